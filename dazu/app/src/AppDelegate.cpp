@@ -6,6 +6,7 @@
 #include "HomeEnvironment.h"
 #include "InquiryHooks.h"
 #include "ProfileHost.h"
+#include "ProfileUserFolders.h"
 #include "Slices.h"
 #include "dazu/common/Modules/OCR/QVHOcrController.h"
 #include "qv/profiles/detail/DetailWindowsInstall.h"
@@ -327,6 +328,7 @@ bool AppDelegate::applicationWillFinishLaunching() {
     qv::profiles::installScanWindows();
     qv::profiles::installDetailWindows();
     qv::profiles::installEditWindows();
+    installProfileUserFolders();
     profileHost_ = std::make_unique<HomeProfileHost>(*this);
     profiles_ = std::make_unique<qv::profiles::QVProfileStoreBinding>(
         *profileHost_, qv::profiles::QVTaskController::shared(), qvCommunicateClient());

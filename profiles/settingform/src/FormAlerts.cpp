@@ -26,11 +26,8 @@ bool show(QWidget* window, qint64 raw, const QVariantList& arguments, AlertReply
 bool showSettingErrorAlert(QWidget* window, qint64 raw, const QVariantList& arguments, AlertReply reply) {
     return show<QVProfileError::QVSettingErrorCode>(window, raw, arguments, std::move(reply));
 }
-bool showUIErrorAlert(QWidget* window, qint64 raw, const QVariantList& arguments, AlertReply reply) {
-    return show<QVProfileError::QVUIErrorCode>(window, raw, arguments, std::move(reply));
-}
-bool showUIErrorAlertWithHelp(QWidget* window, qint64 raw, const QVariantList& arguments, AlertReply reply,
-                              HelpReply help) {
+bool showUIErrorAlert(QWidget* window, qint64 raw, const QVariantList& arguments, AlertReply reply,
+                      HelpReply help) {
     return show<QVProfileError::QVUIErrorCode>(window, raw, arguments, std::move(reply), std::move(help));
 }
 bool showUIErrorAlertWithLinkView(QWidget* window, qint64 raw, QWidget* linkView, AlertReply reply) {

@@ -11,9 +11,12 @@
 #include "qv/profiles/ControlSetting.h"
 #include "qv/profiles/Example.h"
 #include "qv/profiles/FileCodes.h"
+#include "qv/profiles/FormatterValidator.h"
 #include "qv/profiles/LocalizedString.h"
 #include "qv/profiles/PopupFillers.h"
 #include "qv/profiles/ProfileMethods.h"
+#include "qv/profiles/UserColors.h"
+#include "qv/profiles/detail/DetailWindowReducer.h"
 #include "qv/profiles/main/QVHelp.h"
 #include "qv/profiles/main/QVProfileIndicator.h"
 #include "qv/profiles/settingform/FormAlerts.h"
@@ -25,6 +28,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -38,6 +42,8 @@ namespace qv::profiles::settingform {
 namespace {
 
 constexpr qint64 kSettingName = 1, kExplanation = 2, kDestination = 5;
+// The setting errors the scan-mode pop-ups answer themselves.
+constexpr qint64 kExcellentResolutionsAndLongPageSizeScanON = 43, kOfficeFileFormatChange = 45;
 constexpr int kFormWidth = 560;
 
 qint64 val(const ControlPtr& c) {
@@ -103,8 +109,9 @@ std::function<QString(const QVDisplayObject&, qint64)>& QVProfileContentControll
     return builder;
 }
 
-std::function<bool(const QString&)>& QVProfileContentController::userRootFolderCreator() {
-    static std::function<bool(const QString&)> creator = [](const QString&) { return true; };
+std::function<void(const QString&, std::function<void(bool)>)>&
+QVProfileContentController::userRootFolderCreator() {
+    static std::function<void(const QString&, std::function<void(bool)>)> creator;
     return creator;
 }
 
@@ -141,6 +148,9 @@ void QVProfileContentController::buildControls() {
     txtProfileName = new QLineEdit(v);
     txtProfileName->setObjectName(QStringLiteral("txtProfileName"));
     txtProfileName->setPlaceholderText(localizedString("IDS_TITLE_SETTINGNAME"));
+    // At most 32 units as typed or pasted; a paste ends at its first line break.
+    new FormatterValidator(txtProfileName,
+                           std::make_shared<QVTextFormatter>(kProfileNameMaxLength, 32, 0, false));
     explanationView = new QPlainTextEdit(v);
     explanationView->setObjectName(QStringLiteral("explanationView"));
     explanationView->setPlaceholderText(localizedString("IDS_TITLE_EXPLANATION"));
@@ -184,12 +194,44 @@ void QVProfileContentController::buildControls() {
     txtTitlePath = new QLabel(scanSettingContent);
     txtTitlePath->setObjectName(QStringLiteral("txtTitlePath"));
     txtTitlePath->setGeometry(170, y + 4, 300, 18);
-    photoHidden << txtTitlePath;
+    labelScanTitle = new QLabel(scanSettingContent);
+    labelScanTitle->setObjectName(QStringLiteral("labelScanTitle"));
+    labelScanTitle->setGeometry(12, y + 4, 150, 18);
+    photoHidden << txtTitlePath << labelScanTitle;
+    txtFileFormat = new QLabel(scanSettingContent);
+    txtFileFormat->setObjectName(QStringLiteral("txtFileFormat"));
+    txtFileFormat->setGeometry(popFileFormat->geometry().adjusted(0, 4, 0, 0));
+    txtFileFormat->hide();
+    // The scan-side hint stands where the photo tab's hidden quality pop-up stood.
+    labelButtonDefinationDesc = new QLabel(scanSettingContent);
+    labelButtonDefinationDesc->setObjectName(QStringLiteral("labelButtonDefinationDesc"));
+    labelButtonDefinationDesc->setWordWrap(true);
+    labelButtonDefinationDesc->setGeometry(170, popScanSide->geometry().bottom() + 3, 240, 30);
+    labelButtonDefinationDesc->hide();
+    btnScanSideHelp = new QPushButton(QStringLiteral("?"), scanSettingContent);
+    btnScanSideHelp->setObjectName(QStringLiteral("tab.btnHelp"));
+    btnScanSideHelp->setGeometry(415, popScanSide->geometry().bottom() + 3, 22, 22);
+    btnScanSideHelp->hide();
+    connect(btnScanSideHelp, &QPushButton::clicked, this, [this] { scanSideHelpAction(); });
     txtTitlePath->setCursor(Qt::PointingHandCursor);
+    txtTitlePath->setFocusPolicy(Qt::StrongFocus);
     txtTitlePath->installEventFilter(this);
-    chkAutoHosei = new QCheckBox(localizedString("IDS_TITLE_AUTOHOSEI"), scanSettingContent);
-    chkAutoHosei->setObjectName(QStringLiteral("chkAutoHosei"));
-    chkAutoHosei->setGeometry(12, 12, 300, 20);
+    // The photo corrections stand where the pop-ups the photo tab hides stood: colour, format and
+    // title path.
+    int correctionY = 12;
+    for (auto [box, name, key] : {std::tuple{&chkAutoHosei, "chkAutoHosei", "IDS_TITLE_AUTOHOSEI"},
+                                  std::tuple{&chkRedEyeHosei, "chkRedEyeHosei", "IDS_TITLE_REDEYEHOSEI"},
+                                  std::tuple{&chkFadingHosei, "chkFadingHosei", "IDS_TITLE_FADINGHOSEI"}}) {
+        *box = new QCheckBox(localizedString(key), scanSettingContent);
+        (*box)->setObjectName(QString::fromLatin1(name));
+        (*box)->setGeometry(12, correctionY, 300, 20);
+        correctionY += correctionY == 12 ? 128 : 32;
+    }
+    connect(chkAutoHosei, &QCheckBox::clicked, this, [this] { chkAutoHoseiAction(); });
+    connect(chkRedEyeHosei, &QCheckBox::clicked, this, [this] { chkRedEyeHoseiAction(); });
+    connect(chkFadingHosei, &QCheckBox::clicked, this, [this] { chkFadingHoseiAction(); });
+    for (QComboBox* pop : {popColor, popScanSide, popQuality, popRotation, popFileFormat})
+        connect(pop, qOverload<int>(&QComboBox::activated), this, [this, pop] { scanModeCom(pop); });
     auto button = [this](const char* name, const char* key) {
         auto* b = new QPushButton(localizedString(key), scanSettingContent);
         b->setObjectName(QString::fromLatin1(name));
@@ -200,12 +242,30 @@ void QVProfileContentController::buildControls() {
     photoHidden << btnFormatOption;
     btnAdvanced = button("btnAdvanced", "IDS_TITLE_ADVANCED");
     btnAdvanced->setGeometry(170, y + 26, 160, 24);
-    btnOption = button("btnOption", "IDS_TITLE_OPTION");
-    btnOption->setGeometry(340, y + 26, 92, 24);
-    btnOptionForHawthorn = button("btnOptionForHawthorn", "IDS_TITLE_OPTION");
-    btnOptionForHawthorn->setGeometry(440, y + 26, 92, 24);
-    btnOptionForHawthorn->hide();
     scanSettingContent->resize(540, y + 56);
+    // The feed row under the tab view; the feed layout places it.
+    labelFeed = new QLabel(scanSettingTabView);
+    labelFeed->setObjectName(QStringLiteral("labelFeed"));
+    labelUTurn = label(scanSettingTabView, "IDS_EDITADDVIEW_UTURN");
+    labelUTurn->setWordWrap(false);
+    labelReturnPath = label(scanSettingTabView, "IDS_EDITADDVIEW_RETURNPATH");
+    labelReturnPath->setWordWrap(false);
+    popFeed = new QComboBox(scanSettingTabView);
+    popFeed->setObjectName(QStringLiteral("popFeed"));
+    // The feed items read on two lines: the mode and what it does.
+    popFeed->resize(200, 34);
+    popFeedForHawthorn = new QComboBox(scanSettingTabView);
+    popFeedForHawthorn->setObjectName(QStringLiteral("popFeedForHawthorn"));
+    popFeedForHawthorn->resize(200, 34);
+    btnOption = new QPushButton(localizedString("IDS_TITLE_OPTION"), scanSettingTabView);
+    btnOption->setObjectName(QStringLiteral("btnOption"));
+    btnOption->setGeometry(kFormWidth - 40 - 92, 0, 92, 24);
+    btnOptionForHawthorn = new QPushButton(localizedString("IDS_TITLE_OPTION"), scanSettingTabView);
+    btnOptionForHawthorn->setObjectName(QStringLiteral("btnOptionForHawthorn"));
+    btnOptionForHawthorn->setGeometry(kFormWidth - 40 - 92, 0, 92, 24);
+    connect(popFeed, qOverload<int>(&QComboBox::activated), this, [this] { btnFeedAction(); });
+    connect(popFeedForHawthorn, qOverload<int>(&QComboBox::activated), this,
+            [this] { btnFeedForHawthornAction(); });
     connect(btnAdvanced, &QPushButton::clicked, this, [this] { advancedAction(); });
     connect(btnFormatOption, &QPushButton::clicked, this, [this] { fileFormatOptionAction(); });
     connect(btnOption, &QPushButton::clicked, this, [this] { optionAction(); });
@@ -245,6 +305,14 @@ void QVProfileContentController::viewDidLoad() {
     buildControls();
     profileContentView->resize(kFormWidth, int(kContentHeightAI));
     resize(kFormWidth, int(kContentHeightAI));
+    // The unclassified tab gets no segment of its own.
+    auto* header = tabView->segmentedControl();
+    if (header->segBtns.size() >= 5) {
+        header->segBtns.erase(header->segBtns.begin() + 4);
+        header->layoutSegBtns();
+        tabView->updateSegmentFrame();
+    }
+    qv::appkit::addObserverForThemeChange(this);
     QVProfileBaseViewController::viewDidLoad();
 }
 
@@ -332,6 +400,7 @@ void QVProfileContentController::loadViewData() {
         const QSignalBlocker block(explanationView);
         explanationView->setPlainText(*d.Explanation->strValue);
     }
+    updateProfileIcon();
     QVControlSetting::setPopButton(popDestination, *d.DestinationUI, bCreateByUser, false);
 
     loadScanSettingView();
@@ -353,12 +422,89 @@ void QVProfileContentController::loadViewData() {
 // unclassified profile and the whole area for another user's profile.
 void QVProfileContentController::loadScanSettingView() {
     const auto& d = *qvDisplayObject;
+    if (nAutoDocType < 1 || nAutoDocType > 5) {
+        QV_LOG_ERROR(QStringLiteral("docType error!"));
+        return;
+    }
     loadingTabs_ = true;
     const qint64 type = val(d.Destination) == 4 ? 1 : nAutoDocType;
-    if (type >= 1 && type <= 5) tabView->selectTabViewItemAt(int(type - 1));
-    tabView->segmentedControl()->setVisible(val(d.DocType) != 5);
+    tabView->selectTabViewItemAt(int(type - 1));
     loadingTabs_ = false;
     loadScanSettingTab();
+    loadFeed();
+
+    // Usable only for the user's own profile; the segments follow the document-type mode.
+    tabView->setIsEnable(bCreateByUser);
+    tabView->setVisible(bCreateByUser && !d.DocType->isHidden);
+    tabView->segmentedControl()->setVisible(val(d.DocType) != 5);
+    // An AE scanner's receipt folder profile names its receipt tab for the AE receipts; in German
+    // the label is long enough to need its tool tip.
+    const bool ae = val(d.DocType) == 3 && val(d.Destination) == 0 && selectDevice.AEDevice == 1;
+    auto* receipt = tabView->tabViewItems().at(2);
+    const QString receiptLabel =
+        localizedString(ae ? "IDS_DOCTYPERECEIPTAE_SIMPLE" : "IDS_DOCTYPE_RECEIPT_SIMPLE");
+    const bool german =
+        QVProfileCommon::getLocalLanguage(qv::appkit::firstPreferredLanguage()) == Languages::LAN_DE;
+    receipt->setToolTip(ae && german ? receiptLabel : QString());
+    if (receipt->label() != receiptLabel) receipt->setLabel(receiptLabel);
+    tabView->setIsAutoDocType(val(d.DocType) == 0);
+}
+
+// The feed pop-ups from their models; a profile of another user shows its feed hidden and disabled.
+void QVProfileContentController::loadFeed() {
+    const auto& d = *qvDisplayObject;
+    const FeedFillChoice fill = feedFill(d, selectDevice.DeviceType);
+    if (fill.fill == FeedFill::Standard)
+        QVControlSetting::setFeedPopButton(popFeed, *d.ContinueScan, bCreateByUser, fill.tamarack);
+    else if (fill.fill == FeedFill::TamarackItem)
+        QVControlSetting::setFeedPopButtonTamarack(popFeed, *d.ContinueScan, fill.item, bCreateByUser);
+    QVControlSetting::setFeedPopButton(popFeedForHawthorn, *d.ContinueScanForReturnPath, bCreateByUser,
+                                       false);
+    QVControlSetting::updateControlState(labelFeed, *d.ContinueScan, bCreateByUser);
+    QVControlSetting::updateControlState(popFeed, *d.ContinueScan, bCreateByUser);
+    const bool returnPath = !d.ContinueScanForReturnPath->isHidden;
+    for (QWidget* w : {static_cast<QWidget*>(labelReturnPath), static_cast<QWidget*>(popFeedForHawthorn),
+                       static_cast<QWidget*>(btnOptionForHawthorn)})
+        w->setVisible(returnPath);
+}
+
+// The feed row under the tab view: beside the option button, or for the two-path model from the
+// left edge with the U-turn text.
+void QVProfileContentController::loadFeedOptions() {
+    const auto& d = *qvDisplayObject;
+    const bool plover = selectDevice.DeviceType == 50;
+    popFeed->show();
+    btnOption->show();
+    labelUTurn->setVisible(plover);
+    labelFeed->setText(localizedString(plover ? "IDS_SCANVIEW_TITLE_SCANMODE" : "IDS_TITLE_CONTINUESCAN"));
+    for (QLabel* l : {labelFeed, labelUTurn, labelReturnPath})
+        l->resize(l->sizeHint());
+    FeedRowInput in;
+    in.deviceType = selectDevice.DeviceType;
+    in.arabic = isArabic();
+    in.returnPathShown = !d.ContinueScanForReturnPath->isHidden;
+    in.areaWidth = scanSettingTabView->width();
+    in.tabBottom = tabView->geometry().bottom() + 1;
+    // The option buttons' left-to-right place: against the area's right edge.
+    in.btnOption = QRectF(in.areaWidth - 20 - btnOption->width(), 0, btnOption->width(), btnOption->height());
+    in.btnOptionForHawthorn =
+        QRectF(in.btnOption.x(), 0, btnOptionForHawthorn->width(), btnOptionForHawthorn->height());
+    in.labelFeed = labelFeed->size();
+    in.popFeed = popFeed->size();
+    in.labelUTurn = labelUTurn->size();
+    in.labelReturnPath = labelReturnPath->size();
+    in.popFeedForHawthorn = popFeedForHawthorn->size();
+    const FeedRow row = feedRow(in);
+    auto put = [](QWidget* w, const QRectF& r) { w->move(int(r.x()), int(r.y())); };
+    put(labelFeed, row.labelFeed);
+    put(popFeed, row.popFeed);
+    put(btnOption, row.btnOption);
+    put(labelUTurn, row.labelUTurn);
+    if (in.returnPathShown) {
+        put(labelReturnPath, row.labelReturnPath);
+        put(popFeedForHawthorn, row.popFeedForHawthorn);
+        put(btnOptionForHawthorn, row.btnOptionForHawthorn);
+    }
 }
 
 // The settings of the document type on show, filled from its detail.
@@ -383,7 +529,16 @@ void QVProfileContentController::loadScanSettingTab() {
     QVControlSetting::setPopButton(popRotation, *detail->MukiHosei, bCreateByUser, tamarack);
     nCurFileFormat = val(detail->FileFormat);
     btnFormatOption->setEnabled(nCurFileFormat != qint64(QVFileFormat::FileFormat_JPEG));
-    btnOptionForHawthorn->setVisible(selectDevice.DeviceType == 50);
+    labelScanTitle->setText(
+        formatted("IDS_TITLE_TYPFNCUSTOMFORMAT", {QVControlSetting::getFileNameTitle(d)}));
+    // A service takes the format's options only when it takes searchable PDF.
+    const qint64 destination = val(d.Destination);
+    if (destination == 2 || destination == 3) {
+        const ResolvedService svc = resolveService(
+            destination == 2 ? d.QCloudConfig.get() : detail->QCloudConfig.get(), serviceList());
+        btnFormatOption->setVisible(val(detail->DocType) != 4 && svc.service.searchablePDFService);
+    }
+    loadFileFormatItems(*detail);
     selectTag(popRotation, shownRotation(val(detail->ButtonDefination), val(detail->MukiHosei)));
 
     const QString title = QVExample::getExampleFileName(d, *detail);
@@ -396,14 +551,93 @@ void QVProfileContentController::loadScanSettingTab() {
 
     // The photo tab: corrections in place of colour, quality, format and the title path.
     const bool photo = !detail->AutoHosei->isHidden && type == 4;
-    chkAutoHosei->setVisible(photo);
-    chkAutoHosei->setChecked(detail->AutoHosei->value == 1);
+    for (auto [box, model] :
+         {std::pair{chkAutoHosei, detail->AutoHosei}, std::pair{chkRedEyeHosei, detail->RedEyeHosei},
+          std::pair{chkFadingHosei, detail->FadingHosei}}) {
+        box->setVisible(type == 4 && model && !model->isHidden);
+        box->setEnabled(bCreateByUser && model && model->isEnable);
+        box->setChecked(model && model->value == 1);
+    }
     for (QWidget* w : photoHidden) {
         if (photo)
             w->hide();
         else if (qobject_cast<QLabel*>(w))
             w->show(); // the pop-ups follow their models
     }
+    txtFileFormat->setVisible(!photo && !txtFileFormat->text().isEmpty() && fixedFormat_);
+    if (txtFileFormat->isVisible()) popFileFormat->hide();
+    // The format's options by destination: hidden on the photo tab of a folder profile; for a
+    // network folder only where the scanner delivers searchable PDF there.
+    if (destination == 0)
+        btnFormatOption->setVisible(!photo);
+    else if (destination == 4)
+        btnFormatOption->setVisible(
+            selectDevice.DeviceType == 51 &&
+            QVProfileCommon::getNPSupportSearchPDF(QVProfileCommon::currentState(), selectDevice) == 1);
+    const qint64 device = selectDevice.DeviceType;
+    const bool hint = nAutoDocType == 4 && (device == 51 || device == 52 || device == 19 || device == 17 ||
+                                            device == 18 || device == 23);
+    if (hint && val(detail->ButtonDefination) == 2)
+        labelButtonDefinationDesc->setText(localizedString("IDS_TITLE_BUTTONDEFINATIONSIMPLEXDESC"));
+    else if (hint && val(detail->ButtonDefination) == 1)
+        labelButtonDefinationDesc->setText(localizedString("IDS_TITLE_BUTTONDEFINATIONDUPLEXDESC"));
+    labelButtonDefinationDesc->setVisible(hint);
+    btnScanSideHelp->setVisible(hint);
+}
+
+// The one-page item named for the service, and a format the profile cannot change shown as text.
+void QVProfileContentController::loadFileFormatItems(const QVDisplayModeDetail& detail) {
+    fixedFormat_ = false;
+    txtFileFormat->clear();
+    const auto* list = std::get_if<QList<UIInfo>>(&detail.FileFormat->content);
+    if (!list || !bCreateByUser) return;
+    const QString onePage = localizedString("IDS_FORMAT_1PAGE"),
+                  onePerUnit = localizedString("IDS_FORMAT_1PIECE");
+    bool hasOnePage = false;
+    for (const UIInfo& info : *list)
+        hasOnePage = hasOnePage || info.title == onePage;
+    if (!(list->size() == 3 || (list->size() == 2 && hasOnePage))) return;
+    const auto& d = *qvDisplayObject;
+    const QString service = tabServiceName(d, detail);
+    if (service == QLatin1String("none")) return;
+    const bool perUnit = onePageReadsPerUnit(service, list->size());
+    const int i = popFileFormat->findText(perUnit ? onePage : onePerUnit);
+    if (i >= 0) popFileFormat->setItemText(i, perUnit ? onePerUnit : onePage);
+    auto removeOnePage = [this, &onePage] {
+        const int k = popFileFormat->findText(onePage);
+        if (k >= 0) popFileFormat->removeItem(k);
+    };
+    if (d.QCloudConfig->ExternalService->strValue == QLatin1String(kMailService) &&
+        val(d.EmailAddressIsEmpty) == 0) {
+        btnFormatOption->show();
+        removeOnePage();
+        popFileFormat->setEnabled(true);
+        return;
+    }
+    const bool splitEnabled = detail.FileSplit->isEnable, formatEnabled = detail.FileFormat->isEnable;
+    if (!splitEnabled && formatEnabled) {
+        removeOnePage();
+        return;
+    }
+    if (splitEnabled && formatEnabled) return;
+    QString shown;
+    if (splitEnabled) {
+        shown = onePage;
+    } else if (const auto format = fromRaw<QVFileFormat>(val(detail.FileFormat))) {
+        if (const char* key = title(*format)) shown = localizedString(key);
+    }
+    popFileFormat->hide();
+    fixedFormat_ = true;
+    if (!shown.isEmpty())
+        txtFileFormat->setText(QStringLiteral("%1 %2").arg(shown, localizedString("IDS_TITLE_FORMAT_FIXED")));
+}
+
+void QVProfileContentController::scanSideHelpAction() {
+    const qint64 device = selectDevice.DeviceType;
+    const char* topic = device == 17 || device == 19 || device == 51   ? "ope_scan_set_photo"
+                        : device == 18 || device == 23 || device == 52 ? "ope_scan_set_photo_direct"
+                                                                       : nullptr;
+    if (topic) QVHelp::openURLInBrowser(-1, QString::fromLatin1(topic), 0, false, {}, {});
 }
 
 // A tab clicked: the store is told which document type the user looks at. In Auto the unclassified
@@ -518,8 +752,13 @@ void QVProfileContentController::updateControlPostion() {
     } else {
         top = row(scanSettingTabView, left, width - 2 * left, h.scanTab, 2);
     }
-    tabView->setGeometry(0, 0, scanSettingTabView->width(), scanSettingTabView->height());
+    // The tab view at the top of the area, the feed row under it.
+    const double tabHeight =
+        std::min<double>(scanSettingTabView->height(),
+                         scanSettingTabViewHeight(in.destinationKind, selectDevice.DeviceType, nAutoDocType));
+    tabView->setGeometry(0, 0, scanSettingTabView->width(), int(tabHeight));
     tabView->updateSegmentFrame();
+    loadFeedOptions();
     top = row(labelStorageDestination, left, fieldW, 17, 0);
     const double popY = row(popDestination, fieldX, 240, 24, 0);
     place(labelDestinationType, left, popY - 3, fieldX - left - 8, 20, height);
@@ -553,6 +792,48 @@ void QVProfileContentController::validateDestinationMenu() {
     }
 }
 
+void QVProfileContentController::updateProfileIcon() {
+    const auto& d = *qvDisplayObject;
+    const StateTree state = QVProfileCommon::currentState();
+    const auto common = QVProfileCommon::getCommonData(state);
+    const ProfileIconLook look = profileIconLook(
+        profileWndID == QVProfileWndID::EditProfile, selectDevice.DeviceType,
+        d.ProfileIcon ? d.ProfileIcon->strValue.value_or(QString()) : QString(), selectProfile.UserColor,
+        common ? std::optional<qint64>(common->UserColor) : std::nullopt,
+        QVProfileCommon::getDeviceIsAE(state) == 1);
+    std::optional<QImage> image;
+    if (!look.tamarack)
+        image = tintImage(UserColor::white, look.iconName, false, ProfileIconSuffix::medium);
+    else if (look.tintColor)
+        image = tintImageTamarack(UserColor(*look.tintColor), look.iconName, true, ProfileIconSuffix::medium);
+    btnProfileIcon->setIcon(image && !image->isNull() ? QIcon(QPixmap::fromImage(*image)) : QIcon());
+    btnProfileIcon->setIconSize(QSize(48, 48));
+    iconBackground_ = look.background;
+    doThemeChange();
+}
+
+void QVProfileContentController::doThemeChange() {
+    const bool dark = qv::appkit::isDarkModeOC();
+    if (tabView) {
+        tabView->setBackgroundColor(dark ? QColor(30, 32, 34) : QColor(Qt::white));
+        tabView->setSegOnStateColor(dark ? QColor(0, 96, 128) : QColor(226, 239, 248));
+        tabView->setSegOnStateDarkColor(QColor(0, 96, 128));
+        // The selected title stays readable on the pale light-appearance segment.
+        tabView->setSegBtnTitleColor(dark ? QColor(Qt::white) : QColor(0, 96, 128));
+        tabView->segmentedControl()->setSegBtnColor();
+    }
+    auto rgb = [](const QColor& c) { return c.name(QColor::HexRgb); };
+    const QString background = iconBackground_ ? rgb(*iconBackground_) : QStringLiteral("transparent");
+    const QString hover = rgb(dark ? QColor(0, 96, 128) : QColor(177, 212, 235));
+    const QString disabled = rgb(dark ? QColor(30, 32, 35) : QColor(Qt::white));
+    btnProfileIcon->setStyleSheet(
+        QStringLiteral("QPushButton { background-color: %1; border: 1px solid #b4b4b4; border-radius: 4px; }"
+                       "QPushButton:hover { background-color: %2; }"
+                       "QPushButton:disabled { background-color: %3; }")
+            .arg(background, hover, disabled));
+    uesAISwitch->update();
+}
+
 void QVProfileContentController::helpAction() {
     QVHelp::openURLInBrowser(selectDevice.DeviceType, formHelpTopic(val(qvDisplayObject->Destination)), 0,
                              false, {}, {});
@@ -573,10 +854,50 @@ void QVProfileContentController::recalculateKeyLoop() {
     in.deviceType = selectDevice.DeviceType;
     keyLoop_ = keyLoopNames(in);
     // Chain the controls the form holds, in the loop's order.
+    // The form's own controls by their names here: the pop-ups filled from a model carry the model's
+    // interface identifier as object name. The panes' controls are found by their object names.
+    const std::pair<const char*, QWidget*> own[] = {{"btnProfileIcon", btnProfileIcon},
+                                                    {"txtProfileName", txtProfileName},
+                                                    {"explanationView", explanationView},
+                                                    {"popDocType", popDocType},
+                                                    {"uesAISwitch", uesAISwitch},
+                                                    {"btnHelp", btnHelp},
+                                                    {"popColor", popColor},
+                                                    {"popScanSide", popScanSide},
+                                                    {"popQuality", popQuality},
+                                                    {"popRotation", popRotation},
+                                                    {"popFileFormat", popFileFormat},
+                                                    {"btnFormatOption", btnFormatOption},
+                                                    {"txtTitlePath", txtTitlePath},
+                                                    {"chkAutoHosei", chkAutoHosei},
+                                                    {"chkRedEyeHosei", chkRedEyeHosei},
+                                                    {"chkFadingHosei", chkFadingHosei},
+                                                    {"tab.btnHelp", btnScanSideHelp},
+                                                    {"btnAdvanced", btnAdvanced},
+                                                    {"popFeed", popFeed},
+                                                    {"btnOption", btnOption},
+                                                    {"popFeedForHawthorn", popFeedForHawthorn},
+                                                    {"btnOptionForHawthorn", btnOptionForHawthorn},
+                                                    {"popDestination", popDestination}};
+    auto widgetNamed = [&](const QString& n) -> QWidget* {
+        for (const auto& [name, w] : own)
+            if (n == QLatin1String(name)) return w;
+        if (n == QLatin1String("tabView.selectedSegment") || n == QLatin1String("tabView.currentTabButton"))
+            return tabView->segmentedControl()->curSelSegButton();
+        if (n.startsWith(QLatin1String("folder."))) return folderPane->findChild<QWidget*>(n.mid(7));
+        if (n.startsWith(QLatin1String("internet."))) return internetPane->findChild<QWidget*>(n.mid(9));
+        return profileContentView->findChild<QWidget*>(n);
+    };
+    // Only controls that take the keyboard focus are chained: a link between two others would
+    // break the chain.
+    auto takesFocus = [](QWidget* w) {
+        QWidget* target = w->focusProxy() ? w->focusProxy() : w;
+        return (target->focusPolicy() & Qt::TabFocus) != 0;
+    };
     QList<QWidget*> chain;
     for (const QString& n : keyLoop_) {
         if (n == QLatin1String("|")) break;
-        if (auto* w = profileContentView->findChild<QWidget*>(n)) chain << w;
+        if (auto* w = widgetNamed(n); w && takesFocus(w)) chain << w;
     }
     for (qsizetype i = 0; i + 1 < chain.size(); ++i)
         QWidget::setTabOrder(chain[i], chain[i + 1]);
@@ -599,10 +920,186 @@ void QVProfileContentController::scanTitleAction() {
     openDetailWindow(QVProfileWndID::DetailTitle, QVariant(0));
 }
 
+std::shared_ptr<DetailCloudRules>& QVProfileContentController::cloudRules() {
+    static std::shared_ptr<DetailCloudRules> rules = std::make_shared<DetailCloudRules>();
+    return rules;
+}
+
+UIError QVProfileContentController::controlRules(QVControlID id, qint64 value) {
+    const qint64 kind = qint64(NSProfileMethods::distinguishProfileType(*qvDisplayObject));
+    if ((kind == 2 || kind == 3) && cloudRules())
+        return cloudRules()->controlValueChange(id, value, nAutoDocType, *qvDisplayObject,
+                                                selectDevice.DeviceType);
+    return NSProfileMethods::shared().updateForControlValueChange(id, value, nAutoDocType, *qvDisplayObject,
+                                                                  selectDevice.DeviceType, selectProfile);
+}
+
+// One scan-setting pop-up of the shown type changed. Colour and file format are fitted by the rules
+// first and may ask; scan side and orientation are written at once; a resolution is spread to every
+// configuration and sent before its warning is answered.
+void QVProfileContentController::scanModeCom(QComboBox* sender) {
+    const auto detail = detailOfType(*qvDisplayObject, nAutoDocType);
+    if (!detail || !sender) return;
+    const qint64 v = selectedTag(sender);
+    const qint64 tag = widgetTag(sender);
+    auto alive = alive_;
+    auto answer = [this, alive](void (QVProfileContentController::*handler)(int)) {
+        return [this, alive, handler](int r) {
+            if (*alive) (this->*handler)(r);
+        };
+    };
+    auto snapshot = [this] { qvOldDisplayObject = qvDisplayObject->copy(); };
+    using C = QVControlID;
+    if (tag == qint64(C::kColorMode)) {
+        if (val(detail->ColorMode) == v) return;
+        snapshot();
+        const UIError e = controlRules(C::kColorMode, v);
+        if (e.errCode != 0) {
+            showSettingError(e.errCode, toArgs(e.errInfo),
+                             answer(&QVProfileContentController::errorCallBack));
+            return;
+        }
+        dispatch(creator().updateDisplayObject(qvDisplayObject));
+        return;
+    }
+    if (tag == qint64(C::kFileFormat)) {
+        nCurFileFormat = v;
+        if (val(detail->FileFormat) == v) return;
+        snapshot();
+        const qint64 kind = qint64(NSProfileMethods::distinguishProfileType(*qvDisplayObject));
+        const qint64 format = fileFormatForRules(kind, v, *detail);
+        const UIError e = controlRules(C::kFileFormat, format);
+        if (e.errCode == kOfficeFileFormatChange) {
+            showSettingError(e.errCode, {},
+                             answer(&QVProfileContentController::docTypeOfficeFileFormatChangeCallback));
+            return;
+        }
+        if (e.errCode != 0) {
+            showSettingError(e.errCode, toArgs(e.errInfo),
+                             answer(&QVProfileContentController::errorCallBack));
+            return;
+        }
+        dispatch(creator().updateDisplayObject(qvDisplayObject));
+        return;
+    }
+    if (tag == qint64(C::kButtonDefination)) {
+        if (val(detail->ButtonDefination) == v) return;
+        rotationSelect(v, *detail, rotationMemory);
+        detail->ButtonDefination->value = v;
+        dispatch(creator().updateForDetailControl(C::kButtonDefination, qvDisplayObject, nAutoDocType));
+        return;
+    }
+    if (tag == qint64(C::kMukiHosei)) {
+        if (val(detail->MukiHosei) == v) return;
+        detail->MukiHosei->value = v;
+        dispatch(creator().updateForDetailControl(C::kMukiHosei, qvDisplayObject, nAutoDocType));
+        return;
+    }
+    snapshot();
+    if (val(detail->Resolutions) == v) return;
+    detail->Resolutions->value = v;
+    presetLongPageForResolution(*qvDisplayObject, v, selectDevice.DeviceType);
+    const UIError e = NSProfileMethods::shared().updateDisplayObjectForAll(
+        *qvDisplayObject, nAutoDocType, C::kResolutions, selectDevice.DeviceType, selectProfile);
+    if (e.errCode == kExcellentResolutionsAndLongPageSizeScanON)
+        showSettingError(
+            e.errCode, {},
+            answer(&QVProfileContentController::errExcellentResolutionsAndLongPageSizeScanONCallBack));
+    else if (e.errCode != 0)
+        showSettingError(e.errCode, {}, {});
+    // Sent at once; the warning's answer follows.
+    dispatch(creator().updateForDetailControl(C::kResolutions, qvDisplayObject, nAutoDocType));
+}
+
+void QVProfileContentController::errorCallBack(int response) {
+    dispatch(creator().updateDisplayObject(response == kFirstButton ? qvDisplayObject : qvOldDisplayObject));
+}
+
+void QVProfileContentController::errExcellentResolutionsAndLongPageSizeScanONCallBack(int response) {
+    if (response != kFirstButton) {
+        dispatch(creator().updateDisplayObject(qvOldDisplayObject));
+        return;
+    }
+    auto& longPage = *qvDisplayObject->LongPageSizeScan;
+    longPage.value = 0;
+    longPage.isEnable = longPage.canSave;
+    dispatch(creator().updateDisplayObject(qvDisplayObject));
+}
+
+// Yes to an office format that only Document takes: the other type's configuration gets its format
+// back, the profile becomes Document with the chosen format.
+void QVProfileContentController::docTypeOfficeFileFormatChangeCallback(int response) {
+    if (response != kFirstButton) {
+        dispatch(creator().updateForDocType(nAutoDocType, qvOldDisplayObject));
+        return;
+    }
+    auto& methods = NSProfileMethods::shared();
+    const qint64 d = val(qvDisplayObject->DocType);
+    const qint64 restored = d == 0 && nAutoDocType != 1 ? nAutoDocType : (d >= 2 && d <= 4 ? d : 0);
+    if (restored != 0) {
+        const auto now = detailOfType(*qvDisplayObject, restored);
+        const auto before = detailOfType(*qvOldDisplayObject, restored);
+        if (now && before) {
+            now->FileFormat->value = val(before->FileFormat);
+            methods.updateForControlValueChange(QVControlID::kFileFormat, now->FileFormat->value, restored,
+                                                *qvDisplayObject, selectDevice.DeviceType, selectProfile);
+        }
+    }
+    qvDisplayObject->DocType->value = 1;
+    if (const auto document = detailOfType(*qvDisplayObject, 1)) document->FileFormat->value = nCurFileFormat;
+    nAutoDocType = 1;
+    methods.updateForControlValueChange(QVControlID::kFileFormat, nCurFileFormat, nAutoDocType,
+                                        *qvDisplayObject, selectDevice.DeviceType, selectProfile);
+    dispatch(creator().updateForDocType(nAutoDocType, qvDisplayObject));
+}
+
+// A correction check box: always sent, also when its value did not change.
+void QVProfileContentController::correctionAction(QCheckBox* box, ControlPtr QVDisplayModeDetail::*model,
+                                                  QVControlID id) {
+    const auto detail = detailOfType(*qvDisplayObject, nAutoDocType);
+    if (!detail || !(detail.get()->*model)) return;
+    (detail.get()->*model)->value = box->isChecked() ? 1 : 0;
+    dispatch(creator().updateForDetailControl(id, qvDisplayObject, nAutoDocType));
+}
+
+void QVProfileContentController::chkAutoHoseiAction() {
+    correctionAction(chkAutoHosei, &QVDisplayModeDetail::AutoHosei, QVControlID::kAutoHosei);
+}
+
+void QVProfileContentController::chkRedEyeHoseiAction() {
+    correctionAction(chkRedEyeHosei, &QVDisplayModeDetail::RedEyeHosei, QVControlID::kRedEyeHosei);
+}
+
+void QVProfileContentController::chkFadingHoseiAction() {
+    correctionAction(chkFadingHosei, &QVDisplayModeDetail::FadingHosei, QVControlID::kFadingHosei);
+}
+
+void QVProfileContentController::btnFeedAction() {
+    if (!applyFeedChoice(*qvDisplayObject, selectedTag(popFeed), selectDevice.DeviceType, selectProfile))
+        return;
+    dispatch(creator().updateForControl(qint64(QVControlID::kContinueScan), qvDisplayObject));
+}
+
+void QVProfileContentController::btnFeedForHawthornAction() {
+    auto& model = *qvDisplayObject->ContinueScanForReturnPath;
+    const qint64 t = selectedTag(popFeedForHawthorn);
+    if (model.value == t) return;
+    model.value = t;
+    dispatch(creator().updateForControl(qint64(QVControlID::kContinueScanForReturnPath), qvDisplayObject));
+}
+
 bool QVProfileContentController::eventFilter(QObject* watched, QEvent* event) {
     if (watched == txtTitlePath && event->type() == QEvent::MouseButtonRelease &&
         static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && txtTitlePath->isEnabled())
         scanTitleAction();
+    // The link also opens from the keyboard.
+    if (watched == txtTitlePath && event->type() == QEvent::KeyPress && txtTitlePath->isEnabled()) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter) {
+            scanTitleAction();
+            return true;
+        }
+    }
     return QVProfileBaseViewController::eventFilter(watched, event);
 }
 
@@ -647,8 +1144,23 @@ void QVProfileContentController::showSettingError(qint64 raw, const QVariantList
 }
 
 void QVProfileContentController::showUIError(qint64 raw, const QVariantList& arguments,
-                                             std::function<void(int)> reply) {
-    showUIErrorAlert(window(), raw, arguments, std::move(reply));
+                                             std::function<void(int)> reply, bool formAnswersHelp) {
+    HelpReply help;
+    if (formAnswersHelp)
+        help = [self = QPointer<QVProfileContentController>(this)](const QString& topic, const QString& id) {
+            if (self) self->alertShowHelp(topic, id);
+        };
+    showUIErrorAlert(window(), raw, arguments, std::move(reply), std::move(help));
+}
+
+bool QVProfileContentController::alertShowHelp(const QString& topic, const QString& detailId) {
+    const auto device = QVProfileCommon::selectedScanner(QVProfileCommon::currentState());
+    if (!device) {
+        QV_LOG_ERROR(QStringLiteral("alertShowHelp error!"));
+        return false;
+    }
+    QVHelp::openURLInBrowser(device->DeviceType, topic, 0, false, detailId, {});
+    return true;
 }
 
 void QVProfileContentController::msgCallBack(int) {
@@ -998,7 +1510,8 @@ bool QVProfileContentController::saveFolderCheck() {
             txtFilePathForNP->setPlaceholderText(localizedString("IDS_EDITWND_UNSELECTEDFORNP"));
             qvDisplayObject->DestinationUI->strValue = QString();
         };
-    showUIError(c.uiError, c.arguments, reply);
+    // The network-folder scheme and character alerts carry help topics, which the form opens.
+    showUIError(c.uiError, c.arguments, reply, c.uiError == 66 || c.uiError == 75);
     return false;
 }
 
@@ -1008,8 +1521,15 @@ ServiceNameCheck QVProfileContentController::serviceNameCheck() const {
 
 void QVProfileContentController::createUserFolder(qint64 notRegisterToDazu) {
     if (!createsUserFolder(*qvDisplayObject, notRegisterToDazu)) return;
-    if (!userRootFolderCreator()(qvDisplayObject->Destination->strValue.value_or(QString())))
-        QV_LOG_ERROR(QStringLiteral("Create user root folder failed!"));
+    auto done = [](bool created) {
+        if (!created) QV_LOG_ERROR(QStringLiteral("Create user root folder failed!"));
+    };
+    // Without the home application's folder list there is nobody to create it.
+    if (!userRootFolderCreator()) {
+        done(false);
+        return;
+    }
+    userRootFolderCreator()(qvDisplayObject->Destination->strValue.value_or(QString()), done);
 }
 
 } // namespace qv::profiles::settingform

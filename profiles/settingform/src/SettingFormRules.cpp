@@ -1,5 +1,7 @@
 #include "qv/profiles/settingform/SettingFormRules.h"
 
+#include "qv/profiles/UserColors.h"
+
 #include "qv/profiles/PopupFillers.h"
 #include "qv/profiles/TextCuts.h"
 
@@ -496,6 +498,36 @@ bool officeToPDF(QVDisplayObject& d) {
     setValue(document->FileFormat, 1);
     setValue(document->FileSplit, 0);
     return true;
+}
+
+ProfileIconLook profileIconLook(bool editWindow, qint64 deviceType, const QString& iconName,
+                                qint64 storedUserColor, std::optional<qint64> commonUserColor,
+                                bool deviceIsAE) {
+    ProfileIconLook look;
+    look.iconName = iconName;
+    auto valid = [](std::optional<qint64> raw) -> std::optional<qint64> {
+        if (raw && fromRaw<UserColor>(*raw)) return raw;
+        return std::nullopt;
+    };
+    if (deviceType == 51 || deviceType == 52) {
+        look.tamarack = true;
+        if (editWindow) {
+            if (iconName == QLatin1String(QVHAEIconName) && !deviceIsAE)
+                look.iconName = QStringLiteral("001");
+            look.tintColor = valid(storedUserColor);
+        } else {
+            look.tintColor = valid(commonUserColor);
+        }
+        return look;
+    }
+    std::optional<qint64> colour;
+    if (iconName == QLatin1String(QBOIconName)) {
+        look.background = QColor(44, 160, 28);
+        return look;
+    }
+    colour = editWindow && storedUserColor != 0 ? valid(storedUserColor) : valid(commonUserColor);
+    if (colour) look.background = color(UserColor(*colour), false);
+    return look;
 }
 
 } // namespace qv::profiles::settingform

@@ -1,8 +1,10 @@
 // The settings form's decisions over small display objects: names, errors, services and AI,
 // document types, destinations, the checks before saving and the receipt reset.
 #include "qv/profiles/settingform/SettingFormRules.h"
+#include "qv/profiles/settingform/ScanSettingRules.h"
 
 #include "qv/profiles/PopupFillers.h"
+#include "qv/profiles/UserColors.h"
 
 #include <gtest/gtest.h>
 
@@ -409,4 +411,159 @@ TEST(SettingFormRules, ScanSettingTabShowsFormatRotationAndTitle) {
     const TitlePathFit fits = fitTitlePath("short", 50, 200);
     EXPECT_EQ(fits.width, 52);
     EXPECT_TRUE(fits.toolTip.isEmpty());
+}
+
+TEST(ScanSettingRules, ScanSideKeepsTheDuplexOrientationAndFolderPDFsSplit) {
+    QVDisplayModeDetail detail;
+    RotationMemory memory;
+    struct Case {
+        qint64 side, before, after, remembered;
+    };
+    // To one side and back: 6 becomes 3 and comes back; 0 stays and is remembered.
+    for (const Case& c : {Case{2, 6, 3, 6}, Case{1, 3, 6, 6}, Case{2, 2, 5, 2}, Case{2, 0, 0, 0}}) {
+        detail.MukiHosei->value = c.before;
+        rotationSelect(c.side, detail, memory);
+        EXPECT_EQ(detail.MukiHosei->value, c.after) << c.side << " " << c.before;
+        EXPECT_EQ(memory.doubleRotationValue, c.remembered);
+    }
+    // Changed while one-sided: the new orientation stays when both sides return.
+    detail.MukiHosei->value = 6;
+    rotationSelect(2, detail, memory);
+    detail.MukiHosei->value = 7;
+    rotationSelect(1, detail, memory);
+    EXPECT_EQ(detail.MukiHosei->value, 7);
+
+    struct Format {
+        qint64 kind, chosen, stored, split;
+    };
+    for (const Format& f : {Format{0, 5, 1, 0}, Format{0, 6, 1, 1}, Format{3, 6, 6, 9}, Format{0, 2, 2, 9}}) {
+        detail.FileSplit->value = 9;
+        EXPECT_EQ(fileFormatForRules(f.kind, f.chosen, detail), f.stored) << f.kind << " " << f.chosen;
+        EXPECT_EQ(detail.FileSplit->value, f.split);
+    }
+}
+
+TEST(ScanSettingRules, FeedChoicesAndTheirLongPageRules) {
+    constexpr qint64 Harrier = 51, Falcon = 17;
+    auto object = [](qint64 destination, qint64 docType, qint64 resolution) {
+        QVDisplayObject d;
+        d.Destination->value = destination;
+        d.DocType->value = docType;
+        for (qint64 t = 1; t <= 3; ++t) {
+            auto detail = QSharedPointer<QVDisplayModeDetail>::create();
+            detail->DocType->value = t;
+            detail->Resolutions->value = t == 2 ? resolution : 2;
+            d.DocDetails << detail;
+        }
+        return d;
+    };
+    QVProfile stored;
+    stored.LongPageSizeScan = 1;
+    // The feed held already: nothing.
+    QVDisplayObject same = object(0, 0, 2);
+    EXPECT_FALSE(applyFeedChoice(same, 0, Harrier, stored));
+
+    // Harrier, folder, Auto: manual feed without joining; very high resolution anywhere keeps long
+    // pages off, and long pages become savable.
+    QVDisplayObject veryHigh = object(0, 0, 4);
+    veryHigh.LongPageSizeScan->canSave = false;
+    veryHigh.LongPageSizeScan->value = 1;
+    EXPECT_TRUE(applyFeedChoice(veryHigh, 4, Harrier, stored));
+    EXPECT_EQ(veryHigh.ContinueScan->value, 2);
+    EXPECT_EQ(veryHigh.DocumentUnite->value, 0);
+    EXPECT_EQ(veryHigh.LongPageSizeScan->value, 0);
+    EXPECT_TRUE(veryHigh.LongPageSizeScan->canSave);
+    QVDisplayObject normal = object(0, 0, 2);
+    EXPECT_TRUE(applyFeedChoice(normal, 3, Harrier, stored));
+    EXPECT_EQ(normal.DocumentUnite->value, 1);
+    EXPECT_EQ(normal.LongPageSizeScan->value, 1);
+    // Back from manual feed on a network folder: the stored profile's long-page value.
+    QVDisplayObject network = object(4, 1, 2);
+    network.ContinueScan->value = 2;
+    network.LongPageSizeScan->value = 0;
+    EXPECT_TRUE(applyFeedChoice(network, 0, Harrier, stored));
+    EXPECT_EQ(network.LongPageSizeScan->value, 1);
+    // Another scanner with a cloud profile: manual feed with a fixed page size stops joining.
+    for (auto [pageSize, unite] : {std::pair{3, 0}, std::pair{0, 1}}) {
+        QVDisplayObject cloud = object(3, 1, 2);
+        cloud.DocumentUnite->value = 1;
+        cloud.PageSizeCode->value = pageSize;
+        EXPECT_TRUE(applyFeedChoice(cloud, 2, Falcon, stored));
+        EXPECT_EQ(cloud.DocumentUnite->value, unite) << pageSize;
+        EXPECT_EQ(cloud.ContinueScan->value, 2);
+    }
+    // Harrier's feed list shows manual feed with joining as its own item.
+    QVDisplayObject fill = object(0, 1, 2);
+    fill.ContinueScan->value = 2;
+    fill.DocumentUnite->value = 1;
+    EXPECT_EQ(feedFill(fill, Harrier).item, 3);
+    fill.Destination->value = 4;
+    EXPECT_EQ(feedFill(fill, Harrier).item, 4);
+    fill.Destination->value = 1;
+    EXPECT_EQ(feedFill(fill, Harrier).fill, FeedFill::None);
+    EXPECT_FALSE(feedFill(fill, Falcon).tamarack);
+}
+
+TEST(ScanSettingRules, TabHeightsAndTheFeedRow) {
+    struct Height {
+        qint64 kind, device, type;
+        double height;
+    };
+    for (const Height& c : {Height{2, 17, 4, 285}, Height{2, 18, 4, 265}, Height{0, 18, 4, 285},
+                            Height{0, 18, 1, 265}, Height{3, 50, 4, 320}, Height{3, 19, 4, 340}})
+        EXPECT_EQ(scanSettingTabViewHeight(c.kind, c.device, c.type), c.height)
+            << c.kind << " " << c.device << " " << c.type;
+
+    FeedRowInput in;
+    in.deviceType = 17;
+    in.areaWidth = 520;
+    in.tabBottom = 265;
+    in.btnOption = QRectF(408, 0, 92, 24);
+    in.btnOptionForHawthorn = QRectF(408, 0, 92, 24);
+    in.labelFeed = QSizeF(120, 17);
+    in.popFeed = QSizeF(200, 24);
+    in.labelUTurn = QSizeF(60, 17);
+    in.labelReturnPath = QSizeF(80, 17);
+    in.popFeedForHawthorn = QSizeF(200, 24);
+    FeedRow r = feedRow(in);
+    EXPECT_EQ(r.btnOption.top(), 273);
+    EXPECT_EQ(r.popFeed.top(), 274);
+    EXPECT_EQ(r.labelFeed.top(), 275);
+    EXPECT_EQ(r.popFeed.right(), 408 - 2);
+    EXPECT_EQ(r.labelFeed.right(), r.popFeed.left() - 1);
+    in.arabic = true; // against the mirrored button, from its right edge
+    r = feedRow(in);
+    EXPECT_EQ(r.btnOption.left(), 20);
+    EXPECT_EQ(r.popFeed.left(), 20 + 92 + 2);
+    EXPECT_EQ(r.labelFeed.left(), r.popFeed.right() + 3);
+    in.arabic = false;
+    in.deviceType = 50; // the two-path model: from the left edge, the U-turn text ending at 149
+    in.returnPathShown = true;
+    r = feedRow(in);
+    EXPECT_EQ(r.labelFeed.topLeft(), QPointF(0, 273));
+    EXPECT_EQ(r.popFeed.topLeft(), QPointF(150, r.labelFeed.bottom() + 3));
+    EXPECT_EQ(r.labelUTurn.right(), 149);
+    EXPECT_EQ(r.labelReturnPath.top(), r.labelUTurn.bottom() + 11);
+    EXPECT_EQ(r.popFeedForHawthorn.topLeft(), QPointF(150, r.popFeed.bottom() + 3));
+    EXPECT_EQ(r.btnOptionForHawthorn.top(), r.btnOption.bottom() + 3);
+}
+
+TEST(SettingFormRules, ProfileIconLooksByScannerAndUserColour) {
+    // Icon 094 keeps its own green; the edit window's stored colour goes before the common one.
+    EXPECT_EQ(profileIconLook(true, 19, "094", 3, 1, false).background, QColor(44, 160, 28));
+    EXPECT_EQ(profileIconLook(true, 19, "012", 2, 1, false).background, color(UserColor::orange, false));
+    EXPECT_EQ(profileIconLook(true, 19, "012", 0, 4, false).background, color(UserColor::green, false));
+    EXPECT_EQ(profileIconLook(false, 19, "012", 2, 4, false).background, color(UserColor::green, false));
+    EXPECT_FALSE(profileIconLook(true, 19, "012", 42, 4, false).background); // no such colour: clear
+    EXPECT_FALSE(profileIconLook(false, 19, "012", 0, std::nullopt, false).background);
+    // Harrier: tinted in the user colour over clear; 093 is drawn as 001 unless the scanner is AE.
+    const ProfileIconLook harrier = profileIconLook(true, 51, "093", 5, 1, false);
+    EXPECT_TRUE(harrier.tamarack);
+    EXPECT_FALSE(harrier.background);
+    EXPECT_EQ(harrier.iconName, "001");
+    EXPECT_EQ(harrier.tintColor, 5);
+    EXPECT_EQ(profileIconLook(true, 51, "093", 5, 1, true).iconName, "093");
+    EXPECT_FALSE(profileIconLook(true, 52, "010", 42, 1, false).tintColor); // no image
+    EXPECT_EQ(profileIconLook(false, 52, "010", 5, 7, false).tintColor, 7);
+    EXPECT_FALSE(profileIconLook(false, 52, "010", 5, std::nullopt, false).tintColor);
 }

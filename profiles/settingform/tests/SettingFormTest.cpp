@@ -12,6 +12,7 @@
 #include "qv/plist/QtPlist.h"
 #include "qv/profiles/LocalizedString.h"
 #include "qv/profiles/PopupFillers.h"
+#include "qv/profiles/main/QVHelp.h"
 #include "qv/profiles/main/QVProfileIndicator.h"
 #include "qv/profiles/settingform/FolderPaneRules.h"
 #include "qv/profiles/settingform/FormAlerts.h"
@@ -27,6 +28,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -124,6 +126,12 @@ QSharedPointer<QVDisplayObject> displayObject(qint64 destination, qint64 destina
     d->Destination->value = destination;
     d->UseAISettings->isHidden = false;
     d->QCloudConfig->ExternalService->strValue = QStringLiteral("none");
+    // The feed items: a title and a description each.
+    QList<UIInfo> feed = items({{0, "Off"}, {1, "On"}, {2, "Manual"}});
+    for (UIInfo& info : feed)
+        info.desc = QStringLiteral("one batch");
+    d->ContinueScan->content = feed;
+    d->ContinueScanForReturnPath->isHidden = true;
     for (qint64 t = 1; t <= 5; ++t) {
         auto detail = QSharedPointer<QVDisplayModeDetail>::create();
         detail->DocType->value = t;
@@ -237,7 +245,8 @@ TEST_F(SettingForm, LoadsFromTheSliceAndEditsACopy) {
     EXPECT_NE(form->qvDisplayObject.get(), d.get());
 
     // The same name: nothing dispatched and no edit bit.
-    form->txtProfileName->setText(QString(40, QLatin1Char('n')));
+    form->qvDisplayObject->SettingName->strValue = QString(32, QLatin1Char('n'));
+    form->txtProfileName->setText(QString(32, QLatin1Char('n')));
     form->controlTextDidChange();
     settle();
     EXPECT_TRUE(heardNow().isEmpty());
@@ -581,6 +590,147 @@ TEST_F(SettingForm, TheScanSettingTabShowsTheDetailOnShow) {
         EXPECT_TRUE(w->isHidden()) << w->objectName().toStdString();
     EXPECT_FALSE(form->popScanSide->isHidden());
     EXPECT_FALSE(form->popRotation->isHidden());
+}
+
+// The scan-setting pop-ups of the shown type: colour through the rules, a folder profile's single PDF
+// stored as PDF without split, one side turning a duplex orientation into its one-sided case, and the
+// feed, each sent once with the window's creator.
+TEST_F(SettingForm, TheScanSettingsAndTheFeedAreSentThroughTheWindowsCreator) {
+    auto d = displayObject(0, 4, 1);
+    d->DocDetails[0]->MukiHosei->value = 6;
+    auto* form = open(QVProfileWndID::EditProfile, QVariant::fromValue(editState(d)));
+    auto choose = [&](QComboBox* pop, qint64 tag) {
+        int i = -1;
+        for (int k = 0; k < pop->count(); ++k)
+            if (itemTag(pop, k) == tag) i = k;
+        ASSERT_GE(i, 0) << pop->objectName().toStdString();
+        pop->setCurrentIndex(i);
+        emit pop->activated(i);
+    };
+    // The value already held sends nothing.
+    choose(form->popColor, 1);
+    settle();
+    EXPECT_TRUE(heardNow().isEmpty());
+
+    choose(form->popColor, 2);
+    auto h = waitHeard(1);
+    EXPECT_EQ(h.last().slice, "EditProfile");
+    EXPECT_EQ(h.last().type, A::UpdateDisplayObject);
+    EXPECT_EQ(h.last().payload.displayObject->DocDetails[0]->ColorMode->value, 2);
+    settle();
+
+    choose(form->popFileFormat, 6);
+    h = waitHeard(2);
+    EXPECT_EQ(h.last().type, A::UpdateDisplayObject);
+    EXPECT_EQ(h.last().payload.displayObject->DocDetails[0]->FileFormat->value, 1);
+    EXPECT_EQ(h.last().payload.displayObject->DocDetails[0]->FileSplit->value, 1);
+    settle();
+
+    choose(form->popScanSide, 2);
+    h = waitHeard(3);
+    EXPECT_EQ(h.last().type, A::UpdateDetailControl);
+    EXPECT_EQ(h.last().payload.displayObject->DocDetails[0]->ButtonDefination->value, 2);
+    EXPECT_EQ(h.last().payload.displayObject->DocDetails[0]->MukiHosei->value, 3);
+    EXPECT_EQ(form->rotationMemory.doubleRotationValue, 6);
+    settle();
+
+    EXPECT_FALSE(form->popFeed->isHidden());
+    choose(form->popFeed, 1);
+
+    h = waitHeard(4);
+    EXPECT_EQ(h.last().type, A::UpdateControl);
+    EXPECT_EQ(h.last().payload.number, qint64(QVControlID::kContinueScan));
+    EXPECT_EQ(h.last().payload.displayObject->ContinueScan->value, 1);
+    // The feed row stands under the tab view, inside the scan-setting area.
+    const QRect area = form->scanSettingTabView->rect();
+    EXPECT_GT(form->popFeed->y(), form->tabView->geometry().bottom());
+    EXPECT_TRUE(area.contains(form->popFeed->geometry()));
+    EXPECT_TRUE(area.contains(form->btnOption->geometry()));
+    EXPECT_TRUE(form->popFeedForHawthorn->isHidden());
+}
+
+// Tab walks the form's controls in the loop's order and Shift+Tab walks it back; the controls the
+// loop names but the form does not hold (the window's list and buttons) are the host window's.
+TEST_F(SettingForm, TabAndShiftTabWalkTheFocusLoop) {
+    auto* form = open(QVProfileWndID::EditProfile, QVariant::fromValue(editState(displayObject(0, 4, 1))));
+    host_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(host_));
+    // The pop-ups carry their models' identifiers as object names.
+    const QMap<QString, QWidget*> renamed = {
+        {"popDocType", form->popDocType},   {"popColor", form->popColor},
+        {"popScanSide", form->popScanSide}, {"popQuality", form->popQuality},
+        {"popRotation", form->popRotation}, {"popFileFormat", form->popFileFormat},
+        {"popFeed", form->popFeed},         {"popDestination", form->popDestination}};
+    QStringList expected;
+    QMap<QWidget*, QString> names;
+    for (const QString& name : form->keyLoop()) {
+        auto* w = renamed.value(name, form->findChild<QWidget*>(name));
+        if (name == "folder.btnFolderSetting") w = form->folderPane->findChild<QWidget*>("btnFolderSetting");
+        QWidget* target = w && w->focusProxy() ? w->focusProxy() : w;
+        if (!w || !w->isVisibleTo(form) || !(target->focusPolicy() & Qt::TabFocus)) continue;
+        expected << name;
+        names[w] = name;
+    }
+    ASSERT_GE(expected.size(), 8);
+    EXPECT_EQ(expected.first(), "btnProfileIcon");
+    EXPECT_TRUE(expected.contains("popFeed"));
+    EXPECT_TRUE(expected.contains("popColor"));
+    EXPECT_EQ(expected.last(), "btnAppSetting");
+    auto walk = [&](bool back) {
+        QStringList seen;
+        for (qsizetype i = 1; i < expected.size(); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab,
+                            back ? Qt::ShiftModifier : Qt::NoModifier);
+            // A control's inner editor counts as the control.
+            QWidget* f = QApplication::focusWidget();
+            while (f && !names.contains(f))
+                f = f->parentWidget();
+            seen << names.value(f, QStringLiteral("?"));
+        }
+        return seen;
+    };
+    names.key(expected.first())->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(walk(false).join(' ').toStdString(), expected.mid(1).join(' ').toStdString());
+    QStringList backwards = expected;
+    std::reverse(backwards.begin(), backwards.end());
+    EXPECT_EQ(walk(true).join(' ').toStdString(), backwards.mid(1).join(' ').toStdString());
+}
+
+// A network folder of another scheme: the alert's help button reaches the form, which opens its topic
+// only with a selected scanner; its OK empties the network path.
+TEST_F(SettingForm, TheNetworkSchemeAlertsHelpReachesTheForm) {
+    auto d = displayObject(4, 5, 1);
+    d->DestinationUI->strValue = QStringLiteral("afp://nas/scans");
+    auto* form = open(QVProfileWndID::EditProfile, QVariant::fromValue(editState(d)));
+    QStringList opened;
+    QVHelp::setEnvironment({[] { return false; }, [&](const QString& url) { opened << url; }});
+    alerts_->setAnswer(0);
+    form->txtFilePathForNP->setText(QStringLiteral("afp://nas/scans"));
+    EXPECT_FALSE(form->saveFolderCheck());
+    ASSERT_FALSE(alerts_->alerts().isEmpty());
+    const auto& alert = alerts_->alerts().last();
+    EXPECT_EQ(alert.helpAnchor, "tb_nwfolder_not_supported");
+    ASSERT_TRUE(alert.showsHelp && alert.onHelp);
+    alert.onHelp(); // no scanner selected: nothing opens
+    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_FALSE(form->alertShowHelp(QStringLiteral("tb_nwfolder_not_supported"), QString()));
+    settle();
+    EXPECT_TRUE(form->txtFilePathForNP->text().isEmpty());
+    EXPECT_EQ(form->txtFilePathForNP->placeholderText(), localizedString("IDS_EDITWND_UNSELECTEDFORNP"));
+    QVHelp::setEnvironment({});
+}
+
+// The name field takes at most 32 units as typed, and a pasted text up to its first line break.
+TEST_F(SettingForm, TheNameFieldKeepsThirtyTwoUnits) {
+    auto* form = open(QVProfileWndID::EditProfile, QVariant::fromValue(editState(displayObject(0, 4, 1))));
+    form->txtProfileName->setFocus();
+    form->txtProfileName->selectAll();
+    QTest::keyClicks(form->txtProfileName, QString(40, QLatin1Char('a')));
+    EXPECT_EQ(form->txtProfileName->text(), QString(32, QLatin1Char('a')));
+    form->txtProfileName->selectAll();
+    QApplication::clipboard()->setText(QStringLiteral("Invoices\nof the month"));
+    form->txtProfileName->paste();
+    EXPECT_EQ(form->txtProfileName->text(), "Invoices");
 }
 
 TEST_F(SettingForm, Screenshots) {

@@ -493,7 +493,7 @@ bool QVDetailSettingsWndController::fileNameCheck() {
         settingform::showUIErrorAlert(window(), result, titled, [](int) {});
     else if (networkFolder && result == kInvalidLimitCharForNP) {
         QPointer<QVDetailSettingsWndController> self(this);
-        settingform::showUIErrorAlertWithHelp(
+        settingform::showUIErrorAlert(
             window(), result, {}, [](int) {},
             [self](const QString& topic, const QString& detailId) {
                 if (self) self->alertShowHelp(topic, detailId);

@@ -216,6 +216,11 @@ void QVAddProfileWindowController::buildWindow() {
     form_->profileWndID = QVProfileWndID::AddProfile;
     form_->loadViewIfNeeded();
     detailScrollView_->setWidget(form_);
+    if (form_->btnProfileIcon)
+        connect(form_->btnProfileIcon, &QPushButton::clicked, this, [this] { openIconWindow(); });
+    // The form is laid out for the width of the area that shows it, which it only gets once the
+    // window is on screen.
+    detailScrollView_->viewport()->installEventFilter(this);
     row->addWidget(detailScrollView_);
     column->addWidget(mainView, 1);
 
@@ -281,6 +286,18 @@ void QVAddProfileWindowController::registerReducer() {
         ProfileStore::appendProfileReducers(store.get(), {AddProfileReducer().reducer()});
 }
 
+void QVAddProfileWindowController::openIconWindow() {
+    if (!form_ || !form_->qvDisplayObject->ProfileIcon || !form_->qvDisplayObject->ProfileIcon->strValue)
+        return;
+    if (!iconWindow_) iconWindow_ = std::make_unique<QVIconSelectWndController>();
+    const QVProfile& p = form_->selectProfile;
+    const StateTree state = QVProfileCommon::currentState();
+    iconWindow_->prepareFor(QVProfileWndID::AddProfile, *form_->qvDisplayObject->ProfileIcon->strValue,
+                            p.ApplicationID, form_->selectDevice.DeviceType, p.UserColor,
+                            QVProfileCommon::getDeviceIsAE(state) == 1);
+    iconWindow_->runModal();
+}
+
 bool QVAddProfileWindowController::eventFilter(QObject* watched, QEvent* event) {
     if (watched == window()) {
         if (event->type() == QEvent::Close && isAddWndOpened && !saving_) {
@@ -290,6 +307,11 @@ bool QVAddProfileWindowController::eventFilter(QObject* watched, QEvent* event) 
             return true;
         }
         if (event->type() == QEvent::Resize || event->type() == QEvent::Show) updateCover();
+    }
+    if (detailScrollView_ && watched == detailScrollView_->viewport() && event->type() == QEvent::Resize &&
+        form_ && form_->width() != detailScrollView_->viewport()->width()) {
+        form_->resize(detailScrollView_->viewport()->width(), form_->height());
+        form_->updateControlPostion();
     }
     return QVAddProfileWndController::eventFilter(watched, event);
 }

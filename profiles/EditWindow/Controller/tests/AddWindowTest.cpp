@@ -27,8 +27,10 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QStandardItemModel>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <mutex>
@@ -203,6 +205,43 @@ TEST_F(AddWindow, ThreeQuickPicksApplyOnlyTheLast) {
         scanwindow_test::waitFor([&] { return addIfOpen() == nullptr; }, scanwindow_test::kDaemonWaitMs));
 }
 
+// The form's icon button opens the icon window on the template's profile; Return hands the chosen
+// icon to the add-profile slice.
+TEST_F(AddWindow, TheIconButtonOpensTheIconWindowAndHandsTheIconToTheSlice) {
+    auto* a = open();
+    ASSERT_TRUE(a);
+    a->requestRow(a->rowOfTemplate(2));
+    ASSERT_TRUE(
+        scanwindow_test::waitFor([&] { return addSlice() && addSlice()->selectTemplate.TemplateID == 2; }));
+    ASSERT_TRUE(scanwindow_test::waitFor([&] {
+        const auto shown = a->profileContentController()->qvDisplayObject;
+        return shown && shown->ProfileIcon->strValue &&
+               a->profileContentController()->btnProfileIcon->isEnabled();
+    }));
+    const QString before = addSlice()->qvDisplayObject->ProfileIcon->strValue.value_or("");
+    QString chosen;
+    QTimer::singleShot(0, [&] {
+        auto* icons = a->iconSelectController();
+        ASSERT_TRUE(icons && icons->window());
+        // Whatever fails below, the window closes and the modal run ends.
+        const std::shared_ptr<void> closing(nullptr, [icons](void*) {
+            if (icons->window()->isVisible()) icons->cancelAction();
+        });
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(icons->window()));
+        ASSERT_FALSE(icons->arrData.isEmpty());
+        icons->iconListView()->setFocus();
+        QTest::keyClick(icons->iconListView(), Qt::Key_Right);
+        const auto at = icons->selectIndexPath.value_or(QVIndexPath{0, 0});
+        chosen = icons->arrData[at.section].icons[at.item];
+        QTest::keyClick(icons->iconListView(), Qt::Key_Return);
+    });
+    QTest::mouseClick(a->profileContentController()->btnProfileIcon, Qt::LeftButton);
+    ASSERT_FALSE(chosen.isEmpty());
+    EXPECT_NE(chosen, before);
+    EXPECT_TRUE(scanwindow_test::waitFor(
+        [&] { return addSlice()->qvDisplayObject->ProfileIcon->strValue.value_or("") == chosen; }));
+}
+
 TEST_F(AddWindow, EmptyAndTakenNamesAreAskedAbout) {
     auto* a = open();
     ASSERT_TRUE(a);
@@ -355,6 +394,13 @@ TEST_F(AddWindow, TheScannersSPIsGreyedOutAndSkipped) {
     a->requestRow(sp);
     EXPECT_FALSE(a->outlineView()->selectionModel()->hasSelection());
 
+    // The form under the cover has taken the window's slice: the store's notices are on the GUI
+    // thread's queue once the store's queue is through, and the form has run them.
+    ProfileStore::registry().queue()->sync([] {});
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    // The form fills the width of its area, so none of its rows is cut off at the right.
+    EXPECT_EQ(a->profileContentController()->width(), a->detailScrollView()->viewport()->width());
     qv::testing::compareWithGolden(a->window()->grab().toImage(), QStringLiteral(QV_GOLDEN_DIR),
                                    "add-window-catalogue");
 

@@ -19,10 +19,9 @@ using HelpReply = std::function<void(const QString& topic, const QString& detail
 
 // Nothing is shown (and false returned) for a raw value the group has no message for.
 bool showSettingErrorAlert(QWidget* window, qint64 raw, const QVariantList& arguments, AlertReply reply);
-bool showUIErrorAlert(QWidget* window, qint64 raw, const QVariantList& arguments, AlertReply reply);
-// The same with `help` answering the message's help button.
-bool showUIErrorAlertWithHelp(QWidget* window, qint64 raw, const QVariantList& arguments, AlertReply reply,
-                              HelpReply help);
+// `help` answers the message's help button (none: the presenter's default).
+bool showUIErrorAlert(QWidget* window, qint64 raw, const QVariantList& arguments, AlertReply reply,
+                      HelpReply help = {});
 bool showCloudCommunicationAlert(QWidget* window, qint64 raw, AlertReply reply);
 bool showManagerErrorAlert(QWidget* window, qint64 raw, AlertReply reply);
 // The message that a newer version of the suite is needed, which offers the online updater.

@@ -11,11 +11,14 @@
 #include "qv/profiles/settingform/QVDestinationForFolderController.h"
 #include "qv/profiles/settingform/QVDestinationForInternetController.h"
 #include "qv/profiles/settingform/QVSettingMenuForCloudController.h"
+#include "qv/profiles/settingform/ScanSettingRules.h"
 #include "qv/profiles/settingform/SettingFormRules.h"
 
 #include "qv/profiles/Template.h"
 #include "qv/profiles/store/QVProfileBaseControllers.h"
 #include "qv/profiles/store/WindowStates.h"
+
+#include "qv/appkit/Appearance.h"
 
 #include <QPointer>
 
@@ -31,9 +34,13 @@ class QVBorderTabView;
 class QVSwitcher;
 } // namespace qv::dazu
 
+namespace qv::profiles {
+class DetailCloudRules;
+}
+
 namespace qv::profiles::settingform {
 
-class QVProfileContentController : public QVProfileBaseViewController {
+class QVProfileContentController : public QVProfileBaseViewController, public qv::appkit::ThemeObserver {
     Q_OBJECT
 public:
     explicit QVProfileContentController(QWidget* parent = nullptr);
@@ -86,7 +93,17 @@ public:
     QComboBox *popColor = nullptr, *popScanSide = nullptr, *popQuality = nullptr, *popRotation = nullptr,
               *popFileFormat = nullptr;
     QLabel* txtTitlePath = nullptr;
-    QCheckBox* chkAutoHosei = nullptr;
+    // The caption of the title path, the fixed file format shown in place of its pop-up, and the
+    // photo tab's scan-side hint with its help button.
+    QLabel *labelScanTitle = nullptr, *txtFileFormat = nullptr, *labelButtonDefinationDesc = nullptr;
+    QPushButton* btnScanSideHelp = nullptr;
+    QCheckBox *chkAutoHosei = nullptr, *chkRedEyeHosei = nullptr, *chkFadingHosei = nullptr;
+    // The feed row under the tab view: the feed pop-up with its caption, the U-turn text of the
+    // two-path model and the return path's feed.
+    QLabel *labelFeed = nullptr, *labelUTurn = nullptr, *labelReturnPath = nullptr;
+    QComboBox *popFeed = nullptr, *popFeedForHawthorn = nullptr;
+    // The orientations kept across a change of scan side.
+    RotationMemory rotationMemory;
     // The buttons that open the detail windows over the hosting window: the file format's options,
     // the detail settings, and the other options of the feed (the second for the two-path model).
     QPushButton *btnFormatOption = nullptr, *btnAdvanced = nullptr, *btnOption = nullptr,
@@ -122,6 +139,13 @@ public:
     // The destination menu, validated before it shows (the edit window may drop two items).
     void validateDestinationMenu();
     void helpAction();
+    // The help button of an alert the form answers: the alert's topic for the selected scanner;
+    // false (and logged) without one.
+    bool alertShowHelp(const QString& topic, const QString& detailId);
+    // Draws the profile-icon button for the scanner and the user colour.
+    void updateProfileIcon();
+    // The appearance changed: the icon button and the switch are drawn again.
+    void doThemeChange() override;
     void setAISettingsOff();
     // The detail windows, opened modal over the hosting window on the profile it edits.
     void advancedAction();
@@ -130,6 +154,20 @@ public:
     void optionForHawthornAction();
     // A click on the example file name opens the detail window on its file-name tab.
     void scanTitleAction();
+    // A scan-setting pop-up of the shown document type changed (recognised by its tag), and the
+    // answers of the confirmations it may ask.
+    void scanModeCom(QComboBox* sender);
+    void errorCallBack(int response);
+    void errExcellentResolutionsAndLongPageSizeScanONCallBack(int response);
+    void docTypeOfficeFileFormatChangeCallback(int response);
+    // The photo corrections and the two feed pop-ups.
+    void chkAutoHoseiAction();
+    void chkRedEyeHoseiAction();
+    void chkFadingHoseiAction();
+    // The photo tab's help on the scan side, for the scanner's kind.
+    void scanSideHelpAction();
+    void btnFeedAction();
+    void btnFeedForHawthornAction();
 
     // Checks before saving, for the hosting window.
     bool saveFolderCheck();
@@ -140,8 +178,13 @@ public:
     static QList<CloudService>& serviceList();
     // Builds the default name of a profile; set by the add window's shared helpers.
     static std::function<QString(const QVDisplayObject&, qint64 nAutoDocType)>& profileNameBuilder();
-    // Creates the user's root folder for a saved path; false when that failed.
-    static std::function<bool(const QString& path)>& userRootFolderCreator();
+    // Asks the home application to create the user's root folder for a saved path; `done` hears
+    // whether that succeeded. The home application installs its folder list's request.
+    static std::function<void(const QString& path, std::function<void(bool created)> done)>&
+    userRootFolderCreator();
+    // The rules of profiles kept in a cloud service, which fit a service or cloud profile to a changed
+    // scan setting (the reducers' stand-in until the cloud synchronisation plugs in its own).
+    static std::shared_ptr<DetailCloudRules>& cloudRules();
 
 protected:
     void viewDidLoad() override;
@@ -152,12 +195,20 @@ private:
     void buildControls();
     void loadScanSettingView();
     void loadScanSettingTab();
+    void loadFileFormatItems(const QVDisplayModeDetail& detail);
+    void loadFeed();
+    void loadFeedOptions();
+    void correctionAction(QCheckBox* box, ControlPtr QVDisplayModeDetail::*model, QVControlID id);
+    // The rules for one changed control of the shown type's configuration: the cloud rules for a
+    // service or cloud profile, the rules engine otherwise.
+    UIError controlRules(QVControlID id, qint64 value);
     void tabSelected(int index);
     void dispatch(const qv::redux::ActionPtr& action);
     void openDetailWindow(QVProfileWndID window, const QVariant& param);
     AddEditActionCreator creator() const { return AddEditActionCreator::forWindow(profileWndID); }
     void showSettingError(qint64 raw, const QVariantList& arguments, std::function<void(int)> reply);
-    void showUIError(qint64 raw, const QVariantList& arguments, std::function<void(int)> reply = {});
+    void showUIError(qint64 raw, const QVariantList& arguments, std::function<void(int)> reply = {},
+                     bool formAnswersHelp = false);
     void msgCallBack(int response);
     void runDocTypeRules(qint64 newType);
     void afterAccountCheck(qint64 result, qint64 chosen);
@@ -166,6 +217,8 @@ private:
     void fetchCloudSettingsForDocType();
     bool isArabic() const;
     bool loadingTabs_ = false;
+    std::optional<QColor> iconBackground_;
+    bool fixedFormat_ = false;
     QStringList keyLoop_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

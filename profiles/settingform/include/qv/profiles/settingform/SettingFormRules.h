@@ -8,6 +8,7 @@
 #include "qv/profiles/DisplayObject.h"
 #include "qv/profiles/Profile.h"
 
+#include <QColor>
 #include <QVariantList>
 
 #include <functional>
@@ -164,5 +165,18 @@ bool createsUserFolder(const QVDisplayObject& displayObject, qint64 notRegisterT
 bool resetReceiptItems(QVDisplayObject& displayObject);
 // Office output of the Document configuration becomes PDF without split; whether it changed.
 bool officeToPDF(QVDisplayObject& displayObject);
+
+// How the profile-icon button draws its icon: the Tamarack scanners (Harrier, Merlin) tint the icon in
+// the user colour over a clear background, the others draw it white over the user colour.
+struct ProfileIconLook {
+    bool tamarack = false;
+    QString iconName;
+    std::optional<QColor> background; // none: clear
+    std::optional<qint64> tintColor;  // the Tamarack tint; none: no image
+};
+// `storedUserColor`: the stored profile's (edit window); `commonUserColor`: the common settings'.
+ProfileIconLook profileIconLook(bool editWindow, qint64 deviceType, const QString& iconName,
+                                qint64 storedUserColor, std::optional<qint64> commonUserColor,
+                                bool deviceIsAE);
 
 } // namespace qv::profiles::settingform

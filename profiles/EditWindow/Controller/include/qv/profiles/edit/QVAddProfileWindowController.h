@@ -8,6 +8,7 @@
 // (installEditWindows) and opens it for the scan window's Add command.
 
 #include "qv/profiles/edit/ProfileFormControls.h"
+#include "qv/profiles/edit/QVIconSelectWndController.h"
 #include "qv/profiles/edit/ReplyInbox.h"
 #include "qv/profiles/edit/TemplateCatalogue.h"
 #include "qv/profiles/main/QVProfileWindows.h"
@@ -94,6 +95,10 @@ public:
     // A template whose AI text recognition cannot be used is undone: the template picked before it is
     // selected again, or, with none, the selection is cleared and the form covered.
     void cannotUseAIAction();
+    // The form's icon button: the icon window on the selected template's profile, modal; the chosen
+    // icon comes back through the add-profile slice.
+    void openIconWindow();
+    QVIconSelectWndController* iconSelectController() const { return iconWindow_.get(); }
     // The template of a row, when it is a template row.
     std::optional<QVTemplate> templateAt(const QModelIndex& row) const;
     QModelIndex rowOfTemplate(qint64 templateID) const;
@@ -165,6 +170,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    std::unique_ptr<QVIconSelectWndController> iconWindow_;
     static void postReply(const std::shared_ptr<ReplyInbox>& inbox, std::function<void()> step);
     std::shared_ptr<ReplyInbox> inbox_;
     struct CheckResult {
