@@ -69,6 +69,9 @@ QValidator::State FormatterValidator::validate(QString& input, int& pos) const {
             ++suffix;
         edit.selectionStart = int(prefix);
         edit.selectionLength = int(m_text.size() - suffix - prefix);
+        // What took the range's place ends where the shared ending begins, wherever the caret is (a
+        // text set by the program leaves it at the end).
+        edit.caret = int(input.size() - suffix);
     }
     const TextEditAnswer answer = m_formatter->check(edit);
     if (answer.replacement) {

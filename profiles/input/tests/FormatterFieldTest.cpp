@@ -76,3 +76,15 @@ TEST_F(FormatterFields, PasteIsCutToTheLimit) {
     EXPECT_EQ(field.cursorPosition(), 5);
     EXPECT_EQ(g_fieldBeeps, 1);
 }
+
+// A text set by the program replaces the whole field, even where the old and the new text share an
+// ending: the profile name "Letters" followed by "Receipts" shows "Receipts".
+TEST_F(FormatterFields, ATextSetByTheProgramReplacesTheField) {
+    QLineEdit field;
+    FormatterValidator validator(&field, std::make_shared<QVTextFormatter>(32, 32, 0, false));
+    for (const char* text : {"Letters", "Receipts", "Receipts_(1)", "Cards", "ts"}) {
+        field.setText(QString::fromLatin1(text));
+        EXPECT_EQ(field.text(), QString::fromLatin1(text));
+    }
+    EXPECT_EQ(g_fieldBeeps, 0);
+}
