@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <fcntl.h>
 #include <map>
@@ -15,6 +16,7 @@
 #include <optional>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -149,19 +151,25 @@ QString& appDomainStorage() {
 // file is never removed: removing it would let two writers lock two different files.
 class FileLock {
 public:
-    explicit FileLock(const std::string& path) {
+    // A negative `timeoutMs` waits as long as it takes.
+    FileLock(const std::string& path, int timeoutMs) {
         m_fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
         if (m_fd < 0) {
             m_error = std::strerror(errno);
             return;
         }
-        while (::flock(m_fd, LOCK_EX) != 0) {
-            if (errno != EINTR) {
-                m_error = std::strerror(errno);
-                ::close(m_fd);
-                m_fd = -1;
-                return;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        const int how = timeoutMs < 0 ? LOCK_EX : LOCK_EX | LOCK_NB;
+        while (::flock(m_fd, how) != 0) {
+            if (errno == EINTR) continue;
+            if (errno == EWOULDBLOCK && std::chrono::steady_clock::now() < deadline) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                continue;
             }
+            m_error = errno == EWOULDBLOCK ? std::string("timed out") : std::string(std::strerror(errno));
+            ::close(m_fd);
+            m_fd = -1;
+            return;
         }
     }
     ~FileLock() {
@@ -281,8 +289,23 @@ bool Defaults::setValues(const QVariantMap& values) {
     return write(changes);
 }
 
+bool Defaults::addIfAbsent(const QVariantMap& values) {
+    std::vector<std::pair<QString, QVariant>> changes;
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        if (it.value().isValid()) changes.emplace_back(it.key(), it.value());
+    return write(changes, nullptr, true);
+}
+
+bool Defaults::setValuesIfEqual(const QVariantMap& values, const QString& key, const QVariant& expected) {
+    std::vector<std::pair<QString, QVariant>> changes;
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        changes.emplace_back(it.key(), it.value());
+    const std::pair<QString, QVariant> condition{key, expected};
+    return write(changes, &condition);
+}
+
 bool Defaults::write(const std::vector<std::pair<QString, QVariant>>& changes,
-                     const std::pair<QString, QVariant>* expected) {
+                     const std::pair<QString, QVariant>* expected, bool onlyAbsent) {
     auto& d = *m_domain;
     if (!d.valid) {
         m_lastError = QStringLiteral("\"%1\" cannot name a defaults domain").arg(m_name);
@@ -315,7 +338,7 @@ bool Defaults::write(const std::vector<std::pair<QString, QVariant>>& changes,
         return false;
     }
     std::optional<detail::FileLock> fileLock;
-    fileLock.emplace(d.lockPath);
+    fileLock.emplace(d.lockPath, m_lockTimeoutMs);
     if (!fileLock->locked()) {
         m_lastError = QStringLiteral("cannot lock %1: %2")
                           .arg(QString::fromStdString(d.lockPath), QString::fromStdString(fileLock->error()));
@@ -324,6 +347,16 @@ bool Defaults::write(const std::vector<std::pair<QString, QVariant>>& changes,
     {
         std::lock_guard lock(d.mutex);
         d.refresh();
+        if (onlyAbsent)
+            converted.erase(std::remove_if(converted.begin(), converted.end(),
+                                           [&](const auto& change) {
+                                               return d.stored.find(change.first) != d.stored.end();
+                                           }),
+                            converted.end());
+        if (onlyAbsent && converted.empty()) {
+            m_lastError.clear();
+            return true;
+        }
         const bool removesOnlyAbsent =
             std::all_of(converted.cbegin(), converted.cend(), [&](const auto& change) {
                 return !change.second && d.stored.find(change.first) == d.stored.end();
@@ -382,8 +415,8 @@ bool Defaults::write(const std::vector<std::pair<QString, QVariant>>& changes,
         targets = d.instances;
     }
     for (Defaults* t : targets)
-        for (const auto& change : changes)
-            emit t->valueChanged(change.first);
+        for (const auto& change : converted)
+            emit t->valueChanged(QString::fromStdString(change.first));
     return true;
 }
 
