@@ -16,6 +16,12 @@
 #include <QPushButton>
 
 class QButtonGroup;
+class QLabel;
+class QTimer;
+
+namespace qv::profiles::scanwindow {
+class QVScanCheckAgainWndController;
+}
 
 namespace qv::profiles {
 
@@ -70,6 +76,44 @@ public:
     QMenu* settingMenu() const { return settingMenu_; }
     QPushButton* btnAddProfile() const { return btnAdd_; }
     QPushButton* btnEditProfile() const { return btnEdit_; }
+
+    // ---- scanning and connecting ----
+    // The Scan button: the checks of the selected profile, then the scan through the profile store
+    // (once: further presses wait for the outcome).
+    void doScan();
+    // The connect panel's Connect: the daemon connects the selected scanner (a Plover is taken over
+    // at once); nothing while the window is covered.
+    void doConnect();
+    void deviceConnect(qint64 forceConnect);
+    // The daemon's answer to a connect request, on the GUI thread.
+    void handleConnectReply(const QVariant& reply);
+    // The connect panel over the scan area while another computer holds the scanner (local mode,
+    // no tutorial).
+    void showConnectView();
+    void startWaitAnimation();
+    void stopWaitingAnimation();
+    // "QVprofileScanFailed": the scan is over, the window is uncovered.
+    void doScanFailed();
+    // "QVScanDeviceAdmitCheck": the scanner's answer to the admission request.
+    void deviceAdmitCheck(const QVariantMap& userInfo);
+    // "QVEndREDWndSheet": the check-again sheet ends.
+    void endRedWndSheet();
+    // Switches the scan mode: the cloud-mode file, then the daemon; the old mode goes back into the
+    // file when the daemon cannot be told.
+    void changeScanMode(qv::profiles::ScanMode mode);
+    // The scan mode from the cloud-mode file (local while the tutorial runs); a missing file is made.
+    void loadScanModeFromPlist() override;
+    // 1 when the shown settings differ from the stored profile, else 0.
+    qint64 isScanProfileSettingNeedSync() const;
+    void setCoverViewState(qint64 state);
+
+    QPushButton* btnScan() const { return btnScan_; }
+    QWidget* scanAreaConnectView() const { return connectView_; }
+    QPushButton* btnConnect() const { return btnConnect_; }
+    scanwindow::QVScanCheckAgainWndController* scanCheckAgainWndController();
+    bool bRemoveConnectView = false;
+    int rotateIndex = 0;
+    bool isAnimating() const;
 
     // The window's parts, for the owner's tests.
     QComboBox* deviceListButton() const { return deviceListButton_; }
@@ -133,6 +177,18 @@ private:
     QWidget* scanArea_ = nullptr;
     QWidget* userInfo_ = nullptr;
     QPointer<QMenu> lastMenu_;
+    void buildConnectView();
+    void observeNotifications();
+    std::optional<QVDevice> selectedScanner() const;
+    std::optional<QVProfile> selectedProfile() const;
+    void reportWindowState(qint64 state);
+    QPushButton* btnScan_ = nullptr;
+    QWidget* connectView_ = nullptr;
+    QPushButton* btnConnect_ = nullptr;
+    QTimer* timmer_ = nullptr;
+    QPointer<scanwindow::QVScanCheckAgainWndController> checkAgain_;
+    std::vector<std::uint64_t> observers_;
+    qint64 lastWndState_ = -1;
     bool reducerRegistered_ = false;
     bool frameRestored_ = false;
     bool closing_ = false;
