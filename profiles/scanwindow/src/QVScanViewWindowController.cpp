@@ -6,6 +6,7 @@
 #include "qv/profiles/TextFormatters.h"
 #include "qv/profiles/exportimport/ProfileExportImport.h"
 #include "qv/profiles/exportimport/QVProfileExpImpWndController.h"
+#include "qv/profiles/scanwindow/QVScanFooterAreaView.h"
 #include "qv/profiles/scanwindow/ScanViewReducer.h"
 #include "qv/profiles/store/ProfileCommonTypes.h"
 #include "qv/profiles/store/ProfileStore.h"
@@ -209,6 +210,8 @@ void QVScanViewWindowController::buildWindow() {
     column->addWidget(scrollBar_);
     column->addWidget(userInfo_);
     column->addWidget(scanArea_);
+    footer_ = new QVScanFooterAreaView(w);
+    column->addWidget(footer_);
     // The window is as tall as its parts, and follows them when the user information comes and goes.
     column->setSizeConstraint(QLayout::SetFixedSize);
     w->installEventFilter(this);

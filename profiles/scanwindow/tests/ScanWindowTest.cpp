@@ -9,6 +9,9 @@
 
 #include "qv/profiles/LocalizedString.h"
 #include "qv/profiles/scanwindow/QVScanCheckAgainWndController.h"
+#include "qv/profiles/scanwindow/QVScanFooterAreaView.h"
+#include "qv/profiles/store/ProfileCommonTypes.h"
+#include "qv/profiles/store/ProfileStore.h"
 
 #include "QVDispatch/NotificationCenter.h"
 #include "QVLog/QVLog.h"
@@ -502,4 +505,28 @@ TEST_F(ScanWindow, TheScanModeComesFromTheCloudModeFile) {
     EXPECT_EQ(s->scanMode, qv::profiles::ScanMode::CloudMode);
     s->changeScanMode(qv::profiles::ScanMode::NormalMode);
     EXPECT_EQ(file.mode(), 0);
+}
+
+TEST_F(ScanWindow, TheFooterShowsWhileACloudSynchronisationRuns) {
+    auto* s = open();
+    ASSERT_TRUE(s);
+    ASSERT_TRUE(s->footer());
+    EXPECT_FALSE(s->footer()->isShow());
+    const auto sync = [](const char* id, qint64 running) {
+        ProfileStore::shared()->dispatch(qv::redux::makeAction<qv::redux::BaseAction>(
+            QString::fromLatin1(ProfileActionType::CloudSyncState), QString::fromLatin1(kProfileCommonKey),
+            QVariant(QVariantList{QString::fromLatin1(id), running})));
+    };
+    sync("merge", 1);
+    sync("upload", 1);
+    ASSERT_TRUE(scanwindow_test::waitFor([&] { return s->footer()->isShow(); }));
+    EXPECT_TRUE(s->footer()->info()->isVisible());
+    sync("merge", 0);
+    ASSERT_TRUE(scanwindow_test::waitFor([] {
+        return cloudSyncCount(QVariant(ProfileStore::shared()->currentState().value_or(StateDict{}))) == 1;
+    }));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(s->footer()->isShow()) << "one synchronisation still runs";
+    sync("upload", 0);
+    ASSERT_TRUE(scanwindow_test::waitFor([&] { return !s->footer()->isShow(); }));
 }

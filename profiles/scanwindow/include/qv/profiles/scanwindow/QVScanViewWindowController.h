@@ -21,7 +21,8 @@ class QTimer;
 
 namespace qv::profiles::scanwindow {
 class QVScanCheckAgainWndController;
-}
+class QVScanFooterAreaView;
+} // namespace qv::profiles::scanwindow
 
 namespace qv::profiles {
 
@@ -108,6 +109,7 @@ public:
     void setCoverViewState(qint64 state);
 
     QPushButton* btnScan() const { return btnScan_; }
+    scanwindow::QVScanFooterAreaView* footer() const { return footer_; }
     QWidget* scanAreaConnectView() const { return connectView_; }
     QPushButton* btnConnect() const { return btnConnect_; }
     scanwindow::QVScanCheckAgainWndController* scanCheckAgainWndController();
@@ -183,6 +185,7 @@ private:
     std::optional<QVProfile> selectedProfile() const;
     void reportWindowState(qint64 state);
     QPushButton* btnScan_ = nullptr;
+    scanwindow::QVScanFooterAreaView* footer_ = nullptr;
     QWidget* connectView_ = nullptr;
     QPushButton* btnConnect_ = nullptr;
     QTimer* timmer_ = nullptr;
