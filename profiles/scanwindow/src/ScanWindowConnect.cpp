@@ -11,8 +11,10 @@
 #include "qv/profiles/TextFormatters.h"
 #include "qv/profiles/main/QVTaskController.h"
 #include "qv/profiles/scanwindow/QVScanCheckAgainWndController.h"
+#include "qv/profiles/scanwindow/QVWaitingForTokenController.h"
 #include "qv/profiles/scanwindow/ScanCommandRules.h"
 #include "qv/profiles/scanwindow/ScanViewReducer.h"
+#include "qv/profiles/scanwindow/SocialSignIn.h"
 #include "qv/profiles/settingform/FormAlerts.h"
 #include "qv/profiles/store/ProfileCommonTypes.h"
 #include "qv/profiles/store/ProfileStore.h"
@@ -23,8 +25,10 @@
 #include "dazu/common/TutorialWindow/QVTutorialConfig.h"
 #include "qv/appkit/AppKit.h"
 #include "qv/defaults/CloudModeFile.h"
+#include "qv/plist/QtPlist.h"
 
 #include <QComboBox>
+#include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -410,6 +414,87 @@ void QVScanViewWindowController::stopWaitingAnimation() {
     setCoverViewState(coverViewState & ~qint64(CoverState::waiting));
     if (deviceListButton_) deviceListButton_->setToolTip(text("IDS_SCANVIEW_TOOLTIP_SCANNERSTATE"));
     fillDeviceList();
+}
+
+} // namespace qv::profiles
+
+namespace qv::profiles {
+
+// ---- social sign-in
+
+void QVScanViewWindowController::startSocialSignIn(int provider, const QString& address) {
+    auto* sheet = QVWaitingForTokenController::shared();
+    socialNetNameForScan = localizedString(socialProviderTitleKey(provider));
+    if (!signInState_.isEmpty()) SignInReplyRouter::shared().cancel(signInState_);
+    const PendingSignIn pending = PendingSignIn::make();
+    signInState_ = pending.state;
+    signInVerifier_ = pending.verifier;
+    QPointer<QVScanViewWindowController> self(this);
+    SignInReplyRouter::shared().wait(pending.state, [self](const QString& url) {
+        if (self)
+            QMetaObject::invokeMethod(self, [self, url] {
+                if (self) self->handleGetURLEventForSCANSocial(url);
+            });
+    });
+    sheet->backtoLocalMode = [self] {
+        if (self) self->backtoLocalMode();
+    };
+    sheet->showWaitingSheetOnParent(window());
+    const auto url = socialLoginURL(address, socialProviderDomain(provider), pending);
+    if (!url) return; // the sheet stays until it is cancelled
+    sheet->setViewInfo(true);
+    const QUrl target(*url);
+    if (openURL ? !openURL(target) : !QDesktopServices::openUrl(target))
+        QV_LOG_ERROR(QStringLiteral("the sign-in page could not be opened"));
+}
+
+void QVScanViewWindowController::endSignInWait(qint64 envError, const QVariantList& arguments) {
+    QVWaitingForTokenController::shared()->closeWaitingSheet();
+    settingform::showEnvErrorAlert(window(), envError, arguments, [](int) {});
+}
+
+void QVScanViewWindowController::handleGetURLEventForSCANSocial(const QString& url) {
+    signInState_.clear();
+    auto* sheet = QVWaitingForTokenController::shared();
+    if (!sheet->b_socialWaiting) return;
+    sheet->btnCancel()->setEnabled(false);
+    const SignInReply reply = signInReply(url);
+    if (!reply.code) {
+        QV_LOG_ERROR(reply.logLine);
+        endSignInWait(qint64(reply.error), {});
+        return;
+    }
+    if (!exchangeSignInCode) {
+        endSignInWait(qint64(QVEnvErrorCode::userLocked), {socialNetNameForScan});
+        return;
+    }
+    QPointer<QVScanViewWindowController> self(this);
+    exchangeSignInCode(*reply.code, signInVerifier_, [self](bool ok, const QVariantMap& info) {
+        // The answer may come on the cloud client's thread; the window acts on its own. The account
+        // password in `info` is never logged.
+        if (self)
+            QMetaObject::invokeMethod(self, [self, ok, info] {
+                if (!self) return;
+                if (ok) {
+                    QVWaitingForTokenController::shared()->closeWaitingSheet();
+                    self->hookCalls << QStringLiteral("setSocialInfo");
+                    return;
+                }
+                const QVariant code = info.value(QStringLiteral("cloud_error_code"));
+                const auto raw = qv::plist::variantIsInteger(code) ? std::optional<qint64>(code.toLongLong())
+                                                                   : std::nullopt;
+                const QVEnvErrorCode error = signInErrorFor(raw);
+                self->endSignInWait(qint64(error), error == QVEnvErrorCode::userLocked
+                                                       ? QVariantList{self->socialNetNameForScan}
+                                                       : QVariantList{});
+            });
+    });
+}
+
+void QVScanViewWindowController::backtoLocalMode() {
+    if (!signInState_.isEmpty()) SignInReplyRouter::shared().cancel(signInState_);
+    signInState_.clear();
+    if (scanMode != qv::profiles::ScanMode::NormalMode) changeScanMode(qv::profiles::ScanMode::NormalMode);
 }
 
 } // namespace qv::profiles

@@ -10,6 +10,8 @@
 #include "qv/profiles/LocalizedString.h"
 #include "qv/profiles/scanwindow/QVScanCheckAgainWndController.h"
 #include "qv/profiles/scanwindow/QVScanFooterAreaView.h"
+#include "qv/profiles/scanwindow/QVWaitingForTokenController.h"
+#include "qv/profiles/scanwindow/SocialSignIn.h"
 #include "qv/profiles/store/ProfileCommonTypes.h"
 #include "qv/profiles/store/ProfileStore.h"
 
@@ -29,6 +31,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
+#include <QUrlQuery>
 #include <gtest/gtest.h>
 
 using namespace qv::profiles;
@@ -529,4 +532,51 @@ TEST_F(ScanWindow, TheFooterShowsWhileACloudSynchronisationRuns) {
     EXPECT_TRUE(s->footer()->isShow()) << "one synchronisation still runs";
     sync("upload", 0);
     ASSERT_TRUE(scanwindow_test::waitFor([&] { return !s->footer()->isShow(); }));
+}
+
+TEST_F(ScanWindow, SocialSignInWaitsForItsOwnReplyAndCancelGoesBackToLocalMode) {
+    auto* s = open();
+    ASSERT_TRUE(s);
+    QList<QUrl> opened;
+    s->openURL = [&](const QUrl& url) {
+        opened << url;
+        return true;
+    };
+    auto* sheet = QVWaitingForTokenController::shared();
+    s->changeScanMode(qv::profiles::ScanMode::CloudMode);
+    s->startSocialSignIn(1, "https://auth.example.invalid/social?redirect={0}://signin&provider={1}");
+    ASSERT_TRUE(scanwindow_test::waitFor([&] { return sheet->isVisible(); }));
+    EXPECT_TRUE(sheet->b_socialWaiting);
+    EXPECT_EQ(sheet->txtUsebroswer()->text(), localizedString("IDS_PLEASE_USE_BROSWER"));
+    EXPECT_TRUE(sheet->btnCancel()->isVisible());
+    ASSERT_EQ(opened.size(), 1);
+    const QUrlQuery query(opened[0]);
+    EXPECT_EQ(query.queryItemValue("redirect", QUrl::FullyDecoded), "quvindrahome://signin");
+    EXPECT_EQ(query.queryItemValue("provider"), "microsoft.com");
+    EXPECT_EQ(query.queryItemValue("state"), s->pendingSignInState());
+
+    // A reply of another sign-in is dropped; the sheet waits on.
+    EXPECT_FALSE(SignInReplyRouter::shared().deliver("quvindrahome://signin?code=x&state=forged"));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(sheet->b_socialWaiting);
+
+    // Cancel closes the sheet and takes the scanner back to local mode; a late reply finds no one.
+    const QString state = s->pendingSignInState();
+    QTest::mouseClick(sheet->btnCancel(), Qt::LeftButton);
+    EXPECT_FALSE(sheet->isVisible());
+    EXPECT_EQ(s->scanMode, qv::profiles::ScanMode::NormalMode);
+    EXPECT_EQ(qv::CloudModeFile().mode(), 0);
+    EXPECT_FALSE(SignInReplyRouter::shared().deliver("quvindrahome://signin?code=x&state=" + state));
+
+    // The own reply without a code closes the sheet with the network message.
+    s->startSocialSignIn(0, "https://auth.example.invalid/social?to={0}");
+    ASSERT_TRUE(scanwindow_test::waitFor([&] { return sheet->isVisible(); }));
+    const int before = alerts->alerts().size();
+    ASSERT_TRUE(
+        SignInReplyRouter::shared().deliver("quvindrahome://signin?code=&state=" + s->pendingSignInState()));
+    ASSERT_TRUE(scanwindow_test::waitFor([&] { return !sheet->isVisible(); }));
+    ASSERT_EQ(alerts->alerts().size(), before + 1);
+    EXPECT_EQ(alerts->alerts().last().key, "IDS_MSG_SIGNIN_NETWORK");
+    EXPECT_TRUE(sheet->btnCancel()->isEnabled());
+    s->openURL = nullptr;
 }

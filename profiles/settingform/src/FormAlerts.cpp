@@ -24,6 +24,9 @@ bool showSettingErrorAlert(QWidget* window, qint64 raw, const QVariantList& argu
 bool showUIErrorAlert(QWidget* window, qint64 raw, const QVariantList& arguments, AlertReply reply) {
     return show<QVProfileError::QVUIErrorCode>(window, raw, arguments, std::move(reply));
 }
+bool showEnvErrorAlert(QWidget* window, qint64 raw, const QVariantList& arguments, AlertReply reply) {
+    return show<QVProfileError::QVEnvErrorCode>(window, raw, arguments, std::move(reply));
+}
 bool showCloudCommunicationAlert(QWidget* window, qint64 raw, AlertReply reply) {
     return show<QVProfileError::QVCloudCommunicationErrorCode>(window, raw, {}, std::move(reply));
 }

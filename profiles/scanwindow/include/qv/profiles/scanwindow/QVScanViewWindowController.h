@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
+#include <QUrl>
 
 class QButtonGroup;
 class QLabel;
@@ -108,6 +109,25 @@ public:
     qint64 isScanProfileSettingNeedSync() const;
     void setCoverViewState(qint64 state);
 
+    // ---- social sign-in ----
+    // Starts a sign-in with provider `provider` (0 Google, 1 Microsoft, 2 Apple) at the cloud's
+    // sign-in address `address`: the waiting sheet, then the address in the browser. The browser's
+    // reply comes back through the sign-in reply router, bound to this sign-in's state.
+    void startSocialSignIn(int provider, const QString& address);
+    // The browser's reply URL of this window's sign-in.
+    void handleGetURLEventForSCANSocial(const QString& url);
+    // The waiting sheet's Cancel: local mode.
+    void backtoLocalMode();
+    // Opens a sign-in address in the user's browser (the desktop's handler unless replaced).
+    std::function<bool(const QUrl&)> openURL;
+    // Exchanges the reply's code (with the sign-in's verifier) for the account; unset while the
+    // cloud client is not part of the program, which ends the sign-in with the account message.
+    std::function<void(const QString& code, const QString& verifier,
+                       std::function<void(bool ok, const QVariantMap& info)> reply)>
+        exchangeSignInCode;
+    QString socialNetNameForScan;
+    QString pendingSignInState() const { return signInState_; }
+
     QPushButton* btnScan() const { return btnScan_; }
     scanwindow::QVScanFooterAreaView* footer() const { return footer_; }
     QWidget* scanAreaConnectView() const { return connectView_; }
@@ -192,6 +212,8 @@ private:
     QPointer<scanwindow::QVScanCheckAgainWndController> checkAgain_;
     std::vector<std::uint64_t> observers_;
     qint64 lastWndState_ = -1;
+    QString signInState_, signInVerifier_;
+    void endSignInWait(qint64 envError, const QVariantList& arguments);
     bool reducerRegistered_ = false;
     bool frameRestored_ = false;
     bool closing_ = false;

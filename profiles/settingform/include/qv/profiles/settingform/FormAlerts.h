@@ -18,6 +18,7 @@ using AlertReply = std::function<void(int)>;
 bool showSettingErrorAlert(QWidget* window, qint64 raw, const QVariantList& arguments, AlertReply reply);
 bool showUIErrorAlert(QWidget* window, qint64 raw, const QVariantList& arguments, AlertReply reply);
 bool showCloudCommunicationAlert(QWidget* window, qint64 raw, AlertReply reply);
+bool showEnvErrorAlert(QWidget* window, qint64 raw, const QVariantList& arguments, AlertReply reply);
 bool showManagerErrorAlert(QWidget* window, qint64 raw, AlertReply reply);
 // The message that a newer version of the suite is needed, which offers the online updater.
 void showVersionAlert(QWidget* window);
