@@ -110,6 +110,8 @@ void QVScanViewWindowController::buildConnectView() {
     connectView_ = new QWidget(scanArea_);
     connectView_->setObjectName(QStringLiteral("scanAreaConnectView"));
     connectView_->setAutoFillBackground(true);
+    // The scan area keeps its segments left to right; the panel follows the interface.
+    connectView_->setLayoutDirection(isArabicY() ? Qt::RightToLeft : Qt::LeftToRight);
     auto* row = new QHBoxLayout(connectView_);
     row->setContentsMargins(16, 6, 16, 6);
     auto* info = new QLabel(text("IDS_CONNECTVIEW_LABELINFO"), connectView_);
@@ -239,6 +241,8 @@ void QVScanViewWindowController::doConnect() {
 
 void QVScanViewWindowController::deviceConnect(qint64 forceConnect) {
     startWaitAnimation();
+    lastForceConnect = forceConnect == 1 ? 1 : 0;
+    ++connectRequests;
     QPointer<QVScanViewWindowController> self(this);
     QVTaskController::shared().XPCActionDeviceConnect(
         forceConnect == 1 ? 1 : 0,

@@ -7,6 +7,7 @@
 
 #include "ScanWindowHarness.h"
 
+#include "dazu/common/QVWaitingController.h"
 #include "qv/profiles/LocalizedString.h"
 #include "qv/profiles/scanwindow/QVScanCheckAgainWndController.h"
 #include "qv/profiles/scanwindow/QVScanFooterAreaView.h"
@@ -340,6 +341,25 @@ TEST_F(ScanWindow, PicturesLightDarkAndArabic) {
                                        dark ? "scan-window-dark" : "scan-window-light");
     }
     QApplication::setPalette(qv::testing::windowPalette(false));
+    s->deviceStateOrig = 6;
+    s->showConnectView();
+    s->footer()->setShow(true);
+    QTest::qWait(50);
+    qv::testing::compareWithGolden(s->window()->grab().toImage(), QStringLiteral(QV_GOLDEN_DIR),
+                                   "scan-window-connect");
+    s->deviceStateOrig = 1;
+    s->showConnectView();
+    s->footer()->setShow(false);
+
+    // The waiting sheet of a social sign-in, as it asks the user to go on in the browser.
+    {
+        QVWaitingForTokenController sheet;
+        sheet.setViewInfo(true);
+        sheet.imgViewGuru()->setRotateIndex(3);
+        sheet.adjustSize();
+        qv::testing::compareWithGolden(sheet.grab().toImage(), QStringLiteral(QV_GOLDEN_DIR),
+                                       "waiting-for-token");
+    }
 
     // Arabic: a window made under the Arabic interface, on the same slice, lays the strip out from
     // the right.
@@ -359,29 +379,17 @@ TEST_F(ScanWindow, PicturesLightDarkAndArabic) {
         QTest::qWait(50);
         qv::testing::compareWithGolden(arabic.window()->grab().toImage(), QStringLiteral(QV_GOLDEN_DIR),
                                        "scan-window-arabic");
+        // Another computer holds the scanner: the connect panel over the scan area; the footer
+        // tells of a running synchronisation.
+        arabic.deviceStateOrig = 6;
+        arabic.showConnectView();
+        arabic.footer()->setShow(true);
+        QTest::qWait(50);
+        qv::testing::compareWithGolden(arabic.window()->grab().toImage(), QStringLiteral(QV_GOLDEN_DIR),
+                                       "scan-window-connect-arabic");
         arabic.window()->hide();
     }
     resetProfileEnvironment();
-}
-
-// The last test that runs on the open window: the scanner change it starts stays pending.
-TEST_F(ScanWindow, ScannerPopUpAsksTheDaemonForAnotherScanner) {
-    auto* s = open();
-    ASSERT_TRUE(s);
-    QComboBox* list = s->deviceListButton();
-    const auto changing = [] {
-        const auto common = QVProfileCommon::getCommonState(QVProfileCommon::currentState());
-        return common ? common->value("ChangeDeviceState").toLongLong() : -1;
-    };
-    // The separator, the add item and the scanner already shown change nothing.
-    s->hookCalls.clear();
-    emit list->activated(2);
-    emit list->activated(0);
-    EXPECT_FALSE(s->hookCalls.contains("startWaitAnimation"));
-    EXPECT_NE(changing(), 1);
-    emit list->activated(1);
-    EXPECT_TRUE(s->hookCalls.contains("cancelMerge"));
-    EXPECT_TRUE(scanwindow_test::waitFor([&] { return changing() == 1; }));
 }
 
 TEST_F(ScanWindow, ConnectPanelAndTheDaemonsConnectAnswers) {
@@ -393,7 +401,10 @@ TEST_F(ScanWindow, ConnectPanelAndTheDaemonsConnectAnswers) {
     s->showConnectView();
     ASSERT_TRUE(s->bRemoveConnectView);
     ASSERT_TRUE(s->scanAreaConnectView()->isVisible());
+    const int requests = s->connectRequests;
     QTest::mouseClick(s->btnConnect(), Qt::LeftButton);
+    EXPECT_EQ(s->connectRequests, requests + 1);
+    EXPECT_EQ(s->lastForceConnect, 0) << "not a Plover: asked first";
     EXPECT_TRUE(s->coverViewState & qint64(CoverState::waiting));
     EXPECT_TRUE(s->isAnimating());
     EXPECT_FALSE(s->btnScan()->isEnabled()) << "the window is covered while it waits";
@@ -410,13 +421,16 @@ TEST_F(ScanWindow, ConnectPanelAndTheDaemonsConnectAnswers) {
     EXPECT_EQ(alerts->alerts().last().key, "IDS_MSG_SCANNER_TO_PC_CONNECT");
     EXPECT_TRUE(alerts->alerts().last().message.contains("Reception"));
     EXPECT_TRUE(alerts->alerts().last().message.contains("Front desk"));
-    // The sheet's answer comes after it is up; the repeated request waits, then ends the wait.
-    ASSERT_TRUE(scanwindow_test::waitFor([&] { return s->isAnimating(); }));
+    // The sheet's answer comes after it is up; the repeated request takes the scanner over.
+    ASSERT_TRUE(scanwindow_test::waitFor([&] { return s->connectRequests == requests + 2; }));
+    EXPECT_EQ(s->lastForceConnect, 1);
     ASSERT_TRUE(scanwindow_test::waitFor([&] { return !s->isAnimating() && s->coverViewState == 0; },
                                          scanwindow_test::kDaemonWaitMs));
     alerts->setAnswer(1);
     s->handleConnectReply(QVariantMap{{"ERROR_CODE", 1}, {"PC_NAME", "Reception"}});
+    QCoreApplication::processEvents();
     EXPECT_FALSE(s->isAnimating());
+    EXPECT_EQ(s->connectRequests, requests + 2) << "the second button connects nothing";
     alerts->setAnswer(0);
     // Without the holder's name nothing is shown.
     const auto questions = [&] {
@@ -579,4 +593,24 @@ TEST_F(ScanWindow, SocialSignInWaitsForItsOwnReplyAndCancelGoesBackToLocalMode) 
     EXPECT_EQ(alerts->alerts().last().key, "IDS_MSG_SIGNIN_NETWORK");
     EXPECT_TRUE(sheet->btnCancel()->isEnabled());
     s->openURL = nullptr;
+}
+
+// The last test that runs on the open window: the scanner change it starts stays pending.
+TEST_F(ScanWindow, ScannerPopUpAsksTheDaemonForAnotherScanner) {
+    auto* s = open();
+    ASSERT_TRUE(s);
+    QComboBox* list = s->deviceListButton();
+    const auto changing = [] {
+        const auto common = QVProfileCommon::getCommonState(QVProfileCommon::currentState());
+        return common ? common->value("ChangeDeviceState").toLongLong() : -1;
+    };
+    // The separator, the add item and the scanner already shown change nothing.
+    s->hookCalls.clear();
+    emit list->activated(2);
+    emit list->activated(0);
+    EXPECT_FALSE(s->hookCalls.contains("startWaitAnimation"));
+    EXPECT_NE(changing(), 1);
+    emit list->activated(1);
+    EXPECT_TRUE(s->hookCalls.contains("cancelMerge"));
+    EXPECT_TRUE(scanwindow_test::waitFor([&] { return changing() == 1; }));
 }

@@ -134,6 +134,9 @@ public:
     QPushButton* btnConnect() const { return btnConnect_; }
     scanwindow::QVScanCheckAgainWndController* scanCheckAgainWndController();
     bool bRemoveConnectView = false;
+    // The connect requests sent so far and the last one's ForceConnect.
+    int connectRequests = 0;
+    qint64 lastForceConnect = -1;
     int rotateIndex = 0;
     bool isAnimating() const;
 
