@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <fcntl.h>
 #include <map>
@@ -151,26 +152,53 @@ QString& appDomainStorage() {
 // file is never removed: removing it would let two writers lock two different files.
 class FileLock {
 public:
-    // A negative `timeoutMs` waits as long as it takes.
+    // A negative `timeoutMs` waits as long as it takes. A bounded wait blocks in the kernel on a
+    // helper thread, so that it queues with the other writers instead of polling behind them.
     FileLock(const std::string& path, int timeoutMs) {
         m_fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
         if (m_fd < 0) {
             m_error = std::strerror(errno);
             return;
         }
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-        const int how = timeoutMs < 0 ? LOCK_EX : LOCK_EX | LOCK_NB;
-        while (::flock(m_fd, how) != 0) {
-            if (errno == EINTR) continue;
-            if (errno == EWOULDBLOCK && std::chrono::steady_clock::now() < deadline) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-                continue;
+        if (timeoutMs < 0) {
+            while (::flock(m_fd, LOCK_EX) != 0) {
+                if (errno == EINTR) continue;
+                fail(std::strerror(errno));
+                return;
             }
-            m_error = errno == EWOULDBLOCK ? std::string("timed out") : std::string(std::strerror(errno));
-            ::close(m_fd);
-            m_fd = -1;
             return;
         }
+        struct Wait {
+            std::mutex mutex;
+            std::condition_variable cv;
+            bool done = false, abandoned = false;
+            int error = 0;
+        };
+        auto wait = std::make_shared<Wait>();
+        const int fd = m_fd;
+        std::thread([wait, fd] {
+            int r = 0;
+            while ((r = ::flock(fd, LOCK_EX)) != 0 && errno == EINTR) {
+            }
+            const int error = r == 0 ? 0 : errno;
+            std::lock_guard lock(wait->mutex);
+            if (wait->abandoned) {
+                // The writer has given up: the lock goes back at once.
+                ::close(fd);
+                return;
+            }
+            wait->done = true;
+            wait->error = error;
+            wait->cv.notify_all();
+        }).detach();
+        std::unique_lock lock(wait->mutex);
+        if (!wait->cv.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return wait->done; })) {
+            wait->abandoned = true; // the helper closes the file
+            m_fd = -1;
+            m_error = "timed out";
+            return;
+        }
+        if (wait->error != 0) fail(std::strerror(wait->error));
     }
     ~FileLock() {
         if (m_fd >= 0) {
@@ -184,6 +212,11 @@ public:
     const std::string& error() const { return m_error; }
 
 private:
+    void fail(const std::string& why) {
+        m_error = why;
+        ::close(m_fd);
+        m_fd = -1;
+    }
     int m_fd = -1;
     std::string m_error;
 };

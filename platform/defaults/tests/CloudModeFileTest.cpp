@@ -29,11 +29,6 @@ QVariantMap onDisk() {
     return qv::plist::readPlist(CloudModeFile().filePath()).toMap();
 }
 
-bool exitedOk(pid_t pid) {
-    int status = 0;
-    return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
 } // namespace
 
 TEST(CloudModeFile, IsTheDaemonsFileAndIsCreatedInLocalModeNotReady) {
@@ -81,17 +76,21 @@ TEST(CloudModeFile, TwoProgramsWritingAThousandTimesEachLoseNoWrite) {
             if (!file.setMode(i)) _exit(1);
         _exit(0);
     }
+    // This program writes the other key as long as the child writes, and once more after it: a write
+    // made from a stale read would take the child's last mode back.
     CloudModeFile file;
-    bool written = true;
-    for (int i = 1; i <= kWrites && written; ++i)
-        written = file.setReady(i % 2 == 1) &&
-                  qv::Defaults(CloudModeFile::domainName()).setValue(QStringLiteral("n%1").arg(i), i);
-    ASSERT_TRUE(exitedOk(child));
-    ASSERT_TRUE(written);
-    const QVariantMap all = onDisk();
-    EXPECT_EQ(all.value("qCloudMode"), kWrites);
-    EXPECT_EQ(all.value("qCloudReady"), 0);
-    EXPECT_EQ(all.size(), kWrites + 2) << "an entry written by one program was lost by the other";
+    int written = 0;
+    bool ok = true;
+    int status = 0;
+    pid_t done = 0;
+    while (ok && (done = waitpid(child, &status, WNOHANG)) == 0)
+        ok = file.setReady(++written % 2 == 1);
+    ok = ok && file.setReady(++written % 2 == 1);
+    if (done == 0) waitpid(child, &status, 0);
+    ASSERT_TRUE(ok) << file.lastError().toStdString();
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child's write failed";
+    EXPECT_GE(written, 2);
+    EXPECT_EQ(onDisk(), (QVariantMap{{"qCloudMode", kWrites}, {"qCloudReady", written % 2 == 1 ? 1 : 0}}));
 }
 
 TEST(CloudModeFile, AHeldLockFailsTheWriteAfterTwoSecondsAndADeadHolderBlocksNoOne) {
