@@ -69,6 +69,7 @@ QVUIController::QVUIController(QVMonitorConfig* config, QVXPCController* xpc)
     g_pUIController = nullptr;
     installSettingsHandlers();
     installAddProfileHandlers();
+    installScanWindowCloudHandlers();
     m_scannerRecords.setDeviceLookup([this](int type, bool) { return connectedDeviceOfType(type); });
 }
 

@@ -663,6 +663,20 @@ private:
     // Whether another user of the connected scanner has the name: panel scanners are not carried
     // by this build, so the name is never taken.
     void onUserNameCheck(const QVariantMap& request, QVariantMap& reply);
+
+    // ---- the scan window's connection and scanner-cloud requests (QVUIController_CloudRequests.cpp)
+    void installScanWindowCloudHandlers();
+    // Connects the selected scanner, taking it over with "ForceConnect" 1: "ERROR_CODE" 0 connected,
+    // 1 held by another computer ("PC_NAME" when known), 2 not found ("SelectDevice"), 6 the
+    // scanner asks the user to admit this computer (the admission runs on).
+    void onDeviceConnect(const QVariantMap& request, QVariantMap& reply);
+    void answerDeviceConnect(QVariantMap reply, int code, const QString& serial);
+    // "Status": 0 the account may be set, 1 not; no answer for a model without the cloud service.
+    void onGetQCloudAccountInfo(const QVariantMap& request, QVariantMap& reply);
+    void onSetQCloudAccountInfo(const QVariantMap& request, QVariantMap& reply);
+    // Runs `body` between the scanner's cloud reservation and its release: false when the
+    // reservation failed.
+    bool withCloudReservation(int type, const std::function<void(connection::QVSettingCommands&)>& body);
     // Whether the save would take the connected Harrier past its profile limit.
     bool profileCountExceeded(const QVariantMap& request) const;
     // The daemon's profiles written to the connected panel scanner that the request names, after a

@@ -7,6 +7,7 @@
 #include "QVLog/QVLog.h"
 #include "qv/Paths.h"
 #include "qv/SuiteIdentifiers.h"
+#include "qv/defaults/CloudModeFile.h"
 #include "qv/defaults/Defaults.h"
 #include "qv/device/QVDevCtl.h"
 #include "qv/plist/QtPlist.h"
@@ -29,7 +30,6 @@ constexpr char kDownloadInfoSubPath[] = "Quelt/Quvindra/Zove/DownLoadInfo";
 constexpr char kSerialRecordName[] = "QueltQvDev.plist";
 constexpr char kWizardSubPath[] = "Quelt/Quvindra/Quvindra Zove/Wizard";
 constexpr char kFirmwareUpdateName[] = "QueltQvFirmwareUpdate.plist";
-constexpr char kCloudModeName[] = "QuvindraCloudMode.plist";
 constexpr uint16_t kPropFirmware = 31;
 constexpr uint16_t kPropSerialNumber = 52;
 
@@ -91,12 +91,6 @@ ScannerRecords::Places ScannerRecords::defaultPlaces() {
     p.machineSupportDir = [] {
         const std::vector<std::string> dirs = qv::paths::dataDirs();
         return dirs.empty() ? QString() : QString::fromStdString(dirs.front());
-    };
-    p.cloudModeFile = [] {
-        const std::string prefs = qv::paths::preferencesDir();
-        if (prefs.empty()) return QString();
-        return QString::fromStdString(prefs) + QLatin1Char('/') + str(qv::kSuitePrefix) + QLatin1Char('.') +
-               str(kCloudModeName);
     };
     p.firmwareUpdateFile = [] {
         const QString folder = joined(qv::paths::applicationSupportDir(), kWizardSubPath);
@@ -406,9 +400,7 @@ uint32_t ScannerRecords::deleteKeyCheckedDateAndErrBatteryInFirmwareUpdateFile()
 }
 
 int ScannerRecords::getQCloudMode() const {
-    const QString path = m_places.cloudModeFile ? m_places.cloudModeFile() : QString();
-    if (path.isEmpty()) return 0;
-    return qv::plist::readPlist(path).toMap().value(QStringLiteral("qCloudMode")).toInt() == 1 ? 1 : 0;
+    return qv::CloudModeFile().mode() == 1 ? 1 : 0;
 }
 
 int ScannerRecords::storedTypeOfSerial(const QString& serial) const {
@@ -418,22 +410,15 @@ int ScannerRecords::storedTypeOfSerial(const QString& serial) const {
 void ScannerRecords::checkAndResetCloudMode(const QString& serial, bool resetCloudReady) const {
     const int type = storedTypeOfSerial(serial);
     if (type != 16 && type != 32 && type != 50) return;
-    const QString path = m_places.cloudModeFile ? m_places.cloudModeFile() : QString();
-    if (path.isEmpty()) {
-        QVLOG_WARN("strURLCloudMode is nil.");
-        return;
-    }
-    const QVariant read = qv::plist::readPlist(path);
-    if (read.typeId() != QMetaType::QVariantMap) {
+    // Checked and written under the file's lock, so that a mode another program writes meanwhile
+    // is not overwritten with what was read before.
+    qv::CloudModeFile file;
+    if (!file.mode()) {
         QVLOG_WARN("dictCloudMode is nil.");
         return;
     }
-    QVariantMap mode = read.toMap();
-    if (mode.value(QStringLiteral("qCloudMode")).toInt() != 1) return;
-    mode.insert(QStringLiteral("qCloudMode"), 0);
-    if (resetCloudReady) mode.insert(QStringLiteral("qCloudReady"), 0);
-    if (!qv::plist::writePlist(path, mode, qv::plist::Format::Xml))
-        QVLOG_ERROR("update QuvindraCloudMode plist failed.");
+    if (!file.resetToLocalIfCloud(resetCloudReady))
+        QVLOG_ERROR("update QuvindraCloudMode plist failed: %s", qUtf8Printable(file.lastError()));
 }
 
 } // namespace qv::resident

@@ -49,7 +49,6 @@ public:
     struct Places {
         std::function<QString()> wizardPlist;        // the set-up tool's hand-over plist
         std::function<QString()> machineSupportDir;  // machine-wide application support, empty: none
-        std::function<QString()> cloudModeFile;      // the cloud-mode switch file
         std::function<QString()> firmwareUpdateFile; // the firmware-update file
         std::function<std::optional<QString>(const std::optional<QString>&)> decryptPassword;
         std::function<int(QString* password, const QString& mac)> keychainPassword;

@@ -6,6 +6,7 @@
 #include "PlistutilRead.h"
 
 #include "qv/Paths.h"
+#include "qv/defaults/CloudModeFile.h"
 #include "qv/plist/QtPlist.h"
 
 #include <QDir>
@@ -27,7 +28,6 @@ protected:
         ScannerRecords::Places places;
         places.wizardPlist = [this] { return dir_ + "/wizard.plist"; };
         places.machineSupportDir = [this] { return machineDir_; };
-        places.cloudModeFile = [this] { return dir_ + "/cloud.plist"; };
         places.firmwareUpdateFile = [this] { return dir_ + "/firmware.plist"; };
         places.decryptPassword = [](const std::optional<QString>& s) -> std::optional<QString> {
             return s ? std::optional<QString>("plain:" + *s) : std::nullopt;
@@ -195,7 +195,8 @@ TEST_F(ScannerRecordsTest, TheSerialNumberRecordKeepsOneKeyPerScanner) {
 }
 
 TEST_F(ScannerRecordsTest, CloudModeAndFirmwareUpdateFiles) {
-    const QString cloud = dir_ + "/cloud.plist";
+    const QString cloud = qv::CloudModeFile().filePath();
+    qv::paths::ensureDir(qv::paths::preferencesDir());
     EXPECT_EQ(records_->getQCloudMode(), 0); // no file
     config_.setDeviceValue(17, kDevDeviceType, "FALC");
     config_.setDeviceValue(16, kDevDeviceType, "RAVN");

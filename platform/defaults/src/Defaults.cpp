@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <fcntl.h>
 #include <map>
@@ -15,6 +17,7 @@
 #include <optional>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -149,20 +152,53 @@ QString& appDomainStorage() {
 // file is never removed: removing it would let two writers lock two different files.
 class FileLock {
 public:
-    explicit FileLock(const std::string& path) {
+    // A negative `timeoutMs` waits as long as it takes. A bounded wait blocks in the kernel on a
+    // helper thread, so that it queues with the other writers instead of polling behind them.
+    FileLock(const std::string& path, int timeoutMs) {
         m_fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
         if (m_fd < 0) {
             m_error = std::strerror(errno);
             return;
         }
-        while (::flock(m_fd, LOCK_EX) != 0) {
-            if (errno != EINTR) {
-                m_error = std::strerror(errno);
-                ::close(m_fd);
-                m_fd = -1;
+        if (timeoutMs < 0) {
+            while (::flock(m_fd, LOCK_EX) != 0) {
+                if (errno == EINTR) continue;
+                fail(std::strerror(errno));
                 return;
             }
+            return;
         }
+        struct Wait {
+            std::mutex mutex;
+            std::condition_variable cv;
+            bool done = false, abandoned = false;
+            int error = 0;
+        };
+        auto wait = std::make_shared<Wait>();
+        const int fd = m_fd;
+        std::thread([wait, fd] {
+            int r = 0;
+            while ((r = ::flock(fd, LOCK_EX)) != 0 && errno == EINTR) {
+            }
+            const int error = r == 0 ? 0 : errno;
+            std::lock_guard lock(wait->mutex);
+            if (wait->abandoned) {
+                // The writer has given up: the lock goes back at once.
+                ::close(fd);
+                return;
+            }
+            wait->done = true;
+            wait->error = error;
+            wait->cv.notify_all();
+        }).detach();
+        std::unique_lock lock(wait->mutex);
+        if (!wait->cv.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return wait->done; })) {
+            wait->abandoned = true; // the helper closes the file
+            m_fd = -1;
+            m_error = "timed out";
+            return;
+        }
+        if (wait->error != 0) fail(std::strerror(wait->error));
     }
     ~FileLock() {
         if (m_fd >= 0) {
@@ -176,6 +212,11 @@ public:
     const std::string& error() const { return m_error; }
 
 private:
+    void fail(const std::string& why) {
+        m_error = why;
+        ::close(m_fd);
+        m_fd = -1;
+    }
     int m_fd = -1;
     std::string m_error;
 };
@@ -281,8 +322,23 @@ bool Defaults::setValues(const QVariantMap& values) {
     return write(changes);
 }
 
+bool Defaults::addIfAbsent(const QVariantMap& values) {
+    std::vector<std::pair<QString, QVariant>> changes;
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        if (it.value().isValid()) changes.emplace_back(it.key(), it.value());
+    return write(changes, nullptr, true);
+}
+
+bool Defaults::setValuesIfEqual(const QVariantMap& values, const QString& key, const QVariant& expected) {
+    std::vector<std::pair<QString, QVariant>> changes;
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        changes.emplace_back(it.key(), it.value());
+    const std::pair<QString, QVariant> condition{key, expected};
+    return write(changes, &condition);
+}
+
 bool Defaults::write(const std::vector<std::pair<QString, QVariant>>& changes,
-                     const std::pair<QString, QVariant>* expected) {
+                     const std::pair<QString, QVariant>* expected, bool onlyAbsent) {
     auto& d = *m_domain;
     if (!d.valid) {
         m_lastError = QStringLiteral("\"%1\" cannot name a defaults domain").arg(m_name);
@@ -315,7 +371,7 @@ bool Defaults::write(const std::vector<std::pair<QString, QVariant>>& changes,
         return false;
     }
     std::optional<detail::FileLock> fileLock;
-    fileLock.emplace(d.lockPath);
+    fileLock.emplace(d.lockPath, m_lockTimeoutMs);
     if (!fileLock->locked()) {
         m_lastError = QStringLiteral("cannot lock %1: %2")
                           .arg(QString::fromStdString(d.lockPath), QString::fromStdString(fileLock->error()));
@@ -324,6 +380,16 @@ bool Defaults::write(const std::vector<std::pair<QString, QVariant>>& changes,
     {
         std::lock_guard lock(d.mutex);
         d.refresh();
+        if (onlyAbsent)
+            converted.erase(std::remove_if(converted.begin(), converted.end(),
+                                           [&](const auto& change) {
+                                               return d.stored.find(change.first) != d.stored.end();
+                                           }),
+                            converted.end());
+        if (onlyAbsent && converted.empty()) {
+            m_lastError.clear();
+            return true;
+        }
         const bool removesOnlyAbsent =
             std::all_of(converted.cbegin(), converted.cend(), [&](const auto& change) {
                 return !change.second && d.stored.find(change.first) == d.stored.end();
@@ -382,8 +448,8 @@ bool Defaults::write(const std::vector<std::pair<QString, QVariant>>& changes,
         targets = d.instances;
     }
     for (Defaults* t : targets)
-        for (const auto& change : changes)
-            emit t->valueChanged(change.first);
+        for (const auto& change : converted)
+            emit t->valueChanged(QString::fromStdString(change.first));
     return true;
 }
 

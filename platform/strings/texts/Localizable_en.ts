@@ -3082,7 +3082,7 @@
     </message>
     <message>
         <source>IDS_MSG_INVALID_CLOUD_PROFILE_COUNT_HARRIER</source>
-        <translation>No more cloud profiles can be added for this scanner.</translation>
+        <translation>The scanner holds %1 more cloud profiles than it can keep. Delete profiles to connect it.</translation>
     </message>
     <message>
         <source>IDS_MSG_INVALID_CUSTOMINSTALLINFO</source>
@@ -3442,11 +3442,11 @@
     </message>
     <message>
         <source>IDS_MSG_SCANNER_TO_PC_CONNECT</source>
-        <translation>Connect the scanner to this computer.</translation>
+        <translation>%1 is in use by %2. Connect it to this computer instead?</translation>
     </message>
     <message>
         <source>IDS_MSG_SCANNER_TO_PC_CONNECT_TAMARACK</source>
-        <translation>Connect the scanner to this computer with a USB cable.</translation>
+        <translation>%1 is in use by another computer. Connect it to this computer instead?</translation>
     </message>
     <message>
         <source>IDS_MSG_SCANNER_TO_PC_INUSE</source>
@@ -7854,11 +7854,11 @@
     </message>
     <message>
         <source>IDS_TXT_CHECK_LABEL_OTHER</source>
-        <translation>Other</translation>
+        <translation>To connect %1 to this computer, press the Scan button on %2 now.</translation>
     </message>
     <message>
         <source>IDS_TXT_CHECK_LABEL_PLOVER</source>
-        <translation>Carrier sheet</translation>
+        <translation>To connect %1 to this computer, press the button on the side of %2 now.</translation>
     </message>
     <message>
         <source>IDS_Text_Alert_Message_ReRecognise</source>

@@ -6,10 +6,12 @@
 #include "qv/profiles/TextFormatters.h"
 #include "qv/profiles/exportimport/ProfileExportImport.h"
 #include "qv/profiles/exportimport/QVProfileExpImpWndController.h"
+#include "qv/profiles/scanwindow/QVScanFooterAreaView.h"
 #include "qv/profiles/scanwindow/ScanViewReducer.h"
 #include "qv/profiles/store/ProfileCommonTypes.h"
 #include "qv/profiles/store/ProfileStore.h"
 
+#include "QVDispatch/NotificationCenter.h"
 #include "QVLog/QVLog.h"
 #include "dazu/common/CLCommon.h"
 #include "dazu/common/TutorialWindow/QVTutorialConfig.h"
@@ -80,6 +82,8 @@ QVScanViewWindowController::~QVScanViewWindowController() {
     // Off the store before this object goes: the store's thread must not reach a half-destroyed
     // controller through pickState().
     QVProfileBaseWindowController::removeReduxListener();
+    for (const auto token : observers_)
+        qv::NotificationCenter::defaultCenter().removeObserver(token);
 }
 
 void QVScanViewWindowController::buildWindow() {
@@ -191,6 +195,12 @@ void QVScanViewWindowController::buildWindow() {
         row->addWidget(b);
     }
     connect(docTypes_, &QButtonGroup::idClicked, this, &QVScanViewWindowController::changeDocType);
+    row->addStretch();
+    btnScan_ = new QPushButton(text("IDS_SCANVIEW_WINDOW_TITLE"), scanArea_);
+    btnScan_->setObjectName(QStringLiteral("btnScan"));
+    connect(btnScan_, &QPushButton::clicked, this, [this] { doScan(); });
+    row->addWidget(btnScan_);
+    buildConnectView();
 
     auto* column = new QVBoxLayout(w);
     column->setContentsMargins(0, 0, 0, 0);
@@ -200,9 +210,13 @@ void QVScanViewWindowController::buildWindow() {
     column->addWidget(scrollBar_);
     column->addWidget(userInfo_);
     column->addWidget(scanArea_);
+    footer_ = new QVScanFooterAreaView(w);
+    column->addWidget(footer_);
     // The window is as tall as its parts, and follows them when the user information comes and goes.
     column->setSizeConstraint(QLayout::SetFixedSize);
     w->installEventFilter(this);
+    observeNotifications();
+    loadScanModeFromPlist();
     registerReducer();
     windowDidLoad();
 }
@@ -428,6 +442,7 @@ void QVScanViewWindowController::redraw(const ScanViewState& state, const std::o
     hookCalls << QStringLiteral("endSheetMsgIfNeed") << QStringLiteral("setViewEnable")
               << QStringLiteral("controlAlertButton") << QStringLiteral("showConnectView")
               << QStringLiteral("doStepChange");
+    showConnectView();
     isScanWndLoaded = true;
     (void)old;
 }
@@ -440,7 +455,7 @@ void QVScanViewWindowController::setUserInfoShown(bool on) {
 void QVScanViewWindowController::applyAreasEnabled() {
     const auto index = selectedIndex();
     areasEnabled = !index || isMine(selectDeviceProfiles[*index]);
-    if (scanArea_) scanArea_->setEnabled(areasEnabled);
+    if (scanArea_) scanArea_->setEnabled(areasEnabled && coverViewState == 0);
     if (btnAdd_) btnAdd_->setEnabled(!selectDeviceID.isEmpty());
     if (btnEdit_) btnEdit_->setEnabled(!selectDeviceID.isEmpty() && !selectDeviceProfiles.isEmpty());
 }

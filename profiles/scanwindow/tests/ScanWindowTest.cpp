@@ -7,21 +7,32 @@
 
 #include "ScanWindowHarness.h"
 
+#include "dazu/common/QVWaitingController.h"
 #include "qv/profiles/LocalizedString.h"
+#include "qv/profiles/scanwindow/QVScanCheckAgainWndController.h"
+#include "qv/profiles/scanwindow/QVScanFooterAreaView.h"
+#include "qv/profiles/scanwindow/QVWaitingForTokenController.h"
+#include "qv/profiles/scanwindow/SocialSignIn.h"
+#include "qv/profiles/store/ProfileCommonTypes.h"
+#include "qv/profiles/store/ProfileStore.h"
 
+#include "QVDispatch/NotificationCenter.h"
 #include "QVLog/QVLog.h"
 #include "dazu/common/TutorialWindow/QVTutorialConfig.h"
 #include "qv/appkit/AppKit.h"
+#include "qv/defaults/CloudModeFile.h"
 #include "qv/defaults/Defaults.h"
 #include "qv/testing/Goldens.h"
 #include "qv/testing/WidgetApp.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
+#include <QUrlQuery>
 #include <gtest/gtest.h>
 
 using namespace qv::profiles;
@@ -330,6 +341,25 @@ TEST_F(ScanWindow, PicturesLightDarkAndArabic) {
                                        dark ? "scan-window-dark" : "scan-window-light");
     }
     QApplication::setPalette(qv::testing::windowPalette(false));
+    s->deviceStateOrig = 6;
+    s->showConnectView();
+    s->footer()->setShow(true);
+    QTest::qWait(50);
+    qv::testing::compareWithGolden(s->window()->grab().toImage(), QStringLiteral(QV_GOLDEN_DIR),
+                                   "scan-window-connect");
+    s->deviceStateOrig = 1;
+    s->showConnectView();
+    s->footer()->setShow(false);
+
+    // The waiting sheet of a social sign-in, as it asks the user to go on in the browser.
+    {
+        QVWaitingForTokenController sheet;
+        sheet.setViewInfo(true);
+        sheet.imgViewGuru()->setRotateIndex(3);
+        sheet.adjustSize();
+        qv::testing::compareWithGolden(sheet.grab().toImage(), QStringLiteral(QV_GOLDEN_DIR),
+                                       "waiting-for-token");
+    }
 
     // Arabic: a window made under the Arabic interface, on the same slice, lays the strip out from
     // the right.
@@ -349,9 +379,220 @@ TEST_F(ScanWindow, PicturesLightDarkAndArabic) {
         QTest::qWait(50);
         qv::testing::compareWithGolden(arabic.window()->grab().toImage(), QStringLiteral(QV_GOLDEN_DIR),
                                        "scan-window-arabic");
+        // Another computer holds the scanner: the connect panel over the scan area; the footer
+        // tells of a running synchronisation.
+        arabic.deviceStateOrig = 6;
+        arabic.showConnectView();
+        arabic.footer()->setShow(true);
+        QTest::qWait(50);
+        qv::testing::compareWithGolden(arabic.window()->grab().toImage(), QStringLiteral(QV_GOLDEN_DIR),
+                                       "scan-window-connect-arabic");
         arabic.window()->hide();
     }
     resetProfileEnvironment();
+}
+
+TEST_F(ScanWindow, ConnectPanelAndTheDaemonsConnectAnswers) {
+    auto* s = open();
+    ASSERT_TRUE(s);
+    // Another computer holds the scanner: the panel stands over the scan area, Connect asks the
+    // daemon, whose answer (connected) ends the search animation.
+    s->deviceStateOrig = 6;
+    s->showConnectView();
+    ASSERT_TRUE(s->bRemoveConnectView);
+    ASSERT_TRUE(s->scanAreaConnectView()->isVisible());
+    const int requests = s->connectRequests;
+    QTest::mouseClick(s->btnConnect(), Qt::LeftButton);
+    EXPECT_EQ(s->connectRequests, requests + 1);
+    EXPECT_EQ(s->lastForceConnect, 0) << "not a Plover: asked first";
+    EXPECT_TRUE(s->coverViewState & qint64(CoverState::waiting));
+    EXPECT_TRUE(s->isAnimating());
+    EXPECT_FALSE(s->btnScan()->isEnabled()) << "the window is covered while it waits";
+    ASSERT_TRUE(scanwindow_test::waitFor([&] { return !s->isAnimating() && s->coverViewState == 0; },
+                                         scanwindow_test::kDaemonWaitMs));
+    EXPECT_TRUE(s->scanAreaConnectView()->isVisible()) << "the scanner still reports another holder";
+
+    // Taken over from another computer: the question names it; its first button connects again
+    // with ForceConnect 1, whose answer ends the wait; the second button only ends it.
+    const int before = alerts->alerts().size();
+    alerts->setAnswer(0);
+    s->handleConnectReply(QVariantMap{{"ERROR_CODE", 1}, {"PC_NAME", "Reception"}});
+    ASSERT_EQ(alerts->alerts().size(), before + 1);
+    EXPECT_EQ(alerts->alerts().last().key, "IDS_MSG_SCANNER_TO_PC_CONNECT");
+    EXPECT_TRUE(alerts->alerts().last().message.contains("Reception"));
+    EXPECT_TRUE(alerts->alerts().last().message.contains("Front desk"));
+    // The sheet's answer comes after it is up; the repeated request takes the scanner over.
+    ASSERT_TRUE(scanwindow_test::waitFor([&] { return s->connectRequests == requests + 2; }));
+    EXPECT_EQ(s->lastForceConnect, 1);
+    ASSERT_TRUE(scanwindow_test::waitFor([&] { return !s->isAnimating() && s->coverViewState == 0; },
+                                         scanwindow_test::kDaemonWaitMs));
+    alerts->setAnswer(1);
+    s->handleConnectReply(QVariantMap{{"ERROR_CODE", 1}, {"PC_NAME", "Reception"}});
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(s->isAnimating());
+    EXPECT_EQ(s->connectRequests, requests + 2) << "the second button connects nothing";
+    alerts->setAnswer(0);
+    // Without the holder's name nothing is shown.
+    const auto questions = [&] {
+        return std::count_if(
+            alerts->alerts().begin() + before, alerts->alerts().end(),
+            [](const qv::appkit::Alert& a) { return a.key == "IDS_MSG_SCANNER_TO_PC_CONNECT"; });
+    };
+    s->handleConnectReply(QVariantMap{{"ERROR_CODE", 1}});
+    EXPECT_EQ(questions(), 2);
+    s->handleConnectReply(QVariantMap{{"ERROR_CODE", 2}});
+    EXPECT_EQ(alerts->alerts().last().key, "IDS_MSG_SCANNER_NOT_FIND");
+
+    // The scanner is free again: the panel goes and the scan button takes the focus again.
+    s->deviceStateOrig = 1;
+    s->handleConnectReply(QVariantMap{{"ERROR_CODE", 0}});
+    EXPECT_FALSE(s->bRemoveConnectView);
+    EXPECT_FALSE(s->scanAreaConnectView()->isVisible());
+    EXPECT_EQ(s->btnScan()->focusPolicy(), Qt::StrongFocus);
+}
+
+TEST_F(ScanWindow, CheckAgainSheetAndItsCancel) {
+    auto* s = open();
+    ASSERT_TRUE(s);
+    s->handleConnectReply(QVariantMap{{"ERROR_CODE", 6}});
+    auto* sheet = s->scanCheckAgainWndController();
+    ASSERT_TRUE(scanwindow_test::waitFor([&] { return sheet->isVisible(); }));
+    EXPECT_FALSE(sheet->bFromPre);
+    EXPECT_EQ(sheet->imageScanner()->property("imageName").toString(), "buttonPush_Harrier");
+    EXPECT_TRUE(sheet->txtCheckLabel()->text().contains("Front desk"));
+    EXPECT_FALSE(s->isAnimating());
+    // Cancel tells the daemon, and the scan window ends the sheet on "QVEndREDWndSheet".
+    QTest::mouseClick(sheet->btnCancel(), Qt::LeftButton);
+    EXPECT_TRUE(scanwindow_test::waitFor([&] { return !sheet->isVisible(); }));
+
+    // The scanner's admission answer ends a shown sheet: 2 tells that it was cancelled or timed out.
+    s->handleConnectReply(QVariantMap{{"ERROR_CODE", 6}});
+    ASSERT_TRUE(scanwindow_test::waitFor([&] { return sheet->isVisible(); }));
+    const int before = alerts->alerts().size();
+    s->deviceAdmitCheck({{"DeviceAdmit", 2}});
+    EXPECT_FALSE(sheet->isVisible());
+    ASSERT_EQ(alerts->alerts().size(), before + 1);
+    EXPECT_EQ(alerts->alerts().last().key, "IDS_ERRORMSG_DEVICEADMIT_CANCELORTIMEOUT");
+    s->deviceAdmitCheck({{"DeviceAdmit", 1}});
+    EXPECT_EQ(alerts->alerts().size(), before + 1) << "no sheet shown: ignored";
+
+    // Opened from the preferences: Cancel closes it through them and posts "QVResetIPAddressWnd".
+    int closedByPreferences = 0;
+    sheet->closeFromPreferences = [&] { ++closedByPreferences; };
+    bool reset = false;
+    const auto token = qv::NotificationCenter::defaultCenter().addObserver(
+        "QVResetIPAddressWnd", nullptr, [&](const qv::Notification&) { reset = true; });
+    sheet->prepareShowWindow(QVariantList{50, "Lobby", true});
+    EXPECT_TRUE(sheet->bFromPre);
+    EXPECT_EQ(sheet->imageScanner()->property("imageName").toString(), "buttonPush_Plover");
+    sheet->prepareShowWindow(QVariantList{51, 7, false});
+    EXPECT_TRUE(sheet->bFromPre) << "a malformed parameter changes nothing";
+    sheet->show();
+    QTest::mouseClick(sheet->btnCancel(), Qt::LeftButton);
+    EXPECT_EQ(closedByPreferences, 1);
+    EXPECT_TRUE(reset);
+    EXPECT_FALSE(sheet->isVisible());
+    qv::NotificationCenter::defaultCenter().removeObserver(token);
+    sheet->closeFromPreferences = nullptr;
+}
+
+TEST_F(ScanWindow, ScanIsSentOnceAndTheFailedScanUncoversTheWindow) {
+    auto* s = open();
+    ASSERT_TRUE(s);
+    s->doSelectProfile("SW-1");
+    ASSERT_TRUE(s->btnScan()->isEnabled());
+    QTest::mouseClick(s->btnScan(), Qt::LeftButton);
+    EXPECT_TRUE(s->coverViewState & qint64(CoverState::scanning));
+    EXPECT_FALSE(s->btnScan()->isEnabled());
+    s->doScan(); // a second press while the first is outstanding is ignored
+    qv::NotificationCenter::defaultCenter().post("QVprofileScanFailed");
+    ASSERT_TRUE(scanwindow_test::waitFor([&] { return s->coverViewState == 0; }));
+    EXPECT_TRUE(s->btnScan()->isEnabled());
+}
+
+TEST_F(ScanWindow, TheScanModeComesFromTheCloudModeFile) {
+    auto* s = open();
+    ASSERT_TRUE(s);
+    qv::CloudModeFile file;
+    EXPECT_EQ(file.mode(), 0) << "the window made the file in local mode";
+    EXPECT_EQ(file.ready(), 0);
+    s->changeScanMode(qv::profiles::ScanMode::CloudMode);
+    EXPECT_EQ(file.mode(), 1);
+    s->loadScanModeFromPlist();
+    EXPECT_EQ(s->scanMode, qv::profiles::ScanMode::CloudMode);
+    s->changeScanMode(qv::profiles::ScanMode::NormalMode);
+    EXPECT_EQ(file.mode(), 0);
+}
+
+TEST_F(ScanWindow, TheFooterShowsWhileACloudSynchronisationRuns) {
+    auto* s = open();
+    ASSERT_TRUE(s);
+    ASSERT_TRUE(s->footer());
+    EXPECT_FALSE(s->footer()->isShow());
+    const auto sync = [](const char* id, qint64 running) {
+        ProfileStore::shared()->dispatch(qv::redux::makeAction<qv::redux::BaseAction>(
+            QString::fromLatin1(ProfileActionType::CloudSyncState), QString::fromLatin1(kProfileCommonKey),
+            QVariant(QVariantList{QString::fromLatin1(id), running})));
+    };
+    sync("merge", 1);
+    sync("upload", 1);
+    ASSERT_TRUE(scanwindow_test::waitFor([&] { return s->footer()->isShow(); }));
+    EXPECT_TRUE(s->footer()->info()->isVisible());
+    sync("merge", 0);
+    ASSERT_TRUE(scanwindow_test::waitFor([] {
+        return cloudSyncCount(QVariant(ProfileStore::shared()->currentState().value_or(StateDict{}))) == 1;
+    }));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(s->footer()->isShow()) << "one synchronisation still runs";
+    sync("upload", 0);
+    ASSERT_TRUE(scanwindow_test::waitFor([&] { return !s->footer()->isShow(); }));
+}
+
+TEST_F(ScanWindow, SocialSignInWaitsForItsOwnReplyAndCancelGoesBackToLocalMode) {
+    auto* s = open();
+    ASSERT_TRUE(s);
+    QList<QUrl> opened;
+    s->openURL = [&](const QUrl& url) {
+        opened << url;
+        return true;
+    };
+    auto* sheet = QVWaitingForTokenController::shared();
+    s->changeScanMode(qv::profiles::ScanMode::CloudMode);
+    s->startSocialSignIn(1, "https://auth.example.invalid/social?redirect={0}://signin&provider={1}");
+    ASSERT_TRUE(scanwindow_test::waitFor([&] { return sheet->isVisible(); }));
+    EXPECT_TRUE(sheet->b_socialWaiting);
+    EXPECT_EQ(sheet->txtUsebroswer()->text(), localizedString("IDS_PLEASE_USE_BROSWER"));
+    EXPECT_TRUE(sheet->btnCancel()->isVisible());
+    ASSERT_EQ(opened.size(), 1);
+    const QUrlQuery query(opened[0]);
+    EXPECT_EQ(query.queryItemValue("redirect", QUrl::FullyDecoded), "quvindrahome://signin");
+    EXPECT_EQ(query.queryItemValue("provider"), "microsoft.com");
+    EXPECT_EQ(query.queryItemValue("state"), s->pendingSignInState());
+
+    // A reply of another sign-in is dropped; the sheet waits on.
+    EXPECT_FALSE(SignInReplyRouter::shared().deliver("quvindrahome://signin?code=x&state=forged"));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(sheet->b_socialWaiting);
+
+    // Cancel closes the sheet and takes the scanner back to local mode; a late reply finds no one.
+    const QString state = s->pendingSignInState();
+    QTest::mouseClick(sheet->btnCancel(), Qt::LeftButton);
+    EXPECT_FALSE(sheet->isVisible());
+    EXPECT_EQ(s->scanMode, qv::profiles::ScanMode::NormalMode);
+    EXPECT_EQ(qv::CloudModeFile().mode(), 0);
+    EXPECT_FALSE(SignInReplyRouter::shared().deliver("quvindrahome://signin?code=x&state=" + state));
+
+    // The own reply without a code closes the sheet with the network message.
+    s->startSocialSignIn(0, "https://auth.example.invalid/social?to={0}");
+    ASSERT_TRUE(scanwindow_test::waitFor([&] { return sheet->isVisible(); }));
+    const int before = alerts->alerts().size();
+    ASSERT_TRUE(
+        SignInReplyRouter::shared().deliver("quvindrahome://signin?code=&state=" + s->pendingSignInState()));
+    ASSERT_TRUE(scanwindow_test::waitFor([&] { return !sheet->isVisible(); }));
+    ASSERT_EQ(alerts->alerts().size(), before + 1);
+    EXPECT_EQ(alerts->alerts().last().key, "IDS_MSG_SIGNIN_NETWORK");
+    EXPECT_TRUE(sheet->btnCancel()->isEnabled());
+    s->openURL = nullptr;
 }
 
 // The last test that runs on the open window: the scanner change it starts stays pending.

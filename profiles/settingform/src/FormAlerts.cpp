@@ -33,6 +33,9 @@ bool showUIErrorAlert(QWidget* window, qint64 raw, const QVariantList& arguments
 bool showUIErrorAlertWithLinkView(QWidget* window, qint64 raw, QWidget* linkView, AlertReply reply) {
     return show<QVProfileError::QVUIErrorCode>(window, raw, {}, std::move(reply), {}, linkView);
 }
+bool showEnvErrorAlert(QWidget* window, qint64 raw, const QVariantList& arguments, AlertReply reply) {
+    return show<QVProfileError::QVEnvErrorCode>(window, raw, arguments, std::move(reply));
+}
 bool showCloudCommunicationAlert(QWidget* window, qint64 raw, AlertReply reply) {
     return show<QVProfileError::QVCloudCommunicationErrorCode>(window, raw, {}, std::move(reply));
 }

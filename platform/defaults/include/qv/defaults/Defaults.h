@@ -69,6 +69,17 @@ public:
     // reader sees all of them or none. False, with lastError(), when one cannot be stored; then
     // nothing is changed.
     bool setValues(const QVariantMap& values);
+    // Stores those of `values` whose keys the file does not hold yet, in one locked step: a key
+    // another process stored first keeps its value. True when nothing failed.
+    bool addIfAbsent(const QVariantMap& values);
+    // Stores `values` only while the file holds `expected` under `key`, checked and changed in one
+    // locked step. True when nothing failed (also when the key held another value).
+    bool setValuesIfEqual(const QVariantMap& values, const QString& key, const QVariant& expected);
+
+    // How long a write of this object waits for another program's write of the same domain: at
+    // most `msec` milliseconds, then it fails with lastError() "timed out"; negative waits as long as
+    // it takes (the default). A program that dies releases its lock, so nobody waits on it.
+    void setLockTimeout(int msec) { m_lockTimeoutMs = msec; }
 
     // Adds to the registration domain (kept in memory, never written).
     void registerDefaults(const QVariantMap& defaults);
@@ -93,12 +104,14 @@ signals:
 private:
     bool write(const QString& key, const QVariant* value);
     // `expected`, when given, is a key and the value it must hold for the change to be made.
+    // `onlyAbsent` keeps the changes to keys the file does not hold.
     bool write(const std::vector<std::pair<QString, QVariant>>& changes,
-               const std::pair<QString, QVariant>* expected = nullptr);
+               const std::pair<QString, QVariant>* expected = nullptr, bool onlyAbsent = false);
 
     std::shared_ptr<detail::DefaultsDomain> m_domain;
     QString m_name;
     mutable QString m_lastError;
+    int m_lockTimeoutMs = -1;
 };
 
 } // namespace qv

@@ -14,8 +14,16 @@
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
+#include <QUrl>
 
 class QButtonGroup;
+class QLabel;
+class QTimer;
+
+namespace qv::profiles::scanwindow {
+class QVScanCheckAgainWndController;
+class QVScanFooterAreaView;
+} // namespace qv::profiles::scanwindow
 
 namespace qv::profiles {
 
@@ -70,6 +78,67 @@ public:
     QMenu* settingMenu() const { return settingMenu_; }
     QPushButton* btnAddProfile() const { return btnAdd_; }
     QPushButton* btnEditProfile() const { return btnEdit_; }
+
+    // ---- scanning and connecting ----
+    // The Scan button: the checks of the selected profile, then the scan through the profile store
+    // (once: further presses wait for the outcome).
+    void doScan();
+    // The connect panel's Connect: the daemon connects the selected scanner (a Plover is taken over
+    // at once); nothing while the window is covered.
+    void doConnect();
+    void deviceConnect(qint64 forceConnect);
+    // The daemon's answer to a connect request, on the GUI thread.
+    void handleConnectReply(const QVariant& reply);
+    // The connect panel over the scan area while another computer holds the scanner (local mode,
+    // no tutorial).
+    void showConnectView();
+    void startWaitAnimation();
+    void stopWaitingAnimation();
+    // "QVprofileScanFailed": the scan is over, the window is uncovered.
+    void doScanFailed();
+    // "QVScanDeviceAdmitCheck": the scanner's answer to the admission request.
+    void deviceAdmitCheck(const QVariantMap& userInfo);
+    // "QVEndREDWndSheet": the check-again sheet ends.
+    void endRedWndSheet();
+    // Switches the scan mode: the cloud-mode file, then the daemon; the old mode goes back into the
+    // file when the daemon cannot be told.
+    void changeScanMode(qv::profiles::ScanMode mode);
+    // The scan mode from the cloud-mode file (local while the tutorial runs); a missing file is made.
+    void loadScanModeFromPlist() override;
+    // 1 when the shown settings differ from the stored profile, else 0.
+    qint64 isScanProfileSettingNeedSync() const;
+    void setCoverViewState(qint64 state);
+
+    // ---- social sign-in ----
+    // Starts a sign-in with provider `provider` (0 Google, 1 Microsoft, 2 Apple) at the cloud's
+    // sign-in address `address`: the waiting sheet, then the address in the browser. The browser's
+    // reply comes back through the sign-in reply router, bound to this sign-in's state.
+    void startSocialSignIn(int provider, const QString& address);
+    // The browser's reply URL of this window's sign-in.
+    void handleGetURLEventForSCANSocial(const QString& url);
+    // The waiting sheet's Cancel: local mode.
+    void backtoLocalMode();
+    // Opens a sign-in address in the user's browser (the desktop's handler unless replaced).
+    std::function<bool(const QUrl&)> openURL;
+    // Exchanges the reply's code (with the sign-in's verifier) for the account; unset while the
+    // cloud client is not part of the program, which ends the sign-in with the account message.
+    std::function<void(const QString& code, const QString& verifier,
+                       std::function<void(bool ok, const QVariantMap& info)> reply)>
+        exchangeSignInCode;
+    QString socialNetNameForScan;
+    QString pendingSignInState() const { return signInState_; }
+
+    QPushButton* btnScan() const { return btnScan_; }
+    scanwindow::QVScanFooterAreaView* footer() const { return footer_; }
+    QWidget* scanAreaConnectView() const { return connectView_; }
+    QPushButton* btnConnect() const { return btnConnect_; }
+    scanwindow::QVScanCheckAgainWndController* scanCheckAgainWndController();
+    bool bRemoveConnectView = false;
+    // The connect requests sent so far and the last one's ForceConnect.
+    int connectRequests = 0;
+    qint64 lastForceConnect = -1;
+    int rotateIndex = 0;
+    bool isAnimating() const;
 
     // The window's parts, for the owner's tests.
     QComboBox* deviceListButton() const { return deviceListButton_; }
@@ -133,6 +202,21 @@ private:
     QWidget* scanArea_ = nullptr;
     QWidget* userInfo_ = nullptr;
     QPointer<QMenu> lastMenu_;
+    void buildConnectView();
+    void observeNotifications();
+    std::optional<QVDevice> selectedScanner() const;
+    std::optional<QVProfile> selectedProfile() const;
+    void reportWindowState(qint64 state);
+    QPushButton* btnScan_ = nullptr;
+    scanwindow::QVScanFooterAreaView* footer_ = nullptr;
+    QWidget* connectView_ = nullptr;
+    QPushButton* btnConnect_ = nullptr;
+    QTimer* timmer_ = nullptr;
+    QPointer<scanwindow::QVScanCheckAgainWndController> checkAgain_;
+    std::vector<std::uint64_t> observers_;
+    qint64 lastWndState_ = -1;
+    QString signInState_, signInVerifier_;
+    void endSignInWait(qint64 envError, const QVariantList& arguments);
     bool reducerRegistered_ = false;
     bool frameRestored_ = false;
     bool closing_ = false;

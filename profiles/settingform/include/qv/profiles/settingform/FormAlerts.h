@@ -23,6 +23,7 @@ bool showSettingErrorAlert(QWidget* window, qint64 raw, const QVariantList& argu
 bool showUIErrorAlert(QWidget* window, qint64 raw, const QVariantList& arguments, AlertReply reply,
                       HelpReply help = {});
 bool showCloudCommunicationAlert(QWidget* window, qint64 raw, AlertReply reply);
+bool showEnvErrorAlert(QWidget* window, qint64 raw, const QVariantList& arguments, AlertReply reply);
 bool showManagerErrorAlert(QWidget* window, qint64 raw, AlertReply reply);
 // The message that a newer version of the suite is needed, which offers the online updater.
 void showVersionAlert(QWidget* window);

@@ -1,0 +1,504 @@
+// The scan window's way to the scanner: the Scan button, the connect panel and its Connect, the
+// daemon's connect answer with its messages, the check-again sheet, the scanner-search animation,
+// the scan mode kept in the cloud-mode file, and the notifications that end a scan or an admission.
+
+#include "qv/profiles/scanwindow/QVScanViewWindowController.h"
+
+#include "ScanWindowDaemon.h"
+
+#include "qv/profiles/LocalizedString.h"
+#include "qv/profiles/ProfileMethods.h"
+#include "qv/profiles/TextFormatters.h"
+#include "qv/profiles/main/QVTaskController.h"
+#include "qv/profiles/scanwindow/QVScanCheckAgainWndController.h"
+#include "qv/profiles/scanwindow/QVWaitingForTokenController.h"
+#include "qv/profiles/scanwindow/ScanCommandRules.h"
+#include "qv/profiles/scanwindow/ScanViewReducer.h"
+#include "qv/profiles/scanwindow/SocialSignIn.h"
+#include "qv/profiles/settingform/FormAlerts.h"
+#include "qv/profiles/store/ProfileCommonTypes.h"
+#include "qv/profiles/store/ProfileStore.h"
+
+#include "QVDispatch/NotificationCenter.h"
+#include "QVLog/QVLog.h"
+#include "dazu/common/CLCommon.h"
+#include "dazu/common/TutorialWindow/QVTutorialConfig.h"
+#include "qv/appkit/AppKit.h"
+#include "qv/defaults/CloudModeFile.h"
+#include "qv/plist/QtPlist.h"
+
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace qv::profiles {
+
+using namespace scanwindow;
+
+namespace {
+
+using UI = QVUIErrorCode;
+using Cloud = QVCloudCommunicationErrorCode;
+constexpr int kFirstButton = settingform::kFirstButton;
+constexpr qint64 kHarrier = 51;
+constexpr qint64 kSingleState = 6;
+
+QString text(const char* key) {
+    return localizedString(QString::fromLatin1(key));
+}
+
+void show(QWidget* window, UI code, const QVariantList& arguments, settingform::AlertReply done = {}) {
+    settingform::showUIErrorAlert(
+        window, qint64(code), arguments, done ? std::move(done) : [](int) {});
+}
+
+void dispatch(const qv::redux::ActionPtr& action, const char* operation) {
+    const auto store = ProfileStore::shared();
+    if (!store) return;
+    try {
+        store->dispatch(action);
+    } catch (const std::exception& e) {
+        QV_LOG_ERROR(QStringLiteral("%1: %2").arg(QLatin1String(operation), QString::fromUtf8(e.what())));
+    }
+}
+
+bool tutorialOn() {
+    return qv::dazu::QVTutorialConfig::shareInstance()->readTutorial_tutorialSwitch();
+}
+
+QVariant replyAsMap(const DeviceConnectResult& r) {
+    QVariantMap m;
+    if (r.ERROR_CODE) m.insert(QStringLiteral("ERROR_CODE"), *r.ERROR_CODE);
+    if (r.PC_NAME) m.insert(QStringLiteral("PC_NAME"), *r.PC_NAME);
+    if (r.ProfilesCountOver) m.insert(QStringLiteral("ProfilesCountOver"), *r.ProfilesCountOver);
+    return m;
+}
+
+} // namespace
+
+std::optional<QVDevice> QVScanViewWindowController::selectedScanner() const {
+    if (selectDeviceID.isEmpty()) return std::nullopt;
+    for (const QVDevice& d : scanViewDevices)
+        if (d.DeviceSerialNo == selectDeviceID) return d;
+    return std::nullopt;
+}
+
+std::optional<QVProfile> QVScanViewWindowController::selectedProfile() const {
+    if (selectProfileID.isEmpty()) return std::nullopt;
+    for (const QVProfile& p : selectDeviceProfiles)
+        if (p.ProfileID == selectProfileID) return p;
+    return std::nullopt;
+}
+
+void QVScanViewWindowController::reportWindowState(qint64 state) {
+    qv::dazu::sendWndState2Manager(state);
+}
+
+void QVScanViewWindowController::setCoverViewState(qint64 state) {
+    coverViewState = state;
+    if (area_) area_->setEnabled(state == 0);
+    applyAreasEnabled();
+}
+
+// ---- building
+
+void QVScanViewWindowController::buildConnectView() {
+    connectView_ = new QWidget(scanArea_);
+    connectView_->setObjectName(QStringLiteral("scanAreaConnectView"));
+    connectView_->setAutoFillBackground(true);
+    // The scan area keeps its segments left to right; the panel follows the interface.
+    connectView_->setLayoutDirection(isArabicY() ? Qt::RightToLeft : Qt::LeftToRight);
+    auto* row = new QHBoxLayout(connectView_);
+    row->setContentsMargins(16, 6, 16, 6);
+    auto* info = new QLabel(text("IDS_CONNECTVIEW_LABELINFO"), connectView_);
+    info->setObjectName(QStringLiteral("labelInfo"));
+    btnConnect_ = new QPushButton(text("IDS_CONNECTVIEW_CONNECTBTN"), connectView_);
+    btnConnect_->setObjectName(QStringLiteral("btnConnect"));
+    btnConnect_->setToolTip(text("IDS_CONNECTVIEW_CONNECTBTN_TOOLTIP"));
+    btnConnect_->setStyleSheet(
+        QStringLiteral("QPushButton { background-color: rgb(45, 130, 220); color: white; "
+                       "border-radius: 4px; padding: 4px 14px; }"
+                       "QPushButton:hover { background-color: rgb(97, 165, 216); }"
+                       "QPushButton:pressed { background-color: rgb(170, 227, 242); }"));
+    connect(btnConnect_, &QPushButton::clicked, this, [this] { doConnect(); });
+    row->addWidget(info);
+    row->addStretch();
+    row->addWidget(btnConnect_);
+    connectView_->hide();
+}
+
+void QVScanViewWindowController::observeNotifications() {
+    auto& center = qv::NotificationCenter::defaultCenter();
+    // The centre delivers on the posting thread (the store's, the bus's): the window acts on its own.
+    const auto onGui = [this](std::function<void(const qv::Notification&)> act) {
+        return [this, act](const qv::Notification& n) {
+            QMetaObject::invokeMethod(
+                this, [act, n] { act(n); }, Qt::QueuedConnection);
+        };
+    };
+    observers_.push_back(center.addObserver(QStringLiteral("QVprofileScanFailed"), nullptr,
+                                            onGui([this](const qv::Notification&) { doScanFailed(); })));
+    observers_.push_back(
+        center.addObserver(QStringLiteral("QVScanDeviceAdmitCheck"), nullptr,
+                           onGui([this](const qv::Notification& n) { deviceAdmitCheck(n.userInfo); })));
+    observers_.push_back(center.addObserver(QStringLiteral("QVEndREDWndSheet"), nullptr,
+                                            onGui([this](const qv::Notification&) { endRedWndSheet(); })));
+}
+
+void QVScanViewWindowController::loadScanModeFromPlist() {
+    qv::CloudModeFile file;
+    if (!file.exists() && !file.create(0)) {
+        QV_LOG_ERROR(QStringLiteral("loadScanModeFromPlist: Create file failed"));
+        return;
+    }
+    const auto mode = file.mode();
+    if (!mode) {
+        QV_LOG_ERROR(QStringLiteral("loadScanModeFromPlist: NSMutableDictionary contentsOfFile failed"));
+        return;
+    }
+    scanMode = (*mode != 0 && !tutorialOn()) ? qv::profiles::ScanMode::CloudMode
+                                             : qv::profiles::ScanMode::NormalMode;
+}
+
+void QVScanViewWindowController::changeScanMode(qv::profiles::ScanMode mode) {
+    qv::CloudModeFile file;
+    const qint64 old = file.mode().value_or(0);
+    if (!file.setMode(qint64(mode))) QV_LOG_ERROR(QStringLiteral("CloudMode Plist Update Error"));
+    scanMode = mode;
+    QPointer<QVScanViewWindowController> self(this);
+    QVTaskController::shared().XPCSetQCloudMode(qint64(mode), [self, old](const QVXPCError& error) {
+        QV_LOG_ERROR(QStringLiteral("updateCloudModeStatus: %1").arg(error.localizedFailureReason));
+        // The daemon did not hear of it: the file keeps what the daemon knows.
+        qv::CloudModeFile().setMode(old);
+        if (self)
+            QMetaObject::invokeMethod(self, [self, old] {
+                if (self)
+                    self->scanMode =
+                        old != 0 ? qv::profiles::ScanMode::CloudMode : qv::profiles::ScanMode::NormalMode;
+            });
+    });
+    if (shown_) redraw(*shown_, shown_);
+}
+
+// ---- scanning
+
+qint64 QVScanViewWindowController::isScanProfileSettingNeedSync() const {
+    const auto scanner = selectedScanner();
+    const auto profile = selectedProfile();
+    if (!scanner || !profile) return 0;
+    const auto stored =
+        NSProfileMethods::shared().profileST2DisplayObject(scanner->DeviceType, *profile, false, false);
+    if (!stored) return 0;
+    const QVDisplayObject* shownObject =
+        shown_ && shown_->displayObject ? shown_->displayObject.data() : nullptr;
+    return scanSettingNeedSync(*stored, shownObject);
+}
+
+void QVScanViewWindowController::doScan() {
+    const auto scanner = selectedScanner();
+    const auto profile = selectedProfile();
+    const ScanDecision d =
+        decideScan(scanner, profile, scanMode == qv::profiles::ScanMode::CloudMode, coverViewState);
+    switch (d.kind) {
+    case ScanDecision::nothing:
+    case ScanDecision::ignored:
+        return;
+    case ScanDecision::modeSheet:
+        settingform::showCloudCommunicationAlert(window(), qint64(Cloud::notCloudMode), [this](int answer) {
+            if (answer != kFirstButton) return;
+            // After the sheet has gone, as the mode button itself would.
+            QTimer::singleShot(0, this, [this] { changeScanMode(qv::profiles::ScanMode::CloudMode); });
+        });
+        return;
+    case ScanDecision::alert:
+        settingform::showPlainAlert(window(), d.alertKey.toLatin1().constData());
+        return;
+    case ScanDecision::scan:
+        break;
+    }
+    setCoverViewState(coverViewState | qint64(CoverState::scanning));
+    QVProfile toScan = *profile;
+    if (shown_ && shown_->displayObject)
+        NSProfileMethods::shared().DisplayObject2ProfileST(*shown_->displayObject, toScan);
+    dispatch(scanAction(toScan, isScanProfileSettingNeedSync()), "doScan(_:)");
+}
+
+void QVScanViewWindowController::doScanFailed() {
+    setCoverViewState(coverViewState & ~qint64(CoverState::scanning));
+}
+
+// ---- connecting
+
+void QVScanViewWindowController::doConnect() {
+    const auto scanner = selectedScanner();
+    if (selectDeviceID.isEmpty() || coverViewState != 0) return;
+    deviceConnect(scanner ? forceConnectFor(scanner->DeviceType) : 0);
+}
+
+void QVScanViewWindowController::deviceConnect(qint64 forceConnect) {
+    startWaitAnimation();
+    lastForceConnect = forceConnect == 1 ? 1 : 0;
+    ++connectRequests;
+    QPointer<QVScanViewWindowController> self(this);
+    QVTaskController::shared().XPCActionDeviceConnect(
+        forceConnect == 1 ? 1 : 0,
+        [self](const DeviceConnectResult& r) {
+            const QVariant reply = replyAsMap(r);
+            if (self)
+                QMetaObject::invokeMethod(self, [self, reply] {
+                    if (self) self->handleConnectReply(reply);
+                });
+        },
+        [self](const QVXPCError& error) {
+            QV_LOG_ERROR(QStringLiteral("deviceConnect(selectDeviceID:forceConnect:): %1 (%2)")
+                             .arg(error.localizedFailureReason)
+                             .arg(error.code));
+            if (self)
+                QMetaObject::invokeMethod(self, [self] {
+                    if (self) self->stopWaitingAnimation();
+                });
+        });
+}
+
+void QVScanViewWindowController::handleConnectReply(const QVariant& reply) {
+    const ConnectStep step = connectStep(reply, selectDevice.DeviceType);
+    if (!step.logError.isEmpty()) QV_LOG_ERROR(step.logError);
+    QWidget* w = window();
+    const auto thenRefresh = [this](int) {
+        reportWindowState(0);
+        showConnectView();
+    };
+    switch (step.kind) {
+    case ConnectStep::stopOnly:
+        stopWaitingAnimation();
+        return;
+    case ConnectStep::connected:
+        showConnectView();
+        stopWaitingAnimation();
+        return;
+    case ConnectStep::takeOver: {
+        reportWindowState(2);
+        const auto again = [this](int answer) {
+            reportWindowState(0);
+            if (answer == kFirstButton && !selectDeviceID.isEmpty()) {
+                deviceConnect(1);
+                return;
+            }
+            stopWaitingAnimation();
+        };
+        // The wait ends with the question up; its first button starts the next one.
+        stopWaitingAnimation();
+        if (selectDevice.DeviceType == kHarrier)
+            show(w, UI::scannerToPcConnectTamarack, {selectDevice.DeviceName}, again);
+        else
+            show(w, UI::scannerToPcConnect, {selectDevice.DeviceName, step.pcName}, again);
+        return;
+    }
+    case ConnectStep::notFound:
+        reportWindowState(2);
+        stopWaitingAnimation();
+        show(w, UI::scannerNotFind, {}, thenRefresh);
+        return;
+    case ConnectStep::profileLimit:
+        reportWindowState(2);
+        stopWaitingAnimation();
+        show(w, UI::scannerProfileLimit, {}, thenRefresh);
+        return;
+    case ConnectStep::tooManyCloud:
+        reportWindowState(2);
+        stopWaitingAnimation();
+        show(w, UI::invalidCloudProfileCountHARRIER, {step.countOver}, [this](int answer) {
+            if (answer != kFirstButton) return;
+            WndActionParam p;
+            p.openID = QVProfileWndID::DeleteProfileWnd;
+            p.closeID = QVProfileWndID::none;
+            p.activeID = QVProfileWndID::Scan;
+            p.action = QVProfileWndAction::open;
+            p.modal = true;
+            dispatch(qv::redux::makeAction<qv::redux::BaseAction>(
+                         QString::fromLatin1(ProfileActionType::WndAction),
+                         QString::fromLatin1(kProfileCommonKey), QVariant::fromValue(p)),
+                     "showDeleteWindow()");
+            messageState &= ~qint64(2);
+        });
+        return;
+    case ConnectStep::checkAgain: {
+        auto* sheet = scanCheckAgainWndController();
+        sheet->prepareShowWindow(QVariantList{selectDevice.DeviceType, selectDevice.DeviceName, false});
+        if (w) qv::appkit::SheetRegistry::shared().beginSheet(w, sheet);
+        stopWaitingAnimation();
+        return;
+    }
+    }
+}
+
+QVScanCheckAgainWndController* QVScanViewWindowController::scanCheckAgainWndController() {
+    if (!checkAgain_) checkAgain_ = new QVScanCheckAgainWndController(window());
+    return checkAgain_;
+}
+
+void QVScanViewWindowController::endRedWndSheet() {
+    if (checkAgain_ && checkAgain_->isVisible()) checkAgain_->done(QDialog::Rejected);
+}
+
+void QVScanViewWindowController::deviceAdmitCheck(const QVariantMap& userInfo) {
+    if (!checkAgain_ || !checkAgain_->isVisible()) return;
+    endRedWndSheet();
+    const AdmitStep step = admitStep(userInfo, !selectDeviceID.isEmpty());
+    if (step.kind == AdmitStep::reconnect) {
+        deviceConnect(1);
+    } else if (step.kind == AdmitStep::message) {
+        settingform::showUIErrorAlert(window(), step.uiError, {}, [](int) {});
+    }
+}
+
+// ---- the connect panel
+
+void QVScanViewWindowController::showConnectView() {
+    if (!connectView_) return;
+    const auto remove = [this] {
+        if (!bRemoveConnectView) return;
+        connectView_->hide();
+        bRemoveConnectView = false;
+        if (btnScan_) {
+            btnScan_->setFocusPolicy(Qt::StrongFocus);
+            btnScan_->setToolTip(QString());
+        }
+        if (deviceListButton_) deviceListButton_->setFocus();
+    };
+    if (tutorialOn() || isTamarack(selectDevice.DeviceType)) {
+        remove();
+        return;
+    }
+    connectView_->setGeometry(0, 0, scanArea_->width(), scanArea_->height());
+    if (deviceStateOrig != kSingleState) {
+        remove();
+        return;
+    }
+    if (bRemoveConnectView) return;
+    if (currentViewID != ScanViewID::scan) currentViewID = ScanViewID::scan;
+    if (scanMode == qv::profiles::ScanMode::CloudMode) return;
+    bRemoveConnectView = true;
+    connectView_->show();
+    connectView_->raise();
+    if (btnScan_) btnScan_->setFocusPolicy(Qt::NoFocus);
+}
+
+// ---- the search animation
+
+bool QVScanViewWindowController::isAnimating() const {
+    return timmer_ && timmer_->isActive();
+}
+
+void QVScanViewWindowController::startWaitAnimation() {
+    setCoverViewState(coverViewState | qint64(CoverState::waiting));
+    if (deviceListButton_)
+        deviceListButton_->setToolTip(text("IDS_SCANVIEW_TOOLTIP_SCANNERSTATE") +
+                                      text("IDS_SCANVIEW_INSEARCHING"));
+    if (!timmer_) {
+        timmer_ = new QTimer(this);
+        timmer_->setInterval(100);
+        connect(timmer_, &QTimer::timeout, this, [this] {
+            rotateIndex = nextRotation(rotateIndex);
+            if (!deviceListButton_) return;
+            const int item = deviceListButton_->currentIndex();
+            if (item < 0 || deviceListButton_->itemData(item).toInt() > 10) return;
+            deviceListButton_->setItemData(item, rotateIndex, Qt::UserRole + 1);
+        });
+    }
+    timmer_->start();
+}
+
+void QVScanViewWindowController::stopWaitingAnimation() {
+    if (timmer_) timmer_->stop();
+    setCoverViewState(coverViewState & ~qint64(CoverState::waiting));
+    if (deviceListButton_) deviceListButton_->setToolTip(text("IDS_SCANVIEW_TOOLTIP_SCANNERSTATE"));
+    fillDeviceList();
+}
+
+} // namespace qv::profiles
+
+namespace qv::profiles {
+
+// ---- social sign-in
+
+void QVScanViewWindowController::startSocialSignIn(int provider, const QString& address) {
+    auto* sheet = QVWaitingForTokenController::shared();
+    socialNetNameForScan = localizedString(socialProviderTitleKey(provider));
+    if (!signInState_.isEmpty()) SignInReplyRouter::shared().cancel(signInState_);
+    const PendingSignIn pending = PendingSignIn::make();
+    signInState_ = pending.state;
+    signInVerifier_ = pending.verifier;
+    QPointer<QVScanViewWindowController> self(this);
+    SignInReplyRouter::shared().wait(pending.state, [self](const QString& url) {
+        if (self)
+            QMetaObject::invokeMethod(self, [self, url] {
+                if (self) self->handleGetURLEventForSCANSocial(url);
+            });
+    });
+    sheet->backtoLocalMode = [self] {
+        if (self) self->backtoLocalMode();
+    };
+    sheet->showWaitingSheetOnParent(window());
+    const auto url = socialLoginURL(address, socialProviderDomain(provider), pending);
+    if (!url) return; // the sheet stays until it is cancelled
+    sheet->setViewInfo(true);
+    const QUrl target(*url);
+    if (openURL ? !openURL(target) : !QDesktopServices::openUrl(target))
+        QV_LOG_ERROR(QStringLiteral("the sign-in page could not be opened"));
+}
+
+void QVScanViewWindowController::endSignInWait(qint64 envError, const QVariantList& arguments) {
+    QVWaitingForTokenController::shared()->closeWaitingSheet();
+    settingform::showEnvErrorAlert(window(), envError, arguments, [](int) {});
+}
+
+void QVScanViewWindowController::handleGetURLEventForSCANSocial(const QString& url) {
+    signInState_.clear();
+    auto* sheet = QVWaitingForTokenController::shared();
+    if (!sheet->b_socialWaiting) return;
+    sheet->btnCancel()->setEnabled(false);
+    const SignInReply reply = signInReply(url);
+    if (!reply.code) {
+        QV_LOG_ERROR(reply.logLine);
+        endSignInWait(qint64(reply.error), {});
+        return;
+    }
+    if (!exchangeSignInCode) {
+        endSignInWait(qint64(QVEnvErrorCode::userLocked), {socialNetNameForScan});
+        return;
+    }
+    QPointer<QVScanViewWindowController> self(this);
+    exchangeSignInCode(*reply.code, signInVerifier_, [self](bool ok, const QVariantMap& info) {
+        // The answer may come on the cloud client's thread; the window acts on its own. The account
+        // password in `info` is never logged.
+        if (self)
+            QMetaObject::invokeMethod(self, [self, ok, info] {
+                if (!self) return;
+                if (ok) {
+                    QVWaitingForTokenController::shared()->closeWaitingSheet();
+                    self->hookCalls << QStringLiteral("setSocialInfo");
+                    return;
+                }
+                const QVariant code = info.value(QStringLiteral("cloud_error_code"));
+                const auto raw = qv::plist::variantIsInteger(code) ? std::optional<qint64>(code.toLongLong())
+                                                                   : std::nullopt;
+                const QVEnvErrorCode error = signInErrorFor(raw);
+                self->endSignInWait(qint64(error), error == QVEnvErrorCode::userLocked
+                                                       ? QVariantList{self->socialNetNameForScan}
+                                                       : QVariantList{});
+            });
+    });
+}
+
+void QVScanViewWindowController::backtoLocalMode() {
+    if (!signInState_.isEmpty()) SignInReplyRouter::shared().cancel(signInState_);
+    signInState_.clear();
+    if (scanMode != qv::profiles::ScanMode::NormalMode) changeScanMode(qv::profiles::ScanMode::NormalMode);
+}
+
+} // namespace qv::profiles
