@@ -458,6 +458,19 @@ QDateTime distantFuture() {
     return QDateTime(QDate(4001, 1, 1), QTime(0, 0), Qt::UTC);
 }
 
+QString trimBlanks(const QString& text) {
+    qsizetype start = 0, end = text.size();
+    const auto blank = [](QChar c) {
+        return c != u'\n' && c != u'\r' && c != QChar::LineSeparator && c != QChar::ParagraphSeparator &&
+               c != u'\v' && c != u'\f' && c != QChar(0x85) && c.isSpace();
+    };
+    while (start < end && blank(text[start]))
+        ++start;
+    while (end > start && blank(text[end - 1]))
+        --end;
+    return text.mid(start, end - start);
+}
+
 } // namespace metavalues
 
 bool isSameMetaContent(const QVariantMap& now, const QVariantMap& current) {

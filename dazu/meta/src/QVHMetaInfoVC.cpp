@@ -19,6 +19,8 @@
 #include "dazu/state/Restricted.h"
 
 #include "QVReduxKit/SharedStore.h"
+#include "qv/profiles/store/ProfileStore.h"
+#include "qv/profiles/store/QVProfileCommon.h"
 
 #include "QVDBManager/ItemKeys.h"
 #include "qv/defaults/Defaults.h"
@@ -458,6 +460,7 @@ void QVHMetaInfoVC::updateSearchablePDFinBasicInfo(const QVariantList& files) {
 QVHMetaInfoVC::~QVHMetaInfoVC() {
     for (ObserverToken token : observers_)
         NotificationCenter::defaultCenter().removeObserver(token);
+    if (unSubscriber) unSubscriber->unsubscribe();
     qv::appkit::removeObserverForThemeChange(this);
     // The split view goes before the bodies' floating copies that it may hold.
     metaInfoSplitView->host = nullptr;
@@ -527,6 +530,62 @@ void QVHMetaInfoVC::addObserver() {
             if (self) self->metainfoChangeFailed();
         }));
     qv::appkit::addObserverForThemeChange(this);
+    if (!unSubscriber) {
+        // The slice of the preferences' common settings, old and new.
+        const auto selector = [](const QVariant& oldState, const QVariant& newState) {
+            const auto slice = [](const QVariant& root) {
+                return root.typeId() == QMetaType::QVariantMap
+                           ? root.toMap().value(QStringLiteral("PreferenceCommon"))
+                           : QVariant();
+            };
+            return std::optional<std::pair<QVariant, QVariant>>({slice(oldState), slice(newState)});
+        };
+        unSubscriber = preferenceSubscriber()(redux::makeListener(
+            [self](const QVariant& oldSlice, const QVariant& newSlice) {
+                // The store tells from its own queue.
+                QMetaObject::invokeMethod(
+                    qApp,
+                    [self, oldSlice, newSlice] {
+                        if (self) self->handleChangePreferenceCommon(oldSlice, newSlice);
+                    },
+                    Qt::QueuedConnection);
+            },
+            selector));
+    }
+}
+
+std::function<qv::redux::UnsubscriberPtr(const qv::redux::ListenerPtr&)>&
+QVHMetaInfoVC::preferenceSubscriber() {
+    static std::function<qv::redux::UnsubscriberPtr(const qv::redux::ListenerPtr&)> subscriber =
+        [](const qv::redux::ListenerPtr& listener) -> qv::redux::UnsubscriberPtr {
+        const auto store = qv::profiles::ProfileStore::shared();
+        return store ? store->subscribe(listener) : nullptr;
+    };
+    return subscriber;
+}
+
+void QVHMetaInfoVC::handleChangePreferenceCommon(const QVariant& oldSlice, const QVariant& newSlice) {
+    const auto commonOf = [](const QVariant& slice) -> std::optional<qv::profiles::QVComSetting> {
+        if (slice.typeId() != QMetaType::QVariantMap) return std::nullopt;
+        return qv::profiles::comSettingFrom(slice.toMap().value(QStringLiteral("Common")));
+    };
+    const auto now = commonOf(newSlice);
+    if (!now) return;
+    if (const auto before = commonOf(oldSlice); before && before->TaxSettings == now->TaxSettings) return;
+    _taxSettingsArray = now->TaxSettings;
+    QPointer<QVHMetaInfoVC> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (self) self->reloadReceiptData();
+    });
+}
+
+void QVHMetaInfoVC::reloadReceiptData() {
+    if (_currentfiles.isEmpty()) return;
+    for (const QVariant& file : _currentfiles)
+        if (const auto type = metavalues::integer(file.toMap(), QStringLiteral("docType"));
+            type && *type != 4)
+            return;
+    setMatainfoDatas(_currentfiles);
 }
 
 QVHMetaInfoBodyBaseVC* QVHMetaInfoVC::body(StoryboardId id) const {

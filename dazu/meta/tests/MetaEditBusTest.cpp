@@ -129,11 +129,15 @@ TEST(MetaEditBus, AnErrorInTheReplyPutsTheStoredMemoBack) {
             {"documentInfo", QVariantMap{{"documentMemo", "Signed"}}}});
     auto* doc = host.docInfoVC();
     ASSERT_TRUE(doc);
-    auto memoCell = [&] { return qobject_cast<QVHMetaViewtableCellView*>(doc->tableView->viewAt(1, 0)); };
+    auto memoCell = [&] {
+        return qobject_cast<QVHMetaViewMultilinetableCellView*>(doc->tableView->viewAt(1, 0));
+    };
     ASSERT_TRUE(memoCell());
-    ASSERT_EQ(memoCell()->textField->text(), QStringLiteral("Signed"));
-    memoCell()->textField->setText(QStringLiteral("Signed twice  "));
-    QTest::keyClick(memoCell()->textField, Qt::Key_Return);
+    ASSERT_EQ(memoCell()->text(), QStringLiteral("Signed"));
+    memoCell()->textField->setPlainText(QStringLiteral("Signed twice  "));
+    // Leaving the memo sends it.
+    QFocusEvent out(QEvent::FocusOut, Qt::MouseFocusReason);
+    QCoreApplication::sendEvent(memoCell()->textField, &out);
     ASSERT_TRUE(waitUntil([&] { return !sent(*peer, "ACTION_FILE_METADATA_EDIT").isEmpty(); }, 20000));
     EXPECT_EQ(sent(*peer, "ACTION_FILE_METADATA_EDIT")[0].toMap().value("METAINFOKIND").toMap(),
               (QVariantMap{{"Document", QVariantMap{{"documentMemo", QStringLiteral("Signed twice")}}}}));
@@ -150,7 +154,7 @@ TEST(MetaEditBus, AnErrorInTheReplyPutsTheStoredMemoBack) {
     ASSERT_TRUE(alert.error->attemptRecovery(0, alert.sessionID));
     ASSERT_TRUE(waitUntil([&] { return !doc->_dataDidEidt; }, 20000));
     ASSERT_TRUE(memoCell());
-    EXPECT_EQ(memoCell()->textField->text(), QStringLiteral("Signed"));
+    EXPECT_EQ(memoCell()->text(), QStringLiteral("Signed"));
     EXPECT_FALSE(memoCell()->textField->isReadOnly());
     EXPECT_EQ(sent(*peer, "ACTION_FILE_METADATA_EDIT").size(), 1);
 }

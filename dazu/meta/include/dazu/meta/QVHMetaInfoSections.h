@@ -26,6 +26,9 @@ std::optional<QDateTime> date(const QVariantMap& content, const QString& keyPath
 std::optional<bool> flag(const QVariantMap& content, const QString& keyPath);
 // The date that stands for a missing one.
 QDateTime distantFuture();
+// The text without the blanks at its ends: spaces, tabs and the other horizontal spaces, never line
+// breaks.
+QString trimBlanks(const QString& text);
 } // namespace metavalues
 
 // Two dictionaries are the same content unless their ids, modification dates, process states,
