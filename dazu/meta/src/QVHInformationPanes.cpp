@@ -380,10 +380,17 @@ void QVHInformationBaseViewCtl::settitleeditCellReload() {
 }
 
 void QVHInformationBaseViewCtl::setSearchableDetail(const QVariant& detail) {
+    setRowDetail(QStringLiteral("IDS_CloudMetabasic_SearchablePDF"), detail);
+}
+
+void QVHInformationBaseViewCtl::updatePasswordInfo(const QVariant& detail) {
+    setRowDetail(QStringLiteral("IDS_CERTIFICATE_ENTRY_PSWEX"), detail);
+}
+
+void QVHInformationBaseViewCtl::setRowDetail(const QString& key, const QVariant& detail) {
     for (qsizetype i = 0; i < myContentArray.size(); ++i) {
         QVariantMap row = myContentArray[i].toMap();
-        if (row.value(QStringLiteral("key")).toString() != QLatin1String("IDS_CloudMetabasic_SearchablePDF"))
-            continue;
+        if (row.value(QStringLiteral("key")).toString() != key) continue;
         row.insert(QStringLiteral("detail"), detail);
         myContentArray[i] = row;
         if (tableView->numberOfRows() > i) tableView->reloadData({int(i)});

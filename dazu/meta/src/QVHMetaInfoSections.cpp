@@ -179,13 +179,18 @@ QString pageCountText(const QVariantMap& content) {
     return format.contains(QLatin1String("%1")) ? format.arg(number) : format;
 }
 
+// The file a content's password is read from: its copy in the trash while the trash is shown.
+QString passwordFile(const QVariantMap& content, const QString& path) {
+    return getTrushfilePath(path, textOf(content, K::contentIdKey).value_or(QString()));
+}
+
 QString passwordText(const QVariantMap& content, const QString& path) {
     bool has = false;
     if (isDataSync())
         has = metavalues::flag(content, QStringLiteral("password")).value_or(false);
     else
-        has = isPdfFileHasPsw(getTrushfilePath(path, textOf(content, K::contentIdKey).value_or(QString())));
-    return localizedText(has ? "IDS_PDF_HAS_PASSWORD" : "IDS_RightSubMenu_NoSupportApp_Title");
+        has = isPdfFileHasPsw(passwordFile(content, path));
+    return basicPasswordText(has);
 }
 
 // The application the scan went to; `emptyFallsBack` also takes the scan's entry for an empty text.
@@ -385,7 +390,12 @@ QVHBasicSectionData basicSeveral(const QVariantList& files, const QVHContentStat
             } else {
                 QString path = textOf(c, K::fullPathKey).value_or(QString());
                 if (path.isEmpty()) path = resolvedBookmark(c);
-                password.take(i, passwordText(c, path));
+                // Opening every file would hold the window up over a large selection: the files are
+                // read on a worker, the data-sync view's flags here.
+                if (dataSync)
+                    password.take(i, passwordText(c, path));
+                else
+                    out.passwordPaths << passwordFile(c, path);
             }
         }
         if (const auto id = textOf(c, K::objectIdKey)) out.objectIds << *id;
@@ -419,7 +429,9 @@ QVHBasicSectionData basicSeveral(const QVariantList& files, const QVHContentStat
         rows << keyed("IDS_Metabasic_filepath", getFoldertype() == kTrashFolderType
                                                     ? QVariant(localizedText("IDS_SidebarItem_Name_Trash"))
                                                     : detail(folder));
-    if (allPdf) rows << keyed("IDS_CERTIFICATE_ENTRY_PSWEX", detail(password));
+    if (!allPdf) out.passwordPaths.clear();
+    if (allPdf)
+        rows << keyed("IDS_CERTIFICATE_ENTRY_PSWEX", dataSync ? detail(password) : QVariant(QString()));
     if (!dataSync)
         rows << keyed("IDS_Metabasic_extapp",
                       app.same ? QVariant(getAppDisplayName(app.stored)) : QVariant(false));
@@ -472,6 +484,10 @@ QString trimBlanks(const QString& text) {
 }
 
 } // namespace metavalues
+
+QString basicPasswordText(bool hasPassword) {
+    return localizedText(hasPassword ? "IDS_PDF_HAS_PASSWORD" : "IDS_RightSubMenu_NoSupportApp_Title");
+}
 
 bool isSameMetaContent(const QVariantMap& now, const QVariantMap& current) {
     const auto idA = textOf(now, K::objectIdKey), idB = textOf(current, K::objectIdKey);

@@ -922,6 +922,13 @@ void QVHMetaInfoVC::SetBasicInformationData(const QVariantList& data, const QVHC
     pane->setdata(section.rows, status, section.fileInfo);
     pane->_isfileCouldAccess = section.fileCouldAccess;
     if (section.checkSearchable && searchableCheck) searchableCheck(data);
+    if (!section.passwordPaths.isEmpty()) {
+        QPointer<QVHMetaInfoVC> self(this);
+        searchablePDFCheck->startPasswordCheck(section.passwordPaths, [self](const QVariant& detail) {
+            if (!self) return;
+            if (auto* pane = self->baseInfoVC()) pane->updatePasswordInfo(detail);
+        });
+    }
 }
 
 void QVHMetaInfoVC::setMemoDateData(QVHInformationMemoDateViewCtl* pane, MemoDateKind kind,

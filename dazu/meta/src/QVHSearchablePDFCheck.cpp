@@ -131,4 +131,35 @@ void QVHSearchablePDFCheck::start(const QVariantList& files,
     pool_->start(std::move(run), int(std::min<quint64>(mine, INT_MAX)));
 }
 
+void QVHSearchablePDFCheck::startPasswordCheck(const QStringList& paths,
+                                               std::function<void(const QVariant&)> done) {
+    const quint64 mine = ++*generation_;
+    const QString has = basicPasswordText(true), none = basicPasswordText(false);
+    auto generation = generation_;
+    QPointer<QVHSearchablePDFCheck> self(this);
+    auto run = [paths, has, none, generation, mine, self, done = std::move(done)] {
+        std::optional<bool> first;
+        bool same = true;
+        for (const QString& path : paths) {
+            if (generation->load() != mine) return;
+            const bool locked = isPdfFileHasPsw(path);
+            if (!first) {
+                first = locked;
+            } else if (locked != *first) {
+                same = false;
+                break;
+            }
+        }
+        const QVariant detail = same ? QVariant(first.value_or(false) ? has : none) : QVariant(false);
+        if (!self) return;
+        QMetaObject::invokeMethod(
+            self.data(),
+            [generation, mine, done, detail] {
+                if (generation->load() == mine && done) done(detail);
+            },
+            Qt::QueuedConnection);
+    };
+    pool_->start(std::move(run), int(std::min<quint64>(mine, INT_MAX)));
+}
+
 } // namespace qv::dazu

@@ -2,6 +2,7 @@
 // counts as the same, the basic-information rows of one and several contents, the memo and date
 // merge of documents and photos; then the host with its real panes: which panes a selection shows,
 // what they get, and the edits they send.
+#include "dazu/meta/QVHComboboxTableCellView.h"
 #include "dazu/meta/QVHInformationPanes.h"
 #include "dazu/meta/QVHInformationReceiptViewCtl.h"
 #include "dazu/meta/QVHMetaInfoCells.h"
@@ -14,6 +15,7 @@
 #include "qv/defaults/Defaults.h"
 
 #include "QvSvcPDFMaker/QvSvcPDFMaker.h"
+#include "qv/testing/WaitUntil.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -608,6 +610,68 @@ TEST_F(Sections, SeveralContentsShareTheirDateButNeverTheirMemo) {
                             QVariantMap{{"documentDate", QDateTime(QDate::currentDate(), QTime(0, 0))}}}}));
 }
 
+TEST_F(Sections, TheTitleAndTheTypeOfOneContentAreEditedThroughTheLandedPaths) {
+    Host h;
+    QList<std::pair<QVariantList, qint64>> changes;
+    const auto changer = metaDocTypeChanger();
+    metaDocTypeChanger() = [&](QWidget*, const QVariantList& files, qint64 to) {
+        changes << std::pair{files, to};
+    };
+    h.select({content(1, 1, {{"title", "Lease"}, {"fileType", 1}})});
+    QVHInformationBaseViewCtl* base = h.host.baseInfoVC();
+    ASSERT_TRUE(base && base->_titleeditCell && base->_doctypeeditCell);
+    EXPECT_TRUE(base->_doctypeeditCell->isShowPopupBtn);
+
+    // An unchanged title sends nothing and leaves the pane free; a new one goes as a "Base" edit.
+    base->setTitlChangeData(QStringLiteral("Lease"));
+    EXPECT_TRUE(h.edits.isEmpty());
+    EXPECT_FALSE(base->_dataDidEidt);
+    base->setTitlChangeData(QStringLiteral("Lease 2026"));
+    ASSERT_EQ(h.edits.size(), 1);
+    EXPECT_EQ(h.edits[0].toMap().value("meta").toMap(),
+              (QVariantMap{{"Base", QVariantMap{{"title", "Lease 2026"}}}}));
+    EXPECT_TRUE(base->_titleeditCell->label->isReadOnly());
+    qv::NotificationCenter::defaultCenter().post(QStringLiteral("metainfoChangeFailed"));
+    EXPECT_FALSE(base->_dataDidEidt);
+
+    // The type: the same type and a text that names no type start nothing; another type starts the
+    // landed change of this content; its failure makes the pane editable again.
+    base->setDoctypeChangeData(tr("IDS_Meta_BasicInfo_Doctype_Doc"));
+    base->setDoctypeChangeData(QStringLiteral("no such type"));
+    EXPECT_TRUE(changes.isEmpty());
+    EXPECT_FALSE(base->_dataDidEidt);
+    base->setDoctypeChangeData(tr("IDS_Meta_BasicInfo_Doctype_Photo"));
+    ASSERT_EQ(changes.size(), 1);
+    EXPECT_EQ(changes[0].second, 2);
+    EXPECT_EQ(changes[0].first.value(0).toMap().value("objectId"), QVariant("x-qvstore://s/Content/p1"));
+    EXPECT_TRUE(base->_dataDidEidt);
+    qv::NotificationCenter::defaultCenter().post(QStringLiteral("DocTypeChangeFail"));
+    EXPECT_FALSE(base->_dataDidEidt);
+
+    // A click in the basic information ends the editing of the other panes.
+    bool ended = false;
+    const auto token = qv::NotificationCenter::defaultCenter().addObserver(
+        QStringLiteral("ResetMetaCell"), nullptr, [&](const qv::Notification&) { ended = true; });
+    base->tableviewClick(0, 3);
+    qv::NotificationCenter::defaultCenter().removeObserver(token);
+    EXPECT_TRUE(ended);
+
+    // Several contents: the title and the type are read-only, an edit starts nothing.
+    h.select({content(1, 1, {{"title", "Lease"}}), content(1, 2, {{"title", "Offer"}})});
+    EXPECT_FALSE(qobject_cast<QVHComboboxTableCellView*>(base->tableView->viewAt(1, 1)));
+    base->setDoctypeChangeData(tr("IDS_Meta_BasicInfo_Doctype_Photo"));
+    EXPECT_EQ(changes.size(), 1);
+    // In the data-sync view nothing is edited and the type has no pop-up.
+    showDataSync();
+    h.select({content(1, 3, {{"title", "Synced"}, {"fileType", 1}})});
+    ASSERT_TRUE(base->_doctypeeditCell);
+    EXPECT_FALSE(base->_doctypeeditCell->isShowPopupBtn);
+    EXPECT_FALSE(base->iseditable());
+    base->setTitlChangeData(QStringLiteral("Renamed"));
+    EXPECT_EQ(h.edits.size(), 1);
+    metaDocTypeChanger() = changer;
+}
+
 TEST_F(Sections, ContentsThatCannotBeEditedSendNothing) {
     Host h;
     struct Case {
@@ -778,6 +842,49 @@ TEST_F(Sections, SearchablePDFsAreFoundByInspectingTheirPages) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     EXPECT_EQ(detailOf(base->myContentArray, "IDS_CloudMetabasic_SearchablePDF"),
               QVariant(tr("IDS_Title_Button_YES")));
+}
+
+TEST_F(Sections, ThePasswordsOfSeveralPDFsAreReadOffTheWindowsThread) {
+    QTemporaryDir dir;
+    const QString plain = dir.filePath("plain.pdf"), other = dir.filePath("other.pdf"),
+                  locked = dir.filePath("locked.pdf");
+    ASSERT_TRUE(writePdf(plain, QString()));
+    ASSERT_TRUE(writePdf(other, QString()));
+    QProcess qpdf;
+    qpdf.start("qpdf", {"--encrypt", "user-secret", "owner-secret", "256", "--", plain, locked});
+    ASSERT_TRUE(qpdf.waitForFinished(30000));
+    ASSERT_EQ(qpdf.exitCode(), 0) << qpdf.readAllStandardError().toStdString();
+    auto pdf = [](int n, const QString& path) {
+        return content(1, n, {{"fileType", 1}, {"fullPath", path}});
+    };
+    Host h;
+    QVHInformationBaseViewCtl* base = h.host.baseInfoVC();
+    auto password = [&] {
+        return detailOf(base->myContentArray, "IDS_CERTIFICATE_ENTRY_PSWEX").value_or(QVariant("no row"));
+    };
+    struct Case {
+        const char* name;
+        QVariantList files;
+        QVariant detail;
+    };
+    for (const Case& c :
+         {Case{"neither has one", {pdf(1, plain), pdf(2, other)}, tr("IDS_RightSubMenu_NoSupportApp_Title")},
+          Case{"one has one", {pdf(1, plain), pdf(3, locked)}, false},
+          Case{"both have one", {pdf(3, locked), pdf(4, locked)}, tr("IDS_PDF_HAS_PASSWORD")}}) {
+        h.select(c.files);
+        // Shown at once without the files; their answer comes from the worker.
+        EXPECT_TRUE(same(password(), QString())) << c.name;
+        ASSERT_TRUE(qv::testing::waitUntil([&] { return same(password(), c.detail); }, 30000))
+            << c.name << ": " << password().toString().toStdString();
+    }
+    // A newer selection supersedes the answer of the one before.
+    h.select({pdf(1, plain), pdf(3, locked)});
+    h.select({pdf(1, plain), pdf(2, other)});
+    h.host.searchablePDFCheck->waitForDone();
+    ASSERT_TRUE(qv::testing::waitUntil(
+        [&] { return same(password(), tr("IDS_RightSubMenu_NoSupportApp_Title")); }, 30000));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(same(password(), tr("IDS_RightSubMenu_NoSupportApp_Title")));
 }
 
 TEST_F(Sections, ADocumentWithoutADateShowsAnEmptyDate) {

@@ -59,6 +59,8 @@ public:
     bool iseditable() const;
     void updateSearchablePDFInfo(bool consistent, bool searchable, OCRType kind);
     void updateSearchablePDFInfoForEmptyValue();
+    // The password row of several PDFs once their files were read.
+    void updatePasswordInfo(const QVariant& detail);
     void tableviewClick(int column, int row);
     void setTitlChangeData(const QString& text);
     void setDoctypeChangeData(const QString& text);
@@ -70,6 +72,7 @@ public:
 
 private:
     void setSearchableDetail(const QVariant& detail);
+    void setRowDetail(const QString& key, const QVariant& detail);
     void makeCellTextDideditable();
     std::vector<ObserverToken> observers_;
 };
