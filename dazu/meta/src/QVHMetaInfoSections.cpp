@@ -17,6 +17,7 @@
 #include <QLocale>
 #include <QMimeDatabase>
 #include <cmath>
+#include <functional>
 
 namespace qv::dazu {
 
@@ -328,6 +329,18 @@ struct Compared {
             same = false;
         }
     }
+    // The same for a value shown as a text made from `raw`: equal raw values make equal texts, so
+    // the text is made only for a raw value that differs from the first one.
+    void takeShown(qsizetype index, const QVariant& raw, const std::function<QString()>& shown) {
+        if (!same) return;
+        if (index == 0) {
+            firstRaw = raw;
+            stored = shown();
+        } else if (!(raw.isValid() && raw == firstRaw && raw.typeId() == firstRaw.typeId())) {
+            take(index, shown());
+        }
+    }
+    QVariant firstRaw;
 };
 
 QVHBasicSectionData basicSeveral(const QVariantList& files, const QVHContentStatus&) {
@@ -337,6 +350,7 @@ QVHBasicSectionData basicSeveral(const QVariantList& files, const QVHContentStat
     Compared docType, title, scanDate, modDate, fileType, fileSize, pages, folder, app, password;
     bool allPdf = true;
     QString storedTypeId, fallbackDescription;
+    std::optional<QString> fallbackPath;
     auto shortDate = [&](const QVariantMap& c, const QString& keyPath) { return dateText(c, keyPath); };
     for (qsizetype i = 0; i < files.size(); ++i) {
         const QVariantMap c = files[i].toMap();
@@ -347,8 +361,14 @@ QVHBasicSectionData basicSeveral(const QVariantList& files, const QVHContentStat
             docType.take(i, t.isEmpty() ? std::nullopt : std::optional<QString>(t));
         }
         title.take(i, textOf(c, K::titleKey).value_or(QString()));
-        if (scanDate.same) scanDate.take(i, shortDate(c, path2(K::scanInfoKey, K::createDateKey)));
-        if (modDate.same) modDate.take(i, shortDate(c, QLatin1String(K::modifiedDateKey)));
+        const QString scanKey = path2(K::scanInfoKey, K::createDateKey);
+        if (scanDate.same)
+            scanDate.takeShown(i, valueAt(c, scanKey).value_or(QVariant()),
+                               [&] { return shortDate(c, scanKey); });
+        const QString modKey = QLatin1String(K::modifiedDateKey);
+        if (modDate.same)
+            modDate.takeShown(i, valueAt(c, modKey).value_or(QVariant()),
+                              [&] { return shortDate(c, modKey); });
         const auto rawFileType = integerOf(c, K::fileTypeKey);
         const qint64 ft = rawFileType.value_or(qint64(FileType::pdf));
         const auto typeId = textOf(c, K::uniformTypeIdKey);
@@ -366,9 +386,16 @@ QVHBasicSectionData basicSeveral(const QVariantList& files, const QVHContentStat
         }
         if (fileSize.same) {
             const auto bytes = integerOf(c, K::fileSizeKey);
-            fileSize.take(i, bytes ? formatedFileSize(*bytes, numberFormatter) : QString());
+            fileSize.takeShown(i, bytes ? QVariant(*bytes) : QVariant(),
+                               [&] { return bytes ? formatedFileSize(*bytes, numberFormatter) : QString(); });
         }
-        if (pages.same) pages.take(i, pageCountText(c));
+        if (pages.same) {
+            const auto fileTypeRaw = integerOf(c, K::fileTypeKey), count = integerOf(c, K::totalPagesKey);
+            // The text depends on both.
+            const QVariant raw = QVariantList{fileTypeRaw ? QVariant(*fileTypeRaw) : QVariant(),
+                                              count ? QVariant(*count) : QVariant()};
+            pages.takeShown(i, raw, [&] { return pageCountText(c); });
+        }
         if (folder.same) {
             QString path;
             if (rawFileType && *rawFileType != qint64(FileType::jpegCollection)) {
@@ -380,7 +407,8 @@ QVHBasicSectionData basicSeveral(const QVariantList& files, const QVHContentStat
             } else {
                 path = getTrushfilePath(resolvedBookmark(c), contentId);
             }
-            if (!typeId) fallbackDescription = localizedTypeDescriptionOf(path);
+            // Only the last one is kept: it is described once, after the walk.
+            if (!typeId) fallbackPath = path;
             folder.take(i, folderOf(path));
         }
         if (app.same) app.take(i, appPathOf(c, true));
@@ -406,6 +434,7 @@ QVHBasicSectionData basicSeveral(const QVariantList& files, const QVHContentStat
             break;
         }
     }
+    if (fallbackPath) fallbackDescription = localizedTypeDescriptionOf(*fallbackPath);
     auto detail = [](const Compared& v) -> QVariant { return v.same ? QVariant(v.stored) : QVariant(false); };
     QVariantList& rows = out.rows;
     rows << keyed("IDS_Metabasic_doctype", detail(docType));
