@@ -47,12 +47,12 @@ private:
     QString path_;
 };
 
-QVariantMap scanProfile(const QString& saveFolder) {
+QVariantMap scanProfile(const QString& saveFolder, int application) {
     return {{"ProfileID", "P-1"},
             {"DocType", 1},
             {"Page Size Code", 9},
             {"Paper Type", 0},
-            {"Application ID", 304},
+            {"Application ID", application},
             {"Destination", 0},
             {"Save Folder", saveFolder},
             {"Document Settings", QVariantMap{{"Color Mode", 2},
@@ -104,11 +104,12 @@ bool startResident(QProcess& resident) {
 // The home application asks for a scan with a profile; until the stand-in scanner has arrived the
 // daemon answers that there is no device (6), so the request is made again. The home application's
 // peer, which then records what the daemon tells it about the scan.
-std::unique_ptr<BusPeer> requestScan(const QString& saveFolder, QProcess& resident) {
-    const QString request = writeMessage("scan-request.plist", {{"ACTION", "ACTION_PROFILE_SCAN"},
-                                                                {"SESSIONID", "scan-1"},
-                                                                {"SRC_NAME", "QVXPC_PROCESS_DAZU"},
-                                                                {"Profile", scanProfile(saveFolder)}});
+std::unique_ptr<BusPeer> requestScan(const QString& saveFolder, QProcess& resident, int application) {
+    const QString request =
+        writeMessage("scan-request.plist", {{"ACTION", "ACTION_PROFILE_SCAN"},
+                                            {"SESSIONID", "scan-1"},
+                                            {"SRC_NAME", "QVXPC_PROCESS_DAZU"},
+                                            {"Profile", scanProfile(saveFolder, application)}});
     for (int attempt = 0; attempt < 20; ++attempt) {
         auto home = std::make_unique<BusPeer>(
             "QuvindraDazuMain",
@@ -149,6 +150,7 @@ struct RunningScan {
     QProcess resident;
     QString saveFolder;
     std::unique_ptr<BusPeer> home;
+    int application = 304; // the suite's own store, which is not marked as launched
     bool start() {
         engine = startEngine();
         if (!startResident(resident)) return false;
@@ -156,7 +158,7 @@ struct RunningScan {
         static int scans = 0;
         saveFolder = QDir::homePath() + QStringLiteral("/Documents/Scans %1").arg(++scans);
         if (!QDir().mkpath(saveFolder)) return false;
-        home = requestScan(saveFolder, resident);
+        home = requestScan(saveFolder, resident, application);
         return home != nullptr;
     }
 };
@@ -217,6 +219,42 @@ TEST(NoDeviceScanProgram, SheetsFromAFolderReachTheServerAndTheRegistrationEngin
     // The document holds the six sides in one PDF.
     EXPECT_EQ(documentPages(scans), 6);
     stopResident(resident);
+}
+
+TEST(NoDeviceScanProgram, AScanToACustomApplicationMarksItLaunchedInTheQuickMenuSettings) {
+    // The quick menu's settings list the custom application as new to the user.
+    const QString settings = QString::fromStdString(qv::paths::preferencesDir()) +
+                             QStringLiteral("/jp.co.quelt.NewQMSetting.plist");
+    QDir().mkpath(QFileInfo(settings).path());
+    const QVariantMap custom{{"Application Type", 2}, {"Application Command", 104}, {"Launch Times", 0}};
+    const QVariantMap other{{"Application Type", 2}, {"Application Command", 105}, {"Launch Times", 0}};
+    ASSERT_TRUE(qv::plist::writePlist(
+        settings,
+        QVariantMap{{"Groups", QVariantList{QVariantMap{{"AppList", QVariantList{other, custom}}}}},
+                    {"FavoriteMode", QVariantList{custom}},
+                    {"UI", QVariantMap{{"Icon Size", 40}}}},
+        qv::plist::Format::Binary));
+    const QString raw = makeRawSheets();
+    const TestModeFile testMode({{"NoDeviceMode", 1}, {"RawFolderPath", raw}, {"SerialNo", "NODEV000001"}});
+    RunningScan scan;
+    scan.application = 104;
+    ASSERT_TRUE(scan.start());
+    ASSERT_TRUE(waitUntil([&] { return !scan.home->records("ACTION_SCANNING_FINISHED").isEmpty(); }, 60000));
+    stopResident(scan.resident);
+
+    // The file as plistutil reads it: the custom application is marked in its group and the
+    // favourites, the other one and the quick menu's own keys are as they were.
+    QProcess plistutil;
+    plistutil.start("plistutil", {"-i", settings, "-o", "-", "-f", "xml"});
+    ASSERT_TRUE(plistutil.waitForFinished(30000));
+    ASSERT_EQ(plistutil.exitCode(), 0);
+    const QVariantMap file = qv::plist::fromPlistData(plistutil.readAllStandardOutput()).toMap();
+    const QVariantList apps = file.value("Groups").toList().value(0).toMap().value("AppList").toList();
+    ASSERT_EQ(apps.size(), 2);
+    EXPECT_EQ(apps.at(0).toMap().value("Launch Times").toInt(), 0);
+    EXPECT_EQ(apps.at(1).toMap().value("Launch Times").toInt(), 3);
+    EXPECT_EQ(file.value("FavoriteMode").toList().value(0).toMap().value("Launch Times").toInt(), 3);
+    EXPECT_EQ(file.value("UI").toMap().value("Icon Size").toInt(), 40);
 }
 
 TEST(NoDeviceScanProgram, AJamOpensTheErrorWindowAndTheScannersButtonContinuesTheScan) {

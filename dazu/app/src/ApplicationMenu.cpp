@@ -348,11 +348,8 @@ void ApplicationMenu::scanMenuAction() {
     // No older manager product exists here, so the scan item always opens the scan window.
     env_.setTutorialSwitch(false);
     env_.post(QStringLiteral("openAITutorialWnd"), {}, {});
-    if (env_.hasProfileStore())
-        env_.dispatchProfile(
-            redux::makeAction<redux::BaseAction>(QStringLiteral("##QVReduxKit-ProfileCommon-Init##"),
-                                                 QString::fromLatin1(HandlerAction::ProfileCommonSlice),
-                                                 QVariantMap{{QStringLiteral("windowID"), 0}}));
+    if (!env_.openProfileWindow(0))
+        QVLOG_ERROR("the scan window cannot be opened without the profile windows");
 }
 
 } // namespace qv::dazu::app

@@ -115,6 +115,9 @@ bool BroadcastEnvironment::hasProfileStore() {
 bool BroadcastEnvironment::dispatchProfile(const ActionPtr&) {
     return false;
 }
+bool BroadcastEnvironment::openProfileWindow(int) {
+    return false;
+}
 bool BroadcastEnvironment::hasProfileController() {
     return false;
 }

@@ -49,7 +49,7 @@ inline constexpr const char* PreferencesInit = qv::profiles::ProfileActionType::
 inline constexpr char PreferenceCommonSlice[] = "PreferenceCommon";
 inline constexpr const char* UpdateCommonSetting =
     qv::profiles::ProfileActionType::PreferencesUpdateCommonSetting;
-inline constexpr char MergeCloudProfile[] = "##QVReduxKit-ProfileCommon-mergeCloudProfile##";
+inline constexpr const char* MergeCloudProfile = qv::profiles::ProfileActionType::MergeCloudProfile;
 inline constexpr char ProfileCommonSlice[] = "ProfileCommon";
 inline constexpr char MergeReason[] = "MERGE_AT_SIGNIN";
 } // namespace HandlerAction
@@ -100,6 +100,9 @@ public:
     virtual bool canOpenEnv();
     virtual bool hasProfileStore();
     virtual bool dispatchProfile(const redux::ActionPtr& action);
+    // Starts the profile windows on window `windowID` through the profile entry controller; false
+    // without one.
+    virtual bool openProfileWindow(int windowID);
     virtual bool hasProfileController();
     virtual int openedProfileWindows();
     virtual std::optional<ProfileCommonState> profileCommonState();

@@ -20,6 +20,7 @@
 #include "qv/defaults/Defaults.h"
 #include "qv/plist/QtPlist.h"
 #include "qv/preferences/state/PreferencesQueries.h"
+#include "qv/profiles/main/QVProfileMainController.h"
 #include "qv/profiles/store/ProfileStore.h"
 
 #include <QApplication>
@@ -86,6 +87,14 @@ bool HomeEnvironment::dispatchProfile(const redux::ActionPtr& action) {
         QVLOG_ERROR("profile store dispatch failed: %s", e.what());
         return false;
     }
+    return true;
+}
+
+bool HomeEnvironment::openProfileWindow(int windowID) {
+    auto* controller = delegate_.mainProfileController();
+    const auto id = qv::profiles::profileWndID(windowID);
+    if (!controller || !id) return false;
+    controller->openProfileWindow(*id);
     return true;
 }
 

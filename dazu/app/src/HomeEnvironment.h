@@ -29,6 +29,7 @@ public:
     // The profile windows' store, where the preferences commands go.
     bool hasProfileStore() override;
     bool dispatchProfile(const redux::ActionPtr& action) override;
+    bool openProfileWindow(int windowID) override;
     void post(const QString& name, const QVariant& object, const QVariantMap& userInfo) override;
     redux::ActionPtr noticeAction() override;
     void dataSyncUpdate(const QVariantMap& info) override;

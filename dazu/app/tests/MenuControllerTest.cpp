@@ -123,6 +123,10 @@ public:
     QString localLanguage() override { return QStringLiteral("en"); }
     QString applicationVersion() override { return QStringLiteral("3.1.2"); }
     void showAlertMessage(const QString& key, const QString&) override { add("alert " + key); }
+    bool openProfileWindow(int windowID) override {
+        add(QStringLiteral("openProfileWindow %1").arg(windowID));
+        return true;
+    }
 };
 
 QStringList collect(const QString& prefix, const QStringList& events) {
@@ -577,4 +581,15 @@ TEST(HelpMenu, VideoPagesOnlineUpdateAndValidation) {
     env.scanning = true;
     EXPECT_FALSE(menu.validateUserInterfaceItem(&scan));
     qv::Defaults::standard()->remove(QLatin1String(DeploymentSetting::OnlineUpdateApp));
+}
+
+// The scan item starts the profile windows on the scan window the way the Scan button does, so that
+// the store asks the scan daemon for its data.
+TEST(ApplicationMenuScan, TheScanItemStartsTheScanWindow) {
+    Env env;
+    ApplicationMenu menu(env);
+    QAction scan;
+    scan.setObjectName(QStringLiteral("scanMenuAction:"));
+    menu.perform(&scan);
+    EXPECT_EQ(env.snapshot(), (QStringList{"post openAITutorialWnd ", "openProfileWindow 0"}));
 }

@@ -161,10 +161,19 @@ void QVHSummaryAndThumbnailEventView::placeTitleEditor() {
 }
 
 bool QVHSummaryAndThumbnailEventView::eventFilter(QObject* watched, QEvent* event) {
-    if (editor_ && watched == editor_ && event->type() == QEvent::KeyPress &&
-        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
-        endTitleEditing();
-        return true;
+    if (editor_ && watched == editor_ && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Escape) {
+            endTitleEditing();
+            return true;
+        }
+        // The field ends the edit on Return and leaves the key unhandled: it must not reach the view,
+        // where Return starts renaming the selected item again, over the title just sent.
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            static_cast<QObject*>(editor_)->event(event);
+            event->accept();
+            return true;
+        }
     }
     return QAbstractScrollArea::eventFilter(watched, event);
 }

@@ -4,6 +4,7 @@
 #include "ContentValues.h"
 
 #include "dazu/contentlist/QVHCardReceiptExport.h"
+#include "dazu/contentlist/QVHCollectionContextMenu.h"
 #include "dazu/contentlist/QVHContentPasteboard.h"
 #include "dazu/contentlist/QVHGroupedDataSource.h"
 
@@ -23,6 +24,7 @@
 #include <QAction>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QMenu>
 #include <QSet>
 
 namespace qv::dazu {
@@ -96,6 +98,13 @@ void defaultShowSheet(QObject* window, const QString& messageKey) {
 QVHContentCommandServices& servicesStore() {
     static QVHContentCommandServices s = QVHContentCommandServices::standard();
     return s;
+}
+
+// The trash menu of the summary and thumbnail views sends their event view's own delete and put
+// back; a table has menus of its own.
+bool isTrashMenuCommand(const QString& command) {
+    return command == QLatin1String(ContextMenuCommand::deleteFiles) ||
+           command == QLatin1String(ContextMenuCommand::backFiles);
 }
 
 } // namespace
@@ -326,7 +335,9 @@ QString QVHContentCommands::actionOf(const QAction* item) {
 }
 
 bool QVHContentCommands::respondsToCommand(const QString& command) const {
-    if (command == QLatin1String(C::rename) && isTableHost(host_.hostKind())) return false;
+    const bool table = isTableHost(host_.hostKind());
+    if (command == QLatin1String(C::rename) && table) return false;
+    if (isTrashMenuCommand(command)) return !table;
     return isContentCommand(command);
 }
 
@@ -342,6 +353,8 @@ void QVHContentCommands::performCommandFrom(const QString& a, QAction* sender) {
     const bool table = isTableHost(host_.hostKind());
     auto is = [&](const char* name) { return a == QLatin1String(name); };
 
+    if (is(ContextMenuCommand::deleteFiles)) return table ? void() : host_.deleteTrashFiles();
+    if (is(ContextMenuCommand::backFiles)) return table ? void() : host_.backTrashFiles();
     if (is(C::openFiles)) return host_.openFiles();
     if (is(C::toggle)) return host_.openTogglePreview();
     if (is(C::selectAll)) return host_.selectAll();

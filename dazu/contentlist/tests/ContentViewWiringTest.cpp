@@ -59,7 +59,7 @@ protected:
         qv::testing::testApp("qvdazucontentlist_wiring_tests");
         window = std::make_unique<QWidget>();
         CommandContext c;
-        c.sidebarSelectedItem = [] { return QVariant(QVariantMap{{"SelectedItemType", 1}}); };
+        c.sidebarSelectedItem = [this] { return QVariant(QVariantMap{{"SelectedItemType", sidebarType}}); };
         c.isDataSync = [this] { return dataSync; };
         c.isCondorEZR = [] { return false; };
         c.mainWindow = [this] { return static_cast<QObject*>(window.get()); };
@@ -95,6 +95,11 @@ protected:
         s.checkOS1015ContentAccess = [](const QVariantList&) { return true; };
         s.isShowMsgForPreviewOpenPswPdf = [](const QVariantList&, std::function<void()>) { return false; };
         s.writeDataToPasteBoard = [this](const QVariantList& files) { copied = ids(files); };
+        s.folderType = [] { return QVHFileListCommonCtl::checkFolderType(); };
+        s.backFiles = [this](const QStringList& objectIds) { trashCalls << "back " + objectIds.join(','); };
+        s.deleteFiles = [this](const QStringList& objectIds) {
+            trashCalls << "delete " + objectIds.join(',');
+        };
         s.docTypeChange = [this](QWidget*, const QVariantList& files, qint64 toType) {
             typeChanges.emplace_back(ids(files), toType);
         };
@@ -182,6 +187,8 @@ protected:
     std::deque<std::function<void()>> jobs;
     std::vector<Posted> posted;
     bool dataSync = false;
+    int sidebarType = 1; // a folder; 12 is the trash
+    QStringList trashCalls;
     QStringList copied;
     std::vector<std::pair<QStringList, qint64>> typeChanges;
 };
@@ -317,6 +324,30 @@ TEST_F(WiredViews, KeysAndDoubleClicksReachTheViewsCommands) {
     const auto opens = named(N::PreviewOpenFiles);
     ASSERT_EQ(opens.size(), 1u);
     EXPECT_EQ(ids(opens.front().userInfo.value(QLatin1String(N::object)).toList()), QStringList{"a"});
+}
+
+TEST_F(WiredViews, ReturnInTheTitleFieldEndsTheEditAndStartsNoOther) {
+    view().setFocus();
+    view().setSelectionIndexPaths({{1, 0}});
+    QTest::keyClick(&view(), Qt::Key_Return);
+    QLineEdit* editor = view().titleEditor();
+    ASSERT_TRUE(editor);
+    editor->setText(QStringLiteral("Beta minutes"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_FALSE(view().titleEditor());
+}
+
+TEST_F(WiredViews, TheTrashMenusDeleteAndPutBackReachTheSelectedContents) {
+    sidebarType = 12;
+    view().setSelectionIndexPaths({{0, 0}, {2, 0}});
+    rightClick({0, 0});
+    ASSERT_FALSE(popped.isEmpty());
+    QMenu* trash = popped.back();
+    ASSERT_NE(trash, template_);
+    ASSERT_EQ(trash->actions().size(), 2);
+    trash->actions()[1]->trigger(); // Put Back
+    trash->actions()[0]->trigger(); // Delete Immediately
+    EXPECT_EQ(trashCalls, (QStringList{"back a,c", "delete a,c"}));
 }
 
 TEST_F(WiredViews, ATableGetsTheSameMenuPreparedForADetailList) {

@@ -9927,6 +9927,40 @@
         <translation>Add an Application</translation>
     </message>
     <message>
+        <source>AppBrowseButton</source>
+        <translation>Choose…</translation>
+    </message>
+    <message>
+        <source>AppTestButton</source>
+        <translation>Test…</translation>
+    </message>
+    <message>
+        <source>ChooseButtonTitle</source>
+        <translation>Choose</translation>
+    </message>
+    <message>
+        <source>OPEN_BUTTON</source>
+        <translation>Open</translation>
+    </message>
+    <message>
+        <source>SheetWindowCheckBoxText</source>
+        <translation>Do not show this message again</translation>
+    </message>
+    <message>
+        <source>AppTestSheetMsg</source>
+        <translation>To test whether the application opens %@ files, choose a %@ file. The %@ file is opened with the application; if the application shows the %@ file, it can receive the %@ files you scan.</translation>
+    </message>
+    <message>
+        <source>AppSupportTestFailMsg</source>
+        <translation>The sample file could not be opened with this application.</translation>
+    </message>
+    <message>
+        <source>AppAddURL</source>
+        <translation>ope_basic_zereverer_addapp</translation>
+    </message>
+    <message>
+    </message>
+    <message>
         <source>Application Name</source>
         <translation>Name</translation>
     </message>
@@ -9999,12 +10033,16 @@
         <translation>Choose at least one file format the application opens.</translation>
     </message>
     <message>
+        <source>AppRemoveSheetMsgTitle2</source>
+        <translation>The application could not be removed.</translation>
+    </message>
+    <message>
         <source>OpenWndMsgTitle</source>
         <translation>The window could not be opened.</translation>
     </message>
     <message>
         <source>OpenWndMsgContext</source>
-        <translation>The Quick Menu settings could not be read.</translation>
+        <translation>The Quick Menu settings could not be read (error %@).</translation>
     </message>
     <message>
         <source>com.apple.Photos.Label</source>

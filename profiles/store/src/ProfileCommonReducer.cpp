@@ -279,6 +279,10 @@ ProfileReduction ProfileCommonReducer::handleAction(const StateTree& state, cons
                     slice.remove(QLatin1String(COMMON_KEY_SELECTDEVICE));
             }
         });
+        // The scan window follows; the application-side synchronisation leaves it alone.
+        if (*type == T::syncData)
+            tree = window_states::syncScanView(std::move(tree), *devices, *profiles, env_->cloudAccountID(),
+                                               m.value(QStringLiteral("Sync1")).toBool());
         break;
     }
     case T::syncCommonSetting: {
@@ -361,6 +365,8 @@ ProfileReduction ProfileCommonReducer::handleAction(const StateTree& state, cons
                                : (integerOf(payload) ? profileWndID(*integerOf(payload)) : std::nullopt);
             if (w == W::EditProfile) tree = window_states::setEditWait(std::move(tree), true);
             if (w == W::Scan) tree = window_states::setScanWait(std::move(tree), true);
+        } else if (status == ActionStatus::Fulfilled) {
+            tree = updateCloudProfile(std::move(tree), payload);
         }
         break;
     case T::changeDevice:
@@ -418,6 +424,9 @@ ProfileReduction ProfileCommonReducer::handleAction(const StateTree& state, cons
         });
         break;
     }
+    case T::updateDefaultSP:
+        if (status == ActionStatus::Fulfilled) env_->updateDefaultSP(tree, payload, 1);
+        break;
     default:
         break;
     }
@@ -779,6 +788,47 @@ qv::redux::ReducerPtr<StateDict> ProfileCommonReducer::reducer(EffectSink sink) 
         },
         {},
         [self](const StateTree& state, const Action& action) { return self.initialState(state, action); });
+}
+
+namespace {
+
+std::optional<QVProfileWndID> windowOf(const QVariant& v) {
+    if (v.userType() == qMetaTypeId<QVProfileWndID>()) return v.value<QVProfileWndID>();
+    const auto n = integerOf(v);
+    return n ? profileWndID(*n) : std::nullopt;
+}
+
+std::optional<QVProfile> profileOf(const QVariant& v) {
+    if (v.userType() == qMetaTypeId<QVProfile>()) return v.value<QVProfile>();
+    if (v.typeId() == QMetaType::QVariantMap) return QVProfile().load(v.toMap());
+    return std::nullopt;
+}
+
+} // namespace
+
+StateDict ProfileCommonReducer::updateCloudProfile(StateDict tree, const QVariant& payload) const {
+    if (payload.typeId() != QMetaType::QVariantList) return tree;
+    const QVariantList parts = payload.toList();
+    if (parts.size() != 3 || parts[1].typeId() != QMetaType::QString) return tree;
+    const auto profile = profileOf(parts[0]);
+    const auto w = windowOf(parts[2]);
+    if (!profile || !w) return tree;
+    if (*w == W::EditProfile) {
+        env_->mergeSingleCloudProfile(tree, *profile, parts[1].toString(), 1, W::EditProfile);
+        return window_states::setEditWait(std::move(tree), false);
+    }
+    if (*w != W::Scan) return tree;
+    const bool merged = env_->mergeSingleCloudProfile(tree, *profile, QString(), 1, W::Scan);
+    tree = window_states::setScanWait(std::move(tree), false);
+    if (!merged) return tree;
+    tree = window_states::openEdit(std::move(tree), ownerCheck(tree));
+    WndActionParam p;
+    p.openID = W::EditProfile;
+    p.closeID = W::none;
+    p.activeID = W::Scan;
+    p.action = QVProfileWndAction::open;
+    p.modal = true;
+    return updateWndStatus(std::move(tree), p);
 }
 
 } // namespace qv::profiles

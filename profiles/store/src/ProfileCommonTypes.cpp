@@ -15,6 +15,25 @@ std::optional<QVProfileWndAction> profileWndAction(qint64 raw) {
     return QVProfileWndAction(raw);
 }
 
+QString caseName(QVProfileWndID id) {
+    static const char* const names[] = {"Scan",
+                                        "Scanning",
+                                        "AddProfile",
+                                        "EditProfile",
+                                        "Detail",
+                                        "DetailOther",
+                                        "DetailTitle",
+                                        "DetailFileFormat",
+                                        "DeleteProfileWnd",
+                                        "EMailSetting",
+                                        "DetailNetworkInfoWnd",
+                                        "OfficeDetailFileFormat",
+                                        "error",
+                                        "none"};
+    const auto i = static_cast<qint64>(id);
+    return i >= 0 && i < qint64(std::size(names)) ? QLatin1String(names[i]) : QString();
+}
+
 bool WndActionParam::compareParam(const QVariant& a, const QVariant& b) {
     if (!a.isValid() || !b.isValid()) return true;
     if (qv::plist::variantIsInteger(a) && qv::plist::variantIsInteger(b))

@@ -277,6 +277,34 @@ StateDict setScanDeviceState(StateDict tree, qint64 state, const std::optional<Q
     });
 }
 
+StateDict syncScanView(StateDict tree, const QList<QVDevice>& devices, const QList<QVProfile>& profiles,
+                       const std::optional<QString>& accountID, bool refresh) {
+    return modifySlice<ScanViewState>(std::move(tree), kScanView, [&](ScanViewState& s) {
+        s.devices = devices;
+        if (accountID) s.accountId = *accountID;
+        const auto scanner = std::find_if(devices.begin(), devices.end(), [&](const QVDevice& d) {
+            return d.DeviceSerialNo == s.selectDeviceID;
+        });
+        if (scanner == devices.end()) return;
+        s.profiles = deviceProfileList(*scanner, profiles);
+        const auto current = std::find_if(s.profiles.begin(), s.profiles.end(), [&](const QVProfile& p) {
+            return p.ProfileID == scanner->CurrentProfileID;
+        });
+        if (current == s.profiles.end()) return;
+        const QString shownID = s.displayObject && s.displayObject->ProfileID
+                                    ? s.displayObject->ProfileID->strValue.value_or(QString())
+                                    : QString();
+        const QVDestination kind = NSProfileMethods::distinguishProfileType(*current);
+        const bool rebuild = shownID.isEmpty() || shownID != scanner->CurrentProfileID ||
+                             kind == QVDestination::Destination_Service ||
+                             kind == QVDestination::Destination_QVCloud || refresh;
+        if (!rebuild) return;
+        NSProfileMethods& engine = NSProfileMethods::shared();
+        s.displayObject = engine.profileST2DisplayObject(scanner->DeviceType, *current, false, false);
+        s.nHawthornType = engine.isArabicOC() ? 2 : 1;
+    });
+}
+
 } // namespace window_states
 
 } // namespace qv::profiles

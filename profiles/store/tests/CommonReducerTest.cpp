@@ -1,12 +1,15 @@
 // The common slice's vocabulary, reducer and queries over hand-built trees and actions.
 #include "qv/profiles/store/ProfileCommonReducer.h"
 #include "qv/profiles/store/ProfileStoreClient.h"
+#include "qv/profiles/store/WindowStates.h"
 
 #include "QVReduxKit/Action.h"
 #include "qv/profiles/ManagementCodes.h"
+#include "qv/strings/LocalizedString.h"
 
 #include <gtest/gtest.h>
 
+#include <mutex>
 #include <thread>
 
 using namespace qv::profiles;
@@ -398,4 +401,324 @@ TEST(ProfileStoreClient, InitCarriesItsWindowNumber) {
     sync.payload = {{"Devices", QVariantList{}}};
     EXPECT_EQ(ProfileStoreClient::toStoreAction(sync)->payload().toMap(), sync.payload);
     EXPECT_EQ(ProfileStoreClient::toStoreAction(sync)->reducerName(), kCommon);
+}
+
+namespace {
+
+// A cloud merger that records what it is asked and marks the tree it merges into.
+class MergerEnv : public RecordingEnv {
+public:
+    bool mergeSingleCloudProfile(StateDict& tree, const QVProfile& profile, const QString& oldID,
+                                 qint64 postType, QVProfileWndID window) override {
+        calls << QString("merge %1 %2 %3 %4").arg(profile.ProfileID, oldID).arg(postType).arg(qint64(window));
+        tree.insert("Merged", profile.ProfileID);
+        return merges;
+    }
+    void updateDefaultSP(StateDict& tree, const QVariant& info, qint64 postType) override {
+        calls << QString("defaultSP %1 %2").arg(info.toString()).arg(postType);
+        tree.insert("DefaultSP", info);
+    }
+    bool merges = true;
+};
+
+} // namespace
+
+TEST(ProfileCommonReducer, CloudProfileUpdateAndDefaultServiceProfiles) {
+    auto env = std::make_shared<MergerEnv>();
+    ProfileCommonReducer r(env);
+    QVProfile cloud;
+    cloud.ProfileID = "C1";
+    QVDevice scanner = device("S1", 51);
+    scanner.CurrentProfileID = "C1";
+    QVProfileSimple entry;
+    entry.ID = "C1";
+    scanner.Profiles = {entry};
+    WndActionParam scan;
+    scan.openID = W::Scan;
+    scan.action = A::open;
+    ScanViewState scanView;
+    scanView.bWaitControllerShow = true;
+    EditProfileState edit;
+    edit.bWaitControlShow = true;
+    const StateDict start{{kCommon, QVariantMap{{"WindowStatus", QVariant::fromValue(scan)},
+                                                {"SelectDevice", QVariant::fromValue(scanner)},
+                                                {"Devices", QVariant::fromValue(QList<QVDevice>{scanner})},
+                                                {"Profiles", QVariant::fromValue(QList<QVProfile>{cloud})}}},
+                          {"ScanView", QVariant::fromValue(scanView)},
+                          {"EditProfile", QVariant::fromValue(edit)}};
+    auto fulfilled = [](QVariant payload) {
+        return statusAction(ProfileActionType::UpdateCloudProfile, ActionStatus::Fulfilled, payload);
+    };
+    auto triple = [&](QVProfileWndID w, QVariant profile = {}) {
+        return QVariantList{profile.isValid() ? profile : QVariant::fromValue(cloud), QString("OLD"),
+                            QVariant::fromValue(w)};
+    };
+
+    // The edit window: merged with the old id, its wait off, the window state as it was.
+    StateDict out = *r.handleAction(start, fulfilled(triple(W::EditProfile))).state;
+    EXPECT_EQ(env->calls, QStringList{"merge C1 OLD 1 3"});
+    EXPECT_EQ(out.value("Merged"), "C1");
+    EXPECT_FALSE(out.value("EditProfile").value<EditProfileState>().bWaitControlShow);
+    EXPECT_TRUE(out.value("ScanView").value<ScanViewState>().bWaitControllerShow);
+    EXPECT_EQ(statusOf(out), scan);
+
+    // The scan window: merged without the old id, its wait off, and the edit window opened over it.
+    env->calls.clear();
+    out = *r.handleAction(start, fulfilled(triple(W::Scan))).state;
+    EXPECT_EQ(env->calls, QStringList{"merge C1  1 0"});
+    EXPECT_FALSE(out.value("ScanView").value<ScanViewState>().bWaitControllerShow);
+    const WndActionParam opened = statusOf(out);
+    EXPECT_EQ(opened.openID, W::EditProfile);
+    EXPECT_EQ(opened.closeID, W::none);
+    EXPECT_EQ(opened.activeID, W::Scan);
+    EXPECT_EQ(opened.action, A::open);
+    EXPECT_TRUE(opened.modal);
+    EXPECT_EQ(out.value("EditProfile").value<EditProfileState>().selectProfileID, "C1");
+
+    // A merge that did not take the profile opens nothing.
+    env->merges = false;
+    out = *r.handleAction(start, fulfilled(triple(W::Scan))).state;
+    EXPECT_EQ(statusOf(out), scan);
+    EXPECT_FALSE(out.value("ScanView").value<ScanViewState>().bWaitControllerShow);
+    env->merges = true;
+
+    // Other windows, other shapes and other statuses change nothing and ask no merge.
+    env->calls.clear();
+    const std::pair<const char*, std::shared_ptr<qv::redux::Action>> unchanged[] = {
+        {"another window", std::make_shared<StatusChangedAction>(fulfilled(triple(W::Detail)))},
+        {"no profile", std::make_shared<StatusChangedAction>(fulfilled(triple(W::Scan, QString("x"))))},
+        {"a pair",
+         std::make_shared<StatusChangedAction>(fulfilled(QVariantList{QVariant::fromValue(cloud), "OLD"}))},
+        {"not a list", std::make_shared<StatusChangedAction>(fulfilled(QVariant::fromValue(cloud)))},
+        {"rejected", std::make_shared<StatusChangedAction>(statusAction(
+                         ProfileActionType::UpdateCloudProfile, ActionStatus::Rejected, triple(W::Scan)))},
+        {"plain action",
+         std::make_shared<BaseAction>(ProfileActionType::UpdateCloudProfile, kCommon, triple(W::Scan))},
+    };
+    for (const auto& [what, action] : unchanged)
+        EXPECT_EQ(*r.handleAction(start, *action).state, start) << what;
+    EXPECT_TRUE(env->calls.isEmpty());
+
+    // The default service profiles: the cloud's answer with post type 1, only when fulfilled.
+    out = *r.handleAction(start, statusAction(ProfileActionType::UpdateDefaultSP, ActionStatus::Fulfilled,
+                                              QString("info")))
+               .state;
+    EXPECT_EQ(out.value("DefaultSP"), "info");
+    for (ActionStatus s : {ActionStatus::Pending, ActionStatus::Rejected})
+        EXPECT_EQ(*r.handleAction(start, statusAction(ProfileActionType::UpdateDefaultSP, s, QString("info")))
+                       .state,
+                  start);
+    EXPECT_EQ(env->calls, QStringList{"defaultSP info 1"});
+}
+
+// The reducer runs on a worker thread as on the store's queue: its effects reach the sink and do
+// nothing until the sink's owner runs them.
+TEST(ProfileCommonReducer, EffectsWaitForTheSinkWhenReducedOnAnotherThread) {
+    auto env = std::make_shared<RecordingEnv>();
+    env->cloud = true;
+    QList<ProfileEffect> received;
+    std::mutex mutex;
+    const auto reducer = ProfileCommonReducer(env).reducer([&](QList<ProfileEffect> effects) {
+        std::lock_guard lock(mutex);
+        received << effects;
+    });
+    const StateDict start = treeWith({});
+    StateTree reduced;
+    std::thread worker([&] {
+        const auto init = statusAction(ProfileActionType::Init, ActionStatus::Pending,
+                                       QVariantMap{{"SelectDevice", device("S1", 51).toDict()}});
+        reduced = reducer->reduce(start, init);
+        reduced = reducer->reduce(
+            reduced, statusAction(ProfileActionType::DoScan, ActionStatus::Rejected, qint64(987654)));
+        reduced = reducer->reduce(reduced,
+                                  statusAction(ProfileActionType::Init, ActionStatus::Fulfilled, qint64(6)));
+    });
+    worker.join();
+    ASSERT_TRUE(reduced);
+    EXPECT_EQ(statusOf(reduced).openID, W::Scan);
+    EXPECT_TRUE(env->calls.isEmpty());
+    QStringList names;
+    for (const ProfileEffect& e : received)
+        names << e.name;
+    EXPECT_EQ(names, (QStringList{"cloudUpdateDevice", "QVprofileScanFailed", "setScanShowMessage"}));
+    runAll(received);
+    EXPECT_EQ(env->calls, (QStringList{"cloud S1 11 07", "QVprofileScanFailed", "setScanShowMessage"}));
+}
+
+// The daemon's synchronisation while the scan window is current rebuilds the scan window's list in
+// its scanner's order and the profile shown only when it has to.
+TEST(ProfileCommonReducer, SynchronisationRebuildsTheScanWindowsListAndShownProfile) {
+    ProfileCommonReducer r;
+    WndActionParam scan;
+    scan.openID = W::Scan;
+    scan.action = A::open;
+    auto profile = [](const QString& id, qint64 destination) {
+        QVProfile p;
+        p.ProfileID = id;
+        p.Destination = destination;
+        return p;
+    };
+    auto scanner = [](const QString& serial, const QString& current, const QStringList& ids) {
+        QVDevice d = device(serial, 17);
+        d.CurrentProfileID = current;
+        for (const QString& id : ids) {
+            QVProfileSimple e;
+            e.ID = id;
+            d.Profiles << e;
+        }
+        return d;
+    };
+    auto shown = QSharedPointer<QVDisplayObject>::create();
+    shown->ProfileID = ControlPtr::create();
+    shown->ProfileID->strValue = QString("P1");
+    ScanViewState view;
+    view.selectDeviceID = "S1";
+    view.displayObject = shown;
+    view.nHawthornType = 7;
+    view.accountId = "kept";
+    const StateDict start{{kCommon, QVariantMap{{"WindowStatus", QVariant::fromValue(scan)}}},
+                          {"ScanView", QVariant::fromValue(view)}};
+    auto sync = [&](const QVDevice& d, const QList<QVProfile>& ps, bool refresh,
+                    const char* type = ProfileActionType::SyncData) {
+        QVariantList devices{d.toDict(), device("S9", 17).toDict()}, profiles;
+        for (const QVProfile& p : ps)
+            profiles << p.toDict();
+        const QVariantMap payload{{"Devices", devices}, {"Profiles", profiles}, {"Sync1", refresh}};
+        return r.handleAction(start, BaseAction(type, kCommon, payload))
+            .state->value("ScanView")
+            .value<ScanViewState>();
+    };
+    const QList<QVProfile> all{profile("P3", 0), profile("P1", 0), profile("P2", 2)};
+
+    struct Row {
+        const char* what;
+        QVDevice scanner;
+        bool refresh;
+        QStringList listed;
+        QString shownID; // "" when the shown profile stays the same object
+    } rows[] = {
+        {"same profile shown", scanner("S1", "P1", {"P1", "gone", "P3"}), false, {"P1", "P3"}, ""},
+        {"refresh asked", scanner("S1", "P1", {"P1", "P3"}), true, {"P1", "P3"}, "P1"},
+        {"another current profile", scanner("S1", "P3", {"P1", "P3"}), false, {"P1", "P3"}, "P3"},
+        {"a service profile", scanner("S1", "P2", {"P2"}), false, {"P2"}, "P2"},
+        {"current profile not listed", scanner("S1", "P2", {"P1"}), false, {"P1"}, ""},
+    };
+    for (const Row& row : rows) {
+        const ScanViewState s = sync(row.scanner, all, row.refresh);
+        EXPECT_EQ(s.devices.size(), 2) << row.what;
+        QStringList listed;
+        for (const QVProfile& p : s.profiles)
+            listed << p.ProfileID;
+        EXPECT_EQ(listed, row.listed) << row.what;
+        EXPECT_EQ(s.accountId, "kept") << row.what;
+        ASSERT_TRUE(s.displayObject) << row.what;
+        if (QString(row.shownID).isEmpty()) {
+            EXPECT_EQ(s.displayObject.data(), shown.data()) << row.what;
+            EXPECT_EQ(s.nHawthornType, 7) << row.what;
+        } else {
+            EXPECT_NE(s.displayObject.data(), shown.data()) << row.what;
+            ASSERT_TRUE(s.displayObject->ProfileID) << row.what;
+            EXPECT_EQ(s.displayObject->ProfileID->strValue, row.shownID) << row.what;
+            EXPECT_TRUE(s.nHawthornType == 1 || s.nHawthornType == 2) << row.what;
+        }
+    }
+    // The scan window's scanner gone: only its scanner list changes.
+    ScanViewState s = sync(scanner("S2", "P1", {"P1"}), all, true);
+    EXPECT_EQ(s.devices.size(), 2);
+    EXPECT_TRUE(s.profiles.isEmpty());
+    EXPECT_EQ(s.displayObject.data(), shown.data());
+    // The application-side synchronisation leaves the scan window alone.
+    s = sync(scanner("S1", "P3", {"P1", "P3"}), all, true, ProfileActionType::SyncSDKData);
+    EXPECT_TRUE(s.devices.isEmpty());
+    EXPECT_EQ(s.displayObject.data(), shown.data());
+}
+
+namespace {
+
+QVExtApplication extApp(qint64 command, const QString& bundle, qint64 type) {
+    QVExtApplication a;
+    a.ApplicationCommand = command;
+    a.ApplicationBundle = bundle;
+    a.ApplicationType = type;
+    return a;
+}
+
+} // namespace
+
+TEST(ProfileCommonQueries, SendToApplicationTemplateGroup) {
+    QVTemplate base;
+    base.TemplateID = 1;
+    QVTemplate other;
+    other.TemplateID = 2;
+    QVTemplateType first;
+    first.type = 1;
+    first.Templates = {base, other};
+    QVComSetting common;
+    common.ExtensionAppList = {extApp(230, "b.fixed", 1), extApp(231, "b.hidden", 1),
+                               extApp(232, "b.extension", 2), extApp(233, "b.second", 1),
+                               extApp(234, "b.none", 1)};
+    common.ExtensionAppList[0].ApplicationLocation = "/opt/fixed";
+    QVDevice scanner;
+    scanner.DeviceType = 17;
+    const QVariantMap settings{{"b.fixed", QVariantMap{{"Launch", QVariantMap{{"HideAppList", 0}}}}},
+                               {"b.hidden", QVariantMap{{"Launch", QVariantMap{{"HideAppList", 1}}}}},
+                               {"b.extension", QVariantMap{}},
+                               {"b.second", QVariantMap{{"Launch", QVariantMap{{"HideAppList", "1"}}}}},
+                               {"b.none", QVariantMap{}},
+                               {"b.unlisted", QVariantMap{}},
+                               {"b.text", QString("x")}};
+    QVariantMap slice{{"Common", QVariant::fromValue(common)},
+                      {"Templates", QVariant::fromValue(QList<QVTemplateType>{first})},
+                      {"Devices", QVariant::fromValue(QList<QVDevice>{scanner})},
+                      {"SelectDevice", QVariant::fromValue(scanner)},
+                      {"ExtAppSettings", settings}};
+
+    // The maker records what it was asked; application 234 offers no template for the scanner.
+    QStringList asked;
+    const QVProfileCommon::ExtAppTemplateMaker make = [&](qint64 type, const QVTemplate& from, qint64 appID,
+                                                          const QString& location, const QVariantMap&) {
+        asked << QString("%1 %2 %3 %4").arg(type).arg(from.TemplateID).arg(appID).arg(location);
+        if (appID == 234) return std::optional<QVTemplate>();
+        QVTemplate t = from;
+        t.TemplateID = appID;
+        return std::optional<QVTemplate>(t);
+    };
+    const auto group = QVProfileCommon::templateScaning2QVTemplateType(treeWith(slice), make);
+    ASSERT_TRUE(group);
+    // The settings' own order; hidden ones, applications of another kind and unknown bundles skipped.
+    EXPECT_EQ(asked, (QStringList{"17 1 230 /opt/fixed", "17 1 234 ", "17 1 233 "}));
+    EXPECT_EQ(group->type, 99);
+    EXPECT_TRUE(group->Name.isEmpty());
+    ASSERT_EQ(group->Templates.size(), 2);
+    EXPECT_EQ(group->Templates[0].TemplateID, 230);
+    EXPECT_EQ(group->Templates[1].TemplateID, 233);
+    EXPECT_EQ(group->defaultName, qv::strings::localizedString("IDS_EXT_APP_SECTION_NAME"));
+    EXPECT_FALSE(group->defaultName->isEmpty());
+
+    // Nothing, never an empty group: every application hidden, no templates, no settings, no maker.
+    QVariantMap hidden = slice;
+    hidden["ExtAppSettings"] =
+        QVariantMap{{"b.fixed", QVariantMap{{"Launch", QVariantMap{{"HideAppList", 1}}}}}};
+    QVariantMap noTemplates = slice;
+    noTemplates["Templates"] = QVariant::fromValue(QList<QVTemplateType>{QVTemplateType{}});
+    QVariantMap noSettings = slice;
+    noSettings.remove("ExtAppSettings");
+    for (const QVariantMap& s : {hidden, noTemplates, noSettings})
+        EXPECT_FALSE(QVProfileCommon::templateScaning2QVTemplateType(treeWith(s), make));
+    EXPECT_FALSE(QVProfileCommon::templateScaning2QVTemplateType(treeWith(slice), {}));
+    EXPECT_FALSE(QVProfileCommon::templateScaning2QVTemplateType(std::nullopt, make));
+}
+
+TEST(ProfileCommonQueries, WindowSlicesOfTheWholeTree) {
+    EditProfileState edit;
+    edit.selectProfileID = "P1";
+    const StateDict tree{{"EditProfile", QVariant::fromValue(edit)},
+                         {"AddProfile", QVariantMap{}},
+                         {"ProfileCommon", QVariantMap{{"EditProfile", QVariant::fromValue(edit)}}}};
+    ASSERT_TRUE(QVProfileCommon::getEditCommonState(tree));
+    EXPECT_EQ(QVProfileCommon::getEditCommonState(tree)->selectProfileID, "P1");
+    EXPECT_FALSE(QVProfileCommon::getAddCommonState(tree)); // a dictionary is no add-window slice
+    EXPECT_FALSE(
+        QVProfileCommon::getEditCommonState(StateDict{{"ProfileCommon", tree.value("ProfileCommon")}}));
+    EXPECT_FALSE(QVProfileCommon::getEditCommonState(std::nullopt));
 }

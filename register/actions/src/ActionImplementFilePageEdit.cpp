@@ -49,6 +49,14 @@ QStringList resultFiles(const QVariantMap& dst, bool jpeg) {
     return files;
 }
 
+// A source's removal in the form the store's change reports take, which the home application
+// applies to its list as it does any other: {"Content": {"inserted", "updated", "deleted"}}.
+QVariantMap removalChange(const QVariantMap& removed) {
+    return {{QStringLiteral("Content"), QVariantMap{{QStringLiteral("inserted"), QVariantList()},
+                                                    {QStringLiteral("updated"), QVariantList()},
+                                                    {QStringLiteral("deleted"), QVariantList{removed}}}}};
+}
+
 // The recognition request of a new content made from edited pages; none for a photo or without
 // recognition.
 std::optional<QVariantMap> editedRecognitionEntry(const ActionInfo& record, const QStringList& placed,
@@ -98,7 +106,8 @@ void ActionImplementFile::bookCorrectFromDazu() {
     QVariantList oldContents;
     const ActionErr code = plan.run([&](db::TransactionContext& t) {
         inManagedFolder = DBContentHandle::BookCorrect(t, *record, placed, mainFacts);
-        if (const auto old = DBContentHandle::deleteTypeChangedContent(t, source)) oldContents << *old;
+        if (const auto old = DBContentHandle::deleteTypeChangedContent(t, source))
+            oldContents << removalChange(*old);
     });
     if (code != ActErr_OK) {
         removeEmptyManagedFolders(contentID);
@@ -181,7 +190,8 @@ void ActionImplementFile::pageEditFromDazu() {
                                : DBContentHandle::A3Merge(t, *record, placed, mainFacts);
         if (!replace) return;
         for (const QString& id : sources)
-            if (const auto old = DBContentHandle::deleteTypeChangedContent(t, id)) oldContents << *old;
+            if (const auto old = DBContentHandle::deleteTypeChangedContent(t, id))
+                oldContents << removalChange(*old);
     });
     if (code != ActErr_OK) {
         removeEmptyManagedFolders(contentID);

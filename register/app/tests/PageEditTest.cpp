@@ -95,6 +95,16 @@ protected:
         return {{"ACTION", action},       {"SESSIONID", "edit"},  {"SrcContents", src},
                 {"ContentType", docType}, {"SaveType", saveType}, {"DstContent", dst}};
     }
+    // The content ids a reply's OldContents report as removed, each entry a change report of its own
+    // (the home application drops a reply whose entries are not).
+    static QStringList removedIds(const QVariantMap& reply) {
+        QStringList ids;
+        for (const QVariant& change : reply.value("OldContents").toList())
+            for (const QVariant& c : change.toMap().value("Content").toMap().value("deleted").toList())
+                ids << c.toMap().value("contentId").toString();
+        ids.sort();
+        return ids;
+    }
     // "Z_ENT|fileName|fileType|reserveInteger0" of the main record of a title.
     QStringList recordsTitled(const QString& title) const {
         return sql(
@@ -186,6 +196,14 @@ TEST_F(PageEdit, AnA3MergeGivesOneA3PageAndItsSourcesFollowTheSaveType) {
         const QVariantMap reply = replyTo(*peer, "A3_MERGE");
         EXPECT_EQ(reply.value("ERROR_CODE").toLongLong(), 0);
         EXPECT_EQ(reply.value("OldContents").toList().size(), 2);
+        QStringList sourceIds{shop.contentId, bakery.contentId};
+        sourceIds.sort();
+        EXPECT_EQ(removedIds(reply), sourceIds);
+        // The joined content's scan information is dated: the panel's scan date and, once read, its
+        // document date come from it.
+        EXPECT_EQ(sql("SELECT count(*) FROM Content c JOIN ScanInfo s ON c.scanInfo = s.Z_PK WHERE c.title = "
+                      "'Joined receipt' AND s.createDate IS NOT NULL"),
+                  QStringList{"2"});
         QStringList now = recordsTitled("Joined receipt");
         now.sort();
         EXPECT_EQ(now, QStringList({receiptEnt + "|Joined receipt.pdf|1|0",
@@ -250,7 +268,7 @@ TEST_F(PageEdit, AJpegCollectionEditKeepsThePagesInTheRequestsOrderAndRenumbersT
     auto peer = homeApplication({request("ACTION_EDIT_JPEG_COLLECTION", {garden.contentId}, 2, 1, dst)});
     const QVariantMap reply = replyTo(*peer, "ACTION_EDIT_JPEG_COLLECTION");
     EXPECT_EQ(reply.value("ERROR_CODE").toLongLong(), 0);
-    EXPECT_EQ(reply.value("OldContents").toList().size(), 1);
+    EXPECT_EQ(removedIds(reply), QStringList{garden.contentId});
     const QStringList now = recordsTitled("Garden edited");
     ASSERT_EQ(now.size(), 1);
     EXPECT_TRUE(now[0].contains("|3|")) << "a collection: " << now[0].toStdString();
@@ -292,7 +310,7 @@ TEST_F(PageEdit, ABookCorrectionReplacesTheScanWithItsCorrectedPagesAndRewritesT
     auto peer = homeApplication({request()});
     const QVariantMap reply = replyTo(*peer, "ACTION_BOOK_HOSEI");
     ASSERT_EQ(reply.value("ERROR_CODE").toLongLong(), 0);
-    EXPECT_EQ(reply.value("OldContents").toList().size(), 1);
+    EXPECT_EQ(removedIds(reply), QStringList{book.contentId});
     const QStringList now = recordsTitled("Corrected minutes");
     ASSERT_EQ(now.size(), 1);
     EXPECT_TRUE(now[0].startsWith(documentEnt + "||3|"))

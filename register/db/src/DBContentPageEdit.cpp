@@ -116,6 +116,14 @@ void setDateAndStatus(QVContentMO& c, int64_t contentType, int64_t lang) {
     }
 }
 
+// The scan information of a content made from edited pages: made now, with neither a profile path
+// nor an application.
+ObjectPtr newScanInfo(TransactionContext& t) {
+    ObjectPtr info = t.create(QVEntityName::scanInfo);
+    info->setValue("createDate", QDateTime::currentDateTimeUtc());
+    return info;
+}
+
 // The new content of an edit: its pages (when it has some) and its main record over `mainPath`.
 std::shared_ptr<QVContentMO> makeEdited(TransactionContext& t, const ActionInfo& info, const QString& title,
                                         const QString& mainPath, const QStringList& pagePaths, bool isSetAttr,
@@ -172,7 +180,7 @@ bool DBContentHandle::A3Merge(TransactionContext& t, ActionInfo& info, const QSt
         auto c = makeEdited(t, info, dstTitle(info), mainPath, pages, true, false, mainFacts);
         if (!sources.empty())
             if (const auto folder = sources.front()->contentFolder()) c->setObject("contentFolder", folder);
-        if (scanInfo) c->setObject("scanInfo", t.create(QVEntityName::scanInfo));
+        if (scanInfo) c->setObject("scanInfo", newScanInfo(t));
         if (QVContentType(info.value("_inContentType").toLongLong()) == QVContentType::recepit)
             c->setValue("reserveInteger0", qlonglong(invoice ? 1 : 0));
         return c->contentFolder() != nullptr;
@@ -200,7 +208,7 @@ bool DBContentHandle::JPGEdit(TransactionContext& t, ActionInfo& info, const QSt
         copyLabels(*c, *old);
         c->setValue("isFavorite", old->value("isFavorite"));
         if (const auto folder = old->contentFolder()) c->setObject("contentFolder", folder);
-        if (scanInfo) c->setObject("scanInfo", t.create(QVEntityName::scanInfo));
+        if (scanInfo) c->setObject("scanInfo", newScanInfo(t));
         const int64_t type = info.value("_inContentType").toLongLong();
         copyNote(*c, *old, type);
         if (type == 3) c->setValue("reserveInteger0", old->value("reserveInteger0"));

@@ -7,12 +7,20 @@
 
 #include "QVDispatch/NotificationCenter.h"
 #include "QVLog/QVLog.h"
+#include "qv/Paths.h"
+#include "qv/SuiteIdentifiers.h"
 #include "qv/appkit/AppKit.h"
+#include "qv/defaults/Defaults.h"
+#include "qv/launch/Launch.h"
+#include "qv/plist/QtPlist.h"
 #include "qv/strings/LocalizedString.h"
+#include "qv/workspace/Workspace.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDropEvent>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -23,6 +31,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace qv::customize {
@@ -44,6 +53,26 @@ void showSheet(QWidget* window, const char* key) {
     alert.message = localizedText(key);
     alert.buttons = {localizedText("OK_BUTTON")};
     qv::appkit::AlertPresenter::current().showSheet(window, alert, [](int) {});
+}
+
+// A message box whose text is filled with an error code, read as the 16-bit number the
+// customisation windows report (60576 is -4960).
+void MsgAlert(QWidget* window, const char* titleKey, const char* formatKey, unsigned code) {
+    qv::appkit::Alert alert;
+    alert.key = formatKey;
+    alert.title = localizedText(titleKey);
+    alert.message = localizedText(formatKey).replace("%@", QString::number(qint16(quint16(code))));
+    alert.buttons = {localizedText("OK_BUTTON")};
+    if (window)
+        qv::appkit::AlertPresenter::current().showSheet(window, alert, [](int) {});
+    else
+        qv::appkit::AlertPresenter::current().runModal(alert);
+}
+
+// A help page of the online manual (the suite installs no help book of its own).
+void locateHelpPage(const QString& page, const QString& anchor) {
+    if (page.isEmpty()) return;
+    OpenUrlInBrowser(runParameters().deviceType, page, false, anchor);
 }
 
 QString labelOf(const QVariantMap& entry) {
@@ -172,7 +201,14 @@ CustomSettingWndController::~CustomSettingWndController() {
 int CustomSettingWndController::openWindow() {
     show();
     m_open = true;
-    return readConfig(false);
+    const int code = readConfig(false);
+    if (code != 0) {
+        hide();
+        m_open = false;
+        MsgAlert(nullptr, "OpenWndMsgTitle", "OpenWndMsgContext", unsigned(code));
+        QVLOG_ERROR("Failed to open customize window.");
+    }
+    return code;
 }
 
 int CustomSettingWndController::readConfig(bool restore) {
@@ -182,6 +218,7 @@ int CustomSettingWndController::readConfig(bool restore) {
         g_arrAppList.clear();
         g_arrFavoriteList.clear();
         code = initAppData(&addOrder, true, runParameters().runMode);
+        if (code == 0) resetRecommendAppLists();
     }
     if (code != 0) {
         QVLOG_ERROR("initAppData method run failed.");
@@ -370,7 +407,7 @@ void CustomSettingWndController::defaultSettingAction() {
         releaseAppData();
         if (const int code = readConfig(true); code != 0) {
             QVLOG_ERROR("SettingWnd:defaultSetting failed.");
-            showSheet(this, "OpenWndMsgContext");
+            MsgAlert(this, "QueltQvMon", "OpenWndMsgContext", unsigned(code));
         }
     });
 }
@@ -482,10 +519,12 @@ void CustomAppListWndController::removeAction() {
     alert.defaultButton = 1;
     qv::appkit::AlertPresenter::current().showSheet(this, alert, [this, row](int button) {
         if (button != 0) return;
-        if (DeleteAppListItem(row, m_arrAppList) == 0) {
-            m_TabelViewChangeIndex = -1;
-            readConfig(false);
+        if (const int code = DeleteAppListItem(row, m_arrAppList); code != 0) {
+            MsgAlert(this, "AppRemoveSheetMsgTitle2", "OpenWndMsgContext", unsigned(code));
+            return;
         }
+        m_TabelViewChangeIndex = -1;
+        readConfig(false);
     });
 }
 
@@ -526,21 +565,49 @@ CustomAddAppWndController::CustomAddAppWndController(CustomAppListWndController*
     m_btnAppSupportPDF->setObjectName("m_btnAppSupportPDF");
     m_btnAppSupportJPEG = new QCheckBox(localizedText("FormatJPEG"), this);
     m_btnAppSupportJPEG->setObjectName("m_btnAppSupportJPEG");
+    m_btnBrowse = new QPushButton(localizedText("AppBrowseButton"), this);
+    m_btnBrowse->setObjectName("m_btnBrowse");
+    m_btnTestPDF = new QPushButton(localizedText("AppTestButton"), this);
+    m_btnTestPDF->setObjectName("m_btnTestPDF");
+    m_btnTestJPEG = new QPushButton(localizedText("AppTestButton"), this);
+    m_btnTestJPEG->setObjectName("m_btnTestJPEG");
+    m_btnHelp = new QPushButton(localizedText("?"), this);
+    m_btnHelp->setObjectName("m_btnHelp");
+    auto* locationRow = new QHBoxLayout;
+    locationRow->addWidget(m_txtAppLocal, 1);
+    locationRow->addWidget(m_btnBrowse);
+    auto* pdfRow = new QHBoxLayout;
+    pdfRow->addWidget(m_btnAppSupportPDF);
+    pdfRow->addStretch(1);
+    pdfRow->addWidget(m_btnTestPDF);
+    auto* jpegRow = new QHBoxLayout;
+    jpegRow->addWidget(m_btnAppSupportJPEG);
+    jpegRow->addStretch(1);
+    jpegRow->addWidget(m_btnTestJPEG);
     form->addRow(localizedText("Application Name"), m_txtAppName);
-    form->addRow(localizedText("Application Location"), m_txtAppLocal);
+    form->addRow(localizedText("Application Location"), locationRow);
     form->addRow(localizedText("Application Description"), m_txtAppDescription);
-    form->addRow(m_btnAppSupportPDF);
-    form->addRow(m_btnAppSupportJPEG);
+    form->addRow(pdfRow);
+    form->addRow(jpegRow);
     auto* ok = new QPushButton(localizedText("OK_BUTTON"), this);
     ok->setObjectName("okButton");
     ok->setDefault(true);
     auto* cancel = new QPushButton(localizedText("CANCEL_BUTTON"), this);
     auto* row = new QHBoxLayout;
+    row->addWidget(m_btnHelp);
+    row->addStretch(1);
     row->addWidget(cancel);
     row->addWidget(ok);
     form->addRow(row);
     connect(ok, &QPushButton::clicked, this, [this] { okAction(); });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_btnBrowse, &QPushButton::clicked, this, [this] { browserAction(); });
+    connect(m_btnTestPDF, &QPushButton::clicked, this, [this] { supportTestAction(1); });
+    connect(m_btnTestJPEG, &QPushButton::clicked, this, [this] { supportTestAction(2); });
+    connect(m_btnAppSupportPDF, &QCheckBox::toggled, this, [this] { updateTestButtons(); });
+    connect(m_btnAppSupportJPEG, &QCheckBox::toggled, this, [this] { updateTestButtons(); });
+    connect(m_btnHelp, &QPushButton::clicked, this,
+            [] { locateHelpPage(localizedText("AppAddURL"), QString()); });
 
     const QVariantList& working = list->workingList();
     if (working.size() < number) {
@@ -555,6 +622,113 @@ CustomAddAppWndController::CustomAddAppWndController(CustomAppListWndController*
         const int format = entry.value("Support Format").toInt();
         m_btnAppSupportPDF->setChecked(format != 2);
         m_btnAppSupportJPEG->setChecked(format != 1);
+    }
+    updateTestButtons();
+}
+
+void CustomAddAppWndController::updateTestButtons() {
+    m_btnTestPDF->setEnabled(m_btnAppSupportPDF->isChecked());
+    m_btnTestJPEG->setEnabled(m_btnAppSupportJPEG->isChecked());
+}
+
+void CustomAddAppWndController::browserAction() {
+    auto* dialog = new QFileDialog(this, localizedText("AddAppWindow"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setObjectName("browserPanel");
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    dialog->setLabelText(QFileDialog::Accept, localizedText("ChooseButtonTitle"));
+    // Desktop entries first: where the installed applications are listed.
+    for (const std::string& data : qv::paths::dataDirs())
+        if (QFileInfo(QString::fromStdString(data) + "/applications").isDir()) {
+            dialog->setDirectory(QString::fromStdString(data) + "/applications");
+            break;
+        }
+    dialog->setWindowModality(Qt::WindowModal);
+    connect(dialog, &QFileDialog::fileSelected, this,
+            [this](const QString& path) { m_txtAppLocal->setText(path); });
+    dialog->open();
+}
+
+void CustomAddAppWndController::supportTestAction(int fileType) {
+    const QString location = m_txtAppLocal->text().trimmed();
+    if (!isValidAppLocation(location)) {
+        if (m_appListWindow) m_appListWindow->activateWindow();
+        return;
+    }
+    m_iTestFileType = fileType;
+    if (!isTestSheetWanted()) {
+        openSampleWith(location);
+        return;
+    }
+    const QString format = localizedText(fileType == 1 ? "FormatPDF" : "FormatJPEG");
+    auto* doNotShow = new QCheckBox(localizedText("SheetWindowCheckBoxText"));
+    doNotShow->setObjectName("m_btnButton4");
+    qv::appkit::Alert alert;
+    alert.key = "AppTestSheetMsg";
+    alert.title = localizedText("QueltQvMon");
+    alert.message = localizedText("AppTestSheetMsg").replace("%@", format);
+    alert.buttons = {localizedText("OK_BUTTON"), localizedText("CANCEL_BUTTON")};
+    alert.defaultButton = 1;
+    alert.escapeButton = 1;
+    alert.accessory = doNotShow;
+    QPointer<CustomAddAppWndController> self(this);
+    qv::appkit::AlertPresenter::current().showSheet(this, alert, [self, doNotShow, location](int button) {
+        if (!self) return;
+        const bool stop = button != 0;
+        if (!stop) saveTestSheetStatus(doNotShow->isChecked());
+        doNotShow->deleteLater();
+        if (!stop) self->openSampleWith(location);
+    });
+}
+
+void CustomAddAppWndController::openSampleWith(const QString& location) {
+    auto* dialog = new QFileDialog(this, localizedText("AddAppWindow"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setObjectName("samplePanel");
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    dialog->setLabelText(QFileDialog::Accept, localizedText("OPEN_BUTTON"));
+    dialog->setNameFilter(m_iTestFileType == 1
+                              ? localizedText("FormatPDF") + " (*.pdf *.PDF)"
+                              : localizedText("FormatJPEG") + " (*.jpg *.jpeg *.JPG *.JPEG)");
+    const QString samples = QString::fromStdString(qv::paths::shareDir()) + "/Samples";
+    if (QFileInfo(samples).isDir())
+        dialog->setDirectory(samples);
+    else
+        QVLOG_WARN("Samples folder doesn't exist");
+    dialog->setWindowModality(Qt::WindowModal);
+    QPointer<CustomAddAppWndController> self(this);
+    connect(dialog, &QFileDialog::fileSelected, this, [self, location](const QString& file) {
+        // The sample goes to the application as an argument, never through a shell.
+        QString error;
+        std::string workspaceError;
+        const bool opened = location.endsWith(".desktop")
+                                ? qv::workspace::openWithApplication(location.toStdString(),
+                                                                     {file.toStdString()}, &workspaceError)
+                                : qv::launch::launch({QString(), location, {}, {}}, {file}, &error) != 0;
+        if (opened || !self) return;
+        QVLOG_ERROR("The sample %s could not be opened with %s: %s %s", qUtf8Printable(file),
+                    qUtf8Printable(location), qUtf8Printable(error), workspaceError.c_str());
+        // The notice follows once the panel has gone.
+        QTimer::singleShot(0, self, [self] {
+            if (self) showSheet(self, "AppSupportTestFailMsg");
+        });
+    });
+    dialog->open();
+}
+
+bool isTestSheetWanted() {
+    const qv::Defaults home(QString(qv::kSuitePrefix) + ".QuvindraDazuSetting");
+    const auto status = qv::plist::variantAsInteger(home.value("TestSheetStatus"));
+    return !status || *status != 1;
+}
+
+void saveTestSheetStatus(bool doNotShowAgain) {
+    qv::Defaults home(QString(qv::kSuitePrefix) + ".QuvindraDazuSetting");
+    if (!home.setValue("TestSheetStatus", doNotShowAgain ? 1 : 0)) {
+        QVLOG_ERROR("saveConfig CFPreferencesAppSynchronize(pcfstrBundleID) failed");
+        home.setValue("TestSheetStatus", 0);
     }
 }
 

@@ -116,8 +116,15 @@ public:
     CustomAddAppWndController(CustomAppListWndController* list, int number);
     unsigned saveConfig();
     void okAction();
+    // The location from a file dialog over the window.
+    void browserAction();
+    // Opens a sample file of the format (1 PDF, 2 JPEG) with the application at the location,
+    // after a notice the user may turn off.
+    void supportTestAction(int fileType);
 
 private:
+    void updateTestButtons();
+    void openSampleWith(const QString& location);
     CustomAppListWndController* m_appListWindow;
     int m_appListItemIndex;
     QLineEdit* m_txtAppName;
@@ -125,6 +132,15 @@ private:
     QLineEdit* m_txtAppDescription;
     QCheckBox* m_btnAppSupportPDF;
     QCheckBox* m_btnAppSupportJPEG;
+    QPushButton* m_btnBrowse;
+    QPushButton* m_btnTestPDF;
+    QPushButton* m_btnTestJPEG;
+    QPushButton* m_btnHelp;
+    int m_iTestFileType = 1;
 };
+
+// The test notice is not shown again once the user asked so (the home settings' "TestSheetStatus").
+bool isTestSheetWanted();
+void saveTestSheetStatus(bool doNotShowAgain);
 
 } // namespace qv::customize

@@ -15,6 +15,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
@@ -205,6 +206,102 @@ TEST_F(CustomizeBundle, CustomApplicationsThroughTheListWindows) {
     ASSERT_EQ(tree->topLevelItemCount(), 2);
     EXPECT_EQ(tree->topLevelItem(1)->childCount(), 10);
     QTest::keyClick(find<QWidget>("CustomizeSettingWindow", nullptr), Qt::Key_Escape);
+}
+
+TEST_F(CustomizeBundle, AFormatTestOpensASampleWithTheApplicationAfterItsNotice) {
+    ASSERT_EQ(open(), 0);
+    QTest::mouseClick(find<QPushButton>("CustomizeSettingWindow", "m_btnAddOrRemove"), Qt::LeftButton);
+    QTest::mouseClick(find<QPushButton>("AppListWindow", "m_btnAdd"), Qt::LeftButton);
+    // The application writes the arguments it is given.
+    const QString folder = QString::fromStdString(qv::testing::makeTempDir("tested"));
+    const QString program = folder + "/viewer", heard = folder + "/arguments";
+    {
+        QFile script(program);
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write(QString("#!/bin/sh\nprintf '%s\\n' \"$@\" > '%1.part' && mv '%1.part' '%1'\n")
+                         .arg(heard)
+                         .toUtf8());
+        script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
+    }
+    const QString sample = folder + "/sample scan.pdf";
+    {
+        QFile pdf(sample);
+        ASSERT_TRUE(pdf.open(QIODevice::WriteOnly));
+        pdf.write("%PDF-1.4\n");
+    }
+    auto typeIntoPanel = [](const char* panel, const QString& path) {
+        QFileDialog* dialog = nullptr;
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return (dialog = find<QFileDialog>(panel, nullptr)) != nullptr; }, 10000))
+            << panel;
+        if (!dialog) return;
+        auto* field = dialog->findChild<QLineEdit*>("fileNameEdit");
+        ASSERT_NE(field, nullptr);
+        field->setText(path);
+        QTest::keyClick(field, Qt::Key_Return);
+    };
+
+    // The location from the file panel.
+    QTest::mouseClick(find<QPushButton>("AddAppWindow", "m_btnBrowse"), Qt::LeftButton);
+    typeIntoPanel("browserPanel", program);
+    EXPECT_EQ(find<QLineEdit>("AddAppWindow", "m_txtAppLocal")->text(), program);
+
+    // The test of a format the application is not said to open cannot be started.
+    auto* testPDF = find<QPushButton>("AddAppWindow", "m_btnTestPDF");
+    QTest::mouseClick(find<QCheckBox>("AddAppWindow", "m_btnAppSupportPDF"), Qt::LeftButton);
+    EXPECT_FALSE(testPDF->isEnabled());
+    QTest::mouseClick(find<QCheckBox>("AddAppWindow", "m_btnAppSupportPDF"), Qt::LeftButton);
+    ASSERT_TRUE(testPDF->isEnabled());
+
+    // The notice first (answered OK), then the sample chosen in the panel goes to the application
+    // as its argument.
+    qv::Defaults home("jp.co.quelt.QuvindraDazuSetting");
+    const qsizetype before = presenter->alerts().size();
+    QTest::mouseClick(testPDF, Qt::LeftButton);
+    ASSERT_EQ(presenter->alerts().size(), before + 1);
+    EXPECT_EQ(presenter->alerts().last().key, "AppTestSheetMsg");
+    EXPECT_TRUE(presenter->alerts().last().message.contains("PDF"));
+    EXPECT_FALSE(presenter->alerts().last().message.contains("%@"));
+    EXPECT_EQ(home.value("TestSheetStatus").toInt(), 0);
+    typeIntoPanel("samplePanel", sample);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(heard); }, 20000));
+    QFile arguments(heard);
+    ASSERT_TRUE(arguments.open(QIODevice::ReadOnly));
+    EXPECT_EQ(arguments.readAll(), (sample + "\n").toUtf8());
+
+    // Asked not to see the notice again: the panel comes at once. Cancel on the notice stops.
+    ASSERT_TRUE(home.setValue("TestSheetStatus", 1));
+    QTest::mouseClick(testPDF, Qt::LeftButton);
+    EXPECT_EQ(presenter->alerts().size(), before + 1);
+    auto* panel = find<QFileDialog>("samplePanel", nullptr);
+    ASSERT_NE(panel, nullptr);
+    panel->reject();
+    ASSERT_TRUE(home.setValue("TestSheetStatus", 0));
+    presenter->setAnswer(1);
+    QTest::mouseClick(testPDF, Qt::LeftButton);
+    EXPECT_EQ(presenter->alerts().size(), before + 2);
+    QApplication::processEvents();
+    EXPECT_EQ(find<QFileDialog>("samplePanel", nullptr), nullptr);
+    presenter->setAnswer(0);
+    find<QWidget>("AddAppWindow", nullptr)->close();
+    find<QWidget>("AppListWindow", nullptr)->close();
+    QTest::keyClick(find<QWidget>("CustomizeSettingWindow", nullptr), Qt::Key_Escape);
+}
+
+TEST_F(CustomizeBundle, ADamagedSettingsFileIsToldWithItsCodeAndOpensNoWindow) {
+    QFile damaged(getQMSettingFileName());
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    damaged.write("<plist><dict><key>Groups</key>");
+    damaged.close();
+    EXPECT_EQ(open(), -1);
+    ASSERT_FALSE(presenter->alerts().isEmpty());
+    EXPECT_EQ(presenter->alerts().last().key, "OpenWndMsgContext");
+    EXPECT_TRUE(presenter->alerts().last().message.contains("(error -1)"))
+        << presenter->alerts().last().message.toStdString();
+    EXPECT_EQ(find<QWidget>("CustomizeSettingWindow", nullptr), nullptr);
+    // The file is left as it was.
+    ASSERT_TRUE(damaged.open(QIODevice::ReadOnly));
+    EXPECT_EQ(damaged.readAll(), QByteArray("<plist><dict><key>Groups</key>"));
 }
 
 TEST_F(CustomizeBundle, MovesStayInTheirGroup) {

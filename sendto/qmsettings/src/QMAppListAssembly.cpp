@@ -4,6 +4,7 @@
 #include "sendto/qmsettings/NewQQMPlist.h"
 #include "sendto/qmsettings/QQMQVInfo.h"
 
+#include "QVCustomInstallChk/QVCustomInstallChk.h"
 #include "QVLog/QVLog.h"
 #include "qv/Paths.h"
 #include "qv/SuiteIdentifiers.h"
@@ -62,8 +63,11 @@ QVariantMap withRecord(QVariantMap entry, const QVariant& record) {
     return entry;
 }
 
-// A new entry of a group (`addR10U10ToQMSetting`).
-int addEntry(QVariantList& list, const QVariantMap& source, bool custom, bool launched, int group) {
+} // namespace
+
+// A new entry of a group.
+int addR10U10ToQMSetting(QVariantList& list, const QVariantMap& source, bool custom, bool launched,
+                         int group) {
     QVariantMap entry;
     if (custom) {
         entry.insert("Application Type", 2);
@@ -116,7 +120,7 @@ void mergeAppListFor(QVariantList& group, const QStringList& ids, QVariantList& 
         if (word >= 0 && excel >= 0 && powerPoint >= 0) picked.swapItemsAt(word, powerPoint);
     }
     for (const QVariant& p : picked)
-        addEntry(group, p.toMap(), false, fresh, number);
+        addR10U10ToQMSetting(group, p.toMap(), false, fresh, number);
 }
 
 // The collecting group: custom applications and the earlier manager's applications.
@@ -141,9 +145,9 @@ void mergeAppList(QVariantList& group, QVariantList& customs, QVariantList& cand
     }
     if (!(silent && settingsFound))
         for (const QVariant& c : candidates)
-            addEntry(group, c.toMap(), false, fresh, number);
+            addR10U10ToQMSetting(group, c.toMap(), false, fresh, number);
     for (const QVariant& c : customs)
-        addEntry(group, c.toMap(), true, fresh || silent, number);
+        addR10U10ToQMSetting(group, c.toMap(), true, fresh || silent, number);
     candidates.clear();
     customs.clear();
 }
@@ -173,13 +177,15 @@ void mergeAppListForRecommend(QVariantList& list, const QVariantList& customs,
     }
 }
 
-QString keyOf(const QVariantMap& entry) {
+// The key of an entry in the earlier quick menu's order: a custom application's command number,
+// else its bundle identifier in lower case (identifiers are compared ignoring case).
+QString getBundle(const QVariantMap& entry) {
     const int type = getIntValueFromDict(entry, "Application Type", 1);
     return type == 2 ? QString::number(getIntValueFromDict(entry, "Application Command", -1))
                      : bundleOf(entry).toLower();
 }
 
-// The earlier quick menu's favourites and order (`mergeQMAppSetting`).
+// The earlier quick menu's favourites and order.
 void mergeQMAppSetting() {
     QVariantMap old;
     if (loadPlist(getOldQMSettingFileName(), &old) != kQMOk) return;
@@ -220,26 +226,24 @@ void mergeQMAppSetting() {
             if (getIntValueFromDict(e.toMap(), "Favorite", 0)) g_arrFavoriteList << e;
     QHash<QString, int> order;
     for (int i = 0; i < customize.size(); ++i)
-        order.insert(keyOf(customize.at(i).toMap()), i);
+        order.insert(getBundle(customize.at(i).toMap()), i);
     std::stable_sort(g_arrFavoriteList.begin(), g_arrFavoriteList.end(),
                      [&](const QVariant& a, const QVariant& b) {
-                         const QString ka = keyOf(a.toMap()), kb = keyOf(b.toMap());
+                         const QString ka = getBundle(a.toMap()), kb = getBundle(b.toMap());
                          return order.contains(ka) && order.contains(kb) && order.value(ka) < order.value(kb);
                      });
     for (QVariant& g : g_arrGroupList) {
         QVariantMap group = g.toMap();
         QVariantList unknown, known;
         for (const QVariant& e : listOf(group.value("AppList")))
-            (order.contains(keyOf(e.toMap())) ? known : unknown) << e;
+            (order.contains(getBundle(e.toMap())) ? known : unknown) << e;
         std::stable_sort(known.begin(), known.end(), [&](const QVariant& a, const QVariant& b) {
-            return order.value(keyOf(a.toMap())) < order.value(keyOf(b.toMap()));
+            return order.value(getBundle(a.toMap())) < order.value(getBundle(b.toMap()));
         });
         group.insert("AppList", unknown + known);
         g = group;
     }
 }
-
-} // namespace
 
 QString qmGroupSettingFileName() {
     return QString::fromStdString(qv::paths::resourceDir("ActionPicker")) + "/NewQMGroupSetting.plist";
@@ -305,6 +309,23 @@ int loadR10u10File(QVariantList* extensions, QVariantList* customs) {
     return kQMOk;
 }
 
+int loadR10u10(QVariantList* extensions, QVariantList* customs) {
+    return loadR10u10File(extensions, customs);
+}
+
+int loadR10u10Memory(QVariantList* extensions, QVariantList* customs) {
+    if (!extensions || !customs) return kQMNoArgument;
+    QVariant common;
+    if (const int code = getR10u10Array("Common", &common); code != kQMOk) return code;
+    const QVariantMap settings = common.typeId() == QMetaType::QVariantMap ? common.toMap() : QVariantMap();
+    *customs = listOf(settings.value("Application List"));
+    *extensions = listOf(settings.value("Extension App List"));
+    // The photo applications of the other desktop are not installed here.
+    QVariant brightness;
+    if (const int code = getR10u10Array("BW Brightness Setting", &brightness); code != kQMOk) return code;
+    return brightness.isValid() ? kQMHasBrightnessSetting : kQMOk;
+}
+
 int getQVCloudAppList(QVariantList* services) {
     QVariantMap file;
     if (!services ||
@@ -320,7 +341,8 @@ bool checkExtensionAppExist(QVariantMap& entry, bool bundleLookup) {
     if (id == suite(".QM.Save2Document")) return true;
     const int command = getIntValueFromDict(entry, "Application Command", 0);
     const QString location = getStringFromDict(entry, "Application Location");
-    if (command >= 407 && command <= 412 && command != 409) return isFileExist(location);
+    if (command >= 407 && command <= 412 && command != 409)
+        return isAppExist(command, nullptr, nullptr, nullptr);
     if (!location.isEmpty() && isFileExist(location)) return true;
     QString found;
     if (command >= 300 && command <= 303)
@@ -328,11 +350,85 @@ bool checkExtensionAppExist(QVariantMap& entry, bool bundleLookup) {
     else if (command == 306)
         found = getSyncFolderForICloud();
     else if (bundleLookup)
-        found =
-            qv::config::QVSyncClientSetting::isInstalledByInstallationLocation(QString(), QStringList{id});
+        found = getAppPathByBundleID(id);
     if (found.isEmpty()) return false;
     entry.insert("Application Location", found);
     return true;
+}
+
+void convertBundleID(QVariantList& extensions) {
+    // Identifiers of earlier releases.
+    const std::pair<const char*, const char*> renamed[] = {
+        {".Quvindra.DirSavePlugin", ".Quvindra.DirSaveLauncher"},
+        {".Quvindra.MailSendLauncher", ".Quvindra.ZODAvu"},
+        {".Quvindra.PrintSendLauncher", ".Quvindra.VEZUvo"}};
+    for (QVariant& e : extensions) {
+        QVariantMap entry = e.toMap();
+        if (!entry.contains("Application Bundle")) break;
+        for (const auto& [from, to] : renamed)
+            if (bundleOf(entry) == suite(from)) entry.insert("Application Bundle", suite(to));
+        e = entry;
+    }
+}
+
+void fillterExtApp(const QVariantList& services, QVariantList& extensions) {
+    // A partner service takes the place of the local client of the same service.
+    const std::pair<const char*, int> replaced[] = {
+        {"Dropbox", 300}, {"GoogleDrive", 302}, {"OneDrive", 303}, {"Evernote", 301}};
+    for (qsizetype s = services.size() - 1; s >= 0; --s) {
+        const QString name = getStringFromDict(services.at(s).toMap(), "name");
+        for (const auto& [service, command] : replaced) {
+            if (name != service) continue;
+            for (qsizetype i = extensions.size() - 1; i >= 0; --i)
+                if (getIntValueFromDict(extensions.at(i).toMap(), "Application Command", 0) == command) {
+                    extensions.removeAt(i);
+                    break;
+                }
+        }
+    }
+}
+
+void checkR10u10Available(QVariantList& customs, QVariantList& extensions, bool bundleLookup) {
+    for (qsizetype i = customs.size() - 1; i >= 0; --i)
+        if (!isFileExist(getStringFromDict(customs.at(i).toMap(), "Application Location")))
+            customs.removeAt(i);
+    for (qsizetype i = extensions.size() - 1; i >= 0; --i) {
+        QVariantMap entry = extensions.at(i).toMap();
+        if (!checkExtensionAppExist(entry, bundleLookup))
+            extensions.removeAt(i);
+        else
+            extensions[i] = entry;
+    }
+}
+
+void completeQVInfo(QVariantList& customs, QVariantList& extensions, QVariantList& services) {
+    for (QVariant& c : customs) {
+        auto record = QQMQVInfo::initWithCustApp(c.toMap());
+        record->setbCover(g_bOffice);
+        c = withRecord(c.toMap(), QVariant::fromValue(record));
+    }
+    for (qsizetype i = extensions.size() - 1; i >= 0; --i) {
+        int error = 0;
+        auto record = QQMQVInfo::initWithExtApp(extensions.at(i).toMap(), &error);
+        if (error != 0 || !record->isSupportQM()) {
+            extensions.removeAt(i);
+            continue;
+        }
+        record->setbCover(g_bOffice);
+        extensions[i] = withRecord(extensions.at(i).toMap(), QVariant::fromValue(record));
+    }
+    for (qsizetype i = services.size() - 1; i >= 0; --i) {
+        QVariantMap service = services.at(i).toMap();
+        auto record = QQMQVInfo::initWithQVCloudApp(service);
+        record->setbCover(g_bOffice);
+        service.insert("Application Type", 3);
+        service.insert("Application Bundle", getStringFromDict(service, "name"));
+        services[i] = withRecord(service, QVariant::fromValue(record));
+    }
+}
+
+bool isValidServiceList() {
+    return isFileExist(getPrefsPath() + u'/' + qv::kSuitePrefix + ".QvhISVServiceInfo.plist");
 }
 
 int initAppData(unsigned char* addOrder, bool restore, int mode) {
@@ -354,9 +450,9 @@ int initAppData(unsigned char* addOrder, bool restore, int mode) {
     const bool silent = !addOrder && restore;
 
     QVariantList extensions, customs, services;
-    const int homeCode = loadR10u10File(&extensions, &customs);
+    const int homeCode = loadR10u10(&extensions, &customs);
     if (homeCode != kQMOk) return homeCode;
-    if (isFileExist(getPrefsPath() + u'/' + qv::kSuitePrefix + ".QvhISVServiceInfo.plist")) {
+    if (isValidServiceList()) {
         if (getQVCloudAppList(&services) != kQMOk) QVLOG_ERROR("load service.plist failed.");
         g_arrISVAppList = services;
     }
@@ -395,67 +491,10 @@ int initAppData(unsigned char* addOrder, bool restore, int mode) {
     g_arrGroupListForOrignalValue.clear();
     g_arrFavoriteListForOrignalValue.clear();
 
-    // Identifiers of earlier releases.
-    const std::pair<const char*, const char*> renamed[] = {
-        {".Quvindra.DirSavePlugin", ".Quvindra.DirSaveLauncher"},
-        {".Quvindra.MailSendLauncher", ".Quvindra.ZODAvu"},
-        {".Quvindra.PrintSendLauncher", ".Quvindra.VEZUvo"}};
-    for (QVariant& e : extensions) {
-        QVariantMap entry = e.toMap();
-        if (!entry.contains("Application Bundle")) break;
-        for (const auto& [from, to] : renamed)
-            if (bundleOf(entry) == suite(from)) entry.insert("Application Bundle", suite(to));
-        e = entry;
-    }
-    // A partner service takes the place of the local client of the same service.
-    const std::pair<const char*, int> replaced[] = {
-        {"Dropbox", 300}, {"GoogleDrive", 302}, {"OneDrive", 303}, {"Evernote", 301}};
-    for (qsizetype s = services.size() - 1; s >= 0; --s) {
-        const QString name = getStringFromDict(services.at(s).toMap(), "name");
-        for (const auto& [service, command] : replaced) {
-            if (name != service) continue;
-            for (qsizetype i = extensions.size() - 1; i >= 0; --i)
-                if (getIntValueFromDict(extensions.at(i).toMap(), "Application Command", 0) == command) {
-                    extensions.removeAt(i);
-                    break;
-                }
-        }
-    }
-    // What is not installed goes.
-    for (qsizetype i = customs.size() - 1; i >= 0; --i)
-        if (!isFileExist(getStringFromDict(customs.at(i).toMap(), "Application Location")))
-            customs.removeAt(i);
-    for (qsizetype i = extensions.size() - 1; i >= 0; --i) {
-        QVariantMap entry = extensions.at(i).toMap();
-        if (!checkExtensionAppExist(entry, silent))
-            extensions.removeAt(i);
-        else
-            extensions[i] = entry;
-    }
-    // Records.
-    for (QVariant& c : customs) {
-        auto record = QQMQVInfo::initWithCustApp(c.toMap());
-        record->setbCover(g_bOffice);
-        c = withRecord(c.toMap(), QVariant::fromValue(record));
-    }
-    for (qsizetype i = extensions.size() - 1; i >= 0; --i) {
-        int error = 0;
-        auto record = QQMQVInfo::initWithExtApp(extensions.at(i).toMap(), &error);
-        if (error != 0 || !record->isSupportQM()) {
-            extensions.removeAt(i);
-            continue;
-        }
-        record->setbCover(g_bOffice);
-        extensions[i] = withRecord(extensions.at(i).toMap(), QVariant::fromValue(record));
-    }
-    for (qsizetype i = services.size() - 1; i >= 0; --i) {
-        QVariantMap service = services.at(i).toMap();
-        auto record = QQMQVInfo::initWithQVCloudApp(service);
-        record->setbCover(g_bOffice);
-        service.insert("Application Type", 3);
-        service.insert("Application Bundle", getStringFromDict(service, "name"));
-        services[i] = withRecord(service, QVariant::fromValue(record));
-    }
+    convertBundleID(extensions);
+    fillterExtApp(services, extensions);
+    checkR10u10Available(customs, extensions, silent);
+    completeQVInfo(customs, extensions, services);
     extensions += services;
 
     const bool fresh = !settingsFound || (addOrder && restore);
@@ -501,9 +540,14 @@ int initAppData(unsigned char* addOrder, bool restore, int mode) {
     } else {
         code = saveQMSettingFile();
     }
-    if (code == kQMOk) {
+    // The full lists are kept; what is shown is filtered for this scan and merged back at save.
+    if (code == kQMOk && !g_arrGroupList.isEmpty()) {
         g_arrGroupListForOrignalValue = g_arrGroupList;
+        createAppListForShowGroup(g_iInitMode, g_arrGroupList);
+    }
+    if (code == kQMOk && !g_arrFavoriteList.isEmpty()) {
         g_arrFavoriteListForOrignalValue = g_arrFavoriteList;
+        g_arrFavoriteList = createAppListForShow(g_iInitMode, g_arrFavoriteList);
     }
     return code;
 }

@@ -2,6 +2,8 @@
 // state back over the file's current content, the view settings and the launch marks.
 #include "sendto/qmsettings/NewQQMPlist.h"
 
+#include "QMEntries.h"
+
 #include "QVLog/QVLog.h"
 #include "qv/SuiteIdentifiers.h"
 #include "qv/plist/QtPlist.h"
@@ -9,8 +11,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-
-#include <functional>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -36,6 +36,9 @@ unsigned char g_isDeleteScanFiles = 0;
 int g_SupportDocType = -1;
 int g_ScanContentDocType = 0;
 unsigned char g_bOffice = 0;
+
+using qv::qmsettings::listOf;
+using qv::qmsettings::recommendKey;
 
 namespace {
 
@@ -80,10 +83,6 @@ QVariantList withoutAppInfo(const QVariantList& entries) {
         out << entry;
     }
     return out;
-}
-
-QVariantList listOf(const QVariant& value) {
-    return value.typeId() == QMetaType::QVariantList ? value.toList() : QVariantList();
 }
 
 bool boolOf(const QVariant& value, bool defaultValue) {
@@ -482,35 +481,9 @@ int setExtAppLaunchedForNew(const QString& bundleId) {
 
 namespace {
 bool sameEntry(const QVariantMap& a, const QVariantMap& b) {
-    const int type = getIntValueFromDict(a, "Application Type", 0);
-    if (type != getIntValueFromDict(b, "Application Type", 0)) return false;
-    if (type == 2)
-        return getIntValueFromDict(a, "Application Command", -1) ==
-               getIntValueFromDict(b, "Application Command", -2);
-    return getStringFromDict(a, "Application Bundle")
-               .compare(getStringFromDict(b, "Application Bundle"), Qt::CaseInsensitive) == 0;
-}
-QString recommendKey(int docType) {
-    return docType >= 1 && docType <= 4 ? QString(kRecommendKeys[docType - 1]) : QString();
+    return qv::qmsettings::sameApplication(a, b);
 }
 } // namespace
-
-int setRecommendApp(const QVariantMap& entry) {
-    const QString key = recommendKey(g_SupportDocType);
-    if (key.isEmpty()) return kQMOk;
-    QVariantList list = listOf(g_dicRecommendApp.value(key));
-    for (qsizetype i = list.size() - 1; i >= 0; --i)
-        if (sameEntry(list.at(i).toMap(), entry)) list.removeAt(i);
-    list.prepend(entry);
-    while (list.size() > 4)
-        list.removeLast();
-    g_dicRecommendApp.insert(key, list);
-    return kQMOk;
-}
-
-QVariantList getRecommendAppList(int docType) {
-    return listOf(g_dicRecommendApp.value(recommendKey(docType)));
-}
 
 void replaceMemoryAppListByShowAppList(QVariantList& full, const QVariantList& shown) {
     for (const QVariant& s : shown) {
@@ -545,67 +518,4 @@ void sortMemoryAppListByShowAppList(QVariantList& full, QVariantList& shown) {
     std::sort(positions.begin(), positions.end());
     for (qsizetype i = 0; i < shown.size() && i < positions.size(); ++i)
         full[positions.at(i)] = shown.at(i);
-}
-
-namespace {
-// Applies `change` to every copy of the entry in the displayed and full lists.
-void changeEverywhere(const QVariantMap& target, const std::function<void(QVariantMap&)>& change) {
-    auto apply = [&](QVariantList& list) {
-        for (QVariant& item : list) {
-            QVariantMap entry = item.toMap();
-            if (!sameEntry(entry, target)) continue;
-            change(entry);
-            item = entry;
-        }
-    };
-    for (QVariantList* groups : {&g_arrGroupList, &g_arrGroupListForOrignalValue})
-        for (QVariant& g : *groups) {
-            QVariantMap group = g.toMap();
-            QVariantList apps = listOf(group.value("AppList"));
-            apply(apps);
-            group.insert("AppList", apps);
-            g = group;
-        }
-    apply(g_arrFavoriteList);
-    apply(g_arrFavoriteListForOrignalValue);
-    for (auto it = g_dicRecommendApp.begin(); it != g_dicRecommendApp.end(); ++it) {
-        QVariantList list = listOf(it.value());
-        apply(list);
-        it.value() = list;
-    }
-}
-
-void removeFrom(QVariantList& list, const QVariantMap& target) {
-    for (qsizetype i = list.size() - 1; i >= 0; --i)
-        if (sameEntry(list.at(i).toMap(), target)) list.removeAt(i);
-}
-} // namespace
-
-void setShowApp(const QVariantMap& entry) {
-    const QVariant show = entry.value("Show app");
-    changeEverywhere(entry, [&](QVariantMap& e) { e.insert("Show app", show); });
-}
-
-void setFavorite(const QVariantMap& entry) {
-    const int favourite = getIntValueFromDict(entry, "Favorite", 0);
-    changeEverywhere(entry, [&](QVariantMap& e) { e.insert("Favorite", favourite); });
-    removeFrom(g_arrFavoriteList, entry);
-    removeFrom(g_arrFavoriteListForOrignalValue, entry);
-    if (favourite == 1) {
-        g_arrFavoriteList << entry;
-        if (!g_arrFavoriteListForOrignalValue.isEmpty()) g_arrFavoriteListForOrignalValue << entry;
-    }
-}
-
-void refreshApplistAfterDrag(const QVariantList& entries, int groupIndex) {
-    for (QVariant& g : g_arrGroupList) {
-        QVariantMap group = g.toMap();
-        if (getIntValueFromDict(group, "groupIndex", 0) != groupIndex) continue;
-        QVariantList apps = listOf(group.value("AppList"));
-        QVariantList shown = entries;
-        replaceMemoryAppListByShowAppList(apps, shown);
-        sortMemoryAppListByShowAppList(apps, shown);
-        group.insert("AppList", apps);
-        g = group;
-    }
 }

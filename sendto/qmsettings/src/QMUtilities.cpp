@@ -2,8 +2,11 @@
 #include "QVSyncClientSetting.h"
 #include "sendto/qmsettings/NewQQMPlist.h"
 
+#include "QVCustomInstallChk/QVCustomInstallChk.h"
 #include "QVLog/QVLog.h"
 #include "qv/Paths.h"
+#include "qv/SuiteIdentifiers.h"
+#include "qv/defaults/Defaults.h"
 #include "qv/plist/QtPlist.h"
 #include "qv/workspace/Workspace.h"
 
@@ -11,7 +14,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QMutex>
 #include <QSaveFile>
+#include <QStorageInfo>
 
 #include <cerrno>
 
@@ -257,4 +262,212 @@ QString getiCloudSyncPath() {
 
 QString getSyncFolderForICloud() {
     return getiCloudSyncPath();
+}
+
+// ---- folders and applications
+
+QString ServiceFolderInfoPlistPath(const QString& fileName) {
+    const QString prefs = getPrefsPath();
+    return prefs.isEmpty() || fileName.isEmpty() ? QString() : prefs + u'/' + fileName;
+}
+
+QString getSupportFolder(int domain) {
+    std::string base;
+    if (domain == 1) {
+        base = qv::paths::applicationSupportDir();
+    } else if (domain == 2) {
+        const auto dirs = qv::paths::dataDirs();
+        if (!dirs.empty()) base = dirs.front();
+    }
+    return base.empty() ? QString() : QString::fromStdString(base) + "/Quelt/Quvindra/Quvindra Manager";
+}
+
+QString getAppPathByBundleID(const QString& bundleId) {
+    return getApplicationPath(bundleId);
+}
+
+QString getAppNameByPath(const QString& path) {
+    if (path.isEmpty() || !isFileExist(path)) return {};
+    const std::string target = QFileInfo(path).absoluteFilePath().toStdString();
+    for (const auto& app : qv::workspace::installedApplications())
+        if (!app.name.empty() && (app.executable == target || app.desktopFile == target))
+            return QString::fromStdString(app.name);
+    return QFileInfo(path).completeBaseName();
+}
+
+// ---- sizes and free space
+
+quint64 getFilesSize(const QStringList& paths) {
+    quint64 total = 0;
+    for (const QString& path : paths) {
+        const QFileInfo info(path);
+        if (!info.isFile()) {
+            QVLOG_ERROR("get file size failed: [%s]", qUtf8Printable(path));
+            continue;
+        }
+        total += quint64(info.size());
+    }
+    return total;
+}
+
+bool isDiskHaveFreeSize(const QStringList& paths, const QString& destination, double factor) {
+    QString existing = destination;
+    while (!existing.isEmpty() && !QFileInfo::exists(existing) && existing != QFileInfo(existing).path())
+        existing = QFileInfo(existing).path();
+    const QStorageInfo volume(existing);
+    if (existing.isEmpty() || !volume.isValid() || volume.bytesAvailable() < 0) {
+        QVLOG_ERROR("get disk info failed!");
+        return false;
+    }
+    return double(volume.bytesAvailable()) >= factor * double(getFilesSize(paths));
+}
+
+// ---- several files
+
+int copyFilesToPath(const QStringList& sources, const QString& folder, QStringList* made, bool move) {
+    if (sources.isEmpty() || folder.isEmpty() || !made) return kQMNoArgument;
+    const bool moveDirectly = move && sources.size() == 1;
+    for (const QString& source : sources) {
+        int code = kQMOk;
+        const QString target = copyFileToPath(source, folder, &code, moveDirectly);
+        if (target.isEmpty()) return code != kQMOk ? code : (move ? kQMMoveFailed : kQMCopyFailed);
+        made->append(target);
+    }
+    // The sources go only once every copy is there.
+    if (move && !moveDirectly)
+        for (const QString& source : sources)
+            if (const int code = deleteFile(source); code != kQMOk) return code;
+    return kQMOk;
+}
+
+QVariant getObjectFromPlist(const QString& path, const QString& key) {
+    QVariantMap dictionary;
+    if (loadPlist(path, &dictionary) != kQMOk) {
+        QVLOG_ERROR("plist load failed.[%s]", qUtf8Printable(path));
+        return {};
+    }
+    return dictionary.value(key);
+}
+
+// ---- the home application's settings domain
+
+namespace {
+QString homeDomain() {
+    return QString(qv::kSuitePrefix) + ".QuvindraDazuSetting";
+}
+} // namespace
+
+int loadBundleIDArray(const QString& domain, const QString& key, QVariant* out) {
+    if (domain.isEmpty() || key.isEmpty() || !out) return kQMNoArgument;
+    const qv::Defaults settings(domain);
+    if (!settings.isValid()) return kQMUnreadable;
+    *out = settings.value(key);
+    return kQMOk;
+}
+
+int loadBundleIDInt(const QString& domain, const QString& key, int* out) {
+    if (domain.isEmpty() || key.isEmpty() || !out) return kQMNoArgument;
+    const qv::Defaults settings(domain);
+    if (!settings.isValid()) {
+        QVLOG_ERROR("Synchronize R10u10 failed.");
+        return kQMUnreadable;
+    }
+    const auto value = qv::plist::variantAsInteger(settings.value(key));
+    if (!value) return kQMNoValue;
+    *out = int(*value);
+    return kQMOk;
+}
+
+int getR10u10Array(const QString& key, QVariant* out) {
+    return loadBundleIDArray(homeDomain(), key, out);
+}
+
+int getR10u10Int(const QString& key, int* out) {
+    return loadBundleIDInt(homeDomain(), key, out);
+}
+
+int updateR10u10Array(const QVariant& value, const QString& key) {
+    if (key.isEmpty()) return kQMNoArgument;
+    qv::Defaults settings(homeDomain());
+    if (!settings.isValid() || !settings.setValue(key, value)) return kQMUnreadable;
+    return kQMOk;
+}
+
+int loadR10u103rdPartySettingFolder(QString* out) {
+    if (!out) return kQMNoArgument;
+    const qv::Defaults settings(homeDomain());
+    if (!settings.isValid()) return kQMUnreadable;
+    const QVariant quickMenu = settings.value("Zereverer Settings");
+    if (quickMenu.typeId() != QMetaType::QVariantMap) {
+        QVLOG_ERROR("load R10u10 QMSetting failed.");
+        return kQMNoValue;
+    }
+    const QVariant folder = quickMenu.toMap().value("AppSettingsFolder");
+    if (folder.typeId() != QMetaType::QString) {
+        QVLOG_ERROR("load R10u10/qms/appsettingfolder failed.");
+        return kQMNoValue;
+    }
+    *out = folder.toString();
+    return kQMOk;
+}
+
+// ---- the cloud and partner-service information files
+
+namespace {
+// The value of `key` in the preferences file: nothing when the file does not exist, an empty
+// string when it cannot be read.
+QVariant infoValue(const char* file, const QString& key) {
+    const QString path = ServiceFolderInfoPlistPath(QString(qv::kSuitePrefix) + file);
+    if (!isFileExist(path)) return {};
+    QVariantMap dictionary;
+    if (loadPlist(path, &dictionary) != kQMOk) return QString();
+    return dictionary.value(key);
+}
+} // namespace
+
+QVariant getQVAccountInfo(const QString& key) {
+    return infoValue(".QuvindraDazuQCloudInfo.plist", key);
+}
+
+QVariant getAccountLessInfo(const QString& key) {
+    return infoValue(".QvhAccountLessInfo.plist", key);
+}
+
+QVariantMap getServiceInfo() {
+    QVariantMap dictionary;
+    loadPlist(ServiceFolderInfoPlistPath(QString(qv::kSuitePrefix) + ".QvhISVServiceInfo.plist"),
+              &dictionary);
+    return dictionary;
+}
+
+QVariant getServiceFolderInfo(const QString& key) {
+    QVariantMap dictionary;
+    if (loadPlist(ServiceFolderInfoPlistPath(QString(qv::kSuitePrefix) + ".QvhISVServiceFolderInfo.plist"),
+                  &dictionary) != kQMOk)
+        return {};
+    return dictionary.value(key);
+}
+
+// ---- the quick menu's texts
+
+QString getLocalString(const QString& key) {
+    const QString table =
+        QString::fromStdString(qv::paths::resourceDir("ActionPicker")) + "/Localizable.plist";
+    static QMutex lock;
+    static QString loadedFrom;
+    static QVariantMap texts;
+    QMutexLocker guard(&lock);
+    if (loadedFrom != table) {
+        texts.clear();
+        if (loadPlist(table, &texts) != kQMOk) {
+            QVLOG_ERROR("The quick menu's string table %s cannot be read.", qUtf8Printable(table));
+            return {};
+        }
+        loadedFrom = table;
+    }
+    const QVariant text = texts.value(key);
+    if (text.typeId() == QMetaType::QString) return text.toString();
+    // A key is never shown to the user.
+    QVLOG_WARN("no text for the key %s.", qUtf8Printable(key));
+    return {};
 }

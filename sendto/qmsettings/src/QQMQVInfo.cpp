@@ -143,9 +143,22 @@ void QQMQVInfo::check3rdParty(const QString& plistPath) {
         QVLOG_ERROR("QV file name nil.");
         return;
     }
-    // The earlier manager's support folder ("Quelt/Quvindra/Quvindra Manager") of this user.
-    const QString folder = QDir::homePath() + "/.local/share/Quelt/Quvindra/Quvindra Manager";
-    b3rdParty = plistPath.contains(folder, Qt::CaseInsensitive);
+    // Installed for the earlier manager: below its support folder of this user.
+    const QString folder = getSupportFolder(1);
+    b3rdParty = !folder.isEmpty() && plistPath.contains(folder, Qt::CaseInsensitive);
+}
+
+void QQMQVInfo::set3rdPartySettingFile() {
+    if (!b3rdParty) return;
+    const QString support = getSupportFolder(1);
+    QString folder;
+    if (support.isEmpty() || loadR10u103rdPartySettingFolder(&folder) != kQMOk) return;
+    // The folder's name comes from the settings: one plain component, never a way out.
+    if (folder.isEmpty() || folder.contains(u'/') || folder == "." || folder == "..") {
+        QVLOG_ERROR("The application-settings folder name %s is refused.", qUtf8Printable(folder));
+        return;
+    }
+    SettingFile = support + "/AppSettings/" + folder + u'/' + szBundleID + ".AppSettings.plist";
 }
 
 void QQMQVInfo::loadLabelDesc(const QVariantMap& plist) {
@@ -246,6 +259,7 @@ void QQMQVInfo::handleSpecialQVItems() {
     const QString id = szBundleID;
     if (!SettingFile.isEmpty() && !QDir::isAbsolutePath(SettingFile))
         SettingFile = QDir(getPrefsPath()).filePath(SettingFile);
+    if (UseAppSetting == 1 && SettingFile.isEmpty() && b3rdParty) set3rdPartySettingFile();
     const QStringList fixedLabels =
         QStringList{"com.apple.Photos",       "com.getdropbox.dropbox",  "com.google.GoogleDrive",
                     "com.microsoft.OneDrive", "com.evernote.Evernote",   "iCloud Drive",

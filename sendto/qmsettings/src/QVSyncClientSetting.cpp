@@ -2,10 +2,9 @@
 
 #include "QVSyncClientSetting.h"
 
+#include "QVCustomInstallChk/QVCustomInstallChk.h"
 #include "QVLog/QVLog.h"
-#include "qv/launch/Launch.h"
 #include "qv/volumes/Volumes.h"
-#include "qv/workspace/Workspace.h"
 #include "sendto/cloudapps/QVCloudAppDetection.h"
 
 #include <QDir>
@@ -34,10 +33,7 @@ CloudAppDetection suiteDetection() {
 QMutex g_resolverMutex;
 // By default a bundle identifier names a program of the launch registry or a desktop entry.
 std::function<QString(const QString&)> g_resolver = [](const QString& bundleId) {
-    if (const auto program = qv::launch::Registry::shared().program(bundleId)) return program->executable;
-    if (const auto app = qv::workspace::applicationForDesktopId((bundleId + ".desktop").toStdString()))
-        return QString::fromStdString(app->executable.empty() ? app->desktopFile : app->executable);
-    return QString();
+    return getApplicationPath(bundleId);
 };
 
 bool isBlankCharacter(QChar c) {

@@ -73,18 +73,19 @@ protected:
     static QString servicesFile() { return getPrefsPath() + "/jp.co.quelt.QvhISVServiceInfo.plist"; }
 
     // A send-to application with its info plist (or an unreadable one).
-    QVariantMap sendTo(const QString& bundle, bool readable = true) {
+    QVariantMap sendTo(const QString& bundle, bool readable = true, int command = 0, int eScanMode = 0) {
         const QString app = root + "/apps/" + bundle;
         QDir().mkpath(app);
         QFile f(app + "/send.plist");
         EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write(readable
                     ? qv::plist::toPlistData(
-                          QVariantMap{{"Launch", QVariantMap{{"ActionPickerClassic", 1}, {"Label", bundle}}}},
+                          QVariantMap{{"Launch", QVariantMap{{"ActionPickerClassic", 1}, {"Label", bundle}}},
+                                      {"Scanning", QVariantMap{{"eScanMode", eScanMode}}}},
                           qv::plist::Format::Xml)
                     : QByteArray("<plist><dict>"));
         return {{"Application Bundle", bundle},
-                {"Application Command", 0},
+                {"Application Command", command},
                 {"Application Location", app},
                 {"Application Plist Location", "send.plist"}};
     }
@@ -202,6 +203,69 @@ TEST_F(Assembly, EarlierQuickMenuFileIsImported) {
     ASSERT_EQ(favourites.size(), 1);
     EXPECT_EQ(favourites.at(0).toMap().value("Application Bundle").toString(), "org.example.Viewer");
     EXPECT_EQ(file.value("Add Order").toInt(), 0);
+}
+
+TEST_F(Assembly, EScanModeShowsOnlyWhatSupportsItAndSavesTheWholeGroup) {
+    const QString earlier = "org.example.Earlier"; // of the earlier manager, with eScan support
+    const QVariantMap viewer = sendTo("org.example.Viewer");
+    QVariantMap config = qv::plist::readPlist(qmGroupSettingFileName()).toMap();
+    QVariantList groups = config.value("Groups").toList();
+    QVariantMap office = groups.at(1).toMap();
+    office.insert("AppList", office.value("AppList").toList() << earlier);
+    groups[1] = office;
+    config.insert("Groups", groups);
+    ASSERT_TRUE(qv::plist::writePlist(qmGroupSettingFileName(), config, qv::plist::Format::Xml));
+    homeSettings({viewer, sendTo(earlier, true, 250, 1)});
+    ASSERT_EQ(initAppData(nullptr, false, 0), 0);
+    EXPECT_EQ(group(1), (QStringList{"org.example.Viewer/3", earlier + "/3"}));
+
+    // An eScan start shows only the earlier manager's application; its favourite mark and a
+    // drag are saved into the whole group, where the hidden viewer keeps its place.
+    releaseAppData();
+    ASSERT_EQ(initAppData(nullptr, false, 1), 0);
+    QVariantList shown = g_arrGroupList.at(1).toMap().value("AppList").toList();
+    ASSERT_EQ(shown.size(), 1);
+    QVariantMap favourite = shown.at(0).toMap();
+    EXPECT_EQ(favourite.value("Application Bundle").toString(), earlier);
+    favourite.insert("Favorite", 1);
+    setFavorite(favourite);
+    refreshApplistAfterDrag({favourite}, 2);
+    ASSERT_EQ(saveQMSettingFile(), 0);
+    EXPECT_EQ(group(1), (QStringList{"org.example.Viewer/3", earlier + "/3"}));
+    const QVariantMap file = qv::plist::readPlist(getQMSettingFileName()).toMap();
+    EXPECT_EQ(file.value("Groups")
+                  .toList()
+                  .at(1)
+                  .toMap()
+                  .value("AppList")
+                  .toList()
+                  .at(1)
+                  .toMap()
+                  .value("Favorite")
+                  .toInt(),
+              1);
+    const QVariantList favourites = file.value("FavoriteMode").toList();
+    ASSERT_EQ(favourites.size(), 1);
+    EXPECT_EQ(favourites.at(0).toMap().value("Application Bundle").toString(), earlier);
+}
+
+TEST_F(Assembly, DragToHelpersAreOfferedWhenTheirTargetCanBeReached) {
+    const QString teams = "jp.co.quelt.HandOffTeams", notion = "jp.co.quelt.HandOffNotion";
+    QVariantMap config = qv::plist::readPlist(qmGroupSettingFileName()).toMap();
+    QVariantList groups = config.value("Groups").toList();
+    QVariantMap office = groups.at(1).toMap();
+    office.insert("AppList", office.value("AppList").toList() << teams << notion);
+    groups[1] = office;
+    config.insert("Groups", groups);
+    ASSERT_TRUE(qv::plist::writePlist(qmGroupSettingFileName(), config, qv::plist::Format::Xml));
+    // Both helpers are installed; Teams itself is not, and Notion is a web address.
+    homeSettings({sendTo(teams, true, 407), sendTo(notion, true, 412)});
+    ASSERT_EQ(initAppData(nullptr, false, 0), 0);
+    EXPECT_EQ(group(1), QStringList{notion + "/3"});
+    qv::launch::Registry::shared().setProgram({"com.microsoft.teams2", "/bin/true", {}, {}});
+    releaseAppData();
+    ASSERT_EQ(initAppData(nullptr, false, 0), 0);
+    EXPECT_EQ(group(1), (QStringList{teams + "/0", notion + "/3"}));
 }
 
 } // namespace

@@ -124,4 +124,121 @@ TEST(Utilities, CloudErrorClassesAndKinds) {
     EXPECT_EQ(getSyncFolderForICloud(), QString());
 }
 
+TEST(Utilities, SeveralFilesCopiedOrMoved) {
+    const QString from = QString::fromStdString(qv::testing::makeTempDir("many"));
+    const QString to = QString::fromStdString(qv::testing::makeTempDir("into"));
+    QStringList sources;
+    for (const char* name : {"a.pdf", "b.pdf", "c.pdf"}) {
+        touch(from + u'/' + name);
+        sources << from + u'/' + name;
+    }
+    touch(to + "/a.pdf");
+    QStringList made;
+    ASSERT_EQ(copyFilesToPath(sources, to, &made, true), 0);
+    EXPECT_EQ(made, (QStringList{to + "/a000.pdf", to + "/b.pdf", to + "/c.pdf"}));
+    for (const QString& source : sources)
+        EXPECT_FALSE(QFile::exists(source)) << source.toStdString();
+    // One file is moved; a missing one ends the copy with its code.
+    touch(from + "/one.pdf");
+    made.clear();
+    ASSERT_EQ(copyFilesToPath({from + "/one.pdf"}, to, &made, true), 0);
+    EXPECT_EQ(made, QStringList{to + "/one.pdf"});
+    made.clear();
+    EXPECT_EQ(copyFilesToPath({to + "/b.pdf", from + "/none.pdf"}, from, &made, false), -4);
+    EXPECT_EQ(made, QStringList{from + "/b.pdf"});
+    EXPECT_EQ(copyFilesToPath({}, to, &made, false), -2);
+
+    // Sizes and free space: a missing file counts nothing; a folder not made yet asks its volume.
+    QFile sized(to + "/sized.bin");
+    ASSERT_TRUE(sized.open(QIODevice::WriteOnly));
+    sized.write(QByteArray(1000, 'x'));
+    sized.close();
+    EXPECT_EQ(getFilesSize({to + "/sized.bin", to + "/none.bin"}), 1000u);
+    EXPECT_TRUE(isDiskHaveFreeSize({to + "/sized.bin"}, to + "/later/deeper", 2.0));
+    EXPECT_FALSE(isDiskHaveFreeSize({to + "/sized.bin"}, to, 1e18));
+}
+
+TEST(Utilities, HomeSettingsAndInformationFiles) {
+    const QString prefs = getPrefsPath();
+    QDir().mkpath(prefs);
+    const QString home = prefs + "/jp.co.quelt.QuvindraDazuSetting.plist";
+    struct Case {
+        const char* name;
+        QVariantMap content;
+        int folderCode;
+        QString folder;
+    } cases[] = {
+        {"no quick-menu settings", {{"Other", 1}}, -8, {}},
+        {"a folder of the wrong type",
+         {{"Zereverer Settings", QVariantMap{{"AppSettingsFolder", 5}}}},
+         -8,
+         {}},
+        {"a folder",
+         {{"Zereverer Settings", QVariantMap{{"AppSettingsFolder", "/srv/apps"}}}},
+         0,
+         "/srv/apps"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(qv::plist::writePlist(home, c.content, qv::plist::Format::Xml));
+        QString folder;
+        EXPECT_EQ(loadR10u103rdPartySettingFolder(&folder), c.folderCode) << c.name;
+        EXPECT_EQ(folder, c.folder) << c.name;
+    }
+    ASSERT_EQ(updateR10u10Array(QVariantList{"x", "y"}, "Extension App List"), 0);
+    QVariant list;
+    ASSERT_EQ(getR10u10Array("Extension App List", &list), 0);
+    EXPECT_EQ(list.toList().size(), 2);
+    // The others' keys stay.
+    EXPECT_EQ(
+        qv::plist::readPlist(home).toMap().value("Zereverer Settings").toMap().value("AppSettingsFolder"),
+        "/srv/apps");
+    int number = 7;
+    EXPECT_EQ(getR10u10Int("Extension App List", &number), -8);
+    EXPECT_EQ(number, 7);
+    ASSERT_EQ(updateR10u10Array(3, "Count"), 0);
+    EXPECT_EQ(getR10u10Int("Count", &number), 0);
+    EXPECT_EQ(number, 3);
+
+    // The lists from the domain; a brightness setting of the earlier release is told.
+    ASSERT_TRUE(qv::plist::writePlist(
+        home,
+        QVariantMap{
+            {"Common",
+             QVariantMap{{"Application List", QVariantList{QVariantMap{{"Application Command", 100}}}},
+                         {"Extension App List", QVariantList{QVariantMap{}, QVariantMap{}}}}}},
+        qv::plist::Format::Xml));
+    QVariantList extensions, customs;
+    EXPECT_EQ(loadR10u10Memory(&extensions, &customs), 0);
+    EXPECT_EQ(customs.size(), 1);
+    EXPECT_EQ(extensions.size(), 2);
+    ASSERT_EQ(updateR10u10Array(1, "BW Brightness Setting"), 0);
+    EXPECT_EQ(loadR10u10Memory(&extensions, &customs), -6);
+
+    // Account files: nothing without the file, an empty text when unreadable, else the value.
+    const QString account = prefs + "/jp.co.quelt.QuvindraDazuQCloudInfo.plist";
+    QFile::remove(account);
+    EXPECT_FALSE(getQVAccountInfo("CountryInfo").isValid());
+    QFile damaged(account);
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    damaged.write("<plist><dict>");
+    damaged.close();
+    EXPECT_EQ(getQVAccountInfo("CountryInfo"), QVariant(QString()));
+    ASSERT_EQ(overwritePlist(account, {{"CountryInfo", "EU"}}), 0);
+    EXPECT_EQ(getQVAccountInfo("CountryInfo"), "EU");
+    EXPECT_FALSE(getServiceFolderInfo("Dropbox").isValid());
+    EXPECT_EQ(getObjectFromPlist(account, "CountryInfo"), "EU");
+    EXPECT_FALSE(getObjectFromPlist(prefs + "/none.plist", "CountryInfo").isValid());
+
+    // The quick menu's texts: a key without one is never given back as the text.
+    const QString share = QString::fromStdString(qv::testing::makeTempDir("share"));
+    ::setenv("QV_SHARE_DIR", share.toUtf8().constData(), 1);
+    EXPECT_EQ(getLocalString("IDS_ISV_DES"), QString());
+    QDir().mkpath(share + "/ActionPicker");
+    ASSERT_EQ(overwritePlist(share + "/ActionPicker/Localizable.plist", {{"IDS_ISV_DES", "Sends to %@."}}),
+              0);
+    EXPECT_EQ(getLocalString("IDS_ISV_DES"), "Sends to %@.");
+    EXPECT_EQ(getLocalString("IDS_NONE"), QString());
+    ::unsetenv("QV_SHARE_DIR");
+}
+
 } // namespace

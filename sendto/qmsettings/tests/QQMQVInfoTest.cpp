@@ -127,6 +127,44 @@ TEST(EntryRecord, LabelsBundlesAndRefusals) {
     EXPECT_TRUE(custom->isSupportQM());
 }
 
+TEST(EntryRecord, AnEarlierManagersApplicationKeepsItsSettingsInTheManagersFolder) {
+    // Installed below the earlier manager's support folder, with settings of its own.
+    const QString app = getSupportFolder(1) + "/Applications/Old.app";
+    QDir().mkpath(app);
+    ASSERT_TRUE(qv::plist::writePlist(app + "/send.plist",
+                                      QVariantMap{{"Launch", QVariantMap{{"Label", "Old"}}},
+                                                  {"Application", QVariantMap{{"UseAppSetting", 1}}}},
+                                      qv::plist::Format::Xml));
+    const QVariantMap entry{{"Application Type", 1},
+                            {"Application Bundle", "org.example.Old"},
+                            {"Application Location", app},
+                            {"Application Plist Location", "send.plist"}};
+    const QString home = getPrefsPath() + "/jp.co.quelt.QuvindraDazuSetting.plist";
+    QDir().mkpath(getPrefsPath());
+    struct Case {
+        const char* name;
+        QVariant folder;
+        QString settingFile;
+    } cases[] = {
+        {"the manager's folder", "Settings1",
+         getSupportFolder(1) + "/AppSettings/Settings1/org.example.Old.AppSettings.plist"},
+        {"a name leading out", "../../elsewhere", QString()},
+        {"no folder name", QVariant(), QString()},
+    };
+    for (const Case& c : cases) {
+        QVariantMap quickMenu;
+        if (c.folder.isValid()) quickMenu.insert("AppSettingsFolder", c.folder);
+        ASSERT_TRUE(qv::plist::writePlist(home, QVariantMap{{"Zereverer Settings", quickMenu}},
+                                          qv::plist::Format::Xml));
+        int error = -1;
+        const auto info = QQMQVInfo::initWithExtApp(entry, &error);
+        ASSERT_EQ(error, 0) << c.name;
+        EXPECT_TRUE(info->b3rdParty) << c.name;
+        EXPECT_EQ(info->SettingFile, c.settingFile) << c.name;
+    }
+    QFile::remove(home);
+}
+
 TEST(EntryRecord, SaveFolderLimit) {
     const QString scans = QString::fromStdString(qv::testing::makeTempDir("scans"));
     const QString save = QString::fromStdString(qv::testing::makeTempDir("save"));

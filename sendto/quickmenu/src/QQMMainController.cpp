@@ -126,7 +126,7 @@ QVariantList groupsToShow(bool recommended) {
     if (g_DeviceType == 51 && g_AEDevice == 1 && groups.size() > 6) groups.move(6, 0);
     QVariantList out;
     if (recommended) {
-        const QVariantList list = filterAppListToAdded(getRecommendAppList(g_ScanContentDocType), 0);
+        const QVariantList list = filterAppListToAdded(getRecommendAppListForDazu(), 0);
         if (!list.isEmpty())
             out << groupMap(0, qmLocalString(QStringLiteral("RECOMMEND_TITLE")), true, list, false);
     }
@@ -178,7 +178,7 @@ bool takeDraggedOrder(int groupIndex, const QVariantList& shown) {
     };
     if (groupIndex < 0) { // the favourites
         if (!within(g_arrFavoriteList)) return false;
-        replaceMemoryAppListByShowAppList(g_arrFavoriteList, shown);
+        refreshFavoriteApplistAfterDrag(shown);
         return true;
     }
     for (const QVariant& g : g_arrGroupList) {

@@ -116,7 +116,9 @@ protected:
         releaseAppData();
     }
     void recommendFirstViewer() {
+        // A scan of documents: the recommendations of that type are shown.
         g_ScanContentDocType = 1;
+        g_SupportDocType = 1;
         storeSettings([] {
             for (const QVariant& g : g_arrGroupList)
                 for (const QVariant& e : g.toMap().value("AppList").toList())

@@ -4,6 +4,7 @@
 #include "qv/profiles/ProfileMethods.h"
 #include "qv/profiles/edit/AddEditReducers.h"
 #include "qv/profiles/edit/CommonFuncForEdit.h"
+#include "qv/profiles/exportimport/ProfileExportImport.h"
 #include "qv/profiles/main/QVHelp.h"
 #include "qv/profiles/main/QVProfileIndicator.h"
 #include "qv/profiles/main/QVTaskController.h"
@@ -312,6 +313,14 @@ void QVAddProfileWindowController::prepareShowWindow(const QVariant& param) {
         common ? deviceFrom(common->value(QLatin1String(COMMON_KEY_SELECTDEVICE))) : std::nullopt;
     if (groups && device) {
         templates = *groups;
+        // The send-to applications' templates come last, as a group of their own.
+        const auto appTemplates = QVProfileCommon::templateScaning2QVTemplateType(
+            state, [](qint64 type, const QVTemplate& base, qint64 appID, const QString& location,
+                      const QVariantMap& setting) {
+                return exportimport::ProfileExportImport::shared().createTemplateWithExtAppTemplate(
+                    type, base, appID, location, setting);
+            });
+        if (appTemplates) templates << *appTemplates;
         window()->setWindowTitle(text("IDS_TITLE_ADD_PROFILE_WND") + windowDeviceName(*device));
         coverViewForNP_->textInfo =
             text("IDS_TITLE_TEXTINFOCONNECT").replace(QLatin1String("%@"), windowDeviceName(*device));

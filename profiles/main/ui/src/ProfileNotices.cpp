@@ -236,6 +236,10 @@ void QVProfileMainController::dispatchNotice(const QVariantMap& message) {
     it->second(this, message);
 }
 
+void QVProfileMainController::openProfileWindow(QVProfileWndID id) {
+    dispatch(initAction(id));
+}
+
 void QVProfileMainController::openScanWindowNotice() {
     if (scanController()->isScanning || (getOpenedWindow() & PreWindowOpened)) return;
     const W current = currentWindow();

@@ -36,25 +36,6 @@ std::shared_ptr<void> startTimer(std::chrono::milliseconds after, std::function<
 
 } // namespace
 
-QString caseName(QVProfileWndID id) {
-    static const char* const names[] = {"Scan",
-                                        "Scanning",
-                                        "AddProfile",
-                                        "EditProfile",
-                                        "Detail",
-                                        "DetailOther",
-                                        "DetailTitle",
-                                        "DetailFileFormat",
-                                        "DeleteProfileWnd",
-                                        "EMailSetting",
-                                        "DetailNetworkInfoWnd",
-                                        "OfficeDetailFileFormat",
-                                        "error",
-                                        "none"};
-    const auto i = static_cast<qint64>(id);
-    return i >= 0 && i < qint64(std::size(names)) ? QLatin1String(names[i]) : QString();
-}
-
 // ---- the waiting sheet ----
 
 QVWaitingController::QVWaitingController(QWidget* parent) : QDialog(parent) {

@@ -23,6 +23,7 @@ enum QMSettingCode : int {
     kQMNoArgument = -2,
     kQMNoFile = -4,
     kQMNoViewSettings = -5,
+    kQMHasBrightnessSetting = -6,
     kQMUnreadable = -7,
     kQMNoValue = -8,
     kQMNoLaunchApp = -9,
@@ -116,14 +117,57 @@ QV_QMSETTINGS_EXPORT int setAppLauchTimes(int applicationType, const QVariant& k
 QV_QMSETTINGS_EXPORT int setCustAppLaunchedForNew(int command);
 QV_QMSETTINGS_EXPORT int setExtAppLaunchedForNew(const QString& bundleId);
 
-// ---- recommendations and display lists
+// ---- recommendations, favourites and display lists
+// Changes of one entry (the argument already carries the new value), into its copies in the
+// groups of its "GroupIndex", the recommendations and the favourites.
+QV_QMSETTINGS_EXPORT void setShowApp(const QVariantMap& entry);
+QV_QMSETTINGS_EXPORT void setAppLaunchTime(const QVariantMap& entry);
+// Copies "Favorite" and puts the entry at the front of the favourites, or takes it out of them.
+QV_QMSETTINGS_EXPORT void setFavorite(const QVariantMap& entry);
 // The current scan's document type moves the application to the front of its list (at most four).
 QV_QMSETTINGS_EXPORT int setRecommendApp(const QVariantMap& entry);
+QV_QMSETTINGS_EXPORT void resetRecommendAppLists();
+QV_QMSETTINGS_EXPORT QString getKeyNameForRecommend();
+QV_QMSETTINGS_EXPORT void refreshAllAppLists(const QVariantMap& entry, const QString& key);
+QV_QMSETTINGS_EXPORT void refreshRecommendAppLists(const QVariantMap& entry, const QString& key);
+QV_QMSETTINGS_EXPORT void refreshAppList(const QVariantMap& entry, QVariantList& list, const QString& key);
+QV_QMSETTINGS_EXPORT void refreshFavoriteAppLists(const QVariantMap& entry);
+QV_QMSETTINGS_EXPORT void removeSameForRecommend(const QVariantMap& entry, QVariantList& list);
+QV_QMSETTINGS_EXPORT void refreshRecommendAfter(const QVariantMap& entry, QVariantList& list);
+// The stored recommendations of a supported document type 1 to 4.
 QV_QMSETTINGS_EXPORT QVariantList getRecommendAppList(int docType);
+// The recommendations of the current scan's document type; in eScan mode only those that
+// support it.
+QV_QMSETTINGS_EXPORT QVariantList getRecommendAppListForDazu();
 // After a drag in a display list: the shown entries replace and reorder their full-list
 // counterparts; entries not shown keep their positions.
 QV_QMSETTINGS_EXPORT void replaceMemoryAppListByShowAppList(QVariantList& full, const QVariantList& shown);
 QV_QMSETTINGS_EXPORT void sortMemoryAppListByShowAppList(QVariantList& full, QVariantList& shown);
+QV_QMSETTINGS_EXPORT void mergeShowAppListToAppList(const QVariant& unused, QVariantList& shown,
+                                                    QVariantList& full);
+// A group's entries, or the shown favourites, in the order the user dragged them into.
+QV_QMSETTINGS_EXPORT void refreshApplistAfterDrag(const QVariantList& entries, int groupIndex);
+QV_QMSETTINGS_EXPORT void refreshFavoriteApplistAfterDrag(const QVariantList& entries);
+// The entries of b that a contains, in b's order.
+QV_QMSETTINGS_EXPORT QVariantList createOldShowAppList(const QVariantList& a, const QVariantList& b);
+class QQMGroupInfo;
+QV_QMSETTINGS_EXPORT void setShowGroupInfo(const QQMGroupInfo& group);
+// Display lists: in mode 1 (eScan) only the entries that support it; the home application's
+// document targets of other document types than the scan's are not shown.
+QV_QMSETTINGS_EXPORT bool isAppSupportEScan(const QVariantMap& entry);
+QV_QMSETTINGS_EXPORT bool isAppSupportEScanForPreApp(int command);
+QV_QMSETTINGS_EXPORT void createAppListForShowGroup(int mode, QVariantList& groups);
+QV_QMSETTINGS_EXPORT QVariantList createAppListForShow(int mode, const QVariantList& list);
+QV_QMSETTINGS_EXPORT void filterSupportDocTypeDazuAppList(QVariantList& list);
+// Recommendation by the scanned document's type, from every known application (at most eight);
+// nothing when either plist cannot be read or the scan has no recommending type.
+QV_QMSETTINGS_EXPORT QVariantList getRecommendAppList(const QString& scanInfoPath,
+                                                      const QString& scanResultPath);
+QV_QMSETTINGS_EXPORT void getAppByType(QVariantList& out, int mask, const QVariantMap& scanInfo,
+                                       const QVariantMap& scanResult);
+QV_QMSETTINGS_EXPORT bool filterRecommendApp(const QVariantMap& entry, int mask, const QVariantMap* scanInfo,
+                                             const QVariantMap* scanResult);
+QV_QMSETTINGS_EXPORT void filter100Apps();
 
 // ---- files, property lists and help
 QV_QMSETTINGS_EXPORT QString getPrefsPath();
@@ -153,6 +197,39 @@ QV_QMSETTINGS_EXPORT bool OpenUrlInBrowser(int device, const QString& topic, boo
                                            const QString& anchor);
 QV_QMSETTINGS_EXPORT int getErrType(const QVariantMap* reply);
 
+// Folders and applications: a file of the preferences folder; the earlier manager's support folder
+// of the user (1) or the machine (2); an application by bundle identifier (none in the trash) and
+// the name of the application at a path.
+QV_QMSETTINGS_EXPORT QString ServiceFolderInfoPlistPath(const QString& fileName);
+QV_QMSETTINGS_EXPORT QString getSupportFolder(int domain);
+QV_QMSETTINGS_EXPORT QString getAppPathByBundleID(const QString& bundleId);
+QV_QMSETTINGS_EXPORT QString getAppNameByPath(const QString& path);
+// The files' total size (a file whose size cannot be had counts 0), and whether the destination's
+// volume has at least `factor` times that free.
+QV_QMSETTINGS_EXPORT quint64 getFilesSize(const QStringList& paths);
+QV_QMSETTINGS_EXPORT bool isDiskHaveFreeSize(const QStringList& paths, const QString& destination,
+                                             double factor);
+// Copies (or moves) the files into the folder under numbered names where a name is taken; the new
+// paths go to `made`. Several files are moved by copying all, then deleting the sources.
+QV_QMSETTINGS_EXPORT int copyFilesToPath(const QStringList& sources, const QString& folder, QStringList* made,
+                                         bool move);
+QV_QMSETTINGS_EXPORT QVariant getObjectFromPlist(const QString& path, const QString& key);
+// A preferences domain's values, and the home application's settings domain.
+QV_QMSETTINGS_EXPORT int loadBundleIDArray(const QString& domain, const QString& key, QVariant* out);
+QV_QMSETTINGS_EXPORT int loadBundleIDInt(const QString& domain, const QString& key, int* out);
+QV_QMSETTINGS_EXPORT int getR10u10Array(const QString& key, QVariant* out);
+QV_QMSETTINGS_EXPORT int getR10u10Int(const QString& key, int* out);
+QV_QMSETTINGS_EXPORT int updateR10u10Array(const QVariant& value, const QString& key);
+QV_QMSETTINGS_EXPORT int loadR10u103rdPartySettingFolder(QString* out);
+// The cloud account, account-less and partner-service information files: nothing when the file
+// does not exist; an empty string when the account files cannot be read.
+QV_QMSETTINGS_EXPORT QVariant getQVAccountInfo(const QString& key);
+QV_QMSETTINGS_EXPORT QVariant getAccountLessInfo(const QString& key);
+QV_QMSETTINGS_EXPORT QVariantMap getServiceInfo();
+QV_QMSETTINGS_EXPORT QVariant getServiceFolderInfo(const QString& key);
+// The text of a key in the quick menu's string table; empty (never the key) when it has none.
+QV_QMSETTINGS_EXPORT QString getLocalString(const QString& key);
+
 // ---- cloud-storage targets
 QV_QMSETTINGS_EXPORT int getCloudServiceKind(int command);
 QV_QMSETTINGS_EXPORT QString getCloudAppPath(int kind);
@@ -169,12 +246,27 @@ QV_QMSETTINGS_EXPORT int initAppData(unsigned char* addOrder, bool restore, int 
 QV_QMSETTINGS_EXPORT QString qmGroupSettingFileName();
 QV_QMSETTINGS_EXPORT int getQMGroupSettingInfo(QVariantList* groups, int* version);
 QV_QMSETTINGS_EXPORT int loadR10u10File(QVariantList* extensions, QVariantList* customs);
+QV_QMSETTINGS_EXPORT int loadR10u10(QVariantList* extensions, QVariantList* customs);
+// The same lists from the home settings domain; -6 when it holds a "BW Brightness Setting".
+QV_QMSETTINGS_EXPORT int loadR10u10Memory(QVariantList* extensions, QVariantList* customs);
 QV_QMSETTINGS_EXPORT int getQVCloudAppList(QVariantList* services);
 QV_QMSETTINGS_EXPORT bool checkExtensionAppExist(QVariantMap& entry, bool bundleLookup);
-
-// The customisation window's changes of one entry: shown or not, favourite or not. The entry's
-// copies in the groups, the favourites and the recommendations follow.
-QV_QMSETTINGS_EXPORT void setShowApp(const QVariantMap& entry);
-QV_QMSETTINGS_EXPORT void setFavorite(const QVariantMap& entry);
-// A group's entries in the order the user dragged them into.
-QV_QMSETTINGS_EXPORT void refreshApplistAfterDrag(const QVariantList& entries, int groupIndex);
+// The steps of the assembly.
+QV_QMSETTINGS_EXPORT bool isValidServiceList();
+QV_QMSETTINGS_EXPORT void convertBundleID(QVariantList& extensions);
+QV_QMSETTINGS_EXPORT void fillterExtApp(const QVariantList& services, QVariantList& extensions);
+QV_QMSETTINGS_EXPORT void checkR10u10Available(QVariantList& customs, QVariantList& extensions,
+                                               bool bundleLookup);
+QV_QMSETTINGS_EXPORT void completeQVInfo(QVariantList& customs, QVariantList& extensions,
+                                         QVariantList& services);
+QV_QMSETTINGS_EXPORT void mergeAppListForRecommend(QVariantList& list, const QVariantList& customs,
+                                                   const QVariantList& extensions);
+QV_QMSETTINGS_EXPORT void mergeAppListFor(QVariantList& group, const QStringList& ids,
+                                          QVariantList& extensions, bool fresh, bool silent,
+                                          bool settingsFound, int number);
+QV_QMSETTINGS_EXPORT void mergeAppList(QVariantList& group, QVariantList& customs, QVariantList& candidates,
+                                       bool fresh, bool silent, bool settingsFound, int number);
+QV_QMSETTINGS_EXPORT int addR10U10ToQMSetting(QVariantList& list, const QVariantMap& source, bool custom,
+                                              bool launched, int group);
+QV_QMSETTINGS_EXPORT QString getBundle(const QVariantMap& entry);
+QV_QMSETTINGS_EXPORT void mergeQMAppSetting();

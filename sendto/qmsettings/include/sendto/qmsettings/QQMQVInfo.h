@@ -25,6 +25,8 @@ public:
     void loadLabelDesc(const QVariantMap& plist);
     void handleSpecialQVItems();
     void check3rdParty(const QString& plistPath);
+    // An earlier manager's application keeps its settings in the manager's folder of them.
+    void set3rdPartySettingFile();
     // 0 nothing to do or already there; -2, -19, -7, -10; -14 over 10 MiB, -15 at most 10 MiB.
     int checkSaveFolder(const QString& resultPlistPath) const;
     int moveToSaveFolder(const QString& resultPlistPath) const;

@@ -53,6 +53,16 @@ public:
     // Starts the background merge of the cloud profiles (empty scanner id: every scanner).
     virtual void startMerge(const QString& /*deviceID*/, qint64 /*postType*/,
                             const QVariantMap& /*commonData*/) {}
+    // The cloud merger's work on the tree being reduced; without the cloud the tree stays as it is.
+    // One cloud profile merged for the edit or scan window: true when it was merged.
+    virtual bool mergeSingleCloudProfile(qv::redux::StateDict& /*tree*/, const QVProfile& /*profile*/,
+                                         const QString& /*oldProfileID*/, qint64 /*postType*/,
+                                         QVProfileWndID /*windowID*/) {
+        return false;
+    }
+    // The default service profiles updated from the cloud's answer `info`.
+    virtual void updateDefaultSP(qv::redux::StateDict& /*tree*/, const QVariant& /*info*/,
+                                 qint64 /*postType*/) {}
     // A scanner was switched on while `windowID` is current: starts the cloud merge of its profiles
     // when the window, the scanner and the application allow one.
     virtual void mergeForDeviceOn(qint64 /*windowID*/, const QList<QVDevice>& /*devices*/,
@@ -110,6 +120,10 @@ public:
     // A scanner switched on: ("Devices", "SelectDevice", optional "Profiles", "WindowID").
     qv::redux::StateDict updateDeviceOn(qv::redux::StateDict tree, const QVariant& payload,
                                         QList<ProfileEffect>& effects) const;
+    // A cloud profile's update fulfilled with (profile, old profile id, window): merged into the edit
+    // or scan window, the wait off, and from the scan window the edit window opened on it when the
+    // merge took it.
+    qv::redux::StateDict updateCloudProfile(qv::redux::StateDict tree, const QVariant& payload) const;
 
     // The daemon's answer to a deletion: (code, saved common data, (deleted id, main profiles, all
     // profiles), optional cloud answers {"CloudUsable", "MailEmpty"} that the request resolved for

@@ -136,6 +136,8 @@ enum class QVProfileWndAction : qint64 { open = 0, close = 1, save = 2, none = 3
 // The identifier / action of a raw number; none outside 0-13 / 0-3.
 std::optional<QVProfileWndID> profileWndID(qint64 raw);
 std::optional<QVProfileWndAction> profileWndAction(qint64 raw);
+// The case name of a window identifier ("Scan", "AddProfile" ...); "" for a number of no window.
+QString caseName(QVProfileWndID id);
 
 // An error a window action carries: a manager error code, an error of the platform's POSIX domain
 // (its code), or anything else.

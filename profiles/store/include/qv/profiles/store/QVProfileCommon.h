@@ -21,6 +21,8 @@
 namespace qv::profiles {
 
 using StateTree = std::optional<qv::redux::StateDict>;
+struct AddProfileState;  // qv/profiles/store/WindowStates.h
+struct EditProfileState; // qv/profiles/store/WindowStates.h
 
 // A record kept in the slice: the record itself or its dictionary form.
 std::optional<QVDevice> deviceFrom(const QVariant& value);
@@ -55,6 +57,10 @@ public:
     static std::optional<WndActionParam> getCurrentWndState(const StateTree& state);
     // (current, previous) window of the window state; (none, none) without one.
     static std::pair<QVProfileWndID, QVProfileWndID> getCurrentWindowID(const StateTree& state);
+    // The edit and add windows' slices ("EditProfile", "AddProfile") of the whole tree; nothing when
+    // absent or of another type.
+    static std::optional<EditProfileState> getEditCommonState(const StateTree& state);
+    static std::optional<AddProfileState> getAddCommonState(const StateTree& state);
 
     // ---- applications ----
     static std::optional<QVariantMap> getExtAppSettings(const StateTree& state);
@@ -91,6 +97,19 @@ public:
     // The interface language of a preferred localisation (LAN_EN when there is none).
     static Languages getLocalLanguage(const std::optional<QString>& localization);
     static bool getCurSystemLanIsSupportAE(const std::optional<QString>& localization);
+
+    // ---- templates ----
+    // Makes the template of one send-to application from the base template (device type, base
+    // template, application id, application location, the application's settings); nothing when the
+    // application offers none for the scanner.
+    using ExtAppTemplateMaker = std::function<std::optional<QVTemplate>(
+        qint64 deviceType, const QVTemplate& base, qint64 appID, const QString& appLocation,
+        const QVariantMap& extAppSetting)>;
+    // The add window's extra group (type 99, named by its default name) with one template per fixed
+    // send-to application of the extension settings that is not hidden from the application list,
+    // each made by `make` from the first template of the first group; nothing when none is made.
+    static std::optional<QVTemplateType> templateScaning2QVTemplateType(const StateTree& state,
+                                                                        const ExtAppTemplateMaker& make);
 
     // ---- profiles shared between scanners ----
     // The scanner list after the selected scanner's profiles were copied, deleted or saved: with

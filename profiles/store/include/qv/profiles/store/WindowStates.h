@@ -136,6 +136,11 @@ StateDict setEditWait(StateDict tree, bool show);
 StateDict setScanWait(StateDict tree, bool show);
 // The scan window's scanner state, and its scanner list when `devices` is given.
 StateDict setScanDeviceState(StateDict tree, qint64 state, const std::optional<QList<QVDevice>>& devices);
+// The scan window after the daemon's synchronisation: its scanners replaced, the account taken when
+// given, and for its scanner the profile list rebuilt in the scanner's order and the profile shown
+// rebuilt when it is another one, a service or cloud profile, or `refresh` asks for it.
+StateDict syncScanView(StateDict tree, const QList<QVDevice>& devices, const QList<QVProfile>& profiles,
+                       const std::optional<QString>& accountID, bool refresh);
 } // namespace window_states
 
 } // namespace qv::profiles

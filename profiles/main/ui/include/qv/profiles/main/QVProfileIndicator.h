@@ -7,6 +7,7 @@
 // which is locked.
 
 #include "qv/profiles/Identifiers.h"
+#include "qv/profiles/store/ProfileCommonTypes.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -74,8 +75,5 @@ private:
     QVProfileWndID type_;
     std::shared_ptr<void> timer_;
 };
-
-// The case name of a window identifier ("Scan", "AddProfile" ...).
-QString caseName(QVProfileWndID id);
 
 } // namespace qv::profiles

@@ -103,6 +103,9 @@ public:
     NewFileFormatOptionWndController* newDetailFileFormatWndController();
     QVProfileWndControllerBase* wndControlerByID(QVProfileWndID id);
     void makeScanWindowFront();
+    // Starts the profile windows on window `id` (the scan window for 0): the store asks the scan
+    // daemon for its data and opens the window.
+    void openProfileWindow(QVProfileWndID id);
     static std::pair<QVariant, QVariant> pickState(const QVariant& oldState, const QVariant& newState);
     bool hasSubscription() const { return unSubscriber_ != nullptr; }
 
