@@ -18,6 +18,7 @@
 #include "dazu/state/FileActions.h"
 #include "dazu/state/Restricted.h"
 
+#include "QVDispatch/SerialQueue.h"
 #include "QVReduxKit/SharedStore.h"
 #include "qv/profiles/store/ProfileStore.h"
 #include "qv/profiles/store/QVProfileCommon.h"
@@ -181,9 +182,9 @@ void QVHMetaInfoSplitView::resizeEvent(QResizeEvent* event) {
 // ---- stand-in bodies ---------------------------------------------------------------------------
 
 QVHInformationThumbnailViewCtl::QVHInformationThumbnailViewCtl(QWidget* parent)
-    : QVHMetaInfoBodyBaseVC(parent), pool_(new QThreadPool(this)) {
+    : QVHMetaInfoBodyBaseVC(parent),
+      queue_(std::make_unique<qv::SerialQueue>("QVHInformationThumbnailViewCtl")) {
     // One page is read at a time; a newer selection's page waits for it and supersedes its answer.
-    pool_->setMaxThreadCount(1);
     // The preview opens and closes through the divider; its height follows the pane.
     hasHeightConstraint = false;
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
@@ -200,11 +201,12 @@ QVHInformationThumbnailViewCtl::QVHInformationThumbnailViewCtl(QWidget* parent)
 
 QVHInformationThumbnailViewCtl::~QVHInformationThumbnailViewCtl() {
     ++generation_;
-    pool_->waitForDone();
+    // Runs what is queued, then ends the worker.
+    queue_.reset();
 }
 
 void QVHInformationThumbnailViewCtl::waitForDone() {
-    pool_->waitForDone();
+    queue_->sync([] {});
     QCoreApplication::sendPostedEvents(this);
 }
 
@@ -238,7 +240,7 @@ void QVHInformationThumbnailViewCtl::loadPage() {
     const int width = std::max(400, imageView->width() * int(std::ceil(devicePixelRatioF())));
     // The destructor waits for the worker: the pane outlives it.
     QVHInformationThumbnailViewCtl* self = this;
-    pool_->start([self, model, path, page, width, generation] {
+    queue_->async([self, model, path, page, width, generation] {
         QImage image;
         if (!path.isEmpty()) {
             if (model->fileType == 1) {
@@ -425,7 +427,8 @@ std::function<QVHMetaInfoBodyBaseVC*(QVHMetaInfoVC::StoryboardId)>& QVHMetaInfoV
     return factory;
 }
 
-QVHMetaInfoVC::QVHMetaInfoVC(QWidget* parent) : QWidget(parent) {
+QVHMetaInfoVC::QVHMetaInfoVC(QWidget* parent)
+    : QWidget(parent), self_(std::make_shared<QPointer<QVHMetaInfoVC>>(this)) {
     setObjectName(QStringLiteral("QVHMetaInfoVC"));
     metaInfoSplitView = new QVHMetaInfoSplitView(this);
     stackPreview = new QVHMetaInfoStackView;
@@ -540,15 +543,14 @@ void QVHMetaInfoVC::addObserver() {
             };
             return std::optional<std::pair<QVariant, QVariant>>({slice(oldState), slice(newState)});
         };
+        // The store tells from its own queue: only the weak handle is touched there.
+        std::weak_ptr<QPointer<QVHMetaInfoVC>> weak = self_;
         unSubscriber = preferenceSubscriber()(redux::makeListener(
-            [self](const QVariant& oldSlice, const QVariant& newSlice) {
-                // The store tells from its own queue.
-                QMetaObject::invokeMethod(
-                    qApp,
-                    [self, oldSlice, newSlice] {
-                        if (self) self->handleChangePreferenceCommon(oldSlice, newSlice);
-                    },
-                    Qt::QueuedConnection);
+            [weak](const QVariant& oldSlice, const QVariant& newSlice) {
+                qv::mainQueueAsync([weak, oldSlice, newSlice] {
+                    if (const auto self = weak.lock(); self && *self)
+                        (*self)->handleChangePreferenceCommon(oldSlice, newSlice);
+                });
             },
             selector));
     }

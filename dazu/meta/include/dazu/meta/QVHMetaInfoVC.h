@@ -29,6 +29,9 @@
 
 class QLabel;
 class QThreadPool;
+namespace qv {
+class SerialQueue;
+}
 class QVariantAnimation;
 
 namespace qv::dazu {
@@ -112,7 +115,8 @@ private:
     std::shared_ptr<QVHImageInfoModel> model_;
     QImage shownImage_;
     quint64 generation_ = 0;
-    QThreadPool* pool_ = nullptr;
+    // One page is read at a time, on a worker of the pane's own.
+    std::unique_ptr<qv::SerialQueue> queue_;
     std::mutex readLock_;
     QImage readImage_;
     quint64 readGeneration_ = 0;
@@ -287,6 +291,8 @@ private:
 
     std::vector<ObserverToken> observers_;
     qv::redux::UnsubscriberPtr unSubscriber;
+    // The handle the store's listener reaches the panel by from another thread.
+    std::shared_ptr<QPointer<QVHMetaInfoVC>> self_;
     bool chainQueued_ = false;
     int chainRebuilds_ = 0;
 };

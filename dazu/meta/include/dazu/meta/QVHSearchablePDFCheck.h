@@ -2,8 +2,7 @@
 
 // Whether the selected PDFs hold a text layer: each file is opened and its pages are inspected by
 // the PDF maker on a worker, stopping at the first page with text; and whether several selected PDFs
-// have a password. A newer check supersedes every older one, which then delivers nothing; the newest
-// check is started first.
+// have a password. A newer check supersedes every older one, which then delivers nothing.
 
 #include "dazu/meta/QVHMetaInfoSections.h"
 
@@ -15,7 +14,9 @@
 #include <functional>
 #include <memory>
 
-class QThreadPool;
+namespace qv {
+class SerialQueue;
+}
 
 namespace qv::dazu {
 
@@ -49,7 +50,9 @@ public:
 
 private:
     std::shared_ptr<std::atomic<quint64>> generation_;
-    QThreadPool* pool_ = nullptr;
+    // The serial work queue "getPdfInfoTask": one check at a time; a superseded one stops at its next
+    // file, so the newest starts as soon as the file being read is done.
+    std::unique_ptr<qv::SerialQueue> queue_;
 };
 
 } // namespace qv::dazu
