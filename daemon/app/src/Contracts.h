@@ -120,6 +120,19 @@ public:
     // Writes the daemon's profiles of the connected panel scanner to it (reserving it): 0, or the
     // profile writer's code (2, 9, 13, 14, others).
     virtual int syncProfilesToScanner(bool merge, bool notifyScanner, bool retry) = 0;
+
+    // ---- the profile windows' scanner choice, cloud save and import (QVUIController_ProfileRows.cpp)
+    // The scanner's current profile, saved: 0, or 3 without its record or when the save fails.
+    virtual int deviceProfileChange(const QString&, const QString&) { return 3; }
+    // The newly selected scanner's default profiles by profile sharing and its list by device
+    // mode: true when default profiles were made.
+    virtual bool selectDeviceProfiles(const QString&) { return false; }
+    // The merged cloud profiles and the devices' lists, stored and saved.
+    virtual void profileSaveAllForCloud(const QVariantMap&) {}
+    // The imported profiles, devices and custom applications: 0, or 3 with nothing unsaved left.
+    virtual int profileImportSave(const QVariantMap&, const std::function<void(const QString&)>&) {
+        return 3;
+    }
 };
 
 // An in-memory configuration store.
@@ -321,6 +334,32 @@ public:
         const int type = deviceValue(kDevDeviceType, serial).toInt();
         if ((type == 51 || type == 52) && markProfileOrderUpdated) markProfileOrderUpdated(serial);
         return 0;
+    }
+
+    // The profile windows' rows: the requests each received and the answers given.
+    std::vector<std::pair<QString, QString>> deviceProfileChanges;
+    int deviceProfileChangeResult = 0;
+    int deviceProfileChange(const QString& serial, const QString& profileID) override {
+        deviceProfileChanges.emplace_back(serial, profileID);
+        if (deviceProfileChangeResult != 0 || !hasDeviceRecord(serial)) return 3;
+        devices[serial][kDevCurrentProfileID] = profileID;
+        return 0;
+    }
+    std::vector<QString> selectedDeviceProfiles;
+    bool createsDefaultProfiles = false;
+    bool selectDeviceProfiles(const QString& serial) override {
+        selectedDeviceProfiles.push_back(serial);
+        return createsDefaultProfiles;
+    }
+    std::vector<QVariantMap> profileSaveAllsForCloud;
+    void profileSaveAllForCloud(const QVariantMap& request) override {
+        profileSaveAllsForCloud.push_back(request);
+    }
+    std::vector<QVariantMap> profileImportSaves;
+    int profileImportSave(const QVariantMap& request,
+                          const std::function<void(const QString&)>& markProfileOrderUpdated) override {
+        profileImportSaves.push_back(request);
+        return profileSaveAll(request, markProfileOrderUpdated);
     }
 
     std::map<QString, QVariantMap> extAppsByBundle;        // bundle id -> entry

@@ -227,4 +227,21 @@ int MonitorConfigStore::syncProfilesToScanner(bool, bool, bool) {
     return kProfileWriteUnavailable;
 }
 
+int MonitorConfigStore::deviceProfileChange(const QString& serial, const QString& profileID) {
+    return qv::config::handleDeviceProfileChange(m_store, serial, profileID);
+}
+
+bool MonitorConfigStore::selectDeviceProfiles(const QString& serial) {
+    return qv::config::handleSelectDeviceProfiles(m_store, serial);
+}
+
+void MonitorConfigStore::profileSaveAllForCloud(const QVariantMap& request) {
+    qv::config::handleProfileSaveAllForCloud(m_store, request);
+}
+
+int MonitorConfigStore::profileImportSave(
+    const QVariantMap& request, const std::function<void(const QString&)>& markProfileOrderUpdated) {
+    return qv::config::handleProfileImportSave(m_store, request, markProfileOrderUpdated);
+}
+
 } // namespace qv::resident

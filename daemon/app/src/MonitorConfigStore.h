@@ -65,6 +65,11 @@ public:
     QVariantMap commonInfo() const override;
     int registerExtAppWithCommandID(int command) override;
     int syncProfilesToScanner(bool merge, bool notifyScanner, bool retry) override;
+    int deviceProfileChange(const QString& serial, const QString& profileID) override;
+    bool selectDeviceProfiles(const QString& serial) override;
+    void profileSaveAllForCloud(const QVariantMap& request) override;
+    int profileImportSave(const QVariantMap& request,
+                          const std::function<void(const QString& serial)>& markProfileOrderUpdated) override;
 
 private:
     qv::config::QVMonitorConfigController* m_store;

@@ -972,6 +972,7 @@ void QVUIController::installSettingsHandlers() {
                      std::bind(&QVUIController::onProfileAppAdd, this, _1, _2));
     setActionHandler(actionTypeForReceive(QStringLiteral("ACTION_USERNAME_CHECK")),
                      std::bind(&QVUIController::onUserNameCheck, this, _1, _2));
+    installProfileRowHandlers();
 }
 
 void QVUIController::onProfileAppAdd(const QVariantMap& request, QVariantMap& reply) {

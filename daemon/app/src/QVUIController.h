@@ -600,6 +600,7 @@ public:
     bool m_bWaitDeviceConnectWithUsbAutoByResident = false;
     bool m_isDeviceReserve = false;
     bool m_isReserveLater = false;
+    bool m_bEditProfileWindowOpened = false;
     bool m_isProfileSyncSuccessed = false;
     bool m_isProfileSyncFailed = false;
     bool m_isShowDefaultProfileMessage = false;
@@ -672,6 +673,19 @@ private:
     void setProfileOrderUpdated(const QString& serial);
     // The serial number of the connected scanner, empty when none is connected.
     QString connectedSerial() const;
+
+    // ---- the profile windows' other rows (QVUIController_ProfileRows.cpp)
+    void installProfileRowHandlers();
+    void onDeviceProfileChange(const QVariantMap& request, QVariantMap& reply);
+    void onProfileDevChange(const QVariantMap& request, QVariantMap& reply);
+    // No answer: the home application tells which of its windows opened or closed.
+    void onProfileWindowState(const QVariantMap& request, QVariantMap& reply);
+    void onProfileSaveAllForQCloud(const QVariantMap& request, QVariantMap& reply);
+    void onProfileImportSave(const QVariantMap& request, QVariantMap& reply);
+    // A panel scanner is connected and the request names it.
+    bool requestNamesConnectedPanel(const QVariantMap& request) const;
+    // Hands the scanner its current profile (the panel models only).
+    void syncSelectProfileToScanner(const QString& profileID);
 
     QVMonitorConfig* m_config;
     connection::QVSettingCommands* settingCommands() const;

@@ -35,6 +35,10 @@ QString actionNameFromReceive(const QVariantMap& message);
 // Row numbers the daemon's own code sends by name.
 enum SendRowIndex : int {
     ROW_PROFILE_OPEN_RE = 0,
+    ROW_DEVICE_PROFILECHANGE_RE = 1,
+    ROW_PROFILE_DEVCHANGE_RE = 2,
+    ROW_PROFILE_SAVE_ALL_FOR_QCLOUD_RE = 4,
+    ROW_PROFILE_IMPORT_SAVE_RE = 16,
     ROW_PROFILE_SAVE_ALL_RE = 3,
     ROW_PROFILE_APPADD_RE = 5,
     ROW_ENVSETTING_OPEN_RE = 12,

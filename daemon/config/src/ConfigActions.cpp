@@ -112,4 +112,45 @@ int handleProfileSaveAll(QVMonitorConfigController* store, const QVariantMap& re
     return 0;
 }
 
+int handleDeviceProfileChange(QVMonitorConfigController* store, const QString& serial,
+                              const QString& profileID) {
+    {
+        QMutexLocker locker(&store->configLock());
+        if (serial.isEmpty() || store->getDeviceValueForKey(kDevDeviceSerialNo, serial).toString() != serial)
+            return kActionSaveFailed;
+        if (store->setDeviceValue(profileID, kDevCurrentProfileID, serial) != kConfigSuccess)
+            return kActionSaveFailed;
+    }
+    return store->saveConfig() == kConfigSuccess ? 0 : kActionSaveFailed;
+}
+
+bool handleSelectDeviceProfiles(QVMonitorConfigController* store, const QString& serial) {
+    QMutexLocker locker(&store->configLock());
+    const bool created = store->chkAndCreateDefaultProfilesByProfileSyncWithSerialNumber(serial);
+    store->updateProfilesByDeviceMode(serial);
+    store->saveConfig();
+    return created;
+}
+
+void handleProfileSaveAllForCloud(QVMonitorConfigController* store, const QVariantMap& request) {
+    QMutexLocker locker(&store->configLock());
+    const QString serial = request.value(str(reply::kDeviceSerialNo)).toString();
+    store->mergeProfilesByID(request.value(str(reply::kProfiles)).toList());
+    storeDeviceProfileSelections(store, request.value(str(reply::kDevices)));
+    store->updateProfilesByDeviceMode(serial);
+    store->removeInvalidProfiles();
+    store->saveConfig();
+}
+
+int handleProfileImportSave(QVMonitorConfigController* store, const QVariantMap& request,
+                            const std::function<void(const QString& serial)>& markProfileOrderUpdated) {
+    {
+        QMutexLocker locker(&store->configLock());
+        store->setCommonValue(request.value(QStringLiteral("Application List")), kComApplicationList);
+        store->setCommonValue(request.value(QStringLiteral("CustomAppIndex")), kComCustomAppIndex);
+    }
+    // The rest is the save of all profiles, which drops everything unsaved when it fails.
+    return handleProfileSaveAll(store, request, markProfileOrderUpdated);
+}
+
 } // namespace qv::config

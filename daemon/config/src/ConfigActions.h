@@ -58,4 +58,21 @@ int handleProfileAppAdd(QVMonitorConfigController* store, const QVariantMap& req
 int handleProfileSaveAll(QVMonitorConfigController* store, const QVariantMap& request,
                          const std::function<void(const QString& serial)>& markProfileOrderUpdated);
 
+// ACTION_DEVICE_PROFILECHANGE, the store's part: the scanner's current profile, saved. 0, or 3 when
+// the scanner has no record or the save fails.
+int handleDeviceProfileChange(QVMonitorConfigController* store, const QString& serial,
+                              const QString& profileID);
+// ACTION_PROFILE_DEVCHANGE, the store's part for the newly selected scanner: its default profiles
+// when profile sharing calls for them (true when some were made), and its list by device mode.
+bool handleSelectDeviceProfiles(QVMonitorConfigController* store, const QString& serial);
+// ACTION_PROFILE_SAVE_ALL_FOR_QCLOUD, the store's part: the merged profiles joined to the stored
+// ones by id, each sent device's profile list and current profile, tidied and saved. The results
+// are not reported: the cloud merge has nothing to go back to.
+void handleProfileSaveAllForCloud(QVMonitorConfigController* store, const QVariantMap& request);
+// ACTION_PROFILE_IMPORT_SAVE, the store's part: the custom applications ("Application List",
+// "CustomAppIndex"), the profiles and the devices' lists taken over, then as the save of all
+// profiles. 0, or 3 with nothing unsaved left behind.
+int handleProfileImportSave(QVMonitorConfigController* store, const QVariantMap& request,
+                            const std::function<void(const QString& serial)>& markProfileOrderUpdated);
+
 } // namespace qv::config

@@ -20,6 +20,7 @@
 #include "qv/defaults/Defaults.h"
 #include "qv/plist/QtPlist.h"
 #include "qv/preferences/state/PreferencesQueries.h"
+#include "qv/profiles/QVVersionController.h"
 #include "qv/profiles/main/QVProfileMainController.h"
 #include "qv/profiles/store/ProfileStore.h"
 
@@ -29,6 +30,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QMenuBar>
+#include <QPointer>
 
 #include <cstdio>
 
@@ -297,15 +299,11 @@ void HomeEnvironment::endProgressWindow() {
 }
 
 void HomeEnvironment::showAbout() {
-    const QString key = QStringLiteral("IDS_MainMenu_QuvindraDazu_About");
-    qv::appkit::AlertPresenter::current().runModal(
-        {key,
-         localizedString(QStringLiteral("IDS_Default_Window_Name")),
-         localizedString(QStringLiteral("IDS_Default_Window_Name")) + u' ' +
-             QCoreApplication::applicationVersion(),
-         {localizedString(QStringLiteral("IDS_Title_Button_OK"))},
-         1,
-         {}});
+    // One version window for the whole run, filled when it is first shown.
+    static QPointer<qv::profiles::QVVersionController> about;
+    if (!about)
+        about = new qv::profiles::QVVersionController(qv::profiles::defaultVersionEnvironment(), qApp);
+    about->showWindow();
 }
 
 void HomeEnvironment::terminate() {

@@ -5,9 +5,12 @@
 
 #include "PlistutilRead.h"
 #include "QVMonitorConfigController.h"
+#include "qv/profiles/ProfileMethods.h"
 #include "qv/profiles/main/QVTaskController.h"
+#include "qv/profiles/store/ProfileActionCreator.h"
 #include "qv/profiles/store/ProfileCommonReducer.h"
 #include "qv/profiles/store/ProfileStoreClient.h"
+#include "qv/profiles/store/WindowStates.h"
 
 #include "QuvindraXPCFrw/QVXPCService.h"
 #include "qv/plist/QtPlist.h"
@@ -394,4 +397,184 @@ TEST_F(DaemonSeam, StartUpFillsTheCommonSliceFromTheDaemon) {
     EXPECT_TRUE(deviceFrom(slice.value("SelectDevice")));
     EXPECT_EQ(QVProfileCommon::getCurrentWindowID(tree).first, QVProfileWndID::Scan);
     EXPECT_EQ(slice.value("ShouldShowScanMessage"), QVariant(true));
+}
+
+namespace {
+
+// The common slice after the daemon's profile open, folded by the common reducer.
+qv::redux::StateDict openedTree(QVTaskController& tc) {
+    auto reply = std::make_shared<Outcome<ProfileOpenResult>>();
+    tc.XPCProfileOpen(
+        [reply](const ProfileOpenResult& r) {
+            std::lock_guard lock(reply->mutex);
+            reply->value = r;
+        },
+        [reply](const QVXPCError& e) {
+            std::lock_guard lock(reply->mutex);
+            reply->error = e.code;
+        });
+    EXPECT_TRUE(waitUntil([&] { return reply->ended(); }, kDaemonWaitMs));
+    if (!reply->value) return {};
+    ProfileCommonReducer reducer;
+    return *reducer
+                .handleAction(
+                    qv::redux::StateDict{{"ProfileCommon", QVariantMap{}}},
+                    qv::redux::StatusChangedAction(ProfileActionType::Init, "ProfileCommon",
+                                                   ProfileStoreClient::profileOpenState(*reply->value),
+                                                   QVariant(), false, qv::redux::ActionStatus::Pending))
+                .state;
+}
+
+// Runs a profile action's promise; its last report, once it came.
+struct Settled {
+    std::mutex mutex;
+    std::optional<std::pair<qv::redux::ActionStatus, QVariant>> last;
+};
+std::shared_ptr<Settled> runAction(const qv::redux::ActionPtr& action) {
+    auto s = std::make_shared<Settled>();
+    const auto report = [s](qv::redux::ActionStatus status) {
+        return [s, status](const QVariant& v) {
+            std::lock_guard lock(s->mutex);
+            s->last = std::pair{status, v};
+        };
+    };
+    dynamic_cast<const qv::redux::PromiseAction&>(*action).promise()(
+        [](const QVariant&) {}, report(qv::redux::ActionStatus::Fulfilled),
+        report(qv::redux::ActionStatus::Rejected));
+    return s;
+}
+std::optional<std::pair<qv::redux::ActionStatus, QVariant>> settle(const std::shared_ptr<Settled>& s) {
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            std::lock_guard lock(s->mutex);
+            return s->last.has_value();
+        },
+        kDaemonWaitMs));
+    std::lock_guard lock(s->mutex);
+    return s->last;
+}
+
+QStringList profileIdsIn(const QVariantMap& file) {
+    QStringList out;
+    for (const QVariant& p : file.value("Profiles").toList())
+        out << p.toMap().value("ProfileID").toString();
+    return out;
+}
+
+} // namespace
+
+TEST_F(DaemonSeam, TheProfileWindowsSavesReachTheDaemonsSettingFile) {
+    writeFixture();
+    if (HasFatalFailure()) return;
+    Daemon daemon;
+    ASSERT_TRUE(daemon.start());
+    QVTaskController& tc = QVTaskController::shared();
+    qv::redux::StateDict tree = openedTree(tc);
+    // The open names the selected scanner; the windows keep its record as the selected one.
+    const auto named = deviceFrom(tree.value("ProfileCommon").toMap().value("SelectDevice"));
+    ASSERT_TRUE(named);
+    std::optional<QVDevice> selected;
+    for (const QVDevice& d : *devicesFrom(tree.value("ProfileCommon").toMap().value("Devices")))
+        if (d.DeviceSerialNo == named->DeviceSerialNo) selected = d;
+    ASSERT_TRUE(selected);
+    QVariantMap opened = tree.value("ProfileCommon").toMap();
+    opened.insert("SelectDevice", QVariant::fromValue(*selected));
+    tree.insert("ProfileCommon", opened);
+    tc.setSelectedDeviceSource([selected] { return selected; });
+    ProfileActionContext::shared().state = [&tree] { return StateTree(tree); };
+    const QVariantMap slice = tree.value("ProfileCommon").toMap();
+    const QList<QVProfile> all = *profilesFrom(slice.value("Profiles"));
+    const QList<QVProfile> main = deviceProfileList(*selected, all);
+    ASSERT_FALSE(main.isEmpty());
+
+    // An edit: the profile's new name is in the file.
+    auto shown =
+        NSProfileMethods::shared().profileST2DisplayObject(selected->DeviceType, main[0], false, false);
+    shown->SettingName->strValue = QStringLiteral("Renamed by the edit window");
+    auto result = settle(runAction(ProfileCommonActionCreator::applyEditProfileAction(shown, main, all, 0)));
+    ASSERT_TRUE(result);
+    ASSERT_EQ(result->first, qv::redux::ActionStatus::Fulfilled);
+    EXPECT_EQ(result->second.toList().value(0).toLongLong(), 0);
+    QVariantMap file = readWithPlistutil(settingPath());
+    const auto nameOf = [&](const QString& id) {
+        for (const QVariant& p : file.value("Profiles").toList())
+            if (p.toMap().value("ProfileID") == id) return p.toMap().value("Setting Name").toString();
+        return QString();
+    };
+    EXPECT_EQ(nameOf(main[0].ProfileID), "Renamed by the edit window");
+    tree.insert("ProfileCommon", result->second.toList().value(1).toMap());
+
+    // A copy: a new profile listed by the scanner after the source.
+    shown = NSProfileMethods::shared().profileST2DisplayObject(selected->DeviceType, main[0], false, false);
+    result =
+        settle(runAction(ProfileCommonActionCreator::copyProfileAction(shown, main, all, "The copy", "", 0)));
+    ASSERT_TRUE(result);
+    ASSERT_EQ(result->second.toList().value(0).toLongLong(), 0);
+    file = readWithPlistutil(settingPath());
+    ASSERT_EQ(file.value("Profiles").toList().size(), all.size() + 1);
+    const QString copyID = profileIdsIn(file).last();
+    EXPECT_EQ(nameOf(copyID), "The copy");
+    EXPECT_EQ(deviceIn(file, selected->DeviceSerialNo).value("Profiles").toList().last().toMap().value("ID"),
+              copyID);
+    tree.insert("ProfileCommon", result->second.toList().value(1).toMap());
+
+    // The scanner choice: the daemon keeps the current profile.
+    result = settle(runAction(ProfileCommonActionCreator::saveScanDeviceAction(copyID, std::nullopt)));
+    ASSERT_TRUE(result);
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            return deviceIn(readWithPlistutil(settingPath()), selected->DeviceSerialNo)
+                       .value("Current Profile ID")
+                       .toString() == copyID;
+        },
+        kDaemonWaitMs));
+
+    // A deletion: the copy leaves the file again.
+    const QVariantMap afterCopy = tree.value("ProfileCommon").toMap();
+    const QList<QVProfile> allNow = *profilesFrom(afterCopy.value("Profiles"));
+    const QList<QVProfile> mainNow = deviceProfileList(*deviceFrom(afterCopy.value("SelectDevice")), allNow);
+    result = settle(runAction(ProfileCommonActionCreator::deleteProfileAction(copyID, mainNow, allNow)));
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->second.toList().value(0).toLongLong(), 0);
+    file = readWithPlistutil(settingPath());
+    EXPECT_FALSE(profileIdsIn(file).contains(copyID));
+    EXPECT_EQ(deviceIn(file, selected->DeviceSerialNo).value("Current Profile ID").toString(),
+              main[0].ProfileID)
+        << "the current profile moved to its neighbour";
+
+    // The cloud merge's save: the merged profiles join the stored ones by id; without a panel scanner
+    // to write them to, the answer is 16.
+    {
+        QList<QVProfile> merged = all;
+        merged[0].SettingName = QStringLiteral("Merged from the cloud");
+        auto saved = std::make_shared<Outcome<qint64>>();
+        tc.XPCQCloudProfileSaveAll(
+            merged, {*selected}, selected, std::nullopt,
+            [saved](qint64 code) {
+                std::lock_guard lock(saved->mutex);
+                saved->value = code;
+            },
+            [saved](const QVXPCError& e) {
+                std::lock_guard lock(saved->mutex);
+                saved->error = e.code;
+            });
+        ASSERT_TRUE(waitUntil([&] { return saved->ended(); }, kDaemonWaitMs));
+        ASSERT_TRUE(saved->value) << "error " << saved->error.value_or(0);
+        EXPECT_EQ(*saved->value, 16);
+        file = readWithPlistutil(settingPath());
+        EXPECT_EQ(nameOf(all[0].ProfileID), "Merged from the cloud");
+    }
+
+    // A scanner the daemon cannot connect here: answered 5, which the reducer turns into DisConnect.
+    result = settle(runAction(ProfileCommonActionCreator::changeDeviceAction(kRaven)));
+    ASSERT_TRUE(result);
+    ASSERT_EQ(result->first, qv::redux::ActionStatus::Fulfilled);
+    EXPECT_EQ(result->second.toMap().value("ErrorCode").toLongLong(), 5);
+    ProfileCommonReducer reducer;
+    const auto changed = reducer.handleAction(
+        tree, qv::redux::StatusChangedAction(ProfileActionType::ChangeDevice, "ProfileCommon", result->second,
+                                             QVariant(), false, qv::redux::ActionStatus::Fulfilled));
+    EXPECT_EQ(changed.state->value("ProfileCommon").toMap().value("DeviceStatus").toLongLong(), 4);
+    EXPECT_EQ(QVProfileCommon::getSelectDeviceID(changed.state), kRaven);
+    ProfileActionContext::shared() = {};
 }

@@ -2,37 +2,14 @@
 
 #include "qv/profiles/main/QVTaskController.h"
 
-#include "qv/profiles/store/ProfileCommonTypes.h"
+#include "qv/profiles/store/ProfileActionCreator.h"
 
 #include "QVLog/QVLog.h"
 
 namespace qv::profiles::scanwindow {
 
 qv::redux::ActionPtr changeDeviceAction(const QString& serialNo) {
-    using Callback = qv::redux::PromiseAction::Callback;
-    return qv::redux::makeAction<qv::redux::PromiseAction>(
-        QString::fromLatin1(ProfileActionType::ChangeDevice), QString::fromLatin1(kProfileCommonKey),
-        QVariant(), QVariant(), false,
-        [serialNo](const Callback& progress, const Callback& resolve, const Callback& fail) {
-            const auto report = [](const Callback& callback, const QVariant& value) {
-                try {
-                    callback(value);
-                } catch (...) {
-                    QV_LOG_ERROR(QStringLiteral("the scanner change was not dispatched"));
-                }
-            };
-            report(progress, qint64(1));
-            QVTaskController::shared().XPCProfileDeviceChange(
-                serialNo,
-                [resolve, report](const ProfileDeviceChangeResult& r) {
-                    report(resolve, QVariantMap{{QStringLiteral("ErrorCode"), r.errorCode},
-                                                {QStringLiteral("DeviceSerialNo"), r.serialNo},
-                                                {QStringLiteral("Profiles"), QVariant::fromValue(r.profiles)},
-                                                {QStringLiteral("Devices"), QVariant::fromValue(r.devices)},
-                                                {QStringLiteral("NoProfileNotice"), r.createDefaultProfile}});
-                },
-                [fail, report](const QVXPCError& error) { report(fail, qint64(error.code)); });
-        });
+    return ProfileCommonActionCreator::changeDeviceAction(serialNo);
 }
 
 void tellCurrentProfile(const QString& serialNo, const QString& profileID) {

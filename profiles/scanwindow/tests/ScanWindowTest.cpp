@@ -369,7 +369,13 @@ TEST_F(ScanWindow, ScannerPopUpAsksTheDaemonForAnotherScanner) {
     emit list->activated(0);
     EXPECT_FALSE(s->hookCalls.contains("startWaitAnimation"));
     EXPECT_NE(changing(), 1);
+    const QString before = QVProfileCommon::getSelectDeviceID(QVProfileCommon::currentState());
     emit list->activated(1);
     EXPECT_TRUE(s->hookCalls.contains("cancelMerge"));
-    EXPECT_TRUE(scanwindow_test::waitFor([&] { return changing() == 1; }));
+    // The daemon answers at once: the switch is under way, or its answer is already folded (the
+    // other scanner selected; it cannot be connected here).
+    EXPECT_TRUE(scanwindow_test::waitFor([&] {
+        return changing() == 1 || (changing() == 0 && QVProfileCommon::getSelectDeviceID(
+                                                          QVProfileCommon::currentState()) != before);
+    }));
 }

@@ -7,13 +7,18 @@ namespace qv::profiles::settingform {
 
 namespace {
 template <class Code>
-bool show(QWidget* window, qint64 raw, const QVariantList& arguments, AlertReply reply) {
+bool show(QWidget* window, qint64 raw, const QVariantList& arguments, AlertReply reply, HelpReply help = {},
+          QWidget* linkView = nullptr) {
     const auto code = QVProfileError::codeFromRaw<Code>(raw);
     if (!code) return false;
     QVProfileError e;
     e.value = *code;
+    QVProfileMessage::AlertDelegate delegate;
+    if (help)
+        delegate = [help = std::move(help)](const QVAlert& alert) { help(alert.topic, alert.detailId); };
     QVProfileMessage::showMessage(
-        window, e, arguments, QVProfileMessage::AlertStyle::Warning, reply ? std::move(reply) : [](int) {});
+        window, e, arguments, QVProfileMessage::AlertStyle::Warning, reply ? std::move(reply) : [](int) {},
+        linkView, std::move(delegate));
     return true;
 }
 } // namespace
@@ -24,6 +29,13 @@ bool showSettingErrorAlert(QWidget* window, qint64 raw, const QVariantList& argu
 bool showUIErrorAlert(QWidget* window, qint64 raw, const QVariantList& arguments, AlertReply reply) {
     return show<QVProfileError::QVUIErrorCode>(window, raw, arguments, std::move(reply));
 }
+bool showUIErrorAlertWithHelp(QWidget* window, qint64 raw, const QVariantList& arguments, AlertReply reply,
+                              HelpReply help) {
+    return show<QVProfileError::QVUIErrorCode>(window, raw, arguments, std::move(reply), std::move(help));
+}
+bool showUIErrorAlertWithLinkView(QWidget* window, qint64 raw, QWidget* linkView, AlertReply reply) {
+    return show<QVProfileError::QVUIErrorCode>(window, raw, {}, std::move(reply), {}, linkView);
+}
 bool showCloudCommunicationAlert(QWidget* window, qint64 raw, AlertReply reply) {
     return show<QVProfileError::QVCloudCommunicationErrorCode>(window, raw, {}, std::move(reply));
 }
@@ -32,6 +44,9 @@ bool showManagerErrorAlert(QWidget* window, qint64 raw, AlertReply reply) {
 }
 void showVersionAlert(QWidget* window) {
     QVProfileMessage::showVersionMessage(window);
+}
+void launchOnlineUpdater() {
+    QVProfileMessage::launchOnlineUpdateApplication();
 }
 void showPlainAlert(QWidget* window, const char* key) {
     QVProfileMessage::showAlertSheetMessage(localizedString(key), QVProfileMessage::AlertStyle::Warning, {},

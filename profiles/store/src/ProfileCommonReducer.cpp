@@ -349,6 +349,10 @@ ProfileReduction ProfileCommonReducer::handleAction(const StateTree& state, cons
             tree = window_states::setEditWait(std::move(tree), false);
             if (*type == T::deleteProfile)
                 tree = updateCommonStateForDeleteProfile(std::move(tree), payload, effects);
+            else if (*type == T::applyEdit)
+                tree = updateCommonStateForApplyEdit(std::move(tree), payload, effects);
+            else
+                tree = updateCommonStateForCopyProfile(std::move(tree), payload, effects);
         } else if (isRejected(status)) {
             tree = window_states::setEditWait(std::move(tree), false);
             tree = handlerError(std::move(tree), payload, false, effects);
@@ -356,7 +360,40 @@ ProfileReduction ProfileCommonReducer::handleAction(const StateTree& state, cons
         break;
     case T::saveScanDevice:
     case T::updateNewProfile:
-        if (isRejected(status)) tree = handlerError(std::move(tree), payload, false, effects);
+        if (status == ActionStatus::Fulfilled)
+            tree = *type == T::saveScanDevice
+                       ? updateCommonStateForSaveScan(std::move(tree), payload, effects)
+                       : updateCommonStateForNewProfile(std::move(tree), payload);
+        else if (isRejected(status))
+            tree = handlerError(std::move(tree), payload, false, effects);
+        break;
+    case T::saveToQCloud:
+        if (status == ActionStatus::Fulfilled) {
+            const QVariantList parts =
+                payload.typeId() == QMetaType::QVariantList ? payload.toList() : QVariantList{};
+            const QVariant window = parts.size() >= 4 ? parts[3] : QVariant();
+            const auto w =
+                window.userType() == qMetaTypeId<QVProfileWndID>()
+                    ? std::optional(window.value<QVProfileWndID>())
+                    : (integerOf(window) ? fromRaw<QVProfileWndID>(*integerOf(window)) : std::nullopt);
+            if (w == W::Detail || w == W::EditProfile)
+                tree = updateCommonStateForSaveToQCloud(std::move(tree), payload, effects);
+            QVLOG_NOTICE("Update state finished.(Update State is %s)",
+                         qPrintable(w ? QString::number(qint64(*w)) : QStringLiteral("none")));
+        } else if (isRejected(status)) {
+            const QVariantList pair =
+                payload.typeId() == QMetaType::QVariantList ? payload.toList() : QVariantList{};
+            tree = handlerError(std::move(tree), pair.size() == 2 ? pair[0] : payload, false, effects);
+        }
+        break;
+    case T::importProfile:
+        if (status == ActionStatus::Fulfilled)
+            tree = updateCommonStateForImpProfile(std::move(tree), payload, effects);
+        else if (isRejected(status))
+            tree = errorForImpProfile(std::move(tree), payload, effects);
+        break;
+    case T::SyncForConvert:
+        tree = updateForConvert(std::move(tree), payload, effects);
         break;
     case T::updateCloudProfile:
         if (status == ActionStatus::Pending) {
@@ -381,6 +418,8 @@ ProfileReduction ProfileCommonReducer::handleAction(const StateTree& state, cons
         }
         break;
     case T::doScan:
+        if (status == ActionStatus::Fulfilled)
+            tree = updateCommonStateForDoScan(std::move(tree), payload, effects);
         if (isRejected(status)) {
             auto env = env_;
             effects << ProfileEffect{QStringLiteral("QVprofileScanFailed"), [env] {

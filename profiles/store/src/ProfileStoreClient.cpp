@@ -1,5 +1,7 @@
 #include "qv/profiles/store/ProfileStoreClient.h"
 
+#include "qv/profiles/store/ProfileActionCreator.h"
+
 #include "QVLog/QVLog.h"
 
 #include "qv/Clock.h"
@@ -92,6 +94,37 @@ qv::redux::ActionPtr ProfileStoreClient::toStoreAction(const ProfileStoreAction&
                 resolve(payload);
             });
     }
+    if (action.type == QLatin1String(ProfileActionType::UpdateNewProfile)) {
+        // New profile lists of the daemon: resolved once with (all profiles, selected scanner, scanners,
+        // window); without profiles the store's own are kept.
+        const auto devices = devicesFrom(action.payload.value(QLatin1String(COMMON_KEY_DEVICES)));
+        const QString serial =
+            QVSelectDevice::from(action.payload.value(QLatin1String(COMMON_KEY_SELECTDEVICE)).toMap())
+                .DeviceSerialNo;
+        std::optional<QVDevice> selected;
+        for (const QVDevice& d : devices.value_or(QList<QVDevice>{}))
+            if (d.DeviceSerialNo == serial) selected = d;
+        const QVariant window = action.payload.value(QStringLiteral("WindowID"));
+        const QVariant profilesValue = action.payload.value(QLatin1String(COMMON_KEY_PROFILES));
+        return qv::redux::makeAction<qv::redux::PromiseAction>(
+            action.type, action.reducer, QVariant(), QVariant(), false,
+            [devices, selected, window, profilesValue](const auto&, const auto& resolve, const auto&) {
+                auto profiles = profilesValue.isValid() ? profilesFrom(profilesValue) : std::nullopt;
+                if (!profilesValue.isValid())
+                    if (const auto common = QVProfileCommon::getCommonState(QVProfileCommon::currentState()))
+                        profiles = profilesFrom(common->value(QLatin1String(COMMON_KEY_PROFILES)));
+                if (!devices || !selected || !profiles) {
+                    QVLOG_ERROR("the new profile lists are incomplete");
+                    return;
+                }
+                resolve(QVariantList{QVariant::fromValue(*profiles), QVariant::fromValue(*selected),
+                                     QVariant::fromValue(*devices), window});
+            });
+    }
+    if (action.type == QLatin1String(ProfileActionType::SyncForConvert))
+        payload = QVariantList{action.payload.value(QLatin1String(COMMON_KEY_DEVICES)),
+                               action.payload.value(QLatin1String(COMMON_KEY_PROFILES)),
+                               action.payload.value(QLatin1String(COMMON_KEY_COMMON))};
     return qv::redux::makeAction<qv::redux::BaseAction>(action.type, action.reducer, payload);
 }
 
@@ -120,17 +153,37 @@ void ProfileStoreClient::setProfileOpen(ProfileOpen profileOpen, std::function<v
 
 qv::redux::ActionPtr ProfileStoreClient::initAction(qint64 openRequest, ProfileOpen profileOpen,
                                                     std::function<void()> waitForDaemon,
-                                                    std::shared_ptr<qv::Clock> clock) {
+                                                    std::shared_ptr<qv::Clock> clock, StartHooks hooks) {
+    return startAction(false, openRequest, std::move(profileOpen), std::move(waitForDaemon), std::move(clock),
+                       std::move(hooks));
+}
+
+qv::redux::ActionPtr ProfileStoreClient::initActionForMenu(qint64 openRequest, ProfileOpen profileOpen,
+                                                           std::function<void()> waitForDaemon,
+                                                           std::shared_ptr<qv::Clock> clock,
+                                                           StartHooks hooks) {
+    return startAction(true, openRequest, std::move(profileOpen), std::move(waitForDaemon), std::move(clock),
+                       std::move(hooks));
+}
+
+qv::redux::ActionPtr ProfileStoreClient::startAction(bool fromMenu, qint64 openRequest,
+                                                     ProfileOpen profileOpen,
+                                                     std::function<void()> waitForDaemon,
+                                                     std::shared_ptr<qv::Clock> clock, StartHooks hooks) {
     if (!clock) clock = qv::Clock::shared();
     using Callback = qv::redux::PromiseAction::Callback;
+    // The two variants do not hold each other back.
+    std::atomic<bool>& underWay =
+        fromMenu ? ProfileStoreFlags::bProfileFromMenu : ProfileStoreFlags::bScanFromDazu;
     return qv::redux::makeAction<qv::redux::PromiseAction>(
         QString::fromLatin1(ProfileActionType::Init), QString::fromLatin1(kProfileCommonKey), QVariant(),
-        QVariant(), false, [=](const Callback& progress, const Callback& resolve, const Callback& fail) {
+        QVariant(), false,
+        [=, &underWay](const Callback& progress, const Callback& resolve, const Callback& fail) {
             const QVProfileWndID current =
                 QVProfileCommon::getCurrentWindowID(QVProfileCommon::currentState()).first;
             if (waitForDaemon) waitForDaemon();
             // One request at a time.
-            if (ProfileStoreFlags::bScanFromDazu.exchange(true)) return;
+            if (underWay.exchange(true)) return;
             const auto report = [](const Callback& callback, const QVariant& value) {
                 try {
                     callback(value);
@@ -139,8 +192,8 @@ qv::redux::ActionPtr ProfileStoreClient::initAction(qint64 openRequest, ProfileO
                 }
             };
             // The windows that wait hear of the end first; the pause runs off the caller's thread.
-            const auto failAfterPause = [=](const QVariant& error) {
-                ProfileStoreFlags::bScanFromDazu = false;
+            const auto failAfterPause = [=, &underWay](const QVariant& error) {
+                underWay = false;
                 if (current == QVProfileWndID::none) {
                     report(fail, error);
                     return;
@@ -152,21 +205,65 @@ qv::redux::ActionPtr ProfileStoreClient::initAction(qint64 openRequest, ProfileO
                 }).detach();
             };
             profileOpen(
-                [=](const QVariantMap& reply) {
+                [=, &underWay](const QVariantMap& reply) {
                     const QVariant code = reply.value(QStringLiteral("Error Code"));
                     if (!reply.isEmpty() && qv::plist::variantIsInteger(code) && code.toLongLong() != 0) {
                         failAfterPause(code.toLongLong());
                         return;
                     }
                     report(progress, reply);
-                    std::thread([=] {
+                    std::thread([=, &underWay] {
                         clock->sleepMicros(500000);
                         report(resolve, openRequest);
-                        ProfileStoreFlags::bScanFromDazu = false;
+                        underWay = false;
+                        if (fromMenu) {
+                            clock->sleepMicros(100000);
+                            if (hooks.postNotification)
+                                hooks.postNotification(QStringLiteral("EidtOrAddFromMenuLaunchNotification"),
+                                                       QVariantMap{{QStringLiteral("openID"), openRequest}});
+                        } else if (current == QVProfileWndID::none && hooks.startMerge &&
+                                   shouldMergeAtStart(reply, hooks)) {
+                            hooks.startMerge(reply, openRequest);
+                        }
                     }).detach();
                 },
                 failAfterPause);
         });
+}
+
+bool ProfileStoreClient::shouldMergeAtStart(const QVariantMap& reply, const StartHooks& hooks) {
+    if (hooks.tutorialRunning && hooks.tutorialRunning()) return false;
+    const auto device = deviceFrom(reply.value(QLatin1String(COMMON_KEY_SELECTDEVICE)));
+    if (reply.isEmpty() || !device) return false;
+    static constexpr qint64 kCloudCapable[] = {16, 17, 19, 32, 50, 51};
+    if (std::find(std::begin(kCloudCapable), std::end(kCloudCapable), device->DeviceType) ==
+        std::end(kCloudCapable))
+        return false;
+    return hooks.useQcloud && hooks.useQcloud();
+}
+
+qv::redux::ActionPtr ProfileStoreClient::mergeAtStartAction(const QVariantMap& reply, qint64 openRequest,
+                                                            std::shared_ptr<qv::Clock> clock) {
+    if (!clock) clock = qv::Clock::shared();
+    return qv::redux::makeAction<qv::redux::PromiseAction>(
+        QString::fromLatin1(ProfileActionType::MergeCloudProfile), QString::fromLatin1(kProfileCommonKey),
+        QVariant(), QVariant(), false, [=](const auto& progress, const auto& resolve, const auto&) {
+            try {
+                progress(reply);
+            } catch (...) {
+            }
+            std::thread([=] {
+                clock->sleepMicros(500000);
+                try {
+                    resolve(openRequest);
+                } catch (...) {
+                }
+            }).detach();
+        });
+}
+
+void ProfileStoreClient::setUseQcloud(std::function<bool()> useQcloud) {
+    ProfileActionContext::shared().useQcloud = std::move(useQcloud);
 }
 
 std::optional<QString> ProfileStoreClient::dispatch(const ProfileStoreAction& action) {
@@ -177,7 +274,8 @@ std::optional<QString> ProfileStoreClient::dispatch(const ProfileStoreAction& ac
             const QVariant request = action.payload.contains(QStringLiteral("WindowID"))
                                          ? action.payload.value(QStringLiteral("WindowID"))
                                          : action.payload.value(QStringLiteral("WindowNumber"));
-            store->dispatch(initAction(request.toLongLong(), profileOpen_, waitForDaemon_, nullptr));
+            store->dispatch(
+                initAction(request.toLongLong(), profileOpen_, waitForDaemon_, nullptr, startHooks_));
             return std::nullopt;
         }
         store->dispatch(toStoreAction(action));
@@ -223,8 +321,9 @@ std::optional<QVDevice> ProfileStoreClient::selectedDevice() const {
 }
 
 std::optional<QVProfile> ProfileStoreClient::scanProfileToSave() const {
-    // The scan window's slice, which holds the profile shown, comes with the scan window.
-    return std::nullopt;
+    const auto state = QVProfileCommon::currentState();
+    if (!state) return std::nullopt;
+    return ProfileCommonActionCreator::updateCommonStateForSaveScanProfile(*state).second;
 }
 
 } // namespace qv::profiles

@@ -117,3 +117,88 @@ TEST(InitAction, ReplyErrorAndOneRequestAtATime) {
         ProfileStoreFlags::bScanFromDazu = false;
     }
 }
+
+TEST(InitAction, TheMenuVariantPostsItsNotificationAfterAGoodReplyOnly) {
+    ProfileStoreFlags::bProfileFromMenu = false;
+    auto clock = std::make_shared<PauseClock>();
+    struct Posted {
+        std::mutex mutex;
+        std::condition_variable changed;
+        QStringList lines;
+    };
+    auto posted = std::make_shared<Posted>();
+    ProfileStoreClient::StartHooks hooks;
+    hooks.postNotification = [posted](const QString& name, const QVariantMap& info) {
+        std::lock_guard lock(posted->mutex);
+        posted->lines << name + "=" + info.value("openID").toString();
+        posted->changed.notify_all();
+    };
+    hooks.startMerge = [posted](const QVariantMap&, qint64) {
+        std::lock_guard lock(posted->mutex);
+        posted->lines << "merge";
+    };
+    hooks.useQcloud = [] { return true; };
+    for (const auto& [reply, expected] : std::vector<std::pair<QVariantMap, QStringList>>{
+             {QVariantMap{{"Tag", "bad"}, {"Error Code", qint64(3)}}, {}},
+             {QVariantMap{{"Tag", "ok"}}, {"EidtOrAddFromMenuLaunchNotification=7"}}}) {
+        Reports r;
+        // A home start-up under way does not hold the menu's back.
+        ProfileStoreFlags::bScanFromDazu = true;
+        const auto action = ProfileStoreClient::initActionForMenu(
+            7, [reply](auto handler, auto) { handler(reply); }, {}, clock, hooks);
+        dynamic_cast<const qv::redux::PromiseAction&>(*action).promise()(
+            [&](const QVariant& v) { r.add("pending " + text(v)); },
+            [&](const QVariant& v) { r.add("fulfilled " + text(v)); },
+            [&](const QVariant& v) { r.add("rejected " + text(v)); });
+        ProfileStoreFlags::bScanFromDazu = false;
+        if (expected.isEmpty()) {
+            EXPECT_EQ(r.waitForRejection(), QStringList({"rejected 3"}));
+        } else {
+            EXPECT_EQ(r.waitFor(2), QStringList({"pending reply:ok", "fulfilled 7"}));
+            std::unique_lock lock(posted->mutex);
+            posted->changed.wait(lock, [&] { return !posted->lines.isEmpty(); });
+        }
+        std::lock_guard lock(posted->mutex);
+        EXPECT_EQ(posted->lines, expected) << "the menu variant starts no merge";
+    }
+    while (ProfileStoreFlags::bProfileFromMenu)
+        std::this_thread::yield();
+}
+
+TEST(InitAction, TheHomeVariantStartsTheMergeForACloudScanner) {
+    QVDevice raven;
+    raven.DeviceType = 16;
+    QVDevice merlin;
+    merlin.DeviceType = 52;
+    struct Case {
+        const char* what;
+        QVariantMap reply;
+        bool useQcloud, tutorial, merges;
+    } cases[] = {
+        {"a cloud-capable scanner with the cloud in use",
+         {{"SelectDevice", QVariant::fromValue(raven)}},
+         true,
+         false,
+         true},
+        {"the cloud not in use", {{"SelectDevice", QVariant::fromValue(raven)}}, false, false, false},
+        {"the tutorial running", {{"SelectDevice", QVariant::fromValue(raven)}}, true, true, false},
+        {"a Merlin", {{"SelectDevice", QVariant::fromValue(merlin)}}, true, false, false},
+        {"no scanner", {}, true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ProfileStoreClient::StartHooks hooks;
+        hooks.useQcloud = [&] { return c.useQcloud; };
+        hooks.tutorialRunning = [&] { return c.tutorial; };
+        EXPECT_EQ(ProfileStoreClient::shouldMergeAtStart(c.reply, hooks), c.merges);
+    }
+    // The merge it starts: pending with the reply, then the open request after the pause.
+    auto clock = std::make_shared<PauseClock>();
+    Reports r;
+    const auto merge = ProfileStoreClient::mergeAtStartAction(QVariantMap{{"Tag", "open"}}, 2, clock);
+    EXPECT_EQ(merge->type(), ProfileActionType::MergeCloudProfile);
+    dynamic_cast<const qv::redux::PromiseAction&>(*merge).promise()(
+        [&](const QVariant& v) { r.add("pending " + text(v)); },
+        [&](const QVariant& v) { r.add("fulfilled " + text(v)); }, [&](const QVariant&) {});
+    EXPECT_EQ(r.waitFor(2), QStringList({"pending reply:open", "fulfilled 2"}));
+}

@@ -6,6 +6,7 @@
 #include "qv/profiles/Vocabulary.h"
 
 #include "qv/defaults/Defaults.h"
+#include "qv/launch/Launch.h"
 #include "qv/plist/QtPlist.h"
 #include "qv/strings/LocalizedString.h"
 
@@ -275,4 +276,33 @@ TEST(Queries, SwitchTitleNamesTheServiceOfTheDestination) {
         const QString expected = service.isEmpty() ? QString() : QString(format).replace("%@", service);
         EXPECT_EQ(QVProfileCommon::getSwitchTitle(object), expected) << destination;
     }
+}
+
+TEST(SystemQueries, TheWifiNameComesFromTheProviderAndTheToolsMustBeInstalled) {
+    struct Fake : WifiNetworkProvider {
+        QString name;
+        QString currentSsid() const override { return name; }
+    };
+    auto fake = std::make_shared<Fake>();
+    WifiNetworkProvider::setShared(fake);
+    for (const auto& [given, shown] : std::vector<std::pair<QString, QString>>{
+             {"Office 5G", "Office 5G"}, {"  \tHome net \t", "Home net"}, {"", ""}}) {
+        fake->name = given;
+        EXPECT_EQ(QVProfileCommon::getOS15SSIDByCommand(), shown);
+    }
+    WifiNetworkProvider::setShared(nullptr);
+
+    // A tool the registry does not know, and the wizard, which has no helper here.
+    qv::launch::Registry::shared().clear();
+    EXPECT_FALSE(QVProfileCommon::launchAppForNP(1, {"-a"}));
+    EXPECT_FALSE(QVProfileCommon::launchAppForNP(0, {}));
+    EXPECT_FALSE(QVProfileCommon::appProcessIdentifierForNP());
+    // An installed tool starts with the mode as its arguments.
+    qv::launch::Program tool;
+    tool.bundleId = QVProfileCommon::helperBundleIdForNP(2);
+    tool.executable = "/bin/true";
+    qv::launch::Registry::shared().setProgram(tool);
+    EXPECT_TRUE(QVProfileCommon::launchAppForNP(2, {"--check"}));
+    EXPECT_TRUE(QVProfileCommon::appProcessIdentifierForNP());
+    qv::launch::Registry::shared().clear();
 }

@@ -4,6 +4,7 @@
 #include "qv/preferences/state/ScannerTypes.h"
 #include "qv/profiles/ManagementCodes.h"
 #include "qv/profiles/main/QVTaskController.h"
+#include "qv/profiles/store/ProfileActionCreator.h"
 #include "qv/profiles/store/ProfileStore.h"
 #include "qv/profiles/store/QVProfileCommon.h"
 
@@ -16,6 +17,7 @@
 
 namespace qv::preferences {
 
+using qv::profiles::ProfileCommonActionCreator;
 using qv::profiles::QVDevice;
 using qv::profiles::QVSelectDevice;
 using qv::profiles::WndActionError;
@@ -365,6 +367,9 @@ ProfileReduction PreferencesMainReducer::handleAction(const StateTree& state, co
         if (!qv::profiles::comSettingFrom(payload)) break;
         tree = editSlice(std::move(tree),
                          [&](QVariantMap& s) { s.insert(key(PREFERENCESINFO_KEY_COMMON), payload); });
+        // The profile windows follow the new settings.
+        tree = ProfileCommonActionCreator::updateCommonStateForComSetting(
+            std::move(tree), *qv::profiles::comSettingFrom(payload));
         break;
     case T::saveData:
         if (fulfilled) {
@@ -373,10 +378,13 @@ ProfileReduction PreferencesMainReducer::handleAction(const StateTree& state, co
             const QVariant& reply = parts[0];
             const QVariant& mode = parts[2];
             const auto code = replyCode(reply);
-            if (code && isSuccessCode(*code) && qv::profiles::comSettingFrom(parts[1]))
+            if (code && isSuccessCode(*code) && qv::profiles::comSettingFrom(parts[1])) {
                 tree = editSlice(std::move(tree), [&](QVariantMap& s) {
                     s.insert(key(PREFERENCESINFO_KEY_COMMON), parts[1]);
                 });
+                tree = ProfileCommonActionCreator::updateCommonStateForComSetting(
+                    std::move(tree), *qv::profiles::comSettingFrom(parts[1]));
+            }
             if (!code) break;
             // The error is logged by its code only: the record holds user and account names.
             if (*code != 0) QVLOG_ERROR("preference save data error:%lld", static_cast<long long>(*code));
@@ -507,6 +515,8 @@ ProfileReduction PreferencesMainReducer::handleAction(const StateTree& state, co
                 break;
             }
             post(QVDeleteDevice, {});
+            tree = ProfileCommonActionCreator::updateStateForDeviceSetting(
+                std::move(tree), *devices, select.value<QVSelectDevice>(), *profiles);
             tree = editSlice(std::move(tree), [&](QVariantMap& s) {
                 auto own = qv::profiles::devicesFrom(s.value(key(PREFERENCESINFO_KEY_DEVICES)));
                 const QVariant active = s.value(key(PREFERENCESINFO_KEY_ACTIVATE_DEVICE));
@@ -667,6 +677,9 @@ ProfileReduction PreferencesMainReducer::handleAction(const StateTree& state, co
                 setCommon(s, PREFERENCESINFO_KEY_COMMON);
                 if (profiles.isValid()) s.insert(key(PREFERENCESINFO_KEY_PROFILES), profiles);
             });
+            if (profiles.isValid() && *code == 0)
+                tree = ProfileCommonActionCreator::updateCommonStateForPreferencesProfiles(
+                    std::move(tree), *qv::profiles::profilesFrom(profiles));
             if (sync) {
                 const QString common = QString::fromLatin1(qv::profiles::kProfileCommonKey);
                 if (tree.value(common).typeId() == QMetaType::QVariantMap) {

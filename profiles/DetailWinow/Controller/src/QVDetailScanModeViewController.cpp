@@ -55,9 +55,6 @@ QString normalisedFirmware(const QString& code) {
 }
 } // namespace
 
-ScanModeSheetWindowController::ScanModeSheetWindowController(QObject* parent)
-    : QVDetailSheetWndController(QStringLiteral("ScanModeSheetWindowController"), 2, parent) {}
-
 QVDetailScanModeViewController::QVDetailScanModeViewController(QWidget* parent)
     : QVProfileBaseViewController(parent), geometry_(this) {
     setObjectName(QStringLiteral("QVDetailScanModeViewController"));

@@ -5,20 +5,31 @@
 #include "qv/profiles/ControlSetting.h"
 #include "qv/profiles/LocalizedString.h"
 #include "qv/profiles/Lookups.h"
+#include "qv/profiles/PopupFillers.h"
+#include "qv/profiles/ProfileMethods.h"
 #include "qv/profiles/TextFormatters.h"
+#include "qv/profiles/Vocabulary.h"
 #include "qv/profiles/detail/DetailWindowReducer.h"
 #include "qv/profiles/detail/QVDetailFileFormatViewController.h"
 #include "qv/profiles/detail/QVDetailFileNameViewController.h"
 #include "qv/profiles/detail/QVDetailOtherSettingsWndController.h"
+#include "qv/profiles/main/QVHelp.h"
 #include "qv/profiles/settingform/FormAlerts.h"
 #include "qv/profiles/store/ProfileCommonTypes.h"
 #include "qv/profiles/store/ProfileStore.h"
+#include "qv/profiles/store/QVProfileCommon.h"
 
 #include "QVLog/QVLog.h"
+#include "dazu/common/UI/QVButtons.h"
 
+#include <QComboBox>
 #include <QEvent>
+#include <QFrame>
 #include <QHBoxLayout>
+#include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QShortcut>
 #include <QTabWidget>
@@ -43,6 +54,27 @@ void dispatchToProfileStore(const qv::redux::ActionPtr& action) {
         QV_LOG_ERROR(QStringLiteral("detail window: dispatch failed"));
     }
 }
+
+constexpr qint64 kEnglishPackageNotExist = 9, kBasePackageError = 10, kLanguagePackageError = 11,
+                 kBaseAndLanguagePackageError = 12, kExcellentResolutionsAndLongPage = 43,
+                 kOfficeFileFormatChange = 45;
+
+qint64 val(const ControlPtr& c) {
+    return c ? c->value : 0;
+}
+
+// The raw values of the setting errors (counted from 1) and of the interface errors.
+bool isSettingError(qint64 raw) {
+    return raw >= 1 && raw <= 54;
+}
+
+void fill(QWidget* w, const QColor& c) {
+    if (!w) return;
+    QPalette p = w->palette();
+    p.setColor(QPalette::Window, c);
+    w->setPalette(p);
+    w->setAutoFillBackground(true);
+}
 } // namespace
 
 QVDetailSettingsWndController::QVDetailSettingsWndController(QObject* parent)
@@ -52,6 +84,25 @@ void QVDetailSettingsWndController::buildWindow() {
     QWidget* w = loadWindow();
     if (tabView_) return;
     w->setWindowTitle(text("IDS_TITLE_DETAIL_WND"));
+    headView_ = new QFrame(w);
+    headView_->setObjectName(QStringLiteral("headView"));
+    labelDocType_ = new QLabel(text("IDS_TITLE_DOCTYPE"), headView_);
+    labelDocType_->setObjectName(QStringLiteral("labelDocType"));
+    popDocType_ = new QComboBox(headView_);
+    popDocType_->setObjectName(QStringLiteral("popDocType"));
+    popDocType_->setMinimumWidth(160);
+    txtDocType_ = new QLabel(headView_);
+    txtDocType_->setObjectName(QStringLiteral("txtDocType"));
+    txtDocType_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    txtDocType_->hide();
+    auto* head = new QHBoxLayout(headView_);
+    head->setSpacing(5);
+    head->addWidget(labelDocType_);
+    head->addWidget(popDocType_);
+    head->addWidget(txtDocType_);
+    head->addStretch();
+    connect(popDocType_, &QComboBox::activated, this, [this](int) { docTypeAction(); });
+
     tabView_ = new QTabWidget(w);
     tabView_->setObjectName(QStringLiteral("tabView"));
     const QString fileNameTitle =
@@ -63,25 +114,56 @@ void QVDetailSettingsWndController::buildWindow() {
     fileFormatPane_ = new QVDetailFileFormatViewController(tabView_);
     tabView_->addTab(fileFormatPane_, text("IDS_TITLE_FILE_FORMAT"));
     tabView_->addTab(new QWidget(tabView_), text("IDS_TITLE_FILE_SIZE"));
-    btnOK_ = new QPushButton(text("IDS_TITLE_OK"), w);
+
+    footView_ = new QFrame(w);
+    footView_->setObjectName(QStringLiteral("footView"));
+    btnHelp_ = new QPushButton(QStringLiteral("?"), footView_);
+    btnHelp_->setObjectName(QStringLiteral("btnHelp"));
+    btnHelp_->setFixedSize(25, 25);
+    btnHelp_->setToolTip(text("IDS_TOOLTIP_BTNHELP"));
+    btnOK_ = new QPushButton(text("IDS_TITLE_OK"), footView_);
     btnOK_->setObjectName(QStringLiteral("btnOK"));
-    btnCancel_ = new QPushButton(text("IDS_TITLE_CANCEL"), w);
+    btnCancel_ = new QPushButton(text("IDS_TITLE_CANCEL"), footView_);
     btnCancel_->setObjectName(QStringLiteral("btnCancel"));
     btnOK_->setDefault(true);
     connect(btnOK_, &QPushButton::clicked, this, &QVDetailSettingsWndController::wndOkButtonAction);
     connect(btnCancel_, &QPushButton::clicked, this, &QVDetailSettingsWndController::cancelAction);
-    auto* buttons = new QHBoxLayout;
+    connect(btnHelp_, &QPushButton::clicked, this, &QVDetailSettingsWndController::helpAction);
+    auto* buttons = new QHBoxLayout(footView_);
+    buttons->addWidget(btnHelp_);
     buttons->addStretch();
     buttons->addWidget(btnCancel_);
     buttons->addWidget(btnOK_);
     auto* column = new QVBoxLayout(w);
-    column->addWidget(tabView_);
-    column->addLayout(buttons);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(headView_);
+    auto* body = new QVBoxLayout;
+    body->setContentsMargins(8, 0, 8, 8);
+    body->addWidget(tabView_);
+    column->addLayout(body, 1);
+    column->addWidget(footView_);
     if (isArabicY()) w->setLayoutDirection(Qt::RightToLeft);
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), w);
     connect(escape, &QShortcut::activated, this, &QVDetailSettingsWndController::cancelAction);
     w->installEventFilter(this);
+    doThemeChange();
+    qv::appkit::addObserverForThemeChange(this);
     windowDidLoad();
+}
+
+void QVDetailSettingsWndController::doThemeChange() {
+    QWidget* w = window();
+    if (!w || !headView_) return;
+    const bool dark = qv::appkit::isDarkModeOC();
+    fill(w, dark ? QColor(30, 32, 34) : QColor(Qt::white));
+    fill(headView_, dark ? QColor(30, 32, 34) : QColor(Qt::white));
+    fill(footView_, dark ? qv::dazu::grey(68) : qv::dazu::grey(241));
+    if (fileFormatPane_ && fileFormatPane_->labelchkSearchPDFDesc) {
+        QPalette p = fileFormatPane_->labelchkSearchPDFDesc->palette();
+        p.setColor(QPalette::WindowText, dark ? qv::dazu::grey(163) : qv::dazu::grey(102));
+        fileFormatPane_->labelchkSearchPDFDesc->setPalette(p);
+    }
 }
 
 void QVDetailSettingsWndController::registerReducer() {
@@ -99,14 +181,73 @@ void QVDetailSettingsWndController::prepareShowWindow(const QVariant& param) {
     if (type != QMetaType::Int && type != QMetaType::LongLong) return;
     viewID_ = param.toLongLong();
     if (isArabicY()) viewID_ = viewID_ == 0 ? 3 : viewID_ == 1 ? 2 : viewID_;
+
+    // Each opening checks the language package of the shown type once more, on the slice that the
+    // opener has just seeded.
+    isEndShowMsg_ = false;
+    isUpdate_ = false;
+    lagError_ = 0;
+    DetailProfileState seeded = state_;
+    if (const auto store = ProfileStore::shared())
+        if (const auto tree = store->currentState()) {
+            const QVariant slice = tree->value(kDetailWindowSlice);
+            if (slice.userType() == qMetaTypeId<DetailProfileState>())
+                seeded = slice.value<DetailProfileState>();
+        }
+    const auto seededDetail =
+        seeded.displayObject ? findDetail(seeded.displayObject->DocDetails, QString::number(seeded.docType))
+                             : nullptr;
+    if (seededDetail) checkLanguagePackage(*seeded.displayObject, *seededDetail, seeded.docType);
+
     const auto select = [this] {
         if (tabView_ && viewID_ >= 0 && viewID_ < tabView_->count()) tabView_->setCurrentIndex(int(viewID_));
         if (btnOK_) btnOK_->setFocus();
     };
-    if (!wasLoaded)
+    if (!wasLoaded) {
         select();
-    else
-        QTimer::singleShot(0, this, select);
+        return;
+    }
+    QTimer::singleShot(0, this, [this, select, seededDetail] {
+        select();
+        if (seededDetail && val(seededDetail->FileNamingMethod) == 2) setFileNameFormatter(*seededDetail, -1);
+        // Once the window is on screen every listener draws the slice as it stands.
+        QTimer::singleShot(100, this, [this] { redrawFromStore(); });
+    });
+}
+
+void QVDetailSettingsWndController::setFileNameFormatter(const QVDisplayModeDetail& detail, qint64 docType) {
+    if (!fileNamePane_) return;
+    const qint64 format = val(detail.FileFormat);
+    const qint64 base = format >= 7 && format <= 9 ? 250 : 251;
+    fileNamePane_->setFormatter(base - val(detail.FileIndexDigits), docType);
+}
+
+void QVDetailSettingsWndController::redrawFromStore() {
+    const auto store = ProfileStore::shared();
+    const auto tree = store ? store->currentState() : std::nullopt;
+    if (!tree) return;
+    const QVariant whole = QVariant::fromValue(*tree);
+    const auto [o, n] = pickState(whole, whole);
+    handleChange(o, n);
+    for (qv::redux::QVReduxViewController* pane : std::initializer_list<qv::redux::QVReduxViewController*>{
+             fileNamePane_, scanModePane_, fileFormatPane_}) {
+        if (!pane) continue;
+        const auto [po, pn] = pane->pickState(whole, whole);
+        pane->handleChange(po, pn);
+    }
+}
+
+void QVDetailSettingsWndController::checkLanguagePackage(const QVDisplayObject& object,
+                                                         const QVDisplayModeDetail& detail, qint64 docType) {
+    lagError_ = 0;
+    const QVDestination kind = NSProfileMethods::distinguishProfileType(object);
+    if (kind == QVDestination::Destination_Service || kind == QVDestination::Destination_QVCloud ||
+        val(detail.DocType) == 4)
+        return;
+    qint64 language = val(detail.PaperLagOcr);
+    if (docType == 3) language = NSProfileMethods::transferReceiptID(language);
+    lagError_ = basePackageCheck ? basePackageCheck(language)
+                                 : NSProfileMethods::shared().doBasePakageCheck(language);
 }
 
 std::pair<QVariant, QVariant> QVDetailSettingsWndController::pickState(const QVariant& oldState,
@@ -121,28 +262,216 @@ void QVDetailSettingsWndController::updateOnMain(const QVariant&, const QVariant
     if (newValue.userType() != qMetaTypeId<DetailProfileState>()) return;
     const auto next = newValue.value<DetailProfileState>();
     // While a sheet is open only the sheet redraws.
-    if (next.sheetWndID != 0) return;
+    if (next.sheetWndID != 0 || !next.displayObject) return;
+    // A state without the shown type's detail is taken over in part and not drawn.
+    if (!findDetail(next.displayObject->DocDetails, QString::number(next.docType))) {
+        state_.profileInfo = next.profileInfo;
+        state_.displayObject = next.displayObject;
+        state_.displayObjectCopy = next.displayObjectCopy;
+        return;
+    }
     state_ = next;
-    if (!state_.displayObject) return;
     if (state_.errorData.errCode == 0) oldErrorCode_ = UIError{0, state_.errorData.errInfo};
+    windowRefresh();
+}
+
+void QVDetailSettingsWndController::windowRefresh() {
     showPendingError();
     if (tabView_) tabView_->setTabText(0, QVControlSetting::getFileNameTitle(*state_.displayObject));
+    refreshDocType();
+    languageErrorCheck();
+}
+
+void QVDetailSettingsWndController::refreshDocType() {
+    if (!popDocType_) return;
+    const QVDisplayObject& o = *state_.displayObject;
+    const auto detail = findDetail(o.DocDetails, QString::number(state_.docType));
+    if (detail && detail->DocType) QVControlSetting::setPopButton(popDocType_, *detail->DocType, true, false);
+    if (val(o.DocType) != 0) {
+        // The profile files one fixed document type: its title in place of the chooser. A profile
+        // that saves to a folder or a network folder uses the scanner's own wording.
+        const auto type = fromRaw<QVDocType>(state_.docType);
+        const qint64 destination = val(o.Destination);
+        const char* key = !type                                  ? nullptr
+                          : destination == 0 || destination == 4 ? title(*type, true)
+                                                                 : titleForAE(*type, true);
+        txtDocType_->setText(key ? text(key) : QString());
+        popDocType_->hide();
+        txtDocType_->show();
+        headView_->layout()->activate();
+        return;
+    }
+    txtDocType_->hide();
+    popDocType_->show();
+    headView_->layout()->activate();
+    for (int i = 0; i < popDocType_->count(); ++i)
+        if (itemTag(popDocType_, i) == state_.docType) popDocType_->setCurrentIndex(i);
 }
 
 void QVDetailSettingsWndController::showPendingError() {
     const UIError error = state_.errorData;
     if (error.errCode == 0 || error.errCode == oldErrorCode_.errCode) return;
     oldErrorCode_ = error;
+    if (!isSettingError(error.errCode)) return;
     QVariantList arguments;
-    for (const QString& a : error.errInfo)
-        arguments << a;
-    const auto object = state_.displayObject;
-    // Any answer goes to the reducer: the first button keeps the change, every other undoes it.
-    settingform::showSettingErrorAlert(window(), error.errCode, arguments, [object](int answer) {
-        dispatchToProfileStore(makeDetailAction(
-            DetailProfileActionTypes::ErrorChange,
-            DetailErrorChange{answer == settingform::kFirstButton, object ? object->copy() : object, false}));
+    if (error.errCode != kOfficeFileFormatChange && error.errCode != kExcellentResolutionsAndLongPage)
+        for (const QString& a : error.errInfo)
+            arguments << a;
+    QPointer<QVDetailSettingsWndController> self(this);
+    const qint64 code = error.errCode;
+    settingform::showSettingErrorAlert(window(), code, arguments, [self, code](int answer) {
+        if (!self) return;
+        if (code == kOfficeFileFormatChange)
+            self->detailOfficeFileFormatChangeCallback(answer);
+        else if (code == kExcellentResolutionsAndLongPage)
+            self->errExcellentResolutionsAndLongPageSizeScanONCallBack(answer);
+        else
+            self->cancelCallBack(answer);
     });
+}
+
+void QVDetailSettingsWndController::cancelCallBack(int response) {
+    const auto& object = state_.displayObject;
+    // The first button keeps the change, every other answer undoes it.
+    dispatchToProfileStore(makeDetailAction(
+        DetailProfileActionTypes::ErrorChange,
+        DetailErrorChange{response == settingform::kFirstButton, object ? object->copy() : object, false}));
+}
+
+void QVDetailSettingsWndController::errExcellentResolutionsAndLongPageSizeScanONCallBack(int response) {
+    const bool accepted = response == settingform::kFirstButton;
+    auto object = accepted && state_.displayObject ? state_.displayObject->copy()
+                                                   : QSharedPointer<QVDisplayObject>::create();
+    if (accepted && object->LongPageSizeScan) {
+        object->LongPageSizeScan->value = 0;
+        object->LongPageSizeScan->isEnable = object->LongPageSizeScan->canSave;
+    }
+    dispatchToProfileStore(
+        makeDetailAction(DetailProfileActionTypes::ErrorChange, DetailErrorChange{accepted, object, false}));
+}
+
+void QVDetailSettingsWndController::detailOfficeFileFormatChangeCallback(int response) {
+    if (response != settingform::kFirstButton || !state_.displayObject) {
+        dispatchToProfileStore(
+            makeDetailAction(DetailProfileActionTypes::ErrorChange,
+                             DetailErrorChange{false, QSharedPointer<QVDisplayObject>::create(), false}));
+        return;
+    }
+    // The profile moves to the document type so that it can keep an Office format: the document
+    // takes the chosen format, every other type gets back its format from before the window opened.
+    auto object = state_.displayObject->copy();
+    const auto shown = findDetail(object->DocDetails, QString::number(state_.docType));
+    const qint64 chosen = fileFormatPane_ && fileFormatPane_->curFileFormat() >= 0
+                              ? fileFormatPane_->curFileFormat()
+                          : shown ? val(shown->FileFormat)
+                                  : 0;
+    NSProfileMethods& rules = NSProfileMethods::shared();
+    if (object->DocType) object->DocType->value = 1;
+    const auto snapshot = state_.displayObjectCopy;
+    if (snapshot)
+        for (const auto& before : snapshot->DocDetails)
+            for (const auto& d : object->DocDetails) {
+                if (!d->FileFormat) continue;
+                if (val(d->DocType) == 1) {
+                    d->FileFormat->value = chosen;
+                } else if (val(d->DocType) == val(before->DocType)) {
+                    d->FileFormat->value = val(before->FileFormat);
+                    rules.updateForControlValueChange(QVControlID::kFileFormat, val(before->FileFormat),
+                                                      val(d->DocType), *object, state_.deviceType,
+                                                      state_.profileInfo);
+                }
+            }
+    rules.updateForControlValueChange(QVControlID::kFileFormat, chosen, val(object->DocType), *object,
+                                      state_.deviceType, state_.profileInfo);
+    dispatchToProfileStore(
+        makeDetailAction(DetailProfileActionTypes::ErrorChange, DetailErrorChange{true, object, true}));
+}
+
+void QVDetailSettingsWndController::languageErrorCheck() {
+    if (isEndShowMsg_ && (lagError_ == kEnglishPackageNotExist || lagError_ == kBasePackageError)) return;
+    if (!isSettingError(lagError_)) return;
+    const qint64 code = lagError_;
+    lagError_ = 0;
+    // What the message changes goes to the reducer with the answer, on a copy.
+    auto object = state_.displayObject->copy();
+    const auto detail = findDetail(object->DocDetails, QString::number(state_.docType));
+    bool changed = false;
+    if (code == kEnglishPackageNotExist) {
+        if (detail && detail->PaperLagOcr) detail->PaperLagOcr->isEnable = false;
+        changed = true;
+        isEndShowMsg_ = true;
+    } else if (code == kBasePackageError) {
+        isUpdate_ = true;
+        isEndShowMsg_ = true;
+    } else if (code == kLanguagePackageError) {
+        if (detail && detail->PaperLagOcr)
+            detail->PaperLagOcr->value = NSProfileMethods::shared().getDefaultLagOCR(state_.docType);
+        changed = true;
+    } else if (code == kBaseAndLanguagePackageError) {
+        isUpdate_ = true;
+        isEndShowMsg_ = true;
+        if (detail && detail->PaperLagOcr) detail->PaperLagOcr->value = state_.docType == 3 ? 1000 : 99;
+        changed = true;
+    }
+    QPointer<QVDetailSettingsWndController> self(this);
+    settingform::showSettingErrorAlert(window(), code, {}, [self, object, changed](int answer) {
+        if (!self) return;
+        const bool first = answer == settingform::kFirstButton;
+        if (first && self->isUpdate_) settingform::launchOnlineUpdater();
+        // A language the message replaced stays replaced whatever the answer.
+        dispatchToProfileStore(makeDetailAction(DetailProfileActionTypes::LanguageError,
+                                                DetailLanguageError{first || changed, object}));
+    });
+}
+
+void QVDetailSettingsWndController::docTypeAction() {
+    if (!popDocType_ || !state_.displayObject) return;
+    const qint64 tag = itemTag(popDocType_, popDocType_->currentIndex());
+    const auto shown = findDetail(state_.displayObject->DocDetails, QString::number(state_.docType));
+    const qint64 shownType = shown ? val(shown->DocType) : state_.docType;
+    if (tag == shownType) return;
+    QWidget* focus = window() ? window()->focusWidget() : nullptr;
+    if (focus && focus != btnOK_ && focus != btnCancel_ && focus != popDocType_ && window())
+        window()->setFocus();
+    if (paneShowsState()) fileNamePane_->setFileNameString();
+    const auto back = [this, shownType] {
+        for (int i = 0; i < popDocType_->count(); ++i)
+            if (itemTag(popDocType_, i) == shownType) popDocType_->setCurrentIndex(i);
+    };
+    if (shown && shown->FileNameHead) {
+        const qint64 result = QVControlSetting::isCharValid(*shown->FileNameHead);
+        if (result != 0) {
+            back();
+            settingform::showUIErrorAlert(
+                window(), result, {QVControlSetting::getFileNameTitle(*state_.displayObject)}, [](int) {});
+            return;
+        }
+    }
+    const auto object = state_.displayObject->copy();
+    dispatchToProfileStore(
+        makeDetailAction(DetailProfileActionTypes::DoctypeChange, DetailDoctypeChange{tag, object}));
+    const auto next = findDetail(object->DocDetails, QString::number(tag));
+    if (!next) return;
+    setFileNameFormatter(*next, tag);
+    isUpdate_ = false;
+    // The message, if any, shows when the change redraws the window.
+    checkLanguagePackage(*object, *next, tag);
+}
+
+void QVDetailSettingsWndController::helpAction() {
+    QVHelp::openURLInBrowser(state_.deviceType, QStringLiteral("ope_screen_advanced_setting"), 0, false,
+                             QString(), QString());
+}
+
+bool QVDetailSettingsWndController::alertShowHelp(const QString& topic, const QString& detailId) {
+    const auto common = QVProfileCommon::getCommonState();
+    const QVariant device = common ? common->value(QStringLiteral("SelectDevice")) : QVariant();
+    if (device.userType() != qMetaTypeId<QVDevice>()) {
+        QV_LOG_ERROR(QStringLiteral("alertShowHelp error!"));
+        return false;
+    }
+    QVHelp::openURLInBrowser(device.value<QVDevice>().DeviceType, topic, 0, false, detailId, QString());
+    return true;
 }
 
 bool QVDetailSettingsWndController::fileNameCheck() {
@@ -162,8 +491,14 @@ bool QVDetailSettingsWndController::fileNameCheck() {
     if (result == 0) return true;
     if (result == kInvalidLimitEmpty || (!networkFolder && result == kInvalidLimitChar))
         settingform::showUIErrorAlert(window(), result, titled, [](int) {});
-    else if (networkFolder && result == kInvalidLimitCharForNP)
-        settingform::showUIErrorAlert(window(), result, {}, [](int) {});
+    else if (networkFolder && result == kInvalidLimitCharForNP) {
+        QPointer<QVDetailSettingsWndController> self(this);
+        settingform::showUIErrorAlertWithHelp(
+            window(), result, {}, [](int) {},
+            [self](const QString& topic, const QString& detailId) {
+                if (self) self->alertShowHelp(topic, detailId);
+            });
+    }
     return false;
 }
 

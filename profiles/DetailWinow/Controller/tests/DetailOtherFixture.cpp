@@ -67,6 +67,7 @@ int HoldingPresenter::runModal(const qv::appkit::Alert& alert) {
 }
 void HoldingPresenter::showSheet(QWidget*, const qv::appkit::Alert& alert, std::function<void(int)> done) {
     keys << alert.key;
+    accessories << alert.accessory;
     pending << std::move(done);
 }
 void HoldingPresenter::showApplicationModal(QWidget*, const qv::appkit::Alert& alert,

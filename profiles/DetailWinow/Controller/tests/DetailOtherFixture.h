@@ -15,6 +15,7 @@
 
 #include <QComboBox>
 #include <QList>
+#include <QPointer>
 
 #include <functional>
 #include <mutex>
@@ -45,6 +46,8 @@ public:
 // Keeps each alert (by its message key) until answer() is called.
 struct HoldingPresenter : qv::appkit::AlertPresenter {
     QStringList keys;
+    // The view shown below each sheet's text, when it has one.
+    QList<QPointer<QWidget>> accessories;
     QList<std::function<void(int)>> pending;
     int runModal(const qv::appkit::Alert& alert) override;
     void showSheet(QWidget*, const qv::appkit::Alert& alert, std::function<void(int)> done) override;

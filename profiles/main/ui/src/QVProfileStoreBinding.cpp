@@ -110,10 +110,28 @@ QVProfileStoreBinding::QVProfileStoreBinding(QVProfileHost& host, QVTaskControll
                 [errorHandler](const QVXPCError& error) { errorHandler(qint64(error.code)); });
         },
         [] { waitForResident(qv::Clock::shared()); });
+    ProfileStoreClient::StartHooks hooks;
+    hooks.postNotification = [](const QString& name, const QVariantMap& info) {
+        qv::NotificationCenter::defaultCenter().post(name, nullptr, info);
+    };
+    hooks.useQcloud = [&host] { return host.useQcloud(); };
+    hooks.tutorialRunning = [&host] { return host.tutorialSwitch(); };
+    hooks.startMerge = [](const QVariantMap& reply, qint64 openRequest) {
+        const auto store = ProfileStore::shared();
+        if (!store) return;
+        try {
+            store->dispatch(ProfileStoreClient::mergeAtStartAction(reply, openRequest, qv::Clock::shared()));
+        } catch (...) {
+            QVLOG_ERROR("the cloud merge after the profile windows' start did not start");
+        }
+    };
+    store_->setStartHooks(std::move(hooks));
+    ProfileStoreClient::setUseQcloud([&host] { return host.useQcloud(); });
     gate_->controller = controller_.get();
 }
 
 QVProfileStoreBinding::~QVProfileStoreBinding() {
+    ProfileStoreClient::setUseQcloud(nullptr);
     controller_.reset();
     ProfileStore::setFilterHost(nullptr);
 }

@@ -75,7 +75,14 @@ public:
     // Hands merged profiles and scanners to the scan daemon, which keeps them.
     virtual void saveAllForQCloud(const QList<QVProfile>& /*profiles*/, const QList<QVDevice>& /*devices*/,
                                   const std::optional<QVComSetting>& /*common*/) {}
+    // A copied profile's settings folder takes the source's files (the suite's AppSettings folder).
+    virtual void copyAppSettingsFolder(const QString& from, const QString& to);
 };
+
+// Copies the files of settings folder `from` into `to` under `root`, keeping files `to` already
+// has; both must be five-digit folder names. False (and logged) when the source is missing or a
+// copy fails.
+bool copyAppSettingsFiles(const QString& root, const QString& from, const QString& to);
 
 class ProfileCommonReducer {
 public:
@@ -135,6 +142,32 @@ public:
     // for it; code 5 marks it disconnected first, any other code but 0 is reported and changes nothing.
     qv::redux::StateDict changedDevice(qv::redux::StateDict tree, const QVariant& payload,
                                        QList<ProfileEffect>& effects) const;
+    // ---- the daemon's answers to saves and scans (ProfileSaveResults.cpp); payloads are lists:
+    // apply edit (code, common data, display object); copy (code, common data, (copy, source));
+    // cloud save (code, common data, display object, window); import (code, common data, from-scan);
+    // scanner choice (code, common data, current-profile-changed); scan (code, profile); new profiles
+    // (profiles, selected scanner, scanners, window); conversion (scanners, profiles, settings).
+    qv::redux::StateDict updateCommonStateForApplyEdit(qv::redux::StateDict tree, const QVariant& payload,
+                                                       QList<ProfileEffect>& effects) const;
+    qv::redux::StateDict updateCommonStateForCopyProfile(qv::redux::StateDict tree, const QVariant& payload,
+                                                         QList<ProfileEffect>& effects) const;
+    qv::redux::StateDict updateCommonStateForSaveToQCloud(qv::redux::StateDict tree, const QVariant& payload,
+                                                          QList<ProfileEffect>& effects) const;
+    qv::redux::StateDict updateCommonStateForImpProfile(qv::redux::StateDict tree, const QVariant& payload,
+                                                        QList<ProfileEffect>& effects) const;
+    qv::redux::StateDict errorForImpProfile(qv::redux::StateDict tree, const QVariant& error,
+                                            QList<ProfileEffect>& effects) const;
+    // The code a rejected import reports: the error's own, else the import failure's.
+    static qint64 importRejectionCode(const QVariant& error);
+    qv::redux::StateDict updateCommonStateForSaveScan(qv::redux::StateDict tree, const QVariant& payload,
+                                                      QList<ProfileEffect>& effects) const;
+    qv::redux::StateDict updateCommonStateForDoScan(qv::redux::StateDict tree, const QVariant& payload,
+                                                    QList<ProfileEffect>& effects) const;
+    static qv::redux::StateDict updateCommonStateForNewProfile(qv::redux::StateDict tree,
+                                                               const QVariant& payload);
+    qv::redux::StateDict updateForConvert(qv::redux::StateDict tree, const QVariant& payload,
+                                          QList<ProfileEffect>& effects) const;
+
     // Result codes of a save: folded into the state; folded with the sync warning.
     static bool isAcceptedCode(qint64 code);
     static bool isAcceptedWithWarning(qint64 code);
@@ -143,6 +176,8 @@ public:
     static qint64 cloudScannerType(qint64 deviceType);
 
 private:
+    void postSyncWarning(qint64 code, QList<ProfileEffect>& effects) const;
+    void postNotice(const QString& name, const QVariantMap& info, QList<ProfileEffect>& effects) const;
     // Whether the current user made a profile, over the tree being reduced and the cloud account.
     std::function<bool(const QString&, qint64)> ownerCheck(const qv::redux::StateDict& tree) const;
 

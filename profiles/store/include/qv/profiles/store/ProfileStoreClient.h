@@ -49,16 +49,42 @@ public:
     // The windows' start-up action: it waits for the daemon (`waitForDaemon`, bounded by its owner),
     // asks it once at a time, and reports the reply pending, then, half a second later on `clock`,
     // fulfilled with the open request; a reply with an error code and a failed request reject.
+    // What the start-up does after a good reply: the menu variant posts its notification, the home
+    // variant starts the cloud merge of a cloud-capable scanner when no window is current, the cloud
+    // is in use and the tutorial does not run.
+    struct StartHooks {
+        std::function<void(const QString& name, const QVariantMap& info)> postNotification;
+        std::function<bool()> useQcloud;
+        std::function<bool()> tutorialRunning;
+        std::function<void(const QVariantMap& reply, qint64 openRequest)> startMerge;
+    };
     static qv::redux::ActionPtr initAction(qint64 openRequest, ProfileOpen profileOpen,
                                            std::function<void()> waitForDaemon,
-                                           std::shared_ptr<qv::Clock> clock);
+                                           std::shared_ptr<qv::Clock> clock, StartHooks hooks = {});
+    // The same from the menu: its own one-at-a-time flag, no merge, and 100 ms after the reply
+    // "EidtOrAddFromMenuLaunchNotification" with {"openID": the open request}.
+    static qv::redux::ActionPtr initActionForMenu(qint64 openRequest, ProfileOpen profileOpen,
+                                                  std::function<void()> waitForDaemon,
+                                                  std::shared_ptr<qv::Clock> clock, StartHooks hooks = {});
+    static bool shouldMergeAtStart(const QVariantMap& reply, const StartHooks& hooks);
+    // The merge the start-up starts: pending with the reply, then half a second later fulfilled with
+    // the open request, which the reducer takes as the scan window's opening merge.
+    static qv::redux::ActionPtr mergeAtStartAction(const QVariantMap& reply, qint64 openRequest,
+                                                   std::shared_ptr<qv::Clock> clock);
     // The reply of the daemon's profile open as entries of the common slice (with "Error Code").
     static QVariantMap profileOpenState(const ProfileOpenResult& reply);
     // With a daemon request set, the controller's start-up actions ask the daemon.
     void setProfileOpen(ProfileOpen profileOpen, std::function<void()> waitForDaemon);
+    void setStartHooks(StartHooks hooks) { startHooks_ = std::move(hooks); }
+    // Whether the cloud is in use, for the profile actions' follow-ups (none: it is not).
+    static void setUseQcloud(std::function<bool()> useQcloud);
 
 private:
+    static qv::redux::ActionPtr startAction(bool fromMenu, qint64 openRequest, ProfileOpen profileOpen,
+                                            std::function<void()> waitForDaemon,
+                                            std::shared_ptr<qv::Clock> clock, StartHooks hooks);
     struct Pending;
+    StartHooks startHooks_;
     std::shared_ptr<ProfileReducerEnvironment> env_;
     std::shared_ptr<Pending> pending_;
     ProfileOpen profileOpen_;

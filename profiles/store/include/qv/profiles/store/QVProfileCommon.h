@@ -15,7 +15,10 @@
 
 #include "QVReduxKit/Store.h"
 
+#include <memory>
 #include <optional>
+
+#include <sys/types.h>
 #include <utility>
 
 namespace qv::profiles {
@@ -33,6 +36,15 @@ std::optional<QList<QVTemplateType>> templateGroupsFrom(const QVariant& value);
 
 class QVDisplayObject;
 enum class Languages; // qv/profiles/Vocabulary.h
+
+// Who tells the Wi-Fi network's name: NetworkManager unless another is set (tests).
+class WifiNetworkProvider {
+public:
+    virtual ~WifiNetworkProvider() = default;
+    virtual QString currentSsid() const = 0;
+    static std::shared_ptr<WifiNetworkProvider> shared();
+    static void setShared(std::shared_ptr<WifiNetworkProvider> provider);
+};
 
 class QVProfileCommon {
 public:
@@ -151,6 +163,14 @@ public:
     // mount): "smb://server/share/..." without the user name; the folder itself when it lies on
     // another network volume or its share cannot be read; "" for a folder on no network volume.
     static QString getFolderPathByVolumes(const QString& folderPath);
+    // The name of the Wi-Fi network this computer is joined to, "" when none (SystemQueries.cpp).
+    static QString getOS15SSIDByCommand();
+    // Starts the Wi-Fi set-up tool (1) or the firmware update tool (2) with `mode` as its arguments:
+    // false, logged, when it is not installed or does not start. Its process is then the one
+    // `appProcessIdentifierForNP` answers, for the windows that wait for it to end.
+    static bool launchAppForNP(qint64 appType, const QStringList& mode);
+    static QString helperBundleIdForNP(qint64 appType);
+    static std::optional<pid_t> appProcessIdentifierForNP();
 
     // ---- AI profile ----
     // A new, unsaved profile from the AI template (type 6, id 52) of the state's templates, else of

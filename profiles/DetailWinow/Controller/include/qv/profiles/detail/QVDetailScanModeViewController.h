@@ -10,6 +10,7 @@
 #include "qv/profiles/Profile.h"
 #include "qv/profiles/detail/DetailSheets.h"
 #include "qv/profiles/detail/PaneGeometry.h"
+#include "qv/profiles/detail/ScanModeSheetWindowController.h"
 #include "qv/profiles/store/QVProfileBaseControllers.h"
 #include "qv/profiles/store/WindowStates.h"
 
@@ -26,19 +27,6 @@ class QVColorButton;
 }
 
 namespace qv::profiles {
-
-// The scan-option sheet (sheet 2) behind the pane's option button. It has no window here, so the
-// button opens nothing.
-class ScanModeSheetWindowController : public QVDetailSheetWndController {
-    Q_OBJECT
-public:
-    explicit ScanModeSheetWindowController(QObject* parent = nullptr);
-    QWidget* sheetWindow() override { return nullptr; }
-
-protected:
-    void buildWindow(QWidget*) override {}
-    void cancelAction() override {}
-};
 
 class QVDetailScanModeViewController : public QVProfileBaseViewController {
     Q_OBJECT

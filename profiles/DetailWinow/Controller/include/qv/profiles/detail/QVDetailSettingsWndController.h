@@ -1,14 +1,23 @@
 #pragma once
 
 // The detail-settings window: the file-name, scan-mode, file-format and file-size settings of one
-// document type in four tabs, with OK and Cancel. It works on the "DetailWindow" slice, registers the
-// slice's reducer when it loads, and hands the edited object back to its opener through the common
-// window action (OK: save, Cancel and the close button: close).
+// document type in four tabs under a document-type chooser, with Help, OK and Cancel. It works on the
+// "DetailWindow" slice, registers the slice's reducer when it loads, and hands the edited object back
+// to its opener through the common window action (OK: save, Cancel and the close button: close). It
+// shows the setting errors the reducer leaves in the slice and warns when the OCR language of the
+// shown document type lacks its language package.
 
 #include "qv/profiles/detail/DetailWindowsInstall.h"
 #include "qv/profiles/main/QVProfileWindows.h"
 #include "qv/profiles/store/WindowStates.h"
 
+#include "qv/appkit/Appearance.h"
+
+#include <functional>
+
+class QComboBox;
+class QFrame;
+class QLabel;
 class QPushButton;
 class QTabWidget;
 
@@ -20,7 +29,7 @@ class QVDetailFileNameViewController;
 
 namespace qv::profiles {
 
-class QVDetailSettingsWndController : public QVDetailWndController {
+class QVDetailSettingsWndController : public QVDetailWndController, public qv::appkit::ThemeObserver {
     Q_OBJECT
 public:
     explicit QVDetailSettingsWndController(QObject* parent = nullptr);
@@ -38,12 +47,24 @@ public:
     // The slice as the window last took it over.
     const DetailProfileState& shownState() const { return state_; }
 
+    QComboBox* docTypePopUp() const { return popDocType_; }
+    QLabel* docTypeText() const { return txtDocType_; }
+    QLabel* docTypeLabel() const { return labelDocType_; }
+    QPushButton* helpButton() const { return btnHelp_; }
+
+    // The chooser: shows another document type after the shown one's file name passed its check.
+    void docTypeAction();
     // Checks the file name and, when it passes, hands the edited object to the opener.
     void wndOkButtonAction();
     // Cancel, Escape and the window's close button: the opener gets the copy back.
     void cancelAction();
+    // The help page of the detail settings for the shown scanner.
+    void helpAction();
+    // The help button of a message: the message's page for the selected scanner.
+    bool alertShowHelp(const QString& topic, const QString& detailId);
     // The entry controller closes the window after the window action.
     void close() override;
+    void doThemeChange() override;
 
     std::pair<QVariant, QVariant> pickState(const QVariant& oldState, const QVariant& newState) override;
 
@@ -59,18 +80,45 @@ private:
     bool fileNameCheck();
     // Whether the file-name pane has drawn the object the window holds.
     bool paneShowsState() const;
+    void windowRefresh();
     void showPendingError();
+    void refreshDocType();
+    // The language-package check of `detail` (document type `docType` of `object`) into lagError_;
+    // none for service and cloud profiles and for photos.
+    void checkLanguagePackage(const QVDisplayObject& object, const QVDisplayModeDetail& detail,
+                              qint64 docType);
+    void languageErrorCheck();
+    // The file-name pane's limit for `detail`: 250 for the Office formats, else 251, less the digits.
+    void setFileNameFormatter(const QVDisplayModeDetail& detail, qint64 docType);
+    // Every listener of the window draws the slice as it stands, once the window is on screen.
+    void redrawFromStore();
+    // Answers of the messages.
+    void cancelCallBack(int response);
+    void errExcellentResolutionsAndLongPageSizeScanONCallBack(int response);
+    void detailOfficeFileFormatChangeCallback(int response);
 
     // The error last shown, so that an unchanged error is shown once and again after it cleared.
     UIError oldErrorCode_;
 
     qint64 viewID_ = 0;
+    // The pending result of the language-package check (a setting error's raw value; 0 none), whether
+    // the next language message may start the online updater, and whether a message that changed the
+    // language was already shown for this opening.
+    qint64 lagError_ = 0;
+    bool isUpdate_ = false;
+    bool isEndShowMsg_ = false;
     bool reducerRegistered_ = false;
     bool closing_ = false;
     QTabWidget* tabView_ = nullptr;
     QVDetailFileFormatViewController* fileFormatPane_ = nullptr;
     QVDetailScanModeViewController* scanModePane_ = nullptr;
     QVDetailFileNameViewController* fileNamePane_ = nullptr;
+    QFrame* headView_ = nullptr;
+    QFrame* footView_ = nullptr;
+    QLabel* labelDocType_ = nullptr;
+    QComboBox* popDocType_ = nullptr;
+    QLabel* txtDocType_ = nullptr;
+    QPushButton* btnHelp_ = nullptr;
     QPushButton* btnOK_ = nullptr;
     QPushButton* btnCancel_ = nullptr;
     DetailProfileState state_;
@@ -78,6 +126,8 @@ private:
 public:
     // The text the network-folder check reads; none: the file-name pane's head field.
     std::function<QString(const DetailProfileState&)> customFileNameText;
+    // The language-package check of an OCR language; the rules engine's by default.
+    std::function<qint64(qint64 lagID)> basePackageCheck;
 };
 
 } // namespace qv::profiles
