@@ -380,10 +380,17 @@ void QVHInformationBaseViewCtl::settitleeditCellReload() {
 }
 
 void QVHInformationBaseViewCtl::setSearchableDetail(const QVariant& detail) {
+    setRowDetail(QStringLiteral("IDS_CloudMetabasic_SearchablePDF"), detail);
+}
+
+void QVHInformationBaseViewCtl::updatePasswordInfo(const QVariant& detail) {
+    setRowDetail(QStringLiteral("IDS_CERTIFICATE_ENTRY_PSWEX"), detail);
+}
+
+void QVHInformationBaseViewCtl::setRowDetail(const QString& key, const QVariant& detail) {
     for (qsizetype i = 0; i < myContentArray.size(); ++i) {
         QVariantMap row = myContentArray[i].toMap();
-        if (row.value(QStringLiteral("key")).toString() != QLatin1String("IDS_CloudMetabasic_SearchablePDF"))
-            continue;
+        if (row.value(QStringLiteral("key")).toString() != key) continue;
         row.insert(QStringLiteral("detail"), detail);
         myContentArray[i] = row;
         if (tableView->numberOfRows() > i) tableView->reloadData({int(i)});
@@ -405,10 +412,46 @@ void QVHInformationBaseViewCtl::doThemeChange() {
 
 // ---- memo and date -----------------------------------------------------------------------------
 
+namespace {
+
+constexpr int kMemoRow = 0;
+constexpr int kDateRow = 1;
+constexpr int kMemoMaxLength = 256;
+
+QString memoKey(MemoDateKind kind) {
+    return QLatin1String(kind == MemoDateKind::document ? K::documentMemoKey : K::photoMemoKey);
+}
+
+QString dateKey(MemoDateKind kind) {
+    return QLatin1String(kind == MemoDateKind::document ? K::documentDateKey : K::photoDateKey);
+}
+
+QString kindKey(MemoDateKind kind) {
+    return kind == MemoDateKind::document ? QStringLiteral("Document") : QStringLiteral("Photo");
+}
+
+QString cellName(MemoDateKind kind, const char* what) {
+    return (kind == MemoDateKind::document ? QStringLiteral("doc") : QStringLiteral("photo")) +
+           QLatin1String(what);
+}
+
+// A date as the edit sends it: the picked day at midnight.
+QDateTime pickedDay(const QDate& date) {
+    return QDateTime(date, QTime(0, 0));
+}
+
+} // namespace
+
 QVHInformationMemoDateViewCtl::QVHInformationMemoDateViewCtl(MemoDateKind kind, QWidget* parent)
     : QVHMetaInfoTableBaseVC(parent), kind_(kind) {
     setObjectName(kind == MemoDateKind::document ? QStringLiteral("MetaInfo_DocVC")
                                                  : QStringLiteral("MetaInfo_PhotoVC"));
+}
+
+QVHInformationMemoDateViewCtl::~QVHInformationMemoDateViewCtl() {
+    for (ObserverToken token : observers_)
+        NotificationCenter::defaultCenter().removeObserver(token);
+    qv::appkit::removeObserverForThemeChange(this);
 }
 
 QString QVHInformationMemoDateViewCtl::headerTitle() const {
@@ -419,6 +462,19 @@ void QVHInformationMemoDateViewCtl::viewDidLoad() {
     QVHMetaInfoTableBaseVC::viewDidLoad();
     tableView->rowHeight = 24;
     tableView->clickedevent = [this](int column, int row) { tableviewClick(column, row); };
+    QPointer<QVHInformationMemoDateViewCtl> self(this);
+    // A click in the basic information ends the editing here.
+    observers_.push_back(NotificationCenter::defaultCenter().addObserver(
+        QStringLiteral("ResetMetaCell"), nullptr, [self](const Notification&) {
+            if (self && self->isViewdidshow) self->reseteditable();
+        }));
+    qv::appkit::addObserverForThemeChange(this);
+}
+
+void QVHInformationMemoDateViewCtl::doThemeChange() {
+    _dataDidCancel = true;
+    tableView->reloadData();
+    _dataDidCancel = false;
 }
 
 void QVHInformationMemoDateViewCtl::reset() {
@@ -432,10 +488,6 @@ void QVHInformationMemoDateViewCtl::reset() {
     titleCellReload = nullptr;
 }
 
-void QVHInformationMemoDateViewCtl::reseteditable() {
-    if (!_dataDidEidt) restoreStoredValues();
-}
-
 void QVHInformationMemoDateViewCtl::setdata(const QVariantList& rows, const QVHContentStatus& status,
                                             const QVariantMap& fileInfo) {
     _dataDidEidt = false;
@@ -443,112 +495,234 @@ void QVHInformationMemoDateViewCtl::setdata(const QVariantList& rows, const QVHC
     _dicFileInfo = fileInfo;
     adjustConstraint(int(rows.size()));
     myContentArray = rows;
+    // The cells going with the old rows commit nothing.
+    _dataDidCancel = true;
     reloadAndSelectItemIfNecessary();
+    _dataDidCancel = false;
 }
 
 bool QVHInformationMemoDateViewCtl::iseditable() const {
-    if (isDataSync() || syncingIn(_dicFileInfo) || getFoldertype() == kTrashFolderType) return false;
+    if (isDataSync() || syncingIn(_dicFileInfo)) return false;
     if (_contentStatus.isOCR || _contentStatus.isfeedbacking) return false;
     // A photo's own facts stay editable while the AI extraction reads the text.
     if (_contentStatus.isAIOCRExtracting && kind_ != MemoDateKind::photo) return false;
-    return !_dataDidEidt;
-}
-
-void QVHInformationMemoDateViewCtl::tableviewClick(int, int) {
-    if (titleCellReload) titleCellReload();
+    return getFoldertype() != kTrashFolderType;
 }
 
 QWidget* QVHInformationMemoDateViewCtl::viewFor(QVHMetaInfoTableView*, int column, int rowIndex) {
     if (rowIndex < 0 || rowIndex >= myContentArray.size()) return nullptr;
-    const QVariantMap row = myContentArray[rowIndex].toMap();
-    if (column == 0) return nameCell(row.value(QStringLiteral("name")).toString());
+    const QVariant rowValue = myContentArray[rowIndex];
+    if (rowValue.typeId() != QMetaType::QVariantMap) return nullptr;
+    const QVariantMap row = rowValue.toMap();
+    const QVariant nameValue = row.value(QStringLiteral("name"));
+    if (column == 0)
+        return nameValue.typeId() == QMetaType::QString ? nameCell(nameValue.toString()) : nullptr;
+    if (column != 1 || nameValue.typeId() != QMetaType::QString) return nullptr;
+    const bool document = kind_ == MemoDateKind::document;
+    const QString name = nameValue.toString();
+    const bool memoRow = name == localizedText(document ? "IDS_Metadoc_memo" : "IDS_Metaphoto_memo");
+    const bool dateRow = name == localizedText(document ? "IDS_Metadoc_date" : "IDS_Metaphoto_date");
     const QVariant detail = row.value(QStringLiteral("detail"));
-    const bool editable = iseditable();
-    const bool memoRow = rowIndex == 0;
-    const bool differs = detail.typeId() == QMetaType::Bool && !detail.toBool();
-    if (memoRow) {
-        auto* cell = new QVHMetaViewtableCellView;
-        cell->setObjectName(QStringLiteral("memocell"));
-        cell->rowKey = QLatin1String(kind_ == MemoDateKind::document ? K::documentMemoKey : K::photoMemoKey);
-        cell->settextaction();
-        const QString text = differs ? QString() : detail.toString();
-        cell->strinivalue = text;
-        cell->textField->setText(text);
-        if (differs) cell->textField->setPlaceholderText(localizedText("IDS_Meta_View_MultiSelected_Text"));
-        cell->textField->setReadOnly(!editable);
-        cell->textField->tableview = tableView;
-        cell->settext = [this](const QString&, const QString& value) { setMemo(value); };
-        cell->resttext = [this](const QString&) { restoreStoredValues(); };
+    const bool editable = iseditable() && !_dataDidEidt;
+    QPointer<QVHInformationMemoDateViewCtl> self(this);
+
+    if (detail.typeId() == QMetaType::Bool) {
+        if (detail.toBool() || (!memoRow && !dateRow)) return nullptr;
+        // The contents differ: read-only.
+        if (dateRow) _bDtIseditable = false;
+        QVHGrayCellView* cell = grayCell(localizedText("IDS_Meta_View_MultiSelected_Text"),
+                                         cellName(kind_, memoRow ? "memograycell" : "graycell"));
+        cell->textField->setToolTip(QString());
         return cell;
     }
-    auto* cell = new QVHMetaDoctableCellView;
-    cell->setObjectName(QStringLiteral("datecell"));
-    cell->rowKey = QLatin1String(kind_ == MemoDateKind::document ? K::documentDateKey : K::photoDateKey);
-    const QDateTime stored = detail.typeId() == QMetaType::QDateTime ? detail.toDateTime() : QDateTime();
-    const bool missing = differs || !stored.isValid() || stored >= metavalues::distantFuture();
-    cell->inidatevalue = missing ? QDate::currentDate() : stored.date();
-    if (missing) {
-        // Shown blank (the picker's special value shows only at its minimum); the calendar opens on today.
-        cell->_docdatevalue->setSpecialValueText(QStringLiteral(" "));
-        cell->_docdatevalue->setDate(cell->_docdatevalue->minimumDate());
-    } else {
-        cell->_docdatevalue->setDate(cell->inidatevalue);
-    }
-    cell->setEnabled(editable);
-    cell->setdocdate = [this](const QString&, const QDate& date) { setDate(date); };
-    cell->resttext = [this](const QString&) { restoreStoredValues(); };
-    const QStringList ids = _arrObjectids;
-    QPointer<QVHInformationMemoDateViewCtl> self(this);
-    cell->_docdatevalue->resign = [self, ids](const QVHDateReport& report) {
-        if (!self) return;
-        // A report of the contents shown before this fill goes to those contents.
-        const QStringList targets = report.objectIds.isEmpty() ? ids : report.objectIds;
-        if (targets == self->_arrObjectids) {
-            self->setDate(report.date);
-        } else if (!targets.isEmpty()) {
-            // The date belongs to the contents shown before: it goes to them, and this pane, which
-            // shows others now, waits for nothing.
-            const bool document = self->kind_ == MemoDateKind::document;
-            metaInfoEditSender()(
-                targets, {{document ? QStringLiteral("Document") : QStringLiteral("Photo"),
-                           QVariantMap{{QLatin1String(document ? K::documentDateKey : K::photoDateKey),
-                                        QDateTime(report.date, QTime(0, 0))}}}});
+    if (detail.typeId() == QMetaType::QString && memoRow) {
+        const QString memo = detail.toString();
+        if (!IsOnlyContentbesel) {
+            QVHGrayCellView* cell = grayCell(memo, cellName(kind_, "memograycell"));
+            cell->textField->setWordWrap(true);
+            cell->textField->setToolTip(memo);
+            return cell;
         }
-    };
-    return cell;
+        auto* cell = new QVHMetaViewMultilinetableCellView;
+        cell->setObjectName(cellName(kind_, "memocell"));
+        cell->rowKey = memoKey(kind_);
+        cell->maxLength = kMemoMaxLength;
+        cell->commitsUnchanged = true;
+        cell->strinivalue = memo;
+        cell->setText(memo);
+        cell->textField->setToolTip(memo);
+        cell->textField->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        cell->textField->setReadOnly(!editable);
+        cell->settext = [self](const QString&, const QString& text) {
+            if (self) self->setMemo(text);
+        };
+        cell->resttext = [self](const QString&) {
+            if (self) self->resettableview();
+        };
+        _memoeditCell = cell;
+        return cell;
+    }
+    if (detail.typeId() == QMetaType::QDateTime && dateRow) {
+        _bDtIseditable = true;
+        auto* cell = new QVHMetaDoctableCellView;
+        cell->setObjectName(cellName(kind_, "datecell"));
+        cell->rowKey = dateKey(kind_);
+        cell->setctrcolor(false);
+        const QDateTime stored = detail.toDateTime();
+        const bool missing = !stored.isValid() || stored >= metavalues::distantFuture();
+        // An unset date opens the calendar on today, and picking today counts as a change.
+        cell->inidatevalue = missing ? QDate::currentDate() : stored.toLocalTime().date();
+        if (missing) {
+            // Shown blank (the picker's special value shows only at its minimum).
+            cell->_docdatevalue->setSpecialValueText(QStringLiteral(" "));
+            cell->_docdatevalue->setDate(cell->_docdatevalue->minimumDate());
+        } else {
+            cell->_docdatevalue->setDate(cell->inidatevalue);
+        }
+        cell->setProperty("missingDate", missing);
+        cell->setEnabled(editable);
+        cell->setdocdate = [self](const QString&, const QDate& date) {
+            if (self) self->setDate(date);
+        };
+        cell->resttext = [self](const QString&) {
+            if (self) self->canceltableviewFordate();
+        };
+        const QStringList ids = _arrObjectids;
+        QPointer<QVHMetaDoctableCellView> picker(cell);
+        cell->_docdatevalue->resign = [self, picker, ids, kind = kind_](const QVHDateReport& report) {
+            if (!self) return;
+            // A report of the contents shown before this fill goes to those contents.
+            const QStringList targets = report.objectIds.isEmpty() ? ids : report.objectIds;
+            if (targets == self->_arrObjectids) {
+                // Only the picker the table holds now edits these contents.
+                if (picker && picker == self->_dateeditCell) self->setDate(report.date);
+                return;
+            }
+            // The contents shown before: the date goes to them, and this pane, which shows others now,
+            // waits for nothing.
+            if (targets.isEmpty() || !report.date.isValid()) return;
+            metaInfoEditSender()(targets,
+                                 {{kindKey(kind), QVariantMap{{dateKey(kind), pickedDay(report.date)}}}});
+        };
+        _dateeditCell = cell;
+        return cell;
+    }
+    return nullptr;
+}
+
+void QVHInformationMemoDateViewCtl::tableviewClick(int column, int row) {
+    if (titleCellReload) titleCellReload();
+    if (_dataDidEidt || !iseditable()) return;
+    if (column == 1 && (row == kMemoRow || row == kDateRow) && (row == kDateRow || IsOnlyContentbesel) &&
+        (row == kMemoRow || _bDtIseditable)) {
+        QPointer<QVHInformationMemoDateViewCtl> self(this);
+        QTimer::singleShot(0, this, [self, row] {
+            if (!self) return;
+            if (row == kMemoRow)
+                self->setmemoFirstResponder();
+            else
+                self->setDateFirstResponder();
+        });
+        return;
+    }
+    reseteditable();
+}
+
+void QVHInformationMemoDateViewCtl::setmemoFirstResponder() {
+    if (_dateeditCell && _dateeditCell->isPopoverShown()) _dateeditCell->_datePopover->hide();
+    if (!_memoeditCell || _dataDidEidt || !iseditable()) return;
+    _memoeditCell->textField->setReadOnly(false);
+    _memoeditCell->textField->setFocus(Qt::MouseFocusReason);
+}
+
+void QVHInformationMemoDateViewCtl::setDateFirstResponder() {
+    if (!_dateeditCell || !_bDtIseditable || _dataDidEidt || !iseditable()) return;
+    _dateeditCell->_docdatevalue->setFocus(Qt::MouseFocusReason);
+}
+
+void QVHInformationMemoDateViewCtl::reseteditable() {
+    if (_dateeditCell && _dateeditCell->isPopoverShown()) _dateeditCell->_datePopover->hide();
+    // The table takes the focus: a memo being typed ends its editing and reports it.
+    if (tableView && tableView->window()) tableView->setFocus(Qt::OtherFocusReason);
+}
+
+void QVHInformationMemoDateViewCtl::makeCellTextDideditable() {
+    if (_memoeditCell) _memoeditCell->textField->setReadOnly(true);
+    if (_dateeditCell) {
+        if (_dateeditCell->isPopoverShown()) _dateeditCell->_datePopover->hide();
+        _dateeditCell->setEnabled(false);
+    }
+}
+
+void QVHInformationMemoDateViewCtl::reloadRow(int row) {
+    if (tableView->numberOfRows() > row) tableView->reloadData({row});
 }
 
 void QVHInformationMemoDateViewCtl::send(const QString& key, const QVariant& value) {
-    const QString kind =
-        kind_ == MemoDateKind::document ? QStringLiteral("Document") : QStringLiteral("Photo");
-    if (_arrObjectids.isEmpty()) return restoreStoredValues();
     _dataDidEidt = true;
-    if (!metaInfoEditSender()(_arrObjectids, {{kind, QVariantMap{{key, value}}}})) {
-        _dataDidEidt = false;
-        restoreStoredValues();
+    makeCellTextDideditable();
+    if (!metaInfoEditSender()(_arrObjectids, {{kindKey(kind_), QVariantMap{{key, value}}}})) {
+        // No answer will come: editable again with the stored values.
+        qWarning() << "Failed to dispatch!";
+        forceresettableview();
     }
 }
 
 void QVHInformationMemoDateViewCtl::setMemo(const QString& text) {
-    if (_dataDidEidt || !iseditable()) return;
-    const QString trimmed = text.trimmed();
-    const QVariant stored = myContentArray.value(0).toMap().value(QStringLiteral("detail"));
-    if (stored.typeId() == QMetaType::QString && stored.toString() == trimmed) return restoreStoredValues();
-    send(QLatin1String(kind_ == MemoDateKind::document ? K::documentMemoKey : K::photoMemoKey), trimmed);
+    // An editing that ends because of a cancel or a reload is no edit.
+    if (_dataDidCancel || _dataDidEidt || !iseditable() || !IsOnlyContentbesel) return;
+    const QString trimmed = metavalues::trimBlanks(text);
+    // Compared with the memo as it was filled, so that blanks around a stored memo go once.
+    QString initial;
+    if (_memoeditCell)
+        initial = _memoeditCell->strinivalue;
+    else
+        initial = myContentArray.value(kMemoRow).toMap().value(QStringLiteral("detail")).toString();
+    if (trimmed == initial || _arrObjectids.isEmpty()) return;
+    send(memoKey(kind_), trimmed);
 }
 
 void QVHInformationMemoDateViewCtl::setDate(const QDate& date) {
-    if (_dataDidEidt || !iseditable() || !date.isValid()) return;
-    const QVariant stored = myContentArray.value(1).toMap().value(QStringLiteral("detail"));
-    if (stored.typeId() == QMetaType::QDateTime && stored.toDateTime() < metavalues::distantFuture() &&
-        stored.toDateTime().date() == date)
-        return restoreStoredValues();
-    send(QLatin1String(kind_ == MemoDateKind::document ? K::documentDateKey : K::photoDateKey),
-         QDateTime(date, QTime(0, 0)));
+    if (_dataDidEidt) {
+        tableView->modifyKeyViewChain();
+        return;
+    }
+    if (!iseditable() || !date.isValid() || !_dateeditCell) return;
+    const bool missing = _dateeditCell->property("missingDate").toBool();
+    // An unset date left blank is no change; one picked (today included) is.
+    if (missing && date == _dateeditCell->_docdatevalue->minimumDate()) return;
+    if (!missing && date == _dateeditCell->inidatevalue) return;
+    if (_arrObjectids.isEmpty()) return;
+    send(dateKey(kind_), pickedDay(date));
 }
 
-void QVHInformationMemoDateViewCtl::restoreStoredValues() {
+void QVHInformationMemoDateViewCtl::resettableview() {
+    if (_dataDidEidt) return;
+    // The end of the editing that follows reports the cancel, not an edit.
     _dataDidCancel = true;
+    reloadRow(kMemoRow);
+    _dataDidCancel = false;
+    reseteditable();
+}
+
+void QVHInformationMemoDateViewCtl::canceltableviewFordate() {
+    if (_dataDidEidt) return;
+    _dataDidCancel = true;
+    tableView->reloadData();
+    if (tableView->window()) tableView->setFocus(Qt::OtherFocusReason);
+    _dataDidCancel = false;
+}
+
+void QVHInformationMemoDateViewCtl::canceltableview() {
+    if (_dataDidEidt) return;
+    _dataDidCancel = true;
+    tableView->reloadData();
+    _dataDidCancel = false;
+}
+
+void QVHInformationMemoDateViewCtl::forceresettableview() {
+    _dataDidCancel = true;
+    _dataDidEidt = false;
     tableView->reloadData();
     _dataDidCancel = false;
 }

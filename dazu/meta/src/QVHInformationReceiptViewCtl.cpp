@@ -88,17 +88,7 @@ bool differs(const QVariant& detail) {
 }
 
 // White space at both ends removed; line breaks stay.
-QString trimBlanks(const QString& text) {
-    qsizetype start = 0, end = text.size();
-    const auto blank = [](QChar c) {
-        return c != u'\n' && c != u'\r' && c != QChar::LineSeparator && c.isSpace();
-    };
-    while (start < end && blank(text[start]))
-        ++start;
-    while (end > start && blank(text[end - 1]))
-        --end;
-    return text.mid(start, end - start);
-}
+using metavalues::trimBlanks;
 
 bool sameText(const QString& a, const QString& b) {
     return a.normalized(QString::NormalizationForm_C) == b.normalized(QString::NormalizationForm_C);

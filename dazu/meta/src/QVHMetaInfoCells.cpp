@@ -143,7 +143,7 @@ void QVHMetaViewMultilinetableCellView::limitText() {
 }
 
 void QVHMetaViewMultilinetableCellView::textcommit() {
-    if (text() != strinivalue && settext) settext(rowKey, text());
+    if ((commitsUnchanged || text() != strinivalue) && settext) settext(rowKey, text());
 }
 
 void QVHMetaViewMultilinetableCellView::cancelOperation() {

@@ -17,6 +17,7 @@
 #include <QLocale>
 #include <QMimeDatabase>
 #include <cmath>
+#include <functional>
 
 namespace qv::dazu {
 
@@ -179,13 +180,18 @@ QString pageCountText(const QVariantMap& content) {
     return format.contains(QLatin1String("%1")) ? format.arg(number) : format;
 }
 
+// The file a content's password is read from: its copy in the trash while the trash is shown.
+QString passwordFile(const QVariantMap& content, const QString& path) {
+    return getTrushfilePath(path, textOf(content, K::contentIdKey).value_or(QString()));
+}
+
 QString passwordText(const QVariantMap& content, const QString& path) {
     bool has = false;
     if (isDataSync())
         has = metavalues::flag(content, QStringLiteral("password")).value_or(false);
     else
-        has = isPdfFileHasPsw(getTrushfilePath(path, textOf(content, K::contentIdKey).value_or(QString())));
-    return localizedText(has ? "IDS_PDF_HAS_PASSWORD" : "IDS_RightSubMenu_NoSupportApp_Title");
+        has = isPdfFileHasPsw(passwordFile(content, path));
+    return basicPasswordText(has);
 }
 
 // The application the scan went to; `emptyFallsBack` also takes the scan's entry for an empty text.
@@ -323,6 +329,18 @@ struct Compared {
             same = false;
         }
     }
+    // The same for a value shown as a text made from `raw`: equal raw values make equal texts, so
+    // the text is made only for a raw value that differs from the first one.
+    void takeShown(qsizetype index, const QVariant& raw, const std::function<QString()>& shown) {
+        if (!same) return;
+        if (index == 0) {
+            firstRaw = raw;
+            stored = shown();
+        } else if (!(raw.isValid() && raw == firstRaw && raw.typeId() == firstRaw.typeId())) {
+            take(index, shown());
+        }
+    }
+    QVariant firstRaw;
 };
 
 QVHBasicSectionData basicSeveral(const QVariantList& files, const QVHContentStatus&) {
@@ -332,6 +350,7 @@ QVHBasicSectionData basicSeveral(const QVariantList& files, const QVHContentStat
     Compared docType, title, scanDate, modDate, fileType, fileSize, pages, folder, app, password;
     bool allPdf = true;
     QString storedTypeId, fallbackDescription;
+    std::optional<QString> fallbackPath;
     auto shortDate = [&](const QVariantMap& c, const QString& keyPath) { return dateText(c, keyPath); };
     for (qsizetype i = 0; i < files.size(); ++i) {
         const QVariantMap c = files[i].toMap();
@@ -342,8 +361,14 @@ QVHBasicSectionData basicSeveral(const QVariantList& files, const QVHContentStat
             docType.take(i, t.isEmpty() ? std::nullopt : std::optional<QString>(t));
         }
         title.take(i, textOf(c, K::titleKey).value_or(QString()));
-        if (scanDate.same) scanDate.take(i, shortDate(c, path2(K::scanInfoKey, K::createDateKey)));
-        if (modDate.same) modDate.take(i, shortDate(c, QLatin1String(K::modifiedDateKey)));
+        const QString scanKey = path2(K::scanInfoKey, K::createDateKey);
+        if (scanDate.same)
+            scanDate.takeShown(i, valueAt(c, scanKey).value_or(QVariant()),
+                               [&] { return shortDate(c, scanKey); });
+        const QString modKey = QLatin1String(K::modifiedDateKey);
+        if (modDate.same)
+            modDate.takeShown(i, valueAt(c, modKey).value_or(QVariant()),
+                              [&] { return shortDate(c, modKey); });
         const auto rawFileType = integerOf(c, K::fileTypeKey);
         const qint64 ft = rawFileType.value_or(qint64(FileType::pdf));
         const auto typeId = textOf(c, K::uniformTypeIdKey);
@@ -361,9 +386,16 @@ QVHBasicSectionData basicSeveral(const QVariantList& files, const QVHContentStat
         }
         if (fileSize.same) {
             const auto bytes = integerOf(c, K::fileSizeKey);
-            fileSize.take(i, bytes ? formatedFileSize(*bytes, numberFormatter) : QString());
+            fileSize.takeShown(i, bytes ? QVariant(*bytes) : QVariant(),
+                               [&] { return bytes ? formatedFileSize(*bytes, numberFormatter) : QString(); });
         }
-        if (pages.same) pages.take(i, pageCountText(c));
+        if (pages.same) {
+            const auto fileTypeRaw = integerOf(c, K::fileTypeKey), count = integerOf(c, K::totalPagesKey);
+            // The text depends on both.
+            const QVariant raw = QVariantList{fileTypeRaw ? QVariant(*fileTypeRaw) : QVariant(),
+                                              count ? QVariant(*count) : QVariant()};
+            pages.takeShown(i, raw, [&] { return pageCountText(c); });
+        }
         if (folder.same) {
             QString path;
             if (rawFileType && *rawFileType != qint64(FileType::jpegCollection)) {
@@ -375,7 +407,8 @@ QVHBasicSectionData basicSeveral(const QVariantList& files, const QVHContentStat
             } else {
                 path = getTrushfilePath(resolvedBookmark(c), contentId);
             }
-            if (!typeId) fallbackDescription = localizedTypeDescriptionOf(path);
+            // Only the last one is kept: it is described once, after the walk.
+            if (!typeId) fallbackPath = path;
             folder.take(i, folderOf(path));
         }
         if (app.same) app.take(i, appPathOf(c, true));
@@ -385,7 +418,12 @@ QVHBasicSectionData basicSeveral(const QVariantList& files, const QVHContentStat
             } else {
                 QString path = textOf(c, K::fullPathKey).value_or(QString());
                 if (path.isEmpty()) path = resolvedBookmark(c);
-                password.take(i, passwordText(c, path));
+                // Opening every file would hold the window up over a large selection: the files are
+                // read on a worker, the data-sync view's flags here.
+                if (dataSync)
+                    password.take(i, passwordText(c, path));
+                else
+                    out.passwordPaths << passwordFile(c, path);
             }
         }
         if (const auto id = textOf(c, K::objectIdKey)) out.objectIds << *id;
@@ -396,6 +434,7 @@ QVHBasicSectionData basicSeveral(const QVariantList& files, const QVHContentStat
             break;
         }
     }
+    if (fallbackPath) fallbackDescription = localizedTypeDescriptionOf(*fallbackPath);
     auto detail = [](const Compared& v) -> QVariant { return v.same ? QVariant(v.stored) : QVariant(false); };
     QVariantList& rows = out.rows;
     rows << keyed("IDS_Metabasic_doctype", detail(docType));
@@ -419,7 +458,9 @@ QVHBasicSectionData basicSeveral(const QVariantList& files, const QVHContentStat
         rows << keyed("IDS_Metabasic_filepath", getFoldertype() == kTrashFolderType
                                                     ? QVariant(localizedText("IDS_SidebarItem_Name_Trash"))
                                                     : detail(folder));
-    if (allPdf) rows << keyed("IDS_CERTIFICATE_ENTRY_PSWEX", detail(password));
+    if (!allPdf) out.passwordPaths.clear();
+    if (allPdf)
+        rows << keyed("IDS_CERTIFICATE_ENTRY_PSWEX", dataSync ? detail(password) : QVariant(QString()));
     if (!dataSync)
         rows << keyed("IDS_Metabasic_extapp",
                       app.same ? QVariant(getAppDisplayName(app.stored)) : QVariant(false));
@@ -458,7 +499,24 @@ QDateTime distantFuture() {
     return QDateTime(QDate(4001, 1, 1), QTime(0, 0), Qt::UTC);
 }
 
+QString trimBlanks(const QString& text) {
+    qsizetype start = 0, end = text.size();
+    const auto blank = [](QChar c) {
+        return c != u'\n' && c != u'\r' && c != QChar::LineSeparator && c != QChar::ParagraphSeparator &&
+               c != u'\v' && c != u'\f' && c != QChar(0x85) && c.isSpace();
+    };
+    while (start < end && blank(text[start]))
+        ++start;
+    while (end > start && blank(text[end - 1]))
+        --end;
+    return text.mid(start, end - start);
+}
+
 } // namespace metavalues
+
+QString basicPasswordText(bool hasPassword) {
+    return localizedText(hasPassword ? "IDS_PDF_HAS_PASSWORD" : "IDS_RightSubMenu_NoSupportApp_Title");
+}
 
 bool isSameMetaContent(const QVariantMap& now, const QVariantMap& current) {
     const auto idA = textOf(now, K::objectIdKey), idB = textOf(current, K::objectIdKey);

@@ -2,11 +2,15 @@
 
 #include "dazu/contentlist/QVHContentCommands.h"
 
+#include "dazu/common/QVHCommon.h"
+#include "dazu/common/Routes/ThemeColors.h"
+
 #include "QVDispatch/NotificationCenter.h"
 #include "qv/defaults/Defaults.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScrollBar>
 #include <QTimer>
 #include <QWheelEvent>
@@ -69,6 +73,12 @@ void QVHMetaInfoTableView::reloadData(const std::vector<int>& rows) {
     }
     layoutRows();
     modifyKeyViewChain();
+}
+
+void QVHMetaInfoTableView::paintEvent(QPaintEvent*) {
+    if (!QVHCommon::isDarkMode()) return;
+    QPainter painter(this);
+    painter.fillRect(rect(), DarkModeContentsBgColor());
 }
 
 void QVHMetaInfoTableView::watch(QWidget* cell) {

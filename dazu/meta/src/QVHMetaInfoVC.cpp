@@ -18,7 +18,10 @@
 #include "dazu/state/FileActions.h"
 #include "dazu/state/Restricted.h"
 
+#include "QVDispatch/SerialQueue.h"
 #include "QVReduxKit/SharedStore.h"
+#include "qv/profiles/store/ProfileStore.h"
+#include "qv/profiles/store/QVProfileCommon.h"
 
 #include "QVDBManager/ItemKeys.h"
 #include "qv/defaults/Defaults.h"
@@ -179,9 +182,9 @@ void QVHMetaInfoSplitView::resizeEvent(QResizeEvent* event) {
 // ---- stand-in bodies ---------------------------------------------------------------------------
 
 QVHInformationThumbnailViewCtl::QVHInformationThumbnailViewCtl(QWidget* parent)
-    : QVHMetaInfoBodyBaseVC(parent), pool_(new QThreadPool(this)) {
+    : QVHMetaInfoBodyBaseVC(parent),
+      queue_(std::make_unique<qv::SerialQueue>("QVHInformationThumbnailViewCtl")) {
     // One page is read at a time; a newer selection's page waits for it and supersedes its answer.
-    pool_->setMaxThreadCount(1);
     // The preview opens and closes through the divider; its height follows the pane.
     hasHeightConstraint = false;
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
@@ -198,11 +201,12 @@ QVHInformationThumbnailViewCtl::QVHInformationThumbnailViewCtl(QWidget* parent)
 
 QVHInformationThumbnailViewCtl::~QVHInformationThumbnailViewCtl() {
     ++generation_;
-    pool_->waitForDone();
+    // Runs what is queued, then ends the worker.
+    queue_.reset();
 }
 
 void QVHInformationThumbnailViewCtl::waitForDone() {
-    pool_->waitForDone();
+    queue_->sync([] {});
     QCoreApplication::sendPostedEvents(this);
 }
 
@@ -236,7 +240,7 @@ void QVHInformationThumbnailViewCtl::loadPage() {
     const int width = std::max(400, imageView->width() * int(std::ceil(devicePixelRatioF())));
     // The destructor waits for the worker: the pane outlives it.
     QVHInformationThumbnailViewCtl* self = this;
-    pool_->start([self, model, path, page, width, generation] {
+    queue_->async([self, model, path, page, width, generation] {
         QImage image;
         if (!path.isEmpty()) {
             if (model->fileType == 1) {
@@ -423,7 +427,8 @@ std::function<QVHMetaInfoBodyBaseVC*(QVHMetaInfoVC::StoryboardId)>& QVHMetaInfoV
     return factory;
 }
 
-QVHMetaInfoVC::QVHMetaInfoVC(QWidget* parent) : QWidget(parent) {
+QVHMetaInfoVC::QVHMetaInfoVC(QWidget* parent)
+    : QWidget(parent), self_(std::make_shared<QPointer<QVHMetaInfoVC>>(this)) {
     setObjectName(QStringLiteral("QVHMetaInfoVC"));
     metaInfoSplitView = new QVHMetaInfoSplitView(this);
     stackPreview = new QVHMetaInfoStackView;
@@ -458,6 +463,7 @@ void QVHMetaInfoVC::updateSearchablePDFinBasicInfo(const QVariantList& files) {
 QVHMetaInfoVC::~QVHMetaInfoVC() {
     for (ObserverToken token : observers_)
         NotificationCenter::defaultCenter().removeObserver(token);
+    if (unSubscriber) unSubscriber->unsubscribe();
     qv::appkit::removeObserverForThemeChange(this);
     // The split view goes before the bodies' floating copies that it may hold.
     metaInfoSplitView->host = nullptr;
@@ -527,6 +533,61 @@ void QVHMetaInfoVC::addObserver() {
             if (self) self->metainfoChangeFailed();
         }));
     qv::appkit::addObserverForThemeChange(this);
+    if (!unSubscriber) {
+        // The slice of the preferences' common settings, old and new.
+        const auto selector = [](const QVariant& oldState, const QVariant& newState) {
+            const auto slice = [](const QVariant& root) {
+                return root.typeId() == QMetaType::QVariantMap
+                           ? root.toMap().value(QStringLiteral("PreferenceCommon"))
+                           : QVariant();
+            };
+            return std::optional<std::pair<QVariant, QVariant>>({slice(oldState), slice(newState)});
+        };
+        // The store tells from its own queue: only the weak handle is touched there.
+        std::weak_ptr<QPointer<QVHMetaInfoVC>> weak = self_;
+        unSubscriber = preferenceSubscriber()(redux::makeListener(
+            [weak](const QVariant& oldSlice, const QVariant& newSlice) {
+                qv::mainQueueAsync([weak, oldSlice, newSlice] {
+                    if (const auto self = weak.lock(); self && *self)
+                        (*self)->handleChangePreferenceCommon(oldSlice, newSlice);
+                });
+            },
+            selector));
+    }
+}
+
+std::function<qv::redux::UnsubscriberPtr(const qv::redux::ListenerPtr&)>&
+QVHMetaInfoVC::preferenceSubscriber() {
+    static std::function<qv::redux::UnsubscriberPtr(const qv::redux::ListenerPtr&)> subscriber =
+        [](const qv::redux::ListenerPtr& listener) -> qv::redux::UnsubscriberPtr {
+        const auto store = qv::profiles::ProfileStore::shared();
+        return store ? store->subscribe(listener) : nullptr;
+    };
+    return subscriber;
+}
+
+void QVHMetaInfoVC::handleChangePreferenceCommon(const QVariant& oldSlice, const QVariant& newSlice) {
+    const auto commonOf = [](const QVariant& slice) -> std::optional<qv::profiles::QVComSetting> {
+        if (slice.typeId() != QMetaType::QVariantMap) return std::nullopt;
+        return qv::profiles::comSettingFrom(slice.toMap().value(QStringLiteral("Common")));
+    };
+    const auto now = commonOf(newSlice);
+    if (!now) return;
+    if (const auto before = commonOf(oldSlice); before && before->TaxSettings == now->TaxSettings) return;
+    _taxSettingsArray = now->TaxSettings;
+    QPointer<QVHMetaInfoVC> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (self) self->reloadReceiptData();
+    });
+}
+
+void QVHMetaInfoVC::reloadReceiptData() {
+    if (_currentfiles.isEmpty()) return;
+    for (const QVariant& file : _currentfiles)
+        if (const auto type = metavalues::integer(file.toMap(), QStringLiteral("docType"));
+            type && *type != 4)
+            return;
+    setMatainfoDatas(_currentfiles);
 }
 
 QVHMetaInfoBodyBaseVC* QVHMetaInfoVC::body(StoryboardId id) const {
@@ -863,6 +924,13 @@ void QVHMetaInfoVC::SetBasicInformationData(const QVariantList& data, const QVHC
     pane->setdata(section.rows, status, section.fileInfo);
     pane->_isfileCouldAccess = section.fileCouldAccess;
     if (section.checkSearchable && searchableCheck) searchableCheck(data);
+    if (!section.passwordPaths.isEmpty()) {
+        QPointer<QVHMetaInfoVC> self(this);
+        searchablePDFCheck->startPasswordCheck(section.passwordPaths, [self](const QVariant& detail) {
+            if (!self) return;
+            if (auto* pane = self->baseInfoVC()) pane->updatePasswordInfo(detail);
+        });
+    }
 }
 
 void QVHMetaInfoVC::setMemoDateData(QVHInformationMemoDateViewCtl* pane, MemoDateKind kind,

@@ -4,14 +4,13 @@
 #include "dazu/common/Routes/DocumentPaths.h"
 
 #include "QVDBManager/ItemKeys.h"
+#include "QVDispatch/SerialQueue.h"
 #include "QvSvcPDFMaker/QvSvcPDFMaker.h"
 
 #include <QFile>
-#include <QPointer>
-#include <QThreadPool>
 
-#include <climits>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace qv::dazu {
@@ -54,14 +53,13 @@ bool isPDFfileForSearchable(const QString& path, const QString& password) {
 }
 
 QVHSearchablePDFCheck::QVHSearchablePDFCheck(QObject* parent)
-    : QObject(parent), generation_(std::make_shared<std::atomic<quint64>>(0)), pool_(new QThreadPool(this)) {
-    // Large PDFs take long: two workers at most, whatever the selection does.
-    pool_->setMaxThreadCount(2);
-}
+    : QObject(parent), generation_(std::make_shared<std::atomic<quint64>>(0)),
+      queue_(std::make_unique<qv::SerialQueue>("getPdfInfoTask")) {}
 
 QVHSearchablePDFCheck::~QVHSearchablePDFCheck() {
+    // What is still queued gives up at once; the worker ends with the queue.
     ++*generation_;
-    pool_->waitForDone();
+    queue_.reset();
 }
 
 void QVHSearchablePDFCheck::cancel() {
@@ -69,7 +67,7 @@ void QVHSearchablePDFCheck::cancel() {
 }
 
 void QVHSearchablePDFCheck::waitForDone() {
-    pool_->waitForDone();
+    queue_->sync([] {});
 }
 
 void QVHSearchablePDFCheck::start(const QVariantList& files,
@@ -97,38 +95,64 @@ void QVHSearchablePDFCheck::start(const QVariantList& files,
     const qint64 aiStatus =
         files.isEmpty() ? 0 : integerAt(files.first().toMap(), K::aiOCRStatusKey).value_or(0);
     auto generation = generation_;
-    QPointer<QVHSearchablePDFCheck> self(this);
-    auto run = [jobs = std::move(jobs), aiStatus, generation, mine, self, done = std::move(done)] {
-        QVHSearchableResult result;
-        int checked = 0;
-        for (const Job& job : jobs) {
-            if (generation->load() != mine) return;
-            if (job.skipped) continue;
-            if (!job.path.isEmpty()) {
-                if (checked == 0)
-                    result.searchable = isPDFfileForSearchable(job.path, job.password);
-                else if (result.allSame &&
-                         isPDFfileForSearchable(job.path, job.password) != result.searchable)
-                    result.allSame = false;
+    auto run = [jobs = std::move(jobs), aiStatus, generation, mine, done = std::move(done)]() mutable {
+        const auto check = [&]() -> std::optional<QVHSearchableResult> {
+            QVHSearchableResult result;
+            int checked = 0;
+            for (const Job& job : jobs) {
+                if (generation->load() != mine) return std::nullopt;
+                if (job.skipped) continue;
+                if (!job.path.isEmpty()) {
+                    if (checked == 0)
+                        result.searchable = isPDFfileForSearchable(job.path, job.password);
+                    else if (result.allSame &&
+                             isPDFfileForSearchable(job.path, job.password) != result.searchable)
+                        result.allSame = false;
+                }
+                ++checked;
             }
-            ++checked;
-        }
-        if (result.allSame && result.searchable) {
-            if (aiStatus & db::QVContentAIOCRStatus::aiLinkPDF)
-                result.kind = OCRType::oneClickPDF;
-            else if (aiStatus & db::QVContentAIOCRStatus::aiSearchablePDF)
-                result.kind = OCRType::aiOCR;
-        }
-        if (!self) return;
-        QMetaObject::invokeMethod(
-            self.data(),
-            [generation, mine, done, result] {
-                if (generation->load() == mine && done) done(result);
-            },
-            Qt::QueuedConnection);
+            if (result.allSame && result.searchable) {
+                if (aiStatus & db::QVContentAIOCRStatus::aiLinkPDF)
+                    result.kind = OCRType::oneClickPDF;
+                else if (aiStatus & db::QVContentAIOCRStatus::aiSearchablePDF)
+                    result.kind = OCRType::aiOCR;
+            }
+            return result;
+        };
+        const std::optional<QVHSearchableResult> result = check();
+        // Handed over through the main queue's own lock, also when superseded (the callback goes
+        // on the main thread); a check superseded meanwhile delivers nothing.
+        qv::mainQueueAsync([generation, mine, done = std::move(done), result] {
+            if (result && generation->load() == mine && done) done(*result);
+        });
     };
-    // The newest selection goes first.
-    pool_->start(std::move(run), int(std::min<quint64>(mine, INT_MAX)));
+    queue_->async(std::move(run));
+}
+
+void QVHSearchablePDFCheck::startPasswordCheck(const QStringList& paths,
+                                               std::function<void(const QVariant&)> done) {
+    const quint64 mine = ++*generation_;
+    const QString has = basicPasswordText(true), none = basicPasswordText(false);
+    auto generation = generation_;
+    auto run = [paths, has, none, generation, mine, done = std::move(done)]() mutable {
+        const auto check = [&]() -> std::optional<QVariant> {
+            std::optional<bool> first;
+            for (const QString& path : paths) {
+                if (generation->load() != mine) return std::nullopt;
+                const bool locked = isPdfFileHasPsw(path);
+                if (!first)
+                    first = locked;
+                else if (locked != *first)
+                    return QVariant(false);
+            }
+            return QVariant(first.value_or(false) ? has : none);
+        };
+        const std::optional<QVariant> detail = check();
+        qv::mainQueueAsync([generation, mine, done = std::move(done), detail] {
+            if (detail && generation->load() == mine && done) done(*detail);
+        });
+    };
+    queue_->async(std::move(run));
 }
 
 } // namespace qv::dazu

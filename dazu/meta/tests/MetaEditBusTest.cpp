@@ -26,8 +26,11 @@
 #include "qv/Paths.h"
 
 #include <QApplication>
+#include <QDBusConnection>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTest>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -129,11 +132,15 @@ TEST(MetaEditBus, AnErrorInTheReplyPutsTheStoredMemoBack) {
             {"documentInfo", QVariantMap{{"documentMemo", "Signed"}}}});
     auto* doc = host.docInfoVC();
     ASSERT_TRUE(doc);
-    auto memoCell = [&] { return qobject_cast<QVHMetaViewtableCellView*>(doc->tableView->viewAt(1, 0)); };
+    auto memoCell = [&] {
+        return qobject_cast<QVHMetaViewMultilinetableCellView*>(doc->tableView->viewAt(1, 0));
+    };
     ASSERT_TRUE(memoCell());
-    ASSERT_EQ(memoCell()->textField->text(), QStringLiteral("Signed"));
-    memoCell()->textField->setText(QStringLiteral("Signed twice  "));
-    QTest::keyClick(memoCell()->textField, Qt::Key_Return);
+    ASSERT_EQ(memoCell()->text(), QStringLiteral("Signed"));
+    memoCell()->textField->setPlainText(QStringLiteral("Signed twice  "));
+    // Leaving the memo sends it.
+    QFocusEvent out(QEvent::FocusOut, Qt::MouseFocusReason);
+    QCoreApplication::sendEvent(memoCell()->textField, &out);
     ASSERT_TRUE(waitUntil([&] { return !sent(*peer, "ACTION_FILE_METADATA_EDIT").isEmpty(); }, 20000));
     EXPECT_EQ(sent(*peer, "ACTION_FILE_METADATA_EDIT")[0].toMap().value("METAINFOKIND").toMap(),
               (QVariantMap{{"Document", QVariantMap{{"documentMemo", QStringLiteral("Signed twice")}}}}));
@@ -150,7 +157,7 @@ TEST(MetaEditBus, AnErrorInTheReplyPutsTheStoredMemoBack) {
     ASSERT_TRUE(alert.error->attemptRecovery(0, alert.sessionID));
     ASSERT_TRUE(waitUntil([&] { return !doc->_dataDidEidt; }, 20000));
     ASSERT_TRUE(memoCell());
-    EXPECT_EQ(memoCell()->textField->text(), QStringLiteral("Signed"));
+    EXPECT_EQ(memoCell()->text(), QStringLiteral("Signed"));
     EXPECT_FALSE(memoCell()->textField->isReadOnly());
     EXPECT_EQ(sent(*peer, "ACTION_FILE_METADATA_EDIT").size(), 1);
 }
@@ -200,6 +207,132 @@ TEST(MetaEditBus, TheRealEngineStoresARename) {
     EXPECT_FALSE(base->_dataDidEidt);
     ASSERT_TRUE(base->_titleeditCell);
     EXPECT_EQ(base->_titleeditCell->label->text(), QStringLiteral("Renamed by the panel"));
+}
+
+// A memo and a date of the document pane reach the real engine, which writes them into the store.
+TEST(MetaEditBus, TheRealEngineStoresADocumentsMemoAndDate) {
+    QString error;
+    auto library =
+        qv::testing::LibraryFixture::make(QString::fromStdString(qv::paths::suiteSupportDir()), &error);
+    ASSERT_TRUE(library) << error.toStdString();
+    std::optional<qv::testing::LibraryContent> target;
+    for (const auto& c : library->listed())
+        if (c.docType == 1 && !target) target = c;
+    ASSERT_TRUE(target);
+    QVariantMap content{{"docType", 1},
+                        {"objectId", target->objectId},
+                        {"contentId", target->contentId},
+                        {"title", target->title},
+                        {"modifiedDate", target->createDate}};
+    const QString storePath = library->storePath();
+    library.reset(); // the engine is the store's one writer
+    qv::testing::RealEngine engine;
+    ASSERT_TRUE(engine.serving());
+    int code = -1;
+    qvCommunicateClient().connectXPC([&](const QVXPCError& e) { code = e.code; });
+    ASSERT_EQ(code, 0);
+    auto count = [&](const QString& query) {
+        QProcess sqlite;
+        sqlite.start("sqlite3", {storePath, query});
+        sqlite.waitForFinished(10000);
+        return QString::fromUtf8(sqlite.readAllStandardOutput().trimmed());
+    };
+    const QString memoStored =
+        QStringLiteral("select count(*) from Content where documentMemo = 'Paid' || char(10) || 'in full' "
+                       "and contentId = '%1';")
+            .arg(target->contentId);
+    ASSERT_EQ(count(memoStored), "0");
+
+    QVHMetaInfoVC host;
+    host.resize(320, 700);
+    host.show();
+    select(content);
+    auto* doc = host.docInfoVC();
+    ASSERT_TRUE(doc && doc->_memoeditCell);
+    doc->_memoeditCell->textField->setPlainText(QStringLiteral("  Paid\nin full "));
+    QFocusEvent out(QEvent::FocusOut, Qt::MouseFocusReason);
+    QCoreApplication::sendEvent(doc->_memoeditCell->textField, &out);
+    ASSERT_TRUE(doc->_dataDidEidt);
+    ASSERT_TRUE(waitUntil([&] { return count(memoStored) == "1"; }, 30000))
+        << count(memoStored).toStdString();
+
+    // Posted again as the content list does after the engine's reply: editable, and the date goes.
+    content.insert("documentInfo", QVariantMap{{"documentMemo", "Paid\nin full"}});
+    content.insert("modifiedDate", QDateTime::currentDateTime());
+    select(content);
+    ASSERT_FALSE(doc->_dataDidEidt);
+    ASSERT_TRUE(doc->_dateeditCell);
+    doc->_dateeditCell->_docdatevalue->setDate(QDate(2025, 11, 20));
+    doc->_dateeditCell->savedate();
+    ASSERT_TRUE(doc->_dataDidEidt);
+    const QString dateStored =
+        QStringLiteral("select count(*) from Content where documentDate is not null and contentId = '%1';")
+            .arg(target->contentId);
+    ASSERT_TRUE(waitUntil([&] { return count(dateStored) == "1"; }, 30000));
+}
+
+} // namespace
+
+// The desktop's file manager as the reveal button reaches it on the private bus.
+class FakeFileManager : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.FileManager1")
+public:
+    QList<QStringList> calls;
+public Q_SLOTS:
+    void ShowItems(const QStringList& uris, const QString&) { calls << uris; }
+};
+
+namespace {
+
+TEST(MetaEditBus, TheFolderRowsButtonRevealsTheFileInTheFileManager) {
+    FakeFileManager fake;
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    ASSERT_TRUE(bus.registerService(QStringLiteral("org.freedesktop.FileManager1")));
+    ASSERT_TRUE(bus.registerObject(QStringLiteral("/org/freedesktop/FileManager1"), &fake,
+                                   QDBusConnection::ExportAllSlots));
+    QString error;
+    auto library =
+        qv::testing::LibraryFixture::make(QString::fromStdString(qv::paths::suiteSupportDir()), &error);
+    ASSERT_TRUE(library) << error.toStdString();
+    const qv::testing::LibraryContent target = library->listed().front();
+    ASSERT_TRUE(QFileInfo::exists(target.fullPath));
+
+    QVHMetaInfoVC host;
+    host.resize(320, 700);
+    host.show();
+    select({{"docType", target.docType},
+            {"objectId", target.objectId},
+            {"contentId", target.contentId},
+            {"fileType", target.fileType},
+            {"fullPath", target.fullPath},
+            {"modifiedDate", target.createDate},
+            {"title", target.title}});
+    auto* base = host.baseInfoVC();
+    ASSERT_TRUE(base);
+    QVHMetaBasicTableNameCellView* folder = nullptr;
+    for (int row = 0; row < base->tableView->numberOfRows() && !folder; ++row)
+        folder = qobject_cast<QVHMetaBasicTableNameCellView*>(base->tableView->viewAt(0, row));
+    ASSERT_TRUE(folder);
+    ASSERT_TRUE(folder->_btnFileExplorer->isVisible());
+    QTest::mouseClick(folder->_btnFileExplorer, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return !fake.calls.isEmpty(); }, 20000));
+    EXPECT_EQ(fake.calls,
+              QList<QStringList>{{QUrl::fromLocalFile(target.fullPath).toString(QUrl::FullyEncoded)}});
+
+    // While the AI extraction reads the content (posted as changed) the row has no button.
+    select({{"docType", target.docType},
+            {"objectId", target.objectId},
+            {"contentId", target.contentId},
+            {"fileType", target.fileType},
+            {"fullPath", target.fullPath},
+            {"processStatus", 0x400},
+            {"modifiedDate", QDateTime::currentDateTime()},
+            {"title", target.title}});
+    for (int row = 0; row < base->tableView->numberOfRows(); ++row)
+        EXPECT_FALSE(qobject_cast<QVHMetaBasicTableNameCellView*>(base->tableView->viewAt(0, row))) << row;
+    bus.unregisterObject(QStringLiteral("/org/freedesktop/FileManager1"));
+    bus.unregisterService(QStringLiteral("org.freedesktop.FileManager1"));
 }
 
 // Receipt edits of the pane reach the real engine, which takes them as they are sent and writes
@@ -333,3 +466,5 @@ TEST(MetaEditBus, TheRealEngineStoresCardEdits) {
 
 } // namespace
 } // namespace qv::dazu
+
+#include "MetaEditBusTest.moc"

@@ -4,7 +4,9 @@
 // without Xvfb. QV_UPDATE_GOLDENS=<names> writes the goldens.
 #include "dazu/meta/QVHComboboxTableCellView.h"
 #include "dazu/meta/QVHInformationCardViewCtl.h"
+#include "dazu/meta/QVHInformationPanes.h"
 #include "dazu/meta/QVHInformationReceiptViewCtl.h"
+#include "dazu/meta/QVHMetaInfoCells.h"
 #include "dazu/meta/QVHMetaInfoVC.h"
 
 #include "QVDispatch/NotificationCenter.h"
@@ -223,6 +225,94 @@ TEST_F(MetaScreenshot, ThePreviewShowsTheSelectedPage) {
     settle();
     qv::testing::compareWithGolden(host.grab().toImage(), QStringLiteral(QV_GOLDEN_DIR), "meta-preview");
     QFile::remove(path);
+}
+
+// The basic information of one document (light, dark, right to left) and of several, and the
+// document pane with its calendar open.
+TEST_F(MetaScreenshot, TheBasicInformationAndTheDocumentPane) {
+    const auto fixtureTexts = routesLocalizer();
+    routesLocalizer() = [fixtureTexts](const QString& key) -> QString {
+        static const QMap<QString, QString> texts{
+            {"IDS_MetaTitle_DocInfo", "Document"},
+            {"IDS_Metabasic_doctype", "Document type"},
+            {"IDS_Metabasic_scandate", "Scan Date"},
+            {"IDS_Metabasic_modifydate", "Date Modified"},
+            {"IDS_Metabasic_filetype", "File Type"},
+            {"IDS_CloudMetabasic_SearchablePDF", "Searchable PDF"},
+            {"IDS_Metabasic_filesize", "File Size"},
+            {"IDS_Metabasic_totalpage", "Pages"},
+            {"IDS_Meta_BasicInfo_Pages", "%1 pages"},
+            {"IDS_Metabasic_filepath", "Folder"},
+            {"IDS_CERTIFICATE_ENTRY_PSWEX", "Password:"},
+            {"IDS_RightSubMenu_NoSupportApp_Title", "None"},
+            {"IDS_Metabasic_extapp", "Sent To"},
+            {"IDS_Meta_BasicInfo_Doctype_Doc", "Document"},
+            {"IDS_Title_Button_YES", "Yes"},
+            {"IDS_Metadoc_memo", "Memo"},
+            {"IDS_Metadoc_date", "Date"},
+        };
+        return texts.contains(key) ? texts.value(key) : fixtureTexts(key);
+    };
+    const QString folder = QDir::homePath() + QStringLiteral("/Documents/Zove folder");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    auto document = [&](int n, const char* title, const char* memo, const QDateTime& date, qint64 pages) {
+        const QString path = folder + QStringLiteral("/lease-%1.pdf").arg(n);
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly)) file.write(QByteArray(2048 * n, 'x'));
+        return QVariantMap{
+            {"docType", 1},
+            {"objectId", QStringLiteral("x-qvstore://s/Content/d%1").arg(n)},
+            {"contentId", QStringLiteral("d%1").arg(n)},
+            {"fileType", 1},
+            {"fullPath", path},
+            {"fileSize", qint64(84 * 1024 * n)},
+            {"totalPages", pages},
+            {"title", QString::fromLatin1(title)},
+            {"modifiedDate", date.addSecs(600)},
+            {"scanInfo", QVariantMap{{"createDate", date}}},
+            {"documentInfo", QVariantMap{{"documentMemo", QString::fromLatin1(memo)},
+                                         {"documentDate", QDateTime(date.date(), QTime(0, 0))}}}};
+    };
+    const QDateTime march(QDate(2024, 3, 5), QTime(9, 35));
+    const QVariantMap lease = document(1, "Lease of the flat", "Signed by both\nKeys handed over", march, 3);
+    const QVariantMap offer = document(2, "Offer", "Draft", march.addDays(9), 1);
+    struct Case {
+        QVariantList files;
+        bool dark, arabic, picker;
+        const char* golden;
+    };
+    for (const Case& c :
+         {Case{{lease}, false, false, false, "basic-one"},
+          Case{{lease, offer}, false, false, false, "basic-several"},
+          Case{{lease}, true, false, false, "basic-dark"}, Case{{lease}, false, true, false, "basic-arabic"},
+          Case{{lease}, false, false, true, "document-picker"}}) {
+        appearance(c.dark, c.arabic);
+        QVHMetaInfoVC host;
+        // The page picture and the file check are pictured elsewhere: the text layer is known here.
+        host.searchableCheck = [&host](const QVariantList&) {
+            host.baseInfoVC()->updateSearchablePDFInfo(true, true, OCRType::normalOCR);
+        };
+        host.resize(320, 900);
+        host.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+        qv::NotificationCenter::defaultCenter().post(QStringLiteral("MetaViewUpdate"), nullptr,
+                                                     {{"object", c.files}});
+        // The preview has no page to show (the files are not PDFs): it stays empty.
+        host.previewVC()->waitForDone();
+        settle();
+        if (c.picker) {
+            auto* date = qobject_cast<QVHMetaDoctableCellView*>(host.docInfoVC()->tableView->viewAt(1, 1));
+            ASSERT_TRUE(date);
+            date->showDateSetAction();
+            ASSERT_TRUE(date->isPopoverShown());
+            settle();
+        }
+        // The cells the filled rows replaced go as the window's next turn would take them.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        settle();
+        qv::testing::compareWithGolden(host.grab().toImage(), QStringLiteral(QV_GOLDEN_DIR), c.golden);
+    }
+    routesLocalizer() = fixtureTexts;
 }
 
 namespace {

@@ -2,7 +2,9 @@
 // counts as the same, the basic-information rows of one and several contents, the memo and date
 // merge of documents and photos; then the host with its real panes: which panes a selection shows,
 // what they get, and the edits they send.
+#include "dazu/meta/QVHComboboxTableCellView.h"
 #include "dazu/meta/QVHInformationPanes.h"
+#include "dazu/meta/QVHInformationReceiptViewCtl.h"
 #include "dazu/meta/QVHMetaInfoCells.h"
 #include "dazu/meta/QVHMetaInfoDatePickers.h"
 #include "dazu/meta/QVHMetaInfoSections.h"
@@ -13,6 +15,7 @@
 #include "qv/defaults/Defaults.h"
 
 #include "QvSvcPDFMaker/QvSvcPDFMaker.h"
+#include "qv/testing/WaitUntil.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -398,6 +401,62 @@ TEST_F(Sections, TheHostShowsThePanesOfTheSelectionsType) {
     EXPECT_FALSE(base->isViewdidshow);
 }
 
+TEST_F(Sections, ChangedTaxSettingsShowTheSelectedReceiptsAgain) {
+    // The preferences' store as the panel hears it.
+    qv::redux::ListenerPtr heard;
+    const auto subscriber = QVHMetaInfoVC::preferenceSubscriber();
+    QVHMetaInfoVC::preferenceSubscriber() = [&](const qv::redux::ListenerPtr& l) {
+        heard = l;
+        return qv::redux::UnsubscriberPtr();
+    };
+    Host h;
+    QVHMetaInfoVC::preferenceSubscriber() = subscriber;
+    ASSERT_TRUE(heard);
+    auto root = [](const QStringList& taxes) {
+        qv::profiles::QVComSetting common;
+        for (const QString& name : taxes) {
+            qv::profiles::QVTaxSettings tax;
+            tax.TaxName = name;
+            common.TaxSettings << tax;
+        }
+        return QVariant(QVariantMap{{"PreferenceCommon", QVariantMap{{"Common", common.toDict()}}}});
+    };
+    auto settle = [] {
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+    };
+    h.select({content(4, 1), content(4, 2)});
+    QVHInformationReceiptViewCtl* receipt = h.host.receiptInfoVC();
+    ASSERT_TRUE(receipt);
+    ASSERT_EQ(receipt->_arrObjectids.size(), 2);
+
+    // The same taxes: nothing is filled anew.
+    receipt->_arrObjectids.clear();
+    heard->next(root({"GST"}), root({"GST"}));
+    settle();
+    EXPECT_TRUE(receipt->_arrObjectids.isEmpty());
+
+    // Other taxes: kept, and the receipts are shown again.
+    heard->next(root({"GST"}), root({"GST", "PST"}));
+    settle();
+    ASSERT_TRUE(h.host._taxSettingsArray);
+    EXPECT_EQ(h.host._taxSettingsArray->size(), 2);
+    EXPECT_EQ(receipt->_arrObjectids.size(), 2);
+
+    // With a document among the contents the taxes are kept, but nothing is shown again.
+    h.select({content(4, 1), content(1, 2)});
+    QVHInformationBaseViewCtl* base = h.host.baseInfoVC();
+    base->_arrObjectids.clear();
+    heard->next(root({"GST", "PST"}), root({"HST"}));
+    settle();
+    EXPECT_EQ(h.host._taxSettingsArray->value(0).TaxName, QStringLiteral("HST"));
+    EXPECT_TRUE(base->_arrObjectids.isEmpty());
+    // A slice that is no settings changes nothing.
+    heard->next(root({"HST"}), QVariant(QVariantMap{{"PreferenceCommon", 3}}));
+    settle();
+    EXPECT_EQ(h.host._taxSettingsArray->size(), 1);
+}
+
 TEST_F(Sections, ValuesThatDifferShowTheMultipleSelectedText) {
     // The panes' own cells take the application's texts, not the keys.
     const auto localizer = routesLocalizer();
@@ -416,47 +475,70 @@ TEST_F(Sections, ValuesThatDifferShowTheMultipleSelectedText) {
     EXPECT_FALSE(grey.contains(QStringLiteral("IDS_Meta_View_MultiSelected_Text")));
 }
 
-TEST_F(Sections, MemoEditsAreSentOnceAndARefusalRestoresTheShownPane) {
+// Leaving a field as the user does by clicking elsewhere.
+void leave(QWidget* field) {
+    QFocusEvent out(QEvent::FocusOut, Qt::MouseFocusReason);
+    QCoreApplication::sendEvent(field, &out);
+}
+
+TEST_F(Sections, TheMemoOfOneContentIsEditedInPlaceAndSentOnce) {
     Host h;
     const QDateTime at(QDate(2026, 3, 1), QTime(9, 0));
     h.select(
-        {content(1, 1, {{"documentInfo", QVariantMap{{"documentMemo", "rent"}}}, {"modifiedDate", at}})});
+        {content(1, 1, {{"documentInfo", QVariantMap{{"documentMemo", "rent  "}}}, {"modifiedDate", at}})});
     QVHInformationDocViewCtl* doc = h.host.docInfoVC();
     ASSERT_TRUE(doc);
-    auto memoField = [&] { return qobject_cast<QVHMetaViewtableCellView*>(doc->tableView->viewAt(1, 0)); };
-    ASSERT_TRUE(memoField());
-    EXPECT_EQ(memoField()->textField->text(), QStringLiteral("rent"));
+    auto memo = [&] {
+        return qobject_cast<QVHMetaViewMultilinetableCellView*>(doc->tableView->viewAt(1, 0));
+    };
+    ASSERT_TRUE(memo());
+    EXPECT_EQ(memo()->objectName(), QStringLiteral("docmemocell"));
+    EXPECT_EQ(memo()->text(), QStringLiteral("rent  "));
+    EXPECT_EQ(memo()->maxLength, 256);
+    EXPECT_EQ(doc->heightOfRow(0), 48);
+    EXPECT_EQ(doc->heightOfRow(1), 24);
 
     // Escape puts the stored memo back and sends nothing.
-    memoField()->textField->setText("typed");
-    QTest::keyClick(memoField()->textField, Qt::Key_Escape);
+    memo()->textField->setPlainText("typed");
+    QTest::keyClick(memo()->textField, Qt::Key_Escape);
     QCoreApplication::processEvents();
-    EXPECT_EQ(memoField()->textField->text(), QStringLiteral("rent"));
+    EXPECT_EQ(memo()->text(), QStringLiteral("rent  "));
+    EXPECT_FALSE(doc->_dataDidCancel);
     EXPECT_TRUE(h.edits.isEmpty());
 
-    // Trailing spaces go; one edit; while it is awaited nothing more is sent.
-    memoField()->textField->setText("rent paid  ");
-    QTest::keyClick(memoField()->textField, Qt::Key_Return);
+    // Left unchanged, the stored blanks still go: once, as the trimmed memo.
+    leave(memo()->textField);
     ASSERT_EQ(h.edits.size(), 1);
     EXPECT_EQ(h.edits[0].toMap().value("ids").toStringList(), QStringList{"x-qvstore://s/Content/p1"});
     EXPECT_EQ(h.edits[0].toMap().value("meta").toMap(),
-              (QVariantMap{{"Document", QVariantMap{{"documentMemo", "rent paid"}}}}));
-    doc->setMemo("again");
+              (QVariantMap{{"Document", QVariantMap{{"documentMemo", "rent"}}}}));
+    // While the answer is awaited the memo is read-only and clicks open nothing.
+    EXPECT_TRUE(memo()->textField->isReadOnly());
+    leave(memo()->textField);
+    doc->tableviewClick(1, 0);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(memo()->textField->isReadOnly());
     EXPECT_EQ(h.edits.size(), 1);
 
-    // Refused: the stored memo is back and the pane can be edited again.
+    // Refused: the stored memo is back and can be edited again; line breaks stay inside the memo.
     qv::NotificationCenter::defaultCenter().post(QStringLiteral("metainfoChangeFailed"));
     EXPECT_FALSE(doc->_dataDidEidt);
-    EXPECT_EQ(memoField()->textField->text(), QStringLiteral("rent"));
-    doc->setMemo("again");
-    EXPECT_EQ(h.edits.size(), 2);
+    EXPECT_EQ(memo()->text(), QStringLiteral("rent  "));
+    EXPECT_FALSE(memo()->textField->isReadOnly());
+    memo()->textField->setPlainText(" rent paid\nby card\t");
+    leave(memo()->textField);
+    ASSERT_EQ(h.edits.size(), 2);
+    EXPECT_EQ(h.edits[1].toMap().value("meta").toMap(),
+              (QVariantMap{{"Document", QVariantMap{{"documentMemo", "rent paid\nby card"}}}}));
 
     // The engine's success arrives as a changed content: the pane shows it.
-    h.select({content(
-        1, 1,
-        {{"documentInfo", QVariantMap{{"documentMemo", "rent paid"}}}, {"modifiedDate", at.addSecs(5)}})});
+    const QVariantMap stored{{"documentMemo", "rent paid\nby card"}};
+    h.select({content(1, 1, {{"documentInfo", stored}, {"modifiedDate", at.addSecs(5)}})});
     EXPECT_FALSE(doc->_dataDidEidt);
-    EXPECT_EQ(memoField()->textField->text(), QStringLiteral("rent paid"));
+    EXPECT_EQ(memo()->text(), QStringLiteral("rent paid\nby card"));
+    // Leaving it unchanged now sends nothing.
+    leave(memo()->textField);
+    EXPECT_EQ(h.edits.size(), 2);
 
     // A success that leaves the modification date as it was still ends the wait.
     doc->setMemo("rent due");
@@ -465,7 +547,129 @@ TEST_F(Sections, MemoEditsAreSentOnceAndARefusalRestoresTheShownPane) {
         1, 1,
         {{"documentInfo", QVariantMap{{"documentMemo", "rent due"}}}, {"modifiedDate", at.addSecs(5)}})});
     EXPECT_FALSE(doc->_dataDidEidt);
-    EXPECT_EQ(memoField()->textField->text(), QStringLiteral("rent due"));
+    EXPECT_EQ(memo()->text(), QStringLiteral("rent due"));
+}
+
+TEST_F(Sections, SeveralContentsShareTheirDateButNeverTheirMemo) {
+    Host h;
+    const QDateTime nine(QDate(2026, 3, 1), QTime(9, 0));
+    auto doc = [](int n, const QString& memo, const QVariant& date) {
+        QVariantMap info{{"documentMemo", memo}};
+        if (date.isValid()) info.insert("documentDate", date);
+        return content(1, n, {{"documentInfo", info}});
+    };
+    const QStringList both{"x-qvstore://s/Content/p1", "x-qvstore://s/Content/p2"};
+
+    // The same memo and day: the memo shows read-only, the date is picked for both.
+    h.select({doc(1, "rent", nine), doc(2, "rent", nine.addSecs(3600))});
+    QVHInformationDocViewCtl* pane = h.host.docInfoVC();
+    ASSERT_TRUE(pane);
+    auto* memo = qobject_cast<QVHGrayCellView*>(pane->tableView->viewAt(1, 0));
+    ASSERT_TRUE(memo);
+    EXPECT_EQ(memo->objectName(), QStringLiteral("docmemograycell"));
+    EXPECT_EQ(memo->textField->text(), QStringLiteral("rent"));
+    auto* date = qobject_cast<QVHMetaDoctableCellView*>(pane->tableView->viewAt(1, 1));
+    ASSERT_TRUE(date);
+    EXPECT_EQ(date->objectName(), QStringLiteral("docdatecell"));
+    EXPECT_TRUE(date->isEnabled());
+    EXPECT_TRUE(pane->_bDtIseditable);
+    date->_docdatevalue->setDate(QDate(2026, 3, 9));
+    date->savedate();
+    ASSERT_EQ(h.edits.size(), 1);
+    EXPECT_EQ(h.edits[0].toMap().value("ids").toStringList(), both);
+    EXPECT_EQ(h.edits[0].toMap().value("meta").toMap(),
+              (QVariantMap{
+                  {"Document", QVariantMap{{"documentDate", QDateTime(QDate(2026, 3, 9), QTime(0, 0))}}}}));
+
+    // Memos and days that differ: both read the multiple-selection text, and a click sends nothing.
+    h.select({doc(1, "a", nine), doc(2, "b", nine.addDays(2))});
+    for (int row : {0, 1}) {
+        auto* grey = qobject_cast<QVHGrayCellView*>(pane->tableView->viewAt(1, row));
+        ASSERT_TRUE(grey) << row;
+        EXPECT_EQ(grey->objectName(),
+                  row == 0 ? QStringLiteral("docmemograycell") : QStringLiteral("docgraycell"));
+        EXPECT_EQ(grey->textField->text(), tr("IDS_Meta_View_MultiSelected_Text"));
+    }
+    EXPECT_FALSE(pane->_bDtIseditable);
+    EXPECT_TRUE(pane->_arrObjectids.isEmpty());
+    pane->tableviewClick(1, 1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(h.edits.size(), 1);
+
+    // One document without a date: the calendar opens on today, and today is sent.
+    h.select({doc(3, "", {})});
+    date = qobject_cast<QVHMetaDoctableCellView*>(pane->tableView->viewAt(1, 1));
+    ASSERT_TRUE(date);
+    date->showDateSetAction();
+    ASSERT_TRUE(date->isPopoverShown());
+    EXPECT_EQ(date->_datePopover->DateSet->selectedDate(), QDate::currentDate());
+    date->_datePopover->datePicked(QDate::currentDate());
+    QTRY_COMPARE(h.edits.size(), 2);
+    EXPECT_EQ(h.edits[1].toMap().value("meta").toMap(),
+              (QVariantMap{{"Document",
+                            QVariantMap{{"documentDate", QDateTime(QDate::currentDate(), QTime(0, 0))}}}}));
+}
+
+TEST_F(Sections, TheTitleAndTheTypeOfOneContentAreEditedThroughTheLandedPaths) {
+    Host h;
+    QList<std::pair<QVariantList, qint64>> changes;
+    const auto changer = metaDocTypeChanger();
+    metaDocTypeChanger() = [&](QWidget*, const QVariantList& files, qint64 to) {
+        changes << std::pair{files, to};
+    };
+    h.select({content(1, 1, {{"title", "Lease"}, {"fileType", 1}})});
+    QVHInformationBaseViewCtl* base = h.host.baseInfoVC();
+    ASSERT_TRUE(base && base->_titleeditCell && base->_doctypeeditCell);
+    EXPECT_TRUE(base->_doctypeeditCell->isShowPopupBtn);
+
+    // An unchanged title sends nothing and leaves the pane free; a new one goes as a "Base" edit.
+    base->setTitlChangeData(QStringLiteral("Lease"));
+    EXPECT_TRUE(h.edits.isEmpty());
+    EXPECT_FALSE(base->_dataDidEidt);
+    base->setTitlChangeData(QStringLiteral("Lease 2026"));
+    ASSERT_EQ(h.edits.size(), 1);
+    EXPECT_EQ(h.edits[0].toMap().value("meta").toMap(),
+              (QVariantMap{{"Base", QVariantMap{{"title", "Lease 2026"}}}}));
+    EXPECT_TRUE(base->_titleeditCell->label->isReadOnly());
+    qv::NotificationCenter::defaultCenter().post(QStringLiteral("metainfoChangeFailed"));
+    EXPECT_FALSE(base->_dataDidEidt);
+
+    // The type: the same type and a text that names no type start nothing; another type starts the
+    // landed change of this content; its failure makes the pane editable again.
+    base->setDoctypeChangeData(tr("IDS_Meta_BasicInfo_Doctype_Doc"));
+    base->setDoctypeChangeData(QStringLiteral("no such type"));
+    EXPECT_TRUE(changes.isEmpty());
+    EXPECT_FALSE(base->_dataDidEidt);
+    base->setDoctypeChangeData(tr("IDS_Meta_BasicInfo_Doctype_Photo"));
+    ASSERT_EQ(changes.size(), 1);
+    EXPECT_EQ(changes[0].second, 2);
+    EXPECT_EQ(changes[0].first.value(0).toMap().value("objectId"), QVariant("x-qvstore://s/Content/p1"));
+    EXPECT_TRUE(base->_dataDidEidt);
+    qv::NotificationCenter::defaultCenter().post(QStringLiteral("DocTypeChangeFail"));
+    EXPECT_FALSE(base->_dataDidEidt);
+
+    // A click in the basic information ends the editing of the other panes.
+    bool ended = false;
+    const auto token = qv::NotificationCenter::defaultCenter().addObserver(
+        QStringLiteral("ResetMetaCell"), nullptr, [&](const qv::Notification&) { ended = true; });
+    base->tableviewClick(0, 3);
+    qv::NotificationCenter::defaultCenter().removeObserver(token);
+    EXPECT_TRUE(ended);
+
+    // Several contents: the title and the type are read-only, an edit starts nothing.
+    h.select({content(1, 1, {{"title", "Lease"}}), content(1, 2, {{"title", "Offer"}})});
+    EXPECT_FALSE(qobject_cast<QVHComboboxTableCellView*>(base->tableView->viewAt(1, 1)));
+    base->setDoctypeChangeData(tr("IDS_Meta_BasicInfo_Doctype_Photo"));
+    EXPECT_EQ(changes.size(), 1);
+    // In the data-sync view nothing is edited and the type has no pop-up.
+    showDataSync();
+    h.select({content(1, 3, {{"title", "Synced"}, {"fileType", 1}})});
+    ASSERT_TRUE(base->_doctypeeditCell);
+    EXPECT_FALSE(base->_doctypeeditCell->isShowPopupBtn);
+    EXPECT_FALSE(base->iseditable());
+    base->setTitlChangeData(QStringLiteral("Renamed"));
+    EXPECT_EQ(h.edits.size(), 1);
+    metaDocTypeChanger() = changer;
 }
 
 TEST_F(Sections, ContentsThatCannotBeEditedSendNothing) {
@@ -638,6 +842,49 @@ TEST_F(Sections, SearchablePDFsAreFoundByInspectingTheirPages) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     EXPECT_EQ(detailOf(base->myContentArray, "IDS_CloudMetabasic_SearchablePDF"),
               QVariant(tr("IDS_Title_Button_YES")));
+}
+
+TEST_F(Sections, ThePasswordsOfSeveralPDFsAreReadOffTheWindowsThread) {
+    QTemporaryDir dir;
+    const QString plain = dir.filePath("plain.pdf"), other = dir.filePath("other.pdf"),
+                  locked = dir.filePath("locked.pdf");
+    ASSERT_TRUE(writePdf(plain, QString()));
+    ASSERT_TRUE(writePdf(other, QString()));
+    QProcess qpdf;
+    qpdf.start("qpdf", {"--encrypt", "user-secret", "owner-secret", "256", "--", plain, locked});
+    ASSERT_TRUE(qpdf.waitForFinished(30000));
+    ASSERT_EQ(qpdf.exitCode(), 0) << qpdf.readAllStandardError().toStdString();
+    auto pdf = [](int n, const QString& path) {
+        return content(1, n, {{"fileType", 1}, {"fullPath", path}});
+    };
+    Host h;
+    QVHInformationBaseViewCtl* base = h.host.baseInfoVC();
+    auto password = [&] {
+        return detailOf(base->myContentArray, "IDS_CERTIFICATE_ENTRY_PSWEX").value_or(QVariant("no row"));
+    };
+    struct Case {
+        const char* name;
+        QVariantList files;
+        QVariant detail;
+    };
+    for (const Case& c :
+         {Case{"neither has one", {pdf(1, plain), pdf(2, other)}, tr("IDS_RightSubMenu_NoSupportApp_Title")},
+          Case{"one has one", {pdf(1, plain), pdf(3, locked)}, false},
+          Case{"both have one", {pdf(3, locked), pdf(4, locked)}, tr("IDS_PDF_HAS_PASSWORD")}}) {
+        h.select(c.files);
+        // Shown at once without the files; their answer comes from the worker.
+        EXPECT_TRUE(same(password(), QString())) << c.name;
+        ASSERT_TRUE(qv::testing::waitUntil([&] { return same(password(), c.detail); }, 30000))
+            << c.name << ": " << password().toString().toStdString();
+    }
+    // A newer selection supersedes the answer of the one before.
+    h.select({pdf(1, plain), pdf(3, locked)});
+    h.select({pdf(1, plain), pdf(2, other)});
+    h.host.searchablePDFCheck->waitForDone();
+    ASSERT_TRUE(qv::testing::waitUntil(
+        [&] { return same(password(), tr("IDS_RightSubMenu_NoSupportApp_Title")); }, 30000));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(same(password(), tr("IDS_RightSubMenu_NoSupportApp_Title")));
 }
 
 TEST_F(Sections, ADocumentWithoutADateShowsAnEmptyDate) {

@@ -9,6 +9,7 @@
 #include "dazu/meta/QVHMetaInfoTableBaseVC.h"
 
 #include "QVDispatch/NotificationCenter.h"
+#include "qv/appkit/Appearance.h"
 
 #include <QPointer>
 
@@ -17,6 +18,7 @@ namespace qv::dazu {
 class QVHComboboxTableCellView;
 class QVHBasicInfotableCellView;
 class QVHMetaViewtableCellView;
+class QVHMetaViewMultilinetableCellView;
 class QVHMetaDoctableCellView;
 
 // Sends a metadata edit ({"Base"|"Document"|"Photo": {key: value}}) of the given contents; the
@@ -57,6 +59,8 @@ public:
     bool iseditable() const;
     void updateSearchablePDFInfo(bool consistent, bool searchable, OCRType kind);
     void updateSearchablePDFInfoForEmptyValue();
+    // The password row of several PDFs once their files were read.
+    void updatePasswordInfo(const QVariant& detail);
     void tableviewClick(int column, int row);
     void setTitlChangeData(const QString& text);
     void setDoctypeChangeData(const QString& text);
@@ -68,15 +72,20 @@ public:
 
 private:
     void setSearchableDetail(const QVariant& detail);
+    void setRowDetail(const QString& key, const QVariant& detail);
     void makeCellTextDideditable();
     std::vector<ObserverToken> observers_;
 };
 
-// The memo and date pane of documents and of photos.
-class QVHInformationMemoDateViewCtl : public QVHMetaInfoTableBaseVC {
+// The memo and date pane of documents and of photos. The memo of one content is edited in place
+// (several lines, at most 256 characters, committed when the field is left); the date of one content,
+// or of several that share the day, is picked for all of them. Values the contents differ in, and the
+// memo of several contents, are shown read-only.
+class QVHInformationMemoDateViewCtl : public QVHMetaInfoTableBaseVC, public qv::appkit::ThemeObserver {
     Q_OBJECT
 public:
     QVHInformationMemoDateViewCtl(MemoDateKind kind, QWidget* parent = nullptr);
+    ~QVHInformationMemoDateViewCtl() override;
 
     bool IsOnlyContentbesel = false;
     bool isViewdidshow = false;
@@ -84,30 +93,52 @@ public:
     QStringList _arrObjectids;
     bool _dataDidEidt = false;
     bool _dataDidCancel = false;
+    // The date row shows a date that can be picked.
+    bool _bDtIseditable = false;
     QVariantMap _dicFileInfo;
     std::function<void()> titleCellReload;
+    // The memo and date cells the table made last.
+    QPointer<QVHMetaViewMultilinetableCellView> _memoeditCell;
+    QPointer<QVHMetaDoctableCellView> _dateeditCell;
 
     QString headerTitle() const override;
     QString headerSection() const override { return QStringLiteral("metaview_doctypeitem"); }
     void viewDidLoad() override;
     void didShow() override { isViewdidshow = true; }
-    std::optional<double> heightOfRow(int) const override { return 24; }
+    // The memo row shows two lines.
+    std::optional<double> heightOfRow(int row) const override { return row == 0 ? 48 : 24; }
     QWidget* viewFor(QVHMetaInfoTableView* table, int column, int row) override;
+    void doThemeChange() override;
 
     void reset();
+    // Editing ends: a memo being typed is committed, the calendar closes, the table takes the focus.
     void reseteditable();
     void setdata(const QVariantList& rows, const QVHContentStatus& status, const QVariantMap& fileInfo);
+    // Whether the contents may be edited at all (not the trash, the data-sync view, a content being
+    // synchronised or processed).
     bool iseditable() const;
     void tableviewClick(int column, int row);
+    void setmemoFirstResponder();
+    void setDateFirstResponder();
     // The edits of the rows; each sends at most one metadata edit.
     void setMemo(const QString& text);
     void setDate(const QDate& date);
-    // Puts the stored values back (a refused edit, Escape).
-    void restoreStoredValues();
+    // Escape in the memo: the stored memo again, nothing sent.
+    void resettableview();
+    // Escape in the date.
+    void canceltableviewFordate();
+    // The stored values again unless an edit is awaited.
+    void canceltableview();
+    // The stored values again and editable (a refused edit).
+    void forceresettableview();
+    void restoreStoredValues() { forceresettableview(); }
 
 private:
     void send(const QString& key, const QVariant& value);
+    void makeCellTextDideditable();
+    void reloadRow(int row);
     MemoDateKind kind_;
+    std::vector<ObserverToken> observers_;
 };
 
 class QVHInformationDocViewCtl : public QVHInformationMemoDateViewCtl {

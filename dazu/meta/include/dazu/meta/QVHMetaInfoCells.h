@@ -71,6 +71,8 @@ public:
     QString rowKey;
     QString strinivalue;
     int maxLength = 0;
+    // Leaving the field reports its text even when it is the stored one (the pane compares it).
+    bool commitsUnchanged = false;
     std::function<void(const QString& rowKey, const QString& text)> settext;
     std::function<void(const QString& rowKey)> resttext;
     // The stored text shown, the start of every later limit check.

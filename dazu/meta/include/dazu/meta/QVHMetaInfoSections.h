@@ -26,6 +26,9 @@ std::optional<QDateTime> date(const QVariantMap& content, const QString& keyPath
 std::optional<bool> flag(const QVariantMap& content, const QString& keyPath);
 // The date that stands for a missing one.
 QDateTime distantFuture();
+// The text without the blanks at its ends: spaces, tabs and the other horizontal spaces, never line
+// breaks.
+QString trimBlanks(const QString& text);
 } // namespace metavalues
 
 // Two dictionaries are the same content unless their ids, modification dates, process states,
@@ -58,7 +61,12 @@ struct QVHBasicSectionData {
     bool fileCouldAccess = false;
     // The one PDF's searchable state is to be found by inspecting its file.
     bool checkSearchable = false;
+    // The PDFs of several contents whose passwords are to be looked at off the GUI thread; the
+    // password row waits with an empty detail meanwhile.
+    QStringList passwordPaths;
 };
+// The password row's text of a PDF with and without a password.
+QString basicPasswordText(bool hasPassword);
 // Empty `files` give an empty result (no rows).
 QVHBasicSectionData basicSectionData(const QVariantList& files, const QVHContentStatus& status);
 

@@ -72,6 +72,9 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    // The dark appearance draws the rows on the contents' dark background (the light one shows the
+    // pane's own).
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void layoutRows();

@@ -14,6 +14,7 @@
 #include "dazu/meta/QVHMetaInfoStack.h"
 
 #include "QVDispatch/NotificationCenter.h"
+#include "QVReduxKit/Listener.h"
 #include "qv/appkit/Appearance.h"
 
 #include <QSplitter>
@@ -28,6 +29,9 @@
 
 class QLabel;
 class QThreadPool;
+namespace qv {
+class SerialQueue;
+}
 class QVariantAnimation;
 
 namespace qv::dazu {
@@ -111,7 +115,8 @@ private:
     std::shared_ptr<QVHImageInfoModel> model_;
     QImage shownImage_;
     quint64 generation_ = 0;
-    QThreadPool* pool_ = nullptr;
+    // One page is read at a time, on a worker of the pane's own.
+    std::unique_ptr<qv::SerialQueue> queue_;
     std::mutex readLock_;
     QImage readImage_;
     quint64 readGeneration_ = 0;
@@ -235,8 +240,16 @@ public:
     void SetPhotosData(const QVariantList& data, const QVHContentStatus& status);
     void SetReceiptData(const QVariantList& data, const QVHContentStatus& status);
     void SetBusinessCardData(const QVariantList& data, const QVHContentStatus& status);
-    // The tax settings of the receipt rows, read once.
+    // The tax settings of the receipt rows: read once, then kept up to date by the preferences.
     std::optional<QList<qv::profiles::QVTaxSettings>> _taxSettingsArray;
+    // Fills the panel again from the shown contents when they are receipts only.
+    void reloadReceiptData();
+    // The preferences' common settings changed (each value the "PreferenceCommon" slice, invalid
+    // when absent): changed tax settings are kept and the receipts shown again.
+    void handleChangePreferenceCommon(const QVariant& oldSlice, const QVariant& newSlice);
+    // Subscribes a listener to the preferences' state; the profile store by default. None when
+    // there is no store.
+    static std::function<qv::redux::UnsubscriberPtr(const qv::redux::ListenerPtr&)>& preferenceSubscriber();
     // The processing state of the latest dispatch.
     QVHContentStatus lastStatus;
     // Finds the searchable state of one PDF content for the basic pane; none leaves the placeholder.
@@ -277,6 +290,9 @@ private:
                          const QVHContentStatus& status);
 
     std::vector<ObserverToken> observers_;
+    qv::redux::UnsubscriberPtr unSubscriber;
+    // The handle the store's listener reaches the panel by from another thread.
+    std::shared_ptr<QPointer<QVHMetaInfoVC>> self_;
     bool chainQueued_ = false;
     int chainRebuilds_ = 0;
 };

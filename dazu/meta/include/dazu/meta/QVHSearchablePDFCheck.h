@@ -1,8 +1,8 @@
 #pragma once
 
 // Whether the selected PDFs hold a text layer: each file is opened and its pages are inspected by
-// the PDF maker on a worker, stopping at the first page with text. A newer check supersedes every
-// older one, which then delivers nothing; the newest check is started first.
+// the PDF maker on a worker, stopping at the first page with text; and whether several selected PDFs
+// have a password. A newer check supersedes every older one, which then delivers nothing.
 
 #include "dazu/meta/QVHMetaInfoSections.h"
 
@@ -14,7 +14,9 @@
 #include <functional>
 #include <memory>
 
-class QThreadPool;
+namespace qv {
+class SerialQueue;
+}
 
 namespace qv::dazu {
 
@@ -36,6 +38,10 @@ public:
     // Starts a check of the contents; `done` runs on this object's thread unless a newer check
     // started meanwhile.
     void start(const QVariantList& files, std::function<void(const QVHSearchableResult&)> done);
+    // Whether the PDFs at `paths` all have a password, or all have none: the detail of the basic
+    // table's password row (its text, or false when they differ). Read on a worker, stopping at the
+    // first file that differs; superseded like the searchable check, whose generation it shares.
+    void startPasswordCheck(const QStringList& paths, std::function<void(const QVariant&)> done);
     // Drops the running check (a new selection without a check).
     void cancel();
     quint64 generation() const { return generation_->load(); }
@@ -44,7 +50,9 @@ public:
 
 private:
     std::shared_ptr<std::atomic<quint64>> generation_;
-    QThreadPool* pool_ = nullptr;
+    // The serial work queue "getPdfInfoTask": one check at a time; a superseded one stops at its next
+    // file, so the newest starts as soon as the file being read is done.
+    std::unique_ptr<qv::SerialQueue> queue_;
 };
 
 } // namespace qv::dazu
