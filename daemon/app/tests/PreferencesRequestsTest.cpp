@@ -3,15 +3,7 @@
 // scanners on USB. The test program connects as the daemon; a scripted peer plays the home
 // application and records the answers.
 
-#include "QVScanController.h"
-#include "QVUIController.h"
-#include "QVXPCController.h"
-
-#include "QuvindraXPCFrw/QVXPCService.h"
-#include "qv/testing/BusPeer.h"
-#include "qv/testing/BusTestEnvironment.h"
-
-#include <gtest/gtest.h>
+#include "UiRequestsFixture.h"
 
 using namespace qv::resident;
 using qv::testing::BusPeer;
@@ -21,53 +13,13 @@ namespace {
 
 constexpr char kSerial[] = "PR0001";
 
-class PreferencesRequestsTest : public ::testing::Test {
+class PreferencesRequestsTest : public qv::resident::testing::UiRequestsFixture {
 protected:
-    static void SetUpTestSuite() {
-        QVXPCService::setProcessNameOverride("QVXPC_PROCESS_DEVICE", qv::testing::selfProcessName());
-    }
     void SetUp() override {
-        xpc.connectXPCService();
-        ASSERT_TRUE(xpc.isConnected());
-        home = std::make_unique<BusPeer>("QuvindraDazuMain", QStringList{"--name", "QVXPC_PROCESS_DAZU"},
-                                         "QVXPC_PROCESS_DEVICE");
-        ASSERT_TRUE(home->ready());
-        ui.setScanController(&scan);
-        scan.setUIController(&ui);
-        config.lastConnectedSerial = kSerial;
-        config.devices[kSerial][kDevDeviceType] = 16;
+        setUpFor(kSerial, 16);
         config.common[kComUserName] = "Front desk";
         config.profileList = {QVariantMap{{"ProfileID", "P1"}}};
     }
-    void TearDown() override { xpc.disConnectXPCService(); }
-
-    QString send(const QString& action, QVariantMap request = {}) {
-        const QString session = QString("prefs-%1").arg(++sessions);
-        request.insert("ACTION", action);
-        request.insert("SESSIONID", session);
-        request.insert("SRC_NAME", "QVXPC_PROCESS_DAZU");
-        ui.doWithReceiveXPCMessage(request);
-        return session;
-    }
-    std::optional<QVariantMap> answerTo(const QString& action, const QString& session) {
-        for (const QVariantMap& r : home->records(action + "_RE"))
-            if (r.value("SESSIONID") == session) return r;
-        return std::nullopt;
-    }
-    QVariantMap ask(const QString& action, QVariantMap request = {}) {
-        const QString session = send(action, std::move(request));
-        std::optional<QVariantMap> answer;
-        EXPECT_TRUE(waitUntil([&] { return (answer = answerTo(action, session)).has_value(); }, 10000))
-            << qUtf8Printable(action);
-        return answer.value_or(QVariantMap{});
-    }
-
-    InMemoryMonitorConfig config;
-    QVScanController scan{nullptr};
-    QVXPCController xpc;
-    QVUIController ui{&config, &xpc};
-    std::unique_ptr<BusPeer> home;
-    int sessions = 0;
 };
 
 } // namespace

@@ -3,16 +3,7 @@
 // cloud profiles and of imported profiles. The test program connects as the daemon; a scripted peer
 // plays the home application and records the answers.
 
-#include "QVScanController.h"
-#include "QVUIController.h"
-#include "QVXPCController.h"
-
-#include "QuvindraXPCFrw/QVXPCService.h"
-#include "qv/device/QVDevCtl.h"
-#include "qv/testing/BusPeer.h"
-#include "qv/testing/BusTestEnvironment.h"
-
-#include <gtest/gtest.h>
+#include "UiRequestsFixture.h"
 
 using namespace qv::resident;
 using qv::testing::BusPeer;
@@ -22,58 +13,11 @@ namespace {
 
 constexpr char kSerial[] = "HR0001";
 
-class ProfileRowsTest : public ::testing::Test {
+class ProfileRowsTest : public qv::resident::testing::UiRequestsFixture {
 protected:
-    static void SetUpTestSuite() {
-        QVXPCService::setProcessNameOverride("QVXPC_PROCESS_DEVICE", qv::testing::selfProcessName());
-    }
     void SetUp() override {
-        xpc.connectXPCService();
-        ASSERT_TRUE(xpc.isConnected());
-        home = std::make_unique<BusPeer>("QuvindraDazuMain", QStringList{"--name", "QVXPC_PROCESS_DAZU"},
-                                         "QVXPC_PROCESS_DEVICE");
-        ASSERT_TRUE(home->ready());
-        ui.setScanController(&scan);
-        scan.setUIController(&ui);
-        config.lastConnectedSerial = kSerial;
-        config.devices[kSerial][kDevDeviceType] = 51;
+        setUpFor(kSerial, 51);
         config.devices[kSerial][kDevCurrentProfileID] = "P1";
-    }
-    void TearDown() override {
-        scan.setActiveDevice(nullptr);
-        xpc.disConnectXPCService();
-    }
-    void connectScanner(int type) {
-        device.SetHardwareType(uint8_t(type));
-        scan.m_ucHardWareType = uint8_t(type);
-        scan.m_serialByType[uint8_t(type)] = kSerial;
-        scan.setActiveDevice(&device);
-        ui.m_isUIDeviceConnected = true;
-    }
-    QVariantMap message(const char* action, QVariantMap request) {
-        request.insert("ACTION", action);
-        request.insert("SESSIONID", QString("s-%1").arg(++sessions));
-        request.insert("SRC_NAME", "QVXPC_PROCESS_DAZU");
-        return request;
-    }
-    // Sends the request and waits for the answer of its session.
-    QVariantMap ask(const char* action, const QVariantMap& request) {
-        const QVariantMap m = message(action, request);
-        ui.doWithReceiveXPCMessage(m);
-        const QString reply = QString(action) + "_RE";
-        QVariantMap answer;
-        EXPECT_TRUE(waitUntil(
-            [&] {
-                for (const QVariantMap& r : home->records(reply))
-                    if (r.value("SESSIONID") == m.value("SESSIONID")) answer = r;
-                return !answer.isEmpty();
-            },
-            10000))
-            << action;
-        return answer;
-    }
-    int code(const char* action, const QVariantMap& request) {
-        return ask(action, request).value("ERROR_CODE", -1).toInt();
     }
     static QVariantMap saveRequest(const QString& serial = kSerial) {
         return {
@@ -83,14 +27,6 @@ protected:
             {"Application List", QVariantList{QVariantMap{{"Application Name", "Viewer"}}}},
             {"CustomAppIndex", 3}};
     }
-
-    InMemoryMonitorConfig config;
-    QVScanController scan{nullptr};
-    QVXPCController xpc;
-    QVUIController ui{&config, &xpc};
-    qv::device::QVDevCtl device{&scan};
-    std::unique_ptr<BusPeer> home;
-    int sessions = 0;
 };
 
 } // namespace

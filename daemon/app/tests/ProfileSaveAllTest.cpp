@@ -2,16 +2,7 @@
 // limit, the store's answer, and the write to a connected panel scanner. The test program connects
 // as the daemon; a scripted peer plays the home application and records the answers.
 
-#include "QVScanController.h"
-#include "QVUIController.h"
-#include "QVXPCController.h"
-
-#include "QuvindraXPCFrw/QVXPCService.h"
-#include "qv/device/QVDevCtl.h"
-#include "qv/testing/BusPeer.h"
-#include "qv/testing/BusTestEnvironment.h"
-
-#include <gtest/gtest.h>
+#include "UiRequestsFixture.h"
 
 #include <tuple>
 
@@ -23,33 +14,11 @@ namespace {
 
 constexpr char kSerial[] = "HR0001";
 
-class SaveAllTest : public ::testing::Test {
+class SaveAllTest : public qv::resident::testing::UiRequestsFixture {
 protected:
-    static void SetUpTestSuite() {
-        QVXPCService::setProcessNameOverride("QVXPC_PROCESS_DEVICE", qv::testing::selfProcessName());
-    }
     void SetUp() override {
-        xpc.connectXPCService();
-        ASSERT_TRUE(xpc.isConnected());
-        home = std::make_unique<BusPeer>("QuvindraDazuMain", QStringList{"--name", "QVXPC_PROCESS_DAZU"},
-                                         "QVXPC_PROCESS_DEVICE");
-        ASSERT_TRUE(home->ready());
-        ui.setScanController(&scan);
-        scan.setUIController(&ui);
-        config.lastConnectedSerial = kSerial;
-        config.devices[kSerial][kDevDeviceType] = 51;
+        setUpFor(kSerial, 51);
         config.devices[kSerial][kDevCurrentProfileID] = "P1";
-    }
-    void TearDown() override {
-        scan.setActiveDevice(nullptr);
-        xpc.disConnectXPCService();
-    }
-    void connectScanner(int type) {
-        device.SetHardwareType(uint8_t(type));
-        scan.m_ucHardWareType = uint8_t(type);
-        scan.m_serialByType[uint8_t(type)] = kSerial;
-        scan.setActiveDevice(&device);
-        ui.m_isUIDeviceConnected = true;
     }
     // The device record holds `local` entries of this computer and `others` of other computers.
     void storeCounts(int local, int others, int networkFolders = 0) {
@@ -64,19 +33,7 @@ protected:
     }
     // Sends the request and waits for its answer's code.
     int saveAll(QVariantMap request) {
-        const QString session = QString("save-%1").arg(++sessions);
-        request.insert("ACTION", "ACTION_PROFILE_SAVE_ALL");
-        request.insert("SESSIONID", session);
-        request.insert("SRC_NAME", "QVXPC_PROCESS_DAZU");
-        ui.doWithReceiveXPCMessage(request);
-        QVariantMap answer;
-        EXPECT_TRUE(waitUntil(
-            [&] {
-                for (const QVariantMap& r : home->records("ACTION_PROFILE_SAVE_ALL_RE"))
-                    if (r.value("SESSIONID") == session) answer = r;
-                return !answer.isEmpty();
-            },
-            10000));
+        const QVariantMap answer = ask("ACTION_PROFILE_SAVE_ALL", std::move(request));
         EXPECT_TRUE(answer.contains("Profiles")) << "the answer is made from the request";
         return answer.value("ERROR_CODE", -1).toInt();
     }
@@ -87,14 +44,6 @@ protected:
                      QVariantList{QVariantMap{{"DeviceSerialNo", serial}, {"Current Profile ID", "P1"}}});
         return extra;
     }
-
-    InMemoryMonitorConfig config;
-    QVScanController scan{nullptr};
-    QVXPCController xpc;
-    QVUIController ui{&config, &xpc};
-    qv::device::QVDevCtl device{&scan};
-    std::unique_ptr<BusPeer> home;
-    int sessions = 0;
 };
 
 } // namespace

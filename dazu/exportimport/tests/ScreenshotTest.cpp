@@ -40,9 +40,12 @@ namespace {
 // The focus ring follows the window's activation, which the X server gives when it likes: the
 // pictures are taken without it.
 QImage grabWithoutFocus(QWidget* w) {
-    if (QWidget* focused = QApplication::focusWidget()) focused->clearFocus();
-    for (QWidget* child : w->findChildren<QWidget*>())
-        child->clearFocus();
+    const auto clear = [w] {
+        if (QWidget* focused = QApplication::focusWidget()) focused->clearFocus();
+        for (QWidget* child : w->findChildren<QWidget*>())
+            child->clearFocus();
+    };
+    clear();
     // Layouts, pending paints and deferred deletions settle over a few turns of the loop, more of
     // them on a busy machine.
     for (int i = 0; i < 10; ++i) {
@@ -50,6 +53,9 @@ QImage grabWithoutFocus(QWidget* w) {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QApplication::processEvents();
     }
+    // An activation that came during those turns gave the window its focus widget back; the
+    // picture is drawn at once, with nothing between the clearing and the drawing.
+    clear();
     return w->grab().toImage();
 }
 

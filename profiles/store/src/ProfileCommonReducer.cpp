@@ -1,5 +1,7 @@
 #include "qv/profiles/store/ProfileCommonReducer.h"
 
+#include "SliceChanges.h"
+
 #include "qv/profiles/ManagementCodes.h"
 #include "qv/profiles/store/ProfileStore.h"
 #include "qv/profiles/store/WindowStates.h"
@@ -49,6 +51,8 @@ qint64 ProfileCommonReducer::cloudScannerType(qint64 deviceType) {
 
 namespace {
 
+using slices::modifyCommon;
+
 const QString kCommon = QString::fromLatin1(kProfileCommonKey);
 
 std::optional<ActionStatus> statusOf(const Action& action) {
@@ -57,14 +61,6 @@ std::optional<ActionStatus> statusOf(const Action& action) {
 }
 
 // Changes the common slice when it is a dictionary; any other value stays.
-template <class F> StateDict modifyCommon(StateDict tree, F&& change) {
-    auto found = tree.find(kCommon);
-    if (found == tree.end() || found->typeId() != QMetaType::QVariantMap) return tree;
-    QVariantMap slice = found->toMap();
-    change(slice);
-    *found = slice;
-    return tree;
-}
 
 StateDict updateWndStatus(StateDict tree, const WndActionParam& p) {
     return modifyCommon(std::move(tree), [&](QVariantMap& slice) {

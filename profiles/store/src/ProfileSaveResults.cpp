@@ -2,6 +2,8 @@
 // for the scan window's scanner choice, a scan's profile, new profile lists and converted data.
 
 #include "qv/profiles/store/ProfileCommonReducer.h"
+
+#include "SliceChanges.h"
 #include "qv/profiles/store/WindowStates.h"
 
 #include "qv/profiles/Lookups.h"
@@ -22,6 +24,9 @@ namespace qv::profiles {
 using qv::redux::StateDict;
 
 namespace {
+
+using slices::modifyCommon;
+using slices::modifySlice;
 
 const QString kCommon = QString::fromLatin1(kProfileCommonKey);
 const QString kEdit = QStringLiteral("EditProfile");
@@ -63,24 +68,6 @@ std::pair<QList<QVProfile>, QList<QVProfile>> listsFrom(const QVariantMap& data)
     const auto device = deviceFrom(data.value(QLatin1String(COMMON_KEY_SELECTDEVICE)));
     if (!profiles || !device) return {};
     return {deviceProfileList(*device, *profiles), *profiles};
-}
-
-template <class S, class F> StateDict modifySlice(StateDict tree, const QString& key, F&& change) {
-    auto found = tree.find(key);
-    if (found == tree.end() || found->userType() != qMetaTypeId<S>()) return tree;
-    S s = found->value<S>();
-    change(s);
-    *found = QVariant::fromValue(s);
-    return tree;
-}
-
-template <class F> StateDict modifyCommon(StateDict tree, F&& change) {
-    auto found = tree.find(kCommon);
-    if (found == tree.end() || found->typeId() != QMetaType::QVariantMap) return tree;
-    QVariantMap slice = found->toMap();
-    change(slice);
-    *found = slice;
-    return tree;
 }
 
 // The record of a payload: a list of exactly `size` entries whose first is an integer code and whose

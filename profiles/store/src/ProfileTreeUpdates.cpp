@@ -2,6 +2,8 @@
 // settings and scanner list.
 
 #include "qv/profiles/store/ProfileActionCreator.h"
+
+#include "SliceChanges.h"
 #include "qv/profiles/store/WindowStates.h"
 
 #include "qv/profiles/Lookups.h"
@@ -11,6 +13,8 @@ namespace qv::profiles {
 
 namespace {
 
+using slices::modifyCommon;
+
 const QString kCommon = QString::fromLatin1(kProfileCommonKey);
 const QString kScan = QStringLiteral("ScanView");
 
@@ -19,21 +23,7 @@ QLatin1String key(const char* k) {
 }
 
 template <class F> StateDict modifyScan(StateDict tree, F&& change) {
-    auto found = tree.find(kScan);
-    if (found == tree.end() || found->userType() != qMetaTypeId<ScanViewState>()) return tree;
-    ScanViewState s = found->value<ScanViewState>();
-    change(s);
-    *found = QVariant::fromValue(s);
-    return tree;
-}
-
-template <class F> StateDict modifyCommon(StateDict tree, F&& change) {
-    auto found = tree.find(kCommon);
-    if (found == tree.end() || found->typeId() != QMetaType::QVariantMap) return tree;
-    QVariantMap slice = found->toMap();
-    change(slice);
-    *found = slice;
-    return tree;
+    return slices::modifySlice<ScanViewState>(std::move(tree), kScan, std::forward<F>(change));
 }
 
 std::optional<QVProfile> currentOf(const QVDevice& device, const QList<QVProfile>& list) {

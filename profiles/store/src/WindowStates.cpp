@@ -1,5 +1,7 @@
 #include "qv/profiles/store/WindowStates.h"
 
+#include "SliceChanges.h"
+
 #include "qv/profiles/Lookups.h"
 
 namespace qv::profiles {
@@ -71,6 +73,8 @@ namespace window_states {
 
 namespace {
 
+using slices::modifySlice;
+
 const QString kCommonKey = QString::fromLatin1(kProfileCommonKey);
 const QString kScanView = QStringLiteral("ScanView");
 const QString kAddProfile = QStringLiteral("AddProfile");
@@ -120,15 +124,6 @@ std::optional<CommonParts> selectedAndAll(const StateDict& tree) {
     const auto profiles = profilesFrom(slice->value(QLatin1String(COMMON_KEY_PROFILES)));
     if (!device || !profiles) return std::nullopt;
     return CommonParts{*device, *profiles};
-}
-
-template <class S, class F> StateDict modifySlice(StateDict tree, const QString& key, F&& change) {
-    auto found = tree.find(key);
-    if (found == tree.end() || found->userType() != qMetaTypeId<S>()) return tree;
-    S s = found->value<S>();
-    change(s);
-    *found = QVariant::fromValue(s);
-    return tree;
 }
 
 // Runs `change` on the add or the edit window's display fields, named by `activeID`.

@@ -159,6 +159,17 @@ void onMain(const std::shared_ptr<ReplyInbox>& inbox, QVEditProfileWindowControl
     ReplyInbox::post(inbox, [window, step = std::move(step)]() mutable { step(window); });
 }
 
+// The window's own copy of `d` (the slice's object stays as the store has it) named `name`, its
+// explanation without blanks at its ends.
+QSharedPointer<QVDisplayObject> namedCopy(const QVDisplayObject& d, const QString& name) {
+    QSharedPointer<QVDisplayObject> c = d.copy();
+    if (!c->SettingName) c->SettingName = ControlPtr::create();
+    c->SettingName->strValue = name;
+    if (c->Explanation && c->Explanation->strValue)
+        c->Explanation->strValue = profile_names::trimmed(*c->Explanation->strValue);
+    return c;
+}
+
 } // namespace
 
 SaveResultAlert saveResultAlert(qint64 code, bool profileChanged) {
@@ -342,25 +353,15 @@ void QVEditProfileWindowController::saveProfileAction() {
 
 void QVEditProfileWindowController::saveSameCallBack(int response) {
     if (response != kFirstButton || !qvDisplayObject) return;
-    qvDisplayObject = qvDisplayObject->copy();
-    if (!qvDisplayObject->SettingName) qvDisplayObject->SettingName = ControlPtr::create();
-    qvDisplayObject->SettingName->strValue = newProfileName;
-    if (qvDisplayObject->Explanation && qvDisplayObject->Explanation->strValue)
-        qvDisplayObject->Explanation->strValue =
-            profile_names::trimmed(*qvDisplayObject->Explanation->strValue);
+    qvDisplayObject = namedCopy(*qvDisplayObject, newProfileName);
     saveEditProfile();
 }
 
 void QVEditProfileWindowController::saveProfile() {
     if (!qvDisplayObject || !form_) return;
-    // The window's own copy: the slice's object stays as the store has it.
-    qvDisplayObject = qvDisplayObject->copy();
-    if (!qvDisplayObject->SettingName) qvDisplayObject->SettingName = ControlPtr::create();
-    qvDisplayObject->SettingName->strValue =
-        profile_names::trimmed(form_->txtProfileName ? form_->txtProfileName->text() : QString());
-    if (qvDisplayObject->Explanation && qvDisplayObject->Explanation->strValue)
-        qvDisplayObject->Explanation->strValue =
-            profile_names::trimmed(*qvDisplayObject->Explanation->strValue);
+    qvDisplayObject =
+        namedCopy(*qvDisplayObject,
+                  profile_names::trimmed(form_->txtProfileName ? form_->txtProfileName->text() : QString()));
     const QString id = strOf(qvDisplayObject->ProfileID);
     if (id.isEmpty() || !findProfile(arrMain, id)) {
         QV_LOG_ERROR(QStringLiteral("saveEditProfile error!"));
@@ -740,23 +741,13 @@ void QVEditProfileWindowController::applyProfileAction() {
                                       [this](int answer) { applySameCallBack(answer); });
         return;
     }
-    qvDisplayObject = qvDisplayObject->copy();
-    if (!qvDisplayObject->SettingName) qvDisplayObject->SettingName = ControlPtr::create();
-    qvDisplayObject->SettingName->strValue = name;
-    if (qvDisplayObject->Explanation && qvDisplayObject->Explanation->strValue)
-        qvDisplayObject->Explanation->strValue =
-            profile_names::trimmed(*qvDisplayObject->Explanation->strValue);
+    qvDisplayObject = namedCopy(*qvDisplayObject, name);
     applyNamedProfile();
 }
 
 void QVEditProfileWindowController::applySameCallBack(int response) {
     if (response != kFirstButton || !qvDisplayObject) return;
-    qvDisplayObject = qvDisplayObject->copy();
-    if (!qvDisplayObject->SettingName) qvDisplayObject->SettingName = ControlPtr::create();
-    qvDisplayObject->SettingName->strValue = newProfileName;
-    if (qvDisplayObject->Explanation && qvDisplayObject->Explanation->strValue)
-        qvDisplayObject->Explanation->strValue =
-            profile_names::trimmed(*qvDisplayObject->Explanation->strValue);
+    qvDisplayObject = namedCopy(*qvDisplayObject, newProfileName);
     applyNamedProfile();
 }
 
