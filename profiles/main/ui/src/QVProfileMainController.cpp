@@ -93,26 +93,30 @@ QVProfileMainController::QVProfileMainController(QVProfileStoreAccess* store, QV
         });
     store_->appendProfileCommonReducer();
     unSubscriber_ = store_->subscribe(listener);
-    client_.registerNotice(QString::fromLatin1(kProfileNotification), [self](const QVariantMap& message) {
-        QMetaObject::invokeMethod(
-            qApp,
-            [self, message] {
-                if (self) self->dispatchNotice(message);
-            },
-            Qt::QueuedConnection);
-    });
-    terminateObserver_ = qv::notify::addObserver(QString::fromLatin1(kResidentTerminate),
-                                                 [self](const qv::notify::DistributedNotification& n) {
-                                                     QMetaObject::invokeMethod(
-                                                         qApp,
-                                                         [self, info = n.userInfo] {
-                                                             if (self) self->noteResidentTerminate(info);
-                                                         },
-                                                         Qt::QueuedConnection);
-                                                 });
+    alive_ = std::make_shared<QVProfileMainController*>(this);
+    client_.registerNotice(QString::fromLatin1(kProfileNotification),
+                           [alive = alive_](const QVariantMap& message) {
+                               QMetaObject::invokeMethod(
+                                   qApp,
+                                   [alive, message] {
+                                       if (*alive) (*alive)->dispatchNotice(message);
+                                   },
+                                   Qt::QueuedConnection);
+                           });
+    terminateObserver_ =
+        qv::notify::addObserver(QString::fromLatin1(kResidentTerminate),
+                                [alive = alive_](const qv::notify::DistributedNotification& n) {
+                                    QMetaObject::invokeMethod(
+                                        qApp,
+                                        [alive, info = n.userInfo] {
+                                            if (*alive) (*alive)->noteResidentTerminate(info);
+                                        },
+                                        Qt::QueuedConnection);
+                                });
 }
 
 QVProfileMainController::~QVProfileMainController() {
+    if (alive_) *alive_ = nullptr;
     if (unSubscriber_) unSubscriber_->unsubscribe();
     if (store_) store_->removeAllProfileReducers();
     if (terminateObserver_) qv::notify::removeObserver(terminateObserver_);

@@ -22,6 +22,7 @@
 #include <QPointer>
 #include <QVariantMap>
 
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -184,6 +185,9 @@ private:
     qv::dazu::QVCommunicationClient& client_;
     qv::redux::UnsubscriberPtr unSubscriber_;
     quint64 terminateObserver_ = 0;
+    // This controller while it lives, for the notices of other threads: they only carry the holder
+    // to the GUI thread, which alone reads it and clears it at destruction.
+    std::shared_ptr<QVProfileMainController*> alive_;
     QPointer<QVScanViewWndController> scanController_;
     QPointer<QVAddProfileWndController> addProfileWndController_;
     QPointer<QVEditProfileWndController> editProfileWndController_;
