@@ -320,6 +320,17 @@ TEST_F(HomeNewcomer, TheWindowShowsTheTwoScansOfTheRoadInWords) {
          !showsPage(shot) && std::chrono::steady_clock::now() < end && home->running(); shot = screen())
         home->readOutput(100);
     EXPECT_TRUE(showsPage(shot)) << "the metadata panel shows no picture of the selected content";
+    // The rows' thumbnails and the panel's page come in their own time, later on a busy machine: the
+    // picture is the one the screen keeps for half a second.
+    QImage before;
+    for (const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStartBoundMs * 2);
+         shot != before && std::chrono::steady_clock::now() < end && home->running(); shot = screen()) {
+        before = shot;
+        for (const auto next = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+             std::chrono::steady_clock::now() < next;)
+            home->readOutput(100);
+    }
+    EXPECT_EQ(shot, before) << "the window kept changing";
     qv::testing::compareWithGolden(shot, QStringLiteral(QV_GOLDEN_DIR), "home-newcomer");
     home->quit(15000);
     // The companions the window started stay up; the fixture's teardown ends the ones it knows.
