@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QDeadlineTimer>
+#include <QThread>
 #include <QFont>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -69,6 +71,32 @@ void compareWithGolden(const QImage& shot, const QString& goldenDir, const char*
                             << expected.width() << "x" << expected.height();
     EXPECT_TRUE(c.passes()) << name << ": " << c.differing << " of " << c.total
                             << " pixels differ by more than " << kGoldenChannelLevels << " levels";
+}
+
+void compareWithGoldenOnceSettled(const std::function<QImage()>& grab, const QString& goldenDir,
+                                  const char* name, int timeoutMs) {
+    const auto runEvents = [](int ms) {
+        QDeadlineTimer pause(ms);
+        while (!pause.hasExpired()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            QThread::msleep(1);
+        }
+    };
+    QDeadlineTimer deadline(timeoutMs);
+    QImage shot = grab();
+    if (goldensToUpdate().contains(QString::fromLatin1(name))) {
+        for (QImage before; shot != before && !deadline.hasExpired(); shot = grab()) {
+            before = shot;
+            runEvents(500);
+        }
+    } else {
+        const QImage expected(goldenDir + QStringLiteral("/%1.png").arg(QString::fromLatin1(name)));
+        while (!expected.isNull() && !compareImages(shot, expected).passes() && !deadline.hasExpired()) {
+            runEvents(50);
+            shot = grab();
+        }
+    }
+    compareWithGolden(shot, goldenDir, name);
 }
 
 void useGoldenFont() {

@@ -707,6 +707,9 @@ TEST_F(HandOff, AnOfficeScanEndsWithItsHelpersDocumentsRegistered) {
                           "ORDER BY Z_PK DESC LIMIT 1"),
                       "1");
             EXPECT_FALSE(QFileInfo::exists(src));
+            // The home application hears of the content on its own message, which may come after
+            // the daemon's.
+            waitFor(*homeApp, "ACTION_SCAN_FILE_ADD");
             const QVariantList added =
                 qv::reg::testing::withAction(homeApp->records(), "ACTION_SCAN_FILE_ADD");
             ASSERT_EQ(added.size(), 1) << "announced once, with the registered content";
@@ -777,7 +780,7 @@ TEST_F(HandOff, AScanSavedAsFilesIsRegisteredWhenTheQuickMenuKeepsItInTheLibrary
         const QVariantMap finished = waitFor(*dev, "SCAN_REGISTER_FINISHED");
         EXPECT_EQ(finished.value("ERROR_CODE").toLongLong(), 0);
         EXPECT_EQ(sql("SELECT count(*) FROM Content"), c.contents);
-        const QVariantList added = withAction(homeApp->records(), "ACTION_SCAN_FILE_ADD");
+        QVariantList added = withAction(homeApp->records(), "ACTION_SCAN_FILE_ADD");
         if (c.placed.isEmpty()) {
             EXPECT_TRUE(added.isEmpty());
             continue;
@@ -785,6 +788,10 @@ TEST_F(HandOff, AScanSavedAsFilesIsRegisteredWhenTheQuickMenuKeepsItInTheLibrary
         EXPECT_EQ(run("cmp", {fixture, c.placed}), 0);
         EXPECT_FALSE(QFileInfo::exists(saved + "/Bill.pdf")) << "one file, where the choice put it";
         EXPECT_EQ(sql("SELECT fileName FROM Content ORDER BY Z_PK DESC LIMIT 1"), "Bill.pdf");
+        // The home application hears of the content on its own message, which may come after the
+        // daemon's.
+        waitFor(*homeApp, "ACTION_SCAN_FILE_ADD");
+        added = withAction(homeApp->records(), "ACTION_SCAN_FILE_ADD");
         ASSERT_EQ(added.size(), 1);
         EXPECT_EQ(added[0].toMap().value("INFO").toList().size(), 1);
         QFile::remove(c.placed);

@@ -77,3 +77,13 @@ TEST(Goldens, AFailureLeavesTheShotAndItsDiffAndOnlyNamedGoldensAreWritten) {
     ::unsetenv("QV_UPDATE_GOLDENS");
     EXPECT_EQ(QImage(dir + "/other.png"), grey().convertToFormat(QImage(dir + "/other.png").format()));
 }
+
+TEST(Goldens, ASettlingPictureIsJudgedOnceItPassesOrItsTimeIsOver) {
+    const QString dir = QString::fromStdString(makeTempDir("goldens-settled"));
+    ASSERT_TRUE(grey().save(dir + "/late.png"));
+    int grabs = 0;
+    compareWithGoldenOnceSettled([&] { return ++grabs < 4 ? changed(500, 100) : grey(); }, dir, "late");
+    EXPECT_EQ(grabs, 4) << "grabbed until it passed, not after";
+    EXPECT_NONFATAL_FAILURE(
+        compareWithGoldenOnceSettled([] { return changed(500, 100); }, dir, "late", 300), "500 of 10000");
+}

@@ -36,9 +36,9 @@ TEST_F(DetailOther, DetailWindowTabsScreenshots) {
         for (int i = 0; i < 4; ++i) {
             QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(i).center());
             ASSERT_EQ(c.tabView()->currentIndex(), i);
-            QTest::qWait(10);
             const std::string name = std::string("detail-window-") + names[i] + (arabic ? "-arabic" : "");
-            qv::testing::compareWithGolden(c.window()->grab().toImage(), QV_GOLDEN_DIR, name.c_str());
+            qv::testing::compareWithGoldenOnceSettled([&] { return c.window()->grab().toImage(); },
+                                                      QV_GOLDEN_DIR, name.c_str());
         }
         DetailRecorder::instance().take();
         resetProfileEnvironment();

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 #include <sys/types.h>
 
 namespace qv::testing {
@@ -33,6 +35,13 @@ QStringList goldensToUpdate();
 // test's temporary files as "<name>-actual.png" with "<name>-diff.png" showing where it differs.
 // A golden named in QV_UPDATE_GOLDENS is written instead.
 void compareWithGolden(const QImage& shot, const QString& goldenDir, const char* name);
+
+// The same for a window whose parts come in their own time (a layout pass, a page drawn on another
+// thread, a busy machine): `grab` is called again while the event loop runs, until its picture passes
+// or `timeoutMs` is over, and the last picture is the one judged. A golden being written is taken once
+// the picture has stayed the same for half a second.
+void compareWithGoldenOnceSettled(const std::function<QImage()>& grab, const QString& goldenDir,
+                                  const char* name, int timeoutMs = 10000);
 
 // A private X server for this program: started on first use (before the application object, as it
 // sets DISPLAY and the xcb platform), ended with the program. Without Xvfb, ok() is false and error()
