@@ -293,6 +293,7 @@ void QVHInfoImageView::mousePressEvent(QMouseEvent* event) {
     const QPoint p = event->position().toPoint();
     isReset_ = false;
     finalRedBoxRect_.reset();
+    dashPhase_ = 0;
     downPoint_ = p;
     isOutRange_ = !currentImageRect_->contains(p);
 }

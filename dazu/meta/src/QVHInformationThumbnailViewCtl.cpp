@@ -102,22 +102,6 @@ QImage shownCopy(const QImage& image) {
     return image.scaled(kShownSide, kShownSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
 }
 
-// A JPEG decoded at the size it is shown, with its whole size.
-QImage readJpeg(const QString& path, QSize* whole) {
-    QImageReader reader(path);
-    reader.setAutoTransform(true);
-    const QSize size = reader.size();
-    if (size.isValid()) {
-        *whole = size;
-        if (size.width() > kShownSide || size.height() > kShownSide)
-            reader.setScaledSize(size.scaled(kShownSide, kShownSide, Qt::KeepAspectRatio));
-    }
-    QImage image;
-    if (!reader.read(&image) || image.width() == 0 || image.height() == 0) return {};
-    if (!size.isValid()) *whole = image.size();
-    return image;
-}
-
 } // namespace
 
 std::optional<QString> recognitionItemKey(int tag) {
@@ -274,7 +258,7 @@ void QVHInformationThumbnailViewCtl::openFileImage(const std::shared_ptr<QVHImag
             shown.iconType = getUniformTypeId(path).value_or(QString());
         } else if (copy->fileType != 1) {
             QSize whole;
-            shown.image = readJpeg(path, &whole);
+            shown.image = QVHGetImageModel::getJPEGImageScaled(path, kShownSide, &whole);
             shown.type = shown.image.isNull() ? ShowImageType::DamagedImage : ShowImageType::NormalImage;
             if (!shown.image.isNull()) shown.originalSize = QSizeF(whole);
             shown.isOurs = copy->checkIsQuvindraFile(true);

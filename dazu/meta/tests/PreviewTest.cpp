@@ -11,6 +11,7 @@
 #include "QVDispatch/NotificationCenter.h"
 #include "QvSvcPDFMaker/QvSvcPDFMaker.h"
 #include "qv/defaults/Defaults.h"
+#include "qv/testing/FakeRegionOcr.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -31,6 +32,8 @@
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <dlfcn.h>
 
 using namespace qv::dazu;
 
@@ -594,4 +597,93 @@ TEST_F(PreviewTest, WhereABoxMayBeDrawnAndItsMenus) {
 
     EXPECT_EQ(recognitionItemKey(1), QStringLiteral("company"));
     EXPECT_EQ(recognitionItemKey(24), std::nullopt);
+}
+
+namespace {
+
+template <class F> F fakeFunction(const char* file, const char* name) {
+    void* handle =
+        ::dlopen((QStringLiteral(QV_REGIONOCR_FAKES_DIR "/") + QLatin1String(file)).toUtf8().constData(),
+                 RTLD_NOW | RTLD_LOCAL);
+    EXPECT_NE(handle, nullptr) << ::dlerror();
+    auto f = handle ? reinterpret_cast<F>(::dlsym(handle, name)) : nullptr;
+    EXPECT_NE(f, nullptr) << name;
+    return f;
+}
+
+} // namespace
+
+// A box on a card page read through the region controller (against the stand-in framework) into the
+// company: the panes hear which field is read, the pane is masked meanwhile, and the value is stored
+// as read from an area. An answer for a page the user has left is dropped.
+TEST_F(PreviewTest, ABoxIsReadIntoTheChosenField) {
+    ::setenv("QV_LIBRARY_DIR", QV_REGIONOCR_FAKES_DIR, 1);
+    const auto reset = fakeFunction<FakeImgFrmwkResetFn>("libQvSvcImgFrmwk.so", "FakeImgFrmwk_Reset");
+    const auto addLine = fakeFunction<FakeImgFrmwkAddLineFn>("libQvSvcImgFrmwk.so", "FakeImgFrmwk_AddLine");
+    const auto lastCall =
+        fakeFunction<FakeImgFrmwkLastCallFn>("libQvSvcImgFrmwk.so", "FakeImgFrmwk_LastCall");
+    ASSERT_TRUE(reset && addLine && lastCall);
+    reset();
+    const QList<uint> company = QStringLiteral("Quelt Works").toUcs4();
+    addLine(0, 1, reinterpret_cast<const uint32_t*>(company.constData()), int32_t(company.size()),
+            int32_t(company.size()));
+
+    QList<QVariantMap> states;
+    auto observer = qv::NotificationCenter::defaultCenter().addObserver(
+        QStringLiteral("RecognizeState"), nullptr, [&](const qv::Notification& n) { states << n.userInfo; });
+    QList<std::pair<QStringList, QVariantMap>> edits;
+    const auto sender = QVHInformationThumbnailViewCtl::regionEditSender();
+    QVHInformationThumbnailViewCtl::regionEditSender() = [&](const QStringList& ids,
+                                                             const QVariantMap& meta) {
+        edits.append({ids, meta});
+    };
+
+    ASSERT_TRUE(select({collection(2)}));
+    ASSERT_TRUE(pane.isRecognition());
+    QVHInfoImageView* view = pane.imageView;
+    const QRect image = *view->currentImageRect();
+    drag(view, image.topLeft() + QPoint(2, 2), image.center());
+    ASSERT_TRUE(view->shownMenu());
+    const std::optional<QRect> region = view->draggingRect();
+    ASSERT_TRUE(region);
+    QAction* chosen = nullptr;
+    for (QAction* a : view->shownMenu()->actions())
+        if (a->data().toInt() == 1) chosen = a;
+    ASSERT_TRUE(chosen);
+    QSignalSpy ended(&pane, &QVHInformationThumbnailViewCtl::recognitionEnded);
+    view->shownMenu()->hide();
+    chosen->trigger();
+    // Masked while it runs; a second box cannot be drawn meanwhile.
+    ASSERT_TRUE(qvhMaskView(&pane));
+    EXPECT_FALSE(pane.isRecognition());
+    ASSERT_TRUE(ended.count() > 0 || ended.wait(30000));
+    EXPECT_FALSE(qvhMaskView(&pane));
+
+    ASSERT_EQ(states.size(), 2);
+    EXPECT_EQ(states[0].value("object").toLongLong(), 3);
+    EXPECT_EQ(states[0].value("isRecognizing"), true);
+    EXPECT_EQ(states[0].value("itemKey"), "company");
+    EXPECT_EQ(states[1].value("isRecognizing"), false);
+    ASSERT_EQ(edits.size(), 1);
+    EXPECT_EQ(edits[0].first, QStringList{"x-qvstore://s/Content/card"});
+    EXPECT_EQ(edits[0].second.value("BusinessCard").toMap().value("company"), "Quelt Works");
+    FakeAreaCall call{};
+    lastCall(&call);
+    EXPECT_EQ(QString::fromUtf8(call.path), dir.filePath("p0.jpg"));
+    EXPECT_EQ(call.pageNo, 0);
+    EXPECT_EQ(call.left, region->left());
+    EXPECT_EQ(call.top, region->top());
+
+    // The user turns the page before the answer comes: nothing is stored.
+    drag(view, image.topLeft() + QPoint(2, 2), image.center());
+    ASSERT_TRUE(view->shownMenu());
+    view->shownMenu()->hide();
+    pane.recognitionAction(1);
+    pane.rightBtnAction();
+    ASSERT_TRUE(ended.count() > 1 || ended.wait(30000));
+    EXPECT_EQ(edits.size(), 1);
+    EXPECT_FALSE(qvhMaskView(&pane));
+
+    QVHInformationThumbnailViewCtl::regionEditSender() = sender;
+    qv::NotificationCenter::defaultCenter().removeObserver(observer);
 }
