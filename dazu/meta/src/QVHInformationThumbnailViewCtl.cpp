@@ -4,6 +4,7 @@
 
 #include "dazu/common/CLCommon.h"
 #include "dazu/common/Helpers/QVHMaskView.h"
+#include "dazu/common/Helpers/QVHSpinProgressIndicator.h"
 #include "dazu/common/Modules/OCR/QVHOcrController.h"
 #include "dazu/common/QVHCommon.h"
 #include "dazu/common/Routes/ContentFileChecks.h"
@@ -711,10 +712,13 @@ void QVHInformationThumbnailViewCtl::beforeOCR(qint64 docType, const QString& it
         mask->show();
         mask->raise();
     }
+    // The window takes no input until the region has been read.
+    busySheet_ = QVHSpinProgressIndicator::shared().beginProgress({}, {}, window(), true, false);
 }
 
 void QVHInformationThumbnailViewCtl::afterOCR(qint64 docType) {
     recognizing_ = false;
+    QVHSpinProgressIndicator::shared().endProgress(std::exchange(busySheet_, 0));
     NotificationCenter::defaultCenter().post(
         QStringLiteral("RecognizeState"), nullptr,
         {{QStringLiteral("object"), docType}, {QStringLiteral("isRecognizing"), false}});

@@ -5,6 +5,7 @@
 #include "dazu/meta/QVHInformationThumbnailViewCtl.h"
 
 #include "dazu/common/Helpers/QVHMaskView.h"
+#include "dazu/common/Helpers/QVHSpinProgressIndicator.h"
 #include "dazu/common/Routes/MainWindowQueries.h"
 #include "dazu/contentlist/QVHSelectionChecks.h"
 
@@ -653,11 +654,13 @@ TEST_F(PreviewTest, ABoxIsReadIntoTheChosenField) {
     QSignalSpy ended(&pane, &QVHInformationThumbnailViewCtl::recognitionEnded);
     view->shownMenu()->hide();
     chosen->trigger();
-    // Masked while it runs; a second box cannot be drawn meanwhile.
+    // Masked while it runs, the window under the busy sheet; a second box cannot be drawn meanwhile.
     ASSERT_TRUE(qvhMaskView(&pane));
+    EXPECT_NE(QVHSpinProgressIndicator::shared().currentToken(&pane), 0u);
     EXPECT_FALSE(pane.isRecognition());
     ASSERT_TRUE(ended.count() > 0 || ended.wait(30000));
     EXPECT_FALSE(qvhMaskView(&pane));
+    EXPECT_EQ(QVHSpinProgressIndicator::shared().currentToken(&pane), 0u);
 
     ASSERT_EQ(states.size(), 2);
     EXPECT_EQ(states[0].value("object").toLongLong(), 3);

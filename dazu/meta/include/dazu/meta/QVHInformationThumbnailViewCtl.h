@@ -178,6 +178,7 @@ private:
     bool recognizing_ = false;
     quint64 generation_ = 0;
     quint64 recognition_ = 0;
+    quint64 busySheet_ = 0;
     std::unique_ptr<qv::SerialQueue> queue_;
     std::mutex readLock_;
     std::optional<Display> read_;
