@@ -6,6 +6,8 @@
 
 #include "dazu/common/Helpers/QVHMaskView.h"
 #include "dazu/common/Helpers/QVHSpinProgressIndicator.h"
+#include "dazu/common/Modules/OCR/QVHOcrController.h"
+#include "dazu/common/Routes/HomeSettings.h"
 #include "dazu/common/Routes/MainWindowQueries.h"
 #include "dazu/contentlist/QVHSelectionChecks.h"
 
@@ -70,14 +72,15 @@ bool writeFile(const QString& path, const QByteArray& bytes) {
     return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
 }
 
-bool writeSuitePdf(const QString& path) {
+bool writeSuitePdf(const QString& path, int pages = 1) {
     const QByteArray jpeg = jpegOf(600, 840, QColor(90, 90, 90));
     QvPDFContextRef pdf = nullptr;
     if (QvSvcPDFCreateEmptyFileWithQuartz(QFile::encodeName(path).constData(), &pdf) != 0) return false;
     QvSvcPDFSetPDFAttributeWithQuartz(pdf, "kCGPDFContextCreator", "Quvindra Zove");
     QvImageRef image = QvImageCreateWithJPEGData(jpeg.constData(), size_t(jpeg.size()));
-    const bool ok =
-        image && QvSvcPDFAddImageWithQuartz(pdf, image, nullptr, 0, 300, 300, QvRect{0, 0, 144, 201.6}) == 0;
+    bool ok = image != nullptr;
+    for (int i = 0; ok && i < pages; ++i)
+        ok = QvSvcPDFAddImageWithQuartz(pdf, image, nullptr, 0, 300, 300, QvRect{0, 0, 144, 201.6}) == 0;
     if (image) QvImageRelease(image);
     char* kept = nullptr;
     const bool saved = QvSvcPDFSavePDFWithQuartzStatus(&pdf, &kept) == 0;
@@ -686,6 +689,48 @@ TEST_F(PreviewTest, ABoxIsReadIntoTheChosenField) {
     ASSERT_TRUE(ended.count() > 1 || ended.wait(30000));
     EXPECT_EQ(edits.size(), 1);
     EXPECT_FALSE(qvhMaskView(&pane));
+
+    // Page 3 of the suite's PDF is sent as page 3; the OCR language 9999 takes the card's default of
+    // the home settings.
+    qv::Defaults home{QString::fromLatin1(kHomeSettingsSuite)};
+    home.setValue(QStringLiteral("Common"), QVariantMap{{"OCRLang", QVariantMap{{"Card", 7}}}});
+    EXPECT_EQ(QVHInformationThumbnailViewCtl::getLocalLangCodeByDocType(3), 7);
+    EXPECT_EQ(QVHInformationThumbnailViewCtl::getLocalLangCodeByDocType(4), std::nullopt);
+    ASSERT_TRUE(writeSuitePdf(dir.filePath("three.pdf"), 3));
+    QVariantMap pdf = file("three.pdf", 1, "pdf");
+    pdf.insert("docType", 3);
+    pdf.insert("totalPages", 3);
+    pdf.insert("ocrLanguage", "9999");
+    pdf.insert("processStatus", qint64(0x80000000LL));
+    pdf.insert("isInTrash", false);
+    ASSERT_TRUE(select({pdf}));
+    for (int turn = 0; turn < 2; ++turn) {
+        QSignalSpy shown(&pane, &QVHInformationThumbnailViewCtl::imageUpdated);
+        pane.rightBtnAction();
+        ASSERT_TRUE(shown.wait(30000));
+    }
+    ASSERT_TRUE(pane.isRecognition());
+    const QRect pdfImage = *view->currentImageRect();
+    drag(view, pdfImage.topLeft() + QPoint(2, 2), pdfImage.center());
+    ASSERT_TRUE(view->shownMenu());
+    view->shownMenu()->hide();
+    pane.recognitionAction(1);
+    ASSERT_TRUE(ended.count() > 2 || ended.wait(30000));
+    FakeAreaCall onPage3{};
+    lastCall(&onPage3);
+    EXPECT_EQ(onPage3.pageNo, 3);
+    QVHOcrPageInfo byDefault;
+    byDefault.docType = qv::db::DocType::bussinessCard;
+    byDefault.path = dir.filePath("three.pdf");
+    byDefault.pageNo = 3;
+    byDefault.whichItem = qv::db::ItemKey::companyKey;
+    byDefault.recognizeRect = QRectF(10, 10, 50, 50);
+    byDefault.ocrLanguage = 7;
+    QVHOcrController::_reRecognizeDetails(byDefault);
+    FakeAreaCall direct{};
+    lastCall(&direct);
+    EXPECT_EQ(onPage3.ocrLanguage, direct.ocrLanguage);
+    home.remove(QStringLiteral("Common"));
 
     QVHInformationThumbnailViewCtl::regionEditSender() = sender;
     qv::NotificationCenter::defaultCenter().removeObserver(observer);
