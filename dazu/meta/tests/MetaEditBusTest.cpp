@@ -376,17 +376,42 @@ TEST(MetaEditBus, TheRealEngineStoresReceiptEdits) {
         const char* name;
         std::function<void()> edit;
         QString check;
+        // What the content list shows of the receipt once the edit is stored.
+        QVariantMap shown = {};
     };
+    const QString mine = QStringLiteral(" and contentId = '%1';").arg(target->contentId);
+    const QDate day(2026, 5, 4);
     const std::vector<Step> steps = {
         {"comment", [&] { pane->setTextChange(receiptitem::comments, "Paid in cash"); },
          "select count(*) from Content where comments = 'Paid in cash';"},
-        {"amount", [&] { pane->setNumberChange(receiptitem::amount, 12.5); },
-         "select count(*) from Content where amount = 12.5;"},
+        {"amount",
+         [&] { pane->setNumberChange(receiptitem::amount, 12.5); },
+         "select count(*) from Content where amount = 12.5;",
+         {{"amount", 12.5}}},
+        {"tax",
+         [&] { pane->setNumberChange(receiptitem::tax, 1.75); },
+         "select count(*) from Content where tax = 1.75" + mine,
+         {{"tax", 1.75}}},
+        {"cleared amount", [&] { pane->setNumberChange(receiptitem::amount, std::nullopt); },
+         "select count(*) from Content where amount = 0 and tax = 1.75" + mine},
+        {"date", [&] { pane->setDateChange(receiptitem::date, day); },
+         "select count(*) from Content where date(receiptDate + 978307200, 'unixepoch', 'localtime') = '" +
+             day.toString(Qt::ISODate) + "'" + mine},
         {"new vendor", [&] { pane->setOptionChange(receiptitem::vendor, "Harbour fish"); },
          "select count(*) from Content c join Vendor o on c.vendor = o.Z_PK where o.value = 'Harbour fish';"},
+        {"new category", [&] { pane->setOptionChange(receiptitem::category, "Travel"); },
+         "select count(*) from Content c join Category o on c.category = o.Z_PK where o.value = 'Travel'" +
+             mine},
+        {"new currency", [&] { pane->setOptionChange(receiptitem::currency, "EUR"); },
+         "select count(*) from Content c join CurrencySign o on c.currencySign = o.Z_PK where o.value = "
+         "'EUR'" +
+             mine},
+        {"new payment method", [&] { pane->setOptionChange(receiptitem::paymentMethod, "Voucher"); },
+         "select count(*) from Content c join PaymentMethod o on c.paymentMethod = o.Z_PK "
+         "where o.value = 'Voucher'" +
+             mine},
         {"kind", [&] { pane->setDoctypeChangeData(routesLocalizer()("IDS_Meta_BasicInfo_Doctype_Invoice")); },
-         QStringLiteral("select count(*) from Content where reserveInteger0 = 1 and contentId = '%1';")
-             .arg(target->contentId)},
+         "select count(*) from Content where reserveInteger0 = 1" + mine},
     };
     for (const Step& step : steps)
         ASSERT_EQ(count(step.check), "0") << step.name;
@@ -397,6 +422,9 @@ TEST(MetaEditBus, TheRealEngineStoresReceiptEdits) {
             << step.name << ": " << count(step.check).toStdString();
         // The content list posts the changed content again: the pane can be edited again.
         content.insert("modifiedDate", QDateTime::currentDateTime());
+        QVariantMap info = content.value("receiptInfo").toMap();
+        info.insert(step.shown);
+        content.insert("receiptInfo", info);
         select(content);
         EXPECT_FALSE(pane->_dataDidEidt) << step.name;
     }
