@@ -102,6 +102,9 @@ QString numberTextForm(double value) {
 QColor nameColor() {
     return QVHCommon::isDarkMode() ? DarkModeMetaNameTxtColor() : NormalModeMetaNameTxtColor();
 }
+QColor gridColor() {
+    return QVHCommon::isDarkMode() ? DarkModeLineColor() : QColor(212, 212, 212);
+}
 QColor grayColor() {
     return QVHCommon::isDarkMode() ? DarkModeMetaDetailGrayBgColor() : NormalModeMetaDetailGrayBgColor();
 }
@@ -412,6 +415,7 @@ QString QVHInformationReceiptViewCtl::headerTitle() const {
 void QVHInformationReceiptViewCtl::viewDidLoad() {
     QVHMetaInfoTableBaseVC::viewDidLoad();
     tableView->rowHeight = 24;
+    tableView->gridColor = gridColor();
     tableView->clickedevent = [this](int column, int row) { tableviewClick(column, row); };
     QPointer<QVHInformationReceiptViewCtl> self(this);
     auto& center = NotificationCenter::defaultCenter();
@@ -574,6 +578,7 @@ void QVHInformationReceiptViewCtl::setdata(const QVariantList& rows, const QVHCo
 }
 
 void QVHInformationReceiptViewCtl::doThemeChange() {
+    tableView->gridColor = gridColor();
     if (_contentStatus.any()) {
         enableView(this);
         layStatusMask();
