@@ -14,6 +14,7 @@
 #include "QVDispatch/NotificationCenter.h"
 #include "QVReduxKit/SharedStore.h"
 #include "dazu/QVCommunicationClient.h"
+#include "dazu/common/CLCommon.h"
 #include "dazu/common/Routes/MainWindowQueries.h"
 #include "dazu/state/FileReducer.h"
 #include "dazu/state/Models.h"
@@ -29,6 +30,7 @@
 #include <QDBusConnection>
 #include <QFileInfo>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTest>
 #include <QUrl>
 
@@ -336,7 +338,8 @@ TEST(MetaEditBus, TheFolderRowsButtonRevealsTheFileInTheFileManager) {
 }
 
 // Receipt edits of the pane reach the real engine, which takes them as they are sent and writes
-// them into the store: a comment, an amount, a vendor that is not an option yet and the kind.
+// them into the store: a comment, amounts (a cleared one too), the date, options that are not
+// options yet, the kind, and the invoice's number, terms and due date.
 TEST(MetaEditBus, TheRealEngineStoresReceiptEdits) {
     QString error;
     auto library =
@@ -360,6 +363,9 @@ TEST(MetaEditBus, TheRealEngineStoresReceiptEdits) {
     qvCommunicateClient().connectXPC([&](const QVXPCError& e) { code = e.code; });
     ASSERT_EQ(code, 0);
 
+    // The extended receipt features: invoices have their number, terms and due date.
+    const auto plain = std::exchange(homeFlags().isCondorEZRAdd, [] { return true; });
+    const auto plainAgain = qScopeGuard([&] { homeFlags().isCondorEZRAdd = plain; });
     QVHMetaInfoVC host;
     host.resize(320, 900);
     host.show();
@@ -378,6 +384,7 @@ TEST(MetaEditBus, TheRealEngineStoresReceiptEdits) {
         QString check;
         // What the content list shows of the receipt once the edit is stored.
         QVariantMap shown = {};
+        QVariantMap shownTop = {};
     };
     const QString mine = QStringLiteral(" and contentId = '%1';").arg(target->contentId);
     const QDate day(2026, 5, 4);
@@ -410,8 +417,21 @@ TEST(MetaEditBus, TheRealEngineStoresReceiptEdits) {
          "select count(*) from Content c join PaymentMethod o on c.paymentMethod = o.Z_PK "
          "where o.value = 'Voucher'" +
              mine},
-        {"kind", [&] { pane->setDoctypeChangeData(routesLocalizer()("IDS_Meta_BasicInfo_Doctype_Invoice")); },
-         "select count(*) from Content where reserveInteger0 = 1" + mine},
+        {"kind",
+         [&] { pane->setDoctypeChangeData(routesLocalizer()("IDS_Meta_BasicInfo_Doctype_Invoice")); },
+         "select count(*) from Content where reserveInteger0 = 1" + mine,
+         {},
+         {{"reserveInteger0", 1}}},
+        // The invoice's own rows.
+        {"invoice number", [&] { pane->setTextChange(receiptitem::refInvNo, "INV-9"); },
+         "select count(*) from Content where reserveText43 = 'INV-9'" + mine},
+        {"terms", [&] { pane->setNumberChange(receiptitem::terms, 30.0); },
+         "select count(*) from Content where reserveText44 = '30'" + mine},
+        {"due date", [&] { pane->setDateChange(receiptitem::duedate, day); },
+         QStringLiteral("select count(*) from Content where reserveText42 = '%1'")
+                 .arg(
+                     QDateTime(QDate(2001, 1, 1), QTime(0, 0), Qt::UTC).secsTo(QDateTime(day, QTime(0, 0)))) +
+             mine},
     };
     for (const Step& step : steps)
         ASSERT_EQ(count(step.check), "0") << step.name;
@@ -425,6 +445,7 @@ TEST(MetaEditBus, TheRealEngineStoresReceiptEdits) {
         QVariantMap info = content.value("receiptInfo").toMap();
         info.insert(step.shown);
         content.insert("receiptInfo", info);
+        content.insert(step.shownTop);
         select(content);
         EXPECT_FALSE(pane->_dataDidEidt) << step.name;
     }
