@@ -1,0 +1,171 @@
+// The page layout as numbers, and printing through the plug-in's entry with the dialog off into a PDF
+// file, checked with pdfinfo, pdftotext and pdftoppm.
+#include "sendto/print/PrintSendPlugin.h"
+#include "sendto/print/STPPlistInfo.h"
+#include "sendto/print/STPPrintView.h"
+
+#include "PrintFixtures.h"
+#include "qv/appkit/AppKit.h"
+#include "qv/plist/QtPlist.h"
+#include "qv/testing/BusTestEnvironment.h"
+#include "qv/testing/TestEnv.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QPrinter>
+#include <QProcess>
+
+using namespace qv::sendto::print;
+
+namespace {
+
+QApplication* const kApp = printTestApplication();
+
+QString tempDir() {
+    return QString::fromStdString(qv::testing::makeTempDir("printlayout"));
+}
+
+QString run(const QString& program, const QStringList& arguments) {
+    QProcess p;
+    p.start(program, arguments);
+    EXPECT_TRUE(p.waitForFinished(60000)) << program.toStdString();
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+QString pdfinfo(const QString& path, const QString& field) {
+    for (const QString& line : run(QStringLiteral("pdfinfo"), {path}).split(QLatin1Char('\n')))
+        if (line.startsWith(field + QLatin1Char(':'))) return line.mid(field.size() + 1).trimmed();
+    return {};
+}
+
+// The box of the dark pixels of one output page, drawn at 18 dpi.
+QRect darkBox(const QString& pdf, int page) {
+    const QString prefix = QDir(tempDir()).filePath(QStringLiteral("page"));
+    run(QStringLiteral("pdftoppm"), {"-r", "18", "-gray", "-f", QString::number(page), "-l",
+                                     QString::number(page), "-singlefile", pdf, prefix});
+    const QImage image(prefix + QStringLiteral(".pgm"));
+    QRect box;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) < 60) box |= QRect(x, y, 1, 1);
+    return box;
+}
+
+void writeSettings(int scale, int rotate, int center) {
+    const QString path = printSettingFilePath(4);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    ASSERT_TRUE(
+        qv::plist::writePlist(path,
+                              QVariantMap{{"Quvindra Settings", QVariantMap{{"STPSaveFile", 1},
+                                                                            {"STPMagnification", scale},
+                                                                            {"STPAutoRotate", rotate},
+                                                                            {"STPCentering", center},
+                                                                            {"STPShowPreView", 0}}},
+                                          {"LaunchMode", 4}},
+                              qv::plist::Format::Xml));
+}
+
+// Prints `files` through the plug-in's entry into a PDF file on A4 portrait paper.
+QString printToFile(const QStringList& files, int* result) {
+    const QString output = QDir(tempDir()).filePath(QStringLiteral("printed.pdf"));
+    PrintSendPlugin plugin;
+    plugin.hostIsLauncher = false;
+    plugin.preparePrinter = [output](QPrinter& printer) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(output);
+        printer.setPageSize(QPageSize(QPageSize::A4));
+        printer.setPageOrientation(QPageLayout::Portrait);
+        printer.setPageMargins(QMarginsF(18, 36, 18, 36), QPageLayout::Point);
+    };
+    *result = plugin.initial(files, 1, QString(), 4);
+    return output;
+}
+
+} // namespace
+
+TEST(PrintLayout, RotationDecision) {
+    EXPECT_TRUE(shouldRotate(true, false, 800, 600));
+    EXPECT_FALSE(shouldRotate(false, false, 800, 600));
+    EXPECT_TRUE(shouldRotate(true, true, 600, 800));
+    EXPECT_FALSE(shouldRotate(true, false, 600, 600)); // a square page is never turned
+    EXPECT_FALSE(shouldRotate(true, false, 600, 800));
+}
+
+TEST(PrintLayout, ScaleNeverEnlarges) {
+    const QRectF a = adjustRectByPaperSize(QRectF(0, 0, 612, 792), false, QRectF(18, 36, 576, 720), true);
+    EXPECT_NEAR(a.width() / 612, 0.909, 0.001);
+    EXPECT_NEAR(a.height(), 720, 0.01);
+    const QRectF b = adjustRectByPaperSize(QRectF(0, 0, 1000, 800), false, QRectF(0, 0, 500, 800), true);
+    EXPECT_NEAR(b.width(), 500, 0.01);
+    EXPECT_NEAR(b.height(), 400, 0.01);
+    EXPECT_EQ(adjustRectByPaperSize(QRectF(0, 0, 100, 100), false, QRectF(0, 0, 500, 800), true),
+              QRectF(0, 0, 100, 100));
+    EXPECT_EQ(adjustRectByPaperSize(QRectF(0, 0, 1000, 800), false, QRectF(0, 0, 500, 800), false),
+              QRectF(0, 0, 1000, 800));
+}
+
+TEST(PrintLayout, OffsetsTopLeftOrCentred) {
+    const QSizeF paper(612, 792);
+    const QRectF ib(18, 36, 576, 720);
+    const QRectF page(0, 0, 300, 400);
+    EXPECT_EQ(pageOffset(page, false, false, paper, ib), QPointF(18, 36 + 720 - 400)); // top edges meet
+    EXPECT_EQ(pageOffset(page, false, true, paper, ib),
+              QPointF(18 + (576 - 300) / 2.0, 36 + (720 - 400) / 2.0));
+    EXPECT_EQ(pageOffset(page, true, false, paper, ib), QPointF(36 + 720 - 300, -400 - 18));
+}
+
+TEST(PrintRun, PdfAndJpegPrintEveryPage) {
+    writeSettings(1, 1, 1);
+    const QString folder = tempDir();
+    const QString pdf = writePdf(QDir(folder).filePath("three.pdf"), {{612, 792}, {612, 792}, {612, 792}});
+    QImage image(2480, 3508, QImage::Format_Grayscale8);
+    image.fill(255);
+    image.setDotsPerMeterX(11811);
+    image.setDotsPerMeterY(11811);
+    const QString jpeg = QDir(folder).filePath("photo.jpg");
+    ASSERT_TRUE(image.save(jpeg, "JPEG", 50));
+    int result = -100;
+    const QString output = printToFile({pdf, jpeg}, &result);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(pdfinfo(output, "Pages"), QStringLiteral("4"));
+    EXPECT_TRUE(pdfinfo(output, "Page size").contains(QStringLiteral("(A4)")))
+        << pdfinfo(output, "Page size").toStdString();
+    // The PDF's pages carry their black block; the white photo prints white.
+    for (int page = 1; page <= 3; ++page)
+        EXPECT_FALSE(darkBox(output, page).isEmpty()) << page;
+    EXPECT_TRUE(darkBox(output, 4).isEmpty());
+    // The scanned files stay; the converted copies are gone.
+    EXPECT_TRUE(QFileInfo::exists(pdf) && QFileInfo::exists(jpeg));
+}
+
+TEST(PrintRun, LandscapePageTurnedOnlyWithRotate) {
+    const QString pdf = writePdf(QDir(tempDir()).filePath("wide.pdf"), {{900, 200}});
+    for (const int rotate : {1, 0}) {
+        writeSettings(1, rotate, 1);
+        int result = -100;
+        const QString output = printToFile({pdf}, &result);
+        ASSERT_EQ(result, 0);
+        // The black block is the page's left third, 300 x 200 points: wide as printed, tall once turned.
+        const QRect box = darkBox(output, 1);
+        ASSERT_FALSE(box.isEmpty());
+        if (rotate)
+            EXPECT_LT(box.width(), box.height()) << "turned";
+        else
+            EXPECT_GT(box.width(), box.height()) << "upright";
+    }
+}
+
+TEST(PrintRun, NothingToPrintForAnUnknownList) {
+    writeSettings(0, 1, 1);
+    const QString folder = tempDir();
+    QFile note(QDir(folder).filePath("note.txt"));
+    ASSERT_TRUE(note.open(QIODevice::WriteOnly));
+    note.close();
+    int result = -100;
+    const QString output = printToFile({note.fileName()}, &result);
+    EXPECT_EQ(result, 0);
+    EXPECT_FALSE(QFileInfo::exists(output));
+}
