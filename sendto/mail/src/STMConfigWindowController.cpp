@@ -37,12 +37,13 @@ bool isAsciiNumber(const QString& typed, int* value) {
 
 } // namespace
 
-STMConfigWindowController::STMConfigWindowController(QWidget* parent) : QDialog(parent) {
+STMConfigWindowController::STMConfigWindowController(QWidget* parent, bool saveAtOpen) : QDialog(parent) {
     setObjectName(QStringLiteral("STMConfigWindow"));
     setWindowTitle(text("STM_CONFIG_TITLE"));
     info_ =
         launchMode() == 3 ? std::make_unique<STMPlistInfoForOrganizer>() : std::make_unique<STMPlistInfo>();
     if (!info_->readSettingPlistConfig()) info_->resetSettingPlistConfig();
+    if (saveAtOpen) info_->saveSettingPlistConfig();
 
     field_ = new QLineEdit(this);
     field_->setObjectName(QStringLiteral("filesizeEditBox"));
@@ -169,3 +170,13 @@ bool STMConfigWindowController::event(QEvent* event) {
 }
 
 } // namespace qv::sendto::mail
+
+unsigned runConfigSettingWndForOrganizer(void** controller) {
+    qv::sendto::mail::setLaunchMode(3);
+    auto* window = new qv::sendto::mail::STMConfigWindowController(nullptr, true);
+    window->setWindowModality(Qt::ApplicationModal);
+    window->show();
+    window->raise();
+    if (controller) *controller = window;
+    return 0;
+}

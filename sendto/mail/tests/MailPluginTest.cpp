@@ -293,3 +293,23 @@ TEST(MailLauncher, PreviewOffSendsAtOnceDeletingOnlyWhenAsked) {
         EXPECT_EQ(QFileInfo::exists(files[1]), deleteFile != 0);
     }
 }
+
+TEST(MailOrganizerBundle, PreviewAlwaysClearedFileWrittenAtOpen) {
+    const QString path = mailSettingFilePath(3);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    ASSERT_TRUE(qv::plist::writePlist(
+        path,
+        QVariantMap{{"Quvindra Settings",
+                     QVariantMap{{"stmpreview", 1}, {"STMDeleteFile", 0}, {"STMMaxFileSize", 7}}}},
+        qv::plist::Format::Xml));
+    void* controller = nullptr;
+    ASSERT_EQ(runConfigSettingWndForOrganizer(&controller), 0u);
+    std::unique_ptr<STMConfigWindowController> window(static_cast<STMConfigWindowController*>(controller));
+    EXPECT_FALSE(window->previewCheckBox()->isChecked());
+    EXPECT_EQ(window->sizeField()->text(), QStringLiteral("7"));
+    const QVariantMap saved = qv::plist::readPlist(path).toMap();
+    EXPECT_EQ(saved.value("LaunchMode").toInt(), 3);
+    QTest::keyClick(window.get(), Qt::Key_Escape);
+    EXPECT_EQ(window->closeMode(), 2);
+    setLaunchMode(4);
+}

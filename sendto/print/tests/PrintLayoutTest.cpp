@@ -3,6 +3,7 @@
 #include "sendto/print/PrintSendPlugin.h"
 #include "sendto/print/STPPlistInfo.h"
 #include "sendto/print/STPPrintView.h"
+#include "sendto/print/STPrintBundle.h"
 
 #include "PrintFixtures.h"
 #include "qv/appkit/AppKit.h"
@@ -12,11 +13,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QPrinter>
 #include <QProcess>
+#include <QTest>
 
 using namespace qv::sendto::print;
 
@@ -168,4 +171,41 @@ TEST(PrintRun, NothingToPrintForAnUnknownList) {
     const QString output = printToFile({note.fileName()}, &result);
     EXPECT_EQ(result, 0);
     EXPECT_FALSE(QFileInfo::exists(output));
+}
+
+TEST(PrintOrganizerBundle, SettingFileHoldsLaunchMode3EvenWhenCancelled) {
+    const QString path = printSettingFilePath(3);
+    QFile::remove(path);
+    void* controller = nullptr;
+    ASSERT_EQ(runSTPConfigForOrgainzer(&controller), 0u);
+    std::unique_ptr<STPPrintConfigWndForOrganizerController> window(
+        static_cast<STPPrintConfigWndForOrganizerController*>(controller));
+    EXPECT_TRUE(path.endsWith(QStringLiteral(".STPrintSettingForOrganizer.plist")));
+    EXPECT_EQ(qv::plist::readPlist(path).toMap().value("LaunchMode").toInt(), 3);
+    window->keepFilesCheckBox()->setChecked(false);
+    QTest::keyClick(window.get(), Qt::Key_Escape);
+    EXPECT_EQ(window->closeMode(), 2);
+    const QVariantMap kept = qv::plist::readPlist(path).toMap();
+    EXPECT_EQ(kept.value("Quvindra Settings").toMap().value("STPSaveFile").toInt(),
+              1); // Cancel saves nothing
+    EXPECT_EQ(kept.value("LaunchMode").toInt(), 3);
+    setLaunchMode(4);
+}
+
+TEST(PrintRun, RefusedJobIsReportedNotPrinted) {
+    writeSettings(0, 1, 1);
+    const QString pdf = writePdf(QDir(tempDir()).filePath("one.pdf"), {{612, 792}});
+    auto presenter = std::make_unique<qv::appkit::RecordingAlertPresenter>();
+    auto* alerts = presenter.get();
+    qv::appkit::AlertPresenter::setCurrent(std::move(presenter));
+    PrintSendPlugin plugin;
+    plugin.hostIsLauncher = false;
+    plugin.preparePrinter = [](QPrinter& printer) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(QStringLiteral("/nonexistent-folder/out.pdf"));
+    };
+    EXPECT_EQ(plugin.initial({pdf}, 1, QString(), 4), 0);
+    ASSERT_EQ(alerts->alerts().size(), 1);
+    EXPECT_EQ(alerts->alerts().front().key, QStringLiteral("STP_PRINT_REFUSED"));
+    qv::appkit::AlertPresenter::setCurrent(nullptr);
 }

@@ -18,7 +18,9 @@ namespace qv::sendto::mail {
 
 class STMConfigWindowController : public QDialog {
 public:
-    explicit STMConfigWindowController(QWidget* parent = nullptr);
+    // `saveAtOpen`: the settings file is written at once with the values read or reset (the
+    // organizer's window, so that the file exists whatever the user does).
+    explicit STMConfigWindowController(QWidget* parent = nullptr, bool saveAtOpen = false);
 
     int closeMode() const { return closeMode_; }
     int acceptedNumber() const { return accepted_; }
@@ -51,3 +53,7 @@ private:
 };
 
 } // namespace qv::sendto::mail
+
+// The organizer's entry: opens the mail settings window in organizer mode (launch mode 3) and hands
+// the window back (the caller owns it); 0, or all bits set when no window could be made.
+extern "C" __attribute__((visibility("default"))) unsigned runConfigSettingWndForOrganizer(void** controller);
