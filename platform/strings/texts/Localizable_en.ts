@@ -9363,6 +9363,30 @@
         <translation>The print component cannot be found. Install the suite again, then try again.</translation>
     </message>
     <message>
+        <source>STM_LEFT_ROTATE_TOOLTIP</source>
+        <translation>Rotate Left</translation>
+    </message>
+    <message>
+        <source>STM_RIGHT_ROTATE_TOOLTIP</source>
+        <translation>Rotate Right</translation>
+    </message>
+    <message>
+        <source>STM_IMAGE_DELETE_TOOLTIP</source>
+        <translation>Remove</translation>
+    </message>
+    <message>
+        <source>STM_MSG_DELETE</source>
+        <translation>The page is removed from the files to send. Go on?</translation>
+    </message>
+    <message>
+        <source>STM_MSG_REPLACE_FAILED</source>
+        <translation>The edited pages could not replace the scanned files. The edited copies are in the folder %1.</translation>
+    </message>
+    <message>
+        <source>STM_MSG_CONSERVE_FAILED</source>
+        <translation>The edited pages could not be saved. (%1)</translation>
+    </message>
+    <message>
         <source>STM_MSG_TITLE</source>
         <translation>Send by Mail</translation>
     </message>

@@ -1,6 +1,7 @@
 #include "STMMainController.h"
 
 #include "QVLog/QVLog.h"
+#include "qv/Paths.h"
 #include "qv/appkit/AppKit.h"
 #include "qv/notify/DistributedNotifications.h"
 #include "qv/strings/LocalizedString.h"
@@ -19,11 +20,13 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QImageReader>
 #include <QLabel>
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QTableWidget>
 #include <QTimer>
+#include <QTransform>
 #include <QVBoxLayout>
 
 namespace qv::sendto::mail {
@@ -75,9 +78,14 @@ protected:
 } // namespace
 
 STMMainController::STMMainController(const QStringList& files, const QVariantMap& contentInfo)
-    : files_(files), originalFiles_(files), contentInfo_(contentInfo) {
+    : files_(files), originalFiles_(files), contentInfo_(contentInfo), edits_(files) {
     for (const QString& path : files_)
         names_ << QFileInfo(path).fileName();
+    allJpeg_ = !files_.isEmpty();
+    for (const QString& path : files_) {
+        const QString suffix = QFileInfo(path).suffix().toLower();
+        if (suffix != QLatin1String("jpg") && suffix != QLatin1String("jpeg")) allJpeg_ = false;
+    }
     fileType_ = files_.isEmpty() ? QString() : QFileInfo(files_.front()).suffix();
     if (launchMode() == 3)
         settings_ = std::make_unique<STMPlistInfoForOrganizer>();
@@ -146,9 +154,9 @@ uint32_t STMMainController::processMailAtchment() {
     return kResultNoFiles;
 }
 
-int STMMainController::showAttachMentMessage() {
+int STMMainController::showAttachMentMessage(const QStringList& sized) {
     if (!settings_->readSettingPlistConfig()) settings_->resetSettingPlistConfig();
-    const float total = totalFileSizeMB(files_);
+    const float total = totalFileSizeMB(sized.isEmpty() ? files_ : sized);
     const int limit = settings_->intForKey(kSTMMaxFileSize, 3);
     if (!(total > float(limit))) return 1000;
     const int answer = runAlert(
@@ -260,6 +268,8 @@ QStringList STMMainController::getDelFilePathList() const {
 void STMMainController::closeSTMWindow(int code) {
     if (closed_) return;
     closed_ = true;
+    if (!edits_.deleteTempFile()) mailLog(QStringLiteral("delete temp file failed"));
+    edits_.deleteTempFolder();
     if (window_) window_->hide();
     if (const QStringList removed = getDelFilePathList(); !removed.isEmpty())
         notify::postNotification(QStringLiteral("STMFDeletedFiles"),
@@ -402,6 +412,36 @@ void STMMainController::buildWindow() {
     sizeLabel_ = new QLabel(text("STM_TOTAL_SIZE").arg(formatTotalSize(totalFileSizeMB(files_))), window);
     sizeLabel_->setObjectName(QStringLiteral("fileSize"));
 
+    pageView_ = new QLabel(window);
+    pageView_->setObjectName(QStringLiteral("preView"));
+    pageView_->setAlignment(Qt::AlignCenter);
+    pageView_->setMinimumSize(220, 260);
+    auto* rotateLeft = new QPushButton(text("STM_LEFT_ROTATE_TOOLTIP"), window);
+    rotateLeft->setObjectName(QStringLiteral("btnLeftRotate"));
+    auto* rotateRight = new QPushButton(text("STM_RIGHT_ROTATE_TOOLTIP"), window);
+    rotateRight->setObjectName(QStringLiteral("btnRightRotate"));
+    auto* remove = new QPushButton(text("STM_IMAGE_DELETE_TOOLTIP"), window);
+    remove->setObjectName(QStringLiteral("btnImageDelete"));
+    // Pages can be turned when every file is a JPEG (one page each); a scanner of type 3 has no tools.
+    const bool showTools =
+        contentInfo_.value(QStringLiteral("INFO")).toMap().value(QStringLiteral("ScannerType")).toInt() != 3;
+    rotateLeft->setVisible(showTools);
+    rotateRight->setVisible(showTools);
+    remove->setVisible(showTools);
+    rotateLeft->setEnabled(allJpeg_);
+    rotateRight->setEnabled(allJpeg_);
+    auto updateTools = [this, remove] { remove->setEnabled(files_.size() > 1); };
+    updateTools();
+    QObject::connect(rotateLeft, &QPushButton::clicked, window,
+                     [this] { rotateAction(table_->currentRow(), 270); });
+    QObject::connect(rotateRight, &QPushButton::clicked, window,
+                     [this] { rotateAction(table_->currentRow(), 90); });
+    QObject::connect(remove, &QPushButton::clicked, window, [this, updateTools] {
+        imageDelete(table_->currentRow());
+        updateTools();
+    });
+    QObject::connect(table_, &QTableWidget::currentCellChanged, window, [this] { updatePreview(); });
+
     auto* buttons = new QDialogButtonBox(window);
     QPushButton* ok = buttons->addButton(text("OK_BUTTON"), QDialogButtonBox::AcceptRole);
     ok->setObjectName(QStringLiteral("okButton"));
@@ -417,12 +457,81 @@ void STMMainController::buildWindow() {
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(sizeLabel_, 1);
     bottom->addWidget(previewBox_);
+    auto* tools = new QHBoxLayout;
+    tools->addWidget(rotateLeft);
+    tools->addWidget(rotateRight);
+    tools->addWidget(remove);
+    tools->addStretch(1);
+    auto* preview = new QVBoxLayout;
+    preview->addWidget(pageView_, 1);
+    preview->addLayout(tools);
+    auto* middle = new QHBoxLayout;
+    middle->addLayout(preview, 1);
+    middle->addWidget(table_, 1);
     auto* layout = new QVBoxLayout(window);
     layout->addLayout(top);
-    layout->addWidget(table_, 1);
+    layout->addLayout(middle, 1);
     layout->addLayout(bottom);
     layout->addWidget(buttons);
-    window->resize(520, 360);
+    window->resize(720, 420);
+    updatePreview();
+}
+
+void STMMainController::updatePreview() {
+    if (!pageView_) return;
+    const int row = table_ ? table_->currentRow() : -1;
+    if (row < 0 || row >= files_.size() || !allJpeg_) {
+        pageView_->setPixmap(QPixmap());
+        pageView_->setText(row >= 0 && row < names_.size() ? names_[row] : QString());
+        return;
+    }
+    edits_.refresh(row);
+    QImageReader reader(files_[row]);
+    reader.setScaledSize(QSize()); // whole image, then fitted
+    QImage image = reader.read();
+    if (image.isNull()) {
+        pageView_->setText(names_[row]);
+        return;
+    }
+    image = image.transformed(QTransform().rotate(edits_.rotation(row)))
+                .scaled(pageView_->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    pageView_->setPixmap(QPixmap::fromImage(image));
+}
+
+bool STMMainController::checkFileAccess(int row) {
+    QFile file(files_.value(row));
+    if (file.open(QIODevice::ReadOnly)) return true;
+    runAlert(QStringLiteral("STM_MSG_NOT_Access"), text("STM_MSG_NOT_Access").arg(kCopyFailed),
+             {QStringLiteral("OK_BUTTON")});
+    return false;
+}
+
+void STMMainController::rotateAction(int row, int degrees) {
+    if (!allJpeg_ || row < 0 || row >= files_.size() || !checkFileAccess(row)) return;
+    if (!edits_.rotate(row, degrees)) {
+        mailLog(QStringLiteral("Rotate Failed"));
+        return;
+    }
+    updatePreview();
+}
+
+void STMMainController::imageDelete(int row) {
+    if (row < 0 || row >= files_.size() || files_.size() < 2) return;
+    if (firstDeletePage_) {
+        if (runAlert(QStringLiteral("STM_MSG_DELETE"), text("STM_MSG_DELETE"),
+                     {QStringLiteral("YES_BUTTON"), QStringLiteral("NO_BUTTON")}, 1) != 0)
+            return;
+        firstDeletePage_ = false;
+    }
+    if (!checkFileAccess(row)) return;
+    files_.removeAt(row);
+    names_.removeAt(row);
+    edits_.removeFile(row);
+    if (table_) {
+        reloadTable();
+        table_->selectRow(std::min(row, int(files_.size()) - 1));
+    }
+    updatePreview();
 }
 
 void STMMainController::okMainWndAction() {
@@ -442,7 +551,8 @@ void STMMainController::okMainWndAction() {
                  {QStringLiteral("OK_BUTTON")});
         return;
     }
-    const int asked = showAttachMentMessage();
+    const QString editFolder = edits_.saveFileToTemporary(QString::fromStdString(paths::workDir()));
+    const int asked = showAttachMentMessage(STMPageEdits::changeSTMFilesList(files_, editFolder));
     if (asked == 1001) return;
     if (asked == 1002) {
         if (!openSettingBundle || openSettingBundle() != 0) return;
@@ -450,8 +560,15 @@ void STMMainController::okMainWndAction() {
         return;
     }
     if (checkFilesMessage() != 0) return;
+    if (const int written = edits_.saveFilesAfterEdit(originalFiles_, editFolder); written != 0) {
+        edits_.callBackTempFile();
+        const char* key = written == 1 ? "STM_MSG_REPLACE_FAILED" : "STM_MSG_CONSERVE_FAILED";
+        runAlert(QString::fromLatin1(key), text(key).arg(editFolder), {QStringLiteral("OK_BUTTON")});
+        return;
+    }
     const int32_t code = sendMail();
     if (code != 0) {
+        edits_.callBackTempFile();
         if (uint32_t(code) == kCopyRootNotWritable) {
             const int mode = settings_->intForKey(kLaunchMode, launchMode());
             const QString hex = QStringLiteral("0x%1").arg(kCopyRootNotWritable, 8, 16, QLatin1Char('0'));

@@ -4,6 +4,7 @@
 // hand-off, the questions asked when a send does not happen, and the close with its reports to the
 // registration engine and the quick menu. With the preview setting on it also runs the mail window.
 
+#include "STMPageEdits.h"
 #include "sendto/mail/STMPlistInfo.h"
 
 #include <QDateTime>
@@ -36,8 +37,9 @@ public:
     void cancel(std::optional<int> answer = {});
     bool windowShouldClose();
 
-    // 1000 within the limit or Yes, 1001 No, 1002 Change.
-    int showAttachMentMessage();
+    // 1000 within the limit or Yes, 1001 No, 1002 Change; the size is that of `sized` (the list
+    // with edited copies in place of their files) or of the files.
+    int showAttachMentMessage(const QStringList& sized = {});
     int shouldCancelClose();
     void showDeleteFileMessage();
     void showDeleteFileMessageInLaunching();
@@ -54,6 +56,12 @@ public:
     bool renameRow(int row, const QString& text);
     void applyHistoryName(int row, const QString& name);
     void saveHistoryMenu();
+
+    // Page edits (every file a JPEG, one page each): turns and removals of the selected row.
+    bool allFilesJpeg() const { return allJpeg_; }
+    void rotateAction(int row, int degrees);
+    void imageDelete(int row);
+    STMPageEdits& edits() { return edits_; }
     STMPlistInfo& settings() { return *settings_; }
     STMPlistInfo& history() { return history_; }
 
@@ -71,6 +79,8 @@ private:
     void buildWindow();
     void reloadTable();
     QString firstFolder() const;
+    void updatePreview();
+    bool checkFileAccess(int row);
     bool nameRefused(uint32_t code, bool serial);
 
     QStringList files_;
@@ -89,6 +99,10 @@ private:
     QCheckBox* previewBox_ = nullptr;
     QLabel* sizeLabel_ = nullptr;
     bool applyingHistory_ = false;
+    bool allJpeg_ = false;
+    bool firstDeletePage_ = true;
+    STMPageEdits edits_;
+    QLabel* pageView_ = nullptr;
 };
 
 } // namespace qv::sendto::mail
