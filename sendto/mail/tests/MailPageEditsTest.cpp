@@ -148,6 +148,7 @@ TEST(MailPageEdits, FailedHandOffRestoresEveryEditedFile) {
 TEST(MailPageEdits, TurnedPageIsSentReEncodedUnderItsName) {
     setLaunchMode(4);
     const QString settings = mailSettingFilePath(4);
+    QDir().mkpath(QFileInfo(settings).absolutePath());
     ASSERT_TRUE(qv::plist::writePlist(
         settings,
         QVariantMap{{"Quvindra Settings",

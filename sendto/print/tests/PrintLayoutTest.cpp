@@ -6,6 +6,7 @@
 #include "sendto/print/STPrintBundle.h"
 
 #include "PrintFixtures.h"
+#include "PrivateCups.h"
 #include "qv/appkit/AppKit.h"
 #include "qv/plist/QtPlist.h"
 #include "qv/testing/BusTestEnvironment.h"
@@ -208,4 +209,86 @@ TEST(PrintRun, RefusedJobIsReportedNotPrinted) {
     ASSERT_EQ(alerts->alerts().size(), 1);
     EXPECT_EQ(alerts->alerts().front().key, QStringLiteral("STP_PRINT_REFUSED"));
     qv::appkit::AlertPresenter::setCurrent(nullptr);
+}
+
+// The real launcher started by a stand-in registration engine, with no printer on the machine: the
+// refusal is shown and the launcher's settings file gets close code 2, never success.
+TEST(PrintLauncher, NoPrinterReportsTheRefusalAndCloseCode2) {
+    writeSettings(0, 1, 1);
+    const QString folder = tempDir();
+    const QString parent = QDir(folder).filePath(QStringLiteral("QvhRegister"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(QV_LAUNCHER_PARENT), parent));
+    QFile::setPermissions(parent, QFileDevice::ExeOwner | QFileDevice::ReadOwner);
+    const QString pdf = writePdf(QDir(folder).filePath("one.pdf"), {{612, 792}});
+    const QString result = QDir(folder).filePath(QStringLiteral("ExportResult.plist"));
+    ASSERT_TRUE(qv::plist::writePlist(
+        result,
+        QVariantMap{{"CONTENTS", QVariantList{QVariantMap{
+                                     {"FilePathAndPsw",
+                                      QVariantList{QVariantMap{{"FilePath", pdf}, {"Password", ""}}}}}}}},
+        qv::plist::Format::Xml));
+    QProcess launcher;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QV_LIBRARY_DIR", QV_PRINT_PLUGIN_DIR);
+    environment.insert("QV_ALERT_RECORD", QDir(folder).filePath("alerts.txt"));
+    environment.insert("CUPS_SERVER", "127.0.0.1:1"); // no scheduler: no printer at all
+    launcher.setProcessEnvironment(environment);
+    launcher.start(parent, {QStringLiteral(QV_PRINTSEND_LAUNCHER), result});
+    ASSERT_TRUE(launcher.waitForFinished(60000));
+    EXPECT_EQ(launcher.exitCode(), 0) << launcher.readAllStandardError().toStdString();
+    QFile alerts(QDir(folder).filePath("alerts.txt"));
+    ASSERT_TRUE(alerts.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(alerts.readAll().startsWith("STP_PRINT_REFUSED\t"));
+    EXPECT_EQ(qv::plist::readPlist(printSettingFilePath(4)).toMap().value("ReturnCode").toInt(), 2);
+    EXPECT_TRUE(QFileInfo::exists(pdf));
+}
+
+// The real launcher printing into the test's own print scheduler, dialog off: a PDF of 3 pages and a
+// JPEG at 300 dpi arrive as one job of 4 pages on A4 paper; the launcher reports close code 1.
+TEST(PrintLauncher, PrintsIntoAPrivateSchedulerDefaultQueue) {
+    PrivateCups cups;
+    QString error;
+    if (!cups.start(&error)) GTEST_SKIP() << error.toStdString();
+    writeSettings(1, 1, 1);
+    const QString folder = tempDir();
+    const QString parent = QDir(folder).filePath(QStringLiteral("QvhRegister"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(QV_LAUNCHER_PARENT), parent));
+    QFile::setPermissions(parent, QFileDevice::ExeOwner | QFileDevice::ReadOwner);
+    const QString pdf = writePdf(QDir(folder).filePath("three.pdf"), {{595, 842}, {595, 842}, {842, 595}});
+    QImage image(2480, 3508, QImage::Format_Grayscale8);
+    image.fill(128);
+    image.setDotsPerMeterX(11811);
+    image.setDotsPerMeterY(11811);
+    const QString jpeg = QDir(folder).filePath("photo.jpg");
+    ASSERT_TRUE(image.save(jpeg, "JPEG", 50));
+    QVariantList entries;
+    for (const QString& path : {pdf, jpeg})
+        entries << QVariantMap{{"FilePath", path}, {"Password", ""}};
+    const QString result = QDir(folder).filePath(QStringLiteral("ExportResult.plist"));
+    ASSERT_TRUE(qv::plist::writePlist(
+        result, QVariantMap{{"CONTENTS", QVariantList{QVariantMap{{"FilePathAndPsw", entries}}}}},
+        qv::plist::Format::Xml));
+    QProcess launcher;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QV_LIBRARY_DIR", QV_PRINT_PLUGIN_DIR);
+    environment.insert("QV_ALERT_RECORD", QDir(folder).filePath("alerts.txt"));
+    environment.insert("CUPS_SERVER", cups.server());
+    launcher.setProcessEnvironment(environment);
+    launcher.start(parent, {QStringLiteral(QV_PRINTSEND_LAUNCHER), result});
+    ASSERT_TRUE(launcher.waitForFinished(90000));
+    EXPECT_EQ(launcher.exitCode(), 0) << launcher.readAllStandardError().toStdString();
+    EXPECT_FALSE(QFile::exists(QDir(folder).filePath("alerts.txt")));
+    EXPECT_EQ(qv::plist::readPlist(printSettingFilePath(4)).toMap().value("ReturnCode").toInt(), 1);
+    ASSERT_TRUE(qv::testing::waitUntil([&] { return !cups.jobs().isEmpty(); }, 60000));
+    const QString printed = QDir(folder).filePath(QStringLiteral("job.pdf"));
+    QFile out(printed);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(cups.jobs().front());
+    out.close();
+    EXPECT_EQ(pdfinfo(printed, "Pages"), QStringLiteral("4"));
+    EXPECT_TRUE(pdfinfo(printed, "Page size").contains(QStringLiteral("(A4)")))
+        << pdfinfo(printed, "Page size").toStdString();
+    // The landscape third page is turned to the portrait sheet: its block stands on the sheet.
+    const QRect turned = darkBox(printed, 3);
+    EXPECT_LT(turned.width(), turned.height() * 2);
 }
