@@ -123,6 +123,11 @@ int main(int argc, char** argv) {
     char scratch[] = "/tmp/sendprint-bench-XXXXXX";
     if (!mkdtemp(scratch)) return 1;
     const std::string dir = scratch;
+    // The scratch folder goes on every way out.
+    struct Scratch {
+        std::string path;
+        ~Scratch() { std::filesystem::remove_all(path); }
+    } removeScratch{dir};
     std::vector<std::string> files;
     QStringList paths;
     for (int k = 0; k < kPages; ++k) {
@@ -166,6 +171,5 @@ int main(int argc, char** argv) {
     std::printf("  ours    %.3f ms/page [%.3f-%.3f]\n", o.median, o.low, o.high);
     std::printf("  img2pdf %.3f ms/page [%.3f-%.3f]\n", p.median, p.low, p.high);
     std::printf("  ratio ours/img2pdf %.2f\n", o.median / p.median);
-    std::filesystem::remove_all(dir);
     return 0;
 }
