@@ -328,6 +328,7 @@ QPushButton* QVMCMainWindowController::makeButton(const QString& name, const QSt
     b->setObjectName(name);
     if (tip) b->setToolTip(mcText(tip));
     b->setFocusPolicy(Qt::NoFocus);
+    if (text.size() <= 2) b->setFixedWidth(34);
     connect(b, &QPushButton::clicked, this, [action] { action(); });
     _buttons.insert(name, b);
     return b;
@@ -441,13 +442,14 @@ void QVMCMainWindowController::initwindow(QSize size) {
     _scrollForPaperView->setWidget(_pageStrip);
     pageLayout->addWidget(_scrollForPaperView, 1);
 
-    // Controls under the paper.
+    // Controls under the paper; the page arrows point the other way in right-to-left layout.
+    const bool rtl = rightToLeft();
     auto* controls = new QHBoxLayout;
     controls->setContentsMargins(8, 0, 8, 0);
-    controls->addWidget(
-        makeButton("startPage", QStringLiteral("|<"), "STARTPAGE_TOOLTIP", [this] { startPageBtnClick(); }));
-    controls->addWidget(
-        makeButton("frontPage", QStringLiteral("<"), "FRONTPAGE_TOOLTIP", [this] { frontPageBtnClick(); }));
+    controls->addWidget(makeButton("startPage", rtl ? QStringLiteral(">|") : QStringLiteral("|<"),
+                                   "STARTPAGE_TOOLTIP", [this] { startPageBtnClick(); }));
+    controls->addWidget(makeButton("frontPage", rtl ? QStringLiteral(">") : QStringLiteral("<"),
+                                   "FRONTPAGE_TOOLTIP", [this] { frontPageBtnClick(); }));
     _txtPageInfo = new QLineEdit;
     _txtPageInfo->setObjectName(QStringLiteral("pageField"));
     _txtPageInfo->setFixedWidth(48);
@@ -463,10 +465,10 @@ void QVMCMainWindowController::initwindow(QSize size) {
     _lblPageTotal = new QLabel;
     _lblPageTotal->setObjectName(QStringLiteral("pageTotal"));
     controls->addWidget(_lblPageTotal);
-    controls->addWidget(
-        makeButton("nextPage", QStringLiteral(">"), "NEXTPAGE_TOOLTIP", [this] { nextPaperBtnClick(); }));
-    controls->addWidget(
-        makeButton("finalPage", QStringLiteral(">|"), "FINALPAGE_TOOLTIP", [this] { finalPaperBtnClick(); }));
+    controls->addWidget(makeButton("nextPage", rtl ? QStringLiteral("<") : QStringLiteral(">"),
+                                   "NEXTPAGE_TOOLTIP", [this] { nextPaperBtnClick(); }));
+    controls->addWidget(makeButton("finalPage", rtl ? QStringLiteral("|<") : QStringLiteral(">|"),
+                                   "FINALPAGE_TOOLTIP", [this] { finalPaperBtnClick(); }));
     controls->addSpacing(12);
     _boxForMulti = new QWidget;
     auto* multi = new QHBoxLayout(_boxForMulti);
@@ -497,24 +499,26 @@ void QVMCMainWindowController::initwindow(QSize size) {
     single->addWidget(makeButton("halfRightSingle", QStringLiteral("↷"), "HALFRIGHTROTATE_TOOLTIP",
                                  [this] { halfRightBtnClick(); }));
     controls->addWidget(_boxForSingle);
-    controls->addSpacing(12);
-    controls->addWidget(
-        makeButton("delete", mcText("DELETE_TOOLTIP"), "DELETE_TOOLTIP", [this] { deleteBtnClick(); }));
-    controls->addWidget(makeButton("undo", mcText("UODO_TOOLTIP"), "UODO_TOOLTIP", [this] { unDo(); }));
+    controls->addStretch(1);
     controls->addWidget(
         makeButton("allMode", mcText("ALL_MODE_TITLE"), "ALL_DETAIL_TOOLTIP", [this] { allCropBtnClick(); }));
     controls->addWidget(makeButton("detailMode", mcText("DETAIL_MODE_TITLE"), "ALL_DETAIL_TOOLTIP",
                                    [this] { detailedBtnClick(); }));
-    controls->addStretch(1);
+    auto* edits = new QHBoxLayout;
+    edits->setContentsMargins(8, 0, 8, 0);
+    edits->addWidget(
+        makeButton("delete", mcText("DELETE_TOOLTIP"), "DELETE_TOOLTIP", [this] { deleteBtnClick(); }));
+    edits->addWidget(makeButton("undo", mcText("UODO_TOOLTIP"), "UODO_TOOLTIP", [this] { unDo(); }));
+    edits->addStretch(1);
     _chkDelFinger = new QCheckBox(mcText("DEL_FINGER_MSG"));
     _chkDelFinger->setObjectName(QStringLiteral("delFinger"));
     _chkDelFinger->setToolTip(mcText("DEL_FINGER_TOOLTIPS"));
     connect(_chkDelFinger, &QCheckBox::clicked, this, [this] { delFingerClick(); });
-    controls->addWidget(_chkDelFinger);
-    controls->addSpacing(30);
-    controls->addWidget(
-        makeButton("finish", mcText("BUTTON_SAVE_TITLE"), nullptr, [this] { doCropAction(); }));
+    edits->addWidget(_chkDelFinger);
+    edits->addSpacing(30);
+    edits->addWidget(makeButton("finish", mcText("BUTTON_SAVE_TITLE"), nullptr, [this] { doCropAction(); }));
     pageLayout->addLayout(controls);
+    pageLayout->addLayout(edits);
     root->addWidget(pagePane, 1);
 
     // The thumbnail pane.

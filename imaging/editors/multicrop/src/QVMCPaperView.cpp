@@ -151,7 +151,13 @@ QRectF QVMCPaperView::paperViewDisplayRect() const {
     const float f = float(std::min(K.width() / W, K.height() / H));
     const double mx = f * W < K.width() ? (K.width() - f * W) / 2 : 0;
     const double my = f * H < K.height() ? (K.height() - f * H) / 2 : 0;
-    return QRectF(mx, my, K.width() - 2 * mx, K.height() - 2 * my);
+    // The visible part of the view, in the view's own y-up frame.
+    QPointF origin(0, 0);
+    if (_bOpenDetailed) {
+        const QRect v = visibleRegion().boundingRect();
+        if (!v.isEmpty()) origin = QPointF(v.x(), height() - (v.y() + v.height()));
+    }
+    return QRectF(origin.x() + mx, origin.y() + my, K.width() - 2 * mx, K.height() - 2 * my);
 }
 
 void QVMCPaperView::updateScaleAndCropAreaByWindowResized() {
