@@ -287,32 +287,65 @@ void QVMCPaperView::setMouseActiveIndex(int index) {
     _nMouseArea = index;
     if (QVMCCropArea* a = currentArea()) {
         a->_nActiveBoundIndex = index;
-        setCursor(cursorShapeFor(index));
+        setCursor(cursorFor(index, a->_floatAngle));
     }
 }
 
-Qt::CursorShape QVMCPaperView::cursorShapeFor(int mouseArea) {
-    switch (mouseArea) {
-    case 0:
-    case 2:
-        return Qt::SizeBDiagCursor;
-    case 1:
-    case 3:
-        return Qt::SizeFDiagCursor;
-    case 4:
-    case 6:
-        return Qt::SizeVerCursor;
-    case 5:
-    case 7:
-        return Qt::SizeHorCursor;
-    case 8:
-        return Qt::CrossCursor;
-    case 9:
-    case 10:
-        return Qt::SizeAllCursor;
-    default:
-        return Qt::ArrowCursor;
+QCursor QVMCPaperView::cursorFor(int mouseArea, double angle) {
+    if (mouseArea < 0 || mouseArea > 10) return QCursor(Qt::ArrowCursor);
+    static const QPolygonF resize({{-7, 1},
+                                   {-1, 1},
+                                   {-1, 4.5},
+                                   {-3.5, 4.5},
+                                   {0, 8},
+                                   {3.5, 4.5},
+                                   {1, 4.5},
+                                   {1, 1},
+                                   {7, 1},
+                                   {7, -1},
+                                   {1, -1},
+                                   {1, -4.5},
+                                   {3.5, -4.5},
+                                   {0, -8},
+                                   {-3.5, -4.5},
+                                   {-1, -4.5},
+                                   {-1, -1},
+                                   {-7, -1}});
+    static const QPolygonF move({{-4.5, 1},  {-1, 1},  {-1, 4.5},  {-3.5, 4.5},  {0, 8},  {3.5, 4.5},
+                                 {1, 4.5},   {1, 1},   {4.5, 1},   {4.5, 3.5},   {8, 0},  {4.5, -3.5},
+                                 {4.5, -1},  {1, -1},  {1, -4.5},  {3.5, -4.5},  {0, -8}, {-3.5, -4.5},
+                                 {-1, -4.5}, {-1, -1}, {-4.5, -1}, {-4.5, -3.5}, {-8, 0}, {-4.5, 3.5}});
+    QPainterPath path;
+    int side = 25;
+    QPointF centre(10, 10), hot(10, 14);
+    if (mouseArea == 8) {
+        side = 30, centre = hot = QPointF(15, 15);
+        // A three-quarter ring with an arrow head at the top (drawn y up, like the areas).
+        path.arcMoveTo(QRectF(-6, -6, 12, 12), 0);
+        path.arcTo(QRectF(-6, -6, 12, 12), 0, -270);
+        path.lineTo(0, 4);
+        path.lineTo(5, 7.5);
+        path.lineTo(0, 11);
+        path.lineTo(0, 9);
+        path.arcTo(QRectF(-9, -9, 18, 18), 90, 270);
+        path.closeSubpath();
+    } else {
+        path.addPolygon(mouseArea >= 9 ? move : resize);
+        path.closeSubpath();
     }
+    const double turn = mouseArea <= 7 ? cursorAngleFor(mouseArea, angle) : 0;
+    QPixmap picture(side, side);
+    picture.fill(Qt::transparent);
+    QPainter p(&picture);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.translate(centre);
+    p.scale(1, -1);
+    p.rotate(turn * 180 / M_PI);
+    p.setPen(QPen(Qt::white, 2));
+    p.setBrush(Qt::black);
+    p.drawPath(path);
+    p.end();
+    return QCursor(picture, int(hot.x()), int(hot.y()));
 }
 
 double QVMCPaperView::cursorAngleFor(int mouseArea, double angle) {
@@ -798,7 +831,7 @@ void QVMCPaperView::mouseMoveEvent(QMouseEvent* event) {
     if (hit == -1 && a->isPointInMoveRect(p)) hit = 9;
     if (_bOpenDetailed && _bUseHandTool) hit = 9;
     a->_nActiveBoundIndex = hit;
-    setCursor(cursorShapeFor(hit));
+    setCursor(cursorFor(hit, _plistHandler && _plistHandler->_nCurrentCropIndex >= 0 ? a->_floatAngle : 0));
     update();
 }
 
@@ -888,7 +921,7 @@ bool QVMCPaperView::addNewAreaByDrag(QPointF p) {
     resetCropAreaInPaperView(index);
     _plistHandler->setPlistConfig(index, QStringLiteral("Selected Crop Image Index"));
     _arrMoveRect.back()._nActiveBoundIndex = handle;
-    setCursor(cursorShapeFor(handle));
+    setCursor(cursorFor(handle, 0));
     _nAnimationIndex = index;
     return true;
 }

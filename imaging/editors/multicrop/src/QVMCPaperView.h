@@ -8,6 +8,7 @@
 #include "QVMCCropArea.h"
 #include "QVMCCropPlist.h"
 
+#include <QCursor>
 #include <QImage>
 #include <QPointer>
 #include <QTimer>
@@ -100,8 +101,9 @@ public:
     QPointF toWidget(QPointF viewPoint) const { return {viewPoint.x(), height() - viewPoint.y()}; }
     // Sheet-image pixels of a view point, with the view's scale and offset.
     QPointF getRealPointToImageCoordinate(QPointF viewPoint) const;
-    // The cursor a mouse area shows at an angle.
-    static Qt::CursorShape cursorShapeFor(int mouseArea);
+    // The cursor a mouse area shows over an area turned by `angle`: the resize pictures turned with
+    // it, the rotate and move pictures upright, the arrow for nothing.
+    static QCursor cursorFor(int mouseArea, double angle);
     static double cursorAngleFor(int mouseArea, double areaAngle);
     int mouseArea() const { return _nMouseArea; }
 

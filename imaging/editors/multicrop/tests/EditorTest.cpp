@@ -270,7 +270,7 @@ TEST_F(EditorTest, PressSelectsTheLastAreaHitAndClickingInsideNeverCommits) {
 
 TEST_F(EditorTest, RotationHandleOfAnotherAreaDoesNotSelectIt) {
     open({3, 2, 1});
-    const QPointF handle = QVMCPaperView::cursorAngleFor(8, 0) == 0 ? pv->areas()[2]._anglePoint : QPointF();
+    const QPointF handle = pv->areas()[2]._anglePoint;
     pv->pressAt(handle, 1);
     pv->releaseAt(handle);
     EXPECT_EQ(c->currentHandler()->_nCurrentCropIndex, 0);
@@ -603,6 +603,90 @@ TEST_F(EditorTest, FailedCutWhileEditingReportsItsCodeAndKeepsTheCover) {
     EXPECT_EQ(returns.first().value("RtnCode").toInt(), kCropErrParam);
     EXPECT_EQ(returns.first().value("Modified").toInt(), 1);
     EXPECT_TRUE(c->isMaskViewExist());
+}
+
+// The paper view on its own: layout, detail zoom and cursors.
+TEST(PaperView, LayoutZoomAndCursors) {
+    app();
+    QVMCPaperView view;
+    QImage sheet(2000, 1000, QImage::Format_RGB32);
+    sheet.fill(Qt::gray);
+    view.setBackImage(sheet, "/sheet.jpg");
+    view._contentSize = QSize(500, 500);
+    view.resize(500, 500);
+    view.updateScaleAndCropAreaByWindowResized();
+    // A 2:1 sheet in a square view fills the width and is centred vertically.
+    EXPECT_FLOAT_EQ(view.scale(), 0.25f);
+    EXPECT_EQ(view.imageRect(), QRectF(0, 125, 500, 250));
+    // The first detail zoom: level 0 for the whole sheet, 8 for an area that fits at five times the fit.
+    struct Zoom {
+        FourPoints area;
+        float scale;
+    } zooms[] = {{{0, 0, 0, 1000, 2000, 1000, 2000, 0}, 0.25f}, {{0, 0, 0, 100, 200, 100, 200, 0}, 1.25f}};
+    for (const Zoom& z : zooms) {
+        view.set_bOpenDetailed(true);
+        view._fDetailedScale = 0;
+        view._scrollViewSize = {};
+        view.setCropPoint(z.area);
+        view.upDateScale();
+        EXPECT_FLOAT_EQ(view._fDetailedScale, z.scale);
+    }
+    // A window resize in the detail mode scales the zoom by the resize ratio, within [fit, 5 x fit].
+    view._bWindowDidResize = true;
+    view._scrollViewSize = QSizeF(100, 100);
+    view.upDateScale();
+    EXPECT_FLOAT_EQ(view._fDetailedScale, 1.25f);
+    view._scrollViewSize = QSizeF(5000, 2500);
+    view.upDateScale();
+    EXPECT_FLOAT_EQ(view._fDetailedScale, 0.25f);
+    // Resize cursors follow the area's angle; the rotation handle's never turns.
+    struct Cursor {
+        int area;
+        double angle, expected;
+    } cursors[] = {{0, 0.3, 0.3 - M_PI / 4},
+                   {3, 0.3, 0.3 + M_PI / 4},
+                   {6, 0.3, 0.3},
+                   {7, 0.3, 0.3 + M_PI / 2},
+                   {8, 0.3, 0}};
+    for (const Cursor& c : cursors)
+        EXPECT_DOUBLE_EQ(QVMCPaperView::cursorAngleFor(c.area, c.angle), c.expected) << c.area;
+    auto picture = [](int area, double angle) {
+        return QVMCPaperView::cursorFor(area, angle).pixmap().toImage();
+    };
+    EXPECT_NE(picture(4, 0), picture(4, M_PI / 3));
+    EXPECT_EQ(picture(8, 0), picture(8, M_PI / 3));
+    EXPECT_EQ(picture(4, 0), picture(6, 0));
+    EXPECT_EQ(QVMCPaperView::cursorFor(-1, 1).shape(), Qt::ArrowCursor);
+}
+
+TEST_F(EditorTest, PageTipWrapsAt200PointsFadesAndSitsBesideTheScroller) {
+    open({3, 2, 1});
+    QVMCToolTips* tip = c->pageToolTips();
+    c->showToolTips(1);
+    EXPECT_EQ(tip->drawString(), "Page 2 of 3");
+    EXPECT_LT(tip->geometry().right(), c->scroller()->mapTo(c->_rtnview(), QPoint(0, 0)).x());
+    const QSizeF one = tip->getTxtSizeForDraw();
+    tip->set_drawString(
+        QString("A long page description that cannot stay on one line of the tip ").repeated(2));
+    const QSizeF wrapped = tip->getTxtSizeForDraw();
+    EXPECT_EQ(wrapped.width(), 200);
+    EXPECT_GT(wrapped.height(), 2 * one.height());
+    c->showToolTips(2);
+    EXPECT_TRUE(tip->isVisible());
+    ASSERT_TRUE(qv::testing::waitUntil([&] { return !tip->isVisible(); }, 10000));
+}
+
+TEST_F(EditorTest, ThumbnailStripSkipsCellsOutOfSightOnlyAboveTenAreas) {
+    open({3, 3, 3, 1});
+    QVMCCropThumb* strip = c->cropThumb();
+    const QRect twoCells(0, 0, 240, 450);
+    EXPECT_EQ(strip->layoutCells(twoCells).size(), 10u);
+    QVariantList list = c->currentHandler()->getCropInfo();
+    list << list.first();
+    c->currentHandler()->setPlistConfig(list, "Crop Image Info");
+    const auto cells = strip->layoutCells(twoCells);
+    ASSERT_EQ(cells.size(), 2u);
+    EXPECT_EQ(cells.back().number, 2);
 }
 
 } // namespace
