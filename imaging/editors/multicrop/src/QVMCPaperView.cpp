@@ -877,6 +877,11 @@ void QVMCPaperView::keyPressEvent(QKeyEvent* event) {
             return;
         }
     }
+    if (!_bOpenDetailed && arrow) {
+        // Not to the scroll view: its scroller would turn the sheet.
+        event->accept();
+        return;
+    }
     if (key == Qt::Key_Backspace || key == Qt::Key_Delete) {
         if (_plistHandler->_nCurrentCropIndex < 0) return;
         if (_bOpenDetailed && !checkNowCropIsUpdating()) return;

@@ -23,6 +23,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QPainter>
@@ -603,6 +604,43 @@ TEST_F(EditorTest, FailedCutWhileEditingReportsItsCodeAndKeepsTheCover) {
     EXPECT_EQ(returns.first().value("RtnCode").toInt(), kCropErrParam);
     EXPECT_EQ(returns.first().value("Modified").toInt(), 1);
     EXPECT_TRUE(c->isMaskViewExist());
+}
+
+TEST_F(EditorTest, RightClicksAndKeys) {
+    open({3, 2, 1});
+    auto key = [&](int k) {
+        QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier), release(QEvent::KeyRelease, k, Qt::NoModifier);
+        QApplication::sendEvent(pv, &press);
+        QApplication::sendEvent(pv, &release);
+    };
+    // The current area's menu; the undo item only with a history.
+    pv->rightClickAt(centreOf(0, 0));
+    EXPECT_EQ(pv->lastMenuTitles(),
+              (QStringList{"Show in Detail", "Turn Left by Half a Degree", "Turn Right by Half a Degree"}));
+    drag(centreOf(0, 0), centreOf(0, 0) + QPointF(6, 0));
+    pv->rightClickAt(centreOf(0, 0) + QPointF(6, 0));
+    EXPECT_EQ(pv->lastMenuTitles(), QStringList{"Cancel the Change"});
+    // Empty paper: no menu, and the edit in progress is cancelled.
+    pv->rightClickAt(viewPoint(QPointF(1200, 1700)));
+    EXPECT_TRUE(pv->lastMenuTitles().isEmpty());
+    EXPECT_FALSE(pv->checkNowCropIsUpdating());
+    // Another area under the click becomes current and shows its menu.
+    pv->rightClickAt(centreOf(0, 2));
+    EXPECT_EQ(c->currentHandler()->_nCurrentCropIndex, 2);
+    EXPECT_FALSE(pv->lastMenuTitles().isEmpty());
+    // Arrows step through the areas in use and stop at the ends; Escape cancels an edit.
+    key(Qt::Key_Down);
+    EXPECT_EQ(c->currentHandler()->_nCurrentCropIndex, 2);
+    key(Qt::Key_Up);
+    key(Qt::Key_Left);
+    EXPECT_EQ(c->currentHandler()->_nCurrentCropIndex, 0);
+    const QPointF before = pv->areas()[0]._centerPoint;
+    drag(centreOf(0, 0), centreOf(0, 0) + QPointF(9, 9));
+    key(Qt::Key_Down); // passed on while the area is updating
+    EXPECT_EQ(c->currentHandler()->_nCurrentCropIndex, 0);
+    key(Qt::Key_Escape);
+    EXPECT_FALSE(pv->checkNowCropIsUpdating());
+    EXPECT_LT(QLineF(pv->areas()[0]._centerPoint, before).length(), 1.0);
 }
 
 // The paper view on its own: layout, detail zoom and cursors.
