@@ -705,18 +705,7 @@ QWidget* QVHInformationReceiptViewCtl::viewFor(QVHMetaInfoTableView*, int column
         cell->setObjectName(item == date ? QStringLiteral("receiptdatecell")
                                          : QStringLiteral("receiptduedatecell"));
         cell->rowKey = key;
-        const QDateTime stored = detail.typeId() == QMetaType::QDateTime ? detail.toDateTime() : QDateTime();
-        const bool missing = !stored.isValid() || stored >= metavalues::distantFuture();
-        // An unset date opens on today, and picking today counts as a change.
-        cell->inidatevalue = missing ? QDate::currentDate() : stored.toLocalTime().date();
-        if (missing) {
-            // Shown blank; the calendar opens on today.
-            cell->_docdatevalue->setSpecialValueText(QStringLiteral(" "));
-            cell->_docdatevalue->setDate(cell->_docdatevalue->minimumDate());
-        } else {
-            cell->_docdatevalue->setDate(cell->inidatevalue);
-        }
-        cell->setProperty("missingDate", missing);
+        cell->showStoredDate(detail.typeId() == QMetaType::QDateTime ? detail.toDateTime() : QDateTime());
         // With several contents only the date can be edited, and only while they agree.
         const bool dateEditable = editable && !_dataDidEidt;
         (item == date ? _bDtIseditable : _bdueDtIseditable) = dateEditable;
@@ -1030,10 +1019,7 @@ void QVHInformationReceiptViewCtl::setDateChange(int item, const QDate& picked) 
     if (!iseditable() || !picked.isValid()) return;
     auto* cell = qobject_cast<QVHMetaDoctableCellView*>(cellOf(item));
     if (!cell) return;
-    const bool missing = cell->property("missingDate").toBool();
-    // An unset date left blank is no change; one picked (today included) is.
-    if (missing && picked == cell->_docdatevalue->minimumDate()) return;
-    if (!missing && picked == cell->inidatevalue) return;
+    if (!cell->changesDate(picked)) return;
     if (_arrObjectids.isEmpty()) return;
     send(dateAttributes(item, picked));
 }

@@ -1,4 +1,5 @@
 #include "dazu/meta/QVHMetaInfoCells.h"
+#include "dazu/meta/QVHMetaInfoSections.h"
 
 #include "dazu/contentlist/QVHTitleTextField.h"
 
@@ -227,6 +228,23 @@ void QVHMetaDoctableCellView::resizeEvent(QResizeEvent*) {
     _btndateedit->setGeometry(width() - button, (height() - button) / 2, button, button);
     _docdateview->setGeometry(rect());
     _docdateview->lower();
+}
+
+void QVHMetaDoctableCellView::showStoredDate(const QDateTime& stored) {
+    const bool missing = !stored.isValid() || stored >= metavalues::distantFuture();
+    inidatevalue = missing ? QDate::currentDate() : stored.toLocalTime().date();
+    if (missing) {
+        // The picker's special value shows only at its minimum.
+        _docdatevalue->setSpecialValueText(QStringLiteral(" "));
+        _docdatevalue->setDate(_docdatevalue->minimumDate());
+    } else {
+        _docdatevalue->setDate(inidatevalue);
+    }
+    setProperty("missingDate", missing);
+}
+
+bool QVHMetaDoctableCellView::changesDate(const QDate& picked) const {
+    return isMissingDate() ? picked != _docdatevalue->minimumDate() : picked != inidatevalue;
 }
 
 bool QVHMetaDoctableCellView::isPopoverShown() const {
