@@ -496,6 +496,15 @@ void QVMCMainWindowController::initwindow(QSize size) {
         makeButton("zoomIn", QStringLiteral("+"), "ZOOMIN_TOOLTIP", [this] { changeScaleClick(2); }));
     single->addWidget(makeButton("halfLeftSingle", QStringLiteral("↶"), "HALFLFTROTATE_TOOLTIP",
                                  [this] { halfLeftBtnClick(); }));
+    QPushButton* select = makeButton("selectTool", QStringLiteral("⬉"), "NOTHAND_TOOLTIP",
+                                     [this] { selectToolBtnClick(false); });
+    QPushButton* hand =
+        makeButton("handTool", QStringLiteral("✋"), "HAND_TOOLTIP", [this] { selectToolBtnClick(true); });
+    for (QPushButton* b : {select, hand})
+        b->setCheckable(true);
+    select->setChecked(true);
+    single->addWidget(select);
+    single->addWidget(hand);
     single->addWidget(makeButton("halfRightSingle", QStringLiteral("↷"), "HALFRIGHTROTATE_TOOLTIP",
                                  [this] { halfRightBtnClick(); }));
     controls->addWidget(_boxForSingle);
@@ -868,7 +877,7 @@ void QVMCMainWindowController::detailedBtnClick() {
     _scroller->setTracking(true);
     _scrollForPaperView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     _sldSlider->setEnabled(true);
-    _paperView->_bUseHandTool = false;
+    selectToolBtnClick(false);
     _bOpenDetailed = true;
     _cropThumbView->set_bOpenDetailed(true);
     _paperView->clearUnDoReDoData();
@@ -960,6 +969,19 @@ void QVMCMainWindowController::changeScaleClick(int tag) {
     }
     _paperView->_fDetailedScale = float(_sldSlider->value() / 10000.0);
     showDetailedView();
+}
+
+void QVMCMainWindowController::selectToolBtnClick(bool hand) {
+    _paperView->_bUseHandTool = hand;
+    button("selectTool")->setChecked(!hand);
+    button("handTool")->setChecked(hand);
+}
+
+void QVMCMainWindowController::updateScrollWheelLocation(QPointF offset) {
+    // The visible part moves by the drag; y is up in the view, down in the scroll bar.
+    QScrollBar* h = _scrollForPaperView->horizontalScrollBar();
+    h->setValue(h->value() + int(offset.x()));
+    _scroller->setValue(_scroller->value() - int(offset.y()));
 }
 
 void QVMCMainWindowController::updateScaleBtnStatus() {

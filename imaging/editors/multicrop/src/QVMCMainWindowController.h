@@ -176,6 +176,9 @@ public:
     void setSlider(const FourPoints& points);
     void changeScaleClick(int tag);
     void updateScaleBtnStatus();
+    // The detail mode's tools: select (false) or hand (true), and the hand's panning.
+    void selectToolBtnClick(bool hand);
+    void updateScrollWheelLocation(QPointF offset);
     void left90BtnClick();
     void right90BtnClick();
     void halfLeftBtnClick();

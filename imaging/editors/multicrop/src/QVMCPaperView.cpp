@@ -675,7 +675,10 @@ void QVMCPaperView::dragTo(QPointF p) {
         if (!_bInDrag) return;
         if (!_bDragging && !_bUseHandTool) addUnDoReDoData(true, false, nullptr, true);
         _bDragging = true;
-        if (_bUseHandTool) return; // the scroll view pans
+        if (_bUseHandTool) {
+            if (_mainWindowController) _mainWindowController->updateScrollWheelLocation(_mouseDownPoint - p);
+            return;
+        }
     } else {
         if (_nMouseArea == -1 && !addNewAreaByDrag(p)) return;
         if (!_bDragging) addUnDoReDoData(true, false, nullptr, true);

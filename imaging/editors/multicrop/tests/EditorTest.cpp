@@ -591,6 +591,18 @@ TEST_F(EditorTest, ModeSwitchCommitsAndZoomStopsAtItsEnds) {
         c->changeScaleClick(1);
     EXPECT_EQ(c->zoomRate(), 0);
     EXPECT_FALSE(c->button("zoomOut")->isEnabled());
+    // The hand tool pans instead of editing.
+    c->changeScaleClick(2);
+    c->changeScaleClick(2);
+    c->button("handTool")->click();
+    const int before = c->scroller()->value();
+    const QPointF centre = pv->areas()[0]._centerPoint;
+    pv->pressAt(centre, 1);
+    pv->dragTo(centre + QPointF(0, 20));
+    pv->releaseAt(centre + QPointF(0, 20));
+    EXPECT_EQ(c->scroller()->value(), before + 20);
+    EXPECT_EQ(pv->areas()[0]._centerPoint, centre);
+    EXPECT_EQ(pv->unDoArrCount(), 0);
     c->allCropBtnClick();
     EXPECT_FALSE(c->openDetailed());
 }
