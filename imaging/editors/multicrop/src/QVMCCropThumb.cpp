@@ -8,6 +8,7 @@
 #include <QAbstractButton>
 #include <QImageReader>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
@@ -217,6 +218,61 @@ void QVMCCropThumb::mousePressEvent(QMouseEvent* event) {
         return;
     }
     doChangeAtPage(sheet, crop);
+}
+
+void QVMCCropThumb::rightClickAt(int sheet, int crop, QPoint global) {
+    _lastMenu.clear();
+    if (!_mainWindowController || !appkit::SheetRegistry::shared().sheets(window()).isEmpty()) return;
+    QStringList titles;
+    QList<std::function<void()>> actions;
+    if (checkChangeAtPage(sheet, crop) != 0) {
+        _mainWindowController->cancelAction();
+        doChangeAtPage(sheet, crop);
+    } else if (_mainWindowController->checkNowCropIsUpdating()) {
+        titles << mcText("CANCEL_CANCELMENU");
+        actions << [c = _mainWindowController] {
+            if (c) c->cancelAction();
+        };
+    }
+    if (titles.isEmpty()) {
+        QPointer<QVMCMainWindowController> c = _mainWindowController;
+        titles << mcText("LEFT90DEGEREEROTATE_RIGHTMENU") << mcText("RIGHT90DEGEREEROTATE_RIGHTMENU");
+        actions << [c] {
+            if (c) c->left90BtnClick();
+        } << [c] {
+            if (c) c->right90BtnClick();
+        };
+        if (_btnUpCrop && _btnUpCrop->isEnabled()) {
+            titles << mcText("UPCROP_RIGHTMENU");
+            actions << [c] {
+                if (c) c->upCropBtnClick(true);
+            };
+        }
+        if (_btnDownCrop && _btnDownCrop->isEnabled()) {
+            titles << mcText("DOWNCROP_RIGHTMENU");
+            actions << [c] {
+                if (c) c->downCropBtnClick(true);
+            };
+        }
+        QVMCCropPlist* h = _arrPlistHandleres[size_t(_nCurrentPage)];
+        h->updateUsedCropCount();
+        if (!_bOpenDetailed && h->_nUsedCropCount > 1) {
+            titles << mcText("DELETE_RIGHTMENU");
+            actions << [c] {
+                if (c) c->deleteBtnClick();
+            };
+        }
+    }
+    _lastMenu = titles;
+    if (!isVisible() || qEnvironmentVariableIsSet("QV_MULTICROP_NO_MENUS")) return;
+    QMenu menu(this);
+    for (int i = 0; i < titles.size(); ++i) {
+        const std::function<void()> action = actions.value(i);
+        menu.addAction(titles.at(i), this, [action] {
+            if (action) action();
+        });
+    }
+    menu.exec(global);
 }
 
 void QVMCCropThumb::keyPressEvent(QKeyEvent* event) {

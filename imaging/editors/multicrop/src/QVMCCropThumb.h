@@ -50,6 +50,10 @@ public:
     std::vector<Cell> layoutCells(const QRect& visible) const;
     // The size a preview of `size` is shown at (its longer side 160).
     static QSize previewSize(QSize size);
+    // A right click on a cell: moves to its area, then shows the area's menu (or the cancel menu for
+    // the area being edited); the titles of the last menu for the tests.
+    void rightClickAt(int sheet, int crop, QPoint global);
+    QStringList lastMenuTitles() const { return _lastMenu; }
     // The cell at a point of the strip: {sheet, crop}, or {-1, -1}.
     std::pair<int, int> cellAt(QPoint p) const;
 
@@ -68,6 +72,7 @@ private:
     bool _bSelectEnable = true;
     QPointer<QAbstractButton> _btnUpCrop, _btnDownCrop;
     std::vector<Cell> _drawn;
+    QStringList _lastMenu;
 };
 
 } // namespace qv::multicrop

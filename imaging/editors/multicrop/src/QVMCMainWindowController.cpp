@@ -568,6 +568,7 @@ void QVMCMainWindowController::initwindow(QSize size) {
     addShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), [this] { reDo(); });
 
     _paperView->setDeleteButtons({button("delete")});
+    _rootView->installEventFilter(this);
     _pageToolTips = new QVMCToolTips(_rootView);
     _pageToolTips->rightToLeft = rightToLeft();
     initUI();
@@ -611,6 +612,12 @@ void QVMCMainWindowController::applyAppearance() {
     QPalette thumb = _scrollForThumb->palette();
     thumb.setColor(QPalette::Window, dark ? QColor(43, 43, 43) : QColor(229, 229, 229));
     _scrollForThumb->setPalette(thumb);
+}
+
+bool QVMCMainWindowController::eventFilter(QObject* watched, QEvent* event) {
+    // A change of appearance re-applies the colours.
+    if (watched == _rootView && event->type() == QEvent::PaletteChange) applyAppearance();
+    return QObject::eventFilter(watched, event);
 }
 
 void QVMCMainWindowController::initialToolTipAndResponder() {

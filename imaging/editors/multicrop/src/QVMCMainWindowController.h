@@ -233,6 +233,9 @@ public:
     // Files whose records an edit replaced: removed once the plist that no longer names them is saved.
     std::vector<QStringList> _supersededFiles;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     QPushButton* makeButton(const QString& name, const QString& text, const char* tip,
                             std::function<void()> action);

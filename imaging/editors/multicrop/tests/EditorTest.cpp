@@ -436,6 +436,20 @@ TEST_F(EditorTest, ThumbnailStripNumbersAcrossSheetsAndCrossesToTheNext) {
     EXPECT_EQ(c->currentHandler()->_nCurrentCropIndex, 0);
     strip->doChangeAtPage(2, 0);
     EXPECT_EQ(c->currentPage(), 2);
+    // A right click on a cell of another sheet moves there and shows that area's menu.
+    strip->rightClickAt(0, 1, {});
+    EXPECT_EQ(c->currentPage(), 0);
+    EXPECT_EQ(c->currentHandler()->_nCurrentCropIndex, 1);
+    EXPECT_EQ(strip->lastMenuTitles(),
+              (QStringList{"Rotate Left", "Rotate Right", "Move Earlier", "Move Later", "Delete"}));
+    // Two choices within half a second in the detail mode: laid out once, for the second area.
+    c->detailedBtnClick();
+    c->selectCropAreaAtThumbView(0, 1, false);
+    c->selectCropAreaAtThumbView(2, 0, false);
+    ASSERT_TRUE(qv::testing::waitUntil([&] {
+        const FourPoints p = pv->getCropFourPoint();
+        return std::abs((p.upperLeftX + p.bottomRightX) / 2 - 400) < 2;
+    }));
     EXPECT_EQ(QVMCCropThumb::previewSize(QSize(400, 200)), QSize(160, 80));
 }
 

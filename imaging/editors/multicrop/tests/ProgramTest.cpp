@@ -219,11 +219,16 @@ TEST_F(ProgramTest, MoveDeleteUndoAndFinishWithRealClicks) {
         qv::testing::waitUntil([&] { return redFrame().center().x() >= first.center().x() + 10; }, 10000));
     click((origin + QPointF(1150, 1700) * scale).toPoint());
     // Select the second area by a click, delete it (the confirmation is answered yes), undo it.
-    click((origin + kCentres[1] * scale).toPoint());
+    const QPoint second = (origin + kCentres[1] * scale).toPoint();
+    auto currentIsSecond = [&] { return (redFrame().center() - second).manhattanLength() < 6; };
+    click(second);
+    ASSERT_TRUE(qv::testing::waitUntil(currentIsSecond, 10000));
     key("Delete");
     ASSERT_TRUE(qv::testing::waitUntil([&] { return lines(alerts).filter("DELETE_INFORMATION").size() == 1; },
                                        10000));
+    ASSERT_TRUE(qv::testing::waitUntil([&] { return !currentIsSecond(); }, 10000));
     key("ctrl+z");
+    ASSERT_TRUE(qv::testing::waitUntil(currentIsSecond, 10000));
     // Finish: the button at the right end of the controls under the paper.
     const QRect g = windowGeometry();
     click(QPoint(g.x() + g.width() - 240 - 30, g.y() + g.height() - 18));
