@@ -20,6 +20,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -517,8 +518,12 @@ TEST_F(EditorTest, FailingSheetReportsFourAndLaterSheetsKeepTheirPlists) {
         f.open(QIODevice::ReadOnly);
         return f.readAll();
     }();
-    // The second sheet's image goes before finishing: its areas cannot be cut.
+    // The second sheet's image goes before finishing: its areas cannot be cut. A cut file no sheet
+    // names is left over in the result folder.
     QFile::remove(dir + "/sheet2.jpg");
+    const QString stray = dir + "/TemporaryItems/ResultFiles/stray.jpg";
+    QDir().mkpath(QFileInfo(stray).path());
+    QFile(stray).open(QIODevice::WriteOnly);
     c->doCropAction();
     ASSERT_EQ(returns.size(), 1);
     EXPECT_EQ(returns.first().value("RtnCode").toInt(), 4);
@@ -526,6 +531,7 @@ TEST_F(EditorTest, FailingSheetReportsFourAndLaterSheetsKeepTheirPlists) {
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), third);
     EXPECT_FALSE(QFileInfo::exists(paths.at(0) + ".bak"));
+    EXPECT_FALSE(QFileInfo::exists(stray));
     for (const QVariant& v : recordsOf(0))
         EXPECT_TRUE(QFileInfo::exists(v.toMap().value("Crop Image Path").toString()));
 }
