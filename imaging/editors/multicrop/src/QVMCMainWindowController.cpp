@@ -1098,6 +1098,11 @@ void QVMCMainWindowController::setcurrentCropIndex(int index) {
     _cropThumbView->gotoNextCrop(0);
 }
 
+void QVMCMainWindowController::scrollThumbView(int deltaY) {
+    QScrollBar* bar = _scrollForThumb->verticalScrollBar();
+    bar->setValue(bar->value() - deltaY * bar->singleStep() * QApplication::wheelScrollLines() / 120);
+}
+
 void QVMCMainWindowController::loadThumbView() {
     _cropThumbView->update();
     _cropThumbView->updateCropBtnStatus();

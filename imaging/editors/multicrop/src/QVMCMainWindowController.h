@@ -193,6 +193,8 @@ public:
     void setThumbSelectEnable(bool flag);
     void setcurrentCropIndex(int index);
     void loadThumbView();
+    // A wheel over the paper in the all-areas mode scrolls the thumbnail strip.
+    void scrollThumbView(int deltaY);
     void selectCropAreaAtThumbView(int index, int oldIndex, bool responder);
     void doImageCrop(QPointF point, bool check, bool undo);
     void cancelAction();

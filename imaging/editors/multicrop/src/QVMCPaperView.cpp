@@ -14,6 +14,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
@@ -852,7 +853,9 @@ void QVMCPaperView::wheelEvent(QWheelEvent* event) {
         QWidget::wheelEvent(event);
         return;
     }
+    // The all-areas mode: the wheel scrolls the thumbnail strip.
     event->accept();
+    if (_mainWindowController) _mainWindowController->scrollThumbView(event->angleDelta().y());
 }
 
 void QVMCPaperView::changeEvent(QEvent* event) {
