@@ -291,6 +291,13 @@ void QVHMetaDoctableCellView::showDateSetAction() {
     qApp->installEventFilter(this);
 }
 
+void QVHMetaDoctableCellView::closePopover() {
+    if (!isPopoverShown()) return;
+    _datePopover->hide();
+    qApp->removeEventFilter(this);
+    _docdatevalue->installEventFilter(this);
+}
+
 void QVHMetaDoctableCellView::savedate() {
     if (setdocdate) setdocdate(rowKey, _docdatevalue->date());
 }
@@ -312,11 +319,8 @@ bool QVHMetaDoctableCellView::eventFilter(QObject* watched, QEvent* event) {
     // The popover is transient: a click outside it closes it.
     if (event->type() == QEvent::MouseButtonPress && isPopoverShown() && watched->isWidgetType()) {
         auto* widget = static_cast<QWidget*>(watched);
-        if (widget != _datePopover && !_datePopover->isAncestorOf(widget) && widget != _btndateedit) {
-            _datePopover->hide();
-            qApp->removeEventFilter(this);
-            _docdatevalue->installEventFilter(this);
-        }
+        if (widget != _datePopover && !_datePopover->isAncestorOf(widget) && widget != _btndateedit)
+            closePopover();
     }
     return false;
 }

@@ -147,6 +147,8 @@ public:
     void setctrcolor(bool on);
     void cancelOperation();
     bool isPopoverShown() const;
+    // Hides the calendar; the focus stays where it is.
+    void closePopover();
     QWidget* modifyKeyViewChainAndGetLastControl() override { return _docdatevalue; }
 
 protected:
