@@ -1,0 +1,572 @@
+// The preferences window's scanner page on a private X server over the real profile store and the
+// preferences slice's reducer, a scripted scan daemon saving what it is sent: the model rules as one
+// table, the list's order and selection, the buttons by the scanner's state, the reception port and
+// profile synchronisation, the firmware answers and the deletion's confirmations.
+#include "qv/preferences/controller/QVScannerSettingViewController.h"
+#include "qv/preferences/state/PreferencesMainActionCreator.h"
+#include "qv/preferences/state/PreferencesMainReducer.h"
+#include "qv/preferences/window/PreferencesViewUtilities.h"
+#include "qv/profiles/store/ProfileStore.h"
+#include "qv/profiles/store/QVProfileCommon.h"
+
+#include "QVDispatch/NotificationCenter.h"
+#include "QVReduxKit/Action.h"
+#include "qv/appkit/AppKit.h"
+#include "qv/testing/BusPeer.h"
+#include "qv/testing/DBusFixture.h"
+#include "qv/testing/Goldens.h"
+#include "qv/testing/TestEnv.h"
+
+#include "dazu/QVCommunicationClient.h"
+#include "dazu/common/QVWaitingController.h"
+#include "dazu/common/UI/QVLinkedTextField.h"
+#include "qv/profiles/main/QVProfileMessage.h"
+#include "qv/strings/LocalizedString.h"
+
+#include <QApplication>
+#include <QTest>
+#include <QTimeZone>
+
+#include <gtest/gtest.h>
+
+using namespace qv::preferences;
+using qv::profiles::QVComSetting;
+using qv::profiles::QVDevice;
+using qv::testing::VirtualDisplay;
+using Page = QVScannerSettingViewController;
+using R = Page::SettingRow;
+
+namespace {
+
+QApplication* app() {
+    static QApplication* a = [] {
+        static int argc = 1;
+        static char name[] = "qvpreferences_scanner_tests";
+        static char* argv[] = {name, nullptr};
+        return new QApplication(argc, argv); // lives to the end of the program
+    }();
+    return a;
+}
+
+void settle() {
+    qv::profiles::ProfileStore::registry().queue()->sync([] {});
+    QApplication::processEvents();
+}
+
+// The reducer's notices reach the pages through the in-process notification centre, as in the
+// application.
+class PostingEnvironment : public PreferencesReducerEnvironment {
+public:
+    void postNotification(const QString& name, const QVariantMap& info) override {
+        qv::NotificationCenter::defaultCenter().post(name, nullptr, info);
+    }
+};
+
+QVDevice device(const QString& serial, qint64 type, const QString& firmware = QStringLiteral("0A00"),
+                int minutesOld = 0, qint64 ae = 0, qint64 wifiDisable = 0) {
+    QVDevice d;
+    d.DeviceSerialNo = serial;
+    d.DeviceType = type;
+    d.DeviceName = QStringLiteral("Scanner ") + serial;
+    d.FirmwareVersion = firmware;
+    d.CreateDate = QDateTime(QDate(2026, 1, 1), QTime(12, 0), QTimeZone::utc()).addSecs(-60 * minutesOld);
+    d.AEDevice = ae;
+    d.WifiDisableMode = wifiDisable;
+    return d;
+}
+
+// The slice as an opening of the window leaves it: the common settings, the scanners, the last
+// selected one.
+void openWith(const QList<QVDevice>& devices, qint64 port = 53220, qint64 profileSync = 0,
+              const QString& selected = QString(), qint64 state = 3) {
+    QVComSetting common;
+    common.ReceptionPort = port;
+    common.ProfileSync = profileSync;
+    qv::profiles::QVSelectDevice select;
+    select.DeviceSerialNo = selected;
+    select.State = state;
+    const QVariantMap reply{{"Common", QVariant::fromValue(common)},
+                            {"Devices", QVariant::fromValue(devices)},
+                            {"SelectDevice", QVariant::fromValue(select)}};
+    qv::profiles::ProfileStore::shared()->dispatch(qv::redux::makeAction<qv::redux::PromiseAction>(
+        QString::fromLatin1(qv::profiles::ProfileActionType::PreferencesInit),
+        QString::fromLatin1(kPreferenceCommonKey), QVariantMap{}, QVariant(), false,
+        [reply](const auto&, const auto& fulfilled, const auto&) {
+            fulfilled(QVariantList{reply, QVariantList{1, false}});
+        }));
+    settle();
+}
+
+void setDevices(const QList<QVDevice>& devices) {
+    qv::profiles::ProfileStore::shared()->dispatch(PreferencesMainActionCreator::plain(
+        PreferencesMainActionTypes::deviceAdd, QVariant::fromValue(devices)));
+    settle();
+}
+
+void post(const char* name, const QVariantMap& info = {}) {
+    qv::NotificationCenter::defaultCenter().post(QString::fromLatin1(name), nullptr, info);
+    QApplication::processEvents();
+}
+
+QStringList listed(const Page& page) {
+    QStringList out;
+    for (const QVDevice& d : page.scanSettingViewDevicesArr)
+        out << d.DeviceSerialNo;
+    return out;
+}
+
+int selectedRow(const Page& page) {
+    const auto rows = page.scannerTable->selectionModel()->selectedRows();
+    return rows.isEmpty() ? -1 : rows.first().row();
+}
+
+QList<QPushButton*> shownRows(const Page& page) {
+    QList<QPushButton*> out;
+    for (QPushButton* b : {page.btnIPAddress, page.btnWifiSet, page.btnConsum, page.btnAutoPowerOff,
+                           page.btnCertificateEntry, page.btnNetworkTimeSet})
+        if (!b->isHidden()) out << b;
+    std::sort(out.begin(), out.end(), [](QPushButton* a, QPushButton* b) { return a->y() < b->y(); });
+    return out;
+}
+
+bool busConnected() {
+    static const bool connected = [] {
+        std::string error;
+        if (!qv::testing::ensureSessionBus(&error)) return false;
+        int code = -1;
+        qv::dazu::qvCommunicateClient().connectXPC([&](const auto& e) { code = e.code; });
+        return code == 0;
+    }();
+    return connected;
+}
+
+// The scan daemon as a scripted peer: settings saves answered with `code`, the rest unanswered.
+std::unique_ptr<qv::testing::BusPeer> daemonAnswering(int code = 0) {
+    EXPECT_TRUE(busConnected());
+    auto p = std::make_unique<qv::testing::BusPeer>(
+        QStringLiteral("QvhResident"),
+        QStringList{"--name", "QVXPC_PROCESS_DEVICE", "--on",
+                    QStringLiteral("ACTION_ENVSETTING_SAVE set ERROR_CODE %1").arg(code), "--on",
+                    "ACTION_ENVSETTING_SAVE reply"});
+    EXPECT_TRUE(p->ready());
+    return p;
+}
+
+QList<QVariantMap> requests(qv::testing::BusPeer& peer, const char* action) {
+    QList<QVariantMap> out;
+    for (const QVariant& r : peer.records())
+        if (r.toMap().value("ACTION") == QLatin1String(action)) out << r.toMap();
+    return out;
+}
+
+class ScannerPage : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!VirtualDisplay::shared().ok()) GTEST_SKIP() << VirtualDisplay::shared().error().toStdString();
+        app();
+        QApplication::setStyle(QStringLiteral("Fusion"));
+        qv::testing::useGoldenFont();
+        ASSERT_TRUE(qv::profiles::ProfileStore::shared());
+        registerPreferencesReducer(std::make_shared<PostingEnvironment>());
+        settle();
+        auto presenter = std::make_unique<qv::appkit::RecordingAlertPresenter>(QString(), 0);
+        alerts_ = presenter.get();
+        qv::appkit::AlertPresenter::setCurrent(std::move(presenter));
+    }
+    void TearDown() override { qv::appkit::AlertPresenter::setCurrent(nullptr); }
+
+    QStringList alertKeys() const {
+        QStringList out;
+        for (const auto& a : alerts_->alerts())
+            out << a.key;
+        return out;
+    }
+    qv::appkit::RecordingAlertPresenter* alerts_ = nullptr;
+};
+
+} // namespace
+
+// ---- the model rules ----
+
+TEST(ScannerPageRules, RowsPortBoxAndSyncByModelAndFirmware) {
+    using S = Page::SyncBox;
+    struct Case {
+        QVDevice d;
+        qint64 managed;
+        Page::ModelLayout layout;
+    };
+    const Case cases[] = {
+        {device("R1", 16), 0, {{R::Wifi, R::Consumables, R::AutoPowerOff}, true, S::none}},
+        {device("F1", 17, "0T99"), 0, {{R::IPAddress, R::CertificateEntry}, true, S::none}},
+        {device("F2", 17, "0U00"), 0, {{R::IPAddress, R::Wifi}, true, S::none}},
+        {device("F3", 17, "0U00", 0, 0, 1), 0, {{R::IPAddress, R::CertificateEntry}, true, S::none}},
+        {device("K1", 18), 0, {{R::Consumables, R::AutoPowerOff}, false, S::none}},
+        {device("C1", 19, "0Q00"), 0, {{R::IPAddress, R::Wifi, R::NetworkTime}, true, S::none}},
+        {device("C2", 19, "0Q00", 0, 1), 0, {{R::IPAddress, R::Wifi}, true, S::none}},
+        {device("C3", 19, "0R00", 0, 1), 0, {{R::IPAddress, R::Wifi, R::NetworkTime}, true, S::none}},
+        {device("H1", 51, "0F99"), 0, {{R::IPAddress, R::Wifi}, true, S::sync}},
+        {device("H2", 51, "0G01"), 0, {{R::IPAddress, R::Wifi, R::NetworkTime}, true, S::sync}},
+        {device("H3", 51, "0S05"), 0, {{R::IPAddress, R::Wifi}, true, S::sync}},
+        {device("H4", 51, "0T00"), 0, {{R::IPAddress, R::Wifi, R::NetworkTime}, true, S::sync}},
+        {device("H5", 51, "0T00"), 1, {{R::IPAddress, R::Wifi, R::NetworkTime}, true, S::none}},
+        {device("B1", 32), 0, {{R::Wifi, R::AutoPowerOff}, true, S::none}},
+        {device("O1", 40), 0, {{R::AutoPowerOff}, false, S::none}},
+        {device("P1", 50), 0, {{R::IPAddress, R::Wifi, R::Consumables, R::AutoPowerOff}, true, S::none}},
+        {device("M1", 52), 0, {{R::Consumables, R::AutoPowerOff}, false, S::syncTamarackL}},
+        {device("M2", 52), 1, {{R::Consumables, R::AutoPowerOff}, false, S::none}},
+        {device("N1", 30), 0, {{}, false, S::none}},
+        {device("X1", 99), 0, {{}, false, S::none}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Page::modelLayout(c.d, c.managed), c.layout) << c.d.DeviceSerialNo.toStdString();
+}
+
+TEST(ScannerPageRules, ModelNamesScannerNamesAndTexts) {
+    struct Name {
+        QVDevice d;
+        bool french;
+        const char* expected; // null: the model's own name, not empty
+    };
+    const Name names[] = {
+        {device("D2A0001", 32), false, "Quvindra Auklet"},
+        {device("ZZZ9", 32), false, "Quvindra Auklet"},
+        {device("D290001", 32), false, nullptr},
+        {device("D2", 32), false, nullptr},
+        {device("ZZa1", 32), false, nullptr},
+        {device("M1", 52, "0A00", 0, 1), false, ""},
+        {device("C1", 19, "0A00", 0, 1), false, "Quvindra Condor Receipt Edition"},
+        {device("C1", 19, "0A00", 0, 1), true, "Quvindra Condor Édition Reçus"},
+        {device("H1", 51, "0A00", 0, 1), true, "Quvindra Harrier Édition Reçus"},
+        {device("X1", 99), false, ""},
+    };
+    const QString robin = Page::modelName(device("A1", 32), false);
+    EXPECT_FALSE(robin.isEmpty());
+    EXPECT_NE(robin, "Quvindra Auklet");
+    for (const Name& n : names)
+        EXPECT_EQ(Page::modelName(n.d, n.french), n.expected ? QString::fromUtf8(n.expected) : robin)
+            << n.d.DeviceSerialNo.toStdString();
+
+    EXPECT_EQ(Page::scannerName(device("S1", 30)), "Scanner S1-S1");
+    EXPECT_EQ(Page::scannerName(device("S2", 17)), "Scanner S2");
+
+    EXPECT_EQ(Page::connectTypeText(0), "");
+    EXPECT_EQ(Page::connectTypeText(768), "USB 3.0");
+    EXPECT_EQ(Page::connectTypeText(0x201), "USB 2.1");
+    EXPECT_EQ(Page::connectTypeText(4096), qv::strings::localizedString("IDS_NETWORK"));
+    EXPECT_NE(Page::connectTypeText(4096), "IDS_NETWORK");
+    EXPECT_EQ(Page::connectTypeText(8192), "");
+
+    // The reception port: one whole number from 53220 to 65535.
+    EXPECT_EQ(Page::portValue("53220"), 53220);
+    EXPECT_EQ(Page::portValue("65535"), 65535);
+    for (const char* bad : {"53219", "65536", "", "port", "53 220", "5322a", "-53220", "+53220"})
+        EXPECT_FALSE(Page::portValue(bad).has_value()) << bad;
+}
+
+TEST(ScannerPageRules, FirmwareDecisionAndNetworkTime) {
+    using E = qv::profiles::QVProfileError::QVEnvErrorCode;
+    struct Case {
+        qint64 state, type;
+        std::optional<E> message;
+    };
+    const Case cases[] = {
+        {0, 50, E::deviceNotConnectForFirmUpdate},
+        {1, 23, E::updateFirm},
+        {1, 30, E::updateFirm},
+        {1, 18, std::nullopt},
+        {2, 16, E::updateFirmWifi},
+        {2, 32, E::updateFirmWifi},
+        {2, 50, std::nullopt},
+        {3, 17, E::updateFirmDRC},
+        {3, 51, E::updateFirmDRC},
+        {3, 52, E::updateFirmDRCNOLCD},
+        {4, 17, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const auto got = Page::firmwareUpdateMessage(c.state, c.type);
+        EXPECT_EQ(got, c.message ? std::optional(qint64(*c.message)) : std::nullopt)
+            << c.state << " " << c.type;
+    }
+    const QVDevice harrier = device("H", 51, "0F99"), harrier2 = device("H", 51, "0G01");
+    const QVDevice harrierAE = device("H", 51, "0A00", 0, 1), condorAE = device("C", 19, "0Q00", 0, 1);
+    EXPECT_EQ(Page::networkTimeEnabled(&harrier, true), false);
+    EXPECT_EQ(Page::networkTimeEnabled(&harrier2, true), true);
+    EXPECT_EQ(Page::networkTimeEnabled(&harrier2, false), false);
+    EXPECT_EQ(Page::networkTimeEnabled(&harrierAE, true), true);
+    EXPECT_EQ(Page::networkTimeEnabled(&condorAE, true), false);
+    const QVDevice falcon = device("F", 17);
+    EXPECT_EQ(Page::networkTimeEnabled(&falcon, true), std::nullopt);
+    EXPECT_EQ(Page::networkTimeEnabled(nullptr, true), std::nullopt);
+}
+
+// ---- the page ----
+
+TEST_F(ScannerPage, ListOrderSelectionAndLimits) {
+    // Sorted by creation date, oldest first; equal dates keep the slice's order.
+    openWith({device("B", 17, "0U00", 10), device("A", 50, "0A00", 30), device("C", 30, "0A00", 10)});
+    Page page;
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page.scanSettingViewDevicesArr.size() == 3; }, 10000));
+    EXPECT_EQ(listed(page), (QStringList{"A", "B", "C"}));
+    EXPECT_EQ(selectedRow(page), 0);
+    EXPECT_EQ(page.txtScannerName->text(), "Scanner A");
+    EXPECT_TRUE(page.btnAddScanner->isEnabled());
+    EXPECT_EQ(page.height(), 543) << "a Plover has the reception-port box";
+
+    // Deselecting puts the row back.
+    page.scannerTable->selectRow(2);
+    EXPECT_EQ(page.txtScannerName->text(), "Scanner C-C");
+    EXPECT_EQ(page.height(), 404) << "a Finch has no port box";
+    page.scannerTable->clearSelection();
+    EXPECT_EQ(selectedRow(page), 2);
+
+    // Deleting the last row selects the one above; another row keeps its index.
+    post(QVDeleteDevice);
+    setDevices({device("B", 17, "0U00", 10), device("A", 50, "0A00", 30)});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page.scanSettingViewDevicesArr.size() == 2; }, 10000));
+    EXPECT_EQ(selectedRow(page), 1);
+    page.scannerTable->selectRow(0);
+    post(QVDeleteDevice);
+    setDevices({device("B", 17, "0U00", 10)});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page.scanSettingViewDevicesArr.size() == 1; }, 10000));
+    EXPECT_EQ(selectedRow(page), 0);
+    EXPECT_EQ(page.txtScannerName->text(), "Scanner B");
+
+    // Ten scanners disable Add; nine do not.
+    QList<QVDevice> nine;
+    for (int i = 0; i < 9; ++i)
+        nine << device(QStringLiteral("S%1").arg(i), 50, "0A00", 100 - i);
+    setDevices(nine);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page.scanSettingViewDevicesArr.size() == 9; }, 10000));
+    EXPECT_TRUE(page.btnAddScanner->isEnabled());
+    setDevices(nine + QList<QVDevice>{device("S9", 50, "0A00", 1)});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page.scanSettingViewDevicesArr.size() == 10; }, 10000));
+    EXPECT_FALSE(page.btnAddScanner->isEnabled());
+
+    // An empty list: no details, no rows, no port box, 404 high.
+    setDevices({});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page.scanSettingViewDevicesArr.isEmpty(); }, 10000));
+    EXPECT_TRUE(page.btnAddScanner->isEnabled());
+    EXPECT_FALSE(page.btnDelScanner->isEnabled());
+    EXPECT_TRUE(page.btnDetail->isHidden());
+    EXPECT_TRUE(page.btnUpdate->isHidden());
+    EXPECT_TRUE(page.boxNetwork->isHidden());
+    EXPECT_TRUE(shownRows(page).isEmpty());
+    EXPECT_TRUE(page.txtScannerNotConnect->isHidden());
+    EXPECT_EQ(page.txtModelName->text(), "");
+    EXPECT_EQ(page.height(), 404);
+    // Deleting without a selected scanner does nothing.
+    page.deleteScanner();
+    page.delScanner();
+    EXPECT_TRUE(alerts_->alerts().isEmpty());
+}
+
+TEST_F(ScannerPage, ScannersReportedByTheDaemon) {
+    openWith({device("A", 50, "0A00", 30), device("B", 50, "0A00", 20)});
+    Page page;
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page.scanSettingViewDevicesArr.size() == 2; }, 10000));
+    const auto dicts = [](const QList<QVDevice>& ds) {
+        QVariantList out;
+        for (const QVDevice& d : ds)
+            out << d.toDict();
+        return out;
+    };
+    // A scanner new to the page arrives selected where its date puts it: one added again keeps its old
+    // date and so comes first here, not last.
+    const QList<QVDevice> again{device("A", 50, "0A00", 30), device("B", 50, "0A00", 20),
+                                device("Z", 50, "0A00", 40)};
+    post("QVDeviceOn",
+         {{"Devices", dicts(again)}, {"SelectDevice", QVariantMap{{"DeviceSerialNo", "Z"}, {"State", 1}}}});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page.scanSettingViewDevicesArr.size() == 3; }, 10000));
+    EXPECT_EQ(listed(page), (QStringList{"Z", "A", "B"}));
+    EXPECT_EQ(page.txtScannerName->text(), "Scanner Z");
+    // A scanner already listed keeps the selection where it was.
+    post("QVDeviceOn",
+         {{"Devices", dicts(again)}, {"SelectDevice", QVariantMap{{"DeviceSerialNo", "B"}, {"State", 1}}}});
+    settle();
+    EXPECT_EQ(page.txtScannerName->text(), "Scanner Z");
+    // A report whose selected scanner is not listed, or of the wrong kinds, changes nothing.
+    post("QVDeviceOn", {{"Devices", dicts(again)}, {"SelectDevice", QVariantMap{{"DeviceSerialNo", "Q"}}}});
+    post("QVDeviceOn", {{"Devices", "none"}, {"SelectDevice", QVariantMap{{"DeviceSerialNo", "A"}}}});
+    settle();
+    EXPECT_EQ(page.scanSettingViewDevicesArr.size(), 3);
+
+    // A record with a text type or a number as name is no model: no rows, no texts of another model.
+    QVariantMap odd = device("Y", 50, "0A00", 50).toDict();
+    odd["DeviceType"] = "51";
+    odd["DeviceName"] = 42;
+    post("QVDeviceOn",
+         {{"Devices", dicts(again) << odd}, {"SelectDevice", QVariantMap{{"DeviceSerialNo", "Y"}}}});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page.scanSettingViewDevicesArr.size() == 4; }, 10000));
+    EXPECT_EQ(selectedRow(page), 0);
+    EXPECT_EQ(page.txtModelName->text(), "");
+    EXPECT_EQ(page.txtScannerName->text(), "-Y");
+    EXPECT_TRUE(shownRows(page).isEmpty());
+    EXPECT_TRUE(page.btnTamarackProfileSync->isHidden());
+}
+
+TEST_F(ScannerPage, StateNoticesSetConnectionAndRows) {
+    openWith({device("F", 17, "0T99", 30), device("H", 51, "0F99", 20)});
+    Page page;
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page.scanSettingViewDevicesArr.size() == 2; }, 10000));
+    EXPECT_EQ(shownRows(page), (QList<QPushButton*>{page.btnIPAddress, page.btnCertificateEntry}));
+    const auto state = [&](const char* serial, qint64 s, qint64 connect, const char* fw, qint64 wifi = 0) {
+        post(QVSelectDeviceState, {{"deviceState", s},
+                                   {"FirmwareVersion", fw},
+                                   {"ConnectType", connect},
+                                   {"WifiDisableMode", wifi},
+                                   {"DeviceSerialNo", serial}});
+    };
+    state("F", 1, 768, "0U00");
+    EXPECT_EQ(page.txtConnectType->text(), "USB 3.0");
+    EXPECT_TRUE(page.txtScannerNotConnect->isHidden());
+    EXPECT_TRUE(page.btnDetail->isEnabled());
+    EXPECT_EQ(page.txtFirmware->text(), "0U00");
+    EXPECT_EQ(shownRows(page), (QList<QPushButton*>{page.btnIPAddress, page.btnWifiSet}));
+    state("F", 1, 4096, "0U00", 1);
+    EXPECT_EQ(page.txtConnectType->text(), qv::strings::localizedString("IDS_NETWORK"));
+    EXPECT_EQ(shownRows(page), (QList<QPushButton*>{page.btnIPAddress, page.btnCertificateEntry}));
+    state("F", 2, 8192, "0U00");
+    EXPECT_EQ(page.txtConnectType->text(), "-");
+    // State 4 looks like 0; a notice for another scanner, or with a wrong kind, is ignored.
+    state("F", 4, 768, "0V00");
+    EXPECT_EQ(page.txtConnectType->text(), "");
+    EXPECT_FALSE(page.txtScannerNotConnect->isHidden());
+    EXPECT_FALSE(page.btnDetail->isEnabled());
+    EXPECT_FALSE(page.btnConsum->isEnabled());
+    EXPECT_FALSE(page.btnCertificateEntry->isEnabled());
+    EXPECT_EQ(page.txtFirmware->text(), "0U00");
+    state("H", 1, 768, "0U00");
+    post(QVSelectDeviceState, {{"deviceState", "1"},
+                               {"FirmwareVersion", "0U00"},
+                               {"ConnectType", 768},
+                               {"WifiDisableMode", 0},
+                               {"DeviceSerialNo", "F"}});
+    EXPECT_EQ(page.txtConnectType->text(), "");
+
+    // The network-time button of a Harrier by its firmware.
+    page.scannerTable->selectRow(1);
+    EXPECT_EQ(shownRows(page), (QList<QPushButton*>{page.btnIPAddress, page.btnWifiSet}));
+    EXPECT_FALSE(page.btnTamarackProfileSync->isHidden());
+    state("H", 1, 768, "0F99");
+    EXPECT_FALSE(page.btnNetworkTimeSet->isEnabled());
+}
+
+TEST_F(ScannerPage, ReceptionPortAndProfileSync) {
+    openWith({device("H", 51, "0T00", 30)}, 60000, 0);
+    auto daemon = daemonAnswering();
+    Page page;
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page.receptionPort == 60000; }, 10000));
+    EXPECT_EQ(page.txtPort->text(), "60000");
+
+    // Out of range or not a number: the last port is put back, nothing is sent.
+    for (const char* typed : {"53219", "65536", "12a"}) {
+        page.txtPort->setText(typed);
+        page.changeReceptionPort();
+        EXPECT_EQ(page.txtPort->text(), "60000") << typed;
+    }
+    page.txtPort->setText("60000");
+    page.changeReceptionPort();
+    settle();
+    EXPECT_TRUE(requests(*daemon, "ACTION_ENVSETTING_SAVE").isEmpty());
+
+    for (const qint64 port : {53220, 65535}) {
+        page.txtPort->setText(QString::number(port));
+        page.changeReceptionPort();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return page.receptionPort == port; }, 20000)) << port;
+        const QVariantMap last = requests(*daemon, "ACTION_ENVSETTING_SAVE").last();
+        EXPECT_EQ(last.value("Common").toMap().value("Reception Port").toLongLong(), port)
+            << last.keys().join(",").toStdString() << " " << last.value("Common").typeName();
+    }
+    const auto sent = requests(*daemon, "ACTION_ENVSETTING_SAVE").size();
+    page.txtPort->setText("53220");
+    page.changeReceptionPort();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page.receptionPort == 53220; }, 20000));
+    // Restore at 53220 only resets the field.
+    page.txtPort->setText("54000");
+    page.doDefault();
+    settle();
+    EXPECT_EQ(page.txtPort->text(), "53220");
+    EXPECT_EQ(requests(*daemon, "ACTION_ENVSETTING_SAVE").size(), sent + 1);
+
+    // The synchronisation box sends "ProfileSync" with the scanner's serial and follows the state.
+    ASSERT_FALSE(page.btnTamarackProfileSync->isHidden());
+    QTest::mouseClick(page.btnTamarackProfileSync, Qt::LeftButton, {},
+                      QPoint(8, page.btnTamarackProfileSync->height() / 2));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return requests(*daemon, "ACTION_ENVSETTING_SAVE").size() == sent + 2; }, 20000));
+    const QVariantMap save = requests(*daemon, "ACTION_ENVSETTING_SAVE").last();
+    EXPECT_EQ(save.value("Common").toMap().value("ProfileSync"), 1);
+    EXPECT_EQ(save.value("DeviceSerialNo"), "H");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !page.profileSyncWaitingCtl->m_bSheetShowing(); }, 20000));
+    EXPECT_TRUE(page.btnTamarackProfileSync->isChecked());
+    EXPECT_TRUE(page.btnTamarackProfileSyncTamarackL->isChecked());
+}
+
+TEST_F(ScannerPage, RefusedSyncPutsBothBoxesBack) {
+    openWith({device("H", 51, "0T00", 30)}, 53220, 0);
+    auto daemon = daemonAnswering(3);
+    Page page;
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page.scanSettingViewDevicesArr.size() == 1; }, 10000));
+    page.btnTamarackProfileSync->setChecked(true);
+    page.btnTamarackProfileSyncTamarackL->setChecked(true);
+    page.changeProfileSync(page.btnTamarackProfileSync);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !page.btnTamarackProfileSync->isChecked(); }, 20000));
+    EXPECT_FALSE(page.btnTamarackProfileSyncTamarackL->isChecked());
+    EXPECT_FALSE(page.profileSyncWaitingCtl->m_bSheetShowing());
+}
+
+TEST_F(ScannerPage, FirmwareAnswersAndDeletionConfirmations) {
+    openWith({device("C", 19, "0Q00", 30), device("B", 32, "0A00", 20)}, 53220, 0, "C", 3);
+    Page page;
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page.scanSettingViewDevicesArr.size() == 2; }, 10000));
+
+    struct Code {
+        qint64 code;
+        const char* key;
+    };
+    // 0 without the firmware tool's status file reads as a failure.
+    for (const Code c : {Code{196609, "IDS_MSG_UPDATEFIRM_NETWORK"},
+                         Code{196610, "IDS_MSG_UPDATEFIRM_NETWORK"}, Code{196611, "IDS_MSG_UPDATEFIRM_ERR"},
+                         Code{-9998, "IDS_MSG_NOT_FIRMUPDATE"}, Code{66564, "IDS_MSG_UPDATEFIRM"},
+                         Code{7, "IDS_MSG_UPDATEFIRM_ERR"}, Code{0, "IDS_MSG_UPDATEFIRM_ERR"}}) {
+        const auto before = alerts_->alerts().size();
+        post(QVDeviceFirmUpdate, {{"errorcode", c.code}});
+        ASSERT_EQ(alerts_->alerts().size(), before + 1) << c.code;
+        EXPECT_EQ(alerts_->alerts().last().key, c.key) << c.code;
+    }
+    // Without a code only the sheet closes.
+    const auto before = alerts_->alerts().size();
+    post(QVDeviceFirmUpdate, {});
+    EXPECT_EQ(alerts_->alerts().size(), before);
+
+    // Not connected: the update asks for the connection first.
+    page.updateFirmware();
+    EXPECT_EQ(alertKeys().last(), "IDS_FirmUpdate_Main_Message_DeviceNotConnect");
+
+    // A Condor that is off is asked about twice; the second No deletes nothing.
+    alerts_->setAnswer(1);
+    const auto n = alerts_->alerts().size();
+    page.deleteScanner();
+    EXPECT_EQ(alertKeys().mid(n), (QStringList{"IDS_MSG_SCAN_DEL"}));
+    alerts_->setAnswer(0);
+    page.deleteCallBack(qv::profiles::kAlertFirstButtonReturn);
+    EXPECT_EQ(alertKeys().last(), "IDS_MSG_SCAN_OFF_DEL");
+    // A Robin is asked once.
+    page.scannerTable->selectRow(1);
+    alerts_->setAnswer(1);
+    const auto m = alerts_->alerts().size();
+    page.deleteScanner();
+    EXPECT_EQ(alertKeys().mid(m), (QStringList{"IDS_MSG_SCAN_DEL_NOBRACKEN"}));
+}
