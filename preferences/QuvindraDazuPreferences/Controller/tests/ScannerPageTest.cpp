@@ -2,6 +2,7 @@
 // preferences slice's reducer, a scripted scan daemon saving what it is sent: the model rules as one
 // table, the list's order and selection, the buttons by the scanner's state, the reception port and
 // profile synchronisation, the firmware answers and the deletion's confirmations.
+#include "qv/preferences/controller/QVScannerDetailWndController.h"
 #include "qv/preferences/controller/QVScannerSettingViewController.h"
 #include "qv/preferences/state/PreferencesMainActionCreator.h"
 #include "qv/preferences/state/PreferencesMainReducer.h"
@@ -569,4 +570,91 @@ TEST_F(ScannerPage, FirmwareAnswersAndDeletionConfirmations) {
     const auto m = alerts_->alerts().size();
     page.deleteScanner();
     EXPECT_EQ(alertKeys().mid(m), (QStringList{"IDS_MSG_SCAN_DEL_NOBRACKEN"}));
+}
+
+// ---- the detail window ----
+
+namespace {
+
+void storeDetail(const qv::profiles::QVDeviceInfo& info) {
+    qv::profiles::ProfileStore::shared()->dispatch(qv::redux::makeAction<qv::redux::PromiseAction>(
+        QStringLiteral("##QVReduxKit-PreferencesWnd-GetDeviceDetailInfo##"),
+        QString::fromLatin1(kPreferenceCommonKey), QVariantMap{}, QVariant(), false,
+        [info](const auto&, const auto& fulfilled, const auto&) {
+            fulfilled(QVariantMap{{"DeviceDetail", QVariant::fromValue(info)}});
+        }));
+    settle();
+    QApplication::processEvents();
+}
+
+qv::profiles::QVDeviceInfo detail(const QString& serial, qint64 state, qint64 connect, qint64 power,
+                                  qint64 battery, qint64 scans = 0) {
+    qv::profiles::QVDeviceInfo d;
+    d.DeviceSerialNo = serial;
+    d.DeviceState = state;
+    d.ConnectType = connect;
+    d.Power = power;
+    d.BatteryLeft = battery;
+    d.ScanCount = scans;
+    d.FirmwareVersion = QStringLiteral("0B00");
+    return d;
+}
+
+} // namespace
+
+TEST_F(ScannerPage, DetailWindowShowsPowerBatteryAndCount) {
+    openWith(
+        {device("D2A0001", 32, "0A00", 30), device("C1", 19, "0A00", 20, 1), device("P1", 50, "0A00", 10)});
+    QVScannerDetailWndController w;
+    const QString charging = qv::strings::localizedString("IDS_DEVICEINFO_POWERCHARGING");
+    const QString battery = qv::strings::localizedString("IDS_DEVICEINFO_BATTERYPOWER");
+    struct Case {
+        qint64 left, connect;
+        const char* image;
+        bool note;
+    };
+    int n = 0;
+    for (const Case c :
+         {Case{9, 768, "Battery_Remain_1_C", true}, Case{10, 768, "Battery_Remain_2_C", true},
+          Case{39, 768, "Battery_Remain_2_C", true}, Case{40, 4096, "Battery_Remain_3_N", false},
+          Case{70, 768, "Battery_Remain_4_C", true}, Case{99, 4096, "Battery_Remain_4_N", false},
+          Case{100, 768, "Battery_Remain_5_C", false}, Case{-3, 768, "Battery_Remain_1_C", true}}) {
+        storeDetail(detail("D2A0001", 1, c.connect, 2, c.left, ++n));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return w.deviceInfo.ScanCount == n; }, 10000)) << c.left;
+        EXPECT_EQ(w.batteryImageName, c.image) << c.left;
+        EXPECT_EQ(w.textfieldBattery->text(),
+                  battery + "  " + QString::number(c.left) + "%" + (c.note ? charging : QString()))
+            << c.left;
+    }
+    EXPECT_EQ(w.textfieldScannerName->text(), "Quvindra Auklet");
+    EXPECT_EQ(w.textfieldFirmwareVer->text(), "0B00");
+
+    // Power 3 shows "-"; another model has no battery picture; the count is grouped.
+    storeDetail(detail("P1", 1, 0x3000, 3, 50, 12345));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.deviceInfo.ScanCount == 12345; }, 10000));
+    EXPECT_EQ(w.textfieldBattery->text(), "-");
+    EXPECT_TRUE(w.imageViewBattery->isHidden());
+    EXPECT_EQ(w.textfieldUSBType->text(), "-");
+    EXPECT_EQ(w.textfieldScanNumber->text(), QLocale().toString(qint64(12345)));
+
+    // Details of a scanner that is off are ignored; a French interface names the receipt edition.
+    storeDetail(detail("C1", 0, 768, 0, 0, 7));
+    EXPECT_EQ(w.deviceInfo.ScanCount, 12345);
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
+    storeDetail(detail("C1", 1, 768, 0, 0, 8));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.deviceInfo.ScanCount == 8; }, 10000));
+    EXPECT_EQ(w.textfieldScannerName->text(), "Quvindra Condor Édition Reçus");
+    QLocale::setDefault(before);
+
+    // OK asks the preferences core to close the window.
+    QTest::mouseClick(w.btnOK, Qt::LeftButton);
+    settle();
+    const auto state = qv::profiles::ProfileStore::shared()->currentState();
+    const auto request = state->value(kPreferenceCommonKey)
+                             .toMap()
+                             .value(PREFERENCESINFO_KEY_PREFERENCES_STATUS)
+                             .value<PreWndActionParam>();
+    EXPECT_EQ(request.windowID, PreferenceState::scannerDetailWindow);
+    EXPECT_EQ(request.action, PreWndAction::close);
 }

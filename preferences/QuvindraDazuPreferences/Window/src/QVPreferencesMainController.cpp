@@ -109,6 +109,11 @@ void QVPreferencesMainController::handleRequest(const PreWndActionParam& request
         storeNone();
         return;
     }
+    if (request.windowID == PreferenceState::scannerDetailWindow) {
+        handleScannerDetail(request);
+        storeNone();
+        return;
+    }
     if (request.windowID != PreferenceState::preferenceWindow) {
         // The other windows belong to pages not built into this window yet.
         QVLOG_NOTICE("preferences window request for window %lld not handled",
@@ -165,6 +170,22 @@ void QVPreferencesMainController::handleCustomCurrency(const PreWndActionParam& 
         return;
     }
     if (request.action == PreWndAction::close && customCurrency_) customCurrency_->dialog()->hide();
+}
+
+void QVPreferencesMainController::handleScannerDetail(const PreWndActionParam& request) {
+    if (request.action == PreWndAction::open) {
+        QWidget* preferences = controller_ ? controller_->window() : nullptr;
+        if (!preferences) {
+            QVLOG_ERROR("WindowCtroller init failed");
+            return;
+        }
+        // Made once and kept: between showings it holds the last details.
+        if (!scannerDetail_) scannerDetail_ = std::make_unique<QVScannerDetailWndController>(preferences);
+        scannerDetail_->prepareShowWindow(request.param);
+        scannerDetail_->dialog()->open();
+        return;
+    }
+    if (request.action == PreWndAction::close && scannerDetail_) scannerDetail_->dialog()->hide();
 }
 
 void QVPreferencesMainController::handleFolderChanging(const PreWndActionParam& request) {

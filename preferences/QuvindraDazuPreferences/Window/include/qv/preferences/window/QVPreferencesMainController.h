@@ -6,6 +6,7 @@
 // The home application makes one and keeps it for the whole run.
 
 #include "qv/preferences/controller/QVCustomCurrencyWindowController.h"
+#include "qv/preferences/controller/QVScannerDetailWndController.h"
 #include "qv/preferences/state/PreferencesTypes.h"
 #include "qv/preferences/window/PreferencesWindowEnvironment.h"
 #include "qv/preferences/window/QVDelRawDataWindowController.h"
@@ -50,6 +51,8 @@ public:
     // The raw-data deletion window; made at the first deletion and kept.
     QVDelRawDataWindowController* delRawDataWindowController() const { return delRawData_.get(); }
     QVCustomCurrencyWindowController* customCurrencyWindowController() const { return customCurrency_.get(); }
+    // The scanner detail window; made when first opened and kept.
+    QVScannerDetailWndController* scannerDetailWindowController() const { return scannerDetail_.get(); }
     void closeRawDataWindow();
     // The end of a data-folder change: the Basic page saves the new folder, or shows the old one.
     void folderRootChangeIsSuccess(bool isChanged);
@@ -70,6 +73,7 @@ private:
     void handleFolderChanging(const PreWndActionParam& request);
     void handleRawData(const PreWndActionParam& request);
     void handleCustomCurrency(const PreWndActionParam& request);
+    void handleScannerDetail(const PreWndActionParam& request);
 
     std::function<PreferencesWindowEnvironment()> environment_;
     std::unique_ptr<QVPreferencesMainWindowController> controller_;
@@ -79,6 +83,7 @@ private:
     std::unique_ptr<QVFolderChangingWindowController> folderChanging_;
     std::unique_ptr<QVDelRawDataWindowController> delRawData_;
     std::unique_ptr<QVCustomCurrencyWindowController> customCurrency_;
+    std::unique_ptr<QVScannerDetailWndController> scannerDetail_;
     QPointer<QWidget> accessHelpView_;
 };
 
