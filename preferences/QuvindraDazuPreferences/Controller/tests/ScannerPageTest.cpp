@@ -2,6 +2,7 @@
 // preferences slice's reducer, a scripted scan daemon saving what it is sent: the model rules as one
 // table, the list's order and selection, the buttons by the scanner's state, the reception port and
 // profile synchronisation, the firmware answers and the deletion's confirmations.
+#include "qv/preferences/controller/QVAutoPowerOffWindowController.h"
 #include "qv/preferences/controller/QVScannerDetailWndController.h"
 #include "qv/preferences/controller/QVScannerSettingViewController.h"
 #include "qv/preferences/state/PreferencesMainActionCreator.h"
@@ -657,4 +658,74 @@ TEST_F(ScannerPage, DetailWindowShowsPowerBatteryAndCount) {
                              .value<PreWndActionParam>();
     EXPECT_EQ(request.windowID, PreferenceState::scannerDetailWindow);
     EXPECT_EQ(request.action, PreWndAction::close);
+}
+
+// ---- the automatic power-off window ----
+
+TEST(AutoPowerOffRules, TimesRowsAndBands) {
+    using W = QVAutoPowerOffWindowController;
+    EXPECT_EQ(W::rowsFor(52).powerOffTimes, (QList<qint64>{20, 60, 120, 240, 480}));
+    for (qint64 type : {32, 50, 18, 99})
+        EXPECT_EQ(W::rowsFor(type).powerOffTimes, (QList<qint64>{60, 120, 240, 480, 0})) << type;
+    struct Rows {
+        qint64 type;
+        bool battery, launch;
+    };
+    for (const Rows r :
+         {Rows{32, true, false}, Rows{50, false, true}, Rows{52, false, true}, Rows{18, false, false}}) {
+        EXPECT_EQ(W::rowsFor(r.type).battery, r.battery) << r.type;
+        EXPECT_EQ(W::rowsFor(r.type).launchMode, r.launch) << r.type;
+    }
+    struct Band {
+        qint64 type;
+        int nh, height;
+    };
+    for (const Band b :
+         {Band{32, 18, 180}, Band{32, 36, 198}, Band{32, 17, 162}, Band{32, 35, 162}, Band{50, 20, 228},
+          Band{52, 54, 246}, Band{50, 0, 210}, Band{18, 34, 162}, Band{18, 40, 180}, Band{18, 16, 144}})
+        EXPECT_EQ(W::windowHeight(b.type, b.nh), b.height) << b.type << " " << b.nh;
+}
+
+TEST_F(ScannerPage, AutoPowerOffSavesAndCancelRestores) {
+    openWith({device("P1", 50, "0A00", 30)});
+    EXPECT_TRUE(busConnected());
+    auto daemon = std::make_unique<qv::testing::BusPeer>(
+        QStringLiteral("QvhResident"),
+        QStringList{"--name", "QVXPC_PROCESS_DEVICE", "--on", "ACTION_DEVICE_SAVEDEVICE set ERROR_CODE 0",
+                    "--on", "ACTION_DEVICE_SAVEDEVICE reply"});
+    ASSERT_TRUE(daemon->ready());
+    QVAutoPowerOffWindowController w;
+    QVDevice merlin = device("M1", 52, "0A00", 30);
+    merlin.PowerOffTime = 20;
+    qv::profiles::ProfileStore::shared()->dispatch(PreferencesMainActionCreator::plain(
+        PreferencesMainActionTypes::showAutoPowerOffWindow, QVariant::fromValue(merlin)));
+    settle();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.selectedDevice.DeviceSerialNo == "M1"; }, 10000));
+    EXPECT_EQ(w.btnUSBConnection->currentData().toLongLong(), 20);
+    EXPECT_TRUE(w.btnBatteryDrive->isHidden());
+    EXPECT_FALSE(w.btnLaunchMode->isHidden());
+    EXPECT_TRUE(w.txtNormalModeDes->isHidden());
+
+    QVDevice plover = device("P1", 50, "0A00", 30);
+    plover.PowerOffTime = 240;
+    qv::profiles::ProfileStore::shared()->dispatch(PreferencesMainActionCreator::plain(
+        PreferencesMainActionTypes::showAutoPowerOffWindow, QVariant::fromValue(plover)));
+    settle();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.selectedDevice.DeviceSerialNo == "P1"; }, 10000));
+    EXPECT_EQ(w.btnUSBConnection->currentData().toLongLong(), 240);
+
+    // Cancel puts the stored times back.
+    w.btnUSBConnection->setCurrentIndex(w.btnUSBConnection->findData(QVariant::fromValue(qint64(60))));
+    w.doCancel();
+    EXPECT_EQ(w.btnUSBConnection->currentData().toLongLong(), 240);
+
+    // No automatic power-off writes PowerOff 0 with the time 0.
+    w.btnUSBConnection->setCurrentIndex(w.btnUSBConnection->findData(QVariant::fromValue(qint64(0))));
+    ASSERT_GE(w.btnUSBConnection->currentIndex(), 0);
+    w.doOk();
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !requests(*daemon, "ACTION_DEVICE_SAVEDEVICE").isEmpty(); }, 20000));
+    const QVariantMap sent = requests(*daemon, "ACTION_DEVICE_SAVEDEVICE").first().value("Device").toMap();
+    EXPECT_EQ(sent.value("DeviceSerialNo"), "P1");
+    EXPECT_EQ(sent.value("PowerOff").toLongLong(), 0) << QStringList(sent.keys()).join(",").toStdString();
 }

@@ -114,6 +114,11 @@ void QVPreferencesMainController::handleRequest(const PreWndActionParam& request
         storeNone();
         return;
     }
+    if (request.windowID == PreferenceState::autoPowerOffWindow) {
+        handleAutoPowerOff(request);
+        storeNone();
+        return;
+    }
     if (request.windowID != PreferenceState::preferenceWindow) {
         // The other windows belong to pages not built into this window yet.
         QVLOG_NOTICE("preferences window request for window %lld not handled",
@@ -186,6 +191,21 @@ void QVPreferencesMainController::handleScannerDetail(const PreWndActionParam& r
         return;
     }
     if (request.action == PreWndAction::close && scannerDetail_) scannerDetail_->dialog()->hide();
+}
+
+void QVPreferencesMainController::handleAutoPowerOff(const PreWndActionParam& request) {
+    if (request.action == PreWndAction::open) {
+        QWidget* preferences = controller_ ? controller_->window() : nullptr;
+        if (!preferences) {
+            QVLOG_ERROR("WindowCtroller init failed");
+            return;
+        }
+        if (!autoPowerOff_) autoPowerOff_ = std::make_unique<QVAutoPowerOffWindowController>(preferences);
+        autoPowerOff_->prepareShowWindow(request.param);
+        autoPowerOff_->dialog()->open();
+        return;
+    }
+    if (request.action == PreWndAction::close && autoPowerOff_) autoPowerOff_->dialog()->hide();
 }
 
 void QVPreferencesMainController::handleFolderChanging(const PreWndActionParam& request) {

@@ -5,6 +5,7 @@
 // closed, on the GUI thread, then stores a `none` request so that the same request can be made again.
 // The home application makes one and keeps it for the whole run.
 
+#include "qv/preferences/controller/QVAutoPowerOffWindowController.h"
 #include "qv/preferences/controller/QVCustomCurrencyWindowController.h"
 #include "qv/preferences/controller/QVScannerDetailWndController.h"
 #include "qv/preferences/state/PreferencesTypes.h"
@@ -53,6 +54,7 @@ public:
     QVCustomCurrencyWindowController* customCurrencyWindowController() const { return customCurrency_.get(); }
     // The scanner detail window; made when first opened and kept.
     QVScannerDetailWndController* scannerDetailWindowController() const { return scannerDetail_.get(); }
+    QVAutoPowerOffWindowController* autoPowerOffWindowController() const { return autoPowerOff_.get(); }
     void closeRawDataWindow();
     // The end of a data-folder change: the Basic page saves the new folder, or shows the old one.
     void folderRootChangeIsSuccess(bool isChanged);
@@ -74,6 +76,7 @@ private:
     void handleRawData(const PreWndActionParam& request);
     void handleCustomCurrency(const PreWndActionParam& request);
     void handleScannerDetail(const PreWndActionParam& request);
+    void handleAutoPowerOff(const PreWndActionParam& request);
 
     std::function<PreferencesWindowEnvironment()> environment_;
     std::unique_ptr<QVPreferencesMainWindowController> controller_;
@@ -84,6 +87,7 @@ private:
     std::unique_ptr<QVDelRawDataWindowController> delRawData_;
     std::unique_ptr<QVCustomCurrencyWindowController> customCurrency_;
     std::unique_ptr<QVScannerDetailWndController> scannerDetail_;
+    std::unique_ptr<QVAutoPowerOffWindowController> autoPowerOff_;
     QPointer<QWidget> accessHelpView_;
 };
 
