@@ -3,6 +3,7 @@
 // table, the list's order and selection, the buttons by the scanner's state, the reception port and
 // profile synchronisation, the firmware answers and the deletion's confirmations.
 #include "qv/preferences/controller/QVAutoPowerOffWindowController.h"
+#include "qv/preferences/controller/QVConsumeInfoWindowController.h"
 #include "qv/preferences/controller/QVScannerDetailWndController.h"
 #include "qv/preferences/controller/QVScannerSettingViewController.h"
 #include "qv/preferences/state/PreferencesMainActionCreator.h"
@@ -728,4 +729,63 @@ TEST_F(ScannerPage, AutoPowerOffSavesAndCancelRestores) {
     const QVariantMap sent = requests(*daemon, "ACTION_DEVICE_SAVEDEVICE").first().value("Device").toMap();
     EXPECT_EQ(sent.value("DeviceSerialNo"), "P1");
     EXPECT_EQ(sent.value("PowerOff").toLongLong(), 0) << QStringList(sent.keys()).join(",").toStdString();
+}
+
+// ---- the consumables window ----
+
+TEST_F(ScannerPage, ConsumablesCaptionsConfirmationsAndReset) {
+    openWith({device("K1", 18, "0A00", 30), device("P1", 50, "0A00", 20)});
+    EXPECT_TRUE(busConnected());
+    auto daemon = std::make_unique<qv::testing::BusPeer>(
+        QStringLiteral("QvhResident"),
+        QStringList{"--name", "QVXPC_PROCESS_DEVICE", "--on", "ACTION_DEVICE_EXPEND_RESET set ERROR_CODE 0",
+                    "--on", "ACTION_DEVICE_EXPEND_RESET reply"});
+    ASSERT_TRUE(daemon->ready());
+    QVConsumeInfoWindowController w;
+    auto info = detail("K1", 1, 768, 0, 0, 12345);
+    info.RollerSetCount = 4321;
+    info.RollerSet = 200000;
+    storeDetail(info);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.deviceInfo.DeviceSerialNo == "K1"; }, 10000));
+    EXPECT_EQ(w.consumeTotal->text(), QLocale().toString(qint64(12345)));
+    EXPECT_EQ(w.rollerSetCountEx->text(), qv::strings::localizedString("IDS_CONSUME_COUNTEX"));
+    EXPECT_EQ(w.rollerSuggestDes->text(), qv::strings::localizedString("IDS_CONSUME_BOXEX"));
+    EXPECT_TRUE(w.assySetCount->isHidden());
+
+    // No sends nothing.
+    alerts_->setAnswer(1);
+    w.clickRollerReset();
+    EXPECT_EQ(alertKeys().last(), "IDS_MSG_ROLLER_RESET");
+    settle();
+    EXPECT_TRUE(requests(*daemon, "ACTION_DEVICE_EXPEND_RESET").isEmpty());
+
+    // A Plover shows its pad rows; a confirmed reset sets the counter to 0 on the daemon's answer.
+    auto plover = detail("P1", 1, 768, 0, 0, 50);
+    plover.RollerSetCount = 10;
+    plover.PadAssyCount = 1234;
+    plover.PadSet = 5000;
+    storeDetail(plover);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.deviceInfo.DeviceSerialNo == "P1"; }, 10000));
+    EXPECT_FALSE(w.assySetCount->isHidden());
+    EXPECT_EQ(w.assySetCount->text(), QLocale().toString(qint64(1234)));
+    EXPECT_EQ(w.rollerSetCountEx->text(), qv::strings::localizedString("IDS_CONSUME_ROLLSET_HERONI"));
+    w.clickRollerReset();
+    EXPECT_EQ(alertKeys().last(), "IDS_MSG_ROLLER_HERONI_RESET");
+    alerts_->setAnswer(0);
+    w.clickAssyReset();
+    EXPECT_EQ(alertKeys().last(), "IDS_MSG_ASSY_RESET");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.deviceInfo.PadAssyCount == 0; }, 20000));
+    EXPECT_EQ(w.assySetCount->text(), "0");
+    EXPECT_EQ(w.rollerSetCount->text(), "10");
+    const auto sent = requests(*daemon, "ACTION_DEVICE_EXPEND_RESET");
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent[0].value("DeviceSerialNo"), "P1");
+    EXPECT_EQ(sent[0].value("ResetType").toLongLong(), 1);
+
+    // Details of a scanner that is off leave the window as it is.
+    auto off = plover;
+    off.DeviceState = 0;
+    off.PadAssyCount = 99;
+    storeDetail(off);
+    EXPECT_EQ(w.assySetCount->text(), "0");
 }

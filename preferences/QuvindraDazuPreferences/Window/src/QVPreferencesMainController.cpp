@@ -119,6 +119,11 @@ void QVPreferencesMainController::handleRequest(const PreWndActionParam& request
         storeNone();
         return;
     }
+    if (request.windowID == PreferenceState::consumeWindow) {
+        handleConsume(request);
+        storeNone();
+        return;
+    }
     if (request.windowID != PreferenceState::preferenceWindow) {
         // The other windows belong to pages not built into this window yet.
         QVLOG_NOTICE("preferences window request for window %lld not handled",
@@ -206,6 +211,21 @@ void QVPreferencesMainController::handleAutoPowerOff(const PreWndActionParam& re
         return;
     }
     if (request.action == PreWndAction::close && autoPowerOff_) autoPowerOff_->dialog()->hide();
+}
+
+void QVPreferencesMainController::handleConsume(const PreWndActionParam& request) {
+    if (request.action == PreWndAction::open) {
+        QWidget* preferences = controller_ ? controller_->window() : nullptr;
+        if (!preferences) {
+            QVLOG_ERROR("WindowCtroller init failed");
+            return;
+        }
+        if (!consume_) consume_ = std::make_unique<QVConsumeInfoWindowController>(preferences);
+        consume_->prepareShowWindow(request.param);
+        consume_->dialog()->open();
+        return;
+    }
+    if (request.action == PreWndAction::close && consume_) consume_->dialog()->hide();
 }
 
 void QVPreferencesMainController::handleFolderChanging(const PreWndActionParam& request) {

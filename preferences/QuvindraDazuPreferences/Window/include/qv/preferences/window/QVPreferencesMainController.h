@@ -6,6 +6,7 @@
 // The home application makes one and keeps it for the whole run.
 
 #include "qv/preferences/controller/QVAutoPowerOffWindowController.h"
+#include "qv/preferences/controller/QVConsumeInfoWindowController.h"
 #include "qv/preferences/controller/QVCustomCurrencyWindowController.h"
 #include "qv/preferences/controller/QVScannerDetailWndController.h"
 #include "qv/preferences/state/PreferencesTypes.h"
@@ -55,6 +56,7 @@ public:
     // The scanner detail window; made when first opened and kept.
     QVScannerDetailWndController* scannerDetailWindowController() const { return scannerDetail_.get(); }
     QVAutoPowerOffWindowController* autoPowerOffWindowController() const { return autoPowerOff_.get(); }
+    QVConsumeInfoWindowController* consumeWindowController() const { return consume_.get(); }
     void closeRawDataWindow();
     // The end of a data-folder change: the Basic page saves the new folder, or shows the old one.
     void folderRootChangeIsSuccess(bool isChanged);
@@ -77,6 +79,7 @@ private:
     void handleCustomCurrency(const PreWndActionParam& request);
     void handleScannerDetail(const PreWndActionParam& request);
     void handleAutoPowerOff(const PreWndActionParam& request);
+    void handleConsume(const PreWndActionParam& request);
 
     std::function<PreferencesWindowEnvironment()> environment_;
     std::unique_ptr<QVPreferencesMainWindowController> controller_;
@@ -88,6 +91,7 @@ private:
     std::unique_ptr<QVCustomCurrencyWindowController> customCurrency_;
     std::unique_ptr<QVScannerDetailWndController> scannerDetail_;
     std::unique_ptr<QVAutoPowerOffWindowController> autoPowerOff_;
+    std::unique_ptr<QVConsumeInfoWindowController> consume_;
     QPointer<QWidget> accessHelpView_;
 };
 
