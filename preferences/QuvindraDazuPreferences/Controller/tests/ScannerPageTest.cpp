@@ -4,10 +4,12 @@
 // profile synchronisation, the firmware answers and the deletion's confirmations.
 #include "qv/preferences/controller/QVAutoPowerOffWindowController.h"
 #include "qv/preferences/controller/QVConsumeInfoWindowController.h"
+#include "qv/preferences/controller/QVIPAddressWindowController.h"
 #include "qv/preferences/controller/QVScannerDetailWndController.h"
 #include "qv/preferences/controller/QVScannerSettingViewController.h"
 #include "qv/preferences/state/PreferencesMainActionCreator.h"
 #include "qv/preferences/state/PreferencesMainReducer.h"
+#include "qv/preferences/state/PreferencesQueries.h"
 #include "qv/preferences/window/PreferencesViewUtilities.h"
 #include "qv/profiles/store/ProfileStore.h"
 #include "qv/profiles/store/QVProfileCommon.h"
@@ -788,4 +790,115 @@ TEST_F(ScannerPage, ConsumablesCaptionsConfirmationsAndReset) {
     off.PadAssyCount = 99;
     storeDetail(off);
     EXPECT_EQ(w.assySetCount->text(), "0");
+}
+
+// ---- the IP address window ----
+
+TEST(IPAddressRules, OctetCorrectionsAddressPiecesAndHolderName) {
+    using W = QVIPAddressWindowController;
+    struct Case {
+        int octet;
+        qint64 typed;
+        std::optional<int> fixed;
+    };
+    for (const Case c : {Case{1, 127, 126}, Case{1, 0, 1}, Case{1, 224, 223}, Case{1, 223, std::nullopt},
+                         Case{1, 1, std::nullopt}, Case{2, 300, 255}, Case{2, 0, std::nullopt},
+                         Case{3, 256, 255}, Case{4, 255, 254}, Case{4, 0, 1}, Case{4, 254, std::nullopt}})
+        EXPECT_EQ(W::correctedOctet(c.octet, c.typed), c.fixed) << c.octet << " " << c.typed;
+    EXPECT_EQ(W::octetsOf("192.168.0.10"), (QStringList{"192", "168", "0", "10"}));
+    EXPECT_FALSE(W::octetsOf("192.168..10").has_value());
+    EXPECT_EQ(W::octetsOf("1..2.3.4"), (QStringList{"1", "2", "3", "4"}));
+    EXPECT_FALSE(W::octetsOf("").has_value());
+    EXPECT_EQ(W::holderName(QString(80, 'a') + "<b>").size(), 64);
+    EXPECT_EQ(W::holderName("pc\nx"), "pc x");
+}
+
+TEST_F(ScannerPage, IPAddressWindowConnectsAndStoresTheAddress) {
+    QVDevice plover = device("P1", 50, "0A00", 30);
+    plover.Ip = QStringLiteral("1..2.3.4");
+    QVDevice other = device("R1", 32, "0A00", 20);
+    other.Ip = QStringLiteral("192.168..10");
+    openWith({plover, other}, 53220, 0, "P1", 1);
+    EXPECT_TRUE(busConnected());
+    auto daemon = std::make_unique<qv::testing::BusPeer>(
+        QStringLiteral("QvhResident"),
+        QStringList{"--name", "QVXPC_PROCESS_DEVICE", "--on", "ACTION_DEVICE_IP_CONNECT set ERROR_CODE 0",
+                    "--on", "ACTION_DEVICE_IP_CONNECT reply"});
+    ASSERT_TRUE(daemon->ready());
+    QVIPAddressWindowController w;
+    w.prepareShowWindow(QVariantList{"R1", QVariant::fromValue(other)});
+    EXPECT_EQ(w.txtIP1->text(), "");
+    EXPECT_FALSE(w.btnOk->isEnabled());
+    w.prepareShowWindow(QVariantList{"P1", QVariant::fromValue(plover)});
+    EXPECT_EQ((QStringList{w.txtIP1->text(), w.txtIP2->text(), w.txtIP3->text(), w.txtIP4->text()}),
+              (QStringList{"1", "2", "3", "4"}));
+    EXPECT_TRUE(w.btnOk->isEnabled());
+
+    // A typed octet out of range is corrected after its message.
+    w.txtIP1->setText("127");
+    w.controlTextDidChange(w.txtIP1);
+    EXPECT_EQ(alertKeys().last(), "IDS_MSG_IP_OUTOFRANGE");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w.txtIP1->text() == "126"; }, 10000)) << w.txtIP1->text().toStdString();
+    w.txtIP4->clear();
+    w.controlTextDidChange(w.txtIP4);
+    EXPECT_FALSE(w.btnOk->isEnabled());
+
+    // "010" is sent and stored as 10; a Plover asks for the forced connection at once.
+    w.txtIP1->setText("010");
+    w.txtIP4->setText("3");
+    w.txtIP2->setText("1");
+    w.txtIP3->setText("2");
+    w.controlTextDidChange(w.txtIP4);
+    w.doOk();
+    EXPECT_TRUE(w.isConnecting());
+    EXPECT_FALSE(w.btnCancel->isEnabled());
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !requests(*daemon, "ACTION_DEVICE_IP_CONNECT").isEmpty(); }, 20000));
+    const QVariantMap sent = requests(*daemon, "ACTION_DEVICE_IP_CONNECT").first();
+    EXPECT_EQ(sent.value("IP"), "10.1.2.3");
+    EXPECT_EQ(sent.value("ForceConnect").toLongLong(), 1);
+    EXPECT_EQ(sent.value("DeviceSerialNo"), "P1");
+
+    // The daemon's answers as the core hands them on.
+    const auto alertsBefore = alerts_->alerts().size();
+    alerts_->setAnswer(1);
+    w.connectionAnswered(QString(100, 'h'));
+    EXPECT_EQ(alertKeys().last(), "IDS_MSG_SCANNER_TO_PC_CONNECT");
+    EXPECT_FALSE(alerts_->alerts().last().message.contains(QString(65, 'h')));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w.btnCancel->isEnabled(); }, 10000));
+    EXPECT_FALSE(w.btnCancel->isHidden());
+    for (const auto& [code, key] :
+         {std::pair{2, "IDS_MSG_IP_ERROR_2"}, std::pair{4, "IDS_MSG_SCANNER_NOT_FIND"},
+          std::pair{5, "IDS_MSG_SCANNER_PROFILE_LIMIT"}, std::pair{9, "IDS_MSG_IP_ERROR_1"}}) {
+        w.connectionAnswered(code);
+        EXPECT_EQ(alertKeys().last(), key) << code;
+    }
+    EXPECT_EQ(alerts_->alerts().size(), alertsBefore + 5);
+    for (const auto& [admit, key] : {std::pair{1, "IDS_ERRORMSG_DEVICEADMIT_FAILED"},
+                                     std::pair{2, "IDS_ERRORMSG_DEVICEADMIT_CANCELORTIMEOUT"},
+                                     std::pair{3, "IDS_MSG_SCANNER_NOT_FIND"}}) {
+        w.deviceAdmitCheck({{"DeviceAdmit", admit}});
+        EXPECT_EQ(alertKeys().last(), key) << admit;
+        QApplication::processEvents();
+        EXPECT_FALSE(w.btnCancel->isHidden());
+    }
+    w.connectionAnswered(6);
+    settle();
+    const auto admission = qv::profiles::ProfileStore::shared()
+                               ->currentState()
+                               ->value(kPreferenceCommonKey)
+                               .toMap()
+                               .value(PREFERENCESINFO_KEY_PREFERENCES_STATUS)
+                               .value<PreWndActionParam>();
+    EXPECT_EQ(admission.windowID, PreferenceState::scanCheckAgainWindow);
+    EXPECT_EQ(admission.action, PreWndAction::open);
+
+    // Connected: done, and the address connected to is in the scanner's record.
+    w.connectionAnswered(0);
+    settle();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w.btnCancel->isHidden(); }, 10000));
+    QString stored;
+    for (const QVDevice& d : getDevices())
+        if (d.DeviceSerialNo == "P1") stored = d.Ip;
+    EXPECT_EQ(stored, "10.1.2.3");
 }

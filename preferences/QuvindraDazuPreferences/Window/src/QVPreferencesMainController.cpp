@@ -124,6 +124,11 @@ void QVPreferencesMainController::handleRequest(const PreWndActionParam& request
         storeNone();
         return;
     }
+    if (request.windowID == PreferenceState::IPAddressWindow) {
+        handleIPAddress(request);
+        storeNone();
+        return;
+    }
     if (request.windowID != PreferenceState::preferenceWindow) {
         // The other windows belong to pages not built into this window yet.
         QVLOG_NOTICE("preferences window request for window %lld not handled",
@@ -226,6 +231,28 @@ void QVPreferencesMainController::handleConsume(const PreWndActionParam& request
         return;
     }
     if (request.action == PreWndAction::close && consume_) consume_->dialog()->hide();
+}
+
+void QVPreferencesMainController::handleIPAddress(const PreWndActionParam& request) {
+    if (request.action == PreWndAction::open) {
+        QWidget* preferences = controller_ ? controller_->window() : nullptr;
+        if (!preferences) {
+            QVLOG_ERROR("WindowCtroller init failed");
+            return;
+        }
+        if (!ipAddress_) ipAddress_ = std::make_unique<QVIPAddressWindowController>(preferences);
+        ipAddress_->prepareShowWindow(request.param);
+        ipAddress_->dialog()->open();
+        return;
+    }
+    if (request.action != PreWndAction::close || !ipAddress_) return;
+    // The daemon's answer to the connection comes as a close with its result; the window's own close
+    // carries none.
+    if (request.error.isValid()) {
+        ipAddress_->connectionAnswered(request.error);
+        return;
+    }
+    ipAddress_->dialog()->hide();
 }
 
 void QVPreferencesMainController::handleFolderChanging(const PreWndActionParam& request) {

@@ -8,6 +8,7 @@
 #include "qv/preferences/controller/QVAutoPowerOffWindowController.h"
 #include "qv/preferences/controller/QVConsumeInfoWindowController.h"
 #include "qv/preferences/controller/QVCustomCurrencyWindowController.h"
+#include "qv/preferences/controller/QVIPAddressWindowController.h"
 #include "qv/preferences/controller/QVScannerDetailWndController.h"
 #include "qv/preferences/state/PreferencesTypes.h"
 #include "qv/preferences/window/PreferencesWindowEnvironment.h"
@@ -57,6 +58,7 @@ public:
     QVScannerDetailWndController* scannerDetailWindowController() const { return scannerDetail_.get(); }
     QVAutoPowerOffWindowController* autoPowerOffWindowController() const { return autoPowerOff_.get(); }
     QVConsumeInfoWindowController* consumeWindowController() const { return consume_.get(); }
+    QVIPAddressWindowController* IPAddressWindowController() const { return ipAddress_.get(); }
     void closeRawDataWindow();
     // The end of a data-folder change: the Basic page saves the new folder, or shows the old one.
     void folderRootChangeIsSuccess(bool isChanged);
@@ -80,6 +82,7 @@ private:
     void handleScannerDetail(const PreWndActionParam& request);
     void handleAutoPowerOff(const PreWndActionParam& request);
     void handleConsume(const PreWndActionParam& request);
+    void handleIPAddress(const PreWndActionParam& request);
 
     std::function<PreferencesWindowEnvironment()> environment_;
     std::unique_ptr<QVPreferencesMainWindowController> controller_;
@@ -92,6 +95,7 @@ private:
     std::unique_ptr<QVScannerDetailWndController> scannerDetail_;
     std::unique_ptr<QVAutoPowerOffWindowController> autoPowerOff_;
     std::unique_ptr<QVConsumeInfoWindowController> consume_;
+    std::unique_ptr<QVIPAddressWindowController> ipAddress_;
     QPointer<QWidget> accessHelpView_;
 };
 
