@@ -4,6 +4,7 @@
 // profile synchronisation, the firmware answers and the deletion's confirmations.
 #include "qv/preferences/controller/QVAutoPowerOffWindowController.h"
 #include "qv/preferences/controller/QVConsumeInfoWindowController.h"
+#include "qv/preferences/controller/QVDeviceSelectionWndController.h"
 #include "qv/preferences/controller/QVIPAddressWindowController.h"
 #include "qv/preferences/controller/QVScannerDetailWndController.h"
 #include "qv/preferences/controller/QVScannerSettingViewController.h"
@@ -12,6 +13,7 @@
 #include "qv/preferences/state/PreferencesQueries.h"
 #include "qv/preferences/window/PreferencesViewUtilities.h"
 #include "qv/profiles/store/ProfileStore.h"
+#include "qv/profiles/store/ProfileStoreClient.h"
 #include "qv/profiles/store/QVProfileCommon.h"
 
 #include "QVDispatch/NotificationCenter.h"
@@ -23,6 +25,7 @@
 #include "qv/testing/TestEnv.h"
 
 #include "dazu/QVCommunicationClient.h"
+#include "dazu/common/Common/QVScanerListView.h"
 #include "dazu/common/QVWaitingController.h"
 #include "dazu/common/UI/QVLinkedTextField.h"
 #include "qv/profiles/main/QVProfileMessage.h"
@@ -33,6 +36,8 @@
 #include <QTimeZone>
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 using namespace qv::preferences;
 using qv::profiles::QVComSetting;
@@ -173,6 +178,13 @@ protected:
         qv::testing::useGoldenFont();
         ASSERT_TRUE(qv::profiles::ProfileStore::shared());
         registerPreferencesReducer(std::make_shared<PostingEnvironment>());
+        // The profile windows' common slice, which the scanner switch reports in.
+        static qv::profiles::ProfileStoreClient* client = [] {
+            auto* c = new qv::profiles::ProfileStoreClient; // lives to the end of the program
+            c->appendProfileCommonReducer();
+            return c;
+        }();
+        (void)client;
         settle();
         auto presenter = std::make_unique<qv::appkit::RecordingAlertPresenter>(QString(), 0);
         alerts_ = presenter.get();
@@ -838,7 +850,8 @@ TEST_F(ScannerPage, IPAddressWindowConnectsAndStoresTheAddress) {
     w.txtIP1->setText("127");
     w.controlTextDidChange(w.txtIP1);
     EXPECT_EQ(alertKeys().last(), "IDS_MSG_IP_OUTOFRANGE");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return w.txtIP1->text() == "126"; }, 10000)) << w.txtIP1->text().toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w.txtIP1->text() == "126"; }, 10000))
+        << w.txtIP1->text().toStdString();
     w.txtIP4->clear();
     w.controlTextDidChange(w.txtIP4);
     EXPECT_FALSE(w.btnOk->isEnabled());
@@ -901,4 +914,83 @@ TEST_F(ScannerPage, IPAddressWindowConnectsAndStoresTheAddress) {
     for (const QVDevice& d : getDevices())
         if (d.DeviceSerialNo == "P1") stored = d.Ip;
     EXPECT_EQ(stored, "10.1.2.3");
+}
+
+// ---- the scanner selection window ----
+
+TEST_F(ScannerPage, SelectionWindowWizardLimitsAndSwitch) {
+    openWith({});
+    storeDetail(detail("", 1, 0, 0, 0));
+    QVDeviceSelectionWndController w;
+    QStringList wizard;
+    w.launchWizard = [&](const QString& mode, QWidget*) { wizard << mode; };
+    w.dialog()->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.dialog()));
+    w.prepareShowWindow();
+    EXPECT_FALSE(w.btnScannerSelect->isEnabled());
+    QTest::keyClick(w.dialog(), Qt::Key_Return);
+    EXPECT_EQ(wizard, QStringList{"-account"});
+
+    QList<QVDevice> ten;
+    for (int i = 0; i < 10; ++i)
+        ten << device(QStringLiteral("S%1").arg(i), 18, "0A00", 100 - i);
+    setDevices(ten.mid(0, 9));
+    storeDetail(detail("S0", 1, 0, 0, 0, 1));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.scanSettingViewDevicesArr.size() == 9; }, 10000));
+    EXPECT_TRUE(w.btnScannerAdd->isEnabled());
+    EXPECT_TRUE(w.btnScannerSelect->isEnabled());
+    EXPECT_EQ(w.tableBrackenList->model()->index(0, 0).data().toString(), "Scanner S0-S0");
+    setDevices(ten);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.scanSettingViewDevicesArr.size() == 10; }, 10000));
+    EXPECT_FALSE(w.btnScannerAdd->isEnabled());
+
+    // While a helper program started from the preferences runs, everything is locked; another
+    // program's end does not unlock it.
+    w.noteApplicationLaunch(0);
+    for (QWidget* c : std::initializer_list<QWidget*>{w.tableBrackenList, w.btnScannerAdd, w.btnScannerSelect,
+                                                      w.btnCancel})
+        EXPECT_FALSE(c->isEnabled());
+    w.noteApplicationTerminated(::getpid());
+    EXPECT_FALSE(w.btnCancel->isEnabled());
+}
+
+TEST_F(ScannerPage, SelectionWindowWaitsForTheSwitchAndRefusesAnOffScanner) {
+    openWith({device("A", 50, "0A00", 30), device("B", 50, "0A00", 20)}, 53220, 0, "B", 3);
+    storeDetail(detail("A", 1, 0, 0, 0));
+    EXPECT_TRUE(busConnected());
+    {
+        // The daemon does not answer: the switch runs and nothing is decided.
+        auto silent = std::make_unique<qv::testing::BusPeer>(QStringLiteral("QvhResident"),
+                                                             QStringList{"--name", "QVXPC_PROCESS_DEVICE"});
+        ASSERT_TRUE(silent->ready());
+        QVDeviceSelectionWndController w;
+        w.dialog()->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(w.dialog()));
+        w.prepareShowWindow();
+        ASSERT_EQ(w.scanSettingViewDevicesArr.size(), 2);
+        w.doSelect();
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return !requests(*silent, "ACTION_PROFILE_DEVCHANGE").isEmpty(); }, 20000));
+        storeDetail(detail("A", 1, 0, 0, 0, 2));
+        EXPECT_TRUE(w.waitingController->m_bSheetShowing());
+        EXPECT_TRUE(alerts_->alerts().isEmpty());
+    }
+    // The switch ends with the chosen scanner not connected: the message, the window stays.
+    auto daemon = std::make_unique<qv::testing::BusPeer>(
+        QStringLiteral("QvhResident"),
+        QStringList{"--name", "QVXPC_PROCESS_DEVICE", "--on", "ACTION_PROFILE_DEVCHANGE set ERROR_CODE 5",
+                    "--on", "ACTION_PROFILE_DEVCHANGE reply"});
+    ASSERT_TRUE(daemon->ready());
+    QVDeviceSelectionWndController w;
+    w.dialog()->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.dialog()));
+    w.prepareShowWindow();
+    w.doSelect();
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !requests(*daemon, "ACTION_PROFILE_DEVCHANGE").isEmpty(); }, 20000));
+    storeDetail(detail("A", 1, 0, 0, 0, 3));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return alertKeys().contains("IDS_MSG_SELECTDEVICEOFF"); }, 20000))
+        << alertKeys().join(",").toStdString();
+    EXPECT_FALSE(w.waitingController->m_bSheetShowing());
+    EXPECT_TRUE(w.dialog()->isVisible());
 }

@@ -129,6 +129,11 @@ void QVPreferencesMainController::handleRequest(const PreWndActionParam& request
         storeNone();
         return;
     }
+    if (request.windowID == PreferenceState::deviceSelectionWindow) {
+        handleDeviceSelection(request);
+        storeNone();
+        return;
+    }
     if (request.windowID != PreferenceState::preferenceWindow) {
         // The other windows belong to pages not built into this window yet.
         QVLOG_NOTICE("preferences window request for window %lld not handled",
@@ -253,6 +258,22 @@ void QVPreferencesMainController::handleIPAddress(const PreWndActionParam& reque
         return;
     }
     ipAddress_->dialog()->hide();
+}
+
+void QVPreferencesMainController::handleDeviceSelection(const PreWndActionParam& request) {
+    if (request.action == PreWndAction::open) {
+        QWidget* preferences = controller_ ? controller_->window() : nullptr;
+        if (!preferences) {
+            QVLOG_ERROR("WindowCtroller init failed");
+            return;
+        }
+        if (!deviceSelection_)
+            deviceSelection_ = std::make_unique<QVDeviceSelectionWndController>(preferences);
+        deviceSelection_->prepareShowWindow(request.param);
+        deviceSelection_->dialog()->open();
+        return;
+    }
+    if (request.action == PreWndAction::close && deviceSelection_) deviceSelection_->dialog()->hide();
 }
 
 void QVPreferencesMainController::handleFolderChanging(const PreWndActionParam& request) {

@@ -8,6 +8,7 @@
 #include "qv/preferences/controller/QVAutoPowerOffWindowController.h"
 #include "qv/preferences/controller/QVConsumeInfoWindowController.h"
 #include "qv/preferences/controller/QVCustomCurrencyWindowController.h"
+#include "qv/preferences/controller/QVDeviceSelectionWndController.h"
 #include "qv/preferences/controller/QVIPAddressWindowController.h"
 #include "qv/preferences/controller/QVScannerDetailWndController.h"
 #include "qv/preferences/state/PreferencesTypes.h"
@@ -59,6 +60,7 @@ public:
     QVAutoPowerOffWindowController* autoPowerOffWindowController() const { return autoPowerOff_.get(); }
     QVConsumeInfoWindowController* consumeWindowController() const { return consume_.get(); }
     QVIPAddressWindowController* IPAddressWindowController() const { return ipAddress_.get(); }
+    QVDeviceSelectionWndController* deviceSelectionWindowController() const { return deviceSelection_.get(); }
     void closeRawDataWindow();
     // The end of a data-folder change: the Basic page saves the new folder, or shows the old one.
     void folderRootChangeIsSuccess(bool isChanged);
@@ -83,6 +85,7 @@ private:
     void handleAutoPowerOff(const PreWndActionParam& request);
     void handleConsume(const PreWndActionParam& request);
     void handleIPAddress(const PreWndActionParam& request);
+    void handleDeviceSelection(const PreWndActionParam& request);
 
     std::function<PreferencesWindowEnvironment()> environment_;
     std::unique_ptr<QVPreferencesMainWindowController> controller_;
@@ -96,6 +99,7 @@ private:
     std::unique_ptr<QVAutoPowerOffWindowController> autoPowerOff_;
     std::unique_ptr<QVConsumeInfoWindowController> consume_;
     std::unique_ptr<QVIPAddressWindowController> ipAddress_;
+    std::unique_ptr<QVDeviceSelectionWndController> deviceSelection_;
     QPointer<QWidget> accessHelpView_;
 };
 
