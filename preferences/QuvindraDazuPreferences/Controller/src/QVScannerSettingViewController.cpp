@@ -1176,10 +1176,14 @@ void QVScannerSettingViewController::updateFirmware() {
 }
 
 void QVScannerSettingViewController::showPort(qint64 port) {
-    if (qv::appkit::isArabicOC())
-        txtPort->setText(QLocale().toString(port));
-    else
+    if (qv::appkit::isArabicOC()) {
+        // The language's digits, without grouping: a port is not an amount.
+        QLocale digits;
+        digits.setNumberOptions(QLocale::OmitGroupSeparator);
+        txtPort->setText(digits.toString(port));
+    } else {
         txtPort->setText(QString::number(port));
+    }
     receptionPort = port;
 }
 

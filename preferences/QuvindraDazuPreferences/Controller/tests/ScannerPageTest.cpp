@@ -179,12 +179,12 @@ protected:
         ASSERT_TRUE(qv::profiles::ProfileStore::shared());
         registerPreferencesReducer(std::make_shared<PostingEnvironment>());
         // The profile windows' common slice, which the scanner switch reports in.
-        static qv::profiles::ProfileStoreClient* client = [] {
-            auto* c = new qv::profiles::ProfileStoreClient; // lives to the end of the program
-            c->appendProfileCommonReducer();
-            return c;
+        static qv::profiles::ProfileStoreClient client;
+        static const bool appended = [] {
+            client.appendProfileCommonReducer();
+            return true;
         }();
-        (void)client;
+        (void)appended;
         settle();
         auto presenter = std::make_unique<qv::appkit::RecordingAlertPresenter>(QString(), 0);
         alerts_ = presenter.get();
@@ -993,4 +993,81 @@ TEST_F(ScannerPage, SelectionWindowWaitsForTheSwitchAndRefusesAnOffScanner) {
         << alertKeys().join(",").toStdString();
     EXPECT_FALSE(w.waitingController->m_bSheetShowing());
     EXPECT_TRUE(w.dialog()->isVisible());
+}
+
+// ---- pictures ----
+
+TEST_F(ScannerPage, Pictures) {
+    const auto shoot = [](QWidget* w, const char* name) {
+        w->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+        settle();
+        qv::testing::compareWithGoldenOnceSettled([w] { return w->grab().toImage(); },
+                                                  QStringLiteral(QV_GOLDEN_DIR), name);
+        w->hide();
+    };
+    struct PageCase {
+        const char* name;
+        QList<QVDevice> devices;
+        bool arabic;
+    };
+    for (const PageCase& c :
+         {PageCase{
+              "scanner_page_falcon", {device("F1", 17, "0U00", 30), device("K1", 18, "0A00", 20)}, false},
+          PageCase{"scanner_page_harrier", {device("H1", 51, "0T00", 30)}, false},
+          PageCase{"scanner_page_empty", {}, false},
+          PageCase{"scanner_page_arabic", {device("P1", 50, "0A00", 30)}, true}}) {
+        const QLocale before;
+        if (c.arabic) QLocale::setDefault(QLocale(QLocale::Arabic, QLocale::Egypt));
+        openWith(c.devices, 53220);
+        {
+            Page page;
+            shoot(&page, c.name);
+        }
+        QLocale::setDefault(before);
+    }
+
+    openWith({device("D2A0001", 32, "0A00", 30), device("P1", 50, "0A00", 20)});
+    {
+        QVScannerDetailWndController w;
+        storeDetail(detail("D2A0001", 1, 768, 2, 55, 12345));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return w.deviceInfo.ScanCount == 12345; }, 10000));
+        shoot(w.dialog(), "scanner_detail_robin");
+    }
+    {
+        QVDevice p = device("P1", 50, "0A00", 20);
+        p.Ip = QStringLiteral("192.168.0.10");
+        QVIPAddressWindowController w;
+        w.prepareShowWindow(QVariantList{"P1", QVariant::fromValue(p)});
+        w.txtDes->setText(qv::strings::localizedString("IDS_IPADDRESS_DES_CONNECTING"));
+        w.IPAddressDesign(false);
+        w.txtDes->setText(qv::strings::localizedString("IDS_IPADDRESS_DES_CONNECTING"));
+        for (QWidget* c :
+             std::initializer_list<QWidget*>{w.txtIP1, w.txtIP2, w.txtIP3, w.txtIP4, w.btnOk, w.btnCancel})
+            c->setEnabled(false);
+        w.waittingImg->show();
+        shoot(w.dialog(), "ip_address_connecting");
+        w.IPAddressDesign(true);
+        shoot(w.dialog(), "ip_address_done");
+    }
+    for (const auto& [name, type] :
+         {std::pair{"auto_power_off_robin", qint64(32)}, std::pair{"auto_power_off_plover", qint64(50)},
+          std::pair{"auto_power_off_merlin", qint64(52)}}) {
+        QVAutoPowerOffWindowController w;
+        QVDevice d = device("X", type, "0A00", 20);
+        d.PowerOffTime = type == 52 ? 20 : 240;
+        w.showWindowWithAutoSleepTime(d);
+        shoot(w.dialog(), name);
+    }
+    {
+        QVConsumeInfoWindowController w;
+        auto info = detail("P1", 1, 768, 0, 0, 12345);
+        info.RollerSetCount = 2345;
+        info.RollerSet = 200000;
+        info.PadAssyCount = 345;
+        info.PadSet = 50000;
+        storeDetail(info);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return w.deviceInfo.PadSet == 50000; }, 10000));
+        shoot(w.dialog(), "consumables_plover");
+    }
 }
