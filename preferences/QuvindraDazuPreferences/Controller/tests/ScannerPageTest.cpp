@@ -11,6 +11,7 @@
 #include "qv/preferences/state/PreferencesMainActionCreator.h"
 #include "qv/preferences/state/PreferencesMainReducer.h"
 #include "qv/preferences/state/PreferencesQueries.h"
+#include "qv/preferences/window/HelperLauncher.h"
 #include "qv/preferences/window/PreferencesViewUtilities.h"
 #include "qv/profiles/store/ProfileStore.h"
 #include "qv/profiles/store/ProfileStoreClient.h"
@@ -19,6 +20,8 @@
 #include "QVDispatch/NotificationCenter.h"
 #include "QVReduxKit/Action.h"
 #include "qv/appkit/AppKit.h"
+#include "qv/launch/Launch.h"
+#include "qv/plist/QtPlist.h"
 #include "qv/testing/BusPeer.h"
 #include "qv/testing/DBusFixture.h"
 #include "qv/testing/Goldens.h"
@@ -32,11 +35,15 @@
 #include "qv/strings/LocalizedString.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
 #include <QTest>
 #include <QTimeZone>
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <unistd.h>
 
 using namespace qv::preferences;
@@ -1070,4 +1077,63 @@ TEST_F(ScannerPage, Pictures) {
         ASSERT_TRUE(QTest::qWaitFor([&] { return w.deviceInfo.PadSet == 50000; }, 10000));
         shoot(w.dialog(), "consumables_plover");
     }
+}
+
+// ---- the firmware update tool and adding a scanner ----
+
+TEST_F(ScannerPage, FirmwareToolStartsWithTheStatusFileAndAddingSavesForTheWizard) {
+    ASSERT_TRUE(busConnected());
+    openWith({device("F1", 17, "0U00", 30)});
+    Page page;
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page.scanSettingViewDevicesArr.size() == 1; }, 10000));
+
+    // The tool: a stand-in that stays, started with the status file's path as its one argument.
+    const QString dir = QString::fromStdString(qv::testing::makeTempDir("firmtool"));
+    const QString tool = dir + "/QueltQvFirmwareUpdate";
+    const QString record = dir + "/record.txt";
+    ASSERT_TRUE(QFile::copy(QStringLiteral(QV_FAKEHELPER_PATH), tool));
+    QFile(tool).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qv::launch::Registry::shared().setProgram({helperBundleId(2), tool, {"--record", record, "--stay"}, {}});
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+                           "/Quelt/Quvindra/Quvindra Zove/Wizard";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString status = folder + "/QueltQvFirmwareUpdate.plist";
+    ASSERT_TRUE(qv::plist::writePlist(status, QVariantMap{{"FirmVer", "0V00"}}, qv::plist::Format::Xml));
+
+    page.updateWaitingCtl->showWaitingSheetOnParent(page.window(), 17);
+    ASSERT_TRUE(page.updateWaitingCtl->m_bSheetShowing());
+    page.updateWaitingCtl->btnOpen()->setEnabled(false);
+    post(QVDeviceFirmUpdate, {{"errorcode", 0}});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page.updateWaitingCtl->btnOpen()->isEnabled(); }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(record); }, 10000));
+    QFile f(record);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(f.readAll()).trimmed().split('\t').mid(1), QStringList{status});
+    // The tool's end closes the sheet.
+    const auto pid = appProcessIdentifier();
+    ASSERT_TRUE(pid);
+    ::kill(*pid, SIGTERM);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !page.updateWaitingCtl->m_bSheetShowing(); }, 30000));
+
+    // Add: the save asks for the scanners on USB and, once saved, the window closes for the wizard.
+    auto daemon = daemonAnswering();
+    alerts_->setAnswer(0);
+    page.addScanner();
+    EXPECT_EQ(alertKeys().last(), "IDS_MSG_SCAN_ADD");
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !requests(*daemon, "ACTION_ENVSETTING_SAVE").isEmpty(); }, 20000));
+    EXPECT_EQ(requests(*daemon, "ACTION_ENVSETTING_SAVE").first().value("isNeedDevice").toLongLong(), 1);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const auto s = qv::profiles::ProfileStore::shared()->currentState();
+            const auto r = s->value(kPreferenceCommonKey)
+                               .toMap()
+                               .value(PREFERENCESINFO_KEY_PREFERENCES_STATUS)
+                               .value<PreWndActionParam>();
+            return r.windowID == PreferenceState::preferenceWindow && r.action == PreWndAction::close;
+        },
+        20000));
+    EXPECT_FALSE(page.delScanWaitingCtl->m_bSheetShowing());
 }
