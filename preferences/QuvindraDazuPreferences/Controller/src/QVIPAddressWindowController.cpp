@@ -103,9 +103,9 @@ std::optional<int> QVIPAddressWindowController::correctedOctet(int octet, qint64
 }
 
 std::optional<QStringList> QVIPAddressWindowController::octetsOf(const QString& address) {
-    const QStringList pieces = address.split(QLatin1Char('.'), Qt::SkipEmptyParts);
-    if (pieces.size() != 4) return std::nullopt;
-    return pieces;
+    const QStringList parts = address.split(QLatin1Char('.'), Qt::SkipEmptyParts);
+    if (parts.size() != 4) return std::nullopt;
+    return parts;
 }
 
 QString QVIPAddressWindowController::holderName(const QString& name) {
@@ -249,17 +249,17 @@ QString QVIPAddressWindowController::getScannerIp() const {
 }
 
 void QVIPAddressWindowController::fillOctets() {
-    const auto pieces = octetsOf(getScannerIp());
+    const auto parts = octetsOf(getScannerIp());
     for (int i = 0; i < 4; ++i) {
-        QString text = pieces ? (*pieces)[i] : QString();
-        if (pieces && qv::appkit::isArabicOC()) {
+        QString text = parts ? (*parts)[i] : QString();
+        if (parts && qv::appkit::isArabicOC()) {
             bool ok = false;
             const qint64 v = text.toLongLong(&ok);
             if (ok) text = QLocale().toString(v);
         }
         octets()[i]->setText(text);
     }
-    btnOk->setEnabled(pieces.has_value());
+    btnOk->setEnabled(parts.has_value());
 }
 
 void QVIPAddressWindowController::controlTextDidChange(QLineEdit* field) {

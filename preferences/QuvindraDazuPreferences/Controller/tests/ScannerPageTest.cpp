@@ -813,7 +813,7 @@ TEST_F(ScannerPage, ConsumablesCaptionsConfirmationsAndReset) {
 
 // ---- the IP address window ----
 
-TEST(IPAddressRules, OctetCorrectionsAddressPiecesAndHolderName) {
+TEST(IPAddressRules, OctetCorrectionsAddressPartsAndHolderName) {
     using W = QVIPAddressWindowController;
     struct Case {
         int octet;

@@ -35,7 +35,7 @@ public:
 
     // An octet (1 to 4) typed out of its range, corrected; none when it is in range.
     static std::optional<int> correctedOctet(int octet, qint64 value);
-    // The pieces of a stored address: four, or none.
+    // The octets of a stored address: four, or none.
     static std::optional<QStringList> octetsOf(const QString& address);
     // The name of the computer holding a scanner as it is shown: plain, at most 64 characters.
     static QString holderName(const QString& name);
