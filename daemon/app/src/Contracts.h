@@ -124,6 +124,8 @@ public:
     // ---- the profile windows' scanner choice, cloud save and import (QVUIController_ProfileRows.cpp)
     // The scanner's current profile, saved: 0, or 3 without its record or when the save fails.
     virtual int deviceProfileChange(const QString&, const QString&) { return 3; }
+    // Forgets a scanner with its Wi-Fi records and the profiles only it used: 0, or the store's code.
+    virtual int removeDevice(const QString&) { return 3; }
     // The newly selected scanner's default profiles by profile sharing and its list by device
     // mode: true when default profiles were made.
     virtual bool selectDeviceProfiles(const QString&) { return false; }

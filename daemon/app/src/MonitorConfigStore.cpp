@@ -227,6 +227,10 @@ int MonitorConfigStore::syncProfilesToScanner(bool, bool, bool) {
     return kProfileWriteUnavailable;
 }
 
+int MonitorConfigStore::removeDevice(const QString& serial) {
+    return m_store->removeDeviceWithSerialNo(serial);
+}
+
 int MonitorConfigStore::deviceProfileChange(const QString& serial, const QString& profileID) {
     return qv::config::handleDeviceProfileChange(m_store, serial, profileID);
 }

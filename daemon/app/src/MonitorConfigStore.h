@@ -55,6 +55,7 @@ public:
     void removeInvalidProfiles() override;
     QVariantMap profileOpen() override;
     int envSettingSave(const QVariantMap& request, const QString& selectedSerial) override;
+    int removeDevice(const QString& serial) override;
     int profileAppAdd(const QVariantMap& request) override;
     int profileSaveAll(const QVariantMap& request,
                        const std::function<void(const QString& serial)>& markProfileOrderUpdated) override;

@@ -68,6 +68,7 @@ QVUIController::QVUIController(QVMonitorConfig* config, QVXPCController* xpc)
       m_homeRunning([] { return isAppLaunchedByBundleID(bundleIdHome()); }) {
     g_pUIController = nullptr;
     installSettingsHandlers();
+    installDeviceRowHandlers();
     installAddProfileHandlers();
     installScanWindowCloudHandlers();
     m_scannerRecords.setDeviceLookup([this](int type, bool) { return connectedDeviceOfType(type); });

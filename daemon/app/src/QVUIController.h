@@ -656,6 +656,18 @@ private:
     // "LCDStatus".
     void insertUsbConnectDevices(QVariantMap& reply);
 
+    // ---- the preferences window's scanner requests (QVUIController_DeviceRows.cpp)
+    void installDeviceRowHandlers();
+    void onDeviceDetail(const QVariantMap& request, QVariantMap& reply);
+    // 0 removed, 7 while a scan runs, the store's code when the record could not be removed.
+    void onDeviceDelete(const QVariantMap& request, QVariantMap& reply);
+    // 0 saved, 3 not saved.
+    void onDeviceSaveDevice(const QVariantMap& request, QVariantMap& reply);
+    // 22 not the attached scanner, 23 held by another client, 24 not reset.
+    void onDeviceExpendReset(const QVariantMap& request, QVariantMap& reply);
+    // The connection layer's code; 2 when the current scanner cannot be let go; 3 with "PC_NAME".
+    void onDeviceIPConnect(const QVariantMap& request, QVariantMap& reply);
+
     // ---- saving all profiles (QVUIController_SaveAll.cpp)
     void onProfileSaveAll(const QVariantMap& request, QVariantMap& reply);
     // The custom applications of the home application's preferences, stored as sent.

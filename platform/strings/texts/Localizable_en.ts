@@ -5765,6 +5765,10 @@
         <translation>The scanner is off.</translation>
     </message>
     <message>
+        <source>IDS_NETWORK</source>
+        <translation>Network</translation>
+    </message>
+    <message>
         <source>IDS_SCANTYPE_DUPLEX</source>
         <translation>Duplex Scan</translation>
     </message>

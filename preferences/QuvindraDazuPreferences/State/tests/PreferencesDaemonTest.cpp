@@ -274,3 +274,56 @@ TEST_F(PreferencesDaemon, CustomApplicationsAndTheUserNameCheckAreAnswered) {
     EXPECT_EQ(apps[0].toMap().value("Application Command").toInt(), 100);
     EXPECT_EQ(file.value("Custom App Index").toInt(), 100);
 }
+
+TEST_F(PreferencesDaemon, ScannerDetailPowerTimesAndDeletionReachTheDaemon) {
+    QFile::remove(settingPath());
+    Daemon daemon;
+    ASSERT_TRUE(daemon.start());
+    ASSERT_TRUE(waitUntil(
+        [] {
+            for (const QVariant& d : qv::plist::readPlist(settingPath()).toMap().value("Devices").toList())
+                if (d.toMap().value("DeviceSerialNo") == kStandIn) return true;
+            return false;
+        },
+        kDaemonWaitMs));
+    ASSERT_TRUE(open(1));
+
+    // The stand-in scanner's details come from the daemon's detail row.
+    ProfileStore::shared()->dispatch(Creator::getDeviceDetailInfo(kStandIn));
+    ASSERT_TRUE(waitUntil(
+        [] {
+            const QVariant d = slice().value(PREFERENCESINFO_KEY_DEVICEINFO);
+            return d.userType() == qMetaTypeId<qv::profiles::QVDeviceInfo>() &&
+                   d.value<qv::profiles::QVDeviceInfo>().DeviceSerialNo == kStandIn;
+        },
+        kDaemonWaitMs));
+
+    // A device's power times are stored by the save-device row.
+    auto devices = qv::profiles::devicesFrom(slice().value(PREFERENCESINFO_KEY_DEVICES));
+    ASSERT_TRUE(devices && devices->size() == 1);
+    qv::profiles::QVDevice changed = devices->first();
+    changed.PowerOffTime = 120;
+    ProfileStore::shared()->dispatch(Creator::changeAutoSleepWaitTime(changed));
+    ASSERT_TRUE(waitUntil(
+        [] {
+            for (const QVariant& d : qv::plist::readPlist(settingPath()).toMap().value("Devices").toList())
+                if (d.toMap().value("DeviceSerialNo") == kStandIn)
+                    return d.toMap().value("PowerOffTime").toInt() == 120 ||
+                           d.toMap().value("Power Off Time").toInt() == 120;
+            return false;
+        },
+        kDaemonWaitMs));
+
+    // Deleting the scanner takes it out of the slice and of the daemon's file.
+    ProfileStore::shared()->dispatch(Creator::deviceDelete(kStandIn));
+    ASSERT_TRUE(waitUntil(
+        [] {
+            const auto now = qv::profiles::devicesFrom(slice().value(PREFERENCESINFO_KEY_DEVICES));
+            return now && now->isEmpty();
+        },
+        kDaemonWaitMs));
+    ASSERT_TRUE(daemon.stop());
+    const QVariantMap file = readWithPlistutil(settingPath());
+    for (const QVariant& d : file.value("Devices").toList())
+        EXPECT_NE(d.toMap().value("DeviceSerialNo"), kStandIn);
+}

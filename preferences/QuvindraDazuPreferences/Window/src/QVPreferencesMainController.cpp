@@ -109,6 +109,31 @@ void QVPreferencesMainController::handleRequest(const PreWndActionParam& request
         storeNone();
         return;
     }
+    if (request.windowID == PreferenceState::scannerDetailWindow) {
+        handleScannerDetail(request);
+        storeNone();
+        return;
+    }
+    if (request.windowID == PreferenceState::autoPowerOffWindow) {
+        handleAutoPowerOff(request);
+        storeNone();
+        return;
+    }
+    if (request.windowID == PreferenceState::consumeWindow) {
+        handleConsume(request);
+        storeNone();
+        return;
+    }
+    if (request.windowID == PreferenceState::IPAddressWindow) {
+        handleIPAddress(request);
+        storeNone();
+        return;
+    }
+    if (request.windowID == PreferenceState::deviceSelectionWindow) {
+        handleDeviceSelection(request);
+        storeNone();
+        return;
+    }
     if (request.windowID != PreferenceState::preferenceWindow) {
         // The other windows belong to pages not built into this window yet.
         QVLOG_NOTICE("preferences window request for window %lld not handled",
@@ -165,6 +190,90 @@ void QVPreferencesMainController::handleCustomCurrency(const PreWndActionParam& 
         return;
     }
     if (request.action == PreWndAction::close && customCurrency_) customCurrency_->dialog()->hide();
+}
+
+void QVPreferencesMainController::handleScannerDetail(const PreWndActionParam& request) {
+    if (request.action == PreWndAction::open) {
+        QWidget* preferences = controller_ ? controller_->window() : nullptr;
+        if (!preferences) {
+            QVLOG_ERROR("WindowCtroller init failed");
+            return;
+        }
+        // Made once and kept: between showings it holds the last details.
+        if (!scannerDetail_) scannerDetail_ = std::make_unique<QVScannerDetailWndController>(preferences);
+        scannerDetail_->prepareShowWindow(request.param);
+        scannerDetail_->dialog()->open();
+        return;
+    }
+    if (request.action == PreWndAction::close && scannerDetail_) scannerDetail_->dialog()->hide();
+}
+
+void QVPreferencesMainController::handleAutoPowerOff(const PreWndActionParam& request) {
+    if (request.action == PreWndAction::open) {
+        QWidget* preferences = controller_ ? controller_->window() : nullptr;
+        if (!preferences) {
+            QVLOG_ERROR("WindowCtroller init failed");
+            return;
+        }
+        if (!autoPowerOff_) autoPowerOff_ = std::make_unique<QVAutoPowerOffWindowController>(preferences);
+        autoPowerOff_->prepareShowWindow(request.param);
+        autoPowerOff_->dialog()->open();
+        return;
+    }
+    if (request.action == PreWndAction::close && autoPowerOff_) autoPowerOff_->dialog()->hide();
+}
+
+void QVPreferencesMainController::handleConsume(const PreWndActionParam& request) {
+    if (request.action == PreWndAction::open) {
+        QWidget* preferences = controller_ ? controller_->window() : nullptr;
+        if (!preferences) {
+            QVLOG_ERROR("WindowCtroller init failed");
+            return;
+        }
+        if (!consume_) consume_ = std::make_unique<QVConsumeInfoWindowController>(preferences);
+        consume_->prepareShowWindow(request.param);
+        consume_->dialog()->open();
+        return;
+    }
+    if (request.action == PreWndAction::close && consume_) consume_->dialog()->hide();
+}
+
+void QVPreferencesMainController::handleIPAddress(const PreWndActionParam& request) {
+    if (request.action == PreWndAction::open) {
+        QWidget* preferences = controller_ ? controller_->window() : nullptr;
+        if (!preferences) {
+            QVLOG_ERROR("WindowCtroller init failed");
+            return;
+        }
+        if (!ipAddress_) ipAddress_ = std::make_unique<QVIPAddressWindowController>(preferences);
+        ipAddress_->prepareShowWindow(request.param);
+        ipAddress_->dialog()->open();
+        return;
+    }
+    if (request.action != PreWndAction::close || !ipAddress_) return;
+    // The daemon's answer to the connection comes as a close with its result; the window's own close
+    // carries none.
+    if (request.error.isValid()) {
+        ipAddress_->connectionAnswered(request.error);
+        return;
+    }
+    ipAddress_->dialog()->hide();
+}
+
+void QVPreferencesMainController::handleDeviceSelection(const PreWndActionParam& request) {
+    if (request.action == PreWndAction::open) {
+        QWidget* preferences = controller_ ? controller_->window() : nullptr;
+        if (!preferences) {
+            QVLOG_ERROR("WindowCtroller init failed");
+            return;
+        }
+        if (!deviceSelection_)
+            deviceSelection_ = std::make_unique<QVDeviceSelectionWndController>(preferences);
+        deviceSelection_->prepareShowWindow(request.param);
+        deviceSelection_->dialog()->open();
+        return;
+    }
+    if (request.action == PreWndAction::close && deviceSelection_) deviceSelection_->dialog()->hide();
 }
 
 void QVPreferencesMainController::handleFolderChanging(const PreWndActionParam& request) {

@@ -2,7 +2,9 @@
 
 #include "qv/preferences/controller/QVMultiTaxViewController.h"
 #include "qv/preferences/controller/QVOCRSettingViewController.h"
+#include "qv/preferences/controller/QVScannerSettingViewController.h"
 #include "qv/preferences/state/PreferencesMainActionCreator.h"
+#include "qv/preferences/window/PreferencesViewUtilities.h"
 #include "qv/preferences/window/QVBasicSettingViewController.h"
 #include "qv/preferences/window/QVUserSupportSettingViewController.h"
 #include "qv/profiles/main/QVProfileMessage.h"
@@ -82,9 +84,6 @@ QVPreferencesPendingPage::QVPreferencesPendingPage(const QString& name, int heig
     setObjectName(name);
     resize(kPageWidth, height);
     auto* layout = new QVBoxLayout(this);
-    txtPort = new QLineEdit(this);
-    txtPort->setObjectName(QStringLiteral("txtPort"));
-    txtPort->setVisible(false);
     // The page's own settings are not in this version: the page says so rather than stand empty.
     auto* notice = new QLabel(localizedString("IDS_PREFERENCES_PAGE_NOT_AVAILABLE"), this);
     notice->setObjectName(QStringLiteral("pendingNotice"));
@@ -123,8 +122,10 @@ QVPreferencesMainWindowController::QVPreferencesMainWindowController(Preferences
     window->setCentralWidget(content_);
 
     basicController = new QVBasicSettingViewController(content_);
-    scannerController =
-        new QVPreferencesPendingPage(QStringLiteral("scannerSettingView"), kPendingPageHeight, content_);
+    scannerController = new QVScannerSettingViewController(content_);
+    scannerController->onHeightChanged = [this] {
+        if (current_ == scannerController) onClickScannerSetting();
+    };
     ocrController = new QVOCRSettingViewController(env_.showAIControl, content_);
     ocrController->resize(kPageWidth, std::max(kOcrPageHeight, ocrController->sizeHint().height()));
     applicationController =
@@ -267,6 +268,12 @@ void QVPreferencesMainWindowController::setToolBarForSync() {
     setToolbar();
 }
 
+void QVPreferencesMainWindowController::onClickScannerSetting() {
+    select(ID::Scanner);
+    loadPreferencesView(scannerController);
+    scannerController->scannerTable->setFocus();
+}
+
 void QVPreferencesMainWindowController::loadPreferencesView(QWidget* page) {
     if (!page) return;
     if (current_ && current_ != page) current_->hide();
@@ -295,7 +302,7 @@ int QVPreferencesMainWindowController::accountHeight() const {
 }
 
 bool QVPreferencesMainWindowController::checkReceptionPortIsChange() {
-    if (scannerController->scannerCount == 0) return false;
+    if (scannerController->scanSettingViewDevicesArr.isEmpty()) return false;
     bool ok = false;
     const qint64 v = scannerController->txtPort->text().toLongLong(&ok);
     if (ok && v >= 53220 && v <= 65535) return v != scannerController->receptionPort;

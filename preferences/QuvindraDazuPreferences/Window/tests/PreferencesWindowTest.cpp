@@ -1,6 +1,7 @@
 // The preferences window on a private X server over the real profile store: the state controller
 // opening and closing it from the slice's window requests, the toolbar lists and page heights, the
 // page numbers, the close path, the Basic page's settings and the menu-bar choice, and screenshots.
+#include "qv/preferences/controller/QVScannerSettingViewController.h"
 #include "qv/preferences/state/PreferencesMainActionCreator.h"
 #include "qv/preferences/state/PreferencesMainReducer.h"
 #include "qv/preferences/window/PreferencesAppState.h"
@@ -239,7 +240,7 @@ TEST_F(PreferencesWindow, OpenedAndClosedThroughTheStore) {
 
 TEST_F(PreferencesWindow, ClosePathPortAndResults) {
     QVPreferencesMainWindowController w({});
-    w.scannerController->scannerCount = 1;
+    w.scannerController->scanSettingViewDevicesArr = {qv::profiles::QVDevice{}};
     w.scannerController->receptionPort = 60000;
     struct Case {
         const char* typed;

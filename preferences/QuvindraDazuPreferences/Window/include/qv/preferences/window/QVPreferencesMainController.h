@@ -5,7 +5,12 @@
 // closed, on the GUI thread, then stores a `none` request so that the same request can be made again.
 // The home application makes one and keeps it for the whole run.
 
+#include "qv/preferences/controller/QVAutoPowerOffWindowController.h"
+#include "qv/preferences/controller/QVConsumeInfoWindowController.h"
 #include "qv/preferences/controller/QVCustomCurrencyWindowController.h"
+#include "qv/preferences/controller/QVDeviceSelectionWndController.h"
+#include "qv/preferences/controller/QVIPAddressWindowController.h"
+#include "qv/preferences/controller/QVScannerDetailWndController.h"
 #include "qv/preferences/state/PreferencesTypes.h"
 #include "qv/preferences/window/PreferencesWindowEnvironment.h"
 #include "qv/preferences/window/QVDelRawDataWindowController.h"
@@ -50,6 +55,12 @@ public:
     // The raw-data deletion window; made at the first deletion and kept.
     QVDelRawDataWindowController* delRawDataWindowController() const { return delRawData_.get(); }
     QVCustomCurrencyWindowController* customCurrencyWindowController() const { return customCurrency_.get(); }
+    // The scanner detail window; made when first opened and kept.
+    QVScannerDetailWndController* scannerDetailWindowController() const { return scannerDetail_.get(); }
+    QVAutoPowerOffWindowController* autoPowerOffWindowController() const { return autoPowerOff_.get(); }
+    QVConsumeInfoWindowController* consumeWindowController() const { return consume_.get(); }
+    QVIPAddressWindowController* IPAddressWindowController() const { return ipAddress_.get(); }
+    QVDeviceSelectionWndController* deviceSelectionWindowController() const { return deviceSelection_.get(); }
     void closeRawDataWindow();
     // The end of a data-folder change: the Basic page saves the new folder, or shows the old one.
     void folderRootChangeIsSuccess(bool isChanged);
@@ -70,6 +81,11 @@ private:
     void handleFolderChanging(const PreWndActionParam& request);
     void handleRawData(const PreWndActionParam& request);
     void handleCustomCurrency(const PreWndActionParam& request);
+    void handleScannerDetail(const PreWndActionParam& request);
+    void handleAutoPowerOff(const PreWndActionParam& request);
+    void handleConsume(const PreWndActionParam& request);
+    void handleIPAddress(const PreWndActionParam& request);
+    void handleDeviceSelection(const PreWndActionParam& request);
 
     std::function<PreferencesWindowEnvironment()> environment_;
     std::unique_ptr<QVPreferencesMainWindowController> controller_;
@@ -79,6 +95,11 @@ private:
     std::unique_ptr<QVFolderChangingWindowController> folderChanging_;
     std::unique_ptr<QVDelRawDataWindowController> delRawData_;
     std::unique_ptr<QVCustomCurrencyWindowController> customCurrency_;
+    std::unique_ptr<QVScannerDetailWndController> scannerDetail_;
+    std::unique_ptr<QVAutoPowerOffWindowController> autoPowerOff_;
+    std::unique_ptr<QVConsumeInfoWindowController> consume_;
+    std::unique_ptr<QVIPAddressWindowController> ipAddress_;
+    std::unique_ptr<QVDeviceSelectionWndController> deviceSelection_;
     QPointer<QWidget> accessHelpView_;
 };
 

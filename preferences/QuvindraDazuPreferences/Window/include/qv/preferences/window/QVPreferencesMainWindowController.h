@@ -23,6 +23,7 @@ namespace qv::preferences {
 class QVBasicSettingViewController;
 class QVUserSupportSettingViewController;
 class QVOCRSettingViewController;
+class QVScannerSettingViewController;
 
 namespace PreferencesToolbarID {
 inline constexpr char Toolbar[] = "QVDazu Preferences Toolbar Identifier";
@@ -41,10 +42,6 @@ class QVPreferencesPendingPage : public QWidget {
     Q_OBJECT
 public:
     QVPreferencesPendingPage(const QString& name, int height, QWidget* parent = nullptr);
-    // Scanner page: the reception port field and the stored port; the listed scanners.
-    QLineEdit* txtPort = nullptr;
-    qint64 receptionPort = 53220;
-    int scannerCount = 0;
 };
 
 class QVPreferencesMainWindowController : public QObject {
@@ -64,6 +61,8 @@ public:
     // an unknown number or a page not in the toolbar shows Basic.
     void showPrefrencesWindow(int selectItemId);
     void setToolBarForSync();
+    // Shows the scanner page anew (its height follows its reception-port box).
+    void onClickScannerSetting();
 
     // The page heights.
     int basicHeight() const;
@@ -73,7 +72,7 @@ public:
     const PreferencesWindowEnvironment& environment() const { return env_; }
 
     QVBasicSettingViewController* basicController = nullptr;
-    QVPreferencesPendingPage* scannerController = nullptr;
+    QVScannerSettingViewController* scannerController = nullptr;
     QVOCRSettingViewController* ocrController = nullptr;
     QVPreferencesPendingPage* applicationController = nullptr;
     QVPreferencesPendingPage* accountController = nullptr;

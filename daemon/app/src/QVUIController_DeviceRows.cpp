@@ -1,0 +1,143 @@
+// The preferences window's scanner requests: a scanner's details, forgetting a scanner, storing one
+// device's settings, resetting a consumable counter and connecting a network scanner by address.
+
+#include "QVScanController.h"
+#include "QVUIController.h"
+#include "QVXPCController.h"
+#include "XpcVocabulary.h"
+
+#include "ConfigKeys.h"
+#include "QVLog/QVLog.h"
+
+namespace qv::resident {
+
+namespace {
+
+enum ReplyRow : int {
+    ROW_DEVICE_IP_CONNECT_RE = 8,
+    ROW_DEVICE_SAVEDEVICE_RE = 15,
+    ROW_DEVICE_DETAIL_RE = 17,
+    ROW_DEVICE_EXPEND_RESET_RE = 18,
+    ROW_DEVICE_DELETE_RE = 19,
+};
+
+enum : int {
+    kDone = 0,
+    kIPDisconnectFailed = 2,
+    kIPHeldByOther = 3,
+    kNotSaved = 3,
+    kDeleteWhileScanning = 7,
+    kResetNotAttached = 22,
+    kResetOccupied = 23,
+    kResetFailed = 24,
+};
+
+// The store's action for the power settings of a device.
+constexpr int kSetDevicePowerAction = 27;
+
+const QString kSerial = QStringLiteral("DeviceSerialNo");
+const QString kErrorCode = QStringLiteral("ERROR_CODE");
+
+} // namespace
+
+void QVUIController::installDeviceRowHandlers() {
+    using namespace std::placeholders;
+    setActionHandler(actionTypeForReceive(QStringLiteral("ACTION_DEVICE_DETAIL")),
+                     std::bind(&QVUIController::onDeviceDetail, this, _1, _2));
+    setActionHandler(actionTypeForReceive(QStringLiteral("ACTION_DEVICE_DELETE")),
+                     std::bind(&QVUIController::onDeviceDelete, this, _1, _2));
+    setActionHandler(actionTypeForReceive(QStringLiteral("ACTION_DEVICE_SAVEDEVICE")),
+                     std::bind(&QVUIController::onDeviceSaveDevice, this, _1, _2));
+    setActionHandler(actionTypeForReceive(QStringLiteral("ACTION_DEVICE_EXPEND_RESET")),
+                     std::bind(&QVUIController::onDeviceExpendReset, this, _1, _2));
+    setActionHandler(actionTypeForReceive(QStringLiteral("ACTION_DEVICE_IP_CONNECT")),
+                     std::bind(&QVUIController::onDeviceIPConnect, this, _1, _2));
+}
+
+void QVUIController::onDeviceDetail(const QVariantMap& request, QVariantMap& reply) {
+    const QString serial = request.value(kSerial).toString();
+    if (const auto detail = getDeviceDetailBySerialNo(&serial))
+        reply.insert(QStringLiteral("DeviceDetail"), *detail);
+    replyXPCMessage(ROW_DEVICE_DETAIL_RE, reply);
+}
+
+void QVUIController::onDeviceDelete(const QVariantMap& request, QVariantMap& reply) {
+    const QString serial = request.value(kSerial).toString();
+    int code = kDone;
+    if (m_bIsScanning) {
+        code = kDeleteWhileScanning;
+    } else if (!m_config->hasDeviceRecord(serial)) {
+        // Nothing to forget: the list the reply carries is the answer.
+        code = kDone;
+    } else {
+        if (connectStatus(serial) == 1) disconnectDeviceBySerialNumber(serial);
+        checkAndRemoveWifiToolScannerInfo(serial);
+        code = m_config->removeDevice(serial);
+        if (code == kDone) {
+            if (getSelectDeviceSerNo() == serial) {
+                saveSelectDeviceSerNo(QString());
+                sendDeviceStateChangeToMenubar(QString());
+            }
+            m_config->saveConfig();
+        } else {
+            QVLOG_ERROR("[XPC] the scanner record could not be removed: %d", code);
+        }
+    }
+    reply.insert(kErrorCode, code);
+    reply.insert(QStringLiteral("Profiles"), m_config->profiles());
+    reply.insert(QStringLiteral("Devices"), m_config->allDevices());
+    reply.insert(QStringLiteral("SelectDevice"), selectionBlock(getSelectDeviceSerNo()));
+    replyXPCMessage(ROW_DEVICE_DELETE_RE, reply);
+}
+
+void QVUIController::onDeviceSaveDevice(const QVariantMap& request, QVariantMap& reply) {
+    const QVariant device = request.value(QStringLiteral("Device"));
+    int code = kNotSaved;
+    if (device.typeId() == QMetaType::QVariantMap) {
+        const QVariantList one{device};
+        if (setDevicesByActionType(kSetDevicePowerAction, &one) == 0) {
+            m_config->saveConfig();
+            code = kDone;
+        }
+    }
+    reply.insert(kErrorCode, code);
+    replyXPCMessage(ROW_DEVICE_SAVEDEVICE_RE, reply);
+}
+
+void QVUIController::onDeviceExpendReset(const QVariantMap& request, QVariantMap& reply) {
+    const QString serial = request.value(kSerial).toString();
+    const QString last = m_config->lastConnectDeviceValue(kDevDeviceSerialNo).toString();
+    int code = kResetFailed;
+    const bool attached = !serial.isEmpty() && connectStatus(serial) == 1;
+    if (!attached) {
+        const bool single = m_pScanController && m_pScanController->isSingleOccupy();
+        code = single && serial == last ? kResetOccupied : kResetNotAttached;
+    } else if (isMobileOccupy() || isDeviceQCloudOccupied()) {
+        code = kResetOccupied;
+    } else {
+        // The counters are kept by the scanner; this build has no command that writes them.
+        QVLOG_WARN("[XPC] the consumable counter cannot be reset on this scanner.");
+        code = kResetFailed;
+    }
+    reply.insert(kErrorCode, code);
+    replyXPCMessage(ROW_DEVICE_EXPEND_RESET_RE, reply);
+}
+
+void QVUIController::onDeviceIPConnect(const QVariantMap& request, QVariantMap& reply) {
+    if (disconnectWithCurrentDevice() != 0) {
+        reply.insert(kErrorCode, kIPDisconnectFailed);
+        replyXPCMessage(ROW_DEVICE_IP_CONNECT_RE, reply);
+        return;
+    }
+    const QString address = request.value(QStringLiteral("IP")).toString();
+    const QString serial = request.value(kSerial).toString();
+    const bool force = request.value(QStringLiteral("ForceConnect")).toBool();
+    connectDeviceByIP(&address, serial, force,
+                      [this, reply](uint32_t result, const QString& userName) mutable {
+                          reply.insert(kErrorCode, int(result));
+                          if (result == kIPHeldByOther) reply.insert(QStringLiteral("PC_NAME"), userName);
+                          replyXPCMessage(ROW_DEVICE_IP_CONNECT_RE, reply);
+                      });
+}
+
+} // namespace qv::resident
