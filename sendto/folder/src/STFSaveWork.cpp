@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QUuid>
 
 #include <fcntl.h>
@@ -144,6 +145,74 @@ QString firstMissingFile(const QVariantMap& contents, const QStringList& accepte
     return {};
 }
 
+namespace {
+
+void put16(QByteArray* out, int value) {
+    out->append(char((value >> 8) & 0xFF));
+    out->append(char(value & 0xFF));
+}
+
+void put32(QByteArray* out, quint32 value) {
+    put16(out, int(value >> 16));
+    put16(out, int(value & 0xFFFF));
+}
+
+void putEntry(QByteArray* out, int tag, int type, quint32 count, quint32 value) {
+    put16(out, tag);
+    put16(out, type);
+    put32(out, count);
+    put32(out, value);
+}
+
+// APP1 "Exif": a big-endian TIFF block with IFD0 pointing at an EXIF IFD of the two dates.
+QByteArray exifSegment(const QDateTime& date) {
+    const QByteArray text = date.toString(QStringLiteral("yyyy:MM:dd HH:mm:ss")).toLatin1() + '\0';
+    QByteArray tiff("MM\0\x2a\0\0\0\x08", 8);
+    put16(&tiff, 1);
+    putEntry(&tiff, 0x8769, 4, 1, 26); // the EXIF IFD
+    put32(&tiff, 0);
+    put16(&tiff, 2);
+    putEntry(&tiff, 0x9003, 2, 20, 56); // DateTimeOriginal
+    putEntry(&tiff, 0x9004, 2, 20, 76); // DateTimeDigitized
+    put32(&tiff, 0);
+    tiff += text + text;
+    QByteArray segment("\xFF\xE1", 2);
+    put16(&segment, int(2 + 6 + tiff.size()));
+    segment += QByteArray("Exif\0\0", 6) + tiff;
+    return segment;
+}
+
+} // namespace
+
+bool writeJpegPhotoDate(const QString& source, const QString& target, const QDateTime& date) {
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly)) return false;
+    const QByteArray data = in.readAll();
+    if (data.size() < 4 || uchar(data[0]) != 0xFF || uchar(data[1]) != 0xD8) return false;
+    QByteArray out = data.left(2);
+    qsizetype at = 2;
+    bool placed = false;
+    // Walk the segments before the image data: keep all but an EXIF APP1, put ours after APP0.
+    while (at + 4 <= data.size() && uchar(data[at]) == 0xFF) {
+        const uchar marker = uchar(data[at + 1]);
+        if (marker == 0xDA || marker == 0xD9) break;
+        const int length = (uchar(data[at + 2]) << 8) | uchar(data[at + 3]);
+        if (length < 2 || at + 2 + length > data.size()) return false;
+        const QByteArray segment = data.mid(at, 2 + length);
+        const bool exif = marker == 0xE1 && segment.mid(4, 6) == QByteArray("Exif\0\0", 6);
+        if (!placed && marker != 0xE0) {
+            if (date.isValid()) out += exifSegment(date);
+            placed = true;
+        }
+        if (!exif) out += segment;
+        at += 2 + length;
+    }
+    if (!placed && date.isValid()) out += exifSegment(date);
+    out += data.mid(at);
+    QSaveFile file(target);
+    return file.open(QIODevice::WriteOnly) && file.write(out) == out.size() && file.commit();
+}
+
 QString editFileCreator(const QVariantMap& exportResult) {
     const QVariantMap info = exportResult.value(QStringLiteral("INFO")).toMap();
     const QString scanner = info.value(QStringLiteral("ScannerName")).toString();
@@ -222,8 +291,16 @@ int STFSaveWork::SaveDirSaveLauncherResult(const QString& copiesFolder, const QV
             if (!edited.isEmpty() && QFileInfo::exists(copy)) {
                 summary.modified << id;
                 const QVariantMap turns = edited.value(QStringLiteral("RotateInfo")).toMap();
-                const QString index = QString::number(integerOf(record.value(QStringLiteral("FILE_INDEX"))));
-                if (turns.value(index).toString().toInt() % 360 != 0) summary.rotated = true;
+                const QString path = record.value(QStringLiteral("FILE_PATH")).toString();
+                if (QFileInfo(path).suffix().compare(QLatin1String("pdf"), Qt::CaseInsensitive) == 0) {
+                    // A PDF holds every page of its document: a turn of any page counts.
+                    for (const QVariant& turn : turns)
+                        if (turn.toString().toInt() % 360 != 0) summary.rotated = true;
+                } else {
+                    const QString index =
+                        QString::number(integerOf(record.value(QStringLiteral("FILE_INDEX"))));
+                    if (turns.value(index).toString().toInt() % 360 != 0) summary.rotated = true;
+                }
             }
             const QVariantMap exif = record.value(QStringLiteral("FileExifInfo")).toMap();
             if (!exif.isEmpty() && QFileInfo::exists(copy)) {

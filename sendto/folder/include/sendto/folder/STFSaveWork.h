@@ -35,6 +35,11 @@ QStringList getExistFileNameInSaveFolder(const QVariantMap& contents, const QStr
 // The first of each content's first FileCount paths that is missing or not an accepted exported
 // file; empty when all are there.
 QString firstMissingFile(const QVariantMap& contents, const QStringList& acceptedFolders);
+// Writes `source` to `target` with an EXIF segment holding `date` as the original and digitized
+// date (after the JFIF segment, in place of an EXIF segment there), or with no EXIF segment when
+// `date` is invalid. False when the source is no JPEG or the target cannot be written.
+bool writeJpegPhotoDate(const QString& source, const QString& target, const QDateTime& date);
+
 // The creator text of re-saved files, from the export result's INFO; empty without a scanner name.
 QString editFileCreator(const QVariantMap& exportResult);
 

@@ -1,0 +1,326 @@
+// The folder plug-in loaded by the folder launcher's controller from the library folder, on a
+// virtual X server, driven by mouse clicks and keys: documents renamed, pages turned and removed, a
+// photo date typed, a folder chosen and saved; the registration engine played by the scripted bus
+// peer under its program name. The edited files are checked with qpdf, pdfinfo and exiv2. Skipped
+// without Xvfb.
+#include "STLauncherController.h"
+
+#include "sendto/folder/STFRecords.h"
+#include "sendto/folder/STFSaveWork.h"
+
+#include "QVDispatch/NotificationCenter.h"
+#include "qv/appkit/AppKit.h"
+#include "qv/plist/QtPlist.h"
+#include "qv/testing/BusPeer.h"
+#include "qv/testing/DBusFixture.h"
+#include "qv/testing/Goldens.h"
+#include "qv/testing/TestEnv.h"
+#include "qv/testing/WaitUntil.h"
+#include "qv/testing/WidgetApp.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPointer>
+#include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTableWidget>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using qv::testing::VirtualDisplay;
+
+namespace {
+
+QString tool(const QString& program, const QStringList& args) {
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(program, args);
+    p.waitForFinished(60000);
+    return QString::fromUtf8(p.readAll());
+}
+
+// A PDF of `pages` pages, each with its number written large.
+void writePdf(const QString& path, int pages) {
+    QPdfWriter writer(path);
+    writer.setResolution(72);
+    writer.setPageSize(QPageSize(QPageSize::A5));
+    QPainter painter(&writer);
+    for (int p = 1; p <= pages; ++p) {
+        if (p > 1) writer.newPage();
+        painter.setFont(QFont(QStringLiteral("DejaVu Sans"), 120));
+        painter.drawText(QRect(0, 0, 400, 500), Qt::AlignCenter, QString::number(p));
+    }
+}
+
+void writeJpeg(const QString& path) {
+    QImage image(300, 200, QImage::Format_RGB32);
+    image.fill(QColor(40, 120, 200));
+    QPainter(&image).fillRect(0, 0, 100, 100, Qt::yellow);
+    ASSERT_TRUE(image.save(path, "JPEG"));
+}
+
+// The export-result list the registration engine writes for a send to a folder: three documents of
+// 2, 3 and 1 pages (the last a photo), files in the scan's hand-over folder.
+struct ExportFixture {
+    explicit ExportFixture(bool notRegistered = false) {
+        folder = QString::fromStdString(qv::testing::makeTempDir("handover"));
+        writePdf(path("a.pdf"), 2);
+        writePdf(path("b.pdf"), 3);
+        writeJpeg(path("photo.jpg"));
+        auto content = [this](const char* title, int type, const char* file, int pages) {
+            return QVariantMap{{"Title", title},
+                               {"Title1", QStringLiteral("%1 suggested").arg(QLatin1String(title))},
+                               {"DisplayName", title},
+                               {"DocType", type},
+                               {"FileCount", 1},
+                               {"TotalPageCount", pages},
+                               {"FileDataArray", QVariantList{QVariantMap{{"FilePath", path(file)}}}}};
+        };
+        QVariantMap photo = content("Holiday", 4, "photo.jpg", 1);
+        photo.insert("PhotoDate", "20240101");
+        QVariantMap result{
+            {"CONTENTS",
+             QVariantMap{{"ContentsCount", 3},
+                         {"ContentsData", QVariantList{content("Scan 1", 1, "a.pdf", 2),
+                                                       content("Scan 2", 1, "b.pdf", 3), photo}}}},
+            {"INFO", QVariantMap{{"ProfileID", "P-folder"}, {"ScannerName", "Falcon"}, {"ScannerType", 1}}},
+            {"DOCTYPE", QVariantList{1, 4}},
+            {"SCAN", QVariantMap{{"ScanType", 0}, {"FileSize", 3}}},
+            {"SCANPHOTO", QVariantMap{{"ScanType", 0}, {"FileSize", 3}}},
+        };
+        if (notRegistered) result.insert("NOTREGISTERTOHOME", 1);
+        plist = path("ExportResult.plist");
+        EXPECT_TRUE(qv::plist::writePlist(plist, result, qv::plist::Format::Xml));
+    }
+    QString path(const char* name) const { return QDir(folder).filePath(QLatin1String(name)); }
+    QString folder;
+    QString plist;
+};
+
+QWidget* folderWindow() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String("STFMainWindow") && w->isVisible()) return w;
+    return nullptr;
+}
+
+template <typename T> T* child(QWidget* window, const char* name) {
+    T* found = window->findChild<T*>(QLatin1String(name));
+    EXPECT_TRUE(found) << name;
+    return found;
+}
+
+void click(QWidget* w) {
+    ASSERT_TRUE(qv::testing::waitUntil([w] { return w->isVisible() && w->isEnabled(); }, 20000))
+        << w->objectName().toStdString();
+    QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+}
+
+// Key presses for every character, also those beyond ASCII.
+void typeText(QWidget* w, const QString& text) {
+    for (const QChar c : text) {
+        if (c.unicode() < 128)
+            QTest::keyClicks(w, QString(c));
+        else
+            QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+}
+
+// Types `text` into cell (row, column) as a user does: a double click opens the editor, the text
+// replaces the old one, Return ends the edit.
+void typeIntoCell(QTableWidget* list, int row, int column, const QString& text) {
+    const QRect cell = list->visualItemRect(list->item(row, column));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, cell.center());
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, cell.center());
+    ASSERT_TRUE(
+        qv::testing::waitUntil([] { return qobject_cast<QLineEdit*>(QApplication::focusWidget()); }, 10000));
+    QWidget* editor = QApplication::focusWidget();
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    typeText(editor, text);
+    // The list commits the typed text on the next pass of the event loop and then drops the editor.
+    QPointer<QWidget> open(editor);
+    QTest::keyClick(editor, Qt::Key_Return);
+    ASSERT_TRUE(qv::testing::waitUntil([&] { return open.isNull(); }, 10000));
+}
+
+// One run of the launcher's controller in this process, the engine played by the bus peer.
+struct LauncherRun {
+    explicit LauncherRun(const QStringList& engineAnswers = {
+                             QStringLiteral("STFContentInfoChange:ERROR_CODE=0")}) {
+        QStringList args{QStringLiteral("--name"), QStringLiteral("QVXPC_PROCESS_DBREGISTE")};
+        for (const char* n :
+             {"STFContentInfoChange", "STFCancelClose", "STMFDeletedFiles", "STFContentSaveFolderTypeCheck"})
+            args << QStringLiteral("--observe") << QLatin1String(n);
+        for (const QString& a : engineAnswers)
+            args << QStringLiteral("--answer") << a;
+        engine = std::make_unique<qv::testing::BusPeer>(QStringLiteral("QvhRegister"), args);
+        EXPECT_TRUE(engine->ready());
+        qputenv("QV_LIBRARY_DIR", QV_DIRSAVE_PLUGIN_DIR);
+        auto presenter = std::make_unique<qv::appkit::RecordingAlertPresenter>();
+        alerts = presenter.get();
+        qv::appkit::AlertPresenter::setCurrent(std::move(presenter));
+        returnCodeObserver = qv::NotificationCenter::defaultCenter().addObserver(
+            QStringLiteral("Application return code"), nullptr, [this](const qv::Notification& n) {
+                returnCode = n.userInfo.value(QStringLiteral("Return code"), -1).toInt();
+                bundleId = n.userInfo.value(QStringLiteral("bundleID")).toString();
+            });
+        controller.quitApplication = [this](int) { quit = true; };
+        controller.applicationWillFinishLaunching(engine->pid());
+    }
+    ~LauncherRun() {
+        qv::NotificationCenter::defaultCenter().removeObserver(returnCodeObserver);
+        qv::appkit::AlertPresenter::setCurrent(nullptr);
+    }
+    QWidget* open(const QString& plist) {
+        EXPECT_EQ(controller.launchMode(), 4);
+        controller.handleOpenDocuments({plist}, engine->pid());
+        QWidget* window = nullptr;
+        EXPECT_TRUE(qv::testing::waitUntil([&] { return (window = folderWindow()) != nullptr; }, 20000));
+        if (window) {
+            QApplication::setActiveWindow(window);
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
+        }
+        return window;
+    }
+    QList<QVariantMap> posted(const char* name) const {
+        QList<QVariantMap> found;
+        for (const QVariant& r : engine->records())
+            if (r.toMap().value(QStringLiteral("NOTIFICATION")).toString() == QLatin1String(name))
+                found << r.toMap().value(QStringLiteral("userInfo")).toMap();
+        return found;
+    }
+    std::unique_ptr<qv::testing::BusPeer> engine;
+    qv::sendto::STLauncherController controller{qv::sendto::LauncherKind::Folder};
+    qv::appkit::RecordingAlertPresenter* alerts = nullptr;
+    qv::ObserverToken returnCodeObserver = 0;
+    int returnCode = -1;
+    QString bundleId;
+    bool quit = false;
+};
+
+class FolderWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!VirtualDisplay::shared().ok()) GTEST_SKIP() << VirtualDisplay::shared().error().toStdString();
+        qv::testing::testApp("dirsave_window_test");
+        qv::testing::useGoldenFont();
+        std::string error;
+        ASSERT_TRUE(qv::testing::ensureSessionBus(&error)) << error;
+        // The test runs as root: the write probe would pass anywhere.
+        qv::sendto::folder::writeProbe() = nullptr;
+    }
+};
+
+QStringList keysOf(const QList<qv::appkit::Alert>& alerts) {
+    QStringList keys;
+    for (const auto& a : alerts)
+        keys << a.key;
+    return keys;
+}
+
+} // namespace
+
+TEST_F(FolderWindow, DocumentsRenamedPagesEditedAndSavedByClicks) {
+    ExportFixture fixture;
+    const QString saveFolder = QString::fromStdString(qv::testing::makeTempDir("saved"));
+    LauncherRun run;
+    QWidget* window = run.open(fixture.plist);
+    ASSERT_TRUE(window);
+    auto* list = child<QTableWidget>(window, "fileList");
+    auto* pageLabel = child<QLabel>(window, "pageLabel");
+    ASSERT_EQ(list->rowCount(), 3);
+    EXPECT_EQ(pageLabel->text(), QStringLiteral("1/2"));
+
+    // The first name is open for typing when the window shows.
+    ASSERT_TRUE(
+        qv::testing::waitUntil([] { return qobject_cast<QLineEdit*>(QApplication::focusWidget()); }, 10000));
+    QWidget* editor = QApplication::focusWidget();
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(editor, QStringLiteral("Invoice March"));
+    QPointer<QWidget> open(editor);
+    QTest::keyClick(editor, Qt::Key_Return);
+    ASSERT_TRUE(qv::testing::waitUntil([&] { return open.isNull(); }, 10000));
+
+    // Document 2: renamed, its second page turned right, its last page removed.
+    typeIntoCell(list, 1, 1, QStringLiteral("Contract Müller"));
+    ASSERT_TRUE(qv::testing::waitUntil([&] { return pageLabel->text() == QLatin1String("1/3"); }, 10000))
+        << pageLabel->text().toStdString();
+    click(child<QPushButton>(window, "btnNext"));
+    EXPECT_EQ(pageLabel->text(), QStringLiteral("2/3"));
+    click(child<QPushButton>(window, "btnRight"));
+    click(child<QPushButton>(window, "btnBottom"));
+    EXPECT_EQ(pageLabel->text(), QStringLiteral("3/3"));
+    click(child<QPushButton>(window, "btnDelete"));
+    EXPECT_EQ(pageLabel->text(), QStringLiteral("2/2"));
+
+    // Document 3, the photo: a new photo date.
+    typeIntoCell(list, 2, 3, QStringLiteral("2023/12/24"));
+    EXPECT_EQ(list->item(2, 3)->text(), QStringLiteral("2023/12/24"));
+
+    auto* folder = child<QLineEdit>(window, "localFolder");
+    QTest::mouseClick(folder, Qt::LeftButton);
+    QTest::keyClick(folder, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(folder, saveFolder);
+    click(child<QPushButton>(window, "btnOK"));
+
+    ASSERT_TRUE(qv::testing::waitUntil([&] { return run.quit; }, 60000))
+        << keysOf(run.alerts->alerts()).join(u' ').toStdString();
+    EXPECT_EQ(run.returnCode, 1);
+    EXPECT_EQ(run.bundleId, QStringLiteral("jp.co.quelt.DirSaveLauncher"));
+    EXPECT_TRUE(run.alerts->alerts().isEmpty()) << keysOf(run.alerts->alerts()).join(u' ').toStdString();
+
+    // The hand-over the engine received.
+    const QList<QVariantMap> handed = run.posted("STFContentInfoChange");
+    ASSERT_EQ(handed.size(), 1);
+    const QVariantMap contents = handed[0].value("CONTENTS").toMap();
+    EXPECT_FALSE(contents.contains("isFolderManaged"));
+    const QVariantList data = contents.value("ContentsData").toList();
+    ASSERT_EQ(data.size(), 3);
+    EXPECT_EQ(data[0].toMap().value("Title").toString(), QStringLiteral("Invoice March"));
+    EXPECT_EQ(data[1].toMap().value("Title").toString(), QStringLiteral("Contract Müller"));
+    EXPECT_EQ(data[2].toMap().value("Title").toString(), QStringLiteral("Holiday"));
+    for (const QVariant& d : data)
+        EXPECT_EQ(d.toMap().value("SavePath").toString(), saveFolder);
+    EXPECT_EQ(data[1].toMap().value("ModifyPaths").toStringList(), QStringList{fixture.path("b.pdf")});
+    EXPECT_TRUE(data[1].toMap().value("RotateFlag").toBool());
+    EXPECT_EQ(data[2].toMap().value("ModifyPaths").toStringList(), QStringList{fixture.path("photo.jpg")});
+    EXPECT_EQ(data[2].toMap().value("PhotoDate").toDateTime().date(), QDate(2023, 12, 24));
+    EXPECT_TRUE(data[0].toMap().value("ModifyPaths").toList().isEmpty());
+    ASSERT_TRUE(qv::testing::waitUntil([&] { return !run.posted("STMFDeletedFiles").isEmpty(); }, 20000));
+    EXPECT_TRUE(run.posted("STMFDeletedFiles")[0].value("DeletedFiles").toList().isEmpty());
+
+    // The edited files, read with outside tools.
+    EXPECT_EQ(tool(QStringLiteral("qpdf"), {QStringLiteral("--check"), fixture.path("b.pdf")})
+                  .contains("No syntax or stream encoding errors"),
+              true);
+    const QString info =
+        tool(QStringLiteral("pdfinfo"), {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+                                         QStringLiteral("2"), fixture.path("b.pdf")});
+    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+2\\n")))) << info.toStdString();
+    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Page    2 rot:\\s+90"))))
+        << info.toStdString();
+    EXPECT_TRUE(tool(QStringLiteral("pdfinfo"), {fixture.path("a.pdf")})
+                    .contains(QRegularExpression(QStringLiteral("Pages:\\s+2\\n"))));
+    const QString exif = tool(QStringLiteral("exiv2"),
+                              {QStringLiteral("-pt"), QStringLiteral("-K"),
+                               QStringLiteral("Exif.Photo.DateTimeOriginal"), fixture.path("photo.jpg")});
+    EXPECT_TRUE(exif.contains(QStringLiteral("2023:12:24"))) << exif.toStdString();
+    // No backup or staging file is left beside the exported files.
+    for (const QString& n : QDir(fixture.folder).entryList(QDir::Files | QDir::Hidden))
+        EXPECT_FALSE(n.startsWith(u'.')) << n.toStdString();
+    // The folder goes to the front of the profile's history, which the engine reads.
+    const QVariantMap settings =
+        qv::plist::readPlist(qv::sendto::folder::STFPlistInfo::defaultPlistPath()).toMap();
+    EXPECT_EQ(settings.value("P-folder").toMap().value("STFLocalFolderHistory").toStringList().value(0),
+              saveFolder);
+    EXPECT_EQ(settings.value("P-folder").toMap().value("STFFlieNameHistory").toStringList(),
+              (QStringList{QStringLiteral("Contract Müller"), QStringLiteral("Invoice March")}));
+}
