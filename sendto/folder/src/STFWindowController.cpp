@@ -466,7 +466,9 @@ void STFWindowController::selectDocument(int row) {
             QImageReader reader(path);
             reader.setAutoTransform(true);
             QImage image = isAcceptedExportFile(path, work_.acceptedFolders()) ? reader.read() : QImage();
-            pages_ << image.scaled(600, 600, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+            pages_ << (image.isNull()
+                           ? image
+                           : image.scaled(600, 600, Qt::KeepAspectRatio, Qt::SmoothTransformation));
         }
     }
     restorePageEdits();
@@ -538,9 +540,12 @@ void STFWindowController::showCurrentPage() {
         const int key = pdf ? originalPage(pageInfos_, page_) + 1 : page_ + 1;
         const int turn = pageInfos_.value(kRotateInfo).toMap().value(QString::number(key)).toString().toInt();
         QImage image = pages_.at(page_);
-        if (turn % 360 != 0) image = image.transformed(QTransform().rotate(turn));
-        preview_->setPixmap(QPixmap::fromImage(
-            image.scaled(preview_->size() - QSize(8, 8), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+        if (turn % 360 != 0 && !image.isNull()) image = image.transformed(QTransform().rotate(turn));
+        if (image.isNull())
+            preview_->clear();
+        else
+            preview_->setPixmap(QPixmap::fromImage(
+                image.scaled(preview_->size() - QSize(8, 8), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
     }
     updatePageControls();
 }

@@ -214,8 +214,6 @@ protected:
         qv::testing::useGoldenFont();
         std::string error;
         ASSERT_TRUE(qv::testing::ensureSessionBus(&error)) << error;
-        // The test runs as root: the write probe would pass anywhere.
-        qv::sendto::folder::writeProbe() = nullptr;
     }
 };
 
@@ -323,4 +321,186 @@ TEST_F(FolderWindow, DocumentsRenamedPagesEditedAndSavedByClicks) {
               saveFolder);
     EXPECT_EQ(settings.value("P-folder").toMap().value("STFFlieNameHistory").toStringList(),
               (QStringList{QStringLiteral("Contract Müller"), QStringLiteral("Invoice March")}));
+}
+
+namespace {
+
+void typeFolder(QWidget* window, const QString& folder) {
+    auto* field = child<QLineEdit>(window, "localFolder");
+    QTest::mouseClick(field, Qt::LeftButton);
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(field, Qt::Key_Delete);
+    QTest::keyClicks(field, folder);
+}
+
+QMap<QString, QByteArray> filesOf(const QString& folder) {
+    QMap<QString, QByteArray> all;
+    for (const QString& n : QDir(folder).entryList(QDir::Files | QDir::Hidden)) {
+        QFile f(QDir(folder).filePath(n));
+        all.insert(n, f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray());
+    }
+    return all;
+}
+
+} // namespace
+
+// The close button asks whether to delete the scanned files: Back keeps the window, Don't Delete
+// tells the engine to keep them and ends the run with 2.
+TEST_F(FolderWindow, CloseQuestionBackThenKeepTheFiles) {
+    ExportFixture fixture;
+    LauncherRun run;
+    QWidget* window = run.open(fixture.plist);
+    ASSERT_TRUE(window);
+    run.alerts->setAnswer(0); // Back
+    window->close();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(keysOf(run.alerts->alerts()), QStringList{"STF_MSG_DELETE_FILES"});
+    run.alerts->setAnswer(2); // Don't Delete
+    click(child<QPushButton>(window, "btnCancle"));
+    ASSERT_TRUE(qv::testing::waitUntil([&] { return run.quit; }, 30000));
+    EXPECT_EQ(run.returnCode, 2);
+    ASSERT_TRUE(qv::testing::waitUntil([&] { return !run.posted("STFCancelClose").isEmpty(); }, 20000));
+    const QVariantMap cancel = run.posted("STFCancelClose")[0];
+    EXPECT_EQ(cancel.value("DELETEDFILE").toInt(), 0);
+    EXPECT_EQ(cancel.value("IsOpenSaveFolder").toInt(), 0);
+    EXPECT_TRUE(run.posted("STFContentInfoChange").isEmpty());
+}
+
+// Answers the alerts with the given buttons in turn (0 once they are used up) and records them.
+class AnswersInTurn : public qv::appkit::RecordingAlertPresenter {
+public:
+    explicit AnswersInTurn(QList<int> answers) : answers_(std::move(answers)) {}
+    int runModal(const qv::appkit::Alert& alert) override {
+        RecordingAlertPresenter::runModal(alert);
+        return answers_.isEmpty() ? 0 : answers_.takeFirst();
+    }
+
+private:
+    QList<int> answers_;
+};
+
+// Not-registered mode, a folder the engine does not manage, both PDF names already there: Cancel on
+// the second question stops with nothing written; Yes to All on the first saves without the second.
+TEST_F(FolderWindow, OverwriteQuestionsYesToAllAndCancel) {
+    const QString saveFolder = QString::fromStdString(qv::testing::makeTempDir("saved"));
+    for (const char* n : {"Scan 1.pdf", "Scan 2.pdf"}) {
+        QFile f(QDir(saveFolder).filePath(QLatin1String(n)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("already here");
+    }
+    const struct {
+        QList<int> answers;
+        int questions;
+        bool saved;
+    } cases[] = {{{0, 2}, 2, false}, {{1}, 1, true}};
+    for (const auto& c : cases) {
+        ExportFixture fixture(true);
+        LauncherRun run({QStringLiteral("STFContentInfoChange:ERROR_CODE=0"),
+                         QStringLiteral("STFContentSaveFolderTypeCheck:isFolderManaged=0")});
+        auto presenter = std::make_unique<AnswersInTurn>(c.answers);
+        run.alerts = presenter.get();
+        qv::appkit::AlertPresenter::setCurrent(std::move(presenter));
+        QWidget* window = run.open(fixture.plist);
+        ASSERT_TRUE(window);
+        const auto before = filesOf(fixture.folder);
+        const auto targets = filesOf(saveFolder);
+        typeFolder(window, saveFolder);
+        click(child<QPushButton>(window, "btnOK"));
+        ASSERT_TRUE(
+            qv::testing::waitUntil([&] { return int(run.alerts->alerts().size()) >= c.questions; }, 30000));
+        EXPECT_EQ(run.posted("STFContentSaveFolderTypeCheck").size(), 1);
+        EXPECT_EQ(keysOf(run.alerts->alerts()),
+                  QStringList(c.questions, QStringLiteral("SAME_FILE_NAME_MSG")));
+        if (c.saved) {
+            ASSERT_TRUE(qv::testing::waitUntil([&] { return run.quit; }, 30000));
+            EXPECT_EQ(run.returnCode, 1);
+            const QVariantMap contents =
+                run.posted("STFContentInfoChange").value(0).value("CONTENTS").toMap();
+            EXPECT_EQ(contents.value("isFolderManaged").toInt(), 0);
+            EXPECT_EQ(contents.value("ContentsData").toList().value(0).toMap().value("FilePath").toString(),
+                      fixture.path("a.pdf"));
+        } else {
+            EXPECT_TRUE(child<QPushButton>(window, "btnOK")->isEnabled());
+            EXPECT_TRUE(run.posted("STFContentInfoChange").isEmpty());
+            EXPECT_EQ(filesOf(fixture.folder), before);
+            EXPECT_EQ(filesOf(saveFolder), targets);
+            window->hide();
+        }
+    }
+}
+
+// The engine refuses the hand-over: every exported file is put back, the message names the limit in
+// not-registered mode (code 6), and the window stays for another try.
+TEST_F(FolderWindow, RefusedHandOverRollsTheFilesBack) {
+    ExportFixture fixture(true);
+    LauncherRun run({QStringLiteral("STFContentInfoChange:ERROR_CODE=6"),
+                     QStringLiteral("STFContentSaveFolderTypeCheck:isFolderManaged=7")});
+    QWidget* window = run.open(fixture.plist);
+    ASSERT_TRUE(window);
+    const auto before = filesOf(fixture.folder);
+    auto* list = child<QTableWidget>(window, "fileList");
+    list->setCurrentCell(1, 1);
+    click(child<QPushButton>(window, "btnRight"));
+    typeFolder(window, QString::fromStdString(qv::testing::makeTempDir("saved")));
+    click(child<QPushButton>(window, "btnOK"));
+    ASSERT_TRUE(qv::testing::waitUntil([&] { return !run.alerts->alerts().isEmpty(); }, 30000));
+    EXPECT_EQ(run.alerts->alerts().back().key, QStringLiteral("MSG_FILE_NAME_LENGTH"));
+    EXPECT_TRUE(run.alerts->alerts().back().message.contains(QStringLiteral("251")));
+    // A managed-folder answer of 7 counts as managed: no overwrite question, 1 in the hand-over.
+    EXPECT_EQ(run.posted("STFContentInfoChange")
+                  .value(0)
+                  .value("CONTENTS")
+                  .toMap()
+                  .value("isFolderManaged")
+                  .toInt(),
+              1);
+    EXPECT_EQ(filesOf(fixture.folder), before);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(child<QPushButton>(window, "btnOK")->isEnabled());
+    EXPECT_FALSE(run.quit);
+    window->hide();
+}
+
+// Checks made when Save is pressed, each with its one message and nothing sent to the engine.
+TEST_F(FolderWindow, SaveChecksStopWithTheirMessage) {
+    const struct {
+        const char* name;
+        const char* key;
+    } cases[] = {
+        {"no folder", "DIALOG_WARNING_MSG"},
+        {"file gone", "STF_MSG_NO_FILES"},
+        {"folder refuses writing", "STF_MSG_FOLDER_NOT_WRITABLE"},
+        {"file outside the export", "STF_MSG_NO_FILES"},
+    };
+    for (const auto& c : cases) {
+        ExportFixture fixture;
+        const QString name = QLatin1String(c.name);
+        if (name == "file outside the export") {
+            QVariantMap result = qv::plist::readPlist(fixture.plist).toMap();
+            QVariantMap contents = result.value("CONTENTS").toMap();
+            QVariantList data = contents.value("ContentsData").toList();
+            QVariantMap first = data[0].toMap();
+            first.insert("FileDataArray",
+                         QVariantList{QVariantMap{{"FilePath", QStringLiteral("/etc/hostname")}}});
+            data[0] = first;
+            contents.insert("ContentsData", data);
+            result.insert("CONTENTS", contents);
+            ASSERT_TRUE(qv::plist::writePlist(fixture.plist, result, qv::plist::Format::Xml));
+        }
+        LauncherRun run;
+        QWidget* window = run.open(fixture.plist);
+        ASSERT_TRUE(window);
+        const QString saveFolder = QString::fromStdString(qv::testing::makeTempDir("saved"));
+        // The test runs as root, who may write anywhere but on a file system that takes no files.
+        typeFolder(window, name == "no folder"                ? QString()
+                           : name == "folder refuses writing" ? QStringLiteral("/proc")
+                                                              : saveFolder);
+        if (name == "file gone") QFile::remove(fixture.path("b.pdf"));
+        click(child<QPushButton>(window, "btnOK"));
+        EXPECT_EQ(keysOf(run.alerts->alerts()), QStringList{QLatin1String(c.key)}) << c.name;
+        EXPECT_TRUE(run.posted("STFContentInfoChange").isEmpty()) << c.name;
+        EXPECT_TRUE(
+            QDir(saveFolder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+        window->hide();
+    }
 }

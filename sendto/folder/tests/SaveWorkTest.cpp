@@ -221,6 +221,7 @@ TEST(FolderSaveWork, NameClashesByLetterCaseOfTheFolder) {
     caseSensitivityProbe() = nullptr;
     EXPECT_TRUE(folderIsCaseSensitive(save));
     EXPECT_TRUE(folderTakesNewFiles(save));
+    EXPECT_FALSE(folderTakesNewFiles(QStringLiteral("/proc")));
     EXPECT_TRUE(QDir(save).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
 }
 
