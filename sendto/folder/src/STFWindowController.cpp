@@ -49,7 +49,7 @@ const QString kDeletePages = QStringLiteral("ArrDeletePages");
 
 enum Column { kNumber, kName, kType, kPhotoDate, kColumns };
 
-constexpr QSize kMinimumSize(760, 520);
+constexpr QSize kMinimumSize(920, 560);
 
 QString text(const char* key) {
     return strings::localizedString(key);
@@ -99,6 +99,10 @@ STFWindowController::STFWindowController(STFFiles* files, STFPlistInfo* settings
     list_->setSelectionMode(QAbstractItemView::SingleSelection);
     list_->horizontalHeader()->setSectionsMovable(false);
     list_->horizontalHeader()->setSectionResizeMode(kName, QHeaderView::Stretch);
+    list_->horizontalHeader()->setMinimumSectionSize(40);
+    list_->setWordWrap(false);
+    list_->setMinimumWidth(380);
+    list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     list_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
     QObject::connect(list_, &QTableWidget::itemChanged, this,
                      [this](QTableWidgetItem* item) { nameEdited(item); });
@@ -122,7 +126,7 @@ STFWindowController::STFWindowController(STFFiles* files, STFPlistInfo* settings
     preview_ = new QLabel(window);
     preview_->setObjectName(QStringLiteral("preview"));
     preview_->setAlignment(Qt::AlignCenter);
-    preview_->setMinimumSize(320, 320);
+    preview_->setMinimumSize(300, 300);
     preview_->setToolTip(text("STF_PREVIEW_TOOLTIP"));
     pageLabel_ = new QLabel(window);
     pageLabel_->setObjectName(QStringLiteral("pageLabel"));
@@ -130,6 +134,7 @@ STFWindowController::STFWindowController(STFFiles* files, STFPlistInfo* settings
         auto* b = new QPushButton(text(label), window);
         b->setObjectName(QLatin1String(name));
         b->setToolTip(text(tip));
+        b->setMinimumWidth(b->sizeHint().width());
         return b;
     };
     btnTop_ = button("btnTop", "STF_TOP_PAGE_BUTTON", "TOP_PAGE_TOOLTIP");
@@ -204,10 +209,14 @@ STFWindowController::STFWindowController(STFFiles* files, STFPlistInfo* settings
                        static_cast<QWidget*>(pageLabel_), static_cast<QWidget*>(btnNext_),
                        static_cast<QWidget*>(btnBottom_)})
         pages->addWidget(w);
-    pages->addStretch(1);
-    for (QWidget* w : {btnLeft_, btnRight_, btnDelete_})
-        pages->addWidget(w);
+    pageLabel_->setMinimumWidth(48);
+    pageLabel_->setAlignment(Qt::AlignCenter);
     right->addLayout(pages);
+    auto* edits = new QHBoxLayout;
+    edits->addStretch(1);
+    for (QWidget* w : {btnLeft_, btnRight_, btnDelete_})
+        edits->addWidget(w);
+    right->addLayout(edits);
 
     auto* top = new QHBoxLayout;
     top->addLayout(left, 1);
@@ -351,7 +360,9 @@ void STFWindowController::initMainWindow() {
         photos = photos || (integerOf(content.value(QStringLiteral("DocType"))) == 4 && isJpeg(first));
     }
     list_->setColumnHidden(kPhotoDate, !photos);
-    list_->setColumnWidth(kNumber, 48);
+    list_->setColumnWidth(kNumber, 44);
+    list_->setColumnWidth(kType, 56);
+    list_->setColumnWidth(kPhotoDate, 100);
     fillHistoryMenu(nameHistory_, QStringLiteral("STFFlieNameHistory"), true);
     fillHistoryMenu(folderHistory_, QStringLiteral("STFLocalFolderHistory"), false);
     localFolder_->setText(

@@ -10,6 +10,7 @@
 
 #include "QVDispatch/NotificationCenter.h"
 #include "qv/appkit/AppKit.h"
+#include "qv/notify/DistributedNotifications.h"
 #include "qv/plist/QtPlist.h"
 #include "qv/testing/BusPeer.h"
 #include "qv/testing/DBusFixture.h"
@@ -22,6 +23,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -31,6 +33,8 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
+#include <QStandardPaths>
 #include <QTableWidget>
 #include <QTest>
 
@@ -503,4 +507,91 @@ TEST_F(FolderWindow, SaveChecksStopWithTheirMessage) {
             QDir(saveFolder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
         window->hide();
     }
+}
+
+// A window left partly off the screen is not kept: the next run opens at its minimum size, centred;
+// a frame on the screen is kept for the next run.
+TEST_F(FolderWindow, FrameOffTheScreenReopensCentredAtMinimumSize) {
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const struct {
+        QPoint moveTo;
+        bool kept;
+    } cases[] = {{QPoint(screen.left() + 40, screen.top() + 30), true},
+                 {QPoint(screen.left() - 300, 100), false}};
+    for (const auto& c : cases) {
+        QRect left;
+        {
+            ExportFixture fixture;
+            LauncherRun run;
+            QWidget* window = run.open(fixture.plist);
+            ASSERT_TRUE(window);
+            window->setGeometry(QRect(c.moveTo, QSize(900, 600)));
+            ASSERT_TRUE(
+                qv::testing::waitUntil([&] { return window->geometry().topLeft() == c.moveTo; }, 10000));
+            left = window->geometry();
+            run.alerts->setAnswer(2);
+            window->close();
+            ASSERT_TRUE(qv::testing::waitUntil([&] { return run.quit; }, 30000));
+        }
+        ExportFixture fixture;
+        LauncherRun run;
+        QWidget* window = run.open(fixture.plist);
+        ASSERT_TRUE(window);
+        if (c.kept) {
+            EXPECT_EQ(window->geometry(), left);
+        } else {
+            EXPECT_EQ(window->size(), window->minimumSize());
+            EXPECT_LE((window->geometry().center() - screen.center()).manhattanLength(), 2);
+        }
+        run.alerts->setAnswer(2);
+        window->close();
+        ASSERT_TRUE(qv::testing::waitUntil([&] { return run.quit; }, 30000));
+    }
+}
+
+// The shipped launcher program, started by a program named as the registration engine, loads the
+// folder plug-in from its own library folder and shows the window; Escape asks the close question
+// (answered Don't Delete; the first Escape ends the name edit the window opens with), the engine is told to
+// keep the files and the launcher ends.
+TEST_F(FolderWindow, RealLauncherProgramShowsTheWindowAndEndsOnEscape) {
+    const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+    if (xdotool.isEmpty()) GTEST_SKIP() << "xdotool is not installed";
+    ExportFixture fixture;
+    const QString bin = QString::fromStdString(qv::testing::makeTempDir("engine"));
+    const QString parent = QDir(bin).filePath(QStringLiteral("QvhRegister"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(QV_PARENT_PATH), parent));
+    QFile::setPermissions(parent, QFileDevice::ExeOwner | QFileDevice::ReadOwner);
+    const QString alerts = QDir(bin).filePath(QStringLiteral("alerts.txt"));
+    QList<QVariantMap> cancels;
+    const qv::notify::ObserverToken token =
+        qv::notify::addObserver(QStringLiteral("STFCancelClose"),
+                                [&](const qv::notify::DistributedNotification& n) { cancels << n.userInfo; });
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("QV_LIBRARY_DIR")); // the launcher's own library folder
+    env.insert(QStringLiteral("QV_ALERT_RECORD"), alerts);
+    env.insert(QStringLiteral("QV_ALERT_ANSWER"), QStringLiteral("2"));
+    QProcess launcher;
+    launcher.setProcessEnvironment(env);
+    launcher.setProcessChannelMode(QProcess::ForwardedChannels);
+    launcher.start(parent, {QStringLiteral(QV_DIRSAVE_LAUNCHER_PATH), fixture.plist});
+    ASSERT_TRUE(launcher.waitForStarted());
+    QProcess search;
+    search.start(QStringLiteral("timeout"), {QStringLiteral("60"), xdotool, QStringLiteral("search"),
+                                             QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
+                                             QStringLiteral("--name"), QStringLiteral("^Save to Folder$")});
+    ASSERT_TRUE(search.waitForFinished(90000));
+    const QString id = QString::fromLatin1(search.readAllStandardOutput()).split(u'\n').value(0).trimmed();
+    ASSERT_FALSE(id.isEmpty()) << "the launcher's window did not show";
+    tool(xdotool, {QStringLiteral("windowfocus"), QStringLiteral("--sync"), id});
+    tool(xdotool, {QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("300"),
+                   QStringLiteral("Escape"), QStringLiteral("Escape")});
+    ASSERT_TRUE(qv::testing::waitUntil([&] { return launcher.state() == QProcess::NotRunning; }, 60000));
+    EXPECT_EQ(launcher.exitCode(), 0);
+    QFile record(alerts);
+    ASSERT_TRUE(record.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(record.readAll().startsWith("STF_MSG_DELETE_FILES\t"));
+    ASSERT_TRUE(qv::testing::waitUntil([&] { return !cancels.isEmpty(); }, 20000));
+    EXPECT_EQ(cancels[0].value("DELETEDFILE").toInt(), 0);
+    qv::notify::removeObserver(token);
 }
