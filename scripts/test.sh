@@ -9,6 +9,9 @@ build="${QV_BUILD_DIR:-$here/build}"
 asan="${QV_ASAN_BUILD_DIR:-$here/build-asan}"
 tsan="${QV_TSAN_BUILD_DIR:-$here/build-tsan}"
 jobs="$(nproc)"
+# Many program tests start several programs of the suite (and an X server) at once: half the
+# processors' worth of tests run together, so that the machine is busy but not starved.
+test_jobs="$(((jobs + 1) / 2))"
 # Each checked program test starts several checked programs, each many times slower than unchecked:
 # a third of the processors' worth of them run at once.
 tsan_jobs="$(((jobs + 2) / 3))"
@@ -37,7 +40,7 @@ print_phase_times() {
 }
 trap print_phase_times EXIT
 
-run_tests() { (cd "$build" && ctest --output-on-failure --parallel "$jobs" --timeout 300); }
+run_tests() { (cd "$build" && ctest --output-on-failure --parallel "$test_jobs" --timeout 300); }
 build_sanitizer_tree() {
   if [[ ! -f "$asan/build.ninja" ]]; then
     cmake -S "$here" -B "$asan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DASAN=ON || return

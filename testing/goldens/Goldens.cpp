@@ -3,10 +3,10 @@
 #include <QApplication>
 #include <QCursor>
 #include <QDeadlineTimer>
-#include <QThread>
 #include <QFont>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QThread>
 
 #include <gtest/gtest.h>
 

@@ -188,7 +188,8 @@ TEST_F(ScanWindowScreenshot, CropModeSelection) {
     ASSERT_EQ(window.openWnd(), 0);
     window.resize(window.minimumSize());
     QApplication::processEvents();
-    qv::testing::compareWithGolden(window.grab().toImage(), QStringLiteral(QV_GOLDEN_DIR), "scan-crop-mode");
+    qv::testing::compareWithGoldenOnceSettled([&] { return window.grab().toImage(); },
+                                              QStringLiteral(QV_GOLDEN_DIR), "scan-crop-mode");
 }
 
 TEST_F(ScanWindowScreenshot, TimedScanProgressCountsDown) {

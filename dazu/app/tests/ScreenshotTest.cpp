@@ -58,7 +58,8 @@ protected:
 } // namespace
 
 TEST_F(Screenshot, EmptyMainWindow) {
-    compareWithGolden(window_->grab().toImage(), "main-window");
+    qv::testing::compareWithGoldenOnceSettled([&] { return window_->grab().toImage(); },
+                                              QStringLiteral(QV_GOLDEN_DIR), "main-window");
 }
 
 TEST_F(Screenshot, FileMenu) {
@@ -66,7 +67,8 @@ TEST_F(Screenshot, FileMenu) {
     ASSERT_NE(file, nullptr);
     file->popup(window_->mapToGlobal(QPoint(0, 0)));
     QApplication::processEvents();
-    compareWithGolden(file->grab().toImage(), "file-menu");
+    qv::testing::compareWithGoldenOnceSettled([&] { return file->grab().toImage(); },
+                                              QStringLiteral(QV_GOLDEN_DIR), "file-menu");
     file->hide();
 }
 
@@ -82,6 +84,7 @@ TEST_F(Screenshot, HelpAlert) {
     const QList<QDialog*> sheets = qv::appkit::SheetRegistry::shared().sheets(window_);
     ASSERT_EQ(sheets.size(), 1);
     QApplication::processEvents();
-    compareWithGolden(sheets.front()->grab().toImage(), "help-alert");
+    qv::testing::compareWithGoldenOnceSettled([&] { return sheets.front()->grab().toImage(); },
+                                              QStringLiteral(QV_GOLDEN_DIR), "help-alert");
     qv::appkit::SheetRegistry::shared().endSheets(window_);
 }

@@ -138,5 +138,6 @@ TEST_F(BusyScreenshot, MaskWithIconAndText) {
     mask->setParent(&pane);
     pane.show();
     QApplication::processEvents();
-    compareWithGolden(pane.grab().toImage(), "mask-icon-text");
+    qv::testing::compareWithGoldenOnceSettled([&] { return pane.grab().toImage(); },
+                                              QStringLiteral(QV_GOLDEN_DIR), "mask-icon-text");
 }

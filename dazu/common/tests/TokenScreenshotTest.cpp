@@ -135,5 +135,6 @@ TEST_F(TokenScreenshot, CompletionList) {
     ASSERT_TRUE(list.isOpen());
     ASSERT_TRUE(QTest::qWaitForWindowExposed(list.completionWindow));
     QApplication::processEvents();
-    compareWithGolden(list.completionWindow->grab().toImage(), "token-completion");
+    qv::testing::compareWithGoldenOnceSettled([&] { return list.completionWindow->grab().toImage(); },
+                                              QStringLiteral(QV_GOLDEN_DIR), "token-completion");
 }

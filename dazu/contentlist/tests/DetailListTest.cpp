@@ -974,7 +974,8 @@ TEST_F(DetailListScreenshot, FourSectionsPinnedHeaderCollapsedLightDarkArabic) {
             QApplication::processEvents();
         host.reflectScrolled();
         EXPECT_EQ(host.section(QVHDetailTableKind::document)->floatingHeader()->isVisible(), c.scrolled);
-        qv::testing::compareWithGolden(view->grab().toImage(), QStringLiteral(QV_GOLDEN_DIR), c.golden);
+        qv::testing::compareWithGoldenOnceSettled([&] { return view->grab().toImage(); },
+                                                  QStringLiteral(QV_GOLDEN_DIR), c.golden);
     }
 }
 
@@ -1014,8 +1015,8 @@ TEST_F(DetailListScreenshot, InvoiceTableWithTwoTaxColumns) {
                   QStringLiteral("Levy A"));
         for (int i = 0; i < 5; ++i)
             QApplication::processEvents();
-        qv::testing::compareWithGolden(view->grab().toImage(), QStringLiteral(QV_GOLDEN_DIR),
-                                       "detail-list-invoice");
+        qv::testing::compareWithGoldenOnceSettled([&] { return view->grab().toImage(); },
+                                                  QStringLiteral(QV_GOLDEN_DIR), "detail-list-invoice");
     }
     homeFlags().isCondorEZRAdd = nullptr;
     resetHomeFlags();

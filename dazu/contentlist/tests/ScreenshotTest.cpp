@@ -123,7 +123,8 @@ TEST_F(ContentAreaScreenshot, EmptyAreaWithItsText) {
     area.reactToFiles(QVariant::fromValue(old), QVariant::fromValue(empty));
     ASSERT_TRUE(waitUntil([&] { return !area.searchPushPending(); }));
     settle();
-    qv::testing::compareWithGolden(area.grab().toImage(), QStringLiteral(QV_GOLDEN_DIR), "area-empty");
+    qv::testing::compareWithGoldenOnceSettled([&] { return area.grab().toImage(); },
+                                              QStringLiteral(QV_GOLDEN_DIR), "area-empty");
 }
 
 TEST_F(ContentAreaScreenshot, PanelAtTheBusinessCardWidth) {
@@ -143,8 +144,8 @@ TEST_F(ContentAreaScreenshot, PanelAtTheBusinessCardWidth) {
     ASSERT_TRUE(waitUntil([&] { return !split.isAnimating(); }));
     EXPECT_EQ(split.panelWidth(), 320);
     settle();
-    qv::testing::compareWithGolden(split.grab().toImage(), QStringLiteral(QV_GOLDEN_DIR),
-                                   "panel-business-cards");
+    qv::testing::compareWithGoldenOnceSettled([&] { return split.grab().toImage(); },
+                                              QStringLiteral(QV_GOLDEN_DIR), "panel-business-cards");
 }
 
 TEST_F(ContentAreaScreenshot, DataSyncNoFileViewLightDarkArabic) {
@@ -163,6 +164,7 @@ TEST_F(ContentAreaScreenshot, DataSyncNoFileViewLightDarkArabic) {
         settle();
         view.setImage();
         settle();
-        qv::testing::compareWithGolden(view.grab().toImage(), QStringLiteral(QV_GOLDEN_DIR), c.golden);
+        qv::testing::compareWithGoldenOnceSettled([&] { return view.grab().toImage(); },
+                                                  QStringLiteral(QV_GOLDEN_DIR), c.golden);
     }
 }

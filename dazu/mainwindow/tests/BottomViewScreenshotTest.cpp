@@ -103,6 +103,7 @@ TEST_F(BarScreenshot, BusyFinishedDarkAndArabic) {
             EXPECT_EQ(bar->contentSelState->text(),
                       QStringLiteral("\u0661\u066c\u0662\u0663\u0664 items, \u0662 selected"));
         }
-        qv::testing::compareWithGolden(bar->grab().toImage(), QStringLiteral(QV_GOLDEN_DIR), k.golden);
+        qv::testing::compareWithGoldenOnceSettled([&] { return bar->grab().toImage(); },
+                                                  QStringLiteral(QV_GOLDEN_DIR), k.golden);
     }
 }

@@ -111,8 +111,8 @@ TEST_F(InquiryScreenshot, TheSheetInEnglishAndArabic) {
         ctl.runModelForWindow();
         ASSERT_TRUE(ctl.isWindowLoaded());
         settle();
-        qv::testing::compareWithGolden(ctl.window()->grab().toImage(), QStringLiteral(QV_GOLDEN_DIR),
-                                       c.golden);
+        qv::testing::compareWithGoldenOnceSettled([&] { return ctl.window()->grab().toImage(); },
+                                                  QStringLiteral(QV_GOLDEN_DIR), c.golden);
         qv::appkit::SheetRegistry::shared().endSheets(&main);
         QVHInquiryWndCtl::resetHooks();
     }
@@ -136,8 +136,8 @@ TEST_F(InquiryScreenshot, TheReRecognitionOptionsInTheirAlert) {
     qv::appkit::QVAlertDialog dialog(reRecognitionAlert(options));
     dialog.show();
     settle();
-    qv::testing::compareWithGolden(dialog.grab().toImage(), QStringLiteral(QV_GOLDEN_DIR),
-                                   "rerecognise-alert");
+    qv::testing::compareWithGoldenOnceSettled([&] { return dialog.grab().toImage(); },
+                                              QStringLiteral(QV_GOLDEN_DIR), "rerecognise-alert");
     dialog.hide();
     QVHReRecogniseListViewCtl::resetSources();
 }
@@ -170,8 +170,9 @@ TEST_F(InquiryScreenshot, TheReRecognitionOptionsWithTheMachinesLanguages) {
     list->showPopup();
     settle();
     QWidget* popup = list->view()->window();
-    qv::testing::compareWithGolden(popup->grab().toImage(), QStringLiteral(QV_GOLDEN_DIR),
-                                   "rerecognise-machine-languages-list");
+    qv::testing::compareWithGoldenOnceSettled([&] { return popup->grab().toImage(); },
+                                              QStringLiteral(QV_GOLDEN_DIR),
+                                              "rerecognise-machine-languages-list");
     list->hidePopup();
     dialog.hide();
     QVHReRecogniseListViewCtl::resetSources();
@@ -191,7 +192,8 @@ TEST_F(InquiryScreenshot, TheDataSyncIntroductionLightAndDark) {
         popover.resize(view->size());
         popover.show();
         settle();
-        qv::testing::compareWithGolden(popover.grab().toImage(), QStringLiteral(QV_GOLDEN_DIR), c.golden);
+        qv::testing::compareWithGoldenOnceSettled([&] { return popover.grab().toImage(); },
+                                                  QStringLiteral(QV_GOLDEN_DIR), c.golden);
     }
 }
 

@@ -201,8 +201,8 @@ TEST_F(MainWindowScreenshot, StripsAndListModesOverTheLibrary) {
                 QCoreApplication::processEvents();
             return shown();
         })) << visibleTexts().join(u'\n').toStdString();
-        qv::testing::compareWithGolden(window.centralWidget()->grab().toImage(),
-                                       QStringLiteral(QV_GOLDEN_DIR), c.golden);
+        qv::testing::compareWithGoldenOnceSettled([&] { return window.centralWidget()->grab().toImage(); },
+                                                  QStringLiteral(QV_GOLDEN_DIR), c.golden);
     }
 }
 
@@ -300,8 +300,8 @@ void showInThePanel(const QString& objectId, int titleCount, const std::function
         QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(visibleTexts().contains(mustRead));
-    qv::testing::compareWithGolden(window.centralWidget()->grab().toImage(), QStringLiteral(QV_GOLDEN_DIR),
-                                   golden);
+    qv::testing::compareWithGoldenOnceSettled([&] { return window.centralWidget()->grab().toImage(); },
+                                              QStringLiteral(QV_GOLDEN_DIR), golden);
 }
 } // namespace
 

@@ -121,6 +121,7 @@ TEST_F(PopoverScreenshot, LightAndDarkCollapsedAndExpanded) {
             return popover.isVisible() && popover.size() == want;
         }));
         QApplication::processEvents();
-        qv::testing::compareWithGolden(popover.grab().toImage(), QStringLiteral(QV_GOLDEN_DIR), k.golden);
+        qv::testing::compareWithGoldenOnceSettled([&] { return popover.grab().toImage(); },
+                                                  QStringLiteral(QV_GOLDEN_DIR), k.golden);
     }
 }

@@ -109,6 +109,6 @@ TEST_F(SearchScreenshot, TheDateSheet) {
     sheet->endDatePicker->setDateTime(day.addDays(4));
     sheet->startDateImageButtonAction();
     QApplication::processEvents();
-    qv::testing::compareWithGolden(sheet->grab().toImage(), QStringLiteral(QV_GOLDEN_DIR),
-                                   "search-date-sheet");
+    qv::testing::compareWithGoldenOnceSettled([&] { return sheet->grab().toImage(); },
+                                              QStringLiteral(QV_GOLDEN_DIR), "search-date-sheet");
 }

@@ -64,7 +64,8 @@ protected:
         toolbar.setGeometry(40, 40, 1040, 60);
         toolbar.show();
         settle();
-        qv::testing::compareWithGolden(toolbar.grab().toImage(), QStringLiteral(QV_GOLDEN_DIR), golden);
+        qv::testing::compareWithGoldenOnceSettled([&] { return toolbar.grab().toImage(); },
+                                                  QStringLiteral(QV_GOLDEN_DIR), golden);
     }
 };
 

@@ -299,17 +299,7 @@ QWidget* QVHInformationCardViewCtl::viewFor(QVHMetaInfoTableView*, int column, i
         auto* cell = new QVHMetaDoctableCellView;
         cell->setObjectName(QStringLiteral("carddatecell"));
         cell->rowKey = storedKey(date);
-        const QDateTime stored = detail.toDateTime();
-        const bool missing = !stored.isValid() || stored >= metavalues::distantFuture();
-        cell->inidatevalue = missing ? QDate::currentDate() : stored.toLocalTime().date();
-        if (missing) {
-            // Shown blank; the calendar opens on today.
-            cell->_docdatevalue->setSpecialValueText(QStringLiteral(" "));
-            cell->_docdatevalue->setDate(cell->_docdatevalue->minimumDate());
-        } else {
-            cell->_docdatevalue->setDate(cell->inidatevalue);
-        }
-        cell->setProperty("missingDate", missing);
+        cell->showStoredDate(detail.toDateTime());
         cell->setEnabled(editable && !_dataDidEidt);
         cell->setdocdate = [self](const QString&, const QDate& d) {
             if (self) self->setDateChange(d);
@@ -490,7 +480,7 @@ void QVHInformationCardViewCtl::setDateChange(const QDate& picked) {
     if (_dataDidCancel || _dataDidEidt || !iseditable() || !picked.isValid()) return;
     auto* cell = qobject_cast<QVHMetaDoctableCellView*>(cellOf(date));
     if (!_bDtIseditable) return;
-    if (cell && !cell->property("missingDate").toBool() && cell->inidatevalue == picked) return;
+    if (cell && !cell->changesDate(picked)) return;
     send({{storedKey(date), QDateTime(picked, QTime(0, 0))}});
 }
 

@@ -568,18 +568,7 @@ QWidget* QVHInformationMemoDateViewCtl::viewFor(QVHMetaInfoTableView*, int colum
         cell->setObjectName(cellName(kind_, "datecell"));
         cell->rowKey = dateKey(kind_);
         cell->setctrcolor(false);
-        const QDateTime stored = detail.toDateTime();
-        const bool missing = !stored.isValid() || stored >= metavalues::distantFuture();
-        // An unset date opens the calendar on today, and picking today counts as a change.
-        cell->inidatevalue = missing ? QDate::currentDate() : stored.toLocalTime().date();
-        if (missing) {
-            // Shown blank (the picker's special value shows only at its minimum).
-            cell->_docdatevalue->setSpecialValueText(QStringLiteral(" "));
-            cell->_docdatevalue->setDate(cell->_docdatevalue->minimumDate());
-        } else {
-            cell->_docdatevalue->setDate(cell->inidatevalue);
-        }
-        cell->setProperty("missingDate", missing);
+        cell->showStoredDate(detail.toDateTime());
         cell->setEnabled(editable);
         cell->setdocdate = [self](const QString&, const QDate& date) {
             if (self) self->setDate(date);
@@ -688,10 +677,7 @@ void QVHInformationMemoDateViewCtl::setDate(const QDate& date) {
         return;
     }
     if (!iseditable() || !date.isValid() || !_dateeditCell) return;
-    const bool missing = _dateeditCell->property("missingDate").toBool();
-    // An unset date left blank is no change; one picked (today included) is.
-    if (missing && date == _dateeditCell->_docdatevalue->minimumDate()) return;
-    if (!missing && date == _dateeditCell->inidatevalue) return;
+    if (!_dateeditCell->changesDate(date)) return;
     if (_arrObjectids.isEmpty()) return;
     send(dateKey(kind_), pickedDay(date));
 }

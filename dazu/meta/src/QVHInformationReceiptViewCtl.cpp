@@ -102,6 +102,9 @@ QString numberTextForm(double value) {
 QColor nameColor() {
     return QVHCommon::isDarkMode() ? DarkModeMetaNameTxtColor() : NormalModeMetaNameTxtColor();
 }
+QColor gridColor() {
+    return QVHCommon::isDarkMode() ? DarkModeLineColor() : QColor(212, 212, 212);
+}
 QColor grayColor() {
     return QVHCommon::isDarkMode() ? DarkModeMetaDetailGrayBgColor() : NormalModeMetaDetailGrayBgColor();
 }
@@ -412,6 +415,7 @@ QString QVHInformationReceiptViewCtl::headerTitle() const {
 void QVHInformationReceiptViewCtl::viewDidLoad() {
     QVHMetaInfoTableBaseVC::viewDidLoad();
     tableView->rowHeight = 24;
+    tableView->gridColor = gridColor();
     tableView->clickedevent = [this](int column, int row) { tableviewClick(column, row); };
     QPointer<QVHInformationReceiptViewCtl> self(this);
     auto& center = NotificationCenter::defaultCenter();
@@ -507,6 +511,8 @@ void QVHInformationReceiptViewCtl::reset() {
         auto* cell = qobject_cast<QVHMetaDoctableCellView*>(cellOf(item));
         if (cell && cell->isPopoverShown()) cell->savedate();
     }
+    // A new selection ends the editing of the contents shown until now.
+    commitHeldDates();
     IsOnlyContentbesel = false;
     isViewdidshow = false;
     _contentStatus = {};
@@ -565,12 +571,14 @@ void QVHInformationReceiptViewCtl::setdata(const QVariantList& rows, const QVHCo
     }
     _bDtIseditable = false;
     _bdueDtIseditable = false;
+    heldDates_.clear();
     cells_.clear();
     adjustConstraint(int(rows.size()));
     reloadAndSelectItemIfNecessary();
 }
 
 void QVHInformationReceiptViewCtl::doThemeChange() {
+    tableView->gridColor = gridColor();
     if (_contentStatus.any()) {
         enableView(this);
         layStatusMask();
@@ -705,18 +713,7 @@ QWidget* QVHInformationReceiptViewCtl::viewFor(QVHMetaInfoTableView*, int column
         cell->setObjectName(item == date ? QStringLiteral("receiptdatecell")
                                          : QStringLiteral("receiptduedatecell"));
         cell->rowKey = key;
-        const QDateTime stored = detail.typeId() == QMetaType::QDateTime ? detail.toDateTime() : QDateTime();
-        const bool missing = !stored.isValid() || stored >= metavalues::distantFuture();
-        // An unset date opens on today, and picking today counts as a change.
-        cell->inidatevalue = missing ? QDate::currentDate() : stored.toLocalTime().date();
-        if (missing) {
-            // Shown blank; the calendar opens on today.
-            cell->_docdatevalue->setSpecialValueText(QStringLiteral(" "));
-            cell->_docdatevalue->setDate(cell->_docdatevalue->minimumDate());
-        } else {
-            cell->_docdatevalue->setDate(cell->inidatevalue);
-        }
-        cell->setProperty("missingDate", missing);
+        cell->showStoredDate(detail.typeId() == QMetaType::QDateTime ? detail.toDateTime() : QDateTime());
         // With several contents only the date can be edited, and only while they agree.
         const bool dateEditable = editable && !_dataDidEidt;
         (item == date ? _bDtIseditable : _bdueDtIseditable) = dateEditable;
@@ -730,13 +727,7 @@ QWidget* QVHInformationReceiptViewCtl::viewFor(QVHMetaInfoTableView*, int column
         // A date typed into the field is reported when the field is left.
         QPointer<QVHMetaDoctableCellView> picker(cell);
         cell->_docdatevalue->resignForReceipt = [self, picker, item](const QVHDateReport& report) {
-            if (!self || !picker) return;
-            const QStringList targets = report.objectIds.isEmpty() ? self->_arrObjectids : report.objectIds;
-            if (targets == self->_arrObjectids) return self->setDateChange(item, report.date);
-            // The date belongs to the contents shown before; this pane, which shows others now,
-            // waits for nothing.
-            if (targets.isEmpty() || !report.date.isValid()) return;
-            metaInfoEditSender()(targets, {{QStringLiteral("Receipt"), dateAttributes(item, report.date)}});
+            if (self && picker) self->dateResign(item, report);
         };
         cells_[item] = cell;
         return cell;
@@ -897,6 +888,7 @@ void QVHInformationReceiptViewCtl::tableviewClick(int column, int row) {
 }
 
 void QVHInformationReceiptViewCtl::reseteditable() {
+    commitHeldDates();
     for (int item : {int(date), int(duedate)})
         if (auto* cell = qobject_cast<QVHMetaDoctableCellView*>(cellOf(item)); cell && cell->isPopoverShown())
             cell->cancelOperation();
@@ -906,6 +898,7 @@ void QVHInformationReceiptViewCtl::reseteditable() {
 }
 
 void QVHInformationReceiptViewCtl::restoreStoredValues() {
+    heldDates_.clear();
     _dataDidCancel = true;
     cells_.clear();
     tableView->reloadData();
@@ -917,8 +910,14 @@ void QVHInformationReceiptViewCtl::redrawItem(int item) {
     if (row >= 0 && tableView->numberOfRows() > row) tableView->reloadData({row});
 }
 
-void QVHInformationReceiptViewCtl::send(const QVariantMap& attributes) {
+void QVHInformationReceiptViewCtl::send(QVariantMap attributes) {
     if (_arrObjectids.isEmpty()) return restoreStoredValues();
+    // A date left through Tab goes with the next edit of the same contents.
+    for (const auto& [item, report] : std::exchange(heldDates_, {})) {
+        const bool same = report.objectIds.isEmpty() || report.objectIds == _arrObjectids;
+        if (same && !attributes.contains(storedKey(item)) && dateChanged(item, report.date))
+            attributes.insert(dateAttributes(item, report.date));
+    }
     _dataDidEidt = true;
     if (!metaInfoEditSender()(_arrObjectids, {{QStringLiteral("Receipt"), attributes}})) {
         qWarning() << "Failed to dispatch!";
@@ -1027,15 +1026,40 @@ void QVHInformationReceiptViewCtl::setDateChange(int item, const QDate& picked) 
         tableView->modifyKeyViewChain();
         return;
     }
-    if (!iseditable() || !picked.isValid()) return;
-    auto* cell = qobject_cast<QVHMetaDoctableCellView*>(cellOf(item));
-    if (!cell) return;
-    const bool missing = cell->property("missingDate").toBool();
-    // An unset date left blank is no change; one picked (today included) is.
-    if (missing && picked == cell->_docdatevalue->minimumDate()) return;
-    if (!missing && picked == cell->inidatevalue) return;
-    if (_arrObjectids.isEmpty()) return;
+    if (!iseditable() || !dateChanged(item, picked) || _arrObjectids.isEmpty()) return;
     send(dateAttributes(item, picked));
+}
+
+bool QVHInformationReceiptViewCtl::dateChanged(int item, const QDate& picked) const {
+    auto* cell = qobject_cast<QVHMetaDoctableCellView*>(cellOf(item));
+    return cell && picked.isValid() && cell->changesDate(picked);
+}
+
+void QVHInformationReceiptViewCtl::dateResign(int item, const QVHDateReport& report) {
+    auto* cell = qobject_cast<QVHMetaDoctableCellView*>(cellOf(item));
+    const bool tab = report.byTab || (tableView && tableView->bTabkeyPush);
+    if (tab && cell && report.identity == cell->_docdatevalue->identity()) {
+        if (tableView) tableView->bTabkeyPush = false;
+        cell->closePopover();
+        heldDates_[item] = report;
+        return;
+    }
+    heldDates_.erase(item);
+    const QStringList targets = report.objectIds.isEmpty() ? _arrObjectids : report.objectIds;
+    if (targets == _arrObjectids) return setDateChange(item, report.date);
+    // The date belongs to the contents shown before; this pane, which shows others now, waits for
+    // nothing.
+    if (targets.isEmpty() || !report.date.isValid()) return;
+    metaInfoEditSender()(targets, {{QStringLiteral("Receipt"), dateAttributes(item, report.date)}});
+}
+
+void QVHInformationReceiptViewCtl::commitHeldDates() {
+    const std::map<int, QVHDateReport> held = std::exchange(heldDates_, {});
+    for (const auto& [item, report] : held) {
+        QVHDateReport ended = report;
+        ended.byTab = false;
+        dateResign(item, ended);
+    }
 }
 
 void QVHInformationReceiptViewCtl::setDoctypeChangeData(const QString& text) {

@@ -1,4 +1,5 @@
 #include "dazu/meta/QVHMetaInfoCells.h"
+#include "dazu/meta/QVHMetaInfoSections.h"
 
 #include "dazu/contentlist/QVHTitleTextField.h"
 
@@ -229,6 +230,23 @@ void QVHMetaDoctableCellView::resizeEvent(QResizeEvent*) {
     _docdateview->lower();
 }
 
+void QVHMetaDoctableCellView::showStoredDate(const QDateTime& stored) {
+    const bool missing = !stored.isValid() || stored >= metavalues::distantFuture();
+    inidatevalue = missing ? QDate::currentDate() : stored.toLocalTime().date();
+    if (missing) {
+        // The picker's special value shows only at its minimum.
+        _docdatevalue->setSpecialValueText(QStringLiteral(" "));
+        _docdatevalue->setDate(_docdatevalue->minimumDate());
+    } else {
+        _docdatevalue->setDate(inidatevalue);
+    }
+    setProperty("missingDate", missing);
+}
+
+bool QVHMetaDoctableCellView::changesDate(const QDate& picked) const {
+    return isMissingDate() ? picked != _docdatevalue->minimumDate() : picked != inidatevalue;
+}
+
 bool QVHMetaDoctableCellView::isPopoverShown() const {
     return _datePopover && _datePopover->isVisible();
 }
@@ -273,6 +291,13 @@ void QVHMetaDoctableCellView::showDateSetAction() {
     qApp->installEventFilter(this);
 }
 
+void QVHMetaDoctableCellView::closePopover() {
+    if (!isPopoverShown()) return;
+    _datePopover->hide();
+    qApp->removeEventFilter(this);
+    _docdatevalue->installEventFilter(this);
+}
+
 void QVHMetaDoctableCellView::savedate() {
     if (setdocdate) setdocdate(rowKey, _docdatevalue->date());
 }
@@ -294,11 +319,8 @@ bool QVHMetaDoctableCellView::eventFilter(QObject* watched, QEvent* event) {
     // The popover is transient: a click outside it closes it.
     if (event->type() == QEvent::MouseButtonPress && isPopoverShown() && watched->isWidgetType()) {
         auto* widget = static_cast<QWidget*>(watched);
-        if (widget != _datePopover && !_datePopover->isAncestorOf(widget) && widget != _btndateedit) {
-            _datePopover->hide();
-            qApp->removeEventFilter(this);
-            _docdatevalue->installEventFilter(this);
-        }
+        if (widget != _datePopover && !_datePopover->isAncestorOf(widget) && widget != _btndateedit)
+            closePopover();
     }
     return false;
 }

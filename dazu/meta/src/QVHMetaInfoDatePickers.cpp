@@ -4,6 +4,7 @@
 
 #include "qv/defaults/Defaults.h"
 
+#include <QFocusEvent>
 #include <QVBoxLayout>
 
 #include <set>
@@ -52,22 +53,28 @@ void QVHMetaInfoDatePickerView::focusInEvent(QFocusEvent* event) {
     timer->stop();
     pending().erase(this);
     idsAtFocus_ = selectedIds()();
+    leftByTab_ = false;
     QDateEdit::focusInEvent(event);
 }
 
 void QVHMetaInfoDatePickerView::focusOutEvent(QFocusEvent* event) {
     QDateEdit::focusOutEvent(event);
+    leftByTab_ = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
     if (!resign && !resignForReceipt) return;
     timer->start();
     pending().insert(this);
 }
 
 void QVHMetaInfoDatePickerView::saveDateValue() {
-    const QVHDateReport report{date(), identity(), fillGeneration, idsAtFocus_};
+    const QVHDateReport report = this->report();
     QPointer<QVHMetaInfoDatePickerView> self(this);
     QTimer::singleShot(0, this, [self, report] {
         if (self) self->deliver(report);
     });
+}
+
+QVHDateReport QVHMetaInfoDatePickerView::report() const {
+    return {date(), identity(), fillGeneration, idsAtFocus_, leftByTab_};
 }
 
 void QVHMetaInfoDatePickerView::deliver(const QVHDateReport& report) {
@@ -79,7 +86,7 @@ void QVHMetaInfoDatePickerView::flushPendingReports() {
     const std::set<QVHMetaInfoDatePickerView*> now = std::exchange(pending(), {});
     for (QVHMetaInfoDatePickerView* picker : now) {
         picker->timer->stop();
-        picker->deliver({picker->date(), picker->identity(), picker->fillGeneration, picker->idsAtFocus_});
+        picker->deliver(picker->report());
     }
 }
 

@@ -76,9 +76,16 @@ void QVHMetaInfoTableView::reloadData(const std::vector<int>& rows) {
 }
 
 void QVHMetaInfoTableView::paintEvent(QPaintEvent*) {
-    if (!QVHCommon::isDarkMode()) return;
+    if (!QVHCommon::isDarkMode() && !gridColor) return;
     QPainter painter(this);
-    painter.fillRect(rect(), DarkModeContentsBgColor());
+    if (QVHCommon::isDarkMode()) painter.fillRect(rect(), DarkModeContentsBgColor());
+    if (!gridColor) return;
+    double y = headerHeight.value_or(0);
+    for (int r = 0; r < int(rows_.size()); ++r) {
+        y += dataSource ? dataSource->heightOfRow(r).value_or(rowHeight) : rowHeight;
+        painter.fillRect(QRect(0, int(std::lround(y)), width(), 1), *gridColor);
+        y += intercellSpacing;
+    }
 }
 
 void QVHMetaInfoTableView::watch(QWidget* cell) {

@@ -324,6 +324,12 @@ TEST_F(CardPane, EditsSendOneCardChange) {
         {"the date",
          [](auto& p) { p.setDateChange(QDate(2026, 5, 1)); },
          {{"cardDate", QDateTime(QDate(2026, 5, 1), QTime(0, 0))}}},
+        {"an unset date left blank sends nothing",
+         [](auto& p) {
+             p.setDateChange(
+                 qobject_cast<QVHMetaDoctableCellView*>(p.cellOf(date))->_docdatevalue->minimumDate());
+         },
+         {}},
     };
     for (const Case& c : cases) {
         edits.clear();

@@ -14,6 +14,7 @@
 #include "QVDispatch/NotificationCenter.h"
 #include "QVReduxKit/SharedStore.h"
 #include "dazu/QVCommunicationClient.h"
+#include "dazu/common/CLCommon.h"
 #include "dazu/common/Routes/MainWindowQueries.h"
 #include "dazu/state/FileReducer.h"
 #include "dazu/state/Models.h"
@@ -29,6 +30,7 @@
 #include <QDBusConnection>
 #include <QFileInfo>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTest>
 #include <QUrl>
 
@@ -336,7 +338,8 @@ TEST(MetaEditBus, TheFolderRowsButtonRevealsTheFileInTheFileManager) {
 }
 
 // Receipt edits of the pane reach the real engine, which takes them as they are sent and writes
-// them into the store: a comment, an amount, a vendor that is not an option yet and the kind.
+// them into the store: a comment, amounts (a cleared one too), the date, options that are not
+// options yet, the kind, and the invoice's number, terms and due date.
 TEST(MetaEditBus, TheRealEngineStoresReceiptEdits) {
     QString error;
     auto library =
@@ -360,6 +363,9 @@ TEST(MetaEditBus, TheRealEngineStoresReceiptEdits) {
     qvCommunicateClient().connectXPC([&](const QVXPCError& e) { code = e.code; });
     ASSERT_EQ(code, 0);
 
+    // The extended receipt features: invoices have their number, terms and due date.
+    const auto plain = std::exchange(homeFlags().isCondorEZRAdd, [] { return true; });
+    const auto plainAgain = qScopeGuard([&] { homeFlags().isCondorEZRAdd = plain; });
     QVHMetaInfoVC host;
     host.resize(320, 900);
     host.show();
@@ -376,17 +382,56 @@ TEST(MetaEditBus, TheRealEngineStoresReceiptEdits) {
         const char* name;
         std::function<void()> edit;
         QString check;
+        // What the content list shows of the receipt once the edit is stored.
+        QVariantMap shown = {};
+        QVariantMap shownTop = {};
     };
+    const QString mine = QStringLiteral(" and contentId = '%1';").arg(target->contentId);
+    const QDate day(2026, 5, 4);
     const std::vector<Step> steps = {
         {"comment", [&] { pane->setTextChange(receiptitem::comments, "Paid in cash"); },
          "select count(*) from Content where comments = 'Paid in cash';"},
-        {"amount", [&] { pane->setNumberChange(receiptitem::amount, 12.5); },
-         "select count(*) from Content where amount = 12.5;"},
+        {"amount",
+         [&] { pane->setNumberChange(receiptitem::amount, 12.5); },
+         "select count(*) from Content where amount = 12.5;",
+         {{"amount", 12.5}}},
+        {"tax",
+         [&] { pane->setNumberChange(receiptitem::tax, 1.75); },
+         "select count(*) from Content where tax = 1.75" + mine,
+         {{"tax", 1.75}}},
+        {"cleared amount", [&] { pane->setNumberChange(receiptitem::amount, std::nullopt); },
+         "select count(*) from Content where amount = 0 and tax = 1.75" + mine},
+        {"date", [&] { pane->setDateChange(receiptitem::date, day); },
+         "select count(*) from Content where date(receiptDate + 978307200, 'unixepoch', 'localtime') = '" +
+             day.toString(Qt::ISODate) + "'" + mine},
         {"new vendor", [&] { pane->setOptionChange(receiptitem::vendor, "Harbour fish"); },
          "select count(*) from Content c join Vendor o on c.vendor = o.Z_PK where o.value = 'Harbour fish';"},
-        {"kind", [&] { pane->setDoctypeChangeData(routesLocalizer()("IDS_Meta_BasicInfo_Doctype_Invoice")); },
-         QStringLiteral("select count(*) from Content where reserveInteger0 = 1 and contentId = '%1';")
-             .arg(target->contentId)},
+        {"new category", [&] { pane->setOptionChange(receiptitem::category, "Travel"); },
+         "select count(*) from Content c join Category o on c.category = o.Z_PK where o.value = 'Travel'" +
+             mine},
+        {"new currency", [&] { pane->setOptionChange(receiptitem::currency, "EUR"); },
+         "select count(*) from Content c join CurrencySign o on c.currencySign = o.Z_PK where o.value = "
+         "'EUR'" +
+             mine},
+        {"new payment method", [&] { pane->setOptionChange(receiptitem::paymentMethod, "Voucher"); },
+         "select count(*) from Content c join PaymentMethod o on c.paymentMethod = o.Z_PK "
+         "where o.value = 'Voucher'" +
+             mine},
+        {"kind",
+         [&] { pane->setDoctypeChangeData(routesLocalizer()("IDS_Meta_BasicInfo_Doctype_Invoice")); },
+         "select count(*) from Content where reserveInteger0 = 1" + mine,
+         {},
+         {{"reserveInteger0", 1}}},
+        // The invoice's own rows.
+        {"invoice number", [&] { pane->setTextChange(receiptitem::refInvNo, "INV-9"); },
+         "select count(*) from Content where reserveText43 = 'INV-9'" + mine},
+        {"terms", [&] { pane->setNumberChange(receiptitem::terms, 30.0); },
+         "select count(*) from Content where reserveText44 = '30'" + mine},
+        {"due date", [&] { pane->setDateChange(receiptitem::duedate, day); },
+         QStringLiteral("select count(*) from Content where reserveText42 = '%1'")
+                 .arg(
+                     QDateTime(QDate(2001, 1, 1), QTime(0, 0), Qt::UTC).secsTo(QDateTime(day, QTime(0, 0)))) +
+             mine},
     };
     for (const Step& step : steps)
         ASSERT_EQ(count(step.check), "0") << step.name;
@@ -397,6 +442,10 @@ TEST(MetaEditBus, TheRealEngineStoresReceiptEdits) {
             << step.name << ": " << count(step.check).toStdString();
         // The content list posts the changed content again: the pane can be edited again.
         content.insert("modifiedDate", QDateTime::currentDateTime());
+        QVariantMap info = content.value("receiptInfo").toMap();
+        info.insert(step.shown);
+        content.insert("receiptInfo", info);
+        content.insert(step.shownTop);
         select(content);
         EXPECT_FALSE(pane->_dataDidEidt) << step.name;
     }

@@ -13,6 +13,7 @@
 #include "dazu/common/UI/QVRNumberFormatter.h"
 #include "dazu/state/Models.h"
 #include "qv/defaults/Defaults.h"
+#include "qv/testing/WaitUntil.h"
 
 #include <QApplication>
 #include <QTest>
@@ -695,6 +696,67 @@ TEST_F(ReceiptPane, CancelRestoresTheStoredValues) {
     EXPECT_EQ(cell<QVHMetaViewMultilinetableCellView>(comments)->text(), "kept");
     EXPECT_FALSE(pane._dataDidCancel);
     EXPECT_FALSE(pane._dataDidEidt);
+}
+
+TEST_F(ReceiptPane, TabOutOfTheDatePickerKeepsTheEditorOpen) {
+    pane.QWidget::show();
+    QApplication::setActiveWindow(&pane);
+    const QDate picked = kNoon.date().addDays(2);
+    const QVariant pickedStored = QDateTime(picked, QTime(0, 0));
+    // Tabs out of the date field with its calendar open, after a new day was typed.
+    const auto tabOut = [&] {
+        auto* dateCell = cell<QVHMetaDoctableCellView>(date);
+        if (!dateCell) return false;
+        dateCell->_docdatevalue->setFocus(Qt::MouseFocusReason);
+        if (!qv::testing::waitUntil([&] { return dateCell->_docdatevalue->hasFocus(); })) return false;
+        dateCell->showDateSetAction();
+        if (!dateCell->isPopoverShown()) return false;
+        dateCell->_docdatevalue->setDate(picked);
+        for (int i = 0; i < 4 && dateCell->_docdatevalue->hasFocus(); ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        // The report comes after the picker's grace period: the calendar closes then.
+        return !dateCell->_docdatevalue->hasFocus() &&
+               qv::testing::waitUntil([&] { return !dateCell->isPopoverShown(); });
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> endEditing;
+        QVariantMap sent;
+    };
+    const std::vector<Case> cases{
+        {"a click that ends the editing sends the date",
+         [&] { pane.reseteditable(); },
+         {{"receiptDate", pickedStored}}},
+        {"a new selection sends it", [&] { pane.reset(); }, {{"receiptDate", pickedStored}}},
+        {"the next edit carries it",
+         [&] {
+             auto* comment = cell<QVHMetaViewMultilinetableCellView>(comments);
+             ASSERT_TRUE(comment);
+             comment->textField->setPlainText("new");
+             comment->textcommit();
+         },
+         {{"receiptDate", pickedStored}, {"comments", "new"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        edits.clear();
+        fill({receipt(1, {{"receiptDate", kNoon}, {"comments", "kept"}})});
+        ASSERT_TRUE(tabOut());
+        // Only the calendar closed: nothing is sent and the field keeps the typed day.
+        EXPECT_TRUE(edits.isEmpty());
+        EXPECT_EQ(cell<QVHMetaDoctableCellView>(date)->_docdatevalue->date(), picked);
+        c.endEditing();
+        ASSERT_EQ(edits.size(), 1);
+        EXPECT_EQ(receiptEdit(), c.sent);
+    }
+    // Escape after the Tab restores the stored day and sends nothing.
+    edits.clear();
+    fill({receipt(1, {{"receiptDate", kNoon}})});
+    ASSERT_TRUE(tabOut());
+    cell<QVHMetaDoctableCellView>(date)->cancelOperation();
+    pane.reseteditable();
+    EXPECT_TRUE(edits.isEmpty());
+    EXPECT_EQ(cell<QVHMetaDoctableCellView>(date)->_docdatevalue->date(), kNoon.date());
 }
 
 TEST_F(ReceiptPane, CommentsOfSeveralLines) {

@@ -85,7 +85,8 @@ TEST_F(IndexListScreenshot, MiddleOfASectionWithItsHeaderPinnedLightDarkAndArabi
         QEvent enter(QEvent::Enter);
         hovered->mouseEntered(&enter);
         QApplication::processEvents();
-        qv::testing::compareWithGolden(list.grab().toImage(), QStringLiteral(QV_GOLDEN_DIR), k.golden);
+        qv::testing::compareWithGoldenOnceSettled([&] { return list.grab().toImage(); },
+                                                  QStringLiteral(QV_GOLDEN_DIR), k.golden);
     }
 }
 

@@ -9583,6 +9583,314 @@
         <translation>The print component cannot be found. Install the suite again, then try again.</translation>
     </message>
     <message>
+        <source>STM_LEFT_ROTATE_TOOLTIP</source>
+        <translation>Rotate Left</translation>
+    </message>
+    <message>
+        <source>STM_RIGHT_ROTATE_TOOLTIP</source>
+        <translation>Rotate Right</translation>
+    </message>
+    <message>
+        <source>STM_IMAGE_DELETE_TOOLTIP</source>
+        <translation>Remove</translation>
+    </message>
+    <message>
+        <source>STM_MSG_DELETE</source>
+        <translation>The page is removed from the files to send. Go on?</translation>
+    </message>
+    <message>
+        <source>STM_MSG_REPLACE_FAILED</source>
+        <translation>The edited pages could not replace the scanned files. The edited copies are in the folder %1.</translation>
+    </message>
+    <message>
+        <source>STM_MSG_CONSERVE_FAILED</source>
+        <translation>The edited pages could not be saved. (%1)</translation>
+    </message>
+    <message>
+        <source>STM_MSG_TITLE</source>
+        <translation>Send by Mail</translation>
+    </message>
+    <message>
+        <source>STM_MSG_WND_TITLE</source>
+        <translation>Send by Mail</translation>
+    </message>
+    <message>
+        <source>CHANGE_BUTTON</source>
+        <translation>Change</translation>
+    </message>
+    <message>
+        <source>STM_MSG_NO_MAIL_PROGRAM</source>
+        <translation>No mail program is set. Choose a default mail program in the desktop's settings, then send the files again.</translation>
+    </message>
+    <message>
+        <source>STM_MSG_NO_SUPPORT_TOOL</source>
+        <translation>The default mail program cannot be started. Check the desktop's default mail program, then send the files again.</translation>
+    </message>
+    <message>
+        <source>STM_MSG_NOT_Access</source>
+        <translation>The files cannot be read or copied. (Error %1)</translation>
+    </message>
+    <message>
+        <source>STM_MSG_SEND_ERR</source>
+        <translation>The files could not be handed to the mail program. (%1)</translation>
+    </message>
+    <message>
+        <source>STM_MSG_ATTACHFIlEINFO</source>
+        <translation>The attachments are larger than %1 MB (%2 MB in all). Send them anyway?</translation>
+    </message>
+    <message>
+        <source>CHECK_FILES_ERROR</source>
+        <translation>Some of the scanned files no longer exist.</translation>
+    </message>
+    <message>
+        <source>STM_MSG_NO_FILES</source>
+        <translation>The file %1 cannot be read.</translation>
+    </message>
+    <message>
+        <source>STM_MSG_NO_FILES_GIVEN</source>
+        <translation>There are no files to send.</translation>
+    </message>
+    <message>
+        <source>STM_MSG_FOLDERINFO</source>
+        <translation>The scanned files are saved in the folder %1. Delete them?</translation>
+    </message>
+    <message>
+        <source>STM_MSG_DELETE_FILES</source>
+        <translation>The mail was not sent. Delete the scanned files?</translation>
+    </message>
+    <message>
+        <source>STM_MSG_DELETE_BTN_TITLE</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>STM_NOT_DELETE_BTN_TITLE</source>
+        <translation>Keep</translation>
+    </message>
+    <message>
+        <source>STM_MSG_FILE_NAME_LENGTH_MAX</source>
+        <translation>A file name can have at most %1 characters.</translation>
+    </message>
+    <message>
+        <source>STM_MSG_FILE_NAME_LENGTH</source>
+        <translation>With its serial number, a file name can have at most %1 characters.</translation>
+    </message>
+    <message>
+        <source>STM_MSG_FILE_NAME_INVALID</source>
+        <translation>Enter a file name.</translation>
+    </message>
+    <message>
+        <source>STM_MSG_SYSTEM_SYMBOL_CANT_BE_USED</source>
+        <translation>A file name cannot begin with a period or contain a slash or a colon.</translation>
+    </message>
+    <message>
+        <source>STM_MSG_FILE_NAME_SAMEFILE</source>
+        <translation>Two files have the name "%1". Give each file its own name.</translation>
+    </message>
+    <message>
+        <source>STM_COLUMN_NUMBER</source>
+        <translation>No.</translation>
+    </message>
+    <message>
+        <source>STM_COLUMN_FILE_NAME</source>
+        <translation>File name</translation>
+    </message>
+    <message>
+        <source>STM_FILE_LIST_TITLE</source>
+        <translation>Files to attach:</translation>
+    </message>
+    <message>
+        <source>HISTORY</source>
+        <translation>History</translation>
+    </message>
+    <message>
+        <source>HISTORY_NONE_MENU</source>
+        <translation>No names yet</translation>
+    </message>
+    <message>
+        <source>CLEAN_MENU</source>
+        <translation>Clear History</translation>
+    </message>
+    <message>
+        <source>CLEAN_HISTORY_DIALOG_MSG</source>
+        <translation>Clear the history of file names?</translation>
+    </message>
+    <message>
+        <source>STM_DONT_SHOW_PREVIEW</source>
+        <translation>Send at once next time, without this window</translation>
+    </message>
+    <message>
+        <source>STM_TOTAL_SIZE</source>
+        <translation>Total size: %1 MB</translation>
+    </message>
+    <message>
+        <source>TempFileNoWriteAccess</source>
+        <translation>The temporary folder cannot be written. (%1) The scanned files are saved in the folder %2. Keep them?</translation>
+    </message>
+    <message>
+        <source>TempFileNoWriteAccessNoPath</source>
+        <translation>The temporary folder cannot be written. (%1)</translation>
+    </message>
+    <message>
+        <source>STM_CONFIG_TITLE</source>
+        <translation>Send by Mail Settings</translation>
+    </message>
+    <message>
+        <source>STM_CONFIG_SHOW_PREVIEW</source>
+        <translation>Show the file list before sending</translation>
+    </message>
+    <message>
+        <source>STM_CONFIG_SIZE_LABEL</source>
+        <translation>Ask before sending attachments larger than</translation>
+    </message>
+    <message>
+        <source>STM_CONFIG_SIZE_UNIT</source>
+        <translation>MB</translation>
+    </message>
+    <message>
+        <source>STM_MSG_FIlESIZEINFO</source>
+        <translation>Enter a size from 1 to 10 MB.</translation>
+    </message>
+    <message>
+        <source>MAILSENDLAUNCHER_FILE_TOO_MANY</source>
+        <translation>At most %1 files can be sent by mail at once.</translation>
+    </message>
+    <message>
+        <source>MAILSENDLAUNCHER_FILE_TOO_LAGER</source>
+        <translation>Files of %1 MB or more in all cannot be sent by mail.</translation>
+    </message>
+    <message>
+        <source>PrintSendLauncher</source>
+        <translation>Print</translation>
+    </message>
+    <message>
+        <source>NOIMAGEINFO</source>
+        <translation>The file %1 cannot be found.</translation>
+    </message>
+    <message>
+        <source>CONVERT_JPG_TO_PDF</source>
+        <translation>Preparing the pages for printing...</translation>
+    </message>
+    <message>
+        <source>NoWriteAccessMsg</source>
+        <translation>The temporary folder cannot be written. (%1) The scanned files are saved in the folder %2. Keep them?</translation>
+    </message>
+    <message>
+        <source>NoWriteAccessMsgNoPath</source>
+        <translation>The temporary folder cannot be written. (%1)</translation>
+    </message>
+    <message>
+        <source>DISK_VOLUME_TOO_LITTLE</source>
+        <translation>There is not enough free disk space to prepare the pages.</translation>
+    </message>
+    <message>
+        <source>ENSURE_VOLUME</source>
+        <translation>Delete files you no longer need to make room.</translation>
+    </message>
+    <message>
+        <source>DELETEFILES</source>
+        <translation>Delete the scanned files?</translation>
+    </message>
+    <message>
+        <source>STP_PROCESSING_ERROR</source>
+        <translation>An error occurred while the program was processing. (%1)</translation>
+    </message>
+    <message>
+        <source>STP_MSG_FILES_SAVED_IN_FOLDER</source>
+        <translation>The scanned files were not printed. Delete them?</translation>
+    </message>
+    <message>
+        <source>STP_DELETE_BUTTON</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>STP_NOT_DELETE_BUTTON</source>
+        <translation>Keep</translation>
+    </message>
+    <message>
+        <source>STP_PRINT_REFUSED</source>
+        <translation>The printer refused the print job: %1</translation>
+    </message>
+    <message>
+        <source>OutLetErrMsg</source>
+        <translation>A part of the window is missing.</translation>
+    </message>
+    <message>
+        <source>FilePathErrMsg</source>
+        <translation>A file to print cannot be found.</translation>
+    </message>
+    <message>
+        <source>FileOpErrMsg</source>
+        <translation>A file cannot be read or written.</translation>
+    </message>
+    <message>
+        <source>PrintInfoErrMsg</source>
+        <translation>The printer settings cannot be read.</translation>
+    </message>
+    <message>
+        <source>PrintOpErrMsg</source>
+        <translation>The print job cannot be started.</translation>
+    </message>
+    <message>
+        <source>NibLoadErrMsg</source>
+        <translation>A window cannot be shown.</translation>
+    </message>
+    <message>
+        <source>InstanceErrMsg</source>
+        <translation>The pages cannot be prepared.</translation>
+    </message>
+    <message>
+        <source>MemoryErrMsg</source>
+        <translation>There is not enough memory.</translation>
+    </message>
+    <message>
+        <source>ParamErrMsg</source>
+        <translation>The files to print are not valid.</translation>
+    </message>
+    <message>
+        <source>PrintCancelMsg</source>
+        <translation>Printing was cancelled.</translation>
+    </message>
+    <message>
+        <source>PrintExitMsg</source>
+        <translation>Printing has ended.</translation>
+    </message>
+    <message>
+        <source>AScale</source>
+        <translation>Scale to fit</translation>
+    </message>
+    <message>
+        <source>ARotate</source>
+        <translation>Rotate automatically</translation>
+    </message>
+    <message>
+        <source>ACenter</source>
+        <translation>Centre</translation>
+    </message>
+    <message>
+        <source>STP_LEAVE_FILES</source>
+        <translation>Leave files</translation>
+    </message>
+    <message>
+        <source>STP_ON</source>
+        <translation>On</translation>
+    </message>
+    <message>
+        <source>STP_OFF</source>
+        <translation>Off</translation>
+    </message>
+    <message>
+        <source>STP_CONFIG_TITLE</source>
+        <translation>Print Settings</translation>
+    </message>
+    <message>
+        <source>STP_CONFIG_KEEP_FILES</source>
+        <translation>Keep the scanned files after printing</translation>
+    </message>
+    <message>
+        <source>STP_CONFIG_SHOW_DIALOG</source>
+        <translation>Show the print dialog</translation>
+    </message>
+    <message>
         <source>IDS_tablecard_name</source>
         <translation>Name</translation>
     </message>

@@ -337,16 +337,17 @@ TEST_F(ScanWindow, PicturesLightDarkAndArabic) {
         QApplication::setPalette(qv::testing::windowPalette(dark));
         ASSERT_TRUE(pose(s));
         QTest::qWait(50);
-        qv::testing::compareWithGolden(s->window()->grab().toImage(), QStringLiteral(QV_GOLDEN_DIR),
-                                       dark ? "scan-window-dark" : "scan-window-light");
+        qv::testing::compareWithGoldenOnceSettled([&] { return s->window()->grab().toImage(); },
+                                                  QStringLiteral(QV_GOLDEN_DIR),
+                                                  dark ? "scan-window-dark" : "scan-window-light");
     }
     QApplication::setPalette(qv::testing::windowPalette(false));
     s->deviceStateOrig = 6;
     s->showConnectView();
     s->footer()->setShow(true);
     QTest::qWait(50);
-    qv::testing::compareWithGolden(s->window()->grab().toImage(), QStringLiteral(QV_GOLDEN_DIR),
-                                   "scan-window-connect");
+    qv::testing::compareWithGoldenOnceSettled([&] { return s->window()->grab().toImage(); },
+                                              QStringLiteral(QV_GOLDEN_DIR), "scan-window-connect");
     s->deviceStateOrig = 1;
     s->showConnectView();
     s->footer()->setShow(false);
@@ -357,8 +358,8 @@ TEST_F(ScanWindow, PicturesLightDarkAndArabic) {
         sheet.setViewInfo(true);
         sheet.imgViewGuru()->setRotateIndex(3);
         sheet.adjustSize();
-        qv::testing::compareWithGolden(sheet.grab().toImage(), QStringLiteral(QV_GOLDEN_DIR),
-                                       "waiting-for-token");
+        qv::testing::compareWithGoldenOnceSettled([&] { return sheet.grab().toImage(); },
+                                                  QStringLiteral(QV_GOLDEN_DIR), "waiting-for-token");
     }
 
     // Arabic: a window made under the Arabic interface, on the same slice, lays the strip out from
@@ -377,16 +378,17 @@ TEST_F(ScanWindow, PicturesLightDarkAndArabic) {
         arabic.scrollSelectToVisable();
         QTest::mouseMove(arabic.scanCollectionAreaView(), QPoint(300, 4));
         QTest::qWait(50);
-        qv::testing::compareWithGolden(arabic.window()->grab().toImage(), QStringLiteral(QV_GOLDEN_DIR),
-                                       "scan-window-arabic");
+        qv::testing::compareWithGoldenOnceSettled([&] { return arabic.window()->grab().toImage(); },
+                                                  QStringLiteral(QV_GOLDEN_DIR), "scan-window-arabic");
         // Another computer holds the scanner: the connect panel over the scan area; the footer
         // tells of a running synchronisation.
         arabic.deviceStateOrig = 6;
         arabic.showConnectView();
         arabic.footer()->setShow(true);
         QTest::qWait(50);
-        qv::testing::compareWithGolden(arabic.window()->grab().toImage(), QStringLiteral(QV_GOLDEN_DIR),
-                                       "scan-window-connect-arabic");
+        qv::testing::compareWithGoldenOnceSettled([&] { return arabic.window()->grab().toImage(); },
+                                                  QStringLiteral(QV_GOLDEN_DIR),
+                                                  "scan-window-connect-arabic");
         arabic.window()->hide();
     }
     resetProfileEnvironment();

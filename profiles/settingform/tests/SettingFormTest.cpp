@@ -941,8 +941,8 @@ TEST_F(SettingForm, FolderPaneTagsAndPopover) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return pop->isVisible(); }, 10000));
     EXPECT_EQ(pop->rows(), (QStringList{"x2", "x10", "home"})); // never a current token
     EXPECT_EQ(pop->addLevelTableView->height(), 3 * QVTagPopverController::kRowHeight + 4);
-    qv::testing::compareWithGolden(pop->grab().toImage(), QStringLiteral(QV_GOLDEN_DIR),
-                                   "folder-tag-popover");
+    qv::testing::compareWithGoldenOnceSettled([&] { return pop->grab().toImage(); },
+                                              QStringLiteral(QV_GOLDEN_DIR), "folder-tag-popover");
 
     // A typed name with spaces and Return: the trimmed token, its row gone, the field empty.
     QTest::keyClicks(pop->labelTextField, "  x2 ");
@@ -986,8 +986,8 @@ TEST_F(SettingForm, NetworkFolderWindowChecksAndCommitsOnOK) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(ctl.window()));
     EXPECT_EQ(ctl.labelHost->text(), "nas.example.test");
     EXPECT_FALSE(ctl.txtDomain->isEnabled());
-    qv::testing::compareWithGolden(ctl.window()->grab().toImage(), QStringLiteral(QV_GOLDEN_DIR),
-                                   "network-folder-window");
+    qv::testing::compareWithGoldenOnceSettled([&] { return ctl.window()->grab().toImage(); },
+                                              QStringLiteral(QV_GOLDEN_DIR), "network-folder-window");
 
     // 40 + 24 units with a domain: refused, the focus on the user name, nothing committed.
     QTest::keyClicks(ctl.txtUserName, QString(40, 'u'));

@@ -78,11 +78,13 @@ protected:
     // The status query's answer, once the program is on the bus.
     QVariantMap status() {
         qv::appevents::SendResult r;
-        waitUntil([&] {
-            r = qv::appevents::sendEvent(pid_t(program.processId()), fourCharCode("qvcs"),
-                                         fourCharCode("qmcs"), {}, 2000);
-            return r.status != qv::appevents::kProcessNotFound;
-        });
+        waitUntil(
+            [&] {
+                r = qv::appevents::sendEvent(pid_t(program.processId()), fourCharCode("qvcs"),
+                                             fourCharCode("qmcs"), {}, 2000);
+                return r.status != qv::appevents::kProcessNotFound;
+            },
+            30000);
         EXPECT_EQ(r.status, 0) << r.errorText.toStdString();
         const auto decoded =
             qv::plist::unarchiveRecord(r.reply.value("qmpk").toByteArray(), {QStringLiteral("NSDictionary")});

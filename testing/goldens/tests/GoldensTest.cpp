@@ -84,6 +84,6 @@ TEST(Goldens, ASettlingPictureIsJudgedOnceItPassesOrItsTimeIsOver) {
     int grabs = 0;
     compareWithGoldenOnceSettled([&] { return ++grabs < 4 ? changed(500, 100) : grey(); }, dir, "late");
     EXPECT_EQ(grabs, 4) << "grabbed until it passed, not after";
-    EXPECT_NONFATAL_FAILURE(
-        compareWithGoldenOnceSettled([] { return changed(500, 100); }, dir, "late", 300), "500 of 10000");
+    EXPECT_NONFATAL_FAILURE(compareWithGoldenOnceSettled([] { return changed(500, 100); }, dir, "late", 300),
+                            "500 of 10000");
 }

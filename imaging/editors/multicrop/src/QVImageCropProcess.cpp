@@ -21,6 +21,10 @@
 
 namespace qv::multicrop {
 
+int32_t g_iLangId = 1;
+int32_t g_iOCRopenMode = 1;
+bool g_bHasSSE2 = false;
+
 namespace {
 
 constexpr int32_t kNoFreeName = -4960;
@@ -338,7 +342,7 @@ int32_t QVImageCropProcess::CreateSvcImgGlobalParams(QVSVC_IMAGE_GLOBAL_PARAMS* 
     g->bQTThreadSafe = 1;
     g->LANG_ID = s.langID;
     g->bHasAltiVec = 0;
-    g->bHasSSE2 = 0;
+    g->bHasSSE2 = g_bHasSSE2 ? 1 : 0;
     g->nBestDepthFunction = uint8_t(s.bestDepthFunction);
     g->nLongPaperCrop = s.longPaperCrop == 1;
     g->nLogMode = s.ulogMode == 1 ? (1u | (s.logImageMode == 1 ? 2u : 4u)) : 0u;

@@ -22,6 +22,11 @@ namespace qv::multicrop {
 
 class QVMCCropPlist;
 
+// The bundle-wide settings the host hands over; the crop process reads the processor flag.
+extern int32_t g_iLangId;
+extern int32_t g_iOCRopenMode;
+extern bool g_bHasSSE2;
+
 inline constexpr int32_t kCropErrParam = 0x2F000001;
 inline constexpr int32_t kCropErrDiskFull = 0x2F000003;
 

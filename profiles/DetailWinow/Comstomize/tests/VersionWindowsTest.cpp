@@ -172,8 +172,8 @@ TEST_F(VersionWindows, Screenshots) {
             EXPECT_EQ(c.imgDazuIcon->geometry().right() + 1, w->width() - 19);
         }
         QTest::qWait(10);
-        qv::testing::compareWithGolden(w->grab().toImage(), QV_GOLDEN_DIR,
-                                       arabic ? "version-window-arabic" : "version-window");
+        qv::testing::compareWithGoldenOnceSettled([&] { return w->grab().toImage(); }, QV_GOLDEN_DIR,
+                                                  arabic ? "version-window-arabic" : "version-window");
         resetProfileEnvironment();
     }
 }

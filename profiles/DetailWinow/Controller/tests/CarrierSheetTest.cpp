@@ -220,7 +220,7 @@ TEST_F(DetailOther, CarrierSheetScreenshots) {
         DetailRecorder::instance().seed(sheetState(o, 19, 1));
         QTRY_VERIFY_WITH_TIMEOUT(sheet.displayObject() == o, 20000);
         QTest::qWait(10);
-        qv::testing::compareWithGolden(w->grab().toImage(), QV_GOLDEN_DIR, s.name);
+        qv::testing::compareWithGoldenOnceSettled([&] { return w->grab().toImage(); }, QV_GOLDEN_DIR, s.name);
         w->hide();
     }
     resetProfileEnvironment();

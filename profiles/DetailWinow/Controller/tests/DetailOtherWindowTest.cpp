@@ -261,7 +261,8 @@ TEST_F(DetailOther, Screenshots) {
         pane.setAutoFillBackground(true);
         show(pane, profileObject(s.deviceType, s.destination), s.deviceType);
         QTest::qWait(10);
-        qv::testing::compareWithGolden(pane.grab().toImage(), QV_GOLDEN_DIR, s.name);
+        qv::testing::compareWithGoldenOnceSettled([&] { return pane.grab().toImage(); }, QV_GOLDEN_DIR,
+                                                  s.name);
     }
     for (const bool arabic : {false, true}) {
         profileEnvironment().localLanguage = [arabic] {
@@ -273,8 +274,8 @@ TEST_F(DetailOther, Screenshots) {
         pane.hawthornViewId = QStringLiteral("1");
         show(pane, profileObject(50, 0), 50);
         QTest::qWait(10);
-        qv::testing::compareWithGolden(pane.grab().toImage(), QV_GOLDEN_DIR,
-                                       arabic ? "detail-hawthorn-arabic" : "detail-hawthorn");
+        qv::testing::compareWithGoldenOnceSettled([&] { return pane.grab().toImage(); }, QV_GOLDEN_DIR,
+                                                  arabic ? "detail-hawthorn-arabic" : "detail-hawthorn");
     }
     {
         resetProfileEnvironment();
@@ -293,7 +294,8 @@ TEST_F(DetailOther, Screenshots) {
         DetailRecorder::instance().seed(st);
         QTRY_VERIFY_WITH_TIMEOUT(sheet.displayObject() == o, 20000);
         QTest::qWait(10);
-        qv::testing::compareWithGolden(w->grab().toImage(), QV_GOLDEN_DIR, "detail-document-unit");
+        qv::testing::compareWithGoldenOnceSettled([&] { return w->grab().toImage(); }, QV_GOLDEN_DIR,
+                                                  "detail-document-unit");
         w->hide();
     }
     for (const bool arabic : {false, true}) {
@@ -316,8 +318,9 @@ TEST_F(DetailOther, Screenshots) {
         DetailRecorder::instance().seed(st);
         QTRY_VERIFY_WITH_TIMEOUT(sheet.displayObject() == o, 20000);
         QTest::qWait(10);
-        qv::testing::compareWithGolden(w->grab().toImage(), QV_GOLDEN_DIR,
-                                       arabic ? "detail-custom-size-arabic" : "detail-custom-size");
+        qv::testing::compareWithGoldenOnceSettled([&] { return w->grab().toImage(); }, QV_GOLDEN_DIR,
+                                                  arabic ? "detail-custom-size-arabic"
+                                                         : "detail-custom-size");
         w->hide();
     }
 }

@@ -323,8 +323,9 @@ TEST_F(DetailPanes, FileFormatScreenshots) {
         pane.setAutoFillBackground(true);
         show(pane, pdfProfile(0));
         QTest::qWait(10);
-        qv::testing::compareWithGolden(pane.grab().toImage(), QV_GOLDEN_DIR,
-                                       arabic ? "detail-file-format-arabic" : "detail-file-format");
+        qv::testing::compareWithGoldenOnceSettled([&] { return pane.grab().toImage(); }, QV_GOLDEN_DIR,
+                                                  arabic ? "detail-file-format-arabic"
+                                                         : "detail-file-format");
     }
 }
 
@@ -505,7 +506,7 @@ TEST_F(DetailPanes, FileNameScreenshots) {
         pane.setAutoFillBackground(true);
         showNamed(pane, namedProfile(0), 1);
         QTest::qWait(10);
-        qv::testing::compareWithGolden(pane.grab().toImage(), QV_GOLDEN_DIR,
-                                       arabic ? "detail-file-name-arabic" : "detail-file-name");
+        qv::testing::compareWithGoldenOnceSettled([&] { return pane.grab().toImage(); }, QV_GOLDEN_DIR,
+                                                  arabic ? "detail-file-name-arabic" : "detail-file-name");
     }
 }

@@ -350,7 +350,8 @@ TEST_F(DetailOther, ScanModeScreenshots) {
         detailOf(o, s.docType)->EScanMode->value = s.eScan;
         showType(pane, o, s.deviceType, s.docType);
         QTest::qWait(10);
-        qv::testing::compareWithGolden(pane.grab().toImage(), QV_GOLDEN_DIR, s.name);
+        qv::testing::compareWithGoldenOnceSettled([&] { return pane.grab().toImage(); }, QV_GOLDEN_DIR,
+                                                  s.name);
     }
     resetProfileEnvironment();
 }

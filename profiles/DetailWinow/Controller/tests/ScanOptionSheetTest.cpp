@@ -267,7 +267,8 @@ TEST_F(DetailOther, ScanOptionScreenshots) {
         ScanModeSheetWindowController sheet;
         showFor(sheet, profileObject(s.deviceType, s.destination), s.deviceType);
         QTest::qWait(10);
-        qv::testing::compareWithGolden(sheet.window()->grab().toImage(), QV_GOLDEN_DIR, s.name);
+        qv::testing::compareWithGoldenOnceSettled([&] { return sheet.window()->grab().toImage(); },
+                                                  QV_GOLDEN_DIR, s.name);
         resetProfileEnvironment();
     }
 }

@@ -401,8 +401,8 @@ TEST_F(AddWindow, TheScannersSPIsGreyedOutAndSkipped) {
     QCoreApplication::processEvents();
     // The form fills the width of its area, so none of its rows is cut off at the right.
     EXPECT_EQ(a->profileContentController()->width(), a->detailScrollView()->viewport()->width());
-    qv::testing::compareWithGolden(a->window()->grab().toImage(), QStringLiteral(QV_GOLDEN_DIR),
-                                   "add-window-catalogue");
+    qv::testing::compareWithGoldenOnceSettled([&] { return a->window()->grab().toImage(); },
+                                              QStringLiteral(QV_GOLDEN_DIR), "add-window-catalogue");
 
     // Down from the template before the SP (the last of the group before) lands on the one after it.
     EXPECT_TRUE(a->isAvailableEmail);

@@ -416,9 +416,9 @@ TEST_F(EditWindow, Pictures) {
         QApplication::setPalette(qv::testing::windowPalette(dark));
         e->proView()->selectItems(e->oldIndexPaths);
         QTest::qWait(50);
-        qv::testing::compareWithGolden(e->profileContentView()->grab().toImage(),
-                                       QStringLiteral(QV_GOLDEN_DIR),
-                                       dark ? "edit-tiles-dark" : "edit-tiles-light");
+        qv::testing::compareWithGoldenOnceSettled([&] { return e->profileContentView()->grab().toImage(); },
+                                                  QStringLiteral(QV_GOLDEN_DIR),
+                                                  dark ? "edit-tiles-dark" : "edit-tiles-light");
     }
     QApplication::setPalette(qv::testing::windowPalette(false));
     // Arabic: a window made under the Arabic interface follows the same slice, the first tile at
@@ -435,8 +435,9 @@ TEST_F(EditWindow, Pictures) {
         EXPECT_EQ(arabic.window()->layoutDirection(), Qt::RightToLeft);
         EXPECT_GT(arabic.tile(0)->x(), arabic.tile(6)->x());
         QTest::qWait(50);
-        qv::testing::compareWithGolden(arabic.profileContentView()->grab().toImage(),
-                                       QStringLiteral(QV_GOLDEN_DIR), "edit-tiles-arabic");
+        qv::testing::compareWithGoldenOnceSettled(
+            [&] { return arabic.profileContentView()->grab().toImage(); }, QStringLiteral(QV_GOLDEN_DIR),
+            "edit-tiles-arabic");
         arabic.removeReduxListener();
         arabic.window()->hide();
     }
@@ -461,8 +462,9 @@ TEST_F(EditWindow, Pictures) {
         for (const bool dark : {false, true}) {
             QApplication::setPalette(qv::testing::windowPalette(dark));
             strip.selectItems({QVIndexPath{0, 1}});
-            qv::testing::compareWithGolden(strip.grab().toImage(), QStringLiteral(QV_GOLDEN_DIR),
-                                           dark ? "tamarack-tiles-dark" : "tamarack-tiles-light");
+            qv::testing::compareWithGoldenOnceSettled([&] { return strip.grab().toImage(); },
+                                                      QStringLiteral(QV_GOLDEN_DIR),
+                                                      dark ? "tamarack-tiles-dark" : "tamarack-tiles-light");
         }
     }
     // The icon window, light, dark and in the Arabic interface.
@@ -476,7 +478,8 @@ TEST_F(EditWindow, Pictures) {
         icons.window()->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(icons.window()));
         QTest::qWait(150);
-        qv::testing::compareWithGolden(icons.window()->grab().toImage(), QStringLiteral(QV_GOLDEN_DIR), name);
+        qv::testing::compareWithGoldenOnceSettled([&] { return icons.window()->grab().toImage(); },
+                                                  QStringLiteral(QV_GOLDEN_DIR), name);
         // Each opening forgets the last selection.
         icons.prepareShowWindow(QVariantList{0, 17, 2});
         EXPECT_FALSE(icons.selectIndexPath);

@@ -229,7 +229,8 @@ TEST_F(ExpImpWindow, ChooserRemembersItsChoice) {
     EXPECT_TRUE(chooser->btnClickDevice->isVisible());
     w->resize(560, 480);
     QTest::qWait(50);
-    qv::testing::compareWithGolden(w->grab().toImage(), QV_GOLDEN_DIR, "expimp-chooser");
+    qv::testing::compareWithGoldenOnceSettled([&] { return w->grab().toImage(); }, QV_GOLDEN_DIR,
+                                              "expimp-chooser");
 
     QTest::mouseClick(chooser->btnClickFile, Qt::LeftButton, {},
                       QPoint(6, chooser->btnClickFile->height() / 2));
@@ -268,7 +269,8 @@ TEST_F(ExpImpWindow, ExportsAndImportsBack) {
     EXPECT_EQ(page->popSelDevice->itemText(1), "Travel scanner-KS0002");
     EXPECT_TRUE(page->btnAllCheck->isChecked());
     QTest::qWait(50);
-    qv::testing::compareWithGolden(w->grab().toImage(), QV_GOLDEN_DIR, "expimp-export");
+    qv::testing::compareWithGoldenOnceSettled([&] { return w->grab().toImage(); }, QV_GOLDEN_DIR,
+                                              "expimp-export");
 
     // Exported into a folder typed into the panel.
     const QString folder = QString::fromStdString(qv::testing::makeTempDir("out"));
@@ -399,7 +401,8 @@ TEST_F(ExpImpWindow, ImportFromScannerKeepsTheTargetsLimit) {
     EXPECT_FALSE(page->profileData[2].checkState);
     EXPECT_EQ(page->checkedCount(), 2);
     EXPECT_TRUE(page->btnImpProfile->isEnabled());
-    qv::testing::compareWithGolden(window_->grab().toImage(), QV_GOLDEN_DIR, "expimp-from-scanner-limit");
+    qv::testing::compareWithGoldenOnceSettled([&] { return window_->grab().toImage(); }, QV_GOLDEN_DIR,
+                                              "expimp-from-scanner-limit");
 
     // The all-check over the limit keeps the rows and says how much room is left.
     const qsizetype before = alerts_->alerts().size();
@@ -600,11 +603,12 @@ TEST_F(ExpImpWindow, ArabicMirrorsThePages) {
     EXPECT_TRUE(alerts_->alerts().last().message.contains(QLocale().toString(2)))
         << alerts_->alerts().last().message.toStdString();
     EXPECT_FALSE(alerts_->alerts().last().message.contains("for 2 more"));
-    qv::testing::compareWithGolden(window_->grab().toImage(), QV_GOLDEN_DIR,
-                                   "expimp-from-scanner-limit-arabic");
+    qv::testing::compareWithGoldenOnceSettled([&] { return window_->grab().toImage(); }, QV_GOLDEN_DIR,
+                                              "expimp-from-scanner-limit-arabic");
     window_->viewChanged(PROFILE_IMPEXPVIEW_ID);
     QTest::qWait(50);
-    qv::testing::compareWithGolden(window_->grab().toImage(), QV_GOLDEN_DIR, "expimp-chooser-arabic");
+    qv::testing::compareWithGoldenOnceSettled([&] { return window_->grab().toImage(); }, QV_GOLDEN_DIR,
+                                              "expimp-chooser-arabic");
     QLocale::setDefault(before);
 }
 
@@ -686,7 +690,8 @@ TEST_F(ExpImpWindow, AGreyedRowExplainsItself) {
     EXPECT_EQ(QToolTip::text(), m->data(m->index(1, 0), Qt::ToolTipRole).toString());
     EXPECT_FALSE(QToolTip::text().isEmpty());
     QToolTip::hideText();
-    qv::testing::compareWithGolden(window_->grab().toImage(), QV_GOLDEN_DIR, "expimp-from-scanner-greyed");
+    qv::testing::compareWithGoldenOnceSettled([&] { return window_->grab().toImage(); }, QV_GOLDEN_DIR,
+                                              "expimp-from-scanner-greyed");
     // It can still be chosen: greyed, not disabled.
     clickRow(page, 1);
     EXPECT_TRUE(page->profileData[1].checkState);

@@ -10,6 +10,7 @@
 // Rows carry their item (receiptitem::Item), so a tax line named like a built-in row still edits its
 // own field.
 
+#include "dazu/meta/QVHMetaInfoDatePickers.h"
 #include "dazu/meta/QVHMetaInfoSections.h"
 #include "dazu/meta/QVHMetaInfoTableBaseVC.h"
 
@@ -131,6 +132,9 @@ public:
     // None: the field was cleared.
     void setNumberChange(int item, std::optional<double> value);
     void setDateChange(int item, const QDate& date);
+    // A date picker's end of editing. Left through Tab, only its calendar closes and the date waits
+    // until the editing ends (another edit, a click that ends it, a new selection).
+    void dateResign(int item, const QVHDateReport& report);
     void setDoctypeChangeData(const QString& text);
 
     // The formatter of an item's editor, none for items that are not typed into.
@@ -145,7 +149,10 @@ public:
 
 private:
     void layStatusMask();
-    void send(const QVariantMap& attributes);
+    void send(QVariantMap attributes);
+    bool dateChanged(int item, const QDate& picked) const;
+    void commitHeldDates();
+    std::map<int, QVHDateReport> heldDates_;
     void redrawItem(int item);
     QVariant storedDetail(int item) const;
     QVariantList optionListFor(int item) const;

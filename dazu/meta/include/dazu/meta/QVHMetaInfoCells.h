@@ -135,11 +135,20 @@ public:
     QVHInformationDatePickerViewCtl* _datePopover = nullptr;
     bool issetctrcolor = false;
 
+    // Shows a stored date: a missing one (invalid, or the distant future that stands for none) is
+    // blank and opens the calendar on today, where picking today counts as a change.
+    void showStoredDate(const QDateTime& stored);
+    bool isMissingDate() const { return property("missingDate").toBool(); }
+    // Whether `picked` changes what the cell showed: a missing date left blank is no change, one
+    // picked (today included) is.
+    bool changesDate(const QDate& picked) const;
     void showDateSetAction();
     void savedate();
     void setctrcolor(bool on);
     void cancelOperation();
     bool isPopoverShown() const;
+    // Hides the calendar; the focus stays where it is.
+    void closePopover();
     QWidget* modifyKeyViewChainAndGetLastControl() override { return _docdatevalue; }
 
 protected:

@@ -28,6 +28,8 @@ struct QVHDateReport {
     QString identity;
     quint64 generation = 0;
     QStringList objectIds;
+    // The focus left the picker through Tab or Shift+Tab.
+    bool byTab = false;
 };
 
 class QVHMetaInfoDatePickerView : public QDateEdit {
@@ -62,7 +64,9 @@ protected:
 
 private:
     void deliver(const QVHDateReport& report);
+    QVHDateReport report() const;
     QStringList idsAtFocus_;
+    bool leftByTab_ = false;
 };
 
 // The calendar of the date popover: never takes the keyboard focus.

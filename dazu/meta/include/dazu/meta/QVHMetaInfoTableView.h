@@ -10,6 +10,7 @@
 
 #include "dazu/meta/QVHMetaInfoStack.h"
 
+#include <QColor>
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QWidget>
@@ -52,6 +53,8 @@ public:
     std::optional<double> headerHeight;
     // The label column's share of the width.
     double labelColumnShare = 0.38;
+    // A line of this colour under every row, in the spacing between rows; none without.
+    std::optional<QColor> gridColor;
 
     void reloadData();
     // Rebuilds the given rows' cells, then the chain.
@@ -73,7 +76,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     // The dark appearance draws the rows on the contents' dark background (the light one shows the
-    // pane's own).
+    // pane's own); the grid lines come over it.
     void paintEvent(QPaintEvent* event) override;
 
 private:

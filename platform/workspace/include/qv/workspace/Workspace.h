@@ -55,6 +55,12 @@ QV_WORKSPACE_EXPORT bool openWithApplication(const std::string& desktopId,
                                              const std::vector<std::string>& paths,
                                              std::string* error = nullptr);
 
+// Opens an address (a "mailto:" URI, say) in the application of a desktop id or desktop entry file:
+// the address is handed to the entry's Exec line as it is, as an argument vector, never through a
+// shell. False with `error` when the entry is not usable or the program could not be started.
+QV_WORKSPACE_EXPORT bool openUriWithApplication(const std::string& desktopId, const std::string& uri,
+                                                std::string* error = nullptr);
+
 // The same as openWithApplication, but the program is started as a child of this process that nobody
 // reaps: the caller waits for it (waitpid) and sees its exit status. Its pid, or 0 with `error`.
 QV_WORKSPACE_EXPORT int launchApplication(const std::string& desktopId, const std::vector<std::string>& paths,

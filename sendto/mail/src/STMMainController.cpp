@@ -1,0 +1,599 @@
+#include "STMMainController.h"
+
+#include "QVLog/QVLog.h"
+#include "qv/Paths.h"
+#include "qv/appkit/AppKit.h"
+#include "qv/notify/DistributedNotifications.h"
+#include "qv/strings/LocalizedString.h"
+#include "sendto/mail/STMMailHandOff.h"
+#include "sendto/mail/STMMailRules.h"
+#include "sendto/shared/SendKitShared.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QImageReader>
+#include <QLabel>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QTableWidget>
+#include <QTimer>
+#include <QTransform>
+#include <QVBoxLayout>
+
+namespace qv::sendto::mail {
+
+namespace {
+
+void mailLog(const QString& line) {
+    printLog(QVLOG_LEVEL_NOTICE, __FILE__, "MailSendPlugin", __LINE__, "%s", qPrintable(line));
+}
+
+QString text(const char* key) {
+    return strings::localizedString(key);
+}
+
+// One alert of the plug-in: title STM_MSG_TITLE, the message of `key`, buttons by key; the index of
+// the button pressed.
+int runAlert(const QString& key, const QString& message, const QStringList& buttonKeys,
+             int escapeButton = -1) {
+    appkit::Alert alert;
+    alert.key = key;
+    alert.title = text("STM_MSG_TITLE");
+    alert.message = text("STM_MSG_TITLE");
+    alert.informative = message;
+    for (const QString& button : buttonKeys)
+        alert.buttons << strings::localizedString(button);
+    alert.escapeButton = escapeButton;
+    return appkit::AlertPresenter::current().runModal(alert);
+}
+
+int runAlert(const char* key, const QStringList& buttonKeys = {QStringLiteral("OK_BUTTON")}) {
+    return runAlert(QString::fromLatin1(key), text(key), buttonKeys);
+}
+
+// The window: its close box asks like the controller's close.
+class STMMainWindow : public QDialog {
+public:
+    std::function<void()> onClose;
+
+protected:
+    void closeEvent(QCloseEvent* event) override {
+        event->ignore(); // the window closes only through the controller
+        if (onClose) onClose();
+    }
+    void reject() override {
+        if (onClose) onClose();
+    }
+};
+
+} // namespace
+
+STMMainController::STMMainController(const QStringList& files, const QVariantMap& contentInfo)
+    : files_(files), originalFiles_(files), contentInfo_(contentInfo), edits_(files) {
+    for (const QString& path : files_)
+        names_ << QFileInfo(path).fileName();
+    allJpeg_ = !files_.isEmpty();
+    for (const QString& path : files_) {
+        const QString suffix = QFileInfo(path).suffix().toLower();
+        if (suffix != QLatin1String("jpg") && suffix != QLatin1String("jpeg")) allJpeg_ = false;
+    }
+    fileType_ = files_.isEmpty() ? QString() : QFileInfo(files_.front()).suffix();
+    if (launchMode() == 3)
+        settings_ = std::make_unique<STMPlistInfoForOrganizer>();
+    else
+        settings_ = std::make_unique<STMPlistInfo>();
+    if (!settings_->readSettingPlistConfig()) settings_->resetSettingPlistConfig();
+    history_.setPlistPath(mailCommonFilePath());
+    history_.readPlistConfig();
+    quitApplication = [](int) { QCoreApplication::exit(0); };
+}
+
+STMMainController::~STMMainController() {
+    delete window_;
+}
+
+QString STMMainController::firstFolder() const {
+    return originalFiles_.isEmpty() ? QString() : QFileInfo(originalFiles_.front()).absolutePath();
+}
+
+void STMMainController::deleteFiles(const QStringList& paths) {
+    for (const QString& path : paths)
+        if (!QFile::remove(path)) mailLog(QStringLiteral("delete temp file failed"));
+}
+
+int32_t STMMainController::sendMail() {
+    MailProgram program;
+    QString messageKey;
+    if (const uint32_t tool = GetDefaultMailTools(&program, &messageKey); tool != 0) {
+        runAlert(messageKey, strings::localizedString(messageKey), {QStringLiteral("OK_BUTTON")});
+        return int32_t(tool);
+    }
+    int32_t code = 0;
+    const QStringList copies = getSourceFile(files_, names_, mailCopyRoot(), now(), &code);
+    if (code != 0) return code;
+    QString error;
+    if (const int32_t sent = composeMail(program, copies, &error); sent != 0) return sent;
+    // The mail program reads the copies after this process has ended: they stay until the purge.
+    if (settings_->intForKey(kSTMPreview, 1) != 1 && settings_->intForKey(kSTMDeleteFile, 1) == 0)
+        deleteFiles(files_);
+    return 0;
+}
+
+void STMMainController::reportSendError(int32_t code) {
+    if (code == kCopyFailed)
+        runAlert(QStringLiteral("STM_MSG_NOT_Access"), text("STM_MSG_NOT_Access").arg(kCopyFailed),
+                 {QStringLiteral("OK_BUTTON")});
+    else if (uint32_t(code) != kNoSupportedTool)
+        runAlert(
+            QStringLiteral("STM_MSG_SEND_ERR"),
+            text("STM_MSG_SEND_ERR").arg(QStringLiteral("0x%1").arg(uint32_t(code), 8, 16, QLatin1Char('0'))),
+            {QStringLiteral("OK_BUTTON")});
+}
+
+uint32_t STMMainController::processMailAtchment() {
+    if (showAttachMentMessage() != 1000) {
+        showDeleteFileMessage();
+        return 0;
+    }
+    const int32_t code = sendMail();
+    if (code == 0) {
+        closeSTMWindow(1);
+        return 0;
+    }
+    reportSendError(code);
+    showDeleteFileMessage();
+    return kResultNoFiles;
+}
+
+int STMMainController::showAttachMentMessage(const QStringList& sized) {
+    if (!settings_->readSettingPlistConfig()) settings_->resetSettingPlistConfig();
+    const float total = totalFileSizeMB(sized.isEmpty() ? files_ : sized);
+    const int limit = settings_->intForKey(kSTMMaxFileSize, 3);
+    if (!(total > float(limit))) return 1000;
+    const int answer = runAlert(
+        QStringLiteral("STM_MSG_ATTACHFIlEINFO"),
+        text("STM_MSG_ATTACHFIlEINFO").arg(limit).arg(formatTotalSize(total)),
+        {QStringLiteral("YES_BUTTON"), QStringLiteral("NO_BUTTON"), QStringLiteral("CHANGE_BUTTON")}, 1);
+    return answer == 0 ? 1000 : answer == 2 ? 1002 : 1001;
+}
+
+int STMMainController::checkFilesExist(const QStringList& paths) {
+    if (paths.isEmpty()) return -2;
+    int missing = 0;
+    for (const QString& path : paths)
+        if (!QFileInfo::exists(path)) ++missing;
+    if (missing == 0) return 0;
+    runAlert("CHECK_FILES_ERROR");
+    return missing == paths.size() ? -2 : -1;
+}
+
+int STMMainController::checkFilesMessage() {
+    for (const QString& path : files_) {
+        QFile file(path);
+        if (!file.exists() || !file.open(QIODevice::ReadOnly)) {
+            runAlert(QStringLiteral("STM_MSG_NO_FILES"), text("STM_MSG_NO_FILES").arg(path),
+                     {QStringLiteral("OK_BUTTON")});
+            return 1;
+        }
+    }
+    return 0;
+}
+
+void STMMainController::showDeleteFileMessage() {
+    const int mode = settings_->intForKey(kLaunchMode, launchMode());
+    if (mode == 1 || mode == 4) {
+        QStringList buttons{QStringLiteral("YES_BUTTON"), QStringLiteral("NO_BUTTON")};
+        if (settings_->intForKey(kSTMPreview, 1) == 1) buttons << QStringLiteral("CANCEL_BUTTON");
+        const int answer =
+            runAlert(QStringLiteral("STM_MSG_FOLDERINFO"), text("STM_MSG_FOLDERINFO").arg(firstFolder()),
+                     buttons, buttons.size() == 3 ? 2 : -1);
+        if (answer == 0) {
+            checkFilesExist(files_);
+            deleteFiles(files_);
+        } else if (answer == 1) {
+            checkFilesExist(files_);
+        } else {
+            if (mode == 4) mailLog(QStringLiteral("Cancel"));
+            return;
+        }
+        closeSTMWindow(2);
+        return;
+    }
+    closeSTMWindow(2);
+}
+
+void STMMainController::showDeleteFileMessageInLaunching() {
+    const int mode = settings_->intForKey(kLaunchMode, launchMode());
+    if (mode == 1) {
+        const int answer =
+            runAlert(QStringLiteral("STM_MSG_FOLDERINFO"), text("STM_MSG_FOLDERINFO").arg(firstFolder()),
+                     {QStringLiteral("YES_BUTTON"), QStringLiteral("NO_BUTTON")});
+        if (answer != 0 && answer != 1) return;
+        checkFilesExist(files_);
+        if (answer == 0) deleteFiles(files_);
+        closeSTMWindow(-1);
+        return;
+    }
+    closeSTMWindow(mode == 4 ? -1 : 2);
+}
+
+int STMMainController::shouldCancelClose() {
+    // Buttons: cancel (answer 1), delete (0), keep (-1); Escape is Cancel.
+    const int pressed = runAlert(QStringLiteral("STM_MSG_DELETE_FILES"), text("STM_MSG_DELETE_FILES"),
+                                 {QStringLiteral("CANCEL_BUTTON"), QStringLiteral("STM_MSG_DELETE_BTN_TITLE"),
+                                  QStringLiteral("STM_NOT_DELETE_BTN_TITLE")},
+                                 0);
+    return pressed == 1 ? 0 : pressed == 2 ? -1 : 1;
+}
+
+void STMMainController::cancel(std::optional<int> given) {
+    const int answer = given ? *given : shouldCancelClose();
+    if (answer == 1) return;
+    notify::postNotification(QStringLiteral("STMCancelClose"),
+                             {{QStringLiteral("DELETEDFILE"), answer == 0 ? 1 : 0}});
+    closeSTMWindow(1);
+}
+
+bool STMMainController::windowShouldClose() {
+    if (settings_->intForKey(kLaunchMode, launchMode()) == 1) {
+        const int answer = runAlert(
+            QStringLiteral("STM_MSG_FOLDERINFO"), text("STM_MSG_FOLDERINFO").arg(firstFolder()),
+            {QStringLiteral("YES_BUTTON"), QStringLiteral("NO_BUTTON"), QStringLiteral("CANCEL_BUTTON")}, 2);
+        if (answer != 0 && answer != 1) return false;
+        checkFilesExist(files_);
+        if (answer == 0) deleteFiles(files_);
+    }
+    const int answer = shouldCancelClose();
+    if (answer != 1) cancel(answer);
+    return false;
+}
+
+QStringList STMMainController::getDelFilePathList() const {
+    if (files_.size() == originalFiles_.size()) return {};
+    QStringList removed;
+    for (const QString& path : originalFiles_)
+        if (!files_.contains(path) && !QFileInfo::exists(path)) removed << path;
+    return removed;
+}
+
+void STMMainController::closeSTMWindow(int code) {
+    if (closed_) return;
+    closed_ = true;
+    if (!edits_.deleteTempFile()) mailLog(QStringLiteral("delete temp file failed"));
+    edits_.deleteTempFolder();
+    if (window_) window_->hide();
+    if (const QStringList removed = getDelFilePathList(); !removed.isEmpty())
+        notify::postNotification(QStringLiteral("STMFDeletedFiles"),
+                                 {{QStringLiteral("DeletedFiles"), removed}});
+    notify::flushPosted();
+    if (settings_->intForKey(kLaunchMode, launchMode()) == 2) {
+        if (const int32_t rc = sendkit::STOHandleCloseApp(mailInfoPlistPath(), 2, code); rc != 0)
+            mailLog(QStringLiteral("STM_CLOSE,STOHandleCloseApp failed, errCode:[%1]").arg(rc));
+    }
+    if (quitApplication) quitApplication(code);
+}
+
+bool STMMainController::nameRefused(uint32_t code, bool serial) {
+    if (code == 0) return false;
+    QString message = text(qPrintable(nameCodeMessageKey(code, serial)));
+    if (nameCodeNumber(code) != 0) message = message.arg(nameCodeNumber(code));
+    runAlert(nameCodeMessageKey(code, serial), message, {QStringLiteral("OK_BUTTON")});
+    return true;
+}
+
+bool STMMainController::renameRow(int row, const QString& typed) {
+    if (row < 0 || row >= names_.size()) return false;
+    const bool notRegistered = contentInfo_.value(QStringLiteral("NOTREGISTERTOHOME")).toInt() == 1;
+    QString name = typed;
+    if (const qsizetype feed = name.indexOf(QLatin1Char('\n')); feed >= 0) name.truncate(feed);
+    if (!applyingHistory_ &&
+        nameRefused(checkFileNameIsAvailable(typed, 0, int(files_.size()), notRegistered), false)) {
+        ierr_ = 1;
+        return false;
+    }
+    names_[row] = fileType_.isEmpty() ? name : name + QLatin1Char('.') + fileType_;
+    return true;
+}
+
+void STMMainController::applyHistoryName(int row, const QString& name) {
+    if (row < 0 || row >= names_.size()) return;
+    applyingHistory_ = true;
+    renameRow(row, name);
+    applyingHistory_ = false;
+}
+
+void STMMainController::saveHistoryMenu() {
+    for (int i = 0; i < names_.size(); ++i) {
+        const QString chosen = baseNameOf(names_[i]);
+        if (chosen.compare(QFileInfo(originalFiles_.value(i)).completeBaseName(), Qt::CaseInsensitive) != 0)
+            history_.addObject(chosen, QString::fromLatin1(kSTMFileHistory));
+    }
+    history_.savePlistConfig();
+}
+
+// ---- the window --------------------------------------------------------------------------------
+
+bool STMMainController::runWindow() {
+    inWindow_ = true;
+    buildWindow();
+    window_->show();
+    window_->raise();
+    window_->activateWindow();
+    table_->setFocus();
+    return true;
+}
+
+void STMMainController::reloadTable() {
+    const QSignalBlocker block(table_);
+    table_->setRowCount(int(names_.size()));
+    for (int row = 0; row < names_.size(); ++row) {
+        auto* number = new QTableWidgetItem(QString::number(row + 1));
+        number->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+        table_->setItem(row, 0, number);
+        table_->setItem(row, 1, new QTableWidgetItem(baseNameOf(names_[row])));
+    }
+}
+
+void STMMainController::buildWindow() {
+    auto* window = new STMMainWindow;
+    window->setObjectName(QStringLiteral("STMMainWindow"));
+    window->setWindowTitle(text("STM_MSG_WND_TITLE"));
+    window->onClose = [this] { windowShouldClose(); };
+    window_ = window;
+
+    table_ = new QTableWidget(0, 2, window);
+    table_->setObjectName(QStringLiteral("filesTableView"));
+    table_->setHorizontalHeaderLabels({text("STM_COLUMN_NUMBER"), text("STM_COLUMN_FILE_NAME")});
+    table_->verticalHeader()->hide();
+    table_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    table_->horizontalHeader()->setStretchLastSection(true);
+    table_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table_->setSelectionMode(QAbstractItemView::SingleSelection);
+    reloadTable();
+    if (!names_.isEmpty()) table_->selectRow(0);
+    QObject::connect(table_, &QTableWidget::itemChanged, window, [this](QTableWidgetItem* item) {
+        if (item->column() != 1) return;
+        const int row = item->row();
+        renameRow(row, item->text());
+        const QSignalBlocker block(table_);
+        item->setText(baseNameOf(names_[row])); // a refused name shows the one it had
+    });
+
+    historyPopup_ = new QComboBox(window);
+    historyPopup_->setObjectName(QStringLiteral("historyPopMenu"));
+    auto fillHistory = [this] {
+        const QSignalBlocker block(historyPopup_);
+        historyPopup_->clear();
+        historyPopup_->addItem(text("HISTORY"));
+        const QStringList names = history_.getConfigForKey(kSTMFileHistory).toStringList();
+        for (const QString& name : names)
+            historyPopup_->addItem(name);
+        if (names.isEmpty()) historyPopup_->addItem(text("HISTORY_NONE_MENU"));
+        historyPopup_->insertSeparator(historyPopup_->count());
+        historyPopup_->addItem(text("CLEAN_MENU"));
+        if (names.isEmpty()) {
+            auto* model = qobject_cast<QStandardItemModel*>(historyPopup_->model());
+            if (model) {
+                model->item(1)->setEnabled(false);
+                model->item(historyPopup_->count() - 1)->setEnabled(false);
+            }
+        }
+        historyPopup_->setCurrentIndex(0);
+    };
+    fillHistory();
+    QObject::connect(historyPopup_, &QComboBox::activated, window, [this, fillHistory](int index) {
+        if (index == historyPopup_->count() - 1) {
+            if (runAlert(QStringLiteral("CLEAN_HISTORY_DIALOG_MSG"), text("CLEAN_HISTORY_DIALOG_MSG"),
+                         {QStringLiteral("YES_BUTTON"), QStringLiteral("NO_BUTTON")}, 1) == 0) {
+                history_.setPlistConfig(QStringList(), QString::fromLatin1(kSTMFileHistory));
+                history_.savePlistConfig();
+            }
+        } else if (index > 0) {
+            const int row = table_->currentRow();
+            applyHistoryName(row, historyPopup_->itemText(index));
+            reloadTable();
+            table_->selectRow(row);
+        }
+        fillHistory();
+    });
+
+    previewBox_ = new QCheckBox(text("STM_DONT_SHOW_PREVIEW"), window);
+    previewBox_->setObjectName(QStringLiteral("previewMainWnd"));
+    previewBox_->setChecked(settings_->intForKey(kSTMPreview, 1) == 0);
+    sizeLabel_ = new QLabel(text("STM_TOTAL_SIZE").arg(formatTotalSize(totalFileSizeMB(files_))), window);
+    sizeLabel_->setObjectName(QStringLiteral("fileSize"));
+
+    pageView_ = new QLabel(window);
+    pageView_->setObjectName(QStringLiteral("preView"));
+    pageView_->setAlignment(Qt::AlignCenter);
+    pageView_->setMinimumSize(220, 260);
+    auto* rotateLeft = new QPushButton(text("STM_LEFT_ROTATE_TOOLTIP"), window);
+    rotateLeft->setObjectName(QStringLiteral("btnLeftRotate"));
+    auto* rotateRight = new QPushButton(text("STM_RIGHT_ROTATE_TOOLTIP"), window);
+    rotateRight->setObjectName(QStringLiteral("btnRightRotate"));
+    auto* remove = new QPushButton(text("STM_IMAGE_DELETE_TOOLTIP"), window);
+    remove->setObjectName(QStringLiteral("btnImageDelete"));
+    // Pages can be turned when every file is a JPEG (one page each); a scanner of type 3 has no tools.
+    const bool showTools =
+        contentInfo_.value(QStringLiteral("INFO")).toMap().value(QStringLiteral("ScannerType")).toInt() != 3;
+    rotateLeft->setVisible(showTools);
+    rotateRight->setVisible(showTools);
+    remove->setVisible(showTools);
+    rotateLeft->setEnabled(allJpeg_);
+    rotateRight->setEnabled(allJpeg_);
+    auto updateTools = [this, remove] { remove->setEnabled(files_.size() > 1); };
+    updateTools();
+    QObject::connect(rotateLeft, &QPushButton::clicked, window,
+                     [this] { rotateAction(table_->currentRow(), 270); });
+    QObject::connect(rotateRight, &QPushButton::clicked, window,
+                     [this] { rotateAction(table_->currentRow(), 90); });
+    QObject::connect(remove, &QPushButton::clicked, window, [this, updateTools] {
+        imageDelete(table_->currentRow());
+        updateTools();
+    });
+    QObject::connect(table_, &QTableWidget::currentCellChanged, window, [this] { updatePreview(); });
+
+    auto* buttons = new QDialogButtonBox(window);
+    QPushButton* ok = buttons->addButton(text("OK_BUTTON"), QDialogButtonBox::AcceptRole);
+    ok->setObjectName(QStringLiteral("okButton"));
+    ok->setDefault(true);
+    QPushButton* cancelButton = buttons->addButton(text("CANCEL_BUTTON"), QDialogButtonBox::RejectRole);
+    cancelButton->setObjectName(QStringLiteral("cancelButton"));
+    QObject::connect(ok, &QPushButton::clicked, window, [this] { okMainWndAction(); });
+    QObject::connect(cancelButton, &QPushButton::clicked, window, [this] { cancel(); });
+
+    auto* top = new QHBoxLayout;
+    top->addWidget(new QLabel(text("STM_FILE_LIST_TITLE"), window), 1);
+    top->addWidget(historyPopup_);
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(sizeLabel_, 1);
+    bottom->addWidget(previewBox_);
+    auto* tools = new QHBoxLayout;
+    tools->addWidget(rotateLeft);
+    tools->addWidget(rotateRight);
+    tools->addWidget(remove);
+    tools->addStretch(1);
+    auto* preview = new QVBoxLayout;
+    preview->addWidget(pageView_, 1);
+    preview->addLayout(tools);
+    auto* middle = new QHBoxLayout;
+    middle->addLayout(preview, 1);
+    middle->addWidget(table_, 1);
+    auto* layout = new QVBoxLayout(window);
+    layout->addLayout(top);
+    layout->addLayout(middle, 1);
+    layout->addLayout(bottom);
+    layout->addWidget(buttons);
+    window->resize(720, 420);
+    updatePreview();
+}
+
+void STMMainController::updatePreview() {
+    if (!pageView_) return;
+    const int row = table_ ? table_->currentRow() : -1;
+    if (row < 0 || row >= files_.size() || !allJpeg_) {
+        pageView_->setPixmap(QPixmap());
+        pageView_->setText(row >= 0 && row < names_.size() ? names_[row] : QString());
+        return;
+    }
+    edits_.refresh(row);
+    QImageReader reader(files_[row]);
+    reader.setScaledSize(QSize()); // whole image, then fitted
+    QImage image = reader.read();
+    if (image.isNull()) {
+        pageView_->setText(names_[row]);
+        return;
+    }
+    image = image.transformed(QTransform().rotate(edits_.rotation(row)))
+                .scaled(pageView_->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    pageView_->setPixmap(QPixmap::fromImage(image));
+}
+
+bool STMMainController::checkFileAccess(int row) {
+    QFile file(files_.value(row));
+    if (file.open(QIODevice::ReadOnly)) return true;
+    runAlert(QStringLiteral("STM_MSG_NOT_Access"), text("STM_MSG_NOT_Access").arg(kCopyFailed),
+             {QStringLiteral("OK_BUTTON")});
+    return false;
+}
+
+void STMMainController::rotateAction(int row, int degrees) {
+    if (!allJpeg_ || row < 0 || row >= files_.size() || !checkFileAccess(row)) return;
+    if (!edits_.rotate(row, degrees)) {
+        mailLog(QStringLiteral("Rotate Failed"));
+        return;
+    }
+    updatePreview();
+}
+
+void STMMainController::imageDelete(int row) {
+    if (row < 0 || row >= files_.size() || files_.size() < 2) return;
+    if (firstDeletePage_) {
+        if (runAlert(QStringLiteral("STM_MSG_DELETE"), text("STM_MSG_DELETE"),
+                     {QStringLiteral("YES_BUTTON"), QStringLiteral("NO_BUTTON")}, 1) != 0)
+            return;
+        firstDeletePage_ = false;
+    }
+    if (!checkFileAccess(row)) return;
+    files_.removeAt(row);
+    names_.removeAt(row);
+    edits_.removeFile(row);
+    if (table_) {
+        reloadTable();
+        table_->selectRow(std::min(row, int(files_.size()) - 1));
+    }
+    updatePreview();
+}
+
+void STMMainController::okMainWndAction() {
+    if (table_) {
+        // Moving the current cell commits a running name edit through the row edit.
+        const QModelIndex current = table_->currentIndex();
+        table_->setCurrentIndex(QModelIndex());
+        table_->setCurrentIndex(current);
+    }
+    if (ierr_ == 1) {
+        ierr_ = 0;
+        return;
+    }
+    if (const int dup = firstDuplicateName(names_); dup >= 0) {
+        runAlert(QStringLiteral("STM_MSG_FILE_NAME_SAMEFILE"),
+                 text("STM_MSG_FILE_NAME_SAMEFILE").arg(baseNameOf(names_[dup])),
+                 {QStringLiteral("OK_BUTTON")});
+        return;
+    }
+    const QString editFolder = edits_.saveFileToTemporary(QString::fromStdString(paths::workDir()));
+    const int asked = showAttachMentMessage(STMPageEdits::changeSTMFilesList(files_, editFolder));
+    if (asked == 1001) return;
+    if (asked == 1002) {
+        if (!openSettingBundle || openSettingBundle() != 0) return;
+        QTimer::singleShot(0, [this] { okMainWndAction(); });
+        return;
+    }
+    if (checkFilesMessage() != 0) return;
+    if (const int written = edits_.saveFilesAfterEdit(originalFiles_, editFolder); written != 0) {
+        edits_.callBackTempFile();
+        const char* key = written == 1 ? "STM_MSG_REPLACE_FAILED" : "STM_MSG_CONSERVE_FAILED";
+        runAlert(QString::fromLatin1(key), text(key).arg(editFolder), {QStringLiteral("OK_BUTTON")});
+        return;
+    }
+    const int32_t code = sendMail();
+    if (code != 0) {
+        edits_.callBackTempFile();
+        if (uint32_t(code) == kCopyRootNotWritable) {
+            const int mode = settings_->intForKey(kLaunchMode, launchMode());
+            const QString hex = QStringLiteral("0x%1").arg(kCopyRootNotWritable, 8, 16, QLatin1Char('0'));
+            if (mode == 1 || mode == 4) {
+                if (runAlert(QStringLiteral("TempFileNoWriteAccess"),
+                             text("TempFileNoWriteAccess").arg(hex, firstFolder()),
+                             {QStringLiteral("YES_BUTTON"), QStringLiteral("NO_BUTTON")}) == 1) {
+                    checkFilesExist(files_);
+                    deleteFiles(files_);
+                }
+            } else {
+                runAlert(QStringLiteral("TempFileNoWriteAccessNoPath"),
+                         text("TempFileNoWriteAccessNoPath").arg(hex), {QStringLiteral("OK_BUTTON")});
+            }
+            closeSTMWindow(2);
+            return;
+        }
+        reportSendError(code);
+        return;
+    }
+    settings_->setPlistConfig(previewBox_ && previewBox_->isChecked() ? 0 : 1, kSTMPreview);
+    settings_->savePlistConfig();
+    settings_->saveSettingPlistConfig();
+    saveHistoryMenu();
+    closeSTMWindow(1);
+}
+
+} // namespace qv::sendto::mail

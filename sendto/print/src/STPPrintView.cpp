@@ -1,0 +1,154 @@
+#include "sendto/print/STPPrintView.h"
+
+#include <poppler/qt6/poppler-qt6.h>
+
+#include <QPainter>
+#include <QPicture>
+#include <QPrinter>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace qv::sendto::print {
+
+PlugSetting& plugSetting() {
+    static PlugSetting setting;
+    return setting;
+}
+
+bool shouldRotate(bool rotateFlag, bool landscapePaper, double w, double h) {
+    return rotateFlag && ((!landscapePaper && w > h) || (landscapePaper && h > w));
+}
+
+QRectF adjustRectByPaperSize(const QRectF& page, bool rotated, const QRectF& imageable, bool scale) {
+    if (!scale || page.width() <= 0 || page.height() <= 0) return page;
+    const float sx = float(rotated ? imageable.width() / page.height() : imageable.width() / page.width());
+    const float sy = float(rotated ? imageable.height() / page.width() : imageable.height() / page.height());
+    if (sx >= 1 && sy >= 1) return page;
+    const double factor = std::min(sx, sy);
+    return QRectF(page.x(), page.y(), page.width() * factor, page.height() * factor);
+}
+
+QPointF pageOffset(const QRectF& r, bool rotated, bool center, const QSizeF& paper, const QRectF& ib) {
+    const double pw = paper.width(), ph = paper.height();
+    const double dx = (pw - ib.width()) * 0.5 - ib.x();
+    const double dy = (ph - ib.height()) * 0.5 - ib.y();
+    double tx = 0, ty = 0;
+    if (rotated && center) {
+        tx = (ph - r.width()) * 0.5 - dy;
+        ty = -((pw - r.height()) * 0.5 + r.height() - dx);
+    } else if (rotated) {
+        tx = ib.y() + ib.height() - r.width();
+        ty = -r.height() - ib.x();
+    } else if (center) {
+        tx = (pw - r.width()) * 0.5 - dx;
+        ty = (ph - r.height()) * 0.5 - dy;
+    } else {
+        tx = ib.x();
+        ty = ib.y() + ib.height() - r.height();
+    }
+    return QPointF(double(float(tx)), double(float(ty)));
+}
+
+STPPrintView::STPPrintView() = default;
+STPPrintView::~STPPrintView() = default;
+
+bool STPPrintView::setFiles(const QStringList& paths) {
+    files_ = paths;
+    documents_.clear();
+    pageCount_ = 0;
+    for (const QString& path : paths) {
+        std::unique_ptr<Poppler::Document> document = Poppler::Document::load(path);
+        if (!document || document->isLocked() || document->numPages() <= 0) continue;
+        document->setRenderHint(Poppler::Document::Antialiasing);
+        document->setRenderHint(Poppler::Document::TextAntialiasing);
+        document->setRenderBackend(Poppler::Document::QPainterBackend);
+        pageCount_ += document->numPages();
+        documents_.push_back(std::move(document));
+    }
+    if (pageCount_ > 0) return true;
+    documents_.clear();
+    return false;
+}
+
+bool STPPrintView::locatePage(int pageNumber, int* document, int* index) const {
+    if (pageNumber < 1 || pageNumber > pageCount_) return false;
+    int remaining = pageNumber;
+    for (size_t d = 0; d < documents_.size(); ++d) {
+        const int pages = documents_[d]->numPages();
+        if (remaining <= pages) {
+            *document = int(d);
+            *index = remaining - 1;
+            return true;
+        }
+        remaining -= pages;
+    }
+    return false;
+}
+
+QSizeF STPPrintView::pageSize(int pageNumber) const {
+    int d = 0, i = 0;
+    if (!locatePage(pageNumber, &d, &i)) return {};
+    const std::unique_ptr<Poppler::Page> page = documents_[size_t(d)]->page(i);
+    return page ? page->pageSizeF() : QSizeF();
+}
+
+void STPPrintView::drawPage(QPainter* painter, int pageNumber, const QSizeF& paper, const QRectF& ib,
+                            bool landscapePaper, double dotsPerPoint) const {
+    int d = 0, i = 0;
+    if (!locatePage(pageNumber, &d, &i)) return;
+    const std::unique_ptr<Poppler::Page> page = documents_[size_t(d)]->page(i);
+    if (!page) return;
+    const PlugSetting& setting = plugSetting();
+    const QSizeF size = page->pageSizeF();
+    const bool rotated = shouldRotate(setting.rotate, landscapePaper, size.width(), size.height());
+    const QRectF r = adjustRectByPaperSize(QRectF(QPointF(0, 0), size), rotated, ib, setting.scale);
+    const QPointF offset = pageOffset(r, rotated, setting.center, paper, ib);
+
+    painter->save();
+    // The sheet in points, origin at the lower left and y upwards, as the layout is given.
+    painter->scale(dotsPerPoint, dotsPerPoint);
+    painter->translate(0, paper.height());
+    painter->scale(1, -1);
+    painter->setClipRect(ib);
+    if (rotated) painter->rotate(90); // a quarter turn counter-clockwise in this space
+    painter->translate(offset);
+    // The page itself is drawn top down, at its own size scaled into r.
+    painter->translate(r.x(), r.y() + r.height());
+    painter->scale(r.width() / size.width(), -r.height() / size.height());
+    // Poppler sets the painter's transform outright while it draws: the page is recorded first and
+    // replayed under the layout's transform.
+    QPicture picture;
+    QPainter recorder(&picture);
+    page->renderToPainter(&recorder, 72.0, 72.0);
+    recorder.end();
+    painter->drawPicture(0, 0, picture);
+    painter->restore();
+}
+
+bool STPPrintView::printAll(QPrinter* printer) const {
+    if (pageCount_ == 0) return false;
+    printer->setFullPage(true);
+    QPainter painter;
+    if (!painter.begin(printer)) return false;
+    const QPageLayout layout = printer->pageLayout();
+    const QRectF full = layout.fullRect(QPageLayout::Point);
+    const QRectF paint = layout.paintRect(QPageLayout::Point);
+    const QSizeF paper = full.size();
+    // The printable area with the origin at the lower left.
+    const QRectF imageable(paint.x(), paper.height() - paint.y() - paint.height(), paint.width(),
+                           paint.height());
+    const double dotsPerPoint = printer->resolution() / 72.0;
+    const bool landscape = layout.orientation() == QPageLayout::Landscape;
+    const PlugSetting& setting = plugSetting();
+    const int first = setting.allPages ? 1 : std::clamp(setting.firstPage, 1, pageCount_);
+    const int last = setting.allPages ? pageCount_ : std::clamp(setting.lastPage, first, pageCount_);
+    for (int n = first; n <= last; ++n) {
+        if (n > first && !printer->newPage()) return false;
+        drawPage(&painter, n, paper, imageable, landscape, dotsPerPoint);
+    }
+    return painter.end() && printer->printerState() != QPrinter::Error;
+}
+
+} // namespace qv::sendto::print
