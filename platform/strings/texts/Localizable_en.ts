@@ -9347,14 +9347,6 @@
         <translation>The stored account name and password could not be replaced.</translation>
     </message>
     <message>
-        <source>CLEAN_HISTORY_DIALOG_MSG</source>
-        <translation>Do you want to clear this history?</translation>
-    </message>
-    <message>
-        <source>CLEAN_MENU</source>
-        <translation>Clear History</translation>
-    </message>
-    <message>
         <source>DELETE_BUTTON</source>
         <translation>Delete</translation>
     </message>
@@ -9369,14 +9361,6 @@
     <message>
         <source>DIALOG_WARNING_MSG</source>
         <translation>Choose the folder to save the documents in.</translation>
-    </message>
-    <message>
-        <source>HISTORY</source>
-        <translation>History</translation>
-    </message>
-    <message>
-        <source>HISTORY_NONE_MENU</source>
-        <translation>No history yet</translation>
     </message>
     <message>
         <source>NAMEHISTORY</source>
