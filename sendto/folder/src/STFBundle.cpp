@@ -339,8 +339,7 @@ private:
         const QVariantMap reply{{QString::fromLatin1(kReturnCodeKey), _qvRetCode},
                                 {QString::fromLatin1(kBundleIdKey), launcherBundleId()}};
         if (setting.launchMode() == 2) {
-            const QString info = QDir(QString::fromStdString(paths::resourceDir("DirSaveLauncher")))
-                                     .filePath(QStringLiteral("QuvindraInfo.plist"));
+            const QString info = STFPlistInfo::launcherInfoPlistPath();
             if (const int32_t status = sendkit::STOHandleCloseApp(info, 2, _qvRetCode); status != 0)
                 folderLog(QVLOG_LEVEL_ERROR,
                           QStringLiteral("STF_CLOSE,STOHandleCloseApp failed, errCode:[%1]").arg(status));

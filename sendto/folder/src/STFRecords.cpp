@@ -211,10 +211,24 @@ void STFPlistInfo::addObject(const QString& value, const QString& arrayKey) {
     _dictPlistInfo.insert(arrayKey, list);
 }
 
+QString STFPlistInfo::launcherInfoPlistPath() {
+    return QDir(QString::fromStdString(paths::resourceDir("DirSaveLauncher")))
+        .filePath(QStringLiteral("QuvindraInfo.plist"));
+}
+
 bool STFPlistInfo::readSettingPlistConfig() {
-    _strSettingPlistPath =
-        QDir(QString::fromStdString(paths::preferencesDir()))
-            .filePath(QString::fromLatin1(kSuitePrefix) + QStringLiteral(".DirSavePluginSetting.plist"));
+    // The setting file the launcher's information plist names, else the default name.
+    const QString named = plist::readPlist(launcherInfoPlistPath())
+                              .toMap()
+                              .value(QStringLiteral("Application"))
+                              .toMap()
+                              .value(QStringLiteral("SettingFile"))
+                              .toString();
+    const QString name =
+        !named.isEmpty() && !named.contains(u'/') && named != QLatin1String("..")
+            ? named
+            : QString::fromLatin1(kSuitePrefix) + QStringLiteral(".DirSavePluginSetting.plist");
+    _strSettingPlistPath = QDir(QString::fromStdString(paths::preferencesDir())).filePath(name);
     const QVariant read = plist::readPlist(_strSettingPlistPath);
     if (read.typeId() != QMetaType::QVariantMap) return false;
     _dictSettingPlistInfo = read.toMap();

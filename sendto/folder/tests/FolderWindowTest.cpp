@@ -9,6 +9,7 @@
 #include "sendto/folder/STFSaveWork.h"
 
 #include "QVDispatch/NotificationCenter.h"
+#include "qv/Paths.h"
 #include "qv/appkit/AppKit.h"
 #include "qv/notify/DistributedNotifications.h"
 #include "qv/plist/QtPlist.h"
@@ -157,15 +158,17 @@ void typeIntoCell(QTableWidget* list, int row, int column, const QString& text) 
 
 // One run of the launcher's controller in this process, the engine played by the bus peer.
 struct LauncherRun {
-    explicit LauncherRun(const QStringList& engineAnswers = {
-                             QStringLiteral("STFContentInfoChange:ERROR_CODE=0")}) {
+    explicit LauncherRun(
+        const QStringList& engineAnswers = {QStringLiteral("STFContentInfoChange:ERROR_CODE=0")},
+        const QString& launcherName = QStringLiteral("QvhRegister")) {
         QStringList args{QStringLiteral("--name"), QStringLiteral("QVXPC_PROCESS_DBREGISTE")};
         for (const char* n :
              {"STFContentInfoChange", "STFCancelClose", "STMFDeletedFiles", "STFContentSaveFolderTypeCheck"})
             args << QStringLiteral("--observe") << QLatin1String(n);
         for (const QString& a : engineAnswers)
             args << QStringLiteral("--answer") << a;
-        engine = std::make_unique<qv::testing::BusPeer>(QStringLiteral("QvhRegister"), args);
+        // The peer plays the engine and is the program that started the launcher.
+        engine = std::make_unique<qv::testing::BusPeer>(launcherName, args);
         EXPECT_TRUE(engine->ready());
         qputenv("QV_LIBRARY_DIR", QV_DIRSAVE_PLUGIN_DIR);
         auto presenter = std::make_unique<qv::appkit::RecordingAlertPresenter>();
@@ -184,7 +187,6 @@ struct LauncherRun {
         qv::appkit::AlertPresenter::setCurrent(nullptr);
     }
     QWidget* open(const QString& plist) {
-        EXPECT_EQ(controller.launchMode(), 4);
         controller.handleOpenDocuments({plist}, engine->pid());
         QWidget* window = nullptr;
         EXPECT_TRUE(qv::testing::waitUntil([&] { return (window = folderWindow()) != nullptr; }, 20000));
@@ -234,6 +236,7 @@ TEST_F(FolderWindow, DocumentsRenamedPagesEditedAndSavedByClicks) {
     ExportFixture fixture;
     const QString saveFolder = QString::fromStdString(qv::testing::makeTempDir("saved"));
     LauncherRun run;
+    EXPECT_EQ(run.controller.launchMode(), 4);
     QWidget* window = run.open(fixture.plist);
     ASSERT_TRUE(window);
     auto* list = child<QTableWidget>(window, "fileList");
@@ -594,4 +597,25 @@ TEST_F(FolderWindow, RealLauncherProgramShowsTheWindowAndEndsOnEscape) {
     ASSERT_TRUE(qv::testing::waitUntil([&] { return !cancels.isEmpty(); }, 20000));
     EXPECT_EQ(cancels[0].value("DELETEDFILE").toInt(), 0);
     qv::notify::removeObserver(token);
+}
+
+// Started by the earlier quick menu (launch mode 2): the return code goes into the setting file the
+// launcher's information plist names, and the launcher's notification carries no user info.
+TEST_F(FolderWindow, QuickMenuLaunchWritesTheReturnCodeIntoTheSettingFile) {
+    ExportFixture fixture;
+    LauncherRun run({}, QStringLiteral("ActionPickerClassic"));
+    EXPECT_EQ(run.controller.launchMode(), 2);
+    QWidget* window = run.open(fixture.plist);
+    ASSERT_TRUE(window);
+    run.alerts->setAnswer(1); // Delete
+    window->close();
+    ASSERT_TRUE(qv::testing::waitUntil([&] { return run.quit; }, 30000));
+    EXPECT_EQ(run.returnCode, -1);
+    const QString setting = QDir(QString::fromStdString(qv::paths::preferencesDir()))
+                                .filePath(QStringLiteral("jp.co.quelt.DirSavePluginSetting.plist"));
+    const QVariantMap written = qv::plist::readPlist(setting).toMap();
+    EXPECT_EQ(written.value("LaunchMode").toInt(), 2);
+    EXPECT_EQ(written.value("ReturnCode").toInt(), 2);
+    ASSERT_TRUE(qv::testing::waitUntil([&] { return !run.posted("STFCancelClose").isEmpty(); }, 20000));
+    EXPECT_EQ(run.posted("STFCancelClose")[0].value("DELETEDFILE").toInt(), 1);
 }

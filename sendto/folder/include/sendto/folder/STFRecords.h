@@ -85,6 +85,8 @@ public:
     void addObject(const QString& value, const QString& arrayKey);
     QVariantMap* section() { return &_dictPlistInfo; }
 
+    // The folder launcher's information plist, which names the setting file.
+    static QString launcherInfoPlistPath();
     // The launch-mode setting file.
     bool readSettingPlistConfig();
     bool saveSettingPlistConfig();
