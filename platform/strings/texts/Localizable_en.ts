@@ -9435,6 +9435,10 @@
         <translation>The files could not be prepared for saving. Nothing was changed.</translation>
     </message>
     <message>
+        <source>STF_MSG_DELETE</source>
+        <translation>Do you want to remove this page? A document of one page is removed from the list.</translation>
+    </message>
+    <message>
         <source>STF_MSG_DELETE_FILES</source>
         <translation>Do you want to delete the scanned documents?</translation>
     </message>

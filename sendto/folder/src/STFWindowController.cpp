@@ -144,14 +144,8 @@ STFWindowController::STFWindowController(STFFiles* files, STFPlistInfo* settings
     btnLeft_ = button("btnLeft", "STF_ROTATE_LEFT_BUTTON", "LEFT_ROTATE_TOOLTIP");
     btnRight_ = button("btnRight", "STF_ROTATE_RIGHT_BUTTON", "RIGHT_ROTATE_TOOLTIP");
     btnDelete_ = button("btnDelete", "STF_DELETE_PAGE_BUTTON", "IMAGE_DELETE_TOOLTIP");
-    QObject::connect(btnTop_, &QPushButton::clicked, this, [this] {
-        page_ = 0;
-        showCurrentPage();
-    });
-    QObject::connect(btnBottom_, &QPushButton::clicked, this, [this] {
-        page_ = int(pages_.size()) - 1;
-        showCurrentPage();
-    });
+    QObject::connect(btnTop_, &QPushButton::clicked, this, [this] { topPage(); });
+    QObject::connect(btnBottom_, &QPushButton::clicked, this, [this] { bottomPage(); });
     QObject::connect(btnPrevious_, &QPushButton::clicked, this, [this] { previousPage(); });
     QObject::connect(btnNext_, &QPushButton::clicked, this, [this] { nextPage(); });
     QObject::connect(btnLeft_, &QPushButton::clicked, this, [this] { rotatePage(270); });
@@ -561,27 +555,106 @@ void STFWindowController::showCurrentPage() {
     updatePageControls();
 }
 
-void STFWindowController::updatePageControls() {
-    const int count = int(pages_.size());
-    pageLabel_->setText(count == 0 ? QString() : QStringLiteral("%1/%2").arg(page_ + 1).arg(count));
-    btnTop_->setEnabled(page_ > 0);
-    btnPrevious_->setEnabled(page_ > 0);
-    btnNext_->setEnabled(page_ + 1 < count);
-    btnBottom_->setEnabled(page_ + 1 < count);
-    btnDelete_->setEnabled(count > 1);
-    btnLeft_->setEnabled(count > 0);
-    btnRight_->setEnabled(count > 0);
+int STFWindowController::documentCount() const {
+    return int(integerOf(files_->getContentsInfo().value(QStringLiteral("ContentsCount"))));
 }
 
-void STFWindowController::nextPage() {
-    if (page_ + 1 >= pages_.size()) return;
-    ++page_;
+// The pages before the current one and all pages, over every document: the current document counts
+// the pages it shows, the others their TotalPageCount.
+std::pair<int, int> STFWindowController::pageCounter() const {
+    int before = 0;
+    int total = 0;
+    const QVariantMap contents = files_->getContentsInfo();
+    for (int d = 0; d < documentCount(); ++d) {
+        const int pages =
+            d == current_
+                ? int(pages_.size())
+                : int(integerOf(
+                      contents.value(contentKey(d + 1)).toMap().value(QStringLiteral("TotalPageCount"))));
+        if (d < current_) before += pages;
+        total += pages;
+    }
+    return {before + page_ + 1, total};
+}
+
+void STFWindowController::updatePageControls() {
+    const auto [number, total] = pageCounter();
+    pageLabel_->setText(pages_.isEmpty() && total == 0 ? QString()
+                                                       : QStringLiteral("%1/%2").arg(number).arg(total));
+    const bool some = total > 1;
+    btnTop_->setEnabled(some && number > 1);
+    btnPrevious_->setEnabled(some && number > 1);
+    btnNext_->setEnabled(some && number < total);
+    btnBottom_->setEnabled(some && number < total);
+    // One document of one page cannot be removed.
+    btnDelete_->setEnabled(!(documentCount() == 1 && pages_.size() < 2));
+    btnLeft_->setEnabled(!pages_.isEmpty());
+    btnRight_->setEnabled(!pages_.isEmpty());
+}
+
+void STFWindowController::showDocument(int row, bool lastPage) {
+    storePageEdits(current_);
+    list_->setCurrentCell(row, kName);
+    if (current_ != row) selectDocument(row);
+    page_ = lastPage ? int(pages_.size()) - 1 : 0;
     showCurrentPage();
 }
 
+void STFWindowController::topPage() {
+    if (current_ == 0) {
+        page_ = 0;
+        showCurrentPage();
+    } else {
+        showDocument(0, false);
+    }
+}
+
+void STFWindowController::bottomPage() {
+    if (documentCount() < 2 || current_ == documentCount() - 1) {
+        page_ = int(pages_.size()) - 1;
+        showCurrentPage();
+    } else {
+        showDocument(documentCount() - 1, true);
+    }
+}
+
+void STFWindowController::nextPage() {
+    if (page_ + 1 < pages_.size()) {
+        ++page_;
+        showCurrentPage();
+    } else if (current_ + 1 < documentCount()) {
+        showDocument(current_ + 1, false);
+    }
+}
+
 void STFWindowController::previousPage() {
-    if (page_ <= 0) return;
-    --page_;
+    if (page_ > 0) {
+        --page_;
+        showCurrentPage();
+    } else if (current_ > 0) {
+        showDocument(current_ - 1, true);
+    }
+}
+
+// A document of one page leaves the list: the documents after it move up one key.
+void STFWindowController::removeCurrentDocument() {
+    const QVariantMap contents = files_->getContentsInfo();
+    const int count = documentCount();
+    QVariantMap renumbered{{QStringLiteral("ProfileID"), contents.value(QStringLiteral("ProfileID"))},
+                           {QStringLiteral("ContentsCount"), count - 1}};
+    for (int d = 1, to = 1; d <= count; ++d)
+        if (d != current_ + 1) renumbered.insert(contentKey(to++), contents.value(contentKey(d)));
+    files_->updateContentsInfo(renumbered);
+    files_->removeEditedNumber(contentKey(current_ + 1));
+    if (current_ < work_.filesEditInfo().size()) work_.filesEditInfo().removeAt(current_);
+    const bool wasLast = current_ == count - 1;
+    const int row = wasLast ? current_ - 1 : current_;
+    pageInfos_.clear();
+    reloadList();
+    current_ = -1;
+    list_->setCurrentCell(row, kName);
+    if (current_ != row) selectDocument(row);
+    page_ = wasLast ? int(pages_.size()) - 1 : 0;
     showCurrentPage();
 }
 
@@ -601,7 +674,22 @@ bool STFWindowController::rotatePage(int degrees) {
 }
 
 bool STFWindowController::deletePage() {
-    if (pages_.size() <= 1) return false;
+    if (documentCount() == 1 && pages_.size() < 2) return false;
+    if (firstShowDeleteMsg_) {
+        firstShowDeleteMsg_ = false;
+        appkit::Alert a;
+        a.key = QStringLiteral("STF_MSG_DELETE");
+        a.style = 2;
+        a.title = text("DIALOG_TITLE");
+        a.message = text("DIALOG_TITLE");
+        a.informative = text("STF_MSG_DELETE");
+        a.buttons = {text("YES_BUTTON"), text("NO_BUTTON")};
+        if (appkit::AlertPresenter::current().runModal(a) != 0) return false;
+    }
+    if (pages_.size() < 2) {
+        removeCurrentDocument();
+        return true;
+    }
     QVariantMap content = files_->getContentsInfo().value(contentKey(current_ + 1)).toMap();
     QVariantList fileRecords = content.value(kFileDataArray).toList();
     const bool pdf = isPdf(fileRecords.value(0).toMap().value(kFilePath).toString());
@@ -638,6 +726,7 @@ bool STFWindowController::deletePage() {
     }
     files_->contentsInfo()->insert(contentKey(current_ + 1), content);
     pages_.removeAt(page_);
+    const bool wasLastPage = page_ >= pages_.size();
     storePageEdits(current_);
     if (!pdf) {
         // The records of the JPEG pages: FILE_INDEX follows the pages' new positions.
@@ -650,7 +739,11 @@ bool STFWindowController::deletePage() {
         }
         work_.filesEditInfo()[current_] = records;
     }
-    showCurrentPage();
+    // The last page of a document gone: the next document follows, unless this is the last one.
+    if (wasLastPage && current_ + 1 < documentCount())
+        showDocument(current_ + 1, false);
+    else
+        showCurrentPage();
     return true;
 }
 

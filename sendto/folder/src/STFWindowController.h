@@ -64,6 +64,8 @@ public:
     // The page operations on the current document.
     void nextPage();
     void previousPage();
+    void topPage();
+    void bottomPage();
     bool rotatePage(int degrees);
     bool deletePage();
     int currentDocument() const { return current_; }
@@ -75,6 +77,10 @@ private:
     void nameEdited(QTableWidgetItem* item);
     void reloadList();
     void showStoredValue(int row, int column);
+    int documentCount() const;
+    std::pair<int, int> pageCounter() const;
+    void showDocument(int row, bool lastPage);
+    void removeCurrentDocument();
     void showCurrentPage();
     void storePageEdits(int index);
     void restorePageEdits();
@@ -93,6 +99,7 @@ private:
     QString exportPath_;
     QString strChangedFileName_;
     bool bReloadFileForImageDel_ = false;
+    bool firstShowDeleteMsg_ = true;
     int current_ = 0;
     int page_ = 0;
     // The current document's pages (one image per page) and its page infos (RotateInfo, and the

@@ -242,7 +242,8 @@ TEST_F(FolderWindow, DocumentsRenamedPagesEditedAndSavedByClicks) {
     auto* list = child<QTableWidget>(window, "fileList");
     auto* pageLabel = child<QLabel>(window, "pageLabel");
     ASSERT_EQ(list->rowCount(), 3);
-    EXPECT_EQ(pageLabel->text(), QStringLiteral("1/2"));
+    // Pages are counted over all documents.
+    EXPECT_EQ(pageLabel->text(), QStringLiteral("1/6"));
 
     // The first name is open for typing when the window shows.
     ASSERT_TRUE(
@@ -256,15 +257,17 @@ TEST_F(FolderWindow, DocumentsRenamedPagesEditedAndSavedByClicks) {
 
     // Document 2: renamed, its second page turned right, its last page removed.
     typeIntoCell(list, 1, 1, QStringLiteral("Contract Müller"));
-    ASSERT_TRUE(qv::testing::waitUntil([&] { return pageLabel->text() == QLatin1String("1/3"); }, 10000))
+    ASSERT_TRUE(qv::testing::waitUntil([&] { return pageLabel->text() == QLatin1String("3/6"); }, 10000))
         << pageLabel->text().toStdString();
     click(child<QPushButton>(window, "btnNext"));
-    EXPECT_EQ(pageLabel->text(), QStringLiteral("2/3"));
+    EXPECT_EQ(pageLabel->text(), QStringLiteral("4/6"));
     click(child<QPushButton>(window, "btnRight"));
-    click(child<QPushButton>(window, "btnBottom"));
-    EXPECT_EQ(pageLabel->text(), QStringLiteral("3/3"));
+    click(child<QPushButton>(window, "btnNext"));
+    EXPECT_EQ(pageLabel->text(), QStringLiteral("5/6"));
+    // The first removal asks once; the last page of a document gone, the next document shows.
     click(child<QPushButton>(window, "btnDelete"));
-    EXPECT_EQ(pageLabel->text(), QStringLiteral("2/2"));
+    EXPECT_EQ(pageLabel->text(), QStringLiteral("5/5"));
+    EXPECT_EQ(list->currentRow(), 2);
 
     // Document 3, the photo: a new photo date.
     typeIntoCell(list, 2, 3, QStringLiteral("2023/12/24"));
@@ -280,7 +283,7 @@ TEST_F(FolderWindow, DocumentsRenamedPagesEditedAndSavedByClicks) {
         << keysOf(run.alerts->alerts()).join(u' ').toStdString();
     EXPECT_EQ(run.returnCode, 1);
     EXPECT_EQ(run.bundleId, QStringLiteral("jp.co.quelt.DirSaveLauncher"));
-    EXPECT_TRUE(run.alerts->alerts().isEmpty()) << keysOf(run.alerts->alerts()).join(u' ').toStdString();
+    EXPECT_EQ(keysOf(run.alerts->alerts()), QStringList{"STF_MSG_DELETE"});
 
     // The hand-over the engine received.
     const QList<QVariantMap> handed = run.posted("STFContentInfoChange");
@@ -618,4 +621,37 @@ TEST_F(FolderWindow, QuickMenuLaunchWritesTheReturnCodeIntoTheSettingFile) {
     EXPECT_EQ(written.value("ReturnCode").toInt(), 2);
     ASSERT_TRUE(qv::testing::waitUntil([&] { return !run.posted("STFCancelClose").isEmpty(); }, 20000));
     EXPECT_EQ(run.posted("STFCancelClose")[0].value("DELETEDFILE").toInt(), 1);
+}
+
+// Removing the only page of the last document removes the document: the one before it shows at its
+// last page, the hand-over has an empty entry for it and its file is reported deleted.
+TEST_F(FolderWindow, RemovingTheOnlyPageOfTheLastDocumentRemovesIt) {
+    ExportFixture fixture;
+    LauncherRun run;
+    QWidget* window = run.open(fixture.plist);
+    ASSERT_TRUE(window);
+    auto* list = child<QTableWidget>(window, "fileList");
+    auto* pageLabel = child<QLabel>(window, "pageLabel");
+    click(child<QPushButton>(window, "btnBottom"));
+    EXPECT_EQ(pageLabel->text(), QStringLiteral("6/6"));
+    EXPECT_EQ(list->currentRow(), 2);
+    click(child<QPushButton>(window, "btnDelete"));
+    EXPECT_EQ(list->rowCount(), 2);
+    EXPECT_EQ(list->currentRow(), 1);
+    EXPECT_EQ(pageLabel->text(), QStringLiteral("5/5"));
+    click(child<QPushButton>(window, "btnPrevious"));
+    EXPECT_EQ(pageLabel->text(), QStringLiteral("4/5"));
+    typeFolder(window, QString::fromStdString(qv::testing::makeTempDir("saved")));
+    click(child<QPushButton>(window, "btnOK"));
+    ASSERT_TRUE(qv::testing::waitUntil([&] { return run.quit; }, 60000));
+    EXPECT_EQ(run.returnCode, 1);
+    const QVariantList data =
+        run.posted("STFContentInfoChange").value(0).value("CONTENTS").toMap().value("ContentsData").toList();
+    ASSERT_EQ(data.size(), 3);
+    EXPECT_TRUE(data[2].toMap().isEmpty());
+    ASSERT_TRUE(qv::testing::waitUntil([&] { return !run.posted("STMFDeletedFiles").isEmpty(); }, 20000));
+    EXPECT_EQ(run.posted("STMFDeletedFiles")[0].value("DeletedFiles").toStringList(),
+              QStringList{fixture.path("photo.jpg")});
+    EXPECT_FALSE(QFileInfo::exists(fixture.path("photo.jpg")));
+    EXPECT_FALSE(QFileInfo::exists(fixture.path(".~tmpphoto.jpg")));
 }

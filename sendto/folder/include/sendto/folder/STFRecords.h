@@ -56,6 +56,7 @@ public:
     int getSaveFolderDisplay() const { return _nSaveFolderDisplay; }
 
     void addEditedNumber(const QString& key);
+    void removeEditedNumber(const QString& key) { _arrEditedNumber.removeAll(key); }
     QStringList getEditedNumber() const { return _arrEditedNumber; }
 
     // Sizes in megabytes (bytes / 1,000,000): 0 when unreadable; a content's -1 when a file is.
