@@ -14,6 +14,7 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -414,6 +415,7 @@ void STFWindowController::nameEdited(QTableWidgetItem* item) {
     strChangedFileName_ = typed;
     const int code = checkFileName(typed, !notRegistered());
     if (code != kNameOK) {
+        lastNameRefused_ = true;
         if (code == kNameCannotBeUsed) alert(QStringLiteral("SYE_FILE_CANT_BE_USED"));
         if (code == kNameEmpty) alert(QStringLiteral("MSG_FILE_NAME_EMPTY"));
         if (code == kNameTooLong)
@@ -750,6 +752,7 @@ bool STFWindowController::deletePage() {
 // ---- saving ----
 
 bool STFWindowController::runOK() {
+    lastNameRefused_ = false;
     if (static_cast<STFFileListTableView*>(list_)->isEditing()) {
         // Deselecting and selecting the row again ends the edit through the list's own commit, which
         // checks and stores the typed name.
@@ -760,6 +763,7 @@ bool STFWindowController::runOK() {
         list_->setCurrentCell(row, kName);
         if (checkFileName(strChangedFileName_, !notRegistered()) != kNameOK) return false;
     }
+    if (lastNameRefused_) return false;
     // Every name, typed or exported, must make one file name here.
     const QVariantMap contents = files_->getContentsInfo();
     const int count = int(integerOf(contents.value(QStringLiteral("ContentsCount"))));

@@ -100,6 +100,7 @@ private:
     QString strChangedFileName_;
     bool bReloadFileForImageDel_ = false;
     bool firstShowDeleteMsg_ = true;
+    bool lastNameRefused_ = false;
     int current_ = 0;
     int page_ = 0;
     // The current document's pages (one image per page) and its page infos (RotateInfo, and the

@@ -655,3 +655,38 @@ TEST_F(FolderWindow, RemovingTheOnlyPageOfTheLastDocumentRemovesIt) {
     EXPECT_FALSE(QFileInfo::exists(fixture.path("photo.jpg")));
     EXPECT_FALSE(QFileInfo::exists(fixture.path(".~tmpphoto.jpg")));
 }
+
+// Names typed into the list in registered mode: 64 characters are taken, 65 refused with the length
+// message, a leading dot, a slash or a colon refused; a refused name leaves the name before it.
+TEST_F(FolderWindow, TypedNamesCheckedAsTheyAreStored) {
+    ExportFixture fixture;
+    LauncherRun run;
+    QWidget* window = run.open(fixture.plist);
+    ASSERT_TRUE(window);
+    auto* list = child<QTableWidget>(window, "fileList");
+    const struct {
+        QString typed;
+        const char* alert; // empty: taken
+    } cases[] = {
+        {QString(64, u'x'), ""},
+        {QString(65, u'y'), "MSG_FILE_NAME_LENGTH_MAX"},
+        {".hidden", "SYE_FILE_CANT_BE_USED"},
+        {"a/b", "SYE_FILE_CANT_BE_USED"},
+        {"a:b", "SYE_FILE_CANT_BE_USED"},
+        {"v1.2 final", ""},
+    };
+    QString stored = QStringLiteral("Scan 1");
+    for (const auto& c : cases) {
+        const qsizetype before = run.alerts->alerts().size();
+        typeIntoCell(list, 0, 1, c.typed);
+        if (*c.alert) {
+            ASSERT_EQ(run.alerts->alerts().size(), before + 1) << c.typed.toStdString();
+            EXPECT_EQ(run.alerts->alerts().back().key, QLatin1String(c.alert));
+        } else {
+            EXPECT_EQ(run.alerts->alerts().size(), before) << c.typed.toStdString();
+            stored = c.typed;
+        }
+        EXPECT_EQ(list->item(0, 1)->text(), stored) << c.typed.toStdString();
+    }
+    window->hide();
+}
