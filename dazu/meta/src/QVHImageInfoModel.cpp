@@ -272,6 +272,18 @@ QImage QVHGetImageModel::getJPEGImage(const QString& path) {
     return image;
 }
 
+QImage QVHGetImageModel::getJPEGImageScaled(const QString& path, int maxSide, QSize* wholeSize) {
+    QImageReader reader(path);
+    reader.setAutoTransform(true);
+    const QSize size = reader.size();
+    if (size.isValid() && (size.width() > maxSide || size.height() > maxSide))
+        reader.setScaledSize(size.scaled(maxSide, maxSide, Qt::KeepAspectRatio));
+    QImage image;
+    if (!reader.read(&image) || image.width() == 0 || image.height() == 0) return {};
+    if (wholeSize) *wholeSize = size.isValid() ? size : image.size();
+    return image;
+}
+
 QImage QVHGetImageModel::getThumbnail(const QImage& image) {
     constexpr int kMaxWidth = 400;
     if (image.width() <= kMaxWidth) return image;

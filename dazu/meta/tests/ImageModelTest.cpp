@@ -299,9 +299,9 @@ TEST_F(ImageModel, PreviewShowsTheSelectedPage) {
                           {"fileSize", QFileInfo(suite).size()},
                           {"fileModifiedDate", QFileInfo(suite).lastModified()}};
     ASSERT_TRUE(select({pdf}));
-    EXPECT_EQ(preview.shownImage().size(), QSize(400, 560));
-    ASSERT_TRUE(preview.imageView->pixmap().height() > 0);
-    EXPECT_LE(preview.imageView->pixmap().height(), preview.imageView->height());
+    EXPECT_EQ(preview.shownImage().size(), QSize(600, 840));
+    ASSERT_TRUE(preview.imageView->currentImageRect());
+    EXPECT_TRUE(preview.imageView->rect().contains(*preview.imageView->currentImageRect()));
 
     // The same content again reads nothing.
     const int reads = updated.count();

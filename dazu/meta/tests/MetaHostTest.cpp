@@ -395,11 +395,13 @@ TEST_F(MetaHostTest, HeadersRecolourTogetherAndTheFloatingViewPlacesItsText) {
     // The preview header's zoom buttons: tooltips, state changes, actions reaching the preview.
     auto* preview = static_cast<QVHMetaInfoHeaderPreviewVC*>(w.header(Id::previewVC));
     EXPECT_EQ(preview->zoomToFit->toolTip(), QStringLiteral("IDS_Meta_ImgButton_FullDisPlay"));
-    w.host->previewVC()->updateZoomButtonState(false, std::nullopt);
+    w.host->previewVC()->updateZoomButtonState(false, true);
+    w.host->previewVC()->updateZoomButtonState(std::nullopt, std::nullopt);
     EXPECT_FALSE(preview->zoomToFit->isEnabled());
     EXPECT_TRUE(preview->zoomToFitWidth->isEnabled());
+    // Without a page on screen the zoom changes nothing.
     preview->zoomToFitWidth->click();
-    EXPECT_EQ(w.host->previewVC()->lastZoom, 1);
+    EXPECT_FALSE(w.host->previewVC()->EqualWidthModel);
 
     QVHFloatingHeaderView view;
     view.resize(200, 30);

@@ -6,6 +6,7 @@
 #include "dazu/meta/QVHInformationCardViewCtl.h"
 #include "dazu/meta/QVHInformationPanes.h"
 #include "dazu/meta/QVHInformationReceiptViewCtl.h"
+#include "dazu/meta/QVHInformationThumbnailViewCtl.h"
 #include "dazu/meta/QVHMetaInfoCells.h"
 #include "dazu/meta/QVHMetaInfoVC.h"
 
@@ -19,8 +20,11 @@
 #include "qv/testing/WidgetApp.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -58,6 +62,7 @@ protected:
             static const QMap<QString, QString> texts{
                 {"IDS_Meta_NofileSelected", "No file selected"},
                 {"IDS_MetaTitle_ImageView", "Image"},
+                {"IDS_Meta_View_ImgNotExist_Text", "No page to preview"},
                 {"IDS_MetaTitle_BasicInfo", "Basic information"},
                 {"IDS_MetaTitle_ReceiptInfo", "Receipt"},
                 {"IDS_MetaTitle_ReceiptView", "Receipt"},
@@ -494,4 +499,84 @@ TEST_F(MetaScreenshot, TheCardPane) {
     }
     QLocale::setDefault(english);
     mainStoreStateProvider() = provider;
+}
+
+// The preview of a card of four pages under the pointer: the page fit to the pane with its
+// navigator, then at the full width, then a region box dragged over it; the same in dark and in
+// Arabic, where the navigator counts in the locale's digits.
+TEST_F(MetaScreenshot, ThePreviewPagesAndMarksARegion) {
+    QTemporaryDir dir;
+    QVariantList documents;
+    for (int i = 0; i < 4; ++i) {
+        QImage page(500, 300, QImage::Format_RGB32);
+        page.fill(Qt::white);
+        {
+            QPainter p(&page);
+            p.fillRect(30, 30, 200, 40, QColor(40, 70, 200));
+            p.fillRect(30, 110, 380, 20, QColor(90, 90, 90));
+            p.fillRect(30, 150, 300, 20, QColor(90, 90, 90));
+            p.fillRect(400, 200, 60, 60, QColor(200, 30, 30 + 50 * i));
+        }
+        // The scanner's mark, so that a region may be read.
+        QByteArray jpeg;
+        QBuffer buffer(&jpeg);
+        buffer.open(QIODevice::WriteOnly);
+        page.save(&buffer, "JPEG", 95);
+        const QByteArray mark("Quvindra Zove 1.0");
+        jpeg =
+            jpeg.left(2) + QByteArray("\xFF\xFE", 2) + char(0) + char(mark.size() + 2) + mark + jpeg.mid(2);
+        const QString path = dir.filePath(QStringLiteral("card%1.jpg").arg(i));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write(jpeg) == jpeg.size());
+        f.close();
+        documents << QVariantMap{{"fullPath", path}, {"fileSize", jpeg.size()}};
+    }
+    const QVariantMap card{{"contentId", "card"},
+                           {"objectId", "x-qvstore://s/Content/card"},
+                           {"docType", 3},
+                           {"fileType", 3},
+                           {"documents", documents},
+                           {"totalPages", 4},
+                           {"processStatus", qint64(0x80000000LL)},
+                           {"isInTrash", false}};
+    struct Case {
+        bool dark, arabic;
+        const char* prefix;
+    };
+    for (const Case& c : {Case{false, false, "preview"}, Case{true, true, "preview-dark-arabic"}}) {
+        appearance(c.dark, c.arabic);
+        QVHInformationThumbnailViewCtl pane;
+        pane.resize(320, 300);
+        pane.QWidget::show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&pane));
+        QSignalSpy updated(&pane, &QVHInformationThumbnailViewCtl::imageUpdated);
+        pane.Refresh({card});
+        ASSERT_TRUE(updated.count() > 0 || updated.wait(30000));
+        QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+        QApplication::sendEvent(&pane, &enter);
+        pane.rightPageBtn->click();
+        ASSERT_TRUE(updated.wait(30000));
+        settle();
+        qv::testing::compareWithGolden(pane.grab().toImage(), QStringLiteral(QV_GOLDEN_DIR),
+                                       (std::string(c.prefix) + "-fit").c_str());
+        pane.zoomImage(1);
+        QTRY_VERIFY_WITH_TIMEOUT(!pane.imageView->isAnimating(), 10000);
+        settle();
+        qv::testing::compareWithGolden(pane.grab().toImage(), QStringLiteral(QV_GOLDEN_DIR),
+                                       (std::string(c.prefix) + "-width").c_str());
+        const QRect image = *pane.imageView->currentImageRect();
+        QTest::mousePress(pane.imageView, Qt::LeftButton, {}, image.topLeft() + QPoint(20, 20));
+        QTest::mouseMove(pane.imageView, image.topLeft() + QPoint(140, 70));
+        QMouseEvent move(QEvent::MouseMove, QPointF(image.topLeft() + QPoint(150, 80)),
+                         QPointF(pane.imageView->mapToGlobal(image.topLeft() + QPoint(150, 80))),
+                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(pane.imageView, &move);
+        ASSERT_TRUE(pane.imageView->isBoxShown());
+        // Taken at once: the dashes march from where a new box starts them.
+        qv::testing::compareWithGolden(pane.grab().toImage(), QStringLiteral(QV_GOLDEN_DIR),
+                                       (std::string(c.prefix) + "-box").c_str());
+        QTest::mouseRelease(pane.imageView, Qt::LeftButton, {}, image.topLeft() + QPoint(150, 80));
+        if (QMenu* menu = pane.imageView->shownMenu()) menu->hide();
+        pane.zoomImage(0);
+    }
 }

@@ -375,7 +375,7 @@ TEST_F(Sections, TheHostShowsThePanesOfTheSelectionsType) {
     ASSERT_TRUE(base);
     EXPECT_EQ(base->_arrObjectids.size(), 2);
     EXPECT_EQ(h.host.docInfoVC()->_arrObjectids.size(), 2);
-    EXPECT_EQ(h.host.previewVC()->files.size(), 3);
+    EXPECT_EQ(h.host.previewVC()->arrWithFileDatas.size(), 3);
     EXPECT_TRUE(h.shown(Id::docInfoVC));
     EXPECT_FALSE(h.shown(Id::photoInfoVC));
     EXPECT_TRUE(base->isViewdidshow);

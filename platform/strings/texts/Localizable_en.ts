@@ -6825,6 +6825,14 @@
         <translation>Recognising…</translation>
     </message>
     <message>
+        <source>IDS_Meta_View_ImgNotExist_Text</source>
+        <translation>This item has no page to preview.</translation>
+    </message>
+    <message>
+        <source>IDS_Meta_AreaRecognize_Failed</source>
+        <translation>The text in the marked area could not be read. Mark the area again and try once more.</translation>
+    </message>
+    <message>
         <source>IDS_State_ScanInfoUpdate_Title</source>
         <translation>Sheets scanned: %d</translation>
     </message>

@@ -90,6 +90,9 @@ public:
                                                                     QVHGetImageError* error);
     // The first image of a JPEG file; null for none.
     static QImage getJPEGImage(const QString& path);
+    // A JPEG decoded at most `maxSide` on its longer side (the decoder scales while it reads), with
+    // the file's whole size in `wholeSize`; null for none or a damaged file.
+    static QImage getJPEGImageScaled(const QString& path, int maxSide, QSize* wholeSize);
     // At most 400 wide, in proportion.
     static QImage getThumbnail(const QImage& image);
     // A page of a PDF document as a picture `width` pixels wide; null when it cannot be drawn.

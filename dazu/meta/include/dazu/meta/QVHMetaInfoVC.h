@@ -10,6 +10,7 @@
 // Panes are made by bodyFactory(); until the real panes exist, it makes stand-in bodies.
 
 #include "dazu/meta/QVHImageInfoModel.h"
+#include "dazu/meta/QVHInformationThumbnailViewCtl.h"
 #include "dazu/meta/QVHMetaInfoSections.h"
 #include "dazu/meta/QVHMetaInfoStack.h"
 
@@ -71,55 +72,6 @@ private:
     bool animating_ = false;
     bool applying_ = false;
     QPointer<QVariantAnimation> animation_;
-};
-
-// The page preview at the top of the panel: the page of the one selected content, read on a
-// worker of its own (one at a time, the newest selection's last) and drawn to fit; nothing for none
-// or several contents. The image view takes the keyboard focus; the header holds the two zooms.
-class QVHInformationThumbnailViewCtl : public QVHMetaInfoBodyBaseVC {
-    Q_OBJECT
-public:
-    explicit QVHInformationThumbnailViewCtl(QWidget* parent = nullptr);
-    ~QVHInformationThumbnailViewCtl() override;
-    QLabel* imageView = nullptr;
-    std::function<void(std::optional<bool>, std::optional<bool>)> updateZoomButtonState;
-    QVariantList files;
-    int lastZoom = -1;
-    // Takes the selected contents; the page is read again only when the content or its file changed.
-    void setFiles(const QVariantList& contents);
-    std::shared_ptr<QVHImageInfoModel> model() const { return model_; }
-    // The page image on screen (null while none is).
-    QImage shownImage() const { return shownImage_; }
-    void zoomImage(int by);
-    QString headerTitle() const override;
-    QString headerSection() const override { return QStringLiteral("View"); }
-    std::unique_ptr<QVHMetaInfoStackItemContainer> makeStackItemContainer() override;
-    // Waits for the page being read (tests and shutdown).
-    void waitForDone();
-
-signals:
-    // A page was read for the newest selection (the image may be null: nothing to show).
-    void imageUpdated();
-
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-
-private slots:
-    // Shows the page the worker read, unless a newer selection came since.
-    void deliverPage();
-
-private:
-    void loadPage();
-    void showImage(const QImage& image);
-    void fitImage();
-    std::shared_ptr<QVHImageInfoModel> model_;
-    QImage shownImage_;
-    quint64 generation_ = 0;
-    // One page is read at a time, on a worker of the pane's own.
-    std::unique_ptr<qv::SerialQueue> queue_;
-    std::mutex readLock_;
-    QImage readImage_;
-    quint64 readGeneration_ = 0;
 };
 
 // A pane shown before its real implementation lands: rows of a label and a value at a given open
