@@ -24,10 +24,12 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPointer>
@@ -38,6 +40,8 @@
 #include <QStandardPaths>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -689,4 +693,49 @@ TEST_F(FolderWindow, TypedNamesCheckedAsTheyAreStored) {
         EXPECT_EQ(list->item(0, 1)->text(), stored) << c.typed.toStdString();
     }
     window->hide();
+}
+
+// The folder chooser (no native dialog) puts the chosen folder into the save field; the name history
+// offers the names saved before and a chosen one becomes the current document's name.
+TEST_F(FolderWindow, FolderChooserAndNameHistory) {
+    const QString chosen = QString::fromStdString(qv::testing::makeTempDir("chosen"));
+    QVariantMap settings{
+        {"P-folder", QVariantMap{{"STFFlieNameHistory", QStringList{"Receipts 2024", "Tax"}}}}};
+    QDir().mkpath(QString::fromStdString(qv::paths::preferencesDir()));
+    ASSERT_TRUE(qv::plist::writePlist(qv::sendto::folder::STFPlistInfo::defaultPlistPath(), settings,
+                                      qv::plist::Format::Xml));
+    ExportFixture fixture;
+    LauncherRun run;
+    QWidget* window = run.open(fixture.plist);
+    ASSERT_TRUE(window);
+    QTimer::singleShot(0, [chosen] {
+        QFileDialog* dialog = nullptr;
+        qv::testing::waitUntil(
+            [&] {
+                return (dialog = qApp->findChild<QFileDialog*>(QStringLiteral("folderChooser"))) || [&] {
+                    for (QWidget* w : QApplication::topLevelWidgets())
+                        if (auto* d = qobject_cast<QFileDialog*>(w); d && d->isVisible()) dialog = d;
+                    return dialog != nullptr;
+                }();
+            },
+            20000);
+        if (!dialog) return;
+        dialog->selectFile(chosen);
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    click(child<QPushButton>(window, "btnChoose"));
+    EXPECT_EQ(QFileInfo(child<QLineEdit>(window, "localFolder")->text()).canonicalFilePath(),
+              QFileInfo(chosen).canonicalFilePath());
+
+    auto* history = child<QToolButton>(window, "nameHistory");
+    ASSERT_TRUE(history->menu());
+    QStringList offered;
+    for (QAction* a : history->menu()->actions())
+        if (!a->isSeparator()) offered << a->text();
+    EXPECT_EQ(offered, (QStringList{"Receipts 2024", "Tax", "Clear History"}));
+    history->menu()->actions().value(1)->trigger();
+    EXPECT_EQ(child<QTableWidget>(window, "fileList")->item(0, 1)->text(), QStringLiteral("Tax"));
+    run.alerts->setAnswer(2);
+    window->close();
+    ASSERT_TRUE(qv::testing::waitUntil([&] { return run.quit; }, 30000));
 }
