@@ -9351,6 +9351,214 @@
         <translation>Save to Folder opens by itself when a scan is sent to a folder. It cannot be started on its own.</translation>
     </message>
     <message>
+        <source>CAN_NOT_SAVE_IN_KEYCHAIN</source>
+        <translation>The account name and password could not be stored in the keychain.</translation>
+    </message>
+    <message>
+        <source>CHANGING_PWD_FAILED</source>
+        <translation>The stored account name and password could not be replaced.</translation>
+    </message>
+    <message>
+        <source>DELETE_BUTTON</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>NOT_DELETE_BUTTON</source>
+        <translation>Don't Delete</translation>
+    </message>
+    <message>
+        <source>DIALOG_TITLE</source>
+        <translation>Save to Folder</translation>
+    </message>
+    <message>
+        <source>DIALOG_WARNING_MSG</source>
+        <translation>Choose the folder to save the documents in.</translation>
+    </message>
+    <message>
+        <source>NAMEHISTORY</source>
+        <translation>Name History</translation>
+    </message>
+    <message>
+        <source>MSG_FILE_NAME_EMPTY</source>
+        <translation>Type a name for the document.</translation>
+    </message>
+    <message>
+        <source>MSG_FILE_NAME_LENGTH</source>
+        <translation>A file name can have at most %1 characters.</translation>
+    </message>
+    <message>
+        <source>MSG_FILE_NAME_LENGTH_MAX</source>
+        <translation>A document name can have at most %1 characters.</translation>
+    </message>
+    <message>
+        <source>SAME_FILE_NAME_LIST_MSG</source>
+        <translation>Two documents would be saved as “%1”. Give one of them another name.</translation>
+    </message>
+    <message>
+        <source>SAME_FILE_NAME_MSG</source>
+        <translation>“%1” is already in the folder. Do you want to replace it?</translation>
+    </message>
+    <message>
+        <source>YES_TO_ALL_BUTTON</source>
+        <translation>Yes to All</translation>
+    </message>
+    <message>
+        <source>SAVE_FILES_FAILED_NEW</source>
+        <translation>The documents could not be saved. Your changes are still in the window.</translation>
+    </message>
+    <message>
+        <source>SYE_FILE_CANT_BE_USED</source>
+        <translation>This name cannot be used. A name cannot begin with a dot or contain a slash or a colon.</translation>
+    </message>
+    <message>
+        <source>STF_CHOOSE_FOLDER_TITLE</source>
+        <translation>Choose the folder to save the documents in</translation>
+    </message>
+    <message>
+        <source>STF_CHOOSE_FOLDER_BUTTON</source>
+        <translation>Choose…</translation>
+    </message>
+    <message>
+        <source>STF_CHOOSE_FOLDER_TOOLTIP</source>
+        <translation>Choose the folder to save the documents in</translation>
+    </message>
+    <message>
+        <source>STF_FILE_SIZE_TITLE</source>
+        <translation>Document size: %1 MB</translation>
+    </message>
+    <message>
+        <source>STF_TOTAL_FILE_SIZE_TITLE</source>
+        <translation>Total size: %1 MB</translation>
+    </message>
+    <message>
+        <source>STF_FILE_TYPE_TITLE</source>
+        <translation>Type</translation>
+    </message>
+    <message>
+        <source>STF_LOCAL_FOLDER_TITLE</source>
+        <translation>Save in:</translation>
+    </message>
+    <message>
+        <source>STF_MSG_CONSERVE_FAILED</source>
+        <translation>The documents could not be prepared for saving. Nothing was changed.</translation>
+    </message>
+    <message>
+        <source>STF_MSG_CONSERVE_FAILED_NOT_REGISTER_TO_DAZU</source>
+        <translation>The files could not be prepared for saving. Nothing was changed.</translation>
+    </message>
+    <message>
+        <source>STF_MSG_DELETE</source>
+        <translation>Do you want to remove this page? A document of one page is removed from the list.</translation>
+    </message>
+    <message>
+        <source>STF_MSG_DELETE_FILES</source>
+        <translation>Do you want to delete the scanned documents?</translation>
+    </message>
+    <message>
+        <source>STF_MSG_DELETE_FILES_NOT_REGISTER_TO_DAZU</source>
+        <translation>Do you want to delete the scanned files?</translation>
+    </message>
+    <message>
+        <source>STF_MSG_FOLDER_NOT_WRITABLE</source>
+        <translation>Files cannot be saved in “%1”. Choose another folder.</translation>
+    </message>
+    <message>
+        <source>STF_MSG_NO_FILES</source>
+        <translation>The file “%1” is no longer there, so the documents cannot be saved.</translation>
+    </message>
+    <message>
+        <source>STF_MSG_REPLACE_FAILED</source>
+        <translation>The edited pages could not be written (%1). Nothing was changed.</translation>
+    </message>
+    <message>
+        <source>STF_MSG_REPLACE_FAILED_NOT_REGISTER_TO_DAZU</source>
+        <translation>The edited files could not be written (%1). Nothing was changed.</translation>
+    </message>
+    <message>
+        <source>STF_NUMBER_TITLE</source>
+        <translation>No.</translation>
+    </message>
+    <message>
+        <source>STF_PHOTO_DATE_TITLE</source>
+        <translation>Photo Date</translation>
+    </message>
+    <message>
+        <source>STF_PREVIEW_TOOLTIP</source>
+        <translation>The current page of the selected document</translation>
+    </message>
+    <message>
+        <source>STF_SAVE_BUTTON</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>STF_SHOW_FOLDER_CHECK</source>
+        <translation>Show the folder after saving</translation>
+    </message>
+    <message>
+        <source>STF_TABLEVIEW_HEADER_TITLE</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>STF_TABLEVIEW_TEXTFILED_TITLE</source>
+        <translation>Documents</translation>
+    </message>
+    <message>
+        <source>STF_TOP_PAGE_BUTTON</source>
+        <translation>First</translation>
+    </message>
+    <message>
+        <source>STF_PREVIOUS_PAGE_BUTTON</source>
+        <translation>Previous</translation>
+    </message>
+    <message>
+        <source>STF_NEXT_PAGE_BUTTON</source>
+        <translation>Next</translation>
+    </message>
+    <message>
+        <source>STF_BOTTOM_PAGE_BUTTON</source>
+        <translation>Last</translation>
+    </message>
+    <message>
+        <source>STF_ROTATE_LEFT_BUTTON</source>
+        <translation>Turn Left</translation>
+    </message>
+    <message>
+        <source>STF_ROTATE_RIGHT_BUTTON</source>
+        <translation>Turn Right</translation>
+    </message>
+    <message>
+        <source>STF_DELETE_PAGE_BUTTON</source>
+        <translation>Remove Page</translation>
+    </message>
+    <message>
+        <source>TOP_PAGE_TOOLTIP</source>
+        <translation>Go to the first page</translation>
+    </message>
+    <message>
+        <source>PREVIOUS_PAGE_TOOLTIP</source>
+        <translation>Go to the previous page</translation>
+    </message>
+    <message>
+        <source>NEXT_PAGE_TOOLTIP</source>
+        <translation>Go to the next page</translation>
+    </message>
+    <message>
+        <source>BOTTOM_PAGE_TOOLTIP</source>
+        <translation>Go to the last page</translation>
+    </message>
+    <message>
+        <source>LEFT_ROTATE_TOOLTIP</source>
+        <translation>Turn the page to the left</translation>
+    </message>
+    <message>
+        <source>RIGHT_ROTATE_TOOLTIP</source>
+        <translation>Turn the page to the right</translation>
+    </message>
+    <message>
+        <source>IMAGE_DELETE_TOOLTIP</source>
+        <translation>Remove this page</translation>
+    </message>
+    <message>
         <source>STM_TITLE</source>
         <translation>Send by Mail</translation>
     </message>

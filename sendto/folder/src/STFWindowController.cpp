@@ -1,0 +1,1037 @@
+#include "STFWindowController.h"
+
+#include "sendto/folder/STFNameRules.h"
+#include "sendto/folder/STFPhotoDate.h"
+
+#include "QVLog/QVLog.h"
+#include "QvSvcPDFMaker/QvSvcPDFMaker.h"
+#include "qv/Paths.h"
+#include "qv/appkit/AppKit.h"
+#include "qv/defaults/Defaults.h"
+#include "qv/notify/DistributedNotifications.h"
+#include "qv/plist/QtPlist.h"
+#include "qv/strings/LocalizedString.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QSignalBlocker>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <poppler-qt6.h>
+
+namespace qv::sendto::folder {
+
+namespace {
+
+const QString kTitle = QStringLiteral("Title");
+const QString kFileDataArray = QStringLiteral("FileDataArray");
+const QString kFilePath = QStringLiteral("FilePath");
+const QString kRotateInfo = QStringLiteral("RotateInfo");
+const QString kDeletePages = QStringLiteral("ArrDeletePages");
+
+enum Column { kNumber, kName, kType, kPhotoDate, kColumns };
+
+constexpr QSize kMinimumSize(920, 560);
+
+QString text(const char* key) {
+    return strings::localizedString(key);
+}
+
+qint64 integerOf(const QVariant& value, qint64 fallback = 0) {
+    return plist::variantAsInteger(value).value_or(fallback);
+}
+
+bool isJpeg(const QString& path) {
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    return suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg");
+}
+
+bool isPdf(const QString& path) {
+    return QFileInfo(path).suffix().compare(QLatin1String("pdf"), Qt::CaseInsensitive) == 0;
+}
+
+// The document list: a table that tells whether a cell is being edited.
+class STFFileListTableView : public QTableWidget {
+public:
+    using QTableWidget::QTableWidget;
+    bool isEditing() const { return state() == QAbstractItemView::EditingState; }
+};
+
+QString defaultsDomain() {
+    return QStringLiteral("jp.co.quelt.DirSaveLauncher");
+}
+
+} // namespace
+
+STFWindowController::STFWindowController(STFFiles* files, STFPlistInfo* settings)
+    : files_(files), settings_(settings) {
+    auto* window = new QWidget(nullptr, Qt::Window);
+    window_ = window;
+    window->setObjectName(QStringLiteral("STFMainWindow"));
+    window->setWindowTitle(text("STF_TITLE"));
+    window->setMinimumSize(kMinimumSize);
+    window->installEventFilter(this);
+
+    list_ = new STFFileListTableView(0, kColumns, window);
+    list_->setObjectName(QStringLiteral("fileList"));
+    list_->setHorizontalHeaderLabels({text("STF_NUMBER_TITLE"), text("STF_TABLEVIEW_HEADER_TITLE"),
+                                      text("STF_FILE_TYPE_TITLE"), text("STF_PHOTO_DATE_TITLE")});
+    list_->verticalHeader()->hide();
+    list_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    list_->setSelectionMode(QAbstractItemView::SingleSelection);
+    list_->horizontalHeader()->setSectionsMovable(false);
+    list_->horizontalHeader()->setSectionResizeMode(kName, QHeaderView::Stretch);
+    list_->horizontalHeader()->setMinimumSectionSize(40);
+    list_->setWordWrap(false);
+    list_->setMinimumWidth(380);
+    list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
+    QObject::connect(list_, &QTableWidget::itemChanged, this,
+                     [this](QTableWidgetItem* item) { nameEdited(item); });
+    QObject::connect(list_, &QTableWidget::currentCellChanged, this, [this](int row, int, int previous, int) {
+        if (row >= 0 && row != previous && row != current_) selectDocument(row);
+    });
+    // A click into a header ends a running edit, as the save does.
+    QObject::connect(list_->horizontalHeader(), &QHeaderView::sectionPressed, this, [this](int) {
+        if (static_cast<STFFileListTableView*>(list_)->isEditing()) {
+            const int row = list_->currentRow();
+            list_->setCurrentIndex(QModelIndex());
+            list_->setCurrentCell(row, kName);
+        }
+    });
+
+    nameHistory_ = new QToolButton(window);
+    nameHistory_->setObjectName(QStringLiteral("nameHistory"));
+    nameHistory_->setText(text("NAMEHISTORY"));
+    nameHistory_->setPopupMode(QToolButton::InstantPopup);
+
+    preview_ = new QLabel(window);
+    preview_->setObjectName(QStringLiteral("preview"));
+    preview_->setAlignment(Qt::AlignCenter);
+    preview_->setMinimumSize(300, 300);
+    preview_->setToolTip(text("STF_PREVIEW_TOOLTIP"));
+    pageLabel_ = new QLabel(window);
+    pageLabel_->setObjectName(QStringLiteral("pageLabel"));
+    auto button = [window](const char* name, const char* label, const char* tip) {
+        auto* b = new QPushButton(text(label), window);
+        b->setObjectName(QLatin1String(name));
+        b->setToolTip(text(tip));
+        b->setMinimumWidth(b->sizeHint().width());
+        return b;
+    };
+    btnTop_ = button("btnTop", "STF_TOP_PAGE_BUTTON", "TOP_PAGE_TOOLTIP");
+    btnPrevious_ = button("btnPrevious", "STF_PREVIOUS_PAGE_BUTTON", "PREVIOUS_PAGE_TOOLTIP");
+    btnNext_ = button("btnNext", "STF_NEXT_PAGE_BUTTON", "NEXT_PAGE_TOOLTIP");
+    btnBottom_ = button("btnBottom", "STF_BOTTOM_PAGE_BUTTON", "BOTTOM_PAGE_TOOLTIP");
+    btnLeft_ = button("btnLeft", "STF_ROTATE_LEFT_BUTTON", "LEFT_ROTATE_TOOLTIP");
+    btnRight_ = button("btnRight", "STF_ROTATE_RIGHT_BUTTON", "RIGHT_ROTATE_TOOLTIP");
+    btnDelete_ = button("btnDelete", "STF_DELETE_PAGE_BUTTON", "IMAGE_DELETE_TOOLTIP");
+    QObject::connect(btnTop_, &QPushButton::clicked, this, [this] { topPage(); });
+    QObject::connect(btnBottom_, &QPushButton::clicked, this, [this] { bottomPage(); });
+    QObject::connect(btnPrevious_, &QPushButton::clicked, this, [this] { previousPage(); });
+    QObject::connect(btnNext_, &QPushButton::clicked, this, [this] { nextPage(); });
+    QObject::connect(btnLeft_, &QPushButton::clicked, this, [this] { rotatePage(270); });
+    QObject::connect(btnRight_, &QPushButton::clicked, this, [this] { rotatePage(90); });
+    QObject::connect(btnDelete_, &QPushButton::clicked, this, [this] { deletePage(); });
+
+    sizeLabel_ = new QLabel(window);
+    sizeLabel_->setObjectName(QStringLiteral("sizeLabel"));
+    totalLabel_ = new QLabel(window);
+    totalLabel_->setObjectName(QStringLiteral("totalLabel"));
+
+    auto* folderCaption = new QLabel(text("STF_LOCAL_FOLDER_TITLE"), window);
+    localFolder_ = new QLineEdit(window);
+    localFolder_->setObjectName(QStringLiteral("localFolder"));
+    folderCaption->setBuddy(localFolder_);
+    btnChoose_ = button("btnChoose", "STF_CHOOSE_FOLDER_BUTTON", "STF_CHOOSE_FOLDER_TOOLTIP");
+    QObject::connect(btnChoose_, &QPushButton::clicked, this, [this] { chooseFolder(); });
+    folderHistory_ = new QToolButton(window);
+    folderHistory_->setObjectName(QStringLiteral("folderHistory"));
+    folderHistory_->setText(text("HISTORY"));
+    folderHistory_->setPopupMode(QToolButton::InstantPopup);
+    showFolder_ = new QCheckBox(text("STF_SHOW_FOLDER_CHECK"), window);
+    showFolder_->setObjectName(QStringLiteral("showFolder"));
+
+    btnOK_ = new QPushButton(text("STF_SAVE_BUTTON"), window);
+    btnOK_->setObjectName(QStringLiteral("btnOK"));
+    btnOK_->setDefault(true);
+    btnCancle_ = new QPushButton(text("CANCEL_BUTTON"), window);
+    btnCancle_->setObjectName(QStringLiteral("btnCancle"));
+    progress_ = new QProgressBar(window);
+    progress_->setObjectName(QStringLiteral("saveProgress"));
+    progress_->setRange(0, 0);
+    progress_->setMaximumWidth(120);
+    progress_->hide();
+    QObject::connect(btnOK_, &QPushButton::clicked, this, [this] {
+        if (onSave) onSave();
+    });
+    QObject::connect(btnCancle_, &QPushButton::clicked, window, &QWidget::close);
+
+    auto* left = new QVBoxLayout;
+    auto* listTitle = new QHBoxLayout;
+    auto* caption = new QLabel(text("STF_TABLEVIEW_TEXTFILED_TITLE"), window);
+    caption->setObjectName(QStringLiteral("listCaption"));
+    listTitle->addWidget(caption, 1);
+    listTitle->addWidget(nameHistory_);
+    left->addLayout(listTitle);
+    left->addWidget(list_, 1);
+    left->addWidget(sizeLabel_);
+    left->addWidget(totalLabel_);
+
+    auto* right = new QVBoxLayout;
+    right->addWidget(preview_, 1);
+    auto* pages = new QHBoxLayout;
+    for (QWidget* w : {static_cast<QWidget*>(btnTop_), static_cast<QWidget*>(btnPrevious_),
+                       static_cast<QWidget*>(pageLabel_), static_cast<QWidget*>(btnNext_),
+                       static_cast<QWidget*>(btnBottom_)})
+        pages->addWidget(w);
+    pageLabel_->setMinimumWidth(48);
+    pageLabel_->setAlignment(Qt::AlignCenter);
+    right->addLayout(pages);
+    auto* edits = new QHBoxLayout;
+    edits->addStretch(1);
+    for (QWidget* w : {btnLeft_, btnRight_, btnDelete_})
+        edits->addWidget(w);
+    right->addLayout(edits);
+
+    auto* top = new QHBoxLayout;
+    top->addLayout(left, 1);
+    top->addLayout(right, 1);
+
+    auto* folderRow = new QHBoxLayout;
+    folderRow->addWidget(folderCaption);
+    folderRow->addWidget(localFolder_, 1);
+    folderRow->addWidget(folderHistory_);
+    folderRow->addWidget(btnChoose_);
+
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(showFolder_);
+    bottom->addStretch(1);
+    bottom->addWidget(progress_);
+    bottom->addWidget(btnCancle_);
+    bottom->addWidget(btnOK_);
+
+    auto* layout = new QVBoxLayout(window);
+    layout->addLayout(top, 1);
+    layout->addLayout(folderRow);
+    layout->addLayout(bottom);
+    tempRoot_ = QString::fromStdString(paths::makeTempDir(paths::workDir(), "DirSaveLauncher"));
+}
+
+STFWindowController::~STFWindowController() {
+    delete window_.data();
+}
+
+bool STFWindowController::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == window_ && event->type() == QEvent::Close) {
+        const bool mayClose = !onShouldClose || onShouldClose();
+        if (!mayClose) event->ignore();
+        return !mayClose;
+    }
+    if (watched == window_ && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        window_->close();
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void STFWindowController::alert(const QString& key, const QString& informative) {
+    appkit::Alert a;
+    a.key = key;
+    a.title = text("DIALOG_TITLE");
+    a.message = informative.isEmpty() ? strings::localizedString(key) : informative;
+    a.buttons = {text("OK_BUTTON")};
+    appkit::AlertPresenter::current().runModal(a);
+}
+
+bool STFWindowController::setContentInfo(const QVariantMap& userInfo) {
+    const QStringList paths = userInfo.value(QStringLiteral("Path")).toStringList();
+    if (paths.size() != 1) return false;
+    const QVariant read = plist::readPlist(paths.front());
+    if (read.typeId() != QMetaType::QVariantMap) return false;
+    exportResult_ = read.toMap();
+    exportPath_ = paths.front();
+    // The export's files lie beside its result list or in the suite's own folders.
+    work_.setAcceptedFolders({QFileInfo(exportPath_).absolutePath(),
+                              QString::fromStdString(paths::suiteSupportDir()),
+                              QString::fromStdString(paths::workDir())});
+    return true;
+}
+
+int STFWindowController::getRegisterToDazuInfo() const {
+    return int(integerOf(exportResult_.value(QStringLiteral("NOTREGISTERTOHOME"))));
+}
+
+void STFWindowController::initView() {
+    current_ = 0;
+}
+
+void STFWindowController::setDataSource() {
+    settings_->setPlistPath(STFPlistInfo::defaultPlistPath());
+    settings_->readPlistConfig(files_->getOldContentsInfo().value(QStringLiteral("ProfileID")).toString());
+    if (!settings_->readSettingPlistConfig()) settings_->resetSettingPlistConfig();
+}
+
+void STFWindowController::fillHistoryMenu(QToolButton* button, const QString& key, bool names) {
+    auto* menu = new QMenu(button);
+    const QStringList entries = settings_->getConfigForKey(key).toStringList();
+    for (const QString& entry : entries) {
+        QAction* action = menu->addAction(entry);
+        QObject::connect(action, &QAction::triggered, this, [this, entry, names] {
+            if (names) {
+                if (entry.size() > kMaxRegisteredNameLength) {
+                    alert(QStringLiteral("MSG_FILE_NAME_LENGTH"),
+                          text("MSG_FILE_NAME_LENGTH").arg(kMaxRegisteredNameLength));
+                    return;
+                }
+                if (entry.isEmpty()) return alert(QStringLiteral("MSG_FILE_NAME_EMPTY"));
+                QVariantMap content = files_->getContentsInfo().value(contentKey(current_ + 1)).toMap();
+                content.insert(kTitle, entry);
+                files_->contentsInfo()->insert(contentKey(current_ + 1), content);
+                reloadList();
+            } else {
+                localFolder_->setText(entry);
+            }
+        });
+    }
+    if (entries.isEmpty()) menu->addAction(text("HISTORY_NONE_MENU"))->setEnabled(false);
+    menu->addSeparator();
+    QAction* clean = menu->addAction(text("CLEAN_MENU"));
+    clean->setEnabled(!entries.isEmpty());
+    QObject::connect(clean, &QAction::triggered, this, [this, button, key, names] {
+        appkit::Alert a;
+        a.key = QStringLiteral("CLEAN_HISTORY_DIALOG_MSG");
+        a.title = text("DIALOG_TITLE");
+        a.message = text("CLEAN_HISTORY_DIALOG_MSG");
+        a.buttons = {text("YES_BUTTON"), text("NO_BUTTON")};
+        if (appkit::AlertPresenter::current().runModal(a) != 0) return;
+        settings_->setPlistConfig(QVariantList(), key);
+        if (key == QLatin1String("STFLocalFolderHistory"))
+            settings_->setPlistConfig(QVariantList(), QStringLiteral("STFLocalFolderInfoHistory"));
+        delete button->menu();
+        fillHistoryMenu(button, key, names);
+    });
+    delete button->menu();
+    button->setMenu(menu);
+}
+
+void STFWindowController::initMainWindow() {
+    const QVariantMap old = files_->getOldContentsInfo();
+    const int count = int(integerOf(old.value(QStringLiteral("ContentsCount"))));
+    float total = 0;
+    for (int d = 1; d <= count; ++d) {
+        const QVariantMap content = old.value(contentKey(d)).toMap();
+        work_.initFilesEditInfo(content);
+        const float size = STFFiles::getContentSize(content);
+        total += size < 0 ? 0 : size;
+    }
+    totalLabel_->setText(text("STF_TOTAL_FILE_SIZE_TITLE").arg(total, 0, 'f', 2));
+    list_->setColumnHidden(kType, !notRegistered());
+    bool photos = false;
+    for (int d = 1; d <= count; ++d) {
+        const QVariantMap content = old.value(contentKey(d)).toMap();
+        const QString first =
+            content.value(kFileDataArray).toList().value(0).toMap().value(kFilePath).toString();
+        photos = photos || (integerOf(content.value(QStringLiteral("DocType"))) == 4 && isJpeg(first));
+    }
+    list_->setColumnHidden(kPhotoDate, !photos);
+    list_->setColumnWidth(kNumber, 44);
+    list_->setColumnWidth(kType, 56);
+    list_->setColumnWidth(kPhotoDate, 100);
+    fillHistoryMenu(nameHistory_, QStringLiteral("STFFlieNameHistory"), true);
+    fillHistoryMenu(folderHistory_, QStringLiteral("STFLocalFolderHistory"), false);
+    localFolder_->setText(
+        settings_->getConfigForKey(QStringLiteral("STFLocalFolderHistory")).toStringList().value(0));
+    showFolder_->setChecked(
+        integerOf(settings_->getConfigForKey(QStringLiteral("STFSaveFolderDisplay")), 1) == 1);
+    reloadList();
+    if (list_->rowCount() > 0) list_->setCurrentCell(0, kName);
+    selectDocument(0);
+}
+
+void STFWindowController::reloadList() {
+    bReloadFileForImageDel_ = true;
+    const QVariantMap contents = files_->getContentsInfo();
+    const int count = int(integerOf(contents.value(QStringLiteral("ContentsCount"))));
+    list_->setRowCount(count);
+    for (int r = 0; r < count; ++r) {
+        const QVariantMap content = contents.value(contentKey(r + 1)).toMap();
+        const QString first =
+            content.value(kFileDataArray).toList().value(0).toMap().value(kFilePath).toString();
+        auto* number = new QTableWidgetItem(QString::number(r + 1));
+        number->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+        list_->setItem(r, kNumber, number);
+        auto* name = new QTableWidgetItem(content.value(kTitle).toString());
+        name->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable);
+        list_->setItem(r, kName, name);
+        auto* type = new QTableWidgetItem(QFileInfo(first).suffix().toUpper());
+        type->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+        list_->setItem(r, kType, type);
+        const QString date = content.value(QStringLiteral("PhotoDate")).toString();
+        auto* photo = new QTableWidgetItem(
+            date.size() == 8 ? date.left(4) + u'/' + date.mid(4, 2) + u'/' + date.mid(6) : date);
+        const bool photoEditable = integerOf(content.value(QStringLiteral("DocType"))) == 4 && isJpeg(first);
+        photo->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable |
+                        (photoEditable ? Qt::ItemIsEditable : Qt::NoItemFlags));
+        list_->setItem(r, kPhotoDate, photo);
+    }
+    bReloadFileForImageDel_ = false;
+}
+
+void STFWindowController::nameEdited(QTableWidgetItem* item) {
+    if (bReloadFileForImageDel_ || !item) return;
+    const int row = item->row();
+    QVariantMap content = files_->getContentsInfo().value(contentKey(row + 1)).toMap();
+    if (item->column() == kPhotoDate) {
+        const TypedPhotoDate typed = readTypedPhotoDate(item->text(), QDate::currentDate());
+        if (typed.action == TypedPhotoDate::Set) content.insert(QStringLiteral("PhotoDate"), typed.photoDate);
+        if (typed.action == TypedPhotoDate::Remove) content.insert(QStringLiteral("PhotoDate"), QString());
+        files_->contentsInfo()->insert(contentKey(row + 1), content);
+        showStoredValue(row, kPhotoDate);
+        return;
+    }
+    if (item->column() != kName) return;
+    const QString typed = item->text();
+    strChangedFileName_ = typed;
+    const int code = checkFileName(typed, !notRegistered());
+    if (code != kNameOK) {
+        lastNameRefused_ = true;
+        if (code == kNameCannotBeUsed) alert(QStringLiteral("SYE_FILE_CANT_BE_USED"));
+        if (code == kNameEmpty) alert(QStringLiteral("MSG_FILE_NAME_EMPTY"));
+        if (code == kNameTooLong)
+            alert(QStringLiteral("MSG_FILE_NAME_LENGTH_MAX"),
+                  text("MSG_FILE_NAME_LENGTH_MAX").arg(kMaxRegisteredNameLength));
+        showStoredValue(row, kName);
+        return;
+    }
+    const QString name =
+        (notRegistered() ? typed : firstLine(typed)).normalized(QString::NormalizationForm_C);
+    content.insert(kTitle, name);
+    files_->contentsInfo()->insert(contentKey(row + 1), content);
+    files_->addEditedNumber(contentKey(row + 1));
+    if (name != typed) showStoredValue(row, kName);
+}
+
+void STFWindowController::showStoredValue(int row, int column) {
+    // The cell's editor may still be closing: its item keeps living, only its text changes.
+    QTableWidgetItem* item = list_->item(row, column);
+    if (!item) return;
+    const QVariantMap content = files_->getContentsInfo().value(contentKey(row + 1)).toMap();
+    QString value = content.value(column == kName ? kTitle : QStringLiteral("PhotoDate")).toString();
+    if (column == kPhotoDate && value.size() == 8)
+        value = value.left(4) + u'/' + value.mid(4, 2) + u'/' + value.mid(6);
+    const QSignalBlocker blocker(list_);
+    item->setText(value);
+}
+
+// ---- pages ----
+
+void STFWindowController::selectDocument(int row) {
+    const int count = int(integerOf(files_->getContentsInfo().value(QStringLiteral("ContentsCount"))));
+    if (row < 0 || row >= count) return;
+    if (row != current_) storePageEdits(current_);
+    current_ = row;
+    const QVariantMap content = files_->getContentsInfo().value(contentKey(row + 1)).toMap();
+    const QVariantList fileRecords = content.value(kFileDataArray).toList();
+    pages_.clear();
+    const float size = STFFiles::getContentSize(content);
+    sizeLabel_->setText(text("STF_FILE_SIZE_TITLE").arg(size < 0 ? 0.0f : size, 0, 'f', 2));
+    const QString first = fileRecords.value(0).toMap().value(kFilePath).toString();
+    if (isPdf(first) && isAcceptedExportFile(first, work_.acceptedFolders())) {
+        std::unique_ptr<Poppler::Document> doc = Poppler::Document::load(first);
+        if (doc && doc->isLocked())
+            doc->unlock(QByteArray(),
+                        fileRecords.value(0).toMap().value(QStringLiteral("Password")).toByteArray());
+        if (doc && !doc->isLocked())
+            for (int p = 0; p < doc->numPages(); ++p) {
+                std::unique_ptr<Poppler::Page> page = doc->page(p);
+                pages_ << (page ? page->renderToImage(48, 48) : QImage());
+            }
+    } else {
+        for (const QVariant& f : fileRecords) {
+            const QString path = f.toMap().value(kFilePath).toString();
+            QImageReader reader(path);
+            reader.setAutoTransform(true);
+            QImage image = isAcceptedExportFile(path, work_.acceptedFolders()) ? reader.read() : QImage();
+            pages_ << (image.isNull()
+                           ? image
+                           : image.scaled(600, 600, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        }
+    }
+    restorePageEdits();
+    page_ = 0;
+    showCurrentPage();
+}
+
+void STFWindowController::storePageEdits(int index) {
+    if (index < 0 || index >= work_.filesEditInfo().size() || pageInfos_.isEmpty()) return;
+    QVariantMap records = work_.filesEditInfo()[index].toMap();
+    bool changed = false;
+    for (auto it = records.begin(); it != records.end(); ++it) {
+        QVariantMap r = it.value().toMap();
+        const QDateTime now = QFileInfo(r.value(QStringLiteral("FILE_PATH")).toString()).lastModified();
+        if (r.value(QStringLiteral("FileModifyDate")).toDateTime() == now) {
+            r.insert(QStringLiteral("FileEditedInfo"), pageInfos_);
+        } else {
+            r.insert(QStringLiteral("FileModifyDate"), now);
+            changed = true;
+        }
+        it.value() = r;
+    }
+    if (changed)
+        for (auto it = records.begin(); it != records.end(); ++it) {
+            QVariantMap r = it.value().toMap();
+            r.remove(QStringLiteral("FileEditedInfo"));
+            it.value() = r;
+        }
+    work_.filesEditInfo()[index] = records;
+}
+
+void STFWindowController::restorePageEdits() {
+    pageInfos_.clear();
+    if (current_ >= work_.filesEditInfo().size()) return;
+    const QVariantMap records = work_.filesEditInfo().at(current_).toMap();
+    const QVariantList fileRecords =
+        files_->getContentsInfo().value(contentKey(current_ + 1)).toMap().value(kFileDataArray).toList();
+    const QString firstId = fileRecords.value(0).toMap().value(QStringLiteral("FileID")).toString();
+    pageInfos_ = records.value(firstId).toMap().value(QStringLiteral("FileEditedInfo")).toMap();
+    // Pages of a PDF already removed in this run stay removed on the screen.
+    QVariantList removed = pageInfos_.value(kDeletePages).toList();
+    std::sort(removed.begin(), removed.end(),
+              [](const QVariant& a, const QVariant& b) { return a.toInt() > b.toInt(); });
+    for (const QVariant& r : removed)
+        if (r.toInt() >= 0 && r.toInt() < pages_.size()) pages_.removeAt(r.toInt());
+}
+
+// The page of the exported document that screen page `shown` (from 0) is, given the removed pages.
+static int originalPage(const QVariantMap& infos, int shown) {
+    QList<int> removed;
+    for (const QVariant& r : infos.value(kDeletePages).toList())
+        removed << r.toInt();
+    std::sort(removed.begin(), removed.end());
+    int original = shown;
+    for (int r : removed)
+        if (r <= original) ++original;
+    return original;
+}
+
+void STFWindowController::showCurrentPage() {
+    if (pages_.isEmpty()) {
+        preview_->clear();
+        page_ = 0;
+    } else {
+        page_ = std::clamp(page_, 0, int(pages_.size()) - 1);
+        const QVariantMap content = files_->getContentsInfo().value(contentKey(current_ + 1)).toMap();
+        const bool pdf =
+            isPdf(content.value(kFileDataArray).toList().value(0).toMap().value(kFilePath).toString());
+        const int key = pdf ? originalPage(pageInfos_, page_) + 1 : page_ + 1;
+        const int turn = pageInfos_.value(kRotateInfo).toMap().value(QString::number(key)).toString().toInt();
+        QImage image = pages_.at(page_);
+        if (turn % 360 != 0 && !image.isNull()) image = image.transformed(QTransform().rotate(turn));
+        if (image.isNull())
+            preview_->clear();
+        else
+            preview_->setPixmap(QPixmap::fromImage(
+                image.scaled(preview_->size() - QSize(8, 8), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    }
+    updatePageControls();
+}
+
+int STFWindowController::documentCount() const {
+    return int(integerOf(files_->getContentsInfo().value(QStringLiteral("ContentsCount"))));
+}
+
+// The pages before the current one and all pages, over every document: the current document counts
+// the pages it shows, the others their TotalPageCount.
+std::pair<int, int> STFWindowController::pageCounter() const {
+    int before = 0;
+    int total = 0;
+    const QVariantMap contents = files_->getContentsInfo();
+    for (int d = 0; d < documentCount(); ++d) {
+        const int pages =
+            d == current_
+                ? int(pages_.size())
+                : int(integerOf(
+                      contents.value(contentKey(d + 1)).toMap().value(QStringLiteral("TotalPageCount"))));
+        if (d < current_) before += pages;
+        total += pages;
+    }
+    return {before + page_ + 1, total};
+}
+
+void STFWindowController::updatePageControls() {
+    const auto [number, total] = pageCounter();
+    pageLabel_->setText(pages_.isEmpty() && total == 0 ? QString()
+                                                       : QStringLiteral("%1/%2").arg(number).arg(total));
+    const bool some = total > 1;
+    btnTop_->setEnabled(some && number > 1);
+    btnPrevious_->setEnabled(some && number > 1);
+    btnNext_->setEnabled(some && number < total);
+    btnBottom_->setEnabled(some && number < total);
+    // One document of one page cannot be removed.
+    btnDelete_->setEnabled(!(documentCount() == 1 && pages_.size() < 2));
+    btnLeft_->setEnabled(!pages_.isEmpty());
+    btnRight_->setEnabled(!pages_.isEmpty());
+}
+
+void STFWindowController::showDocument(int row, bool lastPage) {
+    storePageEdits(current_);
+    list_->setCurrentCell(row, kName);
+    if (current_ != row) selectDocument(row);
+    page_ = lastPage ? int(pages_.size()) - 1 : 0;
+    showCurrentPage();
+}
+
+void STFWindowController::topPage() {
+    if (current_ == 0) {
+        page_ = 0;
+        showCurrentPage();
+    } else {
+        showDocument(0, false);
+    }
+}
+
+void STFWindowController::bottomPage() {
+    if (documentCount() < 2 || current_ == documentCount() - 1) {
+        page_ = int(pages_.size()) - 1;
+        showCurrentPage();
+    } else {
+        showDocument(documentCount() - 1, true);
+    }
+}
+
+void STFWindowController::nextPage() {
+    if (page_ + 1 < pages_.size()) {
+        ++page_;
+        showCurrentPage();
+    } else if (current_ + 1 < documentCount()) {
+        showDocument(current_ + 1, false);
+    }
+}
+
+void STFWindowController::previousPage() {
+    if (page_ > 0) {
+        --page_;
+        showCurrentPage();
+    } else if (current_ > 0) {
+        showDocument(current_ - 1, true);
+    }
+}
+
+// A document of one page leaves the list: the documents after it move up one key.
+void STFWindowController::removeCurrentDocument() {
+    const QVariantMap contents = files_->getContentsInfo();
+    const int count = documentCount();
+    QVariantMap renumbered{{QStringLiteral("ProfileID"), contents.value(QStringLiteral("ProfileID"))},
+                           {QStringLiteral("ContentsCount"), count - 1}};
+    for (int d = 1, to = 1; d <= count; ++d)
+        if (d != current_ + 1) renumbered.insert(contentKey(to++), contents.value(contentKey(d)));
+    files_->updateContentsInfo(renumbered);
+    files_->removeEditedNumber(contentKey(current_ + 1));
+    if (current_ < work_.filesEditInfo().size()) work_.filesEditInfo().removeAt(current_);
+    const bool wasLast = current_ == count - 1;
+    const int row = wasLast ? current_ - 1 : current_;
+    pageInfos_.clear();
+    reloadList();
+    current_ = -1;
+    list_->setCurrentCell(row, kName);
+    if (current_ != row) selectDocument(row);
+    page_ = wasLast ? int(pages_.size()) - 1 : 0;
+    showCurrentPage();
+}
+
+bool STFWindowController::rotatePage(int degrees) {
+    if (pages_.isEmpty()) return false;
+    const QVariantMap content = files_->getContentsInfo().value(contentKey(current_ + 1)).toMap();
+    const bool pdf =
+        isPdf(content.value(kFileDataArray).toList().value(0).toMap().value(kFilePath).toString());
+    const int key = pdf ? originalPage(pageInfos_, page_) + 1 : page_ + 1;
+    QVariantMap turns = pageInfos_.value(kRotateInfo).toMap();
+    const int turn = (turns.value(QString::number(key)).toString().toInt() + degrees) % 360;
+    turns.insert(QString::number(key), QString::number(turn));
+    pageInfos_.insert(kRotateInfo, turns);
+    storePageEdits(current_);
+    showCurrentPage();
+    return true;
+}
+
+bool STFWindowController::deletePage() {
+    if (documentCount() == 1 && pages_.size() < 2) return false;
+    if (firstShowDeleteMsg_) {
+        firstShowDeleteMsg_ = false;
+        appkit::Alert a;
+        a.key = QStringLiteral("STF_MSG_DELETE");
+        a.style = 2;
+        a.title = text("DIALOG_TITLE");
+        a.message = text("DIALOG_TITLE");
+        a.informative = text("STF_MSG_DELETE");
+        a.buttons = {text("YES_BUTTON"), text("NO_BUTTON")};
+        if (appkit::AlertPresenter::current().runModal(a) != 0) return false;
+    }
+    if (pages_.size() < 2) {
+        removeCurrentDocument();
+        return true;
+    }
+    QVariantMap content = files_->getContentsInfo().value(contentKey(current_ + 1)).toMap();
+    QVariantList fileRecords = content.value(kFileDataArray).toList();
+    const bool pdf = isPdf(fileRecords.value(0).toMap().value(kFilePath).toString());
+    if (pdf) {
+        const int original = originalPage(pageInfos_, page_);
+        QVariantList removed = pageInfos_.value(kDeletePages).toList();
+        removed << original;
+        pageInfos_.insert(kDeletePages, removed);
+        QVariantMap turns = pageInfos_.value(kRotateInfo).toMap();
+        turns.remove(QString::number(original + 1));
+        if (turns.isEmpty())
+            pageInfos_.remove(kRotateInfo);
+        else
+            pageInfos_.insert(kRotateInfo, turns);
+        content.insert(QStringLiteral("TotalPageCount"), int(pages_.size()) - 1);
+    } else {
+        // A JPEG document's page is one file: its record leaves the document, and the turns of the
+        // pages after it move up one.
+        QVariantMap turns = pageInfos_.value(kRotateInfo).toMap();
+        QVariantMap moved;
+        for (auto it = turns.cbegin(); it != turns.cend(); ++it) {
+            const int p = it.key().toInt();
+            if (p == page_ + 1) continue;
+            moved.insert(QString::number(p > page_ + 1 ? p - 1 : p), it.value());
+        }
+        if (moved.isEmpty())
+            pageInfos_.remove(kRotateInfo);
+        else
+            pageInfos_.insert(kRotateInfo, moved);
+        fileRecords.removeAt(page_);
+        content.insert(kFileDataArray, fileRecords);
+        content.insert(QStringLiteral("FileCount"), int(fileRecords.size()));
+        content.insert(QStringLiteral("TotalPageCount"), int(fileRecords.size()));
+    }
+    files_->contentsInfo()->insert(contentKey(current_ + 1), content);
+    pages_.removeAt(page_);
+    const bool wasLastPage = page_ >= pages_.size();
+    storePageEdits(current_);
+    if (!pdf) {
+        // The records of the JPEG pages: FILE_INDEX follows the pages' new positions.
+        QVariantMap records = work_.filesEditInfo()[current_].toMap();
+        for (int i = 0; i < fileRecords.size(); ++i) {
+            const QString id = fileRecords.at(i).toMap().value(QStringLiteral("FileID")).toString();
+            QVariantMap r = records.value(id).toMap();
+            r.insert(QStringLiteral("FILE_INDEX"), i + 1);
+            records.insert(id, r);
+        }
+        work_.filesEditInfo()[current_] = records;
+    }
+    // The last page of a document gone: the next document follows, unless this is the last one.
+    if (wasLastPage && current_ + 1 < documentCount())
+        showDocument(current_ + 1, false);
+    else
+        showCurrentPage();
+    return true;
+}
+
+// ---- saving ----
+
+bool STFWindowController::runOK() {
+    lastNameRefused_ = false;
+    if (static_cast<STFFileListTableView*>(list_)->isEditing()) {
+        // Deselecting and selecting the row again ends the edit through the list's own commit, which
+        // checks and stores the typed name.
+        const int row = list_->currentRow();
+        strChangedFileName_ =
+            files_->getContentsInfo().value(contentKey(row + 1)).toMap().value(kTitle).toString();
+        list_->setCurrentIndex(QModelIndex());
+        list_->setCurrentCell(row, kName);
+        if (checkFileName(strChangedFileName_, !notRegistered()) != kNameOK) return false;
+    }
+    if (lastNameRefused_) return false;
+    // Every name, typed or exported, must make one file name here.
+    const QVariantMap contents = files_->getContentsInfo();
+    const int count = int(integerOf(contents.value(QStringLiteral("ContentsCount"))));
+    for (int d = 1; d <= count; ++d) {
+        const QVariantMap content = contents.value(contentKey(d)).toMap();
+        const QString title = content.value(kTitle).toString();
+        const QString extension =
+            QFileInfo(content.value(kFileDataArray).toList().value(0).toMap().value(kFilePath).toString())
+                .suffix();
+        const QByteArray bytes = (title + u'.' + extension).normalized(QString::NormalizationForm_C).toUtf8();
+        if (checkFileName(title, !notRegistered()) != kNameOK || bytes.size() > 255) {
+            alert(QStringLiteral("SYE_FILE_CANT_BE_USED"));
+            return false;
+        }
+    }
+    const QString folder = localFolder_->text().trimmed();
+    if (folder.isEmpty()) {
+        alert(QStringLiteral("DIALOG_WARNING_MSG"));
+        return false;
+    }
+    if (!QFileInfo(folder).isDir() || !folderTakesNewFiles(folder)) {
+        alert(QStringLiteral("STF_MSG_FOLDER_NOT_WRITABLE"), text("STF_MSG_FOLDER_NOT_WRITABLE").arg(folder));
+        return false;
+    }
+    files_->setSaveFolder(QFileInfo(folder).absoluteFilePath());
+    files_->setSaveFolderDisplay(showFolder_->isChecked() ? 1 : 0);
+    if (notRegistered()) {
+        const QString same = isFileNameSameExist(files_->getContentsInfo(), files_->getSaveFolder());
+        if (!same.isEmpty()) {
+            appkit::Alert a;
+            a.key = QStringLiteral("SAME_FILE_NAME_LIST_MSG");
+            a.style = 2;
+            a.title = text("DIALOG_TITLE");
+            a.message = text("DIALOG_TITLE");
+            a.informative = text("SAME_FILE_NAME_LIST_MSG").arg(same);
+            a.buttons = {text("OK_BUTTON")};
+            appkit::AlertPresenter::current().runModal(a);
+            return false;
+        }
+    }
+    const QString missing = firstMissingFile(files_->getContentsInfo(), work_.acceptedFolders());
+    if (!missing.isEmpty()) {
+        alert(QStringLiteral("STF_MSG_NO_FILES"), text("STF_MSG_NO_FILES").arg(missing));
+        return false;
+    }
+    return true;
+}
+
+QString STFWindowController::tempEditFolder() const {
+    return QDir(tempRoot_).filePath(QStringLiteral("STFFiles"));
+}
+
+QString STFWindowController::saveEditInfo() {
+    storePageEdits(current_);
+    const QString folder = tempEditFolder();
+    QDir(folder).removeRecursively();
+    if (tempRoot_.isEmpty() || !QDir().mkpath(folder)) return {};
+    if (!writeEditedCopies(folder)) return {};
+    return folder;
+}
+
+bool STFWindowController::writeEditedCopies(const QString& folder) {
+    const QString creator = editFileCreator(exportResult_);
+    for (const QVariant& v : work_.filesEditInfo()) {
+        const QVariantMap records = v.toMap();
+        for (auto it = records.cbegin(); it != records.cend(); ++it) {
+            const QVariantMap r = it.value().toMap();
+            const QVariantMap edited = r.value(QStringLiteral("FileEditedInfo")).toMap();
+            if (edited.isEmpty()) continue;
+            const QString path = r.value(QStringLiteral("FILE_PATH")).toString();
+            const QString copy = QDir(folder).filePath(QFileInfo(path).fileName());
+            if (!isAcceptedExportFile(path, work_.acceptedFolders())) return false;
+            const QVariantMap turns = edited.value(kRotateInfo).toMap();
+            if (isPdf(path)) {
+                std::vector<int> remove, rotate, angles;
+                for (const QVariant& p : edited.value(kDeletePages).toList())
+                    remove.push_back(p.toInt());
+                for (auto t = turns.cbegin(); t != turns.cend(); ++t)
+                    if (t.value().toString().toInt() % 360 != 0) {
+                        rotate.push_back(t.key().toInt() - 1);
+                        angles.push_back(t.value().toString().toInt());
+                    }
+                if (remove.empty() && rotate.empty()) continue;
+                if (!QvSvcPDFProcessFilePages(QFile::encodeName(path).constData(), remove.data(),
+                                              int(remove.size()), rotate.data(), angles.data(),
+                                              int(rotate.size()), QFile::encodeName(copy).constData()))
+                    return false;
+            } else if (isJpeg(path)) {
+                const int turn =
+                    turns.value(QString::number(integerOf(r.value(QStringLiteral("FILE_INDEX")))))
+                        .toString()
+                        .toInt();
+                if (turn % 360 == 0) continue;
+                QImage image(path);
+                if (image.isNull()) return false;
+                QImageWriter writer(copy, "jpeg");
+                writer.setQuality(90);
+                if (!writer.write(image.transformed(QTransform().rotate(turn)))) return false;
+            }
+        }
+    }
+    return writeExifDates();
+}
+
+bool STFWindowController::writeExifDates() {
+    const QVariantMap contents = files_->getContentsInfo();
+    const QVariantMap old = files_->getOldContentsInfo();
+    QMap<qint64, QString> exported;
+    for (int d = 1; d <= integerOf(old.value(QStringLiteral("ContentsCount"))); ++d) {
+        const QVariantMap c = old.value(contentKey(d)).toMap();
+        exported.insert(integerOf(c.value(QStringLiteral("ContentID"))),
+                        c.value(QStringLiteral("PhotoDate")).toString());
+    }
+    const QString time = QTime::currentTime().toString(QStringLiteral("HHmmss"));
+    const int count = int(integerOf(contents.value(QStringLiteral("ContentsCount"))));
+    for (int d = 1; d <= count && d <= work_.filesEditInfo().size(); ++d) {
+        const QVariantMap content = contents.value(contentKey(d)).toMap();
+        const QVariantList fileRecords = content.value(kFileDataArray).toList();
+        if (integerOf(content.value(QStringLiteral("DocType"))) != 4 ||
+            !fileRecords.value(0).toMap().value(kFilePath).toString().contains(QLatin1String(".jpg")))
+            continue;
+        const QString date = content.value(QStringLiteral("PhotoDate")).toString();
+        const QString before = exported.value(integerOf(content.value(QStringLiteral("ContentID"))));
+        QVariantMap records = work_.filesEditInfo()[d - 1].toMap();
+        for (const QVariant& f : fileRecords) {
+            const QString id = f.toMap().value(QStringLiteral("FileID")).toString();
+            QVariantMap r = records.value(id).toMap();
+            const QString index = QString::number(integerOf(r.value(QStringLiteral("FILE_INDEX"))));
+            const bool turned = r.value(QStringLiteral("FileEditedInfo"))
+                                        .toMap()
+                                        .value(kRotateInfo)
+                                        .toMap()
+                                        .value(index)
+                                        .toString()
+                                        .toInt() %
+                                    360 !=
+                                0;
+            if (date.isEmpty()) {
+                if (notRegistered() || before.isEmpty() || turned) continue;
+                r.insert(QStringLiteral("FileExifInfo"),
+                         QVariantMap{{QStringLiteral("PhotoDateFlag"), QStringLiteral("0")}});
+            } else {
+                if (!notRegistered() && date == before && !turned) continue;
+                const QDateTime when = QDateTime::fromString(date + time, QStringLiteral("yyyyMMddHHmmss"));
+                if (!when.isValid()) continue;
+                r.insert(QStringLiteral("FileExifInfo"),
+                         QVariantMap{{QStringLiteral("PhotoDateFlag"), QStringLiteral("1")},
+                                     {QStringLiteral("PhotoDate"), when}});
+            }
+            records.insert(id, r);
+        }
+        work_.filesEditInfo()[d - 1] = records;
+    }
+    // The copies: a turned page's copy gets the date too.
+    const QString folder = tempEditFolder();
+    for (const QVariant& v : work_.filesEditInfo()) {
+        const QVariantMap records = v.toMap();
+        for (auto it = records.cbegin(); it != records.cend(); ++it) {
+            const QVariantMap exif = it.value().toMap().value(QStringLiteral("FileExifInfo")).toMap();
+            if (exif.isEmpty()) continue;
+            const QString path = it.value().toMap().value(QStringLiteral("FILE_PATH")).toString();
+            const QString copy = QDir(folder).filePath(QFileInfo(path).fileName());
+            const QString source = QFileInfo::exists(copy) ? copy : path;
+            const QDateTime when =
+                exif.value(QStringLiteral("PhotoDateFlag")).toString() == QLatin1String("1")
+                    ? exif.value(QStringLiteral("PhotoDate")).toDateTime()
+                    : QDateTime();
+            if (!writeJpegPhotoDate(source, copy, when)) return false;
+        }
+    }
+    return true;
+}
+
+int STFWindowController::SaveDirSaveLauncherResult(const QString& copiesFolder) {
+    return work_.SaveDirSaveLauncherResult(copiesFolder, files_->getContentsInfo(),
+                                           files_->getOldContentsInfo(), files_->getSaveFolder(),
+                                           notRegistered(), files_->getSaveFolderDisplay());
+}
+
+void STFWindowController::showSaveProgressIndicator() {
+    progress_->show();
+    btnOK_->setEnabled(false);
+    btnCancle_->setEnabled(false);
+}
+
+void STFWindowController::hiddenSaveProgressIndicator() {
+    progress_->hide();
+    btnOK_->setEnabled(true);
+    btnCancle_->setEnabled(true);
+}
+
+void STFWindowController::chooseFolder() {
+    QFileDialog dialog(window_, text("STF_CHOOSE_FOLDER_TITLE"), localFolder_->text());
+    dialog.setObjectName(QStringLiteral("folderChooser"));
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+        localFolder_->setText(dialog.selectedFiles().front());
+}
+
+void STFWindowController::close() {
+    work_.dropResult();
+    if (!tempRoot_.isEmpty()) QDir(tempRoot_).removeRecursively();
+    QVariantList deleted;
+    for (const QString& p : work_.deletedPaths())
+        deleted << p;
+    notify::postNotification(QStringLiteral("STMFDeletedFiles"), {{QStringLiteral("DeletedFiles"), deleted}});
+    pages_.clear();
+    onShouldClose = nullptr;
+    if (window_) window_->hide();
+}
+
+// ---- window frame and launch mode ----
+
+void STFWindowController::setMainWindowFrame() {
+    qv::Defaults store(defaultsDomain());
+    const QVariant useDefault = store.value(QStringLiteral("isSetDefaultMainWindowFrame"));
+    const QVariantMap f = store.value(QStringLiteral("mainWindowFrameKey")).toMap();
+    const QRect saved(f.value(QStringLiteral("x")).toInt(), f.value(QStringLiteral("y")).toInt(),
+                      f.value(QStringLiteral("width")).toInt(), f.value(QStringLiteral("height")).toInt());
+    if (useDefault.isValid() && !useDefault.toBool() && saved.width() >= kMinimumSize.width() &&
+        saved.height() >= kMinimumSize.height()) {
+        window_->setGeometry(saved);
+        return;
+    }
+    window_->resize(kMinimumSize);
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        QRect frame(QPoint(), kMinimumSize);
+        frame.moveCenter(screen->availableGeometry().center());
+        window_->setGeometry(frame);
+    }
+}
+
+void STFWindowController::saveMainWindowFrame() {
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen || !window_) return;
+    const QRect full = screen->geometry();
+    const QRect visible = screen->availableGeometry();
+    const QRect r = window_->geometry();
+    if (r == full) return;
+    const bool unusable = r.width() < kMinimumSize.width() || r.height() < kMinimumSize.height() ||
+                          r.width() > visible.width() || r.height() > visible.height() ||
+                          r.left() < visible.left() || r.bottom() > visible.bottom() ||
+                          r.right() > visible.right();
+    qv::Defaults store(defaultsDomain());
+    store.setValue(QStringLiteral("isSetDefaultMainWindowFrame"), unusable);
+    if (!unusable)
+        store.setValue(QStringLiteral("mainWindowFrameKey"),
+                       QVariantMap{{QStringLiteral("x"), r.x()},
+                                   {QStringLiteral("y"), r.y()},
+                                   {QStringLiteral("width"), r.width()},
+                                   {QStringLiteral("height"), r.height()}});
+}
+
+void STFWindowController::showWindow() {
+    appkit::orderFront(window_);
+    // The first name is ready for typing once the window shows.
+    if (list_->rowCount() > 0) {
+        list_->setCurrentCell(0, kName);
+        list_->setFocus();
+        list_->editItem(list_->item(0, kName));
+    }
+}
+
+void STFWindowController::setLaunchMode(int mode) {
+    settings_->setLaunchMode(mode);
+    settings_->saveSettingPlistConfig();
+}
+
+} // namespace qv::sendto::folder

@@ -1,0 +1,135 @@
+#pragma once
+
+// The folder window: the documents of one export in a list whose names the user edits, the pages of
+// the current document with turns and removals, the folder to save into, and the save and cancel
+// buttons. STFMainControllor drives a save through it; the window itself writes only the edited
+// copies and the backups of the exported files.
+
+#include "sendto/folder/STFRecords.h"
+#include "sendto/folder/STFSaveWork.h"
+
+#include <QImage>
+#include <QPointer>
+#include <QString>
+#include <QVariantMap>
+#include <QWidget>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QTableWidget;
+class QTableWidgetItem;
+class QToolButton;
+
+namespace qv::sendto::folder {
+
+class STFPageView;
+
+class STFWindowController : public QObject {
+public:
+    STFWindowController(STFFiles* files, STFPlistInfo* settings);
+    ~STFWindowController() override;
+
+    QWidget* window() const { return window_; }
+
+    // Set-up, in this order.
+    bool setContentInfo(const QVariantMap& userInfo);
+    void initView();
+    void setDataSource();
+    void initMainWindow();
+    void setMainWindowFrame();
+    void showWindow();
+    void setLaunchMode(int mode);
+    void saveMainWindowFrame();
+
+    // Save steps (see STFMainControllor).
+    bool runOK();
+    QString saveEditInfo();
+    int SaveDirSaveLauncherResult(const QString& copiesFolder);
+    QVariantMap GetDirSaveLauncherResult() const { return work_.GetDirSaveLauncherResult(); }
+    bool deleteTempFile() { return work_.deleteTempFile(); }
+    void callBackTempFile() { work_.callBackTempFile(); }
+    void showSaveProgressIndicator();
+    void hiddenSaveProgressIndicator();
+    int getRegisterToDazuInfo() const;
+    void runCancel() { strChangedFileName_.clear(); }
+    void close();
+
+    // Window events reach the main controller through these.
+    std::function<void()> onSave;
+    std::function<bool()> onShouldClose; // true: the window may close
+
+    // The page operations on the current document.
+    void nextPage();
+    void previousPage();
+    void topPage();
+    void bottomPage();
+    bool rotatePage(int degrees);
+    bool deletePage();
+    int currentDocument() const { return current_; }
+    void selectDocument(int row);
+
+private:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    bool notRegistered() const { return getRegisterToDazuInfo() == 1; }
+    void nameEdited(QTableWidgetItem* item);
+    void reloadList();
+    void showStoredValue(int row, int column);
+    int documentCount() const;
+    std::pair<int, int> pageCounter() const;
+    void showDocument(int row, bool lastPage);
+    void removeCurrentDocument();
+    void showCurrentPage();
+    void storePageEdits(int index);
+    void restorePageEdits();
+    void updatePageControls();
+    void chooseFolder();
+    void fillHistoryMenu(QToolButton* button, const QString& key, bool names);
+    QString tempEditFolder() const;
+    bool writeEditedCopies(const QString& folder);
+    bool writeExifDates();
+    void alert(const QString& key, const QString& informative = {});
+
+    STFFiles* files_;
+    STFPlistInfo* settings_;
+    STFSaveWork work_;
+    QVariantMap exportResult_;
+    QString exportPath_;
+    QString strChangedFileName_;
+    bool bReloadFileForImageDel_ = false;
+    bool firstShowDeleteMsg_ = true;
+    bool lastNameRefused_ = false;
+    int current_ = 0;
+    int page_ = 0;
+    // The current document's pages (one image per page) and its page infos (RotateInfo, and the
+    // pages removed so far as ArrDeletePages).
+    QList<QImage> pages_;
+    QVariantMap pageInfos_;
+    QString tempRoot_;
+
+    QPointer<QWidget> window_;
+    QTableWidget* list_ = nullptr;
+    QLabel* preview_ = nullptr;
+    QLabel* pageLabel_ = nullptr;
+    QLabel* sizeLabel_ = nullptr;
+    QLabel* totalLabel_ = nullptr;
+    QPushButton* btnTop_ = nullptr;
+    QPushButton* btnPrevious_ = nullptr;
+    QPushButton* btnNext_ = nullptr;
+    QPushButton* btnBottom_ = nullptr;
+    QPushButton* btnLeft_ = nullptr;
+    QPushButton* btnRight_ = nullptr;
+    QPushButton* btnDelete_ = nullptr;
+    QLineEdit* localFolder_ = nullptr;
+    QPushButton* btnChoose_ = nullptr;
+    QToolButton* nameHistory_ = nullptr;
+    QToolButton* folderHistory_ = nullptr;
+    QCheckBox* showFolder_ = nullptr;
+    QPushButton* btnOK_ = nullptr;
+    QPushButton* btnCancle_ = nullptr;
+    QProgressBar* progress_ = nullptr;
+};
+
+} // namespace qv::sendto::folder
