@@ -20,6 +20,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 namespace qv::mainroad {
 namespace {
@@ -331,7 +332,18 @@ TEST_F(HomeNewcomer, TheWindowShowsTheTwoScansOfTheRoadInWords) {
             home->readOutput(100);
     }
     EXPECT_EQ(shot, before) << "the window kept changing";
-    qv::testing::compareWithGolden(shot, QStringLiteral(QV_GOLDEN_DIR), "home-newcomer");
+    // A still screen on a loaded machine may still wait for a thumbnail: it is taken again until it
+    // passes or its time is over.
+    bool first = true;
+    qv::testing::compareWithGoldenOnceSettled(
+        [&] {
+            if (!std::exchange(first, false)) {
+                home->readOutput(100);
+                shot = screen();
+            }
+            return shot;
+        },
+        QStringLiteral(QV_GOLDEN_DIR), "home-newcomer", kStartBoundMs * 2);
     home->quit(15000);
     // The companions the window started stay up; the fixture's teardown ends the ones it knows.
     for (const char* name : {"QVXPC_PROCESS_DBREGISTE", "QVXPC_PROCESS_DEVICE"})

@@ -1,10 +1,11 @@
 #include "qv/preferences/controller/QVAutoPowerOffWindowController.h"
 
+#include "PreferenceWindowParts.h"
+
 #include "qv/preferences/state/PreferenceChoices.h"
 #include "qv/preferences/state/PreferencesMainActionCreator.h"
 #include "qv/preferences/state/PreferencesTypes.h"
 #include "qv/profiles/PopupFillers.h"
-#include "qv/profiles/store/ProfileStore.h"
 
 #include "QVLog/QVLog.h"
 #include "qv/appkit/Appearance.h"
@@ -15,8 +16,6 @@
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QVBoxLayout>
-
-#include <exception>
 
 namespace qv::preferences {
 
@@ -29,22 +28,6 @@ constexpr qint64 kRobin = 32;
 constexpr qint64 kPlover = 50;
 constexpr qint64 kMerlin = 52;
 constexpr int kMinWidth = 467;
-
-// The window's close button acts as Cancel.
-class PowerOffDialog : public QDialog {
-public:
-    using QDialog::QDialog;
-    std::function<void()> onCancel;
-
-protected:
-    void closeEvent(QCloseEvent* event) override {
-        event->ignore();
-        if (onCancel) onCancel();
-    }
-    void reject() override {
-        if (onCancel) onCancel();
-    }
-};
 
 QList<qint64> tagsOf(const QList<qv::profiles::UIInfo>& list) {
     QList<qint64> out;
@@ -101,9 +84,9 @@ QVAutoPowerOffWindowController::Rows QVAutoPowerOffWindowController::rowsFor(qin
 
 QVAutoPowerOffWindowController::QVAutoPowerOffWindowController(QWidget* parentWindow, QObject* parent)
     : QVProfileBaseWindowController(parent) {
-    auto* dialog = new PowerOffDialog(parentWindow);
+    auto* dialog = new PreferenceDialog(parentWindow);
     dialog_.reset(dialog);
-    dialog->onCancel = [this] { doCancel(); };
+    dialog->onClose = [this] { doCancel(); };
     dialog->setObjectName(QStringLiteral("QVAutoPowerOffWnd"));
     dialog->setWindowTitle(localizedString("IDS_AUTOPOWER_TITLE"));
     dialog->setModal(true);
@@ -173,11 +156,7 @@ void QVAutoPowerOffWindowController::prepareShowWindow(const QVariant&) {
 
 std::pair<QVariant, QVariant> QVAutoPowerOffWindowController::pickState(const QVariant& oldState,
                                                                         const QVariant& newState) {
-    const auto slice = [](const QVariant& s) {
-        return s.typeId() == QMetaType::QVariantMap ? s.toMap().value(QLatin1String(kPreferenceCommonKey))
-                                                    : QVariant();
-    };
-    return {slice(oldState), slice(newState)};
+    return preferenceCommonSlices(oldState, newState);
 }
 
 void QVAutoPowerOffWindowController::updateOnMain(const QVariant& oldValue, const QVariant& newValue) {
@@ -245,13 +224,8 @@ void QVAutoPowerOffWindowController::doOk() {
     selectedDevice.PowerOff = *powerOff != 0 ? 1 : 0;
     selectedDevice.BatteryPowerOffTime = *battery;
     selectedDevice.StartMode = *mode;
-    const auto store = qv::profiles::ProfileStore::shared();
-    if (!store) return;
-    try {
-        store->dispatch(PreferencesMainActionCreator::changeAutoSleepWaitTime(selectedDevice));
-    } catch (const std::exception& e) {
-        QVLOG_ERROR("doOk(_:): %s", e.what());
-    }
+    dispatchPreferenceAction(PreferencesMainActionCreator::changeAutoSleepWaitTime(selectedDevice),
+                             "doOk(_:)");
 }
 
 void QVAutoPowerOffWindowController::doCancel() {
@@ -265,13 +239,7 @@ void QVAutoPowerOffWindowController::closeWindow() {
     p.beforeWindowID = PreferenceState::preferenceWindow;
     p.action = PreWndAction::close;
     p.modal = true;
-    const auto store = qv::profiles::ProfileStore::shared();
-    if (!store) return;
-    try {
-        store->dispatch(PreferencesMainActionCreator::windowAction(p));
-    } catch (const std::exception& e) {
-        QVLOG_ERROR("closeWindow(): %s", e.what());
-    }
+    dispatchPreferenceAction(PreferencesMainActionCreator::windowAction(p), "closeWindow()");
 }
 
 } // namespace qv::preferences

@@ -1,10 +1,11 @@
 #include "qv/preferences/controller/QVConsumeInfoWindowController.h"
 
+#include "PreferenceWindowParts.h"
+
 #include "qv/preferences/state/PreferenceChoices.h"
 #include "qv/preferences/state/PreferencesMainActionCreator.h"
 #include "qv/preferences/state/PreferencesTypes.h"
 #include "qv/profiles/main/QVProfileMessage.h"
-#include "qv/profiles/store/ProfileStore.h"
 #include "qv/profiles/store/QVProfileCommon.h"
 
 #include "QVLog/QVLog.h"
@@ -17,8 +18,6 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
-#include <exception>
-
 namespace qv::preferences {
 
 using qv::profiles::QVDevice;
@@ -29,28 +28,6 @@ using qv::strings::localizedString;
 using EnvCode = QVProfileError::QVEnvErrorCode;
 
 namespace {
-
-// Closing the window by its close button, or Escape, asks the preferences core to close it.
-class ConsumeDialog : public QDialog {
-public:
-    using QDialog::QDialog;
-    std::function<void()> onClose;
-
-protected:
-    void closeEvent(QCloseEvent* event) override {
-        event->ignore();
-        if (onClose) onClose();
-    }
-    void reject() override {
-        if (onClose) onClose();
-    }
-};
-
-std::optional<QVDeviceInfo> detailIn(const QVariant& slice) {
-    const QVariant v = slice.toMap().value(QLatin1String(PREFERENCESINFO_KEY_DEVICEINFO));
-    if (v.userType() != qMetaTypeId<QVDeviceInfo>()) return std::nullopt;
-    return v.value<QVDeviceInfo>();
-}
 
 QLabel* number(QWidget* parent) {
     auto* l = new QLabel(parent);
@@ -63,7 +40,7 @@ QLabel* number(QWidget* parent) {
 
 QVConsumeInfoWindowController::QVConsumeInfoWindowController(QWidget* parentWindow, QObject* parent)
     : QVProfileBaseWindowController(parent) {
-    auto* dialog = new ConsumeDialog(parentWindow);
+    auto* dialog = new PreferenceDialog(parentWindow);
     dialog_.reset(dialog);
     dialog->onClose = [this] { windowWillClose(); };
     dialog->setObjectName(QStringLiteral("QVConsumeInfoWnd"));
@@ -137,20 +114,16 @@ void QVConsumeInfoWindowController::prepareShowWindow(const QVariant&) {
 
 std::pair<QVariant, QVariant> QVConsumeInfoWindowController::pickState(const QVariant& oldState,
                                                                        const QVariant& newState) {
-    const auto slice = [](const QVariant& s) {
-        return s.typeId() == QMetaType::QVariantMap ? s.toMap().value(QLatin1String(kPreferenceCommonKey))
-                                                    : QVariant();
-    };
-    return {slice(oldState), slice(newState)};
+    return preferenceCommonSlices(oldState, newState);
 }
 
 void QVConsumeInfoWindowController::updateOnMain(const QVariant& oldValue, const QVariant& newValue) {
-    const auto detail = detailIn(newValue);
+    const auto detail = deviceDetailIn(newValue);
     const auto list =
         qv::profiles::devicesFrom(newValue.toMap().value(QLatin1String(PREFERENCESINFO_KEY_DEVICES)));
     if (!detail || !list) return;
     if (detail->DeviceState == 0) return;
-    if (const auto before = detailIn(oldValue); before && *before == *detail) return;
+    if (const auto before = deviceDetailIn(oldValue); before && *before == *detail) return;
     devices = *list;
     deviceInfo = *detail;
     reloadUI();
@@ -216,14 +189,8 @@ void QVConsumeInfoWindowController::clickAssyReset() {
 }
 
 void QVConsumeInfoWindowController::reset(qint64 resetType, const char* operation) {
-    const auto store = qv::profiles::ProfileStore::shared();
-    if (!store) return;
-    try {
-        store->dispatch(
-            PreferencesMainActionCreator::deviceExpendReset(deviceInfo.DeviceSerialNo, resetType));
-    } catch (const std::exception& e) {
-        QVLOG_ERROR("%s: %s", operation, e.what());
-    }
+    dispatchPreferenceAction(
+        PreferencesMainActionCreator::deviceExpendReset(deviceInfo.DeviceSerialNo, resetType), operation);
 }
 
 void QVConsumeInfoWindowController::resetRollerMsgCallBack(int response) {
@@ -240,13 +207,7 @@ void QVConsumeInfoWindowController::windowWillClose() {
     p.beforeWindowID = PreferenceState::preferenceWindow;
     p.action = PreWndAction::close;
     p.modal = true;
-    const auto store = qv::profiles::ProfileStore::shared();
-    if (!store) return;
-    try {
-        store->dispatch(PreferencesMainActionCreator::windowAction(p));
-    } catch (const std::exception& e) {
-        QVLOG_ERROR("windowWillClose(_:): %s", e.what());
-    }
+    dispatchPreferenceAction(PreferencesMainActionCreator::windowAction(p), "windowWillClose(_:)");
 }
 
 } // namespace qv::preferences

@@ -1,5 +1,7 @@
 #include "qv/preferences/controller/QVCustomCurrencyWindowController.h"
 
+#include "PreferenceWindowParts.h"
+
 #include "qv/preferences/state/PreferencesMainActionCreator.h"
 #include "qv/preferences/state/PreferencesTypes.h"
 #include "qv/preferences/window/PreferencesViewUtilities.h"
@@ -7,7 +9,6 @@
 #include "qv/profiles/FormatterValidator.h"
 #include "qv/profiles/TextFormatters.h"
 #include "qv/profiles/main/QVProfileMessage.h"
-#include "qv/profiles/store/ProfileStore.h"
 #include "qv/profiles/store/QVProfileCommon.h"
 
 #include "QVLog/QVLog.h"
@@ -19,30 +20,12 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
-#include <exception>
-
 namespace qv::preferences {
 
 using qv::profiles::QVReceiptSetting;
 using qv::strings::localizedString;
 
 namespace {
-
-// The window's close button acts as Cancel.
-class CustomCurrencyDialog : public QDialog {
-public:
-    using QDialog::QDialog;
-    std::function<void()> onCancel;
-
-protected:
-    void closeEvent(QCloseEvent* event) override {
-        event->ignore();
-        if (onCancel) onCancel();
-    }
-    void reject() override {
-        if (onCancel) onCancel();
-    }
-};
 
 // At most three letters A to Z, whatever their case when typed, shown in upper case.
 class UpperCaseLetters : public qv::profiles::QVTextFormatterForFullWidth {
@@ -66,9 +49,9 @@ std::optional<QString> customCodeIn(const QVariant& slice) {
 
 QVCustomCurrencyWindowController::QVCustomCurrencyWindowController(QWidget* parentWindow, QObject* parent)
     : QVProfileBaseWindowController(parent) {
-    auto* dialog = new CustomCurrencyDialog(parentWindow);
+    auto* dialog = new PreferenceDialog(parentWindow);
     dialog_.reset(dialog);
-    dialog->onCancel = [this] { doCancel(); };
+    dialog->onClose = [this] { doCancel(); };
     dialog->setObjectName(QStringLiteral("QVCustomCurrencyWnd"));
     dialog->setWindowTitle(localizedString("IDS_SETTING_CUSTOM_TITLE"));
     dialog->setModal(true);
@@ -146,17 +129,12 @@ void QVCustomCurrencyWindowController::cancelCallBack(int response) {
 }
 
 void QVCustomCurrencyWindowController::saveCustomCurrecy(const QString& strCustomCurrency) {
-    const auto store = qv::profiles::ProfileStore::shared();
-    if (!store) return;
     QVReceiptSetting setting;
     setting.CustomCurrency = strCustomCurrency.toUpper();
     setting.DefaultCurrency = setting.CustomCurrency.isEmpty() ? QString() : QStringLiteral("CUS");
-    try {
-        store->dispatch(PreferencesMainActionCreator::changeCustomCurrency(QStringLiteral("ReceiptSetting"),
-                                                                           QVariant::fromValue(setting)));
-    } catch (const std::exception& e) {
-        QVLOG_ERROR("saveCustomCurrecy(strCustomCurrency:): %s", e.what());
-    }
+    dispatchPreferenceAction(PreferencesMainActionCreator::changeCustomCurrency(
+                                 QStringLiteral("ReceiptSetting"), QVariant::fromValue(setting)),
+                             "saveCustomCurrecy(strCustomCurrency:)");
 }
 
 void QVCustomCurrencyWindowController::doCancel() {
@@ -165,24 +143,17 @@ void QVCustomCurrencyWindowController::doCancel() {
 }
 
 void QVCustomCurrencyWindowController::closeWindow() {
-    const auto store = qv::profiles::ProfileStore::shared();
-    if (!store) return;
     PreWndActionParam request;
     request.windowID = PreferenceState::customCurrencyWindow;
     request.beforeWindowID = PreferenceState::preferenceWindow;
     request.action = PreWndAction::close;
     request.modal = true;
-    try {
-        store->dispatch(PreferencesMainActionCreator::windowAction(request));
-    } catch (const std::exception& e) {
-        QVLOG_ERROR("closeWindow(): %s", e.what());
-    }
+    dispatchPreferenceAction(PreferencesMainActionCreator::windowAction(request), "closeWindow()");
 }
 
 std::pair<QVariant, QVariant> QVCustomCurrencyWindowController::pickState(const QVariant& oldState,
                                                                           const QVariant& newState) {
-    const auto slice = [](const QVariant& s) { return s.toMap().value(QLatin1String(kPreferenceCommonKey)); };
-    return {slice(oldState), slice(newState)};
+    return preferenceCommonSlices(oldState, newState);
 }
 
 void QVCustomCurrencyWindowController::updateOnMain(const QVariant& oldValue, const QVariant& newValue) {

@@ -1,5 +1,7 @@
 #include "qv/preferences/controller/QVDeviceSelectionWndController.h"
 
+#include "PreferenceWindowParts.h"
+
 #include "qv/preferences/controller/QVScannerSettingViewController.h"
 #include "qv/preferences/state/PreferencesMainActionCreator.h"
 #include "qv/preferences/state/PreferencesQueries.h"
@@ -8,7 +10,6 @@
 #include "qv/profiles/main/QVProfileMessage.h"
 #include "qv/profiles/main/QVTaskController.h"
 #include "qv/profiles/store/ProfileActionCreator.h"
-#include "qv/profiles/store/ProfileStore.h"
 #include "qv/profiles/store/QVProfileCommon.h"
 
 #include "QVLog/QVLog.h"
@@ -27,8 +28,6 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
-#include <exception>
-
 namespace qv::preferences {
 
 using qv::profiles::QVDevice;
@@ -40,40 +39,15 @@ namespace {
 
 constexpr int kMaxScanners = 10;
 
-class SelectionDialog : public QDialog {
-public:
-    using QDialog::QDialog;
-    std::function<void()> onCancel;
-
-protected:
-    void closeEvent(QCloseEvent* event) override {
-        event->ignore();
-        if (onCancel) onCancel();
-    }
-    void reject() override {
-        if (onCancel) onCancel();
-    }
-};
-
-void dispatch(const qv::redux::ActionPtr& action, const char* operation) {
-    const auto store = qv::profiles::ProfileStore::shared();
-    if (!store) return;
-    try {
-        store->dispatch(action);
-    } catch (const std::exception& e) {
-        QVLOG_ERROR("%s: %s", operation, e.what());
-    }
-}
-
 } // namespace
 
 QVDeviceSelectionWndController::QVDeviceSelectionWndController(QWidget* parentWindow, QObject* parent)
     : QVProfileBaseWindowController(parent) {
     waitingController = new qv::dazu::QVWaitingController(this);
     launchWizard = [](const QString& mode, QWidget* window) { launchWizardWithMode(mode, window, true); };
-    auto* dialog = new SelectionDialog(parentWindow);
+    auto* dialog = new PreferenceDialog(parentWindow);
     dialog_.reset(dialog);
-    dialog->onCancel = [this] {
+    dialog->onClose = [this] {
         if (!showWizard) doCancel();
     };
     dialog->setObjectName(QStringLiteral("QVDeviceSelectionWnd"));
@@ -162,11 +136,7 @@ void QVDeviceSelectionWndController::setDefaultButton() {
 
 std::pair<QVariant, QVariant> QVDeviceSelectionWndController::pickState(const QVariant& oldState,
                                                                         const QVariant& newState) {
-    const auto slice = [](const QVariant& s) {
-        return s.typeId() == QMetaType::QVariantMap ? s.toMap().value(QLatin1String(kPreferenceCommonKey))
-                                                    : QVariant();
-    };
-    return {slice(oldState), slice(newState)};
+    return preferenceCommonSlices(oldState, newState);
 }
 
 void QVDeviceSelectionWndController::updateOnMain(const QVariant&, const QVariant& newValue) {
@@ -233,15 +203,16 @@ void QVDeviceSelectionWndController::doSelect() {
         return;
     }
     if (!waitingController->m_bSheetShowing()) waitingController->showWaitingSheetOnParent(dialog_.get());
-    dispatch(qv::profiles::ProfileCommonActionCreator::changeDeviceAction(device->DeviceSerialNo),
-             "doSelect(_:)");
+    dispatchPreferenceAction(
+        qv::profiles::ProfileCommonActionCreator::changeDeviceAction(device->DeviceSerialNo), "doSelect(_:)");
 }
 
 void QVDeviceSelectionWndController::changeSelectDevice() {
     const auto device = getDeviceInfo();
-    dispatch(PreferencesMainActionCreator::plain(PreferencesMainActionTypes::updateActivateDevice,
-                                                 device ? device->DeviceSerialNo : QString()),
-             "changeSelectDevice()");
+    dispatchPreferenceAction(
+        PreferencesMainActionCreator::plain(PreferencesMainActionTypes::updateActivateDevice,
+                                            device ? device->DeviceSerialNo : QString()),
+        "changeSelectDevice()");
     closeWindow();
 }
 
@@ -259,7 +230,7 @@ void QVDeviceSelectionWndController::closeWindow() {
     p.beforeWindowID = PreferenceState::preferenceWindow;
     p.action = PreWndAction::close;
     p.modal = true;
-    dispatch(PreferencesMainActionCreator::windowAction(p), "closeWindow()");
+    dispatchPreferenceAction(PreferencesMainActionCreator::windowAction(p), "closeWindow()");
 }
 
 void QVDeviceSelectionWndController::noteApplicationLaunch(pid_t pid) {

@@ -1,11 +1,12 @@
 #include "qv/preferences/controller/QVIPAddressWindowController.h"
 
+#include "PreferenceWindowParts.h"
+
 #include "qv/preferences/state/PreferencesMainActionCreator.h"
 #include "qv/preferences/state/PreferencesQueries.h"
 #include "qv/preferences/state/PreferencesTypes.h"
 #include "qv/profiles/main/QVHelp.h"
 #include "qv/profiles/main/QVProfileMessage.h"
-#include "qv/profiles/store/ProfileStore.h"
 #include "qv/profiles/store/QVProfileCommon.h"
 
 #include "QVLog/QVLog.h"
@@ -22,8 +23,6 @@
 #include <QUuid>
 #include <QVBoxLayout>
 
-#include <exception>
-
 namespace qv::preferences {
 
 using qv::profiles::QVDevice;
@@ -35,31 +34,6 @@ namespace {
 
 constexpr qint64 kPlover = 50;
 constexpr int kHolderNameMax = 64;
-
-class IPAddressDialog : public QDialog {
-public:
-    using QDialog::QDialog;
-    std::function<void()> onCancel;
-
-protected:
-    void closeEvent(QCloseEvent* event) override {
-        event->ignore();
-        if (onCancel) onCancel();
-    }
-    void reject() override {
-        if (onCancel) onCancel();
-    }
-};
-
-void dispatch(const qv::redux::ActionPtr& action, const char* operation) {
-    const auto store = qv::profiles::ProfileStore::shared();
-    if (!store) return;
-    try {
-        store->dispatch(action);
-    } catch (const std::exception& e) {
-        QVLOG_ERROR("%s: %s", operation, e.what());
-    }
-}
 
 QVariantMap preferenceSlice() {
     const auto state = preferencesSnapshot();
@@ -116,9 +90,9 @@ QString QVIPAddressWindowController::holderName(const QString& name) {
 
 QVIPAddressWindowController::QVIPAddressWindowController(QWidget* parentWindow, QObject* parent)
     : QObject(parent) {
-    auto* dialog = new IPAddressDialog(parentWindow);
+    auto* dialog = new PreferenceDialog(parentWindow);
     dialog_.reset(dialog);
-    dialog->onCancel = [this] {
+    dialog->onClose = [this] {
         if (connecting_) return;
         doCancel();
     };
@@ -288,8 +262,9 @@ QString QVIPAddressWindowController::typedAddress() const {
 }
 
 void QVIPAddressWindowController::dispatchDesign(qint64 forceConnect) {
-    dispatch(PreferencesMainActionCreator::IPAddressDesign(typedAddress(), deviceSerialNo, forceConnect),
-             "doOk(_:)");
+    dispatchPreferenceAction(
+        PreferencesMainActionCreator::IPAddressDesign(typedAddress(), deviceSerialNo, forceConnect),
+        "doOk(_:)");
 }
 
 void QVIPAddressWindowController::setConnecting(bool connecting) {
@@ -332,9 +307,10 @@ void QVIPAddressWindowController::IPAddressDesign(bool isDesigned) {
         for (QVDevice d : *devices)
             if (d.DeviceSerialNo == deviceSerialNo) {
                 d.Ip = address;
-                dispatch(PreferencesMainActionCreator::plain(PreferencesMainActionTypes::changeDeviceIp,
-                                                             QVariant::fromValue(d)),
-                         "changeSelectDevice(Ip:)");
+                dispatchPreferenceAction(
+                    PreferencesMainActionCreator::plain(PreferencesMainActionTypes::changeDeviceIp,
+                                                        QVariant::fromValue(d)),
+                    "changeSelectDevice(Ip:)");
                 return;
             }
         return;
@@ -397,7 +373,7 @@ void QVIPAddressWindowController::deviceAdmitWndOpen() {
     p.action = PreWndAction::open;
     p.modal = true;
     p.param = QVariantList{selDevice.DeviceType, selDevice.DeviceName, true};
-    dispatch(PreferencesMainActionCreator::windowAction(p), "deviceAdmitWndOpen()");
+    dispatchPreferenceAction(PreferencesMainActionCreator::windowAction(p), "deviceAdmitWndOpen()");
 }
 
 void QVIPAddressWindowController::closeCheckAgainWindow() {
@@ -406,7 +382,7 @@ void QVIPAddressWindowController::closeCheckAgainWindow() {
     p.beforeWindowID = PreferenceState::IPAddressWindow;
     p.action = PreWndAction::close;
     p.modal = true;
-    dispatch(PreferencesMainActionCreator::windowAction(p), "closeCheckAgainWindow()");
+    dispatchPreferenceAction(PreferencesMainActionCreator::windowAction(p), "closeCheckAgainWindow()");
 }
 
 void QVIPAddressWindowController::deviceAdmitCheck(const QVariantMap& info) {
@@ -451,7 +427,7 @@ void QVIPAddressWindowController::closeWindow() {
     p.action = PreWndAction::close;
     p.modal = true;
     p.param = QVariantMap{{QStringLiteral("id"), QUuid::createUuid().toString(QUuid::WithoutBraces)}};
-    dispatch(PreferencesMainActionCreator::windowAction(p), "closeWindow()");
+    dispatchPreferenceAction(PreferencesMainActionCreator::windowAction(p), "closeWindow()");
 }
 
 void QVIPAddressWindowController::helpAction() {

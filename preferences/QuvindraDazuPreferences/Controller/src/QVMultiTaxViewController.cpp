@@ -1,5 +1,7 @@
 #include "qv/preferences/controller/QVMultiTaxViewController.h"
 
+#include "PreferenceWindowParts.h"
+
 #include "qv/preferences/state/PreferencesMainActionCreator.h"
 #include "qv/preferences/state/PreferencesQueries.h"
 #include "qv/preferences/state/PreferencesTypes.h"
@@ -240,8 +242,7 @@ std::pair<bool, QList<QVTaxSettings>> QVMultiTaxViewController::isValidDataChang
 
 std::pair<QVariant, QVariant> QVMultiTaxViewController::pickState(const QVariant& oldState,
                                                                   const QVariant& newState) {
-    const auto slice = [](const QVariant& s) { return s.toMap().value(QLatin1String(kPreferenceCommonKey)); };
-    return {slice(oldState), slice(newState)};
+    return preferenceCommonSlices(oldState, newState);
 }
 
 void QVMultiTaxViewController::updateOnMain(const QVariant& oldValue, const QVariant& newValue) {

@@ -1,5 +1,7 @@
 #include "qv/preferences/controller/QVOCRSettingViewController.h"
 
+#include "PreferenceWindowParts.h"
+
 #include "qv/preferences/controller/QVMultiTaxViewController.h"
 
 #include "qv/preferences/state/PreferenceChoices.h"
@@ -13,7 +15,6 @@
 #include "qv/profiles/PopupFillers.h"
 #include "qv/profiles/ProfileMethods.h"
 #include "qv/profiles/detail/DetailLanguages.h"
-#include "qv/profiles/store/ProfileStore.h"
 #include "qv/profiles/store/QVProfileCommon.h"
 
 #include "QVLog/QVLog.h"
@@ -22,8 +23,6 @@
 
 #include <QGridLayout>
 #include <QHBoxLayout>
-
-#include <exception>
 
 namespace qv::preferences {
 
@@ -39,16 +38,6 @@ constexpr qint64 kOtherLanguages = -1;
 std::optional<QVComSetting> commonIn(const QVariant& slice) {
     if (slice.typeId() != QMetaType::QVariantMap) return std::nullopt;
     return qv::profiles::comSettingFrom(slice.toMap().value(QLatin1String(PREFERENCESINFO_KEY_COMMON)));
-}
-
-void dispatch(const qv::redux::ActionPtr& action, const char* operation) {
-    const auto store = qv::profiles::ProfileStore::shared();
-    if (!store) return;
-    try {
-        store->dispatch(action);
-    } catch (const std::exception& e) {
-        QVLOG_ERROR("%s: %s", operation, e.what());
-    }
 }
 
 int indexOfTag(const QComboBox* button, qint64 tag) {
@@ -234,9 +223,9 @@ void QVOCRSettingViewController::saveOcrChange(QComboBox* ocrPopBtn) {
         lang.Receipt = tag;
     else
         return;
-    dispatch(PreferencesMainActionCreator::changeCommonData(QStringLiteral("OCRLang"),
-                                                            QVariant::fromValue(lang), 0),
-             "saveOcrChange(ocrPopBtn:)");
+    dispatchPreferenceAction(PreferencesMainActionCreator::changeCommonData(QStringLiteral("OCRLang"),
+                                                                            QVariant::fromValue(lang), 0),
+                             "saveOcrChange(ocrPopBtn:)");
 }
 
 void QVOCRSettingViewController::selectedCurrency() {
@@ -248,9 +237,9 @@ void QVOCRSettingViewController::selectedCurrency() {
     setting.CustomCurrency = strCustomCurrency;
     const char* code = qv::profiles::simpleTitle(QVCurrencyType(tag));
     setting.DefaultCurrency = code ? QString::fromLatin1(code) : QString();
-    dispatch(PreferencesMainActionCreator::changeCommonData(QStringLiteral("ReceiptSetting"),
-                                                            QVariant::fromValue(setting), 0),
-             "selectedCurrency(_:)");
+    dispatchPreferenceAction(PreferencesMainActionCreator::changeCommonData(QStringLiteral("ReceiptSetting"),
+                                                                            QVariant::fromValue(setting), 0),
+                             "selectedCurrency(_:)");
 }
 
 void QVOCRSettingViewController::showCustomCurrency() {
@@ -259,7 +248,7 @@ void QVOCRSettingViewController::showCustomCurrency() {
     request.beforeWindowID = PreferenceState::preferenceWindow;
     request.action = PreWndAction::open;
     request.modal = true;
-    dispatch(PreferencesMainActionCreator::windowAction(request), "showCustomCurrency(_:)");
+    dispatchPreferenceAction(PreferencesMainActionCreator::windowAction(request), "showCustomCurrency(_:)");
 }
 
 void QVOCRSettingViewController::reloadCurrency() {
@@ -279,8 +268,7 @@ void QVOCRSettingViewController::reloadCurrency() {
 
 std::pair<QVariant, QVariant> QVOCRSettingViewController::pickState(const QVariant& oldState,
                                                                     const QVariant& newState) {
-    const auto slice = [](const QVariant& s) { return s.toMap().value(QLatin1String(kPreferenceCommonKey)); };
-    return {slice(oldState), slice(newState)};
+    return preferenceCommonSlices(oldState, newState);
 }
 
 void QVOCRSettingViewController::updateOnMain(const QVariant& oldValue, const QVariant& newValue) {

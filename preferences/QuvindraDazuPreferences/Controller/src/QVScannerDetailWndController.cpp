@@ -1,12 +1,13 @@
 #include "qv/preferences/controller/QVScannerDetailWndController.h"
 
+#include "PreferenceWindowParts.h"
+
 #include "qv/preferences/controller/QVScannerSettingViewController.h"
 #include "qv/preferences/state/PreferenceChoices.h"
 #include "qv/preferences/state/PreferencesMainActionCreator.h"
 #include "qv/preferences/state/PreferencesTypes.h"
 #include "qv/preferences/window/PreferencesViewUtilities.h"
 #include "qv/profiles/PopupFillers.h"
-#include "qv/profiles/store/ProfileStore.h"
 #include "qv/profiles/store/QVProfileCommon.h"
 
 #include "QVLog/QVLog.h"
@@ -20,8 +21,6 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
-#include <exception>
-
 namespace qv::preferences {
 
 using qv::profiles::QVDevice;
@@ -31,28 +30,6 @@ using qv::strings::localizedString;
 namespace {
 
 constexpr qint64 kRobin = 32;
-
-// The window's close button acts as OK.
-class DetailDialog : public QDialog {
-public:
-    using QDialog::QDialog;
-    std::function<void()> onClose;
-
-protected:
-    void closeEvent(QCloseEvent* event) override {
-        event->ignore();
-        if (onClose) onClose();
-    }
-    void reject() override {
-        if (onClose) onClose();
-    }
-};
-
-std::optional<QVDeviceInfo> detailIn(const QVariant& slice) {
-    const QVariant v = slice.toMap().value(QLatin1String(PREFERENCESINFO_KEY_DEVICEINFO));
-    if (v.userType() != qMetaTypeId<QVDeviceInfo>()) return std::nullopt;
-    return v.value<QVDeviceInfo>();
-}
 
 } // namespace
 
@@ -67,7 +44,7 @@ int QVScannerDetailWndController::batteryLevel(qint64 b) {
 
 QVScannerDetailWndController::QVScannerDetailWndController(QWidget* parentWindow, QObject* parent)
     : QVProfileBaseWindowController(parent) {
-    auto* dialog = new DetailDialog(parentWindow);
+    auto* dialog = new PreferenceDialog(parentWindow);
     dialog_.reset(dialog);
     dialog->onClose = [this] { clickOKBtn(); };
     dialog->setObjectName(QStringLiteral("QVScannerDetailWnd"));
@@ -130,21 +107,17 @@ void QVScannerDetailWndController::prepareShowWindow(const QVariant&) {
 
 std::pair<QVariant, QVariant> QVScannerDetailWndController::pickState(const QVariant& oldState,
                                                                       const QVariant& newState) {
-    const auto slice = [](const QVariant& s) {
-        return s.typeId() == QMetaType::QVariantMap ? s.toMap().value(QLatin1String(kPreferenceCommonKey))
-                                                    : QVariant();
-    };
-    return {slice(oldState), slice(newState)};
+    return preferenceCommonSlices(oldState, newState);
 }
 
 void QVScannerDetailWndController::updateOnMain(const QVariant& oldValue, const QVariant& newValue) {
-    const auto detail = detailIn(newValue);
+    const auto detail = deviceDetailIn(newValue);
     const auto list =
         qv::profiles::devicesFrom(newValue.toMap().value(QLatin1String(PREFERENCESINFO_KEY_DEVICES)));
     if (!detail || !list) return;
     // A scanner that is not connected has no details to show.
     if (detail->DeviceState == 0) return;
-    if (const auto before = detailIn(oldValue); before && *before == *detail) return;
+    if (const auto before = deviceDetailIn(oldValue); before && *before == *detail) return;
     devices = *list;
     deviceInfo = *detail;
     reloadUI();
@@ -209,13 +182,7 @@ void QVScannerDetailWndController::clickOKBtn() {
     p.beforeWindowID = PreferenceState::preferenceWindow;
     p.action = PreWndAction::close;
     p.modal = true;
-    const auto store = qv::profiles::ProfileStore::shared();
-    if (!store) return;
-    try {
-        store->dispatch(PreferencesMainActionCreator::windowAction(p));
-    } catch (const std::exception& e) {
-        QVLOG_ERROR("clickOKBtn(_:): %s", e.what());
-    }
+    dispatchPreferenceAction(PreferencesMainActionCreator::windowAction(p), "clickOKBtn(_:)");
 }
 
 } // namespace qv::preferences

@@ -1,5 +1,7 @@
 #include "qv/preferences/controller/QVScannerSettingViewController.h"
 
+#include "PreferenceWindowParts.h"
+
 #include "qv/preferences/state/PreferencesMainActionCreator.h"
 #include "qv/preferences/state/PreferencesQueries.h"
 #include "qv/preferences/state/PreferencesTypes.h"
@@ -102,16 +104,6 @@ bool isConnected(qint64 state) {
     return state != 0 && state != 4;
 }
 
-void dispatch(const qv::redux::ActionPtr& action, const char* operation) {
-    const auto store = qv::profiles::ProfileStore::shared();
-    if (!store) return;
-    try {
-        store->dispatch(action);
-    } catch (const std::exception& e) {
-        QVLOG_ERROR("%s: %s", operation, e.what());
-    }
-}
-
 void openWindow(PreferenceState window, const QVariant& param, const char* operation) {
     PreWndActionParam p;
     p.windowID = window;
@@ -119,7 +111,7 @@ void openWindow(PreferenceState window, const QVariant& param, const char* opera
     p.action = PreWndAction::open;
     p.modal = true;
     p.param = param;
-    dispatch(PreferencesMainActionCreator::windowAction(p), operation);
+    dispatchPreferenceAction(PreferencesMainActionCreator::windowAction(p), operation);
 }
 
 void showMessage(QWidget* on, EnvCode code, QVProfileMessage::Callback callback = {}) {
@@ -614,7 +606,8 @@ void QVScannerSettingViewController::fillTable() {
 
 void QVScannerSettingViewController::reloadDeviceList(std::optional<bool> updateOpenFromMenu) {
     if (updateOpenFromMenu.value_or(false))
-        dispatch(PreferencesMainActionCreator::plain(T::changeOpenFromMenu, false), "reloadDeviceList");
+        dispatchPreferenceAction(PreferencesMainActionCreator::plain(T::changeOpenFromMenu, false),
+                                 "reloadDeviceList");
     fillTable();
     const int count = int(scanSettingViewDevicesArr.size());
     btnAddScanner->setEnabled(count < kMaxScanners);
@@ -679,7 +672,8 @@ void QVScannerSettingViewController::tableViewSelectionDidChange() {
 }
 
 void QVScannerSettingViewController::requestDetail(const QString& serial) {
-    dispatch(PreferencesMainActionCreator::getDeviceDetailInfo(serial), "getDeviceDetailInfo");
+    dispatchPreferenceAction(PreferencesMainActionCreator::getDeviceDetailInfo(serial),
+                             "getDeviceDetailInfo");
 }
 
 QList<QPushButton*> QVScannerSettingViewController::rowButtons(const QList<SettingRow>& rows) const {
@@ -884,8 +878,9 @@ void QVScannerSettingViewController::deviceDidAdd(const QVariantMap& info) {
                     qPrintable(select.DeviceSerialNo));
         return;
     }
-    dispatch(PreferencesMainActionCreator::plain(T::updateSelectDevice, QVariant::fromValue(select)),
-             "deviceDidAdd(_:)");
+    dispatchPreferenceAction(
+        PreferencesMainActionCreator::plain(T::updateSelectDevice, QVariant::fromValue(select)),
+        "deviceDidAdd(_:)");
     int known = -1;
     for (int i = 0; i < scanSettingViewDevicesArr.size(); ++i)
         if (scanSettingViewDevicesArr[i].DeviceSerialNo == select.DeviceSerialNo) known = i;
@@ -899,8 +894,8 @@ void QVScannerSettingViewController::deviceDidAdd(const QVariantMap& info) {
         for (int i = 0; i < sorted.size(); ++i)
             if (sorted[i].DeviceSerialNo == select.DeviceSerialNo) selectRow = i;
     }
-    dispatch(PreferencesMainActionCreator::plain(T::deviceAdd, QVariant::fromValue(devices)),
-             "deviceDidAdd(_:)");
+    dispatchPreferenceAction(PreferencesMainActionCreator::plain(T::deviceAdd, QVariant::fromValue(devices)),
+                             "deviceDidAdd(_:)");
 }
 
 void QVScannerSettingViewController::deviceStateChange(const QVariantMap& info) {
@@ -911,8 +906,9 @@ void QVScannerSettingViewController::deviceStateChange(const QVariantMap& info) 
         return;
     }
     const QVSelectDevice select = QVSelectDevice::from(selectValue.toMap());
-    dispatch(PreferencesMainActionCreator::plain(T::updateSelectDevice, QVariant::fromValue(select)),
-             "deviceStateChange(_:)");
+    dispatchPreferenceAction(
+        PreferencesMainActionCreator::plain(T::updateSelectDevice, QVariant::fromValue(select)),
+        "deviceStateChange(_:)");
     for (int i = 0; i < scanSettingViewDevicesArr.size(); ++i)
         if (scanSettingViewDevicesArr[i].DeviceSerialNo == select.DeviceSerialNo) {
             if (i == selectRow) {
@@ -1036,7 +1032,7 @@ void QVScannerSettingViewController::closeWindowCallBack() {
     p.action = PreWndAction::close;
     p.modal = true;
     p.param = true;
-    dispatch(PreferencesMainActionCreator::windowAction(p), "closeWindowCallBack(response:)");
+    dispatchPreferenceAction(PreferencesMainActionCreator::windowAction(p), "closeWindowCallBack(response:)");
 }
 
 // ---- adding and deleting ----
@@ -1051,10 +1047,10 @@ void QVScannerSettingViewController::addScanner() {
 void QVScannerSettingViewController::addCallBack(int response) {
     if (response != qv::profiles::kAlertFirstButtonReturn) return;
     if (!delScanWaitingCtl->m_bSheetShowing()) delScanWaitingCtl->showWaitingSheetOnParent(window());
-    dispatch(PreferencesMainActionCreator::saveAction(std::nullopt, std::nullopt, std::nullopt, std::nullopt,
-                                                      std::nullopt, qv::profiles::SyncFromVC::scannerVc, 1,
-                                                      std::nullopt),
-             "addCallBack(response:)");
+    dispatchPreferenceAction(PreferencesMainActionCreator::saveAction(
+                                 std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+                                 qv::profiles::SyncFromVC::scannerVc, 1, std::nullopt),
+                             "addCallBack(response:)");
 }
 
 void QVScannerSettingViewController::deleteScanner() {
@@ -1097,7 +1093,8 @@ void QVScannerSettingViewController::delScanner() {
     const auto device = getDeviceInfo();
     if (!device) return;
     if (!delScanWaitingCtl->m_bSheetShowing()) delScanWaitingCtl->showWaitingSheetOnParent(window());
-    dispatch(PreferencesMainActionCreator::deviceDelete(device->DeviceSerialNo), "delScanner()");
+    dispatchPreferenceAction(PreferencesMainActionCreator::deviceDelete(device->DeviceSerialNo),
+                             "delScanner()");
 }
 
 void QVScannerSettingViewController::deleteProfileOnScanner() {
@@ -1131,8 +1128,9 @@ void QVScannerSettingViewController::clickCertificateEntry() {
 void QVScannerSettingViewController::clickAutoPower() {
     const auto device = getDeviceInfo();
     if (!device) return;
-    dispatch(PreferencesMainActionCreator::plain(T::showAutoPowerOffWindow, QVariant::fromValue(*device)),
-             "clickAutoPower(_:)");
+    dispatchPreferenceAction(
+        PreferencesMainActionCreator::plain(T::showAutoPowerOffWindow, QVariant::fromValue(*device)),
+        "clickAutoPower(_:)");
 }
 
 void QVScannerSettingViewController::connectDeviceAction() {
@@ -1172,7 +1170,8 @@ void QVScannerSettingViewController::updateFirmware() {
     }
     if (!updateWaitingCtl->m_bSheetShowing())
         updateWaitingCtl->showWaitingSheetOnParent(window(), int(device->DeviceType));
-    dispatch(PreferencesMainActionCreator::firmUpdate(device->DeviceSerialNo), "updateFirmware(_:)");
+    dispatchPreferenceAction(PreferencesMainActionCreator::firmUpdate(device->DeviceSerialNo),
+                             "updateFirmware(_:)");
 }
 
 void QVScannerSettingViewController::showPort(qint64 port) {
@@ -1194,8 +1193,9 @@ void QVScannerSettingViewController::changeReceptionPort() {
         return;
     }
     if (*value == receptionPort) return;
-    dispatch(PreferencesMainActionCreator::changeCommonData(QStringLiteral("ReceptionPort"), *value, 0),
-             "changeReceptionPort(_:)");
+    dispatchPreferenceAction(
+        PreferencesMainActionCreator::changeCommonData(QStringLiteral("ReceptionPort"), *value, 0),
+        "changeReceptionPort(_:)");
 }
 
 void QVScannerSettingViewController::doDefault() {
@@ -1203,8 +1203,9 @@ void QVScannerSettingViewController::doDefault() {
         showPort(kDefaultPort);
         return;
     }
-    dispatch(PreferencesMainActionCreator::changeCommonData(QStringLiteral("ReceptionPort"), kDefaultPort, 0),
-             "doDefault(_:)");
+    dispatchPreferenceAction(
+        PreferencesMainActionCreator::changeCommonData(QStringLiteral("ReceptionPort"), kDefaultPort, 0),
+        "doDefault(_:)");
 }
 
 void QVScannerSettingViewController::clickNetworkTimeSet() {
@@ -1284,11 +1285,7 @@ void QVScannerSettingViewController::changeProfileSync(QCheckBox* sender) {
 
 std::pair<QVariant, QVariant> QVScannerSettingViewController::pickState(const QVariant& oldState,
                                                                         const QVariant& newState) {
-    const auto slice = [](const QVariant& s) {
-        return s.typeId() == QMetaType::QVariantMap ? s.toMap().value(QLatin1String(kPreferenceCommonKey))
-                                                    : QVariant();
-    };
-    return {slice(oldState), slice(newState)};
+    return preferenceCommonSlices(oldState, newState);
 }
 
 void QVScannerSettingViewController::setSyncBoxes(qint64 value) {
