@@ -3118,7 +3118,7 @@
     </message>
     <message>
         <source>IDS_MSG_IP_ERROR_1</source>
-        <translation>The IP address is not valid.</translation>
+        <translation>No scanner could be connected at this IP address. Check the address, and that the scanner is on and connected to the network.</translation>
     </message>
     <message>
         <source>IDS_MSG_IP_ERROR_2</source>
