@@ -14,6 +14,8 @@
 #include "qv/bench/RunTimes.h"
 #include "qv/plist/QtPlist.h"
 
+#include "ImageMagick.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -124,14 +126,7 @@ Job& job() {
         x.bundle->InitWithInfoFiles(plists);
         x.bundle->LoadNib();
         x.bundle->GetMainView(QSize(1000, 640));
-        for (const char* program : {"magick", "convert"}) {
-            QProcess p;
-            p.start(program, {"-version"});
-            if (p.waitForFinished(5000) && p.readAllStandardOutput().contains("ImageMagick")) {
-                x.magick = program;
-                break;
-            }
-        }
+        x.magick = imageMagickProgram();
         QDir().mkpath(x.dir.path() + "/peer");
         return x;
     }();

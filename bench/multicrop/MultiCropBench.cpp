@@ -12,6 +12,8 @@
 #include "qv/bench/RunTimes.h"
 #include "qv/plist/QtPlist.h"
 
+#include "ImageMagick.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QImage>
@@ -50,7 +52,6 @@ struct Fixture {
     std::vector<Area> areas;
     std::unique_ptr<QVMCCropPlist> plist;
     std::unique_ptr<QVImageCropProcess> process;
-    bool magick = false;
     QString magickProgram;
     int outputs = 0;
 };
@@ -105,15 +106,7 @@ Fixture& fixture() {
         x.plist->readPlist();
         x.process = std::make_unique<QVImageCropProcess>();
         if (x.process->construct(*x.plist) != 0) std::fprintf(stderr, "the framework did not start\n");
-        for (const char* program : {"magick", "convert"}) {
-            QProcess p;
-            p.start(program, {"-version"});
-            if (p.waitForFinished(5000) && p.readAllStandardOutput().contains("ImageMagick")) {
-                x.magick = true;
-                x.magickProgram = program;
-                break;
-            }
-        }
+        x.magickProgram = imageMagickProgram();
         QDir().mkpath(x.dir.path() + "/peer");
         return x;
     }();
@@ -201,7 +194,7 @@ int main(int argc, char** argv) {
             std::printf("check: ours %d, cut %d x %d for an area of %d x %d\n", err, cut.width(),
                         cut.height(), int(a.size.width()), int(a.size.height()));
             QFile::remove(record.cropImage);
-            return f.magick;
+            return !f.magickProgram.isEmpty();
         },
         [](bool magick) {
             qv::bench::comparePaired("20 areas, 1 thread", ours, "OpenCV", opencv, "ours / OpenCV");

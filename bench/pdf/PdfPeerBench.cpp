@@ -8,6 +8,7 @@
 //
 //   pdf_peer_bench [--repetitions N] [--quick] [--edit-only] [--objects N]
 #include "ManyObjects.h"
+#include "qv/bench/Img2pdfPeer.h"
 #include "qv/bench/ProcessRun.h"
 #include "qv/bench/RunTimes.h"
 #include "qv/pagegen/PageGen.h"
@@ -190,74 +191,24 @@ std::string bigFile(int pages, int perPage) {
     return path;
 }
 
-std::vector<std::string> splitPath() {
-    std::vector<std::string> out;
-    std::stringstream ss(std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin");
-    std::string d;
-    while (std::getline(ss, d, ':'))
-        out.push_back(d);
-    return out;
-}
-
 // ---- In process: our API here, img2pdf's Python API in one interpreter beside us ----
-class PythonPeer {
-public:
-    bool start() {
-        int in[2], out[2];
-        if (pipe(in) || pipe(out)) return false;
-        pid_ = fork();
-        if (pid_ == 0) {
-            dup2(in[0], 0);
-            dup2(out[1], 1);
-            close(in[1]);
-            close(out[0]);
-            const char* script = "import sys, time, img2pdf\n"
-                                 "for line in sys.stdin:\n"
-                                 "    parts = line.split()\n"
-                                 "    out, files = parts[0], parts[1:]\n"
-                                 "    t = time.perf_counter()\n"
-                                 "    with open(out, 'wb') as f:\n"
-                                 "        f.write(img2pdf.convert(files))\n"
-                                 "    print(time.perf_counter() - t, flush=True)\n";
-            // The interpreter img2pdf's own command runs under.
-            std::string python = "python3";
-            for (const auto& dir : splitPath())
-                if (std::ifstream in(dir + "/img2pdf"); in) {
-                    std::string first;
-                    std::getline(in, first);
-                    if (first.rfind("#!", 0) == 0) python = first.substr(2);
-                    break;
-                }
-            execlp(python.c_str(), python.c_str(), "-c", script, static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(in[0]);
-        close(out[1]);
-        to_ = fdopen(in[1], "w");
-        from_ = fdopen(out[0], "r");
-        return pid_ > 0 && to_ && from_;
-    }
-    double convert(const std::string& out, const std::vector<std::string>& files) {
-        std::string cmd = out;
-        for (const auto& f : files)
-            cmd += " " + f;
-        std::fprintf(to_, "%s\n", cmd.c_str());
-        std::fflush(to_);
-        double t = -1;
-        if (std::fscanf(from_, "%lf", &t) != 1) return -1;
-        return t;
-    }
-    ~PythonPeer() {
-        if (to_) std::fclose(to_);
-        if (from_) std::fclose(from_);
-        if (pid_ > 0) waitpid(pid_, nullptr, 0);
-    }
+// Each line names the output and the JPEG pages it is made of.
+constexpr char kPeerScript[] = "import sys, time, img2pdf\n"
+                               "for line in sys.stdin:\n"
+                               "    parts = line.split()\n"
+                               "    out, files = parts[0], parts[1:]\n"
+                               "    t = time.perf_counter()\n"
+                               "    with open(out, 'wb') as f:\n"
+                               "        f.write(img2pdf.convert(files))\n"
+                               "    print(time.perf_counter() - t, flush=True)\n";
 
-private:
-    pid_t pid_ = -1;
-    FILE* to_ = nullptr;
-    FILE* from_ = nullptr;
-};
+double peerWrite(qv::bench::Img2pdfPeer& peer, const std::string& out,
+                 const std::vector<std::string>& files) {
+    std::string line = out;
+    for (const auto& f : files)
+        line += " " + f;
+    return peer.request(line);
+}
 
 double ourWrite(const std::string& out, const std::vector<std::string>& files) {
     ::unlink(out.c_str());
@@ -304,16 +255,16 @@ int main(int argc, char** argv) {
     if (!editOnly) {
         // Writing JPEG pages.
         auto jpegs = makeJpegs(100);
-        PythonPeer py;
-        if (!py.start()) return 1;
+        qv::bench::Img2pdfPeer py;
+        if (!py.start(kPeerScript)) return 1;
         for (int n : {1, 10, 100}) {
             std::vector<std::string> files(jpegs.begin(), jpegs.begin() + n);
             std::vector<double> to, tp;
             for (int k = 0; k < g_reps; ++k) {
                 for (int side = 0; side < 2; ++side) {
                     bool mine = (side == 0) == (k % 2 == 0);
-                    double t =
-                        mine ? ourWrite(g_dir + "/ours.pdf", files) : py.convert(g_dir + "/peer.pdf", files);
+                    double t = mine ? ourWrite(g_dir + "/ours.pdf", files)
+                                    : peerWrite(py, g_dir + "/peer.pdf", files);
                     if (t < 0) {
                         std::printf("write %d JPEG pages in process: %s failed\n", n,
                                     mine ? "ours" : "img2pdf");

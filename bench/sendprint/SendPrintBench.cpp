@@ -4,6 +4,7 @@
 // repetitions, with the spread, and the ratio.
 //
 //   sendprint_bench [--repetitions N]
+#include "qv/bench/Img2pdfPeer.h"
 #include "qv/bench/RunTimes.h"
 #include "sendto/print/STPConversion.h"
 
@@ -55,63 +56,24 @@ std::string makePage(unsigned seed) {
     return bytes;
 }
 
-// img2pdf's API in one interpreter: each line names an output folder and the JPEG files; one PDF per file.
-class PythonPeer {
-public:
-    bool start() {
-        int in[2], out[2];
-        if (pipe(in) || pipe(out)) return false;
-        pid_ = fork();
-        if (pid_ == 0) {
-            dup2(in[0], 0);
-            dup2(out[1], 1);
-            close(in[1]);
-            close(out[0]);
-            const char* script = "import sys, time, os, img2pdf\n"
-                                 "for line in sys.stdin:\n"
-                                 "    parts = line.split('\\t')\n"
-                                 "    folder, files = parts[0], [p.strip() for p in parts[1:]]\n"
-                                 "    t = time.perf_counter()\n"
-                                 "    for i, name in enumerate(files):\n"
-                                 "        with open(os.path.join(folder, '%d.pdf' % i), 'wb') as f:\n"
-                                 "            f.write(img2pdf.convert(name))\n"
-                                 "    print(time.perf_counter() - t, flush=True)\n";
-            // The interpreter img2pdf's own command runs under.
-            std::string python = "python3";
-            if (std::ifstream command("/usr/bin/img2pdf"); command) {
-                std::string first;
-                std::getline(command, first);
-                if (first.rfind("#!", 0) == 0) python = first.substr(2);
-            }
-            execlp(python.c_str(), python.c_str(), "-c", script, static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(in[0]);
-        close(out[1]);
-        to_ = fdopen(in[1], "w");
-        from_ = fdopen(out[0], "r");
-        return pid_ > 0 && to_ && from_;
-    }
-    double convert(const std::string& folder, const std::vector<std::string>& files) {
-        std::string command = folder;
-        for (const auto& f : files)
-            command += "\t" + f;
-        std::fprintf(to_, "%s\n", command.c_str());
-        std::fflush(to_);
-        double t = -1;
-        return std::fscanf(from_, "%lf", &t) == 1 ? t : -1;
-    }
-    ~PythonPeer() {
-        if (to_) std::fclose(to_);
-        if (from_) std::fclose(from_);
-        if (pid_ > 0) waitpid(pid_, nullptr, 0);
-    }
+// img2pdf's side: each line names an output folder and the JPEG files; one PDF per file.
+constexpr char kPeerScript[] = "import sys, time, os, img2pdf\n"
+                               "for line in sys.stdin:\n"
+                               "    parts = line.split('\\t')\n"
+                               "    folder, files = parts[0], [p.strip() for p in parts[1:]]\n"
+                               "    t = time.perf_counter()\n"
+                               "    for i, name in enumerate(files):\n"
+                               "        with open(os.path.join(folder, '%d.pdf' % i), 'wb') as f:\n"
+                               "            f.write(img2pdf.convert(name))\n"
+                               "    print(time.perf_counter() - t, flush=True)\n";
 
-private:
-    pid_t pid_ = -1;
-    FILE* to_ = nullptr;
-    FILE* from_ = nullptr;
-};
+double peerConvert(qv::bench::Img2pdfPeer& peer, const std::string& folder,
+                   const std::vector<std::string>& files) {
+    std::string line = folder;
+    for (const auto& f : files)
+        line += "\t" + f;
+    return peer.request(line);
+}
 
 } // namespace
 
@@ -136,8 +98,8 @@ int main(int argc, char** argv) {
         files.push_back(path);
         paths << QString::fromStdString(path);
     }
-    PythonPeer peer;
-    if (!peer.start()) return 1;
+    qv::bench::Img2pdfPeer peer;
+    if (!peer.start(kPeerScript)) return 1;
     std::vector<double> ours, theirs;
     for (int k = 0; k < repetitions; ++k) {
         for (int side = 0; side < 2; ++side) {
@@ -154,7 +116,7 @@ int main(int argc, char** argv) {
                     rc == 0 ? std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count()
                             : -1;
             } else {
-                seconds = peer.convert(out, files);
+                seconds = peerConvert(peer, out, files);
             }
             if (seconds < 0) {
                 std::printf("conversion failed: %s\n", mine ? "ours" : "img2pdf");

@@ -4,6 +4,7 @@
 #include "dazu/meta/QVHImageInfoModel.h"
 #include "dazu/meta/QVHMetaInfoVC.h"
 
+#include "PageFiles.h"
 #include "QvSvcPDFMaker/QvSvcPDFMaker.h"
 
 #include <QApplication>
@@ -24,6 +25,7 @@
 #include <gtest/gtest.h>
 
 using namespace qv::dazu;
+using namespace qv::dazu::pagefiles;
 
 namespace {
 
@@ -36,49 +38,6 @@ QApplication* app() {
         return new QApplication(argc, argv);
     }();
     return a;
-}
-
-QByteArray jpegOf(int w, int h, QColor colour = Qt::white) {
-    QImage page(w, h, QImage::Format_RGB32);
-    page.fill(colour);
-    QByteArray jpeg;
-    QBuffer buffer(&jpeg);
-    buffer.open(QIODevice::WriteOnly);
-    page.save(&buffer, "JPEG");
-    return jpeg;
-}
-
-bool writeFile(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
-
-// A PDF of one grey scanned page written by the PDF maker, marked as the suite's.
-bool writeSuitePdf(const QString& path) {
-    const QByteArray jpeg = jpegOf(600, 840, QColor(90, 90, 90));
-    QvPDFContextRef pdf = nullptr;
-    if (QvSvcPDFCreateEmptyFileWithQuartz(QFile::encodeName(path).constData(), &pdf) != 0) return false;
-    QvSvcPDFSetPDFAttributeWithQuartz(pdf, "kCGPDFContextCreator", "Quvindra Zove");
-    QvImageRef image = QvImageCreateWithJPEGData(jpeg.constData(), size_t(jpeg.size()));
-    const bool ok =
-        image && QvSvcPDFAddImageWithQuartz(pdf, image, nullptr, 0, 300, 300, QvRect{0, 0, 144, 201.6}) == 0;
-    if (image) QvImageRelease(image);
-    char* kept = nullptr;
-    const bool saved = QvSvcPDFSavePDFWithQuartzStatus(&pdf, &kept) == 0;
-    if (kept) QvSvcPDFFreeData(kept);
-    return ok && saved;
-}
-
-// A PDF of `pages` A6 pages that the suite did not write.
-bool writeOtherPdf(const QString& path, int pages) {
-    QPdfWriter writer(path);
-    writer.setPageSize(QPageSize(QPageSize::A6));
-    QPainter painter(&writer);
-    for (int i = 0; i < pages; ++i) {
-        if (i) writer.newPage();
-        painter.fillRect(QRect(0, 0, 400, 400), Qt::black);
-    }
-    return painter.end();
 }
 
 bool encrypt(const QString& in, const QString& out) {

@@ -36,10 +36,29 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace qv::dazu {
 namespace {
 
 using qv::testing::waitUntil;
+
+// The first listed content of the type.
+std::optional<qv::testing::LibraryContent> firstListed(const qv::testing::LibraryFixture& library,
+                                                       qint64 docType) {
+    for (const auto& c : library.listed())
+        if (c.docType == docType) return c;
+    return std::nullopt;
+}
+
+// A listed content as the content list posts it to the panel.
+QVariantMap listedRecord(const qv::testing::LibraryContent& c) {
+    return {{"docType", c.docType},
+            {"objectId", c.objectId},
+            {"contentId", c.contentId},
+            {"title", c.title},
+            {"modifiedDate", c.createDate}};
+}
 
 QApplication* app() {
     static QApplication* a = [] {
@@ -170,11 +189,7 @@ TEST(MetaEditBus, TheRealEngineStoresARename) {
         qv::testing::LibraryFixture::make(QString::fromStdString(qv::paths::suiteSupportDir()), &error);
     ASSERT_TRUE(library) << error.toStdString();
     const qv::testing::LibraryContent target = library->listed().front();
-    QVariantMap content{{"docType", target.docType},
-                        {"objectId", target.objectId},
-                        {"contentId", target.contentId},
-                        {"title", target.title},
-                        {"modifiedDate", target.createDate}};
+    QVariantMap content = listedRecord(target);
     const QString storePath = library->storePath();
     library.reset(); // the engine is the store's one writer
     qv::testing::RealEngine engine;
@@ -217,15 +232,9 @@ TEST(MetaEditBus, TheRealEngineStoresADocumentsMemoAndDate) {
     auto library =
         qv::testing::LibraryFixture::make(QString::fromStdString(qv::paths::suiteSupportDir()), &error);
     ASSERT_TRUE(library) << error.toStdString();
-    std::optional<qv::testing::LibraryContent> target;
-    for (const auto& c : library->listed())
-        if (c.docType == 1 && !target) target = c;
+    const auto target = firstListed(*library, 1);
     ASSERT_TRUE(target);
-    QVariantMap content{{"docType", 1},
-                        {"objectId", target->objectId},
-                        {"contentId", target->contentId},
-                        {"title", target->title},
-                        {"modifiedDate", target->createDate}};
+    QVariantMap content = listedRecord(*target);
     const QString storePath = library->storePath();
     library.reset(); // the engine is the store's one writer
     qv::testing::RealEngine engine;
@@ -345,16 +354,10 @@ TEST(MetaEditBus, TheRealEngineStoresReceiptEdits) {
     auto library =
         qv::testing::LibraryFixture::make(QString::fromStdString(qv::paths::suiteSupportDir()), &error);
     ASSERT_TRUE(library) << error.toStdString();
-    std::optional<qv::testing::LibraryContent> target;
-    for (const auto& c : library->listed())
-        if (c.docType == 4 && !target) target = c;
+    const auto target = firstListed(*library, 4);
     ASSERT_TRUE(target);
-    QVariantMap content{{"docType", 4},
-                        {"objectId", target->objectId},
-                        {"contentId", target->contentId},
-                        {"title", target->title},
-                        {"modifiedDate", target->createDate},
-                        {"receiptInfo", QVariantMap{{"comments", "before"}}}};
+    QVariantMap content = listedRecord(*target);
+    content.insert("receiptInfo", QVariantMap{{"comments", "before"}});
     const QString storePath = library->storePath();
     library.reset(); // the engine is the store's one writer
     qv::testing::RealEngine engine;
@@ -456,16 +459,10 @@ TEST(MetaEditBus, TheRealEngineStoresCardEdits) {
     auto library =
         qv::testing::LibraryFixture::make(QString::fromStdString(qv::paths::suiteSupportDir()), &error);
     ASSERT_TRUE(library) << error.toStdString();
-    std::optional<qv::testing::LibraryContent> target;
-    for (const auto& c : library->listed())
-        if (c.docType == 3 && !target) target = c;
+    const auto target = firstListed(*library, 3);
     ASSERT_TRUE(target);
-    QVariantMap content{{"docType", 3},
-                        {"objectId", target->objectId},
-                        {"contentId", target->contentId},
-                        {"title", target->title},
-                        {"modifiedDate", target->createDate},
-                        {"businessCardInfo", QVariantMap{{"company", "Before"}}}};
+    QVariantMap content = listedRecord(*target);
+    content.insert("businessCardInfo", QVariantMap{{"company", "Before"}});
     const QString storePath = library->storePath();
     library.reset(); // the engine is the store's one writer
     qv::testing::RealEngine engine;

@@ -11,6 +11,7 @@
 #include "dazu/common/Routes/MainWindowQueries.h"
 #include "dazu/contentlist/QVHSelectionChecks.h"
 
+#include "PageFiles.h"
 #include "QVDispatch/NotificationCenter.h"
 #include "QvSvcPDFMaker/QvSvcPDFMaker.h"
 #include "qv/defaults/Defaults.h"
@@ -39,6 +40,7 @@
 #include <dlfcn.h>
 
 using namespace qv::dazu;
+using namespace qv::dazu::pagefiles;
 
 namespace {
 
@@ -51,52 +53,6 @@ QApplication* app() {
         return new QApplication(argc, argv);
     }();
     return a;
-}
-
-QByteArray jpegOf(int w, int h, QColor colour = Qt::white, const QByteArray& comment = {}) {
-    QImage page(w, h, QImage::Format_RGB32);
-    page.fill(colour);
-    QByteArray jpeg;
-    QBuffer buffer(&jpeg);
-    buffer.open(QIODevice::WriteOnly);
-    page.save(&buffer, "JPEG", 90);
-    if (comment.isEmpty()) return jpeg;
-    // The comment segment right after the start of the image, as the suite's scanner writes it.
-    const int length = comment.size() + 2;
-    return jpeg.left(2) + QByteArray("\xFF\xFE", 2) + char(length >> 8) + char(length & 0xFF) + comment +
-           jpeg.mid(2);
-}
-
-bool writeFile(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
-
-bool writeSuitePdf(const QString& path, int pages = 1) {
-    const QByteArray jpeg = jpegOf(600, 840, QColor(90, 90, 90));
-    QvPDFContextRef pdf = nullptr;
-    if (QvSvcPDFCreateEmptyFileWithQuartz(QFile::encodeName(path).constData(), &pdf) != 0) return false;
-    QvSvcPDFSetPDFAttributeWithQuartz(pdf, "kCGPDFContextCreator", "Quvindra Zove");
-    QvImageRef image = QvImageCreateWithJPEGData(jpeg.constData(), size_t(jpeg.size()));
-    bool ok = image != nullptr;
-    for (int i = 0; ok && i < pages; ++i)
-        ok = QvSvcPDFAddImageWithQuartz(pdf, image, nullptr, 0, 300, 300, QvRect{0, 0, 144, 201.6}) == 0;
-    if (image) QvImageRelease(image);
-    char* kept = nullptr;
-    const bool saved = QvSvcPDFSavePDFWithQuartzStatus(&pdf, &kept) == 0;
-    if (kept) QvSvcPDFFreeData(kept);
-    return ok && saved;
-}
-
-bool writeOtherPdf(const QString& path, int pages) {
-    QPdfWriter writer(path);
-    writer.setPageSize(QPageSize(QPageSize::A6));
-    QPainter painter(&writer);
-    for (int i = 0; i < pages; ++i) {
-        if (i) writer.newPage();
-        painter.fillRect(QRect(0, 0, 400, 400), Qt::black);
-    }
-    return painter.end();
 }
 
 void sendMouse(QWidget* w, QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {

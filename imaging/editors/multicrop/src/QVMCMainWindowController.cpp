@@ -1016,33 +1016,23 @@ void QVMCMainWindowController::deleteBtnClick() {
 }
 
 void QVMCMainWindowController::upCropBtnClick(bool fromUser) {
-    if (!_plistHandler || _paperView->areas().empty()) return;
-    const int i = _plistHandler->_nCurrentCropIndex;
-    const int j = _plistHandler->filterCropIndex(i - 1, false);
-    if (j < 0) return;
-    if (fromUser) {
-        HistoryEntry e;
-        e.exchange = true, e.start = i, e.end = j, e.action = 1;
-        _paperView->addUnDoReDoData(true, false, &e, true);
-        updateUndoBtn(_paperView->unDoArrCount());
-    }
-    _plistHandler->exchangeCropIndex(i, j);
-    _paperView->exchangeCropIndex(i, j);
-    _paperView->resetCropAreaInPaperView(j);
-    _plistHandler->setPlistConfig(j, QLatin1String(kSelectedIndex));
-    loadThumbView();
-    _cropThumbView->gotoNextCrop(0);
-    _paperView->update();
+    moveCurrentCrop(false, fromUser);
 }
 
 void QVMCMainWindowController::downCropBtnClick(bool fromUser) {
+    moveCurrentCrop(true, fromUser);
+}
+
+// Exchanges the current area with the next one the list shows before it or after it (`later`); a
+// move the user asked for is kept for undo.
+void QVMCMainWindowController::moveCurrentCrop(bool later, bool fromUser) {
     if (!_plistHandler || _paperView->areas().empty()) return;
     const int i = _plistHandler->_nCurrentCropIndex;
-    const int j = _plistHandler->filterCropIndex(i + 1, true);
+    const int j = _plistHandler->filterCropIndex(later ? i + 1 : i - 1, later);
     if (j < 0) return;
     if (fromUser) {
         HistoryEntry e;
-        e.exchange = true, e.start = i, e.end = j, e.action = 2;
+        e.exchange = true, e.start = i, e.end = j, e.action = later ? 2 : 1;
         _paperView->addUnDoReDoData(true, false, &e, true);
         updateUndoBtn(_paperView->unDoArrCount());
     }

@@ -239,6 +239,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void moveCurrentCrop(bool later, bool fromUser);
     QPushButton* makeButton(const QString& name, const QString& text, const char* tip,
                             std::function<void()> action);
     void initUI();
