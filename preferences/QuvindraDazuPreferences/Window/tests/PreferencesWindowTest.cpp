@@ -321,8 +321,15 @@ TEST_F(PreferencesWindow, BasicPageSettingsAndMenuBar) {
     for (const auto& [box, value] : boxes) {
         const bool was = box->isChecked();
         QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
-        settle();
-        const auto stored = storedCommon();
+        // A setting turned off after its question is saved once the answer has come back.
+        std::optional<QVComSetting> stored;
+        (void)QTest::qWaitFor(
+            [&] {
+                settle();
+                stored = storedCommon();
+                return stored && value(*stored) == (was ? 0 : 1);
+            },
+            10000);
         ASSERT_TRUE(stored) << box->text().toStdString();
         EXPECT_EQ(value(*stored), was ? 0 : 1) << box->text().toStdString();
     }
