@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -311,8 +312,7 @@ std::atomic<int> g_reading{0};
 constexpr int kMaxThreadsPerPage = 4;
 // A page of fewer pixels is read whole: its pieces would not repay starting more engines.
 constexpr int64_t kMinPixelsForPieces = 1500 * 1500;
-// The lines of a piece: a page's pieces depend on its layout alone, never on the processors, so that
-// a page reads the same on any machine and under any load.
+// The lines of a piece: a page's pieces depend on its layout alone, never on the number of threads.
 constexpr size_t kLinesPerPiece = 6;
 
 // Counts one recognition for its life.
@@ -324,14 +324,27 @@ struct Reading {
 };
 
 // How many threads a page may be read on: the processors this process may run on, shared among the
-// recognitions running in it, at least one.
+// recognitions running in it and not kept busy by other work, at least one.
 int ThreadsForPage() {
     cpu_set_t set;
     CPU_ZERO(&set);
     const int allowed = ::sched_getaffinity(0, sizeof set, &set) == 0
                             ? CPU_COUNT(&set)
                             : int(std::max(1u, std::thread::hardware_concurrency()));
-    const int threads = allowed / std::max(1, g_reading.load());
+    int threads = allowed / std::max(1, g_reading.load());
+    // Processors that other work keeps busy are left to it: the machine's runnable tasks (the fourth
+    // field of /proc/loadavg, this thread among them) against its processors. A scan of many sheets
+    // keeps them all busy with sides of its own, and a page read in pieces would only add the
+    // pieces' cost to theirs.
+    if (FILE* f = std::fopen("/proc/loadavg", "r"); f != nullptr) {
+        double one = 0, five = 0, fifteen = 0;
+        int runnable = 0, tasks = 0;
+        if (std::fscanf(f, "%lf %lf %lf %d/%d", &one, &five, &fifteen, &runnable, &tasks) == 5) {
+            const int online = int(std::max(1u, std::thread::hardware_concurrency()));
+            threads = std::min(threads, online - runnable + 1);
+        }
+        std::fclose(f);
+    }
     return std::clamp(threads, 1, kMaxThreadsPerPage);
 }
 
@@ -723,12 +736,15 @@ OPQV_Status Recognise(const _KELVAIMG* image, const int32_t* languages, int32_t 
         }
     }
     std::vector<ZoneBuild> zones;
-    // A whole page of rows is read in pieces of a few lines, on as many threads as the processors
-    // allow: a lone sheet's two sides would otherwise leave most of them waiting. The pieces are cut
-    // from the layout the whole page's reading finds, and their lines go back into its blocks in its
-    // order; a layout whose blocks overlap is read whole.
-    if (rects == nullptr && areas.size() == 1 && !columns &&
-        int64_t(areas[0].width) * areas[0].height >= kMinPixelsForPieces) {
+    // A whole page of rows is read in pieces of a few lines when processors are idle: a lone sheet's
+    // two sides would otherwise leave most of them waiting. The pieces are cut from the layout the
+    // whole page's reading finds, and their lines go back into its blocks in its order; a layout
+    // whose blocks overlap is read whole, and so is every page while the processors are busy.
+    const int threads = rects == nullptr && areas.size() == 1 && !columns &&
+                                int64_t(areas[0].width) * areas[0].height >= kMinPixelsForPieces
+                            ? ThreadsForPage()
+                            : 1;
+    if (threads > 1) {
         if (!pageLayout) {
             api->SetRectangle(areas[0].left, areas[0].top, areas[0].width, areas[0].height);
             pageLayout.reset(api->AnalyseLayout());
@@ -739,8 +755,8 @@ OPQV_Status Recognise(const _KELVAIMG* image, const int32_t* languages, int32_t 
             pageLayout ? PagePieces(*pageLayout, &blocks) : std::vector<Piece>{};
         pageLayout.reset();
         if (pieces.size() > 1) {
-            std::optional<std::vector<ZoneBuild>> read = ReadPieces(
-                pieces, blocks, ThreadsForPage(), api.get(), onRows ? rows : both, dataPath, grey, image);
+            std::optional<std::vector<ZoneBuild>> read =
+                ReadPieces(pieces, blocks, threads, api.get(), onRows ? rows : both, dataPath, grey, image);
             if (!read) return Status(kFailed, L"recognition failed");
             zones = std::move(*read);
             areas.clear();

@@ -193,9 +193,9 @@ TEST(Opqv, EnglishPagesReadAlikeInEveryFormWithinTwoPercent) {
     EXPECT_NE(recognise(&broken, english, 1, 4, nullptr, nullptr, 0, &out, &back).code, 0);
 }
 
-// A whole page is read in pieces of a few lines, on as many threads as the processors allow: the
-// page reads the same on one processor as on all of them, close to its truth, with every line inside
-// the page and the lines in the page's order.
+// A whole page is read in pieces of a few lines on the processors that are idle, and whole on one
+// processor: both read the same text, close to its truth, with every line inside the page and the
+// lines in the page's order. (On a machine whose processors are all busy both read it whole.)
 TEST(Opqv, AWholePageReadsTheSameOnOneProcessorAsOnAll) {
     ASSERT_NE(runtime().handle, nullptr) << dlerror();
     auto init = runtime().get<OPQV_InitEngine_t>("OPQV_InitEngine");
