@@ -359,12 +359,13 @@ struct Piece {
     size_t block; // the block it belongs to, in reading order
 };
 
-// The text blocks of a laid-out page in reading order, into `blocks`, cut at the gaps between their
-// lines into pieces of about `kLinesPerPiece` lines; none when the page has no text block, or when a text
-// block's box overlaps another block's (read alone, it would read the other's ink too) or a block is set in
-// columns. A cut lies midway between a line's bottom and the next one's top, and only where they do
-// not overlap, so that every line is read whole in one piece.
-std::vector<Piece> PagePieces(tesseract::PageIterator& layout, std::vector<Area>* blocks) {
+// The text blocks of a laid-out `width` x `height` page in reading order, into `blocks`, cut at the
+// gaps between their lines into pieces of about `kLinesPerPiece` lines; none when the page has no
+// text block, or when a text block's box overlaps another block's (read alone, it would read the
+// other's ink too) or a block is set in columns. A cut lies midway between a line's bottom and the
+// next one's top, and only where they do not overlap, so that every line is read whole in one piece.
+std::vector<Piece> PagePieces(tesseract::PageIterator& layout, int width, int height,
+                              std::vector<Area>* blocks) {
     struct Block {
         Area area;
         std::vector<std::pair<int, int>> lines; // top and bottom of each line
@@ -402,8 +403,35 @@ std::vector<Piece> PagePieces(tesseract::PageIterator& layout, std::vector<Area>
     for (size_t k = 0; k < text.size(); ++k) {
         const Block& block = text[k];
         blocks->push_back(block.area);
-        const int bottom = block.area.top + block.area.height;
-        int from = block.area.top;
+        // The block's outer edges get a margin of half a line, as the whole page gives its lines the
+        // paper around them, wherever the margin stays on the page and off the other blocks; a cut
+        // between two pieces lies midway in a gap and needs none.
+        std::vector<int> heights;
+        for (const auto& [top, bottom] : block.lines)
+            heights.push_back(bottom - top);
+        std::nth_element(heights.begin(), heights.begin() + long(heights.size() / 2), heights.end());
+        const int margin = heights.empty() ? 0 : std::clamp(heights[heights.size() / 2] / 2, 2, 40);
+        auto clear = [&](const Area& a) {
+            if (a.left < 0 || a.top < 0 || a.left + a.width > width || a.top + a.height > height)
+                return false;
+            for (const Area& other : all)
+                if (!(other.left == block.area.left && other.top == block.area.top &&
+                      other.width == block.area.width && other.height == block.area.height) &&
+                    Overlap(a, other))
+                    return false;
+            return true;
+        };
+        Area outer = block.area;
+        const Area left{outer.left - margin, outer.top, outer.width + margin, outer.height};
+        if (clear(left)) outer = left;
+        const Area right{outer.left, outer.top, outer.width + margin, outer.height};
+        if (clear(right)) outer = right;
+        const Area up{outer.left, outer.top - margin, outer.width, outer.height + margin};
+        if (clear(up)) outer = up;
+        const Area down{outer.left, outer.top, outer.width, outer.height + margin};
+        if (clear(down)) outer = down;
+        const int bottom = outer.top + outer.height;
+        int from = outer.top;
         size_t taken = 0;
         for (size_t i = 0; i + 1 < block.lines.size(); ++i) {
             ++taken;
@@ -411,11 +439,11 @@ std::vector<Piece> PagePieces(tesseract::PageIterator& layout, std::vector<Area>
             if (taken < kLinesPerPiece || gapTop > gapBottom) continue;
             const int cut = (gapTop + gapBottom) / 2;
             if (cut <= from || cut >= bottom) continue;
-            pieces.push_back({{block.area.left, from, block.area.width, cut - from}, k});
+            pieces.push_back({{outer.left, from, outer.width, cut - from}, k});
             from = cut;
             taken = 0;
         }
-        pieces.push_back({{block.area.left, from, block.area.width, bottom - from}, k});
+        pieces.push_back({{outer.left, from, outer.width, bottom - from}, k});
     }
     return pieces;
 }
@@ -752,7 +780,8 @@ OPQV_Status Recognise(const _KELVAIMG* image, const int32_t* languages, int32_t 
         }
         std::vector<Area> blocks;
         const std::vector<Piece> pieces =
-            pageLayout ? PagePieces(*pageLayout, &blocks) : std::vector<Piece>{};
+            pageLayout ? PagePieces(*pageLayout, image->nWidth, image->nHeight, &blocks)
+                       : std::vector<Piece>{};
         pageLayout.reset();
         if (pieces.size() > 1) {
             std::optional<std::vector<ZoneBuild>> read =
