@@ -68,8 +68,10 @@ bool isContentFileNotFound(const QVHPageEntryRef& page);
 // when a page's file is missing, true while the question is shown.
 std::optional<bool> needSaveContent(const std::shared_ptr<QVHJpegCollection>& collection, const QUrl& to);
 void entrueSaveContent(const std::shared_ptr<QVHJpegCollection>& collection, const QUrl& to);
-// Ends the program now (what the termination decision allows).
+// Ends the program now (what the termination decision allows): stores the window frame and leaves
+// the event loop through the terminator, which ends the application unless replaced.
 void terminateApplication();
+std::function<void()>& applicationTerminator();
 // Asks the termination decision first (the Quit command, the window's close button).
 void requestTermination();
 

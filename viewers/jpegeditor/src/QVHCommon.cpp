@@ -256,9 +256,14 @@ bool applicationShouldTerminate() {
     return asked && !*asked;
 }
 
+std::function<void()>& applicationTerminator() {
+    static std::function<void()> terminator = [] { QApplication::exit(0); };
+    return terminator;
+}
+
 void terminateApplication() {
     if (MainWindowController* window = getMainWindow()) window->saveWindowFrame();
-    QApplication::exit(0);
+    applicationTerminator()();
 }
 
 void requestTermination() {
