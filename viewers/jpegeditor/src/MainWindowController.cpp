@@ -332,6 +332,8 @@ void MainWindowController::showEvent(QShowEvent* event) {
     if (!std::exchange(shown_, true)) {
         activateWindow();
         raise();
+        // The keys of the Edit menu and the arrows work on the page list from the start.
+        sidebar_->sidebarTableView()->setFocus();
         sidebar_->viewDidAppear();
     }
 }

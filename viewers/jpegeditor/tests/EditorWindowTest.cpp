@@ -4,7 +4,9 @@
 
 #include "JpegEditor.h"
 
+#include "qv/SuiteIdentifiers.h"
 #include "qv/defaults/Defaults.h"
+#include "qv/launch/Launch.h"
 #include "qv/testing/TestEnv.h"
 #include "qv/testing/WidgetApp.h"
 
@@ -22,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <unistd.h>
 
 using namespace qv::jpegeditor;
 
@@ -520,6 +523,32 @@ TEST_F(EditorWindow, ThePreviewFitsAtStepFiveAndZoomsAroundTheVisibleCentre) {
     QTest::mouseMove(view, QPoint(100, 340));
     QTest::mouseRelease(view, Qt::LeftButton, {}, QPoint(100, 340));
     EXPECT_LT(scroll->verticalScrollBar()->value(), before);
+}
+
+TEST_F(EditorWindow, OnlyTheHomeApplicationHandsAContentOverAndOnlyAWholeRecordIsTaken) {
+    const QByteArray archive = sendInfo->archivedData();
+    window = std::make_unique<MainWindowController>();
+    list = window->sidebarController();
+    auto& registry = qv::launch::Registry::shared();
+    registry.clear();
+    handleOpenApplicationEvent(::getpid(), archive); // this program is not the home application
+    EXPECT_FALSE(list->collection);
+    EXPECT_FALSE(window->pidForQuvindraDazu);
+    window->showHelp(); // without a home process: nothing
+
+    registry.setProgram(
+        {QString::fromLatin1(qv::kHomeAppBundleId), QCoreApplication::applicationFilePath(), {}, {}});
+    for (const QByteArray& bad :
+         {QByteArray("bplist00garbage"), archive.left(archive.size() / 2), QByteArray()}) {
+        handleOpenApplicationEvent(::getpid(), bad);
+        EXPECT_FALSE(list->collection);
+        EXPECT_FALSE(list->sendInfo);
+    }
+    handleOpenApplicationEvent(::getpid(), archive);
+    EXPECT_EQ(window->pidForQuvindraDazu, ::getpid());
+    ASSERT_TRUE(list->collection);
+    EXPECT_EQ(list->model()->rowCount(), 4);
+    registry.clear();
 }
 
 } // namespace
