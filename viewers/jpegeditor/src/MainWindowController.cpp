@@ -269,7 +269,9 @@ void MainWindowController::setUpMenus() {
     connect(quit, &QAction::triggered, this, [] { requestTermination(); });
     QMenu* edit = bar->addMenu(text("IDS_MENU_EDIT"));
     add(edit, "IDS_MENU_UNDO", QStringLiteral("undo:"), QKeySequence::Undo);
-    add(edit, "IDS_MENU_REDO", QStringLiteral("redo:"), QKeySequence::Redo);
+    // Both redo keys, whatever the desktop's key scheme.
+    add(edit, "IDS_MENU_REDO", QStringLiteral("redo:"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z))
+        ->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
     edit->addSeparator();
     add(edit, "IDS_MENU_COPY", QStringLiteral("copy:"), QKeySequence::Copy);
     add(edit, "IDS_MENU_PASTE", QStringLiteral("paste:"), QKeySequence::Paste);

@@ -8,6 +8,7 @@
 #include <QDragEnterEvent>
 #include <QFileDialog>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
@@ -145,6 +146,19 @@ void QVHTableView::mousePressEvent(QMouseEvent* event) {
 
 void QVHTableView::mouseReleaseEvent(QMouseEvent* event) {
     if (viewport()->rect().contains(event->position().toPoint())) QTableView::mouseReleaseEvent(event);
+}
+
+void QVHTableView::keyPressEvent(QKeyEvent* event) {
+    // Copy and paste take the pages' files, never the row's text.
+    for (const auto& [keys, command] :
+         {std::pair{QKeySequence::Copy, "copy:"}, std::pair{QKeySequence::Paste, "paste:"}})
+        if (event->matches(keys)) {
+            if (owner_->validateCommand(QLatin1String(command), nullptr))
+                owner_->performCommand(QLatin1String(command));
+            event->accept();
+            return;
+        }
+    QTableView::keyPressEvent(event);
 }
 
 void QVHTableView::startDrag(Qt::DropActions) {
