@@ -8,13 +8,13 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDataStream>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
-#include <QSplitter>
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -161,13 +161,20 @@ MainWindowController::MainWindowController(QWidget* parent) : QMainWindow(parent
     auto* column = new QVBoxLayout(central);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    auto* split = new QSplitter(Qt::Horizontal, central);
+    // The page list keeps its width; the canvas takes the rest.
+    auto* split = new QWidget(central);
+    auto* row = new QHBoxLayout(split);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
     sidebar_ = new SidebarViewController(split);
     canvas_ = new CanvasViewController(split);
-    split->addWidget(sidebar_);
-    split->addWidget(canvas_);
-    split->setStretchFactor(1, 1);
-    split->setChildrenCollapsible(false);
+    row->addWidget(sidebar_);
+    auto* divider = new QFrame(split);
+    divider->setFrameShape(QFrame::VLine);
+    divider->setFrameShadow(QFrame::Plain);
+    divider->setFixedWidth(1);
+    row->addWidget(divider);
+    row->addWidget(canvas_, 1);
     column->addWidget(split, 1);
     auto* bottom = new QWidget(central);
     bottom->setFixedHeight(bottomViewHeight);

@@ -238,9 +238,12 @@ void SidebarTableRowDelegate::paint(QPainter* painter, const QStyleOptionViewIte
                                imageArea.y() + (edge - fitted.height()) / 2, fitted.width(), fitted.height());
             painter->setRenderHint(QPainter::SmoothPixmapTransform);
             painter->drawImage(target, image);
+            painter->setRenderHint(QPainter::Antialiasing, false);
+            painter->setPen(QColor(0, 0, 0, 60));
+            painter->drawRect(target.adjusted(0, 0, -1, -1));
         }
     }
-    painter->setPen(option.palette.color(QPalette::Text));
+    painter->setPen(option.palette.color(QPalette::WindowText));
     painter->drawText(QRect(r.x(), imageArea.bottom() + 2, r.width(), r.bottom() - imageArea.bottom() - 2),
                       Qt::AlignHCenter | Qt::AlignTop, index.data(Qt::DisplayRole).toString());
     painter->restore();
@@ -264,7 +267,9 @@ SidebarViewController::SidebarViewController(QWidget* parent) : QWidget(parent) 
     layout->addWidget(table_);
     setAutoFillBackground(true);
     QPalette p = palette();
-    p.setColor(QPalette::Base, Commom::isDarkMode() ? p.color(QPalette::Base) : QColor(Qt::white));
+    p.setColor(QPalette::Base, Commom::isDarkMode() ? p.color(QPalette::Window) : QColor(Qt::white));
+    // The rounded selection is the row's own drawing; the style draws none.
+    p.setColor(QPalette::Highlight, Qt::transparent);
     table_->setPalette(p);
     connect(table_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
         const int row = selectedRow();

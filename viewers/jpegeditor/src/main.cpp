@@ -89,6 +89,8 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("QVHJpegCollectionEditor"));
     QApplication::setQuitOnLastWindowClosed(false);
+    // An Arabic interface is mirrored: the page list on the right, the toolbar from the right.
+    if (Commom::isArabicLanguag()) QApplication::setLayoutDirection(Qt::RightToLeft);
     qv::Defaults::setApplicationDomain(QLatin1String(kEditorBundleId));
     QVHAppInfo::setMainBundleIdentifier(QString::fromLatin1(kEditorBundleId));
     if (const QString record = qEnvironmentVariable("QV_ALERT_RECORD"); !record.isEmpty())
