@@ -63,6 +63,26 @@ private:
     bool first_ = true;
 };
 
+// Every page of a handed-over content lies in the content's own folder (compared by whole path
+// components, links resolved): a record naming files elsewhere is refused.
+bool pagesInsideContentFolder(const QVHContentInfo& content) {
+    const QString folder = QFileInfo(qvh::pathOfURL(content.folderURL())).canonicalFilePath();
+    if (folder.isEmpty()) return false;
+    for (const QVHFileInfoRef& page : content.subDocuments()) {
+        if (!page || page->fileURL().isEmpty() || !page->fileURL().isLocalFile()) return false;
+        const QString path = QFileInfo(qvh::pathOfURL(page->fileURL())).canonicalFilePath();
+        // A page already gone is reported by the page check, not refused here.
+        if (path.isEmpty()) {
+            const QString parent =
+                QFileInfo(QFileInfo(qvh::pathOfURL(page->fileURL())).absolutePath()).canonicalFilePath();
+            if (parent != folder && !parent.startsWith(folder + u'/')) return false;
+            continue;
+        }
+        if (!path.startsWith(folder + u'/')) return false;
+    }
+    return true;
+}
+
 } // namespace
 
 // ---- model ----
@@ -322,7 +342,7 @@ void SidebarViewController::viewDidAppear() {
 void SidebarViewController::updateContentFromDazu(const QVHSendInfoRef& info) {
     if (!info || info->contents().empty()) return;
     const QVHContentInfoRef content = info->contents().front();
-    if (!content || !QVHContentInfo::createDummyFileFor(*content)) {
+    if (!content || !pagesInsideContentFolder(*content) || !QVHContentInfo::createDummyFileFor(*content)) {
         say("fail to update content from QuvindraDazu");
         return;
     }

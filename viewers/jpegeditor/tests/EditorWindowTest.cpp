@@ -544,6 +544,21 @@ TEST_F(EditorWindow, OnlyTheHomeApplicationHandsAContentOverAndOnlyAWholeRecordI
         EXPECT_FALSE(list->collection);
         EXPECT_FALSE(list->sendInfo);
     }
+    // A record naming a page outside the content's folder (a sibling folder sharing its name's
+    // beginning) is refused as a whole.
+    {
+        QVHSendInfoRef outside = QVHSendInfo::unarchive(archive);
+        const QString sibling = stored + "-other";
+        QDir().mkpath(sibling);
+        QFile::copy(stored + "/2.jpg", sibling + "/2.jpg");
+        auto pages = outside->contents().front()->subDocuments();
+        pages[1]->setFileURL(QUrl::fromLocalFile(sibling + "/2.jpg"));
+        pages[1]->refresh();
+        outside->contents().front()->setSubDocuments(pages);
+        handleOpenApplicationEvent(::getpid(), outside->archivedData());
+        EXPECT_FALSE(list->collection);
+        EXPECT_FALSE(list->sendInfo);
+    }
     handleOpenApplicationEvent(::getpid(), archive);
     EXPECT_EQ(window->pidForQuvindraDazu, ::getpid());
     ASSERT_TRUE(list->collection);
