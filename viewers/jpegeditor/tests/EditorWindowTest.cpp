@@ -480,6 +480,14 @@ TEST_F(EditorWindow, AFrameBeyondTheScreenOpensAtTheDefaultNextTimeAndAFittingOn
     next.saveWindowFrame();
     MainWindowController third;
     EXPECT_EQ(third.geometry(), fitting);
+
+    // Full screen keeps the frame the window had when it entered it.
+    third.show();
+    third.showFullScreen();
+    QTRY_VERIFY(third.isFullScreen());
+    third.saveWindowFrame();
+    MainWindowController fourth;
+    EXPECT_EQ(fourth.geometry(), fitting);
 }
 
 TEST_F(EditorWindow, ThePreviewFitsAtStepFiveAndZoomsAroundTheVisibleCentre) {
