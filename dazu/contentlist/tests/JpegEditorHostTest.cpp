@@ -86,6 +86,22 @@ protected:
         run("xdotool", QStringList{"key", "--delay", "60"} + sequence, &status);
         EXPECT_EQ(status, 0);
     }
+    // Where the editor's window draws its selected row: the bounding box of the selection colour.
+    static QRect selectedRow(const QString& window) {
+        QProcess p;
+        p.start("import", {"-window", window, "png:-"});
+        p.waitForFinished(60000);
+        const QImage shot =
+            QImage::fromData(p.readAllStandardOutput(), "PNG").convertToFormat(QImage::Format_RGB32);
+        QRect box;
+        const QRgb wanted = qRgb(192, 217, 244);
+        for (int y = 0; y < shot.height(); ++y) {
+            const auto* line = reinterpret_cast<const QRgb*>(shot.constScanLine(y));
+            for (int x = 0; x < shot.width(); ++x)
+                if ((line[x] & 0xffffff) == (wanted & 0xffffff)) box |= QRect(x, y, 1, 1);
+        }
+        return box;
+    }
     QString alertKeys() const {
         QFile f(dir + "/alerts.txt");
         QStringList out;
@@ -130,9 +146,34 @@ TEST_F(JpegEditorHost, PagesEditedWithKeysAreSavedAndSentToTheEngine) {
     ASSERT_EQ(status, 0);
     ASSERT_FALSE(id.isEmpty());
     run("xdotool", {"windowfocus", "--sync", id});
-    // Row 1 selected and deleted: [1, 3, 4]; page 3 selected.
-    keys(id, {"Down", "Delete"});
-    // Insert through the open panel: the file typed into it, after row 1: [1, 3, 5, 4].
+    // Row 0 is selected once the content is shown: its rounded selection gives the rows' place.
+    QRect selection;
+    ASSERT_TRUE(waitUntil([&] { return !(selection = selectedRow(id)).isEmpty(); }, 30000));
+    const QString geometry = run("xdotool", {"getwindowgeometry", "--shell", id});
+    QPoint origin;
+    for (const QString& line : geometry.split(u'\n')) {
+        if (line.startsWith("X=")) origin.setX(line.mid(2).toInt());
+        if (line.startsWith("Y=")) origin.setY(line.mid(2).toInt());
+    }
+    // Row 0 dragged into the lower half of row 2, insertion index 3: it lands on row 2,
+    // [2, 3, 1, 4].
+    const QPoint from = origin + selection.center();
+    const QPoint to = origin + QPoint(selection.center().x(), selection.top() + 2 * 152 + 120);
+    QStringList drag{"mousemove", QString::number(from.x()), QString::number(from.y()), "mousedown", "1"};
+    for (int step = 1; step <= 10; ++step)
+        drag << "sleep"
+             << "0.05"
+             << "mousemove" << QString::number(from.x())
+             << QString::number(from.y() + (to.y() - from.y()) * step / 10);
+    drag << "sleep"
+         << "0.2"
+         << "mouseup"
+         << "1";
+    run("xdotool", drag, &status);
+    ASSERT_EQ(status, 0);
+    // Row 1 (page 3) selected and deleted: [2, 1, 4]; page 1 selected.
+    keys(id, {"Up", "Delete"});
+    // Insert through the open panel: the file typed into it, after row 1: [2, 1, 5, 4].
     keys(id, {"ctrl+i"});
     const QString pid = run("xdotool", {"getwindowpid", id});
     auto editorWindows = [&] {
@@ -143,7 +184,7 @@ TEST_F(JpegEditorHost, PagesEditedWithKeysAreSavedAndSentToTheEngine) {
     run("xdotool", {"type", "--delay", "20", scan});
     run("xdotool", {"key", "Return"});
     ASSERT_TRUE(waitUntil([&] { return editorWindows().size() == 1; }, 30000)) << "the open panel closes";
-    // The inserted page copied and pasted after itself, undone and redone: [1, 3, 5, 6, 4].
+    // The inserted page copied and pasted after itself, undone and redone: [2, 1, 5, 6, 4].
     keys(id, {"ctrl+c", "ctrl+v", "ctrl+z", "ctrl+shift+z"});
     // Quit: the save question, answered Yes.
     keys(id, {"ctrl+q"});
@@ -178,8 +219,8 @@ TEST_F(JpegEditorHost, PagesEditedWithKeysAreSavedAndSentToTheEngine) {
     collect(sent.value("DstContent"));
     files.removeDuplicates();
     ASSERT_EQ(files.size(), 5) << dump.toStdString();
-    EXPECT_EQ(files[0], stored[0]) << dump.toStdString();
-    EXPECT_EQ(files[1], stored[2]);
+    EXPECT_EQ(files[0], stored[1]) << dump.toStdString();
+    EXPECT_EQ(files[1], stored[0]);
     EXPECT_EQ(QFileInfo(files[2]).fileName(), "5.JPG");
     EXPECT_EQ(QFileInfo(files[3]).fileName(), "6.JPG");
     EXPECT_EQ(files[4], stored[3]);
