@@ -241,6 +241,9 @@ void SheetRegistry::beginSheet(QWidget* window, QDialog* sheet) {
     list.removeAll(nullptr);
     if (!list.contains(sheet)) list.append(sheet); // a sheet shown again is still one sheet
     sheet->setWindowModality(Qt::WindowModal);
+    // A sheet belongs to its window: without a title of its own it carries the window's, never
+    // the program's file name.
+    if (sheet->windowTitle().isEmpty() && window) sheet->setWindowTitle(window->window()->windowTitle());
     sheet->open();
 }
 

@@ -199,6 +199,16 @@ TEST(SheetRegistry, EndsTheSheetsOfOneWindowOnly) {
     SheetRegistry::shared().beginSheet(&first, a);
     EXPECT_EQ(SheetRegistry::shared().sheets(&first), QList<QDialog*>{a});
     SheetRegistry::shared().endSheets(&first);
+    // A sheet without a title of its own carries its window's; one with a title keeps it.
+    first.setWindowTitle(QStringLiteral("Library"));
+    auto* untitled = new QDialog(&first);
+    auto* titled = new QDialog(&first);
+    titled->setWindowTitle(QStringLiteral("Rename"));
+    SheetRegistry::shared().beginSheet(&first, untitled);
+    SheetRegistry::shared().beginSheet(&first, titled);
+    EXPECT_EQ(untitled->windowTitle(), QStringLiteral("Library"));
+    EXPECT_EQ(titled->windowTitle(), QStringLiteral("Rename"));
+    SheetRegistry::shared().endSheets(&first);
 }
 
 TEST(AlertPresenter, RecordingPresenterEndsOpenSheetsAndAnswers) {
