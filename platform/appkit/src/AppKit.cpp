@@ -133,9 +133,26 @@ Responder* attachedResponder(const QWidget* view) {
     return a ? a->responder : nullptr;
 }
 
+namespace {
+
+// Where a command starts when no view is named: the focused view, or while no window of ours is
+// active (a window-modal panel has just closed and the window is not active again yet) the view
+// that last had the focus in the front window.
+QWidget* commandStart() {
+    if (QWidget* focused = QApplication::focusWidget()) return focused;
+    const QList<QWidget*> windows = orderedWindows();
+    for (QWidget* window : windows) {
+        const Qt::WindowType type = window->windowType();
+        if (window->isMinimized() || type == Qt::Popup || type == Qt::ToolTip) continue;
+        return window->focusWidget() ? window->focusWidget() : window;
+    }
+    return nullptr;
+}
+
+} // namespace
+
 Responder* CommandRouter::target(const QString& command, QWidget* start) const {
-    for (QWidget* widget = start ? start : QApplication::focusWidget(); widget;
-         widget = widget->parentWidget()) {
+    for (QWidget* widget = start ? start : commandStart(); widget; widget = widget->parentWidget()) {
         if (auto* responder = dynamic_cast<Responder*>(widget);
             responder && responder->respondsToCommand(command))
             return responder;

@@ -95,6 +95,24 @@ TEST(CommandRouter, WalksFromTheFocusUpToTheApplication) {
     EXPECT_FALSE(router.send(QStringLiteral("paste:"), field));
 }
 
+// While none of the windows is active (a window-modal panel has just closed), a menu command goes
+// to the view that last had the focus in the front window, not to the application alone.
+TEST(CommandRouter, WithNoActiveWindowStartsAtTheFrontWindowsFocus) {
+    app();
+    ResponderWidget window(QStringLiteral("open:"));
+    auto* list = new ResponderWidget(QStringLiteral("copy:"), &window);
+    list->setFocusPolicy(Qt::StrongFocus);
+    orderFront(&window);
+    list->setFocus();
+    QApplication::setActiveWindow(nullptr);
+    ASSERT_EQ(QApplication::focusWidget(), nullptr);
+    CommandRouter router;
+    EXPECT_EQ(router.target(QStringLiteral("copy:")), list);
+    EXPECT_EQ(router.target(QStringLiteral("open:")), &window);
+    window.hide();
+    EXPECT_EQ(router.target(QStringLiteral("copy:")), nullptr);
+}
+
 // A controller attached to its view answers after the view and before the view's parents, with
 // the sender and its own validation; it leaves the chain with the view.
 TEST(CommandRouter, AttachedControllerFollowsItsView) {
