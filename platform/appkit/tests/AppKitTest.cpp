@@ -113,6 +113,41 @@ TEST(CommandRouter, WithNoActiveWindowStartsAtTheFrontWindowsFocus) {
     EXPECT_EQ(router.target(QStringLiteral("copy:")), nullptr);
 }
 
+// The Window menu works on the window the command starts in, when nothing in its chain answers.
+TEST(CommandRouter, WindowCommandsActOnTheCommandsWindow) {
+    app();
+    CommandRouter router;
+    QAction item(QStringLiteral("x"));
+    QWidget window;
+    auto* field = new QLineEdit(&window);
+    EXPECT_FALSE(router.validate(QStringLiteral("performZoom:"), &item, field)) << "not shown";
+    window.resize(300, 200);
+    window.show();
+    for (const char* command :
+         {"performMiniaturize:", "performZoom:", "toggleFullScreen:", "arrangeInFront:"})
+        EXPECT_TRUE(router.validate(QLatin1String(command), &item, field)) << command;
+    EXPECT_TRUE(router.send(QStringLiteral("performZoom:"), field));
+    EXPECT_TRUE(window.isMaximized());
+    EXPECT_TRUE(router.send(QStringLiteral("performZoom:"), field));
+    EXPECT_FALSE(window.isMaximized());
+    EXPECT_TRUE(router.send(QStringLiteral("toggleFullScreen:"), field));
+    EXPECT_TRUE(window.isFullScreen());
+    EXPECT_FALSE(router.validate(QStringLiteral("performZoom:"), &item, field)) << "zoom in full screen";
+    EXPECT_TRUE(router.send(QStringLiteral("toggleFullScreen:"), field));
+    EXPECT_FALSE(window.isFullScreen());
+    EXPECT_TRUE(router.send(QStringLiteral("performMiniaturize:"), field));
+    EXPECT_TRUE(window.isMinimized());
+    EXPECT_FALSE(router.validate(QStringLiteral("performMiniaturize:"), &item, field));
+    window.showNormal();
+
+    QWidget fixed;
+    fixed.setFixedSize(200, 100);
+    fixed.show();
+    EXPECT_FALSE(router.validate(QStringLiteral("performZoom:"), &item, &fixed));
+    EXPECT_FALSE(router.validate(QStringLiteral("toggleFullScreen:"), &item, &fixed));
+    EXPECT_TRUE(router.validate(QStringLiteral("performMiniaturize:"), &item, &fixed));
+}
+
 // A controller attached to its view answers after the view and before the view's parents, with
 // the sender and its own validation; it leaves the chain with the view.
 TEST(CommandRouter, AttachedControllerFollowsItsView) {
