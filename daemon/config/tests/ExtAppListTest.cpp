@@ -42,7 +42,7 @@ TEST(ExtAppList, CommandIds) {
     // A built-in id never lowers an index above 206.
     QVApplicationProfileController d;
     d.setExtAppIndex(250);
-    const QString mailer = QString(qv::kShortPrefix) + ".Quvindra.ZODAvu";
+    const QString mailer = QString(qv::kMailLauncherBundleId);
     d.addExtAppToExtAppList(app(mailer));
     EXPECT_EQ(d.extAppIndex(), 250);
     d.addExtAppToExtAppList(app("org.example.one"));
