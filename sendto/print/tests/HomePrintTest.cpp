@@ -1,0 +1,201 @@
+// The print command of the home window on the shipped programs: the real home application on the
+// test's private bus and X server, the real registration engine over a generated library, the real
+// print launcher and plug-in, and a print scheduler of the test's own. The user picks a stored
+// document with the pointer and chooses Print in its menu; the document's pages arrive at the
+// scheduler as one job. Skipped without Xvfb, xdotool or cupsd.
+#include "sendto/print/STPPlistInfo.h"
+
+#include "PrivateCups.h"
+#include "QuvindraXPCFrw/QVXPCService.h"
+#include "qv/Paths.h"
+#include "qv/SuiteIdentifiers.h"
+#include "qv/plist/QtPlist.h"
+#include "qv/testing/BusPeer.h"
+#include "qv/testing/BusTestEnvironment.h"
+#include "qv/testing/Goldens.h"
+#include "qv/testing/LibraryFixture.h"
+#include "qv/testing/RealEngine.h"
+#include "qv/testing/TestEnv.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QStandardPaths>
+
+#include <csignal>
+#include <gtest/gtest.h>
+
+using qv::testing::waitUntil;
+
+namespace {
+
+QString tool(const QStringList& arguments, int ms = 20000) {
+    QProcess p;
+    p.start(arguments.front(), arguments.mid(1));
+    if (!p.waitForFinished(ms)) {
+        p.kill();
+        p.waitForFinished();
+    }
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+QString pdfinfo(const QString& pdf, const QString& field) {
+    for (const QString& line : tool({QStringLiteral("pdfinfo"), pdf}).split(u'\n'))
+        if (line.startsWith(field + u':')) return line.mid(field.size() + 1).trimmed();
+    return {};
+}
+
+QStringList linesOf(const QString& file) {
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    return QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts);
+}
+
+// The companions the home application starts when they are missing: scripted peers, and the real
+// engine, which the test has started already.
+QString writeRegistry(const QString& folder) {
+    QJsonObject root;
+    const struct {
+        const char *bundleId, *executable, *registerName;
+    } peers[] = {
+        {"jp.co.quelt.QvhResident", "QvhResident", "QVXPC_PROCESS_DEVICE"},
+        {"jp.co.quelt.QVMenuBar", "QVMenuBar", "QVXPC_PROCESS_MENUBAR"},
+        {"jp.co.quelt.QvhQCloudWatch", "QCloudWatch", "QVXPC_PROCESS_QCLOUD"},
+    };
+    for (const auto& p : peers)
+        root.insert(QString::fromLatin1(p.bundleId),
+                    QJsonObject{{"executable", qv::testing::busPeerAs(QString::fromLatin1(p.executable))},
+                                {"arguments", QJsonArray{"--name", QString::fromLatin1(p.registerName)}},
+                                {"registerName", QString::fromLatin1(p.registerName)}});
+    root.insert(QStringLiteral("jp.co.quelt.QvhRegister"),
+                QJsonObject{{"executable", qEnvironmentVariable("QV_TEST_ENGINE")},
+                            {"registerName", "QVXPC_PROCESS_DBREGISTE"}});
+    root.insert(QStringLiteral("jp.co.quelt.Quvindra.QVDazuWizard"),
+                QJsonObject{{"executable", folder + "/missing/QVDazuWizard"},
+                            {"registerName", "QVXPC_PROCESS_DAZU_WIZARD"}});
+    const QString path = folder + QStringLiteral("/registry.json");
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly)) file.write(QJsonDocument(root).toJson());
+    return path;
+}
+
+void stopPeers() {
+    for (const char* name : {"QVXPC_PROCESS_DEVICE", "QVXPC_PROCESS_MENUBAR", "QVXPC_PROCESS_QCLOUD"})
+        if (const pid_t pid = QVXPCService::registeredProcessID(QString::fromLatin1(name)); pid > 0)
+            ::kill(pid, SIGKILL);
+}
+
+class HomePrint : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!qv::testing::VirtualDisplay::shared().ok())
+            GTEST_SKIP() << qv::testing::VirtualDisplay::shared().error().toStdString();
+        if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+            GTEST_SKIP() << "xdotool is not installed";
+        QString error;
+        if (!cups_.start(&error)) GTEST_SKIP() << error.toStdString();
+        folder_ = QString::fromStdString(qv::testing::makeTempDir("homeprint"));
+    }
+    void TearDown() override {
+        if (home_.state() != QProcess::NotRunning) {
+            home_.kill();
+            home_.waitForFinished(10000);
+        }
+        engine_.reset();
+        stopPeers();
+    }
+    // Runs xdotool with `arguments` on the window.
+    QString x(QStringList arguments) {
+        arguments.prepend(QStringLiteral("xdotool"));
+        return tool(arguments);
+    }
+
+    PrivateCups cups_;
+    QString folder_;
+    std::unique_ptr<qv::testing::RealEngine> engine_;
+    QProcess home_;
+};
+
+} // namespace
+
+TEST_F(HomePrint, TheChosenDocumentIsPrintedByThePrintLauncher) {
+    // The print launcher's settings: no dialog, the pages as they are.
+    const QString settings = qv::sendto::print::printSettingFilePath(4);
+    QDir().mkpath(QFileInfo(settings).absolutePath());
+    ASSERT_TRUE(qv::plist::writePlist(settings,
+                                      QVariantMap{{"Quvindra Settings", QVariantMap{{"STPSaveFile", 1},
+                                                                                    {"STPMagnification", 1},
+                                                                                    {"STPAutoRotate", 1},
+                                                                                    {"STPCentering", 1},
+                                                                                    {"STPShowPreView", 0}}},
+                                                  {"LaunchMode", 4}},
+                                      qv::plist::Format::Xml));
+    const QString support = QString::fromStdString(qv::paths::suiteSupportDir());
+    {
+        const QString notices = support + QStringLiteral("/ResidentNotices");
+        QDir().mkpath(notices);
+        qv::plist::writePlist(notices + QStringLiteral("/WizardStatus.plist"),
+                              QVariantMap{{QStringLiteral("WizardLaunched"), 1}}, qv::plist::Format::Xml);
+    }
+    QString error;
+    auto library = qv::testing::LibraryFixture::make(support, &error);
+    ASSERT_TRUE(library) << error.toStdString();
+    // A stored PDF document.
+    std::optional<qv::testing::LibraryContent> chosen;
+    for (const auto& c : library->listed())
+        if (c.title == QStringLiteral("Lease renewal")) chosen = c;
+    ASSERT_TRUE(chosen && chosen->fileType == 1);
+    library.reset();
+
+    // The launcher reaches the test's scheduler through the engine that starts it.
+    qputenv("CUPS_SERVER", cups_.server().toUtf8());
+    engine_ = std::make_unique<qv::testing::RealEngine>();
+    ASSERT_TRUE(engine_->serving());
+
+    const QString texts = folder_ + QStringLiteral("/window-texts.txt");
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QV_LAUNCH_REGISTRY", writeRegistry(folder_));
+    environment.insert("QV_ALERT_RECORD", folder_ + QStringLiteral("/alerts.txt"));
+    environment.insert("QV_WINDOW_TEXTS_RECORD", texts);
+    environment.insert("QT_QPA_PLATFORM", "xcb");
+    home_.setProcessEnvironment(environment);
+    home_.setProcessChannelMode(QProcess::ForwardedChannels);
+    home_.start(QStringLiteral(QV_DAZU_MAIN_PATH), {});
+    ASSERT_TRUE(home_.waitForStarted(10000));
+    ASSERT_TRUE(waitUntil([&] { return linesOf(texts).contains(chosen->title); }, 60000))
+        << linesOf(texts).join(u'\n').toStdString();
+
+    QString window;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            window = x({"search", "--onlyvisible", "--pid", QString::number(home_.processId())})
+                         .section(u'\n', -1);
+            return !window.isEmpty();
+        },
+        30000));
+    x({"windowactivate", "--sync", window});
+    // The window's layout on this screen (the home window's goldens show it): the document's row,
+    // the File menu, its Print item.
+    x({"mousemove", "--sync", "588", "472", "click", "1"});
+    x({"mousemove", "--sync", "295", "26", "click", "1"});
+    x({"mousemove", "--sync", "328", "100", "click", "1"});
+
+    // The engine started the print launcher, which printed the document into the default queue.
+    ASSERT_TRUE(waitUntil([&] { return !cups_.jobs().isEmpty(); }, 120000))
+        << "no job; alerts: " << linesOf(folder_ + "/alerts.txt").join(u'\n').toStdString();
+    const QString printed = folder_ + QStringLiteral("/job.pdf");
+    QFile out(printed);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(cups_.jobs().front());
+    out.close();
+    EXPECT_EQ(pdfinfo(printed, "Pages"), QString::number(chosen->pages));
+    EXPECT_TRUE(pdfinfo(printed, "Page size").contains(QStringLiteral("(A4)")));
+    ASSERT_TRUE(waitUntil(
+        [&] { return qv::plist::readPlist(settings).toMap().value("ReturnCode").toInt() == 1; }, 60000));
+    EXPECT_EQ(cups_.jobs().size(), 1);
+    EXPECT_EQ(linesOf(folder_ + "/alerts.txt"), QStringList());
+}
