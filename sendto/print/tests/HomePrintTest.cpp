@@ -66,11 +66,12 @@ QString writeRegistry(const QString& folder) {
         {"jp.co.quelt.QVMenuBar", "QVMenuBar", "QVXPC_PROCESS_MENUBAR"},
         {"jp.co.quelt.QvhQCloudWatch", "QCloudWatch", "QVXPC_PROCESS_QCLOUD"},
     };
-    for (const auto& p : peers)
+    for (const auto& p : peers) {
         root.insert(QString::fromLatin1(p.bundleId),
                     QJsonObject{{"executable", qv::testing::busPeerAs(QString::fromLatin1(p.executable))},
                                 {"arguments", QJsonArray{"--name", QString::fromLatin1(p.registerName)}},
                                 {"registerName", QString::fromLatin1(p.registerName)}});
+    }
     root.insert(QStringLiteral("jp.co.quelt.QvhRegister"),
                 QJsonObject{{"executable", qEnvironmentVariable("QV_TEST_ENGINE")},
                             {"registerName", "QVXPC_PROCESS_DBREGISTE"}});
@@ -114,6 +115,95 @@ protected:
         return tool(arguments);
     }
 
+    // The print launcher's settings (no dialog, the pages as they are), the library, the engine and
+    // the home application with the document "Lease renewal" chosen in its list.
+    void openWithTheDocumentChosen() {
+        settings_ = qv::sendto::print::printSettingFilePath(4);
+        QDir().mkpath(QFileInfo(settings_).absolutePath());
+        ASSERT_TRUE(
+            qv::plist::writePlist(settings_,
+                                  QVariantMap{{"Quvindra Settings", QVariantMap{{"STPSaveFile", 1},
+                                                                                {"STPMagnification", 1},
+                                                                                {"STPAutoRotate", 1},
+                                                                                {"STPCentering", 1},
+                                                                                {"STPShowPreView", 0}}},
+                                              {"LaunchMode", 4}},
+                                  qv::plist::Format::Xml));
+        const QString support = QString::fromStdString(qv::paths::suiteSupportDir());
+        {
+            const QString notices = support + QStringLiteral("/ResidentNotices");
+            QDir().mkpath(notices);
+            qv::plist::writePlist(notices + QStringLiteral("/WizardStatus.plist"),
+                                  QVariantMap{{QStringLiteral("WizardLaunched"), 1}}, qv::plist::Format::Xml);
+        }
+        QString error;
+        auto library = qv::testing::LibraryFixture::make(support, &error);
+        ASSERT_TRUE(library) << error.toStdString();
+        // A stored PDF document.
+        for (const auto& c : library->listed())
+            if (c.title == QStringLiteral("Lease renewal")) chosen_ = c;
+        ASSERT_TRUE(chosen_ && chosen_->fileType == 1);
+        const QString store = library->storePath();
+        library.reset();
+        // Its extraction finished, so that the engine does not take it up again while it is chosen
+        // (a content being read is neither printed nor sent).
+        ASSERT_EQ(tool({"sqlite3", store,
+                        "UPDATE Content SET processStatus = 2147745792 WHERE title = 'Lease renewal'; "
+                        "SELECT changes();"}),
+                  QStringLiteral("1"));
+
+        // The launcher reaches the test's scheduler through the engine that starts it.
+        qputenv("CUPS_SERVER", cups_.server().toUtf8());
+        engine_ = std::make_unique<qv::testing::RealEngine>();
+        ASSERT_TRUE(engine_->serving());
+
+        const QString texts = folder_ + QStringLiteral("/window-texts.txt");
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("QV_LAUNCH_REGISTRY", writeRegistry(folder_));
+        environment.insert("QV_ALERT_RECORD", folder_ + QStringLiteral("/alerts.txt"));
+        environment.insert("QV_WINDOW_TEXTS_RECORD", texts);
+        environment.insert("QT_QPA_PLATFORM", "xcb");
+        home_.setProcessEnvironment(environment);
+        home_.setProcessChannelMode(QProcess::ForwardedChannels);
+        home_.start(QStringLiteral(QV_DAZU_MAIN_PATH), {});
+        ASSERT_TRUE(home_.waitForStarted(10000));
+        ASSERT_TRUE(waitUntil([&] { return linesOf(texts).contains(chosen_->title); }, 60000))
+            << linesOf(texts).join(u'\n').toStdString();
+
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                window_ = x({"search", "--onlyvisible", "--pid", QString::number(home_.processId())})
+                              .section(u'\n', -1);
+                return !window_.isEmpty();
+            },
+            30000));
+        x({"windowactivate", "--sync", window_});
+        // The window's layout on this screen (the home window's goldens show it): the document's row.
+        x({"mousemove", "--sync", "588", "472", "click", "1"});
+    }
+    // The document's page arrived at the scheduler as one job of A4 pages and the launcher reported
+    // success, with no alert on the way.
+    void expectPrinted() {
+        // The engine started the print launcher, which printed the document into the default queue.
+        ASSERT_TRUE(waitUntil([&] { return !cups_.jobs().isEmpty(); }, 120000))
+            << "no job; alerts: " << linesOf(folder_ + "/alerts.txt").join(u'\n').toStdString();
+        const QString printed = folder_ + QStringLiteral("/job.pdf");
+        QFile out(printed);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(cups_.jobs().front());
+        out.close();
+        EXPECT_EQ(pdfinfo(printed, "Pages"), QString::number(chosen_->pages));
+        EXPECT_TRUE(pdfinfo(printed, "Page size").contains(QStringLiteral("(A4)")));
+        ASSERT_TRUE(waitUntil(
+            [&] { return qv::plist::readPlist(settings_).toMap().value("ReturnCode").toInt() == 1; }, 60000));
+        EXPECT_EQ(cups_.jobs().size(), 1);
+        EXPECT_EQ(linesOf(folder_ + "/alerts.txt"), QStringList());
+    }
+
+    QString settings_;
+    std::optional<qv::testing::LibraryContent> chosen_;
+    QString window_;
+
     PrivateCups cups_;
     QString folder_;
     std::unique_ptr<qv::testing::RealEngine> engine_;
@@ -123,79 +213,9 @@ protected:
 } // namespace
 
 TEST_F(HomePrint, TheChosenDocumentIsPrintedByThePrintLauncher) {
-    // The print launcher's settings: no dialog, the pages as they are.
-    const QString settings = qv::sendto::print::printSettingFilePath(4);
-    QDir().mkpath(QFileInfo(settings).absolutePath());
-    ASSERT_TRUE(qv::plist::writePlist(settings,
-                                      QVariantMap{{"Quvindra Settings", QVariantMap{{"STPSaveFile", 1},
-                                                                                    {"STPMagnification", 1},
-                                                                                    {"STPAutoRotate", 1},
-                                                                                    {"STPCentering", 1},
-                                                                                    {"STPShowPreView", 0}}},
-                                                  {"LaunchMode", 4}},
-                                      qv::plist::Format::Xml));
-    const QString support = QString::fromStdString(qv::paths::suiteSupportDir());
-    {
-        const QString notices = support + QStringLiteral("/ResidentNotices");
-        QDir().mkpath(notices);
-        qv::plist::writePlist(notices + QStringLiteral("/WizardStatus.plist"),
-                              QVariantMap{{QStringLiteral("WizardLaunched"), 1}}, qv::plist::Format::Xml);
-    }
-    QString error;
-    auto library = qv::testing::LibraryFixture::make(support, &error);
-    ASSERT_TRUE(library) << error.toStdString();
-    // A stored PDF document.
-    std::optional<qv::testing::LibraryContent> chosen;
-    for (const auto& c : library->listed())
-        if (c.title == QStringLiteral("Lease renewal")) chosen = c;
-    ASSERT_TRUE(chosen && chosen->fileType == 1);
-    library.reset();
-
-    // The launcher reaches the test's scheduler through the engine that starts it.
-    qputenv("CUPS_SERVER", cups_.server().toUtf8());
-    engine_ = std::make_unique<qv::testing::RealEngine>();
-    ASSERT_TRUE(engine_->serving());
-
-    const QString texts = folder_ + QStringLiteral("/window-texts.txt");
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("QV_LAUNCH_REGISTRY", writeRegistry(folder_));
-    environment.insert("QV_ALERT_RECORD", folder_ + QStringLiteral("/alerts.txt"));
-    environment.insert("QV_WINDOW_TEXTS_RECORD", texts);
-    environment.insert("QT_QPA_PLATFORM", "xcb");
-    home_.setProcessEnvironment(environment);
-    home_.setProcessChannelMode(QProcess::ForwardedChannels);
-    home_.start(QStringLiteral(QV_DAZU_MAIN_PATH), {});
-    ASSERT_TRUE(home_.waitForStarted(10000));
-    ASSERT_TRUE(waitUntil([&] { return linesOf(texts).contains(chosen->title); }, 60000))
-        << linesOf(texts).join(u'\n').toStdString();
-
-    QString window;
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            window = x({"search", "--onlyvisible", "--pid", QString::number(home_.processId())})
-                         .section(u'\n', -1);
-            return !window.isEmpty();
-        },
-        30000));
-    x({"windowactivate", "--sync", window});
-    // The window's layout on this screen (the home window's goldens show it): the document's row,
-    // the File menu, its Print item.
-    x({"mousemove", "--sync", "588", "472", "click", "1"});
+    ASSERT_NO_FATAL_FAILURE(openWithTheDocumentChosen());
+    // The File menu, its Print item.
     x({"mousemove", "--sync", "295", "26", "click", "1"});
     x({"mousemove", "--sync", "328", "100", "click", "1"});
-
-    // The engine started the print launcher, which printed the document into the default queue.
-    ASSERT_TRUE(waitUntil([&] { return !cups_.jobs().isEmpty(); }, 120000))
-        << "no job; alerts: " << linesOf(folder_ + "/alerts.txt").join(u'\n').toStdString();
-    const QString printed = folder_ + QStringLiteral("/job.pdf");
-    QFile out(printed);
-    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-    out.write(cups_.jobs().front());
-    out.close();
-    EXPECT_EQ(pdfinfo(printed, "Pages"), QString::number(chosen->pages));
-    EXPECT_TRUE(pdfinfo(printed, "Page size").contains(QStringLiteral("(A4)")));
-    ASSERT_TRUE(waitUntil(
-        [&] { return qv::plist::readPlist(settings).toMap().value("ReturnCode").toInt() == 1; }, 60000));
-    EXPECT_EQ(cups_.jobs().size(), 1);
-    EXPECT_EQ(linesOf(folder_ + "/alerts.txt"), QStringList());
+    ASSERT_NO_FATAL_FAILURE(expectPrinted());
 }
