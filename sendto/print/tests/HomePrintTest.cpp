@@ -9,6 +9,7 @@
 #include "QuvindraXPCFrw/QVXPCService.h"
 #include "qv/Paths.h"
 #include "qv/SuiteIdentifiers.h"
+#include "qv/defaults/Defaults.h"
 #include "qv/plist/QtPlist.h"
 #include "qv/testing/BusPeer.h"
 #include "qv/testing/BusTestEnvironment.h"
@@ -55,9 +56,14 @@ QStringList linesOf(const QString& file) {
     return QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts);
 }
 
+// The scan daemon beside the engine.
+QString daemonPath() {
+    return QFileInfo(qEnvironmentVariable("QV_TEST_ENGINE")).absolutePath() + QStringLiteral("/QvhResident");
+}
+
 // The companions the home application starts when they are missing: scripted peers, and the real
 // engine, which the test has started already.
-QString writeRegistry(const QString& folder) {
+QString writeRegistry(const QString& folder, bool realDaemon) {
     QJsonObject root;
     const struct {
         const char *bundleId, *executable, *registerName;
@@ -67,6 +73,12 @@ QString writeRegistry(const QString& folder) {
         {"jp.co.quelt.QvhQCloudWatch", "QCloudWatch", "QVXPC_PROCESS_QCLOUD"},
     };
     for (const auto& p : peers) {
+        if (realDaemon && QByteArray(p.executable) == "QvhResident") {
+            root.insert(QString::fromLatin1(p.bundleId),
+                        QJsonObject{{"executable", daemonPath()},
+                                    {"registerName", QString::fromLatin1(p.registerName)}});
+            continue;
+        }
         root.insert(QString::fromLatin1(p.bundleId),
                     QJsonObject{{"executable", qv::testing::busPeerAs(QString::fromLatin1(p.executable))},
                                 {"arguments", QJsonArray{"--name", QString::fromLatin1(p.registerName)}},
@@ -107,6 +119,11 @@ protected:
             home_.waitForFinished(10000);
         }
         engine_.reset();
+        if (daemon_.state() != QProcess::NotRunning) {
+            daemon_.terminate();
+            if (!daemon_.waitForFinished(10000)) daemon_.kill();
+            daemon_.waitForFinished(10000);
+        }
         stopPeers();
     }
     // Runs xdotool with `arguments` on the window.
@@ -116,8 +133,9 @@ protected:
     }
 
     // The print launcher's settings (no dialog, the pages as they are), the library, the engine and
-    // the home application with the document "Lease renewal" chosen in its list.
-    void openWithTheDocumentChosen() {
+    // the home application with the document "Lease renewal" chosen in its list. `realDaemon`: the
+    // scan daemon runs (started first, as the run script does), with its list of send-to applications.
+    void openWithTheDocumentChosen(bool realDaemon) {
         settings_ = qv::sendto::print::printSettingFilePath(4);
         QDir().mkpath(QFileInfo(settings_).absolutePath());
         ASSERT_TRUE(
@@ -129,6 +147,9 @@ protected:
                                                                                 {"STPShowPreView", 0}}},
                                               {"LaunchMode", 4}},
                                   qv::plist::Format::Xml));
+        // The newcomer's tour, which holds the commands on the selection, was seen.
+        qv::Defaults(QString::fromLatin1(qv::kSuitePrefix) + QStringLiteral(".QuvindraTutorial.plist"))
+            .setValue(QStringLiteral("tutorialShown"), true);
         const QString support = QString::fromStdString(qv::paths::suiteSupportDir());
         {
             const QString notices = support + QStringLiteral("/ResidentNotices");
@@ -157,9 +178,19 @@ protected:
         engine_ = std::make_unique<qv::testing::RealEngine>();
         ASSERT_TRUE(engine_->serving());
 
+        if (realDaemon) {
+            daemon_.setProcessChannelMode(QProcess::ForwardedChannels);
+            daemon_.start(daemonPath(), {});
+            ASSERT_TRUE(waitUntil(
+                [&] {
+                    return QVXPCService::registeredProcessID(QStringLiteral("QVXPC_PROCESS_DEVICE")) ==
+                           pid_t(daemon_.processId());
+                },
+                60000));
+        }
         const QString texts = folder_ + QStringLiteral("/window-texts.txt");
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("QV_LAUNCH_REGISTRY", writeRegistry(folder_));
+        environment.insert("QV_LAUNCH_REGISTRY", writeRegistry(folder_, realDaemon));
         environment.insert("QV_ALERT_RECORD", folder_ + QStringLiteral("/alerts.txt"));
         environment.insert("QV_WINDOW_TEXTS_RECORD", texts);
         environment.insert("QT_QPA_PLATFORM", "xcb");
@@ -207,15 +238,35 @@ protected:
     PrivateCups cups_;
     QString folder_;
     std::unique_ptr<qv::testing::RealEngine> engine_;
+    QProcess daemon_;
     QProcess home_;
 };
 
 } // namespace
 
 TEST_F(HomePrint, TheChosenDocumentIsPrintedByThePrintLauncher) {
-    ASSERT_NO_FATAL_FAILURE(openWithTheDocumentChosen());
+    ASSERT_NO_FATAL_FAILURE(openWithTheDocumentChosen(false));
     // The File menu, its Print item.
     x({"mousemove", "--sync", "295", "26", "click", "1"});
     x({"mousemove", "--sync", "328", "100", "click", "1"});
+    ASSERT_NO_FATAL_FAILURE(expectPrinted());
+}
+
+// With the scan daemon's list the Send To menu offers the suite's print launcher (never the folder
+// launcher, by the menu's rule); choosing it prints as Print does.
+TEST_F(HomePrint, SendToOffersThePrintLauncherWhichPrintsTheDocument) {
+    ASSERT_NO_FATAL_FAILURE(openWithTheDocumentChosen(true));
+    const auto shown = [&] {
+        return x({"search", "--onlyvisible", "--pid", QString::number(home_.processId())})
+            .split(u'\n', Qt::SkipEmptyParts)
+            .size();
+    };
+    const qsizetype windows = shown();
+    // The File menu, its Send To item and the submenu's second application.
+    x({"mousemove", "--sync", "295", "26", "click", "1"});
+    ASSERT_TRUE(waitUntil([&] { return shown() > windows; }, 20000));
+    x({"mousemove", "--sync", "332", "75", "click", "1"});
+    ASSERT_TRUE(waitUntil([&] { return shown() > windows + 1; }, 20000));
+    x({"mousemove", "--sync", "569", "100", "click", "1"});
     ASSERT_NO_FATAL_FAILURE(expectPrinted());
 }
