@@ -767,8 +767,10 @@ OPQV_Status Recognise(const _KELVAIMG* image, const int32_t* languages, int32_t 
     // A whole page of rows is read in pieces of a few lines when processors are idle: a lone sheet's
     // two sides would otherwise leave most of them waiting. The pieces are cut from the layout the
     // whole page's reading finds, and their lines go back into its blocks in its order; a layout
-    // whose blocks overlap is read whole, and so is every page while the processors are busy.
-    const int threads = rects == nullptr && areas.size() == 1 && !columns &&
+    // whose blocks overlap is read whole, and so is every page while the processors are busy. Only a
+    // script without data for columns is read so: read in pieces, a page of one with them does not
+    // always give the text of its whole reading.
+    const int threads = rects == nullptr && areas.size() == 1 && onRows && rows == both &&
                                 int64_t(areas[0].width) * areas[0].height >= kMinPixelsForPieces
                             ? ThreadsForPage()
                             : 1;
