@@ -4,11 +4,13 @@
 
 #include <poppler-qt6.h>
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QIcon>
 #include <QImageReader>
 #include <QMimeDatabase>
 #include <QPainter>
+#include <QThread>
 
 #include <cmath>
 
@@ -98,37 +100,48 @@ QSizeF sizeInPoints(const QImage& image) {
 }
 
 QImage fileIcon(const QString& path) {
-    constexpr int kSide = 32;
+    // 32 points drawn at five times the pixels, so that the views' five-fold icon stays sharp.
+    constexpr int kSide = 32, kRatio = 5;
     static const QMimeDatabase db;
     const QMimeType mime = db.mimeTypeForFile(path, QMimeDatabase::MatchExtension);
-    const QIcon themed = QIcon::fromTheme(mime.iconName(), QIcon::fromTheme(mime.genericIconName()));
-    if (!themed.isNull()) {
-        const QImage picture = themed.pixmap(kSide, kSide).toImage();
-        if (!picture.isNull()) return picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    if (QThread::currentThread() == qApp->thread()) { // the desktop's theme is read on the main thread only
+        const QIcon themed = QIcon::fromTheme(mime.iconName(), QIcon::fromTheme(mime.genericIconName()));
+        if (!themed.isNull()) {
+            QImage picture = themed.pixmap(kSide * kRatio, kSide * kRatio).toImage();
+            if (!picture.isNull()) {
+                picture = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+                picture.setDevicePixelRatio(double(picture.width()) / kSide);
+                return picture;
+            }
+        }
     }
     // A sheet with a folded corner and the file's extension.
-    QImage icon(kSide, kSide, QImage::Format_ARGB32_Premultiplied);
+    QImage icon(kSide * kRatio, kSide * kRatio, QImage::Format_ARGB32_Premultiplied);
     icon.fill(Qt::transparent);
     QPainter p(&icon);
     p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    p.scale(kRatio, kRatio);
     QPolygonF sheet;
     sheet << QPointF(5, 1) << QPointF(21, 1) << QPointF(27, 7) << QPointF(27, 31) << QPointF(5, 31);
-    p.setPen(QPen(QColor(120, 120, 120), 1));
+    p.setPen(QPen(QColor(120, 120, 120), 0.8));
     p.setBrush(QColor(250, 250, 250));
     p.drawPolygon(sheet);
     p.drawLine(QPointF(21, 1), QPointF(21, 7));
     p.drawLine(QPointF(21, 7), QPointF(27, 7));
     const QString ext = QFileInfo(path).suffix().toUpper().left(4);
     if (!ext.isEmpty()) {
-        QColor band = ext == QLatin1String("PDF") ? QColor(200, 40, 40) : QColor(40, 110, 200);
+        const QColor band = ext == QLatin1String("PDF") ? QColor(200, 40, 40) : QColor(40, 110, 200);
         p.fillRect(QRectF(5, 18, 22, 9), band);
-        QFont font;
+        QFont font(QStringLiteral("DejaVu Sans"));
         font.setPixelSize(7);
         font.setBold(true);
         p.setFont(font);
         p.setPen(Qt::white);
         p.drawText(QRectF(5, 18, 22, 9), Qt::AlignCenter, ext);
     }
+    p.end();
+    icon.setDevicePixelRatio(kRatio);
     return icon;
 }
 

@@ -349,7 +349,7 @@ void STOMainView::drawPage(QPainter& painter) {
         iconPath = file_->getFileNameArray().value(file_->getCurrentPage() - 1);
     }
     const QImage icon = fileIcon(iconPath);
-    const QSizeF is = icon.size();
+    const QSizeF is = icon.deviceIndependentSize();
     const QRectF R((F.width() - 5 * is.width()) / 2, (F.height() - 5 * is.height()) / 2, 5 * is.width(),
                    5 * is.height());
     const auto drawIcon = [&] { painter.drawImage(R, icon); };
@@ -615,7 +615,7 @@ QImage STOMainView::getPreviewImageWithPage(int page, const QString& degree) {
         iconPath = path;
     }
     const QImage icon = wrapper ? fileIcon(iconPath) : QImage();
-    if (wh.width() == 0 && wh.height() == 0) wh = icon.size();
+    if (wh.width() == 0 && wh.height() == 0) wh = icon.deviceIndependentSize();
     if (wh.isEmpty())
         return QImage(128, 128, QImage::Format_ARGB32_Premultiplied); // a plain file: nothing drawn
     const QSizeF WH = previewSize(wh);

@@ -64,6 +64,17 @@ void STOThumbView::setSTOMainView(STOMainView* mainView) {
     update();
 }
 
+void STOThumbView::refreshFromMainView() {
+    drawStop();
+    takeModelOf(mainView_);
+    createExampleImage();
+    noDrawedPages_ = file_ ? file_->getTotalPage() : 0;
+    startIndex_ = endIndex_ = 0;
+    if (currentPage_ > noDrawedPages_) currentPage_ = std::max(1, noDrawedPages_);
+    relayoutStrip();
+    update();
+}
+
 template <class Load> bool STOThumbView::loadSet(bool differs, Load load) {
     drawStop(); // the renderer is stopped and joined before the model changes
     bool result = false;
@@ -245,8 +256,8 @@ void STOThumbView::drawPageWithNumber(QPainter& painter, int page) {
         const double x = picture.left(), yBottom = picture.bottom(), w = picture.width(),
                      h = picture.height();
         for (int k = 0; k < 8; ++k) {
-            QColor below =
-                QColor::fromRgbF((k + 5) / 10.0, (k + 5) / 10.0, (k + 5) / 10.0, (10 - 1.25 * k) / 10.0);
+            QColor below = QColor::fromRgbF(std::min(1.0, (k + 5) / 10.0), std::min(1.0, (k + 5) / 10.0),
+                                            std::min(1.0, (k + 5) / 10.0), (10 - 1.25 * k) / 10.0);
             painter.setPen(QPen(below, 1));
             painter.drawLine(QPointF(x, yBottom + k), QPointF(x + w, yBottom + k));
             const double sideAlpha = std::max(0.0, (8 - 1.25 * k) / 10.0);
@@ -282,7 +293,7 @@ QImage STOThumbView::smallImageWithPage(int page) const {
         iconPath = pagePath;
     }
     const QImage icon = fileIcon(iconPath);
-    if (natural.width() == 0 && natural.height() == 0) natural = icon.size();
+    if (natural.width() == 0 && natural.height() == 0) natural = icon.deviceIndependentSize();
     const QSizeF drawn = fitIntoBox(natural, rowWidth_);
     if (drawn.width() < 1 || drawn.height() < 1) return {};
     QImage image(drawn.toSize(), QImage::Format_ARGB32_Premultiplied);

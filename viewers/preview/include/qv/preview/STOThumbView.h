@@ -23,6 +23,8 @@ public:
     void releaseViewMemory();
     void setSTOMainView(STOMainView* mainView);
     STOMainView* mainView() const { return mainView_; }
+    // Placeholders again for the bound main view's model, after its pages changed.
+    void refreshFromMainView();
 
     bool setSTOFileWithPath(const QStringList& paths) override;
     bool setSTOFileWithURL(const QList<QUrl>& urls) override;
