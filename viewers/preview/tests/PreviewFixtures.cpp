@@ -31,7 +31,8 @@ public:
         static int argc = 1;
         static char name[] = "preview-test";
         static char* argv[] = {name, nullptr};
-        static QApplication app(argc, argv);
+        static QApplication* app = new QApplication(argc, argv); // lives to the end of the program
+        (void)app;
     }
 };
 const auto* const kApplication = ::testing::AddGlobalTestEnvironment(new ApplicationEnvironment);
