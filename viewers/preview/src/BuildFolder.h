@@ -5,4 +5,6 @@
 namespace qv::preview {
 extern const char* const kTempFolderParent; // "QueltDirSaveLauncher", ...
 extern const char* const kTempFolderName;   // "STFFiles", ...
+// The older build (QVViewer): plain files only, passwords for protected PDFs, turns of plain files.
+extern const bool kOlderBuild;
 } // namespace qv::preview

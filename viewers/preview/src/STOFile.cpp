@@ -1,5 +1,6 @@
 #include "qv/preview/STOFile.h"
 
+#include "BuildFolder.h"
 #include "StoredPasswords.h"
 
 #include <QDebug>
@@ -7,7 +8,14 @@
 #include <poppler-qt6.h>
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
+
+#include <qpdf/Buffer.hh>
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
+#include <qpdf/QPDFPageObjectHelper.hh>
+#include <qpdf/QPDFWriter.hh>
 
 namespace qv::preview {
 
@@ -21,18 +29,15 @@ int STOFile::getFileType(const QString& path) {
     const QString ext = QFileInfo(path).suffix().toLower();
     if (ext == QLatin1String("pdf")) return kSTOFilePDF;
     if (ext == QLatin1String("jpg") || ext == QLatin1String("jpeg")) return kSTOFileJPEG;
-#ifndef QV_PREVIEW_OLDER_BUILD
-    if (ext == QLatin1String("docx") || ext == QLatin1String("xlsx") || ext == QLatin1String("pptx"))
+    if (!kOlderBuild &&
+        (ext == QLatin1String("docx") || ext == QLatin1String("xlsx") || ext == QLatin1String("pptx")))
         return kSTOFileOffice;
-#endif
     return kSTOFileUnknown;
 }
 
 bool STOFile::buildFromPaths(const QStringList& paths) {
     for (const QString& path : paths) {
-#ifndef QV_PREVIEW_OLDER_BUILD
-        if (!QFileInfo::exists(path)) continue;
-#endif
+        if (!kOlderBuild && !QFileInfo::exists(path)) continue;
         names_.append(path);
     }
     if (names_.isEmpty()) return false;
@@ -165,12 +170,14 @@ PdfOpening openPdf(const QString& path, const QString* password, bool noCreatorI
             return out;
         }
         usedPassword = *password;
+        out.password = usedPassword;
     }
     const QStringList keys = doc->infoKeys();
     if (keys.isEmpty()) {
         out.flag = kSTOPDFUnreadable;
     } else {
         const QString creator = doc->info(QStringLiteral("Creator"));
+        out.creatorText = creator;
         if (noCreatorIsOther) out.creator = kSTOCreatorOther;
         if (!creator.isEmpty())
             out.creator = creator.contains(QLatin1String(kSTOBrandWord), Qt::CaseInsensitive)
@@ -237,6 +244,135 @@ void STOJPEGFile::setCurrentPage(int page) {
     image_ = QImage();
     const QString& path = names_.at(page - 1);
     if (getFileType(path) != kSTOFileUnknown) image_ = loadImageRep(path);
+}
+
+// ---- The older build's document ----
+
+namespace {
+
+// The document's bytes without protection, or the file's own bytes when it has none; empty when it
+// cannot be read.
+QByteArray editableBytes(const QByteArray& source, bool fromFile, const QString& password) {
+    try {
+        QPDF pdf;
+        pdf.setSuppressWarnings(true);
+        const QByteArray pw = password.toUtf8();
+        if (fromFile)
+            pdf.processFile(source.constData(), pw.isEmpty() ? nullptr : pw.constData());
+        else
+            pdf.processMemoryFile("document", source.constData(), size_t(source.size()),
+                                  pw.isEmpty() ? nullptr : pw.constData());
+        QPDFWriter writer(pdf);
+        writer.setOutputMemory();
+        writer.setPreserveEncryption(false);
+        writer.write();
+        std::shared_ptr<Buffer> buffer = writer.getBufferSharedPointer();
+        return QByteArray(reinterpret_cast<const char*>(buffer->getBuffer()), qsizetype(buffer->getSize()));
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+} // namespace
+
+std::shared_ptr<STOPDFFile> STOPDFFile::initWithFileWithPassword(const QStringList& paths,
+                                                                 const QStringList& passwords) {
+    auto file = std::make_shared<STOPDFFile>();
+    if (!file->buildFromPaths(paths)) return nullptr;
+    if (passwords.isEmpty() || file->names_.isEmpty()) return file;
+    QString password;
+    if (!passwords.first().isEmpty())
+        password = decipherStoredPassword(passwords.first()).value_or(QString());
+    file->password_ = password;
+    const QString path = file->names_.first();
+    const PdfOpening opened = openPdf(path, &password, true);
+    file->flag_ = opened.flag;
+    file->creator_ = opened.creator;
+    file->pageCount_ = 1;
+    file->cloud_ = opened.creatorText.contains(QLatin1String("Quelt Quvindra Cloud+"), Qt::CaseInsensitive);
+    if (file->creator_ != kSTOCreatorSuite) return file;
+    file->document_ = editableBytes(QFile::encodeName(path), true, opened.password);
+    if (file->document_.isEmpty()) {
+        file->flag_ = kSTOPDFUnreadable;
+        return file;
+    }
+    file->rep_ = PdfRep::fromData(file->document_);
+    if (!file->rep_) {
+        if (file->flag_ != kSTOPDFLocked) file->flag_ = kSTOPDFUnreadable;
+        return file;
+    }
+    file->pageCount_ = file->rep_->pageCount();
+    if (file->pageCount_ == 0) {
+        file->pageCount_ = 1;
+        if (file->flag_ != kSTOPDFLocked) file->flag_ = kSTOPDFUnreadable;
+    }
+    return file;
+}
+
+void STOPDFFile::initWithArrPDFPages() {
+    pages_.clear();
+    for (int page = 1; page <= pageCount_; ++page)
+        pages_.append(QVariantMap{{QStringLiteral("page"), page}});
+}
+
+int STOPDFFile::getDestPageForIndex(int shownPage) const {
+    if (pages_.isEmpty() || shownPage < 1 || shownPage > pages_.size()) return -1;
+    const QVariantMap entry = pages_.at(shownPage - 1).toMap();
+    return entry.contains(QStringLiteral("page")) ? entry.value(QStringLiteral("page")).toInt() : -1;
+}
+
+void STOPDFFile::setPDFRepInfo(const QByteArray& data) {
+    if (data.isEmpty()) return;
+    document_ = data;
+    rep_ = PdfRep::fromData(data);
+    pageCount_ = rep_ ? rep_->pageCount() : 0;
+}
+
+void STOPDFFile::setArrPDFPagesInfo(const QVariantMap& info) {
+    const QVariantList pages = info.value(QStringLiteral("ArrPDFPages")).toList();
+    if (pages.isEmpty()) return;
+    pages_ = pages;
+    if (info.contains(QStringLiteral("ArrDeletePages")))
+        deleted_ = info.value(QStringLiteral("ArrDeletePages")).toList();
+}
+
+int STOPDFFile::deletePDFPage(int n, const QVariantMap& rotateInfo) {
+    if (document_.isEmpty()) return -1;
+    try {
+        QPDF pdf;
+        pdf.setSuppressWarnings(true);
+        pdf.processMemoryFile("document", document_.constData(), size_t(document_.size()));
+        QPDFPageDocumentHelper helper(pdf);
+        std::vector<QPDFPageObjectHelper> pages = helper.getAllPages();
+        const int count = int(pages.size());
+        if (count < 1 || n < 1 || n > count) return -1;
+        for (auto it = rotateInfo.cbegin(); it != rotateInfo.cend(); ++it) {
+            const int page = it.key().toInt(), angle = it.value().toInt();
+            if (angle == 0 || page == n) continue;
+            if (page < 1 || page > count) return -1;
+            pages[size_t(page - 1)].rotatePage(angle, true);
+        }
+        helper.removePage(pages[size_t(n - 1)]);
+        QPDFWriter writer(pdf);
+        writer.setOutputMemory();
+        writer.write();
+        std::shared_ptr<Buffer> buffer = writer.getBufferSharedPointer();
+        const QByteArray bytes(reinterpret_cast<const char*>(buffer->getBuffer()),
+                               qsizetype(buffer->getSize()));
+        PdfRepRef rep = PdfRep::fromData(bytes);
+        if (!rep) return -1;
+        if (cloud_) {
+            if (pages_.size() < n) return -1;
+            pages_.removeAt(n - 1);
+            deleted_.append(n);
+        }
+        document_ = pdfData_ = bytes;
+        rep_ = rep;
+        pageCount_ = rep_->pageCount();
+        return 0;
+    } catch (const std::exception&) {
+        return -1;
+    }
 }
 
 } // namespace qv::preview

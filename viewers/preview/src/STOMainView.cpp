@@ -1,5 +1,7 @@
 #include "qv/preview/STOMainView.h"
 
+#include "BuildFolder.h"
+
 #include <QvSvcImgFrmwk/QvSvcImgFrmwk.h>
 #include <qv/volumes/Volumes.h>
 #include <qv/workspace/Workspace.h>
@@ -80,11 +82,39 @@ void drawLockedIcon(QPainter& p, const QImage& icon, const QRectF& r) {
 
 } // namespace
 
+namespace {
+
+// The views start the image framework once until a host window's close resets it: a second start
+// of a started framework would load its tables again over the ones it holds.
+std::mutex& frameworkLock() {
+    static std::mutex lock;
+    return lock;
+}
+bool& frameworkStarted() {
+    static bool started = false;
+    return started;
+}
+
+void startImageFramework() {
+    std::lock_guard g(frameworkLock());
+    if (frameworkStarted()) return;
+    QVSVC_IMAGE_GLOBAL_PARAMS params{};
+    frameworkStarted() = QvSvcImgFrmwkInit(&params, 0) == 0; // showing pages does not depend on it
+}
+
+void resetImageFramework() {
+    std::lock_guard g(frameworkLock());
+    if (!frameworkStarted()) return;
+    QvSvcImgFrmwkReset(0);
+    frameworkStarted() = false;
+}
+
+} // namespace
+
 STOMainView::STOMainView(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent, false);
     gbIsLock() = false;
-    QVSVC_IMAGE_GLOBAL_PARAMS params{};
-    QvSvcImgFrmwkInit(&params, 0); // showing pages does not depend on it
+    startImageFramework();
 }
 
 STOMainView::~STOMainView() = default;
@@ -97,7 +127,7 @@ void STOMainView::releaseViewMemory() {
     previews_.clear();
     previewDegrees_.clear();
     pageCache_ = QImage();
-    QvSvcImgFrmwkReset(0);
+    resetImageFramework();
 }
 
 QScrollArea* STOMainView::scrollView() const {
@@ -150,6 +180,28 @@ bool STOMainView::setSTOFileWithPath(const QStringList& paths) {
         if (type == kSTOFileJPEG) return STOJPEGFile::initWithFile(paths);
         return nullptr;
     });
+}
+
+bool STOMainView::setSTOFileWithPathDeletePageOfJPEGs(const QStringList& paths, int deleted,
+                                                      const QStringList& passwords) {
+    if (paths.isEmpty()) return false;
+    const int type = STOFile::getFileType(paths.first());
+    if (!isDifferenceFile(paths)) return false;
+    const bool made = swapModel([&]() -> STOFileRef {
+        currentDrawRect_ = QRectF();
+        if (type == kSTOFileUnknown || type == kSTOFilePDF) {
+            auto pdf = STOPDFFile::initWithFileWithPassword(paths, passwords);
+            if (pdf && pdf->getQuvindraAI()) pdf->initWithArrPDFPages();
+            return pdf;
+        }
+        if (type == kSTOFileJPEG) return STOJPEGFile::initWithFile(paths);
+        return nullptr;
+    });
+    if (made && deleted > 0 && previews_.size() >= deleted) {
+        previews_.removeAt(deleted - 1);
+        if (deleted - 1 < previewDegrees_.size()) previewDegrees_.removeAt(deleted - 1);
+    }
+    return made;
 }
 
 bool STOMainView::setSTOFileWithURL(const QList<QUrl>& urls) {
@@ -398,6 +450,8 @@ void STOMainView::drawPage(QPainter& painter) {
             drawLockedIcon(painter, icon, R);
         else if (file_->getPDFFlag() == kSTOPDFUnreadable || file_->getPDFCreator() != kSTOCreatorSuite)
             drawIcon();
+        else if (kOlderBuild) // the older build turns plain PDF pages
+            drawTurned(pageImage(rep, file_->getCurrentPage() - 1, d == 0 || d == 180 ? S : S.transposed()));
         else
             painter.drawImage(P, pageImage(rep, file_->getCurrentPage() - 1, S));
         return;
@@ -493,6 +547,8 @@ int64_t STOMainView::displayTypeOfContentsInfo() const {
 
 QString STOMainView::getDegreeFromPage(int page) const {
     if (!file_ || !hasInfo_) return {};
+    if (kOlderBuild) // keyed by the shown page itself
+        return pageInfos_.value(QStringLiteral("RotateInfo")).toMap().value(QString::number(page)).toString();
     STOContentFileWrapper* wrapper = content();
     const int dest = wrapper ? wrapper->getDestPageForIndex(page) : -1;
     if (dest <= 0) return {};
@@ -541,6 +597,27 @@ QString STOMainView::getPathInFrameworkForResource(const QString& name, const QS
 // ---- Page edits and previews ----
 
 bool STOMainView::rotatePage(int degrees) {
+    if (kOlderBuild) {
+        if (!file_ || displayType() != kSTOShowPage) return false;
+        const int old = getDegreeFromPage(currentPage_).toInt();
+        hasInfo_ = true;
+        QVariantMap rot = pageInfos_.value(QStringLiteral("RotateInfo")).toMap();
+        QVariantMap original = pageInfos_.value(QStringLiteral("RotateInfo_OriginalPage")).toMap();
+        int turned = old;
+        if (degrees == 270)
+            turned = old == 0 ? 270 : old - 90;
+        else if (degrees == 90)
+            turned = old == 270 ? 0 : old + 90;
+        rot.insert(QString::number(currentPage_), QString::number(turned));
+        pageInfos_.insert(QStringLiteral("RotateInfo"), rot);
+        auto* pdf = dynamic_cast<STOPDFFile*>(file_.get());
+        if (!pdf || !pdf->getQuvindraAI()) return true;
+        const int dest = pdf->getDestPageForIndex(currentPage_);
+        if (dest < 1) return false;
+        original.insert(QString::number(dest), QString::number(turned));
+        pageInfos_.insert(QStringLiteral("RotateInfo_OriginalPage"), original);
+        return true;
+    }
     if (displayTypeOfContentsInfo() != kSTOShowPage) return false;
     const int old = getDegreeFromPage(currentPage_).toInt();
     hasInfo_ = true;
@@ -559,6 +636,30 @@ bool STOMainView::rotatePage(int degrees) {
 }
 
 bool STOMainView::deletePage() {
+    if (kOlderBuild) {
+        if (!file_ || displayType() != kSTOShowPage) return false;
+        const QVariantMap rot =
+            hasInfo_ ? pageInfos_.value(QStringLiteral("RotateInfo")).toMap() : QVariantMap();
+        auto* pdf = dynamic_cast<STOPDFFile*>(file_.get());
+        if (!pdf) return false;
+        const int dest = pdf->getQuvindraAI() ? pdf->getDestPageForIndex(currentPage_) : 0;
+        if (pdf->getQuvindraAI() && dest < 1) return false;
+        if (pdf->deletePDFPage(currentPage_, rot) != 0) return false;
+        QVariantMap original = pageInfos_.value(QStringLiteral("RotateInfo_OriginalPage")).toMap();
+        original.remove(QString::number(dest));
+        // The turns so far are part of the document's bytes now.
+        pageInfos_.clear();
+        hasInfo_ = true;
+        pageInfos_.insert(QStringLiteral("PDFDoc"), pdf->getPDFData());
+        if (currentPage_ - 1 < previews_.size()) previews_.removeAt(currentPage_ - 1);
+        if (currentPage_ - 1 < previewDegrees_.size()) previewDegrees_.removeAt(currentPage_ - 1);
+        if (pdf->getQuvindraAI()) {
+            pageInfos_.insert(QStringLiteral("ArrPDFPages"), pdf->getArrPDFPages());
+            pageInfos_.insert(QStringLiteral("ArrDeletePages"), pdf->getArrDeletePages());
+            if (!original.isEmpty()) pageInfos_.insert(QStringLiteral("RotateInfo_OriginalPage"), original);
+        }
+        return true;
+    }
     if (displayTypeOfContentsInfo() != kSTOShowPage) return false;
     STOContentFileWrapper* wrapper = content();
     const int dest = wrapper ? wrapper->getDestPageForIndex(currentPage_) : -1;
@@ -588,6 +689,11 @@ void STOMainView::setPageInfosDic(const QVariantMap* info, bool resetPreviewImag
         pageInfos_ = *info;
         hasInfo_ = true;
         if (STOContentFileWrapper* wrapper = content()) wrapper->setArrPDFPagesInfo(pageInfos_);
+        if (auto* pdf = dynamic_cast<STOPDFFile*>(file_.get()); pdf && kOlderBuild) {
+            if (pageInfos_.contains(QStringLiteral("PDFDoc")))
+                pdf->setPDFRepInfo(pageInfos_.value(QStringLiteral("PDFDoc")).toByteArray());
+            if (pdf->getQuvindraAI()) pdf->setArrPDFPagesInfo(pageInfos_);
+        }
     } else {
         pageInfos_.clear();
         hasInfo_ = false;

@@ -80,6 +80,8 @@ struct PdfOpening {
     int creator = kSTOCreatorUnknown;
     int pageCount = 1;
     PdfRepRef rep;
+    QString creatorText; // the information's "Creator"
+    QString password;    // the password that unlocked it, "" for none
 };
 // Opens a PDF as the views need it. With `password` null an encrypted file stays locked (state 1);
 // with one it is unlocked by it. `noCreatorIsOther` makes a document without "Creator" count as
@@ -100,11 +102,37 @@ public:
     PdfRepRef getPDFRep() const override { return rep_; }
     QRectF getBoundsForPage(int page) const override;
 
+    // ---- The older build's document: opened with a stored password, pages deleted in memory ----
+    // The first password (stored form, "" for none) opens the first file; without a list the model
+    // has no pages.
+    static std::shared_ptr<STOPDFFile> initWithFileWithPassword(const QStringList& paths,
+                                                                const QStringList& passwords);
+    // The page map of a document of the maker's cloud service: [{"page": 1}, ...].
+    void initWithArrPDFPages();
+    int getDestPageForIndex(int shownPage) const;
+    bool getQuvindraAI() const { return cloud_; }
+    QVariantList getArrPDFPages() const { return pages_; }
+    QVariantList getArrDeletePages() const { return deleted_; }
+    // The document's bytes after the last deletion (empty before).
+    QByteArray getPDFData() const { return pdfData_; }
+    // The document shown again from the bytes a deletion left.
+    void setPDFRepInfo(const QByteArray& data);
+    void setArrPDFPagesInfo(const QVariantMap& info);
+    // Applies the recorded turns (page -> degrees, pages counted before the deletion) to the other
+    // pages, removes shown page n; 0, or -1.
+    int deletePDFPage(int n, const QVariantMap& rotateInfo);
+
 private:
     PdfRepRef rep_;
     int pageCount_ = 0;
     int flag_ = kSTOPDFReadable;
     int creator_ = kSTOCreatorUnknown;
+    QByteArray document_; // the editable document (an unprotected copy of an unlocked file)
+    QByteArray pdfData_;
+    QVariantList pages_;
+    QVariantList deleted_;
+    bool cloud_ = false;
+    QString password_;
 };
 
 class QV_PREVIEW_EXPORT STOJPEGFile : public STOFile {

@@ -56,6 +56,10 @@ public:
     virtual bool setSTOFileWithURL(const QList<QUrl>& urls);
     virtual bool setSTOFileWithContentsInfo(const QVariantMap& info);
     bool reSetSTOFileWithContentsInfo(const QVariantMap& info, int deletedPage);
+    // The older build's loading: plain files with their stored passwords; `deleted` > 0 names the
+    // JPEG page the caller just removed from the list (its preview goes), -1 for an ordinary load.
+    bool setSTOFileWithPathDeletePageOfJPEGs(const QStringList& paths, int deleted,
+                                             const QStringList& passwords);
     virtual bool isDifferenceFile(const QStringList& paths);
     virtual bool isDifferentContent(const QVariantMap& info);
 
