@@ -1,6 +1,7 @@
 #include "PreviewFixtures.h"
 
 #include "qv/preview/JpegPages.h"
+#include "qv/preview/Representations.h"
 #include "qv/preview/STOContentFile.h"
 
 #include <QvSvcImgFrmwk/QvSvcImgFrmwk.h>
@@ -237,4 +238,32 @@ TEST(PreviewJpegPages, TurnsAndTheSizeLimit) {
     EXPECT_EQ(STOContentFileWrapper::getCompressWithType(-1), 389);
     EXPECT_EQ(STOContentFileWrapper::getCompressWithType(5), 0);
     EXPECT_EQ(STOContentFileWrapper::getCompressWithType(1), 788);
+}
+
+TEST(PreviewJpegPages, PagesOverTheLimitAreRefusedBeforeDecoding) {
+    const QString dir = freshFolder();
+    const auto header = [&](int side) {
+        // SOI, a JFIF header at 300 dpi, a frame header of side × side and the scan header: no pixels.
+        QByteArray b("\xFF\xD8", 2);
+        b += QByteArray("\xFF\xE0\x00\x10JFIF\x00\x01\x02\x01\x01\x2C\x01\x2C\x00\x00", 18);
+        QByteArray sof("\xFF\xC0\x00\x11\x08", 5);
+        sof.append(char(side >> 8))
+            .append(char(side & 0xFF))
+            .append(char(side >> 8))
+            .append(char(side & 0xFF));
+        sof += QByteArray("\x03\x01\x11\x00\x02\x11\x01\x03\x11\x01", 10);
+        b += sof + QByteArray("\xFF\xDA\x00\x0C\x03\x01\x00\x02\x11\x03\x11\x00\x3F\x00", 14) +
+             QByteArray("\xFF\xD9", 2);
+        const QString path = dir + QString("/s%1.jpg").arg(side);
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        f.write(b);
+        return QFile::encodeName(path);
+    };
+    QVJPEGProperties properties{};
+    EXPECT_EQ(readJPEGProperties(&properties, header(9612).constData()), 0) << "92,390,544 pixels";
+    EXPECT_EQ(properties.hDpi, 300u);
+    EXPECT_EQ(readJPEGProperties(&properties, header(9613).constData()), -1) << "92,409,769 pixels";
+    EXPECT_TRUE(loadImageRep(QFile::decodeName(header(9613))).isNull());
+    EXPECT_EQ(readJPEGProperties(&properties, (dir + "/none.jpg").toUtf8().constData()), -1);
 }

@@ -5,6 +5,7 @@
 #include "qv/preview/STOThumbView.h"
 
 #include <qv/testing/WaitUntil.h>
+#include <qv/volumes/Volumes.h>
 
 #include <QApplication>
 #include <QScrollArea>
@@ -268,4 +269,21 @@ TEST(PreviewStrip, AModelSwapStopsTheRenderer) {
         host.strip->setSTOFileWithPath({dir + "/other.pdf"});
         EXPECT_EQ(host.strip->renderedFlags().size(), 2);
     }
+}
+
+TEST(PreviewMainView, NetworkPathsAreTheSharesNotNfs) {
+    const std::function<std::string()> saved = qv::volumes::mountInfoReader();
+    qv::volumes::mountInfoReader() = [] {
+        return std::string("22 1 8:1 / / rw - ext4 /dev/sda1 rw\n"
+                           "30 22 0:40 / /mnt/smb rw - cifs //server/share rw\n"
+                           "31 22 0:41 / /mnt/dav rw - fuse.davfs2 http://server/dav rw\n"
+                           "32 22 0:42 / /mnt/nfs rw - nfs4 server:/export rw\n"
+                           "33 22 0:43 / /mnt/ssh rw - fuse.sshfs user@server:/ rw\n");
+    };
+    EXPECT_TRUE(STOMainView::isNetWorkPath("/mnt/smb/a.pdf"));
+    EXPECT_TRUE(STOMainView::isNetWorkPath("/mnt/dav/a.pdf"));
+    EXPECT_TRUE(STOMainView::isNetWorkPath("/mnt/ssh/a.pdf"));
+    EXPECT_FALSE(STOMainView::isNetWorkPath("/mnt/nfs/a.pdf"));
+    EXPECT_FALSE(STOMainView::isNetWorkPath("/home/a.pdf"));
+    qv::volumes::mountInfoReader() = saved;
 }
