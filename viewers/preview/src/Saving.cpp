@@ -147,48 +147,62 @@ bool STOContentFileWrapper::createNewTempFolderIn(const QString& callerFolder) {
 
 // ---- PDF ----
 
-int STOContentFileWrapper::savePDFFile(const QVariantMap& entry, const QString& creator) {
-    if (!entry.contains(QStringLiteral("FILE_PATH"))) return kSTOSaveFailed;
-    const QString path = entry.value(QStringLiteral("FILE_PATH")).toString();
-    const QVariantMap edits = entry.value(QStringLiteral("FileEditedInfo")).toMap();
-    if (edits.isEmpty()) return kSTOSaveOK;
-    const QVariantMap turns = edits.value(QStringLiteral("RotateInfo")).toMap();
-    const QVariantList deletions = edits.value(QStringLiteral("ArrDeletePages")).toList();
-    if (turns.isEmpty() && deletions.isEmpty()) return kSTOSaveOK;
+namespace {
 
-    QString password;
-    if (entry.contains(QStringLiteral("Password"))) {
-        const QString stored = entry.value(QStringLiteral("Password")).toString();
-        if (!stored.isEmpty()) {
-            const std::optional<QString> clear = decipherStoredPassword(stored);
-            if (!clear) return kSTOSaveFailed;
-            password = *clear;
-        }
-    }
-    const QByteArray path8 = QFile::encodeName(path);
-    const QByteArray password8 = password.toUtf8();
+struct PdfEdit {
+    QString path;           // the user's file
+    QByteArray edited;      // the document the view left after its deletions (older build), or empty
+    QString password;       // deciphered
+    QVariantMap turns;      // page -> degrees
+    QVariantMap cloudTurns; // the older build's turns of a cloud document, by original page
+    QVariantList deletions;
+    bool olderBuild = false;
+};
+
+// Opens the document, applies the turns and the deletions, names the creator and writes the copy
+// into the send's folder under a temporary name, then under its own: 0, -1, -20 or -38.
+int editPdf(const PdfEdit& e, const QString& creator) {
+    const QByteArray path8 = QFile::encodeName(e.path);
+    const QByteArray password8 = e.password.toUtf8();
+    const char* pw = password8.isEmpty() ? nullptr : password8.constData();
     QPDF pdf;
     try {
         pdf.setSuppressWarnings(true);
-        pdf.processFile(path8.constData(), password8.isEmpty() ? nullptr : password8.constData());
-    } catch (const QPDFExc& e) {
-        return e.getErrorCode() == qpdf_e_password ? kSTOSaveFailed : kSTOSaveOpenFailed;
+        if (!e.edited.isEmpty())
+            pdf.processMemoryFile("document", e.edited.constData(), size_t(e.edited.size()), pw);
+        else
+            pdf.processFile(path8.constData(), pw);
+    } catch (const QPDFExc& ex) {
+        return ex.getErrorCode() == qpdf_e_password ? kSTOSaveFailed : kSTOSaveOpenFailed;
     } catch (const std::exception&) {
         return kSTOSaveOpenFailed;
     }
     try {
-        QPDFPageDocumentHelper pages(pdf);
-        std::vector<QPDFPageObjectHelper> all = pages.getAllPages();
-        const int n = int(all.size());
-        if (n < 1) return kSTOSaveFailed;
         QPDFObjectHandle info = pdf.getTrailer().getKey("/Info");
         const std::string docCreator = info.isDictionary() && info.getKey("/Creator").isString()
                                            ? info.getKey("/Creator").getUTF8Value()
                                            : "";
         const bool cloud = docCreator.find("Quelt Quvindra Cloud+") != std::string::npos;
+        // The maker works on the user's file: a cloud document the view edited is opened again.
+        QPDF original;
+        QPDF* doc = &pdf;
+        if (cloud && !e.edited.isEmpty()) {
+            try {
+                original.setSuppressWarnings(true);
+                original.processFile(path8.constData(), pw);
+            } catch (const QPDFExc& ex) {
+                return ex.getErrorCode() == qpdf_e_password ? kSTOSaveFailed : kSTOSaveOpenFailed;
+            }
+            doc = &original;
+        }
+        QPDFPageDocumentHelper pages(*doc);
+        std::vector<QPDFPageObjectHelper> all = pages.getAllPages();
+        const int n = int(all.size());
+        if (n < 1) return kSTOSaveFailed;
 
         std::vector<int> rotateIndexes, angles, removeIndexes;
         bool turned = false;
+        const QVariantMap& turns = e.olderBuild && cloud ? e.cloudTurns : e.turns;
         for (auto it = turns.cbegin(); it != turns.cend(); ++it) {
             const int p = it.key().toInt();
             const int v = it.value().toInt();
@@ -202,18 +216,19 @@ int STOContentFileWrapper::savePDFFile(const QVariantMap& entry, const QString& 
             }
             turned = true;
         }
-        if (deletions.isEmpty() && !turned) return kSTOSaveOK;
+        // The older build removes pages in the view; only a cloud document's go to the maker.
+        const QVariantList deletions = e.olderBuild && !cloud ? QVariantList() : e.deletions;
+        if (deletions.isEmpty() && !turned && (e.edited.isEmpty() || cloud)) return kSTOSaveOK;
         for (const QVariant& value : deletions) {
             const int d = value.toInt();
             const int count = cloud ? n : int(pages.getAllPages().size());
             if (d < 1 || d > count) return kSTOSaveFailed;
-            if (cloud) {
+            if (cloud)
                 removeIndexes.push_back(d - 1);
-            } else {
+            else
                 pages.removePage(pages.getAllPages()[size_t(d - 1)]);
-            }
         }
-        const QString out = outPathFor(path);
+        const QString out = outPathFor(e.path);
         const QString part = partPathFor(out);
         const QByteArray part8 = QFile::encodeName(part);
         if (cloud) {
@@ -229,7 +244,7 @@ int STOContentFileWrapper::savePDFFile(const QVariantMap& entry, const QString& 
             info.replaceKey("/Creator", QPDFObjectHandle::newUnicodeString(creator.toStdString()));
             try {
                 QPDFWriter writer(pdf, part8.constData());
-                if (!password.isEmpty()) {
+                if (!e.password.isEmpty()) {
                     // An empty owner password would open the copy without any password: the owner
                     // password is the user's as well.
                     writer.setR6EncryptionParameters(password8.constData(), password8.constData(), true, true,
@@ -245,6 +260,103 @@ int STOContentFileWrapper::savePDFFile(const QVariantMap& entry, const QString& 
     } catch (const std::exception&) {
         return kSTOSaveFailed;
     }
+}
+
+// The deciphered password of an entry; false when a stored one cannot be opened.
+bool entryPassword(const QVariantMap& entry, QString* password) {
+    const QString stored = entry.value(QStringLiteral("Password")).toString();
+    if (stored.isEmpty()) return true;
+    const std::optional<QString> clear = decipherStoredPassword(stored);
+    if (!clear) return false;
+    *password = *clear;
+    return true;
+}
+
+} // namespace
+
+int STOContentFileWrapper::savePDFFile(const QVariantMap& entry, const QString& creator) {
+    if (!entry.contains(QStringLiteral("FILE_PATH"))) return kSTOSaveFailed;
+    PdfEdit e;
+    e.path = entry.value(QStringLiteral("FILE_PATH")).toString();
+    const QVariantMap edits = entry.value(QStringLiteral("FileEditedInfo")).toMap();
+    if (edits.isEmpty()) return kSTOSaveOK;
+    e.turns = edits.value(QStringLiteral("RotateInfo")).toMap();
+    e.deletions = edits.value(QStringLiteral("ArrDeletePages")).toList();
+    if (e.turns.isEmpty() && e.deletions.isEmpty()) return kSTOSaveOK;
+    if (!entryPassword(entry, &e.password)) return kSTOSaveFailed;
+    return editPdf(e, creator);
+}
+
+int saveOlderPDFFile(const QVariantMap& entry, const QString& creator) {
+    if (!entry.contains(QStringLiteral("FilePath"))) return kSTOSaveFailed;
+    PdfEdit e;
+    e.olderBuild = true;
+    e.path = entry.value(QStringLiteral("FilePath")).toString();
+    const QVariantMap edits = entry.value(QStringLiteral("FileEditedInfo")).toMap();
+    if (edits.isEmpty()) return kSTOSaveOK;
+    if (!QFileInfo::exists(e.path)) return kSTOSaveFailed;
+    e.edited = edits.value(QStringLiteral("PDFDoc")).toByteArray();
+    e.turns = edits.value(QStringLiteral("RotateInfo")).toMap();
+    e.cloudTurns = edits.value(QStringLiteral("RotateInfo_OriginalPage")).toMap();
+    e.deletions = edits.value(QStringLiteral("ArrDeletePages")).toList();
+    if (!entryPassword(entry, &e.password)) return kSTOSaveFailed;
+    return editPdf(e, creator);
+}
+
+int saveOlderJPEGFile(const QVariantMap& entry, const QStringList& files, bool allJPEGs,
+                      const QVariantList& edits, const QString& creator) {
+    const QVariantMap edited = entry.value(QStringLiteral("FileEditedInfo")).toMap();
+    if (edited.isEmpty()) return kSTOSaveOK;
+    const QVariantMap turns = edited.value(QStringLiteral("RotateInfo")).toMap();
+    if (turns.isEmpty()) return kSTOSaveOK;
+    if (!allJPEGs)
+        return rotateJPEGPage(
+            entry.value(QStringLiteral("FilePath")).toString(), turns.cbegin().value().toInt(),
+            STOContentFileWrapper::getCompressWithType(entry.value(QStringLiteral("FileCompress"))), creator);
+    if (files.isEmpty()) return kSTOSaveOK;
+    for (auto it = turns.cbegin(); it != turns.cend(); ++it) {
+        const int p = it.key().toInt();
+        if (p < 1 || p > files.size()) return kSTOSaveFailed;
+        const QString file = files.at(p - 1);
+        int setting = 389;
+        for (const QVariant& other : edits) {
+            const QVariantMap m = other.toMap();
+            if (m.value(QStringLiteral("FilePath")).toString() == file) {
+                setting = STOContentFileWrapper::getCompressWithType(m.value(QStringLiteral("FileCompress")));
+                break;
+            }
+        }
+        const int r = rotateJPEGPage(file, it.value().toInt(), setting, creator);
+        if (r != kSTOSaveOK) return r;
+    }
+    return kSTOSaveOK;
+}
+
+QString saveOlderFilesToTemporary(const QVariantList& edits, const QStringList& files, bool allJPEGs,
+                                  const QString& creator) {
+    if (edits.isEmpty() || files.isEmpty()) return {};
+    if (!STOContentFileWrapper::createNewTempFolder()) return {};
+    if (allJPEGs) {
+        if (saveOlderJPEGFile(edits.first().toMap(), files, true, edits, creator) != kSTOSaveOK) return {};
+        return STOContentFileWrapper::getTempFolderPath();
+    }
+    for (const QVariant& value : edits) {
+        const QVariantMap entry = value.toMap();
+        int r = kSTOSaveOK;
+        switch (STOFile::getFileType(entry.value(QStringLiteral("FilePath")).toString())) {
+        case kSTOFileUnknown:
+        case kSTOFilePDF:
+            r = saveOlderPDFFile(entry, creator);
+            break;
+        case kSTOFileJPEG:
+            r = saveOlderJPEGFile(entry, files, false, edits, creator);
+            break;
+        default:
+            break;
+        }
+        if (r != kSTOSaveOK) return {};
+    }
+    return STOContentFileWrapper::getTempFolderPath();
 }
 
 // ---- JPEG ----
@@ -353,7 +465,12 @@ int STOContentFileWrapper::saveJPEGFile(const QVariantMap& entry, const QVariant
     const QString index = QString::number(entry.value(QStringLiteral("FILE_INDEX")).toInt());
     const int deg = turns.value(index).toInt();
     if (!turns.contains(index) || deg == 0) return kSTOSaveOK;
+    return rotateJPEGPage(path, deg, getCompressWithType(compressType), creator);
+}
 
+int rotateJPEGPage(const QString& path, int deg, int setting, const QString& creator) {
+    if (path.isEmpty()) return kSTOSaveFailed;
+    if (deg == 0) return kSTOSaveOK;
     const QByteArray path8 = QFile::encodeName(path);
     QVJPEGProperties properties{};
     if (readJPEGProperties(&properties, path8.constData()) != 0) return kSTOSaveFailed;
@@ -382,7 +499,7 @@ int STOContentFileWrapper::saveJPEGFile(const QVariantMap& entry, const QVariant
     (*desc)->width = turned->nWidth;
     (*desc)->height = turned->nHeight;
     QvHandle jpeg = nullptr;
-    rc = QvSvcCompressJPEG(turned, desc, getCompressWithType(compressType), 0, &jpeg);
+    rc = QvSvcCompressJPEG(turned, desc, setting, 0, &jpeg);
     QvSvcDisposeQVIMG(turned);
     QvSvcDisposeHandle(desc);
     if (rc != 0) {

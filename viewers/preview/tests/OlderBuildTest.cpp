@@ -2,8 +2,11 @@
 // files keyed by the shown page, and page deletions kept as the edited document's bytes.
 #include "PreviewFixtures.h"
 
+#include "qv/preview/STOContentFile.h"
 #include "qv/preview/STOFile.h"
 #include "qv/preview/STOMainView.h"
+
+#include <QvSvcImgFrmwk/QvSvcImgFrmwk.h>
 
 #include <QFile>
 #include <QScrollArea>
@@ -100,4 +103,36 @@ TEST(PreviewOlderBuild, PlainPagesAreTurnedAndDeletedInTheView) {
     view->setPageInfosDic(&info, false);
     EXPECT_EQ(view->getPageCount(), 2);
     view->releaseViewMemory();
+}
+
+TEST(PreviewOlderBuild, TheSendWritesTheViewsDocumentAndTurnedJpegPages) {
+    QVSVC_IMAGE_GLOBAL_PARAMS params{};
+    ASSERT_EQ(QvSvcImgFrmwkInit(&params, 0), 0u);
+    const QString dir = freshFolder();
+    const QString suite = pdfWithCreator(dir, "suite.pdf", 3, "Quvindra Zove");
+    const QByteArray before = fileBytes(suite);
+    const auto doc = STOPDFFile::initWithFileWithPassword({suite}, {""});
+    ASSERT_EQ(doc->deletePDFPage(1, {{"2", 90}}), 0);
+    const QVariantMap entry{{"FilePath", suite},
+                            {"FileEditedInfo", QVariantMap{{"PDFDoc", doc->getPDFData()},
+                                                           {"RotateInfo", QVariantMap{{"2", "180"}}}}}};
+    const QString folder = saveOlderFilesToTemporary({entry}, {suite}, false, "Quvindra Zove");
+    ASSERT_FALSE(folder.isEmpty());
+    EXPECT_EQ(pdfPages(folder + "/suite.pdf"), 2);
+    EXPECT_EQ(pdfRotations(folder + "/suite.pdf"), std::vector<int>({90, 180}));
+    EXPECT_EQ(pageText(folder + "/suite.pdf", 1), "page2 word2");
+    EXPECT_EQ(fileBytes(suite), before);
+
+    ASSERT_TRUE(makeJpeg(dir + "/a.jpg", 60, 40, 200, {}));
+    ASSERT_TRUE(makeJpeg(dir + "/b.jpg", 60, 40, 200, {}));
+    const QVariantList edits{
+        QVariantMap{{"FilePath", dir + "/a.jpg"},
+                    {"FileCompress", 2},
+                    {"FileEditedInfo", QVariantMap{{"RotateInfo", QVariantMap{{"2", 270}}}}}}};
+    const QString jpegs =
+        saveOlderFilesToTemporary(edits, {dir + "/a.jpg", dir + "/b.jpg"}, true, "Quvindra Zove");
+    ASSERT_FALSE(jpegs.isEmpty());
+    EXPECT_FALSE(QFile::exists(jpegs + "/a.jpg"));
+    EXPECT_EQ(run("identify", {"-format", "%w %h", jpegs + "/b.jpg"}).trimmed(), "40 60");
+    QvSvcImgFrmwkReset(0);
 }

@@ -102,6 +102,19 @@ private:
 QV_PREVIEW_EXPORT QString saveFilesToTemporary(const QVariantList& list, const QVariantMap& compress,
                                                const QString& creator);
 
+// A JPEG page decoded, turned by `degrees` clockwise and written with the compression setting into
+// the send's folder, at its own resolution (300 dpi outside 150 to 600).
+QV_PREVIEW_EXPORT int rotateJPEGPage(const QString& path, int degrees, int setting, const QString& creator);
+
+// The older build's saving: entries with "FilePath", "FileCompress", "Password" and "FileEditedInfo"
+// ("RotateInfo" by shown page, "RotateInfo_OriginalPage" and "ArrDeletePages" of a cloud document,
+// and "PDFDoc", the document the view left after its deletions).
+QV_PREVIEW_EXPORT int saveOlderPDFFile(const QVariantMap& entry, const QString& creator);
+QV_PREVIEW_EXPORT int saveOlderJPEGFile(const QVariantMap& entry, const QStringList& files, bool allJPEGs,
+                                        const QVariantList& edits, const QString& creator);
+QV_PREVIEW_EXPORT QString saveOlderFilesToTemporary(const QVariantList& edits, const QStringList& files,
+                                                    bool allJPEGs, const QString& creator);
+
 // Results of the saving operations.
 enum STOSaveResult : int {
     kSTOSaveOK = 0,

@@ -107,6 +107,11 @@ public:
     int previewRenderCount() const { return previewRenders_; }
     QString saveFileToTemporary(const QVariantList& list, const QVariantMap& compress,
                                 const QString& creator);
+    // The older build's temporary save of plain files.
+    QString saveFileToTemporaryFiles(const QVariantList& edits, const QStringList& files, bool allJPEGs,
+                                     const QString& creator) {
+        return saveOlderFilesToTemporary(edits, files, allJPEGs, creator);
+    }
     static QString getTempFolderPath() { return STOContentFileWrapper::getTempFolderPath(); }
 
     QSize sizeHint() const override { return {400, 500}; }
