@@ -167,3 +167,46 @@ TEST(PreviewFileModels, TheWrapperMapsShownPagesThroughDeletions) {
     EXPECT_EQ(restored->getTotalPage(), 1);
     EXPECT_EQ(restored->getDestPageForIndex(1), 2);
 }
+
+// Truncated and damaged copies of a PDF and a JPEG open as the states the views draw (never a
+// crash; the sanitizer build runs the same corpus).
+TEST(PreviewFileModels, DamagedFilesGiveStatesNotCrashes) {
+    const QString dir = freshFolder();
+    ASSERT_TRUE(makeTextPdf(dir + "/good.pdf", 2, "Quvindra Zove"));
+    ASSERT_TRUE(makeJpeg(dir + "/good.jpg", 40, 30, 300, "Quvindra Zove"));
+    const QByteArray pdf = fileBytes(dir + "/good.pdf");
+    const QByteArray jpeg = fileBytes(dir + "/good.jpg");
+    uint32_t seed = 20261230;
+    const auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
+    for (int round = 0; round < 40; ++round) {
+        QByteArray p = pdf, j = jpeg;
+        if (round % 2) {
+            p.truncate(qsizetype(next() % uint32_t(p.size())));
+            j.truncate(qsizetype(next() % uint32_t(j.size())));
+        } else {
+            for (int k = 0; k < 8; ++k) {
+                p[qsizetype(next() % uint32_t(p.size()))] = char(next());
+                j[qsizetype(next() % uint32_t(j.size()))] = char(next());
+            }
+        }
+        const QString pp = dir + QString("/d%1.pdf").arg(round), jp = dir + QString("/d%1.jpg").arg(round);
+        QFile fp(pp), fj(jp);
+        ASSERT_TRUE(fp.open(QIODevice::WriteOnly) && fj.open(QIODevice::WriteOnly));
+        fp.write(p);
+        fj.write(j);
+        fp.close();
+        fj.close();
+        const auto model = STOPDFFile::initWithFile({pp});
+        ASSERT_TRUE(model);
+        EXPECT_GE(model->getTotalPage(), 1);
+        if (model->getPDFRep()) model->getPDFRep()->render(0, QSize(40, 50));
+        const auto content = STOContentFileWrapper::initWithContentsInfo(
+            QVariantMap{{"ContentID", "D"},
+                        {"FileCount", 1},
+                        {"FileDataArray", QVariantList{QVariantMap{{"FilePath", pp}}}}});
+        ASSERT_TRUE(content);
+        const auto photo = STOJPEGFile::initWithFile({jp});
+        ASSERT_TRUE(photo);
+        STOContentFileWrapper::isJpgCreatedByQuvindraNotEScan(jp);
+    }
+}
