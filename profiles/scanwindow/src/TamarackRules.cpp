@@ -681,66 +681,70 @@ std::optional<TamarackChange> applyTamarackChange(const QVDisplayObject& data, Q
 
 // ---- confirmations ----
 
-int tamarackConflict(qint64 control, const QVDetailTamarackScan& detail, qint64 value,
-                     QVDisplayObject& newData, const QVDisplayObject& oldData) {
+std::optional<QVSettingErrorCode> tamarackConflict(qint64 control, const QVDetailTamarackScan& detail,
+                                                   qint64 value, QVDisplayObject& newData,
+                                                   const QVDisplayObject& oldData) {
     const auto anyNew = [&](auto test) { return anyDetail(newData, test); };
     if (control == 26 && value == 3) {
         if (val(detail.FileFormat) != 2 && !anyNew([](const auto& x) { return val(x.FileFormat) == 2; }))
-            return 0;
+            return std::nullopt;
         const QList<UIInfo>* list = entries(detail.FileFormat);
-        if (!list) return 0;
-        return std::any_of(list->begin(), list->end(), [](const UIInfo& u) { return u.value == 5; }) ? 37
-                                                                                                     : 38;
+        if (!list) return std::nullopt;
+        const bool single =
+            std::any_of(list->begin(), list->end(), [](const UIInfo& u) { return u.value == 5; });
+        return single ? QVSettingErrorCode::unsupportFileFormatSingle
+                      : QVSettingErrorCode::unsupportFileFormatSpilt;
     }
     if (control == 27 && value == 2) {
-        if (val(detail.ColorMode) == 3) return 1;
+        if (val(detail.ColorMode) == 3) return QVSettingErrorCode::unsupportColorMode;
         if (val(detail.ColorMode) == 5 && anyNew([](const auto& x) { return val(x.ColorMode) == 3; }))
-            return 41;
-        return 0;
+            return QVSettingErrorCode::unsupportColorModeMixed;
+        return std::nullopt;
     }
     if (control == 29) {
         const bool manual = val(newData.ContinueScan) == 2;
         if (value == 4 && (val(newData.LongPageSizeScan) == 1 || manual)) {
             if (anyDetail(oldData, [](const auto& x) { return val(x.Resolutions) == 4; })) {
                 set(newData.LongPageSizeScan, 0);
-                return 0;
+                return std::nullopt;
             }
-            return 42;
+            return QVSettingErrorCode::errExcellentResolutionsAndLongPageSizeScanON;
         }
         if (value != 4 && manual) set(newData.LongPageSizeScan, 1);
-        return 0;
+        return std::nullopt;
     }
     if (control == 96 && value == 1 && anyNew([](const auto& x) { return val(x.Resolutions) == 4; }))
-        return 43;
-    return 0;
+        return QVSettingErrorCode::errLongPageSizeScanONAndExcellentResolutions;
+    return std::nullopt;
 }
 
-void acceptTamarackConflict(int message, QVDetailTamarackScan& accepted, QVDetailTamarackScan& areaData,
-                            QVDisplayObject& newData) {
+void acceptTamarackConflict(QVSettingErrorCode message, QVDetailTamarackScan& accepted,
+                            QVDetailTamarackScan& areaData, QVDisplayObject& newData) {
     switch (message) {
-    case 37:
-    case 38: {
+    case QVSettingErrorCode::unsupportFileFormatSingle:
+    case QVSettingErrorCode::unsupportFileFormatSpilt: {
         set(accepted.FileFormat, 1);
         set(areaData.FileFormat, 1);
-        const qint64 format = val(accepted.FileFormat), split = message == 37 ? 0 : 1;
+        const qint64 format = val(accepted.FileFormat),
+                     split = message == QVSettingErrorCode::unsupportFileFormatSingle ? 0 : 1;
         eachDetail(newData, [&](auto& x) {
             set(x.FileFormat, format);
             set(x.FileSplit, split);
         });
         break;
     }
-    case 1:
-    case 41: {
+    case QVSettingErrorCode::unsupportColorMode:
+    case QVSettingErrorCode::unsupportColorModeMixed: {
         set(accepted.ColorMode, 4);
         set(areaData.ColorMode, 4);
         const qint64 colour = val(accepted.ColorMode);
         eachDetail(newData, [&](auto& x) { set(x.ColorMode, colour); });
         break;
     }
-    case 42:
+    case QVSettingErrorCode::errExcellentResolutionsAndLongPageSizeScanON:
         set(newData.LongPageSizeScan, 0);
         break;
-    case 43: {
+    case QVSettingErrorCode::errLongPageSizeScanONAndExcellentResolutions: {
         set(accepted.Resolutions, 3);
         set(areaData.Resolutions, 3);
         const qint64 quality = val(accepted.Resolutions);
@@ -752,17 +756,17 @@ void acceptTamarackConflict(int message, QVDetailTamarackScan& accepted, QVDetai
     }
 }
 
-qint64 tamarackConflictControl(int message) {
+qint64 tamarackConflictControl(QVSettingErrorCode message) {
     switch (message) {
-    case 37:
-    case 38:
+    case QVSettingErrorCode::unsupportFileFormatSingle:
+    case QVSettingErrorCode::unsupportFileFormatSpilt:
         return kTamarackColorMode;
-    case 1:
-    case 41:
+    case QVSettingErrorCode::unsupportColorMode:
+    case QVSettingErrorCode::unsupportColorModeMixed:
         return kTamarackFileFormat;
-    case 42:
+    case QVSettingErrorCode::errExcellentResolutionsAndLongPageSizeScanON:
         return kTamarackResolutions;
-    case 43:
+    case QVSettingErrorCode::errLongPageSizeScanONAndExcellentResolutions:
         return kTamarackLongPageSizeScan;
     default:
         return 0;

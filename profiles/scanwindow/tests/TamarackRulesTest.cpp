@@ -538,6 +538,7 @@ TEST(TamarackRules, ApplyingAChangeInAutomaticMode) {
 }
 
 TEST(TamarackRules, ConflictsAndTheirAnswers) {
+    using E = QVSettingErrorCode;
     struct Case {
         const char* what;
         qint64 control, value;
@@ -545,7 +546,7 @@ TEST(TamarackRules, ConflictsAndTheirAnswers) {
         QList<qint64> detailFormats;
         ProfileSpec p;
         bool oldVeryHigh;
-        int message;
+        std::optional<QVSettingErrorCode> message;
         qint64 longPageAfter;
     };
     ProfileSpec plain, jpegType, bwType, longOn, manual, vhType;
@@ -555,18 +556,72 @@ TEST(TamarackRules, ConflictsAndTheirAnswers) {
     manual.continueScan = 2;
     vhType.details[3].quality = 4;
     const std::vector<Case> cases = {
-        {"black and white with PDF everywhere", 26, 3, 2, 1, {4, 5, 6}, plain, false, 0, 0},
-        {"black and white, JPEG in use, single PDF offered", 26, 3, 2, 2, {4, 5, 6, 2}, plain, false, 37, 0},
-        {"black and white, a JPEG type, no single PDF", 26, 3, 2, 4, {4, 6, 2}, jpegType, false, 38, 0},
-        {"JPEG after black and white", 27, 2, 3, 1, {}, plain, false, 1, 0},
-        {"JPEG while mixed with a black-and-white type", 27, 2, 5, 1, {}, bwType, false, 41, 0},
-        {"JPEG in colour", 27, 2, 2, 1, {}, bwType, false, 0, 0},
-        {"very high with long page", 29, 4, 2, 1, {}, longOn, false, 42, 1},
-        {"very high with manual feed", 29, 4, 2, 1, {}, manual, false, 42, 0},
-        {"very high again with long page", 29, 4, 2, 1, {}, longOn, true, 0, 0},
-        {"normal with manual feed", 29, 2, 2, 1, {}, manual, false, 0, 1},
-        {"long page with a very high type", 96, 1, 2, 1, {}, vhType, false, 43, 0},
-        {"long page without", 96, 1, 2, 1, {}, plain, false, 0, 0},
+        {"black and white with PDF everywhere", 26, 3, 2, 1, {4, 5, 6}, plain, false, std::nullopt, 0},
+        {"black and white, JPEG in use, single PDF offered",
+         26,
+         3,
+         2,
+         2,
+         {4, 5, 6, 2},
+         plain,
+         false,
+         E::unsupportFileFormatSingle,
+         0},
+        {"black and white, a JPEG type, no single PDF",
+         26,
+         3,
+         2,
+         4,
+         {4, 6, 2},
+         jpegType,
+         false,
+         E::unsupportFileFormatSpilt,
+         0},
+        {"JPEG after black and white", 27, 2, 3, 1, {}, plain, false, E::unsupportColorMode, 0},
+        {"JPEG while mixed with a black-and-white type",
+         27,
+         2,
+         5,
+         1,
+         {},
+         bwType,
+         false,
+         E::unsupportColorModeMixed,
+         0},
+        {"JPEG in colour", 27, 2, 2, 1, {}, bwType, false, std::nullopt, 0},
+        {"very high with long page",
+         29,
+         4,
+         2,
+         1,
+         {},
+         longOn,
+         false,
+         E::errExcellentResolutionsAndLongPageSizeScanON,
+         1},
+        {"very high with manual feed",
+         29,
+         4,
+         2,
+         1,
+         {},
+         manual,
+         false,
+         E::errExcellentResolutionsAndLongPageSizeScanON,
+         0},
+        {"very high again with long page", 29, 4, 2, 1, {}, longOn, true, std::nullopt, 0},
+        {"normal with manual feed", 29, 2, 2, 1, {}, manual, false, std::nullopt, 1},
+        {"long page with a very high type",
+         96,
+         1,
+         2,
+         1,
+         {},
+         vhType,
+         false,
+         E::errLongPageSizeScanONAndExcellentResolutions,
+         0},
+        {"long page without", 96, 1, 2, 1, {}, plain, false, std::nullopt, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -586,13 +641,15 @@ TEST(TamarackRules, ConflictsAndTheirAnswers) {
 
     // Accepting forces the conflicting setting in both records and every document type.
     struct Answer {
-        int message;
+        QVSettingErrorCode message;
         const char* field;
         qint64 forced;
     };
     for (const Answer& an :
-         {Answer{37, "FileFormat", 1}, Answer{38, "FileFormat", 1}, Answer{1, "ColorMode", 4},
-          Answer{41, "ColorMode", 4}, Answer{43, "Resolutions", 3}}) {
+         {Answer{E::unsupportFileFormatSingle, "FileFormat", 1},
+          Answer{E::unsupportFileFormatSpilt, "FileFormat", 1}, Answer{E::unsupportColorMode, "ColorMode", 4},
+          Answer{E::unsupportColorModeMixed, "ColorMode", 4},
+          Answer{E::errLongPageSizeScanONAndExcellentResolutions, "Resolutions", 3}}) {
         QVDetailTamarackScan accepted, area;
         ProfileSpec p;
         p.details[1].format = 2;
@@ -600,12 +657,12 @@ TEST(TamarackRules, ConflictsAndTheirAnswers) {
         p.details[3].quality = 4;
         auto newData = profile(p);
         acceptTamarackConflict(an.message, accepted, area, *newData);
-        EXPECT_EQ(accepted.control(an.field)->value, an.forced) << an.message;
-        EXPECT_EQ(area.control(an.field)->value, an.forced) << an.message;
+        EXPECT_EQ(accepted.control(an.field)->value, an.forced) << rawValue(an.message);
+        EXPECT_EQ(area.control(an.field)->value, an.forced) << rawValue(an.message);
         for (const auto& d : newData->DocDetails) {
-            EXPECT_EQ(d->control(an.field)->value, an.forced) << an.message;
-            if (an.message == 37 || an.message == 38) {
-                EXPECT_EQ(d->FileSplit->value, an.message == 37 ? 0 : 1);
+            EXPECT_EQ(d->control(an.field)->value, an.forced) << rawValue(an.message);
+            if (an.message == E::unsupportFileFormatSingle || an.message == E::unsupportFileFormatSpilt) {
+                EXPECT_EQ(d->FileSplit->value, an.message == E::unsupportFileFormatSingle ? 0 : 1);
             }
         }
         EXPECT_NE(tamarackConflictControl(an.message), 0);
@@ -614,7 +671,7 @@ TEST(TamarackRules, ConflictsAndTheirAnswers) {
     lp.longPage = 1;
     auto newData = profile(lp);
     QVDetailTamarackScan accepted, area;
-    acceptTamarackConflict(42, accepted, area, *newData);
+    acceptTamarackConflict(E::errExcellentResolutionsAndLongPageSizeScanON, accepted, area, *newData);
     EXPECT_EQ(newData->LongPageSizeScan->value, 0);
 }
 

@@ -9,6 +9,7 @@
 // changed setting comes back in a new display object beside a copy of the old one.
 
 #include "qv/profiles/DisplayObject.h"
+#include "qv/profiles/ManagementCodes.h"
 
 #include <QRectF>
 #include <QSet>
@@ -117,18 +118,21 @@ std::optional<TamarackChange> applyTamarackChange(const QVDisplayObject& data, Q
 
 // ---- confirmations ----
 
-// The confirmation a change needs before it is stored (0 none; else a profile message code: 37 single
-// PDF offered, 38 not offered, 1, 41, 42, 43). A check without message may switch long-page scanning
-// in `newData`.
-int tamarackConflict(qint64 control, const QVDetailTamarackScan& detail, qint64 value,
-                     QVDisplayObject& newData, const QVDisplayObject& oldData);
+// The confirmation a change needs before it is stored, as the setting message to show: single PDF
+// offered or not (black and white against JPEG), the colour mode or its mixed form (JPEG against
+// black and white), very high resolution against long page, long page against very high resolution.
+// None when the change may be stored; a check without message may switch long-page scanning in
+// `newData`.
+std::optional<QVSettingErrorCode> tamarackConflict(qint64 control, const QVDetailTamarackScan& detail,
+                                                   qint64 value, QVDisplayObject& newData,
+                                                   const QVDisplayObject& oldData);
 
 // An accepted confirmation `message`: the conflicting setting forced in the accepted record, the
 // area's record and every document type of `newData`.
-void acceptTamarackConflict(int message, QVDetailTamarackScan& accepted, QVDetailTamarackScan& areaData,
-                            QVDisplayObject& newData);
-// The control an answer to `message` concerns (26, 27, 29 or 96; 0 for another code).
-qint64 tamarackConflictControl(int message);
+void acceptTamarackConflict(QVSettingErrorCode message, QVDetailTamarackScan& accepted,
+                            QVDetailTamarackScan& areaData, QVDisplayObject& newData);
+// The control an answer to `message` concerns (26, 27, 29 or 96; 0 for another message).
+qint64 tamarackConflictControl(QVSettingErrorCode message);
 
 // ---- window size ----
 
