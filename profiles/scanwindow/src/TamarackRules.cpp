@@ -246,6 +246,83 @@ TamarackPopups switchOnValues(const QVDisplayObject& data, const QString& tabIde
     return out;
 }
 
+TamarackPopups fixedTypeValues(const QVDisplayObject& data) {
+    TamarackPopups out;
+    const auto detail = firstDetail(data, val(data.DocType));
+    const auto app = tamarackApplication(data);
+    if (!detail || !app) return out;
+    ControlPtr format = val(detail->DocType) != 1
+                            ? without(detail->FileFormat, {7, 8, 9})
+                            : (detail->FileFormat ? detail->FileFormat->copy() : ControlPtr::create());
+    const qint64 dest = val(data.Destination);
+    const auto pdfSplit = [&]() -> bool {
+        if (dest != 0 || val(format) != 1) return false;
+        const qint64 split = val(detail->FileSplit);
+        if (split == 0 || split == 1) out.format = fillWith(format, split == 0 ? 5 : 6);
+        return true;
+    };
+    if (app->SupportFormat == 2) {
+        format = keepOnly(format, {2});
+        out.format = fillFrom(format);
+    } else if (app->SupportFormat == 1) {
+        format = without(format, {2});
+        if (!pdfSplit()) out.format = fillFrom(format);
+    } else if (!pdfSplit()) {
+        out.format = fillFrom(format);
+        if (dest == 2 || dest == 3) out.onePage = onePageTitle(data, *detail, format);
+    }
+    out.colour = fillFrom(detail->ColorMode ? detail->ColorMode->copy() : ControlPtr::create());
+    out.side = fillFrom(detail->ButtonDefination ? detail->ButtonDefination->copy() : ControlPtr::create());
+    out.quality = fillFrom(detail->Resolutions ? detail->Resolutions->copy() : ControlPtr::create());
+    out.feed = feedFill(data, {0, 2, 3});
+    return out;
+}
+
+LongPageBox longPageBox(const QVDisplayObject& data, bool fallback) {
+    LongPageBox box;
+    box.checked = val(data.LongPageSizeScan) == 1;
+    const bool canSave = data.LongPageSizeScan && data.LongPageSizeScan->canSave;
+    const bool manual = val(data.ContinueScan) == 2;
+    const auto manualOrCanSave = [&] {
+        if (manual) {
+            box.checked = true;
+            box.enabled = false;
+        } else {
+            box.enabled = canSave;
+        }
+    };
+    const qint64 docType = val(data.DocType);
+    if (docType != 0) {
+        const auto detail = firstDetail(data, docType);
+        if (!detail) {
+            box.enabled = fallback;
+        } else if (val(detail->Resolutions) == 4) {
+            box.enabled = detail->Resolutions->canSave && canSave;
+        } else {
+            manualOrCanSave();
+        }
+        return box;
+    }
+    bool veryHigh = false, locked = false;
+    for (const auto& d : data.DocDetails) {
+        if (!d || val(d->Resolutions) != 4) continue;
+        veryHigh = true;
+        locked = locked || !d->Resolutions->canSave;
+    }
+    if (veryHigh)
+        box.enabled = !locked && canSave;
+    else
+        manualOrCanSave();
+    return box;
+}
+
+bool tamarackEditable(const QVDisplayObject* data, qint64 devState, bool usersOwn) {
+    if (!data || (devState >= 3 && devState <= 6)) return false;
+    const qint64 dest = val(data->Destination);
+    if (dest == 2 || dest == 3 || dest == 4) return false;
+    return usersOwn;
+}
+
 TamarackPopups switchOffValues(const QVDisplayObject* data, QVDetailTamarackScan& a, bool bDoSwitch) {
     TamarackPopups out;
     std::array<QSharedPointer<QVDisplayModeDetail>, 4> ds;

@@ -699,3 +699,70 @@ TEST(TamarackRules, WindowFrames) {
         EXPECT_EQ(f.scrollBar.y(), c.profileList.y() - 11);
     }
 }
+
+TEST(TamarackRules, AFixedDocumentTypeAndItsLongPageBox) {
+    struct Case {
+        const char* what;
+        qint64 docType, destination, support, format, split;
+        QList<qint64> formats;
+        qint64 selected;
+    };
+    const std::vector<Case> cases = {
+        {"a document keeps the office formats", 1, 2, 0, 1, 0, {1, 2, 7, 8, 9}, 1},
+        {"a card loses them", 2, 2, 0, 1, 0, {1, 2}, 1},
+        {"JPEG only", 1, 2, 2, 1, 0, {2}, 1},
+        {"PDF only at a folder, split", 3, 0, 1, 1, 1, {1}, 6},
+        {"a folder's single PDF", 4, 0, 0, 1, 0, {1, 2}, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ProfileSpec p;
+        p.docType = c.docType;
+        p.destination = c.destination;
+        p.support = c.support;
+        p.details[c.docType - 1].format = c.format;
+        p.details[c.docType - 1].split = c.split;
+        const auto data = profile(p);
+        const auto before = data->copy();
+        const TamarackPopups out = fixedTypeValues(*data);
+        EXPECT_EQ(values(out.format), c.formats);
+        ASSERT_TRUE(out.format);
+        EXPECT_EQ(out.format->selected, c.selected);
+        EXPECT_TRUE(data->isEqual(before.data()));
+    }
+    ProfileSpec missing;
+    missing.docType = 1;
+    auto data = profile(missing);
+    data->ApplicationID->value = 3;
+    EXPECT_FALSE(fixedTypeValues(*data).format) << "an application not in the list leaves the pop-ups empty";
+
+    // Manual feed at high resolution: on and locked; at very high resolution it follows canSave.
+    ProfileSpec m;
+    m.docType = 1;
+    m.continueScan = 2;
+    data = profile(m);
+    LongPageBox box = longPageBox(*data, true);
+    EXPECT_TRUE(box.checked);
+    EXPECT_FALSE(box.enabled);
+    data->DocDetails[0]->Resolutions->value = 4;
+    box = longPageBox(*data, false);
+    EXPECT_FALSE(box.checked);
+    EXPECT_TRUE(box.enabled);
+    data->DocDetails[0]->Resolutions->canSave = false;
+    EXPECT_FALSE(longPageBox(*data, true).enabled);
+    // Automatic: any very high resolution that is fixed locks the box.
+    ProfileSpec a;
+    a.details[2].quality = 4;
+    a.details[2].fixedKeys = "q";
+    EXPECT_FALSE(longPageBox(*profile(a), true).enabled);
+    a.details[2].fixedKeys = "";
+    EXPECT_TRUE(longPageBox(*profile(a), false).enabled);
+
+    EXPECT_FALSE(tamarackEditable(nullptr, 1, true));
+    EXPECT_FALSE(tamarackEditable(profile({}).get(), 4, true));
+    EXPECT_TRUE(tamarackEditable(profile({}).get(), 1, true));
+    EXPECT_FALSE(tamarackEditable(profile({}).get(), 1, false));
+    ProfileSpec cloud;
+    cloud.destination = 3;
+    EXPECT_FALSE(tamarackEditable(profile(cloud).get(), 1, true));
+}

@@ -74,6 +74,23 @@ TamarackPopups switchOnValues(const QVDisplayObject& data, const QString& tabIde
 // object the default details stand in. `bDoSwitch`: the call follows a switch change.
 TamarackPopups switchOffValues(const QVDisplayObject* data, QVDetailTamarackScan& autoData, bool bDoSwitch);
 
+// A fixed document type: its detail's pop-ups (office formats only for documents, the application's
+// formats, single or split PDF for a folder, the one-page naming at a service or the maker's cloud)
+// and the feed. A missing detail or application fills nothing.
+TamarackPopups fixedTypeValues(const QVDisplayObject& data);
+
+// The long-page check box: on or off, and whether it may be changed (`fallback` when the fixed
+// type's detail is missing).
+struct LongPageBox {
+    bool checked = false;
+    bool enabled = false;
+};
+LongPageBox longPageBox(const QVDisplayObject& data, bool fallback);
+
+// Whether the quick settings may be changed: a display object, a usable scanner (not 3 to 6), a
+// destination that is not a service, the maker's cloud or a network folder, and the user's profile.
+bool tamarackEditable(const QVDisplayObject* data, qint64 devState, bool usersOwn);
+
 // ---- applying a changed setting ----
 
 // The notice the scan window shows about a setting that another one forced to change.
