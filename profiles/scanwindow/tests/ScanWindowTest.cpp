@@ -684,6 +684,8 @@ TEST_F(ScanWindow, TamarackQuickSettingsChangeAndConfirm) {
     ASSERT_TRUE(scanwindow_test::waitFor([&] { return area->data() && area->data()->DocType->value == 0; }));
     area->setDevState(1);
     ASSERT_TRUE(area->btnSwitch()->isVisible());
+    // The switch and the tabs show filtered copies: the slice's profile stays as the store has it.
+    const auto sliceBefore = slice().displayObject->copy();
     const qint64 before = area->nSwitch();
     QTest::mouseClick(area->btnSwitch(), Qt::LeftButton);
     EXPECT_NE(area->nSwitch(), before);
@@ -695,6 +697,7 @@ TEST_F(ScanWindow, TamarackQuickSettingsChangeAndConfirm) {
     QTest::mouseClick(area->btnSwitch(), Qt::LeftButton);
     ASSERT_EQ(area->nSwitch(), 0);
     EXPECT_FALSE(area->tabView()->isVisible());
+    EXPECT_TRUE(slice().displayObject->isEqual(sliceBefore.data()));
 
     // JPEG for all types, then black and white: the conflict is asked; declined, nothing changes.
     QComboBox* format = area->popup(kTamarackFileFormat);
@@ -730,4 +733,30 @@ TEST_F(ScanWindow, TamarackQuickSettingsChangeAndConfirm) {
         scanwindow_test::kDaemonWaitMs))
         << stored("SW-9", 1, "Color Mode") << " " << stored("SW-9", 1, "File Format");
     alerts->setAnswer(0);
+
+    // Pictures of the area: one set for all document types, the tabs, and the Arabic interface.
+    QTest::qWait(50);
+    qv::testing::compareWithGoldenOnceSettled([&] { return area->grab().toImage(); },
+                                              QStringLiteral(QV_GOLDEN_DIR), "tamarack-area-all-types");
+    QTest::mouseClick(area->btnSwitch(), Qt::LeftButton);
+    ASSERT_EQ(area->nSwitch(), 1);
+    QTest::mouseClick(area->tabs()->button(2), Qt::LeftButton);
+    QTest::qWait(50);
+    qv::testing::compareWithGoldenOnceSettled([&] { return area->grab().toImage(); },
+                                              QStringLiteral(QV_GOLDEN_DIR), "tamarack-area-tabs");
+    QTest::mouseClick(area->btnSwitch(), Qt::LeftButton);
+    profileEnvironment().localLanguage = [] { return Languages::LAN_AR; };
+    {
+        QVScanAreaViewForTamarackController arabic;
+        arabic.resize(630, 380);
+        arabic.setDevState(1);
+        arabic.setData(area->data());
+        arabic.show();
+        // Mirrored: the pop-ups stand left of their titles.
+        EXPECT_LT(arabic.popup(kTamarackColorMode)->x(), arabic.findChild<QLabel*>()->x() + 630);
+        QTest::qWait(50);
+        qv::testing::compareWithGoldenOnceSettled([&] { return arabic.grab().toImage(); },
+                                                  QStringLiteral(QV_GOLDEN_DIR), "tamarack-area-arabic");
+    }
+    resetProfileEnvironment();
 }
