@@ -47,6 +47,7 @@ void QVScanViewWindowController::buildTamarackArea(QWidget* w) {
     tamarack_->modeChange = [this](qint64 control, qint64 value) { saveDetailForTamarack(control, value); };
     tamarack_->scanAction = [this] { doScan(); };
     tamarack_->switchClicked = [this] { btnSwitchScan(); };
+    tamarack_->profileBtn()->selectProfileAction = [this](const QString& id) { doSelectProfile(id); };
 }
 
 void QVScanViewWindowController::showTamarackScanView(const ScanViewState& state, const QVDevice* scanner) {
@@ -74,6 +75,7 @@ void QVScanViewWindowController::showTamarackScanView(const ScanViewState& state
                     extension || (a && a->ApplicationCommand == p.ApplicationID && a->ApplicationType == 3);
         tamarack_->extensionApp = extension;
     }
+    tamarack_->setAllProfiles(selectDeviceProfiles);
     tamarack_->setUsersOwn(areasEnabled);
     tamarack_->setDevState(deviceState);
     // The area gets its own copy: the slice's profile stays as the store has it.

@@ -37,6 +37,7 @@
 #include <QScreen>
 #include <QTest>
 #include <QUrlQuery>
+#include <QWidgetAction>
 #include <gtest/gtest.h>
 
 using namespace qv::profiles;
@@ -679,6 +680,38 @@ TEST_F(ScanWindow, TamarackQuickSettingsChangeAndConfirm) {
     const auto storedColour = [&] { return stored("SW-8", 1, "Color Mode"); };
     EXPECT_TRUE(scanwindow_test::waitFor([&] { return storedColour() == 4; }, scanwindow_test::kDaemonWaitMs))
         << storedColour();
+    // The profile menu: hidden for fewer than six profiles; rebuilt at each opening with rows as
+    // wide as the widest, the current one chosen again by Space, another by Return.
+    QVProfileIconButton* menuButton = area->profileBtn();
+    EXPECT_FALSE(menuButton->isVisible());
+    QList<QVProfile> six = s->selectDeviceProfiles;
+    for (int i = 0; six.size() < 6; ++i) {
+        QVProfile extra = six.first();
+        extra.ProfileID = QStringLiteral("EXTRA-%1").arg(i);
+        extra.SettingName = QString(i + 3, QChar('W'));
+        six << extra;
+    }
+    area->setAllProfiles(six);
+    EXPECT_TRUE(menuButton->isVisible());
+    menuButton->setFocus();
+    QTest::keyClick(menuButton, Qt::Key_Space);
+    QMenu* menu = menuButton->statuMenu();
+    ASSERT_TRUE(scanwindow_test::waitFor([&] { return menu->isVisible(); }));
+    ASSERT_EQ(menu->actions().size(), 6);
+    QList<QWidget*> rows;
+    for (QAction* a : menu->actions())
+        rows << static_cast<QWidgetAction*>(a)->defaultWidget();
+    for (QWidget* r : rows) {
+        EXPECT_EQ(r->height(), 38);
+        EXPECT_EQ(r->width(), rows.first()->width());
+    }
+    QWidget* row9 = menu->findChild<QWidget*>("SW-9");
+    ASSERT_TRUE(row9);
+    row9->setFocus();
+    QTest::keyClick(row9, Qt::Key_Return);
+    EXPECT_TRUE(scanwindow_test::waitFor([&] { return !menu->isVisible() && s->selectProfileID == "SW-9"; }));
+    area->setAllProfiles(s->selectDeviceProfiles);
+
     // The automatic profile shows the switch; switched on, the tabs.
     s->doSelectProfile("SW-9");
     ASSERT_TRUE(scanwindow_test::waitFor([&] { return area->data() && area->data()->DocType->value == 0; }));

@@ -2,6 +2,7 @@
 
 #include "qv/profiles/LocalizedString.h"
 #include "qv/profiles/TextFormatters.h"
+#include "qv/profiles/UserColors.h"
 
 #include "dazu/common/TutorialWindow/QVTutorialConfig.h"
 #include "dazu/common/UI/QVCustomUI.h"
@@ -14,9 +15,12 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QTimer>
+#include <QWidgetAction>
 
 namespace qv::profiles::scanwindow {
 
@@ -72,7 +76,115 @@ QLabel* titleLabel(QWidget* parent, const char* key) {
     return l;
 }
 
+// One row of the profile menu: the profile's icon and name, drawn marked when it is the current one
+// and highlighted under the pointer or the keyboard.
+class MenuItemView : public QWidget {
+public:
+    MenuItemView(const QVProfile& p, bool selected, std::function<void()> act)
+        : selected_(selected), act_(std::move(act)) {
+        setObjectName(p.ProfileID);
+        setAttribute(Qt::WA_Hover);
+        setFocusPolicy(Qt::StrongFocus);
+        setMouseTracking(true);
+        auto* image = new QLabel(this);
+        image->setGeometry(10, 3, 32, 32);
+        if (const auto colour = fromRaw<UserColor>(p.UserColor))
+            if (const auto tinted =
+                    tintImageTamarack(*colour, p.ProfileIcon, selected, ProfileIconSuffix::small))
+                image->setPixmap(QPixmap::fromImage(
+                    tinted->scaled(32, 32, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+        label_ = new QLabel(p.SettingName, this);
+        label_->adjustSize();
+        label_->move(47, (38 - label_->height()) / 2);
+        setFixedSize(label_->width() + 62, 38);
+    }
+    int labelWidth() const { return label_->width(); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const bool dark = qv::appkit::isDarkModeOC();
+        QColor fill = Qt::transparent;
+        if (selected_)
+            fill = dark ? QColor(0, 96, 128) : QColor(177, 212, 235);
+        else if (underMouse() || hasFocus())
+            fill = dark ? QColor(85, 85, 85) : QColor(226, 239, 248);
+        p.setPen(Qt::NoPen);
+        p.setBrush(fill);
+        p.drawRoundedRect(QRectF(rect()).adjusted(2, 2, -2, -2), 6, 6);
+    }
+    void enterEvent(QEnterEvent* e) override {
+        QWidget::enterEvent(e);
+        setFocus(Qt::MouseFocusReason);
+        update();
+    }
+    void leaveEvent(QEvent* e) override {
+        QWidget::leaveEvent(e);
+        update();
+    }
+    void mousePressEvent(QMouseEvent* e) override { e->accept(); }
+    void mouseReleaseEvent(QMouseEvent* e) override {
+        QWidget::mouseReleaseEvent(e);
+        if (rect().contains(e->position().toPoint())) act();
+    }
+    void keyPressEvent(QKeyEvent* e) override {
+        const bool choose =
+            e->key() == Qt::Key_Space || e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+        if (choose) act();
+        QWidget::keyPressEvent(e);
+    }
+
+private:
+    void act() {
+        // The menu closes first; the choice runs once the current event is over.
+        for (QWidget* w = parentWidget(); w; w = w->parentWidget())
+            if (auto* menu = qobject_cast<QMenu*>(w)) {
+                menu->close();
+                break;
+            }
+        QTimer::singleShot(0, qApp, act_);
+    }
+    bool selected_;
+    std::function<void()> act_;
+    QLabel* label_ = nullptr;
+};
+
 } // namespace
+
+QVProfileIconButton::QVProfileIconButton(QWidget* parent) : QPushButton(parent) {
+    setObjectName(QStringLiteral("profileBtn"));
+    statuMenu_ = new QMenu(this);
+    statuMenu_->setObjectName(QStringLiteral("profileMenu"));
+    connect(this, &QPushButton::clicked, this, &QVProfileIconButton::openMenu);
+}
+
+void QVProfileIconButton::addProfileMenu() {
+    statuMenu_->clear();
+    QList<MenuItemView*> rows;
+    for (const QVProfile& p : allProfiles) {
+        const QString id = p.ProfileID;
+        auto* action = new QWidgetAction(statuMenu_);
+        auto* row = new MenuItemView(p, selectProfileID && *selectProfileID == id, [this, id] {
+            if (selectProfileAction) selectProfileAction(id);
+        });
+        action->setDefaultWidget(row);
+        action->setData(id);
+        statuMenu_->addAction(action);
+        rows << row;
+    }
+    // Every row as wide as the widest.
+    int widest = 0;
+    for (MenuItemView* r : rows)
+        widest = std::max(widest, r->width());
+    for (MenuItemView* r : rows)
+        r->setFixedSize(widest, 38);
+}
+
+void QVProfileIconButton::openMenu() {
+    addProfileMenu();
+    statuMenu_->popup(mapToGlobal(QPoint(width() - 10, height() - 5)));
+}
 
 QVScanAreaViewForTamarackController::QVScanAreaViewForTamarackController(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("scanAreaForTamarack"));
@@ -86,6 +198,9 @@ QVScanAreaViewForTamarackController::QVScanAreaViewForTamarackController(QWidget
     connect(btnScan_, &QPushButton::clicked, this, [this] {
         if (scanAction) scanAction();
     });
+    profileBtn_ = new QVProfileIconButton(this);
+    profileBtn_->setText(QStringLiteral("\u25BE"));
+    profileBtn_->hide();
     labelInfo_ = new QLabel(this);
     labelInfo_->setObjectName(QStringLiteral("labelInfo"));
     labelInfo_->setAlignment(Qt::AlignCenter);
@@ -214,6 +329,11 @@ void QVScanAreaViewForTamarackController::setUsersOwn(bool own) {
     refresh();
 }
 
+void QVScanAreaViewForTamarackController::setAllProfiles(const QList<QVProfile>& profiles) {
+    profileBtn_->allProfiles = profiles;
+    profileBtn_->setHidden(profiles.size() < 6);
+}
+
 void QVScanAreaViewForTamarackController::setData(const QSharedPointer<QVDisplayObject>& data) {
     data_ = data;
     refresh();
@@ -273,6 +393,8 @@ void QVScanAreaViewForTamarackController::refresh() {
         data_->Explanation && data_->Explanation->strValue ? *data_->Explanation->strValue : QString();
     labelInfo_->setText(info);
     labelInfo_->setToolTip(info);
+    if (data_->ProfileID && data_->ProfileID->strValue)
+        profileBtn_->selectProfileID = *data_->ProfileID->strValue;
     resize(width(), areaHeight());
     updateLayout();
     applyEnabling();
@@ -379,6 +501,8 @@ void QVScanAreaViewForTamarackController::updateLayout() {
     place(btnScan_, scanX, kScanBottomMargin, kScanBtnWidth, kScanBtnHeight);
     const double bgHeight = nDocType_ != 0 || !data_ ? 212 : nSwitch_ == 1 ? 267 : 237;
     place(backgroundView_, 0, kScanBottomMargin + kScanBottomMargin + kScanBtnHeight, w, bgHeight);
+    const double y0 = !shown ? 325 : nSwitch_ == 1 ? 380 : 350;
+    place(profileBtn_, w - 25, y0 - 2, 20, 20);
     place(labelInfo_, kLeftMargin, topOf(backgroundView_) + kFreedomHeight, w - 2 * kLeftMargin, 38);
 
     const QSize box = chkLongPaperScan_->sizeHint();

@@ -12,6 +12,7 @@
 #include "qv/profiles/DisplayObject.h"
 #include "qv/profiles/scanwindow/TamarackRules.h"
 
+#include <QPushButton>
 #include <QWidget>
 
 #include <functional>
@@ -20,13 +21,34 @@ class QButtonGroup;
 class QCheckBox;
 class QComboBox;
 class QLabel;
-class QPushButton;
+class QMenu;
 
 namespace qv::dazu {
 class QVSwitcher;
 }
 
 namespace qv::profiles::scanwindow {
+
+// The button that opens the menu of all the scanner's profiles: one row per profile with its icon and
+// name, the current one marked; the menu is built anew at each opening, and a row acts on mouse-up,
+// Space and Return.
+class QVProfileIconButton : public QPushButton {
+    Q_OBJECT
+public:
+    explicit QVProfileIconButton(QWidget* parent = nullptr);
+    QList<QVProfile> allProfiles;
+    std::optional<QString> selectProfileID;
+    // A row was chosen: its profile's identifier.
+    std::function<void(const QString& profileID)> selectProfileAction;
+    // Rebuilds the menu from the profiles and the current one.
+    void addProfileMenu();
+    QMenu* statuMenu() const { return statuMenu_; }
+    // Opens the menu below the button's right edge.
+    void openMenu();
+
+private:
+    QMenu* statuMenu_ = nullptr;
+};
 
 class QVScanAreaViewForTamarackController : public QWidget {
     Q_OBJECT
@@ -42,6 +64,9 @@ public:
     // The scanner's state (a device status) and whether the profile is the user's own.
     void setDevState(qint64 state);
     void setUsersOwn(bool own);
+    // The scanner's profiles: the profile menu button shows from six on.
+    void setAllProfiles(const QList<QVProfile>& profiles);
+    QVProfileIconButton* profileBtn() const { return profileBtn_; }
     bool getCurrentState() const;
     // The document type of the selected tab ("1" to "4").
     QString selectedTab() const;
@@ -101,6 +126,7 @@ private:
     qint64 nSwitch_ = 0, devState_ = 4, nDocType_ = 0;
     bool usersOwn_ = true;
     QPushButton* btnScan_ = nullptr;
+    QVProfileIconButton* profileBtn_ = nullptr;
     QLabel* labelInfo_ = nullptr;
     QWidget* backgroundView_ = nullptr;
     QWidget* scanSettingView_ = nullptr;
