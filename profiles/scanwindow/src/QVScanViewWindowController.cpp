@@ -49,15 +49,7 @@ QString text(const char* key) {
 }
 
 void dispatchToProfileStore(const qv::redux::ActionPtr& action, const char* operation) {
-    const auto store = ProfileStore::shared();
-    if (!store) return;
-    try {
-        store->dispatch(action);
-    } catch (const std::exception& e) {
-        QV_LOG_ERROR(QStringLiteral("%1: %2").arg(QLatin1String(operation), QString::fromUtf8(e.what())));
-    } catch (...) {
-        QV_LOG_ERROR(QStringLiteral("%1 failed").arg(QLatin1String(operation)));
-    }
+    ProfileStore::dispatchLogged(action, QLatin1String(operation));
 }
 
 bool tutorialRunning() {

@@ -517,13 +517,7 @@ void QVDestinationForFolderController::updateControl() {
 }
 
 void QVDestinationForFolderController::dispatch(const qv::redux::ActionPtr& action) {
-    const auto store = ProfileStore::shared();
-    if (!store) return;
-    try {
-        store->dispatch(action);
-    } catch (const std::exception& e) {
-        QV_LOG_ERROR(QStringLiteral("dispatch failed: %1").arg(QString::fromUtf8(e.what())));
-    }
+    ProfileStore::dispatchLogged(action, QStringLiteral("dispatch"));
 }
 
 void QVDestinationForFolderController::applicationAction() {

@@ -584,13 +584,7 @@ void QVDestinationForInternetController::updateControl() {
 }
 
 void QVDestinationForInternetController::dispatch(const qv::redux::ActionPtr& action) {
-    const auto store = ProfileStore::shared();
-    if (!store) return;
-    try {
-        store->dispatch(action);
-    } catch (const std::exception& e) {
-        QV_LOG_ERROR(QStringLiteral("dispatch failed: %1").arg(QString::fromUtf8(e.what())));
-    }
+    ProfileStore::dispatchLogged(action, QStringLiteral("dispatch"));
 }
 
 void QVDestinationForInternetController::setServiceName(const QString& name, const QString& displayName) {

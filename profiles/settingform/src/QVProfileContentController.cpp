@@ -1127,15 +1127,7 @@ void QVProfileContentController::openDetailWindow(QVProfileWndID window, const Q
 }
 
 void QVProfileContentController::dispatch(const qv::redux::ActionPtr& action) {
-    const auto store = ProfileStore::shared();
-    if (!store) return;
-    try {
-        store->dispatch(action);
-    } catch (const std::exception& e) {
-        QV_LOG_ERROR(QStringLiteral("dispatch failed: %1").arg(QString::fromUtf8(e.what())));
-    } catch (...) {
-        QV_LOG_ERROR(QStringLiteral("dispatch failed"));
-    }
+    ProfileStore::dispatchLogged(action, QStringLiteral("dispatch"));
 }
 
 void QVProfileContentController::showSettingError(qint64 raw, const QVariantList& arguments,

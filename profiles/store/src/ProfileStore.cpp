@@ -219,6 +219,18 @@ StorePtr<StateDict> ProfileStore::shared() {
     return registry().instance();
 }
 
+void ProfileStore::dispatchLogged(const qv::redux::ActionPtr& action, const QString& operation) {
+    const auto store = shared();
+    if (!store) return;
+    try {
+        store->dispatch(action);
+    } catch (const std::exception& e) {
+        QV_LOG_ERROR(QStringLiteral("%1: %2").arg(operation, QString::fromUtf8(e.what())));
+    } catch (...) {
+        QV_LOG_ERROR(QStringLiteral("%1 failed").arg(operation));
+    }
+}
+
 bool ProfileStore::appendProfileReducers(const qv::redux::Store<StateDict>* store,
                                          const std::vector<ReducerPtr<StateDict>>& reducers) {
     return registry().appendReducers(store, reducers);

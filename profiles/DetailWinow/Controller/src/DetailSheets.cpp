@@ -21,15 +21,7 @@
 namespace qv::profiles {
 
 void detailDispatch(const qv::redux::ActionPtr& action, const char* who) {
-    const auto store = ProfileStore::shared();
-    if (!store) return;
-    try {
-        store->dispatch(action);
-    } catch (const std::exception& e) {
-        QV_LOG_ERROR(QStringLiteral("%1: %2").arg(QString::fromLatin1(who), QString::fromUtf8(e.what())));
-    } catch (...) {
-        QV_LOG_ERROR(QStringLiteral("%1: the dispatch failed").arg(QString::fromLatin1(who)));
-    }
+    ProfileStore::dispatchLogged(action, QString::fromLatin1(who));
 }
 
 void sendOspreyChange(const QSharedPointer<QVDisplayObject>& object, QVControlID control, const char* who) {

@@ -400,17 +400,8 @@ void QVDetailFileFormatViewController::setControlPosition() {
 }
 
 void QVDetailFileFormatViewController::dispatch(const qv::redux::ActionPtr& action, const char* name) {
-    const auto store = ProfileStore::shared();
-    if (!store) return;
-    try {
-        store->dispatch(action);
-    } catch (const std::exception& e) {
-        QV_LOG_ERROR(QStringLiteral("QVDetailFileFormatViewController %1: %2")
-                         .arg(QString::fromLatin1(name), QString::fromUtf8(e.what())));
-    } catch (...) {
-        QV_LOG_ERROR(
-            QStringLiteral("QVDetailFileFormatViewController %1 failed").arg(QString::fromLatin1(name)));
-    }
+    ProfileStore::dispatchLogged(
+        action, QStringLiteral("QVDetailFileFormatViewController %1").arg(QString::fromLatin1(name)));
 }
 
 void QVDetailFileFormatViewController::fileFormatChangeAction() {

@@ -44,15 +44,7 @@ QString text(const char* key) {
 }
 
 void dispatchToProfileStore(const qv::redux::ActionPtr& action) {
-    const auto store = ProfileStore::shared();
-    if (!store) return;
-    try {
-        store->dispatch(action);
-    } catch (const std::exception& e) {
-        QV_LOG_ERROR(QStringLiteral("detail window: dispatch failed: %1").arg(QString::fromUtf8(e.what())));
-    } catch (...) {
-        QV_LOG_ERROR(QStringLiteral("detail window: dispatch failed"));
-    }
+    ProfileStore::dispatchLogged(action, QStringLiteral("detail window: dispatch"));
 }
 
 constexpr qint64 kEnglishPackageNotExist = 9, kBasePackageError = 10, kLanguagePackageError = 11,

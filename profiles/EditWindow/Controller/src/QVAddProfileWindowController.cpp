@@ -965,13 +965,7 @@ void QVAddProfileWindowController::saveReply(qint64 code, const QList<QVProfile>
 }
 
 void QVAddProfileWindowController::dispatch(const qv::redux::ActionPtr& action, const char* operation) {
-    const auto store = ProfileStore::shared();
-    if (!store) return;
-    try {
-        store->dispatch(action);
-    } catch (const std::exception& e) {
-        QV_LOG_ERROR(QStringLiteral("%1: %2").arg(QLatin1String(operation), QString::fromUtf8(e.what())));
-    }
+    ProfileStore::dispatchLogged(action, QLatin1String(operation));
 }
 
 } // namespace qv::profiles

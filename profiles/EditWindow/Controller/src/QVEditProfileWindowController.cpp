@@ -1140,13 +1140,7 @@ void QVEditProfileWindowController::openIconWindow() {
 }
 
 void QVEditProfileWindowController::dispatch(const qv::redux::ActionPtr& action, const char* operation) {
-    const auto store = ProfileStore::shared();
-    if (!store) return;
-    try {
-        store->dispatch(action);
-    } catch (const std::exception& e) {
-        QV_LOG_ERROR(QStringLiteral("%1: %2").arg(QLatin1String(operation), QString::fromUtf8(e.what())));
-    }
+    ProfileStore::dispatchLogged(action, QLatin1String(operation));
 }
 
 void installEditWindows() {
