@@ -221,8 +221,9 @@ TEST_F(PageDecisions, AJapaneseLineTheScriptGuessMissesIsReadInJapanese) {
     EXPECT_TRUE(engine->quit(30000)) << engine->output().constData();
 }
 
-// Pages of one short word, which the recognition's layout passes over on the whole page, are kept:
-// the inked area is read again cut out, and its word tells print from show-through and dust.
+// Pages of one short word, which the recognition's layout passes over on the whole page, are kept
+// with their word in the text layer: the inked area is read again cut out, and its word tells print
+// from show-through and dust.
 TEST_F(PageDecisions, PagesOfOneShortWordAreKept) {
     pages = path(qv::paths::cachesDir()) + "/decisions-pages";
     QDir(pages).removeRecursively();
@@ -232,6 +233,7 @@ TEST_F(PageDecisions, PagesOfOneShortWordAreKept) {
     // Seeds 88 and 48 of a near-blank page of the real shapes: "This" in 11 pt sans, "Sets" in 9 pt
     // serif, both upright.
     int sides = 0;
+    QStringList words;
     for (const char* seed : {"88", "48"}) {
         const QString folder = made + "/" + seed;
         ASSERT_TRUE(QDir().mkpath(folder));
@@ -239,13 +241,20 @@ TEST_F(PageDecisions, PagesOfOneShortWordAreKept) {
                             {folder, "--scan", "1", "--kind", "near-blank", "--real", "--seed", seed}));
         ASSERT_TRUE(
             QFile::rename(folder + "/scan-000.jpg", pages + QString("/sheet-001-%1.jpg").arg(++sides)));
+        QFile truth(folder + "/scan-000.json");
+        ASSERT_TRUE(truth.open(QIODevice::ReadOnly));
+        words << QJsonDocument::fromJson(truth.readAll()).object().value("text").toString().trimmed();
     }
+    ASSERT_EQ(words, QStringList({"This", "Sets"}));
     startPrograms();
     const qsizetype from = daemon->output().size();
     const QString pdf = scanOneContent();
     ASSERT_FALSE(pdf.isEmpty());
     EXPECT_TRUE(QString::fromUtf8(runTool("pdfinfo", {pdf}).value_or(""))
                     .contains(QRegularExpression("Pages:\\s+2\\n")));
+    for (int page : {1, 2})
+        EXPECT_EQ(pageText(pdf, page).simplified().toStdString(), words[page - 1].toStdString())
+            << page << daemon->output().constData();
     const QStringList lines = decisionLines(from);
     ASSERT_EQ(lines.size(), 2) << daemon->output().mid(from).constData();
     for (const QString& line : lines)

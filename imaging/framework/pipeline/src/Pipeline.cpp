@@ -172,6 +172,11 @@ struct Side {
     int32_t otherJudged = -1; // -1: no other script
     LangAllSettings other{};
     _OcrPageResults layout{}, text{};
+    // The inked area (left, top, right, bottom in the image's pixels) whose reading cut out showed
+    // the printed word of a side judged blank; empty when the whole side's reading showed it. The
+    // final reading reads it cut out again when the whole side's reading holds no word.
+    _OcrRect wordArea{};
+    int32_t wordAreaWidth = 0, wordAreaHeight = 0;
     // Backup of the input for a second pass or the A3 judgement.
     QVIMG* backup = nullptr;
     ImageDescriptionExHandle backupDesc = nullptr;
@@ -266,7 +271,10 @@ private:
     uint32_t handOver(QvImgInfoEx** faceOut, QvImgInfoEx** backOut);
     uint32_t recogniseFirst(Side& s, const QVSVC_CFG_KIND& cfg);
     // Whether the recognition reads a word of a few characters in print on a side.
-    bool holdsPrintedWord(const Side& s);
+    bool holdsPrintedWord(Side& s);
+    // When the final reading of a side kept for the word of its inked area holds no word, the area
+    // is read cut out and its reading, moved to its place on the side, becomes the side's.
+    void readWordArea(Side& s, int32_t kindIndex, int32_t request);
     // What was decided for a side, kept for its decision line.
     struct Decided {
         bool present;
@@ -1012,9 +1020,85 @@ int DarkestIn(const QVIMG& image, int32_t left, int32_t top, int32_t right, int3
     return darkest;
 }
 
+// Whether a reading of a cut-out of `side` whose top left corner is (dx, dy) there (the whole side
+// at (0, 0)), at `resolution`, holds a word of confident letters drawn in real ink on paper of
+// luminance `paper`.
+bool PrintedWordIn(const _OcrPageResults& text, const QVIMG& side, int32_t resolution, int32_t dx, int32_t dy,
+                   int paper) {
+    // The results' rectangles are at the resolution they were read at; the image is at its own.
+    const double scale = text.resolution > 0 ? double(resolution) / text.resolution : 1.0;
+    const double confidentAt = kConfidentShare * (text.engineKind == 1 ? 1000 : 100);
+    bool found = false;
+    for (uint32_t b = 0; !found && text.arrayBlockResults != nullptr && b < text.blockCount; ++b) {
+        const _OcrBlockResults& block = text.arrayBlockResults[b];
+        for (int32_t l = 0; !found && block.arrayLineResults != nullptr && l < block.lineCount; ++l) {
+            const _OcrLineResults& line = block.arrayLineResults[l];
+            int inARow = 0;
+            for (int32_t c = 0; !found && line.arrayCharResults != nullptr && c < line.charCount; ++c) {
+                const _OcrCharResults& ch = line.arrayCharResults[c];
+                const bool letter =
+                    std::iswalnum(wint_t(ch.code)) != 0 || (ch.code >= 0x3040 && ch.code <= 0x9FFF);
+                const bool printed =
+                    letter && ch.confidence >= confidentAt &&
+                    DarkestIn(side, dx + int32_t(ch.rect.left * scale), dy + int32_t(ch.rect.top * scale),
+                              dx + int32_t(ch.rect.right * scale) + 1,
+                              dy + int32_t(ch.rect.bottom * scale) + 1) <= paper - kInkBelowPaper;
+                inARow = printed ? inARow + 1 : 0;
+                found = inARow >= kConfidentCharactersOfAWord;
+            }
+        }
+    }
+    return found;
+}
+
+// A copy of a rectangle of an image, with its own description; false when there is no memory.
+bool CutOut(const QVIMG& image, ImageDescriptionExHandle desc, const _OcrRect& area, QVIMG** cut,
+            ImageDescriptionExHandle* cutDesc) {
+    *cut = nullptr;
+    *cutDesc = CopyDescHandle(desc);
+    QVRect rect{0, 0, area.bottom - area.top, area.right - area.left};
+    if (*cutDesc == nullptr || NewQVIMG(cut, &rect, int16_t(image.nDepth)) != 0 || *cut == nullptr) {
+        DisposeQVIMG(std::exchange(*cut, nullptr));
+        DisposeHandle(std::exchange(*cutDesc, nullptr));
+        return false;
+    }
+    const size_t bytes = size_t(area.right - area.left) * size_t(image.nDepth / 8);
+    for (int32_t y = area.top; y < area.bottom; ++y)
+        std::memcpy((*cut)->pData + size_t(y - area.top) * size_t((*cut)->nBPL),
+                    image.pData + size_t(y) * size_t(image.nBPL) + size_t(area.left) * (image.nDepth / 8),
+                    bytes);
+    (**cutDesc)->width = (*cut)->nWidth;
+    (**cutDesc)->height = (*cut)->nHeight;
+    (**cutDesc)->dataSize = (*cut)->nSize;
+    return true;
+}
+
+// Moves the rectangles of results read on a cut-out whose top left corner is (dx, dy) in the pixels
+// of an image of `imageResolution` to the place they have on the whole image.
+void MoveResults(_OcrPageResults& r, int32_t dx, int32_t dy, int32_t imageResolution) {
+    const double f = r.resolution > 0 && imageResolution > 0 ? double(r.resolution) / imageResolution : 1.0;
+    const int32_t x = int32_t(dx * f), y = int32_t(dy * f);
+    auto move = [x, y](_OcrRect& rc) {
+        rc.left += x;
+        rc.right += x;
+        rc.top += y;
+        rc.bottom += y;
+    };
+    for (uint32_t b = 0; r.arrayBlockResults != nullptr && b < r.blockCount; ++b) {
+        _OcrBlockResults& block = r.arrayBlockResults[b];
+        move(block.rect);
+        for (int32_t l = 0; block.arrayLineResults != nullptr && l < block.lineCount; ++l) {
+            _OcrLineResults& line = block.arrayLineResults[l];
+            move(line.rect);
+            for (int32_t c = 0; line.arrayCharResults != nullptr && c < line.charCount; ++c)
+                move(line.arrayCharResults[c].rect);
+        }
+    }
+}
+
 } // namespace
 
-bool Page::holdsPrintedWord(const Side& s) {
+bool Page::holdsPrintedWord(Side& s) {
     const int paper = PaperLevel(*s.image);
     if (paper < kInkBelowPaper) return false; // no light paper to tell print from
     // A side that shows no script of its own is read in the sheet's languages.
@@ -1033,29 +1117,7 @@ bool Page::holdsPrintedWord(const Side& s) {
         if (ExtnXferQvImgGetSearchableOCR(image, desc, &all, count, list, 300, 1, 0, &layout, &text, s.res,
                                           nullptr, nullptr) != 0)
             return false;
-        // The results' rectangles are at the resolution they were read at; the image is at its own.
-        const double scale = text.resolution > 0 ? double((*desc)->hRes) / text.resolution : 1.0;
-        const double confidentAt = kConfidentShare * (text.engineKind == 1 ? 1000 : 100);
-        bool found = false;
-        for (uint32_t b = 0; !found && text.arrayBlockResults != nullptr && b < text.blockCount; ++b) {
-            const _OcrBlockResults& block = text.arrayBlockResults[b];
-            for (int32_t l = 0; !found && block.arrayLineResults != nullptr && l < block.lineCount; ++l) {
-                const _OcrLineResults& line = block.arrayLineResults[l];
-                int inARow = 0;
-                for (int32_t c = 0; !found && line.arrayCharResults != nullptr && c < line.charCount; ++c) {
-                    const _OcrCharResults& ch = line.arrayCharResults[c];
-                    const bool letter =
-                        std::iswalnum(wint_t(ch.code)) != 0 || (ch.code >= 0x3040 && ch.code <= 0x9FFF);
-                    const bool printed =
-                        letter && ch.confidence >= confidentAt &&
-                        DarkestIn(*s.image, dx + int32_t(ch.rect.left * scale),
-                                  dy + int32_t(ch.rect.top * scale), dx + int32_t(ch.rect.right * scale) + 1,
-                                  dy + int32_t(ch.rect.bottom * scale) + 1) <= paper - kInkBelowPaper;
-                    inARow = printed ? inARow + 1 : 0;
-                    found = inARow >= kConfidentCharactersOfAWord;
-                }
-            }
-        }
+        const bool found = PrintedWordIn(text, *s.image, (*desc)->hRes, dx, dy, paper);
         DelResults(layout);
         DelResults(text);
         return found;
@@ -1071,25 +1133,64 @@ bool Page::holdsPrintedWord(const Side& s) {
                   bottom = std::min(s.image->nHeight, box.bottom + margin);
     if (int64_t(right - left) * (bottom - top) * 4 > int64_t(s.image->nWidth) * s.image->nHeight)
         return false;
+    const _OcrRect area{left, top, right, bottom};
     QVIMG* cut = nullptr;
-    ImageDescriptionExHandle cutDesc = CopyDescHandle(s.desc);
-    QVRect rect{0, 0, bottom - top, right - left};
-    bool found = false;
-    if (cutDesc != nullptr && NewQVIMG(&cut, &rect, int16_t(s.image->nDepth)) == 0 && cut != nullptr) {
-        const size_t bytes = size_t(right - left) * size_t(s.image->nDepth / 8);
-        for (int32_t y = top; y < bottom; ++y)
-            std::memcpy(cut->pData + size_t(y - top) * size_t(cut->nBPL),
-                        s.image->pData + size_t(y) * size_t(s.image->nBPL) +
-                            size_t(left) * (s.image->nDepth / 8),
-                        bytes);
-        (*cutDesc)->width = cut->nWidth;
-        (*cutDesc)->height = cut->nHeight;
-        (*cutDesc)->dataSize = cut->nSize;
-        found = holdsWord(cut, cutDesc, left, top);
+    ImageDescriptionExHandle cutDesc = nullptr;
+    const bool found = CutOut(*s.image, s.desc, area, &cut, &cutDesc) && holdsWord(cut, cutDesc, left, top);
+    if (found) {
+        s.wordArea = area;
+        s.wordAreaWidth = s.image->nWidth;
+        s.wordAreaHeight = s.image->nHeight;
     }
     DisposeQVIMG(cut);
     DisposeHandle(cutDesc);
     return found;
+}
+
+void Page::readWordArea(Side& s, int32_t kindIndex, int32_t request) {
+    if (s.wordArea.right <= s.wordArea.left || s.wordArea.bottom <= s.wordArea.top || !s.present() ||
+        s.wordAreaWidth <= 0 || s.wordAreaHeight <= 0)
+        return;
+    // The area is in the pixels of the side as it was judged; the side may have been brought to its
+    // output resolution since.
+    const double fx = double(s.image->nWidth) / s.wordAreaWidth,
+                 fy = double(s.image->nHeight) / s.wordAreaHeight;
+    const _OcrRect area{std::clamp(int32_t(s.wordArea.left * fx), 0, s.image->nWidth),
+                        std::clamp(int32_t(s.wordArea.top * fy), 0, s.image->nHeight),
+                        std::clamp(int32_t(s.wordArea.right * fx), 0, s.image->nWidth),
+                        std::clamp(int32_t(s.wordArea.bottom * fy), 0, s.image->nHeight)};
+    if (area.right <= area.left || area.bottom <= area.top) return;
+    const int paper = PaperLevel(*s.image);
+    const int32_t hRes = (*s.desc)->hRes;
+    if (PrintedWordIn(s.text, *s.image, hRes, 0, 0, paper)) return;
+    const LangAllSettings& all = s.lang.valid ? s.lang : lang_;
+    const LangSetting& own = all.kinds[kindIndex];
+    if (own.secondCount <= 0) return;
+    QVIMG* cut = nullptr;
+    ImageDescriptionExHandle cutDesc = nullptr;
+    if (!CutOut(*s.image, s.desc, area, &cut, &cutDesc)) return;
+    _OcrPageResults layout{}, text{};
+    if (ExtnXferQvImgGetSearchableOCR(cut, cutDesc, &all, own.secondCount, own.secondList, 300, 0, request,
+                                      &layout, &text, s.res, nullptr, nullptr) == 0 &&
+        PrintedWordIn(text, *s.image, hRes, area.left, area.top, paper)) {
+        // The readings take the whole side's rectangle and the image the whole side's layout was
+        // analysed on (none when it found nothing), in place of the cut-out's.
+        for (auto [cutOut, whole] : {std::pair{&text, &s.text}, std::pair{&layout, &s.layout}}) {
+            MoveResults(*cutOut, area.left, area.top, hRes);
+            const double f = cutOut->resolution > 0 && hRes > 0 ? double(cutOut->resolution) / hRes : 1.0;
+            cutOut->rect = _OcrRect{0, 0, int32_t(s.image->nWidth * f), int32_t(s.image->nHeight * f)};
+            std::swap(cutOut->analyzeImage, whole->analyzeImage);
+        }
+        std::swap(s.text, text);
+        std::swap(s.layout, layout);
+        QVFW_LOG(kFn, 0,
+                 &s == &face_ ? "the front's word is read from its inked area cut out"
+                              : "the back's word is read from its inked area cut out");
+    }
+    DelResults(layout);
+    DelResults(text);
+    DisposeQVIMG(cut);
+    DisposeHandle(cutDesc);
 }
 
 uint32_t Page::recogniseFirst(Side& s, const QVSVC_CFG_KIND& cfg) {
@@ -1331,8 +1432,13 @@ uint32_t Page::finish() {
                 if (faceErr == 0 && readBack) backErr = read(back_, 2);
             }
             if (faceErr != 0) return fail(faceErr, "ExtnXferQvImgGetSearchableOCR failed");
+            // A side kept for the word of its inked area, whichever reading it keeps (this one's or
+            // the first).
+            if (!face_.res->bBlank)
+                readWordArea(face_, kindIndex, readFace ? config_.u32Searchable : firstOcrRequest_);
             ocrOutput_ = true;
             if (backErr != 0) return fail(backErr, "ExtnXferQvImgGetSearchableOCR failed");
+            if (readBack) readWordArea(back_, kindIndex, 2);
         }
     }
     // Turns and rotation reports.
