@@ -262,3 +262,55 @@ TEST_F(PageDecisions, PagesOfOneShortWordAreKept) {
     EXPECT_TRUE(daemon->quit(30000)) << daemon->output().constData();
     EXPECT_TRUE(engine->quit(30000)) << engine->output().constData();
 }
+
+// Pages of one line or one word scanned turned, which the orientation engine leaves as they are (and
+// takes the Japanese line for Latin), are turned upright and read in their script: each side's word
+// is in the PDF and its decision line names the paper's turn.
+TEST_F(PageDecisions, ALineOrAWordScannedTurnedIsTurnedUpright) {
+    pages = path(qv::paths::cachesDir()) + "/decisions-pages";
+    QDir(pages).removeRecursively();
+    const QString made = path(qv::paths::cachesDir()) + "/decisions-made";
+    QDir(made).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(pages));
+    // Seed 64 of a near-blank page of the real shapes is a Japanese line in 12 pt sans turned three
+    // quarters; seed 40 the English word "window" in 9 pt serif upside down.
+    struct Side {
+        const char* seed;
+        QString text, language;
+        int turn;
+    };
+    std::vector<Side> sides{{"64", {}, {}, 0}, {"40", {}, {}, 0}};
+    int n = 0;
+    for (Side& side : sides) {
+        const QString folder = made + "/" + side.seed;
+        ASSERT_TRUE(QDir().mkpath(folder));
+        ASSERT_TRUE(runTool(QVPAGEGEN_PATH,
+                            {folder, "--scan", "1", "--kind", "near-blank", "--real", "--seed", side.seed}));
+        ASSERT_TRUE(QFile::rename(folder + "/scan-000.jpg", pages + QString("/sheet-001-%1.jpg").arg(++n)));
+        QFile truth(folder + "/scan-000.json");
+        ASSERT_TRUE(truth.open(QIODevice::ReadOnly));
+        const QJsonObject page = QJsonDocument::fromJson(truth.readAll()).object();
+        side.text = page.value("text").toString().trimmed();
+        side.language = page.value("language").toString();
+        side.turn = page.value("turn").toInt();
+    }
+    ASSERT_EQ(sides[0].language, "ja");
+    ASSERT_EQ(sides[0].turn, 270);
+    ASSERT_EQ(sides[1].text, "window");
+    ASSERT_EQ(sides[1].turn, 180);
+    startPrograms();
+    const qsizetype from = daemon->output().size();
+    const QString pdf = scanOneContent();
+    ASSERT_FALSE(pdf.isEmpty());
+    EXPECT_TRUE(pageText(pdf, 1).contains(sides[0].text.left(5))) << pageText(pdf, 1).toStdString();
+    EXPECT_TRUE(pageText(pdf, 2).contains(sides[1].text)) << pageText(pdf, 2).toStdString();
+    EXPECT_EQ(newestLanguage(), "1");
+    const QStringList lines = decisionLines(from);
+    ASSERT_EQ(lines.size(), 2) << daemon->output().mid(from).constData();
+    EXPECT_TRUE(lines[0].contains("front: turn 270,") && lines[0].contains("language 8"))
+        << lines[0].toStdString();
+    EXPECT_TRUE(lines[1].contains("back: turn 180,") && lines[1].contains("language 1"))
+        << lines[1].toStdString();
+    EXPECT_TRUE(daemon->quit(30000)) << daemon->output().constData();
+    EXPECT_TRUE(engine->quit(30000)) << engine->output().constData();
+}

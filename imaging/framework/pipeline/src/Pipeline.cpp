@@ -43,6 +43,9 @@ constexpr int kInkBelowPaper = 70;
 // A side whose reading holds fewer letters read with confidence than this is read again in the other
 // script's languages, and kept in them when that reading holds a word's worth of text of its script.
 constexpr int kSparseLetters = 12;
+// Of two readings of a side's word or line in two turns, one that reads its word as long is taken
+// over the other when its mean confidence is higher by this share of the engine's full confidence.
+constexpr double kClearlyMoreConfident = 0.02;
 // The orientation engine's language codes of the two scripts a sparse side may be read in.
 constexpr int32_t kEnglishLanguage = 1, kJapaneseLanguage = 8;
 
@@ -272,6 +275,10 @@ private:
     uint32_t recogniseFirst(Side& s, const QVSVC_CFG_KIND& cfg);
     // Whether the recognition reads a word of a few characters in print on a side.
     bool holdsPrintedWord(Side& s);
+    // The orientation engine's turn and script are a guess on a side of one word or one line: its
+    // inked area is read cut out in the four turns and in both scripts, and the side turned and read
+    // in the turn and script that read the longest printed word, when that is not the engine's.
+    uint32_t uprightSparse(Side& s, const KindOcrSetting kinds[5]);
     // When the final reading of a side kept for the word of its inked area holds no word, the area
     // is read cut out and its reading, moved to its place on the side, becomes the side's.
     void readWordArea(Side& s, int32_t kindIndex, int32_t request);
@@ -919,6 +926,11 @@ uint32_t Page::judgements() {
                  i == 0 ? "the front judged blank holds a printed word read with confidence: it is kept"
                         : "the back judged blank holds a printed word read with confidence: it is kept");
     }
+    for (int i = 0; i < 2; ++i) {
+        Side& side = i == 0 ? face_ : back_;
+        if (blank[i] == 0 && side.present())
+            if (uint32_t err = uprightSparse(side, kinds)) return err;
+    }
     face_.res->bBlank = face_.crop.bBlank = blank[0];
     WriteIMGLogToFile("bBlankPage = %s\n", blank[0] ? "true" : "false");
     if (hasBack()) {
@@ -1023,32 +1035,74 @@ int DarkestIn(const QVIMG& image, int32_t left, int32_t top, int32_t right, int3
 // Whether a reading of a cut-out of `side` whose top left corner is (dx, dy) there (the whole side
 // at (0, 0)), at `resolution`, holds a word of confident letters drawn in real ink on paper of
 // luminance `paper`.
-bool PrintedWordIn(const _OcrPageResults& text, const QVIMG& side, int32_t resolution, int32_t dx, int32_t dy,
-                   int paper) {
+// The longest run of such letters in a line (only CJK characters with `cjkOnly`).
+int PrintedRun(const _OcrPageResults& text, const QVIMG& side, int32_t resolution, int32_t dx, int32_t dy,
+               int paper, bool cjkOnly) {
     // The results' rectangles are at the resolution they were read at; the image is at its own.
     const double scale = text.resolution > 0 ? double(resolution) / text.resolution : 1.0;
     const double confidentAt = kConfidentShare * (text.engineKind == 1 ? 1000 : 100);
-    bool found = false;
-    for (uint32_t b = 0; !found && text.arrayBlockResults != nullptr && b < text.blockCount; ++b) {
+    int longest = 0;
+    for (uint32_t b = 0; text.arrayBlockResults != nullptr && b < text.blockCount; ++b) {
         const _OcrBlockResults& block = text.arrayBlockResults[b];
-        for (int32_t l = 0; !found && block.arrayLineResults != nullptr && l < block.lineCount; ++l) {
+        for (int32_t l = 0; block.arrayLineResults != nullptr && l < block.lineCount; ++l) {
             const _OcrLineResults& line = block.arrayLineResults[l];
             int inARow = 0;
-            for (int32_t c = 0; !found && line.arrayCharResults != nullptr && c < line.charCount; ++c) {
+            for (int32_t c = 0; line.arrayCharResults != nullptr && c < line.charCount; ++c) {
                 const _OcrCharResults& ch = line.arrayCharResults[c];
-                const bool letter =
-                    std::iswalnum(wint_t(ch.code)) != 0 || (ch.code >= 0x3040 && ch.code <= 0x9FFF);
+                const bool cjk = ch.code >= 0x3040 && ch.code <= 0x9FFF;
+                const bool letter = cjk || (!cjkOnly && std::iswalnum(wint_t(ch.code)) != 0);
                 const bool printed =
                     letter && ch.confidence >= confidentAt &&
                     DarkestIn(side, dx + int32_t(ch.rect.left * scale), dy + int32_t(ch.rect.top * scale),
                               dx + int32_t(ch.rect.right * scale) + 1,
                               dy + int32_t(ch.rect.bottom * scale) + 1) <= paper - kInkBelowPaper;
                 inARow = printed ? inARow + 1 : 0;
-                found = inARow >= kConfidentCharactersOfAWord;
+                longest = std::max(longest, inARow);
             }
         }
     }
-    return found;
+    return longest;
+}
+
+bool PrintedWordIn(const _OcrPageResults& text, const QVIMG& side, int32_t resolution, int32_t dx, int32_t dy,
+                   int paper) {
+    return PrintedRun(text, side, resolution, dx, dy, paper, false) >= kConfidentCharactersOfAWord;
+}
+
+// The box of the ink of a side with a margin, when it is a small part of the side (a page of a word
+// or a line): false when there is no ink or it covers more.
+bool SmallInkedArea(const QVIMG& image, int32_t resolution, int paper, _OcrRect* area) {
+    if (paper < kInkBelowPaper) return false;
+    InkBox box;
+    const int32_t margin = std::max(16, resolution / 4);
+    if (!InkBoxOf(image, paper - kInkBelowPaper, margin, &box)) return false;
+    *area =
+        _OcrRect{std::max(0, box.left - margin), std::max(0, box.top - margin),
+                 std::min(image.nWidth, box.right + margin), std::min(image.nHeight, box.bottom + margin)};
+    return int64_t(area->right - area->left) * (area->bottom - area->top) * 4 <=
+           int64_t(image.nWidth) * image.nHeight;
+}
+
+// The mean confidence of the letters, digits and CJK characters of a reading, as a share of the
+// engine's full confidence (0 when it holds none).
+double MeanConfidence(const _OcrPageResults& text) {
+    const double full = text.engineKind == 1 ? 1000 : 100;
+    double sum = 0;
+    int count = 0;
+    for (uint32_t b = 0; text.arrayBlockResults != nullptr && b < text.blockCount; ++b) {
+        const _OcrBlockResults& block = text.arrayBlockResults[b];
+        for (int32_t l = 0; block.arrayLineResults != nullptr && l < block.lineCount; ++l) {
+            const _OcrLineResults& line = block.arrayLineResults[l];
+            for (int32_t c = 0; line.arrayCharResults != nullptr && c < line.charCount; ++c) {
+                const _OcrCharResults& ch = line.arrayCharResults[c];
+                if (std::iswalnum(wint_t(ch.code)) == 0 && !(ch.code >= 0x3040 && ch.code <= 0x9FFF))
+                    continue;
+                sum += ch.confidence / full;
+                ++count;
+            }
+        }
+    }
+    return count > 0 ? sum / count : 0;
 }
 
 // A copy of a rectangle of an image, with its own description; false when there is no memory.
@@ -1125,15 +1179,9 @@ bool Page::holdsPrintedWord(Side& s) {
     if (holdsWord(s.image, s.desc, 0, 0)) return true;
     // The engine's layout may pass over a lone short word on a whole page: the inked area is read
     // again cut out with a margin, when it is a small part of the side.
-    InkBox box;
-    const int32_t margin = std::max(16, (*s.desc)->hRes / 4);
-    if (!InkBoxOf(*s.image, paper - kInkBelowPaper, margin, &box)) return false;
-    const int32_t left = std::max(0, box.left - margin), top = std::max(0, box.top - margin);
-    const int32_t right = std::min(s.image->nWidth, box.right + margin),
-                  bottom = std::min(s.image->nHeight, box.bottom + margin);
-    if (int64_t(right - left) * (bottom - top) * 4 > int64_t(s.image->nWidth) * s.image->nHeight)
-        return false;
-    const _OcrRect area{left, top, right, bottom};
+    _OcrRect area;
+    if (!SmallInkedArea(*s.image, (*s.desc)->hRes, paper, &area)) return false;
+    const int32_t left = area.left, top = area.top;
     QVIMG* cut = nullptr;
     ImageDescriptionExHandle cutDesc = nullptr;
     const bool found = CutOut(*s.image, s.desc, area, &cut, &cutDesc) && holdsWord(cut, cutDesc, left, top);
@@ -1145,6 +1193,95 @@ bool Page::holdsPrintedWord(Side& s) {
     DisposeQVIMG(cut);
     DisposeHandle(cutDesc);
     return found;
+}
+
+uint32_t Page::uprightSparse(Side& s, const KindOcrSetting kinds[5]) {
+    const int paper = PaperLevel(*s.image);
+    const int32_t hRes = (*s.desc)->hRes;
+    _OcrRect area;
+    if (!SmallInkedArea(*s.image, hRes, paper, &area)) return 0;
+    QVIMG* cut = nullptr;
+    ImageDescriptionExHandle cutDesc = nullptr;
+    if (!CutOut(*s.image, s.desc, area, &cut, &cutDesc)) return 0;
+    const bool otherScript = s.otherJudged >= 0 && s.other.valid;
+    // How well a reading of the cut-out, as it is turned now, in the side's own script or the other
+    // one, reads: a Japanese reading counts only when its longest printed run of CJK characters is a
+    // word and CJK characters are most of what it read with confidence (Japanese data reads Latin
+    // words as Latin letters too), and then wins over any Latin reading; of two readings of one kind
+    // the longer printed word wins, and of two as long the one read with clearly more confidence.
+    struct Reading {
+        bool japanese = false;
+        int run = 0;
+        double confidence = 0; // mean share of the engine's full confidence
+    };
+    auto better = [](const Reading& a, const Reading& b) {
+        if (a.japanese != b.japanese) return a.japanese;
+        return a.run > b.run || (a.run == b.run && a.confidence > b.confidence + kClearlyMoreConfident);
+    };
+    auto readingOf = [&](bool other) {
+        Reading r;
+        const LangAllSettings& all = other ? s.other : s.lang.valid ? s.lang : lang_;
+        const LangSetting& kind = all.kinds[kLangDocument];
+        const int32_t count = kind.secondCount > 0 ? kind.secondCount : kind.count;
+        const int32_t* list = kind.secondCount > 0 ? kind.secondList : kind.list;
+        if (count <= 0) return r;
+        const int32_t judged = other ? s.otherJudged : s.judged;
+        const bool japanese = judged >= kJapaneseLanguage && judged <= 11;
+        _OcrPageResults layout{}, text{};
+        if (ExtnXferQvImgGetSearchableOCR(cut, cutDesc, &all, count, list, 300, 1, 0, &layout, &text, s.res,
+                                          nullptr, nullptr) == 0) {
+            r.run = PrintedRun(text, *cut, (*cutDesc)->hRes, 0, 0, paper, japanese);
+            const Confident found = ConfidentLetters(text);
+            if (japanese && (r.run < kConfidentCharactersOfAWord || 2 * found.cjk < found.letters)) r.run = 0;
+            r.japanese = japanese && r.run > 0;
+            r.confidence = MeanConfidence(text);
+        }
+        DelResults(layout);
+        DelResults(text);
+        return r;
+    };
+    int bestTurn = 0;
+    bool bestOther = false;
+    Reading best = readingOf(false);
+    for (int turn = 0; turn < 4; ++turn) {
+        // Each step turns the cut-out a quarter further, as the side's turn code one more would.
+        if (turn > 0 && TurnPage(&cut, cutDesc, 1, kFn) != 0) break;
+        // The outside engine reads a word or a line standing on end as if it lay: Latin readings
+        // are taken only where the inked area lies.
+        const bool lies = cut->nWidth >= cut->nHeight;
+        for (const bool other : {false, true}) {
+            if ((turn == 0 && !other) || (other && !otherScript)) continue;
+            const int32_t judged = other ? s.otherJudged : s.judged;
+            if (!lies && !(judged >= kJapaneseLanguage && judged <= 11)) continue;
+            if (const Reading r = readingOf(other); better(r, best))
+                bestTurn = turn, best = r, bestOther = other;
+        }
+    }
+    DisposeQVIMG(cut);
+    DisposeHandle(cutDesc);
+    if ((bestTurn == 0 && !bestOther) || best.run < kConfidentCharactersOfAWord) return 0;
+    if (bestTurn != 0) {
+        if (int32_t err = TurnPage(&s.image, s.desc, bestTurn, kFn)) return fail(err, "QDRotate failed");
+        if (s.grey != nullptr && s.greyDesc != nullptr)
+            if (int32_t err = TurnPage(&s.grey, s.greyDesc, bestTurn, kFn))
+                return fail(err, "QDRotate failed");
+        s.direction = (std::max(s.direction, 0) + bestTurn) % 4;
+        if (s.wordAreaWidth > 0 && SmallInkedArea(*s.image, hRes, paper, &s.wordArea)) {
+            s.wordAreaWidth = s.image->nWidth;
+            s.wordAreaHeight = s.image->nHeight;
+        }
+    }
+    if (bestOther) {
+        std::swap(s.lang, s.other);
+        std::swap(s.judged, s.otherJudged);
+        s.res->nLang = JudgeOCRLang(s.judged, 1);
+        if (&s == &face_) JudgeLangAllSettings(s.judged, &lang_, kinds, p_->stCfgCommon.stOCRPack);
+    }
+    QVFW_LOG(kFn, 0,
+             &s == &face_
+                 ? "the front's word or line reads best turned or in the other script: it is read so"
+                 : "the back's word or line reads best turned or in the other script: it is read so");
+    return 0;
 }
 
 void Page::readWordArea(Side& s, int32_t kindIndex, int32_t request) {
