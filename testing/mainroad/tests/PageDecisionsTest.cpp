@@ -180,7 +180,9 @@ TEST_F(PageDecisions, APrintedWordIsKeptAndShowThroughIsRemoved) {
     EXPECT_TRUE(pageText(pdf, 1).contains(truthWord)) << pageText(pdf, 1).toStdString();
     const QStringList lines = decisionLines(from);
     ASSERT_EQ(lines.size(), 2) << daemon->output().mid(from).constData();
-    EXPECT_TRUE(lines[0].contains("front:") && lines[0].contains("blank no")) << lines[0].toStdString();
+    // The word's page was scanned turned a quarter, and is stored upright.
+    EXPECT_TRUE(lines[0].contains("front: turn 90,") && lines[0].contains("blank no"))
+        << lines[0].toStdString();
     EXPECT_TRUE(lines[1].contains("back:") && lines[1].contains("blank yes")) << lines[1].toStdString();
     EXPECT_TRUE(daemon->quit(30000)) << daemon->output().constData();
     EXPECT_TRUE(engine->quit(30000)) << engine->output().constData();

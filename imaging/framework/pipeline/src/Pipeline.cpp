@@ -1214,9 +1214,10 @@ uint32_t Page::uprightSparse(Side& s, const KindOcrSetting kinds[5]) {
         int run = 0;
         double confidence = 0; // mean share of the engine's full confidence
     };
-    auto better = [](const Reading& a, const Reading& b) {
+    auto better = [](const Reading& a, const Reading& b, bool enginesTurn) {
         if (a.japanese != b.japanese) return a.japanese;
-        return a.run > b.run || (a.run == b.run && a.confidence > b.confidence + kClearlyMoreConfident);
+        const double margin = enginesTurn ? kClearlyMoreConfident : 0;
+        return a.run > b.run || (a.run == b.run && a.confidence > b.confidence + margin);
     };
     auto readingOf = [&](bool other) {
         Reading r;
@@ -1240,20 +1241,23 @@ uint32_t Page::uprightSparse(Side& s, const KindOcrSetting kinds[5]) {
         DelResults(text);
         return r;
     };
+    // The outside engine reads a word or a line standing on end as if it lay: Latin readings count
+    // only where the inked area lies, and the engine's turn is held to only where it lies.
+    auto lies = [&] { return cut->nWidth >= cut->nHeight; };
+    const bool latinSide = !(s.judged >= kJapaneseLanguage && s.judged <= 11);
+    const bool enginesTurnHeld = lies() || !latinSide;
     int bestTurn = 0;
     bool bestOther = false;
-    Reading best = readingOf(false);
+    Reading best = enginesTurnHeld ? readingOf(false) : Reading{};
     for (int turn = 0; turn < 4; ++turn) {
         // Each step turns the cut-out a quarter further, as the side's turn code one more would.
         if (turn > 0 && TurnPage(&cut, cutDesc, 1, kFn) != 0) break;
-        // The outside engine reads a word or a line standing on end as if it lay: Latin readings
-        // are taken only where the inked area lies.
-        const bool lies = cut->nWidth >= cut->nHeight;
         for (const bool other : {false, true}) {
             if ((turn == 0 && !other) || (other && !otherScript)) continue;
             const int32_t judged = other ? s.otherJudged : s.judged;
-            if (!lies && !(judged >= kJapaneseLanguage && judged <= 11)) continue;
-            if (const Reading r = readingOf(other); better(r, best))
+            if (!lies() && !(judged >= kJapaneseLanguage && judged <= 11)) continue;
+            const bool enginesBest = bestTurn == 0 && !bestOther && enginesTurnHeld;
+            if (const Reading r = readingOf(other); better(r, best, enginesBest))
                 bestTurn = turn, best = r, bestOther = other;
         }
     }
