@@ -133,14 +133,87 @@ Responder* attachedResponder(const QWidget* view) {
     return a ? a->responder : nullptr;
 }
 
+namespace {
+
+// Where a command starts when no view is named: the focused view, or while no window of ours is
+// active (a window-modal panel has just closed and the window is not active again yet) the view
+// that last had the focus in the front window.
+QWidget* commandStart() {
+    if (QWidget* focused = QApplication::focusWidget()) return focused;
+    const QList<QWidget*> windows = orderedWindows();
+    for (QWidget* window : windows) {
+        const Qt::WindowType type = window->windowType();
+        if (window->isMinimized() || type == Qt::Popup || type == Qt::ToolTip) continue;
+        return window->focusWidget() ? window->focusWidget() : window;
+    }
+    return nullptr;
+}
+
+// The Window menu's commands, which every window answers for itself when nothing in its chain
+// does: minimise, zoom (maximise and back), full screen and back, bring all windows forward.
+class WindowCommands final : public Responder {
+public:
+    bool respondsToCommand(const QString& command) const override {
+        return command == QLatin1String("performMiniaturize:") || command == QLatin1String("performZoom:") ||
+               command == QLatin1String("toggleFullScreen:") || command == QLatin1String("arrangeInFront:");
+    }
+    bool validateCommand(const QString& command, QAction*) override {
+        QWidget* window = target();
+        if (!window) return false;
+        if (command == QLatin1String("arrangeInFront:")) return true;
+        // A minimised window is brought back from the desktop's task list, not from its own menu.
+        if (window->isMinimized()) return false;
+        // A fixed-size window cannot grow.
+        const bool resizable = window->minimumSize() != window->maximumSize();
+        if (command == QLatin1String("performZoom:")) return resizable && !window->isFullScreen();
+        if (command == QLatin1String("toggleFullScreen:")) return resizable;
+        return true;
+    }
+    void performCommand(const QString& command) override {
+        QWidget* window = target();
+        if (!window) return;
+        if (command == QLatin1String("performMiniaturize:")) {
+            window->showMinimized();
+        } else if (command == QLatin1String("performZoom:")) {
+            window->isMaximized() ? window->showNormal() : window->showMaximized();
+        } else if (command == QLatin1String("toggleFullScreen:")) {
+            window->isFullScreen() ? window->showNormal() : window->showFullScreen();
+        } else if (command == QLatin1String("arrangeInFront:")) {
+            const QList<QWidget*> windows = orderedWindows();
+            // The back first, so the front window stays in front.
+            for (auto it = windows.crbegin(); it != windows.crend(); ++it)
+                if ((*it)->isVisible() && !(*it)->isMinimized()) (*it)->raise();
+            window->activateWindow();
+        }
+    }
+    QPointer<QWidget> start;
+
+private:
+    QWidget* target() const {
+        QWidget* from = start ? start.data() : commandStart();
+        QWidget* window = from ? from->window() : nullptr;
+        return window && window->isVisible() ? window : nullptr;
+    }
+};
+
+WindowCommands& windowCommands() {
+    static WindowCommands commands;
+    return commands;
+}
+
+} // namespace
+
 Responder* CommandRouter::target(const QString& command, QWidget* start) const {
-    for (QWidget* widget = start ? start : QApplication::focusWidget(); widget;
-         widget = widget->parentWidget()) {
+    for (QWidget* widget = start ? start : commandStart(); widget; widget = widget->parentWidget()) {
         if (auto* responder = dynamic_cast<Responder*>(widget);
             responder && responder->respondsToCommand(command))
             return responder;
         if (Responder* attached = attachedResponder(widget); attached && attached->respondsToCommand(command))
             return attached;
+    }
+    if (WindowCommands& window = windowCommands(); window.respondsToCommand(command)) {
+        window.start = start;
+        return &window;
     }
     if (appResponder_ && appResponder_->respondsToCommand(command)) return appResponder_;
     return nullptr;
@@ -168,6 +241,9 @@ void SheetRegistry::beginSheet(QWidget* window, QDialog* sheet) {
     list.removeAll(nullptr);
     if (!list.contains(sheet)) list.append(sheet); // a sheet shown again is still one sheet
     sheet->setWindowModality(Qt::WindowModal);
+    // A sheet belongs to its window: without a title of its own it carries the window's, never
+    // the program's file name.
+    if (sheet->windowTitle().isEmpty() && window) sheet->setWindowTitle(window->window()->windowTitle());
     sheet->open();
 }
 

@@ -95,6 +95,59 @@ TEST(CommandRouter, WalksFromTheFocusUpToTheApplication) {
     EXPECT_FALSE(router.send(QStringLiteral("paste:"), field));
 }
 
+// While none of the windows is active (a window-modal panel has just closed), a menu command goes
+// to the view that last had the focus in the front window, not to the application alone.
+TEST(CommandRouter, WithNoActiveWindowStartsAtTheFrontWindowsFocus) {
+    app();
+    ResponderWidget window(QStringLiteral("open:"));
+    auto* list = new ResponderWidget(QStringLiteral("copy:"), &window);
+    list->setFocusPolicy(Qt::StrongFocus);
+    orderFront(&window);
+    list->setFocus();
+    QApplication::setActiveWindow(nullptr);
+    ASSERT_EQ(QApplication::focusWidget(), nullptr);
+    CommandRouter router;
+    EXPECT_EQ(router.target(QStringLiteral("copy:")), list);
+    EXPECT_EQ(router.target(QStringLiteral("open:")), &window);
+    window.hide();
+    EXPECT_EQ(router.target(QStringLiteral("copy:")), nullptr);
+}
+
+// The Window menu works on the window the command starts in, when nothing in its chain answers.
+TEST(CommandRouter, WindowCommandsActOnTheCommandsWindow) {
+    app();
+    CommandRouter router;
+    QAction item(QStringLiteral("x"));
+    QWidget window;
+    auto* field = new QLineEdit(&window);
+    EXPECT_FALSE(router.validate(QStringLiteral("performZoom:"), &item, field)) << "not shown";
+    window.resize(300, 200);
+    window.show();
+    for (const char* command :
+         {"performMiniaturize:", "performZoom:", "toggleFullScreen:", "arrangeInFront:"})
+        EXPECT_TRUE(router.validate(QLatin1String(command), &item, field)) << command;
+    EXPECT_TRUE(router.send(QStringLiteral("performZoom:"), field));
+    EXPECT_TRUE(window.isMaximized());
+    EXPECT_TRUE(router.send(QStringLiteral("performZoom:"), field));
+    EXPECT_FALSE(window.isMaximized());
+    EXPECT_TRUE(router.send(QStringLiteral("toggleFullScreen:"), field));
+    EXPECT_TRUE(window.isFullScreen());
+    EXPECT_FALSE(router.validate(QStringLiteral("performZoom:"), &item, field)) << "zoom in full screen";
+    EXPECT_TRUE(router.send(QStringLiteral("toggleFullScreen:"), field));
+    EXPECT_FALSE(window.isFullScreen());
+    EXPECT_TRUE(router.send(QStringLiteral("performMiniaturize:"), field));
+    EXPECT_TRUE(window.isMinimized());
+    EXPECT_FALSE(router.validate(QStringLiteral("performMiniaturize:"), &item, field));
+    window.showNormal();
+
+    QWidget fixed;
+    fixed.setFixedSize(200, 100);
+    fixed.show();
+    EXPECT_FALSE(router.validate(QStringLiteral("performZoom:"), &item, &fixed));
+    EXPECT_FALSE(router.validate(QStringLiteral("toggleFullScreen:"), &item, &fixed));
+    EXPECT_TRUE(router.validate(QStringLiteral("performMiniaturize:"), &item, &fixed));
+}
+
 // A controller attached to its view answers after the view and before the view's parents, with
 // the sender and its own validation; it leaves the chain with the view.
 TEST(CommandRouter, AttachedControllerFollowsItsView) {
@@ -145,6 +198,16 @@ TEST(SheetRegistry, EndsTheSheetsOfOneWindowOnly) {
     a->reject();
     SheetRegistry::shared().beginSheet(&first, a);
     EXPECT_EQ(SheetRegistry::shared().sheets(&first), QList<QDialog*>{a});
+    SheetRegistry::shared().endSheets(&first);
+    // A sheet without a title of its own carries its window's; one with a title keeps it.
+    first.setWindowTitle(QStringLiteral("Library"));
+    auto* untitled = new QDialog(&first);
+    auto* titled = new QDialog(&first);
+    titled->setWindowTitle(QStringLiteral("Rename"));
+    SheetRegistry::shared().beginSheet(&first, untitled);
+    SheetRegistry::shared().beginSheet(&first, titled);
+    EXPECT_EQ(untitled->windowTitle(), QStringLiteral("Library"));
+    EXPECT_EQ(titled->windowTitle(), QStringLiteral("Rename"));
     SheetRegistry::shared().endSheets(&first);
 }
 

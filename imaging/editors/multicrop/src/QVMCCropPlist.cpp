@@ -2,6 +2,7 @@
 
 #include "QVLog/QVLog.h"
 #include "qv/plist/QtPlist.h"
+#include "qvh/CropInfo.h"
 #include "qvh/ScanSettings.h"
 
 #include <QFileInfo>
@@ -47,6 +48,16 @@ int QVMCCropPlist::readPlist() {
     _bEditConfirm = getDictValue(QStringLiteral("Edited Confirm"), QMetaType::Bool, false).toBool();
     const QVariant settings = _dictCropPlist.value(QStringLiteral("Scanned Settings"));
     if (settings.typeId() != QMetaType::QString) return 0;
+    // The file comes from outside: the settings and the sheet images it names must be files of its
+    // own scan, never reached through a link out of the scan's work folder.
+    const QString workFolder = qvh::scanWorkFolderOf(_strCropPlistPath);
+    if (!qvh::isPathInsideFolder(settings.toString(), workFolder)) return 0;
+    for (const QVariant& item : getCropInfo()) {
+        const QVariant org = item.toMap().value(QLatin1String(kOrgImagePath));
+        if (org.typeId() == QMetaType::QString && !org.toString().isEmpty() &&
+            !qvh::isPathInsideFolder(org.toString(), workFolder))
+            return 0;
+    }
     _scanSettings = qvh::ScanSettingPlist::initWithContentOfFile(settings.toString());
     if (!_scanSettings || !_scanSettings->bInitOK) return 0;
     updateUsedCropCount();

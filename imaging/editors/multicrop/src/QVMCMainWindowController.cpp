@@ -12,6 +12,7 @@
 #include "qv/appkit/AppKit.h"
 #include "qv/defaults/Defaults.h"
 #include "qv/plist/QtPlist.h"
+#include "qvh/CropInfo.h"
 #include "qvh/ScanSettings.h"
 
 #include <QAction>
@@ -1310,8 +1311,15 @@ void QVMCMainWindowController::doCropAction() {
         for (const QVariant& v : h->getCropInfo())
             for (const QString& f : filesOf(v.toMap()))
                 named << f;
-        for (const QString& f : _supersededFiles[i])
-            if (!named.contains(f)) deleteFileAtPath(f);
+        // A file the plist named outside its scan's work folder is never deleted.
+        const QString workFolder = qvh::scanWorkFolderOf(h->getPlistPath());
+        for (const QString& f : _supersededFiles[i]) {
+            if (named.contains(f)) continue;
+            if (qvh::isPathInsideFolder(f, workFolder))
+                deleteFileAtPath(f);
+            else
+                QVLOG_WARN("kept a replaced crop file outside the scan's work folder: %s", qUtf8Printable(f));
+        }
         _supersededFiles[i].clear();
         progress.setValue(int(i) + 1);
     }

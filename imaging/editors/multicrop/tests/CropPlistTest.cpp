@@ -10,7 +10,9 @@
 #include "qv/plist/QtPlist.h"
 #include "qv/testing/TestEnv.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -22,12 +24,17 @@ struct Sheet {
     QString dir = QString::fromStdString(qv::testing::makeTempDir("sheet"));
     QString path = dir + "/CropInfo_1.plist";
     QString image = dir + "/sheet.jpg";
+    // Another scan's folder, with settings and a sheet image, and a link to it from this one.
+    QString outside = QString::fromStdString(qv::testing::makeTempDir("other"));
     Sheet() {
-        EXPECT_TRUE(qv::plist::writePlist(dir + "/ScanSettings.plist", qvh::fixtures::scanSettingsDict(),
-                                          qv::plist::Format::Xml));
-        QFile f(image);
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("jpeg");
+        for (const QString& folder : {dir, outside}) {
+            EXPECT_TRUE(qv::plist::writePlist(folder + "/ScanSettings.plist",
+                                              qvh::fixtures::scanSettingsDict(), qv::plist::Format::Xml));
+            QFile f(folder + "/sheet.jpg");
+            EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("jpeg");
+        }
+        EXPECT_TRUE(QFile::link(outside, dir + "/link"));
     }
     QVariantMap dict(const QVariantList& statuses) const {
         QVariantList items;
@@ -148,10 +155,44 @@ TEST(CropPlist, ReadingAndValidation) {
         {"sheet image is a folder",
          [&] {
              auto d = s.dict({});
-             d["Crop Image Info"] = QVariantList{QVariantMap{{"Original Image Path", s.dir}}};
+             QDir().mkpath(s.dir + "/sub");
+             d["Crop Image Info"] = QVariantList{QVariantMap{{"Original Image Path", s.dir + "/sub"}}};
              return d;
          }(),
          1, 0},
+        {"settings outside the work folder",
+         [&] {
+             auto d = s.dict({0});
+             d["Scanned Settings"] = s.outside + "/ScanSettings.plist";
+             return d;
+         }(),
+         0, 0},
+        {"settings through a link out",
+         [&] {
+             auto d = s.dict({0});
+             d["Scanned Settings"] = s.dir + "/link/ScanSettings.plist";
+             return d;
+         }(),
+         0, 0},
+        {"sheet image outside",
+         [&] {
+             auto d = s.dict({});
+             d["Crop Image Info"] =
+                 QVariantList{QVariantMap{{"Original Image Path", s.outside + "/sheet.jpg"}},
+                              QVariantMap{{"Original Image Path", s.image}}};
+             return d;
+         }(),
+         0, 0},
+        {"later sheet image by dot-dot",
+         [&] {
+             auto d = s.dict({0});
+             auto items = d["Crop Image Info"].toList();
+             items << QVariantMap{
+                 {"Original Image Path", s.dir + "/../" + QFileInfo(s.outside).fileName() + "/sheet.jpg"}};
+             d["Crop Image Info"] = items;
+             return d;
+         }(),
+         0, 0},
         {"settings that do not load",
          [&] {
              auto d = s.dict({0});
@@ -173,6 +214,12 @@ TEST(CropPlist, ReadingAndValidation) {
         EXPECT_EQ(h.readPlist(), c.reads) << c.name;
         if (c.reads) EXPECT_EQ(h.verifyValidatePlist(), c.valid) << c.name;
     }
+    // The server's layout: the plist in the work folder's "CropInfo" folder.
+    QDir().mkpath(s.dir + "/CropInfo");
+    ASSERT_TRUE(qv::plist::writePlist(s.dir + "/CropInfo/raw1.plist", s.dict({0}), qv::plist::Format::Xml));
+    QVMCCropPlist served(s.dir + "/CropInfo/raw1.plist");
+    EXPECT_EQ(served.readPlist(), 1);
+    EXPECT_EQ(served.verifyValidatePlist(), 1);
     EXPECT_EQ(QVMCCropPlist(QString()).readPlist(), 0);
     EXPECT_EQ(QVMCCropPlist(s.dir).readPlist(), 0);
     EXPECT_EQ(QVMCCropPlist(s.path).savePlist(), 0); // nothing read: nothing written

@@ -5,6 +5,8 @@
 #include "QVMCCropPlist.h"
 
 #include "../../../server/shared/tests/ScanSettingsFixture.h"
+#include "qv/bitmap/Skew.h"
+#include "qv/pagegen/PageGen.h"
 #include "qv/plist/QtPlist.h"
 #include "qv/testing/TestEnv.h"
 #include "qvh/ScanSettings.h"
@@ -18,7 +20,10 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -300,9 +305,10 @@ CardSheet makeCardSheet(const QString& dir) {
 }
 
 // The crop process of a sheet whose scan settings ask for `fileFormat` (1 PDF, 2 JPEG).
-std::unique_ptr<QVImageCropProcess> processFor(const QString& dir, int fileFormat, QVMCCropPlist** keep) {
+std::unique_ptr<QVImageCropProcess> processFor(const QString& dir, int fileFormat, QVMCCropPlist** keep,
+                                               int deviceType = 40) {
     ::setenv("QV_LIBRARY_DIR", QV_TEST_LIBRARY_DIR, 1);
-    QVariantMap settings = qvh::fixtures::scanSettingsDict(40, fileFormat);
+    QVariantMap settings = qvh::fixtures::scanSettingsDict(deviceType, fileFormat);
     for (const char* block : {"Document Settings", "Card Settings", "Receipt Settings", "Photo Settings"}) {
         QVariantMap b = settings.value(block).toMap();
         b.insert("Resolution", 3); // 300 dpi, the sheet's
@@ -311,7 +317,7 @@ std::unique_ptr<QVImageCropProcess> processFor(const QString& dir, int fileForma
     EXPECT_TRUE(qv::plist::writePlist(dir + "/ScanSettings.plist", settings, qv::plist::Format::Xml));
     const QVariantMap crop{
         {"Scanned Settings", dir + "/ScanSettings.plist"},
-        {"Device Type", 40},
+        {"Device Type", deviceType},
         {"Crop Mode", 1},
         {"Crop Image Info", QVariantList{QVariantMap{{"Original Image Path", dir + "/sheet.jpg"}}}}};
     EXPECT_TRUE(qv::plist::writePlist(dir + "/CropInfo_1.plist", crop, qv::plist::Format::Xml));
@@ -385,4 +391,141 @@ TEST(CropProcess, PdfCutsAreOnePageDocuments) {
     EXPECT_TRUE(info.contains(QRegularExpression("Pages:\\s+1\\n"))) << info.toStdString();
     EXPECT_TRUE(info.contains(QRegularExpression("Creator:\\s+Quvindra Manager #Osprey")))
         << info.toStdString();
+}
+
+namespace {
+
+// An A4 bed at 300 dpi holding three cards of the page generator, the last turned by 7 degrees: each
+// card is the generator's sheet on its backing with the generator's text page of the same turn
+// printed on it. Corners in the order upper left, upper right, lower right, lower left.
+CardSheet makeGeneratedCardSheet(const QString& dir) {
+    CardSheet out;
+    QImage bed(2480, 3508, QImage::Format_Grayscale8);
+    bed.fill(110);
+    const struct {
+        int x, y; // where the card's backing starts on the bed
+        double angle;
+    } placed[] = {{200, 250}, {1150, 1200}, {500, 2300, 7}};
+    for (const auto& p : placed) {
+        qv::pagegen::SheetLayout layout;
+        layout.size = qv::pagegen::kCard;
+        layout.angleDeg = p.angle;
+        layout.backingNoise = 0;
+        layout.seed = uint32_t(3 + out.cards.size());
+        std::string error;
+        const auto card = qv::pagegen::renderSheet(layout, &error);
+        EXPECT_TRUE(card) << error;
+        if (!card) return out;
+        // The text stays inside the upright card: its margin is the backing's widest part and more.
+        const double w = 85.6 / 25.4 * 300, h = 54.0 / 25.4 * 300;
+        const double margin = std::max(card->width - w, card->height - h) / 2 + 60;
+        qv::pagegen::PageLayout text;
+        text.dpi = 300;
+        text.widthPx = card->width;
+        text.heightPx = card->height;
+        text.angleDeg = p.angle;
+        text.marginInch = margin / 300;
+        text.fontPt = 9;
+        text.seed = layout.seed;
+        const auto page = qv::pagegen::render(text, &error);
+        EXPECT_TRUE(page) << error;
+        if (!page) return out;
+        for (int y = 0; y < card->height; ++y) {
+            uchar* row = bed.scanLine(p.y + y);
+            for (int x = 0; x < card->width; ++x) {
+                const size_t i = size_t(y) * size_t(card->width) + size_t(x);
+                row[p.x + x] = std::min(card->grey[i], page->grey[i]);
+            }
+        }
+        const auto at = [&](int k) { return QPointF(p.x + card->corners[k][0], p.y + card->corners[k][1]); };
+        out.cards.push_back({at(0), at(3), at(2), at(1)});
+    }
+    QImage colour = bed.convertToFormat(QImage::Format_RGB888);
+    colour.setDotsPerMeterX(11811);
+    colour.setDotsPerMeterY(11811);
+    out.path = dir + "/sheet.jpg";
+    EXPECT_TRUE(colour.save(out.path, "JPG", 92));
+    return out;
+}
+
+// The bitmap library's skew of an image file read as grey; 99 when it cannot be measured.
+double measuredSkew(const QString& path) {
+    QImage grey = QImage(path).convertToFormat(QImage::Format_Grayscale8);
+    if (grey.isNull()) return 99;
+    std::vector<uint8_t> pixels(size_t(grey.width()) * size_t(grey.height()));
+    for (int y = 0; y < grey.height(); ++y)
+        std::memcpy(pixels.data() + size_t(y) * size_t(grey.width()), grey.constScanLine(y),
+                    size_t(grey.width()));
+    KELVAIMG k{};
+    k.pData = pixels.data();
+    k.nDepth = 8;
+    k.nWidth = grey.width();
+    k.nHeight = grey.height();
+    k.nLineBytes = grey.width();
+    k.nImageSize = grey.width() * grey.height();
+    k.nXReso = k.nYReso = 300;
+    k.nEndX = grey.width() - 1;
+    k.nEndY = grey.height() - 1;
+    double angle = 99;
+    return color_skew_degree(&k, &angle, 0) == 0 ? angle : 99;
+}
+
+} // namespace
+
+namespace {
+
+// ImageMagick's width, height, resolutions and comment of an image file.
+QStringList identified(const QString& path) {
+    return tool({"identify", "-units", "PixelsPerInch", "-format", "%w|%h|%x|%y|%c", path})
+        .trimmed()
+        .split('|');
+}
+
+} // namespace
+
+// The same cut over generated cards, read back by ImageMagick (size, resolution, comment); the turned
+// card comes out level by the bitmap library's measure. A device-16 sheet's cut carries its comment.
+TEST(CropProcess, GeneratedCardsAsImageMagickAndTheSkewMeasureReadThem) {
+    const QString dir = tempDir("cutgen");
+    const CardSheet sheet = makeGeneratedCardSheet(dir);
+    ASSERT_EQ(sheet.cards.size(), 3u);
+    {
+        // The measure sees the turn of the last card on the sheet itself.
+        const QString turned = dir + "/turned.png";
+        ASSERT_TRUE(QImage(sheet.path).copy(QRect(500, 2300, 1365, 1040)).save(turned));
+        EXPECT_NEAR(measuredSkew(turned), 7, 0.3);
+    }
+    auto cut = [&sheet](QVImageCropProcess& process, int deviceType, size_t i) {
+        const auto& c = sheet.cards[i];
+        SheetImage record;
+        EXPECT_EQ(createSheetImage(sheet.path, {}, {}, {}, deviceType, 1, c[0].x(), c[0].y(), c[1].x(),
+                                   c[1].y(), c[3].x(), c[3].y(), c[2].x(), c[2].y(), &record),
+                  0);
+        EXPECT_EQ(process.DoImageCropProcessSingle(&record), 0) << i;
+        EXPECT_TRUE(record.cropImage.endsWith(".jpg")) << record.cropImage.toStdString();
+        return record.cropImage;
+    };
+    {
+        QVMCCropPlist* plist = nullptr;
+        auto process = processFor(dir, 2, &plist);
+        std::unique_ptr<QVMCCropPlist> owned(plist);
+        ASSERT_EQ(process->m_iFormat, 2);
+        for (size_t i = 0; i < sheet.cards.size(); ++i) {
+            const QString file = cut(*process, 40, i);
+            const QStringList seen = identified(file);
+            ASSERT_EQ(seen.size(), 5) << seen.join('|').toStdString();
+            EXPECT_NEAR(seen[0].toInt(), 1011, 2) << i << ": " << seen.join('|').toStdString();
+            EXPECT_NEAR(seen[1].toInt(), 638, 2) << i << ": " << seen.join('|').toStdString();
+            EXPECT_NEAR(seen[2].section(' ', 0, 0).toDouble(), 300, 0.5) << seen[2].toStdString();
+            EXPECT_NEAR(seen[3].section(' ', 0, 0).toDouble(), 300, 0.5) << seen[3].toStdString();
+            const double skew = measuredSkew(file);
+            EXPECT_LT(std::abs(skew), 0.3) << i << ": " << skew;
+        }
+    }
+    QVMCCropPlist* plist = nullptr;
+    auto process = processFor(dir, 2, &plist, 16);
+    std::unique_ptr<QVMCCropPlist> owned(plist);
+    const QStringList seen = identified(cut(*process, 16, 0));
+    ASSERT_EQ(seen.size(), 5) << seen.join('|').toStdString();
+    EXPECT_EQ(seen[4], "Quvindra Manager #Osprey");
 }

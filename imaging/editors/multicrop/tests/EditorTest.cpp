@@ -570,6 +570,46 @@ TEST_F(EditorTest, DeletedRecordsFilesGoAtFinishAndExistingCutsAreKept) {
     EXPECT_EQ(QFileInfo(kept).lastModified(), keptTime);
 }
 
+// A deleted area whose record names files outside the scan's work folder: the finish keeps them.
+TEST_F(EditorTest, DeletedRecordsFilesOutsideTheWorkFolderAreKept) {
+    const QString other = QString::fromStdString(qv::testing::makeTempDir("other"));
+    const QString outside = other + "/mine.jpg";
+    QFile(outside).open(QIODevice::WriteOnly);
+    ASSERT_TRUE(QFile::link(other, dir + "/link"));
+    open({3});
+    c->doCropAction();
+    const QString inside = recordsOf(0).at(1).toMap().value("Crop Image Path").toString();
+    ASSERT_TRUE(QFileInfo::exists(inside));
+    QVariantMap plist = qv::plist::readPlist(paths.at(0)).toMap();
+    QVariantList records = plist.value("Crop Image Info").toList();
+    QVariantMap third = records.at(2).toMap();
+    third.insert("Crop Image Path", outside);
+    third.insert("Preview Image Path", dir + "/link/mine.jpg");
+    records[2] = third;
+    plist.insert("Crop Image Info", records);
+    ASSERT_TRUE(qv::plist::writePlist(paths.at(0), plist, qv::plist::Format::Xml));
+    bundle.reset();
+    delete host;
+    host = new QMainWindow;
+    bundle = std::make_unique<QVMCBundle>();
+    ASSERT_TRUE(bundle->InitWithInfoFiles(paths));
+    ASSERT_TRUE(bundle->LoadNib());
+    host->setCentralWidget(bundle->GetMainView(QSize(1000, 640)));
+    host->show();
+    c = bundle->controller();
+    pv = c->paperView();
+    for (int area : {2, 1}) {
+        pv->resetCropAreaInAll(area);
+        c->deleteBtnClick();
+        ASSERT_TRUE(
+            qv::testing::waitUntil([&] { return pv->areas()[size_t(area)]._nCropStatus == kCropDeleted; }));
+    }
+    c->doCropAction();
+    EXPECT_EQ(recordsOf(0).size(), 1);
+    EXPECT_TRUE(QFileInfo::exists(outside));
+    EXPECT_FALSE(QFileInfo::exists(inside));
+}
+
 TEST_F(EditorTest, LaunchFlagThreeRestoresTheCheckboxPreferenceFromItsBackup) {
     qv::Defaults prefs("jp.co.quelt.QVImgConfirm");
     prefs.setValue("Delete finger config", 1);

@@ -684,6 +684,19 @@ TEST(MonitorProgram, OverheadScansAwaitingConfirmationGiveTheirCropInformation) 
                 EXPECT_EQ(p->arrCropImageInfo[0].strOrgImagePath,
                           job.dir_ + QStringLiteral("/raw%1.jpg").arg(i + 1));
             }
+            // The viewers and editors read the same file: its settings and originals lie in the scan's
+            // work folder; written back, only the format's keys remain.
+            const std::optional<CropInfoPlist> viewer =
+                CropInfoPlist::initWithContentOfFile(files[i], CropInfoForm::Viewer);
+            ASSERT_TRUE(viewer.has_value());
+            EXPECT_EQ(viewer->arrBookImageInfo.size(), p->arrBookImageInfo.size());
+            const QString back = job.dir_ + QStringLiteral("/viewer%1.plist").arg(i + 1);
+            ASSERT_TRUE(viewer->writeToPath(back));
+            EXPECT_TRUE(toolAccepts("plistutil", {"-i", back, "-o", "/dev/null"}));
+            const QVariantMap written = qv::plist::readPlist(back).toMap();
+            for (const char* list : {"Crop Image Info", "Book Image Info", "Cut Image Info"})
+                for (const QVariant& entry : written.value(list).toList())
+                    EXPECT_FALSE(entry.toMap().contains("DPI") || entry.toMap().contains("Raw Image Path"));
         }
         const QVariantMap preview = qv::plist::readPlist(job.dir_ + "/PreviewFile.plist").toMap();
         EXPECT_TRUE(preview.value("PAGEFOROsprey").toMap().contains("PAGEBOOK"));

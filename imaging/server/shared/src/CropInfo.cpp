@@ -318,12 +318,18 @@ bool isPathInsideFolder(const QString& path, const QString& folder) {
     return resolved.startsWith(root.endsWith(u'/') ? root : root + u'/');
 }
 
+QString scanWorkFolderOf(const QString& cropInfoPath) {
+    if (cropInfoPath.isEmpty()) return {};
+    const QFileInfo folder(QFileInfo(cropInfoPath).absolutePath());
+    return folder.fileName() == QLatin1String("CropInfo") ? folder.absolutePath() : folder.absoluteFilePath();
+}
+
 std::optional<CropInfoPlist> CropInfoPlist::initWithContentOfFile(const QString& path, CropInfoForm form,
                                                                   const QString& workFolder) {
     std::optional<CropInfoPlist> p = initWithContentOfFile(path);
     if (!p || form == CropInfoForm::Server) return p;
     p->form = form;
-    const QString root = workFolder.isEmpty() ? QFileInfo(path).absolutePath() : workFolder;
+    const QString root = workFolder.isEmpty() ? scanWorkFolderOf(path) : workFolder;
     if (!isPathInsideFolder(p->strScanSettingPath, root)) return std::nullopt;
     auto confined = [&root](const ImageInfo& e) {
         return e.strOrgImagePath.isEmpty() || isPathInsideFolder(e.strOrgImagePath, root);

@@ -381,6 +381,20 @@ TEST(CropInfoViewerForm, SettingsMustLoadAndPathsStayInTheWorkFolder) {
         EXPECT_EQ(p.has_value(), c.reads) << c.name;
         if (p) EXPECT_TRUE(p->scanSettingPlist && p->scanSettingPlist->bInitOK) << c.name;
     }
+    // The server's layout: the file in the work folder's "CropInfo" folder beside the settings and
+    // the originals; the same file in a folder of another name is confined to that folder.
+    for (const char* folder : {"CropInfo", "Elsewhere"}) {
+        const QString plist = w.dir + "/" + folder + "/raw1.plist";
+        QDir().mkpath(QFileInfo(plist).path());
+        QVariantMap d = w.dict();
+        d.insert("Crop Image Info", QVariantList{QVariantMap{{"Original Image Path", w.dir + "/1.jpg"}}});
+        ASSERT_TRUE(qv::plist::writePlist(plist, d, qv::plist::Format::Xml));
+        EXPECT_EQ(CropInfoPlist::initWithContentOfFile(plist, CropInfoForm::Viewer).has_value(),
+                  std::strcmp(folder, "CropInfo") == 0)
+            << folder;
+    }
+    EXPECT_EQ(scanWorkFolderOf(w.dir + "/CropInfo/raw1.plist"), w.dir);
+    EXPECT_EQ(scanWorkFolderOf(w.dir + "/raw1.plist"), w.dir);
     // The server's own reading takes the path as it is.
     EXPECT_TRUE(readBack(w.dir, [&] {
         QVariantMap d = w.dict();

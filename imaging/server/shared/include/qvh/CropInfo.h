@@ -104,8 +104,8 @@ public:
 class CropInfoPlist {
 public:
     static std::optional<CropInfoPlist> initWithContentOfFile(const QString& path);
-    // `workFolder`: the scan's work folder the viewer form confines paths to (the plist's own folder
-    // when empty).
+    // `workFolder`: the scan's work folder the viewer form confines paths to (scanWorkFolderOf the
+    // plist when empty).
     static std::optional<CropInfoPlist> initWithContentOfFile(const QString& path, CropInfoForm form,
                                                               const QString& workFolder = QString());
     // True when written; the file is replaced atomically.
@@ -152,6 +152,10 @@ public:
 // Whether `path` lies inside `folder` (whole components, after resolving links; a file that does not
 // exist yet is judged by its folder).
 bool isPathInsideFolder(const QString& path, const QString& folder);
+
+// The work folder of the scan a crop-information file belongs to: the folder that holds its
+// "CropInfo" folder (where the server writes them), else the file's own folder.
+QString scanWorkFolderOf(const QString& cropInfoPath);
 
 // One book page's model as the book-correction engine holds it.
 struct tagBOOK_MODEL {
