@@ -180,7 +180,9 @@ TEST_F(PageDecisions, APrintedWordIsKeptAndShowThroughIsRemoved) {
     EXPECT_TRUE(pageText(pdf, 1).contains(truthWord)) << pageText(pdf, 1).toStdString();
     const QStringList lines = decisionLines(from);
     ASSERT_EQ(lines.size(), 2) << daemon->output().mid(from).constData();
-    EXPECT_TRUE(lines[0].contains("front:") && lines[0].contains("blank no")) << lines[0].toStdString();
+    // The word's page was scanned turned a quarter, and is stored upright.
+    EXPECT_TRUE(lines[0].contains("front: turn 90,") && lines[0].contains("blank no"))
+        << lines[0].toStdString();
     EXPECT_TRUE(lines[1].contains("back:") && lines[1].contains("blank yes")) << lines[1].toStdString();
     EXPECT_TRUE(daemon->quit(30000)) << daemon->output().constData();
     EXPECT_TRUE(engine->quit(30000)) << engine->output().constData();
@@ -221,8 +223,9 @@ TEST_F(PageDecisions, AJapaneseLineTheScriptGuessMissesIsReadInJapanese) {
     EXPECT_TRUE(engine->quit(30000)) << engine->output().constData();
 }
 
-// Pages of one short word, which the recognition's layout passes over on the whole page, are kept:
-// the inked area is read again cut out, and its word tells print from show-through and dust.
+// Pages of one short word, which the recognition's layout passes over on the whole page, are kept
+// with their word in the text layer: the inked area is read again cut out, and its word tells print
+// from show-through and dust.
 TEST_F(PageDecisions, PagesOfOneShortWordAreKept) {
     pages = path(qv::paths::cachesDir()) + "/decisions-pages";
     QDir(pages).removeRecursively();
@@ -232,6 +235,7 @@ TEST_F(PageDecisions, PagesOfOneShortWordAreKept) {
     // Seeds 88 and 48 of a near-blank page of the real shapes: "This" in 11 pt sans, "Sets" in 9 pt
     // serif, both upright.
     int sides = 0;
+    QStringList words;
     for (const char* seed : {"88", "48"}) {
         const QString folder = made + "/" + seed;
         ASSERT_TRUE(QDir().mkpath(folder));
@@ -239,17 +243,76 @@ TEST_F(PageDecisions, PagesOfOneShortWordAreKept) {
                             {folder, "--scan", "1", "--kind", "near-blank", "--real", "--seed", seed}));
         ASSERT_TRUE(
             QFile::rename(folder + "/scan-000.jpg", pages + QString("/sheet-001-%1.jpg").arg(++sides)));
+        QFile truth(folder + "/scan-000.json");
+        ASSERT_TRUE(truth.open(QIODevice::ReadOnly));
+        words << QJsonDocument::fromJson(truth.readAll()).object().value("text").toString().trimmed();
     }
+    ASSERT_EQ(words, QStringList({"This", "Sets"}));
     startPrograms();
     const qsizetype from = daemon->output().size();
     const QString pdf = scanOneContent();
     ASSERT_FALSE(pdf.isEmpty());
     EXPECT_TRUE(QString::fromUtf8(runTool("pdfinfo", {pdf}).value_or(""))
                     .contains(QRegularExpression("Pages:\\s+2\\n")));
+    for (int page : {1, 2})
+        EXPECT_EQ(pageText(pdf, page).simplified().toStdString(), words[page - 1].toStdString())
+            << page << daemon->output().constData();
     const QStringList lines = decisionLines(from);
     ASSERT_EQ(lines.size(), 2) << daemon->output().mid(from).constData();
     for (const QString& line : lines)
         EXPECT_TRUE(line.contains("blank no")) << line.toStdString();
+    EXPECT_TRUE(daemon->quit(30000)) << daemon->output().constData();
+    EXPECT_TRUE(engine->quit(30000)) << engine->output().constData();
+}
+
+// Pages of one line or one word scanned turned, which the orientation engine leaves as they are (and
+// takes the Japanese line for Latin), are turned upright and read in their script: each side's word
+// is in the PDF and its decision line names the paper's turn.
+TEST_F(PageDecisions, ALineOrAWordScannedTurnedIsTurnedUpright) {
+    pages = path(qv::paths::cachesDir()) + "/decisions-pages";
+    QDir(pages).removeRecursively();
+    const QString made = path(qv::paths::cachesDir()) + "/decisions-made";
+    QDir(made).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(pages));
+    // Seed 64 of a near-blank page of the real shapes is a Japanese line in 12 pt sans turned three
+    // quarters; seed 40 the English word "window" in 9 pt serif upside down.
+    struct Side {
+        const char* seed;
+        QString text, language;
+        int turn;
+    };
+    std::vector<Side> sides{{"64", {}, {}, 0}, {"40", {}, {}, 0}};
+    int n = 0;
+    for (Side& side : sides) {
+        const QString folder = made + "/" + side.seed;
+        ASSERT_TRUE(QDir().mkpath(folder));
+        ASSERT_TRUE(runTool(QVPAGEGEN_PATH,
+                            {folder, "--scan", "1", "--kind", "near-blank", "--real", "--seed", side.seed}));
+        ASSERT_TRUE(QFile::rename(folder + "/scan-000.jpg", pages + QString("/sheet-001-%1.jpg").arg(++n)));
+        QFile truth(folder + "/scan-000.json");
+        ASSERT_TRUE(truth.open(QIODevice::ReadOnly));
+        const QJsonObject page = QJsonDocument::fromJson(truth.readAll()).object();
+        side.text = page.value("text").toString().trimmed();
+        side.language = page.value("language").toString();
+        side.turn = page.value("turn").toInt();
+    }
+    ASSERT_EQ(sides[0].language, "ja");
+    ASSERT_EQ(sides[0].turn, 270);
+    ASSERT_EQ(sides[1].text, "window");
+    ASSERT_EQ(sides[1].turn, 180);
+    startPrograms();
+    const qsizetype from = daemon->output().size();
+    const QString pdf = scanOneContent();
+    ASSERT_FALSE(pdf.isEmpty());
+    EXPECT_TRUE(pageText(pdf, 1).contains(sides[0].text.left(5))) << pageText(pdf, 1).toStdString();
+    EXPECT_TRUE(pageText(pdf, 2).contains(sides[1].text)) << pageText(pdf, 2).toStdString();
+    EXPECT_EQ(newestLanguage(), "1");
+    const QStringList lines = decisionLines(from);
+    ASSERT_EQ(lines.size(), 2) << daemon->output().mid(from).constData();
+    EXPECT_TRUE(lines[0].contains("front: turn 270,") && lines[0].contains("language 8"))
+        << lines[0].toStdString();
+    EXPECT_TRUE(lines[1].contains("back: turn 180,") && lines[1].contains("language 1"))
+        << lines[1].toStdString();
     EXPECT_TRUE(daemon->quit(30000)) << daemon->output().constData();
     EXPECT_TRUE(engine->quit(30000)) << engine->output().constData();
 }

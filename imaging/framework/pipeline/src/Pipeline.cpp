@@ -43,6 +43,9 @@ constexpr int kInkBelowPaper = 70;
 // A side whose reading holds fewer letters read with confidence than this is read again in the other
 // script's languages, and kept in them when that reading holds a word's worth of text of its script.
 constexpr int kSparseLetters = 12;
+// Of two readings of a side's word or line in two turns, one that reads its word as long is taken
+// over the other when its mean confidence is higher by this share of the engine's full confidence.
+constexpr double kClearlyMoreConfident = 0.02;
 // The orientation engine's language codes of the two scripts a sparse side may be read in.
 constexpr int32_t kEnglishLanguage = 1, kJapaneseLanguage = 8;
 
@@ -172,6 +175,11 @@ struct Side {
     int32_t otherJudged = -1; // -1: no other script
     LangAllSettings other{};
     _OcrPageResults layout{}, text{};
+    // The inked area (left, top, right, bottom in the image's pixels) whose reading cut out showed
+    // the printed word of a side judged blank; empty when the whole side's reading showed it. The
+    // final reading reads it cut out again when the whole side's reading holds no word.
+    _OcrRect wordArea{};
+    int32_t wordAreaWidth = 0, wordAreaHeight = 0;
     // Backup of the input for a second pass or the A3 judgement.
     QVIMG* backup = nullptr;
     ImageDescriptionExHandle backupDesc = nullptr;
@@ -266,7 +274,14 @@ private:
     uint32_t handOver(QvImgInfoEx** faceOut, QvImgInfoEx** backOut);
     uint32_t recogniseFirst(Side& s, const QVSVC_CFG_KIND& cfg);
     // Whether the recognition reads a word of a few characters in print on a side.
-    bool holdsPrintedWord(const Side& s);
+    bool holdsPrintedWord(Side& s);
+    // The orientation engine's turn and script are a guess on a side of one word or one line: its
+    // inked area is read cut out in the four turns and in both scripts, and the side turned and read
+    // in the turn and script that read the longest printed word, when that is not the engine's.
+    uint32_t uprightSparse(Side& s, const KindOcrSetting kinds[5]);
+    // When the final reading of a side kept for the word of its inked area holds no word, the area
+    // is read cut out and its reading, moved to its place on the side, becomes the side's.
+    void readWordArea(Side& s, int32_t kindIndex, int32_t request);
     // What was decided for a side, kept for its decision line.
     struct Decided {
         bool present;
@@ -911,6 +926,11 @@ uint32_t Page::judgements() {
                  i == 0 ? "the front judged blank holds a printed word read with confidence: it is kept"
                         : "the back judged blank holds a printed word read with confidence: it is kept");
     }
+    for (int i = 0; i < 2; ++i) {
+        Side& side = i == 0 ? face_ : back_;
+        if (blank[i] == 0 && side.present())
+            if (uint32_t err = uprightSparse(side, kinds)) return err;
+    }
     face_.res->bBlank = face_.crop.bBlank = blank[0];
     WriteIMGLogToFile("bBlankPage = %s\n", blank[0] ? "true" : "false");
     if (hasBack()) {
@@ -1012,9 +1032,127 @@ int DarkestIn(const QVIMG& image, int32_t left, int32_t top, int32_t right, int3
     return darkest;
 }
 
+// Whether a reading of a cut-out of `side` whose top left corner is (dx, dy) there (the whole side
+// at (0, 0)), at `resolution`, holds a word of confident letters drawn in real ink on paper of
+// luminance `paper`.
+// The longest run of such letters in a line (only CJK characters with `cjkOnly`).
+int PrintedRun(const _OcrPageResults& text, const QVIMG& side, int32_t resolution, int32_t dx, int32_t dy,
+               int paper, bool cjkOnly) {
+    // The results' rectangles are at the resolution they were read at; the image is at its own.
+    const double scale = text.resolution > 0 ? double(resolution) / text.resolution : 1.0;
+    const double confidentAt = kConfidentShare * (text.engineKind == 1 ? 1000 : 100);
+    int longest = 0;
+    for (uint32_t b = 0; text.arrayBlockResults != nullptr && b < text.blockCount; ++b) {
+        const _OcrBlockResults& block = text.arrayBlockResults[b];
+        for (int32_t l = 0; block.arrayLineResults != nullptr && l < block.lineCount; ++l) {
+            const _OcrLineResults& line = block.arrayLineResults[l];
+            int inARow = 0;
+            for (int32_t c = 0; line.arrayCharResults != nullptr && c < line.charCount; ++c) {
+                const _OcrCharResults& ch = line.arrayCharResults[c];
+                const bool cjk = ch.code >= 0x3040 && ch.code <= 0x9FFF;
+                const bool letter = cjk || (!cjkOnly && std::iswalnum(wint_t(ch.code)) != 0);
+                const bool printed =
+                    letter && ch.confidence >= confidentAt &&
+                    DarkestIn(side, dx + int32_t(ch.rect.left * scale), dy + int32_t(ch.rect.top * scale),
+                              dx + int32_t(ch.rect.right * scale) + 1,
+                              dy + int32_t(ch.rect.bottom * scale) + 1) <= paper - kInkBelowPaper;
+                inARow = printed ? inARow + 1 : 0;
+                longest = std::max(longest, inARow);
+            }
+        }
+    }
+    return longest;
+}
+
+bool PrintedWordIn(const _OcrPageResults& text, const QVIMG& side, int32_t resolution, int32_t dx, int32_t dy,
+                   int paper) {
+    return PrintedRun(text, side, resolution, dx, dy, paper, false) >= kConfidentCharactersOfAWord;
+}
+
+// The box of the ink of a side with a margin, when it is a small part of the side (a page of a word
+// or a line): false when there is no ink or it covers more.
+bool SmallInkedArea(const QVIMG& image, int32_t resolution, int paper, _OcrRect* area) {
+    if (paper < kInkBelowPaper) return false;
+    InkBox box;
+    const int32_t margin = std::max(16, resolution / 4);
+    if (!InkBoxOf(image, paper - kInkBelowPaper, margin, &box)) return false;
+    *area =
+        _OcrRect{std::max(0, box.left - margin), std::max(0, box.top - margin),
+                 std::min(image.nWidth, box.right + margin), std::min(image.nHeight, box.bottom + margin)};
+    return int64_t(area->right - area->left) * (area->bottom - area->top) * 4 <=
+           int64_t(image.nWidth) * image.nHeight;
+}
+
+// The mean confidence of the letters, digits and CJK characters of a reading, as a share of the
+// engine's full confidence (0 when it holds none).
+double MeanConfidence(const _OcrPageResults& text) {
+    const double full = text.engineKind == 1 ? 1000 : 100;
+    double sum = 0;
+    int count = 0;
+    for (uint32_t b = 0; text.arrayBlockResults != nullptr && b < text.blockCount; ++b) {
+        const _OcrBlockResults& block = text.arrayBlockResults[b];
+        for (int32_t l = 0; block.arrayLineResults != nullptr && l < block.lineCount; ++l) {
+            const _OcrLineResults& line = block.arrayLineResults[l];
+            for (int32_t c = 0; line.arrayCharResults != nullptr && c < line.charCount; ++c) {
+                const _OcrCharResults& ch = line.arrayCharResults[c];
+                if (std::iswalnum(wint_t(ch.code)) == 0 && !(ch.code >= 0x3040 && ch.code <= 0x9FFF))
+                    continue;
+                sum += ch.confidence / full;
+                ++count;
+            }
+        }
+    }
+    return count > 0 ? sum / count : 0;
+}
+
+// A copy of a rectangle of an image, with its own description; false when there is no memory.
+bool CutOut(const QVIMG& image, ImageDescriptionExHandle desc, const _OcrRect& area, QVIMG** cut,
+            ImageDescriptionExHandle* cutDesc) {
+    *cut = nullptr;
+    *cutDesc = CopyDescHandle(desc);
+    QVRect rect{0, 0, area.bottom - area.top, area.right - area.left};
+    if (*cutDesc == nullptr || NewQVIMG(cut, &rect, int16_t(image.nDepth)) != 0 || *cut == nullptr) {
+        DisposeQVIMG(std::exchange(*cut, nullptr));
+        DisposeHandle(std::exchange(*cutDesc, nullptr));
+        return false;
+    }
+    const size_t bytes = size_t(area.right - area.left) * size_t(image.nDepth / 8);
+    for (int32_t y = area.top; y < area.bottom; ++y)
+        std::memcpy((*cut)->pData + size_t(y - area.top) * size_t((*cut)->nBPL),
+                    image.pData + size_t(y) * size_t(image.nBPL) + size_t(area.left) * (image.nDepth / 8),
+                    bytes);
+    (**cutDesc)->width = (*cut)->nWidth;
+    (**cutDesc)->height = (*cut)->nHeight;
+    (**cutDesc)->dataSize = (*cut)->nSize;
+    return true;
+}
+
+// Moves the rectangles of results read on a cut-out whose top left corner is (dx, dy) in the pixels
+// of an image of `imageResolution` to the place they have on the whole image.
+void MoveResults(_OcrPageResults& r, int32_t dx, int32_t dy, int32_t imageResolution) {
+    const double f = r.resolution > 0 && imageResolution > 0 ? double(r.resolution) / imageResolution : 1.0;
+    const int32_t x = int32_t(dx * f), y = int32_t(dy * f);
+    auto move = [x, y](_OcrRect& rc) {
+        rc.left += x;
+        rc.right += x;
+        rc.top += y;
+        rc.bottom += y;
+    };
+    for (uint32_t b = 0; r.arrayBlockResults != nullptr && b < r.blockCount; ++b) {
+        _OcrBlockResults& block = r.arrayBlockResults[b];
+        move(block.rect);
+        for (int32_t l = 0; block.arrayLineResults != nullptr && l < block.lineCount; ++l) {
+            _OcrLineResults& line = block.arrayLineResults[l];
+            move(line.rect);
+            for (int32_t c = 0; line.arrayCharResults != nullptr && c < line.charCount; ++c)
+                move(line.arrayCharResults[c].rect);
+        }
+    }
+}
+
 } // namespace
 
-bool Page::holdsPrintedWord(const Side& s) {
+bool Page::holdsPrintedWord(Side& s) {
     const int paper = PaperLevel(*s.image);
     if (paper < kInkBelowPaper) return false; // no light paper to tell print from
     // A side that shows no script of its own is read in the sheet's languages.
@@ -1033,29 +1171,7 @@ bool Page::holdsPrintedWord(const Side& s) {
         if (ExtnXferQvImgGetSearchableOCR(image, desc, &all, count, list, 300, 1, 0, &layout, &text, s.res,
                                           nullptr, nullptr) != 0)
             return false;
-        // The results' rectangles are at the resolution they were read at; the image is at its own.
-        const double scale = text.resolution > 0 ? double((*desc)->hRes) / text.resolution : 1.0;
-        const double confidentAt = kConfidentShare * (text.engineKind == 1 ? 1000 : 100);
-        bool found = false;
-        for (uint32_t b = 0; !found && text.arrayBlockResults != nullptr && b < text.blockCount; ++b) {
-            const _OcrBlockResults& block = text.arrayBlockResults[b];
-            for (int32_t l = 0; !found && block.arrayLineResults != nullptr && l < block.lineCount; ++l) {
-                const _OcrLineResults& line = block.arrayLineResults[l];
-                int inARow = 0;
-                for (int32_t c = 0; !found && line.arrayCharResults != nullptr && c < line.charCount; ++c) {
-                    const _OcrCharResults& ch = line.arrayCharResults[c];
-                    const bool letter =
-                        std::iswalnum(wint_t(ch.code)) != 0 || (ch.code >= 0x3040 && ch.code <= 0x9FFF);
-                    const bool printed =
-                        letter && ch.confidence >= confidentAt &&
-                        DarkestIn(*s.image, dx + int32_t(ch.rect.left * scale),
-                                  dy + int32_t(ch.rect.top * scale), dx + int32_t(ch.rect.right * scale) + 1,
-                                  dy + int32_t(ch.rect.bottom * scale) + 1) <= paper - kInkBelowPaper;
-                    inARow = printed ? inARow + 1 : 0;
-                    found = inARow >= kConfidentCharactersOfAWord;
-                }
-            }
-        }
+        const bool found = PrintedWordIn(text, *s.image, (*desc)->hRes, dx, dy, paper);
         DelResults(layout);
         DelResults(text);
         return found;
@@ -1063,33 +1179,159 @@ bool Page::holdsPrintedWord(const Side& s) {
     if (holdsWord(s.image, s.desc, 0, 0)) return true;
     // The engine's layout may pass over a lone short word on a whole page: the inked area is read
     // again cut out with a margin, when it is a small part of the side.
-    InkBox box;
-    const int32_t margin = std::max(16, (*s.desc)->hRes / 4);
-    if (!InkBoxOf(*s.image, paper - kInkBelowPaper, margin, &box)) return false;
-    const int32_t left = std::max(0, box.left - margin), top = std::max(0, box.top - margin);
-    const int32_t right = std::min(s.image->nWidth, box.right + margin),
-                  bottom = std::min(s.image->nHeight, box.bottom + margin);
-    if (int64_t(right - left) * (bottom - top) * 4 > int64_t(s.image->nWidth) * s.image->nHeight)
-        return false;
+    _OcrRect area;
+    if (!SmallInkedArea(*s.image, (*s.desc)->hRes, paper, &area)) return false;
+    const int32_t left = area.left, top = area.top;
     QVIMG* cut = nullptr;
-    ImageDescriptionExHandle cutDesc = CopyDescHandle(s.desc);
-    QVRect rect{0, 0, bottom - top, right - left};
-    bool found = false;
-    if (cutDesc != nullptr && NewQVIMG(&cut, &rect, int16_t(s.image->nDepth)) == 0 && cut != nullptr) {
-        const size_t bytes = size_t(right - left) * size_t(s.image->nDepth / 8);
-        for (int32_t y = top; y < bottom; ++y)
-            std::memcpy(cut->pData + size_t(y - top) * size_t(cut->nBPL),
-                        s.image->pData + size_t(y) * size_t(s.image->nBPL) +
-                            size_t(left) * (s.image->nDepth / 8),
-                        bytes);
-        (*cutDesc)->width = cut->nWidth;
-        (*cutDesc)->height = cut->nHeight;
-        (*cutDesc)->dataSize = cut->nSize;
-        found = holdsWord(cut, cutDesc, left, top);
+    ImageDescriptionExHandle cutDesc = nullptr;
+    const bool found = CutOut(*s.image, s.desc, area, &cut, &cutDesc) && holdsWord(cut, cutDesc, left, top);
+    if (found) {
+        s.wordArea = area;
+        s.wordAreaWidth = s.image->nWidth;
+        s.wordAreaHeight = s.image->nHeight;
     }
     DisposeQVIMG(cut);
     DisposeHandle(cutDesc);
     return found;
+}
+
+uint32_t Page::uprightSparse(Side& s, const KindOcrSetting kinds[5]) {
+    const int paper = PaperLevel(*s.image);
+    const int32_t hRes = (*s.desc)->hRes;
+    _OcrRect area;
+    if (!SmallInkedArea(*s.image, hRes, paper, &area)) return 0;
+    QVIMG* cut = nullptr;
+    ImageDescriptionExHandle cutDesc = nullptr;
+    if (!CutOut(*s.image, s.desc, area, &cut, &cutDesc)) return 0;
+    const bool otherScript = s.otherJudged >= 0 && s.other.valid;
+    // How well a reading of the cut-out, as it is turned now, in the side's own script or the other
+    // one, reads: a Japanese reading counts only when its longest printed run of CJK characters is a
+    // word and CJK characters are most of what it read with confidence (Japanese data reads Latin
+    // words as Latin letters too), and then wins over any Latin reading; of two readings of one kind
+    // the longer printed word wins, and of two as long the one read with clearly more confidence.
+    struct Reading {
+        bool japanese = false;
+        int run = 0;
+        double confidence = 0; // mean share of the engine's full confidence
+    };
+    auto better = [](const Reading& a, const Reading& b, bool enginesTurn) {
+        if (a.japanese != b.japanese) return a.japanese;
+        const double margin = enginesTurn ? kClearlyMoreConfident : 0;
+        return a.run > b.run || (a.run == b.run && a.confidence > b.confidence + margin);
+    };
+    auto readingOf = [&](bool other) {
+        Reading r;
+        const LangAllSettings& all = other ? s.other : s.lang.valid ? s.lang : lang_;
+        const LangSetting& kind = all.kinds[kLangDocument];
+        const int32_t count = kind.secondCount > 0 ? kind.secondCount : kind.count;
+        const int32_t* list = kind.secondCount > 0 ? kind.secondList : kind.list;
+        if (count <= 0) return r;
+        const int32_t judged = other ? s.otherJudged : s.judged;
+        const bool japanese = judged >= kJapaneseLanguage && judged <= 11;
+        _OcrPageResults layout{}, text{};
+        if (ExtnXferQvImgGetSearchableOCR(cut, cutDesc, &all, count, list, 300, 1, 0, &layout, &text, s.res,
+                                          nullptr, nullptr) == 0) {
+            r.run = PrintedRun(text, *cut, (*cutDesc)->hRes, 0, 0, paper, japanese);
+            const Confident found = ConfidentLetters(text);
+            if (japanese && (r.run < kConfidentCharactersOfAWord || 2 * found.cjk < found.letters)) r.run = 0;
+            r.japanese = japanese && r.run > 0;
+            r.confidence = MeanConfidence(text);
+        }
+        DelResults(layout);
+        DelResults(text);
+        return r;
+    };
+    // The outside engine reads a word or a line standing on end as if it lay: Latin readings count
+    // only where the inked area lies, and the engine's turn is held to only where it lies.
+    auto lies = [&] { return cut->nWidth >= cut->nHeight; };
+    const bool latinSide = !(s.judged >= kJapaneseLanguage && s.judged <= 11);
+    const bool enginesTurnHeld = lies() || !latinSide;
+    int bestTurn = 0;
+    bool bestOther = false;
+    Reading best = enginesTurnHeld ? readingOf(false) : Reading{};
+    for (int turn = 0; turn < 4; ++turn) {
+        // Each step turns the cut-out a quarter further, as the side's turn code one more would.
+        if (turn > 0 && TurnPage(&cut, cutDesc, 1, kFn) != 0) break;
+        for (const bool other : {false, true}) {
+            if ((turn == 0 && !other) || (other && !otherScript)) continue;
+            const int32_t judged = other ? s.otherJudged : s.judged;
+            if (!lies() && !(judged >= kJapaneseLanguage && judged <= 11)) continue;
+            const bool enginesBest = bestTurn == 0 && !bestOther && enginesTurnHeld;
+            if (const Reading r = readingOf(other); better(r, best, enginesBest))
+                bestTurn = turn, best = r, bestOther = other;
+        }
+    }
+    DisposeQVIMG(cut);
+    DisposeHandle(cutDesc);
+    if ((bestTurn == 0 && !bestOther) || best.run < kConfidentCharactersOfAWord) return 0;
+    if (bestTurn != 0) {
+        if (int32_t err = TurnPage(&s.image, s.desc, bestTurn, kFn)) return fail(err, "QDRotate failed");
+        if (s.grey != nullptr && s.greyDesc != nullptr)
+            if (int32_t err = TurnPage(&s.grey, s.greyDesc, bestTurn, kFn))
+                return fail(err, "QDRotate failed");
+        s.direction = (std::max(s.direction, 0) + bestTurn) % 4;
+        if (s.wordAreaWidth > 0 && SmallInkedArea(*s.image, hRes, paper, &s.wordArea)) {
+            s.wordAreaWidth = s.image->nWidth;
+            s.wordAreaHeight = s.image->nHeight;
+        }
+    }
+    if (bestOther) {
+        std::swap(s.lang, s.other);
+        std::swap(s.judged, s.otherJudged);
+        s.res->nLang = JudgeOCRLang(s.judged, 1);
+        if (&s == &face_) JudgeLangAllSettings(s.judged, &lang_, kinds, p_->stCfgCommon.stOCRPack);
+    }
+    QVFW_LOG(kFn, 0,
+             &s == &face_
+                 ? "the front's word or line reads best turned or in the other script: it is read so"
+                 : "the back's word or line reads best turned or in the other script: it is read so");
+    return 0;
+}
+
+void Page::readWordArea(Side& s, int32_t kindIndex, int32_t request) {
+    if (s.wordArea.right <= s.wordArea.left || s.wordArea.bottom <= s.wordArea.top || !s.present() ||
+        s.wordAreaWidth <= 0 || s.wordAreaHeight <= 0)
+        return;
+    // The area is in the pixels of the side as it was judged; the side may have been brought to its
+    // output resolution since.
+    const double fx = double(s.image->nWidth) / s.wordAreaWidth,
+                 fy = double(s.image->nHeight) / s.wordAreaHeight;
+    const _OcrRect area{std::clamp(int32_t(s.wordArea.left * fx), 0, s.image->nWidth),
+                        std::clamp(int32_t(s.wordArea.top * fy), 0, s.image->nHeight),
+                        std::clamp(int32_t(s.wordArea.right * fx), 0, s.image->nWidth),
+                        std::clamp(int32_t(s.wordArea.bottom * fy), 0, s.image->nHeight)};
+    if (area.right <= area.left || area.bottom <= area.top) return;
+    const int paper = PaperLevel(*s.image);
+    const int32_t hRes = (*s.desc)->hRes;
+    if (PrintedWordIn(s.text, *s.image, hRes, 0, 0, paper)) return;
+    const LangAllSettings& all = s.lang.valid ? s.lang : lang_;
+    const LangSetting& own = all.kinds[kindIndex];
+    if (own.secondCount <= 0) return;
+    QVIMG* cut = nullptr;
+    ImageDescriptionExHandle cutDesc = nullptr;
+    if (!CutOut(*s.image, s.desc, area, &cut, &cutDesc)) return;
+    _OcrPageResults layout{}, text{};
+    if (ExtnXferQvImgGetSearchableOCR(cut, cutDesc, &all, own.secondCount, own.secondList, 300, 0, request,
+                                      &layout, &text, s.res, nullptr, nullptr) == 0 &&
+        PrintedWordIn(text, *s.image, hRes, area.left, area.top, paper)) {
+        // The readings take the whole side's rectangle and the image the whole side's layout was
+        // analysed on (none when it found nothing), in place of the cut-out's.
+        for (auto [cutOut, whole] : {std::pair{&text, &s.text}, std::pair{&layout, &s.layout}}) {
+            MoveResults(*cutOut, area.left, area.top, hRes);
+            const double f = cutOut->resolution > 0 && hRes > 0 ? double(cutOut->resolution) / hRes : 1.0;
+            cutOut->rect = _OcrRect{0, 0, int32_t(s.image->nWidth * f), int32_t(s.image->nHeight * f)};
+            std::swap(cutOut->analyzeImage, whole->analyzeImage);
+        }
+        std::swap(s.text, text);
+        std::swap(s.layout, layout);
+        QVFW_LOG(kFn, 0,
+                 &s == &face_ ? "the front's word is read from its inked area cut out"
+                              : "the back's word is read from its inked area cut out");
+    }
+    DelResults(layout);
+    DelResults(text);
+    DisposeQVIMG(cut);
+    DisposeHandle(cutDesc);
 }
 
 uint32_t Page::recogniseFirst(Side& s, const QVSVC_CFG_KIND& cfg) {
@@ -1331,8 +1573,13 @@ uint32_t Page::finish() {
                 if (faceErr == 0 && readBack) backErr = read(back_, 2);
             }
             if (faceErr != 0) return fail(faceErr, "ExtnXferQvImgGetSearchableOCR failed");
+            // A side kept for the word of its inked area, whichever reading it keeps (this one's or
+            // the first).
+            if (!face_.res->bBlank)
+                readWordArea(face_, kindIndex, readFace ? config_.u32Searchable : firstOcrRequest_);
             ocrOutput_ = true;
             if (backErr != 0) return fail(backErr, "ExtnXferQvImgGetSearchableOCR failed");
+            if (readBack) readWordArea(back_, kindIndex, 2);
         }
     }
     // Turns and rotation reports.
