@@ -1,0 +1,234 @@
+#include "qv/archivebrowser/OVDataController.h"
+#include "qv/archivebrowser/OVEngineController.h"
+
+#include "../../../imaging/server/shared/tests/ScanSettingsFixture.h"
+#include "qv/plist/QtPlist.h"
+#include "qvh/CropInfo.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+
+namespace qv::archivebrowser {
+namespace {
+
+// A stored content as the earlier products left it: a scan-settings plist and, per page, a result
+// JPEG, its thumbnail, its source image and a crop-information plist naming them.
+class StoredContent {
+public:
+    explicit StoredContent(const QString& folder) : folder_(folder) {
+        // The scan settings lie in a folder of their own: every plist of the content's folder is a page's.
+        QDir().mkpath(folder_ + "/settings");
+        EXPECT_TRUE(qv::plist::writePlist(folder_ + "/settings/ScanSettings.plist",
+                                          qvh::fixtures::scanSettingsDict(40, 2), qv::plist::Format::Xml));
+    }
+    // A page whose book record (crop mode 3) or finger-cut record (crop mode 5) has `imageIndex`.
+    QString addPage(const QString& name, int imageIndex, int cropMode = 3,
+                    const QString& resultSuffix = "jpg") {
+        QImage page(120, 90, QImage::Format_RGB888);
+        page.fill(QColor(150, 150, 150));
+        QPainter(&page).fillRect(10, 10, 100, 6, QColor(30, 30, 30));
+        page.setDotsPerMeterX(11811);
+        page.setDotsPerMeterY(11811);
+        const QString result = folder_ + "/" + name + "." + resultSuffix;
+        EXPECT_TRUE(page.save(result, resultSuffix == "jpg" ? "JPG" : "PNG"));
+        const QString thumb = folder_ + "/" + name + "_thumb.jpg";
+        EXPECT_TRUE(page.scaled(40, 30).save(thumb, "JPG"));
+        const QString org = folder_ + "/" + name + "_org.jpg";
+        EXPECT_TRUE(page.save(org, "JPG"));
+        const QVariantMap record{{"Original Image Path", org},  {"Crop Image Path", result},
+                                 {"Preview Image Path", thumb}, {"Result File Path", result},
+                                 {"Image Index", imageIndex},   {"Image Position Type", 0}};
+        QVariantMap plist{{"Device Type", 40},
+                          {"Scanned Index", imageIndex},
+                          {"Scanned Settings", folder_ + "/settings/ScanSettings.plist"},
+                          {"Crop Mode", cropMode}};
+        plist.insert(cropMode == 3 ? "Book Image Info" : "Cut Image Info", QVariantList{record});
+        const QString path = folder_ + "/" + name + ".plist";
+        EXPECT_TRUE(qv::plist::writePlist(path, plist, qv::plist::Format::Xml));
+        return path;
+    }
+    const QString& folder() const { return folder_; }
+
+private:
+    QString folder_;
+};
+
+class ArchiveBrowserData : public testing::Test {
+protected:
+    void SetUp() override {
+        ::setenv("QV_LIBRARY_DIR", QV_TEST_LIBRARY_DIR, 1);
+        ASSERT_TRUE(dir_.isValid());
+    }
+    QString path(const QString& name) const { return dir_.filePath(name); }
+    QTemporaryDir dir_;
+};
+
+TEST_F(ArchiveBrowserData, PagesAreReadInPageOrderFromLowerCasePlistsOnly) {
+    StoredContent content(path("content"));
+    content.addPage("seven", 7);
+    content.addPage("two", 2);
+    QFile::copy(content.folder() + "/two.plist", content.folder() + "/other.PLIST");
+    const QStringList plists = OVDataController::plistsInFolder(content.folder());
+    ASSERT_EQ(plists.size(), 2);
+
+    OVDataController data(path("cache"));
+    ASSERT_EQ(data.loadPlists(plists, LauncherKind::HomeApplication, content.folder()), 0);
+    ASSERT_EQ(data.pages().size(), 2u);
+    EXPECT_EQ(data.pages()[0].nPageIndex, 2);
+    EXPECT_EQ(data.pages()[1].nPageIndex, 7);
+    EXPECT_EQ(data.pages()[0].ovFileType, 2);
+    EXPECT_EQ(data.pages()[0].nCompressQTbl, 389u);
+    EXPECT_FALSE(data.isResultsNeedSave());
+
+    // A launcher that may not open the viewer, and no plists at all.
+    OVDataController other(path("cache"));
+    EXPECT_EQ(other.loadPlists(plists, LauncherKind::Manager, content.folder()), kOVErrNoPage);
+    EXPECT_EQ(other.loadPlists({}, LauncherKind::HomeApplication, content.folder()), kOVErrNoPlist);
+}
+
+TEST_F(ArchiveBrowserData, BadDocumentsAreRefusedWhole) {
+    struct Case {
+        const char* what;
+        std::function<QStringList(StoredContent&)> make;
+    };
+    const Case cases[] = {
+        {"the first plist's crop mode decides: a finger-only plist in a book document",
+         [](StoredContent& c) {
+             return QStringList{c.addPage("a", 1, 3), c.addPage("b", 2, 5)};
+         }},
+        {"a PNG result", [](StoredContent& c) { return QStringList{c.addPage("a", 1, 3, "png")}; }},
+        {"a result outside the content's folder",
+         [this](StoredContent& c) {
+             const QString plist = c.addPage("a", 1);
+             QFile::copy(c.folder() + "/a.jpg", path("outside.jpg"));
+             QVariantMap m = qv::plist::readPlist(plist).toMap();
+             QVariantMap record = m.value("Book Image Info").toList().front().toMap();
+             record.insert("Result File Path", path("outside.jpg"));
+             m.insert("Book Image Info", QVariantList{record});
+             EXPECT_TRUE(qv::plist::writePlist(plist, m, qv::plist::Format::Xml));
+             return QStringList{plist};
+         }},
+        {"a truncated plist",
+         [](StoredContent& c) {
+             const QString plist = c.addPage("a", 1);
+             QFile f(plist);
+             EXPECT_TRUE(f.open(QIODevice::ReadWrite));
+             f.resize(f.size() / 2);
+             return QStringList{plist};
+         }},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        StoredContent content(path(QString("content%1").arg(n++)));
+        const QStringList plists = c.make(content);
+        OVDataController data(path("cache"));
+        EXPECT_EQ(data.loadPlists(plists, LauncherKind::HomeApplication, content.folder()), kOVErrNoPage)
+            << c.what;
+        EXPECT_TRUE(data.pages().empty()) << c.what;
+    }
+}
+
+TEST_F(ArchiveBrowserData, FailedRunsKeepWhatWasDoneAsOneStep) {
+    StoredContent content(path("content"));
+    const QStringList plists{content.addPage("a", 1), content.addPage("b", 2), content.addPage("c", 3)};
+    int calls = 0;
+    int failAt = 2;
+    OVDataController data(path("cache"), [&](const QString& source, int page, const QString& destination,
+                                             const QString& preview, const QString& password, int32_t q) {
+        if (++calls == failAt) return int32_t(kOVErrMemory);
+        return OVEngineController::defaultEngineController().doNewspaperBackgroundFilter(
+            source, page, destination, preview, password, q);
+    });
+    ASSERT_EQ(data.loadPlists(plists, LauncherKind::HomeApplication, content.folder()), 0);
+    const QString stored = data.pages()[0].strCropImagePath;
+
+    // The second of three fails: the first stays processed, and one step undoes it.
+    OVDataController::RunResult run = data.eraseNewspaperBackgroundWithSelections({0, 1, 2});
+    EXPECT_EQ(run.code, kOVErrMemory);
+    EXPECT_EQ(run.succeeded, 1);
+    EXPECT_NE(data.pages()[0].strNewCropImagePath, stored);
+    EXPECT_EQ(data.pages()[1].strNewCropImagePath, data.pages()[1].strCropImagePath);
+    EXPECT_EQ(data.undoManager().undoCount(), 1u);
+    EXPECT_TRUE(data.isResultsNeedSave());
+    data.undo();
+    EXPECT_EQ(data.pages()[0].strNewCropImagePath, stored);
+    EXPECT_FALSE(data.undoManager().canUndo());
+    data.redo();
+    EXPECT_NE(data.pages()[0].strNewCropImagePath, stored);
+
+    // A run whose first page fails leaves no step and nothing to redo.
+    data.undoManager().removeAllActions();
+    calls = 0;
+    failAt = 1;
+    run = data.eraseNewspaperBackgroundWithSelections({1});
+    EXPECT_EQ(run.succeeded, 0);
+    EXPECT_FALSE(data.undoManager().canUndo());
+    EXPECT_FALSE(data.undoManager().canRedo());
+
+    // Closing without saving leaves no temporary file behind.
+    const QString temp = data.temporaryFolder();
+    EXPECT_FALSE(QDir(temp).isEmpty());
+    data.cleanupBeforeTerminate();
+    EXPECT_FALSE(QFileInfo::exists(temp));
+    EXPECT_TRUE(QFileInfo::exists(stored)) << "the stored pages are never touched";
+}
+
+TEST_F(ArchiveBrowserData, SavedJpegPagesCarryTheirThumbnailsAndPlists) {
+    StoredContent content(path("content"));
+    const QStringList plists{content.addPage("a", 1), content.addPage("b", 2), content.addPage("c", 3, 3)};
+    QFile::copy(content.folder() + "/b.jpg", content.folder() + "/b_1.jpg");
+    OVDataController data(path("cache"));
+    ASSERT_EQ(data.loadPlists(plists, LauncherKind::HomeApplication, content.folder()), 0);
+    const OVDataController::RunResult run = data.eraseNewspaperBackgroundWithSelections({0, 2});
+    ASSERT_EQ(run.code, 0);
+    int reported = 0;
+    const QString results = path("results");
+    ASSERT_EQ(data.saveResults(results,
+                               [&](int done, int all) {
+                                   EXPECT_EQ(all, 3);
+                                   reported = done;
+                               }),
+              0);
+    EXPECT_EQ(reported, 3);
+    EXPECT_EQ(QDir(results + "/resultFile").entryList(QDir::Files),
+              (QStringList{"a.jpg", "b_2.jpg", "c_3.jpg"}));
+    EXPECT_EQ(QDir(results + "/thumbnail").entryList(QDir::Files).size(), 3);
+    const QImage saved(results + "/resultFile/a.jpg");
+    EXPECT_EQ(saved.size(), QSize(120, 90));
+    EXPECT_EQ(std::lround(saved.dotsPerMeterX() * 0.0254), 300);
+    for (const char* name : {"a", "b", "c"}) {
+        const std::optional<qvh::CropInfoPlist> plist =
+            qvh::CropInfoPlist::initWithContentOfFile(results + "/raw/" + name + ".plist");
+        ASSERT_TRUE(plist) << name;
+        ASSERT_EQ(plist->arrBookImageInfo.size(), 1u);
+        EXPECT_TRUE(plist->arrBookImageInfo[0].strResultFilePath.startsWith(results + "/resultFile/"));
+        EXPECT_TRUE(QFileInfo::exists(plist->arrBookImageInfo[0].strOrgImagePath));
+    }
+    EXPECT_TRUE(QDir(results + "/resultFile").entryList({"*.partial"}, QDir::Files).isEmpty());
+    // A missing results folder cannot be named.
+    EXPECT_EQ(data.saveResults(QString()), kOVSaveNoFolder);
+}
+
+TEST_F(ArchiveBrowserData, FingerOnlyPagesAreSavedWithCropModeFive) {
+    StoredContent content(path("content"));
+    const QStringList plists{content.addPage("a", 1, 0)};
+    OVDataController data(path("cache"));
+    ASSERT_EQ(data.loadPlists(plists, LauncherKind::Organizer, content.folder()), 0);
+    ASSERT_EQ(data.saveResults(path("results")), 0);
+    const std::optional<qvh::CropInfoPlist> plist =
+        qvh::CropInfoPlist::initWithContentOfFile(path("results/raw/a.plist"));
+    ASSERT_TRUE(plist);
+    EXPECT_EQ(plist->u32CropMode, 5u);
+    EXPECT_EQ(plist->arrCutImageInfo.size(), 1u);
+}
+
+} // namespace
+} // namespace qv::archivebrowser
