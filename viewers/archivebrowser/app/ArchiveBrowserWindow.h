@@ -1,0 +1,50 @@
+#pragma once
+
+// The viewer's main window: the pages as thumbnails on the left, the shown page on the right, and
+// Execute (erase the background of the selected pages), Undo and Save and Quit.
+
+#include "qv/archivebrowser/OVDataController.h"
+
+#include <QMainWindow>
+
+class QAction;
+class QLabel;
+class QListWidget;
+class QScrollArea;
+
+namespace qv::archivebrowser {
+
+class ArchiveBrowserWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    ArchiveBrowserWindow(OVDataController& data, QString resultsFolder);
+
+    // Shows the pages again after a change of the page list.
+    void reloadPages(const std::vector<int>& select = {});
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void execute();
+    void undo();
+    void redo();
+    bool save();
+    void showPage(int index);
+    void updateButtons();
+    std::vector<int> selection() const;
+
+    OVDataController& data_;
+    QString resultsFolder_;
+    QListWidget* thumbnails_ = nullptr;
+    QScrollArea* scroller_ = nullptr;
+    QLabel* page_ = nullptr;
+    QAction* execute_ = nullptr;
+    QAction* undo_ = nullptr;
+    QAction* redo_ = nullptr;
+    QAction* saveAndQuit_ = nullptr;
+    int shown_ = 0;
+    bool quitting_ = false;
+};
+
+} // namespace qv::archivebrowser
