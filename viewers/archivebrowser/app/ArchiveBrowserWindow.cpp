@@ -13,6 +13,7 @@
 #include <QMessageBox>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QToolBar>
 
@@ -66,6 +67,21 @@ ArchiveBrowserWindow::ArchiveBrowserWindow(OVDataController& data, QString resul
     undo_ = toolbar->addAction(tr("Undo"), this, &ArchiveBrowserWindow::undo);
     undo_->setObjectName(QStringLiteral("undo"));
     undo_->setShortcut(QKeySequence::Undo);
+    zoomOut_ = toolbar->addAction(tr("Zoom Out"), this, [this] {
+        zoom_.zoomOut();
+        drawPage();
+    });
+    zoomOut_->setObjectName(QStringLiteral("zoomOut"));
+    zoomIn_ = toolbar->addAction(tr("Zoom In"), this, [this] {
+        zoom_.zoomIn();
+        drawPage();
+    });
+    zoomIn_->setObjectName(QStringLiteral("zoomIn"));
+    fit_ = toolbar->addAction(tr("Fit to Window"), this, [this] {
+        zoom_.fitToSize();
+        drawPage();
+    });
+    fit_->setObjectName(QStringLiteral("fitToSize"));
     redo_ = new QAction(tr("Redo"), this);
     redo_->setObjectName(QStringLiteral("redo"));
     redo_->setShortcut(QKeySequence::Redo);
@@ -123,13 +139,36 @@ void ArchiveBrowserWindow::showPage(int index) {
     setWindowTitle(tr("%1 - Remove Newspaper Background").arg(QFileInfo(page.strCropImagePath).fileName()));
     QImageReader reader(page.strNewCropImagePath);
     reader.setAutoTransform(true);
-    const QImage image = reader.read();
-    // The page fitted into the pane.
-    const QSize room = scroller_->viewport()->size() - QSize(8, 8);
-    page_->setPixmap(image.isNull()
-                         ? QPixmap()
-                         : QPixmap::fromImage(image.scaled(room.expandedTo(QSize(16, 16)),
-                                                           Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    image_ = reader.read();
+    const std::optional<JpegResolution> dpi = OVUtility::jpegResolution(page.strNewCropImagePath);
+    const double h = dpi && dpi->horizontal > 0 ? dpi->horizontal : 72.0;
+    const double v = dpi && dpi->vertical > 0 ? dpi->vertical : 72.0;
+    imagePoints_ = QSizeF(image_.width() * 72.0 / h, image_.height() * 72.0 / v);
+    if (!image_.isNull()) zoom_.showPage(imagePoints_, room());
+    drawPage();
+}
+
+QSizeF ArchiveBrowserWindow::room() const {
+    return QSizeF(scroller_->viewport()->size() - QSize(4, 4));
+}
+
+void ArchiveBrowserWindow::drawPage() {
+    if (image_.isNull()) {
+        page_->setPixmap(QPixmap());
+    } else {
+        const QSize size = (imagePoints_ * zoom_.scale()).toSize().expandedTo(QSize(1, 1));
+        page_->setPixmap(
+            QPixmap::fromImage(image_.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
+    }
+    zoomIn_->setEnabled(!image_.isNull() && zoom_.isZoomInEnabled());
+    zoomOut_->setEnabled(!image_.isNull() && zoom_.isZoomOutEnabled());
+    fit_->setEnabled(!image_.isNull() && zoom_.isFitToSizeEnabled());
+}
+
+void ArchiveBrowserWindow::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    zoom_.setRoom(room());
+    if (zoom_.isStayFitToSize()) drawPage();
 }
 
 std::vector<int> ArchiveBrowserWindow::selection() const {

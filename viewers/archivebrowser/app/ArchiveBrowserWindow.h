@@ -4,6 +4,9 @@
 // Execute (erase the background of the selected pages), Undo and Save and Quit.
 
 #include "qv/archivebrowser/OVDataController.h"
+#include "qv/archivebrowser/OVZoom.h"
+
+#include <QImage>
 
 #include <QMainWindow>
 
@@ -24,6 +27,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void execute();
@@ -31,6 +35,8 @@ private:
     void redo();
     bool save();
     void showPage(int index);
+    void drawPage();
+    QSizeF room() const;
     void updateButtons();
     std::vector<int> selection() const;
 
@@ -43,6 +49,12 @@ private:
     QAction* undo_ = nullptr;
     QAction* redo_ = nullptr;
     QAction* saveAndQuit_ = nullptr;
+    QAction* zoomOut_ = nullptr;
+    QAction* zoomIn_ = nullptr;
+    QAction* fit_ = nullptr;
+    OVZoom zoom_;
+    QImage image_;
+    QSizeF imagePoints_;
     int shown_ = 0;
     bool quitting_ = false;
 };

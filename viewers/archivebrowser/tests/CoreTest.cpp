@@ -127,3 +127,46 @@ TEST(ArchiveBrowserCipher, StoredPasswordsOpenBothWays) {
 
 } // namespace
 } // namespace qv::archivebrowser
+
+#include "qv/archivebrowser/OVZoom.h"
+
+namespace qv::archivebrowser {
+namespace {
+
+TEST(ArchiveBrowserZoom, FitFirstThenStepsCarriedAcrossPages) {
+    OVZoom zoom;
+    EXPECT_FALSE(zoom.isFitToSizeEnabled());
+    // A page of 1000 × 500 points in a pane of 600 × 600: fitted at 0.6.
+    zoom.showPage({1000, 500}, {600, 600});
+    EXPECT_TRUE(zoom.isStayFitToSize());
+    EXPECT_NEAR(zoom.scale(), 0.6, 1e-6);
+    EXPECT_DOUBLE_EQ(zoom.nextScale(), 0.75);
+    EXPECT_DOUBLE_EQ(zoom.lastScale(), 0.5);
+    zoom.zoomIn();
+    EXPECT_DOUBLE_EQ(zoom.scale(), 0.75);
+    EXPECT_FALSE(zoom.isStayFitToSize());
+    // The next page keeps the zoom.
+    zoom.showPage({200, 300}, {600, 600});
+    EXPECT_DOUBLE_EQ(zoom.scale(), 0.75);
+    for (int i = 0; i < 12; ++i)
+        zoom.zoomIn();
+    EXPECT_DOUBLE_EQ(zoom.scale(), 4.0);
+    EXPECT_FALSE(zoom.isZoomInEnabled());
+    EXPECT_TRUE(zoom.isZoomOutEnabled());
+    for (int i = 0; i < 12; ++i)
+        zoom.zoomOut();
+    EXPECT_NEAR(zoom.scale(), 0.1, 1e-6);
+    EXPECT_FALSE(zoom.isZoomOutEnabled());
+    // A fit beyond the ends is held to them; fitting again follows the pane.
+    zoom.showPage({10, 10}, {600, 600});
+    zoom.fitToSize();
+    EXPECT_DOUBLE_EQ(zoom.scale(), 4.0);
+    zoom.showPage({100000, 100000}, {600, 600});
+    EXPECT_NEAR(zoom.scale(), 0.1, 1e-6);
+    zoom.showPage({1000, 1000}, {600, 600});
+    zoom.setRoom({300, 300});
+    EXPECT_NEAR(zoom.scale(), 0.3, 1e-6);
+}
+
+} // namespace
+} // namespace qv::archivebrowser

@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLabel>
 #include <QListWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -109,6 +110,12 @@ TEST_F(ArchiveBrowserWindowTest, TwoSelectedPagesAreErasedUndoneRedoneAndSaved) 
     ASSERT_TRUE(thumbnails);
     ASSERT_EQ(thumbnails->count(), 3);
     EXPECT_FALSE(window.findChild<QAction*>("saveAndQuit")->isEnabled());
+    // The first page is fitted; one zoom step out shows it smaller.
+    QLabel* page = window.findChild<QLabel*>("page");
+    const int fitted = page->pixmap().width();
+    EXPECT_GT(fitted, 0);
+    click(window, "zoomOut");
+    EXPECT_LT(page->pixmap().width(), fitted);
 
     // Pages 1 and 3 selected with real clicks.
     QTest::mouseClick(thumbnails->viewport(), Qt::LeftButton, {},
