@@ -1,6 +1,7 @@
 #include "qv/archivebrowser/OVEngineController.h"
 
 #include <QvSvcImgFrmwk/QvSvcImgFrmwk.h>
+#include <QvSvcPDFMaker/QvSvcPDFMaker.h>
 #include <qv/autolut/AutoLUT.h>
 
 #include <QFile>
@@ -32,13 +33,52 @@ int32_t roundDownToTen(int32_t value) {
     return value - value % 10;
 }
 
-int32_t readPage(const QString& path, int pageIndex, PageImage& page) {
-    if (path.isEmpty()) return kOVErrParam;
-    if (QFileInfo(path).suffix().compare(QLatin1String("pdf"), Qt::CaseInsensitive) == 0) {
-        // Pages of stored PDFs are not read by this engine yet.
-        (void)pageIndex;
+bool isPdfPath(const QString& path) {
+    return QFileInfo(path).suffix().compare(QLatin1String("pdf"), Qt::CaseInsensitive) == 0;
+}
+
+// A page of a stored PDF rendered at its own resolution into the framework's records.
+int32_t readPdfPage(const QString& path, int pageIndex, const QString& password, PageImage& page) {
+    QvPDFDocumentRef doc = QvPDFDocumentCreateWithPath(QFile::encodeName(path).constData(), nullptr);
+    if (!doc) return kOVErrMemory;
+    struct Closer {
+        QvPDFDocumentRef doc;
+        ~Closer() { QvPDFDocumentRelease(doc); }
+    } closer{doc};
+    if (QvPDFDocumentIsEncrypted(doc) &&
+        (password.isEmpty() || !QvPDFDocumentUnlockWithPassword(doc, password.toUtf8().constData())))
+        return kOVErrMemory;
+    KELVAIMG bitmap{};
+    ImageDescriptionHandle_QueltPDFLib pdfDesc = nullptr;
+    if (QvSvcPDFAcquireBitmapWithQuartz(doc, pageIndex, &bitmap, &pdfDesc) != 0 || !bitmap.pData ||
+        !pdfDesc) {
+        std::free(bitmap.pData);
+        if (pdfDesc) QvSvcPDFDisposeImageDescription(pdfDesc);
         return kOVErrProcess;
     }
+    const ImageDescription_QueltPDFLib d = **pdfDesc;
+    QvSvcPDFDisposeImageDescription(pdfDesc);
+    page.desc = reinterpret_cast<ImageDescriptionExHandle>(QvSvcNewHandle(sizeof(ImageDescriptionEx)));
+    page.image = static_cast<QVIMG*>(std::malloc(sizeof(QVIMG)));
+    if (!page.desc || !page.image) {
+        std::free(bitmap.pData);
+        return kOVErrMemory;
+    }
+    *page.image = QVIMG{bitmap.pData,   bitmap.nDepth,     bitmap.nWidth,
+                        bitmap.nHeight, bitmap.nLineBytes, bitmap.nLineBytes * bitmap.nHeight};
+    **page.desc = ImageDescriptionEx{
+        d.width, d.height, roundDownToTen(d.hRes), roundDownToTen(d.vRes), d.dataSize, d.depth, 0};
+    // A rendered colour page has an unused first byte a pixel; the curve takes 24-bit pixels.
+    if (page.image->nDepth == 32) {
+        if (QvSvcConvertARGB2RGB(page.image) != 0) return kOVErrProcess;
+        (*page.desc)->depth = 24;
+    }
+    return kOVOk;
+}
+
+int32_t readPage(const QString& path, int pageIndex, const QString& password, PageImage& page) {
+    if (path.isEmpty()) return kOVErrParam;
+    if (isPdfPath(path)) return readPdfPage(path, pageIndex, password, page);
     if (QvSvcReadQVIMGFromPath(&page.image, &page.desc, QFile::encodeName(path).constData()) != 0 ||
         !page.image || !page.desc || !*page.desc)
         return kOVErrProcess;
@@ -118,10 +158,42 @@ int32_t savePreview(PageImage& page, const QString& preview) {
     return kOVOk;
 }
 
+// A one-page PDF whose page is the image at its resolution, in whole points.
+int32_t savePdf(PageImage& page, int32_t compressQTbl, const QString& destination) {
+    QvHandle jpeg = nullptr;
+    QvImageRef image = nullptr;
+    if (page.image->nDepth == 1) {
+        image = QvImageCreateWithSamples(page.image->nWidth, page.image->nHeight, 1, page.image->nBPL,
+                                         page.image->pData);
+    } else {
+        if (QvSvcCompressJPEG(page.image, page.desc, compressQTbl, 0, &jpeg) != 0 || !jpeg) {
+            if (jpeg) QvSvcDisposeHandle(jpeg);
+            return kOVErrProcess;
+        }
+        image = QvImageCreateWithJPEGData(*jpeg, QvSvcGetHandleSize(jpeg));
+    }
+    if (jpeg) QvSvcDisposeHandle(jpeg);
+    if (!image) return kOVErrMemory;
+    const int32_t hRes = (*page.desc)->hRes > 0 ? (*page.desc)->hRes : 72;
+    const int32_t vRes = (*page.desc)->vRes > 0 ? (*page.desc)->vRes : 72;
+    const QvRect rect{0, 0, double(int64_t(page.image->nWidth) * 72 / hRes),
+                      double(int64_t(page.image->nHeight) * 72 / vRes)};
+    QvPDFContextRef pdf = nullptr;
+    int32_t code = kOVOk;
+    if (QvSvcPDFCreateEmptyFileWithQuartz(QFile::encodeName(destination).constData(), &pdf) != 0 || !pdf) {
+        code = kOVErrWrite;
+    } else {
+        QvSvcPDFSetPDFAttributeWithQuartz(pdf, "kCGPDFContextCreator", kOVCreator);
+        if (QvSvcPDFAddImageWithQuartz(pdf, image, nullptr, 0, hRes, vRes, rect) != 0) code = kOVErrWrite;
+        if (QvSvcPDFSavePDFWithQuartzStatus(&pdf, nullptr) != 0) code = kOVErrWrite;
+    }
+    QvImageRelease(image);
+    return code;
+}
+
 int32_t saveJpeg(PageImage& page, int32_t compressQTbl, const QString& destination) {
     if (destination.isEmpty()) return kOVErrParam;
-    if (QFileInfo(destination).suffix().compare(QLatin1String("pdf"), Qt::CaseInsensitive) == 0)
-        return kOVErrWrite; // one-page PDF results are not written by this engine yet
+    if (isPdfPath(destination)) return savePdf(page, compressQTbl, destination);
     QvHandle jpeg = nullptr;
     if (QvSvcCompressJPEG(page.image, page.desc, compressQTbl, 0, &jpeg) != 0 || !jpeg) {
         if (jpeg) QvSvcDisposeHandle(jpeg);
@@ -166,10 +238,9 @@ int32_t OVEngineController::launcherForImageFramework(LauncherKind launcher) {
 int32_t OVEngineController::doNewspaperBackgroundFilter(const QString& source, int pageIndex,
                                                         const QString& destination, const QString& preview,
                                                         const QString& pdfPassword, int32_t compressQTbl) {
-    (void)pdfPassword;
     if (destination.isEmpty() || preview.isEmpty()) return kOVErrParam;
     PageImage page;
-    if (const int32_t err = readPage(source, pageIndex, page)) return err;
+    if (const int32_t err = readPage(source, pageIndex, pdfPassword, page)) return err;
     if (const int32_t err = applyToneCurve(page)) return err;
     if (const int32_t err = savePreview(page, preview)) return err;
     return saveJpeg(page, compressQTbl, destination);

@@ -1,9 +1,13 @@
 #include "qv/archivebrowser/OVEngineController.h"
 
+#include <QvSvcPDFMaker/QvSvcPDFMaker.h>
+
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
 #include <QPainter>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -118,6 +122,47 @@ TEST_F(ArchiveBrowserEngine, FailuresAreNamedAndWriteNothing) {
     EXPECT_EQ(engine().doNewspaperBackgroundFilter(page, 0, QString(), preview, QString(), 389), kOVErrParam);
     EXPECT_FALSE(QFile::exists(out));
     EXPECT_FALSE(QFile::exists(preview));
+}
+
+// What a tool nobody here wrote prints for `arguments`, with its exit status.
+std::pair<int, QString> run(const QString& program, const QStringList& arguments) {
+    QProcess p;
+    p.start(program, arguments);
+    if (!p.waitForFinished(60000)) return {-1, QString()};
+    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError())};
+}
+
+TEST_F(ArchiveBrowserEngine, PdfPagesAreRenderedErasedAndWrittenAsOnePagePdfs) {
+    // A stored one-page PDF of a grey page at 300 dpi.
+    const QString jpeg = save(newspaperPage(600, 450, QImage::Format_RGB888), "page.jpg", 300, 300);
+    QFile jf(jpeg);
+    ASSERT_TRUE(jf.open(QIODevice::ReadOnly));
+    const QByteArray bytes = jf.readAll();
+    const QString stored = dir_.filePath("stored.pdf");
+    QvPDFContextRef pdf = nullptr;
+    ASSERT_EQ(QvSvcPDFCreateEmptyFileWithQuartz(QFile::encodeName(stored).constData(), &pdf), 0);
+    QvImageRef image = QvImageCreateWithJPEGData(bytes.constData(), size_t(bytes.size()));
+    ASSERT_TRUE(image);
+    ASSERT_EQ(QvSvcPDFAddImageWithQuartz(pdf, image, nullptr, 0, 300, 300, QvRect{0, 0, 144, 108}), 0);
+    QvImageRelease(image);
+    QvSvcPDFSavePDFWithQuartz(&pdf);
+
+    const QString out = dir_.filePath("out.pdf"), preview = dir_.filePath("preview.jpg");
+    ASSERT_EQ(engine().doNewspaperBackgroundFilter(stored, 0, out, preview, QString(), 389), kOVOk);
+    EXPECT_EQ(run("qpdf", {"--check", out}).first, 0);
+    const QString info = run("pdfinfo", {out}).second;
+    EXPECT_TRUE(info.contains(QRegularExpression("Page size:\\s+144 x 108 pts"))) << info.toStdString();
+    EXPECT_TRUE(info.contains(QRegularExpression("Creator:\\s+Quvindra Manager #Osprey")))
+        << info.toStdString();
+    EXPECT_FALSE(QImage(preview).isNull());
+
+    // Locked with a password: refused without the stored one, erased with it.
+    const QString locked = dir_.filePath("locked.pdf");
+    ASSERT_EQ(run("qpdf", {"--encrypt", "secret", "owner", "256", "--", stored, locked}).first, 0);
+    QFile::remove(out);
+    EXPECT_EQ(engine().doNewspaperBackgroundFilter(locked, 0, out, preview, QString(), 389), kOVErrMemory);
+    EXPECT_FALSE(QFile::exists(out));
+    EXPECT_EQ(engine().doNewspaperBackgroundFilter(locked, 0, out, preview, "secret", 389), kOVOk);
 }
 
 } // namespace
