@@ -3,6 +3,8 @@
 #include "qv/archivebrowser/OVEngineController.h"
 #include "qv/archivebrowser/OVResultNames.h"
 
+#include <QvSvcPDFMaker/QvSvcPDFMaker.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -159,8 +161,93 @@ int32_t OVDataController::saveResults(const QString& resultsFolder,
     if (pages_.empty()) return kOVSaveBadDocument;
     if (resultsFolder.isEmpty()) return kOVSaveNoFolder;
     if (pages_.front().ovFileType == 2) return saveJpegDocument(resultsFolder, progress);
-    // Stored PDF documents are not saved by this viewer yet.
+    if (pages_.front().ovFileType == 1) return savePdfDocument(resultsFolder, progress);
     return kOVSaveBadDocument;
+}
+
+int32_t OVDataController::writePagePlist(const OVImageObject& page, const QString& resultFile,
+                                         const QString& thumbnail, const QString& rawDir) const {
+    OVImageObject carrier;
+    carrier.strThumbnailFilePath = thumbnail;
+    carrier.strCropImagePath = resultFile;
+    carrier.nPageIndex = page.nPageIndex;
+    carrier.u32CropMode = page.u32CropMode;
+    carrier.nInfoIndex = page.nInfoIndex;
+    if (!page.strImagePath.isEmpty()) {
+        carrier.strImagePath = rawDir + QLatin1Char('/') + QFileInfo(page.strImagePath).fileName();
+        if (!copyIntoPlace(page.strImagePath, carrier.strImagePath)) return kOVSaveCopy;
+    }
+    if (!page.strBookModelInfoPath.isEmpty()) {
+        carrier.strBookModelInfoPath =
+            rawDir + QLatin1Char('/') + QFileInfo(page.strBookModelInfoPath).fileName();
+        if (!OVChecker::isPathExists(carrier.strBookModelInfoPath, 0) &&
+            !copyIntoPlace(page.strBookModelInfoPath, carrier.strBookModelInfoPath))
+            return kOVSaveCopy;
+    }
+    const std::optional<qvh::CropInfoPlist> plist = converter_->cropInfoPlistObjFromImageObj(carrier);
+    if (!plist || !plist->writeToPath(rawDir + QLatin1Char('/') + QFileInfo(page.strPlistPath).fileName()))
+        return kOVSavePlist;
+    return 0;
+}
+
+int32_t OVDataController::savePdfDocument(const QString& resultsFolder,
+                                          const std::function<void(int, int)>& progress) {
+    const OVImageObject& first = pages_.front();
+    // The PDF writer cannot protect a file with a password; a locked document is not saved unlocked.
+    if (!first.strPdfPassword.isEmpty()) return kOVSaveCopy;
+    const QString resultDir = resultsFolder + QStringLiteral("/resultFile");
+    const QString thumbDir = resultsFolder + QStringLiteral("/thumbnail");
+    const QString rawDir = resultsFolder + QStringLiteral("/raw");
+    if (!ensureFolder(resultsFolder) || !ensureFolder(resultDir)) return kOVSaveFolder;
+    for (const QString& folder : {thumbDir, rawDir})
+        if (!QDir(folder).removeRecursively() || !QDir().mkpath(folder)) return kOVSaveFolder;
+    const QString destination = resultDir + QLatin1Char('/') + QFileInfo(first.strCropImagePath).fileName();
+    const QString temporary = OVUtility::uniqueTempFilePathWithFileExtension(
+        tempFolder_, QFileInfo(first.strCropImagePath).suffix());
+    if (temporary.isEmpty()) return kOVSaveTemporaryPdf;
+    QvPDFContextRef pdf = nullptr;
+    if (QvSvcPDFCreateEmptyFileWithQuartz(QFile::encodeName(temporary).constData(), &pdf) != 0 || !pdf)
+        return kOVSaveAccess;
+    struct Finisher {
+        QvPDFContextRef* pdf;
+        ~Finisher() {
+            if (*pdf) QvSvcPDFSavePDFWithQuartz(pdf);
+        }
+    } finisher{&pdf};
+    QvSvcPDFSetPDFAttributeWithQuartz(pdf, "kCGPDFContextCreator", kOVCreator);
+    const char* keywords = nullptr;
+    if (QvSvcPDFGetPDFAttributeWithQuartzByURL(QFile::encodeName(first.strCropImagePath).constData(),
+                                               "Keywords", &keywords) == 0 &&
+        keywords)
+        QvSvcPDFSetPDFAttributeWithQuartz(pdf, "kCGPDFContextKeywords", keywords);
+    const int all = int(pages_.size());
+    for (int i = 0; i < all; ++i) {
+        const OVImageObject& page = pages_[size_t(i)];
+        if (!OVChecker::checkFilePermission(page.strCropImagePath)) return kOVSaveAccess;
+        QvPDFDocumentRef doc =
+            QvPDFDocumentCreateWithPath(QFile::encodeName(page.strNewCropImagePath).constData(), nullptr);
+        if (!doc) return kOVSaveTemporaryPdf;
+        struct Closer {
+            QvPDFDocumentRef doc;
+            ~Closer() { QvPDFDocumentRelease(doc); }
+        } closer{doc};
+        if (QvPDFDocumentIsEncrypted(doc) &&
+            (page.strPdfPassword.isEmpty() ||
+             !QvPDFDocumentUnlockWithPassword(doc, page.strPdfPassword.toUtf8().constData())))
+            return kOVSaveTemporaryPdf;
+        QvPDFPageRef source = QvPDFDocumentGetPage(doc, page.nNewPageIndexInImage);
+        if (!source || QvSvcPDFAddPDFPageWithQuartz(pdf, source, nullptr, 0) != 0) return kOVSaveAddPage;
+        const QString thumbnail =
+            thumbDir + QLatin1Char('/') + QFileInfo(page.strThumbnailFilePath).fileName();
+        if (!copyIntoPlace(page.strNewThumbnailPath, thumbnail)) return kOVSaveCopy;
+        if (const int32_t code = writePagePlist(page, destination, thumbnail, rawDir)) return code;
+        if (progress) progress(i + 1, all);
+    }
+    const int saved = QvSvcPDFSavePDFWithQuartzStatus(&pdf, nullptr);
+    pdf = nullptr;
+    const bool copied = saved == 0 && copyIntoPlace(temporary, destination);
+    OVUtility::removeFile(temporary);
+    return copied ? 0 : kOVSaveCopy;
 }
 
 int32_t OVDataController::saveJpegDocument(const QString& resultsFolder,
@@ -182,28 +269,9 @@ int32_t OVDataController::saveJpegDocument(const QString& resultsFolder,
             thumbDir + QLatin1Char('/') + QFileInfo(page.strThumbnailFilePath).fileName();
         if (OVChecker::isPathExists(thumbnail, 0) || !copyIntoPlace(page.strNewThumbnailPath, thumbnail))
             return kOVSaveCopy;
-        OVImageObject carrier;
-        carrier.strThumbnailFilePath = thumbnail;
-        carrier.strCropImagePath = resultDir + QLatin1Char('/') + names[i];
-        carrier.nPageIndex = page.nPageIndex;
-        carrier.u32CropMode = page.u32CropMode;
-        carrier.nInfoIndex = page.nInfoIndex;
-        if (!page.strImagePath.isEmpty()) {
-            carrier.strImagePath = rawDir + QLatin1Char('/') + QFileInfo(page.strImagePath).fileName();
-            if (!copyIntoPlace(page.strImagePath, carrier.strImagePath)) return kOVSaveCopy;
-        }
-        if (!page.strBookModelInfoPath.isEmpty()) {
-            carrier.strBookModelInfoPath =
-                rawDir + QLatin1Char('/') + QFileInfo(page.strBookModelInfoPath).fileName();
-            if (!OVChecker::isPathExists(carrier.strBookModelInfoPath, 0) &&
-                !copyIntoPlace(page.strBookModelInfoPath, carrier.strBookModelInfoPath))
-                return kOVSaveCopy;
-        }
-        const std::optional<qvh::CropInfoPlist> plist = converter_->cropInfoPlistObjFromImageObj(carrier);
-        if (!plist ||
-            !plist->writeToPath(rawDir + QLatin1Char('/') + QFileInfo(page.strPlistPath).fileName()))
-            return kOVSavePlist;
-        if (!copyIntoPlace(page.strNewCropImagePath, carrier.strCropImagePath)) return kOVSaveCopy;
+        const QString resultFile = resultDir + QLatin1Char('/') + names[i];
+        if (const int32_t code = writePagePlist(page, resultFile, thumbnail, rawDir)) return code;
+        if (!copyIntoPlace(page.strNewCropImagePath, resultFile)) return kOVSaveCopy;
         if (progress) progress(i + 1, all);
     }
     return 0;

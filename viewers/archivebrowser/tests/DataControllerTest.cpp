@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -173,6 +175,32 @@ TEST_F(ArchiveBrowserData, SavedJpegPagesCarryTheirThumbnailsAndPlists) {
     EXPECT_TRUE(QDir(results + "/resultFile").entryList({"*.partial"}, QDir::Files).isEmpty());
     // A missing results folder cannot be named.
     EXPECT_EQ(data.saveResults(QString()), kOVSaveNoFolder);
+}
+
+TEST_F(ArchiveBrowserData, PdfDocumentsAreSavedAsOnePdfOfAllPages) {
+    StoredContent content(path("content"));
+    const QStringList plists = content.addPdfDocument("doc", 2);
+    OVDataController data(path("cache"));
+    ASSERT_EQ(data.loadPlists(plists, LauncherKind::HomeApplication, content.folder()), 0);
+    ASSERT_EQ(data.pages().size(), 2u);
+    EXPECT_EQ(data.pages()[1].nNewPageIndexInImage, 2);
+    ASSERT_EQ(data.eraseNewspaperBackgroundWithSelections({1}).code, 0);
+    const QString results = path("results");
+    ASSERT_EQ(data.saveResults(results), 0);
+    const QString saved = results + "/resultFile/doc.pdf";
+    QProcess qpdf;
+    qpdf.start("qpdf", {"--check", saved});
+    ASSERT_TRUE(qpdf.waitForFinished(60000));
+    EXPECT_EQ(qpdf.exitCode(), 0) << qpdf.readAll().toStdString();
+    QProcess info;
+    info.start("pdfinfo", {saved});
+    ASSERT_TRUE(info.waitForFinished(60000));
+    const QString text = QString::fromUtf8(info.readAllStandardOutput());
+    EXPECT_TRUE(text.contains(QRegularExpression("Pages:\\s+2\\b"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QRegularExpression("Creator:\\s+Quvindra Manager #Osprey")))
+        << text.toStdString();
+    EXPECT_EQ(QDir(results + "/raw").entryList({"*.plist"}, QDir::Files).size(), 2);
+    EXPECT_EQ(QDir(results + "/thumbnail").entryList(QDir::Files).size(), 2);
 }
 
 TEST_F(ArchiveBrowserData, FingerOnlyPagesAreSavedWithCropModeFive) {

@@ -3,7 +3,11 @@
 #include "../../../imaging/server/shared/tests/ScanSettingsFixture.h"
 #include "qv/plist/QtPlist.h"
 
+#include <QvSvcPDFMaker/QvSvcPDFMaker.h>
+
+#include <QBuffer>
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QString>
@@ -47,6 +51,42 @@ public:
         const QString path = folder_ + "/" + name + ".plist";
         EXPECT_TRUE(qv::plist::writePlist(path, plist, qv::plist::Format::Xml));
         return path;
+    }
+    // A stored PDF of `pages` grey pages at 300 dpi and one plist per page naming its page number.
+    QStringList addPdfDocument(const QString& name, int pages) {
+        const QString pdfPath = folder_ + "/" + name + ".pdf";
+        QvPDFContextRef pdf = nullptr;
+        EXPECT_EQ(QvSvcPDFCreateEmptyFileWithQuartz(QFile::encodeName(pdfPath).constData(), &pdf), 0);
+        QStringList plists;
+        for (int n = 1; n <= pages; ++n) {
+            QImage page(300, 225, QImage::Format_RGB888);
+            page.fill(QColor(150, 150, 150));
+            QPainter(&page).fillRect(10, 10, 280, 8, QColor(30, 30, 30));
+            QByteArray jpeg;
+            QBuffer buffer(&jpeg);
+            buffer.open(QIODevice::WriteOnly);
+            EXPECT_TRUE(page.save(&buffer, "JPG"));
+            QvImageRef image = QvImageCreateWithJPEGData(jpeg.constData(), size_t(jpeg.size()));
+            EXPECT_EQ(QvSvcPDFAddImageWithQuartz(pdf, image, nullptr, 0, 300, 300, QvRect{0, 0, 72, 54}), 0);
+            QvImageRelease(image);
+            const QString thumb = folder_ + "/" + name + QString("_%1_thumb.jpg").arg(n);
+            EXPECT_TRUE(page.scaled(40, 30).save(thumb, "JPG"));
+            const QVariantMap record{{"Crop Image Path", pdfPath},
+                                     {"Preview Image Path", thumb},
+                                     {"Result File Path", pdfPath},
+                                     {"Image Index", n},
+                                     {"Image Position Type", 0}};
+            const QVariantMap plist{{"Device Type", 40},
+                                    {"Scanned Index", n},
+                                    {"Scanned Settings", folder_ + "/settings/ScanSettings.plist"},
+                                    {"Crop Mode", 3},
+                                    {"Book Image Info", QVariantList{record}}};
+            const QString path = folder_ + "/" + name + QString("_%1.plist").arg(n);
+            EXPECT_TRUE(qv::plist::writePlist(path, plist, qv::plist::Format::Xml));
+            plists << path;
+        }
+        QvSvcPDFSavePDFWithQuartz(&pdf);
+        return plists;
     }
     const QString& folder() const { return folder_; }
 

@@ -24,7 +24,9 @@ enum : int32_t {
     kOVSaveNoFolder = -1,
     kOVSaveBadDocument = -1012,
     kOVSaveFolder = -5001,
+    kOVSaveTemporaryPdf = -5003, // the temporary PDF cannot be named, or a page cannot be opened or unlocked
     kOVSaveAccess = -5004,
+    kOVSaveAddPage = -5005,
     kOVSaveCopy = -5006,
     kOVSavePlist = -5007,
 };
@@ -78,6 +80,10 @@ public:
 private:
     int32_t processPage(const OVImageObject& page, OVImageObject* out) const;
     int32_t saveJpegDocument(const QString& resultsFolder, const std::function<void(int, int)>& progress);
+    int32_t savePdfDocument(const QString& resultsFolder, const std::function<void(int, int)>& progress);
+    // Copies the page's source image and book-model file into `rawDir` and writes its plist there.
+    int32_t writePagePlist(const OVImageObject& page, const QString& resultFile, const QString& thumbnail,
+                           const QString& rawDir) const;
 
     QString tempFolder_;
     Eraser eraser_;
