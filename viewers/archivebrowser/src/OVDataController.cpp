@@ -160,9 +160,15 @@ int32_t OVDataController::saveResults(const QString& resultsFolder,
                                       const std::function<void(int, int)>& progress) {
     if (pages_.empty()) return kOVSaveBadDocument;
     if (resultsFolder.isEmpty()) return kOVSaveNoFolder;
-    if (pages_.front().ovFileType == 2) return saveJpegDocument(resultsFolder, progress);
-    if (pages_.front().ovFileType == 1) return savePdfDocument(resultsFolder, progress);
-    return kOVSaveBadDocument;
+    int32_t code = kOVSaveBadDocument;
+    if (pages_.front().ovFileType == 2) code = saveJpegDocument(resultsFolder, progress);
+    if (pages_.front().ovFileType == 1) code = savePdfDocument(resultsFolder, progress);
+    // The home application takes whatever the folder holds once the viewer has ended: a save that
+    // did not finish leaves nothing there.
+    if (code != 0)
+        for (const char* sub : {"resultFile", "thumbnail", "raw"})
+            QDir(resultsFolder + QLatin1Char('/') + QLatin1String(sub)).removeRecursively();
+    return code;
 }
 
 int32_t OVDataController::writePagePlist(const OVImageObject& page, const QString& resultFile,

@@ -175,6 +175,10 @@ TEST_F(ArchiveBrowserData, SavedJpegPagesCarryTheirThumbnailsAndPlists) {
     EXPECT_TRUE(QDir(results + "/resultFile").entryList({"*.partial"}, QDir::Files).isEmpty());
     // A missing results folder cannot be named.
     EXPECT_EQ(data.saveResults(QString()), kOVSaveNoFolder);
+    // Saving again meets the thumbnails already there: the failed save leaves nothing behind.
+    EXPECT_EQ(data.saveResults(results), kOVSaveCopy);
+    EXPECT_FALSE(QFileInfo::exists(results + "/resultFile"));
+    EXPECT_FALSE(QFileInfo::exists(results + "/raw"));
 }
 
 TEST_F(ArchiveBrowserData, PdfDocumentsAreSavedAsOnePdfOfAllPages) {
