@@ -1,4 +1,5 @@
 #include "ArchiveBrowserWindow.h"
+#include "ThumbnailDelegate.h"
 
 #include "qv/archivebrowser/OVEngineController.h"
 
@@ -48,6 +49,9 @@ ArchiveBrowserWindow::ArchiveBrowserWindow(OVDataController& data, QString resul
     thumbnails_->setIconSize(QSize(96, 96));
     thumbnails_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     thumbnails_->setFixedWidth(kThumbnailPaneWidth);
+    thumbnails_->setSpacing(5);
+    delegate_ = new ThumbnailDelegate(thumbnails_);
+    thumbnails_->setItemDelegate(delegate_);
     scroller_ = new QScrollArea(central);
     scroller_->setAlignment(Qt::AlignCenter);
     page_ = new QLabel(scroller_);
@@ -107,7 +111,23 @@ ArchiveBrowserWindow::ArchiveBrowserWindow(OVDataController& data, QString resul
         updateButtons();
     });
     resize(1000, 700);
+    applyAppearance(false);
     reloadPages({0});
+}
+
+void ArchiveBrowserWindow::applyAppearance(bool afterThemeChange) {
+    const QColor window = palette().color(QPalette::Window);
+    const bool dark = window.lightness() < 128;
+    delegate_->setDark(dark);
+    QPalette p = thumbnails_->palette();
+    p.setColor(QPalette::Base, ThumbnailDelegate::background(dark, afterThemeChange));
+    thumbnails_->setPalette(p);
+    thumbnails_->viewport()->update();
+}
+
+void ArchiveBrowserWindow::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange && delegate_) applyAppearance(true);
 }
 
 void ArchiveBrowserWindow::reloadPages(const std::vector<int>& select) {
@@ -135,6 +155,8 @@ void ArchiveBrowserWindow::showPage(int index) {
     const std::vector<OVImageObject>& pages = data_.pages();
     if (index < 0 || size_t(index) >= pages.size()) return;
     shown_ = index;
+    delegate_->setPrimaryRow(index);
+    thumbnails_->viewport()->update();
     const OVImageObject& page = pages[size_t(index)];
     setWindowTitle(tr("%1 - Remove Newspaper Background").arg(QFileInfo(page.strCropImagePath).fileName()));
     QImageReader reader(page.strNewCropImagePath);

@@ -28,6 +28,7 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void execute();
@@ -38,6 +39,7 @@ private:
     void drawPage();
     QSizeF room() const;
     void updateButtons();
+    void applyAppearance(bool afterThemeChange);
     std::vector<int> selection() const;
 
     OVDataController& data_;
@@ -53,6 +55,7 @@ private:
     QAction* zoomIn_ = nullptr;
     QAction* fit_ = nullptr;
     OVZoom zoom_;
+    class ThumbnailDelegate* delegate_ = nullptr;
     QImage image_;
     QSizeF imagePoints_;
     int shown_ = 0;

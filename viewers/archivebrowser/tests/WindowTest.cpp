@@ -77,6 +77,22 @@ protected:
     }
 };
 
+TEST_F(ArchiveBrowserWindowTest, DarkAppearanceAfterASwitch) {
+    StoredContent content(rawFolder("GH78"));
+    content.addPage("1", 1);
+    OVDataController data(QString::fromStdString(qv::paths::cacheHome()) + "/ArchiveBrowser");
+    ASSERT_EQ(data.loadPlists(OVDataController::plistsInFolder(content.folder()),
+                              LauncherKind::HomeApplication, content.folder()),
+              0);
+    ArchiveBrowserWindow window(data, QString::fromStdString(qv::paths::workDir()) + "/results-dark");
+    QListWidget* thumbnails = window.findChild<QListWidget*>("thumbnails");
+    EXPECT_EQ(thumbnails->palette().color(QPalette::Base), QColor(224, 224, 224));
+    QPalette dark = window.palette();
+    dark.setColor(QPalette::Window, QColor(30, 30, 30));
+    window.setPalette(dark);
+    EXPECT_EQ(thumbnails->palette().color(QPalette::Base), QColor(43, 45, 47));
+}
+
 TEST_F(ArchiveBrowserWindowTest, HandOverNamesTheStoredContentAndIsRefusedFromElsewhere) {
     const QString results = QString::fromStdString(qv::paths::workDir()) + "/results-hand";
     const std::optional<HandOver> h = readHandOver(writeSendInfo("CD34", results));
@@ -123,6 +139,15 @@ TEST_F(ArchiveBrowserWindowTest, TwoSelectedPagesAreErasedUndoneRedoneAndSaved) 
     QTest::mouseClick(thumbnails->viewport(), Qt::LeftButton, Qt::ControlModifier,
                       thumbnails->visualItemRect(thumbnails->item(2)).center());
     ASSERT_EQ(thumbnails->selectedItems().size(), 2);
+    // The shown page (the last clicked) has the stronger border of the two selected.
+    const QImage shot = thumbnails->viewport()->grab().toImage();
+    auto borderColour = [&](int row) {
+        const QRect r = thumbnails->visualItemRect(thumbnails->item(row));
+        return shot.pixelColor(r.left() + 1, r.center().y());
+    };
+    EXPECT_EQ(borderColour(2), QColor(0, 100, 251));
+    EXPECT_EQ(borderColour(0), QColor(119, 186, 232));
+    EXPECT_NE(borderColour(1), QColor(119, 186, 232));
     click(window, "execute");
     const QString erased0 = data.pages()[0].strNewCropImagePath;
     EXPECT_NE(erased0, stored0);
