@@ -4,6 +4,10 @@
 #include "qv/archivebrowser/OVEngineController.h"
 
 #include <QApplication>
+#include <QScreen>
+
+#include "qv/SuiteIdentifiers.h"
+#include "qv/defaults/Defaults.h"
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -23,6 +27,11 @@ namespace qv::archivebrowser {
 namespace {
 
 constexpr int kThumbnailPaneWidth = 240;
+constexpr char kFrameKey[] = "OVMainWindowFrame";
+
+qv::Defaults viewerDefaults() {
+    return qv::Defaults(QLatin1String(kSuitePrefix) + QStringLiteral(".ArchiveBrowser"));
+}
 
 QString runFailureText(int32_t code) {
     if (code == kOVErrMemory)
@@ -111,8 +120,39 @@ ArchiveBrowserWindow::ArchiveBrowserWindow(OVDataController& data, QString resul
         updateButtons();
     });
     resize(1000, 700);
+    restoreFrame();
     applyAppearance(false);
     reloadPages({0});
+}
+
+QRect ArchiveBrowserWindow::placeFrame(const QRect& saved, const QList<QRect>& screens,
+                                       const QSize& fallback) {
+    for (const QRect& screen : screens)
+        if (saved.isValid() && screen.contains(saved)) return saved;
+    if (screens.isEmpty()) return saved.isValid() ? saved : QRect(QPoint(0, 0), fallback);
+    const QRect screen = screens.front();
+    QRect frame(QPoint(0, 0), (saved.isValid() ? saved.size() : fallback).boundedTo(screen.size()));
+    frame.moveCenter(screen.center());
+    return frame;
+}
+
+void ArchiveBrowserWindow::restoreFrame() {
+    const QStringList parts = viewerDefaults().value(QLatin1String(kFrameKey)).toString().split(u' ');
+    QRect saved;
+    if (parts.size() == 4)
+        saved = QRect(parts[0].toInt(), parts[1].toInt(), parts[2].toInt(), parts[3].toInt());
+    QList<QRect> screens;
+    if (QScreen* primary = QGuiApplication::primaryScreen()) screens << primary->availableGeometry();
+    for (QScreen* screen : QGuiApplication::screens())
+        if (screen != QGuiApplication::primaryScreen()) screens << screen->availableGeometry();
+    setGeometry(placeFrame(saved, screens, size()));
+}
+
+void ArchiveBrowserWindow::saveFrame() const {
+    const QRect g = geometry();
+    viewerDefaults().setValue(
+        QLatin1String(kFrameKey),
+        QStringLiteral("%1 %2 %3 %4").arg(g.x()).arg(g.y()).arg(g.width()).arg(g.height()));
 }
 
 void ArchiveBrowserWindow::applyAppearance(bool afterThemeChange) {
@@ -259,6 +299,7 @@ bool ArchiveBrowserWindow::save() {
 
 void ArchiveBrowserWindow::closeEvent(QCloseEvent* event) {
     if (quitting_ || !data_.isResultsNeedSave()) {
+        saveFrame();
         event->accept();
         return;
     }
@@ -271,6 +312,7 @@ void ArchiveBrowserWindow::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
+    saveFrame();
     event->accept();
 }
 

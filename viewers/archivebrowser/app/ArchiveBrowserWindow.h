@@ -22,6 +22,10 @@ class ArchiveBrowserWindow : public QMainWindow {
 public:
     ArchiveBrowserWindow(OVDataController& data, QString resultsFolder);
 
+    // Where a saved frame goes: kept when one screen holds it whole, else centred on the first screen
+    // (shrunk to fit it); an empty frame keeps `fallback`'s size, centred.
+    static QRect placeFrame(const QRect& saved, const QList<QRect>& screens, const QSize& fallback);
+
     // Shows the pages again after a change of the page list.
     void reloadPages(const std::vector<int>& select = {});
 
@@ -40,6 +44,8 @@ private:
     QSizeF room() const;
     void updateButtons();
     void applyAppearance(bool afterThemeChange);
+    void restoreFrame();
+    void saveFrame() const;
     std::vector<int> selection() const;
 
     OVDataController& data_;

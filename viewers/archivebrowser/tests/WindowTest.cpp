@@ -77,6 +77,25 @@ protected:
     }
 };
 
+TEST_F(ArchiveBrowserWindowTest, SavedFramesPartlyOffEveryScreenAreCentred) {
+    const QList<QRect> screens{QRect(0, 0, 1920, 1080), QRect(1920, 0, 1280, 1024)};
+    struct Case {
+        QRect saved;
+        QRect placed;
+    };
+    const Case cases[] = {
+        {QRect(100, 100, 800, 600), QRect(100, 100, 800, 600)},
+        {QRect(2000, 50, 800, 600), QRect(2000, 50, 800, 600)},   // whole on the second screen
+        {QRect(1500, 100, 800, 600), QRect(560, 240, 800, 600)},  // across both
+        {QRect(-300, -200, 800, 600), QRect(560, 240, 800, 600)}, // off the left edge
+        {QRect(0, 0, 2500, 1500), QRect(0, 0, 1920, 1080)},       // larger than any screen
+        {QRect(), QRect(460, 190, 1000, 700)},                    // nothing saved
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ArchiveBrowserWindow::placeFrame(c.saved, screens, QSize(1000, 700)), c.placed)
+            << c.saved.x();
+}
+
 TEST_F(ArchiveBrowserWindowTest, DarkAppearanceAfterASwitch) {
     StoredContent content(rawFolder("GH78"));
     content.addPage("1", 1);
