@@ -44,6 +44,12 @@ int main(int argc, char** argv) {
             QObject::tr("Every page is black and white, so there is no background to erase."));
         return 1;
     }
+    if (data.isExistTextInfo() &&
+        QMessageBox::question(
+            nullptr, QObject::tr("The pages hold text that erasing the background removes."),
+            QObject::tr("The text of the pages can no longer be searched or copied after their "
+                        "background is erased. Do you want to go on?")) != QMessageBox::Yes)
+        return 1;
     ArchiveBrowserWindow window(data, handOver->resultsFolder);
     window.show();
     const int status = app.exec();

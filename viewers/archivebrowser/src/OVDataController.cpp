@@ -91,6 +91,11 @@ bool OVDataController::isAllMonochrome() const {
     return std::all_of(pages_.begin(), pages_.end(), [](const OVImageObject& p) { return p.bMonochrome; });
 }
 
+bool OVDataController::isExistTextInfo() const {
+    return std::any_of(pages_.begin(), pages_.end(),
+                       [](const OVImageObject& p) { return p.isResultImageContainsText(); });
+}
+
 bool OVDataController::isResultsNeedSave() const {
     return std::any_of(pages_.begin(), pages_.end(), [](const OVImageObject& p) { return p.isEdited(); });
 }

@@ -207,6 +207,24 @@ TEST_F(ArchiveBrowserData, PdfDocumentsAreSavedAsOnePdfOfAllPages) {
     EXPECT_EQ(QDir(results + "/thumbnail").entryList(QDir::Files).size(), 2);
 }
 
+TEST_F(ArchiveBrowserData, OneBitPagesAreNeverProcessed) {
+    StoredContent content(path("content"));
+    QStringList plists = content.addPdfDocument("mono", 1, true);
+    OVDataController data(path("cache"));
+    ASSERT_EQ(data.loadPlists(plists, LauncherKind::HomeApplication, content.folder()), 0);
+    EXPECT_TRUE(data.pages()[0].bMonochrome);
+    EXPECT_TRUE(data.isAllMonochrome());
+    EXPECT_FALSE(data.isExecuteBtnEnabledWithSelections({0}));
+    EXPECT_EQ(data.eraseNewspaperBackgroundWithSelections({0}).succeeded, 0);
+    EXPECT_FALSE(data.isUndoBtnEnabled());
+    // With a grey page beside it, only the grey page enables Execute.
+    plists << content.addPdfDocument("grey", 1);
+    OVDataController mixed(path("cache"));
+    ASSERT_EQ(mixed.loadPlists(plists, LauncherKind::HomeApplication, content.folder()), 0);
+    EXPECT_FALSE(mixed.isAllMonochrome());
+    EXPECT_FALSE(mixed.pages()[1].isResultImageContainsText());
+}
+
 TEST_F(ArchiveBrowserData, FingerOnlyPagesAreSavedWithCropModeFive) {
     StoredContent content(path("content"));
     const QStringList plists{content.addPage("a", 1, 0)};

@@ -53,7 +53,7 @@ public:
         return path;
     }
     // A stored PDF of `pages` grey pages at 300 dpi and one plist per page naming its page number.
-    QStringList addPdfDocument(const QString& name, int pages) {
+    QStringList addPdfDocument(const QString& name, int pages, bool oneBit = false) {
         const QString pdfPath = folder_ + "/" + name + ".pdf";
         QvPDFContextRef pdf = nullptr;
         EXPECT_EQ(QvSvcPDFCreateEmptyFileWithQuartz(QFile::encodeName(pdfPath).constData(), &pdf), 0);
@@ -66,7 +66,10 @@ public:
             QBuffer buffer(&jpeg);
             buffer.open(QIODevice::WriteOnly);
             EXPECT_TRUE(page.save(&buffer, "JPG"));
-            QvImageRef image = QvImageCreateWithJPEGData(jpeg.constData(), size_t(jpeg.size()));
+            const QImage mono = page.convertToFormat(QImage::Format_Mono);
+            QvImageRef image = oneBit ? QvImageCreateWithSamples(mono.width(), mono.height(), 1,
+                                                                 int(mono.bytesPerLine()), mono.constBits())
+                                      : QvImageCreateWithJPEGData(jpeg.constData(), size_t(jpeg.size()));
             EXPECT_EQ(QvSvcPDFAddImageWithQuartz(pdf, image, nullptr, 0, 300, 300, QvRect{0, 0, 72, 54}), 0);
             QvImageRelease(image);
             const QString thumb = folder_ + "/" + name + QString("_%1_thumb.jpg").arg(n);

@@ -52,6 +52,7 @@ public:
     const std::vector<OVImageObject>& pages() const { return pages_; }
     bool isExecuteBtnEnabledWithSelections(const std::vector<int>& selection) const;
     bool isAllMonochrome() const;
+    bool isExistTextInfo() const;
     bool isUndoBtnEnabled() const { return undo_.canUndo(); }
     bool isResultsNeedSave() const;
     OVUndoManager& undoManager() { return undo_; }

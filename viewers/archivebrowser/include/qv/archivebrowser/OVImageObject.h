@@ -36,6 +36,10 @@ struct OVImageObject {
     // Deletes the current files that differ from the stored ones.
     void deleteTrashs() const;
     void upgradeImageVersion() { ++nImageVersion; }
+    // The current page is a PDF page whose image is one bit deep (never so for a JPEG page).
+    bool isResultFileMonochrome() const;
+    // The current page is a PDF page that holds text, which erasing the background would lose.
+    bool isResultImageContainsText() const;
     // The current result differs from the stored one.
     bool isEdited() const { return strNewCropImagePath != strCropImagePath; }
 };
