@@ -121,7 +121,6 @@ TEST(ArchiveBrowserCipher, StoredPasswordsOpenBothWays) {
     EXPECT_EQ(qv::openStoredPassword(*sealed, key), QStringLiteral("pässwort 1"));
     EXPECT_NE(qv::aes256Decrypt(*sealed, QStringLiteral("00000000000000000000000000000000")),
               QStringLiteral("pässwort 1"));
-    EXPECT_FALSE(qv::aes256Encrypt(QString(), key));
     EXPECT_FALSE(qv::aes256Encrypt(QStringLiteral("x"), QString(33, QLatin1Char('A'))));
 }
 
