@@ -1,0 +1,193 @@
+#include "ArchiveBrowserWindow.h"
+#include "HandOver.h"
+#include "StoredContent.h"
+
+#include "QVHExchangeData/QVHContentInfo.h"
+#include "QVHExchangeData/QVHSendInfo.h"
+#include "qv/Paths.h"
+#include "qvh/CropInfo.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QListWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolBar>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace qv::archivebrowser {
+namespace {
+
+double meanGrey(const QString& path) {
+    const QImage image = QImage(path).convertToFormat(QImage::Format_Grayscale8);
+    double sum = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            sum += image.constScanLine(y)[x];
+    return sum / (image.width() * image.height());
+}
+
+class ArchiveBrowserWindowTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ::setenv("QV_LIBRARY_DIR", QV_TEST_LIBRARY_DIR, 1);
+        static int argc = 1;
+        static char name[] = "qvarchivebrowser_window_tests";
+        static char* argv[] = {name, nullptr};
+        if (!qApp) new QApplication(argc, argv);
+    }
+    // The home application's hand-over of content `id`: its send-info archive in the editor folder.
+    static QString writeSendInfo(const QString& id, const QString& results,
+                                 const QString& from = QStringLiteral("jp.co.quelt.QuvindraDazu")) {
+        const QString folder =
+            QString::fromStdString(qv::paths::joinPath(qv::paths::workDir(), "Editors")) + "/SendInfo-" + id;
+        QDir().mkpath(folder);
+        const QDateTime now = QDateTime::currentDateTime();
+        auto content = QVHContentInfo::make(
+            id, QVHContentType::document, "News", now, now, QUrl::fromLocalFile(folder + "/"), nullptr, {},
+            QVHSaveType::replace, QUrl::fromLocalFile(folder + "/"), std::nullopt);
+        auto info = QVHSendInfo::make(QVHAppInfo::withBundleIdentifier(from),
+                                      QVHAppInfo::withBundleIdentifier("jp.co.quelt.Quvindra.ArchiveBrowser"),
+                                      "id", {content}, QUrl::fromLocalFile(folder + "/"),
+                                      QUrl::fromLocalFile(results + "/"));
+        QFile f(folder + "/SendInfo.archive");
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(info->archivedData());
+        return f.fileName();
+    }
+    static QString rawFolder(const QString& id) {
+        return QString::fromStdString(qv::paths::suiteSupportDir()) + "/Managed/Content/raw/" + id.left(2) +
+               "/" + id;
+    }
+    static void click(QMainWindow& window, const char* action) {
+        QAction* a = window.findChild<QAction*>(QLatin1String(action));
+        ASSERT_TRUE(a) << action;
+        ASSERT_TRUE(a->isEnabled()) << action;
+        QToolBar* bar = window.findChild<QToolBar*>("toolbar");
+        QWidget* button = bar ? bar->widgetForAction(a) : nullptr;
+        if (button)
+            QTest::mouseClick(button, Qt::LeftButton);
+        else
+            a->trigger();
+    }
+};
+
+TEST_F(ArchiveBrowserWindowTest, SavedFramesPartlyOffEveryScreenAreCentred) {
+    const QList<QRect> screens{QRect(0, 0, 1920, 1080), QRect(1920, 0, 1280, 1024)};
+    struct Case {
+        QRect saved;
+        QRect placed;
+    };
+    const Case cases[] = {
+        {QRect(100, 100, 800, 600), QRect(100, 100, 800, 600)},
+        {QRect(2000, 50, 800, 600), QRect(2000, 50, 800, 600)},   // whole on the second screen
+        {QRect(1500, 100, 800, 600), QRect(560, 240, 800, 600)},  // across both
+        {QRect(-300, -200, 800, 600), QRect(560, 240, 800, 600)}, // off the left edge
+        {QRect(0, 0, 2500, 1500), QRect(0, 0, 1920, 1080)},       // larger than any screen
+        {QRect(), QRect(460, 190, 1000, 700)},                    // nothing saved
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ArchiveBrowserWindow::placeFrame(c.saved, screens, QSize(1000, 700)), c.placed)
+            << c.saved.x();
+}
+
+TEST_F(ArchiveBrowserWindowTest, DarkAppearanceAfterASwitch) {
+    StoredContent content(rawFolder("GH78"));
+    content.addPage("1", 1);
+    OVDataController data(QString::fromStdString(qv::paths::cacheHome()) + "/ArchiveBrowser");
+    ASSERT_EQ(data.loadPlists(OVDataController::plistsInFolder(content.folder()),
+                              LauncherKind::HomeApplication, content.folder()),
+              0);
+    ArchiveBrowserWindow window(data, QString::fromStdString(qv::paths::workDir()) + "/results-dark");
+    QListWidget* thumbnails = window.findChild<QListWidget*>("thumbnails");
+    EXPECT_EQ(thumbnails->palette().color(QPalette::Base), QColor(224, 224, 224));
+    QPalette dark = window.palette();
+    dark.setColor(QPalette::Window, QColor(30, 30, 30));
+    window.setPalette(dark);
+    EXPECT_EQ(thumbnails->palette().color(QPalette::Base), QColor(43, 45, 47));
+}
+
+TEST_F(ArchiveBrowserWindowTest, HandOverNamesTheStoredContentAndIsRefusedFromElsewhere) {
+    const QString results = QString::fromStdString(qv::paths::workDir()) + "/results-hand";
+    const std::optional<HandOver> h = readHandOver(writeSendInfo("CD34", results));
+    ASSERT_TRUE(h);
+    EXPECT_EQ(h->contentFolder, rawFolder("CD34"));
+    EXPECT_EQ(QDir::cleanPath(h->resultsFolder), results);
+    EXPECT_FALSE(readHandOver(writeSendInfo("C", results)));
+    EXPECT_FALSE(readHandOver(writeSendInfo("EF56", results, "jp.co.quelt.Other")));
+    QTemporaryDir elsewhere;
+    const QString outside = elsewhere.filePath("SendInfo.archive");
+    QFile::copy(writeSendInfo("CD34", results), outside);
+    EXPECT_FALSE(readHandOver(outside));
+}
+
+TEST_F(ArchiveBrowserWindowTest, TwoSelectedPagesAreErasedUndoneRedoneAndSaved) {
+    const QString id = "AB12";
+    StoredContent content(rawFolder(id));
+    const QStringList plists{content.addPage("1", 1), content.addPage("2", 2), content.addPage("3", 3)};
+    const QString results = QString::fromStdString(qv::paths::workDir()) + "/results";
+    const std::optional<HandOver> h = readHandOver(writeSendInfo(id, results));
+    ASSERT_TRUE(h);
+    OVDataController data(QString::fromStdString(qv::paths::cacheHome()) + "/ArchiveBrowser");
+    ASSERT_EQ(data.loadPlists(OVDataController::plistsInFolder(h->contentFolder),
+                              LauncherKind::HomeApplication, h->contentFolder),
+              0);
+    const QString stored0 = data.pages()[0].strCropImagePath;
+    ArchiveBrowserWindow window(data, h->resultsFolder);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QListWidget* thumbnails = window.findChild<QListWidget*>("thumbnails");
+    ASSERT_TRUE(thumbnails);
+    ASSERT_EQ(thumbnails->count(), 3);
+    EXPECT_FALSE(window.findChild<QAction*>("saveAndQuit")->isEnabled());
+    // The first page is fitted; one zoom step out shows it smaller.
+    QLabel* page = window.findChild<QLabel*>("page");
+    const int fitted = page->pixmap().width();
+    EXPECT_GT(fitted, 0);
+    click(window, "zoomOut");
+    EXPECT_LT(page->pixmap().width(), fitted);
+
+    // Pages 1 and 3 selected with real clicks.
+    QTest::mouseClick(thumbnails->viewport(), Qt::LeftButton, {},
+                      thumbnails->visualItemRect(thumbnails->item(0)).center());
+    QTest::mouseClick(thumbnails->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                      thumbnails->visualItemRect(thumbnails->item(2)).center());
+    ASSERT_EQ(thumbnails->selectedItems().size(), 2);
+    // The shown page (the last clicked) has the stronger border of the two selected.
+    const QImage shot = thumbnails->viewport()->grab().toImage();
+    auto borderColour = [&](int row) {
+        const QRect r = thumbnails->visualItemRect(thumbnails->item(row));
+        return shot.pixelColor(r.left() + 1, r.center().y());
+    };
+    EXPECT_EQ(borderColour(2), QColor(0, 100, 251));
+    EXPECT_EQ(borderColour(0), QColor(119, 186, 232));
+    EXPECT_NE(borderColour(1), QColor(119, 186, 232));
+    click(window, "execute");
+    const QString erased0 = data.pages()[0].strNewCropImagePath;
+    EXPECT_NE(erased0, stored0);
+    EXPECT_EQ(data.pages()[1].strNewCropImagePath, data.pages()[1].strCropImagePath);
+    EXPECT_GT(meanGrey(erased0), meanGrey(stored0));
+    click(window, "undo");
+    EXPECT_EQ(data.pages()[0].strNewCropImagePath, stored0);
+    window.findChild<QAction*>("redo")->trigger();
+    EXPECT_EQ(data.pages()[0].strNewCropImagePath, erased0);
+
+    click(window, "saveAndQuit");
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(QDir(results + "/resultFile").entryList(QDir::Files).size(), 3);
+    EXPECT_EQ(QDir(results + "/thumbnail").entryList(QDir::Files).size(), 3);
+    EXPECT_EQ(QDir(results + "/raw").entryList({"*.plist"}, QDir::Files).size(), 3);
+    EXPECT_GT(meanGrey(results + "/resultFile/1.jpg"), meanGrey(stored0));
+    EXPECT_NEAR(meanGrey(results + "/resultFile/2_1.jpg"), meanGrey(data.pages()[1].strCropImagePath), 1.0);
+    const QString temp = data.temporaryFolder();
+    data.cleanupBeforeTerminate();
+    EXPECT_FALSE(QFileInfo::exists(temp));
+}
+
+} // namespace
+} // namespace qv::archivebrowser
