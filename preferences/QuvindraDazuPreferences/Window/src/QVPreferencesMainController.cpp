@@ -134,6 +134,11 @@ void QVPreferencesMainController::handleRequest(const PreWndActionParam& request
         storeNone();
         return;
     }
+    if (request.windowID == PreferenceState::certificateEntryWindow) {
+        handleCertificateEntry(request);
+        storeNone();
+        return;
+    }
     if (request.windowID != PreferenceState::preferenceWindow) {
         // The other windows belong to pages not built into this window yet.
         QVLOG_NOTICE("preferences window request for window %lld not handled",
@@ -274,6 +279,60 @@ void QVPreferencesMainController::handleDeviceSelection(const PreWndActionParam&
         return;
     }
     if (request.action == PreWndAction::close && deviceSelection_) deviceSelection_->dialog()->hide();
+}
+
+QVPreferencesMainController::CertificateAnswer QVPreferencesMainController::certificateAnswer(qint64 code) {
+    using Cert = qv::profiles::QVProfileError::QVCertRegisterErrorCode;
+    CertificateAnswer answer;
+    switch (code) {
+    case 0:
+    case -1:
+    case -2:
+    case -3:
+    case 20:
+    case 21:
+    case 32:
+        answer.error.value = static_cast<Cert>(code);
+        answer.closes = code == 0 || code == 20 || code == 21;
+        break;
+    default:
+        answer.error.value = qv::profiles::QVProfileError::QVEnvErrorCode::CertRegisterError;
+        answer.arguments << code;
+        break;
+    }
+    return answer;
+}
+
+void QVPreferencesMainController::handleCertificateEntry(const PreWndActionParam& request) {
+    if (request.action == PreWndAction::open) {
+        QWidget* preferences = controller_ ? controller_->window() : nullptr;
+        if (!preferences) {
+            QVLOG_ERROR("WindowCtroller init failed");
+            return;
+        }
+        if (!certificate_) certificate_ = std::make_unique<QVCertificateEntryWindowController>(preferences);
+        certificate_->prepareShowWindow(request.param);
+        certificate_->dialog()->open();
+        return;
+    }
+    if (request.action != PreWndAction::close || !certificate_) return;
+    const QVariant& error = request.error;
+    const bool isInteger = error.typeId() == QMetaType::LongLong || error.typeId() == QMetaType::Int;
+    // The window's own close carries no answer; the daemon's answer is an integer.
+    if (!isInteger) {
+        certificate_->endWaiting();
+        certificate_->dialog()->hide();
+        return;
+    }
+    certificate_->endWaiting();
+    const CertificateAnswer answer = certificateAnswer(error.toLongLong());
+    QPointer<QVCertificateEntryWindowController> window(certificate_.get());
+    const bool closes = answer.closes;
+    qv::profiles::QVProfileMessage::showMessage(certificate_->dialog(), answer.error, answer.arguments,
+                                                qv::profiles::QVProfileMessage::AlertStyle::Warning,
+                                                [window, closes](int) {
+                                                    if (window && closes) window->dialog()->hide();
+                                                });
 }
 
 void QVPreferencesMainController::handleFolderChanging(const PreWndActionParam& request) {
