@@ -2,12 +2,14 @@
 
 #include "qv/preferences/controller/QVOCRSettingViewController.h"
 #include "qv/preferences/state/PreferencesMainActionCreator.h"
+#include "qv/preferences/state/PreferencesQueries.h"
 #include "qv/preferences/window/PreferencesViewUtilities.h"
 #include "qv/preferences/window/QVBasicSettingViewController.h"
 #include "qv/profiles/main/QVProfileMessage.h"
 #include "qv/profiles/main/QVTaskController.h"
 #include "qv/profiles/store/ProfileStore.h"
 
+#include "QVDispatch/NotificationCenter.h"
 #include "QVLog/QVLog.h"
 #include "qv/strings/LocalizedString.h"
 
@@ -131,6 +133,11 @@ void QVPreferencesMainController::handleRequest(const PreWndActionParam& request
     }
     if (request.windowID == PreferenceState::deviceSelectionWindow) {
         handleDeviceSelection(request);
+        storeNone();
+        return;
+    }
+    if (request.windowID == PreferenceState::networkTimeSetWindow) {
+        handleNetworkTime(request);
         storeNone();
         return;
     }
@@ -333,6 +340,70 @@ void QVPreferencesMainController::handleCertificateEntry(const PreWndActionParam
                                                 [window, closes](int) {
                                                     if (window && closes) window->dialog()->hide();
                                                 });
+}
+
+std::optional<qv::profiles::QVProfileError> QVPreferencesMainController::networkTimeAnswer(qint64 code,
+                                                                                           bool harrier) {
+    using UI = qv::profiles::QVProfileError::QVUIErrorCode;
+    qv::profiles::QVProfileError e;
+    switch (code) {
+    case 1:
+        e.value = UI::scannerOccupyFailForNTP;
+        return e;
+    case 2:
+        e.value = UI::scannerSetFailForNTP;
+        return e;
+    case 4:
+        e.value = UI::scannerNotConnectForNTP;
+        return e;
+    case 5:
+        e.value = harrier ? UI::scannerWifiConnectErrForNTPHARRIER : UI::scannerWifiConnectErrForNTP;
+        return e;
+    default:
+        return std::nullopt;
+    }
+}
+
+void QVPreferencesMainController::handleNetworkTime(const PreWndActionParam& request) {
+    if (request.action == PreWndAction::open) {
+        // Opened from a profile window the preferences window may not be up: the window then stands
+        // on its own.
+        QWidget* preferences = controller_ ? controller_->window() : nullptr;
+        if (!networkTime_) networkTime_ = std::make_unique<QVNetworkTimeSettingWindowController>(preferences);
+        networkTime_->prepareShowWindow(request.param);
+        networkTime_->dialog()->open();
+        return;
+    }
+    if (request.action != PreWndAction::close || !networkTime_) return;
+    const QVariant& error = request.error;
+    const bool isInteger = error.typeId() == QMetaType::LongLong || error.typeId() == QMetaType::Int;
+    const auto closeWindow = [this] { networkTime_->dialog()->hide(); };
+    if (!isInteger) {
+        if (request.param.typeId() == QMetaType::QVariantMap &&
+            request.param.toMap().value(QStringLiteral("isFromAddEdit")).toBool())
+            qv::NotificationCenter::defaultCenter().post(
+                QStringLiteral("CloseNetworkTimeSetWindow"), nullptr,
+                {{QStringLiteral("action"), QStringLiteral("doCancel")}});
+        networkTime_->endWaiting();
+        closeWindow();
+        return;
+    }
+    networkTime_->endWaiting();
+    const qint64 code = error.toLongLong();
+    if (code == 0) {
+        closeWindow();
+        return;
+    }
+    if (code == 3) {
+        qv::NotificationCenter::defaultCenter().post(QStringLiteral("CloseNetworkTimeSetWindow"), nullptr,
+                                                     {{QStringLiteral("action"), QStringLiteral("doOK")}});
+        closeWindow();
+        return;
+    }
+    const auto message = networkTimeAnswer(code, getSelectScannerType() == 51);
+    if (!message) return;
+    qv::profiles::QVProfileMessage::showMessage(networkTime_->dialog(), *message, {},
+                                                qv::profiles::QVProfileMessage::AlertStyle::Warning, {});
 }
 
 void QVPreferencesMainController::handleFolderChanging(const PreWndActionParam& request) {

@@ -11,6 +11,7 @@
 #include "qv/preferences/controller/QVCustomCurrencyWindowController.h"
 #include "qv/preferences/controller/QVDeviceSelectionWndController.h"
 #include "qv/preferences/controller/QVIPAddressWindowController.h"
+#include "qv/preferences/controller/QVNetworkTimeSettingWindowController.h"
 #include "qv/preferences/controller/QVScannerDetailWndController.h"
 #include "qv/preferences/state/PreferencesTypes.h"
 #include "qv/preferences/window/PreferencesWindowEnvironment.h"
@@ -74,6 +75,10 @@ public:
         bool closes = false;
     };
     static CertificateAnswer certificateAnswer(qint64 code);
+    QVNetworkTimeSettingWindowController* networkTimeWindowController() const { return networkTime_.get(); }
+    // The message of the daemon's answer to a network-time setting; none for the codes that close
+    // the window or are not reported. `harrier`: the selected scanner is a Harrier.
+    static std::optional<qv::profiles::QVProfileError> networkTimeAnswer(qint64 code, bool harrier);
     void closeRawDataWindow();
     // The end of a data-folder change: the Basic page saves the new folder, or shows the old one.
     void folderRootChangeIsSuccess(bool isChanged);
@@ -100,6 +105,7 @@ private:
     void handleIPAddress(const PreWndActionParam& request);
     void handleDeviceSelection(const PreWndActionParam& request);
     void handleCertificateEntry(const PreWndActionParam& request);
+    void handleNetworkTime(const PreWndActionParam& request);
 
     std::function<PreferencesWindowEnvironment()> environment_;
     std::unique_ptr<QVPreferencesMainWindowController> controller_;
@@ -115,6 +121,7 @@ private:
     std::unique_ptr<QVIPAddressWindowController> ipAddress_;
     std::unique_ptr<QVDeviceSelectionWndController> deviceSelection_;
     std::unique_ptr<QVCertificateEntryWindowController> certificate_;
+    std::unique_ptr<QVNetworkTimeSettingWindowController> networkTime_;
     QPointer<QWidget> accessHelpView_;
 };
 
