@@ -975,6 +975,8 @@ void QVUIController::installSettingsHandlers() {
                      std::bind(&QVUIController::onProfileAppAdd, this, _1, _2));
     setActionHandler(actionTypeForReceive(QStringLiteral("ACTION_USERNAME_CHECK")),
                      std::bind(&QVUIController::onUserNameCheck, this, _1, _2));
+    setActionHandler(actionTypeForReceive(QStringLiteral("ACTION_DAZU_GET_ALL_EXTAPPLIST")),
+                     std::bind(&QVUIController::onGetAllExtAppList, this, _1, _2));
     installProfileRowHandlers();
 }
 
@@ -986,6 +988,14 @@ void QVUIController::onProfileAppAdd(const QVariantMap& request, QVariantMap& re
 void QVUIController::onUserNameCheck(const QVariantMap&, QVariantMap& reply) {
     reply.insert(QLatin1String(kKeyErrorCode), 0);
     replyXPCMessage(ROW_USERNAME_CHECK_RE, reply);
+}
+
+// The home application's send-to menu: the common settings (with the extension applications' list)
+// and the applications' settings.
+void QVUIController::onGetAllExtAppList(const QVariantMap&, QVariantMap& reply) {
+    reply.insert(QLatin1String(qv::config::reply::kCommon), m_config->commonInfo());
+    reply.insert(QLatin1String(qv::config::reply::kExtAppSettings), m_config->allExtAppProfiles());
+    replyXPCMessage(ROW_DAZU_GET_ALL_EXTAPPLIST_RE, reply);
 }
 
 void QVUIController::onProfileOpen(const QVariantMap&, QVariantMap& reply) {

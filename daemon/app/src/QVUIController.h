@@ -675,6 +675,7 @@ private:
     // Whether another user of the connected scanner has the name: panel scanners are not carried
     // by this build, so the name is never taken.
     void onUserNameCheck(const QVariantMap& request, QVariantMap& reply);
+    void onGetAllExtAppList(const QVariantMap& request, QVariantMap& reply);
 
     // ---- the scan window's connection and scanner-cloud requests (QVUIController_CloudRequests.cpp)
     void installScanWindowCloudHandlers();

@@ -40,17 +40,17 @@ constexpr char kBackupSuffix[] = "bak";
 constexpr int kNullBundleCommand = 200;
 constexpr int kCandidateCount = kLastFreeExtAppCommand - kFirstFreeExtAppCommand + 1;
 
-enum class Prefix { Older, None, Suite };
+enum class Prefix { None, Suite };
 struct FixedCommand {
     Prefix prefix;
     const char* tail;
     int command;
 };
-// The older products' prefix is the suite's second prefix.
+// The send-to launchers carry whole identifiers, the ones every program of the suite uses for them.
 constexpr FixedCommand kFixedCommands[] = {
-    {Prefix::Older, ".Quvindra.ZODAvu", 200},
-    {Prefix::Older, ".Quvindra.VEZUvo", 201},
-    {Prefix::Older, ".Quvindra.DirSaveLauncher", 202},
+    {Prefix::None, qv::kMailLauncherBundleId, 200},
+    {Prefix::None, qv::kPrintLauncherBundleId, 201},
+    {Prefix::None, qv::kFolderLauncherBundleId, 202},
     {Prefix::None, "com.abbyy.FineReader for Quvindra.WordBridge", 203},
     {Prefix::None, "com.abbyy.FineReader for Quvindra.ExcelBridge", 204},
     {Prefix::None, "com.abbyy.FineReader for Quvindra.PowerPointBridge", 205},
@@ -76,9 +76,9 @@ struct BuiltIn {
     const char* program;
 };
 constexpr BuiltIn kBuiltIns[] = {
-    {Prefix::Older, ".Quvindra.ZODAvu", "Contents/Helpers/OfficeBridge", "MailSendLauncher"},
-    {Prefix::Older, ".Quvindra.VEZUvo", "Contents/Helpers/OfficeBridge", "PrintSendLauncher"},
-    {Prefix::Older, ".Quvindra.DirSaveLauncher", "Contents/Helpers/OfficeBridge", "DirSaveLauncher"},
+    {Prefix::None, qv::kMailLauncherBundleId, "Contents/Helpers/OfficeBridge", "MailSendLauncher"},
+    {Prefix::None, qv::kPrintLauncherBundleId, "Contents/Helpers/OfficeBridge", "PrintSendLauncher"},
+    {Prefix::None, qv::kFolderLauncherBundleId, "Contents/Helpers/OfficeBridge", "DirSaveLauncher"},
     {Prefix::Suite, ".ScanToQVDazu", "Contents/Helpers", "ScanToQVDazu"},
     {Prefix::Suite, ".QBOBridge", "Contents/Helpers", "QBOBridge"},
     {Prefix::Suite, ".WordBridge", "Contents/Helpers/OfficeBridge", "WordBridge"},
@@ -108,8 +108,6 @@ constexpr OutsideTool kOutsideTools[] = {
 
 QString prefixOf(Prefix prefix) {
     switch (prefix) {
-    case Prefix::Older:
-        return str(qv::kShortPrefix);
     case Prefix::Suite:
         return str(qv::kSuitePrefix);
     case Prefix::None:

@@ -132,7 +132,7 @@ protected:
 };
 
 TEST_F(SendToList, TheStoreKeepsTheFoundApplicationsAndTheirNames) {
-    const QString mailer = QString(qv::kShortPrefix) + ".Quvindra.ZODAvu";
+    const QString mailer = QString(qv::kMailLauncherBundleId);
     const QString settings =
         QString::fromStdString(qv::paths::dataHome()) +
         "/Home.app/Contents/Helpers/OfficeBridge/MailSendLauncher.app/Contents/Resources/QuvindraInfo.plist";

@@ -42,7 +42,7 @@ TEST(ExtAppList, CommandIds) {
     // A built-in id never lowers an index above 206.
     QVApplicationProfileController d;
     d.setExtAppIndex(250);
-    const QString mailer = QString(qv::kShortPrefix) + ".Quvindra.ZODAvu";
+    const QString mailer = QString(qv::kMailLauncherBundleId);
     d.addExtAppToExtAppList(app(mailer));
     EXPECT_EQ(d.extAppIndex(), 250);
     d.addExtAppToExtAppList(app("org.example.one"));
@@ -221,3 +221,26 @@ TEST(ApplicationProfile, OlderFormatsAreReadAsTheManagerWroteThem) {
 }
 
 } // namespace
+
+// The installed home application's helpers: the folder, mail and print launchers are listed with the
+// fixed commands of their identifiers, each at its bundle folder.
+TEST(ExtAppListInstalled, TheSendToLaunchersOfTheBuildAreListed) {
+    QVApplicationProfileController c;
+    c.refresh();
+    const struct {
+        const char* bundle;
+        int command;
+        const char* folder;
+    } launchers[] = {{qv::kMailLauncherBundleId, 200, "MailSendLauncher.app"},
+                     {qv::kPrintLauncherBundleId, 201, "PrintSendLauncher.app"},
+                     {qv::kFolderLauncherBundleId, 202, "DirSaveLauncher.app"}};
+    for (const auto& l : launchers) {
+        const QVariantMap entry = c.getExtAppWithBundleID(QString::fromLatin1(l.bundle));
+        EXPECT_EQ(entry.value("Application Command").toInt(), l.command) << l.bundle;
+        const QString location = entry.value("Application Location").toString();
+        EXPECT_TRUE(location.endsWith(QLatin1String(l.folder))) << location.toStdString();
+        EXPECT_EQ(ExtAppEnvironment::system().bundleIdentifierAtPath(location),
+                  QString::fromLatin1(l.bundle));
+        EXPECT_NE(c.applicationProfile(QString::fromLatin1(l.bundle)), nullptr) << l.bundle;
+    }
+}

@@ -45,6 +45,8 @@ void registerCompanionPrograms(const QString& programDir) {
                              {},
                              QString::fromLatin1(entry.registerName)});
     }
+    // The folder, mail and print launchers: the print command and the send-to menu's applications.
+    qv::launch::addSendLaunchers(registry, programDir);
 }
 
 CompanionWatch::CompanionWatch(std::function<void()> report, QObject* parent)

@@ -14,8 +14,8 @@
 
 namespace qv::dazu::app {
 
-// Adds the eight programs, next to this program's executable, to the shared registry unless an entry
-// exists, after the entries of QV_LAUNCH_REGISTRY.
+// Adds the eight programs and the three send-to launchers, next to this program's executable, to the
+// shared registry unless an entry exists, after the entries of QV_LAUNCH_REGISTRY.
 void registerCompanionPrograms(const QString& programDir);
 
 // Watches the daemon (or, while it is away, the tool that took over) and the engine; reports an

@@ -219,7 +219,7 @@ QList<QVariantMap> dictionaryList(const QVariant& v) {
 } // namespace
 
 QString printLauncherBundleId() {
-    return QLatin1String(kSuitePrefix) + QLatin1String(kPrintLauncherBundleSuffix);
+    return QLatin1String(qv::kPrintLauncherBundleId);
 }
 
 QVDisplayAppObject printLauncherApp() {

@@ -18,6 +18,7 @@
 #include "dazu/common/TutorialWindow/QVTutorialConfig.h"
 #include "dazu/common/TutorialWindow/QVTutorialGuideView.h"
 #include "dazu/contentlist/QVHContentCommands.h"
+#include "dazu/contentlist/QVHListViewDeletion.h"
 #include "dazu/contentlist/QVHSendToApps.h"
 
 #include "QVDBManager/ItemKeys.h"
@@ -296,6 +297,16 @@ QVHMainWndCtl::QVHMainWndCtl(Services services, QWidget* parent)
     ext.endDisable = [window](const QString& token) {
         if (window) window->endDisable(token);
     };
+    // The File menu's Send To carries the applications that take the selection: filled each time the
+    // menu is checked, an item sends the selection to its application.
+    if (QAction* sendTo = app::menuItem(menuBar(), QStringLiteral("2/2"))) {
+        auto* applications = new QMenu(this);
+        applications->setObjectName(QStringLiteral("extAppMenu"));
+        sendTo->setMenu(applications);
+        connect(applications, &QMenu::triggered, this,
+                [](QAction* item) { QVHListViewDeletion::extAppMenuClick(item); });
+        ext.extAppMenu = [menu = QPointer<QMenu>(applications)] { return menu.data(); };
+    }
     setExtAppServices(std::move(ext));
     // The content views' re-recognition command opens this window's dialog.
     QVHContentCommandServices commands = contentCommandServices();

@@ -2,6 +2,7 @@
 
 #include "QVLog/QVLog.h"
 #include "QuvindraXPCFrw/QVXPCService.h"
+#include "qv/SuiteIdentifiers.h"
 
 #include <QEventLoop>
 #include <QFile>
@@ -39,6 +40,19 @@ Registry& Registry::shared() {
 
 void Registry::setProgram(const Program& program) {
     programs_[program.bundleId] = program;
+}
+
+void addSendLaunchers(Registry& registry, const QString& programDir) {
+    static const std::pair<const char*, const char*> launchers[] = {
+        {kFolderLauncherBundleId, "DirSaveLauncher"},
+        {kMailLauncherBundleId, "MailSendLauncher"},
+        {kPrintLauncherBundleId, "PrintSendLauncher"},
+    };
+    for (const auto& [bundleId, executable] : launchers) {
+        const QString id = QString::fromLatin1(bundleId);
+        if (registry.program(id)) continue;
+        registry.setProgram({id, programDir + u'/' + QString::fromLatin1(executable), {}, {}});
+    }
 }
 
 std::optional<Program> Registry::program(const QString& bundleId) const {

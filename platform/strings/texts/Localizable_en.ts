@@ -10884,5 +10884,133 @@
         <source>QUVINDRA_VIEWER_HELP</source>
         <translation>Help for Quvindra Viewer is shown by the home application. Open the viewer from the home application to see it.</translation>
     </message>
+    <message>
+        <source>IDS_APP_NAME</source>
+        <translation>JPEG Collection Editor</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_ERR_NOT_ALLOWED_LAUNCH</source>
+        <translation>The JPEG Collection Editor can only be started from the home application. Choose Edit JPEG Collection there.</translation>
+    </message>
+    <message>
+        <source>IDS_MESSAGE_SAVE_OR_NOT</source>
+        <translation>Do you want to save the changes to the pages?</translation>
+    </message>
+    <message>
+        <source>IDS_MESSAGE_DISKFULL</source>
+        <translation>The pages could not be saved because there is not enough free disk space. Free some space and try again.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_UNKNOWN_ERROR</source>
+        <translation>The pages could not be saved because of an unexpected error. The document was left as it was.</translation>
+    </message>
+    <message>
+        <source>IDS_ERROR_CONTENTFILE_NOTFOUND</source>
+        <translation>A page file of this document was moved, deleted or changed by another program. The editor will close without saving.</translation>
+    </message>
+    <message>
+        <source>IDS_MESSAGE_FAIL_REMOVEPAGE</source>
+        <translation>The page could not be deleted.</translation>
+    </message>
+    <message>
+        <source>IDS_MESSAGE_FAIL_CREATEPAGE</source>
+        <translation>A file could not be added as a page. The pages added with it are removed again.</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_SAVE_BUTTON</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>IDS_LABEL_TOOLBAR_ITEM_DELETE</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>IDS_LABEL_TOOLBAR_ITEM_ZOOM</source>
+        <translation>Zoom</translation>
+    </message>
+    <message>
+        <source>IDS_LABEL_TOOLBAR_ITEM_PAGE</source>
+        <translation>Page</translation>
+    </message>
+    <message>
+        <source>IDS_TOOLTIP_SEGMENT_PREPAGE</source>
+        <translation>Show the previous page</translation>
+    </message>
+    <message>
+        <source>IDS_TOOLTIP_SEGMENT_NEXTPAGE</source>
+        <translation>Show the next page</translation>
+    </message>
+    <message>
+        <source>IDS_TOOLTIP_SEGMENT_ZOOMIN</source>
+        <translation>Zoom in</translation>
+    </message>
+    <message>
+        <source>IDS_TOOLTIP_SEGMENT_ZOOMOUT</source>
+        <translation>Zoom out</translation>
+    </message>
+    <message>
+        <source>IDS_TOOLTIP_BUTTON_DELETE</source>
+        <translation>Delete the selected page</translation>
+    </message>
+    <message>
+        <source>IDS_MESSAGE_BUTTON_CANCEL_TITLE</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>IDS_MESSAGE_BUTTON_OK_TITLE</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>IDS_MESSAGE_BUTTON_RETRY_TITLE</source>
+        <translation>Retry</translation>
+    </message>
+    <message>
+        <source>IDS_MESSAGE_BUTTON_YES_TITLE</source>
+        <translation>Yes</translation>
+    </message>
+    <message>
+        <source>IDS_MESSAGE_BUTTON_NO_TITLE</source>
+        <translation>No</translation>
+    </message>
+    <message>
+        <source>IDS_MENU_INSERT</source>
+        <translation>Insert Pages…</translation>
+    </message>
+    <message>
+        <source>IDS_MENU_SAVE</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>IDS_MENU_QUIT</source>
+        <translation>Quit</translation>
+    </message>
+    <message>
+        <source>IDS_MENU_EDIT</source>
+        <translation>Edit</translation>
+    </message>
+    <message>
+        <source>IDS_MENU_UNDO</source>
+        <translation>Undo</translation>
+    </message>
+    <message>
+        <source>IDS_MENU_REDO</source>
+        <translation>Redo</translation>
+    </message>
+    <message>
+        <source>IDS_MENU_COPY</source>
+        <translation>Copy</translation>
+    </message>
+    <message>
+        <source>IDS_MENU_PASTE</source>
+        <translation>Paste</translation>
+    </message>
+    <message>
+        <source>IDS_MENU_DELETE</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>IDS_MENU_HELP_ITEM</source>
+        <translation>JPEG Collection Editor Help</translation>
+    </message>
 </context>
 </TS>

@@ -6,6 +6,7 @@
 #include "qv/profiles/TextFormatters.h"
 #include "qv/profiles/exportimport/ProfileExportImport.h"
 #include "qv/profiles/exportimport/QVProfileExpImpWndController.h"
+#include "qv/profiles/scanwindow/QVScanAreaViewForTamarack.h"
 #include "qv/profiles/scanwindow/QVScanFooterAreaView.h"
 #include "qv/profiles/scanwindow/ScanViewReducer.h"
 #include "qv/profiles/store/ProfileCommonTypes.h"
@@ -200,6 +201,7 @@ void QVScanViewWindowController::buildWindow() {
     btnScan_->setObjectName(QStringLiteral("btnScan"));
     connect(btnScan_, &QPushButton::clicked, this, [this] { doScan(); });
     row->addWidget(btnScan_);
+    buildTamarackArea(w);
     buildConnectView();
 
     auto* column = new QVBoxLayout(w);
@@ -210,6 +212,7 @@ void QVScanViewWindowController::buildWindow() {
     column->addWidget(scrollBar_);
     column->addWidget(userInfo_);
     column->addWidget(scanArea_);
+    column->addWidget(tamarack_);
     footer_ = new QVScanFooterAreaView(w);
     column->addWidget(footer_);
     // The window is as tall as its parts, and follows them when the user information comes and goes.
@@ -433,6 +436,7 @@ void QVScanViewWindowController::redraw(const ScanViewState& state, const std::o
     nDocType = state.nDocType;
     if (auto* b = docTypes_->button(segmentForDocType(nDocType, isArabicY()))) b->setChecked(true);
     applyAreasEnabled();
+    showTamarackScanView(state, scanner);
     if (shouldScrollProfiles) {
         scrollSelectToVisable();
         shouldScrollProfiles = false;
@@ -456,6 +460,7 @@ void QVScanViewWindowController::applyAreasEnabled() {
     const auto index = selectedIndex();
     areasEnabled = !index || isMine(selectDeviceProfiles[*index]);
     if (scanArea_) scanArea_->setEnabled(areasEnabled && coverViewState == 0);
+    if (tamarack_) tamarack_->setEnabled(coverViewState == 0);
     if (btnAdd_) btnAdd_->setEnabled(!selectDeviceID.isEmpty());
     if (btnEdit_) btnEdit_->setEnabled(!selectDeviceID.isEmpty() && !selectDeviceProfiles.isEmpty());
 }
@@ -542,6 +547,10 @@ void QVScanViewWindowController::doSelectProfile(const QString& profileID) {
         scanwindow::tellCurrentProfile(selectDeviceID, profileID);
     }
     applyAreasEnabled();
+    if (shown_) {
+        const auto scanner = selectedScanner();
+        showTamarackScanView(*shown_, scanner ? &*scanner : nullptr);
+    }
     updatePageState();
     hookCalls << QStringLiteral("doSelectProfile ") + profileID;
 }

@@ -74,7 +74,7 @@ std::unique_ptr<Host> host;
 std::unique_ptr<QVProfileStoreBinding> binding;
 
 // The daemon's no-device mode makes its model's profiles once; the fixture then gives the front
-// scanner seven profiles (one of another user) and the back scanner two.
+// scanner seven profiles (one of another user) and the back scanner, a Harrier, two.
 QString writeFixture() {
     QFile::remove(settingPath());
     const QString testMode = QString::fromStdString(qv::testing::makeTempDir("nodev"));
@@ -110,6 +110,8 @@ QString writeFixture() {
         p.insert("ProfileID", id);
         p.insert("Setting Name", QString::fromLatin1(names[i]));
         p.insert("UserColor", (i % 6) + 1);
+        // The back scanner's second profile sorts its pages by document type.
+        if (i == 8) p.insert("DocType", 0);
         if (i == 5) {
             p.insert("UserID", QStringLiteral("another-user"));
             p.insert("UserName", QStringLiteral("Another user"));
@@ -126,7 +128,7 @@ QString writeFixture() {
     a.insert("Profiles", front);
     a.insert("Current Profile ID", "SW-1");
     b.insert("DeviceSerialNo", kBack);
-    b.insert("DeviceType", 19);
+    b.insert("DeviceType", 51);
     b.insert("DeviceName", "Back office");
     b.insert("Profiles", back);
     b.insert("Current Profile ID", "SW-8");

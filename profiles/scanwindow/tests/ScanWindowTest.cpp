@@ -8,10 +8,13 @@
 #include "ScanWindowHarness.h"
 
 #include "dazu/common/QVWaitingController.h"
+#include "dazu/common/UI/QVSwitcher.h"
 #include "qv/profiles/LocalizedString.h"
+#include "qv/profiles/scanwindow/QVScanAreaViewForTamarack.h"
 #include "qv/profiles/scanwindow/QVScanCheckAgainWndController.h"
 #include "qv/profiles/scanwindow/QVScanFooterAreaView.h"
 #include "qv/profiles/scanwindow/QVWaitingForTokenController.h"
+#include "qv/profiles/scanwindow/ScanViewReducer.h"
 #include "qv/profiles/scanwindow/SocialSignIn.h"
 #include "qv/profiles/store/ProfileCommonTypes.h"
 #include "qv/profiles/store/ProfileStore.h"
@@ -22,6 +25,7 @@
 #include "qv/appkit/AppKit.h"
 #include "qv/defaults/CloudModeFile.h"
 #include "qv/defaults/Defaults.h"
+#include "qv/plist/QtPlist.h"
 #include "qv/testing/Goldens.h"
 #include "qv/testing/WidgetApp.h"
 
@@ -33,6 +37,7 @@
 #include <QScreen>
 #include <QTest>
 #include <QUrlQuery>
+#include <QWidgetAction>
 #include <gtest/gtest.h>
 
 using namespace qv::profiles;
@@ -621,4 +626,170 @@ TEST_F(ScanWindow, ScannerPopUpAsksTheDaemonForAnotherScanner) {
         return changing() == 1 || (changing() == 0 && QVProfileCommon::getSelectDeviceID(
                                                           QVProfileCommon::currentState()) != before);
     }));
+}
+
+// The back scanner is a Harrier: its profiles' quick settings take the scan area's place. A change
+// is stored through the daemon; one that conflicts with another setting is confirmed first.
+TEST_F(ScanWindow, TamarackQuickSettingsChangeAndConfirm) {
+    auto* s = open();
+    ASSERT_TRUE(s);
+    emit s->deviceListButton()->activated(1);
+    QVScanAreaViewForTamarackController* area = s->scanAreaForTamarackVC();
+    ASSERT_TRUE(scanwindow_test::waitFor([&] { return area->isVisible() && area->data(); },
+                                         scanwindow_test::kDaemonWaitMs));
+    EXPECT_FALSE(s->scanAreaView()->isVisible());
+    for (const char* name : {"sDoScan", "kFileFormat", "kColorMode", "kButtonDefination", "kResolutions",
+                             "kContinueScan", "kLongPageSizeScan"})
+        EXPECT_TRUE(area->findChild<QWidget*>(QString::fromLatin1(name))) << name;
+    // The scanner is not connected: nothing may be changed.
+    EXPECT_FALSE(area->popup(kTamarackColorMode)->isEnabled());
+    EXPECT_FALSE(area->getCurrentState());
+    // A connected scanner (this one cannot connect here).
+    area->setDevState(1);
+    ASSERT_TRUE(area->popup(kTamarackColorMode)->isEnabled());
+
+    // The document profile: grey through the keyboard, stored in the slice and by the daemon.
+    QComboBox* colour = area->popup(kTamarackColorMode);
+    const int grey = colour->findData(4);
+    ASSERT_GE(grey, 0);
+    colour->setFocus();
+    colour->setCurrentIndex(grey == 0 ? 1 : grey - 1);
+    QTest::keyClick(colour, grey == 0 ? Qt::Key_Up : Qt::Key_Down);
+    const auto slice = [] {
+        return QVProfileCommon::currentState()
+            ->value(QString::fromLatin1(kScanViewSlice))
+            .value<ScanViewState>();
+    };
+    const auto sliceColour = [&](int type) {
+        const auto d = slice().displayObject;
+        for (const auto& x : d ? d->DocDetails : DisplayModeDetails{})
+            if (x->DocType->value == type) return x->ColorMode->value;
+        return qint64(-1);
+    };
+    EXPECT_TRUE(scanwindow_test::waitFor([&] { return sliceColour(1) == 4; }));
+    // A setting of profile `id`'s document type `type` in the daemon's setting file.
+    const auto stored = [](const char* id, int type, const char* key) {
+        const QVariantMap file = qv::plist::readPlist(scanwindow_test::settingFile()).toMap();
+        for (const QVariant& p : file.value("Profiles").toList())
+            if (p.toMap().value("ProfileID") == id)
+                for (const QVariant& c : p.toMap().value("Configs").toList())
+                    if (c.toMap().value("DocType").toLongLong() == type)
+                        return c.toMap().value(key).toLongLong();
+        return qint64(-1);
+    };
+    const auto storedColour = [&] { return stored("SW-8", 1, "Color Mode"); };
+    EXPECT_TRUE(scanwindow_test::waitFor([&] { return storedColour() == 4; }, scanwindow_test::kDaemonWaitMs))
+        << storedColour();
+    // The profile menu: hidden for fewer than six profiles; rebuilt at each opening with rows as
+    // wide as the widest, the current one chosen again by Space, another by Return.
+    QVProfileIconButton* menuButton = area->profileBtn();
+    EXPECT_FALSE(menuButton->isVisible());
+    QList<QVProfile> six = s->selectDeviceProfiles;
+    for (int i = 0; six.size() < 6; ++i) {
+        QVProfile extra = six.first();
+        extra.ProfileID = QStringLiteral("EXTRA-%1").arg(i);
+        extra.SettingName = QString(i + 3, QChar('W'));
+        six << extra;
+    }
+    area->setAllProfiles(six);
+    EXPECT_TRUE(menuButton->isVisible());
+    menuButton->setFocus();
+    QTest::keyClick(menuButton, Qt::Key_Space);
+    QMenu* menu = menuButton->statuMenu();
+    ASSERT_TRUE(scanwindow_test::waitFor([&] { return menu->isVisible(); }));
+    ASSERT_EQ(menu->actions().size(), 6);
+    QList<QWidget*> rows;
+    for (QAction* a : menu->actions())
+        rows << static_cast<QWidgetAction*>(a)->defaultWidget();
+    for (QWidget* r : rows) {
+        EXPECT_EQ(r->height(), 38);
+        EXPECT_EQ(r->width(), rows.first()->width());
+    }
+    QWidget* row9 = menu->findChild<QWidget*>("SW-9");
+    ASSERT_TRUE(row9);
+    row9->setFocus();
+    QTest::keyClick(row9, Qt::Key_Return);
+    EXPECT_TRUE(scanwindow_test::waitFor([&] { return !menu->isVisible() && s->selectProfileID == "SW-9"; }));
+    area->setAllProfiles(s->selectDeviceProfiles);
+
+    // The automatic profile shows the switch; switched on, the tabs.
+    s->doSelectProfile("SW-9");
+    ASSERT_TRUE(scanwindow_test::waitFor([&] { return area->data() && area->data()->DocType->value == 0; }));
+    area->setDevState(1);
+    ASSERT_TRUE(area->btnSwitch()->isVisible());
+    // The switch and the tabs show filtered copies: the slice's profile stays as the store has it.
+    const auto sliceBefore = slice().displayObject->copy();
+    const qint64 before = area->nSwitch();
+    QTest::mouseClick(area->btnSwitch(), Qt::LeftButton);
+    EXPECT_NE(area->nSwitch(), before);
+    if (area->nSwitch() == 0) QTest::mouseClick(area->btnSwitch(), Qt::LeftButton);
+    ASSERT_EQ(area->nSwitch(), 1);
+    EXPECT_TRUE(area->tabView()->isVisible());
+    QTest::mouseClick(area->tabs()->button(3), Qt::LeftButton);
+    EXPECT_EQ(area->selectedTab(), "3");
+    QTest::mouseClick(area->btnSwitch(), Qt::LeftButton);
+    ASSERT_EQ(area->nSwitch(), 0);
+    EXPECT_FALSE(area->tabView()->isVisible());
+    EXPECT_TRUE(slice().displayObject->isEqual(sliceBefore.data()));
+
+    // JPEG for all types, then black and white: the conflict is asked; declined, nothing changes.
+    QComboBox* format = area->popup(kTamarackFileFormat);
+    const int jpeg = format->findData(2);
+    ASSERT_GE(jpeg, 0);
+    format->setCurrentIndex(jpeg);
+    emit format->activated(jpeg);
+    ASSERT_TRUE(scanwindow_test::waitFor([&] {
+        const auto d = slice().displayObject;
+        return d && !d->DocDetails.isEmpty() && d->DocDetails[0]->FileFormat->value == 2;
+    }));
+    const int alertsBefore = alerts->alerts().size();
+    alerts->setAnswer(1);
+    const int bw = colour->findData(3);
+    ASSERT_GE(bw, 0);
+    emit colour->activated(bw);
+    ASSERT_EQ(alerts->alerts().size(), alertsBefore + 1);
+    EXPECT_EQ(alerts->alerts().last().key, "IDS_MSG_UNSUPPORT_FILEFORMATSINGLE");
+    EXPECT_NE(area->popup(kTamarackColorMode)->currentData().toLongLong(), 3);
+    EXPECT_EQ(slice().displayObject->DocDetails[0]->FileFormat->value, 2);
+    // Accepted: PDF in every document type, black and white stored.
+    alerts->setAnswer(0);
+    emit colour->activated(colour->findData(3));
+    ASSERT_EQ(alerts->alerts().size(), alertsBefore + 2);
+    EXPECT_TRUE(scanwindow_test::waitFor([&] {
+        const auto d = slice().displayObject;
+        return d && std::all_of(d->DocDetails.begin(), d->DocDetails.end(), [](const auto& x) {
+                   return x->FileFormat->value == 1 && x->ColorMode->value == 3;
+               });
+    }));
+    EXPECT_TRUE(scanwindow_test::waitFor(
+        [&] { return stored("SW-9", 1, "Color Mode") == 3 && stored("SW-9", 1, "File Format") == 1; },
+        scanwindow_test::kDaemonWaitMs))
+        << stored("SW-9", 1, "Color Mode") << " " << stored("SW-9", 1, "File Format");
+    alerts->setAnswer(0);
+
+    // Pictures of the area: one set for all document types, the tabs, and the Arabic interface.
+    QTest::qWait(50);
+    qv::testing::compareWithGoldenOnceSettled([&] { return area->grab().toImage(); },
+                                              QStringLiteral(QV_GOLDEN_DIR), "tamarack-area-all-types");
+    QTest::mouseClick(area->btnSwitch(), Qt::LeftButton);
+    ASSERT_EQ(area->nSwitch(), 1);
+    QTest::mouseClick(area->tabs()->button(2), Qt::LeftButton);
+    QTest::qWait(50);
+    qv::testing::compareWithGoldenOnceSettled([&] { return area->grab().toImage(); },
+                                              QStringLiteral(QV_GOLDEN_DIR), "tamarack-area-tabs");
+    QTest::mouseClick(area->btnSwitch(), Qt::LeftButton);
+    profileEnvironment().localLanguage = [] { return Languages::LAN_AR; };
+    {
+        QVScanAreaViewForTamarackController arabic;
+        arabic.resize(630, 380);
+        arabic.setDevState(1);
+        arabic.setData(area->data());
+        arabic.show();
+        // Mirrored: the pop-ups stand left of their titles.
+        EXPECT_LT(arabic.popup(kTamarackColorMode)->x(), arabic.findChild<QLabel*>()->x() + 630);
+        QTest::qWait(50);
+        qv::testing::compareWithGoldenOnceSettled([&] { return arabic.grab().toImage(); },
+                                                  QStringLiteral(QV_GOLDEN_DIR), "tamarack-area-arabic");
+    }
+    resetProfileEnvironment();
 }

@@ -394,7 +394,7 @@ std::optional<DocType> toStoreDocType(QVDocType type) {
 namespace {
 
 // Older send-to programs are named on the short prefix, the newer ones on the suite prefix, as the
-// scan daemon's application table names them.
+// scan daemon's application table names them; the three send-to launchers have identifiers of their own.
 QString older(const char* tail) {
     return QString::fromLatin1(qv::kShortPrefix) + QLatin1String(tail);
 }
@@ -411,11 +411,11 @@ QString rawString(QVApplicationBundle bundle) {
     case QVApplicationBundle::AppBundle_QBOBridge:
         return owning(".QBOBridge");
     case QVApplicationBundle::AppBundle_ScanToEmail:
-        return older(".Quvindra.ZODAvu");
+        return QString::fromLatin1(qv::kMailLauncherBundleId);
     case QVApplicationBundle::AppBundle_PrintSendLauncher:
-        return older(".Quvindra.VEZUvo");
+        return QString::fromLatin1(qv::kPrintLauncherBundleId);
     case QVApplicationBundle::AppBundle_DirSaveLauncher:
-        return older(".Quvindra.DirSaveLauncher");
+        return QString::fromLatin1(qv::kFolderLauncherBundleId);
     case QVApplicationBundle::AppBundle_Word:
         return QStringLiteral("com.abbyy.FineReader for Quvindra.WordBridge");
     case QVApplicationBundle::AppBundle_Excel:
@@ -449,9 +449,9 @@ std::optional<QVApplicationBundle> applicationBundleFromRaw(const QString& raw) 
 QString rawString(QVKeyNameOfExtAppSettings key) {
     switch (key) {
     case QVKeyNameOfExtAppSettings::MailSendLauncher:
-        return older(".Quvindra.ZODAvu");
+        return QString::fromLatin1(qv::kMailLauncherBundleId);
     case QVKeyNameOfExtAppSettings::PrintSendLauncher:
-        return older(".Quvindra.VEZUvo");
+        return QString::fromLatin1(qv::kPrintLauncherBundleId);
     case QVKeyNameOfExtAppSettings::SalesforceBridge:
         return older(".Quvindra.SalesforceBridge");
     case QVKeyNameOfExtAppSettings::ScanToQVDazu:

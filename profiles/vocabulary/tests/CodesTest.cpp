@@ -235,7 +235,7 @@ TEST(Codes, DestinationsApplicationsAndTemplates) {
               QVPredefineAppBundleID::BundleID_AcrobatOld);
     EXPECT_EQ(rawString(QVApplicationNameForLog::AppName_GoogleDrive), "Google Drive");
     EXPECT_EQ(rawString(QVCloudAppBundleID::iCloud), "iCloud Drive");
-    EXPECT_EQ(rawString(QVApplicationBundle::AppBundle_ScanToEmail), "jp.quelt.Quvindra.ZODAvu");
+    EXPECT_EQ(rawString(QVApplicationBundle::AppBundle_ScanToEmail), "jp.co.quelt.Quvindra.ZODAvu");
     EXPECT_EQ(rawString(QVApplicationBundle::AppBundle_ScanToQVDazu), "jp.co.quelt.ScanToQVDazu");
     EXPECT_EQ(applicationBundleFromRaw("jp.co.quelt.QBOBridge"), QVApplicationBundle::AppBundle_QBOBridge);
     EXPECT_EQ(keyNameOfExtAppSettingsFromRaw(rawString(QVApplicationBundle::AppBundle_PrintSendLauncher)),

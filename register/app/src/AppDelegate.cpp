@@ -49,7 +49,7 @@ namespace qv::reg {
 namespace {
 
 // The programs the engine launches by bundle identifier: the entries of QV_LAUNCH_REGISTRY, and the
-// home application beside the engine unless an entry names it.
+// home application and the send-to launchers beside the engine unless an entry names them.
 void registerCompanionPrograms() {
     auto& registry = qv::launch::Registry::shared();
     QString error;
@@ -59,6 +59,8 @@ void registerCompanionPrograms() {
                              QCoreApplication::applicationDirPath() + QStringLiteral("/QuvindraDazuMain"),
                              {},
                              QLatin1String(qv::xpc::QVXPC_PROCESS_DAZU)});
+    // The send-to launchers the exports start, beside the engine.
+    qv::launch::addSendLaunchers(registry, QCoreApplication::applicationDirPath());
 }
 
 QString suiteSupport() {

@@ -236,7 +236,8 @@ TEST_F(HandOff, TheSendToPlugInIsFollowedUntilItEnds) {
         QFile::remove(go);
         QFile::remove(record);
         registry = {};
-        const QString plugIn = standIn("DirSaveLauncher", suiteId(".DirSaveLauncher"), c.steps);
+        const QString plugIn =
+            standIn("DirSaveLauncher", QLatin1String(qv::kFolderLauncherBundleId), c.steps);
         start();
         const QString id = QStringLiteral("P%1").arg(n++);
         auto dev = daemon(scanMessages(id, {{"ScanMode", 2},
@@ -247,7 +248,7 @@ TEST_F(HandOff, TheSendToPlugInIsFollowedUntilItEnds) {
         const QVariantMap launched = waitFor(*dev, "SCAN_REGISTER_APPLAUNCHED");
         EXPECT_EQ(launched.value("ScanID"), id);
         EXPECT_EQ(launched.value("AppName"), "Folder");
-        EXPECT_EQ(launched.value("AppBundleID"), suiteId(".DirSaveLauncher"));
+        EXPECT_EQ(launched.value("AppBundleID"), QLatin1String(qv::kFolderLauncherBundleId));
         EXPECT_GT(launched.value("AppProcessID").toLongLong(), 0);
         const QStringList files = startedWith("DirSaveLauncher");
         ASSERT_EQ(files.size(), 1);
@@ -588,7 +589,7 @@ TEST_F(HandOff, TheImageProcessingRunSavesItsContentsAndReportsItsOutcome) {
 
 // A plug-in that takes an export-result plist gets the one plist, in a hand-over folder of its own.
 TEST_F(HandOff, APlugInWithAResultFileGetsTheScansPlist) {
-    const QString plugIn = standIn("DirSaveLauncher", suiteId(".DirSaveLauncher"),
+    const QString plugIn = standIn("DirSaveLauncher", QLatin1String(qv::kFolderLauncherBundleId),
                                    {QVariantMap{{"waitFor", go}}, QVariantMap{{"exit", 0}}});
     start();
     const QString settings = dir + "/sdk-settings.plist";

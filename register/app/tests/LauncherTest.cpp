@@ -13,6 +13,7 @@
 #include "qv/Clock.h"
 #include "qv/SuiteIdentifiers.h"
 #include "qv/launch/Launch.h"
+#include "qv/plist/QtPlist.h"
 #include "qv/testing/BusPeer.h"
 
 #include <QDir>
@@ -107,6 +108,37 @@ TEST_F(Launcher, RegisteredProgramsGetTheirArgumentsAndTheirEndsAreSeen) {
     const pid_t bad = ProcessController::launchSDKApplication(failing, {a});
     ASSERT_TRUE(ends.ended(bad));
     EXPECT_EQ(ends.status[bad], 1);
+}
+
+// The send-to launchers are listed by their bundle folders in the home application's helpers: the
+// folder's identifier names the registry program that is started; a folder whose identifier no
+// program has, or that has no identifier, starts nothing.
+TEST_F(Launcher, ABundleFolderStartsTheProgramOfItsIdentifier) {
+    Ends ends;
+    registered(QString::fromLatin1(qv::kFolderLauncherBundleId), "DirSaveLauncher");
+    auto bundle = [this](const QString& name, const QString& id) {
+        const QString path = dir + u'/' + name + QStringLiteral(".app");
+        QDir().mkpath(path + QStringLiteral("/Contents"));
+        if (!id.isEmpty())
+            qv::plist::writePlist(path + QStringLiteral("/Contents/Info.plist"),
+                                  QVariantMap{{QStringLiteral("CFBundleIdentifier"), id}},
+                                  qv::plist::Format::Xml);
+        return path;
+    };
+    const QString folder = bundle("DirSaveLauncher", QString::fromLatin1(qv::kFolderLauncherBundleId));
+    const auto app = ProcessController::applicationAt(folder);
+    ASSERT_TRUE(app);
+    EXPECT_EQ(app->bundleId, QString::fromLatin1(qv::kFolderLauncherBundleId));
+    const QString plist = file("ExportResult.plist");
+    const pid_t pid = ProcessController::launchExtApplication(folder, {plist});
+    ASSERT_GT(pid, 0);
+    ASSERT_TRUE(ends.ended(pid));
+    EXPECT_EQ(recordLines(record).value(0), QStringList({"DirSaveLauncher", plist}));
+
+    EXPECT_FALSE(
+        ProcessController::applicationAt(bundle("Mail", QString::fromLatin1(qv::kMailLauncherBundleId))))
+        << "no program has the identifier";
+    EXPECT_FALSE(ProcessController::applicationAt(bundle("Bare", {}))) << "no identifier";
 }
 
 TEST_F(Launcher, NothingIsLaunchedWithoutAnApplicationOrItsFiles) {

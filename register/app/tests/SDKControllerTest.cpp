@@ -80,7 +80,7 @@ TEST(SDKController, OnlyTheLaunchedProgramIsHeardAndItsEndCompletesTheHandOverOn
     controller._actionInfoList = {record};
     std::vector<std::tuple<int64_t, bool, int64_t>> ends;
     ASSERT_TRUE(controller.waitForProgram(
-        QString::fromLatin1(qv::kSuitePrefix) + ".DirSaveLauncher", pid_t(launched.processId()),
+        QString::fromLatin1(qv::kFolderLauncherBundleId), pid_t(launched.processId()),
         [&](int64_t code, bool quiet, int64_t cancel) { ends.emplace_back(code, quiet, cancel); }));
 
     // Another process asks to delete the scan: not heard.

@@ -685,8 +685,9 @@ void TaskManagerScan::showScanSDKAppFinishedMessage() {
     const auto suite = [](const char* suffix) {
         return QString::fromLatin1(qv::kSuitePrefix) + QLatin1String(suffix);
     };
-    if (!id.isEmpty() && (id == suite(".DirSaveLauncher") || id == suite(".ZODAvu") ||
-                          id == suite(".ScanToQVDazu") || id == suite(".QBOBridge"))) {
+    if (!id.isEmpty() &&
+        (id == QLatin1String(qv::kFolderLauncherBundleId) || id == QLatin1String(qv::kMailLauncherBundleId) ||
+         id == suite(".ScanToQVDazu") || id == suite(".QBOBridge"))) {
         // The contents whose every file the mail program deleted are left out.
         const QStringList deleted =
             _sdkController ? _sdkController->_state.delFilePathsBySTMF : QStringList();

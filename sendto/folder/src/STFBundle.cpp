@@ -34,7 +34,7 @@ void folderLog(int level, const QString& line) {
 }
 
 QString launcherBundleId() {
-    return QString::fromLatin1(kSuitePrefix) + QStringLiteral(".DirSaveLauncher");
+    return QString::fromLatin1(kFolderLauncherBundleId);
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 
 #include "QVDispatch/NotificationCenter.h"
 #include "qv/Paths.h"
+#include "qv/SuiteIdentifiers.h"
 #include "qv/appkit/AppKit.h"
 #include "qv/notify/DistributedNotifications.h"
 #include "qv/plist/QtPlist.h"
@@ -286,7 +287,7 @@ TEST_F(FolderWindow, DocumentsRenamedPagesEditedAndSavedByClicks) {
     ASSERT_TRUE(qv::testing::waitUntil([&] { return run.quit; }, 60000))
         << keysOf(run.alerts->alerts()).join(u' ').toStdString();
     EXPECT_EQ(run.returnCode, 1);
-    EXPECT_EQ(run.bundleId, QStringLiteral("jp.co.quelt.DirSaveLauncher"));
+    EXPECT_EQ(run.bundleId, QLatin1String(qv::kFolderLauncherBundleId));
     EXPECT_EQ(keysOf(run.alerts->alerts()), QStringList{"STF_MSG_DELETE"});
 
     // The hand-over the engine received.

@@ -26,10 +26,6 @@ void launcherLog(const QString& line) {
     printLog(QVLOG_LEVEL_NOTICE, __FILE__, "SendLauncher", __LINE__, "%s", qPrintable(line));
 }
 
-QString olderBundle(const char* tail) {
-    return QString::fromLatin1(kShortPrefix) + QStringLiteral(".Quvindra") + QString::fromLatin1(tail);
-}
-
 // The text keys of the refusal, by launcher.
 const char* titleKey(LauncherKind kind) {
     switch (kind) {
@@ -97,11 +93,11 @@ STLauncherController::~STLauncherController() {
 QString STLauncherController::bundleIdentifier() const {
     switch (kind_) {
     case LauncherKind::Print:
-        return olderBundle(".VEZUvo");
+        return QString::fromLatin1(kPrintLauncherBundleId);
     case LauncherKind::Mail:
-        return olderBundle(".ZODAvu");
+        return QString::fromLatin1(kMailLauncherBundleId);
     case LauncherKind::Folder:
-        return olderBundle(".DirSaveLauncher");
+        return QString::fromLatin1(kFolderLauncherBundleId);
     }
     return {};
 }

@@ -5,6 +5,7 @@
 
 #include "qv/pageviewer/FileRules.h"
 #include "qv/pageviewer/ImageInfo.h"
+#include "qv/pageviewer/JpegCollection.h"
 #include "qv/pageviewer/JpegFile.h"
 #include "qv/pageviewer/ViewerMessages.h"
 #include "qv/pageviewer/ViewerServices.h"
@@ -203,7 +204,8 @@ void QVPMFileListController::beginProcessing() {
             if (content && !content->uniqueDirName())
                 content->setUniqueDirName(QUuid::createUuid().toString(QUuid::WithoutBraces));
             const QVPMFileRef d = QVPMFile::qvpmFileFrom(content);
-            if (!d) continue;
+            // The page list shows PDF and JPEG files; a JPEG collection is left out of the lists.
+            if (!d || dynamic_cast<QVPMJpegCollection*>(d.get())) continue;
             QVariantMap entry = d->fileEntry();
             entry.insert(QLatin1String(QVPM_KEY_FILE_CONTENT), QVariant::fromValue(content));
             const bool jpeg = dynamic_cast<QVPMJpegFile*>(d.get()) != nullptr;

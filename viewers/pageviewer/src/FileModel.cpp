@@ -1,4 +1,5 @@
 #include "qv/pageviewer/FileModel.h"
+#include "qv/pageviewer/JpegCollection.h"
 
 #include "qv/pageviewer/FileRules.h"
 #include "qv/pageviewer/JpegFile.h"
@@ -228,9 +229,8 @@ QVPMFileRef QVPMFile::qvpmFileFrom(const QVHContentInfoRef& record) {
         document = QVPMPdfFile::initWithUrl(file->fileURL().toLocalFile());
         break;
     case QVHFileType::jpegCollection:
-        // The JPEG collection is not part of this library yet.
-        qvpmLog(kLogError, QStringLiteral("unsupported fileType!"));
-        return nullptr;
+        // The collection's own entry names its record.
+        return QVPMJpegCollection::initWith(record);
     default:
         qvpmLog(kLogError, QStringLiteral("unknown fileType!"));
         return nullptr;

@@ -18,6 +18,7 @@
 #include "qvh/ImageHelpers.h"
 #include "qvh/ImgServerEvents.h"
 #include "qvh/ModelComment.h"
+#include "qvh/StateWake.h"
 #include "qvh/SvcImgGlobalParams.h"
 #include "qvh/Titles.h"
 
@@ -39,6 +40,17 @@ namespace {
 void sleepMs(int ms) {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
+// A waiting pass's pause: 50 ms, or until another thread announces a change.
+void pollWait() {
+    serverWake().waitFor(std::chrono::milliseconds(50));
+}
+// Announces, when a pass that did work ends, that the lists or the pages' states may have changed.
+struct AnnounceAtEnd {
+    AnnounceAtEnd() = default;
+    AnnounceAtEnd(const AnnounceAtEnd&) = delete;
+    AnnounceAtEnd& operator=(const AnnounceAtEnd&) = delete;
+    ~AnnounceAtEnd() { serverWake().announce(); }
+};
 } // namespace
 
 void QvhImgProcessServer::ThreadDoImageProcess() {
@@ -77,7 +89,7 @@ void QvhImgProcessServer::ThreadDoImageProcess() {
                 return true;
             }
             if (nEndFlag == kEndCancel) return false;
-            sleepMs(50);
+            pollWait();
         }
         return true;
     };
@@ -97,7 +109,7 @@ void QvhImgProcessServer::ThreadDoImageProcess() {
     auto waitBack = [&](const ImagePage& page) {
         while (pageState(page) != 3) {
             if (nEndFlag == kEndCancel) return false;
-            sleepMs(50);
+            pollWait();
         }
         return true;
     };
@@ -158,7 +170,7 @@ void QvhImgProcessServer::ThreadDoImageProcess() {
                     return true;
                 }
                 if (nEndFlag == kEndCancel) return false;
-                sleepMs(50);
+                pollWait();
             }
         }
         return true;
@@ -176,9 +188,10 @@ void QvhImgProcessServer::ThreadDoImageProcess() {
         }
         if (!next) {
             if (nEndFlag == kEndNormal && restUnCropPage() == 0) break;
-            sleepMs(50);
+            pollWait();
             continue;
         }
+        const AnnounceAtEnd announce;
         // What the page becomes: itself, its book page and flat page, or the documents cut out of it.
         std::vector<ImagePage> outputs;
         ImagePage failure; // handed on after the outputs, carrying a multi-crop or framework error
@@ -543,7 +556,7 @@ void QvhImgProcessServer::ThreadCreatePDFForQvhImgMonitor() {
                 if (complete) error = closeDocument(true);
                 continue;
             }
-            sleepMs(50);
+            pollWait();
             continue;
         }
         if (page->nProcErr != 0) {
@@ -587,7 +600,7 @@ void QvhImgProcessServer::ThreadCreatePDFForQvhImgMonitor() {
                 preview.sendPreviewInfo(settings.uiPaperType, lastMultiCropOver);
                 bOneTimeFinish = false;
             }
-            sleepMs(50);
+            pollWait();
             continue;
         }
         if (waitState == 3) {
@@ -613,7 +626,7 @@ void QvhImgProcessServer::ThreadCreatePDFForQvhImgMonitor() {
                     preview.sendPreviewInfo(settings.uiPaperType, lastMultiCropOver);
                     bOneTimeFinish = false;
                 }
-                sleepMs(50);
+                pollWait();
                 continue;
             }
             preview.multiFeedDecided();
@@ -927,7 +940,7 @@ void QvhImgProcessServer::ThreadOCRForDB() {
                 size = arrOCRPageObjs.size();
             }
             if (nEndFlag == kEndNormal && next == size) break;
-            sleepMs(50);
+            pollWait();
             continue;
         }
         if (page->nProcErr != 0) {

@@ -3,6 +3,7 @@
 #include "qvh/CropInfo.h"
 #include "qvh/ImgServerEvents.h"
 #include "qvh/OCRLanguagePack.h"
+#include "qvh/StateWake.h"
 
 #include "qv/Paths.h"
 #include "qv/appevents/AppEvents.h"
@@ -305,7 +306,14 @@ bool QvhImgProcessServer::distributePageObjToTask(const PageRef& page) {
     WriteNSLog("QvhImgMonitor QvhImgProcessServer distributePageObjToTask pageObj's status = %d",
                int(pageState(page)));
     if (pageState(page) != 0) return true;
-    sleepMs(50);
+    // The pause lets the workers' returns settle before the least-loaded one is chosen; with a
+    // worker that has nothing to do the choice cannot change, and the page goes at once.
+    bool idleWorker = false;
+    for (const auto& t : pool())
+        idleWorker = idleWorker ||
+                     ((t->state() == QvhImgProcessTask::kReady || t->state() == QvhImgProcessTask::kBusy) &&
+                      t->restRunningCount() == 0);
+    if (!idleWorker) sleepMs(50);
     const auto tasks = pool();
     int available = 0;
     for (const auto& t : tasks)
@@ -346,6 +354,7 @@ void QvhImgProcessServer::checkTaskLaunch(std::shared_ptr<QvhImgProcessTask> tas
         arrOCRProcessTasks_.push_back(task);
     }
     --nCheckTaskLaunchThreadCount;
+    serverWake().announce();
 }
 
 int QvhImgProcessServer::restUnCropPage() {
@@ -735,6 +744,7 @@ void QvhImgProcessServer::RequireServerEndwithEndFlag(int flag) {
     int current = nEndFlag;
     while (flag > current && !nEndFlag.compare_exchange_weak(current, flag)) {
     }
+    serverWake().announce();
 }
 
 bool QvhImgProcessServer::checkCanServerEnd() {

@@ -6,6 +6,7 @@
 
 #include "qvh/ImgServerEvents.h"
 #include "qvh/ServerUtils.h"
+#include "qvh/StateWake.h"
 
 #include "QuvindraXPCFrw/QVXPCService.h"
 #include "qv/Paths.h"
@@ -87,6 +88,7 @@ public:
                 WriteNSLog("QvhImgMonitor handleReturnPageAppleEvent");
                 std::shared_ptr<QvhImgProcessServer> s = server();
                 if (s && s->containTaskWithPID(e.senderPid)) s->handleReturnPage(e);
+                qvh::serverWake().announce();
                 return QVariantMap();
             },
             ae::Delivery::MainThread);
@@ -240,6 +242,7 @@ private:
         if (id == QLatin1String(kEvtBackImageSkip)) s->handleBackImageSkip(m);
         if (id == QLatin1String(kEvtManualMerge)) s->handleManualMerge(m);
         if (password) s->handlePasswordSettingResult(m);
+        qvh::serverWake().announce();
     }
 
     void handleStart(const QVariantMap& m, const QString& sender) {

@@ -8,6 +8,7 @@
 #include "qvh/ImgServerEvents.h"
 #include "qvh/OCRResultFile.h"
 #include "qvh/ServerUtils.h"
+#include "qvh/StateWake.h"
 
 #include "qv/appevents/AppEvents.h"
 
@@ -137,8 +138,11 @@ void QvhImgProcClient::handleAddPage(const QByteArray& data) {
         fileIndex = p->nFileIndex;
         page = p;
     }
-    std::lock_guard lock(lockObj_);
-    arrPageObj_.push_back(std::move(page));
+    {
+        std::lock_guard lock(lockObj_);
+        arrPageObj_.push_back(std::move(page));
+    }
+    serverWake().announce();
     WriteNSLog("OCRProcessClient handleAddPageAppleEvent pageID = %d", fileIndex);
 }
 
@@ -168,7 +172,8 @@ std::optional<QvhImgProcClient::Page> QvhImgProcClient::waitForPage(bool* finish
         WriteNSLog("QvhImgProc runQvhImgProc do Finish");
         *finished = true;
     } else {
-        sleepMs(50);
+        // 50 ms, or until a page or the end arrives.
+        serverWake().waitFor(std::chrono::milliseconds(50));
     }
     return std::nullopt;
 }

@@ -7,6 +7,7 @@
 #include "qvh/OCRLanguagePack.h"
 #include "qvh/PageObjects.h"
 #include "qvh/ScanSettings.h"
+#include "qvh/StateWake.h"
 
 #include <QvSvcImgFrmwk/QvSvcImgFrmwk.h>
 
@@ -45,7 +46,10 @@ public:
     bool bInitOK() const { return initOK_; }
     // Set after the client's threads run: an end asked for before that is handed on here.
     void setDelegate(QvhImgProcClientDelegate* delegate);
-    void RequireClientEndWithEndFlag(int flag) { endFlag_ = flag; }
+    void RequireClientEndWithEndFlag(int flag) {
+        endFlag_ = flag;
+        serverWake().announce();
+    }
     bool checkCanClientEnd() const { return runEnded_ && watchEnded_; }
 
     // Helpers of the recognition run.

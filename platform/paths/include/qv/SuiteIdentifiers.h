@@ -18,4 +18,11 @@ inline constexpr const char kSuiteFolderName[] = "Quvindra Zove";
 // Bundle identifier of the home application.
 inline constexpr const char kHomeAppBundleId[] = "jp.co.quelt.QuvindraDazu";
 
+// Bundle identifiers of the send-to launchers (folder, mail, print). The scan daemon's application
+// table, the registration engine that starts and waits for them, the home application and the
+// launchers themselves all use these spellings.
+inline constexpr const char kFolderLauncherBundleId[] = "jp.co.quelt.Quvindra.DirSaveLauncher";
+inline constexpr const char kMailLauncherBundleId[] = "jp.co.quelt.Quvindra.ZODAvu";
+inline constexpr const char kPrintLauncherBundleId[] = "jp.co.quelt.Quvindra.VEZUvo";
+
 } // namespace qv

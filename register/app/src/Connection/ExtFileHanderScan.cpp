@@ -188,8 +188,7 @@ ExtFileHander::createSDKResultDicInfo(QVariantMap results, const std::vector<Act
     const ActionInfo_SCAN* first = scanInfos.empty() ? nullptr : scanInfos.front().get();
     const bool registered = first && first->_notRegisterToDazu == 0;
     const bool dates =
-        registered && bundleIdAt(first->_extAppPath) ==
-                          QString(QLatin1String(kSuitePrefix) + QStringLiteral(".DirSaveLauncher"));
+        registered && bundleIdAt(first->_extAppPath) == QLatin1String(qv::kFolderLauncherBundleId);
     QVariantList contentsData, files, docTypes, paperCounts, pageCounts;
     QStringList contentIDs;
     for (const auto& recordPtr : scanInfos) {

@@ -203,6 +203,14 @@ std::optional<ProcessController::Application> ProcessController::applicationAt(c
         const auto program = registry.program(id);
         return Application{path, id, program->executable, program->arguments, {}};
     }
+    // A bundle folder of the suite's helpers: the registry's program of its bundle identifier.
+    if (path.endsWith(QLatin1String(".app")) && QFileInfo(path).isDir()) {
+        const QVariant info = qv::plist::readPlist(path + QStringLiteral("/Contents/Info.plist"));
+        const QString id = info.toMap().value(QStringLiteral("CFBundleIdentifier")).toString();
+        const auto program = id.isEmpty() ? std::nullopt : registry.program(id);
+        if (!program || !QFileInfo(program->executable).isExecutable()) return std::nullopt;
+        return Application{path, id, program->executable, program->arguments, {}};
+    }
     const std::string local = QFile::encodeName(path).toStdString();
     if (path.endsWith(QLatin1String(".desktop"))) {
         const auto entry = path.startsWith(u'/') ? qv::workspace::applicationAt(local)

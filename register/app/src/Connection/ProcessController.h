@@ -71,7 +71,8 @@ public:
         QStringList arguments; // the registry program's fixed arguments
         QString desktopEntry;  // a desktop entry's file or id
     };
-    // None when the path names neither a registered program nor a desktop entry.
+    // None when the path names neither a registered program, a bundle folder whose Contents/Info.plist
+    // names a registered program, nor a desktop entry.
     static std::optional<Application> applicationAt(const QString& path);
 
     // ---- class launchers: a pid, or 0 when nothing was launched ----

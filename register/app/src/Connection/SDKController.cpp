@@ -170,7 +170,7 @@ std::optional<QStringList> SDKController::createExtAppExportFiles_Dazu() {
     }
     const QString id = _actionInfoList.front() ? bundleIdAt(_actionInfoList.front()->_extAppPath) : QString();
     std::optional<QVariantMap> result;
-    if (id == suiteId(".DirSaveLauncher") && _actionInfoList.front()->_notRegisterToDazu == 1)
+    if (id == QLatin1String(qv::kFolderLauncherBundleId) && _actionInfoList.front()->_notRegisterToDazu == 1)
         result = ExtFileHander::createSTFNotRegResultDicInfo(*_extResultInfo, _actionInfoList);
     else if (id == suiteId(".ScanToQVDazu"))
         result = ExtFileHander::createQVDazuResultDicInfo(*_extResultInfo, _actionInfoList);
@@ -354,7 +354,7 @@ bool SDKController::waitForProgram(const QString& bundleId, pid_t pid, Completio
         if (out.code == TskErr_OK) show(out);
     };
     const auto deletedFiles = [this](const QVariant& u) { takeDeletedFiles(u, _actionInfoList, _state); };
-    if (bundleId == suiteId(".DirSaveLauncher")) {
+    if (bundleId == QLatin1String(qv::kFolderLauncherBundleId)) {
         observe("STFContentInfoChange", [this, answer](const QVariant& u) {
             answer("STFContentInfoChange", applySTFContentInfoChange(u, _actionInfoList));
         });
@@ -365,11 +365,11 @@ bool SDKController::waitForProgram(const QString& bundleId, pid_t pid, Completio
         observe("STFContentSaveFolderTypeCheck", [this](const QVariant& u) {
             reply("STFContentSaveFolderTypeCheck", {{"isFolderManaged", qlonglong(saveFolderTypeCheck(u))}});
         });
-    } else if (bundleId == suiteId(".VEZUvo")) {
+    } else if (bundleId == QLatin1String(qv::kPrintLauncherBundleId)) {
         observe("STPCancelClose", [this, answer](const QVariant& u) {
             answer("STPCancelClose", applyCancelClose(u, _actionInfoList, _state, false));
         });
-    } else if (bundleId == suiteId(".ZODAvu")) {
+    } else if (bundleId == QLatin1String(qv::kMailLauncherBundleId)) {
         observe("STMCancelClose", [this, answer](const QVariant& u) {
             answer("STMCancelClose", applyCancelClose(u, _actionInfoList, _state, false));
         });
@@ -417,7 +417,8 @@ void SDKController::extAppIsTerminate(pid_t pid, std::optional<int> exitStatus) 
     _state.isNotShowFinishedMsg = false;
     if (!exitStatus || *exitStatus != 0) return;
     QVLOG_NOTICE("★★★ ScanToEdit normal terminate!");
-    const bool edits = bundleId_ == suiteId(".DirSaveLauncher") || bundleId_ == suiteId(".ZODAvu") ||
+    const bool edits = bundleId_ == QLatin1String(qv::kFolderLauncherBundleId) ||
+                       bundleId_ == QLatin1String(qv::kMailLauncherBundleId) ||
                        bundleId_ == suiteId(".ScanToQVDazu");
     if (!edits) return;
     if (const auto request = scanEditAfterSendTo(_actionInfoList, _state))

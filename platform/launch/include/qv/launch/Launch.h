@@ -55,6 +55,10 @@ private:
     std::map<QString, Program> programs_;
 };
 
+// Adds the suite's send-to launchers (the folder, mail and print launchers, which hold no bus name)
+// as the executables of `programDir`, each unless the registry already names it.
+QV_LAUNCH_EXPORT void addSendLaunchers(Registry& registry, const QString& programDir);
+
 // The process that runs the program now (registered on the bus, alive, of its executable), or 0.
 QV_LAUNCH_EXPORT pid_t runningPid(const Program& program);
 // Starts the program detached with its arguments followed by `extraArguments`; its pid, or 0 with

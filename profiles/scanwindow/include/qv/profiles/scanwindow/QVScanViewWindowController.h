@@ -21,6 +21,7 @@ class QLabel;
 class QTimer;
 
 namespace qv::profiles::scanwindow {
+class QVScanAreaViewForTamarackController;
 class QVScanCheckAgainWndController;
 class QVScanFooterAreaView;
 } // namespace qv::profiles::scanwindow
@@ -108,6 +109,22 @@ public:
     // 1 when the shown settings differ from the stored profile, else 0.
     qint64 isScanProfileSettingNeedSync() const;
     void setCoverViewState(qint64 state);
+
+    // ---- the Tamarack quick settings ----
+    // The quick-settings area shown in place of the scan area for the Tamarack family.
+    scanwindow::QVScanAreaViewForTamarackController* scanAreaForTamarackVC() const { return tamarack_; }
+    QWidget* scanAreaView() const { return scanArea_; }
+    // A quick setting changed: the change is applied to a copy of the shown profile; a change that
+    // conflicts with another setting asks the user first, anything else is stored.
+    void saveDetailForTamarack(qint64 control, qint64 value);
+    // The answer to the conflict message `message`: accepted forces the other setting and stores;
+    // declined shows the settings as they were.
+    void answerTamarackConflict(qint64 message, bool accepted);
+    // The area's switch: one set of settings for all document types or one per type.
+    void btnSwitchScan();
+    // The last accepted quick settings, and the profile before and after the change in question.
+    QSharedPointer<QVDetailTamarackScan> autoDetailTamarack;
+    QSharedPointer<QVDisplayObject> oldDisPlayObject, newDisPlayObject;
 
     // ---- social sign-in ----
     // Starts a sign-in with provider `provider` (0 Google, 1 Microsoft, 2 Apple) at the cloud's
@@ -200,6 +217,10 @@ private:
     QMenu* settingMenu_ = nullptr;
     QPointer<QWidget> expImpWindow_;
     QWidget* scanArea_ = nullptr;
+    scanwindow::QVScanAreaViewForTamarackController* tamarack_ = nullptr;
+    void buildTamarackArea(QWidget* w);
+    void showTamarackScanView(const ScanViewState& state, const QVDevice* scanner);
+    void storeTamarackChange();
     QWidget* userInfo_ = nullptr;
     QPointer<QMenu> lastMenu_;
     void buildConnectView();

@@ -1,0 +1,233 @@
+// The JPEG collection command with the real editor in place of the stand-in: the editor runs on a
+// private X server, is driven with real keys, saves with Yes, and the home application's saver sends
+// the result to a scripted registration engine.
+
+#include "PageEditorTestSupport.h"
+
+#include "dazu/QVCommunicationClient.h"
+#include "dazu/common/QVErrorDefine.h"
+
+#include "QVReduxKit/SharedStore.h"
+#include "qv/testing/BusPeer.h"
+#include "qv/testing/Goldens.h"
+
+#include "qv/SuiteIdentifiers.h"
+
+#include <QCryptographicHash>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QStandardPaths>
+
+namespace editortest {
+namespace {
+
+using Ctl = QVHFileListCommonCtl;
+using qvh::pathOfURL;
+
+QString run(const QString& program, const QStringList& arguments, int* status = nullptr) {
+    QProcess p;
+    p.start(program, arguments);
+    p.waitForFinished(60000);
+    if (status) *status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+QByteArray hashOf(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256)
+                                       : QByteArray();
+}
+
+class JpegEditorHost : public EditorTest {
+protected:
+    static void SetUpTestSuite() {
+        EditorTest::SetUpTestSuite();
+        int code = -1;
+        qvCommunicateClient().connectXPC([&](const QVXPCError& e) { code = e.code; });
+        ASSERT_EQ(code, 0);
+    }
+    void SetUp() override {
+        EditorTest::SetUp();
+        // The editor's window goes to a private X server; this program stays offscreen.
+        display = &qv::testing::VirtualDisplay::shared();
+        if (!display->ok()) GTEST_SKIP() << display->error().toStdString();
+        if (QStandardPaths::findExecutable("xdotool").isEmpty()) GTEST_SKIP() << "xdotool is not installed";
+        qv::launch::Registry::shared().setProgram({QString::fromLatin1(QVHJPEGCOLLECTIONEDITOR_BUNDLEID),
+                                                   QStringLiteral(QV_JPEG_EDITOR_PATH),
+                                                   {},
+                                                   QString()});
+        dir = QString::fromStdString(qv::testing::makeTempDir("jpegeditor"));
+        // The editor knows this program as the home application.
+        const QJsonObject registry{{QString::fromLatin1(qv::kHomeAppBundleId),
+                                    QJsonObject{{"executable", QCoreApplication::applicationFilePath()}}}};
+        writeFile(dir + "/registry.json", QJsonDocument(registry).toJson());
+        qputenv("QV_LAUNCH_REGISTRY", (dir + "/registry.json").toLocal8Bit());
+        qputenv("QV_ALERT_RECORD", (dir + "/alerts.txt").toLocal8Bit());
+        qputenv("QV_ALERT_ANSWER", "0"); // Yes to the save question
+    }
+    void TearDown() override {
+        for (const char* v : {"QV_LAUNCH_REGISTRY", "QV_ALERT_RECORD", "QV_ALERT_ANSWER"})
+            qunsetenv(v);
+        engine.reset();
+        EditorTest::TearDown();
+    }
+    void startEngine(const QStringList& rules) {
+        QStringList args{"--name", QLatin1String(qv::xpc::QVXPC_PROCESS_DBREGISTE)};
+        for (const QString& r : rules)
+            args << "--on" << QStringLiteral("ACTION_EDIT_JPEG_COLLECTION ") + r;
+        engine = std::make_unique<qv::testing::BusPeer>("QvhRegister", args);
+        ASSERT_TRUE(engine->ready());
+    }
+    // Sends keys to the editor's window, in order.
+    void keys(const QString& window, const QStringList& sequence) {
+        int status = 0;
+        run("xdotool", QStringList{"windowfocus", "--sync", window});
+        run("xdotool", QStringList{"key", "--delay", "60"} + sequence, &status);
+        EXPECT_EQ(status, 0);
+    }
+    // Where the editor's window draws its selected row: the bounding box of the selection colour.
+    static QRect selectedRow(const QString& window) {
+        QProcess p;
+        p.start("import", {"-window", window, "png:-"});
+        p.waitForFinished(60000);
+        const QImage shot =
+            QImage::fromData(p.readAllStandardOutput(), "PNG").convertToFormat(QImage::Format_RGB32);
+        QRect box;
+        const QRgb wanted = qRgb(192, 217, 244);
+        for (int y = 0; y < shot.height(); ++y) {
+            const auto* line = reinterpret_cast<const QRgb*>(shot.constScanLine(y));
+            for (int x = 0; x < shot.width(); ++x)
+                if ((line[x] & 0xffffff) == (wanted & 0xffffff)) box |= QRect(x, y, 1, 1);
+        }
+        return box;
+    }
+    QString alertKeys() const {
+        QFile f(dir + "/alerts.txt");
+        QStringList out;
+        if (f.open(QIODevice::ReadOnly))
+            for (const QString& line : QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts))
+                out << line.section(u'\t', 0, 0);
+        return out.join(", ");
+    }
+
+    qv::testing::VirtualDisplay* display = nullptr;
+    QString dir;
+    std::unique_ptr<qv::testing::BusPeer> engine;
+};
+
+TEST_F(JpegEditorHost, PagesEditedWithKeysAreSavedAndSentToTheEngine) {
+    startEngine({"set ERROR_CODE 0", "sessionreply"});
+    const QVariantMap content = collection(4);
+    QStringList stored;
+    QList<QByteArray> hashes;
+    for (const QVariant& d : content.value("documents").toList()) {
+        stored << d.toMap().value("fullPath").toString();
+        hashes << hashOf(stored.last());
+    }
+    // A page to insert, of its own colour and size.
+    const QString scan = dir + "/scan.JPG";
+    QImage image(240, 320, QImage::Format_RGB32);
+    image.fill(Qt::magenta);
+    ASSERT_TRUE(image.save(scan, "JPEG"));
+    const QByteArray scanHash = hashOf(scan);
+
+    Ctl::editJpegCollection({content}, nullptr);
+    ASSERT_TRUE(waitUntil([] { return QVHExternalAppManager::shared().openEditorCount() == 1; }))
+        << alerts->keys().join(", ").toStdString();
+    EXPECT_FALSE(window->isEnabled());
+    const QString title = content.value("title").toString();
+    int status = 0;
+    const QString id =
+        run("xdotool",
+            {"search", "--sync", "--onlyvisible", "--name", "^" + QRegularExpression::escape(title) + "$"},
+            &status)
+            .section(u'\n', 0, 0);
+    ASSERT_EQ(status, 0);
+    ASSERT_FALSE(id.isEmpty());
+    run("xdotool", {"windowfocus", "--sync", id});
+    // Row 0 is selected once the content is shown: its rounded selection gives the rows' place.
+    QRect selection;
+    ASSERT_TRUE(waitUntil([&] { return !(selection = selectedRow(id)).isEmpty(); }, 30000));
+    const QString geometry = run("xdotool", {"getwindowgeometry", "--shell", id});
+    QPoint origin;
+    for (const QString& line : geometry.split(u'\n')) {
+        if (line.startsWith("X=")) origin.setX(line.mid(2).toInt());
+        if (line.startsWith("Y=")) origin.setY(line.mid(2).toInt());
+    }
+    // Row 0 dragged into the lower half of row 2, insertion index 3: it lands on row 2,
+    // [2, 3, 1, 4].
+    const QPoint from = origin + selection.center();
+    const QPoint to = origin + QPoint(selection.center().x(), selection.top() + 2 * 152 + 120);
+    QStringList drag{"mousemove", QString::number(from.x()), QString::number(from.y()), "mousedown", "1"};
+    for (int step = 1; step <= 10; ++step)
+        drag << "sleep"
+             << "0.05"
+             << "mousemove" << QString::number(from.x())
+             << QString::number(from.y() + (to.y() - from.y()) * step / 10);
+    drag << "sleep"
+         << "0.2"
+         << "mouseup"
+         << "1";
+    run("xdotool", drag, &status);
+    ASSERT_EQ(status, 0);
+    // Row 1 (page 3) selected and deleted: [2, 1, 4]; page 1 selected.
+    keys(id, {"Up", "Delete"});
+    // Insert through the open panel: the file typed into it, after row 1: [2, 1, 5, 4].
+    keys(id, {"ctrl+i"});
+    const QString pid = run("xdotool", {"getwindowpid", id});
+    auto editorWindows = [&] {
+        return run("xdotool", {"search", "--onlyvisible", "--pid", pid, "--name", "."})
+            .split(u'\n', Qt::SkipEmptyParts);
+    };
+    ASSERT_TRUE(waitUntil([&] { return editorWindows().size() >= 2; }, 30000)) << "the open panel";
+    run("xdotool", {"type", "--delay", "20", scan});
+    run("xdotool", {"key", "Return"});
+    ASSERT_TRUE(waitUntil([&] { return editorWindows().size() == 1; }, 30000)) << "the open panel closes";
+    // The inserted page copied and pasted after itself, undone and redone: [2, 1, 5, 6, 4].
+    keys(id, {"ctrl+c", "ctrl+v", "ctrl+z", "ctrl+shift+z"});
+    // Quit: the save question, answered Yes.
+    keys(id, {"ctrl+q"});
+    const bool ended =
+        waitUntil([] { return QVHExternalAppManager::shared().openEditorCount() == 0; }, 30000);
+    if (!ended) run("import", {"-window", "root", dir + "/unended.png"});
+    ASSERT_TRUE(ended) << (dir + "/unended.png").toStdString();
+    ASSERT_TRUE(waitUntil([&] { return engine->records("ACTION_EDIT_JPEG_COLLECTION").size() == 1; }, 30000))
+        << alertKeys().toStdString() << " / " << alerts->keys().join(", ").toStdString();
+    EXPECT_EQ(alertKeys(), "IDS_MESSAGE_SAVE_OR_NOT");
+    ASSERT_TRUE(waitUntil([&] { return window->isEnabled(); }));
+    EXPECT_TRUE(alerts->keys().isEmpty()) << alerts->keys().join(", ").toStdString();
+
+    const QVariantMap sent = engine->records("ACTION_EDIT_JPEG_COLLECTION").front();
+    const QString dump = QString::fromUtf8(QJsonDocument::fromVariant(sent).toJson(QJsonDocument::Compact));
+    // The pages the save names, in the new order: the stored ones in place, the added ones copied
+    // under their page numbers.
+    QStringList files;
+    std::function<void(const QVariant&)> collect = [&](const QVariant& v) {
+        if (v.typeId() == QMetaType::QVariantMap) {
+            for (const QVariant& inner : v.toMap())
+                collect(inner);
+        } else if (v.typeId() == QMetaType::QVariantList) {
+            for (const QVariant& inner : v.toList())
+                collect(inner);
+        } else if (v.typeId() == QMetaType::QString) {
+            const QString s = v.toString();
+            if (s.endsWith(".jpg", Qt::CaseInsensitive))
+                files << (s.startsWith("file:") ? QUrl(s).toLocalFile() : s);
+        }
+    };
+    collect(sent.value("DstContent"));
+    files.removeDuplicates();
+    ASSERT_EQ(files.size(), 5) << dump.toStdString();
+    EXPECT_EQ(files[0], stored[1]) << dump.toStdString();
+    EXPECT_EQ(files[1], stored[0]);
+    EXPECT_EQ(QFileInfo(files[2]).fileName(), "5.JPG");
+    EXPECT_EQ(QFileInfo(files[3]).fileName(), "6.JPG");
+    EXPECT_EQ(files[4], stored[3]);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(hashOf(stored[i]), hashes[i]) << "a stored page is never changed";
+    EXPECT_EQ(hashOf(scan), scanHash);
+}
+
+} // namespace
+} // namespace editortest

@@ -1,0 +1,145 @@
+#pragma once
+
+// The quick-settings area the scan window shows for the Tamarack family in place of the ordinary
+// scan area: the Scan button, the profile's explanation, the feed pop-up and long-page check box and
+// the pop-ups of image quality, scanning side, colour mode and file format; for a profile of
+// automatic document type also the switch between one set of settings for all document types and one
+// per document type, shown under four document-type tabs.
+//
+// The area shows what the rules give for the display object it is handed and reports a chosen value
+// through `modeChange`; the window applies it.
+
+#include "qv/profiles/DisplayObject.h"
+#include "qv/profiles/scanwindow/TamarackRules.h"
+
+#include <QPushButton>
+#include <QWidget>
+
+#include <functional>
+
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QMenu;
+
+namespace qv::dazu {
+class QVSwitcher;
+}
+
+namespace qv::profiles::scanwindow {
+
+// The button that opens the menu of all the scanner's profiles: one row per profile with its icon and
+// name, the current one marked; the menu is built anew at each opening, and a row acts on mouse-up,
+// Space and Return.
+class QVProfileIconButton : public QPushButton {
+    Q_OBJECT
+public:
+    explicit QVProfileIconButton(QWidget* parent = nullptr);
+    QList<QVProfile> allProfiles;
+    std::optional<QString> selectProfileID;
+    // A row was chosen: its profile's identifier.
+    std::function<void(const QString& profileID)> selectProfileAction;
+    // Rebuilds the menu from the profiles and the current one.
+    void addProfileMenu();
+    QMenu* statuMenu() const { return statuMenu_; }
+    // Opens the menu below the button's right edge.
+    void openMenu();
+
+private:
+    QMenu* statuMenu_ = nullptr;
+};
+
+class QVScanAreaViewForTamarackController : public QWidget {
+    Q_OBJECT
+public:
+    explicit QVScanAreaViewForTamarackController(QWidget* parent = nullptr);
+
+    // The profile to show (the window's copy; the area never changes it). Refreshes every control.
+    void setData(const QSharedPointer<QVDisplayObject>& data);
+    QSharedPointer<QVDisplayObject> data() const { return data_; }
+    // 1: one set of settings per document type, under the tabs; 0: one set for all.
+    void setNSwitch(qint64 on);
+    qint64 nSwitch() const { return nSwitch_; }
+    // The scanner's state (a device status) and whether the profile is the user's own.
+    void setDevState(qint64 state);
+    void setUsersOwn(bool own);
+    // The scanner's profiles: the profile menu button shows from six on.
+    void setAllProfiles(const QList<QVProfile>& profiles);
+    QVProfileIconButton* profileBtn() const { return profileBtn_; }
+    bool getCurrentState() const;
+    // The document type of the selected tab ("1" to "4").
+    QString selectedTab() const;
+    void selectTab(qint64 docType);
+    // The height the area needs: 355 for a fixed document type, 380 with the switch off, 410 on.
+    int areaHeight() const;
+
+    // The combined values of the switch-off mode, kept between refreshes.
+    QVDetailTamarackScan autoTamarackData;
+    // The long-page value remembered for an outside extension application (-1: none yet), and
+    // whether the profile sends to one.
+    qint64 currentLongpage = -1;
+    bool extensionApp = false;
+
+    // A pop-up chose a value, or the check box changed: the control identifier and the value.
+    std::function<void(qint64 control, qint64 value)> modeChange;
+    std::function<void()> scanAction;
+    // The switch was clicked.
+    std::function<void()> switchClicked;
+
+    // Shows `control` of the area's record again (a declined confirmation), and the check box.
+    void refill(qint64 control);
+    void setLongPage(const ControlPtr& longPage);
+
+    QComboBox* popup(qint64 control) const;
+    QCheckBox* chkLongPaperScan() const { return chkLongPaperScan_; }
+    QPushButton* btnScan() const { return btnScan_; }
+    qv::dazu::QVSwitcher* btnSwitch() const { return btnSwitch_; }
+    QButtonGroup* tabs() const { return tabs_; }
+    QWidget* tabView() const { return tabView_; }
+    QWidget* scanSettingView() const { return scanSettingView_; }
+    QWidget* backgroundView() const { return backgroundView_; }
+    QLabel* labelInfo() const { return labelInfo_; }
+    QLabel* labelForAuto() const { return labelForAuto_; }
+
+    // Fills a pop-up: the entries of the fill's control (hidden ones left out), the fill's value
+    // selected, enabled when `state` allows and the control is enabled; greyed when it offers one.
+    static void applyFill(QComboBox* popup, const PopupFill& fill, bool state);
+    // Renames the one-page entry of the format pop-up.
+    static void applyOnePageTitle(QComboBox* popup, OnePageTitle title);
+
+    void updateLayout();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void refresh();
+    void refreshTab();
+    void apply(const TamarackPopups& popups);
+    void applyEnabling();
+    void applyLongPageBox();
+    bool switchShown() const;
+
+    QSharedPointer<QVDisplayObject> data_;
+    qint64 nSwitch_ = 0, devState_ = 4, nDocType_ = 0;
+    bool usersOwn_ = true;
+    QPushButton* btnScan_ = nullptr;
+    QVProfileIconButton* profileBtn_ = nullptr;
+    QLabel* labelInfo_ = nullptr;
+    QWidget* backgroundView_ = nullptr;
+    QWidget* scanSettingView_ = nullptr;
+    QWidget* tabView_ = nullptr;
+    QWidget* tabContent_ = nullptr;
+    QButtonGroup* tabs_ = nullptr;
+    QLabel *labelFeed_ = nullptr, *labelImageQuality_ = nullptr, *labelScanSide_ = nullptr,
+           *labelColorMode_ = nullptr, *labelFileFormat_ = nullptr, *labelForAuto_ = nullptr;
+    QComboBox *feedModeButton_ = nullptr, *imageQualityButton_ = nullptr, *scanSideButton_ = nullptr,
+              *colorModeButton_ = nullptr, *fileFormatButton_ = nullptr;
+    QCheckBox* chkLongPaperScan_ = nullptr;
+    qv::dazu::QVSwitcher* btnSwitch_ = nullptr;
+    bool filling_ = false;
+};
+
+} // namespace qv::profiles::scanwindow

@@ -1,0 +1,11 @@
+#include "BuildFolder.h"
+
+namespace qv::preview {
+const char* const kTempFolderParent = QV_PREVIEW_TEMP_PARENT;
+const char* const kTempFolderName = QV_PREVIEW_TEMP_NAME;
+#ifdef QV_PREVIEW_OLDER_BUILD
+const bool kOlderBuild = true;
+#else
+const bool kOlderBuild = false;
+#endif
+} // namespace qv::preview
