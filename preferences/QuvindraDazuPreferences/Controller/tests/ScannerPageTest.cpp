@@ -1309,6 +1309,8 @@ TEST_F(ScannerPage, NetworkTimeWindowMethodsAndTheDaemonsAnswer) {
     QVPreferencesMainController core([] { return PreferencesWindowEnvironment{}; });
     core.onWindowClosed = [] {};
     core.loadSettings = [](QVPreferencesMainController::SettingsDone done) { done(std::nullopt); };
+    int profileWindowsTold = 0;
+    core.networkTimeSetForProfileWindows = [&] { ++profileWindowsTold; };
     openWith({device("H1", 51, "0T00", 30)}, 53220, 0, "H1", 1);
     ASSERT_TRUE(QTest::qWaitFor([&] { return core.openWindow() != nullptr; }, 10000));
     const auto openWithParam = [](const QVariant& param) {
@@ -1396,6 +1398,7 @@ TEST_F(ScannerPage, NetworkTimeWindowMethodsAndTheDaemonsAnswer) {
     QTest::mouseClick(w->btnOk, Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return closings.size() == 2; }, 20000));
     EXPECT_EQ(closings.last(), "doOK");
+    EXPECT_EQ(profileWindowsTold, 1);
     EXPECT_EQ(requests(*daemon, "ACTION_DAZU_SET_NTPINFO").first().value("IsFromAddEdit").toLongLong(), 1);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !w->dialog()->isVisible(); }, 10000));
     qv::NotificationCenter::defaultCenter().removeObserver(token);

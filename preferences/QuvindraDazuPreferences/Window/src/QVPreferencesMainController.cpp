@@ -395,6 +395,7 @@ void QVPreferencesMainController::handleNetworkTime(const PreWndActionParam& req
         return;
     }
     if (code == 3) {
+        if (networkTimeSetForProfileWindows) networkTimeSetForProfileWindows();
         qv::NotificationCenter::defaultCenter().post(QStringLiteral("CloseNetworkTimeSetWindow"), nullptr,
                                                      {{QStringLiteral("action"), QStringLiteral("doOK")}});
         closeWindow();

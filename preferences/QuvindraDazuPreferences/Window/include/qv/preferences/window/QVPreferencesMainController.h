@@ -76,6 +76,9 @@ public:
     };
     static CertificateAnswer certificateAnswer(qint64 code);
     QVNetworkTimeSettingWindowController* networkTimeWindowController() const { return networkTime_.get(); }
+    // Tells the profile add and edit windows that the scanner's network time is set (the
+    // application reaches them through the profile entry controller).
+    std::function<void()> networkTimeSetForProfileWindows;
     // The message of the daemon's answer to a network-time setting; none for the codes that close
     // the window or are not reported. `harrier`: the selected scanner is a Harrier.
     static std::optional<qv::profiles::QVProfileError> networkTimeAnswer(qint64 code, bool harrier);
