@@ -71,6 +71,7 @@ QVUIController::QVUIController(QVMonitorConfig* config, QVXPCController* xpc)
     installDeviceRowHandlers();
     installAddProfileHandlers();
     installScanWindowCloudHandlers();
+    installNetworkTimeHandlers();
     m_scannerRecords.setDeviceLookup([this](int type, bool) { return connectedDeviceOfType(type); });
 }
 

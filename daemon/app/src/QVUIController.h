@@ -679,6 +679,10 @@ private:
 
     // ---- the scan window's connection and scanner-cloud requests (QVUIController_CloudRequests.cpp)
     void installScanWindowCloudHandlers();
+    void installNetworkTimeHandlers();
+    bool networkTimeSupported();
+    void onGetNTPInfo(const QVariantMap& request, QVariantMap& reply);
+    int setNTPInfo(const QVariantMap& request);
     // Connects the selected scanner, taking it over with "ForceConnect" 1: "ERROR_CODE" 0 connected,
     // 1 held by another computer ("PC_NAME" when known), 2 not found ("SelectDevice"), 6 the
     // scanner asks the user to admit this computer (the admission runs on).

@@ -89,3 +89,20 @@ TEST_F(ScanWindowRequestsTest, SettingTheAccountNeverSendsThePasswordBack) {
     EXPECT_EQ(answer.value("Status", -1).toInt(), 1) << "the scanner could not be reserved";
     EXPECT_FALSE(answer.contains("AccountInfo"));
 }
+
+TEST_F(ScanWindowRequestsTest, NetworkTimeAndCertificateWithoutAConnectedScanner) {
+    const QVariantMap time = ask("ACTION_DAZU_GET_NTPINFO", {{"DeviceSerialNo", kSerial}});
+    EXPECT_EQ(time.value("ServerType", -1).toInt(), 3);
+    EXPECT_TRUE(time.contains("ServerName"));
+    EXPECT_EQ(time.value("ServerName").toString(), "");
+    const QVariantMap set = ask("ACTION_DAZU_SET_NTPINFO", {{"DeviceSerialNo", kSerial},
+                                                            {"ServerType", 3},
+                                                            {"ServerName", "time.example.org"},
+                                                            {"IsFromAddEdit", 1}});
+    EXPECT_EQ(set.value("ERROR_CODE", -1).toInt(), 4) << "not connected";
+    const QVariantMap cert = ask(
+        "ACTION_DEVICE_CERT_REGISTER",
+        {{"DeviceSerialNo", kSerial},
+         {"Certificate", QVariantMap{{"type", 1}, {"Path", "/certs/c.p12"}, {"Password", "cert-secret"}}}});
+    EXPECT_EQ(cert.value("ERROR_CODE", -1).toInt(), 20) << "the scanner is not reachable";
+}

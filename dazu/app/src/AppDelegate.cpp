@@ -31,7 +31,9 @@
 #include "qv/preferences/state/PreferencesMainReducer.h"
 #include "qv/preferences/window/PreferencesAppState.h"
 #include "qv/preferences/window/QVPreferencesMainController.h"
+#include "qv/profiles/main/QVProfileMainController.h"
 #include "qv/profiles/main/QVProfileStoreBinding.h"
+#include "qv/profiles/main/QVProfileWindows.h"
 #include "qv/profiles/main/QVTaskController.h"
 
 #include <QApplication>
@@ -90,6 +92,19 @@ AppDelegate::AppDelegate(QStringList arguments, StartupTiming timing, QObject* p
 AppDelegate::~AppDelegate() {
     qv::appkit::CommandRouter::shared().setApplicationResponder(nullptr);
     preController_.reset();
+    // The time set from a profile window's notice uncovers that window.
+    preController_->networkTimeSetForProfileWindows = [this] {
+        qv::profiles::QVProfileMainController* profiles = mainProfileController();
+        if (!profiles) return;
+        if (auto* add = profiles->addProfileWndController()) {
+            add->zq.iNTPOK = 1;
+            add->zq.iNTPCoverViewShow = 0;
+        }
+        if (auto* edit = profiles->editProfileWndController()) {
+            edit->zq.iNTPOK = 1;
+            edit->zq.iNTPCoverViewShow = 0;
+        }
+    };
     qv::preferences::setCondorEZRAddSource({});
     profiles_.reset(); // before its host
 }

@@ -2877,6 +2877,14 @@
         <translation>In single mode only one profile can be used.</translation>
     </message>
     <message>
+        <source>IDS_LoadingWC_DES1</source>
+        <translation>Communicating with the cloud service.</translation>
+    </message>
+    <message>
+        <source>IDS_LoadingWC_DES2</source>
+        <translation>Click Quit to stop waiting.</translation>
+    </message>
+    <message>
         <source>IDS_MSG_END</source>
         <translation>Quit</translation>
     </message>

@@ -352,4 +352,50 @@ QString QVPDFPSWTextFormatter::display(const QVariant& value) const {
     return value.typeId() == QMetaType::QString ? value.toString() : QString();
 }
 
+// --- The password and address formatters
+
+TextEditAnswer QVLimitedAsciiFormatter::check(const TextEdit& e) const {
+    if (e.proposed.size() > maxLength) {
+        if (beepsOnLength()) beep();
+        return refuse();
+    }
+    if (!e.caret) return TextEditAnswer{true, std::nullopt, 0};
+    if (e.proposed.size() < *e.caret) {
+        if (beepsOnLength()) beep();
+        return refuse();
+    }
+    for (qsizetype i = 0; i < e.proposed.size(); ++i)
+        if (!allows(i, e.proposed[i].unicode())) return refuse();
+    return TextEditAnswer{true, std::nullopt, *e.caret};
+}
+
+QString QVLimitedAsciiFormatter::display(const QVariant& value) const {
+    return value.typeId() == QMetaType::QString ? value.toString() : QString();
+}
+
+bool QVPPSWFormat::allows(qsizetype, char16_t u) const {
+    if (u < 0x21 || u > 0x7D) return false;
+    switch (u) {
+    case 0x22:
+    case 0x26:
+    case 0x27:
+    case 0x3C:
+    case 0x3D:
+    case 0x3E:
+    case 0x5C:
+        return false;
+    default:
+        return true;
+    }
+}
+
+bool QVPSWTextFormatter::allows(qsizetype index, char16_t u) const {
+    return u >= (index == 0 ? 0x21 : 0x20) && u <= 0x7E;
+}
+
+bool QVHostAddressTextFormatter::allows(qsizetype, char16_t u) const {
+    return u == u'-' || u == u'.' || (u >= u'0' && u <= u'9') || (u >= u'A' && u <= u'Z') ||
+           (u >= u'a' && u <= u'z');
+}
+
 } // namespace qv::profiles

@@ -182,3 +182,57 @@ TEST_F(Formatters, NameAndPassword) {
     EXPECT_FALSE(full.type("y"));
     EXPECT_EQ(g_beeps, before + 2);
 }
+
+// The password and host-address formatters: each row types one text into an empty field.
+TEST_F(Formatters, PasswordAndHostAddressFields) {
+    const QVPPSWFormat cloud;
+    const QVPSWTextFormatter certificate;
+    const QVHostAddressTextFormatter host;
+    struct Row {
+        const TextFormatterBase& formatter;
+        QString typed;
+        bool accepted;
+        int beeps;
+    };
+    const Row rows[] = {
+        {cloud, "", true, 0},
+        {cloud, QString(32, u'a'), true, 0},
+        {cloud, QString(33, u'a'), false, 0},
+        {cloud, "a!#;?{}b", true, 0},
+        {cloud, "ab\"", false, 0},
+        {cloud, "a&", false, 0},
+        {cloud, "a'", false, 0},
+        {cloud, "a<", false, 0},
+        {cloud, "a=", false, 0},
+        {cloud, "a>", false, 0},
+        {cloud, "a\\", false, 0},
+        {cloud, "a b", false, 0},
+        {cloud, "a~", false, 0},
+        {certificate, QString(64, u'a'), true, 0},
+        {certificate, QString(65, u'a'), false, 0},
+        {certificate, "pass word~", true, 0},
+        {certificate, " password", false, 0},
+        {host, QString(200, u'a'), true, 0},
+        {host, QString(201, u'a'), false, 1},
+        {host, "ntp-1.example.org", true, 0},
+        {host, "192.168.0.10", true, 0},
+        {host, "host:123", false, 0},
+        {host, "a/b", false, 0},
+        {host, "a_b", false, 0},
+        {host, "a b", false, 0},
+        {cloud, QString::fromUtf8("パスワード"), false, 0},
+        {certificate, QString::fromUtf8("pass😀"), false, 0},
+        {host, QString::fromUtf8("ホスト"), false, 0},
+    };
+    for (const Row& r : rows) {
+        g_beeps = 0;
+        Field f{r.formatter, ""};
+        EXPECT_EQ(f.type(r.typed), r.accepted) << r.typed.toStdString();
+        EXPECT_EQ(f.text, r.accepted ? r.typed : QString()) << r.typed.toStdString();
+        EXPECT_EQ(g_beeps, r.beeps) << r.typed.toStdString();
+    }
+    // A paste with one forbidden character inserts nothing of itself.
+    Field f{cloud, "abc"};
+    EXPECT_FALSE(f.type("de&fg"));
+    EXPECT_EQ(f.text, "abc");
+}

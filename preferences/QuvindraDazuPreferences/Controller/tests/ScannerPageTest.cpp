@@ -3,9 +3,11 @@
 // table, the list's order and selection, the buttons by the scanner's state, the reception port and
 // profile synchronisation, the firmware answers and the deletion's confirmations.
 #include "qv/preferences/controller/QVAutoPowerOffWindowController.h"
+#include "qv/preferences/controller/QVCertificateEntryWindowController.h"
 #include "qv/preferences/controller/QVConsumeInfoWindowController.h"
 #include "qv/preferences/controller/QVDeviceSelectionWndController.h"
 #include "qv/preferences/controller/QVIPAddressWindowController.h"
+#include "qv/preferences/controller/QVProxyInputWndController.h"
 #include "qv/preferences/controller/QVScannerDetailWndController.h"
 #include "qv/preferences/controller/QVScannerSettingViewController.h"
 #include "qv/preferences/state/PreferencesMainActionCreator.h"
@@ -13,6 +15,7 @@
 #include "qv/preferences/state/PreferencesQueries.h"
 #include "qv/preferences/window/HelperLauncher.h"
 #include "qv/preferences/window/PreferencesViewUtilities.h"
+#include "qv/preferences/window/QVPreferencesMainController.h"
 #include "qv/profiles/store/ProfileStore.h"
 #include "qv/profiles/store/ProfileStoreClient.h"
 #include "qv/profiles/store/QVProfileCommon.h"
@@ -20,6 +23,7 @@
 #include "QVDispatch/NotificationCenter.h"
 #include "QVReduxKit/Action.h"
 #include "qv/appkit/AppKit.h"
+#include "qv/keychain/Keychain.h"
 #include "qv/launch/Launch.h"
 #include "qv/plist/QtPlist.h"
 #include "qv/testing/BusPeer.h"
@@ -1136,4 +1140,369 @@ TEST_F(ScannerPage, FirmwareToolStartsWithTheStatusFileAndAddingSavesForTheWizar
         },
         20000));
     EXPECT_FALSE(page.delScanWaitingCtl->m_bSheetShowing());
+}
+
+// ---- the certificate entry window ----
+
+TEST(CertificateRules, DaemonAnswersAndWhichCloseTheWindow) {
+    struct Case {
+        qint64 code;
+        const char* key;
+        bool closes;
+    };
+    for (const Case& c :
+         {Case{0, "IDS_MSG_CERTIFICATE_SUCCESS", true}, Case{-1, "IDS_MSG_CERTIFICATE_FILE_NOT_EXIST", false},
+          Case{-2, "IDS_MSG_CERTIFICATE_FILE", false}, Case{-3, "IDS_MSG_CERTIFICATE_FILE_OVERSIZE", false},
+          Case{20, "IDS_MSG_CERTIFICATE_SCANNER_NOT_FOUND", true},
+          Case{21, "IDS_MSG_CERTIFICATE_SCANNER_NOT_FOUND", true},
+          Case{32, "IDS_MSG_CERTIFICATE_PASSWORD", false}, Case{7, "IDS_MSG_CERTIFICATE_FAILED", false}}) {
+        const auto a = QVPreferencesMainController::certificateAnswer(c.code);
+        EXPECT_EQ(a.error.generateMsgMode().strInfo, c.key) << c.code;
+        EXPECT_EQ(a.closes, c.closes) << c.code;
+        EXPECT_EQ(a.arguments, c.code == 7 ? QVariantList{7} : QVariantList{}) << c.code;
+    }
+}
+
+TEST_F(ScannerPage, CertificateWindowKindsPathsAndTheDaemonsAnswer) {
+    EXPECT_TRUE(busConnected());
+    auto daemon = std::make_unique<qv::testing::BusPeer>(
+        QStringLiteral("QvhResident"),
+        QStringList{"--name", "QVXPC_PROCESS_DEVICE", "--on", "ACTION_DEVICE_CERT_REGISTER set ERROR_CODE 32",
+                    "--on", "ACTION_DEVICE_CERT_REGISTER reply"});
+    ASSERT_TRUE(daemon->ready());
+    QVPreferencesMainController core([] { return PreferencesWindowEnvironment{}; });
+    core.onWindowClosed = [] {};
+    core.loadSettings = [](QVPreferencesMainController::SettingsDone done) { done(std::nullopt); };
+    openWith({device("F1", 17, "0T99", 30)}, 53220, 0, "F1", 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return core.openWindow() != nullptr; }, 10000));
+    PreWndActionParam open;
+    open.windowID = PreferenceState::certificateEntryWindow;
+    open.beforeWindowID = PreferenceState::preferenceWindow;
+    open.action = PreWndAction::open;
+    open.modal = true;
+    open.param = QStringLiteral("F1");
+    qv::profiles::ProfileStore::shared()->dispatch(PreferencesMainActionCreator::windowAction(open));
+    settle();
+    QVCertificateEntryWindowController* w = core.certificateEntryWindowController();
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->dialog()->isVisible(); }, 10000));
+    EXPECT_EQ(w->deviceSerialNo, "F1");
+
+    // OK without a file says so and sends nothing.
+    QTest::mouseClick(w->btnOk, Qt::LeftButton);
+    EXPECT_EQ(alertKeys().last(), "IDS_MSG_CERTIFICATE_FILE_CHOOSE");
+    EXPECT_FALSE(w->isWaiting());
+
+    // Each kind offers its own file types and keeps its own path.
+    QStringList offered;
+    QString next;
+    w->runPanel = [&](const QStringList& types) -> std::optional<QString> {
+        offered = types;
+        return next;
+    };
+    next = "/certs/client.p12";
+    QTest::mouseClick(w->btnChoose, Qt::LeftButton);
+    EXPECT_EQ(offered, (QStringList{"p12", "pfx"}));
+    QTest::keyClicks(w->txtPsw, " secret pass~");
+    EXPECT_EQ(w->txtPsw->text(), "secret pass~"); // the leading space is refused
+    QTest::mouseClick(w->checkboxCA, Qt::LeftButton);
+    EXPECT_EQ(w->txtFile->text(), "");
+    EXPECT_TRUE(w->txtPsw->isHidden());
+    next = "/certs/ca.pem";
+    QTest::mouseClick(w->btnChoose, Qt::LeftButton);
+    EXPECT_EQ(offered, (QStringList{"cer", "crt", "der", "pem"}));
+    QTest::mouseClick(w->checkboxClient, Qt::LeftButton);
+    EXPECT_EQ(w->txtFile->text(), "/certs/client.p12");
+    QTest::mouseClick(w->checkboxCA, Qt::LeftButton);
+    EXPECT_EQ(w->txtFile->text(), "/certs/ca.pem");
+
+    // A CA certificate goes as type 2 without the password typed for the client kind; the
+    // daemon's 32 leaves the window open after its message.
+    const auto before = alerts_->alerts().size();
+    QTest::mouseClick(w->btnOk, Qt::LeftButton);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !requests(*daemon, "ACTION_DEVICE_CERT_REGISTER").isEmpty(); }, 20000));
+    const QVariantMap sent = requests(*daemon, "ACTION_DEVICE_CERT_REGISTER").first();
+    EXPECT_EQ(sent.value("DeviceSerialNo"), "F1");
+    const QVariantMap cert = sent.value("Certificate").toMap();
+    EXPECT_EQ(cert.value("type").toLongLong(), 2);
+    EXPECT_EQ(cert.value("Path"), "/certs/ca.pem");
+    EXPECT_EQ(cert.value("Password"), "");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return alerts_->alerts().size() > before; }, 20000));
+    EXPECT_EQ(alertKeys().last(), "IDS_MSG_CERTIFICATE_PASSWORD");
+    EXPECT_FALSE(w->isWaiting());
+    EXPECT_TRUE(w->dialog()->isVisible());
+
+    // A client certificate carries its password; success closes the window after its message.
+    daemon.reset();
+    daemon = std::make_unique<qv::testing::BusPeer>(
+        QStringLiteral("QvhResident"),
+        QStringList{"--name", "QVXPC_PROCESS_DEVICE", "--on", "ACTION_DEVICE_CERT_REGISTER set ERROR_CODE 0",
+                    "--on", "ACTION_DEVICE_CERT_REGISTER reply"});
+    ASSERT_TRUE(daemon->ready());
+    QTest::mouseClick(w->checkboxClient, Qt::LeftButton);
+    const auto before2 = alerts_->alerts().size();
+    QTest::mouseClick(w->btnOk, Qt::LeftButton);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !requests(*daemon, "ACTION_DEVICE_CERT_REGISTER").isEmpty(); }, 20000));
+    const QVariantMap client =
+        requests(*daemon, "ACTION_DEVICE_CERT_REGISTER").first().value("Certificate").toMap();
+    EXPECT_EQ(client.value("type").toLongLong(), 1);
+    EXPECT_EQ(client.value("Path"), "/certs/client.p12");
+    EXPECT_EQ(client.value("Password"), "secret pass~");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return alerts_->alerts().size() > before2; }, 20000));
+    EXPECT_EQ(alertKeys().last(), "IDS_MSG_CERTIFICATE_SUCCESS");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !w->dialog()->isVisible(); }, 10000));
+
+    // Reopening starts on the client kind with nothing chosen or typed.
+    qv::profiles::ProfileStore::shared()->dispatch(PreferencesMainActionCreator::windowAction(open));
+    settle();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->dialog()->isVisible(); }, 10000));
+    EXPECT_TRUE(w->isClientKind());
+    EXPECT_EQ(w->txtFile->text(), "");
+    EXPECT_EQ(w->txtPsw->text(), "");
+    QDialog* d = w->dialog();
+    qv::testing::compareWithGoldenOnceSettled([d] { return d->grab().toImage(); },
+                                              QStringLiteral(QV_GOLDEN_DIR), "certificate_client");
+    QTest::mouseClick(w->checkboxCA, Qt::LeftButton);
+    qv::testing::compareWithGoldenOnceSettled([d] { return d->grab().toImage(); },
+                                              QStringLiteral(QV_GOLDEN_DIR), "certificate_ca");
+    // Cancel closes it.
+    QTest::mouseClick(w->btnCancel, Qt::LeftButton);
+    settle();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !w->dialog()->isVisible(); }, 10000));
+}
+
+// ---- the network time window ----
+
+TEST(NetworkTimeRules, DaemonAnswersShownOverTheWindow) {
+    struct Case {
+        qint64 code;
+        bool harrier;
+        const char* key; // null: no message
+    };
+    for (const Case& c : {Case{0, false, nullptr}, Case{1, false, "IDS_MSG_SCANNEROCCUPYERR_FORNTP"},
+                          Case{2, false, "IDS_MSG_SCANNERSETFAIL_FORNTP"}, Case{3, false, nullptr},
+                          Case{4, false, "IDS_MSG_SCANNERNOTCONNECT_FORNTP"},
+                          Case{5, false, "IDS_MSG_SCANNERWIFICONNECTERR_FORNTP"},
+                          Case{5, true, "IDS_MSG_SCANNERWIFICONNECTERR_FORNTPHARRIER"},
+                          Case{7, false, nullptr}, Case{-1, false, nullptr}}) {
+        const auto e = QVPreferencesMainController::networkTimeAnswer(c.code, c.harrier);
+        ASSERT_EQ(e.has_value(), c.key != nullptr) << c.code;
+        if (e) {
+            EXPECT_EQ(e->generateMsgMode().strInfo, c.key) << c.code;
+        }
+    }
+}
+
+TEST_F(ScannerPage, NetworkTimeWindowMethodsAndTheDaemonsAnswer) {
+    EXPECT_TRUE(busConnected());
+    auto daemon = std::make_unique<qv::testing::BusPeer>(
+        QStringLiteral("QvhResident"),
+        QStringList{"--name", "QVXPC_PROCESS_DEVICE", "--on", "ACTION_DAZU_SET_NTPINFO set ERROR_CODE 2",
+                    "--on", "ACTION_DAZU_SET_NTPINFO reply"});
+    ASSERT_TRUE(daemon->ready());
+    QStringList closings;
+    const auto token = qv::NotificationCenter::defaultCenter().addObserver(
+        QStringLiteral("CloseNetworkTimeSetWindow"), nullptr,
+        [&](const qv::Notification& n) { closings << n.userInfo.value("action").toString(); });
+    QVPreferencesMainController core([] { return PreferencesWindowEnvironment{}; });
+    core.onWindowClosed = [] {};
+    core.loadSettings = [](QVPreferencesMainController::SettingsDone done) { done(std::nullopt); };
+    int profileWindowsTold = 0;
+    core.networkTimeSetForProfileWindows = [&] { ++profileWindowsTold; };
+    openWith({device("H1", 51, "0T00", 30)}, 53220, 0, "H1", 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return core.openWindow() != nullptr; }, 10000));
+    const auto openWithParam = [](const QVariant& param) {
+        PreWndActionParam open;
+        open.windowID = PreferenceState::networkTimeSetWindow;
+        open.beforeWindowID = PreferenceState::preferenceWindow;
+        open.action = PreWndAction::open;
+        open.modal = true;
+        open.param = param;
+        qv::profiles::ProfileStore::shared()->dispatch(PreferencesMainActionCreator::windowAction(open));
+        settle();
+    };
+
+    // Manual with no name: the field waits for a name, OK for a character.
+    openWithParam(QVariantList{"H1", qint64(3), "", false});
+    QVNetworkTimeSettingWindowController* w = core.networkTimeWindowController();
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->dialog()->isVisible() && w->serverType == 3; }, 10000));
+    QApplication::processEvents();
+    EXPECT_TRUE(w->txtIPAddress->isEnabled());
+    EXPECT_EQ(w->txtIPAddress->placeholderText(),
+              qv::strings::localizedString("IDS_PREFERENCEWND_LABELIPADRESSBACK"));
+    EXPECT_FALSE(w->btnOk->isEnabled());
+    QTest::keyClicks(w->txtIPAddress, "n");
+    EXPECT_TRUE(w->btnOk->isEnabled());
+    QTest::keyClick(w->txtIPAddress, Qt::Key_Backspace);
+    EXPECT_FALSE(w->btnOk->isEnabled());
+    QTest::keyClicks(w->txtIPAddress, "ntp_1"); // the underscore is refused
+    EXPECT_EQ(w->txtIPAddress->text(), "ntp1");
+
+    // Switching methods empties the field.
+    w->popMethod->setCurrentIndex(0);
+    w->popMethodAction();
+    EXPECT_EQ(w->serverType, 1);
+    EXPECT_EQ(w->txtIPAddress->text(), "");
+    EXPECT_FALSE(w->txtIPAddress->isEnabled());
+    EXPECT_TRUE(w->btnOk->isEnabled());
+    w->popMethod->setCurrentIndex(2);
+    w->popMethodAction();
+    EXPECT_EQ(w->txtIPAddress->text(), "");
+    EXPECT_FALSE(w->btnOk->isEnabled());
+    QTest::keyClicks(w->txtIPAddress, "time.example.org");
+    qv::testing::compareWithGoldenOnceSettled([d = w->dialog()] { return d->grab().toImage(); },
+                                              QStringLiteral(QV_GOLDEN_DIR), "network_time");
+
+    // The scanner's 2 is shown over the window, which stays with the user's choice.
+    const auto before = alerts_->alerts().size();
+    QTest::mouseClick(w->btnOk, Qt::LeftButton);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !requests(*daemon, "ACTION_DAZU_SET_NTPINFO").isEmpty(); }, 20000));
+    const QVariantMap sent = requests(*daemon, "ACTION_DAZU_SET_NTPINFO").first();
+    EXPECT_EQ(sent.value("DeviceSerialNo"), "H1");
+    EXPECT_EQ(sent.value("ServerType").toLongLong(), 3);
+    EXPECT_EQ(sent.value("ServerName"), "time.example.org");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return alerts_->alerts().size() > before; }, 20000));
+    EXPECT_EQ(alertKeys().last(), "IDS_MSG_SCANNERSETFAIL_FORNTP");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !w->isWaiting(); }, 10000));
+    EXPECT_TRUE(w->dialog()->isVisible());
+    EXPECT_EQ(w->txtIPAddress->text(), "time.example.org");
+
+    // Cancel from a profile window tells it so; a parameter of other types keeps the stored values.
+    openWithParam(QVariantList{"H1", qint64(1), "ignored", true});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->isFromAddEdit && w->serverType == 1; }, 10000));
+    QApplication::processEvents();
+    EXPECT_EQ(w->txtIPAddress->text(), "");
+    EXPECT_FALSE(w->txtIPAddress->isEnabled());
+    EXPECT_TRUE(w->btnOk->isEnabled());
+    openWithParam(QVariantList{"H1", "3", "x", true});
+    QApplication::processEvents();
+    EXPECT_EQ(w->serverType, 1);
+    QTest::mouseClick(w->btnCancel, Qt::LeftButton);
+    settle();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !w->dialog()->isVisible(); }, 10000));
+    EXPECT_EQ(closings, QStringList{"doCancel"});
+
+    // The scanner's 3 tells the profile window the time is set and closes the window.
+    daemon.reset();
+    daemon = std::make_unique<qv::testing::BusPeer>(QStringLiteral("QvhResident"),
+                                                    QStringList{"--name", "QVXPC_PROCESS_DEVICE", "--on",
+                                                                "ACTION_DAZU_SET_NTPINFO set ERROR_CODE 3",
+                                                                "--on", "ACTION_DAZU_SET_NTPINFO reply"});
+    ASSERT_TRUE(daemon->ready());
+    openWithParam(QVariantList{"H1", qint64(2), "", true});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->dialog()->isVisible() && w->serverType == 2; }, 10000));
+    QTest::mouseClick(w->btnOk, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return closings.size() == 2; }, 20000));
+    EXPECT_EQ(closings.last(), "doOK");
+    EXPECT_EQ(profileWindowsTold, 1);
+    EXPECT_EQ(requests(*daemon, "ACTION_DAZU_SET_NTPINFO").first().value("IsFromAddEdit").toLongLong(), 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !w->dialog()->isVisible(); }, 10000));
+    qv::NotificationCenter::defaultCenter().removeObserver(token);
+}
+
+// ---- the proxy window ----
+
+TEST(ProxyRules, HostAndPortChecksAndByteCuts) {
+    using W = QVProxyInputWndController;
+    struct Case {
+        const char* host;
+        const char* port;
+        bool ok;
+    };
+    for (const Case& c :
+         {Case{"proxy.example", "8080", true}, Case{"Proxy.example", "8080", false},
+          Case{".proxy", "8080", false}, Case{"-proxy", "8080", false}, Case{"proxy.example1", "8080", false},
+          Case{"proxy.", "8080", false}, Case{"192.168.1.10", "8080", true},
+          Case{"192.168.1.300", "8080", false}, Case{"10..1.1", "8080", false}, Case{"gateway", "8080", true},
+          Case{"g", "8080", false}, Case{"proxy.example", "0", false}, Case{"proxy.example", "65535", true},
+          Case{"proxy.example", "65536", false}, Case{"proxy.example", "", false}})
+        EXPECT_EQ(W::checkProxyNameAndPortNumber(c.host, c.port), c.ok) << c.host << " " << c.port;
+    EXPECT_EQ(W::cutToUtf8Bytes(QString(17, u'a'), 16), QString(16, u'a'));
+    EXPECT_EQ(W::cutToUtf8Bytes(QString::fromUtf8("ああああああ"), 16), QString::fromUtf8("あああああ"));
+    EXPECT_EQ(W::cutToUtf8Bytes(QString::fromUtf8("aaaaaaaaaaaaaaa😀"), 16), QString(15, u'a'));
+}
+
+TEST_F(ScannerPage, ProxyWindowFillsFromTheDesktopAndHandsOverTheResult) {
+    auto keyring = std::make_shared<qv::keychain::InMemoryStore>();
+    qv::keychain::setDefaultStore(keyring);
+    qv::keychain::Attributes item;
+    item.service = "proxy.example";
+    item.account = "scanuser";
+    keyring->save(item, "proxy-secret");
+    DesktopProxy desktop{true, "proxy.example", 8080, "scanuser"};
+    setDesktopProxySource([&] { return std::optional(desktop); });
+
+    std::optional<std::optional<QVariantMap>> handed;
+    {
+        QVProxyInputWndController w;
+        w.delegate = [&](const std::optional<QVariantMap>& info) { handed = info; };
+        EXPECT_TRUE(w.useProxyServer->isChecked());
+        EXPECT_EQ(w.proxyName->text(), "proxy.example");
+        EXPECT_EQ(w.portNumber->text(), "8080");
+        EXPECT_EQ(w.userName->text(), "scanuser");
+        EXPECT_EQ(w.password->text(), "proxy-secret");
+        EXPECT_TRUE(w.useAuthenticationProxyServer->isChecked());
+        EXPECT_TRUE(w.btnSetProxy->isEnabled());
+        w.dialog()->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(w.dialog()));
+        qv::testing::compareWithGoldenOnceSettled([d = w.dialog()] { return d->grab().toImage(); },
+                                                  QStringLiteral(QV_GOLDEN_DIR), "proxy");
+
+        // An empty password disables Set; a 17th byte is cut.
+        w.password->clear();
+        EXPECT_FALSE(w.btnSetProxy->isEnabled());
+        QTest::keyClicks(w.password, "abcdefghijklmnopq");
+        EXPECT_EQ(w.password->text(), "abcdefghijklmnop");
+        // A refused host shows the error line and hands over nothing.
+        w.proxyName->setText("g");
+        QTest::mouseClick(w.btnSetProxy, Qt::LeftButton);
+        EXPECT_FALSE(w.proxyNameErr->isHidden());
+        EXPECT_FALSE(handed.has_value());
+        w.proxyName->setText("gateway");
+        QTest::mouseClick(w.btnSetProxy, Qt::LeftButton);
+        EXPECT_TRUE(w.proxyNameErr->isHidden());
+        ASSERT_TRUE(handed.has_value() && handed->has_value());
+        EXPECT_EQ(**handed, (QVariantMap{{"ProxyName", "gateway"},
+                                         {"ProxyPort", "8080"},
+                                         {"ProxyAccount", "scanuser"},
+                                         {"ProxyPassword", "abcdefghijklmnop"}}));
+        // Without authentication the user and password stay behind; Cancel hands over nothing.
+        w.useAuthenticationProxyServer->click();
+        EXPECT_FALSE(w.password->isEnabled());
+        QTest::mouseClick(w.btnSetProxy, Qt::LeftButton);
+        EXPECT_EQ((*handed)->value("ProxyAccount"), "");
+        EXPECT_EQ((*handed)->value("ProxyPassword"), "");
+        QTest::mouseClick(w.btnCancel, Qt::LeftButton);
+        ASSERT_TRUE(handed.has_value());
+        EXPECT_FALSE(handed->has_value());
+    }
+
+    // No keyring item: no user, no password, authentication off; a proxy switched off keeps Set off.
+    keyring->remove(item);
+    desktop.enabled = false;
+    {
+        QVProxyInputWndController w;
+        EXPECT_FALSE(w.useProxyServer->isChecked());
+        EXPECT_EQ(w.proxyName->text(), "proxy.example");
+        EXPECT_TRUE(w.proxyName->isEnabled());
+        EXPECT_EQ(w.userName->text(), "");
+        EXPECT_EQ(w.password->text(), "");
+        EXPECT_FALSE(w.useAuthenticationProxyServer->isChecked());
+        EXPECT_FALSE(w.btnSetProxy->isEnabled());
+    }
+    // No desktop proxy (or no Wi-Fi): everything off and empty.
+    setDesktopProxySource([] { return std::optional<DesktopProxy>(); });
+    {
+        QVProxyInputWndController w;
+        EXPECT_FALSE(w.useProxyServer->isChecked());
+        EXPECT_FALSE(w.proxyName->isEnabled());
+        EXPECT_EQ(w.proxyName->text(), "");
+        EXPECT_FALSE(w.btnSetProxy->isEnabled());
+    }
+    setDesktopProxySource({});
+    qv::keychain::setDefaultStore(nullptr);
 }

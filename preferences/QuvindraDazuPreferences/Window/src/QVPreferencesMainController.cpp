@@ -2,12 +2,14 @@
 
 #include "qv/preferences/controller/QVOCRSettingViewController.h"
 #include "qv/preferences/state/PreferencesMainActionCreator.h"
+#include "qv/preferences/state/PreferencesQueries.h"
 #include "qv/preferences/window/PreferencesViewUtilities.h"
 #include "qv/preferences/window/QVBasicSettingViewController.h"
 #include "qv/profiles/main/QVProfileMessage.h"
 #include "qv/profiles/main/QVTaskController.h"
 #include "qv/profiles/store/ProfileStore.h"
 
+#include "QVDispatch/NotificationCenter.h"
 #include "QVLog/QVLog.h"
 #include "qv/strings/LocalizedString.h"
 
@@ -131,6 +133,16 @@ void QVPreferencesMainController::handleRequest(const PreWndActionParam& request
     }
     if (request.windowID == PreferenceState::deviceSelectionWindow) {
         handleDeviceSelection(request);
+        storeNone();
+        return;
+    }
+    if (request.windowID == PreferenceState::networkTimeSetWindow) {
+        handleNetworkTime(request);
+        storeNone();
+        return;
+    }
+    if (request.windowID == PreferenceState::certificateEntryWindow) {
+        handleCertificateEntry(request);
         storeNone();
         return;
     }
@@ -274,6 +286,125 @@ void QVPreferencesMainController::handleDeviceSelection(const PreWndActionParam&
         return;
     }
     if (request.action == PreWndAction::close && deviceSelection_) deviceSelection_->dialog()->hide();
+}
+
+QVPreferencesMainController::CertificateAnswer QVPreferencesMainController::certificateAnswer(qint64 code) {
+    using Cert = qv::profiles::QVProfileError::QVCertRegisterErrorCode;
+    CertificateAnswer answer;
+    switch (code) {
+    case 0:
+    case -1:
+    case -2:
+    case -3:
+    case 20:
+    case 21:
+    case 32:
+        answer.error.value = static_cast<Cert>(code);
+        answer.closes = code == 0 || code == 20 || code == 21;
+        break;
+    default:
+        answer.error.value = qv::profiles::QVProfileError::QVEnvErrorCode::CertRegisterError;
+        answer.arguments << code;
+        break;
+    }
+    return answer;
+}
+
+void QVPreferencesMainController::handleCertificateEntry(const PreWndActionParam& request) {
+    if (request.action == PreWndAction::open) {
+        QWidget* preferences = controller_ ? controller_->window() : nullptr;
+        if (!preferences) {
+            QVLOG_ERROR("WindowCtroller init failed");
+            return;
+        }
+        if (!certificate_) certificate_ = std::make_unique<QVCertificateEntryWindowController>(preferences);
+        certificate_->prepareShowWindow(request.param);
+        certificate_->dialog()->open();
+        return;
+    }
+    if (request.action != PreWndAction::close || !certificate_) return;
+    const QVariant& error = request.error;
+    const bool isInteger = error.typeId() == QMetaType::LongLong || error.typeId() == QMetaType::Int;
+    // The window's own close carries no answer; the daemon's answer is an integer.
+    if (!isInteger) {
+        certificate_->endWaiting();
+        certificate_->dialog()->hide();
+        return;
+    }
+    certificate_->endWaiting();
+    const CertificateAnswer answer = certificateAnswer(error.toLongLong());
+    QPointer<QVCertificateEntryWindowController> window(certificate_.get());
+    const bool closes = answer.closes;
+    qv::profiles::QVProfileMessage::showMessage(certificate_->dialog(), answer.error, answer.arguments,
+                                                qv::profiles::QVProfileMessage::AlertStyle::Warning,
+                                                [window, closes](int) {
+                                                    if (window && closes) window->dialog()->hide();
+                                                });
+}
+
+std::optional<qv::profiles::QVProfileError> QVPreferencesMainController::networkTimeAnswer(qint64 code,
+                                                                                           bool harrier) {
+    using UI = qv::profiles::QVProfileError::QVUIErrorCode;
+    qv::profiles::QVProfileError e;
+    switch (code) {
+    case 1:
+        e.value = UI::scannerOccupyFailForNTP;
+        return e;
+    case 2:
+        e.value = UI::scannerSetFailForNTP;
+        return e;
+    case 4:
+        e.value = UI::scannerNotConnectForNTP;
+        return e;
+    case 5:
+        e.value = harrier ? UI::scannerWifiConnectErrForNTPHARRIER : UI::scannerWifiConnectErrForNTP;
+        return e;
+    default:
+        return std::nullopt;
+    }
+}
+
+void QVPreferencesMainController::handleNetworkTime(const PreWndActionParam& request) {
+    if (request.action == PreWndAction::open) {
+        // Opened from a profile window the preferences window may not be up: the window then stands
+        // on its own.
+        QWidget* preferences = controller_ ? controller_->window() : nullptr;
+        if (!networkTime_) networkTime_ = std::make_unique<QVNetworkTimeSettingWindowController>(preferences);
+        networkTime_->prepareShowWindow(request.param);
+        networkTime_->dialog()->open();
+        return;
+    }
+    if (request.action != PreWndAction::close || !networkTime_) return;
+    const QVariant& error = request.error;
+    const bool isInteger = error.typeId() == QMetaType::LongLong || error.typeId() == QMetaType::Int;
+    const auto closeWindow = [this] { networkTime_->dialog()->hide(); };
+    if (!isInteger) {
+        if (request.param.typeId() == QMetaType::QVariantMap &&
+            request.param.toMap().value(QStringLiteral("isFromAddEdit")).toBool())
+            qv::NotificationCenter::defaultCenter().post(
+                QStringLiteral("CloseNetworkTimeSetWindow"), nullptr,
+                {{QStringLiteral("action"), QStringLiteral("doCancel")}});
+        networkTime_->endWaiting();
+        closeWindow();
+        return;
+    }
+    networkTime_->endWaiting();
+    const qint64 code = error.toLongLong();
+    if (code == 0) {
+        closeWindow();
+        return;
+    }
+    if (code == 3) {
+        if (networkTimeSetForProfileWindows) networkTimeSetForProfileWindows();
+        qv::NotificationCenter::defaultCenter().post(QStringLiteral("CloseNetworkTimeSetWindow"), nullptr,
+                                                     {{QStringLiteral("action"), QStringLiteral("doOK")}});
+        closeWindow();
+        return;
+    }
+    const auto message = networkTimeAnswer(code, getSelectScannerType() == 51);
+    if (!message) return;
+    qv::profiles::QVProfileMessage::showMessage(networkTime_->dialog(), *message, {},
+                                                qv::profiles::QVProfileMessage::AlertStyle::Warning, {});
 }
 
 void QVPreferencesMainController::handleFolderChanging(const PreWndActionParam& request) {

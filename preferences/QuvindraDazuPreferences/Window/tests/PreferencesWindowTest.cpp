@@ -1,9 +1,11 @@
 // The preferences window on a private X server over the real profile store: the state controller
 // opening and closing it from the slice's window requests, the toolbar lists and page heights, the
 // page numbers, the close path, the Basic page's settings and the menu-bar choice, and screenshots.
+#include "dazu/common/QVWaitingController.h"
 #include "qv/preferences/controller/QVScannerSettingViewController.h"
 #include "qv/preferences/state/PreferencesMainActionCreator.h"
 #include "qv/preferences/state/PreferencesMainReducer.h"
+#include "qv/preferences/window/LoadingWindowController.h"
 #include "qv/preferences/window/PreferencesAppState.h"
 #include "qv/preferences/window/PreferencesRequests.h"
 #include "qv/preferences/window/PreferencesViewUtilities.h"
@@ -974,4 +976,50 @@ TEST_F(PreferencesWindow, UserSupportInfoSwitchAloneMirroredInArabic) {
     const int box = page.boxUserSupport->contentsRect().right();
     EXPECT_GT(page.btnHoseiInfo->geometry().right(), box - 20);
     EXPECT_LT(page.btnHoseiTitle->geometry().left(), 20);
+}
+
+TEST_F(PreferencesWindow, LoadingSheetLayoutsAndEnding) {
+    QWidget owner;
+    owner.resize(600, 400);
+    owner.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&owner));
+    LoadingWindowController loading(&owner);
+    int cancels = 0;
+    loading.beginSheet();
+    loading.bWaiting = true;
+    loading.onCancel = [&] { ++cancels; };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return loading.window()->isVisible(); }, 10000));
+    const int top = loading.indicator->y();
+    EXPECT_EQ(top, 30);
+    loading.indicator->stopWaitingAnimation();
+    loading.indicator->setRotateIndex(0);
+    qv::testing::compareWithGolden(loading.window()->grab().toImage(), QStringLiteral(QV_GOLDEN_DIR),
+                                   "loading-sheet");
+
+    // The uncancellable phase: the indicator alone in the middle, switched once.
+    loading.cancelButton->setEnabled(false);
+    loading.messageLabel1->hide();
+    loading.messageLabel2->hide();
+    loading.updateNormalState(true);
+    loading.updateNormalState(true);
+    EXPECT_EQ(loading.layoutChanges(), 1);
+    EXPECT_EQ(loading.indicator->y(), (180 - loading.indicator->QWidget::height()) / 2);
+
+    // Dismissing skips onCancel and brings the normal layout back.
+    loading.dismiss();
+    EXPECT_EQ(cancels, 0);
+    EXPECT_FALSE(loading.window()->isVisible());
+    EXPECT_FALSE(loading.bWaiting);
+    EXPECT_FALSE(loading.isLoadingState);
+    EXPECT_EQ(loading.indicator->y(), top);
+    EXPECT_TRUE(loading.cancelButton->isEnabled());
+    EXPECT_FALSE(loading.messageLabel1->isHidden());
+    EXPECT_FALSE(loading.messageLabel2->isHidden());
+
+    // The button calls onCancel before the sheet ends; the instance serves again.
+    loading.beginSheet();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return loading.window()->isVisible(); }, 10000));
+    QTest::mouseClick(loading.cancelButton, Qt::LeftButton);
+    EXPECT_EQ(cancels, 1);
+    EXPECT_FALSE(loading.window()->isVisible());
 }

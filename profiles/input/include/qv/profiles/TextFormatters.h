@@ -114,6 +114,50 @@ public:
     QString display(const QVariant& value) const override;
 };
 
+// The password and address fields of the preferences windows: an edit longer than the limit, or one
+// with a character outside the field's set, is refused whole; the text itself is never changed.
+class QVLimitedAsciiFormatter : public TextFormatterBase {
+public:
+    qint64 maxLength = 0;
+
+    TextEditAnswer check(const TextEdit& edit) const override;
+    std::optional<QString> value(const QString& text) const override { return text; }
+    QString display(const QVariant& value) const override;
+
+protected:
+    explicit QVLimitedAsciiFormatter(qint64 limit) : maxLength(limit) {}
+    virtual bool allows(qsizetype index, char16_t unit) const = 0;
+    virtual bool beepsOnLength() const { return false; }
+};
+
+// The cloud account's password: printable ASCII without space, tilde and " & ' < = > \.
+class QVPPSWFormat : public QVLimitedAsciiFormatter {
+public:
+    QVPPSWFormat() : QVLimitedAsciiFormatter(32) {}
+
+protected:
+    bool allows(qsizetype index, char16_t unit) const override;
+};
+
+// A client certificate's password: printable ASCII, a space only after the first character.
+class QVPSWTextFormatter : public QVLimitedAsciiFormatter {
+public:
+    QVPSWTextFormatter() : QVLimitedAsciiFormatter(64) {}
+
+protected:
+    bool allows(qsizetype index, char16_t unit) const override;
+};
+
+// A host name or IPv4 address: letters, digits, "-" and "."; a too long edit beeps.
+class QVHostAddressTextFormatter : public QVLimitedAsciiFormatter {
+public:
+    QVHostAddressTextFormatter() : QVLimitedAsciiFormatter(200) {}
+
+protected:
+    bool allows(qsizetype index, char16_t unit) const override;
+    bool beepsOnLength() const override { return true; }
+};
+
 inline constexpr const char QVTextFormatOnlyNumberIdentifier[] = "QVTextFormatOnlyNumberIdentifier";
 inline constexpr const char QVTextFormatOnlyRomaIdentifier[] = "QVTextFormatOnlyRomaIdentifier";
 inline constexpr const char QVTextFormatNotAllowedSpaceCharIdentifier[] =

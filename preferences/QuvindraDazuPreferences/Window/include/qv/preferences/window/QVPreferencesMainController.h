@@ -6,10 +6,12 @@
 // The home application makes one and keeps it for the whole run.
 
 #include "qv/preferences/controller/QVAutoPowerOffWindowController.h"
+#include "qv/preferences/controller/QVCertificateEntryWindowController.h"
 #include "qv/preferences/controller/QVConsumeInfoWindowController.h"
 #include "qv/preferences/controller/QVCustomCurrencyWindowController.h"
 #include "qv/preferences/controller/QVDeviceSelectionWndController.h"
 #include "qv/preferences/controller/QVIPAddressWindowController.h"
+#include "qv/preferences/controller/QVNetworkTimeSettingWindowController.h"
 #include "qv/preferences/controller/QVScannerDetailWndController.h"
 #include "qv/preferences/state/PreferencesTypes.h"
 #include "qv/preferences/window/PreferencesWindowEnvironment.h"
@@ -17,6 +19,7 @@
 #include "qv/preferences/window/QVFolderChangingWindowController.h"
 #include "qv/preferences/window/QVPreferencesMainWindowController.h"
 #include "qv/profiles/ComSetting.h"
+#include "qv/profiles/main/ProfileError.h"
 #include "qv/profiles/store/QVProfileBaseControllers.h"
 
 #include <QPointer>
@@ -61,6 +64,24 @@ public:
     QVConsumeInfoWindowController* consumeWindowController() const { return consume_.get(); }
     QVIPAddressWindowController* IPAddressWindowController() const { return ipAddress_.get(); }
     QVDeviceSelectionWndController* deviceSelectionWindowController() const { return deviceSelection_.get(); }
+    QVCertificateEntryWindowController* certificateEntryWindowController() const {
+        return certificate_.get();
+    }
+    // The message of the daemon's answer to a certificate registration, and whether the window closes
+    // once it is dismissed.
+    struct CertificateAnswer {
+        qv::profiles::QVProfileError error;
+        QVariantList arguments;
+        bool closes = false;
+    };
+    static CertificateAnswer certificateAnswer(qint64 code);
+    QVNetworkTimeSettingWindowController* networkTimeWindowController() const { return networkTime_.get(); }
+    // Tells the profile add and edit windows that the scanner's network time is set (the
+    // application reaches them through the profile entry controller).
+    std::function<void()> networkTimeSetForProfileWindows;
+    // The message of the daemon's answer to a network-time setting; none for the codes that close
+    // the window or are not reported. `harrier`: the selected scanner is a Harrier.
+    static std::optional<qv::profiles::QVProfileError> networkTimeAnswer(qint64 code, bool harrier);
     void closeRawDataWindow();
     // The end of a data-folder change: the Basic page saves the new folder, or shows the old one.
     void folderRootChangeIsSuccess(bool isChanged);
@@ -86,6 +107,8 @@ private:
     void handleConsume(const PreWndActionParam& request);
     void handleIPAddress(const PreWndActionParam& request);
     void handleDeviceSelection(const PreWndActionParam& request);
+    void handleCertificateEntry(const PreWndActionParam& request);
+    void handleNetworkTime(const PreWndActionParam& request);
 
     std::function<PreferencesWindowEnvironment()> environment_;
     std::unique_ptr<QVPreferencesMainWindowController> controller_;
@@ -100,6 +123,8 @@ private:
     std::unique_ptr<QVConsumeInfoWindowController> consume_;
     std::unique_ptr<QVIPAddressWindowController> ipAddress_;
     std::unique_ptr<QVDeviceSelectionWndController> deviceSelection_;
+    std::unique_ptr<QVCertificateEntryWindowController> certificate_;
+    std::unique_ptr<QVNetworkTimeSettingWindowController> networkTime_;
     QPointer<QWidget> accessHelpView_;
 };
 
