@@ -431,6 +431,13 @@ void QVScanRun::sendCommondToMonitor(uint32_t code, const QVariantMap* info) {
         m_ui.m_bErrorWindowOpen = false;
         m_ui.updateMonitorStatus();
     }
+    const bool buttonPress =
+        code == fourCharCode("Nsc1") || code == fourCharCode("Nsc2") || code == fourCharCode("Nssc");
+    if (m_ui.m_MonitorStatus == 12 && buttonPress && !m_ui.m_bIsScanning) {
+        QVLOG_NOTICE("scan command 0x%x is kept until the scan that ends has finished.", code);
+        m_pendingButton = code;
+        return;
+    }
     if (m_ui.m_MonitorStatus != 0) {
         QVLOG_WARN("scan command 0x%x refused: the daemon is busy (status %u).", code,
                    m_ui.m_MonitorStatus.load());
@@ -1378,6 +1385,13 @@ void QVScanRun::finishScan(int cancelled, bool, bool) {
     m_ui.updateMonitorStatus();
     setScanRunning(false);
     m_bFinishing = false;
+    if (const uint32_t press = std::exchange(m_pendingButton, 0); press != 0) {
+        std::weak_ptr<int> alive = m_alive;
+        if (!mainQueueAsync([alive, this, press] {
+                if (alive.lock()) sendCommondToMonitor(press, nullptr);
+            }))
+            QVLOG_ERROR("the kept scanner button could not be queued.");
+    }
 }
 
 int32_t QVScanRun::addKeyWordsToPDF(const QStringList& keywords, const QString& filePath,

@@ -441,6 +441,9 @@ private:
     bool m_bNotSupportCustSizeErr = false;
     bool m_bIsEndMonitorSend = false;
     bool m_bFinishing = false;
+    // A scanner button pressed while the last scan was only finishing (its pages stored, its
+    // windows and image server closing): it starts the next scan as soon as that one has finished.
+    uint32_t m_pendingButton = 0;
     int m_siStartScanMode = 1;
     uint32_t m_lastScanType = 0;
     uint32_t m_nowScanType = 0;

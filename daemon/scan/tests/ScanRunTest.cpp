@@ -100,6 +100,13 @@ TEST_F(ScanRunTest, ThreePagesFromTheRequestToTheRegistrationsEnd) {
     }
     EXPECT_TRUE(run->scanOrProcessing());
 
+    // The scanner's button pressed while this scan only finishes is not lost: it goes to the scan
+    // start once this one has finished (which, with no profile in this fixture, fails to start).
+    ui.updateMonitorStatus();
+    ASSERT_EQ(ui.m_MonitorStatus.load(), 12u);
+    run->sendCommondToMonitor(scanCommandCode("Nsc1"), nullptr);
+    EXPECT_TRUE(startFailures.empty()) << "nothing starts while the scan finishes";
+
     // The registration's end finishes the scan.
     ui.doWithReceiveXPCMessage(
         {{"ACTION", "SCAN_REGISTER_FINISHED"}, {"SRC_NAME", "QVXPC_PROCESS_DBREGISTE"}});
@@ -109,6 +116,7 @@ TEST_F(ScanRunTest, ThreePagesFromTheRequestToTheRegistrationsEnd) {
     ui.updateMonitorStatus();
     EXPECT_EQ(ui.m_MonitorStatus.load(), 0u);
     EXPECT_TRUE(waitUntil([&] { return !run->ocrProcess().isServerAlive(); }, 10000));
+    EXPECT_TRUE(waitUntil([&] { return startFailures.size() == 1; }, 10000)) << "the kept press";
 }
 
 TEST_F(ScanRunTest, BadReportsAreIgnoredAndChangeNothing) {
