@@ -92,19 +92,6 @@ AppDelegate::AppDelegate(QStringList arguments, StartupTiming timing, QObject* p
 AppDelegate::~AppDelegate() {
     qv::appkit::CommandRouter::shared().setApplicationResponder(nullptr);
     preController_.reset();
-    // The time set from a profile window's notice uncovers that window.
-    preController_->networkTimeSetForProfileWindows = [this] {
-        qv::profiles::QVProfileMainController* profiles = mainProfileController();
-        if (!profiles) return;
-        if (auto* add = profiles->addProfileWndController()) {
-            add->zq.iNTPOK = 1;
-            add->zq.iNTPCoverViewShow = 0;
-        }
-        if (auto* edit = profiles->editProfileWndController()) {
-            edit->zq.iNTPOK = 1;
-            edit->zq.iNTPCoverViewShow = 0;
-        }
-    };
     qv::preferences::setCondorEZRAddSource({});
     profiles_.reset(); // before its host
 }
@@ -146,6 +133,19 @@ void AppDelegate::makePreferencesController() {
         env.regionCode = QLocale::territoryToCode(QLocale().territory());
         return env;
     });
+    // The time set from a profile window's notice uncovers that window.
+    preController_->networkTimeSetForProfileWindows = [this] {
+        qv::profiles::QVProfileMainController* profiles = mainProfileController();
+        if (!profiles) return;
+        if (auto* add = profiles->addProfileWndController()) {
+            add->zq.iNTPOK = 1;
+            add->zq.iNTPCoverViewShow = 0;
+        }
+        if (auto* edit = profiles->editProfileWndController()) {
+            edit->zq.iNTPOK = 1;
+            edit->zq.iNTPCoverViewShow = 0;
+        }
+    };
     qv::preferences::setCondorEZRAddSource([env = env_.get()] { return env->isCondorEZRAdd; });
 }
 

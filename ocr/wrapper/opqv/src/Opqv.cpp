@@ -8,21 +8,16 @@
 #include <tesseract/baseapi.h>
 #include <tesseract/resultiterator.h>
 
-#include <sched.h>
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <atomic>
 #include <condition_variable>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
-#include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #define OPQV_EXPORT extern "C" __attribute__((visibility("default")))
@@ -305,149 +300,6 @@ void SpreadOverWord(LineBuild& line, size_t from, const _OcrRect& word) {
     }
 }
 
-// The recognitions running in this process, for the share of the processors each may take.
-std::atomic<int> g_reading{0};
-
-// At most this many threads read one page's pieces.
-constexpr int kMaxThreadsPerPage = 4;
-// A page of fewer pixels is read whole: its pieces would not repay starting more engines.
-constexpr int64_t kMinPixelsForPieces = 1500 * 1500;
-// The lines of a piece: a page's pieces depend on its layout alone, never on the number of threads.
-constexpr size_t kLinesPerPiece = 6;
-
-// Counts one recognition for its life.
-struct Reading {
-    Reading() { ++g_reading; }
-    ~Reading() { --g_reading; }
-    Reading(const Reading&) = delete;
-    Reading& operator=(const Reading&) = delete;
-};
-
-// How many threads a page may be read on: the processors this process may run on, shared among the
-// recognitions running in it and not kept busy by other work, at least one.
-int ThreadsForPage() {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    const int allowed = ::sched_getaffinity(0, sizeof set, &set) == 0
-                            ? CPU_COUNT(&set)
-                            : int(std::max(1u, std::thread::hardware_concurrency()));
-    int threads = allowed / std::max(1, g_reading.load());
-    // Processors that other work keeps busy are left to it: the machine's runnable tasks (the fourth
-    // field of /proc/loadavg, this thread among them) against its processors. A scan of many sheets
-    // keeps them all busy with sides of its own, and a page read in pieces would only add the
-    // pieces' cost to theirs.
-    if (FILE* f = std::fopen("/proc/loadavg", "r"); f != nullptr) {
-        double one = 0, five = 0, fifteen = 0;
-        int runnable = 0, tasks = 0;
-        if (std::fscanf(f, "%lf %lf %lf %d/%d", &one, &five, &fifteen, &runnable, &tasks) == 5) {
-            const int online = int(std::max(1u, std::thread::hardware_concurrency()));
-            threads = std::min(threads, online - runnable + 1);
-        }
-        std::fclose(f);
-    }
-    return std::clamp(threads, 1, kMaxThreadsPerPage);
-}
-
-bool Overlap(const Area& a, const Area& b) {
-    return a.left < b.left + b.width && b.left < a.left + a.width && a.top < b.top + b.height &&
-           b.top < a.top + a.height;
-}
-
-// A part of a page read alone: a text block, or a band of its lines.
-struct Piece {
-    Area area;
-    size_t block; // the block it belongs to, in reading order
-};
-
-// The text blocks of a laid-out `width` x `height` page in reading order, into `blocks`, cut at the
-// gaps between their lines into pieces of about `kLinesPerPiece` lines; none when the page has no
-// text block, or when a text block's box overlaps another block's (read alone, it would read the
-// other's ink too) or a block is set in columns. A cut lies midway between a line's bottom and the
-// next one's top, and only where they do not overlap, so that every line is read whole in one piece.
-std::vector<Piece> PagePieces(tesseract::PageIterator& layout, int width, int height,
-                              std::vector<Area>* blocks) {
-    struct Block {
-        Area area;
-        std::vector<std::pair<int, int>> lines; // top and bottom of each line
-    };
-    std::vector<Block> text;
-    std::vector<Area> all;
-    layout.Begin();
-    for (bool more = true; more;) {
-        int l, t, r, b;
-        const tesseract::PolyBlockType type = layout.BlockType();
-        if (!layout.BoundingBox(tesseract::RIL_BLOCK, &l, &t, &r, &b) || r <= l || b <= t ||
-            type == tesseract::PT_NOISE) {
-            more = layout.Next(tesseract::RIL_BLOCK);
-            continue;
-        }
-        if (type == tesseract::PT_VERTICAL_TEXT) return {};
-        const Area area{l, t, r - l, b - t};
-        for (const Area& other : all)
-            if (Overlap(area, other)) return {};
-        all.push_back(area);
-        if (!tesseract::PTIsTextType(type)) {
-            more = layout.Next(tesseract::RIL_BLOCK);
-            continue;
-        }
-        // The block's lines, up to the next block's first.
-        Block block{area, {}};
-        do {
-            if (layout.BoundingBox(tesseract::RIL_TEXTLINE, &l, &t, &r, &b) && b > t)
-                block.lines.emplace_back(t, b);
-            more = layout.Next(tesseract::RIL_TEXTLINE);
-        } while (more && !layout.IsAtBeginningOf(tesseract::RIL_BLOCK));
-        text.push_back(std::move(block));
-    }
-    std::vector<Piece> pieces;
-    for (size_t k = 0; k < text.size(); ++k) {
-        const Block& block = text[k];
-        blocks->push_back(block.area);
-        // The block's outer edges get a margin of half a line, as the whole page gives its lines the
-        // paper around them, wherever the margin stays on the page and off the other blocks; a cut
-        // between two pieces lies midway in a gap and needs none.
-        std::vector<int> heights;
-        for (const auto& [top, bottom] : block.lines)
-            heights.push_back(bottom - top);
-        std::nth_element(heights.begin(), heights.begin() + long(heights.size() / 2), heights.end());
-        const int margin = heights.empty() ? 0 : std::clamp(heights[heights.size() / 2] / 2, 2, 40);
-        auto clear = [&](const Area& a) {
-            if (a.left < 0 || a.top < 0 || a.left + a.width > width || a.top + a.height > height)
-                return false;
-            for (const Area& other : all)
-                if (!(other.left == block.area.left && other.top == block.area.top &&
-                      other.width == block.area.width && other.height == block.area.height) &&
-                    Overlap(a, other))
-                    return false;
-            return true;
-        };
-        Area outer = block.area;
-        const Area left{outer.left - margin, outer.top, outer.width + margin, outer.height};
-        if (clear(left)) outer = left;
-        const Area right{outer.left, outer.top, outer.width + margin, outer.height};
-        if (clear(right)) outer = right;
-        const Area up{outer.left, outer.top - margin, outer.width, outer.height + margin};
-        if (clear(up)) outer = up;
-        const Area down{outer.left, outer.top, outer.width, outer.height + margin};
-        if (clear(down)) outer = down;
-        const int bottom = outer.top + outer.height;
-        int from = outer.top;
-        size_t taken = 0;
-        for (size_t i = 0; i + 1 < block.lines.size(); ++i) {
-            ++taken;
-            const int gapTop = block.lines[i].second, gapBottom = block.lines[i + 1].first;
-            if (taken < kLinesPerPiece || gapTop > gapBottom) continue;
-            const int cut = (gapTop + gapBottom) / 2;
-            if (cut <= from || cut >= bottom) continue;
-            pieces.push_back({{outer.left, from, outer.width, cut - from}, k});
-            from = cut;
-            taken = 0;
-        }
-        pieces.push_back({{outer.left, from, outer.width, bottom - from}, k});
-    }
-    return pieces;
-}
-
 // Walks the recognised page: blocks become zones, text lines lines, symbols characters, with a space
 // character between words. Coordinates are moved by (dx, dy).
 std::vector<ZoneBuild> Collect(tesseract::TessBaseAPI* api, int dx, int dy, int dpi) {
@@ -621,76 +473,6 @@ void FreeOutput(_COCROutput* output) {
     *output = _COCROutput{};
 }
 
-// The engine's parallel loops run on the recognising thread alone: they took twice the processor time
-// for a few per cent of the wall time, and the image server already keeps a thread of its own for
-// each side it reads, a worker per page, so the loops' threads could only oversubscribe the
-// processors. The setting is the calling thread's own and is given back on return.
-struct SerialLoops {
-    const int levels = omp_get_max_active_levels();
-    SerialLoops() { omp_set_max_active_levels(0); }
-    ~SerialLoops() { omp_set_max_active_levels(levels); }
-};
-
-// Reads the pieces of a laid-out page on `threads` threads, `api` (set to the page) on this one and
-// an engine of `languages` on each other; each piece alone, the largest first, and the lines of a
-// block's pieces in one zone of the block, in the blocks' order. None when a piece's recognition
-// fails; a thread whose engine cannot be made leaves its pieces to the others.
-std::optional<std::vector<ZoneBuild>> ReadPieces(const std::vector<Piece>& pieces,
-                                                 const std::vector<Area>& blocks, int threads,
-                                                 tesseract::TessBaseAPI* api, const std::string& languages,
-                                                 const std::string& dataPath,
-                                                 const std::vector<uint8_t>& grey, const _KELVAIMG* image) {
-    const int dpi = image->nYReso > 0 ? image->nYReso : 300;
-    std::vector<size_t> order(pieces.size());
-    for (size_t i = 0; i < order.size(); ++i)
-        order[i] = i;
-    auto size = [&](size_t i) { return int64_t(pieces[i].area.width) * pieces[i].area.height; };
-    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return size(a) > size(b); });
-    std::vector<std::vector<ZoneBuild>> found(pieces.size());
-    std::atomic<size_t> next{0};
-    std::atomic<bool> failed{false};
-    auto work = [&](tesseract::TessBaseAPI* engine) {
-        engine->SetPageSegMode(tesseract::PSM_SINGLE_BLOCK);
-        for (size_t k; !failed && (k = next++) < order.size();) {
-            const Area& a = pieces[order[k]].area;
-            engine->SetRectangle(a.left, a.top, a.width, a.height);
-            if (engine->Recognize(nullptr) != 0) {
-                failed = true;
-                break;
-            }
-            found[order[k]] = Collect(engine, 0, 0, dpi);
-        }
-        engine->SetPageSegMode(tesseract::PSM_AUTO);
-    };
-    std::vector<std::thread> helpers;
-    for (int i = 1; i < threads && size_t(i) < pieces.size(); ++i)
-        helpers.emplace_back([&] {
-            const SerialLoops serialLoops;
-            Engine engine;
-            if (!engine.take(languages, dataPath)) return;
-            engine->SetImage(grey.data(), image->nWidth, image->nHeight, 1, image->nWidth);
-            engine->SetSourceResolution(image->nXReso > 0 ? image->nXReso : 300);
-            work(engine.get());
-        });
-    work(api);
-    for (std::thread& t : helpers)
-        t.join();
-    if (failed) return std::nullopt;
-    std::vector<ZoneBuild> zones(blocks.size());
-    for (size_t k = 0; k < blocks.size(); ++k) {
-        const Area& b = blocks[k];
-        zones[k].rect = {b.left, b.top, b.left + b.width, b.top + b.height};
-    }
-    for (size_t i = 0; i < pieces.size(); ++i)
-        for (ZoneBuild& z : found[i])
-            for (LineBuild& line : z.lines)
-                if (!line.chars.empty()) zones[pieces[i].block].lines.push_back(std::move(line));
-    std::vector<ZoneBuild> read;
-    for (ZoneBuild& z : zones)
-        if (!z.lines.empty()) read.push_back(std::move(z));
-    return read;
-}
-
 // Recognises the rectangles of `image` (the whole valid area when none are given), one zone each when
 // `zonePerRect`, into `output`; `outputImage` receives a copy of the image.
 OPQV_Status Recognise(const _KELVAIMG* image, const int32_t* languages, int32_t languageCount,
@@ -707,8 +489,15 @@ OPQV_Status Recognise(const _KELVAIMG* image, const int32_t* languages, int32_t 
     const std::string both = LanguageSet(dataPath, languages, languageCount, true);
     const std::string rows = LanguageSet(dataPath, languages, languageCount, false);
     if (both.empty()) return Status(kNoData, L"no recognition data for the language");
-    const SerialLoops serialLoops;
-    const Reading reading;
+    // The engine's parallel loops run on the recognising thread alone: they took twice the processor
+    // time for a few per cent of the wall time, and the image server already keeps a thread of its
+    // own for each side it reads, a worker per page, so the loops' threads could only oversubscribe
+    // the processors. The setting is the calling thread's own and is given back on return.
+    struct SerialLoops {
+        const int levels = omp_get_max_active_levels();
+        SerialLoops() { omp_set_max_active_levels(0); }
+        ~SerialLoops() { omp_set_max_active_levels(levels); }
+    } serialLoops;
     // The data for rows names the gate: a page read with the column data as well is read with the data
     // of the same language.
     const DataGate gate(rows.empty() ? both : rows);
@@ -737,10 +526,9 @@ OPQV_Status Recognise(const _KELVAIMG* image, const int32_t* languages, int32_t 
     // main language's either way). Without a block set in columns the page is read with the row data
     // alone, which reads rows as well as both do in about half the time, since the data for columns
     // would read again every word the row data is unsure of; a page with columns is read with both.
-    bool laidOut = false, columns = false;
-    // The one area's layout, when it was analysed.
-    std::unique_ptr<tesseract::PageIterator> pageLayout;
+    bool laidOut = false;
     if (onRows && rows != both) {
+        bool columns = false;
         for (const Area& a : areas) {
             api->SetRectangle(a.left, a.top, a.width, a.height);
             std::unique_ptr<tesseract::PageIterator> layout(api->AnalyseLayout());
@@ -753,10 +541,8 @@ OPQV_Status Recognise(const _KELVAIMG* image, const int32_t* languages, int32_t 
                 columns = direction == tesseract::WRITING_DIRECTION_TOP_TO_BOTTOM;
             }
             if (columns) break;
-            if (areas.size() == 1) pageLayout = std::move(layout);
         }
         if (columns) {
-            pageLayout.reset();
             if (!start(both)) return Status(kNoData, L"recognition data could not be loaded");
         } else {
             // The one area's layout is kept for its recognition.
@@ -764,36 +550,6 @@ OPQV_Status Recognise(const _KELVAIMG* image, const int32_t* languages, int32_t 
         }
     }
     std::vector<ZoneBuild> zones;
-    // A whole page of rows is read in pieces of a few lines when processors are idle: a lone sheet's
-    // two sides would otherwise leave most of them waiting. The pieces are cut from the layout the
-    // whole page's reading finds, and their lines go back into its blocks in its order; a layout
-    // whose blocks overlap is read whole, and so is every page while the processors are busy. Only a
-    // script without data for columns is read so: read in pieces, a page of one with them does not
-    // always give the text of its whole reading.
-    const int threads = rects == nullptr && areas.size() == 1 && onRows && rows == both &&
-                                int64_t(areas[0].width) * areas[0].height >= kMinPixelsForPieces
-                            ? ThreadsForPage()
-                            : 1;
-    if (threads > 1) {
-        if (!pageLayout) {
-            api->SetRectangle(areas[0].left, areas[0].top, areas[0].width, areas[0].height);
-            pageLayout.reset(api->AnalyseLayout());
-            laidOut = pageLayout != nullptr;
-        }
-        std::vector<Area> blocks;
-        const std::vector<Piece> pieces =
-            pageLayout ? PagePieces(*pageLayout, image->nWidth, image->nHeight, &blocks)
-                       : std::vector<Piece>{};
-        pageLayout.reset();
-        if (pieces.size() > 1) {
-            std::optional<std::vector<ZoneBuild>> read =
-                ReadPieces(pieces, blocks, threads, api.get(), onRows ? rows : both, dataPath, grey, image);
-            if (!read) return Status(kFailed, L"recognition failed");
-            zones = std::move(*read);
-            areas.clear();
-        }
-    }
-    pageLayout.reset();
     for (const Area& a : areas) {
         if (!laidOut) api->SetRectangle(a.left, a.top, a.width, a.height);
         if (api->Recognize(nullptr) != 0) return Status(kFailed, L"recognition failed");

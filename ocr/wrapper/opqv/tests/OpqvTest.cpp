@@ -7,7 +7,6 @@
 #include "qv/pagegen/ScanPage.h"
 
 #include <dlfcn.h>
-#include <sched.h>
 
 #include <algorithm>
 #include <barrier>
@@ -191,72 +190,6 @@ TEST(Opqv, EnglishPagesReadAlikeInEveryFormWithinTwoPercent) {
     _KELVAIMG broken = forms[2].image;
     broken.nImageSize = 10;
     EXPECT_NE(recognise(&broken, english, 1, 4, nullptr, nullptr, 0, &out, &back).code, 0);
-}
-
-// A whole page is read in pieces of a few lines on the processors that are idle, and whole on one
-// processor: both read the same text, close to its truth, with every line inside the page and the
-// lines in the page's order. (On a machine whose processors are all busy both read it whole.)
-TEST(Opqv, AWholePageReadsTheSameOnOneProcessorAsOnAll) {
-    ASSERT_NE(runtime().handle, nullptr) << dlerror();
-    auto init = runtime().get<OPQV_InitEngine_t>("OPQV_InitEngine");
-    auto recognise = runtime().get<OPQV_RecognizePage_t>("OPQV_RecognizePage");
-    auto freeOutput = runtime().get<OPQV_FreeOCROutput_t>("OPQV_FreeOCROutput");
-    auto freeImage = runtime().get<OPQV_FreeImage_t>("OPQV_FreeImage");
-    ASSERT_TRUE(init && recognise && freeOutput && freeImage);
-    ASSERT_EQ(init("").code, 0);
-    cpu_set_t all;
-    CPU_ZERO(&all);
-    ASSERT_EQ(::sched_getaffinity(0, sizeof all, &all), 0);
-    if (CPU_COUNT(&all) < 2) GTEST_SKIP() << "one processor: the page is read on one thread either way";
-    qv::pagegen::PageLayout layout;
-    layout.dpi = 300;
-    layout.widthPx = 1700;
-    layout.heightPx = 2000;
-    layout.fontPt = 11;
-    layout.seed = 212;
-    std::string error;
-    const auto page = qv::pagegen::render(layout, &error);
-    ASSERT_TRUE(page.has_value()) << error;
-    ASSERT_GE(page->lines.size(), 3 * 6u); // three pieces at least
-    std::vector<uint8_t> pixels = page->grey;
-    const _KELVAIMG image{
-        pixels.data(), 8,   0, page->width, page->height,    page->width,     int32_t(pixels.size()),
-        300,           300, 0, 0,           page->width - 1, page->height - 1};
-    const int32_t english[] = {0};
-    auto read = [&](const cpu_set_t& processors) {
-        EXPECT_EQ(::sched_setaffinity(0, sizeof processors, &processors), 0);
-        _COCROutput out{};
-        _KELVAIMG back{};
-        std::wstring text;
-        std::vector<int> tops;
-        if (recognise(&image, english, 1, 4, nullptr, nullptr, 0, &out, &back).code == 0) {
-            text = Text(out);
-            for (int32_t z = 0; z < out.zoneCount; ++z)
-                for (int32_t l = 0; l < out.zones[z].lineCount; ++l) {
-                    const _OcrRect& r = out.zones[z].lines[l].rect;
-                    EXPECT_TRUE(r.left >= 0 && r.top >= 0 && r.right <= page->width &&
-                                r.bottom <= page->height);
-                    tops.push_back(r.top);
-                }
-        }
-        freeOutput(&out);
-        freeImage(&back);
-        EXPECT_TRUE(std::is_sorted(tops.begin(), tops.end()));
-        return text;
-    };
-    cpu_set_t one;
-    CPU_ZERO(&one);
-    for (int c = 0; c < CPU_SETSIZE; ++c)
-        if (CPU_ISSET(c, &all)) {
-            CPU_SET(c, &one);
-            break;
-        }
-    const std::wstring onOne = read(one);
-    const std::wstring onAll = read(all);
-    EXPECT_EQ(::sched_setaffinity(0, sizeof all, &all), 0);
-    const std::wstring truth = Truth(*page);
-    EXPECT_LE(double(Distance(onAll, truth)), 0.02 * double(truth.size())) << WideToUtf8Text(onAll.c_str());
-    EXPECT_EQ(onOne, onAll);
 }
 
 // UTF-8 to code points, without the spaces and line breaks the recognition may place differently.
