@@ -1262,9 +1262,15 @@ TEST_F(ScannerPage, CertificateWindowKindsPathsAndTheDaemonsAnswer) {
     EXPECT_EQ(w->txtFile->text(), "");
     EXPECT_EQ(w->txtPsw->text(), "");
     QDialog* d = w->dialog();
+    // The pictures are of the window in front with Cancel focused, as it opens: which button looks
+    // like the default one follows the focus.
+    d->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(d));
+    w->btnCancel->setFocus();
     qv::testing::compareWithGoldenOnceSettled([d] { return d->grab().toImage(); },
                                               QStringLiteral(QV_GOLDEN_DIR), "certificate_client");
     QTest::mouseClick(w->checkboxCA, Qt::LeftButton);
+    w->btnCancel->setFocus();
     qv::testing::compareWithGoldenOnceSettled([d] { return d->grab().toImage(); },
                                               QStringLiteral(QV_GOLDEN_DIR), "certificate_ca");
     // Cancel closes it.
