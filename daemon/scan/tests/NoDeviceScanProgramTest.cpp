@@ -183,13 +183,15 @@ QVariantMap standInReporting(const QString& raw, qint64 scanError) {
 }
 
 // Waits until the daemon has logged `line`; everything read of its log so far in `log`.
+// Bounds are wide: a scan of several sheets under the thread checker on a loaded machine takes minutes,
+// and every wait ends as soon as its event comes.
 bool waitForLog(QProcess& resident, QByteArray& log, const QByteArray& line) {
     return waitUntil(
         [&] {
             log += resident.readAllStandardError();
             return log.contains(line);
         },
-        60000);
+        300000);
 }
 
 } // namespace
@@ -205,7 +207,7 @@ TEST(NoDeviceScanProgram, SheetsFromAFolderReachTheServerAndTheRegistrationEngin
     const QString& saveFolder = scan.saveFolder;
 
     // One SCAN per content, the closing one last; the registration's end finishes the scan.
-    ASSERT_TRUE(waitUntil([&] { return !home->records("ACTION_SCANNING_FINISHED").isEmpty(); }, 60000));
+    ASSERT_TRUE(waitUntil([&] { return !home->records("ACTION_SCANNING_FINISHED").isEmpty(); }, 300000));
     const QList<QVariantMap> scans = engine->records("SCAN");
     ASSERT_EQ(scans.size(), 2) << "one document, then the closing message";
     const QString scanId = scans[0].value("ScanID").toString();
@@ -239,7 +241,7 @@ TEST(NoDeviceScanProgram, AScanToACustomApplicationMarksItLaunchedInTheQuickMenu
     RunningScan scan;
     scan.application = 104;
     ASSERT_TRUE(scan.start());
-    ASSERT_TRUE(waitUntil([&] { return !scan.home->records("ACTION_SCANNING_FINISHED").isEmpty(); }, 60000));
+    ASSERT_TRUE(waitUntil([&] { return !scan.home->records("ACTION_SCANNING_FINISHED").isEmpty(); }, 300000));
     stopResident(scan.resident);
 
     // The file as plistutil reads it: the custom application is marked in its group and the
@@ -281,7 +283,7 @@ TEST(NoDeviceScanProgram, AJamOpensTheErrorWindowAndTheScannersButtonContinuesTh
     testMode.reset();
     testMode = std::make_unique<TestModeFile>(testModeWith(0));
     ASSERT_EQ(::kill(pid_t(resident.processId()), SIGUSR1), 0);
-    ASSERT_TRUE(waitUntil([&] { return !home->records("ACTION_SCANNING_FINISHED").isEmpty(); }, 60000))
+    ASSERT_TRUE(waitUntil([&] { return !home->records("ACTION_SCANNING_FINISHED").isEmpty(); }, 300000))
         << (log + resident.readAllStandardError()).right(4000).toStdString();
     const QList<QVariantMap> scans = engine->records("SCAN");
     ASSERT_EQ(scans.size(), 2) << "one document, then the closing message";
@@ -302,6 +304,6 @@ TEST(NoDeviceScanProgram, ADaemonEndedInTheMiddleOfAScanQuitsAndLeavesNoImageSer
     const pid_t server = QVXPCService::registeredProcessID("QVXPC_PROCESS_IMGPROCESS_SCAN");
     ASSERT_GT(server, 0) << "the scan's image server runs";
     stopResident(scan.resident);
-    EXPECT_TRUE(waitUntil([&] { return QVXPCService::executablePathOfPid(server).isEmpty(); }, 60000))
+    EXPECT_TRUE(waitUntil([&] { return QVXPCService::executablePathOfPid(server).isEmpty(); }, 300000))
         << "the image server is left";
 }
