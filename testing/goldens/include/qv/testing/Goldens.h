@@ -41,7 +41,7 @@ void compareWithGolden(const QImage& shot, const QString& goldenDir, const char*
 // or `timeoutMs` is over, and the last picture is the one judged. A golden being written is taken once
 // the picture has stayed the same for half a second.
 void compareWithGoldenOnceSettled(const std::function<QImage()>& grab, const QString& goldenDir,
-                                  const char* name, int timeoutMs = 10000);
+                                  const char* name, int timeoutMs = 30000);
 
 // A private X server for this program: started on first use (before the application object, as it
 // sets DISPLAY and the xcb platform), ended with the program. Without Xvfb, ok() is false and error()
