@@ -56,18 +56,19 @@ QVariantMap scanProfile(const QString& saveFolder, int application) {
             {"Destination", 0},
             {"Save Folder", saveFolder},
             {"Document Settings", QVariantMap{{"Color Mode", 2},
-                                              {"Resolutions", 3},
+                                              {"Resolutions", 3}, // 300 dpi, as the sheets are made
                                               {"QTbl", 3},
                                               {"File Format", 1},
                                               {"PaperLagOcr", 9999},
                                               {"Button Defination", 1}}}}; // both sides
 }
 
-// Three sheets, front and back, as the test-page generator names them.
+// Three sheets, front and back, as the test-page generator names them, at the resolution the
+// profile scans at: pages of another resolution read as pages of another size.
 QString makeRawSheets() {
     const QString raw = QString::fromStdString(qv::testing::makeTempDir("raw"));
     EXPECT_EQ(QProcess::execute(QStringLiteral(QVPAGEGEN_PATH),
-                                {raw, "--count", "6", "--dpi", "100", "--jpeg", "--feed", "--seed", "7"}),
+                                {raw, "--count", "6", "--dpi", "300", "--jpeg", "--feed", "--seed", "7"}),
               0);
     EXPECT_EQ(QDir(raw).entryList({"*.jpg"}, QDir::Files).size(), 6);
     return raw;
