@@ -187,7 +187,7 @@ void NSProfileMethods::setDisplayObjectControlsContent(qint64 dt, QVDisplayObjec
 void NSProfileMethods::setDisplayModeDetailControlsContent(qint64 dt, QVDisplayModeDetail& d,
                                                            qint64 k) const {
     const qint64 type = d.DocType->value;
-    const auto languages = [&] { return setUIInfoOfLagOcrListByDocType(type, m_UIInfoOfAllOcrLags); };
+    const auto languages = [&] { return setUIInfoOfLagOcrListByDocType(type, uiInfoOfAllOcrLags()); };
     d.PaperLagOcr->content = languages();
     d.PDFLagOcr->content = k == 4 ? m_env.cloudOCRLanguages() : languages();
     d.DocType->content = QList<UIInfo>{toUIInfo(QVDocType::DocType_Document, 68, 0),

@@ -28,6 +28,16 @@ NSProfileMethods::NSProfileMethods(rules::ProfileEnvironment environment) : m_en
     rules::fillEnvironment(m_env, *this);
 }
 
+QList<UIInfo> NSProfileMethods::uiInfoOfAllOcrLags() const {
+    std::lock_guard lock(m_ocrLagsMutex);
+    return m_UIInfoOfAllOcrLags;
+}
+
+void NSProfileMethods::setUIInfoOfAllOcrLags(QList<UIInfo> languages) {
+    std::lock_guard lock(m_ocrLagsMutex);
+    m_UIInfoOfAllOcrLags = std::move(languages);
+}
+
 NSProfileMethods& NSProfileMethods::shared() {
     static NSProfileMethods* instance = nullptr;
     once(QStringLiteral("NSProfileMethods"), [] { instance = new NSProfileMethods(); });
@@ -121,7 +131,7 @@ QSharedPointer<QVDisplayObject> NSProfileMethods::profileST2DisplayObject(qint64
         detail->DocType->value = config.DocType;
         displayObject->DocDetails.append(detail);
     }
-    if (!bRefresh) m_UIInfoOfAllOcrLags = getUIInfoOfAllOCRLanguages();
+    if (!bRefresh) setUIInfoOfAllOcrLags(getUIInfoOfAllOCRLanguages());
 
     const QVDestination kind = distinguishProfileType(profileInfo);
     const bool cloud =

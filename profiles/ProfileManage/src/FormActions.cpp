@@ -315,7 +315,7 @@ UIError NSProfileMethods::updateDisplayObjectForControlAction(QVControlID contro
                         : QList<UIInfo>{toUIInfo(QVOCRLagValues::OCR_Auto, rawValue(ID::kPDFLagOcr))};
                 d.PDFLagOcr->isEnable = f != 2 && d.PDFSearchable->value == 1;
             } else if (dest == 0 && !ai) {
-                d.PaperLagOcr->content = setUIInfoOfLagOcrListByDocType(type, m_UIInfoOfAllOcrLags);
+                d.PaperLagOcr->content = setUIInfoOfLagOcrListByDocType(type, uiInfoOfAllOcrLags());
             }
         }
         break;

@@ -152,7 +152,7 @@ void NSProfileMethods::updateDisplayObjectControlsContent(QVDisplayObject& o, qi
             d.Resolutions->content =
                 ai ? uiInfos<QVResolutions>(29, {5, 1, 2, 3}) : uiInfos<QVResolutions>(29, {5, 1, 2, 3, 4});
         if (!ai)
-            d.PaperLagOcr->content = setUIInfoOfLagOcrListByDocType(d.DocType->value, m_UIInfoOfAllOcrLags);
+            d.PaperLagOcr->content = setUIInfoOfLagOcrListByDocType(d.DocType->value, uiInfoOfAllOcrLags());
     }
 }
 

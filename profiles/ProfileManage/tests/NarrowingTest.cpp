@@ -22,7 +22,7 @@ protected:
     }
     void narrow(QVDisplayObject& o) {
         auto& e = engine();
-        e.m_UIInfoOfAllOcrLags = e.getUIInfoOfAllOCRLanguages();
+        e.setUIInfoOfAllOcrLags(e.getUIInfoOfAllOCRLanguages());
         e.setDisplayObjectControlsContent(m_device, o, false);
         e.updateDisplayObjectControlsContent(o, m_device, false, m_profile);
     }

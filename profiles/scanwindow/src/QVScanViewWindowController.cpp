@@ -13,6 +13,7 @@
 #include "qv/profiles/store/ProfileStore.h"
 
 #include "QVDispatch/NotificationCenter.h"
+#include "QVDispatch/SerialQueue.h"
 #include "QVLog/QVLog.h"
 #include "dazu/common/CLCommon.h"
 #include "dazu/common/TutorialWindow/QVTutorialConfig.h"
@@ -72,11 +73,23 @@ const QVDevice* deviceWithID(const QList<QVDevice>& devices, const QString& id) 
 QVScanViewWindowController::QVScanViewWindowController(QObject* parent) : QVScanViewWndController(parent) {}
 
 QVScanViewWindowController::~QVScanViewWindowController() {
+    *alive_ = nullptr;
     // Off the store before this object goes: the store's thread must not reach a half-destroyed
     // controller through pickState().
     QVProfileBaseWindowController::removeReduxListener();
     for (const auto token : observers_)
         qv::NotificationCenter::defaultCenter().removeObserver(token);
+}
+
+void QVScanViewWindowController::onGui(const Holder& alive,
+                                       std::function<void(QVScanViewWindowController&)> work) {
+    if (qv::isMainThread()) {
+        if (*alive) work(**alive);
+        return;
+    }
+    qv::mainQueueAsync([alive, work = std::move(work)] {
+        if (*alive) work(**alive);
+    });
 }
 
 void QVScanViewWindowController::buildWindow() {

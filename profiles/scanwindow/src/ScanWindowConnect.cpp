@@ -128,19 +128,23 @@ void QVScanViewWindowController::buildConnectView() {
 void QVScanViewWindowController::observeNotifications() {
     auto& center = qv::NotificationCenter::defaultCenter();
     // The centre delivers on the posting thread (the store's, the bus's): the window acts on its own.
-    const auto onGui = [this](std::function<void(const qv::Notification&)> act) {
-        return [this, act](const qv::Notification& n) {
-            QMetaObject::invokeMethod(
-                this, [act, n] { act(n); }, Qt::QueuedConnection);
+    using Act = std::function<void(QVScanViewWindowController&, const qv::Notification&)>;
+    const auto heard = [alive = alive_](Act act) {
+        return [alive, act](const qv::Notification& n) {
+            onGui(alive, [act, n](QVScanViewWindowController& self) { act(self, n); });
         };
     };
-    observers_.push_back(center.addObserver(QStringLiteral("QVprofileScanFailed"), nullptr,
-                                            onGui([this](const qv::Notification&) { doScanFailed(); })));
+    observers_.push_back(center.addObserver(
+        QStringLiteral("QVprofileScanFailed"), nullptr,
+        heard([](QVScanViewWindowController& self, const qv::Notification&) { self.doScanFailed(); })));
     observers_.push_back(
         center.addObserver(QStringLiteral("QVScanDeviceAdmitCheck"), nullptr,
-                           onGui([this](const qv::Notification& n) { deviceAdmitCheck(n.userInfo); })));
-    observers_.push_back(center.addObserver(QStringLiteral("QVEndREDWndSheet"), nullptr,
-                                            onGui([this](const qv::Notification&) { endRedWndSheet(); })));
+                           heard([](QVScanViewWindowController& self, const qv::Notification& n) {
+                               self.deviceAdmitCheck(n.userInfo);
+                           })));
+    observers_.push_back(center.addObserver(
+        QStringLiteral("QVEndREDWndSheet"), nullptr,
+        heard([](QVScanViewWindowController& self, const qv::Notification&) { self.endRedWndSheet(); })));
 }
 
 void QVScanViewWindowController::loadScanModeFromPlist() {
@@ -163,17 +167,13 @@ void QVScanViewWindowController::changeScanMode(qv::profiles::ScanMode mode) {
     const qint64 old = file.mode().value_or(0);
     if (!file.setMode(qint64(mode))) QV_LOG_ERROR(QStringLiteral("CloudMode Plist Update Error"));
     scanMode = mode;
-    QPointer<QVScanViewWindowController> self(this);
-    QVTaskController::shared().XPCSetQCloudMode(qint64(mode), [self, old](const QVXPCError& error) {
+    QVTaskController::shared().XPCSetQCloudMode(qint64(mode), [alive = alive_, old](const QVXPCError& error) {
         QV_LOG_ERROR(QStringLiteral("updateCloudModeStatus: %1").arg(error.localizedFailureReason));
         // The daemon did not hear of it: the file keeps what the daemon knows.
         qv::CloudModeFile().setMode(old);
-        if (self)
-            QMetaObject::invokeMethod(self, [self, old] {
-                if (self)
-                    self->scanMode =
-                        old != 0 ? qv::profiles::ScanMode::CloudMode : qv::profiles::ScanMode::NormalMode;
-            });
+        onGui(alive, [old](QVScanViewWindowController& self) {
+            self.scanMode = old != 0 ? qv::profiles::ScanMode::CloudMode : qv::profiles::ScanMode::NormalMode;
+        });
     });
     if (shown_) redraw(*shown_, shown_);
 }
@@ -237,24 +237,17 @@ void QVScanViewWindowController::deviceConnect(qint64 forceConnect) {
     startWaitAnimation();
     lastForceConnect = forceConnect == 1 ? 1 : 0;
     ++connectRequests;
-    QPointer<QVScanViewWindowController> self(this);
     QVTaskController::shared().XPCActionDeviceConnect(
         forceConnect == 1 ? 1 : 0,
-        [self](const DeviceConnectResult& r) {
+        [alive = alive_](const DeviceConnectResult& r) {
             const QVariant reply = replyAsMap(r);
-            if (self)
-                QMetaObject::invokeMethod(self, [self, reply] {
-                    if (self) self->handleConnectReply(reply);
-                });
+            onGui(alive, [reply](QVScanViewWindowController& self) { self.handleConnectReply(reply); });
         },
-        [self](const QVXPCError& error) {
+        [alive = alive_](const QVXPCError& error) {
             QV_LOG_ERROR(QStringLiteral("deviceConnect(selectDeviceID:forceConnect:): %1 (%2)")
                              .arg(error.localizedFailureReason)
                              .arg(error.code));
-            if (self)
-                QMetaObject::invokeMethod(self, [self] {
-                    if (self) self->stopWaitingAnimation();
-                });
+            onGui(alive, [](QVScanViewWindowController& self) { self.stopWaitingAnimation(); });
         });
 }
 
@@ -428,11 +421,8 @@ void QVScanViewWindowController::startSocialSignIn(int provider, const QString& 
     signInState_ = pending.state;
     signInVerifier_ = pending.verifier;
     QPointer<QVScanViewWindowController> self(this);
-    SignInReplyRouter::shared().wait(pending.state, [self](const QString& url) {
-        if (self)
-            QMetaObject::invokeMethod(self, [self, url] {
-                if (self) self->handleGetURLEventForSCANSocial(url);
-            });
+    SignInReplyRouter::shared().wait(pending.state, [alive = alive_](const QString& url) {
+        onGui(alive, [url](QVScanViewWindowController& self) { self.handleGetURLEventForSCANSocial(url); });
     });
     sheet->backtoLocalMode = [self] {
         if (self) self->backtoLocalMode();
@@ -466,26 +456,23 @@ void QVScanViewWindowController::handleGetURLEventForSCANSocial(const QString& u
         endSignInWait(qint64(QVEnvErrorCode::userLocked), {socialNetNameForScan});
         return;
     }
-    QPointer<QVScanViewWindowController> self(this);
-    exchangeSignInCode(*reply.code, signInVerifier_, [self](bool ok, const QVariantMap& info) {
+    exchangeSignInCode(*reply.code, signInVerifier_, [alive = alive_](bool ok, const QVariantMap& info) {
         // The answer may come on the cloud client's thread; the window acts on its own. The account
         // password in `info` is never logged.
-        if (self)
-            QMetaObject::invokeMethod(self, [self, ok, info] {
-                if (!self) return;
-                if (ok) {
-                    QVWaitingForTokenController::shared()->closeWaitingSheet();
-                    self->hookCalls << QStringLiteral("setSocialInfo");
-                    return;
-                }
-                const QVariant code = info.value(QStringLiteral("cloud_error_code"));
-                const auto raw = qv::plist::variantIsInteger(code) ? std::optional<qint64>(code.toLongLong())
-                                                                   : std::nullopt;
-                const QVEnvErrorCode error = signInErrorFor(raw);
-                self->endSignInWait(qint64(error), error == QVEnvErrorCode::userLocked
-                                                       ? QVariantList{self->socialNetNameForScan}
-                                                       : QVariantList{});
-            });
+        onGui(alive, [ok, info](QVScanViewWindowController& self) {
+            if (ok) {
+                QVWaitingForTokenController::shared()->closeWaitingSheet();
+                self.hookCalls << QStringLiteral("setSocialInfo");
+                return;
+            }
+            const QVariant code = info.value(QStringLiteral("cloud_error_code"));
+            const auto raw =
+                qv::plist::variantIsInteger(code) ? std::optional<qint64>(code.toLongLong()) : std::nullopt;
+            const QVEnvErrorCode error = signInErrorFor(raw);
+            self.endSignInWait(qint64(error), error == QVEnvErrorCode::userLocked
+                                                  ? QVariantList{self.socialNetNameForScan}
+                                                  : QVariantList{});
+        });
     });
 }
 

@@ -170,33 +170,26 @@ void QVScanViewWindowController::storeTamarackChange() {
     for (QVProfile& p : profiles)
         if (p.ProfileID == profile.ProfileID) p = profile;
     const QList<QVDevice> scanners = *devices;
-    QPointer<QVScanViewWindowController> self(this);
     QVTaskController::shared().XPCProfileSaveAll(
         profiles, scanners, profile.ProfileID, std::nullopt, qint64(0),
-        [self, profiles, scanners, profile](qint64 code) {
+        [alive = alive_, profiles, scanners, profile](qint64 code) {
             if (code != 0) {
                 QV_LOG_ERROR(QStringLiteral("ScanView : saving the quick settings failed (%1)").arg(code));
                 return;
             }
-            QMetaObject::invokeMethod(
-                qApp,
-                [self, profiles, scanners, profile] {
-                    if (!self) return;
-                    // The store's lists follow the saved profile, so that the scan window rebuilt
-                    // from them shows it; then the daemon keeps it as the scanner's profile.
-                    dispatchOrLog(
-                        qv::redux::makeAction<qv::redux::BaseAction>(
-                            QString::fromLatin1(ProfileActionType::SyncData),
-                            QString::fromLatin1(kProfileCommonKey),
-                            QVariant(QVariantMap{
-                                {QLatin1String(COMMON_KEY_DEVICES), QVariant::fromValue(scanners)},
-                                {QLatin1String(COMMON_KEY_PROFILES), QVariant::fromValue(profiles)}})),
-                        "saveAllForTamarack");
-                    dispatchOrLog(
-                        ProfileCommonActionCreator::saveScanDeviceAction(profile.ProfileID, profile),
-                        "deviceProfileChange");
-                },
-                Qt::QueuedConnection);
+            onGui(alive, [profiles, scanners, profile](QVScanViewWindowController&) {
+                // The store's lists follow the saved profile, so that the scan window rebuilt
+                // from them shows it; then the daemon keeps it as the scanner's profile.
+                dispatchOrLog(qv::redux::makeAction<qv::redux::BaseAction>(
+                                  QString::fromLatin1(ProfileActionType::SyncData),
+                                  QString::fromLatin1(kProfileCommonKey),
+                                  QVariant(QVariantMap{
+                                      {QLatin1String(COMMON_KEY_DEVICES), QVariant::fromValue(scanners)},
+                                      {QLatin1String(COMMON_KEY_PROFILES), QVariant::fromValue(profiles)}})),
+                              "saveAllForTamarack");
+                dispatchOrLog(ProfileCommonActionCreator::saveScanDeviceAction(profile.ProfileID, profile),
+                              "deviceProfileChange");
+            });
         },
         [](const QVXPCError& error) {
             QV_LOG_ERROR(QStringLiteral("ScanView : saving the quick settings failed: %1 (%2)")

@@ -16,6 +16,7 @@
 #include "qv/profiles/main/QVTaskController.h"
 
 #include "QVDispatch/NotificationCenter.h"
+#include "QVDispatch/SerialQueue.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -82,36 +83,33 @@ QVProfileMainController::QVProfileMainController(QVProfileStoreAccess* store, QV
                                                  qv::dazu::QVCommunicationClient& client, QObject* parent)
     : QObject(parent), store_(store), host_(host), tasks_(tasks), client_(client) {
     if (!store_) return;
-    QPointer<QVProfileMainController> self(this);
+    // The store's notices, the daemon's and the resident's end arrive on other threads: each only
+    // hands its data to the GUI thread through the main queue, whose hand-over thread checkers can
+    // see; the holder is read and cleared on the GUI thread alone.
+    alive_ = std::make_shared<QVProfileMainController*>(this);
     auto listener = qv::redux::makeListener(
-        [self](const QVariant& oldSlice, const QVariant& newSlice) {
-            // The controller outlives every notification: destruction unsubscribes first.
-            if (self) self->handleChange(oldSlice, newSlice);
+        [alive = alive_](const QVariant& oldSlice, const QVariant& newSlice) {
+            qv::mainQueueAsync([alive, oldSlice, newSlice] {
+                if (*alive) (*alive)->handleChange(oldSlice, newSlice);
+            });
         },
         [](const QVariant& oldState, const QVariant& newState) {
             return std::optional<std::pair<QVariant, QVariant>>(pickState(oldState, newState));
         });
     store_->appendProfileCommonReducer();
     unSubscriber_ = store_->subscribe(listener);
-    alive_ = std::make_shared<QVProfileMainController*>(this);
     client_.registerNotice(QString::fromLatin1(kProfileNotification),
                            [alive = alive_](const QVariantMap& message) {
-                               QMetaObject::invokeMethod(
-                                   qApp,
-                                   [alive, message] {
-                                       if (*alive) (*alive)->dispatchNotice(message);
-                                   },
-                                   Qt::QueuedConnection);
+                               qv::mainQueueAsync([alive, message] {
+                                   if (*alive) (*alive)->dispatchNotice(message);
+                               });
                            });
     terminateObserver_ =
         qv::notify::addObserver(QString::fromLatin1(kResidentTerminate),
                                 [alive = alive_](const qv::notify::DistributedNotification& n) {
-                                    QMetaObject::invokeMethod(
-                                        qApp,
-                                        [alive, info = n.userInfo] {
-                                            if (*alive) (*alive)->noteResidentTerminate(info);
-                                        },
-                                        Qt::QueuedConnection);
+                                    qv::mainQueueAsync([alive, info = n.userInfo] {
+                                        if (*alive) (*alive)->noteResidentTerminate(info);
+                                    });
                                 });
 }
 
@@ -226,24 +224,11 @@ void QVProfileMainController::handleChange(const QVariant& oldSlice, const QVari
     const auto older = stringKeyedMap(oldSlice);
     if (!older) return;
     if (compareState(*older, *newer)) return;
-    QPointer<QVProfileMainController> self(this);
-    // One queue, in order: the window state goes out before the window action runs.
-    QMetaObject::invokeMethod(
-        qApp,
-        [self] {
-            if (self) self->sendWndState2Manager(false);
-        },
-        Qt::QueuedConnection);
+    // In order: the window state goes out before the window action runs.
+    sendWndState2Manager(false);
     const QVariant status = newer->value(QString::fromLatin1(COMMON_KEY_WINDOW_STATUS));
-    if (status.canConvert<WndActionParam>() && status.userType() == qMetaTypeId<WndActionParam>()) {
-        const WndActionParam p = status.value<WndActionParam>();
-        QMetaObject::invokeMethod(
-            qApp,
-            [self, p] {
-                if (self) self->windowAction(p);
-            },
-            Qt::QueuedConnection);
-    }
+    if (status.canConvert<WndActionParam>() && status.userType() == qMetaTypeId<WndActionParam>())
+        windowAction(status.value<WndActionParam>());
 }
 
 bool QVProfileMainController::compareState(const QVariantMap& oldSlice, const QVariantMap& newSlice) {

@@ -7,6 +7,7 @@
 #include "qv/profiles/main/QVTaskController.h"
 
 #include "QVDispatch/NotificationCenter.h"
+#include "QVDispatch/SerialQueue.h"
 #include "qv/appkit/AppKit.h"
 #include "qv/defaults/Defaults.h"
 #include "qv/launch/Launch.h"
@@ -203,8 +204,7 @@ protected:
         client().registerNotice("ACTION_SCANNING_INFO", [marks = marks](const QVariantMap& m) {
             if (!m.contains("MARK")) return;
             const int mark = m.value("MARK").toInt();
-            QMetaObject::invokeMethod(
-                qApp, [marks, mark] { *marks << mark; }, Qt::QueuedConnection);
+            qv::mainQueueAsync([marks, mark] { *marks << mark; });
         });
     }
     // Has the daemon send notice `i` and waits until the controller has handled it: its marker is

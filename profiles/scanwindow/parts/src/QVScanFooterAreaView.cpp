@@ -4,6 +4,8 @@
 #include "qv/profiles/store/ProfileCommonTypes.h"
 #include "qv/profiles/store/ProfileStore.h"
 
+#include "QVDispatch/SerialQueue.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -39,20 +41,24 @@ QVScanFooterAreaView::QVScanFooterAreaView(QWidget* parent) : QWidget(parent) {
     progress_->hide();
     info_->hide();
     if (const auto store = ProfileStore::shared()) {
-        QPointer<QVScanFooterAreaView> self(this);
-        unSubscriber_ =
-            store->subscribe(qv::redux::makeListener([self](const QVariant&, const QVariant& newValue) {
+        // The store tells on its own thread; the footer changes on the GUI thread, reached through
+        // the main queue with a holder that the GUI thread reads and the destructor clears.
+        unSubscriber_ = store->subscribe(
+            qv::redux::makeListener([alive = alive_](const QVariant&, const QVariant& newValue) {
                 const bool show = cloudSyncCount(newValue) != 0;
-                // The store tells on its own thread; the footer changes on the GUI thread.
-                if (self)
-                    QMetaObject::invokeMethod(self, [self, show] {
-                        if (self) self->setShow(show);
-                    });
+                if (qv::isMainThread()) {
+                    if (*alive) (*alive)->setShow(show);
+                    return;
+                }
+                qv::mainQueueAsync([alive, show] {
+                    if (*alive) (*alive)->setShow(show);
+                });
             }));
     }
 }
 
 QVScanFooterAreaView::~QVScanFooterAreaView() {
+    *alive_ = nullptr;
     if (unSubscriber_) unSubscriber_->unsubscribe();
 }
 

@@ -20,6 +20,7 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <utility>
 
@@ -168,7 +169,11 @@ public:
     const rules::ProfileEnvironment& environment() const { return m_env; }
 
     // The state of the engine.
-    QList<UIInfo> m_UIInfoOfAllOcrLags;
+    // The recognition languages of every document type, read again by each conversion that is not a
+    // refresh. The one engine serves the store's reducers and the windows' GUI thread alike, so the
+    // list is kept under a lock: readers take a copy.
+    QList<UIInfo> uiInfoOfAllOcrLags() const;
+    void setUIInfoOfAllOcrLags(QList<UIInfo> languages);
     QVariantMap m_importInfo;
     std::optional<QVDevice> selDeviceForDevOn;
 
@@ -393,6 +398,8 @@ private:
                                QVDisplayObject& displayObject, qint64 deviceType, const QVProfile& profile);
 
     rules::ProfileEnvironment m_env;
+    mutable std::mutex m_ocrLagsMutex;
+    QList<UIInfo> m_UIInfoOfAllOcrLags;
 };
 
 // The choice entries of the listed codes of one enumeration, each for the control `identifier`.

@@ -16,6 +16,9 @@
 #include <QPushButton>
 #include <QUrl>
 
+#include <functional>
+#include <memory>
+
 class QButtonGroup;
 class QLabel;
 class QTimer;
@@ -235,6 +238,12 @@ private:
     QTimer* timmer_ = nullptr;
     QPointer<scanwindow::QVScanCheckAgainWndController> checkAgain_;
     std::vector<std::uint64_t> observers_;
+    // What other threads hear for this window (the bus's replies, the notices, the cloud client's
+    // answers) reaches it on the GUI thread through the main queue, carrying only this holder, which
+    // the GUI thread reads and the destructor clears: work for a controller that has gone is dropped.
+    using Holder = std::shared_ptr<QVScanViewWindowController*>;
+    Holder alive_ = std::make_shared<QVScanViewWindowController*>(this);
+    static void onGui(const Holder& alive, std::function<void(QVScanViewWindowController&)> work);
     qint64 lastWndState_ = -1;
     QString signInState_, signInVerifier_;
     void endSignInWait(qint64 envError, const QVariantList& arguments);

@@ -8,6 +8,8 @@
 
 #include <QWidget>
 
+#include <memory>
+
 class QLabel;
 class QProgressBar;
 
@@ -32,6 +34,8 @@ private:
     QLabel* info_ = nullptr;
     bool isShow_ = false;
     qv::redux::UnsubscriberPtr unSubscriber_;
+    // Read on the GUI thread, cleared by the destructor: the store's notices reach a live footer only.
+    std::shared_ptr<QVScanFooterAreaView*> alive_ = std::make_shared<QVScanFooterAreaView*>(this);
 };
 
 } // namespace qv::profiles::scanwindow
