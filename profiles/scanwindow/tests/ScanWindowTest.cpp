@@ -579,7 +579,9 @@ TEST_F(ScanWindow, TamarackQuickSettingsChangeAndConfirm) {
         << stored("SW-9", 1, "Color Mode") << " " << stored("SW-9", 1, "File Format");
     alerts->setAnswer(0);
 
-    // Pictures of the area: one set for all document types, the tabs, and the Arabic interface.
+#if !defined(__SANITIZE_THREAD__)
+    // Pictures of the area: one set for all document types, the tabs, and the Arabic interface; in
+    // the plain tree only, like the window's own pictures (the thread checker's tree is partial).
     QTest::qWait(50);
     qv::testing::compareWithGoldenOnceSettled([&] { return area->grab().toImage(); },
                                               QStringLiteral(QV_GOLDEN_DIR), "tamarack-area-all-types");
@@ -604,4 +606,5 @@ TEST_F(ScanWindow, TamarackQuickSettingsChangeAndConfirm) {
                                                   QStringLiteral(QV_GOLDEN_DIR), "tamarack-area-arabic");
     }
     resetProfileEnvironment();
+#endif
 }
