@@ -399,9 +399,18 @@ TEST_F(MetaHostTest, HeadersRecolourTogetherAndTheFloatingViewPlacesItsText) {
     w.host->previewVC()->updateZoomButtonState(std::nullopt, std::nullopt);
     EXPECT_FALSE(preview->zoomToFit->isEnabled());
     EXPECT_TRUE(preview->zoomToFitWidth->isEnabled());
-    // Without a page on screen the zoom changes nothing.
+    // Without a page on screen the zoom changes nothing, and the fit box's buttons say so.
+    ASSERT_TRUE(preview->zoomButtons);
+    EXPECT_EQ(preview->zoomButtons->_btnHVjuest, preview->zoomToFit);
+    EXPECT_EQ(preview->zoomButtons->_btnHjuest, preview->zoomToFitWidth);
     preview->zoomToFitWidth->click();
     EXPECT_FALSE(w.host->previewVC()->EqualWidthModel);
+    EXPECT_FALSE(preview->zoomToFit->isEnabled());
+    EXPECT_FALSE(preview->zoomToFitWidth->isEnabled());
+    // The box lies at the header's trailing end, before the show/hide button, in its colour.
+    EXPECT_EQ(preview->zoomButtons->background, preview->backgroundColor());
+    EXPECT_EQ(preview->zoomButtons->geometry().right() + 1,
+              preview->width() - preview->showHideButton->width() - 10);
 
     QVHFloatingHeaderView view;
     view.resize(200, 30);
