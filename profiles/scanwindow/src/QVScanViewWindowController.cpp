@@ -6,6 +6,7 @@
 #include "qv/profiles/TextFormatters.h"
 #include "qv/profiles/exportimport/ProfileExportImport.h"
 #include "qv/profiles/exportimport/QVProfileExpImpWndController.h"
+#include "qv/profiles/main/QVProfileIndicator.h"
 #include "qv/profiles/scanwindow/QVScanAreaViewForTamarack.h"
 #include "qv/profiles/scanwindow/QVScanFooterAreaView.h"
 #include "qv/profiles/scanwindow/ScanViewReducer.h"
@@ -700,6 +701,80 @@ void QVScanViewWindowController::addProfile() {
                                QString::fromLatin1(ProfileActionType::WndAction),
                                QString::fromLatin1(kProfileCommonKey), QVariant::fromValue(p)),
                            "addProfile");
+}
+
+// ---- the menu bar's edit and add requests
+
+void QVScanViewWindowController::openEditOrAddForMenu(const QVariantMap& info) {
+    const QVariant id = info.value(QStringLiteral("openID"));
+    if (!qv::plist::variantIsInteger(id)) return;
+    endMenuWait();
+    menuWaitRound(id.toLongLong(), 0);
+}
+
+void QVScanViewWindowController::menuWaitRound(qint64 openID, int round) {
+    if (messageState != 0) {
+        // A message sheet came first: the request ends with it.
+        endMenuWait();
+        addCoverForMenuBarAction(false);
+        return;
+    }
+    int next = 0;
+    if (isScanWndLoaded) {
+        if (bSelectProfileEnd) {
+            bSelectProfileEnd = false;
+            next = 200;
+        } else if (QVProfileIndicator::Shared(QVProfileWndID::Scan).IndicatorCount() == 0) {
+            endMenuWait();
+            clickButtonFromMenu(openID);
+            return;
+        }
+    }
+    if (round >= kMenuWaitRounds) {
+        endMenuWait();
+        addCoverForMenuBarAction(false);
+        QV_LOG_ERROR(QStringLiteral("open edit or add window error"));
+        return;
+    }
+    if (!menuWait_) {
+        menuWait_ = new QTimer(this);
+        menuWait_->setSingleShot(true);
+    }
+    menuWait_->disconnect();
+    connect(menuWait_, &QTimer::timeout, this, [this, openID, round] { menuWaitRound(openID, round + 1); });
+    menuWait_->start(next > 0 ? next : menuWaitRoundMs);
+}
+
+void QVScanViewWindowController::endMenuWait() {
+    if (!menuWait_) return;
+    menuWait_->stop();
+    menuWait_->deleteLater();
+    menuWait_ = nullptr;
+}
+
+void QVScanViewWindowController::clickButtonFromMenu(qint64 openID) {
+    if (openID == 4 && btnEdit_) btnEdit_->click();
+    if (openID == 5 && btnAdd_) btnAdd_->click();
+    QTimer::singleShot(2500, this, [this] { addCoverForMenuBarAction(false); });
+}
+
+void QVScanViewWindowController::addCoverForMenuBarAction(bool show) {
+    if (!show) {
+        if (coverViewForMenuBar_) coverViewForMenuBar_->hide();
+        return;
+    }
+    QWidget* w = window();
+    if (!w) return;
+    if (!coverViewForMenuBar_) {
+        // A transparent cover that takes the clicks meant for the window while the menu's request runs.
+        coverViewForMenuBar_ = new QWidget(w);
+        coverViewForMenuBar_->setObjectName(QStringLiteral("coverViewForMenuBar"));
+        coverViewForMenuBar_->setAttribute(Qt::WA_NoSystemBackground);
+    }
+    if (coverViewForMenuBar_->isVisible()) return;
+    coverViewForMenuBar_->setGeometry(w->rect().isEmpty() ? QRect(0, 0, 630, 420) : w->rect());
+    coverViewForMenuBar_->raise();
+    coverViewForMenuBar_->show();
 }
 
 void installScanWindows() {

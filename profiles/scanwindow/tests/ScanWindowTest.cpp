@@ -5,6 +5,10 @@
 // file name, so that the daemon answers it.
 #include "ScanWindowFixture.h"
 
+#include "qv/profiles/main/QVProfileIndicator.h"
+
+#include <thread>
+
 using scanwindow_test::ScanWindow;
 
 TEST_F(ScanWindow, OpensOnTheDaemonsScannersWithAFullStrip) {
@@ -607,4 +611,59 @@ TEST_F(ScanWindow, TamarackQuickSettingsChangeAndConfirm) {
     }
     resetProfileEnvironment();
 #endif
+}
+
+TEST_F(ScanWindow, MenuBarRequestWaitsForTheIndicatorAndEndsWithASheetOrItsLastRound) {
+    auto* s = open();
+    ASSERT_TRUE(s);
+    auto& indicator = QVProfileIndicator::Shared(QVProfileWndID::Scan);
+    // The request comes on another thread, as the store's client posts it; 7 presses no button.
+    const auto request = [] {
+        std::thread([] {
+            qv::NotificationCenter::defaultCenter().post(
+                QStringLiteral("EidtOrAddFromMenuLaunchNotification"), nullptr,
+                {{QStringLiteral("openID"), 7}});
+        }).join();
+    };
+    const auto covered = [&] { return s->menuBarCover() && s->menuBarCover()->isVisible(); };
+
+    // A progress indicator shows: the request waits until it has gone, and the cover goes after.
+    s->addCoverForMenuBarAction(true);
+    ASSERT_TRUE(covered());
+    indicator.showIndicatorWindow(s->window());
+    request();
+    ASSERT_TRUE(scanwindow_test::waitFor([&] { return s->isMenuOpenWaiting(); }));
+    QTest::qWait(100);
+    EXPECT_TRUE(s->isMenuOpenWaiting());
+    indicator.closeIndicatorWindow();
+    EXPECT_TRUE(scanwindow_test::waitFor([&] { return !s->isMenuOpenWaiting(); }));
+    EXPECT_TRUE(scanwindow_test::waitFor([&] { return !covered(); }, 10000));
+
+    // A message sheet ends the wait at once and takes the cover away.
+    s->addCoverForMenuBarAction(true);
+    s->messageState = 1;
+    s->openEditOrAddForMenu({{QStringLiteral("openID"), 4}});
+    EXPECT_FALSE(s->isMenuOpenWaiting());
+    EXPECT_FALSE(covered());
+    s->messageState = 0;
+
+    // The last round gives up with its error; the cover goes.
+    static QStringList lines;
+    lines.clear();
+    qv::log::setLogSink([](int, const char* text) { lines << QString::fromUtf8(text); }, false);
+    s->menuWaitRoundMs = 0;
+    s->addCoverForMenuBarAction(true);
+    indicator.showIndicatorWindow(s->window());
+    request();
+    EXPECT_TRUE(
+        scanwindow_test::waitFor([&] { return !lines.filter("open edit or add window error").isEmpty(); },
+                                 scanwindow_test::kDaemonWaitMs));
+    qv::log::setLogSink(nullptr);
+    EXPECT_FALSE(s->isMenuOpenWaiting());
+    EXPECT_FALSE(covered());
+    indicator.closeIndicatorWindow();
+    s->menuWaitRoundMs = 10;
+    // Without an integer "openID" nothing waits.
+    s->openEditOrAddForMenu({{QStringLiteral("openID"), QStringLiteral("4")}});
+    EXPECT_FALSE(s->isMenuOpenWaiting());
 }

@@ -62,6 +62,24 @@ public:
     // Opens the add-profile window for the selected scanner.
     void addProfile() override;
     void doSelectProfile(const QString& profileID);
+
+    // ---- the menu bar's edit and add requests ----
+    // The request of "EidtOrAddFromMenuLaunchNotification" ({"openID": 4 edit, 5 add}): waits on a GUI
+    // timer, round by round, until the window has loaded and no progress indicator shows, then presses
+    // the button; a message sheet ends the wait, and so does the last round ("open edit or add window
+    // error"). Either way the menu-bar cover goes.
+    void openEditOrAddForMenu(const QVariantMap& info);
+    // Presses the edit (4) or add (5) button; the menu-bar cover goes 2.5 s later.
+    void clickButtonFromMenu(qint64 openID);
+    // Puts the menu-bar cover over the window's content, or takes it away.
+    void addCoverForMenuBarAction(bool show);
+    QWidget* menuBarCover() const { return coverViewForMenuBar_; }
+    bool isMenuOpenWaiting() const { return menuWait_ != nullptr; }
+    // The wait's rounds: 12001 of 10 ms (tests shorten the round).
+    int menuWaitRoundMs = 10;
+    static constexpr int kMenuWaitRounds = 12001;
+    // Set when a selection started the background cloud check: the menu's wait lets it settle first.
+    bool bSelectProfileEnd = false;
     // The document-type segment s (0-3, mirrored in a right-to-left interface).
     void changeDocType(int segment);
     // The owner and user information under the strip (a click on the selected tile toggles it).
@@ -236,6 +254,10 @@ private:
     QWidget* connectView_ = nullptr;
     QPushButton* btnConnect_ = nullptr;
     QTimer* timmer_ = nullptr;
+    QTimer* menuWait_ = nullptr;
+    QPointer<QWidget> coverViewForMenuBar_;
+    void menuWaitRound(qint64 openID, int round);
+    void endMenuWait();
     QPointer<scanwindow::QVScanCheckAgainWndController> checkAgain_;
     std::vector<std::uint64_t> observers_;
     // What other threads hear for this window (the bus's replies, the notices, the cloud client's
