@@ -53,6 +53,9 @@ extern std::atomic<int> g_PermanceStartupMode;
 extern uint8_t DEFAULT_DEVICE_TYPE;
 // Whether the page loop's OCR timing lines are written to the log file ("OCRCostTimesLogMode").
 extern std::atomic<int> OCR_COST_TIMES_LOG_MODE;
+// 1: the folder feed of stored images replaces each sheet's hand-off ("TPMode" of the
+// test-processing settings, read at start-up).
+extern std::atomic<int> g_iTPMode;
 
 // Test-mode function numbers.
 enum TestModeFunction : int {
@@ -114,8 +117,9 @@ public:
     connection::QVSettingCommands* settingCommands() { return m_settingCommands.get(); }
     // The image-transfer tuning values of the USB device classes (100 and 0 when the device-setting
     // plist is not used on this host).
-    uint32_t m_iImageDataSizeFix = 100;
-    uint32_t m_iImageDataTransformFix = 0;
+    // The USB transport's reading thread steps them up while the page loop reads them.
+    std::atomic<uint32_t> m_iImageDataSizeFix{100};
+    std::atomic<uint32_t> m_iImageDataTransformFix{0};
     // Writes the scanner-information file an outside application asked for: 0 written, 1 busy,
     // 5 bad path or failed write, 6 no scanner (QVScanController_Connection.cpp).
     uint8_t saveScannerInfoToExtAppPlist(const QString& path);
@@ -499,9 +503,28 @@ public:
     void setA3ScanFinishFlag(uint8_t flag) override { m_iScanFinishFlag = flag; }
     // isDeviceConnected works the connected state out at each read, so there is nothing to refresh.
     void updateDeviceConnected() override {}
+    // The older manager product of the line exists for another platform only: never installed here.
     bool managerInstalled() override { return false; }
     std::optional<device::QVTestModeSettings> testModeSettings() override;
     device::QVImageServices* imageServices() override { return m_imageServices.load(); }
+    // --- the device layer's switches and the scan's choices (QVScanController_Hooks.cpp; any thread)
+    bool tpMode() override { return g_iTPMode.load() == 1; }
+    // The folder feed's folder: "img" on the user's desktop; empty while the feed is off.
+    std::string folderFeedRoot() override;
+    // "Button Defination" of document type 1-4 of the scan's settings; 0 without settings.
+    int64_t profileButtonDefinition(int profile) override;
+    // Whether the scanner may combine the scan's pages by hand: only for a scan saved on this
+    // computer without a fixed page size, whose outside application fixes no paper size and does
+    // not turn automatic compositing off.
+    bool manualCombineSelected() override;
+    // The set-up wizard's state as the user-interface controller keeps it.
+    bool waitDeviceConnectWithUSB() override;
+    bool wizardRunningAtStatus4() override;
+    // The image-transfer tuning of the device-setting plist: the transfer size in percent, whether
+    // the scan's device is scanning, and the step down the tuning table after an overrun.
+    int imageDataSizeFix() override { return int(m_iImageDataSizeFix.load()); }
+    bool anyDeviceScanning() override;
+    void stepUpImageTransferWorkaround() override;
     // The run's sheet counter and end-job flag, which the page loop keeps up (any thread); the
     // panel models read the counter and the run's last result the same way.
     void incrementScannedPaperCount() override;

@@ -587,6 +587,8 @@ public:
     QString m_strCustomFileName;
 
     // ---- state (main thread)
+    // The daemon's configuration store (it guards itself: any thread).
+    QVMonitorConfig* monitorConfig() const { return m_config; }
     QVScanController* m_pScanController = nullptr;
     // Written on the main thread, read by the button and USB watch threads as well.
     std::atomic<uint32_t> m_MonitorStatus{0};
@@ -596,7 +598,8 @@ public:
     // Also read by the button thread.
     std::atomic<bool> m_isUIDeviceConnected{false};
     bool m_bDeviceWifiDisconnect = false;
-    bool m_bWaitDeviceConnectWithUSB = false;
+    // Also read by the device objects' threads.
+    std::atomic<bool> m_bWaitDeviceConnectWithUSB{false};
     bool m_bWaitDeviceConnectWithUsbAutoByResident = false;
     bool m_isDeviceReserve = false;
     bool m_isReserveLater = false;
@@ -621,7 +624,8 @@ public:
     std::atomic<int> m_iWindowType{0};
     int m_siSettingWindowStatus = 0;
     int m_siDazuWindowStatus = 0;
-    int m_siWizardStatus = 0;
+    // The set-up wizard's window state (0 none, 1-4); also read by the device objects' threads.
+    std::atomic<int> m_siWizardStatus{0};
     bool m_bIsInstallStatus = false;
     // Set while a profile is being created from quick-menu use; the quit waits for it.
     bool m_bProfileCreationRunning = false;
@@ -652,6 +656,9 @@ private:
     void onEnvSettingSave(const QVariantMap& request, QVariantMap& reply);
     // The scanners on USB that the set-up wizard may set up.
     void onWizardDeviceConnect(const QVariantMap& request, QVariantMap& reply);
+    // The set-up wizard reports its window state: kept for the device layer, the panel status
+    // check started for state 4 and stopped otherwise.
+    void onWizardState(const QVariantMap& request, QVariantMap& reply);
     // "USBConnectDevice" (getNewDeviceFromUSBPort) into a reply and, with exactly one entry, its
     // "LCDStatus".
     void insertUsbConnectDevices(QVariantMap& reply);

@@ -1,6 +1,7 @@
 // Connecting scanners on request: the automatic connection's information and password, the outcome
 // of an automatic connection, and the USB scanner of a serial number connected and released again.
 
+#include "ConfigKeys.h"
 #include "PasswordItems.h"
 #include "QVScanController.h"
 #include "QVUIController.h"
@@ -512,4 +513,57 @@ TEST(ConnectionHostAnswers, TheScanRunsBatchAndServerAreSeen) {
     run.batch = false;
     EXPECT_FALSE(scan.batchStarting());
     scan.setScanSession(nullptr);
+}
+
+// What the device layer asks of the scan's settings: the manual-combine choice follows the scan's
+// destination and page size and the outside application's own scan settings; the pairing of the
+// folder feed reads each document type's button definition.
+TEST(ScanHostAnswers, ManualCombineAndButtonDefinitionComeFromTheScansSettings) {
+    InMemoryMonitorConfig config;
+    QVScanController scan{nullptr};
+    QVXPCController xpc;
+    QVUIController ui{&config, &xpc};
+    ui.setScanController(&scan);
+    scan.setUIController(&ui);
+    config.extensionApps[210] = {{"Application Bundle", "org.example.sender"}};
+    struct Case {
+        const char* name;
+        int destination;
+        int pageSize;
+        QVariantMap appScanning; // empty: the application has no profile
+        bool combine;
+    } cases[] = {
+        {"saved here, any size, no application profile", 0, 0, {}, true},
+        {"sent to the scanner's network folder", 1, 0, {}, false},
+        {"a fixed page size", 0, 9, {}, false},
+        {"the application fixes the paper size", 0, 0, {{"PaperSize", 3}}, false},
+        {"the application turns compositing off", 0, 0, {{"PaperSize", 0}, {"AutoComposite", 0}}, false},
+        {"the application allows compositing", 0, 0, {{"PaperSize", 0}, {"AutoComposite", 1}}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        config.extAppProfilesByBundle.clear();
+        if (!c.appScanning.isEmpty())
+            config.extAppProfilesByBundle["org.example.sender"] = {{"Scanning", c.appScanning}};
+        scan.m_dictScanSettings = {
+            {"Destination", c.destination},
+            {"Page Size Code", c.pageSize},
+            {"Application ID", 210},
+            {qv::config::getDocTypeKeyString(2), QVariantMap{{"Button Defination", 1}}}};
+        EXPECT_EQ(scan.manualCombineSelected(), c.combine);
+    }
+    EXPECT_EQ(scan.profileButtonDefinition(2), 1);
+    EXPECT_EQ(scan.profileButtonDefinition(1), 0);
+    EXPECT_EQ(scan.profileButtonDefinition(5), 0) << "only document types 1-4";
+    // The wizard's state as the device layer sees it, and the tuning this host's USB stack uses.
+    ui.m_siWizardStatus = 4;
+    EXPECT_TRUE(scan.wizardRunningAtStatus4());
+    ui.m_siWizardStatus = 3;
+    EXPECT_FALSE(scan.wizardRunningAtStatus4());
+    EXPECT_FALSE(scan.anyDeviceScanning()) << "no scan's device";
+    // Hosts whose USB stack needs no tuning keep the full transfer size after an overrun.
+    if (!connection::kImageTuningApplies) {
+        scan.stepUpImageTransferWorkaround();
+        EXPECT_EQ(scan.imageDataSizeFix(), 100);
+    }
 }
