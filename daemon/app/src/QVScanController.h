@@ -370,6 +370,14 @@ public:
     void startAutoConnect(const QVariantMap& info, bool first, int type) override;
     void stopAutoConnect() override;
     bool isMobileOccupy() override;
+    // The cloud mode of the cloud-mode file (1 on), as the user-interface controller reads it.
+    int cloudMode() override;
+    bool isDeviceQCloudOccupied() override { return occupancy(connection::isDeviceQCloudOccupied); }
+    bool isDeviceQCloudEnabled() override { return occupancy(connection::isDeviceQCloudEnabled); }
+    // A USB scanner came while a Wi-Fi scanner is the current one: the user is told of it.
+    void deviceNotifyUSBdeviceAdd(uint16_t productId) override;
+    // Releases the Wi-Fi scanner of the auto-connect's information.
+    void disconnectWifi(const QVariantMap& scannerInfo) override;
     // Who holds the scanner now (the occupancy questions; any thread).
     connection::OccupancyState occupancyState();
     bool occupancy(bool (*rule)(const connection::OccupancyState&)) { return rule(occupancyState()); }

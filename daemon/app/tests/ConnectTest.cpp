@@ -9,6 +9,7 @@
 #include "QuietSession.h"
 
 #include "qv/Clock.h"
+#include "qv/defaults/CloudModeFile.h"
 #include "qv/keychain/Keychain.h"
 #include "qv/plist/QtPlist.h"
 #include "qv/scannersim/ScannerSim.h"
@@ -566,4 +567,26 @@ TEST(ScanHostAnswers, ManualCombineAndButtonDefinitionComeFromTheScansSettings) 
         scan.stepUpImageTransferWorkaround();
         EXPECT_EQ(scan.imageDataSizeFix(), 100);
     }
+}
+
+// The connection code reads the cloud mode from the cloud-mode file every program shares, and who
+// holds the scanner from the occupancy state: nothing holds a scanner that is not there.
+TEST(ScanHostAnswers, TheCloudModeIsTheCloudModeFiles) {
+    InMemoryMonitorConfig config;
+    QVScanController scan{nullptr};
+    QVXPCController xpc;
+    QVUIController ui{&config, &xpc};
+    ui.setScanController(&scan);
+    scan.setUIController(&ui);
+    connection::ConnectionHost& host = scan;
+    qv::CloudModeFile file;
+    ASSERT_TRUE(file.setMode(1)) << file.lastError().toStdString();
+    EXPECT_EQ(host.cloudMode(), 1);
+    ASSERT_TRUE(file.setMode(2));
+    EXPECT_EQ(host.cloudMode(), 0) << "only 1 is the cloud mode";
+    ASSERT_TRUE(file.setMode(0));
+    EXPECT_EQ(host.cloudMode(), 0);
+    EXPECT_FALSE(host.isDeviceQCloudOccupied());
+    EXPECT_FALSE(host.isDeviceQCloudEnabled());
+    host.disconnectWifi({}); // without a network connection nothing is released
 }
