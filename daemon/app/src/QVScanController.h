@@ -451,6 +451,13 @@ public:
     QString deviceAuthCode(const QString& serialNo) override;
     uint32_t serialNoWithMacAddress(const QString& mac, QString* serialNo) override;
     bool deviceConnected() override;
+    // The panel's view of the user-interface controller: its cloud mode, the temporarily disabled
+    // paper protection and the daemon ending with an error.
+    int qCloudMode() override { return cloudMode(); }
+    bool rppTemporaryDisabled() override;
+    bool appErrForDevice() override { return exitingWithError(); }
+    // The panel's multi-feed choice ("FALCON MultiFeed Setting" with "MFeed Save Image").
+    uint32_t scanClickForMultiFeedSaveImage(device::QVDevCtl* device, int saveImage) override;
     // --- the overhead scanner's host and its page loop's session (page-loop and status threads)
     void postMonitorNotification(const std::string& name,
                                  const std::map<std::string, int64_t>& info) override;

@@ -581,7 +581,7 @@ public:
     QString CustomFileName() const { return m_strCustomFileName; }
     int getFaceOrBackOccurError() const;
     bool m_bMultiFeedDeleteFile = false;
-    bool m_bRPPTemporaryDisabled = false;
+    std::atomic<bool> m_bRPPTemporaryDisabled{false}; // also read by the panel models' threads
     bool m_bCheckMsgWindowOpenning = false;
     bool m_bSuccessRenameFileName = false;
     QString m_strCustomFileName;
@@ -612,7 +612,7 @@ public:
     bool m_bBatteryMessageCanShow = false;
     bool m_bIsScanning = false;
     bool m_bStopScanForForceMerge = false;
-    bool m_bAppExitError = false;
+    std::atomic<bool> m_bAppExitError{false}; // also read by the device objects' threads
     bool m_bIsAppBackground = true;
     bool m_bActionPickerClassic = true;
     bool m_bNeedOpenMultiFeedWindow = true;

@@ -582,6 +582,7 @@ TEST(ScanHostAnswers, TheCloudModeIsTheCloudModeFiles) {
     qv::CloudModeFile file;
     ASSERT_TRUE(file.setMode(1)) << file.lastError().toStdString();
     EXPECT_EQ(host.cloudMode(), 1);
+    EXPECT_EQ(scan.qCloudMode(), 1) << "the panel models read the same file";
     ASSERT_TRUE(file.setMode(2));
     EXPECT_EQ(host.cloudMode(), 0) << "only 1 is the cloud mode";
     ASSERT_TRUE(file.setMode(0));
@@ -589,4 +590,9 @@ TEST(ScanHostAnswers, TheCloudModeIsTheCloudModeFiles) {
     EXPECT_FALSE(host.isDeviceQCloudOccupied());
     EXPECT_FALSE(host.isDeviceQCloudEnabled());
     host.disconnectWifi({}); // without a network connection nothing is released
+    // The panel models see the user-interface controller's paper-protection switch.
+    ui.setRPPTemporaryDisabled(true);
+    EXPECT_TRUE(scan.rppTemporaryDisabled());
+    ui.setRPPTemporaryDisabled(false);
+    EXPECT_FALSE(scan.rppTemporaryDisabled());
 }
