@@ -432,6 +432,9 @@ void QVMainController::QueueNotification(const Notification& n) {
             QVLOG_WARN("the device is not in device list.");
         return;
     }
+    case fourCharCode("Adbc"):
+        if (m_scan && m_scan->checkCanDeviceAdd()) m_scan->needAddDeviceByController();
+        return;
     case fourCharCode("lcdc"):
         if (!n.userInfo.isEmpty()) m_ui->sendLCDStatusChange();
         return;

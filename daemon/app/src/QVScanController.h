@@ -356,6 +356,12 @@ public:
     void setNeedDeviceChangeByManyScanner() override;
     uint32_t cloudDeviceLocation() override;
     void deviceChangeForCloud(bool block, uint8_t hardwareType) override;
+    // Asks the main thread to add the scanners that could not be added before ("AddDeviceByController").
+    void postAddDeviceByController() override;
+    // Adds them (main thread): after the computer's sleep, or when several scanners or a session
+    // switch asked for it, the USB arrivals are replayed with the multi-device error and the cloud
+    // hand-over cleared.
+    void needAddDeviceByController();
     // ConnectionHost (QVScanController_Connection.cpp)
     int deviceChange(int hardwareType, bool connected, int status) override;
     void setAutoSleepWhenDeviceConnect(int hardwareType) override;

@@ -465,6 +465,22 @@ void QVScanController::postOccupyError() {
     SendNotificationQueueToMonitor(int(fourCharCode("oerr")), kPostASAP);
 }
 
+void QVScanController::postAddDeviceByController() {
+    Notification n;
+    n.name = QStringLiteral("AddDeviceByController");
+    enqueueNotificationOnMainThread(n, kPostASAP);
+}
+void QVScanController::needAddDeviceByController() {
+    if (!m_connection) return;
+    // The sleeping scanner's alert is still up: the scanners are added once it is answered.
+    if (m_connection->sleepingAlertPending()) m_connection->setNeedDeviceChangeByManyScanner();
+    if (!m_connection->deviceSleep() && !m_connection->needDeviceChangeByManyScanner()) return;
+    m_connection->setDeviceSleep(false);
+    m_connection->clearNeedDeviceChangeByManyScanner();
+    m_connection->setMultiDevError(0);
+    m_connection->setCloudDeviceLocation(0);
+    replayUsbArrivals();
+}
 void QVScanController::replayUsbArrivals() {
     if (m_ioServiceClient) m_ioServiceClient->AddDeviceForController();
 }

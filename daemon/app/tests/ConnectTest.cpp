@@ -596,3 +596,33 @@ TEST(ScanHostAnswers, TheCloudModeIsTheCloudModeFiles) {
     ui.setRPPTemporaryDisabled(false);
     EXPECT_FALSE(scan.rppTemporaryDisabled());
 }
+
+// A scanner that could not be added when it came (several scanners, the computer's sleep) is added
+// once the daemon is asked to: only then, and only while new devices may be added.
+TEST(UsbConnect, TheScannersLeftOutAreAddedWhenADeviceChangeIsNeeded) {
+    qv::scannersim::SimBus bus;
+    InMemoryMonitorConfig config;
+    QVXPCController xpc;
+    QVUIController ui(&config, &xpc);
+    ui.setProgramChecks([] { return false; }, [] { return false; });
+    ASSERT_EQ(ui.construct(), 0);
+    QVScanController scan(&bus);
+    scan.setUIController(&ui);
+    ui.setScanController(&scan);
+    auto scanner = std::make_shared<qv::scannersim::SimScanner>();
+    scan.usbFilter()->add(scanner->config().productId, qv::device::QVProductFilter::Slot::SheetFed);
+    ASSERT_EQ(scan.construct(), 0);
+    std::thread plugger([&] { bus.plug(scanner); });
+    plugger.join();
+    ASSERT_TRUE(waitUntil([&] { return scan.activeDevice() != nullptr; }, 10000));
+    ASSERT_EQ(scan.releaseUsbDevice(scan.activeDevice()), 0u);
+    ASSERT_EQ(scan.activeDevice(), nullptr);
+
+    scan.needAddDeviceByController();
+    EXPECT_EQ(scan.activeDevice(), nullptr) << "no device change was asked for";
+    scan.setNeedDeviceChangeByManyScanner();
+    scan.needAddDeviceByController();
+    EXPECT_TRUE(waitUntil([&] { return scan.activeDevice() != nullptr; }, 10000));
+    ASSERT_NE(scan.usbConnection(), nullptr);
+    EXPECT_FALSE(scan.usbConnection()->needDeviceChangeByManyScanner());
+}
