@@ -384,6 +384,8 @@ public:
     void deviceNotifyUSBdeviceAdd(uint16_t productId) override;
     // Releases the Wi-Fi scanner of the auto-connect's information.
     void disconnectWifi(const QVariantMap& scannerInfo) override;
+    // The home application is removing a scanner: a scanner lost meanwhile is not searched for.
+    bool deletingDevice() override;
     // Who holds the scanner now (the occupancy questions; any thread).
     connection::OccupancyState occupancyState();
     bool occupancy(bool (*rule)(const connection::OccupancyState&)) { return rule(occupancyState()); }

@@ -264,6 +264,9 @@ void QVScanController::deviceNotifyUSBdeviceAdd(uint16_t productId) {
     const QVariantMap info{{QStringLiteral("USB Device Type"), row ? int(row->hardwareType) : 0}};
     SendNotificationQueueToMonitorToUSerInfo(int(fourCharCode("scbu")), kPostASAP, &info);
 }
+bool QVScanController::deletingDevice() {
+    return m_pUIController && m_pUIController->m_bDeleteDeviceDazu.load();
+}
 void QVScanController::disconnectWifi(const QVariantMap& scannerInfo) {
     deviceChangeForWifi(false, scannerInfo, QString());
 }

@@ -613,6 +613,8 @@ public:
     bool m_bIsScanning = false;
     bool m_bStopScanForForceMerge = false;
     std::atomic<bool> m_bAppExitError{false}; // also read by the device objects' threads
+    // Set while a removal of a scanner the home application asked for runs.
+    std::atomic<bool> m_bDeleteDeviceDazu{false};
     bool m_bIsAppBackground = true;
     bool m_bActionPickerClassic = true;
     bool m_bNeedOpenMultiFeedWindow = true;
