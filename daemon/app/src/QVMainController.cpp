@@ -191,6 +191,7 @@ int64_t QVMainController::construct() {
     if (m_info.contains(QStringLiteral("USBErrorTimes")))
         USB_ERROR_TIMES = m_info.value(QStringLiteral("USBErrorTimes")).toInt();
     DEFAULT_DEVICE_TYPE = '3';
+    g_iDisableQCloud = IsQCloudDisabledInPlist() ? 1 : 0;
     // The developer's folder feed of stored images.
     if (const int tp = qv::config::QVCommonFunc::readTPSettingPlist().value(QStringLiteral("TPMode")).toInt();
         tp != 0)

@@ -56,6 +56,8 @@ extern std::atomic<int> OCR_COST_TIMES_LOG_MODE;
 // 1: the folder feed of stored images replaces each sheet's hand-off ("TPMode" of the
 // test-processing settings, read at start-up).
 extern std::atomic<int> g_iTPMode;
+// 1: the cloud service is switched off on this machine (read at start-up).
+extern std::atomic<int> g_iDisableQCloud;
 
 // Test-mode function numbers.
 enum TestModeFunction : int {

@@ -321,6 +321,7 @@ public:
         return state == 1 || state == 4;
     }
     bool batchStarting() override { return m_c->batchStarting(); }
+    bool disableQCloud() override { return g_iDisableQCloud.load() == 1; }
     QVariantList enabledScannerList() override { return m_c->enabledScannerList(); }
     QVariantMap wifiToolScannerInfo() override { return m_c->wifiToolScannerInfo(); }
     uint64_t hostId() override { return g_uiHostID; }

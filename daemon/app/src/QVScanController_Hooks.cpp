@@ -18,6 +18,7 @@
 namespace qv::resident {
 
 std::atomic<int> g_iTPMode{0};
+std::atomic<int> g_iDisableQCloud{0};
 
 namespace {
 
