@@ -15,6 +15,7 @@
 #include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 
 #include <gtest/gtest.h>
 
@@ -370,4 +371,32 @@ TEST(NoDeviceScanProgram, TheButtonPressedAsEachScanEndsScansAgainEveryTime) {
         EXPECT_EQ(documentPages(records), 2);
     }
     stopResident(resident);
+}
+
+// The developer's folder feed ("TPMode" 1 in the test-processing settings): each sheet the stand-in
+// scanner reads is replaced by the stored images of "img/input" on the desktop, in pairs as the
+// profile scans both sides. One sheet is read; the four stored sides make the document.
+TEST(NoDeviceScanProgram, TheFolderFeedReplacesASheetByTheStoredImagesOnTheDesktop) {
+    const QString tpSettings = QString::fromStdString(qv::paths::suiteSupportDir()) + "/TPSetting.plist";
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(tpSettings).path()));
+    ASSERT_TRUE(qv::plist::writePlist(tpSettings, QVariantMap{{"TPMode", 1}}, qv::plist::Format::Xml));
+    const QString input = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation) + "/img/input";
+    ASSERT_TRUE(QDir().mkpath(input));
+    const QString stored = makeRawSheets(4);
+    const QStringList sides = QDir(stored).entryList({"*.jpg"}, QDir::Files, QDir::Name);
+    for (qsizetype i = 0; i < sides.size(); ++i) // the feed takes the scanner's raw files
+        ASSERT_TRUE(QFile::copy(stored + u'/' + sides[i], input + QStringLiteral("/side-%1.raw").arg(i + 1)));
+
+    const TestModeFile testMode(
+        {{"NoDeviceMode", 1}, {"RawFolderPath", makeRawSheets(2)}, {"SerialNo", "NODEV000001"}});
+    RunningScan scan;
+    ASSERT_TRUE(scan.start());
+    ASSERT_TRUE(waitUntil([&] { return !scan.home->records("ACTION_SCANNING_FINISHED").isEmpty(); }, 300000))
+        << scan.resident.readAllStandardError().right(4000).toStdString();
+    const QList<QVariantMap> scans = scan.engine->records("SCAN");
+    ASSERT_EQ(scans.size(), 2) << "one document, then the closing message";
+    EXPECT_EQ(documentPages(scans), 4);
+    stopResident(scan.resident);
+    QFile::remove(tpSettings);
+    QDir(QFileInfo(input).path()).removeRecursively();
 }
