@@ -5,6 +5,7 @@
 #include "qv/appkit/AppKit.h"
 #include "qv/notify/DistributedNotifications.h"
 #include "qv/strings/LocalizedString.h"
+#include "sendto/launchers/SendPlugins.h"
 #include "sendto/mail/STMMailHandOff.h"
 #include "sendto/mail/STMMailRules.h"
 #include "sendto/shared/SendKitShared.h"
@@ -79,6 +80,7 @@ protected:
 
 STMMainController::STMMainController(const QStringList& files, const QVariantMap& contentInfo)
     : files_(files), originalFiles_(files), contentInfo_(contentInfo), edits_(files) {
+    stored_ = contentInfo_.value(QString::fromLatin1(kStoredDocumentsKey)).toInt() == 1;
     for (const QString& path : files_)
         names_ << QFileInfo(path).fileName();
     allJpeg_ = !files_.isEmpty();
@@ -110,7 +112,7 @@ void STMMainController::deleteFiles(const QStringList& paths) {
         if (!QFile::remove(path)) mailLog(QStringLiteral("delete temp file failed"));
 }
 
-int32_t STMMainController::sendMail() {
+int32_t STMMainController::sendMail(const QStringList& sources) {
     MailProgram program;
     QString messageKey;
     if (const uint32_t tool = GetDefaultMailTools(&program, &messageKey); tool != 0) {
@@ -118,12 +120,13 @@ int32_t STMMainController::sendMail() {
         return int32_t(tool);
     }
     int32_t code = 0;
-    const QStringList copies = getSourceFile(files_, names_, mailCopyRoot(), now(), &code);
+    const QStringList copies =
+        getSourceFile(sources.isEmpty() ? files_ : sources, names_, mailCopyRoot(), now(), &code);
     if (code != 0) return code;
     QString error;
     if (const int32_t sent = composeMail(program, copies, &error); sent != 0) return sent;
     // The mail program reads the copies after this process has ended: they stay until the purge.
-    if (settings_->intForKey(kSTMPreview, 1) != 1 && settings_->intForKey(kSTMDeleteFile, 1) == 0)
+    if (!stored_ && settings_->intForKey(kSTMPreview, 1) != 1 && settings_->intForKey(kSTMDeleteFile, 1) == 0)
         deleteFiles(files_);
     return 0;
 }
@@ -190,7 +193,7 @@ int STMMainController::checkFilesMessage() {
 
 void STMMainController::showDeleteFileMessage() {
     const int mode = settings_->intForKey(kLaunchMode, launchMode());
-    if (mode == 1 || mode == 4) {
+    if (!stored_ && (mode == 1 || mode == 4)) {
         QStringList buttons{QStringLiteral("YES_BUTTON"), QStringLiteral("NO_BUTTON")};
         if (settings_->intForKey(kSTMPreview, 1) == 1) buttons << QStringLiteral("CANCEL_BUTTON");
         const int answer =
@@ -213,7 +216,7 @@ void STMMainController::showDeleteFileMessage() {
 
 void STMMainController::showDeleteFileMessageInLaunching() {
     const int mode = settings_->intForKey(kLaunchMode, launchMode());
-    if (mode == 1) {
+    if (mode == 1 && !stored_) {
         const int answer =
             runAlert(QStringLiteral("STM_MSG_FOLDERINFO"), text("STM_MSG_FOLDERINFO").arg(firstFolder()),
                      {QStringLiteral("YES_BUTTON"), QStringLiteral("NO_BUTTON")});
@@ -236,7 +239,8 @@ int STMMainController::shouldCancelClose() {
 }
 
 void STMMainController::cancel(std::optional<int> given) {
-    const int answer = given ? *given : shouldCancelClose();
+    // Stored documents are kept: nothing to ask.
+    const int answer = given ? *given : stored_ ? -1 : shouldCancelClose();
     if (answer == 1) return;
     notify::postNotification(QStringLiteral("STMCancelClose"),
                              {{QStringLiteral("DELETEDFILE"), answer == 0 ? 1 : 0}});
@@ -244,6 +248,10 @@ void STMMainController::cancel(std::optional<int> given) {
 }
 
 bool STMMainController::windowShouldClose() {
+    if (stored_) {
+        cancel(-1);
+        return false;
+    }
     if (settings_->intForKey(kLaunchMode, launchMode()) == 1) {
         const int answer = runAlert(
             QStringLiteral("STM_MSG_FOLDERINFO"), text("STM_MSG_FOLDERINFO").arg(firstFolder()),
@@ -560,19 +568,22 @@ void STMMainController::okMainWndAction() {
         return;
     }
     if (checkFilesMessage() != 0) return;
-    if (const int written = edits_.saveFilesAfterEdit(originalFiles_, editFolder); written != 0) {
+    // Stored documents stay as the library holds them: their edited copies are what is sent.
+    const QStringList sources = stored_ ? STMPageEdits::changeSTMFilesList(files_, editFolder) : files_;
+    if (const int written = stored_ ? 0 : edits_.saveFilesAfterEdit(originalFiles_, editFolder);
+        written != 0) {
         edits_.callBackTempFile();
         const char* key = written == 1 ? "STM_MSG_REPLACE_FAILED" : "STM_MSG_CONSERVE_FAILED";
         runAlert(QString::fromLatin1(key), text(key).arg(editFolder), {QStringLiteral("OK_BUTTON")});
         return;
     }
-    const int32_t code = sendMail();
+    const int32_t code = sendMail(sources);
     if (code != 0) {
         edits_.callBackTempFile();
         if (uint32_t(code) == kCopyRootNotWritable) {
             const int mode = settings_->intForKey(kLaunchMode, launchMode());
             const QString hex = QStringLiteral("0x%1").arg(kCopyRootNotWritable, 8, 16, QLatin1Char('0'));
-            if (mode == 1 || mode == 4) {
+            if (!stored_ && (mode == 1 || mode == 4)) {
                 if (runAlert(QStringLiteral("TempFileNoWriteAccess"),
                              text("TempFileNoWriteAccess").arg(hex, firstFolder()),
                              {QStringLiteral("YES_BUTTON"), QStringLiteral("NO_BUTTON")}) == 1) {

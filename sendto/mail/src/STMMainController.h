@@ -47,8 +47,11 @@ public:
     int checkFilesMessage();
     QStringList getDelFilePathList() const;
     void closeSTMWindow(int code);
-    // The hand-off: 0 or a result code of STMMailRules.h.
-    int32_t sendMail();
+    // The hand-off of `sources` (by default the files): 0 or a result code of STMMailRules.h.
+    int32_t sendMail(const QStringList& sources = {});
+    // The files are a library's stored documents: sent as copies (edits included), never deleted
+    // or replaced, and no question about deleting them.
+    bool storedDocuments() const { return stored_; }
 
     // The list: display names (with extension) by row; a row edit with its check.
     const QStringList& displayNames() const { return names_; }
@@ -91,6 +94,7 @@ private:
     std::unique_ptr<STMPlistInfo> settings_;
     STMPlistInfo history_;
     bool inWindow_ = false;
+    bool stored_ = false;
     bool closed_ = false;
     int ierr_ = 0;
     QPointer<QDialog> window_;

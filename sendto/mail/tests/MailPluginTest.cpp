@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -263,6 +264,60 @@ TEST(MailPlugin, WindowRenamesAndSendsUnderTheChosenNames) {
     EXPECT_TRUE(QFileInfo::exists(files[0]) && QFileInfo::exists(files[1]));
     EXPECT_EQ(controller.history().getConfigForKey(kSTMFileHistory).toStringList().mid(0, 2),
               (QStringList{"Receipt", "Invoice"}));
+}
+
+// A library's stored documents (the home window's Send To): a turned page is sent as a turned copy
+// and the library's file stays as it was; Cancel and the window's close ask nothing about deleting
+// and keep the files.
+TEST(MailPlugin, StoredDocumentsAreSentAsCopiesAndNeverChanged) {
+    setLaunchMode(4);
+    writeSettings(1, 0, 3, 4);
+    const QString folder = tempDir();
+    QImage image(40, 20, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    const QString page = QDir(folder).filePath(QStringLiteral("Page.jpg"));
+    ASSERT_TRUE(image.save(page, "JPEG", 80));
+    const QStringList files{page, writeFile(folder, "Other.jpg", readAll(page))};
+    const QByteArray stored = readAll(page);
+    const QVariantMap stores{{"FILES", files}, {"STOREDDOCUMENTS", 1}};
+    {
+        QFile::remove(mailRecord());
+        Alerts alerts;
+        STMMainController controller(files, stores);
+        int quit = 0;
+        controller.quitApplication = [&](int) { ++quit; };
+        controller.runWindow();
+        controller.rotateAction(0, 90);
+        controller.window()->findChild<QPushButton*>(QStringLiteral("okButton"))->click();
+        EXPECT_EQ(quit, 1);
+        EXPECT_EQ(alerts.script->keys, QStringList());
+        ASSERT_TRUE(qv::testing::waitUntil([] { return readAll(mailRecord()).count('\n') >= 3; }, 20000));
+        const QList<QByteArray> line = readAll(mailRecord()).split('\n')[1].split('\t');
+        ASSERT_EQ(line.size(), 3);
+        QImage sent;
+        ASSERT_TRUE(sent.loadFromData(QByteArray::fromHex(line[2]), "JPEG"));
+        EXPECT_EQ(sent.size(), QSize(20, 40)); // the copy is turned
+        EXPECT_EQ(readAll(page), stored);      // the library's file is not
+        EXPECT_TRUE(QFileInfo::exists(files[1]));
+    }
+    for (const bool closeBox : {false, true}) {
+        Alerts alerts;
+        Reports reports;
+        STMMainController controller(files, stores);
+        int quit = 0;
+        controller.quitApplication = [&](int) { ++quit; };
+        controller.runWindow();
+        if (closeBox)
+            controller.window()->close();
+        else
+            controller.window()->findChild<QPushButton*>(QStringLiteral("cancelButton"))->click();
+        EXPECT_EQ(quit, 1) << closeBox;
+        EXPECT_EQ(alerts.script->keys, QStringList()) << closeBox;
+        ASSERT_TRUE(qv::testing::waitUntil([&] { return !reports.received.isEmpty(); }));
+        EXPECT_EQ(reports.received.front().second.value("DELETEDFILE").toInt(), 0);
+        EXPECT_EQ(readAll(page), stored);
+        EXPECT_TRUE(QFileInfo::exists(files[1]));
+    }
 }
 
 TEST(MailLauncher, PreviewOffSendsAtOnceDeletingOnlyWhenAsked) {
