@@ -277,3 +277,27 @@ TEST_F(HomeMail, SendToMailHandsACopyOfTheStoredDocumentToTheMailProgram) {
     ASSERT_NO_FATAL_FAILURE(chooseTheMailLauncher());
     ASSERT_NO_FATAL_FAILURE(expectSentAsACopy(stored));
 }
+
+// Preview on: the mail window opens with the document's file; OK (Return, its default button) hands
+// it to the mail program.
+TEST_F(HomeMail, SendToMailOpensTheMailWindowWhoseOkSends) {
+    ASSERT_NO_FATAL_FAILURE(openWithTheDocumentChosen(1));
+    const QByteArray stored = readAll(chosen_->fullPath);
+    ASSERT_NO_FATAL_FAILURE(chooseTheMailLauncher());
+    QString mailWindow;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            for (const pid_t pid : mailLaunchers())
+                if (!before_.contains(pid))
+                    mailWindow =
+                        x({"search", "--onlyvisible", "--pid", QString::number(pid)}).section(u'\n', -1);
+            return !mailWindow.isEmpty();
+        },
+        120000))
+        << "no mail window; alerts: " << linesOf(folder_ + "/alerts.txt").join(u'\n').toStdString();
+    EXPECT_EQ(x({"getwindowname", mailWindow}), QStringLiteral("Send by Mail"));
+    EXPECT_TRUE(readAll(record_).isEmpty()); // nothing sent before OK
+    x({"windowactivate", "--sync", mailWindow});
+    x({"key", "--window", mailWindow, "Return"});
+    ASSERT_NO_FATAL_FAILURE(expectSentAsACopy(stored));
+}
