@@ -19,10 +19,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QImageReader>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QTableWidget>
@@ -320,12 +322,98 @@ void STMMainController::applyHistoryName(int row, const QString& name) {
 }
 
 void STMMainController::saveHistoryMenu() {
+    bool serialKept = serialized_ && serialNames_.size() == names_.size();
+    for (int i = 0; serialKept && i < names_.size(); ++i)
+        serialKept = names_[i].compare(serialNames_[i], Qt::CaseInsensitive) == 0;
+    if (serialKept) {
+        history_.addObject(serialBase_, QString::fromLatin1(kSTMFileHistory));
+        history_.savePlistConfig();
+        return;
+    }
     for (int i = 0; i < names_.size(); ++i) {
         const QString chosen = baseNameOf(names_[i]);
         if (chosen.compare(QFileInfo(originalFiles_.value(i)).completeBaseName(), Qt::CaseInsensitive) != 0)
             history_.addObject(chosen, QString::fromLatin1(kSTMFileHistory));
     }
     history_.savePlistConfig();
+}
+
+uint32_t STMMainController::applySerialNaming(const QString& baseName, int digitIndex) {
+    const bool notRegistered = contentInfo_.value(QStringLiteral("NOTREGISTERTOHOME")).toInt() == 1;
+    if (const uint32_t code =
+            checkFileNameIsAvailable(baseName, digitIndex + 2, int(files_.size()), notRegistered);
+        code != 0)
+        return code;
+    QStringList names;
+    for (int i = 0; i < names_.size(); ++i) {
+        const QString name = serialName(baseName, i + 1, digitIndex);
+        names << (fileType_.isEmpty() ? name : name + QLatin1Char('.') + fileType_);
+    }
+    names_ = names;
+    serialNames_ = names;
+    serialBase_ = baseName;
+    serialized_ = true;
+    if (table_) reloadTable();
+    return 0;
+}
+
+void STMMainController::runSerialNamingWindow() {
+    auto* dialog = new QDialog(window_);
+    dialog->setObjectName(QStringLiteral("STMSerializeWindow"));
+    dialog->setWindowTitle(text("STM_SERIALIZE_TITLE"));
+    dialog->setModal(true);
+    serialWindow_ = dialog;
+    auto* field = new QLineEdit(dialog);
+    field->setObjectName(QStringLiteral("counterFileNameOutlet"));
+    field->setMaxLength(kMaxNameLength);
+    auto* digits = new QComboBox(dialog);
+    digits->setObjectName(QStringLiteral("popBtnOutlet"));
+    for (int count = 1; count <= 6; ++count)
+        digits->addItem(QString::number(count));
+    digits->setCurrentIndex(2);
+    auto* first = new QLabel(dialog);
+    first->setObjectName(QStringLiteral("firstExample"));
+    auto* last = new QLabel(dialog);
+    last->setObjectName(QStringLiteral("lastExample"));
+    auto* buttons = new QDialogButtonBox(dialog);
+    QPushButton* ok = buttons->addButton(text("OK_BUTTON"), QDialogButtonBox::AcceptRole);
+    ok->setObjectName(QStringLiteral("counterOkButton"));
+    ok->setDefault(true);
+    QPushButton* cancelButton = buttons->addButton(text("CANCEL_BUTTON"), QDialogButtonBox::RejectRole);
+    cancelButton->setObjectName(QStringLiteral("counterCancelButton"));
+    auto update = [this, field, digits, first, last, ok] {
+        ok->setEnabled(!field->text().isEmpty());
+        first->setText(text("STM_SERIALIZE_FIRST").arg(serialName(field->text(), 1, digits->currentIndex())));
+        last->setText(text("STM_SERIALIZE_LAST")
+                          .arg(serialName(field->text(), int(names_.size()), digits->currentIndex())));
+    };
+    const int row = table_ ? table_->currentRow() : 0;
+    field->setText(baseNameOf(names_.value(row < 0 ? 0 : row)));
+    update();
+    QObject::connect(field, &QLineEdit::textChanged, dialog, update);
+    QObject::connect(digits, &QComboBox::currentIndexChanged, dialog, update);
+    QObject::connect(ok, &QPushButton::clicked, dialog, [this, dialog, field, digits] {
+        const uint32_t code = applySerialNaming(field->text(), digits->currentIndex());
+        // A refused name leaves the window open for another.
+        if (nameRefused(code, true)) return;
+        dialog->accept();
+    });
+    QObject::connect(cancelButton, &QPushButton::clicked, dialog, [this, dialog] {
+        serialized_ = false;
+        dialog->reject();
+    });
+    auto* form = new QGridLayout;
+    form->addWidget(new QLabel(text("STM_SERIALIZE_NAME_LABEL"), dialog), 0, 0);
+    form->addWidget(field, 0, 1);
+    form->addWidget(new QLabel(text("STM_SERIALIZE_DIGITS_LABEL"), dialog), 1, 0);
+    form->addWidget(digits, 1, 1);
+    auto* layout = new QVBoxLayout(dialog);
+    layout->addLayout(form);
+    layout->addWidget(first);
+    layout->addWidget(last);
+    layout->addWidget(buttons);
+    QObject::connect(dialog, &QDialog::finished, dialog, &QObject::deleteLater);
+    dialog->open();
 }
 
 // ---- the window --------------------------------------------------------------------------------
@@ -414,6 +502,10 @@ void STMMainController::buildWindow() {
         fillHistory();
     });
 
+    auto* serialButton = new QPushButton(text("STM_SERIALIZE_BUTTON"), window);
+    serialButton->setObjectName(QStringLiteral("counterWndButton"));
+    QObject::connect(serialButton, &QPushButton::clicked, window, [this] { runSerialNamingWindow(); });
+
     previewBox_ = new QCheckBox(text("STM_DONT_SHOW_PREVIEW"), window);
     previewBox_->setObjectName(QStringLiteral("previewMainWnd"));
     previewBox_->setChecked(settings_->intForKey(kSTMPreview, 1) == 0);
@@ -461,6 +553,7 @@ void STMMainController::buildWindow() {
 
     auto* top = new QHBoxLayout;
     top->addWidget(new QLabel(text("STM_FILE_LIST_TITLE"), window), 1);
+    top->addWidget(serialButton);
     top->addWidget(historyPopup_);
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(sizeLabel_, 1);

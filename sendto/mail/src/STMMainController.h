@@ -60,6 +60,14 @@ public:
     void applyHistoryName(int row, const QString& name);
     void saveHistoryMenu();
 
+    // Serial naming: every file gets `baseName` with its number in `digitIndex` + 1 digits. 0 when
+    // the names were given, else the name code (nothing changed).
+    uint32_t applySerialNaming(const QString& baseName, int digitIndex);
+    bool serialNamingInForce() const { return serialized_; }
+    // The serial-naming window, modal over the mail window; its OK applies the naming.
+    void runSerialNamingWindow();
+    QDialog* serialWindow() const { return serialWindow_; }
+
     // Page edits (every file a JPEG, one page each): turns and removals of the selected row.
     bool allFilesJpeg() const { return allJpeg_; }
     void rotateAction(int row, int degrees);
@@ -95,6 +103,10 @@ private:
     STMPlistInfo history_;
     bool inWindow_ = false;
     bool stored_ = false;
+    bool serialized_ = false;
+    QString serialBase_;
+    QStringList serialNames_;
+    QPointer<QDialog> serialWindow_;
     bool closed_ = false;
     int ierr_ = 0;
     QPointer<QDialog> window_;

@@ -21,6 +21,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -318,6 +319,44 @@ TEST(MailPlugin, StoredDocumentsAreSentAsCopiesAndNeverChanged) {
         EXPECT_EQ(readAll(page), stored);
         EXPECT_TRUE(QFileInfo::exists(files[1]));
     }
+}
+
+// Serial naming of 12 files: three digits reserve 4 characters, so 96 pass and 97 are refused (the
+// window stays open); the accepted names number the files and the base name goes to the history.
+TEST(MailPlugin, SerialNamingReservesItsDigits) {
+    setLaunchMode(4);
+    writeSettings(1, 1, 3, 4);
+    const QString folder = tempDir();
+    QStringList files;
+    for (int i = 0; i < 12; ++i)
+        files << writeFile(folder, qPrintable(QStringLiteral("scan%1.pdf").arg(i)), "x");
+    Alerts alerts;
+    STMMainController controller(files, {});
+    controller.quitApplication = [](int) {};
+    controller.runWindow();
+    controller.window()->findChild<QPushButton*>(QStringLiteral("counterWndButton"))->click();
+    QDialog* window = controller.serialWindow();
+    ASSERT_TRUE(window && window->isVisible());
+    auto* field = window->findChild<QLineEdit*>(QStringLiteral("counterFileNameOutlet"));
+    auto* ok = window->findChild<QPushButton*>(QStringLiteral("counterOkButton"));
+    EXPECT_EQ(field->text(), QStringLiteral("scan0"));
+    EXPECT_TRUE(window->findChild<QLabel*>(QStringLiteral("lastExample"))->text().contains("scan0_012"));
+    field->setText(QString(97, u'a'));
+    ok->click();
+    EXPECT_EQ(alerts.script->keys, QStringList{"STM_MSG_FILE_NAME_LENGTH"});
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(controller.displayNames().front(), QStringLiteral("scan0.pdf"));
+    field->setText(QString(96, u'b'));
+    ok->click();
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_TRUE(controller.serialNamingInForce());
+    EXPECT_EQ(controller.displayNames().front(), QString(96, u'b') + "_001.pdf");
+    EXPECT_EQ(controller.displayNames().back(), QString(96, u'b') + "_012.pdf");
+    // With 1200 files the reserve grows to 5: 96 characters no longer fit.
+    EXPECT_EQ(checkFileNameIsAvailable(QString(96, u'b'), 4, 1200, false), kNameTooLong);
+    controller.saveHistoryMenu();
+    EXPECT_EQ(controller.history().getConfigForKey(kSTMFileHistory).toStringList().front(),
+              QString(96, u'b'));
 }
 
 TEST(MailLauncher, PreviewOffSendsAtOnceDeletingOnlyWhenAsked) {
