@@ -9707,6 +9707,14 @@
         <translation>Last file: %1</translation>
     </message>
     <message>
+        <source>STM_PREVIOUS_PAGE_TOOLTIP</source>
+        <translation>Previous Page</translation>
+    </message>
+    <message>
+        <source>STM_NEXT_PAGE_TOOLTIP</source>
+        <translation>Next Page</translation>
+    </message>
+    <message>
         <source>STM_MSG_FILE_NAME_INVALID</source>
         <translation>Enter a file name.</translation>
     </message>

@@ -3,7 +3,10 @@
 #include "QVLog/QVLog.h"
 #include "qv/Paths.h"
 #include "qv/appkit/AppKit.h"
+#include "qv/fs/Fs.h"
 #include "qv/notify/DistributedNotifications.h"
+#include "qv/preview/STOContentFile.h"
+#include "qv/preview/STOMainView.h"
 #include "qv/strings/LocalizedString.h"
 #include "sendto/launchers/SendPlugins.h"
 #include "sendto/mail/STMMailHandOff.h"
@@ -26,6 +29,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QStandardItemModel>
 #include <QTableWidget>
 #include <QTimer>
@@ -91,6 +95,9 @@ STMMainController::STMMainController(const QStringList& files, const QVariantMap
         if (suffix != QLatin1String("jpg") && suffix != QLatin1String("jpeg")) allJpeg_ = false;
     }
     fileType_ = files_.isEmpty() ? QString() : QFileInfo(files_.front()).suffix();
+    for (const QString& path : files_)
+        fileEdits_ << QVariantMap{{QStringLiteral("FilePath"), path},
+                                  {QStringLiteral("FileModifyDate"), QFileInfo(path).lastModified()}};
     if (launchMode() == 3)
         settings_ = std::make_unique<STMPlistInfoForOrganizer>();
     else
@@ -280,6 +287,8 @@ void STMMainController::closeSTMWindow(int code) {
     closed_ = true;
     if (!edits_.deleteTempFile()) mailLog(QStringLiteral("delete temp file failed"));
     edits_.deleteTempFolder();
+    if (!fileEditFolder_.isEmpty()) fs::removeTree(QFile::encodeName(fileEditFolder_).toStdString());
+    fileEditFolder_.clear();
     if (window_) window_->hide();
     if (const QStringList removed = getDelFilePathList(); !removed.isEmpty())
         notify::postNotification(QStringLiteral("STMFDeletedFiles"),
@@ -528,10 +537,30 @@ void STMMainController::buildWindow() {
     rotateLeft->setVisible(showTools);
     rotateRight->setVisible(showTools);
     remove->setVisible(showTools);
-    rotateLeft->setEnabled(allJpeg_);
-    rotateRight->setEnabled(allJpeg_);
-    auto updateTools = [this, remove] { remove->setEnabled(files_.size() > 1); };
-    updateTools();
+    removeButton_ = remove;
+    auto updateTools = [this] { updatePageButtons(); };
+    if (!allJpeg_) {
+        // File mode: the selected file's pages in the page view, with its page moves.
+        fileScroll_ = new QScrollArea(window);
+        fileScroll_->setObjectName(QStringLiteral("preViewScroll"));
+        fileScroll_->setAlignment(Qt::AlignCenter);
+        fileScroll_->setMinimumSize(220, 260);
+        fileView_ = new preview::STOMainView;
+        fileView_->setObjectName(QStringLiteral("filePreView"));
+        fileScroll_->setWidget(fileView_);
+        pageView_->hide();
+    }
+    previousPage_ = new QPushButton(text("STM_PREVIOUS_PAGE_TOOLTIP"), window);
+    previousPage_->setObjectName(QStringLiteral("btnPrevious"));
+    nextPage_ = new QPushButton(text("STM_NEXT_PAGE_TOOLTIP"), window);
+    nextPage_->setObjectName(QStringLiteral("btnNext"));
+    pageNumber_ = new QLabel(window);
+    pageNumber_->setObjectName(QStringLiteral("pageNumber"));
+    previousPage_->setVisible(!allJpeg_);
+    nextPage_->setVisible(!allJpeg_);
+    pageNumber_->setVisible(!allJpeg_);
+    QObject::connect(previousPage_, &QPushButton::clicked, window, [this] { movePage(-1); });
+    QObject::connect(nextPage_, &QPushButton::clicked, window, [this] { movePage(1); });
     QObject::connect(rotateLeft, &QPushButton::clicked, window,
                      [this] { rotateAction(table_->currentRow(), 270); });
     QObject::connect(rotateRight, &QPushButton::clicked, window,
@@ -559,12 +588,16 @@ void STMMainController::buildWindow() {
     bottom->addWidget(sizeLabel_, 1);
     bottom->addWidget(previewBox_);
     auto* tools = new QHBoxLayout;
+    tools->addWidget(previousPage_);
+    tools->addWidget(pageNumber_);
+    tools->addWidget(nextPage_);
     tools->addWidget(rotateLeft);
     tools->addWidget(rotateRight);
     tools->addWidget(remove);
     tools->addStretch(1);
     auto* preview = new QVBoxLayout;
     preview->addWidget(pageView_, 1);
+    if (fileScroll_) preview->addWidget(fileScroll_, 1);
     preview->addLayout(tools);
     auto* middle = new QHBoxLayout;
     middle->addLayout(preview, 1);
@@ -581,6 +614,11 @@ void STMMainController::buildWindow() {
 void STMMainController::updatePreview() {
     if (!pageView_) return;
     const int row = table_ ? table_->currentRow() : -1;
+    if (fileView_) {
+        if (row >= 0 && row < files_.size() && row != shownRow_) showFile(row);
+        updatePageButtons();
+        return;
+    }
     if (row < 0 || row >= files_.size() || !allJpeg_) {
         pageView_->setPixmap(QPixmap());
         pageView_->setText(row >= 0 && row < names_.size() ? names_[row] : QString());
@@ -599,6 +637,94 @@ void STMMainController::updatePreview() {
     pageView_->setPixmap(QPixmap::fromImage(image));
 }
 
+void STMMainController::storeFileEdits(int row) {
+    if (!fileView_ || row < 0 || row >= fileEdits_.size() || row != shownRow_) return;
+    QVariantMap& record = fileEdits_[row];
+    const QDateTime date = QFileInfo(files_.value(row)).lastModified();
+    if (!date.isValid()) return;
+    const QVariantMap* info = fileView_->getPageInfosDic();
+    if (record.value(QStringLiteral("FileModifyDate")).toDateTime() == date && info) {
+        record.insert(QStringLiteral("FileEditedInfo"), *info);
+    } else {
+        record.remove(QStringLiteral("FileEditedInfo"));
+        record.insert(QStringLiteral("FileModifyDate"), date);
+    }
+}
+
+void STMMainController::showFile(int row) {
+    if (shownRow_ >= 0) storeFileEdits(shownRow_);
+    shownRow_ = row;
+    fileView_->setSTOFileWithPathDeletePageOfJPEGs({files_[row]}, -1, {QStringLiteral("")});
+    // The file's edits, unless it changed on disk since they were made.
+    QVariantMap& record = fileEdits_[row];
+    const QDateTime date = QFileInfo(files_[row]).lastModified();
+    if (record.value(QStringLiteral("FileModifyDate")).toDateTime() == date &&
+        record.contains(QStringLiteral("FileEditedInfo"))) {
+        const QVariantMap info = record.value(QStringLiteral("FileEditedInfo")).toMap();
+        fileView_->setPageInfosDic(&info, true);
+    } else {
+        // The page information of the file shown before is not this file's.
+        fileView_->setPageInfosDic(nullptr, true);
+        record.remove(QStringLiteral("FileEditedInfo"));
+        record.insert(QStringLiteral("FileModifyDate"), date);
+    }
+    fileView_->setCurrentPage(1);
+    fileView_->fitImageToView();
+    fileView_->update();
+}
+
+void STMMainController::movePage(int step) {
+    if (!fileView_) return;
+    const int page = fileView_->getCurrentPage() + step;
+    if (page < 1 || page > fileView_->getPageCount()) return;
+    fileView_->setCurrentPage(page);
+    fileView_->fitImageToView();
+    fileView_->update();
+    updatePageButtons();
+}
+
+QString STMMainController::pageNumberText() const {
+    return pageNumber_ ? pageNumber_->text() : QString();
+}
+
+void STMMainController::updatePageButtons() {
+    const int count = fileView_ ? fileView_->getPageCount() : int(files_.size());
+    const int current = fileView_ ? fileView_->getCurrentPage() : 1;
+    if (pageNumber_) pageNumber_->setText(QStringLiteral("%1 / %2").arg(count ? current : 0).arg(count));
+    if (previousPage_) previousPage_->setEnabled(count > 1 && current > 1);
+    if (nextPage_) nextPage_->setEnabled(count > 1 && current < count);
+    if (removeButton_) {
+        const bool pdfPages =
+            fileView_ && shownRow_ >= 0 && count > 1 &&
+            QFileInfo(files_.value(shownRow_)).suffix().compare(QLatin1String("pdf"), Qt::CaseInsensitive) ==
+                0;
+        removeButton_->setEnabled(files_.size() > 1 || pdfPages);
+    }
+}
+
+// The edited files saved as copies into the page view's folder; empty when nothing was edited.
+QString STMMainController::saveFileEdits() {
+    storeFileEdits(shownRow_);
+    QVariantList edits;
+    for (const QVariantMap& record : fileEdits_)
+        if (!record.value(QStringLiteral("FileEditedInfo")).toMap().isEmpty()) edits << record;
+    if (edits.isEmpty()) return {};
+    if (!fileEditFolder_.isEmpty()) fs::removeTree(QFile::encodeName(fileEditFolder_).toStdString());
+    const QVariantMap info = contentInfo_.value(QStringLiteral("INFO")).toMap();
+    const QString scanner = info.value(QStringLiteral("ScannerName")).toString();
+    const bool ezr = (scanner == QLatin1String("Condor") || scanner == QLatin1String("Harrier")) &&
+                     info.value(QStringLiteral("AEDevice")).toInt() == 1;
+    const QString creator =
+        scanner.isEmpty()
+            ? QString()
+            : QStringLiteral("Quvindra Zove #%1%2%3")
+                  .arg(scanner, ezr ? QStringLiteral("EZR") : QString(),
+                       info.value(QStringLiteral("ConnectMode")).toInt() == 2 ? QStringLiteral(" (W)")
+                                                                              : QString());
+    fileEditFolder_ = preview::saveOlderFilesToTemporary(edits, files_, false, creator);
+    return fileEditFolder_;
+}
+
 bool STMMainController::checkFileAccess(int row) {
     QFile file(files_.value(row));
     if (file.open(QIODevice::ReadOnly)) return true;
@@ -608,7 +734,20 @@ bool STMMainController::checkFileAccess(int row) {
 }
 
 void STMMainController::rotateAction(int row, int degrees) {
-    if (!allJpeg_ || row < 0 || row >= files_.size() || !checkFileAccess(row)) return;
+    if (row < 0 || row >= files_.size()) return;
+    if (fileView_) {
+        if (row != shownRow_ || fileView_->getPageCount() < 1 || !checkFileAccess(row)) return;
+        if (!fileView_->rotatePage(degrees)) {
+            mailLog(QStringLiteral("Rotate Failed"));
+            runAlert(QStringLiteral("STM_MSG_NOT_Access"), text("STM_MSG_NOT_Access").arg(kCopyFailed),
+                     {QStringLiteral("OK_BUTTON")});
+            return;
+        }
+        storeFileEdits(row);
+        fileView_->update();
+        return;
+    }
+    if (!allJpeg_ || !checkFileAccess(row)) return;
     if (!edits_.rotate(row, degrees)) {
         mailLog(QStringLiteral("Rotate Failed"));
         return;
@@ -617,7 +756,13 @@ void STMMainController::rotateAction(int row, int degrees) {
 }
 
 void STMMainController::imageDelete(int row) {
-    if (row < 0 || row >= files_.size() || files_.size() < 2) return;
+    if (row < 0 || row >= files_.size()) return;
+    // A page of a PDF of several pages goes alone; otherwise the whole file leaves the list.
+    const bool onePage =
+        !fileView_ || row != shownRow_ ||
+        QFileInfo(files_[row]).suffix().compare(QLatin1String("pdf"), Qt::CaseInsensitive) != 0 ||
+        fileView_->getPageCount() <= 1;
+    if (onePage && files_.size() < 2) return;
     if (firstDeletePage_) {
         if (runAlert(QStringLiteral("STM_MSG_DELETE"), text("STM_MSG_DELETE"),
                      {QStringLiteral("YES_BUTTON"), QStringLiteral("NO_BUTTON")}, 1) != 0)
@@ -625,9 +770,26 @@ void STMMainController::imageDelete(int row) {
         firstDeletePage_ = false;
     }
     if (!checkFileAccess(row)) return;
+    if (!onePage) {
+        if (!fileView_->deletePage()) {
+            mailLog(QStringLiteral("Delete Image Failed"));
+            runAlert(QStringLiteral("STM_MSG_NOT_Access"), text("STM_MSG_NOT_Access").arg(kCopyFailed),
+                     {QStringLiteral("OK_BUTTON")});
+            return;
+        }
+        storeFileEdits(row);
+        // The page shown stays, or becomes the last one when it is gone.
+        fileView_->setCurrentPage(std::min(fileView_->getCurrentPage(), fileView_->getPageCount()));
+        fileView_->fitImageToView();
+        fileView_->update();
+        updatePageButtons();
+        return;
+    }
     files_.removeAt(row);
     names_.removeAt(row);
     edits_.removeFile(row);
+    if (row < fileEdits_.size()) fileEdits_.removeAt(row);
+    shownRow_ = -1;
     if (table_) {
         reloadTable();
         table_->selectRow(std::min(row, int(files_.size()) - 1));
@@ -652,7 +814,8 @@ void STMMainController::okMainWndAction() {
                  {QStringLiteral("OK_BUTTON")});
         return;
     }
-    const QString editFolder = edits_.saveFileToTemporary(QString::fromStdString(paths::workDir()));
+    const QString editFolder =
+        fileView_ ? saveFileEdits() : edits_.saveFileToTemporary(QString::fromStdString(paths::workDir()));
     const int asked = showAttachMentMessage(STMPageEdits::changeSTMFilesList(files_, editFolder));
     if (asked == 1001) return;
     if (asked == 1002) {

@@ -20,6 +20,12 @@ class QCheckBox;
 class QComboBox;
 class QDialog;
 class QLabel;
+class QPushButton;
+class QScrollArea;
+
+namespace qv::preview {
+class STOMainView;
+}
 class QTableWidget;
 
 namespace qv::sendto::mail {
@@ -83,6 +89,11 @@ public:
     std::function<int()> openSettingBundle;
 
     QDialog* window() const { return window_; }
+    // File mode (not every file a JPEG): the page view of the selected file, its page moves and the
+    // page number shown.
+    qv::preview::STOMainView* fileView() const { return fileView_; }
+    void movePage(int step);
+    QString pageNumberText() const;
 
 private:
     void deleteFiles(const QStringList& paths);
@@ -119,6 +130,21 @@ private:
     bool firstDeletePage_ = true;
     STMPageEdits edits_;
     QLabel* pageView_ = nullptr;
+    // File mode: the page view, the row it shows and one edit record per file (its page information
+    // while the file is unchanged on disk), and the folder of the edited copies of a send.
+    void showFile(int row);
+    void storeFileEdits(int row);
+    void updatePageButtons();
+    QString saveFileEdits();
+    qv::preview::STOMainView* fileView_ = nullptr;
+    QScrollArea* fileScroll_ = nullptr;
+    QLabel* pageNumber_ = nullptr;
+    QPushButton* previousPage_ = nullptr;
+    QPushButton* nextPage_ = nullptr;
+    QPushButton* removeButton_ = nullptr;
+    int shownRow_ = -1;
+    QList<QVariantMap> fileEdits_;
+    QString fileEditFolder_;
 };
 
 } // namespace qv::sendto::mail

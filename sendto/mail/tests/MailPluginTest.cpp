@@ -2,6 +2,7 @@
 // questions and their reports, the window's renames and send), and as the real launcher started by a
 // stand-in registration engine, sending at once with the preview off.
 #include "STMMainController.h"
+#include "qv/preview/STOMainView.h"
 #include "sendto/mail/MailSendPlugin.h"
 #include "sendto/mail/STMConfigWindowController.h"
 #include "sendto/mail/STMMailRules.h"
@@ -23,6 +24,8 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QProcess>
 #include <QPushButton>
 #include <QTableWidget>
@@ -319,6 +322,84 @@ TEST(MailPlugin, StoredDocumentsAreSentAsCopiesAndNeverChanged) {
         EXPECT_EQ(readAll(page), stored);
         EXPECT_TRUE(QFileInfo::exists(files[1]));
     }
+}
+
+namespace {
+
+QString makePdf(const QString& path, int pages) {
+    QPdfWriter writer(path);
+    writer.setCreator(QStringLiteral("Quvindra Zove")); // pages of the suite's own PDFs are shown
+    QPainter painter(&writer);
+    for (int page = 1; page <= pages; ++page) {
+        if (page > 1) writer.newPage();
+        painter.drawText(QPointF(200, 400), QStringLiteral("page%1").arg(page));
+    }
+    painter.end();
+    return path;
+}
+
+QString tool(const QStringList& arguments) {
+    QProcess p;
+    p.start(arguments.front(), arguments.mid(1));
+    p.waitForFinished(20000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// The pages' turns of a PDF, by pdfinfo.
+QList<int> pdfTurns(const QString& pdf) {
+    QList<int> turns;
+    for (const QString& line : tool({"pdfinfo", "-f", "1", "-l", "99", pdf}).split(u'\n'))
+        if (line.startsWith(QLatin1String("Page")) && line.contains(QLatin1String("rot:")))
+            turns << line.section(QLatin1String("rot:"), 1).trimmed().toInt();
+    return turns;
+}
+
+} // namespace
+
+// File mode: the page view shows the selected PDF's pages; a page turned and one removed go into the
+// copy that is sent and, for a scan, over the scanned file after the hand-off.
+TEST(MailPlugin, PdfPagesAreTurnedAndRemovedInTheWindow) {
+    setLaunchMode(4);
+    writeSettings(1, 1, 3, 4);
+    const QString folder = tempDir();
+    const QStringList files{makePdf(QDir(folder).filePath("three.pdf"), 3),
+                            makePdf(QDir(folder).filePath("one.pdf"), 1)};
+    QFile::remove(mailRecord());
+    Alerts alerts;
+    STMMainController controller(files, {});
+    int quit = 0;
+    controller.quitApplication = [&](int) { ++quit; };
+    controller.runWindow();
+    ASSERT_TRUE(controller.fileView());
+    EXPECT_EQ(controller.pageNumberText(), QStringLiteral("1 / 3"));
+    controller.movePage(1);
+    EXPECT_EQ(controller.pageNumberText(), QStringLiteral("2 / 3"));
+    controller.rotateAction(0, 90);
+    controller.movePage(1);
+    controller.imageDelete(0); // page 3 of three.pdf, after the first-deletion question
+    EXPECT_EQ(alerts.script->keys, QStringList{"STM_MSG_DELETE"});
+    EXPECT_EQ(controller.files().size(), 2);
+    EXPECT_EQ(controller.pageNumberText(), QStringLiteral("2 / 2"));
+    // Another file and back: the edits stay with their file.
+    auto* table = controller.window()->findChild<QTableWidget*>(QStringLiteral("filesTableView"));
+    table->selectRow(1);
+    EXPECT_EQ(controller.pageNumberText(), QStringLiteral("1 / 1"));
+    table->selectRow(0);
+    EXPECT_EQ(controller.fileView()->getPageCount(), 2);
+    controller.window()->findChild<QPushButton*>(QStringLiteral("okButton"))->click();
+    EXPECT_EQ(quit, 1);
+    ASSERT_TRUE(qv::testing::waitUntil([] { return readAll(mailRecord()).count('\n') >= 3; }, 20000));
+    const QList<QByteArray> line = readAll(mailRecord()).split('\n')[1].split('\t');
+    ASSERT_EQ(line.size(), 3);
+    const QString sent = QDir(tempDir()).filePath("sent.pdf");
+    {
+        QFile f(sent);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray::fromHex(line[2]));
+    }
+    EXPECT_EQ(pdfTurns(sent), (QList<int>{0, 90}));
+    EXPECT_EQ(pdfTurns(files[0]), (QList<int>{0, 90})); // the scan's file took the edits
+    EXPECT_EQ(pdfTurns(files[1]), (QList<int>{0}));
 }
 
 // Serial naming of 12 files: three digits reserve 4 characters, so 96 pass and 97 are refused (the
