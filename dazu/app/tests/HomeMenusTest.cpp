@@ -93,7 +93,8 @@ struct Spot {
 };
 constexpr Spot kDocumentRow{588, 472};
 constexpr Spot kProfileMenu{252, 26}, kEditProfilesItem{296, 200};
-constexpr Spot kFolderMenu{338, 26}, kNewFolderItem{376, 50};
+constexpr Spot kFolderMenu{338, 26}, kNewFolderItem{376, 50}, kTrashItem{359, 150}, kPutBackItem{500, 200};
+constexpr Spot kTrashRow{190, 157}, kFirstRow{588, 172};
 
 class HomeMenus : public ::testing::Test {
 protected:
@@ -154,6 +155,8 @@ protected:
         ASSERT_TRUE(library) << error.toStdString();
         for (const auto& c : library->listed())
             if (c.title == QStringLiteral("Lease renewal")) chosen_ = c;
+        for (const auto& c : library->contents())
+            if (c.inTrash) trashed_ = c;
         ASSERT_TRUE(chosen_);
         store_ = library->storePath();
         library.reset();
@@ -211,7 +214,7 @@ protected:
             << texts().join(u'\n').toStdString();
     }
 
-    std::optional<qv::testing::LibraryContent> chosen_;
+    std::optional<qv::testing::LibraryContent> chosen_, trashed_;
     QString folder_, store_, window_;
     std::unique_ptr<qv::testing::RealEngine> engine_;
     QProcess daemon_;
@@ -249,4 +252,25 @@ TEST_F(HomeMenus, EditProfilesFromTheProfileMenuOpensTheEditWindow) {
     EXPECT_TRUE(waitUntil(editWindowShown, 120000))
         << texts().join(u'\n').toStdString() << screen("editprofiles");
     EXPECT_EQ(linesOf(folder_ + "/alerts.txt"), QStringList());
+}
+
+// Folder ▸ Trash ▸ Put Back works on the content list's selection in the trash while the focus is
+// elsewhere in the window (the toolbar's search field): the content leaves the trash in the store.
+TEST_F(HomeMenus, PutBackFromTheTrashMenuWhileTheFocusIsOutsideTheContentList) {
+    ASSERT_TRUE(trashed_);
+    const QString inTrash =
+        QStringLiteral("SELECT isInTrash FROM Content WHERE title = '%1';").arg(trashed_->title);
+    ASSERT_EQ(query(inTrash), QStringLiteral("1"));
+    click(kTrashRow);
+    ASSERT_TRUE(waitUntil([&] { return texts().contains(trashed_->title); }, 30000))
+        << texts().join(u'\n').toStdString();
+    // The trashed content chosen, then the focus moved on to the toolbar by the keyboard.
+    click(kFirstRow);
+    x({"key", "--clearmodifiers", "shift+Tab"});
+    click(kFolderMenu);
+    click(kTrashItem);
+    click(kPutBackItem);
+    EXPECT_TRUE(waitUntil([&] { return query(inTrash) == QStringLiteral("0"); }, 60000))
+        << "still in the trash; alerts: " << linesOf(folder_ + "/alerts.txt").join(u'\n').toStdString()
+        << screen("putback");
 }
