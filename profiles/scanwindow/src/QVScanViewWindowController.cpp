@@ -77,9 +77,10 @@ const QVDevice* deviceWithID(const QList<QVDevice>& devices, const QString& id) 
 QVScanViewWindowController::QVScanViewWindowController(QObject* parent) : QVScanViewWndController(parent) {
     // Heard before the window loads: the menu's request opens the window first.
     observers_.push_back(qv::NotificationCenter::defaultCenter().addObserver(
-        QStringLiteral("EidtOrAddFromMenuLaunchNotification"), nullptr, [this](const qv::Notification& n) {
-            QMetaObject::invokeMethod(
-                this, [this, info = n.userInfo] { openEditOrAddForMenu(info); }, Qt::QueuedConnection);
+        QStringLiteral("EidtOrAddFromMenuLaunchNotification"), nullptr,
+        [alive = alive_](const qv::Notification& n) {
+            onGui(alive,
+                  [info = n.userInfo](QVScanViewWindowController& self) { self.openEditOrAddForMenu(info); });
         }));
 }
 
@@ -530,36 +531,6 @@ void QVScanViewWindowController::performCommand(const QString& command) {
         importExportProfileAction();
 }
 
-void QVScanViewWindowController::openEditOrAddForMenu(const QVariantMap& userInfo) {
-    if (!userInfo.contains(QStringLiteral("openID"))) return;
-    const qint64 openID = userInfo.value(QStringLiteral("openID")).toLongLong();
-    // Rounds of 10 ms until the window is ready, a message interrupts or about 120 s have passed.
-    auto* poll = new QTimer(this);
-    poll->setInterval(10);
-    auto rounds = std::make_shared<int>(0);
-    connect(poll, &QTimer::timeout, this, [this, poll, rounds, openID] {
-        if (messageState != 0) {
-            poll->deleteLater();
-            return;
-        }
-        if (isScanWndLoaded && window() && window()->isVisible()) {
-            poll->deleteLater();
-            clickButtonFromMenu(openID);
-            return;
-        }
-        if (++*rounds >= 12001) {
-            poll->deleteLater();
-            QV_LOG_ERROR(QStringLiteral("open edit or add window error"));
-        }
-    });
-    poll->start();
-}
-
-void QVScanViewWindowController::clickButtonFromMenu(qint64 openID) {
-    QPushButton* button = openID == 4 ? btnEdit_ : openID == 5 ? btnAdd_ : nullptr;
-    if (button && button->isEnabled()) button->click();
-}
-
 void QVScanViewWindowController::importExportProfileAction() {
     if (scanViewDevices.isEmpty()) return;
     // Only this controller sets the pointer, always to an export/import window.
@@ -794,7 +765,7 @@ void QVScanViewWindowController::menuWaitRound(qint64 openID, int round) {
         return;
     }
     int next = 0;
-    if (isScanWndLoaded) {
+    if (isScanWndLoaded && window() && window()->isVisible()) {
         if (bSelectProfileEnd) {
             bSelectProfileEnd = false;
             next = 200;
@@ -827,8 +798,8 @@ void QVScanViewWindowController::endMenuWait() {
 }
 
 void QVScanViewWindowController::clickButtonFromMenu(qint64 openID) {
-    if (openID == 4 && btnEdit_) btnEdit_->click();
-    if (openID == 5 && btnAdd_) btnAdd_->click();
+    QPushButton* button = openID == 4 ? btnEdit_ : openID == 5 ? btnAdd_ : nullptr;
+    if (button && button->isEnabled()) button->click();
     QTimer::singleShot(2500, this, [this] { addCoverForMenuBarAction(false); });
 }
 

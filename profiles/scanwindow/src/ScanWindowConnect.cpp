@@ -142,11 +142,6 @@ void QVScanViewWindowController::observeNotifications() {
                            heard([](QVScanViewWindowController& self, const qv::Notification& n) {
                                self.deviceAdmitCheck(n.userInfo);
                            })));
-    observers_.push_back(
-        center.addObserver(QStringLiteral("EidtOrAddFromMenuLaunchNotification"), nullptr,
-                           heard([](QVScanViewWindowController& self, const qv::Notification& n) {
-                               self.openEditOrAddForMenu(n.userInfo);
-                           })));
     observers_.push_back(center.addObserver(
         QStringLiteral("QVEndREDWndSheet"), nullptr,
         heard([](QVScanViewWindowController& self, const qv::Notification&) { self.endRedWndSheet(); })));

@@ -68,12 +68,13 @@ public:
     void doSelectProfile(const QString& profileID);
 
     // ---- the menu bar's edit and add requests ----
-    // The request of "EidtOrAddFromMenuLaunchNotification" ({"openID": 4 edit, 5 add}): waits on a GUI
-    // timer, round by round, until the window has loaded and no progress indicator shows, then presses
-    // the button; a message sheet ends the wait, and so does the last round ("open edit or add window
-    // error"). Either way the menu-bar cover goes.
+    // The request of "EidtOrAddFromMenuLaunchNotification" ({"openID": 4 edit, 5 add}), heard from
+    // the controller's construction on (the menu's request opens the window first): waits on a GUI
+    // timer, round by round, until the window shows its data and no progress indicator shows, then
+    // presses the button; a message sheet ends the wait, and so does the last round, about 120 s
+    // ("open edit or add window error"). Either way the menu-bar cover goes.
     void openEditOrAddForMenu(const QVariantMap& info);
-    // Presses the edit (4) or add (5) button; the menu-bar cover goes 2.5 s later.
+    // Presses the edit (4) or add (5) button when it is enabled; the menu-bar cover goes 2.5 s later.
     void clickButtonFromMenu(qint64 openID);
     // Puts the menu-bar cover over the window's content, or takes it away.
     void addCoverForMenuBarAction(bool show);
@@ -102,11 +103,6 @@ public:
     bool respondsToCommand(const QString& command) const override;
     void performCommand(const QString& command) override;
     bool validateCommand(const QString& command, QAction* item) override;
-    // "EidtOrAddFromMenuLaunchNotification" with {"openID": 4 edit, 5 add}: the windows were opened
-    // from a menu; once this window has its data and shows no message, its edit or add button is
-    // pressed (clickButtonFromMenu). It waits at most about 120 s, then logs and gives up.
-    void openEditOrAddForMenu(const QVariantMap& userInfo);
-    void clickButtonFromMenu(qint64 openID);
     // The menu's export and import: the window of the profiles' export and import for the selected
     // scanner's profiles, application-modal; the daemon hears window state 1 while it is open and 0
     // when it closes. Only with a listed scanner ("importExportProfileAction:").
