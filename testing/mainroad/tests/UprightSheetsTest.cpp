@@ -6,6 +6,12 @@
 
 #include "qv/testing/BusPeer.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <algorithm>
+#include <vector>
+
 using namespace qv::mainroad;
 
 namespace {
@@ -92,6 +98,21 @@ TEST_P(UprightSheets, EverySideStaysUprightInItsScript) {
     const QString script = c.japanese ? "script 8," : "script 1,";
     for (const QString& line : lines)
         EXPECT_TRUE(line.contains(": turn 0,") && line.contains(script)) << line.toStdString();
+    // Each side's tilt is the one it was fed at, also where a corner of the sheet lies above the
+    // scanned area (the sides' lines come in the order their work ends: the tilts are compared sorted).
+    std::vector<double> fed, logged;
+    for (const QString& truth : QDir(pages).entryList({"*.json"}, QDir::Files)) {
+        QFile f(pages + "/" + truth);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        fed.push_back(QJsonDocument::fromJson(f.readAll()).object().value("angle").toDouble());
+    }
+    for (const QString& line : lines)
+        logged.push_back(QRegularExpression("skew (-?[\\d.]+),").match(line).captured(1).toDouble());
+    std::sort(fed.begin(), fed.end());
+    std::sort(logged.begin(), logged.end());
+    ASSERT_EQ(fed.size(), logged.size());
+    for (size_t i = 0; i < fed.size(); ++i)
+        EXPECT_NEAR(logged[i], fed[i], 1.0) << lines.join('\n').toStdString();
     EXPECT_TRUE(daemon->quit(30000)) << daemon->output().constData();
     EXPECT_TRUE(engine->quit(30000)) << engine->output().constData();
 }

@@ -1800,11 +1800,15 @@ void Page::logDecision(const char* sideName, const Decided& d, const QvImgInfoEx
                       static_cast<long long>(crop->bottomRight.y));
     // The skew: the contents' angle when the page is straightened by it, else the paper's tilt by an
     // edge of its crop box (whose corners some crops give as minus the row, and name in the paper's
-    // turn): the edge's angle to the nearest axis.
+    // turn): the edge's angle to the nearest axis. A corner of a sheet fed askew may lie above the
+    // scanned area, its row negative where the others' are not: minus rows are told by most corners.
     double skew = d.skew;
     if (skew == 0 && crop != nullptr) {
         double rows = double(crop->topRight.y - crop->topLeft.y);
-        if (crop->topLeft.y < 0 || crop->topRight.y < 0) rows = -rows;
+        int negative = 0;
+        for (const QvPoint64& corner : {crop->topLeft, crop->topRight, crop->bottomLeft, crop->bottomRight})
+            negative += corner.y < 0;
+        if (negative >= 2) rows = -rows;
         skew = std::atan2(rows, double(crop->topRight.x - crop->topLeft.x)) * 180.0 / M_PI;
         while (skew > 45)
             skew -= 90;
