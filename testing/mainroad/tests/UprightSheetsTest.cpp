@@ -1,7 +1,7 @@
-// Ordinary text sheets fed askew (up to 9.5 degrees either way) and scanned by a profile of their
-// resolution stay upright and are judged in their script, with the real programs on the test's private
-// bus: the home application's profile scan, the daemon in its no-device mode, the image server and the
-// registration engine; each side's decision line of the image server is checked.
+// Ordinary text sheets fed askew (up to 9.5 degrees either way), upright or turned, and scanned by a
+// profile of their resolution are stored upright and judged in their script, with the real programs on
+// the test's private bus: the home application's profile scan, the daemon in its no-device mode, the
+// image server and the registration engine; each side's decision line of the image server is checked.
 #include "RoadPrograms.h"
 
 #include "qv/testing/BusPeer.h"
@@ -21,6 +21,7 @@ struct SheetsCase {
     int dpi;
     int resolutionCode; // the profile's resolution setting: 1 150 dpi, 2 200 dpi, 3 300 dpi
     bool japanese;
+    int turn = 0; // degrees clockwise the sheets are fed turned
 };
 
 void PrintTo(const SheetsCase& c, std::ostream* os) {
@@ -75,7 +76,7 @@ std::string caseName(const ::testing::TestParamInfo<SheetsCase>& info) {
 
 } // namespace
 
-TEST_P(UprightSheets, EverySideStaysUprightInItsScript) {
+TEST_P(UprightSheets, EverySideIsStoredUprightInItsScript) {
     const SheetsCase& c = GetParam();
     // Three sheets, both sides upright, fed at -9.5, -5.7, -1.9, 1.9, 5.7 and 9.5 degrees.
     pages = path(qv::paths::cachesDir()) + "/upright-pages";
@@ -85,6 +86,10 @@ TEST_P(UprightSheets, EverySideStaysUprightInItsScript) {
                      "--jpeg", "--feed",  "--seed", "7"};
     if (c.japanese) made << "--cjk";
     ASSERT_TRUE(runTool(QVPAGEGEN_PATH, made));
+    if (c.turn != 0)
+        for (const QString& side : QDir(pages).entryList({"*.jpg"}, QDir::Files))
+            ASSERT_TRUE(runTool(
+                "convert", {pages + "/" + side, "-rotate", QString::number(c.turn), pages + "/" + side}));
     startPrograms();
     const int before = contents();
     const qsizetype from = daemon->output().size();
@@ -97,7 +102,8 @@ TEST_P(UprightSheets, EverySideStaysUprightInItsScript) {
     ASSERT_EQ(lines.size(), 6) << daemon->output().mid(from).constData();
     const QString script = c.japanese ? "script 8," : "script 1,";
     for (const QString& line : lines)
-        EXPECT_TRUE(line.contains(": turn 0,") && line.contains(script)) << line.toStdString();
+        EXPECT_TRUE(line.contains(QString(": turn %1,").arg(c.turn)) && line.contains(script))
+            << line.toStdString();
     // Each side's tilt is the one it was fed at, also where a corner of the sheet lies above the
     // scanned area (the sides' lines come in the order their work ends: the tilts are compared sorted).
     std::vector<double> fed, logged;
@@ -122,5 +128,9 @@ INSTANTIATE_TEST_SUITE_P(Sheets, UprightSheets,
                                            SheetsCase{"Latin200", 200, 2, false},
                                            SheetsCase{"Latin150", 150, 1, false},
                                            SheetsCase{"Japanese300", 300, 3, true},
-                                           SheetsCase{"Japanese150", 150, 1, true}),
+                                           SheetsCase{"Japanese150", 150, 1, true},
+                                           SheetsCase{"Latin300Turned180", 300, 3, false, 180},
+                                           SheetsCase{"Latin200Turned270", 200, 2, false, 270},
+                                           SheetsCase{"Latin150Turned90", 150, 1, false, 90},
+                                           SheetsCase{"Japanese200Turned90", 200, 2, true, 90}),
                          caseName);

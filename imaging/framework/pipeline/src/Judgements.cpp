@@ -73,6 +73,33 @@ int32_t MeasureContentsSkew(QVIMG* grey, ImageDescriptionExHandle desc, double* 
 // copy, and up to which the measure is taken as a tilt.
 constexpr double kLevelledFromDegrees = 1.0;
 constexpr double kLevelledUpToDegrees = 15.0;
+// The turn, in degrees, of the copies of a page whose lines the measure does not find.
+constexpr double kTurnedCopyDegrees = 5.0;
+
+// The tilt of a page's lines in degrees (false when it cannot be measured). The measure tells the
+// lines' direction only up to some degrees of tilt and finds no lines beyond: then copies turned
+// a few degrees either way are measured, and a tilt found beyond those degrees is taken with the
+// copy's turn.
+bool TiltOfLines(QVIMG* grey, ImageDescriptionExHandle desc, double* tilt) {
+    uint8_t wanted = 0;
+    if (MeasureContentsSkew(grey, desc, tilt, &wanted, nullptr) != 0) return false;
+    if (wanted != 0 || *tilt != 0) return true;
+    for (const double turn : {kTurnedCopyDegrees, -kTurnedCopyDegrees}) {
+        ImageDescriptionExHandle turnedDesc = CopyDescHandle(desc);
+        QVIMG* turned = nullptr;
+        double rest = 0;
+        const bool measured = turnedDesc != nullptr && QDRotate(grey, turnedDesc, &turned, turn) == 0 &&
+                              MeasureContentsSkew(turned, turnedDesc, &rest, &wanted, nullptr) == 0 &&
+                              (wanted != 0 || rest != 0);
+        DisposeQVIMG(turned);
+        DisposeHandle(turnedDesc);
+        if (measured && std::fabs(turn + rest) >= kTurnedCopyDegrees) {
+            *tilt = turn + rest;
+            return true;
+        }
+    }
+    return true;
+}
 
 } // namespace
 
@@ -229,9 +256,8 @@ int32_t ExtnXferQvImgCorrectDirection(QVIMG** image, ImageDescriptionExHandle de
     QVIMG* levelled = nullptr;
     ImageDescriptionExHandle levelledDesc = nullptr;
     double tilt = 0;
-    uint8_t straightenable = 0;
-    if (MeasureContentsSkew(*grey, greyDesc, &tilt, &straightenable, nullptr) == 0 &&
-        std::fabs(tilt) >= kLevelledFromDegrees && std::fabs(tilt) <= kLevelledUpToDegrees) {
+    if (TiltOfLines(*grey, greyDesc, &tilt) && std::fabs(tilt) >= kLevelledFromDegrees &&
+        std::fabs(tilt) <= kLevelledUpToDegrees) {
         levelledDesc = CopyDescHandle(greyDesc);
         if (levelledDesc == nullptr || QDRotate(*grey, levelledDesc, &levelled, tilt) != 0)
             levelled = nullptr;
