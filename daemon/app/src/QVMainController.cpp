@@ -3,6 +3,7 @@
 #include "Alerts.h"
 #include "InternalEvents.h"
 #include "MainThreadQueue.h"
+#include "QVCommonFunc.h"
 #include "QVScanController.h"
 #include "QVUIController.h"
 #include "QVXPCController.h"
@@ -190,6 +191,11 @@ int64_t QVMainController::construct() {
     if (m_info.contains(QStringLiteral("USBErrorTimes")))
         USB_ERROR_TIMES = m_info.value(QStringLiteral("USBErrorTimes")).toInt();
     DEFAULT_DEVICE_TYPE = '3';
+    g_iDisableQCloud = IsQCloudDisabledInPlist() ? 1 : 0;
+    // The developer's folder feed of stored images.
+    if (const int tp = qv::config::QVCommonFunc::readTPSettingPlist().value(QStringLiteral("TPMode")).toInt();
+        tp != 0)
+        g_iTPMode = tp;
 
     m_ui = std::make_unique<QVUIController>(m_config, m_xpc.get());
     m_ui->m_bSetupMode = m_bIsSetupMode;
@@ -427,6 +433,9 @@ void QVMainController::QueueNotification(const Notification& n) {
             QVLOG_WARN("the device is not in device list.");
         return;
     }
+    case fourCharCode("Adbc"):
+        if (m_scan && m_scan->checkCanDeviceAdd()) m_scan->needAddDeviceByController();
+        return;
     case fourCharCode("lcdc"):
         if (!n.userInfo.isEmpty()) m_ui->sendLCDStatusChange();
         return;

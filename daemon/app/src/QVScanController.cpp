@@ -378,6 +378,15 @@ uint32_t postDeviceEvent(const char (&code)[5], device::QVDevCtl* device) {
 
 } // namespace
 
+uint32_t QVScanController::scanClickForMultiFeedSaveImage(device::QVDevCtl*, int saveImage) {
+    const QVariantMap info{{QStringLiteral("MFeed Save Image"), saveImage}};
+    return SendNotificationQueueToMonitorToUSerInfo(int(fourCharCode("bmfs")), kPostASAP, &info) == 0
+               ? 0
+               : kCoordinatorFailure;
+}
+bool QVScanController::rppTemporaryDisabled() {
+    return m_pUIController && m_pUIController->isRPPTemporaryDisabled();
+}
 uint32_t QVScanController::scanClick(device::QVDevCtl* device) {
     return postDeviceEvent("sclk", device);
 }

@@ -53,6 +53,11 @@ extern std::atomic<int> g_PermanceStartupMode;
 extern uint8_t DEFAULT_DEVICE_TYPE;
 // Whether the page loop's OCR timing lines are written to the log file ("OCRCostTimesLogMode").
 extern std::atomic<int> OCR_COST_TIMES_LOG_MODE;
+// 1: the folder feed of stored images replaces each sheet's hand-off ("TPMode" of the
+// test-processing settings, read at start-up).
+extern std::atomic<int> g_iTPMode;
+// 1: the cloud service is switched off on this machine (read at start-up).
+extern std::atomic<int> g_iDisableQCloud;
 
 // Test-mode function numbers.
 enum TestModeFunction : int {
@@ -114,8 +119,9 @@ public:
     connection::QVSettingCommands* settingCommands() { return m_settingCommands.get(); }
     // The image-transfer tuning values of the USB device classes (100 and 0 when the device-setting
     // plist is not used on this host).
-    uint32_t m_iImageDataSizeFix = 100;
-    uint32_t m_iImageDataTransformFix = 0;
+    // The USB transport's reading thread steps them up while the page loop reads them.
+    std::atomic<uint32_t> m_iImageDataSizeFix{100};
+    std::atomic<uint32_t> m_iImageDataTransformFix{0};
     // Writes the scanner-information file an outside application asked for: 0 written, 1 busy,
     // 5 bad path or failed write, 6 no scanner (QVScanController_Connection.cpp).
     uint8_t saveScannerInfoToExtAppPlist(const QString& path);
@@ -352,6 +358,12 @@ public:
     void setNeedDeviceChangeByManyScanner() override;
     uint32_t cloudDeviceLocation() override;
     void deviceChangeForCloud(bool block, uint8_t hardwareType) override;
+    // Asks the main thread to add the scanners that could not be added before ("AddDeviceByController").
+    void postAddDeviceByController() override;
+    // Adds them (main thread): after the computer's sleep, or when several scanners or a session
+    // switch asked for it, the USB arrivals are replayed with the multi-device error and the cloud
+    // hand-over cleared.
+    void needAddDeviceByController();
     // ConnectionHost (QVScanController_Connection.cpp)
     int deviceChange(int hardwareType, bool connected, int status) override;
     void setAutoSleepWhenDeviceConnect(int hardwareType) override;
@@ -366,6 +378,16 @@ public:
     void startAutoConnect(const QVariantMap& info, bool first, int type) override;
     void stopAutoConnect() override;
     bool isMobileOccupy() override;
+    // The cloud mode of the cloud-mode file (1 on), as the user-interface controller reads it.
+    int cloudMode() override;
+    bool isDeviceQCloudOccupied() override { return occupancy(connection::isDeviceQCloudOccupied); }
+    bool isDeviceQCloudEnabled() override { return occupancy(connection::isDeviceQCloudEnabled); }
+    // A USB scanner came while a Wi-Fi scanner is the current one: the user is told of it.
+    void deviceNotifyUSBdeviceAdd(uint16_t productId) override;
+    // Releases the Wi-Fi scanner of the auto-connect's information.
+    void disconnectWifi(const QVariantMap& scannerInfo) override;
+    // The home application is removing a scanner: a scanner lost meanwhile is not searched for.
+    bool deletingDevice() override;
     // Who holds the scanner now (the occupancy questions; any thread).
     connection::OccupancyState occupancyState();
     bool occupancy(bool (*rule)(const connection::OccupancyState&)) { return rule(occupancyState()); }
@@ -439,6 +461,13 @@ public:
     QString deviceAuthCode(const QString& serialNo) override;
     uint32_t serialNoWithMacAddress(const QString& mac, QString* serialNo) override;
     bool deviceConnected() override;
+    // The panel's view of the user-interface controller: its cloud mode, the temporarily disabled
+    // paper protection and the daemon ending with an error.
+    int qCloudMode() override { return cloudMode(); }
+    bool rppTemporaryDisabled() override;
+    bool appErrForDevice() override { return exitingWithError(); }
+    // The panel's multi-feed choice ("FALCON MultiFeed Setting" with "MFeed Save Image").
+    uint32_t scanClickForMultiFeedSaveImage(device::QVDevCtl* device, int saveImage) override;
     // --- the overhead scanner's host and its page loop's session (page-loop and status threads)
     void postMonitorNotification(const std::string& name,
                                  const std::map<std::string, int64_t>& info) override;
@@ -499,9 +528,28 @@ public:
     void setA3ScanFinishFlag(uint8_t flag) override { m_iScanFinishFlag = flag; }
     // isDeviceConnected works the connected state out at each read, so there is nothing to refresh.
     void updateDeviceConnected() override {}
+    // The older manager product of the line exists for another platform only: never installed here.
     bool managerInstalled() override { return false; }
     std::optional<device::QVTestModeSettings> testModeSettings() override;
     device::QVImageServices* imageServices() override { return m_imageServices.load(); }
+    // --- the device layer's switches and the scan's choices (QVScanController_Hooks.cpp; any thread)
+    bool tpMode() override { return g_iTPMode.load() == 1; }
+    // The folder feed's folder: "img" on the user's desktop; empty while the feed is off.
+    std::string folderFeedRoot() override;
+    // "Button Defination" of document type 1-4 of the scan's settings; 0 without settings.
+    int64_t profileButtonDefinition(int profile) override;
+    // Whether the scanner may combine the scan's pages by hand: only for a scan saved on this
+    // computer without a fixed page size, whose outside application fixes no paper size and does
+    // not turn automatic compositing off.
+    bool manualCombineSelected() override;
+    // The set-up wizard's state as the user-interface controller keeps it.
+    bool waitDeviceConnectWithUSB() override;
+    bool wizardRunningAtStatus4() override;
+    // The image-transfer tuning of the device-setting plist: the transfer size in percent, whether
+    // the scan's device is scanning, and the step down the tuning table after an overrun.
+    int imageDataSizeFix() override { return int(m_iImageDataSizeFix.load()); }
+    bool anyDeviceScanning() override;
+    void stepUpImageTransferWorkaround() override;
     // The run's sheet counter and end-job flag, which the page loop keeps up (any thread); the
     // panel models read the counter and the run's last result the same way.
     void incrementScannedPaperCount() override;

@@ -256,6 +256,20 @@ void QVScanController::wifiDeviceChanged(device::QVDevCtl* device, uint8_t hardw
     if (usb && usb->DeviceOpened()) m_ucHardWareType = m_connection->hardwareType();
     setActiveDevice(usb && usb->DeviceOpened() ? usb : nullptr);
 }
+int QVScanController::cloudMode() {
+    return m_pUIController ? m_pUIController->scannerRecords().getQCloudMode() : 0;
+}
+void QVScanController::deviceNotifyUSBdeviceAdd(uint16_t productId) {
+    const auto row = connection::modelOfProduct(productId);
+    const QVariantMap info{{QStringLiteral("USB Device Type"), row ? int(row->hardwareType) : 0}};
+    SendNotificationQueueToMonitorToUSerInfo(int(fourCharCode("scbu")), kPostASAP, &info);
+}
+bool QVScanController::deletingDevice() {
+    return m_pUIController && m_pUIController->m_bDeleteDeviceDazu.load();
+}
+void QVScanController::disconnectWifi(const QVariantMap& scannerInfo) {
+    deviceChangeForWifi(false, scannerInfo, QString());
+}
 QVariantMap QVScanController::connectorInfo(int interface) {
     return m_pUIController ? m_pUIController->getConnectorInfo(interface) : QVariantMap();
 }
@@ -300,6 +314,17 @@ public:
         return connection && connection->active() && connection->active()->DeviceOpened();
     }
     bool isSingleOccupy() override { return m_c->isSingleOccupy() != 0; }
+    // The set-up wizard holds the search while it shows state 1 or 4.
+    bool wizardBlocksAutoConnect() override {
+        const QVUIController* ui = m_c->uiController();
+        const int state = ui ? ui->m_siWizardStatus.load() : 0;
+        return state == 1 || state == 4;
+    }
+    bool batchStarting() override { return m_c->batchStarting(); }
+    bool disableQCloud() override { return g_iDisableQCloud.load() == 1; }
+    QVariantList enabledScannerList() override { return m_c->enabledScannerList(); }
+    QVariantMap wifiToolScannerInfo() override { return m_c->wifiToolScannerInfo(); }
+    uint64_t hostId() override { return g_uiHostID; }
     uint64_t hostIdForPanel() override {
         return m_c->uiController() ? m_c->uiController()->m_hostIdForBracken : 0;
     }
@@ -444,6 +469,22 @@ void QVScanController::postOccupyError() {
     SendNotificationQueueToMonitor(int(fourCharCode("oerr")), kPostASAP);
 }
 
+void QVScanController::postAddDeviceByController() {
+    Notification n;
+    n.name = QStringLiteral("AddDeviceByController");
+    enqueueNotificationOnMainThread(n, kPostASAP);
+}
+void QVScanController::needAddDeviceByController() {
+    if (!m_connection) return;
+    // The sleeping scanner's alert is still up: the scanners are added once it is answered.
+    if (m_connection->sleepingAlertPending()) m_connection->setNeedDeviceChangeByManyScanner();
+    if (!m_connection->deviceSleep() && !m_connection->needDeviceChangeByManyScanner()) return;
+    m_connection->setDeviceSleep(false);
+    m_connection->clearNeedDeviceChangeByManyScanner();
+    m_connection->setMultiDevError(0);
+    m_connection->setCloudDeviceLocation(0);
+    replayUsbArrivals();
+}
 void QVScanController::replayUsbArrivals() {
     if (m_ioServiceClient) m_ioServiceClient->AddDeviceForController();
 }

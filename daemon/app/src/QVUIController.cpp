@@ -969,6 +969,8 @@ void QVUIController::installSettingsHandlers() {
                      std::bind(&QVUIController::onEnvSettingSave, this, _1, _2));
     setActionHandler(actionTypeForReceive(QLatin1String(qv::config::action::kWizardDeviceConnect)),
                      std::bind(&QVUIController::onWizardDeviceConnect, this, _1, _2));
+    setActionHandler(actionTypeForReceive(QStringLiteral("ACTION_DAZU_WIZARD_STATE")),
+                     std::bind(&QVUIController::onWizardState, this, _1, _2));
     setActionHandler(actionTypeForReceive(QLatin1String(qv::config::action::kProfileSaveAll)),
                      std::bind(&QVUIController::onProfileSaveAll, this, _1, _2));
     setActionHandler(actionTypeForReceive(QStringLiteral("ACTION_PROFILE_APPADD")),
@@ -1039,6 +1041,25 @@ void QVUIController::insertUsbConnectDevices(QVariantMap& reply) {
 void QVUIController::onWizardDeviceConnect(const QVariantMap&, QVariantMap& reply) {
     insertUsbConnectDevices(reply);
     replyXPCMessage(ROW_DAZU_WIZARD_DEVICE_CONNECT_RE, reply);
+}
+
+void QVUIController::onWizardState(const QVariantMap& request, QVariantMap& reply) {
+    m_bIsInstallStatus = request.value(QStringLiteral("SetupType")).toInt() == 0;
+    device::QVDevCtl* device = m_pScanController ? m_pScanController->activeDevice() : nullptr;
+    if (device) device->DestroyLCDStatusCheckThread();
+    const int state = request.value(QStringLiteral("WindowState")).toInt();
+    if (state >= 1 && state <= 4) {
+        m_siWizardStatus = state;
+        if (state == 4 && device) device->CreateLCDStatusCheckThread();
+    } else {
+        // The wizard has closed: without a scanner the daemon looks for one again.
+        m_siWizardStatus = 0;
+        m_bIsInstallStatus = false;
+        if (m_pScanController && !m_pScanController->isHasDeviceConnected())
+            m_pScanController->startAutoConnect(m_pScanController->autoConnectInfo(), false, 0);
+    }
+    reply.insert(QLatin1String(kKeyErrorCode), 0);
+    replyXPCMessage(ROW_DAZU_WIZARD_STATE_RE, reply);
 }
 
 void QVUIController::onEnvSettingSave(const QVariantMap& request, QVariantMap& reply) {

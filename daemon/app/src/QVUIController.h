@@ -581,12 +581,14 @@ public:
     QString CustomFileName() const { return m_strCustomFileName; }
     int getFaceOrBackOccurError() const;
     bool m_bMultiFeedDeleteFile = false;
-    bool m_bRPPTemporaryDisabled = false;
+    std::atomic<bool> m_bRPPTemporaryDisabled{false}; // also read by the panel models' threads
     bool m_bCheckMsgWindowOpenning = false;
     bool m_bSuccessRenameFileName = false;
     QString m_strCustomFileName;
 
     // ---- state (main thread)
+    // The daemon's configuration store (it guards itself: any thread).
+    QVMonitorConfig* monitorConfig() const { return m_config; }
     QVScanController* m_pScanController = nullptr;
     // Written on the main thread, read by the button and USB watch threads as well.
     std::atomic<uint32_t> m_MonitorStatus{0};
@@ -596,7 +598,8 @@ public:
     // Also read by the button thread.
     std::atomic<bool> m_isUIDeviceConnected{false};
     bool m_bDeviceWifiDisconnect = false;
-    bool m_bWaitDeviceConnectWithUSB = false;
+    // Also read by the device objects' threads.
+    std::atomic<bool> m_bWaitDeviceConnectWithUSB{false};
     bool m_bWaitDeviceConnectWithUsbAutoByResident = false;
     bool m_isDeviceReserve = false;
     bool m_isReserveLater = false;
@@ -609,7 +612,9 @@ public:
     bool m_bBatteryMessageCanShow = false;
     bool m_bIsScanning = false;
     bool m_bStopScanForForceMerge = false;
-    bool m_bAppExitError = false;
+    std::atomic<bool> m_bAppExitError{false}; // also read by the device objects' threads
+    // Set while a removal of a scanner the home application asked for runs.
+    std::atomic<bool> m_bDeleteDeviceDazu{false};
     bool m_bIsAppBackground = true;
     bool m_bActionPickerClassic = true;
     bool m_bNeedOpenMultiFeedWindow = true;
@@ -621,7 +626,8 @@ public:
     std::atomic<int> m_iWindowType{0};
     int m_siSettingWindowStatus = 0;
     int m_siDazuWindowStatus = 0;
-    int m_siWizardStatus = 0;
+    // The set-up wizard's window state (0 none, 1-4); also read by the device objects' threads.
+    std::atomic<int> m_siWizardStatus{0};
     bool m_bIsInstallStatus = false;
     // Set while a profile is being created from quick-menu use; the quit waits for it.
     bool m_bProfileCreationRunning = false;
@@ -652,6 +658,9 @@ private:
     void onEnvSettingSave(const QVariantMap& request, QVariantMap& reply);
     // The scanners on USB that the set-up wizard may set up.
     void onWizardDeviceConnect(const QVariantMap& request, QVariantMap& reply);
+    // The set-up wizard reports its window state: kept for the device layer, the panel status
+    // check started for state 4 and stopped otherwise.
+    void onWizardState(const QVariantMap& request, QVariantMap& reply);
     // "USBConnectDevice" (getNewDeviceFromUSBPort) into a reply and, with exactly one entry, its
     // "LCDStatus".
     void insertUsbConnectDevices(QVariantMap& reply);

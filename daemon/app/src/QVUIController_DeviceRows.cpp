@@ -64,6 +64,7 @@ void QVUIController::onDeviceDetail(const QVariantMap& request, QVariantMap& rep
 void QVUIController::onDeviceDelete(const QVariantMap& request, QVariantMap& reply) {
     const QString serial = request.value(kSerial).toString();
     int code = kDone;
+    m_bDeleteDeviceDazu = true;
     if (m_bIsScanning) {
         code = kDeleteWhileScanning;
     } else if (!m_config->hasDeviceRecord(serial)) {
@@ -87,6 +88,7 @@ void QVUIController::onDeviceDelete(const QVariantMap& request, QVariantMap& rep
     reply.insert(QStringLiteral("Profiles"), m_config->profiles());
     reply.insert(QStringLiteral("Devices"), m_config->allDevices());
     reply.insert(QStringLiteral("SelectDevice"), selectionBlock(getSelectDeviceSerNo()));
+    m_bDeleteDeviceDazu = false;
     replyXPCMessage(ROW_DEVICE_DELETE_RE, reply);
 }
 

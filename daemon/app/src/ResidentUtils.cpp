@@ -91,6 +91,17 @@ QString bundleIdFirmUpdate() {
     return secondId("QueltQvFirmwareUpdate");
 }
 
+bool IsQCloudDisabledInPlist() {
+    for (const std::string& dir : qv::paths::dataDirs()) {
+        const QString path =
+            QString::fromStdString(dir) + QStringLiteral("/Quelt/Quvindra/Zove/Config/Zove.plist");
+        if (!QFileInfo::exists(path)) continue;
+        const QVariant value = qv::plist::readPlist(path).toMap().value(QStringLiteral("DisableQCloud"));
+        return value.typeId() != QMetaType::QString && qv::plist::variantAsInteger(value) == 1;
+    }
+    return false;
+}
+
 bool isKnownHardwareType(int t) {
     auto between = [t](int lo, int hi) { return t >= lo && t <= hi; };
     return between(0, 2) || between(10, 23) || between(30, 32) || t == 40 || between(50, 52);

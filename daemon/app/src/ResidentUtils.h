@@ -25,6 +25,9 @@ QString bundleIdFirmUpdate(); // the firmware updater
 QString bundleIdResident();   // this daemon (also its settings domain)
 // Hardware types that a model has; a scanner reporting another is not used.
 bool isKnownHardwareType(int hardwareType);
+// The cloud service is switched off on this machine: "DisableQCloud" 1 in the suite's machine-wide
+// configuration "Quelt/Quvindra/Zove/Config/Zove.plist" (the first data folder that holds it).
+bool IsQCloudDisabledInPlist();
 // Program (process) name of a bundle identifier (case-insensitive), or empty.
 QString getAppNameByBundleID(const QString& bundleId);
 // Register name on the bus of a bundle identifier, or empty.

@@ -1,6 +1,7 @@
 // Connecting scanners on request: the automatic connection's information and password, the outcome
 // of an automatic connection, and the USB scanner of a serial number connected and released again.
 
+#include "ConfigKeys.h"
 #include "PasswordItems.h"
 #include "QVScanController.h"
 #include "QVUIController.h"
@@ -8,6 +9,7 @@
 #include "QuietSession.h"
 
 #include "qv/Clock.h"
+#include "qv/defaults/CloudModeFile.h"
 #include "qv/keychain/Keychain.h"
 #include "qv/plist/QtPlist.h"
 #include "qv/scannersim/ScannerSim.h"
@@ -512,4 +514,115 @@ TEST(ConnectionHostAnswers, TheScanRunsBatchAndServerAreSeen) {
     run.batch = false;
     EXPECT_FALSE(scan.batchStarting());
     scan.setScanSession(nullptr);
+}
+
+// What the device layer asks of the scan's settings: the manual-combine choice follows the scan's
+// destination and page size and the outside application's own scan settings; the pairing of the
+// folder feed reads each document type's button definition.
+TEST(ScanHostAnswers, ManualCombineAndButtonDefinitionComeFromTheScansSettings) {
+    InMemoryMonitorConfig config;
+    QVScanController scan{nullptr};
+    QVXPCController xpc;
+    QVUIController ui{&config, &xpc};
+    ui.setScanController(&scan);
+    scan.setUIController(&ui);
+    config.extensionApps[210] = {{"Application Bundle", "org.example.sender"}};
+    struct Case {
+        const char* name;
+        int destination;
+        int pageSize;
+        QVariantMap appScanning; // empty: the application has no profile
+        bool combine;
+    } cases[] = {
+        {"saved here, any size, no application profile", 0, 0, {}, true},
+        {"sent to the scanner's network folder", 1, 0, {}, false},
+        {"a fixed page size", 0, 9, {}, false},
+        {"the application fixes the paper size", 0, 0, {{"PaperSize", 3}}, false},
+        {"the application turns compositing off", 0, 0, {{"PaperSize", 0}, {"AutoComposite", 0}}, false},
+        {"the application allows compositing", 0, 0, {{"PaperSize", 0}, {"AutoComposite", 1}}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        config.extAppProfilesByBundle.clear();
+        if (!c.appScanning.isEmpty())
+            config.extAppProfilesByBundle["org.example.sender"] = {{"Scanning", c.appScanning}};
+        scan.m_dictScanSettings = {
+            {"Destination", c.destination},
+            {"Page Size Code", c.pageSize},
+            {"Application ID", 210},
+            {qv::config::getDocTypeKeyString(2), QVariantMap{{"Button Defination", 1}}}};
+        EXPECT_EQ(scan.manualCombineSelected(), c.combine);
+    }
+    EXPECT_EQ(scan.profileButtonDefinition(2), 1);
+    EXPECT_EQ(scan.profileButtonDefinition(1), 0);
+    EXPECT_EQ(scan.profileButtonDefinition(5), 0) << "only document types 1-4";
+    // The wizard's state as the device layer sees it, and the tuning this host's USB stack uses.
+    ui.m_siWizardStatus = 4;
+    EXPECT_TRUE(scan.wizardRunningAtStatus4());
+    ui.m_siWizardStatus = 3;
+    EXPECT_FALSE(scan.wizardRunningAtStatus4());
+    EXPECT_FALSE(scan.anyDeviceScanning()) << "no scan's device";
+    // Hosts whose USB stack needs no tuning keep the full transfer size after an overrun.
+    if (!connection::kImageTuningApplies) {
+        scan.stepUpImageTransferWorkaround();
+        EXPECT_EQ(scan.imageDataSizeFix(), 100);
+    }
+}
+
+// The connection code reads the cloud mode from the cloud-mode file every program shares, and who
+// holds the scanner from the occupancy state: nothing holds a scanner that is not there.
+TEST(ScanHostAnswers, TheCloudModeIsTheCloudModeFiles) {
+    InMemoryMonitorConfig config;
+    QVScanController scan{nullptr};
+    QVXPCController xpc;
+    QVUIController ui{&config, &xpc};
+    ui.setScanController(&scan);
+    scan.setUIController(&ui);
+    connection::ConnectionHost& host = scan;
+    qv::CloudModeFile file;
+    ASSERT_TRUE(file.setMode(1)) << file.lastError().toStdString();
+    EXPECT_EQ(host.cloudMode(), 1);
+    EXPECT_EQ(scan.qCloudMode(), 1) << "the panel models read the same file";
+    ASSERT_TRUE(file.setMode(2));
+    EXPECT_EQ(host.cloudMode(), 0) << "only 1 is the cloud mode";
+    ASSERT_TRUE(file.setMode(0));
+    EXPECT_EQ(host.cloudMode(), 0);
+    EXPECT_FALSE(host.isDeviceQCloudOccupied());
+    EXPECT_FALSE(host.isDeviceQCloudEnabled());
+    host.disconnectWifi({}); // without a network connection nothing is released
+    // The panel models see the user-interface controller's paper-protection switch.
+    ui.setRPPTemporaryDisabled(true);
+    EXPECT_TRUE(scan.rppTemporaryDisabled());
+    ui.setRPPTemporaryDisabled(false);
+    EXPECT_FALSE(scan.rppTemporaryDisabled());
+}
+
+// A scanner that could not be added when it came (several scanners, the computer's sleep) is added
+// once the daemon is asked to: only then, and only while new devices may be added.
+TEST(UsbConnect, TheScannersLeftOutAreAddedWhenADeviceChangeIsNeeded) {
+    qv::scannersim::SimBus bus;
+    InMemoryMonitorConfig config;
+    QVXPCController xpc;
+    QVUIController ui(&config, &xpc);
+    ui.setProgramChecks([] { return false; }, [] { return false; });
+    ASSERT_EQ(ui.construct(), 0);
+    QVScanController scan(&bus);
+    scan.setUIController(&ui);
+    ui.setScanController(&scan);
+    auto scanner = std::make_shared<qv::scannersim::SimScanner>();
+    scan.usbFilter()->add(scanner->config().productId, qv::device::QVProductFilter::Slot::SheetFed);
+    ASSERT_EQ(scan.construct(), 0);
+    std::thread plugger([&] { bus.plug(scanner); });
+    plugger.join();
+    ASSERT_TRUE(waitUntil([&] { return scan.activeDevice() != nullptr; }, 10000));
+    ASSERT_EQ(scan.releaseUsbDevice(scan.activeDevice()), 0u);
+    ASSERT_EQ(scan.activeDevice(), nullptr);
+
+    scan.needAddDeviceByController();
+    EXPECT_EQ(scan.activeDevice(), nullptr) << "no device change was asked for";
+    scan.setNeedDeviceChangeByManyScanner();
+    scan.needAddDeviceByController();
+    EXPECT_TRUE(waitUntil([&] { return scan.activeDevice() != nullptr; }, 10000));
+    ASSERT_NE(scan.usbConnection(), nullptr);
+    EXPECT_FALSE(scan.usbConnection()->needDeviceChangeByManyScanner());
 }

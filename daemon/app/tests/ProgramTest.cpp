@@ -454,3 +454,29 @@ TEST(ResidentProgram, RequestsAreCarriedOutOnlyForTheSuitesOwnPrograms) {
     ASSERT_TRUE(relaunched.ready());
     EXPECT_EQ(QVXPCService::registeredProcessID("QVXPC_PROCESS_DAZU"), relaunched.pid());
 }
+
+// The set-up wizard tells the daemon its window state; each report is answered.
+TEST(ResidentProgram, TheWizardsWindowStatesAreAnswered) {
+    SpawnedResident resident;
+    ASSERT_TRUE(resident.registered());
+    auto state = [](const char* session, int windowState) {
+        return QVariantMap{{"ACTION", "ACTION_DAZU_WIZARD_STATE"},
+                           {"SESSIONID", session},
+                           {"SetupType", 0},
+                           {"WindowState", windowState}};
+    };
+    const QString requests = messageFile("wizard.plist", QVariantList{state("panel", 4), state("closed", 0)});
+    BusPeer wizard("QVDazuWizard",
+                   {"--name", "QVXPC_PROCESS_DAZU_WIZARD", "--send-file", "QVXPC_PROCESS_DEVICE:" + requests},
+                   QString());
+    ASSERT_TRUE(wizard.ready());
+    ASSERT_TRUE(
+        waitUntil([&] { return recordsOf(wizard, "ACTION_DAZU_WIZARD_STATE_RE").size() == 2; }, 10000))
+        << wizard.finish().toStdString();
+    const QList<QVariantMap> replies = recordsOf(wizard, "ACTION_DAZU_WIZARD_STATE_RE");
+    EXPECT_EQ(replies[0].value("SESSIONID").toString(), "panel");
+    EXPECT_EQ(replies[1].value("SESSIONID").toString(), "closed");
+    for (const QVariantMap& r : replies)
+        EXPECT_EQ(r.value("ERROR_CODE").toInt(), 0);
+    EXPECT_TRUE(resident.process.running());
+}

@@ -8,9 +8,12 @@
 #include "qv/Paths.h"
 #include "qv/defaults/Defaults.h"
 #include "qv/device/QVDevCtlCommandLog.h"
+#include "qv/plist/QtPlist.h"
 #include "qv/testing/TestEnv.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -307,4 +310,24 @@ TEST(FilesAndLocale, CopyDeleteAccessAndNumberText) {
     EXPECT_EQ(CopyCurrentLocaleNumberSeparator(true, "de_DE"), ",");
     EXPECT_EQ(CopyCurrentLocaleNumberSeparator(false, "en_US"), ",");
     EXPECT_FALSE(getLocalHostAddress().isEmpty());
+}
+
+// The machine's switch that turns the cloud service off: only the number 1 under "DisableQCloud".
+TEST(CloudSwitch, OnlyTheNumberOneTurnsTheCloudServiceOff) {
+    const QString path = QString::fromStdString(qv::paths::dataDirs().front()) +
+                         QStringLiteral("/Quelt/Quvindra/Zove/Config/Zove.plist");
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
+    EXPECT_FALSE(IsQCloudDisabledInPlist()) << "no file";
+    const struct {
+        QVariant value;
+        bool off;
+    } cases[] = {{1, true}, {0, false}, {2, false}, {QStringLiteral("1"), false}, {QVariant(), false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value.toString().toStdString());
+        QVariantMap file{{"Other", 1}};
+        if (c.value.isValid()) file.insert("DisableQCloud", c.value);
+        ASSERT_TRUE(qv::plist::writePlist(path, file, qv::plist::Format::Xml));
+        EXPECT_EQ(IsQCloudDisabledInPlist(), c.off);
+    }
+    QFile::remove(path);
 }

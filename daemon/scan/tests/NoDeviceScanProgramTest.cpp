@@ -12,12 +12,15 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <functional>
 #include <memory>
 
 using qv::testing::BusPeer;
@@ -63,14 +66,15 @@ QVariantMap scanProfile(const QString& saveFolder, int application) {
                                               {"Button Defination", 1}}}}; // both sides
 }
 
-// Three sheets, front and back, as the test-page generator names them, at the resolution the
-// profile scans at: pages of another resolution read as pages of another size.
-QString makeRawSheets() {
+// Three sheets (or `sides` sides), front and back, as the test-page generator names them, at the
+// resolution the profile scans at: pages of another resolution read as pages of another size.
+QString makeRawSheets(int sides = 6) {
     const QString raw = QString::fromStdString(qv::testing::makeTempDir("raw"));
-    EXPECT_EQ(QProcess::execute(QStringLiteral(QVPAGEGEN_PATH),
-                                {raw, "--count", "6", "--dpi", "300", "--jpeg", "--feed", "--seed", "7"}),
-              0);
-    EXPECT_EQ(QDir(raw).entryList({"*.jpg"}, QDir::Files).size(), 6);
+    EXPECT_EQ(
+        QProcess::execute(QStringLiteral(QVPAGEGEN_PATH), {raw, "--count", QString::number(sides), "--dpi",
+                                                           "300", "--jpeg", "--feed", "--seed", "7"}),
+        0);
+    EXPECT_EQ(QDir(raw).entryList({"*.jpg"}, QDir::Files).size(), sides);
     return raw;
 }
 
@@ -307,4 +311,92 @@ TEST(NoDeviceScanProgram, ADaemonEndedInTheMiddleOfAScanQuitsAndLeavesNoImageSer
     stopResident(scan.resident);
     EXPECT_TRUE(waitUntil([&] { return QVXPCService::executablePathOfPid(server).isEmpty(); }, 300000))
         << "the image server is left";
+}
+
+// The scanner's button pressed again the moment a scan ends, while the daemon finishes it (the press
+// is kept until it has) and just after: every press scans, each scan with an image server of its
+// own that takes its start, and none is refused as busy. A start lost on the way left such a scan
+// waiting for ever with its server doing nothing, and every later press was refused.
+TEST(NoDeviceScanProgram, TheButtonPressedAsEachScanEndsScansAgainEveryTime) {
+    const QString raw = makeRawSheets(2);
+    const TestModeFile testMode(standInReporting(raw, 0));
+    // The button scans with the daemon's own profile, into its default folder.
+    ASSERT_TRUE(QDir().mkpath(QDir::homePath() + QStringLiteral("/Documents/Quvindra Zove folder")));
+    RunningScan scan;
+    ASSERT_TRUE(scan.start());
+    BusPeer* engine = scan.engine.get();
+    BusPeer* home = scan.home.get();
+    QProcess& resident = scan.resident;
+    QByteArray log;
+    auto closedScans = [&] {
+        int n = 0;
+        for (const QVariantMap& m : engine->records("SCAN"))
+            n += m.value("LastContent").toInt() == 1;
+        return n;
+    };
+    auto finished = [&] { return int(home->records("ACTION_SCANNING_FINISHED").size()); };
+    // Waits for `done`, or for a press the daemon refuses or a scan error.
+    auto failed = [&] { return log.contains("refused") || log.contains("scan error"); };
+    auto waitFor = [&](const std::function<bool()>& done) {
+        return waitUntil(
+            [&] {
+                log += resident.readAllStandardError();
+                return done() || failed();
+            },
+            300000);
+    };
+    constexpr int kScans = 4;
+    for (int n = 1; n < kScans; ++n) {
+        SCOPED_TRACE(n);
+        // Odd scans: pressed once the engine has the scan's closing content, while the daemon ends
+        // it; even ones: pressed once it has ended.
+        if (n % 2 == 1)
+            ASSERT_TRUE(waitFor([&] { return closedScans() >= n; })) << log.right(4000).toStdString();
+        else
+            ASSERT_TRUE(waitFor([&] { return finished() >= n; })) << log.right(4000).toStdString();
+        ASSERT_FALSE(failed()) << log.right(4000).toStdString();
+        ASSERT_EQ(::kill(pid_t(resident.processId()), SIGUSR1), 0);
+    }
+    ASSERT_TRUE(waitFor([&] { return finished() >= kScans; })) << log.right(4000).toStdString();
+    EXPECT_FALSE(failed()) << log.right(4000).toStdString();
+    EXPECT_EQ(finished(), kScans);
+
+    // Each scan handed on its one document of both sides, under a scan id of its own.
+    QMap<QString, QList<QVariantMap>> byScan;
+    for (const QVariantMap& m : engine->records("SCAN"))
+        byScan[m.value("ScanID").toString()] << m;
+    ASSERT_EQ(byScan.size(), kScans);
+    for (const QList<QVariantMap>& records : byScan) {
+        ASSERT_EQ(records.size(), 2) << "one document, then the closing message";
+        EXPECT_EQ(documentPages(records), 2);
+    }
+    stopResident(resident);
+}
+
+// The developer's folder feed ("TPMode" 1 in the test-processing settings): each sheet the stand-in
+// scanner reads is replaced by the stored images of "img/input" on the desktop, in pairs as the
+// profile scans both sides. One sheet is read; the four stored sides make the document.
+TEST(NoDeviceScanProgram, TheFolderFeedReplacesASheetByTheStoredImagesOnTheDesktop) {
+    const QString tpSettings = QString::fromStdString(qv::paths::suiteSupportDir()) + "/TPSetting.plist";
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(tpSettings).path()));
+    ASSERT_TRUE(qv::plist::writePlist(tpSettings, QVariantMap{{"TPMode", 1}}, qv::plist::Format::Xml));
+    const QString input = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation) + "/img/input";
+    ASSERT_TRUE(QDir().mkpath(input));
+    const QString stored = makeRawSheets(4);
+    const QStringList sides = QDir(stored).entryList({"*.jpg"}, QDir::Files, QDir::Name);
+    for (qsizetype i = 0; i < sides.size(); ++i) // the feed takes the scanner's raw files
+        ASSERT_TRUE(QFile::copy(stored + u'/' + sides[i], input + QStringLiteral("/side-%1.raw").arg(i + 1)));
+
+    const TestModeFile testMode(
+        {{"NoDeviceMode", 1}, {"RawFolderPath", makeRawSheets(2)}, {"SerialNo", "NODEV000001"}});
+    RunningScan scan;
+    ASSERT_TRUE(scan.start());
+    ASSERT_TRUE(waitUntil([&] { return !scan.home->records("ACTION_SCANNING_FINISHED").isEmpty(); }, 300000))
+        << scan.resident.readAllStandardError().right(4000).toStdString();
+    const QList<QVariantMap> scans = scan.engine->records("SCAN");
+    ASSERT_EQ(scans.size(), 2) << "one document, then the closing message";
+    EXPECT_EQ(documentPages(scans), 4);
+    stopResident(scan.resident);
+    QFile::remove(tpSettings);
+    QDir(QFileInfo(input).path()).removeRecursively();
 }

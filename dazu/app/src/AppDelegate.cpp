@@ -39,10 +39,13 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFileInfo>
+#include <QHash>
 #include <QLocale>
 #include <QMenuBar>
 #include <QTimer>
+
 #include <QUrl>
+#include <optional>
 
 #include <cstdio>
 #include <unistd.h>
@@ -560,12 +563,57 @@ void AppDelegate::bindMenu(QMainWindow* window) {
         });
 }
 
+namespace {
+
+// The Profile menu's commands of the scan window, and the open request of those that open it.
+std::optional<qint64> scanWindowCommand(const QString& command) {
+    static const QHash<QString, qint64> commands{
+        {QStringLiteral("addProfile:"), 5},
+        {QStringLiteral("addByMenu:"), 5},
+        {QStringLiteral("editByMenu:"), 4},
+        {QStringLiteral("importExportProfileAction:"), 0},
+    };
+    const auto it = commands.constFind(command);
+    return it == commands.cend() ? std::nullopt : std::optional(*it);
+}
+
+} // namespace
+
+qv::appkit::Responder* AppDelegate::scanWindowResponder(const QString& command) const {
+    qv::profiles::QVProfileMainController* profiles = mainProfileController();
+    if (!profiles) return nullptr;
+    QWidget* window = profiles->scanController()->window();
+    if (!window || !window->isVisible()) return nullptr;
+    qv::appkit::Responder* responder = qv::appkit::attachedResponder(window);
+    return responder && responder->respondsToCommand(command) ? responder : nullptr;
+}
+
 bool AppDelegate::respondsToCommand(const QString& command) const {
-    return command == QLatin1String("terminate:");
+    return command == QLatin1String("terminate:") || scanWindowCommand(command).has_value();
 }
 
 void AppDelegate::performCommand(const QString& command) {
-    if (command == QLatin1String("terminate:")) terminateApp();
+    performCommandFrom(command, nullptr);
+}
+
+void AppDelegate::performCommandFrom(const QString& command, QAction* sender) {
+    if (command == QLatin1String("terminate:")) return terminateApp();
+    const auto openID = scanWindowCommand(command);
+    if (!openID) return;
+    if (qv::appkit::Responder* scan = scanWindowResponder(command))
+        return scan->performCommandFrom(command, sender);
+    if (*openID != 0 && mainProfileController() && applicationMenu_->mayOpenScanWindow())
+        applicationMenu_->openScanWindowFor(*openID);
+}
+
+bool AppDelegate::validateCommand(const QString& command, QAction* item) {
+    const auto openID = scanWindowCommand(command);
+    if (!openID) return true;
+    if (qv::appkit::Responder* scan = scanWindowResponder(command))
+        return scan->validateCommand(command, item);
+    // Export and import need the scan window's scanner list.
+    return *openID != 0 && mainProfileController() && !env_->tutorialBlocks(command) &&
+           applicationMenu_->mayOpenScanWindow();
 }
 
 } // namespace qv::dazu::app

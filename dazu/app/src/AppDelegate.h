@@ -81,8 +81,12 @@ public:
     ApplicationMenu& applicationMenu() const { return *applicationMenu_; }
     MainMenuController* menuController() const { return menuController_.get(); }
 
+    // Quit, and the Profile menu's commands of the scan window: they reach the scan window while it
+    // is open; without it, add and edit open it and press its button.
     bool respondsToCommand(const QString& command) const override;
     void performCommand(const QString& command) override;
+    void performCommandFrom(const QString& command, QAction* sender) override;
+    bool validateCommand(const QString& command, QAction* item) override;
 
 private:
     friend class HomeEnvironment;
@@ -96,6 +100,8 @@ private:
     void installBroadcastHandlers();
     bool isWizardLaunched() const;
     void bindMenu(QMainWindow* window);
+    // The open scan window's controller, when it answers `command`.
+    qv::appkit::Responder* scanWindowResponder(const QString& command) const;
     void makePreferencesController();
 
     QStringList arguments_;

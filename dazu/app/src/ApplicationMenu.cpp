@@ -226,9 +226,18 @@ bool ApplicationMenu::validateUserInterfaceItem(QAction* item) {
     if (is("useConditionAction:")) return env_.silentConnect() != 1;
     if (is("onlineUpdateDoNothing:")) return QFileInfo::exists(setting(DeploymentSetting::OnlineUpdateApp));
     if (env_.modalWindowRuns()) return false;
-    if (is("scanMenuAction:"))
-        return usable() && !(env_.hasProfileController() && env_.openedProfileWindows() != 0);
+    if (is("scanMenuAction:")) return mayOpenScanWindow();
     return true;
+}
+
+bool ApplicationMenu::mayOpenScanWindow() {
+    return usable() && !(env_.hasProfileController() && env_.openedProfileWindows() != 0);
+}
+
+void ApplicationMenu::openScanWindowFor(qint64 openID) {
+    scanMenuAction();
+    env_.post(QStringLiteral("EidtOrAddFromMenuLaunchNotification"), {},
+              {{QStringLiteral("openID"), openID}});
 }
 
 void ApplicationMenu::perform(QAction* item) {

@@ -63,6 +63,11 @@ public:
     void showVideoTutorialAction();
     void scanMenuAction();
     void showTutorial();
+    // Whether the scan window may be opened now (the rule of the scan item), and opening it for the
+    // Profile menu's add (openID 5) or edit (4) command: once it is ready its add or edit button is
+    // pressed, as for the menu-bar program's request.
+    bool mayOpenScanWindow();
+    void openScanWindowFor(qint64 openID);
 
     // Shows the message of `key` with an OK button through the main window's error presenter.
     void reportError(const QString& key);

@@ -25,9 +25,7 @@ class Savers : public EditorTest {
 protected:
     static void SetUpTestSuite() {
         EditorTest::SetUpTestSuite();
-        int code = -1;
-        qvCommunicateClient().connectXPC([&](const QVXPCError& e) { code = e.code; });
-        ASSERT_EQ(code, 0);
+        connectToEngine();
         ASSERT_TRUE(qv::redux::QVStore::shared()->replaceReducers({QVHErrorReducer::reducer()}));
     }
     void SetUp() override {

@@ -43,9 +43,7 @@ class JpegEditorHost : public EditorTest {
 protected:
     static void SetUpTestSuite() {
         EditorTest::SetUpTestSuite();
-        int code = -1;
-        qvCommunicateClient().connectXPC([&](const QVXPCError& e) { code = e.code; });
-        ASSERT_EQ(code, 0);
+        connectToEngine();
     }
     void SetUp() override {
         EditorTest::SetUp();

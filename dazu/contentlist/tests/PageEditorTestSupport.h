@@ -5,6 +5,7 @@
 
 #include "ContentAreaSupport.h"
 
+#include "dazu/QVCommunicationClient.h"
 #include "dazu/common/BundleIds.h"
 #include "dazu/contentlist/QVHPageEditors.h"
 #include "dazu/editors/QVHDazuExchange.h"
@@ -207,6 +208,13 @@ protected:
                                   qv::plist::Format::Xml);
         }
         return r;
+    }
+
+    // The library's test suites that talk to the engine connect once, as the home application does.
+    static void connectToEngine() {
+        int code = -1;
+        qvCommunicateClient().connectXPC([&](const QVXPCError& e) { code = e.code; });
+        ASSERT_EQ(code, 0);
     }
 
     static inline qv::testing::LibraryFixture* library_ = nullptr;

@@ -18,6 +18,7 @@
 #include "dazu/common/TutorialWindow/QVTutorialConfig.h"
 #include "dazu/common/TutorialWindow/QVTutorialGuideView.h"
 #include "dazu/contentlist/QVHContentCommands.h"
+#include "dazu/contentlist/QVHFileListViewCtl.h"
 #include "dazu/contentlist/QVHListViewDeletion.h"
 #include "dazu/contentlist/QVHSendToApps.h"
 
@@ -33,6 +34,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QHash>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
@@ -42,6 +44,7 @@
 #include <QWindowStateChangeEvent>
 
 #include <cstdio>
+#include <optional>
 
 namespace qv::dazu {
 
@@ -758,12 +761,58 @@ void QVHMainWndCtl::toggleQLPreviewPanel() {
     panel->makeKeyAndOrderFront();
 }
 
+namespace {
+
+// The Folder menu's commands and the pane that carries out each: the sidebar's on its selected row,
+// the content list's on its selected contents in the trash.
+enum class Pane { sidebar, contentList };
+std::optional<Pane> folderMenuPane(const QString& command) {
+    static const QHash<QString, Pane> panes{
+        {QStringLiteral("newFolderShowAction:"), Pane::sidebar},
+        {QStringLiteral("addUserFolder_MainMenuAction:"), Pane::sidebar},
+        {QStringLiteral("removeUserFolder_MainMenu:"), Pane::sidebar},
+        {QStringLiteral("renameFolder_MainMenu:"), Pane::sidebar},
+        {QStringLiteral("deleteTrashFiles:"), Pane::contentList},
+        {QStringLiteral("backTrashFiles:"), Pane::contentList},
+    };
+    const auto it = panes.constFind(command);
+    return it == panes.cend() ? std::nullopt : std::optional(*it);
+}
+
+} // namespace
+
+qv::appkit::Responder* QVHMainWndCtl::paneResponder(const QString& command) const {
+    const auto pane = folderMenuPane(command);
+    if (!pane) return nullptr;
+    // The trash commands go to the content list on screen, never to the metadata panel beside it.
+    QWidget* root = const_cast<QVHMainWndCtl*>(this);
+    if (*pane == Pane::contentList) root = findChild<QVHFileListViewCtl*>();
+    if (!root) return nullptr;
+    for (QWidget* w : root->findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(const_cast<QVHMainWndCtl*>(this))) continue;
+        if (auto* r = dynamic_cast<qv::appkit::Responder*>(w); r && r->respondsToCommand(command)) return r;
+        if (auto* r = qv::appkit::attachedResponder(w); r && r->respondsToCommand(command)) return r;
+    }
+    return nullptr;
+}
+
 bool QVHMainWndCtl::respondsToCommand(const QString& command) const {
-    return command == QLatin1String(kQuickLookCommand);
+    return command == QLatin1String(kQuickLookCommand) || paneResponder(command) != nullptr;
 }
 
 void QVHMainWndCtl::performCommand(const QString& command) {
-    if (command == QLatin1String(kQuickLookCommand)) toggleQLPreviewPanel();
+    performCommandFrom(command, nullptr);
+}
+
+void QVHMainWndCtl::performCommandFrom(const QString& command, QAction* sender) {
+    if (command == QLatin1String(kQuickLookCommand)) return toggleQLPreviewPanel();
+    if (qv::appkit::Responder* pane = paneResponder(command)) pane->performCommandFrom(command, sender);
+}
+
+bool QVHMainWndCtl::validateCommand(const QString& command, QAction* item) {
+    if (command == QLatin1String(kQuickLookCommand)) return true;
+    qv::appkit::Responder* pane = paneResponder(command);
+    return pane && pane->validateCommand(command, item);
 }
 
 void QVHMainWndCtl::openQLPreview() {

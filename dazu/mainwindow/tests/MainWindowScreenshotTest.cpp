@@ -28,10 +28,14 @@
 #include "dazu/contentlist/QVHFileListViewCtl.h"
 #include "dazu/contentlist/QVHGroupedContentModel.h"
 #include "dazu/contentlist/QVHSummaryAndThumbnailEventView.h"
+#include "dazu/meta/QVHComboboxTableCellView.h"
 #include "dazu/meta/QVHInformationCardViewCtl.h"
+#include "dazu/meta/QVHInformationPanes.h"
 #include "dazu/meta/QVHInformationReceiptViewCtl.h"
+#include "dazu/meta/QVHMetaInfoSmallViews.h"
 #include "dazu/meta/QVHMetaInfoVC.h"
 #include <QApplication>
+#include <QScrollBar>
 
 #include <QCursor>
 #include <QLabel>
@@ -249,8 +253,10 @@ TEST_F(MainWindowScreenshot, ToolbarSortMenuResortsTheSummary) {
 namespace {
 // Opens the main window on the library's summary, clicks the row of `objectId` and waits until
 // `shown` holds for the panel beside the list; then compares the window with the golden `golden`.
+// `then` runs after the comparison with the window still open.
 void showInThePanel(const QString& objectId, int titleCount, const std::function<bool(QVHMetaInfoVC*)>& shown,
-                    const QString& mustRead, const char* golden) {
+                    const QString& mustRead, const char* golden,
+                    const std::function<void(QVHMetaInfoVC*)>& then = {}) {
     QApplication::setPalette(qv::testing::windowPalette(false));
     qv::Defaults::standard()->setValue("IsInquirySidebarExpanded", true);
     qv::Defaults::standard()->setValue("sidebarViewWidth", 218);
@@ -302,6 +308,9 @@ void showInThePanel(const QString& objectId, int titleCount, const std::function
     EXPECT_TRUE(visibleTexts().contains(mustRead));
     qv::testing::compareWithGoldenOnceSettled([&] { return window.centralWidget()->grab().toImage(); },
                                               QStringLiteral(QV_GOLDEN_DIR), golden);
+    if (!then) return;
+    for (auto* host : window.findChildren<QVHMetaInfoVC*>())
+        if (host->isVisible()) return then(host);
 }
 } // namespace
 
@@ -332,4 +341,86 @@ TEST_F(MainWindowScreenshot, AStoredCardInThePanel) {
                    !pane->_arrObjectids.isEmpty() && pane->_arrObjectids.first() == id;
         },
         qv::strings::localizedString("IDS_Metacard_company"), "window-card");
+}
+
+// A stored document selected in the summary: the panel shows its page under the preview's header with
+// the fit box, the basic information and the document pane in their table scroll views, and the
+// title with its clear button, which empties the title for typing; Escape brings the stored one back.
+TEST_F(MainWindowScreenshot, AStoredDocumentInThePanel) {
+    const qsizetype at = titles_.indexOf(QStringLiteral("Minutes of the spring meeting"));
+    ASSERT_GE(at, 0);
+    const QString id = objectIds_.at(at);
+    const QString title = titles_.at(at);
+    showInThePanel(
+        id, int(titles_.size()),
+        [id](QVHMetaInfoVC* host) {
+            QVHInformationDocViewCtl* pane = host->docInfoVC();
+            QVHInformationThumbnailViewCtl* preview = host->previewVC();
+            return pane && pane->isVisible() && pane->IsOnlyContentbesel && !pane->_arrObjectids.isEmpty() &&
+                   pane->_arrObjectids.first() == id && preview &&
+                   preview->showImageType == QVHInformationThumbnailViewCtl::ShowImageType::NormalImage;
+        },
+        title, "window-document",
+        [&](QVHMetaInfoVC* host) {
+            // The panel is its outer view, which tells the end of a resize.
+            EXPECT_TRUE(qobject_cast<QVHMetaInfoView*>(host));
+
+            // The fit box in the preview's header: the page fits whole, so the width button is on.
+            QVHMetaInfoCellView* box = nullptr;
+            for (auto* found : host->findChildren<QVHMetaInfoCellView*>())
+                if (found->isVisible()) box = found;
+            ASSERT_TRUE(box);
+            EXPECT_FALSE(box->_btnHVjuest->isEnabled());
+            ASSERT_TRUE(box->_btnHjuest->isEnabled());
+            box->_btnHjuest->click();
+            EXPECT_TRUE(host->previewVC()->EqualWidthModel);
+            EXPECT_TRUE(box->_btnHVjuest->isEnabled());
+            EXPECT_FALSE(box->_btnHjuest->isEnabled());
+            box->_btnHVjuest->click();
+            EXPECT_FALSE(host->previewVC()->EqualWidthModel);
+
+            // Each shown table lies in its scroll view, without a vertical scroller of its own.
+            for (QVHMetaInfoTableBaseVC* pane :
+                 std::initializer_list<QVHMetaInfoTableBaseVC*>{host->baseInfoVC(), host->docInfoVC()}) {
+                ASSERT_TRUE(pane->tableScrollView);
+                EXPECT_TRUE(pane->tableScrollView->isVisible());
+                EXPECT_EQ(pane->tableScrollView->widget(), pane->tableView);
+                EXPECT_FALSE(pane->tableScrollView->verticalScrollBar()->isVisible());
+                EXPECT_EQ(pane->tableView->width(), pane->tableScrollView->viewport()->width());
+            }
+
+            // A click on the title starts its editing; then the clear button shows and empties the field
+            // for a new title, a click in the field keeps the typing, Escape restores the stored title.
+            QVHInformationBaseViewCtl* basic = host->baseInfoVC();
+            auto titleField = [basic] {
+                return basic->_titleeditCell
+                           ? qobject_cast<QVHMetaInfoEditTextField*>(basic->_titleeditCell->label)
+                           : nullptr;
+            };
+            ASSERT_TRUE(titleField());
+            EXPECT_EQ(titleField()->text(), title);
+            EXPECT_FALSE(titleField()->showsClearButton());
+            host->window()->activateWindow();
+            QTest::mouseClick(titleField(), Qt::LeftButton, {}, QPoint(10, titleField()->height() / 2));
+            ASSERT_TRUE(waitUntil([&] { return titleField() && titleField()->hasFocus(); }));
+            QVHMetaInfoEditTextField* field = titleField();
+            EXPECT_EQ(field->text(), title);
+            EXPECT_TRUE(field->showsClearButton());
+            field->repaint();
+            ASSERT_FALSE(field->cancelFrame.isEmpty());
+            QTest::mouseClick(field, Qt::LeftButton, {}, field->cancelFrame.center().toPoint());
+            QCoreApplication::processEvents();
+            ASSERT_EQ(titleField(), field);
+            EXPECT_TRUE(field->text().isEmpty());
+            QTest::keyClicks(field, QStringLiteral("Spring minutes"));
+            QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(20, field->height() / 2));
+            QCoreApplication::processEvents();
+            ASSERT_EQ(titleField(), field);
+            EXPECT_EQ(field->text(), QStringLiteral("Spring minutes"));
+            EXPECT_TRUE(field->hasFocus());
+            // Nothing was committed: no edit is awaited.
+            EXPECT_FALSE(basic->_dataDidEidt);
+            QTest::keyClick(field, Qt::Key_Escape);
+            ASSERT_TRUE(waitUntil([&] { return titleField() && titleField()->text() == title; }));
+        });
 }

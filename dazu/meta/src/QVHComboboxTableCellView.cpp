@@ -1,13 +1,15 @@
 #include "dazu/meta/QVHComboboxTableCellView.h"
 
+#include "dazu/meta/QVHMetaInfoSmallViews.h"
+
 #include "qv/appkit/Appearance.h"
 
 #include <QKeyEvent>
 
 namespace qv::dazu {
 
-QVHComboboxTableCellView::QVHComboboxTableCellView(QWidget* parent) : QWidget(parent) {
-    label = new QLineEdit(this);
+QVHComboboxTableCellView::QVHComboboxTableCellView(QWidget* parent, bool clearable) : QWidget(parent) {
+    label = clearable ? new QVHMetaInfoEditTextField(this) : new QLineEdit(this);
     label->setFrame(false);
     textField = label;
     dropDownBtn = new QToolButton(this);

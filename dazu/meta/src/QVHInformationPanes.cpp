@@ -238,7 +238,8 @@ QWidget* QVHInformationBaseViewCtl::viewFor(QVHMetaInfoTableView*, int column, i
     const QString text = detail.toString();
     if (key == QLatin1String("IDS_Metabasic_title")) {
         if (!IsOnlyContentbesel) return grayCell(text, QStringLiteral("basicgraycell"));
-        auto* cell = new QVHComboboxTableCellView;
+        // The title field has the clear button while the title is typed.
+        auto* cell = new QVHComboboxTableCellView(nullptr, true);
         cell->setObjectName(QStringLiteral("comboboxcell"));
         cell->rowKey = QLatin1String(K::titleKey);
         cell->settextaction();
@@ -293,6 +294,14 @@ QWidget* QVHInformationBaseViewCtl::viewFor(QVHMetaInfoTableView*, int column, i
 }
 
 void QVHInformationBaseViewCtl::tableviewClick(int column, int row) {
+    // A press in the title being typed (it places the caret or clears the field) is the field's own,
+    // as any press in a field being edited: it asks the title to stop editing, which the title field
+    // answers keeping its typing, and it is no click of the table (which would end the editing and
+    // commit the typing half done).
+    if (column == 1 && row == kTitleRow && _titleeditCell)
+        if (auto* typing = qobject_cast<QVHMataeditTextField*>(_titleeditCell->label);
+            typing && typing->hasFocus() && !typing->isReadOnly() && typing->abortEditing())
+            return;
     post("ResetMetaCell");
     if (!_isfileCouldAccess || _dataDidEidt || !IsOnlyContentbesel || !iseditable()) return;
     reseteditable();

@@ -3,6 +3,7 @@
 #include "dazu/common/QVHCommon.h"
 #include "dazu/common/Routes/MainWindowQueries.h"
 #include "dazu/common/Routes/ThemeColors.h"
+#include "dazu/meta/QVHMetaInfoSmallViews.h"
 
 #include "QVDispatch/NotificationCenter.h"
 #include "QVLog/QVLog.h"
@@ -139,17 +140,23 @@ void QVHMetaInfoHeaderVC::layoutControls() {
 QVHMetaInfoHeaderPreviewVC::QVHMetaInfoHeaderPreviewVC(const QString& title, const QString& section,
                                                        QWidget* parent)
     : QVHMetaInfoHeaderVC(title, section, parent) {
-    zoomToFit = new QPushButton(QStringLiteral("\u2922"), this);
-    zoomToFitWidth = new QPushButton(QStringLiteral("\u2194"), this);
-    for (QPushButton* b : {zoomToFit, zoomToFitWidth}) {
-        b->setFlat(true);
-        b->setFixedSize(22, 20);
-        b->setFocusPolicy(Qt::NoFocus);
-    }
+    zoomButtons = new QVHMetaInfoCellView(this);
+    zoomToFit = zoomButtons->_btnHVjuest;
+    zoomToFitWidth = zoomButtons->_btnHjuest;
     zoomToFit->setToolTip(routesLocalizer()(QStringLiteral("IDS_Meta_ImgButton_FullDisPlay")));
     zoomToFitWidth->setToolTip(routesLocalizer()(QStringLiteral("IDS_Meta_ImgButton_MatchWidth")));
+    // The box has set its buttons for the chosen fit; the preview then fits and tells the states it
+    // really has.
     connect(zoomToFit, &QPushButton::clicked, this, [this] { zoomToFitAction(); });
     connect(zoomToFitWidth, &QPushButton::clicked, this, [this] { zoomToFitWidthAction(); });
+    QVHMetaInfoHeaderPreviewVC::doThemeChange();
+}
+
+void QVHMetaInfoHeaderPreviewVC::doThemeChange() {
+    QVHMetaInfoHeaderVC::doThemeChange();
+    if (!zoomButtons) return;
+    zoomButtons->background = backgroundColor();
+    zoomButtons->update();
 }
 
 void QVHMetaInfoHeaderPreviewVC::zoomToFitAction() {
@@ -169,16 +176,21 @@ void QVHMetaInfoHeaderPreviewVC::updateZoomButtonState(std::optional<bool> zoomT
 
 void QVHMetaInfoHeaderPreviewVC::layoutControls() {
     QVHMetaInfoHeaderVC::layoutControls();
-    if (!zoomToFit) return;
+    if (!zoomButtons) return;
     const bool rtl = layoutDirection() == Qt::RightToLeft;
-    const int y = (height() - zoomToFit->height()) / 2;
+    const int y = (height() - zoomButtons->height()) / 2;
     const int edge = showHideButton->width() + 10;
+    // The box keeps its order, whole page first, in both reading directions.
+    zoomButtons->setLayoutDirection(Qt::LeftToRight);
     if (rtl) {
-        zoomToFitWidth->move(edge, y);
-        zoomToFit->move(edge + 24, y);
+        zoomButtons->move(edge, y);
+        // Mirrored: the width button lies next to the show/hide button.
+        zoomToFitWidth->move(0, 0);
+        zoomToFit->move(24, 0);
     } else {
-        zoomToFitWidth->move(width() - edge - 22, y);
-        zoomToFit->move(width() - edge - 46, y);
+        zoomButtons->move(width() - edge - zoomButtons->width(), y);
+        zoomToFit->move(0, 0);
+        zoomToFitWidth->move(24, 0);
     }
 }
 

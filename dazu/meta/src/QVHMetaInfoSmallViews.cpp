@@ -12,10 +12,39 @@
 
 namespace qv::dazu {
 
-QVHMetaInfoEditTextField::QVHMetaInfoEditTextField(QWidget* parent) : QLineEdit(parent) {
-    // The text keeps clear of the button.
-    setTextMargins(0, 0, 22, 0);
-    connect(this, &QLineEdit::textChanged, this, [this] { update(); });
+QVHMetaInfoEditTextField::QVHMetaInfoEditTextField(QWidget* parent) : QVHMataeditTextField(parent) {
+    connect(this, &QLineEdit::textChanged, this, [this] { keepTextClearOfButton(); });
+}
+
+void QVHMetaInfoEditTextField::keepTextClearOfButton() {
+    // While the button shows, the text keeps clear of it at the trailing end; otherwise the field
+    // shows its text as any other.
+    QMargins margins;
+    if (showsClearButton()) {
+        if (layoutDirection() == Qt::RightToLeft)
+            margins.setLeft(22);
+        else
+            margins.setRight(22);
+    }
+    if (margins != textMargins()) setTextMargins(margins);
+    update();
+}
+
+void QVHMetaInfoEditTextField::changeEvent(QEvent* event) {
+    QLineEdit::changeEvent(event);
+    if (event->type() == QEvent::LayoutDirectionChange || event->type() == QEvent::ReadOnlyChange ||
+        event->type() == QEvent::EnabledChange)
+        keepTextClearOfButton();
+}
+
+void QVHMetaInfoEditTextField::focusInEvent(QFocusEvent* event) {
+    QLineEdit::focusInEvent(event);
+    keepTextClearOfButton();
+}
+
+void QVHMetaInfoEditTextField::focusOutEvent(QFocusEvent* event) {
+    QLineEdit::focusOutEvent(event);
+    keepTextClearOfButton();
 }
 
 QRectF QVHMetaInfoEditTextField::clearButtonRect(const QSizeF& size) {
@@ -24,8 +53,9 @@ QRectF QVHMetaInfoEditTextField::clearButtonRect(const QSizeF& size) {
 
 void QVHMetaInfoEditTextField::paintEvent(QPaintEvent* event) {
     QLineEdit::paintEvent(event);
-    if (text().isEmpty()) return;
+    if (!showsClearButton()) return;
     cancelFrame = clearButtonRect(size());
+    if (layoutDirection() == Qt::RightToLeft) cancelFrame.moveLeft(width() - cancelFrame.right());
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
@@ -40,8 +70,9 @@ void QVHMetaInfoEditTextField::paintEvent(QPaintEvent* event) {
 void QVHMetaInfoEditTextField::mousePressEvent(QMouseEvent* event) {
     QPainterPath oval;
     oval.addEllipse(cancelFrame);
-    if (!text().isEmpty() && !cancelFrame.isEmpty() && oval.contains(event->position())) {
+    if (showsClearButton() && !cancelFrame.isEmpty() && oval.contains(event->position())) {
         clear();
+        emit textEdited(QString());
         return;
     }
     QLineEdit::mousePressEvent(event);
@@ -91,20 +122,20 @@ void fillGrey(QWidget* view) {
 } // namespace
 
 QVHMetaInfoCellView::QVHMetaInfoCellView(QWidget* parent) : QWidget(parent) {
-    _btnHVjuest = new QToolButton(this);
-    _btnHjuest = new QToolButton(this);
-    _btnHVjuest->setText(QStringLiteral("\u2922"));
-    _btnHjuest->setText(QStringLiteral("\u2194"));
+    _btnHVjuest = new QPushButton(QStringLiteral("\u2922"), this);
+    _btnHjuest = new QPushButton(QStringLiteral("\u2194"), this);
     int tag = 0;
-    for (QToolButton* button : {_btnHVjuest, _btnHjuest}) {
+    for (QPushButton* button : {_btnHVjuest, _btnHjuest}) {
         button->setProperty("tag", tag++);
-        button->setAutoRaise(true);
+        button->setFlat(true);
+        button->setFocusPolicy(Qt::NoFocus);
         button->setIconSize(QSize(16, 16));
         button->setFixedSize(22, 20);
-        connect(button, &QToolButton::clicked, this, [this, button] { JuestButtonAction(button); });
+        connect(button, &QPushButton::clicked, this, [this, button] { JuestButtonAction(button); });
     }
-    _btnHVjuest->move(4, 2);
-    _btnHjuest->move(30, 2);
+    _btnHVjuest->move(0, 0);
+    _btnHjuest->move(24, 0);
+    resize(46, 20);
 }
 
 void QVHMetaInfoCellView::JuestButtonAction(QObject* sender) {
@@ -113,7 +144,7 @@ void QVHMetaInfoCellView::JuestButtonAction(QObject* sender) {
     bool ok = false;
     const int tag = button->property("tag").toInt(&ok);
     if (!ok || (tag != 0 && tag != 1)) return;
-    for (QToolButton* b : {_btnHVjuest, _btnHjuest})
+    for (QPushButton* b : {_btnHVjuest, _btnHjuest})
         b->setIconSize(QSize(16, 16));
     NotificationCenter::defaultCenter().post(QStringLiteral("UpdateImageDisplay"), this,
                                              {{QStringLiteral("object"), tag}});
@@ -122,7 +153,8 @@ void QVHMetaInfoCellView::JuestButtonAction(QObject* sender) {
 }
 
 void QVHMetaInfoCellView::paintEvent(QPaintEvent*) {
-    fillGrey(this);
+    QPainter painter(this);
+    painter.fillRect(rect(), background);
 }
 
 void QVHMetaCellView::paintEvent(QPaintEvent*) {

@@ -46,8 +46,18 @@ void post(const QString& name, const QVariantMap& info = {}) {
 QVHMetaInfoTableBaseVC::QVHMetaInfoTableBaseVC(QWidget* parent) : QVHMetaInfoBodyBaseVC(parent) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    tableView = new QVHMetaInfoTableView(this);
-    layout->addWidget(tableView);
+    tableScrollView = new QVHMetatableScrollView(this);
+    tableScrollView->setFrameShape(QFrame::NoFrame);
+    tableScrollView->setWidgetResizable(true);
+    tableScrollView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    tableScrollView->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    tableScrollView->setFocusPolicy(Qt::NoFocus);
+    tableView = new QVHMetaInfoTableView;
+    tableScrollView->setWidget(tableView);
+    // The pane paints the background behind its rows (the table itself only in the dark appearance).
+    tableScrollView->viewport()->setAutoFillBackground(false);
+    tableView->setAutoFillBackground(false);
+    layout->addWidget(tableScrollView);
     qv::appkit::attachResponder(this, this);
 }
 

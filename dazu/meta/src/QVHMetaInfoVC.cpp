@@ -289,7 +289,7 @@ std::function<QVHMetaInfoBodyBaseVC*(QVHMetaInfoVC::StoryboardId)>& QVHMetaInfoV
 }
 
 QVHMetaInfoVC::QVHMetaInfoVC(QWidget* parent)
-    : QWidget(parent), self_(std::make_shared<QPointer<QVHMetaInfoVC>>(this)) {
+    : QVHMetaInfoView(parent), self_(std::make_shared<QPointer<QVHMetaInfoVC>>(this)) {
     setObjectName(QStringLiteral("QVHMetaInfoVC"));
     metaInfoSplitView = new QVHMetaInfoSplitView(this);
     stackPreview = new QVHMetaInfoStackView;
@@ -341,7 +341,7 @@ void QVHMetaInfoVC::viewDidLoad() {
 }
 
 void QVHMetaInfoVC::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
+    QVHMetaInfoView::resizeEvent(event);
     metaInfoSplitView->setGeometry(rect());
     if (QWidget* mask = maskView()) mask->setGeometry(rect());
 }
@@ -387,6 +387,12 @@ void QVHMetaInfoVC::addObserver() {
             // Only a view of the details is taken as one.
             for (QWidget* view : self->detailsScrollView->findChildren<QWidget*>())
                 if (view == n.sender) return self->scrollDetailedStackviewToVisible(view);
+        }));
+    // A resize of the panel has ended: the header scrolled past is placed again (the details' layout
+    // passes have asked for the keyboard chain).
+    observers_.push_back(
+        center.addObserver(QStringLiteral("UpdateInformationDisplay"), nullptr, [self](const Notification&) {
+            if (self) self->reflectScrolled();
         }));
     // A refused edit: every pane shows its stored values again.
     observers_.push_back(
@@ -498,8 +504,17 @@ QVHMetaInfoBodyBaseVC* QVHMetaInfoVC::addPreviewController(StoryboardId identifi
     auto* header = dynamic_cast<QVHMetaInfoHeaderPreviewVC*>(container->header);
     auto* thumbnail = qobject_cast<QVHInformationThumbnailViewCtl*>(made);
     if (header && thumbnail) {
-        header->handleZoomToFit = [thumbnail] { thumbnail->zoomImage(0); };
-        header->handleZoomToFitWidth = [thumbnail] { thumbnail->zoomImage(1); };
+        // The fit box has switched its buttons already; they show again what the preview does, also
+        // when it has no page to fit.
+        const auto zoom = [thumbnail, header](int by) {
+            thumbnail->zoomImage(by);
+            const bool page =
+                thumbnail->showImageType == QVHInformationThumbnailViewCtl::ShowImageType::NormalImage;
+            header->updateZoomButtonState(page && thumbnail->EqualWidthModel,
+                                          page && !thumbnail->EqualWidthModel);
+        };
+        header->handleZoomToFit = [zoom] { zoom(0); };
+        header->handleZoomToFitWidth = [zoom] { zoom(1); };
         thumbnail->updateZoomButtonState = [header](std::optional<bool> a, std::optional<bool> b) {
             header->updateZoomButtonState(a, b);
         };

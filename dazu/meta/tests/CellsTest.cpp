@@ -232,11 +232,44 @@ TEST(MetaCells, PopUpAndClearButtonGeometry) {
     EXPECT_EQ(QVHMetaInfoEditTextField::clearButtonRect(field.size()), QRectF(182, 4, 14, 14));
     field.setText(QStringLiteral("Lunch"));
     field.show();
+    // Not being edited: no button, and a click there only gives the focus.
+    field.grab();
+    EXPECT_FALSE(field.showsClearButton());
+    EXPECT_EQ(field.cancelFrame, QRectF());
+    field.activateWindow();
+    QTest::mouseClick(&field, Qt::LeftButton, {}, QPoint(189, 11));
+    ASSERT_TRUE(waitUntil([&] { return field.hasFocus(); }));
+    EXPECT_EQ(field.text(), QStringLiteral("Lunch"));
+    EXPECT_TRUE(field.showsClearButton());
     field.grab();
     EXPECT_EQ(field.cancelFrame, QRectF(182, 4, 14, 14));
     QTest::mouseClick(&field, Qt::LeftButton, {}, QPoint(182, 4)); // in the square's corner, outside the oval
     EXPECT_EQ(field.text(), QStringLiteral("Lunch"));
+    QStringList edits;
+    QObject::connect(&field, &QLineEdit::textEdited, [&](const QString& text) { edits << text; });
     QTest::mouseClick(&field, Qt::LeftButton, {}, QPoint(189, 11));
+    EXPECT_TRUE(field.text().isEmpty());
+    // Emptied as typing would empty it: the list of a combo-box cell follows.
+    EXPECT_EQ(edits, QStringList{QString()});
+
+    // A field that may not be edited shows no button and a click there leaves its text.
+    field.setText(QStringLiteral("Lunch"));
+    field.setReadOnly(true);
+    EXPECT_FALSE(field.showsClearButton());
+    QTest::mouseClick(&field, Qt::LeftButton, {}, QPoint(189, 11));
+    EXPECT_EQ(field.text(), QStringLiteral("Lunch"));
+    field.setReadOnly(false);
+
+    // Right to left the button lies at the left end and the text keeps clear of it there.
+    field.setLayoutDirection(Qt::RightToLeft);
+    field.grab();
+    EXPECT_EQ(field.cancelFrame, QRectF(4, 4, 14, 14));
+    EXPECT_EQ(field.textMargins(), QMargins(22, 0, 0, 0));
+    field.clearFocus();
+    // Not being edited, the text takes the whole field.
+    EXPECT_EQ(field.textMargins(), QMargins());
+    field.setFocus();
+    QTest::mouseClick(&field, Qt::LeftButton, {}, QPoint(11, 11));
     EXPECT_TRUE(field.text().isEmpty());
 }
 

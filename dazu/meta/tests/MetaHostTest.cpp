@@ -3,6 +3,7 @@
 // limits, the floating header while the details scroll, the keyboard chain, and the headers.
 #include "dazu/meta/QVHMetaInfoCells.h"
 #include "dazu/meta/QVHMetaInfoHeaderVC.h"
+#include "dazu/meta/QVHMetaInfoTableBaseVC.h"
 #include "dazu/meta/QVHMetaInfoVC.h"
 
 #include "QVDispatch/NotificationCenter.h"
@@ -18,6 +19,7 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -399,9 +401,18 @@ TEST_F(MetaHostTest, HeadersRecolourTogetherAndTheFloatingViewPlacesItsText) {
     w.host->previewVC()->updateZoomButtonState(std::nullopt, std::nullopt);
     EXPECT_FALSE(preview->zoomToFit->isEnabled());
     EXPECT_TRUE(preview->zoomToFitWidth->isEnabled());
-    // Without a page on screen the zoom changes nothing.
+    // Without a page on screen the zoom changes nothing, and the fit box's buttons say so.
+    ASSERT_TRUE(preview->zoomButtons);
+    EXPECT_EQ(preview->zoomButtons->_btnHVjuest, preview->zoomToFit);
+    EXPECT_EQ(preview->zoomButtons->_btnHjuest, preview->zoomToFitWidth);
     preview->zoomToFitWidth->click();
     EXPECT_FALSE(w.host->previewVC()->EqualWidthModel);
+    EXPECT_FALSE(preview->zoomToFit->isEnabled());
+    EXPECT_FALSE(preview->zoomToFitWidth->isEnabled());
+    // The box lies at the header's trailing end, before the show/hide button, in its colour.
+    EXPECT_EQ(preview->zoomButtons->background, preview->backgroundColor());
+    EXPECT_EQ(preview->zoomButtons->geometry().right() + 1,
+              preview->width() - preview->showHideButton->width() - 10);
 
     QVHFloatingHeaderView view;
     view.resize(200, 30);
@@ -414,4 +425,44 @@ TEST_F(MetaHostTest, HeadersRecolourTogetherAndTheFloatingViewPlacesItsText) {
     view.leftX = 12;
     EXPECT_EQ(view.textRect()->left(), 12);
     EXPECT_EQ(view.textRect()->top(), centred.top());
+}
+
+// Every pane's table lies in its table scroll view: a vertical wheel over it scrolls the panel, a
+// horizontal one does not; the panel is its outer view and tells once when a resize of it ends.
+TEST_F(MetaHostTest, TablesLieInTheirScrollViewsAndTheEndOfAResizeIsTold) {
+    Window w(420);
+    select({content(4)});
+    auto* pane = qobject_cast<QVHMetaInfoTableBaseVC*>(w.host->body(Id::receiptInfoVC));
+    ASSERT_TRUE(pane);
+    ASSERT_TRUE(waitUntil([&] { return w.shown(Id::receiptInfoVC) && w.settled(); }));
+    ASSERT_TRUE(pane->tableScrollView);
+    EXPECT_EQ(pane->tableScrollView->widget(), pane->tableView);
+    for (Id id : {Id::baseInfoVC, Id::receiptInfoVC})
+        EXPECT_TRUE(qobject_cast<QVHMetaInfoTableBaseVC*>(w.host->body(id))->tableScrollView->isVisible());
+    QScrollBar* panel = w.host->detailsScrollView->verticalScrollBar();
+    ASSERT_TRUE(waitUntil([&] { return panel->maximum() > 0; })) << w.host->stackDetails->height();
+    panel->setValue(0);
+    QWidget* viewport = pane->tableScrollView->viewport();
+    const QPointF at(viewport->width() / 2.0, 4);
+    auto wheel = [&](QPoint delta) {
+        QWheelEvent event(at, viewport->mapToGlobal(at), QPoint(), delta, Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(viewport, &event);
+    };
+    wheel(QPoint(-120, 0));
+    EXPECT_EQ(panel->value(), 0);
+    wheel(QPoint(0, -120));
+    EXPECT_GT(panel->value(), 0);
+
+    int told = 0;
+    auto& centre = qv::NotificationCenter::defaultCenter();
+    const auto token = centre.addObserver(QStringLiteral("UpdateInformationDisplay"), nullptr,
+                                          [&](const qv::Notification&) { ++told; });
+    EXPECT_TRUE(qobject_cast<QVHMetaInfoView*>(w.host));
+    for (int h = 400; h > 380; --h)
+        w.host->resize(320, h);
+    ASSERT_TRUE(waitUntil([&] { return told >= 1; }));
+    QTest::qWait(2 * QVHMetaInfoView::kResizeEndMs);
+    EXPECT_EQ(told, 1);
+    centre.removeObserver(token);
 }

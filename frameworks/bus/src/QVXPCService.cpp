@@ -362,13 +362,26 @@ void QVXPCService::connect(const QString& registerName, XPCEventHandler eventHan
             d->handler = nullptr;
         }
         invalidate(); // the name is cleared: an entry under an earlier name stays
-        // The handler goes in before the table points here, so a sender that finds this process
-        // in the table can deliver at once.
+        // The handlers go in before the table points here, so a sender that finds this process in
+        // the table can deliver at once: the entry is visible to others as soon as its file is
+        // renamed, well before the table's write returns here.
+        {
+            std::lock_guard lock(d->fields);
+            d->registerName = registerName;
+            d->handler = std::move(eventHandler);
+        }
+        auto refuse = [this] {
+            ae::removeHandler(kClass, kId);
+            std::lock_guard lock(d->fields);
+            d->registerName.clear();
+            d->handler = nullptr;
+        };
         QString error;
         const bool installed = ae::installHandler(
             kClass, kId, [this](const ae::Event& event) { return handleReviceEventCallBack(event); },
             ae::Delivery::ReceiverThread, &error);
         if (!installed) {
+            refuse();
             XPC_TRACE(">>>>>@@@@@connect: cannot receive events: %s", qUtf8Printable(error));
             QVLOG_ERROR("cannot connect as %s: %s", qUtf8Printable(registerName), qUtf8Printable(error));
             outcome = makeError(kCodeConnectionError, kReasonConnectNoBus);
@@ -380,7 +393,7 @@ void QVXPCService::connect(const QString& registerName, XPCEventHandler eventHan
                 executablePathOfPid(owner) != executablePathOfPid(::getpid())) {
                 // The name's program runs: only another instance of that very executable takes its
                 // place, never a copy of it elsewhere (which trusts its own folder) nor another program.
-                ae::removeHandler(kClass, kId);
+                refuse();
                 QVLOG_ERROR("cannot connect as %s: pid %d runs under that name", qUtf8Printable(registerName),
                             int(owner));
                 outcome = makeError(kCodeConnectionError, kReasonConnectNameTaken);
@@ -389,9 +402,6 @@ void QVXPCService::connect(const QString& registerName, XPCEventHandler eventHan
                     QVLOG_ERROR("cannot write the name table: %s", qUtf8Printable(table.lastError()));
                 XPC_TRACE(">>>>>@@@@@connect: registered pid %d as %s", int(::getpid()),
                           qUtf8Printable(registerName));
-                std::lock_guard lock(d->fields);
-                d->registerName = registerName;
-                d->handler = std::move(eventHandler);
                 outcome = makeError(kCodeSuccess, kReasonConnectOK);
             }
         }

@@ -288,6 +288,37 @@ TEST(XPCNameTable, AReusedPidNeverInheritsTheEndedProgramsName) {
     service->invalidate();
 }
 
+// A sender that finds this process in the name table sends at once, while the connect that wrote the
+// entry may not have returned yet (a server started for a scan gets its start this way): the message
+// reaches the handler given to that connect.
+TEST(XPCNameTable, AMessageSentAsSoonAsTheEntryIsWrittenReachesTheNewHandler) {
+    clearNameTable();
+    QVXPCService::setProcessNameOverride(QVXPC_PROCESS_DAZU, selfName());
+    QVXPCService* service = QVXPCService::sharedXPCService();
+    auto inbox = std::make_shared<Inbox>();
+    qv::Defaults table(QVXPCService::nameTableSuiteName());
+    bool sent = false;
+    bool arrived = false;
+    QObject::connect(&table, &qv::Defaults::valueChanged, [&](const QString& key) {
+        if (sent || key != QLatin1String(QVXPC_PROCESS_DAZU) ||
+            QVXPCService::registeredProcessID(QVXPC_PROCESS_DAZU) != ::getpid())
+            return;
+        sent = true;
+        const QByteArray data = qv::plist::toPlistData(
+            QVariantMap{{"kMessage", QVariantMap{{"ACTION", "START"}}}}, qv::plist::Format::Binary);
+        EXPECT_EQ(service->sendEventWithProcessID(::getpid(), data), 0);
+        // Still inside the connect: the message is handed to its handler.
+        arrived = waitUntil([&] { return inbox->size() == 1; }, 10000);
+    });
+    int code = -1;
+    service->connect(QVXPC_PROCESS_DAZU, inbox->handler(), [&](const QVXPCError& e) { code = e.code; });
+    EXPECT_EQ(code, 0);
+    ASSERT_TRUE(sent);
+    ASSERT_TRUE(arrived) << "the message was dropped before the connect had set its handler";
+    EXPECT_EQ(inbox->at(0)->value("ACTION").toString(), QStringLiteral("START"));
+    service->invalidate();
+}
+
 TEST(XPCService, LargePayloadsArriveWholeAndLeaveNoFile) {
     auto inbox = std::make_shared<Inbox>();
     QVXPCService* service = connectedAs(QVXPC_PROCESS_DAZU, inbox);

@@ -9683,6 +9683,38 @@
         <translation>With its serial number, a file name can have at most %1 characters.</translation>
     </message>
     <message>
+        <source>STM_SERIALIZE_BUTTON</source>
+        <translation>Number the Files…</translation>
+    </message>
+    <message>
+        <source>STM_SERIALIZE_TITLE</source>
+        <translation>Number the Files</translation>
+    </message>
+    <message>
+        <source>STM_SERIALIZE_NAME_LABEL</source>
+        <translation>Name:</translation>
+    </message>
+    <message>
+        <source>STM_SERIALIZE_DIGITS_LABEL</source>
+        <translation>Digits:</translation>
+    </message>
+    <message>
+        <source>STM_SERIALIZE_FIRST</source>
+        <translation>First file: %1</translation>
+    </message>
+    <message>
+        <source>STM_SERIALIZE_LAST</source>
+        <translation>Last file: %1</translation>
+    </message>
+    <message>
+        <source>STM_PREVIOUS_PAGE_TOOLTIP</source>
+        <translation>Previous Page</translation>
+    </message>
+    <message>
+        <source>STM_NEXT_PAGE_TOOLTIP</source>
+        <translation>Next Page</translation>
+    </message>
+    <message>
         <source>STM_MSG_FILE_NAME_INVALID</source>
         <translation>Enter a file name.</translation>
     </message>

@@ -16,6 +16,7 @@
 #include "QVLog/QVLog.h"
 #include "dazu/common/CLCommon.h"
 #include "dazu/common/TutorialWindow/QVTutorialConfig.h"
+#include "dazu/common/TutorialWindow/QVTutorialGuideView.h"
 #include "qv/appkit/AppKit.h"
 #include "qv/defaults/Defaults.h"
 #include "qv/plist/QtPlist.h"
@@ -31,6 +32,8 @@
 #include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <memory>
 
 namespace qv::profiles {
 
@@ -69,7 +72,14 @@ const QVDevice* deviceWithID(const QList<QVDevice>& devices, const QString& id) 
 
 } // namespace
 
-QVScanViewWindowController::QVScanViewWindowController(QObject* parent) : QVScanViewWndController(parent) {}
+QVScanViewWindowController::QVScanViewWindowController(QObject* parent) : QVScanViewWndController(parent) {
+    // Heard before the window loads: the menu's request opens the window first.
+    observers_.push_back(qv::NotificationCenter::defaultCenter().addObserver(
+        QStringLiteral("EidtOrAddFromMenuLaunchNotification"), nullptr, [this](const qv::Notification& n) {
+            QMetaObject::invokeMethod(
+                this, [this, info = n.userInfo] { openEditOrAddForMenu(info); }, Qt::QueuedConnection);
+        }));
+}
 
 QVScanViewWindowController::~QVScanViewWindowController() {
     // Off the store before this object goes: the store's thread must not reach a half-destroyed
@@ -210,6 +220,7 @@ void QVScanViewWindowController::buildWindow() {
     // The window is as tall as its parts, and follows them when the user information comes and goes.
     column->setSizeConstraint(QLayout::SetFixedSize);
     w->installEventFilter(this);
+    qv::appkit::attachResponder(w, this);
     observeNotifications();
     loadScanModeFromPlist();
     registerReducer();
@@ -459,8 +470,11 @@ void QVScanViewWindowController::applyAreasEnabled() {
 
 bool QVScanViewWindowController::validateMenuItem(QAction* item) const {
     if (!item) return false;
-    if (item->data().toInt() == SCAN_ADDDEVICE_TAG) return scanViewDevices.size() < SCAN_MAX_DEVICECOUNT;
-    const QString action = item->objectName();
+    return validateMenuCommand(item->objectName(), item->data().toInt());
+}
+
+bool QVScanViewWindowController::validateMenuCommand(const QString& action, int tag) const {
+    if (tag == SCAN_ADDDEVICE_TAG) return scanViewDevices.size() < SCAN_MAX_DEVICECOUNT;
     if (action == QLatin1String("importExportProfileAction:")) return !scanViewDevices.isEmpty();
     const bool add = action == QLatin1String("addByMenu:") || action == QLatin1String("addProfile:");
     const bool edit = action == QLatin1String("editByMenu:") || action == QLatin1String("editProfile:");
@@ -470,6 +484,66 @@ bool QVScanViewWindowController::validateMenuItem(QAction* item) const {
                       qv::appkit::SheetRegistry::shared().sheets(w).isEmpty();
     QPushButton* button = add ? btnAdd_ : btnEdit_;
     return free && button && button->isEnabled();
+}
+
+namespace {
+bool isAddCommand(const QString& c) {
+    return c == QLatin1String("addByMenu:") || c == QLatin1String("addProfile:");
+}
+bool isEditCommand(const QString& c) {
+    return c == QLatin1String("editByMenu:") || c == QLatin1String("editProfile:");
+}
+} // namespace
+
+bool QVScanViewWindowController::respondsToCommand(const QString& command) const {
+    return isAddCommand(command) || isEditCommand(command) ||
+           command == QLatin1String("importExportProfileAction:");
+}
+
+bool QVScanViewWindowController::validateCommand(const QString& command, QAction*) {
+    if (tutorialRunning() && qv::dazu::QVTutorialGuideView::validateMainMenuForTutor(command)) return false;
+    // The main menu's items carry tags of their own; only the command counts here.
+    return validateMenuCommand(command, 0);
+}
+
+void QVScanViewWindowController::performCommand(const QString& command) {
+    if (!respondsToCommand(command) || !validateMenuCommand(command, 0)) return;
+    if (isAddCommand(command))
+        addProfile();
+    else if (isEditCommand(command))
+        editProfile();
+    else
+        importExportProfileAction();
+}
+
+void QVScanViewWindowController::openEditOrAddForMenu(const QVariantMap& userInfo) {
+    if (!userInfo.contains(QStringLiteral("openID"))) return;
+    const qint64 openID = userInfo.value(QStringLiteral("openID")).toLongLong();
+    // Rounds of 10 ms until the window is ready, a message interrupts or about 120 s have passed.
+    auto* poll = new QTimer(this);
+    poll->setInterval(10);
+    auto rounds = std::make_shared<int>(0);
+    connect(poll, &QTimer::timeout, this, [this, poll, rounds, openID] {
+        if (messageState != 0) {
+            poll->deleteLater();
+            return;
+        }
+        if (isScanWndLoaded && window() && window()->isVisible()) {
+            poll->deleteLater();
+            clickButtonFromMenu(openID);
+            return;
+        }
+        if (++*rounds >= 12001) {
+            poll->deleteLater();
+            QV_LOG_ERROR(QStringLiteral("open edit or add window error"));
+        }
+    });
+    poll->start();
+}
+
+void QVScanViewWindowController::clickButtonFromMenu(qint64 openID) {
+    QPushButton* button = openID == 4 ? btnEdit_ : openID == 5 ? btnAdd_ : nullptr;
+    if (button && button->isEnabled()) button->click();
 }
 
 void QVScanViewWindowController::importExportProfileAction() {

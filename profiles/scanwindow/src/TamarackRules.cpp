@@ -122,6 +122,25 @@ auto allBut(qint64 value) {
     return [value](qint64 v) { return v != value; };
 }
 
+// Narrows a control whose details may be fixed to what the fixed ones allow next to "mixed": with one
+// value among the details, that value unless the switch forces "mixed" alone; with several, the one
+// fixed value, or "mixed" alone when several are fixed.
+template <class Get>
+void narrowToFixed(const ControlPtr& control, const QList<UIInfo>& full,
+                   const std::array<QSharedPointer<QVDisplayModeDetail>, 4>& ds, Get get, qint64 mixed,
+                   bool oneValue, bool doSwitch) {
+    if (oneValue) {
+        if (anyFixed(ds, get))
+            storeNarrowed(control, full, doSwitch ? only({mixed}) : only({mixed, control->value}));
+        return;
+    }
+    const QList<qint64> fixedOnes = fixedValues(ds, get);
+    if (fixedOnes.size() == 1)
+        storeNarrowed(control, full, only({mixed, fixedOnes[0]}));
+    else if (fixedOnes.size() >= 2)
+        storeNarrowed(control, full, only({mixed}));
+}
+
 PopupFill recordFill(const ControlPtr& control) {
     PopupFill f = fillFrom(control->copy());
     const QList<UIInfo>* list = entries(control);
@@ -490,21 +509,12 @@ TamarackPopups switchOffValues(const QVDisplayObject* data, QVDetailTamarackScan
                                  toUIInfo(QVButtonDefination::ButtonDefination_Simplex)};
         a.ButtonDefination->content = full;
         qint64& v = a.ButtonDefination->value;
-        if (distinctCount(ds, sideOf) == 1) {
-            if (bDoSwitch)
-                v = 3;
-            else if (v != 3)
-                v = val(doc.ButtonDefination);
-            if (anyFixed(ds, sideOf))
-                storeNarrowed(a.ButtonDefination, full, bDoSwitch ? only({3}) : only({3, v}));
-        } else {
+        const bool oneSide = distinctCount(ds, sideOf) == 1;
+        if (!oneSide || bDoSwitch)
             v = 3;
-            const QList<qint64> sides = fixedValues(ds, sideOf);
-            if (sides.size() == 1)
-                storeNarrowed(a.ButtonDefination, full, only({3, sides[0]}));
-            else if (sides.size() >= 2)
-                storeNarrowed(a.ButtonDefination, full, only({3}));
-        }
+        else if (v != 3)
+            v = val(doc.ButtonDefination);
+        narrowToFixed(a.ButtonDefination, full, ds, sideOf, 3, oneSide, bDoSwitch);
         out.side = recordFill(a.ButtonDefination);
     }
 
@@ -528,16 +538,7 @@ TamarackPopups switchOffValues(const QVDisplayObject* data, QVDetailTamarackScan
                 full.append(entry(QVResolutions::Resolutions_VeryHigh));
         }
         a.Resolutions->content = full;
-        if (k == 1) {
-            if (anyFixed(ds, qualityOf))
-                storeNarrowed(a.Resolutions, full, bDoSwitch ? only({6}) : only({6, v}));
-        } else {
-            const QList<qint64> q = fixedValues(ds, qualityOf);
-            if (q.size() == 1)
-                storeNarrowed(a.Resolutions, full, only({6, q[0]}));
-            else if (q.size() >= 2)
-                storeNarrowed(a.Resolutions, full, only({6}));
-        }
+        narrowToFixed(a.Resolutions, full, ds, qualityOf, 6, k == 1, bDoSwitch);
         out.quality = recordFill(a.Resolutions);
     }
     return out;

@@ -262,6 +262,46 @@ TEST_F(ScanWindow, MenuItemsFollowTheButtonsTheCoverAndTheScannerCount) {
     s->scanViewDevices = listed;
 }
 
+// The main menu reaches the window through the responder attached to it: its add and edit commands
+// follow the buttons, and a request from a menu presses the button once the window is ready (a
+// request without an open request, or while a message shows, presses nothing).
+TEST_F(ScanWindow, TheMainMenusProfileCommandsReachTheWindowAndAMenuRequestPressesItsButton) {
+    auto* s = open();
+    ASSERT_TRUE(s);
+    s->doSelectProfile("SW-1");
+    qv::appkit::Responder* responder = qv::appkit::attachedResponder(s->window());
+    ASSERT_EQ(responder, static_cast<qv::appkit::Responder*>(s));
+    for (const char* command : {"addProfile:", "addByMenu:", "editByMenu:", "importExportProfileAction:"})
+        EXPECT_TRUE(responder->respondsToCommand(QString::fromLatin1(command))) << command;
+    EXPECT_FALSE(responder->respondsToCommand(QStringLiteral("copyProfileAction:")));
+    EXPECT_TRUE(responder->validateCommand(QStringLiteral("editByMenu:"), nullptr));
+    s->calls.clear();
+    responder->performCommand(QStringLiteral("editByMenu:"));
+    EXPECT_TRUE(s->calls.contains("editProfile"));
+    // A covered window takes no command.
+    s->coverViewState = qint64(CoverState::waiting);
+    s->calls.clear();
+    EXPECT_FALSE(responder->validateCommand(QStringLiteral("addProfile:"), nullptr));
+    responder->performCommand(QStringLiteral("addProfile:"));
+    EXPECT_FALSE(s->calls.contains("addProfile"));
+    s->coverViewState = 0;
+
+    auto post = [](const QVariantMap& info) {
+        qv::NotificationCenter::defaultCenter().post(QStringLiteral("EidtOrAddFromMenuLaunchNotification"),
+                                                     nullptr, info);
+    };
+    s->calls.clear();
+    post({});
+    s->messageState = 2;
+    post({{"openID", 5}});
+    for (int i = 0; i < 20; ++i)
+        QTest::qWait(10);
+    EXPECT_FALSE(s->calls.contains("addProfile"));
+    s->messageState = 0;
+    post({{"openID", 5}});
+    EXPECT_TRUE(scanwindow_test::waitFor([&] { return s->calls.contains("addProfile"); }));
+}
+
 TEST_F(ScanWindow, DocumentTypeSegmentGoesThroughTheSlice) {
     auto* s = open();
     ASSERT_TRUE(s);

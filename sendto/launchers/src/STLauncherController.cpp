@@ -67,6 +67,14 @@ QByteArray paramsStruct(const QString& registrationId, const QString& appPath) {
     return record;
 }
 
+// A PDF or JPEG file by its first bytes.
+bool isDocumentFile(const QString& path) {
+    QFile file(path);
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) return false;
+    const QByteArray head = file.read(4);
+    return head.startsWith("%PDF") || head.startsWith("\xFF\xD8\xFF");
+}
+
 } // namespace
 
 int launchModeForProcessName(const QString& name) {
@@ -125,6 +133,7 @@ void STLauncherController::refuse() {
 }
 
 void STLauncherController::quit(int code) {
+    quitAsked_ = true;
     if (quitApplication) quitApplication(code);
 }
 
@@ -149,13 +158,19 @@ void STLauncherController::handleOpenDocuments(const QStringList& paths, pid_t s
     switch (kind_) {
     case LauncherKind::Print:
         if (paths.size() == 1) runPrint(paths.front());
-        return;
+        break;
     case LauncherKind::Mail:
-        if (paths.size() == 1) runMail(paths.front());
-        return;
+        runMail(paths);
+        break;
     case LauncherKind::Folder:
         runFolder(paths);
         return;
+    }
+    // A launcher has no window of its own: a request that started no plug-in ends the program, which
+    // would otherwise stay without anything to show.
+    if (!plugin_ && !quitAsked_) {
+        launcherLog(QStringLiteral("the request started nothing"));
+        quit(0);
     }
 }
 
@@ -214,11 +229,20 @@ void STLauncherController::runPrint(const QString& resultPlist) {
     plugin_->initial(files, 1, preferences, mode_);
 }
 
-void STLauncherController::runMail(const QString& resultPlist) {
-    const QVariant read = plist::readPlist(resultPlist);
-    if (read.typeId() != QMetaType::QVariantMap) return;
-    const QVariantMap contentInfo = read.toMap();
-    if (!contentInfo.contains(QStringLiteral("FILES"))) return;
+void STLauncherController::runMail(const QStringList& paths) {
+    QVariantMap contentInfo;
+    const QVariant read = paths.size() == 1 ? plist::readPlist(paths.front()) : QVariant();
+    if (read.typeId() == QMetaType::QVariantMap) {
+        // A scan's export: its result plist.
+        contentInfo = read.toMap();
+        if (!contentInfo.contains(QStringLiteral("FILES"))) return;
+    } else {
+        // The documents themselves, as the engine hands a library's stored files from the home
+        // window's Send To: every one a PDF or JPEG file.
+        for (const QString& path : paths)
+            if (!isDocumentFile(path)) return;
+        contentInfo = {{QStringLiteral("FILES"), paths}, {QString::fromLatin1(kStoredDocumentsKey), 1}};
+    }
     const QStringList files = contentInfo.value(QStringLiteral("FILES")).toStringList();
     // Only the home installation's mail plug-in is shipped; the older manager's is not part of it.
     if (mode_ != 4) {

@@ -58,7 +58,7 @@ public:
 private:
     void refuse();
     void runPrint(const QString& resultPlist);
-    void runMail(const QString& resultPlist);
+    void runMail(const QStringList& paths);
     void runFolder(const QStringList& paths);
     // Loads the named plug-in; null when it cannot be loaded or made.
     std::unique_ptr<SendPlugin> loadPlugin(const QString& folder, const QString& name);
@@ -68,6 +68,7 @@ private:
     LauncherKind kind_;
     int mode_ = 0;
     bool msgShowed_ = false;
+    bool quitAsked_ = false; // the program was told to end
     bool firstCheckDone_ = false;
     std::unique_ptr<SendPlugin> plugin_;
     ObserverToken returnCodeObserver_ = 0;

@@ -133,7 +133,7 @@ TEST(SendLauncherMode, RefusalShownOnceThenEventsOnlyLog) {
 }
 
 // Two documents in one request: the folder launcher passes both, the mail and print launchers
-// start nothing.
+// start nothing and end, having nothing to show.
 TEST(SendLauncherIntake, TwoDocuments) {
     const QStringList two{writePlist({{"FILES", QStringList{"/tmp/a.pdf"}}}),
                           writePlist({{"CONTENTS", QVariantList()}})};
@@ -154,7 +154,7 @@ TEST(SendLauncherIntake, TwoDocuments) {
         run.controller.handleOpenDocuments(two, run.parent.pid());
         EXPECT_EQ(run.controller.plugin(), nullptr);
         EXPECT_FALSE(QFileInfo::exists(run.record));
-        EXPECT_EQ(run.quits, 0);
+        EXPECT_EQ(run.quits, 1);
     }
 }
 
@@ -223,6 +223,40 @@ TEST(SendLauncherIntake, MailHandsTheWholeResultToTheHomePlugin) {
     EXPECT_TRUE(initial.value(QStringLiteral("config"))
                     .toString()
                     .endsWith(QLatin1String(".MailSendLauncher.plist")));
+}
+
+// The home window's Send To: the engine hands the stored documents themselves. The mail launcher
+// passes PDF and JPEG files on, marked as the library's own; anything else starts nothing and ends.
+TEST(SendLauncherIntake, MailTakesStoredDocumentsMarkedAsTheLibrarysOwn) {
+    const QString folder = tempDir();
+    auto file = [&](const char* name, const QByteArray& bytes) {
+        const QString path = QDir(folder).filePath(QString::fromLatin1(name));
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return path;
+    };
+    const QString pdf = file("Lease.pdf", "%PDF-1.7\n");
+    const QString jpeg = file("Photo.jpg", QByteArray("\xFF\xD8\xFF\xE0", 4));
+    const QString text = file("Notes.pdf", "plain text");
+    {
+        InProcess run(LauncherKind::Mail, QStringLiteral("QvhRegister"));
+        run.controller.handleOpenDocuments({pdf, jpeg}, run.parent.pid());
+        EXPECT_EQ(callNames(run.record), (QStringList{"setContentInfo", "initial"}));
+        const QVariantMap info =
+            callNamed(run.record, QStringLiteral("setContentInfo")).value(QStringLiteral("info")).toMap();
+        EXPECT_EQ(info.value(QStringLiteral("FILES")).toStringList(), (QStringList{pdf, jpeg}));
+        EXPECT_EQ(info.value(QString::fromLatin1(qv::sendto::kStoredDocumentsKey)).toInt(), 1);
+        EXPECT_EQ(run.quits, 0);
+    }
+    for (const QStringList& paths :
+         {QStringList{pdf, text}, QStringList{QDir(folder).filePath("gone.pdf")}}) {
+        InProcess run(LauncherKind::Mail, QStringLiteral("QvhRegister"));
+        run.controller.handleOpenDocuments(paths, run.parent.pid());
+        EXPECT_EQ(run.controller.plugin(), nullptr);
+        EXPECT_FALSE(QFileInfo::exists(run.record));
+        EXPECT_EQ(run.quits, 1);
+    }
 }
 
 // A plug-in comes only from the plug-in folder: without it nothing starts and nothing breaks.

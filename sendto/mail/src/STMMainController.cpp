@@ -3,8 +3,12 @@
 #include "QVLog/QVLog.h"
 #include "qv/Paths.h"
 #include "qv/appkit/AppKit.h"
+#include "qv/fs/Fs.h"
 #include "qv/notify/DistributedNotifications.h"
+#include "qv/preview/STOContentFile.h"
+#include "qv/preview/STOMainView.h"
 #include "qv/strings/LocalizedString.h"
+#include "sendto/launchers/SendPlugins.h"
 #include "sendto/mail/STMMailHandOff.h"
 #include "sendto/mail/STMMailRules.h"
 #include "sendto/shared/SendKitShared.h"
@@ -18,11 +22,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QImageReader>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QStandardItemModel>
 #include <QTableWidget>
 #include <QTimer>
@@ -79,6 +86,7 @@ protected:
 
 STMMainController::STMMainController(const QStringList& files, const QVariantMap& contentInfo)
     : files_(files), originalFiles_(files), contentInfo_(contentInfo), edits_(files) {
+    stored_ = contentInfo_.value(QString::fromLatin1(kStoredDocumentsKey)).toInt() == 1;
     for (const QString& path : files_)
         names_ << QFileInfo(path).fileName();
     allJpeg_ = !files_.isEmpty();
@@ -87,6 +95,9 @@ STMMainController::STMMainController(const QStringList& files, const QVariantMap
         if (suffix != QLatin1String("jpg") && suffix != QLatin1String("jpeg")) allJpeg_ = false;
     }
     fileType_ = files_.isEmpty() ? QString() : QFileInfo(files_.front()).suffix();
+    for (const QString& path : files_)
+        fileEdits_ << QVariantMap{{QStringLiteral("FilePath"), path},
+                                  {QStringLiteral("FileModifyDate"), QFileInfo(path).lastModified()}};
     if (launchMode() == 3)
         settings_ = std::make_unique<STMPlistInfoForOrganizer>();
     else
@@ -110,7 +121,7 @@ void STMMainController::deleteFiles(const QStringList& paths) {
         if (!QFile::remove(path)) mailLog(QStringLiteral("delete temp file failed"));
 }
 
-int32_t STMMainController::sendMail() {
+int32_t STMMainController::sendMail(const QStringList& sources) {
     MailProgram program;
     QString messageKey;
     if (const uint32_t tool = GetDefaultMailTools(&program, &messageKey); tool != 0) {
@@ -118,12 +129,13 @@ int32_t STMMainController::sendMail() {
         return int32_t(tool);
     }
     int32_t code = 0;
-    const QStringList copies = getSourceFile(files_, names_, mailCopyRoot(), now(), &code);
+    const QStringList copies =
+        getSourceFile(sources.isEmpty() ? files_ : sources, names_, mailCopyRoot(), now(), &code);
     if (code != 0) return code;
     QString error;
     if (const int32_t sent = composeMail(program, copies, &error); sent != 0) return sent;
     // The mail program reads the copies after this process has ended: they stay until the purge.
-    if (settings_->intForKey(kSTMPreview, 1) != 1 && settings_->intForKey(kSTMDeleteFile, 1) == 0)
+    if (!stored_ && settings_->intForKey(kSTMPreview, 1) != 1 && settings_->intForKey(kSTMDeleteFile, 1) == 0)
         deleteFiles(files_);
     return 0;
 }
@@ -190,7 +202,7 @@ int STMMainController::checkFilesMessage() {
 
 void STMMainController::showDeleteFileMessage() {
     const int mode = settings_->intForKey(kLaunchMode, launchMode());
-    if (mode == 1 || mode == 4) {
+    if (!stored_ && (mode == 1 || mode == 4)) {
         QStringList buttons{QStringLiteral("YES_BUTTON"), QStringLiteral("NO_BUTTON")};
         if (settings_->intForKey(kSTMPreview, 1) == 1) buttons << QStringLiteral("CANCEL_BUTTON");
         const int answer =
@@ -213,7 +225,7 @@ void STMMainController::showDeleteFileMessage() {
 
 void STMMainController::showDeleteFileMessageInLaunching() {
     const int mode = settings_->intForKey(kLaunchMode, launchMode());
-    if (mode == 1) {
+    if (mode == 1 && !stored_) {
         const int answer =
             runAlert(QStringLiteral("STM_MSG_FOLDERINFO"), text("STM_MSG_FOLDERINFO").arg(firstFolder()),
                      {QStringLiteral("YES_BUTTON"), QStringLiteral("NO_BUTTON")});
@@ -236,7 +248,8 @@ int STMMainController::shouldCancelClose() {
 }
 
 void STMMainController::cancel(std::optional<int> given) {
-    const int answer = given ? *given : shouldCancelClose();
+    // Stored documents are kept: nothing to ask.
+    const int answer = given ? *given : stored_ ? -1 : shouldCancelClose();
     if (answer == 1) return;
     notify::postNotification(QStringLiteral("STMCancelClose"),
                              {{QStringLiteral("DELETEDFILE"), answer == 0 ? 1 : 0}});
@@ -244,6 +257,10 @@ void STMMainController::cancel(std::optional<int> given) {
 }
 
 bool STMMainController::windowShouldClose() {
+    if (stored_) {
+        cancel(-1);
+        return false;
+    }
     if (settings_->intForKey(kLaunchMode, launchMode()) == 1) {
         const int answer = runAlert(
             QStringLiteral("STM_MSG_FOLDERINFO"), text("STM_MSG_FOLDERINFO").arg(firstFolder()),
@@ -270,6 +287,8 @@ void STMMainController::closeSTMWindow(int code) {
     closed_ = true;
     if (!edits_.deleteTempFile()) mailLog(QStringLiteral("delete temp file failed"));
     edits_.deleteTempFolder();
+    if (!fileEditFolder_.isEmpty()) fs::removeTree(QFile::encodeName(fileEditFolder_).toStdString());
+    fileEditFolder_.clear();
     if (window_) window_->hide();
     if (const QStringList removed = getDelFilePathList(); !removed.isEmpty())
         notify::postNotification(QStringLiteral("STMFDeletedFiles"),
@@ -312,12 +331,98 @@ void STMMainController::applyHistoryName(int row, const QString& name) {
 }
 
 void STMMainController::saveHistoryMenu() {
+    bool serialKept = serialized_ && serialNames_.size() == names_.size();
+    for (int i = 0; serialKept && i < names_.size(); ++i)
+        serialKept = names_[i].compare(serialNames_[i], Qt::CaseInsensitive) == 0;
+    if (serialKept) {
+        history_.addObject(serialBase_, QString::fromLatin1(kSTMFileHistory));
+        history_.savePlistConfig();
+        return;
+    }
     for (int i = 0; i < names_.size(); ++i) {
         const QString chosen = baseNameOf(names_[i]);
         if (chosen.compare(QFileInfo(originalFiles_.value(i)).completeBaseName(), Qt::CaseInsensitive) != 0)
             history_.addObject(chosen, QString::fromLatin1(kSTMFileHistory));
     }
     history_.savePlistConfig();
+}
+
+uint32_t STMMainController::applySerialNaming(const QString& baseName, int digitIndex) {
+    const bool notRegistered = contentInfo_.value(QStringLiteral("NOTREGISTERTOHOME")).toInt() == 1;
+    if (const uint32_t code =
+            checkFileNameIsAvailable(baseName, digitIndex + 2, int(files_.size()), notRegistered);
+        code != 0)
+        return code;
+    QStringList names;
+    for (int i = 0; i < names_.size(); ++i) {
+        const QString name = serialName(baseName, i + 1, digitIndex);
+        names << (fileType_.isEmpty() ? name : name + QLatin1Char('.') + fileType_);
+    }
+    names_ = names;
+    serialNames_ = names;
+    serialBase_ = baseName;
+    serialized_ = true;
+    if (table_) reloadTable();
+    return 0;
+}
+
+void STMMainController::runSerialNamingWindow() {
+    auto* dialog = new QDialog(window_);
+    dialog->setObjectName(QStringLiteral("STMSerializeWindow"));
+    dialog->setWindowTitle(text("STM_SERIALIZE_TITLE"));
+    dialog->setModal(true);
+    serialWindow_ = dialog;
+    auto* field = new QLineEdit(dialog);
+    field->setObjectName(QStringLiteral("counterFileNameOutlet"));
+    field->setMaxLength(kMaxNameLength);
+    auto* digits = new QComboBox(dialog);
+    digits->setObjectName(QStringLiteral("popBtnOutlet"));
+    for (int count = 1; count <= 6; ++count)
+        digits->addItem(QString::number(count));
+    digits->setCurrentIndex(2);
+    auto* first = new QLabel(dialog);
+    first->setObjectName(QStringLiteral("firstExample"));
+    auto* last = new QLabel(dialog);
+    last->setObjectName(QStringLiteral("lastExample"));
+    auto* buttons = new QDialogButtonBox(dialog);
+    QPushButton* ok = buttons->addButton(text("OK_BUTTON"), QDialogButtonBox::AcceptRole);
+    ok->setObjectName(QStringLiteral("counterOkButton"));
+    ok->setDefault(true);
+    QPushButton* cancelButton = buttons->addButton(text("CANCEL_BUTTON"), QDialogButtonBox::RejectRole);
+    cancelButton->setObjectName(QStringLiteral("counterCancelButton"));
+    auto update = [this, field, digits, first, last, ok] {
+        ok->setEnabled(!field->text().isEmpty());
+        first->setText(text("STM_SERIALIZE_FIRST").arg(serialName(field->text(), 1, digits->currentIndex())));
+        last->setText(text("STM_SERIALIZE_LAST")
+                          .arg(serialName(field->text(), int(names_.size()), digits->currentIndex())));
+    };
+    const int row = table_ ? table_->currentRow() : 0;
+    field->setText(baseNameOf(names_.value(row < 0 ? 0 : row)));
+    update();
+    QObject::connect(field, &QLineEdit::textChanged, dialog, update);
+    QObject::connect(digits, &QComboBox::currentIndexChanged, dialog, update);
+    QObject::connect(ok, &QPushButton::clicked, dialog, [this, dialog, field, digits] {
+        const uint32_t code = applySerialNaming(field->text(), digits->currentIndex());
+        // A refused name leaves the window open for another.
+        if (nameRefused(code, true)) return;
+        dialog->accept();
+    });
+    QObject::connect(cancelButton, &QPushButton::clicked, dialog, [this, dialog] {
+        serialized_ = false;
+        dialog->reject();
+    });
+    auto* form = new QGridLayout;
+    form->addWidget(new QLabel(text("STM_SERIALIZE_NAME_LABEL"), dialog), 0, 0);
+    form->addWidget(field, 0, 1);
+    form->addWidget(new QLabel(text("STM_SERIALIZE_DIGITS_LABEL"), dialog), 1, 0);
+    form->addWidget(digits, 1, 1);
+    auto* layout = new QVBoxLayout(dialog);
+    layout->addLayout(form);
+    layout->addWidget(first);
+    layout->addWidget(last);
+    layout->addWidget(buttons);
+    QObject::connect(dialog, &QDialog::finished, dialog, &QObject::deleteLater);
+    dialog->open();
 }
 
 // ---- the window --------------------------------------------------------------------------------
@@ -406,6 +511,10 @@ void STMMainController::buildWindow() {
         fillHistory();
     });
 
+    auto* serialButton = new QPushButton(text("STM_SERIALIZE_BUTTON"), window);
+    serialButton->setObjectName(QStringLiteral("counterWndButton"));
+    QObject::connect(serialButton, &QPushButton::clicked, window, [this] { runSerialNamingWindow(); });
+
     previewBox_ = new QCheckBox(text("STM_DONT_SHOW_PREVIEW"), window);
     previewBox_->setObjectName(QStringLiteral("previewMainWnd"));
     previewBox_->setChecked(settings_->intForKey(kSTMPreview, 1) == 0);
@@ -428,10 +537,30 @@ void STMMainController::buildWindow() {
     rotateLeft->setVisible(showTools);
     rotateRight->setVisible(showTools);
     remove->setVisible(showTools);
-    rotateLeft->setEnabled(allJpeg_);
-    rotateRight->setEnabled(allJpeg_);
-    auto updateTools = [this, remove] { remove->setEnabled(files_.size() > 1); };
-    updateTools();
+    removeButton_ = remove;
+    auto updateTools = [this] { updatePageButtons(); };
+    if (!allJpeg_) {
+        // File mode: the selected file's pages in the page view, with its page moves.
+        fileScroll_ = new QScrollArea(window);
+        fileScroll_->setObjectName(QStringLiteral("preViewScroll"));
+        fileScroll_->setAlignment(Qt::AlignCenter);
+        fileScroll_->setMinimumSize(220, 260);
+        fileView_ = new preview::STOMainView;
+        fileView_->setObjectName(QStringLiteral("filePreView"));
+        fileScroll_->setWidget(fileView_);
+        pageView_->hide();
+    }
+    previousPage_ = new QPushButton(text("STM_PREVIOUS_PAGE_TOOLTIP"), window);
+    previousPage_->setObjectName(QStringLiteral("btnPrevious"));
+    nextPage_ = new QPushButton(text("STM_NEXT_PAGE_TOOLTIP"), window);
+    nextPage_->setObjectName(QStringLiteral("btnNext"));
+    pageNumber_ = new QLabel(window);
+    pageNumber_->setObjectName(QStringLiteral("pageNumber"));
+    previousPage_->setVisible(!allJpeg_);
+    nextPage_->setVisible(!allJpeg_);
+    pageNumber_->setVisible(!allJpeg_);
+    QObject::connect(previousPage_, &QPushButton::clicked, window, [this] { movePage(-1); });
+    QObject::connect(nextPage_, &QPushButton::clicked, window, [this] { movePage(1); });
     QObject::connect(rotateLeft, &QPushButton::clicked, window,
                      [this] { rotateAction(table_->currentRow(), 270); });
     QObject::connect(rotateRight, &QPushButton::clicked, window,
@@ -453,17 +582,22 @@ void STMMainController::buildWindow() {
 
     auto* top = new QHBoxLayout;
     top->addWidget(new QLabel(text("STM_FILE_LIST_TITLE"), window), 1);
+    top->addWidget(serialButton);
     top->addWidget(historyPopup_);
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(sizeLabel_, 1);
     bottom->addWidget(previewBox_);
     auto* tools = new QHBoxLayout;
+    tools->addWidget(previousPage_);
+    tools->addWidget(pageNumber_);
+    tools->addWidget(nextPage_);
     tools->addWidget(rotateLeft);
     tools->addWidget(rotateRight);
     tools->addWidget(remove);
     tools->addStretch(1);
     auto* preview = new QVBoxLayout;
     preview->addWidget(pageView_, 1);
+    if (fileScroll_) preview->addWidget(fileScroll_, 1);
     preview->addLayout(tools);
     auto* middle = new QHBoxLayout;
     middle->addLayout(preview, 1);
@@ -480,6 +614,11 @@ void STMMainController::buildWindow() {
 void STMMainController::updatePreview() {
     if (!pageView_) return;
     const int row = table_ ? table_->currentRow() : -1;
+    if (fileView_) {
+        if (row >= 0 && row < files_.size() && row != shownRow_) showFile(row);
+        updatePageButtons();
+        return;
+    }
     if (row < 0 || row >= files_.size() || !allJpeg_) {
         pageView_->setPixmap(QPixmap());
         pageView_->setText(row >= 0 && row < names_.size() ? names_[row] : QString());
@@ -498,6 +637,94 @@ void STMMainController::updatePreview() {
     pageView_->setPixmap(QPixmap::fromImage(image));
 }
 
+void STMMainController::storeFileEdits(int row) {
+    if (!fileView_ || row < 0 || row >= fileEdits_.size() || row != shownRow_) return;
+    QVariantMap& record = fileEdits_[row];
+    const QDateTime date = QFileInfo(files_.value(row)).lastModified();
+    if (!date.isValid()) return;
+    const QVariantMap* info = fileView_->getPageInfosDic();
+    if (record.value(QStringLiteral("FileModifyDate")).toDateTime() == date && info) {
+        record.insert(QStringLiteral("FileEditedInfo"), *info);
+    } else {
+        record.remove(QStringLiteral("FileEditedInfo"));
+        record.insert(QStringLiteral("FileModifyDate"), date);
+    }
+}
+
+void STMMainController::showFile(int row) {
+    if (shownRow_ >= 0) storeFileEdits(shownRow_);
+    shownRow_ = row;
+    fileView_->setSTOFileWithPathDeletePageOfJPEGs({files_[row]}, -1, {QStringLiteral("")});
+    // The file's edits, unless it changed on disk since they were made.
+    QVariantMap& record = fileEdits_[row];
+    const QDateTime date = QFileInfo(files_[row]).lastModified();
+    if (record.value(QStringLiteral("FileModifyDate")).toDateTime() == date &&
+        record.contains(QStringLiteral("FileEditedInfo"))) {
+        const QVariantMap info = record.value(QStringLiteral("FileEditedInfo")).toMap();
+        fileView_->setPageInfosDic(&info, true);
+    } else {
+        // The page information of the file shown before is not this file's.
+        fileView_->setPageInfosDic(nullptr, true);
+        record.remove(QStringLiteral("FileEditedInfo"));
+        record.insert(QStringLiteral("FileModifyDate"), date);
+    }
+    fileView_->setCurrentPage(1);
+    fileView_->fitImageToView();
+    fileView_->update();
+}
+
+void STMMainController::movePage(int step) {
+    if (!fileView_) return;
+    const int page = fileView_->getCurrentPage() + step;
+    if (page < 1 || page > fileView_->getPageCount()) return;
+    fileView_->setCurrentPage(page);
+    fileView_->fitImageToView();
+    fileView_->update();
+    updatePageButtons();
+}
+
+QString STMMainController::pageNumberText() const {
+    return pageNumber_ ? pageNumber_->text() : QString();
+}
+
+void STMMainController::updatePageButtons() {
+    const int count = fileView_ ? fileView_->getPageCount() : int(files_.size());
+    const int current = fileView_ ? fileView_->getCurrentPage() : 1;
+    if (pageNumber_) pageNumber_->setText(QStringLiteral("%1 / %2").arg(count ? current : 0).arg(count));
+    if (previousPage_) previousPage_->setEnabled(count > 1 && current > 1);
+    if (nextPage_) nextPage_->setEnabled(count > 1 && current < count);
+    if (removeButton_) {
+        const bool pdfPages =
+            fileView_ && shownRow_ >= 0 && count > 1 &&
+            QFileInfo(files_.value(shownRow_)).suffix().compare(QLatin1String("pdf"), Qt::CaseInsensitive) ==
+                0;
+        removeButton_->setEnabled(files_.size() > 1 || pdfPages);
+    }
+}
+
+// The edited files saved as copies into the page view's folder; empty when nothing was edited.
+QString STMMainController::saveFileEdits() {
+    storeFileEdits(shownRow_);
+    QVariantList edits;
+    for (const QVariantMap& record : fileEdits_)
+        if (!record.value(QStringLiteral("FileEditedInfo")).toMap().isEmpty()) edits << record;
+    if (edits.isEmpty()) return {};
+    if (!fileEditFolder_.isEmpty()) fs::removeTree(QFile::encodeName(fileEditFolder_).toStdString());
+    const QVariantMap info = contentInfo_.value(QStringLiteral("INFO")).toMap();
+    const QString scanner = info.value(QStringLiteral("ScannerName")).toString();
+    const bool ezr = (scanner == QLatin1String("Condor") || scanner == QLatin1String("Harrier")) &&
+                     info.value(QStringLiteral("AEDevice")).toInt() == 1;
+    const QString creator =
+        scanner.isEmpty()
+            ? QString()
+            : QStringLiteral("Quvindra Zove #%1%2%3")
+                  .arg(scanner, ezr ? QStringLiteral("EZR") : QString(),
+                       info.value(QStringLiteral("ConnectMode")).toInt() == 2 ? QStringLiteral(" (W)")
+                                                                              : QString());
+    fileEditFolder_ = preview::saveOlderFilesToTemporary(edits, files_, false, creator);
+    return fileEditFolder_;
+}
+
 bool STMMainController::checkFileAccess(int row) {
     QFile file(files_.value(row));
     if (file.open(QIODevice::ReadOnly)) return true;
@@ -507,7 +734,20 @@ bool STMMainController::checkFileAccess(int row) {
 }
 
 void STMMainController::rotateAction(int row, int degrees) {
-    if (!allJpeg_ || row < 0 || row >= files_.size() || !checkFileAccess(row)) return;
+    if (row < 0 || row >= files_.size()) return;
+    if (fileView_) {
+        if (row != shownRow_ || fileView_->getPageCount() < 1 || !checkFileAccess(row)) return;
+        if (!fileView_->rotatePage(degrees)) {
+            mailLog(QStringLiteral("Rotate Failed"));
+            runAlert(QStringLiteral("STM_MSG_NOT_Access"), text("STM_MSG_NOT_Access").arg(kCopyFailed),
+                     {QStringLiteral("OK_BUTTON")});
+            return;
+        }
+        storeFileEdits(row);
+        fileView_->update();
+        return;
+    }
+    if (!allJpeg_ || !checkFileAccess(row)) return;
     if (!edits_.rotate(row, degrees)) {
         mailLog(QStringLiteral("Rotate Failed"));
         return;
@@ -516,7 +756,13 @@ void STMMainController::rotateAction(int row, int degrees) {
 }
 
 void STMMainController::imageDelete(int row) {
-    if (row < 0 || row >= files_.size() || files_.size() < 2) return;
+    if (row < 0 || row >= files_.size()) return;
+    // A page of a PDF of several pages goes alone; otherwise the whole file leaves the list.
+    const bool onePage =
+        !fileView_ || row != shownRow_ ||
+        QFileInfo(files_[row]).suffix().compare(QLatin1String("pdf"), Qt::CaseInsensitive) != 0 ||
+        fileView_->getPageCount() <= 1;
+    if (onePage && files_.size() < 2) return;
     if (firstDeletePage_) {
         if (runAlert(QStringLiteral("STM_MSG_DELETE"), text("STM_MSG_DELETE"),
                      {QStringLiteral("YES_BUTTON"), QStringLiteral("NO_BUTTON")}, 1) != 0)
@@ -524,9 +770,26 @@ void STMMainController::imageDelete(int row) {
         firstDeletePage_ = false;
     }
     if (!checkFileAccess(row)) return;
+    if (!onePage) {
+        if (!fileView_->deletePage()) {
+            mailLog(QStringLiteral("Delete Image Failed"));
+            runAlert(QStringLiteral("STM_MSG_NOT_Access"), text("STM_MSG_NOT_Access").arg(kCopyFailed),
+                     {QStringLiteral("OK_BUTTON")});
+            return;
+        }
+        storeFileEdits(row);
+        // The page shown stays, or becomes the last one when it is gone.
+        fileView_->setCurrentPage(std::min(fileView_->getCurrentPage(), fileView_->getPageCount()));
+        fileView_->fitImageToView();
+        fileView_->update();
+        updatePageButtons();
+        return;
+    }
     files_.removeAt(row);
     names_.removeAt(row);
     edits_.removeFile(row);
+    if (row < fileEdits_.size()) fileEdits_.removeAt(row);
+    shownRow_ = -1;
     if (table_) {
         reloadTable();
         table_->selectRow(std::min(row, int(files_.size()) - 1));
@@ -551,7 +814,8 @@ void STMMainController::okMainWndAction() {
                  {QStringLiteral("OK_BUTTON")});
         return;
     }
-    const QString editFolder = edits_.saveFileToTemporary(QString::fromStdString(paths::workDir()));
+    const QString editFolder =
+        fileView_ ? saveFileEdits() : edits_.saveFileToTemporary(QString::fromStdString(paths::workDir()));
     const int asked = showAttachMentMessage(STMPageEdits::changeSTMFilesList(files_, editFolder));
     if (asked == 1001) return;
     if (asked == 1002) {
@@ -560,19 +824,22 @@ void STMMainController::okMainWndAction() {
         return;
     }
     if (checkFilesMessage() != 0) return;
-    if (const int written = edits_.saveFilesAfterEdit(originalFiles_, editFolder); written != 0) {
+    // Stored documents stay as the library holds them: their edited copies are what is sent.
+    const QStringList sources = stored_ ? STMPageEdits::changeSTMFilesList(files_, editFolder) : files_;
+    if (const int written = stored_ ? 0 : edits_.saveFilesAfterEdit(originalFiles_, editFolder);
+        written != 0) {
         edits_.callBackTempFile();
         const char* key = written == 1 ? "STM_MSG_REPLACE_FAILED" : "STM_MSG_CONSERVE_FAILED";
         runAlert(QString::fromLatin1(key), text(key).arg(editFolder), {QStringLiteral("OK_BUTTON")});
         return;
     }
-    const int32_t code = sendMail();
+    const int32_t code = sendMail(sources);
     if (code != 0) {
         edits_.callBackTempFile();
         if (uint32_t(code) == kCopyRootNotWritable) {
             const int mode = settings_->intForKey(kLaunchMode, launchMode());
             const QString hex = QStringLiteral("0x%1").arg(kCopyRootNotWritable, 8, 16, QLatin1Char('0'));
-            if (mode == 1 || mode == 4) {
+            if (!stored_ && (mode == 1 || mode == 4)) {
                 if (runAlert(QStringLiteral("TempFileNoWriteAccess"),
                              text("TempFileNoWriteAccess").arg(hex, firstFolder()),
                              {QStringLiteral("YES_BUTTON"), QStringLiteral("NO_BUTTON")}) == 1) {

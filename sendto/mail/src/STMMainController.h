@@ -20,6 +20,12 @@ class QCheckBox;
 class QComboBox;
 class QDialog;
 class QLabel;
+class QPushButton;
+class QScrollArea;
+
+namespace qv::preview {
+class STOMainView;
+}
 class QTableWidget;
 
 namespace qv::sendto::mail {
@@ -47,8 +53,11 @@ public:
     int checkFilesMessage();
     QStringList getDelFilePathList() const;
     void closeSTMWindow(int code);
-    // The hand-off: 0 or a result code of STMMailRules.h.
-    int32_t sendMail();
+    // The hand-off of `sources` (by default the files): 0 or a result code of STMMailRules.h.
+    int32_t sendMail(const QStringList& sources = {});
+    // The files are a library's stored documents: sent as copies (edits included), never deleted
+    // or replaced, and no question about deleting them.
+    bool storedDocuments() const { return stored_; }
 
     // The list: display names (with extension) by row; a row edit with its check.
     const QStringList& displayNames() const { return names_; }
@@ -56,6 +65,14 @@ public:
     bool renameRow(int row, const QString& text);
     void applyHistoryName(int row, const QString& name);
     void saveHistoryMenu();
+
+    // Serial naming: every file gets `baseName` with its number in `digitIndex` + 1 digits. 0 when
+    // the names were given, else the name code (nothing changed).
+    uint32_t applySerialNaming(const QString& baseName, int digitIndex);
+    bool serialNamingInForce() const { return serialized_; }
+    // The serial-naming window, modal over the mail window; its OK applies the naming.
+    void runSerialNamingWindow();
+    QDialog* serialWindow() const { return serialWindow_; }
 
     // Page edits (every file a JPEG, one page each): turns and removals of the selected row.
     bool allFilesJpeg() const { return allJpeg_; }
@@ -72,6 +89,11 @@ public:
     std::function<int()> openSettingBundle;
 
     QDialog* window() const { return window_; }
+    // File mode (not every file a JPEG): the page view of the selected file, its page moves and the
+    // page number shown.
+    qv::preview::STOMainView* fileView() const { return fileView_; }
+    void movePage(int step);
+    QString pageNumberText() const;
 
 private:
     void deleteFiles(const QStringList& paths);
@@ -91,6 +113,11 @@ private:
     std::unique_ptr<STMPlistInfo> settings_;
     STMPlistInfo history_;
     bool inWindow_ = false;
+    bool stored_ = false;
+    bool serialized_ = false;
+    QString serialBase_;
+    QStringList serialNames_;
+    QPointer<QDialog> serialWindow_;
     bool closed_ = false;
     int ierr_ = 0;
     QPointer<QDialog> window_;
@@ -103,6 +130,21 @@ private:
     bool firstDeletePage_ = true;
     STMPageEdits edits_;
     QLabel* pageView_ = nullptr;
+    // File mode: the page view, the row it shows and one edit record per file (its page information
+    // while the file is unchanged on disk), and the folder of the edited copies of a send.
+    void showFile(int row);
+    void storeFileEdits(int row);
+    void updatePageButtons();
+    QString saveFileEdits();
+    qv::preview::STOMainView* fileView_ = nullptr;
+    QScrollArea* fileScroll_ = nullptr;
+    QLabel* pageNumber_ = nullptr;
+    QPushButton* previousPage_ = nullptr;
+    QPushButton* nextPage_ = nullptr;
+    QPushButton* removeButton_ = nullptr;
+    int shownRow_ = -1;
+    QList<QVariantMap> fileEdits_;
+    QString fileEditFolder_;
 };
 
 } // namespace qv::sendto::mail

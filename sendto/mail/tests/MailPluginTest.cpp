@@ -2,6 +2,7 @@
 // questions and their reports, the window's renames and send), and as the real launcher started by a
 // stand-in registration engine, sending at once with the preview off.
 #include "STMMainController.h"
+#include "qv/preview/STOMainView.h"
 #include "sendto/mail/MailSendPlugin.h"
 #include "sendto/mail/STMConfigWindowController.h"
 #include "sendto/mail/STMMailRules.h"
@@ -20,7 +21,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QProcess>
 #include <QPushButton>
 #include <QTableWidget>
@@ -263,6 +268,176 @@ TEST(MailPlugin, WindowRenamesAndSendsUnderTheChosenNames) {
     EXPECT_TRUE(QFileInfo::exists(files[0]) && QFileInfo::exists(files[1]));
     EXPECT_EQ(controller.history().getConfigForKey(kSTMFileHistory).toStringList().mid(0, 2),
               (QStringList{"Receipt", "Invoice"}));
+}
+
+// A library's stored documents (the home window's Send To): a turned page is sent as a turned copy
+// and the library's file stays as it was; Cancel and the window's close ask nothing about deleting
+// and keep the files.
+TEST(MailPlugin, StoredDocumentsAreSentAsCopiesAndNeverChanged) {
+    setLaunchMode(4);
+    writeSettings(1, 0, 3, 4);
+    const QString folder = tempDir();
+    QImage image(40, 20, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    const QString page = QDir(folder).filePath(QStringLiteral("Page.jpg"));
+    ASSERT_TRUE(image.save(page, "JPEG", 80));
+    const QStringList files{page, writeFile(folder, "Other.jpg", readAll(page))};
+    const QByteArray stored = readAll(page);
+    const QVariantMap stores{{"FILES", files}, {"STOREDDOCUMENTS", 1}};
+    {
+        QFile::remove(mailRecord());
+        Alerts alerts;
+        STMMainController controller(files, stores);
+        int quit = 0;
+        controller.quitApplication = [&](int) { ++quit; };
+        controller.runWindow();
+        controller.rotateAction(0, 90);
+        controller.window()->findChild<QPushButton*>(QStringLiteral("okButton"))->click();
+        EXPECT_EQ(quit, 1);
+        EXPECT_EQ(alerts.script->keys, QStringList());
+        ASSERT_TRUE(qv::testing::waitUntil([] { return readAll(mailRecord()).count('\n') >= 3; }, 20000));
+        const QList<QByteArray> line = readAll(mailRecord()).split('\n')[1].split('\t');
+        ASSERT_EQ(line.size(), 3);
+        QImage sent;
+        ASSERT_TRUE(sent.loadFromData(QByteArray::fromHex(line[2]), "JPEG"));
+        EXPECT_EQ(sent.size(), QSize(20, 40)); // the copy is turned
+        EXPECT_EQ(readAll(page), stored);      // the library's file is not
+        EXPECT_TRUE(QFileInfo::exists(files[1]));
+    }
+    for (const bool closeBox : {false, true}) {
+        Alerts alerts;
+        Reports reports;
+        STMMainController controller(files, stores);
+        int quit = 0;
+        controller.quitApplication = [&](int) { ++quit; };
+        controller.runWindow();
+        if (closeBox)
+            controller.window()->close();
+        else
+            controller.window()->findChild<QPushButton*>(QStringLiteral("cancelButton"))->click();
+        EXPECT_EQ(quit, 1) << closeBox;
+        EXPECT_EQ(alerts.script->keys, QStringList()) << closeBox;
+        ASSERT_TRUE(qv::testing::waitUntil([&] { return !reports.received.isEmpty(); }));
+        EXPECT_EQ(reports.received.front().second.value("DELETEDFILE").toInt(), 0);
+        EXPECT_EQ(readAll(page), stored);
+        EXPECT_TRUE(QFileInfo::exists(files[1]));
+    }
+}
+
+namespace {
+
+QString makePdf(const QString& path, int pages) {
+    QPdfWriter writer(path);
+    writer.setCreator(QStringLiteral("Quvindra Zove")); // pages of the suite's own PDFs are shown
+    QPainter painter(&writer);
+    for (int page = 1; page <= pages; ++page) {
+        if (page > 1) writer.newPage();
+        painter.drawText(QPointF(200, 400), QStringLiteral("page%1").arg(page));
+    }
+    painter.end();
+    return path;
+}
+
+QString tool(const QStringList& arguments) {
+    QProcess p;
+    p.start(arguments.front(), arguments.mid(1));
+    p.waitForFinished(20000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// The pages' turns of a PDF, by pdfinfo.
+QList<int> pdfTurns(const QString& pdf) {
+    QList<int> turns;
+    for (const QString& line : tool({"pdfinfo", "-f", "1", "-l", "99", pdf}).split(u'\n'))
+        if (line.startsWith(QLatin1String("Page")) && line.contains(QLatin1String("rot:")))
+            turns << line.section(QLatin1String("rot:"), 1).trimmed().toInt();
+    return turns;
+}
+
+} // namespace
+
+// File mode: the page view shows the selected PDF's pages; a page turned and one removed go into the
+// copy that is sent and, for a scan, over the scanned file after the hand-off.
+TEST(MailPlugin, PdfPagesAreTurnedAndRemovedInTheWindow) {
+    setLaunchMode(4);
+    writeSettings(1, 1, 3, 4);
+    const QString folder = tempDir();
+    const QStringList files{makePdf(QDir(folder).filePath("three.pdf"), 3),
+                            makePdf(QDir(folder).filePath("one.pdf"), 1)};
+    QFile::remove(mailRecord());
+    Alerts alerts;
+    STMMainController controller(files, {});
+    int quit = 0;
+    controller.quitApplication = [&](int) { ++quit; };
+    controller.runWindow();
+    ASSERT_TRUE(controller.fileView());
+    EXPECT_EQ(controller.pageNumberText(), QStringLiteral("1 / 3"));
+    controller.movePage(1);
+    EXPECT_EQ(controller.pageNumberText(), QStringLiteral("2 / 3"));
+    controller.rotateAction(0, 90);
+    controller.movePage(1);
+    controller.imageDelete(0); // page 3 of three.pdf, after the first-deletion question
+    EXPECT_EQ(alerts.script->keys, QStringList{"STM_MSG_DELETE"});
+    EXPECT_EQ(controller.files().size(), 2);
+    EXPECT_EQ(controller.pageNumberText(), QStringLiteral("2 / 2"));
+    // Another file and back: the edits stay with their file.
+    auto* table = controller.window()->findChild<QTableWidget*>(QStringLiteral("filesTableView"));
+    table->selectRow(1);
+    EXPECT_EQ(controller.pageNumberText(), QStringLiteral("1 / 1"));
+    table->selectRow(0);
+    EXPECT_EQ(controller.fileView()->getPageCount(), 2);
+    controller.window()->findChild<QPushButton*>(QStringLiteral("okButton"))->click();
+    EXPECT_EQ(quit, 1);
+    ASSERT_TRUE(qv::testing::waitUntil([] { return readAll(mailRecord()).count('\n') >= 3; }, 20000));
+    const QList<QByteArray> line = readAll(mailRecord()).split('\n')[1].split('\t');
+    ASSERT_EQ(line.size(), 3);
+    const QString sent = QDir(tempDir()).filePath("sent.pdf");
+    {
+        QFile f(sent);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray::fromHex(line[2]));
+    }
+    EXPECT_EQ(pdfTurns(sent), (QList<int>{0, 90}));
+    EXPECT_EQ(pdfTurns(files[0]), (QList<int>{0, 90})); // the scan's file took the edits
+    EXPECT_EQ(pdfTurns(files[1]), (QList<int>{0}));
+}
+
+// Serial naming of 12 files: three digits reserve 4 characters, so 96 pass and 97 are refused (the
+// window stays open); the accepted names number the files and the base name goes to the history.
+TEST(MailPlugin, SerialNamingReservesItsDigits) {
+    setLaunchMode(4);
+    writeSettings(1, 1, 3, 4);
+    const QString folder = tempDir();
+    QStringList files;
+    for (int i = 0; i < 12; ++i)
+        files << writeFile(folder, qPrintable(QStringLiteral("scan%1.pdf").arg(i)), "x");
+    Alerts alerts;
+    STMMainController controller(files, {});
+    controller.quitApplication = [](int) {};
+    controller.runWindow();
+    controller.window()->findChild<QPushButton*>(QStringLiteral("counterWndButton"))->click();
+    QDialog* window = controller.serialWindow();
+    ASSERT_TRUE(window && window->isVisible());
+    auto* field = window->findChild<QLineEdit*>(QStringLiteral("counterFileNameOutlet"));
+    auto* ok = window->findChild<QPushButton*>(QStringLiteral("counterOkButton"));
+    EXPECT_EQ(field->text(), QStringLiteral("scan0"));
+    EXPECT_TRUE(window->findChild<QLabel*>(QStringLiteral("lastExample"))->text().contains("scan0_012"));
+    field->setText(QString(97, u'a'));
+    ok->click();
+    EXPECT_EQ(alerts.script->keys, QStringList{"STM_MSG_FILE_NAME_LENGTH"});
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(controller.displayNames().front(), QStringLiteral("scan0.pdf"));
+    field->setText(QString(96, u'b'));
+    ok->click();
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_TRUE(controller.serialNamingInForce());
+    EXPECT_EQ(controller.displayNames().front(), QString(96, u'b') + "_001.pdf");
+    EXPECT_EQ(controller.displayNames().back(), QString(96, u'b') + "_012.pdf");
+    // With 1200 files the reserve grows to 5: 96 characters no longer fit.
+    EXPECT_EQ(checkFileNameIsAvailable(QString(96, u'b'), 4, 1200, false), kNameTooLong);
+    controller.saveHistoryMenu();
+    EXPECT_EQ(controller.history().getConfigForKey(kSTMFileHistory).toStringList().front(),
+              QString(96, u'b'));
 }
 
 TEST(MailLauncher, PreviewOffSendsAtOnceDeletingOnlyWhenAsked) {

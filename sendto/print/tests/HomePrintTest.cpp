@@ -96,6 +96,19 @@ QString writeRegistry(const QString& folder, bool realDaemon) {
     return path;
 }
 
+// The processes of this build's print launcher.
+QList<pid_t> printLaunchers() {
+    QList<pid_t> pids;
+    const QString launcher = QFileInfo(QStringLiteral(QV_PRINTSEND_LAUNCHER)).canonicalFilePath();
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool number = false;
+        const pid_t pid = pid_t(entry.toInt(&number));
+        if (number && QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).canonicalFilePath() == launcher)
+            pids << pid;
+    }
+    return pids;
+}
+
 void stopPeers() {
     for (const char* name : {"QVXPC_PROCESS_DEVICE", "QVXPC_PROCESS_MENUBAR", "QVXPC_PROCESS_QCLOUD"})
         if (const pid_t pid = QVXPCService::registeredProcessID(QString::fromLatin1(name)); pid > 0)
@@ -135,18 +148,18 @@ protected:
     // The print launcher's settings (no dialog, the pages as they are), the library, the engine and
     // the home application with the document "Lease renewal" chosen in its list. `realDaemon`: the
     // scan daemon runs (started first, as the run script does), with its list of send-to applications.
-    void openWithTheDocumentChosen(bool realDaemon) {
+    void openWithTheDocumentChosen(bool realDaemon, int printPanel = 0) {
         settings_ = qv::sendto::print::printSettingFilePath(4);
         QDir().mkpath(QFileInfo(settings_).absolutePath());
-        ASSERT_TRUE(
-            qv::plist::writePlist(settings_,
-                                  QVariantMap{{"Quvindra Settings", QVariantMap{{"STPSaveFile", 1},
-                                                                                {"STPMagnification", 1},
-                                                                                {"STPAutoRotate", 1},
-                                                                                {"STPCentering", 1},
-                                                                                {"STPShowPreView", 0}}},
-                                              {"LaunchMode", 4}},
-                                  qv::plist::Format::Xml));
+        ASSERT_TRUE(qv::plist::writePlist(
+            settings_,
+            QVariantMap{{"Quvindra Settings", QVariantMap{{"STPSaveFile", 1},
+                                                          {"STPMagnification", 1},
+                                                          {"STPAutoRotate", 1},
+                                                          {"STPCentering", 1},
+                                                          {"STPShowPreView", printPanel}}},
+                        {"LaunchMode", 4}},
+            qv::plist::Format::Xml));
         // The newcomer's tour, which holds the commands on the selection, was seen.
         qv::Defaults(QString::fromLatin1(qv::kSuitePrefix) + QStringLiteral(".QuvindraTutorial.plist"))
             .setValue(QStringLiteral("tutorialShown"), true);
@@ -212,6 +225,20 @@ protected:
         // The window's layout on this screen (the home window's goldens show it): the document's row.
         x({"mousemove", "--sync", "588", "472", "click", "1"});
     }
+    // File > Send To, the submenu's second application: the print launcher, under its name.
+    void chooseThePrintLauncher() {
+        const auto shown = [&] {
+            return x({"search", "--onlyvisible", "--pid", QString::number(home_.processId())})
+                .split(u'\n', Qt::SkipEmptyParts)
+                .size();
+        };
+        const qsizetype windows = shown();
+        x({"mousemove", "--sync", "295", "26", "click", "1"});
+        ASSERT_TRUE(waitUntil([&] { return shown() > windows; }, 20000));
+        x({"mousemove", "--sync", "332", "75", "click", "1"});
+        ASSERT_TRUE(waitUntil([&] { return shown() > windows + 1; }, 20000));
+        x({"mousemove", "--sync", "569", "100", "click", "1"});
+    }
     // The document's page arrived at the scheduler as one job of A4 pages and the launcher reported
     // success, with no alert on the way.
     void expectPrinted() {
@@ -256,17 +283,28 @@ TEST_F(HomePrint, TheChosenDocumentIsPrintedByThePrintLauncher) {
 // launcher, by the menu's rule); choosing it prints as Print does.
 TEST_F(HomePrint, SendToOffersThePrintLauncherWhichPrintsTheDocument) {
     ASSERT_NO_FATAL_FAILURE(openWithTheDocumentChosen(true));
-    const auto shown = [&] {
-        return x({"search", "--onlyvisible", "--pid", QString::number(home_.processId())})
-            .split(u'\n', Qt::SkipEmptyParts)
-            .size();
-    };
-    const qsizetype windows = shown();
-    // The File menu, its Send To item and the submenu's second application.
-    x({"mousemove", "--sync", "295", "26", "click", "1"});
-    ASSERT_TRUE(waitUntil([&] { return shown() > windows; }, 20000));
-    x({"mousemove", "--sync", "332", "75", "click", "1"});
-    ASSERT_TRUE(waitUntil([&] { return shown() > windows + 1; }, 20000));
-    x({"mousemove", "--sync", "569", "100", "click", "1"});
+    ASSERT_NO_FATAL_FAILURE(chooseThePrintLauncher());
+    ASSERT_NO_FATAL_FAILURE(expectPrinted());
+}
+
+// With the print panel on, Send To opens the print dialog (with the layout pane); Return, its
+// default button, prints.
+TEST_F(HomePrint, SendToOpensThePrintDialogWhoseReturnPrints) {
+    const QList<pid_t> before = printLaunchers();
+    ASSERT_NO_FATAL_FAILURE(openWithTheDocumentChosen(true, 1));
+    ASSERT_NO_FATAL_FAILURE(chooseThePrintLauncher());
+    QString dialog;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            for (const pid_t pid : printLaunchers())
+                if (!before.contains(pid))
+                    dialog = x({"search", "--onlyvisible", "--pid", QString::number(pid)}).section(u'\n', -1);
+            return !dialog.isEmpty();
+        },
+        120000))
+        << "no print dialog; alerts: " << linesOf(folder_ + "/alerts.txt").join(u'\n').toStdString();
+    EXPECT_TRUE(cups_.jobs().isEmpty()); // nothing printed before the dialog's answer
+    x({"windowactivate", "--sync", dialog});
+    x({"key", "--window", dialog, "Return"});
     ASSERT_NO_FATAL_FAILURE(expectPrinted());
 }

@@ -236,6 +236,7 @@ private:
         if (!password && endFlag_ != 0) return;
         waitForStart();
         std::shared_ptr<QvhImgProcessServer> s = server();
+        if (!s && startLost(sender)) return;
         if (!s || sender.isEmpty() || sender != s->strParentAppName) return;
         if (id == QLatin1String(kEvtPageObj)) s->handlePageObj(m);
         if (id == QLatin1String(kEvtMultiFeed)) s->handleMultiFeed(m);
@@ -245,7 +246,18 @@ private:
         qvh::serverWake().announce();
     }
 
+    // A message of the job from the requester while no start was ever taken: its start was lost on
+    // the way, and the job would wait for ever on a server that has none. The server ends instead,
+    // and the requester ends the job with the error of a server that has gone.
+    bool startLost(const QString& sender) {
+        if (startTaken_ || sender != QLatin1String(mode_.requester)) return false;
+        NSLog("QvhImgMonitor a message of the job came before its start: the start was lost, Monitor Exit");
+        quit();
+        return true;
+    }
+
     void handleStart(const QVariantMap& m, const QString& sender) {
+        startTaken_ = true;
         startingServer_ = true;
         WriteNSLog("QvhImgMonitor handleStart");
         if (endFlag_ == 0 && !server() && sender == QLatin1String(mode_.requester)) startServer(m, sender);
@@ -347,6 +359,7 @@ private:
     void handleEndImg(const QVariantMap& m, const QString& sender) {
         const int code = endCode(m);
         std::shared_ptr<QvhImgProcessServer> s = server();
+        if (!s && startLost(sender)) return;
         if (code == 4) {
             if (!s || mode_.kind == StartKind::StoredContents || mode_.kind == StartKind::HomeWithoutRaw)
                 return;
@@ -407,6 +420,7 @@ private:
     std::mutex serverMutex_;
     std::shared_ptr<QvhImgProcessServer> server_;
     std::atomic<bool> startingServer_{false};
+    std::atomic<bool> startTaken_{false}; // a start message has been handled (on the receive queue)
     std::atomic<int> endFlag_{0};
     std::atomic<int> finalSends_{0};
     std::atomic<bool> quitWhenSent_{false};

@@ -207,6 +207,23 @@ TEST(MonitorProgram, AServerWhoseRequesterLeavesBeforeTheStartEnds) {
     }
 }
 
+// A job whose start was lost on the way: its pages or its end come with no start before them. The
+// server ends while the requester is still there, so that the requester's scan ends with the error
+// of a server that has gone instead of waiting for ever.
+TEST(MonitorProgram, AJobMessageWithoutItsStartEndsTheServer) {
+    for (int kind = 0; kind < 3; ++kind) {
+        SCOPED_TRACE(kind);
+        ScanJob job(2, 1);
+        ASSERT_TRUE(job.startMonitor("0"));
+        const QString first = kind == 0 ? job.page(1) : job.end(kind == 1 ? 1 : 3);
+        job.startRequester({first, job.page(2)});
+        ASSERT_TRUE(job.monitorEnds());
+        EXPECT_EQ(job.monitor_.exitCode(), 0);
+        EXPECT_TRUE(job.endInfos().isEmpty());
+        job.requester_->stop();
+    }
+}
+
 TEST(MonitorProgram, FinishFlagKeepsTheJobAndCancelEndsIt) {
     {
         ScanJob job(2, 2);

@@ -205,8 +205,13 @@ public:
     bool handleEvent(qv::quicklook::PreviewPanel*, QEvent* event) override;
     QRect sourceFrameOnScreen(qv::quicklook::PreviewPanel*, const QUrl&) override { return previewRect; }
     void toggleQLPreviewPanel();
+    // Besides Quick Look, the window answers the Folder menu's commands wherever its focus is: the
+    // sidebar's folder commands and the content list's trash commands reach their pane through the
+    // window when the focus is in another pane (in their own pane the chain reaches them first).
     bool respondsToCommand(const QString& command) const override;
     void performCommand(const QString& command) override;
+    void performCommandFrom(const QString& command, QAction* sender) override;
+    bool validateCommand(const QString& command, QAction* item) override;
     void openQLPreview();
     void updateQLPreview(const QVariant& object);
     void updateQLPreviewDatasource(const QVariantList& arrFileInfoItems);
@@ -238,6 +243,9 @@ private:
     void takeCoverDown();
     void watchProgram(pid_t pid);
     QAction* quickLookMenuItem() const;
+    // The pane's controller that answers a Folder menu command, when one of the window's visible
+    // panes does.
+    qv::appkit::Responder* paneResponder(const QString& command) const;
     QString text(const char* key) const;
 
     Services services_;

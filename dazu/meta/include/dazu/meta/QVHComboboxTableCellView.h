@@ -24,7 +24,8 @@ namespace qv::dazu {
 class QVHComboboxTableCellView : public QWidget, public KeyViewChainModifierDelegate {
     Q_OBJECT
 public:
-    explicit QVHComboboxTableCellView(QWidget* parent = nullptr);
+    // A clearable cell's field shows the clear button while it may be edited (the title).
+    explicit QVHComboboxTableCellView(QWidget* parent = nullptr, bool clearable = false);
 
     QVHDeleteItemComBoboxWc* comBoboxWc = &QVHDeleteItemComBoboxWc::share();
     QLineEdit* label = nullptr;

@@ -69,11 +69,16 @@ private:
     QColor background_;
 };
 
+class QVHMetaInfoCellView;
+
+// The preview's header: its two zoom buttons lie in the fit-button box.
 class QVHMetaInfoHeaderPreviewVC : public QVHMetaInfoHeaderVC {
     Q_OBJECT
 public:
     QVHMetaInfoHeaderPreviewVC(const QString& title, const QString& section, QWidget* parent = nullptr);
 
+    QVHMetaInfoCellView* zoomButtons = nullptr;
+    // The box's buttons: whole page and page width.
     QPushButton* zoomToFit = nullptr;
     QPushButton* zoomToFitWidth = nullptr;
     std::function<void()> handleZoomToFit;
@@ -83,6 +88,7 @@ public:
     void zoomToFitWidthAction();
     // Each given state enables or disables its button; none leaves it alone.
     void updateZoomButtonState(std::optional<bool> zoomToFitState, std::optional<bool> zoomToFitWidthState);
+    void doThemeChange() override;
 
 protected:
     void layoutControls() override;

@@ -8,25 +8,45 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRectF>
 #include <QTimer>
-#include <QToolButton>
 #include <QWidget>
 
 namespace qv::dazu {
 
-class QVHMetaInfoEditTextField : public QLineEdit {
+// A field whose typing survives every request to abort editing: abortEditing() answers true and
+// keeps the text, the selection and the focus.
+class QVHMataeditTextField : public QLineEdit {
+    Q_OBJECT
+public:
+    using QLineEdit::QLineEdit;
+    bool abortEditing() { return true; }
+};
+
+// The text field with a clear button at its trailing end, shown while the field is being edited (it
+// has the focus, a text and may be edited); a click inside the button's oval empties the field as
+// typing would. Its typing survives requests to abort editing (the panel's title).
+class QVHMetaInfoEditTextField : public QVHMataeditTextField {
     Q_OBJECT
 public:
     explicit QVHMetaInfoEditTextField(QWidget* parent = nullptr);
     // Where the clear button was last drawn (zero until drawn with a text).
     QRectF cancelFrame;
+    // The button is shown now.
+    bool showsClearButton() const { return !text().isEmpty() && !isReadOnly() && isEnabled() && hasFocus(); }
     // The clear button's square for a frame of this size.
     static QRectF clearButtonRect(const QSizeF& size);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
+private:
+    void keepTextClearOfButton();
 };
 
 class QVHTagContainerTextField : public QLineEdit {
@@ -53,14 +73,18 @@ private:
     QTimer resizeEnd_;
 };
 
-// A grey cell with the two image-fit buttons: the whole view (tag 0) and the range (tag 1). The
-// button of the chosen fit is disabled, the other enabled, and the image is told to fit so.
+// The grey box of the two image-fit buttons, which the preview's header carries: the whole view
+// (tag 0) and the width (tag 1). The button of the chosen fit is disabled, the other enabled, and the
+// image is told to fit so. The box is 46 by 20, the buttons 22 by 20 each.
 class QVHMetaInfoCellView : public QWidget {
     Q_OBJECT
 public:
     explicit QVHMetaInfoCellView(QWidget* parent = nullptr);
-    QToolButton* _btnHVjuest = nullptr;
-    QToolButton* _btnHjuest = nullptr;
+    QPushButton* _btnHVjuest = nullptr;
+    QPushButton* _btnHjuest = nullptr;
+    // The fill behind the buttons: (225, 225, 225), the header's own colour in the light appearance;
+    // the header gives its dark colour in the dark one.
+    QColor background{225, 225, 225};
     // The fit buttons' action; other senders and tags other than 0 and 1 do nothing.
     void JuestButtonAction(QObject* sender);
 
@@ -102,15 +126,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-};
-
-// A field whose typing survives every request to abort editing: abortEditing() answers true and
-// keeps the text, the selection and the focus.
-class QVHMataeditTextField : public QLineEdit {
-    Q_OBJECT
-public:
-    using QLineEdit::QLineEdit;
-    bool abortEditing() { return true; }
 };
 
 // The borderless pop-up of the OCR-language list: the flat box with its chevron drawn in place of

@@ -24,6 +24,9 @@ public:
     explicit QVHMetaInfoTableBaseVC(QWidget* parent = nullptr);
 
     QVHMetaInfoTableView* tableView = nullptr;
+    // The borderless scroll view the table lies in: it fits the pane's width, a vertical wheel over
+    // it scrolls the panel, a horizontal one the table.
+    QVHMetatableScrollView* tableScrollView = nullptr;
     QVariantList myContentArray;
 
     QString headerTitle() const override { return {}; }

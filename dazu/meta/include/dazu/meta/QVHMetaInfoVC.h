@@ -12,6 +12,7 @@
 #include "dazu/meta/QVHImageInfoModel.h"
 #include "dazu/meta/QVHInformationThumbnailViewCtl.h"
 #include "dazu/meta/QVHMetaInfoSections.h"
+#include "dazu/meta/QVHMetaInfoSmallViews.h"
 #include "dazu/meta/QVHMetaInfoStack.h"
 
 #include "QVDispatch/NotificationCenter.h"
@@ -116,7 +117,11 @@ public:
     void adjustConstraint(int height);
 };
 
-class QVHMetaInfoVC : public QWidget, public ModifyKeyViewChainDelegate, public qv::appkit::ThemeObserver {
+// The host is the panel's outer view: when a resize of it ends, the header scrolled past is placed
+// again.
+class QVHMetaInfoVC : public QVHMetaInfoView,
+                      public ModifyKeyViewChainDelegate,
+                      public qv::appkit::ThemeObserver {
     Q_OBJECT
 public:
     enum class StoryboardId {

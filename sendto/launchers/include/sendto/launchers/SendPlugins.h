@@ -22,6 +22,11 @@ inline constexpr char kBundleIdKey[] = "bundleID";
 
 inline constexpr int kNotImplemented = -1;
 
+// In the mail plug-in's content information: 1 when the files are a library's stored documents
+// (handed over by the home window's Send To) rather than a scan's export. Those are the library's own
+// files: they are sent as copies and never deleted or written over.
+inline constexpr char kStoredDocumentsKey[] = "STOREDDOCUMENTS";
+
 class SendPlugin {
 public:
     virtual ~SendPlugin() = default;

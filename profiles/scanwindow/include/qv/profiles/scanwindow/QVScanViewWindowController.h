@@ -10,6 +10,8 @@
 #include "qv/profiles/scanwindow/ScanWindowRules.h"
 #include "qv/profiles/store/WindowStates.h"
 
+#include "qv/appkit/AppKit.h"
+
 #include <QComboBox>
 #include <QMenu>
 #include <QPointer>
@@ -28,7 +30,9 @@ class QVScanFooterAreaView;
 
 namespace qv::profiles {
 
-class QVScanViewWindowController : public QVScanViewWndController {
+// The window's controller follows its window in the command chain: the main menu's Profile commands
+// reach it (add, edit, export and import).
+class QVScanViewWindowController : public QVScanViewWndController, public qv::appkit::Responder {
     Q_OBJECT
 public:
     explicit QVScanViewWindowController(QObject* parent = nullptr);
@@ -71,6 +75,17 @@ public:
     // and need a window without cover or sheet and no modal window; the add-scanner item (tag 99)
     // needs fewer than ten scanners. Other items are enabled.
     bool validateMenuItem(QAction* item) const;
+    bool validateMenuCommand(const QString& action, int tag) const;
+    // The main menu's Profile commands of the window: "addProfile:", "addByMenu:", "editProfile:",
+    // "editByMenu:" and "importExportProfileAction:", enabled as the window's own menu has them.
+    bool respondsToCommand(const QString& command) const override;
+    void performCommand(const QString& command) override;
+    bool validateCommand(const QString& command, QAction* item) override;
+    // "EidtOrAddFromMenuLaunchNotification" with {"openID": 4 edit, 5 add}: the windows were opened
+    // from a menu; once this window has its data and shows no message, its edit or add button is
+    // pressed (clickButtonFromMenu). It waits at most about 120 s, then logs and gives up.
+    void openEditOrAddForMenu(const QVariantMap& userInfo);
+    void clickButtonFromMenu(qint64 openID);
     // The menu's export and import: the window of the profiles' export and import for the selected
     // scanner's profiles, application-modal; the daemon hears window state 1 while it is open and 0
     // when it closes. Only with a listed scanner ("importExportProfileAction:").

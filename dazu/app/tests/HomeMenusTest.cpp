@@ -1,0 +1,276 @@
+// The home window's Folder and Profile menus as a user meets them: the real home application on the
+// test's private bus and X server, the real registration engine over the library fixture and the real
+// scan daemon in its no-device mode. The focus is in the content list (a document was clicked), not in
+// the sidebar, when a menu command is chosen with the pointer; what the command does is read from the
+// store (sqlite3) and from the window texts the program records. Skipped without Xvfb or xdotool.
+#include "QuvindraXPCFrw/QVXPCService.h"
+#include "qv/Paths.h"
+#include "qv/SuiteIdentifiers.h"
+#include "qv/defaults/Defaults.h"
+#include "qv/plist/QtPlist.h"
+#include "qv/testing/BusPeer.h"
+#include "qv/testing/BusTestEnvironment.h"
+#include "qv/testing/Goldens.h"
+#include "qv/testing/LibraryFixture.h"
+#include "qv/testing/RealEngine.h"
+#include "qv/testing/TestEnv.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QStandardPaths>
+
+#include <csignal>
+#include <gtest/gtest.h>
+
+using qv::testing::waitUntil;
+
+namespace {
+
+QString tool(const QStringList& arguments, int ms = 20000) {
+    QProcess p;
+    p.start(arguments.front(), arguments.mid(1));
+    if (!p.waitForFinished(ms)) {
+        p.kill();
+        p.waitForFinished();
+    }
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+QStringList linesOf(const QString& file) {
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    return QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts);
+}
+
+// The scan daemon beside the engine.
+QString daemonPath() {
+    return QFileInfo(qEnvironmentVariable("QV_TEST_ENGINE")).absolutePath() + QStringLiteral("/QvhResident");
+}
+
+// The companions the home application starts when they are missing: the real daemon and engine,
+// which the test has started already, and scripted peers for the others.
+QString writeRegistry(const QString& folder) {
+    QJsonObject root;
+    root.insert(QStringLiteral("jp.co.quelt.QvhResident"),
+                QJsonObject{{"executable", daemonPath()}, {"registerName", "QVXPC_PROCESS_DEVICE"}});
+    root.insert(QStringLiteral("jp.co.quelt.QvhRegister"),
+                QJsonObject{{"executable", qEnvironmentVariable("QV_TEST_ENGINE")},
+                            {"registerName", "QVXPC_PROCESS_DBREGISTE"}});
+    const struct {
+        const char *bundleId, *executable, *registerName;
+    } peers[] = {
+        {"jp.co.quelt.QVMenuBar", "QVMenuBar", "QVXPC_PROCESS_MENUBAR"},
+        {"jp.co.quelt.QvhQCloudWatch", "QCloudWatch", "QVXPC_PROCESS_QCLOUD"},
+    };
+    for (const auto& p : peers)
+        root.insert(QString::fromLatin1(p.bundleId),
+                    QJsonObject{{"executable", qv::testing::busPeerAs(QString::fromLatin1(p.executable))},
+                                {"arguments", QJsonArray{"--name", QString::fromLatin1(p.registerName)}},
+                                {"registerName", QString::fromLatin1(p.registerName)}});
+    root.insert(QStringLiteral("jp.co.quelt.Quvindra.QVDazuWizard"),
+                QJsonObject{{"executable", folder + "/missing/QVDazuWizard"},
+                            {"registerName", "QVXPC_PROCESS_DAZU_WIZARD"}});
+    const QString path = folder + QStringLiteral("/registry.json");
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly)) file.write(QJsonDocument(root).toJson());
+    return path;
+}
+
+void stopPeers() {
+    for (const char* name : {"QVXPC_PROCESS_MENUBAR", "QVXPC_PROCESS_QCLOUD"})
+        if (const pid_t pid = QVXPCService::registeredProcessID(QString::fromLatin1(name)); pid > 0)
+            ::kill(pid, SIGKILL);
+}
+
+// Where the pointer goes on the test's screen (1280 by 800; the home window, 1024 by 768, at 128, 16).
+struct Spot {
+    int x, y;
+};
+constexpr Spot kDocumentRow{588, 472};
+constexpr Spot kProfileMenu{252, 26}, kEditProfilesItem{296, 200};
+constexpr Spot kFolderMenu{338, 26}, kNewFolderItem{376, 50}, kTrashItem{359, 150}, kPutBackItem{500, 200};
+constexpr Spot kTrashRow{190, 157}, kFirstRow{588, 172};
+
+class HomeMenus : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!qv::testing::VirtualDisplay::shared().ok())
+            GTEST_SKIP() << qv::testing::VirtualDisplay::shared().error().toStdString();
+        if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+            GTEST_SKIP() << "xdotool is not installed";
+        folder_ = QString::fromStdString(qv::testing::makeTempDir("homemenus"));
+        ASSERT_NO_FATAL_FAILURE(open());
+    }
+    void TearDown() override {
+        if (home_.state() != QProcess::NotRunning) {
+            home_.kill();
+            home_.waitForFinished(10000);
+        }
+        engine_.reset();
+        if (daemon_.state() != QProcess::NotRunning) {
+            daemon_.terminate();
+            if (!daemon_.waitForFinished(10000)) daemon_.kill();
+            daemon_.waitForFinished(10000);
+        }
+        stopPeers();
+    }
+    QString x(QStringList arguments) {
+        arguments.prepend(QStringLiteral("xdotool"));
+        return tool(arguments);
+    }
+    void click(Spot s) {
+        x({"mousemove", "--sync", QString::number(s.x), QString::number(s.y), "click", "1"});
+    }
+    // The screen as it is now, kept beside the test's output for a failure's message.
+    std::string screen(const char* name) {
+        const QString path = folder_ + u'/' + QString::fromLatin1(name) + QStringLiteral(".png");
+        tool({QStringLiteral("import"), QStringLiteral("-window"), QStringLiteral("root"), path});
+        return " (screen: " + path.toStdString() + ")";
+    }
+    QStringList texts() const { return linesOf(folder_ + QStringLiteral("/window-texts.txt")); }
+    // Lines of a query on the library's store.
+    QString query(const QString& sql) { return tool({QStringLiteral("sqlite3"), store_, sql}); }
+
+    // The library, the engine, the daemon without a scanner (its no-device scanner) and the home
+    // window with a document clicked in its content list.
+    void open() {
+        // The newcomer's tour (of this version) was seen and is over, and the setup wizard has run.
+        qv::Defaults tutorial(QString::fromLatin1(qv::kSuitePrefix) +
+                              QStringLiteral(".QuvindraTutorial.plist"));
+        tutorial.setValue(QStringLiteral("tutorialVersion"), 1);
+        tutorial.setValue(QStringLiteral("tutorialShown"), true);
+        tutorial.setValue(QStringLiteral("tutorialSwitch"), false);
+        const QString support = QString::fromStdString(qv::paths::suiteSupportDir());
+        const QString notices = support + QStringLiteral("/ResidentNotices");
+        QDir().mkpath(notices);
+        qv::plist::writePlist(notices + QStringLiteral("/WizardStatus.plist"),
+                              QVariantMap{{QStringLiteral("WizardLaunched"), 1}}, qv::plist::Format::Xml);
+        QString error;
+        auto library = qv::testing::LibraryFixture::make(support, &error);
+        ASSERT_TRUE(library) << error.toStdString();
+        for (const auto& c : library->listed())
+            if (c.title == QStringLiteral("Lease renewal")) chosen_ = c;
+        for (const auto& c : library->contents())
+            if (c.inTrash) trashed_ = c;
+        ASSERT_TRUE(chosen_);
+        store_ = library->storePath();
+        library.reset();
+        // Their extraction finished, so that the engine does not take them up again while the test
+        // works (the sidebar waits for the engine's folder lists).
+        ASSERT_NE(query(QStringLiteral("UPDATE Content SET processStatus = 2147745792; SELECT changes();")),
+                  QStringLiteral("0"));
+
+        engine_ = std::make_unique<qv::testing::RealEngine>();
+        ASSERT_TRUE(engine_->serving());
+        // The daemon's no-device scanner, as the run script sets it up.
+        const QString testMode = folder_ + QStringLiteral("/testmode");
+        QDir().mkpath(testMode);
+        QDir().mkpath(folder_ + QStringLiteral("/pages"));
+        ASSERT_TRUE(qv::plist::writePlist(testMode + QStringLiteral("/QueltQvTestMode.plist"),
+                                          QVariantMap{{"NoDeviceMode", 1},
+                                                      {"RawFolderPath", folder_ + QStringLiteral("/pages")},
+                                                      {"SerialNo", "NODEV000001"}},
+                                          qv::plist::Format::Xml));
+        QProcessEnvironment daemonEnvironment = QProcessEnvironment::systemEnvironment();
+        daemonEnvironment.insert("QVH_TEST_MODE_DIR", testMode);
+        daemonEnvironment.remove("QVH_RESIDENT_USB");
+        daemon_.setProcessEnvironment(daemonEnvironment);
+        daemon_.setProcessChannelMode(QProcess::ForwardedChannels);
+        daemon_.start(daemonPath(), {});
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                return QVXPCService::registeredProcessID(QStringLiteral("QVXPC_PROCESS_DEVICE")) ==
+                       pid_t(daemon_.processId());
+            },
+            60000));
+
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("QV_LAUNCH_REGISTRY", writeRegistry(folder_));
+        environment.insert("QV_ALERT_RECORD", folder_ + QStringLiteral("/alerts.txt"));
+        environment.insert("QV_WINDOW_TEXTS_RECORD", folder_ + QStringLiteral("/window-texts.txt"));
+        environment.insert("QT_QPA_PLATFORM", "xcb");
+        home_.setProcessEnvironment(environment);
+        home_.setProcessChannelMode(QProcess::ForwardedChannels);
+        home_.start(QStringLiteral(QV_DAZU_MAIN_PATH), {});
+        ASSERT_TRUE(home_.waitForStarted(10000));
+        ASSERT_TRUE(waitUntil([&] { return texts().contains(chosen_->title); }, 60000))
+            << texts().join(u'\n').toStdString();
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                window_ = x({"search", "--onlyvisible", "--pid", QString::number(home_.processId())})
+                              .section(u'\n', -1);
+                return !window_.isEmpty();
+            },
+            30000));
+        x({"windowactivate", "--sync", window_});
+        // The document's row: the content list takes the focus and the metadata panel shows it.
+        click(kDocumentRow);
+        ASSERT_TRUE(waitUntil([&] { return texts().contains(QStringLiteral("Basic information")); }, 30000))
+            << texts().join(u'\n').toStdString();
+    }
+
+    std::optional<qv::testing::LibraryContent> chosen_, trashed_;
+    QString folder_, store_, window_;
+    std::unique_ptr<qv::testing::RealEngine> engine_;
+    QProcess daemon_;
+    QProcess home_;
+};
+
+} // namespace
+
+// Folder ▸ New Folder works on the sidebar's selected folder while the focus is in the content list:
+// a folder is added below it in the store and shown in the sidebar.
+TEST_F(HomeMenus, NewFolderFromTheFolderMenuWhileTheContentListHasTheFocus) {
+    const QString before = query(QStringLiteral("SELECT COUNT(*) FROM Folder;"));
+    ASSERT_FALSE(before.isEmpty());
+    click(kFolderMenu);
+    click(kNewFolderItem);
+    ASSERT_TRUE(
+        waitUntil([&] { return query(QStringLiteral("SELECT COUNT(*) FROM Folder;")) != before; }, 60000))
+        << "no folder was made; alerts: " << linesOf(folder_ + "/alerts.txt").join(u'\n').toStdString()
+        << screen("newfolder");
+    EXPECT_EQ(query(QStringLiteral("SELECT COUNT(*) FROM Folder;")).toInt(), before.toInt() + 1);
+    EXPECT_TRUE(waitUntil([&] { return texts().contains(QStringLiteral("Default Folder")); }, 30000))
+        << texts().join(u'\n').toStdString();
+}
+
+// Profile ▸ Edit Profiles… from the home window, with no profile window open: the scan window opens
+// and its Edit button is pressed, so the edit window of the daemon's scanner comes up.
+TEST_F(HomeMenus, EditProfilesFromTheProfileMenuOpensTheEditWindow) {
+    click(kProfileMenu);
+    click(kEditProfilesItem);
+    const auto editWindowShown = [&] {
+        for (const QString& t : texts())
+            if (t.startsWith(QStringLiteral("Edit the profiles of"))) return true;
+        return false;
+    };
+    EXPECT_TRUE(waitUntil(editWindowShown, 120000))
+        << texts().join(u'\n').toStdString() << screen("editprofiles");
+    EXPECT_EQ(linesOf(folder_ + "/alerts.txt"), QStringList());
+}
+
+// Folder ▸ Trash ▸ Put Back works on the content list's selection in the trash while the focus is
+// elsewhere in the window (the toolbar's search field): the content leaves the trash in the store.
+TEST_F(HomeMenus, PutBackFromTheTrashMenuWhileTheFocusIsOutsideTheContentList) {
+    ASSERT_TRUE(trashed_);
+    const QString inTrash =
+        QStringLiteral("SELECT isInTrash FROM Content WHERE title = '%1';").arg(trashed_->title);
+    ASSERT_EQ(query(inTrash), QStringLiteral("1"));
+    click(kTrashRow);
+    ASSERT_TRUE(waitUntil([&] { return texts().contains(trashed_->title); }, 30000))
+        << texts().join(u'\n').toStdString();
+    // The trashed content chosen, then the focus moved on to the toolbar by the keyboard.
+    click(kFirstRow);
+    x({"key", "--clearmodifiers", "shift+Tab"});
+    click(kFolderMenu);
+    click(kTrashItem);
+    click(kPutBackItem);
+    EXPECT_TRUE(waitUntil([&] { return query(inTrash) == QStringLiteral("0"); }, 60000))
+        << "still in the trash; alerts: " << linesOf(folder_ + "/alerts.txt").join(u'\n').toStdString()
+        << screen("putback");
+}
