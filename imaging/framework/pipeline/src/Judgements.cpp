@@ -30,6 +30,77 @@ bool LatinOrOther(int32_t L, bool wide) {
     return L >= 500 && L <= 600 && L % 10 == 0;
 }
 
+// The tilt of a grey page's contents in degrees, measured on a copy of about 150 dpi, and whether it is
+// small enough to be straightened (`wanted`); a failure of the measure is logged under `function`
+// (not at all without one).
+int32_t MeasureContentsSkew(QVIMG* grey, ImageDescriptionExHandle desc, double* measured, uint8_t* wanted,
+                            const char* function) {
+    *measured = 0;
+    *wanted = 0;
+    const int32_t v = (*desc)->vRes;
+    const int step = v == 600 ? 4 : v >= 300 ? 2 : 1;
+    QVIMG* small = grey;
+    ImageDescriptionExHandle smallDesc = desc;
+    if (step > 1) {
+        const int32_t w = grey->nWidth / step, h = grey->nHeight / step;
+        QVRect rect{0, 0, h, w};
+        smallDesc = NewDescHandle();
+        if (smallDesc == nullptr || NewQVIMG(&small, &rect, 8) != 0 || small == nullptr) {
+            char message[96];
+            std::snprintf(message, sizeof message, "%s Malloc Error Size: %ld", "SmallGrayImg",
+                          long(w) * long(h));
+            QVFW_LOG("PrintMallocError", 0, message);
+            DisposeHandle(smallDesc);
+            return kQvErrKelvaMemory;
+        }
+        for (int32_t y = 0; y < h; ++y)
+            for (int32_t x = 0; x < w; ++x)
+                small->pData[size_t(y) * small->nBPL + x] =
+                    grey->pData[size_t(y) * step * grey->nBPL + x * step];
+        **smallDesc = ImageDescriptionEx{w, h, 150, 150, small->nSize, 8, 0};
+    }
+    WriteQVIMGToFile(small, smallDesc, "QDNeedKatamuki_before_small");
+    const OSErr err = QDNeedKatamuki(small, smallDesc, measured, wanted);
+    if (small != grey) {
+        DisposeQVIMG(small);
+        DisposeHandle(smallDesc);
+    }
+    if (err != 0 && function != nullptr) QVFW_LOG(function, uint32_t(err), "QDNeedkatamuki failed");
+    return err;
+}
+
+// The tilts of a page's contents, in degrees, from which the orientation engine is given a levelled
+// copy, and up to which the measure is taken as a tilt.
+constexpr double kLevelledFromDegrees = 1.0;
+constexpr double kLevelledUpToDegrees = 15.0;
+// The turn, in degrees, of the copies of a page whose lines the measure does not find.
+constexpr double kTurnedCopyDegrees = 5.0;
+
+// The tilt of a page's lines in degrees (false when it cannot be measured). The measure tells the
+// lines' direction only up to some degrees of tilt and finds no lines beyond: then copies turned
+// a few degrees either way are measured, and a tilt found beyond those degrees is taken with the
+// copy's turn.
+bool TiltOfLines(QVIMG* grey, ImageDescriptionExHandle desc, double* tilt) {
+    uint8_t wanted = 0;
+    if (MeasureContentsSkew(grey, desc, tilt, &wanted, nullptr) != 0) return false;
+    if (wanted != 0 || *tilt != 0) return true;
+    for (const double turn : {kTurnedCopyDegrees, -kTurnedCopyDegrees}) {
+        ImageDescriptionExHandle turnedDesc = CopyDescHandle(desc);
+        QVIMG* turned = nullptr;
+        double rest = 0;
+        const bool measured = turnedDesc != nullptr && QDRotate(grey, turnedDesc, &turned, turn) == 0 &&
+                              MeasureContentsSkew(turned, turnedDesc, &rest, &wanted, nullptr) == 0 &&
+                              (wanted != 0 || rest != 0);
+        DisposeQVIMG(turned);
+        DisposeHandle(turnedDesc);
+        if (measured && std::fabs(turn + rest) >= kTurnedCopyDegrees) {
+            *tilt = turn + rest;
+            return true;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 namespace {
@@ -179,12 +250,27 @@ int32_t ExtnXferQvImgCorrectDirection(QVIMG** image, ImageDescriptionExHandle de
         QVFW_LOG(kFn, kQvSvcErrParam, "Invalid Parameter");
         return kQvSvcErrParam;
     }
+    // The orientation engine reads the lines of a level page: a page whose contents lie tilted by a
+    // degree or more (a sheet fed askew, its tilt kept by the profile) is judged on a levelled copy,
+    // and the turn found is made on the side itself.
+    QVIMG* levelled = nullptr;
+    ImageDescriptionExHandle levelledDesc = nullptr;
+    double tilt = 0;
+    if (TiltOfLines(*grey, greyDesc, &tilt) && std::fabs(tilt) >= kLevelledFromDegrees &&
+        std::fabs(tilt) <= kLevelledUpToDegrees) {
+        levelledDesc = CopyDescHandle(greyDesc);
+        if (levelledDesc == nullptr || QDRotate(*grey, levelledDesc, &levelled, tilt) != 0)
+            levelled = nullptr;
+    }
     KELVAIMG view{};
-    QVIMG2KELVAIMG(*grey, greyDesc, &view);
+    QVIMG2KELVAIMG(levelled != nullptr ? levelled : *grey, levelled != nullptr ? levelledDesc : greyDesc,
+                   &view);
     int result[4] = {};
     const int rc = &ZarnIpunitProcess_DetectOrientation_YRMA != nullptr
                        ? ZarnIpunitProcess_DetectOrientation_YRMA(&view, result)
                        : -1;
+    DisposeQVIMG(levelled);
+    DisposeHandle(levelledDesc);
     const int32_t answer = rc != 0 ? 1 : result[0];
     const int32_t s = rc != 0 ? 0 : result[1];
     const int32_t L = settings->initial;
@@ -288,40 +374,9 @@ int32_t ExtnXferQvImgGetContentsSkewAngle(QVIMG* grey, ImageDescriptionExHandle 
     static constexpr const char* kFn = "ExtnXferQvImgGetContentsSkewAngle";
     if (grey == nullptr || desc == nullptr || *desc == nullptr || angle == nullptr) return kQvSvcErrParam;
     *angle = 0;
-    const int32_t v = (*desc)->vRes;
-    const int step = v == 600 ? 4 : v >= 300 ? 2 : 1;
-    QVIMG* small = grey;
-    ImageDescriptionExHandle smallDesc = desc;
-    if (step > 1) {
-        const int32_t w = grey->nWidth / step, h = grey->nHeight / step;
-        QVRect rect{0, 0, h, w};
-        smallDesc = NewDescHandle();
-        if (smallDesc == nullptr || NewQVIMG(&small, &rect, 8) != 0 || small == nullptr) {
-            char message[96];
-            std::snprintf(message, sizeof message, "%s Malloc Error Size: %ld", "SmallGrayImg",
-                          long(w) * long(h));
-            QVFW_LOG("PrintMallocError", 0, message);
-            DisposeHandle(smallDesc);
-            return kQvErrKelvaMemory;
-        }
-        for (int32_t y = 0; y < h; ++y)
-            for (int32_t x = 0; x < w; ++x)
-                small->pData[size_t(y) * small->nBPL + x] =
-                    grey->pData[size_t(y) * step * grey->nBPL + x * step];
-        **smallDesc = ImageDescriptionEx{w, h, 150, 150, small->nSize, 8, 0};
-    }
-    WriteQVIMGToFile(small, smallDesc, "QDNeedKatamuki_before_small");
     double measured = 0;
     uint8_t wanted = 0;
-    const OSErr err = QDNeedKatamuki(small, smallDesc, &measured, &wanted);
-    if (small != grey) {
-        DisposeQVIMG(small);
-        DisposeHandle(smallDesc);
-    }
-    if (err != 0) {
-        QVFW_LOG(kFn, uint32_t(err), "QDNeedkatamuki failed");
-        return err;
-    }
+    if (const int32_t err = MeasureContentsSkew(grey, desc, &measured, &wanted, kFn)) return err;
     *angle = wanted != 0 ? float(measured) : 0.0f;
     return 0;
 }

@@ -40,6 +40,9 @@ constexpr const char* kFn = "QvSvcDoOnePageImageProcess";
 constexpr double kConfidentShare = 0.8;
 constexpr int kConfidentCharactersOfAWord = 3;
 constexpr int kInkBelowPaper = 70;
+// The most a line of print measures across, in inches: a line of 12-point text fed 5 degrees askew
+// over a hand's width measures about half an inch.
+constexpr double kLineAcrossInches = 0.75;
 // A side whose reading holds fewer letters read with confidence than this is read again in the other
 // script's languages, and kept in them when that reading holds a word's worth of text of its script.
 constexpr int kSparseLetters = 12;
@@ -1069,13 +1072,16 @@ bool PrintedWordIn(const _OcrPageResults& text, const QVIMG& side, int32_t resol
     return PrintedRun(text, side, resolution, dx, dy, paper, false) >= kConfidentCharactersOfAWord;
 }
 
-// The box of the ink of a side with a margin, when it is a small part of the side (a page of a word
-// or a line): false when there is no ink or it covers more.
+// The box of the ink of a side with a margin, when it is a small part of the side and no more than a
+// line across (a page of a word or a line, also one fed askew): false when there is no ink, it covers
+// more, or it is a block of lines (a page of text smaller than the scanned area).
 bool SmallInkedArea(const QVIMG& image, int32_t resolution, int paper, _OcrRect* area) {
     if (paper < kInkBelowPaper) return false;
     InkBox box;
     const int32_t margin = std::max(16, resolution / 4);
     if (!InkBoxOf(image, paper - kInkBelowPaper, margin, &box)) return false;
+    if (std::min(box.right - box.left, box.bottom - box.top) > int32_t(resolution * kLineAcrossInches))
+        return false;
     *area =
         _OcrRect{std::max(0, box.left - margin), std::max(0, box.top - margin),
                  std::min(image.nWidth, box.right + margin), std::min(image.nHeight, box.bottom + margin)};
@@ -1794,11 +1800,15 @@ void Page::logDecision(const char* sideName, const Decided& d, const QvImgInfoEx
                       static_cast<long long>(crop->bottomRight.y));
     // The skew: the contents' angle when the page is straightened by it, else the paper's tilt by an
     // edge of its crop box (whose corners some crops give as minus the row, and name in the paper's
-    // turn): the edge's angle to the nearest axis.
+    // turn): the edge's angle to the nearest axis. A corner of a sheet fed askew may lie above the
+    // scanned area, its row negative where the others' are not: minus rows are told by most corners.
     double skew = d.skew;
     if (skew == 0 && crop != nullptr) {
         double rows = double(crop->topRight.y - crop->topLeft.y);
-        if (crop->topLeft.y < 0 || crop->topRight.y < 0) rows = -rows;
+        int negative = 0;
+        for (const QvPoint64& corner : {crop->topLeft, crop->topRight, crop->bottomLeft, crop->bottomRight})
+            negative += corner.y < 0;
+        if (negative >= 2) rows = -rows;
         skew = std::atan2(rows, double(crop->topRight.x - crop->topLeft.x)) * 180.0 / M_PI;
         while (skew > 45)
             skew -= 90;
