@@ -142,16 +142,24 @@ TEST_F(AutoConnectTest, OutcomeOfAnAutomaticConnection) {
     ui.doWifiAutoConnected(nullptr);
 }
 
-TEST(UsbConnect, TheScannerOfASerialNumberIsConnectedAndReleased) {
+// The daemon's controllers over a simulated USB bus, constructed and joined as the daemon joins them.
+class UsbConnect : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ui.setProgramChecks([] { return false; }, [] { return false; });
+        ASSERT_EQ(ui.construct(), 0);
+        scan.setUIController(&ui);
+        ui.setScanController(&scan);
+    }
+
     qv::scannersim::SimBus bus;
     InMemoryMonitorConfig config;
     QVXPCController xpc;
-    QVUIController ui(&config, &xpc);
-    ui.setProgramChecks([] { return false; }, [] { return false; });
-    ASSERT_EQ(ui.construct(), 0);
-    QVScanController scan(&bus);
-    scan.setUIController(&ui);
-    ui.setScanController(&scan);
+    QVUIController ui{&config, &xpc};
+    QVScanController scan{&bus};
+};
+
+TEST_F(UsbConnect, TheScannerOfASerialNumberIsConnectedAndReleased) {
     auto scanner = std::make_shared<qv::scannersim::SimScanner>();
     scan.usbFilter()->add(scanner->config().productId, qv::device::QVProductFilter::Slot::SheetFed);
     ASSERT_EQ(scan.construct(), 0);
@@ -194,16 +202,7 @@ TEST(UsbConnect, TheScannerOfASerialNumberIsConnectedAndReleased) {
 // A scanner that arrives is made by its model's class (the overhead book scanner on the second
 // driver), and one of the models that take power settings gets those of its record each time it
 // connects.
-TEST(UsbConnect, ArrivingScannersAreMadeByModelAndGetThePowerSettingsOfTheirRecord) {
-    qv::scannersim::SimBus bus;
-    InMemoryMonitorConfig config;
-    QVXPCController xpc;
-    QVUIController ui(&config, &xpc);
-    ui.setProgramChecks([] { return false; }, [] { return false; });
-    ASSERT_EQ(ui.construct(), 0);
-    QVScanController scan(&bus);
-    scan.setUIController(&ui);
-    ui.setScanController(&scan);
+TEST_F(UsbConnect, ArrivingScannersAreMadeByModelAndGetThePowerSettingsOfTheirRecord) {
     qv::scannersim::SimConfig overhead;
     overhead.family = qv::scannersim::Family::Overhead;
     overhead.productId = 0x128E;
@@ -248,16 +247,7 @@ TEST(UsbConnect, ArrivingScannersAreMadeByModelAndGetThePowerSettingsOfTheirReco
     scan.setActiveDevice(nullptr);
 }
 
-TEST(UsbConnect, TheScannerAddedByUsbAndTheDetailOfItsSerialNumber) {
-    qv::scannersim::SimBus bus;
-    InMemoryMonitorConfig config;
-    QVXPCController xpc;
-    QVUIController ui(&config, &xpc);
-    ui.setProgramChecks([] { return false; }, [] { return false; });
-    ASSERT_EQ(ui.construct(), 0);
-    QVScanController scan(&bus);
-    scan.setUIController(&ui);
-    ui.setScanController(&scan);
+TEST_F(UsbConnect, TheScannerAddedByUsbAndTheDetailOfItsSerialNumber) {
     auto scanner = std::make_shared<qv::scannersim::SimScanner>();
     scan.usbFilter()->add(scanner->config().productId, qv::device::QVProductFilter::Slot::SheetFed);
     ASSERT_EQ(scan.construct(), 0);
@@ -599,16 +589,7 @@ TEST(ScanHostAnswers, TheCloudModeIsTheCloudModeFiles) {
 
 // A scanner that could not be added when it came (several scanners, the computer's sleep) is added
 // once the daemon is asked to: only then, and only while new devices may be added.
-TEST(UsbConnect, TheScannersLeftOutAreAddedWhenADeviceChangeIsNeeded) {
-    qv::scannersim::SimBus bus;
-    InMemoryMonitorConfig config;
-    QVXPCController xpc;
-    QVUIController ui(&config, &xpc);
-    ui.setProgramChecks([] { return false; }, [] { return false; });
-    ASSERT_EQ(ui.construct(), 0);
-    QVScanController scan(&bus);
-    scan.setUIController(&ui);
-    ui.setScanController(&scan);
+TEST_F(UsbConnect, TheScannersLeftOutAreAddedWhenADeviceChangeIsNeeded) {
     auto scanner = std::make_shared<qv::scannersim::SimScanner>();
     scan.usbFilter()->add(scanner->config().productId, qv::device::QVProductFilter::Slot::SheetFed);
     ASSERT_EQ(scan.construct(), 0);

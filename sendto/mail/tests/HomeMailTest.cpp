@@ -160,8 +160,14 @@ protected:
                          QVariantMap{{"STMPreview", preview}, {"STMDeleteFile", 0}, {"STMMaxFileSize", 10}}},
                         {"LaunchMode", 4}},
             qv::plist::Format::Xml));
-        qv::Defaults(QString::fromLatin1(qv::kSuitePrefix) + QStringLiteral(".QuvindraTutorial.plist"))
-            .setValue(QStringLiteral("tutorialShown"), true);
+        {
+            // Of this version of the tour: an older one's mark would turn the tour on again at start.
+            qv::Defaults tour(QString::fromLatin1(qv::kSuitePrefix) +
+                              QStringLiteral(".QuvindraTutorial.plist"));
+            tour.setValue(QStringLiteral("tutorialVersion"), 1);
+            tour.setValue(QStringLiteral("tutorialShown"), true);
+            tour.setValue(QStringLiteral("tutorialSwitch"), false);
+        }
         const QString support = QString::fromStdString(qv::paths::suiteSupportDir());
         QDir().mkpath(support + QStringLiteral("/ResidentNotices"));
         qv::plist::writePlist(support + QStringLiteral("/ResidentNotices/WizardStatus.plist"),

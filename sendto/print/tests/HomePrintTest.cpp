@@ -161,8 +161,14 @@ protected:
                         {"LaunchMode", 4}},
             qv::plist::Format::Xml));
         // The newcomer's tour, which holds the commands on the selection, was seen.
-        qv::Defaults(QString::fromLatin1(qv::kSuitePrefix) + QStringLiteral(".QuvindraTutorial.plist"))
-            .setValue(QStringLiteral("tutorialShown"), true);
+        {
+            // Of this version of the tour: an older one's mark would turn the tour on again at start.
+            qv::Defaults tour(QString::fromLatin1(qv::kSuitePrefix) +
+                              QStringLiteral(".QuvindraTutorial.plist"));
+            tour.setValue(QStringLiteral("tutorialVersion"), 1);
+            tour.setValue(QStringLiteral("tutorialShown"), true);
+            tour.setValue(QStringLiteral("tutorialSwitch"), false);
+        }
         const QString support = QString::fromStdString(qv::paths::suiteSupportDir());
         {
             const QString notices = support + QStringLiteral("/ResidentNotices");
@@ -225,13 +231,14 @@ protected:
         // The window's layout on this screen (the home window's goldens show it): the document's row.
         x({"mousemove", "--sync", "588", "472", "click", "1"});
     }
+    // The home application's windows on screen, its menus' pop-ups among them.
+    qsizetype shown() {
+        return x({"search", "--onlyvisible", "--pid", QString::number(home_.processId())})
+            .split(u'\n', Qt::SkipEmptyParts)
+            .size();
+    }
     // File > Send To, the submenu's second application: the print launcher, under its name.
     void chooseThePrintLauncher() {
-        const auto shown = [&] {
-            return x({"search", "--onlyvisible", "--pid", QString::number(home_.processId())})
-                .split(u'\n', Qt::SkipEmptyParts)
-                .size();
-        };
         const qsizetype windows = shown();
         x({"mousemove", "--sync", "295", "26", "click", "1"});
         ASSERT_TRUE(waitUntil([&] { return shown() > windows; }, 20000));
@@ -273,8 +280,10 @@ protected:
 
 TEST_F(HomePrint, TheChosenDocumentIsPrintedByThePrintLauncher) {
     ASSERT_NO_FATAL_FAILURE(openWithTheDocumentChosen(false));
-    // The File menu, its Print item.
+    // The File menu, once it shows, its Print item.
+    const qsizetype windows = shown();
     x({"mousemove", "--sync", "295", "26", "click", "1"});
+    ASSERT_TRUE(waitUntil([&] { return shown() > windows; }, 20000));
     x({"mousemove", "--sync", "328", "100", "click", "1"});
     ASSERT_NO_FATAL_FAILURE(expectPrinted());
 }

@@ -988,22 +988,32 @@ int PaperLevel(const QVIMG& image) {
 struct Confident {
     int letters = 0, cjk = 0;
 };
-Confident ConfidentLetters(const _OcrPageResults& text) {
-    const double confidentAt = kConfidentShare * (text.engineKind == 1 ? 1000 : 100);
-    Confident found;
+// Calls `each` with every character of a reading, block by block and line by line.
+template <class Each> void ForEachChar(const _OcrPageResults& text, Each each) {
     for (uint32_t b = 0; text.arrayBlockResults != nullptr && b < text.blockCount; ++b) {
         const _OcrBlockResults& block = text.arrayBlockResults[b];
         for (int32_t l = 0; block.arrayLineResults != nullptr && l < block.lineCount; ++l) {
             const _OcrLineResults& line = block.arrayLineResults[l];
-            for (int32_t c = 0; line.arrayCharResults != nullptr && c < line.charCount; ++c) {
-                const _OcrCharResults& ch = line.arrayCharResults[c];
-                if (ch.confidence < confidentAt) continue;
-                const bool cjk = ch.code >= 0x3040 && ch.code <= 0x9FFF;
-                found.letters += cjk || std::iswalnum(wint_t(ch.code)) != 0;
-                found.cjk += cjk;
-            }
+            for (int32_t c = 0; line.arrayCharResults != nullptr && c < line.charCount; ++c)
+                each(line.arrayCharResults[c]);
         }
     }
+}
+bool IsCjk(const _OcrCharResults& ch) {
+    return ch.code >= 0x3040 && ch.code <= 0x9FFF;
+}
+bool IsLetterDigitOrCjk(const _OcrCharResults& ch) {
+    return IsCjk(ch) || std::iswalnum(wint_t(ch.code)) != 0;
+}
+
+Confident ConfidentLetters(const _OcrPageResults& text) {
+    const double confidentAt = kConfidentShare * (text.engineKind == 1 ? 1000 : 100);
+    Confident found;
+    ForEachChar(text, [&](const _OcrCharResults& ch) {
+        if (ch.confidence < confidentAt) return;
+        found.letters += IsLetterDigitOrCjk(ch);
+        found.cjk += IsCjk(ch);
+    });
     return found;
 }
 
@@ -1095,19 +1105,11 @@ double MeanConfidence(const _OcrPageResults& text) {
     const double full = text.engineKind == 1 ? 1000 : 100;
     double sum = 0;
     int count = 0;
-    for (uint32_t b = 0; text.arrayBlockResults != nullptr && b < text.blockCount; ++b) {
-        const _OcrBlockResults& block = text.arrayBlockResults[b];
-        for (int32_t l = 0; block.arrayLineResults != nullptr && l < block.lineCount; ++l) {
-            const _OcrLineResults& line = block.arrayLineResults[l];
-            for (int32_t c = 0; line.arrayCharResults != nullptr && c < line.charCount; ++c) {
-                const _OcrCharResults& ch = line.arrayCharResults[c];
-                if (std::iswalnum(wint_t(ch.code)) == 0 && !(ch.code >= 0x3040 && ch.code <= 0x9FFF))
-                    continue;
-                sum += ch.confidence / full;
-                ++count;
-            }
-        }
-    }
+    ForEachChar(text, [&](const _OcrCharResults& ch) {
+        if (!IsLetterDigitOrCjk(ch)) return;
+        sum += ch.confidence / full;
+        ++count;
+    });
     return count > 0 ? sum / count : 0;
 }
 
