@@ -310,6 +310,22 @@ void QVScanViewWindowController::saveFrame() {
                                                    {QStringLiteral("height"), qint64(f.height())}});
 }
 
+// The window grows as its profiles and scan settings come in: a window placed in the screen's bottom
+// corner, or where it was left, would hang over the screen's edge. It moves back inside, never above
+// or left of the screen's top left.
+void QVScanViewWindowController::keepOnScreen() {
+    QWidget* w = window();
+    if (!w || !w->isVisible()) return;
+    const QScreen* screen = w->screen() ? w->screen() : QGuiApplication::primaryScreen();
+    if (!screen) return;
+    const QRect area = screen->availableGeometry();
+    const QRect frame = w->frameGeometry();
+    QPoint at = frame.topLeft();
+    if (frame.right() > area.right()) at.setX(std::max(area.left(), area.right() - frame.width() + 1));
+    if (frame.bottom() > area.bottom()) at.setY(std::max(area.top(), area.bottom() - frame.height() + 1));
+    if (at != frame.topLeft()) w->move(w->pos() + (at - frame.topLeft()));
+}
+
 bool QVScanViewWindowController::restoreFrame() {
     const QVariant saved = qv::Defaults::standard()->value(kFrameKey);
     if (saved.typeId() != QMetaType::QVariantMap) return false;
@@ -692,6 +708,8 @@ bool QVScanViewWindowController::eventFilter(QObject* watched, QEvent* event) {
         (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
         QTimer::singleShot(0, this, [this] { updateFocusState(); });
     }
+    if (watched == window() && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
+        keepOnScreen();
     if (watched == window() && event->type() == QEvent::Close && !closing_) {
         // The close button asks the store; the window goes when the entry controller closes it.
         event->ignore();

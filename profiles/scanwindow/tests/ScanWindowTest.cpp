@@ -240,6 +240,18 @@ TEST_F(ScanWindow, CloseButtonAsksTheStoreAndTheFrameIsKept) {
     EXPECT_GT(corner.x(), screen.center().x());
     EXPECT_GT(corner.y(), screen.center().y());
     EXPECT_EQ(placed(QVariantMap{{"$type", "NSRect"}, {"x", "left"}}), corner);
+
+    // A frame left in the screen's corner, whose window would now hang over its edges, is moved back
+    // inside the screen.
+    QVariantMap inCorner = saved;
+    inCorner.insert("x", screen.right() - 10);
+    inCorner.insert("y", screen.bottom() - 10);
+    const QSize size = s->window()->frameGeometry().size();
+    const QPoint inside = placed(inCorner);
+    EXPECT_LE(inside.x() + size.width() - 1, screen.right());
+    EXPECT_LE(inside.y() + size.height() - 1, screen.bottom());
+    EXPECT_GE(inside.x(), screen.left());
+    EXPECT_GE(inside.y(), screen.top());
 }
 
 TEST_F(ScanWindow, UnknownViewIdIsLoggedAndTheWindowStillPrepares) {

@@ -234,6 +234,7 @@ private:
     void setStripX(double x);
     void saveFrame();
     bool restoreFrame();
+    void keepOnScreen();
     QMenu* rightMenu(int index);
     std::optional<int> selectedIndex() const;
     bool isMine(const QVProfile& p) const;
