@@ -3,6 +3,7 @@
 #include "qv/profiles/main/QVProfileMainController.h"
 
 #include "QVDispatch/NotificationCenter.h"
+#include "QVDispatch/SerialQueue.h"
 #include "QVLog/QVLog.h"
 #include "qv/appkit/AppKit.h"
 #include "qv/defaults/Defaults.h"
@@ -582,13 +583,12 @@ void QVProfileMainController::queryZQState(QVProfileWndControllerBase* window, c
     zq.isNeedShowDRMsgForZQ = false;
     QPointer<QVProfileMainController> self(this);
     QPointer<QVProfileWndControllerBase> w(window);
+    // The reply comes on the bus's thread; the work is done on the GUI thread, through the main queue
+    // (whose hand-over the thread checker sees), while the controller lives.
     const auto onMain = [self](std::function<void(QVProfileMainController*)> work) {
-        QMetaObject::invokeMethod(
-            qApp,
-            [self, work] {
-                if (self) work(self);
-            },
-            Qt::QueuedConnection);
+        qv::mainQueueAsync([self, work] {
+            if (self) work(self);
+        });
     };
     tasks_.XPCGetDeviceStateForZQ(
         select.DeviceSerialNo, std::nullopt, zq.iNTPOK,
