@@ -1537,6 +1537,13 @@ TEST_F(SettingForm, InternetPaneOpensConcurOnlyForTheExactName) {
                               const QString&, qint64) { opened << "browser " + service; };
     for (const char* name : {"Concur", "concur", " Concur"}) {
         auto* form = open(QVProfileWndID::EditProfile, QVariant::fromValue(editState(serviceProfile(name))));
+        // The pane has this profile's service (not the one of the form before it).
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                const auto config = form->internetPane->activeConfig();
+                return config && config->ExternalService->strValue == QString::fromLatin1(name);
+            },
+            10000));
         form->internetPane->serviceFolderChangeAction();
         delete host_;
         host_ = nullptr;
