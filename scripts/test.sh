@@ -76,6 +76,8 @@ run_tsan_tests() {
 }
 
 phase setup "$here/scripts/setup.sh"
+# A run that fails nothing leaves ctest's list of failed tests as an earlier run wrote it.
+for tree in "$build" "$asan" "$tsan"; do rm -f "$tree/Testing/Temporary/LastTestsFailed.log"; done
 echo "== free disk before the build: $(df -h --output=avail "$here" | tail -1 | tr -d ' ')"
 phase build "$here/scripts/build.sh"
 status=0
