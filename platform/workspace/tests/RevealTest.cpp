@@ -52,7 +52,12 @@ TEST(Reveal, FilesAreSelectedByTheFileManagerServiceOrTheirFolderIsOpened) {
     {
         QFile script(bin + "/xdg-open");
         ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-        script.write(QString("#!/bin/sh\nprintf '%s\\n' \"$1\" > '%1/opened'\n").arg(dir).toUtf8());
+        // Written whole, then named: the test reads the file as soon as it is there.
+        script.write(
+            QString(
+                "#!/bin/sh\nprintf '%s\\n' \"$1\" > '%1/opened.part' && mv '%1/opened.part' '%1/opened'\n")
+                .arg(dir)
+                .toUtf8());
         script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
     const QByteArray path = qgetenv("PATH");
