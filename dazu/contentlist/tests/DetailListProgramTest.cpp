@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -90,6 +91,8 @@ constexpr Spot kTrashRow{190, 157}, kListModeButton{1009, 67};
 // The documents table's first row, and the items of the menus a right click there opens, from the click.
 constexpr Spot kFirstDocumentRow{450, 157};
 constexpr Spot kDeleteItem{46, 166}, kDeleteImmediatelyItem{60, 12}, kPutBackItem{50, 37};
+// The star of the documents table's first row (no favourite), and of its second (a favourite).
+constexpr Spot kFirstStar{798, 157}, kSecondStar{798, 181};
 
 class DetailListProgram : public ::testing::Test {
 protected:
@@ -137,6 +140,20 @@ protected:
         click(row, 3);
         EXPECT_TRUE(waitUntil([&] { return windows() > before; }, 10000)) << screen("nomenu");
         click({row.x + item.x, row.y + item.y});
+    }
+    // Whether the star at `s` is drawn filled (a favourite's gold) on the screen as it is now.
+    bool starFilled(Spot s) {
+        const QString path = folder_ + QStringLiteral("/star.png");
+        tool({QStringLiteral("import"), QStringLiteral("-window"), QStringLiteral("root"), path});
+        const QImage screen(path);
+        if (screen.isNull()) return false;
+        // Gold somewhere in the star's middle.
+        for (int dx = -3; dx <= 3; ++dx)
+            for (int dy = -3; dy <= 3; ++dy) {
+                const QColor c = screen.pixelColor(s.x + dx, s.y + dy);
+                if (c.red() > 200 && c.green() > 140 && c.blue() < 90) return true;
+            }
+        return false;
     }
     QString query(const QString& sql) { return tool({QStringLiteral("sqlite3"), store_, sql}); }
     QString inTrash(const qv::testing::LibraryContent& c) {
@@ -250,4 +267,20 @@ TEST_F(DetailListProgram, DeleteImmediatelyFromTheTrashRowMenu) {
     EXPECT_TRUE(waitUntil([&] { return !texts().contains(trashed_->title); }, 30000))
         << texts().join(u'\n').toStdString() << screen("deleted");
     EXPECT_EQ(inTrash(*chosen_), QStringLiteral("0"));
+}
+
+// The star of a document's row asks the engine: the store keeps the favourite and the row draws its
+// star filled; the other rows' stars stay as they were.
+TEST_F(DetailListProgram, TheStarOfARowMakesTheContentAFavourite) {
+    const QString favourite =
+        QStringLiteral("SELECT isFavorite FROM Content WHERE title = '%1';").arg(chosen_->title);
+    ASSERT_EQ(query(favourite), QStringLiteral("0"));
+    ASSERT_TRUE(starFilled(kSecondStar)) << screen("stars");
+    ASSERT_FALSE(starFilled(kFirstStar)) << screen("stars");
+    click(kFirstStar);
+    ASSERT_TRUE(waitUntil([&] { return query(favourite) == QStringLiteral("1"); }, 60000))
+        << "no favourite; alerts: " << alerts().toStdString() << screen("star");
+    EXPECT_TRUE(waitUntil([&] { return starFilled(kFirstStar); }, 30000)) << screen("star-drawn");
+    EXPECT_TRUE(starFilled(kSecondStar));
+    EXPECT_EQ(alerts(), QString());
 }
