@@ -1858,19 +1858,30 @@ void ListViewController::scrollToSelection(QVHFileListTableView* table) {
     const int top =
         table->mapTo(stack, QPoint(0, table->viewport()->y() + table->rowViewportPosition(row))).y();
     const int height = table->rowHeight(row);
-    int pinned = 0;
-    for (BaseListViewTableController* s : sections_)
-        if (s->floatingHeader()->isFloating) pinned = s->floatingHeader()->height();
     QScrollBar* bar = scrollView_->verticalScrollBar();
-    const int visibleTop = bar->value();
-    const int visibleBottom = visibleTop + scrollView_->viewport()->height();
-    // A row within the pinned header's reach goes below it.
-    if (top - visibleTop < pinned + 26 && pinned > 0 && top >= visibleTop)
-        bar->setValue(top - pinned);
-    else if (top < visibleTop)
-        bar->setValue(top - pinned);
-    else if (top + height > visibleBottom)
-        bar->setValue(top + height - scrollView_->viewport()->height());
+    const int shown = scrollView_->viewport()->height();
+    // Scrolls the least that brings the stack's lines `from` to `to` into sight.
+    const auto reveal = [&](int from, int to) {
+        if (from < bar->value())
+            bar->setValue(from);
+        else if (to > bar->value() + shown)
+            bar->setValue(to - shown);
+    };
+    reveal(top, top + height);
+    // The pinned header, as the scroll just left it, covers a row that is within 26 points of the
+    // top of the table's part in sight: the row goes below it.
+    const QVHDetailSectionHeader* pinned = nullptr;
+    for (BaseListViewTableController* s : sections_)
+        if (s->floatingHeader()->isFloating) {
+            pinned = s->floatingHeader();
+            break;
+        }
+    if (!pinned) return;
+    const int tableTop = table->mapTo(stack, QPoint(0, table->viewport()->y())).y();
+    const int visibleTop = std::max(tableTop, bar->value());
+    const int visibleBottom = std::min(tableTop + table->viewport()->height(), bar->value() + shown);
+    if (visibleBottom > visibleTop && top - visibleTop <= 26)
+        reveal(top - pinned->height(), top - pinned->height() + height);
 }
 
 void ListViewController::reflectScrolled() {

@@ -216,6 +216,70 @@ TEST_F(DetailList, SectionBodyHeightCollapseAndSameSelection) {
     EXPECT_EQ(selectedIds(docs), QStringList{"a"});
 }
 
+// A row selected under the pinned header, or within 26 points below the top of the table's part in
+// sight, goes below the pinned header; a row further down stays, also one the pinned header's height
+// would reach; a row out of sight is brought into it.
+TEST_F(DetailList, ASelectedRowUnderThePinnedHeaderGoesBelowIt) {
+    ListViewController host;
+    host.view()->resize(600, 300);
+    host.view()->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(host.view()));
+    BaseListViewTableController* docs = host.section(QVHDetailTableKind::document);
+    QVHFileListTableView* t = docs->tableView();
+    QVariantList rows;
+    for (int i = 0; i < 30; ++i)
+        rows << content(QStringLiteral("d%1").arg(i, 2, 10, QLatin1Char('0')), 1);
+    setStored(QStringList());
+    host.setContentData(rows, QString(), false, false);
+    // The stack laid out.
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
+    QScrollBar* bar = host.scrollView()->verticalScrollBar();
+    QWidget* stack = host.scrollView()->widget();
+    const int shown = host.scrollView()->viewport()->height();
+    const auto rowTop = [&](int row) {
+        return t->mapTo(stack, QPoint(0, t->viewport()->y() + t->rowViewportPosition(row))).y();
+    };
+    const int rowHeight = t->rowHeight(0);
+    enum Where { underPinned, within26, beyond26, further, below };
+    for (Where where : {underPinned, within26, beyond26, further, below}) {
+        SCOPED_TRACE(int(where));
+        bar->setValue(300);
+        host.reflectScrolled();
+        ASSERT_TRUE(docs->floatingHeader()->isFloating) << bar->value() << " of " << bar->maximum();
+        const int pinned = docs->floatingHeader()->height();
+        // The row for the case, found by where it lies now.
+        int row = -1;
+        for (int r = 0; r < 30 && row < 0; ++r) {
+            const int offset = rowTop(r) - bar->value();
+            if ((where == underPinned && offset > -rowHeight && offset < 0) ||
+                (where == within26 && offset > 0 && offset <= 26) ||
+                (where == beyond26 && offset > 26 && offset < 26 + pinned) ||
+                (where == further && offset > 26 + pinned && offset + rowHeight < shown) ||
+                (where == below && offset >= shown))
+                row = r;
+        }
+        ASSERT_GE(row, 0);
+        const int before = bar->value();
+        host.selecteFilesAndScrollToSelectedFile({rows[row].toMap().value("objectId").toString()});
+        QApplication::processEvents();
+        ASSERT_EQ(selectedIds(docs).size(), 1);
+        switch (where) {
+        case underPinned:
+        case within26:
+            EXPECT_EQ(rowTop(row) - bar->value(), pinned);
+            break;
+        case beyond26:
+        case further:
+            EXPECT_EQ(bar->value(), before);
+            break;
+        case below:
+            EXPECT_EQ(rowTop(row) + rowHeight, bar->value() + shown);
+            break;
+        }
+    }
+}
+
 TEST_F(DetailList, LayoutsRestoreFromNewestKeyAndKeepOneStretchingColumn) {
     const auto width = [](BaseListViewTableController& s, const char* id) {
         for (const QVHDetailColumnState& c : s.currentLayout())
