@@ -1386,6 +1386,13 @@ QString BaseListViewTableController::typeSelectString(int row) const {
     if (kind_ == QVHDetailTableKind::card)
         return values::textOf(values::mapOf(content, K::businessCardInfoKey).value_or(QVariantMap()),
                               K::fullNameKey);
+    // Receipts are found by their vendor's shown name, whatever column is under the pointer.
+    if (kind_ == QVHDetailTableKind::receipt) {
+        const QString vendor =
+            values::textOf(values::mapOf(content, K::receiptInfoKey).value_or(QVariantMap()), K::vendorKey);
+        if (vendor.isEmpty()) return {};
+        return QVHDetailColumns::optionName(QStringLiteral("Vendors"), vendor).value_or(QString());
+    }
     return values::textOf(content, K::titleKey);
 }
 

@@ -852,6 +852,12 @@ TEST_F(DetailList, ReceiptCodesShowTheirNamesAndAmountsTheCurrencyStyle) {
     receipt.sortByColumn(8);
     EXPECT_EQ(ids(receipt.arrangedObjects()), (QStringList{"c", "a", "b"}));
     EXPECT_EQ(receipt.model()->index(2, 8).data().toString(), QStringLiteral("20.00"));
+    // Typing finds a receipt by its vendor's shown name; an unknown code finds nothing.
+    QVHFileListTableView* t = receipt.tableView();
+    EXPECT_EQ(t->typeSelectString(2), QStringLiteral("Alpha Foods"));
+    EXPECT_EQ(t->typeSelectString(0), QString());
+    t->keyboardSearch(QStringLiteral("zet"));
+    EXPECT_EQ(ids(t->getSelectedFiles()), QStringList{"a"});
     setCardReceiptExportContext(saved);
 }
 
