@@ -29,6 +29,7 @@
 #include <QApplication>
 #include <QCollator>
 #include <QCollatorSortKey>
+#include <QDrag>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -1412,7 +1413,13 @@ bool BaseListViewTableController::eventFilter(QObject* watched, QEvent* event) {
         dragStart_.reset();
         const QVariantList selected = table_->getSelectedFiles();
         if (mayDrag(selected)) {
-            startContentDrag(table_, selected);
+            if (execDrag) {
+                QDrag* drag = makeContentDrag(table_, selected);
+                execDrag(drag);
+                drag->deleteLater();
+            } else {
+                startContentDrag(table_, selected);
+            }
             return true;
         }
     }
