@@ -1,8 +1,9 @@
-// The detail list's row menus in the shipped home application: the real program on the test's private
-// bus and X server, the real registration engine over the library fixture. A document row's Delete
-// moves it to the trash, the trash row's Put Back and Delete restore or remove it for good; each is
-// read back from the store (sqlite3) and from the rows the program records as shown. Skipped without
-// Xvfb or xdotool.
+// The detail list in the shipped home application: the real program on the test's private bus and X
+// server, the real registration engine over the library fixture, the list mode chosen from the
+// toolbar. The library's kinds show in their sections; a document row's Delete moves it to the trash,
+// the trash row's Put Back and Delete Immediately restore or remove it for good, a row's star makes
+// a favourite; each is read back from the store (sqlite3), from the rows the program records as shown
+// and from the screen. Skipped without Xvfb or xdotool.
 #include "QuvindraXPCFrw/QVXPCService.h"
 #include "qv/Paths.h"
 #include "qv/SuiteIdentifiers.h"
@@ -91,6 +92,8 @@ constexpr Spot kTrashRow{190, 157}, kListModeButton{1009, 67};
 // The documents table's first row, and the items of the menus a right click there opens, from the click.
 constexpr Spot kFirstDocumentRow{450, 157};
 constexpr Spot kDeleteItem{46, 166}, kDeleteImmediatelyItem{60, 12}, kPutBackItem{50, 37};
+// The sections' titles.
+constexpr const char* kSections[] = {"Documents", "Business Cards", "Receipts", "Photos"};
 // The star of the documents table's first row (no favourite), and of its second (a favourite).
 constexpr Spot kFirstStar{798, 157}, kSecondStar{798, 181};
 
@@ -214,6 +217,9 @@ protected:
         click(kListModeButton);
         ASSERT_TRUE(waitUntil([&] { return texts().contains(QStringLiteral("Documents")); }, 30000))
             << texts().join(u'\n').toStdString() << screen("listmode");
+        // The library's four kinds, each in its section.
+        for (const char* section : kSections)
+            EXPECT_TRUE(texts().contains(QLatin1String(section))) << section;
     }
 
     std::optional<qv::testing::LibraryContent> chosen_, trashed_;
@@ -256,6 +262,9 @@ TEST_F(DetailListProgram, DeleteImmediatelyFromTheTrashRowMenu) {
     click(kTrashRow);
     ASSERT_TRUE(waitUntil([&] { return texts().contains(trashed_->title); }, 30000))
         << texts().join(u'\n').toStdString();
+    // The trash holds a document only: the other sections are not shown.
+    for (const char* section : kSections)
+        EXPECT_EQ(texts().contains(QLatin1String(section)), section == kSections[0]) << section;
     const QString count =
         QStringLiteral("SELECT COUNT(*) FROM Content WHERE title = '%1';").arg(trashed_->title);
     ASSERT_EQ(query(count), QStringLiteral("1"));
