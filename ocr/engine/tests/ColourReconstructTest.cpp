@@ -278,14 +278,22 @@ TEST(ColourReconstruct, InkOfGeneratedAntiAliasedText) {
                 ASSERT_EQ(0, GetRectColorArea(&mask, dib.header(), &boxes[k], &chars[k].charColor,
                                               SAMPLE_FOREGROUND, &palette));
             }
-            auto within = [&](const tagCharColor& ch) {
+            // The largest channel error of a character's colour; its mean over the characters.
+            auto miss = [&](const tagCharColor& ch) {
                 const RGBHSI* c = ch.charColor.color;
-                return std::abs(c->R - r.ink[0]) <= 12 && std::abs(c->G - r.ink[1]) <= 12 &&
-                       std::abs(c->B - r.ink[2]) <= 12;
+                return std::max(
+                    {std::abs(c->R - r.ink[0]), std::abs(c->G - r.ink[1]), std::abs(c->B - r.ink[2])});
+            };
+            auto meanMiss = [&] {
+                double sum = 0;
+                for (const auto& ch : chars)
+                    sum += miss(ch);
+                return sum / double(chars.size());
             };
             size_t plain = 0;
             for (const auto& ch : chars)
-                plain += within(ch);
+                plain += miss(ch) <= 12;
+            const double plainMiss = meanMiss();
             tagRowColor row{};
             row.chars = list.data();
             row.charCount = static_cast<uint32_t>(list.size());
@@ -301,14 +309,43 @@ TEST(ColourReconstruct, InkOfGeneratedAntiAliasedText) {
             ASSERT_EQ(0, ColorReconstruction(dib.header(), &cell, 0, &palette));
             size_t good = 0;
             for (const auto& ch : chars)
-                good += within(ch);
+                good += miss(ch) <= 12;
             const double share = double(good) / double(chars.size());
-            std::printf("reconstruct dpi %d ink %d,%d,%d: %.3f within 12 (plain mask mean %.3f) of %zu\n",
-                        dpi, r.ink[0], r.ink[1], r.ink[2], share, double(plain) / double(chars.size()),
-                        chars.size());
-            // At 150 dpi the strokes are one to two pixels wide and the estimate falls short (reported).
+
+            // Stroke weights of the whole text area against the true coverage, read back from the
+            // page through the channel of largest contrast.
+            BITMAPINFOHEADER* plane = nullptr;
+            float* weights = nullptr;
+            VUMOOCR_AREA rect{};
+            ASSERT_EQ(0, MakeWeightPlaneArea(dib.header(), &all, 1, &plane, &weights, 0, &rect));
+            int channel = 0;
+            for (int k = 1; k < 3; ++k)
+                if (std::abs(r.ground[k] - r.ink[k]) > std::abs(r.ground[channel] - r.ink[channel]))
+                    channel = k;
+            double weightSum = 0, coverSum = 0;
+            for (int y = rect.top; y <= rect.bottom; ++y)
+                for (int x = rect.left; x <= rect.right; ++x) {
+                    weightSum +=
+                        weights[static_cast<size_t>(y - rect.top) * plane->biWidth + (x - rect.left)];
+                    const int c = page->rgb[(static_cast<size_t>(y) * page->width + x) * 3 + channel];
+                    coverSum += std::clamp(
+                        double(r.ground[channel] - c) / (r.ground[channel] - r.ink[channel]), 0.0, 1.0);
+                }
+            GR_FREE(plane);
+            GR_FREE(weights);
+
+            std::printf(
+                "reconstruct dpi %d ink %d,%d,%d: %.3f within 12 (plain mask mean %.3f) of %zu, mean miss "
+                "%.1f (plain %.1f), stroke weights %.2f x coverage\n",
+                dpi, r.ink[0], r.ink[1], r.ink[2], share, double(plain) / double(chars.size()), chars.size(),
+                meanMiss(), plainMiss, weightSum / coverSum);
+            // At 150 dpi the text image draws the one-to-two-pixel strokes about a fifth wider than
+            // they cover, and the estimate stops short of the ink by that share of the contrast: it
+            // still comes closer than the plain mask mean.
             if (dpi >= 200) {
                 EXPECT_GE(share, 0.90) << dpi;
+            } else {
+                EXPECT_LT(meanMiss(), plainMiss) << dpi;
             }
             COLOR_PALETTE_destroy(&palette);
         }
