@@ -5,11 +5,13 @@
 #include "ContentAreaSupport.h"
 
 #include "dazu/QVCommunicationClient.h"
+#include "dazu/contentlist/QVHDetailList.h"
 #include "dazu/state/SmallSlices.h"
 
 #include "QVDBManager/ItemKeys.h"
 #include "QVReduxKit/SharedStore.h"
 #include "qv/Paths.h"
+#include "qv/plist/QtPlist.h"
 #include "qv/testing/BusPeer.h"
 #include "qv/testing/BusTestEnvironment.h"
 #include "qv/testing/LibraryFixture.h"
@@ -17,6 +19,7 @@
 #include "qv/testing/TestEnv.h"
 
 #include <QFile>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -39,6 +42,13 @@ QStringList contentIdsOf(const QVariantList& records) {
 
 QVariantList lastOf(const QVHStandInDetailList& detail) {
     return detail.calls.isEmpty() ? QVariantList() : detail.calls.last().contents;
+}
+
+QStringList ids(const QVariantList& records) {
+    QStringList out;
+    for (const QVariant& r : records)
+        out << r.toMap().value("objectId").toString();
+    return out;
 }
 
 QStringList sorted(QStringList ids) {
@@ -96,6 +106,17 @@ protected:
     }
     // Rules the engine runs before it answers a search.
     virtual QStringList engineRules() const { return {}; }
+    // The scripted engine again, its searches answered as before and `more` rules run first.
+    void restartEngine(const QStringList& more) {
+        engine.reset();
+        QStringList args{"--name", QLatin1String(qv::xpc::QVXPC_PROCESS_DBREGISTE)};
+        for (const QString& rule :
+             more + engineRules() +
+                 QStringList{"ACTION_FILE_SEARCH search " + library->storePath(), "ACTION_FILE_SEARCH reply"})
+            args << "--on" << rule;
+        engine = std::make_unique<qv::testing::BusPeer>("QvhRegister", args);
+        ASSERT_TRUE(engine->ready());
+    }
     void TearDown() override {
         area.reset();
         engine.reset();
@@ -103,7 +124,7 @@ protected:
         clearDefaults();
     }
     // The area with the real search and cancel; the stored search is the one searched last.
-    void load(int viewMode) {
+    void load(int viewMode, ContentListFactories lists = standInListFactories()) {
         defaults()->setValue(K::isQcloud, false);
         defaults()->setValue(K::currentIndexListModeTagKey, 3);
         defaults()->setValue(K::currentViewModeTag, viewMode);
@@ -114,7 +135,7 @@ protected:
             real.searchFiles(search, where);
         };
         s.cancelSearch = real.cancelSearch;
-        area = std::make_unique<QVHFileListViewCtl>(s, standInListFactories());
+        area = std::make_unique<QVHFileListViewCtl>(s, std::move(lists));
         area->resize(600, 400);
         area->loadViewIfNeeded();
         ASSERT_TRUE(waitUntil(
@@ -208,6 +229,64 @@ TEST_F(ContentAreaLibrary, SwitchingListsAndSearchingShowExactlyTheStoresContent
                    contentIdsOf(thumbnails->dataSources.last()) == sorted(receipts);
         },
         30000));
+}
+
+// The detail list's star, a whole round with the scripted engine: the press dispatches the
+// favourite, the engine's answer (the content changed as the store would keep it) goes through the
+// Files slice to the list, which fills that row again with the star on; the selection stays.
+TEST_F(ContentAreaLibrary, TheDetailListsStarRoundsThroughTheEngineAndTheFilesSlice) {
+    if (realEngine) GTEST_SKIP() << "the scripted engine's answer is the test's own";
+    // The contents' recognition done: a content in processing takes no favourite.
+    ASSERT_EQ(QProcess::execute("sqlite3",
+                                {library->storePath(), "UPDATE Content SET processStatus = 2147745792;"}),
+              0);
+    ContentListFactories lists = standInListFactories();
+    lists.detail = contentListFactories().detail;
+    load(1, lists);
+    auto* host = dynamic_cast<ListViewController*>(area->FLctr());
+    ASSERT_TRUE(host);
+    host->view()->resize(600, 400);
+    search(qv::db::QVContentQueryPredicate::queryAllContents(false));
+    BaseListViewTableController* docs = host->section(QVHDetailTableKind::document);
+    ASSERT_TRUE(waitUntil([&] { return docs->rowCount() == 2; }, 30000)) << story();
+    std::optional<LibraryContent> chosen, other;
+    for (const LibraryContent& c : library->listed())
+        if (c.docType == 1 && !c.inTrash) (c.favorite ? other : chosen) = c;
+    ASSERT_TRUE(chosen && other);
+    const auto shownRecord = [&](const QString& id) {
+        const QList<int> rows = docs->itemIndexes({id});
+        return rows.isEmpty() ? QVariantMap() : docs->arrangedObjects().value(rows.first()).toMap();
+    };
+    // The engine answers with the content as the store keeps it after the change.
+    QVariantMap changed = shownRecord(chosen->objectId);
+    ASSERT_FALSE(changed.isEmpty());
+    changed.insert("isFavorite", true);
+    const QString answer = QString::fromStdString(qv::testing::makeTempDir("favourite")) + "/files.plist";
+    ASSERT_TRUE(qv::plist::writePlist(
+        answer,
+        QVariantList{QVariantMap{{"Content", QVariantMap{{"inserted", QVariantList()},
+                                                         {"updated", QVariantList{changed}},
+                                                         {"deleted", QVariantList()}}}}},
+        qv::plist::Format::Xml));
+    ASSERT_NO_FATAL_FAILURE(
+        restartEngine({"ACTION_FILE_FAVORITE set ERROR_CODE 0",
+                       "ACTION_FILE_FAVORITE setfile FILES " + answer, "ACTION_FILE_FAVORITE sessionreply"}));
+    host->selecteFilesAndScrollToSelectedFile({other->objectId});
+    ASSERT_EQ(ids(docs->tableView()->getSelectedFiles()), QStringList{other->objectId});
+
+    docs->cellButtonPressed(chosen->objectId, cardactionType::favorite, true);
+    EXPECT_EQ(docs->_favoriteoid, QStringList{chosen->objectId});
+    ASSERT_TRUE(waitUntil([&] { return shownRecord(chosen->objectId).value("isFavorite").toBool(); }, 30000))
+        << story();
+    const QList<QVariantMap> sent = engine->records("ACTION_FILE_FAVORITE");
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent[0].value("FILEIDS").toStringList(), QStringList{chosen->objectId});
+    EXPECT_EQ(sent[0].value("FAVORITE"), QVariant(true));
+    // The row was filled again once, the others kept; the selection stayed.
+    EXPECT_TRUE(docs->_favoriteoid.isEmpty());
+    EXPECT_TRUE(shownRecord(other->objectId).value("isFavorite").toBool());
+    EXPECT_EQ(docs->rowCount(), 2);
+    EXPECT_EQ(ids(docs->tableView()->getSelectedFiles()), QStringList{other->objectId});
 }
 
 // An engine that holds its answers until the test lets it go on, so that the first search still
