@@ -11,6 +11,7 @@
 #include "QVDBManager/ItemKeys.h"
 #include "QVReduxKit/SharedStore.h"
 #include "qv/Paths.h"
+#include "qv/appkit/AppKit.h"
 #include "qv/plist/QtPlist.h"
 #include "qv/testing/BusPeer.h"
 #include "qv/testing/BusTestEnvironment.h"
@@ -19,6 +20,7 @@
 #include "qv/testing/TestEnv.h"
 
 #include <QFile>
+#include <QMenu>
 #include <QProcess>
 
 #include <gtest/gtest.h>
@@ -287,6 +289,75 @@ TEST_F(ContentAreaLibrary, TheDetailListsStarRoundsThroughTheEngineAndTheFilesSl
     EXPECT_TRUE(shownRecord(other->objectId).value("isFavorite").toBool());
     EXPECT_EQ(docs->rowCount(), 2);
     EXPECT_EQ(ids(docs->tableView()->getSelectedFiles()), QStringList{other->objectId});
+}
+
+// The detail list's row menus, whole rounds with the scripted engine: Delete sends the row's content
+// to the trash and the engine's answer (the content now in the trash) takes its row away; in the
+// trash, Put Back sends it back and the answer empties the trash's list.
+TEST_F(ContentAreaLibrary, TheDetailListsRowMenusRoundThroughTheEngineAndTheFilesSlice) {
+    if (realEngine) GTEST_SKIP() << "the scripted engine's answer is the test's own";
+    ContentListFactories lists = standInListFactories();
+    lists.detail = contentListFactories().detail;
+    load(1, lists);
+    auto* host = dynamic_cast<ListViewController*>(area->FLctr());
+    ASSERT_TRUE(host);
+    host->view()->resize(600, 400);
+    host->view()->show();
+    BaseListViewTableController* docs = host->section(QVHDetailTableKind::document);
+    QVHFileListTableView* t = docs->tableView();
+    const auto shownRecord = [&](const QString& id) {
+        const QList<int> rows = docs->itemIndexes({id});
+        return rows.isEmpty() ? QVariantMap() : docs->arrangedObjects().value(rows.first()).toMap();
+    };
+    // The engine's answer: the content as the store keeps it after the change.
+    const QString folder = QString::fromStdString(qv::testing::makeTempDir("rowmenus"));
+    const auto answerWith = [&](const char* action, QVariantMap content, bool inTrash) {
+        content.insert("isInTrash", inTrash);
+        const QString file = folder + u'/' + QLatin1String(action) + ".plist";
+        EXPECT_TRUE(qv::plist::writePlist(
+            file, QVariantList{QVariantMap{{"Content", QVariantMap{{"updated", QVariantList{content}}}}}},
+            qv::plist::Format::Xml));
+        const QString a = QLatin1String(action);
+        restartEngine({a + " set ERROR_CODE 0", a + " setfile FILES " + file, a + " sessionreply"});
+    };
+    const auto menuAt = [&](const QString& id) {
+        return t->menuFor(t->visualRect(t->model()->index(docs->itemIndexes({id}).value(0), 0)).center());
+    };
+
+    defaults()->setValue("SidebarSelectedItem", QVariantMap{{"SelectedItemType", 2}});
+    search(qv::db::QVContentQueryPredicate::queryAllContents(false));
+    ASSERT_TRUE(waitUntil([&] { return docs->rowCount() == 2; }, 30000)) << story();
+    const QString chosen = ids(docs->arrangedObjects()).value(0);
+    ASSERT_NO_FATAL_FAILURE(answerWith("ACTION_FILE_REMOVE", shownRecord(chosen), true));
+    QMenu* menu = menuAt(chosen);
+    ASSERT_TRUE(menu);
+    QAction* remove = qv::appkit::actionWithTag(menu, 7);
+    ASSERT_TRUE(remove && remove->isEnabled());
+    remove->trigger();
+    ASSERT_TRUE(waitUntil([&] { return docs->rowCount() == 1; }, 30000)) << story();
+    EXPECT_TRUE(docs->itemIndexes({chosen}).isEmpty());
+    ASSERT_EQ(engine->records("ACTION_FILE_REMOVE").size(), 1);
+    EXPECT_EQ(engine->records("ACTION_FILE_REMOVE")[0].value("FILEIDS").toStringList(), QStringList{chosen});
+
+    defaults()->setValue("SidebarSelectedItem", QVariantMap{{"SelectedItemType", 12}});
+    search(qv::db::QVContentQueryPredicate::queryAllContents(true));
+    QString trashed;
+    for (const LibraryContent& c : library->contents())
+        if (c.inTrash) trashed = c.objectId;
+    ASSERT_FALSE(trashed.isEmpty());
+    ASSERT_TRUE(
+        waitUntil([&] { return docs->rowCount() == 1 && !docs->itemIndexes({trashed}).isEmpty(); }, 30000))
+        << story();
+    ASSERT_NO_FATAL_FAILURE(answerWith("ACTION_TRASH_RETURN", shownRecord(trashed), false));
+    menu = menuAt(trashed);
+    ASSERT_TRUE(menu);
+    ASSERT_EQ(menu->actions().size(), 2);
+    menu->actions()[1]->trigger();
+    ASSERT_TRUE(waitUntil([&] { return docs->rowCount() == 0; }, 30000)) << story();
+    EXPECT_FALSE(host->blankView()->isHidden());
+    ASSERT_EQ(engine->records("ACTION_TRASH_RETURN").size(), 1);
+    EXPECT_EQ(engine->records("ACTION_TRASH_RETURN")[0].value("FILEIDS").toStringList(),
+              QStringList{trashed});
 }
 
 // An engine that holds its answers until the test lets it go on, so that the first search still
