@@ -20,6 +20,7 @@
 #include "qv/testing/TestEnv.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QMenu>
 #include <QProcess>
 
@@ -233,10 +234,10 @@ TEST_F(ContentAreaLibrary, SwitchingListsAndSearchingShowExactlyTheStoresContent
         30000));
 }
 
-// The detail list's star, a whole round with the scripted engine: the press dispatches the
-// favourite, the engine's answer (the content changed as the store would keep it) goes through the
-// Files slice to the list, which fills that row again with the star on; the selection stays.
-TEST_F(ContentAreaLibrary, TheDetailListsStarRoundsThroughTheEngineAndTheFilesSlice) {
+// The detail list's star and data-sync button, whole rounds with the scripted engine: the press
+// dispatches the change, the engine's answer (the content changed as the store would keep it) goes
+// through the Files slice to the list, which fills that row again; the selection stays.
+TEST_F(ContentAreaLibrary, TheDetailListsRowButtonsRoundThroughTheEngineAndTheFilesSlice) {
     if (realEngine) GTEST_SKIP() << "the scripted engine's answer is the test's own";
     // The contents' recognition done: a content in processing takes no favourite.
     ASSERT_EQ(QProcess::execute("sqlite3",
@@ -288,6 +289,41 @@ TEST_F(ContentAreaLibrary, TheDetailListsStarRoundsThroughTheEngineAndTheFilesSl
     EXPECT_TRUE(docs->_favoriteoid.isEmpty());
     EXPECT_TRUE(shownRecord(other->objectId).value("isFavorite").toBool());
     EXPECT_EQ(docs->rowCount(), 2);
+    EXPECT_EQ(ids(docs->tableView()->getSelectedFiles()), QStringList{other->objectId});
+
+    // The data-sync button the same way: the engine's answer marks the content as being sent.
+    QVariantMap sending = shownRecord(chosen->objectId);
+    sending.insert(QLatin1String(qv::db::ItemKey::Text::dataSyncStatusKey), 1);
+    const QString syncAnswer = QFileInfo(answer).absolutePath() + "/sync.plist";
+    ASSERT_TRUE(qv::plist::writePlist(
+        syncAnswer, QVariantList{QVariantMap{{"Content", QVariantMap{{"updated", QVariantList{sending}}}}}},
+        qv::plist::Format::Xml));
+    ASSERT_NO_FATAL_FAILURE(restartEngine({"ACTION_FILE_DATASYNC set ERROR_CODE 0",
+                                           "ACTION_FILE_DATASYNC setfile FILES " + syncAnswer,
+                                           "ACTION_FILE_DATASYNC sessionreply"}));
+    const CommandContext saved = commandContext();
+    CommandContext c = saved;
+    c.mainWindow = [] { return nullptr; };
+    c.hasModalWindow = [] { return false; };
+    c.isScanning = [] { return false; };
+    c.standardFolders = [] {
+        return std::array<QStringList, 3>{QStringList{"/nowhere/Documents"}, QStringList{"/nowhere/Desktop"},
+                                          QStringList{"/nowhere/Downloads"}};
+    };
+    setCommandContext(c);
+    docs->cellButtonPressed(chosen->objectId, cardactionType::sync, true);
+    setCommandContext(saved);
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return shownRecord(chosen->objectId)
+                       .value(QLatin1String(qv::db::ItemKey::Text::dataSyncStatusKey)) == QVariant(1);
+        },
+        30000))
+        << story();
+    ASSERT_EQ(engine->records("ACTION_FILE_DATASYNC").size(), 1);
+    EXPECT_EQ(engine->records("ACTION_FILE_DATASYNC")[0].value("FILEIDS").toStringList(),
+              QStringList{chosen->objectId});
+    EXPECT_EQ(engine->records("ACTION_FILE_DATASYNC")[0].value("DATASYNC"), QVariant(true));
     EXPECT_EQ(ids(docs->tableView()->getSelectedFiles()), QStringList{other->objectId});
 }
 
