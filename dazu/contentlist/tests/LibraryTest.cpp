@@ -6,6 +6,7 @@
 
 #include "dazu/QVCommunicationClient.h"
 #include "dazu/contentlist/QVHDetailList.h"
+#include "dazu/contentlist/QVHGroupedDataSource.h"
 #include "dazu/state/SmallSlices.h"
 
 #include "QVDBManager/ItemKeys.h"
@@ -232,6 +233,80 @@ TEST_F(ContentAreaLibrary, SwitchingListsAndSearchingShowExactlyTheStoresContent
                    contentIdsOf(thumbnails->dataSources.last()) == sorted(receipts);
         },
         30000));
+}
+
+// The detail list over the library through the Files slice, as a table of searches: each content in
+// the section of its kind and no other, only the sections with contents shown, the blank list for
+// nothing found with the stored selection left; a stored selection over two sections keeps the first
+// section's, and a search without one selects the first row of the first section.
+TEST_F(ContentAreaLibrary, TheDetailListSplitsTheLibrarysContentsIntoTheirSections) {
+    ContentListFactories lists = standInListFactories();
+    lists.detail = contentListFactories().detail;
+    load(1, lists);
+    auto* host = dynamic_cast<ListViewController*>(area->FLctr());
+    ASSERT_TRUE(host);
+    host->view()->resize(600, 400);
+    const auto idOf = [&](const char* title) {
+        for (const LibraryContent& c : library->contents())
+            if (c.title == QLatin1String(title)) return c.objectId;
+        ADD_FAILURE() << title;
+        return QString();
+    };
+    const auto store = [](const QStringList& ids) {
+        defaults()->setValue("SelectedContens", ids);
+        QVHSelectionDefaults::shared().storedElsewhere("SelectedContens");
+    };
+    using Q = qv::db::QVContentQueryPredicate;
+    struct Case {
+        const char* name;
+        Q query;
+        QStringList stored;
+        std::array<int, 4> rows; // documents, cards, receipts, photos; -1: the section hidden
+        QStringList storedAfter;
+    };
+    const QString garden = idOf("Garden in March"), card = idOf("Card of a supplier"),
+                  bakery = idOf("Bakery"), draft = idOf("Old draft in the trash");
+    const Case cases[] = {
+        {"everything, selected over two sections",
+         Q::queryAllContents(false),
+         {garden, card},
+         {2, 2, 2, 2},
+         {card}},
+        {"the receipts, nothing selected",
+         Q::queryByDocType(qv::db::searchdomain::DocType::receipt),
+         {},
+         {-1, -1, 2, -1},
+         {}},
+        {"the trash, nothing selected", Q::queryAllContents(true), {}, {1, -1, -1, -1}, {draft}},
+        {"nothing found", Q::queryByContentIDs({"no-such-content"}), {bakery}, {-1, -1, -1, -1}, {bakery}},
+    };
+    constexpr std::array<int, 4> kNone{-1, -1, -1, -1}, kReceiptsOnly{-1, -1, 2, -1};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        store(c.stored);
+        search(c.query);
+        const auto shown = [&] {
+            std::array<int, 4> rows{};
+            for (size_t k = 0; k < kDetailSectionOrder.size(); ++k) {
+                BaseListViewTableController* section = host->section(kDetailSectionOrder[k]);
+                rows[k] = section->header()->isHidden() ? -1 : section->rowCount();
+            }
+            return rows;
+        };
+        ASSERT_TRUE(waitUntil([&] { return shown() == c.rows; }, 30000)) << story();
+        EXPECT_EQ(host->blankView()->isHidden(), c.rows != kNone);
+        // The receipts' search selects its first row, whichever it is.
+        QStringList after = c.storedAfter;
+        if (c.rows == kReceiptsOnly)
+            after = {ids(host->section(QVHDetailTableKind::receipt)->arrangedObjects()).value(0)};
+        EXPECT_TRUE(
+            waitUntil([&] { return QVHSelectionDefaults::shared().ids("SelectedContens") == after; }, 30000))
+            << QVHSelectionDefaults::shared().ids("SelectedContens").join(',').toStdString();
+        if (BaseListViewTableController* selected = host->hasSelContentsVC())
+            EXPECT_EQ(ids(selected->tableView()->getSelectedFiles()), after);
+        else
+            EXPECT_TRUE(c.rows == kNone);
+    }
 }
 
 // The detail list's star and data-sync button, whole rounds with the scripted engine: the press
