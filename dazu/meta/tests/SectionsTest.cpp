@@ -397,6 +397,12 @@ TEST_F(Sections, TheHostShowsThePanesOfTheSelectionsType) {
     h.select({content(2, 3)});
     EXPECT_EQ(h.host.docType, 2);
     EXPECT_TRUE(h.shown(Id::photoInfoVC));
+    EXPECT_TRUE(h.shown(Id::TagInfoVC));
+    // The data-sync view has no tags.
+    showDataSync();
+    h.select({content(2, 4)});
+    EXPECT_TRUE(h.shown(Id::photoInfoVC));
+    EXPECT_FALSE(h.shown(Id::TagInfoVC));
 
     h.select({});
     EXPECT_TRUE(h.host.maskView());
