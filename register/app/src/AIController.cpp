@@ -344,8 +344,10 @@ void AIController::copyLearningText(const QString& srcContentId, const QString& 
                           "SELECT ?2, text, languageCode FROM MetaInfoText WHERE contentId = ?1",
                           srcContentId, dstContentId) &&
             (!wordsReady_ ||
-             (runOnContents("DELETE FROM Word WHERE contentId = ?2 AND source IN (SELECT DISTINCT "
-                            "source FROM Word WHERE contentId = ?1)",
+             // The destination's words of each text the source has go with that text.
+             (runOnContents("DELETE FROM Word WHERE contentId = ?2 AND ((source = 0 AND EXISTS(SELECT 1 FROM "
+                            "LearningText WHERE contentId = ?1)) OR (source = 1 AND EXISTS(SELECT 1 FROM "
+                            "MetaInfoText WHERE contentId = ?1)))",
                             srcContentId, dstContentId) &&
               runOnContents("INSERT INTO Word(contentId, source, key, form) "
                             "SELECT ?2, source, key, form FROM Word WHERE contentId = ?1",
