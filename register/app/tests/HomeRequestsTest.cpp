@@ -774,8 +774,18 @@ protected:
     static QVariant candidatesOf(BusPeer& peer, const QString& session) {
         return replyOf(peer, session).value("METAINFOS").toMap().value("KeywordCandicate");
     }
-    QStringList notices() const {
-        return QDir(user.suite + "/Notice").entryList({"Notice_*.plist"}, QDir::Files, QDir::Name);
+    // The migration notices the engine left, as plistutil reads them.
+    QList<QVariantMap> notices() const {
+        QList<QVariantMap> out;
+        const QString folder = user.suite + "/Notice/";
+        for (const QString& name : QDir(folder).entryList({"Notice_*.plist"}, QDir::Files, QDir::Name)) {
+            QByteArray xml;
+            EXPECT_EQ(run("plistutil", {"-i", folder + name, "-f", "xml"}, &xml), 0);
+            const QVariantMap notice = qv::plist::fromPlistData(xml).toMap();
+            if (notice.contains("AssistantDB_Migration_Error"))
+                out << notice.value("AssistantDB_Migration_Error").toMap();
+        }
+        return out;
     }
 };
 
@@ -819,12 +829,9 @@ TEST_F(AssistantMigrationBlocked, AFailedMigrationIsNoticedAndTheEngineServesOn)
         120000));
     EXPECT_EQ(sqlRows(assistant, "PRAGMA user_version"), QStringList{"0"});
     EXPECT_EQ(sqlRows(assistant, "SELECT count(*) FROM LearningText"), QStringList{"3"});
-    const QStringList written = notices();
+    const QList<QVariantMap> written = notices();
     ASSERT_EQ(written.size(), 1);
-    QByteArray xml;
-    ASSERT_EQ(run("plistutil", {"-i", user.suite + "/Notice/" + written[0], "-f", "xml"}, &xml), 0);
-    const QVariantMap notice =
-        qv::plist::fromPlistData(xml).toMap().value("AssistantDB_Migration_Error").toMap();
+    const QVariantMap& notice = written[0];
     EXPECT_EQ(notice.value("ErrorType").toLongLong(), 3); // a database error
     const QString log = notice.value("logPath").toString();
     EXPECT_EQ(QFileInfo(log).path(), user.suite + "/OcrError");
