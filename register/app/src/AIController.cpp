@@ -16,6 +16,8 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+
 namespace qv::reg {
 
 QString AIController::databasePath() {
@@ -132,15 +134,18 @@ AIController::AIController() {
     // Opening is lazy: a first statement shows whether the file is a database.
     sqlite3_stmt* st = nullptr;
     int version = -1;
-    bool hasTexts = false;
+    bool hasTexts = false, hasWords = false;
     if (exec(db_, "PRAGMA journal_mode=WAL") &&
-        sqlite3_prepare_v2(db_,
-                           "SELECT (SELECT user_version FROM pragma_user_version), EXISTS(SELECT 1 FROM "
-                           "sqlite_master WHERE type = 'table' AND name = 'LearningText')",
-                           -1, &st, nullptr) == SQLITE_OK &&
+        sqlite3_prepare_v2(
+            db_,
+            "SELECT (SELECT user_version FROM pragma_user_version), EXISTS(SELECT 1 FROM "
+            "sqlite_master WHERE type = 'table' AND name = 'LearningText'), EXISTS(SELECT 1 FROM "
+            "sqlite_master WHERE type = 'table' AND name = 'Word')",
+            -1, &st, nullptr) == SQLITE_OK &&
         sqlite3_step(st) == SQLITE_ROW) {
         version = sqlite3_column_int(st, 0);
         hasTexts = sqlite3_column_int(st, 1) != 0;
+        hasWords = sqlite3_column_int(st, 2) != 0;
     }
     sqlite3_finalize(st);
     char* error = nullptr;
@@ -150,11 +155,12 @@ AIController::AIController() {
         return;
     }
     m_initSuccess = true;
-    // A database of a newer engine is used as it is.
-    wordsReady_ = version >= kSchemaVersion || migrate(!hasTexts);
+    // A database of this or a newer engine is used as it is; one without its word index gets it.
+    wordsReady_ =
+        (version >= kSchemaVersion && hasWords) || migrate(!hasTexts, std::max(version, kSchemaVersion));
 }
 
-bool AIController::migrate(bool fresh) {
+bool AIController::migrate(bool fresh, int toVersion) {
     if (!fresh) QVLOG_NOTICE("search assistant database: migration to version %d", kSchemaVersion);
     bool ok = exec(db_, "BEGIN IMMEDIATE") && exec(db_, kWordTableSql);
     // The words of every text learned so far.
@@ -170,8 +176,7 @@ bool AIController::migrate(bool fresh) {
         ok = ok && rc == SQLITE_DONE;
         sqlite3_finalize(st);
     }
-    ok = ok &&
-         exec(db_, QByteArray("PRAGMA user_version = " + QByteArray::number(kSchemaVersion)).constData());
+    ok = ok && exec(db_, QByteArray("PRAGMA user_version = " + QByteArray::number(toVersion)).constData());
     ok = ok && exec(db_, "COMMIT");
     if (ok) return true;
     const int code = sqlite3_extended_errcode(db_);

@@ -135,8 +135,9 @@ public:
 
 private:
     AIController();
-    // Brings an older database to kSchemaVersion; false (reported) when that failed.
-    bool migrate(bool fresh);
+    // Gives the database its word index and the schema version `toVersion`; false (reported) when
+    // that failed.
+    bool migrate(bool fresh, int toVersion);
     // The words of one text of the content (source 0 learning text, 1 metadata text) replace its
     // earlier ones; inside the caller's transaction.
     bool replaceWords(const QString& contentId, int source, const QString& text);

@@ -745,6 +745,8 @@ class AssistantMigration : public HomeRequests {
 protected:
     QString assistant = user.suite + "/Assistant/QVAssistant.sqlite";
     bool foreignWordTable = false;
+    // The schema version the database says it has.
+    int version = 0;
     std::unique_ptr<BusPeer> listener;
 
     void prepare(qv::testing::LibraryFixture&) override {
@@ -759,6 +761,7 @@ protected:
             "INSERT INTO LearningText VALUES('c3', 'Hartley road 12', 10);"
             "INSERT INTO MetaInfoText VALUES('c4', 'Harvest festival|Ha', 10);";
         if (foreignWordTable) sqlText += "CREATE TABLE Word(anything);";
+        sqlText += QStringLiteral("PRAGMA user_version = %1;").arg(version);
         ASSERT_EQ(run("sqlite3", {assistant, sqlText}), 0);
         // The home application is there before the engine starts.
         listener = qv::reg::testing::homeListener();
@@ -786,6 +789,15 @@ protected:
                 out << notice.value("AssistantDB_Migration_Error").toMap();
         }
         return out;
+    }
+};
+
+// A newer engine's database that lacks the word index gets it and keeps its version.
+class AssistantNewerWithoutWords : public AssistantMigration {
+protected:
+    void SetUp() override {
+        version = 3;
+        AssistantMigration::SetUp();
     }
 };
 
@@ -841,4 +853,11 @@ TEST_F(AssistantMigrationBlocked, AFailedMigrationIsNoticedAndTheEngineServesOn)
     auto peer = home({keywordRequest("har", "har")});
     EXPECT_EQ(replyOf(*peer, "har").value("ERROR_CODE"), 0);
     EXPECT_EQ(candidatesOf(*peer, "har").toStringList(), QStringList());
+}
+
+TEST_F(AssistantNewerWithoutWords, ANewerDatabaseGetsTheWordIndexAndKeepsItsVersion) {
+    EXPECT_EQ(sqlRows(assistant, "PRAGMA user_version"), QStringList{"3"});
+    auto peer = home({keywordRequest("har", "har")});
+    EXPECT_EQ(candidatesOf(*peer, "har").toStringList(), (QStringList{"Harbour", "Hartley", "Harvest"}));
+    EXPECT_TRUE(notices().isEmpty());
 }
