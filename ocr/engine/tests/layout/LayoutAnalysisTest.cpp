@@ -180,7 +180,7 @@ void frameBox(BitCanvas& c, int x1, int y1, int x2, int y2, int stroke) {
 // One column of a generated page turned into white text on a black ground (or, for the last case,
 // only ruled round): the white column is a text domain of its own with white characters on black,
 // its ground a figure; the other columns keep black characters; a ruled box is no ground.
-TEST_F(LayoutAnalysis, WhiteTextOfOneBitPages) {
+TEST_F(LayoutAnalysis, WhiteTextOnBlackGrounds) {
     struct Case {
         int dpi, columns, marked, margin;
         bool vertical, ruled;
@@ -261,6 +261,18 @@ TEST_F(LayoutAnalysis, WhiteTextOfOneBitPages) {
     const std::array<int, 4> box = p->blocks[1].box;
     invertBox(p->page, box[0] - 30, box[1] - 30, std::min(box[2] + 30, p->page.width - 1),
               std::min(box[3] + 30, p->page.height - 1));
+    // On a colour page the text image takes the white column as text; its colours are left to the
+    // colour steps.
+    {
+        Dib rgb = layout_test::colour(p->page);
+        VUMOOCR_LAYOUT_STRUCTURE* layout = nullptr;
+        ASSERT_EQ(analyse(rgb, 300, &layout), 0u);
+        int found = 0;
+        for (uint32_t i = 0; i < layout->domainCount; ++i)
+            if (layout->domains[i]->kind == 0 && iou(box, layout->domains[i]->area) >= 0.8) ++found;
+        EXPECT_EQ(found, 1);
+        ocr_free_document_structure(layout, nullptr);
+    }
     Dib d = oneBit(p->page);
     VUMOOCR_BITMAP b = bitmapOf(d, 300);
     VUMOOCR_RESULT_SIZE size{};

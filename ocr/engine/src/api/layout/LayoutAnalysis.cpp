@@ -155,8 +155,7 @@ uint32_t prepareBases(LayoutWork* w) {
 uint32_t addTreeDomains(LayoutWork* w, Elemset* extraA, Elemset* extraB) {
     for (Elemset* extra : {extraA, extraB}) {
         if (!extra || extra->count == 0) continue;
-        if (MergeElemset(extra, &w->tree)) return VUMOOCR_ERR_NOMEMORY;
-        ZeroElemset(extra); // the tree output owns them now
+        if (glyphread::layout::moveElements(*extra, w->tree)) return VUMOOCR_ERR_NOMEMORY;
     }
     if (Add_domain_color(w->tree.count, w->tree.items, &w->domains, &w->domainCount))
         return VUMOOCR_ERR_NOMEMORY;
