@@ -165,7 +165,9 @@ TEST_F(LayoutAnalysis, AreaClipsTheDomains) {
         const VUMOOCR_AREA& a = layout->domains[i]->area;
         EXPECT_GE(a.left, b.area.left);
         EXPECT_LE(a.right, b.area.right);
-        if (i) EXPECT_LE(layout->domains[i - 1]->area.top, a.top);
+        if (i) {
+            EXPECT_LE(layout->domains[i - 1]->area.top, a.top);
+        }
     }
     ocr_free_document_structure(layout, nullptr);
 }
@@ -436,20 +438,24 @@ TEST_F(LayoutAnalysis, SegmentationEntriesUnderAllocationFailures) {
                 ASSERT_EQ(rc, 0u) << k.name;
                 break;
             }
-            if (rc != 0)
+            if (rc != 0) {
                 EXPECT_EQ(GetThreadSharedData()->held.domainCount, 0) << k.name << " allocation " << n;
+            }
             ASSERT_LT(n, 100000);
         }
     }
 }
 
-// Phases 2 and 4 on two threads give the same domains as one after the other.
+// Phases 2 and 4 on two threads give the same domains as one after the other, white text included.
 TEST_F(LayoutAnalysis, ThreadedPhasesGiveTheSameDomains) {
     auto p = columnPage(300, 2, false, 11);
     ASSERT_TRUE(p);
+    const std::array<int, 4> box = p->blocks[1].box;
+    invertBox(p->page, box[0] - 30, box[1] - 30, std::min(box[2] + 30, p->page.width - 1),
+              std::min(box[3] + 30, p->page.height - 1));
     for (bool colour : {false, true}) {
         Dib d = colour ? layout_test::colour(p->page) : oneBit(p->page);
-        std::vector<std::array<int, 6>> runs[2];
+        std::vector<std::array<int, 7>> runs[2];
         for (int threaded = 0; threaded < 2; ++threaded) {
             glyphread::setThreadsAvailableForTests(threaded == 1);
             vumo_ocr_set_engine_param("UseThread", threaded ? "true" : "false");
@@ -460,12 +466,16 @@ TEST_F(LayoutAnalysis, ThreadedPhasesGiveTheSameDomains) {
             ASSERT_EQ(rc, 0u) << colour << threaded;
             for (uint32_t i = 0; i < layout->domainCount; ++i) {
                 const tagDomainColor& dm = *layout->domains[i];
-                runs[threaded].push_back(
-                    {dm.kind, dm.area.left, dm.area.top, dm.area.right, dm.area.bottom, dm.orientation});
+                runs[threaded].push_back({dm.kind, dm.area.left, dm.area.top, dm.area.right, dm.area.bottom,
+                                          dm.orientation, dm.charColor.given_G});
             }
             ocr_free_document_structure(layout, nullptr);
         }
         EXPECT_FALSE(runs[0].empty());
+        if (!colour) {
+            EXPECT_TRUE(std::any_of(runs[0].begin(), runs[0].end(),
+                                    [](const std::array<int, 7>& r) { return r[0] == 0 && r[6] == 255; }));
+        }
         EXPECT_EQ(runs[0], runs[1]) << (colour ? "colour" : "1-bit");
     }
     EXPECT_EQ(glyphread::layout::runningLayoutThreads(), 0);
