@@ -179,18 +179,17 @@ void frameBox(BitCanvas& c, int x1, int y1, int x2, int y2, int stroke) {
             if (x < x1 + stroke || x > x2 - stroke || y < y1 + stroke || y > y2 - stroke) c.set(x, y);
 }
 
-// One column of a generated page turned into white text on a black ground (or, for the last case,
-// only ruled round): the white column is a text domain of its own with white characters on black,
-// its ground a figure; the other columns keep black characters; a ruled box is no ground.
+// One column of a generated page turned into white text on a black ground (a one-column page is then
+// all white text; the last case is only ruled round): the white column is a text domain of its own with white
+// characters on black, its ground a figure; the other columns keep black characters; a ruled box is no
+// ground.
 TEST_F(LayoutAnalysis, WhiteTextOnBlackGrounds) {
     struct Case {
         int dpi, columns, marked, margin;
         bool vertical, ruled;
-    } const cases[] = {{300, 2, 1, 30, false, false},
-                       {200, 3, 0, 12, false, false},
-                       {400, 3, 2, 40, false, false},
-                       {300, 2, 0, 24, true, false},
-                       {300, 2, 1, 30, false, true}};
+    } const cases[] = {{300, 2, 1, 30, false, false}, {200, 3, 0, 12, false, false},
+                       {400, 3, 2, 40, false, false}, {300, 2, 0, 24, true, false},
+                       {300, 1, 0, 30, false, false}, {300, 2, 1, 30, false, true}};
     int whiteBlocks = 0, whiteFound = 0, blackBlocks = 0, blackFound = 0;
     for (const Case& k : cases) {
         auto p = columnPage(k.dpi, k.columns, k.vertical, uint32_t(k.dpi + k.columns));

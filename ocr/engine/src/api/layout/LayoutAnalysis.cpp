@@ -170,9 +170,12 @@ uint32_t addTreeDomains(LayoutWork* w, Elemset* extraA, Elemset* extraB) {
 // of their own inside it.
 uint32_t takeOutWhiteTextGrounds(LayoutWork* w) {
     if (!w->components || !w->whiteComponents || w->whiteComponents->count < 3) return 0;
-    int size = 55;
+    // The character unit is the smaller of the black and the white characters' sizes: on a page that
+    // is all white text the ground is the only black component, and its own size no unit.
+    int size = 55, whiteSize = 55;
     if (const uint32_t rc = CalcCharSize(w->components, &size)) return rc;
-    const int unit = std::max(size, 40);
+    if (const uint32_t rc = CalcCharSize(w->whiteComponents, &whiteSize)) return rc;
+    const int unit = std::max(std::min(size, whiteSize), 40);
     const int row4 = int(rows32(w->width400));
     Elemset& components = *w->components;
     const Elemset& white = *w->whiteComponents;
