@@ -10,6 +10,7 @@
 #include "qv/plist/QtPlist.h"
 #include "qv/testing/BusPeer.h"
 #include "qv/testing/BusTestEnvironment.h"
+#include "qv/testing/CompanionRegistry.h"
 #include "qv/testing/Goldens.h"
 #include "qv/testing/LibraryFixture.h"
 #include "qv/testing/RealEngine.h"
@@ -18,9 +19,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -50,35 +48,6 @@ QStringList linesOf(const QString& file) {
 // The scan daemon beside the engine.
 QString daemonPath() {
     return QFileInfo(qEnvironmentVariable("QV_TEST_ENGINE")).absolutePath() + QStringLiteral("/QvhResident");
-}
-
-// The companions the home application starts when they are missing: the real daemon and engine,
-// which the test has started already, and scripted peers for the others.
-QString writeRegistry(const QString& folder) {
-    QJsonObject root;
-    root.insert(QStringLiteral("jp.co.quelt.QvhResident"),
-                QJsonObject{{"executable", daemonPath()}, {"registerName", "QVXPC_PROCESS_DEVICE"}});
-    root.insert(QStringLiteral("jp.co.quelt.QvhRegister"),
-                QJsonObject{{"executable", qEnvironmentVariable("QV_TEST_ENGINE")},
-                            {"registerName", "QVXPC_PROCESS_DBREGISTE"}});
-    const struct {
-        const char *bundleId, *executable, *registerName;
-    } peers[] = {
-        {"jp.co.quelt.QVMenuBar", "QVMenuBar", "QVXPC_PROCESS_MENUBAR"},
-        {"jp.co.quelt.QvhQCloudWatch", "QCloudWatch", "QVXPC_PROCESS_QCLOUD"},
-    };
-    for (const auto& p : peers)
-        root.insert(QString::fromLatin1(p.bundleId),
-                    QJsonObject{{"executable", qv::testing::busPeerAs(QString::fromLatin1(p.executable))},
-                                {"arguments", QJsonArray{"--name", QString::fromLatin1(p.registerName)}},
-                                {"registerName", QString::fromLatin1(p.registerName)}});
-    root.insert(QStringLiteral("jp.co.quelt.Quvindra.QVDazuWizard"),
-                QJsonObject{{"executable", folder + "/missing/QVDazuWizard"},
-                            {"registerName", "QVXPC_PROCESS_DAZU_WIZARD"}});
-    const QString path = folder + QStringLiteral("/registry.json");
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly)) file.write(QJsonDocument(root).toJson());
-    return path;
 }
 
 void stopPeers() {
@@ -190,7 +159,8 @@ protected:
             60000));
 
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("QV_LAUNCH_REGISTRY", writeRegistry(folder_));
+        environment.insert("QV_LAUNCH_REGISTRY",
+                           qv::testing::writeHomeCompanionRegistry(folder_, daemonPath()));
         environment.insert("QV_ALERT_RECORD", folder_ + QStringLiteral("/alerts.txt"));
         environment.insert("QV_WINDOW_TEXTS_RECORD", folder_ + QStringLiteral("/window-texts.txt"));
         environment.insert("QT_QPA_PLATFORM", "xcb");

@@ -11,6 +11,7 @@
 #include "qv/plist/QtPlist.h"
 #include "qv/testing/BusPeer.h"
 #include "qv/testing/BusTestEnvironment.h"
+#include "qv/testing/CompanionRegistry.h"
 #include "qv/testing/Goldens.h"
 #include "qv/testing/LibraryFixture.h"
 #include "qv/testing/RealEngine.h"
@@ -20,9 +21,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QThread>
@@ -48,34 +46,6 @@ QStringList linesOf(const QString& file) {
     QFile f(file);
     if (!f.open(QIODevice::ReadOnly)) return {};
     return QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts);
-}
-
-// The companions the home application starts when they are missing: the real engine, which the test
-// has started already, and scripted peers for the others.
-QString writeRegistry(const QString& folder) {
-    QJsonObject root;
-    root.insert(QStringLiteral("jp.co.quelt.QvhRegister"),
-                QJsonObject{{"executable", qEnvironmentVariable("QV_TEST_ENGINE")},
-                            {"registerName", "QVXPC_PROCESS_DBREGISTE"}});
-    const struct {
-        const char *bundleId, *executable, *registerName;
-    } peers[] = {
-        {"jp.co.quelt.QvhResident", "QvhResident", "QVXPC_PROCESS_DEVICE"},
-        {"jp.co.quelt.QVMenuBar", "QVMenuBar", "QVXPC_PROCESS_MENUBAR"},
-        {"jp.co.quelt.QvhQCloudWatch", "QCloudWatch", "QVXPC_PROCESS_QCLOUD"},
-    };
-    for (const auto& p : peers)
-        root.insert(QString::fromLatin1(p.bundleId),
-                    QJsonObject{{"executable", qv::testing::busPeerAs(QString::fromLatin1(p.executable))},
-                                {"arguments", QJsonArray{"--name", QString::fromLatin1(p.registerName)}},
-                                {"registerName", QString::fromLatin1(p.registerName)}});
-    root.insert(QStringLiteral("jp.co.quelt.Quvindra.QVDazuWizard"),
-                QJsonObject{{"executable", folder + "/missing/QVDazuWizard"},
-                            {"registerName", "QVXPC_PROCESS_DAZU_WIZARD"}});
-    const QString path = folder + QStringLiteral("/registry.json");
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly)) file.write(QJsonDocument(root).toJson());
-    return path;
 }
 
 void stopPeers() {
@@ -195,7 +165,7 @@ protected:
         ASSERT_TRUE(engine_->serving());
 
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("QV_LAUNCH_REGISTRY", writeRegistry(folder_));
+        environment.insert("QV_LAUNCH_REGISTRY", qv::testing::writeHomeCompanionRegistry(folder_));
         environment.insert("QV_ALERT_RECORD", folder_ + QStringLiteral("/alerts.txt"));
         environment.insert("QV_WINDOW_TEXTS_RECORD", folder_ + QStringLiteral("/window-texts.txt"));
         environment.insert("QT_QPA_PLATFORM", "xcb");

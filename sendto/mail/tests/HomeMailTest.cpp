@@ -14,6 +14,7 @@
 #include "qv/plist/QtPlist.h"
 #include "qv/testing/BusPeer.h"
 #include "qv/testing/BusTestEnvironment.h"
+#include "qv/testing/CompanionRegistry.h"
 #include "qv/testing/Goldens.h"
 #include "qv/testing/LibraryFixture.h"
 #include "qv/testing/RealEngine.h"
@@ -23,9 +24,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -77,31 +75,6 @@ QList<pid_t> mailLaunchers() {
 
 QString daemonPath() {
     return QFileInfo(qEnvironmentVariable("QV_TEST_ENGINE")).absolutePath() + QStringLiteral("/QvhResident");
-}
-
-// The companions the home application starts when they are missing: the real scan daemon and
-// engine (started by the test already) and scripted peers for the rest.
-QString writeRegistry(const QString& folder) {
-    QJsonObject root;
-    for (const auto& [bundleId, executable, registerName] :
-         {std::tuple{"jp.co.quelt.QVMenuBar", "QVMenuBar", "QVXPC_PROCESS_MENUBAR"},
-          std::tuple{"jp.co.quelt.QvhQCloudWatch", "QCloudWatch", "QVXPC_PROCESS_QCLOUD"}})
-        root.insert(QString::fromLatin1(bundleId),
-                    QJsonObject{{"executable", qv::testing::busPeerAs(QString::fromLatin1(executable))},
-                                {"arguments", QJsonArray{"--name", QString::fromLatin1(registerName)}},
-                                {"registerName", QString::fromLatin1(registerName)}});
-    root.insert(QStringLiteral("jp.co.quelt.QvhResident"),
-                QJsonObject{{"executable", daemonPath()}, {"registerName", "QVXPC_PROCESS_DEVICE"}});
-    root.insert(QStringLiteral("jp.co.quelt.QvhRegister"),
-                QJsonObject{{"executable", qEnvironmentVariable("QV_TEST_ENGINE")},
-                            {"registerName", "QVXPC_PROCESS_DBREGISTE"}});
-    root.insert(QStringLiteral("jp.co.quelt.Quvindra.QVDazuWizard"),
-                QJsonObject{{"executable", folder + "/missing/QVDazuWizard"},
-                            {"registerName", "QVXPC_PROCESS_DAZU_WIZARD"}});
-    const QString path = folder + QStringLiteral("/registry.json");
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly)) file.write(QJsonDocument(root).toJson());
-    return path;
 }
 
 class HomeMail : public ::testing::Test {
@@ -198,7 +171,8 @@ protected:
             60000));
         texts_ = folder_ + QStringLiteral("/window-texts.txt");
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("QV_LAUNCH_REGISTRY", writeRegistry(folder_));
+        environment.insert("QV_LAUNCH_REGISTRY",
+                           qv::testing::writeHomeCompanionRegistry(folder_, daemonPath()));
         environment.insert("QV_ALERT_RECORD", folder_ + QStringLiteral("/alerts.txt"));
         environment.insert("QV_WINDOW_TEXTS_RECORD", texts_);
         environment.insert("QT_QPA_PLATFORM", "xcb");

@@ -13,6 +13,7 @@
 #include "qv/plist/QtPlist.h"
 #include "qv/testing/BusPeer.h"
 #include "qv/testing/BusTestEnvironment.h"
+#include "qv/testing/CompanionRegistry.h"
 #include "qv/testing/Goldens.h"
 #include "qv/testing/LibraryFixture.h"
 #include "qv/testing/RealEngine.h"
@@ -21,9 +22,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -59,41 +57,6 @@ QStringList linesOf(const QString& file) {
 // The scan daemon beside the engine.
 QString daemonPath() {
     return QFileInfo(qEnvironmentVariable("QV_TEST_ENGINE")).absolutePath() + QStringLiteral("/QvhResident");
-}
-
-// The companions the home application starts when they are missing: scripted peers, and the real
-// engine, which the test has started already.
-QString writeRegistry(const QString& folder, bool realDaemon) {
-    QJsonObject root;
-    const struct {
-        const char *bundleId, *executable, *registerName;
-    } peers[] = {
-        {"jp.co.quelt.QvhResident", "QvhResident", "QVXPC_PROCESS_DEVICE"},
-        {"jp.co.quelt.QVMenuBar", "QVMenuBar", "QVXPC_PROCESS_MENUBAR"},
-        {"jp.co.quelt.QvhQCloudWatch", "QCloudWatch", "QVXPC_PROCESS_QCLOUD"},
-    };
-    for (const auto& p : peers) {
-        if (realDaemon && QByteArray(p.executable) == "QvhResident") {
-            root.insert(QString::fromLatin1(p.bundleId),
-                        QJsonObject{{"executable", daemonPath()},
-                                    {"registerName", QString::fromLatin1(p.registerName)}});
-            continue;
-        }
-        root.insert(QString::fromLatin1(p.bundleId),
-                    QJsonObject{{"executable", qv::testing::busPeerAs(QString::fromLatin1(p.executable))},
-                                {"arguments", QJsonArray{"--name", QString::fromLatin1(p.registerName)}},
-                                {"registerName", QString::fromLatin1(p.registerName)}});
-    }
-    root.insert(QStringLiteral("jp.co.quelt.QvhRegister"),
-                QJsonObject{{"executable", qEnvironmentVariable("QV_TEST_ENGINE")},
-                            {"registerName", "QVXPC_PROCESS_DBREGISTE"}});
-    root.insert(QStringLiteral("jp.co.quelt.Quvindra.QVDazuWizard"),
-                QJsonObject{{"executable", folder + "/missing/QVDazuWizard"},
-                            {"registerName", "QVXPC_PROCESS_DAZU_WIZARD"}});
-    const QString path = folder + QStringLiteral("/registry.json");
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly)) file.write(QJsonDocument(root).toJson());
-    return path;
 }
 
 // The processes of this build's print launcher.
@@ -209,7 +172,8 @@ protected:
         }
         const QString texts = folder_ + QStringLiteral("/window-texts.txt");
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("QV_LAUNCH_REGISTRY", writeRegistry(folder_, realDaemon));
+        environment.insert("QV_LAUNCH_REGISTRY", qv::testing::writeHomeCompanionRegistry(
+                                                     folder_, realDaemon ? daemonPath() : QString()));
         environment.insert("QV_ALERT_RECORD", folder_ + QStringLiteral("/alerts.txt"));
         environment.insert("QV_WINDOW_TEXTS_RECORD", texts);
         environment.insert("QT_QPA_PLATFORM", "xcb");
