@@ -40,8 +40,11 @@
 #include <QDialog>
 #include <QFileInfo>
 #include <QHash>
+#include <QLayout>
 #include <QLocale>
+#include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QTimer>
 
 #include <QUrl>
@@ -561,6 +564,45 @@ void AppDelegate::bindMenu(QMainWindow* window) {
             else
                 qv::appkit::CommandRouter::shared().send(action, nullptr, item);
         });
+}
+
+void AppDelegate::giveProfileMenu(QWidget* window) {
+    QLayout* layout = window ? window->layout() : nullptr;
+    if (!layout || layout->menuBar()) return;
+    qv::appkit::Responder* responder = qv::appkit::attachedResponder(window);
+    if (!responder) return;
+    const QString profileMenu = QStringLiteral("1");
+    bool answers = false;
+    for (const MenuItemSpec& item : mainMenuSpec())
+        if (QString::fromLatin1(item.path).startsWith(profileMenu + u'/') &&
+            responder->respondsToCommand(QString::fromLatin1(item.action)))
+            answers = true;
+    if (!answers) return;
+    auto* bar = new QMenuBar(window);
+    bar->setObjectName(QStringLiteral("profileMenuBar"));
+    buildMainMenu(bar, profileMenu);
+    mainMenuTitleLanguageUpdate(bar, mainController_ ? mainController_->menuMode : MenuModeState{});
+    // Copy names why it is unavailable in its tool tip.
+    if (QAction* menu = menuItem(bar, profileMenu); menu && menu->menu())
+        menu->menu()->setToolTipsVisible(true);
+    const QPointer<QWidget> start(window);
+    bindMainMenu(
+        bar,
+        [this, start](QAction* item) {
+            const QString action = item->objectName();
+            if (MainMenuController::handles(action))
+                return menuController_ && menuController_->validateUserInterfaceItem(item);
+            return start && qv::appkit::CommandRouter::shared().validate(action, item, start);
+        },
+        [this, start](QAction* item) {
+            const QString action = item->objectName();
+            if (MainMenuController::handles(action)) {
+                if (menuController_) menuController_->perform(item);
+            } else if (start) {
+                qv::appkit::CommandRouter::shared().send(action, start, item);
+            }
+        });
+    layout->setMenuBar(bar);
 }
 
 namespace {

@@ -95,6 +95,8 @@ constexpr Spot kDocumentRow{588, 472};
 constexpr Spot kProfileMenu{252, 26}, kEditProfilesItem{296, 200};
 constexpr Spot kFolderMenu{338, 26}, kNewFolderItem{376, 50}, kTrashItem{359, 150}, kPutBackItem{500, 200};
 constexpr Spot kTrashRow{190, 157}, kFirstRow{588, 172};
+// The rows of a window's own Profile menu, from the window's top edge.
+constexpr int kFirstItem = 36, kItemHeight = 24;
 
 class HomeMenus : public ::testing::Test {
 protected:
@@ -251,6 +253,64 @@ TEST_F(HomeMenus, EditProfilesFromTheProfileMenuOpensTheEditWindow) {
     };
     EXPECT_TRUE(waitUntil(editWindowShown, 120000))
         << texts().join(u'\n').toStdString() << screen("editprofiles");
+    EXPECT_EQ(linesOf(folder_ + "/alerts.txt"), QStringList());
+}
+
+// The profiles the scan daemon keeps in its setting file, as plistutil reads it.
+qsizetype storedProfiles() {
+    const QString setting = QString::fromStdString(qv::paths::preferencesDir()) + u'/' +
+                            QString::fromLatin1(qv::kSuitePrefix) +
+                            QStringLiteral(".QuvindraDazuSetting.plist");
+    const QString xml = QString::fromStdString(qv::testing::makeTempDir("setting")) + "/setting.plist";
+    tool({QStringLiteral("plistutil"), "-i", setting, "-f", "xml", "-o", xml});
+    return qv::plist::readPlist(xml).toMap().value(QStringLiteral("Profiles")).toList().size();
+}
+
+// The edit window runs modally, so the home window's menu bar takes no input while it is up: the
+// window carries the Profile menu itself, and its Copy and Save act on the window's list. The copy
+// reaches the scan daemon's setting file; Save ends the window.
+TEST_F(HomeMenus, TheEditWindowsProfileMenuCopiesAndSavesAProfile) {
+    const qsizetype before = storedProfiles();
+    ASSERT_GT(before, 0);
+    // The profiles' save folder, which the setup wizard made.
+    ASSERT_TRUE(QDir().mkpath(QDir::homePath() + QStringLiteral("/Documents/Quvindra Zove folder")));
+    click(kProfileMenu);
+    click(kEditProfilesItem);
+    QString edit;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            edit = x({"search", "--onlyvisible", "--name", "^Edit the profiles of"}).section(u'\n', -1);
+            return !edit.isEmpty();
+        },
+        120000))
+        << texts().join(u'\n').toStdString() << screen("editwindow");
+    // Where the window is: its menu bar is along its top edge.
+    int left = 0, top = 0;
+    for (const QString& line : x({"getwindowgeometry", "--shell", edit}).split(u'\n')) {
+        if (line.startsWith(QStringLiteral("X="))) left = line.mid(2).toInt();
+        if (line.startsWith(QStringLiteral("Y="))) top = line.mid(2).toInt();
+    }
+    const auto choose = [&](int row) {
+        click({left + 30, top + 12});
+        click({left + 60, top + kFirstItem + row * kItemHeight});
+    };
+    // Its opening check has settled once the list can be used.
+    ASSERT_TRUE(waitUntil([&] { return texts().contains(QStringLiteral("Save")); }, 60000))
+        << texts().join(u'\n').toStdString() << screen("editwindow");
+    choose(1); // Copy Profile: the copy joins the list under a name of its own and the daemon keeps it
+    ASSERT_TRUE(waitUntil([&] { return texts().contains(QStringLiteral("Standard_(1)")); }, 30000))
+        << texts().join(u'\n').toStdString() << screen("copied");
+    EXPECT_TRUE(waitUntil([&] { return storedProfiles() == before + 1; }, 60000))
+        << "profiles stored: " << storedProfiles()
+        << "; alerts: " << linesOf(folder_ + "/alerts.txt").join(u'\n').toStdString() << screen("copied");
+    choose(3); // Save Profile (the cover the copy lays over the window leaves its menu bar free)
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            return x({"search", "--onlyvisible", "--name", "^Edit the profiles of"}).isEmpty();
+        },
+        60000))
+        << "alerts: " << linesOf(folder_ + "/alerts.txt").join(u'\n').toStdString() << screen("saved");
+    EXPECT_EQ(storedProfiles(), before + 1);
     EXPECT_EQ(linesOf(folder_ + "/alerts.txt"), QStringList());
 }
 
