@@ -348,7 +348,10 @@ bool AppDelegate::applicationWillFinishLaunching() {
     // The profile windows' entry controller, the first user of their store.
     qv::profiles::installScanWindows();
     qv::profiles::installDetailWindows();
-    qv::profiles::installEditWindows();
+    // The edit window's transfer from the earlier manager starts the converter for its scanner.
+    qv::profiles::installEditWindows([](const QStringList& arguments) {
+        MainMenuController::launchConvertAPP(arguments.value(0), arguments.value(1));
+    });
     installProfileUserFolders();
     profileHost_ = std::make_unique<HomeProfileHost>(*this);
     profiles_ = std::make_unique<qv::profiles::QVProfileStoreBinding>(
@@ -585,22 +588,21 @@ void AppDelegate::giveProfileMenu(QWidget* window) {
     // Copy names why it is unavailable in its tool tip.
     if (QAction* menu = menuItem(bar, profileMenu); menu && menu->menu())
         menu->menu()->setToolTipsVisible(true);
+    // The window's own commands first, then the menu controller's.
     const QPointer<QWidget> start(window);
     bindMainMenu(
         bar,
         [this, start](QAction* item) {
             const QString action = item->objectName();
-            if (MainMenuController::handles(action))
-                return menuController_ && menuController_->validateUserInterfaceItem(item);
-            return start && qv::appkit::CommandRouter::shared().validate(action, item, start);
+            if (start && qv::appkit::CommandRouter::shared().target(action, start))
+                return qv::appkit::CommandRouter::shared().validate(action, item, start);
+            return MainMenuController::handles(action) && menuController_ &&
+                   menuController_->validateUserInterfaceItem(item);
         },
         [this, start](QAction* item) {
             const QString action = item->objectName();
-            if (MainMenuController::handles(action)) {
-                if (menuController_) menuController_->perform(item);
-            } else if (start) {
-                qv::appkit::CommandRouter::shared().send(action, start, item);
-            }
+            if (start && qv::appkit::CommandRouter::shared().send(action, start, item)) return;
+            if (MainMenuController::handles(action) && menuController_) menuController_->perform(item);
         });
     layout->setMenuBar(bar);
 }

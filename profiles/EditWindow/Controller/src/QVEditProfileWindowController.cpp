@@ -981,7 +981,8 @@ bool isExportImportCommand(const QString& c) {
 bool QVEditProfileWindowController::respondsToCommand(const QString& command) const {
     return isCopyCommand(command) || isDeleteCommand(command) || isExportImportCommand(command) ||
            command == QLatin1String("saveProfileAction:") ||
-           command == QLatin1String("openManagerConversionFile:");
+           command == QLatin1String("openManagerConversionFile:") ||
+           command == QLatin1String("dataTransfer_Manager:");
 }
 
 bool QVEditProfileWindowController::validateCommand(const QString& command, QAction* item) {
@@ -1000,6 +1001,8 @@ void QVEditProfileWindowController::performCommand(const QString& command) {
         expAndImpProfileMenuAction();
     else if (command == QLatin1String("saveProfileAction:"))
         saveProfileAction();
+    else if (command == QLatin1String("dataTransfer_Manager:"))
+        dataTransfer_ManagerbyDeviceID();
     else
         openManagerConversionFile();
 }
@@ -1197,7 +1200,7 @@ void QVEditProfileWindowController::dispatch(const qv::redux::ActionPtr& action,
     ProfileStore::dispatchLogged(action, QLatin1String(operation));
 }
 
-void installEditWindows() {
+void installEditWindows(std::function<void(const QStringList& arguments)> launchConverter) {
     // The form names a new profile by its destination, service and document type.
     settingform::QVProfileContentController::profileNameBuilder() = [](const QVDisplayObject& d,
                                                                        qint64 docType) {
@@ -1205,7 +1208,11 @@ void installEditWindows() {
     };
     QVProfileWindowFactory::install(
         QString::fromLatin1(QVEditProfileWndController::staticMetaObject.className()),
-        [](QObject* parent) { return new QVEditProfileWindowController(parent); });
+        [launchConverter](QObject* parent) {
+            auto* made = new QVEditProfileWindowController(parent);
+            made->launchConvertApp = launchConverter;
+            return made;
+        });
     QVProfileWindowFactory::install(
         QString::fromLatin1(QVAddProfileWndController::staticMetaObject.className()),
         [](QObject* parent) { return new QVAddProfileWindowController(parent); });

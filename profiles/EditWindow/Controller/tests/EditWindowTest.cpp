@@ -343,11 +343,19 @@ TEST_F(EditWindow, TheWindowAnswersTheProfileMenuAndMakesRoomForItsMenuBar) {
     ASSERT_TRUE(e);
     QWidget* w = e->window();
     auto& router = qv::appkit::CommandRouter::shared();
-    for (const char* a : {"copyProfileAction:", "deleteProfileAction:", "saveProfileAction:",
-                          "importExportProfileAction:", "openManagerConversionFile:"})
+    for (const char* a :
+         {"copyProfileAction:", "deleteProfileAction:", "saveProfileAction:", "importExportProfileAction:",
+          "openManagerConversionFile:", "dataTransfer_Manager:"})
         EXPECT_EQ(router.target(QString::fromLatin1(a), w), e) << a;
-    for (const char* a : {"addProfile:", "editByMenu:", "dataTransfer_Manager:"})
+    for (const char* a : {"addProfile:", "editByMenu:", "dataTransfer_All:"})
         EXPECT_NE(router.target(QString::fromLatin1(a), w), e) << a;
+    // The transfer from the earlier manager starts the converter for the selected scanner.
+    QStringList converter;
+    e->launchConvertApp = [&](const QStringList& arguments) { converter = arguments; };
+    e->performCommand(QStringLiteral("dataTransfer_Manager:"));
+    EXPECT_EQ(converter, (QStringList{QStringLiteral("manager"),
+                                      QVProfileCommon::getSelectDeviceID(QVProfileCommon::currentState())}));
+    EXPECT_FALSE(converter.value(1).isEmpty());
     QAction save(QStringLiteral("Save"));
     save.setObjectName(QStringLiteral("saveProfileAction:"));
     EXPECT_EQ(router.validate(save.objectName(), &save, w), e->btnSave()->isEnabled());

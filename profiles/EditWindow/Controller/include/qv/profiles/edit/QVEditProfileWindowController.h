@@ -87,7 +87,8 @@ QString editHelpTopic(qint64 destination);
 int pagedX(int visibleX, int documentWidth, int viewWidth, bool forward);
 
 // The window is a responder of the command router: the application's Profile menu, when the window
-// carries it, sends Copy, Delete, Save, Export and import and the conversion file to it.
+// carries it, sends Copy, Delete, Save, Export and import, the transfer from the earlier manager and
+// the conversion file to it.
 class QVEditProfileWindowController : public QVEditProfileWndController,
                                       public qv::dazu::QVCollectionViewDelegate,
                                       public qv::appkit::Responder {
