@@ -588,21 +588,28 @@ void AppDelegate::giveProfileMenu(QWidget* window) {
     // Copy names why it is unavailable in its tool tip.
     if (QAction* menu = menuItem(bar, profileMenu); menu && menu->menu())
         menu->menu()->setToolTipsVisible(true);
-    // The window's own commands first, then the menu controller's.
+    // The window's own commands, then the menu controller's; the scan window's commands stay with the
+    // scan window, which takes no input while this window runs.
     const QPointer<QWidget> start(window);
+    const auto ownTarget = [start](const QString& action) {
+        return start && qv::appkit::attachedResponder(start) &&
+               qv::appkit::CommandRouter::shared().target(action, start) ==
+                   qv::appkit::attachedResponder(start);
+    };
     bindMainMenu(
         bar,
-        [this, start](QAction* item) {
+        [this, start, ownTarget](QAction* item) {
             const QString action = item->objectName();
-            if (start && qv::appkit::CommandRouter::shared().target(action, start))
-                return qv::appkit::CommandRouter::shared().validate(action, item, start);
+            if (ownTarget(action)) return qv::appkit::CommandRouter::shared().validate(action, item, start);
             return MainMenuController::handles(action) && menuController_ &&
                    menuController_->validateUserInterfaceItem(item);
         },
-        [this, start](QAction* item) {
+        [this, start, ownTarget](QAction* item) {
             const QString action = item->objectName();
-            if (start && qv::appkit::CommandRouter::shared().send(action, start, item)) return;
-            if (MainMenuController::handles(action) && menuController_) menuController_->perform(item);
+            if (ownTarget(action))
+                qv::appkit::CommandRouter::shared().send(action, start, item);
+            else if (MainMenuController::handles(action) && menuController_)
+                menuController_->perform(item);
         });
     layout->setMenuBar(bar);
 }
