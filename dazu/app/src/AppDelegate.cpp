@@ -40,8 +40,11 @@
 #include <QDialog>
 #include <QFileInfo>
 #include <QHash>
+#include <QLayout>
 #include <QLocale>
+#include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QTimer>
 
 #include <QUrl>
@@ -345,7 +348,10 @@ bool AppDelegate::applicationWillFinishLaunching() {
     // The profile windows' entry controller, the first user of their store.
     qv::profiles::installScanWindows();
     qv::profiles::installDetailWindows();
-    qv::profiles::installEditWindows();
+    // The edit window's transfer from the earlier manager starts the converter for its scanner.
+    qv::profiles::installEditWindows([](const QStringList& arguments) {
+        MainMenuController::launchConvertAPP(arguments.value(0), arguments.value(1));
+    });
     installProfileUserFolders();
     profileHost_ = std::make_unique<HomeProfileHost>(*this);
     profiles_ = std::make_unique<qv::profiles::QVProfileStoreBinding>(
@@ -561,6 +567,51 @@ void AppDelegate::bindMenu(QMainWindow* window) {
             else
                 qv::appkit::CommandRouter::shared().send(action, nullptr, item);
         });
+}
+
+void AppDelegate::giveProfileMenu(QWidget* window) {
+    QLayout* layout = window ? window->layout() : nullptr;
+    if (!layout || layout->menuBar()) return;
+    qv::appkit::Responder* responder = qv::appkit::attachedResponder(window);
+    if (!responder) return;
+    const QString profileMenu = QStringLiteral("1");
+    bool answers = false;
+    for (const MenuItemSpec& item : mainMenuSpec())
+        if (QString::fromLatin1(item.path).startsWith(profileMenu + u'/') &&
+            responder->respondsToCommand(QString::fromLatin1(item.action)))
+            answers = true;
+    if (!answers) return;
+    auto* bar = new QMenuBar(window);
+    bar->setObjectName(QStringLiteral("profileMenuBar"));
+    buildMainMenu(bar, profileMenu);
+    mainMenuTitleLanguageUpdate(bar, mainController_ ? mainController_->menuMode : MenuModeState{});
+    // Copy names why it is unavailable in its tool tip.
+    if (QAction* menu = menuItem(bar, profileMenu); menu && menu->menu())
+        menu->menu()->setToolTipsVisible(true);
+    // The window's own commands, then the menu controller's; the scan window's commands stay with the
+    // scan window, which takes no input while this window runs.
+    const QPointer<QWidget> start(window);
+    const auto ownTarget = [start](const QString& action) {
+        return start && qv::appkit::attachedResponder(start) &&
+               qv::appkit::CommandRouter::shared().target(action, start) ==
+                   qv::appkit::attachedResponder(start);
+    };
+    bindMainMenu(
+        bar,
+        [this, start, ownTarget](QAction* item) {
+            const QString action = item->objectName();
+            if (ownTarget(action)) return qv::appkit::CommandRouter::shared().validate(action, item, start);
+            return MainMenuController::handles(action) && menuController_ &&
+                   menuController_->validateUserInterfaceItem(item);
+        },
+        [this, start, ownTarget](QAction* item) {
+            const QString action = item->objectName();
+            if (ownTarget(action))
+                qv::appkit::CommandRouter::shared().send(action, start, item);
+            else if (MainMenuController::handles(action) && menuController_)
+                menuController_->perform(item);
+        });
+    layout->setMenuBar(bar);
 }
 
 namespace {

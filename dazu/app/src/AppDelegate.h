@@ -87,6 +87,9 @@ public:
     void performCommand(const QString& command) override;
     void performCommandFrom(const QString& command, QAction* sender) override;
     bool validateCommand(const QString& command, QAction* item) override;
+    // A profile window that runs modally and answers commands of the Profile menu carries that menu:
+    // the main window's menu bar takes no input while it runs. Its items go to the window first.
+    void giveProfileMenu(QWidget* window);
 
 private:
     friend class HomeEnvironment;

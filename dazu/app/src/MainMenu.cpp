@@ -176,7 +176,7 @@ QAction* menuItem(QMenuBar* bar, const QString& tagPath) {
     return qv::appkit::actionAtTagPath(bar, tagsOf(tagPath));
 }
 
-void buildMainMenu(QMenuBar* bar) {
+void buildMainMenu(QMenuBar* bar, const QString& onlyMenu) {
     std::map<QString, QMenu*> menus;
     const auto& spec = mainMenuSpec();
     auto hasChildren = [&](const QString& path) {
@@ -186,6 +186,7 @@ void buildMainMenu(QMenuBar* bar) {
     };
     for (const MenuItemSpec& item : spec) {
         const QString path = QString::fromLatin1(item.path);
+        if (!onlyMenu.isEmpty() && path != onlyMenu && !path.startsWith(onlyMenu + u'/')) continue;
         const int slash = path.lastIndexOf(u'/');
         const QString parent = slash < 0 ? QString() : path.left(slash);
         const int tag = path.mid(slash + 1).toInt();

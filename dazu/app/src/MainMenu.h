@@ -39,8 +39,8 @@ struct MenuModeState {
 };
 
 // Builds the menu bar with every item of the table (tags in each action's data, the action name in
-// its objectName).
-void buildMainMenu(QMenuBar* bar);
+// its objectName); with `onlyMenu`, only the top-level menu of that tag ("1", the Profile menu).
+void buildMainMenu(QMenuBar* bar, const QString& onlyMenu = {});
 QAction* menuItem(QMenuBar* bar, const QString& tagPath);
 // Hidden states for the mode.
 void menuHiddenStateUpdate(QMenuBar* bar, const MenuModeState& state);

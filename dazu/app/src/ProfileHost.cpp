@@ -31,6 +31,10 @@ void HomeProfileHost::activateIgnoringOtherApps() {
     }
 }
 
+void HomeProfileHost::windowWillRunModally(QWidget* window) {
+    app_.giveProfileMenu(window);
+}
+
 bool HomeProfileHost::useQcloud() const {
     return qv::Defaults::standard()->boolValue(QStringLiteral("isQcloud"));
 }

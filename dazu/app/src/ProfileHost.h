@@ -16,6 +16,7 @@ public:
     void showMainWindow() override;
     QWidget* homeMainWindow() const override;
     void activateIgnoringOtherApps() override;
+    void windowWillRunModally(QWidget* window) override;
     bool useQcloud() const override;
     QWidget* preferencesWindow() const override;
     void setPreferencesFromResident(bool fromResident) override;

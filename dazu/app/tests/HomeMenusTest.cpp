@@ -61,9 +61,13 @@ struct Spot {
     int x, y;
 };
 constexpr Spot kDocumentRow{588, 472};
-constexpr Spot kProfileMenu{252, 26}, kEditProfilesItem{296, 200};
+constexpr Spot kProfileMenu{252, 26}, kNewProfileItem{296, 175}, kEditProfilesItem{296, 200};
 constexpr Spot kFolderMenu{338, 26}, kNewFolderItem{376, 50}, kTrashItem{359, 150}, kPutBackItem{500, 200};
 constexpr Spot kTrashRow{190, 157}, kFirstRow{588, 172};
+// The rows of a window's own Profile menu, from the window's top edge.
+constexpr int kFirstItem = 36, kItemHeight = 24;
+// The first template of the add window's outline, below its menu bar and first group's row.
+constexpr Spot kFirstTemplate{80, 75};
 
 class HomeMenus : public ::testing::Test {
 protected:
@@ -102,6 +106,35 @@ protected:
         return " (screen: " + path.toStdString() + ")";
     }
     QStringList texts() const { return linesOf(folder_ + QStringLiteral("/window-texts.txt")); }
+    // The visible window whose title starts with `title`, once it shows, with its top left corner.
+    bool waitForWindow(const QString& title, Spot* corner) {
+        QString id;
+        if (!waitUntil(
+                [&] {
+                    id = x({"search", "--onlyvisible", "--name", u'^' + title}).section(u'\n', -1);
+                    return !id.isEmpty();
+                },
+                120000))
+            return false;
+        for (const QString& line : x({"getwindowgeometry", "--shell", id}).split(u'\n')) {
+            if (line.startsWith(QStringLiteral("X="))) corner->x = line.mid(2).toInt();
+            if (line.startsWith(QStringLiteral("Y="))) corner->y = line.mid(2).toInt();
+        }
+        return true;
+    }
+    bool windowGone(const QString& title) {
+        return waitUntil(
+            [&] {
+                return x({"search", "--onlyvisible", "--name", u'^' + title}).isEmpty();
+            },
+            60000);
+    }
+    // Row `row` of the Profile menu that a profile window carries along its top edge at `corner`.
+    void chooseInWindowMenu(Spot corner, int row) {
+        click({corner.x + 30, corner.y + 12});
+        click({corner.x + 60, corner.y + kFirstItem + row * kItemHeight});
+    }
+    QString alerts() const { return linesOf(folder_ + "/alerts.txt").join(u'\n'); }
     // Lines of a query on the library's store.
     QString query(const QString& sql) { return tool({QStringLiteral("sqlite3"), store_, sql}); }
 
@@ -222,6 +255,71 @@ TEST_F(HomeMenus, EditProfilesFromTheProfileMenuOpensTheEditWindow) {
     EXPECT_TRUE(waitUntil(editWindowShown, 120000))
         << texts().join(u'\n').toStdString() << screen("editprofiles");
     EXPECT_EQ(linesOf(folder_ + "/alerts.txt"), QStringList());
+}
+
+// The profiles the scan daemon keeps in its setting file, as plistutil reads it.
+qsizetype storedProfiles() {
+    const QString setting = QString::fromStdString(qv::paths::preferencesDir()) + u'/' +
+                            QString::fromLatin1(qv::kSuitePrefix) +
+                            QStringLiteral(".QuvindraDazuSetting.plist");
+    const QString xml = QString::fromStdString(qv::testing::makeTempDir("setting")) + "/setting.plist";
+    tool({QStringLiteral("plistutil"), "-i", setting, "-f", "xml", "-o", xml});
+    return qv::plist::readPlist(xml).toMap().value(QStringLiteral("Profiles")).toList().size();
+}
+
+// The edit window runs modally, so the home window's menu bar takes no input while it is up: the
+// window carries the Profile menu itself, and its Copy and Save act on the window's list. The copy
+// reaches the scan daemon's setting file; Save ends the window.
+TEST_F(HomeMenus, TheEditWindowsProfileMenuCopiesAndSavesAProfile) {
+    const qsizetype before = storedProfiles();
+    ASSERT_GT(before, 0);
+    // The profiles' save folder, which the setup wizard made.
+    ASSERT_TRUE(QDir().mkpath(QDir::homePath() + QStringLiteral("/Documents/Quvindra Zove folder")));
+    click(kProfileMenu);
+    click(kEditProfilesItem);
+    const QString title = QStringLiteral("Edit the profiles of");
+    Spot edit{0, 0};
+    ASSERT_TRUE(waitForWindow(title, &edit)) << texts().join(u'\n').toStdString() << screen("editwindow");
+    // Its opening check has settled once the list can be used.
+    ASSERT_TRUE(waitUntil([&] { return texts().contains(QStringLiteral("Save")); }, 60000))
+        << texts().join(u'\n').toStdString() << screen("editwindow");
+    chooseInWindowMenu(edit, 1); // Copy Profile: the copy joins the list under a name of its own and is kept
+    ASSERT_TRUE(waitUntil([&] { return texts().contains(QStringLiteral("Standard_(1)")); }, 30000))
+        << texts().join(u'\n').toStdString() << screen("copied");
+    EXPECT_TRUE(waitUntil([&] { return storedProfiles() == before + 1; }, 60000))
+        << "profiles stored: " << storedProfiles() << "; alerts: " << alerts().toStdString()
+        << screen("copied");
+    chooseInWindowMenu(edit,
+                       3); // Save Profile (the cover the copy lays over the window leaves its menu bar free)
+    EXPECT_TRUE(windowGone(title)) << "alerts: " << alerts().toStdString() << screen("saved");
+    EXPECT_EQ(storedProfiles(), before + 1);
+    EXPECT_EQ(alerts(), QString());
+}
+
+// The add window runs modally too and carries the Profile menu: with a template chosen, Add Profile
+// there adds the profile as the window's Add button does, and the daemon keeps it.
+TEST_F(HomeMenus, TheAddWindowsProfileMenuAddsTheChosenTemplatesProfile) {
+    const qsizetype before = storedProfiles();
+    ASSERT_GT(before, 0);
+    ASSERT_TRUE(QDir().mkpath(QDir::homePath() + QStringLiteral("/Documents/Quvindra Zove folder")));
+    click(kProfileMenu);
+    click(kNewProfileItem);
+    const QString title = QStringLiteral("Add a profile for");
+    Spot add{0, 0};
+    ASSERT_TRUE(waitForWindow(title, &add)) << texts().join(u'\n').toStdString() << screen("addwindow");
+    ASSERT_TRUE(waitUntil([&] { return texts().contains(QStringLiteral("Save on this computer")); }, 60000))
+        << texts().join(u'\n').toStdString() << screen("addwindow");
+    // The cover over the form says to choose a template, and goes once one is chosen.
+    const QString cover = QStringLiteral("Choose a template on the left to start the new profile.");
+    ASSERT_TRUE(texts().contains(cover)) << texts().join(u'\n').toStdString();
+    click({add.x + kFirstTemplate.x, add.y + kFirstTemplate.y});
+    ASSERT_TRUE(waitUntil([&] { return !texts().contains(cover); }, 30000))
+        << texts().join(u'\n').toStdString() << screen("chosen");
+    chooseInWindowMenu(add, 0); // Add Profile
+    EXPECT_TRUE(waitUntil([&] { return storedProfiles() == before + 1; }, 60000))
+        << "profiles stored: " << storedProfiles() << "; alerts: " << alerts().toStdString()
+        << screen("added");
+    EXPECT_TRUE(windowGone(title)) << "alerts: " << alerts().toStdString() << screen("added");
 }
 
 // Folder ▸ Trash ▸ Put Back works on the content list's selection in the trash while the focus is

@@ -29,6 +29,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QLocale>
 #include <QPushButton>
 #include <QScreen>
@@ -270,9 +271,24 @@ void QVAddProfileWindowController::buildWindow() {
     registerReducer();
     windowDidLoad();
 
-    // Fits into the screen's available height.
+    qv::appkit::attachResponder(w, this);
+    fitWindow();
+}
+
+int QVAddProfileWindowController::menuBarHeight() const {
+    QWidget* w = window();
+    QLayout* layout = w ? w->layout() : nullptr;
+    QWidget* bar = layout ? layout->menuBar() : nullptr;
+    return bar ? bar->sizeHint().height() : 0;
+}
+
+void QVAddProfileWindowController::fitWindow() {
+    QWidget* w = window();
+    if (!w) return;
+    // Fits into the screen's available height, with the menu bar the window carries, if any.
+    fittedMenuBarHeight_ = menuBarHeight();
     QScreen* screen = w->screen() ? w->screen() : QGuiApplication::primaryScreen();
-    const int wanted = kFormAreaHeight + kFooterHeight;
+    const int wanted = fittedMenuBarHeight_ + kFormAreaHeight + kFooterHeight;
     const int height = screen ? std::min(wanted, screen->availableGeometry().height()) : wanted;
     w->setFixedSize(kOutlineWidth + kFormWidth, height);
 }
@@ -306,6 +322,8 @@ bool QVAddProfileWindowController::eventFilter(QObject* watched, QEvent* event) 
             cancelAction();
             return true;
         }
+        // A menu bar given to the window since it was fitted takes its room above the outline.
+        if (event->type() == QEvent::Show && menuBarHeight() != fittedMenuBarHeight_) fitWindow();
         if (event->type() == QEvent::Resize || event->type() == QEvent::Show) updateCover();
     }
     if (detailScrollView_ && watched == detailScrollView_->viewport() && event->type() == QEvent::Resize &&
@@ -680,6 +698,18 @@ bool QVAddProfileWindowController::validateCommand(const QString& action) const 
     if (modal && modal != window()) return false;
     if (action == QLatin1String("addProfileAction:")) return btnAdd_ && btnAdd_->isEnabled();
     return true;
+}
+
+bool QVAddProfileWindowController::respondsToCommand(const QString& command) const {
+    return command == QLatin1String("addProfileAction:") || command == QLatin1String("addProfile:");
+}
+
+bool QVAddProfileWindowController::validateCommand(const QString& command, QAction*) {
+    return respondsToCommand(command) && validateCommand(QStringLiteral("addProfileAction:"));
+}
+
+void QVAddProfileWindowController::performCommand(const QString& command) {
+    if (validateCommand(command, nullptr)) addProfileAction(btnAdd_);
 }
 
 void QVAddProfileWindowController::helpAction() {

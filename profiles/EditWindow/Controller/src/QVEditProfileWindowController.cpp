@@ -252,6 +252,7 @@ void QVEditProfileWindowController::buildWindow() {
         connect(form_->btnProfileIcon, &QPushButton::clicked, this, [this] { openIconWindow(); });
 
     w->installEventFilter(this);
+    qv::appkit::attachResponder(w, this);
     registerReducer();
     loadResource();
     contentHeight = form_->height();
@@ -321,13 +322,16 @@ void QVEditProfileWindowController::windowUpdate() {
     QScreen* screen = w ? (w->screen() ? w->screen() : QGuiApplication::primaryScreen()) : nullptr;
     if (!w || !screen) return;
     const int available = screen->availableGeometry().height();
-    const int wanted = kListHeight + kFormAreaHeight + kFooterHeight;
+    fittedMenuBarHeight_ = menuBarHeight();
+    const int wanted = fittedMenuBarHeight_ + kListHeight + kFormAreaHeight + kFooterHeight;
     if (wanted <= available) {
+        if (detailScrollView_) detailScrollView_->setFixedHeight(kFormAreaHeight);
         w->setMinimumHeight(wanted);
         w->resize(kWindowWidth, wanted);
         return;
     }
-    detailScrollView_->setFixedHeight(std::max(0, available - kListHeight - kFooterHeight));
+    detailScrollView_->setFixedHeight(
+        std::max(0, available - fittedMenuBarHeight_ - kListHeight - kFooterHeight));
     w->setMinimumHeight(available);
     w->resize(kWindowWidth, available);
 }
@@ -873,7 +877,8 @@ void QVEditProfileWindowController::layCover(qv::dazu::QVCoverView*& cover, cons
     if (!cover) cover = new qv::dazu::QVCoverView(QRect());
     if (cover->parentWidget() && cover->isVisible()) return;
     cover->setParent(content);
-    cover->setGeometry(content ? content->rect() : fallback);
+    // Below the menu bar the window carries: its menu stays usable, as the application's menu is.
+    cover->setGeometry(content ? content->rect().adjusted(0, menuBarHeight(), 0, 0) : fallback);
     cover->show();
     cover->raise();
 }
@@ -953,6 +958,55 @@ bool QVEditProfileWindowController::validateCommand(const QString& action, int) 
     return true;
 }
 
+int QVEditProfileWindowController::menuBarHeight() const {
+    QWidget* w = window();
+    QLayout* layout = w ? w->layout() : nullptr;
+    QWidget* bar = layout ? layout->menuBar() : nullptr;
+    return bar ? bar->sizeHint().height() : 0;
+}
+
+namespace {
+bool isCopyCommand(const QString& c) {
+    return c == QLatin1String("copyProfileAction:") || c == QLatin1String("copyByMenu:");
+}
+bool isDeleteCommand(const QString& c) {
+    return c == QLatin1String("deleteProfileAction:") || c == QLatin1String("deleteByMenu:");
+}
+bool isExportImportCommand(const QString& c) {
+    return c == QLatin1String("importExportProfileAction:") ||
+           c == QLatin1String("expAndImpProfileMenuAction:");
+}
+} // namespace
+
+bool QVEditProfileWindowController::respondsToCommand(const QString& command) const {
+    return isCopyCommand(command) || isDeleteCommand(command) || isExportImportCommand(command) ||
+           command == QLatin1String("saveProfileAction:") ||
+           command == QLatin1String("openManagerConversionFile:") ||
+           command == QLatin1String("dataTransfer_Manager:");
+}
+
+bool QVEditProfileWindowController::validateCommand(const QString& command, QAction* item) {
+    if (!respondsToCommand(command)) return false;
+    return item ? validateUserInterfaceItem(item) : validateCommand(command, 0);
+}
+
+void QVEditProfileWindowController::performCommand(const QString& command) {
+    // A stale menu never runs a command the window refuses now.
+    if (!respondsToCommand(command) || !validateCommand(command, 0)) return;
+    if (isCopyCommand(command))
+        copyByMenu();
+    else if (isDeleteCommand(command))
+        deleteByMenu();
+    else if (isExportImportCommand(command))
+        expAndImpProfileMenuAction();
+    else if (command == QLatin1String("saveProfileAction:"))
+        saveProfileAction();
+    else if (command == QLatin1String("dataTransfer_Manager:"))
+        dataTransfer_ManagerbyDeviceID();
+    else
+        openManagerConversionFile();
+}
+
 bool QVEditProfileWindowController::eventFilter(QObject* watched, QEvent* event) {
     if (detailScrollView_ && watched == detailScrollView_->viewport() && event->type() == QEvent::Resize &&
         form_ && form_->width() != detailScrollView_->viewport()->width()) {
@@ -965,6 +1019,8 @@ bool QVEditProfileWindowController::eventFilter(QObject* watched, QEvent* event)
             windowDidBecomeKey();
             break;
         case QEvent::Show:
+            // A menu bar given to the window since it was fitted takes its room above the list.
+            if (menuBarHeight() != fittedMenuBarHeight_) windowUpdate();
             // The opening check runs once the window is on screen, shown modally or not, on the GUI
             // thread.
             if (startupPending_) {
@@ -1040,8 +1096,9 @@ void QVEditProfileWindowController::windowDidResize() {
     if (!bCreateByUser || arrMain.isEmpty()) form_->resize(form_->width(), detailScrollView_->height() - 2);
     if (coverViewForNP_ && coverViewForNP_->isVisible()) {
         QWidget* content = contentView();
-        coverViewForNP_->setGeometry(0, kListHeight, content ? content->width() : 0,
-                                     content ? content->height() - kFooterHeight - kListHeight : 0);
+        const int top = menuBarHeight() + kListHeight;
+        coverViewForNP_->setGeometry(0, top, content ? content->width() : 0,
+                                     content ? content->height() - kFooterHeight - top : 0);
     }
 }
 
@@ -1143,7 +1200,7 @@ void QVEditProfileWindowController::dispatch(const qv::redux::ActionPtr& action,
     ProfileStore::dispatchLogged(action, QLatin1String(operation));
 }
 
-void installEditWindows() {
+void installEditWindows(std::function<void(const QStringList& arguments)> launchConverter) {
     // The form names a new profile by its destination, service and document type.
     settingform::QVProfileContentController::profileNameBuilder() = [](const QVDisplayObject& d,
                                                                        qint64 docType) {
@@ -1151,7 +1208,11 @@ void installEditWindows() {
     };
     QVProfileWindowFactory::install(
         QString::fromLatin1(QVEditProfileWndController::staticMetaObject.className()),
-        [](QObject* parent) { return new QVEditProfileWindowController(parent); });
+        [launchConverter](QObject* parent) {
+            auto* made = new QVEditProfileWindowController(parent);
+            made->launchConvertApp = launchConverter;
+            return made;
+        });
     QVProfileWindowFactory::install(
         QString::fromLatin1(QVAddProfileWndController::staticMetaObject.className()),
         [](QObject* parent) { return new QVAddProfileWindowController(parent); });

@@ -31,7 +31,9 @@
 #include <QDialog>
 #include <QDir>
 #include <QFileInfo>
+#include <QLayout>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QProcess>
 #include <QPushButton>
 #include <QScrollBar>
@@ -332,6 +334,41 @@ TEST_F(EditWindow, DeleteKeysAskOnlyWhenTheProfileMayGo) {
     e->bDeleteClick = false;
     EXPECT_TRUE(e->validateCommand("deleteByMenu:"));
     EXPECT_TRUE(e->validateCommand("copyByMenu:"));
+}
+
+// The window answers the Profile menu's commands through the command router, as the menu bar it
+// carries sends them, and makes room above its list for that menu bar.
+TEST_F(EditWindow, TheWindowAnswersTheProfileMenuAndMakesRoomForItsMenuBar) {
+    auto* e = open();
+    ASSERT_TRUE(e);
+    QWidget* w = e->window();
+    auto& router = qv::appkit::CommandRouter::shared();
+    for (const char* a :
+         {"copyProfileAction:", "deleteProfileAction:", "saveProfileAction:", "importExportProfileAction:",
+          "openManagerConversionFile:", "dataTransfer_Manager:"})
+        EXPECT_EQ(router.target(QString::fromLatin1(a), w), e) << a;
+    for (const char* a : {"addProfile:", "editByMenu:", "dataTransfer_All:"})
+        EXPECT_NE(router.target(QString::fromLatin1(a), w), e) << a;
+    // The transfer from the earlier manager starts the converter for the selected scanner.
+    QStringList converter;
+    e->launchConvertApp = [&](const QStringList& arguments) { converter = arguments; };
+    e->performCommand(QStringLiteral("dataTransfer_Manager:"));
+    EXPECT_EQ(converter, (QStringList{QStringLiteral("manager"),
+                                      QVProfileCommon::getSelectDeviceID(QVProfileCommon::currentState())}));
+    EXPECT_FALSE(converter.value(1).isEmpty());
+    QAction save(QStringLiteral("Save"));
+    save.setObjectName(QStringLiteral("saveProfileAction:"));
+    EXPECT_EQ(router.validate(save.objectName(), &save, w), e->btnSave()->isEnabled());
+
+    const int before = w->height();
+    auto* bar = new QMenuBar(w);
+    bar->addMenu(QStringLiteral("Profile"));
+    w->layout()->setMenuBar(bar);
+    w->hide();
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    EXPECT_EQ(w->height(), before + bar->sizeHint().height());
+    EXPECT_EQ(e->btnSave()->mapTo(w, QPoint(0, e->btnSave()->height())).y() <= w->height(), true);
 }
 
 TEST_F(EditWindow, MenusFollowModalWindowsAndTheConverterCoversTheWindow) {

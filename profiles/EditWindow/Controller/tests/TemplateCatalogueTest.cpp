@@ -8,6 +8,8 @@
 #include "qv/plist/QtPlist.h"
 
 #include <QFile>
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 using namespace qv::profiles;
@@ -182,6 +184,11 @@ TEST(TemplateCatalogue, ShippedCatalogue) {
         }
     }
     EXPECT_EQ(templateGroupType(groups, make(52)), 6); // the AI group the daemon's readers look for
+    // The group of type 0 holds the folder template a change to a network folder starts from.
+    const auto local = std::find_if(groups.begin(), groups.end(), [](const auto& g) { return g.type == 0; });
+    ASSERT_NE(local, groups.end());
+    EXPECT_TRUE(std::any_of(local->Templates.begin(), local->Templates.end(),
+                            [](const QVTemplate& t) { return t.Profile.Destination == 0; }));
     const auto kindOf = [&](qint64 id) {
         for (const QVTemplateType& g : groups)
             for (const QVTemplate& t : g.Templates)

@@ -352,6 +352,7 @@ void QVProfileMainController::runModalForWindow(QWidget* window) {
     // Shown application-modal: the other windows stop taking input until endModal().
     window->hide();
     window->setWindowModality(Qt::ApplicationModal);
+    host_.windowWillRunModally(window);
     qv::appkit::orderFront(window);
 }
 

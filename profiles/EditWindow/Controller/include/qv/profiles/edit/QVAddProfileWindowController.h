@@ -7,6 +7,7 @@
 // daemon, which the store then reads back. The entry controller makes it through the window factory
 // (installEditWindows) and opens it for the scan window's Add command.
 
+#include "qv/appkit/AppKit.h"
 #include "qv/profiles/edit/ProfileFormControls.h"
 #include "qv/profiles/edit/QVIconSelectWndController.h"
 #include "qv/profiles/edit/ReplyInbox.h"
@@ -52,7 +53,9 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 };
 
-class QVAddProfileWindowController : public QVAddProfileWndController {
+// The window is a responder of the command router: the Profile menu's Add Profile, when the window
+// carries that menu, follows the Add button.
+class QVAddProfileWindowController : public QVAddProfileWndController, public qv::appkit::Responder {
     Q_OBJECT
 public:
     // Roles of the outline's items.
@@ -111,6 +114,9 @@ public:
     // Saves the new profile made from the template's profile and the form.
     void addProfileToDevice();
     bool validateCommand(const QString& action) const;
+    bool respondsToCommand(const QString& command) const override;
+    void performCommand(const QString& command) override;
+    bool validateCommand(const QString& command, QAction* item) override;
 
     // ---- hooks ----
     CloudChecks cloud;
@@ -170,6 +176,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The window's size for the screen and the menu bar its layout carries (its height as last fitted).
+    void fitWindow();
+    int menuBarHeight() const;
+    int fittedMenuBarHeight_ = 0;
     std::unique_ptr<QVIconSelectWndController> iconWindow_;
     static void postReply(const std::shared_ptr<ReplyInbox>& inbox, std::function<void()> step);
     std::shared_ptr<ReplyInbox> inbox_;

@@ -16,6 +16,7 @@
 
 #include "QVDispatch/NotificationCenter.h"
 #include "dazu/common/QVCoverView.h"
+#include "qv/appkit/AppKit.h"
 
 #include <QMenu>
 #include <QPointer>
@@ -85,8 +86,12 @@ QString editHelpTopic(qint64 destination);
 // wide shown `viewWidth` wide, 50 points forward or backward, within the ends.
 int pagedX(int visibleX, int documentWidth, int viewWidth, bool forward);
 
+// The window is a responder of the command router: the application's Profile menu, when the window
+// carries it, sends Copy, Delete, Save, Export and import, the transfer from the earlier manager and
+// the conversion file to it.
 class QVEditProfileWindowController : public QVEditProfileWndController,
-                                      public qv::dazu::QVCollectionViewDelegate {
+                                      public qv::dazu::QVCollectionViewDelegate,
+                                      public qv::appkit::Responder {
     Q_OBJECT
 public:
     static constexpr qreal SeperateWidth = 25.0;
@@ -110,7 +115,7 @@ public:
     void removeReduxListener() override;
     std::pair<QVariant, QVariant> pickState(const QVariant& oldState, const QVariant& newState) override;
     void handleChange(const QVariant& oldValue, const QVariant& newValue) override;
-    // Fits the window into the screen's available height.
+    // Fits the window into the screen's available height (with the menu bar it carries, if any).
     void windowUpdate();
 
     // ---- save, same names, results, hand-over ----
@@ -187,6 +192,10 @@ public:
     // Whether a menu item may be used now (the action's object name is its command, "copyByMenu:").
     bool validateUserInterfaceItem(QAction* item);
     bool validateCommand(const QString& action, int tag = 0);
+    // ---- the Profile menu's commands ----
+    bool respondsToCommand(const QString& command) const override;
+    void performCommand(const QString& command) override;
+    bool validateCommand(const QString& command, QAction* item) override;
     void addCoverForMenuAction(bool show);
     // Whether the data converter runs (its registered program has a live process).
     static bool isConverterRunning();
@@ -317,6 +326,9 @@ private:
     QWidget* contentView() const;
     void layCover(qv::dazu::QVCoverView*& cover, const QRect& fallback);
 
+    // The height of the menu bar the window's layout carries, as the window was last fitted for.
+    int menuBarHeight() const;
+    int fittedMenuBarHeight_ = 0;
     ProfileListView* proView_ = nullptr;
     QVProfileContentScrollView* profileContentView_ = nullptr;
     QScrollArea* detailScrollView_ = nullptr;

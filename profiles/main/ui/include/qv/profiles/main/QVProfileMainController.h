@@ -52,6 +52,9 @@ public:
     virtual void setPreferencesFromResident(bool) {}
     // Brings the application forward, ignoring other applications.
     virtual void activateIgnoringOtherApps() {}
+    // A profile window is about to run application-modal: while it runs the other windows, and the
+    // menus they carry, take no input, so the application may give it the menu it answers.
+    virtual void windowWillRunModally(QWidget* /*window*/) {}
     virtual void activateSetupWizard() {}
     virtual bool tutorialSwitch() const { return false; }
     virtual void setTutorialSwitch(bool) {}
