@@ -93,6 +93,29 @@ QList<QVProfile> currentUsers(const QList<QVProfile>& profiles) {
                                     }));
 }
 
+// The Profile menu's export and import while the focus is in the edit window: the application's
+// command ("importExportProfileAction:") and the window's own.
+bool isExportImportCommand(const QString& command) {
+    return command == QLatin1String("expAndImpProfileMenuAction:") ||
+           command == QLatin1String("importExportProfileAction:");
+}
+
+class EditWindowMenuResponder final : public qv::appkit::Responder {
+public:
+    explicit EditWindowMenuResponder(QVEditProfileWindowController& controller) : controller_(controller) {}
+    bool respondsToCommand(const QString& command) const override { return isExportImportCommand(command); }
+    void performCommand(const QString& command) override {
+        if (isExportImportCommand(command) && controller_.validateCommand(command))
+            controller_.expAndImpProfileMenuAction();
+    }
+    bool validateCommand(const QString& command, QAction*) override {
+        return controller_.validateCommand(command);
+    }
+
+private:
+    QVEditProfileWindowController& controller_;
+};
+
 } // namespace
 
 // ---- free rules ---------------------------------------------------------------------------------
@@ -162,6 +185,7 @@ void QVEditProfileWindowController::runReplies() {
 
 QVEditProfileWindowController::~QVEditProfileWindowController() {
     inbox_->close();
+    if (QWidget* w = window(); w && menuResponder_) qv::appkit::attachResponder(w, nullptr);
     // Off the store before this object goes: the store's thread must not reach it half destroyed.
     QVProfileBaseWindowController::removeReduxListener();
     if (form_) form_->removeReduxListener();
@@ -217,7 +241,22 @@ void QVEditProfileWindowController::buildWindow() {
     btnCancel_->setObjectName(QStringLiteral("btnCancel"));
     btnSave_ = new QPushButton(footerView_);
     btnSave_->setObjectName(QStringLiteral("btnSave"));
+    // The window's menu: the application's menu bar is out of reach while this window is shown
+    // application-modal, so the commands of its own go here too.
+    btnMenu_ = new QPushButton(QStringLiteral("\u2026"), footerView_);
+    btnMenu_->setObjectName(QStringLiteral("btnMenu"));
+    btnMenu_->setFixedWidth(40);
+    windowMenu_ = new QMenu(btnMenu_);
+    windowMenu_->setObjectName(QStringLiteral("editWindowMenu"));
+    QAction* expImp = windowMenu_->addAction(text("IDS_MainMenu_Profile_ImportExport"));
+    expImp->setObjectName(QStringLiteral("expAndImpProfileMenuAction:"));
+    qv::appkit::bindAction(
+        expImp, [this](QAction* a) { return validateUserInterfaceItem(a); },
+        [this] { expAndImpProfileMenuAction(); });
+    qv::appkit::installValidation(windowMenu_);
+    btnMenu_->setMenu(windowMenu_);
     row->addWidget(btnHelp_);
+    row->addWidget(btnMenu_);
     row->addStretch();
     row->addWidget(btnCancel_);
     row->addWidget(btnSave_);
@@ -252,6 +291,8 @@ void QVEditProfileWindowController::buildWindow() {
         connect(form_->btnProfileIcon, &QPushButton::clicked, this, [this] { openIconWindow(); });
 
     w->installEventFilter(this);
+    menuResponder_ = std::make_unique<EditWindowMenuResponder>(*this);
+    qv::appkit::attachResponder(w, menuResponder_.get());
     registerReducer();
     loadResource();
     contentHeight = form_->height();
@@ -1106,10 +1147,15 @@ void QVEditProfileWindowController::helpAction() {
     QVHelp::openURLInBrowser(deviceType, topic, 0, false, QString(), QString());
 }
 
+exportimport::QVProfileExpImpWndController* QVEditProfileWindowController::exportImportWindow() const {
+    return expImpWindow_.data();
+}
+
 void QVEditProfileWindowController::expAndImpProfileMenuAction() {
-    static QPointer<exportimport::QVProfileExpImpWndController> window;
-    if (!window) window = new exportimport::QVProfileExpImpWndController;
-    window->runFromEditWindow(arrMain);
+    QWidget* w = window();
+    if (!w) return;
+    if (!expImpWindow_) expImpWindow_ = new exportimport::QVProfileExpImpWndController(w);
+    expImpWindow_->runFromEditWindow(arrMain);
 }
 
 void QVEditProfileWindowController::openManagerConversionFile() {
