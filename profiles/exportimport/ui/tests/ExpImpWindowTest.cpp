@@ -38,7 +38,12 @@
 #include <QTest>
 #include <QToolTip>
 
+#include <cerrno>
+#include <cstdio>
 #include <thread>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace qv::profiles;
 using namespace qv::profiles::exportimport;
@@ -216,6 +221,20 @@ protected:
     QList<ImportRequest> requests_;
 };
 
+// A file whose opening for reading the system refuses to every user, root included: a write-only
+// attribute of the kernel's device tree. Empty when none is found.
+QString refusedFile() {
+    for (const char* path : {"/sys/bus/pci/rescan", "/sys/devices/system/memory/probe"}) {
+        const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        if (fd >= 0) {
+            ::close(fd);
+            continue;
+        }
+        if (errno == EACCES) return QString::fromLatin1(path);
+    }
+    return {};
+}
+
 } // namespace
 
 TEST_F(ExpImpWindow, ChooserRemembersItsChoice) {
@@ -316,6 +335,22 @@ TEST_F(ExpImpWindow, ExportsAndImportsBack) {
     qv::volumes::accessCheck() = saved;
     EXPECT_EQ(alerts_->alerts().last().key, "IDS_PROFILE_IMP_MSG_FILENOACCESS");
     EXPECT_EQ(alerts_->alerts().size(), before + 2);
+    // A folder is no archive to open.
+    EXPECT_FALSE(imp->filePathCheck(folder));
+    EXPECT_EQ(alerts_->alerts().last().key, "IDS_PROFILE_IMP_MSG_FILENOTEXIST");
+    // A file the system refuses to open for reading, even to root (a write-only kernel attribute),
+    // chosen in the panel: its message, and the field is cleared.
+    const QString refused = refusedFile();
+    if (refused.isEmpty()) {
+        std::fprintf(stderr, "no write-only kernel attribute here: the refused file is not tried\n");
+    } else {
+        QTest::mouseClick(imp->btnFolderSetting, Qt::LeftButton);
+        typeIntoPanel(imp->panel, refused);
+        EXPECT_EQ(alerts_->alerts().last().key, "IDS_PROFILE_IMP_MSG_FILENOACCESS");
+        EXPECT_EQ(alerts_->alerts().size(), before + 4);
+        EXPECT_TRUE(imp->txtImportFile->text().isEmpty());
+        EXPECT_TRUE(imp->profileData.isEmpty());
+    }
 
     QTest::mouseClick(imp->btnFolderSetting, Qt::LeftButton);
     typeIntoPanel(imp->panel, file);
@@ -609,6 +644,26 @@ TEST_F(ExpImpWindow, ArabicMirrorsThePages) {
     QTest::qWait(50);
     qv::testing::compareWithGoldenOnceSettled([&] { return window_->grab().toImage(); }, QV_GOLDEN_DIR,
                                               "expimp-chooser-arabic");
+
+    // The export page mirrored, reached by the chooser's choices.
+    delete window_;
+    auto* w = open();
+    auto* chooser = w->profileExpImpViewController;
+    QTest::mouseClick(chooser->btnClickFile, Qt::LeftButton, {},
+                      QPoint(chooser->btnClickFile->width() - 6, chooser->btnClickFile->height() / 2));
+    QTest::mouseClick(chooser->btnExp, Qt::LeftButton, {},
+                      QPoint(chooser->btnExp->width() - 6, chooser->btnExp->height() / 2));
+    ASSERT_EQ(chooser->profileClick, PROFILE_EXP);
+    QTest::mouseClick(chooser->btnNext, Qt::LeftButton);
+    auto* exportPage = w->expProfileViewController;
+    ASSERT_EQ(w->stack->currentWidget(), exportPage);
+    EXPECT_EQ(exportPage->layoutDirection(), Qt::RightToLeft);
+    ASSERT_EQ(exportPage->profileData.size(), 2);
+    // The help button on the right, Export on the left.
+    EXPECT_GT(exportPage->btnHelp->mapTo(w, QPoint()).x(), exportPage->btnImpProfile->mapTo(w, QPoint()).x());
+    QTest::qWait(50);
+    qv::testing::compareWithGoldenOnceSettled([&] { return w->grab().toImage(); }, QV_GOLDEN_DIR,
+                                              "expimp-export-arabic");
     QLocale::setDefault(before);
 }
 
