@@ -30,6 +30,7 @@
 #include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
@@ -724,30 +725,56 @@ TEST_F(ExpImpWindow, ImportResultMessages) {
     }
 }
 
+// The window with the tool tip that shows over it, as the screen shows them (the tip may reach past
+// the window's edge).
+QImage windowWithToolTip(QWidget* window) {
+    QList<QWidget*> tips;
+    QRect area = window->geometry();
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->inherits("QTipLabel")) {
+            tips << w;
+            area |= w->geometry();
+        }
+    QImage image(area.size(), QImage::Format_RGB32);
+    image.fill(Qt::black);
+    QPainter painter(&image);
+    painter.drawPixmap(window->geometry().topLeft() - area.topLeft(), window->grab());
+    for (QWidget* tip : tips)
+        painter.drawPixmap(tip->pos() - area.topLeft(), tip->grab());
+    return image;
+}
+
+// A Condor whose firmware cannot take network-folder profiles, the source offering one: the row is
+// greyed, hovering it shows why, and it can still be chosen. English and mirrored for Arabic.
 TEST_F(ExpImpWindow, AGreyedRowExplainsItself) {
-    // A Condor whose firmware cannot take network-folder profiles; the source offers one.
-    const QList<QVProfile> offered = {named("Invoices", 0), named("Shared drive", 4)};
-    const QVDevice condor = scanner("CD0001", "Desk scanner", model::Condor, {}, "0N00");
-    const QVDevice kestrel = scanner("KS0002", "Travel scanner", model::Kestrel, offered);
-    seed({condor, kestrel}, condor, offered);
-    auto* page = devicePage("KS0002");
-    ASSERT_EQ(page->profileData.size(), 2);
-    EXPECT_FALSE(page->bSupportNP);
-    auto* m = page->model;
-    EXPECT_TRUE(m->data(m->index(1, 0), Qt::ForegroundRole).isValid());
-    EXPECT_FALSE(m->data(m->index(0, 0), Qt::ForegroundRole).isValid());
-    // Hovering the greyed row shows why.
-    auto* view = page->profileTableView;
-    const QRect r = view->visualRect(m->index(1, 0));
-    QHelpEvent help(QEvent::ToolTip, r.center(), view->viewport()->mapToGlobal(r.center()));
-    QApplication::sendEvent(view->viewport(), &help);
-    ASSERT_TRUE(QTest::qWaitFor([] { return QToolTip::isVisible(); }, 5000));
-    EXPECT_EQ(QToolTip::text(), m->data(m->index(1, 0), Qt::ToolTipRole).toString());
-    EXPECT_FALSE(QToolTip::text().isEmpty());
-    QToolTip::hideText();
-    qv::testing::compareWithGoldenOnceSettled([&] { return window_->grab().toImage(); }, QV_GOLDEN_DIR,
-                                              "expimp-from-scanner-greyed");
-    // It can still be chosen: greyed, not disabled.
-    clickRow(page, 1);
-    EXPECT_TRUE(page->profileData[1].checkState);
+    const QLocale before;
+    for (const bool arabic : {false, true}) {
+        SCOPED_TRACE(arabic ? "Arabic" : "English");
+        if (arabic) QLocale::setDefault(QLocale(QLocale::Arabic, QLocale::Egypt));
+        delete window_;
+        const QList<QVProfile> offered = {named("Invoices", 0), named("Shared drive", 4)};
+        const QVDevice condor = scanner("CD0001", "Desk scanner", model::Condor, {}, "0N00");
+        const QVDevice kestrel = scanner("KS0002", "Travel scanner", model::Kestrel, offered);
+        seed({condor, kestrel}, condor, offered);
+        auto* page = devicePage("KS0002");
+        ASSERT_EQ(page->profileData.size(), 2);
+        EXPECT_FALSE(page->bSupportNP);
+        auto* m = page->model;
+        EXPECT_TRUE(m->data(m->index(1, 0), Qt::ForegroundRole).isValid());
+        EXPECT_FALSE(m->data(m->index(0, 0), Qt::ForegroundRole).isValid());
+        auto* view = page->profileTableView;
+        const QRect r = view->visualRect(m->index(1, 0));
+        QHelpEvent help(QEvent::ToolTip, r.center(), view->viewport()->mapToGlobal(r.center()));
+        QApplication::sendEvent(view->viewport(), &help);
+        ASSERT_TRUE(QTest::qWaitFor([] { return QToolTip::isVisible(); }, 5000));
+        EXPECT_EQ(QToolTip::text(), m->data(m->index(1, 0), Qt::ToolTipRole).toString());
+        EXPECT_FALSE(QToolTip::text().isEmpty());
+        qv::testing::compareWithGoldenOnceSettled([&] { return windowWithToolTip(window_); }, QV_GOLDEN_DIR,
+                                                  arabic ? "expimp-from-scanner-greyed-arabic"
+                                                         : "expimp-from-scanner-greyed");
+        QToolTip::hideText();
+        clickRow(page, 1);
+        EXPECT_TRUE(page->profileData[1].checkState);
+    }
+    QLocale::setDefault(before);
 }
