@@ -217,7 +217,22 @@ void QVEditProfileWindowController::buildWindow() {
     btnCancel_->setObjectName(QStringLiteral("btnCancel"));
     btnSave_ = new QPushButton(footerView_);
     btnSave_->setObjectName(QStringLiteral("btnSave"));
+    // The window's menu: the application's menu bar is out of reach while this window is shown
+    // application-modal, so the commands of its own go here too.
+    btnMenu_ = new QPushButton(QStringLiteral("\u2026"), footerView_);
+    btnMenu_->setObjectName(QStringLiteral("btnMenu"));
+    btnMenu_->setFixedWidth(40);
+    windowMenu_ = new QMenu(btnMenu_);
+    windowMenu_->setObjectName(QStringLiteral("editWindowMenu"));
+    QAction* expImp = windowMenu_->addAction(text("IDS_MainMenu_Profile_ImportExport"));
+    expImp->setObjectName(QStringLiteral("expAndImpProfileMenuAction:"));
+    qv::appkit::bindAction(
+        expImp, [this](QAction* a) { return validateUserInterfaceItem(a); },
+        [this] { expAndImpProfileMenuAction(); });
+    qv::appkit::installValidation(windowMenu_);
+    btnMenu_->setMenu(windowMenu_);
     row->addWidget(btnHelp_);
+    row->addWidget(btnMenu_);
     row->addStretch();
     row->addWidget(btnCancel_);
     row->addWidget(btnSave_);
@@ -1163,10 +1178,15 @@ void QVEditProfileWindowController::helpAction() {
     QVHelp::openURLInBrowser(deviceType, topic, 0, false, QString(), QString());
 }
 
+exportimport::QVProfileExpImpWndController* QVEditProfileWindowController::exportImportWindow() const {
+    return expImpWindow_.data();
+}
+
 void QVEditProfileWindowController::expAndImpProfileMenuAction() {
-    static QPointer<exportimport::QVProfileExpImpWndController> window;
-    if (!window) window = new exportimport::QVProfileExpImpWndController;
-    window->runFromEditWindow(arrMain);
+    QWidget* w = window();
+    if (!w) return;
+    if (!expImpWindow_) expImpWindow_ = new exportimport::QVProfileExpImpWndController(w);
+    expImpWindow_->runFromEditWindow(arrMain);
 }
 
 void QVEditProfileWindowController::openManagerConversionFile() {

@@ -13,6 +13,7 @@
 #include "qv/profiles/detail/QVDetailOtherSettingsWndController.h"
 #include "qv/profiles/detail/QVDetailSettingsWndController.h"
 #include "qv/profiles/edit/AddEditState.h"
+#include "qv/profiles/exportimport/QVProfileExpImpWndController.h"
 #include "qv/profiles/scanwindow/QVScanViewWindowController.h"
 #include "qv/profiles/settingform/QVProfileContentController.h"
 #include "qv/profiles/store/ProfileStore.h"
@@ -33,6 +34,7 @@
 #include <QFileInfo>
 #include <QLayout>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QProcess>
 #include <QPushButton>
@@ -369,6 +371,58 @@ TEST_F(EditWindow, TheWindowAnswersTheProfileMenuAndMakesRoomForItsMenuBar) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
     EXPECT_EQ(w->height(), before + bar->sizeHint().height());
     EXPECT_EQ(e->btnSave()->mapTo(w, QPoint(0, e->btnSave()->height())).y() <= w->height(), true);
+}
+
+// The footer's menu, clicked and worked with keys, and the Profile menu's command sent from the focus
+// in the window open the export and import window over it, on the window's profiles and the edit
+// state's count of the scanner's other profiles; the command is off while that window is up.
+TEST_F(EditWindow, MenuOpensTheExportAndImportWindowOnItsProfiles) {
+    auto* e = open();
+    ASSERT_TRUE(e);
+    ASSERT_TRUE(e->btnMenu() && e->windowMenu());
+    auto* item = e->windowMenu()->findChild<QAction*>(QStringLiteral("expAndImpProfileMenuAction:"));
+    ASSERT_TRUE(item);
+    EXPECT_EQ(item->text(), QStringLiteral("Import/Export Profiles\u2026"));
+    // The button's menu runs its own loop: the keys go to it once it shows.
+    QTimer keys;
+    keys.setInterval(20);
+    QObject::connect(&keys, &QTimer::timeout, [&] {
+        QMenu* menu = e->windowMenu();
+        if (!menu->isVisible()) return;
+        keys.stop();
+        QTest::keyClick(menu, Qt::Key_Down);
+        QTest::keyClick(menu, Qt::Key_Return);
+    });
+    keys.start();
+    QTest::mouseClick(e->btnMenu(), Qt::LeftButton);
+    keys.stop();
+    ASSERT_TRUE(scanwindow_test::waitFor(
+        [&] { return e->exportImportWindow() && e->exportImportWindow()->isVisible(); }));
+    auto* dialog = e->exportImportWindow();
+    EXPECT_EQ(dialog->parentWidget(), e->window());
+    EXPECT_EQ(ids(dialog->impProfileFFileViewController->mainProfiles), ids(e->arrMain));
+    EXPECT_EQ(ids(dialog->impProfileFDeviceViewController->mainProfiles), ids(e->arrMain));
+    ASSERT_TRUE(editSlice());
+    EXPECT_EQ(dialog->impProfileFFileViewController->curOtherProfilesCount,
+              editSlice()->qvDevice.OtherProfilesCount);
+    EXPECT_EQ(dialog->viewID, -1);
+    EXPECT_FALSE(dialog->impProfileFFileViewController->fromScan);
+    EXPECT_FALSE(e->validateUserInterfaceItem(item)) << "the window is up";
+    QTest::keyClick(dialog, Qt::Key_Escape);
+    ASSERT_TRUE(scanwindow_test::waitFor([&] { return !dialog->isVisible(); }));
+
+    // The application's Profile menu: its command goes from the focus up to this window.
+    auto& router = qv::appkit::CommandRouter::shared();
+    const QString command = QStringLiteral("importExportProfileAction:");
+    EXPECT_EQ(router.target(command, e->proView()), qv::appkit::attachedResponder(e->window()));
+    QAction menuItem(QStringLiteral("Import/Export"));
+    EXPECT_TRUE(router.validate(command, &menuItem, e->proView()));
+    ASSERT_TRUE(router.send(command, e->proView(), &menuItem));
+    ASSERT_TRUE(scanwindow_test::waitFor([&] { return dialog->isVisible(); }));
+    EXPECT_EQ(e->exportImportWindow(), dialog) << "one window for the edit window's life";
+    EXPECT_FALSE(router.validate(command, &menuItem, e->proView()));
+    dialog->close();
+    ASSERT_TRUE(scanwindow_test::waitFor([&] { return !dialog->isVisible(); }));
 }
 
 TEST_F(EditWindow, MenusFollowModalWindowsAndTheConverterCoversTheWindow) {

@@ -24,6 +24,10 @@
 #include <QTableView>
 #include <QTimer>
 
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace qv::profiles::exportimport {
@@ -410,10 +414,17 @@ bool QVImpProfileFFileViewController::filePathCheck(const QString& filePath) {
         showUIMessage(qint64(QVUIErrorCode::impFileNoAccess));
         return false;
     }
-    QFile file(filePath);
-    if (!file.open(QIODevice::ReadOnly)) {
-        showUIMessage(qint64(file.error() == QFileDevice::PermissionsError ? UI::impFileNoAccess
-                                                                           : UI::impFileNotExist));
+    // Opened for reading: a refusal (which binds root too, as a write-only device attribute does)
+    // is no access; any other failure, a folder included, is a missing file. The file's own error
+    // would not tell a refusal from other failures.
+    const int fd = ::open(QFile::encodeName(filePath).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    const int openError = fd < 0 ? errno : 0;
+    struct stat info {};
+    const bool folder = fd >= 0 && ::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode);
+    if (fd >= 0) ::close(fd);
+    if (openError != 0 || folder) {
+        showUIMessage(
+            qint64(openError == EACCES || openError == EPERM ? UI::impFileNoAccess : UI::impFileNotExist));
         return false;
     }
     return true;

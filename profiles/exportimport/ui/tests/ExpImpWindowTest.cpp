@@ -30,6 +30,7 @@
 #include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
@@ -38,7 +39,12 @@
 #include <QTest>
 #include <QToolTip>
 
+#include <cerrno>
+#include <cstdio>
 #include <thread>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace qv::profiles;
 using namespace qv::profiles::exportimport;
@@ -216,6 +222,20 @@ protected:
     QList<ImportRequest> requests_;
 };
 
+// A file whose opening for reading the system refuses to every user, root included: a write-only
+// attribute of the kernel's device tree. Empty when none is found.
+QString refusedFile() {
+    for (const char* path : {"/sys/bus/pci/rescan", "/sys/devices/system/memory/probe"}) {
+        const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        if (fd >= 0) {
+            ::close(fd);
+            continue;
+        }
+        if (errno == EACCES) return QString::fromLatin1(path);
+    }
+    return {};
+}
+
 } // namespace
 
 TEST_F(ExpImpWindow, ChooserRemembersItsChoice) {
@@ -316,6 +336,22 @@ TEST_F(ExpImpWindow, ExportsAndImportsBack) {
     qv::volumes::accessCheck() = saved;
     EXPECT_EQ(alerts_->alerts().last().key, "IDS_PROFILE_IMP_MSG_FILENOACCESS");
     EXPECT_EQ(alerts_->alerts().size(), before + 2);
+    // A folder is no archive to open.
+    EXPECT_FALSE(imp->filePathCheck(folder));
+    EXPECT_EQ(alerts_->alerts().last().key, "IDS_PROFILE_IMP_MSG_FILENOTEXIST");
+    // A file the system refuses to open for reading, even to root (a write-only kernel attribute),
+    // chosen in the panel: its message, and the field is cleared.
+    const QString refused = refusedFile();
+    if (refused.isEmpty()) {
+        std::fprintf(stderr, "no write-only kernel attribute here: the refused file is not tried\n");
+    } else {
+        QTest::mouseClick(imp->btnFolderSetting, Qt::LeftButton);
+        typeIntoPanel(imp->panel, refused);
+        EXPECT_EQ(alerts_->alerts().last().key, "IDS_PROFILE_IMP_MSG_FILENOACCESS");
+        EXPECT_EQ(alerts_->alerts().size(), before + 4);
+        EXPECT_TRUE(imp->txtImportFile->text().isEmpty());
+        EXPECT_TRUE(imp->profileData.isEmpty());
+    }
 
     QTest::mouseClick(imp->btnFolderSetting, Qt::LeftButton);
     typeIntoPanel(imp->panel, file);
@@ -609,6 +645,26 @@ TEST_F(ExpImpWindow, ArabicMirrorsThePages) {
     QTest::qWait(50);
     qv::testing::compareWithGoldenOnceSettled([&] { return window_->grab().toImage(); }, QV_GOLDEN_DIR,
                                               "expimp-chooser-arabic");
+
+    // The export page mirrored, reached by the chooser's choices.
+    delete window_;
+    auto* w = open();
+    auto* chooser = w->profileExpImpViewController;
+    QTest::mouseClick(chooser->btnClickFile, Qt::LeftButton, {},
+                      QPoint(chooser->btnClickFile->width() - 6, chooser->btnClickFile->height() / 2));
+    QTest::mouseClick(chooser->btnExp, Qt::LeftButton, {},
+                      QPoint(chooser->btnExp->width() - 6, chooser->btnExp->height() / 2));
+    ASSERT_EQ(chooser->profileClick, PROFILE_EXP);
+    QTest::mouseClick(chooser->btnNext, Qt::LeftButton);
+    auto* exportPage = w->expProfileViewController;
+    ASSERT_EQ(w->stack->currentWidget(), exportPage);
+    EXPECT_EQ(exportPage->layoutDirection(), Qt::RightToLeft);
+    ASSERT_EQ(exportPage->profileData.size(), 2);
+    // The help button on the right, Export on the left.
+    EXPECT_GT(exportPage->btnHelp->mapTo(w, QPoint()).x(), exportPage->btnImpProfile->mapTo(w, QPoint()).x());
+    QTest::qWait(50);
+    qv::testing::compareWithGoldenOnceSettled([&] { return w->grab().toImage(); }, QV_GOLDEN_DIR,
+                                              "expimp-export-arabic");
     QLocale::setDefault(before);
 }
 
@@ -669,30 +725,56 @@ TEST_F(ExpImpWindow, ImportResultMessages) {
     }
 }
 
+// The window with the tool tip that shows over it, as the screen shows them (the tip may reach past
+// the window's edge).
+QImage windowWithToolTip(QWidget* window) {
+    QList<QWidget*> tips;
+    QRect area = window->geometry();
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->inherits("QTipLabel")) {
+            tips << w;
+            area |= w->geometry();
+        }
+    QImage image(area.size(), QImage::Format_RGB32);
+    image.fill(Qt::black);
+    QPainter painter(&image);
+    painter.drawPixmap(window->geometry().topLeft() - area.topLeft(), window->grab());
+    for (QWidget* tip : tips)
+        painter.drawPixmap(tip->pos() - area.topLeft(), tip->grab());
+    return image;
+}
+
+// A Condor whose firmware cannot take network-folder profiles, the source offering one: the row is
+// greyed, hovering it shows why, and it can still be chosen. English and mirrored for Arabic.
 TEST_F(ExpImpWindow, AGreyedRowExplainsItself) {
-    // A Condor whose firmware cannot take network-folder profiles; the source offers one.
-    const QList<QVProfile> offered = {named("Invoices", 0), named("Shared drive", 4)};
-    const QVDevice condor = scanner("CD0001", "Desk scanner", model::Condor, {}, "0N00");
-    const QVDevice kestrel = scanner("KS0002", "Travel scanner", model::Kestrel, offered);
-    seed({condor, kestrel}, condor, offered);
-    auto* page = devicePage("KS0002");
-    ASSERT_EQ(page->profileData.size(), 2);
-    EXPECT_FALSE(page->bSupportNP);
-    auto* m = page->model;
-    EXPECT_TRUE(m->data(m->index(1, 0), Qt::ForegroundRole).isValid());
-    EXPECT_FALSE(m->data(m->index(0, 0), Qt::ForegroundRole).isValid());
-    // Hovering the greyed row shows why.
-    auto* view = page->profileTableView;
-    const QRect r = view->visualRect(m->index(1, 0));
-    QHelpEvent help(QEvent::ToolTip, r.center(), view->viewport()->mapToGlobal(r.center()));
-    QApplication::sendEvent(view->viewport(), &help);
-    ASSERT_TRUE(QTest::qWaitFor([] { return QToolTip::isVisible(); }, 5000));
-    EXPECT_EQ(QToolTip::text(), m->data(m->index(1, 0), Qt::ToolTipRole).toString());
-    EXPECT_FALSE(QToolTip::text().isEmpty());
-    QToolTip::hideText();
-    qv::testing::compareWithGoldenOnceSettled([&] { return window_->grab().toImage(); }, QV_GOLDEN_DIR,
-                                              "expimp-from-scanner-greyed");
-    // It can still be chosen: greyed, not disabled.
-    clickRow(page, 1);
-    EXPECT_TRUE(page->profileData[1].checkState);
+    const QLocale before;
+    for (const bool arabic : {false, true}) {
+        SCOPED_TRACE(arabic ? "Arabic" : "English");
+        if (arabic) QLocale::setDefault(QLocale(QLocale::Arabic, QLocale::Egypt));
+        delete window_;
+        const QList<QVProfile> offered = {named("Invoices", 0), named("Shared drive", 4)};
+        const QVDevice condor = scanner("CD0001", "Desk scanner", model::Condor, {}, "0N00");
+        const QVDevice kestrel = scanner("KS0002", "Travel scanner", model::Kestrel, offered);
+        seed({condor, kestrel}, condor, offered);
+        auto* page = devicePage("KS0002");
+        ASSERT_EQ(page->profileData.size(), 2);
+        EXPECT_FALSE(page->bSupportNP);
+        auto* m = page->model;
+        EXPECT_TRUE(m->data(m->index(1, 0), Qt::ForegroundRole).isValid());
+        EXPECT_FALSE(m->data(m->index(0, 0), Qt::ForegroundRole).isValid());
+        auto* view = page->profileTableView;
+        const QRect r = view->visualRect(m->index(1, 0));
+        QHelpEvent help(QEvent::ToolTip, r.center(), view->viewport()->mapToGlobal(r.center()));
+        QApplication::sendEvent(view->viewport(), &help);
+        ASSERT_TRUE(QTest::qWaitFor([] { return QToolTip::isVisible(); }, 5000));
+        EXPECT_EQ(QToolTip::text(), m->data(m->index(1, 0), Qt::ToolTipRole).toString());
+        EXPECT_FALSE(QToolTip::text().isEmpty());
+        qv::testing::compareWithGoldenOnceSettled([&] { return windowWithToolTip(window_); }, QV_GOLDEN_DIR,
+                                                  arabic ? "expimp-from-scanner-greyed-arabic"
+                                                         : "expimp-from-scanner-greyed");
+        QToolTip::hideText();
+        clickRow(page, 1);
+        EXPECT_TRUE(page->profileData[1].checkState);
+    }
+    QLocale::setDefault(before);
 }

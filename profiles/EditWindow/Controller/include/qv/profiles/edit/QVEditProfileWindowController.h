@@ -29,6 +29,10 @@ class QScrollArea;
 
 namespace qv::profiles {
 
+namespace exportimport {
+class QVProfileExpImpWndController;
+}
+
 namespace settingform {
 class QVProfileContentController;
 }
@@ -235,7 +239,11 @@ public:
     // The number of tutorial steps, 7 with the AI control shown.
     static int tutorialStepCount(bool showAIControl);
     void helpAction();
+    // The export and import window over this one, on the window's profiles; the count of the
+    // scanner's other profiles comes from the edit state. Reached from the footer's menu and from
+    // the Profile menu's command while this window has the focus.
     void expAndImpProfileMenuAction();
+    exportimport::QVProfileExpImpWndController* exportImportWindow() const;
     void openManagerConversionFile();
     void dataTransfer_ManagerbyDeviceID();
     // The icon window of the form's icon button.
@@ -293,6 +301,9 @@ public:
     QPushButton* btnSave() const { return btnSave_; }
     QPushButton* btnCancel() const { return btnCancel_; }
     QPushButton* btnHelp() const { return btnHelp_; }
+    // The footer's menu button and its menu (export and import).
+    QPushButton* btnMenu() const { return btnMenu_; }
+    QMenu* windowMenu() const { return windowMenu_; }
     settingform::QVProfileContentController* profileContentController() const { return form_; }
     qv::dazu::QVCoverView* coverView() const { return coverView_; }
     qv::dazu::QVCoverView* coverViewForMenu() const { return coverViewForMenu_; }
@@ -336,6 +347,9 @@ private:
     QPushButton* btnSave_ = nullptr;
     QPushButton* btnCancel_ = nullptr;
     QPushButton* btnHelp_ = nullptr;
+    QPushButton* btnMenu_ = nullptr;
+    QMenu* windowMenu_ = nullptr;
+    QPointer<exportimport::QVProfileExpImpWndController> expImpWindow_;
     settingform::QVProfileContentController* form_ = nullptr;
     qv::dazu::QVCoverView* coverView_ = nullptr;
     qv::dazu::QVCoverView* coverViewForMenu_ = nullptr;
