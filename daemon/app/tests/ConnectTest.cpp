@@ -425,15 +425,26 @@ TEST_F(AutoConnectTest, ScannerConnectedByItsAddress) {
     EXPECT_EQ(connect(nullptr, false).first, 1u);
 }
 
-// What the connection handling asks the scan controller about the windows and the scan run: whether a
-// new scanner may be added now and whether a scanner may be released for the computer's sleep.
-TEST(ConnectionHostAnswers, NewDevicesAndSleepReleaseFollowTheWindowsThatAreOpen) {
+// The scan and user-interface controllers joined as the daemon joins them, with no bus and the
+// settings in memory.
+class ControllerAnswers : public ::testing::Test {
+protected:
+    ControllerAnswers() {
+        ui.setScanController(&scan);
+        scan.setUIController(&ui);
+    }
     InMemoryMonitorConfig config;
     QVScanController scan{nullptr};
     QVXPCController xpc;
     QVUIController ui{&config, &xpc};
-    ui.setScanController(&scan);
-    scan.setUIController(&ui);
+};
+
+using ConnectionHostAnswers = ControllerAnswers;
+using ScanHostAnswers = ControllerAnswers;
+
+// What the connection handling asks the scan controller about the windows and the scan run: whether a
+// new scanner may be added now and whether a scanner may be released for the computer's sleep.
+TEST_F(ConnectionHostAnswers, NewDevicesAndSleepReleaseFollowTheWindowsThatAreOpen) {
     struct Case {
         const char* state;
         std::function<void()> open;
@@ -463,13 +474,7 @@ TEST(ConnectionHostAnswers, NewDevicesAndSleepReleaseFollowTheWindowsThatAreOpen
 
 // The button thread's USB error watch counts only while the daemon is idle or one of the suite's
 // windows is open, never during a scan, its processing or an error window.
-TEST(ConnectionHostAnswers, TheUsbErrorWatchCountsOnlyOutsideScans) {
-    InMemoryMonitorConfig config;
-    QVScanController scan{nullptr};
-    QVXPCController xpc;
-    QVUIController ui{&config, &xpc};
-    ui.setScanController(&scan);
-    scan.setUIController(&ui);
+TEST_F(ConnectionHostAnswers, TheUsbErrorWatchCountsOnlyOutsideScans) {
     connection::ConnectionHost& host = scan;
     struct Case {
         uint32_t status;
@@ -486,8 +491,7 @@ TEST(ConnectionHostAnswers, TheUsbErrorWatchCountsOnlyOutsideScans) {
     }
 }
 
-TEST(ConnectionHostAnswers, TheScanRunsBatchAndServerAreSeen) {
-    QVScanController scan{nullptr};
+TEST_F(ConnectionHostAnswers, TheScanRunsBatchAndServerAreSeen) {
     EXPECT_FALSE(scan.batchStarting()) << "no scan run";
     EXPECT_FALSE(scan.isImageProcessRunning());
     EXPECT_FALSE(scan.isHasDeviceConnected());
@@ -509,13 +513,7 @@ TEST(ConnectionHostAnswers, TheScanRunsBatchAndServerAreSeen) {
 // What the device layer asks of the scan's settings: the manual-combine choice follows the scan's
 // destination and page size and the outside application's own scan settings; the pairing of the
 // folder feed reads each document type's button definition.
-TEST(ScanHostAnswers, ManualCombineAndButtonDefinitionComeFromTheScansSettings) {
-    InMemoryMonitorConfig config;
-    QVScanController scan{nullptr};
-    QVXPCController xpc;
-    QVUIController ui{&config, &xpc};
-    ui.setScanController(&scan);
-    scan.setUIController(&ui);
+TEST_F(ScanHostAnswers, ManualCombineAndButtonDefinitionComeFromTheScansSettings) {
     config.extensionApps[210] = {{"Application Bundle", "org.example.sender"}};
     struct Case {
         const char* name;
@@ -561,13 +559,7 @@ TEST(ScanHostAnswers, ManualCombineAndButtonDefinitionComeFromTheScansSettings) 
 
 // The connection code reads the cloud mode from the cloud-mode file every program shares, and who
 // holds the scanner from the occupancy state: nothing holds a scanner that is not there.
-TEST(ScanHostAnswers, TheCloudModeIsTheCloudModeFiles) {
-    InMemoryMonitorConfig config;
-    QVScanController scan{nullptr};
-    QVXPCController xpc;
-    QVUIController ui{&config, &xpc};
-    ui.setScanController(&scan);
-    scan.setUIController(&ui);
+TEST_F(ScanHostAnswers, TheCloudModeIsTheCloudModeFiles) {
     connection::ConnectionHost& host = scan;
     qv::CloudModeFile file;
     ASSERT_TRUE(file.setMode(1)) << file.lastError().toStdString();

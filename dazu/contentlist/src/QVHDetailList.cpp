@@ -29,6 +29,7 @@
 #include <QApplication>
 #include <QCollator>
 #include <QCollatorSortKey>
+#include <QDrag>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -1386,6 +1387,13 @@ QString BaseListViewTableController::typeSelectString(int row) const {
     if (kind_ == QVHDetailTableKind::card)
         return values::textOf(values::mapOf(content, K::businessCardInfoKey).value_or(QVariantMap()),
                               K::fullNameKey);
+    // Receipts are found by their vendor's shown name, whatever column is under the pointer.
+    if (kind_ == QVHDetailTableKind::receipt) {
+        const QString vendor =
+            values::textOf(values::mapOf(content, K::receiptInfoKey).value_or(QVariantMap()), K::vendorKey);
+        if (vendor.isEmpty()) return {};
+        return QVHDetailColumns::optionName(QStringLiteral("Vendors"), vendor).value_or(QString());
+    }
     return values::textOf(content, K::titleKey);
 }
 
@@ -1405,7 +1413,13 @@ bool BaseListViewTableController::eventFilter(QObject* watched, QEvent* event) {
         dragStart_.reset();
         const QVariantList selected = table_->getSelectedFiles();
         if (mayDrag(selected)) {
-            startContentDrag(table_, selected);
+            if (execDrag) {
+                QDrag* drag = makeContentDrag(table_, selected);
+                execDrag(drag);
+                drag->deleteLater();
+            } else {
+                startContentDrag(table_, selected);
+            }
             return true;
         }
     }
@@ -1858,19 +1872,30 @@ void ListViewController::scrollToSelection(QVHFileListTableView* table) {
     const int top =
         table->mapTo(stack, QPoint(0, table->viewport()->y() + table->rowViewportPosition(row))).y();
     const int height = table->rowHeight(row);
-    int pinned = 0;
-    for (BaseListViewTableController* s : sections_)
-        if (s->floatingHeader()->isFloating) pinned = s->floatingHeader()->height();
     QScrollBar* bar = scrollView_->verticalScrollBar();
-    const int visibleTop = bar->value();
-    const int visibleBottom = visibleTop + scrollView_->viewport()->height();
-    // A row within the pinned header's reach goes below it.
-    if (top - visibleTop < pinned + 26 && pinned > 0 && top >= visibleTop)
-        bar->setValue(top - pinned);
-    else if (top < visibleTop)
-        bar->setValue(top - pinned);
-    else if (top + height > visibleBottom)
-        bar->setValue(top + height - scrollView_->viewport()->height());
+    const int shown = scrollView_->viewport()->height();
+    // Scrolls the least that brings the stack's lines `from` to `to` into sight.
+    const auto reveal = [&](int from, int to) {
+        if (from < bar->value())
+            bar->setValue(from);
+        else if (to > bar->value() + shown)
+            bar->setValue(to - shown);
+    };
+    reveal(top, top + height);
+    // The pinned header, as the scroll just left it, covers a row that is within 26 points of the
+    // top of the table's part in sight: the row goes below it.
+    const QVHDetailSectionHeader* pinned = nullptr;
+    for (BaseListViewTableController* s : sections_)
+        if (s->floatingHeader()->isFloating) {
+            pinned = s->floatingHeader();
+            break;
+        }
+    if (!pinned) return;
+    const int tableTop = table->mapTo(stack, QPoint(0, table->viewport()->y())).y();
+    const int visibleTop = std::max(tableTop, bar->value());
+    const int visibleBottom = std::min(tableTop + table->viewport()->height(), bar->value() + shown);
+    if (visibleBottom > visibleTop && top - visibleTop <= 26)
+        reveal(top - pinned->height(), top - pinned->height() + height);
 }
 
 void ListViewController::reflectScrolled() {

@@ -9,8 +9,12 @@
 #include "dazu/contentlist/QVHDetailList.h"
 #include "dazu/contentlist/QVHFileListViewCtl.h"
 #include "dazu/contentlist/QVHSummaryDataViewCtl.h"
+#include "dazu/state/FileReducer.h"
+#include "dazu/state/SmallSlices.h"
 
 #include "QVReduxKit/SharedStore.h"
+#include "QuvindraXPCFrw/QVXPCTaskErrors.h"
+#include "qv/appkit/AppKit.h"
 #include "qv/testing/BusPeer.h"
 #include "qv/testing/BusTestEnvironment.h"
 #include "qv/testing/RealEngine.h"
@@ -18,6 +22,7 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QMenu>
 #include <QProcess>
 #include <QTest>
 
@@ -137,6 +142,80 @@ TEST_F(ItemRequests, TheDetailTablesRowButtonsAskTheEngine) {
     ASSERT_TRUE(waitUntil([&] { return !sent(*peer, "ACTION_FILE_DATASYNC").isEmpty(); }, 20000));
     EXPECT_EQ(sent(*peer, "ACTION_FILE_DATASYNC").first().toMap().value("FILEIDS").toStringList(),
               QStringList{"a"});
+    setCommandContext(saved);
+}
+
+// The detail table's row menus send what the engine's request check takes, for the row the menu
+// opened on: Delete the one content to the trash (FILEIDS, no synced data deleted), in the trash Put
+// Back to where it was (FILEIDS, one replace option for each, not the whole trash); and the
+// data-sync button the row's content with the button's new state.
+TEST_F(ItemRequests, TheDetailTablesRowMenusAndSyncButtonSendWhatTheEnginesCheckTakes) {
+    auto peer = engine({});
+    const CommandContext saved = commandContext();
+    CommandContext c = saved;
+    bool trash = false;
+    c.sidebarSelectedItem = [&] {
+        return QVariant(QVariantMap{{"SelectedItemType", trash ? 12 : 2}, {"SelectedItemObjID", "folder-1"}});
+    };
+    c.mainWindow = [] { return nullptr; };
+    c.hasModalWindow = [] { return false; };
+    c.isScanning = [] { return false; };
+    c.isDataSync = [] { return false; };
+    c.standardFolders = [] {
+        return std::array<QStringList, 3>{QStringList{"/nowhere/Documents"}, QStringList{"/nowhere/Desktop"},
+                                          QStringList{"/nowhere/Downloads"}};
+    };
+    c.fileExists = [](const QString&) { return true; };
+    c.folderKindOf = [](const QString&) { return 0; };
+    setCommandContext(c);
+    ListViewController host;
+    host.view()->resize(700, 500);
+    host.view()->show();
+    BaseListViewTableController* docs = host.section(QVHDetailTableKind::document);
+    QVariantList rows;
+    for (const char* id : {"a", "b"}) {
+        QVariantMap m = content(id, QString::fromLatin1(id).toUpper(), 5);
+        m.insert(QLatin1String(K::contentIdKey), QStringLiteral("content-") + id);
+        m.insert(QLatin1String(K::fullPathKey), QStringLiteral("/srv/library/%1.pdf").arg(id));
+        m.insert(QLatin1String(K::fileTypeKey), 1);
+        rows << m;
+    }
+    host.setContentData(rows, QString(), false, false);
+    QVHFileListTableView* t = docs->tableView();
+    const int row = docs->itemIndexes({"b"}).value(0, -1);
+    ASSERT_GE(row, 0);
+    const QPoint at = t->visualRect(t->model()->index(row, 0)).center();
+    const auto one = [&](const char* action) -> QVariantMap {
+        QVariantList got;
+        waitUntil([&] { return !(got = sent(*peer, action)).isEmpty(); }, 20000);
+        EXPECT_EQ(got.size(), 1) << action;
+        return got.value(0).toMap();
+    };
+
+    QMenu* menu = t->menuFor(at);
+    ASSERT_TRUE(menu);
+    QAction* remove = qv::appkit::actionWithTag(menu, 7);
+    ASSERT_TRUE(remove && remove->isEnabled());
+    remove->trigger();
+    const QVariantMap toTrash = one("ACTION_FILE_REMOVE");
+    EXPECT_EQ(toTrash.value("FILEIDS").toStringList(), QStringList{"b"});
+    EXPECT_EQ(toTrash.value("ISDELSYNCDATA"), QVariant(false));
+
+    trash = true;
+    menu = t->menuFor(at);
+    ASSERT_TRUE(menu);
+    ASSERT_EQ(menu->actions().size(), 2);
+    menu->actions()[1]->trigger();
+    const QVariantMap back = one("ACTION_TRASH_RETURN");
+    EXPECT_EQ(back.value("FILEIDS").toStringList(), QStringList{"b"});
+    EXPECT_EQ(back.value("REPLACE_OPTION").toList(), QVariantList{0});
+    EXPECT_EQ(back.value("ALL_ITEM"), QVariant(false));
+    trash = false;
+
+    docs->cellButtonPressed("a", cardactionType::sync, true);
+    const QVariantMap sync = one("ACTION_FILE_DATASYNC");
+    EXPECT_EQ(sync.value("FILEIDS").toStringList(), QStringList{"a"});
+    EXPECT_EQ(sync.value("DATASYNC"), QVariant(true));
     setCommandContext(saved);
 }
 
@@ -408,6 +487,49 @@ TEST_F(ItemRequestsRealEngine, TheDetailTablesStarChangesTheStoredContent) {
     ASSERT_TRUE(star);
     star->pressButton(0);
     EXPECT_TRUE(enginetest::until([&] { return stored(docs[0], "isFavorite") == "1"; }));
+}
+
+// The detail table's data-sync button served by the real engine: its request passes the engine's
+// request check (which would answer TskErr_InvalidParam) and reaches the engine's choice of executor,
+// which has none for a data sync of the home list here and answers TskErr_NoHandleObject, shown as
+// the main window's error.
+TEST_F(ItemRequestsRealEngine, TheDetailTablesDataSyncPassesTheEnginesRequestCheck) {
+    enum EngineCode { QV_TASK_ERRORS_GENERAL(QV_TASK_ERROR_ENUMERATOR) };
+    auto store = redux::QVStore::shared();
+    ASSERT_TRUE(store->replaceReducers({QVFileReducer::reducer(), QVHErrorReducer::reducer()}));
+    std::vector<qv::testing::LibraryContent> docs;
+    for (const auto& c : real.library->listed())
+        if (c.entity == "Document" && !c.inTrash) docs.push_back(c);
+    ASSERT_FALSE(docs.empty());
+    const CommandContext saved = commandContext();
+    CommandContext c = saved;
+    c.mainWindow = [] { return nullptr; };
+    c.hasModalWindow = [] { return false; };
+    c.isScanning = [] { return false; };
+    c.standardFolders = [] {
+        return std::array<QStringList, 3>{QStringList{"/nowhere/Documents"}, QStringList{"/nowhere/Desktop"},
+                                          QStringList{"/nowhere/Downloads"}};
+    };
+    setCommandContext(c);
+    QVariantMap m = content(docs[0].objectId, docs[0].title, 5);
+    m.insert(QLatin1String(K::contentIdKey), docs[0].contentId);
+    m.insert(QLatin1String(K::fullPathKey), docs[0].fullPath);
+    ListViewController host;
+    host.view()->resize(700, 500);
+    host.view()->show();
+    BaseListViewTableController* table = host.section(QVHDetailTableKind::document);
+    host.setContentData({m}, QString(), false, false);
+    table->cellButtonPressed(docs[0].objectId, cardactionType::sync, true);
+    setCommandContext(saved);
+    std::optional<QVHErrorInfo> error;
+    ASSERT_TRUE(enginetest::until([&] {
+        redux::QVStore::SharedStoreInfo::queue()->sync([] {});
+        error = sliceAs<QVHErrorInfo>(store->currentState().value_or(redux::StateDict()),
+                                      QStringLiteral("Error"));
+        return error && error->error;
+    }));
+    EXPECT_EQ(error->errorCode, int(TskErr_NoHandleObject));
+    EXPECT_FALSE(error->sessionID.isEmpty());
 }
 
 } // namespace

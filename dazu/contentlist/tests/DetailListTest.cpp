@@ -3,6 +3,7 @@
 // virtual X server (skipped without Xvfb). QV_UPDATE_GOLDENS=<names> writes the goldens.
 #include "dazu/contentlist/QVHCardReceiptExport.h"
 #include "dazu/contentlist/QVHContentCommands.h"
+#include "dazu/contentlist/QVHContentPasteboard.h"
 #include "dazu/contentlist/QVHDetailList.h"
 #include "dazu/contentlist/QVHGroupedDataSource.h"
 #include "dazu/contentlist/QVHSendToApps.h"
@@ -19,6 +20,7 @@
 
 #include <QAction>
 #include <QCursor>
+#include <QDrag>
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
@@ -214,6 +216,70 @@ TEST_F(DetailList, SectionBodyHeightCollapseAndSameSelection) {
     EXPECT_EQ(Defaults::standard()->value(stateKey).toInt(), 0);
     EXPECT_FALSE(Defaults::standard()->value(docs->headerTitle()).isValid());
     EXPECT_EQ(selectedIds(docs), QStringList{"a"});
+}
+
+// A row selected under the pinned header, or within 26 points below the top of the table's part in
+// sight, goes below the pinned header; a row further down stays, also one the pinned header's height
+// would reach; a row out of sight is brought into it.
+TEST_F(DetailList, ASelectedRowUnderThePinnedHeaderGoesBelowIt) {
+    ListViewController host;
+    host.view()->resize(600, 300);
+    host.view()->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(host.view()));
+    BaseListViewTableController* docs = host.section(QVHDetailTableKind::document);
+    QVHFileListTableView* t = docs->tableView();
+    QVariantList rows;
+    for (int i = 0; i < 30; ++i)
+        rows << content(QStringLiteral("d%1").arg(i, 2, 10, QLatin1Char('0')), 1);
+    setStored(QStringList());
+    host.setContentData(rows, QString(), false, false);
+    // The stack laid out.
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
+    QScrollBar* bar = host.scrollView()->verticalScrollBar();
+    QWidget* stack = host.scrollView()->widget();
+    const int shown = host.scrollView()->viewport()->height();
+    const auto rowTop = [&](int row) {
+        return t->mapTo(stack, QPoint(0, t->viewport()->y() + t->rowViewportPosition(row))).y();
+    };
+    const int rowHeight = t->rowHeight(0);
+    enum Where { underPinned, within26, beyond26, further, below };
+    for (Where where : {underPinned, within26, beyond26, further, below}) {
+        SCOPED_TRACE(int(where));
+        bar->setValue(300);
+        host.reflectScrolled();
+        ASSERT_TRUE(docs->floatingHeader()->isFloating) << bar->value() << " of " << bar->maximum();
+        const int pinned = docs->floatingHeader()->height();
+        // The row for the case, found by where it lies now.
+        int row = -1;
+        for (int r = 0; r < 30 && row < 0; ++r) {
+            const int offset = rowTop(r) - bar->value();
+            if ((where == underPinned && offset > -rowHeight && offset < 0) ||
+                (where == within26 && offset > 0 && offset <= 26) ||
+                (where == beyond26 && offset > 26 && offset < 26 + pinned) ||
+                (where == further && offset > 26 + pinned && offset + rowHeight < shown) ||
+                (where == below && offset >= shown))
+                row = r;
+        }
+        ASSERT_GE(row, 0);
+        const int before = bar->value();
+        host.selecteFilesAndScrollToSelectedFile({rows[row].toMap().value("objectId").toString()});
+        QApplication::processEvents();
+        ASSERT_EQ(selectedIds(docs).size(), 1);
+        switch (where) {
+        case underPinned:
+        case within26:
+            EXPECT_EQ(rowTop(row) - bar->value(), pinned);
+            break;
+        case beyond26:
+        case further:
+            EXPECT_EQ(bar->value(), before);
+            break;
+        case below:
+            EXPECT_EQ(rowTop(row) + rowHeight, bar->value() + shown);
+            break;
+        }
+    }
 }
 
 TEST_F(DetailList, LayoutsRestoreFromNewestKeyAndKeepOneStretchingColumn) {
@@ -446,6 +512,80 @@ TEST_F(DetailList, RowButtonsActOnTheirContentAndDragsAreRefusedInTrashOrProcess
     t->placeCells();
     if (auto* again = qobject_cast<ImageChangeCellView*>(t->cellAt(0, image)))
         EXPECT_FALSE(again->ImageButton.enabled);
+}
+
+// A press on a selected row and a move far enough drag the table's selection out: its files and its
+// contents' ids, as the content lists write drags; in the trash, or with a content in processing,
+// nothing is dragged.
+TEST_F(DetailList, DragsCarryTheSelectionsFilesAndContentIds) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ListViewController host;
+    host.view()->resize(700, 500);
+    host.view()->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(host.view()));
+    BaseListViewTableController* docs = host.section(QVHDetailTableKind::document);
+    QVHFileListTableView* t = docs->tableView();
+    bool trash = false;
+    t->services().folderType = [&trash] {
+        FolderType f;
+        f.bInTrash = trash;
+        f.bFolder = !trash;
+        return f;
+    };
+    // Drags carry ids in the store's form.
+    const auto storeId = [](int row) {
+        return QStringLiteral("x-qvstore://5C0A8E2B-7D41-4F0E-9A63-2B8F1D6C4E70/Content/p%1").arg(row);
+    };
+    QVariantList rows;
+    QStringList files;
+    int row = 0;
+    for (const char* id : {"a", "b", "busy"}) {
+        QVariantMap m = content(storeId(++row), 1, QString::fromLatin1(id));
+        const QString path = dir.filePath(QString::fromLatin1(id) + QStringLiteral(".pdf"));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("%PDF-1.4");
+        m.insert(QLatin1String(K::fullPathKey), path);
+        m.insert(QLatin1String(K::fileTypeKey), 1);
+        m.insert(QLatin1String(K::processStatusKey), qint64(row == 3 ? 1 : 0x80000000));
+        files << path;
+        rows << m;
+    }
+    setStored(QStringList());
+    host.setContentData(rows, QString(), false, false);
+    QList<QStringList> carried, carriedIds;
+    docs->execDrag = [&](QDrag* drag) {
+        carried << ContentPasteboard::fileList(drag->mimeData()).paths;
+        carriedIds << ContentPasteboard::contentIds(drag->mimeData()).value_or(QStringList{"none"});
+        return Qt::CopyAction;
+    };
+    const auto dragFrom = [&](const QStringList& selected) {
+        t->clearSelection();
+        for (const QString& id : selected)
+            t->selectionModel()->select(t->model()->index(docs->itemIndexes({id}).value(0), 0),
+                                        QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        const QPoint press =
+            t->visualRect(t->model()->index(docs->itemIndexes({selected[0]}).value(0), 0)).center();
+        QMouseEvent down(QEvent::MouseButtonPress, press, t->viewport()->mapToGlobal(press), Qt::LeftButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(t->viewport(), &down);
+        const QPoint far = press + QPoint(0, 4 * QApplication::startDragDistance());
+        QMouseEvent moved(QEvent::MouseMove, far, t->viewport()->mapToGlobal(far), Qt::NoButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(t->viewport(), &moved);
+        QMouseEvent up(QEvent::MouseButtonRelease, far, t->viewport()->mapToGlobal(far), Qt::LeftButton,
+                       Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(t->viewport(), &up);
+    };
+    dragFrom({storeId(1), storeId(2)});
+    ASSERT_EQ(carried.size(), 1);
+    EXPECT_EQ(carried[0], (QStringList{files[0], files[1]}));
+    EXPECT_EQ(carriedIds[0], (QStringList{storeId(1), storeId(2)}));
+    dragFrom({storeId(1), storeId(3)});
+    trash = true;
+    dragFrom({storeId(1)});
+    EXPECT_EQ(carried.size(), 1);
 }
 
 // The row menu's commands reach the table that shows the menu: its rows are the selection, the
@@ -788,6 +928,12 @@ TEST_F(DetailList, ReceiptCodesShowTheirNamesAndAmountsTheCurrencyStyle) {
     receipt.sortByColumn(8);
     EXPECT_EQ(ids(receipt.arrangedObjects()), (QStringList{"c", "a", "b"}));
     EXPECT_EQ(receipt.model()->index(2, 8).data().toString(), QStringLiteral("20.00"));
+    // Typing finds a receipt by its vendor's shown name; an unknown code finds nothing.
+    QVHFileListTableView* t = receipt.tableView();
+    EXPECT_EQ(t->typeSelectString(2), QStringLiteral("Alpha Foods"));
+    EXPECT_EQ(t->typeSelectString(0), QString());
+    t->keyboardSearch(QStringLiteral("zet"));
+    EXPECT_EQ(ids(t->getSelectedFiles()), QStringList{"a"});
     setCardReceiptExportContext(saved);
 }
 

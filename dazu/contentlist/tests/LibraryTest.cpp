@@ -5,11 +5,15 @@
 #include "ContentAreaSupport.h"
 
 #include "dazu/QVCommunicationClient.h"
+#include "dazu/contentlist/QVHDetailList.h"
+#include "dazu/contentlist/QVHGroupedDataSource.h"
 #include "dazu/state/SmallSlices.h"
 
 #include "QVDBManager/ItemKeys.h"
 #include "QVReduxKit/SharedStore.h"
 #include "qv/Paths.h"
+#include "qv/appkit/AppKit.h"
+#include "qv/plist/QtPlist.h"
 #include "qv/testing/BusPeer.h"
 #include "qv/testing/BusTestEnvironment.h"
 #include "qv/testing/LibraryFixture.h"
@@ -17,6 +21,9 @@
 #include "qv/testing/TestEnv.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QMenu>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -39,6 +46,13 @@ QStringList contentIdsOf(const QVariantList& records) {
 
 QVariantList lastOf(const QVHStandInDetailList& detail) {
     return detail.calls.isEmpty() ? QVariantList() : detail.calls.last().contents;
+}
+
+QStringList ids(const QVariantList& records) {
+    QStringList out;
+    for (const QVariant& r : records)
+        out << r.toMap().value("objectId").toString();
+    return out;
 }
 
 QStringList sorted(QStringList ids) {
@@ -96,6 +110,17 @@ protected:
     }
     // Rules the engine runs before it answers a search.
     virtual QStringList engineRules() const { return {}; }
+    // The scripted engine again, its searches answered as before and `more` rules run first.
+    void restartEngine(const QStringList& more) {
+        engine.reset();
+        QStringList args{"--name", QLatin1String(qv::xpc::QVXPC_PROCESS_DBREGISTE)};
+        for (const QString& rule :
+             more + engineRules() +
+                 QStringList{"ACTION_FILE_SEARCH search " + library->storePath(), "ACTION_FILE_SEARCH reply"})
+            args << "--on" << rule;
+        engine = std::make_unique<qv::testing::BusPeer>("QvhRegister", args);
+        ASSERT_TRUE(engine->ready());
+    }
     void TearDown() override {
         area.reset();
         engine.reset();
@@ -103,7 +128,7 @@ protected:
         clearDefaults();
     }
     // The area with the real search and cancel; the stored search is the one searched last.
-    void load(int viewMode) {
+    void load(int viewMode, ContentListFactories lists = standInListFactories()) {
         defaults()->setValue(K::isQcloud, false);
         defaults()->setValue(K::currentIndexListModeTagKey, 3);
         defaults()->setValue(K::currentViewModeTag, viewMode);
@@ -114,7 +139,7 @@ protected:
             real.searchFiles(search, where);
         };
         s.cancelSearch = real.cancelSearch;
-        area = std::make_unique<QVHFileListViewCtl>(s, standInListFactories());
+        area = std::make_unique<QVHFileListViewCtl>(s, std::move(lists));
         area->resize(600, 400);
         area->loadViewIfNeeded();
         ASSERT_TRUE(waitUntil(
@@ -208,6 +233,242 @@ TEST_F(ContentAreaLibrary, SwitchingListsAndSearchingShowExactlyTheStoresContent
                    contentIdsOf(thumbnails->dataSources.last()) == sorted(receipts);
         },
         30000));
+}
+
+// The detail list over the library through the Files slice, as a table of searches: each content in
+// the section of its kind and no other, only the sections with contents shown, the blank list for
+// nothing found with the stored selection left; a stored selection over two sections keeps the first
+// section's, and a search without one selects the first row of the first section.
+TEST_F(ContentAreaLibrary, TheDetailListSplitsTheLibrarysContentsIntoTheirSections) {
+    ContentListFactories lists = standInListFactories();
+    lists.detail = contentListFactories().detail;
+    load(1, lists);
+    auto* host = dynamic_cast<ListViewController*>(area->FLctr());
+    ASSERT_TRUE(host);
+    host->view()->resize(600, 400);
+    const auto idOf = [&](const char* title) {
+        for (const LibraryContent& c : library->contents())
+            if (c.title == QLatin1String(title)) return c.objectId;
+        ADD_FAILURE() << title;
+        return QString();
+    };
+    const auto store = [](const QStringList& ids) {
+        defaults()->setValue("SelectedContens", ids);
+        QVHSelectionDefaults::shared().storedElsewhere("SelectedContens");
+    };
+    using Q = qv::db::QVContentQueryPredicate;
+    struct Case {
+        const char* name;
+        Q query;
+        QStringList stored;
+        std::array<int, 4> rows; // documents, cards, receipts, photos; -1: the section hidden
+        QStringList storedAfter;
+    };
+    const QString garden = idOf("Garden in March"), card = idOf("Card of a supplier"),
+                  bakery = idOf("Bakery"), draft = idOf("Old draft in the trash");
+    const Case cases[] = {
+        {"everything, selected over two sections",
+         Q::queryAllContents(false),
+         {garden, card},
+         {2, 2, 2, 2},
+         {card}},
+        {"the receipts, nothing selected",
+         Q::queryByDocType(qv::db::searchdomain::DocType::receipt),
+         {},
+         {-1, -1, 2, -1},
+         {}},
+        {"the trash, nothing selected", Q::queryAllContents(true), {}, {1, -1, -1, -1}, {draft}},
+        {"nothing found", Q::queryByContentIDs({"no-such-content"}), {bakery}, {-1, -1, -1, -1}, {bakery}},
+    };
+    constexpr std::array<int, 4> kNone{-1, -1, -1, -1}, kReceiptsOnly{-1, -1, 2, -1};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        store(c.stored);
+        search(c.query);
+        const auto shown = [&] {
+            std::array<int, 4> rows{};
+            for (size_t k = 0; k < kDetailSectionOrder.size(); ++k) {
+                BaseListViewTableController* section = host->section(kDetailSectionOrder[k]);
+                rows[k] = section->header()->isHidden() ? -1 : section->rowCount();
+            }
+            return rows;
+        };
+        ASSERT_TRUE(waitUntil([&] { return shown() == c.rows; }, 30000)) << story();
+        EXPECT_EQ(host->blankView()->isHidden(), c.rows != kNone);
+        // The receipts' search selects its first row, whichever it is.
+        QStringList after = c.storedAfter;
+        if (c.rows == kReceiptsOnly)
+            after = {ids(host->section(QVHDetailTableKind::receipt)->arrangedObjects()).value(0)};
+        EXPECT_TRUE(
+            waitUntil([&] { return QVHSelectionDefaults::shared().ids("SelectedContens") == after; }, 30000))
+            << QVHSelectionDefaults::shared().ids("SelectedContens").join(',').toStdString();
+        if (BaseListViewTableController* selected = host->hasSelContentsVC())
+            EXPECT_EQ(ids(selected->tableView()->getSelectedFiles()), after);
+        else
+            EXPECT_TRUE(c.rows == kNone);
+    }
+}
+
+// The detail list's star and data-sync button, whole rounds with the scripted engine: the press
+// dispatches the change, the engine's answer (the content changed as the store would keep it) goes
+// through the Files slice to the list, which fills that row again; the selection stays.
+TEST_F(ContentAreaLibrary, TheDetailListsRowButtonsRoundThroughTheEngineAndTheFilesSlice) {
+    if (realEngine) GTEST_SKIP() << "the scripted engine's answer is the test's own";
+    // The contents' recognition done: a content in processing takes no favourite.
+    ASSERT_EQ(QProcess::execute("sqlite3",
+                                {library->storePath(), "UPDATE Content SET processStatus = 2147745792;"}),
+              0);
+    ContentListFactories lists = standInListFactories();
+    lists.detail = contentListFactories().detail;
+    load(1, lists);
+    auto* host = dynamic_cast<ListViewController*>(area->FLctr());
+    ASSERT_TRUE(host);
+    host->view()->resize(600, 400);
+    search(qv::db::QVContentQueryPredicate::queryAllContents(false));
+    BaseListViewTableController* docs = host->section(QVHDetailTableKind::document);
+    ASSERT_TRUE(waitUntil([&] { return docs->rowCount() == 2; }, 30000)) << story();
+    std::optional<LibraryContent> chosen, other;
+    for (const LibraryContent& c : library->listed())
+        if (c.docType == 1 && !c.inTrash) (c.favorite ? other : chosen) = c;
+    ASSERT_TRUE(chosen && other);
+    const auto shownRecord = [&](const QString& id) {
+        const QList<int> rows = docs->itemIndexes({id});
+        return rows.isEmpty() ? QVariantMap() : docs->arrangedObjects().value(rows.first()).toMap();
+    };
+    // The engine answers with the content as the store keeps it after the change.
+    QVariantMap changed = shownRecord(chosen->objectId);
+    ASSERT_FALSE(changed.isEmpty());
+    changed.insert("isFavorite", true);
+    const QString answer = QString::fromStdString(qv::testing::makeTempDir("favourite")) + "/files.plist";
+    ASSERT_TRUE(qv::plist::writePlist(
+        answer,
+        QVariantList{QVariantMap{{"Content", QVariantMap{{"inserted", QVariantList()},
+                                                         {"updated", QVariantList{changed}},
+                                                         {"deleted", QVariantList()}}}}},
+        qv::plist::Format::Xml));
+    ASSERT_NO_FATAL_FAILURE(
+        restartEngine({"ACTION_FILE_FAVORITE set ERROR_CODE 0",
+                       "ACTION_FILE_FAVORITE setfile FILES " + answer, "ACTION_FILE_FAVORITE sessionreply"}));
+    host->selecteFilesAndScrollToSelectedFile({other->objectId});
+    ASSERT_EQ(ids(docs->tableView()->getSelectedFiles()), QStringList{other->objectId});
+
+    docs->cellButtonPressed(chosen->objectId, cardactionType::favorite, true);
+    EXPECT_EQ(docs->_favoriteoid, QStringList{chosen->objectId});
+    ASSERT_TRUE(waitUntil([&] { return shownRecord(chosen->objectId).value("isFavorite").toBool(); }, 30000))
+        << story();
+    const QList<QVariantMap> sent = engine->records("ACTION_FILE_FAVORITE");
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent[0].value("FILEIDS").toStringList(), QStringList{chosen->objectId});
+    EXPECT_EQ(sent[0].value("FAVORITE"), QVariant(true));
+    // The row was filled again once, the others kept; the selection stayed.
+    EXPECT_TRUE(docs->_favoriteoid.isEmpty());
+    EXPECT_TRUE(shownRecord(other->objectId).value("isFavorite").toBool());
+    EXPECT_EQ(docs->rowCount(), 2);
+    EXPECT_EQ(ids(docs->tableView()->getSelectedFiles()), QStringList{other->objectId});
+
+    // The data-sync button the same way: the engine's answer marks the content as being sent.
+    QVariantMap sending = shownRecord(chosen->objectId);
+    sending.insert(QLatin1String(qv::db::ItemKey::Text::dataSyncStatusKey), 1);
+    const QString syncAnswer = QFileInfo(answer).absolutePath() + "/sync.plist";
+    ASSERT_TRUE(qv::plist::writePlist(
+        syncAnswer, QVariantList{QVariantMap{{"Content", QVariantMap{{"updated", QVariantList{sending}}}}}},
+        qv::plist::Format::Xml));
+    ASSERT_NO_FATAL_FAILURE(restartEngine({"ACTION_FILE_DATASYNC set ERROR_CODE 0",
+                                           "ACTION_FILE_DATASYNC setfile FILES " + syncAnswer,
+                                           "ACTION_FILE_DATASYNC sessionreply"}));
+    const CommandContext saved = commandContext();
+    CommandContext c = saved;
+    c.mainWindow = [] { return nullptr; };
+    c.hasModalWindow = [] { return false; };
+    c.isScanning = [] { return false; };
+    c.standardFolders = [] {
+        return std::array<QStringList, 3>{QStringList{"/nowhere/Documents"}, QStringList{"/nowhere/Desktop"},
+                                          QStringList{"/nowhere/Downloads"}};
+    };
+    setCommandContext(c);
+    docs->cellButtonPressed(chosen->objectId, cardactionType::sync, true);
+    setCommandContext(saved);
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return shownRecord(chosen->objectId)
+                       .value(QLatin1String(qv::db::ItemKey::Text::dataSyncStatusKey)) == QVariant(1);
+        },
+        30000))
+        << story();
+    ASSERT_EQ(engine->records("ACTION_FILE_DATASYNC").size(), 1);
+    EXPECT_EQ(engine->records("ACTION_FILE_DATASYNC")[0].value("FILEIDS").toStringList(),
+              QStringList{chosen->objectId});
+    EXPECT_EQ(engine->records("ACTION_FILE_DATASYNC")[0].value("DATASYNC"), QVariant(true));
+    EXPECT_EQ(ids(docs->tableView()->getSelectedFiles()), QStringList{other->objectId});
+}
+
+// The detail list's row menus, whole rounds with the scripted engine: Delete sends the row's content
+// to the trash and the engine's answer (the content now in the trash) takes its row away; in the
+// trash, Put Back sends it back and the answer empties the trash's list.
+TEST_F(ContentAreaLibrary, TheDetailListsRowMenusRoundThroughTheEngineAndTheFilesSlice) {
+    if (realEngine) GTEST_SKIP() << "the scripted engine's answer is the test's own";
+    ContentListFactories lists = standInListFactories();
+    lists.detail = contentListFactories().detail;
+    load(1, lists);
+    auto* host = dynamic_cast<ListViewController*>(area->FLctr());
+    ASSERT_TRUE(host);
+    host->view()->resize(600, 400);
+    host->view()->show();
+    BaseListViewTableController* docs = host->section(QVHDetailTableKind::document);
+    QVHFileListTableView* t = docs->tableView();
+    const auto shownRecord = [&](const QString& id) {
+        const QList<int> rows = docs->itemIndexes({id});
+        return rows.isEmpty() ? QVariantMap() : docs->arrangedObjects().value(rows.first()).toMap();
+    };
+    // The engine's answer: the content as the store keeps it after the change.
+    const QString folder = QString::fromStdString(qv::testing::makeTempDir("rowmenus"));
+    const auto answerWith = [&](const char* action, QVariantMap content, bool inTrash) {
+        content.insert("isInTrash", inTrash);
+        const QString file = folder + u'/' + QLatin1String(action) + ".plist";
+        EXPECT_TRUE(qv::plist::writePlist(
+            file, QVariantList{QVariantMap{{"Content", QVariantMap{{"updated", QVariantList{content}}}}}},
+            qv::plist::Format::Xml));
+        const QString a = QLatin1String(action);
+        restartEngine({a + " set ERROR_CODE 0", a + " setfile FILES " + file, a + " sessionreply"});
+    };
+    const auto menuAt = [&](const QString& id) {
+        return t->menuFor(t->visualRect(t->model()->index(docs->itemIndexes({id}).value(0), 0)).center());
+    };
+
+    defaults()->setValue("SidebarSelectedItem", QVariantMap{{"SelectedItemType", 2}});
+    search(qv::db::QVContentQueryPredicate::queryAllContents(false));
+    ASSERT_TRUE(waitUntil([&] { return docs->rowCount() == 2; }, 30000)) << story();
+    const QString chosen = ids(docs->arrangedObjects()).value(0);
+    ASSERT_NO_FATAL_FAILURE(answerWith("ACTION_FILE_REMOVE", shownRecord(chosen), true));
+    QMenu* menu = menuAt(chosen);
+    ASSERT_TRUE(menu);
+    QAction* remove = qv::appkit::actionWithTag(menu, 7);
+    ASSERT_TRUE(remove && remove->isEnabled());
+    remove->trigger();
+    ASSERT_TRUE(waitUntil([&] { return docs->rowCount() == 1; }, 30000)) << story();
+    EXPECT_TRUE(docs->itemIndexes({chosen}).isEmpty());
+    ASSERT_EQ(engine->records("ACTION_FILE_REMOVE").size(), 1);
+    EXPECT_EQ(engine->records("ACTION_FILE_REMOVE")[0].value("FILEIDS").toStringList(), QStringList{chosen});
+
+    defaults()->setValue("SidebarSelectedItem", QVariantMap{{"SelectedItemType", 12}});
+    search(qv::db::QVContentQueryPredicate::queryAllContents(true));
+    QString trashed;
+    for (const LibraryContent& c : library->contents())
+        if (c.inTrash) trashed = c.objectId;
+    ASSERT_FALSE(trashed.isEmpty());
+    ASSERT_TRUE(
+        waitUntil([&] { return docs->rowCount() == 1 && !docs->itemIndexes({trashed}).isEmpty(); }, 30000))
+        << story();
+    ASSERT_NO_FATAL_FAILURE(answerWith("ACTION_TRASH_RETURN", shownRecord(trashed), false));
+    menu = menuAt(trashed);
+    ASSERT_TRUE(menu);
+    ASSERT_EQ(menu->actions().size(), 2);
+    menu->actions()[1]->trigger();
+    ASSERT_TRUE(waitUntil([&] { return docs->rowCount() == 0; }, 30000)) << story();
+    EXPECT_FALSE(host->blankView()->isHidden());
+    ASSERT_EQ(engine->records("ACTION_TRASH_RETURN").size(), 1);
+    EXPECT_EQ(engine->records("ACTION_TRASH_RETURN")[0].value("FILEIDS").toStringList(),
+              QStringList{trashed});
 }
 
 // An engine that holds its answers until the test lets it go on, so that the first search still

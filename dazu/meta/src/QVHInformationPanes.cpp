@@ -69,6 +69,18 @@ QVHGrayCellView* grayCell(const QString& text, const QString& identifier) {
     return cell;
 }
 
+// The memo of several photos: read-only, in a plain cell whose field alone is grey.
+QVHPlainTextCellView* photoMemoCell(const QString& text, const QString& toolTip) {
+    auto* cell = new QVHPlainTextCellView;
+    cell->setObjectName(QStringLiteral("photomemograycell"));
+    cell->textField->setText(text);
+    cell->textField->setWordWrap(true);
+    cell->textField->setToolTip(toolTip);
+    cell->textField->show();
+    cell->changeFieldBackGround(grayColor());
+    return cell;
+}
+
 // A folder as the user reads it: the home folder as "~" (the whole path in the tool tip).
 QString shownFolder(const QString& path) {
     const QString home = QDir::homePath();
@@ -539,14 +551,16 @@ QWidget* QVHInformationMemoDateViewCtl::viewFor(QVHMetaInfoTableView*, int colum
         if (detail.toBool() || (!memoRow && !dateRow)) return nullptr;
         // The contents differ: read-only.
         if (dateRow) _bDtIseditable = false;
-        QVHGrayCellView* cell = grayCell(localizedText("IDS_Meta_View_MultiSelected_Text"),
-                                         cellName(kind_, memoRow ? "memograycell" : "graycell"));
+        const QString several = localizedText("IDS_Meta_View_MultiSelected_Text");
+        if (memoRow && !document) return photoMemoCell(several, QString());
+        QVHGrayCellView* cell = grayCell(several, cellName(kind_, memoRow ? "memograycell" : "graycell"));
         cell->textField->setToolTip(QString());
         return cell;
     }
     if (detail.typeId() == QMetaType::QString && memoRow) {
         const QString memo = detail.toString();
         if (!IsOnlyContentbesel) {
+            if (!document) return photoMemoCell(memo, memo);
             QVHGrayCellView* cell = grayCell(memo, cellName(kind_, "memograycell"));
             cell->textField->setWordWrap(true);
             cell->textField->setToolTip(memo);

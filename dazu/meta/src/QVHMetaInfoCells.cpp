@@ -58,6 +58,20 @@ void QVHGrayCellView::changeBackGround(const QColor& backColor) {
     backText->setGeometry(rect());
 }
 
+QVHPlainTextCellView::QVHPlainTextCellView(QWidget* parent) : QWidget(parent) {
+    textField = new QLabel(this);
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(2, 2, 2, 2);
+    layout->addWidget(textField);
+}
+
+void QVHPlainTextCellView::changeFieldBackGround(const QColor& backColor) {
+    QPalette palette = textField->palette();
+    palette.setColor(QPalette::Window, backColor);
+    textField->setPalette(palette);
+    textField->setAutoFillBackground(true);
+}
+
 // ---- text and amount cells -------------------------------------------------------------------
 
 QVHMetaViewtableCellView::QVHMetaViewtableCellView(QWidget* parent) : QWidget(parent) {

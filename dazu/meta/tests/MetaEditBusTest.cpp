@@ -15,16 +15,24 @@
 #include "QVReduxKit/SharedStore.h"
 #include "dazu/QVCommunicationClient.h"
 #include "dazu/common/CLCommon.h"
+#include "dazu/common/QVProgressWndCtl.h"
 #include "dazu/common/Routes/MainWindowQueries.h"
 #include "dazu/state/FileReducer.h"
 #include "dazu/state/Models.h"
+#include "dazu/state/QVFolderReducer.h"
 #include "dazu/state/SmallSlices.h"
 #include "qv/testing/BusPeer.h"
 #include "qv/testing/BusTestEnvironment.h"
 #include "qv/testing/LibraryFixture.h"
 #include "qv/testing/RealEngine.h"
 
+#include "../../state/tests/EngineLibrary.h"
+#include "ChangePeers.h"
+#include "Fixture.h"
+
 #include "qv/Paths.h"
+#include "qv/appkit/AppKit.h"
+#include "qv/plist/QtPlist.h"
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -280,6 +288,103 @@ TEST(MetaEditBus, TheRealEngineStoresADocumentsMemoAndDate) {
         QStringLiteral("select count(*) from Content where documentDate is not null and contentId = '%1';")
             .arg(target->contentId);
     ASSERT_TRUE(waitUntil([&] { return count(dateStored) == "1"; }, 30000));
+}
+
+// A document's type picked in the basic information goes through the landed change: the user says
+// yes, the real engine registers the content anew as a receipt and the old row goes from the store;
+// the image server the change launches answers its one page.
+TEST(MetaEditBus, TheRealEngineChangesADocumentsTypePickedInThePanel) {
+    qv::dazu::testing::connectForChange();
+    qv::dazu::testing::writeHomeSettings({{"Document", 1}, {"Receipt", 5}, {"Card", 2}});
+    enginetest::EngineLibrary real;
+    real.recognitionDone = true;
+    real.start({});
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    const auto target = firstListed(*real.library, 1);
+    ASSERT_TRUE(target);
+    auto sql = [&](const QString& statement) {
+        QProcess sqlite;
+        sqlite.start("sqlite3", {real.library->storePath(), statement});
+        sqlite.waitForFinished(30000);
+        return QString::fromUtf8(sqlite.readAllStandardOutput().trimmed());
+    };
+    const QString receiptEnt = sql("select Z_ENT from Content where contentId = '" +
+                                   firstListed(*real.library, 4)->contentId + "';");
+    ASSERT_FALSE(receiptEnt.isEmpty());
+    const QString documentEnt =
+        sql("select Z_ENT from Content where contentId = '" + target->contentId + "';");
+    ASSERT_NE(documentEnt, receiptEnt);
+    const QString page = QDir::home().filePath("receipt-page.plist");
+    qv::plist::writePlist(page, QVariantMap{{"OcrLanguage", 1}, {"OCRResultType", 0}},
+                          qv::plist::Format::Xml);
+    qv::dazu::testing::registerImageServer(
+        {QVariantMap{{"LASTPAGE", false}, {"ENDSTATUS", 0}, {"PAGERESULTPATH", page}},
+         QVariantMap{{"LASTPAGE", true}, {"SENDCONTENTCOUNT", 1}}},
+        {}, "panel", QString());
+
+    redux::QVStore::shared()->replaceReducers(
+        {QVFolderReducer::reducer(), QVFileReducer::reducer(), QVHDocTypeChangeReducer::reducer()});
+    auto* answers = new qv::appkit::RecordingAlertPresenter({}, 0);
+    qv::appkit::AlertPresenter::setCurrent(std::unique_ptr<qv::appkit::AlertPresenter>(answers));
+    int fails = 0;
+    const auto token = NotificationCenter::defaultCenter().addObserver(
+        QStringLiteral("DocTypeChangeFail"), nullptr, [&](const Notification&) { ++fails; });
+    const auto unobserve = qScopeGuard([&] { NotificationCenter::defaultCenter().removeObserver(token); });
+
+    QVHMetaInfoVC host;
+    host.resize(320, 700);
+    host.show();
+    QVariantMap content = listedRecord(*target);
+    content.insert("fileType", target->fileType);
+    content.insert("fullPath", target->fullPath);
+    select(content);
+    auto* base = host.baseInfoVC();
+    ASSERT_TRUE(base && base->_doctypeeditCell);
+    ASSERT_TRUE(base->_doctypeeditCell->isShowPopupBtn);
+    QAction* receipt = nullptr;
+    for (QAction* item : base->_doctypeeditCell->_btnDoctypePopup->popupMenu()->actions())
+        if (item->objectName() == QLatin1String("DoctypeChange_Receipt")) receipt = item;
+    ASSERT_TRUE(receipt);
+    receipt->trigger();
+    ASSERT_TRUE(base->_dataDidEidt);
+
+    // The old row goes and one receipt of the same title takes its place, its file beside the old one.
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return sql("select count(*) from Content where contentId = '" + target->contentId + "';") == "0";
+        },
+        60000))
+        << "alerts: " << answers->alerts().size() << ", failures: " << fails;
+    const QStringList rows = sql("select Z_ENT || '|' || ifnull(fileName, '') from Content where title = '" +
+                                 target->title + "' and docCollection is null;")
+                                 .split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(rows.size(), 1) << rows.join(' ').toStdString();
+    EXPECT_EQ(rows[0].section('|', 0, 0), receiptEnt);
+    const QString file = QFileInfo(target->fullPath).path() + "/" + rows[0].section('|', 1);
+    EXPECT_TRUE(QFileInfo(file).isFile()) << file.toStdString();
+    // The user was asked once and said yes; nothing failed, and the progress sheet is gone.
+    ASSERT_FALSE(answers->alerts().isEmpty());
+    EXPECT_EQ(answers->alerts().front().key, QStringLiteral("IDS_Text_Alert_Message_Switch_Draft_Type"));
+    ASSERT_TRUE(waitUntil([] { return !QVProgressWndCtl::shareWndCtl()->isShowing(); }, 20000));
+    EXPECT_EQ(answers->alerts().size(), 1);
+    EXPECT_EQ(fails, 0);
+
+    // The content list posts the new receipt: the panel shows it and can be edited again.
+    const QString row = sql("select Z_PK || '|' || contentId from Content where title = '" + target->title +
+                            "' and docCollection is null;");
+    QVariantMap fresh{
+        {"docType", 4},
+        {"objectId", target->objectId.left(target->objectId.lastIndexOf(u"/p") + 2) + row.section('|', 0, 0)},
+        {"contentId", row.section('|', 1)},
+        {"title", target->title},
+        {"modifiedDate", QDateTime::currentDateTime()}};
+    select(fresh);
+    EXPECT_FALSE(base->_dataDidEidt);
+    ASSERT_TRUE(host.receiptInfoVC());
+    EXPECT_FALSE(host.receiptInfoVC()->isHidden());
+    ASSERT_TRUE(base->_doctypeeditCell);
+    EXPECT_EQ(base->_doctypeeditCell->strinivalue, routesLocalizer()("IDS_Meta_BasicInfo_Doctype_Receipt"));
+    qv::appkit::AlertPresenter::setCurrent(nullptr);
 }
 
 } // namespace

@@ -247,6 +247,7 @@ TEST_F(MetaScreenshot, TheBasicInformationAndTheDocumentPane) {
             {"IDS_Metabasic_filesize", "File Size"},
             {"IDS_Metabasic_totalpage", "Pages"},
             {"IDS_Meta_BasicInfo_Pages", "%1 pages"},
+            {"IDS_Meta_BasicInfo_Page", "%1 page"},
             {"IDS_Metabasic_filepath", "Folder"},
             {"IDS_CERTIFICATE_ENTRY_PSWEX", "Password:"},
             {"IDS_RightSubMenu_NoSupportApp_Title", "None"},
@@ -255,6 +256,10 @@ TEST_F(MetaScreenshot, TheBasicInformationAndTheDocumentPane) {
             {"IDS_Title_Button_YES", "Yes"},
             {"IDS_Metadoc_memo", "Memo"},
             {"IDS_Metadoc_date", "Date"},
+            {"IDS_MetaTitle_PhotoInfo", "Photo"},
+            {"IDS_Meta_BasicInfo_Doctype_Photo", "Photo"},
+            {"IDS_Metaphoto_memo", "Memo"},
+            {"IDS_Metaphoto_date", "Date"},
         };
         return texts.contains(key) ? texts.value(key) : fixtureTexts(key);
     };
@@ -281,13 +286,29 @@ TEST_F(MetaScreenshot, TheBasicInformationAndTheDocumentPane) {
     const QDateTime march(QDate(2024, 3, 5), QTime(9, 35));
     const QVariantMap lease = document(1, "Lease of the flat", "Signed by both\nKeys handed over", march, 3);
     const QVariantMap offer = document(2, "Offer", "Draft", march.addDays(9), 1);
+    // Two photos of one afternoon with one memo: the memo's field alone is grey, the date is shared.
+    auto photo = [&](int n) {
+        QVariantMap p = document(n + 2, "Lake", "", march, 1);
+        p.insert("docType", 2);
+        p.insert("fileType", 2);
+        p.insert("title", QStringLiteral("Lake %1").arg(n));
+        p.remove("documentInfo");
+        const QString path = folder + QStringLiteral("/lake-%1.jpg").arg(n);
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly)) file.write(QByteArray(4096, 'x'));
+        p.insert("fullPath", path);
+        p.insert("photoInfo", QVariantMap{{"photoMemo", "Summer at the lake"},
+                                          {"photoDate", QDateTime(march.date(), QTime(0, 0))}});
+        return p;
+    };
     struct Case {
         QVariantList files;
         bool dark, arabic, picker;
         const char* golden;
     };
     for (const Case& c :
-         {Case{{lease}, false, false, false, "basic-one"},
+         {Case{{photo(1), photo(2)}, false, false, false, "photos-several"},
+          Case{{lease}, false, false, false, "basic-one"},
           Case{{lease, offer}, false, false, false, "basic-several"},
           Case{{lease}, true, false, false, "basic-dark"}, Case{{lease}, false, true, false, "basic-arabic"},
           Case{{lease}, false, false, true, "document-picker"}}) {

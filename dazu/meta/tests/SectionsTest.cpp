@@ -12,6 +12,7 @@
 #include "dazu/meta/QVHSearchablePDFCheck.h"
 
 #include "dazu/common/Routes/MainWindowQueries.h"
+#include "dazu/common/Routes/ThemeColors.h"
 #include "qv/defaults/Defaults.h"
 
 #include "QvSvcPDFMaker/QvSvcPDFMaker.h"
@@ -22,6 +23,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QLayout>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -395,6 +397,12 @@ TEST_F(Sections, TheHostShowsThePanesOfTheSelectionsType) {
     h.select({content(2, 3)});
     EXPECT_EQ(h.host.docType, 2);
     EXPECT_TRUE(h.shown(Id::photoInfoVC));
+    EXPECT_TRUE(h.shown(Id::TagInfoVC));
+    // The data-sync view has no tags.
+    showDataSync();
+    h.select({content(2, 4)});
+    EXPECT_TRUE(h.shown(Id::photoInfoVC));
+    EXPECT_FALSE(h.shown(Id::TagInfoVC));
 
     h.select({});
     EXPECT_TRUE(h.host.maskView());
@@ -595,6 +603,33 @@ TEST_F(Sections, SeveralContentsShareTheirDateButNeverTheirMemo) {
     pane->tableviewClick(1, 1);
     QCoreApplication::processEvents();
     EXPECT_EQ(h.edits.size(), 1);
+
+    // Several photos: their memo sits in a plain cell whose field alone is grey, whether the memos
+    // are alike or differ; the cell around it shows the table.
+    auto photo = [](int n, const QString& memo) {
+        return content(2, n, {{"photoInfo", QVariantMap{{"photoMemo", memo}}}});
+    };
+    int n = 4;
+    for (const auto& [memos, shown] :
+         {std::pair{QStringList{"beach", "beach"}, QStringLiteral("beach")},
+          std::pair{QStringList{"beach", "hill"}, tr("IDS_Meta_View_MultiSelected_Text")}}) {
+        h.select({photo(n, memos[0]), photo(n + 1, memos[1])});
+        n += 2;
+        QVHInformationPhotosViewCtl* photos = h.host.photoInfoVC();
+        ASSERT_TRUE(photos);
+        auto* plain = qobject_cast<QVHPlainTextCellView*>(photos->tableView->viewAt(1, 0));
+        ASSERT_TRUE(plain) << shown.toStdString();
+        EXPECT_EQ(plain->objectName(), QStringLiteral("photomemograycell"));
+        EXPECT_EQ(plain->textField->text(), shown);
+        EXPECT_EQ(plain->textField->toolTip(), memos[0] == memos[1] ? shown : QString());
+        EXPECT_TRUE(plain->textField->autoFillBackground());
+        EXPECT_EQ(plain->textField->palette().color(QPalette::Window), NormalModeMetaDetailGrayBgColor());
+        EXPECT_FALSE(plain->autoFillBackground());
+        EXPECT_GT(plain->layout()->contentsMargins().left(), 0);
+        photos->tableviewClick(1, 0);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(h.edits.size(), 1);
+    }
 
     // One document without a date: the calendar opens on today, and today is sent.
     h.select({doc(3, "", {})});

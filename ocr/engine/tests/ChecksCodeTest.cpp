@@ -67,6 +67,26 @@ TEST_F(CodeChecks, SmallTsuInARow) {
     EXPECT_EQ(check(tall, list({{0x82C2, 100}})), 0x82C1);
 }
 
+TEST_F(CodeChecks, KanaPositionIsTakenOnThePixelGrid) {
+    struct Case {
+        int32_t direction;
+        int16_t offset; // pixels from the reference box's left (column) or top (row) edge
+        uint16_t expected;
+    };
+    // ア/ァ in a reference box of 35 x 35: the column's share 0.114 is 3.99 pixels, the row's
+    // 0.223 is 7.8; an offset is small only beyond the share by more than half a pixel.
+    const Case cases[] = {
+        {2, 4, 0x8341}, {2, 5, 0x8340}, {2, 0, 0x8341}, {1, 8, 0x8341}, {1, 9, 0x8340},
+    };
+    for (const Case& c : cases)
+        for (uint16_t code : {uint16_t{0x8340}, uint16_t{0x8341}}) {
+            const bool column = c.direction == 2;
+            const RECT_NODE r = rect(column ? c.offset : 0, column ? 0 : c.offset, 29, 28, 35, 35);
+            EXPECT_EQ(check(r, list({{code, 100}}), c.direction, 35), c.expected)
+                << c.direction << " " << c.offset << " " << std::hex << code;
+        }
+}
+
 TEST_F(CodeChecks, ZeroReferenceBoxGivesZeroRatios) {
     // Width and height 0: a narrow cell, every "above" test fails and every "below" one holds.
     RECT_NODE r = rect(10, 10, 30, 30);

@@ -293,12 +293,9 @@ TEST(ChecksLines, TwinsAreToldApartOnRenderedLines) {
         for (int g = 0; g < kGroups; ++g) {
             const GroupTally& c = ofKind.groups[g];
             if (c.occurrences < 20) continue;
-            // In a column a kana other than ッ ャ ュ ョ っ is small when its left edge lies beyond a
-            // share of the column's width, 0.114 for ア: a full-size ア four pixels into a column of
-            // 35 at 9 pt lies just beyond it, and so do some つ by their width.
-            const bool columnFullSize = kind == Kind::JapaneseColumns && g == kFullSizeKana;
-            EXPECT_GE(c.share(c.after), columnFullSize ? 90.0 : 98.0)
-                << kindName(kind) << ", " << kGroupNames[g];
+            // In a column of 35 pixels at 9 pt a full-size ア lies four pixels in, 0.1143 of the
+            // column against ア's share of 0.114; a つ of 0.857 of the width is small by its width.
+            EXPECT_GE(c.share(c.after), 98.0) << kindName(kind) << ", " << kGroupNames[g];
         }
         overall.add(ofKind);
     }

@@ -54,6 +54,26 @@ TEST(CheckRules, FullWidthSmallKana) {
         EXPECT_EQ(c.rule(c.code, c.direction, c.ratio), c.expected) << c.what;
 }
 
+TEST(CheckRules, SmallKanaPositionWithTheExtentInPixels) {
+    struct Case {
+        uint16_t code;
+        int32_t direction;
+        float ratio, extent;
+        uint16_t expected;
+    };
+    const Case cases[] = {
+        {0x8341, 2, 4.0f / 35.0f, 35.0f, 0x8341}, // ア 4 of 35 pixels in: 0.01 pixel beyond 0.114
+        {0x8341, 2, 4.0f / 35.0f, 0.0f, 0x8340},  // no extent: the share alone
+        {0x8341, 2, 5.0f / 35.0f, 35.0f, 0x8340},
+        {0x82EC, 2, 0.6424f, 1000.0f, 0x82ED}, // ゎ needs 0.6425 in 1000 pixels
+        {0x82ED, 2, 0.643f, 1000.0f, 0x82EC},
+        {0x82A9, 2, 0.9f, 35.0f, 0x82A9}, // not a small kana
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(glyphread::checks::smallKanaByPosition(c.code, c.direction, c.ratio, c.extent), c.expected)
+            << std::hex << c.code << " " << c.ratio << " " << c.extent;
+}
+
 TEST(CheckRules, LetterCaseByHeight) {
     ThreadSharedData thread{};
     GlobalData work{};

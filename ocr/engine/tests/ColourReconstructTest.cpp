@@ -228,90 +228,133 @@ TEST(ColourReconstruct, InkOfGeneratedAntiAliasedText) {
         qv::pagegen::Rgb ink, ground;
     } rows[] = {
         {{200, 20, 20}, {255, 255, 255}}, {{20, 40, 170}, {250, 240, 210}}, {{10, 120, 40}, {250, 215, 220}}};
-    for (int dpi : {150, 200, 300})
-        for (const Row& r : rows) {
-            qv::pagegen::ColourPageLayout layout;
-            layout.dpi = dpi;
-            layout.widthPx = dpi * 2;
-            layout.heightPx = dpi * 3 / 2;
-            layout.ink = r.ink;
-            layout.ground = r.ground;
-            layout.blurSigma = 0.6;
-            std::string err;
-            const auto page = qv::pagegen::renderColourPage(layout, &err);
-            ASSERT_TRUE(page) << err;
-            Dib dib(page->width, page->height, dpi);
-            const auto rowsTop = qv::pagegen::dib24Rows(*page);
-            std::memcpy(dib.bytes.data() + 40, rowsTop.data(),
-                        std::min(rowsTop.size(), dib.bytes.size() - 40));
-            const auto boxes = components(*page);
-            ASSERT_GT(boxes.size(), 20u);
+    // Scanner blur of 0.6 pixels; the sharp pages (anti-aliasing alone) are reported only.
+    for (double blur : {0.6, 0.0})
+        for (int dpi : {150, 200, 300})
+            for (const Row& r : rows) {
+                qv::pagegen::ColourPageLayout layout;
+                layout.dpi = dpi;
+                layout.widthPx = dpi * 2;
+                layout.heightPx = dpi * 3 / 2;
+                layout.ink = r.ink;
+                layout.ground = r.ground;
+                layout.blurSigma = blur;
+                std::string err;
+                const auto page = qv::pagegen::renderColourPage(layout, &err);
+                ASSERT_TRUE(page) << err;
+                Dib dib(page->width, page->height, dpi);
+                const auto rowsTop = qv::pagegen::dib24Rows(*page);
+                std::memcpy(dib.bytes.data() + 40, rowsTop.data(),
+                            std::min(rowsTop.size(), dib.bytes.size() - 40));
+                const auto boxes = components(*page);
+                ASSERT_GT(boxes.size(), 20u);
 
-            // The ink mask as the sampling mask for the plain mean.
-            const int rowBytes = (page->width + 7) / 8;
-            std::vector<uint8_t> maskBits(static_cast<size_t>(rowBytes) * page->height, 0);
-            for (int y = 0; y < page->height; ++y)
-                for (int x = 0; x < page->width; ++x)
-                    if (page->mask[static_cast<size_t>(y) * page->width + x])
-                        maskBits[static_cast<size_t>(y) * rowBytes + x / 8] |= 0x80 >> (x % 8);
-            VUMOOCR_IMAGE mask{};
-            mask.rowBytes = static_cast<uint16_t>(rowBytes);
-            mask.rows = static_cast<uint16_t>(page->height);
-            mask.bits = maskBits.data();
+                // The ink mask as the sampling mask for the plain mean.
+                const int rowBytes = (page->width + 7) / 8;
+                std::vector<uint8_t> maskBits(static_cast<size_t>(rowBytes) * page->height, 0);
+                for (int y = 0; y < page->height; ++y)
+                    for (int x = 0; x < page->width; ++x)
+                        if (page->mask[static_cast<size_t>(y) * page->width + x])
+                            maskBits[static_cast<size_t>(y) * rowBytes + x / 8] |= 0x80 >> (x % 8);
+                VUMOOCR_IMAGE mask{};
+                mask.rowBytes = static_cast<uint16_t>(rowBytes);
+                mask.rows = static_cast<uint16_t>(page->height);
+                mask.bits = maskBits.data();
 
-            COLOR_PALETTE palette{};
-            COLOR_PALETTE_initialize(&palette, 256, 0, nullptr);
-            tagCellColor cell{};
-            cell.area = {0, 0, uint16_t(page->width - 1), uint16_t(page->height - 1)};
-            COLOR_PALETTE_getRGBColor(&palette, &cell.fill, r.ground[0], r.ground[1], r.ground[2]);
-            tagDomainColor text{};
-            text.owner = &cell;
-            std::vector<tagCharColor> chars(boxes.size());
-            std::vector<tagCharColor*> list(boxes.size());
-            VUMOOCR_AREA all = boxes[0];
-            for (size_t k = 0; k < boxes.size(); ++k) {
-                chars[k].imageArea = boxes[k];
-                list[k] = &chars[k];
-                all.left = std::min(all.left, boxes[k].left), all.top = std::min(all.top, boxes[k].top);
-                all.right = std::max(all.right, boxes[k].right),
-                all.bottom = std::max(all.bottom, boxes[k].bottom);
-                ASSERT_EQ(0, GetRectColorArea(&mask, dib.header(), &boxes[k], &chars[k].charColor,
-                                              SAMPLE_FOREGROUND, &palette));
+                COLOR_PALETTE palette{};
+                COLOR_PALETTE_initialize(&palette, 256, 0, nullptr);
+                tagCellColor cell{};
+                cell.area = {0, 0, uint16_t(page->width - 1), uint16_t(page->height - 1)};
+                COLOR_PALETTE_getRGBColor(&palette, &cell.fill, r.ground[0], r.ground[1], r.ground[2]);
+                tagDomainColor text{};
+                text.owner = &cell;
+                std::vector<tagCharColor> chars(boxes.size());
+                std::vector<tagCharColor*> list(boxes.size());
+                VUMOOCR_AREA all = boxes[0];
+                for (size_t k = 0; k < boxes.size(); ++k) {
+                    chars[k].imageArea = boxes[k];
+                    list[k] = &chars[k];
+                    all.left = std::min(all.left, boxes[k].left), all.top = std::min(all.top, boxes[k].top);
+                    all.right = std::max(all.right, boxes[k].right),
+                    all.bottom = std::max(all.bottom, boxes[k].bottom);
+                    ASSERT_EQ(0, GetRectColorArea(&mask, dib.header(), &boxes[k], &chars[k].charColor,
+                                                  SAMPLE_FOREGROUND, &palette));
+                }
+                // The largest channel error of a character's colour; its mean over the characters.
+                auto miss = [&](const tagCharColor& ch) {
+                    const RGBHSI* c = ch.charColor.color;
+                    return std::max(
+                        {std::abs(c->R - r.ink[0]), std::abs(c->G - r.ink[1]), std::abs(c->B - r.ink[2])});
+                };
+                auto meanMiss = [&] {
+                    double sum = 0;
+                    for (const auto& ch : chars)
+                        sum += miss(ch);
+                    return sum / double(chars.size());
+                };
+                size_t plain = 0;
+                for (const auto& ch : chars)
+                    plain += miss(ch) <= 12;
+                const double plainMiss = meanMiss();
+                tagRowColor row{};
+                row.chars = list.data();
+                row.charCount = static_cast<uint32_t>(list.size());
+                tagRowColor* rowList[1] = {&row};
+                text.rows = rowList;
+                text.rowCount = 1;
+                text.chars = list.data();
+                text.charCount = row.charCount;
+                text.area = all;
+                tagDomainColor* domains[1] = {&text};
+                cell.domains = domains;
+                cell.domainCount = 1;
+                ASSERT_EQ(0, ColorReconstruction(dib.header(), &cell, 0, &palette));
+                size_t good = 0;
+                for (const auto& ch : chars)
+                    good += miss(ch) <= 12;
+                const double share = double(good) / double(chars.size());
+
+                // Stroke weights of the whole text area against the true coverage, read back from the
+                // page through the channel of largest contrast.
+                BITMAPINFOHEADER* plane = nullptr;
+                float* weights = nullptr;
+                VUMOOCR_AREA rect{};
+                ASSERT_EQ(0, MakeWeightPlaneArea(dib.header(), &all, 1, &plane, &weights, 0, &rect));
+                int channel = 0;
+                for (int k = 1; k < 3; ++k)
+                    if (std::abs(r.ground[k] - r.ink[k]) > std::abs(r.ground[channel] - r.ink[channel]))
+                        channel = k;
+                double weightSum = 0, coverSum = 0;
+                for (int y = rect.top; y <= rect.bottom; ++y)
+                    for (int x = rect.left; x <= rect.right; ++x) {
+                        weightSum +=
+                            weights[static_cast<size_t>(y - rect.top) * plane->biWidth + (x - rect.left)];
+                        const int c = page->rgb[(static_cast<size_t>(y) * page->width + x) * 3 + channel];
+                        coverSum += std::clamp(
+                            double(r.ground[channel] - c) / (r.ground[channel] - r.ink[channel]), 0.0, 1.0);
+                    }
+                GR_FREE(plane);
+                GR_FREE(weights);
+
+                std::printf("reconstruct blur %.1f dpi %d ink %d,%d,%d: %.3f within 12 (plain mask mean "
+                            "%.3f) of %zu, mean miss "
+                            "%.1f (plain %.1f), stroke weights %.2f x coverage\n",
+                            blur, dpi, r.ink[0], r.ink[1], r.ink[2], share,
+                            double(plain) / double(chars.size()), chars.size(), meanMiss(), plainMiss,
+                            weightSum / coverSum);
+                // At 150 dpi the text image draws the one-to-two-pixel strokes about a fifth wider than
+                // they cover, and the estimate stops short of the ink by that share of the contrast: it
+                // still comes closer than the plain mask mean.
+                if (blur == 0.0) {
+                    // The smoothing kernel stands for a blur of its own: on sharp pages the weights
+                    // spread wider than the coverage and the estimate overshoots the ink (reported).
+                } else if (dpi >= 200) {
+                    EXPECT_GE(share, 0.90) << dpi;
+                } else {
+                    EXPECT_LT(meanMiss(), plainMiss) << dpi;
+                }
+                COLOR_PALETTE_destroy(&palette);
             }
-            auto within = [&](const tagCharColor& ch) {
-                const RGBHSI* c = ch.charColor.color;
-                return std::abs(c->R - r.ink[0]) <= 12 && std::abs(c->G - r.ink[1]) <= 12 &&
-                       std::abs(c->B - r.ink[2]) <= 12;
-            };
-            size_t plain = 0;
-            for (const auto& ch : chars)
-                plain += within(ch);
-            tagRowColor row{};
-            row.chars = list.data();
-            row.charCount = static_cast<uint32_t>(list.size());
-            tagRowColor* rowList[1] = {&row};
-            text.rows = rowList;
-            text.rowCount = 1;
-            text.chars = list.data();
-            text.charCount = row.charCount;
-            text.area = all;
-            tagDomainColor* domains[1] = {&text};
-            cell.domains = domains;
-            cell.domainCount = 1;
-            ASSERT_EQ(0, ColorReconstruction(dib.header(), &cell, 0, &palette));
-            size_t good = 0;
-            for (const auto& ch : chars)
-                good += within(ch);
-            const double share = double(good) / double(chars.size());
-            std::printf("reconstruct dpi %d ink %d,%d,%d: %.3f within 12 (plain mask mean %.3f) of %zu\n",
-                        dpi, r.ink[0], r.ink[1], r.ink[2], share, double(plain) / double(chars.size()),
-                        chars.size());
-            // At 150 dpi the strokes are one to two pixels wide and the estimate falls short (reported).
-            if (dpi >= 200) {
-                EXPECT_GE(share, 0.90) << dpi;
-            }
-            COLOR_PALETTE_destroy(&palette);
-        }
 }
 
 } // namespace

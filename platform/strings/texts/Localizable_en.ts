@@ -6938,7 +6938,7 @@
     </message>
     <message>
         <source>IDS_TITLE_AUTODOCTYPE</source>
-        <translation>Detect the document type automatically</translation>
+        <translation>Document type</translation>
     </message>
     <message>
         <source>IDS_TITLE_AUTOHOSEI</source>

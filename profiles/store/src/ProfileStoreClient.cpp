@@ -2,13 +2,11 @@
 
 #include "qv/profiles/store/ProfileActionCreator.h"
 
+#include "QVDispatch/SerialQueue.h"
 #include "QVLog/QVLog.h"
 
 #include "qv/Clock.h"
 #include "qv/plist/QtPlist.h"
-
-#include <QCoreApplication>
-#include <QMetaObject>
 
 #include <thread>
 
@@ -32,15 +30,12 @@ struct ProfileStoreClient::Pending {
             std::lock_guard lock(mutex);
             taken.swap(effects);
         }
-        QCoreApplication* app = QCoreApplication::instance();
-        if (taken.isEmpty() || !app) return;
-        QMetaObject::invokeMethod(
-            app,
-            [taken] {
-                for (const ProfileEffect& effect : taken)
-                    if (effect.run) effect.run();
-            },
-            Qt::QueuedConnection);
+        if (taken.isEmpty()) return;
+        // Handed to the GUI thread through the main queue, whose hand-over the thread checker sees.
+        qv::mainQueueAsync([taken] {
+            for (const ProfileEffect& effect : taken)
+                if (effect.run) effect.run();
+        });
     }
 };
 

@@ -50,6 +50,9 @@ std::optional<QStringList> assistantContentIds(const ActionInfo& info) {
     return AIController::shared().getContentIdList(conversions);
 }
 
+// The keyword field offers at most this many completions.
+constexpr int64_t kMaxKeywordCandidates = 8;
+
 } // namespace
 
 void ActionImplementFile::doActionFromDazu() {
@@ -211,8 +214,17 @@ void ActionImplementFile::candidatesFromDazu() {
         return;
     }
     if (qv::plist::variantAsBool(record->value("_inIsKeyWordSearch")).value_or(false)) {
-        // Keyword candidates come from the search assistant's word lists, which this engine's
-        // assistant does not keep: the candidates stay as they are.
+        // Words the search assistant learned that complete the keyword being typed.
+        const QVariant keyword = record->value("_inKeyWord");
+        if (keyword.typeId() == QMetaType::QString && !keyword.toString().isEmpty()) {
+            QStringList words;
+            for (const QVariantMap& candidate : AIController::shared().getCandidateWords(
+                     keyword.toString(), {keyword.toString()}, kMaxKeywordCandidates)) {
+                const QVariant word = candidate.value(QString::fromLatin1(CandidateKey::word));
+                if (word.typeId() == QMetaType::QString) words << word.toString();
+            }
+            record->set("_outMetaInfos", QVariantMap{{QStringLiteral("KeywordCandicate"), words}});
+        }
     } else {
         QVLOG_INFO("2.DBにメタ初期化限界処理");
         DBContentHandle::searchMetaCandidates(*record);

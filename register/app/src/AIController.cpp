@@ -2,15 +2,21 @@
 
 #include "DBContentHandle.h"
 #include "LanguageCodes.h"
+#include "NoticeFiles.h"
+#include "NotificationController.h"
 #include "Personalize/FileNameProposer.h"
 #include "QVLog/QVLog.h"
+#include "QuvindraXPCFrw/QVXPCKeys.h"
 #include "qv/Paths.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QMap>
 #include <QRegularExpression>
 
 #include <sqlite3.h>
+
+#include <algorithm>
 
 namespace qv::reg {
 
@@ -24,6 +30,96 @@ AIController& AIController::shared() {
     return instance;
 }
 
+namespace {
+
+constexpr int kMinWordChars = 2;
+constexpr int kMaxWordChars = 64;
+
+// The words of a text: runs of letters and digits, keyed by their lower-case form, each with the
+// form it first appears in.
+QMap<QString, QString> wordsOf(const QString& text) {
+    QMap<QString, QString> words;
+    qsizetype start = -1;
+    auto take = [&](qsizetype end) {
+        if (start < 0) return;
+        const QString form = text.mid(start, end - start);
+        start = -1;
+        if (form.size() < kMinWordChars || form.size() > kMaxWordChars) return;
+        const QString key = form.toLower();
+        if (!words.contains(key)) words.insert(key, form);
+    };
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        const bool inWord = c.isLetterOrNumber() || c.isMark() || c.isSurrogate();
+        if (inWord && start < 0) start = i;
+        if (!inWord) take(i);
+    }
+    take(text.size());
+    return words;
+}
+
+UpdateError::Kind kindOfSqliteError(int code) {
+    using K = UpdateError::Kind;
+    switch (code & 0xff) {
+    case SQLITE_CANTOPEN:
+        return K::fileNotExist;
+    case SQLITE_MISUSE:
+    case SQLITE_RANGE:
+    case SQLITE_MISMATCH:
+        return K::parameter;
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+        return K::corrupt;
+    case SQLITE_IOERR:
+        return code == SQLITE_IOERR_READ || code == SQLITE_IOERR_SHORT_READ ? K::readFailed : K::writeFailed;
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+        return K::writeFailed;
+    case SQLITE_FULL:
+        return K::overDisk;
+    case SQLITE_ERROR:
+    case SQLITE_SCHEMA:
+    case SQLITE_CONSTRAINT:
+        return K::schema;
+    case SQLITE_INTERRUPT:
+    case SQLITE_ABORT:
+        return K::interrupted;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return K::busy;
+    default:
+        return K::unknown;
+    }
+}
+
+bool exec(sqlite3* db, const char* sql) {
+    return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+QString columnText(sqlite3_stmt* st, int column) {
+    return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, column)),
+                             sqlite3_column_bytes(st, column));
+}
+
+bool bindText(sqlite3_stmt* st, int index, const QString& text) {
+    const QByteArray bytes = text.toUtf8();
+    return sqlite3_bind_text(st, index, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT) == SQLITE_OK;
+}
+
+constexpr const char* kTablesSql =
+    "CREATE TABLE IF NOT EXISTS LearningText(contentId TEXT PRIMARY KEY, text TEXT NOT NULL, "
+    "languageCode INTEGER NOT NULL);"
+    "CREATE TABLE IF NOT EXISTS MetaInfoText(contentId TEXT PRIMARY KEY, text TEXT NOT NULL, "
+    "languageCode INTEGER NOT NULL);";
+// Made by the migration to version 1: without IF NOT EXISTS, a table of that name that is not ours
+// fails the migration instead of being taken for it.
+constexpr const char* kWordTableSql =
+    "CREATE TABLE Word(contentId TEXT NOT NULL, source INTEGER NOT NULL, key TEXT NOT NULL, "
+    "form TEXT NOT NULL, PRIMARY KEY(contentId, source, key)) WITHOUT ROWID;"
+    "CREATE INDEX WordByKey ON Word(key, contentId);";
+
+} // namespace
+
 AIController::AIController() {
     const QString path = databasePath();
     if (!QDir().mkpath(QFileInfo(path).path())) return;
@@ -34,20 +130,127 @@ AIController::AIController() {
                     db_ ? sqlite3_errmsg(db_) : "no memory");
         return;
     }
+    sqlite3_busy_timeout(db_, 200);
     // Opening is lazy: a first statement shows whether the file is a database.
-    char* error = nullptr;
-    if (sqlite3_exec(
+    sqlite3_stmt* st = nullptr;
+    int version = -1;
+    bool hasTexts = false, hasWords = false;
+    if (exec(db_, "PRAGMA journal_mode=WAL") &&
+        sqlite3_prepare_v2(
             db_,
-            "PRAGMA journal_mode=WAL; PRAGMA user_version; CREATE TABLE IF NOT EXISTS LearningText("
-            "contentId TEXT PRIMARY KEY, text TEXT NOT NULL, languageCode INTEGER NOT NULL);"
-            "CREATE TABLE IF NOT EXISTS MetaInfoText(contentId TEXT PRIMARY KEY, text TEXT NOT NULL, "
-            "languageCode INTEGER NOT NULL);",
-            nullptr, nullptr, &error) != SQLITE_OK) {
-        QVLOG_ERROR("assistant database %s: %s", qUtf8Printable(path), error ? error : "");
+            "SELECT (SELECT user_version FROM pragma_user_version), EXISTS(SELECT 1 FROM "
+            "sqlite_master WHERE type = 'table' AND name = 'LearningText'), EXISTS(SELECT 1 FROM "
+            "sqlite_master WHERE type = 'table' AND name = 'Word')",
+            -1, &st, nullptr) == SQLITE_OK &&
+        sqlite3_step(st) == SQLITE_ROW) {
+        version = sqlite3_column_int(st, 0);
+        hasTexts = sqlite3_column_int(st, 1) != 0;
+        hasWords = sqlite3_column_int(st, 2) != 0;
+    }
+    sqlite3_finalize(st);
+    char* error = nullptr;
+    if (version < 0 || sqlite3_exec(db_, kTablesSql, nullptr, nullptr, &error) != SQLITE_OK) {
+        QVLOG_ERROR("assistant database %s: %s", qUtf8Printable(path), error ? error : sqlite3_errmsg(db_));
         sqlite3_free(error);
         return;
     }
     m_initSuccess = true;
+    // A database of this or a newer engine is used as it is; one without its word index gets it.
+    wordsReady_ =
+        (version >= kSchemaVersion && hasWords) || migrate(!hasTexts, std::max(version, kSchemaVersion));
+}
+
+bool AIController::migrate(bool fresh, int toVersion) {
+    if (!fresh) QVLOG_NOTICE("search assistant database: migration to version %d", kSchemaVersion);
+    bool ok = exec(db_, "BEGIN IMMEDIATE") && exec(db_, kWordTableSql);
+    // The words of every text learned so far.
+    for (int source = 0; ok && source < 2 && !fresh; ++source) {
+        sqlite3_stmt* st = nullptr;
+        ok = sqlite3_prepare_v2(db_,
+                                source == 0 ? "SELECT contentId, text FROM LearningText"
+                                            : "SELECT contentId, text FROM MetaInfoText",
+                                -1, &st, nullptr) == SQLITE_OK;
+        int rc = SQLITE_DONE;
+        while (ok && (rc = sqlite3_step(st)) == SQLITE_ROW)
+            ok = replaceWords(columnText(st, 0), source, columnText(st, 1));
+        ok = ok && rc == SQLITE_DONE;
+        sqlite3_finalize(st);
+    }
+    ok = ok && exec(db_, QByteArray("PRAGMA user_version = " + QByteArray::number(toVersion)).constData());
+    ok = ok && exec(db_, "COMMIT");
+    if (ok) return true;
+    const int code = sqlite3_extended_errcode(db_);
+    const QString message = QString::fromUtf8(sqlite3_errmsg(db_));
+    if (!sqlite3_get_autocommit(db_)) exec(db_, "ROLLBACK");
+    const QByteArray log = QStringLiteral("Search assistant database migration to version %1 failed.\n"
+                                          "Database: %2\nSQLite error %3: %4\n")
+                               .arg(kSchemaVersion)
+                               .arg(databasePath())
+                               .arg(code)
+                               .arg(message)
+                               .toUtf8();
+    migrationFailed(UpdateError{kindOfSqliteError(code), writeOcrErrorLog(log)});
+    return false;
+}
+
+ErrorType AIController::convertUpdateErrorToErrorType(const UpdateError& errorCode) {
+    using K = UpdateError::Kind;
+    switch (errorCode.kind) {
+    case K::fileNotExist:
+        return ErrorType::AIFileNotExistError;
+    case K::parameter:
+        return ErrorType::AIParameterError;
+    case K::corrupt:
+    case K::readFailed:
+    case K::writeFailed:
+    case K::schema:
+        return ErrorType::AIDBError;
+    case K::overDisk:
+        return ErrorType::AIOverDiskError;
+    case K::interrupted:
+    case K::busy:
+    case K::unknown:
+        break;
+    }
+    return ErrorType::AIUnKnownError;
+}
+
+QString AIController::getLogPath(const UpdateError& errorCode) {
+    return errorCode.logPath.value_or(QString());
+}
+
+void AIController::migrationFailed(const UpdateError& errorCode) {
+    QVLOG_ERROR("SearchAssistant migration failed: kind %d, log %s", int(errorCode.kind),
+                qUtf8Printable(getLogPath(errorCode)));
+    const QVariantMap notice{
+        {QStringLiteral("AssistantDB_Migration_Error"),
+         QVariantMap{{QStringLiteral("ErrorType"), qint64(convertUpdateErrorToErrorType(errorCode))},
+                     {QStringLiteral("logPath"), getLogPath(errorCode)}}}};
+    if (!writeNoticeErrorPlist(notice)) return;
+    NotificationController::sendMessage(
+        {QString::fromLatin1(qv::xpc::QVXPC_PROCESS_DAZU)},
+        {{QStringLiteral("ACTION"), QStringLiteral("ACTION_DAZU_ASSISTANTDB_MIGRATION_ERROR")}});
+}
+
+bool AIController::replaceWords(const QString& contentId, int source, const QString& text) {
+    sqlite3_stmt* del = nullptr;
+    bool ok = sqlite3_prepare_v2(db_, "DELETE FROM Word WHERE contentId = ?1 AND source = ?2", -1, &del,
+                                 nullptr) == SQLITE_OK &&
+              bindText(del, 1, contentId) && sqlite3_bind_int(del, 2, source) == SQLITE_OK &&
+              sqlite3_step(del) == SQLITE_DONE;
+    sqlite3_finalize(del);
+    if (!ok) return false;
+    sqlite3_stmt* ins = nullptr;
+    ok = sqlite3_prepare_v2(db_, "INSERT INTO Word(contentId, source, key, form) VALUES(?1, ?2, ?3, ?4)", -1,
+                            &ins, nullptr) == SQLITE_OK &&
+         bindText(ins, 1, contentId) && sqlite3_bind_int(ins, 2, source) == SQLITE_OK;
+    const QMap<QString, QString> words = wordsOf(text);
+    for (auto it = words.cbegin(); ok && it != words.cend(); ++it) {
+        ok = bindText(ins, 3, it.key()) && bindText(ins, 4, it.value()) && sqlite3_step(ins) == SQLITE_DONE;
+        sqlite3_reset(ins);
+    }
+    sqlite3_finalize(ins);
+    return ok;
 }
 
 AIController::~AIController() {
@@ -61,15 +264,19 @@ bool AIController::storeLearningText(const char* operation, const std::optional<
     const QByteArray statement = QByteArray(replace ? "INSERT OR REPLACE INTO " : "INSERT INTO ") +
                                  (metaInfo ? "MetaInfoText" : "LearningText") +
                                  "(contentId, text, languageCode) VALUES(?1, ?2, ?3)";
-    const char* sql = statement.constData();
+    // The text and its words together, or neither.
+    bool ok = exec(db_, "BEGIN IMMEDIATE");
     sqlite3_stmt* st = nullptr;
-    bool ok = sqlite3_prepare_v2(db_, sql, -1, &st, nullptr) == SQLITE_OK;
-    const QByteArray id = contentID->toUtf8(), body = text.value_or(QString()).toUtf8();
-    ok = ok && sqlite3_bind_text(st, 1, id.constData(), int(id.size()), SQLITE_TRANSIENT) == SQLITE_OK &&
-         sqlite3_bind_text(st, 2, body.constData(), int(body.size()), SQLITE_TRANSIENT) == SQLITE_OK &&
+    ok = ok && sqlite3_prepare_v2(db_, statement.constData(), -1, &st, nullptr) == SQLITE_OK &&
+         bindText(st, 1, *contentID) && bindText(st, 2, text.value_or(QString())) &&
          sqlite3_bind_int64(st, 3, languageCode) == SQLITE_OK && sqlite3_step(st) == SQLITE_DONE;
-    if (!ok) QVLOG_ERROR("SearchAssistant %s exception:%s", operation, sqlite3_errmsg(db_));
     sqlite3_finalize(st);
+    ok = ok && (!wordsReady_ || replaceWords(*contentID, metaInfo ? 1 : 0, text.value_or(QString())));
+    ok = ok && exec(db_, "COMMIT");
+    if (!ok) {
+        QVLOG_ERROR("SearchAssistant %s exception:%s", operation, sqlite3_errmsg(db_));
+        if (!sqlite3_get_autocommit(db_)) exec(db_, "ROLLBACK");
+    }
     return ok;
 }
 
@@ -105,9 +312,16 @@ void AIController::removeLearningText(const std::optional<QString>& contentID) {
     std::lock_guard lock(mutex_);
     QVLOG_INFO("AIController.removeLearningText begin");
     if (m_initSuccess && contentID) {
-        const bool ok = runOnContents("DELETE FROM LearningText WHERE contentId = ?1", *contentID) &&
-                        runOnContents("DELETE FROM MetaInfoText WHERE contentId = ?1", *contentID);
-        if (!ok) QVLOG_ERROR("SearchAssistant RemoveLearningText exception:%s", sqlite3_errmsg(db_));
+        const bool ok =
+            exec(db_, "BEGIN IMMEDIATE") &&
+            runOnContents("DELETE FROM LearningText WHERE contentId = ?1", *contentID) &&
+            runOnContents("DELETE FROM MetaInfoText WHERE contentId = ?1", *contentID) &&
+            (!wordsReady_ || runOnContents("DELETE FROM Word WHERE contentId = ?1", *contentID)) &&
+            exec(db_, "COMMIT");
+        if (!ok) {
+            QVLOG_ERROR("SearchAssistant RemoveLearningText exception:%s", sqlite3_errmsg(db_));
+            if (!sqlite3_get_autocommit(db_)) exec(db_, "ROLLBACK");
+        }
     }
     QVLOG_INFO("AIController.removeLearningText end");
 }
@@ -126,14 +340,24 @@ void AIController::copyLearningText(const QString& srcContentId, const QString& 
     QVLOG_INFO("AIController.copyLearningText begin");
     if (m_initSuccess) {
         // One transaction: the copy gets both texts or neither.
-        const bool ok = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK &&
-                        runOnContents("INSERT OR REPLACE INTO LearningText(contentId, text, languageCode) "
-                                      "SELECT ?2, text, languageCode FROM LearningText WHERE contentId = ?1",
-                                      srcContentId, dstContentId) &&
-                        runOnContents("INSERT OR REPLACE INTO MetaInfoText(contentId, text, languageCode) "
-                                      "SELECT ?2, text, languageCode FROM MetaInfoText WHERE contentId = ?1",
-                                      srcContentId, dstContentId) &&
-                        sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+        const bool ok =
+            sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK &&
+            runOnContents("INSERT OR REPLACE INTO LearningText(contentId, text, languageCode) "
+                          "SELECT ?2, text, languageCode FROM LearningText WHERE contentId = ?1",
+                          srcContentId, dstContentId) &&
+            runOnContents("INSERT OR REPLACE INTO MetaInfoText(contentId, text, languageCode) "
+                          "SELECT ?2, text, languageCode FROM MetaInfoText WHERE contentId = ?1",
+                          srcContentId, dstContentId) &&
+            (!wordsReady_ ||
+             // The destination's words of each text the source has go with that text.
+             (runOnContents("DELETE FROM Word WHERE contentId = ?2 AND ((source = 0 AND EXISTS(SELECT 1 FROM "
+                            "LearningText WHERE contentId = ?1)) OR (source = 1 AND EXISTS(SELECT 1 FROM "
+                            "MetaInfoText WHERE contentId = ?1)))",
+                            srcContentId, dstContentId) &&
+              runOnContents("INSERT INTO Word(contentId, source, key, form) "
+                            "SELECT ?2, source, key, form FROM Word WHERE contentId = ?1",
+                            srcContentId, dstContentId))) &&
+            sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
         if (!ok) {
             QVLOG_ERROR("SearchAssistant copyLearningText exception:%s", sqlite3_errmsg(db_));
             if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -190,6 +414,44 @@ std::optional<QStringList> AIController::getContentIdList(const std::vector<QStr
     sqlite3_finalize(st);
     QVLOG_INFO("AIController.getContentIdList end");
     return out;
+}
+
+QList<QVariantMap> AIController::getCandidateWords(const QString& targetKeyword, const QStringList& keywords,
+                                                   int64_t maxNumberOfCandidateWords) {
+    std::lock_guard lock(mutex_);
+    QVLOG_INFO("AIController.getCandidateWords begin");
+    QList<QVariantMap> candidates;
+    const QString prefix = targetKeyword.toLower();
+    if (m_initSuccess && wordsReady_ && !prefix.isEmpty() && maxNumberOfCandidateWords > 0) {
+        QStringList left;
+        for (const QString& k : keywords)
+            left << k.toLower();
+        // Keys from the prefix up to the prefix followed by the last code point: the index's range.
+        sqlite3_stmt* st = nullptr;
+        bool ok = sqlite3_prepare_v2(
+                      db_,
+                      // Each word as most contents write it; of equally common forms, the one with the
+                      // fewest capitals.
+                      "SELECT key, (SELECT form FROM Word AS f WHERE f.key = w.key GROUP BY form "
+                      "ORDER BY count(*) DESC, form DESC LIMIT 1), count(DISTINCT contentId) AS n "
+                      "FROM Word AS w WHERE key >= ?1 AND key < ?2 GROUP BY key ORDER BY n DESC, key",
+                      -1, &st, nullptr) == SQLITE_OK &&
+                  bindText(st, 1, prefix) && bindText(st, 2, prefix + QString::fromUcs4(U"\U0010FFFF"));
+        int rc = SQLITE_DONE;
+        while (ok && candidates.size() < maxNumberOfCandidateWords && (rc = sqlite3_step(st)) == SQLITE_ROW) {
+            if (left.contains(columnText(st, 0))) continue;
+            candidates << QVariantMap{
+                {QString::fromLatin1(CandidateKey::word), columnText(st, 1)},
+                {QString::fromLatin1(CandidateKey::count), qint64(sqlite3_column_int64(st, 2))}};
+        }
+        if (!ok || (rc != SQLITE_ROW && rc != SQLITE_DONE)) {
+            QVLOG_ERROR("SearchAssistant GetCandidateWords exception:%s", sqlite3_errmsg(db_));
+            candidates.clear();
+        }
+        sqlite3_finalize(st);
+    }
+    QVLOG_INFO("AIController.getCandidateWords end");
+    return candidates;
 }
 
 std::optional<QString> AIController::generateSummary(const QString&, const QString&, int64_t) {

@@ -4,6 +4,7 @@
 // database; initSuccess() tells whether that worked.
 
 #include "CardReceiptHints/Suggestion.h"
+#include "EngineTypes.h"
 #include "Personalize/PersonalizeRecords.h"
 
 #include <QList>
@@ -20,6 +21,31 @@
 struct sqlite3;
 
 namespace qv::reg {
+
+// A failed migration of the assistant's database, with the log that describes it. Every kind names
+// its log; only `unknown` may come without one.
+struct UpdateError {
+    enum class Kind {
+        fileNotExist,
+        parameter,
+        corrupt,
+        readFailed,
+        writeFailed,
+        overDisk,
+        schema,
+        interrupted,
+        busy,
+        unknown,
+    };
+    Kind kind = Kind::unknown;
+    std::optional<QString> logPath;
+};
+
+// The keys of a candidate dictionary: the candidate word, and how many contents hold it.
+namespace CandidateKey {
+inline constexpr char word[] = "CandidateWord";
+inline constexpr char count[] = "ContentCount";
+} // namespace CandidateKey
 
 class AIController {
 public:
@@ -45,6 +71,11 @@ public:
     // The contents whose learning text holds, for every group, one of the group's forms (letter
     // case aside); none when the database did not open or cannot be read.
     std::optional<QStringList> getContentIdList(const std::vector<QStringList>& conversions);
+    // Words of the learned texts that begin with `targetKeyword` (letter case aside), the ones held by
+    // most contents first, at most `maxNumberOfCandidateWords`; `keywords` themselves are left out.
+    // Empty, never absent, when the database cannot answer.
+    QList<QVariantMap> getCandidateWords(const QString& targetKeyword, const QStringList& keywords,
+                                         int64_t maxNumberOfCandidateWords);
     // Writing summaries needs the assistant's language models, which this engine does not have:
     // there is never a summary.
     std::optional<QString> generateSummary(const QString& text, const QString& title, int64_t languageCode);
@@ -93,8 +124,23 @@ public:
     std::shared_ptr<crh::BusinessCard> getSuggestedCardInfo(const std::shared_ptr<crh::BusinessCard>& cardIn,
                                                             int32_t countryId);
 
+    // ---- a failed migration of the database, reported to the user ----
+    static ErrorType convertUpdateErrorToErrorType(const UpdateError& errorCode);
+    static QString getLogPath(const UpdateError& errorCode);
+    // Leaves a notice naming the failure's log and tells the home application.
+    void migrationFailed(const UpdateError& errorCode);
+
+    // The schema the assistant's database is migrated to when it opens.
+    static constexpr int kSchemaVersion = 1;
+
 private:
     AIController();
+    // Gives the database its word index and the schema version `toVersion`; false (reported) when
+    // that failed.
+    bool migrate(bool fresh, int toVersion);
+    // The words of one text of the content (source 0 learning text, 1 metadata text) replace its
+    // earlier ones; inside the caller's transaction.
+    bool replaceWords(const QString& contentId, int source, const QString& text);
     ~AIController();
     bool storeLearningText(const char* operation, const std::optional<QString>& contentID,
                            const std::optional<QString>& text, int64_t languageCode, bool replace,
@@ -102,6 +148,8 @@ private:
     // One statement over content ids bound as ?1 (and ?2); false when it failed.
     bool runOnContents(const char* sql, const QString& first, const QString& second = QString());
     sqlite3* db_ = nullptr;
+    // The word table exists: candidate words can be answered and are kept up to date.
+    bool wordsReady_ = false;
     crh::Suggestion m_suggestion;
     std::mutex mutex_; // one statement at a time, as the assistant's serial queue
 };

@@ -300,6 +300,9 @@ TEST_F(ContentActions, CopyDuplicatesRecordsFilesAndRawDataAndLeavesTheSourceAlo
     EXPECT_EQ(sqlRows(assistant, "SELECT count(*) FROM MetaInfoText WHERE contentId = '" + pdfCopyID +
                                      "' AND text = 'memo text'"),
               QStringList{"1"});
+    // The keyword completions know the copy's words too.
+    EXPECT_EQ(sqlRows(assistant, "SELECT key FROM Word WHERE contentId = '" + pdfCopyID + "' ORDER BY key"),
+              (QStringList{"harbour", "inventory", "memo", "text"}));
 }
 
 TEST_F(ContentActions, MoveRenamesIntoTheFolderAndAMoveIntoItsOwnFolderDoesNothing) {

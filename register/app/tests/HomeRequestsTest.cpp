@@ -9,6 +9,7 @@
 #include "QVDBManager/Predicate.h"
 #include "QVDBManager/StackSearches.h"
 #include "QuvindraXPCFrw/QVXPCService.h"
+#include "qv/plist/QtPlist.h"
 #include "qv/testing/BusPeer.h"
 #include "qv/testing/LibraryFixture.h"
 
@@ -733,4 +734,130 @@ TEST_F(FolderRemoval, RemovalTrashesEveryDocumentAndStopsAtALockedFile) {
                       folderRow("Stuck"))
                       .value(0)
                       .toLongLong());
+}
+
+namespace {
+
+// The search assistant's database as an engine before its word index left it: two tables of texts,
+// no schema version. The engine migrates it when it starts; `foreignWordTable` puts a table of the
+// word index's name in its way, so that the migration fails.
+class AssistantMigration : public HomeRequests {
+protected:
+    QString assistant = user.suite + "/Assistant/QVAssistant.sqlite";
+    bool foreignWordTable = false;
+    // The schema version the database says it has.
+    int version = 0;
+    std::unique_ptr<BusPeer> listener;
+
+    void prepare(qv::testing::LibraryFixture&) override {
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(assistant).path()));
+        QString sqlText =
+            "CREATE TABLE LearningText(contentId TEXT PRIMARY KEY, text TEXT NOT NULL, languageCode INTEGER "
+            "NOT NULL);"
+            "CREATE TABLE MetaInfoText(contentId TEXT PRIMARY KEY, text TEXT NOT NULL, languageCode INTEGER "
+            "NOT NULL);"
+            "INSERT INTO LearningText VALUES('c1', 'Harbour warehouse inventory, harbour office', 10);"
+            "INSERT INTO LearningText VALUES('c2', 'HARBOUR master''s log', 10);"
+            "INSERT INTO LearningText VALUES('c3', 'Hartley road 12', 10);"
+            "INSERT INTO MetaInfoText VALUES('c4', 'Harvest festival|Ha', 10);";
+        if (foreignWordTable) sqlText += "CREATE TABLE Word(anything);";
+        sqlText += QStringLiteral("PRAGMA user_version = %1;").arg(version);
+        ASSERT_EQ(run("sqlite3", {assistant, sqlText}), 0);
+        // The home application is there before the engine starts.
+        listener = qv::reg::testing::homeListener();
+        ASSERT_TRUE(listener->ready());
+    }
+    static QVariantMap keywordRequest(const QString& session, const QString& keyword) {
+        return request("ACTION_FILE_METADATA_SEARCH_CANDIDATES", session,
+                       {{"METAOPTIONTYPE", QVariantList{"Title"}},
+                        {"KEY_WORD", keyword},
+                        {"LIMIT_COUNT", 8},
+                        {"ISKEYWORDSEARCH", true}});
+    }
+    static QVariant candidatesOf(BusPeer& peer, const QString& session) {
+        return replyOf(peer, session).value("METAINFOS").toMap().value("KeywordCandicate");
+    }
+    // The migration notices the engine left, as plistutil reads them.
+    QList<QVariantMap> notices() const {
+        QList<QVariantMap> out;
+        const QString folder = user.suite + "/Notice/";
+        for (const QString& name : QDir(folder).entryList({"Notice_*.plist"}, QDir::Files, QDir::Name)) {
+            QByteArray xml;
+            EXPECT_EQ(run("plistutil", {"-i", folder + name, "-f", "xml"}, &xml), 0);
+            const QVariantMap notice = qv::plist::fromPlistData(xml).toMap();
+            if (notice.contains("AssistantDB_Migration_Error"))
+                out << notice.value("AssistantDB_Migration_Error").toMap();
+        }
+        return out;
+    }
+};
+
+// A newer engine's database that lacks the word index gets it and keeps its version.
+class AssistantNewerWithoutWords : public AssistantMigration {
+protected:
+    void SetUp() override {
+        version = 3;
+        AssistantMigration::SetUp();
+    }
+};
+
+class AssistantMigrationBlocked : public AssistantMigration {
+protected:
+    void SetUp() override {
+        foreignWordTable = true;
+        AssistantMigration::SetUp();
+    }
+};
+
+} // namespace
+
+// The words of the texts learned before the migration complete a keyword being typed: the word of
+// most contents first, letter case aside, the keyword itself left out.
+TEST_F(AssistantMigration, KeywordCandidatesComeFromTheTextsLearnedBeforeTheMigration) {
+    EXPECT_EQ(sqlRows(assistant, "PRAGMA user_version"), QStringList{"1"});
+    EXPECT_EQ(sqlRows(assistant, "SELECT count(DISTINCT contentId) FROM Word WHERE key = 'harbour'"),
+              QStringList{"2"});
+    auto peer =
+        home({keywordRequest("har", "har"), keywordRequest("wa", "WA"), keywordRequest("same", "harbour"),
+              keywordRequest("none", "zz"), keywordRequest("empty", "")});
+    EXPECT_EQ(candidatesOf(*peer, "har").toStringList(), (QStringList{"Harbour", "Hartley", "Harvest"}));
+    EXPECT_EQ(candidatesOf(*peer, "wa").toStringList(), QStringList{"warehouse"});
+    EXPECT_EQ(candidatesOf(*peer, "same").toStringList(), QStringList());
+    EXPECT_TRUE(candidatesOf(*peer, "same").isValid());
+    EXPECT_EQ(candidatesOf(*peer, "none").toStringList(), QStringList());
+    // No keyword: the reply's metadata stays as it was.
+    EXPECT_FALSE(candidatesOf(*peer, "empty").isValid());
+    for (const char* s : {"har", "wa", "same", "none", "empty"})
+        EXPECT_EQ(replyOf(*peer, s).value("ERROR_CODE"), 0) << s;
+    EXPECT_TRUE(notices().isEmpty());
+    EXPECT_TRUE(withAction(listener->records(), "ACTION_DAZU_ASSISTANTDB_MIGRATION_ERROR").isEmpty());
+}
+
+// A migration that fails leaves the texts as they were, a notice naming the failure's log, and the
+// home application told; the engine still serves, without keyword candidates.
+TEST_F(AssistantMigrationBlocked, AFailedMigrationIsNoticedAndTheEngineServesOn) {
+    ASSERT_TRUE(waitUntil(
+        [&] { return !withAction(listener->records(), "ACTION_DAZU_ASSISTANTDB_MIGRATION_ERROR").isEmpty(); },
+        120000));
+    EXPECT_EQ(sqlRows(assistant, "PRAGMA user_version"), QStringList{"0"});
+    EXPECT_EQ(sqlRows(assistant, "SELECT count(*) FROM LearningText"), QStringList{"3"});
+    const QList<QVariantMap> written = notices();
+    ASSERT_EQ(written.size(), 1);
+    const QVariantMap& notice = written[0];
+    EXPECT_EQ(notice.value("ErrorType").toLongLong(), 3); // a database error
+    const QString log = notice.value("logPath").toString();
+    EXPECT_EQ(QFileInfo(log).path(), user.suite + "/OcrError");
+    QFile logFile(log);
+    ASSERT_TRUE(logFile.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(logFile.readAll().contains("already exists"));
+    auto peer = home({keywordRequest("har", "har")});
+    EXPECT_EQ(replyOf(*peer, "har").value("ERROR_CODE"), 0);
+    EXPECT_EQ(candidatesOf(*peer, "har").toStringList(), QStringList());
+}
+
+TEST_F(AssistantNewerWithoutWords, ANewerDatabaseGetsTheWordIndexAndKeepsItsVersion) {
+    EXPECT_EQ(sqlRows(assistant, "PRAGMA user_version"), QStringList{"3"});
+    auto peer = home({keywordRequest("har", "har")});
+    EXPECT_EQ(candidatesOf(*peer, "har").toStringList(), (QStringList{"Harbour", "Hartley", "Harvest"}));
+    EXPECT_TRUE(notices().isEmpty());
 }

@@ -164,7 +164,24 @@ TEST_F(RecognitionProgram, AScannedDocumentIsFoundByAWordOfItsSecondPage) {
     // The recognised text of both pages is the content's learning text, read with sqlite3.
     EXPECT_EQ(sqlText(assistant, "SELECT contentId FROM LearningText WHERE text LIKE '%Marmalade%'"), id);
     EXPECT_EQ(sqlText(assistant, "SELECT contentId FROM LearningText WHERE text LIKE '%budget%'"), id);
+    EXPECT_EQ(sqlText(assistant, "SELECT contentId FROM Word WHERE key = 'marmalade'"), id);
 
+    // The keyword field's completions hold the recognised words, also for the next run of the engine.
+    engine = std::make_unique<Engine>(user);
+    ASSERT_TRUE(engine->serving());
+    homeApp.reset();
+    homeApp =
+        qv::reg::testing::homeApplication({QVariantMap{{"ACTION", "ACTION_FILE_METADATA_SEARCH_CANDIDATES"},
+                                                       {"SESSIONID", "marm"},
+                                                       {"METAOPTIONTYPE", QVariantList{"Title"}},
+                                                       {"KEY_WORD", "MARM"},
+                                                       {"LIMIT_COUNT", 8},
+                                                       {"ISKEYWORDSEARCH", true}}});
+    const QVariantMap candidates = qv::reg::testing::finalReply(*homeApp, "marm", kWaitMs);
+    EXPECT_EQ(candidates.value("METAINFOS").toMap().value("KeywordCandicate").toStringList(),
+              QStringList{"Marmalade"});
+    engine->terminate();
+    EXPECT_EQ(engine->exitStatus(), 0);
     EXPECT_EQ(searchByKeyword(user, "marmalade"), QStringList{id});
     EXPECT_EQ(searchByKeyword(user, "Quarterly"), QStringList{id});
     EXPECT_TRUE(searchByKeyword(user, "pineapple").isEmpty());

@@ -230,6 +230,10 @@ protected:
         x({"windowactivate", "--sync", window_});
         // The window's layout on this screen (the home window's goldens show it): the document's row.
         x({"mousemove", "--sync", "588", "472", "click", "1"});
+        // Print acts on the window's selection, which follows the list's a moment later: the
+        // information panel, which shows the window's selection, tells when it has come.
+        ASSERT_TRUE(waitUntil([&] { return linesOf(texts).contains(QStringLiteral("PDF document")); }, 30000))
+            << linesOf(texts).join(u'\n').toStdString();
     }
     // The home application's windows on screen, its menus' pop-ups among them.
     qsizetype shown() {

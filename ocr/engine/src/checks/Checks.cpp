@@ -300,7 +300,8 @@ uint16_t checkCore(const CheckInput& in) {
             if (oneOf(e, {0x8362, 0x8363, 0x82C1, 0x82C2}) || between(e, 0x8383, 0x8388))
                 e = zslchange(e, 2, q.rw);
             else
-                e = zslchange_upspace(e, 2, q.dx);
+                e = glyphread::checks::smallKanaByPosition(
+                    e, 2, q.dx, static_cast<float>(in.reference[2] - in.reference[0] + 1));
         }
         e = tate_shape_char(e, in.work, q.rh, q.rw, q.dy, q.dx, q.hs);
         e = mae_shape_char(e, in.work);
@@ -331,7 +332,8 @@ uint16_t checkCore(const CheckInput& in) {
             if (oneOf(e, {0x8362, 0x8363, 0x8346, 0x8347, 0x8396, 0x8350}) || between(e, 0x8383, 0x8388))
                 e = zslchange(e, 1, q.rh);
             else
-                e = zslchange_upspace(e, 1, q.dy);
+                e = glyphread::checks::smallKanaByPosition(
+                    e, 1, q.dy, static_cast<float>(in.reference[3] - in.reference[1] + 1));
             if (e == 0x82C1 || e == 0x82C2) {
                 const bool large = 0.35f + 0.8928571f * q.dy <= q.rh && q.rh <= 1.15f - 1.9642857f * q.dy;
                 e = large ? 0x82C2 : 0x82C1;

@@ -21,6 +21,13 @@ uint16_t halfWidthSmallKana(uint16_t code, float rh) {
     return static_cast<double>(rh) >= thousandths(row->size) ? row->large : row->small;
 }
 
+uint16_t smallKanaByPosition(uint16_t code, int32_t direction, float ratio, float extent) {
+    const SmallKanaRow* row = findRow(direction == 1 ? ZSLTb : ZSLTb2, kSmallKanaRows, code);
+    if (!row) return code;
+    const double halfPixel = extent > 0.0f ? 0.5 / static_cast<double>(extent) : 0.0;
+    return static_cast<double>(ratio) > thousandths(row->position) + halfPixel ? row->small : row->large;
+}
+
 } // namespace glyphread::checks
 
 extern "C" {
@@ -33,10 +40,7 @@ uint16_t zslchange(uint16_t code, int32_t direction, float ratio) {
 }
 
 uint16_t zslchange_upspace(uint16_t code, int32_t direction, float ratio) {
-    const SmallKanaRow* row = findRow(direction == 1 ? ZSLTb : ZSLTb2, kSmallKanaRows, code);
-    if (!row) return code;
-    return static_cast<double>(ratio) > glyphread::checks::thousandths(row->position) ? row->small
-                                                                                      : row->large;
+    return glyphread::checks::smallKanaByPosition(code, direction, ratio, 0.0f);
 }
 
 uint16_t zslchange_dash(uint16_t code, int32_t direction, float rh) {

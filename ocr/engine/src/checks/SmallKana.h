@@ -23,4 +23,11 @@ namespace glyphread::checks {
 // Half-width small kana in a row: the large form when rh reaches the row's threshold, else the
 // small one; 0 for a code outside the half-width small-kana table.
 uint16_t halfWidthSmallKana(uint16_t code, float rh);
+// Small or large form by the position ratio of a character against its reference box of extent
+// pixels, as zslchange_upspace decides it, with the threshold taken on the pixel grid: both edges
+// are whole pixels, so the character is small only when its offset lies more than half a pixel
+// beyond the row's share of the extent. A full-size ア four pixels into a column of 35 lies at
+// 0.1143, a hundredth of a pixel beyond its share of 0.114 (3.99 pixels), and stays large; an
+// extent of 0 compares the ratio with the threshold alone.
+uint16_t smallKanaByPosition(uint16_t code, int32_t direction, float ratio, float extent);
 } // namespace glyphread::checks

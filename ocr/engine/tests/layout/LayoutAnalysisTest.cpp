@@ -218,21 +218,115 @@ TEST_F(LayoutAnalysis, AreaClipsTheDomains) {
         const VUMOOCR_AREA& a = layout->domains[i]->area;
         EXPECT_GE(a.left, b.area.left);
         EXPECT_LE(a.right, b.area.right);
-        if (i) EXPECT_LE(layout->domains[i - 1]->area.top, a.top);
+        if (i) {
+            EXPECT_LE(layout->domains[i - 1]->area.top, a.top);
+        }
     }
     ocr_free_document_structure(layout, nullptr);
 }
 
-// Known gap: the segmentation takes the black ground of the block as one component of the page,
-// so the block comes back as its black rectangle with black characters. Kept to be enabled once
-// the white text inside such a ground is told apart.
-TEST_F(LayoutAnalysis, DISABLED_WhiteTextOfOneBitPages) {
+// Draws a ruled box of the given stroke around the rectangle (a stroke of half its size fills it).
+void frameBox(BitCanvas& c, int x1, int y1, int x2, int y2, int stroke) {
+    for (int y = y1; y <= y2; ++y)
+        for (int x = x1; x <= x2; ++x)
+            if (x < x1 + stroke || x > x2 - stroke || y < y1 + stroke || y > y2 - stroke) c.set(x, y);
+}
+
+// One column of a generated page turned into white text on a black ground (a one-column page is then
+// all white text; the last case is only ruled round): the white column is a text domain of its own with white
+// characters on black, its ground a figure; the other columns keep black characters; a ruled box is no
+// ground.
+TEST_F(LayoutAnalysis, WhiteTextOnBlackGrounds) {
+    struct Case {
+        int dpi, columns, marked, margin;
+        bool vertical, ruled;
+    } const cases[] = {{300, 2, 1, 30, false, false}, {200, 3, 0, 12, false, false},
+                       {400, 3, 2, 40, false, false}, {300, 2, 0, 24, true, false},
+                       {300, 1, 0, 30, false, false}, {300, 2, 1, 30, false, true}};
+    int whiteBlocks = 0, whiteFound = 0, blackBlocks = 0, blackFound = 0;
+    for (const Case& k : cases) {
+        auto p = columnPage(k.dpi, k.columns, k.vertical, uint32_t(k.dpi + k.columns));
+        ASSERT_TRUE(p);
+        const std::array<int, 4> box = p->blocks[size_t(k.marked)].box;
+        const int x1 = std::max(box[0] - k.margin, 0), y1 = std::max(box[1] - k.margin, 0);
+        const int x2 = std::min(box[2] + k.margin, p->page.width - 1);
+        const int y2 = std::min(box[3] + k.margin, p->page.height - 1);
+        if (k.ruled)
+            frameBox(p->page, x1, y1, x2, y2, k.dpi / 75);
+        else
+            invertBox(p->page, x1, y1, x2, y2);
+        Dib d = oneBit(p->page);
+        VUMOOCR_LAYOUT_STRUCTURE* layout = nullptr;
+        ASSERT_EQ(analyse(d, k.dpi, &layout), 0u) << k.dpi;
+        int grounds = 0;
+        for (uint32_t i = 0; i < layout->domainCount; ++i) {
+            const VUMOOCR_AREA& a = layout->domains[i]->area;
+            if (layout->domains[i]->kind == 2 && a.left <= box[0] && a.top <= box[1] && a.right >= box[2] &&
+                a.bottom >= box[3])
+                ++grounds;
+        }
+        EXPECT_EQ(grounds, k.ruled ? 0 : 1) << k.dpi << " dpi, " << k.columns << " columns";
+        for (size_t b = 0; b < p->blocks.size(); ++b) {
+            const bool white = !k.ruled && int(b) == k.marked;
+            ++(white ? whiteBlocks : blackBlocks);
+            for (uint32_t i = 0; i < layout->domainCount; ++i) {
+                const tagDomainColor& dom = *layout->domains[i];
+                if (dom.kind != 0 || iou(p->blocks[b].box, dom.area) < 0.8) continue;
+                const uint8_t ink = white ? 255 : 0;
+                if (dom.charColor.given_R == ink && dom.charColor.given_G == ink &&
+                    dom.backColor.given_B == 255 - ink && dom.orientation == (k.vertical ? 1 : 0))
+                    ++(white ? whiteFound : blackFound);
+                break;
+            }
+        }
+        ocr_free_document_structure(layout, nullptr);
+    }
+    std::printf("white text on black: %d/%d blocks white on black, other blocks %d/%d black on white\n",
+                whiteFound, whiteBlocks, blackFound, blackBlocks);
+    EXPECT_EQ(whiteFound, whiteBlocks);
+    EXPECT_EQ(blackFound, blackBlocks);
+
+    // A ruled grid beside rows of characters holds many white cells but is mostly white, and a big
+    // bold letter is black but holds only its two counters: neither is a ground.
+    BitCanvas grid(2000, 1200);
+    for (int y = 60; y < 300; y += 45)
+        for (int x = 100; x < 1900; x += 30)
+            for (int j = 0; j < 30; ++j)
+                for (int i = 0; i < 20; ++i)
+                    grid.set(x + i, y + j);
+    frameBox(grid, 200, 400, 1400, 1100, 3);
+    for (int x = 500; x < 1400; x += 300)
+        frameBox(grid, x, 400, x + 2, 1100, 3);
+    for (int y = 633; y < 1100; y += 233)
+        frameBox(grid, 200, y, 1400, y + 2, 3);
+    frameBox(grid, 1500, 400, 1800, 800, 150);
+    invertBox(grid, 1580, 460, 1720, 580);
+    invertBox(grid, 1580, 640, 1720, 740);
+    Dib g = oneBit(grid);
+    VUMOOCR_LAYOUT_STRUCTURE* layout = nullptr;
+    ASSERT_EQ(analyse(g, 300, &layout), 0u);
+    for (uint32_t i = 0; i < layout->domainCount; ++i)
+        EXPECT_NE(layout->domains[i]->kind, 2) << "a figure at " << layout->domains[i]->area.left;
+    ocr_free_document_structure(layout, nullptr);
+
+    // The segmentation entry reports the white column as kind 6, the black one as kind 0.
     auto p = columnPage(300, 2, false, 3);
     ASSERT_TRUE(p);
     const std::array<int, 4> box = p->blocks[1].box;
-    const int m = 30;
-    invertBox(p->page, box[0] - m, box[1] - m, std::min(box[2] + m, p->page.width - 1),
-              std::min(box[3] + m, p->page.height - 1));
+    invertBox(p->page, box[0] - 30, box[1] - 30, std::min(box[2] + 30, p->page.width - 1),
+              std::min(box[3] + 30, p->page.height - 1));
+    // On a colour page the text image takes the white column as text; its colours are left to the
+    // colour steps.
+    {
+        Dib rgb = layout_test::colour(p->page);
+        VUMOOCR_LAYOUT_STRUCTURE* layout = nullptr;
+        ASSERT_EQ(analyse(rgb, 300, &layout), 0u);
+        int found = 0;
+        for (uint32_t i = 0; i < layout->domainCount; ++i)
+            if (layout->domains[i]->kind == 0 && iou(box, layout->domains[i]->area) >= 0.8) ++found;
+        EXPECT_EQ(found, 1);
+        ocr_free_document_structure(layout, nullptr);
+    }
     Dib d = oneBit(p->page);
     VUMOOCR_BITMAP b = bitmapOf(d, 300);
     VUMOOCR_RESULT_SIZE size{};
@@ -244,11 +338,11 @@ TEST_F(LayoutAnalysis, DISABLED_WhiteTextOfOneBitPages) {
     ASSERT_EQ(vumo_ocr_result(&r), 0u);
     int white = 0, blackText = 0;
     for (const VUMOOCR_DOMAIN& a : areas) {
-        if (a.kind == 6 && iou(box, a.rect) > 0.5) ++white;
-        if (a.kind == 0 && iou(p->blocks[0].box, a.rect) > 0.5) ++blackText;
+        if (a.kind == 6 && iou(box, a.rect) >= 0.8) ++white;
+        if (a.kind == 0 && iou(p->blocks[0].box, a.rect) >= 0.8) ++blackText;
     }
-    EXPECT_GE(white, 1);
-    EXPECT_GE(blackText, 1);
+    EXPECT_EQ(white, 1);
+    EXPECT_EQ(blackText, 1);
 }
 
 TEST_F(LayoutAnalysis, ColourSegmentationLeavesTheBitmap) {
@@ -331,22 +425,39 @@ TEST_F(LayoutAnalysis, AllocationFailures) {
             for (int k = 0; k < 8; ++k)
                 for (int j = 0; j < 12; ++j)
                     c.set(x + k, y + j);
-    Dib d = oneBit(c);
-    for (int64_t n = 1;; ++n) {
-        VUMOOCR_LAYOUT_STRUCTURE* layout = nullptr;
-        glyphread::memctl::failNthAllocation(n);
-        const uint32_t rc = analyse(d, 200, &layout);
-        const int64_t made = glyphread::memctl::allocationsSinceArmed();
-        glyphread::memctl::failNthAllocation(0);
-        if (made < n) {
-            ASSERT_EQ(rc, 0u);
-            ocr_free_document_structure(layout, nullptr);
-            break;
+    // The same characters above a black ground carrying white ones.
+    BitCanvas r(240, 200);
+    for (int y = 16; y < 70; y += 24)
+        for (int x = 16; x < 224; x += 12)
+            frameBox(r, x, y, x + 7, y + 11, 4);
+    invertBox(r, 10, 84, 230, 190);
+    for (int y = 96; y < 180; y += 24)
+        for (int x = 20; x < 220; x += 12)
+            invertBox(r, x, y, x + 7, y + 11);
+    for (BitCanvas* canvas : {&c, &r}) {
+        Dib d = oneBit(*canvas);
+        for (int64_t n = 1;; ++n) {
+            VUMOOCR_LAYOUT_STRUCTURE* layout = nullptr;
+            glyphread::memctl::failNthAllocation(n);
+            const uint32_t rc = analyse(d, 200, &layout);
+            const int64_t made = glyphread::memctl::allocationsSinceArmed();
+            glyphread::memctl::failNthAllocation(0);
+            if (made < n) {
+                ASSERT_EQ(rc, 0u);
+                if (canvas == &r) {
+                    int grounds = 0;
+                    for (uint32_t i = 0; i < layout->domainCount; ++i)
+                        grounds += layout->domains[i]->kind == 2 ? 1 : 0;
+                    EXPECT_EQ(grounds, 1);
+                }
+                ocr_free_document_structure(layout, nullptr);
+                break;
+            }
+            EXPECT_NE(rc, 0u) << "allocation " << n;
+            EXPECT_EQ(layout, nullptr) << "allocation " << n;
+            if (rc == 0) ocr_free_document_structure(layout, nullptr);
+            ASSERT_LT(n, 100000);
         }
-        EXPECT_NE(rc, 0u) << "allocation " << n;
-        EXPECT_EQ(layout, nullptr) << "allocation " << n;
-        if (rc == 0) ocr_free_document_structure(layout, nullptr);
-        ASSERT_LT(n, 100000);
     }
 }
 
@@ -379,20 +490,24 @@ TEST_F(LayoutAnalysis, SegmentationEntriesUnderAllocationFailures) {
                 ASSERT_EQ(rc, 0u) << k.name;
                 break;
             }
-            if (rc != 0)
+            if (rc != 0) {
                 EXPECT_EQ(GetThreadSharedData()->held.domainCount, 0) << k.name << " allocation " << n;
+            }
             ASSERT_LT(n, 100000);
         }
     }
 }
 
-// Phases 2 and 4 on two threads give the same domains as one after the other.
+// Phases 2 and 4 on two threads give the same domains as one after the other, white text included.
 TEST_F(LayoutAnalysis, ThreadedPhasesGiveTheSameDomains) {
     auto p = columnPage(300, 2, false, 11);
     ASSERT_TRUE(p);
+    const std::array<int, 4> box = p->blocks[1].box;
+    invertBox(p->page, box[0] - 30, box[1] - 30, std::min(box[2] + 30, p->page.width - 1),
+              std::min(box[3] + 30, p->page.height - 1));
     for (bool colour : {false, true}) {
         Dib d = colour ? layout_test::colour(p->page) : oneBit(p->page);
-        std::vector<std::array<int, 6>> runs[2];
+        std::vector<std::array<int, 7>> runs[2];
         for (int threaded = 0; threaded < 2; ++threaded) {
             glyphread::setThreadsAvailableForTests(threaded == 1);
             vumo_ocr_set_engine_param("UseThread", threaded ? "true" : "false");
@@ -403,12 +518,16 @@ TEST_F(LayoutAnalysis, ThreadedPhasesGiveTheSameDomains) {
             ASSERT_EQ(rc, 0u) << colour << threaded;
             for (uint32_t i = 0; i < layout->domainCount; ++i) {
                 const tagDomainColor& dm = *layout->domains[i];
-                runs[threaded].push_back(
-                    {dm.kind, dm.area.left, dm.area.top, dm.area.right, dm.area.bottom, dm.orientation});
+                runs[threaded].push_back({dm.kind, dm.area.left, dm.area.top, dm.area.right, dm.area.bottom,
+                                          dm.orientation, dm.charColor.given_G});
             }
             ocr_free_document_structure(layout, nullptr);
         }
         EXPECT_FALSE(runs[0].empty());
+        if (!colour) {
+            EXPECT_TRUE(std::any_of(runs[0].begin(), runs[0].end(),
+                                    [](const std::array<int, 7>& r) { return r[0] == 0 && r[6] == 255; }));
+        }
         EXPECT_EQ(runs[0], runs[1]) << (colour ? "colour" : "1-bit");
     }
     EXPECT_EQ(glyphread::layout::runningLayoutThreads(), 0);

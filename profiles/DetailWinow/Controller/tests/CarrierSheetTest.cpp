@@ -160,7 +160,8 @@ TEST_F(DetailOther, CarrierSheetFromThePaneClosesByKeyButtonOrTitleBar) {
         show(pane, o, 51);
         CarrierSheetWindowController* sheet = pane.carrierSheetWindow();
         bool visibleAtClose = false;
-        QTimer::singleShot(0, &pane, [&] {
+        bool closed = false;
+        const auto closeTheSheet = [&] {
             QTRY_VERIFY_WITH_TIMEOUT(sheet->window()->isVisible() && sheet->displayObject() != o &&
                                          sheet->popMode->count() == 2,
                                      20000);
@@ -183,8 +184,15 @@ TEST_F(DetailOther, CarrierSheetFromThePaneClosesByKeyButtonOrTitleBar) {
                 sheet->btnOK->click();
                 break;
             }
+            closed = true;
+        };
+        // A check that fails on the way still ends the modal run, so that the test fails, not hangs.
+        QTimer::singleShot(0, &pane, [&] {
+            closeTheSheet();
+            if (!closed) sheet->window()->close();
         });
         pane.b_A3SettingAction();
+        EXPECT_TRUE(closed);
         EXPECT_TRUE(visibleAtClose);
         EXPECT_FALSE(sheet->window()->isVisible());
         EXPECT_FALSE(sheet->isRunning());

@@ -32,6 +32,7 @@
 #include <memory>
 #include <optional>
 
+class QDrag;
 class QLabel;
 class QToolButton;
 class QVariantAnimation;
@@ -320,7 +321,9 @@ public:
         syncChecks;
     // Whether the selected contents may be dragged out: not in the trash, none in processing.
     bool mayDrag(const QVariantList& selected) const;
-    // The text typing selects a row by: a card's full name, a title otherwise.
+    // Runs a drag out of the table, its data written (QDrag::exec offering a copy by default).
+    std::function<Qt::DropAction(QDrag* drag)> execDrag;
+    // The text typing selects a row by: a card's full name, a receipt's vendor name, a title otherwise.
     QString typeSelectString(int row) const;
     // The section's content commands (in the responder chain after the table).
     QVHDetailTableCommands* contentCommands() const { return commands_.get(); }

@@ -37,6 +37,16 @@ public:
     void changeBackGround(const QColor& backColor);
 };
 
+// A read-only value in a plain cell: only its text field takes the background colour, inset from
+// the cell's edges, so the table shows around it.
+class QVHPlainTextCellView : public QWidget {
+    Q_OBJECT
+public:
+    explicit QVHPlainTextCellView(QWidget* parent = nullptr);
+    QLabel* textField = nullptr;
+    void changeFieldBackGround(const QColor& backColor);
+};
+
 // An editable text value: Return commits through `settext`, Escape runs `resttext`.
 class QVHMetaViewtableCellView : public QWidget {
     Q_OBJECT

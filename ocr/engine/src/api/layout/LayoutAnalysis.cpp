@@ -155,11 +155,60 @@ uint32_t prepareBases(LayoutWork* w) {
 uint32_t addTreeDomains(LayoutWork* w, Elemset* extraA, Elemset* extraB) {
     for (Elemset* extra : {extraA, extraB}) {
         if (!extra || extra->count == 0) continue;
-        if (MergeElemset(extra, &w->tree)) return VUMOOCR_ERR_NOMEMORY;
-        ZeroElemset(extra); // the tree output owns them now
+        if (glyphread::layout::moveElements(*extra, w->tree)) return VUMOOCR_ERR_NOMEMORY;
     }
     if (Add_domain_color(w->tree.count, w->tree.items, &w->domains, &w->domainCount))
         return VUMOOCR_ERR_NOMEMORY;
+    return 0;
+}
+
+// Grounds of white text. A black area that carries white characters is one large component of the
+// page, and the tree inside its base would make it a text block with black characters on its own
+// box. A component at least six character units in size, 40 % black or more, that wholly holds three
+// or more components of the white-text search (no letter holds three counters) is such a ground: it
+// leaves the components and becomes a figure of the page, so that the white characters form blocks
+// of their own inside it.
+uint32_t takeOutWhiteTextGrounds(LayoutWork* w) {
+    if (!w->components || !w->whiteComponents || w->whiteComponents->count < 3) return 0;
+    // The character unit is the smaller of the black and the white characters' sizes: on a page that
+    // is all white text the ground is the only black component, and its own size no unit.
+    int size = 55, whiteSize = 55;
+    if (const uint32_t rc = CalcCharSize(w->components, &size)) return rc;
+    if (const uint32_t rc = CalcCharSize(w->whiteComponents, &whiteSize)) return rc;
+    const int unit = std::max(std::min(size, whiteSize), 40);
+    const int row4 = int(rows32(w->width400));
+    Elemset& components = *w->components;
+    const Elemset& white = *w->whiteComponents;
+    for (uint16_t i = 0; i < components.count;) {
+        Element* c = components.items[i];
+        const int cw = c->xe - c->xs + 1, ch = c->ye - c->ys + 1;
+        bool ground = (cw + ch) / 2 >= 6 * unit;
+        int held = 0;
+        for (uint16_t k = 0; ground && k < white.count && held < 3; ++k) {
+            const Element& e = *white.items[k];
+            if (e.xs >= c->xs && e.ys >= c->ys && e.xe <= c->xe && e.ye <= c->ye) ++held;
+        }
+        ground =
+            ground && held >= 3 &&
+            double(PixelCountAll(w->page400, row4 * 8, w->height400, row4, c->xs, c->ys,
+                                 std::min<int>(c->xe, row4 * 8 - 1),
+                                 std::min<int>(c->ye, w->height400 - 1))) >= 0.4 * double(cw) * double(ch);
+        if (!ground) {
+            ++i;
+            continue;
+        }
+        Element* figure = glyphread::layout::copyElement(*c);
+        if (!figure) return VUMOOCR_ERR_NOMEMORY;
+        figure->kind = ELEM_FIGURE;
+        figure->state = 2;
+        if (AddElemset(&w->elements, figure)) {
+            DelElement(figure);
+            return VUMOOCR_ERR_NOMEMORY;
+        }
+        if (Add_domain_color(1, &figure, &w->domains, &w->domainCount) || SubElemset(&components, c))
+            return VUMOOCR_ERR_NOMEMORY;
+        DelElement(c);
+    }
     return 0;
 }
 
@@ -414,6 +463,7 @@ uint32_t ocr_layout_analysis_bw(LayoutWork* w, int phases) {
         }
     }
     if (phases & LAYOUT_PHASE_DOMAINS) {
+        if (const uint32_t rc = takeOutWhiteTextGrounds(w)) return rc;
         if (const uint32_t rc = prepareBases(w)) return rc;
         if (const int rc = layout_add_contained_baseset(w->whiteComponents, w->baseSetCount, w->bases,
                                                         w->contain, w->baseSets))

@@ -204,12 +204,8 @@ int extractBase(const Elemset* elements, Elemset& baseSet, const LB* bases, cons
         Elemset characters{}, lines{}, blocks{};
         const uint32_t t = tree_extract3(&baseSet, &characters, &lines, &blocks, &work, 400);
         rc = t == 0xFFFFFFFFu ? 0 : int(t);
-        if (rc == 0) rc = MergeElemset(&blocks, output);
-        if (rc == 0) {
-            ZeroElemset(&blocks);
-        } else {
-            DelElemset(&blocks);
-        }
+        if (rc == 0) rc = glyphread::layout::moveElements(blocks, *output);
+        DelElemset(&blocks); // what is left did not reach the output
         DelElemset(&lines);
         DelElemset(&characters);
     }

@@ -94,6 +94,22 @@ Element* copyElement(const Element& source) {
     return copy;
 }
 
+int moveElements(Elemset& from, Elemset& to) {
+    if (MergeElemset(&from, &to) == 0) {
+        ZeroElemset(&from);
+        return 0;
+    }
+    uint16_t kept = 0;
+    for (uint16_t i = 0; i < from.count; ++i) {
+        bool moved = false;
+        for (uint16_t k = 0; k < to.count && !moved; ++k)
+            moved = to.items[k] == from.items[i];
+        if (!moved) from.items[kept++] = from.items[i];
+    }
+    from.count = kept;
+    return 1;
+}
+
 } // namespace glyphread::layout
 
 extern "C" {

@@ -72,5 +72,8 @@ namespace glyphread::layout {
 // A new element (numbered from the calling thread's counter) with the rectangle, kind, state,
 // direction and measures of source; it shares no array or link with it. Null when memory runs out.
 Element* copyElement(const Element& source);
+// Moves the elements of from into to, each once. 0; or 1 when memory runs out, and then from keeps
+// only those that did not reach to, so that every element still has one owner.
+int moveElements(Elemset& from, Elemset& to);
 } // namespace glyphread::layout
 #endif
