@@ -150,6 +150,59 @@ TEST_F(LayoutAnalysis, GeneratedColumnPages) {
     EXPECT_EQ(bw.crossing, 0);
 }
 
+// Vertical writing whose columns end at different heights (paragraphs' last columns a quarter and a
+// third as long as the others): the white space beneath a short column runs down between its
+// neighbours like a gutter, yet the columns around it are one text. Every column lies in one text
+// block, and no two text blocks overlap (the gutters of generated column pages are kept: above).
+TEST_F(LayoutAnalysis, ShortColumnsOfVerticalWritingCutNoBlock) {
+    const std::string sentence = "\u30bb\u30af\u30b7\u30e7\u30f3\u306e\u91cd\u306a\u308a\u5408\u3044"
+                                 "\u3092\u78ba\u8a8d\u3057\u306a\u3044\u3002";
+    std::string full;
+    while (full.size() < 56 * 3)
+        full += sentence;
+    const int lengths[] = {56, 56, 15, 56, 56, 20, 56, 56, 56, 15, 56, 56};
+    PageLayout l;
+    l.dpi = 400;
+    l.widthPx = 400 * 827 / 100 / 32 * 32;
+    l.heightPx = 4600;
+    l.marginInch = 0.8;
+    l.script = Script::Cjk;
+    l.vertical = l.shapeVertical = true;
+    for (int n : lengths)
+        l.givenLines.push_back(full.substr(0, size_t(n) * 3));
+    std::string error;
+    const auto page = render(l, &error);
+    ASSERT_TRUE(page) << error;
+    BitCanvas canvas(page->width, page->height);
+    for (int y = 0; y < page->height; ++y)
+        for (int x = 0; x < page->width; ++x)
+            if (page->grey[size_t(y) * size_t(page->width) + size_t(x)] < 128) canvas.set(x, y);
+    Dib d = oneBit(canvas);
+    VUMOOCR_LAYOUT_STRUCTURE* layout = nullptr;
+    ASSERT_EQ(analyse(d, 400, &layout), 0u);
+    std::vector<VUMOOCR_AREA> blocks;
+    for (uint32_t i = 0; i < layout->domainCount; ++i)
+        if (layout->domains[i]->kind == 0) blocks.push_back(layout->domains[i]->area);
+    ocr_free_document_structure(layout, nullptr);
+    ASSERT_FALSE(blocks.empty());
+    for (size_t i = 0; i < blocks.size(); ++i)
+        for (size_t j = i + 1; j < blocks.size(); ++j) {
+            const VUMOOCR_AREA &a = blocks[i], &b = blocks[j];
+            EXPECT_FALSE(a.left <= b.right && b.left <= a.right && a.top <= b.bottom && b.top <= a.bottom)
+                << "blocks " << i << " and " << j << " overlap";
+        }
+    for (size_t c = 0; c < page->lines.size(); ++c) {
+        double x1 = 1e9, y1 = 1e9, x2 = 0, y2 = 0;
+        for (const auto& p : page->lines[c].corners)
+            x1 = std::min(x1, p[0]), y1 = std::min(y1, p[1]), x2 = std::max(x2, p[0]),
+            y2 = std::max(y2, p[1]);
+        int holding = 0;
+        for (const VUMOOCR_AREA& b : blocks)
+            if (b.left <= x1 + 4 && x2 - 4 <= b.right && b.top <= y1 + 4 && y2 - 4 <= b.bottom) ++holding;
+        EXPECT_EQ(holding, 1) << "column " << c;
+    }
+}
+
 TEST_F(LayoutAnalysis, AreaClipsTheDomains) {
     auto p = columnPage(300, 2, false, 7);
     ASSERT_TRUE(p);
