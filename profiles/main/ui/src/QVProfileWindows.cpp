@@ -1,7 +1,9 @@
 // The profile windows' controllers as the entry controller drives them.
 #include "qv/profiles/main/QVProfileWindows.h"
 
+#include <QEvent>
 #include <QHash>
+#include <QWidget>
 
 #include <mutex>
 
@@ -86,9 +88,36 @@ void QVProfileWndControllerBase::removeReduxListener() {
     listening_ = false;
 }
 
+namespace {
+// Makes its window non-modal as the window hides.
+class ModalEndOnHide : public QObject {
+public:
+    explicit ModalEndOnHide(QWidget* window) : QObject(window) {
+        setObjectName(QStringLiteral("qv-profiles-modal-end"));
+        window->installEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == parent() && event->type() == QEvent::Hide) {
+            static_cast<QWidget*>(watched)->setWindowModality(Qt::NonModal);
+            deleteLater();
+        }
+        return false;
+    }
+};
+} // namespace
+
 void QVProfileWndControllerBase::endModal() {
     note("endModal");
-    if (window_) window_->setWindowModality(Qt::NonModal);
+    QWidget* w = window_;
+    if (!w || w->windowModality() == Qt::NonModal) return;
+    // Qt takes a window off its list of modal windows only as the window hides while modal: made
+    // non-modal while shown, it would keep every other window from input for good once hidden. A
+    // shown window stops being modal as it hides.
+    if (!w->isVisible()) {
+        w->setWindowModality(Qt::NonModal);
+        return;
+    }
+    if (!w->findChild<ModalEndOnHide*>(QString(), Qt::FindDirectChildrenOnly)) new ModalEndOnHide(w);
 }
 
 QVScanViewWndController::QVScanViewWndController(QObject* parent)

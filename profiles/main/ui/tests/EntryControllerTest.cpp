@@ -536,6 +536,32 @@ TEST_F(EntryControllerTest, AModalWindowActionRunsTheWindowModalAndClosingEndsIt
     EXPECT_FALSE(detail->isListening());
 }
 
+// A window whose modal run ends while it still shows (its own closing ends the run first) stays
+// modal until it hides, and then no longer holds the other windows: made non-modal while shown, Qt
+// kept the hidden window as the modal one and the whole application took no input.
+TEST(ProfileWindowModalRun, EndedWhileShownTheWindowReleasesTheOthersAsItHides) {
+    QVDetailWndController shownWhenEnded;
+    QWidget* w = shownWhenEnded.loadWindow();
+    w->setWindowModality(Qt::ApplicationModal);
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    EXPECT_EQ(QApplication::activeModalWidget(), w);
+    shownWhenEnded.endModal();
+    EXPECT_TRUE(shownWhenEnded.isModalPanel()) << "still shown";
+    w->hide();
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_FALSE(shownWhenEnded.isModalPanel());
+    // Shown again as an ordinary window, it holds nothing; a hidden window's run ends at once.
+    w->show();
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    w->hide();
+    QVDetailWndController hiddenWhenEnded;
+    QWidget* h = hiddenWhenEnded.loadWindow();
+    h->setWindowModality(Qt::ApplicationModal);
+    hiddenWhenEnded.endModal();
+    EXPECT_FALSE(hiddenWhenEnded.isModalPanel());
+}
+
 TEST_F(EntryControllerTest, AddProfileSuccessWhileScanningChangesNothingAndWithPreferencesUpdates) {
     QWidget preferences;
     host.preferences = &preferences;
