@@ -2,6 +2,7 @@
 // private bus: the star's favourite toggle and the title sent as a rename, with what stops them and
 // how a refused rename puts the stored title back.
 #include "CollectionTestSupport.h"
+#include "HeadlessCommands.h"
 
 #include "../../state/tests/EngineLibrary.h"
 
@@ -27,6 +28,7 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace qv::dazu {
 namespace {
@@ -106,17 +108,8 @@ TEST_F(ItemRequests, TheStarAsksTheEngineForTheOppositeOfWhatTheItemShowed) {
 TEST_F(ItemRequests, TheDetailTablesRowButtonsAskTheEngine) {
     auto peer = engine({"ACTION_FILE_FAVORITE set ERROR_CODE 0", "ACTION_FILE_FAVORITE sessionreply",
                         "ACTION_FILE_DATASYNC set ERROR_CODE 0", "ACTION_FILE_DATASYNC sessionreply"});
-    const CommandContext saved = commandContext();
-    CommandContext c = saved;
-    c.mainWindow = [] { return nullptr; };
-    c.hasModalWindow = [] { return false; };
-    c.isScanning = [] { return false; };
-    c.standardFolders = [] {
-        return std::array<QStringList, 3>{QStringList{"/nowhere/Documents"}, QStringList{"/nowhere/Desktop"},
-                                          QStringList{"/nowhere/Downloads"}};
-    };
-    c.fileExists = [](const QString&) { return true; };
-    setCommandContext(c);
+    const HeadlessCommands headless(
+        [](CommandContext& c) { c.fileExists = [](const QString&) { return true; }; });
     ListViewController host;
     host.view()->resize(700, 500);
     host.view()->show();
@@ -142,7 +135,6 @@ TEST_F(ItemRequests, TheDetailTablesRowButtonsAskTheEngine) {
     ASSERT_TRUE(waitUntil([&] { return !sent(*peer, "ACTION_FILE_DATASYNC").isEmpty(); }, 20000));
     EXPECT_EQ(sent(*peer, "ACTION_FILE_DATASYNC").first().toMap().value("FILEIDS").toStringList(),
               QStringList{"a"});
-    setCommandContext(saved);
 }
 
 // The detail table's row menus send what the engine's request check takes, for the row the menu
@@ -151,23 +143,16 @@ TEST_F(ItemRequests, TheDetailTablesRowButtonsAskTheEngine) {
 // data-sync button the row's content with the button's new state.
 TEST_F(ItemRequests, TheDetailTablesRowMenusAndSyncButtonSendWhatTheEnginesCheckTakes) {
     auto peer = engine({});
-    const CommandContext saved = commandContext();
-    CommandContext c = saved;
     bool trash = false;
-    c.sidebarSelectedItem = [&] {
-        return QVariant(QVariantMap{{"SelectedItemType", trash ? 12 : 2}, {"SelectedItemObjID", "folder-1"}});
-    };
-    c.mainWindow = [] { return nullptr; };
-    c.hasModalWindow = [] { return false; };
-    c.isScanning = [] { return false; };
-    c.isDataSync = [] { return false; };
-    c.standardFolders = [] {
-        return std::array<QStringList, 3>{QStringList{"/nowhere/Documents"}, QStringList{"/nowhere/Desktop"},
-                                          QStringList{"/nowhere/Downloads"}};
-    };
-    c.fileExists = [](const QString&) { return true; };
-    c.folderKindOf = [](const QString&) { return 0; };
-    setCommandContext(c);
+    const HeadlessCommands headless([&](CommandContext& c) {
+        c.sidebarSelectedItem = [&] {
+            return QVariant(
+                QVariantMap{{"SelectedItemType", trash ? 12 : 2}, {"SelectedItemObjID", "folder-1"}});
+        };
+        c.isDataSync = [] { return false; };
+        c.fileExists = [](const QString&) { return true; };
+        c.folderKindOf = [](const QString&) { return 0; };
+    });
     ListViewController host;
     host.view()->resize(700, 500);
     host.view()->show();
@@ -216,7 +201,6 @@ TEST_F(ItemRequests, TheDetailTablesRowMenusAndSyncButtonSendWhatTheEnginesCheck
     const QVariantMap sync = one("ACTION_FILE_DATASYNC");
     EXPECT_EQ(sync.value("FILEIDS").toStringList(), QStringList{"a"});
     EXPECT_EQ(sync.value("DATASYNC"), QVariant(true));
-    setCommandContext(saved);
 }
 
 TEST_F(ItemRequests, ARenameGoesToTheEngineAndARefusalPutsTheStoredTitleBack) {
@@ -501,16 +485,7 @@ TEST_F(ItemRequestsRealEngine, TheDetailTablesDataSyncPassesTheEnginesRequestChe
     for (const auto& c : real.library->listed())
         if (c.entity == "Document" && !c.inTrash) docs.push_back(c);
     ASSERT_FALSE(docs.empty());
-    const CommandContext saved = commandContext();
-    CommandContext c = saved;
-    c.mainWindow = [] { return nullptr; };
-    c.hasModalWindow = [] { return false; };
-    c.isScanning = [] { return false; };
-    c.standardFolders = [] {
-        return std::array<QStringList, 3>{QStringList{"/nowhere/Documents"}, QStringList{"/nowhere/Desktop"},
-                                          QStringList{"/nowhere/Downloads"}};
-    };
-    setCommandContext(c);
+    std::optional<HeadlessCommands> headless(std::in_place);
     QVariantMap m = content(docs[0].objectId, docs[0].title, 5);
     m.insert(QLatin1String(K::contentIdKey), docs[0].contentId);
     m.insert(QLatin1String(K::fullPathKey), docs[0].fullPath);
@@ -520,7 +495,7 @@ TEST_F(ItemRequestsRealEngine, TheDetailTablesDataSyncPassesTheEnginesRequestChe
     BaseListViewTableController* table = host.section(QVHDetailTableKind::document);
     host.setContentData({m}, QString(), false, false);
     table->cellButtonPressed(docs[0].objectId, cardactionType::sync, true);
-    setCommandContext(saved);
+    headless.reset();
     std::optional<QVHErrorInfo> error;
     ASSERT_TRUE(enginetest::until([&] {
         redux::QVStore::SharedStoreInfo::queue()->sync([] {});

@@ -3,6 +3,7 @@
 // switching lists and searching show exactly the store's contents. In the second run the real
 // engine serves the same library in place of the scripted peer.
 #include "ContentAreaSupport.h"
+#include "HeadlessCommands.h"
 
 #include "dazu/QVCommunicationClient.h"
 #include "dazu/contentlist/QVHDetailList.h"
@@ -376,18 +377,10 @@ TEST_F(ContentAreaLibrary, TheDetailListsRowButtonsRoundThroughTheEngineAndTheFi
     ASSERT_NO_FATAL_FAILURE(restartEngine({"ACTION_FILE_DATASYNC set ERROR_CODE 0",
                                            "ACTION_FILE_DATASYNC setfile FILES " + syncAnswer,
                                            "ACTION_FILE_DATASYNC sessionreply"}));
-    const CommandContext saved = commandContext();
-    CommandContext c = saved;
-    c.mainWindow = [] { return nullptr; };
-    c.hasModalWindow = [] { return false; };
-    c.isScanning = [] { return false; };
-    c.standardFolders = [] {
-        return std::array<QStringList, 3>{QStringList{"/nowhere/Documents"}, QStringList{"/nowhere/Desktop"},
-                                          QStringList{"/nowhere/Downloads"}};
-    };
-    setCommandContext(c);
-    docs->cellButtonPressed(chosen->objectId, cardactionType::sync, true);
-    setCommandContext(saved);
+    {
+        const qv::dazu::HeadlessCommands headless;
+        docs->cellButtonPressed(chosen->objectId, cardactionType::sync, true);
+    }
     ASSERT_TRUE(waitUntil(
         [&] {
             return shownRecord(chosen->objectId)
