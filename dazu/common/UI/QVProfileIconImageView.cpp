@@ -3,6 +3,7 @@
 #include "dazu/common/UI/QVCollectionItemBaseView.h"
 #include "qv/appkit/Appearance.h"
 
+#include <QFontMetrics>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -67,6 +68,19 @@ QVProfileTextField::QVProfileTextField(QWidget* parent) : QLabel(parent) {}
 
 void QVProfileTextField::mousePressEvent(QMouseEvent* event) {
     if (!forwardControlClick(this, event)) QLabel::mousePressEvent(event);
+}
+
+void QVProfileTextField::paintEvent(QPaintEvent* event) {
+    const QRect room = contentsRect();
+    const QFontMetrics metrics = fontMetrics();
+    if (wordWrap() || textFormat() == Qt::RichText || metrics.horizontalAdvance(text()) <= room.width()) {
+        QLabel::paintEvent(event);
+        return;
+    }
+    QPainter painter(this);
+    painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, foregroundRole()));
+    painter.drawText(room, int(alignment()) | Qt::TextSingleLine,
+                     metrics.elidedText(text(), Qt::ElideRight, room.width()));
 }
 
 // ---- DashedRectangleView ------------------------------------------------------------------

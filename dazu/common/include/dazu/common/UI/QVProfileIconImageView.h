@@ -39,6 +39,8 @@ private:
     QImage image_;
 };
 
+// A profile's name under its icon: one line, ending in an ellipsis where it is longer than the field
+// (the text itself stays whole).
 class QVProfileTextField : public QLabel {
     Q_OBJECT
 public:
@@ -46,6 +48,7 @@ public:
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 };
 
 // Opens the context menu of the collection item `view` sits in when `event` is a control-click;
