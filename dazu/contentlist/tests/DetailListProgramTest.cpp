@@ -28,25 +28,12 @@
 #include <csignal>
 #include <gtest/gtest.h>
 
+using qv::testing::daemonPath;
+using qv::testing::linesOf;
+using qv::testing::tool;
 using qv::testing::waitUntil;
 
 namespace {
-
-QString tool(const QStringList& arguments, int ms = 20000) {
-    QProcess p;
-    p.start(arguments.front(), arguments.mid(1));
-    if (!p.waitForFinished(ms)) {
-        p.kill();
-        p.waitForFinished();
-    }
-    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-}
-
-QStringList linesOf(const QString& file) {
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly)) return {};
-    return QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts);
-}
 
 void stopPeers() {
     for (const char* name : {"QVXPC_PROCESS_DEVICE", "QVXPC_PROCESS_MENUBAR", "QVXPC_PROCESS_QCLOUD"})

@@ -30,27 +30,16 @@
 #include <csignal>
 #include <gtest/gtest.h>
 
+using qv::testing::daemonPath;
+using qv::testing::linesOf;
+using qv::testing::tool;
 using qv::testing::waitUntil;
 
 namespace {
 
-QString tool(const QStringList& arguments, int ms = 20000) {
-    QProcess p;
-    p.start(arguments.front(), arguments.mid(1));
-    if (!p.waitForFinished(ms)) {
-        p.kill();
-        p.waitForFinished();
-    }
-    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-}
-
 QByteArray readAll(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-QStringList linesOf(const QString& file) {
-    return QString::fromUtf8(readAll(file)).split(u'\n', Qt::SkipEmptyParts);
 }
 
 void writeFile(const QString& path, const QByteArray& bytes) {
@@ -71,10 +60,6 @@ QList<pid_t> mailLaunchers() {
             pids << pid;
     }
     return pids;
-}
-
-QString daemonPath() {
-    return QFileInfo(qEnvironmentVariable("QV_TEST_ENGINE")).absolutePath() + QStringLiteral("/QvhResident");
 }
 
 class HomeMail : public ::testing::Test {

@@ -28,35 +28,17 @@
 #include <csignal>
 #include <gtest/gtest.h>
 
+using qv::testing::daemonPath;
+using qv::testing::linesOf;
+using qv::testing::tool;
 using qv::testing::waitUntil;
 
 namespace {
-
-QString tool(const QStringList& arguments, int ms = 20000) {
-    QProcess p;
-    p.start(arguments.front(), arguments.mid(1));
-    if (!p.waitForFinished(ms)) {
-        p.kill();
-        p.waitForFinished();
-    }
-    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-}
 
 QString pdfinfo(const QString& pdf, const QString& field) {
     for (const QString& line : tool({QStringLiteral("pdfinfo"), pdf}).split(u'\n'))
         if (line.startsWith(field + u':')) return line.mid(field.size() + 1).trimmed();
     return {};
-}
-
-QStringList linesOf(const QString& file) {
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly)) return {};
-    return QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts);
-}
-
-// The scan daemon beside the engine.
-QString daemonPath() {
-    return QFileInfo(qEnvironmentVariable("QV_TEST_ENGINE")).absolutePath() + QStringLiteral("/QvhResident");
 }
 
 // The processes of this build's print launcher.

@@ -1,18 +1,45 @@
 #pragma once
 
-// The launch registry of the home application's companions (read through QV_LAUNCH_REGISTRY), as
-// its program tests give it: the test run's real engine, the scan daemon real or a scripted peer,
-// scripted peers for the menu bar and the cloud watcher, and a set-up wizard that is not there.
+// What the home application's program tests share: the launch registry of its companions (read
+// through QV_LAUNCH_REGISTRY): the test run's real engine, the scan daemon real or a scripted peer,
+// scripted peers for the menu bar and the cloud watcher, and a set-up wizard that is not there; the
+// daemon's path and the outside tools the tests drive the windows with.
 
 #include "qv/testing/BusPeer.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QString>
+#include <QStringList>
 
 namespace qv::testing {
+
+// The standard output of a tool run to its end (killed after `ms`), trimmed.
+inline QString tool(const QStringList& arguments, int ms = 20000) {
+    QProcess p;
+    p.start(arguments.front(), arguments.mid(1));
+    if (!p.waitForFinished(ms)) {
+        p.kill();
+        p.waitForFinished();
+    }
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+// The non-empty lines of a file; none when it cannot be read.
+inline QStringList linesOf(const QString& file) {
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    return QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts);
+}
+
+// The scan daemon of this build, beside the engine.
+inline QString daemonPath() {
+    return QFileInfo(qEnvironmentVariable("QV_TEST_ENGINE")).absolutePath() + QStringLiteral("/QvhResident");
+}
 
 // Writes the registry into `folder` and answers its path. `daemon`: the real daemon's executable, or
 // empty for a scripted peer under the daemon's name.
