@@ -22,7 +22,8 @@ qv::profiles::QVScanViewWndController* scanController();
 // What the menu-bar program sends to open the scan window.
 void openFromMenu();
 QString settingFile();
-// Runs the event loop until `done` or the (machine-scaled) time is up.
-bool waitFor(const std::function<bool()>& done, int timeoutMs = 10000);
+// Runs the event loop until `done` or the (machine-scaled) time is up. The default bound is a
+// minute: a store round trip of the full test run on a busy machine has taken more than ten seconds.
+bool waitFor(const std::function<bool()>& done, int timeoutMs = 60000);
 
 } // namespace scanwindow_test
