@@ -611,7 +611,8 @@ TEST_F(FolderCancel, CancelDuringTheThirdFolderLeavesNoCopiesAndKeepsTheFirstTwo
     // Every cancel after the first (one per progress report) was ignored. Each folder is wholly
     // in one place, on disk and in the store: the first two moved; the third either cut off with
     // none of its copies left, or (on a machine so slow that the cancel came after its last copy)
-    // moved whole, and then the cancel stopped the fourth.
+    // moved whole, and then the cancel stopped a later one or, later still, came after the last.
+    // Whatever it stopped, no folder after it moved.
     const auto movedWhole = [&](const char* f, int files) {
         const bool there =
             QFileInfo(rootDir + "/Dest/" + f).isDir() && !folderRow(QStringLiteral("Dest/") + f).isEmpty();
@@ -633,8 +634,10 @@ TEST_F(FolderCancel, CancelDuringTheThirdFolderLeavesNoCopiesAndKeepsTheFirstTwo
         EXPECT_EQ(inDestF3.size(), kFiles + 1);
         EXPECT_FALSE(QFileInfo::exists(rootDir + "/Five/F3"));
     }
-    EXPECT_FALSE(movedWhole("F5", 1));
-    if (thirdCut) EXPECT_FALSE(movedWhole("F4", 1));
+    const bool fourthMoved = movedWhole("F4", 1);
+    const bool fifthMoved = movedWhole("F5", 1);
+    if (thirdCut) EXPECT_FALSE(fourthMoved);
+    if (!fourthMoved) EXPECT_FALSE(fifthMoved);
 }
 
 namespace {
