@@ -11,9 +11,16 @@ class QTimer;
 #include <functional>
 #include <sys/types.h>
 
+namespace qv::appevents {
+struct Event;
+}
+
 namespace qv::quickmenu {
 
 extern unsigned char g_isShowProgress;
+// The process of an application started for the current choice, whose check-finished event ends
+// the wait (0 when none). Its serial number in the events is its pid, the high word 0.
+extern pid_t g_currentExAppPsn;
 
 class QQMAppLaunchNotification : public QObject {
     Q_OBJECT
@@ -34,6 +41,16 @@ public:
     void dbDidExtApp(const QVariantMap& userInfo, pid_t poster);
     void qmCanClose(const QVariantMap& userInfo, pid_t poster);
     void qmReopenFailed(const QVariantMap& userInfo, pid_t poster);
+    // A send-to application's check finished (classes sfec/qmid, with "CheckResult", and qvec/qvwt):
+    // counted only from the application started for the current choice.
+    QVariantMap noteApplicationCheckFinished(const qv::appevents::Event& event);
+    // Ends the wait for the started application: mode 2 gives the window back for another choice,
+    // mode 1 tidies and closes, any other mode closes.
+    void finishQMWaitStatus(int mode, bool noActive);
+
+    // The scan-result plist of the choice (its "AppSetting" and, after some applications, the
+    // file itself go when the wait ends).
+    void setScanResultPath(const QString& path) { scanResultPath_ = path; }
 
 signals:
     // The engine did not answer within the bound: the window is the user's again.
@@ -46,6 +63,7 @@ private:
     std::function<pid_t()> enginePid_;
     QVariantMap m_currentAppInfo;
     QList<quint64> tokens_;
+    QString scanResultPath_;
     QTimer* answerWait_ = nullptr;
     int answerBoundMs_ = 60000;
 };

@@ -4,9 +4,12 @@
 #include "QQMAppLaunchNotification.h"
 #include "QQMAppLauncher.h"
 #include "QQMCenter.h"
+#include "QQMCommon.h"
 #include "QQMFiles.h"
 #include "QQMMessages.h"
 #include "QQMProcessWindows.h"
+#include "QQMSettingOpener.h"
+#include "QVHProgressIndicator.h"
 
 #include "QVDispatch/NotificationCenter.h"
 #include "QVLog/QVLog.h"
@@ -21,6 +24,7 @@
 #include "sendto/qmsettings/NewQQMPlist.h"
 #include "sendto/qmsettings/QQMQVInfo.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -31,6 +35,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMimeData>
 #include <QPainter>
 #include <QScreen>
@@ -41,6 +46,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <cmath>
 #include <dlfcn.h>
 
 namespace qv::quickmenu {
@@ -224,25 +230,249 @@ void QQMMainWindow::closeEvent(QCloseEvent* event) {
 
 // ---- entries
 
+namespace {
+
+constexpr int kCellButtonSide = 20, kBadgeSide = 36, kIconHeight = 56;
+
+bool gateOpen() {
+    return g_mouseAction == 1 && g_isAppActive == 1 && g_isSheetWindowShowed == 1;
+}
+
+// The favourite star: filled when the entry is a favourite, an outline (white in the dark) when not.
+QIcon starIcon(bool favourite) {
+    QPixmap pm(kCellButtonSide * 2, kCellButtonSide * 2);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPolygonF star;
+    const QPointF c(kCellButtonSide, kCellButtonSide);
+    for (int i = 0; i < 10; ++i) {
+        const double r = (i % 2 ? 0.42 : 0.9) * kCellButtonSide;
+        const double a = M_PI / 2 + i * M_PI / 5;
+        star << c - QPointF(r * std::cos(a), r * std::sin(a));
+    }
+    if (favourite) {
+        p.setPen(QPen(QColor(230, 160, 0), 2));
+        p.setBrush(QColor(255, 190, 0));
+    } else {
+        p.setPen(QPen(dark() ? QColor(Qt::white) : QColor(120, 120, 120), 2.5));
+        p.setBrush(Qt::NoBrush);
+    }
+    p.drawPolygon(star);
+    p.end();
+    return QIcon(pm);
+}
+
+// The settings button: a cog (white in the dark).
+QIcon cogIcon() {
+    const int side = kCellButtonSide * 2;
+    QPixmap pm(side, side);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor ink = dark() ? QColor(Qt::white) : QColor(110, 110, 110);
+    p.translate(side / 2.0, side / 2.0);
+    p.setPen(Qt::NoPen);
+    p.setBrush(ink);
+    for (int i = 0; i < 8; ++i) {
+        p.drawRect(QRectF(-3.5, -side * 0.45, 7, 10));
+        p.rotate(45);
+    }
+    p.drawEllipse(QPointF(0, 0), side * 0.32, side * 0.32);
+    p.setBrush(dark() ? QColor(59, 55, 58) : QColor(Qt::white));
+    p.drawEllipse(QPointF(0, 0), side * 0.14, side * 0.14);
+    p.end();
+    return QIcon(pm);
+}
+
+// The "new" badge.
+QPixmap newBadge() {
+    QPixmap pm(kBadgeSide, kBadgeSide);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(232, 76, 61));
+    p.drawRoundedRect(QRectF(2, 8, kBadgeSide - 4, 18), 9, 9);
+    QFont f = p.font();
+    f.setPixelSize(11);
+    f.setBold(true);
+    p.setFont(f);
+    p.setPen(Qt::white);
+    p.drawText(QRectF(2, 8, kBadgeSide - 4, 18), Qt::AlignCenter,
+               qmLocalString(QStringLiteral("IDS_QM_NEW")));
+    p.end();
+    return pm;
+}
+
+// The grey veil over an entry that cannot take this scan; clicks and hovering go to the cell.
+class MaskOverlayView : public QWidget {
+public:
+    explicit MaskOverlayView(QWidget* parent) : QWidget(parent) {
+        setObjectName(QStringLiteral("overlayView"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        QColor veil(0xBF, 0xBF, 0xBF);
+        veil.setAlphaF(0.5);
+        p.fillRect(rect(), veil);
+    }
+};
+
+bool isDragToProgram(const QString& bundle) {
+    for (const char* name :
+         {".HandOffTeams", ".HandOffOneNote", ".HandOffSharePointOnline", ".HandOffNotion", ".HandOffApp"})
+        if (bundle == QString::fromLatin1(qv::kSecondPrefix) + QLatin1String(name)) return true;
+    return false;
+}
+
+} // namespace
+
+QString entryLabelWithBreaks(const QString& label, const QString& bundle, const QString& language) {
+    if (!isDragToProgram(bundle) || language != QLatin1String("Japanese")) return label;
+    QString out = label;
+    const QString de = QStringLiteral("で"), ni = QStringLiteral("に");
+    if (out.contains(de))
+        out.replace(de, de + u'\n');
+    else if (out.contains(ni))
+        out.replace(ni, ni + u'\n');
+    return out;
+}
+
+bool checkSettingIsExsit(const QVariantMap& entry) {
+    const auto info = appInfoOf(entry);
+    if (!info || info->AppSetting != 1) return false;
+    if (!info->SettingExe.isEmpty() && isFileExist(info->SettingExe)) return true;
+    return !info->Bundle.isEmpty() && isFileExist(info->Bundle) && !info->BundleSetting.isEmpty();
+}
+
 QQMEntryButton::QQMEntryButton(const QVariantMap& entry, int section, int item, QWidget* parent)
     : QToolButton(parent), entry_(entry), section_(section), item_(item) {
     setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     setAutoRaise(true);
-    setIconSize(QSize(64, 64));
     setFixedSize(kItemWidth, kItemHeight);
-    setText(labelOf(entry));
-    setIcon(iconOf(entry));
     setFocusPolicy(Qt::NoFocus);
     setObjectName(QStringLiteral("entry_%1_%2").arg(section).arg(item));
-    const auto info = appInfoOf(entry);
-    if (info && info->bCover) {
+    addButtonWithDict();
+    connect(this, &QToolButton::clicked, this, [this] {
+        if (!covered_) emit chosen(entry_);
+    });
+}
+
+void QQMEntryButton::addButtonWithDict() {
+    const auto info = appInfoOf(entry_);
+    const int type = getIntValueFromDict(entry_, QStringLiteral("Application Type"), 1);
+    const int command = info ? info->CommandID : -1;
+    covered_ = info && info->bCover;
+
+    // Icon and name.
+    const int iconWidth = command == 306 ? 105 : (type == 3 ? 150 : kIconHeight);
+    setIconSize(QSize(iconWidth, kIconHeight));
+    setIcon(iconOf(entry_));
+    QString label =
+        command == 306 ? QString()
+                       : entryLabelWithBreaks(labelOf(entry_),
+                                              getStringFromDict(entry_, QStringLiteral("Application Bundle")),
+                                              qmLocalString(QStringLiteral("SYSTEM_LANGUAGE")));
+    // At most two lines; a longer text loses the end of its last line.
+    QStringList lines = label.split(u'\n');
+    if (lines.size() > 2) lines = lines.mid(0, 2);
+    const QFontMetrics fm(font());
+    for (QString& line : lines)
+        line = fm.elidedText(line, Qt::ElideRight, kItemWidth - 12);
+    setText(lines.join(u'\n'));
+    if (covered_) {
         setToolTip(qmLocalString(QStringLiteral("IDS_OFFICE_NOTSUPPORT")));
-        setEnabled(false);
     } else if (info) {
         setToolTip(info->Description.isEmpty() ? info->Label
                                                : info->Label + QStringLiteral("\n\n") + info->Description);
     }
-    connect(this, &QToolButton::clicked, this, [this] { emit chosen(entry_); });
+
+    // Favourite star and settings button.
+    const bool favourite = getIntValueFromDict(entry_, QStringLiteral("Favorite"), 0) == 1;
+    const bool hasSetting = checkSettingIsExsit(entry_);
+    auto makeCorner = [this](const QString& name, const QIcon& icon) {
+        auto* b = new QToolButton(this);
+        b->setObjectName(name);
+        b->setAutoRaise(true);
+        b->setFocusPolicy(Qt::NoFocus);
+        b->setIcon(icon);
+        b->setIconSize(QSize(kCellButtonSide - 4, kCellButtonSide - 4));
+        b->setFixedSize(kCellButtonSide, kCellButtonSide);
+        b->setEnabled(!covered_);
+        return b;
+    };
+    favoriteBtn_ = makeCorner(QStringLiteral("favoriteBtn"), starIcon(favourite));
+    if (!covered_)
+        favoriteBtn_->setToolTip(qmLocalString(favourite ? QStringLiteral("IDS_FAVOTITE_TOOLTIP")
+                                                         : QStringLiteral("IDS_NOTFAVOTITE_TOOLTIP")));
+    connect(favoriteBtn_, &QToolButton::clicked, this, [this] {
+        if (!covered_ && gateOpen()) emit favouriteClicked(entry_);
+    });
+    settingBtn_ = makeCorner(QStringLiteral("settingBtn"), cogIcon());
+    settingBtn_->setVisible(hasSetting);
+    connect(settingBtn_, &QToolButton::clicked, this, [this] {
+        if (!covered_ && gateOpen()) emit settingClicked(entry_);
+    });
+
+    // The "new" badge while the entry was shown at most twice.
+    const QVariant times = entry_.value(QStringLiteral("Launch Times"));
+    if (times.isValid() && getIntValueFromDict(entry_, QStringLiteral("Launch Times"), 3) <= 2) {
+        newMarkView_ = new QLabel(this);
+        newMarkView_->setObjectName(QStringLiteral("newMarkView"));
+        newMarkView_->setPixmap(newBadge());
+        newMarkView_->setFixedSize(kBadgeSide, kBadgeSide);
+        newMarkView_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+    // Context menu: none for a covered entry.
+    if (!covered_) {
+        rightBtnMenu_ = new QMenu(this);
+        rightBtnMenu_->setObjectName(QStringLiteral("rightBtnMenu"));
+        QAction* favoriteItem =
+            rightBtnMenu_->addAction(qmLocalString(QStringLiteral("MENU_TITLE_FAVORITE")));
+        favoriteItem->setObjectName(QStringLiteral("favoriteItem"));
+        favoriteItem->setCheckable(true);
+        favoriteItem->setChecked(favourite);
+        connect(favoriteItem, &QAction::triggered, this, [this] { emit favouriteClicked(entry_); });
+        QAction* settingItem = rightBtnMenu_->addAction(qmLocalString(QStringLiteral("MENU_TITLE_SETTING")));
+        settingItem->setObjectName(QStringLiteral("settingItem"));
+        settingItem->setEnabled(hasSetting);
+        if (hasSetting)
+            connect(settingItem, &QAction::triggered, this, [this] { emit settingClicked(entry_); });
+    }
+
+    if (covered_) overlayView_ = new MaskOverlayView(this);
+    placeParts();
+}
+
+void QQMEntryButton::placeParts() {
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    auto place = [&](QWidget* w, int x, int y) {
+        if (w) w->move(rtl ? width() - x - w->width() : x, y);
+    };
+    place(favoriteBtn_, width() - kCellButtonSide - 4, 4);
+    place(settingBtn_, width() - 2 * kCellButtonSide - 6, 4);
+    place(newMarkView_, 0, 0);
+    if (overlayView_) {
+        overlayView_->setGeometry(rect());
+        overlayView_->raise();
+    }
+}
+
+void QQMEntryButton::mouseDoubleClickEvent(QMouseEvent* event) {
+    // The second click of a double click is not another choice: its press is swallowed, so its
+    // release clicks nothing.
+    event->accept();
+}
+
+void QQMEntryButton::contextMenuEvent(QContextMenuEvent* event) {
+    event->accept();
+    if (!rightBtnMenu_ || !gateOpen()) return;
+    rightBtnMenu_->popup(event->globalPos());
 }
 
 void QQMEntryButton::setSelected(bool on) {
@@ -253,7 +483,23 @@ void QQMEntryButton::setSelected(bool on) {
 
 void QQMEntryButton::enterEvent(QEnterEvent* event) {
     QToolButton::enterEvent(event);
-    if (!g_isFirstShow && g_mouseAction == 1) emit hovered(this);
+    // While a message or sheet is up, or the quick menu is not the active program, hovering
+    // selects nothing and shows no tips; they come back with the next hover that counts.
+    if (!gateOpen() || g_isFirstShow == 1) {
+        if (!toolTip().isEmpty()) setProperty("qvTip", toolTip());
+        setToolTip(QString());
+        for (QToolButton* b : {favoriteBtn_, settingBtn_}) {
+            if (!b || b->toolTip().isEmpty()) continue;
+            b->setProperty("qvTip", b->toolTip());
+            b->setToolTip(QString());
+        }
+        return;
+    }
+    for (QWidget* w : {static_cast<QWidget*>(this), static_cast<QWidget*>(favoriteBtn_),
+                       static_cast<QWidget*>(settingBtn_)})
+        if (w && w->toolTip().isEmpty() && w->property("qvTip").isValid())
+            w->setToolTip(w->property("qvTip").toString());
+    emit hovered(this);
 }
 
 void QQMEntryButton::mousePressEvent(QMouseEvent* event) {
@@ -279,12 +525,12 @@ void QQMEntryButton::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void QQMEntryButton::paintEvent(QPaintEvent* event) {
-    if (selected_) {
+    {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(dark() ? QColor(75, 75, 75) : QColor(208, 208, 208));
-        p.drawRoundedRect(rect().adjusted(1, 1, -1, -1), 6, 6);
+        p.setPen(selected_ ? QPen(QColor(0, 177, 240), 3) : QPen(Qt::NoPen));
+        p.setBrush(dark() ? QColor(59, 55, 58) : QColor(Qt::white));
+        p.drawRoundedRect(QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5), 5, 5);
     }
     QToolButton::paintEvent(event);
 }
@@ -442,6 +688,8 @@ void QQMEntryList::rebuild() {
                 connect(b, &QQMEntryButton::hovered, this,
                         [this](QQMEntryButton* h) { select(h->section(), h->item()); });
                 connect(b, &QQMEntryButton::chosen, this, &QQMEntryList::chosen);
+                connect(b, &QQMEntryButton::favouriteClicked, this, &QQMEntryList::favouriteClicked);
+                connect(b, &QQMEntryButton::settingClicked, this, &QQMEntryList::settingClicked);
                 grid->addButton(b);
             }
         }
@@ -694,7 +942,7 @@ void QQMMainController::buildWindow() {
     auto* rl = new QVBoxLayout(right);
     rl->setContentsMargins(0, 0, 0, 0);
     rl->setSpacing(0);
-    m_AIOCRView = new QWidget(right);
+    m_AIOCRView = new MultiColorView(right);
     m_AIOCRView->setObjectName(QStringLiteral("m_AIOCRView"));
     auto* al = new QHBoxLayout(m_AIOCRView);
     al->setContentsMargins(12, 6, 12, 6);
@@ -715,8 +963,11 @@ void QQMMainController::buildWindow() {
     stack_->addWidget(m_qmCollectList);
     rl->addWidget(stack_, 1);
     outer->addWidget(right, 1);
-    for (QQMEntryList* list : {m_qmAppList, m_qmCollectList})
+    for (QQMEntryList* list : {m_qmAppList, m_qmCollectList}) {
         connect(list, &QQMEntryList::chosen, this, &QQMMainController::buttonAction);
+        connect(list, &QQMEntryList::favouriteClicked, this, &QQMMainController::buttonFavoriteAction);
+        connect(list, &QQMEntryList::settingClicked, this, &QQMMainController::buttonSettingAction);
+    }
     connect(m_qmAppList, &QQMEntryList::expandToggled, this, [](int groupIndex, bool expand) {
         for (QVariant& g : g_arrGroupList) {
             QVariantMap group = g.toMap();
@@ -863,6 +1114,30 @@ void QQMMainController::buttonAction(const QVariantMap& entry) {
     doButtonAction(entry);
 }
 
+void QQMMainController::buttonFavoriteAction(const QVariantMap& entry) {
+    if (!gateOpen() || entry.isEmpty()) return;
+    const auto info = appInfoOf(entry);
+    if (info && info->bCover) return;
+    QVariantMap changed = entry;
+    changed.insert(QStringLiteral("Favorite"),
+                   getIntValueFromDict(entry, QStringLiteral("Favorite"), 0) == 1 ? 0 : 1);
+    setFavorite(changed);
+    // The shown list follows at once, keeping its place.
+    QQMEntryList* list = shownList();
+    const int section = list->selectedSection(), item = list->selectedItem();
+    searchDataAction();
+    if (!isFavoriteMode_) list->select(section, item);
+}
+
+void QQMMainController::buttonSettingAction(const QVariantMap& entry) {
+    if (!gateOpen() || entry.isEmpty() || !checkSettingIsExsit(entry)) return;
+    const auto info = appInfoOf(entry);
+    if (info && info->bCover) return;
+    if (!settingOpener_) settingOpener_ = new QQMSettingOpener(this);
+    m_currentAppInfo = entry;
+    settingOpener_->doButtonSettingAction(entry);
+}
+
 void QQMMainController::doButtonAction(const QVariantMap& entry) {
     const bool home =
         getStringFromDict(entry, QStringLiteral("Application Bundle")) == QLatin1String(qv::kHomeAppBundleId);
@@ -947,6 +1222,7 @@ void QQMMainController::doButtonAction2(const QVariantMap& entry) {
         return;
     }
     m_currentAppInfo = entry;
+    if (m_qmFiles) appLaunchNotification->setScanResultPath(m_qmFiles->getScanRstFile());
     appLaunchNotification->setCurrentAppInfo(entry);
     updateLaunchTimes(entry);
     m_mainWindow->hide();
@@ -965,10 +1241,12 @@ void QQMMainController::closeWindow() {
         g_isShowProgress = 1;
         qv::notify::postNotification(QStringLiteral("QMCancelClose"), {{QStringLiteral("DoDelContents"), 1}});
         qv::notify::flushPosted();
+        deleteTempFiles(-1, QString());
         // The engine's answer closes the quick menu; it is awaited as long as a hand-over's.
         appLaunchNotification->setCurrentAppInfo({});
     } else if (answer == kFirstButton + 1) {
         qv::notify::postNotification(QStringLiteral("QMCancelClose"), {{QStringLiteral("DoDelContents"), 0}});
+        deleteTempFiles(-1, QString());
         saveMainWindowRect();
         updateLaunchTimesByDisplay();
         saveQMSettingFile();

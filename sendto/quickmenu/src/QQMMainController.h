@@ -21,6 +21,7 @@ class QIcon;
 class QLabel;
 class QMimeData;
 class QLineEdit;
+class QMenu;
 class QPushButton;
 class QScrollArea;
 class QStackedWidget;
@@ -32,6 +33,7 @@ class AIOCRProcessWindowController;
 class QQMAppLauncher;
 class QQMAppLaunchNotification;
 class QQMFiles;
+class QQMSettingOpener;
 
 extern unsigned char g_isSheetWindowShowed;
 extern unsigned char g_isFirstShow;
@@ -75,7 +77,17 @@ private:
     bool bIsKeyDownEnable = true;
 };
 
-// One entry of a list: icon over label; hovering selects it, a click chooses it.
+// The label of an entry as its cell shows it: a drag-to program's label in a Japanese interface
+// breaks after each "で", or, without one, after each "に".
+QString entryLabelWithBreaks(const QString& label, const QString& bundle, const QString& language);
+// The entry has settings the user can open: a settings program, or a settings bundle with its
+// entry function.
+bool checkSettingIsExsit(const QVariantMap& entry);
+
+// One entry of a list: icon over label, the favourite star and the settings button in its top
+// corner, the "new" badge while the entry is new to the user, and a grey mask when the entry cannot
+// take this scan. Hovering selects it; a click (a double click counts once) chooses it; its context
+// menu marks it as a favourite or opens its settings.
 class QQMEntryButton : public QToolButton {
     Q_OBJECT
 public:
@@ -86,23 +98,39 @@ public:
     void setSelected(bool on);
     bool isSelected() const { return selected_; }
     void setDraggable(bool on) { draggable_ = on; }
+    bool isCovered() const { return covered_; }
+    // The context menu, null for a covered entry.
+    QMenu* contextMenu() const { return rightBtnMenu_; }
 
 signals:
     void hovered(QQMEntryButton* button);
     void chosen(const QVariantMap& entry);
+    void favouriteClicked(const QVariantMap& entry);
+    void settingClicked(const QVariantMap& entry);
 
 protected:
     void enterEvent(QEnterEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
+    void addButtonWithDict();
+    void placeParts();
+
     QPoint pressAt_;
     bool draggable_ = false;
     QVariantMap entry_;
     int section_, item_;
     bool selected_ = false;
+    bool covered_ = false;
+    QToolButton* favoriteBtn_ = nullptr;
+    QToolButton* settingBtn_ = nullptr;
+    QLabel* newMarkView_ = nullptr;
+    QWidget* overlayView_ = nullptr;
+    QMenu* rightBtnMenu_ = nullptr;
 };
 
 // The entries of one section, laid out from the leading edge.
@@ -158,6 +186,8 @@ public:
 
 signals:
     void chosen(const QVariantMap& entry);
+    void favouriteClicked(const QVariantMap& entry);
+    void settingClicked(const QVariantMap& entry);
     void reordered(int groupIndex, const QVariantList& entries);
     void expandToggled(int groupIndex, bool expand);
 
@@ -187,6 +217,11 @@ public:
     void setEnginePid(std::function<pid_t()> enginePid) { enginePid_ = std::move(enginePid); }
 
     void buttonAction(const QVariantMap& entry);
+    // The cell's star and menu: the entry becomes a favourite (first in the favourites) or stops
+    // being one, and the shown list follows at once.
+    void buttonFavoriteAction(const QVariantMap& entry);
+    // The cell's settings button and menu: the entry's settings window or program.
+    void buttonSettingAction(const QVariantMap& entry);
     void doButtonAction(const QVariantMap& entry);
     void doButtonAction2(const QVariantMap& entry);
     // Asks the engine for the AI OCR step ({"Mode": 0 start, 1 retry, 2 go on without}); false
@@ -226,6 +261,7 @@ private:
 
     QQMAppLauncher* appLauncher;
     QQMAppLaunchNotification* appLaunchNotification;
+    QQMSettingOpener* settingOpener_ = nullptr;
     QQMFiles* m_qmFiles = nullptr;
     QPointer<QQMMainWindow> m_mainWindow;
     QWidget* m_AIOCRView = nullptr;

@@ -3,18 +3,23 @@
 #include "QQMAppController.h"
 #include "QQMAppLaunchNotification.h"
 #include "QQMCenter.h"
+#include "QQMCommon.h"
 #include "QQMMessages.h"
 #include "QQMProcessWindows.h"
 
+#include "qv/appevents/AppEvents.h"
 #include "qv/appkit/AppKit.h"
 #include "qv/notify/DistributedNotifications.h"
 #include "qv/plist/Archive.h"
 #include "qv/testing/DBusFixture.h"
 #include "qv/testing/WaitUntil.h"
 #include "sendto/qmsettings/NewQQMPlist.h"
+#include "sendto/qmsettings/QQMQVInfo.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -281,3 +286,167 @@ TEST_F(MessagesTest, CancellingReprocessingTwicePostsOnce) {
 }
 
 } // namespace
+
+namespace qv::quickmenu {
+namespace {
+
+QVariantMap checkRecord(const QVariantMap& record) {
+    return {{"sfrc", qv::plist::archiveRecord("NSDictionary", record)}};
+}
+
+TEST_F(MessagesTest, ACheckFinishedEventCountsOnlyFromTheStartedApplication) {
+    const pid_t started = 4242;
+    using qv::appevents::fourCharCode;
+    using qv::appevents::FourCharCode;
+    const FourCharCode sfec = fourCharCode("sfec"), qmid = fourCharCode("qmid"), qvec = fourCharCode("qvec"),
+                       qvwt = fourCharCode("qvwt");
+    auto event = [&](FourCharCode cls, FourCharCode id, pid_t sender, const QVariantMap& parameters) {
+        qv::appevents::Event e;
+        e.eventClass = cls;
+        e.eventId = id;
+        e.senderPid = sender;
+        e.parameters = parameters;
+        return e;
+    };
+    // The closes tidy the temporary folders: a private one.
+    QTemporaryDir tmp;
+    const QByteArray keepTmp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(tmp.path()));
+    const QVariantMap serial{{"NSApplicationProcessSerialNumberLow", started},
+                             {"NSApplicationProcessSerialNumberHigh", 0}};
+    auto with = [&](int checkResult) {
+        QVariantMap r = serial;
+        r.insert("CheckResult", checkResult);
+        return checkRecord(r);
+    };
+    QVariantMap otherSerial = serial;
+    otherSerial.insert("NSApplicationProcessSerialNumberLow", started + 1);
+    const struct {
+        const char* what;
+        pid_t recorded;
+        qv::appevents::Event e;
+        int closes;      // "Notify_CloseQMWindow" posted
+        bool windowBack; // mode 2: the window is shown for another choice
+        bool resultGone; // mode 1 after a waiting application: the scan result is deleted
+    } cases[] = {
+        {"nothing started", 0, event(sfec, qmid, started, with(1)), 0, false, false},
+        {"another sender", started, event(sfec, qmid, started + 1, with(1)), 0, false, false},
+        {"another serial number", started, event(sfec, qmid, started, checkRecord(otherSerial)), 0, false,
+         false},
+        {"no record", started, event(sfec, qmid, started, {}), 0, false, false},
+        {"a damaged record", started, event(sfec, qmid, started, {{"sfrc", QByteArray("junk")}}), 0, false,
+         false},
+        {"checked", started, event(sfec, qmid, started, with(1)), 1, false, true},
+        {"the files do not fit", started, event(sfec, qmid, started, with(2)), 0, true, false},
+        {"a partner's check", started, event(qvec, qvwt, started, checkRecord(serial)), 1, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        const QString result = dir.filePath("ScanResult.plist");
+        ASSERT_EQ(overwritePlist(result, {{"INFO", QVariantMap{{"AppSetting", dir.filePath("s.plist")}}}}),
+                  0);
+        QWidget window;
+        g_mainWindow = &window;
+        QQMAppLaunchNotification observers([] { return pid_t(1); });
+        auto info = QSharedPointer<QQMQVInfo>::create();
+        info->Wait = 1;
+        observers.setCurrentAppInfo({{"APP_INFO", QVariant::fromValue(info)}});
+        observers.setScanResultPath(result);
+        g_currentExAppPsn = c.recorded;
+        QSignalSpy closes(&QQMCenter::shared(), &QQMCenter::closeQMWindow);
+        observers.noteApplicationCheckFinished(c.e);
+        EXPECT_EQ(closes.size(), c.closes);
+        if (c.closes) {
+            EXPECT_TRUE(closes.first().first().toMap().value("NOTIFY_KEY_NONEED_ACTIVE").toBool());
+            EXPECT_EQ(g_currentExAppPsn, 0);
+        }
+        EXPECT_EQ(window.isVisible(), c.windowBack);
+        EXPECT_EQ(!QFile::exists(result), c.resultGone);
+        if (c.windowBack) {
+            QVariantMap after;
+            ASSERT_EQ(loadPlist(result, &after), 0);
+            EXPECT_FALSE(after.value("INFO").toMap().contains("AppSetting"));
+        }
+        g_mainWindow = nullptr;
+        g_currentExAppPsn = 0;
+    }
+    qputenv("TMPDIR", keepTmp);
+}
+
+TEST(QuickMenuTempFiles, DeletingTheTemporaryFoldersFollowsNoLink) {
+    QTemporaryDir tmp;
+    const QByteArray keep = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(tmp.path()));
+    const QString root = temporaryItemsFolder(), outside = tmp.filePath("outside");
+    const QStringList all{"ResultFiles", "CardModeFiles", "IMFRFiles", "CropInfo"};
+    auto make = [&] {
+        for (const QString& name : all) {
+            ASSERT_TRUE(QDir().mkpath(root + "/" + name + "/page"));
+            QFile f(root + "/" + name + "/page/1.jpg");
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        }
+        ASSERT_TRUE(QDir().mkpath(outside));
+        QFile f(outside + "/mine.txt");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        QFile::link(outside, root + "/ResultFiles/link");
+    };
+    auto left = [&] {
+        QStringList out;
+        for (const QString& name : all)
+            if (QFileInfo::exists(root + "/" + name)) out << name;
+        return out;
+    };
+    const QString organizer = organizerBundleIdentifier();
+    const struct {
+        const char* what;
+        int mode;
+        QString identifier;
+        QStringList left;
+    } cases[] = {
+        {"after a card-mode application", 1, "org.example.viewer", {"CardModeFiles"}},
+        {"on a close", -1, "", {}},
+        {"after the earlier organizer", 0, organizer, all},
+        {"the organizer in mode 1", 1, organizer, {"CardModeFiles"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        make();
+        deleteTempFiles(c.mode, c.identifier);
+        EXPECT_EQ(left(), c.left);
+        EXPECT_TRUE(QFile::exists(outside + "/mine.txt")); // the link went, not what it names
+        removeFolder(root);
+    }
+    // A temporary folder that is itself a link is left alone.
+    ASSERT_TRUE(QDir().mkpath(outside + "/ResultFiles"));
+    ASSERT_TRUE(QFile::link(outside, root));
+    deleteTempFiles(-1, "");
+    EXPECT_TRUE(QFileInfo::exists(outside + "/ResultFiles"));
+    qputenv("TMPDIR", keep);
+}
+
+TEST(QuickMenuTempFiles, TheApplicationsReturnCode) {
+    QTemporaryDir dir;
+    const struct {
+        const char* what;
+        QVariant code; // invalid: no key
+        bool write;
+        int read;
+    } cases[] = {{"written", 2, true, 2},
+                 {"no code", QVariant(), true, -1},
+                 {"a text", "2", true, -1},
+                 {"no file", QVariant(), false, -1}};
+    int n = 0;
+    for (const auto& c : cases) {
+        const QString path = dir.filePath(QString("s%1.plist").arg(++n));
+        QVariantMap settings{{"LaunchMode", 4}};
+        if (c.code.isValid()) settings.insert("ReturnCode", c.code);
+        if (c.write) ASSERT_EQ(overwritePlist(path, settings), 0);
+        EXPECT_EQ(getExAppCloseMode(path), c.read) << c.what;
+    }
+    EXPECT_EQ(getExAppCloseMode(dir.path()), -1); // a folder
+    EXPECT_EQ(deleteScanResultFiles(dir.filePath("missing.plist")), 0);
+}
+
+} // namespace
+} // namespace qv::quickmenu

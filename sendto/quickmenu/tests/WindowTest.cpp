@@ -7,9 +7,11 @@
 #include "QQMAppLaunchNotification.h"
 #include "QQMAppLauncher.h"
 #include "QQMCenter.h"
+#include "QQMComboBoxWndCtrl.h"
 #include "QQMFiles.h"
 #include "QQMMainController.h"
 #include "QQMMessages.h"
+#include "QVHProgressIndicator.h"
 
 #include "qv/appkit/AppKit.h"
 #include "qv/launch/Launch.h"
@@ -28,6 +30,8 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
@@ -590,3 +594,332 @@ INSTANTIATE_TEST_SUITE_P(Looks, QuickMenuScreenshots,
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
+
+namespace {
+
+// An entry as the lists hand it to a cell.
+QVariantMap cellEntry(const QString& label, std::function<void(QQMQVInfo&, QVariantMap&)> change = {}) {
+    auto info = QSharedPointer<QQMQVInfo>::create();
+    info->Label = label;
+    info->AppLocation = "/bin/true";
+    info->CommandID = 100;
+    QVariantMap entry{{"Application Type", 1}, {"Application Command", 100}};
+    if (change) change(*info, entry);
+    entry.insert("APP_INFO", QVariant::fromValue(info));
+    return entry;
+}
+
+} // namespace
+
+TEST(QuickMenuCellLabel, DragToProgramsBreakAfterEachDeInAJapaneseInterface) {
+    const QString teams = "jp.co.quelt.Quvindra.HandOffTeams";
+    const struct {
+        const char* what;
+        QString label, bundle, language, shown;
+    } cases[] = {
+        {"both: only after de", "チームでチャットに送る", teams, "Japanese", "チームで\nチャットに送る"},
+        {"ni alone", "チャットに送る", teams, "Japanese", "チャットに\n送る"},
+        {"another language", "チームで送る", teams, "English", "チームで送る"},
+        {"not a drag-to program", "チームで送る", "org.example.viewer", "Japanese", "チームで送る"},
+        {"neither", "Teams", teams, "Japanese", "Teams"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(entryLabelWithBreaks(c.label, c.bundle, c.language), c.shown) << c.what;
+}
+
+class QuickMenuCell : public WindowFixture {
+protected:
+    QQMEntryButton* cell(const QVariantMap& entry) {
+        holder = std::make_unique<QWidget>();
+        auto* c = new QQMEntryButton(entry, 1, 0, holder.get());
+        return c;
+    }
+    std::unique_ptr<QWidget> holder;
+};
+
+TEST_F(QuickMenuCell, CoveredBadgedAndSettingsTable) {
+    start({"light", false, false});
+    const QString settingExe = root + "/settings-program";
+    ASSERT_TRUE(QFile::copy("/bin/true", settingExe));
+    const struct {
+        const char* what;
+        QVariantMap entry;
+        bool covered, badge, settings;
+    } cases[] = {
+        {"plain", cellEntry("Viewer"), false, false, false},
+        {"covered", cellEntry("Viewer", [](QQMQVInfo& i, QVariantMap&) { i.bCover = true; }), true, false,
+         false},
+        {"shown twice", cellEntry("Viewer", [](QQMQVInfo&, QVariantMap& e) { e.insert("Launch Times", 2); }),
+         false, true, false},
+        {"never shown", cellEntry("Viewer", [](QQMQVInfo&, QVariantMap& e) { e.insert("Launch Times", 0); }),
+         false, true, false},
+        {"used", cellEntry("Viewer", [](QQMQVInfo&, QVariantMap& e) { e.insert("Launch Times", 3); }), false,
+         false, false},
+        {"with a settings program",
+         cellEntry("Viewer",
+                   [&](QQMQVInfo& i, QVariantMap&) {
+                       i.AppSetting = 1;
+                       i.SettingExe = settingExe;
+                   }),
+         false, false, true},
+        {"settings switched off",
+         cellEntry("Viewer",
+                   [&](QQMQVInfo& i, QVariantMap&) {
+                       i.AppSetting = 0;
+                       i.SettingExe = settingExe;
+                   }),
+         false, false, false},
+        {"a bundle without its function",
+         cellEntry("Viewer",
+                   [&](QQMQVInfo& i, QVariantMap&) {
+                       i.AppSetting = 1;
+                       i.Bundle = settingExe;
+                   }),
+         false, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QQMEntryButton* b = cell(c.entry);
+        auto* favourite = b->findChild<QToolButton*>("favoriteBtn");
+        auto* setting = b->findChild<QToolButton*>("settingBtn");
+        ASSERT_TRUE(favourite && setting);
+        EXPECT_EQ(b->isCovered(), c.covered);
+        EXPECT_EQ(b->findChild<QWidget*>("overlayView") != nullptr, c.covered);
+        EXPECT_EQ(favourite->isEnabled(), !c.covered);
+        EXPECT_EQ(favourite->toolTip().isEmpty(), c.covered);
+        EXPECT_EQ(b->contextMenu() == nullptr, c.covered);
+        EXPECT_EQ(b->findChild<QLabel*>("newMarkView") != nullptr, c.badge);
+        EXPECT_EQ(setting->isVisibleTo(b), c.settings);
+        if (b->contextMenu()) {
+            QAction* item = b->contextMenu()->findChild<QAction*>("settingItem");
+            ASSERT_NE(item, nullptr);
+            EXPECT_EQ(item->isEnabled(), c.settings); // present, disabled without settings
+        }
+        // A covered entry ignores clicks.
+        int chosen = 0;
+        QObject::connect(b, &QQMEntryButton::chosen, [&] { ++chosen; });
+        holder->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(holder.get()));
+        QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(30, 90));
+        EXPECT_EQ(chosen, c.covered ? 0 : 1);
+    }
+}
+
+TEST_F(QuickMenuCell, TheCloudDriveEntryShowsNoNameAndAWideIcon) {
+    start({"light", false, false});
+    QQMEntryButton* b = cell(cellEntry("Cloud Drive", [](QQMQVInfo& i, QVariantMap&) { i.CommandID = 306; }));
+    EXPECT_TRUE(b->text().isEmpty());
+    EXPECT_EQ(b->iconSize(), QSize(105, 56));
+    EXPECT_EQ(cell(cellEntry("Viewer"))->iconSize(), QSize(56, 56));
+}
+
+TEST_F(QuickMenuCell, WhileAMessageIsUpHoveringSelectsNothingAndTheMenuStaysShut) {
+    start({"light", false, false});
+    QQMEntryButton* b =
+        cell(cellEntry("Viewer", [](QQMQVInfo& i, QVariantMap&) { i.Description = "Opens scans"; }));
+    holder->resize(300, 200);
+    holder->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(holder.get()));
+    int hovered = 0;
+    QObject::connect(b, &QQMEntryButton::hovered, [&] { ++hovered; });
+    g_mouseAction = 0; // a message is up
+    QEnterEvent enter(QPointF(10, 10), QPointF(10, 10), QPointF(10, 10));
+    QApplication::sendEvent(b, &enter);
+    EXPECT_EQ(hovered, 0);
+    EXPECT_TRUE(b->toolTip().isEmpty());
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(10, 10), b->mapToGlobal(QPoint(10, 10)));
+    QApplication::sendEvent(b, &menu);
+    EXPECT_FALSE(b->contextMenu()->isVisible());
+    // The message goes: hovering selects again and the tips are back.
+    g_mouseAction = 1;
+    QApplication::sendEvent(b, &enter);
+    EXPECT_EQ(hovered, 1);
+    EXPECT_FALSE(b->toolTip().isEmpty());
+    QApplication::sendEvent(b, &menu);
+    EXPECT_TRUE(waitUntil([&] { return b->contextMenu()->isVisible(); }));
+    b->contextMenu()->hide();
+}
+
+TEST_F(QuickMenuWindow, TheStarMakesAFavouriteFirstAndTakesItOutAtOnce) {
+    start({"light", false, false});
+    writeData({"Viewers"}, 3);
+    storeSettings([] {
+        for (const QVariant& e : g_arrGroupList.at(0).toMap().value("AppList").toList())
+            if (appInfoOf(e.toMap()) && appInfoOf(e.toMap())->Label == "Viewer 1") {
+                QVariantMap f = e.toMap();
+                f.insert("Favorite", 1);
+                setFavorite(f);
+            }
+    });
+    open();
+    auto star = [&](QQMEntryList* l, const QString& label) -> QToolButton* {
+        for (auto* b : l->findChildren<QQMEntryButton*>())
+            if (b->text() == label && b->isVisible()) return b->findChild<QToolButton*>("favoriteBtn");
+        return nullptr;
+    };
+    auto favouriteLabels = [&] {
+        QStringList out;
+        for (const QVariant& e : favourites()->groups().value(0).toMap().value("ToolsList").toList())
+            out << appInfoOf(e.toMap())->Label;
+        return out;
+    };
+    QToolButton* third = star(list(), "Viewer 3");
+    ASSERT_NE(third, nullptr);
+    QTest::mouseClick(third, Qt::LeftButton);
+    QTest::mouseClick(toolButton("favoriteButton"), Qt::LeftButton);
+    EXPECT_EQ(favouriteLabels(), (QStringList{"Viewer 3", "Viewer 1"}));
+    // Unmarked in the favourites view: gone from it at once.
+    QToolButton* first = star(favourites(), "Viewer 3");
+    ASSERT_NE(first, nullptr);
+    QTest::mouseClick(first, Qt::LeftButton);
+    EXPECT_EQ(favouriteLabels(), QStringList{"Viewer 1"});
+    EXPECT_EQ(favourites()->buttonCount(), 1);
+    // The context menu does the same.
+    QQMEntryButton* last = favourites()->button(0, 0);
+    ASSERT_NE(last, nullptr);
+    QAction* item = last->contextMenu()->findChild<QAction*>("favoriteItem");
+    ASSERT_TRUE(item && item->isChecked());
+    item->trigger();
+    EXPECT_TRUE(favouriteLabels().isEmpty());
+    EXPECT_TRUE(favourites()->findChild<QLabel*>("noDataLab")->isVisible());
+}
+
+TEST_F(QuickMenuWindow, ArrowsAreSwappedRightToLeft) {
+    start({"arabic", false, true});
+    writeData({"Viewers"}, 3);
+    open();
+    QWidget* view = list()->focusTarget();
+    view->setFocus();
+    list()->select(0, 0);
+    QTest::keyClick(view, Qt::Key_Right); // the first entry, seen from the right: nothing
+    EXPECT_EQ(list()->selectedItem(), 0);
+    QTest::keyClick(view, Qt::Key_Left);
+    EXPECT_EQ(list()->selectedItem(), 1);
+    QTest::keyClick(view, Qt::Key_Left);
+    QTest::keyClick(view, Qt::Key_Left); // the last: nothing
+    EXPECT_EQ(list()->selectedItem(), 2);
+    QTest::keyClick(view, Qt::Key_Right);
+    EXPECT_EQ(list()->selectedItem(), 1);
+}
+
+class QuickMenuCellScreenshots : public QuickMenuCell, public ::testing::WithParamInterface<Look> {};
+
+TEST_P(QuickMenuCellScreenshots, NormalCoveredHoveredAndNew) {
+    const Look look = GetParam();
+    start(look);
+    auto strip = std::make_unique<QWidget>();
+    strip->setAutoFillBackground(true);
+    QPalette pal = strip->palette();
+    pal.setColor(QPalette::Window, look.dark ? QColor(31, 32, 35) : QColor(248, 248, 248));
+    strip->setPalette(pal);
+    strip->resize(4 * 185 + 5, 130);
+    const QVariantMap entries[] = {
+        cellEntry("Viewer"),
+        cellEntry("Office viewer", [](QQMQVInfo& i, QVariantMap&) { i.bCover = true; }),
+        cellEntry("Photo album", [](QQMQVInfo&, QVariantMap& e) { e.insert("Favorite", 1); }),
+        cellEntry("Notebook", [](QQMQVInfo&, QVariantMap& e) { e.insert("Launch Times", 0); }),
+    };
+    for (int i = 0; i < 4; ++i) {
+        auto* b = new QQMEntryButton(entries[i], 0, i, strip.get());
+        b->move(look.rightToLeft ? strip->width() - 5 - (i + 1) * 185 + 5 : 5 + i * 185, 5);
+        if (i == 2) b->setSelected(true); // hovered
+    }
+    strip->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(strip.get()));
+    QApplication::processEvents();
+    qv::testing::compareWithGolden(strip->grab().toImage(), QStringLiteral(QV_GOLDEN_DIR),
+                                   qPrintable(QString("quickmenu-cells-") + look.name));
+}
+
+INSTANTIATE_TEST_SUITE_P(Looks, QuickMenuCellScreenshots,
+                         ::testing::Values(Look{"light", false, false}, Look{"dark", true, false},
+                                           Look{"arabic", false, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(QuickMenuProgressBar, TheFillIsWholePointsFromTheLeadingSide) {
+    const struct {
+        double value, max, inner;
+        int width;
+    } cases[] = {{50, 100, 100, 50},   {1, 3, 100, 33}, {0, 100, 100, 0}, {100, 100, 100, 100},
+                 {150, 100, 100, 100}, {5, 0, 100, 0},  {-5, 100, 100, 0}};
+    for (const auto& c : cases)
+        EXPECT_EQ(QVHProgressIndicator::fillWidth(c.value, c.max, c.inner), c.width)
+            << c.value << "/" << c.max;
+}
+
+TEST_F(QuickMenuCell, TheProgressBarPaintsItsValueMirroredRightToLeft) {
+    const QColor fill(115, 187, 217);
+    for (const bool rtl : {false, true}) {
+        SCOPED_TRACE(rtl ? "right to left" : "left to right");
+        start({"light", false, rtl});
+        QVHProgressIndicator bar;
+        bar.resize(105, 13); // an inner width of 100
+        bar.setMaxValue(10);
+        bar.setDoubleValue(5);
+        const QImage image = bar.grab().toImage();
+        // Left of the middle: the value's part (coloured, or painted white over the coloured bar).
+        EXPECT_EQ(image.pixelColor(20, 6), rtl ? QColor(Qt::white) : fill);
+        if (rtl)
+            EXPECT_EQ(image.pixelColor(80, 6), fill);
+        else
+            EXPECT_NE(image.pixelColor(80, 6), fill);
+        const QColor frame(128, 128, 128);
+        EXPECT_TRUE(image.pixelColor(2, 6) == frame || image.pixelColor(3, 6) == frame);
+        TearDown();
+    }
+}
+
+TEST(QuickMenuComboList, RowColoursBySelectionAndAppearance) {
+    const struct {
+        bool selected, dark;
+        QColor colour;
+    } cases[] = {{true, false, QColor(240, 240, 240)},
+                 {true, true, QColor(3, 107, 220)},
+                 {false, false, QColor(Qt::white)},
+                 {false, true, QColor(50, 52, 54)}};
+    for (const auto& c : cases)
+        EXPECT_EQ(titleListRowColor(c.selected, c.dark), c.colour) << c.selected << c.dark;
+}
+
+TEST_F(QuickMenuCell, TheComboListMovesHoversAndReportsEachClickOnce) {
+    start({"light", false, false});
+    struct Recorder : TableViewDelegate {
+        QStringList chosen;
+        void comBoxEndEditWithStrTitle(const QString& title) override { chosen << title; }
+    } recorder;
+    QQMComboBoxWndCtrl combo;
+    combo.setSelDelegate(&recorder);
+    combo.setShowData({"Documents", "Receipts", "Photos"});
+    combo.resize(200, 100);
+    combo.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&combo));
+    const struct {
+        const char* move;
+        int row;
+    } moves[] = {{"up", -1}, {"down", 0}, {"up", 0}, {"down", 1}, {"down", 2}, {"down", 2}, {"up", 1}};
+    for (const auto& m : moves) {
+        if (QString(m.move) == "up")
+            combo.moveUp();
+        else
+            combo.moveDown();
+        EXPECT_EQ(combo.selectedRow(), m.row) << m.move;
+    }
+    // Hovering selects the row under the pointer.
+    QWidget* viewport = combo.tableView()->viewport();
+    const QRect photos = combo.tableView()->visualItemRect(combo.tableView()->item(2));
+    QTest::mouseMove(viewport, photos.center());
+    EXPECT_TRUE(waitUntil([&] { return combo.selectedRow() == 2; }));
+    EXPECT_TRUE(recorder.chosen.isEmpty());
+    // A click is the choice, once.
+    const QRect documents = combo.tableView()->visualItemRect(combo.tableView()->item(0));
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, documents.center());
+    EXPECT_EQ(recorder.chosen, QStringList{"Documents"});
+    EXPECT_EQ(combo.iSelectedRow(), -1);
+    // Without hover selection the pointer changes nothing.
+    combo.setMouseMoveSelects(false);
+    combo.selected(1);
+    QTest::mouseMove(viewport, combo.tableView()->visualItemRect(combo.tableView()->item(1)).center());
+    QApplication::processEvents();
+    EXPECT_EQ(combo.selectedRow(), 0);
+    EXPECT_EQ(recorder.chosen.size(), 1);
+}
