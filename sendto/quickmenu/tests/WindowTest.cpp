@@ -6,6 +6,7 @@
 #include "QQMAppController.h"
 #include "QQMAppLaunchNotification.h"
 #include "QQMAppLauncher.h"
+#include "QQMButtonView.h"
 #include "QQMCenter.h"
 #include "QQMComboBoxWndCtrl.h"
 #include "QQMFiles.h"
@@ -36,6 +37,7 @@
 #include <QRegularExpression>
 #include <QTest>
 #include <QToolButton>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -922,4 +924,162 @@ TEST_F(QuickMenuCell, TheComboListMovesHoversAndReportsEachClickOnce) {
     QApplication::processEvents();
     EXPECT_EQ(combo.selectedRow(), 0);
     EXPECT_EQ(recorder.chosen.size(), 1);
+}
+
+TEST(QuickMenuGrid, RowsSnapKeysMoveAndStops) {
+    const struct {
+        qreal requested, now;
+        int snapped;
+    } snaps[] = {{60, 0, 0}, {80, 0, 100}, {130, 100, 100}, {0, 100, 0}, {260, 100, 200}, {275, 100, 300}};
+    for (const auto& s : snaps)
+        EXPECT_EQ(QQMScrollView::snappedPosition(s.requested, s.now, 100), s.snapped) << s.requested;
+    const struct {
+        const char* what;
+        int count, n, key, next;
+    } moves[] = {{"right", 0, 7, Qt::Key_Right, 1},
+                 {"right on the last", 6, 7, Qt::Key_Right, 6},
+                 {"left on the first", 0, 7, Qt::Key_Left, 0},
+                 {"down a row", 1, 7, Qt::Key_Down, 4},
+                 {"down to the partly filled row", 5, 7, Qt::Key_Down, 6},
+                 {"down on the last row", 6, 7, Qt::Key_Down, 6},
+                 {"up on the first row", 2, 7, Qt::Key_Up, 2},
+                 {"up a row", 4, 7, Qt::Key_Up, 1}};
+    for (const auto& m : moves)
+        EXPECT_EQ(QQMScrollView::nextIndex(m.count, m.n, 3, m.key), m.next) << m.what;
+    const struct {
+        qreal share; // of the half width
+        bool arabic;
+        int stop;
+    } stops[] = {{0.55, false, 0}, {0.6, false, 1}, {1.0, false, 1},
+                 {1.41, false, 2}, {0.55, true, 2}, {1.41, true, 0}};
+    for (const auto& s : stops)
+        EXPECT_EQ(QQMCursorSlider::stopFor(s.share * 100, 200, s.arabic), s.stop) << s.share << s.arabic;
+    const struct {
+        int size, balloon, badge;
+    } sizes[] = {{148, 59, 44}, {98, 37, 32}, {73, 37, 24}, {120, 0, 44}, {60, 0, 24}};
+    for (const auto& s : sizes) {
+        EXPECT_EQ(balloonHeightFor(s.size), s.balloon) << s.size;
+        EXPECT_EQ(badgeSideFor(s.size), s.badge) << s.size;
+    }
+    EXPECT_EQ(iconOriginFor(148, 64), QPoint(42, 12));
+    EXPECT_EQ(iconOriginFor(73, 48), QPoint(12, 12));
+}
+
+namespace {
+
+struct GridHost : QQMButtonController {
+    int actions = 0, settings = 0, favourites = 0;
+    void buttonAction(QQMButtonView*) override { ++actions; }
+    void buttonFavoriteAction(QQMButtonView*) override { ++favourites; }
+    void buttonSettingAction(QQMButtonView*) override { ++settings; }
+};
+
+} // namespace
+
+class QuickMenuGridButtons : public QuickMenuCell {
+protected:
+    QVariantMap withSettings() {
+        const QString exe = root + "/settings-program";
+        if (!QFile::exists(exe)) QFile::copy("/bin/true", exe);
+        return cellEntry("Viewer", [exe](QQMQVInfo& i, QVariantMap&) {
+            i.AppSetting = 1;
+            i.SettingExe = exe;
+        });
+    }
+    // A button on a grid page; its balloon's timer is run by the test.
+    QQMButtonView* button(int size, const QVariantMap& entry) {
+        page = std::make_unique<QWidget>();
+        page->resize(400, 300);
+        auto* b = new QQMButtonView(entry, size, size / 2, &host, page.get());
+        b->move(20, 20);
+        b->setScheduler([this](int, std::function<void()> work) { pending << std::move(work); });
+        page->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+        return b;
+    }
+    void hover(QQMButtonView* b) {
+        QTest::mouseMove(b, QPoint(b->width() / 2, b->height() / 2));
+        QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), b->mapToGlobal(QPointF(5, 5)));
+        QApplication::sendEvent(b, &enter);
+        for (auto& work : std::exchange(pending, {}))
+            work();
+    }
+    GridHost host;
+    std::unique_ptr<QWidget> page;
+    QList<std::function<void()>> pending;
+};
+
+TEST_F(QuickMenuGridButtons, TheBalloonOpensOnlyForItsSizesAndWhenSwitchedOn) {
+    start({"light", false, false});
+    writeData({"Viewers"}, 1);
+    initAppData(nullptr, false, 0);
+    const struct {
+        int size;
+        bool balloonOn, settings, shown;
+    } cases[] = {{148, true, true, true},  {98, true, true, true},    {73, true, true, true},
+                 {120, true, true, false}, {148, false, true, false}, {148, true, false, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QString("%1 %2 %3").arg(c.size).arg(c.balloonOn).arg(c.settings).toStdString());
+        setShowBalloon(c.balloonOn);
+        QQMButtonView* b = button(c.size, c.settings ? withSettings() : cellEntry("Viewer"));
+        hover(b);
+        EXPECT_EQ(b->isToolViewShown(), c.shown);
+        if (c.shown) EXPECT_EQ(b->toolView()->height(), balloonHeightFor(c.size));
+    }
+}
+
+TEST_F(QuickMenuGridButtons, ThePointerMovingIntoTheBalloonKeepsItOpen) {
+    start({"light", false, false});
+    writeData({"Viewers"}, 1);
+    initAppData(nullptr, false, 0);
+    setShowBalloon(true);
+    QQMButtonView* b = button(148, withSettings());
+    hover(b);
+    ASSERT_TRUE(b->isToolViewShown());
+    QQMToolView* balloon = b->toolView();
+    // Into the balloon: the button's leave keeps it.
+    QTest::mouseMove(balloon, QPoint(balloon->width() / 2, balloon->height() / 2));
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(b, &leave);
+    EXPECT_TRUE(b->isToolViewShown());
+    QTest::mouseClick(balloon, Qt::LeftButton, {}, QPoint(balloon->width() / 2, balloon->height() / 2));
+    EXPECT_EQ(host.settings, 1);
+    // Out of both: it closes.
+    QTest::mouseMove(page.get(), QPoint(390, 290));
+    QApplication::sendEvent(balloon, &leave);
+    EXPECT_FALSE(b->isToolViewShown());
+    EXPECT_FALSE(b->isMouseOver());
+}
+
+TEST_F(QuickMenuGridButtons, ABalloonOpen) {
+    start({"light", false, false});
+    writeData({"Viewers"}, 1);
+    initAppData(nullptr, false, 0);
+    setShowBalloon(true);
+    QQMButtonView* b = button(148, withSettings());
+    auto* small = new QQMButtonView(
+        cellEntry("Notebook", [](QQMQVInfo&, QVariantMap& e) { e.insert("Launch Times", 0); }), 98, 48, &host,
+        page.get());
+    small->move(190, 20);
+    small->show();
+    hover(b);
+    ASSERT_TRUE(b->isToolViewShown());
+    QApplication::processEvents();
+    qv::testing::compareWithGolden(page->grab().toImage(), QStringLiteral(QV_GOLDEN_DIR),
+                                   "quickmenu-grid-balloon");
+}
+
+TEST_F(QuickMenuCell, AKeyButtonActsOnlyOnTheArrowsItsMaskNames) {
+    start({"light", false, false});
+    QQMKeyButton b;
+    QList<char16_t> seen;
+    QObject::connect(&b, &QToolButton::clicked, [&] { seen << b.keyChar(); });
+    for (const int key : {Qt::Key_Left, Qt::Key_Right, Qt::Key_Up, Qt::Key_Down})
+        QTest::keyClick(&b, Qt::Key(key));
+    EXPECT_TRUE(seen.isEmpty());
+    b.setKeyBtnType(2 | 16);
+    for (const int key : {Qt::Key_Left, Qt::Key_Right, Qt::Key_Up, Qt::Key_Down})
+        QTest::keyClick(&b, Qt::Key(key));
+    EXPECT_EQ(seen, (QList<char16_t>{0xF703, 0xF701}));
+    EXPECT_EQ(b.keyChar(), 0);
 }
