@@ -32,6 +32,8 @@
 #include <QFileIconProvider>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QHash>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -43,6 +45,7 @@
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QStyle>
+#include <QThreadPool>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -71,15 +74,75 @@ QString labelOf(const QVariantMap& entry) {
     return info ? info->Label : QString();
 }
 
-QIcon iconOf(const QVariantMap& entry) {
+// The entries' icons: an icon file is decoded once, on a worker thread, and every cell that shows it
+// gets it when it is there; an application's desktop icon is looked up once per application.
+struct EntryIcons {
+    QHash<QString, QImage> decoded;
+    QHash<QString, QList<QPointer<QToolButton>>> waiting;
+    QHash<QString, QIcon> desktop;
+    bool cleared = false;
+};
+
+EntryIcons& entryIcons() {
+    static EntryIcons icons;
+    static const bool registered = [] {
+        // Icons go before the application object: pixmaps must not outlive it.
+        qAddPostRoutine([] {
+            entryIcons().desktop.clear();
+            entryIcons().waiting.clear();
+            entryIcons().cleared = true;
+        });
+        return true;
+    }();
+    Q_UNUSED(registered);
+    return icons;
+}
+
+QIcon fallbackIcon() {
+    return QApplication::style()->standardIcon(QStyle::SP_FileIcon);
+}
+
+void setEntryIcon(const QVariantMap& entry, QToolButton* cell, const QSize& size) {
+    EntryIcons& icons = entryIcons();
     const auto info = appInfoOf(entry);
     if (info && !info->IconFile.isEmpty() && QFileInfo::exists(info->IconFile)) {
-        QIcon icon(info->IconFile);
-        if (!icon.isNull()) return icon;
+        const QString key = info->IconFile;
+        if (const auto it = icons.decoded.constFind(key); it != icons.decoded.constEnd()) {
+            if (!it->isNull()) return cell->setIcon(QIcon(QPixmap::fromImage(*it)));
+        } else {
+            cell->setIcon(QIcon()); // shown once decoded
+            const bool started = icons.waiting.contains(key);
+            icons.waiting[key] << QPointer<QToolButton>(cell);
+            if (!started) {
+                const QSize pixels = size * 2;
+                QThreadPool::globalInstance()->start([key, pixels] {
+                    QImage image(key);
+                    if (!image.isNull())
+                        image = image.scaled(pixels, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+                    QMetaObject::invokeMethod(
+                        qApp,
+                        [key, image] {
+                            EntryIcons& icons = entryIcons();
+                            if (icons.cleared) return;
+                            icons.decoded.insert(key, image);
+                            const QIcon icon = image.isNull() ? QIcon() : QIcon(QPixmap::fromImage(image));
+                            for (const QPointer<QToolButton>& c : icons.waiting.take(key))
+                                if (c) c->setIcon(icon.isNull() ? fallbackIcon() : icon);
+                        },
+                        Qt::QueuedConnection);
+                });
+            }
+            return;
+        }
     }
-    QIcon icon;
-    if (info && GetApplicationIconRef(info->AppLocation, &icon)) return icon;
-    return QApplication::style()->standardIcon(QStyle::SP_FileIcon);
+    const QString app = info ? info->AppLocation : QString();
+    auto it = icons.desktop.find(app);
+    if (it == icons.desktop.end()) {
+        QIcon icon;
+        if (!GetApplicationIconRef(app, &icon)) icon = fallbackIcon();
+        it = icons.desktop.insert(app, icon);
+    }
+    cell->setIcon(*it);
 }
 
 bool shownEntry(const QVariantMap& entry) {
@@ -371,7 +434,7 @@ void QQMEntryButton::addButtonWithDict() {
     // Icon and name.
     const int iconWidth = command == 306 ? 105 : (type == 3 ? 150 : kIconHeight);
     setIconSize(QSize(iconWidth, kIconHeight));
-    setIcon(iconOf(entry_));
+    setEntryIcon(entry_, this, iconSize());
     QString label =
         command == 306 ? QString()
                        : entryLabelWithBreaks(labelOf(entry_),
