@@ -5,11 +5,15 @@
 
 #include "QVMonitorConfigController.h"
 #include "qv/SuiteIdentifiers.h"
+#include "qv/testing/Goldens.h"
 #include "qv/testing/TestEnv.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QStandardPaths>
+
+#include <algorithm>
 
 #include <unistd.h>
 
@@ -104,6 +108,99 @@ TEST_F(RoadQuickMenu, TheButtonsScanReachesTheQuickMenuAndItsCloseEndsIt) {
     EXPECT_TRUE(engine->running());
     EXPECT_TRUE(daemon->running());
     EXPECT_EQ(contents(), 1);
+}
+
+// The real quick menu in the stand-in's place, on a virtual X server: the engine starts it with the
+// start files of the button's scan, its window shows, Escape asks whether to keep the files (answered
+// Keep), and the quick menu's cancel and close end the scan.
+TEST_F(RoadQuickMenu, TheRealQuickMenuShowsTheScanAndItsCloseEndsIt) {
+    if (!qv::testing::VirtualDisplay::shared().ok())
+        GTEST_SKIP() << qv::testing::VirtualDisplay::shared().error().toStdString();
+    const QString xdotool = QStandardPaths::findExecutable("xdotool");
+    if (xdotool.isEmpty()) GTEST_SKIP() << "xdotool is not installed";
+    const QString alerts = dir + "/alerts.txt";
+    // The road's programs draw nowhere; the quick menu draws on the test's display.
+    const QJsonObject entries{
+        {QString::fromLatin1(qv::kSuitePrefix) + ".ActionPicker",
+         QJsonObject{
+             {"executable", "/usr/bin/env"},
+             {"arguments", QJsonArray{"QT_QPA_PLATFORM=xcb", "DISPLAY=" + qEnvironmentVariable("DISPLAY"),
+                                      "QV_ALERT_RECORD=" + alerts, "QV_ALERT_ANSWER=1",
+                                      QStringLiteral(QV_ACTIONPICKER_PATH)}}}}};
+    const QString file = dir + "/registry-real.json";
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QJsonDocument(entries).toJson());
+    }
+    copySamplePages();
+    startPrograms({}, {"QV_LAUNCH_REGISTRY=" + file});
+    if (IsSkipped()) return;
+    ASSERT_TRUE(daemon->quit(15000));
+    {
+        auto* settings = qv::config::QVMonitorConfigController::shareInstance();
+        QVariantList profiles = settings->getProfiles();
+        ASSERT_FALSE(profiles.isEmpty()) << "the daemon stored no profile";
+        for (QVariant& p : profiles) {
+            QVariantMap m = p.toMap();
+            m.insert("Application ID", 10000);
+            p = m;
+        }
+        settings->setProfiles(profiles);
+        ASSERT_EQ(settings->saveConfig(), 0);
+        qv::config::QVMonitorConfigController::deallocInstance();
+    }
+    daemon = std::make_unique<Program>("QvhResident", environment);
+    ASSERT_TRUE(daemon->started());
+    ASSERT_TRUE(daemon->waitForLine("no-device mode's scanner .* is connected", kStartBoundMs))
+        << daemon->output().constData();
+
+    pressButton();
+    auto tool = [&](const QStringList& args) {
+        const auto out = runTool("timeout", QStringList{"120", xdotool} + args, 150000);
+        return out ? QString::fromLatin1(*out).trimmed() : QString();
+    };
+    const QString window =
+        tool({"search", "--sync", "--onlyvisible", "--name", "^Quick Menu$"}).split('\n').value(0);
+    ASSERT_FALSE(window.isEmpty()) << "the quick menu's window did not show\n"
+                                   << engine->output().constData() << daemon->output().constData();
+    EXPECT_EQ(contents(), 1); // stored before the quick menu shows it
+    // The start files the engine started it with, which the scan's end removes.
+    QStringList startFiles;
+    for (const pid_t pid : childrenNamed(engine->pid(), "ActionPicker")) {
+        QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
+        if (cmdline.open(QIODevice::ReadOnly))
+            for (const QByteArray& a : cmdline.readAll().split('\0'))
+                if (a.endsWith("ForQM.plist")) startFiles << QString::fromLocal8Bit(a);
+    }
+    ASSERT_EQ(startFiles.size(), 2) << "the quick menu was not started with two start files";
+    tool({"windowactivate", "--sync", window});
+    // Its first second over, Escape with the list focused asks about the files.
+    const auto end = std::chrono::steady_clock::now() +
+                     std::chrono::milliseconds(qv::testing::programBoundMs(kScanBoundMs));
+    while (std::chrono::steady_clock::now() < end && !QFileInfo::exists(alerts)) {
+        tool({"key", "--window", window, "Escape"});
+        readOutputs(500);
+    }
+    QFile answered(alerts);
+    ASSERT_TRUE(answered.open(QIODevice::ReadOnly)) << engine->output().constData();
+    EXPECT_TRUE(answered.readAll().startsWith("QM_DELETE_FILE\t"));
+    // Kept: the engine ends the scan and the quick menu leaves.
+    while (std::chrono::steady_clock::now() < end &&
+           !tool({"search", "--onlyvisible", "--name", "^Quick Menu$"}).isEmpty())
+        readOutputs(200);
+    EXPECT_TRUE(tool({"search", "--onlyvisible", "--name", "^Quick Menu$"}).isEmpty());
+    // Kept: the engine took the cancel and the close and ended the scan.
+    const auto gone = [&] {
+        return std::none_of(startFiles.begin(), startFiles.end(),
+                            [](const QString& f) { return QFileInfo::exists(f); });
+    };
+    while (std::chrono::steady_clock::now() < end && !gone())
+        readOutputs(100);
+    EXPECT_TRUE(gone()) << engine->output().constData();
+    EXPECT_TRUE(engine->running());
+    EXPECT_TRUE(daemon->running());
+    EXPECT_EQ(contents(), 1); // kept
 }
 
 } // namespace
