@@ -2,6 +2,7 @@
 
 #include "QQMAppController.h"
 #include "QQMMainController.h"
+#include "QQMMarks.h"
 #include "QQMMessages.h"
 
 #include "qv/appkit/Appearance.h"
@@ -76,13 +77,9 @@ void QQMToolView::paintEvent(QPaintEvent*) {
     if (button_->buttonSize() > 98)
         p.drawText(QRectF(0, height() - 22, width(), 14), Qt::AlignCenter,
                    qmLocalString(QStringLiteral("SETTING_TITLE")));
-    // The cog.
-    const QPointF c(width() / 2.0, button_->buttonSize() > 98 ? 18 : height() / 2.0);
-    p.setPen(Qt::NoPen);
-    p.setBrush(dark ? QColor(Qt::white) : QColor(110, 110, 110));
-    p.drawEllipse(c, 7, 7);
-    p.setBrush(face);
-    p.drawEllipse(c, 3, 3);
+    const int cog = 16;
+    const QPoint c(width() / 2, button_->buttonSize() > 98 ? 18 : height() / 2);
+    settingsCogIcon(cog).paint(&p, QRect(c - QPoint(cog / 2, cog / 2), QSize(cog, cog)));
 }
 
 void QQMToolView::enterEvent(QEnterEvent* event) {
@@ -169,17 +166,11 @@ void QQMButtonView::paintEvent(QPaintEvent*) {
             QFontMetrics(f).elidedText(info ? info->Label : QString(), Qt::ElideRight, box.width() * 2));
     }
     if (getIntValueFromDict(buttonInfo_, QStringLiteral("Favorite"), 0) == 1) {
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor(255, 190, 0));
-        p.drawEllipse(QPointF(width() - 10, 10), 5, 5);
+        const int star = buttonSize_ > 98 ? 20 : (buttonSize_ == 98 ? 16 : 12);
+        favouriteStarIcon(true, star).paint(&p, QRect(width() - star - 2, 2, star, star));
     }
     const QVariant times = buttonInfo_.value(QStringLiteral("Launch Times"));
-    if (times.isValid() && times.toInt() <= 2) {
-        const int side = badgeSideFor(buttonSize_);
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor(232, 76, 61));
-        p.drawRoundedRect(QRectF(2, side / 4.0, side - 4, side / 2.0), side / 4.0, side / 4.0);
-    }
+    if (times.isValid() && times.toInt() <= 2) p.drawPixmap(0, 0, newBadgePixmap(badgeSideFor(buttonSize_)));
     if (mouseOver_ && g_isAppActive == 1 && g_isSheetWindowShowed == 1) {
         p.setPen(QPen(dark ? QColor(0, 74, 157) : QColor(184, 218, 245), 6));
         p.setBrush(Qt::NoBrush);

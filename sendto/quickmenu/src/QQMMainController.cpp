@@ -6,6 +6,7 @@
 #include "QQMCenter.h"
 #include "QQMCommon.h"
 #include "QQMFiles.h"
+#include "QQMMarks.h"
 #include "QQMMessages.h"
 #include "QQMProcessWindows.h"
 #include "QQMSettingOpener.h"
@@ -301,73 +302,6 @@ bool gateOpen() {
     return g_mouseAction == 1 && g_isAppActive == 1 && g_isSheetWindowShowed == 1;
 }
 
-// The favourite star: filled when the entry is a favourite, an outline (white in the dark) when not.
-QIcon starIcon(bool favourite) {
-    QPixmap pm(kCellButtonSide * 2, kCellButtonSide * 2);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    QPolygonF star;
-    const QPointF c(kCellButtonSide, kCellButtonSide);
-    for (int i = 0; i < 10; ++i) {
-        const double r = (i % 2 ? 0.42 : 0.9) * kCellButtonSide;
-        const double a = M_PI / 2 + i * M_PI / 5;
-        star << c - QPointF(r * std::cos(a), r * std::sin(a));
-    }
-    if (favourite) {
-        p.setPen(QPen(QColor(230, 160, 0), 2));
-        p.setBrush(QColor(255, 190, 0));
-    } else {
-        p.setPen(QPen(dark() ? QColor(Qt::white) : QColor(120, 120, 120), 2.5));
-        p.setBrush(Qt::NoBrush);
-    }
-    p.drawPolygon(star);
-    p.end();
-    return QIcon(pm);
-}
-
-// The settings button: a cog (white in the dark).
-QIcon cogIcon() {
-    const int side = kCellButtonSide * 2;
-    QPixmap pm(side, side);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QColor ink = dark() ? QColor(Qt::white) : QColor(110, 110, 110);
-    p.translate(side / 2.0, side / 2.0);
-    p.setPen(Qt::NoPen);
-    p.setBrush(ink);
-    for (int i = 0; i < 8; ++i) {
-        p.drawRect(QRectF(-3.5, -side * 0.45, 7, 10));
-        p.rotate(45);
-    }
-    p.drawEllipse(QPointF(0, 0), side * 0.32, side * 0.32);
-    p.setBrush(dark() ? QColor(59, 55, 58) : QColor(Qt::white));
-    p.drawEllipse(QPointF(0, 0), side * 0.14, side * 0.14);
-    p.end();
-    return QIcon(pm);
-}
-
-// The "new" badge.
-QPixmap newBadge() {
-    QPixmap pm(kBadgeSide, kBadgeSide);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(232, 76, 61));
-    p.drawRoundedRect(QRectF(2, 8, kBadgeSide - 4, 18), 9, 9);
-    QFont f = p.font();
-    f.setPixelSize(11);
-    f.setBold(true);
-    p.setFont(f);
-    p.setPen(Qt::white);
-    p.drawText(QRectF(2, 8, kBadgeSide - 4, 18), Qt::AlignCenter,
-               qmLocalString(QStringLiteral("IDS_QM_NEW")));
-    p.end();
-    return pm;
-}
-
 // The grey veil over an entry that cannot take this scan; clicks and hovering go to the cell.
 class MaskOverlayView : public QWidget {
 public:
@@ -468,14 +402,14 @@ void QQMEntryButton::addButtonWithDict() {
         b->setEnabled(!covered_);
         return b;
     };
-    favoriteBtn_ = makeCorner(QStringLiteral("favoriteBtn"), starIcon(favourite));
+    favoriteBtn_ = makeCorner(QStringLiteral("favoriteBtn"), favouriteStarIcon(favourite, kCellButtonSide));
     if (!covered_)
         favoriteBtn_->setToolTip(qmLocalString(favourite ? QStringLiteral("IDS_FAVOTITE_TOOLTIP")
                                                          : QStringLiteral("IDS_NOTFAVOTITE_TOOLTIP")));
     connect(favoriteBtn_, &QToolButton::clicked, this, [this] {
         if (!covered_ && gateOpen()) emit favouriteClicked(entry_);
     });
-    settingBtn_ = makeCorner(QStringLiteral("settingBtn"), cogIcon());
+    settingBtn_ = makeCorner(QStringLiteral("settingBtn"), settingsCogIcon(kCellButtonSide));
     settingBtn_->setVisible(hasSetting);
     connect(settingBtn_, &QToolButton::clicked, this, [this] {
         if (!covered_ && gateOpen()) emit settingClicked(entry_);
@@ -486,7 +420,7 @@ void QQMEntryButton::addButtonWithDict() {
     if (times.isValid() && getIntValueFromDict(entry_, QStringLiteral("Launch Times"), 3) <= 2) {
         newMarkView_ = new QLabel(this);
         newMarkView_->setObjectName(QStringLiteral("newMarkView"));
-        newMarkView_->setPixmap(newBadge());
+        newMarkView_->setPixmap(newBadgePixmap(kBadgeSide));
         newMarkView_->setFixedSize(kBadgeSide, kBadgeSide);
         newMarkView_->setAttribute(Qt::WA_TransparentForMouseEvents);
     }
