@@ -1,6 +1,7 @@
 // A profile that sends its scans to the quick menu, through the real scan daemon in its no-device
 // mode and the real engine: the button's scan is stored, the quick menu (a qvfakehelper stand-in of
-// the launch registry) starts with the scan's two start files, and its close ends the scan.
+// the launch registry, or the real one on a virtual X server) starts with the scan's two start files,
+// and its close, or a choice in it, ends the scan.
 #include "RoadPrograms.h"
 
 #include "QVMonitorConfigController.h"
@@ -14,6 +15,7 @@
 #include <QStandardPaths>
 
 #include <algorithm>
+#include <functional>
 
 #include <unistd.h>
 
@@ -46,6 +48,27 @@ protected:
         f.write(QJsonDocument(entries).toJson());
         return file;
     }
+    // The user's profiles send their scans to the quick menu: the daemon starts again on them.
+    void sendScansToTheQuickMenu() {
+        ASSERT_TRUE(daemon->quit(15000));
+        {
+            auto* settings = qv::config::QVMonitorConfigController::shareInstance();
+            QVariantList profiles = settings->getProfiles();
+            ASSERT_FALSE(profiles.isEmpty()) << "the daemon stored no profile";
+            for (QVariant& p : profiles) {
+                QVariantMap m = p.toMap();
+                m.insert("Application ID", 10000);
+                p = m;
+            }
+            settings->setProfiles(profiles);
+            ASSERT_EQ(settings->saveConfig(), 0);
+            qv::config::QVMonitorConfigController::deallocInstance();
+        }
+        daemon = std::make_unique<Program>("QvhResident", environment);
+        ASSERT_TRUE(daemon->started());
+        ASSERT_TRUE(daemon->waitForLine("no-device mode's scanner .* is connected", kStartBoundMs))
+            << daemon->output().constData();
+    }
     // The arguments the stand-in was started with, once it is recorded.
     QStringList started() {
         const auto end = std::chrono::steady_clock::now() +
@@ -65,25 +88,8 @@ TEST_F(RoadQuickMenu, TheButtonsScanReachesTheQuickMenuAndItsCloseEndsIt) {
     copySamplePages();
     startPrograms({}, {"QV_LAUNCH_REGISTRY=" + registry()});
     if (IsSkipped()) return;
-    // The user's profiles send their scans to the quick menu: the daemon starts again on them.
-    ASSERT_TRUE(daemon->quit(15000));
-    {
-        auto* settings = qv::config::QVMonitorConfigController::shareInstance();
-        QVariantList profiles = settings->getProfiles();
-        ASSERT_FALSE(profiles.isEmpty()) << "the daemon stored no profile";
-        for (QVariant& p : profiles) {
-            QVariantMap m = p.toMap();
-            m.insert("Application ID", 10000);
-            p = m;
-        }
-        settings->setProfiles(profiles);
-        ASSERT_EQ(settings->saveConfig(), 0);
-        qv::config::QVMonitorConfigController::deallocInstance();
-    }
-    daemon = std::make_unique<Program>("QvhResident", environment);
-    ASSERT_TRUE(daemon->started());
-    ASSERT_TRUE(daemon->waitForLine("no-device mode's scanner .* is connected", kStartBoundMs))
-        << daemon->output().constData();
+    sendScansToTheQuickMenu();
+    if (HasFatalFailure()) return;
 
     pressButton();
     const QStringList args = started();
@@ -111,96 +117,136 @@ TEST_F(RoadQuickMenu, TheButtonsScanReachesTheQuickMenuAndItsCloseEndsIt) {
 }
 
 // The real quick menu in the stand-in's place, on a virtual X server: the engine starts it with the
-// start files of the button's scan, its window shows, Escape asks whether to keep the files (answered
-// Keep), and the quick menu's cancel and close end the scan.
-TEST_F(RoadQuickMenu, TheRealQuickMenuShowsTheScanAndItsCloseEndsIt) {
-    if (!qv::testing::VirtualDisplay::shared().ok())
-        GTEST_SKIP() << qv::testing::VirtualDisplay::shared().error().toStdString();
-    const QString xdotool = QStandardPaths::findExecutable("xdotool");
-    if (xdotool.isEmpty()) GTEST_SKIP() << "xdotool is not installed";
-    const QString alerts = dir + "/alerts.txt";
-    // The road's programs draw nowhere; the quick menu draws on the test's display.
-    const QJsonObject entries{
-        {QString::fromLatin1(qv::kSuitePrefix) + ".ActionPicker",
-         QJsonObject{
-             {"executable", "/usr/bin/env"},
-             {"arguments", QJsonArray{"QT_QPA_PLATFORM=xcb", "DISPLAY=" + qEnvironmentVariable("DISPLAY"),
-                                      "QV_ALERT_RECORD=" + alerts, "QV_ALERT_ANSWER=1",
-                                      QStringLiteral(QV_ACTIONPICKER_PATH)}}}}};
-    const QString file = dir + "/registry-real.json";
-    {
-        QFile f(file);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(QJsonDocument(entries).toJson());
+// start files of the button's scan and its window shows.
+class RealQuickMenu : public RoadQuickMenu {
+protected:
+    void SetUp() override {
+        if (!qv::testing::VirtualDisplay::shared().ok())
+            GTEST_SKIP() << qv::testing::VirtualDisplay::shared().error().toStdString();
+        xdotool = QStandardPaths::findExecutable("xdotool");
+        if (xdotool.isEmpty()) GTEST_SKIP() << "xdotool is not installed";
+        RoadQuickMenu::SetUp();
     }
-    copySamplePages();
-    startPrograms({}, {"QV_LAUNCH_REGISTRY=" + file});
-    if (IsSkipped()) return;
-    ASSERT_TRUE(daemon->quit(15000));
-    {
-        auto* settings = qv::config::QVMonitorConfigController::shareInstance();
-        QVariantList profiles = settings->getProfiles();
-        ASSERT_FALSE(profiles.isEmpty()) << "the daemon stored no profile";
-        for (QVariant& p : profiles) {
-            QVariantMap m = p.toMap();
-            m.insert("Application ID", 10000);
-            p = m;
-        }
-        settings->setProfiles(profiles);
-        ASSERT_EQ(settings->saveConfig(), 0);
-        qv::config::QVMonitorConfigController::deallocInstance();
-    }
-    daemon = std::make_unique<Program>("QvhResident", environment);
-    ASSERT_TRUE(daemon->started());
-    ASSERT_TRUE(daemon->waitForLine("no-device mode's scanner .* is connected", kStartBoundMs))
-        << daemon->output().constData();
-
-    pressButton();
-    auto tool = [&](const QStringList& args) {
+    QString tool(const QStringList& args) {
         const auto out = runTool("timeout", QStringList{"120", xdotool} + args, 150000);
         return out ? QString::fromLatin1(*out).trimmed() : QString();
-    };
-    const QString window =
-        tool({"search", "--sync", "--onlyvisible", "--name", "^Quick Menu$"}).split('\n').value(0);
-    ASSERT_FALSE(window.isEmpty()) << "the quick menu's window did not show\n"
-                                   << engine->output().constData() << daemon->output().constData();
-    EXPECT_EQ(contents(), 1); // stored before the quick menu shows it
-    // The start files the engine started it with, which the scan's end removes.
-    QStringList startFiles;
-    for (const pid_t pid : childrenNamed(engine->pid(), "ActionPicker")) {
-        QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
-        if (cmdline.open(QIODevice::ReadOnly))
-            for (const QByteArray& a : cmdline.readAll().split('\0'))
-                if (a.endsWith("ForQM.plist")) startFiles << QString::fromLocal8Bit(a);
     }
-    ASSERT_EQ(startFiles.size(), 2) << "the quick menu was not started with two start files";
-    tool({"windowactivate", "--sync", window});
-    // Its first second over, Escape with the list focused asks about the files.
-    const auto end = std::chrono::steady_clock::now() +
-                     std::chrono::milliseconds(qv::testing::programBoundMs(kScanBoundMs));
-    while (std::chrono::steady_clock::now() < end && !QFileInfo::exists(alerts)) {
-        tool({"key", "--window", window, "Escape"});
-        readOutputs(500);
+    bool windowShown() { return !tool({"search", "--onlyvisible", "--name", "^Quick Menu$"}).isEmpty(); }
+    // Scans with the button; the quick menu runs with `quickMenuEnvironment` on the test's display
+    // (the road's other programs draw nowhere). Sets `window` and `startFiles`.
+    void scanToTheQuickMenu(const QStringList& quickMenuEnvironment) {
+        QJsonArray arguments{"QT_QPA_PLATFORM=xcb", "DISPLAY=" + qEnvironmentVariable("DISPLAY"),
+                             "QV_ALERT_RECORD=" + alerts};
+        for (const QString& e : quickMenuEnvironment)
+            arguments << e;
+        arguments << QStringLiteral(QV_ACTIONPICKER_PATH);
+        const QJsonObject entries{{QString::fromLatin1(qv::kSuitePrefix) + ".ActionPicker",
+                                   QJsonObject{{"executable", "/usr/bin/env"}, {"arguments", arguments}}}};
+        const QString file = dir + "/registry-real.json";
+        {
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(QJsonDocument(entries).toJson());
+        }
+        copySamplePages();
+        startPrograms({}, {"QV_LAUNCH_REGISTRY=" + file});
+        if (IsSkipped()) return;
+        sendScansToTheQuickMenu();
+        if (HasFatalFailure()) return;
+        pressButton();
+        window = tool({"search", "--sync", "--onlyvisible", "--name", "^Quick Menu$"}).split('\n').value(0);
+        ASSERT_FALSE(window.isEmpty()) << "the quick menu's window did not show\n"
+                                       << engine->output().constData() << daemon->output().constData();
+        EXPECT_EQ(contents(), 1); // stored before the quick menu shows it
+        // The start files the engine started it with, which the scan's end removes.
+        for (const pid_t pid : childrenNamed(engine->pid(), "ActionPicker")) {
+            QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
+            if (cmdline.open(QIODevice::ReadOnly))
+                for (const QByteArray& a : cmdline.readAll().split('\0'))
+                    if (a.endsWith("ForQM.plist")) startFiles << QString::fromLocal8Bit(a);
+        }
+        ASSERT_EQ(startFiles.size(), 2) << "the quick menu was not started with two start files";
+        tool({"windowactivate", "--sync", window});
     }
-    QFile answered(alerts);
-    ASSERT_TRUE(answered.open(QIODevice::ReadOnly)) << engine->output().constData();
-    EXPECT_TRUE(answered.readAll().startsWith("QM_DELETE_FILE\t"));
-    // Kept: the engine ends the scan and the quick menu leaves.
-    while (std::chrono::steady_clock::now() < end &&
-           !tool({"search", "--onlyvisible", "--name", "^Quick Menu$"}).isEmpty())
-        readOutputs(200);
-    EXPECT_TRUE(tool({"search", "--onlyvisible", "--name", "^Quick Menu$"}).isEmpty());
-    // Kept: the engine took the cancel and the close and ended the scan.
-    const auto gone = [&] {
+    // Reads the programs' output until `done` holds or the scan's bound passes.
+    bool waitFor(const std::function<bool()>& done) {
+        const auto end = std::chrono::steady_clock::now() +
+                         std::chrono::milliseconds(qv::testing::programBoundMs(kScanBoundMs));
+        while (std::chrono::steady_clock::now() < end && !done())
+            readOutputs(200);
+        return done();
+    }
+    bool quickMenuRunning() { return !childrenNamed(engine->pid(), "ActionPicker").empty(); }
+    bool startFilesGone() {
         return std::none_of(startFiles.begin(), startFiles.end(),
                             [](const QString& f) { return QFileInfo::exists(f); });
-    };
-    while (std::chrono::steady_clock::now() < end && !gone())
-        readOutputs(100);
-    EXPECT_TRUE(gone()) << engine->output().constData();
+    }
+
+    QString xdotool, window, alerts = dir + "/alerts.txt";
+    QStringList startFiles;
+};
+
+// Escape asks whether to keep the files (answered Keep), and the quick menu's cancel and close end
+// the scan.
+TEST_F(RealQuickMenu, TheScanShowsAndKeepingItsFilesEndsIt) {
+    scanToTheQuickMenu({"QV_ALERT_ANSWER=1"});
+    if (IsSkipped() || HasFatalFailure()) return;
+    // Its first second over, Escape with the list focused asks about the files.
+    ASSERT_TRUE(waitFor([&] {
+        tool({"key", "--window", window, "Escape"});
+        return QFileInfo::exists(alerts);
+    })) << engine->output().constData();
+    QFile answered(alerts);
+    ASSERT_TRUE(answered.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(answered.readAll().startsWith("QM_DELETE_FILE\t"));
+    // Kept: the quick menu leaves, and the engine took the cancel and the close and ended the scan.
+    EXPECT_TRUE(waitFor([&] { return !windowShown(); }));
+    EXPECT_TRUE(waitFor([&] { return startFilesGone(); })) << engine->output().constData();
     EXPECT_TRUE(engine->running());
     EXPECT_TRUE(daemon->running());
     EXPECT_EQ(contents(), 1); // kept
+}
+
+// A click on the user's application hands the scan over to the real engine, whose answer closes the
+// quick menu; its settings file shows the launch.
+TEST_F(RealQuickMenu, AClickOnAnApplicationHandsTheScanOver) {
+    // The user's applications: one group with one viewer.
+    ASSERT_TRUE(QDir().mkpath(dir + "/share/ActionPicker"));
+    ASSERT_TRUE(qv::plist::writePlist(
+        dir + "/share/ActionPicker/NewQMGroupSetting.plist",
+        QVariantMap{{"Groups", QVariantList{QVariantMap{{"AppList", QVariantList{}}, {"Label", "Viewers"}}}}},
+        qv::plist::Format::Xml));
+    const QString prefs = QString::fromStdString(qv::paths::preferencesDir());
+    const QString qmSettings = prefs + u'/' + qv::kSuitePrefix + ".NewQMSetting.plist";
+    QFile::remove(qmSettings);
+    ASSERT_TRUE(QDir().mkpath(prefs));
+    ASSERT_TRUE(qv::plist::writePlist(
+        prefs + u'/' + qv::kSuitePrefix + ".QuvindraDazuSetting.plist",
+        QVariantMap{
+            {"Common", QVariantMap{{"Extension App List", QVariantList{}},
+                                   {"CloudService App List", QVariantList{}},
+                                   {"Application List",
+                                    QVariantList{QVariantMap{{"Application Command", 100},
+                                                             {"Application Name", "Viewer"},
+                                                             {"Application Description", "Opens scans"},
+                                                             {"Application Location", "/bin/true"},
+                                                             {"Support Format", 0}}}}}}},
+        qv::plist::Format::Xml));
+    scanToTheQuickMenu({"QV_SHARE_DIR=" + dir + "/share"});
+    if (IsSkipped() || HasFatalFailure()) return;
+    // The first entry's cell: right of the 188-point toolbar, below the group's 30-point header;
+    // clicks count once the window's first second is over.
+    ASSERT_TRUE(waitFor([&] {
+        tool({"mousemove", "--window", window, "283", "105", "click", "1"});
+        return !quickMenuRunning();
+    })) << "the quick menu did not end\n"
+        << engine->output().constData();
+    EXPECT_FALSE(QFileInfo::exists(alerts)) << "the quick menu showed a message";
+    const QVariantMap stored = readWithPlistutil(qmSettings);
+    EXPECT_TRUE(QString::fromUtf8(QJsonDocument::fromVariant(stored).toJson()).contains("Launch Times"));
+    EXPECT_TRUE(engine->running());
+    EXPECT_TRUE(daemon->running());
+    EXPECT_EQ(contents(), 1);
 }
 
 } // namespace
