@@ -441,7 +441,9 @@ TEST(QuickMenuTempFiles, TheApplicationsReturnCode) {
         const QString path = dir.filePath(QString("s%1.plist").arg(++n));
         QVariantMap settings{{"LaunchMode", 4}};
         if (c.code.isValid()) settings.insert("ReturnCode", c.code);
-        if (c.write) ASSERT_EQ(overwritePlist(path, settings), 0);
+        if (c.write) {
+            ASSERT_EQ(overwritePlist(path, settings), 0);
+        }
         EXPECT_EQ(getExAppCloseMode(path), c.read) << c.what;
     }
     EXPECT_EQ(getExAppCloseMode(dir.path()), -1); // a folder
