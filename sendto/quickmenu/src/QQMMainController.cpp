@@ -13,6 +13,7 @@
 #include "QVHProgressIndicator.h"
 
 #include "QVDispatch/NotificationCenter.h"
+#include "QVDispatch/SerialQueue.h"
 #include "QVLog/QVLog.h"
 #include "qv/SuiteIdentifiers.h"
 #include "qv/appevents/AppEvents.h"
@@ -46,12 +47,13 @@
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QStyle>
-#include <QThreadPool>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <deque>
 #include <dlfcn.h>
+#include <mutex>
 
 namespace qv::quickmenu {
 
@@ -75,13 +77,21 @@ QString labelOf(const QVariantMap& entry) {
     return info ? info->Label : QString();
 }
 
-// The entries' icons: an icon file is decoded once, on a worker thread, and every cell that shows it
-// gets it when it is there; an application's desktop icon is looked up once per application.
+// The entries' icons: an icon file is read once, by a worker of its own, and every cell that shows
+// it gets it when it is there (the application's desktop icon when the file cannot be read); an
+// application's desktop icon is looked up once per application. All but the reading happens on the
+// GUI thread.
 struct EntryIcons {
+    struct Waiting {
+        QPointer<QToolButton> cell;
+        QString app;
+    };
     QHash<QString, QImage> decoded;
-    QHash<QString, QList<QPointer<QToolButton>>> waiting;
+    QHash<QString, QList<Waiting>> waiting;
     QHash<QString, QIcon> desktop;
     bool cleared = false;
+    // Last: it finishes its reads while the rest is still there.
+    qv::SerialQueue reader{"quickmenu.icons"};
 };
 
 EntryIcons& entryIcons() {
@@ -103,47 +113,50 @@ QIcon fallbackIcon() {
     return QApplication::style()->standardIcon(QStyle::SP_FileIcon);
 }
 
-void setEntryIcon(const QVariantMap& entry, QToolButton* cell, const QSize& size) {
+QIcon desktopIcon(const QString& app) {
     EntryIcons& icons = entryIcons();
-    const auto info = appInfoOf(entry);
-    if (info && !info->IconFile.isEmpty() && QFileInfo::exists(info->IconFile)) {
-        const QString key = info->IconFile;
-        if (const auto it = icons.decoded.constFind(key); it != icons.decoded.constEnd()) {
-            if (!it->isNull()) return cell->setIcon(QIcon(QPixmap::fromImage(*it)));
-        } else {
-            cell->setIcon(QIcon()); // shown once decoded
-            const bool started = icons.waiting.contains(key);
-            icons.waiting[key] << QPointer<QToolButton>(cell);
-            if (!started) {
-                const QSize pixels = size * 2;
-                QThreadPool::globalInstance()->start([key, pixels] {
-                    QImage image(key);
-                    if (!image.isNull())
-                        image = image.scaled(pixels, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-                    QMetaObject::invokeMethod(
-                        qApp,
-                        [key, image] {
-                            EntryIcons& icons = entryIcons();
-                            if (icons.cleared) return;
-                            icons.decoded.insert(key, image);
-                            const QIcon icon = image.isNull() ? QIcon() : QIcon(QPixmap::fromImage(image));
-                            for (const QPointer<QToolButton>& c : icons.waiting.take(key))
-                                if (c) c->setIcon(icon.isNull() ? fallbackIcon() : icon);
-                        },
-                        Qt::QueuedConnection);
-                });
-            }
-            return;
-        }
-    }
-    const QString app = info ? info->AppLocation : QString();
     auto it = icons.desktop.find(app);
     if (it == icons.desktop.end()) {
         QIcon icon;
         if (!GetApplicationIconRef(app, &icon)) icon = fallbackIcon();
         it = icons.desktop.insert(app, icon);
     }
-    cell->setIcon(*it);
+    return *it;
+}
+
+// On the GUI thread: hands a picture read to the cells waiting for it.
+void deliverReadIcon(const QString& file, const QImage& image) {
+    EntryIcons& icons = entryIcons();
+    if (icons.cleared) return;
+    icons.decoded.insert(file, image);
+    const QIcon icon = image.isNull() ? QIcon() : QIcon(QPixmap::fromImage(image));
+    for (const EntryIcons::Waiting& w : icons.waiting.take(file))
+        if (w.cell) w.cell->setIcon(icon.isNull() ? desktopIcon(w.app) : icon);
+}
+
+void setEntryIcon(const QVariantMap& entry, QToolButton* cell, const QSize& size) {
+    EntryIcons& icons = entryIcons();
+    const auto info = appInfoOf(entry);
+    const QString app = info ? info->AppLocation : QString();
+    if (info && !info->IconFile.isEmpty() && QFileInfo::exists(info->IconFile)) {
+        const QString file = info->IconFile;
+        if (const auto it = icons.decoded.constFind(file); it != icons.decoded.constEnd()) {
+            cell->setIcon(it->isNull() ? desktopIcon(app) : QIcon(QPixmap::fromImage(*it)));
+            return;
+        }
+        cell->setIcon(QIcon()); // shown once read
+        const bool started = icons.waiting.contains(file);
+        icons.waiting[file] << EntryIcons::Waiting{cell, app};
+        if (!started)
+            icons.reader.async([file, pixels = size * 2] {
+                QImage image(file);
+                if (!image.isNull())
+                    image = image.scaled(pixels, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+                qv::mainQueueAsync([file, image] { deliverReadIcon(file, image); });
+            });
+        return;
+    }
+    cell->setIcon(desktopIcon(app));
 }
 
 bool shownEntry(const QVariantMap& entry) {

@@ -513,7 +513,9 @@ TEST_F(QuickMenuHandOver, TheAiSwitchDecidesWhetherTheEngineReadsThePagesFirst) 
         QTest::mouseClick(entryLabelled("Viewer 1"), Qt::LeftButton);
         if (c.posts) {
             EXPECT_TRUE(waitUntil([&] { return !posted.isEmpty(); }));
-            if (!posted.isEmpty()) EXPECT_EQ(posted.first().value("IsUseAI").toInt(), c.useAI);
+            if (!posted.isEmpty()) {
+                EXPECT_EQ(posted.first().value("IsUseAI").toInt(), c.useAI);
+            }
         } else {
             EXPECT_TRUE(controller->window()->isVisible());
             ASSERT_FALSE(alerts->alerts().isEmpty());
@@ -521,7 +523,9 @@ TEST_F(QuickMenuHandOver, TheAiSwitchDecidesWhetherTheEngineReadsThePagesFirst) 
             // The engine's first progress event says there is nothing to read: handed over at once.
             emit QQMCenter::shared().aiOcrShow({{"DonePages", 0}, {"TotalPages", 0}, {"ErrorCode", 0}});
             EXPECT_TRUE(waitUntil([&] { return !posted.isEmpty(); }));
-            if (!posted.isEmpty()) EXPECT_EQ(posted.first().value("IsUseAI").toInt(), 1);
+            if (!posted.isEmpty()) {
+                EXPECT_EQ(posted.first().value("IsUseAI").toInt(), 1);
+            }
         }
         qv::notify::removeObserver(t);
         TearDown();
@@ -1024,7 +1028,9 @@ TEST_F(QuickMenuGridButtons, TheBalloonOpensOnlyForItsSizesAndWhenSwitchedOn) {
         QQMButtonView* b = button(c.size, c.settings ? withSettings() : cellEntry("Viewer"));
         hover(b);
         EXPECT_EQ(b->isToolViewShown(), c.shown);
-        if (c.shown) EXPECT_EQ(b->toolView()->height(), balloonHeightFor(c.size));
+        if (c.shown) {
+            EXPECT_EQ(b->toolView()->height(), balloonHeightFor(c.size));
+        }
     }
 }
 
@@ -1082,4 +1088,36 @@ TEST_F(QuickMenuCell, AKeyButtonActsOnlyOnTheArrowsItsMaskNames) {
         QTest::keyClick(&b, Qt::Key(key));
     EXPECT_EQ(seen, (QList<char16_t>{0xF703, 0xF701}));
     EXPECT_EQ(b.keyChar(), 0);
+}
+
+// An icon file is read off the GUI thread and reaches every cell that shows it, once read; one that
+// cannot be read gives the file icon.
+TEST_F(QuickMenuCell, IconFilesReachEveryCellThatShowsThemOnceRead) {
+    start({"light", false, false});
+    QImage red(64, 64, QImage::Format_ARGB32);
+    red.fill(Qt::red);
+    const QString png = root + "/red.png", broken = root + "/broken.png";
+    ASSERT_TRUE(red.save(png));
+    QFile junk(broken);
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write("not a picture");
+    junk.close();
+    auto withIcon = [](const QString& label, const QString& file) {
+        return cellEntry(label, [file](QQMQVInfo& i, QVariantMap&) { i.IconFile = file; });
+    };
+    holder = std::make_unique<QWidget>();
+    auto* a = new QQMEntryButton(withIcon("Viewer", png), 0, 0, holder.get());
+    auto* b = new QQMEntryButton(withIcon("Album", png), 0, 1, holder.get());
+    auto* c = new QQMEntryButton(withIcon("Notebook", broken), 0, 2, holder.get());
+    auto centre = [](QQMEntryButton* cell) {
+        const QImage shown = cell->icon().pixmap(cell->iconSize()).toImage();
+        return shown.isNull() ? QColor() : shown.pixelColor(shown.width() / 2, shown.height() / 2);
+    };
+    EXPECT_TRUE(waitUntil([&] {
+        return centre(a) == Qt::red && centre(b) == Qt::red && !c->icon().isNull();
+    })) << "the icons did not arrive";
+    EXPECT_NE(centre(c), QColor(Qt::red));
+    // A later cell of the same file takes the picture at once.
+    auto* d = new QQMEntryButton(withIcon("Viewer again", png), 0, 3, holder.get());
+    EXPECT_EQ(centre(d), QColor(Qt::red));
 }
