@@ -334,6 +334,7 @@ HandOffAppWindowController::HandOffAppWindowController(QWidget* parent)
     btnOk->btnAction = [this](QVBaseButton*) { clickOKBtn(); };
     btnCancel->btnAction = [this](QVBaseButton*) { btnCancelClick(); };
     connect(&zipWatcher_, &QFutureWatcher<bool>::finished, this, [this] {
+        archiving_ = false;
         STDTASpinProgressIndicator::shareManager().endProgress();
         if (zipWatcher_.result()) {
             showArchive();
@@ -626,7 +627,9 @@ void HandOffAppWindowController::createAttachArchiveFile() {
     } else {
         files = filePaths;
     }
-    if (zipWatcher_.isRunning()) return;
+    // One archive at a time: the flag stays set until its outcome is shown.
+    if (archiving_) return;
+    archiving_ = true;
     STDTASpinProgressIndicator::shareManager().beginProgress(this);
     const QString target = attachFileName;
     zipWatcher_.setFuture(QtConcurrent::run([target, files] { return createZip(target, files); }));

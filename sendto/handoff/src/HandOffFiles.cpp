@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
 #include <sys/stat.h>
 
 namespace qv::sendto::handoff {
@@ -120,12 +121,22 @@ QStringList getPlistInfo(const QString& plistPath) {
     g_acceptedOriginals.clear();
     if (plistPath.isEmpty() || !isFileExist(plistPath)) return result;
 
+    // The run folder is claimed by making it: two helpers started together never share one.
     const QString root = getTempFolderPath(g_dragAppName);
+    if (const fs::Error e = fs::makeDirs(local(root), 0700)) {
+        QVLOG_ERROR("Create Files Directory Failed");
+        return result;
+    }
     for (int n = 0;; ++n) {
         const QString candidate = root + u'/' + runFolderName(n);
-        if (!isFileExist(candidate)) {
+        if (isFileExist(candidate)) continue;
+        if (::mkdir(QFile::encodeName(candidate).constData(), 0700) == 0) {
             g_dragTempPath = candidate;
             break;
+        }
+        if (errno != EEXIST) {
+            QVLOG_ERROR("Create Files Directory Failed");
+            return result;
         }
     }
     g_dragScanPath = g_dragTempPath + QStringLiteral("/scanFiles");

@@ -106,8 +106,8 @@ public:
     QVariantMap resultDict;
     bool bOfficeFile = false;
     bool m_isEdited = false;
-    // Set while an archive is being written.
-    bool archiving() const { return zipWatcher_.isRunning(); }
+    // Set while an archive is being written, until the window shows its outcome.
+    bool archiving() const { return archiving_; }
 
     // The window's parts.
     HandOffFileTable* leftTableView = nullptr;
@@ -138,6 +138,7 @@ private:
     void applyColours();
 
     QFutureWatcher<bool> zipWatcher_;
+    bool archiving_ = false;
 };
 
 } // namespace qv::sendto::handoff
