@@ -11136,5 +11136,17 @@
         <source>IDS_BTN_CLOSEMSG</source>
         <translation>Do you want to delete the scanned files before you close the window?</translation>
     </message>
+    <message>
+        <source>HandOff/IDS_SETTING_TITLE</source>
+        <translation>%1 Settings</translation>
+    </message>
+    <message>
+        <source>HandOff/IDS_SETTING_URL</source>
+        <translation>Address of the SharePoint site that opens for the hand-off:</translation>
+    </message>
+    <message>
+        <source>HandOff/IDS_SETTING_FIRSTUSE</source>
+        <translation>Before the first hand-off, enter the address of your SharePoint site.</translation>
+    </message>
 </context>
 </TS>
