@@ -3,6 +3,7 @@
 #include "sendto/handoff/HandOffFiles.h"
 #include "sendto/handoff/HandOffTypes.h"
 
+#include "QVDispatch/SerialQueue.h"
 #include "QVLog/QVLog.h"
 #include "qv/Clock.h"
 
@@ -111,12 +112,10 @@ void QVBaseButton::startLongClick() {
             if (!clock->waitFor(wait, *pressing)) break;
             if (!pressing->load()) break;
             hasLongClicked_ = true;
-            QMetaObject::invokeMethod(
-                self.data(),
-                [self] {
-                    if (self && self->btnLongAction) self->btnLongAction(self.data());
-                },
-                Qt::QueuedConnection);
+            // On the main queue, whose hand-over thread checkers see; the button may be gone by then.
+            qv::mainQueueAsync([self] {
+                if (self && self->btnLongAction) self->btnLongAction(self.data());
+            });
         }
     });
 }
