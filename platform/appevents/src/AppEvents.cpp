@@ -196,11 +196,18 @@ bool installHandler(FourCharCode eventClass, FourCharCode eventId, Handler handl
         if (error) *error = QStringLiteral("no handler");
         return false;
     }
-    if (!startReceiver(error)) return false;
+    // The handler is in place before the receiver takes its name on the bus: an event sent as soon
+    // as the name is seen finds it.
     State& s = state();
+    {
+        std::lock_guard lock(s.mutex);
+        s.handlers[handlerKey(eventClass, eventId)] = {std::make_shared<Handler>(std::move(handler)),
+                                                       delivery};
+    }
+    if (startReceiver(error)) return true;
     std::lock_guard lock(s.mutex);
-    s.handlers[handlerKey(eventClass, eventId)] = {std::make_shared<Handler>(std::move(handler)), delivery};
-    return true;
+    s.handlers.erase(handlerKey(eventClass, eventId));
+    return false;
 }
 
 void removeHandler(FourCharCode eventClass, FourCharCode eventId) {

@@ -47,6 +47,11 @@ void addSendLaunchers(Registry& registry, const QString& programDir) {
         {kFolderLauncherBundleId, "DirSaveLauncher"},
         {kMailLauncherBundleId, "MailSendLauncher"},
         {kPrintLauncherBundleId, "PrintSendLauncher"},
+        {"jp.co.quelt.HandOffOneNote", "HandOffOneNote"},
+        {"jp.co.quelt.HandOffTeams", "HandOffTeams"},
+        {"jp.co.quelt.HandOffSharePointOnline", "HandOffSharePointOnline"},
+        {"jp.co.quelt.HandOffNotion", "HandOffNotion"},
+        {"jp.co.quelt.HandOffApp", "HandOffApp"},
     };
     for (const auto& [bundleId, executable] : launchers) {
         const QString id = QString::fromLatin1(bundleId);

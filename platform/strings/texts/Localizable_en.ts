@@ -11044,5 +11044,109 @@
         <source>IDS_MENU_HELP_ITEM</source>
         <translation>JPEG Collection Editor Help</translation>
     </message>
+    <message>
+        <source>HandOff/IDS_TITLE</source>
+        <translation>Drag to %1</translation>
+    </message>
+    <message>
+        <source>HandOff/OneNote</source>
+        <translation>OneNote</translation>
+    </message>
+    <message>
+        <source>HandOff/Microsoft Teams</source>
+        <translation>Microsoft Teams</translation>
+    </message>
+    <message>
+        <source>HandOff/SharePoint Online</source>
+        <translation>SharePoint Online</translation>
+    </message>
+    <message>
+        <source>HandOff/Notion</source>
+        <translation>Notion</translation>
+    </message>
+    <message>
+        <source>HandOffAPPIDS_NAME</source>
+        <translation>Drag to an Application</translation>
+    </message>
+    <message>
+        <source>HandOff/DELETE_FILES_FAILED</source>
+        <translation>These scanned files could not be deleted: %1</translation>
+    </message>
+    <message>
+        <source>IDS_FILE_NUM</source>
+        <translation>and %1 more</translation>
+    </message>
+    <message>
+        <source>QVMC_ALERT_OK_BUTTON</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>QM_REOPEN_FAIL</source>
+        <translation>The scanned files could not be prepared for the hand-off. Scan them again.</translation>
+    </message>
+    <message>
+        <source>STO_APP_LAUNCH_FAILED</source>
+        <translation>This program starts after a scan. Scan with a profile that sends the files to it.</translation>
+    </message>
+    <message>
+        <source>IDS_NOAPPDES</source>
+        <translation>Drag the files below into any application.</translation>
+    </message>
+    <message>
+        <source>IDS_DES</source>
+        <translation>%1 opens beside this window. Drag the files below into it.</translation>
+    </message>
+    <message>
+        <source>IDS_DRAG_SAVEPATH</source>
+        <translation>Folder:</translation>
+    </message>
+    <message>
+        <source>QVMC_ALERT_TEAMS_FAILED</source>
+        <translation>%1 could not be opened. Install %2, or open it yourself, then drag the files into it.</translation>
+    </message>
+    <message>
+        <source>IDS_BTN_DELETEDATA</source>
+        <translation>Delete the scanned files when finished</translation>
+    </message>
+    <message>
+        <source>IDS_BTN_FOLDERPATH</source>
+        <translation>Open</translation>
+    </message>
+    <message>
+        <source>IDS_HEAD_TITLE</source>
+        <translation>Drag the files into the application</translation>
+    </message>
+    <message>
+        <source>IDS_BTN_ZIP</source>
+        <translation>Hand the files over as one zip archive</translation>
+    </message>
+    <message>
+        <source>IDS_BTN_CANCEl</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>QVMC_ALERT_FILE_NOTEXIST</source>
+        <translation>The scanned files no longer exist.</translation>
+    </message>
+    <message>
+        <source>QVMC_ALERT_COMPRESSION_FAILED</source>
+        <translation>The zip archive could not be made.</translation>
+    </message>
+    <message>
+        <source>IDS_BTN_CLOSEMSG</source>
+        <translation>Do you want to delete the scanned files before you close the window?</translation>
+    </message>
+    <message>
+        <source>HandOff/IDS_SETTING_TITLE</source>
+        <translation>%1 Settings</translation>
+    </message>
+    <message>
+        <source>HandOff/IDS_SETTING_URL</source>
+        <translation>Address of the SharePoint site that opens for the hand-off:</translation>
+    </message>
+    <message>
+        <source>HandOff/IDS_SETTING_FIRSTUSE</source>
+        <translation>Before the first hand-off, enter the address of your SharePoint site.</translation>
+    </message>
 </context>
 </TS>

@@ -137,8 +137,12 @@ bool isAppExist(int identifier, int* kind, QString* location, int* customFlag) {
         where = kNotionAddress;
     } else if (identifier == kDragToSharePointOnline) {
         where = sharePointLaunchAddress();
-        if (where.isEmpty()) where = kOfficeStartPage;
+        if (where.isEmpty()) where = sharePointStartPage();
     }
     answer(kDragToWeb, where.isEmpty() ? nullptr : &where);
     return true;
+}
+
+QString sharePointStartPage() {
+    return QString::fromLatin1(kOfficeStartPage);
 }

@@ -36,3 +36,5 @@ QV_CUSTOMINSTALL_EXPORT QVariantMap getDragSetting();
 // settings and fallbacks do not give stays as the caller set it); `customFlag` is set to 1 only
 // when the user's settings chose the target. Any output may be null.
 QV_CUSTOMINSTALL_EXPORT bool isAppExist(int identifier, int* kind, QString* location, int* customFlag);
+// The address the SharePoint Online target opens when its settings name none.
+QV_CUSTOMINSTALL_EXPORT QString sharePointStartPage();
