@@ -96,6 +96,22 @@ protected:
             EXPECT_TRUE(waitFor([&] { return titles().contains(title); })) << titles().join(u'|').toStdString();
         }
     }
+    // Renames the content with this title in place: a click on the title of its selected row, the
+    // name typed over it, Return.
+    void renameInPlace(const QString& from, const QString& to) {
+        // The list may still be placing its rows after the last change: the title is clicked again
+        // where it shows now until its editor opens.
+        const auto editing = [&] { return focus().value("class").toString() == "QLineEdit"; };
+        for (int attempt = 0; attempt < 3 && !editing(); ++attempt) {
+            select(from);
+            clickRow(contentView(), from, QStringLiteral("title"));
+            waitFor(editing, 5000);
+        }
+        ASSERT_TRUE(editing()) << "no title editor" << screen("rename");
+        key("ctrl+a");
+        type(to);
+        key("Return");
+    }
     QString inTrash(const QString& title) {
         return query("SELECT isInTrash FROM Content WHERE title = " + quoted(title) + ";");
     }
@@ -155,6 +171,95 @@ TEST_F(LibraryJourney, TrashRestoreTrashAgainAndEmptyTheTrash) {
     EXPECT_EQ(query(keptRows), rowsBefore);
     EXPECT_EQ(checksums(going), others);
     EXPECT_EQ(query("PRAGMA integrity_check;"), "ok");
+}
+
+// The user renames a document in place and marks it a favourite: after each step the
+// store's rows, the file on disk (its name and folder) and the window agree. Names with quotes, a
+// slash, a colon, more than the field takes and a name another content has are stored as typed, cut
+// at the field's length, or refused with the message given; no file leaves the library's folder.
+TEST_F(LibraryJourney, RenameAndFavouriteAgreeInStoreDiskAndWindow) {
+    QString title = QStringLiteral("Lease renewal");
+    const QString renamed = QStringLiteral("Lease renewal 2027");
+    ASSERT_NO_FATAL_FAILURE(renameInPlace(title, renamed));
+    ASSERT_TRUE(waitFor([&] {
+        return query("SELECT count(*) FROM Content WHERE title = " + quoted(renamed) + ";") == "1";
+    })) << "the new title was not stored"
+        << screen("renamed");
+    title = renamed;
+    expectAgreement(title);
+
+    // Awkward names. The field takes 64 characters at most; the file's name is made from the title.
+    const QString long255 = QString(127, QChar(0xE9)) + u'a'; // 255 bytes in UTF-8
+    const struct {
+        QString typed, stored, refused;
+    } names[] = {
+        {QStringLiteral("Tenant's \"final\" copy"), QStringLiteral("Tenant's \"final\" copy"), {}},
+        {QStringLiteral("2026/2027 lease"), {}, QStringLiteral("The file name is not valid.")},
+        {QStringLiteral("Lease: signed"), {}, QStringLiteral("The file name is not valid.")},
+        {long255, long255.left(64), {}},
+        {renamed, renamed, {}},
+    };
+    // What the alerts said before the name was tried.
+    qsizetype said = alerts().size();
+    for (const auto& n : names) {
+        SCOPED_TRACE(n.typed.toStdString());
+        ASSERT_NO_FATAL_FAILURE(renameInPlace(title, n.typed));
+        if (!n.refused.isEmpty()) {
+            EXPECT_TRUE(waitFor([&] { return alerts().mid(said).contains(n.refused); }))
+                << "not refused" << screen("refused");
+            said = alerts().size();
+            EXPECT_EQ(query("SELECT count(*) FROM Content WHERE title = " + quoted(title) + ";"), "1");
+            EXPECT_EQ(query("SELECT count(*) FROM Content WHERE title = " + quoted(n.typed) + ";"), "0");
+            // The title shown is the stored one again, its editor closed.
+            key("Escape");
+            EXPECT_TRUE(waitFor([&] { return focus().value("class").toString() != "QLineEdit"; }))
+                << screen("escape");
+            EXPECT_TRUE(waitFor([&] { return titles().contains(title); }))
+                << titles().join(u'|').toStdString();
+            continue;
+        }
+        ASSERT_TRUE(waitFor([&] {
+            return query("SELECT count(*) FROM Content WHERE title = " + quoted(n.stored) + ";") != "0";
+        })) << "not stored"
+            << screen("awkward");
+        const QString fileName = query("SELECT fileName FROM Content WHERE title = " + quoted(n.stored) + ";");
+        EXPECT_FALSE(fileName.contains(u'/')) << fileName.toStdString();
+        EXPECT_LE(fileName.toUtf8().size(), 255);
+        const QStringList files = filesNamed(fileName);
+        ASSERT_EQ(files.size(), 1) << fileName.toStdString() << ": " << files.join(u'|').toStdString();
+        EXPECT_TRUE(files.front().startsWith(libraryFolder_ + u'/')) << files.front().toStdString();
+        title = n.stored;
+        expectAgreement(title);
+    }
+
+    // The star of its row.
+    clickRow(contentView(), title, QStringLiteral("favourite"));
+    EXPECT_TRUE(waitFor([&] {
+        return query("SELECT isFavorite FROM Content WHERE title = " + quoted(title) + ";") == "1";
+    })) << "not a favourite"
+        << screen("favourite");
+    EXPECT_TRUE(waitFor([&] {
+        for (const auto& item : items())
+            if (item.toObject().value("text").toString() == title)
+                return item.toObject().value("favourite").toBool();
+        return false;
+    }));
+    expectAgreement(title);
+
+    // Last, the name another content has: each of the two keeps a file of its own.
+    const QString taken = QStringLiteral("Minutes of the spring meeting");
+    ASSERT_NO_FATAL_FAILURE(renameInPlace(title, taken));
+    EXPECT_TRUE(waitFor([&] {
+        return query("SELECT count(*) FROM Content WHERE title = " + quoted(taken) + ";") == "2";
+    })) << "not stored"
+        << screen("taken");
+    const QStringList fileNames =
+        query("SELECT fileName FROM Content WHERE title = " + quoted(taken) + ";").split(u'\n');
+    ASSERT_EQ(fileNames.size(), 2);
+    EXPECT_NE(fileNames[0], fileNames[1]);
+    for (const QString& fileName : fileNames)
+        EXPECT_EQ(filesNamed(fileName).size(), 1) << fileName.toStdString();
+    EXPECT_TRUE(alerts().mid(said).isEmpty()) << alerts().toStdString();
 }
 
 // The user changes a document's type to receipt from the Edit menu, fills a field of the receipt's
