@@ -157,12 +157,13 @@ private:
     void addMenu(const QMenu* menu) {
         for (QAction* action : menu->actions()) {
             if (action->isSeparator() || !action->isVisible()) continue;
-            menus_.append(QJsonObject{{"action", action->objectName()},
-                                      {"data", action->data().toString()},
-                                      {"text", action->text()},
-                                      {"enabled", action->isEnabled()},
-                                      {"rect", onScreen(menu, menu->actionGeometry(action))},
-                                      {"holds", action->menu() ? actionsBelow(action->menu()) : QJsonArray()}});
+            menus_.append(
+                QJsonObject{{"action", action->objectName()},
+                            {"data", action->data().toString()},
+                            {"text", action->text()},
+                            {"enabled", action->isEnabled()},
+                            {"rect", onScreen(menu, menu->actionGeometry(action))},
+                            {"holds", action->menu() ? actionsBelow(action->menu()) : QJsonArray()}});
         }
     }
     void addWidget(const QWidget* widget, QJsonArray in) {

@@ -29,14 +29,14 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QImage>
-#include <QRect>
-#include <QStandardPaths>
 #include <QProcess>
+#include <QRect>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -101,8 +101,7 @@ inline QRect rectOf(const QJsonValue& rect) {
 // How the map names a menu item: its action's name, with its data after '#' when it has some.
 inline QString menuKey(const QJsonObject& item) {
     const QString data = item.value("data").toString();
-    return data.isEmpty() ? item.value("action").toString()
-                          : item.value("action").toString() + u'#' + data;
+    return data.isEmpty() ? item.value("action").toString() : item.value("action").toString() + u'#' + data;
 }
 // Whether the map's action key names the action `name` (of data `tag`, when it is not negative).
 inline bool namesAction(const QString& key, const QString& name, int tag) {
@@ -302,7 +301,9 @@ protected:
     void clickAt(QPoint at, const QString& button = {}, bool twice = false) const {
         pointAt(at);
         QStringList arguments{"click"};
-        if (twice) arguments << "--repeat" << "2";
+        if (twice)
+            arguments << "--repeat"
+                      << "2";
         arguments << (button == QLatin1String("right") ? "3" : "1");
         x(arguments);
     }
@@ -383,7 +384,8 @@ protected:
                 return false;
             });
             if (!shown) {
-                ADD_FAILURE() << "the menu item " << wanted.toStdString() << " did not show" << screen("menu");
+                ADD_FAILURE() << "the menu item " << wanted.toStdString() << " did not show"
+                              << screen("menu");
                 for (int i = 0; i <= depth; ++i)
                     key(QStringLiteral("Escape"));
                 return false;
@@ -445,7 +447,8 @@ protected:
     QImage shot(const QRect& rect = {}) const {
         const QString file = folder_ + QStringLiteral("/screen.png");
         QFile::remove(file);
-        qv::testing::tool({QStringLiteral("import"), QStringLiteral("-window"), QStringLiteral("root"), file});
+        qv::testing::tool(
+            {QStringLiteral("import"), QStringLiteral("-window"), QStringLiteral("root"), file});
         const QImage whole(file);
         return rect.isNull() ? whole : whole.copy(rect);
     }

@@ -68,10 +68,8 @@ protected:
     // list holds the focus).
     void select(const QString& title) {
         clickRow(contentView(), title);
-        EXPECT_TRUE(waitFor([&] {
-            return focus().value("name").toString() == contentView();
-        })) << QJsonDocument(focus()).toJson().toStdString()
-            << screen("select");
+        EXPECT_TRUE(waitFor([&] { return focus().value("name").toString() == contentView(); }))
+            << QJsonDocument(focus()).toJson().toStdString() << screen("select");
     }
     // The library's own folder's name, as the sidebar shows it.
     QString libraryName() {
@@ -93,7 +91,8 @@ protected:
         EXPECT_TRUE(file.startsWith(libraryFolder_ + u'/')) << file.toStdString();
         EXPECT_EQ(QFileInfo(file).dir().dirName(), folderOf(title)) << file.toStdString();
         if (listed) {
-            EXPECT_TRUE(waitFor([&] { return titles().contains(title); })) << titles().join(u'|').toStdString();
+            EXPECT_TRUE(waitFor([&] { return titles().contains(title); }))
+                << titles().join(u'|').toStdString();
         }
     }
     // Renames the content with this title in place: a click on the title of its selected row, the
@@ -222,7 +221,8 @@ TEST_F(LibraryJourney, RenameAndFavouriteAgreeInStoreDiskAndWindow) {
             return query("SELECT count(*) FROM Content WHERE title = " + quoted(n.stored) + ";") != "0";
         })) << "not stored"
             << screen("awkward");
-        const QString fileName = query("SELECT fileName FROM Content WHERE title = " + quoted(n.stored) + ";");
+        const QString fileName =
+            query("SELECT fileName FROM Content WHERE title = " + quoted(n.stored) + ";");
         EXPECT_FALSE(fileName.contains(u'/')) << fileName.toStdString();
         EXPECT_LE(fileName.toUtf8().size(), 255);
         const QStringList files = filesNamed(fileName);
