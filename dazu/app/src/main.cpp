@@ -74,6 +74,10 @@ int main(int argc, char** argv) {
     std::unique_ptr<qv::dazu::VisibleTextsRecord> texts;
     if (const QString record = qEnvironmentVariable("QV_WINDOW_TEXTS_RECORD"); !record.isEmpty())
         texts = std::make_unique<qv::dazu::VisibleTextsRecord>(record);
+    // ... and where the windows show what, for a test that points and clicks from outside.
+    std::unique_ptr<qv::dazu::VisibleTextsRecord> map;
+    if (const QString record = qEnvironmentVariable("QV_WINDOW_MAP_RECORD"); !record.isEmpty())
+        map = std::make_unique<qv::dazu::VisibleTextsRecord>(record, &qv::dazu::windowMap);
 
     registerCompanionPrograms(QApplication::applicationDirPath());
     StartupTiming timing;

@@ -1,0 +1,377 @@
+// The journeys over a library in use: the library fixture's contents, served by the real engine and
+// worked in the home window.
+#include "Journey.h"
+
+namespace qv::journeys {
+namespace {
+
+class LibraryJourney : public Journey {
+protected:
+    // Folders below the library's, made with it.
+    QStringList folders_{QStringLiteral("Projects"), QStringLiteral("Archive")};
+    // Shows the library's folders below its own in the sidebar, as a click on its disclosure does.
+    void expandLibrary() {
+        selectSidebarRow(libraryName());
+        key("Right");
+        ASSERT_TRUE(waitFor([&] { return sidebar().contains(folders_.front()); }))
+            << sidebar().join(u'|').toStdString() << screen("expand");
+    }
+    void SetUp() override {
+        Journey::SetUp();
+        if (IsSkipped()) return;
+        ASSERT_NO_FATAL_FAILURE(installDefaultPdfApplication());
+        ASSERT_NO_FATAL_FAILURE(makeLibrary(folders_));
+        startEngine();
+        if (HasFatalFailure()) return;
+        ASSERT_NO_FATAL_FAILURE(startHome());
+        ASSERT_TRUE(waitFor([&] { return titles().contains(QStringLiteral("Lease renewal")); }))
+            << titles().join(u'|').toStdString() << " / " << sidebar().join(u'|').toStdString()
+            << screen("opened");
+    }
+    // The private home's default application for PDF: a script that writes the path it was given
+    // and whether it could lock the file then, to `opened_`.
+    void installDefaultPdfApplication() {
+        opened_ = folder_ + QStringLiteral("/opened.txt");
+        const QString script = folder_ + QStringLiteral("/open-recorder.sh");
+        QFile s(script);
+        ASSERT_TRUE(s.open(QIODevice::WriteOnly));
+        s.write("#!/bin/sh\n"
+                "if flock -n -x \"$1\" true; then lock='not locked'; else lock=locked; fi\n"
+                "printf '%s\\n%s\\n' \"$1\" \"$lock\" > \"" +
+                QFile::encodeName(opened_) +
+                ".part\"\n"
+                "mv \"" +
+                QFile::encodeName(opened_) + ".part\" \"" + QFile::encodeName(opened_) + "\"\n");
+        s.close();
+        ASSERT_TRUE(QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        const QString applications = qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/applications");
+        QDir().mkpath(applications);
+        QFile entry(applications + QStringLiteral("/journey-recorder.desktop"));
+        ASSERT_TRUE(entry.open(QIODevice::WriteOnly));
+        entry.write("[Desktop Entry]\nType=Application\nName=Journey recorder\nExec=" +
+                    QFile::encodeName(script) + " %f\nMimeType=application/pdf;\n");
+        entry.close();
+        const QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
+        QDir().mkpath(config);
+        QFile mime(config + QStringLiteral("/mimeapps.list"));
+        ASSERT_TRUE(mime.open(QIODevice::WriteOnly));
+        mime.write("[Default Applications]\napplication/pdf=journey-recorder.desktop\n");
+    }
+    QString opened_;
+    const qv::testing::LibraryContent& made(const QString& title) const {
+        for (const auto& c : library_)
+            if (c.title == title) return c;
+        static const qv::testing::LibraryContent none{};
+        return none;
+    }
+    // Selects the content row showing `title` and waits until the window has taken it (the content
+    // list holds the focus).
+    void select(const QString& title) {
+        clickRow(contentView(), title);
+        EXPECT_TRUE(waitFor([&] { return focus().value("name").toString() == contentView(); }))
+            << QJsonDocument(focus()).toJson().toStdString() << screen("select");
+    }
+    // The library's own folder's name, as the sidebar shows it.
+    QString libraryName() {
+        return query("SELECT name FROM Folder WHERE isTopLevel = 1 AND isInTrash = 0 LIMIT 1;");
+    }
+    // The name of the folder the store files the content with this title in.
+    QString folderOf(const QString& title) {
+        return query(
+            "SELECT f.name FROM Content c JOIN Folder f ON c.contentFolder = f.Z_PK WHERE c.title = " +
+            quoted(title) + ";");
+    }
+    // The store, the disk and the window agree on the content with this title: one row, one file
+    // of its stored name in the folder of its folder's name below the library, the row shown.
+    void expectAgreement(const QString& title, bool listed = true) {
+        SCOPED_TRACE(title.toStdString());
+        ASSERT_EQ(query("SELECT count(*) FROM Content WHERE title = " + quoted(title) + ";"), "1");
+        const QString file = storedFile(title);
+        ASSERT_FALSE(file.isEmpty()) << "no single file named as the row says";
+        EXPECT_TRUE(file.startsWith(libraryFolder_ + u'/')) << file.toStdString();
+        EXPECT_EQ(QFileInfo(file).dir().dirName(), folderOf(title)) << file.toStdString();
+        if (listed) {
+            EXPECT_TRUE(waitFor([&] { return titles().contains(title); }))
+                << titles().join(u'|').toStdString();
+        }
+    }
+    // Renames the content with this title in place: a click on the title of its selected row, the
+    // name typed over it, Return.
+    void renameInPlace(const QString& from, const QString& to) {
+        // The list may still be placing its rows after the last change: the title is clicked again
+        // where it shows now until its editor opens.
+        const auto editing = [&] { return focus().value("class").toString() == "QLineEdit"; };
+        for (int attempt = 0; attempt < 3 && !editing(); ++attempt) {
+            select(from);
+            clickRow(contentView(), from, QStringLiteral("title"));
+            waitFor(editing, 5000);
+        }
+        ASSERT_TRUE(editing()) << "no title editor" << screen("rename");
+        key("ctrl+a");
+        type(to);
+        key("Return");
+    }
+    QString inTrash(const QString& title) {
+        return query("SELECT isInTrash FROM Content WHERE title = " + quoted(title) + ";");
+    }
+};
+
+// The user moves a document to the trash, puts it back, moves it there again and empties the trash:
+// its rows leave the store and its files the disk, and no other content's row or file changed.
+TEST_F(LibraryJourney, TrashRestoreTrashAgainAndEmptyTheTrash) {
+    const QString title = QStringLiteral("Lease renewal");
+    const auto& c = made(title);
+    ASSERT_FALSE(c.fullPath.isEmpty());
+    ASSERT_TRUE(QFile::exists(c.fullPath));
+    // What the trash held before goes with the emptying (the fixture leaves the file of its content
+    // in the trash in the library's folder, where the engine does not look for it); everything else
+    // stays as it is.
+    QStringList going{c.fullPath, c.thumbnail};
+    for (const auto& t : library_)
+        if (t.inTrash) going << t.fullPath << t.thumbnail;
+    const auto others = checksums(going);
+    const QString keptRows =
+        "SELECT Z_PK, title, contentFolder, isFavorite, fileName FROM Content WHERE isInTrash = 0 "
+        "AND title != " +
+        quoted(title) + " ORDER BY Z_PK;";
+    const QString rowsBefore = query(keptRows);
+    const QString name = query("SELECT fileName FROM Content WHERE title = " + quoted(title) + ";");
+    ASSERT_FALSE(name.isEmpty());
+
+    select(title);
+    trigger("delete:");
+    ASSERT_TRUE(waitFor([&] { return inTrash(title) == "1"; })) << "not in the trash" << screen("delete");
+    EXPECT_TRUE(waitFor([&] { return !titles().contains(title); })) << titles().join(u'|').toStdString();
+
+    selectSidebarRow(QStringLiteral("Trash"));
+    ASSERT_TRUE(waitFor([&] { return titles().contains(title); }))
+        << titles().join(u'|').toStdString() << screen("trash");
+    select(title);
+    trigger("backTrashFiles:");
+    ASSERT_TRUE(waitFor([&] { return inTrash(title) == "0"; })) << "not put back" << screen("putback");
+    EXPECT_TRUE(waitFor([&] { return !titles().contains(title); })) << titles().join(u'|').toStdString();
+    const QString restored = storedFile(title);
+    EXPECT_TRUE(restored.startsWith(libraryFolder_ + u'/')) << restored.toStdString();
+
+    selectSidebarRow(libraryName());
+    ASSERT_TRUE(waitFor([&] { return titles().contains(title); }))
+        << titles().join(u'|').toStdString() << screen("back");
+    select(title);
+    trigger("delete:");
+    ASSERT_TRUE(waitFor([&] { return inTrash(title) == "1"; }))
+        << "not in the trash again" << screen("again");
+
+    trigger("removeAllFromTrash_MainMenu:");
+    ASSERT_TRUE(waitFor([&] { return query("SELECT count(*) FROM Content WHERE isInTrash = 1;") == "0"; }))
+        << "the trash was not emptied" << screen("empty");
+    EXPECT_EQ(query("SELECT count(*) FROM Content WHERE title = " + quoted(title) + ";"), "0");
+    EXPECT_TRUE(waitFor([&] { return filesNamed(name).isEmpty(); }))
+        << filesNamed(name).join(u'|').toStdString();
+    EXPECT_EQ(query(keptRows), rowsBefore);
+    EXPECT_EQ(checksums(going), others);
+    EXPECT_EQ(query("PRAGMA integrity_check;"), "ok");
+}
+
+// The user renames a document in place and marks it a favourite: after each step the
+// store's rows, the file on disk (its name and folder) and the window agree. Names with quotes, a
+// slash, a colon, more than the field takes and a name another content has are stored as typed, cut
+// at the field's length, or refused with the message given; no file leaves the library's folder.
+TEST_F(LibraryJourney, RenameAndFavouriteAgreeInStoreDiskAndWindow) {
+    QString title = QStringLiteral("Lease renewal");
+    const QString renamed = QStringLiteral("Lease renewal 2027");
+    ASSERT_NO_FATAL_FAILURE(renameInPlace(title, renamed));
+    ASSERT_TRUE(waitFor([&] {
+        return query("SELECT count(*) FROM Content WHERE title = " + quoted(renamed) + ";") == "1";
+    })) << "the new title was not stored"
+        << screen("renamed");
+    title = renamed;
+    expectAgreement(title);
+
+    // Awkward names. The field takes 64 characters at most; the file's name is made from the title.
+    const QString long255 = QString(127, QChar(0xE9)) + u'a'; // 255 bytes in UTF-8
+    const struct {
+        QString typed, stored, refused;
+    } names[] = {
+        {QStringLiteral("Tenant's \"final\" copy"), QStringLiteral("Tenant's \"final\" copy"), {}},
+        {QStringLiteral("2026/2027 lease"), {}, QStringLiteral("The file name is not valid.")},
+        {QStringLiteral("Lease: signed"), {}, QStringLiteral("The file name is not valid.")},
+        {long255, long255.left(64), {}},
+        {renamed, renamed, {}},
+    };
+    // What the alerts said before the name was tried.
+    qsizetype said = alerts().size();
+    for (const auto& n : names) {
+        SCOPED_TRACE(n.typed.toStdString());
+        ASSERT_NO_FATAL_FAILURE(renameInPlace(title, n.typed));
+        if (!n.refused.isEmpty()) {
+            EXPECT_TRUE(waitFor([&] { return alerts().mid(said).contains(n.refused); }))
+                << "not refused" << screen("refused");
+            said = alerts().size();
+            EXPECT_EQ(query("SELECT count(*) FROM Content WHERE title = " + quoted(title) + ";"), "1");
+            EXPECT_EQ(query("SELECT count(*) FROM Content WHERE title = " + quoted(n.typed) + ";"), "0");
+            // The title shown is the stored one again, its editor closed.
+            key("Escape");
+            EXPECT_TRUE(waitFor([&] { return focus().value("class").toString() != "QLineEdit"; }))
+                << screen("escape");
+            EXPECT_TRUE(waitFor([&] { return titles().contains(title); }))
+                << titles().join(u'|').toStdString();
+            continue;
+        }
+        ASSERT_TRUE(waitFor([&] {
+            return query("SELECT count(*) FROM Content WHERE title = " + quoted(n.stored) + ";") != "0";
+        })) << "not stored"
+            << screen("awkward");
+        const QString fileName =
+            query("SELECT fileName FROM Content WHERE title = " + quoted(n.stored) + ";");
+        EXPECT_FALSE(fileName.contains(u'/')) << fileName.toStdString();
+        EXPECT_LE(fileName.toUtf8().size(), 255);
+        const QStringList files = filesNamed(fileName);
+        ASSERT_EQ(files.size(), 1) << fileName.toStdString() << ": " << files.join(u'|').toStdString();
+        EXPECT_TRUE(files.front().startsWith(libraryFolder_ + u'/')) << files.front().toStdString();
+        title = n.stored;
+        expectAgreement(title);
+    }
+
+    // The star of its row.
+    clickRow(contentView(), title, QStringLiteral("favourite"));
+    EXPECT_TRUE(waitFor([&] {
+        return query("SELECT isFavorite FROM Content WHERE title = " + quoted(title) + ";") == "1";
+    })) << "not a favourite"
+        << screen("favourite");
+    EXPECT_TRUE(waitFor([&] {
+        for (const auto& item : items())
+            if (item.toObject().value("text").toString() == title)
+                return item.toObject().value("favourite").toBool();
+        return false;
+    }));
+    expectAgreement(title);
+
+    // Last, the name another content has: each of the two keeps a file of its own.
+    const QString taken = QStringLiteral("Minutes of the spring meeting");
+    ASSERT_NO_FATAL_FAILURE(renameInPlace(title, taken));
+    EXPECT_TRUE(waitFor([&] {
+        return query("SELECT count(*) FROM Content WHERE title = " + quoted(taken) + ";") == "2";
+    })) << "not stored"
+        << screen("taken");
+    const QStringList fileNames =
+        query("SELECT fileName FROM Content WHERE title = " + quoted(taken) + ";").split(u'\n');
+    ASSERT_EQ(fileNames.size(), 2);
+    EXPECT_NE(fileNames[0], fileNames[1]);
+    for (const QString& fileName : fileNames)
+        EXPECT_EQ(filesNamed(fileName).size(), 1) << fileName.toStdString();
+    EXPECT_TRUE(alerts().mid(said).isEmpty()) << alerts().toStdString();
+}
+
+// The user changes a document's type to receipt from the Edit menu, fills a field of the receipt's
+// pane and changes it back: the store's kind, the sidebar's document types and the content's file
+// follow each change, and the field's text is stored.
+TEST_F(LibraryJourney, ChangeTheTypeToReceiptAndBack) {
+    const QString title = QStringLiteral("Lease renewal");
+    const QString kind =
+        "SELECT group_concat(docType) FROM Content WHERE isInTrash = 0 AND title = " + quoted(title) + ";";
+    ASSERT_EQ(query(kind), "1");
+    select(title);
+    trigger("TypeChange:", 2);
+    ASSERT_TRUE(waitFor([&] { return query(kind) == "4"; }))
+        << query(kind).toStdString() << screen("toreceipt");
+    // The list goes on to show what the type change leaves in sight; the Receipts row below shows it.
+    expectAgreement(title, false);
+    // The sidebar's document types, opened below their row.
+    selectSidebarRow(QStringLiteral("Document Types"));
+    key("Right");
+    ASSERT_TRUE(waitFor([&] { return sidebar().contains(QStringLiteral("Receipts")); }))
+        << sidebar().join(u'|').toStdString() << screen("types");
+    selectSidebarRow(QStringLiteral("Receipts"));
+    EXPECT_TRUE(waitFor([&] { return titles().contains(title); }))
+        << titles().join(u'|').toStdString() << screen("receipts");
+    EXPECT_EQ(titles().size(),
+              query("SELECT count(*) FROM Content WHERE isInTrash = 0 AND docType = 4;").toInt());
+
+    // A text field of the receipt's pane.
+    select(title);
+    ASSERT_TRUE(waitFor([&] {
+        return !widgets(QStringLiteral("class:QLineEdit"), QStringLiteral("MetaInfo_ReceiptVC")).isEmpty();
+    })) << "the receipt's pane shows no field"
+        << screen("pane");
+    const QString shop = QStringLiteral("Corner Shop Journeys");
+    click(QStringLiteral("class:QLineEdit"), QStringLiteral("MetaInfo_ReceiptVC"));
+    key("ctrl+a");
+    type(shop);
+    key("Return");
+    // The vendor is one of the store's vendors, which the receipt names.
+    EXPECT_TRUE(waitFor([&] {
+        return query("SELECT v.* FROM Content c JOIN Vendor v ON c.vendor = v.Z_PK WHERE c.title = " +
+                     quoted(title) + ";")
+            .contains(shop);
+    })) << "the receipt's field was not stored"
+        << screen("field");
+
+    select(title);
+    trigger("TypeChange:", 0);
+    ASSERT_TRUE(waitFor([&] { return query(kind) == "1"; })) << query(kind).toStdString() << screen("back");
+    expectAgreement(title);
+    EXPECT_EQ(query("PRAGMA integrity_check;"), "ok");
+    // Each change was confirmed first, and nothing else was said.
+    for (const QString& alert : linesOf(folder_ + QStringLiteral("/alerts.txt")))
+        EXPECT_TRUE(alert.endsWith(QLatin1String("Change the document type of the selected files?")))
+            << alert.toStdString();
+}
+
+// The user copies a document and pastes it into another folder: each content has a file of its own
+// in its folder, and each file passes qpdf's check.
+TEST_F(LibraryJourney, CopyAndPasteIntoAnotherFolderGivesContentsWithSoundFiles) {
+    const QString title = QStringLiteral("Lease renewal");
+    ASSERT_NO_FATAL_FAILURE(expandLibrary());
+    select(title);
+    trigger("copy:");
+    selectSidebarRow(QStringLiteral("Archive"));
+    EXPECT_TRUE(waitFor([&] { return focus().value("name").toString() == "slidebarView"; }));
+    triggerOnceEnabled("paste:");
+    const QString count =
+        "SELECT count(*) FROM Content WHERE isInTrash = 0 AND title = " + quoted(title) + ";";
+    ASSERT_TRUE(waitFor([&] { return query(count) == "2"; })) << "no copy was stored" << screen("paste");
+    EXPECT_TRUE(waitFor([&] { return titles().contains(title); })) << titles().join(u'|').toStdString();
+    const QString where =
+        "SELECT group_concat(f.name, '|') FROM (SELECT f.name FROM Content c JOIN Folder f ON "
+        "c.contentFolder = f.Z_PK WHERE c.isInTrash = 0 AND c.title = " +
+        quoted(title) + " ORDER BY f.name) f;";
+    EXPECT_EQ(query(where), "Archive|" + libraryName());
+    const QStringList names =
+        query("SELECT fileName FROM Content WHERE isInTrash = 0 AND title = " + quoted(title) + ";")
+            .split(u'\n', Qt::SkipEmptyParts);
+    QStringList files;
+    for (const QString& name : names)
+        files << filesNamed(name);
+    files.removeDuplicates();
+    EXPECT_EQ(files.size(), names.size()) << files.join(u'|').toStdString();
+    for (const QString& file : files) {
+        EXPECT_TRUE(file.startsWith(libraryFolder_ + u'/')) << file.toStdString();
+        const ToolRun check = run("qpdf", {"--check", file});
+        EXPECT_TRUE(check.ok) << file.toStdString() << ": " << check.out.toStdString();
+    }
+    EXPECT_TRUE(alerts().isEmpty()) << alerts().toStdString();
+}
+
+// The user opens a document with the File menu's Open: the desktop's default application for PDF
+// (a recorder standing in for it, named in the private home's MIME settings) is handed the stored
+// file itself, neither a copy nor locked.
+TEST_F(LibraryJourney, OpenHandsTheStoredFileToTheDefaultApplication) {
+    const QString title = QStringLiteral("Lease renewal");
+    const QString stored = storedFile(title);
+    ASSERT_FALSE(stored.isEmpty());
+    const QByteArray before = checksums().at(stored);
+    select(title);
+    trigger("openFiles:");
+    ASSERT_TRUE(waitFor([&] { return QFile::exists(opened_); }))
+        << "the default application was not started" << screen("open");
+    const QStringList said = linesOf(opened_);
+    ASSERT_EQ(said.size(), 2) << said.join(u'\n').toStdString();
+    EXPECT_EQ(said[0], stored);
+    EXPECT_EQ(said[1], QStringLiteral("not locked"));
+    EXPECT_EQ(filesNamed(QFileInfo(stored).fileName()), QStringList{stored}) << "a copy was made";
+    EXPECT_EQ(checksums().at(stored), before);
+    EXPECT_TRUE(alerts().isEmpty()) << alerts().toStdString();
+}
+
+} // namespace
+} // namespace qv::journeys
