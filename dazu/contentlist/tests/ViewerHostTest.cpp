@@ -1,7 +1,8 @@
 // The page merge command with the real page viewer in place of the stand-in: a JPEG collection of
-// the library is handed to the viewer on a private X server, two of its pages are merged with real
-// clicks and keys, the pages are saved into the hand-over's results folder, the viewer quits, and
-// the home application's saver sends the new content to a scripted registration engine.
+// the library is handed to the viewer on a private X server, a second start of the viewer ends at
+// once, two of the collection's pages are merged with real clicks and keys, the pages are saved
+// into the hand-over's results folder, the viewer quits, and the home application's saver sends
+// the new content to a scripted registration engine.
 
 #include "PageEditorTestSupport.h"
 
@@ -173,6 +174,17 @@ TEST_F(ViewerHost, TwoPagesOfACollectionMergedWithClicksAreSavedAndSentToTheEngi
              .section(u'\n', 0, 0);
     ASSERT_EQ(status, 0);
     ASSERT_FALSE(id.isEmpty());
+    // A second start brings the first forward and ends at once, asking nothing; the first keeps its
+    // window.
+    QProcess second;
+    second.start(QStringLiteral(QV_VIEWER_PATH), {});
+    ASSERT_TRUE(second.waitForFinished(60000));
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_EQ(run("xdotool", {"search", "--onlyvisible", "--name", "^Quvindra Viewer$"})
+                  .split(u'\n', Qt::SkipEmptyParts)
+                  .size(),
+              1);
     run("xdotool", {"windowfocus", "--sync", id});
     const QString geometry = run("xdotool", {"getwindowgeometry", "--shell", id});
     QSize size;
