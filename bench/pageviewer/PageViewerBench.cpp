@@ -3,6 +3,7 @@
 // - a 200-page 300-dpi PDF: every page's 128-pixel thumbnail and 200-dpi preview, against
 //   pdftoppm -scale-to 128 and pdftoppm -r 200 on the same pages (pdftoppm's start-up timed apart);
 // - two A4 colour JPEG pages merged side by side into one JPEG, against ImageMagick's +append.
+#include "BenchPages.h"
 #include "qv/pageviewer/FileRules.h"
 #include "qv/pageviewer/JpegData.h"
 #include "qv/pageviewer/JpegFile.h"
@@ -21,34 +22,8 @@
 #include <cstdio>
 
 using namespace qv::pageviewer;
-
-namespace {
-
-bool run(const QString& program, const QStringList& arguments) {
-    QProcess p;
-    p.start(program, arguments);
-    return p.waitForFinished(-1) && p.exitCode() == 0;
-}
-
-QString page(const QString& path, QSize size, int dpi, const QColor& colour, const QString& creator) {
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(colour);
-    for (int y = 0; y < size.height(); y += 40)
-        image.scanLine(y)[0] = 0;
-    image.setDotsPerMeterX(int(std::lround(dpi / 0.0254)));
-    image.setDotsPerMeterY(int(std::lround(dpi / 0.0254)));
-    QByteArray jpeg;
-    QBuffer buffer(&jpeg);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPEG", 85);
-    QString out = path;
-    return QTJPEG_SaveImgFile(&jpeg, uint32_t(jpeg.size()), 1, &out,
-                              {{QLatin1String(QVPM_KEY_OUTPUT_OPTIONS_CREATOR), creator}}) == 0
-               ? out
-               : QString();
-}
-
-} // namespace
+using pageviewerbench::run;
+using pageviewerbench::scannedPage;
 
 int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
@@ -58,8 +33,8 @@ int main(int argc, char** argv) {
     }
     QTemporaryDir dir;
     const QString creator = QStringLiteral("Quvindra Zove #Raven");
-    const QString a4 =
-        page(dir.filePath(QStringLiteral("a4.jpg")), {2480, 3508}, 300, QColor(180, 200, 220), creator);
+    const QString a4 = scannedPage(dir.filePath(QStringLiteral("a4.jpg")), {2480, 3508}, 300,
+                                   QColor(180, 200, 220), creator);
     QStringList args;
     for (int i = 0; i < 200; ++i)
         args << a4;
@@ -100,7 +75,7 @@ int main(int argc, char** argv) {
                 }));
 
     const QString b =
-        page(dir.filePath(QStringLiteral("b.jpg")), {2480, 3508}, 300, QColor(220, 180, 160), creator);
+        scannedPage(dir.filePath(QStringLiteral("b.jpg")), {2480, 3508}, 300, QColor(220, 180, 160), creator);
     const QVariantMap options{{QLatin1String(QVPM_KEY_MERGE_MODE_SIDE), 0},
                               {QLatin1String(QVPM_KEY_MERGE_MODE_POSITION), 0},
                               {QLatin1String(QVPM_KEY_ROTATE_DEGREE_IMAGE1), 0},

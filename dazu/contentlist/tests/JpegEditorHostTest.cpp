@@ -25,6 +25,9 @@ namespace {
 using Ctl = QVHFileListCommonCtl;
 using qvh::pathOfURL;
 
+// The toolbar's zoom-in segment: its distance from the window's right edge, and the segments' line.
+constexpr int kZoomInFromRight = 150, kToolbarSegmentY = 41;
+
 QString run(const QString& program, const QStringList& arguments, int* status = nullptr) {
     QProcess p;
     p.start(program, arguments);
@@ -84,13 +87,15 @@ protected:
         run("xdotool", QStringList{"key", "--delay", "60"} + sequence, &status);
         EXPECT_EQ(status, 0);
     }
-    // Where the editor's window draws its selected row: the bounding box of the selection colour.
-    static QRect selectedRow(const QString& window) {
+    static QImage shotOf(const QString& window) {
         QProcess p;
         p.start("import", {"-window", window, "png:-"});
         p.waitForFinished(60000);
-        const QImage shot =
-            QImage::fromData(p.readAllStandardOutput(), "PNG").convertToFormat(QImage::Format_RGB32);
+        return QImage::fromData(p.readAllStandardOutput(), "PNG").convertToFormat(QImage::Format_RGB32);
+    }
+    // Where the editor's window draws its selected row: the bounding box of the selection colour.
+    static QRect selectedRow(const QString& window) {
+        const QImage shot = shotOf(window);
         QRect box;
         const QRgb wanted = qRgb(192, 217, 244);
         for (int y = 0; y < shot.height(); ++y) {
@@ -153,6 +158,31 @@ TEST_F(JpegEditorHost, PagesEditedWithKeysAreSavedAndSentToTheEngine) {
         if (line.startsWith("X=")) origin.setX(line.mid(2).toInt());
         if (line.startsWith("Y=")) origin.setY(line.mid(2).toInt());
     }
+    // Zoomed in from the fitting step 5 to step 9 with the toolbar's zoom-in segment: each click
+    // enlarges the page, and at step 9 the segment is off, so a fifth click changes nothing.
+    int width = 0;
+    for (const QString& line : geometry.split(u'\n'))
+        if (line.startsWith("WIDTH=")) width = line.mid(6).toInt();
+    const QPoint zoomIn(width - kZoomInFromRight, kToolbarSegmentY);
+    // The preview with its scroll bars, right of the page list (a zoomed page may show only white).
+    const QRect page(185, kToolbarSegmentY + 40, width - 185, 2000);
+    auto clickZoomIn = [&] {
+        run("xdotool", {"mousemove", "--window", id, "--sync", QString::number(zoomIn.x()),
+                        QString::number(zoomIn.y()), "click", "1"});
+    };
+    QImage before = shotOf(id);
+    for (int step = 6; step <= 9; ++step) {
+        clickZoomIn();
+        ASSERT_TRUE(waitUntil([&] { return shotOf(id).copy(page) != before.copy(page); }, 30000))
+            << "zoom step " << step;
+        before = shotOf(id);
+    }
+    const QImage segment = before.copy(QRect(zoomIn - QPoint(8, 8), QSize(16, 16)));
+    clickZoomIn();
+    keys(id, {"Escape"});
+    const QImage after = shotOf(id);
+    EXPECT_EQ(after.copy(page), before.copy(page)) << "a click on the switched-off segment";
+    EXPECT_EQ(after.copy(QRect(zoomIn - QPoint(8, 8), QSize(16, 16))), segment);
     // Row 0 dragged into the lower half of row 2, insertion index 3: it lands on row 2,
     // [2, 3, 1, 4].
     const QPoint from = origin + selection.center();

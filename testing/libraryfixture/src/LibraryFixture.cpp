@@ -132,6 +132,8 @@ bool writePdf(const QString& path, const QString& title, int pages) {
                                                  QvRect{0, 0, kW * 72.0 / kDpi, kH * 72.0 / kDpi}) == 0;
         if (image) QvImageRelease(image);
     }
+    // The creator a scan of this suite names, by which the page viewer knows its own documents.
+    ok = ok && QvSvcPDFSetPDFAttributeWithQuartz(pdf, "kCGPDFContextCreator", "Quvindra Zove #Raven") == 0;
     return QvSvcPDFSavePDFWithQuartzStatus(&pdf, nullptr) == 0 && ok;
 }
 

@@ -73,6 +73,49 @@ bool isArabicInterface();
 
 class QVPMMainWindowController;
 
+// ---- the document of the page list ----
+
+// A multi-page document as the page list, the merge and the save work on it: a PDF file or a JPEG
+// collection, both seen through the same operations.
+class QVPMPageDocument {
+public:
+    // Null for a document of any other kind (a single JPEG file, none).
+    static std::shared_ptr<QVPMPageDocument> of(const QVPMFileRef& document);
+    virtual ~QVPMPageDocument() = default;
+
+    const QVPMFileRef& file() const { return file_; }
+    QString fileUrl() const { return file_->fileUrl(); }
+    bool isCollection() const { return collection_; }
+
+    virtual QList<QVariantMap> pageEntrys() = 0;
+    virtual std::optional<QVariantMap> pageEntryAtIndex(uint64_t index) = 0;
+    virtual QImage pageThumbnail(int size, const QVariantMap& entry) = 0;
+    virtual QVariantMap previewInfo(const QVariantMap& entry) = 0;
+    virtual bool canBeMerged(const QVariantMap& first, const QVariantMap& second, QVariantMap* mergeMode,
+                             int* error) = 0;
+    virtual bool replacePageEntryByMerge(const QVariantMap& first, const QVariantMap& second,
+                                         const QVariantMap& options, int* error) = 0;
+    virtual std::optional<QVPMUndoPageInfo> currentUndoPageInfo() const = 0;
+    virtual std::optional<QVPMUndoPageInfo> undo() = 0;
+    virtual bool hasUnSavedPages() const = 0;
+    virtual QStringList allFilePaths() const = 0;
+    // The PDF version the save sheet shows its notice for; null for a collection.
+    virtual QVariant version() = 0;
+    // 0 unchanged, 1 a page file rewritten, 2 a page file gone (a PDF file is checked as a file).
+    virtual int checkFileStatus() const = 0;
+    // The file whose folder and extension the home-mode save proposes: the PDF file, or the
+    // collection's first page file.
+    virtual QString proposedFile() = 0;
+
+protected:
+    QVPMPageDocument(QVPMFileRef file, bool collection) : file_(std::move(file)), collection_(collection) {}
+
+private:
+    QVPMFileRef file_;
+    bool collection_;
+};
+using QVPMPageDocumentRef = std::shared_ptr<QVPMPageDocument>;
+
 // ---- table view that can be switched off ----
 
 class QVPMCommonTableView : public QTableWidget {
@@ -314,7 +357,7 @@ public:
     ~QVPMPageListController() override;
 
     void setCurrentCollection(const QVPMFileRef& document);
-    QVPMPdfFileRef qvpmCollection() const { return doc_; }
+    QVPMPageDocumentRef qvpmCollection() const { return doc_; }
     bool hasNewPage() const { return doc_ && doc_->hasUnSavedPages(); }
     QVPMCommonTableView* pageTableView() const { return table_; }
     void setPageListEnable(bool enable);
@@ -336,7 +379,7 @@ private:
     QVPMMainWindowController* main_;
     QVPMCommonTableView* table_;
     QPushButton *save_, *undo_;
-    QVPMPdfFileRef doc_;
+    QVPMPageDocumentRef doc_;
     mutable std::mutex lock_;
     std::thread worker_;
     std::atomic<bool> stop_{false};
@@ -415,6 +458,7 @@ private:
     void layoutColumns();
     void showFileOperationError(int code);
     QString homeProposedPath(const QVPMFileRef& document) const;
+    QString homeProposedPath(const QString& file, const QVHContentInfoRef& content) const;
 
     QSplitter* split_ = nullptr;
     QVPMFileListController* fileList_ = nullptr;

@@ -63,7 +63,10 @@ QVPMFileRef documentOf(const QVariantMap& entry) {
 
 MergeCandidate candidateOf(QVPMFile* d) {
     MergeCandidate c;
-    c.documentClass = dynamic_cast<QVPMJpegFile*>(d) ? 0 : dynamic_cast<QVPMPdfFile*>(d) ? 1 : -1;
+    c.documentClass = dynamic_cast<QVPMJpegFile*>(d)         ? 0
+                      : dynamic_cast<QVPMPdfFile*>(d)        ? 1
+                      : dynamic_cast<QVPMJpegCollection*>(d) ? 2
+                                                             : -1;
     c.supported = d->isSupportFile(nullptr);
     c.contentCreator = d->contentCreator();
     c.pageSizeMm = d->pageSize(kUnitMillimetre);
@@ -196,22 +199,14 @@ void QVPMFileListController::beginProcessing() {
             reload();
             return;
         }
-        // The handed-over contents: each names its document and carries its record.
-        QVPMFileController::Listing l{{kKindJpeg, {}}, {kKindPdf, {}}};
-        for (const QVHContentInfoRef& content : info->contents()) {
-            // A content handed over without a working-folder name gets one, so that what the viewer
-            // saves for it is made inside the hand-over's own folder.
-            if (content && !content->uniqueDirName())
-                content->setUniqueDirName(QUuid::createUuid().toString(QUuid::WithoutBraces));
-            const QVPMFileRef d = QVPMFile::qvpmFileFrom(content);
-            // The page list shows PDF and JPEG files; a JPEG collection is left out of the lists.
-            if (!d || dynamic_cast<QVPMJpegCollection*>(d.get())) continue;
-            QVariantMap entry = d->fileEntry();
-            entry.insert(QLatin1String(QVPM_KEY_FILE_CONTENT), QVariant::fromValue(content));
-            const bool jpeg = dynamic_cast<QVPMJpegFile*>(d.get()) != nullptr;
-            l[jpeg ? kKindJpeg : kKindPdf].append(entry);
-        }
-        listing = l;
+        // The handed-over contents: each gets its own working folder (the home application's
+        // records name none), in which what the viewer makes for it is kept, and names its document
+        // (a PDF file, a JPEG file or a JPEG collection, listed with the JPEG files).
+        std::vector<QVHContentInfoRef> records = info->contents();
+        const auto l = QVPMCollection::fileEntriesFrom(
+            QList<QVHContentInfoRef>(records.begin(), records.end()),
+            QVPMFileController::supportUTIs(kKindJpeg), QVPMFileController::supportUTIs(kKindPdf));
+        if (l) listing = QVPMFileController::Listing{{kKindJpeg, l->value(0)}, {kKindPdf, l->value(1)}};
     } else if (!organizer_.isEmpty()) {
         listing = QVPMFileController::newFilePaths(organizer_, {0, 1});
     } else {
@@ -362,7 +357,7 @@ void QVPMFileListController::selectRow(int row) {
 
 bool QVPMFileListController::shouldSelectRow(int row) {
     auto* pages = main_->pageListViewController();
-    const QVPMPdfFileRef shownDoc = pages->qvpmCollection();
+    const QVPMPageDocumentRef shownDoc = pages->qvpmCollection();
     const QList<QVariantMap> entries = shownEntries();
     if (!shownDoc || row < 0 || row >= entries.size()) return true;
     if (entryPath(entries.at(row)) == shownDoc->fileUrl()) return true;
@@ -502,6 +497,11 @@ int QVPMFileListController::checkSelectedFileChanged(int mode) {
         if (status == 0 &&
             QFileInfo(entryPath(e)).size() != e.value(QLatin1String(QVPM_KEY_FILE_FILE_SIZE)).toLongLong())
             status = 1;
+        // The page files of a shown collection are checked too: a page rewritten or gone.
+        if (status == 0 && mode == 2)
+            if (const QVPMPageDocumentRef shownDoc = main_->pageListViewController()->qvpmCollection();
+                shownDoc && shownDoc->isCollection() && shownDoc->fileUrl() == entryPath(e))
+                status = shownDoc->checkFileStatus();
         if (status == 0) continue;
         QVariantMap rebuilt = e;
         if (status == 1) {
@@ -712,12 +712,16 @@ void QVPMPageListController::stopThread() {
 
 void QVPMPageListController::setCurrentCollection(const QVPMFileRef& document) {
     stopThread();
-    doc_ = std::dynamic_pointer_cast<QVPMPdfFile>(document);
+    // A document shown again keeps its object: its merges and undo record live there.
+    if (!document)
+        doc_ = nullptr;
+    else if (!doc_ || doc_->file() != document)
+        doc_ = QVPMPageDocument::of(document);
     reload();
     if (doc_ && table_->rowCount() > 0) table_->selectRow(0);
     if (!doc_) return;
     // Thumbnails of every page, drawn by one worker; the page entries are read under the lock.
-    const QVPMPdfFileRef doc = doc_;
+    const QVPMPageDocumentRef doc = doc_;
     redraw_->start();
     running_ = true;
     worker_ = std::thread([this, doc] {
@@ -730,7 +734,7 @@ void QVPMPageListController::setCurrentCollection(const QVPMFileRef& document) {
             QImage thumb;
             {
                 std::lock_guard g(lock_);
-                thumb = doc->newThumbnailImage(kThumb, &pages[i], false);
+                thumb = doc->pageThumbnail(kThumb, pages[i]);
             }
             std::lock_guard g(lock_);
             thumbs_.insert(i, thumb);
@@ -787,7 +791,7 @@ void QVPMPageListController::selectionChanged() {
     QVariantMap info;
     {
         std::lock_guard g(lock_);
-        info = doc_->copyImageInfoDicForPreview(doc_->pageEntryAtIndex(uint64_t(row)));
+        if (const auto entry = doc_->pageEntryAtIndex(uint64_t(row))) info = doc_->previewInfo(*entry);
     }
     main_->imagePreviewController()->setPreviewWithImageInfo(&info);
 }
@@ -804,15 +808,15 @@ std::optional<QVariantList> QVPMPageListController::copyMergeImagesInfo() {
     const QList<int> rows = selectedRows();
     if (!doc_ || rows.size() != 2) return std::nullopt;
     std::lock_guard g(lock_);
-    const QVariantMap a = doc_->pageEntryAtIndex(uint64_t(rows[0])),
-                      b = doc_->pageEntryAtIndex(uint64_t(rows[1]));
+    const auto a = doc_->pageEntryAtIndex(uint64_t(rows[0])), b = doc_->pageEntryAtIndex(uint64_t(rows[1]));
+    if (!a || !b) return std::nullopt;
     QVariantMap options;
     int error = 0;
-    if (!doc_->canBeMerged(a, b, &options, &error) || error) {
+    if (!doc_->canBeMerged(*a, *b, &options, &error) || error) {
         if (error) qvpmLog(kLogError, QStringLiteral("canBeMerged: %1").arg(error));
         return std::nullopt;
     }
-    return QVariantList{doc_->copyImageInfoDicForPreview(a), doc_->copyImageInfoDicForPreview(b), options};
+    return QVariantList{doc_->previewInfo(*a), doc_->previewInfo(*b), options};
 }
 
 bool QVPMPageListController::addPage(const QVariantMap& options, int* error) {
@@ -821,12 +825,11 @@ bool QVPMPageListController::addPage(const QVariantMap& options, int* error) {
     bool ok = false;
     {
         std::lock_guard g(lock_);
-        const QVariantMap a = doc_->pageEntryAtIndex(uint64_t(rows[0])),
-                          b = doc_->pageEntryAtIndex(uint64_t(rows[1]));
-        ok = doc_->replacePageEntryByMerge(a, b, options, error);
+        const auto a = doc_->pageEntryAtIndex(uint64_t(rows[0])),
+                   b = doc_->pageEntryAtIndex(uint64_t(rows[1]));
+        ok = a && b && doc_->replacePageEntryByMerge(*a, *b, options, error);
     }
-    const QVPMPdfFileRef doc = doc_;
-    setCurrentCollection(doc);
+    setCurrentCollection(doc_->file());
     if (ok) table_->selectRow(rows[0]);
     updateButtons();
     return ok;
@@ -839,8 +842,7 @@ void QVPMPageListController::undo() {
         std::lock_guard g(lock_);
         info = doc_->undo();
     }
-    const QVPMPdfFileRef doc = doc_;
-    setCurrentCollection(doc);
+    setCurrentCollection(doc_->file());
     if (info) {
         // The two restored pages are selected.
         const QSignalBlocker block(table_);

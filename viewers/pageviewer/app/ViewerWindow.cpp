@@ -336,8 +336,17 @@ void QVPMMainWindowController::openFolder() {
 }
 
 QString QVPMMainWindowController::homeProposedPath(const QVPMFileRef& document) const {
-    const QFileInfo file(document->fileUrl());
-    QString title = document->content() ? document->content()->title() : QString();
+    // A collection proposes the folder and extension of its first page file.
+    QString path = document->fileUrl();
+    if (const QVPMPageDocumentRef pages = QVPMPageDocument::of(document); pages && pages->isCollection())
+        if (const QString first = pages->proposedFile(); !first.isEmpty()) path = first;
+    return homeProposedPath(path, document->content());
+}
+
+QString QVPMMainWindowController::homeProposedPath(const QString& path,
+                                                   const QVHContentInfoRef& content) const {
+    const QFileInfo file(path);
+    QString title = content ? content->title() : QString();
     if (title.isEmpty() || title.contains(u'/')) title = file.completeBaseName();
     return file.absolutePath() + u'/' + title + u'.' + file.suffix();
 }
@@ -454,7 +463,7 @@ bool QVPMMainWindowController::saveMergedPage() {
         leave();
         return false;
     }
-    const QVPMPdfFileRef doc = pageList_->qvpmCollection();
+    const QVPMPageDocumentRef doc = pageList_->qvpmCollection();
     if (!doc || !doc->hasUnSavedPages()) {
         QVPMMessage::ShowQVPMErrorMessage(text("IDS_MSG_ERR_TITLE_0022"), 22);
         fileList_->updateCurrentSelectedData(true);
@@ -462,7 +471,8 @@ bool QVPMMainWindowController::saveMergedPage() {
     }
     const bool home = fileList_->dataFromType() == 2;
     const QString chosen =
-        home ? panelSaveMultiPdf_->runSavePanelForFiles({homeProposedPath(doc)}, doc->version(), 4, true)
+        home ? panelSaveMultiPdf_->runSavePanelForFiles(
+                   {homeProposedPath(doc->proposedFile(), doc->file()->content())}, doc->version(), 4, true)
              : panelSaveMultiPdf_->runSavePanelForFiles(doc->allFilePaths(), doc->version(), 1, false);
     if (chosen.isEmpty()) return true;
     const bool replace = panelSaveMultiPdf_->isReplace();
@@ -486,10 +496,10 @@ bool QVPMMainWindowController::saveMergedPage() {
                 error = -2003;
                 return std::nullopt;
             }
-            return QVPMFileController::fileEntryBySave(doc.get(),
+            return QVPMFileController::fileEntryBySave(doc->file().get(),
                                                        results + u'/' + QFileInfo(chosen).fileName(), &error);
         }
-        return QVPMFileController::newFileEntryBySave(doc.get(), chosen, replace, &error);
+        return QVPMFileController::newFileEntryBySave(doc->file().get(), chosen, replace, &error);
     });
     if (!entry) {
         qvpmLog(kLogError, QStringLiteral("newFileEntryBySave failure![%1]").arg(error));

@@ -6,6 +6,7 @@
 
 #include "qv/pageviewer/FileModel.h"
 #include "qv/pageviewer/ImageInfo.h"
+#include "qv/pageviewer/JpegCollection.h"
 #include "qv/pageviewer/JpegFile.h"
 #include "qv/pageviewer/PdfFile.h"
 #include "qv/pageviewer/ViewerMessages.h"
@@ -383,13 +384,15 @@ std::optional<QVariantMap> QVPMFileController::fileEntryByContentFileURL(const Q
 std::optional<QVariantMap> QVPMFileController::fileEntryBySave(QVPMFile* document, const QString& saveUrl,
                                                                int* error) {
     auto* pdf = dynamic_cast<QVPMPdfFile*>(document);
-    if (!pdf) {
+    auto* pages = dynamic_cast<QVPMJpegCollection*>(document);
+    if (!pdf && !pages) {
         fail(error, kErrNoTemporary);
-        qvpmLog(kLogError, QStringLiteral("!"));
+        qvpmLog(kLogError, QStringLiteral("Only a PDF file or a JPEG collection saves its pages."));
         return std::nullopt;
     }
     int code = 0;
-    const QString record = pdf->contentFileUrlBySaveToURL(saveUrl, &code);
+    const QString record = pdf ? pdf->contentFileUrlBySaveToURL(saveUrl, &code)
+                               : pages->contentFileUrlBySaveToURL(saveUrl, &code);
     if (record.isEmpty()) {
         fail(error, code ? code : kErrNoTemporary);
         return std::nullopt;
@@ -402,9 +405,11 @@ std::optional<QVariantMap> QVPMFileController::fileEntryBySave(QVPMFile* documen
 std::optional<QVariantMap> QVPMFileController::fileEntryByMerge(QVPMFile* first, QVPMFile* second,
                                                                 const QVariantMap& options,
                                                                 const QString& saveUrl, int* error) {
-    const bool saves =
-        [](QVPMFile* d) { return dynamic_cast<QVPMJpegFile*>(d) || dynamic_cast<QVPMPdfFile*>(d); }(first) &&
-        [](QVPMFile* d) { return dynamic_cast<QVPMJpegFile*>(d) || dynamic_cast<QVPMPdfFile*>(d); }(second);
+    const auto savesItself = [](QVPMFile* d) {
+        return dynamic_cast<QVPMJpegFile*>(d) || dynamic_cast<QVPMPdfFile*>(d) ||
+               dynamic_cast<QVPMJpegCollection*>(d);
+    };
+    const bool saves = savesItself(first) && savesItself(second);
     if (!saves) {
         fail(error, kErrBadDocument);
         return std::nullopt;
@@ -419,6 +424,8 @@ std::optional<QVariantMap> QVPMFileController::fileEntryByMerge(QVPMFile* first,
         record = jpeg->contentFileUrlByMergeWith(b, copy, saveUrl, &code);
     else if (auto* pdf = dynamic_cast<QVPMPdfFile*>(a))
         record = pdf->contentFileUrlByMergeWith(b, copy, saveUrl, &code);
+    else if (auto* pages = dynamic_cast<QVPMJpegCollection*>(a))
+        record = pages->contentFileUrlByMergeWith(b, copy, saveUrl, &code);
     if (record.isEmpty()) {
         fail(error, code ? code : kErrNoTemporary);
         return std::nullopt;

@@ -8,12 +8,14 @@
 #include "qv/pageviewer/JpegData.h"
 
 #include "qv/appkit/AppKit.h"
+#include "qv/strings/LocalizedString.h"
 #include "qv/testing/LibraryFixture.h"
 #include "qv/testing/WidgetApp.h"
 
 #include <QBuffer>
 #include <QButtonGroup>
 #include <QDir>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
@@ -25,6 +27,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
 
 #include <gtest/gtest.h>
 
@@ -68,6 +71,14 @@ QString writePage(const QString& path, QSize size, QColor colour) {
     return QTJPEG_SaveImgFile(&jpeg, uint32_t(jpeg.size()), 1, &out, o) == 0 ? out : QString();
 }
 
+// A home-mode save and a closed window end the program a moment later; outside a running
+// application that ending would stay pending and end every later modal loop at once. It ends
+// this short run instead.
+void endPendingQuit() {
+    QTimer::singleShot(300, qApp, [] { QApplication::exit(0); });
+    QApplication::exec();
+}
+
 class ViewerWindow : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -79,6 +90,7 @@ protected:
         alerts = presenter.get();
         qv::appkit::AlertPresenter::setCurrent(std::move(presenter));
     }
+    void TearDown() override { endPendingQuit(); }
     qv::appkit::RecordingAlertPresenter* alerts = nullptr;
 };
 
@@ -430,4 +442,222 @@ TEST_F(ViewerWindow, FilesChangedOnDiskAreReCheckedBeforeAMerge) {
     QTRY_VERIFY(alerts->alerts().size() >= 2);
     EXPECT_EQ(alerts->alerts().at(1).key, QStringLiteral("IDS_MSG_ERR_0024"));
     QTRY_COMPARE(files.table()->rowCount(), 0);
+}
+
+namespace {
+
+QString runTool(const QString& program, const QStringList& arguments, int* status = nullptr) {
+    QProcess p;
+    p.start(program, arguments);
+    p.waitForFinished(60000);
+    if (status) *status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+QByteArray bytesOf(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The page files a saved content's "content.plist" names, in order.
+QStringList pagesOfContentFile(const QString& contentFile) {
+    const QString xml = runTool("plistutil", {"-i", contentFile, "-f", "xml", "-o", "-"});
+    QStringList out;
+    const QRegularExpression name(QStringLiteral("<string>([^<]*\\.(jpg|JPG))</string>"));
+    for (auto it = name.globalMatch(xml); it.hasNext();) {
+        const QString path = it.next().captured(1);
+        out << (path.startsWith("file:") ? QUrl(path).toLocalFile() : path);
+    }
+    return out;
+}
+
+void clickRow(QVPMCommonTableView& table, int row, Qt::KeyboardModifiers modifiers = {}) {
+    QTest::mouseClick(table.viewport(), Qt::LeftButton, modifiers,
+                      table.visualItemRect(table.item(row, 0)).center());
+}
+
+// A hand-over of a four-page JPEG collection "Receipt" (pages red, green, blue, yellow) whose
+// pages lie in `root`/stored, as the viewer receives it.
+QVHSendInfoRef handOverCollection(const QString& root, QStringList* paths) {
+    const QString stored = root + "/stored";
+    QDir().mkpath(stored);
+    const QColor colours[] = {Qt::red, Qt::green, Qt::blue, Qt::yellow};
+    std::vector<QVHFileInfoRef> files;
+    for (int i = 0; i < 4; ++i) {
+        *paths << writePage(stored + QStringLiteral("/%1.jpg").arg(i + 1), {300, 400}, colours[i]);
+        if (paths->last().isEmpty()) return nullptr;
+        auto f = QVHFileInfo::make(QStringLiteral("x-qvstore://S/Page/p%1").arg(i + 1), 0, 0,
+                                   QVHFileType::jpeg, QDateTime(), QUrl::fromLocalFile(paths->last()), 1);
+        f->refresh();
+        files.push_back(f);
+    }
+    const QString handOver = root + "/Editors/SendInfoTest";
+    QDir().mkpath(handOver);
+    auto content = QVHContentInfo::make(
+        QStringLiteral("C1"), QVHContentType::receipt, QStringLiteral("Receipt"), QDateTime(), QDateTime(),
+        QUrl::fromLocalFile(stored + u'/'),
+        QVHFileInfo::make(std::nullopt, 0, 0, QVHFileType::jpegCollection, QDateTime(), QUrl(), 4), files,
+        QVHSaveType::replace, QUrl::fromLocalFile(handOver + u'/'), std::nullopt);
+    return QVHSendInfo::unarchive(
+        QVHSendInfo::make(std::make_shared<QVHAppInfo>(QStringLiteral("jp.co.quelt.QuvindraDazu"), QUrl()),
+                          std::make_shared<QVHAppInfo>(QStringLiteral("jp.co.quelt.Quvindra.Viewer"), QUrl()),
+                          QStringLiteral("test"), {content}, QUrl::fromLocalFile(handOver + u'/'))
+            ->archivedData());
+}
+
+// Pages 1 and 3 merged through the window: clicks on the rows, the toolbar's merge button and the
+// merge pane's Add Merged Page.
+void mergeFirstAndThird(QVPMMainWindowController& window) {
+    QVPMCommonTableView& table = *window.pageListViewController()->pageTableView();
+    clickRow(table, 0);
+    clickRow(table, 2, Qt::ControlModifier);
+    ASSERT_EQ(window.pageListViewController()->selectedRows(), (QList<int>{0, 2}));
+    auto* mergeAction = window.findChild<QAction*>(QStringLiteral("Merge Toolbar Merge Identifier"));
+    ASSERT_NE(mergeAction, nullptr);
+    QWidget* mergeButton = window.findChild<QToolBar*>()->widgetForAction(mergeAction);
+    ASSERT_NE(mergeButton, nullptr);
+    QTest::mouseClick(mergeButton, Qt::LeftButton);
+    ASSERT_EQ(window.currentDisplayMode(), 2);
+    QTest::mouseClick(window.mergePreviewController()->addButton(), Qt::LeftButton);
+    EXPECT_EQ(window.currentDisplayMode(), 1);
+}
+
+} // namespace
+
+// Home mode with a JPEG collection: the content is listed with the JPEG files, its pages fill the
+// page list, two pages chosen by clicks merge, undo brings them back, a second merge is saved as a
+// new content in the results folder, and the stored pages stay as they were.
+TEST_F(ViewerWindow, AHandedOverJpegCollectionIsMergedAndSavedIntoTheResultsFolder) {
+    QTemporaryDir root;
+    QStringList paths;
+    const QVHSendInfoRef info = handOverCollection(root.path(), &paths);
+    ASSERT_TRUE(info);
+    QList<QByteArray> before;
+    for (const QString& p : paths)
+        before << bytesOf(p);
+    QVPMMainWindowController window;
+    window.show();
+    QVPMFileListController& list = *window.fileListViewController();
+    list.updateContentsFromDazu(info);
+    EXPECT_EQ(list.currentDisplayType(), 0) << "a collection is listed with the JPEG files";
+    ASSERT_EQ(list.table()->rowCount(), 1);
+    EXPECT_EQ(list.table()->item(0, 0)->text(), "Receipt");
+    QVPMPageListController& pages = *window.pageListViewController();
+    QTRY_VERIFY(pages.qvpmCollection() != nullptr);
+    ASSERT_TRUE(pages.qvpmCollection()->isCollection());
+    ASSERT_TRUE(window.getPageListViewStatus());
+    QVPMCommonTableView& table = *pages.pageTableView();
+    ASSERT_EQ(table.rowCount(), 4);
+    // The preview shows the clicked page.
+    clickRow(table, 1);
+    auto shownColour = [&] {
+        const QImage& shown = window.imagePreviewController()->preview()->image();
+        return shown.isNull() ? QColor() : shown.pixelColor(shown.width() / 2, shown.height() / 2);
+    };
+    QTRY_VERIFY(shownColour().green() > 200 && shownColour().red() < 60);
+
+    mergeFirstAndThird(window);
+    ASSERT_EQ(table.rowCount(), 3);
+    ASSERT_TRUE(pages.hasNewPage());
+    // Undo brings the two pages back, selected.
+    QPushButton* undoButton = nullptr;
+    for (auto* b : pages.findChildren<QPushButton*>())
+        if (b->text() == qv::strings::localizedString("IDS_BUTTON_UNDO_MERGE")) undoButton = b;
+    ASSERT_NE(undoButton, nullptr);
+    ASSERT_TRUE(undoButton->isEnabled());
+    QTest::mouseClick(undoButton, Qt::LeftButton);
+    ASSERT_EQ(table.rowCount(), 4);
+    EXPECT_EQ(pages.selectedRows(), (QList<int>{0, 2}));
+    EXPECT_FALSE(pages.hasNewPage());
+    mergeFirstAndThird(window);
+    ASSERT_EQ(table.rowCount(), 3);
+
+    QTimer::singleShot(0, &window, [&window] {
+        for (auto* sheet : window.findChildren<QVPMSavePanelController*>())
+            if (sheet->isVisible()) sheet->clickOK();
+    });
+    EXPECT_TRUE(window.saveMergedPage());
+    EXPECT_TRUE(alerts->alerts().isEmpty()) << alerts->alerts().value(0).key.toStdString();
+
+    // The new content: page 2, the merged page, page 4, each a JPEG; the kept pages are copies of
+    // the stored ones, the merged one is the two pages side by side.
+    const QString results = QDir::cleanPath(info->tempResultsFolder().toLocalFile());
+    ASSERT_TRUE(QFileInfo::exists(results + "/content.plist"));
+    const QStringList saved = pagesOfContentFile(results + "/content.plist");
+    ASSERT_EQ(saved.size(), 3) << saved.join(", ").toStdString();
+    for (const QString& page : saved) {
+        int status = 0;
+        runTool("identify", {page}, &status);
+        EXPECT_EQ(status, 0) << page.toStdString();
+        EXPECT_TRUE(page.startsWith(results + u'/')) << page.toStdString();
+    }
+    EXPECT_EQ(bytesOf(saved[0]), before[1]);
+    EXPECT_EQ(bytesOf(saved[2]), before[3]);
+    EXPECT_EQ(QImage(saved[1]).size(), QSize(600, 400));
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(bytesOf(paths[i]), before[i]) << "a stored page is never changed";
+}
+
+// The unsaved-pages question before closing and before Open Folder: Yes saves, No drops the merged
+// pages and goes on, Cancel keeps them and gives the page table the focus.
+TEST_F(ViewerWindow, UnsavedPagesAreAskedAboutBeforeClosingAndOpeningAFolder) {
+    const struct {
+        const char* name;
+        int answer; // 0 Yes, 1 Cancel, 2 No
+        bool opensFolder;
+    } cases[] = {{"Open Folder, Cancel", 1, true},
+                 {"Open Folder, No", 2, true},
+                 {"close, Cancel", 1, false},
+                 {"close, No", 2, false},
+                 {"close, Yes", 0, false}};
+    for (const auto& c : cases) {
+        QTemporaryDir root;
+        QStringList paths;
+        const QVHSendInfoRef info = handOverCollection(root.path(), &paths);
+        ASSERT_TRUE(info);
+        QVPMMainWindowController window;
+        window.show();
+        window.fileListViewController()->updateContentsFromDazu(info);
+        QVPMPageListController& pages = *window.pageListViewController();
+        QTRY_VERIFY(pages.qvpmCollection() != nullptr);
+        mergeFirstAndThird(window);
+        ASSERT_TRUE(pages.hasNewPage()) << c.name;
+        const qsizetype asked = alerts->alerts().size();
+        alerts->setAnswer(c.answer);
+        bool folderChooser = false;
+        QTimer closer;
+        closer.setInterval(50);
+        QObject::connect(&closer, &QTimer::timeout, &window, [&] {
+            for (auto* d : window.findChildren<QFileDialog*>())
+                if (d->isVisible()) {
+                    folderChooser = true;
+                    d->reject();
+                }
+            for (auto* sheet : window.findChildren<QVPMSavePanelController*>())
+                if (sheet->isVisible()) sheet->clickOK();
+        });
+        closer.start();
+        if (c.opensFolder)
+            window.openFolder();
+        else
+            window.close();
+        closer.stop();
+        alerts->setAnswer(0);
+        ASSERT_GE(alerts->alerts().size(), asked + 1) << c.name;
+        EXPECT_EQ(alerts->alerts().at(asked).key, "IDS_MSG_FILE_CHANGED_TITLE") << c.name;
+        const bool saved = QFileInfo::exists(info->tempResultsFolder().toLocalFile() + "/content.plist");
+        EXPECT_EQ(saved, c.answer == 0) << c.name;
+        if (c.answer == 1) {
+            EXPECT_TRUE(window.isVisible()) << c.name;
+            EXPECT_TRUE(pages.hasNewPage()) << c.name;
+            EXPECT_EQ(window.focusWidget(), pages.pageTableView()) << c.name;
+            EXPECT_FALSE(folderChooser) << c.name;
+        } else if (c.opensFolder) {
+            EXPECT_TRUE(folderChooser) << c.name;
+        } else {
+            EXPECT_FALSE(window.isVisible()) << c.name;
+            EXPECT_EQ(pages.qvpmCollection(), nullptr) << c.name;
+        }
+        endPendingQuit();
+    }
 }
