@@ -536,6 +536,33 @@ TEST_F(CardPane, Countries) {
     EXPECT_FALSE(offered.contains("Peru"));
     EXPECT_EQ(QVHInformationCardViewCtl::getDisplayitemCountryValueFromID("pe"), "Peru");
     EXPECT_EQ(QVHInformationCardViewCtl::getDisplayitemCountryValueFromID("zz"), "");
+    // The data-sync view shows the code itself.
+    qv::Defaults::standard()->setValue(QLatin1String(MainWindowDefaultsKey::isDataSync), true);
+    EXPECT_EQ(QVHInformationCardViewCtl::getDisplayitemCountryValueFromID("pe"), "pe");
+    clearModes();
+    // The list's order: an empty name first, then the newest change, then the sequence, then the
+    // name with its digits by value.
+    {
+        const QDateTime now = QDateTime::currentDateTime();
+        regions(
+            {QVariantMap{
+                 {"code", "c1"}, {"value", "Chile"}, {"modifiedDate", now.addYears(-1)}, {"sequence", 1}},
+             QVariantMap{{"code", "r10"},
+                         {"value", "Region 10"},
+                         {"modifiedDate", now.addYears(-2)},
+                         {"sequence", 9}},
+             QVariantMap{{"code", "p1"}, {"value", "Peru"}, {"modifiedDate", now}, {"sequence", 2}},
+             QVariantMap{{"code", "e"}, {"value", ""}, {"modifiedDate", now.addYears(-3)}, {"sequence", 3}},
+             QVariantMap{{"code", "r2"},
+                         {"value", "Region 2"},
+                         {"modifiedDate", now.addYears(-2)},
+                         {"sequence", 9}}});
+        QStringList order;
+        for (const QVariant& r : QVHInformationCardViewCtl::countryListItems())
+            order << r.toMap().value("objectId").toString();
+        EXPECT_EQ(order.join(','), "e,p1,c1,r2,r10");
+        regions(kRegions);
+    }
     pane.QWidget::show();
     QCoreApplication::processEvents();
     fill({card(1, {{"region", "cl"}})});
