@@ -18,8 +18,15 @@
 
 namespace qv::dazu::pagefiles {
 
-// A one-colour page; with `comment`, its comment segment right after the start of the image, as the
-// suite's scanner writes it.
+// The JPEG with the comment segment `comment` right after the start of the image, as the suite's
+// scanner writes it.
+inline QByteArray withComment(const QByteArray& jpeg, const QByteArray& comment) {
+    const int length = comment.size() + 2;
+    return jpeg.left(2) + QByteArray("\xFF\xFE", 2) + char(length >> 8) + char(length & 0xFF) + comment +
+           jpeg.mid(2);
+}
+
+// A one-colour page; with `comment`, its comment segment as the suite's scanner writes it.
 inline QByteArray jpegOf(int w, int h, QColor colour = Qt::white, const QByteArray& comment = {}) {
     QImage page(w, h, QImage::Format_RGB32);
     page.fill(colour);
@@ -27,10 +34,7 @@ inline QByteArray jpegOf(int w, int h, QColor colour = Qt::white, const QByteArr
     QBuffer buffer(&jpeg);
     buffer.open(QIODevice::WriteOnly);
     page.save(&buffer, "JPEG", 90);
-    if (comment.isEmpty()) return jpeg;
-    const int length = comment.size() + 2;
-    return jpeg.left(2) + QByteArray("\xFF\xFE", 2) + char(length >> 8) + char(length & 0xFF) + comment +
-           jpeg.mid(2);
+    return comment.isEmpty() ? jpeg : withComment(jpeg, comment);
 }
 
 inline bool writeFile(const QString& path, const QByteArray& bytes) {
