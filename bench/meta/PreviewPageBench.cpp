@@ -1,7 +1,7 @@
 // Page flips of the panel's preview: an A4 page scanned at 300 dpi (2480 × 3508) as a JPEG, decoded
 // at the size the preview keeps (the decoder scaling while it reads) against a full decode scaled
-// afterwards; and a page of the suite's own PDF taken from its embedded page image against the same
-// page drawn by poppler at 150 dpi.
+// afterwards; and a page of the suite's own PDF from the JPEG it embeds, decoded at that size, against the
+// same page drawn by poppler at 150 dpi.
 //
 // meta_preview_page_bench [repetitions]   (default 15; medians, the peer's range and the ratio)
 
@@ -107,7 +107,9 @@ int main(int argc, char** argv) {
     qv::bench::compareInterleaved(
         "suite PDF page", reps,
         [&] {
-            if (QVHGetImageModel::getQuvindraPDFImage(pdfPath, 0, {}).isNull()) std::abort();
+            QSize size;
+            if (QVHGetImageModel::getQuvindraPDFImageScaled(pdfPath, 0, {}, kShownSide, &size).isNull())
+                std::abort();
         },
         [&] {
             std::unique_ptr<poppler::document> d(poppler::document::load_from_file(pdfPath.toStdString()));

@@ -19,6 +19,7 @@
 #include <poppler-page-renderer.h>
 #include <poppler-page.h>
 
+#include <cstring>
 #include <mutex>
 
 namespace qv::dazu {
@@ -215,36 +216,123 @@ bool QVHImageInfoModel::isChanged(const QVHImageInfoModel& old, const QVHImageIn
 // ---- page images -------------------------------------------------------------------------------
 
 QVHPDFPageImage QVHGetImageModel::getPDFImage(const QString& path, bool isQuvindraFile, int pageIndex,
-                                              const PasswordHandler& handler, QVHGetImageError* error) {
+                                              const PasswordHandler& handler, QVHGetImageError* error,
+                                              int maxSide, QSize* wholeSize) {
     QVHPDFPageImage out;
-    if (isQuvindraFile)
-        out.image = getQuvindraPDFImage(path, pageIndex, handler);
-    else
+    if (isQuvindraFile) {
+        if (maxSide > 0)
+            out.image = getQuvindraPDFImageScaled(path, pageIndex, handler, maxSide, wholeSize);
+        else {
+            out.image = getQuvindraPDFImage(path, pageIndex, handler);
+            if (wholeSize) *wholeSize = out.image.size();
+        }
+    } else
         out.document = getNoQuvindraPDFImage(path, pageIndex, error);
     return out;
 }
 
-QImage QVHGetImageModel::getQuvindraPDFImage(const QString& path, int pageIndex,
-                                             const PasswordHandler& handler) {
-    if (path.isEmpty() || QFileInfo(path).isDir()) return {};
-    using Document = std::unique_ptr<QvPDFDocument, void (*)(QvPDFDocumentRef)>;
-    Document doc(QvPDFDocumentCreateWithPath(QFile::encodeName(path).constData(), nullptr),
-                 QvPDFDocumentRelease);
-    if (!doc) return {};
+namespace {
+
+using SuiteDocument = std::unique_ptr<QvPDFDocument, void (*)(QvPDFDocumentRef)>;
+
+// A PDF the suite wrote, unlocked with the handler's password when it is encrypted; none when it
+// cannot be opened or unlocked.
+SuiteDocument openSuiteDocument(const QString& path, const QVHGetImageModel::PasswordHandler& handler) {
+    SuiteDocument none(nullptr, QvPDFDocumentRelease);
+    if (path.isEmpty() || QFileInfo(path).isDir()) return none;
+    SuiteDocument doc(QvPDFDocumentCreateWithPath(QFile::encodeName(path).constData(), nullptr),
+                      QvPDFDocumentRelease);
+    if (!doc) return none;
     if (QvPDFDocumentIsEncrypted(doc.get()) && !QvPDFDocumentIsUnlocked(doc.get())) {
         const std::optional<QString> password = handler ? handler() : std::nullopt;
-        if (!password || password->isEmpty()) return {};
-        if (!QvPDFDocumentUnlockWithPassword(doc.get(), password->toUtf8().constData())) return {};
+        if (!password || password->isEmpty()) return none;
+        if (!QvPDFDocumentUnlockWithPassword(doc.get(), password->toUtf8().constData())) return none;
     }
+    return doc;
+}
+
+QImage renderedPage(QvPDFDocumentRef doc, int pageIndex) {
     QvImageRef image = nullptr;
     ImageDescriptionHandle_QueltPDFLib desc = nullptr;
-    const int rc = QvSvcPDFAcquireCGImageWithQuartz2(doc.get(), pageIndex, &image, &desc);
+    const int rc = QvSvcPDFAcquireCGImageWithQuartz2(doc, pageIndex, &image, &desc);
     QImage out;
     if (rc == 0 && image) out = toQImage(image);
     if (image) QvImageRelease(image);
     if (desc) QvSvcPDFDisposeImageDescription(desc);
     if (out.width() == 0 || out.height() == 0) return {};
     return out;
+}
+
+// The page's JPEG decoded at most `maxSide` on its longer side and turned as the page shows it, when
+// the page is that one JPEG: turned, it is as large as the page the PDF maker draws (`whole`).
+QImage embeddedPage(QvPDFDocumentRef doc, int pageIndex, int maxSide, const QSize& whole) {
+    void* data = nullptr;
+    ImageDescriptionHandle_QueltPDFLib desc = nullptr;
+    int rotation = 0;
+    const int rc = QvSvcPDFAcquireImageWithQuartz(doc, pageIndex, &data, &desc, &rotation);
+    QByteArray jpeg;
+    QSize stored;
+    if (rc == 0 && data && desc && *desc &&
+        std::strncmp((*desc)->name, "Quvindra_JPEG", sizeof(*desc)->name) == 0 && (*desc)->dataSize > 0) {
+        jpeg = QByteArray(static_cast<const char*>(data), (*desc)->dataSize);
+        stored = QSize((*desc)->width, (*desc)->height);
+    }
+    if (data) QvSvcPDFFreeData(data);
+    if (desc) QvSvcPDFDisposeImageDescription(desc);
+    // The picture's turn on the page and the page's own turn.
+    int pageTurn = 0;
+    if (QvSvcPDFGetPageRotation(doc, pageIndex, &pageTurn) != 0) return {};
+    rotation = (((rotation + pageTurn) % 360) + 360) % 360;
+    if (jpeg.isEmpty() || rotation % 90 != 0) return {};
+    const QSize turned = rotation % 180 ? stored.transposed() : stored;
+    // Only a picture that covers the page stands for it; one pixel either way is the rounding of the
+    // page's size.
+    if (std::abs(turned.width() - whole.width()) > 1 || std::abs(turned.height() - whole.height()) > 1)
+        return {};
+    QBuffer buffer(&jpeg);
+    QImageReader reader(&buffer, "jpeg");
+    const QSize size = reader.size();
+    if (size != stored) return {};
+    if (size.width() > maxSide || size.height() > maxSide)
+        reader.setScaledSize(size.scaled(maxSide, maxSide, Qt::KeepAspectRatio));
+    QImage image;
+    if (!reader.read(&image) || image.isNull()) return {};
+    if (rotation != 0) image = image.transformed(QTransform().rotate(rotation));
+    return image;
+}
+
+} // namespace
+
+QImage QVHGetImageModel::getQuvindraPDFImage(const QString& path, int pageIndex,
+                                             const PasswordHandler& handler) {
+    const SuiteDocument doc = openSuiteDocument(path, handler);
+    if (!doc) return {};
+    return renderedPage(doc.get(), pageIndex);
+}
+
+QImage QVHGetImageModel::getQuvindraPDFImageScaled(const QString& path, int pageIndex,
+                                                   const PasswordHandler& handler, int maxSide,
+                                                   QSize* wholeSize) {
+    const SuiteDocument doc = openSuiteDocument(path, handler);
+    if (!doc || pageIndex < 0 || pageIndex >= QvPDFDocumentGetNumberOfPages(doc.get())) return {};
+    QSize whole;
+    if (QvPDFPageRef page = QvPDFDocumentGetPage(doc.get(), pageIndex + 1)) {
+        int depth = 0, hRes = 0, vRes = 0, width = 0, height = 0;
+        if (QvSvcPDFGetPageSizeInfo(page, 1, &depth, &hRes, &vRes, &width, &height) == 0)
+            whole = QSize(width, height);
+    }
+    if (!whole.isEmpty()) {
+        const QImage fromJpeg = embeddedPage(doc.get(), pageIndex, maxSide, whole);
+        if (!fromJpeg.isNull()) {
+            if (wholeSize) *wholeSize = whole;
+            return fromJpeg;
+        }
+    }
+    const QImage drawn = renderedPage(doc.get(), pageIndex);
+    if (drawn.isNull()) return {};
+    if (wholeSize) *wholeSize = drawn.size();
+    if (drawn.width() <= maxSide && drawn.height() <= maxSide) return drawn;
+    return drawn.scaled(maxSide, maxSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
 }
 
 std::shared_ptr<poppler::document> QVHGetImageModel::getNoQuvindraPDFImage(const QString& path, int pageIndex,

@@ -18,6 +18,7 @@
 
 #include "QVDBManager/ItemKeys.h"
 
+#include <QApplication>
 #include <QDebug>
 #include <QIcon>
 #include <QLabel>
@@ -305,13 +306,23 @@ QWidget* QVHInformationCardViewCtl::viewFor(QVHMetaInfoTableView*, int column, i
             if (self) self->setDateChange(d);
         };
         cell->resttext = [self](const QString&) {
-            if (self) self->restoreStoredValues();
+            if (self) self->cancelEdit();
         };
         const QStringList ids = _arrObjectids;
+        // Each date cell made is a fill of its own: a report of a picker since replaced (even one
+        // at the same address) is told from the current one's.
+        cell->_docdatevalue->fillGeneration = ++dateFills_;
         cell->_docdatevalue->resign = [self, ids](const QVHDateReport& report) {
             if (!self) return;
             const QStringList targets = report.objectIds.isEmpty() ? ids : report.objectIds;
-            if (targets == self->_arrObjectids) return self->setDateChange(report.date);
+            if (targets == self->_arrObjectids) {
+                // Only the picker the date cell holds now commits; one of a replaced cell does not.
+                auto* current = qobject_cast<QVHMetaDoctableCellView*>(self->cellOf(date));
+                if (!current || !QVHMetaInfoDatePickerView::accepts(report, current->_docdatevalue,
+                                                                    current->_docdatevalue->fillGeneration))
+                    return;
+                return self->setDateChange(report.date);
+            }
             // The date belongs to the cards shown before; this pane, showing others now, waits for nothing.
             if (targets.isEmpty() || !report.date.isValid()) return;
             metaInfoEditSender()(targets,
@@ -347,7 +358,7 @@ QWidget* QVHInformationCardViewCtl::viewFor(QVHMetaInfoTableView*, int column, i
             if (self) self->hiddenRegionitem(entry);
         };
         cell->resttext = [self](const QString&) {
-            if (self) self->restoreStoredValues();
+            if (self) self->cancelEdit();
         };
         const bool open = editable && !_dataDidEidt;
         cell->isEditWithCell(open);
@@ -365,11 +376,12 @@ QWidget* QVHInformationCardViewCtl::viewFor(QVHMetaInfoTableView*, int column, i
         cell->setText(shown);
         cell->textField->setToolTip(shown);
         cell->textField->setReadOnly(!editable || _dataDidEidt);
-        cell->settext = [self, item](const QString&, const QString& value) {
-            if (self) self->setTextChange(item, value);
+        cell->settext = [self, item, cell](const QString&, const QString& value) {
+            // A cell replaced by a reload edits nothing: its late end of editing is not the field's now.
+            if (self && self->cellOf(item) == cell) self->setTextChange(item, value);
         };
         cell->resttext = [self](const QString&) {
-            if (self) self->restoreStoredValues();
+            if (self) self->cancelEdit();
         };
         cells_[item] = cell;
         return cell;
@@ -382,11 +394,15 @@ QWidget* QVHInformationCardViewCtl::viewFor(QVHMetaInfoTableView*, int column, i
     cell->textField->setText(shown);
     cell->textField->setReadOnly(!editable || _dataDidEidt);
     cell->textField->tableview = tableView;
-    cell->settext = [self, item](const QString&, const QString& value) {
-        if (self) self->setTextChange(item, value);
+    cell->settext = [self, item, cell](const QString&, const QString& value) {
+        // A cell replaced by a reload edits nothing: its late end of editing is not the field's now.
+        if (self && self->cellOf(item) == cell) self->setTextChange(item, value);
     };
+    // Leaving the field ends its editing as Return does (the second report of the same text finds
+    // it sent, or unchanged).
+    connect(cell->textField, &QLineEdit::editingFinished, cell, [cell] { cell->textcommit(); });
     cell->resttext = [self](const QString&) {
-        if (self) self->restoreStoredValues();
+        if (self) self->cancelEdit();
     };
     cells_[item] = cell;
     return cell;
@@ -397,6 +413,11 @@ QWidget* QVHInformationCardViewCtl::viewFor(QVHMetaInfoTableView*, int column, i
 void QVHInformationCardViewCtl::tableviewClick(int column, int row) {
     if (titleCellReload) titleCellReload();
     if (_dataDidEidt || !iseditable()) return;
+    // The field being typed in is committed before anything else is opened.
+    if (_isStartEditing) {
+        setTextCommit();
+        _isStartEditing = false;
+    }
     if (column != 1) return reseteditable();
     const int item = itemOfRow(row);
     // With several cards only a shared date is edited.
@@ -414,8 +435,35 @@ void QVHInformationCardViewCtl::reseteditable() {
     if (tableView && tableView->window()) tableView->setFocus(Qt::OtherFocusReason);
 }
 
+void QVHInformationCardViewCtl::setTextCommit() {
+    const qint64 item = _idoubleclickitem;
+    if (item < name || item > date) {
+        _idoubleclickitem = -1;
+        return;
+    }
+    if (item == date) return;
+    if (item == country) {
+        if (auto* cell = qobject_cast<QVHComboboxTableCellView*>(cellOf(country))) cell->textcommit();
+        return;
+    }
+    if (auto* line = qobject_cast<QVHMetaViewtableCellView*>(cellOf(int(item))))
+        line->textcommit();
+    else if (auto* lines = qobject_cast<QVHMetaViewMultilinetableCellView*>(cellOf(int(item))))
+        lines->textcommit();
+}
+
+void QVHInformationCardViewCtl::cancelEdit() {
+    // While an edit is awaited, Escape changes nothing.
+    if (_dataDidEidt) return;
+    restoreStoredValues();
+}
+
 void QVHInformationCardViewCtl::restoreStoredValues() {
     _dataDidCancel = true;
+    // The field being typed in ends its editing now, inside the reload, which its change handler
+    // knows by the cancel flag and so sends nothing.
+    if (tableView && tableView->isAncestorOf(QApplication::focusWidget()))
+        tableView->setFocus(Qt::OtherFocusReason);
     cells_.clear();
     nameCells_.clear();
     tableView->reloadData();

@@ -26,6 +26,7 @@
 #include <QCollator>
 #include <QDebug>
 #include <QLabel>
+#include <QLocale>
 #include <QTimer>
 
 #include <cmath>
@@ -234,7 +235,9 @@ QVariantList sortForFilter(const QVariantList& entries, bool localized) {
         qint64 sequence = 0;
         QCollatorSortKey key;
     };
-    QCollator collator;
+    // The C locale's collator compares code units and ignores the numeric mode; names are then
+    // compared as under English, so "Region 2" still comes before "Region 10".
+    QCollator collator(QLocale().language() == QLocale::C ? QLocale(QLocale::English) : QLocale());
     collator.setNumericMode(true);
     collator.setCaseSensitivity(Qt::CaseInsensitive);
     std::vector<Keyed> keyed;

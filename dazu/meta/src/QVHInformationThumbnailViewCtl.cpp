@@ -98,11 +98,6 @@ std::optional<qint64> intOf(const QVariant& v) {
 // The largest side a page is kept at on screen; the region is still measured on the whole page.
 constexpr int kShownSide = 2000;
 
-QImage shownCopy(const QImage& image) {
-    if (image.width() <= kShownSide && image.height() <= kShownSide) return image;
-    return image.scaled(kShownSide, kShownSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-}
-
 } // namespace
 
 std::optional<QString> recognitionItemKey(int tag) {
@@ -268,11 +263,12 @@ void QVHInformationThumbnailViewCtl::openFileImage(const std::shared_ptr<QVHImag
             shown.isOurs = ours;
             const std::optional<QString> password = copy->scanPassword;
             QVHGetImageError error = QVHGetImageError::none;
+            QSize whole;
             const QVHPDFPageImage got = QVHGetImageModel::getPDFImage(
-                path, ours, page, [password] { return password; }, &error);
+                path, ours, page, [password] { return password; }, &error, kShownSide, &whole);
             if (!got.image.isNull()) {
-                shown.originalSize = QSizeF(got.image.size());
-                shown.image = shownCopy(got.image);
+                shown.originalSize = QSizeF(whole);
+                shown.image = got.image;
             } else if (got.document) {
                 // Another writer's PDF: its page drawn by the PDF library, at the width it is shown.
                 shown.image = QVHGetImageModel::renderPage(*got.document, page, width);

@@ -19,6 +19,7 @@
 #include "qv/defaults/Defaults.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -408,6 +409,119 @@ TEST_F(CardPane, EditsSendOneCardChange) {
     EXPECT_EQ(pane._idoubleclickitem, -1);
 }
 
+// How an edit ends: leaving the field or clicking another row commits what was typed; Escape
+// reloads and sends nothing, also when the reload itself ends the field's editing; while an edit is
+// awaited clicks and Escape do nothing; a date picker that lost the focus commits its date, one of a
+// cell replaced meanwhile does not.
+TEST_F(CardPane, HowAnEditEnds) {
+    pane.QWidget::show();
+    // The offscreen platform activates no window of its own accord: focus changes need one.
+    QApplication::setActiveWindow(&pane);
+    ASSERT_TRUE(pane.isActiveWindow());
+    const QVariantList one{card(1, {{"company", "Acme"}, {"fullName", "Ann"}, {"cardDate", kMorning}})};
+    auto typeInto = [](QVHMetaViewtableCellView* c, const char* text) {
+        c->textField->setFocus();
+        c->textField->selectAll();
+        QTest::keyClicks(c->textField, text);
+    };
+    // Focus loss commits, once, also to a place outside the table (the content list, say).
+    QLineEdit elsewhere(&pane);
+    elsewhere.show();
+    fill(one);
+    typeInto(cell<QVHMetaViewtableCellView>(company), "Delta");
+    // The field's report of its focus opens its editing.
+    QCoreApplication::processEvents();
+    EXPECT_EQ(pane._idoubleclickitem, company);
+    EXPECT_TRUE(edits.isEmpty());
+    elsewhere.setFocus();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(edits.size(), 1);
+    EXPECT_EQ(cardEdit(), (QVariantMap{{"company", "Delta"}}));
+    // A field whose cell a reload replaced sends nothing when its editing ends late.
+    edits.clear();
+    fill(one);
+    auto* replaced = cell<QVHMetaViewtableCellView>(company);
+    typeInto(replaced, "Omega");
+    pane.doThemeChange();
+    ASSERT_NE(pane.cellOf(company), replaced);
+    elsewhere.setFocus();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(edits.isEmpty());
+    // A click on another row commits the field being typed in before it opens its own.
+    edits.clear();
+    fill(one);
+    pane.tableviewClick(1, pane.rowOfItem(company));
+    QTest::keyClicks(cell<QVHMetaViewtableCellView>(company)->textField, "Kappa");
+    pane.tableviewClick(1, pane.rowOfItem(address));
+    ASSERT_EQ(edits.size(), 1);
+    EXPECT_EQ(cardEdit(), (QVariantMap{{"company", "AcmeKappa"}}));
+    // Escape: the reload ends the field's editing, which reaches the company's handler, and nothing
+    // is sent; the stored value shows again and the table has the focus.
+    edits.clear();
+    fill(one);
+    auto* companyCell = cell<QVHMetaViewtableCellView>(company);
+    int reached = 0;
+    const auto handler = companyCell->settext;
+    companyCell->settext = [&reached, handler](const QString& key, const QString& value) {
+        ++reached;
+        handler(key, value);
+    };
+    pane.tableviewClick(1, pane.rowOfItem(company));
+    typeInto(companyCell, "Zeta");
+    QTest::keyClick(companyCell->textField, Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(reached, 1);
+    EXPECT_TRUE(edits.isEmpty());
+    EXPECT_FALSE(pane._dataDidCancel);
+    EXPECT_EQ(cell<QVHMetaViewtableCellView>(company)->textField->text(), "Acme");
+    EXPECT_EQ(QApplication::focusWidget(), pane.tableView);
+    // While an edit is awaited a click opens nothing and Escape reloads nothing.
+    fill(one);
+    pane.setTextChange(company, "Beta");
+    ASSERT_EQ(edits.size(), 1);
+    QWidget* shown = pane.cellOf(company);
+    const qint64 opened = pane._idoubleclickitem;
+    pane.tableviewClick(1, pane.rowOfItem(address));
+    EXPECT_EQ(pane._idoubleclickitem, opened);
+    EXPECT_NE(opened, address);
+    QTest::keyClick(cell<QVHMetaViewtableCellView>(company)->textField, Qt::Key_Escape);
+    EXPECT_EQ(pane.cellOf(company), shown);
+    EXPECT_EQ(edits.size(), 1);
+
+    // The picker that lost the focus commits its date, after its grace period.
+    edits.clear();
+    fill(one);
+    auto* picker = cell<QVHMetaDoctableCellView>(date)->_docdatevalue;
+    picker->setFocus();
+    picker->setDate(QDate(2026, 5, 1));
+    pane.tableView->setFocus();
+    QTRY_COMPARE_WITH_TIMEOUT(edits.size(), 1, 30000);
+    EXPECT_EQ(cardEdit(), (QVariantMap{{"cardDate", QDateTime(QDate(2026, 5, 1), QTime(0, 0))}}));
+    // A report of a picker whose cell was replaced before it came commits nothing; the new cell's
+    // picker still does.
+    edits.clear();
+    fill(one);
+    QPointer<QVHMetaInfoDatePickerView> old = cell<QVHMetaDoctableCellView>(date)->_docdatevalue;
+    int heard = 0;
+    const auto resign = old->resign;
+    old->resign = [&heard, resign](const QVHDateReport& report) {
+        ++heard;
+        resign(report);
+    };
+    old->setDate(QDate(2026, 7, 7));
+    old->saveDateValue();
+    pane.doThemeChange();
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(heard, 1);
+    EXPECT_TRUE(old.isNull());
+    EXPECT_TRUE(edits.isEmpty());
+    auto* replacement = cell<QVHMetaDoctableCellView>(date)->_docdatevalue;
+    replacement->setDate(QDate(2026, 7, 7));
+    replacement->saveDateValue();
+    QTRY_COMPARE_WITH_TIMEOUT(edits.size(), 1, 30000);
+}
+
 TEST_F(CardPane, Countries) {
     regions(kRegions);
     // Duplicates: the entry with an empty id whose name an entry with an id has is left out.
@@ -422,6 +536,33 @@ TEST_F(CardPane, Countries) {
     EXPECT_FALSE(offered.contains("Peru"));
     EXPECT_EQ(QVHInformationCardViewCtl::getDisplayitemCountryValueFromID("pe"), "Peru");
     EXPECT_EQ(QVHInformationCardViewCtl::getDisplayitemCountryValueFromID("zz"), "");
+    // The data-sync view shows the code itself.
+    qv::Defaults::standard()->setValue(QLatin1String(MainWindowDefaultsKey::isDataSync), true);
+    EXPECT_EQ(QVHInformationCardViewCtl::getDisplayitemCountryValueFromID("pe"), "pe");
+    clearModes();
+    // The list's order: an empty name first, then the newest change, then the sequence, then the
+    // name with its digits by value.
+    {
+        const QDateTime now = QDateTime::currentDateTime();
+        regions(
+            {QVariantMap{
+                 {"code", "c1"}, {"value", "Chile"}, {"modifiedDate", now.addYears(-1)}, {"sequence", 1}},
+             QVariantMap{{"code", "r10"},
+                         {"value", "Region 10"},
+                         {"modifiedDate", now.addYears(-2)},
+                         {"sequence", 9}},
+             QVariantMap{{"code", "p1"}, {"value", "Peru"}, {"modifiedDate", now}, {"sequence", 2}},
+             QVariantMap{{"code", "e"}, {"value", ""}, {"modifiedDate", now.addYears(-3)}, {"sequence", 3}},
+             QVariantMap{{"code", "r2"},
+                         {"value", "Region 2"},
+                         {"modifiedDate", now.addYears(-2)},
+                         {"sequence", 9}}});
+        QStringList order;
+        for (const QVariant& r : QVHInformationCardViewCtl::countryListItems())
+            order << r.toMap().value("objectId").toString();
+        EXPECT_EQ(order.join(','), "e,p1,c1,r2,r10");
+        regions(kRegions);
+    }
     pane.QWidget::show();
     QCoreApplication::processEvents();
     fill({card(1, {{"region", "cl"}})});

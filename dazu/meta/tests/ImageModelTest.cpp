@@ -44,6 +44,33 @@ bool encrypt(const QString& in, const QString& out) {
     return QProcess::execute("qpdf", {"--encrypt", "user", "owner", "256", "--", in, out}) == 0;
 }
 
+// A PDF of one page `media` (in points) whose content draws `jpeg` (w × h) through the matrix `cm`.
+QByteArray pdfDrawingJpeg(const QByteArray& jpeg, QSize size, const QByteArray& media, const QByteArray& cm) {
+    const QByteArray content = "q " + cm + " cm /Im0 Do Q";
+    const QList<QByteArray> objects{
+        "<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox " + media +
+            " /Resources << /XObject << /Im0 4 0 R >> >> /Contents 5 0 R >>",
+        "<< /Type /XObject /Subtype /Image /Width " + QByteArray::number(size.width()) + " /Height " +
+            QByteArray::number(size.height()) +
+            " /ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter /DCTDecode" + " /Length " +
+            QByteArray::number(jpeg.size()) + " >>\nstream\n" + jpeg + "\nendstream",
+        "<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content + "\nendstream"};
+    QByteArray out = "%PDF-1.4\n";
+    QList<qsizetype> offsets;
+    for (int i = 0; i < objects.size(); ++i) {
+        offsets << out.size();
+        out += QByteArray::number(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    const qsizetype xref = out.size();
+    out += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (const qsizetype offset : offsets)
+        out += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
+    out += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+           QByteArray::number(xref) + "\n%%EOF\n";
+    return out;
+}
+
 std::shared_ptr<QVHImageInfoModel> modelOf(const QVariantMap& content) {
     return QVHImageInfoModel::initWith({content});
 }
@@ -223,6 +250,88 @@ TEST_F(ImageModel, PageImagesOfPdfsAndJpegs) {
     EXPECT_EQ(QVHGetImageModel::getJPEGImage(jpeg).size(), QSize(80, 60));
     EXPECT_TRUE(QVHGetImageModel::getJPEGImage(broken).isNull());
     EXPECT_TRUE(QVHGetImageModel::getJPEGImage(dir.filePath("gone.jpg")).isNull());
+}
+
+TEST_F(ImageModel, TheSuitesPageIsReadAtTheSizeKeptAndShowsAsTheMakerDrawsIt) {
+    // A scan of four colours, one in each quarter, so that any turn or mirroring shows.
+    QImage quarters(600, 840, QImage::Format_RGB32);
+    const QList<QColor> colours{Qt::red, Qt::green, Qt::blue, Qt::yellow};
+    {
+        QPainter painter(&quarters);
+        for (int i = 0; i < 4; ++i)
+            painter.fillRect(QRect((i % 2) * 300, (i / 2) * 420, 300, 420), colours[i]);
+    }
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    quarters.save(&buffer, "JPEG", 90);
+    const QString upright = dir.filePath("upright.pdf");
+    ASSERT_TRUE(writeSuitePdf(upright, 2, jpeg));
+    const auto turned = [&](int angle) {
+        const QString path = dir.filePath(QStringLiteral("turned%1.pdf").arg(angle));
+        const int first[] = {0}, angles[] = {angle};
+        EXPECT_TRUE(QvSvcPDFProcessFilePages(QFile::encodeName(upright).constData(), nullptr, 0, first,
+                                             angles, 1, QFile::encodeName(path).constData()));
+        return path;
+    };
+    // A picture stretched over a page twice as wide as it is at 300 dpi does not cover the page's
+    // pixels: the maker draws that page.
+    const QString stretched = dir.filePath("stretched.pdf");
+    ASSERT_TRUE(writeSuitePdf(stretched, 1, jpeg, QSizeF(288, 201.6)));
+    const QString locked = dir.filePath("locked.pdf");
+    ASSERT_TRUE(encrypt(upright, locked));
+    // Another writer's page that draws its picture turned a quarter (landscape page, portrait scan).
+    const QString quarter = dir.filePath("quarter.pdf");
+    ASSERT_TRUE(
+        writeFile(quarter, pdfDrawingJpeg(jpeg, quarters.size(), "[0 0 201.6 144]", "0 -144 201.6 0 0 144")));
+
+    struct Case {
+        const char* name;
+        QString path;
+        QVHGetImageModel::PasswordHandler password;
+    };
+    const auto user = [] { return std::optional<QString>("user"); };
+    for (const Case& c : QList<Case>{{"upright", upright, {}},
+                                     {"turned 90", turned(90), {}},
+                                     {"turned 180", turned(180), {}},
+                                     {"turned 270", turned(270), {}},
+                                     {"turned -90", turned(-90), {}},
+                                     {"stretched", stretched, {}},
+                                     {"picture turned on its page", quarter, {}},
+                                     {"encrypted, with its password", locked, user}}) {
+        SCOPED_TRACE(c.name);
+        const QImage drawn = QVHGetImageModel::getQuvindraPDFImage(c.path, 0, c.password);
+        ASSERT_FALSE(drawn.isNull());
+        QSize whole;
+        const QImage kept = QVHGetImageModel::getQuvindraPDFImageScaled(c.path, 0, c.password, 300, &whole);
+        ASSERT_FALSE(kept.isNull());
+        // The region is measured on the page the maker draws; the picture kept is at most 300 on its
+        // longer side, in the page's proportions.
+        EXPECT_EQ(whole, drawn.size());
+        EXPECT_EQ(std::max(kept.width(), kept.height()), 300);
+        EXPECT_NEAR(double(kept.width()) / kept.height(), double(whole.width()) / whole.height(), 0.02);
+        // Each quarter shows the colour the drawn page has there.
+        const QImage small = drawn.scaled(kept.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        for (const QPointF at :
+             {QPointF(0.25, 0.25), QPointF(0.75, 0.25), QPointF(0.25, 0.75), QPointF(0.75, 0.75)}) {
+            const QColor want = small.pixelColor(int(at.x() * small.width()), int(at.y() * small.height()));
+            const QColor got = kept.pixelColor(int(at.x() * kept.width()), int(at.y() * kept.height()));
+            EXPECT_LT(std::abs(want.red() - got.red()) + std::abs(want.green() - got.green()) +
+                          std::abs(want.blue() - got.blue()),
+                      60)
+                << at.x() << "," << at.y() << " drawn " << want.name().toStdString() << " kept "
+                << got.name().toStdString();
+        }
+    }
+    // The second page is read as well; no page past the end, no page of a locked file without its
+    // password.
+    QSize whole;
+    EXPECT_FALSE(QVHGetImageModel::getQuvindraPDFImageScaled(upright, 1, {}, 300, &whole).isNull());
+    EXPECT_TRUE(QVHGetImageModel::getQuvindraPDFImageScaled(upright, 2, {}, 300, &whole).isNull());
+    EXPECT_TRUE(QVHGetImageModel::getQuvindraPDFImageScaled(locked, 0, {}, 300, &whole).isNull());
+    // A page smaller than the size kept comes whole.
+    EXPECT_EQ(QVHGetImageModel::getQuvindraPDFImageScaled(upright, 0, {}, 2000, &whole).size(),
+              QSize(600, 840));
 }
 
 TEST_F(ImageModel, ThumbnailsAreAtMost400Wide) {

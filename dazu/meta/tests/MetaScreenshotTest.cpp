@@ -10,12 +10,15 @@
 #include "dazu/meta/QVHMetaInfoCells.h"
 #include "dazu/meta/QVHMetaInfoVC.h"
 
+#include "dazu/common/Helpers/QVHMaskView.h"
+
 #include "QVDispatch/NotificationCenter.h"
 #include "dazu/common/CLCommon.h"
 #include "dazu/common/Routes/MainWindowQueries.h"
 #include "dazu/state/Models.h"
 #include "qv/defaults/Defaults.h"
 
+#include "qv/testing/FakeRegionOcr.h"
 #include "qv/testing/Goldens.h"
 #include "qv/testing/WidgetApp.h"
 
@@ -32,6 +35,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <dlfcn.h>
 
 using namespace qv::dazu;
 using qv::testing::VirtualDisplay;
@@ -600,4 +605,119 @@ TEST_F(MetaScreenshot, ThePreviewPagesAndMarksARegion) {
         if (QMenu* menu = pane.imageView->shownMenu()) menu->hide();
         pane.zoomImage(0);
     }
+}
+
+namespace {
+
+void sendMouse(QWidget* w, QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
+    QMouseEvent event(type, QPointF(at), QPointF(w->mapToGlobal(at)), Qt::LeftButton, buttons,
+                      Qt::NoModifier);
+    QApplication::sendEvent(w, &event);
+}
+
+} // namespace
+
+// A box dragged over a card page opens the menu of the card's fields, a window of its own; the
+// field chosen from it is read with the preview masked meanwhile. Both pictures are taken before
+// the event loop runs again, so the box's dashes stand where a new box starts them.
+TEST_F(MetaScreenshot, TheRegionMenuAndTheRecognisingMask) {
+    ::setenv("QV_LIBRARY_DIR", QV_REGIONOCR_FAKES_DIR, 1);
+    void* fakes = ::dlopen(QV_REGIONOCR_FAKES_DIR "/libQvSvcImgFrmwk.so", RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(fakes, nullptr) << ::dlerror();
+    auto reset = reinterpret_cast<FakeImgFrmwkResetFn>(::dlsym(fakes, "FakeImgFrmwk_Reset"));
+    auto addLine = reinterpret_cast<FakeImgFrmwkAddLineFn>(::dlsym(fakes, "FakeImgFrmwk_AddLine"));
+    ASSERT_TRUE(reset && addLine);
+    reset();
+    const QList<uint> read = QStringLiteral("Harbour Works").toUcs4();
+    addLine(0, 1, reinterpret_cast<const uint32_t*>(read.constData()), int32_t(read.size()),
+            int32_t(read.size()));
+
+    QTemporaryDir dir;
+    QImage page(500, 300, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    {
+        QPainter p(&page);
+        p.fillRect(30, 30, 200, 40, QColor(40, 70, 200));
+        p.fillRect(30, 110, 380, 20, QColor(90, 90, 90));
+        p.fillRect(30, 150, 300, 20, QColor(90, 90, 90));
+    }
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    page.save(&buffer, "JPEG", 95);
+    const QByteArray mark("Quvindra Zove 1.0");
+    jpeg = jpeg.left(2) + QByteArray("\xFF\xFE", 2) + char(0) + char(mark.size() + 2) + mark + jpeg.mid(2);
+    const QString path = dir.filePath(QStringLiteral("card.jpg"));
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write(jpeg) == jpeg.size());
+    }
+    const QVariantMap card{
+        {"contentId", "card"},
+        {"objectId", "x-qvstore://s/Content/card"},
+        {"docType", 3},
+        {"fileType", 3},
+        {"documents", QVariantList{QVariantMap{{"fullPath", path}, {"fileSize", jpeg.size()}}}},
+        {"totalPages", 1},
+        {"processStatus", qint64(0x80000000LL)},
+        {"isInTrash", false}};
+    const auto sender = QVHInformationThumbnailViewCtl::regionEditSender();
+    QList<QVariantMap> stored;
+    QVHInformationThumbnailViewCtl::regionEditSender() = [&](const QStringList&, const QVariantMap& meta) {
+        stored << meta;
+    };
+    // The menu's fields by their titles.
+    const auto shortTexts = routesLocalizer();
+    routesLocalizer() = [shortTexts](const QString& key) -> QString {
+        static const QMap<QString, QString> fields{{"IDS_Metacard_name", "Name"},
+                                                   {"IDS_Metacard_company", "Company"},
+                                                   {"IDS_Metacard_department", "Department"},
+                                                   {"IDS_Metacard_jobtitle", "Job title"},
+                                                   {"IDS_Metacard_zip", "Postal code"},
+                                                   {"IDS_Metacard_address", "Address"},
+                                                   {"IDS_Metacard_tel", "Telephone"},
+                                                   {"IDS_Metacard_fax", "Fax"},
+                                                   {"IDS_Metacard_mobile", "Mobile"},
+                                                   {"IDS_tablecard_email", "E-mail"},
+                                                   {"IDS_Metacard_url", "Web site"},
+                                                   {"IDS_Metacard_memo", "Memo"}};
+        return fields.value(key, shortTexts(key));
+    };
+    appearance(false, false);
+    {
+        QVHInformationThumbnailViewCtl pane;
+        pane.resize(320, 300);
+        pane.QWidget::show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&pane));
+        QSignalSpy updated(&pane, &QVHInformationThumbnailViewCtl::imageUpdated);
+        pane.Refresh({card});
+        ASSERT_TRUE(updated.count() > 0 || updated.wait(30000));
+        settle();
+        ASSERT_TRUE(pane.isRecognition());
+        const QRect image = *pane.imageView->currentImageRect();
+        sendMouse(pane.imageView, QEvent::MouseButtonPress, image.topLeft() + QPoint(20, 20), Qt::LeftButton);
+        sendMouse(pane.imageView, QEvent::MouseMove, image.topLeft() + QPoint(150, 60), Qt::LeftButton);
+        sendMouse(pane.imageView, QEvent::MouseButtonRelease, image.topLeft() + QPoint(150, 60),
+                  Qt::NoButton);
+        QMenu* menu = pane.imageView->shownMenu();
+        ASSERT_TRUE(menu);
+        EXPECT_TRUE(menu->isWindow());
+        qv::testing::compareWithGolden(menu->grab().toImage(), QStringLiteral(QV_GOLDEN_DIR),
+                                       "preview-region-menu");
+        QAction* company = nullptr;
+        for (QAction* a : menu->actions())
+            if (a->data().toInt() == 1) company = a;
+        ASSERT_TRUE(company);
+        QSignalSpy ended(&pane, &QVHInformationThumbnailViewCtl::recognitionEnded);
+        menu->hide();
+        company->trigger();
+        ASSERT_TRUE(qvhMaskView(&pane));
+        qv::testing::compareWithGolden(pane.grab().toImage(), QStringLiteral(QV_GOLDEN_DIR),
+                                       "preview-recognizing");
+        ASSERT_TRUE(ended.count() > 0 || ended.wait(30000));
+        EXPECT_FALSE(qvhMaskView(&pane));
+    }
+    ASSERT_EQ(stored.size(), 1);
+    EXPECT_EQ(stored[0].value("BusinessCard").toMap().value("company"), "Harbour Works");
+    QVHInformationThumbnailViewCtl::regionEditSender() = sender;
 }

@@ -468,6 +468,21 @@ int QvSvcPDFGetIsContainsSMaskFlagWithQuartz(QvPDFDocumentRef doc, int pageIndex
     return 0;
 }
 
+int QvSvcPDFGetPageRotation(QvPDFDocumentRef doc, int pageIndex, int* outDegrees) {
+    if (!doc || !outDegrees) {
+        PDFLOG(QVPDF_ERR_PARAMETER, "Parameter error!");
+        return QVPDF_ERR_PARAMETER;
+    }
+    std::lock_guard<std::recursive_mutex> g(doc->lock);
+    PdfFile& f = doc->file;
+    if (pageIndex < 0 || pageIndex >= (f.isUnlocked() ? f.pageCount() : 0)) {
+        PDFLOG(QVPDF_ERR_PAGE_INDEX, "Page index error!");
+        return QVPDF_ERR_PAGE_INDEX;
+    }
+    *outDegrees = pageRotation(f, pageIndex);
+    return 0;
+}
+
 int ParserDPIFromPDFFileWithPageIndex(QvPDFDocumentRef doc, int pageIndex) {
     if (!doc) return 72;
     std::lock_guard<std::recursive_mutex> g(doc->lock);

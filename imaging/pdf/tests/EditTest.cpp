@@ -142,6 +142,16 @@ TEST(PdfEdit, RemoveAndRotatePagesInEveryLayout) {
         std::string info = run("pdfinfo -f 1 -l 3 " + dest);
         EXPECT_NE(info.find("Page    1 rot:   90"), std::string::npos) << info;
         EXPECT_NE(info.find("Page    3 rot:   270"), std::string::npos) << info;
+        // The reader tells the same turns.
+        QvPDFDocumentRef doc = QvPDFDocumentCreateWithPath(dest.c_str(), nullptr);
+        ASSERT_NE(doc, nullptr);
+        int turns[3] = {-1, -1, -1}, past = -1;
+        for (int page = 0; page < 3; ++page)
+            EXPECT_EQ(QvSvcPDFGetPageRotation(doc, page, &turns[page]), 0);
+        EXPECT_EQ(std::vector<int>(turns, turns + 3), (std::vector<int>{90, 0, 270})) << name;
+        EXPECT_EQ(QvSvcPDFGetPageRotation(doc, 3, &past), QVPDF_ERR_PAGE_INDEX);
+        EXPECT_EQ(QvSvcPDFGetPageRotation(doc, 0, nullptr), QVPDF_ERR_PARAMETER);
+        QvPDFDocumentRelease(doc);
         // The removed pages' contents are gone from the file.
         EXPECT_EQ(readFile(dest).find("Page2"), std::string::npos);
         EXPECT_EQ(run("qpdf --show-npages " + dest), "3\n");

@@ -171,6 +171,10 @@ QVPDF_EXPORT int QvSvcPDFAcquireCGImageWithQuartz2(QvPDFDocumentRef doc, int pag
 QVPDF_EXPORT int QvSvcPDFGetIsContainsSMaskFlagWithQuartz(QvPDFDocumentRef doc, int pageIndex,
                                                           uint8_t* outFlag);
 QVPDF_EXPORT int ParserDPIFromPDFFileWithPageIndex(QvPDFDocumentRef doc, int pageIndex);
+// The page's own turn in *outDegrees: its Rotate entry as the page renderer reads it, an integer taken
+// modulo 360 with its sign (-90 stays -90), 0 without one; 0, or QVPDF_ERR_PARAMETER /
+// QVPDF_ERR_PAGE_INDEX.
+QVPDF_EXPORT int QvSvcPDFGetPageRotation(QvPDFDocumentRef doc, int pageIndex, int* outDegrees);
 
 // ---- Page contents ----
 #define QVPDF_CONTENTS_HAS_TEXT 0x01

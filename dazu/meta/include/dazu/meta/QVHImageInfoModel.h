@@ -82,10 +82,19 @@ public:
     static constexpr char errorDomain[] = "QVHGetImageErrorDomain";
     using PasswordHandler = std::function<std::optional<QString>()>;
 
+    // With `maxSide` above 0 the suite's page comes as getQuvindraPDFImageScaled gives it, its whole
+    // size in `wholeSize`.
     static QVHPDFPageImage getPDFImage(const QString& path, bool isQuvindraFile, int pageIndex,
-                                       const PasswordHandler& handler, QVHGetImageError* error);
+                                       const PasswordHandler& handler, QVHGetImageError* error,
+                                       int maxSide = 0, QSize* wholeSize = nullptr);
     // The page image the PDF maker extracts from a PDF the suite wrote; null when it cannot.
     static QImage getQuvindraPDFImage(const QString& path, int pageIndex, const PasswordHandler& handler);
+    // The same page at most `maxSide` on its longer side, with the page's whole size in pixels in
+    // `wholeSize`. A page that is one JPEG covering it is decoded from that JPEG at about the size
+    // kept (the decoder scales while it reads) and turned as the page shows it; any other page is
+    // drawn whole by the PDF maker and scaled. Null when it cannot be read.
+    static QImage getQuvindraPDFImageScaled(const QString& path, int pageIndex,
+                                            const PasswordHandler& handler, int maxSide, QSize* wholeSize);
     static std::shared_ptr<poppler::document> getNoQuvindraPDFImage(const QString& path, int pageIndex,
                                                                     QVHGetImageError* error);
     // The first image of a JPEG file; null for none.

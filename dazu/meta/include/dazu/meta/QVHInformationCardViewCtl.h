@@ -77,7 +77,13 @@ public:
     // The editing flow.
     void tableviewClick(int column, int row);
     void reseteditable();
+    // The stored values again: every cell made anew, the field being typed in ended first without
+    // sending.
     void restoreStoredValues();
+    // Escape in a value cell: the stored values again, unless an edit is awaited.
+    void cancelEdit();
+    // Commits the field being edited, if any (before a click opens another).
+    void setTextCommit();
 
     // The edits; each sends at most one business-card edit.
     void setTextChange(int item, const QString& text);
@@ -95,6 +101,7 @@ private:
     std::vector<ObserverToken> observers_;
     std::map<int, QPointer<QWidget>> cells_;
     std::map<int, QPointer<QVHMetaCardTableNameCellView>> nameCells_;
+    quint64 dateFills_ = 0;
 };
 
 } // namespace qv::dazu
