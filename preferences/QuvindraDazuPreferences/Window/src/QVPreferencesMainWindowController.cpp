@@ -6,6 +6,7 @@
 #include "qv/preferences/state/PreferencesMainActionCreator.h"
 #include "qv/preferences/window/PreferencesViewUtilities.h"
 #include "qv/preferences/window/QVBasicSettingViewController.h"
+#include "qv/preferences/window/QVPUserSettingViewController.h"
 #include "qv/preferences/window/QVUserSupportSettingViewController.h"
 #include "qv/profiles/main/QVProfileMessage.h"
 #include "qv/profiles/store/ProfileStore.h"
@@ -122,6 +123,8 @@ QVPreferencesMainWindowController::QVPreferencesMainWindowController(Preferences
     window->setCentralWidget(content_);
 
     basicController = new QVBasicSettingViewController(content_);
+    basicController->userVC->setVisible(!env_.managerInstalled);
+    basicController->userVC->setCloudOffered(env_.cloudAvailable);
     scannerController = new QVScannerSettingViewController(content_);
     scannerController->onHeightChanged = [this] {
         if (current_ == scannerController) onClickScannerSetting();
@@ -294,7 +297,8 @@ int QVPreferencesMainWindowController::basicHeight() const {
     const bool wide = label->fontMetrics().horizontalAdvance(label->text()) > boxWidth - 40;
     if (env_.managerInstalled) return wide ? 197 : 182;
     const int base = env_.regionCode == QLatin1String("JP") ? 435 : 406;
-    return (wide ? base : base - 17) + (env_.cloudAvailable ? 256 : 180);
+    const int user = std::max(env_.cloudAvailable ? 256 : 180, basicController->userVC->height() + 10);
+    return (wide ? base : base - 17) + user;
 }
 
 int QVPreferencesMainWindowController::accountHeight() const {
