@@ -19,6 +19,7 @@
 #include "dazu/common/UI/QVPIconListItemBackView.h"
 #include "dazu/common/UI/QVProfileIconImageView.h"
 #include "qv/appkit/Appearance.h"
+#include "qv/plist/QtPlist.h"
 #include "qv/strings/LocalizedString.h"
 
 #include <QApplication>
@@ -197,11 +198,32 @@ QVPUserSettingViewController::QVPUserSettingViewController(QWidget* parent)
             });
     };
     runIconWindow = [](QVPIconSelectWndController& window) { window.runModal(); };
+    // The ends of the saves the window's close path started here.
+    QPointer<QVPUserSettingViewController> self(this);
+    settingObserver_ = qv::NotificationCenter::defaultCenter().addObserver(
+        QString::fromLatin1(QVUserSettingChange), nullptr, [self](const qv::Notification& n) {
+            QMetaObject::invokeMethod(
+                qApp,
+                [self, info = n.userInfo] {
+                    if (!self) return;
+                    const QVariant mode = info.value(QStringLiteral("mode"));
+                    if (!qv::plist::variantIsInteger(mode)) return;
+                    const qint64 m = mode.toLongLong();
+                    if (m != qint64(qv::profiles::SyncFromVC::accountVc) &&
+                        m != qint64(qv::profiles::SyncFromVC::registerVc))
+                        return;
+                    const QVariant err = info.value(QStringLiteral("err"));
+                    self->userSettingChange(qv::plist::variantIsInteger(err) ? std::optional(err.toLongLong())
+                                                                             : std::nullopt);
+                },
+                Qt::QueuedConnection);
+        });
     setCloudOffered(false);
     refreshAll(QVComSetting{});
 }
 
 QVPUserSettingViewController::~QVPUserSettingViewController() {
+    qv::NotificationCenter::defaultCenter().removeObserver(settingObserver_);
     removeReduxListener();
 }
 
@@ -331,6 +353,41 @@ void QVPUserSettingViewController::doUpdateUserName() {
             },
             Qt::QueuedConnection);
     });
+}
+
+bool QVPUserSettingViewController::hasUnsavedName() const {
+    const QString text = userName->text();
+    return !blank(text) && text != getCommonUserName();
+}
+
+void QVPUserSettingViewController::userSettingChange(std::optional<qint64> error) {
+    closeSheet();
+    if (error == 25) return QVProfileMessage::showVersionMessage(window());
+    if (error == 16) {
+        QVProfileError e;
+        e.value = QVProfileError::QVManagerErrorCode::deviceInUseSyncErr;
+        QPointer<QVPUserSettingViewController> self(this);
+        QVProfileMessage::showMessage(window(), e, {}, QVProfileMessage::AlertStyle::Warning, [self](int) {
+            if (self) self->closeWindow();
+        });
+        return;
+    }
+    closeWindow();
+}
+
+void QVPUserSettingViewController::closeWindow() {
+    PreWndActionParam p;
+    p.windowID = PreferenceState::preferenceWindow;
+    p.beforeWindowID = PreferenceState::none;
+    p.action = PreWndAction::close;
+    p.modal = true;
+    const auto store = qv::profiles::ProfileStore::shared();
+    if (!store) return;
+    try {
+        store->dispatch(PreferencesMainActionCreator::windowAction(p));
+    } catch (const std::exception& e) {
+        QVLOG_ERROR("closeWindow(): %s", e.what());
+    }
 }
 
 bool QVPUserSettingViewController::checkDeviceON() const {

@@ -318,6 +318,13 @@ bool QVPreferencesMainWindowController::checkReceptionPortIsChange() {
 }
 
 void QVPreferencesMainWindowController::closePreWindow() {
+    // A new user name still in its field is saved first; the window closes when the save ends.
+    if (QVPUserSettingViewController* user = basicController->userVC;
+        !env_.managerInstalled && user->hasUnsavedName()) {
+        user->isCloseWindow = true;
+        user->doUpdateUserName();
+        return;
+    }
     // A tax name still being edited is checked first: a duplicate keeps the window open with its
     // message; another new name is saved with the closing.
     if (QVMultiTaxViewController* taxes = ocrController->multiTaxVC; taxes->hasUnsavedName()) {

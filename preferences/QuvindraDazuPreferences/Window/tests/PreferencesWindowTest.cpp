@@ -19,6 +19,7 @@
 #include "qv/profiles/store/ProfileStore.h"
 #include "qv/profiles/store/QVProfileCommon.h"
 
+#include "QVDispatch/NotificationCenter.h"
 #include "QVReduxKit/Action.h"
 #include "qv/appkit/AppKit.h"
 #include "qv/defaults/Defaults.h"
@@ -84,6 +85,14 @@ void dispatchInit(const QVariant& reply) {
         [reply](const auto&, const auto& fulfilled, const auto&) { fulfilled(reply); }));
 }
 
+// The reducer's notifications reach the notification centre, as in the application.
+class PostingEnvironment : public PreferencesReducerEnvironment {
+public:
+    void postNotification(const QString& name, const QVariantMap& info) override {
+        qv::NotificationCenter::defaultCenter().post(name, nullptr, info);
+    }
+};
+
 class PreferencesWindow : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -92,7 +101,7 @@ protected:
         QApplication::setStyle(QStringLiteral("Fusion"));
         qv::testing::useGoldenFont();
         ASSERT_TRUE(qv::profiles::ProfileStore::shared());
-        registerPreferencesReducer();
+        registerPreferencesReducer(std::make_shared<PostingEnvironment>());
         settle();
         auto presenter = std::make_unique<qv::appkit::RecordingAlertPresenter>(QString(), 0);
         alerts_ = presenter.get();
@@ -1209,4 +1218,47 @@ TEST_F(PreferencesWindow, IconWindowSavesTheChosenIcon) {
             return page.iconName == "010";
         },
         10000));
+}
+
+// Closing the window with a new name in the user section saves the name first, through the close
+// path's save; the window closes once the daemon answered.
+TEST_F(PreferencesWindow, ClosingWithANewUserNameSavesItFirst) {
+    auto daemon = peerAs("QvhResident", "QVXPC_PROCESS_DEVICE",
+                         {"ACTION_ENVSETTING_SAVE set ERROR_CODE 0", "ACTION_ENVSETTING_SAVE reply"});
+    QVComSetting common;
+    common.UserName = "Ann";
+    openWith(common, {"001"});
+    PreWndActionParam none;
+    qv::profiles::ProfileStore::shared()->dispatch(PreferencesMainActionCreator::windowAction(none));
+    settle();
+    QVPreferencesMainWindowController w({});
+    std::optional<std::optional<qint64>> closeSave;
+    w.sendCloseSave = [&](std::optional<qint64> port) { closeSave = port; };
+    QVPUserSettingViewController* user = w.basicController->userVC;
+    w.window()->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return user->userName->text() == "Ann"; }, 10000));
+    user->userName->setText("Carl");
+    w.closePreWindow();
+    EXPECT_FALSE(closeSave) << "the name's save comes first";
+    const auto request = [] {
+        const auto state = qv::profiles::QVProfileCommon::currentState();
+        return state->value(kPreferenceCommonKey)
+            .toMap()
+            .value(PREFERENCESINFO_KEY_PREFERENCES_STATUS)
+            .value<PreWndActionParam>();
+    };
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            settle();
+            return request().action == PreWndAction::close;
+        },
+        20000));
+    EXPECT_EQ(request().windowID, PreferenceState::preferenceWindow);
+    const auto saves = recordsOf(*daemon, "ACTION_ENVSETTING_SAVE");
+    ASSERT_EQ(saves.size(), 1);
+    EXPECT_EQ(sentCommon(saves[0]).value("UserName").toString(), "Carl");
+    EXPECT_EQ(storedCommon()->UserName, "Carl");
+    // Nothing new in the field: the window's own close save.
+    w.closePreWindow();
+    EXPECT_TRUE(closeSave);
 }

@@ -5,6 +5,7 @@
 // offered, the cloud account's name and colour. Each change is saved in the scan daemon at once; the
 // page shows what the preferences slice holds, so a refused change puts the stored values back.
 
+#include "QVDispatch/NotificationCenter.h"
 #include "qv/profiles/ComSetting.h"
 #include "qv/profiles/store/QVProfileBaseControllers.h"
 
@@ -56,6 +57,11 @@ public:
 
     // Shows the sheet and saves the name in the field (the window's close path too).
     void doUpdateUserName();
+    // The name field holds a new name that is not saved yet (the window saves it when it closes).
+    bool hasUnsavedName() const;
+    // The end of a save the window's close path started: closes the window, or says why not.
+    void userSettingChange(std::optional<qint64> error);
+    void closeWindow();
     bool checkDeviceON() const;
     void changeUserSetting(const QString& nickName, std::optional<qint64> userColor);
     void save(const QString& nickName, qint64 userColor);
@@ -109,6 +115,7 @@ private:
     void showError(qint64 manager);
     void refreshAll(const qv::profiles::QVComSetting& common);
     bool cloudOffered_ = false;
+    qv::ObserverToken settingObserver_{};
 };
 
 } // namespace qv::preferences
