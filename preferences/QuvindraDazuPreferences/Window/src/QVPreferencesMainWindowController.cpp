@@ -1,5 +1,6 @@
 #include "qv/preferences/window/QVPreferencesMainWindowController.h"
 
+#include "qv/preferences/controller/QVApplicationSettingViewController.h"
 #include "qv/preferences/controller/QVMultiTaxViewController.h"
 #include "qv/preferences/controller/QVOCRSettingViewController.h"
 #include "qv/preferences/controller/QVScannerSettingViewController.h"
@@ -10,6 +11,8 @@
 #include "qv/preferences/window/QVUserSupportSettingViewController.h"
 #include "qv/profiles/main/QVProfileMessage.h"
 #include "qv/profiles/store/ProfileStore.h"
+
+#include "dazu/common/QVCoverView.h"
 
 #include "QVLog/QVLog.h"
 #include "qv/strings/LocalizedString.h"
@@ -131,8 +134,7 @@ QVPreferencesMainWindowController::QVPreferencesMainWindowController(Preferences
     };
     ocrController = new QVOCRSettingViewController(env_.showAIControl, content_);
     ocrController->resize(kPageWidth, std::max(kOcrPageHeight, ocrController->sizeHint().height()));
-    applicationController =
-        new QVPreferencesPendingPage(QStringLiteral("applicationSettingView"), kPendingPageHeight, content_);
+    applicationController = new QVApplicationSettingViewController(content_);
     accountController =
         new QVPreferencesPendingPage(QStringLiteral("accountSettingView"), accountHeight(), content_);
     userSupportController = new QVUserSupportSettingViewController(content_);
@@ -227,6 +229,7 @@ void QVPreferencesMainWindowController::onItem(const QString& identifier) {
     QWidget* page = pageFor(identifier);
     loadPreferencesView(page);
     if (identifier == QLatin1String(ID::Basic)) basicController->btnChange->setFocus();
+    if (identifier == QLatin1String(ID::Application)) applicationController->tableView->setFocus();
     // The cover follows the new page.
     if (covered) setEnable(false);
 }
