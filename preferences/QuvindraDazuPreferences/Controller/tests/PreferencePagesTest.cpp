@@ -15,6 +15,7 @@
 #include "qv/preferences/window/QVPreferencesMainController.h"
 #include "qv/preferences/window/QVPreferencesMainWindowController.h"
 #include "qv/profiles/OCRLanguages.h"
+#include "qv/profiles/Profile.h"
 #include "qv/profiles/main/QVAppSettingCtl.h"
 #include "qv/profiles/store/ProfileStore.h"
 #include "qv/profiles/store/QVProfileCommon.h"
@@ -811,13 +812,14 @@ qv::profiles::DisplayAppList commands(std::initializer_list<qint64> numbers) {
 }
 
 // The daemon's answer to the list window's opening, as the core gets it.
-void openList(const QList<QVCustomApplication>& apps, qint64 index,
-              std::optional<qint64> mode = std::nullopt) {
+void openList(const QList<QVCustomApplication>& apps, qint64 index, std::optional<qint64> mode = std::nullopt,
+              const QList<qv::profiles::QVProfile>& profiles = {}) {
     QVComSetting common;
     common.ApplicationList = apps;
     common.CustomAppIndex = index;
-    const QVariantMap reply{
-        {"ERROR_CODE", 0}, {"Common", QVariant::fromValue(common)}, {"Profiles", QVariantList{}}};
+    const QVariantMap reply{{"ERROR_CODE", 0},
+                            {"Common", QVariant::fromValue(common)},
+                            {"Profiles", QVariant::fromValue(profiles)}};
     qv::profiles::ProfileStore::shared()->dispatch(qv::redux::makeAction<qv::redux::StatusChangedAction>(
         qv::profiles::rawString(PreferencesMainActionTypes::showAddOrChangeCustomAppWindow),
         QString(kPreferenceCommonKey), QVariant(QVariantList{reply, mode ? QVariant(*mode) : QVariant()}),
@@ -1004,6 +1006,70 @@ TEST_F(PreferencePages, CustomApplicationListAddChangeRemoveAndSave) {
     EXPECT_EQ(stored[1].toMap().value("Application Command").toLongLong(), 110);
     ASSERT_TRUE(storedCommon());
     EXPECT_EQ(storedCommon()->ApplicationList.size(), 2);
+}
+
+TEST_F(PreferencePages, CustomApplicationsAProfileUsesAreConfirmed) {
+    const QString dir = QString::fromStdString(qv::testing::makeTempDir("usedapps"));
+    const QString entry = dir + "/Sketch.desktop";
+    {
+        QFile f(entry);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[Desktop Entry]\nType=Application\nName=Sketch\nExec=/bin/true %f\n");
+    }
+    QVComSetting common;
+    common.UserID = "me";
+    store(common);
+    qv::profiles::QVProfile uses;
+    uses.UserID = "me";
+    uses.ApplicationID = 104;
+    auto daemon = daemonStoringApplications(0);
+    QVPreferencesMainController controller([] { return PreferencesWindowEnvironment{}; });
+    controller.onWindowClosed = [] {};
+    // Opened from the edit window (window mode 3).
+    openList({custom("Sketch", entry, 104)}, 104, 3, {uses});
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return controller.addOrRemoveAppWindowController() &&
+                   controller.addOrRemoveAppWindowController()->dialog()->isVisible() &&
+                   controller.addOrRemoveAppWindowController()->applist.size() == 1;
+        },
+        10000));
+    QVAddOrRemoveAppWindowController* list = controller.addOrRemoveAppWindowController();
+
+    // Removing an application a profile uses asks the other question; No keeps it.
+    alerts_->setAnswer(1);
+    QTest::mouseClick(list->btnRemoveApp, Qt::LeftButton);
+    settle();
+    EXPECT_EQ(alerts_->alerts().last().key, "IDS_MSG_APP_DEL_WITH_PROFILE");
+    EXPECT_EQ(list->applist.size(), 1);
+
+    // Changing it asks too: No keeps the settings window open, Yes hands the change back.
+    QTest::mouseClick(list->btnChangeApp, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return controller.setAddOrRemoveAppWindowController() &&
+                   controller.setAddOrRemoveAppWindowController()->textfieldAppName->text() == "Sketch";
+        },
+        10000));
+    QVSetAddOrRemoveAppWindowController* settings = controller.setAddOrRemoveAppWindowController();
+    settings->textfieldAppName->setText("Sketch pad");
+    for (const int answer : {1, 0}) {
+        alerts_->setAnswer(answer);
+        QTest::mouseClick(settings->btnOK, Qt::LeftButton);
+        settle();
+        EXPECT_EQ(alerts_->alerts().last().key, "IDS_MSG_APP_CHANGE_WITH_PROFILE");
+        if (answer == 1) EXPECT_TRUE(settings->dialog()->isVisible());
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !settings->dialog()->isVisible(); }, 10000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return list->applist.value(0)->ApplicationName == "Sketch pad"; }, 10000));
+    EXPECT_EQ(list->applist[0]->ApplicationCommand, 104) << "the command number stays";
+
+    // Saved for the profile window that asked: the preferences' own settings keep their list.
+    QTest::mouseClick(list->btnOK, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !list->dialog()->isVisible(); }, 20000));
+    ASSERT_EQ(daemon->records().size(), 1);
+    EXPECT_TRUE(storedCommon()->ApplicationList.isEmpty());
 }
 
 TEST_F(PreferencePages, CustomApplicationFormatsShownByTheirTable) {
