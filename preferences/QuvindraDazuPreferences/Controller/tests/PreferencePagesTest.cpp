@@ -740,6 +740,9 @@ TEST_F(PreferencePages, ApplicationSettingsCoverTheWindowAndAreSaved) {
     ASSERT_TRUE(page->toolbarCoverView);
     EXPECT_EQ(page->toolbarCoverView->parentWidget(), controller.preferencesController()->toolbar());
     EXPECT_FALSE(window->windowFlags().testFlag(Qt::WindowCloseButtonHint));
+    qv::testing::compareWithGoldenOnceSettled([&] { return window->grab().toImage(); },
+                                              QStringLiteral(QV_GOLDEN_DIR),
+                                              "preferences-application-covered");
     // A click on the list while covered is dropped.
     QTest::mouseClick(page->tableView->viewport(), Qt::LeftButton, {},
                       page->tableView->visualRect(page->tableView->model()->index(1, 0)).center());
@@ -922,6 +925,9 @@ TEST_F(PreferencePages, CustomApplicationListAddChangeRemoveAndSave) {
     EXPECT_TRUE(settings->textfieldAppName->text().isEmpty());
     EXPECT_TRUE(settings->radioBtnUseDoc->isChecked());
     EXPECT_TRUE(settings->checkboxUsePDF->isChecked() && settings->checkboxUseJPEG->isChecked());
+    qv::testing::compareWithGoldenOnceSettled([&] { return settings->dialog()->grab().toImage(); },
+                                              QStringLiteral(QV_GOLDEN_DIR),
+                                              "custom-application-settings-new");
 
     // The checks, in order: a blank name, no location, a location that is no application, documents
     // without a format.
