@@ -246,6 +246,8 @@ TEST_F(PreferencePages, CurrencyListKeepsTheCustomCode) {
     EXPECT_EQ(page.currencyPopBtn->itemText(0), qv::strings::localizedString("IDS_SETTING_CURRENCY_AUD"));
     EXPECT_EQ(page.currencyPopBtn->count(), 15) << "a separator before the custom code";
     EXPECT_EQ(page.currencyPopBtn->currentText(), "ABC");
+    qv::testing::compareWithGoldenOnceSettled([&] { return page.grab().toImage(); },
+                                              QStringLiteral(QV_GOLDEN_DIR), "ocr-page-custom-currency");
 
     // USD keeps the custom code and its item.
     choose(page.currencyPopBtn, 13);
