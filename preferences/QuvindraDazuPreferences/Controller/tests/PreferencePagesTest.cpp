@@ -745,9 +745,10 @@ TEST_F(PreferencePages, ApplicationSettingsCoverTheWindowAndAreSaved) {
     qv::testing::compareWithGoldenOnceSettled([&] { return window->grab().toImage(); },
                                               QStringLiteral(QV_GOLDEN_DIR),
                                               "preferences-application-covered");
-    // A click on the list while covered is dropped.
+    // A click or a key on the list while covered is dropped.
     QTest::mouseClick(page->tableView->viewport(), Qt::LeftButton, {},
                       page->tableView->visualRect(page->tableView->model()->index(1, 0)).center());
+    QTest::keyClick(page->tableView, Qt::Key_Down);
     EXPECT_EQ(selectedRowOf(*page), 0);
     QFile(go).open(QIODevice::WriteOnly);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !page->isCovered(); }, 20000));
