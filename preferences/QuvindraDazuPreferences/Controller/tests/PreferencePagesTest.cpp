@@ -259,7 +259,8 @@ TEST_F(PreferencePages, CurrencyListKeepsTheCustomCode) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return selectedTag(page.currencyPopBtn) == 13; }, 10000));
     EXPECT_EQ(tags(page.currencyPopBtn).last(), 15);
 
-    // A change of other settings does not refresh the page.
+    // A change of other settings does not refresh the page (once the save's own changes are in).
+    settle();
     page.currencyPopBtn->setCurrentIndex(0);
     QVComSetting other = *storedCommon();
     other.AutoStart = other.AutoStart ? 0 : 1;
