@@ -2,6 +2,7 @@
 
 #include "dazu/state/FileActions.h"
 #include "dazu/state/Models.h"
+#include "qv/preferences/state/PreferencesMainActionCreator.h"
 
 #include "QVDispatch/SerialQueue.h"
 #include "QVLog/QVLog.h"
@@ -114,6 +115,9 @@ bool BroadcastEnvironment::hasProfileStore() {
 }
 bool BroadcastEnvironment::dispatchProfile(const ActionPtr&) {
     return false;
+}
+bool BroadcastEnvironment::openPreferences(qint64 page, bool fromMenu) {
+    return dispatchProfile(qv::preferences::PreferencesMainActionCreator::initAction(page, fromMenu));
 }
 bool BroadcastEnvironment::openProfileWindow(int) {
     return false;
@@ -330,11 +334,7 @@ void BroadcastHandlers::openPreferences() {
         }
         if (!env_.hasProfileStore()) return;
         // The preferences window on its account page; a failed dispatch is dropped.
-        env_.dispatchProfile(redux::makeAction<PromiseAction>(
-            QString::fromLatin1(HandlerAction::PreferencesInit),
-            QString::fromLatin1(HandlerAction::PreferenceCommonSlice),
-            QVariantMap{{QStringLiteral("selectItem"), 4}, {QStringLiteral("fromMenu"), false}}, QVariant(),
-            false, [](const auto&, const auto& fulfilled, const auto&) { fulfilled(QVariant()); }));
+        env_.openPreferences(4, false);
     });
 }
 

@@ -100,6 +100,9 @@ public:
     virtual bool canOpenEnv();
     virtual bool hasProfileStore();
     virtual bool dispatchProfile(const redux::ActionPtr& action);
+    // Opens the preferences window on `page` through the preferences slice's opening, which asks
+    // the scan daemon for the settings (default: that opening through `dispatchProfile`).
+    virtual bool openPreferences(qint64 page, bool fromMenu);
     // Starts the profile windows on window `windowID` through the profile entry controller; false
     // without one.
     virtual bool openProfileWindow(int windowID);

@@ -4,8 +4,11 @@
 #include "InquiryHooks.h"
 #include "MainController.h"
 
+#include "QVLog/QVLog.h"
 #include "qv/defaults/Defaults.h"
+#include "qv/preferences/state/PreferencesMainActionCreator.h"
 #include "qv/preferences/window/QVPreferencesMainController.h"
+#include "qv/profiles/store/ProfileStore.h"
 
 #include <QMainWindow>
 
@@ -46,6 +49,17 @@ QWidget* HomeProfileHost::preferencesWindow() const {
 
 void HomeProfileHost::setPreferencesFromResident(bool fromResident) {
     if (auto* pre = app_.preController()) pre->preferencesController()->isFromResident = fromResident;
+}
+
+bool HomeProfileHost::openPreferences(qint64 page, bool fromMenu) {
+    const auto store = qv::profiles::ProfileStore::shared();
+    if (!store || !app_.preController()) return false;
+    try {
+        store->dispatch(qv::preferences::PreferencesMainActionCreator::initAction(page, fromMenu));
+    } catch (const std::exception& e) {
+        QVLOG_ERROR("the preferences window's opening was not dispatched: %s", e.what());
+    }
+    return true;
 }
 
 } // namespace qv::dazu::app

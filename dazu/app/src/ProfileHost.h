@@ -20,6 +20,7 @@ public:
     bool useQcloud() const override;
     QWidget* preferencesWindow() const override;
     void setPreferencesFromResident(bool fromResident) override;
+    bool openPreferences(qint64 page, bool fromMenu) override;
 
 private:
     AppDelegate& app_;

@@ -112,6 +112,10 @@ public:
                                [](const QVariant&) {});
         return true;
     }
+    bool openPreferences(qint64 page, bool fromMenu) override {
+        events << QStringLiteral("preferences page %1 from menu %2").arg(page).arg(fromMenu);
+        return true;
+    }
     bool hasProfileController() override { return profileController; }
     int openedProfileWindows() override { return openedWindows; }
     std::optional<ProfileCommonState> profileCommonState() override { return profileState; }
@@ -294,11 +298,7 @@ TEST_F(Broadcasts, PreferencesOpenOnlyWhenNothingPreventsIt) {
     env.canOpen = false;
     EXPECT_EQ(deliver("ACTION_REG_DB_OPENPERENCE"), QStringList{"activate"});
     env.canOpen = true;
-    EXPECT_EQ(
-        deliver("ACTION_REG_DB_OPENPERENCE"),
-        (QStringList{
-            R"(profile ##QVReduxKit-Preferences-Init## PreferenceCommon {"fromMenu":false,"selectItem":4})",
-            "resolved -"}));
+    EXPECT_EQ(deliver("ACTION_REG_DB_OPENPERENCE"), QStringList{"preferences page 4 from menu 0"});
     env.profileStore = false;
     EXPECT_TRUE(deliver("ACTION_REG_DB_OPENPERENCE").isEmpty());
 }

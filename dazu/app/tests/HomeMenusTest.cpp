@@ -46,6 +46,9 @@ constexpr Spot kDocumentRow{588, 472};
 constexpr Spot kProfileMenu{252, 26}, kNewProfileItem{296, 175}, kEditProfilesItem{296, 200};
 constexpr Spot kFolderMenu{338, 26}, kNewFolderItem{376, 50}, kTrashItem{359, 150}, kPutBackItem{500, 200};
 constexpr Spot kTrashRow{190, 157}, kFirstRow{588, 172};
+constexpr Spot kApplicationMenu{170, 26}, kPreferencesItem{220, 75};
+// The Basic page's first switch (scan window on connection), from the preferences window's corner.
+constexpr Spot kFirstBasicSwitch{120, 157}, kUserNameField{360, 494};
 // The rows of a window's own Profile menu, from the window's top edge.
 constexpr int kFirstItem = 36, kItemHeight = 24;
 // The first template of the add window's outline, below its menu bar and first group's row.
@@ -323,4 +326,43 @@ TEST_F(HomeMenus, PutBackFromTheTrashMenuWhileTheFocusIsOutsideTheContentList) {
     EXPECT_TRUE(waitUntil([&] { return query(inTrash) == QStringLiteral("0"); }, 60000))
         << "still in the trash; alerts: " << linesOf(folder_ + "/alerts.txt").join(u'\n').toStdString()
         << screen("putback");
+}
+
+// The common settings the scan daemon keeps in its setting file, as plistutil reads it.
+QVariantMap storedCommon() {
+    const QString setting = QString::fromStdString(qv::paths::preferencesDir()) + u'/' +
+                            QString::fromLatin1(qv::kSuitePrefix) +
+                            QStringLiteral(".QuvindraDazuSetting.plist");
+    const QString xml = QString::fromStdString(qv::testing::makeTempDir("common")) + "/setting.plist";
+    tool({QStringLiteral("plistutil"), "-i", setting, "-f", "xml", "-o", xml});
+    return qv::plist::readPlist(xml).toMap().value(QStringLiteral("Common")).toMap();
+}
+
+// Quvindra Zove ▸ Preferences… opens the preferences window on its Basic page with the daemon's
+// settings; a switch turned on there is in the daemon's setting file.
+TEST_F(HomeMenus, PreferencesFromTheApplicationMenuSaveInTheDaemon) {
+    const qint64 before = storedCommon().value(QStringLiteral("AutoStart")).toLongLong();
+    click(kApplicationMenu);
+    click(kPreferencesItem);
+    Spot corner{0, 0};
+    ASSERT_TRUE(waitForWindow(QStringLiteral("General"), &corner))
+        << alerts().toStdString() << screen("menu");
+    screen("preferences");
+    click({corner.x + kFirstBasicSwitch.x, corner.y + kFirstBasicSwitch.y});
+    EXPECT_TRUE(waitUntil(
+        [&] { return storedCommon().value(QStringLiteral("AutoStart")).toLongLong() == (before ? 0 : 1); },
+        60000))
+        << "alerts: " << alerts().toStdString() << screen("switched");
+    // A new user name in the user section is in the daemon's file once the field is left.
+    click({corner.x + kUserNameField.x, corner.y + kUserNameField.y});
+    x({"key", "--clearmodifiers", "ctrl+a"});
+    x({"type", "--delay", "20", "Ann Lee"});
+    x({"key", "--clearmodifiers", "Return"});
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            return storedCommon().value(QStringLiteral("UserName")).toString() == QStringLiteral("Ann Lee");
+        },
+        60000))
+        << "alerts: " << alerts().toStdString() << screen("named");
+    EXPECT_EQ(alerts(), QString());
 }

@@ -468,12 +468,14 @@ TEST_F(DazuProgram, DaemonRequestOpensThePreferencesWindowOnItsBasicPage) {
     static char* argv[] = {name, nullptr};
     static auto* gui = new QGuiApplication(argc, argv); // lives to the end of the program
     (void)gui;
-    // The daemon answers the window's opening with no settings of its own.
+    // The daemon answers the window's opening with no settings of its own; its answer goes to the
+    // program itself, not to this test.
     qv::testing::BusPeer resident(QStringLiteral("QvhResident"),
                                   {QStringLiteral("--name"), QStringLiteral("QVXPC_PROCESS_DEVICE"),
                                    QStringLiteral("--on"),
                                    QStringLiteral("ACTION_ENVSETTING_OPEN set ERROR_CODE 0"),
-                                   QStringLiteral("--on"), QStringLiteral("ACTION_ENVSETTING_OPEN reply")});
+                                   QStringLiteral("--on"), QStringLiteral("ACTION_ENVSETTING_OPEN reply")},
+                                  QString());
     ASSERT_TRUE(resident.ready());
     // The program on the private display.
     start(app_, {}, {QStringLiteral("QT_QPA_PLATFORM=xcb")});
@@ -508,4 +510,10 @@ TEST_F(DazuProgram, DaemonRequestOpensThePreferencesWindowOnItsBasicPage) {
     waitUntil([&] { return qv::testing::compareImages(shot = picture(), golden).passes(); }, 20000);
     qv::testing::compareWithGolden(shot, QStringLiteral(QV_GOLDEN_DIR), "program-preferences-basic");
     EXPECT_EQ(app_.state(), QProcess::Running);
+    // The window opened with the daemon's answer to the opening, which asked once: the window did
+    // not ask again.
+    int openings = 0;
+    for (const QVariant& r : resident.records())
+        if (r.toMap().value(QStringLiteral("ACTION")) == QStringLiteral("ACTION_ENVSETTING_OPEN")) ++openings;
+    EXPECT_EQ(openings, 1);
 }

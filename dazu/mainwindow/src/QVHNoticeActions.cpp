@@ -18,6 +18,8 @@
 #include "qv/Paths.h"
 #include "qv/defaults/Defaults.h"
 #include "qv/launch/Launch.h"
+#include "qv/preferences/state/PreferencesMainActionCreator.h"
+#include "qv/profiles/store/ProfileStore.h"
 
 #include <QCoreApplication>
 #include <QDialog>
@@ -86,6 +88,17 @@ NoticeServices defaultServices() {
         return app::MainMenuController::launchConvertAPP(argument, argument2);
     };
     s.updateFolder = updateFolders;
+    s.dispatchProfile = [](const redux::ActionPtr& action) {
+        const auto store = qv::profiles::ProfileStore::shared();
+        if (!store) return false;
+        try {
+            store->dispatch(action);
+        } catch (const std::exception& e) {
+            QVLOG_ERROR("profile store dispatch failed: %s", e.what());
+            return false;
+        }
+        return true;
+    };
     s.isScanning = [] { return isScanningStatus(); };
     s.newManagerInstalled = [] { return false; };
     s.post = [](const QString& name, const QVariantMap& userInfo) {
@@ -200,11 +213,7 @@ void accountPage(const QVHNoticeFilePtr& notice) {
     }
     if (s.dispatchProfile) {
         // The preferences window on its account page; a refused dispatch changes nothing here.
-        s.dispatchProfile(redux::makeAction<redux::PromiseAction>(
-            QString::fromLatin1(app::HandlerAction::PreferencesInit),
-            QString::fromLatin1(app::HandlerAction::PreferenceCommonSlice),
-            QVariantMap{{QStringLiteral("selectItem"), 4}, {QStringLiteral("fromMenu"), false}}, QVariant(),
-            false, [](const auto&, const auto& fulfilled, const auto&) { fulfilled(QVariant()); }));
+        s.dispatchProfile(qv::preferences::PreferencesMainActionCreator::initAction(4, false));
     }
     endNotice(notice, End::Remove);
 }

@@ -6478,7 +6478,7 @@
     </message>
     <message>
         <source>IDS_SETTING_USER_MSG</source>
-        <translation>Messages</translation>
+        <translation>Warn me when another user of the scanner has the same name</translation>
     </message>
     <message>
         <source>IDS_SETTING_USER_POLICY</source>
@@ -6550,7 +6550,7 @@
     </message>
     <message>
         <source>IDS_SETTING_USER_SET_SAMENAME_DESC</source>
-        <translation>That user name is already in use on the scanner.</translation>
+        <translation>Before a name is saved, the scanner is asked whether another of its users has it.</translation>
     </message>
     <message>
         <source>IDS_SETTING_USER_SET_TITLE</source>
@@ -6566,7 +6566,7 @@
     </message>
     <message>
         <source>IDS_SETTING_USER_SET_USERNAME_NEW</source>
-        <translation>New user name:</translation>
+        <translation>User name:</translation>
     </message>
     <message>
         <source>IDS_SETTING_USER_TERMACCEPT</source>
@@ -7611,6 +7611,10 @@
     <message>
         <source>IDS_TITLE_SELECT_ICON</source>
         <translation>Choose Icon</translation>
+    </message>
+    <message>
+        <source>IDS_USER_NOLOGIN</source>
+        <translation>You are not signed in to a Quvindra account.</translation>
     </message>
     <message>
         <source>IDS_TITLE_SELECT_ICON_WND</source>

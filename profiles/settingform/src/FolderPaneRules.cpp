@@ -53,13 +53,6 @@ bool isOfficeConversion(const QString& bundle, qint64 command) {
     return false;
 }
 
-bool isSettingsNeverWrittenBack(const QString& bundle) {
-    for (const char* b :
-         {"HandOffSharePointOnline", "HandOffTeams", "HandOffApp", "HandOffOneNote", "HandOffNotion"})
-        if (bundle == suite(b)) return true;
-    return false;
-}
-
 QString savePathText(const std::optional<QString>& path, bool notRegister, const QString& unselected) {
     if (!path) return {};
     if (!path->isEmpty()) return *path;

@@ -7,7 +7,6 @@
 #include "dazu/QVCommunicationClient.h"
 #include "dazu/common/UI/QVRDataFormatter.h"
 #include "qv/appkit/Appearance.h"
-#include "qv/plist/QtPlist.h"
 #include "qv/profiles/ControlSetting.h"
 #include "qv/profiles/LocalizedString.h"
 #include "qv/profiles/PopupFillers.h"
@@ -629,19 +628,8 @@ void QVDestinationForFolderController::appSettingAction(bool showSetting) {
 }
 
 void QVDestinationForFolderController::writeSettingBack(const QString& settingFile, const QString& bundleID) {
-    if (isSettingsNeverWrittenBack(bundleID)) return;
-    if (settingFile.isEmpty() || bundleID.isEmpty() || !QFileInfo::exists(settingFile)) return;
-    // A settings file is read whole only up to a bound size.
-    constexpr qint64 kMaxSettingFile = 4 * 1024 * 1024;
-    if (QFileInfo(settingFile).size() > kMaxSettingFile) {
-        QV_LOG_ERROR(QStringLiteral("writeSettingBack: settings file too large"));
-        return;
-    }
-    const QVariant dict = qv::plist::readPlist(settingFile);
-    if (dict.typeId() != QMetaType::QVariantMap) return;
-    const QVariant settings = dict.toMap().value(QStringLiteral("Quvindra Settings"));
-    if (settings.typeId() != QMetaType::QVariantMap) return;
-    dispatch(creator().updateForAppSetting(settings.toMap(), bundleID, qvDisplayObject->copy()));
+    if (const auto settings = qv::profiles::QVAppSettingCtlBase::settingsWrittenBack(settingFile, bundleID))
+        dispatch(creator().updateForAppSetting(*settings, bundleID, qvDisplayObject->copy()));
 }
 
 void QVDestinationForFolderController::addORRemoveApp() {

@@ -133,6 +133,10 @@ std::optional<QVariant> saveReply(const qv::profiles::EnvsettingSaveResult& r) {
     return std::nullopt;
 }
 
+qint64 PreferencesMainActionCreator::accountChangeFlag() {
+    return accountChange();
+}
+
 void PreferencesMainActionCreator::setCloudAccountSource(CloudAccountSource source) {
     std::lock_guard lock(stateMutex);
     cloudAccountSource = std::move(source);

@@ -222,6 +222,14 @@ TEST_F(PreferencesDaemon, PageSettingsReachTheDaemonsFile) {
                            .value("TitleAutoHosei") == 0;
             },
             kDaemonWaitMs));
+        // What an application's settings left behind, as the Application page stores it, over the
+        // settings the slice holds once the save before reached it.
+        ASSERT_TRUE(waitUntil([&] { return common()->TitleAutoHosei == 0; }, kDaemonWaitMs));
+        ProfileStore::shared()->dispatch(
+            Creator::changeExtensionAppSettingsforDazu({{"FileFormat", 2}}, "jp.co.quelt.TestSendTo"));
+        ASSERT_TRUE(waitUntil(
+            [&] { return common()->ExtensionAppSettingsforDazu.contains("jp.co.quelt.TestSendTo"); },
+            kDaemonWaitMs));
         ASSERT_TRUE(daemon.stop());
     }
     const QVariantMap file = readWithPlistutil(settingPath()).value("Common").toMap();
@@ -233,6 +241,13 @@ TEST_F(PreferencesDaemon, PageSettingsReachTheDaemonsFile) {
     EXPECT_EQ(file.value("TitleAutoHosei").toInt(), 0);
     EXPECT_EQ(file.value("ShowTitleAutoHoseiMsg").toInt(), 0);
     EXPECT_EQ(file.value("TaxSettings").toList().value(0).toMap().value("TaxName").toString(), " vat");
+    EXPECT_EQ(file.value("Extension App Settings for Zove")
+                  .toMap()
+                  .value("jp.co.quelt.TestSendTo")
+                  .toMap()
+                  .value("FileFormat")
+                  .toInt(),
+              2);
 
     // Started again, the daemon sends them back at the next opening.
     Daemon again;

@@ -5,6 +5,7 @@
 #include "qv/preferences/state/PreferencesTypes.h"
 #include "qv/preferences/window/PreferencesRequests.h"
 #include "qv/preferences/window/PreferencesViewUtilities.h"
+#include "qv/preferences/window/QVPUserSettingViewController.h"
 #include "qv/profiles/FixedNames.h"
 #include "qv/profiles/main/QVProfileIndicator.h"
 #include "qv/profiles/main/QVProfileMessage.h"
@@ -102,6 +103,8 @@ QVBasicSettingViewController::QVBasicSettingViewController(QWidget* parent)
     startup->addWidget(txtAutoStartup);
     startup->addWidget(btnAutoStartup);
     page->addWidget(boxAutoStartup);
+    userVC = new QVPUserSettingViewController(this);
+    page->addWidget(userVC);
     page->addStretch();
 
     const std::pair<const char*, QCheckBox*> boxes[] = {

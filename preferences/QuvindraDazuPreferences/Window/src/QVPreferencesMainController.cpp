@@ -1,5 +1,6 @@
 #include "qv/preferences/window/QVPreferencesMainController.h"
 
+#include "ProfileWindowRefresh.h"
 #include "qv/preferences/controller/QVOCRSettingViewController.h"
 #include "qv/preferences/state/PreferencesMainActionCreator.h"
 #include "qv/preferences/state/PreferencesQueries.h"
@@ -11,6 +12,7 @@
 
 #include "QVDispatch/NotificationCenter.h"
 #include "QVLog/QVLog.h"
+#include "qv/plist/QtPlist.h"
 #include "qv/strings/LocalizedString.h"
 
 #include <QPointer>
@@ -111,6 +113,16 @@ void QVPreferencesMainController::handleRequest(const PreWndActionParam& request
         storeNone();
         return;
     }
+    if (request.windowID == PreferenceState::addOrRemoveAppWindow) {
+        handleAddOrRemoveApp(request);
+        storeNone();
+        return;
+    }
+    if (request.windowID == PreferenceState::setAddOrRemoveAppWindow) {
+        handleSetAddOrRemoveApp(request);
+        storeNone();
+        return;
+    }
     if (request.windowID == PreferenceState::scannerDetailWindow) {
         handleScannerDetail(request);
         storeNone();
@@ -202,6 +214,46 @@ void QVPreferencesMainController::handleCustomCurrency(const PreWndActionParam& 
         return;
     }
     if (request.action == PreWndAction::close && customCurrency_) customCurrency_->dialog()->hide();
+}
+
+void QVPreferencesMainController::handleAddOrRemoveApp(const PreWndActionParam& request) {
+    if (request.action == PreWndAction::open) {
+        // Over the preferences window, or on its own when a profile window asked for the list.
+        if (!addOrRemoveApp_)
+            addOrRemoveApp_ = std::make_unique<QVAddOrRemoveAppWindowController>(
+                controller_ ? controller_->window() : nullptr);
+        addOrRemoveApp_->prepareShowWindow();
+        addOrRemoveApp_->dialog()->open();
+        addOrRemoveApp_->dialog()->raise();
+        addOrRemoveApp_->dialog()->activateWindow();
+        return;
+    }
+    if (request.action != PreWndAction::close || !addOrRemoveApp_) return;
+    addOrRemoveApp_->dialog()->hide();
+    if (qv::plist::variantIsInteger(request.param))
+        updateDisplayObjectForUserAppSetting(request.param.toLongLong());
+}
+
+void QVPreferencesMainController::handleSetAddOrRemoveApp(const PreWndActionParam& request) {
+    if (request.action == PreWndAction::open) {
+        if (!setAddOrRemoveApp_)
+            setAddOrRemoveApp_ = std::make_unique<QVSetAddOrRemoveAppWindowController>(
+                addOrRemoveApp_ ? addOrRemoveApp_->dialog() : nullptr);
+        setAddOrRemoveApp_->prepareShowWindow();
+        setAddOrRemoveApp_->dialog()->open();
+        return;
+    }
+    if (request.action != PreWndAction::close || !setAddOrRemoveApp_) return;
+    setAddOrRemoveApp_->dialog()->hide();
+    if (!addOrRemoveApp_) return;
+    if (request.param.userType() == qMetaTypeId<qv::profiles::QVDisplayAppObject>())
+        addOrRemoveApp_->setAddOrChangeCustomApp(request.param.value<qv::profiles::QVDisplayAppObject>());
+    addOrRemoveApp_->dialog()->raise();
+    addOrRemoveApp_->dialog()->activateWindow();
+}
+
+void QVPreferencesMainController::updateDisplayObjectForUserAppSetting(qint64 windowMode) {
+    refreshProfileWindowApplications(windowMode);
 }
 
 void QVPreferencesMainController::handleScannerDetail(const PreWndActionParam& request) {

@@ -1,14 +1,18 @@
 #include "qv/preferences/window/QVPreferencesMainWindowController.h"
 
+#include "qv/preferences/controller/QVApplicationSettingViewController.h"
 #include "qv/preferences/controller/QVMultiTaxViewController.h"
 #include "qv/preferences/controller/QVOCRSettingViewController.h"
 #include "qv/preferences/controller/QVScannerSettingViewController.h"
 #include "qv/preferences/state/PreferencesMainActionCreator.h"
 #include "qv/preferences/window/PreferencesViewUtilities.h"
 #include "qv/preferences/window/QVBasicSettingViewController.h"
+#include "qv/preferences/window/QVPUserSettingViewController.h"
 #include "qv/preferences/window/QVUserSupportSettingViewController.h"
 #include "qv/profiles/main/QVProfileMessage.h"
 #include "qv/profiles/store/ProfileStore.h"
+
+#include "dazu/common/QVCoverView.h"
 
 #include "QVLog/QVLog.h"
 #include "qv/strings/LocalizedString.h"
@@ -122,14 +126,15 @@ QVPreferencesMainWindowController::QVPreferencesMainWindowController(Preferences
     window->setCentralWidget(content_);
 
     basicController = new QVBasicSettingViewController(content_);
+    basicController->userVC->setVisible(!env_.managerInstalled);
+    basicController->userVC->setCloudOffered(env_.cloudAvailable);
     scannerController = new QVScannerSettingViewController(content_);
     scannerController->onHeightChanged = [this] {
         if (current_ == scannerController) onClickScannerSetting();
     };
     ocrController = new QVOCRSettingViewController(env_.showAIControl, content_);
     ocrController->resize(kPageWidth, std::max(kOcrPageHeight, ocrController->sizeHint().height()));
-    applicationController =
-        new QVPreferencesPendingPage(QStringLiteral("applicationSettingView"), kPendingPageHeight, content_);
+    applicationController = new QVApplicationSettingViewController(content_);
     accountController =
         new QVPreferencesPendingPage(QStringLiteral("accountSettingView"), accountHeight(), content_);
     userSupportController = new QVUserSupportSettingViewController(content_);
@@ -224,6 +229,7 @@ void QVPreferencesMainWindowController::onItem(const QString& identifier) {
     QWidget* page = pageFor(identifier);
     loadPreferencesView(page);
     if (identifier == QLatin1String(ID::Basic)) basicController->btnChange->setFocus();
+    if (identifier == QLatin1String(ID::Application)) applicationController->tableView->setFocus();
     // The cover follows the new page.
     if (covered) setEnable(false);
 }
@@ -294,7 +300,8 @@ int QVPreferencesMainWindowController::basicHeight() const {
     const bool wide = label->fontMetrics().horizontalAdvance(label->text()) > boxWidth - 40;
     if (env_.managerInstalled) return wide ? 197 : 182;
     const int base = env_.regionCode == QLatin1String("JP") ? 435 : 406;
-    return (wide ? base : base - 17) + (env_.cloudAvailable ? 256 : 180);
+    const int user = std::max(env_.cloudAvailable ? 256 : 180, basicController->userVC->height() + 10);
+    return (wide ? base : base - 17) + user;
 }
 
 int QVPreferencesMainWindowController::accountHeight() const {
@@ -314,6 +321,13 @@ bool QVPreferencesMainWindowController::checkReceptionPortIsChange() {
 }
 
 void QVPreferencesMainWindowController::closePreWindow() {
+    // A new user name still in its field is saved first; the window closes when the save ends.
+    if (QVPUserSettingViewController* user = basicController->userVC;
+        !env_.managerInstalled && user->hasUnsavedName()) {
+        user->isCloseWindow = true;
+        user->doUpdateUserName();
+        return;
+    }
     // A tax name still being edited is checked first: a duplicate keeps the window open with its
     // message; another new name is saved with the closing.
     if (QVMultiTaxViewController* taxes = ocrController->multiTaxVC; taxes->hasUnsavedName()) {

@@ -2,6 +2,7 @@
 // opening and closing it from the slice's window requests, the toolbar lists and page heights, the
 // page numbers, the close path, the Basic page's settings and the menu-bar choice, and screenshots.
 #include "dazu/common/QVWaitingController.h"
+#include "qv/preferences/controller/QVPIconSelectWndController.h"
 #include "qv/preferences/controller/QVScannerSettingViewController.h"
 #include "qv/preferences/state/PreferencesMainActionCreator.h"
 #include "qv/preferences/state/PreferencesMainReducer.h"
@@ -12,11 +13,13 @@
 #include "qv/preferences/window/QVBasicSettingViewController.h"
 #include "qv/preferences/window/QVDelRawDataWindowController.h"
 #include "qv/preferences/window/QVFolderChangingWindowController.h"
+#include "qv/preferences/window/QVPUserSettingViewController.h"
 #include "qv/preferences/window/QVPreferencesMainController.h"
 #include "qv/preferences/window/QVUserSupportSettingViewController.h"
 #include "qv/profiles/store/ProfileStore.h"
 #include "qv/profiles/store/QVProfileCommon.h"
 
+#include "QVDispatch/NotificationCenter.h"
 #include "QVReduxKit/Action.h"
 #include "qv/appkit/AppKit.h"
 #include "qv/defaults/Defaults.h"
@@ -27,10 +30,12 @@
 
 #include "dazu/QVCommunicationClient.h"
 #include "dazu/common/UI/QVCustomUI.h"
+#include "dazu/common/UI/QVPIconListItemBackView.h"
 #include "qv/strings/LocalizedString.h"
 #include "qv/testing/TestEnv.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -80,6 +85,14 @@ void dispatchInit(const QVariant& reply) {
         [reply](const auto&, const auto& fulfilled, const auto&) { fulfilled(reply); }));
 }
 
+// The reducer's notifications reach the notification centre, as in the application.
+class PostingEnvironment : public PreferencesReducerEnvironment {
+public:
+    void postNotification(const QString& name, const QVariantMap& info) override {
+        qv::NotificationCenter::defaultCenter().post(name, nullptr, info);
+    }
+};
+
 class PreferencesWindow : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -88,7 +101,7 @@ protected:
         QApplication::setStyle(QStringLiteral("Fusion"));
         qv::testing::useGoldenFont();
         ASSERT_TRUE(qv::profiles::ProfileStore::shared());
-        registerPreferencesReducer();
+        registerPreferencesReducer(std::make_shared<PostingEnvironment>());
         settle();
         auto presenter = std::make_unique<qv::appkit::RecordingAlertPresenter>(QString(), 0);
         alerts_ = presenter.get();
@@ -140,16 +153,22 @@ TEST_F(PreferencesWindow, ToolbarListsAndPageHeights) {
     }
 
     // Basic: 182/197 with the manager; else 406 or 435 in "JP", less 17 for a narrow start-up text,
-    // plus 256 with the cloud or 180.
+    // plus the user section: 256 with the cloud or 180, or its own height and 10 where the style
+    // needs more.
     auto height = [](PreferencesWindowEnvironment e) {
-        return QVPreferencesMainWindowController(e).basicHeight();
+        QVPreferencesMainWindowController w(e);
+        const int section = w.basicController->userVC->height() + 10;
+        return w.basicHeight() - (e.managerInstalled ? 0 : std::max(e.cloudAvailable ? 256 : 180, section));
     };
     const int manager = height({true, false, false, false, ""});
     EXPECT_TRUE(manager == 182 || manager == 197) << manager;
     const int plain = height({false, false, false, false, ""});
-    EXPECT_TRUE(plain == 406 + 180 || plain == 389 + 180) << plain;
+    EXPECT_TRUE(plain == 406 || plain == 389) << plain;
     EXPECT_EQ(height({false, false, false, false, "JP"}) - plain, 29);
-    EXPECT_EQ(height({false, false, true, false, ""}) - plain, 76);
+    EXPECT_EQ(height({false, false, true, false, ""}), plain);
+    QVPreferencesMainWindowController cloud({false, false, true, false, ""});
+    EXPECT_GE(cloud.basicController->userVC->height(), QVPUserSettingViewController::kHeightWithAccount);
+    EXPECT_FALSE(cloud.basicController->userVC->txtAccountName->isHidden());
     EXPECT_EQ(QVPreferencesMainWindowController({false, false, true, true, ""}).accountHeight(), 685);
     EXPECT_EQ(QVPreferencesMainWindowController({false, false, true, false, ""}).accountHeight(), 429);
 }
@@ -1022,4 +1041,224 @@ TEST_F(PreferencesWindow, LoadingSheetLayoutsAndEnding) {
     QTest::mouseClick(loading.cancelButton, Qt::LeftButton);
     EXPECT_EQ(cancels, 1);
     EXPECT_FALSE(loading.window()->isVisible());
+}
+
+namespace {
+
+// The slice as the daemon's opening leaves it: these settings and the icons it offers.
+void openWith(const QVComSetting& common, const QStringList& icons) {
+    dispatchInit(QVariantMap{{"ERROR_CODE", 0}, {"Common", common.toDict()}, {"UserIconList", icons}});
+    settle();
+}
+
+} // namespace
+
+// The user section: a new name goes to the daemon as typed, cut at 30 units, a pasted text at its
+// line break; a blank name comes back without an alert; the colour is saved on its own; a refused
+// save puts the stored values back.
+TEST_F(PreferencesWindow, UserViewSavesNameAndColourInTheDaemon) {
+    auto daemon = peerAs("QvhResident", "QVXPC_PROCESS_DEVICE",
+                         {"ACTION_ENVSETTING_SAVE set ERROR_CODE 0", "ACTION_ENVSETTING_SAVE reply"});
+    QVComSetting common;
+    common.UserName = "Ann";
+    common.UserColor = 2;
+    openWith(common, {"001", "002"});
+    QVPUserSettingViewController page;
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page.userName->text() == "Ann"; }, 10000));
+    EXPECT_EQ(page.userColor->currentData().toLongLong(), 2);
+    EXPECT_TRUE(page.txtLogin->isHidden()) << "no cloud offered: no account rows";
+    EXPECT_TRUE(page.txtAccountName->isHidden());
+    const auto saves = [&] { return recordsOf(*daemon, "ACTION_ENVSETTING_SAVE"); };
+    const auto typeName = [&](const QString& text) {
+        page.userName->setFocus();
+        page.userName->selectAll();
+        page.userName->insert(text);
+        QTest::keyClick(page.userName, Qt::Key_Return);
+    };
+
+    // Typed beyond 30: cut; saved as typed and stored once the daemon answered.
+    page.userName->setFocus();
+    page.userName->selectAll();
+    QTest::keyClicks(page.userName, QString(31, u'x'));
+    QTest::keyClick(page.userName, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return saves().size() == 1; }, 20000));
+    EXPECT_EQ(sentCommon(saves().last()).value("UserName").toString(), QString(30, u'x'));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            settle();
+            return storedCommon()->UserName == QString(30, u'x');
+        },
+        10000));
+
+    // Blank, ideographic spaces among it: the stored name back, nothing sent, no alert.
+    typeName(QStringLiteral("  \u3000 "));
+    settle();
+    EXPECT_EQ(page.userName->text(), QString(30, u'x'));
+    EXPECT_EQ(saves().size(), 1);
+    EXPECT_TRUE(alerts_->alerts().isEmpty());
+
+    // The same name again sends nothing; a pasted text keeps the part before its line break.
+    QApplication::clipboard()->setText(QStringLiteral("Bob\nCarl"));
+    page.userName->setFocus();
+    page.userName->selectAll();
+    page.userName->paste();
+    EXPECT_EQ(page.userName->text(), "Bob");
+    QTest::keyClick(page.userName, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return saves().size() == 2; }, 20000));
+    EXPECT_EQ(sentCommon(saves().last()).value("UserName").toString(), "Bob");
+
+    // The colour is saved with the stored name.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            settle();
+            return storedCommon()->UserName == "Bob";
+        },
+        10000));
+    page.userColor->setCurrentIndex(page.userColor->findData(5));
+    emit page.userColor->activated(page.userColor->currentIndex());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return saves().size() == 3; }, 20000));
+    EXPECT_EQ(sentCommon(saves().last()).value("UserColor").toLongLong(), 5);
+    EXPECT_EQ(sentCommon(saves().last()).value("UserName").toString(), "Bob");
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            settle();
+            return storedCommon()->UserColor == 5;
+        },
+        10000));
+
+    // The daemon's answers: 16 and 19 keep the new name and say so, 25 asks for a newer version,
+    // 3 puts the stored values back and says the save failed.
+    struct Answer {
+        qint64 code;
+        bool stored;
+        const char* alert; // empty: the version message
+    };
+    const Answer answers[] = {{0, true, nullptr},
+                              {16, true, "IDS_MSG_DEVICEINUSESYNCERRFOREDIT"},
+                              {19, true, "IDS_MSG_PROFILESYNC"},
+                              {25, false, ""},
+                              {3, false, "IDS_MSG_CONFIGSAVEERR"}};
+    int n = 0;
+    for (const Answer& a : answers) {
+        SCOPED_TRACE(a.code);
+        page.saveCommon = [code = a.code](const QVComSetting&, QVPUserSettingViewController::SaveDone done) {
+            done(code);
+        };
+        const QString name = QStringLiteral("Name%1").arg(++n);
+        const QString before = storedCommon()->UserName;
+        const qsizetype shown = alerts_->alerts().size();
+        typeName(name);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                settle();
+                return a.alert ? alerts_->alerts().size() > shown : storedCommon()->UserName == name;
+            },
+            10000))
+            << page.userName->text().toStdString() << " sheet " << page.checkWaitingCtl->m_bSheetShowing
+            << " alerts " << alerts_->alerts().size();
+        EXPECT_EQ(storedCommon()->UserName, a.stored ? name : before);
+        if (a.alert && *a.alert) EXPECT_EQ(alerts_->alerts().last().key, a.alert);
+        if (a.code == 3) EXPECT_EQ(page.userName->text(), before) << "the stored name is back";
+    }
+}
+
+// The icon window: the offered icons sorted, the current one selected and Cancel focused; Return in
+// the list saves the chosen icon, 25 leaves the window open without its sheet.
+TEST_F(PreferencesWindow, IconWindowSavesTheChosenIcon) {
+    auto daemon = peerAs("QvhResident", "QVXPC_PROCESS_DEVICE",
+                         {"ACTION_ENVSETTING_SAVE set ERROR_CODE 0", "ACTION_ENVSETTING_SAVE reply"});
+    QVComSetting common;
+    common.UserIcon = "002";
+    openWith(common, {"010", "002", "001"});
+    QVPUserSettingViewController page;
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page.iconName == "002"; }, 10000));
+    QVPIconSelectWndController* shown = nullptr;
+    page.runIconWindow = [&](QVPIconSelectWndController& w) {
+        shown = &w;
+        w.dialog()->show();
+    };
+    page.btnUserIcon->click();
+    ASSERT_TRUE(shown);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(shown->dialog()));
+    EXPECT_EQ(shown->arrData.value(0).icons, (QStringList{"001", "002", "010"}));
+    ASSERT_TRUE(shown->selectIndexPath);
+    EXPECT_EQ(shown->selectIndexPath->second, 1);
+    EXPECT_TRUE(shown->items[1]->bSelect());
+    EXPECT_TRUE(shown->btnCancel->hasFocus());
+    qv::testing::compareWithGolden(shown->dialog()->grab().toImage(), QStringLiteral(QV_GOLDEN_DIR),
+                                   "preferences-user-icons");
+
+    // 25: the window stays, its sheet gone, nothing stored.
+    const auto overTheBus = shown->saveCommon;
+    shown->saveCommon = [](const QVComSetting&, QVPIconSelectWndController::SaveDone done) { done(25); };
+    QTest::mouseClick(shown->items[2], Qt::LeftButton);
+    EXPECT_EQ(shown->selectIndexPath->second, 2);
+    EXPECT_FALSE(shown->items[1]->bSelect());
+    QTest::keyClick(shown->iconListView, Qt::Key_Enter);
+    settle();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !alerts_->alerts().isEmpty(); }, 10000));
+    EXPECT_TRUE(shown->dialog()->isVisible());
+    EXPECT_FALSE(shown->checkWaitingCtl->m_bSheetShowing);
+    EXPECT_EQ(storedCommon()->UserIcon, "002");
+
+    // Return saves over the bus; the window closes and the page shows the new icon.
+    shown->saveCommon = overTheBus;
+    QTest::keyClick(shown->iconListView, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !shown->dialog()->isVisible(); }, 20000));
+    const auto saves = recordsOf(*daemon, "ACTION_ENVSETTING_SAVE");
+    ASSERT_EQ(saves.size(), 1);
+    EXPECT_EQ(sentCommon(saves[0]).value("UserIcon").toString(), "010");
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            settle();
+            return page.iconName == "010";
+        },
+        10000));
+}
+
+// Closing the window with a new name in the user section saves the name first, through the close
+// path's save; the window closes once the daemon answered.
+TEST_F(PreferencesWindow, ClosingWithANewUserNameSavesItFirst) {
+    auto daemon = peerAs("QvhResident", "QVXPC_PROCESS_DEVICE",
+                         {"ACTION_ENVSETTING_SAVE set ERROR_CODE 0", "ACTION_ENVSETTING_SAVE reply"});
+    QVComSetting common;
+    common.UserName = "Ann";
+    openWith(common, {"001"});
+    PreWndActionParam none;
+    qv::profiles::ProfileStore::shared()->dispatch(PreferencesMainActionCreator::windowAction(none));
+    settle();
+    QVPreferencesMainWindowController w({});
+    std::optional<std::optional<qint64>> closeSave;
+    w.sendCloseSave = [&](std::optional<qint64> port) { closeSave = port; };
+    QVPUserSettingViewController* user = w.basicController->userVC;
+    w.window()->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return user->userName->text() == "Ann"; }, 10000));
+    user->userName->setText("Carl");
+    w.closePreWindow();
+    EXPECT_FALSE(closeSave) << "the name's save comes first";
+    const auto request = [] {
+        const auto state = qv::profiles::QVProfileCommon::currentState();
+        return state->value(kPreferenceCommonKey)
+            .toMap()
+            .value(PREFERENCESINFO_KEY_PREFERENCES_STATUS)
+            .value<PreWndActionParam>();
+    };
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            settle();
+            return request().action == PreWndAction::close;
+        },
+        20000));
+    EXPECT_EQ(request().windowID, PreferenceState::preferenceWindow);
+    const auto saves = recordsOf(*daemon, "ACTION_ENVSETTING_SAVE");
+    ASSERT_EQ(saves.size(), 1);
+    EXPECT_EQ(sentCommon(saves[0]).value("UserName").toString(), "Carl");
+    EXPECT_EQ(storedCommon()->UserName, "Carl");
+    // Nothing new in the field: the window's own close save.
+    w.closePreWindow();
+    EXPECT_TRUE(closeSave);
 }

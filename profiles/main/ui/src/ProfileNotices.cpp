@@ -200,7 +200,7 @@ void QVProfileMainController::dispatchNotice(const QVariantMap& message) {
         {"ACTION_MENUBAR_OPENPREWINDOW",
          [](auto* c, auto&) {
              c->host_.activateIgnoringOtherApps();
-             c->dispatch(preferencesInit(1, true), false);
+             c->openPreferences(1, true);
          }},
         {"ACTION_RESIDENT_OPENPREWINDOW", [](auto* c, auto& m) { c->residentOpenPreWindow(m); }},
         {"ACTION_SELDEVICE_CURRENTHOLDSTATE",
@@ -368,8 +368,12 @@ void QVProfileMainController::residentOpenPreWindow(const QVariantMap& m) {
     }
     if (host_.canOpenEnv()) {
         host_.setPreferencesFromResident(true);
-        dispatch(preferencesInit(0, false), false);
+        openPreferences(0, false);
     }
+}
+
+void QVProfileMainController::openPreferences(qint64 page, bool fromMenu) {
+    if (!host_.openPreferences(page, fromMenu)) dispatch(preferencesInit(page, fromMenu), false);
 }
 
 void QVProfileMainController::profileWindowState() {

@@ -4,6 +4,7 @@
 #include "QVDispatch/NotificationCenter.h"
 #include "QVLog/QVLog.h"
 #include "qv/Paths.h"
+#include "qv/SuiteIdentifiers.h"
 #include "qv/launch/Launch.h"
 #include "qv/plist/QtPlist.h"
 #include "qv/profiles/Vocabulary.h"
@@ -45,7 +46,32 @@ bool isInside(const QString& path, const QString& folder) {
     return !file.isEmpty() && !dir.isEmpty() && file.startsWith(dir + u'/');
 }
 
+// A settings file is read whole only up to this size.
+constexpr qint64 kMaxSettingFile = 4 * 1024 * 1024;
+
 } // namespace
+
+std::optional<QVariantMap> QVAppSettingCtlBase::settingsWrittenBack(const QString& settingFile,
+                                                                    const QString& bundleID) {
+    for (const char* b :
+         {"HandOffSharePointOnline", "HandOffTeams", "HandOffApp", "HandOffOneNote", "HandOffNotion"})
+        if (bundleID == QLatin1String(qv::kSuitePrefix) + u'.' + QLatin1String(b)) return std::nullopt;
+    if (settingFile.isEmpty() || bundleID.isEmpty() || !QFileInfo::exists(settingFile)) return std::nullopt;
+    if (QFileInfo(settingFile).size() > kMaxSettingFile) {
+        QVLOG_ERROR("the settings file %s is too large; its settings are not stored",
+                    qUtf8Printable(settingFile));
+        return std::nullopt;
+    }
+    const QVariant dict = qv::plist::readPlist(settingFile);
+    if (dict.typeId() != QMetaType::QVariantMap) {
+        QVLOG_ERROR("the settings file %s is no property list; its settings are not stored",
+                    qUtf8Printable(settingFile));
+        return std::nullopt;
+    }
+    const QVariant settings = dict.toMap().value(QStringLiteral("Quvindra Settings"));
+    if (settings.typeId() != QMetaType::QVariantMap) return std::nullopt;
+    return settings.toMap();
+}
 
 QVAppSettingCtlBase::QVAppSettingCtlBase() {
     observer_ = qv::NotificationCenter::defaultCenter().addObserver(

@@ -114,8 +114,13 @@ public:
     bool isWizardRunning() const override { return false; }
     bool isWifiToolRunning() const override { return false; }
     qint64 selectDeviceTypeForScan() const override { return typeForScan; }
+    bool openPreferences(qint64 page, bool fromMenu) override {
+        if (!hasPreferences) return false;
+        calls << QStringLiteral("preferences page %1 from menu %2").arg(page).arg(fromMenu);
+        return true;
+    }
 
-    bool scanInvalid = false, tutorial = false, scanning = false;
+    bool scanInvalid = false, tutorial = false, scanning = false, hasPreferences = false;
     qint64 typeForScan = 0;
     QWidget* main = nullptr;
     QWidget* preferences = nullptr;
@@ -471,6 +476,21 @@ TEST_F(EntryControllerTest, NoticesDispatchTheirStoreActionsAndLocalNotices) {
     EXPECT_TRUE(pre.payload.value("FromMenu").toBool());
     EXPECT_EQ(store.taken().at(10).payload.value("SelectItem").toLongLong(), 0);
     EXPECT_EQ(host.calls.count("showMainWindow"), 3); // two scans and the menu bar
+}
+
+// In an application with a preferences window, the menu bar's and the daemon's requests open it
+// through its own opening (which asks the daemon for the settings), on their pages; the store sees
+// no bare request.
+TEST_F(EntryControllerTest, PreferencesRequestsGoThroughTheApplicationsPreferencesWindow) {
+    host.hasPreferences = true;
+    make();
+    startDaemon(
+        {{{"ACTION", "ACTION_MENUBAR_OPENPREWINDOW"}}, {{"ACTION", "ACTION_RESIDENT_OPENPREWINDOW"}}});
+    play(0);
+    play(1);
+    EXPECT_TRUE(store.types().isEmpty()) << store.types().join(u' ').toStdString();
+    EXPECT_EQ(host.calls.filter(QStringLiteral("preferences")),
+              (QStringList{"preferences page 1 from menu 1", "preferences page 0 from menu 0"}));
 }
 
 TEST_F(EntryControllerTest, DeviceOnWithAutoStartAndNoWindowOpensTheScanWindow) {

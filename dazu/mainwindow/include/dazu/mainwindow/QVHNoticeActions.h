@@ -56,7 +56,7 @@ struct NoticeServices {
     // Updates the folders ("" for all) while the progress window shows (default: the main menu's
     // folder update over the home bus client).
     std::function<void(const QString& folderId)> updateFolder;
-    // Dispatches to the profile store; false when there is none (default: none).
+    // Dispatches to the profile store; false when there is none (default: the shared profile store).
     std::function<bool(const redux::ActionPtr& action)> dispatchProfile;
     // A scan runs (default: the scan daemon's status file).
     std::function<bool()> isScanning;

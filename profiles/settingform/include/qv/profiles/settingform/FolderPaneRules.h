@@ -30,8 +30,6 @@ inline constexpr char kSearchablePDF[] = "jp.co.quelt.ScanToSearchablePDF";
 bool isSettingsResetBundle(const QString& bundle);
 // The office-conversion programs (the suite's three bridges and ours) or a command in 207-299.
 bool isOfficeConversion(const QString& bundle, qint64 command);
-// The drag-to programs, whose settings are never taken back into a profile.
-bool isSettingsNeverWrittenBack(const QString& bundle);
 
 // The save-folder field's text: "" when absent; the path; for "" the unselected text unless the
 // application does not register to the home application.

@@ -76,6 +76,9 @@ public:
     // without a cloud account client.
     using CloudAccountSource = std::function<std::optional<QString>()>;
     static void setCloudAccountSource(CloudAccountSource source);
+    // The account-change flag a save sends: 1 when the signed-in account is another than at the
+    // last save, else 0.
+    static qint64 accountChangeFlag();
     // Runs before an opening's request: the application ends a running tutorial there.
     static void setBeforeOpen(std::function<void()> hook);
 };

@@ -4,6 +4,7 @@
 // the windows the preferences window manages and the window request kept in the slice, the action
 // types of the slice (one table) and the in-process notifications its reducer posts.
 
+#include "qv/profiles/Applications.h"
 #include "qv/profiles/QVEnumBase.h"
 #include "qv/profiles/store/ProfileCommonTypes.h"
 
@@ -174,3 +175,5 @@ template <> struct qv::profiles::QVStringEnumTraits<qv::preferences::Preferences
 };
 
 Q_DECLARE_METATYPE(qv::preferences::PreWndActionParam)
+// The application the custom application windows pass to each other through the slice.
+Q_DECLARE_METATYPE(qv::profiles::QVDisplayAppObject)

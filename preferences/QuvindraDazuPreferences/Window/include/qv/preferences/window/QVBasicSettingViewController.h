@@ -20,6 +20,8 @@
 
 namespace qv::preferences {
 
+class QVPUserSettingViewController;
+
 class QVBasicSettingViewController : public qv::profiles::QVProfileBaseViewController {
     Q_OBJECT
 public:
@@ -78,6 +80,9 @@ public:
     QGroupBox* boxAutoStartup = nullptr;
     QLabel* txtAutoStartup = nullptr;
     QCheckBox* btnAutoStartup = nullptr;
+    // The user's name, colour and icon (and the cloud account's), below the other boxes; hidden
+    // beside the older manager product.
+    QVPUserSettingViewController* userVC = nullptr;
 
 protected:
     std::pair<QVariant, QVariant> pickState(const QVariant& oldState, const QVariant& newState) override;

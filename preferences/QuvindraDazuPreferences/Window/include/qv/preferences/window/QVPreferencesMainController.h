@@ -5,6 +5,7 @@
 // closed, on the GUI thread, then stores a `none` request so that the same request can be made again.
 // The home application makes one and keeps it for the whole run.
 
+#include "qv/preferences/controller/QVAddOrRemoveAppWindowController.h"
 #include "qv/preferences/controller/QVAutoPowerOffWindowController.h"
 #include "qv/preferences/controller/QVCertificateEntryWindowController.h"
 #include "qv/preferences/controller/QVConsumeInfoWindowController.h"
@@ -13,6 +14,7 @@
 #include "qv/preferences/controller/QVIPAddressWindowController.h"
 #include "qv/preferences/controller/QVNetworkTimeSettingWindowController.h"
 #include "qv/preferences/controller/QVScannerDetailWndController.h"
+#include "qv/preferences/controller/QVSetAddOrRemoveAppWindowController.h"
 #include "qv/preferences/state/PreferencesTypes.h"
 #include "qv/preferences/window/PreferencesWindowEnvironment.h"
 #include "qv/preferences/window/QVDelRawDataWindowController.h"
@@ -58,6 +60,15 @@ public:
     // The raw-data deletion window; made at the first deletion and kept.
     QVDelRawDataWindowController* delRawDataWindowController() const { return delRawData_.get(); }
     QVCustomCurrencyWindowController* customCurrencyWindowController() const { return customCurrency_.get(); }
+    // The custom application list and the settings window of one of its applications; made when
+    // first opened and kept.
+    QVAddOrRemoveAppWindowController* addOrRemoveAppWindowController() const { return addOrRemoveApp_.get(); }
+    QVSetAddOrRemoveAppWindowController* setAddOrRemoveAppWindowController() const {
+        return setAddOrRemoveApp_.get();
+    }
+    // Has the profile window of `windowMode` (a profile window id) refresh its application choices
+    // after the list it opened was saved.
+    void updateDisplayObjectForUserAppSetting(qint64 windowMode);
     // The scanner detail window; made when first opened and kept.
     QVScannerDetailWndController* scannerDetailWindowController() const { return scannerDetail_.get(); }
     QVAutoPowerOffWindowController* autoPowerOffWindowController() const { return autoPowerOff_.get(); }
@@ -102,6 +113,8 @@ private:
     void handleFolderChanging(const PreWndActionParam& request);
     void handleRawData(const PreWndActionParam& request);
     void handleCustomCurrency(const PreWndActionParam& request);
+    void handleAddOrRemoveApp(const PreWndActionParam& request);
+    void handleSetAddOrRemoveApp(const PreWndActionParam& request);
     void handleScannerDetail(const PreWndActionParam& request);
     void handleAutoPowerOff(const PreWndActionParam& request);
     void handleConsume(const PreWndActionParam& request);
@@ -118,6 +131,8 @@ private:
     std::unique_ptr<QVFolderChangingWindowController> folderChanging_;
     std::unique_ptr<QVDelRawDataWindowController> delRawData_;
     std::unique_ptr<QVCustomCurrencyWindowController> customCurrency_;
+    std::unique_ptr<QVAddOrRemoveAppWindowController> addOrRemoveApp_;
+    std::unique_ptr<QVSetAddOrRemoveAppWindowController> setAddOrRemoveApp_;
     std::unique_ptr<QVScannerDetailWndController> scannerDetail_;
     std::unique_ptr<QVAutoPowerOffWindowController> autoPowerOff_;
     std::unique_ptr<QVConsumeInfoWindowController> consume_;

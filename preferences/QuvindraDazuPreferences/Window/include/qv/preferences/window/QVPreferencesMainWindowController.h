@@ -20,6 +20,7 @@
 
 namespace qv::preferences {
 
+class QVApplicationSettingViewController;
 class QVBasicSettingViewController;
 class QVUserSupportSettingViewController;
 class QVOCRSettingViewController;
@@ -74,7 +75,7 @@ public:
     QVBasicSettingViewController* basicController = nullptr;
     QVScannerSettingViewController* scannerController = nullptr;
     QVOCRSettingViewController* ocrController = nullptr;
-    QVPreferencesPendingPage* applicationController = nullptr;
+    QVApplicationSettingViewController* applicationController = nullptr;
     QVPreferencesPendingPage* accountController = nullptr;
     QVUserSupportSettingViewController* userSupportController = nullptr;
     QVPreferencesPendingPage* dataSyncSettingController = nullptr;

@@ -18,6 +18,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 class QWidget;
 
@@ -69,6 +70,12 @@ public:
     // `showSetting`: the SharePoint Online hand-off (411) is to show its setting page ("ShowSetting").
     bool wrtSetting2File(const QString& strSettingFile, const QVariantMap& settingInfo,
                          const QVDisplayAppObject& app, qint64 nlauchMode, bool showSetting = false);
+    // What an owner stores of the settings an application's settings left behind in `settingFile`
+    // (the path this controller handed to its delegate): the "Quvindra Settings" dictionary of a
+    // property list of bounded size. Nothing for the drag-to programs, whose settings are never
+    // stored, nor for a file that is absent, too large or damaged (logged by its path).
+    static std::optional<QVariantMap> settingsWrittenBack(const QString& settingFile,
+                                                          const QString& bundleID);
     int callAppSetting(const QString& programPath, const QString& settingFile);
     int callBundleSetting(const QString& bundlePath, const QString& funcName);
     void runModalForSettingWindow();

@@ -50,6 +50,10 @@ public:
     virtual QWidget* preferencesWindow() const { return nullptr; }
     virtual bool canOpenEnv() const { return true; }
     virtual void setPreferencesFromResident(bool) {}
+    // Opens the preferences window on `page` through its own opening, which asks the scan daemon
+    // for the settings; false when the application has no preferences window (the controller then
+    // dispatches the bare opening request, which only the preferences slice reduces).
+    virtual bool openPreferences(qint64 /*page*/, bool /*fromMenu*/) { return false; }
     // Brings the application forward, ignoring other applications.
     virtual void activateIgnoringOtherApps() {}
     // A profile window is about to run application-modal: while it runs the other windows, and the
@@ -163,6 +167,7 @@ private:
     void profileSync(const QVariantMap& m);
     void selDeviceStateChange(const QVariantMap& m);
     void residentOpenPreWindow(const QVariantMap& m);
+    void openPreferences(qint64 page, bool fromMenu);
     void profileWindowState();
     void dazuOpenScanWindow();
     void getEditingDeviceInfo(const QVariantMap& m);
