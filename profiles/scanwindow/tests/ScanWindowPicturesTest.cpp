@@ -13,7 +13,7 @@ TEST_F(ScanWindow, PicturesLightDarkAndArabic) {
     const auto pose = [](QVScanViewWindowController* w) {
         w->setUserInfoShown(false);
         w->doSelectProfile("SW-1");
-        QTest::mouseClick(w->docTypeSegment()->button(0), Qt::LeftButton);
+        w->changeDocType(0);
         if (!scanwindow_test::waitFor([w] { return w->nDocType == 1; })) return false;
         w->doNavigateBack(20);
         w->doSelectProfile("SW-6");

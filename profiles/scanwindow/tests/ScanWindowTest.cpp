@@ -4,8 +4,11 @@
 // QTest; pictures match the goldens in tests/goldens. This program carries the home application's
 // file name, so that the daemon answers it.
 #include "ScanWindowFixture.h"
+#include "qv/profiles/scanwindow/ScanAreaRules.h"
 
 #include "qv/profiles/main/QVProfileIndicator.h"
+
+#include <QProcess>
 
 #include <thread>
 
@@ -197,14 +200,181 @@ TEST_F(ScanWindow, TheMainMenusProfileCommandsReachTheWindowAndAMenuRequestPress
     EXPECT_TRUE(scanwindow_test::waitFor([&] { return s->calls.contains("addProfile"); }));
 }
 
-TEST_F(ScanWindow, DocumentTypeSegmentGoesThroughTheSlice) {
+namespace {
+ScanViewState scanSlice() {
+    return QVProfileCommon::currentState()->value(QString::fromLatin1(kScanViewSlice)).value<ScanViewState>();
+}
+qint64 sliceColour(qint64 type) {
+    const auto d = scanSlice().displayObject;
+    for (const auto& x : d ? d->DocDetails : DisplayModeDetails{})
+        if (x->DocType->value == type) return x->ColorMode->value;
+    return -1;
+}
+// A setting of profile `id`'s document type `type` in the daemon's setting file.
+qint64 storedSetting(const char* id, int type, const char* key) {
+    const QVariantMap file = qv::plist::readPlist(scanwindow_test::settingFile()).toMap();
+    for (const QVariant& p : file.value("Profiles").toList())
+        if (p.toMap().value("ProfileID") == id)
+            for (const QVariant& c : p.toMap().value("Configs").toList())
+                if (c.toMap().value("DocType").toLongLong() == type) return c.toMap().value(key).toLongLong();
+    return -1;
+}
+// The first option of the panel other than `value`.
+qv::dazu::QVColorImageButton* otherOption(QVScanSettingPanel* panel, qint64 value) {
+    for (auto* b : panel->optionButtons())
+        if (b->tag() != value && b->isVisible()) return b;
+    return nullptr;
+}
+} // namespace
+
+TEST_F(ScanWindow, ScanAreaButtonsOpenTheSettingPanelWhoseAnswersReachTheSliceAndTheDaemon) {
     auto* s = open();
     ASSERT_TRUE(s);
     s->doSelectProfile("SW-1");
-    ASSERT_TRUE(s->docTypeSegment()->button(2)->isEnabled());
-    QTest::mouseClick(s->docTypeSegment()->button(2), Qt::LeftButton);
-    ASSERT_TRUE(scanwindow_test::waitFor([&] { return s->nDocType == 3; }));
-    EXPECT_TRUE(s->docTypeSegment()->button(2)->isChecked());
+    QVScanAreaView* area = s->standardScanArea();
+    ASSERT_TRUE(area->isVisible());
+    for (const char* name :
+         {"sDoScan", "kColorMode", "kButtonDefination", "kResolutions", "kContinueScan", "kCloudSetting"})
+        EXPECT_TRUE(area->findChild<QWidget*>(QString::fromLatin1(name))) << name;
+    // The window takes the bands' sizes: 400 high, the area 200 with the Scan button 27 above its
+    // bottom.
+    EXPECT_EQ(s->window()->height(), 400);
+    EXPECT_EQ(area->height(), 200);
+    EXPECT_EQ(area->btnScan()->geometry(), QRect(110, 30, 410, 143));
+    EXPECT_FALSE(area->btnAlert()->isVisible());
+    EXPECT_FALSE(s->disableScanButton()->isVisible());
+
+    // A fixed document type: an option closes the panel, and the slice shows it.
+    QVScanSettingPanel* panel = s->scanSettingView();
+    QTest::mouseClick(area->btnColorMode(), Qt::LeftButton);
+    ASSERT_TRUE(scanwindow_test::waitFor([&] { return panel->isVisible(); }));
+    EXPECT_EQ(s->currentViewID, ScanViewID::scanSetting);
+    EXPECT_FALSE(s->scanCollectionAreaView()->isVisible());
+    EXPECT_EQ(panel->titleLabel()->text(), localizedString("IDS_SCANVIEW_TITLE_COLOR"));
+    EXPECT_FALSE(panel->btnSave()->isVisible());
+    EXPECT_FALSE(panel->docTypeRow()->isVisible());
+    const qint64 before = area->btnColorMode()->data().value(0)->value;
+    auto* pick = otherOption(panel, before);
+    ASSERT_TRUE(pick);
+    const qint64 picked = pick->tag();
+    EXPECT_EQ(pick->objectName(), QStringLiteral("kColorMode%1").arg(picked));
+    QTest::mouseClick(pick, Qt::LeftButton);
+    ASSERT_TRUE(scanwindow_test::waitFor(
+        [&] { return !panel->isVisible() && s->currentViewID == ScanViewID::scan; }));
+    EXPECT_TRUE(s->scanCollectionAreaView()->isVisible());
+    EXPECT_TRUE(scanwindow_test::waitFor([&] { return sliceColour(1) == picked; }));
+    EXPECT_TRUE(
+        scanwindow_test::waitFor([&] { return area->btnColorMode()->data().value(0)->value == picked; }));
+
+    // An automatic profile: the configure button, then the document-type tabs through the slice;
+    // an option for one type keeps the panel open, and Back puts the settings back.
+    s->doSelectProfile("SW-2");
+    ASSERT_TRUE(scanwindow_test::waitFor([&] { return area->data() && area->data()->DocType->value == 0; }));
+    EXPECT_TRUE(area->btnColorMode()->isAuto());
+    EXPECT_EQ(area->btnColorMode()->imageName(), QStringLiteral("color_automatic"));
+    // A button takes no new click for a tenth of a second after one.
+    const auto ready = [](qv::dazu::QVBaseButton* b) {
+        return scanwindow_test::waitFor([b] { return !b->bActionIn(); });
+    };
+    ASSERT_TRUE(ready(area->btnColorMode()));
+    QTest::mouseClick(area->btnColorMode(), Qt::LeftButton);
+    ASSERT_TRUE(scanwindow_test::waitFor([&] { return panel->isVisible(); }));
+    EXPECT_TRUE(panel->docTypeRow()->isVisible());
+    EXPECT_TRUE(panel->isShowValue());
+    ASSERT_TRUE(panel->btnAutoTable()->isVisible());
+    QTest::mouseClick(panel->btnAutoTable(), Qt::LeftButton);
+    ASSERT_TRUE(panel->btnSave()->isVisible());
+    ASSERT_TRUE(panel->docTypeTabs()->button(2)->isVisible());
+    QTest::mouseClick(panel->docTypeTabs()->button(2), Qt::LeftButton);
+    ASSERT_TRUE(scanwindow_test::waitFor([&] { return s->nDocType == 3 && area->nAutoDocType == 3; }));
+    EXPECT_TRUE(panel->docTypeTabs()->button(2)->isChecked());
+    // Back gives the settings the panel opened with.
+    const qint64 receipt = detailOfDocType(*area->data(), 3)->ColorMode->value;
+    auto* single = otherOption(panel, area->btnColorMode()->data().value(0)->value);
+    ASSERT_TRUE(single);
+    const qint64 chosen = single->tag();
+    QTest::mouseClick(single, Qt::LeftButton);
+    ASSERT_TRUE(scanwindow_test::waitFor([&] { return sliceColour(3) == chosen; }));
+    EXPECT_TRUE(panel->isVisible()) << "one document type of an automatic profile keeps the panel";
+    ASSERT_TRUE(ready(panel->btnBack()));
+    QTest::mouseClick(panel->btnBack(), Qt::LeftButton);
+    ASSERT_TRUE(scanwindow_test::waitFor([&] { return !panel->isVisible() && sliceColour(3) == receipt; }));
+
+    // Save: the daemon stores the changed type.
+    ASSERT_TRUE(ready(area->btnColorMode()));
+    QTest::mouseClick(area->btnColorMode(), Qt::LeftButton);
+    ASSERT_TRUE(scanwindow_test::waitFor([&] { return panel->isVisible(); }));
+    ASSERT_TRUE(ready(panel->btnAutoTable()));
+    QTest::mouseClick(panel->btnAutoTable(), Qt::LeftButton);
+    single = otherOption(panel, area->btnColorMode()->data().value(0)->value);
+    ASSERT_TRUE(single);
+    const qint64 saved = single->tag();
+    QTest::mouseClick(single, Qt::LeftButton);
+    ASSERT_TRUE(scanwindow_test::waitFor([&] { return sliceColour(3) == saved; }));
+    ASSERT_TRUE(ready(panel->btnSave()));
+    QTest::mouseClick(panel->btnSave(), Qt::LeftButton);
+    EXPECT_TRUE(scanwindow_test::waitFor([&] { return !panel->isVisible(); }));
+    EXPECT_TRUE(scanwindow_test::waitFor([&] { return storedSetting("SW-2", 3, "Color Mode") == saved; },
+                                         scanwindow_test::kDaemonWaitMs))
+        << storedSetting("SW-2", 3, "Color Mode");
+    s->changeDocType(0);
+    EXPECT_TRUE(scanwindow_test::waitFor([&] { return s->nDocType == 1; }));
+    s->doSelectProfile("SW-1");
+}
+
+TEST_F(ScanWindow, HelperProgramsCoverTheWindowUntilTheyEnd) {
+    auto* s = open();
+    ASSERT_TRUE(s);
+    // A helper program that this suite started: here a child that waits to be ended.
+    QProcess helper;
+    helper.start(QStringLiteral("sleep"), {QStringLiteral("120")});
+    ASSERT_TRUE(helper.waitForStarted(30000));
+    const pid_t pid = pid_t(helper.processId());
+    auto saved = QVScanViewWindowController::launchedHelperPids();
+    QVScanViewWindowController::launchedHelperPids() = [pid] { return QList<pid_t>{pid}; };
+    qv::NotificationCenter::defaultCenter().post(QStringLiteral("AppDidLaunchNotification"));
+    ASSERT_TRUE(scanwindow_test::waitFor([&] { return (s->coverViewState & 1) != 0; }));
+    EXPECT_TRUE(s->coverView() && s->coverView()->isVisible());
+    EXPECT_TRUE(s->watchedPids().contains(pid));
+    EXPECT_FALSE(s->btnScan()->isEnabled());
+    // The close button does nothing while it runs.
+    s->window()->close();
+    EXPECT_TRUE(s->window()->isVisible());
+    // Another program's end, or one without a process, changes nothing.
+    static QStringList lines;
+    lines.clear();
+    qv::log::setLogSink([](int, const char* text) { lines << QString::fromUtf8(text); }, false);
+    s->noteApplicationTerminated(
+        {{"NSApplicationBundleIdentifier", "other"}, {"NSApplicationProcessIdentifier", 1}});
+    s->noteApplicationTerminated({{"NSApplicationBundleIdentifier", "other"}});
+    qv::log::setLogSink(nullptr);
+    EXPECT_EQ(lines.filter("NSApplicationBundleIdentifier is nil").size(), 1);
+    EXPECT_NE(s->coverViewState & 1, 0);
+    helper.kill();
+    helper.waitForFinished(30000);
+    ASSERT_TRUE(scanwindow_test::waitFor([&] { return (s->coverViewState & 1) == 0; }));
+    EXPECT_FALSE(s->coverView()->isVisible());
+    EXPECT_TRUE(s->btnScan()->isEnabled());
+    EXPECT_TRUE(s->hookCalls.contains("checkSelectDeviceProfilesCount"));
+    EXPECT_TRUE(s->window()->isVisible());
+    // The set-up wizard's end refreshes the window's scan mode first.
+    s->hookCalls.clear();
+    s->noteApplicationTerminated({{"NSApplicationBundleIdentifier", "jp.co.quelt.Quvindra.QVDazuWizard"},
+                                  {"NSApplicationProcessIdentifier", qint64(pid)}});
+    EXPECT_TRUE(s->hookCalls.contains("wizardEnded"));
+    QVScanViewWindowController::launchedHelperPids() = saved;
+}
+
+TEST_F(ScanWindow, TheScannerWithoutProfilesMessageFollowsProfileSharing) {
+    auto* s = open();
+    ASSERT_TRUE(s);
+    const int before = int(alerts->alerts().size());
+    qv::NotificationCenter::defaultCenter().post(QStringLiteral("QVScanWndShowNOProfileAEMsg"));
+    ASSERT_TRUE(scanwindow_test::waitFor([&] { return int(alerts->alerts().size()) == before + 1; }));
+    const auto common = QVProfileCommon::getCommonData(QVProfileCommon::currentState());
+    EXPECT_EQ(alerts->alerts().last().key, common && common->ProfileSync == 1
+                                               ? "IDS_ERRORMSG_DEVICE_NOPROFILE_ADD"
+                                               : "IDS_ERRORMSG_DEVICE_NOPROFILE_NOTSYNC_ADD");
 }
 
 TEST_F(ScanWindow, CloseButtonAsksTheStoreAndTheFrameIsKept) {
@@ -238,7 +408,7 @@ TEST_F(ScanWindow, CloseButtonAsksTheStoreAndTheFrameIsKept) {
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     const QPoint corner = placed(offScreen);
     EXPECT_GT(corner.x(), screen.center().x());
-    EXPECT_GT(corner.y(), screen.center().y());
+    EXPECT_GT(corner.y() + s->window()->height(), screen.bottom() - 40) << "at the screen's bottom";
     EXPECT_EQ(placed(QVariantMap{{"$type", "NSRect"}, {"x", "left"}}), corner);
 
     // A frame left in the screen's corner, whose window would now hang over its edges, is moved back
