@@ -361,6 +361,15 @@ bool AppDelegate::applicationWillFinishLaunching() {
     scanPrograms.launchWizard = [](const QString& mode, QWidget* window) {
         qv::preferences::launchWizardWithMode(mode, window, false);
     };
+    scanPrograms.showHomeWindow = [this] {
+        if (!mainController_) return;
+        mainController_->showMainWindow();
+        if (QMainWindow* window = mainController_->mainWC()) qv::appkit::orderFront(window);
+    };
+    // The account page, as from the menu.
+    scanPrograms.openPreferences = [this] {
+        env_->dispatchProfile(qv::preferences::PreferencesMainActionCreator::initAction(4, true));
+    };
     qv::profiles::installScanWindows(scanPrograms);
     qv::profiles::installDetailWindows();
     // The edit window's transfer from the earlier manager starts the converter for its scanner.

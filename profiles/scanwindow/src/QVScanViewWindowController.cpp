@@ -19,6 +19,7 @@
 #include "QVDispatch/SerialQueue.h"
 #include "QVLog/QVLog.h"
 #include "dazu/common/CLCommon.h"
+#include "dazu/common/Routes/HomeSettings.h"
 #include "dazu/common/TutorialWindow/QVTutorialConfig.h"
 #include "dazu/common/TutorialWindow/QVTutorialGuideView.h"
 #include "qv/appkit/AppKit.h"
@@ -144,8 +145,13 @@ void QVScanViewWindowController::buildWindow() {
     item("IDS_SCANVIEW_TOOLTIP_PROFILE_ADD", "addByMenu:", [this] { addProfile(); });
     item("IDS_SCANVIEW_TOOLTIP_PROFILE_EDIT", "editByMenu:", [this] { editProfile(); });
     settingMenu_->addSeparator();
+    item("IDS_TITLE_MENU_OPENHOMEMAIN", "openQuvindraDazuWnd:", [this] { openQuvindraDazuWnd(); });
+    settingMenu_->addSeparator();
     item("IDS_ScanMenu_Profile_ImportExport",
          "importExportProfileAction:", [this] { importExportProfileAction(); });
+    settingMenu_->addSeparator();
+    item("IDS_MainMenu_QuvindraDazu_PreferencesSetting", "openPreWnd:", [this] { openPreWnd(); });
+    item("IDS_MSG_HELP", "clickHelp:", [this] { clickHelp(); });
     qv::appkit::installValidation(settingMenu_);
     menuButton->setMenu(settingMenu_);
     auto* scannerRow = new QHBoxLayout(scanner);
@@ -237,9 +243,34 @@ void QVScanViewWindowController::prepareShowWindow(const QVariant& param) {
                                                           .value(QString::fromLatin1(kScanViewSlice))
                                                     : QVariant())))
         redraw(*slice, std::nullopt);
+    if (bFirstLoad) {
+        // Until a profile shows, a Tamarack scanner's window shows the cover in place of its layout.
+        const auto scanner = selectedScanner();
+        const qint64 type = scanner ? scanner->DeviceType : qint64(qv::dazu::getSelectDeviceForScan());
+        if (isTamarack(type)) {
+            coverForTamarackLayout(true);
+        } else {
+            coverForTamarackLayout(false);
+            bFirstLoad = false;
+        }
+    }
     QTimer::singleShot(0, this, [this] {
         if (deviceListButton_) deviceListButton_->setFocus();
     });
+}
+
+void QVScanViewWindowController::coverForTamarackLayout(bool on) {
+    QWidget* w = window();
+    if (!on) {
+        if (coverViewTamarack_) coverViewTamarack_->deleteLater();
+        coverViewTamarack_ = nullptr;
+        return;
+    }
+    if (!w) return;
+    if (!coverViewTamarack_) coverViewTamarack_ = new QVCoverViewTamarack(w->rect(), w);
+    coverViewTamarack_->setGeometry(w->rect());
+    coverViewTamarack_->show();
+    coverViewTamarack_->raise();
 }
 
 void QVScanViewWindowController::showWindow() {
@@ -439,6 +470,14 @@ void QVScanViewWindowController::redraw(const ScanViewState& state, const std::o
         deviceState = 1;
     nDocType = state.nDocType;
     applyAreasEnabled();
+    if (bFirstLoad && (!selectProfileID.isEmpty() || (scanner && !isTamarack(scanner->DeviceType)))) {
+        // The window's own layout comes back once a profile shows, or at once for another family.
+        coverForTamarackLayout(false);
+        bFirstLoad = false;
+        QTimer::singleShot(0, this, [this] {
+            if (deviceListButton_) deviceListButton_->setFocus();
+        });
+    }
     showTamarackScanView(state, scanner);
     showStandardScanView(state, scanner);
     if (shouldScrollProfiles) {
@@ -481,6 +520,7 @@ bool QVScanViewWindowController::validateMenuItem(QAction* item) const {
 bool QVScanViewWindowController::validateMenuCommand(const QString& action, int tag) const {
     if (tag == SCAN_ADDDEVICE_TAG) return scanViewDevices.size() < SCAN_MAX_DEVICECOUNT;
     if (action == QLatin1String("importExportProfileAction:")) return !scanViewDevices.isEmpty();
+    if (action == QLatin1String("openPreWnd:")) return validateBeforePreferences();
     const bool add = action == QLatin1String("addByMenu:") || action == QLatin1String("addProfile:");
     const bool edit = action == QLatin1String("editByMenu:") || action == QLatin1String("editProfile:");
     if (!add && !edit) return true;
@@ -825,6 +865,8 @@ void installScanWindows(const ScanWindowPrograms& programs) {
     if (programs.launchedHelperPids)
         QVScanViewWindowController::launchedHelperPids() = programs.launchedHelperPids;
     if (programs.launchWizard) QVScanViewWindowController::launchWizard() = programs.launchWizard;
+    if (programs.showHomeWindow) QVScanViewWindowController::showHomeWindow() = programs.showHomeWindow;
+    if (programs.openPreferences) QVScanViewWindowController::openPreferences() = programs.openPreferences;
     QVProfileWindowFactory::install(
         QString::fromLatin1(QVScanViewWndController::staticMetaObject.className()),
         [](QObject* parent) { return new QVScanViewWindowController(parent); });

@@ -10,6 +10,7 @@
 #include "qv/profiles/ProfileMethods.h"
 #include "qv/profiles/TextFormatters.h"
 #include "qv/profiles/main/QVTaskController.h"
+#include "qv/profiles/scanwindow/QVScanAreaViewForTamarack.h"
 #include "qv/profiles/scanwindow/QVScanCheckAgainWndController.h"
 #include "qv/profiles/scanwindow/QVWaitingForTokenController.h"
 #include "qv/profiles/scanwindow/ScanCommandRules.h"
@@ -378,6 +379,10 @@ void QVScanViewWindowController::showConnectView() {
         }
         if (deviceListButton_) deviceListButton_->setFocus();
     };
+    // The Tamarack area offers its own Connect in the Scan button's place.
+    if (tamarack_)
+        tamarack_->setConnectShown(isTamarack(selectDevice.DeviceType) && deviceStateOrig == kSingleState &&
+                                   !scanViewDevices.isEmpty());
     if (tutorialOn() || isTamarack(selectDevice.DeviceType)) {
         remove();
         return;

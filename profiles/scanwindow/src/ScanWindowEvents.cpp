@@ -13,9 +13,12 @@
 #include "QVLog/QVLog.h"
 #include "dazu/common/BundleIds.h"
 #include "dazu/common/QVCoverView.h"
+#include "dazu/common/Routes/HelpPages.h"
 #include "dazu/common/TutorialWindow/QVTutorialConfig.h"
 #include "qv/launch/Launch.h"
 #include "qv/plist/QtPlist.h"
+
+#include <QApplication>
 
 #include <algorithm>
 #include <limits>
@@ -47,6 +50,47 @@ std::function<QList<pid_t>()>& QVScanViewWindowController::launchedHelperPids() 
 std::function<void(const QString&, QWidget*)>& QVScanViewWindowController::launchWizard() {
     static std::function<void(const QString&, QWidget*)> launch;
     return launch;
+}
+
+std::function<void()>& QVScanViewWindowController::showHomeWindow() {
+    static std::function<void()> show;
+    return show;
+}
+
+std::function<void()>& QVScanViewWindowController::openPreferences() {
+    static std::function<void()> open;
+    return open;
+}
+
+void QVScanViewWindowController::openQuvindraDazuWnd() {
+    hookCalls << QStringLiteral("openQuvindraDazuWnd");
+    if (showHomeWindow())
+        showHomeWindow()();
+    else
+        QV_LOG_ERROR(QStringLiteral("ScanView : this program has no home window to show"));
+}
+
+void QVScanViewWindowController::openPreWnd() {
+    hookCalls << QStringLiteral("openPreWnd");
+    if (!ProfileStore::shared()) return;
+    if (openPreferences())
+        openPreferences()();
+    else
+        QV_LOG_ERROR(QStringLiteral("ScanView : this program cannot open the preferences"));
+}
+
+void QVScanViewWindowController::clickHelp() {
+    hookCalls << QStringLiteral("clickHelp");
+    qv::dazu::openURLInBrowserByManualHelp();
+}
+
+bool QVScanViewWindowController::validateBeforePreferences() const {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (!qv::appkit::SheetRegistry::shared().sheets(w).isEmpty()) return false;
+    if (isScanning) return false;
+    const auto wizard =
+        qv::launch::Registry::shared().program(QString::fromLatin1(qv::dazu::QVHOMEWIZARD_BUNDLEID));
+    return !(wizard && qv::launch::runningPid(*wizard) > 0);
 }
 
 QList<pid_t> QVScanViewWindowController::watchedPids() const {

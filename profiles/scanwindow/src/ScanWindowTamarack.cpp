@@ -42,6 +42,8 @@ void QVScanViewWindowController::buildTamarackArea(QWidget* w) {
     tamarack_->setNSwitch(qv::Defaults::standard()->value(kSwitchKey).toLongLong() != 0 ? 1 : 0);
     tamarack_->modeChange = [this](qint64 control, qint64 value) { saveDetailForTamarack(control, value); };
     tamarack_->scanAction = [this] { doScan(); };
+    tamarack_->connectAction = [this] { doConnect(); };
+    tamarack_->showAlert = [this] { hookCalls << QStringLiteral("showSettingMessage"); };
     tamarack_->switchClicked = [this] { btnSwitchScan(); };
     tamarack_->profileBtn()->selectProfileAction = [this](const QString& id) { doSelectProfile(id); };
 }

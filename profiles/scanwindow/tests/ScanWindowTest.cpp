@@ -6,8 +6,11 @@
 #include "ScanWindowFixture.h"
 #include "qv/profiles/scanwindow/ScanAreaRules.h"
 
+#include "dazu/common/Routes/HelpPages.h"
+
 #include "qv/profiles/main/QVProfileIndicator.h"
 
+#include <QDialog>
 #include <QProcess>
 
 #include <thread>
@@ -158,6 +161,52 @@ TEST_F(ScanWindow, MenuItemsFollowTheButtonsTheCoverAndTheScannerCount) {
     s->scanViewDevices.clear();
     EXPECT_FALSE(s->validateMenuItem(expImp));
     s->scanViewDevices = listed;
+}
+
+// The menu button's other items: the home window, the preferences (not while a scan runs or a sheet
+// shows) and the manual, each through what the program gives the window.
+TEST_F(ScanWindow, MenuButtonOpensTheHomeWindowThePreferencesAndTheManual) {
+    auto* s = open();
+    ASSERT_TRUE(s);
+    QStringList asked;
+    const auto savedHome = QVScanViewWindowController::showHomeWindow();
+    const auto savedPrefs = QVScanViewWindowController::openPreferences();
+    QVScanViewWindowController::showHomeWindow() = [&] { asked << "home"; };
+    QVScanViewWindowController::openPreferences() = [&] { asked << "preferences"; };
+    qv::dazu::helpEnvironment().openUrl = [&](const QUrl& url) {
+        asked << url.path();
+        return true;
+    };
+    const auto action = [&](const char* name) {
+        return s->settingMenu()->findChild<QAction*>(QString::fromLatin1(name));
+    };
+    QAction* home = action("openQuvindraDazuWnd:");
+    QAction* prefs = action("openPreWnd:");
+    QAction* help = action("clickHelp:");
+    ASSERT_TRUE(home && prefs && help);
+    EXPECT_EQ(home->text(), localizedString("IDS_TITLE_MENU_OPENHOMEMAIN"));
+    EXPECT_EQ(prefs->text(), localizedString("IDS_MainMenu_QuvindraDazu_PreferencesSetting"));
+    EXPECT_EQ(help->text(), localizedString("IDS_MSG_HELP"));
+    for (QAction* a : {home, prefs, help})
+        EXPECT_TRUE(qv::appkit::validateAndTrigger(a));
+    ASSERT_EQ(asked.size(), 3);
+    EXPECT_EQ(asked.mid(0, 2), (QStringList{"home", "preferences"}));
+    EXPECT_TRUE(asked[2].endsWith("/pc/topic/index.html")) << asked[2].toStdString();
+    // A running scan, or a sheet on any window, keeps the preferences closed.
+    asked.clear();
+    s->isScanning = true;
+    EXPECT_FALSE(qv::appkit::validateAndTrigger(prefs));
+    s->isScanning = false;
+    QWidget other;
+    auto* sheet = new QDialog(&other);
+    qv::appkit::SheetRegistry::shared().beginSheet(&other, sheet);
+    EXPECT_FALSE(s->validateBeforePreferences());
+    qv::appkit::SheetRegistry::shared().endSheets(&other);
+    EXPECT_TRUE(scanwindow_test::waitFor([&] { return s->validateBeforePreferences(); }));
+    EXPECT_TRUE(asked.isEmpty());
+    qv::dazu::resetHelpEnvironment();
+    QVScanViewWindowController::showHomeWindow() = savedHome;
+    QVScanViewWindowController::openPreferences() = savedPrefs;
 }
 
 // The main menu reaches the window through the responder attached to it: its add and edit commands
@@ -668,6 +717,74 @@ TEST_F(ScanWindow, ScannerPopUpAsksTheDaemonForAnotherScanner) {
 
 // The back scanner is a Harrier: its profiles' quick settings take the scan area's place. A change
 // is stored through the daemon; one that conflicts with another setting is confirmed first.
+// The Tamarack area's Scan button takes the colour of its state, Connect stands in its place while
+// another computer holds the scanner and asks the daemon, and the window's grey cover carries its
+// spinner centred 100 points above the middle.
+TEST_F(ScanWindow, TamarackScanAndConnectButtonsAndTheLayoutCover) {
+    {
+        QVScanBtnTamarack b(QStringLiteral("Scan"));
+        struct Case {
+            bool enabled, hover, down;
+            QColor fill;
+        };
+        for (const Case& c :
+             {Case{true, false, false, QColor(0, 153, 204)}, Case{true, true, false, QColor(115, 187, 217)},
+              Case{true, true, true, QColor(0, 134, 179)}, Case{false, true, true, QColor(179, 179, 179)}}) {
+            b.setEnabled(c.enabled);
+            b.setBHover(c.hover);
+            b.setBMouseDown(c.down);
+            EXPECT_EQ(b.backFillColor(), c.fill) << c.enabled << c.hover << c.down;
+        }
+        QApplication::setPalette(qv::testing::windowPalette(true));
+        b.disabled = Qt::red;
+        EXPECT_EQ(b.backFillColor(), QColor(136, 136, 136));
+        QApplication::setPalette(qv::testing::windowPalette(false));
+        QVCoverViewTamarack cover(QRect(0, 0, 800, 600));
+        EXPECT_EQ(cover.progress()->geometry(), QRect(390, 190, 20, 20));
+        EXPECT_NE(cover.progress()->timmer(), 0u);
+    }
+    auto* s = open();
+    ASSERT_TRUE(s);
+    // A window shown first for a Tamarack scanner stays covered until one of its profiles shows.
+    EXPECT_FALSE(s->bFirstLoad);
+    EXPECT_FALSE(s->coverViewTamarack());
+    emit s->deviceListButton()->activated(1);
+    QVScanAreaViewForTamarackController* area = s->scanAreaForTamarackVC();
+    ASSERT_TRUE(scanwindow_test::waitFor([&] { return area->isVisible() && area->data(); },
+                                         scanwindow_test::kDaemonWaitMs));
+    EXPECT_EQ(area->btnConnect()->geometry(), area->btnScan()->geometry());
+    EXPECT_EQ(area->btnAlert()->geometry().topLeft(),
+              area->btnScan()->geometry().topRight() + QPoint(-20 + 1, -10));
+    // Held by another computer: Connect in the Scan button's place, pressed by the keyboard.
+    s->deviceStateOrig = 6;
+    s->showConnectView();
+    EXPECT_TRUE(area->btnConnect()->isVisible());
+    EXPECT_FALSE(area->btnScan()->isVisible());
+    const int before = s->connectRequests;
+    area->btnConnect()->setFocus();
+    QTest::keyClick(area->btnConnect(), Qt::Key_Space);
+    EXPECT_EQ(s->connectRequests, before + 1);
+    ASSERT_TRUE(scanwindow_test::waitFor([&] { return !s->isAnimating() && s->coverViewState == 0; },
+                                         scanwindow_test::kDaemonWaitMs));
+    s->deviceStateOrig = 4;
+    s->showConnectView();
+    EXPECT_FALSE(area->btnConnect()->isVisible());
+    EXPECT_TRUE(area->btnScan()->isVisible());
+    // The alert button reaches the window's explanation.
+    s->hookCalls.clear();
+    area->btnAlert()->show();
+    QTest::mouseClick(area->btnAlert(), Qt::LeftButton);
+    EXPECT_TRUE(s->hookCalls.contains("showSettingMessage"));
+    area->btnAlert()->hide();
+    s->bFirstLoad = true;
+    s->prepareShowWindow(qint64(0));
+    // The slice already shows a profile: the cover goes at once.
+    EXPECT_FALSE(s->coverViewTamarack());
+    EXPECT_FALSE(s->bFirstLoad);
+    emit s->deviceListButton()->activated(0);
+    ASSERT_TRUE(scanwindow_test::waitFor([&] { return !area->isVisible(); }, scanwindow_test::kDaemonWaitMs));
+}
+
 TEST_F(ScanWindow, TamarackQuickSettingsChangeAndConfirm) {
     auto* s = open();
     ASSERT_TRUE(s);
@@ -676,8 +793,8 @@ TEST_F(ScanWindow, TamarackQuickSettingsChangeAndConfirm) {
     ASSERT_TRUE(scanwindow_test::waitFor([&] { return area->isVisible() && area->data(); },
                                          scanwindow_test::kDaemonWaitMs));
     EXPECT_FALSE(s->scanAreaView()->isVisible());
-    for (const char* name : {"sDoScan", "kFileFormat", "kColorMode", "kButtonDefination", "kResolutions",
-                             "kContinueScan", "kLongPageSizeScan"})
+    for (const char* name : {"sDoScan", "kCloudSetting", "kFileFormat", "kColorMode", "kButtonDefination",
+                             "kResolutions", "kContinueScan", "kLongPageSizeScan"})
         EXPECT_TRUE(area->findChild<QWidget*>(QString::fromLatin1(name))) << name;
     // The scanner is not connected: nothing may be changed.
     EXPECT_FALSE(area->popup(kTamarackColorMode)->isEnabled());
@@ -813,7 +930,8 @@ TEST_F(ScanWindow, TamarackQuickSettingsChangeAndConfirm) {
                                               QStringLiteral(QV_GOLDEN_DIR), "tamarack-area-all-types");
     QTest::mouseClick(area->btnSwitch(), Qt::LeftButton);
     ASSERT_EQ(area->nSwitch(), 1);
-    QTest::mouseClick(area->tabs()->button(2), Qt::LeftButton);
+    // Switched on, the document tab shows first.
+    EXPECT_EQ(area->selectedTab(), "1");
     QTest::qWait(50);
     qv::testing::compareWithGoldenOnceSettled([&] { return area->grab().toImage(); },
                                               QStringLiteral(QV_GOLDEN_DIR), "tamarack-area-tabs");

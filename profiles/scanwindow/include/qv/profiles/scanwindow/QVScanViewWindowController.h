@@ -198,6 +198,10 @@ public:
     // Puts the cover over the window or takes it away as coverViewState says.
     void coverWindowByState();
     QWidget* coverView() const { return coverView_; }
+    // The grey cover over the whole window while the Tamarack layout is prepared: from the window's
+    // first showing for a Tamarack scanner until a profile of it is selected.
+    QWidget* coverViewTamarack() const { return coverViewTamarack_; }
+    bool bFirstLoad = true;
     // "QVScanWndShowNOProfileAEMsg": the message for a scanner without profiles.
     void showNOProfileAEMsg();
     // The tutorial's step and switch changes.
@@ -210,8 +214,23 @@ public:
     static std::function<QList<pid_t>()>& launchedHelperPids();
     // Starts the set-up wizard in mode `mode` over `window`; unset, the add-scanner item only logs.
     static std::function<void(const QString& mode, QWidget* window)>& launchWizard();
+    // The home window, shown and brought to the front; unset, the menu's item only logs.
+    static std::function<void()>& showHomeWindow();
+    // Opens the preferences on their account page as the main menu's item does; unset, only logs.
+    static std::function<void()>& openPreferences();
     // The add-scanner item of the scanner pop-up.
     void addQuvindra();
+
+    // ---- the menu button's other commands ----
+    // Shows the home window and brings it to the front.
+    void openQuvindraDazuWnd();
+    // Opens the preferences, as the menu's item and the preferences shortcut do.
+    void openPreWnd();
+    // The manual's help page in the user's browser.
+    void clickHelp();
+    // The preferences item may be used: no window of the application shows a sheet, no scan runs and
+    // the set-up wizard does not run.
+    bool validateBeforePreferences() const;
     // The processes whose end the window waits for.
     QList<pid_t> watchedPids() const;
 
@@ -320,6 +339,8 @@ private:
     scanwindow::QVDisableScanButton* disableScan_ = nullptr;
     scanwindow::QVScanSettingPanel* settingPanel_ = nullptr;
     QPointer<QWidget> coverView_;
+    QPointer<QWidget> coverViewTamarack_;
+    void coverForTamarackLayout(bool on);
     std::map<pid_t, std::unique_ptr<QObject>> watchers_;
     QObject* busEnds_ = nullptr;
     void showTamarackScanView(const ScanViewState& state, const QVDevice* scanner);

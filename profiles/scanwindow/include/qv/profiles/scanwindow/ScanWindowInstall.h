@@ -14,10 +14,13 @@ class QWidget;
 namespace qv::profiles {
 
 // What the program tells the scan window about the programs it starts: the processes of the helper
-// programs started last (their end uncovers the window) and how the set-up wizard starts.
+// programs started last (their end uncovers the window), how the set-up wizard starts, how the home
+// window comes to the front and how the preferences open.
 struct ScanWindowPrograms {
     std::function<QList<pid_t>()> launchedHelperPids;
     std::function<void(const QString& mode, QWidget* window)> launchWizard;
+    std::function<void()> showHomeWindow;
+    std::function<void()> openPreferences;
 };
 void installScanWindows(const ScanWindowPrograms& programs = {});
 
