@@ -5,6 +5,7 @@
 #include "Broadcasts.h"
 #include "HomeEnvironment.h"
 #include "InquiryHooks.h"
+#include "MainMenuController.h"
 #include "ProfileHost.h"
 #include "ProfileUserFolders.h"
 #include "Slices.h"
@@ -29,12 +30,14 @@
 #include "qv/plist/QtPlist.h"
 #include "qv/preferences/state/PreferencesMainActionCreator.h"
 #include "qv/preferences/state/PreferencesMainReducer.h"
+#include "qv/preferences/window/HelperLauncher.h"
 #include "qv/preferences/window/PreferencesAppState.h"
 #include "qv/preferences/window/QVPreferencesMainController.h"
 #include "qv/profiles/main/QVProfileMainController.h"
 #include "qv/profiles/main/QVProfileStoreBinding.h"
 #include "qv/profiles/main/QVProfileWindows.h"
 #include "qv/profiles/main/QVTaskController.h"
+#include "qv/profiles/store/QVProfileCommon.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -346,7 +349,28 @@ bool AppDelegate::applicationWillFinishLaunching() {
         mainController_->onMainWindowCreated = [this](QMainWindow* window) { bindMenu(window); };
     }
     // The profile windows' entry controller, the first user of their store.
-    qv::profiles::installScanWindows();
+    qv::profiles::ScanWindowPrograms scanPrograms;
+    scanPrograms.launchedHelperPids = [] {
+        QList<pid_t> pids;
+        if (const auto helper = qv::preferences::appProcessIdentifier()) pids << *helper;
+        if (const auto tool = qv::profiles::QVProfileCommon::appProcessIdentifierForNP()) pids << *tool;
+        if (const pid_t converter = MainMenuController::convertAppProcessIdentifier(); converter > 0)
+            pids << converter;
+        return pids;
+    };
+    scanPrograms.launchWizard = [](const QString& mode, QWidget* window) {
+        qv::preferences::launchWizardWithMode(mode, window, false);
+    };
+    scanPrograms.showHomeWindow = [this] {
+        if (!mainController_) return;
+        mainController_->showMainWindow();
+        if (QMainWindow* window = mainController_->mainWC()) qv::appkit::orderFront(window);
+    };
+    // The account page, as from the menu.
+    scanPrograms.openPreferences = [this] {
+        env_->dispatchProfile(qv::preferences::PreferencesMainActionCreator::initAction(4, true));
+    };
+    qv::profiles::installScanWindows(scanPrograms);
     qv::profiles::installDetailWindows();
     // The edit window's transfer from the earlier manager starts the converter for its scanner.
     qv::profiles::installEditWindows([](const QStringList& arguments) {

@@ -7,8 +7,10 @@
 #include "qv/profiles/exportimport/ProfileExportImport.h"
 #include "qv/profiles/exportimport/QVProfileExpImpWndController.h"
 #include "qv/profiles/main/QVProfileIndicator.h"
+#include "qv/profiles/scanwindow/QVScanAreaView.h"
 #include "qv/profiles/scanwindow/QVScanAreaViewForTamarack.h"
 #include "qv/profiles/scanwindow/QVScanFooterAreaView.h"
+#include "qv/profiles/scanwindow/QVScanSettingPanel.h"
 #include "qv/profiles/scanwindow/ScanViewReducer.h"
 #include "qv/profiles/store/ProfileCommonTypes.h"
 #include "qv/profiles/store/ProfileStore.h"
@@ -17,6 +19,7 @@
 #include "QVDispatch/SerialQueue.h"
 #include "QVLog/QVLog.h"
 #include "dazu/common/CLCommon.h"
+#include "dazu/common/Routes/HomeSettings.h"
 #include "dazu/common/TutorialWindow/QVTutorialConfig.h"
 #include "dazu/common/TutorialWindow/QVTutorialGuideView.h"
 #include "qv/appkit/AppKit.h"
@@ -47,7 +50,7 @@ const QString kFrameKey = QStringLiteral("profileWindowFrameKey");
 const QString kFrameType = QStringLiteral("NSRect");
 constexpr int kWindowWidth = 630;
 constexpr int kMaxHeight = 422;
-constexpr int kStripHeight = 150;
+constexpr int kStripHeight = 130;
 
 QString text(const char* key) {
     return localizedString(QString::fromLatin1(key));
@@ -142,8 +145,13 @@ void QVScanViewWindowController::buildWindow() {
     item("IDS_SCANVIEW_TOOLTIP_PROFILE_ADD", "addByMenu:", [this] { addProfile(); });
     item("IDS_SCANVIEW_TOOLTIP_PROFILE_EDIT", "editByMenu:", [this] { editProfile(); });
     settingMenu_->addSeparator();
+    item("IDS_TITLE_MENU_OPENHOMEMAIN", "openQuvindraDazuWnd:", [this] { openQuvindraDazuWnd(); });
+    settingMenu_->addSeparator();
     item("IDS_ScanMenu_Profile_ImportExport",
          "importExportProfileAction:", [this] { importExportProfileAction(); });
+    settingMenu_->addSeparator();
+    item("IDS_MainMenu_QuvindraDazu_PreferencesSetting", "openPreWnd:", [this] { openPreWnd(); });
+    item("IDS_MSG_HELP", "clickHelp:", [this] { clickHelp(); });
     qv::appkit::installValidation(settingMenu_);
     menuButton->setMenu(settingMenu_);
     auto* scannerRow = new QHBoxLayout(scanner);
@@ -154,13 +162,18 @@ void QVScanViewWindowController::buildWindow() {
     scannerRow->addWidget(btnEdit_);
     scannerRow->addWidget(menuButton);
 
+    // The main view: the strip over the scan area, or the setting panel in their place.
+    mainView_ = new QWidget(w);
+    mainView_->setObjectName(QStringLiteral("mainView"));
+    scannerArea_ = scanner;
+
     // The strip.
-    area_ = new QVScanCollectionAreaView(w);
+    area_ = new QVScanCollectionAreaView(mainView_);
     area_->setFixedSize(kWindowWidth, kStripHeight);
     area_->tutorialRunning = tutorialRunning;
     area_->scrollPageCallBack = [this] { updatePageState(); };
     collection_ = new QVProfileCollectionViewController(area_->pageContainerView(), this);
-    collection_->collectionView()->move(0, (kStripHeight - 130) / 2);
+    collection_->collectionView()->move(0, 0);
     collection_->useAI = [this](const QVProfile& p) {
         const QVProfile scanned =
             exportimport::ProfileExportImport::shared().getcurrentProDisplayObject(p, selectDevice);
@@ -186,54 +199,17 @@ void QVScanViewWindowController::buildWindow() {
     area_->btnPrePage()->updatePageControl = [this] { updateFocusState(); };
     collection_->collectionView()->installEventFilter(this);
 
-    scrollBar_ = new QVProfileScrollBar(w);
-    scrollBar_->setFixedSize(kWindowWidth, 10);
-
-    userInfo_ = new QLabel(w);
-    userInfo_->setObjectName(QStringLiteral("userInfo"));
-    userInfo_->hide();
-
-    // The scan area: the document-type switch.
-    scanArea_ = new QWidget(w);
-    scanArea_->setObjectName(QStringLiteral("scanAreaView"));
-    auto* row = new QHBoxLayout(scanArea_);
-    row->setContentsMargins(16, 8, 16, 12);
-    docTypes_ = new QButtonGroup(this);
-    docTypes_->setExclusive(true);
-    const char* keys[] = {"IDS_SCANVIEW_DOCTYPE_TITLE_DOCUMENT", "IDS_SCANVIEW_DOCTYPE_TITLE_BUSINESSCARD",
-                          "IDS_SCANVIEW_DOCTYPE_TITLE_RECEIPT", "IDS_SCANVIEW_DOCTYPE_TITLE_PHOTO"};
-    // Segment 0 is the leftmost in either direction; a right-to-left interface gives the segments
-    // the document types from the right.
-    scanArea_->setLayoutDirection(Qt::LeftToRight);
-    for (int s = 0; s < 4; ++s) {
-        auto* b = new QPushButton(text(keys[docTypeForSegment(s, rtl) - 1]), scanArea_);
-        b->setObjectName(QStringLiteral("docType%1").arg(s));
-        b->setCheckable(true);
-        docTypes_->addButton(b, s);
-        row->addWidget(b);
-    }
-    connect(docTypes_, &QButtonGroup::idClicked, this, &QVScanViewWindowController::changeDocType);
-    row->addStretch();
-    btnScan_ = new QPushButton(text("IDS_SCANVIEW_WINDOW_TITLE"), scanArea_);
-    btnScan_->setObjectName(QStringLiteral("btnScan"));
-    connect(btnScan_, &QPushButton::clicked, this, [this] { doScan(); });
-    row->addWidget(btnScan_);
+    // The scan area of the ordinary scanners, the disabled-scan panel and the setting panel.
+    buildStandardArea(mainView_);
     buildTamarackArea(w);
+    tamarack_->setParent(mainView_);
     buildConnectView();
 
-    auto* column = new QVBoxLayout(w);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    column->addWidget(scanner);
-    column->addWidget(area_);
-    column->addWidget(scrollBar_);
-    column->addWidget(userInfo_);
-    column->addWidget(scanArea_);
-    column->addWidget(tamarack_);
+    scrollBar_ = new QVProfileScrollBar(mainView_);
+    scrollBar_->setFixedSize(kWindowWidth, 11);
+
     footer_ = new QVScanFooterAreaView(w);
-    column->addWidget(footer_);
-    // The window is as tall as its parts, and follows them when the user information comes and goes.
-    column->setSizeConstraint(QLayout::SetFixedSize);
+    layoutWindowFrames();
     w->installEventFilter(this);
     qv::appkit::attachResponder(w, this);
     observeNotifications();
@@ -267,9 +243,34 @@ void QVScanViewWindowController::prepareShowWindow(const QVariant& param) {
                                                           .value(QString::fromLatin1(kScanViewSlice))
                                                     : QVariant())))
         redraw(*slice, std::nullopt);
+    if (bFirstLoad) {
+        // Until a profile shows, a Tamarack scanner's window shows the cover in place of its layout.
+        const auto scanner = selectedScanner();
+        const qint64 type = scanner ? scanner->DeviceType : qint64(qv::dazu::getSelectDeviceForScan());
+        if (isTamarack(type)) {
+            coverForTamarackLayout(true);
+        } else {
+            coverForTamarackLayout(false);
+            bFirstLoad = false;
+        }
+    }
     QTimer::singleShot(0, this, [this] {
         if (deviceListButton_) deviceListButton_->setFocus();
     });
+}
+
+void QVScanViewWindowController::coverForTamarackLayout(bool on) {
+    QWidget* w = window();
+    if (!on) {
+        if (coverViewTamarack_) coverViewTamarack_->deleteLater();
+        coverViewTamarack_ = nullptr;
+        return;
+    }
+    if (!w) return;
+    if (!coverViewTamarack_) coverViewTamarack_ = new QVCoverViewTamarack(w->rect(), w);
+    coverViewTamarack_->setGeometry(w->rect());
+    coverViewTamarack_->show();
+    coverViewTamarack_->raise();
 }
 
 void QVScanViewWindowController::showWindow() {
@@ -277,12 +278,12 @@ void QVScanViewWindowController::showWindow() {
     if (!frameRestored_) {
         frameRestored_ = true;
         QWidget* w = window();
-        w->adjustSize();
+        layoutWindowFrames();
         if (!restoreFrame()) {
             // The first time: the bottom corner of the screen (the left one in a right-to-left
             // interface).
             const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-            const QSize size = w->sizeHint().boundedTo(QSize(kWindowWidth, kMaxHeight));
+            const QSize size = w->size().boundedTo(QSize(kWindowWidth, kMaxHeight));
             const int x = isArabicY() ? screen.left() : screen.right() - size.width();
             w->move(x, screen.bottom() - size.height());
         }
@@ -468,9 +469,17 @@ void QVScanViewWindowController::redraw(const ScanViewState& state, const std::o
         scanMode == qv::profiles::ScanMode::CloudMode)
         deviceState = 1;
     nDocType = state.nDocType;
-    if (auto* b = docTypes_->button(segmentForDocType(nDocType, isArabicY()))) b->setChecked(true);
     applyAreasEnabled();
+    if (bFirstLoad && (!selectProfileID.isEmpty() || (scanner && !isTamarack(scanner->DeviceType)))) {
+        // The window's own layout comes back once a profile shows, or at once for another family.
+        coverForTamarackLayout(false);
+        bFirstLoad = false;
+        QTimer::singleShot(0, this, [this] {
+            if (deviceListButton_) deviceListButton_->setFocus();
+        });
+    }
     showTamarackScanView(state, scanner);
+    showStandardScanView(state, scanner);
     if (shouldScrollProfiles) {
         scrollSelectToVisable();
         shouldScrollProfiles = false;
@@ -487,13 +496,17 @@ void QVScanViewWindowController::redraw(const ScanViewState& state, const std::o
 
 void QVScanViewWindowController::setUserInfoShown(bool on) {
     showUserInfo = on;
-    if (userInfo_) userInfo_->setVisible(on);
+    if (stdArea_) stdArea_->btnScan()->setIsShowAlterInfo(on);
+    if (disableScan_) disableScan_->setIsShowAlterInfo(on);
 }
 
 void QVScanViewWindowController::applyAreasEnabled() {
     const auto index = selectedIndex();
     areasEnabled = !index || isMine(selectDeviceProfiles[*index]);
-    if (scanArea_) scanArea_->setEnabled(areasEnabled && coverViewState == 0);
+    if (stdArea_) {
+        stdArea_->devState = deviceState;
+        stdArea_->setAreaEnabled(areasEnabled && coverViewState == 0);
+    }
     if (tamarack_) tamarack_->setEnabled(coverViewState == 0);
     if (btnAdd_) btnAdd_->setEnabled(!selectDeviceID.isEmpty());
     if (btnEdit_) btnEdit_->setEnabled(!selectDeviceID.isEmpty() && !selectDeviceProfiles.isEmpty());
@@ -507,6 +520,7 @@ bool QVScanViewWindowController::validateMenuItem(QAction* item) const {
 bool QVScanViewWindowController::validateMenuCommand(const QString& action, int tag) const {
     if (tag == SCAN_ADDDEVICE_TAG) return scanViewDevices.size() < SCAN_MAX_DEVICECOUNT;
     if (action == QLatin1String("importExportProfileAction:")) return !scanViewDevices.isEmpty();
+    if (action == QLatin1String("openPreWnd:")) return validateBeforePreferences();
     const bool add = action == QLatin1String("addByMenu:") || action == QLatin1String("addProfile:");
     const bool edit = action == QLatin1String("editByMenu:") || action == QLatin1String("editProfile:");
     if (!add && !edit) return true;
@@ -583,7 +597,7 @@ void QVScanViewWindowController::deviceChanged(int index) {
     if (filling_ || !deviceListButton_) return;
     const QVariant tag = deviceListButton_->itemData(index);
     if (tag.toInt() == SCAN_ADDDEVICE_TAG) {
-        hookCalls << QStringLiteral("addQuvindra");
+        addQuvindra();
         return;
     }
     const int i = tag.toInt();
@@ -617,6 +631,7 @@ void QVScanViewWindowController::doSelectProfile(const QString& profileID) {
     if (shown_) {
         const auto scanner = selectedScanner();
         showTamarackScanView(*shown_, scanner ? &*scanner : nullptr);
+        showStandardScanView(*shown_, scanner ? &*scanner : nullptr);
     }
     updatePageState();
     hookCalls << QStringLiteral("doSelectProfile ") + profileID;
@@ -710,6 +725,12 @@ bool QVScanViewWindowController::eventFilter(QObject* watched, QEvent* event) {
     }
     if (watched == window() && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
         keepOnScreen();
+    if (watched == window() && event->type() == QEvent::Close && !closing_ &&
+        (coverViewState & qint64(CoverState::launchApp))) {
+        // While a helper program runs the window stays.
+        event->ignore();
+        return true;
+    }
     if (watched == window() && event->type() == QEvent::Close && !closing_) {
         // The close button asks the store; the window goes when the entry controller closes it.
         event->ignore();
@@ -840,7 +861,12 @@ void QVScanViewWindowController::addCoverForMenuBarAction(bool show) {
     coverViewForMenuBar_->show();
 }
 
-void installScanWindows() {
+void installScanWindows(const ScanWindowPrograms& programs) {
+    if (programs.launchedHelperPids)
+        QVScanViewWindowController::launchedHelperPids() = programs.launchedHelperPids;
+    if (programs.launchWizard) QVScanViewWindowController::launchWizard() = programs.launchWizard;
+    if (programs.showHomeWindow) QVScanViewWindowController::showHomeWindow() = programs.showHomeWindow;
+    if (programs.openPreferences) QVScanViewWindowController::openPreferences() = programs.openPreferences;
     QVProfileWindowFactory::install(
         QString::fromLatin1(QVScanViewWndController::staticMetaObject.className()),
         [](QObject* parent) { return new QVScanViewWindowController(parent); });

@@ -10,6 +10,7 @@
 #include "qv/profiles/ProfileMethods.h"
 #include "qv/profiles/TextFormatters.h"
 #include "qv/profiles/main/QVTaskController.h"
+#include "qv/profiles/scanwindow/QVScanAreaViewForTamarack.h"
 #include "qv/profiles/scanwindow/QVScanCheckAgainWndController.h"
 #include "qv/profiles/scanwindow/QVWaitingForTokenController.h"
 #include "qv/profiles/scanwindow/ScanCommandRules.h"
@@ -96,6 +97,7 @@ void QVScanViewWindowController::setCoverViewState(qint64 state) {
     coverViewState = state;
     if (area_) area_->setEnabled(state == 0);
     applyAreasEnabled();
+    coverWindowByState();
 }
 
 // ---- building
@@ -145,6 +147,26 @@ void QVScanViewWindowController::observeNotifications() {
     observers_.push_back(center.addObserver(
         QStringLiteral("QVEndREDWndSheet"), nullptr,
         heard([](QVScanViewWindowController& self, const qv::Notification&) { self.endRedWndSheet(); })));
+    observers_.push_back(
+        center.addObserver(QStringLiteral("AppDidLaunchNotification"), nullptr,
+                           heard([](QVScanViewWindowController& self, const qv::Notification& n) {
+                               self.disableViewForLaunchApp(n.userInfo);
+                           })));
+    observers_.push_back(center.addObserver(
+        QStringLiteral("QVScanWndShowNOProfileAEMsg"), nullptr,
+        heard([](QVScanViewWindowController& self, const qv::Notification&) { self.showNOProfileAEMsg(); })));
+    observers_.push_back(center.addObserver(
+        QStringLiteral("step_change_notification"), nullptr,
+        heard([](QVScanViewWindowController& self, const qv::Notification&) { self.tutorialStepChange(); })));
+    observers_.push_back(
+        center.addObserver(QStringLiteral("switch_change_notification"), nullptr,
+                           heard([](QVScanViewWindowController& self, const qv::Notification&) {
+                               self.tutorialSwitchChange();
+                           })));
+    // The end of a helper program is watched from its start (AppDidLaunchNotification); a helper
+    // already running when the window loads is watched from now on.
+    for (const pid_t pid : launchedHelperPids() ? launchedHelperPids()() : QList<pid_t>())
+        watchHelper(pid);
 }
 
 void QVScanViewWindowController::loadScanModeFromPlist() {
@@ -357,6 +379,10 @@ void QVScanViewWindowController::showConnectView() {
         }
         if (deviceListButton_) deviceListButton_->setFocus();
     };
+    // The Tamarack area offers its own Connect in the Scan button's place.
+    if (tamarack_)
+        tamarack_->setConnectShown(isTamarack(selectDevice.DeviceType) && deviceStateOrig == kSingleState &&
+                                   !scanViewDevices.isEmpty());
     if (tutorialOn() || isTamarack(selectDevice.DeviceType)) {
         remove();
         return;

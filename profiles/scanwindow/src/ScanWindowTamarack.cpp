@@ -13,8 +13,10 @@
 #include "qv/profiles/store/ProfileStore.h"
 
 #include "QVLog/QVLog.h"
+#include "dazu/common/UI/QVSwitcher.h"
 #include "qv/defaults/Defaults.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QLayout>
 #include <QPointer>
@@ -40,6 +42,8 @@ void QVScanViewWindowController::buildTamarackArea(QWidget* w) {
     tamarack_->setNSwitch(qv::Defaults::standard()->value(kSwitchKey).toLongLong() != 0 ? 1 : 0);
     tamarack_->modeChange = [this](qint64 control, qint64 value) { saveDetailForTamarack(control, value); };
     tamarack_->scanAction = [this] { doScan(); };
+    tamarack_->connectAction = [this] { doConnect(); };
+    tamarack_->showAlert = [this] { hookCalls << QStringLiteral("showSettingMessage"); };
     tamarack_->switchClicked = [this] { btnSwitchScan(); };
     tamarack_->profileBtn()->selectProfileAction = [this](const QString& id) { doSelectProfile(id); };
 }
@@ -74,17 +78,40 @@ void QVScanViewWindowController::showTamarackScanView(const ScanViewState& state
     tamarack_->setDevState(deviceState);
     // The area gets its own copy: the slice's profile stays as the store has it.
     tamarack_->setData(shown ? shown->copy() : QSharedPointer<QVDisplayObject>());
-    tamarack_->setFixedHeight(tamarack_->areaHeight());
+    layoutWindowFrames();
     if (!autoDetailTamarack) autoDetailTamarack = tamarack_->autoTamarackData.copy();
 }
 
 void QVScanViewWindowController::btnSwitchScan() {
     if (!tamarack_) return;
-    const qint64 next = tamarack_->nSwitch() != 0 ? 0 : 1;
-    tamarack_->setNSwitch(next);
-    tamarack_->setFixedHeight(tamarack_->areaHeight());
-    qv::Defaults::standard()->setValue(kSwitchKey, next);
-    autoDetailTamarack = tamarack_->autoTamarackData.copy();
+    if (tamarack_->nSwitch() != 0) {
+        tamarack_->setNSwitch(0);
+        autoDetailTamarack = tamarack_->autoTamarackData.copy();
+        // One set for every document type of an automatic profile starts from the scanner's own
+        // choices: automatic colour, format, side and quality.
+        const auto data = tamarack_->data();
+        if (data && data->DocType && data->DocType->value == 0) {
+            const std::pair<const char*, qint64> automatic[] = {
+                {"ColorMode", 5}, {"FileFormat", 4}, {"ButtonDefination", 3}, {"Resolutions", 6}};
+            for (const auto& [name, value] : automatic)
+                if (auto c = autoDetailTamarack->control(QString::fromLatin1(name))) c->value = value;
+        }
+        switchSteps << QStringLiteral("off");
+    } else {
+        // The document tab first, then the tabs show.
+        tamarack_->selectTab(1);
+        switchSteps << QStringLiteral("documentTab") << QStringLiteral("on");
+        tamarack_->setNSwitch(1);
+        autoDetailTamarack = tamarack_->autoTamarackData.copy();
+    }
+    qv::Defaults::standard()->setValue(kSwitchKey, tamarack_->nSwitch());
+    const auto profile = selectedProfile();
+    if (!profile || !window()) return;
+    // The window takes the area's new height.
+    layoutWindowFrames();
+    // Without a focused control the switch takes the focus.
+    if (QApplication::focusWidget() == nullptr || QApplication::focusWidget() == window())
+        if (tamarack_->btnSwitch()) tamarack_->btnSwitch()->setFocus(Qt::OtherFocusReason);
 }
 
 void QVScanViewWindowController::saveDetailForTamarack(qint64 control, qint64 value) {

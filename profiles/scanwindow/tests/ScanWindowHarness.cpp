@@ -111,7 +111,18 @@ QString writeFixture() {
         p.insert("Setting Name", QString::fromLatin1(names[i]));
         p.insert("UserColor", (i % 6) + 1);
         // The back scanner's second profile sorts its pages by document type.
-        if (i == 8) p.insert("DocType", 0);
+        // The front scanner's second profile does so too, with settings for each document type.
+        if (i == 8 || i == 1) p.insert("DocType", 0);
+        if (i == 1) {
+            const QVariantMap first = p.value("Configs").toList().value(0).toMap();
+            QVariantList configs;
+            for (int type = 1; type <= 4; ++type) {
+                QVariantMap c = first;
+                c.insert("DocType", type);
+                configs << c;
+            }
+            p.insert("Configs", configs);
+        }
         if (i == 5) {
             p.insert("UserID", QStringLiteral("another-user"));
             p.insert("UserName", QStringLiteral("Another user"));

@@ -13,7 +13,7 @@ TEST_F(ScanWindow, PicturesLightDarkAndArabic) {
     const auto pose = [](QVScanViewWindowController* w) {
         w->setUserInfoShown(false);
         w->doSelectProfile("SW-1");
-        QTest::mouseClick(w->docTypeSegment()->button(0), Qt::LeftButton);
+        w->changeDocType(0);
         if (!scanwindow_test::waitFor([w] { return w->nDocType == 1; })) return false;
         w->doNavigateBack(20);
         w->doSelectProfile("SW-6");
@@ -41,6 +41,22 @@ TEST_F(ScanWindow, PicturesLightDarkAndArabic) {
     s->deviceStateOrig = 1;
     s->showConnectView();
     s->footer()->setShow(false);
+
+    // The setting panel of the colour mode, in the strip's and the scan area's place.
+    const auto openPanel = [](QVScanViewWindowController* w) {
+        w->doSelectProfile("SW-1");
+        QTest::mouseClick(w->standardScanArea()->btnColorMode(), Qt::LeftButton);
+        return scanwindow_test::waitFor([w] { return w->scanSettingView()->isVisible(); });
+    };
+    const auto closePanel = [](QVScanViewWindowController* w) {
+        QTest::mouseClick(w->scanSettingView()->btnBack(), Qt::LeftButton);
+        return scanwindow_test::waitFor([w] { return !w->scanSettingView()->isVisible(); });
+    };
+    ASSERT_TRUE(openPanel(s));
+    QTest::mouseMove(s->window(), QPoint(1, 1));
+    qv::testing::compareWithGoldenOnceSettled([&] { return s->window()->grab().toImage(); },
+                                              QStringLiteral(QV_GOLDEN_DIR), "scan-setting-panel");
+    ASSERT_TRUE(closePanel(s));
 
     // The waiting sheet of a social sign-in, as it asks the user to go on in the browser.
     {
@@ -79,6 +95,14 @@ TEST_F(ScanWindow, PicturesLightDarkAndArabic) {
         qv::testing::compareWithGoldenOnceSettled([&] { return arabic.window()->grab().toImage(); },
                                                   QStringLiteral(QV_GOLDEN_DIR),
                                                   "scan-window-connect-arabic");
+        arabic.deviceStateOrig = 1;
+        arabic.showConnectView();
+        arabic.footer()->setShow(false);
+        ASSERT_TRUE(openPanel(&arabic));
+        QTest::mouseMove(arabic.window(), QPoint(1, 1));
+        qv::testing::compareWithGoldenOnceSettled([&] { return arabic.window()->grab().toImage(); },
+                                                  QStringLiteral(QV_GOLDEN_DIR), "scan-setting-panel-arabic");
+        ASSERT_TRUE(closePanel(&arabic));
         arabic.window()->hide();
     }
     resetProfileEnvironment();

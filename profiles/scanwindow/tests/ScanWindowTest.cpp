@@ -4,8 +4,14 @@
 // QTest; pictures match the goldens in tests/goldens. This program carries the home application's
 // file name, so that the daemon answers it.
 #include "ScanWindowFixture.h"
+#include "qv/profiles/scanwindow/ScanAreaRules.h"
+
+#include "dazu/common/Routes/HelpPages.h"
 
 #include "qv/profiles/main/QVProfileIndicator.h"
+
+#include <QDialog>
+#include <QProcess>
 
 #include <thread>
 
@@ -157,6 +163,52 @@ TEST_F(ScanWindow, MenuItemsFollowTheButtonsTheCoverAndTheScannerCount) {
     s->scanViewDevices = listed;
 }
 
+// The menu button's other items: the home window, the preferences (not while a scan runs or a sheet
+// shows) and the manual, each through what the program gives the window.
+TEST_F(ScanWindow, MenuButtonOpensTheHomeWindowThePreferencesAndTheManual) {
+    auto* s = open();
+    ASSERT_TRUE(s);
+    QStringList asked;
+    const auto savedHome = QVScanViewWindowController::showHomeWindow();
+    const auto savedPrefs = QVScanViewWindowController::openPreferences();
+    QVScanViewWindowController::showHomeWindow() = [&] { asked << "home"; };
+    QVScanViewWindowController::openPreferences() = [&] { asked << "preferences"; };
+    qv::dazu::helpEnvironment().openUrl = [&](const QUrl& url) {
+        asked << url.path();
+        return true;
+    };
+    const auto action = [&](const char* name) {
+        return s->settingMenu()->findChild<QAction*>(QString::fromLatin1(name));
+    };
+    QAction* home = action("openQuvindraDazuWnd:");
+    QAction* prefs = action("openPreWnd:");
+    QAction* help = action("clickHelp:");
+    ASSERT_TRUE(home && prefs && help);
+    EXPECT_EQ(home->text(), localizedString("IDS_TITLE_MENU_OPENHOMEMAIN"));
+    EXPECT_EQ(prefs->text(), localizedString("IDS_MainMenu_QuvindraDazu_PreferencesSetting"));
+    EXPECT_EQ(help->text(), localizedString("IDS_MSG_HELP"));
+    for (QAction* a : {home, prefs, help})
+        EXPECT_TRUE(qv::appkit::validateAndTrigger(a));
+    ASSERT_EQ(asked.size(), 3);
+    EXPECT_EQ(asked.mid(0, 2), (QStringList{"home", "preferences"}));
+    EXPECT_TRUE(asked[2].endsWith("/pc/topic/index.html")) << asked[2].toStdString();
+    // A running scan, or a sheet on any window, keeps the preferences closed.
+    asked.clear();
+    s->isScanning = true;
+    EXPECT_FALSE(qv::appkit::validateAndTrigger(prefs));
+    s->isScanning = false;
+    QWidget other;
+    auto* sheet = new QDialog(&other);
+    qv::appkit::SheetRegistry::shared().beginSheet(&other, sheet);
+    EXPECT_FALSE(s->validateBeforePreferences());
+    qv::appkit::SheetRegistry::shared().endSheets(&other);
+    EXPECT_TRUE(scanwindow_test::waitFor([&] { return s->validateBeforePreferences(); }));
+    EXPECT_TRUE(asked.isEmpty());
+    qv::dazu::resetHelpEnvironment();
+    QVScanViewWindowController::showHomeWindow() = savedHome;
+    QVScanViewWindowController::openPreferences() = savedPrefs;
+}
+
 // The main menu reaches the window through the responder attached to it: its add and edit commands
 // follow the buttons, and a request from a menu presses the button once the window is ready (a
 // request without an open request, or while a message shows, presses nothing).
@@ -197,14 +249,181 @@ TEST_F(ScanWindow, TheMainMenusProfileCommandsReachTheWindowAndAMenuRequestPress
     EXPECT_TRUE(scanwindow_test::waitFor([&] { return s->calls.contains("addProfile"); }));
 }
 
-TEST_F(ScanWindow, DocumentTypeSegmentGoesThroughTheSlice) {
+namespace {
+ScanViewState scanSlice() {
+    return QVProfileCommon::currentState()->value(QString::fromLatin1(kScanViewSlice)).value<ScanViewState>();
+}
+qint64 sliceColour(qint64 type) {
+    const auto d = scanSlice().displayObject;
+    for (const auto& x : d ? d->DocDetails : DisplayModeDetails{})
+        if (x->DocType->value == type) return x->ColorMode->value;
+    return -1;
+}
+// A setting of profile `id`'s document type `type` in the daemon's setting file.
+qint64 storedSetting(const char* id, int type, const char* key) {
+    const QVariantMap file = qv::plist::readPlist(scanwindow_test::settingFile()).toMap();
+    for (const QVariant& p : file.value("Profiles").toList())
+        if (p.toMap().value("ProfileID") == id)
+            for (const QVariant& c : p.toMap().value("Configs").toList())
+                if (c.toMap().value("DocType").toLongLong() == type) return c.toMap().value(key).toLongLong();
+    return -1;
+}
+// The first option of the panel other than `value`.
+qv::dazu::QVColorImageButton* otherOption(QVScanSettingPanel* panel, qint64 value) {
+    for (auto* b : panel->optionButtons())
+        if (b->tag() != value && b->isVisible()) return b;
+    return nullptr;
+}
+} // namespace
+
+TEST_F(ScanWindow, ScanAreaButtonsOpenTheSettingPanelWhoseAnswersReachTheSliceAndTheDaemon) {
     auto* s = open();
     ASSERT_TRUE(s);
     s->doSelectProfile("SW-1");
-    ASSERT_TRUE(s->docTypeSegment()->button(2)->isEnabled());
-    QTest::mouseClick(s->docTypeSegment()->button(2), Qt::LeftButton);
-    ASSERT_TRUE(scanwindow_test::waitFor([&] { return s->nDocType == 3; }));
-    EXPECT_TRUE(s->docTypeSegment()->button(2)->isChecked());
+    QVScanAreaView* area = s->standardScanArea();
+    ASSERT_TRUE(area->isVisible());
+    for (const char* name :
+         {"sDoScan", "kColorMode", "kButtonDefination", "kResolutions", "kContinueScan", "kCloudSetting"})
+        EXPECT_TRUE(area->findChild<QWidget*>(QString::fromLatin1(name))) << name;
+    // The window takes the bands' sizes: 400 high, the area 200 with the Scan button 27 above its
+    // bottom.
+    EXPECT_EQ(s->window()->height(), 400);
+    EXPECT_EQ(area->height(), 200);
+    EXPECT_EQ(area->btnScan()->geometry(), QRect(110, 30, 410, 143));
+    EXPECT_FALSE(area->btnAlert()->isVisible());
+    EXPECT_FALSE(s->disableScanButton()->isVisible());
+
+    // A fixed document type: an option closes the panel, and the slice shows it.
+    QVScanSettingPanel* panel = s->scanSettingView();
+    QTest::mouseClick(area->btnColorMode(), Qt::LeftButton);
+    ASSERT_TRUE(scanwindow_test::waitFor([&] { return panel->isVisible(); }));
+    EXPECT_EQ(s->currentViewID, ScanViewID::scanSetting);
+    EXPECT_FALSE(s->scanCollectionAreaView()->isVisible());
+    EXPECT_EQ(panel->titleLabel()->text(), localizedString("IDS_SCANVIEW_TITLE_COLOR"));
+    EXPECT_FALSE(panel->btnSave()->isVisible());
+    EXPECT_FALSE(panel->docTypeRow()->isVisible());
+    const qint64 before = area->btnColorMode()->data().value(0)->value;
+    auto* pick = otherOption(panel, before);
+    ASSERT_TRUE(pick);
+    const qint64 picked = pick->tag();
+    EXPECT_EQ(pick->objectName(), QStringLiteral("kColorMode%1").arg(picked));
+    QTest::mouseClick(pick, Qt::LeftButton);
+    ASSERT_TRUE(scanwindow_test::waitFor(
+        [&] { return !panel->isVisible() && s->currentViewID == ScanViewID::scan; }));
+    EXPECT_TRUE(s->scanCollectionAreaView()->isVisible());
+    EXPECT_TRUE(scanwindow_test::waitFor([&] { return sliceColour(1) == picked; }));
+    EXPECT_TRUE(
+        scanwindow_test::waitFor([&] { return area->btnColorMode()->data().value(0)->value == picked; }));
+
+    // An automatic profile: the configure button, then the document-type tabs through the slice;
+    // an option for one type keeps the panel open, and Back puts the settings back.
+    s->doSelectProfile("SW-2");
+    ASSERT_TRUE(scanwindow_test::waitFor([&] { return area->data() && area->data()->DocType->value == 0; }));
+    EXPECT_TRUE(area->btnColorMode()->isAuto());
+    EXPECT_EQ(area->btnColorMode()->imageName(), QStringLiteral("color_automatic"));
+    // A button takes no new click for a tenth of a second after one.
+    const auto ready = [](qv::dazu::QVBaseButton* b) {
+        return scanwindow_test::waitFor([b] { return !b->bActionIn(); });
+    };
+    ASSERT_TRUE(ready(area->btnColorMode()));
+    QTest::mouseClick(area->btnColorMode(), Qt::LeftButton);
+    ASSERT_TRUE(scanwindow_test::waitFor([&] { return panel->isVisible(); }));
+    EXPECT_TRUE(panel->docTypeRow()->isVisible());
+    EXPECT_TRUE(panel->isShowValue());
+    ASSERT_TRUE(panel->btnAutoTable()->isVisible());
+    QTest::mouseClick(panel->btnAutoTable(), Qt::LeftButton);
+    ASSERT_TRUE(panel->btnSave()->isVisible());
+    ASSERT_TRUE(panel->docTypeTabs()->button(2)->isVisible());
+    QTest::mouseClick(panel->docTypeTabs()->button(2), Qt::LeftButton);
+    ASSERT_TRUE(scanwindow_test::waitFor([&] { return s->nDocType == 3 && area->nAutoDocType == 3; }));
+    EXPECT_TRUE(panel->docTypeTabs()->button(2)->isChecked());
+    // Back gives the settings the panel opened with.
+    const qint64 receipt = detailOfDocType(*area->data(), 3)->ColorMode->value;
+    auto* single = otherOption(panel, area->btnColorMode()->data().value(0)->value);
+    ASSERT_TRUE(single);
+    const qint64 chosen = single->tag();
+    QTest::mouseClick(single, Qt::LeftButton);
+    ASSERT_TRUE(scanwindow_test::waitFor([&] { return sliceColour(3) == chosen; }));
+    EXPECT_TRUE(panel->isVisible()) << "one document type of an automatic profile keeps the panel";
+    ASSERT_TRUE(ready(panel->btnBack()));
+    QTest::mouseClick(panel->btnBack(), Qt::LeftButton);
+    ASSERT_TRUE(scanwindow_test::waitFor([&] { return !panel->isVisible() && sliceColour(3) == receipt; }));
+
+    // Save: the daemon stores the changed type.
+    ASSERT_TRUE(ready(area->btnColorMode()));
+    QTest::mouseClick(area->btnColorMode(), Qt::LeftButton);
+    ASSERT_TRUE(scanwindow_test::waitFor([&] { return panel->isVisible(); }));
+    ASSERT_TRUE(ready(panel->btnAutoTable()));
+    QTest::mouseClick(panel->btnAutoTable(), Qt::LeftButton);
+    single = otherOption(panel, area->btnColorMode()->data().value(0)->value);
+    ASSERT_TRUE(single);
+    const qint64 saved = single->tag();
+    QTest::mouseClick(single, Qt::LeftButton);
+    ASSERT_TRUE(scanwindow_test::waitFor([&] { return sliceColour(3) == saved; }));
+    ASSERT_TRUE(ready(panel->btnSave()));
+    QTest::mouseClick(panel->btnSave(), Qt::LeftButton);
+    EXPECT_TRUE(scanwindow_test::waitFor([&] { return !panel->isVisible(); }));
+    EXPECT_TRUE(scanwindow_test::waitFor([&] { return storedSetting("SW-2", 3, "Color Mode") == saved; },
+                                         scanwindow_test::kDaemonWaitMs))
+        << storedSetting("SW-2", 3, "Color Mode");
+    s->changeDocType(0);
+    EXPECT_TRUE(scanwindow_test::waitFor([&] { return s->nDocType == 1; }));
+    s->doSelectProfile("SW-1");
+}
+
+TEST_F(ScanWindow, HelperProgramsCoverTheWindowUntilTheyEnd) {
+    auto* s = open();
+    ASSERT_TRUE(s);
+    // A helper program that this suite started: here a child that waits to be ended.
+    QProcess helper;
+    helper.start(QStringLiteral("sleep"), {QStringLiteral("120")});
+    ASSERT_TRUE(helper.waitForStarted(30000));
+    const pid_t pid = pid_t(helper.processId());
+    auto saved = QVScanViewWindowController::launchedHelperPids();
+    QVScanViewWindowController::launchedHelperPids() = [pid] { return QList<pid_t>{pid}; };
+    qv::NotificationCenter::defaultCenter().post(QStringLiteral("AppDidLaunchNotification"));
+    ASSERT_TRUE(scanwindow_test::waitFor([&] { return (s->coverViewState & 1) != 0; }));
+    EXPECT_TRUE(s->coverView() && s->coverView()->isVisible());
+    EXPECT_TRUE(s->watchedPids().contains(pid));
+    EXPECT_FALSE(s->btnScan()->isEnabled());
+    // The close button does nothing while it runs.
+    s->window()->close();
+    EXPECT_TRUE(s->window()->isVisible());
+    // Another program's end, or one without a process, changes nothing.
+    static QStringList lines;
+    lines.clear();
+    qv::log::setLogSink([](int, const char* text) { lines << QString::fromUtf8(text); }, false);
+    s->noteApplicationTerminated(
+        {{"NSApplicationBundleIdentifier", "other"}, {"NSApplicationProcessIdentifier", 1}});
+    s->noteApplicationTerminated({{"NSApplicationBundleIdentifier", "other"}});
+    qv::log::setLogSink(nullptr);
+    EXPECT_EQ(lines.filter("NSApplicationBundleIdentifier is nil").size(), 1);
+    EXPECT_NE(s->coverViewState & 1, 0);
+    helper.kill();
+    helper.waitForFinished(30000);
+    ASSERT_TRUE(scanwindow_test::waitFor([&] { return (s->coverViewState & 1) == 0; }));
+    EXPECT_FALSE(s->coverView()->isVisible());
+    EXPECT_TRUE(s->btnScan()->isEnabled());
+    EXPECT_TRUE(s->hookCalls.contains("checkSelectDeviceProfilesCount"));
+    EXPECT_TRUE(s->window()->isVisible());
+    // The set-up wizard's end refreshes the window's scan mode first.
+    s->hookCalls.clear();
+    s->noteApplicationTerminated({{"NSApplicationBundleIdentifier", "jp.co.quelt.Quvindra.QVDazuWizard"},
+                                  {"NSApplicationProcessIdentifier", qint64(pid)}});
+    EXPECT_TRUE(s->hookCalls.contains("wizardEnded"));
+    QVScanViewWindowController::launchedHelperPids() = saved;
+}
+
+TEST_F(ScanWindow, TheScannerWithoutProfilesMessageFollowsProfileSharing) {
+    auto* s = open();
+    ASSERT_TRUE(s);
+    const int before = int(alerts->alerts().size());
+    qv::NotificationCenter::defaultCenter().post(QStringLiteral("QVScanWndShowNOProfileAEMsg"));
+    ASSERT_TRUE(scanwindow_test::waitFor([&] { return int(alerts->alerts().size()) == before + 1; }));
+    const auto common = QVProfileCommon::getCommonData(QVProfileCommon::currentState());
+    EXPECT_EQ(alerts->alerts().last().key, common && common->ProfileSync == 1
+                                               ? "IDS_ERRORMSG_DEVICE_NOPROFILE_ADD"
+                                               : "IDS_ERRORMSG_DEVICE_NOPROFILE_NOTSYNC_ADD");
 }
 
 TEST_F(ScanWindow, CloseButtonAsksTheStoreAndTheFrameIsKept) {
@@ -238,7 +457,7 @@ TEST_F(ScanWindow, CloseButtonAsksTheStoreAndTheFrameIsKept) {
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     const QPoint corner = placed(offScreen);
     EXPECT_GT(corner.x(), screen.center().x());
-    EXPECT_GT(corner.y(), screen.center().y());
+    EXPECT_GT(corner.y() + s->window()->height(), screen.bottom() - 40) << "at the screen's bottom";
     EXPECT_EQ(placed(QVariantMap{{"$type", "NSRect"}, {"x", "left"}}), corner);
 
     // A frame left in the screen's corner, whose window would now hang over its edges, is moved back
@@ -498,6 +717,74 @@ TEST_F(ScanWindow, ScannerPopUpAsksTheDaemonForAnotherScanner) {
 
 // The back scanner is a Harrier: its profiles' quick settings take the scan area's place. A change
 // is stored through the daemon; one that conflicts with another setting is confirmed first.
+// The Tamarack area's Scan button takes the colour of its state, Connect stands in its place while
+// another computer holds the scanner and asks the daemon, and the window's grey cover carries its
+// spinner centred 100 points above the middle.
+TEST_F(ScanWindow, TamarackScanAndConnectButtonsAndTheLayoutCover) {
+    {
+        QVScanBtnTamarack b(QStringLiteral("Scan"));
+        struct Case {
+            bool enabled, hover, down;
+            QColor fill;
+        };
+        for (const Case& c :
+             {Case{true, false, false, QColor(0, 153, 204)}, Case{true, true, false, QColor(115, 187, 217)},
+              Case{true, true, true, QColor(0, 134, 179)}, Case{false, true, true, QColor(179, 179, 179)}}) {
+            b.setEnabled(c.enabled);
+            b.setBHover(c.hover);
+            b.setBMouseDown(c.down);
+            EXPECT_EQ(b.backFillColor(), c.fill) << c.enabled << c.hover << c.down;
+        }
+        QApplication::setPalette(qv::testing::windowPalette(true));
+        b.disabled = Qt::red;
+        EXPECT_EQ(b.backFillColor(), QColor(136, 136, 136));
+        QApplication::setPalette(qv::testing::windowPalette(false));
+        QVCoverViewTamarack cover(QRect(0, 0, 800, 600));
+        EXPECT_EQ(cover.progress()->geometry(), QRect(390, 190, 20, 20));
+        EXPECT_NE(cover.progress()->timmer(), 0u);
+    }
+    auto* s = open();
+    ASSERT_TRUE(s);
+    // A window shown first for a Tamarack scanner stays covered until one of its profiles shows.
+    EXPECT_FALSE(s->bFirstLoad);
+    EXPECT_FALSE(s->coverViewTamarack());
+    emit s->deviceListButton()->activated(1);
+    QVScanAreaViewForTamarackController* area = s->scanAreaForTamarackVC();
+    ASSERT_TRUE(scanwindow_test::waitFor([&] { return area->isVisible() && area->data(); },
+                                         scanwindow_test::kDaemonWaitMs));
+    EXPECT_EQ(area->btnConnect()->geometry(), area->btnScan()->geometry());
+    EXPECT_EQ(area->btnAlert()->geometry().topLeft(),
+              area->btnScan()->geometry().topRight() + QPoint(-20 + 1, -10));
+    // Held by another computer: Connect in the Scan button's place, pressed by the keyboard.
+    s->deviceStateOrig = 6;
+    s->showConnectView();
+    EXPECT_TRUE(area->btnConnect()->isVisible());
+    EXPECT_FALSE(area->btnScan()->isVisible());
+    const int before = s->connectRequests;
+    area->btnConnect()->setFocus();
+    QTest::keyClick(area->btnConnect(), Qt::Key_Space);
+    EXPECT_EQ(s->connectRequests, before + 1);
+    ASSERT_TRUE(scanwindow_test::waitFor([&] { return !s->isAnimating() && s->coverViewState == 0; },
+                                         scanwindow_test::kDaemonWaitMs));
+    s->deviceStateOrig = 4;
+    s->showConnectView();
+    EXPECT_FALSE(area->btnConnect()->isVisible());
+    EXPECT_TRUE(area->btnScan()->isVisible());
+    // The alert button reaches the window's explanation.
+    s->hookCalls.clear();
+    area->btnAlert()->show();
+    QTest::mouseClick(area->btnAlert(), Qt::LeftButton);
+    EXPECT_TRUE(s->hookCalls.contains("showSettingMessage"));
+    area->btnAlert()->hide();
+    s->bFirstLoad = true;
+    s->prepareShowWindow(qint64(0));
+    // The slice already shows a profile: the cover goes at once.
+    EXPECT_FALSE(s->coverViewTamarack());
+    EXPECT_FALSE(s->bFirstLoad);
+    emit s->deviceListButton()->activated(0);
+    ASSERT_TRUE(scanwindow_test::waitFor([&] { return !area->isVisible(); }, scanwindow_test::kDaemonWaitMs));
+}
+
 TEST_F(ScanWindow, TamarackQuickSettingsChangeAndConfirm) {
     auto* s = open();
     ASSERT_TRUE(s);
@@ -506,8 +793,8 @@ TEST_F(ScanWindow, TamarackQuickSettingsChangeAndConfirm) {
     ASSERT_TRUE(scanwindow_test::waitFor([&] { return area->isVisible() && area->data(); },
                                          scanwindow_test::kDaemonWaitMs));
     EXPECT_FALSE(s->scanAreaView()->isVisible());
-    for (const char* name : {"sDoScan", "kFileFormat", "kColorMode", "kButtonDefination", "kResolutions",
-                             "kContinueScan", "kLongPageSizeScan"})
+    for (const char* name : {"sDoScan", "kCloudSetting", "kFileFormat", "kColorMode", "kButtonDefination",
+                             "kResolutions", "kContinueScan", "kLongPageSizeScan"})
         EXPECT_TRUE(area->findChild<QWidget*>(QString::fromLatin1(name))) << name;
     // The scanner is not connected: nothing may be changed.
     EXPECT_FALSE(area->popup(kTamarackColorMode)->isEnabled());
@@ -643,7 +930,8 @@ TEST_F(ScanWindow, TamarackQuickSettingsChangeAndConfirm) {
                                               QStringLiteral(QV_GOLDEN_DIR), "tamarack-area-all-types");
     QTest::mouseClick(area->btnSwitch(), Qt::LeftButton);
     ASSERT_EQ(area->nSwitch(), 1);
-    QTest::mouseClick(area->tabs()->button(2), Qt::LeftButton);
+    // Switched on, the document tab shows first.
+    EXPECT_EQ(area->selectedTab(), "1");
     QTest::qWait(50);
     qv::testing::compareWithGoldenOnceSettled([&] { return area->grab().toImage(); },
                                               QStringLiteral(QV_GOLDEN_DIR), "tamarack-area-tabs");

@@ -4,6 +4,7 @@
 #include "qv/profiles/TextFormatters.h"
 #include "qv/profiles/UserColors.h"
 
+#include "dazu/common/QVWaitingController.h"
 #include "dazu/common/TutorialWindow/QVTutorialConfig.h"
 #include "dazu/common/UI/QVCustomUI.h"
 #include "dazu/common/UI/QVSwitcher.h"
@@ -186,17 +187,83 @@ void QVProfileIconButton::openMenu() {
     statuMenu_->popup(mapToGlobal(QPoint(width() - 10, height() - 5)));
 }
 
-QVScanAreaViewForTamarackController::QVScanAreaViewForTamarackController(QWidget* parent) : QWidget(parent) {
-    setObjectName(QStringLiteral("scanAreaForTamarack"));
-    btnScan_ = new QPushButton(text("IDS_SCANVIEW_WINDOW_TITLE"), this);
-    btnScan_->setObjectName(QStringLiteral("sDoScan"));
-    btnScan_->setToolTip(text("IDS_SCANVIEW_TOOLTIP_SCAN"));
-    QFont big = btnScan_->font();
+// ---- the Scan and Connect buttons
+
+QVScanBtnTamarack::QVScanBtnTamarack(const QString& title, QWidget* parent)
+    : qv::dazu::QVColorButton(parent) {
+    setText(title);
+    setCornerRadius(4);
+    setCanHover(true);
+    setFocusPolicy(Qt::StrongFocus);
+    QFont big = font();
     big.setBold(true);
     big.setPixelSize(25);
-    btnScan_->setFont(big);
-    connect(btnScan_, &QPushButton::clicked, this, [this] {
+    setFont(big);
+}
+
+QColor QVScanBtnTamarack::backFillColor() const {
+    if (!isEnabled()) return qv::appkit::isDarkModeOC() ? QColor(136, 136, 136) : disabled;
+    if (bMouseDown()) return mouseDown;
+    if (bHover()) return hover;
+    return background;
+}
+
+void QVScanBtnTamarack::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(backFillColor());
+    p.drawRoundedRect(QRectF(rect()), cornerRadius(), cornerRadius());
+    p.setPen(Qt::white);
+    p.setFont(font());
+    const QString title = fontMetrics().elidedText(text(), Qt::ElideMiddle, width());
+    p.drawText(rect(), Qt::AlignCenter, title);
+    if (hasFocus()) {
+        p.setPen(QPen(palette().color(QPalette::Highlight), 2));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), cornerRadius(), cornerRadius());
+    }
+}
+
+// ---- the cover
+
+QVCoverViewTamarack::QVCoverViewTamarack(const QRect& frame, QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("coverViewTamarack"));
+    setGeometry(frame);
+    // The spinner sits centred, 100 points above the middle (a bottom-left frame turned around).
+    progress_ = new qv::dazu::QVGuruImageView(this);
+    const double x = (frame.x() + frame.width()) / 2.0 - 10;
+    const double y = (frame.y() + frame.height()) / 2.0 + 90;
+    progress_->setGeometry(QRectF(x, frame.height() - y - 20, 20, 20).toRect());
+    progress_->startWaitAnimation();
+}
+
+void QVCoverViewTamarack::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.fillRect(rect(), qv::appkit::isDarkModeOC() ? QColor(50, 52, 54) : QColor(204, 204, 204));
+}
+
+QVScanAreaViewForTamarackController::QVScanAreaViewForTamarackController(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("scanAreaForTamarack"));
+    btnScan_ = new QVScanBtnTamarack(text("IDS_SCANVIEW_WINDOW_TITLE"), this);
+    btnScan_->setObjectName(QStringLiteral("sDoScan"));
+    btnScan_->setToolTip(text("IDS_SCANVIEW_TOOLTIP_SCAN"));
+    connect(btnScan_, &QAbstractButton::clicked, this, [this] {
         if (scanAction) scanAction();
+    });
+    btnConnect_ = new QVScanBtnTamarack(text("IDS_CONNECTVIEW_CONNECTBTN"), this);
+    btnConnect_->setObjectName(QStringLiteral("btnConnect"));
+    btnConnect_->setToolTip(text("IDS_CONNECTVIEW_CONNECTBTN_TOOLTIP"));
+    btnConnect_->hide();
+    connect(btnConnect_, &QAbstractButton::clicked, this, [this] {
+        if (connectAction) connectAction();
+    });
+    btnAlert_ = new QVAlertButton(this, 32);
+    btnAlert_->setObjectName(QStringLiteral("kCloudSetting"));
+    btnAlert_->setToolTip(text("IDS_SCANVIEW_TOOLTIP_ALERT_DETAIL"));
+    btnAlert_->hide();
+    connect(btnAlert_, &QAbstractButton::clicked, this, [this] {
+        if (showAlert) showAlert();
     });
     profileBtn_ = new QVProfileIconButton(this);
     profileBtn_->setText(QStringLiteral("\u25BE"));
@@ -270,6 +337,11 @@ QVScanAreaViewForTamarackController::QVScanAreaViewForTamarackController(QWidget
     setAutoFillBackground(false);
     resize(630, areaHeight());
     updateLayout();
+}
+
+void QVScanAreaViewForTamarackController::setConnectShown(bool on) {
+    btnConnect_->setVisible(on);
+    btnScan_->setVisible(!on);
 }
 
 void QVScanAreaViewForTamarackController::paintEvent(QPaintEvent*) {
@@ -499,6 +571,9 @@ void QVScanAreaViewForTamarackController::updateLayout() {
     const bool tabsShown = shown && nSwitch_ != 0;
     const double scanX = (w - kScanBtnWidth) / 2;
     place(btnScan_, scanX, kScanBottomMargin, kScanBtnWidth, kScanBtnHeight);
+    place(btnConnect_, scanX, kScanBottomMargin, kScanBtnWidth, kScanBtnHeight);
+    place(btnAlert_, scanX + kScanBtnWidth - 20, kScanBottomMargin + kScanBtnHeight - 22, 32, 32);
+    btnAlert_->raise();
     const double bgHeight = nDocType_ != 0 || !data_ ? 212 : nSwitch_ == 1 ? 267 : 237;
     place(backgroundView_, 0, kScanBottomMargin + kScanBottomMargin + kScanBtnHeight, w, bgHeight);
     const double y0 = !shown ? 325 : nSwitch_ == 1 ? 380 : 350;

@@ -19,15 +19,22 @@
 #include <QUrl>
 
 #include <functional>
+#include <map>
 #include <memory>
+
+#include <sys/types.h>
 
 class QButtonGroup;
 class QLabel;
 class QTimer;
 
 namespace qv::profiles::scanwindow {
+class QVDisableScanButton;
+class QVScanAreaView;
 class QVScanAreaViewForTamarackController;
 class QVScanCheckAgainWndController;
+class QVScanSettingBtn;
+class QVScanSettingPanel;
 class QVScanFooterAreaView;
 } // namespace qv::profiles::scanwindow
 
@@ -158,6 +165,75 @@ public:
     QSharedPointer<QVDetailTamarackScan> autoDetailTamarack;
     QSharedPointer<QVDisplayObject> oldDisPlayObject, newDisPlayObject;
 
+    // ---- the ordinary scan area and its setting panel ----
+    scanwindow::QVScanAreaView* standardScanArea() const { return stdArea_; }
+    scanwindow::QVDisableScanButton* disableScanButton() const { return disableScan_; }
+    scanwindow::QVScanSettingPanel* scanSettingView() const { return settingPanel_; }
+    // A setting button: a copy of the shown settings is kept and the panel opens for the button.
+    void openScanSetting(scanwindow::QVScanSettingBtn* button);
+    // An option of the panel: the scan area writes it into the shown settings.
+    void saveScanSettingOption(qint64 control, qint64 value);
+    // The panel's Save: the shown settings are stored for the profile, then the main view returns.
+    void saveScanSetting();
+    // The panel's Back: the settings as they were when the panel opened, then the main view returns.
+    void unSaveCloseSetting();
+    // Lays the main view out for `viewID` (the scan view or the setting panel).
+    void showCurrenMainView(scanwindow::ScanViewID viewID);
+    // The continuous-scan style tabs of the panel: segment s (0 from the left).
+    void changeForHawthorn(int segment);
+    // The window's frame and the frames of its bands for the selected scanner.
+    void layoutWindowFrames();
+    // The shown settings as they were when the panel opened.
+    QSharedPointer<QVDisplayObject> displayObject;
+    // The Tamarack area's document tab is chosen by the switch (tests read it).
+    QStringList switchSteps;
+
+    // ---- helper programs and the wizard ----
+    // "AppDidLaunchNotification": with no profile window open, the window is covered while the
+    // helper runs.
+    void disableViewForLaunchApp(const QVariantMap& userInfo);
+    // A program ended: the set-up wizard refreshes the window; the helper this window waits for
+    // uncovers it, and without scanners left the window closes.
+    void noteApplicationTerminated(const QVariantMap& userInfo);
+    // Puts the cover over the window or takes it away as coverViewState says.
+    void coverWindowByState();
+    QWidget* coverView() const { return coverView_; }
+    // The grey cover over the whole window while the Tamarack layout is prepared: from the window's
+    // first showing for a Tamarack scanner until a profile of it is selected.
+    QWidget* coverViewTamarack() const { return coverViewTamarack_; }
+    bool bFirstLoad = true;
+    // "QVScanWndShowNOProfileAEMsg": the message for a scanner without profiles.
+    void showNOProfileAEMsg();
+    // The tutorial's step and switch changes.
+    void tutorialStepChange();
+    void tutorialSwitchChange();
+    qint64 tutorialCoverViewState = 0;
+    // The processes of the helper programs the suite started last (the launcher's helper, the
+    // conversion wizard, the Wi-Fi and firmware tools): the ones whose end uncovers the window. The
+    // program sets it; by default the profile side's own helper.
+    static std::function<QList<pid_t>()>& launchedHelperPids();
+    // Starts the set-up wizard in mode `mode` over `window`; unset, the add-scanner item only logs.
+    static std::function<void(const QString& mode, QWidget* window)>& launchWizard();
+    // The home window, shown and brought to the front; unset, the menu's item only logs.
+    static std::function<void()>& showHomeWindow();
+    // Opens the preferences on their account page as the main menu's item does; unset, only logs.
+    static std::function<void()>& openPreferences();
+    // The add-scanner item of the scanner pop-up.
+    void addQuvindra();
+
+    // ---- the menu button's other commands ----
+    // Shows the home window and brings it to the front.
+    void openQuvindraDazuWnd();
+    // Opens the preferences, as the menu's item and the preferences shortcut do.
+    void openPreWnd();
+    // The manual's help page in the user's browser.
+    void clickHelp();
+    // The preferences item may be used: no window of the application shows a sheet, no scan runs and
+    // the set-up wizard does not run.
+    bool validateBeforePreferences() const;
+    // The processes whose end the window waits for.
+    QList<pid_t> watchedPids() const;
+
     // ---- social sign-in ----
     // Starts a sign-in with provider `provider` (0 Google, 1 Microsoft, 2 Apple) at the cloud's
     // sign-in address `address`: the waiting sheet, then the address in the browser. The browser's
@@ -177,7 +253,7 @@ public:
     QString socialNetNameForScan;
     QString pendingSignInState() const { return signInState_; }
 
-    QPushButton* btnScan() const { return btnScan_; }
+    QAbstractButton* btnScan() const { return btnScan_; }
     scanwindow::QVScanFooterAreaView* footer() const { return footer_; }
     QWidget* scanAreaConnectView() const { return connectView_; }
     QPushButton* btnConnect() const { return btnConnect_; }
@@ -252,16 +328,30 @@ private:
     QWidget* scanArea_ = nullptr;
     scanwindow::QVScanAreaViewForTamarackController* tamarack_ = nullptr;
     void buildTamarackArea(QWidget* w);
+    void buildStandardArea(QWidget* main);
+    void showStandardScanView(const ScanViewState& state, const QVDevice* scanner);
+    void watchHelper(pid_t pid);
+    QSharedPointer<QVDisplayObject> shownDisplayObject(const ScanViewState& state,
+                                                       const QVDevice& scanner) const;
+    QWidget* mainView_ = nullptr;
+    QWidget* scannerArea_ = nullptr;
+    scanwindow::QVScanAreaView* stdArea_ = nullptr;
+    scanwindow::QVDisableScanButton* disableScan_ = nullptr;
+    scanwindow::QVScanSettingPanel* settingPanel_ = nullptr;
+    QPointer<QWidget> coverView_;
+    QPointer<QWidget> coverViewTamarack_;
+    void coverForTamarackLayout(bool on);
+    std::map<pid_t, std::unique_ptr<QObject>> watchers_;
+    QObject* busEnds_ = nullptr;
     void showTamarackScanView(const ScanViewState& state, const QVDevice* scanner);
     void storeTamarackChange();
-    QWidget* userInfo_ = nullptr;
     QPointer<QMenu> lastMenu_;
     void buildConnectView();
     void observeNotifications();
     std::optional<QVDevice> selectedScanner() const;
     std::optional<QVProfile> selectedProfile() const;
     void reportWindowState(qint64 state);
-    QPushButton* btnScan_ = nullptr;
+    QAbstractButton* btnScan_ = nullptr;
     scanwindow::QVScanFooterAreaView* footer_ = nullptr;
     QWidget* connectView_ = nullptr;
     QPushButton* btnConnect_ = nullptr;

@@ -1,9 +1,27 @@
 #pragma once
 
+#include <QList>
+#include <QString>
+
+#include <functional>
+
+#include <sys/types.h>
+
+class QWidget;
+
 // Start-up of a program that shows the scan window: the profile window factory gets its controller.
 
 namespace qv::profiles {
 
-void installScanWindows();
+// What the program tells the scan window about the programs it starts: the processes of the helper
+// programs started last (their end uncovers the window), how the set-up wizard starts, how the home
+// window comes to the front and how the preferences open.
+struct ScanWindowPrograms {
+    std::function<QList<pid_t>()> launchedHelperPids;
+    std::function<void(const QString& mode, QWidget* window)> launchWizard;
+    std::function<void()> showHomeWindow;
+    std::function<void()> openPreferences;
+};
+void installScanWindows(const ScanWindowPrograms& programs = {});
 
 } // namespace qv::profiles

@@ -10,7 +10,10 @@
 // through `modeChange`; the window applies it.
 
 #include "qv/profiles/DisplayObject.h"
+#include "qv/profiles/scanwindow/QVScanAreaView.h"
 #include "qv/profiles/scanwindow/TamarackRules.h"
+
+#include "dazu/common/UI/QVButtons.h"
 
 #include <QPushButton>
 #include <QWidget>
@@ -24,8 +27,9 @@ class QLabel;
 class QMenu;
 
 namespace qv::dazu {
+class QVGuruImageView;
 class QVSwitcher;
-}
+} // namespace qv::dazu
 
 namespace qv::profiles::scanwindow {
 
@@ -48,6 +52,35 @@ public:
 
 private:
     QMenu* statuMenu_ = nullptr;
+};
+
+// The area's large Scan and Connect buttons: a rounded fill of the button's state and a bold white
+// title, nothing else.
+class QVScanBtnTamarack : public qv::dazu::QVColorButton {
+    Q_OBJECT
+public:
+    explicit QVScanBtnTamarack(const QString& title, QWidget* parent = nullptr);
+    QColor hover{115, 187, 217}, mouseDown{0, 134, 179}, background{0, 153, 204}, disabled{179, 179, 179};
+    // Pressed, else hovered, else the background; disabled: grey, darker in the dark appearance.
+    QColor backFillColor() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
+// The grey cover with a spinner that stands in for the window's content while the Tamarack layout is
+// being prepared.
+class QVCoverViewTamarack : public QWidget {
+    Q_OBJECT
+public:
+    explicit QVCoverViewTamarack(const QRect& frame, QWidget* parent = nullptr);
+    qv::dazu::QVGuruImageView* progress() const { return progress_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    qv::dazu::QVGuruImageView* progress_;
 };
 
 class QVScanAreaViewForTamarackController : public QWidget {
@@ -84,6 +117,9 @@ public:
     // A pop-up chose a value, or the check box changed: the control identifier and the value.
     std::function<void(qint64 control, qint64 value)> modeChange;
     std::function<void()> scanAction;
+    // Connect (while another computer holds the scanner) and the alert button.
+    std::function<void()> connectAction;
+    std::function<void()> showAlert;
     // The switch was clicked.
     std::function<void()> switchClicked;
 
@@ -93,7 +129,11 @@ public:
 
     QComboBox* popup(qint64 control) const;
     QCheckBox* chkLongPaperScan() const { return chkLongPaperScan_; }
-    QPushButton* btnScan() const { return btnScan_; }
+    QVScanBtnTamarack* btnScan() const { return btnScan_; }
+    QVScanBtnTamarack* btnConnect() const { return btnConnect_; }
+    QVAlertButton* btnAlert() const { return btnAlert_; }
+    // Connect in the Scan button's place, or the Scan button.
+    void setConnectShown(bool on);
     qv::dazu::QVSwitcher* btnSwitch() const { return btnSwitch_; }
     QButtonGroup* tabs() const { return tabs_; }
     QWidget* tabView() const { return tabView_; }
@@ -125,7 +165,9 @@ private:
     QSharedPointer<QVDisplayObject> data_;
     qint64 nSwitch_ = 0, devState_ = 4, nDocType_ = 0;
     bool usersOwn_ = true;
-    QPushButton* btnScan_ = nullptr;
+    QVScanBtnTamarack* btnScan_ = nullptr;
+    QVScanBtnTamarack* btnConnect_ = nullptr;
+    QVAlertButton* btnAlert_ = nullptr;
     QVProfileIconButton* profileBtn_ = nullptr;
     QLabel* labelInfo_ = nullptr;
     QWidget* backgroundView_ = nullptr;
