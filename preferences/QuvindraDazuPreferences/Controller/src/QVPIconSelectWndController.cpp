@@ -142,20 +142,8 @@ QVPIconSelectWndController::QVPIconSelectWndController(QWidget* parentWindow, QO
         dialog->setLayoutDirection(Qt::RightToLeft);
     }
     saveCommon = [](const QVComSetting& common, SaveDone done) {
-        qv::profiles::QVTaskController::shared().XPCEnvsettingSave(
-            common, 0, 0, PreferencesMainActionCreator::accountChangeFlag(), std::nullopt,
-            [done](const qv::profiles::EnvsettingSaveResult& r) {
-                if (const auto* code = std::get_if<qint64>(&r)) return done(*code);
-                if (const auto* p = std::get_if<qv::profiles::EnvsettingSaveProfiles>(&r))
-                    return done(p->ERROR_CODE.value_or(0));
-                if (const auto* u = std::get_if<qv::profiles::EnvsettingSaveUSB>(&r))
-                    return done(u->ERROR_CODE.value_or(0));
-                done(0);
-            },
-            [done](const auto& error) {
-                QVLOG_ERROR("the user icon could not be sent to the daemon (%d)", error.code);
-                done(std::nullopt);
-            });
+        PreferencesMainActionCreator::saveCommonOfPage(
+            common, 0, PreferencesMainActionCreator::accountChangeFlag(), std::move(done), "user icon");
     };
     reloadList();
     windowDidLoad();

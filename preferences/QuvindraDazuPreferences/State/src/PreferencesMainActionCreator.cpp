@@ -5,8 +5,10 @@
 #include "qv/profiles/store/QVProfileCommon.h"
 
 #include "QVLog/QVLog.h"
+
 #include "qv/Clock.h"
 #include "qv/plist/QtPlist.h"
+#include <string>
 
 #include <mutex>
 #include <thread>
@@ -131,6 +133,27 @@ std::optional<QVariant> saveReply(const qv::profiles::EnvsettingSaveResult& r) {
         return m;
     }
     return std::nullopt;
+}
+
+void PreferencesMainActionCreator::saveCommonOfPage(const qv::profiles::QVComSetting& common,
+                                                    std::optional<qint64> needDevice,
+                                                    std::optional<qint64> account,
+                                                    std::function<void(std::optional<qint64> result)> done,
+                                                    const char* what) {
+    using namespace qv::profiles;
+    QVTaskController::shared().XPCEnvsettingSave(
+        common, 0, needDevice, account, std::nullopt,
+        [done](const EnvsettingSaveResult& r) {
+            if (const auto* code = std::get_if<qint64>(&r)) return done(*code);
+            if (const auto* p = std::get_if<EnvsettingSaveProfiles>(&r))
+                return done(p->ERROR_CODE.value_or(0));
+            if (const auto* u = std::get_if<EnvsettingSaveUSB>(&r)) return done(u->ERROR_CODE.value_or(0));
+            done(0);
+        },
+        [done, what = std::string(what)](const QVXPCError& error) {
+            QVLOG_ERROR("the %s could not be sent to the daemon (%d)", what.c_str(), error.code);
+            done(std::nullopt);
+        });
 }
 
 qint64 PreferencesMainActionCreator::accountChangeFlag() {

@@ -124,21 +124,8 @@ QVBasicSettingViewController::QVBasicSettingViewController(QWidget* parent)
     });
 
     saveCommon = [](const QVComSetting& common, SaveDone done) {
-        using Result = qv::profiles::EnvsettingSaveResult;
-        qv::profiles::QVTaskController::shared().XPCEnvsettingSave(
-            common, 0, std::nullopt, std::nullopt, std::nullopt,
-            [done](const Result& r) {
-                if (const auto* code = std::get_if<qint64>(&r)) return done(*code);
-                if (const auto* p = std::get_if<qv::profiles::EnvsettingSaveProfiles>(&r))
-                    return done(p->ERROR_CODE.value_or(0));
-                if (const auto* u = std::get_if<qv::profiles::EnvsettingSaveUSB>(&r))
-                    return done(u->ERROR_CODE.value_or(0));
-                done(0);
-            },
-            [done](const auto& error) {
-                QVLOG_ERROR("the settings could not be sent to the daemon (%d)", error.code);
-                done(std::nullopt);
-            });
+        PreferencesMainActionCreator::saveCommonOfPage(common, std::nullopt, std::nullopt, std::move(done),
+                                                       "settings");
     };
     connect(btnChange, &QPushButton::clicked, this, &QVBasicSettingViewController::changeFolder);
     residentRunning = [] {

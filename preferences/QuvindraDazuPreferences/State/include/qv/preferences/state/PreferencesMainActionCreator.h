@@ -30,6 +30,11 @@ public:
     static qv::redux::ActionPtr updateDevicesAndActiveDevice(const qv::profiles::QVSelectDevice& selectDevice,
                                                              const QList<qv::profiles::QVDevice>& devices);
     static qv::redux::ActionPtr windowAction(const PreWndActionParam& request);
+    // A page's own save of `common`, outside the slice: `done` gets the daemon's error code (0 for an
+    // answer without one), or nothing when the save failed, which is logged as a save of `what`.
+    static void saveCommonOfPage(const qv::profiles::QVComSetting& common, std::optional<qint64> needDevice,
+                                 std::optional<qint64> account,
+                                 std::function<void(std::optional<qint64> result)> done, const char* what);
 
     // ---- promise actions ----
     // Opens the preferences window with what the daemon sends: fulfilled with (settings, (page, from
