@@ -20,6 +20,7 @@
 #include "dazu/common/TutorialWindow/QVTutorialConfig.h"
 #include "qv/Paths.h"
 #include "qv/launch/Launch.h"
+#include "qv/preferences/state/PreferencesMainActionCreator.h"
 
 #include <QComboBox>
 #include <QFileInfo>
@@ -27,6 +28,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+
+#include <stdexcept>
 
 namespace qv::profiles {
 
@@ -70,6 +73,7 @@ void QVEditProfileWindowController::loadNPCoverTexts() {
     c->applyTexts();
     c->clickForWifiAction = [this](QWidget*) { wifiAction(); };
     c->clickForFirmAction = [this](QWidget*) { firmAction(); };
+    c->clickForNTPAction = [this](QWidget*) { ntpAction(); };
     c->clickRetryAction = [this](QWidget*) { clickRetryAction(); };
     c->clickCancelAction = [this](QWidget*) { clickCancelAction(); };
 }
@@ -272,6 +276,55 @@ void QVEditProfileWindowController::firmAction() {
                 noTool(self);
             });
         });
+}
+
+void QVEditProfileWindowController::ntpAction() {
+    setLinkBusy(coverViewForNP_->linkClickForNTP, true);
+    const auto device = selectedDevice();
+    if (!device) {
+        setLinkBusy(coverViewForNP_->linkClickForNTP, false);
+        return;
+    }
+    qv::preferences::PreWndActionParam p;
+    p.windowID = qv::preferences::PreferenceState::networkTimeSetWindow;
+    p.beforeWindowID = qv::preferences::PreferenceState::preferenceWindow;
+    p.action = qv::preferences::PreWndAction::open;
+    p.modal = true;
+    // The scanner, the server type, the server name and that an add or edit window asks.
+    p.param = QVariantList{device->DeviceSerialNo, qint64(3), QString(), true};
+    const auto store = ProfileStore::shared();
+    try {
+        if (!store) throw std::runtime_error("no profile store");
+        store->dispatch(qv::preferences::PreferencesMainActionCreator::windowAction(p));
+    } catch (const std::exception& e) {
+        setLinkBusy(coverViewForNP_->linkClickForNTP, false);
+        QV_LOG_ERROR(QStringLiteral("ntpAction: %1").arg(QString::fromUtf8(e.what())));
+        return;
+    }
+    zq.isNTPWndOpenForDeviceOn = true;
+}
+
+void QVEditProfileWindowController::closeNetworkTimeSetWindow() {
+    zq.isNTPWndOpenForDeviceOn = false;
+    const auto release = [](QVEditProfileWindowController* e) {
+        e->hideNPCover();
+        e->btnSave_->setEnabled(true);
+        e->setEnableForNP(true);
+    };
+    const auto device = selectedDevice();
+    if (!device) {
+        release(this);
+        return;
+    }
+    zq.isNeedShowDRMsgForZQ = false;
+    askDeviceStateForNP(device->DeviceSerialNo, 0, [release](QVEditProfileWindowController* e, auto state) {
+        if (!state) {
+            release(e);
+            return;
+        }
+        e->setLinkBusy(e->coverViewForNP_->linkClickForNTP, false);
+        e->applyDeviceStateForNP(state->first, state->second);
+    });
 }
 
 bool QVEditProfileWindowController::launchHelperForNP(qint64 appType, const QStringList& arguments) {

@@ -308,6 +308,11 @@ void QVEditProfileWindowController::buildWindow() {
                                          ReplyInbox::post(inbox,
                                                           [window] { window->getQcloudProfileSaveError(); });
                                      });
+    observers_ << center.addObserver(QStringLiteral("CloseNetworkTimeSetWindow"), nullptr,
+                                     [inbox = inbox_, window = this](const qv::Notification&) {
+                                         ReplyInbox::post(inbox,
+                                                          [window] { window->closeNetworkTimeSetWindow(); });
+                                     });
     observers_ << center.addObserver(QStringLiteral("QVprofileSyncFailed"), nullptr,
                                      onMainWith(&QVEditProfileWindowController::showProfileSyncMsg));
     observers_ << center.addObserver(QStringLiteral("QVDeviceStateChange"), nullptr,

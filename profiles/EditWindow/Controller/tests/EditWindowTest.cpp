@@ -920,6 +920,26 @@ TEST_F(EditWindow, NetworkFolderSaveAsksTheScannerFirst) {
     EXPECT_TRUE(e->coverViewForNP()->isVisible());
     EXPECT_TRUE(e->windowClosable());
 
+    // The network-time state: its link opens the preferences' network-time window and keeps the
+    // window covered; when that window closes the scanner is asked again.
+    // The slice takes the network folder, as the form's destination pop-up gives it.
+    ProfileStore::shared()->dispatch(EditProfileActionCreator().updateDisplayObject(e->qvDisplayObject));
+    ASSERT_TRUE(scanwindow_test::waitFor([&] { return e->bProfileChanged; }));
+    settle();
+    ASSERT_EQ(e->qvDisplayObject->Destination->value, 4);
+    e->updateProfileStateForNP(5);
+    ASSERT_FALSE(e->coverViewForNP()->NTPView->isHidden());
+    QTest::mouseClick(e->coverViewForNP()->linkClickForNTP, Qt::LeftButton);
+    EXPECT_TRUE(e->zq.isNTPWndOpenForDeviceOn);
+    EXPECT_TRUE(e->coverViewForNP()->linkClickForNTP->isHidden()) << "busy";
+    EXPECT_FALSE(e->windowClosable());
+    qv::NotificationCenter::defaultCenter().post(QStringLiteral("CloseNetworkTimeSetWindow"));
+    ASSERT_TRUE(scanwindow_test::waitFor([&] { return e->coverViewForNP()->NTPView->isHidden(); },
+                                         scanwindow_test::kDaemonWaitMs));
+    EXPECT_FALSE(e->zq.isNTPWndOpenForDeviceOn);
+    EXPECT_FALSE(e->coverViewForNP()->labelConnect->isHidden()) << "the scanner still cannot be reached";
+    EXPECT_TRUE(e->windowClosable());
+
     QTest::mouseClick(e->coverViewForNP()->linkClickCancel, Qt::LeftButton);
     EXPECT_FALSE(e->coverViewForNP()->isVisible());
     EXPECT_TRUE(e->btnSave()->isEnabled());

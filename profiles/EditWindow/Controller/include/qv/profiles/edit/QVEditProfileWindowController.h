@@ -200,6 +200,9 @@ public:
     // The Wi-Fi and firmware links start their tools; the tool's end asks the scanner again.
     void wifiAction();
     void firmAction();
+    // The network-time link opens the preferences' network-time window; its end asks again.
+    void ntpAction();
+    void closeNetworkTimeSetWindow();
     void authErrForNPCallBack(int response);
     // The scanner's state asked before a network-folder profile is saved; state 0 goes on with the
     // save (or the same-name question, `sameNameQuestion`), credentials still missing open the
