@@ -43,6 +43,19 @@ qint64 destinationKind(const QVProfile& p) {
     return qint64(NSProfileMethods::distinguishProfileType(p));
 }
 
+// The cloud's scan settings of a profile written back with its paper size and mode; nothing waits.
+void refreshCloudScanSetting(const QVProfile& profile) {
+    QVCloudRequestService::shared().request(
+        QString::fromLatin1(cloud_requests::kGetScanSetting),
+        {{QStringLiteral("scanMode"), 0}, {QStringLiteral("prof_id"), profile.ProfileID}},
+        [profile](const CloudReply& r) {
+            if (!r.success) return;
+            if (const auto copy = settingform::scanSettingCopy(r.userInfo, profile))
+                QVCloudRequestService::shared().request(QString::fromLatin1(cloud_requests::kPostScanSetting),
+                                                        *copy, [](const CloudReply&) {});
+        });
+}
+
 } // namespace
 
 CloudSaveStep cloudSaveStep(QVUpdateProfileType change, bool createByUser) {
@@ -147,42 +160,105 @@ void QVEditProfileWindowController::saveCloudProfile(const QVProfile& profile, c
     QVCloudRequestService& cloud = QVCloudRequestService::shared();
     const QVariantMap record =
         settingform::cloudProfileRecord(profile, destinationKind(profile), device.DeviceSerialNo);
-    cloud.request(
-        QString::fromLatin1(cloud_requests::kPostProfiles), record,
-        [self, profile, then, end](const CloudReply& posted) {
+    cloud.request(QString::fromLatin1(cloud_requests::kPostProfiles), record,
+                  [self, profile, then, end](const CloudReply& posted) {
+                      if (!self) return;
+                      if (!posted.issued) QV_LOG_ERROR(QStringLiteral("postProfiles call failed"));
+                      if (!cloudRequestSucceeded(self->window(), posted)) {
+                          end(self);
+                          return then(self, std::nullopt);
+                      }
+                      QVCloudRequestService& cloud = QVCloudRequestService::shared();
+                      cloud.request(QString::fromLatin1(cloud_requests::kUpdateImageProcessingSetting),
+                                    {{QStringLiteral("prof_id"), profile.ProfileID},
+                                     {QStringLiteral("profile"), QVariant::fromValue(profile)}},
+                                    [self, profile, then, end](const CloudReply& r) {
+                                        if (!self) return;
+                                        end(self);
+                                        if (!r.issued)
+                                            QV_LOG_ERROR(
+                                                QStringLiteral("updateImageProcessingSetting call failed"));
+                                        if (!cloudRequestSucceeded(self->window(), r))
+                                            return then(self, std::nullopt);
+                                        bool ok = false;
+                                        const qint64 revision =
+                                            r.userInfo.value(QStringLiteral("prof_revision")).toLongLong(&ok);
+                                        QVProfile saved = profile;
+                                        if (ok) saved.QCloudCommon.ProfileRevision = revision;
+                                        then(self, saved);
+                                    });
+                      // The cloud's scan settings of the profile are brought in line whatever the answer
+                      // above.
+                      refreshCloudScanSetting(profile);
+                  });
+}
+
+void QVEditProfileWindowController::saveEmailCloudProfile(const QVProfile& profile, const QVDevice& device,
+                                                          CloudThen then) {
+    waitingForDaemon = true;
+    setEnableForNP(false);
+    const QPointer<QVEditProfileWindowController> self(this);
+    const auto end = [](QVEditProfileWindowController* e) {
+        e->waitingForDaemon = false;
+        e->setEnableForNP(true);
+    };
+    const QString serial = device.DeviceSerialNo;
+    QVCloudRequestService::shared().request(
+        QString::fromLatin1(cloud_requests::kCloudProfiles), {{QStringLiteral("DeviceSerialNo"), serial}},
+        [self, profile, serial, then, end](const CloudReply& listed) {
             if (!self) return;
-            if (!posted.issued) QV_LOG_ERROR(QStringLiteral("postProfiles call failed"));
-            if (!cloudRequestSucceeded(self->window(), posted)) {
+            const qint64 code = !listed.issued || listed.timedOut
+                                    ? 3
+                                    : listed.userInfo.value(QStringLiteral("code"), 3).toLongLong();
+            if (code != 0) {
                 end(self);
+                settingform::showPlainAlert(self->window(), "IDS_MSG_CLOUD_COMMUNICATION_FAILED");
                 return then(self, std::nullopt);
             }
-            QVCloudRequestService& cloud = QVCloudRequestService::shared();
-            cloud.request(QString::fromLatin1(cloud_requests::kUpdateImageProcessingSetting),
-                          {{QStringLiteral("prof_id"), profile.ProfileID},
-                           {QStringLiteral("profile"), QVariant::fromValue(profile)}},
-                          [self, profile, then, end](const CloudReply& r) {
-                              if (!self) return;
-                              end(self);
-                              if (!r.issued)
-                                  QV_LOG_ERROR(QStringLiteral("updateImageProcessingSetting call failed"));
-                              if (!cloudRequestSucceeded(self->window(), r)) return then(self, std::nullopt);
-                              bool ok = false;
-                              const qint64 revision =
-                                  r.userInfo.value(QStringLiteral("prof_revision")).toLongLong(&ok);
-                              QVProfile saved = profile;
-                              if (ok) saved.QCloudCommon.ProfileRevision = revision;
-                              then(self, saved);
-                          });
-            // The cloud's scan settings of the profile are brought in line whatever the answer above.
-            cloud.request(QString::fromLatin1(cloud_requests::kGetScanSetting),
-                          {{QStringLiteral("scanMode"), 0}, {QStringLiteral("prof_id"), profile.ProfileID}},
-                          [profile](const CloudReply& r) {
-                              if (!r.success) return;
-                              if (const auto copy = settingform::scanSettingCopy(r.userInfo, profile))
-                                  QVCloudRequestService::shared().request(
-                                      QString::fromLatin1(cloud_requests::kPostScanSetting), *copy,
-                                      [](const CloudReply&) {});
-                          });
+            QVProfile copy = profile;
+            bool found = false;
+            for (const QVariant& v : listed.userInfo.value(QStringLiteral("profiles")).toList()) {
+                const QVProfile p = QVProfile().load(v.toMap());
+                if (p.ProfileID != self->selectProfileID) continue;
+                copy.QCloudConfig.Subject = p.QCloudConfig.Subject;
+                copy.QCloudConfig.SizeLimit = p.QCloudConfig.SizeLimit;
+                copy.QCloudConfig.Locate = p.QCloudConfig.Locate;
+                copy.QCloudConfig.MailAddress = p.QCloudConfig.MailAddress;
+                found = true;
+                break;
+            }
+            if (!found) QV_LOG_ERROR(QStringLiteral("Mail information is nil"));
+            const QVariantMap batch{{QStringLiteral("profiles"), QVariantList{settingform::cloudProfileRecord(
+                                                                     copy, destinationKind(copy), serial)}},
+                                    {QStringLiteral("serial_No"), serial}};
+            QVCloudRequestService::shared().request(
+                QString::fromLatin1(cloud_requests::kPostCloudProfiles), batch,
+                [self, copy, then, end](const CloudReply& r) {
+                    if (!self) return;
+                    end(self);
+                    if (!r.issued) QV_LOG_ERROR(QStringLiteral("postProfiles call failed"));
+                    if (!cloudRequestSucceeded(self->window(), r)) return then(self, std::nullopt);
+                    const QVariant total = r.userInfo.value(QStringLiteral("total_result"));
+                    const QVariant entries = r.userInfo.value(QStringLiteral("profiles"));
+                    if (total.typeId() != QMetaType::Bool || entries.typeId() != QMetaType::QVariantList)
+                        return then(self, std::nullopt);
+                    if (!total.toBool()) {
+                        settingform::showPlainAlert(self->window(), "IDS_MSG_CLOUD_COMMUNICATION_FAILED");
+                        return then(self, std::nullopt);
+                    }
+                    QVProfile saved = copy;
+                    // The last entry the cloud accepted gives the revision.
+                    for (const QVariant& v : entries.toList()) {
+                        const QVariantMap entry = v.toMap();
+                        bool ok = false;
+                        const qint64 revision = entry.value(QStringLiteral("prof_revision")).toLongLong(&ok);
+                        if (entry.value(QStringLiteral("return_code")).toString() == QLatin1String("200") &&
+                            ok)
+                            saved.QCloudCommon.ProfileRevision = revision;
+                    }
+                    refreshCloudScanSetting(saved);
+                    then(self, saved);
+                });
         });
 }
 

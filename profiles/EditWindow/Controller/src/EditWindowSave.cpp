@@ -949,12 +949,6 @@ void QVEditProfileWindowController::copyProfile() {
         if (!device) return;
         QVProfile copy = *source;
         NSProfileMethods::shared().DisplayObject2ProfileST(*d, copy);
-        if (copy.QCloudConfig.ExternalService == QLatin1String("Quvindra Mail")) {
-            // The mail service's copy takes its mail settings from the cloud's list of profiles,
-            // which this program does not read yet.
-            settingform::showPlainAlert(window(), "IDS_MSG_CLOUD_COMMUNICATION_FAILED");
-            return;
-        }
         // A service profile is registered with the cloud under its new id before it is copied.
         const QString newCPID = settingform::newHyphenFreeID();
         copy.ProfileID = newCPID;
@@ -971,6 +965,19 @@ void QVEditProfileWindowController::copyProfile() {
                         "copyProfile");
             e->hideNPCover();
         };
+        if (copy.QCloudConfig.ExternalService == QLatin1String(kQuvindraMail)) {
+            // The mail service's copy is posted once, with the mail settings the cloud keeps.
+            saveEmailCloudProfile(
+                copy, scanner,
+                [dispatchCopy](QVEditProfileWindowController* e, std::optional<QVProfile> saved) {
+                    if (!saved) {
+                        QVProfileIndicator::Shared(QVProfileWndID::EditProfile).closeIndicatorWindow();
+                        return;
+                    }
+                    dispatchCopy(e, *saved);
+                });
+            return;
+        }
         saveCloudProfile(
             copy, scanner,
             [scanner, dispatchCopy](QVEditProfileWindowController* e, std::optional<QVProfile> once) {

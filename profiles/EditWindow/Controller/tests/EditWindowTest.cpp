@@ -1070,6 +1070,40 @@ TEST_F(EditWindow, CloudProfilesChangeInTheCloudFirst) {
     e = open();
     ASSERT_TRUE(e);
     select("SW-5");
+    // A mail-service copy takes the mail settings of the cloud's copy of the selected profile (none
+    // when the cloud has none) and keeps the revision of the last entry the cloud accepted.
+    {
+        const auto scanner = QVProfileCommon::selectedScanner(QVProfileCommon::currentState());
+        ASSERT_TRUE(scanner);
+        QVProfile inCloud = *findProfile(e->arrMain, "SW-5");
+        inCloud.QCloudConfig.Subject = "Scans";
+        inCloud.QCloudConfig.MailAddress = QStringList{"desk@example.org"};
+        const auto accepted = [](const char* code, int revision) {
+            return QVariant(QVariantMap{{"return_code", code}, {"prof_revision", revision}});
+        };
+        answer("postCloudProfiles", true, true,
+               {{"total_result", true},
+                {"profiles", QVariantList{accepted("200", 4), accepted("500", 9), accepted("200", 6)}}});
+        for (const bool kept : {true, false}) {
+            answer("getCloudProfiles", true, true,
+                   {{"code", 0}, {"profiles", kept ? QVariantList{inCloud.toDict()} : QVariantList{}}});
+            QVProfile copy = inCloud;
+            copy.ProfileID = "COPY-1";
+            copy.QCloudConfig.Subject.clear();
+            copy.QCloudConfig.MailAddress.clear();
+            std::optional<std::optional<QVProfile>> result;
+            e->saveEmailCloudProfile(
+                copy, *scanner,
+                [&](QVEditProfileWindowController*, std::optional<QVProfile> p) { result = p; });
+            ASSERT_TRUE(
+                scanwindow_test::waitFor([&] { return result.has_value(); }, scanwindow_test::kDaemonWaitMs));
+            ASSERT_TRUE(*result) << kept;
+            EXPECT_EQ((*result)->QCloudConfig.Subject, kept ? "Scans" : "");
+            EXPECT_EQ((*result)->QCloudConfig.MailAddress.size(), kept ? 1 : 0);
+            EXPECT_EQ((*result)->QCloudCommon.ProfileRevision, 6);
+            EXPECT_EQ((*result)->ProfileID, "COPY-1");
+        }
+    }
     // Selecting a cloud profile checks the account first: signed out, or without the cloud service,
     // it is told and the selection stays.
     for (const auto& [code, alert] : {std::pair{1, "IDS_MSG_NOT_ACTIVATE_PROFILEWND"},

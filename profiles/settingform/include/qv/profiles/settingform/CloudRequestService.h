@@ -27,6 +27,7 @@ inline constexpr char kUpdateImageProcessingSetting[] = "updateImageProcessingSe
 inline constexpr char kGetScanSetting[] = "getScanSetting";
 inline constexpr char kPostScanSetting[] = "postScanSetting";
 inline constexpr char kDeleteProfiles[] = "deleteProfiles";
+inline constexpr char kPostCloudProfiles[] = "postCloudProfiles";
 } // namespace cloud_requests
 
 struct CloudReply {

@@ -228,6 +228,10 @@ public:
     // The profile and its image-processing settings written to the cloud; the cloud's revision is
     // taken back and its scan settings refreshed.
     void saveCloudProfile(const QVProfile& profile, const QVDevice& device, CloudThen then);
+    // The copy of a profile of the cloud's mail service: it takes the mail settings of the cloud's
+    // copy of the selected profile (none when the cloud has none) and is posted to the cloud, whose
+    // last accepted revision it keeps.
+    void saveEmailCloudProfile(const QVProfile& profile, const QVDevice& device, CloudThen then);
     // Deletes the selected profile in the cloud, then here; one the cloud no longer has counts as
     // deleted there.
     void deleteCloudProfile(const QString& profileID);
