@@ -56,6 +56,13 @@ void refreshCloudScanSetting(const QVProfile& profile) {
         });
 }
 
+// A delete in the cloud: a profile the cloud no longer has is as good as deleted there.
+bool cloudDeleteSucceeded(QWidget* window, const CloudReply& r) {
+    const bool gone = r.issued && !r.timedOut && r.fileError == 0 && !r.success &&
+                      cloudErrorCode(r) == kCloudProfileMissing;
+    return gone || cloudRequestSucceeded(window, r);
+}
+
 } // namespace
 
 CloudSaveStep cloudSaveStep(QVUpdateProfileType change, bool createByUser) {
@@ -138,7 +145,7 @@ void QVEditProfileWindowController::communicateQCloudForProfileType(const QVProf
             self->waitingForDaemon = false;
             self->setEnableForNP(true);
             if (!r.issued) QV_LOG_ERROR(QStringLiteral("deleteProfiles call failed"));
-            if (!cloudRequestSucceeded(self->window(), r)) return fail(self, then);
+            if (!cloudDeleteSucceeded(self->window(), r)) return fail(self, then);
             if (const auto settings = QVProfileCommon::getCommonData(QVProfileCommon::currentState())) {
                 leaving.UserName = settings->UserName;
                 leaving.UserID = settings->UserID;
@@ -276,10 +283,7 @@ void QVEditProfileWindowController::deleteCloudProfile(const QString& profileID)
             self->waitingForDaemon = false;
             self->setEnableForNP(true);
             if (!r.issued) QV_LOG_ERROR(QStringLiteral("Delete profile call failed"));
-            // A profile the cloud no longer has is as good as deleted there.
-            const bool gone = r.issued && !r.timedOut && r.fileError == 0 && !r.success &&
-                              cloudErrorCode(r) == kCloudProfileMissing;
-            if (!gone && !cloudRequestSucceeded(self->window(), r)) {
+            if (!cloudDeleteSucceeded(self->window(), r)) {
                 self->bDeleteClick = false;
                 return;
             }
