@@ -1104,6 +1104,31 @@ TEST_F(EditWindow, CloudProfilesChangeInTheCloudFirst) {
             EXPECT_EQ((*result)->ProfileID, "COPY-1");
         }
     }
+    // A profile leaving the cloud: its cloud copy goes first (one already gone counts as deleted)
+    // and it becomes the local user's; any other refusal stops the save.
+    {
+        const auto scanner = QVProfileCommon::selectedScanner(QVProfileCommon::currentState());
+        const auto common = QVProfileCommon::getCommonData(QVProfileCommon::currentState());
+        ASSERT_TRUE(scanner && common);
+        QVProfile leaving = *findProfile(e->arrMain, "SW-5");
+        leaving.UserID = "account-user";
+        leaving.UserName = "Account user";
+        for (const auto& [code, kept] : {std::pair{66564, true}, std::pair{66048 + 500, false}}) {
+            answer("deleteProfiles", true, false, {{"cloud_error_code", code}});
+            std::optional<std::optional<QVProfile>> result;
+            e->communicateQCloudForProfileType(
+                leaving, *scanner, QVUpdateProfileType::CPtoLP,
+                [&](QVEditProfileWindowController*, std::optional<QVProfile> p) { result = p; });
+            ASSERT_TRUE(
+                scanwindow_test::waitFor([&] { return result.has_value(); }, scanwindow_test::kDaemonWaitMs));
+            ASSERT_EQ(result->has_value(), kept) << code;
+            if (kept) {
+                EXPECT_EQ((*result)->UserID, common->UserID);
+                EXPECT_EQ((*result)->UserName, common->UserName);
+            }
+            EXPECT_EQ(cloud->requests().last().second.value("prof_id"), "SW-5");
+        }
+    }
     // Selecting a cloud profile checks the account first: signed out, or without the cloud service,
     // it is told and the selection stays.
     for (const auto& [code, alert] : {std::pair{1, "IDS_MSG_NOT_ACTIVATE_PROFILEWND"},
