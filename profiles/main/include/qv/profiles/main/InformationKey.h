@@ -79,7 +79,7 @@
     X(AccountChange, "AccountChange")                                                                        \
     X(ShowDuplicateUserNameMsg, "ShowDuplicateUserNameMsg")                                                  \
     X(LCDStatus, "LCDStatus")                                                                                \
-    X(IsForZQUse, "IsForNPUse")                                                                              \
+    X(IsForZQUse, "IsForZQUse")                                                                              \
     X(ServerType, "ServerType")                                                                              \
     X(ServerName, "ServerName")                                                                              \
     X(IsRetry, "IsRetry")                                                                                    \
