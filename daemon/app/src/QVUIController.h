@@ -43,6 +43,12 @@ inline constexpr int kWindowTypeImageConfirm = 13;
 // Message number of an unknown error code.
 inline constexpr int kUnknownErrorMessage = 113;
 
+// A scanner's readiness for network-folder profiles as the home application is told it.
+struct NPReadiness {
+    int state = 1;
+    int wifiMode = 0;
+};
+
 // Model groups of the hardware types.
 bool isBatteryModel(int hardwareType);
 bool isPanelModel(int hardwareType);
@@ -692,6 +698,13 @@ private:
     bool networkTimeSupported();
     void onGetNTPInfo(const QVariantMap& request, QVariantMap& reply);
     int setNTPInfo(const QVariantMap& request);
+    // Takes the connected scanner of "DeviceSerialNo" for this daemon: 0, or 0xF0000001 when it is
+    // not connected or cannot be reserved.
+    int64_t tryToConnectAndOcuppyDevice(const QVariantMap& request);
+    // Whether the scanner can take network-folder profiles now ("State" 0), and what stands in the
+    // way: 1 not reachable, 2 on a direct Wi-Fi link, 3 or 4 a firmware without them, 5 its clock
+    // could not be set, 7 a shared scanner; "WifiMode" 1 for the direct link.
+    NPReadiness deviceStateForNP(const QVariantMap& request);
     // Connects the selected scanner, taking it over with "ForceConnect" 1: "ERROR_CODE" 0 connected,
     // 1 held by another computer ("PC_NAME" when known), 2 not found ("SelectDevice"), 6 the
     // scanner asks the user to admit this computer (the admission runs on).

@@ -1,5 +1,6 @@
 // The home application's network-time requests for a network scanner (read and set the time
-// server) and the certificate registration.
+// server), the readiness of a scanner for network-folder profiles, and the certificate
+// registration.
 
 #include "QVScanController.h"
 #include "QVUIController.h"
@@ -19,7 +20,8 @@ namespace qv::resident {
 namespace {
 
 enum : int { kCondor = 19, kHarrier = 51 };
-enum : int { kRowGetNtpRe = 47, kRowSetNtpRe = 48, kRowCertRegisterRe = 94 };
+enum : int { kRowReadyForNPRe = 46, kRowGetNtpRe = 47, kRowSetNtpRe = 48, kRowCertRegisterRe = 94 };
+constexpr int64_t kTakeFailed = 0xF0000001;
 constexpr int kWifiModeReads = 10;
 constexpr int kWifiModeReadIntervalMs = 500;
 // No setting session can be had for the scanner: it is not reachable for the certificate.
@@ -72,6 +74,96 @@ void QVUIController::onGetNTPInfo(const QVariantMap& request, QVariantMap& reply
     reply.insert(key("ServerType"), serverType);
     reply.insert(key("ServerName"), serverName);
     replyXPCMessage(kRowGetNtpRe, reply);
+}
+
+int64_t QVUIController::tryToConnectAndOcuppyDevice(const QVariantMap& request) {
+    const QString serial = request.value(key("DeviceSerialNo")).toString();
+    // Connecting to a scanner that went (over USB again, or found anew on the network) is the
+    // scan window's business; here only a connected scanner is taken.
+    if (!m_pScanController || !m_pScanController->isDeviceConnected(serial)) return kTakeFailed;
+    if (m_isDeviceReserve) return 0;
+    if (m_config->reserveOrReleaseScanner(true) != 0) {
+        QVLOG_WARN("reserve Scanner fail");
+        return kTakeFailed;
+    }
+    m_isDeviceReserve = true;
+    m_isReserveLater = true;
+    return 0;
+}
+
+NPReadiness QVUIController::deviceStateForNP(const QVariantMap& request) {
+    if (tryToConnectAndOcuppyDevice(request) != 0) return {1, 0};
+    QVScanController* scan = m_pScanController;
+    connection::QVSettingCommands* commands = settingCommands();
+    const QString serial = request.value(key("DeviceSerialNo")).toString();
+    if (m_config->deviceValue(kDevDeviceMode, serial).toInt() == 2) return {7, 0};
+    const QString firmware = m_scannerRecords.getFirmVersionByDeviceType(17).value_or(QString());
+    bool unsupported = false;
+    if (int(scan->m_ucHardWareType.load()) == kCondor) {
+        const int ae = m_config->lastConnectDeviceValue(kDevAEDevice).toInt();
+        unsupported = (ae == 0 && firmware.compare(QLatin1String("0P00")) < 0) ||
+                      (ae == 1 && firmware.compare(QLatin1String("0R00")) < 0);
+    } else {
+        unsupported = isTamarackFirmLowForNP(firmware) || isNotSupportNPForFirstWChatTamarack(firmware);
+    }
+    bool failed = false, online = false;
+    qint64 wifiMode = 0;
+    if (getScannnerConnectStatusUSBorWIFI() == 1) {
+        const bool held = m_isDeviceReserve;
+        if (held && m_config->reserveOrReleaseScanner(false) != 0) QVLOG_WARN("Release Scanner fail");
+        const QVariantMap wifi = getCurrentDeviceWifiInfoForFALCON();
+        const bool empty = wifi.isEmpty();
+        const bool apart = !empty && (wifi.value(key("QuvindraConnectionMethod")).toInt() != 0 ||
+                                      wifi.value(key("SSID")).toString().isEmpty());
+        if (held && m_config->reserveOrReleaseScanner(true) != 0) {
+            m_isDeviceReserve = false;
+            m_isReserveLater = false;
+            QVLOG_WARN("reserve Scanner fail");
+            return {1, 0};
+        }
+        if (unsupported) return {empty ? 1 : apart ? 4 : 3, 0};
+        failed = empty;
+        online = apart;
+    } else {
+        int mode = scan->getWifiScannerWifiMode();
+        for (int read = 1; read < kWifiModeReads && mode > 1; ++read) {
+            QThread::msleep(kWifiModeReadIntervalMs);
+            mode = scan->getWifiScannerWifiMode();
+        }
+        const bool direct = mode == 1;
+        if (unsupported) return direct ? NPReadiness{2, 1} : NPReadiness{3, 0};
+        online = direct;
+        wifiMode = direct ? 1 : 0;
+    }
+    bool timeFailed = false;
+    if (!online && request.value(key("IsNTPOK")).toInt() == 0 && !failed) {
+        if (!m_isDeviceReserve) {
+            if (m_config->reserveOrReleaseScanner(true) != 0) {
+                QVLOG_WARN("reserve Scanner fail");
+                failed = true;
+            } else {
+                m_isDeviceReserve = true;
+                m_isReserveLater = true;
+            }
+        }
+        const int type = request.value(key("DeviceType"), int(scan->m_ucHardWareType.load())).toInt();
+        if (!failed && commands && type == kHarrier) {
+            const QVariantMap ntp{{key("mode"), 0},
+                                  {key("primary_host"), QString()},
+                                  {key("secondary_host"), QString()},
+                                  {key("timezone"), timeZoneMinutes()},
+                                  {key("summer_time"), QDateTime::currentDateTime().isDaylightTime()}};
+            timeFailed = commands->DoSetNTPServerInfoInNetworkForTamarack(ntp) != 0;
+        } else if (!failed && commands && type == kCondor) {
+            connection::tag_ntpserverinfo_st record{};
+            record.set(0, QString(),
+                       QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm")));
+            timeFailed = commands->DoSetNTPServerInfo(record) != 0;
+        }
+    }
+    if (failed) return {1, wifiMode};
+    if (online) return {2, wifiMode};
+    return {timeFailed ? 5 : 0, wifiMode};
 }
 
 int QVUIController::setNTPInfo(const QVariantMap& request) {
@@ -134,6 +226,12 @@ void QVUIController::installNetworkTimeHandlers() {
     };
     row("ACTION_DAZU_GET_NTPINFO",
         [this](const QVariantMap& request, QVariantMap& reply) { onGetNTPInfo(request, reply); });
+    row("ACTION_DAZU_GET_DEVICESTATE_FORNP", [this](const QVariantMap& request, QVariantMap& reply) {
+        const NPReadiness r = deviceStateForNP(request);
+        reply.insert(key("State"), r.state);
+        reply.insert(key("WifiMode"), r.wifiMode);
+        replyXPCMessage(kRowReadyForNPRe, reply);
+    });
     row("ACTION_DAZU_SET_NTPINFO", [this](const QVariantMap& request, QVariantMap& reply) {
         reply.insert(key("ERROR_CODE"), setNTPInfo(request));
         replyXPCMessage(kRowSetNtpRe, reply);

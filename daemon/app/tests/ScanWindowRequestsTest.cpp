@@ -106,3 +106,17 @@ TEST_F(ScanWindowRequestsTest, NetworkTimeAndCertificateWithoutAConnectedScanner
          {"Certificate", QVariantMap{{"type", 1}, {"Path", "/certs/c.p12"}, {"Password", "cert-secret"}}}});
     EXPECT_EQ(cert.value("ERROR_CODE", -1).toInt(), 20) << "the scanner is not reachable";
 }
+
+TEST_F(ScanWindowRequestsTest, ReadinessForNetworkFolderProfilesWithoutAConnectedScanner) {
+    // The scanner cannot be taken, whether the time is known to be set or a retry asks.
+    for (const QVariantMap& extra :
+         {QVariantMap{{"IsNTPOK", 0}}, QVariantMap{{"IsNTPOK", 1}, {"IsRetry", 1}}}) {
+        QVariantMap request{{"DeviceSerialNo", kSerial}};
+        request.insert(extra);
+        const QVariantMap state = ask("ACTION_DAZU_GET_DEVICESTATE_FORNP", request);
+        EXPECT_EQ(state.value("State", -1).toInt(), 1);
+        EXPECT_EQ(state.value("WifiMode", -1).toInt(), 0);
+    }
+    EXPECT_FALSE(ui.m_isDeviceReserve);
+    EXPECT_EQ(config.reserveCalls, 0) << "nothing is reserved for a scanner that is not there";
+}

@@ -7570,7 +7570,7 @@
     </message>
     <message>
         <source>IDS_TITLE_RETRYINUSE</source>
-        <translation>Retry</translation>
+        <translation>Trying again.</translation>
     </message>
     <message>
         <source>IDS_TITLE_RETURNPATH</source>
@@ -7638,7 +7638,7 @@
     </message>
     <message>
         <source>IDS_TITLE_SETTINGINUSE</source>
-        <translation>Settings in use</translation>
+        <translation>Being set up.</translation>
     </message>
     <message>
         <source>IDS_TITLE_SETTINGNAME</source>
@@ -7682,31 +7682,31 @@
     </message>
     <message>
         <source>IDS_TITLE_TEXTINFOCONNECT</source>
-        <translation>Connection</translation>
+        <translation>The scanner %1 cannot be reached. Check that it is turned on and connected, then click Retry.</translation>
     </message>
     <message>
         <source>IDS_TITLE_TEXTINFOCONNECTUSER</source>
-        <translation>Connected user</translation>
+        <translation>This scanner is shared by several users, so profiles that save to a network folder cannot be changed in %1.</translation>
     </message>
     <message>
         <source>IDS_TITLE_TEXTINFOCONNECTUSER_HARRIER</source>
-        <translation>Connected user</translation>
+        <translation>This scanner is shared by several users, so profiles that save to a network folder cannot be changed in %1.</translation>
     </message>
     <message>
         <source>IDS_TITLE_TEXTINFOERROR</source>
-        <translation>Error</translation>
+        <translation>Make these settings on the scanner before it saves to a network folder:</translation>
     </message>
     <message>
         <source>IDS_TITLE_TEXTINFOFIRM</source>
-        <translation>Firmware</translation>
+        <translation>The scanner needs a firmware update.</translation>
     </message>
     <message>
         <source>IDS_TITLE_TEXTINFONTP</source>
-        <translation>Network time</translation>
+        <translation>The scanner needs a network time server.</translation>
     </message>
     <message>
         <source>IDS_TITLE_TEXTINFOWIFI</source>
-        <translation>Wi-Fi</translation>
+        <translation>The scanner needs its Wi-Fi settings.</translation>
     </message>
     <message>
         <source>IDS_TITLE_TIMEUNIT</source>

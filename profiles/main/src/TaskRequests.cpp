@@ -197,7 +197,7 @@ void TC::XPCDeviceState(const QString& deviceSerialNo, Handler<qint64> handler, 
 
 void TC::XPCGetDeviceStateForZQ(const QString& deviceSerialNo, std::optional<qint64> IsRetry, qint64 IsNTPOK,
                                 Handler<DeviceStateForZQResult> handler, ErrorHandler errorHandler) {
-    d->request("ACTION_DAZU_GET_DEVICESTATE_FORZQ", Destination::Daemon,
+    d->request("ACTION_DAZU_GET_DEVICESTATE_FORNP", Destination::Daemon,
                {{k(IK::DeviceSerialNo), deviceSerialNo},
                 {k(IK::IsRetry), payload::notZero(IsRetry)},
                 {k(IK::IsNTPOK), payload::notZero(IsNTPOK)}},

@@ -290,21 +290,21 @@ TEST_F(TaskControllerTest, EveryRequestSendsExactlyItsKeysAndKinds) {
         {"GetDeviceStateForZQ absent, 2",
          [&] { none.XPCGetDeviceStateForZQ("D-1", {}, 2, h, {}); },
          kDaemon,
-         {{"ACTION", "ACTION_DAZU_GET_DEVICESTATE_FORZQ"},
+         {{"ACTION", "ACTION_DAZU_GET_DEVICESTATE_FORNP"},
           {"DeviceSerialNo", "D-1"},
           {"IsRetry", 1},
           {"IsNTPOK", 1}}},
         {"GetDeviceStateForZQ 5, 0",
          [&] { none.XPCGetDeviceStateForZQ("D-1", 5, 0, h, {}); },
          kDaemon,
-         {{"ACTION", "ACTION_DAZU_GET_DEVICESTATE_FORZQ"},
+         {{"ACTION", "ACTION_DAZU_GET_DEVICESTATE_FORNP"},
           {"DeviceSerialNo", "D-1"},
           {"IsRetry", 1},
           {"IsNTPOK", 0}}},
         {"GetDeviceStateForZQ 0",
          [&] { none.XPCGetDeviceStateForZQ("D-1", 0, 1, h, {}); },
          kDaemon,
-         {{"ACTION", "ACTION_DAZU_GET_DEVICESTATE_FORZQ"},
+         {{"ACTION", "ACTION_DAZU_GET_DEVICESTATE_FORNP"},
           {"DeviceSerialNo", "D-1"},
           {"IsRetry", 0},
           {"IsNTPOK", 1}}},
@@ -593,7 +593,7 @@ TEST_F(TaskControllerTest, DeviceRepliesAsTheCallerSeesThem) {
     add("ACTION_DEVICE_IP_CONNECT[DeviceSerialNo=E3]", {{"ERROR_CODE", 3}});
     add("ACTION_DEVICE_IP_CONNECT[DeviceSerialNo=Z0]", {{"ERROR_CODE", 0}, {"PC_NAME", "x"}});
     add("ACTION_DEVICE_DELETE", {{"Devices", QVariantList{device("A").toDict(), device("B").toDict()}}});
-    add("ACTION_DAZU_GET_DEVICESTATE_FORZQ", {{"State", 2}, {"ERROR_CODE", 5}});
+    add("ACTION_DAZU_GET_DEVICESTATE_FORNP", {{"State", 2}, {"ERROR_CODE", 5}});
     add("ACTION_DEVICE_FIRMUPDATE", {{"Other", 1}});
     auto d = daemon(rules);
     TC tc(client());

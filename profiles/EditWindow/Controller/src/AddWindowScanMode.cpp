@@ -9,3 +9,12 @@ qint64 addWindowScanMode() {
 }
 
 } // namespace qv::profiles
+
+namespace qv::profiles {
+
+bool entryControllerStateRequestOut(QObject* owner) {
+    auto* main = qobject_cast<QVProfileMainController*>(owner);
+    return main && !main->isFinishForZQ();
+}
+
+} // namespace qv::profiles

@@ -18,12 +18,14 @@
 #include "qv/profiles/main/QVTaskController.h"
 #include "qv/profiles/settingform/FormAlerts.h"
 #include "qv/profiles/settingform/QVProfileContentController.h"
+#include "qv/profiles/settingform/ServiceChangeRules.h"
 #include "qv/profiles/store/ProfileActionCreator.h"
 #include "qv/profiles/store/ProfileCommonTypes.h"
 #include "qv/profiles/store/ProfileStore.h"
 #include "qv/profiles/store/ProfileStoreClient.h"
 #include "qv/profiles/store/QVProfileCommon.h"
 
+#include "QVCustomInstallChk/QVCustomInstallChk.h"
 #include "QVLog/QVLog.h"
 #include "dazu/common/QVErrorDefine.h"
 #include "dazu/common/TutorialWindow/QVTutorialConfig.h"
@@ -211,6 +213,12 @@ SaveResultAlert saveResultAlert(qint64 code, bool profileChanged) {
     }
 }
 
+bool isHandOffApplication(qint64 applicationID) {
+    // 409 lies among them but is any application the user drops on, which is always there.
+    return applicationID == 407 || applicationID == 408 || applicationID == 410 || applicationID == 411 ||
+           applicationID == 412;
+}
+
 bool sharePointSettingsReady(bool configured, const QVariant& showSetting) {
     if (configured) return true;
     const bool integer =
@@ -242,6 +250,23 @@ bool QVEditProfileWindowController::profileSaveCheck() {
     QWidget* w = window();
     if (!qvDisplayObject || !form_) return false;
     QVDisplayObject& d = *qvDisplayObject;
+    // A hand-off application saves only where it can be reached; `configured`: the user's hand-off
+    // settings chose where.
+    int configured = 0;
+    if (isHandOffApplication(valueOf(d.ApplicationID))) {
+        int kind = 0;
+        QString location;
+        if (!isAppExist(int(valueOf(d.ApplicationID)), &kind, &location, &configured)) {
+            const UIError e = NSProfileMethods::shared().addOrSaveProfileChkForCloudClientApp(d, false);
+            if (e.errCode != 0) {
+                QVariantList arguments;
+                for (const QString& a : e.errInfo)
+                    arguments << a;
+                settingform::showUIErrorAlert(w, e.errCode, arguments, {});
+                return false;
+            }
+        }
+    }
     const QString name =
         profile_names::trimmed(form_->txtProfileName ? form_->txtProfileName->text() : QString());
     if (name.isEmpty()) {
@@ -294,7 +319,7 @@ bool QVEditProfileWindowController::profileSaveCheck() {
     if (valueOf(d.ApplicationID) != 411) return true;
     // The SharePoint Online hand-off saves only once its settings have been shown; else they open.
     const QVariant shown = qv::Defaults(sharePointSettingsDomain()).value(QStringLiteral("ShowSetting"));
-    if (sharePointSettingsReady(false, shown)) return true;
+    if (sharePointSettingsReady(configured == 1, shown)) return true;
     QTimer::singleShot(100, this, [this] { settingAction(); });
     return false;
 }
@@ -330,13 +355,13 @@ QString QVEditProfileWindowController::getProfileName(const QString& profileName
 void QVEditProfileWindowController::saveProfileAction() {
     if (waitingForDaemon || !qvDisplayObject || !form_) return;
     if (!profileSaveCheck()) return;
-    QWidget* w = window();
     const bool taken = sameNameCheck(false);
     if (taken && bCreateByUser) {
-        const QString name = profile_names::trimmed(form_->txtProfileName->text());
-        newProfileName = getProfileName(name);
-        settingform::showUIErrorAlert(w, kUITypeSameName, {name, newProfileName},
-                                      [this](int answer) { saveSameCallBack(answer); });
+        // A network folder first asks whether the scanner can take the profile.
+        if (valueOf(qvDisplayObject->Destination) == 4)
+            saveAfterNPState(true);
+        else
+            askSameName();
         return;
     }
     const auto device = selectDevice();
@@ -349,6 +374,14 @@ void QVEditProfileWindowController::saveProfileAction() {
         return;
     }
     showArabicNotice(this, [](QVEditProfileWindowController* e) { e->saveProfile(); });
+}
+
+void QVEditProfileWindowController::askSameName() {
+    if (!form_) return;
+    const QString name = profile_names::trimmed(form_->txtProfileName->text());
+    newProfileName = getProfileName(name);
+    settingform::showUIErrorAlert(window(), kUITypeSameName, {name, newProfileName},
+                                  [this](int answer) { saveSameCallBack(answer); });
 }
 
 void QVEditProfileWindowController::saveSameCallBack(int response) {
@@ -365,6 +398,10 @@ void QVEditProfileWindowController::saveProfile() {
     const QString id = strOf(qvDisplayObject->ProfileID);
     if (id.isEmpty() || !findProfile(arrMain, id)) {
         QV_LOG_ERROR(QStringLiteral("saveEditProfile error!"));
+        return;
+    }
+    if (valueOf(qvDisplayObject->Destination) == 4 && !isAutoSelAfterDelete && bCreateByUser) {
+        saveAfterNPState(false);
         return;
     }
     saveEditProfile();
@@ -387,13 +424,6 @@ void QVEditProfileWindowController::saveEditProfile() {
     QVProfileIndicator& indicator = QVProfileIndicator::Shared(QVProfileWndID::EditProfile);
     if (indicator.IndicatorCount() == 0) indicator.showIndicatorWindow(window());
     const qint64 kind = kindOf(d);
-    if (profile_names::isCloudKind(kind)) {
-        // Profiles that the maker's cloud keeps are saved there first; this program does not reach
-        // that service, so nothing is written.
-        indicator.closeIndicatorWindow();
-        settingform::showPlainAlert(window(), "IDS_MSG_CLOUD_COMMUNICATION_FAILED");
-        return;
-    }
     const auto comSetting = comSettingFrom(common->value(QLatin1String(COMMON_KEY_COMMON)));
     if (comSetting && comSetting->ProfileSync == 1 && device->DeviceType == 52 && stored->ContinueScan == 2 &&
         d.ContinueScan && d.ContinueScan->value == 0)
@@ -411,7 +441,32 @@ void QVEditProfileWindowController::saveEditProfile() {
     }
     QVProfile profile = *stored;
     NSProfileMethods::shared().DisplayObject2ProfileST(d, profile);
+    const QVUpdateProfileType change =
+        ProfileActionContext::shared().completed().cloud->checkProfileDestination(d, *stored);
+    if (cloudSaveStep(change, bCreateByUser) == CloudSaveStep::none) {
+        sendEditProfile(profile);
+        return;
+    }
+    communicateQCloudForProfileType(profile, *device, change,
+                                    [](QVEditProfileWindowController* e, std::optional<QVProfile> saved) {
+                                        if (saved) e->sendEditProfile(*saved);
+                                    });
+}
 
+void QVEditProfileWindowController::sendEditProfile(const QVProfile& profile) {
+    const auto common = QVProfileCommon::getCommonState(QVProfileCommon::currentState());
+    const auto device =
+        common ? deviceFrom(common->value(QLatin1String(COMMON_KEY_SELECTDEVICE))) : std::nullopt;
+    const auto devices =
+        common ? devicesFrom(common->value(QLatin1String(COMMON_KEY_DEVICES))) : std::nullopt;
+    if (!device || !devices || !qvDisplayObject || !form_) {
+        QVProfileIndicator::Shared(QVProfileWndID::EditProfile).closeIndicatorWindow();
+        QV_LOG_ERROR(QStringLiteral("saveEditProfile error!"));
+        return;
+    }
+    const QVDisplayObject& d = *qvDisplayObject;
+    const QString id = profile.ProfileID;
+    const qint64 kind = kindOf(d);
     QList<QVProfile> main = arrMain;
     QList<QVProfile> all = allProfiles;
     for (QVProfile& p : main)
@@ -466,8 +521,9 @@ void QVEditProfileWindowController::saveResult(qint64 code, qint64 kind) {
     }
     QVProfileIndicator::Shared(QVProfileWndID::EditProfile).closeIndicatorWindow();
     const settingform::AlertReply answer =
-        r.syncAnswer ? settingform::AlertReply([this](int a) { profileSyncCallBack(a); })
-                     : settingform::AlertReply([this](int a) { noActionPCallBack(a); });
+        code == 4130   ? settingform::AlertReply([this](int a) { authErrForNPCallBack(a); })
+        : r.syncAnswer ? settingform::AlertReply([this](int a) { profileSyncCallBack(a); })
+                       : settingform::AlertReply([this](int a) { noActionPCallBack(a); });
     using K = SaveResultAlert::Kind;
     switch (r.kind) {
     case K::uiError:
@@ -762,11 +818,6 @@ void QVEditProfileWindowController::applyNamedProfile() {
     selectProfileForApply = *stored;
     QVDisplayObject& d = *qvDisplayObject;
     const qint64 kind = kindOf(d);
-    if (profile_names::isCloudKind(kind)) {
-        // The cloud keeps these profiles; this program does not reach it, so nothing is applied.
-        settingform::showPlainAlert(window(), "IDS_MSG_CLOUD_COMMUNICATION_FAILED");
-        return;
-    }
     if (d.SNetworkFolderInfo) {
         d.SNetworkFolderInfo = d.SNetworkFolderInfo->copy();
         if (kind == 4) {
@@ -780,19 +831,37 @@ void QVEditProfileWindowController::applyNamedProfile() {
     }
     QVProfile profile = *stored;
     NSProfileMethods::shared().DisplayObject2ProfileST(d, profile);
-    if (auto rebuilt =
-            NSProfileMethods::shared().profileST2DisplayObject(device->DeviceType, profile, false, false))
-        qvDisplayObject = rebuilt;
-    selectProfileForApplyEdit = profile;
-    form_->createUserFolder(valueOf(qvDisplayObject->NotRegisterToDazu));
-    const bool turnedOff =
-        qv::Defaults::standard()->value(QStringLiteral("bShowArabicMsgAgain")).toLongLong() == 1;
-    if (!needsArabicNotice(NSProfileMethods::shared().isArabicOC(), device->DeviceType,
-                           device->FirmwareVersion, turnedOff)) {
-        applyProfile();
+    const QVDevice scanner = *device;
+    const auto apply = [scanner](QVEditProfileWindowController* e, const QVProfile& applied) {
+        if (!e->form_) return;
+        if (auto rebuilt =
+                NSProfileMethods::shared().profileST2DisplayObject(scanner.DeviceType, applied, false, false))
+            e->qvDisplayObject = rebuilt;
+        e->selectProfileForApplyEdit = applied;
+        e->form_->createUserFolder(valueOf(e->qvDisplayObject->NotRegisterToDazu));
+        const bool turnedOff =
+            qv::Defaults::standard()->value(QStringLiteral("bShowArabicMsgAgain")).toLongLong() == 1;
+        if (!needsArabicNotice(NSProfileMethods::shared().isArabicOC(), scanner.DeviceType,
+                               scanner.FirmwareVersion, turnedOff)) {
+            e->applyProfile();
+            return;
+        }
+        showArabicNotice(e, [](QVEditProfileWindowController* w) { w->applyProfile(); });
+    };
+    const QVUpdateProfileType change =
+        ProfileActionContext::shared().completed().cloud->checkProfileDestination(d, *stored);
+    if (cloudSaveStep(change, bCreateByUser) == CloudSaveStep::none) {
+        apply(this, profile);
         return;
     }
-    showArabicNotice(this, [](QVEditProfileWindowController* e) { e->applyProfile(); });
+    // The cloud's side of the profile changes first.
+    QVProfileIndicator::Shared(QVProfileWndID::EditProfile).showIndicatorWindow(window());
+    communicateQCloudForProfileType(
+        profile, scanner, change, [apply](QVEditProfileWindowController* e, std::optional<QVProfile> saved) {
+            if (!saved) return;
+            QVProfileIndicator::Shared(QVProfileWndID::EditProfile).closeIndicatorWindow();
+            apply(e, *saved);
+        });
 }
 
 void QVEditProfileWindowController::applyProfile() {
@@ -876,9 +945,56 @@ void QVEditProfileWindowController::copyProfile() {
     const qint64 kind = kindOf(*d);
     const auto source = findProfile(arrMain, selectProfileID);
     if (source && kind == 2) {
-        // A service profile is registered with the cloud before it is copied; this program does not
-        // reach it, so nothing is copied.
-        settingform::showPlainAlert(window(), "IDS_MSG_CLOUD_COMMUNICATION_FAILED");
+        const auto device = selectDevice();
+        if (!device) return;
+        QVProfile copy = *source;
+        NSProfileMethods::shared().DisplayObject2ProfileST(*d, copy);
+        // A service profile is registered with the cloud under its new id before it is copied.
+        const QString newCPID = settingform::newHyphenFreeID();
+        copy.ProfileID = newCPID;
+        copy.SettingName = name;
+        QVProfileIndicator::Shared(QVProfileWndID::EditProfile).showIndicatorWindow(window());
+        const QVDevice scanner = *device;
+        const auto dispatchCopy = [d, name, newCPID](QVEditProfileWindowController* e,
+                                                     const QVProfile& saved) {
+            e->qvDisplayObject = d;
+            if (e->form_)
+                CommonFuncForEdit::addEditWndStateUpdateForNP(e->form_, *d, QVProfileWndID::EditProfile);
+            e->dispatch(ProfileCommonActionCreator::copyProfileAction(
+                            d, e->arrMain, e->allProfiles, name, newCPID, saved.QCloudCommon.ProfileRevision),
+                        "copyProfile");
+            e->hideNPCover();
+        };
+        if (copy.QCloudConfig.ExternalService == QLatin1String(kQuvindraMail)) {
+            // The mail service's copy is posted once, with the mail settings the cloud keeps.
+            saveEmailCloudProfile(
+                copy, scanner,
+                [dispatchCopy](QVEditProfileWindowController* e, std::optional<QVProfile> saved) {
+                    if (!saved) {
+                        QVProfileIndicator::Shared(QVProfileWndID::EditProfile).closeIndicatorWindow();
+                        return;
+                    }
+                    dispatchCopy(e, *saved);
+                });
+            return;
+        }
+        saveCloudProfile(
+            copy, scanner,
+            [scanner, dispatchCopy](QVEditProfileWindowController* e, std::optional<QVProfile> once) {
+                if (!once) {
+                    QVProfileIndicator::Shared(QVProfileWndID::EditProfile).closeIndicatorWindow();
+                    return;
+                }
+                e->saveCloudProfile(
+                    *once, scanner,
+                    [dispatchCopy](QVEditProfileWindowController* w, std::optional<QVProfile> twice) {
+                        if (!twice) {
+                            QVProfileIndicator::Shared(QVProfileWndID::EditProfile).closeIndicatorWindow();
+                            return;
+                        }
+                        dispatchCopy(w, *twice);
+                    });
+            });
         return;
     }
     if (source && kind == 4 && d->SNetworkFolderInfo) {
@@ -898,14 +1014,14 @@ void QVEditProfileWindowController::copyProfile() {
                          fulfilled(QVariant());
                      }),
                  "copyProfile");
-        if (coverViewForNP_) coverViewForNP_->hide();
+        hideNPCover();
         return;
     }
     // The store's copy gives the copy its id, a settings folder of its own and the name, clears
     // network credentials, saves the lists through the daemon and selects the copy.
     dispatch(ProfileCommonActionCreator::copyProfileAction(d, arrMain, allProfiles, name, QString(), 0),
              "copyProfile");
-    if (coverViewForNP_) coverViewForNP_->hide();
+    hideNPCover();
 }
 
 void QVEditProfileWindowController::deleteProfileAnswer(int response) {
@@ -931,8 +1047,22 @@ void QVEditProfileWindowController::deleteProfileAnswer(int response) {
                                                profile->Destination, std::nullopt, owners().accountID);
     const bool scannerDefault = isDefaultSP && isDefaultSP(*profile);
     if ((oldCloud || newCloud || profile_names::isCloudKind(kind)) && owned && !scannerDefault) {
-        // The cloud keeps this profile and deletes it first; this program does not reach it.
-        settingform::showPlainAlert(window(), "IDS_MSG_CLOUD_COMMUNICATION_FAILED");
+        // The cloud keeps this profile: it is deleted there first.
+        deleteCloudProfile(selectProfileID);
+        return;
+    }
+    deleteProfileLocally();
+}
+
+void QVEditProfileWindowController::deleteProfileLocally() {
+    const auto common = QVProfileCommon::getCommonState(QVProfileCommon::currentState());
+    const auto device =
+        common ? deviceFrom(common->value(QLatin1String(COMMON_KEY_SELECTDEVICE))) : std::nullopt;
+    const auto devices =
+        common ? devicesFrom(common->value(QLatin1String(COMMON_KEY_DEVICES))) : std::nullopt;
+    if (!device || !devices) {
+        bDeleteClick = false;
+        QV_LOG_ERROR(QStringLiteral("deleteCallBack: the selected scanner is not in the store"));
         return;
     }
     bDeleteClick = true;
@@ -959,7 +1089,7 @@ void QVEditProfileWindowController::deleteProfileAnswer(int response) {
         QV_LOG_ERROR(QStringLiteral("deleteCallBack: %1").arg(QString::fromUtf8(e.what())));
         return;
     }
-    if (coverViewForNP_) coverViewForNP_->hide();
+    hideNPCover();
 }
 
 } // namespace qv::profiles

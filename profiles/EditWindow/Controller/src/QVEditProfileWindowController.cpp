@@ -150,6 +150,8 @@ QVEditProfileWindowController::QVEditProfileWindowController(QObject* parent)
         if (auto* s = scan()) return s->selectProfileID;
         return std::nullopt;
     };
+    mainRequestOut = [this] { return entryControllerStateRequestOut(this->parent()); };
+    getCloudInfoForEdit = [this](const QVProfile& profile, const QString&) { cloudInfoForEdit(profile); };
     scanLink.isLocalMode = [scan] {
         auto* s = scan();
         return s && s->scanMode == ScanMode::NormalMode;
@@ -238,7 +240,7 @@ void QVEditProfileWindowController::buildWindow() {
     row->addWidget(btnSave_);
     column->addWidget(footerView_);
 
-    coverViewForNP_ = new DisableCoverView(w);
+    coverViewForNP_ = new DisableCoverViewForNP(w);
     coverViewForNP_->setObjectName(QStringLiteral("coverViewForNP"));
     coverViewForNP_->hide();
 
@@ -301,6 +303,16 @@ void QVEditProfileWindowController::buildWindow() {
             ReplyInbox::post(inbox, [window, method, info] { (window->*method)(info); });
         };
     };
+    observers_ << center.addObserver(QStringLiteral("QVGetQcloudProfileSaveError"), nullptr,
+                                     [inbox = inbox_, window = this](const qv::Notification&) {
+                                         ReplyInbox::post(inbox,
+                                                          [window] { window->getQcloudProfileSaveError(); });
+                                     });
+    observers_ << center.addObserver(QStringLiteral("CloseNetworkTimeSetWindow"), nullptr,
+                                     [inbox = inbox_, window = this](const qv::Notification&) {
+                                         ReplyInbox::post(inbox,
+                                                          [window] { window->closeNetworkTimeSetWindow(); });
+                                     });
     observers_ << center.addObserver(QStringLiteral("QVprofileSyncFailed"), nullptr,
                                      onMainWith(&QVEditProfileWindowController::showProfileSyncMsg));
     observers_ << center.addObserver(QStringLiteral("QVDeviceStateChange"), nullptr,
@@ -330,6 +342,7 @@ void QVEditProfileWindowController::loadResource() {
     doThemeChange();
     btnSave_->setText(text("IDS_TITLE_SAVE"));
     btnCancel_->setText(text("IDS_TITLE_CANCEL"));
+    loadNPCoverTexts();
 }
 
 void QVEditProfileWindowController::windowUpdate() {
@@ -366,7 +379,7 @@ void QVEditProfileWindowController::prepareShowWindow(const QVariant& param) {
         common ? deviceFrom(common->value(QLatin1String(COMMON_KEY_SELECTDEVICE))) : std::nullopt;
     if (device) {
         window()->setWindowTitle(text("IDS_TITLE_EDIT_PROFILE_WND") + windowDeviceName(*device));
-        coverViewForNP_->textInfo = text("IDS_TITLE_TEXTINFOCONNECT");
+        prepareNPCoverTexts(windowDeviceName(*device).trimmed(), device->DeviceType);
         if (proView_->selDevType != device->DeviceType) {
             proView_->selDevType = device->DeviceType;
             proView_->update();
@@ -375,7 +388,7 @@ void QVEditProfileWindowController::prepareShowWindow(const QVariant& param) {
         curDevSerialNo = device->DeviceSerialNo;
     }
     bWindowClose = false;
-    coverViewForNP_->hide();
+    hideNPCover();
     zq.iNTPOK = 0;
     zq.iNTPCoverViewShow = 0;
     zq.coverViewForZQHidden = true;
@@ -559,10 +572,7 @@ void QVEditProfileWindowController::applyState(const EditProfileState& s) {
         if (indicator.closeIndicatorWindow()) bDeleteClick = false;
         if (bMerging) {
             bMerging = false;
-            if (getCloudInfoForEdit) {
-                if (const auto p = findProfile(arrMain, s.selectProfileID))
-                    getCloudInfoForEdit(*p, selectProfileID);
-            }
+            selectCloudProfile(mergingProfileID);
         }
     }
     const bool tutorial = tutorialRunning();
@@ -685,7 +695,7 @@ void QVEditProfileWindowController::didSelectItemsAt(qv::dazu::QVCollectionView*
         });
     if ((first.section == 0 || first.section == 1) && first.item < arrMain.size()) {
         dispatch(AddEditBaseAction::editActionCreator().changeProfile(p.ProfileID), "didSelectItemsAt");
-        coverViewForNP_->hide();
+        hideNPCover();
     } else {
         QV_LOG_ERROR(QStringLiteral("Profile is not Valid"));
     }
@@ -1105,16 +1115,19 @@ void QVEditProfileWindowController::updateBtnEnable(bool createByUser, bool bEna
         btnSave_->setEnabled(createByUser && coverViewForNP_->isHidden());
 }
 
+// The cover of network-folder profiles spans the form between the strip and the footer.
+QRect QVEditProfileWindowController::npCoverFrame() const {
+    QWidget* content = contentView();
+    const int top = menuBarHeight() + kListHeight;
+    return QRect(0, top, content ? content->width() : 0,
+                 content ? content->height() - kFooterHeight - top : 0);
+}
+
 void QVEditProfileWindowController::windowDidResize() {
     if (!form_) return;
     if (proView_) layoutList();
     if (!bCreateByUser || arrMain.isEmpty()) form_->resize(form_->width(), detailScrollView_->height() - 2);
-    if (coverViewForNP_ && coverViewForNP_->isVisible()) {
-        QWidget* content = contentView();
-        const int top = menuBarHeight() + kListHeight;
-        coverViewForNP_->setGeometry(0, top, content ? content->width() : 0,
-                                     content ? content->height() - kFooterHeight - top : 0);
-    }
+    if (coverViewForNP_ && coverViewForNP_->isVisible()) coverViewForNP_->setFrame(npCoverFrame());
 }
 
 void QVEditProfileWindowController::showStep4() {

@@ -20,6 +20,8 @@
 #include "QVDispatch/NotificationCenter.h"
 #include "qv/defaults/Defaults.h"
 #include "qv/profiles/FixedNames.h"
+#include "qv/profiles/Vocabulary.h"
+#include "qv/testing/Goldens.h"
 #include "qv/testing/WidgetApp.h"
 
 #include <QCheckBox>
@@ -591,4 +593,237 @@ TEST(AINotices, NoticeLayoutChoicesAndTheArabicCheckBox) {
     check.checkBox()->click();
     EXPECT_EQ(qv::Defaults::standard()->value(key).toLongLong(), 0);
     EXPECT_TRUE(qv::Defaults::standard()->value(key).isValid());
+}
+
+// ---- the cover of network-folder profiles -------------------------------------------------------
+
+TEST(NPCover, WhatEachDeviceStateShows) {
+    struct Row {
+        int state;
+        bool connect, user, notice, heading, firm, wifi, ntp, retry, cancel, networkTime, framed;
+    };
+    const Row rows[] = {
+        {1, true, false, false, false, false, false, false, true, true, false, true},
+        {2, false, false, false, true, false, true, false, false, true, false, true},
+        {3, false, false, false, true, true, false, false, false, true, false, true},
+        {4, false, false, false, true, true, true, false, false, true, false, true},
+        {5, false, false, false, true, false, false, true, false, true, true, true},
+        {6, false, false, false, true, false, true, true, false, true, true, true},
+        {7, false, true, false, false, false, false, false, false, false, false, true},
+        {8, false, false, true, false, false, false, false, false, false, false, true},
+        // Outside 1-8: the common look, the frame left as it was.
+        {0, true, true, true, true, true, true, true, false, true, false, false},
+        {9, true, true, true, true, true, true, true, false, true, false, false},
+    };
+    for (const Row& r : rows) {
+        const NPCoverParts p = npCoverParts(r.state);
+        const NPCoverParts expected{r.connect, r.user,  r.notice, r.heading,     r.firm,  r.wifi,
+                                    r.ntp,     r.retry, r.cancel, r.networkTime, r.framed};
+        EXPECT_EQ(p, expected) << "state " << r.state;
+    }
+    // The add window may leave Cancel out of the setting rows' states.
+    EXPECT_FALSE(npCoverParts(3, false).cancel);
+    EXPECT_FALSE(npCoverParts(1, false).cancel);
+}
+
+TEST(NPCover, LayoutBandsRowsAndLinks) {
+    const double W = 540, H = 500, B = W - 40;
+    NPCoverMeasures m;
+    m.linkWidth = {30, 30, 30, 40, 50};
+    m.useWidth = {60, 60, 60, 60};
+    m.rowLabelWidth = {100, 100, 100};
+    const auto connect = npCoverParts(1), user = npCoverParts(7), notice = npCoverParts(8);
+    // Message heights on a band's upper bound belong to it.
+    const struct {
+        NPCoverParts parts;
+        double message, box;
+    } bands[] = {{connect, 85, 140},  {connect, 102, 165}, {connect, 102.5, 215}, {connect, 136, 240},
+                 {connect, 137, 140}, {user, 119, 140},    {user, 120, 165},      {user, 170, 240},
+                 {notice, 17, 35},    {notice, 18, 60},    {notice, 51, 85},      {notice, 52, 35}};
+    for (const auto& b : bands) {
+        m.messageHeight = b.message;
+        const NPCoverFrames f = npCoverLayout(W, H, b.parts, m, false);
+        EXPECT_EQ(f.box->height(), b.box) << b.message;
+        EXPECT_EQ(f.box->y(), 0.7 * H - 80) << "the box grows upwards";
+    }
+    m.messageHeight = 137;
+    EXPECT_EQ(npCoverLayout(W, H, connect, m, false).labelConnect, QRectF(10, 30, W - 50, 110));
+    m.messageHeight = 10;
+    EXPECT_EQ(npCoverLayout(W, H, notice, m, false).labelWeChat, QRectF(10, 5, W - 50, 25));
+    // The connect form's bottom line: Cancel left of Retry, or of the waiting image for a wide
+    // in-use text.
+    for (const double use : {85.0, 86.0}) {
+        m.useWidth[3] = use;
+        const NPCoverFrames f = npCoverLayout(W, H, connect, m, false);
+        EXPECT_EQ(f.retryLink, QRectF(B - 40 - 10, 5, 40, 25));
+        const double end = use > 85 ? f.retryWait->x() : f.retryLink->x();
+        EXPECT_EQ(f.cancelLink, QRectF(end - 5 - 50, 5, 50, 25)) << use;
+    }
+
+    // Two rows whose labels do not fit, Cancel shown.
+    m.rowLabelWidth = {1000, 1000, 1000};
+    const NPCoverFrames two = npCoverLayout(W, H, npCoverParts(4), m, false);
+    EXPECT_EQ(two.box, QRectF(20, 0.7 * H - 180, B, 180));
+    EXPECT_EQ(two.heading, QRectF(10, 130, B - 10, 50));
+    EXPECT_EQ(two.rows[kRowFirm].row, QRectF(10, 80, B - 10, 50)) << "firmware above Wi-Fi";
+    EXPECT_EQ(two.rows[kRowWifi].row, QRectF(10, 30, B - 10, 50));
+    for (const int r : {kRowFirm, kRowWifi}) {
+        EXPECT_EQ(two.rows[r].icon->y(), 12);
+        EXPECT_EQ(two.rows[r].link->y(), 12);
+        EXPECT_EQ(two.rows[r].wait->y(), 12);
+        EXPECT_EQ(two.rows[r].use->y(), 12);
+    }
+    EXPECT_EQ(two.cancelLink->y(), 5);
+    EXPECT_FALSE(two.rows[kRowNTP].row);
+
+    // One row: a label exactly as wide as its room fits; the links share one left edge.
+    const double rowWidth = B - 10, waitX = rowWidth - 5 - 60 - 25;
+    m.rowLabelWidth = {1000, waitX - 30, 1000};
+    m.linkWidth[1] = 30; // narrower than Cancel: Cancel right-aligned, the row link at its x
+    NPCoverFrames one = npCoverLayout(W, H, npCoverParts(3), m, false);
+    EXPECT_EQ(one.rows[kRowFirm].row->height(), 25);
+    EXPECT_EQ(one.box->height(), 105);
+    EXPECT_EQ(one.cancelLink->x(), B - 5 - 50);
+    EXPECT_EQ(one.rows[kRowFirm].link->x() + 10, one.cancelLink->x());
+    m.linkWidth[1] = 70; // wider: the row link right-aligned, Cancel at its x
+    one = npCoverLayout(W, H, npCoverParts(3), m, false);
+    EXPECT_EQ(one.rows[kRowFirm].link->x(), rowWidth - 5 - 70);
+    EXPECT_EQ(one.cancelLink->x(), one.rows[kRowFirm].link->x() + 10);
+    // Without Cancel the box is 25 lower.
+    EXPECT_EQ(npCoverLayout(W, H, npCoverParts(3, false), m, false).box->height(), 80);
+
+    // All three rows: only firmware and Wi-Fi are placed; firmware and network time: nothing more
+    // than the box and the heading.
+    NPCoverParts all = npCoverParts(4);
+    all.ntpRow = true;
+    const NPCoverFrames three = npCoverLayout(W, H, all, m, false);
+    EXPECT_TRUE(three.rows[kRowFirm].row && three.rows[kRowWifi].row);
+    EXPECT_FALSE(three.rows[kRowNTP].row);
+    NPCoverParts firmAndTime = npCoverParts(3);
+    firmAndTime.ntpRow = true;
+    const NPCoverFrames none = npCoverLayout(W, H, firmAndTime, m, false);
+    EXPECT_FALSE(none.rows[kRowFirm].row || none.rows[kRowNTP].row || none.cancelLink);
+    EXPECT_EQ(none.box, QRectF(20, 0.7 * H - 105, B, 105));
+
+    // Right to left: the icon at the row's right end, the link at its left; Cancel at the box's left.
+    const NPCoverFrames rtl = npCoverLayout(W, H, npCoverParts(3), m, true);
+    EXPECT_EQ(rtl.rows[kRowFirm].icon->x(), rowWidth - 5 - 25);
+    EXPECT_EQ(rtl.rows[kRowFirm].link->x(), 5);
+    EXPECT_LT(rtl.cancelLink->x(), B / 2);
+}
+
+// The view: what the owner shows is laid out at every frame assignment, the links reach their
+// callbacks, and nothing else passes the cover.
+TEST(NPCover, ViewLaysOutTakesLinkClicksAndSwallowsInput) {
+    app();
+    QWidget host;
+    host.resize(540, 500);
+    auto* under = new QPushButton(QStringLiteral("Under"), &host);
+    under->setGeometry(0, 0, 540, 500);
+    int clicks = 0;
+    QObject::connect(under, &QPushButton::clicked, [&] { ++clicks; });
+    DisableCoverViewForNP cover(&host);
+    cover.textInfoErrTitle = QStringLiteral("The scanner needs a setting first.");
+    cover.textInfoFirm = QStringLiteral("Update the firmware.");
+    cover.textLinkClickForFirm = QStringLiteral("Set");
+    cover.textLinkClickCancel = QStringLiteral("Cancel");
+    cover.applyTexts();
+    int cancels = 0;
+    cover.clickCancelAction = [&](QWidget* sender) {
+        EXPECT_EQ(sender, cover.linkClickCancel);
+        ++cancels;
+    };
+    cover.showParts(npCoverParts(3));
+    cover.setFrame(QRect(0, 0, 540, 500));
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    EXPECT_EQ(DisableCoverViewForNP::upwardFrame(cover.backView).height(), 105);
+    EXPECT_NEAR(DisableCoverViewForNP::upwardFrame(cover.backView).bottom(), 0.7 * 500, 1.0);
+    EXPECT_TRUE(cover.firmView->isVisible());
+    EXPECT_FALSE(cover.wifiView->isVisible());
+    // A visibility change alone moves nothing; the next frame assignment does.
+    const QRect before = cover.backView->geometry();
+    cover.showParts(npCoverParts(4));
+    EXPECT_EQ(cover.backView->geometry(), before);
+    cover.setFrame(cover.geometry());
+    EXPECT_NE(cover.backView->geometry(), before);
+
+    QTest::mouseClick(cover.linkClickCancel, Qt::LeftButton);
+    EXPECT_EQ(cancels, 1);
+    QTest::mouseClick(&cover, Qt::LeftButton, {}, QPoint(5, 5));
+    QWheelEvent wheel(QPointF(5, 5), cover.mapToGlobal(QPointF(5, 5)), {}, QPoint(0, -120), Qt::NoButton, {},
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&cover, &wheel);
+    EXPECT_TRUE(wheel.isAccepted());
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_Space, {});
+    QApplication::sendEvent(&cover, &key);
+    EXPECT_TRUE(key.isAccepted());
+    EXPECT_EQ(clicks, 0);
+    // A busy link: hidden, its waiting image and in-use text shown, Cancel disabled while it works.
+    cover.setBusy(cover.linkClickForFirm, true);
+    EXPECT_TRUE(cover.linkClickForFirm->isHidden());
+    EXPECT_FALSE(cover.labelFirmUse->isHidden());
+    EXPECT_FALSE(cover.linkClickCancel->isEnabled());
+    cover.setBusy(cover.linkClickForFirm, false);
+    EXPECT_FALSE(cover.linkClickForFirm->isHidden());
+    EXPECT_TRUE(cover.linkClickCancel->isEnabled());
+}
+
+// Pictures of the cover in the connect, network-time and notice states, light and right to left.
+TEST(NPCover, Pictures) {
+    app();
+    QApplication::setStyle(QStringLiteral("Fusion"));
+    qv::testing::useGoldenFont();
+    for (const bool arabic : {false, true}) {
+        if (arabic) profileEnvironment().localLanguage = [] { return Languages::LAN_AR; };
+        for (const int state : {1, 5, 8}) {
+            QWidget host;
+            host.resize(530, 420);
+            host.setAutoFillBackground(true);
+            auto* form = new QLabel(QStringLiteral("A form under the cover"), &host);
+            form->setGeometry(10, 10, 300, 30);
+            auto* cover = new DisableCoverViewForNP(&host);
+            cover->textInfoConnect =
+                QStringLiteral("The scanner Scanner-S1 cannot be reached. Check that it is "
+                               "turned on and connected, then try again.");
+            cover->textInfoWeChat =
+                QStringLiteral("A profile that saves to a network folder cannot be used with this scanner.");
+            cover->textInfoErrTitle = QStringLiteral("Make these settings on the scanner first:");
+            cover->textInfoNTP = QStringLiteral("The scanner's clock needs a network time server.");
+            cover->textLinkClickForNTP = QStringLiteral("Set");
+            cover->textLinkClickForRetry = QStringLiteral("Retry");
+            cover->textLinkClickCancel = QStringLiteral("Cancel");
+            cover->textInfoNTPUse = QStringLiteral("Being set");
+            cover->textInfoRetryUse = QStringLiteral("Trying again");
+            cover->applyTexts();
+            cover->showParts(npCoverParts(state));
+            cover->setFrame(QRect(0, 0, 530, 420));
+            host.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+            const QString name = QStringLiteral("np-cover-%1-%2").arg(state).arg(arabic ? "arabic" : "light");
+            qv::testing::compareWithGoldenOnceSettled([&] { return host.grab().toImage(); },
+                                                      QStringLiteral(QV_GOLDEN_DIR), qPrintable(name));
+        }
+        if (arabic) resetProfileEnvironment();
+    }
+}
+
+// ---- the cloud side of a save ---------------------------------------------------------------------
+
+TEST(CloudSave, WhatTheCloudDoesBeforeASave) {
+    using K = QVUpdateProfileType;
+    using S = CloudSaveStep;
+    const struct {
+        K change;
+        S byCreator, byOther;
+    } rows[] = {
+        {K::SP, S::save, S::none},     {K::CPtoCP, S::save, S::none},     {K::LPtoCP, S::save, S::none},
+        {K::NPtoCP, S::save, S::none}, {K::CPtoLP, S::remove, S::remove}, {K::CPtoNP, S::remove, S::remove},
+        {K::LPtoLP, S::none, S::none}, {K::LPtoNP, S::none, S::none},     {K::NPtoLP, S::none, S::none},
+        {K::NPtoNP, S::none, S::none},
+    };
+    for (const auto& r : rows) {
+        EXPECT_EQ(cloudSaveStep(r.change, true), r.byCreator) << int(r.change);
+        EXPECT_EQ(cloudSaveStep(r.change, false), r.byOther) << int(r.change);
+    }
 }

@@ -15,6 +15,7 @@
 #include "qv/profiles/edit/AddEditState.h"
 #include "qv/profiles/exportimport/QVProfileExpImpWndController.h"
 #include "qv/profiles/scanwindow/QVScanViewWindowController.h"
+#include "qv/profiles/settingform/FormAlerts.h"
 #include "qv/profiles/settingform/QVProfileContentController.h"
 #include "qv/profiles/store/ProfileStore.h"
 #include "qv/profiles/store/QVProfileCommon.h"
@@ -23,6 +24,7 @@
 #include "dazu/common/BundleIds.h"
 #include "dazu/common/TutorialWindow/QVTutorialConfig.h"
 #include "qv/appkit/AppKit.h"
+#include "qv/appkit/QVAlertDialog.h"
 #include "qv/launch/Launch.h"
 #include "qv/plist/QtPlist.h"
 #include "qv/testing/Goldens.h"
@@ -612,6 +614,17 @@ TEST_F(EditWindow, SaveChecksTheNameThenWritesThroughTheDaemon) {
     settle();
     EXPECT_TRUE(e->window()->isVisible());
     EXPECT_EQ(storedProfile("SW-2"), before);
+    // The message as it shows, and mirrored as over a window of the Arabic interface.
+    for (const bool arabic : {false, true}) {
+        qv::appkit::QVAlertDialog dialog(alerts->alerts().last());
+        if (arabic) dialog.setLayoutDirection(Qt::RightToLeft);
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        qv::testing::compareWithGoldenOnceSettled([&] { return dialog.grab().toImage(); },
+                                                  QStringLiteral(QV_GOLDEN_DIR),
+                                                  arabic ? "name-taken-arabic" : "name-taken-light");
+        dialog.hide();
+    }
 
     // Another user's name is free.
     name->setText(" Shared team ");
@@ -867,4 +880,296 @@ TEST_F(EditWindow, FormButtonsOpenTheDetailWindowsOnTheEditedProfile) {
         return QVProfileCommon::getCurrentWindowID(QVProfileCommon::currentState()).first ==
                QVProfileWndID::EditProfile;
     }));
+}
+
+// A network-folder profile asks the daemon whether the scanner can take it before it is saved; the
+// scanner of this fixture cannot be reached, so the cover shows the connect state with Retry, which
+// asks again, and Cancel, which gives the form back. Nothing is written.
+TEST_F(EditWindow, NetworkFolderSaveAsksTheScannerFirst) {
+    auto* e = open();
+    ASSERT_TRUE(e);
+    select("SW-3");
+    const QVariantList before = storedProfiles();
+    e->qvDisplayObject = e->qvDisplayObject->copy();
+    e->qvDisplayObject->Destination = ControlPtr::create();
+    e->qvDisplayObject->Destination->value = 4;
+    ASSERT_TRUE(e->btnSave()->isEnabled());
+    e->saveAfterNPState(false);
+    ASSERT_TRUE(scanwindow_test::waitFor([&] { return e->coverViewForNP()->isVisible(); },
+                                         scanwindow_test::kDaemonWaitMs));
+    NPCoverParts connect = npCoverParts(1);
+    connect.framed = false;
+    EXPECT_EQ(e->coverViewForNP()->visibleParts(), connect) << "the connect state";
+    EXPECT_FALSE(e->btnSave()->isEnabled());
+    EXPECT_FALSE(e->zq.coverViewForZQHidden);
+    EXPECT_EQ(e->window()->focusWidget(), e->proView()) << "the key loop leaves the covered form";
+    EXPECT_FALSE(e->profileContentController()->isEnabled());
+    const QString connectText = e->coverViewForNP()->labelConnect->text();
+    EXPECT_TRUE(connectText.contains("cannot be reached") && !connectText.contains("%1"))
+        << qPrintable(connectText);
+    // The cover lies between the strip and the footer.
+    const QRect cover = e->coverViewForNP()->geometry();
+    EXPECT_GE(cover.top(), e->profileContentView()->mapTo(e->window(), QPoint(0, 0)).y() +
+                               e->profileContentView()->height() - 1);
+
+    // Retry asks again: busy until the daemon's answer, then the same state.
+    QTest::mouseClick(e->coverViewForNP()->linkClickForRetry, Qt::LeftButton);
+    EXPECT_TRUE(e->coverViewForNP()->linkClickForRetry->isHidden());
+    ASSERT_TRUE(scanwindow_test::waitFor([&] { return !e->coverViewForNP()->linkClickForRetry->isHidden(); },
+                                         scanwindow_test::kDaemonWaitMs));
+    EXPECT_TRUE(e->coverViewForNP()->isVisible());
+    EXPECT_TRUE(e->windowClosable());
+
+    // The network-time state: its link opens the preferences' network-time window and keeps the
+    // window covered; when that window closes the scanner is asked again.
+    // The slice takes the network folder, as the form's destination pop-up gives it.
+    ProfileStore::shared()->dispatch(EditProfileActionCreator().updateDisplayObject(e->qvDisplayObject));
+    ASSERT_TRUE(scanwindow_test::waitFor([&] { return e->bProfileChanged; }));
+    settle();
+    ASSERT_EQ(e->qvDisplayObject->Destination->value, 4);
+    e->updateProfileStateForNP(5);
+    ASSERT_FALSE(e->coverViewForNP()->NTPView->isHidden());
+    QTest::mouseClick(e->coverViewForNP()->linkClickForNTP, Qt::LeftButton);
+    EXPECT_TRUE(e->zq.isNTPWndOpenForDeviceOn);
+    EXPECT_TRUE(e->coverViewForNP()->linkClickForNTP->isHidden()) << "busy";
+    EXPECT_FALSE(e->windowClosable());
+    qv::NotificationCenter::defaultCenter().post(QStringLiteral("CloseNetworkTimeSetWindow"));
+    ASSERT_TRUE(scanwindow_test::waitFor([&] { return e->coverViewForNP()->NTPView->isHidden(); },
+                                         scanwindow_test::kDaemonWaitMs));
+    EXPECT_FALSE(e->zq.isNTPWndOpenForDeviceOn);
+    EXPECT_FALSE(e->coverViewForNP()->labelConnect->isHidden()) << "the scanner still cannot be reached";
+    EXPECT_TRUE(e->windowClosable());
+
+    QTest::mouseClick(e->coverViewForNP()->linkClickCancel, Qt::LeftButton);
+    EXPECT_FALSE(e->coverViewForNP()->isVisible());
+    EXPECT_TRUE(e->btnSave()->isEnabled());
+    EXPECT_TRUE(e->profileContentController()->isEnabled());
+    EXPECT_EQ(storedProfiles(), before);
+    // The window leaves without the changed destination.
+    alerts->setAnswer(2);
+    QTest::mouseClick(e->btnCancel(), Qt::LeftButton);
+    EXPECT_TRUE(
+        scanwindow_test::waitFor([&] { return !e->window()->isVisible(); }, scanwindow_test::kDaemonWaitMs))
+        << qPrintable(alerts->alerts().last().key);
+    alerts->setAnswer(1);
+}
+
+// A profile that hands its scans to a collaboration application saves only where that application
+// can be reached: without it the first check says which application is missing, before the name.
+TEST_F(EditWindow, HandOffApplicationsAreCheckedFirst) {
+    auto* e = open();
+    ASSERT_TRUE(e);
+    select("SW-2");
+    const QVariantList before = storedProfiles();
+    e->qvDisplayObject = e->qvDisplayObject->copy();
+    auto app = QSharedPointer<QVDisplayAppObject>::create();
+    app->ApplicationCommand = 407;
+    app->ApplicationName = QStringLiteral("Teams");
+    e->qvDisplayObject->ApplicationID = ControlPtr::create();
+    e->qvDisplayObject->ApplicationID->value = 407;
+    e->qvDisplayObject->ApplicationID->content = DisplayAppList{app};
+    e->profileContentController()->txtProfileName->setText(QString());
+    const qsizetype shown = alerts->alerts().size();
+    QTest::mouseClick(e->btnSave(), Qt::LeftButton);
+    ASSERT_EQ(alerts->alerts().size(), shown + 1);
+    EXPECT_EQ(alerts->alerts().last().key, "IDS_MSG_CLOUDAPPNOTINSTALL") << "not the empty name";
+    EXPECT_TRUE(isHandOffApplication(412));
+    EXPECT_FALSE(isHandOffApplication(409)) << "any application dropped on is always there";
+    settle();
+    EXPECT_EQ(storedProfiles(), before);
+    e->profileContentController()->txtProfileName->setText(QStringLiteral("Letters"));
+    alerts->setAnswer(2);
+    QTest::mouseClick(e->btnCancel(), Qt::LeftButton);
+    EXPECT_TRUE(
+        scanwindow_test::waitFor([&] { return !e->window()->isVisible(); }, scanwindow_test::kDaemonWaitMs))
+        << qPrintable(alerts->alerts().last().key);
+    alerts->setAnswer(1);
+}
+
+// Profiles the cloud keeps change there first (a scripted cloud answers): a profile turned into a
+// cloud one is written to the cloud, then saved here unsynchronised with the cloud's revision; a
+// delete goes to the cloud first, where a refusal keeps the profile and a profile the cloud no
+// longer has counts as deleted.
+TEST_F(EditWindow, CloudProfilesChangeInTheCloudFirst) {
+    using settingform::CloudReply;
+    using Scripted = settingform::ScriptedCloudRequestService;
+    auto owned = std::make_unique<Scripted>();
+    Scripted* cloud = owned.get();
+    settingform::QVCloudRequestService::setShared(std::move(owned));
+    const auto answer = [&](const char* name, bool issue, bool success, QVariantMap info) {
+        CloudReply r;
+        r.success = success;
+        r.userInfo = std::move(info);
+        cloud->script(QString::fromLatin1(name), Scripted::Answer{issue, true, r});
+    };
+    const auto toCloud = [](QVEditProfileWindowController* e) {
+        e->qvDisplayObject = e->qvDisplayObject->copy();
+        e->qvDisplayObject->Destination = ControlPtr::create();
+        e->qvDisplayObject->Destination->value = 2;
+    };
+    const auto asked = [&](const QString& name) {
+        int n = 0;
+        for (const auto& r : cloud->requests())
+            n += r.first == name;
+        return n;
+    };
+
+    auto* e = open();
+    ASSERT_TRUE(e);
+    select("SW-4");
+    makeSaveFolder(e);
+    // The cloud refuses the profile: nothing is written here.
+    const QVariantMap before = storedProfile("SW-4");
+    answer("postProfiles", true, false, {{"cloud_error_code", 66048 + 500}});
+    toCloud(e);
+    e->saveEditProfile();
+    ASSERT_TRUE(
+        scanwindow_test::waitFor([&] { return !e->waitingForDaemon; }, scanwindow_test::kDaemonWaitMs));
+    EXPECT_EQ(alerts->alerts().last().key, localizedString("IDS_MSG_CLOUD_COMMUNICATION_FAILED"));
+    EXPECT_EQ(asked("updateImageProcessingSetting"), 0);
+    settle();
+    EXPECT_EQ(storedProfile("SW-4"), before);
+    EXPECT_TRUE(e->windowClosable()) << "the controls come back";
+    // The cloud refuses the settings of a cloud profile that sorts by document type: it is told that
+    // the service was reset.
+    answer("postProfiles", true, true, {});
+    answer("updateImageProcessingSetting", true, false, {{"cloud_error_code", 66566}});
+    toCloud(e);
+    e->qvDisplayObject->Destination->value = 3;
+    e->qvDisplayObject->DocType = ControlPtr::create();
+    e->qvDisplayObject->DocType->value = 0;
+    e->saveEditProfile();
+    ASSERT_TRUE(scanwindow_test::waitFor(
+        [&] { return alerts->alerts().last().key == "IDS_MSG_QCLOUDPROFILE_SERVICE_RESET"; },
+        scanwindow_test::kDaemonWaitMs))
+        << qPrintable(alerts->alerts().last().key);
+    settle();
+    EXPECT_EQ(storedProfile("SW-4"), before);
+    toCloud(e);
+
+    answer("postProfiles", true, true, {});
+    answer("updateImageProcessingSetting", true, true, {{"prof_revision", 7}});
+    answer("getScanSetting", true, false, {});
+    e->saveEditProfile();
+    ASSERT_TRUE(scanwindow_test::waitFor(
+        [&] {
+            const QVariantMap p = storedProfile("SW-4");
+            return p.value("QCloudCommon").toMap().value("ProfileRevision").toInt() == 7;
+        },
+        scanwindow_test::kDaemonWaitMs))
+        << "last alert: " << qPrintable(alerts->alerts().last().key);
+    EXPECT_EQ(storedProfile("SW-4").value("Synchronized").toInt(), 0);
+    QString posted;
+    for (const auto& r : cloud->requests())
+        if (r.first == "postProfiles") posted = r.second.value("prof_id").toString();
+    EXPECT_EQ(posted, "SW-4");
+    ASSERT_TRUE(
+        scanwindow_test::waitFor([&] { return !e->window()->isVisible(); }, scanwindow_test::kDaemonWaitMs));
+
+    // Deletes of a cloud profile of the user.
+    e = open();
+    ASSERT_TRUE(e);
+    select("SW-5");
+    // A mail-service copy takes the mail settings of the cloud's copy of the selected profile (none
+    // when the cloud has none) and keeps the revision of the last entry the cloud accepted.
+    {
+        const auto scanner = QVProfileCommon::selectedScanner(QVProfileCommon::currentState());
+        ASSERT_TRUE(scanner);
+        QVProfile inCloud = *findProfile(e->arrMain, "SW-5");
+        inCloud.QCloudConfig.Subject = "Scans";
+        inCloud.QCloudConfig.MailAddress = QStringList{"desk@example.org"};
+        const auto accepted = [](const char* code, int revision) {
+            return QVariant(QVariantMap{{"return_code", code}, {"prof_revision", revision}});
+        };
+        answer("postCloudProfiles", true, true,
+               {{"total_result", true},
+                {"profiles", QVariantList{accepted("200", 4), accepted("500", 9), accepted("200", 6)}}});
+        for (const bool kept : {true, false}) {
+            answer("getCloudProfiles", true, true,
+                   {{"code", 0}, {"profiles", kept ? QVariantList{inCloud.toDict()} : QVariantList{}}});
+            QVProfile copy = inCloud;
+            copy.ProfileID = "COPY-1";
+            copy.QCloudConfig.Subject.clear();
+            copy.QCloudConfig.MailAddress.clear();
+            std::optional<std::optional<QVProfile>> result;
+            e->saveEmailCloudProfile(
+                copy, *scanner,
+                [&](QVEditProfileWindowController*, std::optional<QVProfile> p) { result = p; });
+            ASSERT_TRUE(
+                scanwindow_test::waitFor([&] { return result.has_value(); }, scanwindow_test::kDaemonWaitMs));
+            ASSERT_TRUE(*result) << kept;
+            EXPECT_EQ((*result)->QCloudConfig.Subject, kept ? "Scans" : "");
+            EXPECT_EQ((*result)->QCloudConfig.MailAddress.size(), kept ? 1 : 0);
+            EXPECT_EQ((*result)->QCloudCommon.ProfileRevision, 6);
+            EXPECT_EQ((*result)->ProfileID, "COPY-1");
+        }
+    }
+    // A profile leaving the cloud: its cloud copy goes first (one already gone counts as deleted)
+    // and it becomes the local user's; any other refusal stops the save.
+    {
+        const auto scanner = QVProfileCommon::selectedScanner(QVProfileCommon::currentState());
+        const auto common = QVProfileCommon::getCommonData(QVProfileCommon::currentState());
+        ASSERT_TRUE(scanner && common);
+        QVProfile leaving = *findProfile(e->arrMain, "SW-5");
+        leaving.UserID = "account-user";
+        leaving.UserName = "Account user";
+        for (const auto& [code, kept] : {std::pair{66564, true}, std::pair{66048 + 500, false}}) {
+            answer("deleteProfiles", true, false, {{"cloud_error_code", code}});
+            std::optional<std::optional<QVProfile>> result;
+            e->communicateQCloudForProfileType(
+                leaving, *scanner, QVUpdateProfileType::CPtoLP,
+                [&](QVEditProfileWindowController*, std::optional<QVProfile> p) { result = p; });
+            ASSERT_TRUE(
+                scanwindow_test::waitFor([&] { return result.has_value(); }, scanwindow_test::kDaemonWaitMs));
+            ASSERT_EQ(result->has_value(), kept) << code;
+            if (kept) {
+                EXPECT_EQ((*result)->UserID, common->UserID);
+                EXPECT_EQ((*result)->UserName, common->UserName);
+            }
+            EXPECT_EQ(cloud->requests().last().second.value("prof_id"), "SW-5");
+        }
+    }
+    // Selecting a cloud profile checks the account first: signed out, or without the cloud service,
+    // it is told and the selection stays.
+    for (const auto& [code, alert] : {std::pair{1, "IDS_MSG_NOT_ACTIVATE_PROFILEWND"},
+                                      std::pair{2, "IDS_MSG_NOT_AGREE_QVCLOUD_PROFILEWND"}}) {
+        answer("checkAccountInfo", true, true, {{"code", code}});
+        const qsizetype shown = alerts->alerts().size();
+        e->getCloudInfoForEdit(*findProfile(e->arrMain, "SW-6"), e->selectProfileID);
+        ASSERT_TRUE(scanwindow_test::waitFor([&] { return alerts->alerts().size() == shown + 1; },
+                                             scanwindow_test::kDaemonWaitMs));
+        EXPECT_EQ(alerts->alerts().last().key, alert);
+        EXPECT_EQ(e->selectProfileID, "SW-5");
+        EXPECT_FALSE(e->bMerging);
+    }
+    struct Case {
+        bool issue, success;
+        QVariantMap info;
+        const char* alert; // null: deleted
+    };
+    const Case cases[] = {
+        {false, false, {}, "IDS_MSG_INNERERROR"},
+        {true, false, {{"cloud_error_code", 66048 + 500}}, "IDS_MSG_CLOUD_COMMUNICATION_FAILED"},
+        {true, false, {{"cloud_error_code", 66564}}, nullptr},
+    };
+    for (const Case& c : cases) {
+        answer("deleteProfiles", c.issue, c.success, c.info);
+        toCloud(e);
+        const qsizetype shown = alerts->alerts().size();
+        e->deleteProfileAnswer(settingform::kFirstButton);
+        if (c.alert) {
+            ASSERT_TRUE(scanwindow_test::waitFor([&] { return alerts->alerts().size() == shown + 1; },
+                                                 scanwindow_test::kDaemonWaitMs));
+            EXPECT_EQ(alerts->alerts().last().key, localizedString(c.alert));
+            settle();
+            EXPECT_FALSE(e->bDeleteClick);
+            EXPECT_FALSE(storedProfile("SW-5").isEmpty());
+        } else {
+            ASSERT_TRUE(scanwindow_test::waitFor([&] { return storedProfile("SW-5").isEmpty(); },
+                                                 scanwindow_test::kDaemonWaitMs));
+            EXPECT_EQ(alerts->alerts().size(), shown);
+        }
+    }
+    EXPECT_EQ(cloud->requests().last().second.value("prof_id"), "SW-5");
+    settingform::QVCloudRequestService::setShared(nullptr);
 }

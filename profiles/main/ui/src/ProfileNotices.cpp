@@ -630,21 +630,20 @@ void QVProfileMainController::queryZQState(QVProfileWndControllerBase* window, c
                             << QStringLiteral("updateTemplateStateForZQ %1 %2").arg(haveCancel).arg(state);
                     }
                 } else if (auto* edit = qobject_cast<QVEditProfileWndController*>(w.data())) {
-                    edit->calls << "enableFirmLink";
+                    edit->enableFirmLink();
                     if (state != 0) {
                         edit->zq.isNeedShowDRMsgForZQ = wifi;
-                        edit->calls << "setEnableForZQ 1"
-                                    << QStringLiteral("updateProfileStateForZQ %1").arg(state);
+                        edit->setEnableForZQ(true);
+                        edit->updateProfileStateForZQ(state);
                     } else {
                         edit->zq.iNTPOK = 1;
                         if (edit->zq.iNTPCoverViewShow != 1) {
-                            edit->calls << "addEditWndStateUpdateForZQ 3"
-                                        << "setEnableForZQ 1";
-                            edit->zq.coverViewForZQHidden = true;
-                            edit->calls << "enableBtnSave";
+                            edit->addEditWndStateUpdateForZQ();
+                            edit->setEnableForZQ(true);
+                            edit->releaseCoverForZQ();
                         } else {
-                            edit->calls << "updateProfileStateForZQ 5"
-                                        << "setEnableForZQ 1";
+                            edit->updateProfileStateForZQ(5);
+                            edit->setEnableForZQ(true);
                         }
                     }
                 }
@@ -666,9 +665,8 @@ void QVProfileMainController::releaseZQWindow(QVProfileWndControllerBase* window
         add->zq.coverViewForZQHidden = true;
         add->calls << "enableBtnAdd";
     } else if (auto* edit = qobject_cast<QVEditProfileWndController*>(window)) {
-        edit->calls << "setEnableForZQ 1";
-        edit->zq.coverViewForZQHidden = true;
-        edit->calls << "enableBtnSave";
+        edit->setEnableForZQ(true);
+        edit->releaseCoverForZQ();
     }
 }
 

@@ -89,11 +89,12 @@ void QVProfileWndControllerBase::removeReduxListener() {
 }
 
 namespace {
+constexpr char kModalEndName[] = "qv-profiles-modal-end";
 // Makes its window non-modal as the window hides.
 class ModalEndOnHide : public QObject {
 public:
     explicit ModalEndOnHide(QWidget* window) : QObject(window) {
-        setObjectName(QStringLiteral("qv-profiles-modal-end"));
+        setObjectName(QString::fromLatin1(kModalEndName));
         window->installEventFilter(this);
     }
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -117,7 +118,9 @@ void QVProfileWndControllerBase::endModal() {
         w->setWindowModality(Qt::NonModal);
         return;
     }
-    if (!w->findChild<ModalEndOnHide*>(QString(), Qt::FindDirectChildrenOnly)) new ModalEndOnHide(w);
+    // By name: the helper has no meta-object of its own, so a typed search would take any child.
+    if (!w->findChild<QObject*>(QString::fromLatin1(kModalEndName), Qt::FindDirectChildrenOnly))
+        new ModalEndOnHide(w);
 }
 
 QVScanViewWndController::QVScanViewWndController(QObject* parent)

@@ -828,18 +828,18 @@ TEST_F(ZQQueryTest, AtMostOneQueryIsOutstanding) {
     open({}); // the daemon keeps the question
     startDaemon({on, on, {{"ACTION", "ACTION_SCANNING_INFO"}}});
     play(0);
-    ASSERT_TRUE(waitUntil([&] { return sent("ACTION_DAZU_GET_DEVICESTATE_FORZQ").size() == 1; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return sent("ACTION_DAZU_GET_DEVICESTATE_FORNP").size() == 1; }, 10000));
     EXPECT_FALSE(controller->isFinishForZQ());
     EXPECT_FALSE(edit->zq.isNeedShowDRMsgForZQ);
     play(1);
     play(2); // a second query would have reached the daemon before this
-    EXPECT_EQ(sent("ACTION_DAZU_GET_DEVICESTATE_FORZQ").size(), 1);
-    EXPECT_EQ(sent("ACTION_DAZU_GET_DEVICESTATE_FORZQ").at(0).value("DeviceSerialNo"), "H-1");
+    EXPECT_EQ(sent("ACTION_DAZU_GET_DEVICESTATE_FORNP").size(), 1);
+    EXPECT_EQ(sent("ACTION_DAZU_GET_DEVICESTATE_FORNP").at(0).value("DeviceSerialNo"), "H-1");
 }
 
 TEST_F(ZQQueryTest, TheReplyUpdatesTheEditWindow) {
-    open({"ACTION_DAZU_GET_DEVICESTATE_FORZQ set State 2", "ACTION_DAZU_GET_DEVICESTATE_FORZQ set WifiMode 1",
-          "ACTION_DAZU_GET_DEVICESTATE_FORZQ reply"});
+    open({"ACTION_DAZU_GET_DEVICESTATE_FORNP set State 2", "ACTION_DAZU_GET_DEVICESTATE_FORNP set WifiMode 1",
+          "ACTION_DAZU_GET_DEVICESTATE_FORNP reply"});
     startDaemon({on});
     play(0);
     ASSERT_TRUE(waitUntil(

@@ -22,6 +22,12 @@ inline constexpr char kImageProcessingSetting[] = "getImageProcessingSetting";
 inline constexpr char kCloudProfiles[] = "getCloudProfiles";
 inline constexpr char kAccountInfo[] = "checkAccountInfo";
 inline constexpr char kUsePolicyVersion[] = "checkUsePolicyVersion";
+inline constexpr char kPostProfiles[] = "postProfiles";
+inline constexpr char kUpdateImageProcessingSetting[] = "updateImageProcessingSetting";
+inline constexpr char kGetScanSetting[] = "getScanSetting";
+inline constexpr char kPostScanSetting[] = "postScanSetting";
+inline constexpr char kDeleteProfiles[] = "deleteProfiles";
+inline constexpr char kPostCloudProfiles[] = "postCloudProfiles";
 } // namespace cloud_requests
 
 struct CloudReply {

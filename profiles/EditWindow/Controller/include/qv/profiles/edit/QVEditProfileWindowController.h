@@ -7,11 +7,13 @@
 // window factory (installEditWindows) and opens it for the scan window's Edit command.
 
 #include "qv/profiles/edit/EditWindowInstall.h"
+#include "qv/profiles/edit/NPCoverView.h"
 #include "qv/profiles/edit/ProfileFormControls.h"
 #include "qv/profiles/edit/ProfileListView.h"
 #include "qv/profiles/edit/QVIconSelectWndController.h"
 #include "qv/profiles/edit/ReplyInbox.h"
 #include "qv/profiles/main/QVProfileWindows.h"
+#include "qv/profiles/settingform/CloudRequestService.h"
 #include "qv/profiles/store/WindowStates.h"
 
 #include "QVDispatch/NotificationCenter.h"
@@ -73,6 +75,8 @@ SaveResultAlert saveResultAlert(qint64 code, bool profileChanged);
 // later than "0H00", the interface Arabic, and the notice not turned off.
 bool needsArabicNotice(bool arabic, qint64 deviceType, const QString& firmwareVersion, bool turnedOff);
 
+// Whether a profile's application is a hand-off application, whose reach is checked before a save.
+bool isHandOffApplication(qint64 applicationID);
 // Whether the SharePoint Online hand-off is set up enough to save: its launch entry is configured,
 // or its settings hold an integer "ShowSetting" other than 1 (`showSetting`, invalid when absent).
 bool sharePointSettingsReady(bool configured, const QVariant& showSetting);
@@ -82,6 +86,21 @@ QString sharePointSettingsDomain();
 // Whether the opening check warns of the scanner's current profile: one of its document types uses
 // the v-ozav mode, which the scanner does not support.
 bool needsEScanModeNotice(const QVProfile& current, bool supported);
+
+// What the cloud does before a save goes to the daemon, by the change of the profile's kind: write
+// the profile there (only its creator's), delete it there (whoever created it), or nothing.
+enum class CloudSaveStep { none, save, remove };
+CloudSaveStep cloudSaveStep(QVUpdateProfileType change, bool createByUser);
+// The check of a finished cloud request: false after showing what went wrong (the request not
+// issued, no answer in time, the cloud information file unusable, the cloud's refusal). A refusal of
+// a profile's settings (cloud error 66566) posts "QVGetQcloudProfileSaveError" instead.
+bool cloudRequestSucceeded(QWidget* window, const settingform::CloudReply& reply);
+
+// Whether the entry controller that owns a window has its own device-state request out.
+bool entryControllerStateRequestOut(QObject* owner);
+
+// Where the firmware update tool finds what it is to do: the suite's wizard folder.
+QString firmwareHandOverPath();
 
 // The help topic of the edit window for a form's destination.
 QString editHelpTopic(qint64 destination);
@@ -136,6 +155,8 @@ public:
     void saveProfile();
     // Merges the form into copies of the lists and sends them all to the daemon.
     void saveEditProfile();
+    // The saved profile and the lists that hold it sent to the daemon.
+    void sendEditProfile(const QVProfile& profile);
     // The daemon's answer to the save, on the GUI thread.
     void saveResult(qint64 code, qint64 kind);
     void profileSyncCallBack(int response);
@@ -164,6 +185,65 @@ public:
     // The opening check of the v-ozav mode and the answer to its message.
     void runEScanModeCheck();
     void eScanModeCallBack(int response);
+    // The same-name question of a save, with a free name proposed.
+    void askSameName();
+
+    // ---- the cover of network-folder profiles ----
+    // Shows a device state the daemon reported on the cover (network-folder profiles only).
+    void updateProfileStateForNP(int deviceState);
+    // A device-state reply: another state shows, state 0 lifts the cover (or shows the network-time
+    // state again once it was shown).
+    void applyDeviceStateForNP(qint64 state, qint64 wifiMode);
+    void recalculateKeyLoopForNP();
+    void clickRetryAction();
+    void clickCancelAction();
+    // The Wi-Fi and firmware links start their tools; the tool's end asks the scanner again.
+    void wifiAction();
+    void firmAction();
+    // The network-time link opens the preferences' network-time window; its end asks again.
+    void ntpAction();
+    void closeNetworkTimeSetWindow();
+    void authErrForNPCallBack(int response);
+    // The scanner's state asked before a network-folder profile is saved; state 0 goes on with the
+    // save (or the same-name question, `sameNameQuestion`), credentials still missing open the
+    // network-folder window.
+    void saveAfterNPState(bool sameNameQuestion);
+    // The entry controller's refresh on a scanner's broadcast.
+    void enableFirmLink() override;
+    void setEnableForZQ(bool bEnable) override { setEnableForNP(bEnable); }
+    void updateProfileStateForZQ(qint64 state) override { updateProfileStateForNP(int(state)); }
+    void addEditWndStateUpdateForZQ() override;
+    void releaseCoverForZQ() override;
+    // Whether the entry controller's own device-state request is out (then Retry sends nothing).
+    std::function<bool()> mainRequestOut;
+
+    // ---- the cloud side of profiles ----
+    // `then` gets the profile to save with what the cloud changed, or nothing when the cloud refused
+    // (the message shown, the window indicator closed). The window waits with its controls disabled.
+    using CloudThen = std::function<void(QVEditProfileWindowController*, std::optional<QVProfile>)>;
+    // A profile going to the cloud is written there first and, coming from a local kind, marked
+    // unsynchronised; one leaving it is deleted there and becomes the local user's.
+    void communicateQCloudForProfileType(const QVProfile& profile, const QVDevice& device,
+                                         QVUpdateProfileType change, CloudThen then);
+    // The profile and its image-processing settings written to the cloud; the cloud's revision is
+    // taken back and its scan settings refreshed.
+    void saveCloudProfile(const QVProfile& profile, const QVDevice& device, CloudThen then);
+    // The copy of a profile of the cloud's mail service: it takes the mail settings of the cloud's
+    // copy of the selected profile (none when the cloud has none) and is posted to the cloud, whose
+    // last accepted revision it keeps.
+    void saveEmailCloudProfile(const QVProfile& profile, const QVDevice& device, CloudThen then);
+    // Deletes the selected profile in the cloud, then here; one the cloud no longer has counts as
+    // deleted there.
+    void deleteCloudProfile(const QString& profileID);
+    // "QVGetQcloudProfileSaveError": the cloud refused the profile's image-processing settings.
+    void getQcloudProfileSaveError();
+    // The selection of a cloud profile of the user: the account is checked, then the profile is
+    // brought up to date from the cloud and selected once the merge ends (`selectCloudProfile`); a
+    // signed-out account or one without the cloud service is told, with the way to the account page.
+    void cloudInfoForEdit(const QVProfile& profile);
+    void accountCheckCallback(int response);
+    void selectCloudProfile(const QString& profileID);
+
     // ---- apply, copy, delete ----
     void applyProfileAction();
     void applySameCallBack(int response);
@@ -173,6 +253,8 @@ public:
     void copyProfile();
     void copyProfileCommand();
     void deleteProfileAnswer(int response);
+    // The delete of the selected profile through the daemon.
+    void deleteProfileLocally();
 
     EditScanWindowLink scanLink;
     QVProfile selectProfileForSave, selectProfileForSaveEdit, selectProfileForApply,
@@ -281,6 +363,8 @@ public:
     bool bProfileMoved = false;
     qint64 deviceType = 0;
     bool bMerging = false;
+    // The cloud profile whose merge runs, selected when it ends.
+    QString mergingProfileID;
     bool bCloudProfileDrag = true;
     bool isFirstWindowOpen = true;
     bool isEditWndOpened = false;
@@ -308,7 +392,7 @@ public:
     qv::dazu::QVCoverView* coverView() const { return coverView_; }
     qv::dazu::QVCoverView* coverViewForMenu() const { return coverViewForMenu_; }
     qv::dazu::QVCoverView* coverViewForWnd() const { return coverViewForWnd_; }
-    DisableCoverView* coverViewForNP() const { return coverViewForNP_; }
+    DisableCoverViewForNP* coverViewForNP() const { return coverViewForNP_; }
     QVIconSelectWndController* iconSelectController() const { return iconWindow_.get(); }
     QMenu* lastContextMenu() const { return lastMenu_; }
     QVEditProfileListItemBackView* tile(int item) const;
@@ -336,6 +420,17 @@ private:
     void dispatch(const qv::redux::ActionPtr& action, const char* operation);
     QWidget* contentView() const;
     void layCover(qv::dazu::QVCoverView*& cover, const QRect& fallback);
+    void loadNPCoverTexts();
+    void prepareNPCoverTexts(const QString& deviceName, qint64 selDevType);
+    QRect npCoverFrame() const;
+    void hideNPCover();
+    void setLinkBusy(qv::dazu::QVLinkTextForMessage* link, bool busy);
+    void askDeviceStateForNP(
+        const QString& serial, qint64 isRetry,
+        std::function<void(QVEditProfileWindowController*, std::optional<std::pair<qint64, qint64>>)> then);
+    bool launchHelperForNP(qint64 appType, const QStringList& arguments);
+    void helperEnded(qint64 appType);
+    void openNetworkInfoWindow();
 
     // The height of the menu bar the window's layout carries, as the window was last fitted for.
     int menuBarHeight() const;
@@ -354,7 +449,7 @@ private:
     qv::dazu::QVCoverView* coverView_ = nullptr;
     qv::dazu::QVCoverView* coverViewForMenu_ = nullptr;
     qv::dazu::QVCoverView* coverViewForWnd_ = nullptr;
-    DisableCoverView* coverViewForNP_ = nullptr;
+    DisableCoverViewForNP* coverViewForNP_ = nullptr;
     std::unique_ptr<QVIconSelectWndController> iconWindow_;
     QPointer<QMenu> lastMenu_;
     std::unique_ptr<QMimeData> dragData_;

@@ -124,6 +124,21 @@ public:
     explicit QVEditProfileWndController(QObject* parent = nullptr);
     ZQWindowState zq;
     QList<QVProfile> arrMain;
+
+    // What the entry controller's refresh of a scanner's state does to the window's cover.
+    virtual void enableFirmLink() { note("enableFirmLink"); }
+    virtual void setEnableForZQ(bool bEnable) {
+        note(QStringLiteral("setEnableForZQ %1").arg(bEnable ? 1 : 0));
+    }
+    virtual void updateProfileStateForZQ(qint64 state) {
+        note(QStringLiteral("updateProfileStateForZQ %1").arg(state));
+    }
+    virtual void addEditWndStateUpdateForZQ() { note("addEditWndStateUpdateForZQ 3"); }
+    // Lifts the cover and gives Save back.
+    virtual void releaseCoverForZQ() {
+        zq.coverViewForZQHidden = true;
+        note("enableBtnSave");
+    }
 };
 
 // Makes the controllers of the profile windows. The entry controller asks it first for each of its
