@@ -98,8 +98,9 @@ protected:
     static void SetUpTestSuite() {
         app();
         QString error;
+        // PDFs of this suite, as the page viewer shows only its own documents' pages.
         library_ = qv::testing::LibraryFixture::make(
-                       QString::fromStdString(qv::testing::makeTempDir("library")), &error)
+                       QString::fromStdString(qv::testing::makeTempDir("library")), &error, true)
                        .release();
         ASSERT_TRUE(library_) << error.toStdString();
         auto query = qv::db::QVContentQueryPredicate::queryAllContents(false);

@@ -11141,16 +11141,32 @@
         <translation>Do you want to delete the scanned files before you close the window?</translation>
     </message>
     <message>
-        <source>HandOff/IDS_SETTING_TITLE</source>
+        <source>HandOffIDS_SETTING_TITLE</source>
         <translation>%1 Settings</translation>
     </message>
     <message>
-        <source>HandOff/IDS_SETTING_URL</source>
+        <source>HandOffIDS_SETTING_URL</source>
         <translation>Address of the SharePoint site that opens for the hand-off:</translation>
     </message>
     <message>
-        <source>HandOff/IDS_SETTING_FIRSTUSE</source>
+        <source>HandOffIDS_SETTING_FIRSTUSE</source>
         <translation>Before the first hand-off, enter the address of your SharePoint site.</translation>
+    </message>
+    <message>
+        <source>IDS_BTN_BACK</source>
+        <translation>Back</translation>
+    </message>
+    <message>
+        <source>IDS_QM_NEW</source>
+        <translation>New</translation>
+    </message>
+    <message>
+        <source>IDS_FAVOTITE_TOOLTIP</source>
+        <translation>This application is a favourite. Click to take it out of the favourites.</translation>
+    </message>
+    <message>
+        <source>IDS_NOTFAVOTITE_TOOLTIP</source>
+        <translation>Click to add this application to the favourites.</translation>
     </message>
 </context>
 </TS>

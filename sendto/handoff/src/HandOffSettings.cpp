@@ -183,7 +183,7 @@ HandOffSettingWindow::HandOffSettingWindow(const HandOffSettingsIdentity& identi
     : QDialog(parent), identity_(identity) {
     setObjectName(QLatin1String(identity.windowClass));
     const HandOffIdentity* helper = identityForProgram(QLatin1String(identity.program));
-    setWindowTitle(getLocalString(QStringLiteral("HandOff/IDS_SETTING_TITLE"))
+    setWindowTitle(getLocalString(QStringLiteral("HandOffIDS_SETTING_TITLE"))
                        .arg(helper ? titleOf(*helper) : QString::fromLatin1(identity.program)));
 
     // The load step.
@@ -209,14 +209,14 @@ HandOffSettingWindow::HandOffSettingWindow(const HandOffSettingsIdentity& identi
 
     auto* layout = new QVBoxLayout(this);
     if (identity.sharePoint) {
-        m_headerLab = new QLabel(getLocalString(QStringLiteral("HandOff/IDS_SETTING_URL")), this);
+        m_headerLab = new QLabel(getLocalString(QStringLiteral("HandOffIDS_SETTING_URL")), this);
         m_headerLab->setObjectName(QStringLiteral("m_headerLab"));
         m_input = new QLineEdit(this);
         m_input->setObjectName(QStringLiteral("m_input"));
         m_input->setMinimumWidth(360);
         m_input->setText(qvDTSPlistInfo->getConfigForKey(QLatin1String(kLaunchURL)).toString());
         m_input->setToolTip(m_input->text());
-        m_settingLab = new QLabel(getLocalString(QStringLiteral("HandOff/IDS_SETTING_FIRSTUSE")), this);
+        m_settingLab = new QLabel(getLocalString(QStringLiteral("HandOffIDS_SETTING_FIRSTUSE")), this);
         m_settingLab->setObjectName(QStringLiteral("m_settingLab"));
         m_settingLab->setWordWrap(true);
         m_settingLab->setVisible(integerOf(qvDTSPlistInfo->getConfigForKey(QLatin1String(kShowSetting)), 0) ==

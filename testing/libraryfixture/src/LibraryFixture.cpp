@@ -118,7 +118,7 @@ bool writeJpegFile(const qv::pagegen::Page& page, const QString& path) {
 }
 
 // A PDF of image pages as a scan writes it.
-bool writePdf(const QString& path, const QString& title, int pages) {
+bool writePdf(const QString& path, const QString& title, int pages, bool ofThisSuite) {
     constexpr int kDpi = 75, kW = 620, kH = 877;
     QvPDFContextRef pdf = nullptr;
     if (QvSvcPDFCreateEmptyFileWithQuartz(QFile::encodeName(path).constData(), &pdf) != 0) return false;
@@ -133,7 +133,9 @@ bool writePdf(const QString& path, const QString& title, int pages) {
         if (image) QvImageRelease(image);
     }
     // The creator a scan of this suite names, by which the page viewer knows its own documents.
-    ok = ok && QvSvcPDFSetPDFAttributeWithQuartz(pdf, "kCGPDFContextCreator", "Quvindra Zove #Raven") == 0;
+    if (ofThisSuite)
+        ok =
+            ok && QvSvcPDFSetPDFAttributeWithQuartz(pdf, "kCGPDFContextCreator", "Quvindra Zove #Raven") == 0;
     return QvSvcPDFSavePDFWithQuartzStatus(&pdf, nullptr) == 0 && ok;
 }
 
@@ -145,7 +147,8 @@ QString fileNameOf(const Spec& s) {
 
 } // namespace
 
-std::unique_ptr<LibraryFixture> LibraryFixture::make(const QString& root, QString* error) {
+std::unique_ptr<LibraryFixture> LibraryFixture::make(const QString& root, QString* error,
+                                                     bool pdfsOfThisSuite) {
     qputenv("TZ", kTimeZone);
     ::tzset();
     std::unique_ptr<LibraryFixture> library(new LibraryFixture);
@@ -160,7 +163,7 @@ std::unique_ptr<LibraryFixture> LibraryFixture::make(const QString& root, QStrin
         const QString path = library->libraryFolder_ + u'/' + fileNameOf(s);
         bool ok = false;
         if (s.fileType == 1) {
-            ok = writePdf(path, QString::fromLatin1(s.title), s.pages);
+            ok = writePdf(path, QString::fromLatin1(s.title), s.pages, pdfsOfThisSuite);
         } else {
             const auto page = pageFor(QString::fromLatin1(s.title), 1, 620, 877, 75);
             ok = page && writeJpegFile(*page, path);

@@ -30,7 +30,7 @@ QString tool(const QString& program, const QStringList& arguments) {
 TEST(ViewerLibraryFiles, EveryPageFileOpensAsTheToolsSeeIt) {
     QTemporaryDir root;
     QString error;
-    const auto library = qv::testing::LibraryFixture::make(root.path(), &error);
+    const auto library = qv::testing::LibraryFixture::make(root.path(), &error, true);
     ASSERT_TRUE(library) << qPrintable(error);
     int pdfs = 0, jpegs = 0;
     for (const qv::testing::LibraryContent& c : library->contents()) {

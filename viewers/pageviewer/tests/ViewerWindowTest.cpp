@@ -348,7 +348,7 @@ TEST_F(ViewerWindow, StartedByAnyoneButTheHomeApplicationItRefusesAndEnds) {
 TEST_F(ViewerWindow, AHandedOverDocumentIsSavedIntoTheResultsFolder) {
     QTemporaryDir root;
     QString error;
-    const auto library = qv::testing::LibraryFixture::make(root.path(), &error);
+    const auto library = qv::testing::LibraryFixture::make(root.path(), &error, true);
     ASSERT_TRUE(library) << qPrintable(error);
     const qv::testing::LibraryContent* multi = nullptr;
     for (const qv::testing::LibraryContent& c : library->contents())

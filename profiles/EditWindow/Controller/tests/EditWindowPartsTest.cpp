@@ -536,9 +536,10 @@ TEST(EditWindowListener, WaitIndicatorAndTheMergedProfile) {
     p.apply(s);
     EXPECT_EQ(indicator.IndicatorCount(), 0);
     EXPECT_FALSE(p.bMerging);
-    EXPECT_EQ(fetched, QStringList{"b"});
+    // The merged profile is selected as it came from the cloud: it is not asked of the cloud again.
+    EXPECT_TRUE(fetched.isEmpty());
     p.apply(s);
-    EXPECT_EQ(fetched, QStringList{"b"});
+    EXPECT_TRUE(fetched.isEmpty());
     // An empty list hides the form; Save follows the NP cover.
     p.apply(listed(0, 17, {owned("a", "me")}));
     EditProfileState none = freshEditProfileState();

@@ -44,8 +44,12 @@ public:
     // Makes the library under `root` (an empty folder): the store at
     // root/Managed/QuvindraDazu.sqlite, the page files below root/Library. Thumbnails go where the
     // store's standard thumbnail folder says (the test's private data folder). nullptr with a
-    // message when anything cannot be made.
-    static std::unique_ptr<LibraryFixture> make(const QString& root, QString* error = nullptr);
+    // message when anything cannot be made. With `pdfsOfThisSuite` the PDFs name this suite as their
+    // creator, as its scans do, so that the page viewer takes them for its own documents; the
+    // registration engine then takes them for scans too, and a type change of one asks for scan
+    // data the fixture does not make.
+    static std::unique_ptr<LibraryFixture> make(const QString& root, QString* error = nullptr,
+                                                bool pdfsOfThisSuite = false);
 
     QString storePath() const { return storePath_; }
     QString libraryFolder() const { return libraryFolder_; }
