@@ -15,6 +15,7 @@
 #include <QStandardPaths>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 
 #include <unistd.h>
@@ -154,7 +155,13 @@ protected:
         sendScansToTheQuickMenu();
         if (HasFatalFailure()) return;
         pressButton();
-        window = tool({"search", "--sync", "--onlyvisible", "--name", "^Quick Menu$"}).split('\n').value(0);
+        // The scan and the quick menu's start take the scan's bound (many times longer in a checked
+        // tree), more than one search of the window waits.
+        const auto deadline = std::chrono::steady_clock::now() +
+                              std::chrono::milliseconds(qv::testing::programBoundMs(kScanBoundMs));
+        while (window.isEmpty() && std::chrono::steady_clock::now() < deadline)
+            window =
+                tool({"search", "--sync", "--onlyvisible", "--name", "^Quick Menu$"}).split('\n').value(0);
         ASSERT_FALSE(window.isEmpty()) << "the quick menu's window did not show\n"
                                        << engine->output().constData() << daemon->output().constData();
         EXPECT_EQ(contents(), 1); // stored before the quick menu shows it
