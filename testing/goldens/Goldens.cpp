@@ -37,6 +37,7 @@ ImageComparison compareImages(const QImage& shot, const QImage& golden) {
                  std::abs(qBlue(p[col]) - qBlue(q[col])), std::abs(qAlpha(p[col]) - qAlpha(q[col]))});
             if (worst > kGoldenChannelLevels) {
                 ++c.differing;
+                c.differingBounds |= QRect(col, row, 1, 1);
                 out[col] = qRgb(255, 0, 0);
             } else {
                 const int grey = 128 + qGray(q[col]) / 2;
@@ -70,7 +71,9 @@ void compareWithGolden(const QImage& shot, const QString& goldenDir, const char*
     EXPECT_TRUE(c.sameSize) << name << ": size " << shot.width() << "x" << shot.height() << " against "
                             << expected.width() << "x" << expected.height();
     EXPECT_TRUE(c.passes()) << name << ": " << c.differing << " of " << c.total
-                            << " pixels differ by more than " << kGoldenChannelLevels << " levels";
+                            << " pixels differ by more than " << kGoldenChannelLevels << " levels, within "
+                            << c.differingBounds.width() << "x" << c.differingBounds.height() << " at ("
+                            << c.differingBounds.x() << ", " << c.differingBounds.y() << ")";
 }
 
 void compareWithGoldenOnceSettled(const std::function<QImage()>& grab, const QString& goldenDir,

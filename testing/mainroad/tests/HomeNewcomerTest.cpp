@@ -344,6 +344,7 @@ TEST_F(HomeNewcomer, TheWindowShowsTheTwoScansOfTheRoadInWords) {
             return shot;
         },
         QStringLiteral(QV_GOLDEN_DIR), "home-newcomer", kStartBoundMs * 2);
+    if (HasFailure()) std::printf("---- the window's output\n%s\n", home->output().right(6000).constData());
     home->quit(15000);
     // The companions the window started stay up; the fixture's teardown ends the ones it knows.
     for (const char* name : {"QVXPC_PROCESS_DBREGISTE", "QVXPC_PROCESS_DEVICE"})

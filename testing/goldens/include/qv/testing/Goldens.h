@@ -2,6 +2,7 @@
 // Screenshot tests: a private X server, and a picture against the golden of its name, pixel by pixel.
 
 #include <QImage>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 
@@ -23,6 +24,7 @@ struct ImageComparison {
     qint64 differing = 0; // pixels beyond kGoldenChannelLevels
     qint64 total = 0;
     QImage diff; // the golden dimmed, differing pixels in red; null when the sizes differ
+    QRect differingBounds; // the smallest rectangle holding every differing pixel
     bool passes() const { return sameSize && differing <= qint64(double(total) * kGoldenDifferingShare); }
 };
 
