@@ -81,15 +81,7 @@ bool HomeEnvironment::hasProfileStore() {
 }
 
 bool HomeEnvironment::dispatchProfile(const redux::ActionPtr& action) {
-    const auto store = qv::profiles::ProfileStore::shared();
-    if (!store) return false;
-    try {
-        store->dispatch(action);
-    } catch (const std::exception& e) {
-        QVLOG_ERROR("profile store dispatch failed: %s", e.what());
-        return false;
-    }
-    return true;
+    return qv::profiles::ProfileStore::dispatchLogged(action, QStringLiteral("profile store dispatch"));
 }
 
 bool HomeEnvironment::openProfileWindow(int windowID) {

@@ -89,15 +89,7 @@ NoticeServices defaultServices() {
     };
     s.updateFolder = updateFolders;
     s.dispatchProfile = [](const redux::ActionPtr& action) {
-        const auto store = qv::profiles::ProfileStore::shared();
-        if (!store) return false;
-        try {
-            store->dispatch(action);
-        } catch (const std::exception& e) {
-            QVLOG_ERROR("profile store dispatch failed: %s", e.what());
-            return false;
-        }
-        return true;
+        return qv::profiles::ProfileStore::dispatchLogged(action, QStringLiteral("profile store dispatch"));
     };
     s.isScanning = [] { return isScanningStatus(); };
     s.newManagerInstalled = [] { return false; };

@@ -219,16 +219,18 @@ StorePtr<StateDict> ProfileStore::shared() {
     return registry().instance();
 }
 
-void ProfileStore::dispatchLogged(const qv::redux::ActionPtr& action, const QString& operation) {
+bool ProfileStore::dispatchLogged(const qv::redux::ActionPtr& action, const QString& operation) {
     const auto store = shared();
-    if (!store) return;
+    if (!store) return false;
     try {
         store->dispatch(action);
+        return true;
     } catch (const std::exception& e) {
         QV_LOG_ERROR(QStringLiteral("%1: %2").arg(operation, QString::fromUtf8(e.what())));
     } catch (...) {
         QV_LOG_ERROR(QStringLiteral("%1 failed").arg(operation));
     }
+    return false;
 }
 
 bool ProfileStore::appendProfileReducers(const qv::redux::Store<StateDict>* store,

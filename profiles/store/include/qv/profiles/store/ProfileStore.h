@@ -72,8 +72,9 @@ public:
     // The gate's host; to be set before the first dispatch (the defaults until then).
     static void setFilterHost(std::shared_ptr<FilterScanInitHost> host);
     // Dispatches `action` to the shared store, if there is one; a reducer's failure is logged under
-    // `operation` and goes no further (a window's command must not take the window down).
-    static void dispatchLogged(const qv::redux::ActionPtr& action, const QString& operation);
+    // `operation` and goes no further (a window's command must not take the window down). False
+    // when there is no store or the dispatch failed.
+    static bool dispatchLogged(const qv::redux::ActionPtr& action, const QString& operation);
 
     // The registry operations on `store`; any store but the profile store is refused ("Not Support!").
     static bool appendProfileReducers(const qv::redux::Store<StateDict>* store,
