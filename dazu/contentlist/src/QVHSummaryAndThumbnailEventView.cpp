@@ -20,6 +20,7 @@
 #include <QPainterPath>
 #include <QScrollBar>
 #include <QSet>
+#include <QTimer>
 #include <QToolTip>
 #include <QWindow>
 
@@ -35,6 +36,9 @@ namespace {
 namespace K = db::ItemKey::Text;
 
 constexpr int kSpareRenderers = 2;
+// A thumbnail file that is not there or does not decode is asked again this often, this far apart.
+constexpr int kPictureAttempts = 10;
+constexpr int kPictureRetryMs = 1000;
 constexpr int kTitleDisplayLength = QVHSummaryAndThumbnailEventView::kTitleMaxLength;
 
 // The favourite star, filled or as an outline, made once per kind.
@@ -434,7 +438,7 @@ void QVHSummaryAndThumbnailEventView::bind(QVHCollectionItemRenderer& item, cons
     requestPicture(item);
 }
 
-void QVHSummaryAndThumbnailEventView::requestPicture(QVHCollectionItemRenderer& item) {
+void QVHSummaryAndThumbnailEventView::requestPicture(QVHCollectionItemRenderer& item, int attempt) {
     // The data-sync view: a thumbnail not on this computer comes through the data-sync loader.
     const bool synced = item.thumbnail.picture == QVHThumbnailItem::Picture::FromSync;
     if (synced && QVHCollectionSyncPicture::request(item)) return;
@@ -442,16 +446,33 @@ void QVHSummaryAndThumbnailEventView::requestPicture(QVHCollectionItemRenderer& 
     const QString path = values::textOf(item.thumbnail.fileInfo, K::thumbnailKey);
     if (path.isEmpty()) return;
     const QSize target = item.pictureRect().size().toSize();
-    item.pictureKey = pictureKeyFor(path, target);
-    if (item.pictureKey.isEmpty()) return;
     QPointer<QVHCollectionItemRenderer> guard(&item);
+    // A thumbnail the engine is still writing (not there yet, or cut off) is asked again a few
+    // times while the renderer shows the same content.
+    const int binds = item.binds;
+    auto askAgain = [this, guard, binds, attempt] {
+        if (attempt >= kPictureAttempts) return;
+        QTimer::singleShot(kPictureRetryMs, this, [this, guard, binds, attempt] {
+            const bool waiting = guard && guard->binds == binds &&
+                                 (guard->picture.image.isNull() || guard->picture.defaultTag);
+            if (waiting) requestPicture(*guard, attempt + 1);
+        });
+    };
+    item.pictureKey = pictureKeyFor(path, target);
+    if (item.pictureKey.isEmpty()) {
+        askAgain();
+        return;
+    }
     loader_->requestKey(item.pictureKey, path, target, false, this,
-                        [this, guard, synced](const QString& key, const QImage& image) {
+                        [this, guard, synced, askAgain](const QString& key, const QImage& image) {
                             // A renderer rebound since the request shows another content.
                             if (!guard || guard->pictureKey != key) return;
                             // A synced content's file that does not decode is fetched again.
                             if (image.isNull() && synced) QVHCollectionSyncPicture::request(*guard, true);
-                            if (image.isNull()) return;
+                            if (image.isNull()) {
+                                if (!synced) askAgain();
+                                return;
+                            }
                             guard->picture.image = image;
                             guard->picture.defaultTag = false;
                             viewport()->update(guard->frame.toAlignedRect());
@@ -523,7 +544,10 @@ QString QVHSummaryAndThumbnailEventView::pictureKeyFor(const QString& path, cons
     if (it == keys_.end()) {
         // Bounded: a long scroll through a large list starts over now and then.
         if (keys_.size() > 20000) keys_.clear();
-        it = keys_.insert(id, QVHThumbnailLoader::keyFor(path, target));
+        const QString key = QVHThumbnailLoader::keyFor(path, target);
+        // A file not there yet gets its key once it is.
+        if (key.isEmpty()) return key;
+        it = keys_.insert(id, key);
     }
     return *it;
 }

@@ -629,5 +629,36 @@ TEST_F(Thumbnails, LateResultsForAReboundRendererOrAGoneReceiverAreDropped) {
     EXPECT_LT(centre.red(), 60);
 }
 
+TEST_F(Thumbnails, AThumbnailTheEngineIsStillWritingShowsOnceItIsWhole) {
+    // The row comes before its thumbnail: first no file, then a cut-off one, then the whole.
+    ASSERT_TRUE(writePicture(path("whole.jpg"), Qt::red));
+    QFile whole(path("whole.jpg"));
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    const QByteArray bytes = whole.readAll();
+    QVHThumbnailLoader loader;
+    QVHSummaryDataViewCtl ctl(env.environment());
+    ctl.eventView()->setThumbnailLoader(&loader);
+    ctl.view()->resize(400, 130);
+    ctl.view()->show();
+    ctl.setDataSource({content("r", "Red", 5, path("late.jpg"))});
+    QVHCollectionItemRenderer* item = ctl.eventView()->visibleItem({0, 0});
+    ASSERT_NE(item, nullptr);
+    auto shows = [&] { return !item->picture.image.isNull() && !item->picture.defaultTag; };
+    QTest::qWait(200);
+    EXPECT_FALSE(shows());
+    auto write = [&](const QByteArray& data) {
+        QFile f(path("late.jpg"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(data);
+    };
+    write(bytes.left(bytes.size() / 2));
+    QTest::qWait(1500);
+    EXPECT_FALSE(shows());
+    write(bytes);
+    ASSERT_TRUE(QTest::qWaitFor(shows, 20000));
+    EXPECT_GT(item->picture.image.pixelColor(item->picture.image.width() / 2, item->picture.image.height() / 2).red(),
+              200);
+}
+
 } // namespace
 } // namespace qv::dazu

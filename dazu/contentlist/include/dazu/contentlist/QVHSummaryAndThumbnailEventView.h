@@ -239,8 +239,9 @@ public:
 
     // Re-evaluates which tile and button the pointer is over (after scrolling and layout).
     void updateHover();
-    // Asks the picture of a renderer again (after its content changed).
-    void requestPicture(QVHCollectionItemRenderer& item);
+    // Asks the picture of a renderer again (after its content changed). `attempt` counts the tries
+    // of a picture file that was not there or did not decode yet.
+    void requestPicture(QVHCollectionItemRenderer& item, int attempt = 0);
     // Lay out and hover as after a scroll, at once (tests).
     void placeNow() { placeElements(false); }
 
