@@ -1,8 +1,6 @@
 // A box drawn on the preview of a generated business card around its company line, read into the
 // company by the build's own image framework and OCR libraries (no stand-ins): the value stored is
-// the printed text. While the OCR wrapper has no entry for reading one field's area, the framework
-// answers that a step failed: the test then checks that nothing is stored and the pane is free again,
-// and is reported as skipped.
+// the printed text, read from the area narrowed to its ink.
 #include "dazu/meta/QVHInformationThumbnailViewCtl.h"
 
 #include "dazu/common/Helpers/QVHMaskView.h"
@@ -20,8 +18,6 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-
-#include <dlfcn.h>
 
 #include <cstdlib>
 
@@ -125,13 +121,6 @@ TEST(RegionRead, ABoxOnACardPageIsReadIntoTheCompanyByTheRealLibraries) {
     EXPECT_FALSE(qvhMaskView(&pane));
     EXPECT_TRUE(pane.isRecognition());
 
-    void* wrapper = ::dlopen(QV_SUITE_LIBRARY_DIR "/libocrhub.so", RTLD_NOW | RTLD_LOCAL);
-    ASSERT_NE(wrapper, nullptr) << ::dlerror();
-    if (::dlsym(wrapper, "wrpGetCardAreaResult") == nullptr) {
-        EXPECT_TRUE(edits.isEmpty());
-        QVHInformationThumbnailViewCtl::regionEditSender() = sender;
-        GTEST_SKIP() << "the OCR wrapper has no wrpGetCardAreaResult yet: a field's area cannot be read";
-    }
     ASSERT_EQ(edits.size(), 1) << "nothing was read from the box";
     EXPECT_EQ(edits[0].first, QStringList{"x-qvstore://s/Content/card"});
     EXPECT_EQ(edits[0].second.value("BusinessCard").toMap().value("company").toString(), "Quelt Works");

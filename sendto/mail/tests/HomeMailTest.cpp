@@ -193,6 +193,11 @@ protected:
         EXPECT_TRUE(shown.contains(QStringLiteral("Print")));
         for (const char* program : {"MailSendLauncher", "PrintSendLauncher", "DirSaveLauncher"})
             EXPECT_FALSE(shown.contains(QString::fromLatin1(program))) << program;
+        // Saving to a folder and the drag-to helpers are registered with the engine but never
+        // offered to send a content to.
+        EXPECT_FALSE(shown.contains(QStringLiteral("Save to Folder")));
+        for (const QString& line : shown)
+            EXPECT_FALSE(line.startsWith(QStringLiteral("Drag to "))) << line.toStdString();
         x({"mousemove", "--sync", "569", "75", "click", "1"});
     }
     // The mail program was given one message whose only attachment is a copy of the document's file,

@@ -550,11 +550,32 @@ OPQV_Status Recognise(const _KELVAIMG* image, const int32_t* languages, int32_t 
         }
     }
     std::vector<ZoneBuild> zones;
+    const bool givenZones = rects != nullptr && rectCount > 0;
+    const int dpi = image->nYReso > 0 ? image->nYReso : 300;
+    std::vector<uint8_t> framed;
     for (const Area& a : areas) {
-        if (!laidOut) api->SetRectangle(a.left, a.top, a.width, a.height);
+        int dx = 0, dy = 0;
+        if (givenZones) {
+            // A zone is read on a copy framed in white: a zone cut tight round its ink, as a field the
+            // user marked is narrowed to, loses the edges of its outer letters (a Q's tail, a g's loop)
+            // to the engine's own border handling.
+            const int margin = std::max(10, dpi / 20);
+            const int w = a.width + 2 * margin, h = a.height + 2 * margin;
+            framed.assign(size_t(w) * size_t(h), 255);
+            for (int y = 0; y < a.height; ++y)
+                std::memcpy(framed.data() + size_t(y + margin) * size_t(w) + size_t(margin),
+                            grey.data() + size_t(a.top + y) * size_t(image->nWidth) + size_t(a.left),
+                            size_t(a.width));
+            api->SetImage(framed.data(), w, h, 1, w);
+            api->SetSourceResolution(image->nXReso > 0 ? image->nXReso : 300);
+            dx = a.left - margin;
+            dy = a.top - margin;
+        } else if (!laidOut) {
+            api->SetRectangle(a.left, a.top, a.width, a.height);
+        }
         if (api->Recognize(nullptr) != 0) return Status(kFailed, L"recognition failed");
-        auto found = Collect(api.get(), 0, 0, image->nYReso > 0 ? image->nYReso : 300);
-        if (rects != nullptr && rectCount > 0) {
+        auto found = Collect(api.get(), dx, dy, dpi);
+        if (givenZones) {
             ZoneBuild one;
             one.rect = {a.left, a.top, a.left + a.width, a.top + a.height};
             for (ZoneBuild& z : found)

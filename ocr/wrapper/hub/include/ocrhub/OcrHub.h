@@ -56,6 +56,12 @@ WRP_EXPORT int32_t wrpGetAllText(const _KELVAIMG* image, int32_t device, _OcrPag
 WRP_EXPORT int32_t wrpGetLayoutAndAllText(const _KELVAIMG* image, int32_t device,
                                           _OcrPageResults* pKelvaResTitle, _OcrPageResults* pKelvaResPDF);
 
+// One area of a business card (device kind 0) read as the card field `type`: block 0 of the results
+// holds its line. With `fitArea` the area is first narrowed to its ink, and written back. The line
+// mode is 0, 1 or 2. 0 on success, else the codes above (34: the area could not be read).
+WRP_EXPORT int32_t wrpGetCardAreaResult(const _KELVAIMG* image, int32_t device, _OcrRect* area, int32_t type,
+                                        int32_t fitArea, uint32_t lineMode, _OcrPageResults* results);
+
 WRP_EXPORT int32_t wrpDelResText(_OcrLineResults* line);
 WRP_EXPORT int32_t wrpDelResLayout(_OcrPageResults* page);
 
