@@ -8,6 +8,7 @@
 #include "qv/pageviewer/PdfFile.h"
 
 #include "QVHExchangeData/QVHSendInfo.h"
+#include "qv/appkit/Appearance.h"
 
 #include <QDialog>
 #include <QImage>
@@ -118,10 +119,14 @@ using QVPMPageDocumentRef = std::shared_ptr<QVPMPageDocument>;
 
 // ---- table view that can be switched off ----
 
-class QVPMCommonTableView : public QTableWidget {
+class QVPMCommonTableView : public QTableWidget, public qv::appkit::ThemeObserver {
     Q_OBJECT
 public:
     explicit QVPMCommonTableView(QWidget* parent = nullptr);
+    // The file and page lists' background, light blue or 42/255 grey in the dark appearance,
+    // set now and again whenever the appearance changes.
+    void useListBackground();
+    void doThemeChange() override;
     // A switched-off table ignores clicks, keys and the wheel and is skipped by Tab.
     void SetEnable(bool enable);
     bool isEnable() const { return enabled_; }
@@ -137,6 +142,7 @@ protected:
 
 private:
     bool enabled_ = true;
+    bool listBackground_ = false;
 };
 
 // ---- single-page preview ----
@@ -176,6 +182,12 @@ public:
     void updatePreview();
     QVPMImagePreview* preview() const { return view_; }
     void updateStatus();
+    // Goes on to the next (1) or previous (0) file when that way is open; unsaved merged pages are
+    // asked about first (Yes saves, No drops them, Cancel stays and gives the page table the focus).
+    void changeSelectionShouldShowSavePageMessage(int direction);
+    // The previous (0) or next (1) segment: the file list's neighbour when it has the focus or
+    // the page list is hidden, else the page list's neighbour page, and past its end the file's.
+    void doPreviousAndNextWithSegmentIndex(int direction);
 
 private:
     QVPMMainWindowController* main_;
@@ -307,6 +319,8 @@ public:
     void setFileListEnable(bool enable);
     void nextfile();
     void prefile();
+    // A file follows (1) or comes before (0) the selected one.
+    bool hasNeighbourFile(int direction) const;
     int getBtnStatus() const;
     void showKind(int kind);
     int currentDisplayType() const { return displayType_; }
@@ -365,8 +379,9 @@ public:
     std::optional<QVariantList> copyMergeImagesInfo();
     bool addPage(const QVariantMap& options, int* error);
     void undo();
-    void nextpage();
-    void prepage();
+    // The neighbour page alone; false at the list's end.
+    bool nextpage();
+    bool prepage();
     int getBtnStatus() const;
     QList<int> selectedRows() const;
     void updateButtons();

@@ -99,10 +99,7 @@ QVPMFileListController::QVPMFileListController(QVPMMainWindowController* main) :
     table_ = new QVPMCommonTableView(this);
     table_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     table_->beforeEvent = [this] { msgClicked_ = 0; };
-    QPalette pal = table_->palette();
-    pal.setColor(QPalette::Base,
-                 qv::appkit::isDarkModeOC() ? QColor(42, 42, 42) : QColor::fromRgbF(0.89, 0.92, 0.96));
-    table_->setPalette(pal);
+    table_->useListBackground();
     layout->addWidget(table_, 1);
     redraw_ = new QTimer(this);
     redraw_->setInterval(50);
@@ -643,6 +640,11 @@ void QVPMFileListController::nextfile() {
     if (row + 1 < table_->rowCount()) selectRow(row + 1);
 }
 
+bool QVPMFileListController::hasNeighbourFile(int direction) const {
+    const int row = table_->currentRow();
+    return direction == 1 ? row >= 0 && row + 1 < table_->rowCount() : row > 0;
+}
+
 void QVPMFileListController::prefile() {
     const int row = table_->currentRow();
     if (row > 0) selectRow(row - 1);
@@ -666,6 +668,7 @@ QVPMPageListController::QVPMPageListController(QVPMMainWindowController* main) :
     layout->setContentsMargins(4, 4, 4, 4);
     table_ = new QVPMCommonTableView(this);
     table_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    table_->useListBackground();
     layout->addWidget(table_, 1);
     auto* buttons = new QHBoxLayout;
     undo_ = new QPushButton(qv::strings::localizedString("IDS_BUTTON_UNDO_MERGE"), this);
@@ -686,10 +689,15 @@ QVPMPageListController::QVPMPageListController(QVPMMainWindowController* main) :
                 item->setIcon(QPixmap::fromImage(it.value()));
         if (made.isEmpty() && !running_) redraw_->stop();
     });
-    // Down on the last page goes on to the next file.
+    // Down on the last page goes on to the next file, Up on the first to the previous one.
     table_->takeKey = [this](int key) {
-        if (key != Qt::Key_Down || table_->currentRow() + 1 < table_->rowCount()) return false;
-        main_->fileListViewController()->nextfile();
+        const int row = table_->currentRow();
+        if (key == Qt::Key_Down && row + 1 >= table_->rowCount())
+            main_->imagePreviewController()->changeSelectionShouldShowSavePageMessage(1);
+        else if (key == Qt::Key_Up && row <= 0)
+            main_->imagePreviewController()->changeSelectionShouldShowSavePageMessage(0);
+        else
+            return false;
         return true;
     };
     connect(table_, &QTableWidget::itemSelectionChanged, this, [this] { selectionChanged(); });
@@ -855,23 +863,24 @@ void QVPMPageListController::undo() {
     updateButtons();
 }
 
-void QVPMPageListController::nextpage() {
+bool QVPMPageListController::nextpage() {
     const int row = table_->currentRow();
-    if (row + 1 < table_->rowCount()) {
-        table_->clearSelection();
-        table_->selectRow(row + 1);
-    } else {
-        // Past the last page the next file follows.
-        main_->fileListViewController()->nextfile();
-    }
+    if (row + 1 >= table_->rowCount()) return false;
+    table_->clearSelection();
+    table_->selectRow(row + 1);
+    table_->scrollToItem(table_->item(row + 1, 0));
+    if (!table_->hasFocus()) table_->setFocus();
+    return true;
 }
 
-void QVPMPageListController::prepage() {
+bool QVPMPageListController::prepage() {
     const int row = table_->currentRow();
-    if (row > 0) {
-        table_->clearSelection();
-        table_->selectRow(row - 1);
-    }
+    if (row <= 0) return false;
+    table_->clearSelection();
+    table_->selectRow(row - 1);
+    table_->scrollToItem(table_->item(row - 1, 0));
+    if (!table_->hasFocus()) table_->setFocus();
+    return true;
 }
 
 int QVPMPageListController::getBtnStatus() const {
@@ -880,8 +889,9 @@ int QVPMPageListController::getBtnStatus() const {
     const int row = table_->currentRow();
     const int files = main_->fileListViewController()->getBtnStatus();
     int status = 0;
-    if (row + 1 < rows || (files & 1)) status |= 1;
-    if (row > 0) status |= 2;
+    const QVPMFileListController* list = main_->fileListViewController();
+    if (row + 1 < rows || ((files & 1) && list->hasNeighbourFile(1))) status |= 1;
+    if (row > 0 || ((files & 2) && list->hasNeighbourFile(0))) status |= 2;
     return status;
 }
 

@@ -4,6 +4,7 @@
 #include "Viewer.h"
 
 #include "qv/pageviewer/FileRules.h"
+#include "qv/pageviewer/ViewerMessages.h"
 #include "qv/pageviewer/ViewerServices.h"
 
 #include "qv/Paths.h"
@@ -12,6 +13,7 @@
 #include "qv/launch/Launch.h"
 #include "qv/strings/LocalizedString.h"
 
+#include <QApplication>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -159,8 +161,24 @@ void QVPMCommonTableView::mouseDoubleClickEvent(QMouseEvent* e) {
 void QVPMCommonTableView::keyPressEvent(QKeyEvent* e) {
     if (!enabled_) return;
     if (beforeEvent) beforeEvent();
-    if (takeKey && takeKey(e->key())) return;
+    // Plain presses only: with Shift or Control an arrow still extends or moves the selection.
+    const bool plain = !(e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier));
+    if (takeKey && plain && takeKey(e->key())) return;
     QTableWidget::keyPressEvent(e);
+}
+
+void QVPMCommonTableView::useListBackground() {
+    listBackground_ = true;
+    qv::appkit::addObserverForThemeChange(this);
+    doThemeChange();
+}
+
+void QVPMCommonTableView::doThemeChange() {
+    if (!listBackground_) return;
+    QPalette pal = palette();
+    pal.setColor(QPalette::Base,
+                 qv::appkit::isDarkModeOC() ? QColor(42, 42, 42) : QColor::fromRgbF(0.89, 0.92, 0.96));
+    setPalette(pal);
 }
 
 void QVPMCommonTableView::wheelEvent(QWheelEvent* e) {
@@ -299,19 +317,37 @@ QVPMPreviewController::QVPMPreviewController(QVPMMainWindowController* main) : m
         view_->zoomOut();
         updateStatus();
     });
-    connect(next_, &QToolButton::clicked, this, [this] {
-        if (main_->getPageListViewStatus())
-            main_->pageListViewController()->nextpage();
-        else
-            main_->fileListViewController()->nextfile();
-    });
-    connect(prev_, &QToolButton::clicked, this, [this] {
-        if (main_->getPageListViewStatus())
-            main_->pageListViewController()->prepage();
-        else
-            main_->fileListViewController()->prefile();
-    });
+    connect(next_, &QToolButton::clicked, this, [this] { doPreviousAndNextWithSegmentIndex(1); });
+    connect(prev_, &QToolButton::clicked, this, [this] { doPreviousAndNextWithSegmentIndex(0); });
     updateStatus();
+}
+
+void QVPMPreviewController::doPreviousAndNextWithSegmentIndex(int direction) {
+    QVPMFileListController* files = main_->fileListViewController();
+    if (!main_->getPageListViewStatus()) {
+        direction == 1 ? files->nextfile() : files->prefile();
+        return;
+    }
+    QVPMPageListController* pages = main_->pageListViewController();
+    if (QApplication::focusWidget() == files->table() ||
+        !(direction == 1 ? pages->nextpage() : pages->prepage()))
+        changeSelectionShouldShowSavePageMessage(direction);
+}
+
+void QVPMPreviewController::changeSelectionShouldShowSavePageMessage(int direction) {
+    QVPMFileListController* files = main_->fileListViewController();
+    if (!files->hasNeighbourFile(direction)) return;
+    QVPMPageListController* pages = main_->pageListViewController();
+    if (pages->hasNewPage()) {
+        const int answer = QVPMMessage::ShowQVPMFileChangeMessage();
+        if (answer == 1001) {
+            pages->pageTableView()->setFocus();
+            return;
+        }
+        // No: the merged pages go with the document the list leaves.
+        if (answer == 1000) main_->saveMergedPage();
+    }
+    direction == 1 ? files->nextfile() : files->prefile();
 }
 
 void QVPMPreviewController::setPreviewWithImageInfo(const QVariantMap* info) {

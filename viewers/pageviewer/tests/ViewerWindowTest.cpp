@@ -28,6 +28,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -660,4 +661,151 @@ TEST_F(ViewerWindow, UnsavedPagesAreAskedAboutBeforeClosingAndOpeningAFolder) {
         }
         endPendingQuit();
     }
+}
+
+namespace {
+
+// A hand-over of three contents, listed in this order with the JPEG files: the single page "Alpha",
+// the four-page collection "Receipt" and the single page "Zulu".
+QVHSendInfoRef handOverAroundACollection(const QString& root) {
+    QStringList paths;
+    const QVHSendInfoRef collection = handOverCollection(root, &paths);
+    if (!collection || collection->contents().size() != 1) return nullptr;
+    const QString handOver = root + "/Editors/SendInfoTest";
+    auto single = [&](const QString& id, const QString& title, QColor colour) -> QVHContentInfoRef {
+        const QString folder = root + u'/' + id;
+        QDir().mkpath(folder);
+        const QString page = writePage(folder + "/page.jpg", {300, 400}, colour);
+        if (page.isEmpty()) return nullptr;
+        auto file = QVHFileInfo::make(std::nullopt, 0, 0, QVHFileType::jpeg, QDateTime(),
+                                      QUrl::fromLocalFile(page), 1);
+        return QVHContentInfo::make(id, QVHContentType::document, title, QDateTime(), QDateTime(),
+                                    QUrl::fromLocalFile(folder + u'/'), file, {}, QVHSaveType::replace,
+                                    QUrl::fromLocalFile(handOver + u'/'), std::nullopt);
+    };
+    const QVHContentInfoRef alpha = single("A1", "Alpha", Qt::cyan), zulu = single("Z1", "Zulu", Qt::magenta);
+    if (!alpha || !zulu) return nullptr;
+    return QVHSendInfo::unarchive(
+        QVHSendInfo::make(std::make_shared<QVHAppInfo>(QStringLiteral("jp.co.quelt.QuvindraDazu"), QUrl()),
+                          std::make_shared<QVHAppInfo>(QStringLiteral("jp.co.quelt.Quvindra.Viewer"), QUrl()),
+                          QStringLiteral("test"), {alpha, collection->contents().front(), zulu},
+                          QUrl::fromLocalFile(handOver + u'/'))
+            ->archivedData());
+}
+
+} // namespace
+
+// Up on the first page and Down on the last go on to the neighbour file, as the preview's previous
+// and next segments do past the page list's ends; with merged pages not saved the question comes
+// first: Yes saves, No drops them, Cancel stays on the document with the page table focused.
+TEST_F(ViewerWindow, TheFileChangesAtThePageListsEndsAfterTheUnsavedPagesQuestion) {
+    enum How { DownKey, UpKey, NextSegment, PreviousSegment };
+    const struct {
+        const char* name;
+        How how;
+        bool merged;
+        int answer; // 0 Yes, 1 Cancel, 2 No
+    } cases[] = {{"Down on the last page", DownKey, false, 0},
+                 {"Up on the first page", UpKey, false, 0},
+                 {"next segment on the last page", NextSegment, false, 0},
+                 {"previous segment on the first page", PreviousSegment, false, 0},
+                 {"merged, Down, Cancel", DownKey, true, 1},
+                 {"merged, Down, No", DownKey, true, 2},
+                 {"merged, Up, Yes", UpKey, true, 0}};
+    for (const auto& c : cases) {
+        QTemporaryDir root;
+        const QVHSendInfoRef info = handOverAroundACollection(root.path());
+        ASSERT_TRUE(info) << c.name;
+        QVPMMainWindowController window;
+        window.show();
+        QVPMFileListController& files = *window.fileListViewController();
+        files.updateContentsFromDazu(info);
+        ASSERT_EQ(files.table()->rowCount(), 3) << c.name;
+        int receipt = -1;
+        for (int r = 0; r < 3; ++r)
+            if (files.table()->item(r, 0)->text() == "Receipt") receipt = r;
+        ASSERT_EQ(receipt, 1) << c.name;
+        clickRow(*files.table(), receipt);
+        QVPMPageListController& pages = *window.pageListViewController();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return pages.qvpmCollection() != nullptr; }, 30000)) << c.name;
+        QVPMCommonTableView& table = *pages.pageTableView();
+        ASSERT_EQ(table.rowCount(), 4) << c.name;
+        if (c.merged) {
+            mergeFirstAndThird(window);
+            ASSERT_TRUE(pages.hasNewPage()) << c.name;
+        }
+        const bool down = c.how == DownKey || c.how == NextSegment;
+        clickRow(table, down ? table.rowCount() - 1 : 0);
+        ASSERT_EQ(files.table()->currentRow(), receipt) << c.name;
+        const qsizetype asked = alerts->alerts().size();
+        alerts->setAnswer(c.answer);
+        QTimer closer;
+        closer.setInterval(50);
+        QObject::connect(&closer, &QTimer::timeout, &window, [&] {
+            for (auto* sheet : window.findChildren<QVPMSavePanelController*>())
+                if (sheet->isVisible()) sheet->clickOK();
+        });
+        closer.start();
+        if (c.how == DownKey || c.how == UpKey) {
+            QTest::keyClick(&table, down ? Qt::Key_Down : Qt::Key_Up);
+        } else {
+            QToolButton* segment = nullptr;
+            const QString tip =
+                qv::strings::localizedString(down ? "IDS_TOOLTIP_NEXT_PAGE" : "IDS_TOOLTIP_PREVIOUS_PAGE");
+            for (auto* b : window.imagePreviewController()->findChildren<QToolButton*>())
+                if (b->toolTip() == tip) segment = b;
+            ASSERT_NE(segment, nullptr) << c.name;
+            ASSERT_TRUE(segment->isEnabled()) << c.name;
+            QTest::mouseClick(segment, Qt::LeftButton);
+        }
+        closer.stop();
+        alerts->setAnswer(0);
+        const bool saved = QFileInfo::exists(info->tempResultsFolder().toLocalFile() + "/content.plist");
+        EXPECT_EQ(saved, c.merged && c.answer == 0) << c.name;
+        if (!c.merged) {
+            EXPECT_EQ(alerts->alerts().size(), asked) << c.name;
+        } else {
+            ASSERT_GE(alerts->alerts().size(), asked + 1) << c.name;
+            EXPECT_EQ(alerts->alerts().at(asked).key, "IDS_MSG_FILE_CHANGED_TITLE") << c.name;
+        }
+        if (c.merged && c.answer == 1) {
+            EXPECT_EQ(files.table()->currentRow(), receipt) << c.name;
+            EXPECT_TRUE(pages.hasNewPage()) << c.name;
+            EXPECT_EQ(window.focusWidget(), &table) << c.name;
+        } else if (!(c.merged && c.answer == 0)) {
+            EXPECT_EQ(files.table()->currentRow(), down ? receipt + 1 : receipt - 1) << c.name;
+            EXPECT_EQ(files.table()->item(files.table()->currentRow(), 0)->text(), down ? "Zulu" : "Alpha")
+                << c.name;
+            EXPECT_FALSE(pages.hasNewPage()) << c.name;
+            EXPECT_FALSE(window.getPageListViewStatus()) << c.name;
+        }
+        endPendingQuit();
+    }
+}
+
+// The file and page lists take the dark background when the appearance turns dark while they are
+// shown, and the light one back.
+TEST_F(ViewerWindow, TheListsFollowAChangeOfAppearance) {
+    const QPalette before = QApplication::palette();
+    QVPMMainWindowController window;
+    window.show();
+    QVPMCommonTableView* tables[] = {window.fileListViewController()->table(),
+                                     window.pageListViewController()->pageTableView()};
+    const QColor light = QColor::fromRgbF(0.89, 0.92, 0.96), dark(42, 42, 42);
+    auto showsBoth = [&](const QColor& colour) {
+        // The change reaches the lists through the event loop.
+        return QTest::qWaitFor(
+            [&] {
+                return tables[0]->palette().color(QPalette::Base) == colour &&
+                       tables[1]->palette().color(QPalette::Base) == colour;
+            },
+            30000);
+    };
+    QApplication::setPalette(qv::testing::windowPalette(false));
+    EXPECT_TRUE(showsBoth(light));
+    QApplication::setPalette(qv::testing::windowPalette(true));
+    EXPECT_TRUE(showsBoth(dark));
+    QApplication::setPalette(qv::testing::windowPalette(false));
+    EXPECT_TRUE(showsBoth(light));
+    QApplication::setPalette(before);
 }
