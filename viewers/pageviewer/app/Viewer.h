@@ -127,6 +127,9 @@ public:
     // set now and again whenever the appearance changes.
     void useListBackground();
     void doThemeChange() override;
+    // The first row in view, kept on the main thread for the thumbnail workers, which read it.
+    int firstRowInView() const { return firstInView_.load(); }
+    void noteFirstRowInView();
     // A switched-off table ignores clicks, keys and the wheel and is skipped by Tab.
     void SetEnable(bool enable);
     bool isEnable() const { return enabled_; }
@@ -143,7 +146,12 @@ protected:
 private:
     bool enabled_ = true;
     bool listBackground_ = false;
+    std::atomic<int> firstInView_{0};
 };
+
+// A thumbnail worker's next row: the first from `firstInView` on, past the last row on from row 0,
+// that is not in `done`; -1 when `firstInView` is not a row or every row is done.
+int nextUnfinishedRow(int firstInView, int count, const QSet<int>& done);
 
 // ---- single-page preview ----
 

@@ -241,12 +241,10 @@ void QVPMFileListController::threadFunc() {
             if (done[0].size() >= sizes[0] && done[1].size() >= sizes[1]) break;
             if (done[kind].size() >= sizes[kind]) kind = 1 - kind;
             const QList<QVariantMap>& list = kind == 0 ? jpg_ : pdf_;
-            for (int i = 0; i < list.size(); ++i)
-                if (!done[kind].contains(i)) {
-                    row = i;
-                    entry = list.at(i);
-                    break;
-                }
+            // The rows in view first, when the list is the one shown.
+            const int first = kind == displayType_ ? table_->firstRowInView() : 0;
+            row = nextUnfinishedRow(first < list.size() ? first : 0, int(list.size()), done[kind]);
+            if (row >= 0) entry = list.at(row);
         }
         if (row < 0) break;
         // The thumbnail is drawn outside the lock; the entry is put back only when it is still the same file.
@@ -297,6 +295,7 @@ void QVPMFileListController::reload() {
         item->setToolTip(title);
         table_->setItem(i, 0, item);
     }
+    table_->noteFirstRowInView();
 }
 
 QList<QVariantMap> QVPMFileListController::shownEntries() const {
@@ -738,15 +737,24 @@ void QVPMPageListController::setCurrentCollection(const QVPMFileRef& document) {
             std::lock_guard g(lock_);
             pages = doc->pageEntrys();
         }
-        for (int i = 0; i < pages.size() && !stop_; ++i) {
+        // One page a step, beginning with the rows in view.
+        QSet<int> done;
+        const int count = int(pages.size());
+        while (!stop_) {
+            const int first = table_->firstRowInView();
+            const int i = nextUnfinishedRow(first < count ? first : 0, count, done);
+            if (i < 0) break;
             QImage thumb;
             {
                 std::lock_guard g(lock_);
                 thumb = doc->pageThumbnail(kThumb, pages[i]);
             }
+            done.insert(i);
             std::lock_guard g(lock_);
             thumbs_.insert(i, thumb);
         }
+        if (stop_) qvpmLog(kLogInfo, QStringLiteral("Stop thread!!!!"));
+        qvpmLog(kLogInfo, QStringLiteral("--------------Page Thread ended.---------------"));
         running_ = false;
     });
 }
@@ -761,6 +769,7 @@ void QVPMPageListController::reload() {
         if (!thumb.isNull()) item->setIcon(QPixmap::fromImage(thumb));
         table_->setItem(i, 0, item);
     }
+    table_->noteFirstRowInView();
     updateButtons();
 }
 

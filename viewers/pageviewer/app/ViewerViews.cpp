@@ -140,6 +140,18 @@ QVPMCommonTableView::QVPMCommonTableView(QWidget* parent) : QTableWidget(parent)
     setIconSize({84, 84});
     verticalHeader()->setDefaultSectionSize(100);
     setSelectionBehavior(SelectRows);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { noteFirstRowInView(); });
+}
+
+void QVPMCommonTableView::noteFirstRowInView() {
+    firstInView_ = std::max(0, rowAt(0));
+}
+
+int nextUnfinishedRow(int firstInView, int count, const QSet<int>& done) {
+    if (firstInView < 0 || firstInView >= count) return -1;
+    for (int step = 0; step < count; ++step)
+        if (const int row = (firstInView + step) % count; !done.contains(row)) return row;
+    return -1;
 }
 
 void QVPMCommonTableView::SetEnable(bool enable) {

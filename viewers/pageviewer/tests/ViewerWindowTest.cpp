@@ -809,3 +809,16 @@ TEST_F(ViewerWindow, TheListsFollowAChangeOfAppearance) {
     EXPECT_TRUE(showsBoth(light));
     QApplication::setPalette(before);
 }
+
+// The thumbnail workers' next row: from the first row in view on, wrapping to row 0.
+TEST(ViewerThumbnailOrder, TheRowsInViewComeFirst) {
+    const struct {
+        int first, count;
+        QSet<int> done;
+        int row;
+    } cases[] = {{0, 10, {}, 0},     {5, 10, {}, 5},      {5, 10, {5, 6}, 7}, {8, 10, {8, 9}, 0},
+                 {8, 10, {8, 9, 0}, 1}, {3, 4, {0, 1, 2, 3}, -1}, {-1, 4, {}, -1}, {4, 4, {}, -1},
+                 {0, 0, {}, -1}};
+    for (const auto& c : cases)
+        EXPECT_EQ(nextUnfinishedRow(c.first, c.count, c.done), c.row) << c.first << " of " << c.count;
+}
