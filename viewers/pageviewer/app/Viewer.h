@@ -107,6 +107,10 @@ public:
     // The file whose folder and extension the home-mode save proposes: the PDF file, or the
     // collection's first page file.
     virtual QString proposedFile() = 0;
+    // A document over the same file that a thumbnail worker uses alone, so that it draws the
+    // file's own pages without the page list's lock; null when there is none (the worker then draws
+    // with this document under the lock).
+    virtual std::shared_ptr<QVPMPageDocument> copyForThumbnails() const { return nullptr; }
 
 protected:
     QVPMPageDocument(QVPMFileRef file, bool collection) : file_(std::move(file)), collection_(collection) {}

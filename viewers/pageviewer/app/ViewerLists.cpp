@@ -737,6 +737,9 @@ void QVPMPageListController::setCurrentCollection(const QVPMFileRef& document) {
             std::lock_guard g(lock_);
             pages = doc->pageEntrys();
         }
+        // The file's own pages are drawn with a document of the worker's own, so that the main
+        // thread never waits for a thumbnail; a merged page not yet saved is drawn by the shown one.
+        const QVPMPageDocumentRef own = doc->copyForThumbnails();
         // One page a step, beginning with the rows in view.
         QSet<int> done;
         const int count = int(pages.size());
@@ -745,7 +748,9 @@ void QVPMPageListController::setCurrentCollection(const QVPMFileRef& document) {
             const int i = nextUnfinishedRow(first < count ? first : 0, count, done);
             if (i < 0) break;
             QImage thumb;
-            {
+            if (own && !pages[i].value(QLatin1String(QVPM_KEY_PAGE_IS_UNSAVED)).toBool()) {
+                thumb = own->pageThumbnail(kThumb, pages[i]);
+            } else {
                 std::lock_guard g(lock_);
                 thumb = doc->pageThumbnail(kThumb, pages[i]);
             }
