@@ -20,6 +20,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QTimer>
 #include <QToolButton>
 #include <QUuid>
@@ -702,6 +703,11 @@ QVPMPageListController::QVPMPageListController(QVPMMainWindowController* main) :
     connect(table_, &QTableWidget::itemSelectionChanged, this, [this] { selectionChanged(); });
     connect(save_, &QPushButton::clicked, this, [this] { main_->saveMergedPage(); });
     connect(undo_, &QPushButton::clicked, this, [this] { undo(); });
+    // The undo key of the window undoes the merge as the button does, while the button is on.
+    auto* undoKey = new QShortcut(QKeySequence::Undo, main_);
+    connect(undoKey, &QShortcut::activated, this, [this] {
+        if (undo_->isEnabled() && undo_->isVisible()) undo();
+    });
     updateButtons();
 }
 

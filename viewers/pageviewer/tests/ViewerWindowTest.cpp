@@ -822,3 +822,32 @@ TEST(ViewerThumbnailOrder, TheRowsInViewComeFirst) {
     for (const auto& c : cases)
         EXPECT_EQ(nextUnfinishedRow(c.first, c.count, c.done), c.row) << c.first << " of " << c.count;
 }
+
+// The window's undo key undoes a page merge as the page list's Undo Merge does, and does nothing
+// once nothing is left to undo.
+TEST_F(ViewerWindow, TheUndoKeyUndoesAPageMerge) {
+    QTemporaryDir root;
+    QStringList paths;
+    const QVHSendInfoRef info = handOverCollection(root.path(), &paths);
+    ASSERT_TRUE(info);
+    QVPMMainWindowController window;
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window, 30000));
+    window.fileListViewController()->updateContentsFromDazu(info);
+    QVPMPageListController& pages = *window.pageListViewController();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pages.qvpmCollection() != nullptr; }, 30000));
+    QVPMCommonTableView& table = *pages.pageTableView();
+    mergeFirstAndThird(window);
+    ASSERT_EQ(table.rowCount(), 3);
+    // The progress sheet of the merge had the focus; the window has it again.
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window, 30000));
+    QTest::keySequence(&window, QKeySequence::Undo);
+    EXPECT_EQ(table.rowCount(), 4);
+    EXPECT_EQ(pages.selectedRows(), (QList<int>{0, 2}));
+    EXPECT_FALSE(pages.hasNewPage());
+    QTest::keySequence(&window, QKeySequence::Undo);
+    EXPECT_EQ(table.rowCount(), 4);
+    EXPECT_TRUE(alerts->alerts().isEmpty());
+}
