@@ -371,6 +371,12 @@ bool QVPMFileListController::shouldSelectRow(int row) {
         return false;
     }
     main_->saveMergedPage();
+    // A save that was cancelled or failed keeps the merged pages, and the row stays.
+    if (pages->hasNewPage()) {
+        msgClicked_ = 1;
+        pages->pageTableView()->setFocus();
+        return false;
+    }
     msgClicked_ = 3;
     return true;
 }

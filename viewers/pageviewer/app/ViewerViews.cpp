@@ -358,6 +358,11 @@ void QVPMPreviewController::changeSelectionShouldShowSavePageMessage(int directi
         }
         // No: the merged pages go with the document the list leaves.
         if (answer == 1000) main_->saveMergedPage();
+        // A save that was cancelled or failed keeps them, and the file stays.
+        if (answer == 1000 && pages->hasNewPage()) {
+            pages->pageTableView()->setFocus();
+            return;
+        }
     }
     direction == 1 ? files->nextfile() : files->prefile();
 }

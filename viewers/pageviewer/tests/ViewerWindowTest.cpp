@@ -15,6 +15,7 @@
 #include <QBuffer>
 #include <QButtonGroup>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -75,9 +76,19 @@ QString writePage(const QString& path, QSize size, QColor colour) {
 // A home-mode save and a closed window end the program a moment later; outside a running
 // application that ending would stay pending and end every later modal loop at once. It ends
 // this short run instead.
+// Each ending asked for before the call (a home-mode save's after 0.1 s, a closed window's at
+// once) is due before this run's own ending, so it ends one of these runs and none of a later test;
+// the run's own timer goes with it, so it never ends a later modal loop either.
 void endPendingQuit() {
-    QTimer::singleShot(300, qApp, [] { QApplication::exit(0); });
-    QApplication::exec();
+    QElapsedTimer elapsed;
+    elapsed.start();
+    while (elapsed.elapsed() < 400) {
+        QTimer end;
+        end.setSingleShot(true);
+        QObject::connect(&end, &QTimer::timeout, qApp, [] { QApplication::exit(0); });
+        end.start(int(std::max<qint64>(1, 400 - elapsed.elapsed())));
+        QApplication::exec();
+    }
 }
 
 class ViewerWindow : public ::testing::Test {
@@ -606,11 +617,13 @@ TEST_F(ViewerWindow, UnsavedPagesAreAskedAboutBeforeClosingAndOpeningAFolder) {
         const char* name;
         int answer; // 0 Yes, 1 Cancel, 2 No
         bool opensFolder;
+        bool sheetCancelled = false; // the save sheet of Yes
     } cases[] = {{"Open Folder, Cancel", 1, true},
                  {"Open Folder, No", 2, true},
                  {"close, Cancel", 1, false},
                  {"close, No", 2, false},
-                 {"close, Yes", 0, false}};
+                 {"close, Yes", 0, false},
+                 {"close, Yes, the save sheet cancelled", 0, false, true}};
     for (const auto& c : cases) {
         QTemporaryDir root;
         QStringList paths;
@@ -635,7 +648,7 @@ TEST_F(ViewerWindow, UnsavedPagesAreAskedAboutBeforeClosingAndOpeningAFolder) {
                     d->reject();
                 }
             for (auto* sheet : window.findChildren<QVPMSavePanelController*>())
-                if (sheet->isVisible()) sheet->clickOK();
+                if (sheet->isVisible()) c.sheetCancelled ? sheet->reject() : sheet->clickOK();
         });
         closer.start();
         if (c.opensFolder)
@@ -647,8 +660,8 @@ TEST_F(ViewerWindow, UnsavedPagesAreAskedAboutBeforeClosingAndOpeningAFolder) {
         ASSERT_GE(alerts->alerts().size(), asked + 1) << c.name;
         EXPECT_EQ(alerts->alerts().at(asked).key, "IDS_MSG_FILE_CHANGED_TITLE") << c.name;
         const bool saved = QFileInfo::exists(info->tempResultsFolder().toLocalFile() + "/content.plist");
-        EXPECT_EQ(saved, c.answer == 0) << c.name;
-        if (c.answer == 1) {
+        EXPECT_EQ(saved, c.answer == 0 && !c.sheetCancelled) << c.name;
+        if (c.answer == 1 || c.sheetCancelled) {
             EXPECT_TRUE(window.isVisible()) << c.name;
             EXPECT_TRUE(pages.hasNewPage()) << c.name;
             EXPECT_EQ(window.focusWidget(), pages.pageTableView()) << c.name;
@@ -699,19 +712,24 @@ QVHSendInfoRef handOverAroundACollection(const QString& root) {
 // and next segments do past the page list's ends; with merged pages not saved the question comes
 // first: Yes saves, No drops them, Cancel stays on the document with the page table focused.
 TEST_F(ViewerWindow, TheFileChangesAtThePageListsEndsAfterTheUnsavedPagesQuestion) {
-    enum How { DownKey, UpKey, NextSegment, PreviousSegment };
+    enum How { DownKey, UpKey, NextSegment, PreviousSegment, ClickOnTheNextFile };
     const struct {
         const char* name;
         How how;
         bool merged;
         int answer; // 0 Yes, 1 Cancel, 2 No
+        bool sheetCancelled = false; // the save sheet of Yes
     } cases[] = {{"Down on the last page", DownKey, false, 0},
                  {"Up on the first page", UpKey, false, 0},
                  {"next segment on the last page", NextSegment, false, 0},
                  {"previous segment on the first page", PreviousSegment, false, 0},
                  {"merged, Down, Cancel", DownKey, true, 1},
                  {"merged, Down, No", DownKey, true, 2},
-                 {"merged, Up, Yes", UpKey, true, 0}};
+                 {"merged, Up, Yes", UpKey, true, 0},
+                 {"merged, Down, Yes, the save sheet cancelled", DownKey, true, 0, true},
+                 {"merged, a click on the next file, No", ClickOnTheNextFile, true, 2},
+                 {"merged, a click on the next file, Yes, the save sheet cancelled", ClickOnTheNextFile, true, 0,
+                  true}};
     for (const auto& c : cases) {
         QTemporaryDir root;
         const QVHSendInfoRef info = handOverAroundACollection(root.path());
@@ -734,7 +752,7 @@ TEST_F(ViewerWindow, TheFileChangesAtThePageListsEndsAfterTheUnsavedPagesQuestio
             mergeFirstAndThird(window);
             ASSERT_TRUE(pages.hasNewPage()) << c.name;
         }
-        const bool down = c.how == DownKey || c.how == NextSegment;
+        const bool down = c.how == DownKey || c.how == NextSegment || c.how == ClickOnTheNextFile;
         clickRow(table, down ? table.rowCount() - 1 : 0);
         ASSERT_EQ(files.table()->currentRow(), receipt) << c.name;
         const qsizetype asked = alerts->alerts().size();
@@ -743,11 +761,13 @@ TEST_F(ViewerWindow, TheFileChangesAtThePageListsEndsAfterTheUnsavedPagesQuestio
         closer.setInterval(50);
         QObject::connect(&closer, &QTimer::timeout, &window, [&] {
             for (auto* sheet : window.findChildren<QVPMSavePanelController*>())
-                if (sheet->isVisible()) sheet->clickOK();
+                if (sheet->isVisible()) c.sheetCancelled ? sheet->reject() : sheet->clickOK();
         });
         closer.start();
         if (c.how == DownKey || c.how == UpKey) {
             QTest::keyClick(&table, down ? Qt::Key_Down : Qt::Key_Up);
+        } else if (c.how == ClickOnTheNextFile) {
+            clickRow(*files.table(), receipt + 1);
         } else {
             QToolButton* segment = nullptr;
             const QString tip =
@@ -761,14 +781,18 @@ TEST_F(ViewerWindow, TheFileChangesAtThePageListsEndsAfterTheUnsavedPagesQuestio
         closer.stop();
         alerts->setAnswer(0);
         const bool saved = QFileInfo::exists(info->tempResultsFolder().toLocalFile() + "/content.plist");
-        EXPECT_EQ(saved, c.merged && c.answer == 0) << c.name;
+        QStringList shownKeys;
+        for (const auto& a : alerts->alerts())
+            shownKeys << a.key;
+        EXPECT_EQ(saved, c.merged && c.answer == 0 && !c.sheetCancelled)
+            << c.name << " " << shownKeys.join(", ").toStdString();
         if (!c.merged) {
             EXPECT_EQ(alerts->alerts().size(), asked) << c.name;
         } else {
             ASSERT_GE(alerts->alerts().size(), asked + 1) << c.name;
             EXPECT_EQ(alerts->alerts().at(asked).key, "IDS_MSG_FILE_CHANGED_TITLE") << c.name;
         }
-        if (c.merged && c.answer == 1) {
+        if (c.merged && (c.answer == 1 || c.sheetCancelled)) {
             EXPECT_EQ(files.table()->currentRow(), receipt) << c.name;
             EXPECT_TRUE(pages.hasNewPage()) << c.name;
             EXPECT_EQ(window.focusWidget(), &table) << c.name;
