@@ -18,6 +18,7 @@
 #include <QScrollArea>
 #include <QSet>
 #include <QTableWidget>
+#include <QTimer>
 #include <QWidget>
 
 #include <atomic>
@@ -314,6 +315,8 @@ public:
     void setFilesPathFromOrganizer(const QStringList& paths);
     void updateContentsFromDazu(const QVHSendInfoRef& sendInfo);
     bool isHaveFiles() const { return haveFiles_; }
+    // The thumbnail worker runs, or rows it finished are still to be redrawn.
+    bool isDrawingThumbnails() const { return running_ || (redraw_ && redraw_->isActive()); }
     int dataFromType() const { return dataFromType_; }
     QVHSendInfoRef sendInfo() const;
     QString currentDirectory() const { return directory_; }

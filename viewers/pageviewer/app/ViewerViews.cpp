@@ -306,8 +306,11 @@ QVPMPreviewController::QVPMPreviewController(QVPMMainWindowController* main) : m
         bar->addWidget(b);
         return b;
     };
-    prev_ = tool("IDS_TOOLTIP_PREVIOUS_PAGE", QStringLiteral("◀"));
-    next_ = tool("IDS_TOOLTIP_NEXT_PAGE", QStringLiteral("▶"));
+    // In the Arabic interface the row of buttons is mirrored and so are the arrows: previous points
+    // right, the way an Arabic reader goes back.
+    const bool arabic = isArabicInterface();
+    prev_ = tool("IDS_TOOLTIP_PREVIOUS_PAGE", arabic ? QStringLiteral("▶") : QStringLiteral("◀"));
+    next_ = tool("IDS_TOOLTIP_NEXT_PAGE", arabic ? QStringLiteral("◀") : QStringLiteral("▶"));
     bar->addStretch();
     zoomOut_ = tool("IDS_TOOLTIP_ZOOM_OUT", QStringLiteral("−"));
     zoomIn_ = tool("IDS_TOOLTIP_ZOOM_IN", QStringLiteral("+"));
