@@ -457,7 +457,8 @@ TEST_F(ViewerHost, WithoutThePrimitiveLibraryTheViewerStartsAndASaveReportsItsFa
     QStringList results;
     for (QDirIterator it(QVHSendInfoEditing::editorWorkRoot(), QDir::Files, QDirIterator::Subdirectories);
          it.hasNext();)
-        if (const QString f = it.next(); f.contains(u'/' + QLatin1String(QVHSendInfo::Name_ResultsFolder) + u'/'))
+        if (const QString f = it.next();
+            f.contains(u'/' + QLatin1String(QVHSendInfo::Name_ResultsFolder) + u'/'))
             results << f;
     EXPECT_TRUE(results.isEmpty()) << results.join(", ").toStdString();
     // The window has no frame to close on a server without a window manager: the viewer is ended.

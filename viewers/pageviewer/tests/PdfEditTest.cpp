@@ -315,8 +315,9 @@ QString searchablePdf(const QString& path, const QStringList& words) {
 }
 
 QString pageText(const QString& pdf, int page) {
-    return output(QStringLiteral("pdftotext"), {QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
-                                                QString::number(page), pdf, QStringLiteral("-")})
+    return output(QStringLiteral("pdftotext"),
+                  {QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"), QString::number(page),
+                   pdf, QStringLiteral("-")})
         .simplified();
 }
 
@@ -378,8 +379,8 @@ TEST_F(ViewerPdfEdit, TheKeptPagesOfASavedPdfKeepTheirTextOnTheirPages) {
         for (const QString& f : sourceFonts)
             sourceNames << f.section(u' ', 0, 0);
         EXPECT_EQ(names, sourceNames) << c.name << "\n" << fonts.join(u'\n').toStdString();
-        EXPECT_EQ(infoField(saved, QStringLiteral("Creator")), QStringLiteral("Quvindra Viewer for Mac #Raven"))
+        EXPECT_EQ(infoField(saved, QStringLiteral("Creator")),
+                  QStringLiteral("Quvindra Viewer for Mac #Raven"))
             << c.name;
     }
 }
-

@@ -33,6 +33,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace qv::pageviewer;
 
 namespace {
@@ -71,6 +73,11 @@ QString writePage(const QString& path, QSize size, QColor colour) {
     QString out = path;
     const QVariantMap o{{QVPM_KEY_OUTPUT_OPTIONS_CREATOR, QStringLiteral("Quvindra Zove #Raven")}};
     return QTJPEG_SaveImgFile(&jpeg, uint32_t(jpeg.size()), 1, &out, o) == 0 ? out : QString();
+}
+
+// Waits for `condition` with a bound a loaded machine stays well inside.
+bool waitFor(const std::function<bool()>& condition) {
+    return QTest::qWaitFor(condition, 30000);
 }
 
 // A home-mode save and a closed window end the program a moment later; outside a running
@@ -311,7 +318,7 @@ TEST_F(ViewerWindow, AFolderIsListedAndTwoFilesMergeIntoOneOfThem) {
     files.table()->selectRow(0);
     files.table()->selectionModel()->select(files.table()->model()->index(1, 0),
                                             QItemSelectionModel::Select | QItemSelectionModel::Rows);
-    QTRY_VERIFY(files.selectionEntrysForMerging().has_value());
+    ASSERT_TRUE(waitFor([&] { return files.selectionEntrysForMerging().has_value(); }));
     window.mergeImage(true);
     ASSERT_EQ(window.currentDisplayMode(), 2) << alerts->alerts().size();
     EXPECT_FALSE(files.table()->isEnable());
@@ -386,7 +393,7 @@ TEST_F(ViewerWindow, AHandedOverDocumentIsSavedIntoTheResultsFolder) {
     window.show();
     window.fileListViewController()->updateContentsFromDazu(info);
     QVPMPageListController& pages = *window.pageListViewController();
-    QTRY_VERIFY(pages.qvpmCollection() != nullptr);
+    ASSERT_TRUE(waitFor([&] { return pages.qvpmCollection() != nullptr; }));
     ASSERT_TRUE(window.getPageListViewStatus());
     QVPMCommonTableView& table = *pages.pageTableView();
     ASSERT_EQ(table.rowCount(), multi->pages);
@@ -437,23 +444,24 @@ TEST_F(ViewerWindow, FilesChangedOnDiskAreReCheckedBeforeAMerge) {
         files.table()->selectionModel()->select(files.table()->model()->index(1, 0),
                                                 QItemSelectionModel::Select | QItemSelectionModel::Rows);
     };
-    QTRY_VERIFY(files.shownEntries().value(1).contains(QVPM_KEY_FILE_THUMNAIL_IMAGE));
+    ASSERT_TRUE(
+        waitFor([&] { return files.shownEntries().value(1).contains(QVPM_KEY_FILE_THUMNAIL_IMAGE); }));
     selectBoth();
     // b.jpg replaced by another file: its row is rebuilt and error 21 is shown; no merge preview.
     ASSERT_TRUE(QFile::remove(b));
     ASSERT_FALSE(writePage(b, {200, 300}, Qt::green).isEmpty());
     window.mergeImage(true);
     EXPECT_EQ(window.currentDisplayMode(), 1);
-    QTRY_VERIFY(!alerts->alerts().isEmpty());
+    ASSERT_TRUE(waitFor([&] { return !alerts->alerts().isEmpty(); }));
     EXPECT_EQ(alerts->alerts().first().key, QStringLiteral("IDS_MSG_ERR_0021"));
     // The folder deleted: error 24 and the list empties.
     selectBoth();
     ASSERT_TRUE(QDir(dir.path()).removeRecursively());
     window.mergeImage(true);
     EXPECT_EQ(window.currentDisplayMode(), 1);
-    QTRY_VERIFY(alerts->alerts().size() >= 2);
+    ASSERT_TRUE(waitFor([&] { return alerts->alerts().size() >= 2; }));
     EXPECT_EQ(alerts->alerts().at(1).key, QStringLiteral("IDS_MSG_ERR_0024"));
-    QTRY_COMPARE(files.table()->rowCount(), 0);
+    ASSERT_TRUE(waitFor([&] { return files.table()->rowCount() == 0; }));
 }
 
 namespace {
@@ -555,7 +563,7 @@ TEST_F(ViewerWindow, AHandedOverJpegCollectionIsMergedAndSavedIntoTheResultsFold
     ASSERT_EQ(list.table()->rowCount(), 1);
     EXPECT_EQ(list.table()->item(0, 0)->text(), "Receipt");
     QVPMPageListController& pages = *window.pageListViewController();
-    QTRY_VERIFY(pages.qvpmCollection() != nullptr);
+    ASSERT_TRUE(waitFor([&] { return pages.qvpmCollection() != nullptr; }));
     ASSERT_TRUE(pages.qvpmCollection()->isCollection());
     ASSERT_TRUE(window.getPageListViewStatus());
     QVPMCommonTableView& table = *pages.pageTableView();
@@ -566,7 +574,7 @@ TEST_F(ViewerWindow, AHandedOverJpegCollectionIsMergedAndSavedIntoTheResultsFold
         const QImage& shown = window.imagePreviewController()->preview()->image();
         return shown.isNull() ? QColor() : shown.pixelColor(shown.width() / 2, shown.height() / 2);
     };
-    QTRY_VERIFY(shownColour().green() > 200 && shownColour().red() < 60);
+    ASSERT_TRUE(waitFor([&] { return shownColour().green() > 200 && shownColour().red() < 60; }));
 
     mergeFirstAndThird(window);
     ASSERT_EQ(table.rowCount(), 3);
@@ -618,12 +626,9 @@ TEST_F(ViewerWindow, UnsavedPagesAreAskedAboutBeforeClosingAndOpeningAFolder) {
         int answer; // 0 Yes, 1 Cancel, 2 No
         bool opensFolder;
         bool sheetCancelled = false; // the save sheet of Yes
-    } cases[] = {{"Open Folder, Cancel", 1, true},
-                 {"Open Folder, No", 2, true},
-                 {"close, Cancel", 1, false},
-                 {"close, No", 2, false},
-                 {"close, Yes", 0, false},
-                 {"close, Yes, the save sheet cancelled", 0, false, true}};
+    } cases[] = {{"Open Folder, Cancel", 1, true}, {"Open Folder, No", 2, true},
+                 {"close, Cancel", 1, false},      {"close, No", 2, false},
+                 {"close, Yes", 0, false},         {"close, Yes, the save sheet cancelled", 0, false, true}};
     for (const auto& c : cases) {
         QTemporaryDir root;
         QStringList paths;
@@ -633,7 +638,7 @@ TEST_F(ViewerWindow, UnsavedPagesAreAskedAboutBeforeClosingAndOpeningAFolder) {
         window.show();
         window.fileListViewController()->updateContentsFromDazu(info);
         QVPMPageListController& pages = *window.pageListViewController();
-        QTRY_VERIFY(pages.qvpmCollection() != nullptr);
+        ASSERT_TRUE(waitFor([&] { return pages.qvpmCollection() != nullptr; }));
         mergeFirstAndThird(window);
         ASSERT_TRUE(pages.hasNewPage()) << c.name;
         const qsizetype asked = alerts->alerts().size();
@@ -717,7 +722,7 @@ TEST_F(ViewerWindow, TheFileChangesAtThePageListsEndsAfterTheUnsavedPagesQuestio
         const char* name;
         How how;
         bool merged;
-        int answer; // 0 Yes, 1 Cancel, 2 No
+        int answer;                  // 0 Yes, 1 Cancel, 2 No
         bool sheetCancelled = false; // the save sheet of Yes
     } cases[] = {{"Down on the last page", DownKey, false, 0},
                  {"Up on the first page", UpKey, false, 0},
@@ -728,8 +733,8 @@ TEST_F(ViewerWindow, TheFileChangesAtThePageListsEndsAfterTheUnsavedPagesQuestio
                  {"merged, Up, Yes", UpKey, true, 0},
                  {"merged, Down, Yes, the save sheet cancelled", DownKey, true, 0, true},
                  {"merged, a click on the next file, No", ClickOnTheNextFile, true, 2},
-                 {"merged, a click on the next file, Yes, the save sheet cancelled", ClickOnTheNextFile, true, 0,
-                  true}};
+                 {"merged, a click on the next file, Yes, the save sheet cancelled", ClickOnTheNextFile, true,
+                  0, true}};
     for (const auto& c : cases) {
         QTemporaryDir root;
         const QVHSendInfoRef info = handOverAroundACollection(root.path());
@@ -840,9 +845,9 @@ TEST(ViewerThumbnailOrder, TheRowsInViewComeFirst) {
         int first, count;
         QSet<int> done;
         int row;
-    } cases[] = {{0, 10, {}, 0},     {5, 10, {}, 5},      {5, 10, {5, 6}, 7}, {8, 10, {8, 9}, 0},
-                 {8, 10, {8, 9, 0}, 1}, {3, 4, {0, 1, 2, 3}, -1}, {-1, 4, {}, -1}, {4, 4, {}, -1},
-                 {0, 0, {}, -1}};
+    } cases[] = {{0, 10, {}, 0},     {5, 10, {}, 5},        {5, 10, {5, 6}, 7},
+                 {8, 10, {8, 9}, 0}, {8, 10, {8, 9, 0}, 1}, {3, 4, {0, 1, 2, 3}, -1},
+                 {-1, 4, {}, -1},    {4, 4, {}, -1},        {0, 0, {}, -1}};
     for (const auto& c : cases)
         EXPECT_EQ(nextUnfinishedRow(c.first, c.count, c.done), c.row) << c.first << " of " << c.count;
 }
