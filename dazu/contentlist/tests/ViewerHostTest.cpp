@@ -420,6 +420,54 @@ TEST_F(ViewerHost, ContentsSentWhileFilesAreListedAreAskedForAndCancelKeepsTheLi
     EXPECT_TRUE(engine->records("A3_MERGE").empty());
 }
 
+// Without the image primitive library the viewer still starts, lists the contents and shows their
+// merge; only the save, which compresses the merged page with that library, fails: the error is
+// shown, nothing reaches the results folder or the engine, and the viewer stays open.
+TEST_F(ViewerHost, WithoutThePrimitiveLibraryTheViewerStartsAndASaveReportsItsFailure) {
+    const QString empty = dir + "/nolibrary";
+    ASSERT_TRUE(QDir().mkpath(empty));
+    qputenv("QV_LIBRARY_DIR", empty.toLocal8Bit());
+    startEngine(dir + "/released");
+    const QList<QVariantMap> jpegs = twoOfOneKind(2);
+    ASSERT_EQ(jpegs.size(), 2);
+    Ctl::mergePages({jpegs[0], jpegs[1]}, nullptr);
+    ASSERT_TRUE(waitUntil([] { return QVHExternalAppManager::shared().openEditorCount() == 1; }))
+        << alerts->keys().join(", ").toStdString();
+    ASSERT_NO_FATAL_FAILURE(findViewer());
+    ASSERT_NO_FATAL_FAILURE(selectTwoRows(5, 195));
+    const QRect pane(200, kMergeTop, size.width() - 200, size.height() - kMergeTop);
+    QImage before = shot();
+    click(QPoint(size.width() - kRightInset, kToolbarY));
+    ASSERT_TRUE(changed(before, pane)) << keep("nomerge").toStdString();
+    // Save: the sheet comes; Return keeps the content's name; the failure is shown.
+    click(QPoint(size.width() - kRightInset, kAddButtonY));
+    const QString pid = run("xdotool", {"getwindowpid", id});
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return run("xdotool", {"search", "--onlyvisible", "--pid", pid, "--name", "."})
+                       .split(u'\n', Qt::SkipEmptyParts)
+                       .size() >= 2;
+        },
+        30000))
+        << keep("nosheet").toStdString();
+    keys({"Return"});
+    ASSERT_TRUE(waitUntil([&] { return !alertKeys().isEmpty(); }, 60000)) << keep("noalert").toStdString();
+    EXPECT_EQ(alertKeys(), "IDS_MSG_ERR_0022");
+    EXPECT_EQ(QVHExternalAppManager::shared().openEditorCount(), 1) << "the viewer stays open";
+    QStringList results;
+    for (QDirIterator it(QVHSendInfoEditing::editorWorkRoot(), QDir::Files, QDirIterator::Subdirectories);
+         it.hasNext();)
+        if (const QString f = it.next();
+            f.contains(u'/' + QLatin1String(QVHSendInfo::Name_ResultsFolder) + u'/'))
+            results << f;
+    EXPECT_TRUE(results.isEmpty()) << results.join(", ").toStdString();
+    // The window has no frame to close on a server without a window manager: the viewer is ended.
+    ::kill(pid_t(pid.toInt()), SIGTERM);
+    EXPECT_TRUE(waitUntil([] { return QVHExternalAppManager::shared().openEditorCount() == 0; }, 60000));
+    EXPECT_TRUE(waitUntil([&] { return window->isEnabled(); }, 30000));
+    EXPECT_TRUE(engine->records("A3_MERGE").empty());
+}
+
 // Two single-page contents of one kind, or the two pages of one content.
 struct MergeCase {
     const char* name;

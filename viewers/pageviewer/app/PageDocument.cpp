@@ -22,6 +22,10 @@ public:
     QImage pageThumbnail(int size, const QVariantMap& entry) override {
         return pdf_->newThumbnailImage(size, &entry, false);
     }
+    std::shared_ptr<QVPMPageDocument> copyForThumbnails() const override {
+        const QVPMPdfFileRef own = QVPMPdfFile::initWithUrl(pdf_->fileUrl());
+        return own ? std::make_shared<PdfPages>(own) : nullptr;
+    }
     QVariantMap previewInfo(const QVariantMap& entry) override {
         return pdf_->copyImageInfoDicForPreview(entry);
     }

@@ -8,6 +8,7 @@
 #include "qv/pageviewer/PdfFile.h"
 
 #include "QVHExchangeData/QVHSendInfo.h"
+#include "qv/appkit/Appearance.h"
 
 #include <QDialog>
 #include <QImage>
@@ -17,6 +18,7 @@
 #include <QScrollArea>
 #include <QSet>
 #include <QTableWidget>
+#include <QTimer>
 #include <QWidget>
 
 #include <atomic>
@@ -106,6 +108,10 @@ public:
     // The file whose folder and extension the home-mode save proposes: the PDF file, or the
     // collection's first page file.
     virtual QString proposedFile() = 0;
+    // A document over the same file that a thumbnail worker uses alone, so that it draws the
+    // file's own pages without the page list's lock; null when there is none (the worker then draws
+    // with this document under the lock).
+    virtual std::shared_ptr<QVPMPageDocument> copyForThumbnails() const { return nullptr; }
 
 protected:
     QVPMPageDocument(QVPMFileRef file, bool collection) : file_(std::move(file)), collection_(collection) {}
@@ -118,10 +124,17 @@ using QVPMPageDocumentRef = std::shared_ptr<QVPMPageDocument>;
 
 // ---- table view that can be switched off ----
 
-class QVPMCommonTableView : public QTableWidget {
+class QVPMCommonTableView : public QTableWidget, public qv::appkit::ThemeObserver {
     Q_OBJECT
 public:
     explicit QVPMCommonTableView(QWidget* parent = nullptr);
+    // The file and page lists' background, light blue or 42/255 grey in the dark appearance,
+    // set now and again whenever the appearance changes.
+    void useListBackground();
+    void doThemeChange() override;
+    // The first row in view, kept on the main thread for the thumbnail workers, which read it.
+    int firstRowInView() const { return firstInView_.load(); }
+    void noteFirstRowInView();
     // A switched-off table ignores clicks, keys and the wheel and is skipped by Tab.
     void SetEnable(bool enable);
     bool isEnable() const { return enabled_; }
@@ -137,7 +150,13 @@ protected:
 
 private:
     bool enabled_ = true;
+    bool listBackground_ = false;
+    std::atomic<int> firstInView_{0};
 };
+
+// A thumbnail worker's next row: the first from `firstInView` on, past the last row on from row 0,
+// that is not in `done`; -1 when `firstInView` is not a row or every row is done.
+int nextUnfinishedRow(int firstInView, int count, const QSet<int>& done);
 
 // ---- single-page preview ----
 
@@ -176,6 +195,12 @@ public:
     void updatePreview();
     QVPMImagePreview* preview() const { return view_; }
     void updateStatus();
+    // Goes on to the next (1) or previous (0) file when that way is open; unsaved merged pages are
+    // asked about first (Yes saves, No drops them, Cancel stays and gives the page table the focus).
+    void changeSelectionShouldShowSavePageMessage(int direction);
+    // The previous (0) or next (1) segment: the file list's neighbour when it has the focus or
+    // the page list is hidden, else the page list's neighbour page, and past its end the file's.
+    void doPreviousAndNextWithSegmentIndex(int direction);
 
 private:
     QVPMMainWindowController* main_;
@@ -290,6 +315,8 @@ public:
     void setFilesPathFromOrganizer(const QStringList& paths);
     void updateContentsFromDazu(const QVHSendInfoRef& sendInfo);
     bool isHaveFiles() const { return haveFiles_; }
+    // The thumbnail worker runs, or rows it finished are still to be redrawn.
+    bool isDrawingThumbnails() const { return running_ || (redraw_ && redraw_->isActive()); }
     int dataFromType() const { return dataFromType_; }
     QVHSendInfoRef sendInfo() const;
     QString currentDirectory() const { return directory_; }
@@ -307,6 +334,8 @@ public:
     void setFileListEnable(bool enable);
     void nextfile();
     void prefile();
+    // A file follows (1) or comes before (0) the selected one.
+    bool hasNeighbourFile(int direction) const;
     int getBtnStatus() const;
     void showKind(int kind);
     int currentDisplayType() const { return displayType_; }
@@ -365,8 +394,9 @@ public:
     std::optional<QVariantList> copyMergeImagesInfo();
     bool addPage(const QVariantMap& options, int* error);
     void undo();
-    void nextpage();
-    void prepage();
+    // The neighbour page alone; false at the list's end.
+    bool nextpage();
+    bool prepage();
     int getBtnStatus() const;
     QList<int> selectedRows() const;
     void updateButtons();

@@ -20,6 +20,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QTimer>
 #include <QToolButton>
 #include <QUuid>
@@ -99,10 +100,7 @@ QVPMFileListController::QVPMFileListController(QVPMMainWindowController* main) :
     table_ = new QVPMCommonTableView(this);
     table_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     table_->beforeEvent = [this] { msgClicked_ = 0; };
-    QPalette pal = table_->palette();
-    pal.setColor(QPalette::Base,
-                 qv::appkit::isDarkModeOC() ? QColor(42, 42, 42) : QColor::fromRgbF(0.89, 0.92, 0.96));
-    table_->setPalette(pal);
+    table_->useListBackground();
     layout->addWidget(table_, 1);
     redraw_ = new QTimer(this);
     redraw_->setInterval(50);
@@ -244,12 +242,10 @@ void QVPMFileListController::threadFunc() {
             if (done[0].size() >= sizes[0] && done[1].size() >= sizes[1]) break;
             if (done[kind].size() >= sizes[kind]) kind = 1 - kind;
             const QList<QVariantMap>& list = kind == 0 ? jpg_ : pdf_;
-            for (int i = 0; i < list.size(); ++i)
-                if (!done[kind].contains(i)) {
-                    row = i;
-                    entry = list.at(i);
-                    break;
-                }
+            // The rows in view first, when the list is the one shown.
+            const int first = kind == displayType_ ? table_->firstRowInView() : 0;
+            row = nextUnfinishedRow(first < list.size() ? first : 0, int(list.size()), done[kind]);
+            if (row >= 0) entry = list.at(row);
         }
         if (row < 0) break;
         // The thumbnail is drawn outside the lock; the entry is put back only when it is still the same file.
@@ -300,6 +296,7 @@ void QVPMFileListController::reload() {
         item->setToolTip(title);
         table_->setItem(i, 0, item);
     }
+    table_->noteFirstRowInView();
 }
 
 QList<QVariantMap> QVPMFileListController::shownEntries() const {
@@ -374,6 +371,12 @@ bool QVPMFileListController::shouldSelectRow(int row) {
         return false;
     }
     main_->saveMergedPage();
+    // A save that was cancelled or failed keeps the merged pages, and the row stays.
+    if (pages->hasNewPage()) {
+        msgClicked_ = 1;
+        pages->pageTableView()->setFocus();
+        return false;
+    }
     msgClicked_ = 3;
     return true;
 }
@@ -643,6 +646,11 @@ void QVPMFileListController::nextfile() {
     if (row + 1 < table_->rowCount()) selectRow(row + 1);
 }
 
+bool QVPMFileListController::hasNeighbourFile(int direction) const {
+    const int row = table_->currentRow();
+    return direction == 1 ? row >= 0 && row + 1 < table_->rowCount() : row > 0;
+}
+
 void QVPMFileListController::prefile() {
     const int row = table_->currentRow();
     if (row > 0) selectRow(row - 1);
@@ -666,6 +674,7 @@ QVPMPageListController::QVPMPageListController(QVPMMainWindowController* main) :
     layout->setContentsMargins(4, 4, 4, 4);
     table_ = new QVPMCommonTableView(this);
     table_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    table_->useListBackground();
     layout->addWidget(table_, 1);
     auto* buttons = new QHBoxLayout;
     undo_ = new QPushButton(qv::strings::localizedString("IDS_BUTTON_UNDO_MERGE"), this);
@@ -686,15 +695,25 @@ QVPMPageListController::QVPMPageListController(QVPMMainWindowController* main) :
                 item->setIcon(QPixmap::fromImage(it.value()));
         if (made.isEmpty() && !running_) redraw_->stop();
     });
-    // Down on the last page goes on to the next file.
+    // Down on the last page goes on to the next file, Up on the first to the previous one.
     table_->takeKey = [this](int key) {
-        if (key != Qt::Key_Down || table_->currentRow() + 1 < table_->rowCount()) return false;
-        main_->fileListViewController()->nextfile();
+        const int row = table_->currentRow();
+        if (key == Qt::Key_Down && row + 1 >= table_->rowCount())
+            main_->imagePreviewController()->changeSelectionShouldShowSavePageMessage(1);
+        else if (key == Qt::Key_Up && row <= 0)
+            main_->imagePreviewController()->changeSelectionShouldShowSavePageMessage(0);
+        else
+            return false;
         return true;
     };
     connect(table_, &QTableWidget::itemSelectionChanged, this, [this] { selectionChanged(); });
     connect(save_, &QPushButton::clicked, this, [this] { main_->saveMergedPage(); });
     connect(undo_, &QPushButton::clicked, this, [this] { undo(); });
+    // The undo key of the window undoes the merge as the button does, while the button is on.
+    auto* undoKey = new QShortcut(QKeySequence::Undo, main_);
+    connect(undoKey, &QShortcut::activated, this, [this] {
+        if (undo_->isEnabled() && undo_->isVisible()) undo();
+    });
     updateButtons();
 }
 
@@ -730,15 +749,29 @@ void QVPMPageListController::setCurrentCollection(const QVPMFileRef& document) {
             std::lock_guard g(lock_);
             pages = doc->pageEntrys();
         }
-        for (int i = 0; i < pages.size() && !stop_; ++i) {
+        // The file's own pages are drawn with a document of the worker's own, so that the main
+        // thread never waits for a thumbnail; a merged page not yet saved is drawn by the shown one.
+        const QVPMPageDocumentRef own = doc->copyForThumbnails();
+        // One page a step, beginning with the rows in view.
+        QSet<int> done;
+        const int count = int(pages.size());
+        while (!stop_) {
+            const int first = table_->firstRowInView();
+            const int i = nextUnfinishedRow(first < count ? first : 0, count, done);
+            if (i < 0) break;
             QImage thumb;
-            {
+            if (own && !pages[i].value(QLatin1String(QVPM_KEY_PAGE_IS_UNSAVED)).toBool()) {
+                thumb = own->pageThumbnail(kThumb, pages[i]);
+            } else {
                 std::lock_guard g(lock_);
                 thumb = doc->pageThumbnail(kThumb, pages[i]);
             }
+            done.insert(i);
             std::lock_guard g(lock_);
             thumbs_.insert(i, thumb);
         }
+        if (stop_) qvpmLog(kLogInfo, QStringLiteral("Stop thread!!!!"));
+        qvpmLog(kLogInfo, QStringLiteral("--------------Page Thread ended.---------------"));
         running_ = false;
     });
 }
@@ -753,6 +786,7 @@ void QVPMPageListController::reload() {
         if (!thumb.isNull()) item->setIcon(QPixmap::fromImage(thumb));
         table_->setItem(i, 0, item);
     }
+    table_->noteFirstRowInView();
     updateButtons();
 }
 
@@ -855,23 +889,24 @@ void QVPMPageListController::undo() {
     updateButtons();
 }
 
-void QVPMPageListController::nextpage() {
+bool QVPMPageListController::nextpage() {
     const int row = table_->currentRow();
-    if (row + 1 < table_->rowCount()) {
-        table_->clearSelection();
-        table_->selectRow(row + 1);
-    } else {
-        // Past the last page the next file follows.
-        main_->fileListViewController()->nextfile();
-    }
+    if (row + 1 >= table_->rowCount()) return false;
+    table_->clearSelection();
+    table_->selectRow(row + 1);
+    table_->scrollToItem(table_->item(row + 1, 0));
+    if (!table_->hasFocus()) table_->setFocus();
+    return true;
 }
 
-void QVPMPageListController::prepage() {
+bool QVPMPageListController::prepage() {
     const int row = table_->currentRow();
-    if (row > 0) {
-        table_->clearSelection();
-        table_->selectRow(row - 1);
-    }
+    if (row <= 0) return false;
+    table_->clearSelection();
+    table_->selectRow(row - 1);
+    table_->scrollToItem(table_->item(row - 1, 0));
+    if (!table_->hasFocus()) table_->setFocus();
+    return true;
 }
 
 int QVPMPageListController::getBtnStatus() const {
@@ -880,8 +915,9 @@ int QVPMPageListController::getBtnStatus() const {
     const int row = table_->currentRow();
     const int files = main_->fileListViewController()->getBtnStatus();
     int status = 0;
-    if (row + 1 < rows || (files & 1)) status |= 1;
-    if (row > 0) status |= 2;
+    const QVPMFileListController* list = main_->fileListViewController();
+    if (row + 1 < rows || ((files & 1) && list->hasNeighbourFile(1))) status |= 1;
+    if (row > 0 || ((files & 2) && list->hasNeighbourFile(0))) status |= 2;
     return status;
 }
 

@@ -4,6 +4,7 @@
 #include "Viewer.h"
 
 #include "qv/pageviewer/FileRules.h"
+#include "qv/pageviewer/ViewerMessages.h"
 #include "qv/pageviewer/ViewerServices.h"
 
 #include "qv/Paths.h"
@@ -12,6 +13,7 @@
 #include "qv/launch/Launch.h"
 #include "qv/strings/LocalizedString.h"
 
+#include <QApplication>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -138,6 +140,18 @@ QVPMCommonTableView::QVPMCommonTableView(QWidget* parent) : QTableWidget(parent)
     setIconSize({84, 84});
     verticalHeader()->setDefaultSectionSize(100);
     setSelectionBehavior(SelectRows);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { noteFirstRowInView(); });
+}
+
+void QVPMCommonTableView::noteFirstRowInView() {
+    firstInView_ = std::max(0, rowAt(0));
+}
+
+int nextUnfinishedRow(int firstInView, int count, const QSet<int>& done) {
+    if (firstInView < 0 || firstInView >= count) return -1;
+    for (int step = 0; step < count; ++step)
+        if (const int row = (firstInView + step) % count; !done.contains(row)) return row;
+    return -1;
 }
 
 void QVPMCommonTableView::SetEnable(bool enable) {
@@ -159,8 +173,24 @@ void QVPMCommonTableView::mouseDoubleClickEvent(QMouseEvent* e) {
 void QVPMCommonTableView::keyPressEvent(QKeyEvent* e) {
     if (!enabled_) return;
     if (beforeEvent) beforeEvent();
-    if (takeKey && takeKey(e->key())) return;
+    // Plain presses only: with Shift or Control an arrow still extends or moves the selection.
+    const bool plain = !(e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier));
+    if (takeKey && plain && takeKey(e->key())) return;
     QTableWidget::keyPressEvent(e);
+}
+
+void QVPMCommonTableView::useListBackground() {
+    listBackground_ = true;
+    qv::appkit::addObserverForThemeChange(this);
+    doThemeChange();
+}
+
+void QVPMCommonTableView::doThemeChange() {
+    if (!listBackground_) return;
+    QPalette pal = palette();
+    pal.setColor(QPalette::Base,
+                 qv::appkit::isDarkModeOC() ? QColor(42, 42, 42) : QColor::fromRgbF(0.89, 0.92, 0.96));
+    setPalette(pal);
 }
 
 void QVPMCommonTableView::wheelEvent(QWheelEvent* e) {
@@ -276,8 +306,11 @@ QVPMPreviewController::QVPMPreviewController(QVPMMainWindowController* main) : m
         bar->addWidget(b);
         return b;
     };
-    prev_ = tool("IDS_TOOLTIP_PREVIOUS_PAGE", QStringLiteral("◀"));
-    next_ = tool("IDS_TOOLTIP_NEXT_PAGE", QStringLiteral("▶"));
+    // In the Arabic interface the row of buttons is mirrored and so are the arrows: previous points
+    // right, the way an Arabic reader goes back.
+    const bool arabic = isArabicInterface();
+    prev_ = tool("IDS_TOOLTIP_PREVIOUS_PAGE", arabic ? QStringLiteral("▶") : QStringLiteral("◀"));
+    next_ = tool("IDS_TOOLTIP_NEXT_PAGE", arabic ? QStringLiteral("◀") : QStringLiteral("▶"));
     bar->addStretch();
     zoomOut_ = tool("IDS_TOOLTIP_ZOOM_OUT", QStringLiteral("−"));
     zoomIn_ = tool("IDS_TOOLTIP_ZOOM_IN", QStringLiteral("+"));
@@ -299,19 +332,42 @@ QVPMPreviewController::QVPMPreviewController(QVPMMainWindowController* main) : m
         view_->zoomOut();
         updateStatus();
     });
-    connect(next_, &QToolButton::clicked, this, [this] {
-        if (main_->getPageListViewStatus())
-            main_->pageListViewController()->nextpage();
-        else
-            main_->fileListViewController()->nextfile();
-    });
-    connect(prev_, &QToolButton::clicked, this, [this] {
-        if (main_->getPageListViewStatus())
-            main_->pageListViewController()->prepage();
-        else
-            main_->fileListViewController()->prefile();
-    });
+    connect(next_, &QToolButton::clicked, this, [this] { doPreviousAndNextWithSegmentIndex(1); });
+    connect(prev_, &QToolButton::clicked, this, [this] { doPreviousAndNextWithSegmentIndex(0); });
     updateStatus();
+}
+
+void QVPMPreviewController::doPreviousAndNextWithSegmentIndex(int direction) {
+    QVPMFileListController* files = main_->fileListViewController();
+    if (!main_->getPageListViewStatus()) {
+        direction == 1 ? files->nextfile() : files->prefile();
+        return;
+    }
+    QVPMPageListController* pages = main_->pageListViewController();
+    if (QApplication::focusWidget() == files->table() ||
+        !(direction == 1 ? pages->nextpage() : pages->prepage()))
+        changeSelectionShouldShowSavePageMessage(direction);
+}
+
+void QVPMPreviewController::changeSelectionShouldShowSavePageMessage(int direction) {
+    QVPMFileListController* files = main_->fileListViewController();
+    if (!files->hasNeighbourFile(direction)) return;
+    QVPMPageListController* pages = main_->pageListViewController();
+    if (pages->hasNewPage()) {
+        const int answer = QVPMMessage::ShowQVPMFileChangeMessage();
+        if (answer == 1001) {
+            pages->pageTableView()->setFocus();
+            return;
+        }
+        // No: the merged pages go with the document the list leaves.
+        if (answer == 1000) main_->saveMergedPage();
+        // A save that was cancelled or failed keeps them, and the file stays.
+        if (answer == 1000 && pages->hasNewPage()) {
+            pages->pageTableView()->setFocus();
+            return;
+        }
+    }
+    direction == 1 ? files->nextfile() : files->prefile();
 }
 
 void QVPMPreviewController::setPreviewWithImageInfo(const QVariantMap* info) {

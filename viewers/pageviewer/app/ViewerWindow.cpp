@@ -303,6 +303,11 @@ bool QVPMMainWindowController::guardUnsavedPages(bool* saved) {
     if (answer == 1000) {
         saveMergedPage();
         if (saved) *saved = true;
+        // A save that was cancelled or failed keeps the merged pages, and the action waits.
+        if (pageList_->hasNewPage()) {
+            pageList_->pageTableView()->setFocus();
+            return false;
+        }
     }
     return true;
 }

@@ -6,6 +6,10 @@
 #include "qv/pageviewer/JpegData.h"
 #include "qv/pageviewer/PdfFile.h"
 
+#include <QvSvcPDFMaker/QvSvcPDFMaker.h>
+#include <ocrhub/OcrResults.h>
+
+#include <QBuffer>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
@@ -264,4 +268,119 @@ TEST_F(ViewerPdfEdit, PagesThatCannotMerge) {
     EXPECT_FALSE(doc->writePageToURL(&url, {42}, {}, &error));
     EXPECT_EQ(error, -1002);
     EXPECT_FALSE(QFile::exists(url));
+}
+
+namespace {
+
+// A scanned PDF as the suite writes it: per page a grey picture 100 dpi wide, told apart by its width,
+// with one invisible text line of the page's word.
+QString searchablePdf(const QString& path, const QStringList& words) {
+    QvPDFContextRef context = nullptr;
+    if (QvSvcPDFCreateEmptyFileWithQuartz(QFile::encodeName(path).constData(), &context) != 0) return {};
+    QvSvcPDFSetPDFAttributeWithQuartz(context, "Creator", "Quvindra Zove #Raven");
+    bool ok = true;
+    for (qsizetype i = 0; i < words.size() && ok; ++i) {
+        QImage picture(800 + 10 * int(i + 1), 1100, QImage::Format_Grayscale8);
+        picture.fill(QColor(230, 230, 230));
+        picture.setDotsPerMeterX(int(std::lround(100 / 0.0254)));
+        picture.setDotsPerMeterY(int(std::lround(100 / 0.0254)));
+        QByteArray jpeg;
+        QBuffer buffer(&jpeg);
+        buffer.open(QIODevice::WriteOnly);
+        picture.save(&buffer, "JPEG", 90);
+        const std::u32string word = words[i].toStdU32String();
+        std::vector<wchar_t> text(word.begin(), word.end());
+        text.push_back(0);
+        _OcrCharResults character{};
+        character.fontsize = 240;
+        _OcrLineResults line{};
+        line.rect = {100, 100, 500, 140};
+        line.fontsize = 240;
+        line.text = text.data();
+        line.charCount = 1;
+        line.arrayCharResults = &character;
+        _OcrBlockResults block{};
+        block.lineCount = 1;
+        block.arrayLineResults = &line;
+        _OcrPageResults page{};
+        page.blockCount = 1;
+        page.arrayBlockResults = &block;
+        QvImageRef image = QvImageCreateWithJPEGData(jpeg.constData(), size_t(jpeg.size()));
+        const QvRect box{0, 0, picture.width() * 72.0 / 100, 1100 * 72.0 / 100};
+        ok = image && QvSvcPDFAddImageWithQuartz(context, image, &page, 0, 100, 100, box) == 0;
+        if (image) QvImageRelease(image);
+    }
+    QvSvcPDFSavePDFWithQuartz(&context);
+    return ok ? path : QString();
+}
+
+QString pageText(const QString& pdf, int page) {
+    return output(QStringLiteral("pdftotext"),
+                  {QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"), QString::number(page),
+                   pdf, QStringLiteral("-")})
+        .simplified();
+}
+
+} // namespace
+
+// The source pages an edited PDF keeps are its own pages with their text: after pages 2 and 3 of
+// four are merged, each kept page's word is on that page in the saved file (the merged page is a
+// picture without text), whether the merged page stays in place or was moved last, and the only
+// font is the invisible text's.
+TEST_F(ViewerPdfEdit, TheKeptPagesOfASavedPdfKeepTheirTextOnTheirPages) {
+    const QString source = searchablePdf(dir.filePath(QStringLiteral("text.pdf")),
+                                         {QStringLiteral("Apple"), QStringLiteral("Banana"),
+                                          QStringLiteral("Cherry"), QStringLiteral("Damson")});
+    ASSERT_FALSE(source.isEmpty());
+    ASSERT_EQ(pageText(source, 2), QStringLiteral("Banana"));
+    const QVPMPdfFileRef doc = QVPMPdfFile::initWithUrl(source);
+    ASSERT_NE(doc, nullptr);
+    QList<QVariantMap> entries = doc->pageEntrys();
+    ASSERT_EQ(entries.size(), 4);
+    QVariantMap mergeMode;
+    int error = 0;
+    ASSERT_TRUE(doc->canBeMerged(entries[1], entries[2], &mergeMode, &error)) << error;
+    ASSERT_TRUE(doc->replacePageEntryByMerge(entries[1], entries[2], mode(0), &error)) << error;
+    const QVariantMap merged = doc->pageEntrys().at(1);
+
+    const struct {
+        const char* name;
+        bool movedLast;
+        QStringList texts;  // page by page
+        QStringList widths; // of the page pictures
+    } cases[] = {{"in place", false, {"Apple", "", "Damson"}, {"810", "1660", "840"}},
+                 {"moved last", true, {"Apple", "Damson", ""}, {"810", "840", "1660"}}};
+    for (const auto& c : cases) {
+        if (c.movedLast) {
+            doc->removePageEntry(merged);
+            doc->insertPageEntry(merged, 99);
+        }
+        const QString saved = doc->saveToURL(dir.filePath(QStringLiteral("%1.pdf").arg(c.name)), &error);
+        ASSERT_FALSE(saved.isEmpty()) << c.name << " " << error;
+        int rc = 0;
+        output(QStringLiteral("qpdf"), {QStringLiteral("--check"), saved}, &rc);
+        EXPECT_EQ(rc, 0) << c.name;
+        EXPECT_EQ(infoField(saved, QStringLiteral("Pages")), QStringLiteral("3")) << c.name;
+        QStringList texts, widths;
+        for (int page = 1; page <= 3; ++page)
+            texts << pageText(saved, page);
+        for (const QString& row : images(saved))
+            widths << row.section(u' ', 1, 1);
+        EXPECT_EQ(texts, c.texts) << c.name;
+        EXPECT_EQ(widths, c.widths) << c.name;
+        const QStringList fonts =
+            output(QStringLiteral("pdffonts"), {saved}).split(u'\n', Qt::SkipEmptyParts).mid(2);
+        const QStringList sourceFonts =
+            output(QStringLiteral("pdffonts"), {source}).split(u'\n', Qt::SkipEmptyParts).mid(2);
+        ASSERT_FALSE(sourceFonts.isEmpty());
+        QSet<QString> names, sourceNames;
+        for (const QString& f : fonts)
+            names << f.section(u' ', 0, 0);
+        for (const QString& f : sourceFonts)
+            sourceNames << f.section(u' ', 0, 0);
+        EXPECT_EQ(names, sourceNames) << c.name << "\n" << fonts.join(u'\n').toStdString();
+        EXPECT_EQ(infoField(saved, QStringLiteral("Creator")),
+                  QStringLiteral("Quvindra Viewer for Mac #Raven"))
+            << c.name;
+    }
 }

@@ -70,15 +70,14 @@ protected:
         EXPECT_TRUE(QTest::qWaitForWindowExposed(w.get()));
         w->fileListViewController()->setCurrentDirectory(dir.path());
         w->fileListViewController()->showKind(0);
-        // Every row has its thumbnail once the worker is done.
+        // Settled once every row has its thumbnail and the worker's rows are redrawn.
         EXPECT_TRUE(QTest::qWaitFor(
             [&] {
                 for (const QVariantMap& e : w->fileListViewController()->shownEntries())
                     if (!e.contains(QLatin1String(QVPM_KEY_FILE_THUMNAIL_IMAGE))) return false;
-                return true;
+                return !w->fileListViewController()->isDrawingThumbnails();
             },
             60000));
-        QTest::qWait(300); // the rows are redrawn by a 50 ms timer
         return w;
     }
     QImage picture(QWidget* w) {

@@ -15,6 +15,7 @@
 #include <QBuffer>
 #include <QButtonGroup>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -28,8 +29,11 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace qv::pageviewer;
 
@@ -71,12 +75,27 @@ QString writePage(const QString& path, QSize size, QColor colour) {
     return QTJPEG_SaveImgFile(&jpeg, uint32_t(jpeg.size()), 1, &out, o) == 0 ? out : QString();
 }
 
+// Waits for `condition` with a bound a loaded machine stays well inside.
+bool waitFor(const std::function<bool()>& condition) {
+    return QTest::qWaitFor(condition, 30000);
+}
+
 // A home-mode save and a closed window end the program a moment later; outside a running
 // application that ending would stay pending and end every later modal loop at once. It ends
 // this short run instead.
+// Each ending asked for before the call (a home-mode save's after 0.1 s, a closed window's at
+// once) is due before this run's own ending, so it ends one of these runs and none of a later test;
+// the run's own timer goes with it, so it never ends a later modal loop either.
 void endPendingQuit() {
-    QTimer::singleShot(300, qApp, [] { QApplication::exit(0); });
-    QApplication::exec();
+    QElapsedTimer elapsed;
+    elapsed.start();
+    while (elapsed.elapsed() < 400) {
+        QTimer end;
+        end.setSingleShot(true);
+        QObject::connect(&end, &QTimer::timeout, qApp, [] { QApplication::exit(0); });
+        end.start(int(std::max<qint64>(1, 400 - elapsed.elapsed())));
+        QApplication::exec();
+    }
 }
 
 class ViewerWindow : public ::testing::Test {
@@ -299,7 +318,7 @@ TEST_F(ViewerWindow, AFolderIsListedAndTwoFilesMergeIntoOneOfThem) {
     files.table()->selectRow(0);
     files.table()->selectionModel()->select(files.table()->model()->index(1, 0),
                                             QItemSelectionModel::Select | QItemSelectionModel::Rows);
-    QTRY_VERIFY(files.selectionEntrysForMerging().has_value());
+    ASSERT_TRUE(waitFor([&] { return files.selectionEntrysForMerging().has_value(); }));
     window.mergeImage(true);
     ASSERT_EQ(window.currentDisplayMode(), 2) << alerts->alerts().size();
     EXPECT_FALSE(files.table()->isEnable());
@@ -374,7 +393,7 @@ TEST_F(ViewerWindow, AHandedOverDocumentIsSavedIntoTheResultsFolder) {
     window.show();
     window.fileListViewController()->updateContentsFromDazu(info);
     QVPMPageListController& pages = *window.pageListViewController();
-    QTRY_VERIFY(pages.qvpmCollection() != nullptr);
+    ASSERT_TRUE(waitFor([&] { return pages.qvpmCollection() != nullptr; }));
     ASSERT_TRUE(window.getPageListViewStatus());
     QVPMCommonTableView& table = *pages.pageTableView();
     ASSERT_EQ(table.rowCount(), multi->pages);
@@ -425,23 +444,24 @@ TEST_F(ViewerWindow, FilesChangedOnDiskAreReCheckedBeforeAMerge) {
         files.table()->selectionModel()->select(files.table()->model()->index(1, 0),
                                                 QItemSelectionModel::Select | QItemSelectionModel::Rows);
     };
-    QTRY_VERIFY(files.shownEntries().value(1).contains(QVPM_KEY_FILE_THUMNAIL_IMAGE));
+    ASSERT_TRUE(
+        waitFor([&] { return files.shownEntries().value(1).contains(QVPM_KEY_FILE_THUMNAIL_IMAGE); }));
     selectBoth();
     // b.jpg replaced by another file: its row is rebuilt and error 21 is shown; no merge preview.
     ASSERT_TRUE(QFile::remove(b));
     ASSERT_FALSE(writePage(b, {200, 300}, Qt::green).isEmpty());
     window.mergeImage(true);
     EXPECT_EQ(window.currentDisplayMode(), 1);
-    QTRY_VERIFY(!alerts->alerts().isEmpty());
+    ASSERT_TRUE(waitFor([&] { return !alerts->alerts().isEmpty(); }));
     EXPECT_EQ(alerts->alerts().first().key, QStringLiteral("IDS_MSG_ERR_0021"));
     // The folder deleted: error 24 and the list empties.
     selectBoth();
     ASSERT_TRUE(QDir(dir.path()).removeRecursively());
     window.mergeImage(true);
     EXPECT_EQ(window.currentDisplayMode(), 1);
-    QTRY_VERIFY(alerts->alerts().size() >= 2);
+    ASSERT_TRUE(waitFor([&] { return alerts->alerts().size() >= 2; }));
     EXPECT_EQ(alerts->alerts().at(1).key, QStringLiteral("IDS_MSG_ERR_0024"));
-    QTRY_COMPARE(files.table()->rowCount(), 0);
+    ASSERT_TRUE(waitFor([&] { return files.table()->rowCount() == 0; }));
 }
 
 namespace {
@@ -543,7 +563,7 @@ TEST_F(ViewerWindow, AHandedOverJpegCollectionIsMergedAndSavedIntoTheResultsFold
     ASSERT_EQ(list.table()->rowCount(), 1);
     EXPECT_EQ(list.table()->item(0, 0)->text(), "Receipt");
     QVPMPageListController& pages = *window.pageListViewController();
-    QTRY_VERIFY(pages.qvpmCollection() != nullptr);
+    ASSERT_TRUE(waitFor([&] { return pages.qvpmCollection() != nullptr; }));
     ASSERT_TRUE(pages.qvpmCollection()->isCollection());
     ASSERT_TRUE(window.getPageListViewStatus());
     QVPMCommonTableView& table = *pages.pageTableView();
@@ -554,7 +574,7 @@ TEST_F(ViewerWindow, AHandedOverJpegCollectionIsMergedAndSavedIntoTheResultsFold
         const QImage& shown = window.imagePreviewController()->preview()->image();
         return shown.isNull() ? QColor() : shown.pixelColor(shown.width() / 2, shown.height() / 2);
     };
-    QTRY_VERIFY(shownColour().green() > 200 && shownColour().red() < 60);
+    ASSERT_TRUE(waitFor([&] { return shownColour().green() > 200 && shownColour().red() < 60; }));
 
     mergeFirstAndThird(window);
     ASSERT_EQ(table.rowCount(), 3);
@@ -605,11 +625,10 @@ TEST_F(ViewerWindow, UnsavedPagesAreAskedAboutBeforeClosingAndOpeningAFolder) {
         const char* name;
         int answer; // 0 Yes, 1 Cancel, 2 No
         bool opensFolder;
-    } cases[] = {{"Open Folder, Cancel", 1, true},
-                 {"Open Folder, No", 2, true},
-                 {"close, Cancel", 1, false},
-                 {"close, No", 2, false},
-                 {"close, Yes", 0, false}};
+        bool sheetCancelled = false; // the save sheet of Yes
+    } cases[] = {{"Open Folder, Cancel", 1, true}, {"Open Folder, No", 2, true},
+                 {"close, Cancel", 1, false},      {"close, No", 2, false},
+                 {"close, Yes", 0, false},         {"close, Yes, the save sheet cancelled", 0, false, true}};
     for (const auto& c : cases) {
         QTemporaryDir root;
         QStringList paths;
@@ -619,7 +638,7 @@ TEST_F(ViewerWindow, UnsavedPagesAreAskedAboutBeforeClosingAndOpeningAFolder) {
         window.show();
         window.fileListViewController()->updateContentsFromDazu(info);
         QVPMPageListController& pages = *window.pageListViewController();
-        QTRY_VERIFY(pages.qvpmCollection() != nullptr);
+        ASSERT_TRUE(waitFor([&] { return pages.qvpmCollection() != nullptr; }));
         mergeFirstAndThird(window);
         ASSERT_TRUE(pages.hasNewPage()) << c.name;
         const qsizetype asked = alerts->alerts().size();
@@ -634,7 +653,7 @@ TEST_F(ViewerWindow, UnsavedPagesAreAskedAboutBeforeClosingAndOpeningAFolder) {
                     d->reject();
                 }
             for (auto* sheet : window.findChildren<QVPMSavePanelController*>())
-                if (sheet->isVisible()) sheet->clickOK();
+                if (sheet->isVisible()) c.sheetCancelled ? sheet->reject() : sheet->clickOK();
         });
         closer.start();
         if (c.opensFolder)
@@ -646,8 +665,8 @@ TEST_F(ViewerWindow, UnsavedPagesAreAskedAboutBeforeClosingAndOpeningAFolder) {
         ASSERT_GE(alerts->alerts().size(), asked + 1) << c.name;
         EXPECT_EQ(alerts->alerts().at(asked).key, "IDS_MSG_FILE_CHANGED_TITLE") << c.name;
         const bool saved = QFileInfo::exists(info->tempResultsFolder().toLocalFile() + "/content.plist");
-        EXPECT_EQ(saved, c.answer == 0) << c.name;
-        if (c.answer == 1) {
+        EXPECT_EQ(saved, c.answer == 0 && !c.sheetCancelled) << c.name;
+        if (c.answer == 1 || c.sheetCancelled) {
             EXPECT_TRUE(window.isVisible()) << c.name;
             EXPECT_TRUE(pages.hasNewPage()) << c.name;
             EXPECT_EQ(window.focusWidget(), pages.pageTableView()) << c.name;
@@ -660,4 +679,204 @@ TEST_F(ViewerWindow, UnsavedPagesAreAskedAboutBeforeClosingAndOpeningAFolder) {
         }
         endPendingQuit();
     }
+}
+
+namespace {
+
+// A hand-over of three contents, listed in this order with the JPEG files: the single page "Alpha",
+// the four-page collection "Receipt" and the single page "Zulu".
+QVHSendInfoRef handOverAroundACollection(const QString& root) {
+    QStringList paths;
+    const QVHSendInfoRef collection = handOverCollection(root, &paths);
+    if (!collection || collection->contents().size() != 1) return nullptr;
+    const QString handOver = root + "/Editors/SendInfoTest";
+    auto single = [&](const QString& id, const QString& title, QColor colour) -> QVHContentInfoRef {
+        const QString folder = root + u'/' + id;
+        QDir().mkpath(folder);
+        const QString page = writePage(folder + "/page.jpg", {300, 400}, colour);
+        if (page.isEmpty()) return nullptr;
+        auto file = QVHFileInfo::make(std::nullopt, 0, 0, QVHFileType::jpeg, QDateTime(),
+                                      QUrl::fromLocalFile(page), 1);
+        return QVHContentInfo::make(id, QVHContentType::document, title, QDateTime(), QDateTime(),
+                                    QUrl::fromLocalFile(folder + u'/'), file, {}, QVHSaveType::replace,
+                                    QUrl::fromLocalFile(handOver + u'/'), std::nullopt);
+    };
+    const QVHContentInfoRef alpha = single("A1", "Alpha", Qt::cyan), zulu = single("Z1", "Zulu", Qt::magenta);
+    if (!alpha || !zulu) return nullptr;
+    return QVHSendInfo::unarchive(
+        QVHSendInfo::make(std::make_shared<QVHAppInfo>(QStringLiteral("jp.co.quelt.QuvindraDazu"), QUrl()),
+                          std::make_shared<QVHAppInfo>(QStringLiteral("jp.co.quelt.Quvindra.Viewer"), QUrl()),
+                          QStringLiteral("test"), {alpha, collection->contents().front(), zulu},
+                          QUrl::fromLocalFile(handOver + u'/'))
+            ->archivedData());
+}
+
+} // namespace
+
+// Up on the first page and Down on the last go on to the neighbour file, as the preview's previous
+// and next segments do past the page list's ends; with merged pages not saved the question comes
+// first: Yes saves, No drops them, Cancel stays on the document with the page table focused.
+TEST_F(ViewerWindow, TheFileChangesAtThePageListsEndsAfterTheUnsavedPagesQuestion) {
+    enum How { DownKey, UpKey, NextSegment, PreviousSegment, ClickOnTheNextFile };
+    const struct {
+        const char* name;
+        How how;
+        bool merged;
+        int answer;                  // 0 Yes, 1 Cancel, 2 No
+        bool sheetCancelled = false; // the save sheet of Yes
+    } cases[] = {{"Down on the last page", DownKey, false, 0},
+                 {"Up on the first page", UpKey, false, 0},
+                 {"next segment on the last page", NextSegment, false, 0},
+                 {"previous segment on the first page", PreviousSegment, false, 0},
+                 {"merged, Down, Cancel", DownKey, true, 1},
+                 {"merged, Down, No", DownKey, true, 2},
+                 {"merged, Up, Yes", UpKey, true, 0},
+                 {"merged, Down, Yes, the save sheet cancelled", DownKey, true, 0, true},
+                 {"merged, a click on the next file, No", ClickOnTheNextFile, true, 2},
+                 {"merged, a click on the next file, Yes, the save sheet cancelled", ClickOnTheNextFile, true,
+                  0, true}};
+    for (const auto& c : cases) {
+        QTemporaryDir root;
+        const QVHSendInfoRef info = handOverAroundACollection(root.path());
+        ASSERT_TRUE(info) << c.name;
+        QVPMMainWindowController window;
+        window.show();
+        QVPMFileListController& files = *window.fileListViewController();
+        files.updateContentsFromDazu(info);
+        ASSERT_EQ(files.table()->rowCount(), 3) << c.name;
+        int receipt = -1;
+        for (int r = 0; r < 3; ++r)
+            if (files.table()->item(r, 0)->text() == "Receipt") receipt = r;
+        ASSERT_EQ(receipt, 1) << c.name;
+        clickRow(*files.table(), receipt);
+        QVPMPageListController& pages = *window.pageListViewController();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return pages.qvpmCollection() != nullptr; }, 30000)) << c.name;
+        QVPMCommonTableView& table = *pages.pageTableView();
+        ASSERT_EQ(table.rowCount(), 4) << c.name;
+        if (c.merged) {
+            mergeFirstAndThird(window);
+            ASSERT_TRUE(pages.hasNewPage()) << c.name;
+        }
+        const bool down = c.how == DownKey || c.how == NextSegment || c.how == ClickOnTheNextFile;
+        clickRow(table, down ? table.rowCount() - 1 : 0);
+        ASSERT_EQ(files.table()->currentRow(), receipt) << c.name;
+        const qsizetype asked = alerts->alerts().size();
+        alerts->setAnswer(c.answer);
+        QTimer closer;
+        closer.setInterval(50);
+        QObject::connect(&closer, &QTimer::timeout, &window, [&] {
+            for (auto* sheet : window.findChildren<QVPMSavePanelController*>())
+                if (sheet->isVisible()) c.sheetCancelled ? sheet->reject() : sheet->clickOK();
+        });
+        closer.start();
+        if (c.how == DownKey || c.how == UpKey) {
+            QTest::keyClick(&table, down ? Qt::Key_Down : Qt::Key_Up);
+        } else if (c.how == ClickOnTheNextFile) {
+            clickRow(*files.table(), receipt + 1);
+        } else {
+            QToolButton* segment = nullptr;
+            const QString tip =
+                qv::strings::localizedString(down ? "IDS_TOOLTIP_NEXT_PAGE" : "IDS_TOOLTIP_PREVIOUS_PAGE");
+            for (auto* b : window.imagePreviewController()->findChildren<QToolButton*>())
+                if (b->toolTip() == tip) segment = b;
+            ASSERT_NE(segment, nullptr) << c.name;
+            ASSERT_TRUE(segment->isEnabled()) << c.name;
+            QTest::mouseClick(segment, Qt::LeftButton);
+        }
+        closer.stop();
+        alerts->setAnswer(0);
+        const bool saved = QFileInfo::exists(info->tempResultsFolder().toLocalFile() + "/content.plist");
+        QStringList shownKeys;
+        for (const auto& a : alerts->alerts())
+            shownKeys << a.key;
+        EXPECT_EQ(saved, c.merged && c.answer == 0 && !c.sheetCancelled)
+            << c.name << " " << shownKeys.join(", ").toStdString();
+        if (!c.merged) {
+            EXPECT_EQ(alerts->alerts().size(), asked) << c.name;
+        } else {
+            ASSERT_GE(alerts->alerts().size(), asked + 1) << c.name;
+            EXPECT_EQ(alerts->alerts().at(asked).key, "IDS_MSG_FILE_CHANGED_TITLE") << c.name;
+        }
+        if (c.merged && (c.answer == 1 || c.sheetCancelled)) {
+            EXPECT_EQ(files.table()->currentRow(), receipt) << c.name;
+            EXPECT_TRUE(pages.hasNewPage()) << c.name;
+            EXPECT_EQ(window.focusWidget(), &table) << c.name;
+        } else if (!(c.merged && c.answer == 0)) {
+            EXPECT_EQ(files.table()->currentRow(), down ? receipt + 1 : receipt - 1) << c.name;
+            EXPECT_EQ(files.table()->item(files.table()->currentRow(), 0)->text(), down ? "Zulu" : "Alpha")
+                << c.name;
+            EXPECT_FALSE(pages.hasNewPage()) << c.name;
+            EXPECT_FALSE(window.getPageListViewStatus()) << c.name;
+        }
+        endPendingQuit();
+    }
+}
+
+// The file and page lists take the dark background when the appearance turns dark while they are
+// shown, and the light one back.
+TEST_F(ViewerWindow, TheListsFollowAChangeOfAppearance) {
+    const QPalette before = QApplication::palette();
+    QVPMMainWindowController window;
+    window.show();
+    QVPMCommonTableView* tables[] = {window.fileListViewController()->table(),
+                                     window.pageListViewController()->pageTableView()};
+    const QColor light = QColor::fromRgbF(0.89, 0.92, 0.96), dark(42, 42, 42);
+    auto showsBoth = [&](const QColor& colour) {
+        // The change reaches the lists through the event loop.
+        return QTest::qWaitFor(
+            [&] {
+                return tables[0]->palette().color(QPalette::Base) == colour &&
+                       tables[1]->palette().color(QPalette::Base) == colour;
+            },
+            30000);
+    };
+    QApplication::setPalette(qv::testing::windowPalette(false));
+    EXPECT_TRUE(showsBoth(light));
+    QApplication::setPalette(qv::testing::windowPalette(true));
+    EXPECT_TRUE(showsBoth(dark));
+    QApplication::setPalette(qv::testing::windowPalette(false));
+    EXPECT_TRUE(showsBoth(light));
+    QApplication::setPalette(before);
+}
+
+// The thumbnail workers' next row: from the first row in view on, wrapping to row 0.
+TEST(ViewerThumbnailOrder, TheRowsInViewComeFirst) {
+    const struct {
+        int first, count;
+        QSet<int> done;
+        int row;
+    } cases[] = {{0, 10, {}, 0},     {5, 10, {}, 5},        {5, 10, {5, 6}, 7},
+                 {8, 10, {8, 9}, 0}, {8, 10, {8, 9, 0}, 1}, {3, 4, {0, 1, 2, 3}, -1},
+                 {-1, 4, {}, -1},    {4, 4, {}, -1},        {0, 0, {}, -1}};
+    for (const auto& c : cases)
+        EXPECT_EQ(nextUnfinishedRow(c.first, c.count, c.done), c.row) << c.first << " of " << c.count;
+}
+
+// The window's undo key undoes a page merge as the page list's Undo Merge does, and does nothing
+// once nothing is left to undo.
+TEST_F(ViewerWindow, TheUndoKeyUndoesAPageMerge) {
+    QTemporaryDir root;
+    QStringList paths;
+    const QVHSendInfoRef info = handOverCollection(root.path(), &paths);
+    ASSERT_TRUE(info);
+    QVPMMainWindowController window;
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window, 30000));
+    window.fileListViewController()->updateContentsFromDazu(info);
+    QVPMPageListController& pages = *window.pageListViewController();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pages.qvpmCollection() != nullptr; }, 30000));
+    QVPMCommonTableView& table = *pages.pageTableView();
+    mergeFirstAndThird(window);
+    ASSERT_EQ(table.rowCount(), 3);
+    // The progress sheet of the merge had the focus; the window has it again.
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window, 30000));
+    QTest::keySequence(&window, QKeySequence::Undo);
+    EXPECT_EQ(table.rowCount(), 4);
+    EXPECT_EQ(pages.selectedRows(), (QList<int>{0, 2}));
+    EXPECT_FALSE(pages.hasNewPage());
+    QTest::keySequence(&window, QKeySequence::Undo);
+    EXPECT_EQ(table.rowCount(), 4);
+    EXPECT_TRUE(alerts->alerts().isEmpty());
 }
