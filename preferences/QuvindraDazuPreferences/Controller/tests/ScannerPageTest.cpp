@@ -1142,6 +1142,76 @@ TEST_F(ScannerPage, FirmwareToolStartsWithTheStatusFileAndAddingSavesForTheWizar
     EXPECT_FALSE(page.delScanWaitingCtl->m_bSheetShowing());
 }
 
+// The window closed to add a scanner hands over to the set-up wizard with the scanners the save
+// found on USB and the panel's state.
+TEST_F(ScannerPage, AddingAScannerClosesTheWindowIntoTheWizard) {
+    ASSERT_TRUE(busConnected());
+    openWith({device("F1", 17, "0U00", 30)});
+    QVPreferencesMainController controller([] { return PreferencesWindowEnvironment{}; });
+    int closed = 0;
+    controller.onWindowClosed = [&] { ++closed; };
+    Page page;
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page.scanSettingViewDevicesArr.size() == 1; }, 10000));
+
+    const QString dir = QString::fromStdString(qv::testing::makeTempDir("wizard"));
+    const QString wizard = dir + "/QVHomeWizard";
+    const QString record = dir + "/record.txt";
+    ASSERT_TRUE(QFile::copy(QStringLiteral(QV_FAKEHELPER_PATH), wizard));
+    QFile(wizard).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qv::launch::Registry::shared().setProgram(
+        {helperBundleId(qint64(QVPAppType::wizard)), wizard, {"--record", record}, {}});
+    const QString usb = dir + "/usb.plist";
+    ASSERT_TRUE(qv::plist::writePlist(usb, QVariantList{3, 7}, qv::plist::Format::Xml));
+    auto daemon = std::make_unique<qv::testing::BusPeer>(
+        QStringLiteral("QvhResident"),
+        QStringList{"--name", "QVXPC_PROCESS_DEVICE", "--on", "ACTION_ENVSETTING_SAVE set ERROR_CODE 0", "--on",
+                    "ACTION_ENVSETTING_SAVE setfile USBConnectDevice " + usb, "--on",
+                    "ACTION_ENVSETTING_SAVE set LCDStatus 1", "--on", "ACTION_ENVSETTING_SAVE reply"});
+    ASSERT_TRUE(daemon->ready());
+
+    alerts_->setAnswer(0);
+    page.addScanner();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(record); }, 30000));
+    QFile f(record);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(f.readAll()).trimmed().split('\t').mid(1),
+              (QStringList{"-add", "3", "7", "LCDStatus1"}));
+    EXPECT_EQ(closed, 1);
+    EXPECT_FALSE(qv::profiles::ProfileStoreFlags::bPreOpen);
+    const auto pid = appProcessIdentifier();
+    ASSERT_TRUE(pid);
+    ::kill(*pid, SIGTERM);
+}
+
+// A failure the daemon reports for a scanner is one alert with its message; the window stays.
+TEST_F(ScannerPage, AReportedFailureIsOneAlertAndTheWindowStays) {
+    openWith({device("P1", 50, "0A00", 20)}, 53220, 0, "P1", 4);
+    QVPreferencesMainController controller([] { return PreferencesWindowEnvironment{}; });
+    ASSERT_TRUE(busConnected());
+    auto daemon = std::make_unique<qv::testing::BusPeer>(
+        QStringLiteral("QvhResident"),
+        QStringList{"--name", "QVXPC_PROCESS_DEVICE", "--on", "ACTION_DEVICE_EXPEND_RESET set ERROR_CODE 23",
+                    "--on", "ACTION_DEVICE_EXPEND_RESET reply"});
+    ASSERT_TRUE(daemon->ready());
+    QVConsumeInfoWindowController w;
+    auto plover = detail("P1", 1, 768, 0, 0, 50);
+    plover.PadAssyCount = 1234;
+    storeDetail(plover);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.deviceInfo.DeviceSerialNo == "P1"; }, 10000));
+    w.dialog()->show();
+    alerts_->setAnswer(0);
+    const qsizetype before = alerts_->alerts().size();
+    w.clickAssyReset();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return alerts_->alerts().size() == before + 2; }, 20000));
+    EXPECT_EQ(alerts_->alerts().last().message, qv::strings::localizedString("IDS_MSG_RESET_OCCUPIED"));
+    settle();
+    EXPECT_EQ(alerts_->alerts().size(), before + 2);
+    EXPECT_TRUE(w.dialog()->isVisible());
+    EXPECT_EQ(w.deviceInfo.PadAssyCount, 1234);
+}
+
 // ---- the certificate entry window ----
 
 TEST(CertificateRules, DaemonAnswersAndWhichCloseTheWindow) {

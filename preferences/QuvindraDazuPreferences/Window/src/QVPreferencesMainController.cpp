@@ -1,11 +1,13 @@
 #include "qv/preferences/window/QVPreferencesMainController.h"
 
 #include "ProfileWindowRefresh.h"
+#include "qv/preferences/window/HelperLauncher.h"
 #include "qv/preferences/controller/QVOCRSettingViewController.h"
 #include "qv/preferences/state/PreferencesMainActionCreator.h"
 #include "qv/preferences/state/PreferencesQueries.h"
 #include "qv/preferences/window/PreferencesViewUtilities.h"
 #include "qv/preferences/window/QVBasicSettingViewController.h"
+#include "qv/profiles/DeviceCodes.h"
 #include "qv/profiles/main/QVProfileMessage.h"
 #include "qv/profiles/main/QVTaskController.h"
 #include "qv/profiles/store/ProfileStore.h"
@@ -16,6 +18,11 @@
 #include "qv/strings/LocalizedString.h"
 
 #include <QPointer>
+
+// The model names of the vocabulary, whose header cannot sit beside the messages'.
+namespace qv::profiles {
+QString getDeviceName(QVDeviceType type);
+} // namespace qv::profiles
 
 namespace qv::preferences {
 
@@ -60,6 +67,10 @@ QVPreferencesMainController::QVPreferencesMainController(
             -3, 0, [](qint64) {},
             [](const auto& e) { QVLOG_ERROR("the preferences window state was not sent (%d)", e.code); });
     };
+    startWizard = [](const QStringList& arguments) {
+        if (!launchApp(qint64(QVPAppType::wizard), arguments, nullptr, false))
+            QVLOG_ERROR("the set-up wizard could not be started");
+    };
     windowDidLoad();
 }
 
@@ -94,6 +105,14 @@ void QVPreferencesMainController::updateOnMain(const QVariant& /*oldValue*/, con
 }
 
 void QVPreferencesMainController::handleRequest(const PreWndActionParam& request) {
+    // The move and deletion windows answer their own errors; any other error is one alert, also
+    // when it names no window (a failure after the last request was answered).
+    if (request.action == PreWndAction::error && request.windowID != PreferenceState::folderChangingWindow &&
+        request.windowID != PreferenceState::delRawDataWindow) {
+        handleError(request);
+        storeNone();
+        return;
+    }
     if (request.action == PreWndAction::none || request.windowID == PreferenceState::none) {
         if (request.action != PreWndAction::none) QVLOG_ERROR("WindowCtroller init failed");
         return;
@@ -195,8 +214,77 @@ void QVPreferencesMainController::handleRequest(const PreWndActionParam& request
         controller->isFromResident = false;
         if (onWindowClosed) onWindowClosed();
         send2Content();
+        // Closed to add a scanner: the set-up wizard takes over with the scanners on USB.
+        if (request.param.typeId() == QMetaType::Bool && request.param.toBool() && startWizard)
+            startWizard(wizardArgumentsForAdding());
     }
     storeNone();
+}
+
+QStringList QVPreferencesMainController::wizardArgumentsForAdding() {
+    const auto store = qv::profiles::ProfileStore::shared();
+    const auto state = store ? store->currentState() : std::nullopt;
+    const QVariantMap slice =
+        state ? state->value(QLatin1String(kPreferenceCommonKey)).toMap() : QVariantMap();
+    const QVariant usb = slice.value(QLatin1String(kUSBConnectDeviceKey));
+    const QVariant lcd = slice.value(QLatin1String(kLCDStatusKey));
+    return wizardArguments(QStringLiteral("-add"),
+                           usb.typeId() == QMetaType::QVariantList ? std::optional(usb.toList()) : std::nullopt,
+                           lcd.isValid() ? std::optional(lcd) : std::nullopt);
+}
+
+void QVPreferencesMainController::handleError(const PreWndActionParam& request) {
+    if (!request.error.isValid()) return;
+    if (request.windowID == PreferenceState::certificateEntryWindow && certificate_) certificate_->endWaiting();
+    if (request.windowID == PreferenceState::IPAddressWindow && ipAddress_) {
+        QVLOG_ERROR("the bus failed while the scanner's address was set: the connection is given up");
+        ipAddress_->IPAddressDesign(false);
+    }
+    // Only a report with a code is shown; the window stays open.
+    if (request.error.userType() != qMetaTypeId<qv::profiles::WndActionError>()) return;
+    const auto error = request.error.value<qv::profiles::WndActionError>();
+    const auto type = qv::profiles::fromRaw<qv::profiles::QVDeviceType>(getSelectScannerType());
+    const QString model =
+        type ? qv::profiles::getDeviceName(*type) : QStringLiteral("Quvindra Plover");
+    qv::profiles::QVProfileMessage::showAlertMessage(qv::profiles::QVProfileMessage::errorText(error, model),
+                                                     qv::profiles::QVProfileMessage::AlertStyle::Warning,
+                                                     QString());
+    const QVariantMap param = request.param.toMap();
+    const QVariant close = param.value(QString::fromLatin1(qv::profiles::KeyErrorCloseWindow));
+    if (close.typeId() == QMetaType::Bool && close.toBool()) closeWindowOf(request.windowID);
+}
+
+void QVPreferencesMainController::closeWindowOf(PreferenceState window) {
+    QWidget* shown = nullptr;
+    switch (window) {
+    case PreferenceState::customCurrencyWindow:
+        shown = customCurrency_ ? customCurrency_->dialog() : nullptr;
+        break;
+    case PreferenceState::scannerDetailWindow:
+        shown = scannerDetail_ ? scannerDetail_->dialog() : nullptr;
+        break;
+    case PreferenceState::autoPowerOffWindow:
+        shown = autoPowerOff_ ? autoPowerOff_->dialog() : nullptr;
+        break;
+    case PreferenceState::consumeWindow:
+        shown = consume_ ? consume_->dialog() : nullptr;
+        break;
+    case PreferenceState::IPAddressWindow:
+        shown = ipAddress_ ? ipAddress_->dialog() : nullptr;
+        break;
+    case PreferenceState::deviceSelectionWindow:
+        shown = deviceSelection_ ? deviceSelection_->dialog() : nullptr;
+        break;
+    case PreferenceState::certificateEntryWindow:
+        shown = certificate_ ? certificate_->dialog() : nullptr;
+        break;
+    case PreferenceState::networkTimeSetWindow:
+        shown = networkTime_ ? networkTime_->dialog() : nullptr;
+        break;
+    default:
+        break;
+    }
+    if (shown) shown->hide();
 }
 
 void QVPreferencesMainController::handleCustomCurrency(const PreWndActionParam& request) {

@@ -103,6 +103,11 @@ public:
     void send2Content();
     // How the main window reloads its folder tree from the data folder; the home application sets it.
     std::function<void()> reloadMainWindowFolders;
+    // Starts the set-up wizard with its arguments when the window closed to add a scanner; by
+    // default through the helper launcher.
+    std::function<void(const QStringList& arguments)> startWizard;
+    // "-add", then the scanner types on USB and the panel's state as the last save reported them.
+    static QStringList wizardArgumentsForAdding();
 
 protected:
     void updateOnMain(const QVariant& oldValue, const QVariant& newValue) override;
@@ -122,6 +127,8 @@ private:
     void handleDeviceSelection(const PreWndActionParam& request);
     void handleCertificateEntry(const PreWndActionParam& request);
     void handleNetworkTime(const PreWndActionParam& request);
+    void handleError(const PreWndActionParam& request);
+    void closeWindowOf(PreferenceState window);
 
     std::function<PreferencesWindowEnvironment()> environment_;
     std::unique_ptr<QVPreferencesMainWindowController> controller_;
