@@ -1166,8 +1166,8 @@ TEST_F(ScannerPage, AddingAScannerClosesTheWindowIntoTheWizard) {
     ASSERT_TRUE(qv::plist::writePlist(usb, QVariantList{3, 7}, qv::plist::Format::Xml));
     auto daemon = std::make_unique<qv::testing::BusPeer>(
         QStringLiteral("QvhResident"),
-        QStringList{"--name", "QVXPC_PROCESS_DEVICE", "--on", "ACTION_ENVSETTING_SAVE set ERROR_CODE 0", "--on",
-                    "ACTION_ENVSETTING_SAVE setfile USBConnectDevice " + usb, "--on",
+        QStringList{"--name", "QVXPC_PROCESS_DEVICE", "--on", "ACTION_ENVSETTING_SAVE set ERROR_CODE 0",
+                    "--on", "ACTION_ENVSETTING_SAVE setfile USBConnectDevice " + usb, "--on",
                     "ACTION_ENVSETTING_SAVE set LCDStatus 1", "--on", "ACTION_ENVSETTING_SAVE reply"});
     ASSERT_TRUE(daemon->ready());
 

@@ -1,16 +1,19 @@
 #include "qv/preferences/window/QVPreferencesMainController.h"
 
+#include "../../Controller/src/PreferenceWindowParts.h"
+#include "OcrPackages.h"
 #include "ProfileWindowRefresh.h"
-#include "qv/preferences/window/HelperLauncher.h"
 #include "qv/preferences/controller/QVOCRSettingViewController.h"
 #include "qv/preferences/state/PreferencesMainActionCreator.h"
 #include "qv/preferences/state/PreferencesQueries.h"
+#include "qv/preferences/window/HelperLauncher.h"
 #include "qv/preferences/window/PreferencesViewUtilities.h"
 #include "qv/preferences/window/QVBasicSettingViewController.h"
 #include "qv/profiles/DeviceCodes.h"
 #include "qv/profiles/main/QVProfileMessage.h"
 #include "qv/profiles/main/QVTaskController.h"
 #include "qv/profiles/store/ProfileStore.h"
+#include "qv/profiles/store/QVProfileCommon.h"
 
 #include "QVDispatch/NotificationCenter.h"
 #include "QVLog/QVLog.h"
@@ -27,6 +30,9 @@ QString getDeviceName(QVDeviceType type);
 namespace qv::preferences {
 
 namespace {
+
+// The OCR page's number.
+constexpr int kOCRPage = 2;
 
 QVariant requestOf(const QVariant& tree) {
     return tree.toMap()
@@ -189,9 +195,20 @@ void QVPreferencesMainController::handleRequest(const PreWndActionParam& request
     if (request.action == PreWndAction::open) {
         qv::profiles::ProfileStoreFlags::bPreOpen = true;
         isRootChange = false;
-        bool ok = false;
-        const int page = request.param.toInt(&ok);
-        controller->showPrefrencesWindow(ok ? page : 0);
+        const bool ok = qv::plist::variantIsInteger(request.param);
+        const int page = ok ? request.param.toInt() : 0;
+        controller->showPrefrencesWindow(page);
+        // The recognition packages are checked once the window is up, opened on its OCR page or
+        // on none.
+        if (!ok || page == kOCRPage) {
+            QPointer<QVPreferencesMainController> self(this);
+            QMetaObject::invokeMethod(
+                this,
+                [self] {
+                    if (self) self->doBasePakageCheck();
+                },
+                Qt::QueuedConnection);
+        }
         // The installed recognition languages may have changed since the last opening.
         controller->ocrController->updateOCRPopButton();
         // An opening that asked the daemon has put its settings into the slice; the openers that
@@ -221,6 +238,83 @@ void QVPreferencesMainController::handleRequest(const PreWndActionParam& request
     storeNone();
 }
 
+namespace {
+
+std::optional<qv::profiles::QVComSetting> sliceCommon() {
+    const auto store = qv::profiles::ProfileStore::shared();
+    const auto state = store ? store->currentState() : std::nullopt;
+    if (!state) return std::nullopt;
+    return qv::profiles::comSettingFrom(state->value(QLatin1String(kPreferenceCommonKey))
+                                            .toMap()
+                                            .value(QLatin1String(PREFERENCESINFO_KEY_COMMON)));
+}
+
+// Shows the messages one after the other, each once the one before is answered; `last` gets the
+// answer to the last.
+void showInTurn(QPointer<QWidget> window, QList<qv::profiles::QVProfileError> messages,
+                qv::profiles::QVProfileMessage::Callback last) {
+    if (messages.isEmpty()) return;
+    const auto first = messages.takeFirst();
+    qv::profiles::QVProfileMessage::showMessage(window, first, {},
+                                                qv::profiles::QVProfileMessage::AlertStyle::Warning,
+                                                [window, messages, last](int answer) {
+                                                    if (messages.isEmpty()) {
+                                                        if (last) last(answer);
+                                                        return;
+                                                    }
+                                                    showInTurn(window, messages, last);
+                                                });
+}
+
+} // namespace
+
+void QVPreferencesMainController::doBasePakageCheck() {
+    using Setting = qv::profiles::QVProfileError::QVSettingErrorCode;
+    if (!controller_) return;
+    QPointer<QWidget> window(controller_->window());
+    const auto message = [](Setting code) {
+        qv::profiles::QVProfileError e;
+        e.value = code;
+        return e;
+    };
+    const auto common = sliceCommon();
+    const OcrPackageState packages = ocrPackageState(common ? common->OCRLang : qv::profiles::QVOCRLang{});
+    if (!packages.languages) {
+        controller_->showPrefrencesWindow(kOCRPage);
+        showInTurn(window, {message(Setting::englishPackageNotExist)}, {});
+        return;
+    }
+    if (!common) return;
+    const int missing = packages.missing;
+    if (packages.basePackage) {
+        if (!missing) return;
+        controller_->showPrefrencesWindow(kOCRPage);
+        checkOCRLangToAuto(missing);
+        QList<qv::profiles::QVProfileError> messages;
+        for (int bit : {1, 2, 4})
+            if (missing & bit) messages << message(Setting::languagePackageError);
+        showInTurn(window, messages, {});
+        return;
+    }
+    controller_->showPrefrencesWindow(kOCRPage);
+    if (missing) checkOCRLangToAuto(missing);
+    // The first button of the base package's messages starts the online updater.
+    showInTurn(window, {message(missing ? Setting::baseAndLanguagePackageError : Setting::basePackageError)},
+               [](int answer) {
+                   if (answer == qv::profiles::kAlertFirstButtonReturn)
+                       qv::profiles::QVProfileMessage::launchOnlineUpdateApplication();
+               });
+}
+
+void QVPreferencesMainController::checkOCRLangToAuto(int type) {
+    const auto common = sliceCommon();
+    if (!common) return;
+    const auto languages = withDefaultLanguages(common->OCRLang, type);
+    dispatchPreferenceAction(PreferencesMainActionCreator::changeCommonData(
+                                 QStringLiteral("OCRLang"), QVariant::fromValue(languages), 0),
+                             "checkOCRLangToAuto(type:)");
+}
+
 QStringList QVPreferencesMainController::wizardArgumentsForAdding() {
     const auto store = qv::profiles::ProfileStore::shared();
     const auto state = store ? store->currentState() : std::nullopt;
@@ -229,13 +323,15 @@ QStringList QVPreferencesMainController::wizardArgumentsForAdding() {
     const QVariant usb = slice.value(QLatin1String(kUSBConnectDeviceKey));
     const QVariant lcd = slice.value(QLatin1String(kLCDStatusKey));
     return wizardArguments(QStringLiteral("-add"),
-                           usb.typeId() == QMetaType::QVariantList ? std::optional(usb.toList()) : std::nullopt,
+                           usb.typeId() == QMetaType::QVariantList ? std::optional(usb.toList())
+                                                                   : std::nullopt,
                            lcd.isValid() ? std::optional(lcd) : std::nullopt);
 }
 
 void QVPreferencesMainController::handleError(const PreWndActionParam& request) {
     if (!request.error.isValid()) return;
-    if (request.windowID == PreferenceState::certificateEntryWindow && certificate_) certificate_->endWaiting();
+    if (request.windowID == PreferenceState::certificateEntryWindow && certificate_)
+        certificate_->endWaiting();
     if (request.windowID == PreferenceState::IPAddressWindow && ipAddress_) {
         QVLOG_ERROR("the bus failed while the scanner's address was set: the connection is given up");
         ipAddress_->IPAddressDesign(false);
@@ -244,8 +340,7 @@ void QVPreferencesMainController::handleError(const PreWndActionParam& request) 
     if (request.error.userType() != qMetaTypeId<qv::profiles::WndActionError>()) return;
     const auto error = request.error.value<qv::profiles::WndActionError>();
     const auto type = qv::profiles::fromRaw<qv::profiles::QVDeviceType>(getSelectScannerType());
-    const QString model =
-        type ? qv::profiles::getDeviceName(*type) : QStringLiteral("Quvindra Plover");
+    const QString model = type ? qv::profiles::getDeviceName(*type) : QStringLiteral("Quvindra Plover");
     qv::profiles::QVProfileMessage::showAlertMessage(qv::profiles::QVProfileMessage::errorText(error, model),
                                                      qv::profiles::QVProfileMessage::AlertStyle::Warning,
                                                      QString());

@@ -106,6 +106,13 @@ public:
     // Starts the set-up wizard with its arguments when the window closed to add a scanner; by
     // default through the helper launcher.
     std::function<void(const QStringList& arguments)> startWizard;
+    // Checks the recognition packages: without languages, or with a language of the settings not
+    // installed, or without the base package, the OCR page is shown with the matching messages and
+    // the missing languages are replaced by their defaults in one save.
+    void doBasePakageCheck();
+    // Replaces the languages of `type` (1 documents, 2 cards, 4 receipts) by their defaults and
+    // saves them.
+    void checkOCRLangToAuto(int type);
     // "-add", then the scanner types on USB and the panel's state as the last save reported them.
     static QStringList wizardArgumentsForAdding();
 
