@@ -927,6 +927,55 @@ TEST_F(ScannerPage, IPAddressWindowConnectsAndStoresTheAddress) {
     EXPECT_EQ(stored, "10.1.2.3");
 }
 
+// The daemon's answer that the scanner asks for admission opens the admission sheet over the address
+// window; its Cancel tells the daemon and closes the sheet through the preferences.
+TEST_F(ScannerPage, TheAdmissionSheetOpensOverTheAddressWindowAndCancels) {
+    QVDevice plover = device("P1", 50, "0A00", 30);
+    plover.Ip = QStringLiteral("10.1.2.3");
+    openWith({plover}, 53220, 0, "P1", 1);
+    EXPECT_TRUE(busConnected());
+    auto daemon = std::make_unique<qv::testing::BusPeer>(
+        QStringLiteral("QvhResident"),
+        QStringList{"--name", "QVXPC_PROCESS_DEVICE", "--on", "ACTION_DEVICE_IP_CONNECT set ERROR_CODE 6",
+                    "--on", "ACTION_DEVICE_IP_CONNECT reply", "--on", "ACTION_DEVICE_ADMIT_CANCEL reply"});
+    ASSERT_TRUE(daemon->ready());
+    QVPreferencesMainController controller([] { return PreferencesWindowEnvironment{}; });
+    controller.preferencesController()->window()->show();
+    PreWndActionParam open;
+    open.windowID = PreferenceState::IPAddressWindow;
+    open.beforeWindowID = PreferenceState::preferenceWindow;
+    open.action = PreWndAction::open;
+    open.modal = true;
+    open.param = QVariantList{"P1", QVariant::fromValue(plover)};
+    qv::profiles::ProfileStore::shared()->dispatch(PreferencesMainActionCreator::windowAction(open));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return controller.IPAddressWindowController() &&
+                   controller.IPAddressWindowController()->dialog()->isVisible();
+        },
+        10000));
+    auto* w = controller.IPAddressWindowController();
+    ASSERT_TRUE(w->btnOk->isEnabled());
+    w->doOk();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return controller.scanCheckAgainWindowController() &&
+                   controller.scanCheckAgainWindowController()->isVisible();
+        },
+        20000));
+    auto* sheet = controller.scanCheckAgainWindowController();
+    EXPECT_EQ(sheet->parentWidget(), w->dialog());
+    EXPECT_TRUE(sheet->bFromPre);
+    EXPECT_TRUE(sheet->txtCheckLabel()->text().contains(plover.DeviceName));
+    QTest::mouseClick(sheet->btnCancel(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet->isVisible(); }, 10000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !requests(*daemon, "ACTION_DEVICE_ADMIT_CANCEL").isEmpty(); }, 20000));
+    EXPECT_EQ(requests(*daemon, "ACTION_DEVICE_ADMIT_CANCEL").size(), 1);
+    w->dialog()->hide();
+    controller.preferencesController()->window()->hide();
+}
+
 // ---- the scanner selection window ----
 
 TEST_F(ScannerPage, SelectionWindowWizardLimitsAndSwitch) {

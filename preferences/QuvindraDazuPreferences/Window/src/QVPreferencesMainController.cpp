@@ -183,6 +183,11 @@ void QVPreferencesMainController::handleRequest(const PreWndActionParam& request
         storeNone();
         return;
     }
+    if (request.windowID == PreferenceState::scanCheckAgainWindow) {
+        handleScanCheckAgain(request);
+        storeNone();
+        return;
+    }
     if (request.windowID != PreferenceState::preferenceWindow) {
         // The other windows belong to pages not built into this window yet.
         QVLOG_NOTICE("preferences window request for window %lld not handled",
@@ -521,6 +526,34 @@ void QVPreferencesMainController::handleDeviceSelection(const PreWndActionParam&
         return;
     }
     if (request.action == PreWndAction::close && deviceSelection_) deviceSelection_->dialog()->hide();
+}
+
+void QVPreferencesMainController::handleScanCheckAgain(const PreWndActionParam& request) {
+    if (request.action == PreWndAction::open) {
+        // Over the address window that asked for the admission, else over the preferences.
+        QWidget* over = controller_ ? controller_->window() : nullptr;
+        if (ipAddress_ && ipAddress_->dialog()->isVisible()) over = ipAddress_->dialog();
+        if (!over) {
+            QVLOG_ERROR("WindowCtroller init failed");
+            return;
+        }
+        if (!scanCheckAgain_ || scanCheckAgain_->parentWidget() != over) {
+            scanCheckAgain_ = std::make_unique<qv::profiles::scanwindow::QVScanCheckAgainWndController>(over);
+            scanCheckAgain_->closeFromPreferences = [] {
+                PreWndActionParam close;
+                close.windowID = PreferenceState::scanCheckAgainWindow;
+                close.beforeWindowID = PreferenceState::IPAddressWindow;
+                close.action = PreWndAction::close;
+                close.modal = true;
+                const auto store = qv::profiles::ProfileStore::shared();
+                if (store) store->dispatch(PreferencesMainActionCreator::windowAction(close));
+            };
+        }
+        scanCheckAgain_->prepareShowWindow(request.param);
+        scanCheckAgain_->open();
+        return;
+    }
+    if (request.action == PreWndAction::close && scanCheckAgain_) scanCheckAgain_->hide();
 }
 
 QVPreferencesMainController::CertificateAnswer QVPreferencesMainController::certificateAnswer(qint64 code) {

@@ -22,6 +22,7 @@
 #include "qv/preferences/window/QVPreferencesMainWindowController.h"
 #include "qv/profiles/ComSetting.h"
 #include "qv/profiles/main/ProfileError.h"
+#include "qv/profiles/scanwindow/QVScanCheckAgainWndController.h"
 #include "qv/profiles/store/QVProfileBaseControllers.h"
 
 #include <QPointer>
@@ -75,6 +76,10 @@ public:
     QVConsumeInfoWindowController* consumeWindowController() const { return consume_.get(); }
     QVIPAddressWindowController* IPAddressWindowController() const { return ipAddress_.get(); }
     QVDeviceSelectionWndController* deviceSelectionWindowController() const { return deviceSelection_.get(); }
+    // The sheet asking the user to admit this computer at the scanner; made when first opened.
+    qv::profiles::scanwindow::QVScanCheckAgainWndController* scanCheckAgainWindowController() const {
+        return scanCheckAgain_.get();
+    }
     QVCertificateEntryWindowController* certificateEntryWindowController() const {
         return certificate_.get();
     }
@@ -135,6 +140,7 @@ private:
     void handleCertificateEntry(const PreWndActionParam& request);
     void handleNetworkTime(const PreWndActionParam& request);
     void handleError(const PreWndActionParam& request);
+    void handleScanCheckAgain(const PreWndActionParam& request);
     void closeWindowOf(PreferenceState window);
 
     std::function<PreferencesWindowEnvironment()> environment_;
@@ -154,6 +160,7 @@ private:
     std::unique_ptr<QVDeviceSelectionWndController> deviceSelection_;
     std::unique_ptr<QVCertificateEntryWindowController> certificate_;
     std::unique_ptr<QVNetworkTimeSettingWindowController> networkTime_;
+    std::unique_ptr<qv::profiles::scanwindow::QVScanCheckAgainWndController> scanCheckAgain_;
     QPointer<QWidget> accessHelpView_;
 };
 
