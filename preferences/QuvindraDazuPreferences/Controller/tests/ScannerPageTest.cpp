@@ -16,6 +16,7 @@
 #include "qv/preferences/window/HelperLauncher.h"
 #include "qv/preferences/window/PreferencesViewUtilities.h"
 #include "qv/preferences/window/QVPreferencesMainController.h"
+#include "qv/preferences/window/QVPreferencesMainWindowController.h"
 #include "qv/profiles/store/ProfileStore.h"
 #include "qv/profiles/store/ProfileStoreClient.h"
 #include "qv/profiles/store/QVProfileCommon.h"
@@ -1259,6 +1260,67 @@ TEST_F(ScannerPage, AReportedFailureIsOneAlertAndTheWindowStays) {
     EXPECT_EQ(alerts_->alerts().size(), before + 2);
     EXPECT_TRUE(w.dialog()->isVisible());
     EXPECT_EQ(w.deviceInfo.PadAssyCount, 1234);
+}
+
+// A helper program started from the window covers it until it ends; the Wi-Fi tool's end with the
+// wizard to go on starts the set-up wizard for the scanner's type, and the window stays covered.
+TEST_F(ScannerPage, TheWifiToolCoversTheWindowAndItsEndHandsOverToTheWizard) {
+    openWith({device("P1", 50, "0A00", 30)}, 53220, 0, "P1", 1);
+    QVPreferencesMainWindowController w(PreferencesWindowEnvironment{});
+    w.showPrefrencesWindow(1);
+    w.window()->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.window()));
+    auto* page = w.scannerController;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->getDeviceInfo().has_value(); }, 10000));
+    // The daemon's details of the selected scanner, as the page's selection asks for them.
+    storeDetail(detail("P1", 1, 4096, 0, 0));
+
+    const QString dir = QString::fromStdString(qv::testing::makeTempDir("wifitool"));
+    const auto helper = [&](qint64 type, const QString& name) {
+        const QString program = dir + "/" + name;
+        EXPECT_TRUE(QFile::copy(QStringLiteral(QV_FAKEHELPER_PATH), program));
+        QFile(program).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        const QString record = dir + "/" + name + ".txt";
+        qv::launch::Registry::shared().setProgram(
+            {helperBundleId(type), program, {"--record", record, "--stay"}, {}});
+        return record;
+    };
+    const auto arguments = [](const QString& record) {
+        QFile f(record);
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()).trimmed().split('\t').mid(1)
+                                           : QStringList();
+    };
+    const QString wifiRecord = helper(qint64(QVPAppType::QueltQvWifiTool), "QueltQvWifiTool");
+    const QString wizardRecord = helper(qint64(QVPAppType::wizard), "QVHomeWizard");
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+                           "/Quelt/Quvindra/Quvindra Zove/Wizard";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(qv::plist::writePlist(folder + "/QueltQvConnectionWizard.plist",
+                                      QVariantMap{{"Skip_QVWizard", 0}}, qv::plist::Format::Xml));
+
+    page->clickWifiSet();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(wifiRecord); }, 30000));
+    EXPECT_EQ(arguments(wifiRecord), QStringList{"50"});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.isCovered(); }, 10000));
+    // Covered, the window does not close.
+    w.window()->close();
+    QApplication::processEvents();
+    EXPECT_TRUE(w.window()->isVisible());
+
+    const auto tool = appProcessIdentifier();
+    ASSERT_TRUE(tool);
+    ::kill(*tool, SIGTERM);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(wizardRecord); }, 30000));
+    EXPECT_EQ(arguments(wizardRecord), (QStringList{"-plist", "50"}));
+    EXPECT_TRUE(w.isCovered());
+    const auto wizard = appProcessIdentifier();
+    ASSERT_TRUE(wizard);
+    EXPECT_NE(*wizard, *tool);
+    ::kill(*wizard, SIGTERM);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.isCovered(); }, 30000));
+    EXPECT_FALSE(page->isLauchedWifiTool);
+    QFile::remove(folder + "/QueltQvConnectionWizard.plist");
+    w.window()->hide();
 }
 
 // ---- the certificate entry window ----

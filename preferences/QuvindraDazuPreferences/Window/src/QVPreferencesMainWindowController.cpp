@@ -5,6 +5,9 @@
 #include "qv/preferences/controller/QVOCRSettingViewController.h"
 #include "qv/preferences/controller/QVScannerSettingViewController.h"
 #include "qv/preferences/state/PreferencesMainActionCreator.h"
+#include "qv/preferences/state/PreferencesQueries.h"
+#include "qv/preferences/state/ScannerTypes.h"
+#include "qv/preferences/window/HelperLauncher.h"
 #include "qv/preferences/window/PreferencesViewUtilities.h"
 #include "qv/preferences/window/QVBasicSettingViewController.h"
 #include "qv/preferences/window/QVPUserSettingViewController.h"
@@ -14,10 +17,13 @@
 
 #include "dazu/common/QVCoverView.h"
 
+#include "QVDispatch/NotificationCenter.h"
 #include "QVLog/QVLog.h"
+#include "qv/launch/Launch.h"
 #include "qv/strings/LocalizedString.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -41,8 +47,13 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override {
         event->ignore();
+        // Covered while a helper program runs, the window does not close.
+        if (refuseClose && refuseClose()) return;
         if (onClose) onClose();
     }
+
+public:
+    std::function<bool()> refuseClose;
 };
 
 struct ItemInfo {
@@ -120,6 +131,7 @@ QVPreferencesMainWindowController::QVPreferencesMainWindowController(Preferences
             if (done) done();
         });
     };
+    window->refuseClose = [this] { return isCovered(); };
     window->setObjectName(QStringLiteral("QPreferencesMainWnd"));
     window_ = window;
     content_ = new QWidget(window);
@@ -157,6 +169,17 @@ QVPreferencesMainWindowController::QVPreferencesMainWindowController(Preferences
     else
         allowed_ = ids({ID::Basic, ID::Scanner, ID::OCR, ID::Application, ID::UserSupport});
     setToolbar();
+    // A helper program started from the window covers it until the program ends.
+    QPointer<QVPreferencesMainWindowController> self(this);
+    launchObserver_ = qv::NotificationCenter::defaultCenter().addObserver(
+        QStringLiteral("AppDidLaunchNotificationForPre"), nullptr, [self](const qv::Notification&) {
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [self] {
+                    if (self) self->addCover(appProcessIdentifier().value_or(0));
+                },
+                Qt::QueuedConnection);
+        });
     if (!env_.managerInstalled && env_.cloudAvailable)
         showPrefrencesWindow(4);
     else
@@ -164,6 +187,7 @@ QVPreferencesMainWindowController::QVPreferencesMainWindowController(Preferences
 }
 
 QVPreferencesMainWindowController::~QVPreferencesMainWindowController() {
+    qv::NotificationCenter::defaultCenter().removeObserver(launchObserver_);
     delete window_.data();
 }
 
@@ -407,6 +431,30 @@ void QVPreferencesMainWindowController::setEnable(bool enable) {
     if (toolbarCover_) toolbarCover_->hide();
     toolbar_->setEnabled(true);
     scannerController->txtPort->setReadOnly(false);
+}
+
+void QVPreferencesMainWindowController::addCover(pid_t pid) {
+    setEnable(false);
+    if (pid <= 0) return;
+    auto* watcher = new qv::launch::TerminationWatcher(pid, this);
+    connect(watcher, &qv::launch::TerminationWatcher::terminated, this, [this, watcher](pid_t ended) {
+        watcher->deleteLater();
+        noteApplicationTerminated(ended);
+    });
+}
+
+void QVPreferencesMainWindowController::noteApplicationTerminated(pid_t pid) {
+    const auto last = appProcessIdentifier();
+    if (!last || *last != pid) return;
+    if (scannerController->isLauchedWifiTool) {
+        scannerController->isLauchedWifiTool = false;
+        // The set-up wizard goes on after the Wi-Fi tool; the window stays covered for it.
+        if (isLauchWizardApp() &&
+            launchApp(qint64(QVPAppType::wizard),
+                      {QStringLiteral("-plist"), QString::number(getSelectScannerType())}, window_, true))
+            return;
+    }
+    setEnable(true);
 }
 
 bool QVPreferencesMainWindowController::isCovered() const {
