@@ -17,13 +17,10 @@
 
 #include "dazu/common/QVCoverView.h"
 
-#include "QVDispatch/NotificationCenter.h"
 #include "QVLog/QVLog.h"
-#include "qv/launch/Launch.h"
 #include "qv/strings/LocalizedString.h"
 
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -170,16 +167,10 @@ QVPreferencesMainWindowController::QVPreferencesMainWindowController(Preferences
         allowed_ = ids({ID::Basic, ID::Scanner, ID::OCR, ID::Application, ID::UserSupport});
     setToolbar();
     // A helper program started from the window covers it until the program ends.
-    QPointer<QVPreferencesMainWindowController> self(this);
-    launchObserver_ = qv::NotificationCenter::defaultCenter().addObserver(
-        QStringLiteral("AppDidLaunchNotificationForPre"), nullptr, [self](const qv::Notification&) {
-            QMetaObject::invokeMethod(
-                QCoreApplication::instance(),
-                [self] {
-                    if (self) self->addCover(appProcessIdentifier().value_or(0));
-                },
-                Qt::QueuedConnection);
-        });
+    auto* helpers = new LaunchedHelperWatch(this);
+    connect(helpers, &LaunchedHelperWatch::launched, this, [this] { setEnable(false); });
+    connect(helpers, &LaunchedHelperWatch::ended, this,
+            &QVPreferencesMainWindowController::noteApplicationTerminated);
     if (!env_.managerInstalled && env_.cloudAvailable)
         showPrefrencesWindow(4);
     else
@@ -187,7 +178,6 @@ QVPreferencesMainWindowController::QVPreferencesMainWindowController(Preferences
 }
 
 QVPreferencesMainWindowController::~QVPreferencesMainWindowController() {
-    qv::NotificationCenter::defaultCenter().removeObserver(launchObserver_);
     delete window_.data();
 }
 
@@ -431,16 +421,6 @@ void QVPreferencesMainWindowController::setEnable(bool enable) {
     if (toolbarCover_) toolbarCover_->hide();
     toolbar_->setEnabled(true);
     scannerController->txtPort->setReadOnly(false);
-}
-
-void QVPreferencesMainWindowController::addCover(pid_t pid) {
-    setEnable(false);
-    if (pid <= 0) return;
-    auto* watcher = new qv::launch::TerminationWatcher(pid, this);
-    connect(watcher, &qv::launch::TerminationWatcher::terminated, this, [this, watcher](pid_t ended) {
-        watcher->deleteLater();
-        noteApplicationTerminated(ended);
-    });
 }
 
 void QVPreferencesMainWindowController::noteApplicationTerminated(pid_t pid) {

@@ -8,8 +8,6 @@
 
 #include "qv/preferences/window/PreferencesWindowEnvironment.h"
 
-#include "QVDispatch/NotificationCenter.h"
-
 #include <QActionGroup>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -101,8 +99,6 @@ public:
     // The cover while a helper program started from the window runs.
     void setEnable(bool enable);
     bool isCovered() const;
-    // A helper program started from the window: covered until its process `pid` ends.
-    void addCover(pid_t pid);
     // A helper's end uncovers the window, unless the Wi-Fi tool's end hands over to the set-up
     // wizard, which keeps it covered.
     void noteApplicationTerminated(pid_t pid);
@@ -123,7 +119,6 @@ private:
     QWidget* subCover_ = nullptr;
     QPointer<QWidget> toolbarCover_;
     QStringList allowed_;
-    qv::ObserverToken launchObserver_{};
 };
 
 } // namespace qv::preferences
