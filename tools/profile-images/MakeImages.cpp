@@ -1,6 +1,7 @@
 // Draws every named image the profile vocabulary refers to as a simple PNG: a rounded tile with the
 // name's initials, in the sizes the windows ask for. Profile icons are drawn as white shapes on
-// transparent ground, so that tinting shows the user's colour.
+// transparent ground, so that tinting shows the user's colour, each with its own number (the size
+// in its file name is no part of it), so that the icons of a choice differ.
 //
 // qvprofiles_makeimages <output folder>
 
@@ -30,7 +31,17 @@ template <class E> void stringsOf() {
         g_names.insert(QString::fromLatin1(c.raw));
 }
 
-bool draw(const QString& folder, const QString& name, int size, bool shape) {
+// The initials of a name's parts, at most two.
+QString initialsOf(const QString& name) {
+    QString initials;
+    for (const QString& part :
+         QString(name).replace('-', '_').replace(' ', '_').split('_', Qt::SkipEmptyParts))
+        if (initials.size() < 2) initials += part.front().toUpper();
+    return initials;
+}
+
+bool draw(const QString& folder, const QString& name, int size, bool shape,
+          const QString& label = QString()) {
     QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter p(&image);
@@ -41,10 +52,7 @@ bool draw(const QString& folder, const QString& name, int size, bool shape) {
     p.setBrush(tile);
     const qreal m = size * 0.08;
     p.drawRoundedRect(QRectF(m, m, size - 2 * m, size - 2 * m), size * 0.18, size * 0.18);
-    QString initials;
-    for (const QString& part :
-         QString(name).replace('-', '_').replace(' ', '_').split('_', Qt::SkipEmptyParts))
-        if (initials.size() < 2) initials += part.front().toUpper();
+    const QString initials = label.isEmpty() ? initialsOf(name) : label;
     p.setCompositionMode(shape ? QPainter::CompositionMode_Clear : QPainter::CompositionMode_SourceOver);
     p.setPen(shape ? Qt::transparent : QColor(Qt::white));
     QFont font;
@@ -101,8 +109,8 @@ int main(int argc, char** argv) {
     const char* suffixes[] = {"_L", "_m", "_s"};
     for (int n = 1; n <= 97; ++n)
         for (int s = 0; s < 3; ++s)
-            failures +=
-                !draw(folder, QString("%1%2").arg(n, 3, 10, QChar('0')).arg(suffixes[s]), sizes[s], true);
+            failures += !draw(folder, QString("%1%2").arg(n, 3, 10, QChar('0')).arg(suffixes[s]), sizes[s],
+                              true, QString::number(n));
     failures += !draw(folder, QStringLiteral("icn_qvc_scan"), 20, true);
     failures += !draw(folder, QStringLiteral("user"), 32, true);
     if (failures) std::fprintf(stderr, "qvprofiles_makeimages: %d images not written\n", failures);

@@ -92,22 +92,15 @@ QVDeviceSelectionWndController::QVDeviceSelectionWndController(QWidget* parentWi
     connect(btnCancel, &QPushButton::clicked, this, &QVDeviceSelectionWndController::doCancel);
     setDefaultButton();
 
-    QPointer<QVDeviceSelectionWndController> self(this);
-    observers_ << qv::NotificationCenter::defaultCenter().addObserver(
-        QStringLiteral("AppDidLaunchNotificationForPre"), nullptr, [self](const qv::Notification&) {
-            QMetaObject::invokeMethod(
-                QCoreApplication::instance(),
-                [self] {
-                    if (self) self->noteApplicationLaunch(appProcessIdentifier().value_or(0));
-                },
-                Qt::QueuedConnection);
-        });
+    auto* helpers = new LaunchedHelperWatch(this);
+    connect(helpers, &LaunchedHelperWatch::launched, this,
+            &QVDeviceSelectionWndController::noteApplicationLaunch);
+    connect(helpers, &LaunchedHelperWatch::ended, this,
+            &QVDeviceSelectionWndController::noteApplicationTerminated);
     windowDidLoad();
 }
 
 QVDeviceSelectionWndController::~QVDeviceSelectionWndController() {
-    for (qv::ObserverToken t : observers_)
-        qv::NotificationCenter::defaultCenter().removeObserver(t);
     removeReduxListener();
 }
 
@@ -233,17 +226,12 @@ void QVDeviceSelectionWndController::closeWindow() {
     dispatchPreferenceAction(PreferencesMainActionCreator::windowAction(p), "closeWindow()");
 }
 
-void QVDeviceSelectionWndController::noteApplicationLaunch(pid_t pid) {
+void QVDeviceSelectionWndController::noteApplicationLaunch(pid_t /*pid*/) {
     showWizard = true;
     for (QWidget* w :
          std::initializer_list<QWidget*>{tableBrackenList, btnScannerAdd, btnScannerSelect, btnCancel})
         w->setEnabled(false);
-    // The program's end unlocks the window.
-    if (pid <= 0) return;
-    auto* watcher = new qv::launch::TerminationWatcher(pid, this);
-    watchers_ << watcher;
-    connect(watcher, &qv::launch::TerminationWatcher::terminated, this,
-            [this, pid] { noteApplicationTerminated(pid); });
+    // The program's end unlocks the window (noteApplicationTerminated).
 }
 
 void QVDeviceSelectionWndController::noteApplicationTerminated(pid_t pid) {

@@ -134,15 +134,17 @@ void choose(QComboBox* b, qint64 tag) {
 }
 
 // The installed recognition languages, from the test language module.
-void installLanguages(std::initializer_list<int> ids) {
+// `checkError` other than 0: the base package is missing.
+void installLanguages(std::initializer_list<int> ids, int checkError = 0) {
     static const QString packages =
         QString::fromStdString(qv::testing::makeTempDir("ocrpackages")) + "/packages.plist";
     QVariantList records;
     for (int id : ids)
         records << QVariantMap{
             {"ID", id}, {"Name", QStringLiteral("Language %1").arg(id)}, {"bMarkerOCR", 0}};
-    ASSERT_TRUE(
-        qv::plist::writePlist(packages, QVariantMap{{"Languages", records}}, qv::plist::Format::Binary));
+    ASSERT_TRUE(qv::plist::writePlist(packages,
+                                      QVariantMap{{"Languages", records}, {"CheckError", checkError}},
+                                      qv::plist::Format::Binary));
     ::setenv("QV_FAKE_OCR_PACKAGES", packages.toLocal8Bit().constData(), 1);
     ::setenv("QV_LIBRARY_DIR", QV_FAKE_OCR_DIR, 1);
     qv::profiles::releaseOCRHandle();
@@ -230,6 +232,92 @@ TEST_F(PreferencePages, OcrLanguagesPerDocumentKindSelectedAndSaved) {
         EXPECT_EQ(b->count(), 0) << b->objectName().toStdString();
     }
     EXPECT_TRUE(page.currencyPopBtn->isEnabled());
+}
+
+// Opened on no page, the window checks the recognition packages against the settings' languages.
+TEST_F(PreferencePages, OpeningChecksTheRecognitionPackages) {
+    using Setting = qv::profiles::QVProfileError::QVSettingErrorCode;
+    const auto key = [](Setting code) {
+        qv::profiles::QVProfileError e;
+        e.value = code;
+        return e.generateMsgMode().strInfo;
+    };
+    struct Case {
+        const char* what;
+        bool module;
+        int checkError;
+        qint64 document, receipt;
+        QStringList alerts;
+        bool saved;
+    };
+    const Case cases[] = {
+        {"no language module", false, 0, 12, 1003, {key(Setting::englishPackageNotExist)}, false},
+        {"two languages missing",
+         true,
+         0,
+         302,
+         1004,
+         {key(Setting::languagePackageError), key(Setting::languagePackageError)},
+         true},
+        {"every language installed", true, 0, 12, 1003, {}, false},
+        // Its first button starts the online updater, which is not installed here.
+        {"no base package",
+         true,
+         3,
+         12,
+         1003,
+         {key(Setting::basePackageError), qv::strings::localizedString("IDS_Error_OnlineUpdateAppNotFound")},
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.module)
+            installLanguages({1, 10, 12}, c.checkError);
+        else
+            noLanguageModule();
+        QVComSetting common;
+        common.OCRLang.Document = c.document;
+        common.OCRLang.Card = 1;
+        common.OCRLang.Receipt = c.receipt;
+        store(common);
+        auto daemon = daemonAnswering();
+        QVPreferencesMainController controller([] { return PreferencesWindowEnvironment{}; });
+        controller.onWindowClosed = [] {};
+        controller.loadSettings = [](QVPreferencesMainController::SettingsDone done) { done(std::nullopt); };
+        const qsizetype before = alerts_->alerts().size();
+        PreWndActionParam open;
+        open.windowID = PreferenceState::preferenceWindow;
+        open.action = PreWndAction::open;
+        qv::profiles::ProfileStore::shared()->dispatch(PreferencesMainActionCreator::windowAction(open));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return controller.openWindow() != nullptr; }, 10000));
+        auto* w = controller.preferencesController();
+        const auto shown = [&] {
+            QStringList out;
+            for (qsizetype i = before; i < alerts_->alerts().size(); ++i)
+                out << alerts_->alerts()[i].key;
+            return out;
+        };
+        if (!c.alerts.isEmpty()) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return shown().size() == c.alerts.size(); }, 20000))
+                << shown().join(" ").toStdString();
+            EXPECT_EQ(w->selectedItemIdentifier(), PreferencesToolbarID::OCR);
+        }
+        if (c.saved) {
+            // Both languages get their defaults in one save.
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !saves(*daemon).isEmpty(); }, 20000));
+            const QVariantMap lang = saves(*daemon).first().value("OCRLang").toMap();
+            EXPECT_NE(lang.value("Document").toLongLong(), 302);
+            EXPECT_NE(lang.value("Receipt").toLongLong(), 1004);
+            EXPECT_EQ(lang.value("Card").toLongLong(), 1);
+        }
+        // The check has run (it was queued before the window showed): nothing more is shown or saved.
+        settle();
+        EXPECT_EQ(shown(), c.alerts);
+        if (c.alerts.isEmpty()) EXPECT_EQ(w->selectedItemIdentifier(), PreferencesToolbarID::Basic);
+        EXPECT_EQ(saves(*daemon).size(), c.saved ? 1 : 0);
+        w->window()->close();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return controller.openWindow() == nullptr; }, 10000));
+    }
 }
 
 TEST_F(PreferencePages, CurrencyListKeepsTheCustomCode) {

@@ -16,6 +16,7 @@
 #include "qv/preferences/window/HelperLauncher.h"
 #include "qv/preferences/window/PreferencesViewUtilities.h"
 #include "qv/preferences/window/QVPreferencesMainController.h"
+#include "qv/preferences/window/QVPreferencesMainWindowController.h"
 #include "qv/profiles/store/ProfileStore.h"
 #include "qv/profiles/store/ProfileStoreClient.h"
 #include "qv/profiles/store/QVProfileCommon.h"
@@ -927,6 +928,55 @@ TEST_F(ScannerPage, IPAddressWindowConnectsAndStoresTheAddress) {
     EXPECT_EQ(stored, "10.1.2.3");
 }
 
+// The daemon's answer that the scanner asks for admission opens the admission sheet over the address
+// window; its Cancel tells the daemon and closes the sheet through the preferences.
+TEST_F(ScannerPage, TheAdmissionSheetOpensOverTheAddressWindowAndCancels) {
+    QVDevice plover = device("P1", 50, "0A00", 30);
+    plover.Ip = QStringLiteral("10.1.2.3");
+    openWith({plover}, 53220, 0, "P1", 1);
+    EXPECT_TRUE(busConnected());
+    auto daemon = std::make_unique<qv::testing::BusPeer>(
+        QStringLiteral("QvhResident"),
+        QStringList{"--name", "QVXPC_PROCESS_DEVICE", "--on", "ACTION_DEVICE_IP_CONNECT set ERROR_CODE 6",
+                    "--on", "ACTION_DEVICE_IP_CONNECT reply", "--on", "ACTION_DEVICE_ADMIT_CANCEL reply"});
+    ASSERT_TRUE(daemon->ready());
+    QVPreferencesMainController controller([] { return PreferencesWindowEnvironment{}; });
+    controller.preferencesController()->window()->show();
+    PreWndActionParam open;
+    open.windowID = PreferenceState::IPAddressWindow;
+    open.beforeWindowID = PreferenceState::preferenceWindow;
+    open.action = PreWndAction::open;
+    open.modal = true;
+    open.param = QVariantList{"P1", QVariant::fromValue(plover)};
+    qv::profiles::ProfileStore::shared()->dispatch(PreferencesMainActionCreator::windowAction(open));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return controller.IPAddressWindowController() &&
+                   controller.IPAddressWindowController()->dialog()->isVisible();
+        },
+        10000));
+    auto* w = controller.IPAddressWindowController();
+    ASSERT_TRUE(w->btnOk->isEnabled());
+    w->doOk();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return controller.scanCheckAgainWindowController() &&
+                   controller.scanCheckAgainWindowController()->isVisible();
+        },
+        20000));
+    auto* sheet = controller.scanCheckAgainWindowController();
+    EXPECT_EQ(sheet->parentWidget(), w->dialog());
+    EXPECT_TRUE(sheet->bFromPre);
+    EXPECT_TRUE(sheet->txtCheckLabel()->text().contains(plover.DeviceName));
+    QTest::mouseClick(sheet->btnCancel(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet->isVisible(); }, 10000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !requests(*daemon, "ACTION_DEVICE_ADMIT_CANCEL").isEmpty(); }, 20000));
+    EXPECT_EQ(requests(*daemon, "ACTION_DEVICE_ADMIT_CANCEL").size(), 1);
+    w->dialog()->hide();
+    controller.preferencesController()->window()->hide();
+}
+
 // ---- the scanner selection window ----
 
 TEST_F(ScannerPage, SelectionWindowWizardLimitsAndSwitch) {
@@ -1140,6 +1190,137 @@ TEST_F(ScannerPage, FirmwareToolStartsWithTheStatusFileAndAddingSavesForTheWizar
         },
         20000));
     EXPECT_FALSE(page.delScanWaitingCtl->m_bSheetShowing());
+}
+
+// The window closed to add a scanner hands over to the set-up wizard with the scanners the save
+// found on USB and the panel's state.
+TEST_F(ScannerPage, AddingAScannerClosesTheWindowIntoTheWizard) {
+    ASSERT_TRUE(busConnected());
+    openWith({device("F1", 17, "0U00", 30)});
+    QVPreferencesMainController controller([] { return PreferencesWindowEnvironment{}; });
+    int closed = 0;
+    controller.onWindowClosed = [&] { ++closed; };
+    Page page;
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page.scanSettingViewDevicesArr.size() == 1; }, 10000));
+
+    const QString dir = QString::fromStdString(qv::testing::makeTempDir("wizard"));
+    const QString wizard = dir + "/QVHomeWizard";
+    const QString record = dir + "/record.txt";
+    ASSERT_TRUE(QFile::copy(QStringLiteral(QV_FAKEHELPER_PATH), wizard));
+    QFile(wizard).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qv::launch::Registry::shared().setProgram(
+        {helperBundleId(qint64(QVPAppType::wizard)), wizard, {"--record", record}, {}});
+    const QString usb = dir + "/usb.plist";
+    ASSERT_TRUE(qv::plist::writePlist(usb, QVariantList{3, 7}, qv::plist::Format::Xml));
+    auto daemon = std::make_unique<qv::testing::BusPeer>(
+        QStringLiteral("QvhResident"),
+        QStringList{"--name", "QVXPC_PROCESS_DEVICE", "--on", "ACTION_ENVSETTING_SAVE set ERROR_CODE 0",
+                    "--on", "ACTION_ENVSETTING_SAVE setfile USBConnectDevice " + usb, "--on",
+                    "ACTION_ENVSETTING_SAVE set LCDStatus 1", "--on", "ACTION_ENVSETTING_SAVE reply"});
+    ASSERT_TRUE(daemon->ready());
+
+    alerts_->setAnswer(0);
+    page.addScanner();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(record); }, 30000));
+    QFile f(record);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(f.readAll()).trimmed().split('\t').mid(1),
+              (QStringList{"-add", "3", "7", "LCDStatus1"}));
+    EXPECT_EQ(closed, 1);
+    EXPECT_FALSE(qv::profiles::ProfileStoreFlags::bPreOpen);
+    const auto pid = appProcessIdentifier();
+    ASSERT_TRUE(pid);
+    ::kill(*pid, SIGTERM);
+}
+
+// A failure the daemon reports for a scanner is one alert with its message; the window stays.
+TEST_F(ScannerPage, AReportedFailureIsOneAlertAndTheWindowStays) {
+    openWith({device("P1", 50, "0A00", 20)}, 53220, 0, "P1", 4);
+    QVPreferencesMainController controller([] { return PreferencesWindowEnvironment{}; });
+    ASSERT_TRUE(busConnected());
+    auto daemon = std::make_unique<qv::testing::BusPeer>(
+        QStringLiteral("QvhResident"),
+        QStringList{"--name", "QVXPC_PROCESS_DEVICE", "--on", "ACTION_DEVICE_EXPEND_RESET set ERROR_CODE 23",
+                    "--on", "ACTION_DEVICE_EXPEND_RESET reply"});
+    ASSERT_TRUE(daemon->ready());
+    QVConsumeInfoWindowController w;
+    auto plover = detail("P1", 1, 768, 0, 0, 50);
+    plover.PadAssyCount = 1234;
+    storeDetail(plover);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.deviceInfo.DeviceSerialNo == "P1"; }, 10000));
+    w.dialog()->show();
+    alerts_->setAnswer(0);
+    const qsizetype before = alerts_->alerts().size();
+    w.clickAssyReset();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return alerts_->alerts().size() == before + 2; }, 20000));
+    EXPECT_EQ(alerts_->alerts().last().message, qv::strings::localizedString("IDS_MSG_RESET_OCCUPIED"));
+    settle();
+    EXPECT_EQ(alerts_->alerts().size(), before + 2);
+    EXPECT_TRUE(w.dialog()->isVisible());
+    EXPECT_EQ(w.deviceInfo.PadAssyCount, 1234);
+}
+
+// A helper program started from the window covers it until it ends; the Wi-Fi tool's end with the
+// wizard to go on starts the set-up wizard for the scanner's type, and the window stays covered.
+TEST_F(ScannerPage, TheWifiToolCoversTheWindowAndItsEndHandsOverToTheWizard) {
+    openWith({device("P1", 50, "0A00", 30)}, 53220, 0, "P1", 1);
+    QVPreferencesMainWindowController w(PreferencesWindowEnvironment{});
+    w.showPrefrencesWindow(1);
+    w.window()->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.window()));
+    auto* page = w.scannerController;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->getDeviceInfo().has_value(); }, 10000));
+    // The daemon's details of the selected scanner, as the page's selection asks for them.
+    storeDetail(detail("P1", 1, 4096, 0, 0));
+
+    const QString dir = QString::fromStdString(qv::testing::makeTempDir("wifitool"));
+    const auto helper = [&](qint64 type, const QString& name) {
+        const QString program = dir + "/" + name;
+        EXPECT_TRUE(QFile::copy(QStringLiteral(QV_FAKEHELPER_PATH), program));
+        QFile(program).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        const QString record = dir + "/" + name + ".txt";
+        qv::launch::Registry::shared().setProgram(
+            {helperBundleId(type), program, {"--record", record, "--stay"}, {}});
+        return record;
+    };
+    const auto arguments = [](const QString& record) {
+        QFile f(record);
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()).trimmed().split('\t').mid(1)
+                                           : QStringList();
+    };
+    const QString wifiRecord = helper(qint64(QVPAppType::QueltQvWifiTool), "QueltQvWifiTool");
+    const QString wizardRecord = helper(qint64(QVPAppType::wizard), "QVHomeWizard");
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+                           "/Quelt/Quvindra/Quvindra Zove/Wizard";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(qv::plist::writePlist(folder + "/QueltQvConnectionWizard.plist",
+                                      QVariantMap{{"Skip_QVWizard", 0}}, qv::plist::Format::Xml));
+
+    page->clickWifiSet();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(wifiRecord); }, 30000));
+    EXPECT_EQ(arguments(wifiRecord), QStringList{"50"});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.isCovered(); }, 10000));
+    // Covered, the window does not close.
+    w.window()->close();
+    QApplication::processEvents();
+    EXPECT_TRUE(w.window()->isVisible());
+
+    const auto tool = appProcessIdentifier();
+    ASSERT_TRUE(tool);
+    ::kill(*tool, SIGTERM);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(wizardRecord); }, 30000));
+    EXPECT_EQ(arguments(wizardRecord), (QStringList{"-plist", "50"}));
+    EXPECT_TRUE(w.isCovered());
+    const auto wizard = appProcessIdentifier();
+    ASSERT_TRUE(wizard);
+    EXPECT_NE(*wizard, *tool);
+    ::kill(*wizard, SIGTERM);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.isCovered(); }, 30000));
+    EXPECT_FALSE(page->isLauchedWifiTool);
+    QFile::remove(folder + "/QueltQvConnectionWizard.plist");
+    w.window()->hide();
 }
 
 // ---- the certificate entry window ----

@@ -45,7 +45,9 @@ std::optional<QVDevice> selectScanner(const StateSnapshot& state) {
     const QVariant detail = entry(state, PREFERENCESINFO_KEY_DEVICEINFO);
     // The detail record's serial number, as a record or as its dictionary form.
     QString serial;
-    if (detail.typeId() == QMetaType::QVariantMap)
+    if (detail.userType() == qMetaTypeId<qv::profiles::QVDeviceInfo>())
+        serial = detail.value<qv::profiles::QVDeviceInfo>().DeviceSerialNo;
+    else if (detail.typeId() == QMetaType::QVariantMap)
         serial = detail.toMap().value(QStringLiteral("DeviceSerialNo")).toString();
     else
         return std::nullopt;

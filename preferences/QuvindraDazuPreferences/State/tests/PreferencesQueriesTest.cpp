@@ -1,6 +1,7 @@
 #include "qv/preferences/state/PreferencesQueries.h"
 
 #include "qv/profiles/Profile.h"
+#include "qv/profiles/main/QVTaskController.h"
 
 #include "qv/defaults/Defaults.h"
 
@@ -73,6 +74,13 @@ TEST(PreferencesQueries, SelectedScannerAgainstLastSelected) {
                              {"SelectDevice", QVariant::fromValue(sel)}});
     EXPECT_EQ(getSelectScannerType(s), 19) << "the first of two with one serial number";
     EXPECT_EQ(getSelectScannerIsAE(s), 1);
+    // The detail as the reducer stores the daemon's answer: the record itself.
+    qv::profiles::QVDeviceInfo record;
+    record.DeviceSerialNo = "B";
+    const auto r = snapshot({{"Devices", QVariant::fromValue(QList<QVDevice>{first, twin, other})},
+                             {"DeviceDetail", QVariant::fromValue(record)}});
+    EXPECT_EQ(getSelectScannerType(r), 30);
+    EXPECT_EQ(getSelectScannerSerialNo(r), "B");
     EXPECT_EQ(getLastSelectDeviceType(s), 30);
     sel.DeviceSerialNo = "Z";
     const auto unlisted = snapshot({{"Devices", QVariant::fromValue(QList<QVDevice>{first})},

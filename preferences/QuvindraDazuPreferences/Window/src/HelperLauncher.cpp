@@ -93,6 +93,33 @@ std::optional<pid_t> appProcessIdentifier() {
     return launched ? std::optional(launched->pid) : std::nullopt;
 }
 
+LaunchedHelperWatch::LaunchedHelperWatch(QObject* parent) : QObject(parent) {
+    QPointer<LaunchedHelperWatch> self(this);
+    observer_ = qv::NotificationCenter::defaultCenter().addObserver(
+        QStringLiteral("AppDidLaunchNotificationForPre"), nullptr, [self](const qv::Notification&) {
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [self] {
+                    if (self) self->follow(appProcessIdentifier().value_or(0));
+                },
+                Qt::QueuedConnection);
+        });
+}
+
+LaunchedHelperWatch::~LaunchedHelperWatch() {
+    qv::NotificationCenter::defaultCenter().removeObserver(observer_);
+}
+
+void LaunchedHelperWatch::follow(pid_t pid) {
+    emit launched(pid);
+    if (pid <= 0) return;
+    auto* watcher = new qv::launch::TerminationWatcher(pid, this);
+    connect(watcher, &qv::launch::TerminationWatcher::terminated, this, [this, watcher](pid_t ended) {
+        watcher->deleteLater();
+        emit this->ended(ended);
+    });
+}
+
 QStringList wizardArguments(const QString& mode, const std::optional<QVariantList>& usbConnectDevice,
                             const std::optional<QVariant>& lcdStatus) {
     QStringList arguments{mode};

@@ -1,14 +1,19 @@
 #include "qv/preferences/window/QVPreferencesMainController.h"
 
+#include "../../Controller/src/PreferenceWindowParts.h"
+#include "OcrPackages.h"
 #include "ProfileWindowRefresh.h"
 #include "qv/preferences/controller/QVOCRSettingViewController.h"
 #include "qv/preferences/state/PreferencesMainActionCreator.h"
 #include "qv/preferences/state/PreferencesQueries.h"
+#include "qv/preferences/window/HelperLauncher.h"
 #include "qv/preferences/window/PreferencesViewUtilities.h"
 #include "qv/preferences/window/QVBasicSettingViewController.h"
+#include "qv/profiles/DeviceCodes.h"
 #include "qv/profiles/main/QVProfileMessage.h"
 #include "qv/profiles/main/QVTaskController.h"
 #include "qv/profiles/store/ProfileStore.h"
+#include "qv/profiles/store/QVProfileCommon.h"
 
 #include "QVDispatch/NotificationCenter.h"
 #include "QVLog/QVLog.h"
@@ -17,9 +22,17 @@
 
 #include <QPointer>
 
+// The model names of the vocabulary, whose header cannot sit beside the messages'.
+namespace qv::profiles {
+QString getDeviceName(QVDeviceType type);
+} // namespace qv::profiles
+
 namespace qv::preferences {
 
 namespace {
+
+// The OCR page's number.
+constexpr int kOCRPage = 2;
 
 QVariant requestOf(const QVariant& tree) {
     return tree.toMap()
@@ -60,6 +73,10 @@ QVPreferencesMainController::QVPreferencesMainController(
             -3, 0, [](qint64) {},
             [](const auto& e) { QVLOG_ERROR("the preferences window state was not sent (%d)", e.code); });
     };
+    startWizard = [](const QStringList& arguments) {
+        if (!launchApp(qint64(QVPAppType::wizard), arguments, nullptr, false))
+            QVLOG_ERROR("the set-up wizard could not be started");
+    };
     windowDidLoad();
 }
 
@@ -94,6 +111,14 @@ void QVPreferencesMainController::updateOnMain(const QVariant& /*oldValue*/, con
 }
 
 void QVPreferencesMainController::handleRequest(const PreWndActionParam& request) {
+    // The move and deletion windows answer their own errors; any other error is one alert, also
+    // when it names no window (a failure after the last request was answered).
+    if (request.action == PreWndAction::error && request.windowID != PreferenceState::folderChangingWindow &&
+        request.windowID != PreferenceState::delRawDataWindow) {
+        handleError(request);
+        storeNone();
+        return;
+    }
     if (request.action == PreWndAction::none || request.windowID == PreferenceState::none) {
         if (request.action != PreWndAction::none) QVLOG_ERROR("WindowCtroller init failed");
         return;
@@ -158,6 +183,11 @@ void QVPreferencesMainController::handleRequest(const PreWndActionParam& request
         storeNone();
         return;
     }
+    if (request.windowID == PreferenceState::scanCheckAgainWindow) {
+        handleScanCheckAgain(request);
+        storeNone();
+        return;
+    }
     if (request.windowID != PreferenceState::preferenceWindow) {
         // The other windows belong to pages not built into this window yet.
         QVLOG_NOTICE("preferences window request for window %lld not handled",
@@ -170,9 +200,20 @@ void QVPreferencesMainController::handleRequest(const PreWndActionParam& request
     if (request.action == PreWndAction::open) {
         qv::profiles::ProfileStoreFlags::bPreOpen = true;
         isRootChange = false;
-        bool ok = false;
-        const int page = request.param.toInt(&ok);
-        controller->showPrefrencesWindow(ok ? page : 0);
+        const bool ok = qv::plist::variantIsInteger(request.param);
+        const int page = ok ? request.param.toInt() : 0;
+        controller->showPrefrencesWindow(page);
+        // The recognition packages are checked once the window is up, opened on its OCR page or
+        // on none.
+        if (!ok || page == kOCRPage) {
+            QPointer<QVPreferencesMainController> self(this);
+            QMetaObject::invokeMethod(
+                this,
+                [self] {
+                    if (self) self->doBasePakageCheck();
+                },
+                Qt::QueuedConnection);
+        }
         // The installed recognition languages may have changed since the last opening.
         controller->ocrController->updateOCRPopButton();
         // An opening that asked the daemon has put its settings into the slice; the openers that
@@ -195,8 +236,155 @@ void QVPreferencesMainController::handleRequest(const PreWndActionParam& request
         controller->isFromResident = false;
         if (onWindowClosed) onWindowClosed();
         send2Content();
+        // Closed to add a scanner: the set-up wizard takes over with the scanners on USB.
+        if (request.param.typeId() == QMetaType::Bool && request.param.toBool() && startWizard)
+            startWizard(wizardArgumentsForAdding());
     }
     storeNone();
+}
+
+namespace {
+
+std::optional<qv::profiles::QVComSetting> sliceCommon() {
+    const auto store = qv::profiles::ProfileStore::shared();
+    const auto state = store ? store->currentState() : std::nullopt;
+    if (!state) return std::nullopt;
+    return qv::profiles::comSettingFrom(state->value(QLatin1String(kPreferenceCommonKey))
+                                            .toMap()
+                                            .value(QLatin1String(PREFERENCESINFO_KEY_COMMON)));
+}
+
+// Shows the messages one after the other, each once the one before is answered; `last` gets the
+// answer to the last.
+void showInTurn(QPointer<QWidget> window, QList<qv::profiles::QVProfileError> messages,
+                qv::profiles::QVProfileMessage::Callback last) {
+    if (messages.isEmpty()) return;
+    const auto first = messages.takeFirst();
+    qv::profiles::QVProfileMessage::showMessage(window, first, {},
+                                                qv::profiles::QVProfileMessage::AlertStyle::Warning,
+                                                [window, messages, last](int answer) {
+                                                    if (messages.isEmpty()) {
+                                                        if (last) last(answer);
+                                                        return;
+                                                    }
+                                                    showInTurn(window, messages, last);
+                                                });
+}
+
+} // namespace
+
+void QVPreferencesMainController::doBasePakageCheck() {
+    using Setting = qv::profiles::QVProfileError::QVSettingErrorCode;
+    if (!controller_) return;
+    QPointer<QWidget> window(controller_->window());
+    const auto message = [](Setting code) {
+        qv::profiles::QVProfileError e;
+        e.value = code;
+        return e;
+    };
+    const auto common = sliceCommon();
+    const OcrPackageState packages = ocrPackageState(common ? common->OCRLang : qv::profiles::QVOCRLang{});
+    if (!packages.languages) {
+        controller_->showPrefrencesWindow(kOCRPage);
+        showInTurn(window, {message(Setting::englishPackageNotExist)}, {});
+        return;
+    }
+    if (!common) return;
+    const int missing = packages.missing;
+    if (packages.basePackage) {
+        if (!missing) return;
+        controller_->showPrefrencesWindow(kOCRPage);
+        checkOCRLangToAuto(missing);
+        QList<qv::profiles::QVProfileError> messages;
+        for (int bit : {1, 2, 4})
+            if (missing & bit) messages << message(Setting::languagePackageError);
+        showInTurn(window, messages, {});
+        return;
+    }
+    controller_->showPrefrencesWindow(kOCRPage);
+    if (missing) checkOCRLangToAuto(missing);
+    // The first button of the base package's messages starts the online updater.
+    showInTurn(window, {message(missing ? Setting::baseAndLanguagePackageError : Setting::basePackageError)},
+               [](int answer) {
+                   if (answer == qv::profiles::kAlertFirstButtonReturn)
+                       qv::profiles::QVProfileMessage::launchOnlineUpdateApplication();
+               });
+}
+
+void QVPreferencesMainController::checkOCRLangToAuto(int type) {
+    const auto common = sliceCommon();
+    if (!common) return;
+    const auto languages = withDefaultLanguages(common->OCRLang, type);
+    dispatchPreferenceAction(PreferencesMainActionCreator::changeCommonData(
+                                 QStringLiteral("OCRLang"), QVariant::fromValue(languages), 0),
+                             "checkOCRLangToAuto(type:)");
+}
+
+QStringList QVPreferencesMainController::wizardArgumentsForAdding() {
+    const auto store = qv::profiles::ProfileStore::shared();
+    const auto state = store ? store->currentState() : std::nullopt;
+    const QVariantMap slice =
+        state ? state->value(QLatin1String(kPreferenceCommonKey)).toMap() : QVariantMap();
+    const QVariant usb = slice.value(QLatin1String(kUSBConnectDeviceKey));
+    const QVariant lcd = slice.value(QLatin1String(kLCDStatusKey));
+    return wizardArguments(QStringLiteral("-add"),
+                           usb.typeId() == QMetaType::QVariantList ? std::optional(usb.toList())
+                                                                   : std::nullopt,
+                           lcd.isValid() ? std::optional(lcd) : std::nullopt);
+}
+
+void QVPreferencesMainController::handleError(const PreWndActionParam& request) {
+    if (!request.error.isValid()) return;
+    if (request.windowID == PreferenceState::certificateEntryWindow && certificate_)
+        certificate_->endWaiting();
+    if (request.windowID == PreferenceState::IPAddressWindow && ipAddress_) {
+        QVLOG_ERROR("the bus failed while the scanner's address was set: the connection is given up");
+        ipAddress_->IPAddressDesign(false);
+    }
+    // Only a report with a code is shown; the window stays open.
+    if (request.error.userType() != qMetaTypeId<qv::profiles::WndActionError>()) return;
+    const auto error = request.error.value<qv::profiles::WndActionError>();
+    const auto type = qv::profiles::fromRaw<qv::profiles::QVDeviceType>(getSelectScannerType());
+    const QString model = type ? qv::profiles::getDeviceName(*type) : QStringLiteral("Quvindra Plover");
+    qv::profiles::QVProfileMessage::showAlertMessage(qv::profiles::QVProfileMessage::errorText(error, model),
+                                                     qv::profiles::QVProfileMessage::AlertStyle::Warning,
+                                                     QString());
+    const QVariantMap param = request.param.toMap();
+    const QVariant close = param.value(QString::fromLatin1(qv::profiles::KeyErrorCloseWindow));
+    if (close.typeId() == QMetaType::Bool && close.toBool()) closeWindowOf(request.windowID);
+}
+
+void QVPreferencesMainController::closeWindowOf(PreferenceState window) {
+    QWidget* shown = nullptr;
+    switch (window) {
+    case PreferenceState::customCurrencyWindow:
+        shown = customCurrency_ ? customCurrency_->dialog() : nullptr;
+        break;
+    case PreferenceState::scannerDetailWindow:
+        shown = scannerDetail_ ? scannerDetail_->dialog() : nullptr;
+        break;
+    case PreferenceState::autoPowerOffWindow:
+        shown = autoPowerOff_ ? autoPowerOff_->dialog() : nullptr;
+        break;
+    case PreferenceState::consumeWindow:
+        shown = consume_ ? consume_->dialog() : nullptr;
+        break;
+    case PreferenceState::IPAddressWindow:
+        shown = ipAddress_ ? ipAddress_->dialog() : nullptr;
+        break;
+    case PreferenceState::deviceSelectionWindow:
+        shown = deviceSelection_ ? deviceSelection_->dialog() : nullptr;
+        break;
+    case PreferenceState::certificateEntryWindow:
+        shown = certificate_ ? certificate_->dialog() : nullptr;
+        break;
+    case PreferenceState::networkTimeSetWindow:
+        shown = networkTime_ ? networkTime_->dialog() : nullptr;
+        break;
+    default:
+        break;
+    }
+    if (shown) shown->hide();
 }
 
 void QVPreferencesMainController::handleCustomCurrency(const PreWndActionParam& request) {
@@ -338,6 +526,34 @@ void QVPreferencesMainController::handleDeviceSelection(const PreWndActionParam&
         return;
     }
     if (request.action == PreWndAction::close && deviceSelection_) deviceSelection_->dialog()->hide();
+}
+
+void QVPreferencesMainController::handleScanCheckAgain(const PreWndActionParam& request) {
+    if (request.action == PreWndAction::open) {
+        // Over the address window that asked for the admission, else over the preferences.
+        QWidget* over = controller_ ? controller_->window() : nullptr;
+        if (ipAddress_ && ipAddress_->dialog()->isVisible()) over = ipAddress_->dialog();
+        if (!over) {
+            QVLOG_ERROR("WindowCtroller init failed");
+            return;
+        }
+        if (!scanCheckAgain_ || scanCheckAgain_->parentWidget() != over) {
+            scanCheckAgain_ = std::make_unique<qv::profiles::scanwindow::QVScanCheckAgainWndController>(over);
+            scanCheckAgain_->closeFromPreferences = [] {
+                PreWndActionParam close;
+                close.windowID = PreferenceState::scanCheckAgainWindow;
+                close.beforeWindowID = PreferenceState::IPAddressWindow;
+                close.action = PreWndAction::close;
+                close.modal = true;
+                const auto store = qv::profiles::ProfileStore::shared();
+                if (store) store->dispatch(PreferencesMainActionCreator::windowAction(close));
+            };
+        }
+        scanCheckAgain_->prepareShowWindow(request.param);
+        scanCheckAgain_->open();
+        return;
+    }
+    if (request.action == PreWndAction::close && scanCheckAgain_) scanCheckAgain_->hide();
 }
 
 QVPreferencesMainController::CertificateAnswer QVPreferencesMainController::certificateAnswer(qint64 code) {

@@ -5,6 +5,9 @@
 #include "qv/preferences/controller/QVOCRSettingViewController.h"
 #include "qv/preferences/controller/QVScannerSettingViewController.h"
 #include "qv/preferences/state/PreferencesMainActionCreator.h"
+#include "qv/preferences/state/PreferencesQueries.h"
+#include "qv/preferences/state/ScannerTypes.h"
+#include "qv/preferences/window/HelperLauncher.h"
 #include "qv/preferences/window/PreferencesViewUtilities.h"
 #include "qv/preferences/window/QVBasicSettingViewController.h"
 #include "qv/preferences/window/QVPUserSettingViewController.h"
@@ -41,8 +44,13 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override {
         event->ignore();
+        // Covered while a helper program runs, the window does not close.
+        if (refuseClose && refuseClose()) return;
         if (onClose) onClose();
     }
+
+public:
+    std::function<bool()> refuseClose;
 };
 
 struct ItemInfo {
@@ -120,6 +128,7 @@ QVPreferencesMainWindowController::QVPreferencesMainWindowController(Preferences
             if (done) done();
         });
     };
+    window->refuseClose = [this] { return isCovered(); };
     window->setObjectName(QStringLiteral("QPreferencesMainWnd"));
     window_ = window;
     content_ = new QWidget(window);
@@ -157,6 +166,11 @@ QVPreferencesMainWindowController::QVPreferencesMainWindowController(Preferences
     else
         allowed_ = ids({ID::Basic, ID::Scanner, ID::OCR, ID::Application, ID::UserSupport});
     setToolbar();
+    // A helper program started from the window covers it until the program ends.
+    auto* helpers = new LaunchedHelperWatch(this);
+    connect(helpers, &LaunchedHelperWatch::launched, this, [this] { setEnable(false); });
+    connect(helpers, &LaunchedHelperWatch::ended, this,
+            &QVPreferencesMainWindowController::noteApplicationTerminated);
     if (!env_.managerInstalled && env_.cloudAvailable)
         showPrefrencesWindow(4);
     else
@@ -407,6 +421,20 @@ void QVPreferencesMainWindowController::setEnable(bool enable) {
     if (toolbarCover_) toolbarCover_->hide();
     toolbar_->setEnabled(true);
     scannerController->txtPort->setReadOnly(false);
+}
+
+void QVPreferencesMainWindowController::noteApplicationTerminated(pid_t pid) {
+    const auto last = appProcessIdentifier();
+    if (!last || *last != pid) return;
+    if (scannerController->isLauchedWifiTool) {
+        scannerController->isLauchedWifiTool = false;
+        // The set-up wizard goes on after the Wi-Fi tool; the window stays covered for it.
+        if (isLauchWizardApp() &&
+            launchApp(qint64(QVPAppType::wizard),
+                      {QStringLiteral("-plist"), QString::number(getSelectScannerType())}, window_, true))
+            return;
+    }
+    setEnable(true);
 }
 
 bool QVPreferencesMainWindowController::isCovered() const {

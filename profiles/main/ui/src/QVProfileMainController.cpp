@@ -315,21 +315,7 @@ void QVProfileMainController::windowAction(const WndActionParam& p) {
             p.param.toString() == QLatin1String(TUTORIAL_CLOSE_ALL)) {
             manageWindowByTutorialClose();
         } else if (p.error) {
-            QString text;
-            switch (p.error->kind) {
-            case WndActionError::Kind::manager: {
-                const MessageMode mode = QVProfileError::generateMsgMode(
-                    static_cast<QVProfileError::QVManagerErrorCode>(p.error->code));
-                text = localizedString(mode.strInfo);
-                break;
-            }
-            case WndActionError::Kind::platform:
-                text = localizedString("IDS_MSG_ERROR_COMMON").arg(p.error->code);
-                break;
-            case WndActionError::Kind::other:
-                text = QStringLiteral("no error description");
-                break;
-            }
+            const QString text = QVProfileMessage::errorText(*p.error);
             sendWndState2Manager(true);
             QVProfileMessage::showAlertMessage(text, QVProfileMessage::AlertStyle::Warning, QString());
             sendWndState2Manager(false);

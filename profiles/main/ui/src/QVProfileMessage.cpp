@@ -1,5 +1,6 @@
 // Messages of the profile side through the application's alert presenter.
 #include "qv/profiles/main/QVProfileMessage.h"
+#include "qv/profiles/store/ProfileCommonTypes.h"
 
 #include "qv/appkit/AppKit.h"
 #include "qv/launch/Launch.h"
@@ -112,6 +113,24 @@ Alert plainAlert(const QString& info, QVProfileMessage::AlertStyle style, const 
 }
 
 } // namespace
+
+QString QVProfileMessage::errorText(const WndActionError& error, const QString& formatArgument) {
+    switch (error.kind) {
+    case WndActionError::Kind::manager: {
+        const auto code = static_cast<QVProfileError::QVManagerErrorCode>(error.code);
+        const QString text = localizedString(QVProfileError::generateMsgMode(code).strInfo);
+        // Only the in-use message names the model, and only where its text has the place for it.
+        const bool named = code == QVProfileError::QVManagerErrorCode::resetScannerOCCUPIED &&
+                           text.contains(QLatin1String("%1"));
+        return named ? text.arg(formatArgument) : text;
+    }
+    case WndActionError::Kind::platform:
+        return localizedString("IDS_MSG_ERROR_COMMON").arg(error.code);
+    case WndActionError::Kind::other:
+        break;
+    }
+    return QStringLiteral("no error description");
+}
 
 int QVProfileMessage::showAlertMessage(const QString& info, AlertStyle alertStyle, const QString& title) {
     return answerOf(AlertPresenter::current().runModal(plainAlert(info, alertStyle, title)));

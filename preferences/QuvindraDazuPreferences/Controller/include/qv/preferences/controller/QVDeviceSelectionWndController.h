@@ -23,10 +23,6 @@ class QVScanerListView;
 class QVWaitingController;
 } // namespace qv::dazu
 
-namespace qv::launch {
-class TerminationWatcher;
-}
-
 namespace qv::preferences {
 
 class QVDeviceSelectionWndController : public qv::profiles::QVProfileBaseWindowController {
@@ -73,8 +69,6 @@ private:
     void setDefaultButton();
     std::unique_ptr<QDialog> dialog_;
     QStandardItemModel* model_ = nullptr;
-    QList<qv::ObserverToken> observers_;
-    QList<qv::launch::TerminationWatcher*> watchers_;
 };
 
 } // namespace qv::preferences

@@ -7,7 +7,10 @@
 
 #include "qv/profiles/Applications.h"
 
+#include "QVDispatch/NotificationCenter.h"
+
 #include <QList>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 
@@ -36,6 +39,23 @@ struct LaunchedHelper {
 };
 std::optional<LaunchedHelper> appLaunching();
 std::optional<pid_t> appProcessIdentifier();
+
+// Follows the helpers started from the preferences window, on its owner's event loop: `launched`
+// with the started process (0 when it is not known), then `ended` when that process has ended.
+class LaunchedHelperWatch : public QObject {
+    Q_OBJECT
+public:
+    explicit LaunchedHelperWatch(QObject* parent = nullptr);
+    ~LaunchedHelperWatch() override;
+
+signals:
+    void launched(pid_t pid);
+    void ended(pid_t pid);
+
+private:
+    void follow(pid_t pid);
+    qv::ObserverToken observer_{};
+};
 
 // Starts the set-up wizard with `mode` and the scanners the daemon finds on USB (their types, then
 // "LCDStatus<n>"); with `mode` alone when the daemon's answer lacks them or the question fails.

@@ -22,6 +22,7 @@
 #include "qv/preferences/window/QVPreferencesMainWindowController.h"
 #include "qv/profiles/ComSetting.h"
 #include "qv/profiles/main/ProfileError.h"
+#include "qv/profiles/scanwindow/QVScanCheckAgainWndController.h"
 #include "qv/profiles/store/QVProfileBaseControllers.h"
 
 #include <QPointer>
@@ -75,6 +76,10 @@ public:
     QVConsumeInfoWindowController* consumeWindowController() const { return consume_.get(); }
     QVIPAddressWindowController* IPAddressWindowController() const { return ipAddress_.get(); }
     QVDeviceSelectionWndController* deviceSelectionWindowController() const { return deviceSelection_.get(); }
+    // The sheet asking the user to admit this computer at the scanner; made when first opened.
+    qv::profiles::scanwindow::QVScanCheckAgainWndController* scanCheckAgainWindowController() const {
+        return scanCheckAgain_.get();
+    }
     QVCertificateEntryWindowController* certificateEntryWindowController() const {
         return certificate_.get();
     }
@@ -103,6 +108,18 @@ public:
     void send2Content();
     // How the main window reloads its folder tree from the data folder; the home application sets it.
     std::function<void()> reloadMainWindowFolders;
+    // Starts the set-up wizard with its arguments when the window closed to add a scanner; by
+    // default through the helper launcher.
+    std::function<void(const QStringList& arguments)> startWizard;
+    // Checks the recognition packages: without languages, or with a language of the settings not
+    // installed, or without the base package, the OCR page is shown with the matching messages and
+    // the missing languages are replaced by their defaults in one save.
+    void doBasePakageCheck();
+    // Replaces the languages of `type` (1 documents, 2 cards, 4 receipts) by their defaults and
+    // saves them.
+    void checkOCRLangToAuto(int type);
+    // "-add", then the scanner types on USB and the panel's state as the last save reported them.
+    static QStringList wizardArgumentsForAdding();
 
 protected:
     void updateOnMain(const QVariant& oldValue, const QVariant& newValue) override;
@@ -122,6 +139,9 @@ private:
     void handleDeviceSelection(const PreWndActionParam& request);
     void handleCertificateEntry(const PreWndActionParam& request);
     void handleNetworkTime(const PreWndActionParam& request);
+    void handleError(const PreWndActionParam& request);
+    void handleScanCheckAgain(const PreWndActionParam& request);
+    void closeWindowOf(PreferenceState window);
 
     std::function<PreferencesWindowEnvironment()> environment_;
     std::unique_ptr<QVPreferencesMainWindowController> controller_;
@@ -140,6 +160,7 @@ private:
     std::unique_ptr<QVDeviceSelectionWndController> deviceSelection_;
     std::unique_ptr<QVCertificateEntryWindowController> certificate_;
     std::unique_ptr<QVNetworkTimeSettingWindowController> networkTime_;
+    std::unique_ptr<qv::profiles::scanwindow::QVScanCheckAgainWndController> scanCheckAgain_;
     QPointer<QWidget> accessHelpView_;
 };
 

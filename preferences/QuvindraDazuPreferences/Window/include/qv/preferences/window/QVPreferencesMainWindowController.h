@@ -18,6 +18,8 @@
 #include <functional>
 #include <optional>
 
+#include <sys/types.h>
+
 namespace qv::preferences {
 
 class QVApplicationSettingViewController;
@@ -97,6 +99,9 @@ public:
     // The cover while a helper program started from the window runs.
     void setEnable(bool enable);
     bool isCovered() const;
+    // A helper's end uncovers the window, unless the Wi-Fi tool's end hands over to the set-up
+    // wizard, which keeps it covered.
+    void noteApplicationTerminated(pid_t pid);
 
 private:
     void setToolbar();

@@ -17,6 +17,8 @@ namespace qv::profiles {
 
 inline constexpr int kAlertFirstButtonReturn = 1000;
 
+struct WndActionError;
+
 // The help target a message carries; its delegate opens the web help for it.
 struct QVAlert {
     QString topic;
@@ -49,6 +51,9 @@ public:
     static int showAlertMessageWithLink(const QString& info, AlertStyle alertStyle, QWidget* linkView);
     static void showAlertSheetMessage(const QString& info, AlertStyle alertStyle, const QString& title,
                                       QWidget* sheetWindow, Callback completion);
+    // The text of a window's error report: a management code's message, or the common message
+    // with a platform code; `formatArgument` fills a message that names the scanner's model.
+    static QString errorText(const WndActionError& error, const QString& formatArgument = QString());
     static void launchOnlineUpdateApplication();
     // Whether the online updater is registered and its program present.
     static bool isOnlineUpdaterInstalled();
