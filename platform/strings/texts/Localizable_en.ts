@@ -9499,6 +9499,10 @@
         <translation>The current page of the selected document</translation>
     </message>
     <message>
+        <source>STF_ZOOM_TOOLTIP</source>
+        <translation>Drag to zoom the page; at the left end the page fits the view.</translation>
+    </message>
+    <message>
         <source>STF_SAVE_BUTTON</source>
         <translation>Save</translation>
     </message>

@@ -10,6 +10,8 @@
 #include "qv/defaults/Defaults.h"
 #include "qv/notify/DistributedNotifications.h"
 #include "qv/plist/QtPlist.h"
+#include "qv/preview/STOMainView.h"
+#include "qv/preview/STOThumbView.h"
 #include "qv/strings/LocalizedString.h"
 
 #include <QCheckBox>
@@ -31,12 +33,17 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QSignalBlocker>
+#include <QSlider>
 #include <QTableWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include <poppler-qt6.h>
+
+#include <cmath>
 
 namespace qv::sendto::folder {
 
@@ -51,6 +58,8 @@ const QString kDeletePages = QStringLiteral("ArrDeletePages");
 enum Column { kNumber, kName, kType, kPhotoDate, kColumns };
 
 constexpr QSize kMinimumSize(920, 560);
+// The zoom slider runs in hundredths of the page view's scale, up to 4.0.
+constexpr int kZoomSteps = 100;
 
 QString text(const char* key) {
     return strings::localizedString(key);
@@ -124,11 +133,33 @@ STFWindowController::STFWindowController(STFFiles* files, STFPlistInfo* settings
     nameHistory_->setText(text("NAMEHISTORY"));
     nameHistory_->setPopupMode(QToolButton::InstantPopup);
 
-    preview_ = new QLabel(window);
-    preview_->setObjectName(QStringLiteral("preview"));
-    preview_->setAlignment(Qt::AlignCenter);
-    preview_->setMinimumSize(300, 300);
-    preview_->setToolTip(text("STF_PREVIEW_TOOLTIP"));
+    // The current page, fitted or zoomed, beside the strip of the document's pages.
+    pageScroll_ = new QScrollArea(window);
+    pageScroll_->setObjectName(QStringLiteral("preview"));
+    pageScroll_->setMinimumSize(300, 300);
+    pageScroll_->setAlignment(Qt::AlignCenter);
+    pageView_ = new preview::STOMainView;
+    pageView_->setObjectName(QStringLiteral("pageView"));
+    pageView_->setToolTip(text("STF_PREVIEW_TOOLTIP"));
+    pageScroll_->setWidget(pageView_);
+    pageScroll_->installEventFilter(this);
+    stripScroll_ = new QScrollArea(window);
+    stripScroll_->setObjectName(QStringLiteral("pageStrip"));
+    stripScroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    stripScroll_->setFixedWidth(130);
+    strip_ = new preview::STOThumbView;
+    strip_->setObjectName(QStringLiteral("thumbnails"));
+    stripScroll_->setWidget(strip_);
+    strip_->setSTOMainView(pageView_);
+    QObject::connect(strip_, &preview::STOThumbView::thumbnailRendered, strip_, qOverload<>(&QWidget::update),
+                     Qt::QueuedConnection);
+    // A click or an arrow key in the strip picks the page the window shows.
+    strip_->installEventFilter(this);
+    zoom_ = new QSlider(Qt::Horizontal, window);
+    zoom_->setObjectName(QStringLiteral("zoom"));
+    zoom_->setToolTip(text("STF_ZOOM_TOOLTIP"));
+    zoom_->setFixedWidth(140);
+    QObject::connect(zoom_, &QSlider::valueChanged, this, [this](int value) { zoomMoved(value); });
     pageLabel_ = new QLabel(window);
     pageLabel_->setObjectName(QStringLiteral("pageLabel"));
     auto button = [window](const char* name, const char* label, const char* tip) {
@@ -198,7 +229,11 @@ STFWindowController::STFWindowController(STFFiles* files, STFPlistInfo* settings
     left->addWidget(totalLabel_);
 
     auto* right = new QVBoxLayout;
-    right->addWidget(preview_, 1);
+    auto* views = new QHBoxLayout;
+    views->setSpacing(0);
+    views->addWidget(stripScroll_);
+    views->addWidget(pageScroll_, 1);
+    right->addLayout(views, 1);
     auto* pages = new QHBoxLayout;
     for (QWidget* w : {static_cast<QWidget*>(btnTop_), static_cast<QWidget*>(btnPrevious_),
                        static_cast<QWidget*>(pageLabel_), static_cast<QWidget*>(btnNext_),
@@ -208,6 +243,7 @@ STFWindowController::STFWindowController(STFFiles* files, STFPlistInfo* settings
     pageLabel_->setAlignment(Qt::AlignCenter);
     right->addLayout(pages);
     auto* edits = new QHBoxLayout;
+    edits->addWidget(zoom_);
     edits->addStretch(1);
     for (QWidget* w : {btnLeft_, btnRight_, btnDelete_})
         edits->addWidget(w);
@@ -238,10 +274,33 @@ STFWindowController::STFWindowController(STFFiles* files, STFPlistInfo* settings
 }
 
 STFWindowController::~STFWindowController() {
+    // The strip's renderer is stopped and joined before the views go.
+    if (strip_) strip_->releaseViewMemory();
+    if (pageView_) pageView_->releaseViewMemory();
     delete window_.data();
 }
 
 bool STFWindowController::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == strip_ &&
+        (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::KeyPress)) {
+        // The strip moves its own and the page view's page first; the window follows.
+        QTimer::singleShot(0, this, [this] {
+            const int shown = pageView_->getCurrentPage() - 1;
+            if (shown < 0 || shown == page_ || shown >= pages_.size()) return;
+            page_ = shown;
+            showCurrentPage();
+        });
+    }
+    if (watched == pageScroll_ && event->type() == QEvent::Resize) {
+        // The page is fitted again once the layout gave the view its new size.
+        QTimer::singleShot(0, this, [this] {
+            if (pageView_->getPageCount() > 0) {
+                pageView_->setCurrentPage(pageView_->getCurrentPage());
+                strip_->setCurrentPage(strip_->getCurrentPage()); // its rows take the strip's width
+            }
+            syncZoom();
+        });
+    }
     if (watched == window_ && event->type() == QEvent::Close) {
         const bool mayClose = !onShouldClose || onShouldClose();
         if (!mayClose) event->ignore();
@@ -462,21 +521,13 @@ void STFWindowController::selectDocument(int row) {
         if (doc && doc->isLocked())
             doc->unlock(QByteArray(),
                         fileRecords.value(0).toMap().value(QStringLiteral("Password")).toByteArray());
+        // The views draw the pages; the window keeps one entry a page for its counts.
         if (doc && !doc->isLocked())
-            for (int p = 0; p < doc->numPages(); ++p) {
-                std::unique_ptr<Poppler::Page> page = doc->page(p);
-                pages_ << (page ? page->renderToImage(48, 48) : QImage());
-            }
+            for (int p = 0; p < doc->numPages(); ++p)
+                pages_ << QImage();
     } else {
-        for (const QVariant& f : fileRecords) {
-            const QString path = f.toMap().value(kFilePath).toString();
-            QImageReader reader(path);
-            reader.setAutoTransform(true);
-            QImage image = isAcceptedExportFile(path, work_.acceptedFolders()) ? reader.read() : QImage();
-            pages_ << (image.isNull()
-                           ? image
-                           : image.scaled(600, 600, Qt::KeepAspectRatio, Qt::SmoothTransformation));
-        }
+        for (int f = 0; f < fileRecords.size(); ++f)
+            pages_ << QImage();
     }
     restorePageEdits();
     page_ = 0;
@@ -536,25 +587,84 @@ static int originalPage(const QVariantMap& infos, int shown) {
 }
 
 void STFWindowController::showCurrentPage() {
-    if (pages_.isEmpty()) {
-        preview_->clear();
-        page_ = 0;
-    } else {
-        page_ = std::clamp(page_, 0, int(pages_.size()) - 1);
-        const QVariantMap content = files_->getContentsInfo().value(contentKey(current_ + 1)).toMap();
-        const bool pdf =
-            isPdf(content.value(kFileDataArray).toList().value(0).toMap().value(kFilePath).toString());
-        const int key = pdf ? originalPage(pageInfos_, page_) + 1 : page_ + 1;
-        const int turn = pageInfos_.value(kRotateInfo).toMap().value(QString::number(key)).toString().toInt();
-        QImage image = pages_.at(page_);
-        if (turn % 360 != 0 && !image.isNull()) image = image.transformed(QTransform().rotate(turn));
-        if (image.isNull())
-            preview_->clear();
-        else
-            preview_->setPixmap(QPixmap::fromImage(
-                image.scaled(preview_->size() - QSize(8, 8), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
-    }
+    const QVariantMap content = files_->getContentsInfo().value(contentKey(current_ + 1)).toMap();
+    const bool pdf =
+        isPdf(content.value(kFileDataArray).toList().value(0).toMap().value(kFilePath).toString());
+    page_ = pages_.isEmpty() ? 0 : std::clamp(page_, 0, int(pages_.size()) - 1);
+    showInPageViews(pdf);
     updatePageControls();
+}
+
+// The page views show the current document's accepted files with the window's page edits: the
+// pages of a PDF still kept, in their order, and the recorded turns.
+void STFWindowController::showInPageViews(bool pdf) {
+    const QVariantMap content = files_->getContentsInfo().value(contentKey(current_ + 1)).toMap();
+    QVariantList files;
+    QStringList paths;
+    for (const QVariant& f : content.value(kFileDataArray).toList()) {
+        const QString path = f.toMap().value(kFilePath).toString();
+        if (!isAcceptedExportFile(path, work_.acceptedFolders())) {
+            files.clear();
+            paths.clear();
+            break;
+        }
+        files << f;
+        paths << path;
+    }
+    if (pages_.isEmpty()) {
+        files.clear();
+        paths.clear();
+    }
+    const QString key = QString::number(current_) + u'\n' + paths.join(u'\n');
+    const bool reload = key != shownKey_;
+    if (reload) {
+        strip_->drawStop();
+        QVariantMap record{{QStringLiteral("FileCount"), int(files.size())}, {kFileDataArray, files}};
+        if (content.contains(QStringLiteral("ContentID")))
+            record.insert(QStringLiteral("ContentID"), content.value(QStringLiteral("ContentID")));
+        pageView_->reSetSTOFileWithContentsInfo(record, 0);
+        shownKey_ = key;
+    }
+    QVariantMap infos;
+    if (pageInfos_.contains(kRotateInfo)) infos.insert(kRotateInfo, pageInfos_.value(kRotateInfo));
+    const int removed = int(pageInfos_.value(kDeletePages).toList().size());
+    // A PDF the views cannot draw page by page (not the suite's, locked) stays one icon.
+    if (pdf && removed > 0 && pageView_->displayTypeOfContentsInfo() == preview::kSTOShowPage) {
+        QVariantList kept;
+        for (int shown = 0; shown < pages_.size(); ++shown)
+            kept << QVariantMap{{QStringLiteral("page"), originalPage(pageInfos_, shown) + 1}};
+        infos.insert(QStringLiteral("ArrPDFPages"), kept);
+        strip_->drawStop(); // the strip's renderer reads the page map about to change
+    }
+    pageView_->setPageInfosDic(infos.isEmpty() ? nullptr : &infos, false);
+    if (pageView_->getPageCount() > 0)
+        pageView_->setCurrentPage(std::min(page_ + 1, pageView_->getPageCount()));
+    // The strip gets its rows again for another document or after a removal.
+    if (reload || strip_->renderedFlags().size() != pageView_->getPageCount()) {
+        strip_->refreshFromMainView();
+        strip_->drawStart();
+    }
+    if (pageView_->getPageCount() > 0) strip_->setCurrentPage(pageView_->getCurrentPage());
+    syncZoom();
+}
+
+// The zoom slider runs from the fitting scale to 4.0 and is off when the two are the same.
+void STFWindowController::syncZoom() {
+    const QSignalBlocker blocker(zoom_);
+    settingZoom_ = true;
+    const int low = int(std::floor(pageView_->getMinScale() * kZoomSteps));
+    zoom_->setRange(std::min(low, 4 * kZoomSteps), 4 * kZoomSteps);
+    zoom_->setValue(int(std::lround(pageView_->getScale() * kZoomSteps)));
+    zoom_->setEnabled(pageView_->getPageCount() > 0 && low < 4 * kZoomSteps);
+    settingZoom_ = false;
+}
+
+void STFWindowController::zoomMoved(int value) {
+    if (settingZoom_ || pageView_->getPageCount() == 0) return;
+    if (value <= zoom_->minimum())
+        pageView_->setCurrentPage(pageView_->getCurrentPage()); // fitted again
+    else
+        pageView_->scaleView(float(value) / kZoomSteps);
 }
 
 int STFWindowController::documentCount() const {
@@ -973,6 +1083,7 @@ void STFWindowController::close() {
         deleted << p;
     notify::postNotification(QStringLiteral("STMFDeletedFiles"), {{QStringLiteral("DeletedFiles"), deleted}});
     pages_.clear();
+    if (strip_) strip_->drawStop();
     onShouldClose = nullptr;
     if (window_) window_->hide();
 }

@@ -19,13 +19,18 @@ class QLabel;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
+class QScrollArea;
+class QSlider;
 class QTableWidget;
 class QTableWidgetItem;
 class QToolButton;
 
-namespace qv::sendto::folder {
+namespace qv::preview {
+class STOMainView;
+class STOThumbView;
+} // namespace qv::preview
 
-class STFPageView;
+namespace qv::sendto::folder {
 
 class STFWindowController : public QObject {
 public:
@@ -70,6 +75,9 @@ public:
     bool deletePage();
     int currentDocument() const { return current_; }
     void selectDocument(int row);
+    // The page view and the thumbnail strip of the current document.
+    preview::STOMainView* pageView() const { return pageView_; }
+    preview::STOThumbView* pageStrip() const { return strip_; }
 
 private:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -82,6 +90,9 @@ private:
     void showDocument(int row, bool lastPage);
     void removeCurrentDocument();
     void showCurrentPage();
+    void showInPageViews(bool pdf);
+    void syncZoom();
+    void zoomMoved(int value);
     void storePageEdits(int index);
     void restorePageEdits();
     void updatePageControls();
@@ -111,7 +122,14 @@ private:
 
     QPointer<QWidget> window_;
     QTableWidget* list_ = nullptr;
-    QLabel* preview_ = nullptr;
+    QScrollArea* pageScroll_ = nullptr;
+    preview::STOMainView* pageView_ = nullptr;
+    QScrollArea* stripScroll_ = nullptr;
+    preview::STOThumbView* strip_ = nullptr;
+    QSlider* zoom_ = nullptr;
+    bool settingZoom_ = false;
+    // The document the views show (its files), loaded again when it changes.
+    QString shownKey_;
     QLabel* pageLabel_ = nullptr;
     QLabel* sizeLabel_ = nullptr;
     QLabel* totalLabel_ = nullptr;

@@ -240,7 +240,9 @@ void STOThumbView::drawPageWithNumber(QPainter& painter, int page) {
     font.setPixelSize(13);
     painter.setFont(font);
     painter.setPen(selected || dark ? Qt::white : Qt::black);
-    painter.drawText(label.adjusted(0, -2, 0, 2), Qt::AlignLeft | Qt::AlignVCenter, QString::number(page));
+    // The label's place is fixed in the row, so is its alignment, whatever the writing direction.
+    painter.drawText(label.adjusted(0, -2, 0, 2), Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignVCenter,
+                     QString::number(page));
 
     // The shadow under a drawn picture of a readable PDF page that is not the current page.
     bool shadow = !selected && entry.flag() == 1;
