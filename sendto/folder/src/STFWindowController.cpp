@@ -12,6 +12,7 @@
 #include "qv/plist/QtPlist.h"
 #include "qv/preview/STOMainView.h"
 #include "qv/preview/STOThumbView.h"
+#include "qv/preview/STOZoomSlider.h"
 #include "qv/strings/LocalizedString.h"
 
 #include <QCheckBox>
@@ -35,15 +36,12 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QSignalBlocker>
-#include <QSlider>
 #include <QTableWidget>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include <poppler-qt6.h>
-
-#include <cmath>
 
 namespace qv::sendto::folder {
 
@@ -58,8 +56,6 @@ const QString kDeletePages = QStringLiteral("ArrDeletePages");
 enum Column { kNumber, kName, kType, kPhotoDate, kColumns };
 
 constexpr QSize kMinimumSize(920, 560);
-// The zoom slider runs in hundredths of the page view's scale, up to 4.0.
-constexpr int kZoomSteps = 100;
 
 QString text(const char* key) {
     return strings::localizedString(key);
@@ -154,12 +150,15 @@ STFWindowController::STFWindowController(STFFiles* files, STFPlistInfo* settings
     QObject::connect(strip_, &preview::STOThumbView::thumbnailRendered, strip_, qOverload<>(&QWidget::update),
                      Qt::QueuedConnection);
     // A click or an arrow key in the strip picks the page the window shows.
-    strip_->installEventFilter(this);
-    zoom_ = new QSlider(Qt::Horizontal, window);
+    QObject::connect(strip_, &preview::STOThumbView::pageSelected, this, [this](int page) {
+        if (page - 1 == page_ || page < 1 || page > pages_.size()) return;
+        page_ = page - 1;
+        showCurrentPage();
+    });
+    zoom_ = new preview::STOZoomSlider(pageView_, window);
     zoom_->setObjectName(QStringLiteral("zoom"));
     zoom_->setToolTip(text("STF_ZOOM_TOOLTIP"));
     zoom_->setFixedWidth(140);
-    QObject::connect(zoom_, &QSlider::valueChanged, this, [this](int value) { zoomMoved(value); });
     pageLabel_ = new QLabel(window);
     pageLabel_->setObjectName(QStringLiteral("pageLabel"));
     auto button = [window](const char* name, const char* label, const char* tip) {
@@ -281,24 +280,11 @@ STFWindowController::~STFWindowController() {
 }
 
 bool STFWindowController::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == strip_ &&
-        (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::KeyPress)) {
-        // The strip moves its own and the page view's page first; the window follows.
-        QTimer::singleShot(0, this, [this] {
-            const int shown = pageView_->getCurrentPage() - 1;
-            if (shown < 0 || shown == page_ || shown >= pages_.size()) return;
-            page_ = shown;
-            showCurrentPage();
-        });
-    }
     if (watched == pageScroll_ && event->type() == QEvent::Resize) {
         // The page is fitted again once the layout gave the view its new size.
         QTimer::singleShot(0, this, [this] {
-            if (pageView_->getPageCount() > 0) {
-                pageView_->setCurrentPage(pageView_->getCurrentPage());
-                strip_->setCurrentPage(strip_->getCurrentPage()); // its rows take the strip's width
-            }
-            syncZoom();
+            if (pageView_->getPageCount() > 0) pageView_->setCurrentPage(pageView_->getCurrentPage());
+            zoom_->sync();
         });
     }
     if (watched == window_ && event->type() == QEvent::Close) {
@@ -645,26 +631,7 @@ void STFWindowController::showInPageViews(bool pdf) {
         strip_->drawStart();
     }
     if (pageView_->getPageCount() > 0) strip_->setCurrentPage(pageView_->getCurrentPage());
-    syncZoom();
-}
-
-// The zoom slider runs from the fitting scale to 4.0 and is off when the two are the same.
-void STFWindowController::syncZoom() {
-    const QSignalBlocker blocker(zoom_);
-    settingZoom_ = true;
-    const int low = int(std::floor(pageView_->getMinScale() * kZoomSteps));
-    zoom_->setRange(std::min(low, 4 * kZoomSteps), 4 * kZoomSteps);
-    zoom_->setValue(int(std::lround(pageView_->getScale() * kZoomSteps)));
-    zoom_->setEnabled(pageView_->getPageCount() > 0 && low < 4 * kZoomSteps);
-    settingZoom_ = false;
-}
-
-void STFWindowController::zoomMoved(int value) {
-    if (settingZoom_ || pageView_->getPageCount() == 0) return;
-    if (value <= zoom_->minimum())
-        pageView_->setCurrentPage(pageView_->getCurrentPage()); // fitted again
-    else
-        pageView_->scaleView(float(value) / kZoomSteps);
+    zoom_->sync();
 }
 
 int STFWindowController::documentCount() const {

@@ -20,7 +20,6 @@ class QLineEdit;
 class QProgressBar;
 class QPushButton;
 class QScrollArea;
-class QSlider;
 class QTableWidget;
 class QTableWidgetItem;
 class QToolButton;
@@ -28,6 +27,7 @@ class QToolButton;
 namespace qv::preview {
 class STOMainView;
 class STOThumbView;
+class STOZoomSlider;
 } // namespace qv::preview
 
 namespace qv::sendto::folder {
@@ -91,8 +91,6 @@ private:
     void removeCurrentDocument();
     void showCurrentPage();
     void showInPageViews(bool pdf);
-    void syncZoom();
-    void zoomMoved(int value);
     void storePageEdits(int index);
     void restorePageEdits();
     void updatePageControls();
@@ -126,8 +124,7 @@ private:
     preview::STOMainView* pageView_ = nullptr;
     QScrollArea* stripScroll_ = nullptr;
     preview::STOThumbView* strip_ = nullptr;
-    QSlider* zoom_ = nullptr;
-    bool settingZoom_ = false;
+    preview::STOZoomSlider* zoom_ = nullptr;
     // The document the views show (its files), loaded again when it changes.
     QString shownKey_;
     QLabel* pageLabel_ = nullptr;

@@ -3,6 +3,7 @@
 // stand-in registration engine, sending at once with the preview off.
 #include "STMMainController.h"
 #include "qv/preview/STOMainView.h"
+#include "qv/preview/STOThumbView.h"
 #include "sendto/mail/MailSendPlugin.h"
 #include "sendto/mail/STMConfigWindowController.h"
 #include "sendto/mail/STMMailRules.h"
@@ -28,6 +29,7 @@
 #include <QPdfWriter>
 #include <QProcess>
 #include <QPushButton>
+#include <QSlider>
 #include <QTableWidget>
 #include <QTest>
 
@@ -371,15 +373,35 @@ TEST(MailPlugin, PdfPagesAreTurnedAndRemovedInTheWindow) {
     controller.quitApplication = [&](int) { ++quit; };
     controller.runWindow();
     ASSERT_TRUE(controller.fileView());
+    qv::preview::STOThumbView* strip = controller.pageStrip();
+    ASSERT_TRUE(strip);
+    // The thumbnail drawer holds the file's pages, drawn by its renderer, and marks the shown one.
+    ASSERT_TRUE(
+        qv::testing::waitUntil([&] { return strip->renderedFlags() == QList<bool>(3, true); }, 60000));
     EXPECT_EQ(controller.pageNumberText(), QStringLiteral("1 / 3"));
     controller.movePage(1);
     EXPECT_EQ(controller.pageNumberText(), QStringLiteral("2 / 3"));
+    EXPECT_EQ(strip->getCurrentPage(), 2);
     controller.rotateAction(0, 90);
     controller.movePage(1);
     controller.imageDelete(0); // page 3 of three.pdf, after the first-deletion question
     EXPECT_EQ(alerts.script->keys, QStringList{"STM_MSG_DELETE"});
     EXPECT_EQ(controller.files().size(), 2);
     EXPECT_EQ(controller.pageNumberText(), QStringLiteral("2 / 2"));
+    ASSERT_TRUE(
+        qv::testing::waitUntil([&] { return strip->renderedFlags() == QList<bool>(2, true); }, 60000));
+    EXPECT_EQ(strip->getCurrentPage(), 2);
+    // A click on the first thumbnail shows that page; the slider zooms it up to 4.0 and back.
+    QTest::mouseClick(strip, Qt::LeftButton, {}, strip->rectForPage(1).center().toPoint());
+    EXPECT_EQ(controller.pageNumberText(), QStringLiteral("1 / 2"));
+    EXPECT_EQ(controller.fileView()->getCurrentPage(), 1);
+    auto* zoom = controller.window()->findChild<QSlider*>(QStringLiteral("zoomSlider"));
+    ASSERT_TRUE(zoom);
+    const float fit = controller.fileView()->getMinScale();
+    zoom->setValue(zoom->maximum());
+    EXPECT_FLOAT_EQ(controller.fileView()->getScale(), 4.0f);
+    zoom->setValue(zoom->minimum());
+    EXPECT_FLOAT_EQ(controller.fileView()->getScale(), fit);
     // Another file and back: the edits stay with their file.
     auto* table = controller.window()->findChild<QTableWidget*>(QStringLiteral("filesTableView"));
     table->selectRow(1);
