@@ -15,9 +15,11 @@
 #include "qv/preview/STOZoomSlider.h"
 #include "qv/strings/LocalizedString.h"
 
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDateEdit>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -40,6 +42,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWidgetAction>
 
 #include <poppler-qt6.h>
 
@@ -183,6 +186,24 @@ STFWindowController::STFWindowController(STFFiles* files, STFPlistInfo* settings
     QObject::connect(btnRight_, &QPushButton::clicked, this, [this] { rotatePage(90); });
     QObject::connect(btnDelete_, &QPushButton::clicked, this, [this] { deletePage(); });
 
+    btnApplyToAllPhotoDate_ = new QCheckBox(text("STF_APPLY_TO_ALL_PHOTO_TITLE"), window);
+    btnApplyToAllPhotoDate_->setObjectName(QStringLiteral("btnApplyToAllPhotoDate"));
+    QObject::connect(btnApplyToAllPhotoDate_, &QCheckBox::toggled, this,
+                     [this] { applyToAllPhotosAction(); });
+    labelPhotoDate_ = new QLabel(text("STF_PHOTODATE_TITLE"), window);
+    labelPhotoDate_->setObjectName(QStringLiteral("labelPhotoDate"));
+    txtPhotoDatePicker_ = new QDateEdit(window);
+    txtPhotoDatePicker_->setObjectName(QStringLiteral("txtPhotoDatePicker"));
+    // Year, month and day in this order in every language.
+    txtPhotoDatePicker_->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
+    txtPhotoDatePicker_->setDateRange(QDate(1, 1, 1), QDate(9999, 1, 2));
+    labelPhotoDate_->setBuddy(txtPhotoDatePicker_);
+    btnPhotoDateImage_ = new QToolButton(window);
+    btnPhotoDateImage_->setObjectName(QStringLiteral("btnPhotoDateImage"));
+    btnPhotoDateImage_->setText(QStringLiteral("\u25A6"));
+    btnPhotoDateImage_->setToolTip(text("STF_PHOTODATE_CALENDAR_TOOLTIP"));
+    QObject::connect(btnPhotoDateImage_, &QToolButton::clicked, this, [this] { showDateSetAction(); });
+
     sizeLabel_ = new QLabel(window);
     sizeLabel_->setObjectName(QStringLiteral("sizeLabel"));
     totalLabel_ = new QLabel(window);
@@ -226,6 +247,13 @@ STFWindowController::STFWindowController(STFFiles* files, STFPlistInfo* settings
     left->addWidget(list_, 1);
     left->addWidget(sizeLabel_);
     left->addWidget(totalLabel_);
+    auto* photoDates = new QHBoxLayout;
+    photoDates->addWidget(btnApplyToAllPhotoDate_);
+    photoDates->addStretch(1);
+    photoDates->addWidget(labelPhotoDate_);
+    photoDates->addWidget(txtPhotoDatePicker_);
+    photoDates->addWidget(btnPhotoDateImage_);
+    left->addLayout(photoDates);
 
     auto* right = new QVBoxLayout;
     auto* views = new QHBoxLayout;
@@ -392,14 +420,7 @@ void STFWindowController::initMainWindow() {
     }
     totalLabel_->setText(text("STF_TOTAL_FILE_SIZE_TITLE").arg(total, 0, 'f', 2));
     list_->setColumnHidden(kType, !notRegistered());
-    bool photos = false;
-    for (int d = 1; d <= count; ++d) {
-        const QVariantMap content = old.value(contentKey(d)).toMap();
-        const QString first =
-            content.value(kFileDataArray).toList().value(0).toMap().value(kFilePath).toString();
-        photos = photos || (integerOf(content.value(QStringLiteral("DocType"))) == 4 && isJpeg(first));
-    }
-    list_->setColumnHidden(kPhotoDate, !photos);
+    updatePhotoDateControls(true);
     list_->setColumnWidth(kNumber, 44);
     list_->setColumnWidth(kType, 56);
     list_->setColumnWidth(kPhotoDate, 100);
@@ -435,7 +456,10 @@ void STFWindowController::reloadList() {
         const QString date = content.value(QStringLiteral("PhotoDate")).toString();
         auto* photo = new QTableWidgetItem(
             date.size() == 8 ? date.left(4) + u'/' + date.mid(4, 2) + u'/' + date.mid(6) : date);
-        const bool photoEditable = integerOf(content.value(QStringLiteral("DocType"))) == 4 && isJpeg(first);
+        const bool isPhoto = integerOf(content.value(QStringLiteral("DocType"))) == 4 && isJpeg(first);
+        const bool photoEditable = isPhoto && !applyToAllPhotos();
+        // With one date for all photos the column shows none.
+        if (applyToAllPhotos()) photo->setText(QString());
         photo->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable |
                         (photoEditable ? Qt::ItemIsEditable : Qt::NoItemFlags));
         list_->setItem(r, kPhotoDate, photo);
@@ -716,6 +740,89 @@ void STFWindowController::previousPage() {
 }
 
 // A document of one page leaves the list: the documents after it move up one key.
+// ---- photo dates ----
+
+bool STFWindowController::isJPEGPhotoExist() const {
+    const QVariantMap contents = files_->getContentsInfo();
+    for (int d = 1; d <= integerOf(contents.value(QStringLiteral("ContentsCount"))); ++d) {
+        const QVariantMap content = contents.value(contentKey(d)).toMap();
+        const QString first =
+            content.value(kFileDataArray).toList().value(0).toMap().value(kFilePath).toString();
+        if (integerOf(content.value(QStringLiteral("DocType"))) == 4 && first.contains(QLatin1String(".jpg")))
+            return true;
+    }
+    return false;
+}
+
+bool STFWindowController::isEscanModeForPhoto() const {
+    bool photoKind = false;
+    for (const QVariant& kind : exportResult_.value(QStringLiteral("DOCTYPE")).toList())
+        photoKind = photoKind || integerOf(kind) == 4;
+    return photoKind &&
+           integerOf(
+               exportResult_.value(QStringLiteral("SCANPHOTO")).toMap().value(QStringLiteral("ScanType"))) ==
+               1;
+}
+
+bool STFWindowController::applyToAllPhotos() const {
+    return btnApplyToAllPhotoDate_ && !btnApplyToAllPhotoDate_->isHidden() &&
+           btnApplyToAllPhotoDate_->isChecked();
+}
+
+void STFWindowController::updatePhotoDateControls(bool initial) {
+    const bool offered = isJPEGPhotoExist() && !isEscanModeForPhoto();
+    list_->setColumnHidden(kPhotoDate, !offered);
+    for (QWidget* w : {static_cast<QWidget*>(btnApplyToAllPhotoDate_), static_cast<QWidget*>(labelPhotoDate_),
+                       static_cast<QWidget*>(txtPhotoDatePicker_), static_cast<QWidget*>(btnPhotoDateImage_)})
+        w->setVisible(offered);
+    if (!offered || !initial) return;
+    setDatePickerState();
+    const QVariantMap contents = files_->getContentsInfo();
+    QStringList dates;
+    for (int d = 1; d <= integerOf(contents.value(QStringLiteral("ContentsCount"))); ++d) {
+        const QVariantMap content = contents.value(contentKey(d)).toMap();
+        if (integerOf(content.value(QStringLiteral("DocType"))) == 4)
+            dates << content.value(QStringLiteral("PhotoDate")).toString();
+    }
+    const QDateTime scanned =
+        contents.value(contentKey(1)).toMap().value(QStringLiteral("ScanDate")).toDateTime();
+    txtPhotoDatePicker_->setDate(initialPickerDate(dates, scanned, QDate::currentDate()));
+    strDefaultPhotoDate_ = txtPhotoDatePicker_->date().toString(QStringLiteral("yyyy/MM/dd"));
+}
+
+void STFWindowController::setDatePickerState() {
+    const bool on = btnApplyToAllPhotoDate_->isChecked();
+    txtPhotoDatePicker_->setEnabled(on);
+    btnPhotoDateImage_->setEnabled(on);
+}
+
+void STFWindowController::applyToAllPhotosAction() {
+    reloadList();
+    setDatePickerState();
+}
+
+// The calendar opens below the image button and closes on a pick or a click elsewhere.
+void STFWindowController::showDateSetAction() {
+    if (!popOver_) {
+        popOver_ = new QMenu(window_);
+        popOver_->setObjectName(QStringLiteral("popOver"));
+        datePopOver_ = new QCalendarWidget(popOver_);
+        datePopOver_->setObjectName(QStringLiteral("datePopOver"));
+        datePopOver_->setDateRange(txtPhotoDatePicker_->minimumDate(), txtPhotoDatePicker_->maximumDate());
+        auto* action = new QWidgetAction(popOver_);
+        action->setDefaultWidget(datePopOver_);
+        popOver_->addAction(action);
+        // A click on a day or Return picks it.
+        for (auto signal : {&QCalendarWidget::clicked, &QCalendarWidget::activated})
+            QObject::connect(datePopOver_, signal, this, [this](QDate date) {
+                txtPhotoDatePicker_->setDate(date);
+                popOver_->close();
+            });
+    }
+    datePopOver_->setSelectedDate(txtPhotoDatePicker_->date());
+    popOver_->popup(btnPhotoDateImage_->mapToGlobal(QPoint(0, btnPhotoDateImage_->height())));
+}
+
 void STFWindowController::removeCurrentDocument() {
     const QVariantMap contents = files_->getContentsInfo();
     const int count = documentCount();
@@ -735,6 +842,7 @@ void STFWindowController::removeCurrentDocument() {
     if (current_ != row) selectDocument(row);
     page_ = wasLast ? int(pages_.size()) - 1 : 0;
     showCurrentPage();
+    updatePhotoDateControls(false); // the last photo gone, its controls go
 }
 
 bool STFWindowController::rotatePage(int degrees) {
@@ -962,7 +1070,9 @@ bool STFWindowController::writeExifDates() {
         if (integerOf(content.value(QStringLiteral("DocType"))) != 4 ||
             !fileRecords.value(0).toMap().value(kFilePath).toString().contains(QLatin1String(".jpg")))
             continue;
-        const QString date = content.value(QStringLiteral("PhotoDate")).toString();
+        const QString date = applyToAllPhotos()
+                                 ? txtPhotoDatePicker_->date().toString(QStringLiteral("yyyyMMdd"))
+                                 : content.value(QStringLiteral("PhotoDate")).toString();
         const QString before = exported.value(integerOf(content.value(QStringLiteral("ContentID"))));
         QVariantMap records = work_.filesEditInfo()[d - 1].toMap();
         for (const QVariant& f : fileRecords) {

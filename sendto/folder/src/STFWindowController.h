@@ -15,6 +15,9 @@
 #include <QWidget>
 
 class QCheckBox;
+class QCalendarWidget;
+class QDateEdit;
+class QMenu;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
@@ -95,6 +98,15 @@ private:
     void restorePageEdits();
     void updatePageControls();
     void chooseFolder();
+    // Photo dates: the controls are offered while a photo is listed and the scan was no photo
+    // Escan scan; with the apply-to-all box on, the picker's date is every photo's date.
+    bool isJPEGPhotoExist() const;
+    bool isEscanModeForPhoto() const;
+    void updatePhotoDateControls(bool initial);
+    void setDatePickerState();
+    void applyToAllPhotosAction();
+    void showDateSetAction();
+    bool applyToAllPhotos() const;
     void fillHistoryMenu(QToolButton* button, const QString& key, bool names);
     QString tempEditFolder() const;
     bool writeEditedCopies(const QString& folder);
@@ -142,6 +154,13 @@ private:
     QToolButton* nameHistory_ = nullptr;
     QToolButton* folderHistory_ = nullptr;
     QCheckBox* showFolder_ = nullptr;
+    QCheckBox* btnApplyToAllPhotoDate_ = nullptr;
+    QLabel* labelPhotoDate_ = nullptr;
+    QDateEdit* txtPhotoDatePicker_ = nullptr;
+    QToolButton* btnPhotoDateImage_ = nullptr;
+    QMenu* popOver_ = nullptr;
+    QCalendarWidget* datePopOver_ = nullptr;
+    QString strDefaultPhotoDate_;
     QPushButton* btnOK_ = nullptr;
     QPushButton* btnCancle_ = nullptr;
     QProgressBar* progress_ = nullptr;

@@ -24,7 +24,9 @@
 #include "qv/testing/WidgetApp.h"
 
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QCheckBox>
+#include <QDateEdit>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -848,6 +850,85 @@ TEST_F(FolderWindow, PagesShowInTheViewAndTheStripWithZoomTurnsAndRemovals) {
         << view->getMinScale() << " " << before;
     EXPECT_EQ(zoom->minimum(), int(std::floor(view->getMinScale() * 100)));
 
+    run.alerts->setAnswer(2); // Don't Delete
+    window->close();
+    ASSERT_TRUE(qv::testing::waitUntil([&] { return run.quit; }, 30000));
+}
+
+// One date for all photos: the picker starts at the photos' most frequent date and is off until the
+// box is ticked; then the column shows no dates and takes none, the calendar picks the day by keys,
+// and the saved photo carries the picked date.
+TEST_F(FolderWindow, OneDateForAllPhotosFromThePickersCalendar) {
+    ExportFixture fixture;
+    const QString saveFolder = QString::fromStdString(qv::testing::makeTempDir("saved"));
+    LauncherRun run;
+    QWidget* window = run.open(fixture.plist);
+    ASSERT_TRUE(window);
+    auto* list = child<QTableWidget>(window, "fileList");
+    auto* box = child<QCheckBox>(window, "btnApplyToAllPhotoDate");
+    auto* picker = child<QDateEdit>(window, "txtPhotoDatePicker");
+    auto* calendarButton = child<QToolButton>(window, "btnPhotoDateImage");
+    ASSERT_TRUE(list && box && picker && calendarButton);
+    EXPECT_FALSE(list->isColumnHidden(3));
+    EXPECT_TRUE(box->isVisible());
+    EXPECT_FALSE(box->isChecked());
+    EXPECT_EQ(picker->date(), QDate(2024, 1, 1));
+    EXPECT_FALSE(picker->isEnabled());
+    EXPECT_FALSE(calendarButton->isEnabled());
+    EXPECT_EQ(list->item(2, 3)->text(), QStringLiteral("2024/01/01"));
+
+    click(box);
+    ASSERT_TRUE(box->isChecked());
+    EXPECT_TRUE(picker->isEnabled());
+    EXPECT_EQ(list->item(2, 3)->text(), QString());
+    EXPECT_FALSE(list->item(2, 3)->flags() & Qt::ItemIsEditable);
+
+    // The calendar: the day before by the left arrow, taken by Return, and the calendar closes.
+    click(calendarButton);
+    QCalendarWidget* calendar = nullptr;
+    ASSERT_TRUE(qv::testing::waitUntil(
+        [&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->isVisible() && (calendar = w->findChild<QCalendarWidget*>("datePopOver"))) return true;
+            return false;
+        },
+        20000));
+    QWidget* days = calendar->findChild<QWidget*>("qt_calendar_calendarview");
+    ASSERT_TRUE(days);
+    days->setFocus();
+    QTest::keyClick(days, Qt::Key_Left);
+    QTest::keyClick(days, Qt::Key_Return);
+    EXPECT_EQ(picker->date(), QDate(2023, 12, 31));
+    ASSERT_TRUE(qv::testing::waitUntil([&] { return !calendar->isVisible(); }, 20000));
+
+    typeFolder(window, saveFolder);
+    click(child<QPushButton>(window, "btnOK"));
+    ASSERT_TRUE(qv::testing::waitUntil([&] { return run.quit; }, 60000))
+        << keysOf(run.alerts->alerts()).join(u' ').toStdString();
+    EXPECT_EQ(run.returnCode, 1);
+    const QVariantList data =
+        run.posted("STFContentInfoChange").value(0).value("CONTENTS").toMap().value("ContentsData").toList();
+    ASSERT_EQ(data.size(), 3);
+    EXPECT_EQ(data[2].toMap().value("PhotoDate").toDateTime().date(), QDate(2023, 12, 31));
+    const QString exif = tool(QStringLiteral("exiv2"),
+                              {QStringLiteral("-pt"), QStringLiteral("-K"),
+                               QStringLiteral("Exif.Photo.DateTimeOriginal"), fixture.path("photo.jpg")});
+    EXPECT_TRUE(exif.contains(QStringLiteral("2023:12:31"))) << exif.toStdString();
+}
+
+// A photo Escan scan offers no photo dates: no column, no box, no picker.
+TEST_F(FolderWindow, APhotoEscanScanOffersNoPhotoDates) {
+    ExportFixture fixture;
+    QVariantMap result = qv::plist::readPlist(fixture.plist).toMap();
+    result.insert("SCANPHOTO", QVariantMap{{"ScanType", 1}, {"FileSize", 3}});
+    ASSERT_TRUE(qv::plist::writePlist(fixture.plist, result, qv::plist::Format::Xml));
+    LauncherRun run;
+    QWidget* window = run.open(fixture.plist);
+    ASSERT_TRUE(window);
+    EXPECT_TRUE(child<QTableWidget>(window, "fileList")->isColumnHidden(3));
+    for (const char* name :
+         {"btnApplyToAllPhotoDate", "labelPhotoDate", "txtPhotoDatePicker", "btnPhotoDateImage"})
+        EXPECT_FALSE(child<QWidget>(window, name)->isVisible()) << name;
     run.alerts->setAnswer(2); // Don't Delete
     window->close();
     ASSERT_TRUE(qv::testing::waitUntil([&] { return run.quit; }, 30000));
