@@ -866,6 +866,10 @@ void STMMainController::okMainWndAction() {
     if (asked == 1001) return;
     if (asked == 1002) {
         if (!openSettingBundle || openSettingBundle() != 0) return;
+        // A send from the quick menu: the quick menu shows the changed limit too.
+        const QString application = contentInfo_.value(QStringLiteral("Application")).toString();
+        if (isQuickMenuApplication(application) && !writeConfigToQMSetting(application))
+            mailLog(QStringLiteral("The quick menu's mail settings were not written."));
         QTimer::singleShot(0, [this] { okMainWndAction(); });
         return;
     }

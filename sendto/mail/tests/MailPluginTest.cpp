@@ -9,7 +9,9 @@
 #include "sendto/mail/STMMailRules.h"
 #include "sendto/mail/STMPlistInfo.h"
 
+#include "qv/SuiteIdentifiers.h"
 #include "qv/appkit/AppKit.h"
+#include "qv/defaults/Defaults.h"
 #include "qv/notify/DistributedNotifications.h"
 #include "qv/plist/QtPlist.h"
 #include "qv/testing/BusTestEnvironment.h"
@@ -509,4 +511,39 @@ TEST(MailOrganizerBundle, PreviewAlwaysClearedFileWrittenAtOpen) {
     QTest::keyClick(window.get(), Qt::Key_Escape);
     EXPECT_EQ(window->closeMode(), 2);
     setLaunchMode(4);
+}
+
+// Files over the limit in a send the quick menu started: Change opens the settings, the new limit
+// reaches the quick menu's preferences and the question is asked again with it, and the send goes.
+TEST(MailPlugin, ChangeFromTheQuickMenuCopiesTheNewLimitToTheQuickMenu) {
+    setLaunchMode(4);
+    writeSettings(1, 0, 1, 4);
+    const QString folder = tempDir();
+    const QStringList files{writeFile(folder, "big.pdf", QByteArray(1536 * 1024, 'x'))};
+    QFile::remove(mailRecord());
+    Alerts alerts;
+    alerts.script->answers = {2}; // Change
+    STMMainController controller(files, {{"Application", "/opt/quvindra/Helpers/ActionPicker.app"}});
+    int quit = 0;
+    controller.quitApplication = [&](int) { ++quit; };
+    int opened = 0;
+    controller.openSettingBundle = [&] {
+        ++opened;
+        writeSettings(1, 0, 5, 4); // the user raised the limit to 5 MB
+        return 0;
+    };
+    controller.runWindow();
+    controller.window()->findChild<QPushButton*>(QStringLiteral("okButton"))->click();
+    ASSERT_TRUE(qv::testing::waitUntil([&] { return quit == 1; }, 20000))
+        << alerts.script->keys.join(u' ').toStdString();
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(alerts.script->keys, QStringList{"STM_MSG_ATTACHFIlEINFO"}); // asked once: 1.5 MB is within 5
+    const QVariantMap menu = qv::Defaults(QString::fromLatin1(qv::kSuitePrefix) + ".QuvindraDazuNewQMSetting")
+                                 .mapValue("Zereverer Settings")
+                                 .value("Extension App Settings")
+                                 .toMap()
+                                 .value(QString::fromLatin1(qv::kMailLauncherBundleId))
+                                 .toMap();
+    EXPECT_EQ(menu.value("STMMaxFileSize").toInt(), 5);
+    ASSERT_TRUE(qv::testing::waitUntil([] { return readAll(mailRecord()).count('\n') >= 2; }, 20000));
 }
