@@ -821,6 +821,7 @@ void STFWindowController::showDateSetAction() {
     }
     datePopOver_->setSelectedDate(txtPhotoDatePicker_->date());
     popOver_->popup(btnPhotoDateImage_->mapToGlobal(QPoint(0, btnPhotoDateImage_->height())));
+    datePopOver_->setFocus(Qt::PopupFocusReason); // the arrow keys move the day at once
 }
 
 void STFWindowController::removeCurrentDocument() {

@@ -893,12 +893,20 @@ TEST_F(FolderWindow, OneDateForAllPhotosFromThePickersCalendar) {
             return false;
         },
         20000));
-    QWidget* days = calendar->findChild<QWidget*>("qt_calendar_calendarview");
-    ASSERT_TRUE(days);
-    days->setFocus();
+    // Keys go where a user's would: to the calendar's focused day view once it has the focus.
+    QWidget* days = nullptr;
+    ASSERT_TRUE(qv::testing::waitUntil(
+        [&] {
+            days = QApplication::focusWidget();
+            return days && calendar->isAncestorOf(days);
+        },
+        20000));
     QTest::keyClick(days, Qt::Key_Left);
+    ASSERT_TRUE(
+        qv::testing::waitUntil([&] { return calendar->selectedDate() == QDate(2023, 12, 31); }, 20000))
+        << calendar->selectedDate().toString().toStdString();
     QTest::keyClick(days, Qt::Key_Return);
-    EXPECT_EQ(picker->date(), QDate(2023, 12, 31));
+    ASSERT_TRUE(qv::testing::waitUntil([&] { return picker->date() == QDate(2023, 12, 31); }, 20000));
     ASSERT_TRUE(qv::testing::waitUntil([&] { return !calendar->isVisible(); }, 20000));
 
     typeFolder(window, saveFolder);
