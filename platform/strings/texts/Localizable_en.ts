@@ -9499,6 +9499,22 @@
         <translation>The current page of the selected document</translation>
     </message>
     <message>
+        <source>STF_APPLY_TO_ALL_PHOTO_TITLE</source>
+        <translation>Use one date for all photos</translation>
+    </message>
+    <message>
+        <source>STF_PHOTODATE_TITLE</source>
+        <translation>Photo date:</translation>
+    </message>
+    <message>
+        <source>STF_PHOTODATE_CALENDAR_TOOLTIP</source>
+        <translation>Choose the date in a calendar.</translation>
+    </message>
+    <message>
+        <source>STF_ZOOM_TOOLTIP</source>
+        <translation>Drag to zoom the page; at the left end the page fits the view.</translation>
+    </message>
+    <message>
         <source>STF_SAVE_BUTTON</source>
         <translation>Save</translation>
     </message>

@@ -1,5 +1,6 @@
 #include "sendto/folder/STFPhotoDate.h"
 
+#include <QMap>
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -60,6 +61,24 @@ TypedPhotoDate readTypedPhotoDate(const QString& typed, const QDate& today) {
     if (!date.isValid()) return {};
     if (date > kLatestPhotoDate) date = kLatestPhotoDate;
     return {TypedPhotoDate::Set, date.toString(QStringLiteral("yyyyMMdd"))};
+}
+
+QDate initialPickerDate(const QStringList& photoDates, const QDateTime& firstScanDate, const QDate& today) {
+    QMap<QString, int> counts;
+    QString choice;
+    for (const QString& date : photoDates) {
+        if (date.isEmpty()) continue;
+        const int count = ++counts[date];
+        if (choice.isEmpty() || count > counts.value(choice)) choice = date;
+    }
+    if (!choice.isEmpty()) {
+        const QDate chosen = QDate::fromString(choice, QStringLiteral("yyyyMMdd"));
+        if (chosen.isValid()) return chosen;
+    }
+    const QDate scanned = firstScanDate.isValid() ? firstScanDate.date() : today;
+    QDate date(1990, scanned.month(), scanned.day());
+    if (!date.isValid()) date = QDate(1990, scanned.month(), 1);
+    return date.isValid() ? date : today;
 }
 
 } // namespace qv::sendto::folder

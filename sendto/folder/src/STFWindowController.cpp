@@ -10,11 +10,16 @@
 #include "qv/defaults/Defaults.h"
 #include "qv/notify/DistributedNotifications.h"
 #include "qv/plist/QtPlist.h"
+#include "qv/preview/STOMainView.h"
+#include "qv/preview/STOThumbView.h"
+#include "qv/preview/STOZoomSlider.h"
 #include "qv/strings/LocalizedString.h"
 
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDateEdit>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -31,10 +36,13 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QSignalBlocker>
 #include <QTableWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWidgetAction>
 
 #include <poppler-qt6.h>
 
@@ -124,11 +132,36 @@ STFWindowController::STFWindowController(STFFiles* files, STFPlistInfo* settings
     nameHistory_->setText(text("NAMEHISTORY"));
     nameHistory_->setPopupMode(QToolButton::InstantPopup);
 
-    preview_ = new QLabel(window);
-    preview_->setObjectName(QStringLiteral("preview"));
-    preview_->setAlignment(Qt::AlignCenter);
-    preview_->setMinimumSize(300, 300);
-    preview_->setToolTip(text("STF_PREVIEW_TOOLTIP"));
+    // The current page, fitted or zoomed, beside the strip of the document's pages.
+    pageScroll_ = new QScrollArea(window);
+    pageScroll_->setObjectName(QStringLiteral("preview"));
+    pageScroll_->setMinimumSize(300, 300);
+    pageScroll_->setAlignment(Qt::AlignCenter);
+    pageView_ = new preview::STOMainView;
+    pageView_->setObjectName(QStringLiteral("pageView"));
+    pageView_->setToolTip(text("STF_PREVIEW_TOOLTIP"));
+    pageScroll_->setWidget(pageView_);
+    pageScroll_->installEventFilter(this);
+    stripScroll_ = new QScrollArea(window);
+    stripScroll_->setObjectName(QStringLiteral("pageStrip"));
+    stripScroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    stripScroll_->setFixedWidth(130);
+    strip_ = new preview::STOThumbView;
+    strip_->setObjectName(QStringLiteral("thumbnails"));
+    stripScroll_->setWidget(strip_);
+    strip_->setSTOMainView(pageView_);
+    QObject::connect(strip_, &preview::STOThumbView::thumbnailRendered, strip_, qOverload<>(&QWidget::update),
+                     Qt::QueuedConnection);
+    // A click or an arrow key in the strip picks the page the window shows.
+    QObject::connect(strip_, &preview::STOThumbView::pageSelected, this, [this](int page) {
+        if (page - 1 == page_ || page < 1 || page > pages_.size()) return;
+        page_ = page - 1;
+        showCurrentPage();
+    });
+    zoom_ = new preview::STOZoomSlider(pageView_, window);
+    zoom_->setObjectName(QStringLiteral("zoom"));
+    zoom_->setToolTip(text("STF_ZOOM_TOOLTIP"));
+    zoom_->setFixedWidth(140);
     pageLabel_ = new QLabel(window);
     pageLabel_->setObjectName(QStringLiteral("pageLabel"));
     auto button = [window](const char* name, const char* label, const char* tip) {
@@ -152,6 +185,24 @@ STFWindowController::STFWindowController(STFFiles* files, STFPlistInfo* settings
     QObject::connect(btnLeft_, &QPushButton::clicked, this, [this] { rotatePage(270); });
     QObject::connect(btnRight_, &QPushButton::clicked, this, [this] { rotatePage(90); });
     QObject::connect(btnDelete_, &QPushButton::clicked, this, [this] { deletePage(); });
+
+    btnApplyToAllPhotoDate_ = new QCheckBox(text("STF_APPLY_TO_ALL_PHOTO_TITLE"), window);
+    btnApplyToAllPhotoDate_->setObjectName(QStringLiteral("btnApplyToAllPhotoDate"));
+    QObject::connect(btnApplyToAllPhotoDate_, &QCheckBox::toggled, this,
+                     [this] { applyToAllPhotosAction(); });
+    labelPhotoDate_ = new QLabel(text("STF_PHOTODATE_TITLE"), window);
+    labelPhotoDate_->setObjectName(QStringLiteral("labelPhotoDate"));
+    txtPhotoDatePicker_ = new QDateEdit(window);
+    txtPhotoDatePicker_->setObjectName(QStringLiteral("txtPhotoDatePicker"));
+    // Year, month and day in this order in every language.
+    txtPhotoDatePicker_->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
+    txtPhotoDatePicker_->setDateRange(QDate(1, 1, 1), QDate(9999, 1, 2));
+    labelPhotoDate_->setBuddy(txtPhotoDatePicker_);
+    btnPhotoDateImage_ = new QToolButton(window);
+    btnPhotoDateImage_->setObjectName(QStringLiteral("btnPhotoDateImage"));
+    btnPhotoDateImage_->setText(QStringLiteral("\u25A6"));
+    btnPhotoDateImage_->setToolTip(text("STF_PHOTODATE_CALENDAR_TOOLTIP"));
+    QObject::connect(btnPhotoDateImage_, &QToolButton::clicked, this, [this] { showDateSetAction(); });
 
     sizeLabel_ = new QLabel(window);
     sizeLabel_->setObjectName(QStringLiteral("sizeLabel"));
@@ -196,9 +247,20 @@ STFWindowController::STFWindowController(STFFiles* files, STFPlistInfo* settings
     left->addWidget(list_, 1);
     left->addWidget(sizeLabel_);
     left->addWidget(totalLabel_);
+    auto* photoDates = new QHBoxLayout;
+    photoDates->addWidget(btnApplyToAllPhotoDate_);
+    photoDates->addStretch(1);
+    photoDates->addWidget(labelPhotoDate_);
+    photoDates->addWidget(txtPhotoDatePicker_);
+    photoDates->addWidget(btnPhotoDateImage_);
+    left->addLayout(photoDates);
 
     auto* right = new QVBoxLayout;
-    right->addWidget(preview_, 1);
+    auto* views = new QHBoxLayout;
+    views->setSpacing(0);
+    views->addWidget(stripScroll_);
+    views->addWidget(pageScroll_, 1);
+    right->addLayout(views, 1);
     auto* pages = new QHBoxLayout;
     for (QWidget* w : {static_cast<QWidget*>(btnTop_), static_cast<QWidget*>(btnPrevious_),
                        static_cast<QWidget*>(pageLabel_), static_cast<QWidget*>(btnNext_),
@@ -208,6 +270,7 @@ STFWindowController::STFWindowController(STFFiles* files, STFPlistInfo* settings
     pageLabel_->setAlignment(Qt::AlignCenter);
     right->addLayout(pages);
     auto* edits = new QHBoxLayout;
+    edits->addWidget(zoom_);
     edits->addStretch(1);
     for (QWidget* w : {btnLeft_, btnRight_, btnDelete_})
         edits->addWidget(w);
@@ -238,10 +301,20 @@ STFWindowController::STFWindowController(STFFiles* files, STFPlistInfo* settings
 }
 
 STFWindowController::~STFWindowController() {
+    // The strip's renderer is stopped and joined before the views go.
+    if (strip_) strip_->releaseViewMemory();
+    if (pageView_) pageView_->releaseViewMemory();
     delete window_.data();
 }
 
 bool STFWindowController::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == pageScroll_ && event->type() == QEvent::Resize) {
+        // The page is fitted again once the layout gave the view its new size.
+        QTimer::singleShot(0, this, [this] {
+            if (pageView_->getPageCount() > 0) pageView_->setCurrentPage(pageView_->getCurrentPage());
+            zoom_->sync();
+        });
+    }
     if (watched == window_ && event->type() == QEvent::Close) {
         const bool mayClose = !onShouldClose || onShouldClose();
         if (!mayClose) event->ignore();
@@ -347,14 +420,7 @@ void STFWindowController::initMainWindow() {
     }
     totalLabel_->setText(text("STF_TOTAL_FILE_SIZE_TITLE").arg(total, 0, 'f', 2));
     list_->setColumnHidden(kType, !notRegistered());
-    bool photos = false;
-    for (int d = 1; d <= count; ++d) {
-        const QVariantMap content = old.value(contentKey(d)).toMap();
-        const QString first =
-            content.value(kFileDataArray).toList().value(0).toMap().value(kFilePath).toString();
-        photos = photos || (integerOf(content.value(QStringLiteral("DocType"))) == 4 && isJpeg(first));
-    }
-    list_->setColumnHidden(kPhotoDate, !photos);
+    updatePhotoDateControls(true);
     list_->setColumnWidth(kNumber, 44);
     list_->setColumnWidth(kType, 56);
     list_->setColumnWidth(kPhotoDate, 100);
@@ -390,7 +456,10 @@ void STFWindowController::reloadList() {
         const QString date = content.value(QStringLiteral("PhotoDate")).toString();
         auto* photo = new QTableWidgetItem(
             date.size() == 8 ? date.left(4) + u'/' + date.mid(4, 2) + u'/' + date.mid(6) : date);
-        const bool photoEditable = integerOf(content.value(QStringLiteral("DocType"))) == 4 && isJpeg(first);
+        const bool isPhoto = integerOf(content.value(QStringLiteral("DocType"))) == 4 && isJpeg(first);
+        const bool photoEditable = isPhoto && !applyToAllPhotos();
+        // With one date for all photos the column shows none.
+        if (applyToAllPhotos()) photo->setText(QString());
         photo->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable |
                         (photoEditable ? Qt::ItemIsEditable : Qt::NoItemFlags));
         list_->setItem(r, kPhotoDate, photo);
@@ -462,21 +531,13 @@ void STFWindowController::selectDocument(int row) {
         if (doc && doc->isLocked())
             doc->unlock(QByteArray(),
                         fileRecords.value(0).toMap().value(QStringLiteral("Password")).toByteArray());
+        // The views draw the pages; the window keeps one entry a page for its counts.
         if (doc && !doc->isLocked())
-            for (int p = 0; p < doc->numPages(); ++p) {
-                std::unique_ptr<Poppler::Page> page = doc->page(p);
-                pages_ << (page ? page->renderToImage(48, 48) : QImage());
-            }
+            for (int p = 0; p < doc->numPages(); ++p)
+                pages_ << QImage();
     } else {
-        for (const QVariant& f : fileRecords) {
-            const QString path = f.toMap().value(kFilePath).toString();
-            QImageReader reader(path);
-            reader.setAutoTransform(true);
-            QImage image = isAcceptedExportFile(path, work_.acceptedFolders()) ? reader.read() : QImage();
-            pages_ << (image.isNull()
-                           ? image
-                           : image.scaled(600, 600, Qt::KeepAspectRatio, Qt::SmoothTransformation));
-        }
+        for (int f = 0; f < fileRecords.size(); ++f)
+            pages_ << QImage();
     }
     restorePageEdits();
     page_ = 0;
@@ -536,25 +597,65 @@ static int originalPage(const QVariantMap& infos, int shown) {
 }
 
 void STFWindowController::showCurrentPage() {
-    if (pages_.isEmpty()) {
-        preview_->clear();
-        page_ = 0;
-    } else {
-        page_ = std::clamp(page_, 0, int(pages_.size()) - 1);
-        const QVariantMap content = files_->getContentsInfo().value(contentKey(current_ + 1)).toMap();
-        const bool pdf =
-            isPdf(content.value(kFileDataArray).toList().value(0).toMap().value(kFilePath).toString());
-        const int key = pdf ? originalPage(pageInfos_, page_) + 1 : page_ + 1;
-        const int turn = pageInfos_.value(kRotateInfo).toMap().value(QString::number(key)).toString().toInt();
-        QImage image = pages_.at(page_);
-        if (turn % 360 != 0 && !image.isNull()) image = image.transformed(QTransform().rotate(turn));
-        if (image.isNull())
-            preview_->clear();
-        else
-            preview_->setPixmap(QPixmap::fromImage(
-                image.scaled(preview_->size() - QSize(8, 8), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
-    }
+    const QVariantMap content = files_->getContentsInfo().value(contentKey(current_ + 1)).toMap();
+    const bool pdf =
+        isPdf(content.value(kFileDataArray).toList().value(0).toMap().value(kFilePath).toString());
+    page_ = pages_.isEmpty() ? 0 : std::clamp(page_, 0, int(pages_.size()) - 1);
+    showInPageViews(pdf);
     updatePageControls();
+}
+
+// The page views show the current document's accepted files with the window's page edits: the
+// pages of a PDF still kept, in their order, and the recorded turns.
+void STFWindowController::showInPageViews(bool pdf) {
+    const QVariantMap content = files_->getContentsInfo().value(contentKey(current_ + 1)).toMap();
+    QVariantList files;
+    QStringList paths;
+    for (const QVariant& f : content.value(kFileDataArray).toList()) {
+        const QString path = f.toMap().value(kFilePath).toString();
+        if (!isAcceptedExportFile(path, work_.acceptedFolders())) {
+            files.clear();
+            paths.clear();
+            break;
+        }
+        files << f;
+        paths << path;
+    }
+    if (pages_.isEmpty()) {
+        files.clear();
+        paths.clear();
+    }
+    const QString key = QString::number(current_) + u'\n' + paths.join(u'\n');
+    const bool reload = key != shownKey_;
+    if (reload) {
+        strip_->drawStop();
+        QVariantMap record{{QStringLiteral("FileCount"), int(files.size())}, {kFileDataArray, files}};
+        if (content.contains(QStringLiteral("ContentID")))
+            record.insert(QStringLiteral("ContentID"), content.value(QStringLiteral("ContentID")));
+        pageView_->reSetSTOFileWithContentsInfo(record, 0);
+        shownKey_ = key;
+    }
+    QVariantMap infos;
+    if (pageInfos_.contains(kRotateInfo)) infos.insert(kRotateInfo, pageInfos_.value(kRotateInfo));
+    const int removed = int(pageInfos_.value(kDeletePages).toList().size());
+    // A PDF the views cannot draw page by page (not the suite's, locked) stays one icon.
+    if (pdf && removed > 0 && pageView_->displayTypeOfContentsInfo() == preview::kSTOShowPage) {
+        QVariantList kept;
+        for (int shown = 0; shown < pages_.size(); ++shown)
+            kept << QVariantMap{{QStringLiteral("page"), originalPage(pageInfos_, shown) + 1}};
+        infos.insert(QStringLiteral("ArrPDFPages"), kept);
+        strip_->drawStop(); // the strip's renderer reads the page map about to change
+    }
+    pageView_->setPageInfosDic(infos.isEmpty() ? nullptr : &infos, false);
+    if (pageView_->getPageCount() > 0)
+        pageView_->setCurrentPage(std::min(page_ + 1, pageView_->getPageCount()));
+    // The strip gets its rows again for another document or after a removal.
+    if (reload || strip_->renderedFlags().size() != pageView_->getPageCount()) {
+        strip_->refreshFromMainView();
+        strip_->drawStart();
+    }
+    if (pageView_->getPageCount() > 0) strip_->setCurrentPage(pageView_->getCurrentPage());
+    zoom_->sync();
 }
 
 int STFWindowController::documentCount() const {
@@ -639,6 +740,90 @@ void STFWindowController::previousPage() {
 }
 
 // A document of one page leaves the list: the documents after it move up one key.
+// ---- photo dates ----
+
+bool STFWindowController::isJPEGPhotoExist() const {
+    const QVariantMap contents = files_->getContentsInfo();
+    for (int d = 1; d <= integerOf(contents.value(QStringLiteral("ContentsCount"))); ++d) {
+        const QVariantMap content = contents.value(contentKey(d)).toMap();
+        const QString first =
+            content.value(kFileDataArray).toList().value(0).toMap().value(kFilePath).toString();
+        if (integerOf(content.value(QStringLiteral("DocType"))) == 4 && first.contains(QLatin1String(".jpg")))
+            return true;
+    }
+    return false;
+}
+
+bool STFWindowController::isEscanModeForPhoto() const {
+    bool photoKind = false;
+    for (const QVariant& kind : exportResult_.value(QStringLiteral("DOCTYPE")).toList())
+        photoKind = photoKind || integerOf(kind) == 4;
+    return photoKind &&
+           integerOf(
+               exportResult_.value(QStringLiteral("SCANPHOTO")).toMap().value(QStringLiteral("ScanType"))) ==
+               1;
+}
+
+bool STFWindowController::applyToAllPhotos() const {
+    return btnApplyToAllPhotoDate_ && !btnApplyToAllPhotoDate_->isHidden() &&
+           btnApplyToAllPhotoDate_->isChecked();
+}
+
+void STFWindowController::updatePhotoDateControls(bool initial) {
+    const bool offered = isJPEGPhotoExist() && !isEscanModeForPhoto();
+    list_->setColumnHidden(kPhotoDate, !offered);
+    for (QWidget* w : {static_cast<QWidget*>(btnApplyToAllPhotoDate_), static_cast<QWidget*>(labelPhotoDate_),
+                       static_cast<QWidget*>(txtPhotoDatePicker_), static_cast<QWidget*>(btnPhotoDateImage_)})
+        w->setVisible(offered);
+    if (!offered || !initial) return;
+    setDatePickerState();
+    const QVariantMap contents = files_->getContentsInfo();
+    QStringList dates;
+    for (int d = 1; d <= integerOf(contents.value(QStringLiteral("ContentsCount"))); ++d) {
+        const QVariantMap content = contents.value(contentKey(d)).toMap();
+        if (integerOf(content.value(QStringLiteral("DocType"))) == 4)
+            dates << content.value(QStringLiteral("PhotoDate")).toString();
+    }
+    const QDateTime scanned =
+        contents.value(contentKey(1)).toMap().value(QStringLiteral("ScanDate")).toDateTime();
+    txtPhotoDatePicker_->setDate(initialPickerDate(dates, scanned, QDate::currentDate()));
+    strDefaultPhotoDate_ = txtPhotoDatePicker_->date().toString(QStringLiteral("yyyy/MM/dd"));
+}
+
+void STFWindowController::setDatePickerState() {
+    const bool on = btnApplyToAllPhotoDate_->isChecked();
+    txtPhotoDatePicker_->setEnabled(on);
+    btnPhotoDateImage_->setEnabled(on);
+}
+
+void STFWindowController::applyToAllPhotosAction() {
+    reloadList();
+    setDatePickerState();
+}
+
+// The calendar opens below the image button and closes on a pick or a click elsewhere.
+void STFWindowController::showDateSetAction() {
+    if (!popOver_) {
+        popOver_ = new QMenu(window_);
+        popOver_->setObjectName(QStringLiteral("popOver"));
+        datePopOver_ = new QCalendarWidget(popOver_);
+        datePopOver_->setObjectName(QStringLiteral("datePopOver"));
+        datePopOver_->setDateRange(txtPhotoDatePicker_->minimumDate(), txtPhotoDatePicker_->maximumDate());
+        auto* action = new QWidgetAction(popOver_);
+        action->setDefaultWidget(datePopOver_);
+        popOver_->addAction(action);
+        // A click on a day or Return picks it.
+        for (auto signal : {&QCalendarWidget::clicked, &QCalendarWidget::activated})
+            QObject::connect(datePopOver_, signal, this, [this](QDate date) {
+                txtPhotoDatePicker_->setDate(date);
+                popOver_->close();
+            });
+    }
+    datePopOver_->setSelectedDate(txtPhotoDatePicker_->date());
+    popOver_->popup(btnPhotoDateImage_->mapToGlobal(QPoint(0, btnPhotoDateImage_->height())));
+    datePopOver_->setFocus(Qt::PopupFocusReason); // the arrow keys move the day at once
+}
+
 void STFWindowController::removeCurrentDocument() {
     const QVariantMap contents = files_->getContentsInfo();
     const int count = documentCount();
@@ -658,6 +843,7 @@ void STFWindowController::removeCurrentDocument() {
     if (current_ != row) selectDocument(row);
     page_ = wasLast ? int(pages_.size()) - 1 : 0;
     showCurrentPage();
+    updatePhotoDateControls(false); // the last photo gone, its controls go
 }
 
 bool STFWindowController::rotatePage(int degrees) {
@@ -885,7 +1071,9 @@ bool STFWindowController::writeExifDates() {
         if (integerOf(content.value(QStringLiteral("DocType"))) != 4 ||
             !fileRecords.value(0).toMap().value(kFilePath).toString().contains(QLatin1String(".jpg")))
             continue;
-        const QString date = content.value(QStringLiteral("PhotoDate")).toString();
+        const QString date = applyToAllPhotos()
+                                 ? txtPhotoDatePicker_->date().toString(QStringLiteral("yyyyMMdd"))
+                                 : content.value(QStringLiteral("PhotoDate")).toString();
         const QString before = exported.value(integerOf(content.value(QStringLiteral("ContentID"))));
         QVariantMap records = work_.filesEditInfo()[d - 1].toMap();
         for (const QVariant& f : fileRecords) {
@@ -973,6 +1161,7 @@ void STFWindowController::close() {
         deleted << p;
     notify::postNotification(QStringLiteral("STMFDeletedFiles"), {{QStringLiteral("DeletedFiles"), deleted}});
     pages_.clear();
+    if (strip_) strip_->drawStop();
     onShouldClose = nullptr;
     if (window_) window_->hide();
 }

@@ -15,17 +15,25 @@
 #include <QWidget>
 
 class QCheckBox;
+class QCalendarWidget;
+class QDateEdit;
+class QMenu;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
+class QScrollArea;
 class QTableWidget;
 class QTableWidgetItem;
 class QToolButton;
 
-namespace qv::sendto::folder {
+namespace qv::preview {
+class STOMainView;
+class STOThumbView;
+class STOZoomSlider;
+} // namespace qv::preview
 
-class STFPageView;
+namespace qv::sendto::folder {
 
 class STFWindowController : public QObject {
 public:
@@ -70,6 +78,9 @@ public:
     bool deletePage();
     int currentDocument() const { return current_; }
     void selectDocument(int row);
+    // The page view and the thumbnail strip of the current document.
+    preview::STOMainView* pageView() const { return pageView_; }
+    preview::STOThumbView* pageStrip() const { return strip_; }
 
 private:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -82,10 +93,20 @@ private:
     void showDocument(int row, bool lastPage);
     void removeCurrentDocument();
     void showCurrentPage();
+    void showInPageViews(bool pdf);
     void storePageEdits(int index);
     void restorePageEdits();
     void updatePageControls();
     void chooseFolder();
+    // Photo dates: the controls are offered while a photo is listed and the scan was no photo
+    // Escan scan; with the apply-to-all box on, the picker's date is every photo's date.
+    bool isJPEGPhotoExist() const;
+    bool isEscanModeForPhoto() const;
+    void updatePhotoDateControls(bool initial);
+    void setDatePickerState();
+    void applyToAllPhotosAction();
+    void showDateSetAction();
+    bool applyToAllPhotos() const;
     void fillHistoryMenu(QToolButton* button, const QString& key, bool names);
     QString tempEditFolder() const;
     bool writeEditedCopies(const QString& folder);
@@ -111,7 +132,13 @@ private:
 
     QPointer<QWidget> window_;
     QTableWidget* list_ = nullptr;
-    QLabel* preview_ = nullptr;
+    QScrollArea* pageScroll_ = nullptr;
+    preview::STOMainView* pageView_ = nullptr;
+    QScrollArea* stripScroll_ = nullptr;
+    preview::STOThumbView* strip_ = nullptr;
+    preview::STOZoomSlider* zoom_ = nullptr;
+    // The document the views show (its files), loaded again when it changes.
+    QString shownKey_;
     QLabel* pageLabel_ = nullptr;
     QLabel* sizeLabel_ = nullptr;
     QLabel* totalLabel_ = nullptr;
@@ -127,6 +154,13 @@ private:
     QToolButton* nameHistory_ = nullptr;
     QToolButton* folderHistory_ = nullptr;
     QCheckBox* showFolder_ = nullptr;
+    QCheckBox* btnApplyToAllPhotoDate_ = nullptr;
+    QLabel* labelPhotoDate_ = nullptr;
+    QDateEdit* txtPhotoDatePicker_ = nullptr;
+    QToolButton* btnPhotoDateImage_ = nullptr;
+    QMenu* popOver_ = nullptr;
+    QCalendarWidget* datePopOver_ = nullptr;
+    QString strDefaultPhotoDate_;
     QPushButton* btnOK_ = nullptr;
     QPushButton* btnCancle_ = nullptr;
     QProgressBar* progress_ = nullptr;

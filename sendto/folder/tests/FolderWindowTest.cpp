@@ -14,6 +14,8 @@
 #include "qv/appkit/AppKit.h"
 #include "qv/notify/DistributedNotifications.h"
 #include "qv/plist/QtPlist.h"
+#include "qv/preview/STOMainView.h"
+#include "qv/preview/STOThumbView.h"
 #include "qv/testing/BusPeer.h"
 #include "qv/testing/DBusFixture.h"
 #include "qv/testing/Goldens.h"
@@ -22,7 +24,9 @@
 #include "qv/testing/WidgetApp.h"
 
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QCheckBox>
+#include <QDateEdit>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -38,6 +42,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QSlider>
 #include <QStandardPaths>
 #include <QTableWidget>
 #include <QTest>
@@ -45,6 +50,8 @@
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 using qv::testing::VirtualDisplay;
 
@@ -58,9 +65,10 @@ QString tool(const QString& program, const QStringList& args) {
     return QString::fromUtf8(p.readAll());
 }
 
-// A PDF of `pages` pages, each with its number written large.
+// A PDF of `pages` pages, each with its number written large, made by the suite as an export is.
 void writePdf(const QString& path, int pages) {
     QPdfWriter writer(path);
+    writer.setCreator(QStringLiteral("Quvindra Scan Engine"));
     writer.setResolution(72);
     writer.setPageSize(QPageSize(QPageSize::A5));
     QPainter painter(&writer);
@@ -737,6 +745,199 @@ TEST_F(FolderWindow, FolderChooserAndNameHistory) {
     history->menu()->actions().value(1)->trigger();
     EXPECT_EQ(child<QTableWidget>(window, "fileList")->item(0, 1)->text(), QStringLiteral("Tax"));
     run.alerts->setAnswer(2);
+    window->close();
+    ASSERT_TRUE(qv::testing::waitUntil([&] { return run.quit; }, 30000));
+}
+
+namespace {
+
+// The rectangle of the page drawn in the page view: its white pixels (the view's ground is grey).
+QRect drawnPageRect(QWidget* view) {
+    const QImage image = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QRect found;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) == qRgb(255, 255, 255)) found |= QRect(x, y, 1, 1);
+    return found;
+}
+
+} // namespace
+
+// The current document's pages in the page view and its thumbnail strip: a strip click picks the
+// page the window counts, the slider zooms from the fitting scale to 4.0 and back, a turn is drawn
+// turned, a removed page leaves the strip and the turns stay on their pages, a larger window refits.
+TEST_F(FolderWindow, PagesShowInTheViewAndTheStripWithZoomTurnsAndRemovals) {
+    ExportFixture fixture;
+    LauncherRun run;
+    QWidget* window = run.open(fixture.plist);
+    ASSERT_TRUE(window);
+    auto* list = child<QTableWidget>(window, "fileList");
+    auto* pageLabel = child<QLabel>(window, "pageLabel");
+    auto* view = child<qv::preview::STOMainView>(window, "pageView");
+    auto* strip = child<qv::preview::STOThumbView>(window, "thumbnails");
+    auto* zoom = child<QSlider>(window, "zoom");
+    ASSERT_TRUE(list && pageLabel && view && strip && zoom);
+
+    // Document 1, two pages: both in the strip, drawn by its renderer.
+    EXPECT_EQ(view->getPageCount(), 2);
+    ASSERT_TRUE(qv::testing::waitUntil(
+        [&] {
+            return strip->renderedFlags() == QList<bool>{true, true};
+        },
+        60000));
+    EXPECT_EQ(view->displayTypeOfContentsInfo(), qv::preview::kSTOShowPage);
+    const QRect upright = drawnPageRect(view);
+    ASSERT_TRUE(upright.isValid());
+    EXPECT_LT(upright.width(), upright.height()); // an A5 page standing
+
+    QTest::mouseClick(strip, Qt::LeftButton, {}, strip->rectForPage(2).center().toPoint());
+    ASSERT_TRUE(qv::testing::waitUntil([&] { return pageLabel->text() == QLatin1String("2/6"); }, 10000))
+        << pageLabel->text().toStdString();
+    EXPECT_EQ(view->getCurrentPage(), 2);
+    click(child<QPushButton>(window, "btnPrevious"));
+    EXPECT_EQ(strip->getCurrentPage(), 1);
+
+    // The slider: from the fitting scale up to 4.0, and at its left end fitted again.
+    const float fit = view->getMinScale();
+    EXPECT_TRUE(zoom->isEnabled());
+    EXPECT_EQ(zoom->maximum(), 400);
+    EXPECT_EQ(zoom->minimum(), int(std::floor(fit * 100)));
+    zoom->setValue(zoom->maximum());
+    EXPECT_FLOAT_EQ(view->getScale(), 4.0f);
+    EXPECT_GT(view->width(), child<QWidget>(window, "preview")->width());
+    zoom->setValue(zoom->minimum());
+    EXPECT_FLOAT_EQ(view->getScale(), fit);
+
+    // Document 2, three pages: page 2 turned right is drawn lying; page 1 removed, the turned page
+    // is page 1 now and still turned, and the strip holds two rows.
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(1, 0)).center());
+    ASSERT_TRUE(qv::testing::waitUntil([&] { return view->getPageCount() == 3; }, 10000));
+    EXPECT_EQ(pageLabel->text(), QStringLiteral("3/6"));
+    click(child<QPushButton>(window, "btnNext"));
+    click(child<QPushButton>(window, "btnRight"));
+    EXPECT_EQ(view->getDegreeFromPage(2), QStringLiteral("90"));
+    ASSERT_TRUE(qv::testing::waitUntil(
+        [&] {
+            const QRect r = drawnPageRect(view);
+            return r.isValid() && r.width() > r.height();
+        },
+        10000));
+    click(child<QPushButton>(window, "btnPrevious"));
+    EXPECT_EQ(pageLabel->text(), QStringLiteral("3/6"));
+    click(child<QPushButton>(window, "btnDelete"));
+    ASSERT_TRUE(qv::testing::waitUntil([&] { return view->getPageCount() == 2; }, 10000))
+        << pageLabel->text().toStdString() << " " << keysOf(run.alerts->alerts()).join(u' ').toStdString();
+    EXPECT_EQ(pageLabel->text(), QStringLiteral("3/5"));
+    EXPECT_EQ(view->getDegreeFromPage(1), QStringLiteral("90"));
+    EXPECT_EQ(view->getDegreeFromPage(2), QString());
+    ASSERT_TRUE(qv::testing::waitUntil(
+        [&] {
+            return strip->renderedFlags() == QList<bool>{true, true};
+        },
+        60000))
+        << strip->renderedFlags().size() << " " << strip->renderedFlags().count(true);
+    EXPECT_EQ(strip->getCurrentPage(), 1);
+
+    // Document 3, the photo: one page.
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(2, 0)).center());
+    ASSERT_TRUE(qv::testing::waitUntil([&] { return view->getPageCount() == 1; }, 10000));
+    EXPECT_EQ(pageLabel->text(), QStringLiteral("5/5"));
+
+    // A larger window fits the page again at a larger scale.
+    const float before = view->getMinScale();
+    window->resize(window->width() + 300, window->height() + 300);
+    ASSERT_TRUE(qv::testing::waitUntil([&] { return view->getMinScale() > before; }, 20000))
+        << view->getMinScale() << " " << before;
+    EXPECT_EQ(zoom->minimum(), int(std::floor(view->getMinScale() * 100)));
+
+    run.alerts->setAnswer(2); // Don't Delete
+    window->close();
+    ASSERT_TRUE(qv::testing::waitUntil([&] { return run.quit; }, 30000));
+}
+
+// One date for all photos: the picker starts at the photos' most frequent date and is off until the
+// box is ticked; then the column shows no dates and takes none, the calendar picks the day by keys,
+// and the saved photo carries the picked date.
+TEST_F(FolderWindow, OneDateForAllPhotosFromThePickersCalendar) {
+    ExportFixture fixture;
+    const QString saveFolder = QString::fromStdString(qv::testing::makeTempDir("saved"));
+    LauncherRun run;
+    QWidget* window = run.open(fixture.plist);
+    ASSERT_TRUE(window);
+    auto* list = child<QTableWidget>(window, "fileList");
+    auto* box = child<QCheckBox>(window, "btnApplyToAllPhotoDate");
+    auto* picker = child<QDateEdit>(window, "txtPhotoDatePicker");
+    auto* calendarButton = child<QToolButton>(window, "btnPhotoDateImage");
+    ASSERT_TRUE(list && box && picker && calendarButton);
+    EXPECT_FALSE(list->isColumnHidden(3));
+    EXPECT_TRUE(box->isVisible());
+    EXPECT_FALSE(box->isChecked());
+    EXPECT_EQ(picker->date(), QDate(2024, 1, 1));
+    EXPECT_FALSE(picker->isEnabled());
+    EXPECT_FALSE(calendarButton->isEnabled());
+    EXPECT_EQ(list->item(2, 3)->text(), QStringLiteral("2024/01/01"));
+
+    click(box);
+    ASSERT_TRUE(box->isChecked());
+    EXPECT_TRUE(picker->isEnabled());
+    EXPECT_EQ(list->item(2, 3)->text(), QString());
+    EXPECT_FALSE(list->item(2, 3)->flags() & Qt::ItemIsEditable);
+
+    // The calendar: the day before by the left arrow, taken by Return, and the calendar closes.
+    click(calendarButton);
+    QCalendarWidget* calendar = nullptr;
+    ASSERT_TRUE(qv::testing::waitUntil(
+        [&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->isVisible() && (calendar = w->findChild<QCalendarWidget*>("datePopOver"))) return true;
+            return false;
+        },
+        20000));
+    // Keys go where a user's would: to the calendar's focused day view once it has the focus.
+    QWidget* days = nullptr;
+    ASSERT_TRUE(qv::testing::waitUntil(
+        [&] {
+            days = QApplication::focusWidget();
+            return days && calendar->isAncestorOf(days);
+        },
+        20000));
+    QTest::keyClick(days, Qt::Key_Left);
+    ASSERT_TRUE(
+        qv::testing::waitUntil([&] { return calendar->selectedDate() == QDate(2023, 12, 31); }, 20000))
+        << calendar->selectedDate().toString().toStdString();
+    QTest::keyClick(days, Qt::Key_Return);
+    ASSERT_TRUE(qv::testing::waitUntil([&] { return picker->date() == QDate(2023, 12, 31); }, 20000));
+    ASSERT_TRUE(qv::testing::waitUntil([&] { return !calendar->isVisible(); }, 20000));
+
+    typeFolder(window, saveFolder);
+    click(child<QPushButton>(window, "btnOK"));
+    ASSERT_TRUE(qv::testing::waitUntil([&] { return run.quit; }, 60000))
+        << keysOf(run.alerts->alerts()).join(u' ').toStdString();
+    EXPECT_EQ(run.returnCode, 1);
+    const QVariantList data =
+        run.posted("STFContentInfoChange").value(0).value("CONTENTS").toMap().value("ContentsData").toList();
+    ASSERT_EQ(data.size(), 3);
+    EXPECT_EQ(data[2].toMap().value("PhotoDate").toDateTime().date(), QDate(2023, 12, 31));
+    const QString exif = tool(QStringLiteral("exiv2"),
+                              {QStringLiteral("-pt"), QStringLiteral("-K"),
+                               QStringLiteral("Exif.Photo.DateTimeOriginal"), fixture.path("photo.jpg")});
+    EXPECT_TRUE(exif.contains(QStringLiteral("2023:12:31"))) << exif.toStdString();
+}
+
+// A photo Escan scan offers no photo dates: no column, no box, no picker.
+TEST_F(FolderWindow, APhotoEscanScanOffersNoPhotoDates) {
+    ExportFixture fixture;
+    QVariantMap result = qv::plist::readPlist(fixture.plist).toMap();
+    result.insert("SCANPHOTO", QVariantMap{{"ScanType", 1}, {"FileSize", 3}});
+    ASSERT_TRUE(qv::plist::writePlist(fixture.plist, result, qv::plist::Format::Xml));
+    LauncherRun run;
+    QWidget* window = run.open(fixture.plist);
+    ASSERT_TRUE(window);
+    EXPECT_TRUE(child<QTableWidget>(window, "fileList")->isColumnHidden(3));
+    for (const char* name :
+         {"btnApplyToAllPhotoDate", "labelPhotoDate", "txtPhotoDatePicker", "btnPhotoDateImage"})
+        EXPECT_FALSE(child<QWidget>(window, name)->isVisible()) << name;
+    run.alerts->setAnswer(2); // Don't Delete
     window->close();
     ASSERT_TRUE(qv::testing::waitUntil([&] { return run.quit; }, 30000));
 }

@@ -128,3 +128,25 @@ TEST(FolderPhotoDates, TypedDates) {
         EXPECT_EQ(read.photoDate, QString::fromLatin1(c.stored)) << c.typed;
     }
 }
+
+TEST(FolderPhotoDates, TheApplyToAllPickerStartsAtTheMostFrequentDate) {
+    const QDate today(2025, 3, 15);
+    const QDateTime scanned(QDate(2024, 7, 9), QTime(10, 0));
+    const QDateTime leapScan(QDate(2024, 2, 29), QTime(10, 0));
+    const struct {
+        QStringList dates;
+        QDateTime scan;
+        QDate start;
+    } cases[] = {
+        {{"20240101", "20240202", "20240202"}, scanned, QDate(2024, 2, 2)}, // A, B, B: B
+        {{"20240101", "20240202"}, scanned, QDate(2024, 1, 1)},             // a tie: the first
+        // B, A, A, B: A reached two first, and B's second does not exceed it
+        {{"20240202", "20240101", "20240101", "20240202"}, scanned, QDate(2024, 1, 1)},
+        {{"", ""}, scanned, QDate(1990, 7, 9)}, // no dates: 1990 with the scan's month and day
+        {{}, QDateTime(), QDate(1990, 3, 15)},  // no scan date: today's month and day
+        {{""}, leapScan, QDate(1990, 2, 1)},    // 1990/02/29 is no date: the 1st
+        {{"2024"}, scanned, QDate(1990, 7, 9)}, // a stored value that is no date
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(initialPickerDate(c.dates, c.scan, today), c.start) << c.dates.join(u',').toStdString();
+}

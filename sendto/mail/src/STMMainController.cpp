@@ -7,6 +7,8 @@
 #include "qv/notify/DistributedNotifications.h"
 #include "qv/preview/STOContentFile.h"
 #include "qv/preview/STOMainView.h"
+#include "qv/preview/STOThumbView.h"
+#include "qv/preview/STOZoomSlider.h"
 #include "qv/strings/LocalizedString.h"
 #include "sendto/launchers/SendPlugins.h"
 #include "sendto/mail/STMMailHandOff.h"
@@ -109,6 +111,8 @@ STMMainController::STMMainController(const QStringList& files, const QVariantMap
 }
 
 STMMainController::~STMMainController() {
+    // The strip's renderer is stopped and joined before the views go.
+    if (strip_) strip_->releaseViewMemory();
     delete window_;
 }
 
@@ -549,6 +553,25 @@ void STMMainController::buildWindow() {
         fileView_->setObjectName(QStringLiteral("filePreView"));
         fileScroll_->setWidget(fileView_);
         pageView_->hide();
+        stripScroll_ = new QScrollArea(window);
+        stripScroll_->setObjectName(QStringLiteral("thumbnailDrawer"));
+        stripScroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        stripScroll_->setFixedWidth(110);
+        strip_ = new preview::STOThumbView;
+        strip_->setObjectName(QStringLiteral("thumbnails"));
+        stripScroll_->setWidget(strip_);
+        strip_->setSTOMainView(fileView_);
+        QObject::connect(strip_, &preview::STOThumbView::thumbnailRendered, strip_,
+                         qOverload<>(&QWidget::update), Qt::QueuedConnection);
+        // A click or an arrow key in the strip shows that page.
+        QObject::connect(strip_, &preview::STOThumbView::pageSelected, window, [this](int) {
+            updatePageButtons();
+            zoom_->sync();
+        });
+        zoom_ = new preview::STOZoomSlider(fileView_, window);
+        zoom_->setObjectName(QStringLiteral("zoomSlider"));
+        zoom_->setToolTip(text("STF_ZOOM_TOOLTIP"));
+        zoom_->setFixedWidth(120);
     }
     previousPage_ = new QPushButton(text("STM_PREVIOUS_PAGE_TOOLTIP"), window);
     previousPage_->setObjectName(QStringLiteral("btnPrevious"));
@@ -595,9 +618,16 @@ void STMMainController::buildWindow() {
     tools->addWidget(rotateRight);
     tools->addWidget(remove);
     tools->addStretch(1);
+    if (zoom_) tools->addWidget(zoom_);
     auto* preview = new QVBoxLayout;
     preview->addWidget(pageView_, 1);
-    if (fileScroll_) preview->addWidget(fileScroll_, 1);
+    if (fileScroll_) {
+        auto* views = new QHBoxLayout;
+        views->setSpacing(0);
+        views->addWidget(stripScroll_);
+        views->addWidget(fileScroll_, 1);
+        preview->addLayout(views, 1);
+    }
     preview->addLayout(tools);
     auto* middle = new QHBoxLayout;
     middle->addLayout(preview, 1);
@@ -654,6 +684,7 @@ void STMMainController::storeFileEdits(int row) {
 void STMMainController::showFile(int row) {
     if (shownRow_ >= 0) storeFileEdits(shownRow_);
     shownRow_ = row;
+    strip_->drawStop(); // the strip's renderer reads the model being replaced
     fileView_->setSTOFileWithPathDeletePageOfJPEGs({files_[row]}, -1, {QStringLiteral("")});
     // The file's edits, unless it changed on disk since they were made.
     QVariantMap& record = fileEdits_[row];
@@ -671,6 +702,17 @@ void STMMainController::showFile(int row) {
     fileView_->setCurrentPage(1);
     fileView_->fitImageToView();
     fileView_->update();
+    pageShown(true);
+}
+
+void STMMainController::pageShown(bool stripAgain) {
+    if (!strip_) return;
+    if (stripAgain) {
+        strip_->refreshFromMainView();
+        strip_->drawStart();
+    }
+    if (fileView_->getPageCount() > 0) strip_->setCurrentPage(fileView_->getCurrentPage());
+    zoom_->sync();
 }
 
 void STMMainController::movePage(int step) {
@@ -681,6 +723,7 @@ void STMMainController::movePage(int step) {
     fileView_->fitImageToView();
     fileView_->update();
     updatePageButtons();
+    pageShown(false);
 }
 
 QString STMMainController::pageNumberText() const {
@@ -771,10 +814,12 @@ void STMMainController::imageDelete(int row) {
     }
     if (!checkFileAccess(row)) return;
     if (!onePage) {
+        strip_->drawStop(); // the strip's renderer reads the document the removal changes
         if (!fileView_->deletePage()) {
             mailLog(QStringLiteral("Delete Image Failed"));
             runAlert(QStringLiteral("STM_MSG_NOT_Access"), text("STM_MSG_NOT_Access").arg(kCopyFailed),
                      {QStringLiteral("OK_BUTTON")});
+            strip_->drawStart();
             return;
         }
         storeFileEdits(row);
@@ -783,6 +828,7 @@ void STMMainController::imageDelete(int row) {
         fileView_->fitImageToView();
         fileView_->update();
         updatePageButtons();
+        pageShown(true);
         return;
     }
     files_.removeAt(row);
@@ -820,6 +866,10 @@ void STMMainController::okMainWndAction() {
     if (asked == 1001) return;
     if (asked == 1002) {
         if (!openSettingBundle || openSettingBundle() != 0) return;
+        // A send from the quick menu: the quick menu shows the changed limit too.
+        const QString application = contentInfo_.value(QStringLiteral("Application")).toString();
+        if (isQuickMenuApplication(application) && !writeConfigToQMSetting(application))
+            mailLog(QStringLiteral("The quick menu's mail settings were not written."));
         QTimer::singleShot(0, [this] { okMainWndAction(); });
         return;
     }

@@ -25,7 +25,9 @@ class QScrollArea;
 
 namespace qv::preview {
 class STOMainView;
-}
+class STOThumbView;
+class STOZoomSlider;
+} // namespace qv::preview
 class QTableWidget;
 
 namespace qv::sendto::mail {
@@ -92,6 +94,7 @@ public:
     // File mode (not every file a JPEG): the page view of the selected file, its page moves and the
     // page number shown.
     qv::preview::STOMainView* fileView() const { return fileView_; }
+    qv::preview::STOThumbView* pageStrip() const { return strip_; }
     void movePage(int step);
     QString pageNumberText() const;
 
@@ -135,9 +138,15 @@ private:
     void showFile(int row);
     void storeFileEdits(int row);
     void updatePageButtons();
+    // The strip marks the shown page and the zoom slider follows the shown page's fit.
+    void pageShown(bool stripAgain);
     QString saveFileEdits();
     qv::preview::STOMainView* fileView_ = nullptr;
     QScrollArea* fileScroll_ = nullptr;
+    // The file's pages as thumbnails beside the page view, and the zoom of the page view.
+    qv::preview::STOThumbView* strip_ = nullptr;
+    QScrollArea* stripScroll_ = nullptr;
+    qv::preview::STOZoomSlider* zoom_ = nullptr;
     QLabel* pageNumber_ = nullptr;
     QPushButton* previousPage_ = nullptr;
     QPushButton* nextPage_ = nullptr;

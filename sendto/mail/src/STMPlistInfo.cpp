@@ -3,6 +3,8 @@
 #include "QVLog/QVLog.h"
 #include "qv/Paths.h"
 #include "qv/SuiteIdentifiers.h"
+#include "qv/defaults/Defaults.h"
+#include "qv/plist/QtPlist.h"
 #include "sendto/shared/SendKitShared.h"
 
 #include <QDir>
@@ -65,6 +67,45 @@ QString mailSettingFilePath(int mode) {
 QString mailCommonFilePath() {
     return QDir(QString::fromStdString(paths::preferencesDir()))
         .filePath(QString::fromLatin1(kSuitePrefix) + QStringLiteral(".MailSendLauncherCommon.plist"));
+}
+
+namespace {
+
+// The quick menu's program name without the bundle suffix: "ActionPicker" or "ActionPickerClassic".
+QString quickMenuName(const QString& application) {
+    QString name = QFileInfo(application).fileName();
+    if (name.endsWith(QLatin1String(".app"))) name.chop(4);
+    return name;
+}
+
+} // namespace
+
+bool isQuickMenuApplication(const QString& application) {
+    const QString name = quickMenuName(application);
+    return name == QLatin1String("ActionPicker") || name == QLatin1String("ActionPickerClassic");
+}
+
+bool writeConfigToQMSetting(const QString& application) {
+    const bool earlier = quickMenuName(application) == QLatin1String("ActionPickerClassic");
+    const QString domainName =
+        QString::fromLatin1(kSuitePrefix) +
+        (earlier ? QStringLiteral(".QuvindraDazuQMSetting") : QStringLiteral(".QuvindraDazuNewQMSetting"));
+    const QString path = mailSettingFilePath(0);
+    if (path.isEmpty()) {
+        mailLog(QStringLiteral("writeConfigToQMSetting, GetPrefsPath() failed."));
+        return false;
+    }
+    const QVariant mail = plist::readPlist(path);
+    if (mail.typeId() != QMetaType::QVariantMap) return false;
+    Defaults domain(domainName);
+    QVariantMap settings = domain.mapValue(QStringLiteral("Zereverer Settings"));
+    QVariantMap apps = settings.value(QStringLiteral("Extension App Settings")).toMap();
+    const QVariantMap mailMap = mail.toMap();
+    if (mailMap.contains(QLatin1String(kQuvindraSettings)))
+        apps.insert(QString::fromLatin1(kMailLauncherBundleId),
+                    mailMap.value(QLatin1String(kQuvindraSettings)));
+    settings.insert(QStringLiteral("Extension App Settings"), apps);
+    return domain.setValue(QStringLiteral("Zereverer Settings"), settings);
 }
 
 bool STMPlistInfo::setPlistPath(const QString& path) {

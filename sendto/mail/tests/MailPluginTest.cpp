@@ -3,12 +3,15 @@
 // stand-in registration engine, sending at once with the preview off.
 #include "STMMainController.h"
 #include "qv/preview/STOMainView.h"
+#include "qv/preview/STOThumbView.h"
 #include "sendto/mail/MailSendPlugin.h"
 #include "sendto/mail/STMConfigWindowController.h"
 #include "sendto/mail/STMMailRules.h"
 #include "sendto/mail/STMPlistInfo.h"
 
+#include "qv/SuiteIdentifiers.h"
 #include "qv/appkit/AppKit.h"
+#include "qv/defaults/Defaults.h"
 #include "qv/notify/DistributedNotifications.h"
 #include "qv/plist/QtPlist.h"
 #include "qv/testing/BusTestEnvironment.h"
@@ -28,6 +31,7 @@
 #include <QPdfWriter>
 #include <QProcess>
 #include <QPushButton>
+#include <QSlider>
 #include <QTableWidget>
 #include <QTest>
 
@@ -371,15 +375,35 @@ TEST(MailPlugin, PdfPagesAreTurnedAndRemovedInTheWindow) {
     controller.quitApplication = [&](int) { ++quit; };
     controller.runWindow();
     ASSERT_TRUE(controller.fileView());
+    qv::preview::STOThumbView* strip = controller.pageStrip();
+    ASSERT_TRUE(strip);
+    // The thumbnail drawer holds the file's pages, drawn by its renderer, and marks the shown one.
+    ASSERT_TRUE(
+        qv::testing::waitUntil([&] { return strip->renderedFlags() == QList<bool>(3, true); }, 60000));
     EXPECT_EQ(controller.pageNumberText(), QStringLiteral("1 / 3"));
     controller.movePage(1);
     EXPECT_EQ(controller.pageNumberText(), QStringLiteral("2 / 3"));
+    EXPECT_EQ(strip->getCurrentPage(), 2);
     controller.rotateAction(0, 90);
     controller.movePage(1);
     controller.imageDelete(0); // page 3 of three.pdf, after the first-deletion question
     EXPECT_EQ(alerts.script->keys, QStringList{"STM_MSG_DELETE"});
     EXPECT_EQ(controller.files().size(), 2);
     EXPECT_EQ(controller.pageNumberText(), QStringLiteral("2 / 2"));
+    ASSERT_TRUE(
+        qv::testing::waitUntil([&] { return strip->renderedFlags() == QList<bool>(2, true); }, 60000));
+    EXPECT_EQ(strip->getCurrentPage(), 2);
+    // A click on the first thumbnail shows that page; the slider zooms it up to 4.0 and back.
+    QTest::mouseClick(strip, Qt::LeftButton, {}, strip->rectForPage(1).center().toPoint());
+    EXPECT_EQ(controller.pageNumberText(), QStringLiteral("1 / 2"));
+    EXPECT_EQ(controller.fileView()->getCurrentPage(), 1);
+    auto* zoom = controller.window()->findChild<QSlider*>(QStringLiteral("zoomSlider"));
+    ASSERT_TRUE(zoom);
+    const float fit = controller.fileView()->getMinScale();
+    zoom->setValue(zoom->maximum());
+    EXPECT_FLOAT_EQ(controller.fileView()->getScale(), 4.0f);
+    zoom->setValue(zoom->minimum());
+    EXPECT_FLOAT_EQ(controller.fileView()->getScale(), fit);
     // Another file and back: the edits stay with their file.
     auto* table = controller.window()->findChild<QTableWidget*>(QStringLiteral("filesTableView"));
     table->selectRow(1);
@@ -487,4 +511,39 @@ TEST(MailOrganizerBundle, PreviewAlwaysClearedFileWrittenAtOpen) {
     QTest::keyClick(window.get(), Qt::Key_Escape);
     EXPECT_EQ(window->closeMode(), 2);
     setLaunchMode(4);
+}
+
+// Files over the limit in a send the quick menu started: Change opens the settings, the new limit
+// reaches the quick menu's preferences and the question is asked again with it, and the send goes.
+TEST(MailPlugin, ChangeFromTheQuickMenuCopiesTheNewLimitToTheQuickMenu) {
+    setLaunchMode(4);
+    writeSettings(1, 0, 1, 4);
+    const QString folder = tempDir();
+    const QStringList files{writeFile(folder, "big.pdf", QByteArray(1536 * 1024, 'x'))};
+    QFile::remove(mailRecord());
+    Alerts alerts;
+    alerts.script->answers = {2}; // Change
+    STMMainController controller(files, {{"Application", "/opt/quvindra/Helpers/ActionPicker.app"}});
+    int quit = 0;
+    controller.quitApplication = [&](int) { ++quit; };
+    int opened = 0;
+    controller.openSettingBundle = [&] {
+        ++opened;
+        writeSettings(1, 0, 5, 4); // the user raised the limit to 5 MB
+        return 0;
+    };
+    controller.runWindow();
+    controller.window()->findChild<QPushButton*>(QStringLiteral("okButton"))->click();
+    ASSERT_TRUE(qv::testing::waitUntil([&] { return quit == 1; }, 20000))
+        << alerts.script->keys.join(u' ').toStdString();
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(alerts.script->keys, QStringList{"STM_MSG_ATTACHFIlEINFO"}); // asked once: 1.5 MB is within 5
+    const QVariantMap menu = qv::Defaults(QString::fromLatin1(qv::kSuitePrefix) + ".QuvindraDazuNewQMSetting")
+                                 .mapValue("Zereverer Settings")
+                                 .value("Extension App Settings")
+                                 .toMap()
+                                 .value(QString::fromLatin1(qv::kMailLauncherBundleId))
+                                 .toMap();
+    EXPECT_EQ(menu.value("STMMaxFileSize").toInt(), 5);
+    ASSERT_TRUE(qv::testing::waitUntil([] { return readAll(mailRecord()).count('\n') >= 2; }, 20000));
 }

@@ -3,6 +3,8 @@
 #include "sendto/mail/STMPlistInfo.h"
 
 #include "qv/Paths.h"
+#include "qv/SuiteIdentifiers.h"
+#include "qv/defaults/Defaults.h"
 #include "qv/plist/QtPlist.h"
 #include "qv/testing/TestEnv.h"
 
@@ -178,4 +180,51 @@ TEST(MailSettings, OrganizerNeverPreviewsAndKeepsFiles) {
     EXPECT_EQ(
         qv::plist::readPlist(info.settingPlistPath()).toMap().value(QStringLiteral("LaunchMode")).toInt(), 3);
     setLaunchMode(4);
+}
+
+// A limit changed from a send the quick menu started reaches the quick menu's preferences: the mail
+// settings go under the mail launcher's identifier beside the other programs' settings, into the
+// earlier quick menu's domain for the earlier quick menu; without a settings file nothing is written.
+TEST(MailSettings, TheQuickMenuGetsTheChangedSettings) {
+    const struct {
+        const char* application;
+        bool quickMenu;
+    } kinds[] = {{"/opt/quvindra/Helpers/ActionPicker.app", true},
+                 {"/opt/quvindra/bin/ActionPicker", true},
+                 {"/opt/quvindra/Helpers/ActionPickerClassic.app", true},
+                 {"/opt/quvindra/bin/QuvindraDazuMain", false},
+                 {"", false}};
+    for (const auto& k : kinds)
+        EXPECT_EQ(isQuickMenuApplication(QString::fromUtf8(k.application)), k.quickMenu) << k.application;
+
+    const QString newDomain =
+        QString::fromLatin1(qv::kSuitePrefix) + QStringLiteral(".QuvindraDazuNewQMSetting");
+    const QString earlierDomain =
+        QString::fromLatin1(qv::kSuitePrefix) + QStringLiteral(".QuvindraDazuQMSetting");
+    const QVariantMap other{{QStringLiteral("Keep"), 1}};
+    qv::Defaults(newDomain).setValue(QStringLiteral("Zereverer Settings"),
+                                     QVariantMap{{QStringLiteral("Extension App Settings"),
+                                                  QVariantMap{{QStringLiteral("other.app"), other}}},
+                                                 {QStringLiteral("Menu"), 7}});
+    const QVariantMap mail{{QStringLiteral("STMPreview"), 1}, {QStringLiteral("STMMaxFileSize"), 8}};
+    writeSettings({{QStringLiteral("Quvindra Settings"), mail}}, 0);
+
+    ASSERT_TRUE(writeConfigToQMSetting(QStringLiteral("/opt/quvindra/bin/ActionPicker")));
+    const QVariantMap written = qv::Defaults(newDomain).mapValue(QStringLiteral("Zereverer Settings"));
+    EXPECT_EQ(written.value(QStringLiteral("Menu")).toInt(), 7);
+    const QVariantMap apps = written.value(QStringLiteral("Extension App Settings")).toMap();
+    EXPECT_EQ(apps.value(QStringLiteral("other.app")).toMap(), other);
+    EXPECT_EQ(apps.value(QString::fromLatin1(qv::kMailLauncherBundleId)).toMap(), mail);
+
+    ASSERT_TRUE(writeConfigToQMSetting(QStringLiteral("/opt/quvindra/Helpers/ActionPickerClassic.app")));
+    EXPECT_EQ(qv::Defaults(earlierDomain)
+                  .mapValue(QStringLiteral("Zereverer Settings"))
+                  .value(QStringLiteral("Extension App Settings"))
+                  .toMap()
+                  .value(QString::fromLatin1(qv::kMailLauncherBundleId))
+                  .toMap(),
+              mail);
+
+    ASSERT_TRUE(QFile::remove(mailSettingFilePath(0)));
+    EXPECT_FALSE(writeConfigToQMSetting(QStringLiteral("/opt/quvindra/bin/ActionPicker")));
 }

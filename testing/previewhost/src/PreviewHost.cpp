@@ -5,16 +5,9 @@
 #include <QStyle>
 #include <QTimer>
 
-#include <cmath>
+#include <algorithm>
 
 namespace qv::testing {
-
-namespace {
-
-// The slider runs in hundredths of the scale.
-constexpr int kSteps = 100;
-
-} // namespace
 
 PreviewHost::PreviewHost(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("PreviewHost"));
@@ -63,10 +56,9 @@ PreviewHost::PreviewHost(QWidget* parent) : QWidget(parent) {
     add(QStringLiteral("turnRight"), QStyle::SP_BrowserStop, [this] { turnRight(); });
     add(QStringLiteral("delete"), QStyle::SP_TrashIcon, [this] { deleteShownPage(); });
     tools->addStretch();
-    zoom_ = new QSlider(Qt::Horizontal, this);
+    zoom_ = new qv::preview::STOZoomSlider(main_, this);
     zoom_->setObjectName(QStringLiteral("zoom"));
     zoom_->setFixedWidth(160);
-    connect(zoom_, &QSlider::valueChanged, this, &PreviewHost::zoomMoved);
     tools->addWidget(zoom_);
 
     auto* views = new QHBoxLayout;
@@ -81,7 +73,7 @@ PreviewHost::PreviewHost(QWidget* parent) : QWidget(parent) {
     connect(strip_, &qv::preview::STOThumbView::thumbnailRendered, strip_, qOverload<>(&QWidget::update),
             Qt::QueuedConnection);
     // A click or an arrow in the strip changes the page shown.
-    strip_->installEventFilter(this);
+    connect(strip_, &qv::preview::STOThumbView::pageSelected, this, [this](int) { pageChanged(); });
     pageChanged();
 }
 
@@ -120,25 +112,11 @@ void PreviewHost::pageChanged() {
     page_->setText(n ? QStringLiteral("%1 / %2").arg(main_->getCurrentPage()).arg(n) : QString());
     if (n && strip_->getCurrentPage() != main_->getCurrentPage())
         strip_->setCurrentPage(main_->getCurrentPage());
-    // The slider runs from the fit scale to 4.0 and is off when the two are equal.
-    settingZoom_ = true;
-    const int low = int(std::floor(main_->getMinScale() * kSteps));
-    zoom_->setRange(low, 4 * kSteps);
-    zoom_->setValue(int(std::lround(main_->getScale() * kSteps)));
-    zoom_->setEnabled(n > 0 && low < 4 * kSteps);
-    settingZoom_ = false;
+    zoom_->sync();
     for (const char* name : {"top", "previous"})
         button(QLatin1String(name))->setEnabled(main_->getCurrentPage() > 1);
     for (const char* name : {"next", "bottom"})
         button(QLatin1String(name))->setEnabled(main_->getCurrentPage() < n);
-}
-
-void PreviewHost::zoomMoved(int value) {
-    if (settingZoom_) return;
-    if (value <= zoom_->minimum())
-        main_->setCurrentPage(main_->getCurrentPage()); // back to fit mode
-    else
-        main_->scaleView(float(value) / kSteps);
 }
 
 void PreviewHost::turnRight() {
@@ -173,12 +151,6 @@ void PreviewHost::resizeEvent(QResizeEvent* event) {
         strip_->setCurrentPage(strip_->getCurrentPage());
         pageChanged();
     });
-}
-
-bool PreviewHost::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == strip_ && (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::KeyPress))
-        QTimer::singleShot(0, this, [this] { pageChanged(); });
-    return QWidget::eventFilter(watched, event);
 }
 
 void PreviewHost::closeEvent(QCloseEvent* event) {

@@ -168,12 +168,24 @@ void STOThumbView::relayoutStrip() {
     int width = this->width();
     int height = n * kRowHeight;
     if (QScrollArea* scroll = scrollView()) {
+        if (watchedViewport_ != scroll->viewport()) {
+            watchedViewport_ = scroll->viewport();
+            watchedViewport_->installEventFilter(this);
+        }
         width = scroll->viewport()->width();
         // Rows stay at the top; a short strip fills the visible height.
         height = std::max(height, scroll->viewport()->height());
     }
     rowWidth_ = std::max(1, width);
     if (QSize(width, height) != size()) resize(width, height);
+}
+
+bool STOThumbView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == watchedViewport_ && event->type() == QEvent::Resize) {
+        relayoutStrip();
+        update();
+    }
+    return STOMainView::eventFilter(watched, event);
 }
 
 QRectF STOThumbView::rectForPage(int page) const {
@@ -240,7 +252,9 @@ void STOThumbView::drawPageWithNumber(QPainter& painter, int page) {
     font.setPixelSize(13);
     painter.setFont(font);
     painter.setPen(selected || dark ? Qt::white : Qt::black);
-    painter.drawText(label.adjusted(0, -2, 0, 2), Qt::AlignLeft | Qt::AlignVCenter, QString::number(page));
+    // The label's place is fixed in the row, so is its alignment, whatever the writing direction.
+    painter.drawText(label.adjusted(0, -2, 0, 2), Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignVCenter,
+                     QString::number(page));
 
     // The shadow under a drawn picture of a readable PDF page that is not the current page.
     bool shadow = !selected && entry.flag() == 1;
@@ -344,6 +358,7 @@ void STOThumbView::mousePressEvent(QMouseEvent* event) {
         currentPage_ = page;
         if (mainView_) mainView_->setCurrentPage(page);
         setCurrentPage(page);
+        emit pageSelected(page);
         return;
     }
 }
@@ -364,6 +379,7 @@ void STOThumbView::keyPressEvent(QKeyEvent* event) {
         return STOMainView::keyPressEvent(event);
     }
     if (QScrollArea* scroll = scrollView()) scroll->viewport()->update();
+    emit pageSelected(currentPage_);
 }
 
 void STOThumbView::scrollToCurrent() {

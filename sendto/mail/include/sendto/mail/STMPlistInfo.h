@@ -31,6 +31,15 @@ QString mailSettingFilePath(int launchMode);
 // The common file holding the name history.
 QString mailCommonFilePath();
 
+// Whether the application that started the scan (the hand-over's "Application") is the quick menu
+// or the earlier quick menu, by the program's name.
+bool isQuickMenuApplication(const QString& application);
+// Copies the mail settings ("Quvindra Settings" of the mail settings file) into the quick menu's
+// preferences, under the mail launcher's identifier in its "Extension App Settings"; the earlier
+// quick menu's domain when `application` is the earlier quick menu. False when the settings file
+// cannot be read or the preferences were not written.
+bool writeConfigToQMSetting(const QString& application);
+
 class STMPlistInfo {
 public:
     virtual ~STMPlistInfo() = default;

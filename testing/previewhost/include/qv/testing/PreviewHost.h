@@ -7,10 +7,10 @@
 
 #include <qv/preview/STOMainView.h>
 #include <qv/preview/STOThumbView.h>
+#include <qv/preview/STOZoomSlider.h>
 
 #include <QLabel>
 #include <QScrollArea>
-#include <QSlider>
 #include <QToolButton>
 #include <QWidget>
 
@@ -39,20 +39,17 @@ public:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void afterLoad();
     void pageChanged();
-    void zoomMoved(int value);
 
     QScrollArea* stripScroll_ = nullptr;
     QScrollArea* mainScroll_ = nullptr;
     qv::preview::STOThumbView* strip_ = nullptr;
     qv::preview::STOMainView* main_ = nullptr;
-    QSlider* zoom_ = nullptr;
+    qv::preview::STOZoomSlider* zoom_ = nullptr;
     QLabel* page_ = nullptr;
-    bool settingZoom_ = false;
 };
 
 } // namespace qv::testing

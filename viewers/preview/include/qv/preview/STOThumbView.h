@@ -62,6 +62,8 @@ signals:
     void thumbnailRendered(int page);
     // The renderer's pass ended.
     void renderingFinished();
+    // A click or an arrow key picked this page in the strip and in the bound main view.
+    void pageSelected(int page);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -69,6 +71,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void mouseMoveEvent(QMouseEvent*) override {}
     void mouseReleaseEvent(QMouseEvent*) override {}
+    // The rows take the width of the strip's scroll area whenever its visible part changes size.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     template <class Load> bool loadSet(bool differs, Load load);
@@ -89,6 +93,7 @@ private:
     std::thread renderer_;
     std::atomic<bool> stop_{false};
     std::atomic<int> rowWidth_{200};
+    QPointer<QWidget> watchedViewport_;
 };
 
 } // namespace qv::preview
