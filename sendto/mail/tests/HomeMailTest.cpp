@@ -24,7 +24,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QProcess>
+#include <QRect>
 #include <QStandardPaths>
 
 #include <csignal>
@@ -178,6 +180,19 @@ protected:
         // The document's row (the layout of the home window's goldens).
         x({"mousemove", "--sync", "588", "472", "click", "1"});
     }
+    // Whether a shown window of the home application covers `point` of the screen.
+    bool shownWindowCovers(QPoint point) {
+        const QStringList ids = x({"search", "--onlyvisible", "--pid", QString::number(home_.processId())})
+                                    .split(u'\n', Qt::SkipEmptyParts);
+        for (const QString& id : ids) {
+            QMap<QString, int> g;
+            for (const QString& line : x({"getwindowgeometry", "--shell", id}).split(u'\n'))
+                g.insert(line.section(u'=', 0, 0), line.section(u'=', 1).toInt());
+            if (id != window_ && QRect(g.value("X"), g.value("Y"), g.value("WIDTH"), g.value("HEIGHT")).contains(point))
+                return true;
+        }
+        return false;
+    }
     // File > Send To, its first application: the mail launcher, under its name.
     void chooseTheMailLauncher() {
         const qsizetype windows = shownWindows();
@@ -198,6 +213,8 @@ protected:
         EXPECT_FALSE(shown.contains(QStringLiteral("Save to Folder")));
         for (const QString& line : shown)
             EXPECT_FALSE(line.startsWith(QStringLiteral("Drag to "))) << line.toStdString();
+        // The submenu is clicked once it is shown where its launchers are.
+        ASSERT_TRUE(waitUntil([&] { return shownWindowCovers(QPoint(569, 75)); }, 20000));
         x({"mousemove", "--sync", "569", "75", "click", "1"});
     }
     // The mail program was given one message whose only attachment is a copy of the document's file,
