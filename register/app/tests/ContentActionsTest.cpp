@@ -720,9 +720,16 @@ TEST_F(ContentActions, DroppedFilesBecomeContentsAndPreviewEditsFollowTheFiles) 
     EXPECT_TRUE(sameBytes(dest + "/Dropped.pdf", drop + "/Dropped.pdf"));
     EXPECT_EQ(run("qpdf", {"--check", dest + "/Dropped.pdf"}), 0);
     EXPECT_TRUE(sameBytes(dest + "/Dropped photo.jpg", drop + "/Dropped photo.jpg"));
-    for (const QString& id :
-         sql("SELECT contentId FROM Content WHERE contentFolder = " + rowOf(destFolderID)))
+    // Each new document's title is the search assistant's metadata text of it.
+    const QString assistant = user.suite + "/Assistant/QVAssistant.sqlite";
+    for (const QString& row :
+         sql("SELECT contentId || '|' || title FROM Content WHERE contentFolder = " + rowOf(destFolderID))) {
+        const QString id = row.section('|', 0, 0);
         EXPECT_TRUE(QImage(managed("thumbnail", id) + "/1.thumbnail.jpg").width() > 0) << id.toStdString();
+        EXPECT_EQ(qv::reg::testing::sqlRows(assistant,
+                                            "SELECT text FROM MetaInfoText WHERE contentId = '" + id + "'"),
+                  QStringList{row.section('|', 1)});
+    }
 
     // The edited receipt: its facts follow the file, its thumbnail is made again, its text is read
     // again as a receipt's.
