@@ -675,7 +675,8 @@ TEST_F(ContentActions, DroppedFilesBecomeContentsAndPreviewEditsFollowTheFiles) 
     {
         QFile leaseFile(lease.fullPath);
         ASSERT_TRUE(leaseFile.open(QIODevice::ReadWrite));
-        ASSERT_TRUE(leaseFile.setFileTime(QDateTime::currentDateTime().addSecs(60), QFile::FileModificationTime));
+        ASSERT_TRUE(
+            leaseFile.setFileTime(QDateTime::currentDateTime().addSecs(60), QFile::FileModificationTime));
     }
     ASSERT_TRUE(QFile::remove(pageFiles[1]));
     const QString receiptThumb = managed("thumbnail", receipt.contentId) + "/1.thumbnail.jpg";
