@@ -23,6 +23,7 @@ protected:
         context.install();
         installReducers();
         clearError();
+        real.filesRecorded = true;
         real.start({});
         if (HasFatalFailure()) return;
         QVHContentOpener::Services s;

@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMap>
 #include <QProcess>
 #include <QStringList>
@@ -61,6 +62,21 @@ public:
                                               "2147483648 WHERE processStatus & 65535 != 0;"});
             ASSERT_EQ(code, 0);
         }
+        if (filesRecorded) {
+            // The store knows each page file's size and date, as a registration records them
+            // (dates in seconds since the first day of 2001).
+            QStringList updates;
+            for (const auto& c : library->contents()) {
+                const QFileInfo file(c.fullPath);
+                if (!file.isFile()) continue;
+                updates << QStringLiteral(
+                               "UPDATE Content SET fileSize = %1, fileModifiedDate = %2 WHERE Z_PK = %3;")
+                               .arg(file.size())
+                               .arg(file.lastModified().toMSecsSinceEpoch() / 1000.0 - 978307200.0, 0, 'f', 3)
+                               .arg(rowOf(c.objectId));
+            }
+            ASSERT_EQ(QProcess::execute("sqlite3", {library->storePath(), updates.join(u' ')}), 0);
+        }
         static const bool connected = [] {
             int code = -1;
             qv::dazu::qvCommunicateClient().connectXPC([&](const QVXPCError& e) { code = e.code; });
@@ -80,6 +96,8 @@ public:
     }
     // Set before start(): the library starts with its recognition work done.
     bool recognitionDone = false;
+    // Set before start(): the store records the size and date of each content's file.
+    bool filesRecorded = false;
     std::unique_ptr<qv::testing::LibraryFixture> library;
     QMap<QString, QString> folders, labels; // object ids by path and by name
     QString home;                           // the library's folder on disk

@@ -1,6 +1,7 @@
 // The home application's import of a dropped file as a new document and its edit of a content in
 // the preview; both queue the content for recognition.
 
+#include "AIController.h"
 #include "ActionImplementFile.h"
 
 #include "DBContentImportEdit.h"
@@ -58,6 +59,7 @@ void ActionImplementFile::importFromDazu() {
     if (delegate) delegate->actionProgress(-1, -1);
     QVLOG_INFO("5.コンテンツ基本情報登録完了メッセージをタスク管理層に渡す");
     if (delegate) delegate->contentRegisterFinished(_parameter);
+    AddOrUpdateMetaInfo(int64_t(QVContentType::Doc), contentID, true);
     QVLOG_INFO("6.OCR処理タスクリストに追加");
     const int64_t language = record->value("_inOCRLang").toLongLong();
     if (language != 9999 && record->value("_outIsNeedOCR").toBool()) {

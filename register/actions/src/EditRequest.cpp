@@ -2,8 +2,8 @@
 // one action record per content whose files changed or went missing since the store recorded them.
 
 #include "TaskInfoFromDazu.h"
+#include "TaskInfoScanEdit.h"
 
-#include "DBContentImportEdit.h"
 #include "LanguageCodes.h"
 #include "MessageValues.h"
 #include "RequestKeys.h"
@@ -24,11 +24,11 @@ public:
         for (const QString& id : stringListOf(taskInfo.value("FILEIDS")).value_or(QStringList())) {
             const auto contentID = DBController::getContentIDByObjID(id, true);
             if (!contentID) continue;
-            if (!DBContentImportEdit::fileBeEdited(id)) continue;
+            if (!contentFilesChanged(id)) continue;
             auto r = std::make_shared<ActionInfo>();
             r->className = QStringLiteral("ActionInfo_ACTION_FILE_EDIT_FROM_PREVIEW");
             r->set("_inFileID", id);
-            const auto lang = DBContentImportEdit::ocrLanguageOf(id);
+            const auto lang = DBController::getOcrLangInDB(*contentID);
             r->set("_inOCRLang", qlonglong(lang ? convertLangStringToInt(*lang) : 99));
             r->set("_outFile", QVariantMap());
             _actionInfoList.push_back(r);

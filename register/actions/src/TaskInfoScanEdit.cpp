@@ -24,6 +24,10 @@ int filesPresence(const QString& objID) {
 
 } // namespace
 
+bool contentFilesChanged(const QString& objID) {
+    return DBController::fileBeEdited(objID) || filesPresence(objID) != 0;
+}
+
 bool isScanToHomeProgram(const std::optional<QString>& appPath) {
     // The stored path of the program's bundle or executable names it.
     return appPath && appPath->contains(QStringLiteral("ScanToQVDazu"));
@@ -42,7 +46,7 @@ TaskInfo_ACTION_FILE_EDIT_FROM_SCAN::TaskInfo_ACTION_FILE_EDIT_FROM_SCAN(const Q
         const QString& objID = it.key();
         const auto contentID = DBController::getContentIDByObjID(objID, true);
         if (!contentID) continue;
-        if (!DBController::fileBeEdited(objID) && filesPresence(objID) == 0) continue;
+        if (!contentFilesChanged(objID)) continue;
         const bool sync = plist::variantAsBool(it.value()).value_or(false);
         const std::optional<QString> lang = DBController::getOcrLangInDB(*contentID);
         auto record = std::make_shared<ActionInfo>();

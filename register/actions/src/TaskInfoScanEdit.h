@@ -14,6 +14,10 @@
 
 namespace qv::reg {
 
+// Whether any of a content's files differs in size or date from what the store recorded, or some
+// or all of them are gone: such a content's edit is taken over.
+bool contentFilesChanged(const QString& objID);
+
 // Whether a scan's outside program is the scan-to-home send-to program.
 bool isScanToHomeProgram(const std::optional<QString>& appPath);
 

@@ -656,9 +656,28 @@ TEST_F(ContentActions, DroppedFilesBecomeContentsAndPreviewEditsFollowTheFiles) 
     ASSERT_TRUE(QFile::copy(contents.at(2).fullPath, drop + "/Dropped photo.jpg"));
     ASSERT_TRUE(run("sqlite3", {storePath(), "UPDATE Content SET processStatus = 2147483648 WHERE Z_PK = " +
                                                  rowOf(lease.objectId)}) == 0);
-    // The receipt's file changes in the preview (one page now), page 2 of the collection is gone.
+    // The store knows the size and date of the lease's and the receipt's files, as a registration
+    // records them (seconds since the first day of 2001).
+    for (const auto* c : {&lease, &receipt}) {
+        const QFileInfo file(c->fullPath);
+        const double since2001 = file.lastModified().toMSecsSinceEpoch() / 1000.0 - 978307200.0;
+        ASSERT_EQ(run("sqlite3", {storePath(), QString("UPDATE Content SET fileSize = %1, fileModifiedDate = "
+                                                       "%2 WHERE Z_PK = %3")
+                                                   .arg(file.size())
+                                                   .arg(since2001, 0, 'f', 3)
+                                                   .arg(rowOf(c->objectId))}),
+                  0);
+    }
+    // The receipt's file changes in the preview (one page now), the lease is saved again by an
+    // outside editor (a later date), page 2 of the collection is gone.
     ASSERT_TRUE(QFile::remove(receipt.fullPath));
     ASSERT_TRUE(QFile::copy(lease.fullPath, receipt.fullPath));
+    {
+        QFile leaseFile(lease.fullPath);
+        ASSERT_TRUE(leaseFile.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(
+            leaseFile.setFileTime(QDateTime::currentDateTime().addSecs(60), QFile::FileModificationTime));
+    }
     ASSERT_TRUE(QFile::remove(pageFiles[1]));
     const QString receiptThumb = managed("thumbnail", receipt.contentId) + "/1.thumbnail.jpg";
     // Documents are read in language 10.
@@ -686,11 +705,12 @@ TEST_F(ContentActions, DroppedFilesBecomeContentsAndPreviewEditsFollowTheFiles) 
     import.insert("REPLACE_OPTION", QVariantList{0, 0});
     const qint64 rowsBefore = sql("SELECT count(*) FROM Content").value(0).toLongLong();
     auto peer = home({import, edit("receipt", receipt.objectId), edit("lease", lease.objectId),
-                      edit("pages", collectionID), edit("unchanged", lease.objectId)});
+                      edit("pages", collectionID)});
     for (const char* s : {"import", "receipt", "lease", "pages"})
         EXPECT_EQ(replyOf(*peer, s).value("ERROR_CODE"), 0) << s;
-    // Edited once more with nothing changed since: finished at once, nothing touched.
-    EXPECT_EQ(replyOf(*peer, "unchanged").value("ERROR_CODE"), 0);
+    // Edited once more with nothing changed since: no content to take over, nothing touched.
+    peer = home({edit("unchanged", lease.objectId)});
+    EXPECT_EQ(replyOf(*peer, "unchanged").value("ERROR_CODE"), 23);
 
     // Two new documents in the destination, their files copied there, each with its thumbnail and
     // handed to recognition in the home folder's language; the dropped files stay.
@@ -701,9 +721,16 @@ TEST_F(ContentActions, DroppedFilesBecomeContentsAndPreviewEditsFollowTheFiles) 
     EXPECT_TRUE(sameBytes(dest + "/Dropped.pdf", drop + "/Dropped.pdf"));
     EXPECT_EQ(run("qpdf", {"--check", dest + "/Dropped.pdf"}), 0);
     EXPECT_TRUE(sameBytes(dest + "/Dropped photo.jpg", drop + "/Dropped photo.jpg"));
-    for (const QString& id :
-         sql("SELECT contentId FROM Content WHERE contentFolder = " + rowOf(destFolderID)))
+    // Each new document's title is the search assistant's metadata text of it.
+    const QString assistant = user.suite + "/Assistant/QVAssistant.sqlite";
+    for (const QString& row :
+         sql("SELECT contentId || '|' || title FROM Content WHERE contentFolder = " + rowOf(destFolderID))) {
+        const QString id = row.section('|', 0, 0);
         EXPECT_TRUE(QImage(managed("thumbnail", id) + "/1.thumbnail.jpg").width() > 0) << id.toStdString();
+        EXPECT_EQ(qv::reg::testing::sqlRows(assistant,
+                                            "SELECT text FROM MetaInfoText WHERE contentId = '" + id + "'"),
+                  QStringList{row.section('|', 1)});
+    }
 
     // The edited receipt: its facts follow the file, its thumbnail is made again, its text is read
     // again as a receipt's.

@@ -123,6 +123,10 @@ TEST_F(ScanRoad, OneContentBecomesAStoredContentInTheHomeFolder) {
     EXPECT_EQ(sql("SELECT count(*) FROM Content"), "1");
     EXPECT_EQ(sql("SELECT fileName || '|' || totalPages FROM Content"), "Scan S1 page1.pdf|1");
     EXPECT_EQ(run("cmp", {scan.fixture, scan.storedFile(1)}), 0);
+    // The search assistant learned the content's title as its metadata text.
+    EXPECT_EQ(qv::reg::testing::sqlText(user.suite + "/Assistant/QVAssistant.sqlite",
+                                        "SELECT contentId || '|' || text FROM MetaInfoText"),
+              sql("SELECT contentId || '|' || title FROM Content"));
 
     QByteArray notice;
     const QString noticePath = user.suite + "/RegisterNotices/Notice_0001.plist";

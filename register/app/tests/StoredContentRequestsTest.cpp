@@ -429,6 +429,48 @@ TEST_F(FinishedLibrary, ARunWhoseContentsFailReportsEachInTheLogAndTheNotice) {
     EXPECT_EQ(kinds, (QStringList{"DocType=Document", "DocType=Document", "DocType=Document"}));
 }
 
+// Each run's progress names the kind of content being recognised: 1 a document, 2 a business card,
+// 3 a receipt, and 0 once the run has ended. One run at a time, so each starts on an empty list.
+TEST_F(FinishedLibrary, TheProgressNamesTheKindOfContentBeingRecognised) {
+    const auto& document = first("Document", 1);
+    const auto& card = first("BusinessCard", 2);
+    const auto& receipt = first("Receipt", 1);
+    const struct Case {
+        const char* session;
+        const QString& objectId;
+        qint64 type; // as the home application asks: 1 document, 3 card, 4 receipt
+        qint64 state;
+    } cases[] = {{"document", document.objectId, 1, 1},
+                 {"card", card.objectId, 3, 2},
+                 {"receipt", receipt.objectId, 4, 3}};
+    for (const Case& c : cases) {
+        auto peer = home({request("ACTION_RE_RECOGNISE", c.session,
+                                  {{"OBJECTIDS", QVariantList{c.objectId}},
+                                   {"RECOGNISE_TYPE", c.type},
+                                   {"RECOGNISE_LANG", c.type == 4 ? 1001 : 1},
+                                   {"NEED_SEARCHABLEPDF", 0}})});
+        EXPECT_EQ(replyOf(*peer, c.session).value("ERROR_CODE"), 0) << c.session;
+        // No image-processing server runs: the content fails and the run ends.
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                const QVariantList p = withAction(peer->records(), "ACTION_FILE_DROWOUT_DEAL");
+                return !p.isEmpty() && p.last().toMap().value("DROWOUT_STATE_TYPE") == 0;
+            },
+            120000))
+            << c.session;
+        const QVariantList progress = withAction(peer->records(), "ACTION_FILE_DROWOUT_DEAL");
+        ASSERT_GE(progress.size(), 2) << c.session;
+        EXPECT_EQ(progress.first().toMap().value("DROWOUT_STATE_TYPE"), c.state) << c.session;
+        const QVariantMap counts = progress.last().toMap().value("INFO").toList().value(0).toMap();
+        EXPECT_EQ(counts.value("COMPLETE_COUNT"), 1) << c.session;
+        EXPECT_EQ(counts.value("TOTAL_COUNT"), 1) << c.session;
+        // The progress file lives only while the run does.
+        EXPECT_TRUE(waitUntil(
+            [&] { return !QFileInfo::exists(user.suite + "/ProgressInfo/FileDrowOutDeal.plist"); }, 30000))
+            << c.session;
+    }
+}
+
 namespace {
 
 // A plain document whose recognition found a date on its page, with the page's OCR lines kept

@@ -164,50 +164,6 @@ DBContentImportEdit::editContent(ActionInfo& info, const QStringList& filePaths,
     return r;
 }
 
-bool DBContentImportEdit::fileBeEdited(const QString& objID) {
-    DataStackManager* stack = DataStackManager::shared();
-    if (!stack) return false;
-    try {
-        return stack->syncSearchForUI([&](ObjectContext& ctx) {
-            const auto id = stack->managedObjectID(objID);
-            const auto c = id ? ctx.fetchExistingObject<QVContentMO>(*id) : nullptr;
-            if (!c) return false;
-            std::vector<std::shared_ptr<QVContentMO>> records = c->documents();
-            if (records.empty()) records.push_back(c);
-            for (const auto& r : records) {
-                const auto path = r ? ContentProperties::fullPath(*r) : std::nullopt;
-                if (!path) return true;
-                const auto a = DBContextMethod::readFileAttributes(*path);
-                if (!a) return true;
-                const QVariant stored = r->value("fileModifiedDate");
-                if (a->fileSize != r->integerValue(QStringLiteral("fileSize")) ||
-                    (a->fileModifiedDate && !stored.isNull() && *a->fileModifiedDate != stored.toDateTime()))
-                    return true;
-            }
-            return false;
-        });
-    } catch (const std::exception& e) {
-        QVLOG_ERROR("fileBeEdited catch exception. %s", e.what());
-        return false;
-    }
-}
-
-std::optional<QString> DBContentImportEdit::ocrLanguageOf(const QString& objID) {
-    DataStackManager* stack = DataStackManager::shared();
-    if (!stack) return std::nullopt;
-    try {
-        return stack->syncSearchForUI([&](ObjectContext& ctx) -> std::optional<QString> {
-            const auto id = stack->managedObjectID(objID);
-            const auto c = id ? ctx.fetchExistingObject<QVContentMO>(*id) : nullptr;
-            const QString lang = c ? c->stringValue(QStringLiteral("ocrLanguage")) : QString();
-            if (lang.isEmpty()) return std::nullopt;
-            return lang;
-        });
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
-}
-
 void DBContentImportEdit::deleteContentRawData(TransactionContext& t, const ActionInfo& info) {
     QVLOG_INFO("deleteContentRawData Start");
     const auto c = DBContentCopyMove::contentOf(t, info.value("_inFileID"));

@@ -24,11 +24,6 @@ public:
     // Brings the content "_inFileID" in line with its files (`filePaths`, "" for a file gone), in
     // a store transaction of its own; "_outFile" and "_outDSTFolderID" receive the outcome.
     static EditResult editContent(ActionInfo& info, const QStringList& filePaths, bool isFromScanEdit);
-    // Whether a file of the content changed (size or modification time) or went missing since
-    // the store recorded it; false when the content cannot be read.
-    static bool fileBeEdited(const QString& objID);
-    // The content's stored recognition language.
-    static std::optional<QString> ocrLanguageOf(const QString& objID);
     // The raw-data records of the content "_inFileID" (of its pages when it has pages).
     static void deleteContentRawData(db::TransactionContext& t, const ActionInfo& info);
 };

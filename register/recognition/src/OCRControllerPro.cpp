@@ -633,6 +633,9 @@ void OCRControllerPro::doOCRFinishedHandling(OCRInfo& info, const QByteArray& da
                 AIController::shared().analyzeFileNames(*naming.folderId, *naming.document);
         }
     }
+    // The search assistant's metadata text of the content follows what recognition stored: its
+    // title and the fields read from a card or receipt.
+    if (info._contentID) AddOrUpdateMetaInfo(int64_t(info._contentType), *info._contentID, false);
     if (info._ocrSource == OCRSource::FromScan) {
         QVLOG_NOTICE("OCRBatch========FromScan, Send");
         NotificationController::sendMessage(dazu(), convertInfoToDazuDictionary(saved));

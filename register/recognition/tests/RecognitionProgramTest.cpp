@@ -390,6 +390,10 @@ TEST_F(RecognitionProgram, ScannedCardsAreNamedByTheProfilesFormatAndNumberedWhe
                                  "Card of Jane Roe|Card of Jane Roe_001.pdf"}));
     const QStringList files = QDir(home).entryList({"*.pdf"}, QDir::Files, QDir::Name);
     EXPECT_EQ(files, (QStringList{"Card of Jane Roe.pdf", "Card of Jane Roe_001.pdf"}));
+    // The search assistant holds each card's metadata text as recognition stored it: its new title,
+    // then the name read from it.
+    EXPECT_EQ(qv::reg::testing::sqlRows(assistant, "SELECT text FROM MetaInfoText ORDER BY 1"),
+              (QStringList{"Card of Jane Roe Jane Roe", "Card of Jane Roe Jane Roe"}));
     engine->terminate();
     EXPECT_EQ(engine->exitStatus(), 0);
     expectNothingLeft();

@@ -1,5 +1,6 @@
 #include "ActionImplementFile.h"
 
+#include "AIController.h"
 #include "DBContentHandle.h"
 #include "OCRControllerPro.h"
 #include "ScanContentOperate.h"
@@ -123,6 +124,9 @@ void ActionImplementFile::scanAdd() {
         if (delegate) delegate->actionWasCanceled(_parameter);
         return;
     }
+    // The search assistant learns the new content's metadata text: its title and what the scan
+    // filled in.
+    AddOrUpdateMetaInfo(info->_contentType, info->_contentID, true);
     QVLOG_INFO("4.コンテンツ基本情報登録完了メッセージをタスク管理層に渡す");
     if (delegate) delegate->contentRegisterFinished(_parameter);
     if (info->_ocrLanguage == kNoOcrLanguage || info->_contentType == kContentPhoto) {
