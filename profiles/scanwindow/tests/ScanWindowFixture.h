@@ -20,6 +20,7 @@
 #include "qv/profiles/scanwindow/QVScanCheckAgainWndController.h"
 #include "qv/profiles/scanwindow/QVScanFooterAreaView.h"
 #include "qv/profiles/scanwindow/QVScanSettingPanel.h"
+#include "qv/profiles/scanwindow/QVScannerAreaView.h"
 #include "qv/profiles/scanwindow/QVScanViewWindowController.h"
 #include "qv/profiles/scanwindow/QVWaitingForTokenController.h"
 #include "qv/profiles/scanwindow/ScanViewReducer.h"
