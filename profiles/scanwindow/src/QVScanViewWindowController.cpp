@@ -506,8 +506,22 @@ void QVScanViewWindowController::applyAreasEnabled() {
         stdArea_->setAreaEnabled(areasEnabled && coverViewState == 0);
     }
     if (tamarack_) tamarack_->setEnabled(coverViewState == 0);
-    if (btnAdd_) btnAdd_->setEnabled(!selectDeviceID.isEmpty());
-    if (btnEdit_) btnEdit_->setEnabled(!selectDeviceID.isEmpty() && !selectDeviceProfiles.isEmpty());
+    if (!scannerAreaView_) return;
+    // The add and edit buttons: a listed scanner, then the scanner's profile limits.
+    const auto scanner = selectedScanner();
+    bool addOn = scanner.has_value();
+    QString addKey;
+    if (scanner) {
+        const AddButtonLimit limit = addButtonLimit(*scanner, _AllProfiles.size(), tutorialRunning());
+        if (limit.kind == AddButtonLimit::disabled) {
+            if (btnAdd_->isEnabled()) QV_LOG_INFO(limit.logLine);
+            addOn = false;
+            addKey = limit.tooltipKey;
+        }
+    }
+    scannerAreaView_->setAddButtonEnable(addOn, addKey);
+    scannerAreaView_->setEditButtonEnable(scanner && !selectDeviceProfiles.isEmpty());
+    scannerAreaView_->setDevice(scanner);
 }
 
 bool QVScanViewWindowController::validateMenuItem(QAction* item) const {

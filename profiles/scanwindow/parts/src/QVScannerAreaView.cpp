@@ -8,7 +8,6 @@
 #include "qv/profiles/scanwindow/ScanAreaRules.h"
 
 #include "QVLog/QVLog.h"
-#include "dazu/common/QVHCommon.h"
 #include "qv/defaults/CloudModeFile.h"
 
 #include <QEvent>
@@ -27,7 +26,7 @@ QString localText(const char* key) {
 }
 
 bool dark() {
-    return qv::dazu::QVHCommon::isDarkMode();
+    return qv::appkit::isDarkModeOC();
 }
 
 QImage namedIcon(const char* name, bool tintWhite = false) {
@@ -119,6 +118,7 @@ void QVMenuIconButton::mousePressEvent(QMouseEvent* event) {
 QVScannerAreaView::QVScannerAreaView(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("scannerAreaView"));
     const bool rtl = isArabicY();
+    if (rtl) setLayoutDirection(Qt::RightToLeft);
     // The title only anchors the pop-up: it is measured, not shown.
     deviceListTitle_ = new QLabel(localText("IDS_SCANVIEW_TITLE_SCANNERLIST"));
     deviceListTitle_->setToolTip(localText("IDS_SCANVIEW_TOOLTIP_SCANSELECT"));
@@ -187,6 +187,7 @@ QVScannerAreaView::QVScannerAreaView(QWidget* parent) : QWidget(parent) {
     setAutoFillBackground(true);
     setColorForControl();
     updateLayout();
+    qv::appkit::addObserverForThemeChange(this);
 }
 
 QVScannerAreaView::~QVScannerAreaView() = default;
@@ -220,7 +221,7 @@ void QVScannerAreaView::setColorForControl() {
         b->setBackgroundColor(d ? QColor(48, 50, 52) : Qt::white);
         b->setBorderColor(d ? QColor(76, 77, 78) : QColor(200, 199, 199));
         b->disabledColor = d ? QColor(Qt::transparent) : grey(218);
-        b->setTextColor(palette().color(QPalette::ButtonText));
+        b->setTextColor(d ? grey(232) : QColor(Qt::black));
     }
     menuSettingBtn_->image = namedIcon("menu_More", d);
     menuSettingBtn_->hoverColor = d ? kDarkHover : kHover;
@@ -247,17 +248,6 @@ void QVScannerAreaView::setImageForScan(ScannerAreaMode mode) {
 void QVScannerAreaView::doThemeChange() {
     setImageForScan(scanMode);
     setColorForControl();
-}
-
-void QVScannerAreaView::changeEvent(QEvent* event) {
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange ||
-        event->type() == QEvent::ThemeChange) {
-        if (laying_) return;
-        laying_ = true;
-        doThemeChange();
-        laying_ = false;
-    }
 }
 
 void QVScannerAreaView::resizeEvent(QResizeEvent* event) {

@@ -8,6 +8,7 @@
 #include "qv/profiles/Device.h"
 
 #include "dazu/common/UI/QVButtons.h"
+#include "qv/appkit/Appearance.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -54,7 +55,7 @@ private:
     QMenu* importMenu_ = nullptr;
 };
 
-class QVScannerAreaView : public QWidget {
+class QVScannerAreaView : public QWidget, public qv::appkit::ThemeObserver {
     Q_OBJECT
 public:
     explicit QVScannerAreaView(QWidget* parent = nullptr);
@@ -104,11 +105,10 @@ public:
     // The mode of the cloud-mode file (a missing file is made with local mode); true when read.
     bool loadScanModeFromPlist();
     void loadQCloudReadyFromPlist();
-    void doThemeChange();
+    void doThemeChange() override;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
-    void changeEvent(QEvent* event) override;
 
 private:
     void setColorForControl();
@@ -117,7 +117,6 @@ private:
     std::optional<QVDevice> device_;
     bool isMultiScanner_ = true;
     bool isQCloudReady_ = false;
-    bool laying_ = false;
     QLabel* deviceListTitle_ = nullptr;
     QComboBox* deviceListButton_ = nullptr;
     QFrame* modeSwitcherView_ = nullptr;
