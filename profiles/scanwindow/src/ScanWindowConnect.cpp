@@ -262,8 +262,8 @@ void QVScanViewWindowController::changeScanModeAction(qv::profiles::ScanMode mod
     }
     const auto decide = [this, stayLocal] {
         QVProfileIndicator::Shared(QVProfileWndID::Scan).closeIndicatorWindow();
-        const bool ready =
-            checkQCloudAvailablityForNonBrackenType ? checkQCloudAvailablityForNonBrackenType() : true;
+        const bool ready = checkQCloudAvailablityForNonBrackenType ? checkQCloudAvailablityForNonBrackenType()
+                                                                   : cloudAvailableNow();
         if (!ready) {
             stayLocal();
             return;
@@ -331,12 +331,49 @@ void QVScanViewWindowController::changeScanModeAction(qv::profiles::ScanMode mod
                     self.cloudStatus.currentStatus &= ~qint64(FirmUpdate);
                     askNet();
                 } else {
-                    if (*r.status == 1) self.cloudStatus.currentStatus |= FirmUpdate;
+                    // 1 needs a firmware update; anything else: the scanner could not be asked.
+                    if (*r.status == 1)
+                        self.cloudStatus.currentStatus |= FirmUpdate;
+                    else
+                        self.cloudStatus.isStatusError = true;
                     decide();
                 }
             });
         },
         onStatusError);
+}
+
+bool QVScanViewWindowController::cloudAvailableNow() {
+    const auto scanner = selectedScanner();
+    if (!scanner) return false;
+    CloudCheckInput in;
+    in.status = cloudStatus;
+    in.deviceType = scanner->DeviceType;
+    in.connectionState = deviceStateOrig;
+    in.shownState = deviceState;
+    in.lastConnectMode = scanner->LastConnectMode;
+    in.isQCloudReady = scannerAreaView_ && scannerAreaView_->isQCloudReady();
+    const CloudCheckResult r = checkCloudAvailability(in);
+    QWidget* w = window();
+    switch (r.kind) {
+    case CloudCheckResult::ready:
+        return true;
+    case CloudCheckResult::errorAlert:
+        cloudStatus.isNetworkError = cloudStatus.isStatusError = cloudStatus.isOtherError = false;
+        settingform::showPlainAlert(w, r.alertKey.toLatin1().constData());
+        return false;
+    case CloudCheckResult::reservedAlert:
+        cloudStatus.isReservedScanner = false;
+        settingform::showPlainAlert(w, r.alertKey.toLatin1().constData());
+        return false;
+    case CloudCheckResult::explain:
+        if (r.message && r.message->uiGroup)
+            show(w, UI(r.message->raw), {});
+        else if (r.message)
+            settingform::showCloudCommunicationAlert(w, r.message->raw, [](int) {});
+        return false;
+    }
+    return false;
 }
 
 void QVScanViewWindowController::closeWaitingWindow() {

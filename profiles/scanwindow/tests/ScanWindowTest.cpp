@@ -1093,6 +1093,29 @@ TEST_F(ScanWindow, ScannerAreaModeSwitchAndItsFile) {
     EXPECT_EQ(area->btnAddSetting()->toolTip(), localizedString("IDS_SCANVIEW_TOOLTIP_PROFILE_ADD_DISABLE"));
     area->setAddButtonEnable(true, QStringLiteral("IDS_SCANVIEW_TOOLTIP_PROFILE_ADD_MAX"));
     EXPECT_EQ(area->btnAddSetting()->toolTip(), localizedString("IDS_SCANVIEW_TOOLTIP_PROFILE_ADD"));
+    area->setDevice(s->selectDevice);
+}
+
+// Cloud mode is asked of the scanner first (the no-device daemon cannot ask it): one message, and
+// the switch, the window and the cloud-mode file stay in local mode.
+TEST_F(ScanWindow, CloudModeStaysLocalWithOneMessageWhenTheScannerCannotBeAsked) {
+    auto* s = open();
+    ASSERT_TRUE(s);
+    s->doSelectProfile("SW-1");
+    ASSERT_TRUE(qv::CloudModeFile().setMode(0));
+    QVScannerAreaView* area = s->scannerAreaView();
+    const int before = int(alerts->alerts().size());
+    alerts->setAnswer(0);
+    area->modeBtnAction(area->cloudModeBtn());
+    ASSERT_TRUE(scanwindow_test::waitFor([&] { return int(alerts->alerts().size()) == before + 1; },
+                                         scanwindow_test::kDaemonWaitMs));
+    EXPECT_EQ(alerts->alerts().last().key, localizedString("IDS_MSG_SCANNER_DISCONNECTION"));
+    EXPECT_EQ(area->scanMode, ScannerAreaMode::LocalMode);
+    EXPECT_TRUE(area->localModeBtn()->bSelect);
+    EXPECT_EQ(s->scanMode, qv::profiles::ScanMode::NormalMode);
+    EXPECT_EQ(qv::CloudModeFile().mode().value_or(-1), 0);
+    EXPECT_EQ(QVProfileIndicator::Shared(QVProfileWndID::Scan).IndicatorCount(), 0);
+    EXPECT_FALSE(s->cloudStatus.isStatusError); // told once, then cleared
 }
 
 // The title the AI message names, and the preferences' wait that ends after the current event.

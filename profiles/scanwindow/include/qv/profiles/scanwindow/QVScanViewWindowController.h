@@ -164,6 +164,9 @@ public:
     // Whether cloud mode can be used now for the selected scanner: the first unmet condition is told
     // in a message (and the window stays local); true when none is left.
     std::function<bool()> checkQCloudAvailablityForNonBrackenType;
+    // The availability check over what the checks found: true when cloud mode can be used now;
+    // otherwise the first unmet condition is told and false.
+    bool cloudAvailableNow();
     // What the cloud checks of the selected scanner found (GUI thread only).
     scanwindow::QVCloudSettingStatus cloudStatus;
     // Ends the shared progress indicator of the window.
