@@ -13,6 +13,7 @@
 #include "qv/profiles/main/QVProfileIndicator.h"
 #include "qv/profiles/main/QVTaskController.h"
 #include "qv/profiles/scanwindow/CloudCheckRules.h"
+#include "qv/profiles/scanwindow/QVConnectTroubleHelpView.h"
 #include "qv/profiles/scanwindow/QVScanAreaViewForTamarack.h"
 #include "qv/profiles/scanwindow/QVScanCheckAgainWndController.h"
 #include "qv/profiles/scanwindow/QVScannerAreaView.h"
@@ -374,6 +375,76 @@ bool QVScanViewWindowController::cloudAvailableNow() {
         return false;
     }
     return false;
+}
+
+void QVScanViewWindowController::showSettingMessage(bool isLocalProfile, bool tamarack) {
+    const auto scanner = selectedScanner();
+    const auto profile = selectedProfile();
+    if (!scanner || !profile) return;
+    SettingMessageInput in;
+    in.isLocalProfile = isLocalProfile;
+    in.cannotUseAI = bCannotUseAIPro && iAIState == 4;
+    in.tamarackButton = tamarack;
+    in.profileKind = profileKind(*profile);
+    in.firmwareVersion = scanner->FirmwareVersion;
+    in.deviceType = scanner->DeviceType;
+    in.cloudStatus = cloudStatus.currentStatus;
+    const SettingMessage m = settingMessageFor(in);
+    QWidget* w = window();
+    const auto reportEnd = [this](int) { reportWindowState(0); };
+    using K = SettingMessage::Kind;
+    switch (m.kind) {
+    case K::notConnected: {
+        reportWindowState(2);
+        auto* help = new QVConnectTroubleHelpView;
+        help->deviceType = int(scanner->DeviceType);
+        help->updateLayout(int(scanner->DeviceType));
+        troubleHelp_ = help;
+        // The message keeps the links as long as it shows.
+        settingform::showUIErrorAlertWithLinkView(w, qint64(UI::deviceNotConnect), help,
+                                                  [this, help, reportEnd](int answer) {
+                                                      reportEnd(answer);
+                                                      help->deleteLater();
+                                                  });
+        return;
+    }
+    case K::cannotUseAI:
+        reportWindowState(2);
+        // The message table keeps no record of this case: its text goes as a warning sheet.
+        settingform::showTextAlert(
+            w,
+            qv::dazu::formatWithArguments(text("IDS_ERRMSG_SCANWND_AIALERTBTN_CANNOTUSEAI"),
+                                          {getFileNameTitleForAI(*profile)}),
+            reportEnd);
+        return;
+    case K::npFirmware:
+        show(w, UI::npNeedFirmUpdateAlert, {});
+        return;
+    case K::cloudCheck:
+        cloudCheckState = QCCheckState::ok;
+        cloudAvailableNow();
+        return;
+    case K::agreement:
+        cloudCheckState = m.checkState;
+        settingform::showCloudCommunicationAlert(w, qint64(Cloud::notAgreementOfTerms), [](int) {});
+        return;
+    case K::profileSetting:
+        cloudCheckState = m.checkState;
+        show(w, UI::notProfileSetting, {});
+        return;
+    case K::unsynchronized:
+        cloudCheckState = m.checkState;
+        settingform::showCloudCommunicationAlert(w, qint64(Cloud::unsynchronized), [](int) {});
+        return;
+    case K::recheck:
+        cloudCheckState = m.checkState;
+        hookCalls << QStringLiteral("recheckScannerNetStatus");
+        return;
+    case K::clickScan:
+        cloudCheckState = m.checkState;
+        settingform::showPlainAlert(w, "IDS_MSG_CLICKSCAN_FROM_SCANVIEW");
+        return;
+    }
 }
 
 void QVScanViewWindowController::closeWaitingWindow() {

@@ -15,6 +15,7 @@
 #include "qv/defaults/Defaults.h"
 #include "qv/plist/QtPlist.h"
 #include "qv/profiles/LocalizedString.h"
+#include "qv/profiles/scanwindow/QVConnectTroubleHelpView.h"
 #include "qv/profiles/scanwindow/QVScanAreaView.h"
 #include "qv/profiles/scanwindow/QVScanAreaViewForTamarack.h"
 #include "qv/profiles/scanwindow/QVScanCheckAgainWndController.h"

@@ -1144,3 +1144,82 @@ TEST_F(ScanWindow, FileNameTitleForAIAndThePreferencesWait) {
     EXPECT_EQ(indicator.IndicatorCount(), 1); // not before the current event has ended
     EXPECT_TRUE(scanwindow_test::waitFor([&] { return indicator.IndicatorCount() == 0; }));
 }
+
+// The connection-trouble links by scanner model, and the help page a link opens.
+TEST_F(ScanWindow, ConnectionTroubleLinksByModelAndTheirPages) {
+    struct Case {
+        int type;
+        bool wifi, ip;
+    } cases[] = {
+        {17, true, true}, {50, true, true}, {32, true, false}, {16, true, false}, {18, false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        QVConnectTroubleHelpView v;
+        v.updateLayout(c.type);
+        EXPECT_EQ(!v.linkWifiHelp()->isHidden(), c.wifi);
+        EXPECT_EQ(!v.linkIPHelp()->isHidden(), c.ip);
+        EXPECT_FALSE(v.linkUSBHelp()->isHidden());
+        const int usbY = v.linkUSBHelp()->y();
+        if (!c.wifi)
+            EXPECT_EQ(usbY, 3);
+        else if (!c.ip)
+            EXPECT_EQ(usbY, v.linkWifiHelp()->height() + 5);
+        else
+            EXPECT_EQ(usbY, v.linkWifiHelp()->height() + 5 + v.linkIPHelp()->height() + 16);
+        EXPECT_EQ(v.width(), 305);
+        EXPECT_EQ(v.height(), usbY + v.linkUSBHelp()->height() + 3);
+    }
+    EXPECT_EQ(QVConnectTroubleHelpView::helpTopic(1, 50), "wf_wifitool_set_ip");
+    EXPECT_EQ(QVConnectTroubleHelpView::helpTopic(1, 17), "wf_change_set_ip");
+    EXPECT_TRUE(QVConnectTroubleHelpView::helpTopic(3, 17).isEmpty());
+    // The pages are those of the view's model, whatever the layout was for.
+    QStringList opened;
+    qv::dazu::helpEnvironment().openUrl = [&](const QUrl& url) {
+        opened << url.toString();
+        return true;
+    };
+    QVConnectTroubleHelpView v;
+    v.updateLayout(50);
+    v.showHelp(v.linkIPHelp());
+    v.deviceType = 50;
+    v.showHelp(v.linkIPHelp());
+    v.showHelp(v.linkUSBHelp());
+    qv::dazu::resetHelpEnvironment();
+    ASSERT_EQ(opened.size(), 3);
+    EXPECT_TRUE(opened[0].contains("wf_change_set_ip")) << opened[0].toStdString();
+    EXPECT_TRUE(opened[1].contains("wf_wifitool_set_ip")) << opened[1].toStdString();
+    EXPECT_TRUE(opened[2].contains("tb_connect_usb")) << opened[2].toStdString();
+}
+
+// The alert button: a scanner that is not connected, with the links below the text; AI processing
+// that the file-name setting rules out, naming that setting.
+TEST_F(ScanWindow, TheAlertButtonsMessages) {
+    auto* s = open();
+    ASSERT_TRUE(s);
+    s->doSelectProfile("SW-1");
+    alerts->setAnswer(0);
+    int before = int(alerts->alerts().size());
+    s->showSettingMessage(true, false);
+    ASSERT_TRUE(scanwindow_test::waitFor([&] { return int(alerts->alerts().size()) == before + 1; }));
+    EXPECT_EQ(alerts->alerts().last().key, "IDS_DEVICE_NOT_CONNECT");
+    EXPECT_TRUE(qobject_cast<QVConnectTroubleHelpView*>(alerts->alerts().last().accessory.data()) ||
+                alerts->alerts().last().accessory.isNull()); // a link view went with it (gone once answered)
+    // The window's state reached the daemon and came back: the profile is selected again.
+    s->doSelectProfile("SW-1");
+    ASSERT_TRUE(scanwindow_test::waitFor([&] { return s->selectProfileID == "SW-1"; }));
+    before = int(alerts->alerts().size());
+    s->bCannotUseAIPro = true;
+    s->iAIState = 4;
+    s->showSettingMessage(false, false);
+    s->bCannotUseAIPro = false;
+    s->iAIState = 0;
+    ASSERT_TRUE(scanwindow_test::waitFor([&] { return int(alerts->alerts().size()) == before + 1; }));
+    const auto profiles = s->selectDeviceProfiles;
+    const auto it = std::find_if(profiles.begin(), profiles.end(),
+                                 [](const QVProfile& p) { return p.ProfileID == "SW-1"; });
+    ASSERT_NE(it, profiles.end());
+    const auto& last = alerts->alerts().last();
+    EXPECT_TRUE(
+        (last.message + last.informative).contains(QVScanViewWindowController::getFileNameTitleForAI(*it)))
+        << last.message.toStdString() << " / " << last.informative.toStdString();
+}

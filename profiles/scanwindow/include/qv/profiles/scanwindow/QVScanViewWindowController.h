@@ -169,6 +169,17 @@ public:
     bool cloudAvailableNow();
     // What the cloud checks of the selected scanner found (GUI thread only).
     scanwindow::QVCloudSettingStatus cloudStatus;
+    // The scan area's alert button (`tamarack` for the Tamarack area's): a message for the selected
+    // profile and scanner, the first that holds of: not connected (with the connection-trouble
+    // links), AI processing unusable with the file-name setting, the network folder's firmware, the
+    // cloud checks.
+    void showSettingMessage(bool isLocalProfile, bool tamarack);
+    // Set by the cloud checks when the profile's AI processing cannot be used (state 4).
+    bool bCannotUseAIPro = false;
+    qint64 iAIState = 0;
+    scanwindow::QCCheckState cloudCheckState = scanwindow::QCCheckState::ok;
+    // The help links of the last not-connected message.
+    QWidget* lastTroubleHelpView() const { return troubleHelp_; }
     // Ends the shared progress indicator of the window.
     void closeWaitingWindow();
     // The preferences' wait: the indicator ends after the current event.
@@ -401,6 +412,7 @@ private:
     static void onGui(const Holder& alive, std::function<void(QVScanViewWindowController&)> work);
     qint64 lastWndState_ = -1;
     QString signInState_, signInVerifier_;
+    QPointer<QWidget> troubleHelp_;
     void endSignInWait(qint64 envError, const QVariantList& arguments);
     bool reducerRegistered_ = false;
     bool frameRestored_ = false;
