@@ -97,6 +97,13 @@ int main(int argc, char** argv) {
         g_names.insert("icn_" + getScannerType(c.value) + "_b_s");
     }
     g_names.insert(QStringLiteral("manualnone"));
+    // The scan window's top band: its setting buttons, its menu and the two halves of the mode switch.
+    for (const char* name :
+         {"menu_More", "menu_ProfileNew", "menu_EditProfile", "menu_OpenQVH", "menu_Export", "menu_Setting",
+          "menu_Help", "btn_toolbar_ThisPC", "btn_toolbar_QuvindraCloud", "toolbar_btn_ThisPC_d",
+          "toolbar_btn_ThisPC_d_selected", "toolbar_btn_QuvindraCloud_d",
+          "toolbar_btn_QuvindraCloud_d_selected"})
+        g_names.insert(QString::fromLatin1(name));
     g_names.insert(QStringLiteral("icn_qvc_scan_unSel"));
 
     int failures = 0;

@@ -1725,6 +1725,10 @@
         <translation>No profile can be added because the scanner's profiles are not synchronised.</translation>
     </message>
     <message>
+        <source>IDS_ERRMSG_SCANWND_AIALERTBTN_CANNOTUSEAI</source>
+        <translation>Processing with AI cannot be used with this profile's "%@" setting. Change the setting in the profile.</translation>
+    </message>
+    <message>
         <source>IDS_ERRORMSG_NETWORKFOLDER_NEEDFIRMUPDATE_ALERT</source>
         <translation>Update the scanner's firmware to save to a network folder.</translation>
     </message>

@@ -14,11 +14,31 @@ CloudMessage cloud(C code) {
     return {false, qint64(code)};
 }
 
+} // namespace
+
 bool networkFolderFirmwareTooOld(const QString& v) {
     return v < QLatin1String("0G01") || (v >= QLatin1String("0S00") && v < QLatin1String("0T00"));
 }
 
-} // namespace
+SettingMessage settingMessageFor(const SettingMessageInput& in) {
+    using K = SettingMessage::Kind;
+    if (in.isLocalProfile) return {K::notConnected};
+    if (in.cannotUseAI) return {K::cannotUseAI};
+    if (in.tamarackButton && in.profileKind == 4 && networkFolderFirmwareTooOld(in.firmwareVersion))
+        return {K::npFirmware};
+    const qint64 t = in.deviceType;
+    if (t == kRaven || t == kRobin || t == kPlover) return {K::cloudCheck};
+    const qint64 bits = in.cloudStatus;
+    const bool bracken = t == 17 || t == 19 || t == kHarrier;
+    if (bits & Agreement) return {K::agreement, QCCheckState::agree};
+    if (bits & ProfileSetting) return {K::profileSetting, QCCheckState::profile};
+    if ((bits & Synchronized) && bracken) return {K::unsynchronized, QCCheckState::synchro};
+    if (bits & (WiFiSetting | ProxySetting))
+        return {bracken ? K::recheck : K::clickScan,
+                (bits & WiFiSetting) ? QCCheckState::wifi : QCCheckState::proxy};
+    if (bits & AccountSetting) return {K::recheck, QCCheckState::account};
+    return {K::clickScan};
+}
 
 CloudCheckResult checkCloudAvailability(const CloudCheckInput& in) {
     const auto alert = [](CloudCheckResult::Kind kind, const char* key) {

@@ -7,10 +7,12 @@
 #include "qv/profiles/exportimport/ProfileExportImport.h"
 #include "qv/profiles/exportimport/QVProfileExpImpWndController.h"
 #include "qv/profiles/main/QVProfileIndicator.h"
+#include "qv/profiles/main/QVTaskController.h"
 #include "qv/profiles/scanwindow/QVScanAreaView.h"
 #include "qv/profiles/scanwindow/QVScanAreaViewForTamarack.h"
 #include "qv/profiles/scanwindow/QVScanFooterAreaView.h"
 #include "qv/profiles/scanwindow/QVScanSettingPanel.h"
+#include "qv/profiles/scanwindow/QVScannerAreaView.h"
 #include "qv/profiles/scanwindow/ScanViewReducer.h"
 #include "qv/profiles/store/ProfileCommonTypes.h"
 #include "qv/profiles/store/ProfileStore.h"
@@ -116,51 +118,39 @@ void QVScanViewWindowController::buildWindow() {
     w->setFixedWidth(kWindowWidth);
     if (rtl) w->setLayoutDirection(Qt::RightToLeft);
 
-    // The scanner area: the scanner pop-up.
-    auto* scanner = new QWidget(w);
-    scanner->setObjectName(QStringLiteral("scannerAreaView"));
-    deviceListButton_ = new QComboBox(scanner);
-    deviceListButton_->setObjectName(QStringLiteral("deviceListButton"));
-    deviceListButton_->setMinimumWidth(260);
+    // The scanner area: the scanner pop-up, the mode switch, the add and edit buttons and the menu.
+    auto* scanner = new QVScannerAreaView(w);
+    scanner->resize(kWindowWidth, 50);
+    deviceListButton_ = scanner->deviceListButton();
     connect(deviceListButton_, &QComboBox::activated, this, &QVScanViewWindowController::deviceChanged);
-    btnAdd_ = new QPushButton(text("IDS_SETTING_TITLE_ADD"), scanner);
-    btnAdd_->setObjectName(QStringLiteral("btnAddProfile"));
-    btnEdit_ = new QPushButton(text("IDS_MainMenu_Edit"), scanner);
-    btnEdit_->setObjectName(QStringLiteral("btnEditProfile"));
-    btnAdd_->setToolTip(text("IDS_SCANVIEW_TOOLTIP_PROFILE_ADD"));
-    btnEdit_->setToolTip(text("IDS_SCANVIEW_TOOLTIP_PROFILE_EDIT"));
-    connect(btnAdd_, &QPushButton::clicked, this, [this] { addProfile(); });
-    connect(btnEdit_, &QPushButton::clicked, this, [this] { editProfile(); });
-    // The menu button: the add and edit windows, checked before the menu shows and before a trigger.
-    auto* menuButton = new QPushButton(QStringLiteral("\u2026"), scanner);
-    menuButton->setObjectName(QStringLiteral("btnMenu"));
-    settingMenu_ = new QMenu(menuButton);
-    settingMenu_->setObjectName(QStringLiteral("settingMenu"));
-    const auto item = [this](const char* key, const char* action, std::function<void()> run) {
-        QAction* a = settingMenu_->addAction(text(key));
-        a->setObjectName(QString::fromLatin1(action));
-        qv::appkit::bindAction(
-            a, [this](QAction* x) { return validateMenuItem(x); }, std::move(run));
+    btnAdd_ = scanner->btnAddSetting();
+    btnEdit_ = scanner->btnEditSetting();
+    scanner->btnAddSetting()->btnAction = [this](qv::dazu::QVBaseButton*) { addProfile(); };
+    scanner->btnEditSetting()->btnAction = [this](qv::dazu::QVBaseButton*) { editProfile(); };
+    scanner->changeScanModeActionHandler = [this](ScannerAreaMode mode) {
+        changeScanModeAction(mode == ScannerAreaMode::CloudMode ? qv::profiles::ScanMode::CloudMode
+                                                                : qv::profiles::ScanMode::NormalMode);
     };
-    item("IDS_SCANVIEW_TOOLTIP_PROFILE_ADD", "addByMenu:", [this] { addProfile(); });
-    item("IDS_SCANVIEW_TOOLTIP_PROFILE_EDIT", "editByMenu:", [this] { editProfile(); });
-    settingMenu_->addSeparator();
-    item("IDS_TITLE_MENU_OPENHOMEMAIN", "openQuvindraDazuWnd:", [this] { openQuvindraDazuWnd(); });
-    settingMenu_->addSeparator();
-    item("IDS_ScanMenu_Profile_ImportExport",
-         "importExportProfileAction:", [this] { importExportProfileAction(); });
-    settingMenu_->addSeparator();
-    item("IDS_MainMenu_QuvindraDazu_PreferencesSetting", "openPreWnd:", [this] { openPreWnd(); });
-    item("IDS_MSG_HELP", "clickHelp:", [this] { clickHelp(); });
-    qv::appkit::installValidation(settingMenu_);
-    menuButton->setMenu(settingMenu_);
-    auto* scannerRow = new QHBoxLayout(scanner);
-    scannerRow->setContentsMargins(16, 10, 16, 10);
-    scannerRow->addWidget(deviceListButton_);
-    scannerRow->addStretch();
-    scannerRow->addWidget(btnAdd_);
-    scannerRow->addWidget(btnEdit_);
-    scannerRow->addWidget(menuButton);
+    scanner->regionAvailable = [] { return cloudRegionAvailable() ? cloudRegionAvailable()() : true; };
+    scanner->tellDaemonMode = [alive = alive_](qint64 mode, std::function<void()> failed) {
+        QVTaskController::shared().XPCSetQCloudMode(mode, [alive, failed](const QVXPCError& error) {
+            QV_LOG_ERROR(QStringLiteral("XPCSetQCloudMode: %1").arg(error.localizedFailureReason));
+            onGui(alive, [failed](QVScanViewWindowController&) { failed(); });
+        });
+    };
+    scanner->restoreCloudModeShown = [this] { updateProfileUI(int(qv::profiles::ScanMode::CloudMode)); };
+    // The menu button: its menu is made as it opens, with the window as it is then.
+    QVMenuIconButton* menuButton = scanner->menuSettingBtn();
+    menuButton->openQuvindraDazuWnd = [this] { openQuvindraDazuWnd(); };
+    menuButton->importExportProfileAction = [this] { importExportProfileAction(); };
+    menuButton->openPreWnd = [this] { openPreWnd(); };
+    menuButton->clickHelp = [this] { clickHelp(); };
+    menuButton->openAddWindow = [this] { addProfile(); };
+    menuButton->openEditWindow = [this] { editProfile(); };
+    menuButton->hasScanners = [this] { return !scanViewDevices.isEmpty(); };
+    menuButton->validateBeforePreferences = [this] { return validateBeforePreferences(); };
+    settingMenu_ = menuButton->statuMenu();
+    scannerAreaView_ = scanner;
 
     // The main view: the strip over the scan area, or the setting panel in their place.
     mainView_ = new QWidget(w);
@@ -216,6 +206,14 @@ void QVScanViewWindowController::buildWindow() {
     loadScanModeFromPlist();
     registerReducer();
     windowDidLoad();
+}
+
+QAbstractButton* QVScanViewWindowController::btnAddProfile() const {
+    return btnAdd_;
+}
+
+QAbstractButton* QVScanViewWindowController::btnEditProfile() const {
+    return btnEdit_;
 }
 
 void QVScanViewWindowController::registerReducer() {
@@ -508,8 +506,22 @@ void QVScanViewWindowController::applyAreasEnabled() {
         stdArea_->setAreaEnabled(areasEnabled && coverViewState == 0);
     }
     if (tamarack_) tamarack_->setEnabled(coverViewState == 0);
-    if (btnAdd_) btnAdd_->setEnabled(!selectDeviceID.isEmpty());
-    if (btnEdit_) btnEdit_->setEnabled(!selectDeviceID.isEmpty() && !selectDeviceProfiles.isEmpty());
+    if (!scannerAreaView_) return;
+    // The add and edit buttons: a listed scanner, then the scanner's profile limits.
+    const auto scanner = selectedScanner();
+    bool addOn = scanner.has_value();
+    QString addKey;
+    if (scanner) {
+        const AddButtonLimit limit = addButtonLimit(*scanner, _AllProfiles.size(), tutorialRunning());
+        if (limit.kind == AddButtonLimit::disabled) {
+            if (btnAdd_->isEnabled()) QV_LOG_INFO(limit.logLine);
+            addOn = false;
+            addKey = limit.tooltipKey;
+        }
+    }
+    scannerAreaView_->setAddButtonEnable(addOn, addKey);
+    scannerAreaView_->setEditButtonEnable(scanner && !selectDeviceProfiles.isEmpty());
+    scannerAreaView_->setDevice(scanner);
 }
 
 bool QVScanViewWindowController::validateMenuItem(QAction* item) const {
@@ -527,7 +539,7 @@ bool QVScanViewWindowController::validateMenuCommand(const QString& action, int 
     QWidget* w = window();
     const bool free = !QApplication::activeModalWidget() && coverViewState == 0 && w &&
                       qv::appkit::SheetRegistry::shared().sheets(w).isEmpty();
-    QPushButton* button = add ? btnAdd_ : btnEdit_;
+    QAbstractButton* button = add ? btnAdd_ : btnEdit_;
     return free && button && button->isEnabled();
 }
 
@@ -837,8 +849,8 @@ void QVScanViewWindowController::endMenuWait() {
 }
 
 void QVScanViewWindowController::clickButtonFromMenu(qint64 openID) {
-    QPushButton* button = openID == 4 ? btnEdit_ : openID == 5 ? btnAdd_ : nullptr;
-    if (button && button->isEnabled()) button->click();
+    qv::dazu::QVBaseButton* button = openID == 4 ? btnEdit_ : openID == 5 ? btnAdd_ : nullptr;
+    if (button && button->isEnabled()) button->performClick();
     QTimer::singleShot(2500, this, [this] { addCoverForMenuBarAction(false); });
 }
 

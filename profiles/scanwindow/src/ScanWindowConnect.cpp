@@ -6,12 +6,17 @@
 
 #include "ScanWindowDaemon.h"
 
+#include "QVDispatch/SerialQueue.h"
 #include "qv/profiles/LocalizedString.h"
 #include "qv/profiles/ProfileMethods.h"
 #include "qv/profiles/TextFormatters.h"
+#include "qv/profiles/main/QVProfileIndicator.h"
 #include "qv/profiles/main/QVTaskController.h"
+#include "qv/profiles/scanwindow/CloudCheckRules.h"
+#include "qv/profiles/scanwindow/QVConnectTroubleHelpView.h"
 #include "qv/profiles/scanwindow/QVScanAreaViewForTamarack.h"
 #include "qv/profiles/scanwindow/QVScanCheckAgainWndController.h"
+#include "qv/profiles/scanwindow/QVScannerAreaView.h"
 #include "qv/profiles/scanwindow/QVWaitingForTokenController.h"
 #include "qv/profiles/scanwindow/ScanCommandRules.h"
 #include "qv/profiles/scanwindow/ScanViewReducer.h"
@@ -23,6 +28,7 @@
 #include "QVDispatch/NotificationCenter.h"
 #include "QVLog/QVLog.h"
 #include "dazu/common/CLCommon.h"
+#include "dazu/common/QVErrorDefine.h"
 #include "dazu/common/TutorialWindow/QVTutorialConfig.h"
 #include "qv/appkit/AppKit.h"
 #include "qv/defaults/CloudModeFile.h"
@@ -182,22 +188,280 @@ void QVScanViewWindowController::loadScanModeFromPlist() {
     }
     scanMode = (*mode != 0 && !tutorialOn()) ? qv::profiles::ScanMode::CloudMode
                                              : qv::profiles::ScanMode::NormalMode;
+    if (scannerAreaView_) {
+        scannerAreaView_->loadScanModeFromPlist();
+        const auto shown = scanMode == qv::profiles::ScanMode::CloudMode ? ScannerAreaMode::CloudMode
+                                                                         : ScannerAreaMode::LocalMode;
+        if (scannerAreaView_->scanMode != shown) {
+            scannerAreaView_->scanMode = shown;
+            scannerAreaView_->updateLayout();
+        }
+    }
 }
 
 void QVScanViewWindowController::changeScanMode(qv::profiles::ScanMode mode) {
     qv::CloudModeFile file;
     const qint64 old = file.mode().value_or(0);
-    if (!file.setMode(qint64(mode))) QV_LOG_ERROR(QStringLiteral("CloudMode Plist Update Error"));
+    if (!file.setMode(qint64(mode))) {
+        QV_LOG_ERROR(QStringLiteral("CloudMode Plist Update Error"));
+        return;
+    }
     scanMode = mode;
+    if (scannerAreaView_) {
+        scannerAreaView_->scanMode = mode == qv::profiles::ScanMode::CloudMode ? ScannerAreaMode::CloudMode
+                                                                               : ScannerAreaMode::LocalMode;
+        scannerAreaView_->updateLayout();
+    }
     QVTaskController::shared().XPCSetQCloudMode(qint64(mode), [alive = alive_, old](const QVXPCError& error) {
         QV_LOG_ERROR(QStringLiteral("updateCloudModeStatus: %1").arg(error.localizedFailureReason));
         // The daemon did not hear of it: the file keeps what the daemon knows.
-        qv::CloudModeFile().setMode(old);
-        onGui(alive, [old](QVScanViewWindowController& self) {
-            self.scanMode = old != 0 ? qv::profiles::ScanMode::CloudMode : qv::profiles::ScanMode::NormalMode;
-        });
+        if (!qv::CloudModeFile().setMode(old)) {
+            QV_LOG_ERROR(QStringLiteral("CloudMode Plist Update Error"));
+            return;
+        }
+        onGui(alive, [](QVScanViewWindowController& self) { self.loadScanModeFromPlist(); });
     });
     if (shown_) redraw(*shown_, shown_);
+}
+
+std::function<bool()>& QVScanViewWindowController::cloudRegionAvailable() {
+    static std::function<bool()> available;
+    return available;
+}
+
+void QVScanViewWindowController::updateProfileUI(int mode) {
+    if (selectProfileID.isEmpty() || !scannerAreaView_) return;
+    const auto shown = mode == 1 ? ScannerAreaMode::CloudMode : ScannerAreaMode::LocalMode;
+    if (scannerAreaView_->scanMode != shown) {
+        scannerAreaView_->scanMode = shown;
+        scannerAreaView_->updateLayout();
+    }
+    if (const auto scanner = selectedScanner()) scannerAreaView_->setDevice(*scanner);
+    if (shown_) redraw(*shown_, shown_);
+}
+
+void QVScanViewWindowController::changeScanModeAction(qv::profiles::ScanMode mode) {
+    _isForce = true;
+    if (mode == qv::profiles::ScanMode::NormalMode) {
+        changeScanMode(mode);
+        deviceState = deviceStateOrig;
+        fillDeviceList();
+        return;
+    }
+    // Cloud mode: the switch shows local until the scanner and the account are found ready.
+    const auto stayLocal = [this] {
+        if (scannerAreaView_) {
+            scannerAreaView_->scanMode = ScannerAreaMode::LocalMode;
+            scannerAreaView_->updateLayout();
+        }
+        if (scanMode != qv::profiles::ScanMode::NormalMode)
+            changeScanMode(qv::profiles::ScanMode::NormalMode);
+    };
+    if (!selectedScanner() || !selectedProfile()) {
+        stayLocal();
+        return;
+    }
+    const auto decide = [this, stayLocal] {
+        QVProfileIndicator::Shared(QVProfileWndID::Scan).closeIndicatorWindow();
+        const bool ready = checkQCloudAvailablityForNonBrackenType ? checkQCloudAvailablityForNonBrackenType()
+                                                                   : cloudAvailableNow();
+        if (!ready) {
+            stayLocal();
+            return;
+        }
+        changeScanMode(qv::profiles::ScanMode::CloudMode);
+        if (deviceStateOrig == 4) deviceState = 1;
+        fillDeviceList();
+    };
+    if (QWidget* w = window(); w && qv::appkit::SheetRegistry::shared().sheets(w).isEmpty())
+        QVProfileIndicator::Shared(QVProfileWndID::Scan).showIndicatorWindow(w);
+    cloudStatus.reset();
+    // The scanner's own answers: cloud support (firmware), then its network, then the account.
+    using Step = std::function<void(QVScanViewWindowController&)>;
+    const auto onStatusError = [alive = alive_, decide](const QVXPCError& error) {
+        QV_LOG_ERROR(QStringLiteral("getCloudSettingStatusForScanner: %1").arg(error.localizedFailureReason));
+        onGui(alive, [decide](QVScanViewWindowController& self) {
+            self.cloudStatus.isStatusError = true;
+            decide();
+        });
+    };
+    const auto askAccount = [alive = alive_, decide, onStatusError] {
+        QVTaskController::shared().XPCGetAccountInfo(
+            [alive, decide](const StatusResult& r) {
+                onGui(alive, [r, decide](QVScanViewWindowController& self) {
+                    if (!r.status)
+                        self.cloudStatus.isOtherError = true;
+                    else
+                        self.cloudStatus.currentStatus =
+                            applyAccountStatus(self.cloudStatus.currentStatus, *r.status);
+                    decide();
+                });
+            },
+            onStatusError);
+    };
+    const QString serial = selectDeviceID;
+    const auto askNet = [alive = alive_, decide, onStatusError, askAccount, serial] {
+        QVTaskController::shared().XPCGetScannerNetStatus(
+            serial,
+            [alive, decide, askAccount](const StatusResult& r) {
+                onGui(alive, [r, decide, askAccount](QVScanViewWindowController& self) {
+                    if (!r.status) {
+                        self.cloudStatus.isOtherError = true;
+                        decide();
+                        return;
+                    }
+                    const NetStatusStep step = netStatusStep(*r.status);
+                    self.cloudStatus.currentStatus =
+                        (self.cloudStatus.currentStatus | step.set) & ~step.clear;
+                    if (step.reserved) self.cloudStatus.isReservedScanner = true;
+                    if (step.askAccount)
+                        askAccount();
+                    else
+                        decide();
+                });
+            },
+            onStatusError);
+    };
+    QVTaskController::shared().XPCGetScannerSupportQCloud(
+        [alive = alive_, decide, askNet](const StatusResult& r) {
+            onGui(alive, [r, decide, askNet](QVScanViewWindowController& self) {
+                if (!r.status) {
+                    self.cloudStatus.isOtherError = true;
+                    decide();
+                } else if (*r.status == 0) {
+                    self.cloudStatus.currentStatus &= ~qint64(FirmUpdate);
+                    askNet();
+                } else {
+                    // 1 needs a firmware update; anything else: the scanner could not be asked.
+                    if (*r.status == 1)
+                        self.cloudStatus.currentStatus |= FirmUpdate;
+                    else
+                        self.cloudStatus.isStatusError = true;
+                    decide();
+                }
+            });
+        },
+        onStatusError);
+}
+
+bool QVScanViewWindowController::cloudAvailableNow() {
+    const auto scanner = selectedScanner();
+    if (!scanner) return false;
+    CloudCheckInput in;
+    in.status = cloudStatus;
+    in.deviceType = scanner->DeviceType;
+    in.connectionState = deviceStateOrig;
+    in.shownState = deviceState;
+    in.lastConnectMode = scanner->LastConnectMode;
+    in.isQCloudReady = scannerAreaView_ && scannerAreaView_->isQCloudReady();
+    const CloudCheckResult r = checkCloudAvailability(in);
+    QWidget* w = window();
+    switch (r.kind) {
+    case CloudCheckResult::ready:
+        return true;
+    case CloudCheckResult::errorAlert:
+        cloudStatus.isNetworkError = cloudStatus.isStatusError = cloudStatus.isOtherError = false;
+        settingform::showPlainAlert(w, r.alertKey.toLatin1().constData());
+        return false;
+    case CloudCheckResult::reservedAlert:
+        cloudStatus.isReservedScanner = false;
+        settingform::showPlainAlert(w, r.alertKey.toLatin1().constData());
+        return false;
+    case CloudCheckResult::explain:
+        if (r.message && r.message->uiGroup)
+            show(w, UI(r.message->raw), {});
+        else if (r.message)
+            settingform::showCloudCommunicationAlert(w, r.message->raw, [](int) {});
+        return false;
+    }
+    return false;
+}
+
+void QVScanViewWindowController::showSettingMessage(bool isLocalProfile, bool tamarack) {
+    const auto scanner = selectedScanner();
+    const auto profile = selectedProfile();
+    if (!scanner || !profile) return;
+    SettingMessageInput in;
+    in.isLocalProfile = isLocalProfile;
+    in.cannotUseAI = bCannotUseAIPro && iAIState == 4;
+    in.tamarackButton = tamarack;
+    in.profileKind = profileKind(*profile);
+    in.firmwareVersion = scanner->FirmwareVersion;
+    in.deviceType = scanner->DeviceType;
+    in.cloudStatus = cloudStatus.currentStatus;
+    const SettingMessage m = settingMessageFor(in);
+    QWidget* w = window();
+    const auto reportEnd = [this](int) { reportWindowState(0); };
+    using K = SettingMessage::Kind;
+    switch (m.kind) {
+    case K::notConnected: {
+        reportWindowState(2);
+        auto* help = new QVConnectTroubleHelpView;
+        help->deviceType = int(scanner->DeviceType);
+        help->updateLayout(int(scanner->DeviceType));
+        troubleHelp_ = help;
+        // The message keeps the links as long as it shows.
+        settingform::showUIErrorAlertWithLinkView(w, qint64(UI::deviceNotConnect), help,
+                                                  [this, help, reportEnd](int answer) {
+                                                      reportEnd(answer);
+                                                      help->deleteLater();
+                                                  });
+        return;
+    }
+    case K::cannotUseAI:
+        reportWindowState(2);
+        // The message table keeps no record of this case: its text goes as a warning sheet.
+        settingform::showTextAlert(
+            w,
+            qv::dazu::formatWithArguments(text("IDS_ERRMSG_SCANWND_AIALERTBTN_CANNOTUSEAI"),
+                                          {getFileNameTitleForAI(*profile)}),
+            reportEnd);
+        return;
+    case K::npFirmware:
+        show(w, UI::npNeedFirmUpdateAlert, {});
+        return;
+    case K::cloudCheck:
+        cloudCheckState = QCCheckState::ok;
+        cloudAvailableNow();
+        return;
+    case K::agreement:
+        cloudCheckState = m.checkState;
+        settingform::showCloudCommunicationAlert(w, qint64(Cloud::notAgreementOfTerms), [](int) {});
+        return;
+    case K::profileSetting:
+        cloudCheckState = m.checkState;
+        show(w, UI::notProfileSetting, {});
+        return;
+    case K::unsynchronized:
+        cloudCheckState = m.checkState;
+        settingform::showCloudCommunicationAlert(w, qint64(Cloud::unsynchronized), [](int) {});
+        return;
+    case K::recheck:
+        cloudCheckState = m.checkState;
+        hookCalls << QStringLiteral("recheckScannerNetStatus");
+        return;
+    case K::clickScan:
+        cloudCheckState = m.checkState;
+        settingform::showPlainAlert(w, "IDS_MSG_CLICKSCAN_FROM_SCANVIEW");
+        return;
+    }
+}
+
+void QVScanViewWindowController::closeWaitingWindow() {
+    QVProfileIndicator::Shared(QVProfileWndID::Scan).closeIndicatorWindow();
+}
+
+void QVScanViewWindowController::closeWaitingWindowForPre() {
+    qv::mainQueueAsync([alive = alive_] {
+        if (*alive) (*alive)->closeWaitingWindow();
+    });
+}
+
+QString QVScanViewWindowController::getFileNameTitleForAI(const QVProfile& profile) {
+    const bool folderName =
+        profile.Destination == 4 || (profile.Destination == 0 && profile.NotRegisterToDazu == 1);
+    const QString title = text(folderName ? "IDS_TITLE_FILENAME" : "IDS_TITLE_FILE_NAME");
+    return qv::dazu::formatWithArguments(text("IDS_Title_FormatAI"), {title});
 }
 
 // ---- scanning

@@ -226,6 +226,33 @@ ProfileExcess profileExcess(const QVDevice& scanner, qsizetype count) {
     return e;
 }
 
+AddButtonLimit addButtonLimit(const QVDevice& scanner, qsizetype count, bool tutorialOn) {
+    AddButtonLimit l;
+    if (tutorialOn) return l;
+    const qint64 type = scanner.DeviceType;
+    const auto disable = [&](const char* key, const char* log) {
+        l.kind = AddButtonLimit::disabled;
+        l.tooltipKey = QString::fromLatin1(key);
+        l.logLine = QString::fromLatin1(log);
+    };
+    if (count >= SCAN_MAX_PROFILECOUNT && !isTamarack(type)) {
+        if (type != kPlover && !singleMode(scanner))
+            disable("IDS_SCANVIEW_TOOLTIP_PROFILE_ADD_MAX", "ScanView : Current Device's Profiles >= 30!");
+        else
+            l.kind = AddButtonLimit::enabled;
+    } else if (type == kHarrier && count + scanner.OtherProfilesCount >= SCAN_MAX_PROFILECOUNTTAMARACK) {
+        if (count >= SCAN_MAX_PROFILECOUNTTAMARACK)
+            disable("IDS_SCANVIEW_TOOLTIP_PROFILE_ADD_MAX_HARRIER",
+                    "ScanView : Current Device's Profiles >= 100!");
+        else
+            l.kind = AddButtonLimit::enabled;
+    } else if (type == kMerlin && count >= SCAN_MAX_PROFILECOUNTTAMARACK) {
+        disable("IDS_SCANVIEW_TOOLTIP_PROFILE_ADD_MAX_HARRIER",
+                "ScanView : Current Device's Profiles >= 100!");
+    }
+    return l;
+}
+
 bool mergeIndicatorAllowed(const QVDevice& scanner, qsizetype count) {
     if (isTamarack(scanner.DeviceType))
         return scanner.OtherProfilesCount + count <= SCAN_MAX_PROFILECOUNTTAMARACK;

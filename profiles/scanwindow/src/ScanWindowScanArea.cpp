@@ -42,7 +42,10 @@ void QVScanViewWindowController::buildStandardArea(QWidget* main) {
     btnScan_ = stdArea_->btnScan();
     stdArea_->scanAction = [this] { doScan(); };
     stdArea_->openSetting = [this](QVScanSettingBtn* b) { openScanSetting(b); };
-    stdArea_->showAlert = [this] { hookCalls << QStringLiteral("showSettingMessage"); };
+    stdArea_->showAlert = [this] {
+        hookCalls << QStringLiteral("showSettingMessage");
+        showSettingMessage(stdArea_->btnAlert()->isLocalProfile(), false);
+    };
     stdArea_->saveDisplayObject = [this](const QSharedPointer<QVDisplayObject>& data, bool leave) {
         if (!data) return;
         dispatchLogged(

@@ -43,7 +43,10 @@ void QVScanViewWindowController::buildTamarackArea(QWidget* w) {
     tamarack_->modeChange = [this](qint64 control, qint64 value) { saveDetailForTamarack(control, value); };
     tamarack_->scanAction = [this] { doScan(); };
     tamarack_->connectAction = [this] { doConnect(); };
-    tamarack_->showAlert = [this] { hookCalls << QStringLiteral("showSettingMessage"); };
+    tamarack_->showAlert = [this] {
+        hookCalls << QStringLiteral("showSettingMessage");
+        showSettingMessage(tamarack_->btnAlert()->isLocalProfile(), true);
+    };
     tamarack_->switchClicked = [this] { btnSwitchScan(); };
     tamarack_->profileBtn()->selectProfileAction = [this](const QString& id) { doSelectProfile(id); };
 }

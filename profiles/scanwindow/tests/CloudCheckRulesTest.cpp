@@ -153,3 +153,60 @@ TEST(CloudCheckRules, TheAlertButtonByProfileKind) {
         if (b.shown) EXPECT_EQ(b.isLocalProfile, c.local);
     }
 }
+
+TEST(CloudCheckRules, TheAlertButtonsMessage) {
+    using K = SettingMessage::Kind;
+    struct Case {
+        const char* what;
+        SettingMessageInput in;
+        K kind;
+        QCCheckState state;
+    } cases[] = {
+        {"a folder profile, scanner not connected",
+         {true, true, false, 0, "", 17, Agreement},
+         K::notConnected,
+         QCCheckState::ok},
+        {"AI not usable with the file name",
+         {false, true, false, 0, "", 17, 0},
+         K::cannotUseAI,
+         QCCheckState::ok},
+        {"network folder, Tamarack button, old firmware",
+         {false, false, true, 4, "0S10", 51, 0},
+         K::npFirmware,
+         QCCheckState::ok},
+        {"network folder, ordinary button, old firmware",
+         {false, false, false, 4, "0S10", 51, 0},
+         K::clickScan,
+         QCCheckState::ok},
+        {"a mode-switch model", {false, false, false, 3, "", 50, Agreement}, K::cloudCheck, QCCheckState::ok},
+        {"terms first",
+         {false, false, false, 3, "", 17, Agreement | WiFiSetting},
+         K::agreement,
+         QCCheckState::agree},
+        {"cloud setting missing",
+         {false, false, false, 3, "", 17, ProfileSetting},
+         K::profileSetting,
+         QCCheckState::profile},
+        {"unsynchronised on a Condor",
+         {false, false, false, 3, "", 19, Synchronized},
+         K::unsynchronized,
+         QCCheckState::synchro},
+        {"unsynchronised elsewhere",
+         {false, false, false, 3, "", 18, Synchronized},
+         K::clickScan,
+         QCCheckState::ok},
+        {"Wi-Fi on a Falcon", {false, false, false, 3, "", 17, WiFiSetting}, K::recheck, QCCheckState::wifi},
+        {"proxy elsewhere",
+         {false, false, false, 3, "", 18, ProxySetting},
+         K::clickScan,
+         QCCheckState::proxy},
+        {"account", {false, false, false, 3, "", 18, AccountSetting}, K::recheck, QCCheckState::account},
+        {"nothing missing", {false, false, false, 3, "", 17, 0}, K::clickScan, QCCheckState::ok},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const SettingMessage m = settingMessageFor(c.in);
+        EXPECT_EQ(m.kind, c.kind);
+        EXPECT_EQ(m.checkState, c.state);
+    }
+}

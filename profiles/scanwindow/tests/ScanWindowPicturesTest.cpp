@@ -58,6 +58,26 @@ TEST_F(ScanWindow, PicturesLightDarkAndArabic) {
                                               QStringLiteral(QV_GOLDEN_DIR), "scan-setting-panel");
     ASSERT_TRUE(closePanel(s));
 
+    // The top band of a mode-switch scanner: the switch between the scanner pop-up and the add
+    // button, local mode selected.
+    const auto bandPicture = [](const char* name) {
+        QVScannerAreaView band;
+        band.regionAvailable = [] { return true; };
+        band.resize(630, 50);
+        QVDevice plover;
+        plover.DeviceType = 50;
+        band.setDevice(plover);
+        band.scanMode = ScannerAreaMode::LocalMode;
+        band.updateLayout();
+        band.deviceListButton()->addItem(QStringLiteral("Front desk"));
+        band.show();
+        ASSERT_TRUE(scanwindow_test::waitFor(
+            [&] { return band.isVisible() && !band.modeSwitcherView()->isHidden(); }));
+        qv::testing::compareWithGoldenOnceSettled([&] { return band.grab().toImage(); },
+                                                  QStringLiteral(QV_GOLDEN_DIR), name);
+    };
+    bandPicture("scanner-area-mode-switch");
+
     // The waiting sheet of a social sign-in, as it asks the user to go on in the browser.
     {
         QVWaitingForTokenController sheet;
@@ -105,5 +125,6 @@ TEST_F(ScanWindow, PicturesLightDarkAndArabic) {
         ASSERT_TRUE(closePanel(&arabic));
         arabic.window()->hide();
     }
+    bandPicture("scanner-area-mode-switch-arabic");
     resetProfileEnvironment();
 }

@@ -254,6 +254,38 @@ TEST(ProfileLimits, ExcessMessagesAndIndicatorBounds) {
         EXPECT_EQ(e.messageKey, c.key);
         EXPECT_EQ(e.logLine, c.log);
     }
+    // The add button at the limits.
+    using K = AddButtonLimit::Kind;
+    const QString max = "IDS_SCANVIEW_TOOLTIP_PROFILE_ADD_MAX",
+                  maxH = "IDS_SCANVIEW_TOOLTIP_PROFILE_ADD_MAX_HARRIER";
+    QVDevice harrier90 = device(51);
+    harrier90.OtherProfilesCount = 10;
+    struct Limit {
+        const char* name;
+        QVDevice d;
+        qsizetype count;
+        K kind;
+        QString key;
+    };
+    const std::vector<Limit> limits{
+        {"Falcon 29", device(17), 29, K::untouched, ""},
+        {"Falcon 30", device(17), 30, K::disabled, max},
+        {"Plover 30", device(50), 30, K::enabled, ""},
+        {"Falcon single 31", device(17, 2), 31, K::enabled, ""},
+        {"Harrier 90 + 10", harrier90, 90, K::enabled, ""},
+        {"Harrier 89 + 10", harrier90, 89, K::untouched, ""},
+        {"Harrier 100", device(51), 100, K::disabled, maxH},
+        {"Merlin 99", device(52), 99, K::untouched, ""},
+        {"Merlin 100", device(52), 100, K::disabled, maxH},
+        {"Merlin 40", device(52), 40, K::untouched, ""},
+    };
+    for (const Limit& c : limits) {
+        SCOPED_TRACE(c.name);
+        const AddButtonLimit l = addButtonLimit(c.d, c.count, false);
+        EXPECT_EQ(l.kind, c.kind);
+        EXPECT_EQ(l.tooltipKey, c.key);
+    }
+    EXPECT_EQ(addButtonLimit(device(17), 31, true).kind, K::untouched);
     QVDevice tamarack = device(51);
     tamarack.OtherProfilesCount = 6;
     EXPECT_FALSE(mergeIndicatorAllowed(tamarack, 95));

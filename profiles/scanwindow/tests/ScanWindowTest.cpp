@@ -6,6 +6,7 @@
 #include "ScanWindowFixture.h"
 #include "qv/profiles/scanwindow/ScanAreaRules.h"
 
+#include "dazu/common/QVErrorDefine.h"
 #include "dazu/common/Routes/HelpPages.h"
 
 #include "qv/profiles/main/QVProfileIndicator.h"
@@ -124,20 +125,13 @@ TEST_F(ScanWindow, MenuItemsFollowTheButtonsTheCoverAndTheScannerCount) {
     auto* s = open();
     ASSERT_TRUE(s);
     s->doSelectProfile("SW-1");
-    QAction* add = s->settingMenu()->actions().value(0);
-    QAction* edit = s->settingMenu()->actions().value(1);
-    ASSERT_TRUE(add && edit);
-    qv::appkit::validateMenu(s->settingMenu());
-    EXPECT_TRUE(add->isEnabled());
-    EXPECT_TRUE(edit->isEnabled());
-    s->calls.clear();
-    EXPECT_TRUE(qv::appkit::validateAndTrigger(edit));
-    EXPECT_TRUE(s->calls.contains("editProfile"));
-    // Any cover bit turns both off, and a trigger then does nothing.
+    // The add and edit commands of the main menu follow the buttons.
+    EXPECT_TRUE(s->validateMenuCommand(QStringLiteral("addByMenu:"), 0));
+    EXPECT_TRUE(s->validateMenuCommand(QStringLiteral("editByMenu:"), 0));
+    // Any cover bit turns both off.
     s->coverViewState = qint64(CoverState::waiting);
-    s->calls.clear();
-    EXPECT_FALSE(qv::appkit::validateAndTrigger(add));
-    EXPECT_FALSE(s->calls.contains("addProfile"));
+    EXPECT_FALSE(s->validateMenuCommand(QStringLiteral("addByMenu:"), 0));
+    EXPECT_FALSE(s->validateMenuCommand(QStringLiteral("editProfile:"), 0));
     s->coverViewState = 0;
     // The pop-up's add-scanner item while fewer than ten scanners are listed.
     QAction addScanner;
@@ -148,19 +142,45 @@ TEST_F(ScanWindow, MenuItemsFollowTheButtonsTheCoverAndTheScannerCount) {
         s->scanViewDevices << listed.first();
     EXPECT_FALSE(s->validateMenuItem(&addScanner));
     s->scanViewDevices = listed;
+    // The menu button's menu is made as it opens: the home window, two separators, export and
+    // import, a separator, the preferences and the manual.
+    QVMenuIconButton* button = s->scannerAreaView()->menuSettingBtn();
+    QTest::mouseClick(button, Qt::LeftButton);
+    QMenu* menu = s->settingMenu();
+    ASSERT_TRUE(scanwindow_test::waitFor([&] { return menu->isVisible(); }));
+    QStringList shape;
+    for (QAction* a : menu->actions())
+        shape << (a->isSeparator() ? QStringLiteral("-") : a->objectName());
+    EXPECT_EQ(shape, (QStringList{"openQuvindraDazuWnd:", "-", "-", "importExportProfileAction:", "-",
+                                  "openPreWnd:", "clickHelp:"}));
+    menu->hide();
+    const auto item = [&](const char* name) {
+        for (QAction* a : menu->actions())
+            if (a->objectName() == QLatin1String(name)) return a;
+        return static_cast<QAction*>(nullptr);
+    };
     // Export and import opens its window over the scan window while a scanner is listed.
-    auto* expImp = s->settingMenu()->findChild<QAction*>(QStringLiteral("importExportProfileAction:"));
+    QAction* expImp = item("importExportProfileAction:");
     ASSERT_TRUE(expImp);
-    qv::appkit::validateMenu(s->settingMenu());
     EXPECT_TRUE(expImp->isEnabled());
-    EXPECT_TRUE(qv::appkit::validateAndTrigger(expImp));
+    expImp->trigger();
     ASSERT_TRUE(s->exportImportWindow());
     EXPECT_TRUE(scanwindow_test::waitFor([&] { return s->exportImportWindow()->isVisible(); }));
     s->exportImportWindow()->close();
     EXPECT_TRUE(scanwindow_test::waitFor([&] { return !s->exportImportWindow()->isVisible(); }));
+    // Without scanners the next opening offers no export and import; with a scan running, no
+    // preferences.
     s->scanViewDevices.clear();
-    EXPECT_FALSE(s->validateMenuItem(expImp));
+    s->isScanning = true;
+    button->addMenus();
+    EXPECT_FALSE(item("importExportProfileAction:")->isEnabled());
+    EXPECT_FALSE(item("openPreWnd:")->isEnabled());
+    EXPECT_TRUE(item("clickHelp:")->isEnabled());
+    s->isScanning = false;
     s->scanViewDevices = listed;
+    button->addMenus();
+    EXPECT_TRUE(item("importExportProfileAction:")->isEnabled());
+    EXPECT_TRUE(item("openPreWnd:")->isEnabled());
 }
 
 // The menu button's other items: the home window, the preferences (not while a scan runs or a sheet
@@ -177,8 +197,11 @@ TEST_F(ScanWindow, MenuButtonOpensTheHomeWindowThePreferencesAndTheManual) {
         asked << url.path();
         return true;
     };
+    s->scannerAreaView()->menuSettingBtn()->addMenus();
     const auto action = [&](const char* name) {
-        return s->settingMenu()->findChild<QAction*>(QString::fromLatin1(name));
+        for (QAction* a : s->settingMenu()->actions())
+            if (a->objectName() == QLatin1String(name)) return a;
+        return static_cast<QAction*>(nullptr);
     };
     QAction* home = action("openQuvindraDazuWnd:");
     QAction* prefs = action("openPreWnd:");
@@ -187,15 +210,17 @@ TEST_F(ScanWindow, MenuButtonOpensTheHomeWindowThePreferencesAndTheManual) {
     EXPECT_EQ(home->text(), localizedString("IDS_TITLE_MENU_OPENHOMEMAIN"));
     EXPECT_EQ(prefs->text(), localizedString("IDS_MainMenu_QuvindraDazu_PreferencesSetting"));
     EXPECT_EQ(help->text(), localizedString("IDS_MSG_HELP"));
-    for (QAction* a : {home, prefs, help})
-        EXPECT_TRUE(qv::appkit::validateAndTrigger(a));
+    for (QAction* a : {home, prefs, help}) {
+        EXPECT_TRUE(a->isEnabled());
+        a->trigger();
+    }
     ASSERT_EQ(asked.size(), 3);
     EXPECT_EQ(asked.mid(0, 2), (QStringList{"home", "preferences"}));
     EXPECT_TRUE(asked[2].endsWith("/pc/topic/index.html")) << asked[2].toStdString();
     // A running scan, or a sheet on any window, keeps the preferences closed.
     asked.clear();
     s->isScanning = true;
-    EXPECT_FALSE(qv::appkit::validateAndTrigger(prefs));
+    EXPECT_FALSE(s->validateBeforePreferences());
     s->isScanning = false;
     QWidget other;
     auto* sheet = new QDialog(&other);
@@ -1006,4 +1031,195 @@ TEST_F(ScanWindow, MenuBarRequestWaitsForTheIndicatorAndEndsWithASheetOrItsLastR
     // Without an integer "openID" nothing waits.
     s->openEditOrAddForMenu({{QStringLiteral("openID"), QStringLiteral("4")}});
     EXPECT_FALSE(s->isMenuOpenWaiting());
+}
+
+// The scanner area: the mode switch shows only for the mode-switch models in a served region,
+// narrowing the scanner pop-up; the selected mode button changes nothing; the other one calls the
+// window, which goes back to local mode at once and keeps it in the cloud-mode file.
+TEST_F(ScanWindow, ScannerAreaModeSwitchAndItsFile) {
+    auto* s = open();
+    ASSERT_TRUE(s);
+    QVScannerAreaView* area = s->scannerAreaView();
+    ASSERT_TRUE(area);
+    QVDevice plover;
+    plover.DeviceType = 50;
+    plover.DeviceSerialNo = QStringLiteral("PL-1");
+    QVDevice condor = plover;
+    condor.DeviceType = 19;
+    const auto listWidth = [&] { return area->deviceListButton()->width(); };
+    area->setDevice(plover);
+    EXPECT_FALSE(area->isMultiScanner());
+    EXPECT_FALSE(area->modeSwitcherView()->isHidden());
+    EXPECT_EQ(listWidth(), 225);
+    area->setDevice(condor);
+    EXPECT_TRUE(area->modeSwitcherView()->isHidden());
+    EXPECT_EQ(listWidth(), 300);
+    area->setDevice(plover);
+    // The custom installation that hides the account views, or a region the cloud does not serve.
+    area->accountViewsHidden = [] { return true; };
+    area->updateLayout();
+    EXPECT_TRUE(area->modeSwitcherView()->isHidden());
+    area->accountViewsHidden = {};
+    area->regionAvailable = [] { return false; };
+    area->updateLayout();
+    EXPECT_TRUE(area->modeSwitcherView()->isHidden());
+    area->regionAvailable = [] { return true; };
+    area->setDevice(std::nullopt);
+    EXPECT_TRUE(area->modeSwitcherView()->isHidden());
+    area->setDevice(plover);
+
+    std::vector<ScannerAreaMode> asked;
+    const auto saved = area->changeScanModeActionHandler;
+    area->changeScanModeActionHandler = [&](ScannerAreaMode m) { asked.push_back(m); };
+    area->modeBtnAction(area->localModeBtn());
+    EXPECT_TRUE(asked.empty());
+    area->modeBtnAction(area->cloudModeBtn());
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0], ScannerAreaMode::CloudMode);
+    EXPECT_TRUE(area->cloudModeBtn()->bSelect);
+    area->changeScanModeActionHandler = saved;
+    // The window's local mode is written at once.
+    s->changeScanModeAction(qv::profiles::ScanMode::NormalMode);
+    EXPECT_EQ(qv::CloudModeFile().mode().value_or(-1), 0);
+    EXPECT_EQ(area->scanMode, ScannerAreaMode::LocalMode);
+    EXPECT_TRUE(area->localModeBtn()->bSelect);
+    // Readiness goes to the file; a file without it reads not ready.
+    area->setIsQCloudReady(true);
+    EXPECT_EQ(qv::CloudModeFile().ready().value_or(-1), 1);
+    area->setIsQCloudReady(false);
+    EXPECT_EQ(qv::CloudModeFile().ready().value_or(-1), 0);
+    // Disabling the add button without a key gives the general tool tip; enabling ignores the key.
+    area->setAddButtonEnable(false);
+    EXPECT_EQ(area->btnAddSetting()->toolTip(), localizedString("IDS_SCANVIEW_TOOLTIP_PROFILE_ADD_DISABLE"));
+    area->setAddButtonEnable(true, QStringLiteral("IDS_SCANVIEW_TOOLTIP_PROFILE_ADD_MAX"));
+    EXPECT_EQ(area->btnAddSetting()->toolTip(), localizedString("IDS_SCANVIEW_TOOLTIP_PROFILE_ADD"));
+    area->setDevice(s->selectDevice);
+}
+
+// Cloud mode is asked of the scanner first (the no-device daemon cannot ask it): one message, and
+// the switch, the window and the cloud-mode file stay in local mode.
+TEST_F(ScanWindow, CloudModeStaysLocalWithOneMessageWhenTheScannerCannotBeAsked) {
+    auto* s = open();
+    ASSERT_TRUE(s);
+    s->doSelectProfile("SW-1");
+    ASSERT_TRUE(qv::CloudModeFile().setMode(0));
+    QVScannerAreaView* area = s->scannerAreaView();
+    const int before = int(alerts->alerts().size());
+    alerts->setAnswer(0);
+    area->modeBtnAction(area->cloudModeBtn());
+    ASSERT_TRUE(scanwindow_test::waitFor([&] { return int(alerts->alerts().size()) == before + 1; },
+                                         scanwindow_test::kDaemonWaitMs));
+    EXPECT_EQ(alerts->alerts().last().key, localizedString("IDS_MSG_SCANNER_DISCONNECTION"));
+    EXPECT_EQ(area->scanMode, ScannerAreaMode::LocalMode);
+    EXPECT_TRUE(area->localModeBtn()->bSelect);
+    EXPECT_EQ(s->scanMode, qv::profiles::ScanMode::NormalMode);
+    EXPECT_EQ(qv::CloudModeFile().mode().value_or(-1), 0);
+    EXPECT_EQ(QVProfileIndicator::Shared(QVProfileWndID::Scan).IndicatorCount(), 0);
+    EXPECT_FALSE(s->cloudStatus.isStatusError); // told once, then cleared
+}
+
+// The title the AI message names, and the preferences' wait that ends after the current event.
+TEST_F(ScanWindow, FileNameTitleForAIAndThePreferencesWait) {
+    auto* s = open();
+    ASSERT_TRUE(s);
+    QVProfile p;
+    const auto title = [&](qint64 destination, qint64 notRegistered) {
+        p.Destination = destination;
+        p.NotRegisterToDazu = notRegistered;
+        return QVScanViewWindowController::getFileNameTitleForAI(p);
+    };
+    const QString folder = localizedString("IDS_TITLE_FILENAME"),
+                  other = localizedString("IDS_TITLE_FILE_NAME");
+    const QString format = localizedString("IDS_Title_FormatAI");
+    const auto expected = [&](const QString& t) { return qv::dazu::formatWithArguments(format, {t}); };
+    EXPECT_EQ(title(4, 0), expected(folder));
+    EXPECT_EQ(title(0, 1), expected(folder));
+    EXPECT_EQ(title(0, 0), expected(other));
+    EXPECT_EQ(title(2, 1), expected(other));
+    auto& indicator = QVProfileIndicator::Shared(QVProfileWndID::Scan);
+    indicator.clearCount(false);
+    indicator.showIndicatorWindow(s->window());
+    ASSERT_EQ(indicator.IndicatorCount(), 1);
+    s->closeWaitingWindowForPre();
+    EXPECT_EQ(indicator.IndicatorCount(), 1); // not before the current event has ended
+    EXPECT_TRUE(scanwindow_test::waitFor([&] { return indicator.IndicatorCount() == 0; }));
+}
+
+// The connection-trouble links by scanner model, and the help page a link opens.
+TEST_F(ScanWindow, ConnectionTroubleLinksByModelAndTheirPages) {
+    struct Case {
+        int type;
+        bool wifi, ip;
+    } cases[] = {
+        {17, true, true}, {50, true, true}, {32, true, false}, {16, true, false}, {18, false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        QVConnectTroubleHelpView v;
+        v.updateLayout(c.type);
+        EXPECT_EQ(!v.linkWifiHelp()->isHidden(), c.wifi);
+        EXPECT_EQ(!v.linkIPHelp()->isHidden(), c.ip);
+        EXPECT_FALSE(v.linkUSBHelp()->isHidden());
+        const int usbY = v.linkUSBHelp()->y();
+        if (!c.wifi)
+            EXPECT_EQ(usbY, 3);
+        else if (!c.ip)
+            EXPECT_EQ(usbY, v.linkWifiHelp()->height() + 5);
+        else
+            EXPECT_EQ(usbY, v.linkWifiHelp()->height() + 5 + v.linkIPHelp()->height() + 16);
+        EXPECT_EQ(v.width(), 305);
+        EXPECT_EQ(v.height(), usbY + v.linkUSBHelp()->height() + 3);
+    }
+    EXPECT_EQ(QVConnectTroubleHelpView::helpTopic(1, 50), "wf_wifitool_set_ip");
+    EXPECT_EQ(QVConnectTroubleHelpView::helpTopic(1, 17), "wf_change_set_ip");
+    EXPECT_TRUE(QVConnectTroubleHelpView::helpTopic(3, 17).isEmpty());
+    // The pages are those of the view's model, whatever the layout was for.
+    QStringList opened;
+    qv::dazu::helpEnvironment().openUrl = [&](const QUrl& url) {
+        opened << url.toString();
+        return true;
+    };
+    QVConnectTroubleHelpView v;
+    v.updateLayout(50);
+    v.showHelp(v.linkIPHelp());
+    v.deviceType = 50;
+    v.showHelp(v.linkIPHelp());
+    v.showHelp(v.linkUSBHelp());
+    qv::dazu::resetHelpEnvironment();
+    ASSERT_EQ(opened.size(), 3);
+    EXPECT_TRUE(opened[0].contains("wf_change_set_ip")) << opened[0].toStdString();
+    EXPECT_TRUE(opened[1].contains("wf_wifitool_set_ip")) << opened[1].toStdString();
+    EXPECT_TRUE(opened[2].contains("tb_connect_usb")) << opened[2].toStdString();
+}
+
+// The alert button: a scanner that is not connected, with the links below the text; AI processing
+// that the file-name setting rules out, naming that setting.
+TEST_F(ScanWindow, TheAlertButtonsMessages) {
+    auto* s = open();
+    ASSERT_TRUE(s);
+    s->doSelectProfile("SW-1");
+    alerts->setAnswer(0);
+    int before = int(alerts->alerts().size());
+    s->showSettingMessage(true, false);
+    ASSERT_TRUE(scanwindow_test::waitFor([&] { return int(alerts->alerts().size()) == before + 1; }));
+    EXPECT_EQ(alerts->alerts().last().key, "IDS_DEVICE_NOT_CONNECT");
+    EXPECT_TRUE(qobject_cast<QVConnectTroubleHelpView*>(alerts->alerts().last().accessory.data()) ||
+                alerts->alerts().last().accessory.isNull()); // a link view went with it (gone once answered)
+    // The window's state reached the daemon and came back: the profile is selected again.
+    s->doSelectProfile("SW-1");
+    ASSERT_TRUE(scanwindow_test::waitFor([&] { return s->selectProfileID == "SW-1"; }));
+    before = int(alerts->alerts().size());
+    s->bCannotUseAIPro = true;
+    s->iAIState = 4;
+    s->showSettingMessage(false, false);
+    s->bCannotUseAIPro = false;
+    s->iAIState = 0;
+    ASSERT_TRUE(scanwindow_test::waitFor([&] { return int(alerts->alerts().size()) == before + 1; }));
+    const auto profiles = s->selectDeviceProfiles;
+    const auto it = std::find_if(profiles.begin(), profiles.end(),
+                                 [](const QVProfile& p) { return p.ProfileID == "SW-1"; });
+    ASSERT_NE(it, profiles.end());
+    const auto& last = alerts->alerts().last();
+    EXPECT_TRUE(
+        (last.message + last.informative).contains(QVScanViewWindowController::getFileNameTitleForAI(*it)))
+        << last.message.toStdString() << " / " << last.informative.toStdString();
 }

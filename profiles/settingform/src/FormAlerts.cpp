@@ -53,4 +53,9 @@ void showPlainAlert(QWidget* window, const char* key) {
                                             window, [](int) {});
 }
 
+void showTextAlert(QWidget* window, const QString& text, AlertReply reply) {
+    QVProfileMessage::showAlertSheetMessage(
+        text, QVProfileMessage::AlertStyle::Warning, {}, window, reply ? std::move(reply) : [](int) {});
+}
+
 } // namespace qv::profiles::settingform

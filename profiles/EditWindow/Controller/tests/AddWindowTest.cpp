@@ -19,6 +19,7 @@
 #include "qv/profiles/store/QVProfileCommon.h"
 
 #include "dazu/common/TutorialWindow/QVTutorialConfig.h"
+#include "dazu/common/UI/QVButtons.h"
 #include "qv/appkit/AppKit.h"
 #include "qv/plist/QtPlist.h"
 #include "qv/testing/Goldens.h"
@@ -110,9 +111,12 @@ protected:
                 scanwindow_test::kDaemonWaitMs));
         }
         if (!scan) return nullptr;
-        auto* button = scan->window()->findChild<QPushButton*>(QStringLiteral("btnAddProfile"));
+        auto* button = scan->window()->findChild<qv::dazu::QVBaseButton*>(QStringLiteral("btnAddProfile"));
         EXPECT_TRUE(button);
         if (!button) return nullptr;
+        // The button takes no press in the tenth of a second after its last click, which ends
+        // only once the window it opened has gone.
+        EXPECT_TRUE(scanwindow_test::waitFor([&] { return !button->bActionIn(); }));
         QTest::mouseClick(button, Qt::LeftButton);
         EXPECT_TRUE(scanwindow_test::waitFor(
             [&] {

@@ -23,6 +23,7 @@
 #include "QVDispatch/NotificationCenter.h"
 #include "dazu/common/BundleIds.h"
 #include "dazu/common/TutorialWindow/QVTutorialConfig.h"
+#include "dazu/common/UI/QVButtons.h"
 #include "qv/appkit/AppKit.h"
 #include "qv/appkit/QVAlertDialog.h"
 #include "qv/launch/Launch.h"
@@ -169,6 +170,10 @@ protected:
                 scanwindow_test::kDaemonWaitMs));
         }
         if (!scan) return nullptr;
+        // The button takes no press in the tenth of a second after its last click, which ends
+        // only once the window it opened has gone.
+        auto* edit = qobject_cast<qv::dazu::QVBaseButton*>(scan->btnEditProfile());
+        EXPECT_TRUE(edit && scanwindow_test::waitFor([&] { return !edit->bActionIn(); }));
         QTest::mouseClick(scan->btnEditProfile(), Qt::LeftButton);
         EXPECT_TRUE(scanwindow_test::waitFor([&] { return editIfOpen() != nullptr; },
                                              scanwindow_test::kDaemonWaitMs));

@@ -23,14 +23,8 @@ QString localText(const char* key) {
     return localizedString(QString::fromLatin1(key));
 }
 
-// Places `w` at a frame given from its parent's bottom-left corner, mirrored inside the parent in a
-// right-to-left interface when `mirror` is set.
 void place(QWidget* w, QRectF frame, bool mirror = false) {
-    QWidget* parent = w->parentWidget();
-    const double width = parent ? parent->width() : 0, height = parent ? parent->height() : 0;
-    if (mirror) frame = mirrored(frame, width);
-    w->setGeometry(QRectF(frame.x(), height - frame.y() - frame.height(), frame.width(), frame.height())
-                       .toAlignedRect());
+    placeFromBottomLeft(w, frame, mirror);
 }
 
 bool imageExists(const QString& name) {
@@ -57,6 +51,14 @@ bool hidesUserLine(const QVDevice& device) {
 }
 
 } // namespace
+
+void placeFromBottomLeft(QWidget* w, QRectF frame, bool mirror) {
+    QWidget* parent = w->parentWidget();
+    const double width = parent ? parent->width() : 0, height = parent ? parent->height() : 0;
+    if (mirror) frame = mirrored(frame, width);
+    w->setGeometry(QRectF(frame.x(), height - frame.y() - frame.height(), frame.width(), frame.height())
+                       .toAlignedRect());
+}
 
 // ---- setting buttons
 

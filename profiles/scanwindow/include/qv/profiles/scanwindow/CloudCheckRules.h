@@ -107,4 +107,34 @@ struct AlertButton {
 AlertButton alertButtonFor(qint64 profileKind, bool createdByUser, qint64 cloudStatus, qint64 deviceState,
                            qint64 deviceType, const QString& firmwareVersion);
 
+// A network-folder profile needs newer firmware than `firmwareVersion` (below "0G01", or from
+// "0S00" below "0T00").
+bool networkFolderFirmwareTooOld(const QString& firmwareVersion);
+
+// What a click on the scan area's alert button tells, the first case that holds.
+struct SettingMessage {
+    enum Kind {
+        notConnected,   // deviceNotConnect with the connection-trouble links
+        cannotUseAI,    // scanWndAIAlertBtnCanNotUseAI with the file-name title
+        npFirmware,     // npNeedFirmUpdateAlert
+        cloudCheck,     // the availability check of the mode-switch models
+        agreement,      // notAgreementOfTerms
+        profileSetting, // notProfileSetting
+        unsynchronized, // unsynchronized
+        recheck,        // the scanner's network is asked again
+        clickScan,      // the plain "IDS_MSG_CLICKSCAN_FROM_SCANVIEW"
+    } kind = clickScan;
+    QCCheckState checkState = QCCheckState::ok;
+};
+struct SettingMessageInput {
+    bool isLocalProfile = false;
+    bool cannotUseAI = false; // bCannotUseAIPro with iAIState 4
+    bool tamarackButton = false;
+    qint64 profileKind = 0;
+    QString firmwareVersion;
+    qint64 deviceType = 0;
+    qint64 cloudStatus = 0;
+};
+SettingMessage settingMessageFor(const SettingMessageInput& in);
+
 } // namespace qv::profiles::scanwindow

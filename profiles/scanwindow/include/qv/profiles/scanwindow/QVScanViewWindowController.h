@@ -5,6 +5,7 @@
 // reducer it registers when its window loads, and closes through the profile store's window action.
 
 #include "qv/profiles/main/QVProfileWindows.h"
+#include "qv/profiles/scanwindow/CloudCheckRules.h"
 #include "qv/profiles/scanwindow/ProfileStrip.h"
 #include "qv/profiles/scanwindow/ScanWindowInstall.h"
 #include "qv/profiles/scanwindow/ScanWindowRules.h"
@@ -36,7 +37,12 @@ class QVScanCheckAgainWndController;
 class QVScanSettingBtn;
 class QVScanSettingPanel;
 class QVScanFooterAreaView;
+class QVScannerAreaView;
 } // namespace qv::profiles::scanwindow
+
+namespace qv::dazu {
+class QVColorImageButton;
+}
 
 namespace qv::profiles {
 
@@ -115,9 +121,11 @@ public:
     // when it closes. Only with a listed scanner ("importExportProfileAction:").
     void importExportProfileAction();
     QWidget* exportImportWindow() const { return expImpWindow_; }
+    // The menu button's menu, made anew each time it opens (empty before).
     QMenu* settingMenu() const { return settingMenu_; }
-    QPushButton* btnAddProfile() const { return btnAdd_; }
-    QPushButton* btnEditProfile() const { return btnEdit_; }
+    QAbstractButton* btnAddProfile() const;
+    QAbstractButton* btnEditProfile() const;
+    scanwindow::QVScannerAreaView* scannerAreaView() const { return scannerAreaView_; }
 
     // ---- scanning and connecting ----
     // The Scan button: the checks of the selected profile, then the scan through the profile store
@@ -145,6 +153,39 @@ public:
     void changeScanMode(qv::profiles::ScanMode mode);
     // The scan mode from the cloud-mode file (local while the tutorial runs); a missing file is made.
     void loadScanModeFromPlist() override;
+    // The scanner area's mode switch: local mode at once; cloud mode only after the checks of the
+    // selected scanner pass, else it stays local.
+    void changeScanModeAction(qv::profiles::ScanMode mode);
+    // Shows the profiles of `mode` when the selected scanner has some: the mode switch follows.
+    void updateProfileUI(int mode) override;
+    // Whether the cloud serves the signed-in account's region, asked without going online; unset
+    // while the cloud client is not part of the program, when it counts as served.
+    static std::function<bool()>& cloudRegionAvailable();
+    // Whether cloud mode can be used now for the selected scanner: the first unmet condition is told
+    // in a message (and the window stays local); true when none is left.
+    std::function<bool()> checkQCloudAvailablityForNonBrackenType;
+    // The availability check over what the checks found: true when cloud mode can be used now;
+    // otherwise the first unmet condition is told and false.
+    bool cloudAvailableNow();
+    // What the cloud checks of the selected scanner found (GUI thread only).
+    scanwindow::QVCloudSettingStatus cloudStatus;
+    // The scan area's alert button (`tamarack` for the Tamarack area's): a message for the selected
+    // profile and scanner, the first that holds of: not connected (with the connection-trouble
+    // links), AI processing unusable with the file-name setting, the network folder's firmware, the
+    // cloud checks.
+    void showSettingMessage(bool isLocalProfile, bool tamarack);
+    // Set by the cloud checks when the profile's AI processing cannot be used (state 4).
+    bool bCannotUseAIPro = false;
+    qint64 iAIState = 0;
+    scanwindow::QCCheckState cloudCheckState = scanwindow::QCCheckState::ok;
+    // The help links of the last not-connected message.
+    QWidget* lastTroubleHelpView() const { return troubleHelp_; }
+    // Ends the shared progress indicator of the window.
+    void closeWaitingWindow();
+    // The preferences' wait: the indicator ends after the current event.
+    void closeWaitingWindowForPre() override;
+    // The title of the file-name setting named in the AI message for `profile`.
+    static QString getFileNameTitleForAI(const QVProfile& profile);
     // 1 when the shown settings differ from the stored profile, else 0.
     qint64 isScanProfileSettingNeedSync() const;
     void setCoverViewState(qint64 state);
@@ -321,8 +362,9 @@ private:
     scanwindow::QVProfileCollectionViewController* collection_ = nullptr;
     scanwindow::QVProfileScrollBar* scrollBar_ = nullptr;
     QButtonGroup* docTypes_ = nullptr;
-    QPushButton* btnAdd_ = nullptr;
-    QPushButton* btnEdit_ = nullptr;
+    qv::dazu::QVColorImageButton* btnAdd_ = nullptr;
+    qv::dazu::QVColorImageButton* btnEdit_ = nullptr;
+    scanwindow::QVScannerAreaView* scannerAreaView_ = nullptr;
     QMenu* settingMenu_ = nullptr;
     QPointer<QWidget> expImpWindow_;
     QWidget* scanArea_ = nullptr;
@@ -370,6 +412,7 @@ private:
     static void onGui(const Holder& alive, std::function<void(QVScanViewWindowController&)> work);
     qint64 lastWndState_ = -1;
     QString signInState_, signInVerifier_;
+    QPointer<QWidget> troubleHelp_;
     void endSignInWait(qint64 envError, const QVariantList& arguments);
     bool reducerRegistered_ = false;
     bool frameRestored_ = false;

@@ -140,6 +140,15 @@ struct ProfileExcess {
     QString logLine;
 };
 ProfileExcess profileExcess(const QVDevice& scanner, qsizetype profileCount);
+// The add button at the selected scanner's profile limits (30, or 100 for the Tamarack family with
+// the other computers' profiles counted for the Harrier): disabled with its tool-tip key, enabled,
+// or left as the rest of the window has it. Nothing while the tutorial runs.
+struct AddButtonLimit {
+    enum Kind { untouched, enabled, disabled } kind = untouched;
+    QString tooltipKey;
+    QString logLine;
+};
+AddButtonLimit addButtonLimit(const QVDevice& scanner, qsizetype profileCount, bool tutorialOn);
 // Whether the merge indicator may be shown for so many profiles.
 bool mergeIndicatorAllowed(const QVDevice& scanner, qsizetype profileCount);
 

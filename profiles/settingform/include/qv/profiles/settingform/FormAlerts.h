@@ -33,5 +33,7 @@ bool showUIErrorAlertWithLinkView(QWidget* window, qint64 raw, QWidget* linkView
 void launchOnlineUpdater();
 // A one-button warning with the text of `key` and an empty title.
 void showPlainAlert(QWidget* window, const char* key);
+// A warning sheet of a ready-made text with one OK button; `reply` when it ends.
+void showTextAlert(QWidget* window, const QString& text, AlertReply reply);
 
 } // namespace qv::profiles::settingform

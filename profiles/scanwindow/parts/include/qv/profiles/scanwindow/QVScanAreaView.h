@@ -22,6 +22,10 @@ class QLabel;
 
 namespace qv::profiles::scanwindow {
 
+// Places `w` at a frame given from its parent's bottom-left corner, mirrored inside the parent in a
+// right-to-left interface when `mirror` is set.
+void placeFromBottomLeft(QWidget* w, QRectF frame, bool mirror = false);
+
 // A circular button showing one quick setting's current option as an icon.
 class QVScanSettingBtn : public qv::dazu::QVIconButton {
     Q_OBJECT
