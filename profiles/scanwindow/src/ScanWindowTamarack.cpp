@@ -198,7 +198,7 @@ void QVScanViewWindowController::storeTamarackChange() {
         if (p.ProfileID == profile.ProfileID) p = profile;
     const QList<QVDevice> scanners = *devices;
     QVTaskController::shared().XPCProfileSaveAll(
-        profiles, scanners, profile.ProfileID, std::nullopt, qint64(0),
+        profiles, scanners, profile.ProfileID, qint64(0), qint64(0),
         [alive = alive_, profiles, scanners, profile](qint64 code) {
             if (code != 0) {
                 QV_LOG_ERROR(QStringLiteral("ScanView : saving the quick settings failed (%1)").arg(code));
