@@ -173,6 +173,13 @@ void QVScanViewWindowController::answerTamarackConflict(qint64 message, bool acc
     }
 }
 
+void QVScanViewWindowController::refreshTamarackAutoData() {
+    if (!tamarack_ || !tamarack_->data()) return;
+    const auto& docType = tamarack_->data()->DocType;
+    if (docType && docType->value == 0) tamarack_->getAutoData(tamarack_->nSwitch(), true);
+    hookCalls << QStringLiteral("refreshTamarackAutoData");
+}
+
 void QVScanViewWindowController::storeTamarackChange() {
     if (!newDisPlayObject) return;
     // The slice keeps the changed profile; the daemon stores it and keeps it as the scanner's current
