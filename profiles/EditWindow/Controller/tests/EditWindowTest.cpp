@@ -814,7 +814,8 @@ TEST_F(EditWindow, ClosingAHarriersEditWindowRefreshesTheQuickSettings) {
         scanwindow_test::kDaemonWaitMs));
     EXPECT_FALSE(scan->hookCalls.contains("refreshTamarackAutoData"));
     QTest::mouseClick(e->btnCancel(), Qt::LeftButton);
-    ASSERT_TRUE(scanwindow_test::waitFor([&] { return !e->window()->isVisible(); }, scanwindow_test::kDaemonWaitMs));
+    ASSERT_TRUE(
+        scanwindow_test::waitFor([&] { return !e->window()->isVisible(); }, scanwindow_test::kDaemonWaitMs));
     EXPECT_EQ(scan->hookCalls.count("refreshTamarackAutoData"), 1);
     EXPECT_EQ(area->autoTamarackData.ColorMode->value, 5);
 }
