@@ -193,7 +193,6 @@ void QVEditProfileWindowController::buildWindow() {
     proView_ = new ProfileListView;
     proView_->setDelegate(this);
     profileContentView_->setWidget(proView_);
-    proView_->installEventFilter(this);
     column->addWidget(profileContentView_);
 
     detailScrollView_ = new QScrollArea(w);
@@ -797,14 +796,6 @@ void QVEditProfileWindowController::scrollAction(bool forward) {
     bar->setValue(x);
 }
 
-void QVEditProfileWindowController::scrollViewBoundChange() {
-    QTimer::singleShot(100, this, [this] {
-        profileViewScroll();
-        // A right-to-left list is placed on its selection once per opening.
-        if (NSProfileMethods::shared().isArabicOC()) isFirstWindowOpen = false;
-    });
-}
-
 void QVEditProfileWindowController::profileViewScroll() {
     if (oldIndexPaths.empty()) return;
     if (QWidget* v = proView_->itemView(*oldIndexPaths.begin()))
@@ -1045,9 +1036,6 @@ void QVEditProfileWindowController::performCommand(const QString& command) {
 }
 
 bool QVEditProfileWindowController::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == proView_ && event->type() == QEvent::Resize)
-        QMetaObject::invokeMethod(this, &QVEditProfileWindowController::scrollViewBoundChange,
-                                  Qt::QueuedConnection);
     if (detailScrollView_ && watched == detailScrollView_->viewport() && event->type() == QEvent::Resize &&
         form_ && form_->width() != detailScrollView_->viewport()->width()) {
         form_->resize(detailScrollView_->viewport()->width(), form_->height());

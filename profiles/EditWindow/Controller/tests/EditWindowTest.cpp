@@ -229,20 +229,6 @@ TEST_F(EditWindow, OpensFromTheScanWindowsEditOnTheScannersProfiles) {
     EXPECT_EQ(e->profileContentView()->horizontalScrollBar()->value(), 0);
 }
 
-// When the strip changes its size, the selected tile is brought back into view once the scroll
-// area has taken the new size.
-TEST_F(EditWindow, TheSelectedTileComesBackIntoViewWhenTheStripGrows) {
-    auto* e = open();
-    ASSERT_TRUE(e);
-    ASSERT_EQ(e->selectProfileID, "SW-1");
-    QScrollBar* bar = e->profileContentView()->horizontalScrollBar();
-    e->proView()->setFixedSize(e->proView()->width() + 600, e->proView()->height());
-    ASSERT_GT(bar->maximum(), 0);
-    bar->setValue(bar->maximum());
-    ASSERT_GT(bar->value(), 0);
-    EXPECT_TRUE(scanwindow_test::waitFor([&] { return bar->value() == 0; }));
-}
-
 TEST_F(EditWindow, ClickingATileSelectsItsProfile) {
     auto* e = open();
     ASSERT_TRUE(e);

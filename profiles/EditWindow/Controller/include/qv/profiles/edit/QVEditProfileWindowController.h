@@ -302,9 +302,6 @@ public:
     void changeCollectionPage(const ListPageEvent& event);
     void scrollAction(bool forward);
     void profileViewScroll();
-    // The strip changed its size (tiles added or removed): the selected tile is brought into view
-    // once the scroll area has taken the new size.
-    void scrollViewBoundChange();
     bool checkProfileDelete() const;
     // The drag: its data of the private type, or nothing when the drag may not start.
     std::unique_ptr<QMimeData> pasteboardWriterForItemAt(int item, Qt::KeyboardModifiers modifiers) const;
