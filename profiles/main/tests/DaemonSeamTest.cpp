@@ -313,7 +313,7 @@ TEST_F(DaemonSeam, OpenAndSaveAllWithoutEditsLeaveTheSettingFileAsItWas) {
     tc.setSelectedDeviceSource([selected] { return std::optional<QVDevice>(selected); });
     auto saved = std::make_shared<Outcome<qint64>>();
     tc.XPCProfileSaveAll(
-        *open.Profiles, *open.Devices, std::nullopt, std::nullopt, std::nullopt,
+        *open.Profiles, *open.Devices, std::nullopt, qint64(0), std::nullopt,
         [saved](qint64 code) {
             std::lock_guard lock(saved->mutex);
             saved->value = code;
@@ -336,6 +336,49 @@ TEST_F(DaemonSeam, OpenAndSaveAllWithoutEditsLeaveTheSettingFileAsItWas) {
         EXPECT_TRUE(after.contains(key)) << key;
     EXPECT_EQ(deviceIn(after, kRaven).value("Profiles").toList().last().toMap().value("LCDDisplay").toInt(),
               0);
+}
+
+// The network-folder flag of a save reaches the daemon under the name it reads: with no scanner
+// to write to, the daemon's network-folder save answers 0x1000 + 19 and the file keeps its profiles.
+TEST_F(DaemonSeam, ASaveForNetworkFoldersTakesTheDaemonsNetworkFolderPath) {
+    writeFixture();
+    if (HasFatalFailure()) return;
+    Daemon daemon;
+    ASSERT_TRUE(daemon.start());
+    const QVariantMap before = readWithPlistutil(settingPath());
+
+    QVTaskController tc(qv::dazu::qvCommunicateClient());
+    auto opened = std::make_shared<Outcome<ProfileOpenResult>>();
+    tc.XPCProfileOpen(
+        [opened](const ProfileOpenResult& r) {
+            std::lock_guard lock(opened->mutex);
+            opened->value = r;
+        },
+        [opened](const QVXPCError& e) {
+            std::lock_guard lock(opened->mutex);
+            opened->error = e.code;
+        });
+    ASSERT_TRUE(waitUntil([&] { return opened->ended(); }, kDaemonWaitMs));
+    ASSERT_TRUE(opened->value && opened->value->Profiles && opened->value->Devices);
+    QList<QVProfile> profiles = *opened->value->Profiles;
+    profiles.removeLast();
+
+    auto saved = std::make_shared<Outcome<qint64>>();
+    tc.XPCProfileSaveAll(
+        profiles, *opened->value->Devices, std::nullopt, qint64(1), qint64(0),
+        [saved](qint64 code) {
+            std::lock_guard lock(saved->mutex);
+            saved->value = code;
+        },
+        [saved](const QVXPCError& e) {
+            std::lock_guard lock(saved->mutex);
+            saved->error = e.code;
+        });
+    ASSERT_TRUE(waitUntil([&] { return saved->ended(); }, kDaemonWaitMs));
+    ASSERT_TRUE(saved->value) << "error " << saved->error.value_or(0);
+    EXPECT_EQ(*saved->value, 0x1000 + 19);
+    EXPECT_EQ(readWithPlistutil(settingPath()).value("Profiles").toList().size(),
+              before.value("Profiles").toList().size());
 }
 
 TEST_F(DaemonSeam, StartUpFillsTheCommonSliceFromTheDaemon) {

@@ -37,9 +37,10 @@ TEST(InformationKeyTest, RawValuesAreExactAndDistinct) {
         {InformationKey::DeviceConnectType, "DeviceConnectType"},
         {InformationKey::ScanButtonAction, "ScanButtonAction"},
         {InformationKey::IsShowAITutorial, "IsShowAITutorial"},
+        {InformationKey::IsForZQUse, "IsForNPUse"},
     };
     for (const auto& [key, raw] : renamed)
         EXPECT_EQ(rawValue(key), raw);
-    for (const char* text : {"DeviceState", "state", "PcName", "", "ACTION "})
+    for (const char* text : {"DeviceState", "state", "PcName", "IsForZQUse", "", "ACTION "})
         EXPECT_FALSE(fromRawValue<InformationKey>(text)) << text;
 }

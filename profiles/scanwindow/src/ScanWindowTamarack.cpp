@@ -176,6 +176,13 @@ void QVScanViewWindowController::answerTamarackConflict(qint64 message, bool acc
     }
 }
 
+void QVScanViewWindowController::refreshTamarackAutoData() {
+    if (!tamarack_ || !tamarack_->data()) return;
+    const auto& docType = tamarack_->data()->DocType;
+    if (docType && docType->value == 0) tamarack_->getAutoData(tamarack_->nSwitch(), true);
+    hookCalls << QStringLiteral("refreshTamarackAutoData");
+}
+
 void QVScanViewWindowController::storeTamarackChange() {
     if (!newDisPlayObject) return;
     // The slice keeps the changed profile; the daemon stores it and keeps it as the scanner's current
@@ -201,7 +208,7 @@ void QVScanViewWindowController::storeTamarackChange() {
         if (p.ProfileID == profile.ProfileID) p = profile;
     const QList<QVDevice> scanners = *devices;
     QVTaskController::shared().XPCProfileSaveAll(
-        profiles, scanners, profile.ProfileID, std::nullopt, qint64(0),
+        profiles, scanners, profile.ProfileID, qint64(0), qint64(0),
         [alive = alive_, profiles, scanners, profile](qint64 code) {
             if (code != 0) {
                 QV_LOG_ERROR(QStringLiteral("ScanView : saving the quick settings failed (%1)").arg(code));

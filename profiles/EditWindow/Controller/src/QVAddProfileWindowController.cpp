@@ -386,6 +386,9 @@ void QVAddProfileWindowController::close() {
     }
     if (coverViewForNP_) coverViewForNP_->hide();
     isShowingDestroyMessage = false;
+    if (deviceType == 51 || deviceType == 52)
+        if (auto* scan = parent() ? parent()->findChild<QVScanViewWndController*>() : nullptr)
+            scan->refreshTamarackAutoData();
     QVAddProfileWndController::close();
 }
 

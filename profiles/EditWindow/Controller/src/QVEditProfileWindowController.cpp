@@ -156,6 +156,9 @@ QVEditProfileWindowController::QVEditProfileWindowController(QObject* parent)
         auto* s = scan();
         return s && s->scanMode == ScanMode::NormalMode;
     };
+    scanLink.recomputeAutoSettings = [scan] {
+        if (auto* s = scan()) s->refreshTamarackAutoData();
+    };
 }
 
 void QVEditProfileWindowController::runReplies() {

@@ -14,6 +14,7 @@
 #include "qv/profiles/detail/QVDetailSettingsWndController.h"
 #include "qv/profiles/edit/AddEditState.h"
 #include "qv/profiles/exportimport/QVProfileExpImpWndController.h"
+#include "qv/profiles/scanwindow/QVScanAreaViewForTamarack.h"
 #include "qv/profiles/scanwindow/QVScanViewWindowController.h"
 #include "qv/profiles/settingform/FormAlerts.h"
 #include "qv/profiles/settingform/QVProfileContentController.h"
@@ -782,6 +783,46 @@ TEST_F(EditWindow, CancelAndTheCloseButtonCloseThroughTheStore) {
     e->window()->close();
     ASSERT_TRUE(scanwindow_test::waitFor([&] { return !e->window()->isVisible(); }));
     EXPECT_FALSE(e->isEditWndOpened);
+}
+
+// Closing the edit window of a Harrier hands the scan window's quick settings back to the profile:
+// an automatic-type profile's combined colour mode starts again from the mixed value.
+TEST_F(EditWindow, ClosingAHarriersEditWindowRefreshesTheQuickSettings) {
+    scanwindow_test::openFromMenu();
+    QVScanViewWindowController* scan = nullptr;
+    ASSERT_TRUE(scanwindow_test::waitFor(
+        [&] {
+            scan = qobject_cast<QVScanViewWindowController*>(scanwindow_test::scanController());
+            return scan && scan->window() && scan->window()->isVisible() && scan->currentCollectionVC() &&
+                   scan->currentCollectionVC()->count() == 7;
+        },
+        scanwindow_test::kDaemonWaitMs));
+    emit scan->deviceListButton()->activated(1);
+    scanwindow::QVScanAreaViewForTamarackController* area = scan->scanAreaForTamarackVC();
+    ASSERT_TRUE(scanwindow_test::waitFor([&] { return area->isVisible() && area->data(); },
+                                         scanwindow_test::kDaemonWaitMs));
+    scan->doSelectProfile(QStringLiteral("SW-9"));
+    ASSERT_TRUE(scanwindow_test::waitFor(
+        [&] { return area->data() && area->data()->DocType && area->data()->DocType->value == 0; },
+        scanwindow_test::kDaemonWaitMs));
+    ASSERT_EQ(area->nSwitch(), 0);
+    area->autoTamarackData.ColorMode->value = 1;
+    scan->hookCalls.clear();
+
+    QTest::mouseClick(scan->btnEditProfile(), Qt::LeftButton);
+    QVEditProfileWindowController* e = nullptr;
+    ASSERT_TRUE(scanwindow_test::waitFor(
+        [&] {
+            e = edit();
+            return e && e->window() && e->window()->isVisible() && e->deviceType == 51;
+        },
+        scanwindow_test::kDaemonWaitMs));
+    EXPECT_FALSE(scan->hookCalls.contains("refreshTamarackAutoData"));
+    QTest::mouseClick(e->btnCancel(), Qt::LeftButton);
+    ASSERT_TRUE(
+        scanwindow_test::waitFor([&] { return !e->window()->isVisible(); }, scanwindow_test::kDaemonWaitMs));
+    EXPECT_EQ(scan->hookCalls.count("refreshTamarackAutoData"), 1);
+    EXPECT_EQ(area->autoTamarackData.ColorMode->value, 5);
 }
 
 // The form's buttons open the detail windows over the edit window on the profile it edits: the

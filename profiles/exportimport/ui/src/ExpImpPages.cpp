@@ -407,7 +407,7 @@ ImportRunner daemonImportRunner() {
                                                          {{QStringLiteral("Error Code"), code}});
         };
         QVTaskController::shared().XPCProfileSaveAll(
-            request.allProfiles, request.devices, std::nullopt, std::nullopt, std::nullopt,
+            request.allProfiles, request.devices, std::nullopt, qint64(0), std::nullopt,
             [post](const qint64& code) { post(code); },
             [post](const QVXPCError& error) {
                 QVLOG_ERROR("import save failed: %lld", static_cast<long long>(error.code));

@@ -416,14 +416,16 @@ void QVScanAreaViewForTamarackController::setNSwitch(qint64 on) {
     labelForAuto_->setText(text(on != 0 ? "IDS_DESC_LABELFORAUTO_SWITCHON_TAMARACK"
                                         : "IDS_DESC_LABELFORAUTO_SWITCHOFF_TAMARACK"));
     btnSwitch_->setIsOn(on != 0);
-    if (data_ && nDocType_ == 0) {
-        if (on == 0)
-            apply(switchOffValues(data_.get(), autoTamarackData, true));
-        else
-            refreshTab();
-    }
+    if (data_ && nDocType_ == 0) getAutoData(on, true);
     updateLayout();
     applyEnabling();
+}
+
+void QVScanAreaViewForTamarackController::getAutoData(qint64 nSwitch, bool bDoSwitch) {
+    if (nSwitch == 0)
+        apply(switchOffValues(data_.get(), autoTamarackData, bDoSwitch));
+    else
+        refreshTab();
 }
 
 void QVScanAreaViewForTamarackController::apply(const TamarackPopups& p) {
@@ -455,10 +457,8 @@ void QVScanAreaViewForTamarackController::refresh() {
     if (nDocType_ != 0) {
         const TamarackPopups p = fixedTypeValues(*data_);
         apply(p);
-    } else if (nSwitch_ == 0) {
-        apply(switchOffValues(data_.get(), autoTamarackData, false));
     } else {
-        refreshTab();
+        getAutoData(nSwitch_, false);
     }
     applyLongPageBox();
     const QString info =

@@ -2,7 +2,8 @@
 
 // The message keys of the profile side's bus messages: what the task controller, the entry
 // controller and the preferences state read and write. The raw value is the key's own name except
-// where the table gives another text ("State" for DeviceState, "PC_NAME" for PcName ...).
+// where the table gives another text ("State" for DeviceState, "PC_NAME" for PcName ...). The
+// save-all request's network-folder flag travels as "IsForNPUse", the name the scan daemon reads.
 //
 //   qv::dazu::rawValue(InformationKey::DeviceState)           -> "State"
 //   qv::dazu::fromRawValue<InformationKey>("DeviceState")     -> nothing
@@ -79,7 +80,7 @@
     X(AccountChange, "AccountChange")                                                                        \
     X(ShowDuplicateUserNameMsg, "ShowDuplicateUserNameMsg")                                                  \
     X(LCDStatus, "LCDStatus")                                                                                \
-    X(IsForZQUse, "IsForZQUse")                                                                              \
+    X(IsForZQUse, "IsForNPUse")                                                                              \
     X(ServerType, "ServerType")                                                                              \
     X(ServerName, "ServerName")                                                                              \
     X(IsRetry, "IsRetry")                                                                                    \

@@ -78,6 +78,7 @@ public:
     void editProfile() override;
     // Opens the add-profile window for the selected scanner.
     void addProfile() override;
+    void refreshTamarackAutoData() override;
     void doSelectProfile(const QString& profileID);
 
     // ---- the menu bar's edit and add requests ----

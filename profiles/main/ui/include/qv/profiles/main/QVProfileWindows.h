@@ -96,6 +96,9 @@ public:
     }
     // Closes the wait the scan window opened for the preferences window.
     virtual void closeWaitingWindowForPre() { note("closeWaitingWindowForPre"); }
+    // An add or edit window for a Harrier or Merlin closed: the quick settings of an automatic-type
+    // profile take their combined values afresh.
+    virtual void refreshTamarackAutoData() { note("refreshTamarackAutoData"); }
 };
 
 // What the add-profile and edit windows keep about a ZQ-family scanner's state query.

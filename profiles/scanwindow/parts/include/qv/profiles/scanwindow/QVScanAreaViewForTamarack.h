@@ -123,6 +123,10 @@ public:
     // The switch was clicked.
     std::function<void()> switchClicked;
 
+    // Fills the pop-ups of an automatic-type profile for the switch position `nSwitch`: with the
+    // switch off, the combined values are taken afresh from the profile when `bDoSwitch` (after a
+    // switch change or a profile window's closing) and narrowed from the kept ones otherwise.
+    void getAutoData(qint64 nSwitch, bool bDoSwitch);
     // Shows `control` of the area's record again (a declined confirmation), and the check box.
     void refill(qint64 control);
     void setLongPage(const ControlPtr& longPage);
