@@ -20,6 +20,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QTimer>
 #include <QWidgetAction>
 
@@ -339,6 +340,13 @@ QVScanAreaViewForTamarackController::QVScanAreaViewForTamarackController(QWidget
     updateLayout();
 }
 
+void QVScanAreaViewForTamarackController::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    // The controls stand at their distances from the bottom edge: the window gives the area its
+    // new height after the switch, and they move with it.
+    if (event->size().height() != event->oldSize().height()) updateLayout();
+}
+
 void QVScanAreaViewForTamarackController::setConnectShown(bool on) {
     btnConnect_->setVisible(on);
     btnScan_->setVisible(!on);
@@ -458,7 +466,9 @@ void QVScanAreaViewForTamarackController::refresh() {
     } else if (nSwitch_ == 0) {
         apply(switchOffValues(data_.get(), autoTamarackData, false));
     } else {
-        refreshTab();
+        // The pop-ups were emptied above: the shown tab's values fill them, the feed's included
+        // (a change of tab keeps the feed as it is).
+        apply(switchOnValues(*data_, selectedTab()));
     }
     applyLongPageBox();
     const QString info =
