@@ -241,7 +241,9 @@ TEST_F(DetailListProgram, TheStarOfARowMakesTheContentAFavourite) {
     const QString favourite =
         QStringLiteral("SELECT isFavorite FROM Content WHERE title = '%1';").arg(chosen_->title);
     ASSERT_EQ(query(favourite), QStringLiteral("0"));
-    ASSERT_TRUE(starFilled(kSecondStar)) << screen("stars");
+    // The program records the list's texts before the screen shows its rows: the favourite's star
+    // is waited for on the screen, then the other one is read beside it.
+    ASSERT_TRUE(waitUntil([&] { return starFilled(kSecondStar); }, 30000)) << screen("stars");
     ASSERT_FALSE(starFilled(kFirstStar)) << screen("stars");
     click(kFirstStar);
     ASSERT_TRUE(waitUntil([&] { return query(favourite) == QStringLiteral("1"); }, 60000))

@@ -32,6 +32,7 @@
 #include "dazu/meta/QVHInformationCardViewCtl.h"
 #include "dazu/meta/QVHInformationPanes.h"
 #include "dazu/meta/QVHInformationReceiptViewCtl.h"
+#include "dazu/meta/QVHInformationThumbnailViewCtl.h"
 #include "dazu/meta/QVHMetaInfoSmallViews.h"
 #include "dazu/meta/QVHMetaInfoVC.h"
 #include <QApplication>
@@ -194,10 +195,17 @@ TEST_F(MainWindowScreenshot, StripsAndListModesOverTheLibrary) {
             }
             return !selected.isEmpty() && panelShowsTheSelection(selected);
         };
+        // The preview reads the selected content's page on its worker, after the panel shows the
+        // content: the picture is of the window once the page is in it.
+        auto previewShowsAPage = [&] {
+            for (auto* preview : window.findChildren<QVHInformationThumbnailViewCtl*>())
+                if (preview->isVisible() && !preview->shownImage().isNull()) return true;
+            return false;
+        };
         auto shown = [&] {
             for (QWidget* progress : window.findChildren<QVHProgressViewCtl*>())
                 if (progress->isVisible()) return false;
-            return c.mode == detail ? detailShown() : summaryShown();
+            return (c.mode == detail ? detailShown() : summaryShown()) && previewShowsAPage();
         };
         ASSERT_TRUE(waitUntil([&] {
             if (!shown()) return false;

@@ -909,12 +909,23 @@ TEST_F(ScannerPage, IPAddressWindowConnectsAndStoresTheAddress) {
     }
     w.connectionAnswered(6);
     settle();
-    const auto admission = qv::profiles::ProfileStore::shared()
-                               ->currentState()
-                               ->value(kPreferenceCommonKey)
-                               .toMap()
-                               .value(PREFERENCESINFO_KEY_PREFERENCES_STATUS)
-                               .value<PreWndActionParam>();
+    const auto admissionNow = [] {
+        return qv::profiles::ProfileStore::shared()
+            ->currentState()
+            ->value(kPreferenceCommonKey)
+            .toMap()
+            .value(PREFERENCESINFO_KEY_PREFERENCES_STATUS)
+            .value<PreWndActionParam>();
+    };
+    // The request for the admission window is waited for in the store, not read once after one pass
+    // of its queue: under load the store still held the request before it.
+    QTest::qWaitFor(
+        [&] {
+            const auto a = admissionNow();
+            return a.windowID == PreferenceState::scanCheckAgainWindow && a.action == PreWndAction::open;
+        },
+        30000);
+    const auto admission = admissionNow();
     EXPECT_EQ(admission.windowID, PreferenceState::scanCheckAgainWindow);
     EXPECT_EQ(admission.action, PreWndAction::open);
 

@@ -273,10 +273,15 @@ std::optional<Body> bodyFor(Types type, const Action& action,
         const auto p = payloadAs<DetailLanguageError>(action);
         if (!p) return std::nullopt;
         return Body([p](Step& s) {
-            if (p->accepted) {
-                s.working = deepCopy(p->object);
-                s.publish();
-            }
+            if (!p->accepted) return;
+            // The message's answer carries the profile as it was when the message was asked for;
+            // what the message changes is the shown type's language: a change made since then (the
+            // window takes changes until the message is up) stays.
+            s.working = deepCopy(s.state.displayObject);
+            const auto answered = detailOf(p->object, s.state.docType);
+            if (const auto shown = detailOf(s.working, s.state.docType); shown && answered)
+                shown->PaperLagOcr = answered->PaperLagOcr ? answered->PaperLagOcr->copy() : ControlPtr();
+            s.publish();
         });
     }
     case Types::DigitsChange:

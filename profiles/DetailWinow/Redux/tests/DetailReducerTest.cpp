@@ -271,6 +271,28 @@ TEST_F(DetailReducer, AnsweringAWarning) {
     EXPECT_EQ(next.displayObject->ContinueScan->value, 9);
 }
 
+// The language message's answer comes with the profile as it was when the message was asked for:
+// it changes the shown type's language, and a change made in the window meanwhile stays.
+TEST_F(DetailReducer, ALanguageAnswerKeepsAChangeMadeWhileItWasAsked) {
+    DetailProfileState s = state();
+    s.docType = 1;
+    setState(s);
+    auto asked = form(0);
+    detailIn(asked, 1).PaperLagOcr->value = 99;
+    auto changed = form(0);
+    detailIn(changed, 1).FileSplit->value = 1;
+    s.displayObject = changed;
+    setState(s);
+
+    const auto declined = send(T::LanguageError, DetailLanguageError{false, asked});
+    EXPECT_EQ(detailIn(declined.displayObject, 1).FileSplit->value, 1);
+    EXPECT_NE(detailIn(declined.displayObject, 1).PaperLagOcr->value, 99);
+
+    const auto accepted = send(T::LanguageError, DetailLanguageError{true, asked});
+    EXPECT_EQ(detailIn(accepted.displayObject, 1).FileSplit->value, 1);
+    EXPECT_EQ(detailIn(accepted.displayObject, 1).PaperLagOcr->value, 99);
+}
+
 TEST(DetailReducerCheck, SlowPerformanceAfterTheFirstLanguage) {
     struct Row {
         qint64 oldLang, newLang, oldSearch, newSearch, notRegister, oldNaming, newNaming, code;

@@ -20,6 +20,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QTimer>
 #include <QWidgetAction>
 
@@ -339,6 +340,13 @@ QVScanAreaViewForTamarackController::QVScanAreaViewForTamarackController(QWidget
     updateLayout();
 }
 
+void QVScanAreaViewForTamarackController::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    // The controls stand at their distances from the bottom edge: the window gives the area its
+    // new height after the switch, and they move with it.
+    if (event->size().height() != event->oldSize().height()) updateLayout();
+}
+
 void QVScanAreaViewForTamarackController::setConnectShown(bool on) {
     btnConnect_->setVisible(on);
     btnScan_->setVisible(!on);
@@ -457,8 +465,12 @@ void QVScanAreaViewForTamarackController::refresh() {
     if (nDocType_ != 0) {
         const TamarackPopups p = fixedTypeValues(*data_);
         apply(p);
-    } else {
+    } else if (nSwitch_ == 0) {
         getAutoData(nSwitch_, false);
+    } else {
+        // The pop-ups were emptied above: the shown tab's values fill them, the feed's included
+        // (a change of tab keeps the feed as it is).
+        apply(switchOnValues(*data_, selectedTab()));
     }
     applyLongPageBox();
     const QString info =
