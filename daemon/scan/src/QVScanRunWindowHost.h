@@ -145,7 +145,7 @@ public:
     }
 
     // ---- the merge window
-    void setStopScanForForceMerge(bool on) override { r.m_bStopScanForForceMerge = on; }
+    void setStopScanForForceMerge(bool on) override { r.m_ui.m_bStopScanForForceMerge = on; }
     // 2 while the scanner's finish button ends the scan: the stop for the merge then stays.
     int scannerStatus() const override { return r.m_iScannerStatus; }
     void send(int row, const QVariantMap& message) override { r.sendRow(row, message); }

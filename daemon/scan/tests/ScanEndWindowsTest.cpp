@@ -8,6 +8,7 @@
 
 #include "InternalEvents.h"
 #include "QVErrorMessageWndController.h"
+#include "QVFrontBackMergeWndController.h"
 #include "ScanModels.h"
 #include "ScanPreviewTile.h"
 #include "ScanSettingsKeys.h"
@@ -282,6 +283,22 @@ TEST_F(ScanEndWindowsTest, TheMultiFeedKeepBoxIsTheCoordinatorsAnswer) {
     EXPECT_FALSE(ui.isNeedSaveMultiFeed());
     keep->click();
     EXPECT_TRUE(ui.isNeedSaveMultiFeed());
+}
+
+// The panel models' button watch asks the scan controller whether the scan stands stopped and
+// whether the merge window holds it: both follow the run's windows.
+TEST_F(ScanEndWindowsTest, ThePanelsButtonWatchSeesTheStoppedScanAndTheMergeHold) {
+    loadSheetsJammingAt(1, 0);
+    EXPECT_FALSE(ctl.scanCanceled());
+    QVErrorMessageWndController* window = scanUntilTheErrorWindow(0);
+    ASSERT_TRUE(window);
+    EXPECT_TRUE(ctl.scanCanceled()) << "the jam stopped the scan";
+    EXPECT_FALSE(ctl.stopScanForForceMerge());
+    window->frontBackMergeAction();
+    ASSERT_TRUE(waitUntil([&] { return run->frontBackMergeWindow() != nullptr; }, 10000));
+    EXPECT_TRUE(ctl.stopScanForForceMerge()) << "no sheet is started while the halves are merged";
+    run->frontBackMergeWindow()->cancelAction();
+    EXPECT_TRUE(waitUntil([&] { return !ctl.stopScanForForceMerge(); }, 10000));
 }
 
 // Continue with the scanner gone replaces the window by the error of how it went: a plain
