@@ -387,6 +387,13 @@ uint32_t QVScanController::scanClickForMultiFeedSaveImage(device::QVDevCtl*, int
 bool QVScanController::rppTemporaryDisabled() {
     return m_pUIController && m_pUIController->isRPPTemporaryDisabled();
 }
+bool QVScanController::scanCanceled() {
+    const QVScanSession* session = scanSession();
+    return session && session->scanCanceled();
+}
+bool QVScanController::stopScanForForceMerge() {
+    return m_pUIController && m_pUIController->m_bStopScanForForceMerge.load();
+}
 uint32_t QVScanController::scanClick(device::QVDevCtl* device) {
     return postDeviceEvent("sclk", device);
 }

@@ -465,6 +465,8 @@ public:
     // paper protection and the daemon ending with an error.
     int qCloudMode() override { return cloudMode(); }
     bool rppTemporaryDisabled() override;
+    bool scanCanceled() override;
+    bool stopScanForForceMerge() override;
     bool appErrForDevice() override { return exitingWithError(); }
     // The panel's multi-feed choice ("FALCON MultiFeed Setting" with "MFeed Save Image").
     uint32_t scanClickForMultiFeedSaveImage(device::QVDevCtl* device, int saveImage) override;

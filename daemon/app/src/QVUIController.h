@@ -617,7 +617,8 @@ public:
     bool m_bIsBatteryLostDisconnect = false;
     bool m_bBatteryMessageCanShow = false;
     bool m_bIsScanning = false;
-    bool m_bStopScanForForceMerge = false;
+    // The merge window holds the scan: the panel models' button watch starts no sheet meanwhile.
+    std::atomic<bool> m_bStopScanForForceMerge{false};
     std::atomic<bool> m_bAppExitError{false}; // also read by the device objects' threads
     // Set while a removal of a scanner the home application asked for runs.
     std::atomic<bool> m_bDeleteDeviceDazu{false};

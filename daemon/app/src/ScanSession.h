@@ -64,6 +64,9 @@ public:
     virtual bool batchStarting() = 0;
     // The run's image-processing server is running (any thread).
     virtual bool isImageServerRunning() = 0;
+    // The run was stopped (by the user, an error or the scanner's panel) and not yet resumed; the
+    // panel models' button watch reads it (any thread).
+    virtual bool scanCanceled() const = 0;
     virtual void writePerformanceLog(const QString& text) { (void)text; }
 
     // The countdown of a timer scan (main thread): it starts with this many seconds; the seconds

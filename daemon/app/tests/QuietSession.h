@@ -23,6 +23,7 @@ struct QuietSession : QVScanSession {
     int readCommonIntValue(int) const override { return -1; }
     bool batchStarting() override { return false; }
     bool isImageServerRunning() override { return false; }
+    bool scanCanceled() const override { return false; }
     qint64 imageConfirmProcess() const override { return 0; }
 };
 

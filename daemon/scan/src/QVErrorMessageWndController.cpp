@@ -358,7 +358,7 @@ void QVErrorMessageWndController::drawLastScanned(bool back) {
     }
     QRect frame(QPoint(0, 0), kThumbnailFrame);
     if (!back)
-        frame = frontThumbnailFrame(frame, m_code, hw(), m_host->continueScanMode(),
+        frame = frontThumbnailFrame(frame, m_code, hw(), m_host->scanFinishFlag(),
                                     QApplication::layoutDirection() == Qt::RightToLeft);
     const QRect fitted = fitCentred(m_pages[side].size(), frame);
     m_thumbView[side]->setPixmap(QPixmap::fromImage(

@@ -87,6 +87,8 @@ public:
     virtual bool skipBackFaceOffered() const { return false; }
     virtual int continueScanSetting() const { return 0; }
     virtual int continueScanMode() const { return 0; }
+    // Which half of a mobile model's A3 carrier sheet is done (1 the first, 2 the second; 0 none).
+    virtual int scanFinishFlag() const { return 0; }
     // The common setting "Show Progress Window" is 1, and the visible area of the screen the
     // progress window opens on (empty: unknown).
     virtual bool showProgressWindow() const { return false; }

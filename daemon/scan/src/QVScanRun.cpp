@@ -692,7 +692,7 @@ void QVScanRun::resetSessionForFreshRun() {
     m_ui.m_iLCDSaveImage = 0;
     m_bHasMultiFeed = false;
     m_bSaveMultiFeed = false;
-    m_bStopScanForForceMerge = false;
+    m_ui.m_bStopScanForForceMerge = false;
     m_propState = PropertyRunState{};
     m_strSettingFilePath.clear();
     m_passwords.clear();
@@ -1075,7 +1075,7 @@ void QVScanRun::doScanFinish() {
     if (device && device->Scanning() && (hw == kHwHarrier || hw == kHwFalcon || hw == kHwCondor)) return;
     m_ui.m_bIsScanning = false;
     closeScanWindow();
-    if (!isNeedOpenContinueScanWindow() || (m_iScannerStatus != 0 && !m_bStopScanForForceMerge)) {
+    if (!isNeedOpenContinueScanWindow() || (m_iScannerStatus != 0 && !m_ui.m_bStopScanForForceMerge)) {
         sendEndInfoToMonitor(false);
         return;
     }

@@ -282,7 +282,7 @@ public:
     uint8_t propertyCount() const { return m_propCount; }
     // The crop process's settings of the running scan.
     const CropScanningSettings& cropSettings() const { return m_cropSettings; }
-    bool scanCanceled() const { return m_bScanCanceled; }
+    bool scanCanceled() const override { return m_bScanCanceled.load(); }
     int lastError() const { return m_lastError; }
     int64_t lastResult() const override { return m_lastQVReturn.load(); }
     bool scanOrProcessing() const;
@@ -433,7 +433,7 @@ private:
     QVariantMap m_passwords;
     QStringList m_cropInfoPaths;
     std::atomic<bool> m_bOspreyStopButtonClicked{false}; // read by the page loop
-    bool m_bScanCanceled = false;
+    std::atomic<bool> m_bScanCanceled{false};            // read by the panel models' button watch
     bool m_bContinueScan = false;
     // Read by the connection handling's threads.
     std::atomic<bool> m_bDoBatchStarting{false};
@@ -472,7 +472,6 @@ private:
     bool m_bIsNotAllowOpenAIWindow = false; // a cloud recognition error is being shown
     bool m_bIsRegisterToDazu = false;       // the engine's error: the files go to the home application
     QString m_strDazuPath;                  // the folder the engine names for the save-folder errors
-    bool m_bStopScanForForceMerge = false;
     int m_iScannerStatus = 0;      // the button last pressed on a scanner's panel (2 finish, 3 cancel)
     bool m_bHasMultiFeed = false;  // the scanner reported a multi-feed in this scan
     bool m_bSaveMultiFeed = false; // and its setting keeps the multi-fed sheet

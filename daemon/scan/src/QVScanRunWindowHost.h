@@ -106,9 +106,48 @@ public:
     int continueScanSetting() const override {
         return int(r.m_ctl.profileCommonKeyValue(kPcContinueScan).value_or(0));
     }
+    // The scan settings' continue mode (1 turn the page over, else scan again after the timer).
+    int continueScanMode() const override { return r.m_cropSettings.iContinueScanMode; }
+    // Which half of an A3 carrier sheet of a mobile model is done (1 the first, 2 the second).
+    int scanFinishFlag() const override { return int(r.m_ctl.a3ScanFinishFlag()); }
+
+    // ---- the multi-feed and paper-protection boxes: the coordinator keeps their answers, which
+    // the device layer reads when it starts the next sheet.
+    bool needSaveMultiFeed() const override { return r.m_ui.isNeedSaveMultiFeed(); }
+    void setNeedSaveMultiFeed(bool on) override { r.m_ui.setNeedSaveMultiFeed(on); }
+    bool rppTemporaryDisabled() const override { return r.m_ui.isRPPTemporaryDisabled(); }
+    void setRPPTemporaryDisabled(bool on) override { r.m_ui.setRPPTemporaryDisabled(on); }
+    void setDisablePaperProtect(bool on) override { r.m_ui.setRPPTemporaryDisabled(on); }
+    // A panel model keeps its multi-feed choice pending until it is told the boxes' answers.
+    void notifyMultiFeedSetting(bool noWindow, bool save) override {
+        if (connection::QVSettingCommands* commands = r.m_ctl.settingCommands())
+            commands->DoNotifyMultifeedSetting(noWindow, save);
+    }
+
+    // ---- a scanner over the network, and one that went away while the window was open
+    bool wifiConnected() const override { return r.m_ctl.isWifiConnected(); }
+    void cancelWifiRead() override {
+        if (connection::QVSettingCommands* commands = r.m_ctl.settingCommands())
+            commands->cancelReadForRobinWifi();
+    }
+    DisconnectInputs disconnection() const override {
+        DisconnectInputs in;
+        in.mobileOccupies = r.m_ui.isMobileOccupy();
+        in.occupyStatus = r.m_ui.m_iOccupyStatus;
+        in.cloudOccupies = r.m_ui.isDeviceQCloudOccupied();
+        const connection::QVPowerHandler* power = r.m_ctl.powerHandler();
+        in.bySleep = power && power->deviceNotConnectBySleep();
+        // The Wi-Fi disconnection is answered once.
+        in.afterWifiDisconnect = r.m_ui.getDeviceWifiDisconnect();
+        if (in.afterWifiDisconnect) r.m_ui.setDeviceWifiDisconnect(false);
+        in.batteryOut = r.m_ui.getBatteryLostDisconnect();
+        return in;
+    }
 
     // ---- the merge window
-    void setStopScanForForceMerge(bool on) override { r.m_bStopScanForForceMerge = on; }
+    void setStopScanForForceMerge(bool on) override { r.m_ui.m_bStopScanForForceMerge = on; }
+    // 2 while the scanner's finish button ends the scan: the stop for the merge then stays.
+    int scannerStatus() const override { return r.m_iScannerStatus; }
     void send(int row, const QVariantMap& message) override { r.sendRow(row, message); }
     void waitImageProcessComplete(int reason) override { r.waitImageProcessComplete(reason); }
     void openContinueScanWindow(int32_t code, int64_t secondary) override {

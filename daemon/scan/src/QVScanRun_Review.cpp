@@ -5,6 +5,7 @@
 #include "QVScanRun.h"
 
 #include "Alerts.h"
+#include "CropInfoPlist.h"
 #include "ImageConfirmation.h"
 #include "MultiFeedReview.h"
 #include "QVErrorMessageWndController.h"
@@ -17,6 +18,7 @@
 
 #include "ConfigKeys.h"
 #include "Contracts.h"
+#include "QVMainConfig.h"
 
 #include "QVDispatch/SerialQueue.h"
 #include "QVLog/QVLog.h"
@@ -80,6 +82,38 @@ class QVScanRun::CropHost final : public CropModeSelectionHost {
 public:
     explicit CropHost(QVScanRun& run) : r(run) {}
 
+    // The pages the server cut for a mode (multi-crop documents or book pages), sheet after sheet
+    // as the crop information lists them: each page's preview, else its cut image.
+    QStringList pagesOfMode(int mode) const override {
+        QStringList pages;
+        for (const QString& path : std::as_const(r.m_cropInfoPaths)) {
+            const std::optional<CropInfoPlist> info = CropInfoPlist::read(path);
+            if (!info) continue;
+            for (const QVariant& v : mode == kCropModeBook ? info->bookImageInfo : info->cropImageInfo) {
+                const QVariantMap page = v.toMap();
+                const QString preview = page.value(QStringLiteral("Preview Image Path")).toString();
+                pages << (preview.isEmpty() ? page.value(QStringLiteral("Crop Image Path")).toString()
+                                            : preview);
+            }
+        }
+        return pages;
+    }
+    int pageCountOfMode(int mode) const override { return int(pagesOfMode(mode).size()); }
+    // The window's frame in the daemon's main configuration (-1 when absent or unreadable).
+    int mainConfigValue(const QString& key) const override {
+        QVariant value;
+        const std::optional<int> index = cropWindowKey(key);
+        if (!index || !r.m_config || !r.m_config->readMainConfigValue(*index, &value) || !value.isValid())
+            return -1;
+        bool ok = false;
+        const int n = value.toInt(&ok);
+        return ok ? n : -1;
+    }
+    void setMainConfigValue(const QString& key, int value) override {
+        const std::optional<int> index = cropWindowKey(key);
+        if (!index || !r.m_config || !r.m_config->saveMainConfigValue(*index, value))
+            QVLOG_WARN("the crop-mode window's place could not be kept.");
+    }
     int scannedSheetCount() const override { return int(r.m_uiScannedPaperCount.load()); }
     int eScanMode() const override {
         return r.m_ctl.m_dictScanSettings.value(QLatin1String(kEScanMode)).toInt();
@@ -116,6 +150,12 @@ public:
     QVImageConfirmation& confirmation() { return m_confirm; }
 
 private:
+    static std::optional<int> cropWindowKey(const QString& key) {
+        for (int index : {qv::config::kMainCropModeWindowWidth, qv::config::kMainCropModeWindowHeight,
+                          qv::config::kMainCropModeWindowX, qv::config::kMainCropModeWindowY})
+            if (qv::config::QVMainConfig::createKeyString(index) == key) return index;
+        return std::nullopt;
+    }
     // Runs `step` on the main thread while the run lives.
     void onMain(std::function<void(QVScanRun&)> step) {
         std::weak_ptr<int> alive = r.m_alive;

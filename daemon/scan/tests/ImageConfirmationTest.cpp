@@ -13,6 +13,7 @@ static const bool kOnVirtualDisplay = (
 #include "ScanRunFixture.h"
 
 #include "ImageConfirmation.h"
+#include "QVMainConfig.h"
 #include "QVScanCropModeSelectionWndController.h"
 #include "ScanModels.h"
 
@@ -23,8 +24,11 @@ static const bool kOnVirtualDisplay = (
 
 #include <QFile>
 #include <QGuiApplication>
+#include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QListWidget>
+#include <QMouseEvent>
 #include <QProcess>
 #include <QScreen>
 #include <QWidget>
@@ -304,6 +308,48 @@ TEST_F(ImageConfirmationFromScan, AProfileThatLeavesTheCutToTheUserOpensTheCropM
     ASSERT_TRUE(waitUntil([&] { return !launchFlags().isEmpty(); }, 20000))
         << recordLines().join('\n').toStdString();
     EXPECT_EQ(launchFlags(), QStringList{"1"});
+}
+
+// The choice shows the pages the server cut for each mode from the sheets' crop information, and
+// keeps its place in the daemon's main configuration.
+TEST_F(ImageConfirmationFromScan, TheCropModeChoiceShowsThePagesOfEachModeWhereItWasLeft) {
+    config.mainConfig[qv::config::kMainCropModeWindowWidth] = 900;
+    config.mainConfig[qv::config::kMainCropModeWindowHeight] = 700;
+    const auto picture = [&](const QString& name) {
+        const QString path = saveFolder + '/' + name + ".png";
+        QImage image(40, 30, QImage::Format_RGB32);
+        image.fill(Qt::gray);
+        EXPECT_TRUE(image.save(path));
+        return path;
+    };
+    const QVariantMap cut1{{"Crop Image Path", picture("cut1")}, {"Preview Image Path", picture("cut1p")}};
+    const QVariantMap cut2{{"Crop Image Path", picture("cut2")}};
+    const QVariantMap book{{"Crop Image Path", picture("book")}, {"Preview Image Path", picture("bookp")}};
+    scanAndReportCrops(0, "");
+    // The server's crop information names the pages of both modes.
+    QVariantMap info = qv::plist::readPlist(crop).toMap();
+    info["Crop Image Info"] = QVariantList{cut1, cut2};
+    info["Book Image Info"] = QVariantList{book};
+    qv::plist::writePlist(crop, info, qv::plist::Format::Xml);
+    run->cropModeSelectionWindow()->closeWindowNow();
+    ASSERT_EQ(run->openCropModeSelectionWindow(), std::optional<int64_t>(0));
+    QVScanCropModeSelectionWndController* window = run->cropModeSelectionWindow();
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->size(), QSize(900, 700)) << "where it was left";
+    EXPECT_EQ(window->pageCountText(), "2");
+    ASSERT_EQ(window->thumbnails()->count(), 2);
+    EXPECT_EQ(window->thumbnails()->item(0)->data(Qt::UserRole).toString(), saveFolder + "/cut1p.png");
+    EXPECT_EQ(window->thumbnails()->item(1)->data(Qt::UserRole).toString(), saveFolder + "/cut2.png");
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(window->item(kCropModeBook), &press);
+    EXPECT_EQ(window->pageCountText(), "1");
+    ASSERT_EQ(window->thumbnails()->count(), 1);
+    EXPECT_EQ(window->thumbnails()->item(0)->data(Qt::UserRole).toString(), saveFolder + "/bookp.png");
+    window->resize(1000, 720);
+    window->closeWindowNow();
+    EXPECT_EQ(config.mainConfig[qv::config::kMainCropModeWindowWidth].toInt(), 1000);
+    EXPECT_EQ(config.mainConfig[qv::config::kMainCropModeWindowHeight].toInt(), 720);
 }
 
 TEST_F(ImageConfirmationFromScan, TheEndOfACombineOfCropFilesEndsOrFailsTheScan) {

@@ -8,6 +8,7 @@
 
 #include "InternalEvents.h"
 #include "QVErrorMessageWndController.h"
+#include "QVFrontBackMergeWndController.h"
 #include "ScanModels.h"
 #include "ScanPreviewTile.h"
 #include "ScanSettingsKeys.h"
@@ -15,6 +16,7 @@
 #include "WaitWindows.h"
 #include "XpcVocabulary.h"
 
+#include <QCheckBox>
 #include <QPushButton>
 
 using namespace scanrun_test;
@@ -261,6 +263,77 @@ TEST_F(ScanEndWindowsTest, AServerThatEndsReplacesTheOpenWindowByItsError) {
     EXPECT_NE(run->errorWindow(), window.data());
     EXPECT_EQ(run->errorWindow()->getErrorCode(), kErrImageServerQuit);
 }
+
+// The multi-feed window's keep box starts from the coordinator's answer and hands each change back
+// to it, which the device layer reads when it starts the next sheet.
+TEST_F(ScanEndWindowsTest, TheMultiFeedKeepBoxIsTheCoordinatorsAnswer) {
+    loadSheetsJammingAt(1, 0);
+    ASSERT_TRUE(scanUntilTheErrorWindow(0));
+    ui.setNeedSaveMultiFeed(true);
+    // The scanner's multi-feed report while the scan stands.
+    run->doWithError(42, 0);
+    ASSERT_TRUE(
+        waitUntil([&] { return run->errorWindow() && run->errorWindow()->getErrorCode() == 42; }, 10000));
+    QVErrorMessageWndController* window = run->errorWindow();
+    auto* keep = window->findChild<QCheckBox*>(QStringLiteral("m_btnMultiFeedSave"));
+    ASSERT_TRUE(keep);
+    EXPECT_TRUE(keep->isVisible());
+    EXPECT_TRUE(keep->isChecked()) << "the coordinator keeps multi-fed pages";
+    keep->click();
+    EXPECT_FALSE(ui.isNeedSaveMultiFeed());
+    keep->click();
+    EXPECT_TRUE(ui.isNeedSaveMultiFeed());
+}
+
+// The panel models' button watch asks the scan controller whether the scan stands stopped and
+// whether the merge window holds it: both follow the run's windows.
+TEST_F(ScanEndWindowsTest, ThePanelsButtonWatchSeesTheStoppedScanAndTheMergeHold) {
+    loadSheetsJammingAt(1, 0);
+    EXPECT_FALSE(ctl.scanCanceled());
+    QVErrorMessageWndController* window = scanUntilTheErrorWindow(0);
+    ASSERT_TRUE(window);
+    EXPECT_TRUE(ctl.scanCanceled()) << "the jam stopped the scan";
+    EXPECT_FALSE(ctl.stopScanForForceMerge());
+    window->frontBackMergeAction();
+    ASSERT_TRUE(waitUntil([&] { return run->frontBackMergeWindow() != nullptr; }, 10000));
+    EXPECT_TRUE(ctl.stopScanForForceMerge()) << "no sheet is started while the halves are merged";
+    run->frontBackMergeWindow()->cancelAction();
+    EXPECT_TRUE(waitUntil([&] { return !ctl.stopScanForForceMerge(); }, 10000));
+}
+
+// Continue with the scanner gone replaces the window by the error of how it went: a plain
+// disconnection, a Wi-Fi disconnection (told once), and one whose battery ran out.
+struct GoneCase {
+    const char* name;
+    bool wifiDisconnect, batteryOut;
+    int32_t code;
+};
+void PrintTo(const GoneCase& c, std::ostream* os) {
+    *os << c.name;
+}
+class ScannerGoneTest : public ScanEndWindowsTest, public ::testing::WithParamInterface<GoneCase> {};
+
+TEST_P(ScannerGoneTest, ContinueOpensTheErrorOfHowTheScannerWent) {
+    const GoneCase& c = GetParam();
+    loadSheetsJammingAt(1, 0);
+    QVErrorMessageWndController* window = scanUntilTheErrorWindow(0);
+    ASSERT_TRUE(window);
+    ui.setDeviceWifiDisconnect(c.wifiDisconnect);
+    ui.setBatteryLostDisconnect(c.batteryOut);
+    ctl.setActiveDevice(nullptr);
+    QPointer<QVErrorMessageWndController> first(window);
+    window->buttonNamed("m_btnContinue")->click();
+    ASSERT_TRUE(waitUntil([&] { return run->errorWindow() && run->errorWindow() != first.data(); }, 10000));
+    EXPECT_EQ(run->errorWindow()->getErrorCode(), c.code);
+    EXPECT_FALSE(ui.getDeviceWifiDisconnect()) << "the Wi-Fi disconnection is told once";
+    ctl.setActiveDevice(device.get());
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, ScannerGoneTest,
+                         ::testing::Values(GoneCase{"unplugged", false, false, 54},
+                                           GoneCase{"wifi", true, false, 35},
+                                           GoneCase{"battery", true, true, 12291}),
+                         [](const ::testing::TestParamInfo<GoneCase>& info) { return info.param.name; });
 
 // Skipping the back face asks the server for just that; the scan is not ended by it.
 TEST_F(ScanEndWindowsTest, SkippingTheBackFaceAsksTheServerToSkipIt) {
