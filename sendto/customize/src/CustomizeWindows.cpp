@@ -1,6 +1,7 @@
 // The customisation window, the custom-application list and its add window.
 #include "CustomizeWindows.h"
 
+#include "sendto/customize/FavouriteStar.h"
 #include "sendto/customize/NewCustomBundle.h"
 #include "sendto/qmsettings/NewQQMPlist.h"
 #include "sendto/qmsettings/QQMQVInfo.h"
@@ -16,6 +17,7 @@
 #include "qv/strings/LocalizedString.h"
 #include "qv/workspace/Workspace.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDropEvent>
@@ -29,7 +31,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -89,9 +94,72 @@ RunParameters& runParameters() {
 
 // ---- outline
 
+namespace {
+
+constexpr int kStarSide = 16;
+
+// An application row's favourite mark: the quick menu's star, filled for a favourite, taken by a click
+// anywhere in its cell and greyed (taking no click) while the application is not offered.
+class FavouriteStarDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    static bool offered(const QModelIndex& index) {
+        return index.siblingAtColumn(0).data(Qt::CheckStateRole).toInt() == Qt::Checked;
+    }
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        if (!index.parent().isValid()) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        QStyleOptionViewItem panel = option;
+        initStyleOption(&panel, index);
+        panel.features &= ~QStyleOptionViewItem::HasCheckIndicator;
+        panel.text.clear();
+        const QWidget* view = option.widget;
+        QStyle* style = view ? view->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &panel, painter, view);
+        const bool favourite = index.data(Qt::CheckStateRole).toInt() == Qt::Checked;
+        const QRect star(option.rect.center().x() - kStarSide / 2, option.rect.center().y() - kStarSide / 2,
+                         kStarSide, kStarSide);
+        favouriteStarIcon(favourite, kStarSide)
+            .paint(painter, star, Qt::AlignCenter, offered(index) ? QIcon::Normal : QIcon::Disabled);
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        return size.expandedTo(QSize(kStarSide + 12, kStarSide + 4));
+    }
+
+    bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                     const QModelIndex& index) override {
+        if (!index.parent().isValid()) return false;
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+            return static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton;
+        case QEvent::MouseButtonRelease: {
+            const auto* mouse = static_cast<QMouseEvent*>(event);
+            if (mouse->button() != Qt::LeftButton || !option.rect.contains(mouse->position().toPoint()))
+                return false;
+            if (!offered(index)) return true;
+            const bool favourite = index.data(Qt::CheckStateRole).toInt() == Qt::Checked;
+            return model->setData(index, favourite ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
+        }
+        default:
+            return false;
+        }
+    }
+};
+
+} // namespace
+
 CustomOutline::CustomOutline(CustomSettingWndController* owner) : QTreeWidget(owner), m_owner(owner) {
     setObjectName("outlineView");
     setColumnCount(2);
+    setItemDelegateForColumn(1, new FavouriteStarDelegate(this));
     setHeaderHidden(true);
     setRootIsDecorated(false);
     setDragDropMode(QAbstractItemView::InternalMove);
@@ -101,6 +169,8 @@ CustomOutline::CustomOutline(CustomSettingWndController* owner) : QTreeWidget(ow
     setSelectionMode(QAbstractItemView::SingleSelection);
     header()->setStretchLastSection(false);
     header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    header()->setSectionResizeMode(1, QHeaderView::Fixed);
+    header()->resizeSection(1, kStarSide + 24);
 }
 
 // Only this outline's own rows are taken (the drop itself decides whether the place is allowed).
@@ -280,8 +350,6 @@ void CustomSettingWndController::createItemList() {
             leaf->setCheckState(0, shown ? Qt::Checked : Qt::Unchecked);
             leaf->setCheckState(1,
                                 getIntValueFromDict(entry, "Favorite", 0) == 1 ? Qt::Checked : Qt::Unchecked);
-            if (!shown) leaf->setFlags(leaf->flags()); // the favourite follows "Show app" below
-            leaf->setDisabled(false);
             if (!first) first = leaf;
         }
     }
@@ -297,6 +365,8 @@ void CustomSettingWndController::itemChanged(QTreeWidgetItem* item, int column) 
         const bool shown = item->checkState(0) == Qt::Checked;
         entry.insert("Show app", shown ? 1 : 0);
         setShowApp(entry);
+        // The star beside it is greyed or offered with it.
+        m_outline->viewport()->update();
     } else if (column == 1) {
         // The favourite mark is taken only for an application that is shown.
         if (getIntValueFromDict(entry, "Show app", 0) != 1) {

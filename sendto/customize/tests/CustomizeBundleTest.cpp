@@ -135,10 +135,25 @@ TEST_F(CustomizeBundle, GroupsLeavesAndTheLastShownEntry) {
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(closes, 0);
 
-    // One entry shown again and marked favourite; Escape closes and the file holds the choices.
+    // One entry shown again and its star clicked; the star of the entry not shown takes no click.
+    // Escape closes and the file holds the choices.
     group->child(1)->setCheckState(0, Qt::Checked);
-    group->child(1)->setCheckState(1, Qt::Checked);
-    group->child(0)->setCheckState(1, Qt::Checked); // not shown: the favourite mark is not taken
+    auto clickStar = [&](QTreeWidgetItem* leaf) {
+        const QModelIndex groupRow = tree->model()->index(0, 0);
+        const QRect star = tree->visualRect(tree->model()->index(group->indexOfChild(leaf), 1, groupRow));
+        ASSERT_FALSE(star.isEmpty());
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, star.center());
+    };
+    clickStar(group->child(1));
+    EXPECT_EQ(group->child(1)->checkState(1), Qt::Checked);
+    clickStar(group->child(0));
+    EXPECT_EQ(group->child(0)->checkState(1), Qt::Unchecked) << "an entry not offered takes no star";
+    // A second click takes the mark back, a third gives it again.
+    clickStar(group->child(1));
+    EXPECT_EQ(group->child(1)->checkState(1), Qt::Unchecked);
+    EXPECT_TRUE(g_arrFavoriteList.isEmpty());
+    clickStar(group->child(1));
+    EXPECT_EQ(group->child(1)->checkState(1), Qt::Checked);
     QTest::keyClick(window, Qt::Key_Escape);
     EXPECT_FALSE(window->isVisible());
     EXPECT_EQ(closes, 1);

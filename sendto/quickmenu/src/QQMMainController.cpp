@@ -979,11 +979,12 @@ void QQMMainController::buildWindow() {
         connect(list, &QQMEntryList::settingClicked, this, &QQMMainController::buttonSettingAction);
     }
     connect(m_qmAppList, &QQMEntryList::expandToggled, this, [](int groupIndex, bool expand) {
-        for (QVariant& g : g_arrGroupList) {
-            QVariantMap group = g.toMap();
-            if (getIntValueFromDict(group, QStringLiteral("groupIndex"), -1) != groupIndex) continue;
-            group.insert(QStringLiteral("Show group"), expand);
-            g = group;
+        for (const QVariant& g : g_arrGroupList) {
+            QQMGroupInfo group = QQMGroupInfo::initWithGroupInfo(g.toMap());
+            if (group.GroupIndex != groupIndex) continue;
+            group.Expand = expand;
+            setShowGroupInfo(group);
+            return;
         }
     });
     recalculateKeyLoop();
@@ -1351,14 +1352,11 @@ void forEveryListedEntry(const std::function<void(QVariantMap&)>& change) {
 } // namespace
 
 void QQMMainController::updateLaunchTimes(const QVariantMap& chosen) {
-    const int type = getIntValueFromDict(chosen, QStringLiteral("Application Type"), 1);
-    forEveryListedEntry([&](QVariantMap& entry) {
-        if (getIntValueFromDict(entry, QStringLiteral("Application Type"), 1) != type ||
-            !sameEntry(entry, chosen))
-            return;
-        if (getIntValueFromDict(entry, QStringLiteral("Launch Times"), 0) < 3)
-            entry.insert(QStringLiteral("Launch Times"), 3);
-    });
+    // A use ends the entry's "new" mark wherever the entry is listed.
+    QVariantMap entry = chosen;
+    entry.insert(QStringLiteral("Launch Times"),
+                 std::max(getIntValueFromDict(chosen, QStringLiteral("Launch Times"), 0), 3));
+    setAppLaunchTime(entry);
 }
 
 void QQMMainController::updateLaunchTimesByDisplay() {

@@ -266,6 +266,16 @@ TEST_F(QuickMenuWindow, GroupButtonsModesAndKeys) {
     EXPECT_EQ(list()->selectedSection(), 2);
     // A collapsed group is skipped.
     QTest::mouseClick(list()->findChild<QToolButton*>("expand_1"), Qt::LeftButton);
+    // The settings library keeps the group collapsed, its other flag as it was.
+    const int collapsed = list()->groups().value(1).toMap().value("GroupIndex").toInt();
+    int stored = 0;
+    for (const QVariant& g : g_arrGroupList)
+        if (g.toMap().value("groupIndex").toInt() == collapsed) {
+            ++stored;
+            EXPECT_FALSE(g.toMap().value("Show group").toBool());
+            EXPECT_TRUE(g.toMap().value("Show all Apps", true).toBool());
+        }
+    EXPECT_EQ(stored, 1);
     list()->select(0, 0);
     list()->focusTarget()->setFocus();
     QTest::keyClick(list()->focusTarget(), Qt::Key_Down);
@@ -420,6 +430,19 @@ TEST_F(QuickMenuHandOver, AClickSpaceOrDoubleClickHandsTheEntryOverOnce) {
         SCOPED_TRACE(how);
         start({"light", false, false});
         writeData({"Viewers"}, 2);
+        storeSettings([] { // both entries new to the user
+            for (QVariant& g : g_arrGroupList) {
+                QVariantMap group = g.toMap();
+                QVariantList apps = group.value("AppList").toList();
+                for (QVariant& e : apps) {
+                    QVariantMap entry = e.toMap();
+                    entry.insert("Launch Times", 0);
+                    e = entry;
+                }
+                group.insert("AppList", apps);
+                g = group;
+            }
+        });
         scanFiles();
         open();
         QList<QVariantMap> posted;
@@ -448,6 +471,16 @@ TEST_F(QuickMenuHandOver, AClickSpaceOrDoubleClickHandsTheEntryOverOnce) {
         ASSERT_TRUE(handedOver) << shown.join(", ").toStdString();
         EXPECT_FALSE(controller->window()->isVisible());
         EXPECT_EQ(posted.first().value("Application Name").toString(), "Viewer 2");
+        // The entry used is no longer new; the other one still is.
+        auto launchTimes = [](int command) {
+            for (const QVariant& g : g_arrGroupList)
+                for (const QVariant& e : g.toMap().value("AppList").toList())
+                    if (e.toMap().value("Application Command").toInt() == command)
+                        return e.toMap().value("Launch Times").toInt();
+            return -1;
+        };
+        EXPECT_EQ(launchTimes(101), 3);
+        EXPECT_EQ(launchTimes(100), 0);
         // Nothing more comes after a marker posted now.
         bool marker = false;
         const auto m = qv::notify::addObserver("WindowTestMarker", [&](const auto&) { marker = true; });
