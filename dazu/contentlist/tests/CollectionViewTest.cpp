@@ -656,8 +656,10 @@ TEST_F(Thumbnails, AThumbnailTheEngineIsStillWritingShowsOnceItIsWhole) {
     EXPECT_FALSE(shows());
     write(bytes);
     ASSERT_TRUE(QTest::qWaitFor(shows, 20000));
-    EXPECT_GT(item->picture.image.pixelColor(item->picture.image.width() / 2, item->picture.image.height() / 2).red(),
-              200);
+    EXPECT_GT(
+        item->picture.image.pixelColor(item->picture.image.width() / 2, item->picture.image.height() / 2)
+            .red(),
+        200);
 }
 
 } // namespace

@@ -188,7 +188,8 @@ protected:
             QMap<QString, int> g;
             for (const QString& line : x({"getwindowgeometry", "--shell", id}).split(u'\n'))
                 g.insert(line.section(u'=', 0, 0), line.section(u'=', 1).toInt());
-            if (id != window_ && QRect(g.value("X"), g.value("Y"), g.value("WIDTH"), g.value("HEIGHT")).contains(point))
+            if (id != window_ &&
+                QRect(g.value("X"), g.value("Y"), g.value("WIDTH"), g.value("HEIGHT")).contains(point))
                 return true;
         }
         return false;

@@ -23,7 +23,7 @@ struct ImageComparison {
     bool sameSize = false;
     qint64 differing = 0; // pixels beyond kGoldenChannelLevels
     qint64 total = 0;
-    QImage diff; // the golden dimmed, differing pixels in red; null when the sizes differ
+    QImage diff;           // the golden dimmed, differing pixels in red; null when the sizes differ
     QRect differingBounds; // the smallest rectangle holding every differing pixel
     bool passes() const { return sameSize && differing <= qint64(double(total) * kGoldenDifferingShare); }
 };
