@@ -7950,7 +7950,7 @@
     </message>
     <message>
         <source>IDS_Title_FormatAI</source>
-        <translation>Format with AI</translation>
+        <translation>%@ (AI)</translation>
     </message>
     <message>
         <source>IDS_Title_OfficeTableSetting</source>

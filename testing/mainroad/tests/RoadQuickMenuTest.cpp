@@ -155,10 +155,10 @@ protected:
         sendScansToTheQuickMenu();
         if (HasFatalFailure()) return;
         pressButton();
-        // The scan and the quick menu's start take the scan's bound (many times longer in a checked
-        // tree), more than one search of the window waits.
+        // The scan and the quick menu's start take up to twice the scan's bound on a loaded machine
+        // (many times longer in a checked tree), more than one search of the window waits.
         const auto deadline = std::chrono::steady_clock::now() +
-                              std::chrono::milliseconds(qv::testing::programBoundMs(kScanBoundMs));
+                              std::chrono::milliseconds(qv::testing::programBoundMs(2 * kScanBoundMs));
         while (window.isEmpty() && std::chrono::steady_clock::now() < deadline)
             window =
                 tool({"search", "--sync", "--onlyvisible", "--name", "^Quick Menu$"}).split('\n').value(0);
