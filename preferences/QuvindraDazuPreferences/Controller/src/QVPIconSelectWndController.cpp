@@ -59,15 +59,6 @@ void drawTile(QVPIconListItemBackView* tile, bool selected) {
     tile->imageView()->update();
 }
 
-std::optional<QVComSetting> currentCommon() {
-    const auto store = qv::profiles::ProfileStore::shared();
-    const auto state = store ? store->currentState() : std::nullopt;
-    if (!state) return std::nullopt;
-    const QVariant slice = state->value(QLatin1String(kPreferenceCommonKey));
-    if (slice.typeId() != QMetaType::QVariantMap) return std::nullopt;
-    return qv::profiles::comSettingFrom(slice.toMap().value(QLatin1String(PREFERENCESINFO_KEY_COMMON)));
-}
-
 } // namespace
 
 QVPIconSelectWndController::QVPIconSelectWndController(QWidget* parentWindow, QObject* parent)
@@ -208,7 +199,7 @@ void QVPIconSelectWndController::okAction() {
     const auto [section, item] = *selectIndexPath;
     const QString name = section < arrData.size() ? arrData[section].icons.value(item) : QString();
     if (name.isEmpty()) return closeWindow();
-    auto common = currentCommon();
+    auto common = commonOf();
     if (!common) return; // nothing to save into: the window stays
     if (!checkWaitingCtl->m_bSheetShowing) checkWaitingCtl->beginSheet(dialog_.get());
     common->UserIcon = name;

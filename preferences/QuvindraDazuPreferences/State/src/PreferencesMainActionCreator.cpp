@@ -42,16 +42,6 @@ auto rejectWith(const Callback& rejected) {
     return [rejected](const QVXPCError& e) { rejected(qint64(e.code)); };
 }
 
-// The slice's common settings; none without a store, a slice or decodable settings.
-std::optional<QVComSetting> currentCommon() {
-    const auto store = qv::profiles::ProfileStore::shared();
-    const auto state = store ? store->currentState() : std::nullopt;
-    if (!state) return std::nullopt;
-    const QVariant slice = state->value(QLatin1String(kPreferenceCommonKey));
-    if (slice.typeId() != QMetaType::QVariantMap) return std::nullopt;
-    return qv::profiles::comSettingFrom(slice.toMap().value(QLatin1String(PREFERENCESINFO_KEY_COMMON)));
-}
-
 // The account-change flag of a save: the signed-in account against the one recorded at the last.
 qint64 accountChange() {
     std::optional<QString> account;
@@ -100,7 +90,7 @@ template <class F> qv::redux::ActionPtr withCommon(T type, F&& body) {
     return promise(
         type, {},
         [body = std::forward<F>(body)](const Callback&, const Callback& fulfilled, const Callback& rejected) {
-            auto common = currentCommon();
+            auto common = commonOf();
             if (!common) return rejected(qint64(-1));
             body(*common, fulfilled, rejected);
         });
@@ -226,7 +216,7 @@ qv::redux::ActionPtr PreferencesMainActionCreator::saveAction(
     const QVariant modeValue = qint64(mode);
     return promise(T::saveData, {},
                    [=](const Callback&, const Callback& fulfilled, const Callback& rejected) {
-                       auto common = currentCommon();
+                       auto common = commonOf();
                        if (!common) return rejected(QVariantList{qint64(-1), modeValue});
                        if (receptionPort) common->setValue(*receptionPort, QStringLiteral("ReceptionPort"));
                        if (userName) common->setValue(*userName, QStringLiteral("UserName"));

@@ -37,10 +37,6 @@ QVariant entry(const StateSnapshot& state, const char* key) {
     return slice ? slice->value(QLatin1String(key)) : QVariant();
 }
 
-std::optional<QVComSetting> commonOf(const StateSnapshot& state) {
-    return qv::profiles::comSettingFrom(entry(state, PREFERENCESINFO_KEY_COMMON));
-}
-
 std::optional<QVDevice> selectScanner(const StateSnapshot& state) {
     const QVariant detail = entry(state, PREFERENCESINFO_KEY_DEVICEINFO);
     // The detail record's serial number, as a record or as its dictionary form.
@@ -69,6 +65,10 @@ QString folderForm(const QString& path) {
 
 StateSnapshot preferencesSnapshot() {
     return qv::profiles::QVProfileCommon::currentState();
+}
+
+std::optional<QVComSetting> commonOf(const StateSnapshot& state) {
+    return qv::profiles::comSettingFrom(entry(state, PREFERENCESINFO_KEY_COMMON));
 }
 
 QString getCommonUserName(const StateSnapshot& state) {
@@ -212,9 +212,7 @@ QString getMenuSelectDevice() {
 }
 
 bool checkRootFolderAccess(const StateSnapshot& state) {
-    const QVariant slice = state ? state->value(QLatin1String(kPreferenceCommonKey)) : QVariant();
-    const auto common =
-        qv::profiles::comSettingFrom(slice.toMap().value(QLatin1String(PREFERENCESINFO_KEY_COMMON)));
+    const auto common = commonOf(state);
     if (!common || common->Folder.RootFolder.isEmpty()) return false;
     const QFileInfo folder(common->Folder.RootFolder);
     return folder.isWritable() && folder.isReadable() && folder.exists();

@@ -55,6 +55,8 @@ bool checkRootFolderAccess(const StateSnapshot& state = preferencesSnapshot());
 // Tells the scan daemon that the cloud account changed; a failed send is logged.
 void sendToResidentForAccountChange();
 
+// The settings under the slice's "Common"; none without a store, a slice or decodable settings.
+std::optional<qv::profiles::QVComSetting> commonOf(const StateSnapshot& state = preferencesSnapshot());
 // Puts the settings under the slice's "Common" through the store; nothing without a store.
 void updateCommon(const qv::profiles::QVComSetting& common);
 
