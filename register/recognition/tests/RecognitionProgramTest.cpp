@@ -384,8 +384,9 @@ TEST_F(RecognitionProgram, ScannedCardsAreNamedByTheProfilesFormatAndNumberedWhe
               {{{"Jane Roe", "Example Works"}}, {{"Jane Roe", "Example Works"}}}, "C1", 2);
     if (HasFatalFailure()) return;
     ASSERT_TRUE(waitUntil([&] { return finished().size() >= 2 && runEnded(); }, kWaitMs));
+    // The two cards are recognised side by side: whichever ends first takes the free name.
     const QStringList rows =
-        qv::reg::testing::sqlRows(store, "SELECT title || '|' || fileName FROM Content ORDER BY Z_PK");
+        qv::reg::testing::sqlRows(store, "SELECT title || '|' || fileName FROM Content ORDER BY 1");
     EXPECT_EQ(rows, (QStringList{"Card of Jane Roe|Card of Jane Roe.pdf",
                                  "Card of Jane Roe|Card of Jane Roe_001.pdf"}));
     const QStringList files = QDir(home).entryList({"*.pdf"}, QDir::Files, QDir::Name);
