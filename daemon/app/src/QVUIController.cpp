@@ -883,8 +883,11 @@ void QVUIController::doUpdateScanStatus(uint32_t code) {
     if (code != fourCharCode("ussc")) return; // the scan window's updates come with the scan window
     const int type = m_pScanController->m_ucHardWareType;
     if (between(type, 30, 39) || type >= 170) return;
-    m_xpc->sendXPCMessage(ROW_SCANNING_SHEETS,
-                          QVariantMap{{QStringLiteral("Sheets"), m_pScanController->m_ulScannedPaperCount}});
+    // While the scanner feeds, the running scan counts the sheets; the controller's own count is only
+    // brought up to date when the scan ends.
+    const qint64 sheets = m_pScanController->scanSession() ? qint64(m_pScanController->scannedPaperCount())
+                                                           : qint64(m_pScanController->m_ulScannedPaperCount);
+    m_xpc->sendXPCMessage(ROW_SCANNING_SHEETS, QVariantMap{{QStringLiteral("Sheets"), sheets}});
 }
 
 void QVUIController::sendLCDStatusChange() {

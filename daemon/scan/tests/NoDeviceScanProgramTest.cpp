@@ -225,6 +225,14 @@ TEST(NoDeviceScanProgram, SheetsFromAFolderReachTheServerAndTheRegistrationEngin
     EXPECT_EQ(scans[0].value("SaveFolderPath").toString(), saveFolder);
     // The document holds the six sides in one PDF.
     EXPECT_EQ(documentPages(scans), 6);
+    // The home application's status bar counts the sheets as they are fed.
+    const QList<QVariantMap> sheets = home->records("ACTION_SCANNING_SHEETS");
+    ASSERT_FALSE(sheets.isEmpty());
+    for (qsizetype i = 0; i < sheets.size(); ++i) {
+        const int n = sheets[i].value("Sheets").toInt();
+        EXPECT_TRUE(n >= 1 && n <= 3) << i << ": " << n;
+        if (i > 0) EXPECT_GE(n, sheets[i - 1].value("Sheets").toInt()) << i;
+    }
     stopResident(resident);
 }
 
