@@ -11,6 +11,7 @@
 #include "QVUIController.h"
 #include "ScanModels.h"
 #include "ScanSettingsKeys.h"
+#include "ScanWindowLogic.h"
 #include "ScanWindows.h"
 #include "WaitWindows.h"
 
@@ -148,6 +149,7 @@ void QVScanRun::openScanWindow() {
     m_pScanWnd = window;
     window->setMainConfig(m_config);
     window->setLongPage(m_propState.longPageScan);
+    window->setShowScanWnd(scanWindowShown(m_ctl.m_ucHardWareType, m_ctl.isTimerScan()));
     window->setPageCount(std::max(0, m_ctl.m_uiScannedPageCount));
     window->layoutForScan(m_ctl.m_ucHardWareType);
     window->openWindow();

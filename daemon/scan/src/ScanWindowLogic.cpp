@@ -20,10 +20,20 @@ int stopFlagAfter(StopAction action, bool timedScan) {
     return 0;
 }
 
+namespace {
+bool sheetFedFamily(int hw) {
+    return hw < 40 || (hw >= 50 && hw <= 52);
+}
+} // namespace
+
+bool scanWindowShown(int hw, bool timed) {
+    return timed && !sheetFedFamily(hw);
+}
+
 ScanWindowCaptions scanWindowCaptions(int hw, bool timed) {
     ScanWindowCaptions c;
     c.pauseShown = timed;
-    if (hw < 40 || (hw >= 50 && hw <= 52)) {
+    if (sheetFedFamily(hw)) {
         c.cancel = "ScanCancelBtn";
     } else if (timed) {
         c.cancel = "ContinueScanBtn";

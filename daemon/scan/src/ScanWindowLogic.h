@@ -26,6 +26,9 @@ struct ScanWindowCaptions {
     bool pauseShown = false; // Pause is shown and enabled during a timed scan only
 };
 ScanWindowCaptions scanWindowCaptions(int hardwareType, bool timedScan);
+// Whether the scan window goes on screen: only for a timed scan on a scanner outside the sheet-fed
+// families (their progress shows in the progress window).
+bool scanWindowShown(int hardwareType, bool timedScan);
 // Whether the last sheet leaving the scanner disables the close box, Cancel and Pause: not for a
 // mobile model that scans on ("Continue Scan" 1), that has no device object, or that waits for the
 // second half of a carrier sheet.

@@ -87,7 +87,13 @@ void QVScanWndControllerBracken::setPageCount(int pages) {
 int64_t QVScanWndControllerBracken::openWindow() {
     setWindowTitle(text(QStringLiteral("ScanWindowTitle")));
     setScanWindowScanCancelStatus(false);
-    show();
+    if (m_showScanWnd) {
+        show();
+    } else {
+        // Laid out and placed all the same: the continue page opens where this window would be.
+        adjustSize();
+        hide();
+    }
     repositionWindow(nullptr);
     setWindowOpened(true);
     return 0;

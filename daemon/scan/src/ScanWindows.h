@@ -44,7 +44,11 @@ public:
     QVScanWndControllerBracken(bool timedScan, StopHandler onStop, QWidget* parent = nullptr);
     void setPageCount(int pages);
     QString pageText() const;
-    // Shows the window for a scan: 0.
+    // Whether the window goes on screen when it opens for a scan (a hidden one still counts the pages
+    // and takes the stop requests).
+    void setShowScanWnd(bool show) { m_showScanWnd = show; }
+    bool showScanWnd() const { return m_showScanWnd; }
+    // Opens the window for a scan, on screen when the show flag is set: 0.
     int64_t openWindow();
     int64_t closeWindow() override;
     // true disables Cancel and Pause (a stop is on its way), false enables them.
@@ -84,6 +88,7 @@ private:
     void stop(StopAction action);
     bool m_timed;
     bool m_longPage = false;
+    bool m_showScanWnd = true;
     int m_hardwareType = 0;
     StopHandler m_onStop;
     QVMonitorConfig* m_config = nullptr;

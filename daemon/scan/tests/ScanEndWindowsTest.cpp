@@ -395,7 +395,7 @@ TEST_F(ScanEndWindowsTest, CancelInTheScanWindowStopsTheScannerAndAsksAboutThePa
     run->sendCommondToMonitor(scanCommandCode("Scpf"), &profile);
     QVScanWndControllerBracken* scanWindow = run->scanWindow();
     ASSERT_NE(scanWindow, nullptr) << "open while the scanner feeds";
-    EXPECT_TRUE(scanWindow->isVisible());
+    EXPECT_FALSE(scanWindow->isVisible()) << "a sheet-fed scanner's progress shows in the progress window";
     scanWindow->cancelButton()->click();
     EXPECT_FALSE(scanWindow->cancelButton()->isEnabled()) << "one stop at a time";
     ASSERT_TRUE(waitUntil([&] { return run->errorWindow() != nullptr; }, 20000));

@@ -126,18 +126,20 @@ TEST(ScanWindowLogic, ProgressWindowCaptionsByScannerFamily) {
         const char* cancel;
         const char* pause;
         bool pauseShown;
-    } cases[] = {{17, false, "ScanCancelBtn", nullptr, false},
-                 {17, true, "ScanCancelBtn", nullptr, true},
-                 {51, true, "ScanCancelBtn", nullptr, true},
-                 {40, true, "ContinueScanBtn", "PauseScanBtn", true},
-                 {40, false, "ScanCancelBtnOsprey", nullptr, false},
-                 {53, true, "ContinueScanBtn", "PauseScanBtn", true},
-                 {45, false, "ScanCancelBtnOsprey", nullptr, false}};
+        bool onScreen; // sheet-fed scanners show their progress in the progress window instead
+    } cases[] = {{17, false, "ScanCancelBtn", nullptr, false, false},
+                 {17, true, "ScanCancelBtn", nullptr, true, false},
+                 {51, true, "ScanCancelBtn", nullptr, true, false},
+                 {40, true, "ContinueScanBtn", "PauseScanBtn", true, true},
+                 {40, false, "ScanCancelBtnOsprey", nullptr, false, false},
+                 {53, true, "ContinueScanBtn", "PauseScanBtn", true, true},
+                 {45, false, "ScanCancelBtnOsprey", nullptr, false, false}};
     for (const Case& c : cases) {
         const ScanWindowCaptions got = scanWindowCaptions(c.hw, c.timed);
         EXPECT_STREQ(got.cancel, c.cancel) << c.hw << c.timed;
         EXPECT_STREQ(got.pause, c.pause) << c.hw << c.timed;
         EXPECT_EQ(got.pauseShown, c.pauseShown) << c.hw << c.timed;
+        EXPECT_EQ(scanWindowShown(c.hw, c.timed), c.onScreen) << c.hw << c.timed;
     }
     EXPECT_STREQ(scanWindowCaptions(40, true).title, "TimerScanWindowTitle");
     EXPECT_STREQ(scanWindowCaptions(40, true).scanTitle, "TimerScanTitle");
