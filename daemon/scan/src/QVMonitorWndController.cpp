@@ -12,6 +12,8 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace qv::resident::scan {
 
 namespace {
@@ -90,6 +92,16 @@ void QVMonitorWndController::repositionWindow(QWidget* reference) {
     if (area.isEmpty()) return;
     const QSize own = frameGeometry().size();
     move(area.x() + (area.width() - own.width()) / 2, area.y() + (area.height() - own.height()) / 2);
+}
+
+void QVMonitorWndController::keepOnScreen() {
+    QScreen* s = screen();
+    if (!s) return;
+    const QRect area = s->availableGeometry();
+    const QRect frame = frameGeometry();
+    const int x = std::max(area.left(), std::min(frame.x(), area.right() + 1 - frame.width()));
+    const int y = std::max(area.top(), std::min(frame.y(), area.bottom() + 1 - frame.height()));
+    if (x != frame.x() || y != frame.y()) move(x, y);
 }
 
 void QVMonitorWndController::setEnable(bool enabled) {

@@ -53,6 +53,8 @@ public:
     void makeWindowFront();
     // Centres the window on another window, or on its screen without one.
     void repositionWindow(QWidget* reference);
+    // Moves the window back inside its screen's free area where it reaches past an edge.
+    void keepOnScreen();
     // false lays a click-absorbing cover over the whole window (once); true removes it.
     void setEnable(bool enabled);
     QVMonitorWndView* cover() const { return m_cover; }

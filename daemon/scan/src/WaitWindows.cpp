@@ -161,6 +161,11 @@ void QVWaitForMacOCRWndController::setWindowRect() {
     move(arabicInterface() ? area.left() : area.right() + 1 - own.width(), area.bottom() + 1 - own.height());
 }
 
+void QVWaitForMacOCRWndController::resizeEvent(QResizeEvent* event) {
+    QVMonitorWndController::resizeEvent(event);
+    if (isVisible()) keepOnScreen();
+}
+
 void QVWaitForMacOCRWndController::saveWindowRect() {
     storePosition(this, qv::config::kMainProgressWindowX, qv::config::kMainProgressWindowY);
 }

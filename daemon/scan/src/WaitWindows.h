@@ -81,6 +81,8 @@ public:
 protected:
     bool loadLayout(const QString& name) override;
     void reject() override;
+    // The counts' texts widen the window as a scan goes on: it stays on its screen.
+    void resizeEvent(QResizeEvent* event) override;
 
 public:
     // Puts the window at its stored place, else in the corner of the main screen.

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QPushButton>
+#include <QScreen>
 
 #include <gtest/gtest.h>
 
@@ -122,6 +123,20 @@ TEST(WaitWindows, ProgressWindowShowsTheStatusAndKeepsItsPlace) {
     again.close(); // the user closes it
     EXPECT_FALSE(scanWindowStatus().needShow);
     EXPECT_EQ(closed, 0);
+
+    // Placed in the screen's corner, the window widens (as a long count widens it) and stays on the
+    // screen.
+    QVWaitForMacOCRWndController corner;
+    ASSERT_EQ(corner.openWindow({}), 0);
+    const QRect area = corner.screen()->availableGeometry();
+    QCoreApplication::processEvents();
+    corner.move(area.right() + 1 - corner.frameGeometry().width(),
+                area.bottom() + 1 - corner.frameGeometry().height());
+    corner.resize(corner.width() + 80, corner.height());
+    QCoreApplication::processEvents();
+    const QRect frame = corner.frameGeometry();
+    EXPECT_TRUE(area.contains(frame)) << frame.x() << "+" << frame.width() << " in " << area.width();
+    ASSERT_EQ(corner.closeWindow(false), 0);
 
     aiOCRWindowStatus() = AIOCRWindowStatus{};
     QVWaitForAIOCRWndController ai;
