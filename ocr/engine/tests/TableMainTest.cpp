@@ -92,13 +92,12 @@ TableLayout randomLayout(std::mt19937& rng, int dpi) {
     return l;
 }
 
-// From 300 dpi the cells match at IoU 0.9. The inside is given in page pixels one working pixel inside
-// the rules on each side (two at the right), which at 150 and 200 dpi (two page pixels a working pixel,
-// cells 40 to 70 pixels high) costs the overlap of small cells; they are still found one to one.
+// The cells match at IoU 0.9 at every resolution, also at 150 and 200 dpi, where a working pixel is two
+// page pixels and cells are 40 to 70 pixels high.
 TEST(GlyphreadTableMain, GeneratedPagesGiveTheirCellsAtEveryResolution) {
     std::mt19937 rng(7);
     for (const int dpi : {150, 200, 300, 400, 600}) {
-        const double least = dpi >= 300 ? 0.9 : 0.7;
+        const double least = 0.9;
         Score total;
         int pages = 0, lineErrors = 0, lineTruth = 0, missing = 0;
         for (int p = 0; p < 20; ++p) {
@@ -366,7 +365,8 @@ TEST(GlyphreadTableMain, FramesBecomeCellsInPagePixelsRowByRow) {
     HYOUALL all = converted(grid, 2, 1);
     ASSERT_EQ(all.hyou[0].waku_count, 4);
     const WAKU_SEL& a = all.hyou[0].waku[0];
-    EXPECT_EQ(std::vector<int>({a.sx, a.sy, a.ex, a.ey}), std::vector<int>({22, 21, 78, 40}));
+    // Reduced pixels 10..40 x 10..20 at scale 2 are page pixels 20..81 x 20..41.
+    EXPECT_EQ(std::vector<int>({a.sx, a.sy, a.ex, a.ey}), std::vector<int>({20, 20, 81, 41}));
     EXPECT_EQ(a.col_flag, 1);
     std::vector<int> rows;
     for (int k = 0; k < 4; ++k)
@@ -379,14 +379,14 @@ TEST(GlyphreadTableMain, FramesBecomeCellsInPagePixelsRowByRow) {
     ASSERT_EQ(some.hyou[0].waku_count, 3);
     EXPECT_EQ(some.waku_total, 3);
     EXPECT_EQ(some.hyou[0].waku[2].row, 2);
-    EXPECT_EQ(some.hyou[0].waku[2].sx, 102);
+    EXPECT_EQ(some.hyou[0].waku[2].sx, 100);
     FreeHYOUALL(some);
     // A frame whose right edge is 0 or 1 gets ex 0 and is swapped into order.
     for (const int x1 : {0, 1}) {
         HYOUALL r = converted({{5, 10, x1, 20, 0}}, 1, 0);
         const WAKU_SEL& f = r.hyou[0].waku[0];
         EXPECT_EQ(f.sx, 0) << x1;
-        EXPECT_EQ(f.ex, 6) << x1;
+        EXPECT_EQ(f.ex, 5) << x1;
         EXPECT_LE(f.sy, f.ey) << x1;
         FreeHYOUALL(r);
     }
@@ -806,6 +806,62 @@ TEST(GlyphreadTableMain, TheDottedLineFrontFindsTheCells) {
         dotted += r.hyou[0].yoko[k].kind == 1 ? 1 : 0;
     EXPECT_EQ(dotted, 2);
     FreeHYOUALL(r);
+}
+
+} // namespace
+
+namespace {
+
+// Colour tables through the colour frame recognizer, all frames asked for: blue rules, light grey rules
+// (200 on 255) and a header row shaded light blue whose lower border is no drawn rule, only the edge of
+// the shading on the rule's centre line, with the vertical rules running on through it.
+TEST(GlyphreadTableMain, ColourCellsWithLightAndBorderOnlyRules) {
+    glyphread::modules::bindLinkedModules();
+    enum Kind { Blue, Light, BorderOnly };
+    const char* names[] = {"blue rules", "light rules", "border-only rule"};
+    for (const int dpi : {200, 300, 400})
+        for (const Kind kind : {Blue, Light, BorderOnly}) {
+            TableLayout l;
+            l.dpi = dpi, l.thicknessPx = dpi >= 300 ? 3 : 2;
+            l.colWidthsMm = {30, 25, 35};
+            l.rowHeightsMm = {10, 10, 10, 10};
+            const TablePage page = renderTable(l);
+            std::vector<uint8_t> dib =
+                kind == Light ? colourBitmap(page, 200, 200, 200) : colourBitmap(page, 0, 40, 160);
+            const size_t stride = (size_t(3) * page.width + 3) / 4 * 4;
+            auto put = [&](int x, int y, uint8_t b, uint8_t g, uint8_t r) {
+                uint8_t* p = dib.data() + 40 + size_t(y) * stride + size_t(3) * x;
+                p[0] = b, p[1] = g, p[2] = r;
+            };
+            for (const auto& rule : page.rules) {
+                if (kind != BorderOnly || !rule.horizontal || rule.y0 <= page.outer[1] + 1) continue;
+                const int top = int(rule.y0 - rule.thicknessPx / 2.0 + 0.5),
+                          shadeEnd = int(std::floor(rule.y0));
+                for (int y = page.outer[1] + l.thicknessPx; y < top + rule.thicknessPx; ++y)
+                    for (int x = page.outer[0] + l.thicknessPx; x < page.outer[2] - l.thicknessPx / 2; ++x) {
+                        if (page.black(x, y < top ? y : top - 1)) continue; // a vertical rule
+                        if (y <= shadeEnd)
+                            put(x, y, 230, 200, 170);
+                        else
+                            put(x, y, 255, 255, 255);
+                    }
+                break;
+            }
+            std::vector<uint8_t> image = page.bits, copy = page.bits;
+            HYOUALL r{};
+            ASSERT_EQ(TableMain(image.data(), copy.data(), int16_t(page.width), int16_t(page.height),
+                                int16_t(page.width), int16_t(dpi), &r, 1, dib.data(), dib.data() + 40,
+                                nullptr, 0, 0, 0, 0),
+                      0)
+                << names[kind] << " at " << dpi << " dpi";
+            const Score s = scoreCells(page, r, 0.9, true);
+            std::printf("colour %s at %d dpi: %d cells, %d frames, %d at IoU >= 0.9\n", names[kind], dpi,
+                        s.truth, s.found, s.matched);
+            EXPECT_EQ(r.hyou_count, 1) << names[kind] << " at " << dpi << " dpi";
+            EXPECT_EQ(s.found, s.truth) << names[kind] << " at " << dpi << " dpi";
+            EXPECT_EQ(s.matched, s.truth) << names[kind] << " at " << dpi << " dpi";
+            FreeHYOUALL(r);
+        }
 }
 
 } // namespace

@@ -861,6 +861,63 @@ TEST(GlyphreadTablePipeline, CellLinesBecomeRuledLines) {
     EXPECT_EQ(make({cellLine(5, 70000, 30)})[0].x2, 0xFFFF);
 }
 
+// The lower border of a shaded header has no dark pixels beside the rules crossing it: its cell lines
+// stop a few pixels short of every crossing and of the frame. At 200 dpi (lineAlong 6, lineAcross 3)
+// an end reaches a crossing rule up to 6 px plus half that rule's width away.
+TEST(GlyphreadTablePipeline, LinesStoppingShortOfACrossingRuleReachIt) {
+    const EK_CAND_PARAM p = candAt(200);
+    auto vcell = [](int x, int y0, int y1) {
+        EK_CELL_LINE c = cellLine(0, 0, 0);
+        c.direction = 2;
+        c.left = c.right = c.startX = c.endX = x;
+        c.top = c.startY = y0;
+        c.bottom = c.endY = y1;
+        return c;
+    };
+    const std::vector<EK_CELL_LINE> frame = {vcell(20, 50, 300), vcell(200, 50, 300), vcell(400, 50, 300)};
+    struct Case {
+        const char* name;
+        std::vector<EK_CELL_LINE> horizontal, vertical;
+        std::vector<HR_RULEDLINE> onEntry;
+        std::vector<std::pair<int, int>> want; // the ends of the horizontal lines
+    } cases[] = {
+        {"pieces 3 and 4 px short of the crossings and the frame become one rule",
+         {cellLine(24, 196, 100), cellLine(203, 396, 100)},
+         frame,
+         {},
+         {{20, 400}}},
+        {"an end 8 px short stays", {cellLine(28, 192, 100)}, frame, {}, {{28, 192}}},
+        {"a rule ending 4 px above the line's row is no crossing",
+         {cellLine(24, 196, 100)},
+         {vcell(20, 50, 96), vcell(200, 50, 300)},
+         {},
+         {{24, 200}}},
+        {"a line running into the rule keeps its ends", {cellLine(19, 401, 100)}, frame, {}, {{19, 401}}},
+        {"a dotted line found before stays", {}, frame, {hline(24, 196, 100, 2, 1)}, {{24, 196}}},
+    };
+    for (const Case& c : cases) {
+        CellLines h(c.horizontal), v(c.vertical);
+        Lines hz(c.onEntry), vt;
+        ASSERT_EQ(EkMakeRuledLine(&h.info, &v.info, &hz.count, &hz.lines, &vt.count, &vt.lines, nullptr,
+                                  nullptr, &p),
+                  0)
+            << c.name;
+        std::vector<std::pair<int, int>> ends;
+        for (const HR_RULEDLINE& l : hz.v())
+            ends.emplace_back(l.x1, l.x2);
+        EXPECT_EQ(ends, c.want) << c.name;
+    }
+    // The same holds across: a vertical piece short of a horizontal rule reaches it.
+    CellLines h({cellLine(10, 300, 40), cellLine(10, 300, 200)}), v({vcell(100, 45, 196)});
+    Lines hz, vt;
+    ASSERT_EQ(
+        EkMakeRuledLine(&h.info, &v.info, &hz.count, &hz.lines, &vt.count, &vt.lines, nullptr, nullptr, &p),
+        0);
+    ASSERT_EQ(vt.count, 1);
+    EXPECT_EQ(vt.lines[0].y1, 40);
+    EXPECT_EQ(vt.lines[0].y2, 200);
+}
+
 TEST(GlyphreadTablePipeline, FailedAppendsLeaveTheLinesWithTheCaller) {
     const EK_CAND_PARAM p = candAt(200);
     CellLines h({cellLine(10, 200, 20), cellLine(10, 200, 60), cellLine(10, 200, 100)});
@@ -1540,6 +1597,22 @@ Page pageOf(const qv::pagegen::TablePage& t, uint8_t ink) {
     return pg;
 }
 
+// The first inner horizontal rule becomes the lower border of a shaded header row, black in the 1-bit
+// copy: the shading ends on the rule's centre line, and the vertical rules run on through it.
+void shadeHeader(Page& pg, const qv::pagegen::TablePage& t, int th) {
+    for (const auto& rule : t.rules) {
+        if (!rule.horizontal || rule.y0 <= t.outer[1] + 1) continue;
+        const int top = int(rule.y0 - rule.thicknessPx / 2.0 + 0.5), shadeEnd = int(std::floor(rule.y0));
+        for (int y = t.outer[1] + th; y < top + rule.thicknessPx; ++y)
+            for (int x = t.outer[0] + th; x < t.outer[2] - th / 2; ++x) {
+                if (t.black(x, y < top ? y : top - 1)) continue; // a vertical rule
+                pg.set(x, y, y <= shadeEnd ? 170 : 255);
+                if (y <= shadeEnd) pg.mono[size_t(y) * ((pg.w + 7) / 8) + x / 8] |= uint8_t(0x80 >> (x % 8));
+            }
+        return;
+    }
+}
+
 struct Score {
     int truth = 0, matched = 0, duplicated = 0, falseLines = 0, pseudo = 0;
     std::vector<std::string> misses;
@@ -1615,13 +1688,15 @@ TEST(GlyphreadTablePipeline, RuledLinesOfGeneratedTables) {
         RuleKind h, v;
         bool open, text;
         uint8_t ink;
+        bool shadedHeader;
     } cases[] = {
-        {"solid", RuleKind::Solid, RuleKind::Solid, false, false, 0},
-        {"light", RuleKind::Solid, RuleKind::Solid, false, false, 150},
-        {"dotted rows", RuleKind::Dotted, RuleKind::Solid, false, false, 0},
-        {"dashed columns", RuleKind::Solid, RuleKind::Dashed, false, false, 0},
-        {"text touching", RuleKind::Solid, RuleKind::Solid, false, true, 0},
-        {"open sides", RuleKind::Solid, RuleKind::Solid, true, false, 0},
+        {"solid", RuleKind::Solid, RuleKind::Solid, false, false, 0, false},
+        {"light", RuleKind::Solid, RuleKind::Solid, false, false, 150, false},
+        {"dotted rows", RuleKind::Dotted, RuleKind::Solid, false, false, 0, false},
+        {"dashed columns", RuleKind::Solid, RuleKind::Dashed, false, false, 0, false},
+        {"text touching", RuleKind::Solid, RuleKind::Solid, false, true, 0, false},
+        {"open sides", RuleKind::Solid, RuleKind::Solid, true, false, 0, false},
+        {"shaded header", RuleKind::Solid, RuleKind::Solid, false, false, 0, true},
     };
     for (int dpi : {200, 300})
         for (const Case& c : cases) {
@@ -1636,6 +1711,7 @@ TEST(GlyphreadTablePipeline, RuledLinesOfGeneratedTables) {
             layout.thicknessPx = dpi == 200 ? 2 : 3;
             const qv::pagegen::TablePage t = qv::pagegen::renderTable(layout);
             Page pg = pageOf(t, c.ink);
+            if (c.shadedHeader) shadeHeader(pg, t, layout.thicknessPx);
             const Found f = extract(pg, dpi);
             ASSERT_EQ(f.rc, 0) << c.name;
             const Score s = score(t, f);

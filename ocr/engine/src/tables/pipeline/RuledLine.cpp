@@ -117,6 +117,39 @@ int addRuledLine(const EK_CELL_LINE_INFO* info, int32_t* count, HR_RULEDLINE** l
     return 0;
 }
 
+// A solid line that stops a few pixels short of a line of the other direction crossing its path
+// reaches that line's centre. The rule that is only the lower border of a shaded header shows no dark
+// pixels beside the black rules crossing it, so its cell lines stop short of every crossing and of
+// the frame; reaching the crossings lets the pieces merge into one rule that runs to the frame.
+// Only lines appended from cell lines from index `from` on move; lines that touch or pass the crossing
+// line stay as they are.
+void reachCrossingLines(HR_RULEDLINE* lines, int from, int count, const HR_RULEDLINE* cross, int crossCount,
+                        int d, const EK_CAND_PARAM& p) {
+    const int reach = p.lineAlong, across = p.lineAcross;
+    for (int i = from; i < count; ++i) {
+        HR_RULEDLINE& l = lines[i];
+        if (l.kind != 0 && l.kind != kBorder) continue;
+        const int s = startOf(l, d), e = endOf(l, d);
+        const int c = d == 1 ? (l.y1 + l.y2) / 2 : (l.x1 + l.x2) / 2;
+        int newStart = s, newEnd = e;
+        for (int k = 0; k < crossCount; ++k) {
+            const HR_RULEDLINE& x = cross[k];
+            // Its position along this line, and its extent across it.
+            const int pos = d == 1 ? (x.x1 + x.x2) / 2 : (x.y1 + x.y2) / 2;
+            const int lo = d == 1 ? std::min(x.y1, x.y2) : std::min(x.x1, x.x2);
+            const int hi = d == 1 ? std::max(x.y1, x.y2) : std::max(x.x1, x.x2);
+            if (c < lo - across || c > hi + across) continue;
+            const int half = std::max(x.width, 1) / 2;
+            if (pos < s && s - pos <= reach + half) newStart = std::min(newStart, pos);
+            if (pos > e && pos - e <= reach + half) newEnd = std::max(newEnd, pos);
+        }
+        if (d == 1)
+            l.x1 = clipPos(newStart), l.x2 = clipPos(newEnd);
+        else
+            l.y1 = clipPos(newStart), l.y2 = clipPos(newEnd);
+    }
+}
+
 struct Item {
     HR_RULEDLINE* line;
     int entryWidth;
@@ -318,8 +351,11 @@ int32_t EkMakeRuledLine(const EK_CELL_LINE_INFO* horizontal, const EK_CELL_LINE_
                         const HR_IMAGE_INFO* /*info*/, const VUMOOCR_AREA_SEL* clip,
                         const EK_CAND_PARAM* param) {
     if (!horzCount || !horz || !vertCount || !vert || !param) return 2;
+    const int horzFrom = *horzCount, vertFrom = *vertCount;
     if (addRuledLine(horizontal, horzCount, horz, *param) != 0) return 1;
     if (addRuledLine(vertical, vertCount, vert, *param) != 0) return 1;
+    reachCrossingLines(*horz, horzFrom, *horzCount, *vert, *vertCount, 1, *param);
+    reachCrossingLines(*vert, vertFrom, *vertCount, *horz, *horzCount, 2, *param);
     if (EkMergeNearRuledLine(horzCount, horz, param, 1) != 0) return 1;
     if (EkMergeNearRuledLine(vertCount, vert, param, 2) != 0) return 1;
     for (int32_t* c : {horzCount, vertCount}) {

@@ -102,10 +102,14 @@ extern "C" int SEL_hyou_result(HYOU_INF* tables, int tableCount, int S, int allW
                     std::memcpy(o.line_idx, f.line_idx, sizeof(o.line_idx));
                     o.col_flag = 1;
                     o.row = row;
-                    o.sx = cut(long(f.x0 + 1) * S);
-                    o.sy = cut(long(f.y0 + 1) * S - 1);
-                    o.ex = f.x1 < 2 ? 0 : cut(long(f.x1 - 1) * S);
-                    o.ey = cut(long(f.y1) * S);
+                    // The inside runs from the first page pixel of its first reduced pixel to the last
+                    // page pixel of its last one: the reduced pixels at the inner edges of the rules are
+                    // white, so a cell keeps its whole inside at every scale (one more reduced pixel off
+                    // each side cost small cells at 75 to 100 working dpi a tenth of their area).
+                    o.sx = cut(long(f.x0) * S);
+                    o.sy = cut(long(f.y0) * S);
+                    o.ex = f.x1 < 2 ? 0 : cut(long(f.x1) * S + S - 1);
+                    o.ey = cut(long(f.y1) * S + S - 1);
                     if (o.ey < o.sy) std::swap(o.sy, o.ey);
                     if (o.ex < o.sx) std::swap(o.sx, o.ex);
                 }
