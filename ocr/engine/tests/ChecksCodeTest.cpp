@@ -230,6 +230,27 @@ TEST_F(CodeChecks, FullStopOrRing) {
     EXPECT_EQ(check_char2(&dot, list({{0x8142, 100}}).data(), 1, 10, 8, bits.data(), 8, 8, &work_), 0x8144);
 }
 
+// A small circle read as the semi-voiced mark ゜ is a full stop when it sits low in the line (as the
+// full stops of a 10 pt sans page were read); high after katakana it stays the mark.
+TEST_F(CodeChecks, SemiVoicedMarkLowInTheLineIsAFullStop) {
+    struct Case {
+        uint16_t prev;
+        int16_t y;
+        uint16_t expected;
+    };
+    const Case cases[] = {
+        {0x82F1, 60, 0x8142}, // ん then a circle at dy 0.6: 。
+        {0x8393, 60, 0x8142}, // ン likewise
+        {0x836E, 0, 0x814B},  // ハ then a circle at the top: ゜
+        {0x82F1, 0, 0x814B},  // high after a hiragana: kept
+    };
+    for (const Case& c : cases) {
+        work_.prevCode = c.prev;
+        EXPECT_EQ(check(rect(5, c.y, 36, 36), list({{0x814B, 100}})), c.expected)
+            << std::hex << c.prev << " " << std::dec << c.y;
+    }
+}
+
 TEST_F(CodeChecks, LongVowelMarkAndHyphen) {
     struct Case {
         uint16_t prev, code;

@@ -316,3 +316,32 @@ TEST_F(PageDecisions, ALineOrAWordScannedTurnedIsTurnedUpright) {
     EXPECT_TRUE(daemon->quit(30000)) << daemon->output().constData();
     EXPECT_TRUE(engine->quit(30000)) << engine->output().constData();
 }
+
+// A Japanese page of the real shapes (seed 70: 10 pt sans, turned 90), whose full stops the
+// recognition's classifier takes for the semi-voiced mark, keeps them in its text layer: the page's
+// phrase across a full stop is found, and no semi-voiced mark stands alone.
+TEST_F(PageDecisions, JapaneseFullStopsStayFullStops) {
+    pages = path(qv::paths::cachesDir()) + "/decisions-pages";
+    QDir(pages).removeRecursively();
+    const QString made = path(qv::paths::cachesDir()) + "/decisions-made";
+    QDir(made).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(pages));
+    ASSERT_TRUE(QDir().mkpath(made));
+    ASSERT_TRUE(runTool(QVPAGEGEN_PATH,
+                        {made, "--scan", "1", "--kind", "japanese-horizontal", "--real", "--seed", "70"}));
+    QFile truthFile(made + "/scan-000.json");
+    ASSERT_TRUE(truthFile.open(QIODevice::ReadOnly));
+    const QString truth = QJsonDocument::fromJson(truthFile.readAll()).object().value("text").toString();
+    ASSERT_TRUE(truth.contains(QString::fromUtf8("ありません。右括弧がありません。現在")));
+    ASSERT_TRUE(QFile::rename(made + "/scan-000.jpg", pages + "/sheet-001-1.jpg"));
+    ASSERT_TRUE(QFile::copy(pages + "/sheet-001-1.jpg", pages + "/sheet-001-2.jpg"));
+    startPrograms();
+    const QString pdf = scanOneContent();
+    ASSERT_FALSE(pdf.isEmpty());
+    const QString text = pageText(pdf, 1);
+    EXPECT_TRUE(text.contains(QString::fromUtf8("ません。右括弧"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QString::fromUtf8("ません。現在"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QString::fromUtf8("゜"))) << text.toStdString();
+    EXPECT_TRUE(daemon->quit(30000)) << daemon->output().constData();
+    EXPECT_TRUE(engine->quit(30000)) << engine->output().constData();
+}

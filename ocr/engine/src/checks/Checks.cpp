@@ -101,7 +101,9 @@ uint16_t shapeRow(uint16_t code, const GlobalData* work, float rh, float rw, flo
         return r.to(0x8171, 0x40);
     }
     if (oneOf(code, {0x8172, 0x8184})) return rw < 0.57f ? r.to(0x8172, 0x40) : code;
-    if (oneOf(code, {0x6F, 0xA1, 0xDF, 0x8142, 0x818B, 0x819B, 0x828F})) {
+    // A full-width semi-voiced mark is read for a full stop often enough that its place in the line
+    // decides it like the other small circles: low in the line it is a full stop.
+    if (oneOf(code, {0x6F, 0xA1, 0xDF, 0x8142, 0x814B, 0x818B, 0x819B, 0x828F})) {
         if (rh > 0.81f) return r.to(0x819B, 0x40);
         if (rh >= 0.45f) return isLatin(prev) ? r.cell(wide, 0x6F, 0x200, 0x828F, 0x08) : code;
         if (dy <= 0.4f)
