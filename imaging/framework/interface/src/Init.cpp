@@ -356,7 +356,8 @@ uint32_t QvSvcImgFrmwkInit(QVSVC_IMAGE_GLOBAL_PARAMS* params, int32_t stitchingR
         uint8_t* fill = nullptr;
         uint8_t* fill2 = nullptr;
         if (s.cubeTable == nullptr) {
-            if (!AllocateCubicLUT(&s.cubeTable)) return Fail(kQvSvcErrMemFull, "InitCalculatedCubicLUT failed");
+            if (!AllocateCubicLUT(&s.cubeTable))
+                return Fail(kQvSvcErrMemFull, "InitCalculatedCubicLUT failed");
             fill = s.cubeTable;
         }
         if (!work2.empty() && s.cubeTable2 == nullptr) {
@@ -371,7 +372,8 @@ uint32_t QvSvcImgFrmwkInit(QVSVC_IMAGE_GLOBAL_PARAMS* params, int32_t stitchingR
             fill2 = s.cubeTable2;
         }
         s.currentCube = s.cubeTable;
-        if (fill != nullptr || fill2 != nullptr) StartFillingCubes(std::move(work), fill, std::move(work2), fill2);
+        if (fill != nullptr || fill2 != nullptr)
+            StartFillingCubes(std::move(work), fill, std::move(work2), fill2);
     }
     LoadPhotoLibrary();
     s.dateOrder = DateOrderFromLocale();

@@ -77,8 +77,8 @@ struct State {
     bool memoryCheck = false;
     std::string imageLogFolder;
     uint8_t* escanLUT = nullptr;
-    uint8_t* cubeTable = nullptr;  // 256^3 entries of 3 bytes
-    uint8_t* cubeTable2 = nullptr; // model 32: built from the data of model 50
+    uint8_t* cubeTable = nullptr;   // 256^3 entries of 3 bytes
+    uint8_t* cubeTable2 = nullptr;  // model 32: built from the data of model 50
     uint8_t* currentCube = nullptr; // read through CurrentCube(), which waits until it is filled
     // Fills the cube tables after initialisation while the first page is read; ended by
     // WaitForCubes() (under cubeLock) before a table is read or freed, and at exit.
@@ -353,7 +353,8 @@ bool InitCalculatedCubicLUT(const uint32_t* work, uint8_t** table);
 bool AllocateCubicLUT(uint8_t** table);
 void FillCalculatedCubicLUT(const uint32_t* work, uint8_t* table);
 // Fills the newly made cube tables from their grids on a thread of its own.
-void StartFillingCubes(std::vector<uint32_t> work, uint8_t* table, std::vector<uint32_t> work2, uint8_t* table2);
+void StartFillingCubes(std::vector<uint32_t> work, uint8_t* table, std::vector<uint32_t> work2,
+                       uint8_t* table2);
 // Returns once the cube tables are filled.
 void WaitForCubes();
 // The cube table in use, filled; null when there is none.
