@@ -279,11 +279,21 @@ int32_t ReadGammaLUTForDoc(char** url, uint8_t** table) {
     return 0;
 }
 
+bool AllocateCubicLUT(uint8_t** table) {
+    if (table == nullptr) return false;
+    if (*table == nullptr) *table = static_cast<uint8_t*>(std::malloc(size_t(256) * 256 * 256 * 3));
+    return *table != nullptr;
+}
+
 bool InitCalculatedCubicLUT(const uint32_t* work, uint8_t** table) {
     if (table == nullptr || work == nullptr) return false;
     if (*table != nullptr) return true;
-    auto* out = static_cast<uint8_t*>(std::malloc(size_t(256) * 256 * 256 * 3));
-    if (out == nullptr) return false;
+    if (!AllocateCubicLUT(table)) return false;
+    FillCalculatedCubicLUT(work, *table);
+    return true;
+}
+
+void FillCalculatedCubicLUT(const uint32_t* work, uint8_t* out) {
     // Trilinear interpolation of the 17-node grid, one axis at a time: x across the whole grid plane,
     // then y along one row of z nodes, then z for each entry. Each step rounds down by 16 exactly as
     // the entry-by-entry sum did, so the table is the same, built in a fraction of the time.
@@ -315,12 +325,32 @@ bool InitCalculatedCubicLUT(const uint32_t* work, uint8_t** table) {
             }
         }
     }
-    *table = out;
-    return true;
+}
+
+void StartFillingCubes(std::vector<uint32_t> work, uint8_t* table, std::vector<uint32_t> work2,
+                       uint8_t* table2) {
+    State& s = state();
+    std::lock_guard<std::mutex> g(s.cubeLock);
+    if (s.cubeFiller.joinable()) s.cubeFiller.join();
+    s.cubeFiller = std::thread([work = std::move(work), table, work2 = std::move(work2), table2] {
+        if (table != nullptr) FillCalculatedCubicLUT(work.data(), table);
+        if (table2 != nullptr) FillCalculatedCubicLUT(work2.data(), table2);
+    });
+}
+
+void WaitForCubes() {
+    State& s = state();
+    std::lock_guard<std::mutex> g(s.cubeLock);
+    if (s.cubeFiller.joinable()) s.cubeFiller.join();
+}
+
+const uint8_t* CurrentCube() {
+    WaitForCubes();
+    return state().currentCube;
 }
 
 int32_t ExtnXferQvImgConvertTosRGB(QVIMG* image, ImageDescriptionExHandle) {
-    const uint8_t* cube = state().currentCube;
+    const uint8_t* cube = CurrentCube();
     if (cube == nullptr) return static_cast<int32_t>(0x80000008);
     if (image == nullptr || image->pData == nullptr || image->nDepth != 24) return -50;
     for (int32_t y = 0; y < image->nHeight; ++y) {

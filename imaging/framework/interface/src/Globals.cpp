@@ -12,6 +12,10 @@
 
 namespace qvfw {
 
+State::~State() {
+    if (cubeFiller.joinable()) cubeFiller.join();
+}
+
 State& state() {
     static State s;
     return s;

@@ -340,18 +340,40 @@ uint32_t QvSvcImgFrmwkInit(QVSVC_IMAGE_GLOBAL_PARAMS* params, int32_t stitchingR
     if (global.ucHardWareType != 100 && global.ucHardWareType != 101) {
         if (LoadGammaLUTs(&global) != 0)
             return Fail(kQvSvcErrFailed, "LoadGammaLUTsForQvImgGlobalParams Failed");
-        std::vector<uint32_t> work(4913);
+        // The tables' memory is taken here, so that a lack of it fails the initialisation; their
+        // entries (a fifth of a second of work) are filled on a thread of their own while the first
+        // page is read, and the first colour conversion waits for them. A table kept from an earlier
+        // initialisation stays as it is.
+        std::vector<uint32_t> work(4913), work2;
         if (!GetLutDataCsv(work.data(), global.ucHardWareType, global.u8BCPDevice))
             return Fail(kQvSvcErrMemFull, "GetLutDataCsv Failed");
-        if (!InitCalculatedCubicLUT(work.data(), &s.cubeTable))
-            return Fail(kQvSvcErrMemFull, "InitCalculatedCubicLUT failed");
         if (global.ucHardWareType == 32) {
-            if (!GetLutDataCsv(work.data(), 50, global.u8BCPDevice))
+            work2.resize(work.size());
+            if (!GetLutDataCsv(work2.data(), 50, global.u8BCPDevice))
                 return Fail(kQvSvcErrMemFull, "GetLutDataCsv Failed");
-            if (!InitCalculatedCubicLUT(work.data(), &s.cubeTable2))
+        }
+        WaitForCubes();
+        uint8_t* fill = nullptr;
+        uint8_t* fill2 = nullptr;
+        if (s.cubeTable == nullptr) {
+            if (!AllocateCubicLUT(&s.cubeTable))
+                return Fail(kQvSvcErrMemFull, "InitCalculatedCubicLUT failed");
+            fill = s.cubeTable;
+        }
+        if (!work2.empty() && s.cubeTable2 == nullptr) {
+            if (!AllocateCubicLUT(&s.cubeTable2)) {
+                // No table is left unfilled for a later initialisation to take as made.
+                if (fill != nullptr) {
+                    std::free(s.cubeTable);
+                    s.cubeTable = nullptr;
+                }
                 return Fail(kQvSvcErrMemFull, "InitCalculatedCubicLUT Failed.");
+            }
+            fill2 = s.cubeTable2;
         }
         s.currentCube = s.cubeTable;
+        if (fill != nullptr || fill2 != nullptr)
+            StartFillingCubes(std::move(work), fill, std::move(work2), fill2);
     }
     LoadPhotoLibrary();
     s.dateOrder = DateOrderFromLocale();
@@ -394,6 +416,7 @@ void QvSvcImgFrmwkReset(int32_t releaseStitching) {
     if (g_pIPPDylib != nullptr) dlclose(g_pIPPDylib);
     g_pIPPDylib = nullptr;
     // Both cube tables go: keeping the second for the next initialisation would hold 48 MiB for nothing.
+    WaitForCubes();
     std::free(s.cubeTable);
     s.cubeTable = nullptr;
     std::free(s.cubeTable2);

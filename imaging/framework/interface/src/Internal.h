@@ -9,7 +9,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -74,9 +77,13 @@ struct State {
     bool memoryCheck = false;
     std::string imageLogFolder;
     uint8_t* escanLUT = nullptr;
-    uint8_t* cubeTable = nullptr;  // 256^3 entries of 3 bytes
-    uint8_t* cubeTable2 = nullptr; // model 32: built from the data of model 50
-    uint8_t* currentCube = nullptr;
+    uint8_t* cubeTable = nullptr;   // 256^3 entries of 3 bytes
+    uint8_t* cubeTable2 = nullptr;  // model 32: built from the data of model 50
+    uint8_t* currentCube = nullptr; // read through CurrentCube(), which waits until it is filled
+    // Fills the cube tables after initialisation while the first page is read; ended by
+    // WaitForCubes() (under cubeLock) before a table is read or freed, and at exit.
+    std::thread cubeFiller;
+    std::mutex cubeLock;
     uint32_t gammaOwned = 0; // 2 document, 4 carrier-sheet normal, 8 carrier-sheet document, 16 card
     int64_t adjPosMm = 0;
     int64_t adjPosMmForEScan = 0;
@@ -91,6 +98,10 @@ struct State {
     void* photoEntries[6] = {};
     void* sinCosTable = nullptr;
     void* ocrPackInfo = nullptr;
+    State() = default;
+    State(const State&) = delete;
+    State& operator=(const State&) = delete;
+    ~State();
 };
 State& state();
 QVSVC_IMAGE_GLOBAL_PARAMS& globalParams();
@@ -337,6 +348,17 @@ void RestOCRLib();
 void FreeLUTRBTTbl();
 bool GetLutDataCsv(uint32_t* work, uint8_t model, uint8_t variant);
 bool InitCalculatedCubicLUT(const uint32_t* work, uint8_t** table);
+// The two halves of InitCalculatedCubicLUT: the table's memory (false when there is none), and its
+// entries from the 17-node grid `work`.
+bool AllocateCubicLUT(uint8_t** table);
+void FillCalculatedCubicLUT(const uint32_t* work, uint8_t* table);
+// Fills the newly made cube tables from their grids on a thread of its own.
+void StartFillingCubes(std::vector<uint32_t> work, uint8_t* table, std::vector<uint32_t> work2,
+                       uint8_t* table2);
+// Returns once the cube tables are filled.
+void WaitForCubes();
+// The cube table in use, filled; null when there is none.
+const uint8_t* CurrentCube();
 int32_t ExtnXferQvImgConvertTosRGB(QVIMG* image, ImageDescriptionExHandle desc);
 
 } // namespace qvfw

@@ -171,7 +171,7 @@ void FreeLUTRBTTbl() {
 }
 
 bool ColorSpaceConv(const KELVAIMG* source, KELVAIMG* destination) {
-    const uint8_t* cube = state().currentCube;
+    const uint8_t* cube = CurrentCube();
     if (cube == nullptr || source == nullptr || destination == nullptr || source->pData == nullptr ||
         destination->pData == nullptr || source->nDepth != 24)
         return false;

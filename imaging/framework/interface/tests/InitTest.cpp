@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -186,6 +188,36 @@ TEST_F(Init, ModelRulesForTablesAndSeries) {
     for (const Case& c : {Case{0, 9, 2}, Case{14, 0, 3}, Case{15, 0, 7}, Case{23, 0, 4}, Case{31, 0, 5},
                           Case{40, 0, 6}, Case{52, 0, 7}, Case{53, 6, 6}, Case{53, 0, 0}})
         EXPECT_EQ(qvfw::SeriesForModel(c.model, c.previous), c.series) << int(c.model);
+}
+
+// The cube tables are filled after the initialisation returns: what the first conversion reads is
+// the table built from the model's grid, for both of model 32's tables, also when a reset comes
+// while they are being filled and the framework is initialised again.
+TEST_F(Init, TheColourCubesReadAsTheTablesOfTheirGrids) {
+    params_.ucHardWareType = 32;
+    std::vector<uint32_t> grid(4913), grid2(4913);
+    ASSERT_TRUE(qvfw::GetLutDataCsv(grid.data(), 32, params_.u8BCPDevice));
+    ASSERT_TRUE(qvfw::GetLutDataCsv(grid2.data(), 50, params_.u8BCPDevice));
+    uint8_t* expected = nullptr;
+    uint8_t* expected2 = nullptr;
+    const bool made = qvfw::InitCalculatedCubicLUT(grid.data(), &expected) &&
+                      qvfw::InitCalculatedCubicLUT(grid2.data(), &expected2);
+    const std::unique_ptr<uint8_t, void (*)(void*)> owned(expected, std::free), owned2(expected2, std::free);
+    ASSERT_TRUE(made);
+    constexpr size_t kBytes = size_t(256) * 256 * 256 * 3;
+    ASSERT_EQ(QvSvcImgFrmwkInit(&params_, 0), 0u);
+    const uint8_t* first = qvfw::state().cubeTable;
+    ASSERT_EQ(qvfw::CurrentCube(), first);
+    EXPECT_EQ(std::memcmp(first, expected, kBytes), 0);
+    ASSERT_NE(qvfw::state().cubeTable2, nullptr);
+    EXPECT_EQ(std::memcmp(qvfw::state().cubeTable2, expected2, kBytes), 0);
+    QvSvcImgFrmwkReset(1);
+    ASSERT_EQ(QvSvcImgFrmwkInit(&params_, 0), 0u);
+    QvSvcImgFrmwkReset(1);
+    EXPECT_EQ(qvfw::state().cubeTable, nullptr);
+    ASSERT_EQ(QvSvcImgFrmwkInit(&params_, 0), 0u);
+    ASSERT_NE(qvfw::CurrentCube(), nullptr);
+    EXPECT_EQ(std::memcmp(qvfw::CurrentCube(), expected, kBytes), 0);
 }
 
 TEST_F(Init, CallerGammaTablesStayTheCallers) {
