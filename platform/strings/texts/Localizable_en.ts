@@ -11109,6 +11109,114 @@
         <translation>The scanned files could not be prepared for the hand-off. Scan them again.</translation>
     </message>
     <message>
+        <source>STO_WINDOW_TITLE</source>
+        <translation>Conversion Settings</translation>
+    </message>
+    <message>
+        <source>STO_SPECIFY_SETTING</source>
+        <translation>These settings are used when you scan with this profile.</translation>
+    </message>
+    <message>
+        <source>STO_FILE_SETTING</source>
+        <translation>Files</translation>
+    </message>
+    <message>
+        <source>STO_RENAME_BEFORE_SAVE</source>
+        <translation>Ask for the document name before converting</translation>
+    </message>
+    <message>
+        <source>STO_DOCUMENT_OPEN</source>
+        <translation>Open the document after converting</translation>
+    </message>
+    <message>
+        <source>STO_SCANFILE_DELETE</source>
+        <translation>Delete the scanned PDF files after converting</translation>
+    </message>
+    <message>
+        <source>STO_AVAILIBEL_ONLY_FOR_SAVE</source>
+        <translation>Only when the scanned files are not saved in the home application.</translation>
+    </message>
+    <message>
+        <source>STO_DOC_LANGUAGE</source>
+        <translation>Document language:</translation>
+    </message>
+    <message>
+        <source>STO_CONVERSION_LANGUAGE</source>
+        <translation>Conversion language:</translation>
+    </message>
+    <message>
+        <source>STO_TEXT_SETTING</source>
+        <translation>Text</translation>
+    </message>
+    <message>
+        <source>STO_KEEP_LINES</source>
+        <translation>Keep the line breaks of the page</translation>
+    </message>
+    <message>
+        <source>STO_KEEP_TEXT_COLOR</source>
+        <translation>Keep the text colour</translation>
+    </message>
+    <message>
+        <source>STO_HIGHLIGHT_ERRORS</source>
+        <translation>Highlight uncertain characters</translation>
+    </message>
+    <message>
+        <source>STO_KEEP_IMAGES</source>
+        <translation>Keep the pictures</translation>
+    </message>
+    <message>
+        <source>STO_IMAGE_QUAILITY</source>
+        <translation>Picture quality:</translation>
+    </message>
+    <message>
+        <source>STO_IMAGE_QUALITY</source>
+        <translation>Picture quality:</translation>
+    </message>
+    <message>
+        <source>STO_QUALITY_HIGH</source>
+        <translation>High</translation>
+    </message>
+    <message>
+        <source>STO_QUALITY_MIDDLE</source>
+        <translation>Medium</translation>
+    </message>
+    <message>
+        <source>STO_QUALITY_LOW</source>
+        <translation>Low</translation>
+    </message>
+    <message>
+        <source>STO_TABLE_SETTING</source>
+        <translation>Tables</translation>
+    </message>
+    <message>
+        <source>STO_TABLE_ONLY</source>
+        <translation>Convert only the tables</translation>
+    </message>
+    <message>
+        <source>STO_TABLE_ONLY_DESC</source>
+        <translation>The text outside tables is left out of the workbook.</translation>
+    </message>
+    <message>
+        <source>STO_OCR_baseAndLanguagePackageError</source>
+        <translation>The OCR base package and the package of the selected language need an update. English is selected until then.</translation>
+    </message>
+    <message>
+        <source>STO_OCR_basePackageError</source>
+        <translation>The OCR base package needs an update.</translation>
+    </message>
+    <message>
+        <source>STO_OCR_languagePackageError</source>
+        <translation>The OCR package of the selected language is not installed. English is selected instead.</translation>
+    </message>
+    <message>
+        <source>STO_BUTTON_UPDATE</source>
+        <translation>Update</translation>
+    </message>
+    <message>
+        <source>STO_BUTTON_UPDATELATER</source>
+        <translation>Later</translation>
+    </message>
+    <message>
         <source>STO_PROGRESS_WINDOW_TITLE</source>
         <translation>Converting the Scanned Files</translation>
     </message>
