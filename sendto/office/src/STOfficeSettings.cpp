@@ -52,6 +52,14 @@ QCheckBox* checkBox(QWidget* parent, const char* key, const char* name) {
     return box;
 }
 
+// A label set flush with the reading direction's start (English texts in a right-to-left window too).
+QLabel* label(QWidget* parent, const char* key) {
+    auto* l = new QLabel(getLocalString(QLatin1String(key)), parent);
+    l->setWordWrap(true);
+    l->setAlignment((QGuiApplication::isRightToLeft() ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
+    return l;
+}
+
 QString updaterPath() {
     return QStandardPaths::findExecutable(QStringLiteral("RKXUpdater"));
 }
@@ -153,16 +161,14 @@ STOfficeSettingWinCtl::STOfficeSettingWinCtl() {
     setAttribute(Qt::WA_DeleteOnClose, false);
     setWindowTitle(getLocalString(QStringLiteral("STO_WINDOW_TITLE")));
     auto* layout = new QVBoxLayout(this);
-    textSpecifySetting = new QLabel(getLocalString(QStringLiteral("STO_SPECIFY_SETTING")), this);
-    textSpecifySetting->setWordWrap(true);
+    textSpecifySetting = label(this, "STO_SPECIFY_SETTING");
     textSpecifySetting->setObjectName(QStringLiteral("textSpecifySetting"));
     layout->addWidget(textSpecifySetting);
-    layout->addWidget(new QLabel(getLocalString(QStringLiteral("STO_FILE_SETTING")), this));
+    layout->addWidget(label(this, "STO_FILE_SETTING"));
     btnRenameBeforeSave = checkBox(this, "STO_RENAME_BEFORE_SAVE", "btnRenameBeforeSave");
     btnOpenDocument = checkBox(this, "STO_DOCUMENT_OPEN", "btnOpenDocument");
     btnDeleteScanFile = checkBox(this, "STO_SCANFILE_DELETE", "btnDeleteScanFile");
-    textAvalibeOnlyForSave = new QLabel(getLocalString(QStringLiteral("STO_AVAILIBEL_ONLY_FOR_SAVE")), this);
-    textAvalibeOnlyForSave->setWordWrap(true);
+    textAvalibeOnlyForSave = label(this, "STO_AVAILIBEL_ONLY_FOR_SAVE");
     for (QWidget* w :
          {static_cast<QWidget*>(btnRenameBeforeSave), static_cast<QWidget*>(btnOpenDocument),
           static_cast<QWidget*>(btnDeleteScanFile), static_cast<QWidget*>(textAvalibeOnlyForSave)})
@@ -175,7 +181,7 @@ STOfficeSettingWinCtl::STOfficeSettingWinCtl() {
         popOcrLanguage);
     layout->addLayout(form);
 #if QV_OFFICE_BUILD != 2
-    layout->addWidget(new QLabel(getLocalString(QStringLiteral("STO_TEXT_SETTING")), this));
+    layout->addWidget(label(this, "STO_TEXT_SETTING"));
     btnKeepLines = checkBox(this, "STO_KEEP_LINES", "btnKeepLines");
     layout->addWidget(btnKeepLines);
 #if QV_OFFICE_BUILD == 0
@@ -195,11 +201,10 @@ STOfficeSettingWinCtl::STOfficeSettingWinCtl() {
     layout->addLayout(quality);
     QObject::connect(btnKeepImages, &QCheckBox::toggled, popImageQuality, &QWidget::setEnabled);
 #else
-    layout->addWidget(new QLabel(getLocalString(QStringLiteral("STO_TABLE_SETTING")), this));
+    layout->addWidget(label(this, "STO_TABLE_SETTING"));
     btnTablesOnly = checkBox(this, "STO_TABLE_ONLY", "btnTablesOnly");
     layout->addWidget(btnTablesOnly);
-    auto* note = new QLabel(getLocalString(QStringLiteral("STO_TABLE_ONLY_DESC")), this);
-    note->setWordWrap(true);
+    auto* note = label(this, "STO_TABLE_ONLY_DESC");
     layout->addWidget(note);
 #endif
     auto* buttons = new QHBoxLayout;
