@@ -338,6 +338,7 @@ TEST_F(OfficeProgram, NoDiskSpaceOnTheSecondFileMarksTheRest) {
     start(run, "WordBridge", {scan.plist}, libs, 0);
     answerErrorWindow();
     ASSERT_TRUE(finished(run));
+    EXPECT_EQ(run.process.exitCode(), 0);
     const auto posted = notes(*peer);
     ASSERT_EQ(posted.size(), 1);
     const QVariantMap info = posted.at(0).value("userInfo").toMap();
@@ -446,6 +447,7 @@ TEST_F(OfficeProgram, TheRealWrapperConvertsForTheEngine) {
         ProgramRun run;
         start(run, b.program, {scan.plist}, libs, 0);
         ASSERT_TRUE(finished(run));
+        EXPECT_EQ(run.process.exitCode(), 0);
         const auto posted = notes(*peer);
         ASSERT_EQ(posted.size(), 1);
         EXPECT_EQ(posted.at(0).value("NOTIFICATION").toString(), QString(b.prefix) + "DoChange");
