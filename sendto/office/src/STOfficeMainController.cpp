@@ -3,6 +3,7 @@
 #include "STOfficeHelpers.h"
 #include "STOfficeWindows.h"
 
+#include "QVDispatch/SerialQueue.h"
 #include "QVLog/QVLog.h"
 #include "qv/Paths.h"
 #include "qv/appkit/AppKit.h"
@@ -335,9 +336,7 @@ void STOfficeMainController::exportFileAsync() {
     QVOCRWrapper::Handlers h;
     auto alive = alive_;
     h.process = [window, count](int index) {
-        QMetaObject::invokeMethod(
-            window, [window, index, count] { window->updateProgressForFile(index + 1, count); },
-            Qt::QueuedConnection);
+        qv::mainQueueAsync([window, index, count] { window->updateProgressForFile(index + 1, count); });
     };
     h.password = [this](const QString& path) { return passwordRequest(path); };
     h.cancelMode = [window] { return window->cancelMode(); };
@@ -360,33 +359,31 @@ QVariantMap STOfficeMainController::passwordRequest(const QString& path) {
     auto answer = std::make_shared<std::promise<int>>();
     std::future<int> done = answer->get_future();
     STOfficeWindowController* window = windowController_.get();
-    QMetaObject::invokeMethod(
-        window,
-        [window, answer, path] {
-            qv::appkit::Alert alert;
-            alert.key = QStringLiteral("STO_MSG_CANNOT_PASSWORD_PROTECTED");
-            alert.message = getLocalString(alert.key).arg(QFileInfo(path).fileName());
-            alert.style = 1;
-            alert.buttons = {getLocalString(QStringLiteral("STO_BUTTON_SKIP")),
-                             getLocalString(QStringLiteral("STO_BUTTON_CANCEL"))};
-            alert.escapeButton = 1;
-            qv::appkit::AlertPresenter::current().showSheet(
-                window, alert, [answer](int button) { answer->set_value(button); });
-        },
-        Qt::QueuedConnection);
+    qv::mainQueueAsync([window, answer, path] {
+        qv::appkit::Alert alert;
+        alert.key = QStringLiteral("STO_MSG_CANNOT_PASSWORD_PROTECTED");
+        alert.message = getLocalString(alert.key).arg(QFileInfo(path).fileName());
+        alert.style = 1;
+        alert.buttons = {getLocalString(QStringLiteral("STO_BUTTON_SKIP")),
+                         getLocalString(QStringLiteral("STO_BUTTON_CANCEL"))};
+        alert.escapeButton = 1;
+        qv::appkit::AlertPresenter::current().showSheet(window, alert,
+                                                        [answer](int button) { answer->set_value(button); });
+    });
     return {{"ActionType", done.get() == 0 ? 3 : 2}};
 }
 
 bool STOfficeMainController::openDocument(const QString& path) {
-    bool opened = false;
-    QMetaObject::invokeMethod(
-        context_.get(),
-        [&opened, path] {
-            std::string error;
-            opened = qv::workspace::openWithDefaultApplications({path.toStdString()}, &error);
-            if (!opened) QVLOG_WARN("%s could not be opened: %s", qUtf8Printable(path), error.c_str());
-        },
-        Qt::BlockingQueuedConnection);
+    // The desktop's application is started from the main thread; the conversion waits for its answer.
+    auto answer = std::make_shared<std::promise<bool>>();
+    std::future<bool> done = answer->get_future();
+    qv::mainQueueAsync([answer, path] {
+        std::string error;
+        const bool ok = qv::workspace::openWithDefaultApplications({path.toStdString()}, &error);
+        if (!ok) QVLOG_WARN("%s could not be opened: %s", qUtf8Printable(path), error.c_str());
+        answer->set_value(ok);
+    });
+    const bool opened = done.get();
     if (opened)
         anyOpened_ = true;
     else
@@ -422,63 +419,57 @@ void STOfficeMainController::didFinish(const QVariantList& errors, bool cancelle
     }
     window->setWindowWillCloseFlag(true);
     const int inputCount = int(inputPaths().size());
-    QMetaObject::invokeMethod(
-        context_.get(),
-        [this, errors, cancelled, successes, launchMode, inputCount] {
-            if (openFlag_ && openFailed_ && !anyOpened_ && !successes.isEmpty()) {
-                // No application opens the documents: they are kept where they were written.
-                qv::appkit::Alert alert;
-                alert.key = QStringLiteral("STO_MSG_NO_APPLICATION");
-                alert.message = getLocalString(alert.key).arg(QDir::toNativeSeparators(
-                    QFileInfo(successes.first().toMap().value("DesPath").toString()).absolutePath()));
-                alert.style = 1;
-                alert.buttons = {getLocalString(QStringLiteral("STO_BUTTON_OK"))};
-                qv::appkit::AlertPresenter::current().runModal(alert);
-            }
-            if (!cancelled && !errors.isEmpty()) {
-                if (!errorResultController_)
-                    errorResultController_ = std::make_unique<STOfficeErrorResultController>();
-                STOfficeErrorResultController* e = errorResultController_.get();
-                if (launchMode == 6) {
-                    e->launchMode = 6;
-                    if (errors.size() < inputCount) {
-                        e->finalResult = {{"ErrorCode", 0}, {"FilesDic", successes}};
-                        e->bAllfaild = false;
-                    } else {
-                        e->bAllfaild = true;
-                    }
-                }
-                e->setArrData(errors);
-                centre(e);
-                qv::appkit::orderFront(e);
-                closeWindow();
-                return;
-            }
+    qv::mainQueueAsync([this, errors, cancelled, successes, launchMode, inputCount] {
+        if (openFlag_ && openFailed_ && !anyOpened_ && !successes.isEmpty()) {
+            // No application opens the documents: they are kept where they were written.
+            qv::appkit::Alert alert;
+            alert.key = QStringLiteral("STO_MSG_NO_APPLICATION");
+            alert.message = getLocalString(alert.key).arg(QDir::toNativeSeparators(
+                QFileInfo(successes.first().toMap().value("DesPath").toString()).absolutePath()));
+            alert.style = 1;
+            alert.buttons = {getLocalString(QStringLiteral("STO_BUTTON_OK"))};
+            qv::appkit::AlertPresenter::current().runModal(alert);
+        }
+        if (!cancelled && !errors.isEmpty()) {
+            if (!errorResultController_)
+                errorResultController_ = std::make_unique<STOfficeErrorResultController>();
+            STOfficeErrorResultController* e = errorResultController_.get();
             if (launchMode == 6) {
-                if (cancelled) {
-                    post("CancelClose", {});
+                e->launchMode = 6;
+                if (errors.size() < inputCount) {
+                    e->finalResult = {{"ErrorCode", 0}, {"FilesDic", successes}};
+                    e->bAllfaild = false;
                 } else {
-                    QVLOG_NOTICE("------全部成功文件路径：%lld", qlonglong(successes.size()));
-                    post("DoChange", {{"ErrorCode", 0}, {"FilesDic", successes}});
+                    e->bAllfaild = true;
                 }
-                return; // the engine's answer closes the window
             }
+            e->setArrData(errors);
+            centre(e);
+            qv::appkit::orderFront(e);
             closeWindow();
-        },
-        Qt::QueuedConnection);
+            return;
+        }
+        if (launchMode == 6) {
+            if (cancelled) {
+                post("CancelClose", {});
+            } else {
+                QVLOG_NOTICE("------全部成功文件路径：%lld", qlonglong(successes.size()));
+                post("DoChange", {{"ErrorCode", 0}, {"FilesDic", successes}});
+            }
+            return; // the engine's answer closes the window
+        }
+        closeWindow();
+    });
 }
 
 void STOfficeMainController::handleAnyNotification(const QString& name) {
-    QMetaObject::invokeMethod(
-        context_.get(),
-        [this, name] {
-            if (name == noteName("Close_RE")) {
-                if (errorResultController_) errorResultController_->closeForGood();
-                return quit();
-            }
-            closeWindow();
-        },
-        Qt::QueuedConnection);
+    qv::mainQueueAsync([this, name] {
+        if (name == noteName("Close_RE")) {
+            if (errorResultController_) errorResultController_->closeForGood();
+            return quit();
+        }
+        closeWindow();
+    });
 }
 
 void STOfficeMainController::closeWindow() {

@@ -3,6 +3,7 @@
 #include "QVOCRWrapper.h"
 #include "STOfficeHelpers.h"
 
+#include "QVDispatch/SerialQueue.h"
 #include "QVLog/QVLog.h"
 #include "qv/Paths.h"
 #include "qv/appkit/AppKit.h"
@@ -59,15 +60,12 @@ void STOfficeWindowController::updateProgressForFile(int fileNumber, int totalFi
 int STOfficeWindowController::updateProgress(int currentPage, int totalPage) {
     const int mode = cancelMode_.load();
     if (mode != 0) return mode;
-    QMetaObject::invokeMethod(
-        this,
-        [this, currentPage, totalPage] {
-            labelPageRecognize->setText(numbers("STO_PAGE_RECOGNIZE", currentPage, totalPage));
-            if (totalPage > 0)
-                progressIndicator->setValue(isArabicLanguage() ? (totalPage - currentPage) * 100 / totalPage
-                                                               : currentPage * 100 / totalPage);
-        },
-        Qt::QueuedConnection);
+    qv::mainQueueAsync([this, currentPage, totalPage] {
+        labelPageRecognize->setText(numbers("STO_PAGE_RECOGNIZE", currentPage, totalPage));
+        if (totalPage > 0)
+            progressIndicator->setValue(isArabicLanguage() ? (totalPage - currentPage) * 100 / totalPage
+                                                           : currentPage * 100 / totalPage);
+    });
     return cancelMode_.load();
 }
 
