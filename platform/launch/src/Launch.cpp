@@ -52,6 +52,9 @@ void addSendLaunchers(Registry& registry, const QString& programDir) {
         {"jp.co.quelt.HandOffSharePointOnline", "HandOffSharePointOnline"},
         {"jp.co.quelt.HandOffNotion", "HandOffNotion"},
         {"jp.co.quelt.HandOffApp", "HandOffApp"},
+        {"jp.co.quelt.WordBridge", "WordBridge"},
+        {"jp.co.quelt.ExcelBridge", "ExcelBridge"},
+        {"jp.co.quelt.PowerPointBridge", "PowerPointBridge"},
     };
     for (const auto& [bundleId, executable] : launchers) {
         const QString id = QString::fromLatin1(bundleId);

@@ -11109,6 +11109,242 @@
         <translation>The scanned files could not be prepared for the hand-off. Scan them again.</translation>
     </message>
     <message>
+        <source>STO_WINDOW_TITLE</source>
+        <translation>Conversion Settings</translation>
+    </message>
+    <message>
+        <source>STO_SPECIFY_SETTING</source>
+        <translation>These settings are used when you scan with this profile.</translation>
+    </message>
+    <message>
+        <source>STO_FILE_SETTING</source>
+        <translation>Files</translation>
+    </message>
+    <message>
+        <source>STO_RENAME_BEFORE_SAVE</source>
+        <translation>Ask for the document name before converting</translation>
+    </message>
+    <message>
+        <source>STO_DOCUMENT_OPEN</source>
+        <translation>Open the document after converting</translation>
+    </message>
+    <message>
+        <source>STO_SCANFILE_DELETE</source>
+        <translation>Delete the scanned PDF files after converting</translation>
+    </message>
+    <message>
+        <source>STO_AVAILIBEL_ONLY_FOR_SAVE</source>
+        <translation>Only when the scanned files are not saved in the home application.</translation>
+    </message>
+    <message>
+        <source>STO_DOC_LANGUAGE</source>
+        <translation>Document language:</translation>
+    </message>
+    <message>
+        <source>STO_CONVERSION_LANGUAGE</source>
+        <translation>Conversion language:</translation>
+    </message>
+    <message>
+        <source>STO_TEXT_SETTING</source>
+        <translation>Text</translation>
+    </message>
+    <message>
+        <source>STO_KEEP_LINES</source>
+        <translation>Keep the line breaks of the page</translation>
+    </message>
+    <message>
+        <source>STO_KEEP_TEXT_COLOR</source>
+        <translation>Keep the text colour</translation>
+    </message>
+    <message>
+        <source>STO_HIGHLIGHT_ERRORS</source>
+        <translation>Highlight uncertain characters</translation>
+    </message>
+    <message>
+        <source>STO_KEEP_IMAGES</source>
+        <translation>Keep the pictures</translation>
+    </message>
+    <message>
+        <source>STO_IMAGE_QUAILITY</source>
+        <translation>Picture quality:</translation>
+    </message>
+    <message>
+        <source>STO_IMAGE_QUALITY</source>
+        <translation>Picture quality:</translation>
+    </message>
+    <message>
+        <source>STO_QUALITY_HIGH</source>
+        <translation>High</translation>
+    </message>
+    <message>
+        <source>STO_QUALITY_MIDDLE</source>
+        <translation>Medium</translation>
+    </message>
+    <message>
+        <source>STO_QUALITY_LOW</source>
+        <translation>Low</translation>
+    </message>
+    <message>
+        <source>STO_TABLE_SETTING</source>
+        <translation>Tables</translation>
+    </message>
+    <message>
+        <source>STO_TABLE_ONLY</source>
+        <translation>Convert only the tables</translation>
+    </message>
+    <message>
+        <source>STO_TABLE_ONLY_DESC</source>
+        <translation>The text outside tables is left out of the workbook.</translation>
+    </message>
+    <message>
+        <source>STO_OCR_baseAndLanguagePackageError</source>
+        <translation>The OCR base package and the package of the selected language need an update. English is selected until then.</translation>
+    </message>
+    <message>
+        <source>STO_OCR_basePackageError</source>
+        <translation>The OCR base package needs an update.</translation>
+    </message>
+    <message>
+        <source>STO_OCR_languagePackageError</source>
+        <translation>The OCR package of the selected language is not installed. English is selected instead.</translation>
+    </message>
+    <message>
+        <source>STO_BUTTON_UPDATE</source>
+        <translation>Update</translation>
+    </message>
+    <message>
+        <source>STO_BUTTON_UPDATELATER</source>
+        <translation>Later</translation>
+    </message>
+    <message>
+        <source>STO_PROGRESS_WINDOW_TITLE</source>
+        <translation>Converting the Scanned Files</translation>
+    </message>
+    <message>
+        <source>STO_SAVE_PANEL_TITLE</source>
+        <translation>Save the Documents As</translation>
+    </message>
+    <message>
+        <source>STO_APP_WINDOW_TITLE</source>
+        <translation>Office Document Conversion</translation>
+    </message>
+    <message>
+        <source>STO_BUTTON_OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>STO_BUTTON_CANCEL</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>STO_BUTTON_YES</source>
+        <translation>Yes</translation>
+    </message>
+    <message>
+        <source>STO_BUTTON_NO</source>
+        <translation>No</translation>
+    </message>
+    <message>
+        <source>STO_BUTTON_SKIP</source>
+        <translation>Skip</translation>
+    </message>
+    <message>
+        <source>STO_FILE_CONVERT</source>
+        <translation>Converting file %1 of %2.</translation>
+    </message>
+    <message>
+        <source>STO_PAGE_RECOGNIZE</source>
+        <translation>Recognising page %1 of %2.</translation>
+    </message>
+    <message>
+        <source>STO_MSG_SURE_CANCEL_CONVERSION</source>
+        <translation>Do you want to stop the conversion? The files not converted yet stay as they were scanned.</translation>
+    </message>
+    <message>
+        <source>STO_MSG_AI_FILE_CHANGE</source>
+        <translation>Do you want to stop converting the scanned files? The files not converted yet stay as they were scanned.</translation>
+    </message>
+    <message>
+        <source>STO_MSG_CONVERT_CANCEL</source>
+        <translation>Do you want to stop the conversion?</translation>
+    </message>
+    <message>
+        <source>STO_MSG_AI_CONNECT</source>
+        <translation>Do you want to stop converting the scanned files?</translation>
+    </message>
+    <message>
+        <source>STO_MSG_TEMP_SAVE_PDF_BEFORE</source>
+        <translation>Keep the scanned PDF files</translation>
+    </message>
+    <message>
+        <source>STO_MSG_SAVE_DAZU_APP_CONVENT</source>
+        <translation>Kept PDF files can be converted again later from the home application.</translation>
+    </message>
+    <message>
+        <source>STO_MSG_SAVE_FIRST</source>
+        <translation>They are kept in </translation>
+    </message>
+    <message>
+        <source>STO_MSG_ENGLISHPAKAGENOTEXIST</source>
+        <translation>The OCR language package for English is not installed. Install it, then scan again.</translation>
+    </message>
+    <message>
+        <source>STO_MSG_BASEPACKAGEERROR</source>
+        <translation>The OCR base package is damaged or out of date. Update it, then scan again.</translation>
+    </message>
+    <message>
+        <source>STO_MSG_LANGUAGEPACKAGEERROR</source>
+        <translation>The OCR language package of the document language is not installed. Choose another language in the settings or install the package.</translation>
+    </message>
+    <message>
+        <source>STO_PROCESS_COMPLETE</source>
+        <translation>The conversion is complete. %1 files could not be converted.</translation>
+    </message>
+    <message>
+        <source>STO_ERROR_DETAIL</source>
+        <translation>These files could not be converted:</translation>
+    </message>
+    <message>
+        <source>STO_ERROR_FILEPATH_MAX_LENGTH</source>
+        <translation>The name of the document is too long.</translation>
+    </message>
+    <message>
+        <source>STO_ERROR_CONVERT_FAILED</source>
+        <translation>The file could not be converted.</translation>
+    </message>
+    <message>
+        <source>STO_ERROR_HASPASSWORD</source>
+        <translation>The file is protected by a password and was skipped.</translation>
+    </message>
+    <message>
+        <source>STO_ERROR_NOT_QUVINDRA</source>
+        <translation>The file was not made by a scan of this suite and was not converted.</translation>
+    </message>
+    <message>
+        <source>STO_ERROR_DISK_NOT_ENOUGH</source>
+        <translation>There is not enough disk space to write the document.</translation>
+    </message>
+    <message>
+        <source>STO_ERROR_SYSTEM_MEMORY_NOT_ENOUGH</source>
+        <translation>There is not enough memory to convert the file.</translation>
+    </message>
+    <message>
+        <source>STO_MSG_PANEL_CANCEL_CONFIRM</source>
+        <translation>Do you want to stop without converting the scanned files?</translation>
+    </message>
+    <message>
+        <source>STO_MSG_SAME_FILE</source>
+        <translation>Documents with these names exist already and will be replaced:%1</translation>
+    </message>
+    <message>
+        <source>STO_MSG_CANNOT_PASSWORD_PROTECTED</source>
+        <translation>The file %1 is protected by a password. Skip it, or cancel the conversion.</translation>
+    </message>
+    <message>
+        <source>STO_MSG_NO_APPLICATION</source>
+        <translation>No application is set to open the documents. They were saved in %1.</translation>
+    </message>
+    <message>
         <source>STO_APP_LAUNCH_FAILED</source>
         <translation>This program starts after a scan. Scan with a profile that sends the files to it.</translation>
     </message>

@@ -62,6 +62,22 @@ WRP_EXPORT int32_t wrpGetLayoutAndAllText(const _KELVAIMG* image, int32_t device
 WRP_EXPORT int32_t wrpGetCardAreaResult(const _KELVAIMG* image, int32_t device, _OcrRect* area, int32_t type,
                                         int32_t fitArea, uint32_t lineMode, _OcrPageResults* results);
 
+// Converts the PDF at `input` by recognition into a document of `type` (0 docx, 1 xlsx, 2 pptx, 3 pdf)
+// with the languages of wrpSetLanguageforPDFExport and the options of the settings file. The document
+// goes to `exportPath` as given when `overwrite` is set; else to `exportPath`, or without one to the
+// input with the format's extension, an existing name taking " (yyyy.MM.dd HH.mm.ss)" before its
+// extension. `progress` is called with (current page, total pages): 1 pauses (it is asked again every
+// second), 2 ends the export. 0 on success; 65 name too long, 67 not enough disk space, 2 out of
+// memory, 64 cancelled, 34 any other failure. Strings are zero-terminated 32-bit characters.
+WRP_EXPORT int32_t wrpGetPDFExport(const wchar_t* input, const wchar_t* password, const wchar_t* exportPath,
+                                   int32_t overwrite, int32_t type, const wchar_t* settingsPath,
+                                   int32_t (*progress)(int32_t current, int32_t total), int32_t pageCount,
+                                   int32_t reserved1, int32_t reserved2);
+// The document the calling thread's last export wrote, and the text of its last export error; valid
+// until the thread's next export.
+WRP_EXPORT const wchar_t* wrpGetPDFExportFilePath(void);
+WRP_EXPORT const wchar_t* wrpGetErrorMessageForPDFExport(void);
+
 WRP_EXPORT int32_t wrpDelResText(_OcrLineResults* line);
 WRP_EXPORT int32_t wrpDelResLayout(_OcrPageResults* page);
 

@@ -55,9 +55,9 @@ private:
     std::map<QString, Program> programs_;
 };
 
-// Adds the suite's send-to launchers (the folder, mail and print launchers) and the five hand-off
-// helpers, which hold no bus name, as the executables of `programDir`, each unless the registry
-// already names it.
+// Adds the suite's send-to launchers (the folder, mail and print launchers), the five hand-off
+// helpers and the three office-document programs, which hold no bus name, as the executables of
+// `programDir`, each unless the registry already names it.
 QV_LAUNCH_EXPORT void addSendLaunchers(Registry& registry, const QString& programDir);
 
 // The process that runs the program now (registered on the bus, alive, of its executable), or 0.

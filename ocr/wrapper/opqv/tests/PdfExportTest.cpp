@@ -1,0 +1,297 @@
+// The wrapper's PDF export over our runtime: generated English pages made into a PDF come back as
+// Word, Excel and PowerPoint documents that tools of their own read (unzip, xmllint, docx2txt,
+// openpyxl), and the export's refusals, names and cancel.
+#include "HubTestSupport.h"
+
+#include "qv/pagegen/PageGen.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <fstream>
+#include <map>
+#include <sstream>
+
+extern char** environ;
+
+using namespace ocrhub;
+
+namespace {
+
+// Runs a program with its arguments (no shell); its exit status, its standard output in `out`.
+int Tool(const std::vector<std::string>& argv, std::string* out = nullptr, const std::string& workDir = {}) {
+    const std::string capture = qv::paths::makeTempDir(qv::paths::cacheHome(), "export-run") + "/out";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, capture.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (!workDir.empty()) posix_spawn_file_actions_addchdir_np(&actions, workDir.c_str());
+    std::vector<char*> args;
+    for (const auto& a : argv)
+        args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    pid_t pid = 0;
+    int status = -1;
+    if (posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ) == 0) waitpid(pid, &status, 0);
+    posix_spawn_file_actions_destroy(&actions);
+    std::ifstream in(capture);
+    std::stringstream text;
+    text << in.rdbuf();
+    if (out) *out = text.str();
+    std::filesystem::remove_all(std::filesystem::path(capture).parent_path());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::wstring Wide(const std::string& s) {
+    return std::wstring(s.begin(), s.end()); // the test's paths are ASCII
+}
+
+std::vector<std::string> Words(const std::string& text) {
+    std::vector<std::string> words;
+    std::string w;
+    for (char c : text + " ") {
+        if (std::isalnum(static_cast<unsigned char>(c))) {
+            w += char(std::tolower(static_cast<unsigned char>(c)));
+        } else if (!w.empty()) {
+            words.push_back(w);
+            w.clear();
+        }
+    }
+    return words;
+}
+
+// The share of the truth's words that the text holds (each word of the text counts once).
+double WordsFound(const std::string& truth, const std::string& text) {
+    std::map<std::string, int> pool;
+    for (const auto& w : Words(text))
+        ++pool[w];
+    const auto want = Words(truth);
+    int found = 0;
+    for (const auto& w : want)
+        if (pool[w] > 0) --pool[w], ++found;
+    return want.empty() ? 1.0 : double(found) / double(want.size());
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class PdfExport : public ::testing::Test {
+protected:
+    static constexpr int kPages = 3;
+
+    static void SetUpTestSuite() {
+        work_ = new std::string(qv::paths::makeTempDir(qv::paths::cacheHome(), "pdf-export"));
+        std::vector<std::string> cmd{"img2pdf", "-o", *work_ + "/scan.pdf"};
+        for (int i = 0; i < kPages; ++i) {
+            qv::pagegen::PageLayout layout;
+            layout.dpi = 300;
+            layout.widthPx = 2100;
+            layout.heightPx = 1300;
+            layout.fontPt = 11;
+            layout.lineCount = 7;
+            layout.seed = 70 + uint32_t(i);
+            std::string error;
+            const auto page = qv::pagegen::render(layout, &error);
+            ASSERT_TRUE(page.has_value()) << error;
+            std::string truth;
+            for (const auto& l : page->lines)
+                truth += l.text + "\n";
+            truths_.push_back(truth);
+            const std::string jpeg = *work_ + "/page" + std::to_string(i) + ".jpg";
+            ASSERT_TRUE(qv::pagegen::writeJpeg(*page, jpeg, 92, &error)) << error;
+            cmd.push_back(jpeg);
+        }
+        ASSERT_EQ(Tool(cmd), 0);
+        pdf_ = *work_ + "/scan.pdf";
+    }
+    static void TearDownTestSuite() {
+        std::error_code ec;
+        std::filesystem::remove_all(*work_, ec);
+        delete work_;
+    }
+    void SetUp() override {
+        if (pdf_.empty()) GTEST_SKIP() << "no generated PDF";
+        ocrhubtest::ResetWrapper();
+        ASSERT_EQ(::symlink(OCRHANDLER_LIB, (folder.path + "/libQvSvcOCRHandler.so").c_str()), 0);
+        ASSERT_EQ(::symlink(OPQV_LIB, (folder.path + "/libOPQV.so").c_str()), 0);
+        folder.add("libbillfields.so");
+        const std::string lib = std::filesystem::path(OCRHANDLER_LIB).parent_path();
+        ASSERT_EQ(::symlink((lib + "/PlugIns").c_str(), (folder.path + "/PlugIns").c_str()), 0);
+        ASSERT_EQ(wrpInitialize(), WRP_OK);
+        const int32_t english[] = {1};
+        ASSERT_EQ(wrpSetLanguageforPDFExport(1, english, 0), WRP_OK);
+        out = qv::paths::makeTempDir(qv::paths::cacheHome(), "pdf-export-out");
+        settings = out + "/settings.plist";
+    }
+    void TearDown() override {
+        wrpFinalize();
+        ocrhubtest::ResetWrapper();
+        std::error_code ec;
+        if (!out.empty()) std::filesystem::remove_all(out, ec);
+    }
+    int32_t Export(const std::string& target, int32_t overwrite, int32_t type,
+                   int32_t (*progress)(int32_t, int32_t) = nullptr, const std::string& input = pdf_,
+                   const wchar_t* password = nullptr) {
+        const std::wstring in = Wide(input), dest = Wide(target), set = Wide(settings);
+        return wrpGetPDFExport(in.c_str(), password, target.empty() ? nullptr : dest.c_str(), overwrite, type,
+                               set.c_str(), progress, 0, 0, 0);
+    }
+    static std::string Written() {
+        std::string s;
+        for (const wchar_t* p = wrpGetPDFExportFilePath(); *p; ++p)
+            s += char(*p);
+        return s;
+    }
+    // Every part of the archive is well-formed XML.
+    void CheckArchive(const std::string& doc) {
+        ASSERT_EQ(Tool({"unzip", "-tq", doc}), 0) << doc;
+        const std::string parts = out + "/parts";
+        ASSERT_EQ(Tool({"unzip", "-q", "-o", doc, "-d", parts}), 0);
+        int xml = 0;
+        for (const auto& e : std::filesystem::recursive_directory_iterator(parts)) {
+            const std::string name = e.path().string();
+            if (name.ends_with(".xml") || name.ends_with(".rels")) {
+                ++xml;
+                EXPECT_EQ(Tool({"xmllint", "--noout", name}), 0) << name;
+            }
+        }
+        EXPECT_GE(xml, 3);
+    }
+
+    ocrhubtest::LibraryFolder folder;
+    std::string out, settings;
+    static inline std::string* work_ = nullptr;
+    static inline std::string pdf_;
+    static inline std::vector<std::string> truths_;
+};
+
+TEST_F(PdfExport, WordDocumentHoldsEveryPagesWordsAsParagraphs) {
+    const std::string doc = out + "/scan.docx";
+    ASSERT_EQ(Export(doc, 1, 0), WRP_OK) << WideToUtf8Text(wrpGetErrorMessageForPDFExport());
+    EXPECT_EQ(Written(), doc);
+    CheckArchive(doc);
+    std::string text;
+    ASSERT_EQ(Tool({"docx2txt", doc, "-"}, &text), 0);
+    for (int i = 0; i < kPages; ++i)
+        EXPECT_GE(WordsFound(truths_[i], text), 0.95) << "page " << i + 1 << "\n" << text;
+    // A paragraph per block and a page break before each later page.
+    const std::string body = ReadFile(out + "/parts/word/document.xml");
+    size_t breaks = 0;
+    for (size_t at = body.find("w:type=\"page\""); at != std::string::npos;
+         at = body.find("w:type=\"page\"", at + 1))
+        ++breaks;
+    EXPECT_EQ(breaks, size_t(kPages - 1));
+}
+
+TEST_F(PdfExport, ExcelWorkbookHasASheetPerPageWithItsLinesInCells) {
+    const std::string doc = out + "/scan.xlsx";
+    ASSERT_EQ(Export(doc, 1, 1), WRP_OK) << WideToUtf8Text(wrpGetErrorMessageForPDFExport());
+    CheckArchive(doc);
+    std::string text;
+    ASSERT_EQ(Tool({"python3", "-c",
+                    "import sys, openpyxl\n"
+                    "wb = openpyxl.load_workbook(sys.argv[1])\n"
+                    "for ws in wb.worksheets:\n"
+                    "    print('@@' + ws.title)\n"
+                    "    for row in ws.iter_rows(values_only=True):\n"
+                    "        print(' '.join(str(v) for v in row if v is not None))\n",
+                    doc},
+                   &text),
+              0);
+    std::vector<std::string> sheets;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);)
+        if (line.starts_with("@@"))
+            sheets.push_back(line.substr(2) + "\n");
+        else if (!sheets.empty())
+            sheets.back() += line + "\n";
+    ASSERT_EQ(sheets.size(), size_t(kPages)) << text;
+    for (int i = 0; i < kPages; ++i) {
+        EXPECT_TRUE(sheets[i].starts_with("Page " + std::to_string(i + 1))) << sheets[i];
+        EXPECT_GE(WordsFound(truths_[i], sheets[i]), 0.95) << sheets[i];
+    }
+}
+
+TEST_F(PdfExport, PowerPointHasASlidePerPageWithTextBoxesOverThePageImage) {
+    const std::string doc = out + "/scan.pptx";
+    ASSERT_EQ(Export(doc, 1, 2), WRP_OK) << WideToUtf8Text(wrpGetErrorMessageForPDFExport());
+    CheckArchive(doc);
+    for (int i = 0; i < kPages; ++i) {
+        const std::string n = std::to_string(i + 1);
+        const std::string slide = out + "/parts/ppt/slides/slide" + n + ".xml";
+        ASSERT_TRUE(std::filesystem::exists(slide)) << slide;
+        EXPECT_EQ(Tool({"file", "-b", "--mime-type", out + "/parts/ppt/media/image" + n + ".jpeg"}), 0);
+        std::string text;
+        ASSERT_EQ(Tool({"xmllint", "--xpath", "//*[local-name()='t']/text()", slide}, &text), 0);
+        EXPECT_GE(WordsFound(truths_[i], text), 0.95) << text;
+        // The picture comes first, so that the text boxes lie over it.
+        const std::string xml = ReadFile(slide);
+        ASSERT_NE(xml.find("<p:pic>"), std::string::npos);
+        EXPECT_LT(xml.find("<p:pic>"), xml.find("txBox=\"1\""));
+    }
+    EXPECT_FALSE(
+        std::filesystem::exists(out + "/parts/ppt/slides/slide" + std::to_string(kPages + 1) + ".xml"));
+}
+
+int32_t StopAtOnce(int32_t, int32_t) {
+    return 2;
+}
+int g_pauses = 0;
+int32_t PauseOnce(int32_t current, int32_t) {
+    return current == 1 && g_pauses++ == 0 ? 1 : 0;
+}
+
+TEST_F(PdfExport, RefusalsNamesAndCancelLeaveNothingHalfWritten) {
+    // A bad name, a file that is no PDF, a name too long, PDF output: refused before any page is read.
+    const std::string notPdf = out + "/notes.pdf";
+    std::ofstream(notPdf) << "not a PDF";
+    EXPECT_EQ(Export(out + "/a*b.docx", 0, 0), WRP_ERR_OUTSIDE_ENGINE);
+    EXPECT_EQ(Export(out + "/x.docx", 0, 0, nullptr, notPdf), WRP_ERR_OUTSIDE_ENGINE);
+    EXPECT_FALSE(WideToUtf8Text(wrpGetErrorMessageForPDFExport()).empty());
+    EXPECT_EQ(Export(out + "/" + std::string(251, 'n') + ".docx", 0, 0), WRP_ERR_EXPORT_NAME);
+    EXPECT_EQ(Export(out + "/x.pdf", 0, 3), WRP_ERR_OUTSIDE_ENGINE);
+    EXPECT_EQ(Export(out + "/x.docx", 0, 7), WRP_ERR_OUTSIDE_ENGINE);
+
+    // Cancelled: no document and no temporary file.
+    EXPECT_EQ(Export(out + "/stopped.docx", 0, 0, &StopAtOnce), WRP_ERR_EXPORT_CANCELLED);
+    std::vector<std::string> left;
+    for (const auto& e : std::filesystem::directory_iterator(out))
+        left.push_back(e.path().filename());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"notes.pdf"}));
+
+    // An existing name without overwrite gets the time of the call; with overwrite it is replaced.
+    const std::string doc = out + "/scan.docx";
+    std::ofstream(doc) << "older";
+    g_pauses = 0;
+    ASSERT_EQ(Export(doc, 0, 0, &PauseOnce), WRP_OK);
+    EXPECT_EQ(g_pauses, 2); // asked again after the pause
+    const std::string renamed = Written();
+    EXPECT_NE(renamed, doc);
+    EXPECT_TRUE(renamed.starts_with(out + "/scan (")) << renamed;
+    EXPECT_TRUE(renamed.ends_with(").docx")) << renamed;
+    EXPECT_EQ(renamed.size(), doc.size() + std::string(" (2026.01.01 00.00.00)").size());
+    EXPECT_EQ(ReadFile(doc), "older");
+    ASSERT_EQ(Export(doc, 1, 0), WRP_OK);
+    EXPECT_EQ(Written(), doc);
+    EXPECT_EQ(Tool({"unzip", "-tq", doc}), 0);
+}
+
+TEST_F(PdfExport, AnEncryptedPdfExportsOnlyWithItsPassword) {
+    const std::string locked = out + "/locked.pdf";
+    ASSERT_EQ(Tool({"qpdf", "--encrypt", "user-pw", "owner-pw", "256", "--", pdf_, locked}), 0);
+    EXPECT_EQ(Export(out + "/locked.docx", 0, 0, nullptr, locked), WRP_ERR_OUTSIDE_ENGINE);
+    EXPECT_EQ(Export(out + "/locked.docx", 0, 0, nullptr, locked, L"wrong"), WRP_ERR_OUTSIDE_ENGINE);
+    // Without an export path the document goes beside the input, named after it.
+    ASSERT_EQ(Export("", 0, 0, nullptr, locked, L"user-pw"), WRP_OK);
+    EXPECT_EQ(Written(), out + "/locked.docx");
+    std::string text;
+    ASSERT_EQ(Tool({"docx2txt", out + "/locked.docx", "-"}, &text), 0);
+    EXPECT_GE(WordsFound(truths_[0], text), 0.95);
+}
+
+} // namespace
