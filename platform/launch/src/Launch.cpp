@@ -52,6 +52,7 @@ void addSendLaunchers(Registry& registry, const QString& programDir) {
         {"jp.co.quelt.HandOffSharePointOnline", "HandOffSharePointOnline"},
         {"jp.co.quelt.HandOffNotion", "HandOffNotion"},
         {"jp.co.quelt.HandOffApp", "HandOffApp"},
+        {"jp.co.quelt.ScanToQVDazu", "ScanToQVDazu"},
     };
     for (const auto& [bundleId, executable] : launchers) {
         const QString id = QString::fromLatin1(bundleId);

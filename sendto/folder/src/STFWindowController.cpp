@@ -1012,45 +1012,7 @@ QString STFWindowController::saveEditInfo() {
 }
 
 bool STFWindowController::writeEditedCopies(const QString& folder) {
-    const QString creator = editFileCreator(exportResult_);
-    for (const QVariant& v : work_.filesEditInfo()) {
-        const QVariantMap records = v.toMap();
-        for (auto it = records.cbegin(); it != records.cend(); ++it) {
-            const QVariantMap r = it.value().toMap();
-            const QVariantMap edited = r.value(QStringLiteral("FileEditedInfo")).toMap();
-            if (edited.isEmpty()) continue;
-            const QString path = r.value(QStringLiteral("FILE_PATH")).toString();
-            const QString copy = QDir(folder).filePath(QFileInfo(path).fileName());
-            if (!isAcceptedExportFile(path, work_.acceptedFolders())) return false;
-            const QVariantMap turns = edited.value(kRotateInfo).toMap();
-            if (isPdf(path)) {
-                std::vector<int> remove, rotate, angles;
-                for (const QVariant& p : edited.value(kDeletePages).toList())
-                    remove.push_back(p.toInt());
-                for (auto t = turns.cbegin(); t != turns.cend(); ++t)
-                    if (t.value().toString().toInt() % 360 != 0) {
-                        rotate.push_back(t.key().toInt() - 1);
-                        angles.push_back(t.value().toString().toInt());
-                    }
-                if (remove.empty() && rotate.empty()) continue;
-                if (!QvSvcPDFProcessFilePages(QFile::encodeName(path).constData(), remove.data(),
-                                              int(remove.size()), rotate.data(), angles.data(),
-                                              int(rotate.size()), QFile::encodeName(copy).constData()))
-                    return false;
-            } else if (isJpeg(path)) {
-                const int turn =
-                    turns.value(QString::number(integerOf(r.value(QStringLiteral("FILE_INDEX")))))
-                        .toString()
-                        .toInt();
-                if (turn % 360 == 0) continue;
-                QImage image(path);
-                if (image.isNull()) return false;
-                QImageWriter writer(copy, "jpeg");
-                writer.setQuality(90);
-                if (!writer.write(image.transformed(QTransform().rotate(turn)))) return false;
-            }
-        }
-    }
+    if (!work_.writeEditedCopies(folder)) return false;
     return writeExifDates();
 }
 

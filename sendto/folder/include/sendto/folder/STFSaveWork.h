@@ -62,6 +62,12 @@ public:
     QVariantMap GetDirSaveLauncherResult() const { return result_; }
     void dropResult() { result_.clear(); }
 
+    // Writes the edited copy of every file whose record carries page edits ("FileEditedInfo": the
+    // turns of "RotateInfo", the removed PDF pages of "ArrDeletePages") into `folder` under the
+    // file's own name. False at the first file that is not an accepted exported file or cannot be
+    // written.
+    bool writeEditedCopies(const QString& folder);
+
     // Removes every backup: false at the first that cannot be removed.
     bool deleteTempFile();
     // Puts every backup that still exists back over its exported path; staging files go too.
