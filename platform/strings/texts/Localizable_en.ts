@@ -11249,6 +11249,10 @@
         <translation>Delete Page</translation>
     </message>
     <message>
+        <source>STO_DIALOG_TITLE</source>
+        <translation>Review Scanned Documents</translation>
+    </message>
+    <message>
         <source>STO_APP_LAUNCH_FAILED</source>
         <translation>This program starts after a scan. Scan with a profile that sends the files to it.</translation>
     </message>

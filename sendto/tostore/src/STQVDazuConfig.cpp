@@ -30,7 +30,7 @@ class ScanToQVDazuSettingWinCtl : public QDialog {
 public:
     ScanToQVDazuSettingWinCtl() {
         setObjectName(QStringLiteral("ScanToQVDazuSetting"));
-        setWindowTitle(text("DIALOG_TITLE"));
+        setWindowTitle(text("STO_DIALOG_TITLE"));
         if (!settings_.readSettingPlistConfig()) settings_.resetSettingPlistConfig();
         ShowQuvindraDazuWindow_Setting_ = new QRadioButton(text("STO_MSG_SHOW_WITH_QUVINDRA_DAZU"), this);
         ShowQuvindraDazuWindow_Setting_->setObjectName(QStringLiteral("ShowQuvindraDazuWindow_Setting"));

@@ -79,7 +79,7 @@ STQVDazuWindowController::STQVDazuWindowController(STQVDazuFiles* files, STQVDaz
     auto* window = new QWidget(nullptr, Qt::Window);
     window_ = window;
     window->setObjectName(QStringLiteral("STQVDazuMainWindow"));
-    window->setWindowTitle(text("DIALOG_TITLE"));
+    window->setWindowTitle(text("STO_DIALOG_TITLE"));
     window->setMinimumSize(1000, 640);
     window->installEventFilter(this);
 
@@ -435,7 +435,7 @@ bool STQVDazuWindowController::warnEscanMode() {
     appkit::Alert a;
     a.key = QStringLiteral("STF_MSG_ESCANMODE");
     a.style = 2;
-    a.title = a.message = text("DIALOG_TITLE");
+    a.title = a.message = text("STO_DIALOG_TITLE");
     a.informative = text("STF_MSG_ESCANMODE");
     a.buttons = {text("YES_BUTTON"), text("NO_BUTTON")};
     return appkit::AlertPresenter::current().runModal(a) == 0;
@@ -490,7 +490,7 @@ bool STQVDazuWindowController::deletePage() {
         appkit::Alert a;
         a.key = QStringLiteral("STF_MSG_DELETE");
         a.style = 2;
-        a.title = a.message = text("DIALOG_TITLE");
+        a.title = a.message = text("STO_DIALOG_TITLE");
         a.informative = text("STF_MSG_DELETE");
         a.buttons = {text("YES_BUTTON"), text("NO_BUTTON")};
         if (appkit::AlertPresenter::current().runModal(a) != 0) return false;
@@ -644,7 +644,7 @@ void STQVDazuWindowController::alert(const QString& key, const QString& informat
     appkit::Alert a;
     a.key = key;
     a.style = style;
-    a.title = a.message = text("DIALOG_TITLE");
+    a.title = a.message = text("STO_DIALOG_TITLE");
     a.informative = informative;
     a.buttons = {text("OK_BUTTON")};
     appkit::AlertPresenter::current().runModal(a);
