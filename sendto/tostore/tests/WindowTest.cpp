@@ -263,10 +263,8 @@ TEST_F(StoreWindow, ReceiptDatesAreCompleted) {
         QString typed;
         QString shown;
     } cases[] = {
-        {"2024/05/03", "2024/05/03"},
-        {"2024", QStringLiteral("2024/%1").arg(today.toString("MM/dd"))},
-        {"9999/12/31", "9999/12/31"},
-        {"20240517", "9999/12/31"},
+        {"2024/05/03", "2024/05/03"}, {"2024", QStringLiteral("2024/%1").arg(today.toString("MM/dd"))},
+        {"9999/12/31", "9999/12/31"}, {"20240517", "9999/12/31"},
         {"2024/13/01", "9999/12/31"},
     };
     for (const Case& c : cases) {
