@@ -81,6 +81,7 @@ QLineEdit* STQVDazuReceiptInfoViewCtl::addLine(const QString& key, const char* t
     auto* title = new QLabel(titleKey ? text(titleKey) : QString(), this);
     auto* edit = new QLineEdit(this);
     edit->setObjectName(key);
+    edit->setMinimumWidth(160);
     if (maxLength > 0) {
         edit->setValidator(new dazu::QVRDataFormatter(maxLength, edit));
         edit->setMaxLength(maxLength);

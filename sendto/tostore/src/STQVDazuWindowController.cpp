@@ -9,6 +9,7 @@
 #include "qv/appkit/AppKit.h"
 #include "qv/plist/QtPlist.h"
 #include "qv/preview/STOMainView.h"
+#include "qv/preview/STOZoomSlider.h"
 #include "qv/strings/LocalizedString.h"
 
 #include <QApplication>
@@ -22,6 +23,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QSplitter>
 #include <QTableWidget>
@@ -80,7 +82,7 @@ STQVDazuWindowController::STQVDazuWindowController(STQVDazuFiles* files, STQVDaz
     window_ = window;
     window->setObjectName(QStringLiteral("STQVDazuMainWindow"));
     window->setWindowTitle(text("STO_DIALOG_TITLE"));
-    window->setMinimumSize(1000, 640);
+    window->setMinimumSize(1180, 680);
     window->installEventFilter(this);
 
     auto* heading = new QLabel(text("TXT_SELECT_CONTENT_TITLE"), window);
@@ -92,6 +94,9 @@ STQVDazuWindowController::STQVDazuWindowController(STQVDazuFiles* files, STQVDaz
     tvFileList_->setSelectionBehavior(QAbstractItemView::SelectRows);
     tvFileList_->setSelectionMode(QAbstractItemView::SingleSelection);
     tvFileList_->horizontalHeader()->setSectionResizeMode(kName, QHeaderView::Stretch);
+    tvFileList_->horizontalHeader()->setSectionResizeMode(kNumber, QHeaderView::ResizeToContents);
+    tvFileList_->horizontalHeader()->setSectionResizeMode(kPages, QHeaderView::ResizeToContents);
+    tvFileList_->setMinimumWidth(220);
     tvFileList_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked |
                                  QAbstractItemView::EditKeyPressed);
     connect(tvFileList_, &QTableWidget::itemChanged, this,
@@ -106,7 +111,11 @@ STQVDazuWindowController::STQVDazuWindowController(STQVDazuFiles* files, STQVDaz
     mainView_ = new preview::STOMainView;
     mainView_->setObjectName(QStringLiteral("mainView"));
     pageScroll_->setWidget(mainView_);
-    pageScroll_->setWidgetResizable(false);
+    pageScroll_->setMinimumSize(300, 300);
+    pageScroll_->installEventFilter(this);
+    scaleSlider_ = new preview::STOZoomSlider(mainView_, window);
+    scaleSlider_->setObjectName(QStringLiteral("scaleSlider"));
+    scaleSlider_->setFixedWidth(120);
 
     const auto button = [window](const char* name, const QString& label) {
         auto* b = new QPushButton(label, window);
@@ -124,6 +133,8 @@ STQVDazuWindowController::STQVDazuWindowController(STQVDazuFiles* files, STQVDaz
     btnOK_ = button("btnOK", text("SAVE_BUTTON"));
     btnCancle_ = button("btnCancle", text("CANCEL_BUTTON"));
     btnOK_->setDefault(true);
+    for (QPushButton* b : {btnTopPage_, btnPreviousPage_, btnNextPage_, btnBottomPage_})
+        b->setFixedWidth(44);
     txtPageIndex_ = new QLabel(window);
     txtPageIndex_->setObjectName(QStringLiteral("txtPageIndex"));
     txtSelectedContent_ = new QLabel(window);
@@ -146,7 +157,7 @@ STQVDazuWindowController::STQVDazuWindowController(STQVDazuFiles* files, STQVDaz
     auto* formScroll = new QScrollArea(window);
     formScroll->setObjectName(QStringLiteral("formScrollView"));
     formScroll->setWidgetResizable(true);
-    formScroll->setMinimumWidth(340);
+    formScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
     auto* left = new QVBoxLayout;
     left->addWidget(heading);
@@ -154,13 +165,23 @@ STQVDazuWindowController::STQVDazuWindowController(STQVDazuFiles* files, STQVDaz
     left->addWidget(txtSelectedContent_);
     auto* middle = new QVBoxLayout;
     middle->addWidget(pageScroll_, 1);
+    // Paging and zoom on one row, the page tools below.
     auto* nav = new QHBoxLayout;
+    nav->addWidget(scaleSlider_);
+    nav->addStretch(1);
     for (QWidget* w : {static_cast<QWidget*>(btnTopPage_), static_cast<QWidget*>(btnPreviousPage_),
                        static_cast<QWidget*>(txtPageIndex_), static_cast<QWidget*>(btnNextPage_),
-                       static_cast<QWidget*>(btnBottomPage_), static_cast<QWidget*>(btnLeftRotate_),
-                       static_cast<QWidget*>(btnRightRotate_), static_cast<QWidget*>(btnImageDelete_)})
+                       static_cast<QWidget*>(btnBottomPage_)})
         nav->addWidget(w);
+    nav->addStretch(1);
     middle->addLayout(nav);
+    auto* tools = new QHBoxLayout;
+    tools->addStretch(1);
+    for (QWidget* w : {static_cast<QWidget*>(btnLeftRotate_), static_cast<QWidget*>(btnRightRotate_),
+                       static_cast<QWidget*>(btnImageDelete_)})
+        tools->addWidget(w);
+    tools->addStretch(1);
+    middle->addLayout(tools);
     auto* columns = new QHBoxLayout;
     columns->addLayout(left, 1);
     columns->addLayout(middle, 2);
@@ -214,6 +235,11 @@ void STQVDazuWindowController::initMainWindow() {
                     {QStringLiteral("STQVDazuDialogDisPlay"),
                      objPlistInfo_->getConfigForKey(QStringLiteral("STQVDazuDialogDisPlay"))}});
     objReceiptInfo_->awakeFromNib();
+    // The form's scroll area is as wide as the form: it scrolls only up and down.
+    if (auto* formScroll = window_->findChild<QScrollArea*>(QStringLiteral("formScrollView")))
+        formScroll->setMinimumWidth(std::min(objReceiptInfo_->sizeHint().width(), 420) +
+                                    formScroll->verticalScrollBar()->sizeHint().width() +
+                                    2 * formScroll->frameWidth());
     reloadList();
     nCurrentFileIndex_ = -1;
     if (contentsCount() > 0) {
@@ -358,8 +384,7 @@ void STQVDazuWindowController::showCurrent() {
     page_ = std::clamp(page_, 0, std::max(pageCount_ - 1, 0));
     if (mainView_->getPageCount() > 0)
         mainView_->setCurrentPage(std::min(page_ + 1, mainView_->getPageCount()));
-    mainView_->fitImageToView();
-    mainView_->update();
+    scaleSlider_->sync();
     updateControls();
 }
 
@@ -627,6 +652,16 @@ void STQVDazuWindowController::close() {
 }
 
 bool STQVDazuWindowController::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == pageScroll_ && event->type() == QEvent::Resize) {
+        // The page is fitted again once the layout gave the view its new size.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (mainView_->getPageCount() > 0) mainView_->setCurrentPage(mainView_->getCurrentPage());
+                scaleSlider_->sync();
+            },
+            Qt::QueuedConnection);
+    }
     if (watched == window_ && event->type() == QEvent::Close) {
         // The close box asks the main controller, which may refuse.
         if (onShouldClose && !onShouldClose()) event->ignore();

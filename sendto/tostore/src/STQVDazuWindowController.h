@@ -21,7 +21,8 @@ class QTableWidgetItem;
 
 namespace qv::preview {
 class STOMainView;
-}
+class STOZoomSlider;
+} // namespace qv::preview
 
 namespace qv::sendto::tostore {
 
@@ -102,6 +103,7 @@ private:
     QTableWidget* tvFileList_ = nullptr;
     QScrollArea* pageScroll_ = nullptr;
     preview::STOMainView* mainView_ = nullptr;
+    preview::STOZoomSlider* scaleSlider_ = nullptr;
     STQVDazuReceiptInfoViewCtl* objReceiptInfo_ = nullptr;
     QLabel* txtPageIndex_ = nullptr;
     QLabel* txtSelectedContent_ = nullptr;
