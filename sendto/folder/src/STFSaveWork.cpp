@@ -4,6 +4,7 @@
 
 #include "QVLog/QVLog.h"
 #include "QvSvcPDFMaker/QvSvcPDFMaker.h"
+#include "qv/defaults/Defaults.h"
 #include "qv/fs/Fs.h"
 #include "qv/plist/QtPlist.h"
 
@@ -226,6 +227,35 @@ bool writeJpegPhotoDate(const QString& source, const QString& target, const QDat
     out += data.mid(at);
     QSaveFile file(target);
     return file.open(QIODevice::WriteOnly) && file.write(out) == out.size() && file.commit();
+}
+
+std::optional<QRect> storedWindowFrame(const QString& domain, const QSize& minimum) {
+    qv::Defaults store(domain);
+    const QVariant useDefault = store.value(QStringLiteral("isSetDefaultMainWindowFrame"));
+    const QVariantMap f = store.value(QStringLiteral("mainWindowFrameKey")).toMap();
+    const QRect saved(f.value(QStringLiteral("x")).toInt(), f.value(QStringLiteral("y")).toInt(),
+                      f.value(QStringLiteral("width")).toInt(), f.value(QStringLiteral("height")).toInt());
+    if (useDefault.isValid() && !useDefault.toBool() && saved.width() >= minimum.width() &&
+        saved.height() >= minimum.height())
+        return saved;
+    return std::nullopt;
+}
+
+void storeWindowFrame(const QString& domain, const QRect& r, const QSize& minimum, const QRect& full,
+                      const QRect& visible) {
+    if (r == full) return;
+    const bool unusable = r.width() < minimum.width() || r.height() < minimum.height() ||
+                          r.width() > visible.width() || r.height() > visible.height() ||
+                          r.left() < visible.left() || r.bottom() > visible.bottom() ||
+                          r.right() > visible.right();
+    qv::Defaults store(domain);
+    store.setValue(QStringLiteral("isSetDefaultMainWindowFrame"), unusable);
+    if (!unusable)
+        store.setValue(QStringLiteral("mainWindowFrameKey"),
+                       QVariantMap{{QStringLiteral("x"), r.x()},
+                                   {QStringLiteral("y"), r.y()},
+                                   {QStringLiteral("width"), r.width()},
+                                   {QStringLiteral("height"), r.height()}});
 }
 
 QString editFileCreator(const QVariantMap& exportResult) {

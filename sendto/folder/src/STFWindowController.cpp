@@ -1131,14 +1131,8 @@ void STFWindowController::close() {
 // ---- window frame and launch mode ----
 
 void STFWindowController::setMainWindowFrame() {
-    qv::Defaults store(defaultsDomain());
-    const QVariant useDefault = store.value(QStringLiteral("isSetDefaultMainWindowFrame"));
-    const QVariantMap f = store.value(QStringLiteral("mainWindowFrameKey")).toMap();
-    const QRect saved(f.value(QStringLiteral("x")).toInt(), f.value(QStringLiteral("y")).toInt(),
-                      f.value(QStringLiteral("width")).toInt(), f.value(QStringLiteral("height")).toInt());
-    if (useDefault.isValid() && !useDefault.toBool() && saved.width() >= kMinimumSize.width() &&
-        saved.height() >= kMinimumSize.height()) {
-        window_->setGeometry(saved);
+    if (const auto saved = storedWindowFrame(defaultsDomain(), kMinimumSize)) {
+        window_->setGeometry(*saved);
         return;
     }
     window_->resize(kMinimumSize);
@@ -1152,22 +1146,8 @@ void STFWindowController::setMainWindowFrame() {
 void STFWindowController::saveMainWindowFrame() {
     QScreen* screen = QGuiApplication::primaryScreen();
     if (!screen || !window_) return;
-    const QRect full = screen->geometry();
-    const QRect visible = screen->availableGeometry();
-    const QRect r = window_->geometry();
-    if (r == full) return;
-    const bool unusable = r.width() < kMinimumSize.width() || r.height() < kMinimumSize.height() ||
-                          r.width() > visible.width() || r.height() > visible.height() ||
-                          r.left() < visible.left() || r.bottom() > visible.bottom() ||
-                          r.right() > visible.right();
-    qv::Defaults store(defaultsDomain());
-    store.setValue(QStringLiteral("isSetDefaultMainWindowFrame"), unusable);
-    if (!unusable)
-        store.setValue(QStringLiteral("mainWindowFrameKey"),
-                       QVariantMap{{QStringLiteral("x"), r.x()},
-                                   {QStringLiteral("y"), r.y()},
-                                   {QStringLiteral("width"), r.width()},
-                                   {QStringLiteral("height"), r.height()}});
+    storeWindowFrame(defaultsDomain(), window_->geometry(), kMinimumSize, screen->geometry(),
+                     screen->availableGeometry());
 }
 
 void STFWindowController::showWindow() {

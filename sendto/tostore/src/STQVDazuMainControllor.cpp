@@ -98,6 +98,7 @@ void STQVDazuMainControllor::OK() {
         return;
     }
     storeLog(QVLOG_LEVEL_INFO, QStringLiteral("Send save notification"));
+    window_->saveMainWindowFrame();
     // The window waits, disabled, for the engine's answer.
 }
 
@@ -150,6 +151,7 @@ bool STQVDazuMainControllor::windowShouldClose() {
     notify::postNotification(kCancelClose, {{QStringLiteral("DELETEDFILE"), answer == 0 ? 1 : 0}});
     window_->runCancel();
     bIsQuitEvent_ = false;
+    window_->saveMainWindowFrame();
     closeAndQuit();
     return true;
 }

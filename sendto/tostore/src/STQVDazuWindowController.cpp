@@ -17,11 +17,13 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalBlocker>
@@ -249,8 +251,31 @@ void STQVDazuWindowController::initMainWindow() {
     selectContent(0, false);
 }
 
+QString STQVDazuWindowController::defaultsDomain() {
+    return QStringLiteral("jp.co.quelt.ScanToQVDazu");
+}
+
+void STQVDazuWindowController::setMainWindowFrame() {
+    const QSize minimum = window_->minimumSize();
+    if (const auto saved = folder::storedWindowFrame(defaultsDomain(), minimum)) {
+        window_->setGeometry(*saved);
+        return;
+    }
+    QRect frame(QPoint(), minimum);
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        frame.moveCenter(screen->availableGeometry().center());
+    window_->setGeometry(frame);
+}
+
+void STQVDazuWindowController::saveMainWindowFrame() {
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen || !window_) return;
+    folder::storeWindowFrame(defaultsDomain(), window_->geometry(), window_->minimumSize(),
+                             screen->geometry(), screen->availableGeometry());
+}
+
 void STQVDazuWindowController::showWindow() {
-    window_->resize(window_->minimumSize());
+    setMainWindowFrame();
     window_->show();
     window_->raise();
     window_->activateWindow();

@@ -40,6 +40,10 @@ public:
     void setContentInfo(const QVariantMap& userInfo);
     void initMainWindow();
     void showWindow();
+    // The window frame, kept in the program's defaults.
+    void setMainWindowFrame();
+    void saveMainWindowFrame();
+    static QString defaultsDomain();
 
     // Save steps.
     bool runOK();

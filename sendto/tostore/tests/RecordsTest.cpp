@@ -325,3 +325,23 @@ TEST(STQVDazuRecords, SettingsFileDefaultsAndSwitches) {
 }
 
 } // namespace
+
+// The window frame: a frame partly above the visible area is kept (only left, bottom and right are
+// checked); one sticking out at the right, or smaller than the minimum, falls back to the default.
+TEST(STQVDazuRecords, WindowFrameMemory) {
+    using qv::sendto::folder::storedWindowFrame;
+    using qv::sendto::folder::storeWindowFrame;
+    const QString domain = QStringLiteral("jp.co.quelt.ScanToQVDazu");
+    const QRect full(0, 0, 1920, 1080);
+    const QRect visible(0, 30, 1920, 1050);
+    const QSize minimum(1180, 680);
+    EXPECT_FALSE(storedWindowFrame(domain, minimum));
+    storeWindowFrame(domain, QRect(100, 10, 1200, 700), minimum, full, visible);
+    EXPECT_EQ(storedWindowFrame(domain, minimum).value_or(QRect()), QRect(100, 10, 1200, 700));
+    storeWindowFrame(domain, full, minimum, full, visible); // the full screen frame stores nothing
+    EXPECT_EQ(storedWindowFrame(domain, minimum).value_or(QRect()), QRect(100, 10, 1200, 700));
+    storeWindowFrame(domain, QRect(900, 100, 1200, 700), minimum, full, visible);
+    EXPECT_FALSE(storedWindowFrame(domain, minimum));
+    storeWindowFrame(domain, QRect(10, 100, 800, 500), minimum, full, visible);
+    EXPECT_FALSE(storedWindowFrame(domain, minimum));
+}
