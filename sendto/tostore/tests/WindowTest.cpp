@@ -6,10 +6,12 @@
 #include "STQVDazuReceiptInfoViewCtl.h"
 #include "STQVDazuWindowController.h"
 
+#include "QVApplicationProfileController.h"
 #include "dazu/common/Routes/HomeSettings.h"
 #include "qv/Paths.h"
 #include "qv/appkit/AppKit.h"
 #include "qv/defaults/Defaults.h"
+#include "qv/launch/Launch.h"
 #include "qv/notify/DistributedNotifications.h"
 #include "qv/plist/QtPlist.h"
 #include "qv/testing/BusPeer.h"
@@ -523,4 +525,34 @@ TEST_F(StoreWindow, SettingsBundleLoadedByAHost) {
     click(w->findChild<QPushButton*>("okCWnd"));
     delete w;
     EXPECT_EQ(qv::plist::readPlist(file).toMap().value("ReturnCode").toInt(), 1);
+}
+
+// The registration engine reaches the program as the scan daemon lists it: the bundle folder among
+// the home application's helpers names its identifier, and the engine's launch registry names the
+// program beside the engine for that identifier.
+TEST(StoreProgramReach, HelperBundleAndLaunchRegistry) {
+    const QString bundle = QString::fromStdString(qv::paths::shareDir()) +
+                           QStringLiteral("/QuvindraDazuMain.app/Contents/Helpers/ScanToQVDazu.app/Contents");
+    const QVariantMap info = qv::plist::readPlist(bundle + QStringLiteral("/Info.plist")).toMap();
+    EXPECT_EQ(info.value("CFBundleIdentifier").toString(), "jp.co.quelt.ScanToQVDazu");
+    EXPECT_EQ(info.value("CFBundleExecutable").toString(), "ScanToQVDazu");
+    EXPECT_TRUE(QFile::exists(bundle + QStringLiteral("/Resources/QuvindraInfo.plist")));
+    // The scan daemon lists it as send-to application 401 under its label.
+    qv::config::QVApplicationProfileController c;
+    c.refresh();
+    const QVariantMap entry = c.getExtAppWithBundleID(QStringLiteral("jp.co.quelt.ScanToQVDazu"));
+    EXPECT_EQ(entry.value("Application Command").toInt(), 401);
+    EXPECT_TRUE(entry.value("Application Location").toString().endsWith("ScanToQVDazu.app"));
+    // Its settings bundle is the one the information file names.
+    const QVariantMap launch = qv::plist::readPlist(bundle + QStringLiteral("/Resources/QuvindraInfo.plist"))
+                                   .toMap()
+                                   .value("Launch")
+                                   .toMap();
+    EXPECT_EQ(QFileInfo(launch.value("Bundle").toString()).canonicalFilePath(),
+              QFileInfo(QStringLiteral(QV_TOSTORE_CONFIG_PATH)).canonicalFilePath());
+    qv::launch::Registry registry;
+    qv::launch::addSendLaunchers(registry, QFileInfo(QStringLiteral(QV_TOSTORE_PATH)).absolutePath());
+    const auto program = registry.program(QStringLiteral("jp.co.quelt.ScanToQVDazu"));
+    ASSERT_TRUE(program);
+    EXPECT_EQ(program->executable, QStringLiteral(QV_TOSTORE_PATH));
 }
