@@ -29,9 +29,11 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
@@ -39,6 +41,8 @@
 #include <QStandardPaths>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -555,4 +559,44 @@ TEST(StoreProgramReach, HelperBundleAndLaunchRegistry) {
     const auto program = registry.program(QStringLiteral("jp.co.quelt.ScanToQVDazu"));
     ASSERT_TRUE(program);
     EXPECT_EQ(program->executable, QStringLiteral(QV_TOSTORE_PATH));
+}
+
+// In receipt scan mode the first turn or removal asks once; No cancels that one action. The vendor
+// menu offers the visible entries of the export's list only, and a pick fills the field. The
+// description takes at most 256 characters, also when pasted.
+TEST_F(StoreWindow, EscanWarningOnceLookupMenuAndTextLimit) {
+    ScanFixture scan;
+    QVariantMap result = qv::plist::readPlist(scan.plist).toMap();
+    result.insert("SCANRECEIPT", QVariantMap{{"FileSize", 3}, {"ScanType", 1}});
+    ASSERT_TRUE(qv::plist::writePlist(scan.plist, result, qv::plist::Format::Xml));
+    StoreRun run;
+    QWidget* window = run.open(scan.plist);
+    ASSERT_TRUE(window);
+    click(child<QPushButton>(window, "btnRightRotate"));
+    click(child<QPushButton>(window, "btnLeftRotate"));
+    EXPECT_EQ(run.alertKeys().count("STF_MSG_ESCANMODE"), 1);
+
+    auto* vendor = child<QLineEdit>(window, "vendor");
+    QStringList offered;
+    QTimer pick;
+    pick.setInterval(50);
+    QObject::connect(&pick, &QTimer::timeout, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu) return;
+        pick.stop();
+        for (QAction* a : menu->actions())
+            offered << a->text();
+        QTest::keyClick(menu, Qt::Key_Down);
+        QTest::keyClick(menu, Qt::Key_Return);
+    });
+    pick.start();
+    click(child<QToolButton>(window, "vendorBtn"));
+    EXPECT_EQ(offered, QStringList{"Corner Shop"});
+    EXPECT_EQ(vendor->text(), "Corner Shop");
+
+    auto* description = child<QPlainTextEdit>(window, "reserveText45");
+    description->setPlainText(QString(250, u'd'));
+    description->moveCursor(QTextCursor::End);
+    description->insertPlainText(QString(20, u'e'));
+    EXPECT_EQ(description->toPlainText(), QString(250, u'd') + QString(6, u'e'));
 }
