@@ -22,6 +22,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
@@ -188,7 +189,14 @@ STQVDazuWindowController::STQVDazuWindowController(STQVDazuFiles* files, STQVDaz
     columns->addLayout(left, 1);
     columns->addLayout(middle, 2);
     columns->addWidget(formScroll, 1);
+    // The progress of a save, shown until the engine answers.
+    spinProgress_ = new QProgressBar(window);
+    spinProgress_->setObjectName(QStringLiteral("spinProgress"));
+    spinProgress_->setRange(0, 0);
+    spinProgress_->setFixedWidth(160);
+    spinProgress_->hide();
     auto* bottom = new QHBoxLayout;
+    bottom->addWidget(spinProgress_);
     bottom->addStretch(1);
     bottom->addWidget(btnCancle_);
     bottom->addWidget(btnOK_);
@@ -661,7 +669,10 @@ int STQVDazuWindowController::SaveDirSaveLauncherResult(const QString& copiesFol
 }
 
 void STQVDazuWindowController::setSaving(bool saving) {
-    window_->setEnabled(!saving);
+    // The window takes no input while a save runs; its progress stays visible.
+    for (QWidget* w : window_->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        if (w != spinProgress_) w->setEnabled(!saving);
+    spinProgress_->setVisible(saving);
 }
 
 void STQVDazuWindowController::close() {

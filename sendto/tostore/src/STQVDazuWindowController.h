@@ -14,6 +14,7 @@
 #include <functional>
 
 class QLabel;
+class QProgressBar;
 class QPushButton;
 class QScrollArea;
 class QTableWidget;
@@ -120,6 +121,7 @@ private:
     QPushButton* btnImageDelete_ = nullptr;
     QPushButton* btnOK_ = nullptr;
     QPushButton* btnCancle_ = nullptr;
+    QProgressBar* spinProgress_ = nullptr;
 };
 
 } // namespace qv::sendto::tostore
