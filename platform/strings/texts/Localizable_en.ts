@@ -11253,6 +11253,10 @@
         <translation>Review Scanned Documents</translation>
     </message>
     <message>
+        <source>IDS_MainMenu_Edit_Delete</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
         <source>STO_APP_LAUNCH_FAILED</source>
         <translation>This program starts after a scan. Scan with a profile that sends the files to it.</translation>
     </message>

@@ -22,6 +22,10 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
@@ -204,6 +208,38 @@ STQVDazuWindowController::STQVDazuWindowController(STQVDazuFiles* files, STQVDaz
     all->addLayout(columns, 1);
     all->addLayout(bottom);
     formScroll->setWidget(objReceiptInfo_);
+
+    // The page tools and the edit commands in the menu bar; the page tools follow their buttons.
+    auto* menuBar = new QMenuBar(window);
+    menuBar->setObjectName(QStringLiteral("mainMenu"));
+    QMenu* toolMenu = menuBar->addMenu(text("IDS_MainMenu_Tool"));
+    const auto tool = [this, toolMenu](const char* key, QPushButton* button) {
+        QAction* a = toolMenu->addAction(text(key), button, &QPushButton::click);
+        a->setObjectName(QLatin1String(key));
+        connect(toolMenu, &QMenu::aboutToShow, a, [a, button] { a->setEnabled(button->isEnabled()); });
+    };
+    tool("IDS_MainMenu_Tool_Rotate_Left", btnLeftRotate_);
+    tool("IDS_MainMenu_Tool_Rotate_Right", btnRightRotate_);
+    tool("IDS_MainMenu_Tool_DeletePage", btnImageDelete_);
+    QMenu* edit = menuBar->addMenu(text("IDS_MainMenu_Edit"));
+    // The edit commands act on the focused field; its own keys stay its own (no shortcuts here).
+    const auto editCommand = [edit](const char* key, const char* slot) {
+        QAction* a = edit->addAction(text(key));
+        a->setObjectName(QLatin1String(key));
+        connect(a, &QAction::triggered, a, [slot] {
+            QWidget* focus = QApplication::focusWidget();
+            if (auto* multi = qobject_cast<QPlainTextEdit*>(focus); multi && qstrcmp(slot, "del") == 0)
+                multi->textCursor().removeSelectedText();
+            else if (qobject_cast<QLineEdit*>(focus) || qobject_cast<QPlainTextEdit*>(focus))
+                QMetaObject::invokeMethod(focus, slot);
+        });
+    };
+    editCommand("IDS_MainMenu_Edit_Cut", "cut");
+    editCommand("IDS_MainMenu_Edit_Copy", "copy");
+    editCommand("IDS_MainMenu_Edit_Paste", "paste");
+    editCommand("IDS_MainMenu_Edit_Delete", "del");
+    editCommand("IDS_MainMenu_Edit_SelectAll", "selectAll");
+    all->setMenuBar(menuBar);
 }
 
 STQVDazuWindowController::~STQVDazuWindowController() {
