@@ -8,6 +8,7 @@
 #include "qv/plist/QtPlist.h"
 #include "qv/strings/LocalizedString.h"
 
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
@@ -17,6 +18,7 @@
 #include <QPlainTextEdit>
 #include <QRegularExpressionValidator>
 #include <QToolButton>
+#include <QWidgetAction>
 
 namespace qv::sendto::tostore {
 
@@ -135,7 +137,11 @@ void STQVDazuReceiptInfoViewCtl::awakeFromNib() {
         d->setPlaceholderText(QStringLiteral("yyyy/MM/dd"));
         connect(d, &QLineEdit::editingFinished, this, [this, d] { finishDate(d); });
     }
-    invoiceRows_ = {titles_.value("reserveText44"), terms, titles_.value("reserveText42"), due};
+    // A calendar beside each date field picks a day.
+    QToolButton* dateImage = addCalendarButton(date, QStringLiteral("receiptOrInvoiceDateImage"));
+    QToolButton* dueImage = addCalendarButton(due, QStringLiteral("dueDateImage"));
+    Q_UNUSED(dateImage);
+    invoiceRows_ = {titles_.value("reserveText44"), terms, titles_.value("reserveText42"), due, dueImage};
 
     QLineEdit* currency = addLine("currencySign", "STF_FILE_CURRENCY_TITLE", 0, true);
     currency->setValidator(dazu::QVRDataFormatter::lettersOnly(3, currency));
@@ -200,6 +206,31 @@ void STQVDazuReceiptInfoViewCtl::awakeFromNib() {
     setFrameForControl(0);
 }
 
+void STQVDazuReceiptInfoViewCtl::recalculateKeyLoop(QWidget* before, QWidget* after) {
+    // The keyboard order runs down the form, each field before its menu or calendar button; hidden
+    // controls are passed over.
+    QList<QWidget*> chain{before, popDocTypeSatus_};
+    for (const char* key : {"vendor", "taxType", "taxCategory", "category", "subcategory", "receiptDate",
+                            "reserveText43", "reserveText44", "reserveText42", "currencySign"}) {
+        chain << fields_.value(QLatin1String(key));
+        if (QToolButton* b = buttons_.value(QLatin1String(key))) chain << b;
+        if (qstrcmp(key, "receiptDate") == 0)
+            chain << findChild<QToolButton*>(QStringLiteral("receiptOrInvoiceDateImage"));
+        if (qstrcmp(key, "reserveText42") == 0)
+            chain << findChild<QToolButton*>(QStringLiteral("dueDateImage"));
+    }
+    chain << txtDescription_;
+    for (const char* key : {"amount", "tax", "gst", "pst", "hst", "qst", "othertax", "paymentMethod",
+                            "reserveText41", "cardType", "cardNumber"}) {
+        chain << fields_.value(QLatin1String(key));
+        if (QToolButton* b = buttons_.value(QLatin1String(key))) chain << b;
+    }
+    chain << txtComment_ << showQuvindraDazuWindow_ << doNotShowTheDialogAgain_ << after;
+    chain.removeAll(nullptr);
+    for (qsizetype i = 1; i < chain.size(); ++i)
+        QWidget::setTabOrder(chain.at(i - 1), chain.at(i));
+}
+
 void STQVDazuReceiptInfoViewCtl::setFrameForControl(int status) {
     mode_ = status == 0 ? 0 : 1;
     const bool invoice = mode_ != 0;
@@ -210,6 +241,43 @@ void STQVDazuReceiptInfoViewCtl::setFrameForControl(int status) {
         w->setVisible(invoice);
     const QSignalBlocker block(popDocTypeSatus_);
     popDocTypeSatus_->setCurrentIndex(mode_);
+}
+
+QToolButton* STQVDazuReceiptInfoViewCtl::addCalendarButton(QLineEdit* edit, const QString& name) {
+    auto* button = new QToolButton(this);
+    button->setObjectName(name);
+    button->setText(QStringLiteral("…"));
+    int row = 0, column = 0, rowSpan = 0, columnSpan = 0;
+    grid_->getItemPosition(grid_->indexOf(edit), &row, &column, &rowSpan, &columnSpan);
+    grid_->addWidget(button, row, 2);
+    connect(button, &QToolButton::clicked, this, [this, edit, button] { showDatePicker(edit, button); });
+    return button;
+}
+
+void STQVDazuReceiptInfoViewCtl::showDatePicker(QLineEdit* edit, QToolButton* button) {
+    if (!popOver_) {
+        popOver_ = new QMenu(this);
+        popOver_->setObjectName(QStringLiteral("popOver"));
+        datePopOver_ = new QCalendarWidget(popOver_);
+        datePopOver_->setObjectName(QStringLiteral("datePopOver"));
+        datePopOver_->setDateRange(QDate(1, 1, 1), QDate(9999, 12, 31));
+        auto* action = new QWidgetAction(popOver_);
+        action->setDefaultWidget(datePopOver_);
+        popOver_->addAction(action);
+        for (auto signal : {&QCalendarWidget::clicked, &QCalendarWidget::activated})
+            connect(datePopOver_, signal, this, [this](QDate date) {
+                if (pickingFor_) {
+                    pickingFor_->setText(convertDate2String(date));
+                    pickingFor_->setProperty("dateBeforeEdit", pickingFor_->text());
+                }
+                popOver_->close();
+            });
+    }
+    pickingFor_ = edit;
+    const QSignalBlocker block(datePopOver_);
+    datePopOver_->setSelectedDate(convertString2Date(edit->text()).value_or(QDate::currentDate()));
+    popOver_->popup(button->mapToGlobal(QPoint(0, button->height())));
+    datePopOver_->setFocus(Qt::PopupFocusReason);
 }
 
 void STQVDazuReceiptInfoViewCtl::showPopUpMenu(const QString& key, QToolButton* button) {

@@ -6,14 +6,17 @@
 // their values, which the form still collects.
 
 #include <QMap>
+#include <QPointer>
 #include <QVariantMap>
 #include <QWidget>
 
+class QCalendarWidget;
 class QCheckBox;
 class QComboBox;
 class QGridLayout;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QPlainTextEdit;
 class QToolButton;
 
@@ -34,6 +37,8 @@ public:
     QVariantMap getSettingPlistInfo();
     // 0 receipt, 1 invoice.
     void setFrameForControl(int status);
+    // The keyboard order from `before` through the form to `after`.
+    void recalculateKeyLoop(QWidget* before, QWidget* after);
     int mode() const { return mode_; }
 
     QLineEdit* field(const QString& key) const { return fields_.value(key); }
@@ -43,6 +48,8 @@ private:
     QLineEdit* addLine(const QString& key, const char* titleKey, int maxLength, bool lookup);
     void addRow(QWidget* title, QWidget* input, QWidget* button = nullptr);
     void showPopUpMenu(const QString& key, QToolButton* button);
+    QToolButton* addCalendarButton(QLineEdit* edit, const QString& name);
+    void showDatePicker(QLineEdit* edit, QToolButton* button);
     void finishDate(QLineEdit* edit);
     void categoryChanged();
     QString amountText(const QVariant& value) const;
@@ -66,6 +73,9 @@ private:
     QCheckBox* doNotShowTheDialogAgain_ = nullptr;
     QStringList shownTaxKeys_;
     QString categoryBeforeEdit_;
+    QMenu* popOver_ = nullptr;
+    QCalendarWidget* datePopOver_ = nullptr;
+    QPointer<QLineEdit> pickingFor_;
 };
 
 } // namespace qv::sendto::tostore

@@ -286,6 +286,7 @@ void STQVDazuWindowController::initMainWindow() {
         formScroll->setMinimumWidth(std::min(objReceiptInfo_->sizeHint().width(), 420) +
                                     formScroll->verticalScrollBar()->sizeHint().width() +
                                     2 * formScroll->frameWidth());
+    objReceiptInfo_->recalculateKeyLoop(scaleSlider_, btnCancle_);
     reloadList();
     nCurrentFileIndex_ = -1;
     if (contentsCount() > 0) {

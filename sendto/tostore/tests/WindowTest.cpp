@@ -22,6 +22,7 @@
 #include "qv/testing/WidgetApp.h"
 
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
@@ -282,6 +283,22 @@ TEST_F(StoreWindow, ReceiptDatesAreCompleted) {
     date->end(false);
     QTest::keyClicks(date, QStringLiteral("a-1"));
     EXPECT_EQ(date->text(), "9999/12/31");
+    // The calendar beside the field picks a day with Return.
+    QTimer pick;
+    pick.setInterval(50);
+    QObject::connect(&pick, &QTimer::timeout, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        auto* calendar = menu ? menu->findChild<QCalendarWidget*>() : nullptr;
+        if (!calendar) return;
+        pick.stop();
+        calendar->setSelectedDate(QDate(2024, 2, 29));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    });
+    pick.start();
+    click(child<QToolButton>(window, "receiptOrInvoiceDateImage"));
+    ASSERT_TRUE(qv::testing::waitUntil([&] { return date->text() == "2024/02/29"; }, 20000))
+        << date->text().toStdString();
+    typeInto(date, QStringLiteral("9999/12/31"));
     EXPECT_EQ(run.controller()
                   ->receiptForm()
                   ->getContentInfo()
@@ -319,6 +336,10 @@ TEST_F(StoreWindow, InvoiceRowsMoveTheRowsBelow) {
         return y;
     };
     EXPECT_FALSE(terms->isVisible());
+    // Tab runs from the reference number past the hidden invoice rows to the currency.
+    child<QLineEdit>(window, "reserveText43")->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), currency);
     const int receiptY = settledY(currency);
     status->setCurrentIndex(1);
     emit status->activated(1);
