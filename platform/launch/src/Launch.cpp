@@ -55,6 +55,7 @@ void addSendLaunchers(Registry& registry, const QString& programDir) {
         {"jp.co.quelt.WordBridge", "WordBridge"},
         {"jp.co.quelt.ExcelBridge", "ExcelBridge"},
         {"jp.co.quelt.PowerPointBridge", "PowerPointBridge"},
+        {"jp.co.quelt.ScanToQVDazu", "ScanToQVDazu"},
     };
     for (const auto& [bundleId, executable] : launchers) {
         const QString id = QString::fromLatin1(bundleId);

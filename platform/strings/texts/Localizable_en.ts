@@ -11345,6 +11345,154 @@
         <translation>No application is set to open the documents. They were saved in %1.</translation>
     </message>
     <message>
+        <source>SAVE_BUTTON</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>STF_FILE_VENDOR_TITLE</source>
+        <translation>Vendor:</translation>
+    </message>
+    <message>
+        <source>STF_FILE_TAXTYPE_TITLE</source>
+        <translation>Tax type:</translation>
+    </message>
+    <message>
+        <source>STF_FILE_TAXCATEGORY_TITLE</source>
+        <translation>Tax category:</translation>
+    </message>
+    <message>
+        <source>STF_FILE_CATEGORY_TITLE</source>
+        <translation>Category:</translation>
+    </message>
+    <message>
+        <source>STF_FILE_SUBCATEGORY_TITLE</source>
+        <translation>Subcategory:</translation>
+    </message>
+    <message>
+        <source>STF_FILE_TERMS_TITLE</source>
+        <translation>Terms (days):</translation>
+    </message>
+    <message>
+        <source>STF_FILE_DUEDATE_TITLE</source>
+        <translation>Due date:</translation>
+    </message>
+    <message>
+        <source>STF_FILE_CURRENCY_TITLE</source>
+        <translation>Currency:</translation>
+    </message>
+    <message>
+        <source>STF_FILE_DESCRIPTION_TITLE</source>
+        <translation>Description:</translation>
+    </message>
+    <message>
+        <source>STF_FILE_AMOUNT_TITLE</source>
+        <translation>Amount:</translation>
+    </message>
+    <message>
+        <source>STF_FILE_TAX_TITLE</source>
+        <translation>Tax:</translation>
+    </message>
+    <message>
+        <source>STF_FILE_PAYMENTMETHOD_TITLE</source>
+        <translation>Payment method:</translation>
+    </message>
+    <message>
+        <source>STF_FILE_PAYMENTACCOUNT_TITLE</source>
+        <translation>Payment account:</translation>
+    </message>
+    <message>
+        <source>STF_FILE_CARDTYPE_TITLE</source>
+        <translation>Card type:</translation>
+    </message>
+    <message>
+        <source>STF_FILE_CARDNUMBER_TITLE</source>
+        <translation>Card number (last 4 digits):</translation>
+    </message>
+    <message>
+        <source>STF_FILE_COMMENT_TITLE</source>
+        <translation>Comment:</translation>
+    </message>
+    <message>
+        <source>STF_MSG_ESCANMODE</source>
+        <translation>These pages were scanned in receipt mode. Do you want to change them anyway?</translation>
+    </message>
+    <message>
+        <source>STF_MSG_NOT_ACCESS</source>
+        <translation>The scanned file cannot be read or changed.</translation>
+    </message>
+    <message>
+        <source>STO_INVOICE_DATE_TITLE</source>
+        <translation>Invoice date:</translation>
+    </message>
+    <message>
+        <source>STO_INVOICE_NO_TITLE</source>
+        <translation>Invoice number:</translation>
+    </message>
+    <message>
+        <source>STO_MSG_CONTENT_DATA_RECORDS</source>
+        <translation>Document %1 of %2</translation>
+    </message>
+    <message>
+        <source>STO_MSG_DO_NOT_SHOW_WINDOW</source>
+        <translation>Do not show the review window</translation>
+    </message>
+    <message>
+        <source>STO_MSG_SHOW_WITH_QUVINDRA_DAZU</source>
+        <translation>Show the saved documents in the home application</translation>
+    </message>
+    <message>
+        <source>STO_OPEN_ERR</source>
+        <translation>This program opens by itself after a scan to the document store. It cannot be started on its own.</translation>
+    </message>
+    <message>
+        <source>STO_RECEIPT_DATE_TITLE</source>
+        <translation>Receipt date:</translation>
+    </message>
+    <message>
+        <source>STO_RECEIPT_REFNO_TITLE</source>
+        <translation>Reference number:</translation>
+    </message>
+    <message>
+        <source>STO_TXT_TYPE_INVOICES</source>
+        <translation>Invoice</translation>
+    </message>
+    <message>
+        <source>STO_TXT_TYPE_RECEIPTS</source>
+        <translation>Receipt</translation>
+    </message>
+    <message>
+        <source>TXT_BTN_NOT_SHOW_DIALOG_AGAIN</source>
+        <translation>Do not show this window again</translation>
+    </message>
+    <message>
+        <source>TXT_SELECT_CONTENT_TITLE</source>
+        <translation>Scanned documents</translation>
+    </message>
+    <message>
+        <source>STF_PAGE_TITLE</source>
+        <translation>Pages</translation>
+    </message>
+    <message>
+        <source>IDS_MainMenu_Tool_Rotate_Left</source>
+        <translation>Rotate Left</translation>
+    </message>
+    <message>
+        <source>IDS_MainMenu_Tool_Rotate_Right</source>
+        <translation>Rotate Right</translation>
+    </message>
+    <message>
+        <source>IDS_MainMenu_Tool_DeletePage</source>
+        <translation>Delete Page</translation>
+    </message>
+    <message>
+        <source>STO_DIALOG_TITLE</source>
+        <translation>Review Scanned Documents</translation>
+    </message>
+    <message>
+        <source>IDS_MainMenu_Edit_Delete</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
         <source>STO_APP_LAUNCH_FAILED</source>
         <translation>This program starts after a scan. Scan with a profile that sends the files to it.</translation>
     </message>

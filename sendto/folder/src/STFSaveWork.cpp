@@ -3,12 +3,17 @@
 #include "sendto/folder/STFRecords.h"
 
 #include "QVLog/QVLog.h"
+#include "QvSvcPDFMaker/QvSvcPDFMaker.h"
+#include "qv/defaults/Defaults.h"
 #include "qv/fs/Fs.h"
 #include "qv/plist/QtPlist.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QImage>
+#include <QImageWriter>
 #include <QSaveFile>
+#include <QTransform>
 #include <QUuid>
 
 #include <fcntl.h>
@@ -21,6 +26,17 @@ namespace {
 const QString kFileDataArray = QStringLiteral("FileDataArray");
 const QString kFilePath = QStringLiteral("FilePath");
 const QString kFileID = QStringLiteral("FileID");
+const QString kRotateInfo = QStringLiteral("RotateInfo");
+const QString kDeletePages = QStringLiteral("ArrDeletePages");
+
+bool isJpeg(const QString& path) {
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    return suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg");
+}
+
+bool isPdf(const QString& path) {
+    return QFileInfo(path).suffix().compare(QLatin1String("pdf"), Qt::CaseInsensitive) == 0;
+}
 
 std::string local(const QString& path) {
     return QFile::encodeName(path).toStdString();
@@ -213,6 +229,35 @@ bool writeJpegPhotoDate(const QString& source, const QString& target, const QDat
     return file.open(QIODevice::WriteOnly) && file.write(out) == out.size() && file.commit();
 }
 
+std::optional<QRect> storedWindowFrame(const QString& domain, const QSize& minimum) {
+    qv::Defaults store(domain);
+    const QVariant useDefault = store.value(QStringLiteral("isSetDefaultMainWindowFrame"));
+    const QVariantMap f = store.value(QStringLiteral("mainWindowFrameKey")).toMap();
+    const QRect saved(f.value(QStringLiteral("x")).toInt(), f.value(QStringLiteral("y")).toInt(),
+                      f.value(QStringLiteral("width")).toInt(), f.value(QStringLiteral("height")).toInt());
+    if (useDefault.isValid() && !useDefault.toBool() && saved.width() >= minimum.width() &&
+        saved.height() >= minimum.height())
+        return saved;
+    return std::nullopt;
+}
+
+void storeWindowFrame(const QString& domain, const QRect& r, const QSize& minimum, const QRect& full,
+                      const QRect& visible) {
+    if (r == full) return;
+    const bool unusable = r.width() < minimum.width() || r.height() < minimum.height() ||
+                          r.width() > visible.width() || r.height() > visible.height() ||
+                          r.left() < visible.left() || r.bottom() > visible.bottom() ||
+                          r.right() > visible.right();
+    qv::Defaults store(domain);
+    store.setValue(QStringLiteral("isSetDefaultMainWindowFrame"), unusable);
+    if (!unusable)
+        store.setValue(QStringLiteral("mainWindowFrameKey"),
+                       QVariantMap{{QStringLiteral("x"), r.x()},
+                                   {QStringLiteral("y"), r.y()},
+                                   {QStringLiteral("width"), r.width()},
+                                   {QStringLiteral("height"), r.height()}});
+}
+
 QString editFileCreator(const QVariantMap& exportResult) {
     const QVariantMap info = exportResult.value(QStringLiteral("INFO")).toMap();
     const QString scanner = info.value(QStringLiteral("ScannerName")).toString();
@@ -270,7 +315,9 @@ int STFSaveWork::SaveDirSaveLauncherResult(const QString& copiesFolder, const QV
         QVariant photoDate;
         QString key;
     };
-    QMap<qint64, Summary> summaries;
+    // Contents are matched by the text of their ContentID: the folder's are numbers, the store's
+    // identifiers.
+    QMap<QString, Summary> summaries;
     const int count = contentsCount(contents);
     for (int n = 1; n <= count; ++n) {
         const QVariantMap content = contents.value(contentKey(n)).toMap();
@@ -310,7 +357,7 @@ int STFSaveWork::SaveDirSaveLauncherResult(const QString& copiesFolder, const QV
                     summary.photoDate = exif.value(QStringLiteral("PhotoDate"));
             }
         }
-        summaries.insert(integerOf(content.value(QStringLiteral("ContentID"))), summary);
+        summaries.insert(content.value(QStringLiteral("ContentID")).toString(), summary);
     }
 
     QVariantList data;
@@ -319,7 +366,7 @@ int STFSaveWork::SaveDirSaveLauncherResult(const QString& copiesFolder, const QV
     for (int d = 1; d <= oldCount; ++d) {
         const QVariantMap old = oldContents.value(contentKey(d)).toMap();
         if (!old.contains(QStringLiteral("ContentID"))) continue;
-        const qint64 id = integerOf(old.value(QStringLiteral("ContentID")));
+        const QString id = old.value(QStringLiteral("ContentID")).toString();
         const QVariantList files = old.value(kFileDataArray).toList();
         QVariantMap entry;
         const auto found = summaries.constFind(id);
@@ -402,6 +449,48 @@ int STFSaveWork::SaveDirSaveLauncherResult(const QString& copiesFolder, const QV
                                                    {QStringLiteral("IsOpenSaveFolder"), saveFolderDisplay},
                                                });
     return data.size() == oldCount ? 0 : -1;
+}
+
+bool STFSaveWork::writeEditedCopies(const QString& folder) {
+    for (const QVariant& v : arrFilesEditInfo_) {
+        const QVariantMap records = v.toMap();
+        for (auto it = records.cbegin(); it != records.cend(); ++it) {
+            const QVariantMap r = it.value().toMap();
+            const QVariantMap edited = r.value(QStringLiteral("FileEditedInfo")).toMap();
+            if (edited.isEmpty()) continue;
+            const QString path = r.value(QStringLiteral("FILE_PATH")).toString();
+            const QString copy = QDir(folder).filePath(QFileInfo(path).fileName());
+            if (!isAcceptedExportFile(path, acceptedFolders_)) return false;
+            const QVariantMap turns = edited.value(kRotateInfo).toMap();
+            if (isPdf(path)) {
+                std::vector<int> remove, rotate, angles;
+                for (const QVariant& p : edited.value(kDeletePages).toList())
+                    remove.push_back(p.toInt());
+                for (auto t = turns.cbegin(); t != turns.cend(); ++t)
+                    if (t.value().toString().toInt() % 360 != 0) {
+                        rotate.push_back(t.key().toInt() - 1);
+                        angles.push_back(t.value().toString().toInt());
+                    }
+                if (remove.empty() && rotate.empty()) continue;
+                if (!QvSvcPDFProcessFilePages(QFile::encodeName(path).constData(), remove.data(),
+                                              int(remove.size()), rotate.data(), angles.data(),
+                                              int(rotate.size()), QFile::encodeName(copy).constData()))
+                    return false;
+            } else if (isJpeg(path)) {
+                const int turn =
+                    turns.value(QString::number(integerOf(r.value(QStringLiteral("FILE_INDEX")))))
+                        .toString()
+                        .toInt();
+                if (turn % 360 == 0) continue;
+                QImage image(path);
+                if (image.isNull()) return false;
+                QImageWriter writer(copy, "jpeg");
+                writer.setQuality(90);
+                if (!writer.write(image.transformed(QTransform().rotate(turn)))) return false;
+            }
+        }
+    }
+    return true;
 }
 
 bool STFSaveWork::deleteTempFile() {

@@ -1012,45 +1012,7 @@ QString STFWindowController::saveEditInfo() {
 }
 
 bool STFWindowController::writeEditedCopies(const QString& folder) {
-    const QString creator = editFileCreator(exportResult_);
-    for (const QVariant& v : work_.filesEditInfo()) {
-        const QVariantMap records = v.toMap();
-        for (auto it = records.cbegin(); it != records.cend(); ++it) {
-            const QVariantMap r = it.value().toMap();
-            const QVariantMap edited = r.value(QStringLiteral("FileEditedInfo")).toMap();
-            if (edited.isEmpty()) continue;
-            const QString path = r.value(QStringLiteral("FILE_PATH")).toString();
-            const QString copy = QDir(folder).filePath(QFileInfo(path).fileName());
-            if (!isAcceptedExportFile(path, work_.acceptedFolders())) return false;
-            const QVariantMap turns = edited.value(kRotateInfo).toMap();
-            if (isPdf(path)) {
-                std::vector<int> remove, rotate, angles;
-                for (const QVariant& p : edited.value(kDeletePages).toList())
-                    remove.push_back(p.toInt());
-                for (auto t = turns.cbegin(); t != turns.cend(); ++t)
-                    if (t.value().toString().toInt() % 360 != 0) {
-                        rotate.push_back(t.key().toInt() - 1);
-                        angles.push_back(t.value().toString().toInt());
-                    }
-                if (remove.empty() && rotate.empty()) continue;
-                if (!QvSvcPDFProcessFilePages(QFile::encodeName(path).constData(), remove.data(),
-                                              int(remove.size()), rotate.data(), angles.data(),
-                                              int(rotate.size()), QFile::encodeName(copy).constData()))
-                    return false;
-            } else if (isJpeg(path)) {
-                const int turn =
-                    turns.value(QString::number(integerOf(r.value(QStringLiteral("FILE_INDEX")))))
-                        .toString()
-                        .toInt();
-                if (turn % 360 == 0) continue;
-                QImage image(path);
-                if (image.isNull()) return false;
-                QImageWriter writer(copy, "jpeg");
-                writer.setQuality(90);
-                if (!writer.write(image.transformed(QTransform().rotate(turn)))) return false;
-            }
-        }
-    }
+    if (!work_.writeEditedCopies(folder)) return false;
     return writeExifDates();
 }
 
@@ -1169,14 +1131,8 @@ void STFWindowController::close() {
 // ---- window frame and launch mode ----
 
 void STFWindowController::setMainWindowFrame() {
-    qv::Defaults store(defaultsDomain());
-    const QVariant useDefault = store.value(QStringLiteral("isSetDefaultMainWindowFrame"));
-    const QVariantMap f = store.value(QStringLiteral("mainWindowFrameKey")).toMap();
-    const QRect saved(f.value(QStringLiteral("x")).toInt(), f.value(QStringLiteral("y")).toInt(),
-                      f.value(QStringLiteral("width")).toInt(), f.value(QStringLiteral("height")).toInt());
-    if (useDefault.isValid() && !useDefault.toBool() && saved.width() >= kMinimumSize.width() &&
-        saved.height() >= kMinimumSize.height()) {
-        window_->setGeometry(saved);
+    if (const auto saved = storedWindowFrame(defaultsDomain(), kMinimumSize)) {
+        window_->setGeometry(*saved);
         return;
     }
     window_->resize(kMinimumSize);
@@ -1190,22 +1146,8 @@ void STFWindowController::setMainWindowFrame() {
 void STFWindowController::saveMainWindowFrame() {
     QScreen* screen = QGuiApplication::primaryScreen();
     if (!screen || !window_) return;
-    const QRect full = screen->geometry();
-    const QRect visible = screen->availableGeometry();
-    const QRect r = window_->geometry();
-    if (r == full) return;
-    const bool unusable = r.width() < kMinimumSize.width() || r.height() < kMinimumSize.height() ||
-                          r.width() > visible.width() || r.height() > visible.height() ||
-                          r.left() < visible.left() || r.bottom() > visible.bottom() ||
-                          r.right() > visible.right();
-    qv::Defaults store(defaultsDomain());
-    store.setValue(QStringLiteral("isSetDefaultMainWindowFrame"), unusable);
-    if (!unusable)
-        store.setValue(QStringLiteral("mainWindowFrameKey"),
-                       QVariantMap{{QStringLiteral("x"), r.x()},
-                                   {QStringLiteral("y"), r.y()},
-                                   {QStringLiteral("width"), r.width()},
-                                   {QStringLiteral("height"), r.height()}});
+    storeWindowFrame(defaultsDomain(), window_->geometry(), kMinimumSize, screen->geometry(),
+                     screen->availableGeometry());
 }
 
 void STFWindowController::showWindow() {

@@ -8,12 +8,14 @@
 
 #include <QDateTime>
 #include <QMap>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
 #include <QVariantMap>
 
 #include <functional>
+#include <optional>
 
 namespace qv::sendto::folder {
 
@@ -40,6 +42,15 @@ QString firstMissingFile(const QVariantMap& contents, const QStringList& accepte
 // `date` is invalid. False when the source is no JPEG or the target cannot be written.
 bool writeJpegPhotoDate(const QString& source, const QString& target, const QDateTime& date);
 
+// The window frame a send-to window keeps in its defaults `domain` ("isSetDefaultMainWindowFrame",
+// "mainWindowFrameKey"): the stored frame when it is in use and at least `minimum`, else none (the
+// window then takes its minimum size, centred).
+std::optional<QRect> storedWindowFrame(const QString& domain, const QSize& minimum);
+// Stores `frame` unless it equals the screen's full frame; a frame below the minimum, larger than
+// the visible frame or out of it on the left, bottom or right is stored as "use the default".
+void storeWindowFrame(const QString& domain, const QRect& frame, const QSize& minimum,
+                      const QRect& screenFull, const QRect& screenVisible);
+
 // The creator text of re-saved files, from the export result's INFO; empty without a scanner name.
 QString editFileCreator(const QVariantMap& exportResult);
 
@@ -61,6 +72,12 @@ public:
                                   bool notRegistered, int saveFolderDisplay);
     QVariantMap GetDirSaveLauncherResult() const { return result_; }
     void dropResult() { result_.clear(); }
+
+    // Writes the edited copy of every file whose record carries page edits ("FileEditedInfo": the
+    // turns of "RotateInfo", the removed PDF pages of "ArrDeletePages") into `folder` under the
+    // file's own name. False at the first file that is not an accepted exported file or cannot be
+    // written.
+    bool writeEditedCopies(const QString& folder);
 
     // Removes every backup: false at the first that cannot be removed.
     bool deleteTempFile();
