@@ -27,7 +27,9 @@ int frameSize(int R) {
 
 // Whether component c lies inside box: strictly, or touching a side that carries no ruled line.
 bool inside(const LB& c, const LB& box, int sides) {
-    auto within = [&](bool strict, bool touch, int bit) { return strict || (touch && sides && !(sides & bit)); };
+    auto within = [&](bool strict, bool touch, int bit) {
+        return strict || (touch && sides && !(sides & bit));
+    };
     return within(box.xs < c.xs, box.xs == c.xs, FRAME_SIDE_LEFT) &&
            within(box.ys < c.ys, box.ys == c.ys, FRAME_SIDE_TOP) &&
            within(c.xe < box.xe, c.xe == box.xe, FRAME_SIDE_RIGHT) &&
@@ -51,8 +53,7 @@ bool regularRun(const TEXT_LINE& l, int orientation, bool signedGap) {
         const RECT_NODE& c = l.rects[i];
         chars.emplace_back(orientation == 1 ? c.x : c.y, orientation == 1 ? c.width : c.height);
     }
-    std::sort(chars.begin(), chars.end(),
-              [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::sort(chars.begin(), chars.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     int tiny = 0, regular = 0;
     for (size_t i = 0; i + 1 < chars.size(); ++i) {
         const int current = chars[i].second, next = chars[i + 1].second;
@@ -120,10 +121,11 @@ int judge(const LB* components, uint16_t componentCount, const AreaRec& a, int m
         collect(components, componentCount, box, S, w.rects);
         if (w.rects.empty()) return 0;
         GR_FREE(w.merged);
-        w.merged = static_cast<LB*>(GR_MALLOC(sizeof(LB) * w.rects.size()));
+        w.merged = static_cast<LB*>(GR_CALLOC(w.rects.size(), sizeof(LB)));
         if (!w.merged) return 1;
         w.mergedCount = 0;
-        if (const int rc = nest2d(w.rects.data(), uint16_t(w.rects.size()), w.merged, &w.mergedCount)) return rc;
+        if (const int rc = nest2d(w.rects.data(), uint16_t(w.rects.size()), w.merged, &w.mergedCount))
+            return rc;
         if (w.mergedCount != 1 || descents + 1 >= nestLimit) break;
         box = w.merged[0];
     }
@@ -165,8 +167,8 @@ int judge(const LB* components, uint16_t componentCount, const AreaRec& a, int m
     const TEXT_LINE* longLines = orientation == 1 ? w.lines + shortCount : w.lines;
     int k = 0;
     for (int i = 0; i < L; ++i)
-        k += (orientation == 1 ? longLines[i].bottom - longLines[i].top : longLines[i].right - longLines[i].left) >
-             15;
+        k += (orientation == 1 ? longLines[i].bottom - longLines[i].top
+                               : longLines[i].right - longLines[i].left) > 15;
     const int Z = frameSize(R);
     int frame = 0;
     if (a.xe - a.xs < Z || a.ye - a.ys < Z) {
@@ -253,7 +255,8 @@ int FameFigDis(const LB* components, uint16_t componentCount, AreaSet* areas, LB
         const AreaRec& a = undecided.areas[i];
         Work w;
         Verdict v = Verdict::Figure;
-        if (const int rc = judge(components, componentCount, a, mode, resolution, width, height, nestLimit, w, &v))
+        if (const int rc =
+                judge(components, componentCount, a, mode, resolution, width, height, nestLimit, w, &v))
             return rc;
         if (v == Verdict::Figure) {
             figures.areas[figures.count++] = AreaRec{a.xs, a.ys, a.xe, a.ye, AREA_FIGURES, a.attr};

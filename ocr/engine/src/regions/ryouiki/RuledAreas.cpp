@@ -7,9 +7,9 @@
 #include "glyphread/VumoOcr.h"
 
 #include <algorithm>
-#include <utility>
 #include <cmath>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -134,7 +134,8 @@ bool black(const uint8_t* image, int stride, int x, int y) {
 int longRuns(const uint8_t* image, int stride, int from, int to, int fixed, bool alongRow, int near) {
     int total = 0, run = 0;
     for (int i = from; i <= to + 1; ++i) {
-        const bool on = i <= to && (alongRow ? black(image, stride, i, fixed) : black(image, stride, fixed, i));
+        const bool on =
+            i <= to && (alongRow ? black(image, stride, i, fixed) : black(image, stride, fixed, i));
         if (on) {
             ++run;
             continue;
@@ -185,7 +186,8 @@ int isCharacterArea(const uint8_t* image, int width, int height, const LB* rect,
 int discriminate_character(const uint8_t* image, int width, int height, const LB* rect, int recogResolution,
                            const LB* rects, int count, int unitSize, int distanceLimit, int* isCharacter) {
     *isCharacter = 0;
-    if (const int rc = isCharacterArea(image, width, height, rect, recogResolution, distanceLimit, isCharacter))
+    if (const int rc =
+            isCharacterArea(image, width, height, rect, recogResolution, distanceLimit, isCharacter))
         return rc;
     if (*isCharacter) return 0;
     const int u = halfPerimeter(*rect);
@@ -246,9 +248,9 @@ int img_keisen(const AreaRec* largeAreas, int count, const uint8_t* image, int w
         }
         int32_t n = 0;
         TABLEFRAME* frames = nullptr;
-        const uint32_t rc = GetTableFrame(image, width, height, int16_t(resolution),
-                                          VUMOOCR_AREA{a.xs, a.ys, a.xe, a.ye}, &n, &frames, 1, 0, 0, nullptr,
-                                          1, 1);
+        const uint32_t rc =
+            GetTableFrame(image, width, height, int16_t(resolution), VUMOOCR_AREA{a.xs, a.ys, a.xe, a.ye}, &n,
+                          &frames, 1, 0, 0, nullptr, 1, 1);
         bool table = false;
         for (int32_t f = 0; rc == 0 && f < n && frames; ++f)
             table = table || frames[f].status == 1;
@@ -339,9 +341,9 @@ void img_keisen2(const AreaRec* largeAreas, int count, const uint8_t* image, int
             if (const int rc = LockTbl()) return fail(rc);
             int32_t n = 0;
             TABLEFRAME* frames = nullptr;
-            const uint32_t rc = GetTableFrame(image, width, height, int16_t(resolution),
-                                              VUMOOCR_AREA{a.xs, a.ys, a.xe, a.ye}, &n, &frames, 1, 0, 0,
-                                              nullptr, 1, tableMode);
+            const uint32_t rc =
+                GetTableFrame(image, width, height, int16_t(resolution), VUMOOCR_AREA{a.xs, a.ys, a.xe, a.ye},
+                              &n, &frames, 1, 0, 0, nullptr, 1, tableMode);
             if (const int u = UnlockTbl()) {
                 if (frames) FreeTableFrame(n, frames);
                 return fail(u);
@@ -354,7 +356,8 @@ void img_keisen2(const AreaRec* largeAreas, int count, const uint8_t* image, int
             const int tx = int(wb * slant) + 8, ty = int(H * slant) + 8;
             bool table = false;
             for (int32_t f = 0; rc == 0 && frames && f < n && !table; ++f)
-                table = (frames[f].status == 1 || frames[f].status == 2) && fitsCorners(frames[f].area, a, tx, ty);
+                table = (frames[f].status == 1 || frames[f].status == 2) &&
+                        fitsCorners(frames[f].area, a, tx, ty);
             if (frames) FreeTableFrame(n, frames);
             if (table) {
                 take(tables, a, mask);

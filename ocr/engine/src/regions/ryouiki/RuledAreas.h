@@ -17,7 +17,8 @@
 GR_BEGIN_C
 
 // The ruled sides of the rectangle; *error 1 (and mask 0) when the profiles cannot be allocated.
-GR_API int Get_frame(const uint8_t* image, int width, int ignored, int xs, int ys, int xe, int ye, int* error);
+GR_API int Get_frame(const uint8_t* image, int width, int ignored, int xs, int ys, int xe, int ye,
+                     int* error);
 // Tables by the table-frame extraction alone: entries 0 to 3 of areas are allocated, tables go to
 // entry 0 and the other large areas to entry 1; the components of both get the rectangle (0,0,0,0).
 // Returns the table count; *error 0, 1 (memory) or the extraction's code.

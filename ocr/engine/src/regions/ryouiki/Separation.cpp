@@ -142,13 +142,14 @@ int getMaxHistWhite(const uint16_t* histogram, int first, int last, int level) {
 }
 
 int TextFabFigSep(const LB* labels, uint16_t labelCount, LB* rects, uint16_t rectCount, const uint8_t* image,
-                  int width, KeisenList* keisen, AreaSet* areas, int height, int resolution, int* frequentSize) {
+                  int width, KeisenList* keisen, AreaSet* areas, int height, int resolution,
+                  int* frequentSize) {
     int F = 0, maximumSize = 0;
     if (const int rc = frequentSide(rects, rectCount, &F, &maximumSize)) return rc;
     *frequentSize = F;
     if (F > 0) {
-        if (const int rc = JudgePhotograph(image, width, height, labels, labelCount, rects, rectCount, F, areas,
-                                           resolution))
+        if (const int rc = JudgePhotograph(image, width, height, labels, labelCount, rects, rectCount, F,
+                                           areas, resolution))
             return rc;
     }
     keisen->count = 0;
@@ -178,8 +179,8 @@ int TextFabFigSepNoTable(const LB* labels, uint16_t labelCount, LB* rects, uint1
     if (resolution > 0 && F > 80000 / resolution) F = fallbackSize;
     *frequentSize = F;
     if (F > 0) {
-        if (const int rc = JudgePhotographCommon(image, width, height, labels, labelCount, rects, rectCount, F,
-                                                 areas, resolution, tableMode ? 2 : 1))
+        if (const int rc = JudgePhotographCommon(image, width, height, labels, labelCount, rects, rectCount,
+                                                 F, areas, resolution, tableMode ? 2 : 1))
             return rc;
     }
     const int U = std::max(F, 40);
@@ -192,7 +193,8 @@ int TextFabFigSepNoTable(const LB* labels, uint16_t labelCount, LB* rects, uint1
         return 0;
     }
     if (tableMode) {
-        img_keisen2(large, n, image, width, areas, &error, rects, rectCount, height, resolution, U, tableMode);
+        img_keisen2(large, n, image, width, areas, &error, rects, rectCount, height, resolution, U,
+                    tableMode);
         GR_FREE(large);
         if (error) emptyKeisen(keisen);
         return error;
@@ -207,7 +209,8 @@ int TextFabFigSepNoTable(const LB* labels, uint16_t labelCount, LB* rects, uint1
         return rc;
     };
     for (int e = 0; e < 4; ++e) {
-        areas->entry[e] = AreaEntry{int16_t(e), 0, static_cast<AreaRec*>(GR_CALLOC(size_t(n), sizeof(AreaRec)))};
+        areas->entry[e] =
+            AreaEntry{int16_t(e), 0, static_cast<AreaRec*>(GR_CALLOC(size_t(n), sizeof(AreaRec)))};
         if (!areas->entry[e].areas) return fail(1);
     }
     AreaEntry& undecided = areas->entry[AREA_UNDECIDED];
@@ -216,8 +219,8 @@ int TextFabFigSepNoTable(const LB* labels, uint16_t labelCount, LB* rects, uint1
         LB r = rects[a.tag];
         if (halfPerimeter(r) < 25 * U) {
             int character = 0;
-            if (const int rc = discriminate_character(image, width, height, &r, 400, rects, rectCount, U, 1200,
-                                                      &character))
+            if (const int rc = discriminate_character(image, width, height, &r, 400, rects, rectCount, U,
+                                                      1200, &character))
                 return fail(rc);
             if (character) continue;
         }
