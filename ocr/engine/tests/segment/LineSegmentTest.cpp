@@ -87,10 +87,11 @@ struct ElementPage {
     std::array<int, 4> column{}, table{}, figure{}, box{}, paragraph{};
 };
 
-std::optional<ElementPage> elementPage(int dpi, Script script, uint32_t seed) {
+std::optional<ElementPage> elementPage(int dpi, Script script, bool vertical, uint32_t seed) {
     PageLayout l;
     l.dpi = dpi;
     l.script = script;
+    l.vertical = vertical;
     l.widthPx = (dpi * 827 / 100 + 31) / 32 * 32;
     l.heightPx = dpi * 700 / 100;
     l.marginInch = 0.5;
@@ -160,12 +161,14 @@ bool meets(const std::array<int, 4>& a, const VUMOOCR_AREA& r) {
 // paragraph again as text of its own, and no text area crosses the table or the figure.
 TEST_F(LineSegment, TablesFiguresAndFramesOfGeneratedPages) {
     int pages = 0, tables = 0, figures = 0, frames = 0, columns = 0, paragraphs = 0, crossing = 0;
-    for (int i = 0; i < 8; ++i) {
+    for (int i = 0; i < 12; ++i) {
         const int dpi = i % 2 ? 400 : 300;
-        const Script script = (i / 2) % 2 ? Script::Cjk : Script::Latin;
-        auto p = elementPage(dpi, script, uint32_t(i + 301));
+        const int kind = (i / 2) % 3;
+        const Script script = kind == 0 ? Script::Latin : Script::Cjk;
+        const bool vertical = kind == 2;
+        auto p = elementPage(dpi, script, vertical, uint32_t(i + 301));
         ASSERT_TRUE(p);
-        for (const uint8_t mode : {uint8_t(0), uint8_t(2)}) {
+        for (const uint8_t mode : {uint8_t(vertical ? 1 : 0), uint8_t(2)}) {
             ++pages;
             VUMOOCR_RESULT_SIZE size{};
             const std::vector<uint8_t> before = p->page.bits;
