@@ -161,7 +161,7 @@ bool meets(const std::array<int, 4>& a, const VUMOOCR_AREA& r) {
 // paragraph again as text of its own, and no text area crosses the table or the figure.
 TEST_F(LineSegment, TablesFiguresAndFramesOfGeneratedPages) {
     int pages = 0, tables = 0, figures = 0, frames = 0, columns = 0, paragraphs = 0, crossing = 0;
-    for (int i = 0; i < 12; ++i) {
+    for (int i = 0; i < 20; ++i) {
         const int dpi = i % 2 ? 400 : 300;
         const int kind = (i / 2) % 3;
         const Script script = kind == 0 ? Script::Latin : Script::Cjk;
