@@ -1,8 +1,8 @@
-// vumo_ocr_segment in mode 4 per page against Tesseract 5's AnalyseLayout, and vumo_ocr_doc_direction
-// against Tesseract's orientation detection (osd, page segmentation mode 0), on the same generated
-// binary pages: Latin and Japanese, one and two columns, 300 and 400 dpi, each in four turns. One
-// thread, interleaved repetitions, medians. Besides the times it prints the block recall at IoU 0.8
-// (segmentation) and the share of pages whose direction is right (direction) of both.
+// vumo_ocr_segment in mode 4 and in mode 2 (the line-based segmentation) per page against Tesseract 5's
+// AnalyseLayout, and vumo_ocr_doc_direction against Tesseract's orientation detection (osd, page segmentation
+// mode 0), on the same generated binary pages: Latin and Japanese, one and two columns, 300 and 400 dpi, each
+// in four turns. One thread, interleaved repetitions, medians. Besides the times it prints the block recall
+// at IoU 0.8 (segmentation) and the share of pages whose direction is right (direction) of both.
 //
 //   GLYPHREAD_FULL_DIC=<full set> docdirection_bench [repetitions]
 #include "LinesTestUtil.h"
@@ -71,10 +71,10 @@ struct Input {
     }
 };
 
-std::vector<Rect4> ours(Input& in) {
+std::vector<Rect4> ours(Input& in, uint8_t mode = 4) {
     VUMOOCR_RESULT_SIZE size{};
     std::vector<Rect4> out;
-    if (vumo_ocr_segment(4, &size, in.image()) != 0) return out;
+    if (vumo_ocr_segment(mode, &size, in.image()) != 0) return out;
     std::vector<VUMOOCR_DOMAIN> d(size.domainCount);
     VUMOOCR_RESULT r{};
     r.domains = d.data();
@@ -172,7 +172,7 @@ int main(int argc, char** argv) {
             inputs.push_back(std::move(in));
         }
     }
-    int blocks = 0, oursFound = 0, peerFound = 0, pages = 0, oursRight = 0, peerRight = 0;
+    int blocks = 0, oursFound = 0, peerFound = 0, pages = 0, oursRight = 0, peerRight = 0, lineFound = 0;
     for (Input& in : inputs) {
         if (in.quarters == 0) {
             std::vector<Rect4> a, b;
@@ -182,6 +182,12 @@ int main(int argc, char** argv) {
             blocks += int(in.blocks.size());
             oursFound += recalled(in.blocks, a);
             peerFound += recalled(in.blocks, b);
+            // The line-based segmentation (mode 2: the orientation detected) on the same page.
+            std::vector<Rect4> c;
+            qv::bench::compareInterleaved((in.name + ", line-based segment").c_str(), reps,
+                                          [&] { c = ours(in, 2); }, [&] { b = peerLayout(layout, in); },
+                                          "vumo_ocr_segment mode 2", "AnalyseLayout", 1);
+            lineFound += recalled(in.blocks, c);
         }
         int32_t direction = -1;
         int theirs = -1;
@@ -192,8 +198,9 @@ int main(int argc, char** argv) {
         oursRight += direction == in.quarters ? 1 : 0;
         peerRight += theirs == in.quarters ? 1 : 0;
     }
-    std::printf("block recall at IoU 0.8 over %d pages: vumo_ocr_segment %d/%d, AnalyseLayout %d/%d\n",
-                int(inputs.size() / 4), oursFound, blocks, peerFound, blocks);
+    std::printf("block recall at IoU 0.8 over %d pages: vumo_ocr_segment %d/%d, mode 2 (line-based) %d/%d, "
+                "AnalyseLayout %d/%d\n",
+                int(inputs.size() / 4), oursFound, blocks, lineFound, blocks, peerFound, blocks);
     std::printf("direction right over %d pages: vumo_ocr_doc_direction %d/%d, osd %d/%d\n", pages, oursRight,
                 pages, peerRight, pages);
     for (Input& in : inputs)

@@ -287,7 +287,9 @@ TEST_F(LayoutAnalysis, WhiteTextOnBlackGrounds) {
     EXPECT_EQ(blackFound, blackBlocks);
 
     // A ruled grid beside rows of characters holds many white cells but is mostly white, and a big
-    // bold letter is black but holds only its two counters: neither is a ground.
+    // bold letter is black but holds only its two counters: neither is a ground. The page
+    // segmentation sets the grid apart as a table and the letter, a large black shape holding no
+    // text, as a figure of its own; no figure reaches over the grid.
     BitCanvas grid(2000, 1200);
     for (int y = 60; y < 300; y += 45)
         for (int x = 100; x < 1900; x += 30)
@@ -305,8 +307,14 @@ TEST_F(LayoutAnalysis, WhiteTextOnBlackGrounds) {
     Dib g = oneBit(grid);
     VUMOOCR_LAYOUT_STRUCTURE* layout = nullptr;
     ASSERT_EQ(analyse(g, 300, &layout), 0u);
-    for (uint32_t i = 0; i < layout->domainCount; ++i)
-        EXPECT_NE(layout->domains[i]->kind, 2) << "a figure at " << layout->domains[i]->area.left;
+    int gridTables = 0;
+    for (uint32_t i = 0; i < layout->domainCount; ++i) {
+        const tagDomainColor& dom = *layout->domains[i];
+        if (dom.kind == 2) EXPECT_GE(dom.area.left, 1500) << "a figure over the grid at " << dom.area.left;
+        gridTables +=
+            dom.kind == 1 && dom.area.left <= 200 && dom.area.right >= 1400 && dom.area.right < 1500;
+    }
+    EXPECT_EQ(gridTables, 1);
     ocr_free_document_structure(layout, nullptr);
 
     // The segmentation entry reports the white column as kind 6, the black one as kind 0.

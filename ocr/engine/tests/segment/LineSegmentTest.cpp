@@ -3,8 +3,11 @@
 #include "SegmentTestUtil.h"
 
 #include "qv/pagegen/ColumnPage.h"
+#include "qv/pagegen/LayoutElements.h"
+#include "qv/pagegen/TableLayout.h"
 #include "regions/ryouiki/DocSegment.h"
 
+#include <optional>
 #include <string>
 
 using namespace segment_test;
@@ -72,6 +75,134 @@ TEST_F(LineSegment, TextBlocksOfGeneratedPages) {
     std::printf("line-based segmentation: %d pages, block recall %d/%d (%.1f %%), %d crossing\n", pages,
                 found, blocks, 100.0 * found / std::max(blocks, 1), crossing);
     EXPECT_GE(found * 100, blocks * 95);
+    EXPECT_EQ(crossing, 0);
+}
+
+// A column of text on the left; on the right a ruled table, a line-art figure and a box ruled on
+// four sides holding a paragraph. Truth: the column, the table's outer frame, the figure, the box
+// and the paragraph inside it.
+struct ElementPage {
+    BitCanvas page{8, 8};
+    int dpi = 300;
+    std::array<int, 4> column{}, table{}, figure{}, box{}, paragraph{};
+};
+
+std::optional<ElementPage> elementPage(int dpi, Script script, bool vertical, uint32_t seed) {
+    PageLayout l;
+    l.dpi = dpi;
+    l.script = script;
+    l.vertical = vertical;
+    l.widthPx = (dpi * 827 / 100 + 31) / 32 * 32;
+    l.heightPx = dpi * 700 / 100;
+    l.marginInch = 0.5;
+    l.seed = seed;
+    std::string error;
+    auto p = renderColumns(l, 1, dpi / 3, &error);
+    EXPECT_TRUE(p) << error;
+    if (!p) return std::nullopt;
+    ElementPage out;
+    out.dpi = dpi;
+    out.page = p->page;
+    BitCanvas& page = out.page;
+    const int x1 = l.widthPx * 5 / 10, x2 = l.widthPx - dpi / 2;
+    for (int y = 0; y < page.height; ++y)
+        for (int x = x1 - dpi / 4; x < page.width; ++x)
+            page.bits[size_t(y) * page.rowBytes + x / 8] &= uint8_t(~(0x80 >> (x % 8)));
+    // The column's truth is the ink left of the cleared band.
+    int left = page.width, top = page.height, right = -1, bottom = -1;
+    for (int y = 0; y < page.height; ++y)
+        for (int x = 0; x < x1; ++x)
+            if (page.black(x, y))
+                left = std::min(left, x), right = std::max(right, x), top = std::min(top, y),
+                bottom = std::max(bottom, y);
+    out.column = {left, top, right, bottom};
+    TableLayout t;
+    t.dpi = dpi;
+    t.marginMm = 3;
+    t.colWidthsMm = {22, 22, 22};
+    t.rowHeightsMm = {9, 9, 9, 9};
+    t.thicknessPx = 2;
+    t.text = true;
+    t.seed = seed;
+    const TablePage table = renderTable(t);
+    const int tx = x1, ty = dpi / 2;
+    for (int y = 0; y < table.height; ++y)
+        for (int x = 0; x < table.width; ++x)
+            if (table.black(x, y)) page.set(tx + x, ty + y);
+    out.table = {tx + table.outer[0], ty + table.outer[1], tx + table.outer[2], ty + table.outer[3]};
+    const ElementTruth f = drawFigure(page, x1, dpi * 5 / 2, x2, dpi * 7 / 2, 3);
+    out.figure = {f.x1, f.y1, f.x2, f.y2};
+    // The box: a paragraph rendered on a page of the box's inner size, copied in.
+    const int by1 = dpi * 4, by2 = dpi * 6;
+    const ElementTruth b = drawBox(page, x1, by1, x2, by2, kSidesAll, 3);
+    out.box = {b.x1, b.y1, b.x2, b.y2};
+    PageLayout inner = l;
+    inner.widthPx = (x2 - x1 - dpi / 4) / 8 * 8;
+    inner.heightPx = by2 - by1 - dpi / 4;
+    inner.marginInch = 0.125;
+    inner.seed = seed + 7;
+    auto para = renderColumns(inner, 1, dpi / 3, &error);
+    EXPECT_TRUE(para) << error;
+    if (!para) return std::nullopt;
+    const int ox = x1 + dpi / 8, oy = by1 + dpi / 8;
+    for (int y = 0; y < para->page.height; ++y)
+        for (int x = 0; x < para->page.width; ++x)
+            if (para->page.black(x, y)) page.set(ox + x, oy + y);
+    const auto& pb = para->blocks.front().box;
+    out.paragraph = {ox + pb[0], oy + pb[1], ox + pb[2], oy + pb[3]};
+    return out;
+}
+
+bool meets(const std::array<int, 4>& a, const VUMOOCR_AREA& r) {
+    return a[0] <= r.right && r.left <= a[2] && a[1] <= r.bottom && r.top <= a[3];
+}
+
+// The line-based segmentation sets the table, the figure and the box apart, segments the box's
+// paragraph again as text of its own, and no text area crosses the table or the figure.
+TEST_F(LineSegment, TablesFiguresAndFramesOfGeneratedPages) {
+    int pages = 0, tables = 0, figures = 0, frames = 0, columns = 0, paragraphs = 0, crossing = 0;
+    for (int i = 0; i < 20; ++i) {
+        const int dpi = i % 2 ? 400 : 300;
+        const int kind = (i / 2) % 3;
+        const Script script = kind == 0 ? Script::Latin : Script::Cjk;
+        const bool vertical = kind == 2;
+        auto p = elementPage(dpi, script, vertical, uint32_t(i + 301));
+        ASSERT_TRUE(p);
+        for (const uint8_t mode : {uint8_t(vertical ? 1 : 0), uint8_t(2)}) {
+            ++pages;
+            VUMOOCR_RESULT_SIZE size{};
+            const std::vector<uint8_t> before = p->page.bits;
+            ASSERT_EQ(vumo_ocr_segment(mode, &size, wholeOf(p->page, p->dpi)), 0u)
+                << i << " mode " << int(mode);
+            EXPECT_TRUE(before == p->page.bits) << "the caller's page is left as it was";
+            const auto areas = fetchDomains(size.domainCount);
+            auto best = [&](const std::array<int, 4>& truth, int kind) {
+                double v = 0;
+                for (const VUMOOCR_DOMAIN& d : areas)
+                    if (d.kind == kind) v = std::max(v, iou(truth, d.rect));
+                return v;
+            };
+            const double vt = best(p->table, 1), vf = best(p->figure, 2), vb = best(p->box, 3);
+            const double vc = best(p->column, 0), vp = best(p->paragraph, 0);
+            tables += vt >= 0.8, figures += vf >= 0.8, frames += vb >= 0.8, columns += vc >= 0.8,
+                paragraphs += vp >= 0.8;
+            if (vt < 0.8 || vf < 0.8 || vb < 0.8 || vc < 0.8 || vp < 0.8)
+                std::printf(
+                    "  page %d mode %d: table %.2f figure %.2f frame %.2f column %.2f paragraph %.2f\n", i,
+                    mode, vt, vf, vb, vc, vp);
+            for (const VUMOOCR_DOMAIN& d : areas)
+                crossing += d.kind == 0 && (meets(p->table, d.rect) || meets(p->figure, d.rect));
+        }
+    }
+    std::printf(
+        "line-based segmentation with elements: %d pages, tables %d, figures %d, frames %d, columns %d, "
+        "framed paragraphs %d, text across a table or figure %d\n",
+        pages, tables, figures, frames, columns, paragraphs, crossing);
+    EXPECT_EQ(tables, pages);
+    EXPECT_EQ(figures, pages);
+    EXPECT_GE(frames * 100, pages * 95);
+    EXPECT_GE(columns * 100, pages * 95);
+    EXPECT_GE(paragraphs * 100, pages * 95);
     EXPECT_EQ(crossing, 0);
 }
 

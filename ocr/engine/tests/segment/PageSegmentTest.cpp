@@ -5,6 +5,7 @@
 #include "api/SegmentGlobals.h"
 #include "glyphread/Label.h"
 #include "qv/pagegen/ColumnPage.h"
+#include "qv/pagegen/TableLayout.h"
 #include "regions/ryouiki/DocSegment.h"
 #include "regions/ryouiki/Photographs.h"
 
@@ -168,16 +169,17 @@ TEST_F(PageSegment, TextAreasOfGeneratedPages) {
     EXPECT_EQ(blockFound, blocks) << "every column has text blocks";
 }
 
-// Column pages with a figure, a photograph and a ruled box beside the text: the areas other than
-// text are those the page segmentation and the dotted-area pass give, moved to page coordinates.
+// Column pages with a figure, a photograph, a ruled box and a table beside the text: the areas other
+// than text are those the page segmentation and the dotted-area pass give, moved to page
+// coordinates; the table is a table and the figure and the photograph are figures.
 TEST_F(PageSegment, OtherAreasAsThePageSegmentationGivesThem) {
-    int compared = 0;
+    int compared = 0, tables = 0, figures = 0;
     for (int i = 0; i < 10; ++i) {
         PageLayout l;
         l.dpi = i % 2 ? 400 : 300;
         l.script = (i / 2) % 2 ? Script::Cjk : Script::Latin;
         l.widthPx = (l.dpi * 827 / 100 + 31) / 32 * 32;
-        l.heightPx = l.dpi * 600 / 100;
+        l.heightPx = l.dpi * 700 / 100;
         l.marginInch = 0.5;
         l.seed = uint32_t(i + 51);
         std::string error;
@@ -190,14 +192,36 @@ TEST_F(PageSegment, OtherAreasAsThePageSegmentationGivesThem) {
             for (int x = x1 - l.dpi / 4; x < page.width; ++x)
                 page.bits[size_t(y) * page.rowBytes + x / 8] &= uint8_t(~(0x80 >> (x % 8)));
         const int d = l.dpi;
-        drawFigure(page, x1, d / 2, x2, d * 2, 3);
-        drawPhoto(page, x1, d * 2 + d / 3, x2, d * 4, 4, uint32_t(i + 1));
+        const ElementTruth figure = drawFigure(page, x1, d / 2, x2, d * 2, 3);
+        const ElementTruth photo = drawPhoto(page, x1, d * 2 + d / 3, x2, d * 4, 4, uint32_t(i + 1));
         drawBox(page, x1, d * 4 + d / 3, x2, d * 5, kSidesAll, 3);
+        TableLayout t;
+        t.dpi = d;
+        t.marginMm = 3;
+        t.colWidthsMm = {20, 20, 20};
+        t.rowHeightsMm = {7, 7, 7};
+        t.text = true;
+        t.seed = uint32_t(i + 5);
+        const TablePage table = renderTable(t);
+        const int tx = x1, ty = d * 5 + d / 4;
+        for (int y = 0; y < table.height; ++y)
+            for (int x = 0; x < table.width; ++x)
+                if (table.black(x, y)) page.set(tx + x, ty + y);
+        const std::array<int, 4> tableBox{tx + table.outer[0], ty + table.outer[1], tx + table.outer[2],
+                                          ty + table.outer[3]};
         VUMOOCR_RESULT_SIZE size{};
         VUMOOCR_IMAGE im = wholeOf(page, p->dpi);
         im.area.left = 8; // the segmentation sees the area from its first byte
         ASSERT_EQ(vumo_ocr_segment(4, &size, im), 0u) << i;
         const auto areas = fetchDomains(size.domainCount);
+        auto found = [&](const std::array<int, 4>& truth, int kind) {
+            for (const VUMOOCR_DOMAIN& a : areas)
+                if (a.kind == kind && iou(truth, a.rect) >= 0.8) return true;
+            return false;
+        };
+        tables += found(tableBox, 1);
+        figures += found({figure.x1, figure.y1, figure.x2, figure.y2}, 2);
+        figures += found({photo.x1, photo.y1, photo.x2, photo.y2}, 2);
 
         // The same area through the page segmentation directly (at 400 dpi on the copy it makes).
         const int w = page.rowBytes * 8 - 8, h = page.height;
@@ -237,9 +261,11 @@ TEST_F(PageSegment, OtherAreasAsThePageSegmentationGivesThem) {
         GR_FREE(labels);
         GR_FREE(bands);
     }
-    // The page segmentation of this library answers figures, photographs and tables as text until
-    // its separation of large areas is built; the count says how many were compared.
-    std::printf("areas other than text compared on 10 pages: %d\n", compared);
+    std::printf("areas other than text compared on 10 pages: %d; tables found %d/10, figures and photographs "
+                "found %d/20\n",
+                compared, tables, figures);
+    EXPECT_EQ(tables, 10);
+    EXPECT_EQ(figures, 20);
 }
 
 // Each allocation failing in turn: the memory code, no held result, nothing leaked.

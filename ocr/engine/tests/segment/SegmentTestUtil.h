@@ -6,6 +6,7 @@
 #include "glyphread/Memory.h"
 #include "glyphread/VumoOcr.h"
 #include "memctl/AllocFailHook.h"
+#include "modules/LinkedModules.h"
 
 #include <gtest/gtest.h>
 
@@ -15,9 +16,11 @@
 
 namespace segment_test {
 
+// The thread record, and the linked table module that the engine's initialisation binds.
 inline void attach() {
     static const bool attached = [] {
         AttachProcess();
+        glyphread::modules::bindLinkedModules();
         return true;
     }();
     (void)attached;

@@ -8,7 +8,9 @@
 #include "lineexe/SizeHisto.h"
 #include "lineexe/Slant.h"
 #include "regions/ryouiki/Bases.h"
+#include "regions/ryouiki/FrameFigure.h"
 #include "regions/ryouiki/Photographs.h"
+#include "regions/ryouiki/Separation.h"
 #include "regions/ryouiki/TextBlockTree.h"
 #include "regions/ryouiki/TreeExtract.h"
 
@@ -268,32 +270,6 @@ int doc_segment_tb(const uint8_t* image, int width, int height, uint8_t directio
                       frequentHeight, imageRecord,  textBlock,        source,       scale};
     if (const int rc = doc_analyze_tb(image, width, height, direction, labels, labelCount, &call)) return rc;
     return fillResults(list, direction, sets, true, withChildren);
-}
-
-// The text/figure separation and the frame/figure discrimination are built with the separation of
-// large areas; until then these answer that the page holds text only.
-GR_API __attribute__((weak)) int TextFabFigSep(const LB*, uint16_t, LB*, uint16_t, const uint8_t*, int,
-                                               KeisenList* keisen, AreaSet* areas, int, int,
-                                               int* frequentSize) {
-    if (keisen) keisen->count = 0;
-    for (int e = 0; areas && e < 5; ++e)
-        areas->entry[e] = AreaEntry{int16_t(e), 0, nullptr};
-    if (frequentSize) *frequentSize = 0;
-    return 0;
-}
-
-GR_API __attribute__((weak)) int TextFabFigSepNoTable(const LB* labels, uint16_t labelCount, LB* rects,
-                                                      uint16_t rectCount, const uint8_t* image, int width,
-                                                      KeisenList* keisen, AreaSet* areas, int height,
-                                                      int resolution, int* frequentSize, int, int) {
-    return TextFabFigSep(labels, labelCount, rects, rectCount, image, width, keisen, areas, height,
-                         resolution, frequentSize);
-}
-
-GR_API __attribute__((weak)) int FameFigDis(const LB*, uint16_t, AreaSet*, LB*, uint16_t* innerCount, int,
-                                            int, int, int, int) {
-    if (innerCount) *innerCount = 0;
-    return 0;
 }
 
 } // extern "C"

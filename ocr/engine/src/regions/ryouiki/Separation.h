@@ -22,4 +22,18 @@ GR_API int area_discretion(LB* rects, int maximumSize, uint16_t count, int unitS
                            AreaRec** largeAreas, KeisenList* keisen, int resolution, int* error);
 GR_API int getMaxHistWhite(const uint16_t* histogram, int first, int last, int level);
 
+// The page's merged rectangles sorted by the most frequent size into text, ruled lines (keisen) and
+// large areas: photographs go to entry 4 of areas, tables to entry 0 and the other large areas to
+// entry 1, whose components get the rectangle (0,0,0,0). 0 or the failing step's code.
+GR_API int TextFabFigSep(const LB* labels, uint16_t labelCount, LB* rects, uint16_t rectCount,
+                         const uint8_t* image, int width, KeisenList* keisen, AreaSet* areas, int height,
+                         int resolution, int* frequentSize);
+// The same for the drivers without tree extraction: an implausibly large frequent size takes the
+// fallback; tables by the projection test in table mode, else large areas that read as one character
+// stay in the text and the others get their side mask.
+GR_API int TextFabFigSepNoTable(const LB* labels, uint16_t labelCount, LB* rects, uint16_t rectCount,
+                                const uint8_t* image, int width, KeisenList* keisen, AreaSet* areas,
+                                int height, int resolution, int* frequentSize, int tableMode,
+                                int fallbackSize);
+
 GR_END_C
