@@ -131,7 +131,12 @@ void FileFormatOptionSheetController::buildWindow(QWidget* w) {
     fitWidth(radioFileSplitOff);
     fitWidth(radioFileSplitOn);
     radioFileSplitOn->move(radioFileSplitOff->width() + 16, 0);
-    radioFileSplit->resize(radioFileSplitOn->x() + radioFileSplitOn->width(),
+    if (isArabicY()) {
+        // Right to left the first choice stands on the right.
+        radioFileSplitOff->move(radioFileSplitOn->width() + 16, 0);
+        radioFileSplitOn->move(0, 0);
+    }
+    radioFileSplit->resize(radioFileSplitOff->width() + 16 + radioFileSplitOn->width(),
                            std::max(radioFileSplitOff->height(), 20));
     txtPageNum = new QLineEdit(b);
     txtPageNum->setObjectName(QStringLiteral("txtPageNum"));
@@ -179,7 +184,11 @@ void FileFormatOptionSheetController::buildWindow(QWidget* w) {
     makeCancelButton(btnCancel);
     qv::appkit::setEscKeyEquivalent(btnCancel);
     w->setFixedWidth(kWindowWidth);
-    if (isArabicY()) w->setLayoutDirection(Qt::RightToLeft);
+    if (isArabicY()) {
+        w->setLayoutDirection(Qt::RightToLeft);
+        for (QLabel* l : {labelPageCountMsg, labelchkSearchPDFDesc, labelAITextOCRDesc, labelOneClickTextOCRDesc})
+            l->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignTop);
+    }
     geometry_.adoptChildren();
 
     // Three digits at most; up to 16 printable ASCII characters in each password field.
