@@ -4,9 +4,9 @@
 #include "qv/profiles/PopupFillers.h"
 #include "qv/profiles/UserColors.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QAbstractButton>
 
 namespace qv::profiles {
 

@@ -116,7 +116,8 @@ void FileFormatOptionSheetController::buildWindow(QWidget* w) {
     radioOneClickTextOCR->setText(text("IDS_TITLE_ONECLICKTEXTOCR"));
     labelAITextOCRDesc = makeLabel(b, "labelAITextOCRDesc", "IDS_TITLE_AITEXTOCR_DESC");
     labelOneClickTextOCRDesc = makeLabel(b, "labelOneClickTextOCRDesc", "IDS_TITLE_ONECLICKTEXTOCR_DESC");
-    for (QLabel* l : {labelAITextOCRDesc, labelOneClickTextOCRDesc}) l->setWordWrap(true);
+    for (QLabel* l : {labelAITextOCRDesc, labelOneClickTextOCRDesc})
+        l->setWordWrap(true);
     labelLanguage = makeLabel(b, "labelLanguage");
     labelLanguage->setWordWrap(true);
     popLanguage = detail_controls::makePop(b, "popLanguage");
@@ -167,10 +168,12 @@ void FileFormatOptionSheetController::buildWindow(QWidget* w) {
     int titleWidth = 0;
     for (QLabel* l : {labelSearchPDF, labelPageSplit, labelPassword})
         titleWidth = std::max(titleWidth, int(fittingSize(l).width()));
-    for (QLabel* l : {labelSearchPDF, labelPageSplit, labelPassword}) l->resize(titleWidth, 20);
+    for (QLabel* l : {labelSearchPDF, labelPageSplit, labelPassword})
+        l->resize(titleWidth, 20);
     labelLanguage->resize(titleWidth, 25);
-    for (QWidget* c : std::initializer_list<QWidget*>{chkSearchPDF, labelTextOCR, labelPageNum, chkPdfPassword,
-                                                       chkFixedPdfPassword, labelPdfPassword, labelPdfPasswordAgain})
+    for (QWidget* c :
+         std::initializer_list<QWidget*>{chkSearchPDF, labelTextOCR, labelPageNum, chkPdfPassword,
+                                         chkFixedPdfPassword, labelPdfPassword, labelPdfPasswordAgain})
         fitWidth(c);
 
     btnOK = new qv::dazu::QVColorButton(w);
@@ -179,20 +182,23 @@ void FileFormatOptionSheetController::buildWindow(QWidget* w) {
     btnCancel = new qv::dazu::QVColorButton(w);
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
     btnCancel->setText(text("IDS_TITLE_CANCEL"));
-    for (auto* btn : {btnOK, btnCancel}) btn->setFixedSize(90, 25);
+    for (auto* btn : {btnOK, btnCancel})
+        btn->setFixedSize(90, 25);
     makeOkButton(btnOK);
     makeCancelButton(btnCancel);
     qv::appkit::setEscKeyEquivalent(btnCancel);
     w->setFixedWidth(kWindowWidth);
     if (isArabicY()) {
         w->setLayoutDirection(Qt::RightToLeft);
-        for (QLabel* l : {labelPageCountMsg, labelchkSearchPDFDesc, labelAITextOCRDesc, labelOneClickTextOCRDesc})
+        for (QLabel* l :
+             {labelPageCountMsg, labelchkSearchPDFDesc, labelAITextOCRDesc, labelOneClickTextOCRDesc})
             l->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignTop);
     }
     geometry_.adoptChildren();
 
     // Three digits at most; up to 16 printable ASCII characters in each password field.
-    pageFormatter_ = std::make_unique<FormatterValidator>(txtPageNum, std::make_shared<QVTextFormatter>(3, 3, 0, true));
+    pageFormatter_ =
+        std::make_unique<FormatterValidator>(txtPageNum, std::make_shared<QVTextFormatter>(3, 3, 0, true));
     const auto password = std::make_shared<QVPDFPSWTextFormatter>();
     passwordFormatter_ = std::make_unique<FormatterValidator>(pdfPassword, password);
     passwordAgainFormatter_ = std::make_unique<FormatterValidator>(pdfPasswordAgain, password);
@@ -270,7 +276,8 @@ void FileFormatOptionSheetController::windowRefresh() {
     const QVDisplayModeDetail& m = *qvDisplayModeDetail;
     if (errorCode.errCode >= 1 && errorCode.errCode <= 54) {
         QPointer<FileFormatOptionSheetController> self(this);
-        settingform::showSettingErrorAlert(window(), errorCode.errCode, QVariantList(errorCode.errInfo.begin(), errorCode.errInfo.end()),
+        settingform::showSettingErrorAlert(window(), errorCode.errCode,
+                                           QVariantList(errorCode.errInfo.begin(), errorCode.errInfo.end()),
                                            [self](int answer) {
                                                if (self) self->cancelCallBack(answer);
                                            });
@@ -300,12 +307,14 @@ void FileFormatOptionSheetController::windowRefresh() {
     const ControlModel& method = m.TextOCRMethod ? *m.TextOCRMethod : none;
     for (QRadioButton* r : {radioCustomOrAITextOCR, radioOneClickTextOCR, radioCustomTextOCR})
         QVControlSetting::setRadioButton(r, method, false);
-    for (QLabel* l : {labelTextOCR, labelAITextOCRDesc, labelOneClickTextOCRDesc}) l->setHidden(method.isHidden);
-    applyOcrMethodTitles({radioCustomOrAITextOCR, radioOneClickTextOCR, radioCustomTextOCR, labelAITextOCRDesc,
-                          labelOneClickTextOCRDesc},
+    for (QLabel* l : {labelTextOCR, labelAITextOCRDesc, labelOneClickTextOCRDesc})
+        l->setHidden(method.isHidden);
+    applyOcrMethodTitles({radioCustomOrAITextOCR, radioOneClickTextOCR, radioCustomTextOCR,
+                          labelAITextOCRDesc, labelOneClickTextOCRDesc},
                          *qvDisplayObject, m, qvDisplayObject->Destination->value);
     QVControlSetting::setCheckButton(chkPdfPassword, m.SavePassword2 ? *m.SavePassword2 : none, false);
-    QVControlSetting::setCheckButton(chkFixedPdfPassword, m.UseFixedPassword ? *m.UseFixedPassword : none, true);
+    QVControlSetting::setCheckButton(chkFixedPdfPassword, m.UseFixedPassword ? *m.UseFixedPassword : none,
+                                     true);
     const ControlModel& again = m.Password2 ? *m.Password2 : none;
     for (QLineEdit* f : {pdfPassword, pdfPasswordAgain}) {
         f->setEnabled(again.isEnable);
@@ -330,17 +339,20 @@ void FileFormatOptionSheetController::setControlHidden(bool local, bool searchab
     popLanguage->setHidden(local);
     labelSearchPDF->show();
     chkSearchPDF->show();
-    const std::initializer_list<QWidget*> splitRows{txtPageNum, stepperNum, labelPageSplit,
+    const std::initializer_list<QWidget*> splitRows{txtPageNum,   stepperNum,        labelPageSplit,
                                                     labelPageNum, labelPageCountMsg, radioFileSplit};
-    const std::initializer_list<QWidget*> passwordRows{labelPassword,    chkPdfPassword,        chkFixedPdfPassword,
-                                                       labelPdfPassword, labelPdfPasswordAgain, pdfPassword,
-                                                       pdfPasswordAgain};
-    for (QWidget* c : splitRows) c->setHidden(!local);
-    for (QWidget* c : passwordRows) c->setHidden(!local);
+    const std::initializer_list<QWidget*> passwordRows{
+        labelPassword,         chkPdfPassword, chkFixedPdfPassword, labelPdfPassword,
+        labelPdfPasswordAgain, pdfPassword,    pdfPasswordAgain};
+    for (QWidget* c : splitRows)
+        c->setHidden(!local);
+    for (QWidget* c : passwordRows)
+        c->setHidden(!local);
     if (!local) return;
     labelSearchPDF->setHidden(searchableHidden);
     chkSearchPDF->setHidden(searchableHidden);
-    for (QWidget* c : splitRows) c->setHidden(splitHidden);
+    for (QWidget* c : splitRows)
+        c->setHidden(splitHidden);
 }
 
 void FileFormatOptionSheetController::setControlPosition() {
@@ -350,9 +362,12 @@ void FileFormatOptionSheetController::setControlPosition() {
     const bool local = kind == 0;
     const bool methodHidden = hiddenModel(m.TextOCRMethod);
     int body = 0;
-    if (kind == 2 || kind == 3) body = methodHidden ? 114 : 404;
-    else if (kind == 4) body = 204;
-    else body = methodHidden ? 384 : 624;
+    if (kind == 2 || kind == 3)
+        body = methodHidden ? 114 : 404;
+    else if (kind == 4)
+        body = 204;
+    else
+        body = methodHidden ? 384 : 624;
 
     // Columns.
     g.setOrigin(labelPageSplit, 5, g.y(labelPageSplit));
@@ -389,8 +404,10 @@ void FileFormatOptionSheetController::setControlPosition() {
     const auto sizeDescription = [&](QLabel* l) {
         if (val(qvDisplayObject->UseAISettings) == 1) {
             const QSizeF fit = fittingSize(l);
-            if (fit.width() > limit) g.setSize(l, limit, 40);
-            else g.setSize(l, limit, fit.height());
+            if (fit.width() > limit)
+                g.setSize(l, limit, 40);
+            else
+                g.setSize(l, limit, fit.height());
         } else {
             const QSizeF fit = fittingSize(l, limit);
             g.setSize(l, limit, fit.height());
@@ -425,7 +442,8 @@ void FileFormatOptionSheetController::setControlPosition() {
     } else {
         g.setOrigin(labelPageSplit, X1, top - 2);
     }
-    g.setOrigin(radioFileSplit, X2, g.y(labelPageSplit) - 28 + g.height(labelPageSplit) - g.height(radioFileSplit));
+    g.setOrigin(radioFileSplit, X2,
+                g.y(labelPageSplit) - 28 + g.height(labelPageSplit) - g.height(radioFileSplit));
 
     // The language rows (placed also while hidden).
     const QSizeF languageFit = fittingSize(labelLanguage);
@@ -441,7 +459,8 @@ void FileFormatOptionSheetController::setControlPosition() {
     } else {
         g.setSize(labelLanguage, g.width(labelSearchPDF), twoLines ? 40 : 25);
         if (twoLines && !methodHidden) placeCustomRadio();
-        g.placeBelow(labelLanguage, X1, methodHidden ? static_cast<QWidget*>(labelSearchPDF) : radioCustomTextOCR, 8);
+        g.placeBelow(labelLanguage, X1,
+                     methodHidden ? static_cast<QWidget*>(labelSearchPDF) : radioCustomTextOCR, 8);
         if (twoLines) g.setOrigin(labelLanguage, X1, g.y(labelLanguage) + 6);
         if (!methodHidden) {
             g.placeBelow(popLanguage, X2, radioCustomTextOCR, 8);
@@ -468,13 +487,14 @@ void FileFormatOptionSheetController::setControlPosition() {
         g.placeBelow(labelPassword, X1, labelSearchPDF, 8);
     else
         g.setOrigin(labelPassword, X1, top - 2);
-    g.setOrigin(chkPdfPassword, X2, g.y(labelPassword) + 7 + g.height(labelPassword) - g.height(chkPdfPassword));
+    g.setOrigin(chkPdfPassword, X2,
+                g.y(labelPassword) + 7 + g.height(labelPassword) - g.height(chkPdfPassword));
     g.placeBelow(chkFixedPdfPassword, pageX, chkPdfPassword, 8);
     g.placeBelow(labelPdfPassword, pageX + 5, chkFixedPdfPassword, 8);
     g.placeBelow(pdfPassword, g.right(labelPdfPassword) + 2, chkFixedPdfPassword, 8);
     g.setOrigin(pdfPassword, g.x(pdfPassword), g.y(pdfPassword) + 3);
-    g.placeBelow(labelPdfPasswordAgain, g.right(labelPdfPassword) - g.width(labelPdfPasswordAgain), labelPdfPassword,
-                 13);
+    g.placeBelow(labelPdfPasswordAgain, g.right(labelPdfPassword) - g.width(labelPdfPasswordAgain),
+                 labelPdfPassword, 13);
     g.placeBelow(pdfPasswordAgain, g.right(labelPdfPassword) + 2, labelPdfPassword, 13);
     g.setOrigin(pdfPasswordAgain, g.x(pdfPasswordAgain), g.y(pdfPasswordAgain) + 3);
     g.apply(isArabicY());
@@ -484,11 +504,13 @@ void FileFormatOptionSheetController::recalculateKeyLoop() {
     QList<QWidget*> chain{chkSearchPDF};
     const bool onlyCustom = !radioOneClickTextOCR->isEnabled() && !radioCustomOrAITextOCR->isEnabled() &&
                             radioCustomTextOCR->isEnabled();
-    const bool all =
-        radioOneClickTextOCR->isEnabled() && radioCustomOrAITextOCR->isEnabled() && radioCustomTextOCR->isEnabled();
+    const bool all = radioOneClickTextOCR->isEnabled() && radioCustomOrAITextOCR->isEnabled() &&
+                     radioCustomTextOCR->isEnabled();
     const auto radios = [&] {
-        if (onlyCustom) chain << radioCustomTextOCR;
-        else if (all) chain << radioOneClickTextOCR << radioCustomOrAITextOCR << radioCustomTextOCR;
+        if (onlyCustom)
+            chain << radioCustomTextOCR;
+        else if (all)
+            chain << radioOneClickTextOCR << radioCustomOrAITextOCR << radioCustomTextOCR;
     };
     const qint64 kind = profileKind();
     if (qvDisplayObject->Destination->value == 4) {
@@ -502,26 +524,28 @@ void FileFormatOptionSheetController::recalculateKeyLoop() {
         chain << radioFileSplitOff;
         if (txtPageNum->isEnabled()) chain << txtPageNum << stepperNum;
         for (QWidget* c : std::initializer_list<QWidget*>{chkPdfPassword, chkFixedPdfPassword, pdfPassword,
-                                                           pdfPasswordAgain}) {
+                                                          pdfPasswordAgain}) {
             if (!c->isEnabled()) break;
             chain << c;
         }
     }
     chain << btnCancel << btnOK;
-    for (qsizetype i = 0; i + 1 < chain.size(); ++i) QWidget::setTabOrder(chain[i], chain[i + 1]);
+    for (qsizetype i = 0; i + 1 < chain.size(); ++i)
+        QWidget::setTabOrder(chain[i], chain[i + 1]);
     keyLoop_ = chain;
 }
 
 void FileFormatOptionSheetController::sendAction(QVControlID control,
-                                               const std::function<void(QVDisplayModeDetail&)>& edit,
-                                               const char* who) {
+                                                 const std::function<void(QVDisplayModeDetail&)>& edit,
+                                                 const char* who) {
     // The slice's object stays as it is until the reducer publishes the change.
     const QSharedPointer<QVDisplayObject> edited = qvDisplayObject->copy();
     const auto detail = findDetail(edited->DocDetails, QString::number(docType_));
     if (!detail) return;
     edit(*detail);
-    detailDispatch(makeDetailAction(T::ActionChange, DetailActionChange{edited, control, val(detail->DocType), {}}),
-                   who);
+    detailDispatch(
+        makeDetailAction(T::ActionChange, DetailActionChange{edited, control, val(detail->DocType), {}}),
+        who);
 }
 
 void FileFormatOptionSheetController::pdfPageSplitSelectAction(QRadioButton* sender) {
@@ -668,8 +692,8 @@ void FileFormatOptionSheetController::clearPasswords() {
 }
 
 void FileFormatOptionSheetController::cancelCallBack(int response) {
-    detailDispatch(makeDetailAction(T::ErrorChange,
-                                    DetailErrorChange{response == settingform::kFirstButton, qvDisplayObject, false}),
+    detailDispatch(makeDetailAction(T::ErrorChange, DetailErrorChange{response == settingform::kFirstButton,
+                                                                      qvDisplayObject, false}),
                    "cancelCallBack(response:)");
 }
 

@@ -188,7 +188,8 @@ void FileNameOptionWndController::buildWindow(QWidget* w) {
     tableUseTitle->setObjectName(QStringLiteral("tableUseTitle"));
     tableUseableTitle = new ItemList(bodyView, this, false);
     tableUseableTitle->setObjectName(QStringLiteral("tableUseableTitle"));
-    for (QListWidget* t : {tableUseTitle, tableUseableTitle}) t->setFixedSize(190, 190);
+    for (QListWidget* t : {tableUseTitle, tableUseableTitle})
+        t->setFixedSize(190, 190);
     const auto arrowBox = [&](const char* boxName, const char* buttonName, qv::dazu::QVIconButton*& button) {
         auto* box = new QFrame(bodyView);
         box->setObjectName(QString::fromLatin1(boxName));
@@ -222,7 +223,8 @@ void FileNameOptionWndController::buildWindow(QWidget* w) {
     btnCancel = new qv::dazu::QVColorButton(w);
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
     btnCancel->setText(text("IDS_TITLE_CANCEL"));
-    for (auto* b : {btnOK, btnCancel}) b->setFixedSize(90, 25);
+    for (auto* b : {btnOK, btnCancel})
+        b->setFixedSize(90, 25);
     makeOkButton(btnOK);
     makeCancelButton(btnCancel);
 
@@ -401,7 +403,8 @@ void FileNameOptionWndController::viewRefresh() {
 void FileNameOptionWndController::reload(QListWidget* table, const QList<UIInfo>& list, int& rememberedRow) {
     reloading_ = true;
     table->clear();
-    for (const UIInfo& i : list) table->addItem(i.title.value_or(QString()));
+    for (const UIInfo& i : list)
+        table->addItem(i.title.value_or(QString()));
     const int n = table->count();
     if (n > 0) {
         const int row = rememberedRow < 0 || rememberedRow >= n ? n - 1 : rememberedRow;
@@ -503,7 +506,8 @@ bool FileNameOptionWndController::acceptDrop(QListWidget* table, const QMimeData
     if (!ok || from < 0 || from >= tableUsedTitleList.size()) return false;
     typFNUsedItemOld = tableUsedTitleList;
     const UIInfo moved = tableUsedTitleList.takeAt(from);
-    const int at = std::clamp(row != 0 && row >= tmpSelectRow ? row - 1 : row, 0, int(tableUsedTitleList.size()));
+    const int at =
+        std::clamp(row != 0 && row >= tmpSelectRow ? row - 1 : row, 0, int(tableUsedTitleList.size()));
     tableUsedTitleList.insert(at, moved);
     useTitleSelectRow = at;
     reload(tableUseTitle, tableUsedTitleList, useTitleSelectRow);
@@ -515,8 +519,10 @@ bool FileNameOptionWndController::acceptDrop(QListWidget* table, const QMimeData
 }
 
 void FileNameOptionWndController::typFNUseItemChange() {
-    for (qsizetype i = 0; i < tableUsedTitleList.size(); ++i) tableUsedTitleList[i].value = i + 1;
-    for (UIInfo& i : tableUseableTitleList) i.value = 0;
+    for (qsizetype i = 0; i < tableUsedTitleList.size(); ++i)
+        tableUsedTitleList[i].value = i + 1;
+    for (UIInfo& i : tableUseableTitleList)
+        i.value = 0;
     sortByIdentifier(tableUseableTitleList);
     QVariantMap dictionary;
     const QSharedPointer<QVDisplayObject> edited = qvDisplayObject->copy();
@@ -548,9 +554,9 @@ void FileNameOptionWndController::typFNUseItemChange() {
         }
     }
     detail->TypFNUseItem->content = dictionary;
-    detailDispatch(makeDetailAction(T::TypFNUseItemChange,
-                                    DetailTypFNUseItemChange{edited, nDocType, typFNUseItemchangeType,
-                                                             typFNUsedItemOld}),
+    detailDispatch(makeDetailAction(
+                       T::TypFNUseItemChange,
+                       DetailTypFNUseItemChange{edited, nDocType, typFNUseItemchangeType, typFNUsedItemOld}),
                    "typFNUseItemChange()");
 }
 
@@ -559,8 +565,9 @@ void FileNameOptionWndController::controlTextDidChange() {
     const auto detail = findDetail(edited->DocDetails, QString::number(nDocType));
     if (!detail || !detail->TypFNCustomFormat) return;
     detail->TypFNCustomFormat->strValue = txtTitle->text();
-    detailDispatch(makeDetailAction(T::TypFNCustomFormatChange, DetailTypFNCustomFormatChange{edited, nDocType}),
-                   "controlTextDidChange(_:)");
+    detailDispatch(
+        makeDetailAction(T::TypFNCustomFormatChange, DetailTypFNCustomFormatChange{edited, nDocType}),
+        "controlTextDidChange(_:)");
 }
 
 void FileNameOptionWndController::showItemAlert(qint64 code) {

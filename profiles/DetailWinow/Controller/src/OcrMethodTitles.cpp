@@ -29,7 +29,8 @@ void applyOcrMethodTitles(const OcrMethodControls& c, const QVDisplayObject& obj
                           const QVDisplayModeDetail& m, qint64 kind) {
     if (!NSProfileMethods::shared().isShowAIControl()) return;
     const bool rtl = isArabicY();
-    for (auto* r : {c.customOrAI, c.oneClick, c.custom}) r->setLayoutDirection(rtl ? Qt::RightToLeft : Qt::LeftToRight);
+    for (auto* r : {c.customOrAI, c.oneClick, c.custom})
+        r->setLayoutDirection(rtl ? Qt::RightToLeft : Qt::LeftToRight);
     const QString switchTitle = QVProfileCommon::getSwitchTitle(object);
     const bool photo = val(m.DocType) == 4;
     QString icon;
@@ -56,7 +57,8 @@ void applyOcrMethodTitles(const OcrMethodControls& c, const QVDisplayObject& obj
         c.custom->setText(switchTitle);
         c.custom->setIcon(QIcon());
     }
-    for (auto* r : {c.customOrAI, c.oneClick}) r->setIconSize(QSize(16, 12));
+    for (auto* r : {c.customOrAI, c.oneClick})
+        r->setIconSize(QSize(16, 12));
 }
 
 } // namespace qv::profiles

@@ -215,8 +215,8 @@ void QVDetailFileFormatViewController::viewRefresh() {
     for (auto* l : {labelTextOCR, labelAITextOCRDesc, labelOneClickTextOCRDesc})
         l->setHidden(hidden(m.TextOCRMethod));
 
-    applyOcrMethodTitles({radioCustomOrAITextOCR, radioOneClickTextOCR, radioCustomTextOCR, labelAITextOCRDesc,
-                          labelOneClickTextOCRDesc},
+    applyOcrMethodTitles({radioCustomOrAITextOCR, radioOneClickTextOCR, radioCustomTextOCR,
+                          labelAITextOCRDesc, labelOneClickTextOCRDesc},
                          *qvDisplayObject, m, k);
 
     // The format pop-up. Folder and shared-folder profiles show a PDF as single or split PDF.

@@ -90,14 +90,16 @@ void QVDetailFileSizeViewController::compressionRateAction(QVCheckButton* sender
     if (!detail || !detail->QTbl) return;
     detail->QTbl->value = tag;
     const qint64 type = detail->DocType ? detail->DocType->value : 0;
-    detailDispatch(makeDetailAction(T::ColorModeChange, DetailColorModeChange{edited, type, tag, QVControlID::kQTbl}),
-                   "compressionRateAction(_:)");
+    detailDispatch(
+        makeDetailAction(T::ColorModeChange, DetailColorModeChange{edited, type, tag, QVControlID::kQTbl}),
+        "compressionRateAction(_:)");
 }
 
 void QVDetailFileSizeViewController::viewRefresh() {
     const ControlPtr& q = qvDisplayModeDetail->QTbl;
     if (!q) return;
-    for (QVCheckButton* b : btnCompressQTbl) QVControlSetting::setRadioButton(b, *q, false);
+    for (QVCheckButton* b : btnCompressQTbl)
+        QVControlSetting::setRadioButton(b, *q, false);
     setControlPosition();
     txtMsgShow->show();
     doThemeChange();
@@ -120,7 +122,8 @@ void QVDetailFileSizeViewController::setControlPosition() {
     const double row = g.height(labelCompressionRate);
     b.setOrigin(btnCompressQTbl[0], X2, controlPositionY + 5);
     b.setOrigin(btnCompressQTbl[1], X2, g.y(labelCompressionRate) - G - row);
-    for (size_t i = 2; i < 5; ++i) b.setOrigin(btnCompressQTbl[i], X2, b.y(btnCompressQTbl[i - 1]) - G - row);
+    for (size_t i = 2; i < 5; ++i)
+        b.setOrigin(btnCompressQTbl[i], X2, b.y(btnCompressQTbl[i - 1]) - G - row);
     g.setOrigin(txtMsgShow, X2, b.y(btnCompressQTbl[4]) - G - g.height(txtMsgShow));
     const bool rtl = isArabicY();
     if (rtl) labelCompressionRate->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -135,9 +138,10 @@ void QVDetailFileSizeViewController::doThemeChange() {
     setTextColour(txtMsgShow, dark ? qv::dazu::grey(163) : qv::dazu::grey(102));
     const bool enabled = qvDisplayModeDetail->QTbl && qvDisplayModeDetail->QTbl->isEnable;
     const QPalette system = palette();
-    setTextColour(labelCompressionRate,
-                  enabled ? (dark ? system.color(QPalette::Active, QPalette::WindowText) : QColor(Qt::black))
-                          : (dark ? system.color(QPalette::Disabled, QPalette::WindowText) : qv::dazu::grey(102)));
+    setTextColour(
+        labelCompressionRate,
+        enabled ? (dark ? system.color(QPalette::Active, QPalette::WindowText) : QColor(Qt::black))
+                : (dark ? system.color(QPalette::Disabled, QPalette::WindowText) : qv::dazu::grey(102)));
 }
 
 } // namespace qv::profiles

@@ -2,6 +2,7 @@
 
 #include "qv/profiles/detail/QVDetailScanModeViewController.h"
 
+#include "dazu/common/UI/QVCheckButtonGroupBase.h"
 #include "qv/profiles/ControlSetting.h"
 #include "qv/profiles/LocalizedString.h"
 #include "qv/profiles/Lookups.h"
@@ -13,7 +14,6 @@
 #include "qv/profiles/detail/QVDetailFileFormatViewController.h"
 #include "qv/profiles/detail/QVDetailFileNameViewController.h"
 #include "qv/profiles/detail/QVDetailFileSizeViewController.h"
-#include "dazu/common/UI/QVCheckButtonGroupBase.h"
 #include "qv/profiles/detail/QVDetailOtherSettingsWndController.h"
 #include "qv/profiles/main/QVHelp.h"
 #include "qv/profiles/settingform/FormAlerts.h"

@@ -529,7 +529,8 @@ ObjectPtr rateProfile(qint64 rate, qint64 eScanMode = 0, bool enabled = true, qi
 
 QStringList groupNames(const QVDetailFileSizeViewController& pane) {
     QStringList names;
-    for (const auto* b : pane.checkGroup->arrCheckBtns()) names.append(b->objectName());
+    for (const auto* b : pane.checkGroup->arrCheckBtns())
+        names.append(b->objectName());
     return names;
 }
 
@@ -582,9 +583,11 @@ TEST_F(DetailPanes, FileSizeChoiceSendsTheRateOnACopy) {
     Recorder::instance().take();
 
     // A click on the chosen rate sends nothing; another rate is sent as (object, 3, 2, kQTbl).
-    QTest::mouseClick(pane.btnCompressQTbl[2], Qt::LeftButton, {}, QPoint(6, pane.btnCompressQTbl[2]->height() / 2));
+    QTest::mouseClick(pane.btnCompressQTbl[2], Qt::LeftButton, {},
+                      QPoint(6, pane.btnCompressQTbl[2]->height() / 2));
     EXPECT_TRUE(Recorder::instance().take().isEmpty());
-    QTest::mouseClick(pane.btnCompressQTbl[1], Qt::LeftButton, {}, QPoint(6, pane.btnCompressQTbl[1]->height() / 2));
+    QTest::mouseClick(pane.btnCompressQTbl[1], Qt::LeftButton, {},
+                      QPoint(6, pane.btnCompressQTbl[1]->height() / 2));
     const auto sent = Recorder::instance().take();
     ASSERT_EQ(sent.size(), 1);
     EXPECT_EQ(sent[0].first, rawString(T::ColorModeChange));
@@ -626,7 +629,8 @@ TEST_F(DetailPanes, FileSizeLayoutAndRightToLeft) {
     QVDetailFileSizeViewController ltr;
     show(ltr, rateProfile(3));
     EXPECT_EQ(ltr.labelCompressionRate->x(), 88);
-    for (const auto* b : ltr.btnCompressQTbl) EXPECT_EQ(b->x(), 253);
+    for (const auto* b : ltr.btnCompressQTbl)
+        EXPECT_EQ(b->x(), 253);
     EXPECT_EQ(ltr.txtMsgShow->x(), 253);
     // Rows one title height and the gap apart, button 1 beside the title, 5 above its origin.
     const auto& g = ltr.groupGeometry();
@@ -639,11 +643,13 @@ TEST_F(DetailPanes, FileSizeLayoutAndRightToLeft) {
     QVDetailFileSizeViewController pane;
     show(pane, rateProfile(3));
     QHash<QWidget*, QRect> first;
-    for (QWidget* w : pane.findChildren<QWidget*>()) first.insert(w, w->geometry());
+    for (QWidget* w : pane.findChildren<QWidget*>())
+        first.insert(w, w->geometry());
     show(pane, rateProfile(2));
-    for (QWidget* w : pane.findChildren<QWidget*>()) EXPECT_EQ(w->geometry(), first.value(w)) << w->objectName().toStdString();
-    EXPECT_EQ(pane.btnCompressQTbl[0]->x(), QVDetailFileSizeViewController::kViewWidth - 253 -
-                                                pane.btnCompressQTbl[0]->width());
+    for (QWidget* w : pane.findChildren<QWidget*>())
+        EXPECT_EQ(w->geometry(), first.value(w)) << w->objectName().toStdString();
+    EXPECT_EQ(pane.btnCompressQTbl[0]->x(),
+              QVDetailFileSizeViewController::kViewWidth - 253 - pane.btnCompressQTbl[0]->width());
     EXPECT_EQ(pane.btnCompressQTbl[0]->layoutDirection(), Qt::RightToLeft);
 }
 

@@ -94,7 +94,8 @@ TEST_F(FileFormatOption, RowsAndHeightsByProfileKind) {
         // A network folder keeps the short tab order on every model: searchable box, language,
         // Cancel, OK.
         if (r.keyLoopLength > 0) {
-            const QList<QWidget*> shortOrder{sheet.chkSearchPDF, sheet.popLanguage, sheet.btnCancel, sheet.btnOK};
+            const QList<QWidget*> shortOrder{sheet.chkSearchPDF, sheet.popLanguage, sheet.btnCancel,
+                                             sheet.btnOK};
             EXPECT_EQ(sheet.keyLoop(), shortOrder) << r.what;
         }
         sheet.window()->hide();
@@ -148,11 +149,13 @@ TEST_F(FileFormatOption, PasswordFieldsAndTheirCheckOnOk) {
     // Two spaces stay two spaces; a 17th character or one outside space to tilde is refused.
     EXPECT_EQ(type(sheet.pdfPassword, QStringLiteral("ab  ")), QStringLiteral("ab  "));
     sheet.pdfPassword->clear();
-    EXPECT_EQ(type(sheet.pdfPassword, QString(16, QChar('k')) + QStringLiteral("z")), QString(16, QChar('k')));
+    EXPECT_EQ(type(sheet.pdfPassword, QString(16, QChar('k')) + QStringLiteral("z")),
+              QString(16, QChar('k')));
     sheet.pdfPassword->clear();
     sheet.pdfPassword->setFocus();
     QTest::keyClick(sheet.pdfPassword, Qt::Key_P);
-    QTest::sendKeyEvent(QTest::Click, sheet.pdfPassword, Qt::Key_Eacute, QStringLiteral("\u00e9"), Qt::NoModifier);
+    QTest::sendKeyEvent(QTest::Click, sheet.pdfPassword, Qt::Key_Eacute, QStringLiteral("\u00e9"),
+                        Qt::NoModifier);
     QTest::keyClick(sheet.pdfPassword, Qt::Key_Q);
     EXPECT_EQ(sheet.pdfPassword->text(), QStringLiteral("pq"));
     EXPECT_TRUE(DetailRecorder::instance().take().isEmpty());
@@ -264,7 +267,9 @@ TEST_F(FileFormatOption, FromThePaneCancelGivesTheProfileBack) {
 
 TEST_F(FileFormatOption, RightToLeftLayoutIsStableAndScreenshots) {
     for (const bool arabic : {false, true}) {
-        profileEnvironment().localLanguage = [arabic] { return arabic ? Languages::LAN_AR : Languages::LAN_EN; };
+        profileEnvironment().localLanguage = [arabic] {
+            return arabic ? Languages::LAN_AR : Languages::LAN_EN;
+        };
         FileFormatOptionSheetController sheet;
         QWidget* w = sheet.sheetWindow();
         w->setPalette(qv::testing::windowPalette(false));

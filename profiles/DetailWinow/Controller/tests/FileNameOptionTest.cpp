@@ -47,7 +47,8 @@ QList<UIInfo> stored(const ObjectPtr& o, const char* key) {
 
 QStringList keys(const QList<UIInfo>& list) {
     QStringList out;
-    for (const UIInfo& i : list) out << i.simpleTitle.value_or(QString());
+    for (const UIInfo& i : list)
+        out << i.simpleTitle.value_or(QString());
     return out;
 }
 
@@ -69,8 +70,8 @@ bool dropOn(FileNameOptionWndController& sheet, const QMimeData* data, int row) 
     QListWidget* list = sheet.tableUseTitle;
     const QRect r = row < list->count() ? list->visualItemRect(list->item(row))
                                         : list->visualItemRect(list->item(list->count() - 1));
-    const QPoint at = row < list->count() ? QPoint(r.center().x(), r.top() + 1)
-                                          : QPoint(r.center().x(), r.bottom() - 1);
+    const QPoint at =
+        row < list->count() ? QPoint(r.center().x(), r.top() + 1) : QPoint(r.center().x(), r.bottom() - 1);
     QDragEnterEvent enter(at, Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(list->viewport(), &enter);
     QDragMoveEvent move(at, Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
@@ -132,9 +133,11 @@ TEST_F(FileNameOption, ArrowsMoveItemsAndTheLastUsedOneStays) {
     // The stored lists keep the hidden items as available, unused.
     const QList<UIInfo> useable = stored(sheet.displayObject(), "ReceiptUseableItems");
     EXPECT_EQ(keys(useable), QStringList({"RefNO", "Terms", "DueDate"}));
-    for (const UIInfo& i : useable) EXPECT_EQ(i.value, 0);
+    for (const UIInfo& i : useable)
+        EXPECT_EQ(i.value, 0);
     const QList<UIInfo> used = stored(sheet.displayObject(), "ReceiptUsedItems");
-    for (qsizetype i = 0; i < used.size(); ++i) EXPECT_EQ(used[i].value, i + 1);
+    for (qsizetype i = 0; i < used.size(); ++i)
+        EXPECT_EQ(used[i].value, i + 1);
 
     // Removing the last row selects the new last row; the only used item is never removed.
     sheet.tableUseTitle->setCurrentRow(int(sheet.usedItems().size()) - 1);
@@ -192,7 +195,8 @@ TEST_F(FileNameOption, DraggedRowsMoveOnlyBetweenOtherRows) {
     EXPECT_EQ(sheet.usedSelectedRow(), 2);
     const QList<UIInfo> used = stored(sheet.displayObject(), "ReceiptUsedItems");
     EXPECT_EQ(keys(used), moved);
-    for (qsizetype i = 0; i < used.size(); ++i) EXPECT_EQ(used[i].value, i + 1);
+    for (qsizetype i = 0; i < used.size(); ++i)
+        EXPECT_EQ(used[i].value, i + 1);
     // The rules rebuilt the format in the new order.
     const QString format = sheet.txtTitle->text();
     EXPECT_LT(format.indexOf(*sheet.usedItems()[0].title), format.indexOf(*sheet.usedItems()[2].title));
@@ -210,8 +214,9 @@ TEST_F(FileNameOption, CloudReceiptsHideTheScanDateAndKeepItStored) {
     sheet.btnLeft->click();
     settle(sheet, before);
     const QList<UIInfo> useable = stored(sheet.displayObject(), "ReceiptUseableItems");
-    const auto scanDate = std::find_if(useable.begin(), useable.end(),
-                                       [](const UIInfo& i) { return i.simpleTitle == QStringLiteral("ScanDate"); });
+    const auto scanDate = std::find_if(useable.begin(), useable.end(), [](const UIInfo& i) {
+        return i.simpleTitle == QStringLiteral("ScanDate");
+    });
     ASSERT_NE(scanDate, useable.end());
     EXPECT_EQ(scanDate->value, 0);
 }
@@ -222,8 +227,9 @@ TEST_F(FileNameOption, AeReceiptLayoutTitlesByDestination) {
         bool ae;
         const char* listTitle;
     };
-    for (const Row r : {Row{0, true, "IDS_RECEIPT_RECEIPTDATE_AE"}, Row{4, true, "IDS_RECEIPT_RECEIPTDATE_AE"},
-                        Row{1, true, "IDS_RECEIPT_RECEIPTDATE"}, Row{0, false, "IDS_RECEIPT_RECEIPTDATE"}}) {
+    for (const Row r :
+         {Row{0, true, "IDS_RECEIPT_RECEIPTDATE_AE"}, Row{4, true, "IDS_RECEIPT_RECEIPTDATE_AE"},
+          Row{1, true, "IDS_RECEIPT_RECEIPTDATE"}, Row{0, false, "IDS_RECEIPT_RECEIPTDATE"}}) {
         FileNameOptionWndController sheet;
         sheet.deviceIsAE = [] { return true; };
         sheet.docTypePopUpHidden = [ae = r.ae] { return ae; };
@@ -233,7 +239,8 @@ TEST_F(FileNameOption, AeReceiptLayoutTitlesByDestination) {
         // The AE items are offered under the AE layout only.
         EXPECT_EQ(keys(sheet.useableItems()).contains(QStringLiteral("RefNO")), r.ae) << r.destination;
         // The format text follows the layout alone, whatever the destination.
-        const QString shown = localizedString(r.ae ? "IDS_RECEIPT_RECEIPTDATE_AE" : "IDS_RECEIPT_RECEIPTDATE");
+        const QString shown =
+            localizedString(r.ae ? "IDS_RECEIPT_RECEIPTDATE_AE" : "IDS_RECEIPT_RECEIPTDATE");
         EXPECT_TRUE(sheet.txtTitle->text().contains(shown)) << sheet.txtTitle->text().toStdString();
         sheet.window()->hide();
     }
@@ -279,7 +286,8 @@ TEST_F(FileNameOption, OkWithoutUsedItemsWarnsAndStaysOpen) {
     auto* items = std::get_if<QVariantMap>(&receiptDetail(o)->TypFNUseItem->content);
     ASSERT_TRUE(items);
     QList<UIInfo> all = stored(o, "ReceiptUsedItems") + stored(o, "ReceiptUseableItems");
-    for (UIInfo& i : all) i.value = 0;
+    for (UIInfo& i : all)
+        i.value = 0;
     items->insert(QStringLiteral("ReceiptUsedItems"), QVariant::fromValue(QList<UIInfo>()));
     items->insert(QStringLiteral("ReceiptUseableItems"), QVariant::fromValue(all));
     open(sheet, o);
@@ -342,7 +350,9 @@ TEST_F(FileNameOption, FromTheFileNamePaneCancelGivesTheProfileBackAndOkKeepsIt)
 
 TEST_F(FileNameOption, Screenshots) {
     for (const bool arabic : {false, true}) {
-        profileEnvironment().localLanguage = [arabic] { return arabic ? Languages::LAN_AR : Languages::LAN_EN; };
+        profileEnvironment().localLanguage = [arabic] {
+            return arabic ? Languages::LAN_AR : Languages::LAN_EN;
+        };
         FileNameOptionWndController sheet;
         QWidget* w = sheet.sheetWindow();
         w->setPalette(qv::testing::windowPalette(false));

@@ -1,11 +1,11 @@
 #pragma once
 
-// The file-format option window as sheet 5 of the detail window: splitting a PDF every so many pages, its password (fixed,
-// or asked at scan time), searchable PDF with the way its text is recognised and, for cloud and
-// network-folder profiles, the recognition language. Only the rows of the profile's kind show.
-// Changes go to the slice on an edited copy of the object; the passwords are written into the
-// object itself and sent with OK. OK keeps the changes, Cancel and the close button give the object
-// back as it was when the window opened; both clear the password fields.
+// The file-format option window as sheet 5 of the detail window: splitting a PDF every so many pages, its
+// password (fixed, or asked at scan time), searchable PDF with the way its text is recognised and, for cloud
+// and network-folder profiles, the recognition language. Only the rows of the profile's kind show. Changes go
+// to the slice on an edited copy of the object; the passwords are written into the object itself and sent
+// with OK. OK keeps the changes, Cancel and the close button give the object back as it was when the window
+// opened; both clear the password fields.
 
 #include "qv/profiles/detail/DetailSheets.h"
 #include "qv/profiles/detail/PaneGeometry.h"
@@ -99,7 +99,8 @@ protected:
 
 private:
     void setControlHidden(bool local, bool searchableHidden, bool splitHidden);
-    void sendAction(QVControlID control, const std::function<void(QVDisplayModeDetail&)>& edit, const char* who);
+    void sendAction(QVControlID control, const std::function<void(QVDisplayModeDetail&)>& edit,
+                    const char* who);
     void showPageCount();
     void clearPasswords();
 

@@ -80,7 +80,8 @@ public:
     QLabel* txtMark = nullptr;
     qv::dazu::QVColorButton* btnOK = nullptr;
     qv::dazu::QVColorButton* btnCancel = nullptr;
-    QLabel *labelUseTitle = nullptr, *labelUseableTitle = nullptr, *labelTitle = nullptr, *labelMark = nullptr;
+    QLabel *labelUseTitle = nullptr, *labelUseableTitle = nullptr, *labelTitle = nullptr,
+           *labelMark = nullptr;
     qv::dazu::QVIconButton* btnLeft = nullptr;
     qv::dazu::QVIconButton* btnRight = nullptr;
     QLabel *txtTitleUse = nullptr, *txtCustomize = nullptr;
