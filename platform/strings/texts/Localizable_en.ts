@@ -7306,7 +7306,7 @@
     </message>
     <message>
         <source>IDS_TITLE_FILENAME_TITLEPROJECT</source>
-        <translation>Title items:</translation>
+        <translation>%@ items:</translation>
     </message>
     <message>
         <source>IDS_TITLE_FILENAME_USEABLETITLE</source>
@@ -7806,7 +7806,7 @@
     </message>
     <message>
         <source>IDS_TITLE_TITLEOPT_WND</source>
-        <translation>Title Options</translation>
+        <translation>%@ Options</translation>
     </message>
     <message>
         <source>IDS_TITLE_TYPE</source>

@@ -339,7 +339,8 @@ void FileNameOptionWndController::viewRefresh() {
     const QString title = fileNameTitle();
     window()->setWindowTitle(qv::dazu::formatWithArguments(text("IDS_TITLE_TITLEOPT_WND"), {title}));
     txtTitleUse->setText(qv::dazu::formatWithArguments(text("IDS_TITLE_FILENAME_TITLEPROJECT"), {title}));
-    labelTitle->setText(qv::dazu::formatWithArguments(text("IDS_TITLE_TYPFNCUSTOMFORMAT"), {title}));
+    // The format heading names no title in the string table.
+    labelTitle->setText(text("IDS_TITLE_TYPFNCUSTOMFORMAT"));
 
     const QVDisplayModeDetail& m = *qvDisplayModeDetail;
     const auto* items = m.TypFNUseItem ? std::get_if<QVariantMap>(&m.TypFNUseItem->content) : nullptr;
