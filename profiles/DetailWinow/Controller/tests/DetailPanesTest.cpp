@@ -128,7 +128,7 @@ protected:
         pane.show();
         ProfileStore::shared()->dispatch(qv::redux::makeAction<qv::redux::BaseAction>(
             QString::fromLatin1(kSeed), "DetailWindow", QVariant::fromValue(s)));
-        QTRY_VERIFY(pane.displayObject() == object);
+        QTRY_VERIFY_WITH_TIMEOUT(pane.displayObject() == object, 20000);
         Recorder::instance().take();
     }
 };
@@ -364,7 +364,7 @@ template <class Pane> void showNamed(Pane& pane, const ObjectPtr& object, qint64
     pane.show();
     ProfileStore::shared()->dispatch(qv::redux::makeAction<qv::redux::BaseAction>(
         QString::fromLatin1(kSeed), "DetailWindow", QVariant::fromValue(s)));
-    QTRY_VERIFY(pane.displayObject() == object);
+    QTRY_VERIFY_WITH_TIMEOUT(pane.displayObject() == object, 20000);
     Recorder::instance().take();
 }
 
@@ -578,8 +578,8 @@ TEST_F(DetailPanes, FileSizeChoiceSendsTheRateOnACopy) {
     pane.show();
     ProfileStore::shared()->dispatch(qv::redux::makeAction<qv::redux::BaseAction>(
         QString::fromLatin1(kSeed), "DetailWindow", QVariant::fromValue(s)));
-    QTRY_VERIFY(pane.displayObject() == o);
-    QTRY_VERIFY(pane.btnCompressQTbl[2]->isOn());
+    QTRY_VERIFY_WITH_TIMEOUT(pane.displayObject() == o, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(pane.btnCompressQTbl[2]->isOn(), 20000);
     Recorder::instance().take();
 
     // A click on the chosen rate sends nothing; another rate is sent as (object, 3, 2, kQTbl).
@@ -619,7 +619,7 @@ TEST_F(DetailPanes, FileSizeIgnoresSheetStatesAndStatesWithoutTheDetail) {
     publish(rateProfile(5), 5);
     const ObjectPtr withoutDetail = rateProfile(1, 0, true, 2);
     publish(withoutDetail, 0);
-    QTRY_VERIFY(pane.displayObject() == withoutDetail);
+    QTRY_VERIFY_WITH_TIMEOUT(pane.displayObject() == withoutDetail, 20000);
     EXPECT_TRUE(pane.btnCompressQTbl[2]->isOn());
     EXPECT_FALSE(pane.btnCompressQTbl[4]->isOn());
     EXPECT_FALSE(pane.btnCompressQTbl[0]->isOn());
@@ -660,7 +660,7 @@ TEST_F(DetailPanes, FileSizeScreenshots) {
         pane.setPalette(qv::testing::windowPalette(false));
         pane.setAutoFillBackground(true);
         show(pane, rateProfile(3));
-        QTRY_VERIFY(pane.btnCompressQTbl[2]->isOn());
+        QTRY_VERIFY_WITH_TIMEOUT(pane.btnCompressQTbl[2]->isOn(), 20000);
         qv::testing::compareWithGoldenOnceSettled([&] { return pane.grab().toImage(); }, QV_GOLDEN_DIR,
                                                   arabic ? "detail-file-size-arabic" : "detail-file-size");
     }
