@@ -604,8 +604,52 @@
         <translation>Sign In Again</translation>
     </message>
     <message>
+        <source>IDS_BUSINESSCARD_ADDRESS</source>
+        <translation>Address</translation>
+    </message>
+    <message>
+        <source>IDS_BUSINESSCARD_COMPANY</source>
+        <translation>Company</translation>
+    </message>
+    <message>
+        <source>IDS_BUSINESSCARD_DEPARTMENT</source>
+        <translation>Department</translation>
+    </message>
+    <message>
+        <source>IDS_BUSINESSCARD_EMAIL</source>
+        <translation>Email</translation>
+    </message>
+    <message>
+        <source>IDS_BUSINESSCARD_FAXNUMBER</source>
+        <translation>Fax number</translation>
+    </message>
+    <message>
+        <source>IDS_BUSINESSCARD_JOBTITLE</source>
+        <translation>Job title</translation>
+    </message>
+    <message>
+        <source>IDS_BUSINESSCARD_MOBILE</source>
+        <translation>Mobile</translation>
+    </message>
+    <message>
+        <source>IDS_BUSINESSCARD_NAME</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>IDS_BUSINESSCARD_PHONENUMBER</source>
+        <translation>Phone number</translation>
+    </message>
+    <message>
         <source>IDS_BUSINESSCARD_SCANDATE</source>
         <translation>Scan date</translation>
+    </message>
+    <message>
+        <source>IDS_BUSINESSCARD_WEBSITE</source>
+        <translation>Website</translation>
+    </message>
+    <message>
+        <source>IDS_BUSINESSCARD_ZIPCODE</source>
+        <translation>Postal code</translation>
     </message>
     <message>
         <source>IDS_Button_Mail</source>
@@ -5569,6 +5613,30 @@
         <translation>Scanner type</translation>
     </message>
     <message>
+        <source>IDS_RECEIPT_AMOUNT</source>
+        <translation>Amount</translation>
+    </message>
+    <message>
+        <source>IDS_RECEIPT_CARDNUM</source>
+        <translation>Card number</translation>
+    </message>
+    <message>
+        <source>IDS_RECEIPT_CARDTYPE</source>
+        <translation>Card type</translation>
+    </message>
+    <message>
+        <source>IDS_RECEIPT_CURRENCY</source>
+        <translation>Currency</translation>
+    </message>
+    <message>
+        <source>IDS_RECEIPT_DUEDATE</source>
+        <translation>Due date</translation>
+    </message>
+    <message>
+        <source>IDS_RECEIPT_PAYMENTMETHOD</source>
+        <translation>Payment method</translation>
+    </message>
+    <message>
         <source>IDS_RECEIPT_RECEIPTDATE</source>
         <translation>Receipt date</translation>
     </message>
@@ -5577,8 +5645,24 @@
         <translation>Receipt date</translation>
     </message>
     <message>
+        <source>IDS_RECEIPT_REFNO</source>
+        <translation>Reference number</translation>
+    </message>
+    <message>
         <source>IDS_RECEIPT_SCANDATE</source>
         <translation>Scan date</translation>
+    </message>
+    <message>
+        <source>IDS_RECEIPT_TAX</source>
+        <translation>Tax</translation>
+    </message>
+    <message>
+        <source>IDS_RECEIPT_TERMS</source>
+        <translation>Payment terms</translation>
+    </message>
+    <message>
+        <source>IDS_RECEIPT_VENDOR</source>
+        <translation>Vendor</translation>
     </message>
     <message>
         <source>IDS_REGISTER_DATE</source>
@@ -7222,7 +7306,7 @@
     </message>
     <message>
         <source>IDS_TITLE_FILENAME_TITLEPROJECT</source>
-        <translation>Title items:</translation>
+        <translation>%@ items:</translation>
     </message>
     <message>
         <source>IDS_TITLE_FILENAME_USEABLETITLE</source>
@@ -7722,7 +7806,7 @@
     </message>
     <message>
         <source>IDS_TITLE_TITLEOPT_WND</source>
-        <translation>Title Options</translation>
+        <translation>%@ Options</translation>
     </message>
     <message>
         <source>IDS_TITLE_TYPE</source>

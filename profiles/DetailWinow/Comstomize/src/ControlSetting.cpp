@@ -4,9 +4,9 @@
 #include "qv/profiles/PopupFillers.h"
 #include "qv/profiles/UserColors.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QRadioButton>
 
 namespace qv::profiles {
 
@@ -196,7 +196,7 @@ void QVControlSetting::setCheckButtonForCloud(QCheckBox* b, const ControlModel& 
 void QVControlSetting::setCheckButtonTamarackScan(QCheckBox* b, const ControlModel& m, bool state) {
     checkState(b, m, state && m.isEnable);
 }
-void QVControlSetting::setRadioButton(QRadioButton* b, const ControlModel& m, bool hide) {
+void QVControlSetting::setRadioButton(QAbstractButton* b, const ControlModel& m, bool hide) {
     b->setHidden(hide || m.isHidden);
     b->setEnabled(m.isEnable);
     b->setChecked(m.value == widgetTag(b));

@@ -1,5 +1,10 @@
 #include "qv/profiles/detail/QVDetailFileFormatViewController.h"
 
+#include "OcrMethodTitles.h"
+
+#include "qv/profiles/detail/DetailSheets.h"
+#include "qv/profiles/detail/FileFormatOptionSheetController.h"
+
 #include "qv/profiles/ControlSetting.h"
 #include "qv/profiles/LocalizedString.h"
 #include "qv/profiles/Lookups.h"
@@ -210,39 +215,9 @@ void QVDetailFileFormatViewController::viewRefresh() {
     for (auto* l : {labelTextOCR, labelAITextOCRDesc, labelOneClickTextOCRDesc})
         l->setHidden(hidden(m.TextOCRMethod));
 
-    if (NSProfileMethods::shared().isShowAIControl()) {
-        const bool rtl = isArabicY();
-        for (auto* r : {radioCustomOrAITextOCR, radioOneClickTextOCR, radioCustomTextOCR})
-            r->setLayoutDirection(rtl ? Qt::RightToLeft : Qt::LeftToRight);
-        const QString switchTitle = QVProfileCommon::getSwitchTitle(*qvDisplayObject);
-        const bool photo = val(m.DocType) == 4;
-        QString icon;
-        if (val(qvDisplayObject->UseAISettings) == 1) {
-            labelAITextOCRDesc->setHidden(photo);
-            labelOneClickTextOCRDesc->setText(text("IDS_TITLE_ONECLICKTEXTOCR_DESC"));
-            labelAITextOCRDesc->setText(text("IDS_TITLE_AITEXTOCR_DESC"));
-            icon = QStringLiteral("icn_qvc_smartblue");
-        } else {
-            if (k != 4) labelAITextOCRDesc->setHidden(photo);
-            radioCustomTextOCR->setEnabled(enabled(m.PDFSearchable) && val(m.PDFSearchable) == 1);
-            const QString aiOff = text("IDS_TITLE_ONECLICKTEXTOCR_DESC_AIOFF");
-            labelOneClickTextOCRDesc->setText(text("IDS_TITLE_ONECLICKTEXTOCR_DESC") + '\n' + aiOff);
-            labelAITextOCRDesc->setText(text("IDS_TITLE_AITEXTOCR_DESC") + '\n' + aiOff);
-            icon = QStringLiteral("icn_qvc_gray");
-        }
-        const QImage image = namedImage(icon);
-        if (!image.isNull()) {
-            const QIcon mark(QPixmap::fromImage(image.scaled(16, 12)));
-            radioCustomOrAITextOCR->setText(switchAI("Ruruvuza VO") + "  ");
-            radioCustomOrAITextOCR->setIcon(mark);
-            radioOneClickTextOCR->setText(text("IDS_TITLE_ONECLICKTEXTOCR") + "  ");
-            radioOneClickTextOCR->setIcon(mark);
-            radioCustomTextOCR->setText(switchTitle);
-            radioCustomTextOCR->setIcon(QIcon());
-        }
-        for (auto* r : {radioCustomOrAITextOCR, radioOneClickTextOCR})
-            r->setIconSize(QSize(16, 12));
-    }
+    applyOcrMethodTitles({radioCustomOrAITextOCR, radioOneClickTextOCR, radioCustomTextOCR,
+                          labelAITextOCRDesc, labelOneClickTextOCRDesc},
+                         *qvDisplayObject, m, k);
 
     // The format pop-up. Folder and shared-folder profiles show a PDF as single or split PDF.
     labelCloudFileFormat->setHidden(true);
@@ -459,10 +434,20 @@ void QVDetailFileFormatViewController::textOCRMethodChangeAction(QRadioButton* s
              "textOCRMethodChangeAction");
 }
 
+FileFormatOptionSheetController* QVDetailFileFormatViewController::formatOptionWindow() {
+    if (!formatOptionWindow_) formatOptionWindow_ = new FileFormatOptionSheetController(this);
+    return formatOptionWindow_;
+}
+
 void QVDetailFileFormatViewController::optionAction() {
     const qint64 format = val(qvDisplayModeDetail->FileFormat);
     const qint64 sheet = format >= 7 && format <= 9 ? 6 : 5;
-    if (!openOptionWindow) return;
+    if (!openOptionWindow) {
+        // The Office formats have no option window yet: nothing is opened, so no sheet number is
+        // left in the slice that no window would close.
+        if (sheet == 5) openDetailSheet(formatOptionWindow(), qvDisplayObject, "optionAction");
+        return;
+    }
     const DetailProfileState s =
         DetailProfileState::make(UIError{0, {}}, qvDisplayObject, QVProfileWndID::none, 1, 0, QVProfile(),
                                  sheet, DetailMessageButtons{text("IDS_MSG_YES"), text("IDS_MSG_NO")}, false);

@@ -1,5 +1,8 @@
 #include "qv/profiles/detail/QVDetailFileNameViewController.h"
 
+#include "qv/profiles/detail/DetailSheets.h"
+#include "qv/profiles/detail/FileNameOptionWndController.h"
+
 #include "qv/profiles/ControlSetting.h"
 #include "qv/profiles/Example.h"
 #include "qv/profiles/FormatterValidator.h"
@@ -661,13 +664,20 @@ void QVDetailFileNameViewController::popLanguageChange() {
     }
 }
 
+FileNameOptionWndController* QVDetailFileNameViewController::optionWindow() {
+    if (!optionWindow_) {
+        optionWindow_ = new FileNameOptionWndController(this);
+        // The AE receipt layout holds while the detail window shows no document-type chooser.
+        optionWindow_->docTypePopUpHidden = [this] {
+            const auto* chooser = window()->findChild<QComboBox*>(QStringLiteral("popDocType"));
+            return chooser && chooser->isHidden();
+        };
+    }
+    return optionWindow_;
+}
+
 void QVDetailFileNameViewController::optionAction() {
-    if (!openOptionWindow) return;
-    const DetailProfileState s =
-        DetailProfileState::make(UIError{0, {}}, qvDisplayObject, QVProfileWndID::none, 1, 0, QVProfile(), 4,
-                                 DetailMessageButtons{text("IDS_MSG_YES"), text("IDS_MSG_NO")}, false);
-    dispatch(makeDetailAction(T::SheetWndOpen, QVariant::fromValue(s)), "optionAction");
-    openOptionWindow();
+    openDetailSheet(optionWindow(), qvDisplayObject, "optionAction");
 }
 
 void QVDetailFileNameViewController::controlTextDidChange(QLineEdit* sender) {

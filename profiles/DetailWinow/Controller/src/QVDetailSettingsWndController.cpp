@@ -2,6 +2,7 @@
 
 #include "qv/profiles/detail/QVDetailScanModeViewController.h"
 
+#include "dazu/common/UI/QVCheckButtonGroupBase.h"
 #include "qv/profiles/ControlSetting.h"
 #include "qv/profiles/LocalizedString.h"
 #include "qv/profiles/Lookups.h"
@@ -12,6 +13,7 @@
 #include "qv/profiles/detail/DetailWindowReducer.h"
 #include "qv/profiles/detail/QVDetailFileFormatViewController.h"
 #include "qv/profiles/detail/QVDetailFileNameViewController.h"
+#include "qv/profiles/detail/QVDetailFileSizeViewController.h"
 #include "qv/profiles/detail/QVDetailOtherSettingsWndController.h"
 #include "qv/profiles/main/QVHelp.h"
 #include "qv/profiles/settingform/FormAlerts.h"
@@ -105,7 +107,8 @@ void QVDetailSettingsWndController::buildWindow() {
     tabView_->addTab(scanModePane_, text("IDS_TITLE_SCAN_MODE"));
     fileFormatPane_ = new QVDetailFileFormatViewController(tabView_);
     tabView_->addTab(fileFormatPane_, text("IDS_TITLE_FILE_FORMAT"));
-    tabView_->addTab(new QWidget(tabView_), text("IDS_TITLE_FILE_SIZE"));
+    fileSizePane_ = new QVDetailFileSizeViewController(tabView_);
+    tabView_->addTab(fileSizePane_, text("IDS_TITLE_FILE_SIZE"));
 
     footView_ = new QFrame(w);
     footView_->setObjectName(QStringLiteral("footView"));
@@ -135,6 +138,8 @@ void QVDetailSettingsWndController::buildWindow() {
     body->addWidget(tabView_);
     column->addLayout(body, 1);
     column->addWidget(footView_);
+    // Tab from the rate buttons goes on to Cancel.
+    fileSizePane_->checkGroup->nextView = btnCancel_;
     if (isArabicY()) w->setLayoutDirection(Qt::RightToLeft);
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), w);
     connect(escape, &QShortcut::activated, this, &QVDetailSettingsWndController::cancelAction);
@@ -222,7 +227,7 @@ void QVDetailSettingsWndController::redrawFromStore() {
     const auto [o, n] = pickState(whole, whole);
     handleChange(o, n);
     for (qv::redux::QVReduxViewController* pane : std::initializer_list<qv::redux::QVReduxViewController*>{
-             fileNamePane_, scanModePane_, fileFormatPane_}) {
+             fileNamePane_, scanModePane_, fileFormatPane_, fileSizePane_}) {
         if (!pane) continue;
         const auto [po, pn] = pane->pickState(whole, whole);
         pane->handleChange(po, pn);

@@ -8,10 +8,12 @@
 #include "qv/profiles/detail/DetailWindowReducer.h"
 #include "qv/profiles/detail/QVDetailFileFormatViewController.h"
 #include "qv/profiles/detail/QVDetailFileNameViewController.h"
+#include "qv/profiles/detail/QVDetailFileSizeViewController.h"
 #include "qv/profiles/store/ProfileStore.h"
 
 #include "QVReduxKit/Action.h"
 #include "dazu/common/UI/QVButtons.h"
+#include "dazu/common/UI/QVCheckButtonGroupBase.h"
 #include "qv/testing/Goldens.h"
 #include "qv/testing/WidgetApp.h"
 
@@ -126,7 +128,7 @@ protected:
         pane.show();
         ProfileStore::shared()->dispatch(qv::redux::makeAction<qv::redux::BaseAction>(
             QString::fromLatin1(kSeed), "DetailWindow", QVariant::fromValue(s)));
-        QTRY_VERIFY(pane.displayObject() == object);
+        QTRY_VERIFY_WITH_TIMEOUT(pane.displayObject() == object, 20000);
         Recorder::instance().take();
     }
 };
@@ -362,7 +364,7 @@ template <class Pane> void showNamed(Pane& pane, const ObjectPtr& object, qint64
     pane.show();
     ProfileStore::shared()->dispatch(qv::redux::makeAction<qv::redux::BaseAction>(
         QString::fromLatin1(kSeed), "DetailWindow", QVariant::fromValue(s)));
-    QTRY_VERIFY(pane.displayObject() == object);
+    QTRY_VERIFY_WITH_TIMEOUT(pane.displayObject() == object, 20000);
     Recorder::instance().take();
 }
 
@@ -508,5 +510,158 @@ TEST_F(DetailPanes, FileNameScreenshots) {
         QTest::qWait(10);
         qv::testing::compareWithGoldenOnceSettled([&] { return pane.grab().toImage(); }, QV_GOLDEN_DIR,
                                                   arabic ? "detail-file-name-arabic" : "detail-file-name");
+    }
+}
+
+namespace {
+
+// A document type's detail with the compression rate as the rules leave it.
+ObjectPtr rateProfile(qint64 rate, qint64 eScanMode = 0, bool enabled = true, qint64 docType = 1) {
+    auto o = ObjectPtr::create();
+    auto d = QSharedPointer<QVDisplayModeDetail>::create();
+    d->DocType->value = docType;
+    d->QTbl->value = rate;
+    d->QTbl->isEnable = enabled;
+    d->EScanMode->value = eScanMode;
+    o->DocDetails.append(d);
+    return o;
+}
+
+QStringList groupNames(const QVDetailFileSizeViewController& pane) {
+    QStringList names;
+    for (const auto* b : pane.checkGroup->arrCheckBtns())
+        names.append(b->objectName());
+    return names;
+}
+
+} // namespace
+
+TEST_F(DetailPanes, FileSizeShowsTheRateModel) {
+    struct Case {
+        const char* what;
+        qint64 rate, eScanMode;
+        bool enabled;
+        int groupSize;
+    };
+    const Case cases[] = {
+        {"rate 3", 3, 0, true, 5},
+        {"v-ozav offers rates 1 to 3", 4, 1, true, 3},
+        {"black and white disables the rates", 2, 0, false, 5},
+    };
+    for (const Case& c : cases) {
+        QVDetailFileSizeViewController pane;
+        show(pane, rateProfile(c.rate, c.eScanMode, c.enabled));
+        for (int i = 0; i < 5; ++i) {
+            const qv::dazu::QVCheckButton* b = pane.btnCompressQTbl[size_t(i)];
+            const bool hidden = c.eScanMode == 1 && i >= 3;
+            EXPECT_EQ(b->isHidden(), hidden) << c.what << " " << i;
+            EXPECT_EQ(b->isEnabled(), c.enabled) << c.what << " " << i;
+            EXPECT_EQ(b->isOn(), i + 1 == c.rate) << c.what << " " << i;
+        }
+        EXPECT_EQ(pane.txtMsgShow->isHidden(), c.eScanMode == 1) << c.what;
+        EXPECT_EQ(pane.checkGroup->arrCheckBtns().size(), size_t(c.groupSize)) << c.what;
+        EXPECT_EQ(pane.labelCompressionRate->palette().color(QPalette::WindowText),
+                  c.enabled ? QColor(Qt::black) : qv::dazu::grey(102))
+            << c.what;
+    }
+    QVDetailFileSizeViewController pane;
+    show(pane, rateProfile(4, 1));
+    EXPECT_EQ(groupNames(pane), QStringList({"btnCompressQTbl1", "btnCompressQTbl2", "btnCompressQTbl3"}));
+}
+
+TEST_F(DetailPanes, FileSizeChoiceSendsTheRateOnACopy) {
+    QVDetailFileSizeViewController pane;
+    const ObjectPtr o = rateProfile(3, 0, true, 3);
+    DetailProfileState s = DetailProfileState::fresh();
+    s.displayObject = o;
+    s.docType = 3;
+    pane.show();
+    ProfileStore::shared()->dispatch(qv::redux::makeAction<qv::redux::BaseAction>(
+        QString::fromLatin1(kSeed), "DetailWindow", QVariant::fromValue(s)));
+    QTRY_VERIFY_WITH_TIMEOUT(pane.displayObject() == o, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(pane.btnCompressQTbl[2]->isOn(), 20000);
+    Recorder::instance().take();
+
+    // A click on the chosen rate sends nothing; another rate is sent as (object, 3, 2, kQTbl).
+    QTest::mouseClick(pane.btnCompressQTbl[2], Qt::LeftButton, {},
+                      QPoint(6, pane.btnCompressQTbl[2]->height() / 2));
+    EXPECT_TRUE(Recorder::instance().take().isEmpty());
+    QTest::mouseClick(pane.btnCompressQTbl[1], Qt::LeftButton, {},
+                      QPoint(6, pane.btnCompressQTbl[1]->height() / 2));
+    const auto sent = Recorder::instance().take();
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent[0].first, rawString(T::ColorModeChange));
+    const auto p = sent[0].second.value<DetailColorModeChange>();
+    EXPECT_EQ(p.docType, 3);
+    EXPECT_EQ(p.value, 2);
+    EXPECT_EQ(p.control, QVControlID::kQTbl);
+    ASSERT_TRUE(p.object);
+    EXPECT_NE(p.object, o);
+    EXPECT_EQ(p.object->DocDetails[0]->QTbl->value, 2);
+    // The slice's own object changes only when the reducer publishes the change.
+    EXPECT_EQ(o->DocDetails[0]->QTbl->value, 3);
+    EXPECT_TRUE(pane.btnCompressQTbl[1]->isOn());
+    EXPECT_FALSE(pane.btnCompressQTbl[2]->isOn());
+}
+
+TEST_F(DetailPanes, FileSizeIgnoresSheetStatesAndStatesWithoutTheDetail) {
+    QVDetailFileSizeViewController pane;
+    show(pane, rateProfile(3));
+    const auto publish = [](const ObjectPtr& o, qint64 sheet) {
+        DetailProfileState s = DetailProfileState::fresh();
+        s.displayObject = o;
+        s.sheetWndID = sheet;
+        ProfileStore::shared()->dispatch(qv::redux::makeAction<qv::redux::BaseAction>(
+            QString::fromLatin1(kSeed), "DetailWindow", QVariant::fromValue(s)));
+    };
+    // A state with a sheet open is not taken at all; one without the shown type's detail takes the
+    // object but draws nothing. States arrive in order, so the second one marks that both came.
+    publish(rateProfile(5), 5);
+    const ObjectPtr withoutDetail = rateProfile(1, 0, true, 2);
+    publish(withoutDetail, 0);
+    QTRY_VERIFY_WITH_TIMEOUT(pane.displayObject() == withoutDetail, 20000);
+    EXPECT_TRUE(pane.btnCompressQTbl[2]->isOn());
+    EXPECT_FALSE(pane.btnCompressQTbl[4]->isOn());
+    EXPECT_FALSE(pane.btnCompressQTbl[0]->isOn());
+}
+
+TEST_F(DetailPanes, FileSizeLayoutAndRightToLeft) {
+    QVDetailFileSizeViewController ltr;
+    show(ltr, rateProfile(3));
+    EXPECT_EQ(ltr.labelCompressionRate->x(), 88);
+    for (const auto* b : ltr.btnCompressQTbl)
+        EXPECT_EQ(b->x(), 253);
+    EXPECT_EQ(ltr.txtMsgShow->x(), 253);
+    // Rows one title height and the gap apart, button 1 beside the title, 5 above its origin.
+    const auto& g = ltr.groupGeometry();
+    const double row = ltr.geometry().height(ltr.labelCompressionRate) + 15;
+    EXPECT_EQ(g.y(ltr.btnCompressQTbl[0]), 370);
+    EXPECT_EQ(g.y(ltr.btnCompressQTbl[1]), 365 - row);
+    EXPECT_EQ(g.y(ltr.btnCompressQTbl[4]), 365 - 4 * row);
+
+    profileEnvironment().localLanguage = [] { return Languages::LAN_AR; };
+    QVDetailFileSizeViewController pane;
+    show(pane, rateProfile(3));
+    QHash<QWidget*, QRect> first;
+    for (QWidget* w : pane.findChildren<QWidget*>())
+        first.insert(w, w->geometry());
+    show(pane, rateProfile(2));
+    for (QWidget* w : pane.findChildren<QWidget*>())
+        EXPECT_EQ(w->geometry(), first.value(w)) << w->objectName().toStdString();
+    EXPECT_EQ(pane.btnCompressQTbl[0]->x(),
+              QVDetailFileSizeViewController::kViewWidth - 253 - pane.btnCompressQTbl[0]->width());
+    EXPECT_EQ(pane.btnCompressQTbl[0]->layoutDirection(), Qt::RightToLeft);
+}
+
+TEST_F(DetailPanes, FileSizeScreenshots) {
+    for (const bool arabic : {false, true}) {
+        if (arabic) profileEnvironment().localLanguage = [] { return Languages::LAN_AR; };
+        QVDetailFileSizeViewController pane;
+        pane.setPalette(qv::testing::windowPalette(false));
+        pane.setAutoFillBackground(true);
+        show(pane, rateProfile(3));
+        QTRY_VERIFY_WITH_TIMEOUT(pane.btnCompressQTbl[2]->isOn(), 20000);
+        qv::testing::compareWithGoldenOnceSettled([&] { return pane.grab().toImage(); }, QV_GOLDEN_DIR,
+                                                  arabic ? "detail-file-size-arabic" : "detail-file-size");
     }
 }

@@ -12,7 +12,6 @@
 class QAbstractButton;
 class QCheckBox;
 class QComboBox;
-class QRadioButton;
 class QWidget;
 
 namespace qv::profiles {
@@ -52,7 +51,9 @@ struct QVControlSetting {
     static void setCheckButton(QCheckBox* checkButton, const ControlModel& model, bool isShowState);
     static void setCheckButtonForCloud(QCheckBox* checkButton, const ControlModel& model);
     static void setCheckButtonTamarackScan(QCheckBox* checkButton, const ControlModel& model, bool bState);
-    static void setRadioButton(QRadioButton* radioButton, const ControlModel& model, bool hide);
+    // A single-choice button (a radio button or a check button of a group) from its model: on when
+    // the value is its tag.
+    static void setRadioButton(QAbstractButton* radioButton, const ControlModel& model, bool hide);
     static void updateControlState(QObject* sender, const ControlModel& model, bool bCreateByUser);
 
     // 0 when the text passes, else a QVUIErrorCode: 18 invalid character, 19 empty, 73 invalid for the

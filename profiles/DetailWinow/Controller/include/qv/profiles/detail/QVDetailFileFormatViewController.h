@@ -22,6 +22,8 @@ class QVColorButton;
 
 namespace qv::profiles {
 
+class FileFormatOptionSheetController;
+
 class QVDetailFileFormatViewController : public QVProfileBaseViewController {
     Q_OBJECT
 public:
@@ -44,9 +46,11 @@ public:
     void viewRefresh();
     void setControlPosition();
 
-    // Opens the option window of `sheet` (5 file format, 6 Office formats) for `format`, modally;
-    // none installed: the Option button does nothing.
+    // Opens the option window of `sheet` (5 file format, 6 Office formats) for `format` in place of
+    // the pane's own windows; none set: the file-format option window opens for sheet 5.
     std::function<void(qint64 sheet, qint64 format)> openOptionWindow;
+    // The file-format option window, made on first use.
+    FileFormatOptionSheetController* formatOptionWindow();
 
     QLabel* labelFileFormat = nullptr;
     QLabel* labelLanguage = nullptr;
@@ -84,6 +88,7 @@ private:
     qint64 deviceType = -1;
     qint64 curFileFormat_ = -1;
     PaneGeometry geometry_;
+    FileFormatOptionSheetController* formatOptionWindow_ = nullptr;
 };
 
 } // namespace qv::profiles

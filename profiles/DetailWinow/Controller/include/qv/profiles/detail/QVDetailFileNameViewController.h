@@ -25,6 +25,7 @@ class QVColorButton;
 
 namespace qv::profiles {
 
+class FileNameOptionWndController;
 class FormatterValidator;
 
 class QVDetailFileNameViewController : public QVProfileBaseViewController {
@@ -66,8 +67,8 @@ public:
     void optionAction();
     void controlTextDidChange(QLineEdit* sender);
 
-    // Opens the file-name option window modally; none installed: the Option button does nothing.
-    std::function<void()> openOptionWindow;
+    // The file-name option window of receipts and business cards, made on first use.
+    FileNameOptionWndController* optionWindow();
 
     QStackedWidget* tabFileNameTabView = nullptr;
     QWidget* page0 = nullptr;
@@ -128,6 +129,7 @@ private:
     PaneGeometry geometry0_{nullptr};
     PaneGeometry geometry1_{nullptr};
     std::unique_ptr<FormatterValidator> headFormatter0_, headFormatter1_;
+    FileNameOptionWndController* optionWindow_ = nullptr;
 };
 
 } // namespace qv::profiles

@@ -24,6 +24,7 @@ class QTabWidget;
 namespace qv::profiles {
 class QVDetailFileFormatViewController;
 class QVDetailScanModeViewController;
+class QVDetailFileSizeViewController;
 class QVDetailFileNameViewController;
 } // namespace qv::profiles
 
@@ -43,6 +44,7 @@ public:
     QTabWidget* tabView() const { return tabView_; }
     QVDetailFileFormatViewController* fileFormatPane() const { return fileFormatPane_; }
     QVDetailScanModeViewController* scanModePane() const { return scanModePane_; }
+    QVDetailFileSizeViewController* fileSizePane() const { return fileSizePane_; }
     QVDetailFileNameViewController* fileNamePane() const { return fileNamePane_; }
     // The slice as the window last took it over.
     const DetailProfileState& shownState() const { return state_; }
@@ -112,6 +114,7 @@ private:
     QTabWidget* tabView_ = nullptr;
     QVDetailFileFormatViewController* fileFormatPane_ = nullptr;
     QVDetailScanModeViewController* scanModePane_ = nullptr;
+    QVDetailFileSizeViewController* fileSizePane_ = nullptr;
     QVDetailFileNameViewController* fileNamePane_ = nullptr;
     QFrame* headView_ = nullptr;
     QFrame* footView_ = nullptr;
