@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QUrl>
 
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -388,6 +389,17 @@ private:
     QObject* busEnds_ = nullptr;
     void showTamarackScanView(const ScanViewState& state, const QVDevice* scanner);
     void storeTamarackChange();
+    // The quick settings' saves, one at a time: each starts from the store's lists once the one
+    // before has reached them, so that no save sends an older copy of a profile changed just before.
+    struct TamarackSave {
+        QSharedPointer<QVDisplayObject> data;
+        QVProfile profile; // the selected profile when the change was made
+    };
+    std::deque<TamarackSave> tamarackSaves_;
+    bool tamarackSaving_ = false;
+    void saveNextTamarackChange();
+    void sendTamarackSave(const TamarackSave& save);
+    void endTamarackSave();
     QPointer<QMenu> lastMenu_;
     void buildConnectView();
     void observeNotifications();
