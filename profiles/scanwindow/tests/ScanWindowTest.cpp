@@ -629,6 +629,24 @@ TEST_F(ScanWindow, ScanIsSentOnceAndTheFailedScanUncoversTheWindow) {
     EXPECT_TRUE(s->btnScan()->isEnabled());
 }
 
+// Scan through the real daemon: its no-device scanner is not the one of the fixture's profiles, so
+// the daemon refuses (6); the window tells why and is usable again.
+TEST_F(ScanWindow, TheDaemonsRefusalOfAScanIsToldAndUncoversTheWindow) {
+    auto* s = open();
+    ASSERT_TRUE(s);
+    s->doSelectProfile("SW-1");
+    ASSERT_TRUE(s->btnScan()->isEnabled());
+    const int alertsBefore = alerts->alerts().size();
+    QTest::mouseClick(s->btnScan(), Qt::LeftButton);
+    EXPECT_TRUE(s->coverViewState & qint64(CoverState::scanning));
+    ASSERT_TRUE(
+        scanwindow_test::waitFor([&] { return s->coverViewState == 0; }, scanwindow_test::kDaemonWaitMs));
+    EXPECT_TRUE(s->btnScan()->isEnabled());
+    ASSERT_TRUE(scanwindow_test::waitFor([&] { return alerts->alerts().size() > alertsBefore; }));
+    EXPECT_EQ(alerts->alerts().last().key, localizedString("IDS_MSG_SCANFROMPROFILEERR"));
+    EXPECT_TRUE(s->window()->isVisible());
+}
+
 TEST_F(ScanWindow, TheScanModeComesFromTheCloudModeFile) {
     auto* s = open();
     ASSERT_TRUE(s);
