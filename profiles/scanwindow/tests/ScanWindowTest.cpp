@@ -647,6 +647,27 @@ TEST_F(ScanWindow, TheDaemonsRefusalOfAScanIsToldAndUncoversTheWindow) {
     EXPECT_TRUE(s->window()->isVisible());
 }
 
+// A scan that starts (the daemon's notice, which its no-device scanner never sends here) closes the
+// window; its end lets the window open again.
+TEST_F(ScanWindow, AStartedScanClosesTheWindowAndItsEndLetsItOpenAgain) {
+    auto* s = open();
+    ASSERT_TRUE(s);
+    scanwindow_test::daemonNotice("ACTION_DEVICE_SCAN");
+    EXPECT_TRUE(scanwindow_test::waitFor([&] { return s->isScanning; }));
+    ASSERT_TRUE(scanwindow_test::waitFor(
+        [&] {
+            return !s->window()->isVisible() &&
+                   QVProfileCommon::getCurrentWindowID().first != QVProfileWndID::Scan;
+        },
+        scanwindow_test::kDaemonWaitMs));
+    scanwindow_test::daemonNotice("ACTION_SCANNING_FINISHED");
+    EXPECT_TRUE(scanwindow_test::waitFor([&] { return scan() && !scan()->isScanning; }));
+    s = open();
+    ASSERT_TRUE(s);
+    EXPECT_TRUE(s->window()->isVisible());
+    EXPECT_EQ(s->coverViewState, 0);
+}
+
 TEST_F(ScanWindow, TheScanModeComesFromTheCloudModeFile) {
     auto* s = open();
     ASSERT_TRUE(s);

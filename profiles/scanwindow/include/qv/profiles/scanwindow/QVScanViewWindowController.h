@@ -75,6 +75,9 @@ public:
     // ---- commands ----
     // Asks the profile store to close the window.
     void closeScanWindow();
+    // A scan has started (on the scanner or from this window): the window, when it is the current
+    // profile window, closes for it.
+    void setScanning(bool on) override;
     // Asks the profile store to open the edit window modally over this one.
     void editProfile() override;
     // Opens the add-profile window for the selected scanner.
