@@ -752,6 +752,12 @@ bool QVScanViewWindowController::eventFilter(QObject* watched, QEvent* event) {
     return QVScanViewWndController::eventFilter(watched, event);
 }
 
+void QVScanViewWindowController::setScanning(bool on) {
+    QVScanViewWndController::setScanning(on);
+    if (on && window() && QVProfileCommon::getCurrentWindowID().first == QVProfileWndID::Scan)
+        closeScanWindow();
+}
+
 void QVScanViewWindowController::closeScanWindow() {
     if (tutorialRunning()) {
         hookCalls << QStringLiteral("closeTutorial 4");

@@ -22,6 +22,7 @@
 #include "qv/profiles/scanwindow/ScanViewReducer.h"
 #include "qv/profiles/scanwindow/SocialSignIn.h"
 #include "qv/profiles/settingform/FormAlerts.h"
+#include "qv/profiles/store/ProfileActionCreator.h"
 #include "qv/profiles/store/ProfileCommonTypes.h"
 #include "qv/profiles/store/ProfileStore.h"
 
@@ -501,10 +502,10 @@ void QVScanViewWindowController::doScan() {
         break;
     }
     setCoverViewState(coverViewState | qint64(CoverState::scanning));
-    QVProfile toScan = *profile;
-    if (shown_ && shown_->displayObject)
-        NSProfileMethods::shared().DisplayObject2ProfileST(*shown_->displayObject, toScan);
-    dispatch(scanAction(toScan, isScanProfileSettingNeedSync()), "doScan(_:)");
+    // The store's scan action applies the slice's shown settings to the selected profile and sends
+    // it; the daemon's refusal or a failed request comes back as "QVprofileScanFailed" with the
+    // daemon's message.
+    dispatch(ProfileCommonActionCreator::doScanAction(isScanProfileSettingNeedSync()), "doScan(_:)");
 }
 
 void QVScanViewWindowController::doScanFailed() {

@@ -15,11 +15,6 @@ namespace qv::profiles::scanwindow {
 // fails with its error code.
 qv::redux::ActionPtr changeDeviceAction(const QString& serialNo);
 
-// The promise action of the Scan button: the profile with the window's shown settings applied goes to
-// the daemon with `needSync`; the request's failure (its time-out included) rejects the action, and
-// the common reducer then posts "QVprofileScanFailed".
-qv::redux::ActionPtr scanAction(const QVProfile& profile, qint64 needSync);
-
 // The daemon keeps `profileID` as the current profile of scanner `serialNo`; a refusal is logged.
 void tellCurrentProfile(const QString& serialNo, const QString& profileID);
 

@@ -192,8 +192,28 @@ void QVScanViewWindowController::storeTamarackChange() {
         "saveDisplayObjectForTamarack");
     const auto current = selectedProfile();
     if (!current) return;
-    QVProfile profile = *current;
-    NSProfileMethods::shared().DisplayObject2ProfileST(*newDisPlayObject, profile);
+    tamarackSaves_.push_back(TamarackSave{newDisPlayObject->copy(), *current});
+    saveNextTamarackChange();
+}
+
+void QVScanViewWindowController::saveNextTamarackChange() {
+    if (tamarackSaving_ || tamarackSaves_.empty()) return;
+    tamarackSaving_ = true;
+    TamarackSave next = tamarackSaves_.front();
+    tamarackSaves_.pop_front();
+    // The store's lists hold every change dispatched before, the previous save's profile list
+    // included, once its queue has reduced them.
+    ProfileStore::afterQueuedReductions([alive = alive_, next] {
+        onGui(alive, [next](QVScanViewWindowController& self) { self.sendTamarackSave(next); });
+    });
+}
+
+void QVScanViewWindowController::endTamarackSave() {
+    tamarackSaving_ = false;
+    saveNextTamarackChange();
+}
+
+void QVScanViewWindowController::sendTamarackSave(const TamarackSave& save) {
     const auto state = ProfileStore::shared() ? ProfileStore::shared()->currentState() : std::nullopt;
     const auto common = state ? QVProfileCommon::getCommonState(*state) : std::nullopt;
     const auto all = common ? profilesFrom(common->value(QLatin1String(COMMON_KEY_PROFILES))) : std::nullopt;
@@ -201,20 +221,28 @@ void QVScanViewWindowController::storeTamarackChange() {
         common ? devicesFrom(common->value(QLatin1String(COMMON_KEY_DEVICES))) : std::nullopt;
     if (!all || !devices) {
         QV_LOG_ERROR(QStringLiteral("ScanView : the profile list is missing, nothing saved"));
+        endTamarackSave();
         return;
     }
+    // The change goes onto the profile as the store has it now.
     QList<QVProfile> profiles = *all;
+    QVProfile profile = save.profile;
+    for (const QVProfile& p : profiles)
+        if (p.ProfileID == profile.ProfileID) profile = p;
+    NSProfileMethods::shared().DisplayObject2ProfileST(*save.data, profile);
     for (QVProfile& p : profiles)
         if (p.ProfileID == profile.ProfileID) p = profile;
     const QList<QVDevice> scanners = *devices;
     QVTaskController::shared().XPCProfileSaveAll(
         profiles, scanners, profile.ProfileID, qint64(0), qint64(0),
         [alive = alive_, profiles, scanners, profile](qint64 code) {
-            if (code != 0) {
-                QV_LOG_ERROR(QStringLiteral("ScanView : saving the quick settings failed (%1)").arg(code));
-                return;
-            }
-            onGui(alive, [profiles, scanners, profile](QVScanViewWindowController&) {
+            onGui(alive, [code, profiles, scanners, profile](QVScanViewWindowController& self) {
+                if (code != 0) {
+                    QV_LOG_ERROR(
+                        QStringLiteral("ScanView : saving the quick settings failed (%1)").arg(code));
+                    self.endTamarackSave();
+                    return;
+                }
                 // The store's lists follow the saved profile, so that the scan window rebuilt
                 // from them shows it; then the daemon keeps it as the scanner's profile.
                 dispatchOrLog(qv::redux::makeAction<qv::redux::BaseAction>(
@@ -226,12 +254,14 @@ void QVScanViewWindowController::storeTamarackChange() {
                               "saveAllForTamarack");
                 dispatchOrLog(ProfileCommonActionCreator::saveScanDeviceAction(profile.ProfileID, profile),
                               "deviceProfileChange");
+                self.endTamarackSave();
             });
         },
-        [](const QVXPCError& error) {
+        [alive = alive_](const QVXPCError& error) {
             QV_LOG_ERROR(QStringLiteral("ScanView : saving the quick settings failed: %1 (%2)")
                              .arg(error.localizedFailureReason)
                              .arg(error.code));
+            onGui(alive, [](QVScanViewWindowController& self) { self.endTamarackSave(); });
         });
 }
 

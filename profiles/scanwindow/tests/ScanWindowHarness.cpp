@@ -196,6 +196,12 @@ void openFromMenu() {
             {{QStringLiteral("ACTION"), QStringLiteral("ACTION_MENUBAR_OPENSCANWINDOW")}});
 }
 
+void daemonNotice(const char* action) {
+    if (binding)
+        binding->mainProfileController()->handlerNotification(
+            {{QStringLiteral("ACTION"), QString::fromLatin1(action)}});
+}
+
 QString settingFile() {
     return settingPath();
 }

@@ -21,6 +21,9 @@ void stop();
 qv::profiles::QVScanViewWndController* scanController();
 // What the menu-bar program sends to open the scan window.
 void openFromMenu();
+// A notice of the daemon to the home application (`action` with no further keys), as the bus hands
+// it to the entry controller.
+void daemonNotice(const char* action);
 QString settingFile();
 // Runs the event loop until `done` or the (machine-scaled) time is up. The default bound is a
 // minute: a store round trip of the full test run on a busy machine has taken more than ten seconds.

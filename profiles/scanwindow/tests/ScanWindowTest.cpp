@@ -629,6 +629,45 @@ TEST_F(ScanWindow, ScanIsSentOnceAndTheFailedScanUncoversTheWindow) {
     EXPECT_TRUE(s->btnScan()->isEnabled());
 }
 
+// Scan through the real daemon: its no-device scanner is not the one of the fixture's profiles, so
+// the daemon refuses (6); the window tells why and is usable again.
+TEST_F(ScanWindow, TheDaemonsRefusalOfAScanIsToldAndUncoversTheWindow) {
+    auto* s = open();
+    ASSERT_TRUE(s);
+    s->doSelectProfile("SW-1");
+    ASSERT_TRUE(s->btnScan()->isEnabled());
+    const int alertsBefore = alerts->alerts().size();
+    QTest::mouseClick(s->btnScan(), Qt::LeftButton);
+    EXPECT_TRUE(s->coverViewState & qint64(CoverState::scanning));
+    ASSERT_TRUE(
+        scanwindow_test::waitFor([&] { return s->coverViewState == 0; }, scanwindow_test::kDaemonWaitMs));
+    EXPECT_TRUE(s->btnScan()->isEnabled());
+    ASSERT_TRUE(scanwindow_test::waitFor([&] { return alerts->alerts().size() > alertsBefore; }));
+    EXPECT_EQ(alerts->alerts().last().key, localizedString("IDS_MSG_SCANFROMPROFILEERR"));
+    EXPECT_TRUE(s->window()->isVisible());
+}
+
+// A scan that starts (the daemon's notice, which its no-device scanner never sends here) closes the
+// window; its end lets the window open again.
+TEST_F(ScanWindow, AStartedScanClosesTheWindowAndItsEndLetsItOpenAgain) {
+    auto* s = open();
+    ASSERT_TRUE(s);
+    scanwindow_test::daemonNotice("ACTION_DEVICE_SCAN");
+    EXPECT_TRUE(scanwindow_test::waitFor([&] { return s->isScanning; }));
+    ASSERT_TRUE(scanwindow_test::waitFor(
+        [&] {
+            return !s->window()->isVisible() &&
+                   QVProfileCommon::getCurrentWindowID().first != QVProfileWndID::Scan;
+        },
+        scanwindow_test::kDaemonWaitMs));
+    scanwindow_test::daemonNotice("ACTION_SCANNING_FINISHED");
+    EXPECT_TRUE(scanwindow_test::waitFor([&] { return scan() && !scan()->isScanning; }));
+    s = open();
+    ASSERT_TRUE(s);
+    EXPECT_TRUE(s->window()->isVisible());
+    EXPECT_EQ(s->coverViewState, 0);
+}
+
 TEST_F(ScanWindow, TheScanModeComesFromTheCloudModeFile) {
     auto* s = open();
     ASSERT_TRUE(s);
@@ -918,9 +957,11 @@ TEST_F(ScanWindow, TamarackQuickSettingsChangeAndConfirm) {
     ASSERT_GE(jpeg, 0);
     format->setCurrentIndex(jpeg);
     emit format->activated(jpeg);
+    // Stored in the slice and shown by the area (whose record the next change is checked against).
     ASSERT_TRUE(scanwindow_test::waitFor([&] {
-        const auto d = slice().displayObject;
-        return d && !d->DocDetails.isEmpty() && d->DocDetails[0]->FileFormat->value == 2;
+        for (const auto& d : {slice().displayObject, area->data()})
+            if (!d || d->DocDetails.isEmpty() || d->DocDetails[0]->FileFormat->value != 2) return false;
+        return true;
     }));
     const int alertsBefore = alerts->alerts().size();
     alerts->setAnswer(1);
@@ -946,6 +987,18 @@ TEST_F(ScanWindow, TamarackQuickSettingsChangeAndConfirm) {
         scanwindow_test::kDaemonWaitMs))
         << stored("SW-9", 1, "Color Mode") << " " << stored("SW-9", 1, "File Format");
     alerts->setAnswer(0);
+    // The saves that followed keep the first profile's change, in the store and in the daemon's file
+    // (each save sends the store's whole list).
+    const auto profileColour = [](const char* id) {
+        const auto all = profilesFrom(QVProfileCommon::getCommonState()
+                                          .value_or(QVariantMap{})
+                                          .value(QLatin1String(COMMON_KEY_PROFILES)));
+        for (const QVProfile& p : all.value_or(QList<QVProfile>{}))
+            if (p.ProfileID == QLatin1String(id) && !p.Configs.isEmpty()) return p.Configs.first().ColorMode;
+        return qint64(-1);
+    };
+    EXPECT_EQ(profileColour("SW-8"), 4);
+    EXPECT_EQ(stored("SW-8", 1, "Color Mode"), 4);
 
 #if !defined(__SANITIZE_THREAD__)
     // Pictures of the area: one set for all document types, the tabs, and the Arabic interface; in
@@ -957,6 +1010,9 @@ TEST_F(ScanWindow, TamarackQuickSettingsChangeAndConfirm) {
     ASSERT_EQ(area->nSwitch(), 1);
     // Switched on, the document tab shows first.
     EXPECT_EQ(area->selectedTab(), "1");
+    // The document tab shows the profile's stored colour.
+    EXPECT_TRUE(scanwindow_test::waitFor(
+        [&] { return area->popup(kTamarackColorMode)->currentData().toLongLong() == 3; }));
     QTest::qWait(50);
     qv::testing::compareWithGoldenOnceSettled([&] { return area->grab().toImage(); },
                                               QStringLiteral(QV_GOLDEN_DIR), "tamarack-area-tabs");

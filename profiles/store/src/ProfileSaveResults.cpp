@@ -4,6 +4,7 @@
 #include "qv/profiles/store/ProfileCommonReducer.h"
 
 #include "SliceChanges.h"
+#include "qv/profiles/store/ProfileActionCreator.h"
 #include "qv/profiles/store/WindowStates.h"
 
 #include "qv/profiles/Lookups.h"
@@ -276,15 +277,23 @@ StateDict ProfileCommonReducer::updateCommonStateForSaveScan(StateDict tree, con
     const auto stored = deviceFrom(QVProfileCommon::getCommonState(tree)
                                        .value_or(QVariantMap{})
                                        .value(QLatin1String(COMMON_KEY_SELECTDEVICE)));
-    const auto sent = deviceFrom(data.value(QLatin1String(COMMON_KEY_SELECTDEVICE)));
+    auto sent = deviceFrom(data.value(QLatin1String(COMMON_KEY_SELECTDEVICE)));
     // A result for another scanner than the one now selected is stale.
     if ((stored ? stored->DeviceSerialNo : QString()) != (sent ? sent->DeviceSerialNo : QString()))
         return tree;
-    tree.insert(kCommon, data);
-    const auto profiles = profilesFrom(data.value(QLatin1String(COMMON_KEY_PROFILES)));
-    const auto devices = devicesFrom(data.value(QLatin1String(COMMON_KEY_DEVICES)));
-    if (!profiles || !sent || !devices) return tree;
-    const bool changed = (*parts)[2].toBool();
+    if (!sent) return tree;
+    // The result names the scanner's new current profile. The slice it carries was read when the
+    // request was made, before the actions dispatched just ahead of it (a save's profile list) were
+    // reduced: the choice is applied to the slice as it is now, so that those stay.
+    const auto applied =
+        ProfileCommonActionCreator::updateCommonStateForSaveScanDevice(tree, sent->CurrentProfileID);
+    if (!applied.slice || !applied.device) return tree;
+    tree.insert(kCommon, *applied.slice);
+    const auto profiles = profilesFrom(applied.slice->value(QLatin1String(COMMON_KEY_PROFILES)));
+    const auto devices = devicesFrom(applied.slice->value(QLatin1String(COMMON_KEY_DEVICES)));
+    if (!profiles || !devices) return tree;
+    sent = applied.device;
+    const bool changed = (*parts)[2].toBool() && applied.found.value_or(false);
     const QList<QVProfile> list = deviceProfileList(*sent, *profiles);
     return modifySlice<ScanViewState>(std::move(tree), kScan, [&](ScanViewState& s) {
         if (changed) refreshCurrentProfile(s, *sent, list);

@@ -219,6 +219,15 @@ StorePtr<StateDict> ProfileStore::shared() {
     return registry().instance();
 }
 
+void ProfileStore::afterQueuedReductions(std::function<void()> then) {
+    const auto store = shared();
+    if (!store || !store->dispatchQueue()) {
+        then();
+        return;
+    }
+    store->dispatchQueue()->async(std::move(then));
+}
+
 bool ProfileStore::dispatchLogged(const qv::redux::ActionPtr& action, const QString& operation) {
     const auto store = shared();
     if (!store) return false;

@@ -291,19 +291,43 @@ TEST(SaveResults, TheScannerChoiceRefreshesTheScanWindow) {
         {"no refresh asked", "p3", 2, false, 0, 0},
         {"a current profile the list lacks", "p2", 2, true, 0, 0},
     };
+    // The result's slice was read when the request was made; the store has since taken a saved
+    // profile list (p3's new type, p4 added): the choice lands on the slice as it is now.
+    StateDict now = startTree();
+    QVariantMap common = savedData();
+    common.insert("Marker", "now");
+    now.insert("ProfileCommon", common);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        QVariantMap data = savedData();
-        data.insert("Profiles", QVariant::fromValue(QList<QVProfile>{profile("p1"), profile("p2"),
-                                                                     profile("p3", c.docType)}));
-        data.insert("SelectDevice", QVariant::fromValue(scanner("S1", {"p3", "p1"}, c.currentID)));
-        const Reduced r = reduce(ProfileActionType::SaveScanDevice, QVariantList{0, data, c.changed});
+        QVariantMap current = common;
+        current.insert("Profiles", QVariant::fromValue(QList<QVProfile>{profile("p1"), profile("p2"),
+                                                                        profile("p3", c.docType)}));
+        now.insert("ProfileCommon", current);
+        QVariantMap sent = savedData();
+        sent.insert("SelectDevice", QVariant::fromValue(scanner("S1", {"p3", "gone", "p1"}, c.currentID)));
+        const Reduced r = reduce(ProfileActionType::SaveScanDevice, QVariantList{0, sent, c.changed},
+                                 ActionStatus::Fulfilled, now);
         const ScanViewState s = r.scan();
         EXPECT_EQ(ids(s.profiles), QStringList({"p3", "p1"}));
         EXPECT_EQ(s.devices.size(), 1);
         EXPECT_EQ(s.nDocType, c.nDocType);
         EXPECT_EQ(s.nHawthornType, c.hawthorn);
         EXPECT_EQ(bool(s.displayObject), c.nDocType != 0);
+        EXPECT_EQ(r.common().value("Marker").toString(), "now");
+        EXPECT_EQ(profilesFrom(r.common().value("Profiles"))->at(2).DocType, c.docType);
+        // p3 was current already; a profile the scanner does not list leaves it so.
+        EXPECT_EQ(deviceFrom(r.common().value("SelectDevice"))->CurrentProfileID, "p3");
+    }
+    // A chosen profile the scanner lists becomes its current one in the slice and the device list.
+    {
+        now.insert("ProfileCommon", common);
+        QVariantMap sent = savedData();
+        sent.insert("SelectDevice", QVariant::fromValue(scanner("S1", {"p3", "gone", "p1"}, "p1")));
+        const Reduced r = reduce(ProfileActionType::SaveScanDevice, QVariantList{0, sent, true},
+                                 ActionStatus::Fulfilled, now);
+        EXPECT_EQ(deviceFrom(r.common().value("SelectDevice"))->CurrentProfileID, "p1");
+        EXPECT_EQ(devicesFrom(r.common().value("Devices"))->at(0).CurrentProfileID, "p1");
+        EXPECT_EQ(r.scan().displayObject->ProfileID->strValue, "p1");
     }
     // A result for another scanner than the selected one is dropped.
     QVariantMap other = savedData();

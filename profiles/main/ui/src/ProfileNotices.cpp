@@ -168,7 +168,7 @@ void QVProfileMainController::dispatchNotice(const QVariantMap& message) {
              c->tasks_.XPCDeviceScan(
                  profile, [](const QVariant&) {}, logOnly("XPCDeviceScan"));
          }},
-        {"ACTION_SCANNING_FINISHED", [](auto* c, auto&) { c->scanController()->isScanning = false; }},
+        {"ACTION_SCANNING_FINISHED", [](auto* c, auto&) { c->scanController()->setScanning(false); }},
         {"ACTION_DEVICE_USB_CONNECT", [](auto* c, auto& m) { c->usbConnect(m); }},
         {"ACTION_PROFILE_OPEN_EDIT",
          [](auto* c, auto&) {
@@ -263,7 +263,7 @@ void QVProfileMainController::deviceScan(const QVariantMap& m) {
         host_.showMainWindow();
         if (*show == 8 && hidden) post("ShouldSelectRecentScanNotification", {{"objectIds", QVariantList()}});
     }
-    scanController()->isScanning = true;
+    scanController()->setScanning(true);
 }
 
 void QVProfileMainController::usbConnect(const QVariantMap& m) {

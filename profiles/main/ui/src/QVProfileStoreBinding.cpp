@@ -11,6 +11,8 @@
 
 #include <QPointer>
 
+#include <mutex>
+
 namespace qv::profiles {
 
 namespace {
@@ -95,10 +97,20 @@ private:
     QVProfileHost& host_;
 };
 
+struct QVProfileStoreBinding::HostRef {
+    std::mutex mutex;
+    QVProfileHost* host = nullptr;
+    // What `ask` answers of the host, or false once it has gone.
+    bool ask(bool (QVProfileHost::*question)() const) {
+        std::lock_guard lock(mutex);
+        return host && (host->*question)();
+    }
+};
+
 QVProfileStoreBinding::QVProfileStoreBinding(QVProfileHost& host, QVTaskController& tasks,
                                              qv::dazu::QVCommunicationClient& client)
-    : env_(std::make_shared<Environment>(host, tasks)), gate_(std::make_shared<Gate>(host)),
-      store_(std::make_unique<ProfileStoreClient>(env_)) {
+    : hostRef_(std::make_shared<HostRef>()), env_(std::make_shared<Environment>(host, tasks)),
+      gate_(std::make_shared<Gate>(host)), store_(std::make_unique<ProfileStoreClient>(env_)) {
     ProfileStore::setFilterHost(gate_);
     controller_ = std::make_unique<QVProfileMainController>(ProfileStore::shared() ? store_.get() : nullptr,
                                                             host, tasks, client);
@@ -114,8 +126,9 @@ QVProfileStoreBinding::QVProfileStoreBinding(QVProfileHost& host, QVTaskControll
     hooks.postNotification = [](const QString& name, const QVariantMap& info) {
         qv::NotificationCenter::defaultCenter().post(name, nullptr, info);
     };
-    hooks.useQcloud = [&host] { return host.useQcloud(); };
-    hooks.tutorialRunning = [&host] { return host.tutorialSwitch(); };
+    hostRef_->host = &host;
+    hooks.useQcloud = [ref = hostRef_] { return ref->ask(&QVProfileHost::useQcloud); };
+    hooks.tutorialRunning = [ref = hostRef_] { return ref->ask(&QVProfileHost::tutorialSwitch); };
     hooks.startMerge = [](const QVariantMap& reply, qint64 openRequest) {
         const auto store = ProfileStore::shared();
         if (!store) return;
@@ -126,11 +139,15 @@ QVProfileStoreBinding::QVProfileStoreBinding(QVProfileHost& host, QVTaskControll
         }
     };
     store_->setStartHooks(std::move(hooks));
-    ProfileStoreClient::setUseQcloud([&host] { return host.useQcloud(); });
+    ProfileStoreClient::setUseQcloud([ref = hostRef_] { return ref->ask(&QVProfileHost::useQcloud); });
     gate_->controller = controller_.get();
 }
 
 QVProfileStoreBinding::~QVProfileStoreBinding() {
+    {
+        std::lock_guard lock(hostRef_->mutex);
+        hostRef_->host = nullptr;
+    }
     ProfileStoreClient::setUseQcloud(nullptr);
     controller_.reset();
     ProfileStore::setFilterHost(nullptr);

@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QUrl>
 
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -74,6 +75,9 @@ public:
     // ---- commands ----
     // Asks the profile store to close the window.
     void closeScanWindow();
+    // A scan has started (on the scanner or from this window): the window, when it is the current
+    // profile window, closes for it.
+    void setScanning(bool on) override;
     // Asks the profile store to open the edit window modally over this one.
     void editProfile() override;
     // Opens the add-profile window for the selected scanner.
@@ -388,6 +392,17 @@ private:
     QObject* busEnds_ = nullptr;
     void showTamarackScanView(const ScanViewState& state, const QVDevice* scanner);
     void storeTamarackChange();
+    // The quick settings' saves, one at a time: each starts from the store's lists once the one
+    // before has reached them, so that no save sends an older copy of a profile changed just before.
+    struct TamarackSave {
+        QSharedPointer<QVDisplayObject> data;
+        QVProfile profile; // the selected profile when the change was made
+    };
+    std::deque<TamarackSave> tamarackSaves_;
+    bool tamarackSaving_ = false;
+    void saveNextTamarackChange();
+    void sendTamarackSave(const TamarackSave& save);
+    void endTamarackSave();
     QPointer<QMenu> lastMenu_;
     void buildConnectView();
     void observeNotifications();

@@ -75,6 +75,9 @@ public:
     // `operation` and goes no further (a window's command must not take the window down). False
     // when there is no store or the dispatch failed.
     static bool dispatchLogged(const qv::redux::ActionPtr& action, const QString& operation);
+    // Runs `then` on the store's queue once every action dispatched before this call has been
+    // reduced (at once without a store): a reader there sees their changes in currentState().
+    static void afterQueuedReductions(std::function<void()> then);
 
     // The registry operations on `store`; any store but the profile store is refused ("Not Support!").
     static bool appendProfileReducers(const qv::redux::Store<StateDict>* store,

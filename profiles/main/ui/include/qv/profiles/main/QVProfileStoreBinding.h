@@ -27,6 +27,10 @@ public:
 private:
     class Environment;
     class Gate;
+    // The host as the store's own threads ask it (the start's late follow-up among them): null once
+    // the binding has gone, under its mutex.
+    struct HostRef;
+    std::shared_ptr<HostRef> hostRef_;
     std::shared_ptr<Environment> env_;
     std::shared_ptr<Gate> gate_;
     std::unique_ptr<ProfileStoreClient> store_;

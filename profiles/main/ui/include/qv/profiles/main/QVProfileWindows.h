@@ -72,7 +72,9 @@ class QVScanViewWndController : public QVProfileWndControllerBase {
 public:
     explicit QVScanViewWndController(QObject* parent = nullptr);
 
+    // A scan runs (the daemon's notices set and clear it through setScanning).
     bool isScanning = false;
+    virtual void setScanning(bool on) { isScanning = on; }
     bool isIndicatorShowing = false;
     bool shouldScrollProfiles = false;
     bool showScanViewInCornerFlag = false;
