@@ -23,18 +23,30 @@ namespace {
 bool takesTab(const QWidget* widget) {
     return widget->focusPolicy() & Qt::TabFocus;
 }
-// A replaced cell goes on the next turn of the event loop: a reload may come from the cell's own
-// key or focus handling, which must not run on in a deleted widget.
-void retire(QWidget* cell) {
-    if (!cell) return;
-    cell->lower();
-    cell->deleteLater();
-}
-
 } // namespace
 
 QVHMetaInfoTableView::QVHMetaInfoTableView(QWidget* parent) : QWidget(parent) {
     setFocusPolicy(Qt::ClickFocus);
+}
+
+QVHMetaInfoTableView::~QVHMetaInfoTableView() {
+    going_ = true;
+}
+
+// A replaced cell goes on the next turn of the event loop: a reload may come from the cell's own
+// key or focus handling, which must not run on in a deleted widget. A cell that holds the focus when
+// it goes (the field whose Return sent the edit the reload shows) leaves it to the table, unless
+// something else took it meanwhile: the keys go on reaching the pane instead of no widget at all.
+void QVHMetaInfoTableView::retire(QWidget* cell) {
+    if (!cell) return;
+    // The field itself is watched: a cell tells it goes before its fields have given up the focus.
+    const QWidget* focused = window()->focusWidget();
+    if (focused && (focused == cell || cell->isAncestorOf(focused)))
+        connect(focused, &QObject::destroyed, this, [this] {
+            if (!going_ && isVisible() && !window()->focusWidget()) setFocus(Qt::OtherFocusReason);
+        });
+    cell->lower();
+    cell->deleteLater();
 }
 
 void QVHMetaInfoTableView::reloadData() {

@@ -1,15 +1,18 @@
 // The metadata table and its base offscreen: the pane's height, the menu commands over scripted
-// content-list services, click reports, the Space bar, Select All, the focus fields and the wheel.
+// content-list services, click reports, the Space bar, Select All, the focus fields, the focus after a
+// reload and the wheel.
 #include "dazu/meta/QVHMetaInfoTableBaseVC.h"
 #include "dazu/meta/QVHMetaInfoTableView.h"
 
 #include "QVDispatch/NotificationCenter.h"
 #include "dazu/contentlist/QVHContentCommands.h"
 #include "qv/defaults/Defaults.h"
+#include "qv/testing/WaitUntil.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
+#include <QPointer>
 #include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
@@ -48,6 +51,18 @@ public:
 
 private:
     std::optional<double> perRow_;
+};
+// The same rows, each value field inside a cell of its own, as the panes' cells hold theirs.
+class CellPane : public Pane {
+public:
+    QWidget* viewFor(QVHMetaInfoTableView* table, int column, int row) override {
+        QWidget* view = Pane::viewFor(table, column, row);
+        if (column == 0) return view;
+        auto* cell = new QWidget;
+        (new QVBoxLayout(cell))->addWidget(view);
+        cell->layout()->setContentsMargins(0, 0, 0, 0);
+        return cell;
+    }
 };
 
 // Scripted services: what the commands asked for.
@@ -217,6 +232,55 @@ TEST(MetaTable, ClicksSpaceAndSelectAll) {
     };
     EXPECT_EQ(nextTab(table->viewAt(1, 0)), table->viewAt(1, 1));
     EXPECT_EQ(nextTab(table->viewAt(1, 1)), table->viewAt(1, 2));
+}
+
+// A reload that replaces the field holding the focus (as the one that follows a field's Return does)
+// leaves the focus to the table once the old cell is gone, unless another widget took it meanwhile;
+// a reload of other rows leaves the focused field as it is.
+TEST(MetaTable, AReloadOfTheFocusedFieldLeavesTheFocusToTheTable) {
+    QWidget window;
+    auto* pane = new CellPane;
+    auto* other = new QLineEdit;
+    auto* layout = new QVBoxLayout(&window);
+    layout->addWidget(pane);
+    layout->addWidget(other);
+    pane->viewDidLoad();
+    pane->adjustConstraint(3);
+    window.resize(300, 160);
+    window.show();
+    QVHMetaInfoTableView* table = pane->tableView;
+    table->reloadData();
+    QCoreApplication::processEvents();
+    auto gone = [](QWidget* w) {
+        QPointer<QWidget> watched(w);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return qv::testing::waitUntil([&] { return watched.isNull(); });
+    };
+    struct Case {
+        const char* name;
+        bool wholeTable, otherTakesFocus;
+    };
+    for (const Case& c : {Case{"whole table", true, false}, Case{"its row", false, false},
+                          Case{"focus taken meanwhile", true, true}}) {
+        SCOPED_TRACE(c.name);
+        auto* field = table->viewAt(1, 1)->findChild<QLineEdit*>();
+        field->setFocus();
+        ASSERT_EQ(window.focusWidget(), field);
+        if (c.wholeTable)
+            table->reloadData();
+        else
+            table->reloadData({1});
+        if (c.otherTakesFocus) other->setFocus();
+        ASSERT_TRUE(gone(field));
+        EXPECT_EQ(window.focusWidget(), c.otherTakesFocus ? static_cast<QWidget*>(other) : table);
+    }
+    // Another row's reload leaves the focused field alone.
+    auto* field = table->viewAt(1, 0)->findChild<QLineEdit*>();
+    field->setFocus();
+    QWidget* replaced = table->viewAt(1, 2);
+    table->reloadData({2});
+    ASSERT_TRUE(gone(replaced));
+    EXPECT_EQ(window.focusWidget(), field);
 }
 
 TEST(MetaTable, AFocusFieldsFirstClickSelectsAllTheSecondPlacesTheCaret) {

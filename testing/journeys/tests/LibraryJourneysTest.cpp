@@ -264,10 +264,9 @@ TEST_F(LibraryJourney, RenameAndFavouriteAgreeInStoreDiskAndWindow) {
 
 // The user changes a document's type to receipt from the Edit menu, fills a field of the receipt's
 // pane and changes it back: the store's kind, the sidebar's document types and the content's file
-// follow each change, and the field's text is stored.
-// Off for now: after the receipt field's Return the window's focus does not always come back to the
-// list, and the selection that follows then finds no content view to click in.
-TEST_F(LibraryJourney, DISABLED_ChangeTheTypeToReceiptAndBack) {
+// follow each change, and the field's text is stored; the pane filled again keeps the keys (its table
+// holds the focus the stored field had).
+TEST_F(LibraryJourney, ChangeTheTypeToReceiptAndBack) {
     const QString title = QStringLiteral("Lease renewal");
     const QString kind =
         "SELECT group_concat(docType) FROM Content WHERE isInTrash = 0 AND title = " + quoted(title) + ";";
@@ -278,8 +277,14 @@ TEST_F(LibraryJourney, DISABLED_ChangeTheTypeToReceiptAndBack) {
         << query(kind).toStdString() << screen("toreceipt");
     // The list goes on to show what the type change leaves in sight; the Receipts row below shows it.
     expectAgreement(title, false);
-    // The sidebar's document types, opened below their row.
-    selectSidebarRow(QStringLiteral("Document Types"));
+    // The sidebar's document types, opened below their row once the sidebar has taken the click (the
+    // type change may still be placing its rows: the row is clicked again where it shows now).
+    const auto inSidebar = [&] { return focus().value("name").toString() == "slidebarView"; };
+    for (int attempt = 0; attempt < 3 && !inSidebar(); ++attempt) {
+        selectSidebarRow(QStringLiteral("Document Types"));
+        waitFor(inSidebar, 5000);
+    }
+    ASSERT_TRUE(inSidebar()) << "the sidebar did not take the click" << screen("sidebar");
     key("Right");
     ASSERT_TRUE(waitFor([&] { return sidebar().contains(QStringLiteral("Receipts")); }))
         << sidebar().join(u'|').toStdString() << screen("types");
@@ -311,6 +316,10 @@ TEST_F(LibraryJourney, DISABLED_ChangeTheTypeToReceiptAndBack) {
             .contains(shop);
     })) << "the receipt's field was not stored"
         << screen("field");
+    EXPECT_TRUE(waitFor([&] {
+        return focus().value("class").toString() == "qv::dazu::QVHMetaInfoTableView";
+    })) << "the focus left the pane"
+        << screen("fieldfocus");
 
     select(title);
     trigger("TypeChange:", 0);

@@ -43,6 +43,7 @@ class QVHMetaInfoTableView : public QWidget {
     Q_OBJECT
 public:
     explicit QVHMetaInfoTableView(QWidget* parent = nullptr);
+    ~QVHMetaInfoTableView() override;
 
     std::function<void(int column, int row)> clickedevent;
     bool bTabkeyPush = false;
@@ -87,6 +88,9 @@ private:
         QWidget* detail = nullptr;
     };
     std::vector<Row> rows_;
+    // Set while the table goes: the cells it retired go with it and hand it no focus.
+    bool going_ = false;
+    void retire(QWidget* cell);
 };
 
 // The scroll view around a table: a vertical wheel scrolls the panel, a horizontal one the table.
