@@ -61,19 +61,10 @@ void CarrierSheetWindowController::buildWindow(QWidget* w) {
     popImageSize->setObjectName(QStringLiteral("popImageSize"));
     popImageSize->setMinimumWidth(200);
     popImageSize->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    btnOK = new qv::dazu::QVColorButton(w);
-    btnOK->setObjectName(QStringLiteral("btnOK"));
-    btnOK->setText(text("IDS_TITLE_OK"));
-    btnCancel = new qv::dazu::QVColorButton(w);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    btnCancel->setText(text("IDS_TITLE_CANCEL"));
+    makeOkCancelButtons(w, btnOK, btnCancel);
     btnHelp = new QPushButton(QStringLiteral("?"), w);
     btnHelp->setObjectName(QStringLiteral("btnHelp"));
     btnHelp->setFixedSize(25, 25);
-    for (auto* b : {btnOK, btnCancel})
-        b->setFixedSize(90, 25);
-    makeOkButton(btnOK);
-    makeCancelButton(btnCancel);
 
     auto* mode = new QVBoxLayout(boxSaveAs);
     auto* modeRow = new QHBoxLayout;

@@ -72,16 +72,7 @@ void CustomSizeAddPaperWndController::buildWindow(QWidget* w) {
     matrixRdichOrMm = new QButtonGroup(this);
     matrixRdichOrMm->addButton(radioInch, 0);
     matrixRdichOrMm->addButton(radioMm, 1);
-    btnOK = new qv::dazu::QVColorButton(footBoxView);
-    btnOK->setObjectName(QStringLiteral("btnOK"));
-    btnOK->setText(text("IDS_TITLE_OK"));
-    btnCancel = new qv::dazu::QVColorButton(footBoxView);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    btnCancel->setText(text("IDS_TITLE_CANCEL"));
-    for (auto* b : {btnOK, btnCancel})
-        b->setFixedSize(90, 25);
-    makeOkButton(btnOK);
-    makeCancelButton(btnCancel);
+    makeOkCancelButtons(footBoxView, btnOK, btnCancel);
 
     auto* grid = new QGridLayout(bodyBoxView);
     grid->addWidget(labelWidth, 0, 0);

@@ -1,5 +1,6 @@
 #include "qv/profiles/detail/DetailSheets.h"
 
+#include "qv/profiles/LocalizedString.h"
 #include "qv/profiles/TextFormatters.h"
 #include "qv/profiles/detail/DetailActions.h"
 #include "qv/profiles/store/ProfileStore.h"
@@ -120,6 +121,19 @@ void makeOkButton(qv::dazu::QVColorButton* b) {
 void makeCancelButton(qv::dazu::QVColorButton* b) {
     b->setCornerRadius(4);
     b->makeCancelButton();
+}
+
+void makeOkCancelButtons(QWidget* parent, qv::dazu::QVColorButton*& ok, qv::dazu::QVColorButton*& cancel) {
+    ok = new qv::dazu::QVColorButton(parent);
+    ok->setObjectName(QStringLiteral("btnOK"));
+    ok->setText(localizedString("IDS_TITLE_OK"));
+    cancel = new qv::dazu::QVColorButton(parent);
+    cancel->setObjectName(QStringLiteral("btnCancel"));
+    cancel->setText(localizedString("IDS_TITLE_CANCEL"));
+    for (auto* b : {ok, cancel})
+        b->setFixedSize(90, 25);
+    makeOkButton(ok);
+    makeCancelButton(cancel);
 }
 
 QImage detailPicture(const QString& name, QSize size) {

@@ -61,19 +61,10 @@ void DocumentUnitWndController::buildWindow(QWidget* w) {
     robinDes = new QLabel(text("IDS_DU_ROBIN_DES"), boxView);
     robinDes->setObjectName(QStringLiteral("robinDes"));
     robinDes->setWordWrap(true);
-    btnOK = new qv::dazu::QVColorButton(w);
-    btnOK->setObjectName(QStringLiteral("btnOK"));
-    btnOK->setText(text("IDS_TITLE_OK"));
-    btnCancel = new qv::dazu::QVColorButton(w);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    btnCancel->setText(text("IDS_TITLE_CANCEL"));
+    makeOkCancelButtons(w, btnOK, btnCancel);
     btnHelp = new QPushButton(QStringLiteral("?"), w);
     btnHelp->setObjectName(QStringLiteral("btnHelp"));
     btnHelp->setFixedSize(25, 25);
-    for (auto* b : {btnOK, btnCancel})
-        b->setFixedSize(90, 25);
-    makeOkButton(btnOK);
-    makeCancelButton(btnCancel);
 
     auto* body = new QVBoxLayout(boxView);
     auto* row = new QHBoxLayout;

@@ -176,16 +176,7 @@ void FileFormatOptionSheetController::buildWindow(QWidget* w) {
                                          chkFixedPdfPassword, labelPdfPassword, labelPdfPasswordAgain})
         fitWidth(c);
 
-    btnOK = new qv::dazu::QVColorButton(w);
-    btnOK->setObjectName(QStringLiteral("btnOK"));
-    btnOK->setText(text("IDS_TITLE_OK"));
-    btnCancel = new qv::dazu::QVColorButton(w);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    btnCancel->setText(text("IDS_TITLE_CANCEL"));
-    for (auto* btn : {btnOK, btnCancel})
-        btn->setFixedSize(90, 25);
-    makeOkButton(btnOK);
-    makeCancelButton(btnCancel);
+    makeOkCancelButtons(w, btnOK, btnCancel);
     qv::appkit::setEscKeyEquivalent(btnCancel);
     w->setFixedWidth(kWindowWidth);
     if (isArabicY()) {

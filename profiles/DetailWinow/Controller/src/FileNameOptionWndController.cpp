@@ -217,16 +217,7 @@ void FileNameOptionWndController::buildWindow(QWidget* w) {
     // The marks as the string table spells them, or as they are.
     const QString markList = text("% _ - & { }");
     txtMark->setText(markList.isEmpty() ? QStringLiteral("% _ - & { }") : markList);
-    btnOK = new qv::dazu::QVColorButton(w);
-    btnOK->setObjectName(QStringLiteral("btnOK"));
-    btnOK->setText(text("IDS_TITLE_OK"));
-    btnCancel = new qv::dazu::QVColorButton(w);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    btnCancel->setText(text("IDS_TITLE_CANCEL"));
-    for (auto* b : {btnOK, btnCancel})
-        b->setFixedSize(90, 25);
-    makeOkButton(btnOK);
-    makeCancelButton(btnCancel);
+    makeOkCancelButtons(w, btnOK, btnCancel);
 
     auto* arrows = new QVBoxLayout;
     arrows->addStretch();

@@ -69,6 +69,8 @@ private:
 // The OK and Cancel buttons of the small windows: blue and grey, white titles.
 void makeOkButton(qv::dazu::QVColorButton* button);
 void makeCancelButton(qv::dazu::QVColorButton* button);
+// Makes both in `parent`, named "btnOK" and "btnCancel", titled, 90 by 25 pixels.
+void makeOkCancelButtons(QWidget* parent, qv::dazu::QVColorButton*& ok, qv::dazu::QVColorButton*& cancel);
 
 // The picture of `name` at `size`: the installed image of that name, else a drawing of it for the
 // document-unite positions ("DocumentUnitPosition", with 1 to 4 and a model suffix) and the two
