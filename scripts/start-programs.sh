@@ -152,12 +152,29 @@ wait_for_log() {
   return 1
 }
 
+# The number of contents in the store: 0 while it has none (no file, or no table yet). A store the
+# engine holds locked for a moment is waited for: counted as empty, it would make the run take an
+# earlier document for the new one.
 contents() {
   [[ -f "$store" ]] || {
     echo 0
     return
   }
-  sqlite3 -readonly "file:$store?mode=ro" "SELECT count(*) FROM Content;" 2>/dev/null || echo 0
+  local n err
+  for _ in $(seq 1 100); do
+    if n="$(sqlite3 -readonly -cmd ".timeout 2000" "file:$store?mode=ro" "SELECT count(*) FROM Content;" 2>"$run_dir/contents.err")"; then
+      echo "$n"
+      return
+    fi
+    err="$(cat "$run_dir/contents.err")"
+    if [[ "$err" == *"no such table"* ]]; then
+      echo 0
+      return
+    fi
+    sleep 0.1
+  done
+  echo "run: the document store $store could not be read: $err" >&2
+  echo 0
 }
 
 # Waits until a program has joined the bus under its register name (the suite's name table holds
