@@ -293,6 +293,9 @@ void QVScanViewWindowController::close() {
     closing_ = true;
     saveFrame();
     isShowMessage = true;
+    // A closed window keeps no cover: a scan it sent, which closed it, leaves it usable when it opens
+    // again.
+    if (coverViewState != 0) setCoverViewState(0);
     QVScanViewWndController::close();
     closing_ = false;
 }

@@ -652,6 +652,8 @@ TEST_F(ScanWindow, TheDaemonsRefusalOfAScanIsToldAndUncoversTheWindow) {
 TEST_F(ScanWindow, AStartedScanClosesTheWindowAndItsEndLetsItOpenAgain) {
     auto* s = open();
     ASSERT_TRUE(s);
+    // The window's scan request is outstanding (its Scan press covers it) when the scan starts.
+    s->setCoverViewState(s->coverViewState | qint64(CoverState::scanning));
     scanwindow_test::daemonNotice("ACTION_DEVICE_SCAN");
     EXPECT_TRUE(scanwindow_test::waitFor([&] { return s->isScanning; }));
     ASSERT_TRUE(scanwindow_test::waitFor(
@@ -665,7 +667,8 @@ TEST_F(ScanWindow, AStartedScanClosesTheWindowAndItsEndLetsItOpenAgain) {
     s = open();
     ASSERT_TRUE(s);
     EXPECT_TRUE(s->window()->isVisible());
-    EXPECT_EQ(s->coverViewState, 0);
+    EXPECT_EQ(s->coverViewState, 0) << "opened again, the window takes a new scan";
+    EXPECT_TRUE(s->btnScan()->isEnabled());
 }
 
 TEST_F(ScanWindow, TheScanModeComesFromTheCloudModeFile) {
