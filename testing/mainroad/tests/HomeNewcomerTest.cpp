@@ -5,6 +5,7 @@
 // picture of the screen, with the contents' dates fixed, against its golden.
 #include "RoadPrograms.h"
 
+#include "QVDBManager/Entities.h"
 #include "QuvindraXPCFrw/QVXPCService.h"
 #include "qv/testing/Goldens.h"
 
@@ -282,8 +283,17 @@ TEST_F(HomeNewcomer, TheWindowShowsTheTwoScansOfTheRoadInWords) {
     home->quit(15000); // the program does not handle SIGTERM: it just ends
     home.reset();
 
-    // The picture: the engine and daemon the window started are ended, the contents' dates and
-    // titles (made from the scan time) are fixed with sqlite3, and the window opens again.
+    // The picture: once the engine has ended the recognition after storing (which rewrites a
+    // content's file and its modification date), the engine and daemon the window started are
+    // ended, the contents' dates and titles (made from the scan time) are fixed with sqlite3, and
+    // the window opens again.
+    const QString unrecognised = "SELECT count(*) FROM Content WHERE NOT processStatus & " +
+                                 QString::number(qv::db::QVContentProcessStatus::finished) + ";";
+    for (const auto end = std::chrono::steady_clock::now() +
+                          std::chrono::milliseconds(qv::testing::programBoundMs(kScanBoundMs));
+         sqlite(store, unrecognised) != "0" && std::chrono::steady_clock::now() < end;)
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ASSERT_EQ(sqlite(store, unrecognised), "0") << "the recognition after storing did not end";
     for (const char* name : {"QVXPC_PROCESS_DBREGISTE", "QVXPC_PROCESS_DEVICE"})
         if (const pid_t pid = QVXPCService::registeredProcessID(QString::fromLatin1(name)); pid > 0) {
             ::kill(pid, SIGTERM);
