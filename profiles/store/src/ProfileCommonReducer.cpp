@@ -372,13 +372,23 @@ ProfileReduction ProfileCommonReducer::handleAction(const StateTree& state, cons
                 window.userType() == qMetaTypeId<QVProfileWndID>()
                     ? std::optional(window.value<QVProfileWndID>())
                     : (integerOf(window) ? fromRaw<QVProfileWndID>(*integerOf(window)) : std::nullopt);
-            if (w == W::Detail || w == W::EditProfile)
+            if (w == W::Detail || w == W::EditProfile) {
+                closeSaveIndicator(*w, effects);
                 tree = updateCommonStateForSaveToQCloud(std::move(tree), payload, effects);
+            }
             QVLOG_NOTICE("Update state finished.(Update State is %s)",
-                         qPrintable(w ? QString::number(qint64(*w)) : QStringLiteral("none")));
+                         qPrintable(caseName(w.value_or(W::none))));
         } else if (isRejected(status)) {
             const QVariantList pair =
                 payload.typeId() == QMetaType::QVariantList ? payload.toList() : QVariantList{};
+            if (pair.size() == 2) {
+                const QVariant window = pair[1];
+                const auto w = window.userType() == qMetaTypeId<QVProfileWndID>()
+                                   ? std::optional(window.value<QVProfileWndID>())
+                                   : (integerOf(window) ? fromRaw<QVProfileWndID>(*integerOf(window))
+                                                        : std::nullopt);
+                if (w == W::Detail || w == W::EditProfile) closeSaveIndicator(*w, effects);
+            }
             tree = handlerError(std::move(tree), pair.size() == 2 ? pair[0] : payload, false, effects);
         }
         break;

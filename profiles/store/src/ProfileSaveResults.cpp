@@ -114,6 +114,13 @@ void ProfileCommonReducer::postSyncWarning(qint64 code, QList<ProfileEffect>& ef
                              }};
 }
 
+void ProfileCommonReducer::closeSaveIndicator(QVProfileWndID window, QList<ProfileEffect>& effects) const {
+    // The edit window's saves show the indicator of no window; the detail window's its own.
+    const QVProfileWndID indicator = window == QVProfileWndID::Detail ? window : QVProfileWndID::none;
+    auto env = env_;
+    effects << ProfileEffect{QStringLiteral("closeIndicator"), [env, indicator] { env->closeIndicator(indicator); }};
+}
+
 void ProfileCommonReducer::postNotice(const QString& name, const QVariantMap& info,
                                       QList<ProfileEffect>& effects) const {
     auto env = env_;

@@ -103,6 +103,7 @@ public:
     void cloudUpdateDevice(const QVDevice& d, qint64 type, const QString& colour) override {
         calls << QString("cloud %1 %2 %3").arg(d.DeviceSerialNo).arg(type).arg(colour);
     }
+    void closeIndicator(QVProfileWndID indicator) override { calls << "close " + caseName(indicator); }
     bool tutorial = false, cloud = false, wizard = false;
     QStringList calls;
 };
@@ -422,6 +423,38 @@ public:
 };
 
 } // namespace
+
+// The cloud save of the detail and edit windows closes the progress sheet they show, whether it
+// succeeded or failed; other windows' saves leave the sheets alone.
+TEST(ProfileCommonReducer, ACloudSaveClosesTheSheetOfTheWindowThatSaved) {
+    struct Row {
+        QVProfileWndID window;
+        ActionStatus status;
+        QStringList closed;
+    };
+    const Row rows[] = {
+        {W::Detail, ActionStatus::Fulfilled, {"close Detail"}},
+        {W::EditProfile, ActionStatus::Fulfilled, {"close none"}},
+        {W::Scan, ActionStatus::Fulfilled, {}},
+        {W::Detail, ActionStatus::Rejected, {"close Detail"}},
+        {W::EditProfile, ActionStatus::Rejected, {"close none"}},
+        {W::AddProfile, ActionStatus::Rejected, {}},
+    };
+    for (const Row& row : rows) {
+        auto env = std::make_shared<RecordingEnv>();
+        ProfileCommonReducer r(env);
+        const QVariant payload =
+            row.status == ActionStatus::Fulfilled
+                ? QVariant(QVariantList{qint64(0), QVariantMap{}, QVariant::fromValue(QSharedPointer<QVDisplayObject>::create()),
+                                        QVariant::fromValue(row.window)})
+                : QVariant(QVariantList{qint64(0), QVariant::fromValue(row.window)});
+        const ProfileReduction out = r.handleAction(
+            treeWith({}), statusAction(ProfileActionType::SaveToQCloud, row.status, payload));
+        runAll(out.effects);
+        EXPECT_EQ(env->calls.filter("close "), row.closed)
+            << caseName(row.window).toStdString() << (row.status == ActionStatus::Rejected ? " rejected" : "");
+    }
+}
 
 TEST(ProfileCommonReducer, CloudProfileUpdateAndDefaultServiceProfiles) {
     auto env = std::make_shared<MergerEnv>();

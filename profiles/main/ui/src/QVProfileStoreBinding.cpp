@@ -5,10 +5,12 @@
 #include "qv/Clock.h"
 #include "qv/SuiteIdentifiers.h"
 #include "qv/launch/Launch.h"
+#include "qv/profiles/main/QVProfileIndicator.h"
 #include "qv/profiles/main/QVTaskController.h"
 #include "qv/profiles/scanwindow/ScanViewRebuild.h"
 #include "qv/profiles/store/ProfileStore.h"
 
+#include <QApplication>
 #include <QPointer>
 
 #include <mutex>
@@ -45,6 +47,12 @@ public:
     }
     void postNotification(const QString& name, const QVariantMap& info) override {
         qv::NotificationCenter::defaultCenter().post(name, nullptr, info);
+    }
+    void closeIndicator(QVProfileWndID indicator) override {
+        QVProfileIndicator& shown = QVProfileIndicator::Shared(indicator);
+        if (shown.IndicatorCount() < 1) return;
+        QMetaObject::invokeMethod(
+            qApp, [&shown] { shown.closeIndicatorWindow(); }, Qt::QueuedConnection);
     }
     void cloudUpdateDevice(const QVDevice& device, qint64 scannerType, const QString& modelColor) override {
         host_.cloudUpdateDevice(device, scannerType, modelColor);

@@ -48,6 +48,8 @@ public:
     // Effects.
     virtual void setScanShowMessage() {}
     virtual void postNotification(const QString& /*name*/, const QVariantMap& /*info*/) {}
+    // Closes, later on the GUI thread, the progress sheet of the indicator `indicator` when it shows.
+    virtual void closeIndicator(QVProfileWndID /*indicator*/) {}
     virtual void cloudUpdateDevice(const QVDevice& /*device*/, qint64 /*scannerType*/,
                                    const QString& /*modelColor*/) {}
     // Starts the background merge of the cloud profiles (empty scanner id: every scanner).
@@ -177,6 +179,9 @@ public:
 
 private:
     void postSyncWarning(qint64 code, QList<ProfileEffect>& effects) const;
+    // The cloud save of the detail (`Detail`) or edit window (`EditProfile`) ended: the progress sheet
+    // it showed goes.
+    void closeSaveIndicator(QVProfileWndID window, QList<ProfileEffect>& effects) const;
     void postNotice(const QString& name, const QVariantMap& info, QList<ProfileEffect>& effects) const;
     // Whether the current user made a profile, over the tree being reduced and the cloud account.
     std::function<bool(const QString&, qint64)> ownerCheck(const qv::redux::StateDict& tree) const;
