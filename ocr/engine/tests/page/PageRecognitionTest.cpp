@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <initializer_list>
 #include <string>
@@ -447,11 +448,11 @@ std::u32string truthText(const qv::pagegen::Page& page) {
     return s;
 }
 
-qv::pagegen::Page renderPage(bool vertical, uint32_t seed, int lines) {
+qv::pagegen::Page renderPage(bool vertical, uint32_t seed, int lines, int dpi = 300) {
     qv::pagegen::PageLayout layout;
-    layout.dpi = 300;
-    layout.widthPx = (300 * 827 / 100 / 2 + 31) / 32 * 32;
-    layout.heightPx = 300 * 6;
+    layout.dpi = dpi;
+    layout.widthPx = (dpi * 827 / 100 / 2 + 31) / 32 * 32;
+    layout.heightPx = dpi * 6;
     layout.marginInch = 0.42; // the text starts 7 pixels past a byte edge
     layout.fontPt = 11;
     layout.fontFile = kFont;
@@ -688,6 +689,89 @@ TEST_F(PageRecognition, ColumnsOfGeneratedPagesComeInReadingOrder) {
     }
     std::printf("columns in reading order on %d of %d pages\n", inOrder, pages);
     EXPECT_GE(inOrder * 100, pages * 95);
+}
+
+} // namespace
+
+namespace {
+
+// The ink box of lines [first, last) of a page, widened by margin pixels and kept on the page.
+std::array<int, 4> inkBox(const qv::pagegen::Page& page, size_t first, size_t last, int margin) {
+    double x0 = 1e9, y0 = 1e9, x1 = 0, y1 = 0;
+    for (size_t k = first; k < last && k < page.lines.size(); ++k)
+        for (const auto& c : page.lines[k].corners)
+            x0 = std::min(x0, c[0]), y0 = std::min(y0, c[1]), x1 = std::max(x1, c[0]), y1 = std::max(y1, c[1]);
+    return {std::max(int(x0) - margin, 0), std::max(int(y0) - margin, 0),
+            std::min(int(x1) + margin, page.width - 1), std::min(int(y1) + margin, page.height - 1)};
+}
+
+bool inside(const VUMOOCR_AREA& a, const std::array<int, 4>& box) {
+    return a.left >= box[0] && a.top >= box[1] && a.right <= box[2] && a.bottom <= box[3];
+}
+
+// White letters cut out of a black ground: the text of the ground's block is read, in every form of
+// the page, at the letters' own positions; a ground under the first lines only leaves the lines below
+// it read as black text.
+TEST_F(PageRecognition, WhiteTextOnABlackGroundIsRead) {
+    struct Case {
+        bool vertical;
+        int bits;
+        bool blackFirst;
+        int lines, dpi;
+        int grounded; // lines on the ground, from the first
+    };
+    const Case cases[] = {{false, 1, false, 4, 300, 4}, {false, 1, true, 4, 300, 4}, {false, 1, false, 1, 300, 1},
+                          {false, 1, false, 3, 200, 3}, {false, 1, false, 3, 400, 3}, {true, 1, false, 4, 300, 4},
+                          {false, 1, false, 5, 300, 2}, {false, 8, false, 4, 300, 4}, {false, 24, false, 3, 300, 3}};
+    linestest::Tally all;
+    for (const Case& c : cases) {
+        qv::pagegen::Page page = renderPage(c.vertical, uint32_t(c.lines * 7 + c.dpi), c.lines, c.dpi);
+        ASSERT_EQ(page.lines.size(), size_t(c.lines));
+        // The ground reaches a third of the way to the first line left off it.
+        int margin = c.dpi / 10;
+        if (c.grounded < c.lines)
+            margin = std::min(margin, (inkBox(page, size_t(c.grounded), size_t(c.grounded) + 1, 0)[1] -
+                                       inkBox(page, 0, size_t(c.grounded), 0)[3]) / 3);
+        const std::array<int, 4> ground = inkBox(page, 0, size_t(c.grounded), margin);
+        for (int y = ground[1]; y <= ground[3]; ++y)
+            for (int x = ground[0]; x <= ground[2]; ++x) {
+                uint8_t& g = page.grey[size_t(y) * size_t(page.width) + size_t(x)];
+                g = uint8_t(255 - g);
+            }
+        std::vector<uint8_t> dib = dibOf(page, c.bits, c.blackFirst);
+        VUMOOCR_BITMAP bm{};
+        bm.size = sizeof bm;
+        bm.bitmapInfo = reinterpret_cast<BITMAPINFO*>(dib.data());
+        bm.resolution = c.dpi;
+        VUMOOCR_PAGE pg{&bm, nullptr, 0};
+        VUMOOCR_LAYOUT_STRUCTURE* l = nullptr;
+        ASSERT_EQ(vumo_ocr_segment_color_recognition(&pg, pageParam(), &l), 0u) << c.bits << " " << c.dpi;
+        ASSERT_NE(l, nullptr);
+        // Every character read lies on one of the lines, most of them on the ground.
+        const int near = c.dpi / 50;
+        int astray = 0, grounded = 0;
+        for (uint32_t k = 0; k < l->charCount; ++k) {
+            const VUMOOCR_AREA& a = l->chars[k]->imageArea;
+            if (l->chars[k]->code < 0x21 || l->chars[k]->code >= 0xFFFD || a.right == 0) continue;
+            bool onLine = false;
+            for (size_t n = 0; n < page.lines.size() && !onLine; ++n)
+                onLine = inside(a, inkBox(page, n, n + 1, near));
+            if (!onLine) ++astray;
+            if (inside(a, ground)) ++grounded;
+        }
+        EXPECT_EQ(astray, 0);
+        EXPECT_GT(grounded, 0);
+        const std::u32string truth = truthText(page), read = pageText(l, cp932);
+        linestest::Tally t;
+        t.add(truth, read);
+        all.add(truth, read);
+        std::printf("white on black, %s %d-bit%s, %d of %d lines at %d dpi: CER %.2f %%\n",
+                    c.vertical ? "vertical" : "horizontal", c.bits, c.blackFirst ? " (black first)" : "",
+                    c.grounded, c.lines, c.dpi, t.cer());
+        EXPECT_LE(t.cer(), 5.0) << linestest::utf8(truth) << "\n" << linestest::utf8(read);
+        vumo_ocr_free_document_structure(l, nullptr);
+    }
+    std::printf("white on black, all pages: CER %.2f %%\n", all.cer());
 }
 
 } // namespace
