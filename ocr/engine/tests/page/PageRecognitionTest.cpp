@@ -466,6 +466,30 @@ qv::pagegen::Page renderPage(bool vertical, uint32_t seed, int lines, int dpi = 
     return page ? *page : qv::pagegen::Page{};
 }
 
+// The ink box of lines [first, last) of a page, widened by margin pixels and kept on the page.
+std::array<int, 4> inkBox(const qv::pagegen::Page& page, size_t first, size_t last, int margin) {
+    double x0 = 1e9, y0 = 1e9, x1 = 0, y1 = 0;
+    for (size_t k = first; k < last && k < page.lines.size(); ++k)
+        for (const auto& c : page.lines[k].corners)
+            x0 = std::min(x0, c[0]), y0 = std::min(y0, c[1]), x1 = std::max(x1, c[0]),
+            y1 = std::max(y1, c[1]);
+    return {std::max(int(x0) - margin, 0), std::max(int(y0) - margin, 0),
+            std::min(int(x1) + margin, page.width - 1), std::min(int(y1) + margin, page.height - 1)};
+}
+
+bool inside(const VUMOOCR_AREA& a, const std::array<int, 4>& box) {
+    return a.left >= box[0] && a.top >= box[1] && a.right <= box[2] && a.bottom <= box[3];
+}
+
+// Turns the box of a grey page into its negative: white letters cut out of a black ground.
+void putOnBlackGround(qv::pagegen::Page& page, const std::array<int, 4>& box) {
+    for (int y = box[1]; y <= box[3]; ++y)
+        for (int x = box[0]; x <= box[2]; ++x) {
+            uint8_t& g = page.grey[size_t(y) * size_t(page.width) + size_t(x)];
+            g = uint8_t(255 - g);
+        }
+}
+
 struct PageRecognition : ::testing::Test {
     void SetUp() override {
         if (!linestest::FullSet::ready)
@@ -585,38 +609,42 @@ TEST_F(PageRecognition, ACutRectangleGivesThePagePositions) {
 
 namespace {
 
+// On black text and on white text cut out of a black ground.
 TEST_F(PageRecognition, EveryFailedAllocationEndsWithNoResult) {
-    const qv::pagegen::Page page = renderPage(false, 13, 1);
-    std::vector<uint8_t> dib = dibOf(page, 1);
-    VUMOOCR_BITMAP bm{};
-    bm.size = sizeof bm;
-    bm.bitmapInfo = reinterpret_cast<BITMAPINFO*>(dib.data());
-    bm.resolution = 300;
-    VUMOOCR_PAGE pg{&bm, nullptr, 0};
-    glyphread::memctl::failNthAllocation(1u << 30);
-    VUMOOCR_LAYOUT_STRUCTURE* l = nullptr;
-    ASSERT_EQ(vumo_ocr_segment_color_recognition(&pg, pageParam(), &l), 0u);
-    const int64_t total = glyphread::memctl::allocationsSinceArmed();
-    glyphread::memctl::failNthAllocation(0);
-    vumo_ocr_free_document_structure(l, nullptr);
-    ASSERT_GT(total, 10);
-    // Every allocation of a short run, then a spread over the longer ones.
-    const int64_t step = std::max<int64_t>(1, total / 1500);
-    int failed = 0;
-    for (int64_t n = 1; n <= total; n += n < 300 ? 1 : step) {
-        glyphread::memctl::failNthAllocation(n);
-        l = reinterpret_cast<VUMOOCR_LAYOUT_STRUCTURE*>(&bm);
-        const uint32_t rc = vumo_ocr_segment_color_recognition(&pg, pageParam(), &l);
+    for (bool white : {false, true}) {
+        qv::pagegen::Page page = renderPage(false, 13, 1);
+        if (white) putOnBlackGround(page, inkBox(page, 0, 1, 30));
+        std::vector<uint8_t> dib = dibOf(page, 1);
+        VUMOOCR_BITMAP bm{};
+        bm.size = sizeof bm;
+        bm.bitmapInfo = reinterpret_cast<BITMAPINFO*>(dib.data());
+        bm.resolution = 300;
+        VUMOOCR_PAGE pg{&bm, nullptr, 0};
+        glyphread::memctl::failNthAllocation(1u << 30);
+        VUMOOCR_LAYOUT_STRUCTURE* l = nullptr;
+        ASSERT_EQ(vumo_ocr_segment_color_recognition(&pg, pageParam(), &l), 0u);
+        const int64_t total = glyphread::memctl::allocationsSinceArmed();
         glyphread::memctl::failNthAllocation(0);
-        if (rc != 0) {
-            ++failed;
-            EXPECT_EQ(l, nullptr) << n << " " << std::hex << rc;
-        } else {
-            ASSERT_NE(l, nullptr) << n;
-            vumo_ocr_free_document_structure(l, nullptr);
+        vumo_ocr_free_document_structure(l, nullptr);
+        ASSERT_GT(total, 10);
+        // Every allocation of a short run, then a spread over the longer ones.
+        const int64_t step = std::max<int64_t>(1, total / 1500);
+        int failed = 0;
+        for (int64_t n = 1; n <= total; n += n < 300 ? 1 : step) {
+            glyphread::memctl::failNthAllocation(n);
+            l = reinterpret_cast<VUMOOCR_LAYOUT_STRUCTURE*>(&bm);
+            const uint32_t rc = vumo_ocr_segment_color_recognition(&pg, pageParam(), &l);
+            glyphread::memctl::failNthAllocation(0);
+            if (rc != 0) {
+                ++failed;
+                EXPECT_EQ(l, nullptr) << n << " " << std::hex << rc;
+            } else {
+                ASSERT_NE(l, nullptr) << n;
+                vumo_ocr_free_document_structure(l, nullptr);
+            }
         }
+        EXPECT_GT(failed, 0);
     }
-    EXPECT_GT(failed, 0);
 }
 
 } // namespace
@@ -695,20 +723,6 @@ TEST_F(PageRecognition, ColumnsOfGeneratedPagesComeInReadingOrder) {
 
 namespace {
 
-// The ink box of lines [first, last) of a page, widened by margin pixels and kept on the page.
-std::array<int, 4> inkBox(const qv::pagegen::Page& page, size_t first, size_t last, int margin) {
-    double x0 = 1e9, y0 = 1e9, x1 = 0, y1 = 0;
-    for (size_t k = first; k < last && k < page.lines.size(); ++k)
-        for (const auto& c : page.lines[k].corners)
-            x0 = std::min(x0, c[0]), y0 = std::min(y0, c[1]), x1 = std::max(x1, c[0]), y1 = std::max(y1, c[1]);
-    return {std::max(int(x0) - margin, 0), std::max(int(y0) - margin, 0),
-            std::min(int(x1) + margin, page.width - 1), std::min(int(y1) + margin, page.height - 1)};
-}
-
-bool inside(const VUMOOCR_AREA& a, const std::array<int, 4>& box) {
-    return a.left >= box[0] && a.top >= box[1] && a.right <= box[2] && a.bottom <= box[3];
-}
-
 // White letters cut out of a black ground: the text of the ground's block is read, in every form of
 // the page, at the letters' own positions; a ground under the first lines only leaves the lines below
 // it read as black text.
@@ -720,9 +734,10 @@ TEST_F(PageRecognition, WhiteTextOnABlackGroundIsRead) {
         int lines, dpi;
         int grounded; // lines on the ground, from the first
     };
-    const Case cases[] = {{false, 1, false, 4, 300, 4}, {false, 1, true, 4, 300, 4}, {false, 1, false, 1, 300, 1},
-                          {false, 1, false, 3, 200, 3}, {false, 1, false, 3, 400, 3}, {true, 1, false, 4, 300, 4},
-                          {false, 1, false, 5, 300, 2}, {false, 8, false, 4, 300, 4}, {false, 24, false, 3, 300, 3}};
+    const Case cases[] = {
+        {false, 1, false, 4, 300, 4}, {false, 1, true, 4, 300, 4},  {false, 1, false, 1, 300, 1},
+        {false, 1, false, 3, 200, 3}, {false, 1, false, 3, 400, 3}, {true, 1, false, 4, 300, 4},
+        {false, 1, false, 5, 300, 2}, {false, 8, false, 4, 300, 4}, {false, 24, false, 3, 300, 3}};
     linestest::Tally all;
     for (const Case& c : cases) {
         qv::pagegen::Page page = renderPage(c.vertical, uint32_t(c.lines * 7 + c.dpi), c.lines, c.dpi);
@@ -731,13 +746,10 @@ TEST_F(PageRecognition, WhiteTextOnABlackGroundIsRead) {
         int margin = c.dpi / 10;
         if (c.grounded < c.lines)
             margin = std::min(margin, (inkBox(page, size_t(c.grounded), size_t(c.grounded) + 1, 0)[1] -
-                                       inkBox(page, 0, size_t(c.grounded), 0)[3]) / 3);
+                                       inkBox(page, 0, size_t(c.grounded), 0)[3]) /
+                                          3);
         const std::array<int, 4> ground = inkBox(page, 0, size_t(c.grounded), margin);
-        for (int y = ground[1]; y <= ground[3]; ++y)
-            for (int x = ground[0]; x <= ground[2]; ++x) {
-                uint8_t& g = page.grey[size_t(y) * size_t(page.width) + size_t(x)];
-                g = uint8_t(255 - g);
-            }
+        putOnBlackGround(page, ground);
         std::vector<uint8_t> dib = dibOf(page, c.bits, c.blackFirst);
         VUMOOCR_BITMAP bm{};
         bm.size = sizeof bm;
