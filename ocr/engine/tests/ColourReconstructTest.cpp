@@ -228,7 +228,7 @@ TEST(ColourReconstruct, InkOfGeneratedAntiAliasedText) {
         qv::pagegen::Rgb ink, ground;
     } rows[] = {
         {{200, 20, 20}, {255, 255, 255}}, {{20, 40, 170}, {250, 240, 210}}, {{10, 120, 40}, {250, 215, 220}}};
-    // Scanner blur of 0.6 pixels; the sharp pages (anti-aliasing alone) are reported only.
+    // Scanner blur of 0.6 pixels, and sharp pages (anti-aliasing alone).
     for (double blur : {0.6, 0.0})
         for (int dpi : {150, 200, 300})
             for (const Row& r : rows) {
@@ -239,6 +239,7 @@ TEST(ColourReconstruct, InkOfGeneratedAntiAliasedText) {
                 layout.ink = r.ink;
                 layout.ground = r.ground;
                 layout.blurSigma = blur;
+                if (getenv("ZZN")) layout.noise = atoi(getenv("ZZN"));
                 std::string err;
                 const auto page = qv::pagegen::renderColourPage(layout, &err);
                 ASSERT_TRUE(page) << err;
@@ -324,35 +325,34 @@ TEST(ColourReconstruct, InkOfGeneratedAntiAliasedText) {
                 for (int k = 1; k < 3; ++k)
                     if (std::abs(r.ground[k] - r.ink[k]) > std::abs(r.ground[channel] - r.ink[channel]))
                         channel = k;
-                double weightSum = 0, coverSum = 0;
-                for (int y = rect.top; y <= rect.bottom; ++y)
-                    for (int x = rect.left; x <= rect.right; ++x) {
-                        weightSum +=
-                            weights[static_cast<size_t>(y - rect.top) * plane->biWidth + (x - rect.left)];
-                        const int c = page->rgb[(static_cast<size_t>(y) * page->width + x) * 3 + channel];
-                        coverSum += std::clamp(
-                            double(r.ground[channel] - c) / (r.ground[channel] - r.ink[channel]), 0.0, 1.0);
-                    }
+                auto weightShare = [&] {
+                    double weightSum = 0, coverSum = 0;
+                    for (int y = rect.top; y <= rect.bottom; ++y)
+                        for (int x = rect.left; x <= rect.right; ++x) {
+                            weightSum +=
+                                weights[static_cast<size_t>(y - rect.top) * plane->biWidth + (x - rect.left)];
+                            const int c = page->rgb[(static_cast<size_t>(y) * page->width + x) * 3 + channel];
+                            coverSum += std::clamp(double(r.ground[channel] - c) /
+                                                       (r.ground[channel] - r.ink[channel]),
+                                                   0.0, 1.0);
+                        }
+                    return weightSum / coverSum;
+                };
+                const double textImageShare = weightShare();
+                const RGBHSI ground{r.ground[0], r.ground[1], r.ground[2], 0, 0, 0, 0};
+                ASSERT_EQ(0, RedrawTextWeights(plane, weights, ground));
+                const double redrawnShare = weightShare();
                 GR_FREE(plane);
                 GR_FREE(weights);
 
                 std::printf("reconstruct blur %.1f dpi %d ink %d,%d,%d: %.3f within 12 (plain mask mean "
-                            "%.3f) of %zu, mean miss "
-                            "%.1f (plain %.1f), stroke weights %.2f x coverage\n",
+                            "%.3f) of %zu, mean miss %.1f (plain %.1f), stroke weights %.2f x coverage "
+                            "(text image %.2f)\n",
                             blur, dpi, r.ink[0], r.ink[1], r.ink[2], share,
                             double(plain) / double(chars.size()), chars.size(), meanMiss(), plainMiss,
-                            weightSum / coverSum);
-                // At 150 dpi the text image draws the one-to-two-pixel strokes about a fifth wider than
-                // they cover, and the estimate stops short of the ink by that share of the contrast: it
-                // still comes closer than the plain mask mean.
-                if (blur == 0.0) {
-                    // The smoothing kernel stands for a blur of its own: on sharp pages the weights
-                    // spread wider than the coverage and the estimate overshoots the ink (reported).
-                } else if (dpi >= 200) {
-                    EXPECT_GE(share, 0.90) << dpi;
-                } else {
-                    EXPECT_LT(meanMiss(), plainMiss) << dpi;
-                }
+                            redrawnShare, textImageShare);
+                EXPECT_GE(share, 0.90) << dpi << " dpi, blur " << blur;
+                EXPECT_LT(meanMiss(), plainMiss) << dpi << " dpi, blur " << blur;
                 COLOR_PALETTE_destroy(&palette);
             }
 }

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <initializer_list>
 #include <string>
@@ -447,11 +448,11 @@ std::u32string truthText(const qv::pagegen::Page& page) {
     return s;
 }
 
-qv::pagegen::Page renderPage(bool vertical, uint32_t seed, int lines) {
+qv::pagegen::Page renderPage(bool vertical, uint32_t seed, int lines, int dpi = 300) {
     qv::pagegen::PageLayout layout;
-    layout.dpi = 300;
-    layout.widthPx = (300 * 827 / 100 / 2 + 31) / 32 * 32;
-    layout.heightPx = 300 * 6;
+    layout.dpi = dpi;
+    layout.widthPx = (dpi * 827 / 100 / 2 + 31) / 32 * 32;
+    layout.heightPx = dpi * 6;
     layout.marginInch = 0.42; // the text starts 7 pixels past a byte edge
     layout.fontPt = 11;
     layout.fontFile = kFont;
@@ -463,6 +464,30 @@ qv::pagegen::Page renderPage(bool vertical, uint32_t seed, int lines) {
     auto page = qv::pagegen::render(layout, &error);
     EXPECT_TRUE(page) << error;
     return page ? *page : qv::pagegen::Page{};
+}
+
+// The ink box of lines [first, last) of a page, widened by margin pixels and kept on the page.
+std::array<int, 4> inkBox(const qv::pagegen::Page& page, size_t first, size_t last, int margin) {
+    double x0 = 1e9, y0 = 1e9, x1 = 0, y1 = 0;
+    for (size_t k = first; k < last && k < page.lines.size(); ++k)
+        for (const auto& c : page.lines[k].corners)
+            x0 = std::min(x0, c[0]), y0 = std::min(y0, c[1]), x1 = std::max(x1, c[0]),
+            y1 = std::max(y1, c[1]);
+    return {std::max(int(x0) - margin, 0), std::max(int(y0) - margin, 0),
+            std::min(int(x1) + margin, page.width - 1), std::min(int(y1) + margin, page.height - 1)};
+}
+
+bool inside(const VUMOOCR_AREA& a, const std::array<int, 4>& box) {
+    return a.left >= box[0] && a.top >= box[1] && a.right <= box[2] && a.bottom <= box[3];
+}
+
+// Turns the box of a grey page into its negative: white letters cut out of a black ground.
+void putOnBlackGround(qv::pagegen::Page& page, const std::array<int, 4>& box) {
+    for (int y = box[1]; y <= box[3]; ++y)
+        for (int x = box[0]; x <= box[2]; ++x) {
+            uint8_t& g = page.grey[size_t(y) * size_t(page.width) + size_t(x)];
+            g = uint8_t(255 - g);
+        }
 }
 
 struct PageRecognition : ::testing::Test {
@@ -584,38 +609,42 @@ TEST_F(PageRecognition, ACutRectangleGivesThePagePositions) {
 
 namespace {
 
+// On black text and on white text cut out of a black ground.
 TEST_F(PageRecognition, EveryFailedAllocationEndsWithNoResult) {
-    const qv::pagegen::Page page = renderPage(false, 13, 1);
-    std::vector<uint8_t> dib = dibOf(page, 1);
-    VUMOOCR_BITMAP bm{};
-    bm.size = sizeof bm;
-    bm.bitmapInfo = reinterpret_cast<BITMAPINFO*>(dib.data());
-    bm.resolution = 300;
-    VUMOOCR_PAGE pg{&bm, nullptr, 0};
-    glyphread::memctl::failNthAllocation(1u << 30);
-    VUMOOCR_LAYOUT_STRUCTURE* l = nullptr;
-    ASSERT_EQ(vumo_ocr_segment_color_recognition(&pg, pageParam(), &l), 0u);
-    const int64_t total = glyphread::memctl::allocationsSinceArmed();
-    glyphread::memctl::failNthAllocation(0);
-    vumo_ocr_free_document_structure(l, nullptr);
-    ASSERT_GT(total, 10);
-    // Every allocation of a short run, then a spread over the longer ones.
-    const int64_t step = std::max<int64_t>(1, total / 1500);
-    int failed = 0;
-    for (int64_t n = 1; n <= total; n += n < 300 ? 1 : step) {
-        glyphread::memctl::failNthAllocation(n);
-        l = reinterpret_cast<VUMOOCR_LAYOUT_STRUCTURE*>(&bm);
-        const uint32_t rc = vumo_ocr_segment_color_recognition(&pg, pageParam(), &l);
+    for (bool white : {false, true}) {
+        qv::pagegen::Page page = renderPage(false, 13, 1);
+        if (white) putOnBlackGround(page, inkBox(page, 0, 1, 30));
+        std::vector<uint8_t> dib = dibOf(page, 1);
+        VUMOOCR_BITMAP bm{};
+        bm.size = sizeof bm;
+        bm.bitmapInfo = reinterpret_cast<BITMAPINFO*>(dib.data());
+        bm.resolution = 300;
+        VUMOOCR_PAGE pg{&bm, nullptr, 0};
+        glyphread::memctl::failNthAllocation(1u << 30);
+        VUMOOCR_LAYOUT_STRUCTURE* l = nullptr;
+        ASSERT_EQ(vumo_ocr_segment_color_recognition(&pg, pageParam(), &l), 0u);
+        const int64_t total = glyphread::memctl::allocationsSinceArmed();
         glyphread::memctl::failNthAllocation(0);
-        if (rc != 0) {
-            ++failed;
-            EXPECT_EQ(l, nullptr) << n << " " << std::hex << rc;
-        } else {
-            ASSERT_NE(l, nullptr) << n;
-            vumo_ocr_free_document_structure(l, nullptr);
+        vumo_ocr_free_document_structure(l, nullptr);
+        ASSERT_GT(total, 10);
+        // Every allocation of a short run, then a spread over the longer ones.
+        const int64_t step = std::max<int64_t>(1, total / 1500);
+        int failed = 0;
+        for (int64_t n = 1; n <= total; n += n < 300 ? 1 : step) {
+            glyphread::memctl::failNthAllocation(n);
+            l = reinterpret_cast<VUMOOCR_LAYOUT_STRUCTURE*>(&bm);
+            const uint32_t rc = vumo_ocr_segment_color_recognition(&pg, pageParam(), &l);
+            glyphread::memctl::failNthAllocation(0);
+            if (rc != 0) {
+                ++failed;
+                EXPECT_EQ(l, nullptr) << n << " " << std::hex << rc;
+            } else {
+                ASSERT_NE(l, nullptr) << n;
+                vumo_ocr_free_document_structure(l, nullptr);
+            }
         }
+        EXPECT_GT(failed, 0);
     }
-    EXPECT_GT(failed, 0);
 }
 
 } // namespace
@@ -688,6 +717,73 @@ TEST_F(PageRecognition, ColumnsOfGeneratedPagesComeInReadingOrder) {
     }
     std::printf("columns in reading order on %d of %d pages\n", inOrder, pages);
     EXPECT_GE(inOrder * 100, pages * 95);
+}
+
+} // namespace
+
+namespace {
+
+// White letters cut out of a black ground: the text of the ground's block is read, in every form of
+// the page, at the letters' own positions; a ground under the first lines only leaves the lines below
+// it read as black text.
+TEST_F(PageRecognition, WhiteTextOnABlackGroundIsRead) {
+    struct Case {
+        bool vertical;
+        int bits;
+        bool blackFirst;
+        int lines, dpi;
+        int grounded; // lines on the ground, from the first
+    };
+    const Case cases[] = {
+        {false, 1, false, 4, 300, 4}, {false, 1, true, 4, 300, 4},  {false, 1, false, 1, 300, 1},
+        {false, 1, false, 3, 200, 3}, {false, 1, false, 3, 400, 3}, {true, 1, false, 4, 300, 4},
+        {false, 1, false, 5, 300, 2}, {false, 8, false, 4, 300, 4}, {false, 24, false, 3, 300, 3}};
+    linestest::Tally all;
+    for (const Case& c : cases) {
+        qv::pagegen::Page page = renderPage(c.vertical, uint32_t(c.lines * 7 + c.dpi), c.lines, c.dpi);
+        ASSERT_EQ(page.lines.size(), size_t(c.lines));
+        // The ground reaches a third of the way to the first line left off it.
+        int margin = c.dpi / 10;
+        if (c.grounded < c.lines)
+            margin = std::min(margin, (inkBox(page, size_t(c.grounded), size_t(c.grounded) + 1, 0)[1] -
+                                       inkBox(page, 0, size_t(c.grounded), 0)[3]) /
+                                          3);
+        const std::array<int, 4> ground = inkBox(page, 0, size_t(c.grounded), margin);
+        putOnBlackGround(page, ground);
+        std::vector<uint8_t> dib = dibOf(page, c.bits, c.blackFirst);
+        VUMOOCR_BITMAP bm{};
+        bm.size = sizeof bm;
+        bm.bitmapInfo = reinterpret_cast<BITMAPINFO*>(dib.data());
+        bm.resolution = c.dpi;
+        VUMOOCR_PAGE pg{&bm, nullptr, 0};
+        VUMOOCR_LAYOUT_STRUCTURE* l = nullptr;
+        ASSERT_EQ(vumo_ocr_segment_color_recognition(&pg, pageParam(), &l), 0u) << c.bits << " " << c.dpi;
+        ASSERT_NE(l, nullptr);
+        // Every character read lies on one of the lines, most of them on the ground.
+        const int near = c.dpi / 50;
+        int astray = 0, grounded = 0;
+        for (uint32_t k = 0; k < l->charCount; ++k) {
+            const VUMOOCR_AREA& a = l->chars[k]->imageArea;
+            if (l->chars[k]->code < 0x21 || l->chars[k]->code >= 0xFFFD || a.right == 0) continue;
+            bool onLine = false;
+            for (size_t n = 0; n < page.lines.size() && !onLine; ++n)
+                onLine = inside(a, inkBox(page, n, n + 1, near));
+            if (!onLine) ++astray;
+            if (inside(a, ground)) ++grounded;
+        }
+        EXPECT_EQ(astray, 0);
+        EXPECT_GT(grounded, 0);
+        const std::u32string truth = truthText(page), read = pageText(l, cp932);
+        linestest::Tally t;
+        t.add(truth, read);
+        all.add(truth, read);
+        std::printf("white on black, %s %d-bit%s, %d of %d lines at %d dpi: CER %.2f %%\n",
+                    c.vertical ? "vertical" : "horizontal", c.bits, c.blackFirst ? " (black first)" : "",
+                    c.grounded, c.lines, c.dpi, t.cer());
+        EXPECT_LE(t.cer(), 5.0) << linestest::utf8(truth) << "\n" << linestest::utf8(read);
+        vumo_ocr_free_document_structure(l, nullptr);
+    }
+    std::printf("white on black, all pages: CER %.2f %%\n", all.cer());
 }
 
 } // namespace

@@ -59,6 +59,85 @@ void freeDomainChars(tagDomainColor* d) {
     d->charCount = 0;
 }
 
+// The area of a one-bit page's recognition image as its negative in an image of its own: white
+// letters cut out of a black ground become black letters on white. Rows span the area's bytes; the
+// bits left and right of the area stay white. The conversion puts the characters read there back on
+// the page. Null when out of memory.
+uint8_t* invertedBlock(const VUMOOCR_IMAGE& source, VUMOOCR_IMAGE* out, AreaConversion* conv) {
+    const VUMOOCR_AREA a = source.area;
+    const int first = a.left / 8, last = a.right / 8;
+    const int rowBytes = last - first + 1, rows = int(a.bottom) - int(a.top) + 1;
+    auto* bits = static_cast<uint8_t*>(GR_CALLOC(size_t(rowBytes) * size_t(rows), 1));
+    if (!bits) return nullptr;
+    const uint8_t keepFirst = uint8_t(0xFF >> (a.left % 8)), keepLast = uint8_t(0xFF << (7 - a.right % 8));
+    for (int y = 0; y < rows; ++y) {
+        const uint8_t* from = source.bits + size_t(a.top + y) * source.rowBytes + first;
+        uint8_t* to = bits + size_t(y) * size_t(rowBytes);
+        for (int b = 0; b < rowBytes; ++b)
+            to[b] = uint8_t(~from[b]);
+        to[0] &= keepFirst;
+        to[rowBytes - 1] &= keepLast;
+    }
+    *out = source;
+    out->rowBytes = uint16_t(rowBytes);
+    out->rows = uint16_t(rows);
+    out->bits = bits;
+    out->area = VUMOOCR_AREA{uint16_t(a.left % 8), 0, uint16_t(a.right - 8 * first), uint16_t(rows - 1)};
+    *conv = AreaConversion{0, 0, 8 * first, a.top, 1};
+    return bits;
+}
+
+// One recognition of a block: its code, its characters fetched from the thread's result, the line
+// orientation it reported and where its rectangles go on the page.
+struct Reading {
+    uint32_t rc;
+    VUMOOCR_RESULT_SIZE size;
+    VUMOOCR_RESULT held;
+    uint8_t lineOrient;
+    AreaConversion conv;
+};
+
+void freeReading(Reading* r) {
+    Free_Recog_Result(&r->held, &r->size);
+}
+
+// Fetches the characters of the recognition just made: 0, or the error word that ends the block's
+// recognition (the recognition's own, or a failed fetch's). A code whose low half is 0, 3 or 8
+// stands for no text.
+uint32_t fetchReading(Reading* r) {
+    const uint32_t low = r->rc & 0xFFFFu;
+    if (r->rc != 0 && low != 3 && low != 8) {
+        if (low != 0) return r->rc;
+        r->rc = 0; // a class alone (the figure road's "too few components") is no failure: no text
+    }
+    if (r->rc == 0 && r->size.charCount > 0) {
+        if (!AllocResultBuffer(&r->size, &r->held)) {
+            freeReading(r);
+            return VUMOOCR_ERR_REQ_NOMEMORY;
+        }
+        if (const uint32_t e = vumo_ocr_result(&r->held)) {
+            freeReading(r);
+            return e;
+        }
+    }
+    r->lineOrient = get_line_orient_result();
+    return 0;
+}
+
+// The mean certainty of a reading's characters (row ends and spaces left out); 0 without any.
+double meanCertainty(const Reading& r) {
+    if (r.rc != 0) return 0;
+    double sum = 0;
+    int n = 0;
+    for (uint32_t k = 0; k < r.held.charCount; ++k) {
+        const VUMOOCR_CHAR& c = r.held.chars[k];
+        if (IsControlCode(c.cand[0].code) || IsSpaceCode(c.cand[0].code)) continue;
+        sum += c.certainty;
+        ++n;
+    }
+    return n ? sum / n : 0;
+}
+
 int largerSide(const VUMOOCR_AREA& a) {
     return std::max(int(a.right) - int(a.left), int(a.bottom) - int(a.top)) + 1;
 }
@@ -356,33 +435,48 @@ uint32_t callBinaryRecognition(PageTextImage* pageText, const VUMOOCR_PAGE* page
     opt.category = param->dictionaryType;
     opt.postProcess = param->flag;
     opt.callback = nullptr;
-    VUMOOCR_RESULT_SIZE size{};
-    uint32_t rc = 0;
+    Reading reading{};
+    reading.conv = conv;
     if (type == 2)
-        rc = vumo_ocr_figure(&size, 0, VUMOOCR_RECOG_REQUEST{image, opt});
+        reading.rc = vumo_ocr_figure(&reading.size, 0, VUMOOCR_RECOG_REQUEST{image, opt});
     else if (type == 1)
-        rc = vumo_ocr_table(&size, VUMOOCR_RECOG_REQUEST{image, opt});
+        reading.rc = vumo_ocr_table(&reading.size, VUMOOCR_RECOG_REQUEST{image, opt});
     else
-        rc = vumo_ocr_text(&size, image, opt);
-    const uint32_t low = rc & 0xFFFFu;
-    if (rc != 0 && low != 3 && low != 8) {
+        reading.rc = vumo_ocr_text(&reading.size, image, opt);
+    if (const uint32_t r = fetchReading(&reading)) {
         release();
-        return rc;
+        return r;
     }
-    VUMOOCR_RESULT held{};
-    if (rc == 0 && size.charCount > 0) {
-        if (!AllocResultBuffer(&size, &held)) {
-            Free_Recog_Result(&held, &size);
+    // The figure road reads a line printed over a tint or a pattern. White letters cut out of a solid
+    // black ground read better as ordinary text from the block's negative, above all when the block
+    // holds several lines: of the two readings the one read with more certainty is kept.
+    if (type == 2 && bmi->bmiHeader.biBitCount == 1) {
+        Reading negative{};
+        negative.conv = conv;
+        VUMOOCR_IMAGE inverted{};
+        uint8_t* bits = invertedBlock(image, &inverted, &negative.conv);
+        if (!bits) {
+            freeReading(&reading);
             release();
             return VUMOOCR_ERR_REQ_NOMEMORY;
         }
-        if (const uint32_t r2 = vumo_ocr_result(&held)) {
-            Free_Recog_Result(&held, &size);
+        negative.rc = vumo_ocr_text(&negative.size, inverted, opt);
+        GR_FREE(bits);
+        if (const uint32_t r = fetchReading(&negative)) {
+            freeReading(&reading);
             release();
-            return r2;
+            return r;
         }
+        if (meanCertainty(negative) > meanCertainty(reading)) {
+            std::swap(reading, negative);
+            conv = reading.conv;
+        }
+        freeReading(&negative);
     }
-    const uint8_t lineOrient = get_line_orient_result();
+    const uint32_t rc = reading.rc;
+    VUMOOCR_RESULT& held = reading.held;
+    VUMOOCR_RESULT_SIZE& size = reading.size;
+    const uint8_t lineOrient = reading.lineOrient;
     const uint32_t n = rc == 0 ? held.charCount : 0;
     if (n == 0) {
         domain->orientation = lineOrient;

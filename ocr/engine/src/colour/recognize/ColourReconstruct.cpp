@@ -59,6 +59,31 @@ VUMOOCR_AREA ordered(const VUMOOCR_AREA& s) {
             std::max(s.top, s.bottom)};
 }
 
+// Coverage of a w x h plane smoothed by the 5 x 5 kernel; neighbours outside the plane are left out
+// and the sum is not renormalised.
+void smoothCoverage(const float* cover, int w, int h, float* out) {
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            double sum = 0;
+            for (int dy = -2; dy <= 2; ++dy)
+                for (int dx = -2; dx <= 2; ++dx) {
+                    const int nx = x + dx, ny = y + dy;
+                    if (nx < 0 || ny < 0 || nx >= w || ny >= h) continue;
+                    sum += cover[static_cast<size_t>(ny) * w + nx] * kernel(dx, dy);
+                }
+            out[static_cast<size_t>(y) * w + x] = static_cast<float>(sum);
+        }
+}
+
+// How far a weight plane w stands for the contrast plane v (pixel minus background, in units of the ink
+// contrast): the squared misfit left by the scale a that fits v = a x w best.
+double misfit(const float* w, const float* v, size_t n) {
+    double wv = 0, ww = 0, vv = 0;
+    for (size_t i = 0; i < n; ++i)
+        wv += double(w[i]) * v[i], ww += double(w[i]) * w[i], vv += double(v[i]) * v[i];
+    return ww > 0 ? vv - wv * wv / ww : vv;
+}
+
 void freePlane(BITMAPINFOHEADER** plane, float** weights) {
     if (*plane) GR_FREE(*plane);
     if (*weights) GR_FREE(*weights);
@@ -105,18 +130,91 @@ int WeightsFromSubPixel(const uint8_t* binary, int stride, int binaryWidth, int 
         GR_FREE(cover);
         return COLOUR_PLANE_NO_STROKE;
     }
+    smoothCoverage(cover, w, h, weights);
+    GR_FREE(cover);
+    return 0;
+}
+
+// Text weights drawn again at half the ink contrast. The text image puts a thin stroke's edge halfway
+// between the paper and the stroke's own darkest pixel; a stroke of one or two pixels never reaches the
+// full ink, so its edges land short of half the contrast, it comes out up to a fifth wider than it covers
+// and the ink estimate stays that share short of the ink. From the ink that the weights give against
+// the known background, the plane's contrast is measured (projected on ink minus background), its
+// three-times sub-pixels, interpolated between pixel centres, are set where they reach half of it, and
+// the coverage is taken smoothed by the scanner kernel or as it is, whichever fits the plane better (a
+// sharp page is not blurred: the kernel would spread its strokes past their pixels and the fit would
+// overshoot the ink). Two rounds bring the edges to half the true contrast. The characters' inks are
+// then fitted to these weights as before. 0, or 1 when out of memory; the weights stay when the plane
+// has too little contrast.
+int RedrawTextWeights(const BITMAPINFOHEADER* plane, float* weights, const RGBHSI& background) {
+    const int w = plane->biWidth, h = imageHeight(plane);
+    const size_t n = static_cast<size_t>(w) * static_cast<size_t>(h);
+    auto* buffer = static_cast<float*>(GR_MALLOC(3 * n * sizeof(float)));
+    if (!buffer) return 1;
+    float *contrast = buffer, *cover = buffer + n, *smoothed = buffer + 2 * n;
+    const double bg[3] = {double(background.R), double(background.G), double(background.B)};
+    // Ink minus background from the weights, by the known-background estimator per channel.
+    double ink[3] = {0, 0, 0}, ww = 0;
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
-            double sum = 0;
-            for (int dy = -2; dy <= 2; ++dy)
-                for (int dx = -2; dx <= 2; ++dx) {
-                    const int nx = x + dx, ny = y + dy;
-                    if (nx < 0 || ny < 0 || nx >= w || ny >= h) continue; // left out, not renormalised
-                    sum += cover[static_cast<size_t>(ny) * w + nx] * kernel(dx, dy);
-                }
-            weights[static_cast<size_t>(y) * w + x] = static_cast<float>(sum);
+            const double wt = weights[static_cast<size_t>(y) * w + x];
+            const uint8_t* p = planePixel(plane, x, y);
+            for (int k = 0; k < 3; ++k)
+                ink[k] += wt * (p[2 - k] - bg[k]);
+            ww += wt * wt;
         }
-    GR_FREE(cover);
+    if (ww <= 0) {
+        GR_FREE(buffer);
+        return 0;
+    }
+    for (double& v : ink)
+        v /= ww;
+    for (int round = 0; round < 2; ++round) {
+        const double dd = ink[0] * ink[0] + ink[1] * ink[1] + ink[2] * ink[2];
+        if (dd < 24.0 * 24.0) break;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const uint8_t* p = planePixel(plane, x, y);
+                double v = 0;
+                for (int k = 0; k < 3; ++k)
+                    v += (p[2 - k] - bg[k]) * ink[k];
+                contrast[static_cast<size_t>(y) * w + x] = static_cast<float>(v / dd);
+            }
+        auto at = [&](int x, int y) {
+            return contrast[static_cast<size_t>(std::clamp(y, 0, h - 1)) * w + std::clamp(x, 0, w - 1)];
+        };
+        bool any = false;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                int set = 0;
+                for (int sy = -1; sy <= 1; ++sy)
+                    for (int sx = -1; sx <= 1; ++sx) {
+                        // Sub-pixel centre (x + sx / 3, y + sy / 3) between the four pixel centres round it.
+                        const int x0 = sx < 0 ? x - 1 : x, y0 = sy < 0 ? y - 1 : y;
+                        const double fx = sx < 0 ? 2.0 / 3 : sx / 3.0, fy = sy < 0 ? 2.0 / 3 : sy / 3.0;
+                        const double v = (1 - fx) * (1 - fy) * at(x0, y0) + fx * (1 - fy) * at(x0 + 1, y0) +
+                                         (1 - fx) * fy * at(x0, y0 + 1) + fx * fy * at(x0 + 1, y0 + 1);
+                        set += v >= 0.5;
+                    }
+                cover[static_cast<size_t>(y) * w + x] = static_cast<float>(set) / 9.0f;
+                any = any || set > 0;
+            }
+        if (!any) break;
+        smoothCoverage(cover, w, h, smoothed);
+        const bool useSmoothed = misfit(smoothed, contrast, n) <= misfit(cover, contrast, n);
+        std::memcpy(weights, useSmoothed ? smoothed : cover, n * sizeof(float));
+        // The contrast again from the sums over the strokes and their surround (where the smoothed
+        // coverage reaches): unlike a least-squares fit, their ratio does not depend on how far the
+        // weights are blurred, only on how much the strokes cover.
+        double sv = 0, sw = 0;
+        for (size_t i = 0; i < n; ++i)
+            if (smoothed[i] > 0) sv += contrast[i], sw += weights[i];
+        if (sw <= 0 || sv <= 0) break;
+        const double scale = sv / sw;
+        for (double& v : ink)
+            v *= scale;
+    }
+    GR_FREE(buffer);
     return 0;
 }
 
@@ -339,6 +437,10 @@ int ColorReconstructionInner(const BITMAPINFOHEADER* image, int resolution, int 
     int rc = MakeWeightPlaneArea(image, &a, 1, plane, weights, m, &rect);
     if (rc == COLOUR_PLANE_NO_STROKE) return 0;
     if (rc) return rc;
+    if (known && RedrawTextWeights(*plane, *weights, *known)) {
+        freePlane(plane, weights);
+        return 1;
+    }
     const int pw = (*plane)->biWidth, ph = imageHeight(*plane);
     auto toPlane = [&](int v, int origin, int limit) { return std::clamp(v - origin, 0, limit - 1); };
     for (uint32_t r = 0; r < d->rowCount && rc == 0; ++r)

@@ -40,6 +40,10 @@ int make_weight_plane_inner(const BITMAPINFOHEADER* image, const VUMOOCR_AREA* a
 // COLOUR_PLANE_NO_STROKE.
 int WeightsFromSubPixel(const uint8_t* binary, int stride, int binaryWidth, int binaryHeight, int w, int h,
                         float* weights);
+// Draws the text weights of a plane again with the stroke edges at half the contrast between the known
+// background and the ink the weights give, smoothed or not, whichever fits the plane (see the source).
+// 0, or 1 when out of memory.
+int RedrawTextWeights(const BITMAPINFOHEADER* plane, float* weights, const RGBHSI& background);
 // Narrows rect (plane coordinates) on each side to just before the nearest heavy-weight row or column
 // beyond the character; never smaller than the character.
 void SearchValidMargin(const float* weights, int rowLength, const VUMOOCR_AREA* charArea, VUMOOCR_AREA* rect);
