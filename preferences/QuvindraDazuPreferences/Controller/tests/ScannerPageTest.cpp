@@ -34,6 +34,7 @@
 
 #include "dazu/QVCommunicationClient.h"
 #include "dazu/common/Common/QVScanerListView.h"
+#include "dazu/common/QVProgressWndCtl.h"
 #include "dazu/common/QVWaitingController.h"
 #include "dazu/common/UI/QVLinkedTextField.h"
 #include "qv/profiles/main/QVProfileMessage.h"
@@ -1320,6 +1321,18 @@ TEST_F(ScannerPage, TheWifiToolCoversTheWindowAndItsEndHandsOverToTheWizard) {
 
     const auto tool = appProcessIdentifier();
     ASSERT_TRUE(tool);
+    // A click that makes the covered window key brings the tool back to the front a moment later.
+    QList<qint64> activated;
+    auto& activator = qv::dazu::QVProgressWndCtl::applicationActivator();
+    const auto kept = activator;
+    activator = [&](qint64 pid) { activated << pid; };
+    w.window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.window()));
+    QEvent activation(QEvent::ActivationChange);
+    QApplication::sendEvent(w.window(), &activation);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !activated.isEmpty(); }, 10000));
+    EXPECT_EQ(activated.last(), qint64(*tool));
+    activator = kept;
     ::kill(*tool, SIGTERM);
     ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(wizardRecord); }, 30000));
     EXPECT_EQ(arguments(wizardRecord), (QStringList{"-plist", "50"}));
