@@ -346,12 +346,17 @@ void QVPreferencesMainController::handleError(const PreWndActionParam& request) 
     const auto error = request.error.value<qv::profiles::WndActionError>();
     const auto type = qv::profiles::fromRaw<qv::profiles::QVDeviceType>(getSelectScannerType());
     const QString model = type ? qv::profiles::getDeviceName(*type) : QStringLiteral("Quvindra Plover");
-    qv::profiles::QVProfileMessage::showAlertMessage(qv::profiles::QVProfileMessage::errorText(error, model),
-                                                     qv::profiles::QVProfileMessage::AlertStyle::Warning,
-                                                     QString());
     const QVariantMap param = request.param.toMap();
     const QVariant close = param.value(QString::fromLatin1(qv::profiles::KeyErrorCloseWindow));
-    if (close.typeId() == QMetaType::Bool && close.toBool()) closeWindowOf(request.windowID);
+    const bool closes = close.typeId() == QMetaType::Bool && close.toBool();
+    QPointer<QVPreferencesMainController> self(this);
+    const PreferenceState window = request.windowID;
+    qv::profiles::QVProfileMessage::showModalAlertMessage(
+        qv::profiles::QVProfileMessage::errorText(error, model),
+        qv::profiles::QVProfileMessage::AlertStyle::Warning, QString(),
+        controller_ ? controller_->window() : nullptr, [self, closes, window](int) {
+            if (self && closes) self->closeWindowOf(window);
+        });
 }
 
 void QVPreferencesMainController::closeWindowOf(PreferenceState window) {
@@ -704,8 +709,9 @@ void QVPreferencesMainController::handleFolderChanging(const PreWndActionParam& 
             code = request.error.value<qv::profiles::WndActionError>().code;
         else if (request.error.canConvert<qint64>())
             code = request.error.toLongLong();
-        QVProfileMessage::showAlertMessage(qv::strings::localizedString("IDS_MSG_ERROR_COMMON").arg(code),
-                                           QVProfileMessage::AlertStyle::Warning, QString());
+        QVProfileMessage::showModalAlertMessage(
+            qv::strings::localizedString("IDS_MSG_ERROR_COMMON").arg(code),
+            QVProfileMessage::AlertStyle::Warning, QString(), moveWindow);
         return;
     }
     if (request.action != PreWndAction::close) return;
@@ -745,9 +751,12 @@ void QVPreferencesMainController::handleFolderChanging(const PreWndActionParam& 
                                       link);
     } else if (error.userType() == qMetaTypeId<qv::profiles::WndActionError>()) {
         const qint64 code = error.value<qv::profiles::WndActionError>().code;
-        QVProfileMessage::showAlertMessage(qv::strings::localizedString("IDS_MSG_ERROR_COMMON").arg(code),
-                                           QVProfileMessage::AlertStyle::Warning, QString());
-        folderRootChangeIsSuccess(false);
+        QPointer<QVPreferencesMainController> self(this);
+        QVProfileMessage::showModalAlertMessage(
+            qv::strings::localizedString("IDS_MSG_ERROR_COMMON").arg(code),
+            QVProfileMessage::AlertStyle::Warning, QString(), moveWindow, [self](int) {
+                if (self) self->folderRootChangeIsSuccess(false);
+            });
     } else {
         folderRootChangeIsSuccess(request.param.typeId() == QMetaType::Bool ? request.param.toBool() : true);
     }
@@ -778,9 +787,12 @@ void QVPreferencesMainController::handleRawData(const PreWndActionParam& request
             code = request.error.value<qv::profiles::WndActionError>().code;
         else if (request.error.canConvert<qint64>())
             code = request.error.toLongLong();
-        QVProfileMessage::showAlertMessage(qv::strings::localizedString("IDS_MSG_ERROR_COMMON").arg(code),
-                                           QVProfileMessage::AlertStyle::Warning, QString());
-        closeRawDataWindow();
+        QPointer<QVPreferencesMainController> self(this);
+        QVProfileMessage::showModalAlertMessage(
+            qv::strings::localizedString("IDS_MSG_ERROR_COMMON").arg(code),
+            QVProfileMessage::AlertStyle::Warning, QString(), preferences, [self](int) {
+                if (self) self->closeRawDataWindow();
+            });
         return;
     }
     if (request.action != PreWndAction::close) return;
@@ -799,9 +811,12 @@ void QVPreferencesMainController::handleRawData(const PreWndActionParam& request
     } else if (error.userType() == qMetaTypeId<qv::profiles::WndActionError>()) {
         const qint64 code = error.value<qv::profiles::WndActionError>().code;
         QVLOG_ERROR("deleting the raw data failed on the bus: %lld", static_cast<long long>(code));
-        QVProfileMessage::showAlertMessage(qv::strings::localizedString("IDS_MSG_ERROR_COMMON").arg(code),
-                                           QVProfileMessage::AlertStyle::Warning, QString());
-        closeRawDataWindow();
+        QPointer<QVPreferencesMainController> self(this);
+        QVProfileMessage::showModalAlertMessage(
+            qv::strings::localizedString("IDS_MSG_ERROR_COMMON").arg(code),
+            QVProfileMessage::AlertStyle::Warning, QString(), preferences, [self](int) {
+                if (self) self->closeRawDataWindow();
+            });
     } else {
         closeRawDataWindow();
     }
