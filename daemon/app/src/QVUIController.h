@@ -703,7 +703,6 @@ public:
     FirmwareFacts firmwareFacts() const;
 
 private:
-
     // ---- saving all profiles (QVUIController_SaveAll.cpp)
     void onProfileSaveAll(const QVariantMap& request, QVariantMap& reply);
     // The custom applications of the home application's preferences, stored as sent.

@@ -128,9 +128,8 @@ void QVUIController::onDeviceExpendReset(const QVariantMap& request, QVariantMap
     if (!attached) {
         const bool single = m_pScanController && m_pScanController->isSingleOccupy();
         code = single && serial == last ? kResetOccupied : kResetNotAttached;
-    } else if (!m_pScanController ||
-               m_pScanController->getCurrentDeviceSerialNumber(uint8_t(getScanIntValueWithType(1))) !=
-                   serial) {
+    } else if (!m_pScanController || m_pScanController->getCurrentDeviceSerialNumber(
+                                         uint8_t(getScanIntValueWithType(1))) != serial) {
         code = kResetNotAttached;
     } else if (isMobileOccupy() || isDeviceQCloudOccupied() ||
                (getScanIntValueWithType(1) == kPlover &&

@@ -23,8 +23,8 @@
 #include "qv/strings/LocalizedString.h"
 
 #include <QCloseEvent>
-#include <QTimer>
 #include <QLabel>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace qv::preferences {
