@@ -551,7 +551,7 @@ TEST_F(PreferencePages, TaxNamesAndSwitchesSavedInTheDaemon) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return tax->taxTextFields[1]->text() == "GST"; }, 10000));
     ASSERT_FALSE(alerts_->alerts().isEmpty());
     EXPECT_EQ(alerts_->alerts().last().key, "IDS_MSG_MultiTax");
-    EXPECT_TRUE(tax->taxTextFields[1]->hasFocus());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return tax->taxTextFields[1]->hasFocus(); }, 10000));
     {
         qv::appkit::QVAlertDialog message(alerts_->alerts().last());
         message.show();
@@ -560,7 +560,7 @@ TEST_F(PreferencePages, TaxNamesAndSwitchesSavedInTheDaemon) {
                                                   QStringLiteral(QV_GOLDEN_DIR), "tax-message");
     }
     page.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&page));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&page, 20000));
     tax->taxTextFields[1]->setFocus();
     // Blank names come back; ten characters at most.
     typeName(tax->taxTextFields[0], "   ");

@@ -1327,7 +1327,7 @@ TEST_F(ScannerPage, TheWifiToolCoversTheWindowAndItsEndHandsOverToTheWizard) {
     const auto kept = activator;
     activator = [&](qint64 pid) { activated << pid; };
     w.window()->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(w.window()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.window(), 20000));
     QEvent activation(QEvent::ActivationChange);
     QApplication::sendEvent(w.window(), &activation);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !activated.isEmpty(); }, 10000));

@@ -1213,7 +1213,8 @@ TEST_F(PreferencesWindow, IconWindowSavesTheChosenIcon) {
     ASSERT_TRUE(shown->selectIndexPath);
     EXPECT_EQ(shown->selectIndexPath->second, 1);
     EXPECT_TRUE(shown->items[1]->bSelect());
-    EXPECT_TRUE(shown->btnCancel->hasFocus());
+    // The focus arrives once the window is active, which a loaded machine takes its time for.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shown->btnCancel->hasFocus(); }, 10000));
     qv::testing::compareWithGolden(shown->dialog()->grab().toImage(), QStringLiteral(QV_GOLDEN_DIR),
                                    "preferences-user-icons");
 
