@@ -1459,6 +1459,25 @@ TEST_F(ScannerPage, CertificateWindowKindsPathsAndTheDaemonsAnswer) {
     EXPECT_EQ(alertKeys().last(), "IDS_MSG_CERTIFICATE_SUCCESS");
     EXPECT_TRUE(QTest::qWaitFor([&] { return !w->dialog()->isVisible(); }, 10000));
 
+    // With no daemon on the bus the request fails: the sheet closes with the network message and
+    // the window stays for another try.
+    daemon.reset();
+    qv::profiles::ProfileStore::shared()->dispatch(PreferencesMainActionCreator::windowAction(open));
+    settle();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->dialog()->isVisible(); }, 10000));
+    w->runPanel = [](const QStringList&) -> std::optional<QString> {
+        return QStringLiteral("/certs/ca.pem");
+    };
+    QTest::mouseClick(w->checkboxCA, Qt::LeftButton);
+    QTest::mouseClick(w->btnChoose, Qt::LeftButton);
+    const auto before3 = alerts_->alerts().size();
+    QTest::mouseClick(w->btnOk, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return alerts_->alerts().size() > before3; }, 60000));
+    EXPECT_EQ(alertKeys().last(), "IDS_MSG_SIGNIN_NETWORK");
+    EXPECT_FALSE(w->isWaiting());
+    EXPECT_TRUE(w->dialog()->isVisible());
+    w->dialog()->hide();
+
     // Reopening starts on the client kind with nothing chosen or typed.
     qv::profiles::ProfileStore::shared()->dispatch(PreferencesMainActionCreator::windowAction(open));
     settle();

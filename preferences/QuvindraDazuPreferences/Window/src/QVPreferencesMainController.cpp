@@ -337,6 +337,24 @@ void QVPreferencesMainController::handleError(const PreWndActionParam& request) 
     if (!request.error.isValid()) return;
     if (request.windowID == PreferenceState::certificateEntryWindow && certificate_)
         certificate_->endWaiting();
+    // A scanner setting whose answer never came (the bus failed, or its bounded wait ended): the
+    // window waiting for it closes its sheet and tells of the failure; the window stays for another try.
+    QWidget* waiting = nullptr;
+    if (certificate_ && certificate_->isWaiting()) {
+        certificate_->endWaiting();
+        waiting = certificate_->dialog();
+    } else if (networkTime_ && networkTime_->isWaiting()) {
+        networkTime_->endWaiting();
+        waiting = networkTime_->dialog();
+    }
+    if (waiting) {
+        QVLOG_ERROR("the scanner's setting got no answer: the wait is given up");
+        qv::profiles::QVProfileError e;
+        e.value = qv::profiles::QVProfileError::QVEnvErrorCode::userErr2;
+        qv::profiles::QVProfileMessage::showMessage(waiting, e, {},
+                                                    qv::profiles::QVProfileMessage::AlertStyle::Warning, {});
+        return;
+    }
     if (request.windowID == PreferenceState::IPAddressWindow && ipAddress_) {
         QVLOG_ERROR("the bus failed while the scanner's address was set: the connection is given up");
         ipAddress_->IPAddressDesign(false);
