@@ -1631,6 +1631,18 @@ TEST_F(ScannerPage, NetworkTimeWindowMethodsAndTheDaemonsAnswer) {
     EXPECT_EQ(profileWindowsTold, 1);
     EXPECT_EQ(requests(*daemon, "ACTION_DAZU_SET_NTPINFO").first().value("IsFromAddEdit").toLongLong(), 1);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !w->dialog()->isVisible(); }, 10000));
+
+    // With no daemon on the bus the setting fails: the sheet closes with the network message.
+    daemon.reset();
+    openWithParam(QVariantList{"H1", qint64(2), "", false});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->dialog()->isVisible() && w->serverType == 2; }, 10000));
+    const auto before2 = alerts_->alerts().size();
+    QTest::mouseClick(w->btnOk, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return alerts_->alerts().size() > before2; }, 60000));
+    EXPECT_EQ(alertKeys().last(), "IDS_MSG_SIGNIN_NETWORK");
+    EXPECT_FALSE(w->isWaiting());
+    EXPECT_TRUE(w->dialog()->isVisible());
+    w->dialog()->hide();
     qv::NotificationCenter::defaultCenter().removeObserver(token);
 }
 
