@@ -328,6 +328,15 @@ QString QVScanController::getCurrentDeviceSerialNumber(uint8_t hardwareType) con
     return ScannerRecords::serialNoOfDevice(device).value_or(QString());
 }
 
+uint32_t QVScanController::resetCounter(uint16_t property) {
+    device::QVDevCtl* device = activeDevice();
+    if (!device) return kGeneralFailure;
+    device::QV_PROP prop{};
+    prop.id = property;
+    prop.value.set<uint32_t>(0);
+    return device->WriteProps(&prop, 1);
+}
+
 void QVScanController::finishScan(int mode, bool imfrValidate, bool launchApp) {
     finishCalls.push_back(FinishCall{mode, imfrValidate, launchApp});
     if (QVScanSession* session = scanSession()) session->finishScan(mode, imfrValidate, launchApp);

@@ -339,6 +339,10 @@ public:
     void setSingleOccupy(int value) { m_iSingleOccupy = value; }
     int isSingleOccupy() const { return m_iSingleOccupy; }
     QString getCurrentDeviceSerialNumber(uint8_t hardwareType) const;
+    // Sets the roller (2) or pad (3) counter of the active scanner to 0: the device's answer,
+    // 0xF0000001 without a scanner.
+    uint32_t resetManipulateCount2() { return resetCounter(34); }
+    uint32_t resetManipulateCount3() { return resetCounter(35); }
     QString getUuidForDBRegist() const { return m_strUuidForDBRegist; }
     void finishScan(int mode, bool imfrValidate, bool launchApp);
     // QVScanHost
@@ -346,6 +350,7 @@ public:
     bool ocrCostTimesLogMode() override { return OCR_COST_TIMES_LOG_MODE.load() == 1; }
     // Writes an OCR timing line to the log file when the settings ask for it.
     void writeOcrCostTimesLog(const std::string& line) override;
+    uint32_t resetCounter(uint16_t property);
     bool noDeviceMode() override { return g_bNoDeviceMode.load() == 1; }
     uint8_t currentHardwareType() override { return m_ucHardWareType; }
     void deviceChange(bool connected, device::QVUSBDriver* driver) override;

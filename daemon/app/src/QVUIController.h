@@ -683,7 +683,26 @@ private:
     void onDeviceExpendReset(const QVariantMap& request, QVariantMap& reply);
     // The connection layer's code; 2 when the current scanner cannot be let go; 3 with "PC_NAME".
     void onDeviceIPConnect(const QVariantMap& request, QVariantMap& reply);
+    // The update button's firmware check: answered on its own, with the request and "ERROR_CODE".
+    void onDeviceFirmUpdate(const QVariantMap& request, QVariantMap& reply);
 
+public:
+    // What the firmware check reads of the connected scanner, taken on the main thread.
+    struct FirmwareFacts {
+        bool connected = false;
+        int hardwareType = -1;
+        QString version; // empty when the scanner did not report one
+        bool wifi = false;
+        int wifiMode = -1;
+        bool red = false;
+        bool cloudDomain = false; // the maker's service answered where its firmware list is
+    };
+    // The check's result: -9998 no scanner, -9999 the check does not apply, 0x30001 the service
+    // that knows the newest firmware cannot be reached, 0x10404 current.
+    static int checkFirmUpdate(const FirmwareFacts& facts);
+    FirmwareFacts firmwareFacts() const;
+
+private:
     // ---- saving all profiles (QVUIController_SaveAll.cpp)
     void onProfileSaveAll(const QVariantMap& request, QVariantMap& reply);
     // The custom applications of the home application's preferences, stored as sent.

@@ -7,7 +7,10 @@
 #include "XpcVocabulary.h"
 
 #include "ConfigKeys.h"
+#include "QVDispatch/SerialQueue.h"
 #include "QVLog/QVLog.h"
+
+#include <thread>
 
 namespace qv::resident {
 
@@ -19,6 +22,7 @@ enum ReplyRow : int {
     ROW_DEVICE_DETAIL_RE = 17,
     ROW_DEVICE_EXPEND_RESET_RE = 18,
     ROW_DEVICE_DELETE_RE = 19,
+    ROW_DEVICE_FIRMUPDATE_RE = 20,
 };
 
 enum : int {
@@ -30,6 +34,14 @@ enum : int {
     kResetNotAttached = 22,
     kResetOccupied = 23,
     kResetFailed = 24,
+};
+
+enum : int { kPlover = 50 };
+
+enum : int {
+    kFirmNoScanner = -9998,
+    kFirmNotApplicable = -9999,
+    kFirmNoCloudDomain = 0x30001,
 };
 
 // The store's action for the power settings of a device.
@@ -52,6 +64,8 @@ void QVUIController::installDeviceRowHandlers() {
                      std::bind(&QVUIController::onDeviceExpendReset, this, _1, _2));
     setActionHandler(actionTypeForReceive(QStringLiteral("ACTION_DEVICE_IP_CONNECT")),
                      std::bind(&QVUIController::onDeviceIPConnect, this, _1, _2));
+    setActionHandler(actionTypeForReceive(QStringLiteral("ACTION_DEVICE_FIRMUPDATE")),
+                     std::bind(&QVUIController::onDeviceFirmUpdate, this, _1, _2));
 }
 
 void QVUIController::onDeviceDetail(const QVariantMap& request, QVariantMap& reply) {
@@ -110,16 +124,24 @@ void QVUIController::onDeviceExpendReset(const QVariantMap& request, QVariantMap
     const QString serial = request.value(kSerial).toString();
     const QString last = m_config->lastConnectDeviceValue(kDevDeviceSerialNo).toString();
     int code = kResetFailed;
-    const bool attached = !serial.isEmpty() && connectStatus(serial) == 1;
+    const bool attached = getScanIntValueWithType(5) == 1;
     if (!attached) {
         const bool single = m_pScanController && m_pScanController->isSingleOccupy();
         code = single && serial == last ? kResetOccupied : kResetNotAttached;
-    } else if (isMobileOccupy() || isDeviceQCloudOccupied()) {
+    } else if (!m_pScanController || m_pScanController->getCurrentDeviceSerialNumber(
+                                         uint8_t(getScanIntValueWithType(1))) != serial) {
+        code = kResetNotAttached;
+    } else if (isMobileOccupy() || isDeviceQCloudOccupied() ||
+               (getScanIntValueWithType(1) == kPlover &&
+                (m_pScanController->occupancy(connection::isMobileOccupyForPLOVER) ||
+                 m_pScanController->isDeviceQCloudOccupied() || m_pScanController->isSingleOccupy()))) {
         code = kResetOccupied;
     } else {
-        // The counters are kept by the scanner; this build has no command that writes them.
-        QVLOG_WARN("[XPC] the consumable counter cannot be reset on this scanner.");
-        code = kResetFailed;
+        const uint32_t rc = request.value(QStringLiteral("ResetType")).toInt() == 1
+                                ? m_pScanController->resetManipulateCount3()
+                                : m_pScanController->resetManipulateCount2();
+        if (rc != 0) QVLOG_ERROR("[XPC] the scanner did not reset its counter (0x%x).", rc);
+        code = rc == 0 ? kDone : kResetFailed;
     }
     reply.insert(kErrorCode, code);
     replyXPCMessage(ROW_DEVICE_EXPEND_RESET_RE, reply);
@@ -140,6 +162,56 @@ void QVUIController::onDeviceIPConnect(const QVariantMap& request, QVariantMap& 
                           if (result == kIPHeldByOther) reply.insert(QStringLiteral("PC_NAME"), userName);
                           replyXPCMessage(ROW_DEVICE_IP_CONNECT_RE, reply);
                       });
+}
+
+QVUIController::FirmwareFacts QVUIController::firmwareFacts() const {
+    FirmwareFacts facts;
+    facts.connected = getScanIntValueWithType(5) == 1;
+    if (!facts.connected) return facts;
+    facts.hardwareType = getScanIntValueWithType(1);
+    facts.version = m_scannerRecords.getFirmVersionByDeviceType(facts.hardwareType).value_or(QString());
+    facts.wifi = getScannnerConnectStatusUSBorWIFI() == 2;
+    facts.wifiMode = m_pScanController ? m_pScanController->getWifiScannerWifiMode() : -1;
+    facts.red = bIsREDDevice();
+    // The firmware list is the maker's service, which this build does not reach.
+    facts.cloudDomain = false;
+    return facts;
+}
+
+int QVUIController::checkFirmUpdate(const FirmwareFacts& f) {
+    if (!f.connected) return kFirmNoScanner;
+    const int t = f.hardwareType;
+    const QString& v = f.version;
+    const auto below = [&](const char* minimum) { return !v.isEmpty() && v < QLatin1String(minimum); };
+    // Scanners below the version they must reach are updated by force: whether the newest firmware
+    // or the one installed with the suite is due is decided with the maker's service.
+    const bool forced = (t == 50 && below("0M00") && !f.red) ||
+                        (f.red && ((t == 32 && below("BF00")) || (t == 50 && below("0M00")))) ||
+                        (t == 51 && below("0V00"));
+    if (forced) {
+        if (!f.cloudDomain) return kFirmNoCloudDomain;
+    }
+    static const QList<int> overWifi{16, 17, 19, 32, 33, 34, 35, 36, 37, 38, 39, 50, 51, 156, 172};
+    static const QList<int> overUsb{16, 17, 18, 19, 32, 40, 50, 51, 52};
+    if (f.wifi ? (f.wifiMode == 1 || !overWifi.contains(t)) : !overUsb.contains(t)) return kFirmNotApplicable;
+    if (!f.cloudDomain) return kFirmNoCloudDomain;
+    // The service's answer (a newer version, or the current one) is not available in this build.
+    return kFirmNotApplicable;
+}
+
+void QVUIController::onDeviceFirmUpdate(const QVariantMap& request, QVariantMap& reply) {
+    (void)request;
+    const FirmwareFacts facts = firmwareFacts();
+    // The check may wait for the maker's service: it runs on a worker, the answer goes from the main
+    // thread. The controller lives as long as the main loop that runs the answer.
+    std::thread([this, facts, reply]() mutable {
+        const int code = checkFirmUpdate(facts);
+        mainQueueAsync([this, code, reply]() mutable {
+            QVLOG_NOTICE("[XPC] the firmware check answers %d.", code);
+            reply.insert(kErrorCode, code);
+            replyXPCMessage(ROW_DEVICE_FIRMUPDATE_RE, reply);
+        });
+    }).detach();
 }
 
 } // namespace qv::resident

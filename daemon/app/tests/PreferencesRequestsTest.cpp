@@ -81,3 +81,59 @@ TEST_F(PreferencesRequestsTest, TheScannersOnUsbForTheWizardAndASave) {
     EXPECT_EQ(asked.value("ERROR_CODE", -1).toInt(), 0);
     EXPECT_TRUE(asked.contains("USBConnectDevice"));
 }
+
+// A counter reset needs the attached scanner: without one, or for another, it answers 22; held by
+// the single-occupy hand-over, 23; a scanner that does not take the reset, 24.
+TEST_F(PreferencesRequestsTest, ACounterResetIsAnsweredByTheAttachedScanner) {
+    EXPECT_EQ(code("ACTION_DEVICE_EXPEND_RESET", {{"DeviceSerialNo", kSerial}, {"ResetType", 1}}), 22);
+    scan.setSingleOccupy(1);
+    EXPECT_EQ(code("ACTION_DEVICE_EXPEND_RESET", {{"DeviceSerialNo", kSerial}, {"ResetType", 1}}), 23);
+    scan.setSingleOccupy(0);
+    connectScanner(16);
+    EXPECT_EQ(code("ACTION_DEVICE_EXPEND_RESET", {{"DeviceSerialNo", "OTHER1"}, {"ResetType", 2}}), 22);
+    // The bare device object refuses the counter write, as a scanner that fails it does.
+    for (int type : {1, 2})
+        EXPECT_EQ(code("ACTION_DEVICE_EXPEND_RESET", {{"DeviceSerialNo", kSerial}, {"ResetType", type}}), 24);
+}
+
+// The update button's check answers with the request and its code; without a scanner it finds no
+// update to make.
+TEST_F(PreferencesRequestsTest, TheFirmwareCheckAnswersTheUpdateButton) {
+    const QVariantMap answer = ask("ACTION_DEVICE_FIRMUPDATE", {{"DeviceSerialNo", kSerial}});
+    EXPECT_EQ(answer.value("ERROR_CODE", 0).toInt(), -9998);
+    EXPECT_EQ(answer.value("DeviceSerialNo").toString(), kSerial);
+    connectScanner(16);
+    // The maker's service that knows the newest firmware is not reached from this build.
+    EXPECT_EQ(code("ACTION_DEVICE_FIRMUPDATE", {{"DeviceSerialNo", kSerial}}), 0x30001);
+
+    using Facts = QVUIController::FirmwareFacts;
+    const auto facts = [](int type, const char* version, bool wifi = false, int mode = 0, bool red = false,
+                          bool domain = false) {
+        Facts f;
+        f.connected = true;
+        f.hardwareType = type;
+        f.version = QString::fromLatin1(version);
+        f.wifi = wifi;
+        f.wifiMode = mode;
+        f.red = red;
+        f.cloudDomain = domain;
+        return f;
+    };
+    struct Case {
+        const char* what;
+        Facts facts;
+        int result;
+    } cases[] = {
+        {"no scanner", Facts{}, -9998},
+        {"a model without updates on USB", facts(30, "0A00"), -9999},
+        {"over Wi-Fi in its direct mode", facts(17, "0A00", true, 1), -9999},
+        {"a model only updated over USB, on Wi-Fi", facts(52, "0A00", true, 0), -9999},
+        {"a Falcon on USB", facts(17, "0A00"), 0x30001},
+        {"a Plover below its minimum", facts(50, "0L00"), 0x30001},
+        {"a Harrier below its minimum, even on Wi-Fi in direct mode", facts(51, "0U00", true, 1), 0x30001},
+        {"a RED Robin below its minimum", facts(32, "BE00", false, 0, true), 0x30001},
+        {"a model without updates, the service reached", facts(30, "0A00", false, 0, false, true), -9999},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(QVUIController::checkFirmUpdate(c.facts), c.result) << c.what;
+}

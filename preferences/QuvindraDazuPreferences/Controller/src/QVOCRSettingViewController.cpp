@@ -135,6 +135,16 @@ QVOCRSettingViewController::QVOCRSettingViewController(bool showAIControl, QWidg
     for (QGroupBox* box : {boxDocument, boxCard, boxReceipt})
         static_cast<QGridLayout*>(box->layout())->setColumnMinimumWidth(0, w);
 
+    // Right to left: the captions keep their left alignment and the three boxes change sides.
+    if (qv::appkit::isArabicOC()) {
+        for (QLabel* l : {txtDocumentEx, txtCardEx, txtReceiptEx, txtCurrencyEx})
+            l->setAlignment(Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignVCenter);
+        for (QGroupBox* box : {boxDocument, boxCard, boxReceipt})
+            box->setLayoutDirection(Qt::RightToLeft);
+        // The tax view spans its box and keeps its own order.
+        multiTaxVC->setLayoutDirection(Qt::LeftToRight);
+    }
+
     for (QComboBox* b : {btnDocument, btnCard, btnReceipt})
         connect(b, qOverload<int>(&QComboBox::activated), this, [this, b] { changeOCRSelectItem(b); });
     connect(currencyPopBtn, qOverload<int>(&QComboBox::activated), this,

@@ -22,6 +22,7 @@
 
 #include "QVReduxKit/Action.h"
 #include "qv/appkit/AppKit.h"
+#include "qv/appkit/QVAlertDialog.h"
 #include "qv/plist/QtPlist.h"
 #include "qv/testing/BusPeer.h"
 #include "qv/testing/DBusFixture.h"
@@ -41,6 +42,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QPainter>
 #include <QTest>
 #include <QTimer>
 
@@ -336,6 +338,23 @@ TEST_F(PreferencePages, CurrencyListKeepsTheCustomCode) {
     EXPECT_EQ(page.currencyPopBtn->currentText(), "ABC");
     qv::testing::compareWithGoldenOnceSettled([&] { return page.grab().toImage(); },
                                               QStringLiteral(QV_GOLDEN_DIR), "ocr-page-custom-currency");
+    {
+        // Right to left the three boxes change sides.
+        const QLocale before;
+        QLocale::setDefault(QLocale(QLocale::Arabic, QLocale::Egypt));
+        QVOCRSettingViewController arabic;
+        QLocale::setDefault(before);
+        arabic.resize(page.size());
+        arabic.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&arabic));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return selectedTag(arabic.currencyPopBtn) == 15; }, 10000));
+        EXPECT_EQ(arabic.boxReceipt->layoutDirection(), Qt::RightToLeft);
+        EXPECT_LT(arabic.currencyPopBtn->mapTo(&arabic, QPoint()).x(),
+                  arabic.txtCurrencyEx->mapTo(&arabic, QPoint()).x());
+        qv::testing::compareWithGoldenOnceSettled([&] { return arabic.grab().toImage(); },
+                                                  QStringLiteral(QV_GOLDEN_DIR),
+                                                  "ocr-page-custom-currency-arabic");
+    }
 
     // USD keeps the custom code and its item.
     choose(page.currencyPopBtn, 13);
@@ -532,7 +551,17 @@ TEST_F(PreferencePages, TaxNamesAndSwitchesSavedInTheDaemon) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return tax->taxTextFields[1]->text() == "GST"; }, 10000));
     ASSERT_FALSE(alerts_->alerts().isEmpty());
     EXPECT_EQ(alerts_->alerts().last().key, "IDS_MSG_MultiTax");
-    EXPECT_TRUE(tax->taxTextFields[1]->hasFocus());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return tax->taxTextFields[1]->hasFocus(); }, 10000));
+    {
+        qv::appkit::QVAlertDialog message(alerts_->alerts().last());
+        message.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&message));
+        qv::testing::compareWithGoldenOnceSettled([&] { return message.grab().toImage(); },
+                                                  QStringLiteral(QV_GOLDEN_DIR), "tax-message");
+    }
+    page.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&page, 20000));
+    tax->taxTextFields[1]->setFocus();
     // Blank names come back; ten characters at most.
     typeName(tax->taxTextFields[0], "   ");
     EXPECT_EQ(tax->taxTextFields[0]->text(), "VAT");
@@ -1002,6 +1031,20 @@ TEST_F(PreferencePages, CustomApplicationListAddChangeRemoveAndSave) {
     EXPECT_EQ(list->appListtableView->selectionModel()->selectedRows().value(0).row(), 0);
     EXPECT_TRUE(list->btnAddApp->isEnabled());
     EXPECT_TRUE(list->btnChangeApp->isEnabled());
+    // The locations lie in this run's temporary folder: their cells are blanked in the picture.
+    const auto listPicture = [&] {
+        QImage shot = list->dialog()->grab().toImage();
+        QPainter painter(&shot);
+        QTableView* table = list->appListtableView;
+        for (int row = 0; row < table->model()->rowCount(); ++row) {
+            const QRect cell = table->visualRect(table->model()->index(row, 1));
+            painter.fillRect(QRect(table->viewport()->mapTo(list->dialog(), cell.topLeft()), cell.size()),
+                             Qt::gray);
+        }
+        return shot;
+    };
+    qv::testing::compareWithGoldenOnceSettled(listPicture, QStringLiteral(QV_GOLDEN_DIR),
+                                              "custom-application-list");
 
     // Add: the settings window opens for a new application numbered after the index.
     QTest::mouseClick(list->btnAddApp, Qt::LeftButton);

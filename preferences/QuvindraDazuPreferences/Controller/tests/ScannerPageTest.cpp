@@ -34,6 +34,7 @@
 
 #include "dazu/QVCommunicationClient.h"
 #include "dazu/common/Common/QVScanerListView.h"
+#include "dazu/common/QVProgressWndCtl.h"
 #include "dazu/common/QVWaitingController.h"
 #include "dazu/common/UI/QVLinkedTextField.h"
 #include "qv/profiles/main/QVProfileMessage.h"
@@ -1320,6 +1321,18 @@ TEST_F(ScannerPage, TheWifiToolCoversTheWindowAndItsEndHandsOverToTheWizard) {
 
     const auto tool = appProcessIdentifier();
     ASSERT_TRUE(tool);
+    // A click that makes the covered window key brings the tool back to the front a moment later.
+    QList<qint64> activated;
+    auto& activator = qv::dazu::QVProgressWndCtl::applicationActivator();
+    const auto kept = activator;
+    activator = [&](qint64 pid) { activated << pid; };
+    w.window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.window(), 20000));
+    QEvent activation(QEvent::ActivationChange);
+    QApplication::sendEvent(w.window(), &activation);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !activated.isEmpty(); }, 10000));
+    EXPECT_EQ(activated.last(), qint64(*tool));
+    activator = kept;
     ::kill(*tool, SIGTERM);
     ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(wizardRecord); }, 30000));
     EXPECT_EQ(arguments(wizardRecord), (QStringList{"-plist", "50"}));
@@ -1445,6 +1458,25 @@ TEST_F(ScannerPage, CertificateWindowKindsPathsAndTheDaemonsAnswer) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return alerts_->alerts().size() > before2; }, 20000));
     EXPECT_EQ(alertKeys().last(), "IDS_MSG_CERTIFICATE_SUCCESS");
     EXPECT_TRUE(QTest::qWaitFor([&] { return !w->dialog()->isVisible(); }, 10000));
+
+    // With no daemon on the bus the request fails: the sheet closes with the network message and
+    // the window stays for another try.
+    daemon.reset();
+    qv::profiles::ProfileStore::shared()->dispatch(PreferencesMainActionCreator::windowAction(open));
+    settle();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->dialog()->isVisible(); }, 10000));
+    w->runPanel = [](const QStringList&) -> std::optional<QString> {
+        return QStringLiteral("/certs/ca.pem");
+    };
+    QTest::mouseClick(w->checkboxCA, Qt::LeftButton);
+    QTest::mouseClick(w->btnChoose, Qt::LeftButton);
+    const auto before3 = alerts_->alerts().size();
+    QTest::mouseClick(w->btnOk, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return alerts_->alerts().size() > before3; }, 60000));
+    EXPECT_EQ(alertKeys().last(), "IDS_MSG_SIGNIN_NETWORK");
+    EXPECT_FALSE(w->isWaiting());
+    EXPECT_TRUE(w->dialog()->isVisible());
+    w->dialog()->hide();
 
     // Reopening starts on the client kind with nothing chosen or typed.
     qv::profiles::ProfileStore::shared()->dispatch(PreferencesMainActionCreator::windowAction(open));
@@ -1599,6 +1631,18 @@ TEST_F(ScannerPage, NetworkTimeWindowMethodsAndTheDaemonsAnswer) {
     EXPECT_EQ(profileWindowsTold, 1);
     EXPECT_EQ(requests(*daemon, "ACTION_DAZU_SET_NTPINFO").first().value("IsFromAddEdit").toLongLong(), 1);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !w->dialog()->isVisible(); }, 10000));
+
+    // With no daemon on the bus the setting fails: the sheet closes with the network message.
+    daemon.reset();
+    openWithParam(QVariantList{"H1", qint64(2), "", false});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->dialog()->isVisible() && w->serverType == 2; }, 10000));
+    const auto before2 = alerts_->alerts().size();
+    QTest::mouseClick(w->btnOk, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return alerts_->alerts().size() > before2; }, 60000));
+    EXPECT_EQ(alertKeys().last(), "IDS_MSG_SIGNIN_NETWORK");
+    EXPECT_FALSE(w->isWaiting());
+    EXPECT_TRUE(w->dialog()->isVisible());
+    w->dialog()->hide();
     qv::NotificationCenter::defaultCenter().removeObserver(token);
 }
 

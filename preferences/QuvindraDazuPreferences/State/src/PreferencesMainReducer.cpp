@@ -743,12 +743,51 @@ ProfileReduction PreferencesMainReducer::handleAction(const StateTree& state, co
     return out;
 }
 
+namespace {
+
+// What a reduction reads outside the state it reduces, taken once before it runs: the published
+// window request, the custom-application window's mode and whether a helper program runs (asked only
+// for a failed request that reports an error object, the one case the error handler keeps quiet
+// for). Identifiers and notifications still come from the live environment.
+class FixedInputs final : public PreferencesReducerEnvironment {
+public:
+    FixedInputs(std::shared_ptr<PreferencesReducerEnvironment> live, const Action& action)
+        : live_(std::move(live)) {
+        wndState_ = live_->currentWndState();
+        windowMode_ = live_->currentAddOrRemoveWindowMode();
+        const auto* changed = dynamic_cast<const StatusChangedAction*>(&action);
+        helperRunning_ = changed && changed->status() == ActionStatus::Rejected &&
+                         action.payload().userType() == qMetaTypeId<WndActionError>() &&
+                         live_->isHelperRunning();
+    }
+    QString newUuid() const override { return live_->newUuid(); }
+    std::optional<PreWndActionParam> currentWndState() const override { return wndState_; }
+    std::optional<qint64> currentAddOrRemoveWindowMode() const override { return windowMode_; }
+    bool isHelperRunning() const override { return helperRunning_; }
+    void postNotification(const QString& name, const QVariantMap& info) override {
+        live_->postNotification(name, info);
+    }
+
+private:
+    std::shared_ptr<PreferencesReducerEnvironment> live_;
+    std::optional<PreWndActionParam> wndState_;
+    std::optional<qint64> windowMode_;
+    bool helperRunning_ = false;
+};
+
+} // namespace
+
+PreferencesMainReducer PreferencesMainReducer::withInputsFor(const Action& action) const {
+    if (!qv::profiles::fromRawString<T>(action.type())) return *this;
+    return PreferencesMainReducer(std::make_shared<FixedInputs>(env_, action));
+}
+
 qv::redux::ReducerPtr<StateDict> PreferencesMainReducer::reducer(EffectSink sink) const {
     PreferencesMainReducer self = *this;
     return qv::redux::Reducer<StateDict>::make(
         kSlice,
         [self, sink](const StateTree& state, const Action& action) -> StateTree {
-            ProfileReduction r = self.handleAction(state, action);
+            ProfileReduction r = self.withInputsFor(action).handleAction(state, action);
             if (!r.effects.isEmpty()) {
                 if (sink)
                     sink(std::move(r.effects));

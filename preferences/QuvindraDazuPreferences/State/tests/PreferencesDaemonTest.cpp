@@ -329,6 +329,21 @@ TEST_F(PreferencesDaemon, ScannerDetailPowerTimesAndDeletionReachTheDaemon) {
         },
         kDaemonWaitMs));
 
+    // The attached stand-in takes the counter reset, a scanner that is not attached is refused; the
+    // update button's check cannot reach the service that knows the newest firmware.
+    std::optional<qint64> reset, other, firmware;
+    auto& tasks = qv::profiles::QVTaskController::shared();
+    tasks.XPCDeviceExpendReset(
+        kStandIn, 1, [&](qint64 code) { reset = code; }, [](const auto&) {});
+    tasks.XPCDeviceExpendReset(
+        "NOTATTACHED1", 2, [&](qint64 code) { other = code; }, [](const auto&) {});
+    tasks.XPCFirmUpdate(
+        kStandIn, [&](qint64 code) { firmware = code; }, [](const auto&) {});
+    ASSERT_TRUE(waitUntil([&] { return reset && other && firmware; }, kDaemonWaitMs));
+    EXPECT_EQ(*reset, 0);
+    EXPECT_EQ(*other, 22);
+    EXPECT_EQ(*firmware, 0x30001);
+
     // Deleting the scanner takes it out of the slice and of the daemon's file.
     ProfileStore::shared()->dispatch(Creator::deviceDelete(kStandIn));
     ASSERT_TRUE(waitUntil(

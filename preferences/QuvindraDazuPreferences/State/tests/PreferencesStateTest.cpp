@@ -482,6 +482,45 @@ TEST(PreferencesReducer, ErrorHandler) {
     }
 }
 
+// The store's reducer takes what the error handler reads outside the state before the reduction:
+// a helper program that ends meanwhile does not change the outcome, and the launch registry is asked
+// only for a failed request that reports an error object.
+TEST(PreferencesReducer, TheErrorHandlersOutsideReadsAreTakenBeforeTheReduction) {
+    struct Counting : TestEnvironment {
+        mutable int helperAsked = 0;
+        bool isHelperRunning() const override {
+            ++helperAsked;
+            return helper;
+        }
+    };
+    auto env = std::make_shared<Counting>();
+    env->helper = true;
+    env->current = req(S::autoPowerOffWindow, PreWndAction::open);
+    const PreferencesMainReducer live(env);
+    const StateTree tree = treeWith({});
+    const auto failure = QVariant::fromValue(WndActionError{WndActionError::Kind::platform, 5});
+
+    const auto rejected = status(T::deviceDelete, ActionStatus::Rejected, failure);
+    const PreferencesMainReducer fixed = live.withInputsFor(rejected);
+    EXPECT_EQ(env->helperAsked, 1);
+    // The helper ends and the window request changes after the inputs were taken.
+    env->helper = false;
+    env->current = req(S::consumeWindow, PreWndAction::open);
+    EXPECT_EQ(fixed.handleAction(tree, rejected).state, tree) << "kept quiet: the helper ran";
+    EXPECT_EQ(env->helperAsked, 1);
+
+    // An integer failure and a plain action never ask for the helper programs.
+    for (const auto& action : {status(T::deviceDelete, ActionStatus::Rejected, 16),
+                               status(T::deviceDelete, ActionStatus::Fulfilled, QVariantList{})}) {
+        const auto out = live.withInputsFor(action).handleAction(tree, action);
+        (void)out;
+    }
+    EXPECT_EQ(env->helperAsked, 1);
+    const auto shown = live.withInputsFor(status(T::deviceDelete, ActionStatus::Rejected, 16))
+                           .handleAction(tree, status(T::deviceDelete, ActionStatus::Rejected, 16));
+    EXPECT_EQ(requestOf(shown.state).windowID, S::consumeWindow);
+}
+
 TEST(PreferencesReducer, ConcurrentDispatchersAndListeners) {
     const auto store = qv::profiles::ProfileStore::shared();
     ASSERT_TRUE(store);

@@ -26,6 +26,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QPointer>
+#include <QResizeEvent>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -84,6 +85,19 @@ QLabel* label(const char* key, QWidget* parent, bool wrap = false) {
     auto* l = new QLabel(localizedString(key), parent);
     l->setWordWrap(wrap);
     return l;
+}
+
+// Drops the size hints every layout below `layout` keeps, also those of nested layouts and of the
+// widgets' own layouts, so that rows shown or hidden before the view is on screen count.
+void invalidateLayouts(QLayout* layout) {
+    if (!layout) return;
+    for (int i = 0; i < layout->count(); ++i) {
+        QLayoutItem* item = layout->itemAt(i);
+        invalidateLayouts(item->layout());
+        if (QWidget* w = item->widget()) invalidateLayouts(w->layout());
+        item->invalidate();
+    }
+    layout->invalidate();
 }
 
 } // namespace
@@ -225,8 +239,19 @@ void QVPUserSettingViewController::setCloudOffered(bool offered) {
     txtLogin->setVisible(offered && !in);
     txtAccountName->setEnabled(in);
     accountColor->setEnabled(in);
-    // The section's own height, or more where the style's controls need it.
+    // The section's own height, or more where the style's controls need it (the sign-in line
+    // included: the layout is asked again after the rows changed).
+    invalidateLayouts(layout());
     setFixedHeight(std::max(offered ? kHeightWithAccount : kHeight, layout()->sizeHint().height()));
+}
+
+void QVPUserSettingViewController::resizeEvent(QResizeEvent* event) {
+    QVProfileBaseViewController::resizeEvent(event);
+    // With the account rows the wrapped texts may need more than the section's own height at the
+    // width it is given.
+    if (!cloudOffered_ || !layout()->hasHeightForWidth()) return;
+    const int needed = std::max(kHeightWithAccount, layout()->heightForWidth(width()));
+    if (needed != height()) setFixedHeight(needed);
 }
 
 // ---- showing the stored values ------------------------------------------------------------------

@@ -337,6 +337,24 @@ void QVPreferencesMainController::handleError(const PreWndActionParam& request) 
     if (!request.error.isValid()) return;
     if (request.windowID == PreferenceState::certificateEntryWindow && certificate_)
         certificate_->endWaiting();
+    // A scanner setting whose answer never came (the bus failed, or its bounded wait ended): the
+    // window waiting for it closes its sheet and tells of the failure; the window stays for another try.
+    QWidget* waiting = nullptr;
+    if (certificate_ && certificate_->isWaiting()) {
+        certificate_->endWaiting();
+        waiting = certificate_->dialog();
+    } else if (networkTime_ && networkTime_->isWaiting()) {
+        networkTime_->endWaiting();
+        waiting = networkTime_->dialog();
+    }
+    if (waiting) {
+        QVLOG_ERROR("the scanner's setting got no answer: the wait is given up");
+        qv::profiles::QVProfileError e;
+        e.value = qv::profiles::QVProfileError::QVEnvErrorCode::userErr2;
+        qv::profiles::QVProfileMessage::showMessage(waiting, e, {},
+                                                    qv::profiles::QVProfileMessage::AlertStyle::Warning, {});
+        return;
+    }
     if (request.windowID == PreferenceState::IPAddressWindow && ipAddress_) {
         QVLOG_ERROR("the bus failed while the scanner's address was set: the connection is given up");
         ipAddress_->IPAddressDesign(false);
@@ -346,12 +364,17 @@ void QVPreferencesMainController::handleError(const PreWndActionParam& request) 
     const auto error = request.error.value<qv::profiles::WndActionError>();
     const auto type = qv::profiles::fromRaw<qv::profiles::QVDeviceType>(getSelectScannerType());
     const QString model = type ? qv::profiles::getDeviceName(*type) : QStringLiteral("Quvindra Plover");
-    qv::profiles::QVProfileMessage::showAlertMessage(qv::profiles::QVProfileMessage::errorText(error, model),
-                                                     qv::profiles::QVProfileMessage::AlertStyle::Warning,
-                                                     QString());
     const QVariantMap param = request.param.toMap();
     const QVariant close = param.value(QString::fromLatin1(qv::profiles::KeyErrorCloseWindow));
-    if (close.typeId() == QMetaType::Bool && close.toBool()) closeWindowOf(request.windowID);
+    const bool closes = close.typeId() == QMetaType::Bool && close.toBool();
+    QPointer<QVPreferencesMainController> self(this);
+    const PreferenceState window = request.windowID;
+    qv::profiles::QVProfileMessage::showModalAlertMessage(
+        qv::profiles::QVProfileMessage::errorText(error, model),
+        qv::profiles::QVProfileMessage::AlertStyle::Warning, QString(),
+        controller_ ? controller_->window() : nullptr, [self, closes, window](int) {
+            if (self && closes) self->closeWindowOf(window);
+        });
 }
 
 void QVPreferencesMainController::closeWindowOf(PreferenceState window) {
@@ -704,8 +727,9 @@ void QVPreferencesMainController::handleFolderChanging(const PreWndActionParam& 
             code = request.error.value<qv::profiles::WndActionError>().code;
         else if (request.error.canConvert<qint64>())
             code = request.error.toLongLong();
-        QVProfileMessage::showAlertMessage(qv::strings::localizedString("IDS_MSG_ERROR_COMMON").arg(code),
-                                           QVProfileMessage::AlertStyle::Warning, QString());
+        QVProfileMessage::showModalAlertMessage(
+            qv::strings::localizedString("IDS_MSG_ERROR_COMMON").arg(code),
+            QVProfileMessage::AlertStyle::Warning, QString(), moveWindow);
         return;
     }
     if (request.action != PreWndAction::close) return;
@@ -745,9 +769,12 @@ void QVPreferencesMainController::handleFolderChanging(const PreWndActionParam& 
                                       link);
     } else if (error.userType() == qMetaTypeId<qv::profiles::WndActionError>()) {
         const qint64 code = error.value<qv::profiles::WndActionError>().code;
-        QVProfileMessage::showAlertMessage(qv::strings::localizedString("IDS_MSG_ERROR_COMMON").arg(code),
-                                           QVProfileMessage::AlertStyle::Warning, QString());
-        folderRootChangeIsSuccess(false);
+        QPointer<QVPreferencesMainController> self(this);
+        QVProfileMessage::showModalAlertMessage(
+            qv::strings::localizedString("IDS_MSG_ERROR_COMMON").arg(code),
+            QVProfileMessage::AlertStyle::Warning, QString(), moveWindow, [self](int) {
+                if (self) self->folderRootChangeIsSuccess(false);
+            });
     } else {
         folderRootChangeIsSuccess(request.param.typeId() == QMetaType::Bool ? request.param.toBool() : true);
     }
@@ -778,9 +805,12 @@ void QVPreferencesMainController::handleRawData(const PreWndActionParam& request
             code = request.error.value<qv::profiles::WndActionError>().code;
         else if (request.error.canConvert<qint64>())
             code = request.error.toLongLong();
-        QVProfileMessage::showAlertMessage(qv::strings::localizedString("IDS_MSG_ERROR_COMMON").arg(code),
-                                           QVProfileMessage::AlertStyle::Warning, QString());
-        closeRawDataWindow();
+        QPointer<QVPreferencesMainController> self(this);
+        QVProfileMessage::showModalAlertMessage(
+            qv::strings::localizedString("IDS_MSG_ERROR_COMMON").arg(code),
+            QVProfileMessage::AlertStyle::Warning, QString(), preferences, [self](int) {
+                if (self) self->closeRawDataWindow();
+            });
         return;
     }
     if (request.action != PreWndAction::close) return;
@@ -799,9 +829,12 @@ void QVPreferencesMainController::handleRawData(const PreWndActionParam& request
     } else if (error.userType() == qMetaTypeId<qv::profiles::WndActionError>()) {
         const qint64 code = error.value<qv::profiles::WndActionError>().code;
         QVLOG_ERROR("deleting the raw data failed on the bus: %lld", static_cast<long long>(code));
-        QVProfileMessage::showAlertMessage(qv::strings::localizedString("IDS_MSG_ERROR_COMMON").arg(code),
-                                           QVProfileMessage::AlertStyle::Warning, QString());
-        closeRawDataWindow();
+        QPointer<QVPreferencesMainController> self(this);
+        QVProfileMessage::showModalAlertMessage(
+            qv::strings::localizedString("IDS_MSG_ERROR_COMMON").arg(code),
+            QVProfileMessage::AlertStyle::Warning, QString(), preferences, [self](int) {
+                if (self) self->closeRawDataWindow();
+            });
     } else {
         closeRawDataWindow();
     }

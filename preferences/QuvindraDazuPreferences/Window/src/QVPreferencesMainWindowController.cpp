@@ -16,12 +16,15 @@
 #include "qv/profiles/store/ProfileStore.h"
 
 #include "dazu/common/QVCoverView.h"
+#include "dazu/common/QVHCommon.h"
+#include "dazu/common/QVProgressWndCtl.h"
 
 #include "QVLog/QVLog.h"
 #include "qv/strings/LocalizedString.h"
 
 #include <QCloseEvent>
 #include <QLabel>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace qv::preferences {
@@ -49,9 +52,20 @@ protected:
         if (onClose) onClose();
     }
 
+    void changeEvent(QEvent* event) override {
+        QMainWindow::changeEvent(event);
+        if (event->type() == QEvent::ActivationChange && isActiveWindow() && onBecomeKey) onBecomeKey();
+    }
+
 public:
     std::function<bool()> refuseClose;
+    std::function<void()> onBecomeKey;
 };
+
+// The helper programs' indices in the home application's list of running helpers.
+constexpr int kWifiToolIndex = 3;
+// A click on the covered window brings the running helper back to the front after this delay.
+constexpr int kActivateDelayMs = 200;
 
 struct ItemInfo {
     const char* identifier;
@@ -129,6 +143,7 @@ QVPreferencesMainWindowController::QVPreferencesMainWindowController(Preferences
         });
     };
     window->refuseClose = [this] { return isCovered(); };
+    window->onBecomeKey = [this] { windowDidBecomeKey(); };
     window->setObjectName(QStringLiteral("QPreferencesMainWnd"));
     window_ = window;
     content_ = new QWidget(window);
@@ -435,6 +450,19 @@ void QVPreferencesMainWindowController::noteApplicationTerminated(pid_t pid) {
             return;
     }
     setEnable(true);
+}
+
+void QVPreferencesMainWindowController::windowDidBecomeKey() {
+    if (!isCovered()) return;
+    QTimer::singleShot(kActivateDelayMs, window_, [this] { makeAppActive(); });
+}
+
+void QVPreferencesMainWindowController::makeAppActive() {
+    const pid_t wifiTool = qv::dazu::QVHCommon::runningAppPid(kWifiToolIndex);
+    const std::optional<pid_t> target = wifiTool >= 0 ? std::optional(wifiTool) : appProcessIdentifier();
+    if (!target || *target <= 0) return;
+    QVLOG_INFO("asking the desktop to activate process %lld", static_cast<long long>(*target));
+    if (const auto& activate = qv::dazu::QVProgressWndCtl::applicationActivator()) activate(*target);
 }
 
 bool QVPreferencesMainWindowController::isCovered() const {

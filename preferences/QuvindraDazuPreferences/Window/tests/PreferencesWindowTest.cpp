@@ -1056,6 +1056,31 @@ void openWith(const QVComSetting& common, const QStringList& icons) {
 // The user section: a new name goes to the daemon as typed, cut at 30 units, a pasted text at its
 // line break; a blank name comes back without an alert; the colour is saved on its own; a refused
 // save puts the stored values back.
+// The user view with the cloud offered, signed out (the sign-in link) and signed in (the account's
+// name and colour open to change).
+TEST_F(PreferencesWindow, UserViewSignedOutAndInPictures) {
+    QVComSetting common;
+    common.UserName = "Ann";
+    common.UserColor = 2;
+    common.AccountName = "Ann's account";
+    common.AccountColor = 3;
+    openWith(common, {"001", "002"});
+    for (const bool in : {false, true}) {
+        QVPUserSettingViewController page;
+        page.signedIn = [in] { return in; };
+        page.setCloudOffered(true);
+        page.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return page.userName->text() == "Ann"; }, 10000));
+        EXPECT_EQ(page.txtLogin->isHidden(), in);
+        EXPECT_EQ(page.txtAccountName->isEnabled(), in);
+        EXPECT_EQ(page.accountColor->isEnabled(), in);
+        qv::testing::compareWithGoldenOnceSettled([&] { return page.grab().toImage(); },
+                                                  QStringLiteral(QV_GOLDEN_DIR),
+                                                  in ? "user-view-signed-in" : "user-view-signed-out");
+    }
+}
+
 TEST_F(PreferencesWindow, UserViewSavesNameAndColourInTheDaemon) {
     auto daemon = peerAs("QvhResident", "QVXPC_PROCESS_DEVICE",
                          {"ACTION_ENVSETTING_SAVE set ERROR_CODE 0", "ACTION_ENVSETTING_SAVE reply"});
@@ -1188,7 +1213,8 @@ TEST_F(PreferencesWindow, IconWindowSavesTheChosenIcon) {
     ASSERT_TRUE(shown->selectIndexPath);
     EXPECT_EQ(shown->selectIndexPath->second, 1);
     EXPECT_TRUE(shown->items[1]->bSelect());
-    EXPECT_TRUE(shown->btnCancel->hasFocus());
+    // The focus arrives once the window is active, which a loaded machine takes its time for.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shown->btnCancel->hasFocus(); }, 10000));
     qv::testing::compareWithGolden(shown->dialog()->grab().toImage(), QStringLiteral(QV_GOLDEN_DIR),
                                    "preferences-user-icons");
 

@@ -136,6 +136,14 @@ int QVProfileMessage::showAlertMessage(const QString& info, AlertStyle alertStyl
     return answerOf(AlertPresenter::current().runModal(plainAlert(info, alertStyle, title)));
 }
 
+void QVProfileMessage::showModalAlertMessage(const QString& info, AlertStyle alertStyle, const QString& title,
+                                             QWidget* parent, Callback completion) {
+    AlertPresenter::current().showApplicationModal(parent, plainAlert(info, alertStyle, title),
+                                                   [completion = std::move(completion)](int index) {
+                                                       if (completion) completion(answerOf(index));
+                                                   });
+}
+
 int QVProfileMessage::showAlertMessageWithLink(const QString& info, AlertStyle alertStyle,
                                                QWidget* linkView) {
     Alert alert = plainAlert(info, alertStyle, QString());

@@ -44,7 +44,11 @@ public:
     // An absent tree stays absent; a tree without the slice gains an empty one.
     StateTree initialState(const StateTree& state, const qv::redux::Action& action) const;
     ProfileReduction handleAction(const StateTree& state, const qv::redux::Action& action) const;
-    // The store's reducer keyed "PreferenceCommon"; the effects of each reduction go to `sink`.
+    // This reducer over the inputs `action` reads outside its state, taken now: the reduction that
+    // follows reads no store, launch registry or delegate. Itself for another slice's action.
+    PreferencesMainReducer withInputsFor(const qv::redux::Action& action) const;
+    // The store's reducer keyed "PreferenceCommon"; each reduction runs over its inputs taken before
+    // it (withInputsFor); its effects go to `sink`.
     qv::redux::ReducerPtr<StateDict> reducer(EffectSink sink) const;
 
     // The error report of a failed request stored as the window request; the tree unchanged for

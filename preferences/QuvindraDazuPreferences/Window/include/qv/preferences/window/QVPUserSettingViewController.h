@@ -108,6 +108,7 @@ public:
 protected:
     std::pair<QVariant, QVariant> pickState(const QVariant& oldState, const QVariant& newState) override;
     void updateOnMain(const QVariant& oldValue, const QVariant& newValue) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void showSheet();

@@ -102,6 +102,10 @@ public:
     // A helper's end uncovers the window, unless the Wi-Fi tool's end hands over to the set-up
     // wizard, which keeps it covered.
     void noteApplicationTerminated(pid_t pid);
+    // The window became key while covered: 0.2 s later the running Wi-Fi tool, else the helper
+    // started last, is brought to the front, so a click on the covered window keeps it there.
+    void windowDidBecomeKey();
+    void makeAppActive();
 
 private:
     void setToolbar();

@@ -47,6 +47,10 @@ public:
     static void showVersionMessage(QWidget* window);
     // A one-button alert, application-modal; its answer.
     static int showAlertMessage(const QString& info, AlertStyle alertStyle, const QString& title);
+    // A one-button alert, application-modal over `parent`, without waiting: `completion` runs once
+    // it is answered.
+    static void showModalAlertMessage(const QString& info, AlertStyle alertStyle, const QString& title,
+                                      QWidget* parent, Callback completion = {});
     // The same with a view of links below the text and no title.
     static int showAlertMessageWithLink(const QString& info, AlertStyle alertStyle, QWidget* linkView);
     static void showAlertSheetMessage(const QString& info, AlertStyle alertStyle, const QString& title,
