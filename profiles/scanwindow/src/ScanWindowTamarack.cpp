@@ -146,9 +146,28 @@ void QVScanViewWindowController::saveDetailForTamarack(qint64 control, qint64 va
             });
             return;
         }
+    } else if (const auto message = tamarackNoticeMessage(change->notice)) {
+        // One document type or the tabs: a setting that another one forced to change is told first.
+        QPointer<QVScanViewWindowController> self(this);
+        settingform::showSettingErrorAlert(window(), rawValue(*message), {}, [self](int answer) {
+            if (self) self->answerTamarackNotice(answer == settingform::kFirstButton);
+        });
+        return;
     }
     autoDetailTamarack = tamarack_->autoTamarackData.copy();
     storeTamarackChange();
+}
+
+void QVScanViewWindowController::answerTamarackNotice(bool accepted) {
+    if (!tamarack_ || !newDisPlayObject || !oldDisPlayObject) return;
+    if (accepted) {
+        tamarack_->setData(newDisPlayObject->copy());
+        storeTamarackChange();
+        return;
+    }
+    // Declined: the area shows the profile as it was, and nothing is stored.
+    tamarack_->setData(oldDisPlayObject->copy());
+    applyAreasEnabled();
 }
 
 void QVScanViewWindowController::answerTamarackConflict(qint64 message, bool accepted) {

@@ -194,6 +194,9 @@ public:
     // 1 when the shown settings differ from the stored profile, else 0.
     qint64 isScanProfileSettingNeedSync() const;
     void setCoverViewState(qint64 state);
+    // Whether the window's parts react to the pointer: off while a cover lies over the window.
+    bool canHover() const { return canHover_; }
+    void setCanHover(bool on);
 
     // ---- the Tamarack quick settings ----
     // The quick-settings area shown in place of the scan area for the Tamarack family.
@@ -205,6 +208,9 @@ public:
     // The answer to the conflict message `message`: accepted forces the other setting and stores;
     // declined shows the settings as they were.
     void answerTamarackConflict(qint64 message, bool accepted);
+    // The answer to the message about a setting another one changed: accepted stores the change,
+    // declined shows the profile as it was.
+    void answerTamarackNotice(bool accepted);
     // The area's switch: one set of settings for all document types or one per type.
     void btnSwitchScan();
     // The last accepted quick settings, and the profile before and after the change in question.
@@ -327,6 +333,7 @@ public:
     QVDevice selectDevice;
     qint64 deviceState = 4;
     qint64 deviceStateOrig = 4;
+    bool canHover_ = true;
     qint64 nDocType = 1;
     qint64 messageState = 0;
     bool didStateChangeEnd = false;
