@@ -461,6 +461,7 @@ void QVScanViewWindowController::showSettingMessage(bool isLocalProfile, bool ta
 
 void QVScanViewWindowController::closeWaitingWindow() {
     QVProfileIndicator::Shared(QVProfileWndID::Scan).closeIndicatorWindow();
+    showNewProfileTutorialIfPending();
 }
 
 void QVScanViewWindowController::closeWaitingWindowForPre() {

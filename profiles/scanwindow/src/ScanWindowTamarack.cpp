@@ -6,6 +6,7 @@
 #include "qv/profiles/main/QVTaskController.h"
 #include "qv/profiles/scanwindow/QVScanAreaViewForTamarack.h"
 #include "qv/profiles/scanwindow/ScanViewReducer.h"
+#include "qv/profiles/scanwindow/ScanWindowRules.h"
 #include "qv/profiles/scanwindow/TamarackRules.h"
 #include "qv/profiles/settingform/FormAlerts.h"
 #include "qv/profiles/store/ProfileActionCreator.h"
@@ -271,8 +272,10 @@ void QVScanViewWindowController::sendTamarackSave(const TamarackSave& save) {
                                       {QLatin1String(COMMON_KEY_DEVICES), QVariant::fromValue(scanners)},
                                       {QLatin1String(COMMON_KEY_PROFILES), QVariant::fromValue(profiles)}})),
                               "saveAllForTamarack");
-                dispatchOrLog(ProfileCommonActionCreator::saveScanDeviceAction(profile.ProfileID, profile),
-                              "deviceProfileChange");
+                if (tellsScannerOfSavedProfile(profile.Destination))
+                    dispatchOrLog(
+                        ProfileCommonActionCreator::saveScanDeviceAction(profile.ProfileID, profile),
+                        "deviceProfileChange");
                 self.endTamarackSave();
             });
         },

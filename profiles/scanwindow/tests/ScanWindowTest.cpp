@@ -5,9 +5,12 @@
 // file name, so that the daemon answers it.
 #include "ScanWindowFixture.h"
 #include "qv/profiles/scanwindow/ScanAreaRules.h"
+#include "qv/profiles/scanwindow/TutorialSteps.h"
 
+#include "dazu/common/QVCoverView.h"
 #include "dazu/common/QVErrorDefine.h"
 #include "dazu/common/Routes/HelpPages.h"
+#include "dazu/common/TutorialWindow/QVTutorialGuideView.h"
 
 #include "qv/profiles/main/QVProfileIndicator.h"
 
@@ -1173,6 +1176,67 @@ TEST_F(ScanWindow, TamarackNoticeTellsOfTheSettingAChangeMovedBeforeItIsSaved) {
         },
         scanwindow_test::kDaemonWaitMs))
         << stored().first << " " << stored().second;
+}
+
+// The tutorial's bubbles over the window's controls, moved on by their buttons; the tip for a profile
+// just added from the home window, shown when the indicator closes and gone by itself.
+TEST_F(ScanWindow, TutorialBubblesFollowTheStepsAndTheNewProfileTipGoesByItself) {
+    auto* s = open();
+    ASSERT_TRUE(s);
+    auto& config = *qv::dazu::QVTutorialConfig::shareInstance();
+    auto* guide = qv::dazu::QVTutorialGuideView::getSharedInstance();
+    int messages = 0;
+    qv::dazu::QVTutorialGuideView::messagePresenter() = [&] { ++messages; };
+    const auto holeCentreIn = [&](QWidget* target) {
+        QWidget* content = qv::dazu::windowContentView(s->window());
+        const QRect frame(target->mapTo(content, QPoint(0, 0)), target->size());
+        return frame.contains(guide->holePath().boundingRect().center().toPoint());
+    };
+    config.writeTutorial_tutorialSwitch(true);
+    config.writeTutorial_currentStep(2);
+    ASSERT_TRUE(scanwindow_test::waitFor([&] { return guide->popIsShown() && guide->isShowStep() == 2; }));
+    EXPECT_EQ(guide->showView, s->scanCollectionAreaView());
+    EXPECT_TRUE(holeCentreIn(s->scanCollectionAreaView()));
+    // Next: step 3 over the edit button.
+    ASSERT_TRUE(guide->bgView && guide->bgView->nextBtn);
+    QTest::mouseClick(guide->bgView->nextBtn, Qt::LeftButton);
+    ASSERT_TRUE(scanwindow_test::waitFor([&] { return guide->isShowStep() == 3; }));
+    EXPECT_EQ(config.readTutorial_currentStep(), 3);
+    EXPECT_EQ(guide->showView, s->scannerAreaView()->btnEditSetting());
+    EXPECT_TRUE(holeCentreIn(s->scannerAreaView()->btnEditSetting()));
+    // Later, before the last step: the tutorial's message, then the tutorial is off.
+    QTest::mouseClick(guide->bgView->overBtn, Qt::LeftButton);
+    EXPECT_TRUE(scanwindow_test::waitFor([&] { return !config.readTutorial_tutorialSwitch(); }));
+    EXPECT_EQ(messages, 1);
+    EXPECT_FALSE(guide->popIsShown());
+    // Steps of other windows show nothing here.
+    config.writeTutorial_tutorialSwitch(true);
+    config.writeTutorial_currentStep(4);
+    s->doStepChange();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(guide->popIsShown());
+    config.writeTutorial_tutorialSwitch(false);
+
+    // A profile was just added: the indicator's end shows the tip once, over the strip.
+    bool pending = true;
+    int shown = 0;
+    QVScanViewWindowController::newProfileAdded() = [&] { return pending; };
+    QVScanViewWindowController::newProfileAddedShown() = [&] {
+        pending = false;
+        ++shown;
+    };
+    s->closeWaitingWindow();
+    ASSERT_TRUE(scanwindow_test::waitFor([&] { return guide->popIsShown() && guide->bNewProfileUse; }));
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(guide->showView, s->scanCollectionAreaView());
+    s->closeWaitingWindow();
+    EXPECT_EQ(shown, 1);
+    // It goes by itself.
+    EXPECT_TRUE(scanwindow_test::waitFor([&] { return !guide->popIsShown(); }, 4 * kNewProfileTipMs));
+    EXPECT_FALSE(guide->bNewProfileUse);
+    QVScanViewWindowController::newProfileAdded() = {};
+    QVScanViewWindowController::newProfileAddedShown() = {};
+    qv::dazu::QVTutorialGuideView::messagePresenter() = {};
 }
 
 TEST_F(ScanWindow, MenuBarRequestWaitsForTheIndicatorAndEndsWithASheetOrItsLastRound) {

@@ -9,6 +9,7 @@
 #include "qv/profiles/scanwindow/ProfileStrip.h"
 #include "qv/profiles/scanwindow/ScanWindowInstall.h"
 #include "qv/profiles/scanwindow/ScanWindowRules.h"
+#include "qv/profiles/scanwindow/TutorialSteps.h"
 #include "qv/profiles/store/WindowStates.h"
 
 #include "qv/appkit/AppKit.h"
@@ -259,6 +260,22 @@ public:
     // The tutorial's step and switch changes.
     void tutorialStepChange();
     void tutorialSwitchChange();
+    // Shows the bubble of the tutorial's current step when it is one of this window's (2, 3, 5, 6)
+    // and its control is shown, once the current event is over.
+    void doStepChange();
+    // The bubble's buttons: the next step (step 3's opens the edit window, which shows step 4); the
+    // window closed for the home window's step 7; the tutorial ended (or the new-profile tip gone).
+    void nextAction();
+    void step6NextAction();
+    void OverGuideAction();
+    // The tip over the profile list for profile `profileID` just added, gone after a few seconds or
+    // by its close button; nothing for a profile without a name.
+    void showNewProfileTutoril(const QString& profileID);
+    void terminateSelf(const QString& profileID);
+    // The program's answer whether a profile was just added from the home window whose tip is still
+    // to show, and its notice that the tip has shown; unset, no tip is pending.
+    static std::function<bool()>& newProfileAdded();
+    static std::function<void()>& newProfileAddedShown();
     qint64 tutorialCoverViewState = 0;
     // The processes of the helper programs the suite started last (the launcher's helper, the
     // conversion wizard, the Wi-Fi and firmware tools): the ones whose end uncovers the window. The
@@ -334,6 +351,12 @@ public:
     qint64 deviceState = 4;
     qint64 deviceStateOrig = 4;
     bool canHover_ = true;
+    QString newProfileTipShown_;
+    scanwindow::TutorialContext tutorialContext() const;
+    QWidget* tutorialTarget(scanwindow::TutorialStep::Target target) const;
+    void showTutorialStep(int step, const scanwindow::TutorialStep& shown);
+    // After the indicator closed: the new-profile tip when one is pending.
+    void showNewProfileTutorialIfPending();
     qint64 nDocType = 1;
     qint64 messageState = 0;
     bool didStateChangeEnd = false;
