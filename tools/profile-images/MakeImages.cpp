@@ -1,7 +1,8 @@
 // Draws every named image the profile vocabulary refers to as a simple PNG: a rounded tile with the
-// name's initials, in the sizes the windows ask for. Profile icons are drawn as white shapes on
-// transparent ground, so that tinting shows the user's colour, each with its own number (the size
-// in its file name is no part of it), so that the icons of a choice differ.
+// name's initials, in the sizes the windows ask for; the scan window's menu commands as line symbols.
+// Profile icons are drawn as white shapes on transparent ground, so that tinting shows the user's colour,
+// each with its own number (the size in its file name is no part of it), so that the icons of a choice
+// differ.
 //
 // qvprofiles_makeimages <output folder>
 
@@ -12,7 +13,12 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <QPainterPath>
 #include <QSet>
+
+#include <cmath>
+#include <functional>
+#include <map>
 
 #include <cstdio>
 
@@ -64,6 +70,109 @@ bool draw(const QString& folder, const QString& name, int size, bool shape,
     return image.save(folder + '/' + name + ".png");
 }
 
+// The scan window's menu commands as line symbols in the window's dark grey, drawn on a 32-point
+// square whatever the image's size.
+using Symbol = std::function<void(QPainter&)>;
+
+const std::map<QString, Symbol>& menuSymbols() {
+    static const std::map<QString, Symbol> symbols{
+        // Three dots: more commands.
+        {QStringLiteral("menu_More"),
+         [](QPainter& p) {
+             p.setBrush(p.pen().color());
+             p.setPen(Qt::NoPen);
+             for (int i = 0; i < 3; ++i)
+                 p.drawEllipse(QPointF(8 + 8 * i, 16), 2.6, 2.6);
+         }},
+        // A profile card with a plus: a new profile.
+        {QStringLiteral("menu_ProfileNew"),
+         [](QPainter& p) {
+             p.drawRoundedRect(QRectF(5, 7, 17, 20), 2.5, 2.5);
+             p.drawLine(QPointF(9, 13), QPointF(18, 13));
+             p.drawLine(QPointF(9, 18), QPointF(15, 18));
+             p.drawLine(QPointF(24, 17), QPointF(24, 27));
+             p.drawLine(QPointF(19, 22), QPointF(29, 22));
+         }},
+        // A pencil: edit the profile.
+        {QStringLiteral("menu_EditProfile"),
+         [](QPainter& p) {
+             QPainterPath pencil;
+             pencil.moveTo(7, 25);
+             pencil.lineTo(8.5, 19.5);
+             pencil.lineTo(21, 7);
+             pencil.lineTo(25, 11);
+             pencil.lineTo(12.5, 23.5);
+             pencil.closeSubpath();
+             p.drawPath(pencil);
+             p.drawLine(QPointF(18, 10), QPointF(22, 14));
+             p.drawLine(QPointF(6, 27), QPointF(26, 27));
+         }},
+        // A house: the home window.
+        {QStringLiteral("menu_OpenQVH"),
+         [](QPainter& p) {
+             QPainterPath roof;
+             roof.moveTo(5, 16);
+             roof.lineTo(16, 6);
+             roof.lineTo(27, 16);
+             p.drawPath(roof);
+             p.drawPolyline(
+                 QPolygonF({QPointF(8.5, 13.5), QPointF(8.5, 26), QPointF(23.5, 26), QPointF(23.5, 13.5)}));
+             p.drawRect(QRectF(13.5, 19, 5, 7));
+         }},
+        // An arrow out of a tray: export and import.
+        {QStringLiteral("menu_Export"),
+         [](QPainter& p) {
+             p.drawPolyline(QPolygonF({QPointF(6, 17), QPointF(6, 26), QPointF(26, 26), QPointF(26, 17)}));
+             p.drawLine(QPointF(16, 5), QPointF(16, 20));
+             p.drawPolyline(QPolygonF({QPointF(11, 10), QPointF(16, 5), QPointF(21, 10)}));
+         }},
+        // A gear: the preferences.
+        {QStringLiteral("menu_Setting"),
+         [](QPainter& p) {
+             const QPointF c(16, 16);
+             QPainterPath gear;
+             const int teeth = 8;
+             for (int i = 0; i < teeth * 4; ++i) {
+                 const double a = (i - 0.5) * M_PI / (teeth * 2);
+                 const double r = (i % 4 == 0 || i % 4 == 1) ? 11.0 : 8.5;
+                 const QPointF pt(c.x() + r * std::cos(a), c.y() + r * std::sin(a));
+                 if (i == 0)
+                     gear.moveTo(pt);
+                 else
+                     gear.lineTo(pt);
+             }
+             gear.closeSubpath();
+             p.drawPath(gear);
+             p.drawEllipse(c, 3.5, 3.5);
+         }},
+        // A question mark in a circle: the manual.
+        {QStringLiteral("menu_Help"), [](QPainter& p) {
+             p.drawEllipse(QPointF(16, 16), 11, 11);
+             QPainterPath mark;
+             mark.moveTo(12.2, 13);
+             mark.cubicTo(12.2, 8.5, 19.8, 8.5, 19.8, 13);
+             mark.cubicTo(19.8, 16, 16, 16, 16, 19.5);
+             p.drawPath(mark);
+             p.setBrush(p.pen().color());
+             p.setPen(Qt::NoPen);
+             p.drawEllipse(QPointF(16, 23), 1.5, 1.5);
+         }}};
+    return symbols;
+}
+
+bool drawSymbol(const QString& folder, const QString& name, int size, const Symbol& symbol) {
+    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.scale(size / 32.0, size / 32.0);
+    p.setPen(QPen(QColor(80, 80, 80), 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(Qt::NoBrush);
+    symbol(p);
+    p.end();
+    return image.save(folder + '/' + name + ".png");
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -108,6 +217,12 @@ int main(int argc, char** argv) {
 
     int failures = 0;
     for (const QString& name : g_names) {
+        const auto symbol = menuSymbols().find(name);
+        if (symbol != menuSymbols().end()) {
+            failures += !drawSymbol(folder, name, 32, symbol->second);
+            failures += !drawSymbol(folder, name + "_s", 32, symbol->second);
+            continue;
+        }
         failures += !draw(folder, name, 32, false);
         failures += !draw(folder, name + "_s", 32, false);
     }

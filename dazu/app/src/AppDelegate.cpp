@@ -37,6 +37,7 @@
 #include "qv/profiles/main/QVProfileStoreBinding.h"
 #include "qv/profiles/main/QVProfileWindows.h"
 #include "qv/profiles/main/QVTaskController.h"
+#include "qv/profiles/scanwindow/SocialSignIn.h"
 #include "qv/profiles/store/QVProfileCommon.h"
 
 #include <QApplication>
@@ -370,6 +371,10 @@ bool AppDelegate::applicationWillFinishLaunching() {
     scanPrograms.openPreferences = [this] {
         env_->dispatchProfile(qv::preferences::PreferencesMainActionCreator::initAction(4, true));
     };
+    scanPrograms.newProfileAdded = [this] { return mainController_ && mainController_->isNewProfileAdd; };
+    scanPrograms.newProfileAddedShown = [this] {
+        if (mainController_) mainController_->isNewProfileAdd = false;
+    };
     qv::profiles::installScanWindows(scanPrograms);
     qv::profiles::installDetailWindows();
     // The edit window's transfer from the earlier manager starts the converter for its scanner.
@@ -489,7 +494,13 @@ void AppDelegate::handleForwardedMessage(const QByteArray& line) {
     if (!line.startsWith("open ")) return;
     const QUrl url(QString::fromUtf8(line.mid(5)), QUrl::StrictMode);
     if (!url.isValid() || url.scheme().isEmpty()) return;
-    // Whoever handles sign-in returns takes the URL from here.
+    // A sign-in reply carries a one-time code: it goes to the window waiting for its state only,
+    // never onto the bus.
+    if (url.scheme() == QLatin1String(qv::profiles::scanwindow::kSignInScheme)) {
+        qv::profiles::scanwindow::SignInReplyRouter::shared().deliver(url.toString(QUrl::FullyEncoded));
+        return;
+    }
+    // Whoever handles other returns takes the URL from here.
     qv::notify::postNotification(QString::fromLatin1(kUrlNotification),
                                  {{QStringLiteral("object"), url.toString(QUrl::FullyEncoded)}});
 }

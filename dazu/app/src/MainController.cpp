@@ -84,7 +84,8 @@ std::unique_ptr<MainController> MainController::create(const QStringList& argume
     return std::make_unique<MainController>(*options);
 }
 
-MainController::MainController(LaunchOptions options) : options_(std::move(options)) {}
+MainController::MainController(LaunchOptions options)
+    : isNewProfileAdd(options.isNewProfileAdd), options_(std::move(options)) {}
 
 MainController::~MainController() {
     delete mainWC_;

@@ -71,6 +71,9 @@ public:
     ~MainController() override;
 
     const LaunchOptions& options() const { return options_; }
+    // A profile was just added (the program was started for it) and its tip in the scan window is
+    // still to show; the scan window clears it once the tip has shown.
+    bool isNewProfileAdd = false;
     // Opens the windows of the options; the main window when they name it.
     void showWindows();
     // Makes sure the main window exists and brings it to the front.

@@ -210,8 +210,10 @@ TEST_F(DazuProgram, SecondInstanceLeavesAndHandsOverItsUrlOrAReopen) {
             urls << n.userInfo.value(QStringLiteral("object")).toString();
         });
     ASSERT_NE(token, 0u);
+    // A sign-in reply goes to the window waiting for its state (none here), never onto the bus.
     for (const QStringList& arguments :
-         {QStringList{QStringLiteral("quvindra://signin?state=abc")}, QStringList{}}) {
+         {QStringList{QStringLiteral("quvindrahome://signin?code=one-time-code&state=nobody")},
+          QStringList{QStringLiteral("quvindra://signin?state=abc")}, QStringList{}}) {
         QProcess second;
         start(second, arguments);
         ASSERT_TRUE(second.waitForFinished(30000));
@@ -220,6 +222,8 @@ TEST_F(DazuProgram, SecondInstanceLeavesAndHandsOverItsUrlOrAReopen) {
     }
     EXPECT_TRUE(waitUntil([&] { return !urls.isEmpty(); }, 10000));
     EXPECT_EQ(urls, QStringList{QStringLiteral("quvindra://signin?state=abc")});
+    output_ += app_.readAll();
+    EXPECT_FALSE(output_.contains("one-time-code"));
     EXPECT_EQ(app_.state(), QProcess::Running);
     qv::notify::removeObserver(token);
 }

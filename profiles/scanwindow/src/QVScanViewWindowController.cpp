@@ -888,6 +888,9 @@ void installScanWindows(const ScanWindowPrograms& programs) {
     if (programs.launchWizard) QVScanViewWindowController::launchWizard() = programs.launchWizard;
     if (programs.showHomeWindow) QVScanViewWindowController::showHomeWindow() = programs.showHomeWindow;
     if (programs.openPreferences) QVScanViewWindowController::openPreferences() = programs.openPreferences;
+    if (programs.newProfileAdded) QVScanViewWindowController::newProfileAdded() = programs.newProfileAdded;
+    if (programs.newProfileAddedShown)
+        QVScanViewWindowController::newProfileAddedShown() = programs.newProfileAddedShown;
     QVProfileWindowFactory::install(
         QString::fromLatin1(QVScanViewWndController::staticMetaObject.className()),
         [](QObject* parent) { return new QVScanViewWindowController(parent); });

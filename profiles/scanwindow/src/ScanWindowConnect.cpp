@@ -105,6 +105,17 @@ void QVScanViewWindowController::setCoverViewState(qint64 state) {
     if (area_) area_->setEnabled(state == 0);
     applyAreasEnabled();
     coverWindowByState();
+    setCanHover(state == 0);
+}
+
+void QVScanViewWindowController::setCanHover(bool on) {
+    canHover_ = on;
+    // The scan areas decide their buttons' hover by the scanner's state as the daemon gave it.
+    if (stdArea_) {
+        stdArea_->devState = deviceStateOrig;
+        stdArea_->setCanHover(on);
+    }
+    if (tamarack_) tamarack_->setCanHover(on);
 }
 
 // ---- building
@@ -450,6 +461,7 @@ void QVScanViewWindowController::showSettingMessage(bool isLocalProfile, bool ta
 
 void QVScanViewWindowController::closeWaitingWindow() {
     QVProfileIndicator::Shared(QVProfileWndID::Scan).closeIndicatorWindow();
+    showNewProfileTutorialIfPending();
 }
 
 void QVScanViewWindowController::closeWaitingWindowForPre() {

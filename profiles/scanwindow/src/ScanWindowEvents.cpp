@@ -62,6 +62,16 @@ std::function<void()>& QVScanViewWindowController::openPreferences() {
     return open;
 }
 
+std::function<bool()>& QVScanViewWindowController::newProfileAdded() {
+    static std::function<bool()> added;
+    return added;
+}
+
+std::function<void()>& QVScanViewWindowController::newProfileAddedShown() {
+    static std::function<void()> shown;
+    return shown;
+}
+
 void QVScanViewWindowController::openQuvindraDazuWnd() {
     hookCalls << QStringLiteral("openQuvindraDazuWnd");
     if (showHomeWindow())
@@ -191,10 +201,6 @@ void QVScanViewWindowController::showNOProfileAEMsg() {
     const auto common = QVProfileCommon::getCommonData(QVProfileCommon::currentState());
     const bool on = common && common->ProfileSync == 1;
     settingform::showUIErrorAlert(window(), on ? 93 : 94, {}, [](int) {});
-}
-
-void QVScanViewWindowController::tutorialStepChange() {
-    hookCalls << QStringLiteral("doStepChange");
 }
 
 void QVScanViewWindowController::tutorialSwitchChange() {

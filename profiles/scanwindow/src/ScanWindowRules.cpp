@@ -30,6 +30,10 @@ bool isTamarack(qint64 t) {
     return t == kHarrier || t == kMerlin;
 }
 
+bool tellsScannerOfSavedProfile(qint64 destination) {
+    return destination == 0 || destination == 4;
+}
+
 double navigateBack(double x, int tiles) {
     if (x >= 0) return x;
     return std::min(0.0, x + W * tiles);

@@ -6,6 +6,7 @@
 #include "qv/profiles/main/QVTaskController.h"
 #include "qv/profiles/scanwindow/QVScanAreaViewForTamarack.h"
 #include "qv/profiles/scanwindow/ScanViewReducer.h"
+#include "qv/profiles/scanwindow/ScanWindowRules.h"
 #include "qv/profiles/scanwindow/TamarackRules.h"
 #include "qv/profiles/settingform/FormAlerts.h"
 #include "qv/profiles/store/ProfileActionCreator.h"
@@ -146,9 +147,28 @@ void QVScanViewWindowController::saveDetailForTamarack(qint64 control, qint64 va
             });
             return;
         }
+    } else if (const auto message = tamarackNoticeMessage(change->notice)) {
+        // One document type or the tabs: a setting that another one forced to change is told first.
+        QPointer<QVScanViewWindowController> self(this);
+        settingform::showSettingErrorAlert(window(), rawValue(*message), {}, [self](int answer) {
+            if (self) self->answerTamarackNotice(answer == settingform::kFirstButton);
+        });
+        return;
     }
     autoDetailTamarack = tamarack_->autoTamarackData.copy();
     storeTamarackChange();
+}
+
+void QVScanViewWindowController::answerTamarackNotice(bool accepted) {
+    if (!tamarack_ || !newDisPlayObject || !oldDisPlayObject) return;
+    if (accepted) {
+        tamarack_->setData(newDisPlayObject->copy());
+        storeTamarackChange();
+        return;
+    }
+    // Declined: the area shows the profile as it was, and nothing is stored.
+    tamarack_->setData(oldDisPlayObject->copy());
+    applyAreasEnabled();
 }
 
 void QVScanViewWindowController::answerTamarackConflict(qint64 message, bool accepted) {
@@ -252,8 +272,10 @@ void QVScanViewWindowController::sendTamarackSave(const TamarackSave& save) {
                                       {QLatin1String(COMMON_KEY_DEVICES), QVariant::fromValue(scanners)},
                                       {QLatin1String(COMMON_KEY_PROFILES), QVariant::fromValue(profiles)}})),
                               "saveAllForTamarack");
-                dispatchOrLog(ProfileCommonActionCreator::saveScanDeviceAction(profile.ProfileID, profile),
-                              "deviceProfileChange");
+                if (tellsScannerOfSavedProfile(profile.Destination))
+                    dispatchOrLog(
+                        ProfileCommonActionCreator::saveScanDeviceAction(profile.ProfileID, profile),
+                        "deviceProfileChange");
                 self.endTamarackSave();
             });
         },

@@ -759,6 +759,26 @@ std::optional<TamarackChange> applyTamarackChange(const QVDisplayObject& data, Q
 
 // ---- confirmations ----
 
+std::optional<QVSettingErrorCode> tamarackNoticeMessage(TamarackNotice notice) {
+    switch (notice) {
+    case TamarackNotice::jpegToPdf:
+        return QVSettingErrorCode::unsupportFileFormatSingle;
+    case TamarackNotice::bwToGray:
+        return QVSettingErrorCode::unsupportColorMode;
+    case TamarackNotice::jpegToSplitPdf:
+        return QVSettingErrorCode::unsupportFileFormatSpilt;
+    case TamarackNotice::longPageOff:
+        return QVSettingErrorCode::errExcellentResolutionsAndLongPageSizeScanON;
+    case TamarackNotice::veryHighToHigh:
+        return QVSettingErrorCode::errLongPageSizeScanONAndExcellentResolutions;
+    case TamarackNotice::officeFormat:
+        return QVSettingErrorCode::documentOfficeFileFormatChange;
+    case TamarackNotice::none:
+        break;
+    }
+    return std::nullopt;
+}
+
 std::optional<QVSettingErrorCode> tamarackConflict(qint64 control, const QVDetailTamarackScan& detail,
                                                    qint64 value, QVDisplayObject& newData,
                                                    const QVDisplayObject& oldData) {

@@ -41,6 +41,12 @@ CurrentUser user() {
 }
 } // namespace
 
+TEST(SavedProfiles, OnlyFoldersAndNetworkFoldersGoToTheScanner) {
+    for (const auto& [destination, tells] :
+         {std::pair{0, true}, {1, false}, {2, false}, {3, false}, {4, true}})
+        EXPECT_EQ(tellsScannerOfSavedProfile(destination), tells) << destination;
+}
+
 TEST(ScanWindowConstants, AsTheWindowUsesThem) {
     EXPECT_EQ(SCAN_MAX_PAGE_PROFILECOUNT, 5);
     EXPECT_EQ(SCAN_MAX_PROFILECOUNT, 30);

@@ -5,9 +5,12 @@
 // file name, so that the daemon answers it.
 #include "ScanWindowFixture.h"
 #include "qv/profiles/scanwindow/ScanAreaRules.h"
+#include "qv/profiles/scanwindow/TutorialSteps.h"
 
+#include "dazu/common/QVCoverView.h"
 #include "dazu/common/QVErrorDefine.h"
 #include "dazu/common/Routes/HelpPages.h"
+#include "dazu/common/TutorialWindow/QVTutorialGuideView.h"
 
 #include "qv/profiles/main/QVProfileIndicator.h"
 
@@ -16,6 +19,8 @@
 
 #include <thread>
 
+using qv::dazu::QVSegmentButton;
+using qv::dazu::QVTabBtn;
 using scanwindow_test::ScanWindow;
 
 TEST_F(ScanWindow, OpensOnTheDaemonsScannersWithAFullStrip) {
@@ -810,6 +815,40 @@ TEST_F(ScanWindow, TamarackScanAndConnectButtonsAndTheLayoutCover) {
         EXPECT_EQ(cover.progress()->geometry(), QRect(390, 190, 20, 20));
         EXPECT_NE(cover.progress()->timmer(), 0u);
     }
+    {
+        // Hover tracking: a scanner in single state (6) turns the Scan and alert buttons' rule round.
+        QVScanAreaViewForTamarackController a;
+        struct Case {
+            qint64 devState;
+            bool canHover, scan, alert, connect;
+        };
+        for (const Case& c : {Case{4, true, true, true, false}, Case{4, false, false, false, true},
+                              Case{6, true, false, false, true}, Case{6, false, true, true, false}}) {
+            a.setDevState(c.devState);
+            a.setCanHover(c.canHover);
+            EXPECT_EQ(a.btnScan()->canHover(), c.scan) << c.devState << c.canHover;
+            EXPECT_EQ(a.btnAlert()->canHover(), c.alert) << c.devState << c.canHover;
+            EXPECT_EQ(a.btnConnect()->canHover(), c.connect) << c.devState << c.canHover;
+        }
+        // The state given later applies the hover flag as it stands.
+        a.setCanHover(true);
+        a.setDevState(6);
+        EXPECT_FALSE(a.btnScan()->canHover());
+        EXPECT_TRUE(a.btnConnect()->canHover());
+        // The document-type tabs: the selected segment follows the appearance.
+        QVBorderTabViewTamarack* tabs = a.tabView();
+        QVSegmentButton* selected = tabs->currentTabButton();
+        ASSERT_TRUE(selected);
+        EXPECT_EQ(tabs->SegOnStateColor(), QColor(226, 239, 248));
+        EXPECT_EQ(tabs->SegOnStateDarkColor(), QColor(0, 96, 128));
+        EXPECT_EQ(selected->onStateColor(), QColor(226, 239, 248));
+        QApplication::setPalette(qv::testing::windowPalette(true));
+        EXPECT_TRUE(scanwindow_test::waitFor([&] { return selected->onStateColor() == QColor(0, 96, 128); }));
+        EXPECT_EQ(tabs->SegOnStateColor(), QColor(0, 96, 128));
+        QApplication::setPalette(qv::testing::windowPalette(false));
+        EXPECT_TRUE(
+            scanwindow_test::waitFor([&] { return selected->onStateColor() == QColor(226, 239, 248); }));
+    }
     auto* s = open();
     ASSERT_TRUE(s);
     // A window shown first for a Tamarack scanner stays covered until one of its profiles shows.
@@ -863,12 +902,22 @@ TEST_F(ScanWindow, TamarackQuickSettingsChangeAndConfirm) {
     for (const char* name : {"sDoScan", "kCloudSetting", "kFileFormat", "kColorMode", "kButtonDefination",
                              "kResolutions", "kContinueScan", "kLongPageSizeScan"})
         EXPECT_TRUE(area->findChild<QWidget*>(QString::fromLatin1(name))) << name;
-    // The scanner is not connected: nothing may be changed.
+    // The scanner is not connected: nothing may be changed, and the tabs leave the keyboard loop.
     EXPECT_FALSE(area->popup(kTamarackColorMode)->isEnabled());
     EXPECT_FALSE(area->getCurrentState());
+    const auto tabsUsable = [&](bool on) {
+        QVBorderTabViewTamarack* tabs = area->tabView();
+        EXPECT_EQ(tabs->canBecomeKeyView(), on);
+        EXPECT_EQ(tabs->isEnable(), on);
+        EXPECT_EQ(tabs->segmentedControl()->focusPolicy(), on ? Qt::TabFocus : Qt::NoFocus);
+        for (QVSegmentButton* b : tabs->segmentedControl()->segBtns)
+            EXPECT_EQ(b->isEnabled(), on);
+    };
+    tabsUsable(false);
     // A connected scanner (this one cannot connect here).
     area->setDevState(1);
     ASSERT_TRUE(area->popup(kTamarackColorMode)->isEnabled());
+    tabsUsable(true);
 
     // The document profile: grey through the keyboard, stored in the slice and by the daemon.
     QComboBox* colour = area->popup(kTamarackColorMode);
@@ -947,8 +996,17 @@ TEST_F(ScanWindow, TamarackQuickSettingsChangeAndConfirm) {
     if (area->nSwitch() == 0) QTest::mouseClick(area->btnSwitch(), Qt::LeftButton);
     ASSERT_EQ(area->nSwitch(), 1);
     EXPECT_TRUE(area->tabView()->isVisible());
-    QTest::mouseClick(area->tabs()->button(3), Qt::LeftButton);
+    // The document-type segments carry the types' numbers; the settings panel moves into the
+    // chosen tab.
+    QVTabBtn* segments = area->tabView()->segmentedControl();
+    ASSERT_EQ(segments->segBtns.size(), 4u);
+    QStringList ids;
+    for (const auto* item : area->tabView()->tabViewItems())
+        ids << item->identifier().toString();
+    EXPECT_EQ(ids, QStringList({"1", "2", "3", "4"}));
+    QTest::mouseClick(segments->segBtns[2], Qt::LeftButton);
     EXPECT_EQ(area->selectedTab(), "3");
+    EXPECT_EQ(area->scanSettingView()->parentWidget(), area->tabView()->selectedView());
     QTest::mouseClick(area->btnSwitch(), Qt::LeftButton);
     ASSERT_EQ(area->nSwitch(), 0);
     EXPECT_FALSE(area->tabView()->isVisible());
@@ -1035,6 +1093,150 @@ TEST_F(ScanWindow, TamarackQuickSettingsChangeAndConfirm) {
     }
     resetProfileEnvironment();
 #endif
+}
+
+// A profile of one document type: a change that moves another setting is told first; declined, the
+// area shows the profile as it was and nothing is stored; accepted, both settings reach the daemon.
+TEST_F(ScanWindow, TamarackNoticeTellsOfTheSettingAChangeMovedBeforeItIsSaved) {
+    auto* s = open();
+    ASSERT_TRUE(s);
+    emit s->deviceListButton()->activated(1);
+    QVScanAreaViewForTamarackController* area = s->scanAreaForTamarackVC();
+    ASSERT_TRUE(scanwindow_test::waitFor([&] { return area->isVisible() && area->data(); },
+                                         scanwindow_test::kDaemonWaitMs));
+    ASSERT_NE(area->data()->DocType->value, 0);
+    area->setDevState(1);
+    const auto slice = [] {
+        return QVProfileCommon::currentState()
+            ->value(QString::fromLatin1(kScanViewSlice))
+            .value<ScanViewState>()
+            .displayObject;
+    };
+    // Format and colour of the first document type, in the slice, the area and the daemon's file.
+    const auto shown = [](const QSharedPointer<QVDisplayObject>& d) {
+        return d && !d->DocDetails.isEmpty()
+                   ? std::pair{d->DocDetails[0]->FileFormat->value, d->DocDetails[0]->ColorMode->value}
+                   : std::pair{qint64(-1), qint64(-1)};
+    };
+    const auto stored = [] {
+        const QVariantMap file = qv::plist::readPlist(scanwindow_test::settingFile()).toMap();
+        for (const QVariant& p : file.value("Profiles").toList())
+            if (p.toMap().value("ProfileID") == "SW-8")
+                for (const QVariant& c : p.toMap().value("Configs").toList())
+                    if (c.toMap().value("DocType").toLongLong() == 1)
+                        return std::pair{c.toMap().value("File Format").toLongLong(),
+                                         c.toMap().value("Color Mode").toLongLong()};
+        return std::pair{qint64(-1), qint64(-1)};
+    };
+    const auto choose = [&](qint64 control, qint64 value) {
+        QComboBox* popup = area->popup(control);
+        const int at = popup->findData(value);
+        ASSERT_GE(at, 0) << control << " " << value;
+        popup->setCurrentIndex(at);
+        emit popup->activated(at);
+    };
+    // PDF (offered as a single PDF), then black and white: neither moves the other.
+    if (shown(area->data()).first != 1) choose(kTamarackFileFormat, 5);
+    ASSERT_TRUE(scanwindow_test::waitFor([&] { return shown(area->data()).first == 1; }));
+    const qint64 pdfEntry = area->popup(kTamarackFileFormat)->currentData().toLongLong();
+    const int alertsBefore = alerts->alerts().size();
+    choose(kTamarackColorMode, 3);
+    ASSERT_TRUE(scanwindow_test::waitFor([&] { return shown(slice()) == std::pair{qint64(1), qint64(3)}; }));
+    EXPECT_EQ(alerts->alerts().size(), alertsBefore);
+    ASSERT_TRUE(scanwindow_test::waitFor(
+        [&] {
+            return stored() == std::pair{qint64(1), qint64(3)};
+        },
+        scanwindow_test::kDaemonWaitMs))
+        << stored().first << " " << stored().second;
+
+    // JPEG turns black and white into grey: told first; declined, nothing changes.
+    alerts->setAnswer(1);
+    choose(kTamarackFileFormat, 2);
+    ASSERT_EQ(alerts->alerts().size(), alertsBefore + 1);
+    EXPECT_EQ(alerts->alerts().last().key, "IDS_MSG_UNSUPPORT_COLORMODE");
+    // The answer arrives after the message has been shown.
+    EXPECT_TRUE(scanwindow_test::waitFor(
+        [&] { return area->popup(kTamarackFileFormat)->currentData().toLongLong() == pdfEntry; }));
+    EXPECT_EQ(shown(area->data()), (std::pair{qint64(1), qint64(3)}));
+    EXPECT_EQ(area->popup(kTamarackColorMode)->currentData().toLongLong(), 3);
+    EXPECT_EQ(shown(slice()), (std::pair{qint64(1), qint64(3)}));
+    // Accepted: JPEG in grey, in the area, the slice and the daemon's file.
+    alerts->setAnswer(0);
+    choose(kTamarackFileFormat, 2);
+    ASSERT_EQ(alerts->alerts().size(), alertsBefore + 2);
+    EXPECT_TRUE(scanwindow_test::waitFor([&] {
+        return shown(area->data()) == std::pair{qint64(2), qint64(4)};
+    }));
+    EXPECT_EQ(area->popup(kTamarackColorMode)->currentData().toLongLong(), 4);
+    EXPECT_TRUE(scanwindow_test::waitFor([&] { return shown(slice()) == std::pair{qint64(2), qint64(4)}; }));
+    EXPECT_TRUE(scanwindow_test::waitFor(
+        [&] {
+            return stored() == std::pair{qint64(2), qint64(4)};
+        },
+        scanwindow_test::kDaemonWaitMs))
+        << stored().first << " " << stored().second;
+}
+
+// The tutorial's bubbles over the window's controls, moved on by their buttons; the tip for a profile
+// just added from the home window, shown when the indicator closes and gone by itself.
+TEST_F(ScanWindow, TutorialBubblesFollowTheStepsAndTheNewProfileTipGoesByItself) {
+    auto* s = open();
+    ASSERT_TRUE(s);
+    auto& config = *qv::dazu::QVTutorialConfig::shareInstance();
+    auto* guide = qv::dazu::QVTutorialGuideView::getSharedInstance();
+    int messages = 0;
+    qv::dazu::QVTutorialGuideView::messagePresenter() = [&] { ++messages; };
+    const auto holeCentreIn = [&](QWidget* target) {
+        QWidget* content = qv::dazu::windowContentView(s->window());
+        const QRect frame(target->mapTo(content, QPoint(0, 0)), target->size());
+        return frame.contains(guide->holePath().boundingRect().center().toPoint());
+    };
+    config.writeTutorial_tutorialSwitch(true);
+    config.writeTutorial_currentStep(2);
+    ASSERT_TRUE(scanwindow_test::waitFor([&] { return guide->popIsShown() && guide->isShowStep() == 2; }));
+    EXPECT_EQ(guide->showView, s->scanCollectionAreaView());
+    EXPECT_TRUE(holeCentreIn(s->scanCollectionAreaView()));
+    // Next: step 3 over the edit button.
+    ASSERT_TRUE(guide->bgView && guide->bgView->nextBtn);
+    QTest::mouseClick(guide->bgView->nextBtn, Qt::LeftButton);
+    ASSERT_TRUE(scanwindow_test::waitFor([&] { return guide->isShowStep() == 3; }));
+    EXPECT_EQ(config.readTutorial_currentStep(), 3);
+    EXPECT_EQ(guide->showView, s->scannerAreaView()->btnEditSetting());
+    EXPECT_TRUE(holeCentreIn(s->scannerAreaView()->btnEditSetting()));
+    // Later, before the last step: the tutorial's message, then the tutorial is off.
+    QTest::mouseClick(guide->bgView->overBtn, Qt::LeftButton);
+    EXPECT_TRUE(scanwindow_test::waitFor([&] { return !config.readTutorial_tutorialSwitch(); }));
+    EXPECT_EQ(messages, 1);
+    EXPECT_FALSE(guide->popIsShown());
+    // Steps of other windows show nothing here.
+    config.writeTutorial_tutorialSwitch(true);
+    config.writeTutorial_currentStep(4);
+    s->doStepChange();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(guide->popIsShown());
+    config.writeTutorial_tutorialSwitch(false);
+
+    // A profile was just added: the indicator's end shows the tip once, over the strip.
+    bool pending = true;
+    int shown = 0;
+    QVScanViewWindowController::newProfileAdded() = [&] { return pending; };
+    QVScanViewWindowController::newProfileAddedShown() = [&] {
+        pending = false;
+        ++shown;
+    };
+    s->closeWaitingWindow();
+    ASSERT_TRUE(scanwindow_test::waitFor([&] { return guide->popIsShown() && guide->bNewProfileUse; }));
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(guide->showView, s->scanCollectionAreaView());
+    s->closeWaitingWindow();
+    EXPECT_EQ(shown, 1);
+    // It goes by itself.
+    EXPECT_TRUE(scanwindow_test::waitFor([&] { return !guide->popIsShown(); }, 4 * kNewProfileTipMs));
+    EXPECT_FALSE(guide->bNewProfileUse);
+    QVScanViewWindowController::newProfileAdded() = {};
+    QVScanViewWindowController::newProfileAddedShown() = {};
+    qv::dazu::QVTutorialGuideView::messagePresenter() = {};
 }
 
 TEST_F(ScanWindow, MenuBarRequestWaitsForTheIndicatorAndEndsWithASheetOrItsLastRound) {

@@ -766,3 +766,16 @@ TEST(TamarackRules, AFixedDocumentTypeAndItsLongPageBox) {
     cloud.destination = 3;
     EXPECT_FALSE(tamarackEditable(profile(cloud).get(), 1, true));
 }
+
+TEST(TamarackRules, EachNoticeHasItsMessage) {
+    const std::pair<TamarackNotice, std::optional<QVSettingErrorCode>> table[] = {
+        {TamarackNotice::none, std::nullopt},
+        {TamarackNotice::jpegToPdf, QVSettingErrorCode::unsupportFileFormatSingle},
+        {TamarackNotice::bwToGray, QVSettingErrorCode::unsupportColorMode},
+        {TamarackNotice::jpegToSplitPdf, QVSettingErrorCode::unsupportFileFormatSpilt},
+        {TamarackNotice::longPageOff, QVSettingErrorCode::errExcellentResolutionsAndLongPageSizeScanON},
+        {TamarackNotice::veryHighToHigh, QVSettingErrorCode::errLongPageSizeScanONAndExcellentResolutions},
+        {TamarackNotice::officeFormat, QVSettingErrorCode::documentOfficeFileFormatChange}};
+    for (const auto& [notice, message] : table)
+        EXPECT_EQ(tamarackNoticeMessage(notice), message) << int(notice);
+}

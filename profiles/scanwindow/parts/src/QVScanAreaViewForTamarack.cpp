@@ -11,7 +11,6 @@
 #include "qv/appkit/Appearance.h"
 
 #include <QApplication>
-#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QKeyEvent>
@@ -19,6 +18,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QTimer>
@@ -31,7 +31,6 @@ namespace {
 constexpr double kScanBottomMargin = 13, kScanBtnWidth = 410, kScanBtnHeight = 50, kLeftMargin = 70,
                  kBottomMargin = 8, kLabelWidth = 145, kLabelHeight = 17, kFreedomHeight = 8, kBtnWidth = 300,
                  kBtnHeight = 25, kBtnLabelFreedom = 3, kTwoBtnFreedom = 5, kViewFreedom = 20;
-constexpr int kTabHeaderHeight = 24;
 
 QString text(const char* key) {
     return localizedString(QString::fromLatin1(key));
@@ -244,6 +243,52 @@ void QVCoverViewTamarack::paintEvent(QPaintEvent*) {
     p.fillRect(rect(), qv::appkit::isDarkModeOC() ? QColor(50, 52, 54) : QColor(204, 204, 204));
 }
 
+// ---- the document-type tabs
+
+QVBorderTabViewTamarack::QVBorderTabViewTamarack(QWidget* parent) : qv::dazu::QVBorderTabView(parent) {}
+
+void QVBorderTabViewTamarack::setKeyViewEnabled(bool on) {
+    keyViewEnabled_ = on;
+    // The header is the strip's Tab stop.
+    segmentedControl()->setFocusPolicy(on && !isManualFocus() ? Qt::TabFocus : Qt::NoFocus);
+}
+
+QVScanTabViewController::QVScanTabViewController(QWidget* parent) : QObject(parent) {
+    tabView = new QVBorderTabViewTamarack(parent);
+    tabView->setObjectName(QStringLiteral("tabView"));
+    const std::pair<qv::dazu::QVTabViewItem**, const char*> items[] = {
+        {&tabDocumentItem, "IDS_DOCTYPE_DOCUMENT_SIMPLE"},
+        {&tabCardsItem, "IDS_DOCTYPE_BUSINESSCARD_SIMPLE"},
+        {&tabReceiptItem, "IDS_DOCTYPE_RECEIPT_SIMPLE"},
+        {&tabPhotosItem, "IDS_DOCTYPE_PHOTO_SIMPLE"}};
+    int type = 1;
+    for (auto [item, key] : items) {
+        auto* view = new QWidget;
+        view->setObjectName(QStringLiteral("tab%1").arg(type));
+        *item = new qv::dazu::QVTabViewItem(text(key), view, QString::number(type++));
+        tabView->addTabViewItem(*item);
+    }
+    tabView->selectTabViewItem(tabDocumentItem);
+    qv::appkit::addObserverForThemeChange(this);
+    doThemeChange();
+}
+
+QVScanTabViewController::~QVScanTabViewController() {
+    qv::appkit::removeObserverForThemeChange(this);
+}
+
+void QVScanTabViewController::doThemeChange() {
+    const bool dark = qv::appkit::isDarkModeOC();
+    tabView->setBackgroundColor(QApplication::palette().color(QPalette::Base));
+    // The content box is edged like the area's panel (the dark appearance draws its own edge).
+    tabView->setBorderColor(QColor(179, 179, 179));
+    tabView->setSegOnStateColor(dark ? QColor(0, 96, 128) : QColor(226, 239, 248));
+    tabView->setSegOnStateDarkColor(QColor(0, 96, 128));
+    // The selected title stays readable on the pale segment of the light appearance.
+    tabView->setSegBtnTitleColor(dark ? QColor(Qt::white) : QColor(0, 96, 128));
+    tabView->update();
+}
+
 QVScanAreaViewForTamarackController::QVScanAreaViewForTamarackController(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("scanAreaForTamarack"));
     btnScan_ = new QVScanBtnTamarack(text("IDS_SCANVIEW_WINDOW_TITLE"), this);
@@ -284,22 +329,10 @@ QVScanAreaViewForTamarackController::QVScanAreaViewForTamarackController(QWidget
         if (!filling_ && modeChange) modeChange(kTamarackLongPageSizeScan, on ? 1 : 0);
     });
 
-    // The tabs: one checkable button per document type, the settings panel under them.
-    tabView_ = new Panel(backgroundView_, true);
-    tabView_->setObjectName(QStringLiteral("tabView"));
-    tabs_ = new QButtonGroup(this);
-    tabs_->setExclusive(true);
-    const char* tabKeys[] = {"IDS_DOCTYPE_DOCUMENT_SIMPLE", "IDS_DOCTYPE_BUSINESSCARD_SIMPLE",
-                             "IDS_DOCTYPE_RECEIPT_SIMPLE", "IDS_DOCTYPE_PHOTO_SIMPLE"};
-    for (int i = 0; i < 4; ++i) {
-        auto* b = new QPushButton(text(tabKeys[i]), tabView_);
-        b->setObjectName(QString::number(i + 1));
-        b->setCheckable(true);
-        tabs_->addButton(b, i + 1);
-    }
-    tabs_->button(1)->setChecked(true);
-    connect(tabs_, &QButtonGroup::idClicked, this, [this](int) { refreshTab(); });
-    tabContent_ = new QWidget(tabView_);
+    // The tabs: one segment per document type; the one settings panel moves into the selected tab.
+    tabViewVC_ = new QVScanTabViewController(backgroundView_);
+    connect(tabViewVC_->tabView, &qv::dazu::QVBorderTabView::didSelectTabViewItem, this,
+            [this](qv::dazu::QVTabViewItem* item) { tabSelected(item); });
 
     scanSettingView_ = new Panel(backgroundView_, false);
     scanSettingView_->setObjectName(QStringLiteral("scanSettingView"));
@@ -336,6 +369,7 @@ QVScanAreaViewForTamarackController::QVScanAreaViewForTamarackController(QWidget
     labelForAuto_->setObjectName(QStringLiteral("labelForAuto"));
 
     setAutoFillBackground(false);
+    setCanHover(canHover_);
     resize(630, areaHeight());
     updateLayout();
 }
@@ -384,15 +418,56 @@ QComboBox* QVScanAreaViewForTamarackController::popup(qint64 control) const {
 }
 
 QString QVScanAreaViewForTamarackController::selectedTab() const {
-    const auto* b = tabs_->checkedButton();
-    return b ? b->objectName() : QString();
+    const auto* item = tabView()->selectedTabViewItem();
+    return item ? item->identifier().toString() : QString();
 }
 
 void QVScanAreaViewForTamarackController::selectTab(qint64 docType) {
-    if (auto* b = tabs_->button(int(docType))) {
-        b->setChecked(true);
-        refreshTab();
+    const QString id = QString::number(docType);
+    for (qv::dazu::QVTabViewItem* item : tabView()->tabViewItems())
+        if (item->identifier().toString() == id) {
+            if (tabView()->selectedTabViewItem() == item)
+                refreshTab();
+            else
+                tabView()->selectTabViewItem(item);
+            return;
+        }
+}
+
+void QVScanAreaViewForTamarackController::tabSelected(qv::dazu::QVTabViewItem* item) {
+    if (!item) return;
+    // A pop-up of the panel that had the focus keeps it in the new tab.
+    const bool hadFocus = scanSettingView_->isAncestorOf(QApplication::focusWidget());
+    placeSettingsInTab();
+    // Only an identifier that is a document type's number refreshes the panel for it.
+    bool number = false;
+    item->identifier().toString().toLongLong(&number);
+    if (number) refreshTab();
+    if (hadFocus) {
+        // Once the switch is over, the panel's first control in the new tab takes the focus.
+        QPointer<QWidget> panel = scanSettingView_;
+        QTimer::singleShot(0, this, [panel] {
+            if (!panel || !panel->isVisible()) return;
+            for (QWidget* w : panel->findChildren<QWidget*>())
+                if (w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)) {
+                    w->setFocus(Qt::OtherFocusReason);
+                    return;
+                }
+        });
     }
+}
+
+void QVScanAreaViewForTamarackController::placeSettingsInTab() {
+    QWidget* page = tabView()->selectedView();
+    if (!page) return;
+    if (scanSettingView_->parentWidget() != page) scanSettingView_->setParent(page);
+    // In the tab's content box, which starts below the segment header and inside the border.
+    const double pageHeight = tabView()->height() - qv::dazu::QVBorderTabView::kSegHeight - 1;
+    const double h = 134;
+    scanSettingView_->setGeometry(QRectF(5 - kLeftMargin + kViewFreedom, pageHeight - kFreedomHeight / 4 - h,
+                                         backgroundView_->width() - 2 * kViewFreedom, h)
+                                      .toRect());
+    scanSettingView_->show();
 }
 
 bool QVScanAreaViewForTamarackController::getCurrentState() const {
@@ -401,7 +476,16 @@ bool QVScanAreaViewForTamarackController::getCurrentState() const {
 
 void QVScanAreaViewForTamarackController::setDevState(qint64 state) {
     devState_ = state;
+    setCanHover(canHover_);
     refresh();
+}
+
+void QVScanAreaViewForTamarackController::setCanHover(bool on) {
+    canHover_ = on;
+    const bool single = devState_ == 6;
+    btnScan_->setCanHover(single ? !on : on);
+    btnAlert_->setCanHover(single ? !on : on);
+    btnConnect_->setCanHover(single ? on : !on);
 }
 
 void QVScanAreaViewForTamarackController::setUsersOwn(bool own) {
@@ -544,8 +628,8 @@ void QVScanAreaViewForTamarackController::applyEnabling() {
             c->setEnabled(tutorial);
         tabsOn = tabsOn || tutorial;
     }
-    for (QAbstractButton* b : tabs_->buttons())
-        b->setEnabled(tabsOn);
+    tabView()->setIsEnable(tabsOn);
+    tabView()->setKeyViewEnabled(tabsOn);
     btnScan_->setToolTip(devState_ == 6 ? QString()
                                         : text(btnScan_->isEnabled() ? "IDS_SCANVIEW_TOOLTIP_SCAN"
                                                                      : "IDS_SCANVIEW_TOOLTIP_SCAN_DISABLE"));
@@ -601,25 +685,18 @@ void QVScanAreaViewForTamarackController::updateLayout() {
           kLabelWidth, kLabelHeight);
 
     const double inner = backgroundView_->width() - 2 * kViewFreedom;
-    tabView_->setHidden(!tabsShown);
-    place(tabView_, kLeftMargin, topOf(feedModeButton_) + 7, backgroundView_->width() - 2 * kLeftMargin, 170);
-    {
-        const double tw = tabView_->width() / 4.0;
-        for (int i = 1; i <= 4; ++i)
-            tabs_->button(i)->setGeometry(QRectF((i - 1) * tw, 0, tw, kTabHeaderHeight).toRect());
-        tabContent_->setGeometry(0, kTabHeaderHeight, tabView_->width(),
-                                 tabView_->height() - kTabHeaderHeight);
-    }
+    QVBorderTabViewTamarack* tabs = tabView();
+    tabs->setHidden(!tabsShown);
+    place(tabs, kLeftMargin, topOf(feedModeButton_) + 7, backgroundView_->width() - 2 * kLeftMargin, 170);
     if (tabsShown) {
-        if (scanSettingView_->parentWidget() != tabContent_) scanSettingView_->setParent(tabContent_);
-        place(scanSettingView_, 5 - kLeftMargin + kViewFreedom, kFreedomHeight / 4, inner, 134);
+        placeSettingsInTab();
     } else {
         if (scanSettingView_->parentWidget() != backgroundView_) scanSettingView_->setParent(backgroundView_);
         place(scanSettingView_, kViewFreedom, topOf(feedModeButton_) + kFreedomHeight, inner, 134);
     }
     scanSettingView_->show();
 
-    const QRectF r = tabsShown ? frameOf(tabView_) : frameOf(scanSettingView_);
+    const QRectF r = tabsShown ? frameOf(tabs) : frameOf(scanSettingView_);
     btnSwitch_->setHidden(!shown);
     labelForAuto_->setHidden(!shown);
     if (shown) {

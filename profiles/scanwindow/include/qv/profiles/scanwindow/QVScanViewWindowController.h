@@ -9,6 +9,7 @@
 #include "qv/profiles/scanwindow/ProfileStrip.h"
 #include "qv/profiles/scanwindow/ScanWindowInstall.h"
 #include "qv/profiles/scanwindow/ScanWindowRules.h"
+#include "qv/profiles/scanwindow/TutorialSteps.h"
 #include "qv/profiles/store/WindowStates.h"
 
 #include "qv/appkit/AppKit.h"
@@ -194,6 +195,9 @@ public:
     // 1 when the shown settings differ from the stored profile, else 0.
     qint64 isScanProfileSettingNeedSync() const;
     void setCoverViewState(qint64 state);
+    // Whether the window's parts react to the pointer: off while a cover lies over the window.
+    bool canHover() const { return canHover_; }
+    void setCanHover(bool on);
 
     // ---- the Tamarack quick settings ----
     // The quick-settings area shown in place of the scan area for the Tamarack family.
@@ -205,6 +209,9 @@ public:
     // The answer to the conflict message `message`: accepted forces the other setting and stores;
     // declined shows the settings as they were.
     void answerTamarackConflict(qint64 message, bool accepted);
+    // The answer to the message about a setting another one changed: accepted stores the change,
+    // declined shows the profile as it was.
+    void answerTamarackNotice(bool accepted);
     // The area's switch: one set of settings for all document types or one per type.
     void btnSwitchScan();
     // The last accepted quick settings, and the profile before and after the change in question.
@@ -253,6 +260,22 @@ public:
     // The tutorial's step and switch changes.
     void tutorialStepChange();
     void tutorialSwitchChange();
+    // Shows the bubble of the tutorial's current step when it is one of this window's (2, 3, 5, 6)
+    // and its control is shown, once the current event is over.
+    void doStepChange();
+    // The bubble's buttons: the next step (step 3's opens the edit window, which shows step 4); the
+    // window closed for the home window's step 7; the tutorial ended (or the new-profile tip gone).
+    void nextAction();
+    void step6NextAction();
+    void OverGuideAction();
+    // The tip over the profile list for profile `profileID` just added, gone after a few seconds or
+    // by its close button; nothing for a profile without a name.
+    void showNewProfileTutoril(const QString& profileID);
+    void terminateSelf(const QString& profileID);
+    // The program's answer whether a profile was just added from the home window whose tip is still
+    // to show, and its notice that the tip has shown; unset, no tip is pending.
+    static std::function<bool()>& newProfileAdded();
+    static std::function<void()>& newProfileAddedShown();
     qint64 tutorialCoverViewState = 0;
     // The processes of the helper programs the suite started last (the launcher's helper, the
     // conversion wizard, the Wi-Fi and firmware tools): the ones whose end uncovers the window. The
@@ -327,6 +350,13 @@ public:
     QVDevice selectDevice;
     qint64 deviceState = 4;
     qint64 deviceStateOrig = 4;
+    bool canHover_ = true;
+    QString newProfileTipShown_;
+    scanwindow::TutorialContext tutorialContext() const;
+    QWidget* tutorialTarget(scanwindow::TutorialStep::Target target) const;
+    void showTutorialStep(int step, const scanwindow::TutorialStep& shown);
+    // After the indicator closed: the new-profile tip when one is pending.
+    void showNewProfileTutorialIfPending();
     qint64 nDocType = 1;
     qint64 messageState = 0;
     bool didStateChangeEnd = false;

@@ -15,12 +15,15 @@ namespace qv::profiles {
 
 // What the program tells the scan window about the programs it starts: the processes of the helper
 // programs started last (their end uncovers the window), how the set-up wizard starts, how the home
-// window comes to the front and how the preferences open.
+// window comes to the front, how the preferences open and whether a profile was just added.
 struct ScanWindowPrograms {
     std::function<QList<pid_t>()> launchedHelperPids;
     std::function<void(const QString& mode, QWidget* window)> launchWizard;
     std::function<void()> showHomeWindow;
     std::function<void()> openPreferences;
+    // A profile was just added from the home window and its tip is still to show; the tip showed.
+    std::function<bool()> newProfileAdded;
+    std::function<void()> newProfileAddedShown;
 };
 void installScanWindows(const ScanWindowPrograms& programs = {});
 

@@ -56,6 +56,9 @@ enum class QCCheckState : qint64 {
 // Scanner families by device type.
 bool isModeSwitchModel(qint64 deviceType); // Raven 16, Robin 32, Plover 50
 bool isTamarack(qint64 deviceType);        // Harrier 51, Merlin 52
+// Whether a saved profile of `destination` goes to the scanner as its current settings: folders and
+// network folders only; the cloud kinds reach the scanner through the cloud.
+bool tellsScannerOfSavedProfile(qint64 destination);
 
 // ---- paging (x is the strip's origin in its container; 0 = first tile at the left edge) ----
 

@@ -135,6 +135,12 @@ std::optional<TamarackChange> applyTamarackChange(const QVDisplayObject& data, Q
 
 // ---- confirmations ----
 
+// The message that tells the user about `notice` before the change is stored, when the area shows
+// one document type or the tabs: the single or split PDF that JPEG gave way to, the grey that black
+// and white gave way to, long page or very high resolution turned off, an office format. None for
+// no notice.
+std::optional<QVSettingErrorCode> tamarackNoticeMessage(TamarackNotice notice);
+
 // The confirmation a change needs before it is stored, as the setting message to show: single PDF
 // offered or not (black and white against JPEG), the colour mode or its mixed form (JPEG against
 // black and white), very high resolution against long page, long page against very high resolution.

@@ -13,14 +13,15 @@
 #include "qv/profiles/scanwindow/QVScanAreaView.h"
 #include "qv/profiles/scanwindow/TamarackRules.h"
 
+#include "dazu/common/UI/QVBorderTabView.h"
 #include "dazu/common/UI/QVButtons.h"
+#include "qv/appkit/Appearance.h"
 
 #include <QPushButton>
 #include <QWidget>
 
 #include <functional>
 
-class QButtonGroup;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -83,6 +84,37 @@ private:
     qv::dazu::QVGuruImageView* progress_;
 };
 
+// The document-type tabs of the area: a bordered tab view that leaves the keyboard loop while the
+// area is disabled.
+class QVBorderTabViewTamarack : public qv::dazu::QVBorderTabView {
+    Q_OBJECT
+public:
+    explicit QVBorderTabViewTamarack(QWidget* parent = nullptr);
+    // Whether Tab reaches the strip (true at construction).
+    bool canBecomeKeyView() const { return keyViewEnabled_; }
+    void setKeyViewEnabled(bool on);
+
+private:
+    bool keyViewEnabled_ = true;
+};
+
+// The four document-type tabs (documents, business cards, receipts, photos) above the quick
+// settings; each item's identifier is its document type as a decimal string, "1" to "4". The
+// selected segment is pale blue in the light appearance and deep blue-green in the dark one, and
+// follows appearance changes.
+class QVScanTabViewController : public QObject, public qv::appkit::ThemeObserver {
+    Q_OBJECT
+public:
+    explicit QVScanTabViewController(QWidget* parent);
+    ~QVScanTabViewController() override;
+    QVBorderTabViewTamarack* tabView = nullptr;
+    qv::dazu::QVTabViewItem* tabDocumentItem = nullptr;
+    qv::dazu::QVTabViewItem* tabCardsItem = nullptr;
+    qv::dazu::QVTabViewItem* tabReceiptItem = nullptr;
+    qv::dazu::QVTabViewItem* tabPhotosItem = nullptr;
+    void doThemeChange() override;
+};
+
 class QVScanAreaViewForTamarackController : public QWidget {
     Q_OBJECT
 public:
@@ -97,6 +129,11 @@ public:
     // The scanner's state (a device status) and whether the profile is the user's own.
     void setDevState(qint64 state);
     void setUsersOwn(bool own);
+    // Hover tracking of the Scan, alert and Connect buttons: while the scanner is in single state
+    // (6) the Scan and alert buttons take the opposite of `on` and Connect takes `on`; otherwise the
+    // other way round.
+    void setCanHover(bool on);
+    bool canHover() const { return canHover_; }
     // The scanner's profiles: the profile menu button shows from six on.
     void setAllProfiles(const QList<QVProfile>& profiles);
     QVProfileIconButton* profileBtn() const { return profileBtn_; }
@@ -139,8 +176,8 @@ public:
     // Connect in the Scan button's place, or the Scan button.
     void setConnectShown(bool on);
     qv::dazu::QVSwitcher* btnSwitch() const { return btnSwitch_; }
-    QButtonGroup* tabs() const { return tabs_; }
-    QWidget* tabView() const { return tabView_; }
+    QVScanTabViewController* tabViewVC() const { return tabViewVC_; }
+    QVBorderTabViewTamarack* tabView() const { return tabViewVC_->tabView; }
     QWidget* scanSettingView() const { return scanSettingView_; }
     QWidget* backgroundView() const { return backgroundView_; }
     QLabel* labelInfo() const { return labelInfo_; }
@@ -177,9 +214,7 @@ private:
     QLabel* labelInfo_ = nullptr;
     QWidget* backgroundView_ = nullptr;
     QWidget* scanSettingView_ = nullptr;
-    QWidget* tabView_ = nullptr;
-    QWidget* tabContent_ = nullptr;
-    QButtonGroup* tabs_ = nullptr;
+    QVScanTabViewController* tabViewVC_ = nullptr;
     QLabel *labelFeed_ = nullptr, *labelImageQuality_ = nullptr, *labelScanSide_ = nullptr,
            *labelColorMode_ = nullptr, *labelFileFormat_ = nullptr, *labelForAuto_ = nullptr;
     QComboBox *feedModeButton_ = nullptr, *imageQualityButton_ = nullptr, *scanSideButton_ = nullptr,
@@ -187,6 +222,10 @@ private:
     QCheckBox* chkLongPaperScan_ = nullptr;
     qv::dazu::QVSwitcher* btnSwitch_ = nullptr;
     bool filling_ = false;
+    bool canHover_ = true;
+    // The tab view moved the settings panel into `item`'s view.
+    void tabSelected(qv::dazu::QVTabViewItem* item);
+    void placeSettingsInTab();
 };
 
 } // namespace qv::profiles::scanwindow
