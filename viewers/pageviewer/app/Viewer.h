@@ -430,11 +430,15 @@ public:
     bool isReplace() const { return replace_; }
     QLineEdit* nameField() const { return name_; }
     QLabel* notice() const { return notice_; }
+    QPushButton* helpButton() const { return help_; }
     void clickOK();
+    // The key of the help page's name for a sheet type.
+    static const char* helpPageKey(int type);
 
 private:
     QLabel *caption_, *notice_;
     QLineEdit* name_;
+    QPushButton* help_;
     QStringList files_;
     QString old_, current_;
     int type_ = 0;
