@@ -187,10 +187,16 @@ private:
     QPoint dragStart_, scrollStart_;
 };
 
-class QVPMPreviewController : public QWidget {
+class QVPMPreviewController : public QWidget, public qv::appkit::ThemeObserver {
     Q_OBJECT
 public:
     explicit QVPMPreviewController(QVPMMainWindowController* main);
+    // The page and zoom segments' images: white in the dark appearance, the page arrows exchanged in
+    // the Arabic interface.
+    void setImgs();
+    void doThemeChange() override { setImgs(); }
+    QToolButton* previousButton() const { return prev_; }
+    QToolButton* zoomInButton() const { return zoomIn_; }
     void setPreviewWithImageInfo(const QVariantMap* info);
     void updatePreview();
     QVPMImagePreview* preview() const { return view_; }

@@ -814,7 +814,7 @@ TEST_F(ViewerWindow, TheFileChangesAtThePageListsEndsAfterTheUnsavedPagesQuestio
 }
 
 // The file and page lists take the dark background when the appearance turns dark while they are
-// shown, and the light one back.
+// shown, and the light one back; the preview's segment images turn white and back.
 TEST_F(ViewerWindow, TheListsFollowAChangeOfAppearance) {
     const QPalette before = QApplication::palette();
     QVPMMainWindowController window;
@@ -822,12 +822,22 @@ TEST_F(ViewerWindow, TheListsFollowAChangeOfAppearance) {
     QVPMCommonTableView* tables[] = {window.fileListViewController()->table(),
                                      window.pageListViewController()->pageTableView()};
     const QColor light = QColor::fromRgbF(0.89, 0.92, 0.96), dark(42, 42, 42);
+    // The zoom-in segment's image: its opaque pixels' colour (the "+" is drawn black, and white in
+    // the dark appearance).
+    auto segmentInk = [&] {
+        const QImage icon = window.imagePreviewController()->zoomInButton()->icon().pixmap(18, 18).toImage();
+        for (int y = 0; y < icon.height(); ++y)
+            for (int x = 0; x < icon.width(); ++x)
+                if (qAlpha(icon.pixel(x, y)) == 255) return QColor(icon.pixel(x, y));
+        return QColor();
+    };
     auto showsBoth = [&](const QColor& colour) {
-        // The change reaches the lists through the event loop.
+        // The change reaches the lists and the segments through the event loop.
         return QTest::qWaitFor(
             [&] {
                 return tables[0]->palette().color(QPalette::Base) == colour &&
-                       tables[1]->palette().color(QPalette::Base) == colour;
+                       tables[1]->palette().color(QPalette::Base) == colour &&
+                       segmentInk() == (colour == dark ? QColor(Qt::white) : QColor(Qt::black));
             },
             30000);
     };
