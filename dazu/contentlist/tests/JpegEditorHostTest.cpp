@@ -14,6 +14,7 @@
 #include "qv/SuiteIdentifiers.h"
 
 #include <QCryptographicHash>
+#include <QDirIterator>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
@@ -121,13 +122,15 @@ protected:
 
 TEST_F(JpegEditorHost, PagesEditedWithKeysAreSavedAndSentToTheEngine) {
     startEngine({"set ERROR_CODE 0", "sessionreply"});
-    const QVariantMap content = collection(4);
-    QStringList stored;
+    const QVariantMap content = fourPageCollection();
+    QStringList stored, storedIds;
     QList<QByteArray> hashes;
     for (const QVariant& d : content.value("documents").toList()) {
         stored << d.toMap().value("fullPath").toString();
+        storedIds << d.toMap().value("objectId").toString();
         hashes << hashOf(stored.last());
     }
+    ASSERT_EQ(stored.size(), 4);
     // A page to insert, of its own colour and size.
     const QString scan = dir + "/scan.JPG";
     QImage image(240, 320, QImage::Format_RGB32);
@@ -228,33 +231,230 @@ TEST_F(JpegEditorHost, PagesEditedWithKeysAreSavedAndSentToTheEngine) {
 
     const QVariantMap sent = engine->records("ACTION_EDIT_JPEG_COLLECTION").front();
     const QString dump = QString::fromUtf8(QJsonDocument::fromVariant(sent).toJson(QJsonDocument::Compact));
-    // The pages the save names, in the new order: the stored ones in place, the added ones copied
-    // under their page numbers.
-    QStringList files;
-    std::function<void(const QVariant&)> collect = [&](const QVariant& v) {
-        if (v.typeId() == QMetaType::QVariantMap) {
-            for (const QVariant& inner : v.toMap())
-                collect(inner);
-        } else if (v.typeId() == QMetaType::QVariantList) {
-            for (const QVariant& inner : v.toList())
-                collect(inner);
-        } else if (v.typeId() == QMetaType::QString) {
-            const QString s = v.toString();
-            if (s.endsWith(".jpg", Qt::CaseInsensitive))
-                files << (s.startsWith("file:") ? QUrl(s).toLocalFile() : s);
-        }
-    };
-    collect(sent.value("DstContent"));
-    files.removeDuplicates();
-    ASSERT_EQ(files.size(), 5) << dump.toStdString();
-    EXPECT_EQ(files[0], stored[1]) << dump.toStdString();
-    EXPECT_EQ(files[1], stored[0]);
-    EXPECT_EQ(QFileInfo(files[2]).fileName(), "5.JPG");
-    EXPECT_EQ(QFileInfo(files[3]).fileName(), "6.JPG");
-    EXPECT_EQ(files[4], stored[3]);
+    // The pages the save names, in the new order: the stored ones by their store objects, in place,
+    // the added ones copied under their page numbers.
+    QStringList pages;
+    for (const QVariant& v : sent.value("DstContent").toMap().value("SubDocuments").toList()) {
+        const QVariantMap page = v.toMap();
+        const QString url = page.value("FileURL").toString();
+        const qsizetype storedPage = storedIds.indexOf(page.value("kFileObjectId").toString());
+        pages << (storedPage >= 0
+                      ? QStringLiteral("stored %1").arg(storedPage + 1)
+                      : QFileInfo(url.startsWith("file:") ? QUrl(url).toLocalFile() : url).fileName());
+        if (storedPage < 0)
+            EXPECT_EQ(QFileInfo(url).path().section(u'/', -2), "Results/Files") << url.toStdString();
+    }
+    EXPECT_EQ(pages, (QStringList{"stored 2", "stored 1", "5.JPG", "6.JPG", "stored 4"}))
+        << dump.toStdString();
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(hashOf(stored[i]), hashes[i]) << "a stored page is never changed";
     EXPECT_EQ(hashOf(scan), scanHash);
+}
+
+// Files pasted from another program's copy (a file manager's, held on the display's clipboard) or
+// dropped from its window: a list whose first file is not a JPEG, a PNG under a ".jpg" name or a
+// folder, leaves paste off and adds nothing; a drop of a folder and that PNG is refused; two pasted
+// JPEGs are copied in after the selected page, a dropped one where it is let go, and the save names
+// them there.
+TEST_F(JpegEditorHost, FilesPastedOrDroppedFromAnotherProgramAreTakenOnlyAsJpegs) {
+    startEngine({"set ERROR_CODE 0", "sessionreply"});
+    const QVariantMap content = fourPageCollection();
+    QStringList storedIds;
+    for (const QVariant& d : content.value("documents").toList())
+        storedIds << d.toMap().value("objectId").toString();
+    ASSERT_EQ(storedIds.size(), 4);
+    QImage image(200, 280, QImage::Format_RGB32);
+    image.fill(Qt::darkGreen);
+    const QString png = dir + "/photo.jpg", a = dir + "/a.jpg", b = dir + "/b.jpg", folder = dir + "/album";
+    ASSERT_TRUE(image.save(png, "PNG"));
+    ASSERT_TRUE(image.save(a, "JPEG"));
+    image.fill(Qt::darkBlue);
+    ASSERT_TRUE(image.save(b, "JPEG"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+
+    Ctl::editJpegCollection({content}, nullptr);
+    ASSERT_TRUE(waitUntil([] { return QVHExternalAppManager::shared().openEditorCount() == 1; }))
+        << alerts->keys().join(", ").toStdString();
+    const QString title = content.value("title").toString();
+    int status = 0;
+    const QString id =
+        run("xdotool",
+            {"search", "--sync", "--onlyvisible", "--name", "^" + QRegularExpression::escape(title) + "$"},
+            &status)
+            .section(u'\n', 0, 0);
+    ASSERT_EQ(status, 0);
+    ASSERT_FALSE(id.isEmpty());
+    QRect first;
+    ASSERT_TRUE(waitUntil([&] { return !(first = selectedRow(id)).isEmpty(); }, 30000));
+    // Each list is offered by a program of its own, which holds the clipboard until it is ended.
+    auto pasteFrom = [&](const QStringList& paths, bool adds) {
+        QProcess source;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "xcb");
+        source.setProcessEnvironment(env);
+        source.start(QV_CLIPBOARD_SOURCE_PATH, paths);
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                source.waitForReadyRead(100);
+                return source.readAllStandardOutput().contains("READY");
+            },
+            30000));
+        if (adds) {
+            // The pasted pages come after the selected one, the first of them selected.
+            keys(id, {"ctrl+v"});
+            EXPECT_TRUE(waitUntil([&] { return selectedRow(id).top() > first.top(); }, 30000));
+        } else {
+            // The editor takes its keys in order: once the Down after the paste has moved the
+            // selection, the paste has read the clipboard. Up brings the selection back.
+            keys(id, {"ctrl+v", "Down"});
+            EXPECT_TRUE(waitUntil([&] { return selectedRow(id).top() > first.top(); }, 30000));
+            keys(id, {"Up"});
+            EXPECT_TRUE(waitUntil([&] { return selectedRow(id) == first; }, 30000));
+        }
+        source.terminate();
+        source.waitForFinished(30000);
+    };
+    pasteFrom({png, a}, false);
+    pasteFrom({folder, a}, false);
+    pasteFrom({a, b}, true);
+    // Drops from the other program's window onto the lower half of row 0: an insertion at index 1.
+    QPoint origin;
+    for (const QString& line : run("xdotool", {"getwindowgeometry", "--shell", id}).split(u'\n')) {
+        if (line.startsWith("X=")) origin.setX(line.mid(2).toInt());
+        if (line.startsWith("Y=")) origin.setY(line.mid(2).toInt());
+    }
+    const QPoint target = origin + QPoint(first.center().x(), first.center().y() + first.height() / 4);
+    // The drop's data is read from its source after the drop: each source stays until the end.
+    std::vector<std::unique_ptr<QProcess>> sources;
+    auto dropFrom = [&](const QStringList& paths) {
+        sources.push_back(std::make_unique<QProcess>());
+        QProcess& source = *sources.back();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "xcb");
+        source.setProcessEnvironment(env);
+        source.start(QV_CLIPBOARD_SOURCE_PATH, QStringList{"--drag"} + paths);
+        QByteArray said;
+        auto saw = [&](const char* what) {
+            return waitUntil(
+                [&] {
+                    source.waitForReadyRead(100);
+                    said += source.readAllStandardOutput();
+                    return said.contains(what);
+                },
+                30000);
+        };
+        EXPECT_TRUE(saw("READY"));
+        QStringList drag{"mousemove", "1160", "680", "mousedown", "1"};
+        for (int step = 1; step <= 10; ++step)
+            drag << "sleep"
+                 << "0.05"
+                 << "mousemove" << QString::number(1160 + (target.x() - 1160) * step / 10)
+                 << QString::number(680 + (target.y() - 680) * step / 10);
+        drag << "sleep"
+             << "0.2"
+             << "mouseup"
+             << "1";
+        run("xdotool", drag);
+        EXPECT_TRUE(saw("DROP ")) << said.toStdString();
+        return said.contains("DROP 1");
+    };
+    EXPECT_FALSE(dropFrom({folder, png})) << "a folder and a PNG are refused";
+    EXPECT_TRUE(dropFrom({b}));
+    keys(id, {"ctrl+q"});
+    ASSERT_TRUE(waitUntil([] { return QVHExternalAppManager::shared().openEditorCount() == 0; }, 30000));
+    ASSERT_TRUE(waitUntil([&] { return engine->records("ACTION_EDIT_JPEG_COLLECTION").size() == 1; }, 30000))
+        << alertKeys().toStdString();
+    EXPECT_EQ(alertKeys(), "IDS_MESSAGE_SAVE_OR_NOT");
+    const QVariantMap sent = engine->records("ACTION_EDIT_JPEG_COLLECTION").front();
+    QStringList pages;
+    for (const QVariant& v : sent.value("DstContent").toMap().value("SubDocuments").toList()) {
+        const qsizetype storedPage = storedIds.indexOf(v.toMap().value("kFileObjectId").toString());
+        pages << (storedPage >= 0 ? QStringLiteral("stored %1").arg(storedPage + 1)
+                                  : QFileInfo(v.toMap().value("FileURL").toString()).fileName());
+    }
+    EXPECT_EQ(pages, (QStringList{"stored 1", "7.jpg", "5.jpg", "6.jpg", "stored 2", "stored 3", "stored 4"}))
+        << QJsonDocument::fromVariant(sent).toJson(QJsonDocument::Compact).toStdString();
+    ASSERT_TRUE(waitUntil([&] { return window->isEnabled(); }, 30000));
+    for (const auto& source : sources) {
+        source->terminate();
+        source->waitForFinished(30000);
+    }
+}
+
+// The editor killed during its save, at the moment the complete result is to be moved into the
+// results folder (strace stops its rename there with SIGKILL): the results folder holds no
+// "content.plist", the home application sends nothing to the engine and takes its window back, and
+// the stored pages are as they were.
+TEST_F(JpegEditorHost, AKillDuringTheSaveLeavesNoContentInTheResultsFolder) {
+    if (QStandardPaths::findExecutable("strace").isEmpty()) GTEST_SKIP() << "strace is not installed";
+    startEngine({"set ERROR_CODE 0", "sessionreply"});
+    const QVariantMap content = fourPageCollection();
+    QStringList stored;
+    QList<QByteArray> hashes;
+    for (const QVariant& d : content.value("documents").toList()) {
+        stored << d.toMap().value("fullPath").toString();
+        hashes << hashOf(stored.last());
+    }
+    ASSERT_EQ(stored.size(), 4);
+    Ctl::editJpegCollection({content}, nullptr);
+    ASSERT_TRUE(waitUntil([] { return QVHExternalAppManager::shared().openEditorCount() == 1; }))
+        << alerts->keys().join(", ").toStdString();
+    const QString title = content.value("title").toString();
+    int status = 0;
+    const QString id =
+        run("xdotool",
+            {"search", "--sync", "--onlyvisible", "--name", "^" + QRegularExpression::escape(title) + "$"},
+            &status)
+            .section(u'\n', 0, 0);
+    ASSERT_EQ(status, 0);
+    ASSERT_FALSE(id.isEmpty());
+    ASSERT_TRUE(waitUntil([&] { return !selectedRow(id).isEmpty(); }, 30000));
+    const QString pid = run("xdotool", {"getwindowpid", id});
+    ASSERT_FALSE(pid.isEmpty());
+    const QStringList handOvers = sendInfoFolders();
+    ASSERT_EQ(handOvers.size(), 1);
+    const QString handOver = QDir(QVHSendInfoEditing::editorWorkRoot()).filePath(handOvers.first());
+    const QString results = handOver + "/Results";
+    // The first page deleted: a changed collection, which the quit offers to save.
+    keys(id, {"Delete"});
+    QProcess strace;
+    // The result goes into place by renames onto the results folder, its "Files" folder or its
+    // "content.plist": the first of them is where the save is killed.
+    strace.start("strace", {"-f", "-o", "/dev/null", "-p", pid, "-P", results, "-P", results + "/Files", "-P",
+                            results + "/content.plist", "-e", "trace=rename,renameat,renameat2", "-e",
+                            "inject=rename,renameat,renameat2:signal=SIGKILL"});
+    ASSERT_TRUE(strace.waitForStarted());
+    QByteArray said;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            strace.waitForReadyRead(100);
+            said += strace.readAllStandardError();
+            return said.contains("attached");
+        },
+        30000))
+        << said.toStdString();
+    keys(id, {"ctrl+q"});
+    ASSERT_TRUE(strace.waitForFinished(60000)) << "the save never moved its result into place";
+    EXPECT_EQ(alertKeys(), "IDS_MESSAGE_SAVE_OR_NOT");
+    // The save had written its whole record, outside the results folder, when it was killed (read
+    // before the home application, which runs in this test's event loop, clears the hand-over).
+    QStringList staged, placed;
+    for (QDirIterator it(handOver, {"content.plist"}, QDir::Files | QDir::Hidden,
+                         QDirIterator::Subdirectories);
+         it.hasNext();) {
+        const QString path = it.next();
+        if (path.startsWith(results + "/")) placed << path;
+        if (path.contains("/.qvstage-")) staged << path; // the save's staging folder
+    }
+    EXPECT_EQ(staged.size(), 1) << staged.join(", ").toStdString();
+    EXPECT_TRUE(placed.isEmpty()) << placed.join(", ").toStdString();
+    ASSERT_TRUE(waitUntil([] { return QVHExternalAppManager::shared().openEditorCount() == 0; }, 30000));
+    EXPECT_TRUE(waitUntil([&] { return !QFileInfo::exists(handOver); }, 30000)) << "the hand-over is cleared";
+    // Nothing is sent, and the window is the user's again.
+    ASSERT_TRUE(waitUntil([&] { return window->isEnabled(); }, 30000));
+    EXPECT_TRUE(engine->records("ACTION_EDIT_JPEG_COLLECTION").isEmpty());
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(hashOf(stored[i]), hashes[i]) << "a stored page is never changed";
 }
 
 } // namespace

@@ -103,8 +103,14 @@ protected:
                        QString::fromStdString(qv::testing::makeTempDir("library")), &error, true)
                        .release();
         ASSERT_TRUE(library_) << error.toStdString();
+        // A JPEG collection of four pages of its own, as a scan stores one.
+        ASSERT_TRUE(library_->addJpegCollection(QStringLiteral("Receipts of a trip"), 4, &error))
+            << error.toStdString();
+        // With the members' page files, as the home application's list fetches them.
         auto query = qv::db::QVContentQueryPredicate::queryAllContents(false);
         query.keysToFetch = qv::db::ItemKey::contentKeysForUI();
+        query.KeysOfRelationToFetch = qv::db::QVContentQueryPredicate::KeysOfRelation{
+            {qv::db::ItemKey::documentsKey, qv::db::ItemKey::subDocKeysForUI()}};
         for (const QVariantMap& chunk :
              qv::db::StackSearches::searchContentsForUI(library_->stack(), query, {}, {}))
             for (const QVariant& v :
@@ -172,6 +178,8 @@ protected:
         ADD_FAILURE() << "the library has no such content";
         return {};
     }
+    // The library's own JPEG collection of four pages (finished, not in AI extraction).
+    static QVariantMap fourPageCollection() { return record(3, true); }
     // A JPEG collection of `pages` page files (the fixture's JPEG, copied).
     static QVariantMap collection(int pages) {
         QVariantMap r = record(2, false);

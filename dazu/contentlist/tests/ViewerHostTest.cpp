@@ -420,6 +420,78 @@ TEST_F(ViewerHost, ContentsSentWhileFilesAreListedAreAskedForAndCancelKeepsTheLi
     EXPECT_TRUE(engine->records("A3_MERGE").empty());
 }
 
+// The earlier organizer product's file list (a scripted peer running as that product) reaches the
+// running viewer as an open-documents request: with files listed it asks first, and OK lists the
+// organizer's files in place of the home application's, the first row selected alone; the list holds
+// its two PDFs.
+TEST_F(ViewerHost, AnOrganizerFileListIsAskedForAndListedInPlaceOfTheContents) {
+    qputenv("QV_ALERT_ANSWER", "0"); // the first button: OK
+    // The organizer is known by its program, run here as the scripted peer under that name.
+    const QString organizer = qv::testing::busPeerAs("QuvindraOrganizer");
+    const QJsonObject registry{
+        {QString::fromLatin1(qv::kHomeAppBundleId),
+         QJsonObject{{"executable", QCoreApplication::applicationFilePath()}}},
+        {QStringLiteral("jp.co.quelt.QuvindraOrganizer"), QJsonObject{{"executable", organizer}}}};
+    writeFile(dir + "/registry.json", QJsonDocument(registry).toJson());
+    startEngine(dir + "/released");
+    const QList<QVariantMap> pdfs = twoOfOneKind(1);
+    ASSERT_EQ(pdfs.size(), 2);
+    Ctl::mergePages({pdfs[0], pdfs[1]}, nullptr);
+    ASSERT_TRUE(waitUntil([] { return QVHExternalAppManager::shared().openEditorCount() == 1; }))
+        << alerts->keys().join(", ").toStdString();
+    ASSERT_NO_FATAL_FAILURE(findViewer());
+    ASSERT_NO_FATAL_FAILURE(selectTwoRows(5, 195));
+    const QRect both = selection(5, 195);
+
+    // Two of the library's PDFs and one of its JPEGs, as the organizer names them.
+    QVariantList items;
+    QString jpeg;
+    for (const QVariantMap& r : records_) {
+        const QString path = r.value("fullPath").toString();
+        if (r.value("fileType").toLongLong() == 1 && items.size() < 2)
+            items << QUrl::fromLocalFile(path).toString();
+        if (r.value("fileType").toLongLong() == 2 && jpeg.isEmpty()) jpeg = path;
+    }
+    ASSERT_EQ(items.size(), 2);
+    ASSERT_FALSE(jpeg.isEmpty());
+    items.insert(1, QUrl::fromLocalFile(jpeg).toString());
+    ASSERT_TRUE(
+        qv::plist::writePlist(dir + "/odoc.plist", QVariantMap{{"----", items}}, qv::plist::Format::Xml));
+    const QString viewer = run("xdotool", {"getwindowpid", id});
+    ASSERT_FALSE(viewer.isEmpty());
+    QProcess peer;
+    peer.start(organizer, {"--send-event", viewer + ":" + dir + "/odoc.plist", "--exit-after-send"});
+    ASSERT_TRUE(peer.waitForFinished(60000));
+    EXPECT_TRUE(peer.readAllStandardOutput().contains("EVENT 0"));
+    EXPECT_EQ(alertKeys(), "IDS_MSG_ACCEPT_ORGANIZERFILES");
+    // The new list shows its first row selected alone; Down moves to the second row, and a second
+    // Down stays there: two rows.
+    QRect first;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            first = selection(5, 195);
+            return !first.isEmpty() && first.height() < both.height() * 3 / 4;
+        },
+        30000))
+        << keep("organizer").toStdString();
+    keys({"Down"});
+    QRect second;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            second = selection(5, 195);
+            return !second.isEmpty() && second.top() > first.bottom();
+        },
+        30000))
+        << keep("organizerdown").toStdString();
+    keys({"Down"});
+    EXPECT_EQ(selection(5, 195), second) << keep("organizerend").toStdString();
+    // The window has no frame to close on a server without a window manager: the viewer is ended.
+    ::kill(pid_t(viewer.toInt()), SIGTERM);
+    EXPECT_TRUE(waitUntil([] { return QVHExternalAppManager::shared().openEditorCount() == 0; }, 60000));
+    EXPECT_TRUE(waitUntil([&] { return window->isEnabled(); }, 30000));
+    EXPECT_TRUE(engine->records("A3_MERGE").empty());
+}
+
 // Without the image primitive library the viewer still starts, lists the contents and shows their
 // merge; only the save, which compresses the merged page with that library, fails: the error is
 // shown, nothing reaches the results folder or the engine, and the viewer stays open.

@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QLocale>
+#include <QPainter>
 #include <QPalette>
 #include <QPointer>
 #include <QRegularExpression>
@@ -36,6 +37,23 @@ bool isDarkModeOC() {
     if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return false;
     const QPalette palette = QGuiApplication::palette();
     return palette.color(QPalette::Window).lightness() < palette.color(QPalette::WindowText).lightness();
+}
+
+QImage changeImageColorForDarkMode(const QImage& image, const QColor& colour) {
+    if (image.isNull() || !colour.isValid()) return image;
+    QImage out = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    if (out.isNull()) return image;
+    QPainter p(&out);
+    p.setCompositionMode(QPainter::CompositionMode_SourceAtop);
+    p.fillRect(out.rect(), colour);
+    p.end();
+    return out;
+}
+
+QString arabicNumberToIndiaNumber(qint64 value) {
+    QLocale locale;
+    locale.setNumberOptions(locale.numberOptions() | QLocale::OmitGroupSeparator);
+    return locale.toString(value);
 }
 
 namespace {

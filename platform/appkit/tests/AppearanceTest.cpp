@@ -128,3 +128,41 @@ TEST(Appearance, EscapePressesTheKeyEquivalentButton) {
         emit s->activated();
     EXPECT_EQ(clicks, 1);
 }
+
+// The dark appearance's tint paints only the opaque shape and keeps the transparency; without an
+// image or a colour the image is given back as it was.
+TEST(Appearance, TheDarkTintPaintsTheOpaqueShapeOnly) {
+    QImage icon(4, 1, QImage::Format_ARGB32);
+    icon.setPixel(0, 0, qRgba(0, 0, 0, 255));
+    icon.setPixel(1, 0, qRgba(0, 0, 0, 0));
+    icon.setPixel(2, 0, qRgba(200, 10, 10, 255));
+    icon.setPixel(3, 0, qPremultiply(qRgba(0, 0, 0, 128)));
+    const QImage white = changeImageColorForDarkMode(icon, Qt::white).convertToFormat(QImage::Format_ARGB32);
+    EXPECT_EQ(white.pixel(0, 0), qRgba(255, 255, 255, 255));
+    EXPECT_EQ(qAlpha(white.pixel(1, 0)), 0);
+    EXPECT_EQ(white.pixel(2, 0), qRgba(255, 255, 255, 255));
+    EXPECT_NEAR(qAlpha(white.pixel(3, 0)), 128, 1);
+    EXPECT_GT(qRed(white.pixel(3, 0)), 250);
+    EXPECT_EQ(changeImageColorForDarkMode(icon, QColor()), icon);
+    EXPECT_TRUE(changeImageColorForDarkMode(QImage(), Qt::white).isNull());
+}
+
+// Numbers in the digits of the locale, never grouped: a page number stays one word.
+TEST(Appearance, NumbersTakeTheLocalesDigits) {
+    const QLocale before;
+    struct Case {
+        QLocale locale;
+        qint64 value;
+        QString text;
+    };
+    const Case cases[] = {
+        {QLocale(QLocale::English, QLocale::UnitedStates), 1234, QStringLiteral("1234")},
+        {QLocale(QLocale::Arabic, QLocale::Egypt), 12, QStringLiteral("\u0661\u0662")},
+        {QLocale(QLocale::Arabic, QLocale::Egypt), 1000, QStringLiteral("\u0661\u0660\u0660\u0660")},
+    };
+    for (const Case& c : cases) {
+        QLocale::setDefault(c.locale);
+        EXPECT_EQ(arabicNumberToIndiaNumber(c.value), c.text) << c.locale.name().toStdString();
+    }
+    QLocale::setDefault(before);
+}

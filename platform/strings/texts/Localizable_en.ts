@@ -11022,7 +11022,19 @@
     </message>
     <message>
         <source>QUVINDRA_VIEWER_HELP</source>
-        <translation>Help for Quvindra Viewer is shown by the home application. Open the viewer from the home application to see it.</translation>
+        <translation>viewer.html</translation>
+    </message>
+    <message>
+        <source>QUVINDRA_VIEWER_SAVE_HELP</source>
+        <translation>viewer_save.html</translation>
+    </message>
+    <message>
+        <source>QUVINDRA_VIEWER_SAVE_ConfirmReplaceIfExists_HELP</source>
+        <translation>viewer_save_replace.html</translation>
+    </message>
+    <message>
+        <source>QUVINDRA_VIEWER_SAVE_ConfirmReplaceIfExistsNewPath_HELP</source>
+        <translation>viewer_save_newpath.html</translation>
     </message>
     <message>
         <source>IDS_APP_NAME</source>

@@ -5,7 +5,7 @@
 //             [--observe NOTIFICATION]... [--answer NOTIFICATION:KEY=INTEGER]...
 //             [--send DESTINATION:ACTION]... [--claim SRC_NAME]
 //             [--session SESSIONID] [--exit-after-send] [--post NOTIFICATION]...
-//             [--send-file DESTINATION:PLIST]...
+//             [--send-file DESTINATION:PLIST]... [--send-event PID:PLIST]...
 //
 // Prints "READY <pid>" once connected and observing. Each received message is appended to the
 // record (a property list, binary where it can be, holding an array of dictionaries; an unreadable large
@@ -17,6 +17,8 @@
 // array of them), sent in order; in them a dictionary { QVBUSPEER_ARCHIVE: <type tag>, DICT: {...} }
 // becomes the keyed archive of DICT under that tag, and the text "@PID@" anywhere becomes this process's
 // pid (an integer).
+// --send-event sends an open-documents event ('aevt'/'odoc') to the process PID, with the dictionary of
+// the property-list file as its parameters, after the messages; the peer prints "EVENT <status>".
 // --post notifications (userInfo { "pid": this process }) go out at start, then the peer prints
 // "POSTED" and stays on the bus.
 //
@@ -30,6 +32,7 @@
 
 #include "QVDispatch/SerialQueue.h"
 #include "QuvindraXPCFrw/QVXPCService.h"
+#include "qv/appevents/AppEvents.h"
 #include "qv/appevents/WireData.h"
 #include "qv/notify/DistributedNotifications.h"
 #include "qv/plist/Archive.h"
@@ -216,6 +219,7 @@ int main(int argc, char** argv) {
         {"exit-after-send", "Leave when the start-up messages are out."},
         {"post", "Distributed notification to post at start.", "name"},
         {"send-file", "Messages of a property list to send at start.", "destination:file"},
+        {"send-event", "An open-documents event to send at start.", "pid:file"},
     });
     parser.addHelpOption();
     parser.process(app);
@@ -320,6 +324,24 @@ int main(int argc, char** argv) {
         }
         for (const QVariant& m : messages)
             send(s.left(colon), m.toMap());
+    }
+    for (const QString& s : parser.values("send-event")) {
+        const qsizetype colon = s.indexOf(u':');
+        const QVariant parameters = colon > 0 ? qv::plist::readPlist(s.mid(colon + 1)) : QVariant();
+        bool ok = false;
+        const pid_t target = pid_t(s.left(colon).toInt(&ok));
+        if (!ok || parameters.typeId() != QMetaType::QVariantMap) {
+            std::fprintf(stderr, "qvbuspeer: bad --send-event %s\n", qPrintable(s));
+            return 2;
+        }
+        QString eventError;
+        int status = qv::appevents::kNoBus;
+        if (qv::appevents::start(&eventError))
+            status = qv::appevents::sendEvent(target, qv::appevents::fourCharCode("aevt"),
+                                              qv::appevents::fourCharCode("odoc"), parameters.toMap(), 30000)
+                         .status;
+        std::printf("EVENT %d\n", status);
+        std::fflush(stdout);
     }
     if (parser.isSet("exit-after-send")) {
         waitForSends();

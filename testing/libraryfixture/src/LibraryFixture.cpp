@@ -314,6 +314,97 @@ QMap<QString, QString> LibraryFixture::addFolders(const QStringList& paths, QStr
     return ids;
 }
 
+std::optional<LibraryContent> LibraryFixture::addJpegCollection(const QString& title, int pages,
+                                                                QString* error) {
+    QString folderName = title;
+    folderName.replace(u' ', u'_');
+    const QString folder = libraryFolder_ + u'/' + folderName;
+    if (pages < 1 || folderName.isEmpty() || QFileInfo::exists(folder)) {
+        fail(error, QStringLiteral("no collection of %1 pages can be made as %2").arg(pages).arg(folder));
+        return std::nullopt;
+    }
+    LibraryContent record;
+    for (int p = 1; p <= pages; ++p) {
+        const QString file = folder + QStringLiteral("/%1.jpg").arg(p);
+        const auto page = pageFor(title, p, 620, 877, 75);
+        if (!page || !writeJpegFile(*page, file)) {
+            fail(error, QStringLiteral("cannot write the page file %1").arg(file));
+            return std::nullopt;
+        }
+        record.pageFiles << file;
+    }
+    const QTimeZone zone(kTimeZone);
+    const QDateTime date(QDate(2026, 3, 29), QTime(4, 15), zone);
+    QString objectId, contentId, thumbnail;
+    qint64 docType = 0;
+    try {
+        stack_->performAndWait(
+            [&](qv::db::TransactionContext& t) {
+                std::shared_ptr<qv::db::QVFolderMO> library;
+                for (const auto& f :
+                     t.fetchObjects<qv::db::QVFolderMO>(qv::db::FetchRequest::forClass<qv::db::QVFolderMO>()))
+                    if (f->indexPath().toString() == qv::db::fileURLForPath(libraryFolder_, true))
+                        library = f;
+                auto collection = t.create<qv::db::QVContentMO>(*qv::db::entityNameFromRawValue("Receipt"));
+                collection->setValue("title", title);
+                collection->setValue("fileName", folderName);
+                collection->setValue("fileType", 3);
+                collection->setValue("totalPages", pages);
+                collection->setValue("createDate", date);
+                collection->setValue("modifiedDate", date);
+                collection->setValue("processStatus",
+                                     QVContentProcessStatus::finished | QVContentProcessStatus::fromScan);
+                collection->setObject("contentFolder", library);
+                auto scan = t.create<qv::db::QVScanInfoMO>();
+                scan->setValue("createDate", date);
+                collection->setObject("scanInfo", scan);
+                std::vector<qv::db::ObjectPtr> members;
+                for (int p = 1; p <= pages; ++p) {
+                    auto member = t.create<qv::db::QVContentMO>(*qv::db::entityNameFromRawValue("Receipt"));
+                    member->setValue("title", title);
+                    member->setValue("fileName", QStringLiteral("%1.jpg").arg(p));
+                    member->setValue("fileType", 2);
+                    member->setValue("totalPages", 1);
+                    member->setValue("pageNumber", p);
+                    member->setValue("fileSize", QFileInfo(record.pageFiles[p - 1]).size());
+                    member->setValue("createDate", date);
+                    member->setValue("modifiedDate", date);
+                    members.push_back(member);
+                }
+                collection->setObjects("documents", members);
+                contentId = collection->stringValue("contentId");
+                docType = collection->integerValue("docType");
+                thumbnail = qv::db::ContentProperties::thumbnail(*collection).value_or(QString());
+            },
+            [&](qv::db::TransactionContext&, const qv::db::SaveInfo& info) {
+                for (const auto& [entity, objects] : info.inserted)
+                    for (const auto& o : objects)
+                        if (!contentId.isEmpty() && o->value("contentId").toString() == contentId)
+                            objectId = o->stringObjectID();
+            });
+    } catch (const std::exception& e) {
+        fail(error, QStringLiteral("cannot store the collection: %1").arg(QString::fromUtf8(e.what())));
+        return std::nullopt;
+    }
+    const auto first = pageFor(title, 1, 620, 877, 75);
+    if (objectId.isEmpty() || thumbnail.isEmpty() || !first || !writeJpegFile(quarterOf(*first), thumbnail)) {
+        fail(error, QStringLiteral("the store gave no id or thumbnail place for %1").arg(title));
+        return std::nullopt;
+    }
+    record.objectId = objectId;
+    record.contentId = contentId;
+    record.title = title;
+    record.entity = QStringLiteral("Receipt");
+    record.docType = docType;
+    record.fileType = 3;
+    record.processStatus = QVContentProcessStatus::finished | QVContentProcessStatus::fromScan;
+    record.createDate = date;
+    record.thumbnail = thumbnail;
+    record.pages = pages;
+    contents_.push_back(record);
+    return record;
+}
+
 QMap<QString, QString> LibraryFixture::addLabels(const QStringList& names) {
     QMap<QString, QString> ids;
     stack_->performAndWait([&](qv::db::TransactionContext& t) {

@@ -100,4 +100,51 @@ TEST(LibraryFixture, TheStoresListSearchFindsExactlyTheListedContents) {
     EXPECT_EQ(found, library->listedContentIds());
 }
 
+// The JPEG collection comes out of the store's list search as the home application lists it: one
+// record of file type 3 whose documents are its four page files in page order, each its own page
+// (no two files alike), and its members are not listed on their own.
+TEST(LibraryFixture, AFourPageJpegCollectionIsListedWithItsPagesInOrder) {
+    auto library = makeLibrary();
+    ASSERT_TRUE(library);
+    QString error;
+    const auto made = library->addJpegCollection(QStringLiteral("Receipts of a trip"), 4, &error);
+    ASSERT_TRUE(made) << error.toStdString();
+    ASSERT_EQ(made->pageFiles.size(), 4);
+    QSet<QByteArray> distinct;
+    for (const QString& page : made->pageFiles) {
+        QProcess identify;
+        identify.start(QStringLiteral("identify"),
+                       {QStringLiteral("-format"), QStringLiteral("%m %w %h"), page});
+        ASSERT_TRUE(identify.waitForFinished(60000));
+        EXPECT_EQ(identify.readAllStandardOutput().trimmed(), QByteArray("JPEG 620 877"))
+            << page.toStdString();
+        QFile f(page);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        distinct.insert(f.readAll());
+    }
+    EXPECT_EQ(distinct.size(), 4);
+    auto query = qv::db::QVContentQueryPredicate::queryAllContents(false);
+    query.keysToFetch = qv::db::ItemKey::contentKeysForUI();
+    query.KeysOfRelationToFetch = qv::db::QVContentQueryPredicate::KeysOfRelation{
+        {qv::db::ItemKey::documentsKey, qv::db::ItemKey::subDocKeysForUI()}};
+    QList<QVariantMap> collections;
+    int listed = 0;
+    for (const QVariantMap& chunk :
+         qv::db::StackSearches::searchContentsForUI(library->stack(), query, {}, {}))
+        for (const QVariant& v :
+             qv::db::StackSearches::decodeChunk(chunk.value(qv::db::kFetchedResultsKey).toByteArray())) {
+            ++listed;
+            if (v.toMap().value("fileType").toLongLong() == 3) collections << v.toMap();
+        }
+    EXPECT_EQ(listed, int(library->listed().size()));
+    ASSERT_EQ(collections.size(), 1);
+    const QVariantMap record = collections.first();
+    EXPECT_EQ(record.value("contentId").toString(), made->contentId);
+    EXPECT_EQ(record.value("totalPages").toLongLong(), 4);
+    QStringList pages;
+    for (const QVariant& d : record.value("documents").toList())
+        pages << d.toMap().value("fullPath").toString();
+    EXPECT_EQ(pages, made->pageFiles);
+}
+
 } // namespace

@@ -3,6 +3,7 @@
 // server makes the document and the registration engine stores it. Every output is read with tools
 // nobody here wrote (plistutil, sqlite3, qpdf, poppler-utils).
 
+#include "OpensAsTheToolsSee.h"
 #include "RoadPrograms.h"
 #include "StoreKeywordSearch.h"
 
@@ -431,6 +432,8 @@ TEST_F(MainRoad, TwoSheetsBecomeOneSearchablePdfInTheStore) {
     if (HasFatalFailure()) return;
     // The blank back (sheet 2's back) is removed: pages are sheet 1 front and back, sheet 2 front.
     checkTheRoadsDocument(pdf, {"sheet-001-1", "sheet-001-2", "sheet-002-1"});
+    // The page viewer opens the stored PDF with the pages, sizes and rasters the tools see in it.
+    EXPECT_EQ(pageviewertest::expectPdfOpensAsTheToolsSeeIt(pdf), 3);
 }
 
 // The same road from a press of a USB scanner's button: the test build of the daemon whose USB bus

@@ -7,6 +7,7 @@
 #include "QVHExchangeData/QVHCollection.h"
 #include "QVHExchangeData/QVHSendInfo.h"
 #include "qv/appkit/AppKit.h"
+#include "qv/appkit/Appearance.h"
 
 #include <QAbstractListModel>
 #include <QImage>
@@ -59,7 +60,7 @@ class SidebarViewController;
 MainWindowController* getMainWindow();
 // (major, minor) of the system's product version; (0, 0) when unknown.
 std::pair<int, int> getOSProductVersion();
-QString arabicNumberToIndiaNumber(qint64 value);
+using qv::appkit::arabicNumberToIndiaNumber;
 
 // A page that came with the content whose file is gone or changed: the alert whose OK ends the
 // program is shown, and the answer is true.

@@ -125,10 +125,6 @@ std::pair<int, int> getOSProductVersion() {
     return {number(0), number(1)};
 }
 
-QString arabicNumberToIndiaNumber(qint64 value) {
-    return QLocale().toString(value);
-}
-
 bool isJpegType(const QString& filePath) {
     struct stat st {};
     // Only a regular file itself: a link is never followed.

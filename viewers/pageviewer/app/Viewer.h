@@ -187,10 +187,16 @@ private:
     QPoint dragStart_, scrollStart_;
 };
 
-class QVPMPreviewController : public QWidget {
+class QVPMPreviewController : public QWidget, public qv::appkit::ThemeObserver {
     Q_OBJECT
 public:
     explicit QVPMPreviewController(QVPMMainWindowController* main);
+    // The page and zoom segments' images: white in the dark appearance, the page arrows exchanged in
+    // the Arabic interface.
+    void setImgs();
+    void doThemeChange() override { setImgs(); }
+    QToolButton* previousButton() const { return prev_; }
+    QToolButton* zoomInButton() const { return zoomIn_; }
     void setPreviewWithImageInfo(const QVariantMap* info);
     void updatePreview();
     QVPMImagePreview* preview() const { return view_; }
@@ -430,11 +436,15 @@ public:
     bool isReplace() const { return replace_; }
     QLineEdit* nameField() const { return name_; }
     QLabel* notice() const { return notice_; }
+    QPushButton* helpButton() const { return help_; }
     void clickOK();
+    // The key of the help page's name for a sheet type.
+    static const char* helpPageKey(int type);
 
 private:
     QLabel *caption_, *notice_;
     QLineEdit* name_;
+    QPushButton* help_;
     QStringList files_;
     QString old_, current_;
     int type_ = 0;

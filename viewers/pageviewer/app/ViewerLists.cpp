@@ -782,7 +782,9 @@ void QVPMPageListController::reload() {
     table_->setRowCount(int(pages.size()));
     for (int i = 0; i < pages.size(); ++i) {
         const QImage thumb = pages[i].value(QLatin1String(QVPM_KEY_PAGE_THUMNAIL_IMAGE)).value<QImage>();
-        auto* item = new QTableWidgetItem(QLocale().toString(i + 1));
+        // Page numbers in the Arabic interface take the locale's digits.
+        auto* item = new QTableWidgetItem(isArabicInterface() ? qv::appkit::arabicNumberToIndiaNumber(i + 1)
+                                                              : QString::number(i + 1));
         if (!thumb.isNull()) item->setIcon(QPixmap::fromImage(thumb));
         table_->setItem(i, 0, item);
     }

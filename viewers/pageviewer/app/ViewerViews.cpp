@@ -17,6 +17,7 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
@@ -299,21 +300,22 @@ QVPMPreviewController::QVPMPreviewController(QVPMMainWindowController* main) : m
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     auto* bar = new QHBoxLayout;
-    auto tool = [this, bar](const char* key, const QString& symbol) {
+    auto tool = [this, bar](const char* key) {
         auto* b = new QToolButton(this);
-        b->setText(symbol);
         b->setToolTip(qv::strings::localizedString(key));
+        b->setIconSize({18, 18});
+        // Flat on the window's own background, which is dark in the dark appearance like its images.
+        b->setAutoRaise(true);
         bar->addWidget(b);
         return b;
     };
-    // In the Arabic interface the row of buttons is mirrored and so are the arrows: previous points
-    // right, the way an Arabic reader goes back.
-    const bool arabic = isArabicInterface();
-    prev_ = tool("IDS_TOOLTIP_PREVIOUS_PAGE", arabic ? QStringLiteral("▶") : QStringLiteral("◀"));
-    next_ = tool("IDS_TOOLTIP_NEXT_PAGE", arabic ? QStringLiteral("◀") : QStringLiteral("▶"));
+    prev_ = tool("IDS_TOOLTIP_PREVIOUS_PAGE");
+    next_ = tool("IDS_TOOLTIP_NEXT_PAGE");
     bar->addStretch();
-    zoomOut_ = tool("IDS_TOOLTIP_ZOOM_OUT", QStringLiteral("−"));
-    zoomIn_ = tool("IDS_TOOLTIP_ZOOM_IN", QStringLiteral("+"));
+    zoomOut_ = tool("IDS_TOOLTIP_ZOOM_OUT");
+    zoomIn_ = tool("IDS_TOOLTIP_ZOOM_IN");
+    setImgs();
+    qv::appkit::addObserverForThemeChange(this);
     layout->addLayout(bar);
     scroll_ = new QScrollArea(this);
     scroll_->setAlignment(Qt::AlignCenter);
@@ -335,6 +337,23 @@ QVPMPreviewController::QVPMPreviewController(QVPMMainWindowController* main) : m
     connect(next_, &QToolButton::clicked, this, [this] { doPreviousAndNextWithSegmentIndex(1); });
     connect(prev_, &QToolButton::clicked, this, [this] { doPreviousAndNextWithSegmentIndex(0); });
     updateStatus();
+}
+
+void QVPMPreviewController::setImgs() {
+    const bool dark = qv::appkit::isDarkModeOC();
+    auto image = [dark](const char* name) {
+        const QImage light(QString::fromStdString(
+            qv::paths::joinPath(qv::paths::resourceDir("QuvindraViewer"), std::string("Resources/") + name)));
+        return QIcon(
+            QPixmap::fromImage(dark ? qv::appkit::changeImageColorForDarkMode(light, Qt::white) : light));
+    };
+    // In the Arabic interface the row of buttons is mirrored and so are the arrows: previous points
+    // right, the way an Arabic reader goes back.
+    const bool arabic = isArabicInterface();
+    prev_->setIcon(image(arabic ? "nextPage.png" : "previousPage.png"));
+    next_->setIcon(image(arabic ? "previousPage.png" : "nextPage.png"));
+    zoomOut_->setIcon(image("zoomOut.png"));
+    zoomIn_->setIcon(image("zoomIn.png"));
 }
 
 void QVPMPreviewController::doPreviousAndNextWithSegmentIndex(int direction) {

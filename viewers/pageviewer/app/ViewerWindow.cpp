@@ -54,16 +54,30 @@ QVPMSavePanelController::QVPMSavePanelController(QWidget* parent) : QDialog(pare
     auto* buttons = new QDialogButtonBox(this);
     buttons->addButton(localizedStringByButtonCode(kButtonOK), QDialogButtonBox::AcceptRole);
     buttons->addButton(localizedStringByButtonCode(kButtonCancel), QDialogButtonBox::RejectRole);
+    help_ = buttons->addButton(text("IDS_MSG_HELP"), QDialogButtonBox::HelpRole);
     layout->addWidget(caption_);
     layout->addWidget(name_);
     layout->addWidget(notice_);
     layout->addWidget(buttons);
     connect(buttons, &QDialogButtonBox::accepted, this, [this] { clickOK(); });
+    connect(buttons, &QDialogButtonBox::helpRequested, this,
+            [this] { LocateHelpPage(text(helpPageKey(type_))); });
     connect(buttons, &QDialogButtonBox::rejected, this, [this] {
         current_.clear();
         reject();
     });
     setMinimumWidth(420);
+}
+
+const char* QVPMSavePanelController::helpPageKey(int type) {
+    switch (type) {
+    case 1:
+        return "QUVINDRA_VIEWER_SAVE_ConfirmReplaceIfExists_HELP";
+    case 2:
+        return "QUVINDRA_VIEWER_SAVE_ConfirmReplaceIfExistsNewPath_HELP";
+    default:
+        return "QUVINDRA_VIEWER_SAVE_HELP";
+    }
 }
 
 QString QVPMSavePanelController::runSavePanelForFiles(const QStringList& files, const QVariant& pdfVersion,
@@ -532,8 +546,7 @@ void QVPMMainWindowController::showHelp() {
             return;
         }
     }
-    // Without the home application there is no help browser to hand the request to.
-    QVPMMessage::ShowQVPMInfoMessage(QStringLiteral("QUVINDRA_VIEWER_HELP"), kButtonOK, 5, QString());
+    LocateHelpPage(text("QUVINDRA_VIEWER_HELP"));
 }
 
 void QVPMMainWindowController::closeEvent(QCloseEvent* e) {

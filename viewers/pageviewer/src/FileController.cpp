@@ -16,6 +16,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QUuid>
 
 #include <sys/stat.h>
@@ -98,6 +99,36 @@ QString makeStagingFolder(const QString& destination) {
                            QUuid::createUuid().toString(QUuid::WithoutBraces);
     if (qv::fs::makeDir(folder.toStdString(), 0700)) return {};
     return folder;
+}
+
+// Moves a file set aside in a staging folder to the Trash as the file it was: its restore record
+// names its own place beside the staging folder, which is gone a moment later, so that taking it
+// back from the Trash puts it where the user had it.
+bool trashSetAside(const QString& setAside) {
+    QString inTrash;
+    if (!QFile::moveToTrash(setAside, &inTrash)) return false;
+    const QFileInfo placed(inTrash);
+    const QString record = placed.absolutePath() + QStringLiteral("/../info/") + placed.fileName() +
+                           QStringLiteral(".trashinfo");
+    QFile in(record);
+    if (!in.open(QIODevice::ReadOnly)) return true;
+    QStringList lines = QString::fromUtf8(in.readAll()).split(u'\n');
+    in.close();
+    bool changed = false;
+    for (QString& line : lines) {
+        if (!line.startsWith(u"Path=")) continue;
+        const qsizetype stage = line.indexOf(QStringLiteral("/.qvstage-"));
+        const qsizetype next = stage < 0 ? -1 : line.indexOf(u'/', stage + 1);
+        if (next < 0) continue;
+        line = line.left(stage) + line.mid(next);
+        changed = true;
+    }
+    if (!changed) return true;
+    QSaveFile out(record);
+    if (!out.open(QIODevice::WriteOnly) || out.write(lines.join(u'\n').toUtf8()) < 0 || !out.commit())
+        qvpmLog(kLogWarning,
+                QStringLiteral("The Trash record of %1 names its staging folder.").arg(setAside));
+    return true;
 }
 
 int mapped(int err, int otherwise) {
@@ -357,9 +388,7 @@ bool QVPMFileController::moveFile(const QString& source, const QString& destinat
         // The old destination stays set aside in the staging folder only until the result is in.
         const QString folder = QFileInfo(setAside).absolutePath();
         if (!trashed.contains(QFileInfo(destination).absoluteFilePath())) {
-            QString inTrash;
-            if (!QFile::moveToTrash(setAside, &inTrash))
-                qv::fs::removeFile(QFile::encodeName(setAside).toStdString());
+            if (!trashSetAside(setAside)) qv::fs::removeFile(QFile::encodeName(setAside).toStdString());
         } else {
             qv::fs::removeFile(QFile::encodeName(setAside).toStdString());
         }

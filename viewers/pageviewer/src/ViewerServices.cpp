@@ -1,8 +1,10 @@
 #include "qv/pageviewer/ViewerServices.h"
 
+#include <qv/Paths.h>
 #include <qv/defaults/Defaults.h>
 #include <qv/strings/LocalizedString.h>
 
+#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -31,6 +33,14 @@ std::function<void(const QString&)>& logSink() {
 VolumeQuery& volumeQuery() {
     static VolumeQuery query;
     return query;
+}
+std::mutex& helpMutex() {
+    static std::mutex m;
+    return m;
+}
+HelpOpener& helpOpener() {
+    static HelpOpener opener;
+    return opener;
 }
 
 } // namespace
@@ -147,6 +157,66 @@ QString copyConfigForKey(const QString& key) {
 
 bool isMacOSXVersionAbove(uint32_t packed) {
     return kSystemVersion >= packed;
+}
+
+bool isSpecialSystemVersion(uint32_t packed) {
+    return (kSystemVersion & ~0xFu) == packed;
+}
+
+int GetPreferLocalResourcePath(QString* out) {
+    if (!out) return -50;
+    out->clear();
+    const QString resources =
+        QString::fromStdString(qv::paths::joinPath(qv::paths::resourceDir("QuvindraViewer"), "Resources"));
+    const QDir book(resources);
+    if (!book.exists()) return -43;
+    const QStringList languages = book.entryList({QStringLiteral("*.lproj")}, QDir::Dirs, QDir::Name);
+    if (languages.isEmpty()) return -50;
+    QString language = qv::strings::currentLanguage();
+    if (!languages.contains(language + QStringLiteral(".lproj")))
+        language = languages.contains(QStringLiteral("en.lproj")) ? QStringLiteral("en")
+                                                                  : languages.first().chopped(6);
+    *out = book.filePath(language);
+    return 0;
+}
+
+void setHelpOpener(HelpOpener opener) {
+    std::lock_guard lock(helpMutex());
+    helpOpener() = std::move(opener);
+}
+
+int LocateHelpPage(const QString& page, const QString& anchor) {
+    if (page.isEmpty()) return -50;
+    // The systems that kept their help in the manager's own book are not this one
+    // (isSpecialSystemVersion(0x1030) and (0x1060) never hold): the shipped book is read.
+    QString folder;
+    const int found = GetPreferLocalResourcePath(&folder);
+    if (found != 0) {
+        qvpmLog(kLogError, QStringLiteral("The help book cannot be found (%1).").arg(found));
+        return found;
+    }
+    const QString path = folder + QStringLiteral(".lproj/QueltQvMonHelp/") + page;
+    if (!QFileInfo(path).isFile()) {
+        qvpmLog(kLogError, QStringLiteral("The help page %1 is missing.").arg(path));
+        return -43;
+    }
+    HelpOpener opener;
+    {
+        std::lock_guard lock(helpMutex());
+        opener = helpOpener();
+    }
+    const auto open = [&opener](const QUrl& address) {
+        return opener ? opener(address) : QDesktopServices::openUrl(address);
+    };
+    QUrl address = QUrl::fromLocalFile(path);
+    if (!anchor.isEmpty()) {
+        address.setFragment(anchor);
+        if (open(address)) return 0;
+        address.setFragment(QString());
+    }
+    if (open(address)) return 0;
+    qvpmLog(kLogError, QStringLiteral("Failed to open help."));
+    return -1;
 }
 
 void setVolumeQuery(VolumeQuery query) {

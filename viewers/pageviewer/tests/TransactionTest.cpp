@@ -16,6 +16,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -46,11 +47,32 @@ QString identify(const QString& path) {
     return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
 }
 
-// The names the Trash holds (its "files" folder in the private home).
+// Where the files in the system's trash came from, sorted: what `gio trash --list` answers where the
+// desktop's trash service runs, else the restore records (info/*.trashinfo, "Path=") of the trash
+// folder in the private home, which is what that command and the file managers read.
 QStringList trashed() {
-    const QDir files(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
-                     QStringLiteral("/Trash/files"));
-    return files.entryList(QDir::Files, QDir::Name);
+    QStringList origins;
+    QProcess gio;
+    gio.start(QStringLiteral("gio"), {QStringLiteral("trash"), QStringLiteral("--list")});
+    if (gio.waitForFinished(60000) && gio.exitStatus() == QProcess::NormalExit && gio.exitCode() == 0) {
+        for (const QString& line :
+             QString::fromUtf8(gio.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts))
+            origins << line.section(u'\t', 1);
+    } else {
+        const QDir info(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+                        QStringLiteral("/Trash/info"));
+        for (const QString& name : info.entryList({QStringLiteral("*.trashinfo")}, QDir::Files)) {
+            QFile record(info.filePath(name));
+            if (!record.open(QIODevice::ReadOnly)) continue;
+            const QString text = QString::fromUtf8(record.readAll());
+            // A record whose file is missing from files/ restores nothing.
+            if (!QFile::exists(info.filePath(QStringLiteral("../files/") + name.chopped(10)))) continue;
+            for (const QString& line : text.split(u'\n'))
+                if (line.startsWith(u"Path=")) origins << QUrl::fromPercentEncoding(line.mid(5).toUtf8());
+        }
+    }
+    origins.sort();
+    return origins;
 }
 
 QByteArray bytes(const QString& path) {
@@ -110,7 +132,7 @@ TEST_F(ViewerTransactions, MergeIntoOneOfItsSourcesAsksNothing) {
     EXPECT_EQ(asked, 0);
     EXPECT_EQ(identify(a), QStringLiteral("600 400"));
     EXPECT_EQ(names(), QStringList{QStringLiteral("a.jpg")});
-    EXPECT_EQ(trashed(), (QStringList{QStringLiteral("a.jpg"), QStringLiteral("b.jpg")}));
+    EXPECT_EQ(trashed(), (QStringList{a, b}));
     EXPECT_EQ(entry->value(QVPM_KEY_FILE_URL).toString(), QFileInfo(a).absoluteFilePath());
 }
 
@@ -137,8 +159,7 @@ TEST_F(ViewerTransactions, AnExistingDestinationIsAskedForAndKeptOnCancel) {
     EXPECT_EQ(identify(c), QStringLiteral("600 400"));
     EXPECT_EQ(names(), QStringList{QStringLiteral("c.jpg")});
     // The sources and the replaced file can all be taken back from the Trash.
-    EXPECT_EQ(trashed(),
-              (QStringList{QStringLiteral("a.jpg"), QStringLiteral("b.jpg"), QStringLiteral("c.jpg")}));
+    EXPECT_EQ(trashed(), (QStringList{a, b, c}));
 }
 
 TEST_F(ViewerTransactions, AFailedMoveAfterTheTrashBringsEverythingBack) {

@@ -6,6 +6,7 @@
 
 #include "qv/pageviewer/FileRules.h"
 #include "qv/pageviewer/JpegData.h"
+#include "qv/pageviewer/ViewerServices.h"
 
 #include "qv/appkit/AppKit.h"
 #include "qv/strings/LocalizedString.h"
@@ -813,7 +814,7 @@ TEST_F(ViewerWindow, TheFileChangesAtThePageListsEndsAfterTheUnsavedPagesQuestio
 }
 
 // The file and page lists take the dark background when the appearance turns dark while they are
-// shown, and the light one back.
+// shown, and the light one back; the preview's segment images turn white and back.
 TEST_F(ViewerWindow, TheListsFollowAChangeOfAppearance) {
     const QPalette before = QApplication::palette();
     QVPMMainWindowController window;
@@ -821,12 +822,22 @@ TEST_F(ViewerWindow, TheListsFollowAChangeOfAppearance) {
     QVPMCommonTableView* tables[] = {window.fileListViewController()->table(),
                                      window.pageListViewController()->pageTableView()};
     const QColor light = QColor::fromRgbF(0.89, 0.92, 0.96), dark(42, 42, 42);
+    // The zoom-in segment's image: its opaque pixels' colour (the "+" is drawn black, and white in
+    // the dark appearance).
+    auto segmentInk = [&] {
+        const QImage icon = window.imagePreviewController()->zoomInButton()->icon().pixmap(18, 18).toImage();
+        for (int y = 0; y < icon.height(); ++y)
+            for (int x = 0; x < icon.width(); ++x)
+                if (qAlpha(icon.pixel(x, y)) == 255) return QColor(icon.pixel(x, y));
+        return QColor();
+    };
     auto showsBoth = [&](const QColor& colour) {
-        // The change reaches the lists through the event loop.
+        // The change reaches the lists and the segments through the event loop.
         return QTest::qWaitFor(
             [&] {
                 return tables[0]->palette().color(QPalette::Base) == colour &&
-                       tables[1]->palette().color(QPalette::Base) == colour;
+                       tables[1]->palette().color(QPalette::Base) == colour &&
+                       segmentInk() == (colour == dark ? QColor(Qt::white) : QColor(Qt::black));
             },
             30000);
     };
@@ -879,4 +890,64 @@ TEST_F(ViewerWindow, TheUndoKeyUndoesAPageMerge) {
     QTest::keySequence(&window, QKeySequence::Undo);
     EXPECT_EQ(table.rowCount(), 4);
     EXPECT_TRUE(alerts->alerts().isEmpty());
+}
+
+// Help in folder mode opens the viewer's page of the shipped help book in the browser, and the save
+// sheet's Help the page of its kind; an anchor that cannot be opened is tried once without it, and a
+// missing page or book gives its status without opening anything.
+TEST_F(ViewerWindow, HelpOpensTheShippedPageInTheBrowser) {
+    QList<QUrl> opened;
+    bool refuseAnchors = false;
+    setHelpOpener([&](const QUrl& address) {
+        opened << address;
+        return !(refuseAnchors && address.hasFragment());
+    });
+    QVPMMainWindowController window;
+    window.showHelp();
+    ASSERT_EQ(opened.size(), 1);
+    ASSERT_TRUE(opened[0].isLocalFile());
+    EXPECT_TRUE(opened[0].toLocalFile().endsWith(QStringLiteral("/en.lproj/QueltQvMonHelp/viewer.html")))
+        << opened[0].toString().toStdString();
+    QFile page(opened[0].toLocalFile());
+    ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(page.readAll().contains("<title>Quvindra Viewer Help</title>"));
+
+    const struct {
+        int type;
+        const char* page;
+    } sheets[] = {{1, "viewer_save_replace.html"}, {2, "viewer_save_newpath.html"}, {4, "viewer_save.html"}};
+    for (const auto& s : sheets) {
+        opened.clear();
+        QVPMSavePanelController sheet(&window);
+        QTimer::singleShot(0, &sheet, [&] {
+            sheet.helpButton()->click();
+            sheet.reject();
+        });
+        sheet.runSavePanelForFiles({QStringLiteral("/d/a.jpg")}, QVariant(), s.type, false);
+        ASSERT_EQ(opened.size(), 1) << s.type;
+        EXPECT_EQ(opened[0].fileName(), QLatin1String(s.page));
+        EXPECT_TRUE(QFileInfo(opened[0].toLocalFile()).isFile()) << s.page;
+    }
+
+    opened.clear();
+    refuseAnchors = true;
+    EXPECT_EQ(LocateHelpPage(QStringLiteral("viewer.html"), QStringLiteral("merge")), 0);
+    ASSERT_EQ(opened.size(), 2);
+    EXPECT_EQ(opened[0].fragment(), QStringLiteral("merge"));
+    EXPECT_FALSE(opened[1].hasFragment());
+
+    opened.clear();
+    EXPECT_EQ(LocateHelpPage(QString()), -50);
+    EXPECT_EQ(LocateHelpPage(QStringLiteral("none.html")), -43);
+    QTemporaryDir empty;
+    qputenv("QV_SHARE_DIR", QFile::encodeName(empty.path()));
+    QString folder = QStringLiteral("x");
+    EXPECT_EQ(GetPreferLocalResourcePath(&folder), -43);
+    EXPECT_TRUE(folder.isEmpty());
+    EXPECT_EQ(LocateHelpPage(QStringLiteral("viewer.html")), -43);
+    ASSERT_TRUE(QDir().mkpath(empty.filePath(QStringLiteral("QuvindraViewer/Resources"))));
+    EXPECT_EQ(GetPreferLocalResourcePath(&folder), -50);
+    qunsetenv("QV_SHARE_DIR");
+    EXPECT_TRUE(opened.isEmpty());
+    setHelpOpener({});
 }

@@ -7,6 +7,8 @@
 // window palette is dark. A palette change of the application is turned into doThemeChange() on
 // every registered observer, on the GUI thread.
 
+#include <QColor>
+#include <QImage>
 #include <QString>
 #include <QStringList>
 
@@ -27,6 +29,15 @@ QV_APPKIT_EXPORT QString firstPreferredLanguage();
 // The application's window palette is a dark one (light text on a dark window). False without a
 // GUI application.
 QV_APPKIT_EXPORT bool isDarkModeOC();
+
+// A copy of `image` whose whole area is painted with `colour` over the image (source-atop): the
+// image's opaque shape in that colour, its transparency kept. The image itself when either is
+// missing (a null image, an invalid colour). Tints the light appearance's icons for the dark one.
+QV_APPKIT_EXPORT QImage changeImageColorForDarkMode(const QImage& image, const QColor& colour);
+
+// A number in the digits of the current locale (Eastern Arabic digits in an Arabic locale), without
+// grouping.
+QV_APPKIT_EXPORT QString arabicNumberToIndiaNumber(qint64 value);
 
 // An object that recolours itself when the appearance changes.
 class QV_APPKIT_EXPORT ThemeObserver {

@@ -33,6 +33,7 @@ struct LibraryContent {
     QString fullPath;     // the page file
     QString thumbnail;    // the first page's thumbnail file
     int pages = 1;
+    QStringList pageFiles; // a JPEG collection's page files, in page order (fullPath is then empty)
 };
 
 class LibraryFixture {
@@ -67,6 +68,12 @@ public:
     // below that folder, parents first ("A", then "A/B"). Their object ids by that path, the
     // library's own folder's under ""; empty with a message when one cannot be made.
     QMap<QString, QString> addFolders(const QStringList& paths, QString* error = nullptr);
+    // A JPEG collection (file type 3) of `pages` JPEG pages of its own, each a different page of
+    // the title, stored as the registration engine stores one: the collection content and one member
+    // content a page, the page files in a folder of the collection's name in the library's folder.
+    // It joins contents() (and listed()); nullopt with a message when it cannot be made.
+    std::optional<LibraryContent> addJpegCollection(const QString& title, int pages,
+                                                    QString* error = nullptr);
     // Tags of these names, ordered as given; their object ids by name.
     QMap<QString, QString> addLabels(const QStringList& names);
     // The number a one-number query of the store file answers, read with the sqlite3 tool (-1 when

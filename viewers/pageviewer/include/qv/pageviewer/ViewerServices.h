@@ -2,10 +2,11 @@
 
 // The page viewer's small common services: its log line, the numbered error texts and button codes
 // of its message boxes, its two folder preferences, the system-version test, free space and the
-// test whether a listed file changed on disk.
+// test whether a listed file changed on disk, and its help pages.
 
 #include <QDateTime>
 #include <QString>
+#include <QUrl>
 #include <QVariant>
 
 #include <cstdint>
@@ -57,6 +58,8 @@ QString copyConfigForKey(const QString& key);
 // written against those numbers; this system answers a fixed version above all of them.
 inline constexpr uint32_t kSystemVersion = 0x10F0;
 bool isMacOSXVersionAbove(uint32_t packed);
+// Whether the system version with its last hexadecimal digit cleared is `packed` (0x1030, 0x1060).
+bool isSpecialSystemVersion(uint32_t packed);
 
 // Whether the file system holding `path` has at least `bytes` free (and any at all).
 bool checkDiskSize(const QString& path, uint64_t bytes);
@@ -71,5 +74,19 @@ bool freeBytesOfVolume(const QString& path, uint64_t* freeBytes);
 int getFileChangedStatus(const QString& path, const QDateTime& modified, const QVariant& fileNumber);
 // The file number (inode) and modification time of a file; false when they cannot be read.
 bool fileIdentity(const QString& path, uint64_t* fileNumber, QDateTime* modified);
+
+// Help. The viewer's help is a book of pages shipped with the suite, one folder a language:
+// <share>/QuvindraViewer/Resources/<language>.lproj/QueltQvMonHelp/<page>.
+// The book's folder of the preferred language ("…/Resources/ja"; the caller appends ".lproj/"): the
+// interface language when the book has it, else English. 0; -43 when the book is missing, -50 when
+// it has no language folder (`out` is then empty).
+int GetPreferLocalResourcePath(QString* out);
+// Opens the page (a file name, localised by the caller) at the anchor in the default browser; a
+// failed open is tried once more without the anchor. 0 when opened; -50 without a page name, -43
+// when the book or the page is missing, -1 when the browser could not be started.
+int LocateHelpPage(const QString& page, const QString& anchor = QString());
+// What opens a help page's address (the desktop's default handler unless replaced; tests).
+using HelpOpener = std::function<bool(const QUrl& address)>;
+void setHelpOpener(HelpOpener opener);
 
 } // namespace qv::pageviewer
