@@ -32,6 +32,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QLocale>
 #include <QMenu>
 #include <QProcess>
 #include <QRegularExpression>
@@ -72,6 +73,9 @@ protected:
         }
         QApplication::setPalette(palette);
         QApplication::setLayoutDirection(look.rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+        // The interface language too: the toolbar's buttons mirror themselves in Arabic.
+        QLocale::setDefault(look.rightToLeft ? QLocale(QLocale::Arabic, QLocale::Egypt)
+                                             : QLocale(QLocale::English, QLocale::UnitedStates));
         auto p = std::make_unique<qv::appkit::RecordingAlertPresenter>();
         alerts = p.get();
         qv::appkit::AlertPresenter::setCurrent(std::move(p));
@@ -150,8 +154,8 @@ protected:
     QQMEntryList* favourites() const {
         return controller->window()->findChild<QQMEntryList*>("QQMCollectAppList");
     }
-    QToolButton* toolButton(const QString& name) const {
-        return controller->window()->findChild<QToolButton*>(name);
+    QAbstractButton* toolButton(const QString& name) const {
+        return controller->window()->findChild<QAbstractButton*>(name);
     }
     void shot(const QString& name) {
         QApplication::processEvents();
