@@ -1092,7 +1092,8 @@ void QQMMainController::highlight(ToolBarButton* chosen) {
 void QQMMainController::doThemeChange() {
     if (!m_qmToolBar) return;
     m_qmToolBar->update();
-    const QColor label = m_qmToolBar->palette().color(QPalette::WindowText);
+    // The application palette: the widgets may not have been given the new one yet.
+    const QColor label = QGuiApplication::palette().color(QPalette::WindowText);
     const QColor grey = toolBarGrey();
     QList<ToolBarButton*> all{favouritesButton_, allButton_};
     all += groupButtons_;

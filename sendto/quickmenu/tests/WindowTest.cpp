@@ -304,6 +304,29 @@ TEST_F(QuickMenuWindow, GroupButtonsModesAndKeys) {
     QTest::mouseClick(toolButton("allButton"), Qt::LeftButton);
     EXPECT_EQ(getFavoiteMode(), 0);
     EXPECT_EQ(list()->groups().size(), 3);
+
+    // Switching to the dark appearance keeps the highlighted button and turns the icons white.
+    auto* all = static_cast<ToolBarButton*>(toolButton("allButton"));
+    auto* group2 = static_cast<ToolBarButton*>(toolButton("groupButton2"));
+    EXPECT_EQ(all->backgroundColor, QColor(208, 208, 208));
+    EXPECT_EQ(group2->backgroundColor.alpha(), 0);
+    const auto iconIsLight = [](const QImage& icon) {
+        int light = 0, dark = 0;
+        for (int y = 0; y < icon.height(); ++y)
+            for (int x = 0; x < icon.width(); ++x) {
+                const QColor c = icon.pixelColor(x, y);
+                if (c.alpha() < 128) continue;
+                (c.lightness() > 128 ? light : dark)++;
+            }
+        return light > dark;
+    };
+    EXPECT_FALSE(iconIsLight(all->icon()));
+    QPalette dark = qv::testing::windowPalette(true);
+    QApplication::setPalette(dark);
+    ASSERT_TRUE(waitUntil([&] { return all->backgroundColor == QColor(75, 75, 75); }));
+    EXPECT_EQ(group2->backgroundColor.alpha(), 0);
+    EXPECT_TRUE(iconIsLight(all->icon()));
+    EXPECT_EQ(all->hoverColor, QColor(75, 75, 75));
 }
 
 TEST_F(QuickMenuWindow, DraggingReordersAGroupAndNothingStale) {
