@@ -278,7 +278,7 @@ private:
     QStackedWidget* stack_ = nullptr;
     QQMEntryList* m_qmAppList = nullptr;
     QQMEntryList* m_qmCollectList = nullptr;
-    QWidget* m_qmToolBar = nullptr;
+    QPointer<QWidget> m_qmToolBar; // the buttons below are its children
     ToolBarButton* favouritesButton_ = nullptr;
     ToolBarButton* allButton_ = nullptr;
     QList<ToolBarButton*> groupButtons_;
