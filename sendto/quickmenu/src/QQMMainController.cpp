@@ -1003,8 +1003,8 @@ void QQMMainController::buildWindow() {
         return b;
     };
     favouritesButton_ =
-        makeButton(QStringLiteral("favoriteButton"), qmLocalString(QStringLiteral("IDS_QM_FAVORITE")));
-    allButton_ = makeButton(QStringLiteral("allButton"), qmLocalString(QStringLiteral("IDS_QM_ALL")));
+        makeButton(QStringLiteral("favoriteButton"), qmLocalString(QStringLiteral("FAVORITE_TITLE")));
+    allButton_ = makeButton(QStringLiteral("allButton"), qmLocalString(QStringLiteral("CATEGORY_ALL_TITLE")));
     connect(favouritesButton_, &QAbstractButton::clicked, this, &QQMMainController::showFavourites);
     connect(allButton_, &QAbstractButton::clicked, this, &QQMMainController::reloadAllData);
     for (int i = 0; i < kMaxGroupButtons; ++i) {
@@ -1018,9 +1018,10 @@ void QQMMainController::buildWindow() {
         groupButtons_ << b;
     }
     tl->addStretch(1);
-    helpButton_ = makeButton(QStringLiteral("helpButton"), qmLocalString(QStringLiteral("IDS_QM_HELP")));
+    helpButton_ =
+        makeButton(QStringLiteral("helpButton"), qmLocalString(QStringLiteral("CATEGORY_HELP_TITLE")));
     settingsButton_ =
-        makeButton(QStringLiteral("settingButton"), qmLocalString(QStringLiteral("IDS_QM_SETTING")));
+        makeButton(QStringLiteral("settingButton"), qmLocalString(QStringLiteral("SETTING_TITLE")));
     connect(settingsButton_, &QAbstractButton::clicked, this, [this] {
         if (g_mouseAction == 1) showCustomizeWnd();
     });

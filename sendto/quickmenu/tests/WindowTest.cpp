@@ -81,7 +81,7 @@ protected:
         qv::appkit::AlertPresenter::setCurrent(std::move(p));
 
         // The string table is read once, from the build tree's resources, before the private share.
-        ASSERT_EQ(qmLocalString("IDS_QM_ALL"), "All");
+        ASSERT_EQ(qmLocalString("CATEGORY_ALL_TITLE"), "All");
         root = QString::fromStdString(qv::testing::makeTempDir("qmwindow"));
         ::setenv("QV_SHARE_DIR", (root + "/share").toUtf8().constData(), 1);
         QDir().mkpath(root + "/share/ActionPicker");
