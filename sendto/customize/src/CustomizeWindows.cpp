@@ -33,9 +33,11 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
+#include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -203,6 +205,42 @@ void CustomOutline::dropEvent(QDropEvent* event) {
     QTreeWidgetItem* group = target->parent();
     const int row = group->indexOfChild(target) + (below ? 1 : 0);
     m_owner->moveLeaf(leaf, group, row);
+}
+
+// ---- wait sheet
+
+QVWaitingWC::QVWaitingWC(QWidget* window) : QWidget(window) {
+    setObjectName("QVWaitingWC");
+    setAttribute(Qt::WA_NoMousePropagation);
+    setFocusPolicy(Qt::StrongFocus);
+    auto* layout = new QVBoxLayout(this);
+    auto* progressIndicator = new QProgressBar(this);
+    progressIndicator->setObjectName("progressIndicator");
+    progressIndicator->setRange(0, 0); // running, without a measure
+    progressIndicator->setTextVisible(false);
+    progressIndicator->setFixedWidth(160);
+    layout->addStretch();
+    layout->addWidget(progressIndicator, 0, Qt::AlignCenter);
+    layout->addStretch();
+    setGeometry(window->rect());
+    window->installEventFilter(this);
+}
+
+bool QVWaitingWC::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == parent() && event->type() == QEvent::Resize) setGeometry(parentWidget()->rect());
+    return QWidget::eventFilter(watched, event);
+}
+
+void QVWaitingWC::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    QColor veil = palette().color(QPalette::Window);
+    veil.setAlpha(160);
+    p.fillRect(rect(), veil);
+}
+
+void QVWaitingWC::keyPressEvent(QKeyEvent* event) {
+    // Keys go nowhere while the work runs.
+    event->accept();
 }
 
 // ---- settings window
@@ -418,7 +456,24 @@ bool CustomSettingWndController::isChildWindowOpenning() const {
     return m_appListWndController && m_appListWndController->isVisible();
 }
 
+void CustomSettingWndController::showWait() {
+    if (m_waitingWC) return;
+    m_waitingWC = new QVWaitingWC(this);
+    m_waitingWC->raise();
+    m_waitingWC->show();
+    m_waitingWC->setFocus();
+}
+
+void CustomSettingWndController::closeWait() {
+    delete m_waitingWC;
+    m_outline->setFocus();
+}
+
 void CustomSettingWndController::closeEvent(QCloseEvent* event) {
+    if (isWaiting()) {
+        event->ignore();
+        return;
+    }
     if (!m_open) {
         event->accept();
         return;
@@ -433,7 +488,7 @@ void CustomSettingWndController::closeEvent(QCloseEvent* event) {
 }
 
 void CustomSettingWndController::keyPressEvent(QKeyEvent* event) {
-    if (event->key() != Qt::Key_Escape) return QWidget::keyPressEvent(event);
+    if (event->key() != Qt::Key_Escape || isWaiting()) return QWidget::keyPressEvent(event);
     if (!anythingShown())
         showSheet(this, "IDS_MSG_NOCHOOSE");
     else
@@ -467,18 +522,34 @@ void CustomSettingWndController::defaultSettingAction() {
     alert.message = localizedText("SHEETWND_MESSAGE");
     alert.buttons = {localizedText("YES_BUTTON"), localizedText("NO_BUTTON")};
     qv::appkit::AlertPresenter::current().showSheet(this, alert, [this](int button) {
-        if (button != 0) return;
-        unsigned char addOrder = 1;
-        initAppData(&addOrder, false, 0);
-        setCreateProfile(true);
-        setShowFolder(true);
-        setDeleteScanFiles(false);
-        saveQMSettingFile();
-        releaseAppData();
-        if (const int code = readConfig(true); code != 0) {
-            QVLOG_ERROR("SettingWnd:defaultSetting failed.");
-            MsgAlert(this, "QueltQvMon", "OpenWndMsgContext", unsigned(code));
-        }
+        if (button != 0 || isWaiting()) return;
+        // The settings library's lists are reset on a thread of its own while the wait sheet keeps
+        // the window from touching them; the window reads them again when it is done.
+        showWait();
+        QThread* worker = QThread::create([] {
+            unsigned char addOrder = 1;
+            initAppData(&addOrder, false, 0);
+            setCreateProfile(true);
+            setShowFolder(true);
+            setDeleteScanFiles(false);
+            saveQMSettingFile();
+            releaseAppData();
+        });
+        connect(worker, &QThread::finished, worker, &QObject::deleteLater);
+        connect(worker, &QThread::finished, this, [this] {
+            const int code = readConfig(true);
+            closeWait();
+            if (code != 0) {
+                QVLOG_ERROR("SettingWnd:defaultSetting failed.");
+                MsgAlert(this, "QueltQvMon", "OpenWndMsgContext", unsigned(code));
+                return;
+            }
+            if (QTreeWidgetItem* top = m_outline->topLevelItem(0)) {
+                m_outline->scrollToItem(top);
+                if (QTreeWidgetItem* first = m_outline->itemBelow(top)) m_outline->setCurrentItem(first);
+            }
+        });
+        worker->start();
     });
 }
 

@@ -43,6 +43,18 @@ private:
 
 class CustomAppListWndController;
 
+// The wait sheet: covers its window, so that nothing of it takes clicks or keys, with a running
+// indicator in the middle, while work for the window runs on a thread of its own.
+class QVWaitingWC : public QWidget {
+public:
+    explicit QVWaitingWC(QWidget* window);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+};
+
 class CustomSettingWndController : public QWidget {
 public:
     CustomSettingWndController();
@@ -61,6 +73,10 @@ public:
     bool anythingShown() const;
     void addOrRemoveAction();
     void defaultSettingAction();
+    // The wait sheet over the window; a second show keeps the one shown.
+    void showWait();
+    void closeWait();
+    bool isWaiting() const { return m_waitingWC != nullptr; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -78,6 +94,7 @@ private:
     QPushButton* m_btnAddOrRemove;
     QPushButton* m_btnHelp;
     QPointer<CustomAppListWndController> m_appListWndController;
+    QPointer<QVWaitingWC> m_waitingWC;
     QVariantList m_groups; // the outline's copies of the groups
     bool m_open = false;
     bool m_building = false;

@@ -303,6 +303,65 @@ TEST_F(CustomizeBundle, AFormatTestOpensASampleWithTheApplicationAfterItsNotice)
     QTest::keyClick(find<QWidget>("CustomizeSettingWindow", nullptr), Qt::Key_Escape);
 }
 
+// Restoring the defaults asks first, then resets the lists on a thread while the wait sheet covers
+// the window: it takes neither the close box nor Escape until the window shows the defaults.
+TEST_F(CustomizeBundle, RestoringTheDefaultsRunsBehindTheWaitSheet) {
+    ASSERT_EQ(open(), 0);
+    QWidget* window = find<QWidget>("CustomizeSettingWindow", nullptr);
+    ASSERT_NE(window, nullptr);
+    QTreeWidgetItem* group = outline()->topLevelItem(0);
+    ASSERT_NE(group, nullptr);
+    group->child(0)->setCheckState(0, Qt::Unchecked);
+    find<QCheckBox>("CustomizeSettingWindow", "m_btnIsDelete")->setChecked(true);
+    find<QCheckBox>("CustomizeSettingWindow", "m_btnProfile")->setChecked(false);
+
+    // Answered No: nothing happens.
+    presenter->setAnswer(1);
+    QTest::mouseClick(find<QPushButton>("CustomizeSettingWindow", "m_btnDefaultSetting"), Qt::LeftButton);
+    ASSERT_EQ(presenter->alerts().size(), 1);
+    EXPECT_EQ(presenter->alerts().at(0).key, "SHEETWND_MESSAGE");
+    QCoreApplication::processEvents(); // the answer
+    EXPECT_EQ(window->findChild<QWidget*>("QVWaitingWC"), nullptr);
+    EXPECT_EQ(outline()->topLevelItem(0)->child(0)->checkState(0), Qt::Unchecked);
+
+    // While the sheet shows (the work may end at any moment after), the window refuses to close.
+    struct SheetWatch : QObject {
+        QWidget* window = nullptr;
+        bool shown = false, covered = false, stayed = false;
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            if (event->type() == QEvent::Show && watched->objectName() == "QVWaitingWC" && !shown) {
+                shown = true;
+                covered = static_cast<QWidget*>(watched)->geometry() == window->rect();
+                window->close();
+                QTest::keyClick(window, Qt::Key_Escape);
+                stayed = window->isVisible();
+            }
+            return false;
+        }
+    } watch;
+    watch.window = window;
+    qApp->installEventFilter(&watch);
+    presenter->setAnswer(0);
+    QTest::mouseClick(find<QPushButton>("CustomizeSettingWindow", "m_btnDefaultSetting"), Qt::LeftButton);
+    ASSERT_EQ(presenter->alerts().size(), 2);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return watch.shown; }, 60000));
+    EXPECT_TRUE(watch.covered);
+    EXPECT_TRUE(watch.stayed);
+    const bool ended =
+        QTest::qWaitFor([&] { return window->findChild<QWidget*>("QVWaitingWC") == nullptr; }, 60000);
+    qApp->removeEventFilter(&watch);
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(presenter->alerts().size(), 2); // no failure message
+    EXPECT_TRUE(window->isVisible());
+    group = outline()->topLevelItem(0);
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->child(0)->checkState(0), Qt::Checked);
+    EXPECT_FALSE(find<QCheckBox>("CustomizeSettingWindow", "m_btnIsDelete")->isChecked());
+    EXPECT_TRUE(find<QCheckBox>("CustomizeSettingWindow", "m_btnProfile")->isChecked());
+    QTest::keyClick(window, Qt::Key_Escape);
+    EXPECT_FALSE(window->isVisible());
+}
+
 TEST_F(CustomizeBundle, ADamagedSettingsFileIsToldWithItsCodeAndOpensNoWindow) {
     QFile damaged(getQMSettingFileName());
     ASSERT_TRUE(damaged.open(QIODevice::WriteOnly | QIODevice::Truncate));

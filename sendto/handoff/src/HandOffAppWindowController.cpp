@@ -17,6 +17,7 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QPainter>
 #include <QProcess>
@@ -281,7 +282,8 @@ HandOffAppWindowController::HandOffAppWindowController(QWidget* parent)
     btnOk->backgroundColor = QColor(0x1F, 0x7A, 0xD6);
     btnOk->hoverColor = QColor(0x3A, 0x8E, 0xE6);
     btnOk->mouseDownColor = QColor(0x16, 0x5C, 0xA3);
-    btnOk->setStyle(QVButtonStyle::okButton);
+    btnOk->style = QVButtonStyle::okButton;
+    btnOk->doThemeChange();
 
     // Layout: the framed top with the row, the folder line, the check boxes, the buttons.
     auto* top = new QVBoxLayout(m_TopBackView);
@@ -362,6 +364,17 @@ void HandOffAppWindowController::applyColours() {
 
 void HandOffAppWindowController::doThemeChange() {
     applyColours();
+}
+
+void HandOffAppWindowController::keyPressEvent(QKeyEvent* e) {
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+        if (auto* button = qobject_cast<QVBaseButton*>(focusWidget()); button && button->isEnabled()) {
+            if (!button->bActionIn()) button->performClick();
+            e->accept();
+            return;
+        }
+    }
+    QWidget::keyPressEvent(e);
 }
 
 bool HandOffAppWindowController::eventFilter(QObject* watched, QEvent* e) {

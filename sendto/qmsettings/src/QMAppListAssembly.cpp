@@ -313,6 +313,57 @@ int loadR10u10(QVariantList* extensions, QVariantList* customs) {
     return loadR10u10File(extensions, customs);
 }
 
+namespace {
+
+// The send-to applications after which a photo application is listed: it goes after the last of
+// these that the list holds, or first.
+QStringList photoNeighbours() {
+    QStringList ids;
+    for (const char* id :
+         {".Quvindra.DirSavePlugin", ".Quvindra.DirSaveLauncher", ".Quvindra.MailSendLauncher",
+          ".Quvindra.ZODAvu", ".Quvindra.PrintSendLauncher", ".Quvindra.VEZUvo",
+          ".Quvindra.SearchablePDFConverter", ".Nomiro", ".Quvindra.MobileSendApp", ".Quvindra.ScanToDropbox",
+          ".Quvindra.ScantoEvernote2", ".Quvindra.ScantoEvernote1", ".Quvindra.ScantoGDoc",
+          ".Quvindra.SalesforceBridge", ".Quvindra.ScanToSugarSync"})
+        ids << suite(id);
+    return ids + fineReaderIds();
+}
+
+int insertPhotoApp(QVariantList* extensions, const QString& id, const QString& location,
+                   const QStringList& neighbours) {
+    if (!extensions) return kQMNoArgument;
+    if (location.isEmpty()) return kQMNoFile; // not installed
+    qsizetype at = -1;
+    for (qsizetype i = 0; i < extensions->size(); ++i) {
+        const QVariantMap entry = extensions->at(i).toMap();
+        // Listed once, however often the lists are read.
+        if (sameBundle(entry, id)) return kQMOk;
+        if (neighbours.contains(bundleOf(entry))) at = i;
+    }
+    extensions->insert(at + 1, QVariantMap{{"Application Bundle", id}, {"Application Location", location}});
+    return kQMOk;
+}
+
+} // namespace
+
+bool checkIphotoVersion() {
+    // The older photo library application is offered from version 5 on; this desktop's entries
+    // carry no application version, so it is never taken as installed here.
+    return false;
+}
+
+int addiPhotoToExtApp(QVariantList* extensions) {
+    if (!extensions) return kQMNoArgument;
+    const QString location = checkIphotoVersion() ? getAppPathByBundleID("com.apple.iPhoto") : QString();
+    return insertPhotoApp(extensions, "com.apple.iPhoto", location, photoNeighbours());
+}
+
+int addPhotosToExtApp(QVariantList* extensions) {
+    if (!extensions) return kQMNoArgument;
+    return insertPhotoApp(extensions, "com.apple.Photos", getAppPathByBundleID("com.apple.Photos"),
+                          photoNeighbours() << "com.apple.iPhoto");
+}
+
 int loadR10u10Memory(QVariantList* extensions, QVariantList* customs) {
     if (!extensions || !customs) return kQMNoArgument;
     QVariant common;
@@ -320,7 +371,8 @@ int loadR10u10Memory(QVariantList* extensions, QVariantList* customs) {
     const QVariantMap settings = common.typeId() == QMetaType::QVariantMap ? common.toMap() : QVariantMap();
     *customs = listOf(settings.value("Application List"));
     *extensions = listOf(settings.value("Extension App List"));
-    // The photo applications of the other desktop are not installed here.
+    addiPhotoToExtApp(extensions);
+    addPhotosToExtApp(extensions);
     QVariant brightness;
     if (const int code = getR10u10Array("BW Brightness Setting", &brightness); code != kQMOk) return code;
     return brightness.isValid() ? kQMHasBrightnessSetting : kQMOk;

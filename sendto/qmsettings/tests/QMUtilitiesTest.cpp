@@ -2,6 +2,7 @@
 #include "QVSyncClientSetting.h"
 #include "sendto/qmsettings/NewQQMPlist.h"
 
+#include "qv/launch/Launch.h"
 #include "qv/plist/QtPlist.h"
 #include "qv/testing/TestEnv.h"
 #include "qv/volumes/Volumes.h"
@@ -156,6 +157,56 @@ TEST(Utilities, SeveralFilesCopiedOrMoved) {
     EXPECT_EQ(getFilesSize({to + "/sized.bin", to + "/none.bin"}), 1000u);
     EXPECT_TRUE(isDiskHaveFreeSize({to + "/sized.bin"}, to + "/later/deeper", 2.0));
     EXPECT_FALSE(isDiskHaveFreeSize({to + "/sized.bin"}, to, 1e18));
+}
+
+// The photo library application, when installed, follows the last of its send-to neighbours that
+// the home application lists (or comes first), once; the older one is never taken as installed.
+TEST(Utilities, PhotoApplicationsFollowTheirSendToNeighbours) {
+    const auto entry = [](const QString& id) { return QVariant(QVariantMap{{"Application Bundle", id}}); };
+    const auto ids = [](const QVariantList& list) {
+        QStringList out;
+        for (const QVariant& e : list)
+            out << e.toMap().value("Application Bundle").toString();
+        return out;
+    };
+    QVariantList list{entry("org.example.Other")};
+    EXPECT_EQ(addPhotosToExtApp(&list), -4); // not installed
+    EXPECT_EQ(addPhotosToExtApp(nullptr), -2);
+    EXPECT_EQ(addiPhotoToExtApp(&list), -4);
+    qv::launch::Registry::shared().setProgram({"com.apple.Photos", "/bin/true", {}, {}});
+    struct Case {
+        const char* name;
+        QStringList before, after;
+    } cases[] = {
+        {"no neighbour: first", {"org.example.Other"}, {"com.apple.Photos", "org.example.Other"}},
+        {"after the last neighbour",
+         {"jp.co.quelt.Quvindra.MailSendLauncher", "org.example.Other", "jp.co.quelt.Nomiro",
+          "org.example.Last"},
+         {"jp.co.quelt.Quvindra.MailSendLauncher", "org.example.Other", "jp.co.quelt.Nomiro",
+          "com.apple.Photos", "org.example.Last"}},
+        {"listed already",
+         {"com.apple.Photos", "jp.co.quelt.Nomiro"},
+         {"com.apple.Photos", "jp.co.quelt.Nomiro"}},
+    };
+    for (const Case& c : cases) {
+        QVariantList l;
+        for (const QString& id : c.before)
+            l << entry(id);
+        EXPECT_EQ(addPhotosToExtApp(&l), 0) << c.name;
+        EXPECT_EQ(ids(l), c.after) << c.name;
+    }
+    // Read from the home settings domain, with its location.
+    const QString prefs = getPrefsPath();
+    QDir().mkpath(prefs);
+    ASSERT_TRUE(qv::plist::writePlist(
+        prefs + "/jp.co.quelt.QuvindraDazuSetting.plist",
+        QVariantMap{
+            {"Common", QVariantMap{{"Extension App List", QVariantList{entry("org.example.Other")}}}}},
+        qv::plist::Format::Xml));
+    QVariantList extensions, customs;
+    ASSERT_EQ(loadR10u10Memory(&extensions, &customs), 0);
+    ASSERT_EQ(extensions.size(), 2);
+    EXPECT_EQ(extensions.at(0).toMap().value("Application Location").toString(), "/bin/true");
 }
 
 TEST(Utilities, HomeSettingsAndInformationFiles) {

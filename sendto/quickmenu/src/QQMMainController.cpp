@@ -71,6 +71,84 @@ bool dark() {
 QColor listBackground() {
     return dark() ? QColor(31, 32, 35) : QColor(248, 248, 248);
 }
+// The toolbar's highlight and hover grey.
+QColor toolBarGrey() {
+    return dark() ? QColor(75, 75, 75) : QColor(208, 208, 208);
+}
+
+// The toolbar pane: its background follows the appearance at each paint.
+class QQMToolBarView : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.fillRect(rect(), listBackground());
+    }
+};
+
+// The toolbar's four fixed icons, drawn 14 points square in the label colour (so white-tinted in
+// the dark appearance).
+enum class ToolBarIcon { favourites, all, help, settings };
+QImage toolBarIcon(ToolBarIcon kind, const QColor& colour) {
+    constexpr int side = 14;
+    const qreal dpr = qApp ? qApp->devicePixelRatio() : 1.0;
+    QImage image(QSize(qRound(side * dpr), qRound(side * dpr)), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(dpr);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPen pen(colour, 1.4);
+    p.setPen(pen);
+    p.setBrush(Qt::NoBrush);
+    const QRectF box(1, 1, side - 2, side - 2);
+    switch (kind) {
+    case ToolBarIcon::favourites: {
+        QPolygonF star;
+        const QPointF c = box.center();
+        for (int i = 0; i < 10; ++i) {
+            const qreal r = (i % 2 == 0) ? box.width() / 2 : box.width() / 4.6;
+            const qreal a = -M_PI / 2 + i * M_PI / 5;
+            star << QPointF(c.x() + r * std::cos(a), c.y() + r * std::sin(a));
+        }
+        p.setPen(QPen(colour, 1.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.drawPolygon(star);
+        break;
+    }
+    case ToolBarIcon::all: {
+        const qreal cell = (box.width() - 2) / 2;
+        for (int r = 0; r < 2; ++r)
+            for (int c = 0; c < 2; ++c)
+                p.drawRoundedRect(QRectF(box.x() + c * (cell + 2), box.y() + r * (cell + 2), cell, cell), 1.5,
+                                  1.5);
+        break;
+    }
+    case ToolBarIcon::help: {
+        p.drawEllipse(box);
+        QFont font;
+        font.setPixelSize(10);
+        font.setBold(true);
+        p.setFont(font);
+        p.drawText(box, Qt::AlignCenter, QStringLiteral("?"));
+        break;
+    }
+    case ToolBarIcon::settings: {
+        const QPointF c = box.center();
+        p.setPen(QPen(colour, 2.2, Qt::SolidLine, Qt::FlatCap));
+        for (int i = 0; i < 8; ++i) {
+            const qreal a = i * M_PI / 4;
+            p.drawLine(QPointF(c.x() + 3.6 * std::cos(a), c.y() + 3.6 * std::sin(a)),
+                       QPointF(c.x() + 6 * std::cos(a), c.y() + 6 * std::sin(a)));
+        }
+        p.setPen(QPen(colour, 1.4));
+        p.drawEllipse(c, 3.6, 3.6);
+        p.drawEllipse(c, 1.4, 1.4);
+        break;
+    }
+    }
+    return image;
+}
 
 QString labelOf(const QVariantMap& entry) {
     const auto info = appInfoOf(entry);
@@ -894,7 +972,8 @@ void QQMMainController::buildWindow() {
     outer->setSpacing(0);
 
     // Toolbar pane.
-    auto* left = new QWidget(m_mainWindow);
+    auto* left = new QQMToolBarView(m_mainWindow);
+    m_qmToolBar = left;
     left->setObjectName(QStringLiteral("m_qmSplitView_Left"));
     left->setFixedWidth(nToolbarWidth);
     auto* tl = new QVBoxLayout(left);
@@ -906,44 +985,52 @@ void QQMMainController::buildWindow() {
     connect(searchField_, &QLineEdit::textChanged, this, [this] { searchDataAction(); });
     tl->addWidget(searchField_);
     auto makeButton = [left, tl](const QString& name, const QString& text) {
-        auto* b = new QToolButton(left);
+        auto* b = new ToolBarButton(left);
         b->setObjectName(name);
         b->setText(text);
-        b->setAutoRaise(true);
-        b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        b->setCornerRadius(5);
+        b->setCanHover(true);
+        b->setIconSize(8);
+        b->iconMarginLeft = 10;
+        b->iconMarginText = 12;
+        QFont font = b->font();
+        font.setPixelSize(11);
+        b->setFont(font);
         b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         b->setFixedHeight(28);
         b->setFocusPolicy(Qt::StrongFocus);
-        b->setAutoFillBackground(true);
         tl->addWidget(b);
         return b;
     };
     favouritesButton_ =
-        makeButton(QStringLiteral("favoriteButton"), qmLocalString(QStringLiteral("IDS_QM_FAVORITE")));
-    allButton_ = makeButton(QStringLiteral("allButton"), qmLocalString(QStringLiteral("IDS_QM_ALL")));
-    connect(favouritesButton_, &QToolButton::clicked, this, &QQMMainController::showFavourites);
-    connect(allButton_, &QToolButton::clicked, this, &QQMMainController::reloadAllData);
+        makeButton(QStringLiteral("favoriteButton"), qmLocalString(QStringLiteral("FAVORITE_TITLE")));
+    allButton_ = makeButton(QStringLiteral("allButton"), qmLocalString(QStringLiteral("CATEGORY_ALL_TITLE")));
+    connect(favouritesButton_, &QAbstractButton::clicked, this, &QQMMainController::showFavourites);
+    connect(allButton_, &QAbstractButton::clicked, this, &QQMMainController::reloadAllData);
     for (int i = 0; i < kMaxGroupButtons; ++i) {
         auto* b = makeButton(QStringLiteral("groupButton%1").arg(i + 1), QString());
         if (i < groupViewData_.size()) {
             b->setText(groupViewData_.at(i).toMap().value(QStringLiteral("GroupName")).toString());
-            connect(b, &QToolButton::clicked, this, [this, i] { showGroupAction(i + 1); });
+            connect(b, &QAbstractButton::clicked, this, [this, i] { showGroupAction(i + 1); });
         } else {
             b->hide();
         }
         groupButtons_ << b;
     }
     tl->addStretch(1);
-    helpButton_ = makeButton(QStringLiteral("helpButton"), qmLocalString(QStringLiteral("IDS_QM_HELP")));
+    helpButton_ =
+        makeButton(QStringLiteral("helpButton"), qmLocalString(QStringLiteral("CATEGORY_HELP_TITLE")));
     settingsButton_ =
-        makeButton(QStringLiteral("settingButton"), qmLocalString(QStringLiteral("IDS_QM_SETTING")));
-    connect(settingsButton_, &QToolButton::clicked, this, [this] {
+        makeButton(QStringLiteral("settingButton"), qmLocalString(QStringLiteral("SETTING_TITLE")));
+    connect(settingsButton_, &QAbstractButton::clicked, this, [this] {
         if (g_mouseAction == 1) showCustomizeWnd();
     });
-    connect(helpButton_, &QToolButton::clicked, this, [] {
+    connect(helpButton_, &QAbstractButton::clicked, this, [] {
         if (g_mouseAction == 1)
             OpenUrlInBrowser(g_DeviceType, QStringLiteral("ope_basic_zereverer"), false, {});
     });
+    qv::appkit::addObserverForThemeChange(this);
+    doThemeChange();
     outer->addWidget(left);
 
     // List pane.
@@ -994,16 +1081,34 @@ QQMEntryList* QQMMainController::shownList() const {
     return isFavoriteMode_ ? m_qmCollectList : m_qmAppList;
 }
 
-void QQMMainController::highlight(QToolButton* chosen) {
-    QList<QToolButton*> all{favouritesButton_, allButton_};
+void QQMMainController::highlight(ToolBarButton* chosen) {
+    highlighted_ = chosen;
+    const QColor grey = toolBarGrey();
+    QList<ToolBarButton*> all{favouritesButton_, allButton_};
     all += groupButtons_;
-    for (QToolButton* b : all) {
-        QPalette pal = b->palette();
-        pal.setColor(QPalette::Button, b == chosen ? (dark() ? QColor(75, 75, 75) : QColor(208, 208, 208))
-                                                   : m_mainWindow->palette().color(QPalette::Window));
-        b->setPalette(pal);
-        b->setBackgroundRole(QPalette::Button);
+    for (ToolBarButton* b : all)
+        b->setBackgroundColor(b == chosen ? grey : QColor(Qt::transparent));
+}
+
+void QQMMainController::doThemeChange() {
+    if (!m_qmToolBar) return;
+    m_qmToolBar->update();
+    // The application palette: the widgets may not have been given the new one yet.
+    const QColor label = QGuiApplication::palette().color(QPalette::WindowText);
+    const QColor grey = toolBarGrey();
+    QList<ToolBarButton*> all{favouritesButton_, allButton_};
+    all += groupButtons_;
+    all << helpButton_ << settingsButton_;
+    for (ToolBarButton* b : all) {
+        b->setTextColor(label);
+        b->hoverColor = grey;
+        b->mouseDownColor = grey;
     }
+    favouritesButton_->setIcon(toolBarIcon(ToolBarIcon::favourites, label));
+    allButton_->setIcon(toolBarIcon(ToolBarIcon::all, label));
+    helpButton_->setIcon(toolBarIcon(ToolBarIcon::help, label));
+    settingsButton_->setIcon(toolBarIcon(ToolBarIcon::settings, label));
+    highlight(highlighted_);
 }
 
 void QQMMainController::showList(bool favourites) {
@@ -1064,7 +1169,7 @@ void QQMMainController::searchDataAction() {
 void QQMMainController::recalculateKeyLoop() {
     if (!m_mainWindow) return;
     QList<QWidget*> chain{favouritesButton_, allButton_};
-    for (QToolButton* b : groupButtons_)
+    for (ToolBarButton* b : groupButtons_)
         if (!b->isHidden()) chain << b;
     chain << helpButton_ << settingsButton_;
     if (g_ShowAI == 1) chain << m_AISwitch;

@@ -5,6 +5,9 @@
 // or the favourites). A choice is handed to the launcher; closing without one asks whether to keep
 // the scanned files.
 
+#include "qv/appkit/Appearance.h"
+#include "sendto/common/QVColorButton.h"
+
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -202,7 +205,10 @@ private:
     int selSection_ = -1, selItem_ = -1;
 };
 
-class QQMMainController : public QObject {
+// A button of the toolbar pane: icon and title, highlighted by its background.
+using ToolBarButton = qv::sendto::QVColorImageButton;
+
+class QQMMainController : public QObject, public qv::appkit::ThemeObserver {
     Q_OBJECT
 public:
     QQMMainController(QQMAppLauncher* launcher, QQMAppLaunchNotification* observers,
@@ -251,7 +257,9 @@ private:
     void initData();
     void buildWindow();
     void showList(bool favourites);
-    void highlight(QToolButton* button);
+    void highlight(ToolBarButton* button);
+    // The toolbar's background, icons and highlight for the current appearance.
+    void doThemeChange() override;
     void saveMainWindowRect();
     // The "new" marks: a used entry loses its mark, and every close counts one more showing.
     void updateLaunchTimes(const QVariantMap& entry);
@@ -270,11 +278,14 @@ private:
     QStackedWidget* stack_ = nullptr;
     QQMEntryList* m_qmAppList = nullptr;
     QQMEntryList* m_qmCollectList = nullptr;
-    QToolButton* favouritesButton_ = nullptr;
-    QToolButton* allButton_ = nullptr;
-    QList<QToolButton*> groupButtons_;
-    QToolButton* helpButton_ = nullptr;
-    QToolButton* settingsButton_ = nullptr;
+    QPointer<QWidget> m_qmToolBar; // the buttons below are its children
+    ToolBarButton* favouritesButton_ = nullptr;
+    ToolBarButton* allButton_ = nullptr;
+    QList<ToolBarButton*> groupButtons_;
+    ToolBarButton* helpButton_ = nullptr;
+    ToolBarButton* settingsButton_ = nullptr;
+    // The highlighted toolbar button (Favourites, All or a group), kept across appearance changes.
+    QPointer<ToolBarButton> highlighted_;
     QLineEdit* searchField_ = nullptr;
     QVariantList groupViewData_;
     QList<QPair<int, int>> g_selectIndexArray;

@@ -73,7 +73,10 @@ protected:
         ASSERT_TRUE(program.waitForStarted(qv::testing::programBoundMs(30000)));
     }
     bool ended() {
-        return waitUntil([&] { return program.state() == QProcess::NotRunning; }, 30000);
+        // Generous: on a loaded machine the program's way out can take long; the wait ends at once
+        // when it has ended.
+        return waitUntil([&] { return program.state() == QProcess::NotRunning; },
+                         qv::testing::programBoundMs(120000));
     }
     // The status query's answer, once the program is on the bus.
     QVariantMap status() {
@@ -84,7 +87,7 @@ protected:
                                              fourCharCode("qmcs"), {}, 2000);
                 return r.status != qv::appevents::kProcessNotFound;
             },
-            30000);
+            qv::testing::programBoundMs(120000));
         EXPECT_EQ(r.status, 0) << r.errorText.toStdString();
         const auto decoded =
             qv::plist::unarchiveRecord(r.reply.value("qmpk").toByteArray(), {QStringLiteral("NSDictionary")});

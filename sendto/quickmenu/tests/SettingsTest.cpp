@@ -5,6 +5,7 @@
 #include "QQMSettingOpener.h"
 
 #include "qv/appkit/AppKit.h"
+#include "qv/plist/QtPlist.h"
 #include "qv/testing/TestEnv.h"
 #include "qv/testing/WaitUntil.h"
 #include "sendto/qmsettings/QQMQVInfo.h"
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QFile>
 #include <QSignalSpy>
 #include <QWidget>
@@ -59,6 +61,26 @@ protected:
     std::unique_ptr<QWidget> window;
     QQMSettingOpener opener;
 };
+
+// A hand-off helper's settings module, as its information file names it, opens from the suite's
+// library folder beside the program's folder, where it is installed.
+TEST_F(SettingsTest, AHandOffSettingsModuleOpensFromTheSuitesLibraryFolder) {
+    qunsetenv("QV_LIBRARY_DIR");
+    const QVariantMap launch = qv::plist::readPlist(QV_TEST_HANDOFF_INFO).toMap().value("Launch").toMap();
+    ASSERT_FALSE(launch.isEmpty());
+    QSignalSpy closed(&opener, &QQMSettingOpener::settingClosed);
+    ASSERT_EQ(opener.doButtonSettingAction(entry([&](auto& i) {
+        i.Bundle = launch.value("Bundle").toString();
+        i.BundleSetting = launch.value("BundleSetting").toString();
+    })),
+              0);
+    ASSERT_TRUE(g_settingWnd);
+    auto* dialog = qobject_cast<QDialog*>(g_settingWnd.data());
+    ASSERT_TRUE(dialog);
+    dialog->reject();
+    ASSERT_TRUE(waitUntil([&] { return closed.size() == 1; }));
+    EXPECT_TRUE(recorder->alerts().isEmpty());
+}
 
 TEST_F(SettingsTest, BundleWindowDisablesTheMainWindowUntilItCloses) {
     QSignalSpy closed(&opener, &QQMSettingOpener::settingClosed);

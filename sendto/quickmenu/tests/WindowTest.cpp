@@ -32,6 +32,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QLocale>
 #include <QMenu>
 #include <QProcess>
 #include <QRegularExpression>
@@ -72,12 +73,15 @@ protected:
         }
         QApplication::setPalette(palette);
         QApplication::setLayoutDirection(look.rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+        // The interface language too: the toolbar's buttons mirror themselves in Arabic.
+        QLocale::setDefault(look.rightToLeft ? QLocale(QLocale::Arabic, QLocale::Egypt)
+                                             : QLocale(QLocale::English, QLocale::UnitedStates));
         auto p = std::make_unique<qv::appkit::RecordingAlertPresenter>();
         alerts = p.get();
         qv::appkit::AlertPresenter::setCurrent(std::move(p));
 
         // The string table is read once, from the build tree's resources, before the private share.
-        ASSERT_EQ(qmLocalString("IDS_QM_ALL"), "All");
+        ASSERT_EQ(qmLocalString("CATEGORY_ALL_TITLE"), "All");
         root = QString::fromStdString(qv::testing::makeTempDir("qmwindow"));
         ::setenv("QV_SHARE_DIR", (root + "/share").toUtf8().constData(), 1);
         QDir().mkpath(root + "/share/ActionPicker");
@@ -150,8 +154,8 @@ protected:
     QQMEntryList* favourites() const {
         return controller->window()->findChild<QQMEntryList*>("QQMCollectAppList");
     }
-    QToolButton* toolButton(const QString& name) const {
-        return controller->window()->findChild<QToolButton*>(name);
+    QAbstractButton* toolButton(const QString& name) const {
+        return controller->window()->findChild<QAbstractButton*>(name);
     }
     void shot(const QString& name) {
         QApplication::processEvents();
@@ -300,6 +304,29 @@ TEST_F(QuickMenuWindow, GroupButtonsModesAndKeys) {
     QTest::mouseClick(toolButton("allButton"), Qt::LeftButton);
     EXPECT_EQ(getFavoiteMode(), 0);
     EXPECT_EQ(list()->groups().size(), 3);
+
+    // Switching to the dark appearance keeps the highlighted button and turns the icons white.
+    auto* all = static_cast<ToolBarButton*>(toolButton("allButton"));
+    auto* group2 = static_cast<ToolBarButton*>(toolButton("groupButton2"));
+    EXPECT_EQ(all->backgroundColor, QColor(208, 208, 208));
+    EXPECT_EQ(group2->backgroundColor.alpha(), 0);
+    const auto iconIsLight = [](const QImage& icon) {
+        int light = 0, dark = 0;
+        for (int y = 0; y < icon.height(); ++y)
+            for (int x = 0; x < icon.width(); ++x) {
+                const QColor c = icon.pixelColor(x, y);
+                if (c.alpha() < 128) continue;
+                (c.lightness() > 128 ? light : dark)++;
+            }
+        return light > dark;
+    };
+    EXPECT_FALSE(iconIsLight(all->icon()));
+    QPalette dark = qv::testing::windowPalette(true);
+    QApplication::setPalette(dark);
+    ASSERT_TRUE(waitUntil([&] { return all->backgroundColor == QColor(75, 75, 75); }));
+    EXPECT_EQ(group2->backgroundColor.alpha(), 0);
+    EXPECT_TRUE(iconIsLight(all->icon()));
+    EXPECT_EQ(all->hoverColor, QColor(75, 75, 75));
 }
 
 TEST_F(QuickMenuWindow, DraggingReordersAGroupAndNothingStale) {

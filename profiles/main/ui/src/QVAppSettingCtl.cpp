@@ -89,7 +89,11 @@ void QVAppSettingCtlBase::setSettingModuleFolder(const QString& folder) {
 
 QString QVAppSettingCtlBase::settingModuleFolder() {
     if (!moduleFolder().isEmpty()) return moduleFolder();
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/../lib/plugins/settings");
+    // Where the suite installs the send-to programs' settings modules: its library folder, as the
+    // quick menu loads them.
+    const QString env = qEnvironmentVariable("QV_LIBRARY_DIR");
+    if (!env.isEmpty()) return env;
+    return QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/../lib")).absolutePath();
 }
 
 QString QVAppSettingCtlBase::getAppSupportFolder() {

@@ -155,6 +155,33 @@ TEST_F(AppSettingTest, AModuleGetsItsSettingsFileAndItsCloseReadsThemBack) {
     EXPECT_TRUE(ctl.bundleID.isEmpty());
 }
 
+// A hand-off helper's settings module, as its information file names it, opens from the suite's
+// library folder where it is installed (no folder set by the test).
+TEST_F(AppSettingTest, AHandOffSettingsModuleOpensFromTheSuitesLibraryFolder) {
+    QVAppSettingCtlBase::setSettingModuleFolder(QString());
+    const QVariantMap info = qv::plist::readPlist(QV_TEST_HANDOFF_INFO).toMap();
+    ASSERT_FALSE(info.isEmpty());
+    const QString file = QVAppSettingCtlBase::getSettingFilePath(
+        info.value("Application").toMap().value("SettingFile").toString());
+    ASSERT_EQ(ctl.callSetting(application(2, "jp.co.quelt.HandOffNotion", 412), info, "", {}, true, 4), 0);
+    ASSERT_TRUE(ctl.settingWindow());
+    EXPECT_TRUE(qobject_cast<QDialog*>(ctl.settingWindow()));
+    EXPECT_EQ(qv::plist::readPlist(file).toMap().value("LaunchMode").toLongLong(), 4);
+    qobject_cast<QDialog*>(ctl.settingWindow())->reject();
+    ASSERT_TRUE(waitUntil([&] { return !ctl.settingWindow(); }));
+
+    // A copy of the same module outside that folder is refused.
+    QVariantMap elsewhere = info;
+    QVariantMap launch = info.value("Launch").toMap();
+    const QString copy = root + "/HandOffNotionSettings.so";
+    ASSERT_TRUE(QFile::copy(launch.value("Bundle").toString(), copy));
+    launch.insert("Bundle", copy);
+    elsewhere.insert("Launch", launch);
+    EXPECT_EQ(ctl.callSetting(application(2, "jp.co.quelt.HandOffNotion", 412), elsewhere, "", {}, true, 4),
+              1);
+    EXPECT_FALSE(ctl.settingWindow());
+}
+
 TEST_F(AppSettingTest, IncompleteOrFailingModules) {
     const QVDisplayAppObject own = application(2, "jp.co.quelt.TestSendTo", 411);
     const QString file = QVAppSettingCtlBase::getSettingFilePath("jp.co.quelt.TestShare.plist");

@@ -130,6 +130,8 @@ public:
 protected:
     void closeEvent(QCloseEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
+    // Return and Enter press the focused button.
+    void keyPressEvent(QKeyEvent* e) override;
 
 private:
     void showArchive();

@@ -249,6 +249,11 @@ QV_QMSETTINGS_EXPORT int loadR10u10File(QVariantList* extensions, QVariantList* 
 QV_QMSETTINGS_EXPORT int loadR10u10(QVariantList* extensions, QVariantList* customs);
 // The same lists from the home settings domain; -6 when it holds a "BW Brightness Setting".
 QV_QMSETTINGS_EXPORT int loadR10u10Memory(QVariantList* extensions, QVariantList* customs);
+// The photo library applications, when installed, inserted after the last of the send-to
+// applications they follow (or first): -2 without a list, -4 when not installed.
+QV_QMSETTINGS_EXPORT bool checkIphotoVersion();
+QV_QMSETTINGS_EXPORT int addiPhotoToExtApp(QVariantList* extensions);
+QV_QMSETTINGS_EXPORT int addPhotosToExtApp(QVariantList* extensions);
 QV_QMSETTINGS_EXPORT int getQVCloudAppList(QVariantList* services);
 QV_QMSETTINGS_EXPORT bool checkExtensionAppExist(QVariantMap& entry, bool bundleLookup);
 // The steps of the assembly.

@@ -57,8 +57,8 @@ public:
     bool is3rdParty = false;
     QVAppSettingDelegate* delegate = nullptr;
 
-    // The folder settings modules are loaded from (default: "plugins/settings" beside the program's
-    // library folder).
+    // The folder settings modules are loaded from (default: $QV_LIBRARY_DIR, else the "lib" folder
+    // beside the program's folder, where the suite installs them).
     static void setSettingModuleFolder(const QString& folder);
     static QString settingModuleFolder();
 
