@@ -22,6 +22,7 @@
 
 #include <QMenu>
 #include <QPointer>
+#include <QTimer>
 
 #include <memory>
 
@@ -301,7 +302,13 @@ public:
     void keyDownAction(int keyCode);
     void changeCollectionPage(const ListPageEvent& event);
     void scrollAction(bool forward);
+    // Selects `oldIndexPaths` again and scrolls the selected tile into view.
     void profileViewScroll();
+    // The strip took a new size: a right-to-left strip is first placed on the selection (once per
+    // opening), then the tiles are presented again and the selection comes back a moment later.
+    void scrollViewBoundChange();
+    // The horizontal scroll value that puts the strip's visible area at `x` points from its left end.
+    static int stripScrollValue(int x, int stripWidth, int visibleWidth, bool rightToLeft);
     bool checkProfileDelete() const;
     // The drag: its data of the private type, or nothing when the drag may not start.
     std::unique_ptr<QMimeData> pasteboardWriterForItemAt(int item, Qt::KeyboardModifiers modifiers) const;
@@ -316,6 +323,9 @@ public:
     void updateBtnEnable(bool createByUser, bool bEnable);
     void windowDidResize();
     void showStep4();
+    // Step 4's hole in the content view: from 5 points above the scan settings' label down to 5 points
+    // below the footer's top edge, never taller than the form's visible area; empty without the form.
+    QRect step4Hole() const;
     void step4NextAction();
     void OverGuideAction();
     // The number of tutorial steps, 7 with the AI control shown.
@@ -411,6 +421,10 @@ private:
     void registerReducer();
     void applyState(const EditProfileState& s);
     void reloadList();
+    // The tiles shown present their profiles again; a changed count builds them anew.
+    void refreshList();
+    QList<QVProfile> shownProfiles() const;
+    void presentTile(QVEditProfileListItemBackView* tile, const QVProfile& shown) const;
     void layoutList();
     void runStartupCheck();
     void showDeleteQuestion();
@@ -453,6 +467,9 @@ private:
     std::unique_ptr<QVIconSelectWndController> iconWindow_;
     QPointer<QMenu> lastMenu_;
     std::unique_ptr<QMimeData> dragData_;
+    QTimer* reselectTimer_ = nullptr;
+    // The spot step 4's bubble points at, a plain view over the hole that is never shown.
+    QPointer<QWidget> step4Target_;
     bool reducerRegistered_ = false;
     bool closable_ = true;
     bool startupPending_ = false;
