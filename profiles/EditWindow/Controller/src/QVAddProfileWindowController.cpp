@@ -4,6 +4,7 @@
 #include "qv/profiles/ProfileMethods.h"
 #include "qv/profiles/edit/AddEditReducers.h"
 #include "qv/profiles/edit/CommonFuncForEdit.h"
+#include "qv/profiles/edit/ProfileFormChecks.h"
 #include "qv/profiles/edit/ProfileNames.h"
 #include "qv/profiles/exportimport/ProfileExportImport.h"
 #include "qv/profiles/main/QVHelp.h"
@@ -784,6 +785,15 @@ void QVAddProfileWindowController::reloadCommonState() {
 void QVAddProfileWindowController::addProfileAction(QPushButton* sender) {
     if (saving_ || !form_ || !qvDisplayObject) return;
     QWidget* w = window();
+    // The applications the profile hands its scans to must be there.
+    if (outlineView_) {
+        if (const auto t = templateAt(outlineView_->currentIndex());
+            t && !form_checks::cloudStorageReady(w, t->curTemplateName(), *qvDisplayObject, *form_))
+            return;
+    }
+    if (!form_checks::predefinedAppInstalled(w, *qvDisplayObject, true)) return;
+    int configured = 0;
+    if (!form_checks::handOffTargetReachable(w, *qvDisplayObject, true, &configured)) return;
     const QString name =
         profile_names::trimmed(form_->txtProfileName ? form_->txtProfileName->text() : QString());
     if (name.isEmpty()) {
@@ -796,8 +806,18 @@ void QVAddProfileWindowController::addProfileAction(QPushButton* sender) {
         return;
     }
     if (!form_->saveFolderCheck()) return;
+    if (!form_checks::serviceChosen(w, *form_)) return;
     if (!qvDisplayObject->ProfileID || !qvDisplayObject->ProfileID->strValue) {
         QV_LOG_ERROR(QStringLiteral("ProfileID is nil."));
+        return;
+    }
+    if (!form_checks::mailAddressKnown(w, *qvDisplayObject)) return;
+    if (valueOf(qvDisplayObject->ApplicationID) == 411 && !form_checks::sharePointReady(configured)) {
+        // The SharePoint Online hand-off adds only once its settings have been shown: they open.
+        const QPointer<QVAddProfileWindowController> self(this);
+        QTimer::singleShot(100, this, [self] {
+            if (self && self->form_ && self->form_->folderPane) self->form_->folderPane->appSettingAction(true);
+        });
         return;
     }
     bChangeAndSaveTemplate = sender == btnCancel_;
@@ -815,7 +835,12 @@ void QVAddProfileWindowController::addProfileAction(QPushButton* sender) {
     if (qvDisplayObject->Explanation && qvDisplayObject->Explanation->strValue)
         qvDisplayObject->Explanation->strValue =
             profile_names::trimmed(*qvDisplayObject->Explanation->strValue);
-    addProfileToDevice();
+    const auto device = QVProfileCommon::selectedScanner(QVProfileCommon::currentState());
+    if (!device) return;
+    const QPointer<QVAddProfileWindowController> self(this);
+    form_checks::afterArabicNotice(w, *device, [self] {
+        if (self) self->addProfileToDevice();
+    });
 }
 
 bool QVAddProfileWindowController::sameNameCheck() const {

@@ -8,6 +8,7 @@
 
 #include "../../../scanwindow/tests/ScanWindowHarness.h"
 
+#include "qv/profiles/LocalizedString.h"
 #include "qv/profiles/Vocabulary.h"
 #include "qv/profiles/detail/QVDetailSettingsWndController.h"
 #include "qv/profiles/edit/AddEditState.h"
@@ -293,6 +294,60 @@ TEST_F(AddWindow, EmptyAndTakenNamesAreAskedAbout) {
         proposed = proposed || p.toMap().value("Setting Name").toString() == "Invoices_(1)";
     EXPECT_TRUE(proposed);
     ASSERT_TRUE(
+        scanwindow_test::waitFor([&] { return addIfOpen() == nullptr; }, scanwindow_test::kDaemonWaitMs));
+}
+
+// Add checks the applications the profile hands its scans to before anything else, each refusal one
+// message; nothing is stored.
+TEST_F(AddWindow, AddChecksTheApplicationsFirst) {
+    auto* a = open();
+    ASSERT_TRUE(a);
+    a->requestRow(a->rowOfTemplate(2));
+    ASSERT_TRUE(scanwindow_test::waitFor([&] { return addSlice() && addSlice()->selectTemplate.TemplateID == 2; }));
+    ASSERT_TRUE(scanwindow_test::waitFor([&] { return a->btnAdd()->isEnabled(); }));
+    QLineEdit* name = a->profileContentController()->txtProfileName;
+    ASSERT_TRUE(name);
+    const QSharedPointer<QVDisplayObject> shown = a->qvDisplayObject;
+    const qsizetype stored = storedProfiles().size();
+    const auto withApp = [&](qint64 command) {
+        a->qvDisplayObject = shown->copy();
+        auto app = QSharedPointer<QVDisplayAppObject>::create();
+        app->ApplicationCommand = command;
+        app->ApplicationName = QStringLiteral("Helper");
+        app->ApplicationLocation = QStringLiteral("/nowhere/helper");
+        a->qvDisplayObject->ApplicationID = ControlPtr::create();
+        a->qvDisplayObject->ApplicationID->value = command;
+        a->qvDisplayObject->ApplicationID->content = DisplayAppList{app};
+    };
+    const QString notInstalled = localizedString(QStringLiteral("IDS_MSG_CLOUDAPPNOTINSTALL"));
+    // An empty name shows its own message once the applications pass.
+    name->setText(QString());
+    const struct {
+        qint64 application;
+        QStringList keys; // the message shown, one of these
+    } cases[] = {
+        {407, {"IDS_MSG_CLOUDAPPNOTINSTALL"}},                                   // a hand-off target
+        {301, {"IDS_MSG_CLOUDAPPNOTINSTALL", "IDS_MSG_CLOUDAPPSYNCFOLDEREMPTY"}}, // cloud storage
+        {52, {notInstalled + "\n" + localizedString(QStringLiteral("IDS_MSG_PREDEFINEAPPNOTINSTALL"))}},
+        {53, {notInstalled + "\n" + localizedString(QStringLiteral("IDS_MSG_ACROBATREADERAPPNOTINSTALL"))}},
+        {409, {"IDS_MSG_NAME_EMPTY"}}, // any application dropped on is always there
+        {0, {"IDS_MSG_NAME_EMPTY"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.application);
+        withApp(c.application);
+        const qsizetype before = alerts->alerts().size();
+        QTest::mouseClick(a->btnAdd(), Qt::LeftButton);
+        ASSERT_EQ(alerts->alerts().size(), before + 1);
+        EXPECT_TRUE(c.keys.contains(alerts->alerts().last().key)) << qPrintable(alerts->alerts().last().key);
+    }
+    ProfileStore::registry().queue()->sync([] {});
+    EXPECT_EQ(storedProfiles().size(), stored);
+    a->qvDisplayObject = shown;
+    alerts->setAnswer(2);
+    a->cancelAction();
+    alerts->setAnswer(1);
+    EXPECT_TRUE(
         scanwindow_test::waitFor([&] { return addIfOpen() == nullptr; }, scanwindow_test::kDaemonWaitMs));
 }
 

@@ -9,6 +9,7 @@
 #include "qv/profiles/edit/EditWindowInstall.h"
 #include "qv/profiles/edit/NPCoverView.h"
 #include "qv/profiles/edit/ProfileFormControls.h"
+#include "qv/profiles/edit/ProfileFormChecks.h"
 #include "qv/profiles/edit/ProfileListView.h"
 #include "qv/profiles/edit/QVIconSelectWndController.h"
 #include "qv/profiles/edit/ReplyInbox.h"
@@ -72,17 +73,11 @@ struct SaveResultAlert {
 // The result code of a save: success is 0, or a profile-icon code without unsaved changes; codes of
 // no case of their own show nothing.
 SaveResultAlert saveResultAlert(qint64 code, bool profileChanged);
-// Whether the Arabic-text notice comes before a save on this scanner: a Condor whose firmware is not
-// later than "0H00", the interface Arabic, and the notice not turned off.
-bool needsArabicNotice(bool arabic, qint64 deviceType, const QString& firmwareVersion, bool turnedOff);
+using form_checks::needsArabicNotice;
 
-// Whether a profile's application is a hand-off application, whose reach is checked before a save.
-bool isHandOffApplication(qint64 applicationID);
-// Whether the SharePoint Online hand-off is set up enough to save: its launch entry is configured,
-// or its settings hold an integer "ShowSetting" other than 1 (`showSetting`, invalid when absent).
-bool sharePointSettingsReady(bool configured, const QVariant& showSetting);
-// The settings domain of the SharePoint Online hand-off program.
-QString sharePointSettingsDomain();
+using form_checks::isHandOffApplication;
+using form_checks::sharePointSettingsDomain;
+using form_checks::sharePointSettingsReady;
 
 // Whether the opening check warns of the scanner's current profile: one of its document types uses
 // the v-ozav mode, which the scanner does not support.
