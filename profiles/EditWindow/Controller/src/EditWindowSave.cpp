@@ -19,6 +19,7 @@
 #include "qv/profiles/settingform/FormAlerts.h"
 #include "qv/profiles/settingform/QVProfileContentController.h"
 #include "qv/profiles/settingform/ServiceChangeRules.h"
+#include "qv/profiles/store/InfoGatherProfileLogSink.h"
 #include "qv/profiles/store/ProfileActionCreator.h"
 #include "qv/profiles/store/ProfileCommonTypes.h"
 #include "qv/profiles/store/ProfileStore.h"
@@ -992,6 +993,19 @@ void QVEditProfileWindowController::deleteProfileLocally() {
         return;
     }
     hideNPCover();
+    // The usage log of a delete of the user's own profile, counted before the delete.
+    const StateTree state = QVProfileCommon::currentState();
+    const auto deleted = findProfile(arrMain, selectProfileID);
+    const auto own = [&](const QVProfile& p) {
+        return QVProfileCommon::isProfileCreateByUser(state, p.UserID, p.Destination, std::nullopt,
+                                                      owners().accountID);
+    };
+    if (!deleted || !own(*deleted)) return;
+    const qint64 count = std::count_if(arrMain.begin(), arrMain.end(), own);
+    profile_log::showProfileLog(usageLog ? *usageLog : InfoGatherProfileLogSink::shared(), state,
+                                profile_log::opDelete, count, {*deleted}, QVProfile(), {}, -1,
+                                QDateTime::currentDateTime(), QString(), *device,
+                                NSProfileMethods::shared().isShowAIControl());
 }
 
 } // namespace qv::profiles

@@ -687,6 +687,14 @@ TEST_F(EditWindow, DeleteAndCopyGoThroughTheDaemon) {
     ASSERT_TRUE(e);
     select("SW-3");
     makeSaveFolder(e);
+    // The usage log of the delete, kept here.
+    struct Kept : ProfileLogSink {
+        QList<QVariantMap> records;
+        void writeGatherInfo(const QVariantMap& record) override { records << record; }
+        void sendProfileDatalog(const QString&, const QVariantMap&) override {}
+    } kept;
+    e->usageLog = &kept;
+    const std::shared_ptr<void> restore(nullptr, [e](void*) { e->usageLog = nullptr; });
     alerts->setAnswer(0);
     e->proView()->setFocus();
     QTest::keyClick(e->proView(), Qt::Key_Delete);
@@ -695,6 +703,11 @@ TEST_F(EditWindow, DeleteAndCopyGoThroughTheDaemon) {
     ASSERT_TRUE(scanwindow_test::waitFor([&] { return storedProfile("SW-3").isEmpty(); },
                                          scanwindow_test::kDaemonWaitMs));
     EXPECT_EQ(storedList("SCANWIN0001"), (QStringList{"SW-1", "SW-2", "SW-4", "SW-5", "SW-6", "SW-7"}));
+    ASSERT_EQ(kept.records.size(), 1);
+    EXPECT_EQ(kept.records[0].value("ProfileID").toString(), "SW-3");
+    EXPECT_EQ(kept.records[0].value("OperateType").toLongLong(), 1);
+    // Six of the seven are the user's, one of them deleted.
+    EXPECT_EQ(kept.records[0].value("ProfileCount").toLongLong(), 5);
     ASSERT_TRUE(
         scanwindow_test::waitFor([&] { return e->selectProfileID == "SW-4" && e->arrMain.size() == 6; }));
     settle();

@@ -15,6 +15,7 @@
 #include "qv/profiles/edit/ReplyInbox.h"
 #include "qv/profiles/main/QVProfileWindows.h"
 #include "qv/profiles/settingform/CloudRequestService.h"
+#include "qv/profiles/store/ProfileOperationLog.h"
 #include "qv/profiles/store/WindowStates.h"
 
 #include "QVDispatch/NotificationCenter.h"
@@ -345,6 +346,9 @@ public:
     std::function<void(int answer)> destroyCallBack;
     std::function<void()> copyProfileAction;
     std::function<void(const QString& topic)> openHelp;
+    // Where the usage log of the window's deletes goes; the home application's information gathering
+    // when none is set.
+    ProfileLogSink* usageLog = nullptr;
     std::function<void(const QStringList& arguments)> launchConvertApp;
 
     // ---- the window's model ----
