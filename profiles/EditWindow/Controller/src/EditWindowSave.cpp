@@ -197,7 +197,6 @@ bool needsEScanModeNotice(const QVProfile& current, bool supported) {
     return false;
 }
 
-
 // ---- the checks -------------------------------------------------------------------------------
 
 bool QVEditProfileWindowController::profileSaveCheck() {

@@ -117,7 +117,8 @@ bool serviceChosen(QWidget* window, settingform::QVProfileContentController& for
 }
 
 bool mailAddressKnown(QWidget* window, const QVDisplayObject& d) {
-    if (!d.QCloudConfig || strOf(d.QCloudConfig->ExternalService) != QLatin1String(kQuvindraMail)) return true;
+    if (!d.QCloudConfig || strOf(d.QCloudConfig->ExternalService) != QLatin1String(kQuvindraMail))
+        return true;
     if (valueOf(d.EmailAddressIsEmpty) != 0 && !strOf(d.ProfileID).isEmpty()) return true;
     settingform::showUIErrorAlert(window, kUIMailAddressCheck, {}, {});
     return false;
@@ -149,8 +150,8 @@ bool needsArabicNotice(bool arabic, qint64 deviceType, const QString& firmwareVe
 void afterArabicNotice(QWidget* window, const QVDevice& scanner, std::function<void()> go) {
     const bool turnedOff =
         qv::Defaults::standard()->value(QStringLiteral("bShowArabicMsgAgain")).toLongLong() == 1;
-    if (!needsArabicNotice(NSProfileMethods::shared().isArabicOC(), scanner.DeviceType, scanner.FirmwareVersion,
-                           turnedOff)) {
+    if (!needsArabicNotice(NSProfileMethods::shared().isArabicOC(), scanner.DeviceType,
+                           scanner.FirmwareVersion, turnedOff)) {
         go();
         return;
     }

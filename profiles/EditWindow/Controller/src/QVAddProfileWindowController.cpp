@@ -816,7 +816,8 @@ void QVAddProfileWindowController::addProfileAction(QPushButton* sender) {
         // The SharePoint Online hand-off adds only once its settings have been shown: they open.
         const QPointer<QVAddProfileWindowController> self(this);
         QTimer::singleShot(100, this, [self] {
-            if (self && self->form_ && self->form_->folderPane) self->form_->folderPane->appSettingAction(true);
+            if (self && self->form_ && self->form_->folderPane)
+                self->form_->folderPane->appSettingAction(true);
         });
         return;
     }

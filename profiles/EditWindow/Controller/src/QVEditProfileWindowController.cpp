@@ -618,7 +618,8 @@ QList<QVProfile> QVEditProfileWindowController::shownProfiles() const {
     return shown;
 }
 
-void QVEditProfileWindowController::presentTile(QVEditProfileListItemBackView* tile, const QVProfile& p) const {
+void QVEditProfileWindowController::presentTile(QVEditProfileListItemBackView* tile,
+                                                const QVProfile& p) const {
     tile->imageView()->selDevType = int(deviceType);
     tile->textField()->setText(p.SettingName);
     tile->iconName = p.ProfileIcon;
@@ -1201,7 +1202,8 @@ void QVEditProfileWindowController::windowDidResize() {
     if (qv::dazu::QVTutorialConfig::shareInstance()->readTutorial_tutorialSwitch() &&
         qv::dazu::QVTutorialGuideView::sharedInstanceExists()) {
         auto* guide = qv::dazu::QVTutorialGuideView::getSharedInstance();
-        if (guide->parentWidget() && qv::dazu::QVTutorialConfig::shareInstance()->readTutorial_currentStep() == 4) {
+        if (guide->parentWidget() &&
+            qv::dazu::QVTutorialConfig::shareInstance()->readTutorial_currentStep() == 4) {
             const QRect hole = step4Hole();
             if (step4Target_) step4Target_->setGeometry(hole);
             QPainterPath path;

@@ -303,7 +303,8 @@ TEST_F(AddWindow, AddChecksTheApplicationsFirst) {
     auto* a = open();
     ASSERT_TRUE(a);
     a->requestRow(a->rowOfTemplate(2));
-    ASSERT_TRUE(scanwindow_test::waitFor([&] { return addSlice() && addSlice()->selectTemplate.TemplateID == 2; }));
+    ASSERT_TRUE(
+        scanwindow_test::waitFor([&] { return addSlice() && addSlice()->selectTemplate.TemplateID == 2; }));
     ASSERT_TRUE(scanwindow_test::waitFor([&] { return a->btnAdd()->isEnabled(); }));
     QLineEdit* name = a->profileContentController()->txtProfileName;
     ASSERT_TRUE(name);
@@ -326,7 +327,7 @@ TEST_F(AddWindow, AddChecksTheApplicationsFirst) {
         qint64 application;
         QStringList keys; // the message shown, one of these
     } cases[] = {
-        {407, {"IDS_MSG_CLOUDAPPNOTINSTALL"}},                                   // a hand-off target
+        {407, {"IDS_MSG_CLOUDAPPNOTINSTALL"}},                                    // a hand-off target
         {301, {"IDS_MSG_CLOUDAPPNOTINSTALL", "IDS_MSG_CLOUDAPPSYNCFOLDEREMPTY"}}, // cloud storage
         {52, {notInstalled + "\n" + localizedString(QStringLiteral("IDS_MSG_PREDEFINEAPPNOTINSTALL"))}},
         {53, {notInstalled + "\n" + localizedString(QStringLiteral("IDS_MSG_ACROBATREADERAPPNOTINSTALL"))}},

@@ -586,7 +586,8 @@ TEST(EditWindowListener, TheStripComesBackToTheSelectionAfterItTakesANewSize) {
         };
         ASSERT_TRUE(QTest::qWaitFor(back, 20000))
             << "value " << bar->value() << " of " << bar->maximum() << ", tile at " << shownAt(11).x()
-            << ", strip " << p.proView()->width() << ", selected " << p.proView()->selectionIndexPaths().size();
+            << ", strip " << p.proView()->width() << ", selected "
+            << p.proView()->selectionIndexPaths().size();
         ASSERT_GT(bar->maximum(), 0) << "fourteen tiles do not fit";
         if (arabic)
             EXPECT_TRUE(QTest::qWaitFor([&] { return !p.isFirstWindowOpen; }, 20000))

@@ -813,10 +813,12 @@ TEST_F(EditWindow, HelpAndTheConversionFileOpenWhatTheyName) {
     qv::launch::Registry::shared().setProgram(
         {QStringLiteral("org.gnome.TextEditor"),
          QStringLiteral("/bin/sh"),
-         {QStringLiteral("-c"), QStringLiteral("printf %s \"$1\" > \"$0.tmp\" && mv \"$0.tmp\" \"$0\""), marker},
+         {QStringLiteral("-c"), QStringLiteral("printf %s \"$1\" > \"$0.tmp\" && mv \"$0.tmp\" \"$0\""),
+          marker},
          {}});
     e->performCommand(QStringLiteral("openManagerConversionFile:"));
-    ASSERT_TRUE(scanwindow_test::waitFor([&] { return QFileInfo::exists(marker); }, scanwindow_test::kDaemonWaitMs));
+    ASSERT_TRUE(
+        scanwindow_test::waitFor([&] { return QFileInfo::exists(marker); }, scanwindow_test::kDaemonWaitMs));
     QFile got(marker);
     ASSERT_TRUE(got.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(got.readAll()), file);
@@ -845,7 +847,8 @@ TEST_F(EditWindow, TutorialStepFourCountsItsStepsAndMovesOn) {
         config->writeTutorial_tutorialSwitch(true);
         // The next state the window hears shows the step.
         select(e->selectProfileID == "SW-1" ? "SW-2" : "SW-1");
-        ASSERT_TRUE(scanwindow_test::waitFor([&] { return guide->popIsShown() && guide->bgView && guide->pop; }));
+        ASSERT_TRUE(
+            scanwindow_test::waitFor([&] { return guide->popIsShown() && guide->bgView && guide->pop; }));
         // The bubble points at the hole over the scan settings.
         auto* target = e->window()->findChild<QWidget*>(QStringLiteral("step4Target"));
         ASSERT_TRUE(target);

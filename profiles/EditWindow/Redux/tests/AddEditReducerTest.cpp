@@ -203,11 +203,10 @@ TEST_F(AddEditReducer, UpdateAppGivesTheTemplateItsDefaultsBeforeTheFormIsRestor
         qint64 deviceType, destination;
         qint64 button, ocr;
     } cases[] = {
-        {30, 0, 2, defaultOcr}, // Finch
-        {31, 0, 2, defaultOcr}, // Finchi
-        {32, 0, 2, defaultOcr}, // Robin
-        {17, 0, 1, defaultOcr},
-        {30, 2, 1, 999},        // a service template is left alone
+        {30, 0, 2, defaultOcr},                  // Finch
+        {31, 0, 2, defaultOcr},                  // Finchi
+        {32, 0, 2, defaultOcr},                  // Robin
+        {17, 0, 1, defaultOcr}, {30, 2, 1, 999}, // a service template is left alone
         {32, 3, 1, 999},
     };
     for (const auto& c : cases) {

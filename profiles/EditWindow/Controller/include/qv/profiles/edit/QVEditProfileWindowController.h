@@ -8,8 +8,8 @@
 
 #include "qv/profiles/edit/EditWindowInstall.h"
 #include "qv/profiles/edit/NPCoverView.h"
-#include "qv/profiles/edit/ProfileFormControls.h"
 #include "qv/profiles/edit/ProfileFormChecks.h"
+#include "qv/profiles/edit/ProfileFormControls.h"
 #include "qv/profiles/edit/ProfileListView.h"
 #include "qv/profiles/edit/QVIconSelectWndController.h"
 #include "qv/profiles/edit/ReplyInbox.h"
