@@ -585,20 +585,11 @@ void QVEditProfileWindowController::showProfileSyncMsg(const QVariantMap& userIn
 
 void QVEditProfileWindowController::deviceStateChange(const QVariantMap& userInfo) {
     if (qv::dazu::QVTutorialConfig::shareInstance()->readTutorial_tutorialSwitch()) return;
-    const QVariant selected = userInfo.value(QLatin1String(COMMON_KEY_SELECTDEVICE));
-    if (selected.typeId() != QMetaType::QVariantMap) return;
-    const QVariantMap device = selected.toMap();
-    const QVariant stateValue = device.value(QStringLiteral("State"));
-    const qint64 state = stateValue.canConvert<qint64>() ? stateValue.toLongLong() : 3;
+    if (userInfo.value(QLatin1String(COMMON_KEY_SELECTDEVICE)).typeId() != QMetaType::QVariantMap) return;
     currentHoldState = 1;
-    QWidget* w = window();
-    // A scanner that went (disconnected, or taken by another computer) is told once per opening.
-    if (valueOf(qvDisplayObject ? qvDisplayObject->Destination : ControlPtr()) != 4 &&
-        (state == 4 || state == 6) && w && w->isVisible() && !deviceDisconnectMsgShow &&
-        (deviceType == 17 || deviceType == 19 || deviceType == 51)) {
-        deviceDisconnectMsgShow = true;
-        settingform::showPlainAlert(w, "IDS_MSG_DEVICEDISCONNECT");
-    }
+    form_checks::tellDisconnectOnce(window(), userInfo,
+                                    valueOf(qvDisplayObject ? qvDisplayObject->Destination : ControlPtr()),
+                                    deviceType, deviceDisconnectMsgShow);
 }
 
 void QVEditProfileWindowController::getSelDeviceCurrentHoldState(const QVariantMap& userInfo) {

@@ -14,6 +14,7 @@
 
 #include <QPointer>
 #include <QPushButton>
+#include <QWidget>
 
 #include <algorithm>
 
@@ -160,6 +161,19 @@ void afterArabicNotice(QWidget* window, const QVDevice& scanner, std::function<v
         check->deleteLater();
         if (answer == settingform::kFirstButton) go();
     });
+}
+
+void tellDisconnectOnce(QWidget* window, const QVariantMap& userInfo, qint64 destination, qint64 deviceType,
+                        bool& shown) {
+    const QVariant selected = userInfo.value(QStringLiteral("SelectDevice"));
+    if (selected.typeId() != QMetaType::QVariantMap) return;
+    const QVariant stateValue = selected.toMap().value(QStringLiteral("State"));
+    const qint64 state = stateValue.canConvert<qint64>() ? stateValue.toLongLong() : 3;
+    if (destination != 4 && (state == 4 || state == 6) && window && window->isVisible() && !shown &&
+        (deviceType == 17 || deviceType == 19 || deviceType == 51)) {
+        shown = true;
+        settingform::showPlainAlert(window, "IDS_MSG_DEVICEDISCONNECT");
+    }
 }
 
 QString docTypeTitle(qint64 type) {

@@ -184,6 +184,8 @@ QVAddProfileWindowController::QVAddProfileWindowController(QObject* parent)
 
 QVAddProfileWindowController::~QVAddProfileWindowController() {
     inbox_->close();
+    for (const auto& o : observers_)
+        qv::NotificationCenter::defaultCenter().removeObserver(o);
     QVProfileBaseWindowController::removeReduxListener();
     if (form_) form_->removeReduxListener();
 }
@@ -258,6 +260,13 @@ void QVAddProfileWindowController::buildWindow() {
     selectionTimer_->setSingleShot(true);
     selectionTimer_->setInterval(kSelectionDelayMs);
     connect(selectionTimer_, &QTimer::timeout, this, [this] { doSelectionChange(); });
+    // The selected scanner's state, from any thread, handled on the GUI thread.
+    observers_ << qv::NotificationCenter::defaultCenter().addObserver(
+        QStringLiteral("QVDeviceStateChange"), nullptr,
+        [inbox = inbox_, window = this](const qv::Notification& n) {
+            const QVariantMap info = n.userInfo;
+            ReplyInbox::post(inbox, [window, info] { window->deviceStateChange(info); });
+        });
 
     connect(btnHelp_, &QPushButton::clicked, this, [this] { helpAction(); });
     connect(btnCancel_, &QPushButton::clicked, this, [this] { cancelAction(); });
@@ -366,6 +375,7 @@ void QVAddProfileWindowController::prepareShowWindow(const QVariant& param) {
     selectItemArr.clear();
     isAddWndOpened = true;
     isShowingDestroyMessage = false;
+    deviceDisconnectMsgShow = false;
     zq.iNTPOK = 0;
     zq.iNTPCoverViewShow = 0;
     if (detailScrollView_->verticalScrollBar()) detailScrollView_->verticalScrollBar()->setValue(0);
@@ -650,6 +660,12 @@ void QVAddProfileWindowController::doSelectionChange() {
         selectItemArr << QPersistentModelIndex(selected.first());
     dispatch(AddEditBaseAction::addActionCreator().selTemplate(*t, templateGroupType(templates, *t)),
              "selTemplate");
+}
+
+void QVAddProfileWindowController::deviceStateChange(const QVariantMap& userInfo) {
+    form_checks::tellDisconnectOnce(window(), userInfo,
+                                    qvDisplayObject ? valueOf(qvDisplayObject->Destination) : 0, deviceType,
+                                    deviceDisconnectMsgShow);
 }
 
 void QVAddProfileWindowController::cannotUseAIAction() {

@@ -19,6 +19,7 @@
 #include "qv/profiles/store/ProfileStore.h"
 #include "qv/profiles/store/QVProfileCommon.h"
 
+#include "QVDispatch/NotificationCenter.h"
 #include "dazu/common/TutorialWindow/QVTutorialConfig.h"
 #include "dazu/common/UI/QVButtons.h"
 #include "qv/appkit/AppKit.h"
@@ -26,6 +27,7 @@
 #include "qv/testing/Goldens.h"
 #include "qv/testing/WidgetApp.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
@@ -348,6 +350,40 @@ TEST_F(AddWindow, AddChecksTheApplicationsFirst) {
     alerts->setAnswer(2);
     a->cancelAction();
     alerts->setAnswer(1);
+    EXPECT_TRUE(
+        scanwindow_test::waitFor([&] { return addIfOpen() == nullptr; }, scanwindow_test::kDaemonWaitMs));
+}
+
+// A scanner that goes while the window is up is told once per showing of the window.
+TEST_F(AddWindow, TheScannersDisconnectionIsToldOncePerShowing) {
+    auto* a = open();
+    ASSERT_TRUE(a);
+    ASSERT_EQ(a->deviceType, 17);
+    auto& center = qv::NotificationCenter::defaultCenter();
+    const QVariantMap gone{{"SelectDevice", QVariantMap{{"DeviceSerialNo", "SCANWIN0001"}, {"State", 4}}}};
+    const qsizetype shown = alerts->alerts().size();
+    center.post(QStringLiteral("QVDeviceStateChange"), nullptr, gone);
+    center.post(QStringLiteral("QVDeviceStateChange"), nullptr, gone);
+    center.post(QStringLiteral("QVDeviceStateChange"), nullptr,
+                {{"SelectDevice", QVariantMap{{"DeviceSerialNo", "SCANWIN0001"}, {"State", 6}}}});
+    ASSERT_TRUE(scanwindow_test::waitFor([&] { return a->deviceDisconnectMsgShow; }));
+    ProfileStore::registry().queue()->sync([] {});
+    QApplication::processEvents();
+    ASSERT_EQ(alerts->alerts().size(), shown + 1);
+    EXPECT_EQ(alerts->alerts().last().message, localizedString(QStringLiteral("IDS_MSG_DEVICEDISCONNECT")));
+    a->cancelAction();
+    EXPECT_TRUE(
+        scanwindow_test::waitFor([&] { return addIfOpen() == nullptr; }, scanwindow_test::kDaemonWaitMs));
+    // The next showing tells it again.
+    a = open();
+    ASSERT_TRUE(a);
+    EXPECT_FALSE(a->deviceDisconnectMsgShow);
+    center.post(QStringLiteral("QVDeviceStateChange"), nullptr, gone);
+    ASSERT_TRUE(scanwindow_test::waitFor([&] { return a->deviceDisconnectMsgShow; }));
+    EXPECT_EQ(alerts->alerts().size(), shown + 2);
+    // The store reads the daemon once at a time: the reading after the first Cancel has ended.
+    ASSERT_TRUE(scanwindow_test::waitFor([] { return !ProfileStoreFlags::bScanFromDazu; }));
+    a->cancelAction();
     EXPECT_TRUE(
         scanwindow_test::waitFor([&] { return addIfOpen() == nullptr; }, scanwindow_test::kDaemonWaitMs));
 }

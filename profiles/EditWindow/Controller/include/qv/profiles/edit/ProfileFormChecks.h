@@ -50,6 +50,11 @@ bool needsArabicNotice(bool arabic, qint64 deviceType, const QString& firmwareVe
 // for `scanner`: a Condor whose firmware is not later than "0H00" in the Arabic interface, unless the
 // notice's check box turned it off ("bShowArabicMsgAgain" 1).
 void afterArabicNotice(QWidget* window, const QVDevice& scanner, std::function<void()> go);
+// The selected scanner went (disconnected, or taken by another computer): the notice of
+// "QVDeviceStateChange" (`userInfo`) is told once per opening (`shown`) of a visible window, for a
+// Falcon, Condor or Harrier and a profile that does not go to a network folder.
+void tellDisconnectOnce(QWidget* window, const QVariantMap& userInfo, qint64 destination, qint64 deviceType,
+                        bool& shown);
 // The short title of a document type, as messages and default names show it.
 QString docTypeTitle(qint64 type);
 
