@@ -66,7 +66,8 @@ bool handOffTargetReachable(QWidget* window, const QVDisplayObject& d, bool addi
 }
 
 bool cloudStorageReady(QWidget* window, const QString& templateName, const QVDisplayObject& d,
-                       settingform::QVProfileContentController& form) {
+                       settingform::QVProfileContentController& form,
+                       const std::function<QWidget*()>& linkView) {
     const qint64 app = valueOf(d.ApplicationID);
     if (!((app >= 300 && app <= 303) || app == 306)) return true;
     const UIError e = NSProfileMethods::shared().addProfileChkForCloudAppTemplate(templateName, d);
@@ -77,6 +78,14 @@ bool cloudStorageReady(QWidget* window, const QString& templateName, const QVDis
             if (pane && pane->folderPane && pane->folderPane->btnFolderSetting)
                 pane->folderPane->btnFolderSetting->click();
         });
+        return false;
+    }
+    if (QWidget* link = linkView ? linkView() : nullptr) {
+        QVariantList arguments;
+        for (const QString& a : e.errInfo)
+            arguments << a;
+        settingform::showUIErrorAlertWithLinkView(
+            window, e.errCode, link, [link](int) { link->deleteLater(); }, arguments);
         return false;
     }
     showRulesError(window, e);

@@ -21,6 +21,7 @@
 #include "QVMonitorConfigController.h"
 #include "dazu/common/QVErrorDefine.h"
 #include "dazu/common/UI/QVButtons.h"
+#include "dazu/common/UI/QVLinkedTextField.h"
 #include "dazu/common/UI/QVSwitcher.h"
 #include "qv/appkit/Appearance.h"
 
@@ -744,6 +745,36 @@ void QVAddProfileWindowController::helpAction() {
     QVHelp::openURLInBrowser(deviceType, topic, 0, false, QString(), QString());
 }
 
+void QVAddProfileWindowController::showHelpAction() {
+    const QString topic = deviceType == 51 ? QStringLiteral("ope_cloud_cooperate_difference")
+                                           : QStringLiteral("ope_scan_cloud_appli");
+    if (openHelp) {
+        openHelp(topic);
+        return;
+    }
+    QVHelp::openURLInBrowser(deviceType, topic, 0, false, QString(), QString());
+}
+
+QWidget* QVAddProfileWindowController::setlinkView() {
+    auto* view = new QWidget(window());
+    view->setObjectName(QStringLiteral("cloudAppHelpLink"));
+    auto* link = new qv::dazu::QVLinkTextForMessage(view);
+    link->doThemeChange();
+    QFont font = link->font();
+    font.setPointSize(13);
+    link->setFont(font);
+    link->setText(text("IDS_CLOUDAPPNOTINSTALL_HELP"));
+    link->adjustSize();
+    view->resize(link->width() + 10, link->height() + 10);
+    // 3 points in from the left, 5 up from the bottom.
+    link->move(3, view->height() - 5 - link->height());
+    const QPointer<QVAddProfileWindowController> self(this);
+    link->action = [self](qv::dazu::QVLinkedTextField*) {
+        if (self) self->showHelpAction();
+    };
+    return view;
+}
+
 void QVAddProfileWindowController::cancelAction() {
     if (bProfileChanged) {
         const QPointer<QVAddProfileWindowController> self(this);
@@ -804,7 +835,8 @@ void QVAddProfileWindowController::addProfileAction(QPushButton* sender) {
     // The applications the profile hands its scans to must be there.
     if (outlineView_) {
         if (const auto t = templateAt(outlineView_->currentIndex());
-            t && !form_checks::cloudStorageReady(w, t->curTemplateName(), *qvDisplayObject, *form_))
+            t && !form_checks::cloudStorageReady(w, t->curTemplateName(), *qvDisplayObject, *form_,
+                                                 [this] { return setlinkView(); }))
             return;
     }
     if (!form_checks::predefinedAppInstalled(w, *qvDisplayObject, true)) return;

@@ -22,6 +22,7 @@
 #include "QVDispatch/NotificationCenter.h"
 #include "dazu/common/TutorialWindow/QVTutorialConfig.h"
 #include "dazu/common/UI/QVButtons.h"
+#include "dazu/common/UI/QVLinkedTextField.h"
 #include "qv/appkit/AppKit.h"
 #include "qv/plist/QtPlist.h"
 #include "qv/testing/Goldens.h"
@@ -329,8 +330,8 @@ TEST_F(AddWindow, AddChecksTheApplicationsFirst) {
         qint64 application;
         QStringList keys; // the message shown, one of these
     } cases[] = {
-        {407, {"IDS_MSG_CLOUDAPPNOTINSTALL"}},                                    // a hand-off target
-        {301, {"IDS_MSG_CLOUDAPPNOTINSTALL", "IDS_MSG_CLOUDAPPSYNCFOLDEREMPTY"}}, // cloud storage
+        {407, {"IDS_MSG_CLOUDAPPNOTINSTALL"}}, // a hand-off target
+        {301, {"IDS_MSG_CLOUDAPPNOTINSTALL"}}, // a cloud-storage client, not installed here
         {52, {notInstalled + "\n" + localizedString(QStringLiteral("IDS_MSG_PREDEFINEAPPNOTINSTALL"))}},
         {53, {notInstalled + "\n" + localizedString(QStringLiteral("IDS_MSG_ACROBATREADERAPPNOTINSTALL"))}},
         {409, {"IDS_MSG_NAME_EMPTY"}}, // any application dropped on is always there
@@ -343,6 +344,21 @@ TEST_F(AddWindow, AddChecksTheApplicationsFirst) {
         QTest::mouseClick(a->btnAdd(), Qt::LeftButton);
         ASSERT_EQ(alerts->alerts().size(), before + 1);
         EXPECT_TRUE(c.keys.contains(alerts->alerts().last().key)) << qPrintable(alerts->alerts().last().key);
+        // A cloud-storage client that is missing: the message carries the help link.
+        if (c.application == 301 && alerts->alerts().last().key == "IDS_MSG_CLOUDAPPNOTINSTALL") {
+            QWidget* view = alerts->alerts().last().accessory;
+            ASSERT_TRUE(view);
+            EXPECT_EQ(view->objectName(), "cloudAppHelpLink");
+            auto* link = view->findChild<qv::dazu::QVLinkedTextField*>();
+            ASSERT_TRUE(link && link->action);
+            EXPECT_EQ(link->pos(), QPoint(3, 5));
+            EXPECT_EQ(view->size(), link->size() + QSize(10, 10));
+            QStringList topics;
+            a->openHelp = [&](const QString& topic) { topics << topic; };
+            link->action(link);
+            a->openHelp = {};
+            EXPECT_EQ(topics, QStringList{"ope_scan_cloud_appli"});
+        }
     }
     ProfileStore::registry().queue()->sync([] {});
     EXPECT_EQ(storedProfiles().size(), stored);

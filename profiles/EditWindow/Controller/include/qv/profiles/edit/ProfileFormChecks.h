@@ -28,9 +28,11 @@ bool isHandOffApplication(qint64 applicationID);
 // when the hand-off settings chose the target.
 bool handOffTargetReachable(QWidget* window, const QVDisplayObject& d, bool adding, int* configured);
 // The cloud-storage applications (300 to 303, 306) need their client and its sync folder; the sync
-// folder's message, once closed, opens the folder setting.
+// folder's message, once closed, opens the folder setting; the missing client's message carries
+// `linkView`'s view when there is one.
 bool cloudStorageReady(QWidget* window, const QString& templateName, const QVDisplayObject& d,
-                       settingform::QVProfileContentController& form);
+                       settingform::QVProfileContentController& form,
+                       const std::function<QWidget*()>& linkView = {});
 // The predefined applications (52, 53, 57, 59) must be installed.
 bool predefinedAppInstalled(QWidget* window, const QVDisplayObject& d, bool adding);
 // A service destination needs its service, for the maker's cloud service per document type: the tab

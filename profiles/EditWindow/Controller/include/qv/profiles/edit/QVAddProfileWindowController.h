@@ -113,6 +113,11 @@ public:
     void addProfileAction(QPushButton* sender);
     void cancelAction();
     void helpAction();
+    // The help topic of the cloud applications, for the scanner's model.
+    void showHelpAction();
+    // The link under the message that a cloud application's client is not installed: 3 points in from
+    // the left and 5 up from the bottom of a view 10 points wider and higher than the link.
+    QWidget* setlinkView();
     // Saves the new profile made from the template's profile and the form.
     void addProfileToDevice();
     bool validateCommand(const QString& action) const;
