@@ -640,6 +640,7 @@ void QVScanViewWindowController::doSelectProfile(const QString& profileID) {
     if (!selectDeviceID.isEmpty() && (pickedProfileID_ != profileID || pickedDeviceID_ != selectDeviceID)) {
         pickedProfileID_ = profileID;
         pickedDeviceID_ = selectDeviceID;
+        bAddEditCheck = false;
         scanwindow::tellCurrentProfile(selectDeviceID, profileID);
     }
     applyAreasEnabled();

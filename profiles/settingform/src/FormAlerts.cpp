@@ -30,8 +30,9 @@ bool showUIErrorAlert(QWidget* window, qint64 raw, const QVariantList& arguments
                       HelpReply help) {
     return show<QVProfileError::QVUIErrorCode>(window, raw, arguments, std::move(reply), std::move(help));
 }
-bool showUIErrorAlertWithLinkView(QWidget* window, qint64 raw, QWidget* linkView, AlertReply reply) {
-    return show<QVProfileError::QVUIErrorCode>(window, raw, {}, std::move(reply), {}, linkView);
+bool showUIErrorAlertWithLinkView(QWidget* window, qint64 raw, QWidget* linkView, AlertReply reply,
+                                  const QVariantList& arguments) {
+    return show<QVProfileError::QVUIErrorCode>(window, raw, arguments, std::move(reply), {}, linkView);
 }
 bool showEnvErrorAlert(QWidget* window, qint64 raw, const QVariantList& arguments, AlertReply reply) {
     return show<QVProfileError::QVEnvErrorCode>(window, raw, arguments, std::move(reply));

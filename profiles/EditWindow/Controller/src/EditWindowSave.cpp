@@ -19,20 +19,18 @@
 #include "qv/profiles/settingform/FormAlerts.h"
 #include "qv/profiles/settingform/QVProfileContentController.h"
 #include "qv/profiles/settingform/ServiceChangeRules.h"
+#include "qv/profiles/store/InfoGatherProfileLogSink.h"
 #include "qv/profiles/store/ProfileActionCreator.h"
 #include "qv/profiles/store/ProfileCommonTypes.h"
 #include "qv/profiles/store/ProfileStore.h"
 #include "qv/profiles/store/ProfileStoreClient.h"
 #include "qv/profiles/store/QVProfileCommon.h"
 
-#include "QVCustomInstallChk/QVCustomInstallChk.h"
 #include "QVLog/QVLog.h"
 #include "dazu/common/QVErrorDefine.h"
 #include "dazu/common/TutorialWindow/QVTutorialConfig.h"
 #include "dazu/common/TutorialWindow/QVTutorialGuideView.h"
-#include "dazu/common/UI/QVBorderTabView.h"
 #include "qv/appkit/AppKit.h"
-#include "qv/defaults/Defaults.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -52,9 +50,7 @@ using settingform::kFirstButton;
 
 namespace {
 
-constexpr qint64 kUITypeCancel = 0, kUITypeSameName = 2, kUITypeNameEmpty = 6, kUIServiceNameEmpty = 25,
-                 kUIServiceNameEmptyForSP = 26, kUIMailAddressCheck = 58, kUIArabicNotice = 60,
-                 kUIDeviceInUseForEdit = 23;
+constexpr qint64 kUITypeCancel = 0, kUITypeSameName = 2, kUITypeNameEmpty = 6, kUIDeviceInUseForEdit = 23;
 constexpr char kQuvindraMail[] = "Quvindra Mail";
 
 qint64 kindOf(const QVDisplayObject& d) {
@@ -77,12 +73,6 @@ profile_names::Owners owners() {
         account && account->typeId() == QMetaType::QString)
         o.accountID = account->toString();
     return o;
-}
-
-// The short title of a document type, as messages and default names show it.
-QString docTypeTitle(qint64 type) {
-    if (type < 0 || type > 5) return {};
-    return localizedString(QString::fromLatin1(title(static_cast<QVDocType>(type), true)));
 }
 
 std::optional<QVDevice> selectDevice() {
@@ -140,19 +130,6 @@ qv::redux::ActionPtr savePromise(const char* type, const SavedLists& lists, cons
                 [fulfilled, result](qint64 code) { fulfilled(result(code)); },
                 [rejected](const QVXPCError& error) { rejected(QVariant(qint64(error.code))); });
         });
-}
-
-// The notice before a save on a Condor with an early firmware in the Arabic interface: its first
-// button goes on, its check box turns it off for later.
-void showArabicNotice(QVEditProfileWindowController* window,
-                      std::function<void(QVEditProfileWindowController*)> go) {
-    QWidget* w = window->window();
-    auto* check = new QVHCheckArabicTextView(w);
-    const QPointer<QVEditProfileWindowController> self(window);
-    settingform::showUIErrorAlertWithLinkView(w, kUIArabicNotice, check, [self, check, go](int answer) {
-        check->deleteLater();
-        if (self && answer == kFirstButton) go(self.data());
-    });
 }
 
 // A reply from the daemon's threads, run on the GUI thread while the window is there.
@@ -213,35 +190,11 @@ SaveResultAlert saveResultAlert(qint64 code, bool profileChanged) {
     }
 }
 
-bool isHandOffApplication(qint64 applicationID) {
-    // 409 lies among them but is any application the user drops on, which is always there.
-    return applicationID == 407 || applicationID == 408 || applicationID == 410 || applicationID == 411 ||
-           applicationID == 412;
-}
-
-bool sharePointSettingsReady(bool configured, const QVariant& showSetting) {
-    if (configured) return true;
-    const bool integer =
-        showSetting.typeId() == QMetaType::Int || showSetting.typeId() == QMetaType::LongLong ||
-        showSetting.typeId() == QMetaType::UInt || showSetting.typeId() == QMetaType::ULongLong;
-    return integer && showSetting.toLongLong() != 1;
-}
-
-QString sharePointSettingsDomain() {
-    return QLatin1String(qv::kSuitePrefix) + QStringLiteral(".HandOffSharePointOnlineSetting");
-}
-
 bool needsEScanModeNotice(const QVProfile& current, bool supported) {
     if (supported) return false;
     for (const QVConfig& c : current.Configs)
         if (c.EScanMode == 1) return true;
     return false;
-}
-
-bool needsArabicNotice(bool arabic, qint64 deviceType, const QString& firmwareVersion, bool turnedOff) {
-    // Plain comparison by character code, as the firmware names its versions.
-    return arabic && deviceType == 19 && QString::compare(firmwareVersion, QLatin1String("0H00")) <= 0 &&
-           !turnedOff;
 }
 
 // ---- the checks -------------------------------------------------------------------------------
@@ -253,20 +206,7 @@ bool QVEditProfileWindowController::profileSaveCheck() {
     // A hand-off application saves only where it can be reached; `configured`: the user's hand-off
     // settings chose where.
     int configured = 0;
-    if (isHandOffApplication(valueOf(d.ApplicationID))) {
-        int kind = 0;
-        QString location;
-        if (!isAppExist(int(valueOf(d.ApplicationID)), &kind, &location, &configured)) {
-            const UIError e = NSProfileMethods::shared().addOrSaveProfileChkForCloudClientApp(d, false);
-            if (e.errCode != 0) {
-                QVariantList arguments;
-                for (const QString& a : e.errInfo)
-                    arguments << a;
-                settingform::showUIErrorAlert(w, e.errCode, arguments, {});
-                return false;
-            }
-        }
-    }
+    if (!form_checks::handOffTargetReachable(w, d, false, &configured)) return false;
     const QString name =
         profile_names::trimmed(form_->txtProfileName ? form_->txtProfileName->text() : QString());
     if (name.isEmpty()) {
@@ -289,37 +229,11 @@ bool QVEditProfileWindowController::profileSaveCheck() {
         return false;
     }
     if (!bCreateByUser) return true;
-    const settingform::ServiceNameCheck service = form_->serviceNameCheck();
-    if (!service.isSelectedService && (service.destinationType == 2 || service.destinationType == 3)) {
-        if (service.destinationType == 3 && !service.unselectionDocType.isEmpty()) {
-            const qint64 smallest =
-                *std::min_element(service.unselectionDocType.begin(), service.unselectionDocType.end());
-            if (smallest == 5) {
-                settingform::showUIErrorAlert(w, kUIServiceNameEmpty, {}, {});
-            } else {
-                QStringList titles;
-                for (const qint64 t : service.unselectionDocType)
-                    titles << docTypeTitle(t);
-                settingform::showUIErrorAlert(
-                    w, kUIServiceNameEmptyForSP,
-                    {titles.join(localizedString(QStringLiteral("IDS_DELIMITER_MSG_UNSELECTION_SP")))}, {});
-            }
-            if (form_->tabView) form_->tabView->selectTabViewItemAt(int(smallest - 1));
-        } else {
-            settingform::showUIErrorAlert(w, kUIServiceNameEmpty, {}, {});
-        }
-        if (w) focus(w, form_->internetPane ? form_->internetPane->btnServiceChange : nullptr);
-        return false;
-    }
-    if (d.QCloudConfig && strOf(d.QCloudConfig->ExternalService) == QLatin1String(kQuvindraMail) &&
-        valueOf(d.EmailAddressIsEmpty) == 0) {
-        settingform::showUIErrorAlert(w, kUIMailAddressCheck, {}, {});
-        return false;
-    }
+    if (!form_checks::serviceChosen(w, *form_)) return false;
+    if (!form_checks::mailAddressKnown(w, d)) return false;
     if (valueOf(d.ApplicationID) != 411) return true;
     // The SharePoint Online hand-off saves only once its settings have been shown; else they open.
-    const QVariant shown = qv::Defaults(sharePointSettingsDomain()).value(QStringLiteral("ShowSetting"));
-    if (sharePointSettingsReady(configured == 1, shown)) return true;
+    if (form_checks::sharePointReady(configured)) return true;
     QTimer::singleShot(100, this, [this] { settingAction(); });
     return false;
 }
@@ -366,14 +280,10 @@ void QVEditProfileWindowController::saveProfileAction() {
     }
     const auto device = selectDevice();
     if (!device) return;
-    const bool turnedOff =
-        qv::Defaults::standard()->value(QStringLiteral("bShowArabicMsgAgain")).toLongLong() == 1;
-    if (!needsArabicNotice(NSProfileMethods::shared().isArabicOC(), device->DeviceType,
-                           device->FirmwareVersion, turnedOff)) {
-        saveProfile();
-        return;
-    }
-    showArabicNotice(this, [](QVEditProfileWindowController* e) { e->saveProfile(); });
+    const QPointer<QVEditProfileWindowController> self(this);
+    form_checks::afterArabicNotice(window(), *device, [self] {
+        if (self) self->saveProfile();
+    });
 }
 
 void QVEditProfileWindowController::askSameName() {
@@ -675,20 +585,11 @@ void QVEditProfileWindowController::showProfileSyncMsg(const QVariantMap& userIn
 
 void QVEditProfileWindowController::deviceStateChange(const QVariantMap& userInfo) {
     if (qv::dazu::QVTutorialConfig::shareInstance()->readTutorial_tutorialSwitch()) return;
-    const QVariant selected = userInfo.value(QLatin1String(COMMON_KEY_SELECTDEVICE));
-    if (selected.typeId() != QMetaType::QVariantMap) return;
-    const QVariantMap device = selected.toMap();
-    const QVariant stateValue = device.value(QStringLiteral("State"));
-    const qint64 state = stateValue.canConvert<qint64>() ? stateValue.toLongLong() : 3;
+    if (userInfo.value(QLatin1String(COMMON_KEY_SELECTDEVICE)).typeId() != QMetaType::QVariantMap) return;
     currentHoldState = 1;
-    QWidget* w = window();
-    // A scanner that went (disconnected, or taken by another computer) is told once per opening.
-    if (valueOf(qvDisplayObject ? qvDisplayObject->Destination : ControlPtr()) != 4 &&
-        (state == 4 || state == 6) && w && w->isVisible() && !deviceDisconnectMsgShow &&
-        (deviceType == 17 || deviceType == 19 || deviceType == 51)) {
-        deviceDisconnectMsgShow = true;
-        settingform::showPlainAlert(w, "IDS_MSG_DEVICEDISCONNECT");
-    }
+    form_checks::tellDisconnectOnce(window(), userInfo,
+                                    valueOf(qvDisplayObject ? qvDisplayObject->Destination : ControlPtr()),
+                                    deviceType, deviceDisconnectMsgShow);
 }
 
 void QVEditProfileWindowController::getSelDeviceCurrentHoldState(const QVariantMap& userInfo) {
@@ -839,14 +740,10 @@ void QVEditProfileWindowController::applyNamedProfile() {
             e->qvDisplayObject = rebuilt;
         e->selectProfileForApplyEdit = applied;
         e->form_->createUserFolder(valueOf(e->qvDisplayObject->NotRegisterToDazu));
-        const bool turnedOff =
-            qv::Defaults::standard()->value(QStringLiteral("bShowArabicMsgAgain")).toLongLong() == 1;
-        if (!needsArabicNotice(NSProfileMethods::shared().isArabicOC(), scanner.DeviceType,
-                               scanner.FirmwareVersion, turnedOff)) {
-            e->applyProfile();
-            return;
-        }
-        showArabicNotice(e, [](QVEditProfileWindowController* w) { w->applyProfile(); });
+        const QPointer<QVEditProfileWindowController> self(e);
+        form_checks::afterArabicNotice(e->window(), scanner, [self] {
+            if (self) self->applyProfile();
+        });
     };
     const QVUpdateProfileType change =
         ProfileActionContext::shared().completed().cloud->checkProfileDestination(d, *stored);
@@ -924,14 +821,10 @@ void QVEditProfileWindowController::copyProfileCommand() {
     }
     const auto device = selectDevice();
     if (!device) return;
-    const bool turnedOff =
-        qv::Defaults::standard()->value(QStringLiteral("bShowArabicMsgAgain")).toLongLong() == 1;
-    if (!needsArabicNotice(NSProfileMethods::shared().isArabicOC(), device->DeviceType,
-                           device->FirmwareVersion, turnedOff)) {
-        copyProfile();
-        return;
-    }
-    showArabicNotice(this, [](QVEditProfileWindowController* e) { e->copyProfile(); });
+    const QPointer<QVEditProfileWindowController> self(this);
+    form_checks::afterArabicNotice(window(), *device, [self] {
+        if (self) self->copyProfile();
+    });
 }
 
 void QVEditProfileWindowController::copyProfile() {
@@ -1090,6 +983,19 @@ void QVEditProfileWindowController::deleteProfileLocally() {
         return;
     }
     hideNPCover();
+    // The usage log of a delete of the user's own profile, counted before the delete.
+    const StateTree state = QVProfileCommon::currentState();
+    const auto deleted = findProfile(arrMain, selectProfileID);
+    const auto own = [&](const QVProfile& p) {
+        return QVProfileCommon::isProfileCreateByUser(state, p.UserID, p.Destination, std::nullopt,
+                                                      owners().accountID);
+    };
+    if (!deleted || !own(*deleted)) return;
+    const qint64 count = std::count_if(arrMain.begin(), arrMain.end(), own);
+    profile_log::showProfileLog(usageLog ? *usageLog : InfoGatherProfileLogSink::shared(), state,
+                                profile_log::opDelete, count, {*deleted}, QVProfile(), {}, -1,
+                                QDateTime::currentDateTime(), QString(), *device,
+                                NSProfileMethods::shared().isShowAIControl());
 }
 
 } // namespace qv::profiles

@@ -4,6 +4,7 @@
 #include "qv/profiles/ProfileMethods.h"
 #include "qv/profiles/edit/AddEditReducers.h"
 #include "qv/profiles/edit/CommonFuncForEdit.h"
+#include "qv/profiles/edit/ProfileFormChecks.h"
 #include "qv/profiles/edit/ProfileNames.h"
 #include "qv/profiles/exportimport/ProfileExportImport.h"
 #include "qv/profiles/main/QVHelp.h"
@@ -20,6 +21,7 @@
 #include "QVMonitorConfigController.h"
 #include "dazu/common/QVErrorDefine.h"
 #include "dazu/common/UI/QVButtons.h"
+#include "dazu/common/UI/QVLinkedTextField.h"
 #include "dazu/common/UI/QVSwitcher.h"
 #include "qv/appkit/Appearance.h"
 
@@ -183,6 +185,8 @@ QVAddProfileWindowController::QVAddProfileWindowController(QObject* parent)
 
 QVAddProfileWindowController::~QVAddProfileWindowController() {
     inbox_->close();
+    for (const auto& o : observers_)
+        qv::NotificationCenter::defaultCenter().removeObserver(o);
     QVProfileBaseWindowController::removeReduxListener();
     if (form_) form_->removeReduxListener();
 }
@@ -257,6 +261,13 @@ void QVAddProfileWindowController::buildWindow() {
     selectionTimer_->setSingleShot(true);
     selectionTimer_->setInterval(kSelectionDelayMs);
     connect(selectionTimer_, &QTimer::timeout, this, [this] { doSelectionChange(); });
+    // The selected scanner's state, from any thread, handled on the GUI thread.
+    observers_ << qv::NotificationCenter::defaultCenter().addObserver(
+        QStringLiteral("QVDeviceStateChange"), nullptr,
+        [inbox = inbox_, window = this](const qv::Notification& n) {
+            const QVariantMap info = n.userInfo;
+            ReplyInbox::post(inbox, [window, info] { window->deviceStateChange(info); });
+        });
 
     connect(btnHelp_, &QPushButton::clicked, this, [this] { helpAction(); });
     connect(btnCancel_, &QPushButton::clicked, this, [this] { cancelAction(); });
@@ -365,6 +376,7 @@ void QVAddProfileWindowController::prepareShowWindow(const QVariant& param) {
     selectItemArr.clear();
     isAddWndOpened = true;
     isShowingDestroyMessage = false;
+    deviceDisconnectMsgShow = false;
     zq.iNTPOK = 0;
     zq.iNTPCoverViewShow = 0;
     if (detailScrollView_->verticalScrollBar()) detailScrollView_->verticalScrollBar()->setValue(0);
@@ -651,6 +663,12 @@ void QVAddProfileWindowController::doSelectionChange() {
              "selTemplate");
 }
 
+void QVAddProfileWindowController::deviceStateChange(const QVariantMap& userInfo) {
+    form_checks::tellDisconnectOnce(window(), userInfo,
+                                    qvDisplayObject ? valueOf(qvDisplayObject->Destination) : 0, deviceType,
+                                    deviceDisconnectMsgShow);
+}
+
 void QVAddProfileWindowController::cannotUseAIAction() {
     if (selectItemArr.size() <= 1) {
         const QPointer<QVAddProfileWindowController> self(this);
@@ -727,6 +745,36 @@ void QVAddProfileWindowController::helpAction() {
     QVHelp::openURLInBrowser(deviceType, topic, 0, false, QString(), QString());
 }
 
+void QVAddProfileWindowController::showHelpAction() {
+    const QString topic = deviceType == 51 ? QStringLiteral("ope_cloud_cooperate_difference")
+                                           : QStringLiteral("ope_scan_cloud_appli");
+    if (openHelp) {
+        openHelp(topic);
+        return;
+    }
+    QVHelp::openURLInBrowser(deviceType, topic, 0, false, QString(), QString());
+}
+
+QWidget* QVAddProfileWindowController::setlinkView() {
+    auto* view = new QWidget(window());
+    view->setObjectName(QStringLiteral("cloudAppHelpLink"));
+    auto* link = new qv::dazu::QVLinkTextForMessage(view);
+    link->doThemeChange();
+    QFont font = link->font();
+    font.setPointSize(13);
+    link->setFont(font);
+    link->setText(text("IDS_CLOUDAPPNOTINSTALL_HELP"));
+    link->adjustSize();
+    view->resize(link->width() + 10, link->height() + 10);
+    // 3 points in from the left, 5 up from the bottom.
+    link->move(3, view->height() - 5 - link->height());
+    const QPointer<QVAddProfileWindowController> self(this);
+    link->action = [self](qv::dazu::QVLinkedTextField*) {
+        if (self) self->showHelpAction();
+    };
+    return view;
+}
+
 void QVAddProfileWindowController::cancelAction() {
     if (bProfileChanged) {
         const QPointer<QVAddProfileWindowController> self(this);
@@ -784,6 +832,16 @@ void QVAddProfileWindowController::reloadCommonState() {
 void QVAddProfileWindowController::addProfileAction(QPushButton* sender) {
     if (saving_ || !form_ || !qvDisplayObject) return;
     QWidget* w = window();
+    // The applications the profile hands its scans to must be there.
+    if (outlineView_) {
+        if (const auto t = templateAt(outlineView_->currentIndex());
+            t && !form_checks::cloudStorageReady(w, t->curTemplateName(), *qvDisplayObject, *form_,
+                                                 [this] { return setlinkView(); }))
+            return;
+    }
+    if (!form_checks::predefinedAppInstalled(w, *qvDisplayObject, true)) return;
+    int configured = 0;
+    if (!form_checks::handOffTargetReachable(w, *qvDisplayObject, true, &configured)) return;
     const QString name =
         profile_names::trimmed(form_->txtProfileName ? form_->txtProfileName->text() : QString());
     if (name.isEmpty()) {
@@ -796,8 +854,19 @@ void QVAddProfileWindowController::addProfileAction(QPushButton* sender) {
         return;
     }
     if (!form_->saveFolderCheck()) return;
+    if (!form_checks::serviceChosen(w, *form_)) return;
     if (!qvDisplayObject->ProfileID || !qvDisplayObject->ProfileID->strValue) {
         QV_LOG_ERROR(QStringLiteral("ProfileID is nil."));
+        return;
+    }
+    if (!form_checks::mailAddressKnown(w, *qvDisplayObject)) return;
+    if (valueOf(qvDisplayObject->ApplicationID) == 411 && !form_checks::sharePointReady(configured)) {
+        // The SharePoint Online hand-off adds only once its settings have been shown: they open.
+        const QPointer<QVAddProfileWindowController> self(this);
+        QTimer::singleShot(100, this, [self] {
+            if (self && self->form_ && self->form_->folderPane)
+                self->form_->folderPane->appSettingAction(true);
+        });
         return;
     }
     bChangeAndSaveTemplate = sender == btnCancel_;
@@ -815,7 +884,12 @@ void QVAddProfileWindowController::addProfileAction(QPushButton* sender) {
     if (qvDisplayObject->Explanation && qvDisplayObject->Explanation->strValue)
         qvDisplayObject->Explanation->strValue =
             profile_names::trimmed(*qvDisplayObject->Explanation->strValue);
-    addProfileToDevice();
+    const auto device = QVProfileCommon::selectedScanner(QVProfileCommon::currentState());
+    if (!device) return;
+    const QPointer<QVAddProfileWindowController> self(this);
+    form_checks::afterArabicNotice(w, *device, [self] {
+        if (self) self->addProfileToDevice();
+    });
 }
 
 bool QVAddProfileWindowController::sameNameCheck() const {

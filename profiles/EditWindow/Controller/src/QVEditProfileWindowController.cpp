@@ -51,6 +51,8 @@ namespace {
 
 constexpr int kWindowWidth = 630;
 constexpr int kListHeight = 110;
+// The selection comes back this long after the strip took a new size.
+constexpr int kReselectDelayMs = 100;
 constexpr int kFooterHeight = 52;
 constexpr int kFormAreaHeight = 520;
 constexpr int kDeleteKey = 51;
@@ -152,6 +154,9 @@ QVEditProfileWindowController::QVEditProfileWindowController(QObject* parent)
     };
     mainRequestOut = [this] { return entryControllerStateRequestOut(this->parent()); };
     getCloudInfoForEdit = [this](const QVProfile& profile, const QString&) { cloudInfoForEdit(profile); };
+    scanLink.setAddEditCheck = [scan](bool on) {
+        if (auto* s = scan()) s->bAddEditCheck = on;
+    };
     scanLink.isLocalMode = [scan] {
         auto* s = scan();
         return s && s->scanMode == ScanMode::NormalMode;
@@ -193,6 +198,12 @@ void QVEditProfileWindowController::buildWindow() {
     proView_ = new ProfileListView;
     proView_->setDelegate(this);
     profileContentView_->setWidget(proView_);
+    // The strip's size follows its tiles and the window.
+    proView_->installEventFilter(this);
+    reselectTimer_ = new QTimer(this);
+    reselectTimer_->setSingleShot(true);
+    reselectTimer_->setInterval(kReselectDelayMs);
+    connect(reselectTimer_, &QTimer::timeout, this, [this] { profileViewScroll(); });
     column->addWidget(profileContentView_);
 
     detailScrollView_ = new QScrollArea(w);
@@ -454,6 +465,7 @@ void QVEditProfileWindowController::close() {
     waitingForDaemon = false;
     isEditWndOpened = false;
     isFirstWindowOpen = true;
+    if (reselectTimer_) reselectTimer_->stop();
     if (form_ && qvDisplayObject)
         CommonFuncForEdit::addEditWndStateUpdateForNP(form_, *qvDisplayObject, QVProfileWndID::EditProfile);
     if ((deviceType == 51 || deviceType == 52) && scanLink.recomputeAutoSettings)
@@ -563,9 +575,8 @@ void QVEditProfileWindowController::applyState(const EditProfileState& s) {
                     break;
                 }
         if (at) {
-            proView_->selectItems({*at});
-            profileViewScroll();
             oldIndexPaths = {*at};
+            profileViewScroll();
         }
     }
     form_->setVisible(true);
@@ -598,32 +609,52 @@ void QVEditProfileWindowController::applyState(const EditProfileState& s) {
 
 // ---- the list -----------------------------------------------------------------------------------
 
-void QVEditProfileWindowController::reloadList() {
-    for (int i = 0; i < proView_->numberOfItems(0); ++i)
-        delete proView_->itemView({0, i});
-    std::vector<std::vector<QWidget*>> sections;
-    QList<QVProfile> shown = arrAll.value(0);
+QList<QVProfile> QVEditProfileWindowController::shownProfiles() const {
+    QList<QVProfile> shown = arrAll.value(0).mid(0, arrMain.size());
     const bool ae = QVProfileCommon::getDeviceIsAE(QVProfileCommon::currentState()) == 1;
     if (!ae && (deviceType == 51 || deviceType == 52))
         for (QVProfile& p : shown)
             if (p.ProfileIcon == QLatin1String(QVHAEIconName)) p.ProfileIcon = QStringLiteral("001");
+    return shown;
+}
+
+void QVEditProfileWindowController::presentTile(QVEditProfileListItemBackView* tile,
+                                                const QVProfile& p) const {
+    tile->imageView()->selDevType = int(deviceType);
+    tile->textField()->setText(p.SettingName);
+    tile->iconName = p.ProfileIcon;
+    tile->iconColor =
+        (deviceType == 51 || deviceType == 52) && (p.UserColor < 1 || p.UserColor > 9) ? 9 : p.UserColor;
+    tile->bHover = false;
+    tile->setBSelect(p.ProfileID == selectProfileID);
+    tile->setToolTip(p.SettingName);
+    tile->rightMouseDownCallBack = proView_->selectItemsRightMouseDown;
+    tile->update();
+}
+
+void QVEditProfileWindowController::reloadList() {
+    for (int i = 0; i < proView_->numberOfItems(0); ++i)
+        delete proView_->itemView({0, i});
+    std::vector<std::vector<QWidget*>> sections;
     auto& views = sections.emplace_back();
-    for (int i = 0; i < shown.size() && i < arrMain.size(); ++i) {
-        const QVProfile& p = shown[i];
+    for (const QVProfile& p : shownProfiles()) {
         auto* tile = new QVEditProfileListItemBackView(proView_);
-        tile->imageView()->selDevType = int(deviceType);
-        tile->textField()->setText(p.SettingName);
-        tile->iconName = p.ProfileIcon;
-        tile->iconColor =
-            (deviceType == 51 || deviceType == 52) && (p.UserColor < 1 || p.UserColor > 9) ? 9 : p.UserColor;
-        tile->bHover = false;
-        tile->setBSelect(p.ProfileID == selectProfileID);
-        tile->setToolTip(p.SettingName);
-        tile->rightMouseDownCallBack = proView_->selectItemsRightMouseDown;
+        presentTile(tile, p);
         tile->show();
         views.push_back(tile);
     }
     proView_->setItemViews(sections);
+    layoutList();
+}
+
+void QVEditProfileWindowController::refreshList() {
+    const QList<QVProfile> shown = shownProfiles();
+    if (shown.size() != proView_->numberOfItems(0)) {
+        reloadList();
+        return;
+    }
+    for (int i = 0; i < shown.size(); ++i)
+        if (auto* t = tile(i)) presentTile(t, shown[i]);
     layoutList();
 }
 
@@ -796,10 +827,45 @@ void QVEditProfileWindowController::scrollAction(bool forward) {
     bar->setValue(x);
 }
 
+int QVEditProfileWindowController::stripScrollValue(int x, int stripWidth, int visibleWidth,
+                                                    bool rightToLeft) {
+    const int most = std::max(0, stripWidth - visibleWidth);
+    // A right-to-left scroll area counts its value from the strip's right end.
+    return std::clamp(rightToLeft ? stripWidth - visibleWidth - x : x, 0, most);
+}
+
+void QVEditProfileWindowController::scrollViewBoundChange() {
+    if (!proView_ || closing_) return;
+    const bool rtl = window() && window()->layoutDirection() == Qt::RightToLeft;
+    if (rtl && isFirstWindowOpen && !oldIndexPaths.empty()) {
+        const int x = proView_->width() - kItemWidth * oldIndexPaths.begin()->item;
+        profileContentView_->horizontalScrollBar()->setValue(
+            stripScrollValue(x, proView_->width(), profileContentView_->viewport()->width(), true));
+        isFirstWindowOpen = false;
+    }
+    // Tiles moved live by a drag keep their places until the drag ends.
+    if (draggingItem < 0 && !proView_->isDragging()) refreshList();
+    reselectTimer_->start();
+}
+
 void QVEditProfileWindowController::profileViewScroll() {
     if (oldIndexPaths.empty()) return;
-    if (QWidget* v = proView_->itemView(*oldIndexPaths.begin()))
-        profileContentView_->ensureWidgetVisible(v, 0, 0);
+    proView_->selectItems(oldIndexPaths);
+    QWidget* v = proView_->itemView(*oldIndexPaths.begin());
+    if (!v) return;
+    // The tile comes in at the nearer edge of the visible part, counted from the strip's left end
+    // in either direction.
+    const bool rtl = profileContentView_->layoutDirection() == Qt::RightToLeft;
+    QScrollBar* bar = profileContentView_->horizontalScrollBar();
+    const int strip = proView_->width();
+    const int visible = profileContentView_->viewport()->width();
+    const int left = rtl ? strip - visible - bar->value() : bar->value();
+    int wanted = left;
+    if (v->x() < left)
+        wanted = v->x();
+    else if (v->x() + v->width() > left + visible)
+        wanted = v->x() + v->width() - visible;
+    bar->setValue(stripScrollValue(wanted, strip, visible, rtl));
 }
 
 std::unique_ptr<QMimeData>
@@ -1036,6 +1102,9 @@ void QVEditProfileWindowController::performCommand(const QString& command) {
 }
 
 bool QVEditProfileWindowController::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == proView_ && event->type() == QEvent::Resize)
+        QMetaObject::invokeMethod(this, &QVEditProfileWindowController::scrollViewBoundChange,
+                                  Qt::QueuedConnection);
     if (detailScrollView_ && watched == detailScrollView_->viewport() && event->type() == QEvent::Resize &&
         form_ && form_->width() != detailScrollView_->viewport()->width()) {
         form_->resize(detailScrollView_->viewport()->width(), form_->height());
@@ -1130,6 +1199,18 @@ void QVEditProfileWindowController::windowDidResize() {
     if (!form_) return;
     if (proView_) layoutList();
     if (!bCreateByUser || arrMain.isEmpty()) form_->resize(form_->width(), detailScrollView_->height() - 2);
+    if (qv::dazu::QVTutorialConfig::shareInstance()->readTutorial_tutorialSwitch() &&
+        qv::dazu::QVTutorialGuideView::sharedInstanceExists()) {
+        auto* guide = qv::dazu::QVTutorialGuideView::getSharedInstance();
+        if (guide->parentWidget() &&
+            qv::dazu::QVTutorialConfig::shareInstance()->readTutorial_currentStep() == 4) {
+            const QRect hole = step4Hole();
+            if (step4Target_) step4Target_->setGeometry(hole);
+            QPainterPath path;
+            path.addRect(QRectF(hole).adjusted(1, 1, -1, -1));
+            guide->updateFrame(window(), path);
+        }
+    }
     if (coverViewForNP_ && coverViewForNP_->isVisible()) coverViewForNP_->setFrame(npCoverFrame());
 }
 
@@ -1153,15 +1234,28 @@ void QVEditProfileWindowController::showStep4() {
     item.nextBtnTitle = text("IDS_TUTORIAL_BTN_NEXT");
     item.nextSel = [this](const QVariant&) { step4NextAction(); };
     item.preferred = qv::dazu::PopoverPosition::PopoverPositionUp;
-    const QRect label(form_->labelScanSetting->mapTo(content, QPoint(0, 0)), form_->labelScanSetting->size());
-    const int footerTop = footerView_->mapTo(content, QPoint(0, 0)).y();
-    const int top = std::max(label.top() - 5, detailScrollView_->mapTo(content, QPoint(0, 0)).y());
-    const QRect hole(0, top, content->width(), footerTop + 5 - top);
+    const QRect hole = step4Hole();
+    delete step4Target_.data();
+    step4Target_ = new QWidget(content);
+    step4Target_->setObjectName(QStringLiteral("step4Target"));
+    step4Target_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    step4Target_->setGeometry(hole);
+    step4Target_->hide();
     auto* guide = qv::dazu::QVTutorialGuideView::getSharedInstance();
+    guide->showView = step4Target_;
     guide->bNewProfileUse = false;
     QPainterPath path;
     path.addRect(QRectF(hole).adjusted(1, 1, -1, -1));
     guide->show(w, path, item);
+}
+
+QRect QVEditProfileWindowController::step4Hole() const {
+    QWidget* content = contentView();
+    if (!content || !form_ || !form_->labelScanSetting || !footerView_) return {};
+    const int labelTop = form_->labelScanSetting->mapTo(content, QPoint(0, 0)).y();
+    const int footerTop = footerView_->mapTo(content, QPoint(0, 0)).y();
+    const int height = std::min(footerTop - labelTop + 10, detailScrollView_->viewport()->height());
+    return QRect(0, footerTop + 5 - height, window()->width(), height);
 }
 
 void QVEditProfileWindowController::step4NextAction() {

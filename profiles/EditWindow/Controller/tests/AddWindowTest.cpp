@@ -8,6 +8,7 @@
 
 #include "../../../scanwindow/tests/ScanWindowHarness.h"
 
+#include "qv/profiles/LocalizedString.h"
 #include "qv/profiles/Vocabulary.h"
 #include "qv/profiles/detail/QVDetailSettingsWndController.h"
 #include "qv/profiles/edit/AddEditState.h"
@@ -18,13 +19,16 @@
 #include "qv/profiles/store/ProfileStore.h"
 #include "qv/profiles/store/QVProfileCommon.h"
 
+#include "QVDispatch/NotificationCenter.h"
 #include "dazu/common/TutorialWindow/QVTutorialConfig.h"
 #include "dazu/common/UI/QVButtons.h"
+#include "dazu/common/UI/QVLinkedTextField.h"
 #include "qv/appkit/AppKit.h"
 #include "qv/plist/QtPlist.h"
 #include "qv/testing/Goldens.h"
 #include "qv/testing/WidgetApp.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
@@ -293,6 +297,110 @@ TEST_F(AddWindow, EmptyAndTakenNamesAreAskedAbout) {
         proposed = proposed || p.toMap().value("Setting Name").toString() == "Invoices_(1)";
     EXPECT_TRUE(proposed);
     ASSERT_TRUE(
+        scanwindow_test::waitFor([&] { return addIfOpen() == nullptr; }, scanwindow_test::kDaemonWaitMs));
+}
+
+// Add checks the applications the profile hands its scans to before anything else, each refusal one
+// message; nothing is stored.
+TEST_F(AddWindow, AddChecksTheApplicationsFirst) {
+    auto* a = open();
+    ASSERT_TRUE(a);
+    a->requestRow(a->rowOfTemplate(2));
+    ASSERT_TRUE(
+        scanwindow_test::waitFor([&] { return addSlice() && addSlice()->selectTemplate.TemplateID == 2; }));
+    ASSERT_TRUE(scanwindow_test::waitFor([&] { return a->btnAdd()->isEnabled(); }));
+    QLineEdit* name = a->profileContentController()->txtProfileName;
+    ASSERT_TRUE(name);
+    const QSharedPointer<QVDisplayObject> shown = a->qvDisplayObject;
+    const qsizetype stored = storedProfiles().size();
+    const auto withApp = [&](qint64 command) {
+        a->qvDisplayObject = shown->copy();
+        auto app = QSharedPointer<QVDisplayAppObject>::create();
+        app->ApplicationCommand = command;
+        app->ApplicationName = QStringLiteral("Helper");
+        app->ApplicationLocation = QStringLiteral("/nowhere/helper");
+        a->qvDisplayObject->ApplicationID = ControlPtr::create();
+        a->qvDisplayObject->ApplicationID->value = command;
+        a->qvDisplayObject->ApplicationID->content = DisplayAppList{app};
+    };
+    const QString notInstalled = localizedString(QStringLiteral("IDS_MSG_CLOUDAPPNOTINSTALL"));
+    // An empty name shows its own message once the applications pass.
+    name->setText(QString());
+    const struct {
+        qint64 application;
+        QStringList keys; // the message shown, one of these
+    } cases[] = {
+        {407, {"IDS_MSG_CLOUDAPPNOTINSTALL"}}, // a hand-off target
+        {301, {"IDS_MSG_CLOUDAPPNOTINSTALL"}}, // a cloud-storage client, not installed here
+        {52, {notInstalled + "\n" + localizedString(QStringLiteral("IDS_MSG_PREDEFINEAPPNOTINSTALL"))}},
+        {53, {notInstalled + "\n" + localizedString(QStringLiteral("IDS_MSG_ACROBATREADERAPPNOTINSTALL"))}},
+        {409, {"IDS_MSG_NAME_EMPTY"}}, // any application dropped on is always there
+        {0, {"IDS_MSG_NAME_EMPTY"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.application);
+        withApp(c.application);
+        const qsizetype before = alerts->alerts().size();
+        QTest::mouseClick(a->btnAdd(), Qt::LeftButton);
+        ASSERT_EQ(alerts->alerts().size(), before + 1);
+        EXPECT_TRUE(c.keys.contains(alerts->alerts().last().key)) << qPrintable(alerts->alerts().last().key);
+        // A cloud-storage client that is missing: the message carries the help link.
+        if (c.application == 301 && alerts->alerts().last().key == "IDS_MSG_CLOUDAPPNOTINSTALL") {
+            QWidget* view = alerts->alerts().last().accessory;
+            ASSERT_TRUE(view);
+            EXPECT_EQ(view->objectName(), "cloudAppHelpLink");
+            auto* link = view->findChild<qv::dazu::QVLinkedTextField*>();
+            ASSERT_TRUE(link && link->action);
+            EXPECT_EQ(link->pos(), QPoint(3, 5));
+            EXPECT_EQ(view->size(), link->size() + QSize(10, 10));
+            QStringList topics;
+            a->openHelp = [&](const QString& topic) { topics << topic; };
+            link->action(link);
+            a->openHelp = {};
+            EXPECT_EQ(topics, QStringList{"ope_scan_cloud_appli"});
+        }
+    }
+    ProfileStore::registry().queue()->sync([] {});
+    EXPECT_EQ(storedProfiles().size(), stored);
+    a->qvDisplayObject = shown;
+    alerts->setAnswer(2);
+    a->cancelAction();
+    alerts->setAnswer(1);
+    EXPECT_TRUE(
+        scanwindow_test::waitFor([&] { return addIfOpen() == nullptr; }, scanwindow_test::kDaemonWaitMs));
+}
+
+// A scanner that goes while the window is up is told once per showing of the window.
+TEST_F(AddWindow, TheScannersDisconnectionIsToldOncePerShowing) {
+    auto* a = open();
+    ASSERT_TRUE(a);
+    ASSERT_EQ(a->deviceType, 17);
+    auto& center = qv::NotificationCenter::defaultCenter();
+    const QVariantMap gone{{"SelectDevice", QVariantMap{{"DeviceSerialNo", "SCANWIN0001"}, {"State", 4}}}};
+    const qsizetype shown = alerts->alerts().size();
+    center.post(QStringLiteral("QVDeviceStateChange"), nullptr, gone);
+    center.post(QStringLiteral("QVDeviceStateChange"), nullptr, gone);
+    center.post(QStringLiteral("QVDeviceStateChange"), nullptr,
+                {{"SelectDevice", QVariantMap{{"DeviceSerialNo", "SCANWIN0001"}, {"State", 6}}}});
+    ASSERT_TRUE(scanwindow_test::waitFor([&] { return a->deviceDisconnectMsgShow; }));
+    ProfileStore::registry().queue()->sync([] {});
+    QApplication::processEvents();
+    ASSERT_EQ(alerts->alerts().size(), shown + 1);
+    EXPECT_EQ(alerts->alerts().last().message, localizedString(QStringLiteral("IDS_MSG_DEVICEDISCONNECT")));
+    a->cancelAction();
+    EXPECT_TRUE(
+        scanwindow_test::waitFor([&] { return addIfOpen() == nullptr; }, scanwindow_test::kDaemonWaitMs));
+    // The next showing tells it again.
+    a = open();
+    ASSERT_TRUE(a);
+    EXPECT_FALSE(a->deviceDisconnectMsgShow);
+    center.post(QStringLiteral("QVDeviceStateChange"), nullptr, gone);
+    ASSERT_TRUE(scanwindow_test::waitFor([&] { return a->deviceDisconnectMsgShow; }));
+    EXPECT_EQ(alerts->alerts().size(), shown + 2);
+    // The store reads the daemon once at a time: the reading after the first Cancel has ended.
+    ASSERT_TRUE(scanwindow_test::waitFor([] { return !ProfileStoreFlags::bScanFromDazu; }));
+    a->cancelAction();
+    EXPECT_TRUE(
         scanwindow_test::waitFor([&] { return addIfOpen() == nullptr; }, scanwindow_test::kDaemonWaitMs));
 }
 

@@ -549,6 +549,76 @@ TEST(EditWindowListener, WaitIndicatorAndTheMergedProfile) {
     p.removeReduxListener();
 }
 
+// After the strip takes a new size its tiles present their profiles again and the selection comes
+// back into view; a right-to-left strip is first placed on the selection, once per opening.
+TEST(EditWindowListener, TheStripComesBackToTheSelectionAfterItTakesANewSize) {
+    app();
+    seedCommon();
+    QList<QVProfile> many;
+    for (int i = 0; i < 14; ++i)
+        many << owned(QStringLiteral("p%1").arg(i), "me");
+    for (const bool arabic : {false, true}) {
+        SCOPED_TRACE(arabic ? "right to left" : "left to right");
+        if (arabic) profileEnvironment().localLanguage = [] { return Languages::LAN_AR; };
+        const std::shared_ptr<void> restore(nullptr, [](void*) { resetProfileEnvironment(); });
+        Probe p;
+        // Off the store before the controller goes, as its owner does.
+        const std::shared_ptr<void> off(nullptr, [&p](void*) {
+            p.removeReduxListener();
+            p.window()->hide();
+        });
+        p.prepareShowWindow({});
+        p.showWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(p.window()));
+        EditProfileState s = listed(0, 17, many);
+        s.selectProfileID = "p11";
+        p.apply(s);
+        QScrollBar* bar = p.profileContentView()->horizontalScrollBar();
+        QWidget* viewport = p.profileContentView()->viewport();
+        const auto shownAt = [&](int item) {
+            QWidget* t = p.tile(item);
+            return t ? QRect(t->mapTo(viewport, QPoint(0, 0)), t->size()) : QRect();
+        };
+        const auto inView = [&](int item) { return viewport->rect().contains(shownAt(item)); };
+        const auto back = [&] {
+            return p.proView()->selectionIndexPaths() == QVIndexPathSet{QVIndexPath{0, 11}} &&
+                   p.tile(11)->textField()->text() == "p11" && inView(11);
+        };
+        ASSERT_TRUE(QTest::qWaitFor(back, 20000))
+            << "value " << bar->value() << " of " << bar->maximum() << ", tile at " << shownAt(11).x()
+            << ", strip " << p.proView()->width() << ", selected "
+            << p.proView()->selectionIndexPaths().size();
+        ASSERT_GT(bar->maximum(), 0) << "fourteen tiles do not fit";
+        if (arabic)
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !p.isFirstWindowOpen; }, 20000))
+                << "placed once the strip had its first size";
+        else
+            EXPECT_TRUE(p.isFirstWindowOpen);
+        // The strip changes size with the selection out of view, a tile showing something stale.
+        const auto changeSize = [&](int scrollTo) {
+            bar->setValue(scrollTo);
+            p.proView()->selectItems({});
+            p.tile(11)->textField()->setText("stale");
+            p.proView()->setFixedSize(p.proView()->width() + 75, p.proView()->height());
+        };
+        changeSize(0);
+        ASSERT_FALSE(inView(11));
+        ASSERT_TRUE(QTest::qWaitFor(back, 20000));
+        if (!arabic) continue;
+        // At a new opening the selection, though in view, is placed again: at the strip's left edge.
+        p.isFirstWindowOpen = true;
+        changeSize(bar->maximum());
+        ASSERT_TRUE(inView(11));
+        ASSERT_TRUE(QTest::qWaitFor(back, 20000));
+        EXPECT_EQ(shownAt(11).left(), 0);
+        EXPECT_FALSE(p.isFirstWindowOpen);
+        // Not again in the same opening.
+        changeSize(bar->maximum());
+        ASSERT_TRUE(QTest::qWaitFor(back, 20000));
+        EXPECT_EQ(bar->value(), bar->maximum());
+    }
+}
+
 // The AI notice lays its one-line texts out as 450 by 148 points, bottom up, and each click posts the
 // choice; the Arabic-text check box stores 1 and then 0.
 TEST(AINotices, NoticeLayoutChoicesAndTheArabicCheckBox) {

@@ -14,6 +14,7 @@
 #include "qv/profiles/detail/QVDetailSettingsWndController.h"
 #include "qv/profiles/edit/AddEditState.h"
 #include "qv/profiles/exportimport/QVProfileExpImpWndController.h"
+#include "qv/profiles/main/QVHelp.h"
 #include "qv/profiles/scanwindow/QVScanAreaViewForTamarack.h"
 #include "qv/profiles/scanwindow/QVScanViewWindowController.h"
 #include "qv/profiles/settingform/FormAlerts.h"
@@ -23,7 +24,10 @@
 
 #include "QVDispatch/NotificationCenter.h"
 #include "dazu/common/BundleIds.h"
+#include "dazu/common/QVTutorialPopWindow.h"
+#include "dazu/common/Routes/HomeSettings.h"
 #include "dazu/common/TutorialWindow/QVTutorialConfig.h"
+#include "dazu/common/TutorialWindow/QVTutorialGuideView.h"
 #include "dazu/common/UI/QVButtons.h"
 #include "qv/appkit/AppKit.h"
 #include "qv/appkit/QVAlertDialog.h"
@@ -683,6 +687,14 @@ TEST_F(EditWindow, DeleteAndCopyGoThroughTheDaemon) {
     ASSERT_TRUE(e);
     select("SW-3");
     makeSaveFolder(e);
+    // The usage log of the delete, kept here.
+    struct Kept : ProfileLogSink {
+        QList<QVariantMap> records;
+        void writeGatherInfo(const QVariantMap& record) override { records << record; }
+        void sendProfileDatalog(const QString&, const QVariantMap&) override {}
+    } kept;
+    e->usageLog = &kept;
+    const std::shared_ptr<void> restore(nullptr, [e](void*) { e->usageLog = nullptr; });
     alerts->setAnswer(0);
     e->proView()->setFocus();
     QTest::keyClick(e->proView(), Qt::Key_Delete);
@@ -691,6 +703,11 @@ TEST_F(EditWindow, DeleteAndCopyGoThroughTheDaemon) {
     ASSERT_TRUE(scanwindow_test::waitFor([&] { return storedProfile("SW-3").isEmpty(); },
                                          scanwindow_test::kDaemonWaitMs));
     EXPECT_EQ(storedList("SCANWIN0001"), (QStringList{"SW-1", "SW-2", "SW-4", "SW-5", "SW-6", "SW-7"}));
+    ASSERT_EQ(kept.records.size(), 1);
+    EXPECT_EQ(kept.records[0].value("ProfileID").toString(), "SW-3");
+    EXPECT_EQ(kept.records[0].value("OperateType").toLongLong(), 1);
+    // Six of the seven are the user's, one of them deleted.
+    EXPECT_EQ(kept.records[0].value("ProfileCount").toLongLong(), 5);
     ASSERT_TRUE(
         scanwindow_test::waitFor([&] { return e->selectProfileID == "SW-4" && e->arrMain.size() == 6; }));
     settle();
@@ -763,6 +780,107 @@ TEST_F(EditWindow, SyncResultsAndTheLostScannerAreTold) {
     ASSERT_EQ(alerts->alerts().size(), shown + 2);
     EXPECT_EQ(alerts->alerts().last().message, localizedString(QStringLiteral("IDS_MSG_DEVICEDISCONNECT")));
     EXPECT_TRUE(e->deviceDisconnectMsgShow);
+}
+
+// The footer's Help opens the profile edit topic for the scanner; the older manager's conversion
+// file opens in the text editor, its command off while there is no such file.
+TEST_F(EditWindow, HelpAndTheConversionFileOpenWhatTheyName) {
+    auto* e = open();
+    ASSERT_TRUE(e);
+    select("SW-1");
+    QStringList opened;
+    QVHelp::setEnvironment({[] { return false; }, [&](const QString& url) { opened << url; }});
+    QTest::mouseClick(e->btnHelp(), Qt::LeftButton);
+    QVHelp::setEnvironment({});
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_TRUE(opened[0].contains("ope_screen_profile_edit")) << opened[0].toStdString();
+    EXPECT_FALSE(opened[0].contains("qcloud")) << opened[0].toStdString();
+
+    const QString file = qv::dazu::getManagerConversionFilePath();
+    ASSERT_FALSE(file.isEmpty());
+    QFile::remove(file);
+    EXPECT_FALSE(e->validateCommand("openManagerConversionFile:"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(file).path()));
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("converted\n");
+    }
+    EXPECT_TRUE(e->validateCommand("openManagerConversionFile:"));
+    // The text editor, a script that notes the file it was given.
+    const QString marker = QFileInfo(file).path() + "/opened-with";
+    QFile::remove(marker);
+    qv::launch::Registry::shared().setProgram(
+        {QStringLiteral("org.gnome.TextEditor"),
+         QStringLiteral("/bin/sh"),
+         {QStringLiteral("-c"), QStringLiteral("printf %s \"$1\" > \"$0.tmp\" && mv \"$0.tmp\" \"$0\""),
+          marker},
+         {}});
+    e->performCommand(QStringLiteral("openManagerConversionFile:"));
+    ASSERT_TRUE(
+        scanwindow_test::waitFor([&] { return QFileInfo::exists(marker); }, scanwindow_test::kDaemonWaitMs));
+    QFile got(marker);
+    ASSERT_TRUE(got.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(got.readAll()), file);
+    QFile::remove(file);
+}
+
+// Tutorial step 4 stands over the edit window's scan settings and counts its steps with the AI
+// control; Later ends the tutorial, Next goes on to step 5 and brings the scan window back.
+TEST_F(EditWindow, TutorialStepFourCountsItsStepsAndMovesOn) {
+    auto* e = open();
+    ASSERT_TRUE(e);
+    auto* config = qv::dazu::QVTutorialConfig::shareInstance();
+    auto* guide = qv::dazu::QVTutorialGuideView::getSharedInstance();
+    const auto showAI = qv::dazu::QVTutorialGuideView::showAIControl();
+    const std::shared_ptr<void> restore(nullptr, [&](void*) {
+        qv::dazu::QVTutorialGuideView::showAIControl() = showAI;
+        config->writeTutorial_tutorialSwitch(false);
+        if (guide->popIsShown()) guide->setPopIsShown(false);
+    });
+    for (const bool ai : {true, false}) {
+        SCOPED_TRACE(ai ? "with the AI control" : "without the AI control");
+        e = open();
+        ASSERT_TRUE(e);
+        qv::dazu::QVTutorialGuideView::showAIControl() = [ai] { return ai; };
+        config->writeTutorial_currentStep(4);
+        config->writeTutorial_tutorialSwitch(true);
+        // The next state the window hears shows the step.
+        select(e->selectProfileID == "SW-1" ? "SW-2" : "SW-1");
+        ASSERT_TRUE(
+            scanwindow_test::waitFor([&] { return guide->popIsShown() && guide->bgView && guide->pop; }));
+        // The bubble points at the hole over the scan settings.
+        auto* target = e->window()->findChild<QWidget*>(QStringLiteral("step4Target"));
+        ASSERT_TRUE(target);
+        EXPECT_EQ(guide->showView, target);
+        EXPECT_EQ(target->geometry(), e->step4Hole());
+        EXPECT_EQ(guide->bgView->currentStepTip->text(), ai ? "Step 4 of 7" : "Step 4 of 6");
+        // The hole reaches from above the scan settings to just below the footer's top edge.
+        const QRect hole = e->step4Hole();
+        const QWidget* content = guide->parentWidget();
+        const int footerTop = e->btnSave()->parentWidget()->mapTo(content, QPoint(0, 0)).y();
+        EXPECT_EQ(hole.bottom() + 1, footerTop + 5);
+        EXPECT_LE(hole.height(), e->detailScrollView()->viewport()->height());
+        EXPECT_EQ(hole.width(), e->window()->width());
+        EXPECT_TRUE(guide->holePath().boundingRect().toRect() == hole.adjusted(1, 1, -1, -1));
+        if (ai) {
+            const qsizetype before = alerts->alerts().size();
+            QTest::mouseClick(guide->bgView->overBtn, Qt::LeftButton);
+            EXPECT_FALSE(config->readTutorial_tutorialSwitch());
+            EXPECT_FALSE(guide->popIsShown());
+            EXPECT_EQ(alerts->alerts().size(), before + 1) << "the tutorial's message";
+            EXPECT_TRUE(e->window()->isVisible());
+        } else {
+            QTest::mouseClick(guide->bgView->nextBtn, Qt::LeftButton);
+            EXPECT_EQ(config->readTutorial_currentStep(), 5);
+            EXPECT_FALSE(guide->popIsShown());
+            ASSERT_TRUE(scanwindow_test::waitFor([&] { return !e->window()->isVisible(); }));
+            EXPECT_TRUE(scanwindow_test::waitFor([] {
+                return QVProfileCommon::getCurrentWindowID(QVProfileCommon::currentState()).first ==
+                       QVProfileWndID::Scan;
+            }));
+        }
+    }
 }
 
 // The last test: Cancel and the close button go through the store, which closes the window.

@@ -1,5 +1,6 @@
 // The add and edit reducers over real records and the real rules engine, with a counting stand-in
 // for the cloud rules.
+#include "qv/profiles/ProfileMethods.h"
 #include "qv/profiles/detail/DetailWindowReducer.h"
 #include "qv/profiles/edit/AddEditReducers.h"
 #include "qv/profiles/store/ProfileCommonTypes.h"
@@ -191,6 +192,55 @@ TEST_F(AddEditReducer, UpdateAppStoresTheFormAndKeepsTheErrorWithoutTheProfile) 
     run(AddProfileActionCreator().updateForApp(d, 1));
     EXPECT_EQ(addState().nAutoDocType, 2);
     EXPECT_TRUE(addState().bProfileChanged);
+}
+
+// Leaving an extension application gives its locked controls back from the template: a folder
+// template gets the default OCR language and, on the scanners that scan business cards one side
+// only, a one-sided button for the card; a cloud template keeps what it holds.
+TEST_F(AddEditReducer, UpdateAppGivesTheTemplateItsDefaultsBeforeTheFormIsRestored) {
+    const qint64 defaultOcr = NSProfileMethods::shared().getDefaultLagOCR(2);
+    const struct {
+        qint64 deviceType, destination;
+        qint64 button, ocr;
+    } cases[] = {
+        {30, 0, 2, defaultOcr},                  // Finch
+        {31, 0, 2, defaultOcr},                  // Finchi
+        {32, 0, 2, defaultOcr},                  // Robin
+        {17, 0, 1, defaultOcr}, {30, 2, 1, 999}, // a service template is left alone
+        {32, 3, 1, 999},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "device " << c.deviceType << ", destination " << c.destination);
+        AddProfileState a = addState();
+        a.qvDevice.DeviceType = c.deviceType;
+        QVConfig card;
+        card.DocType = 2;
+        card.ButtonDefination = 1;
+        card.PaperLagOcr = 999;
+        a.selectTemplate.Profile = profile("t", "me", c.destination);
+        a.selectTemplate.Profile.Configs = {card};
+        setAdd(a);
+        // The form leaves application 403, an extension that locked the card's button and OCR.
+        const ObjectPtr d = form(c.destination, {2});
+        auto extension = QSharedPointer<QVDisplayAppObject>::create();
+        extension->ApplicationType = 2;
+        extension->ApplicationCommand = 403;
+        d->ApplicationID->content = DisplayAppList{extension};
+        d->ApplicationID->value = 0;
+        d->DocType->value = 2;
+        for (const auto& control : {d->DocDetails[0]->ButtonDefination, d->DocDetails[0]->PaperLagOcr}) {
+            control->canSave = false;
+            control->value = 7;
+        }
+        run(AddProfileActionCreator().updateForApp(d, 403));
+        const auto detail = addState().qvDisplayObject->DocDetails.value(0);
+        ASSERT_TRUE(detail);
+        EXPECT_EQ(detail->ButtonDefination->value, c.button);
+        EXPECT_EQ(detail->PaperLagOcr->value, c.ocr);
+        EXPECT_TRUE(detail->ButtonDefination->canSave);
+        // The template itself stays as the catalogue gave it.
+        EXPECT_EQ(addState().selectTemplate.Profile.Configs.value(0).ButtonDefination, 1);
+    }
 }
 
 TEST_F(AddEditReducer, DetailControlRunsTheCloudRulesOnlyForTheButtonOfACloudForm) {

@@ -28,7 +28,8 @@ bool showManagerErrorAlert(QWidget* window, qint64 raw, AlertReply reply);
 // The message that a newer version of the suite is needed, which offers the online updater.
 void showVersionAlert(QWidget* window);
 // The same with `linkView` shown below the text; the caller keeps the view.
-bool showUIErrorAlertWithLinkView(QWidget* window, qint64 raw, QWidget* linkView, AlertReply reply);
+bool showUIErrorAlertWithLinkView(QWidget* window, qint64 raw, QWidget* linkView, AlertReply reply,
+                                  const QVariantList& arguments = {});
 // Starts the online updater; a missing or failing updater is told in a message.
 void launchOnlineUpdater();
 // A one-button warning with the text of `key` and an empty title.

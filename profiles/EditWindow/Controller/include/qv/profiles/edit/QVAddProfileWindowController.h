@@ -15,6 +15,8 @@
 #include "qv/profiles/main/QVProfileWindows.h"
 #include "qv/profiles/store/WindowStates.h"
 
+#include "QVDispatch/NotificationCenter.h"
+
 #include <QPersistentModelIndex>
 #include <QPointer>
 #include <QTreeView>
@@ -111,6 +113,11 @@ public:
     void addProfileAction(QPushButton* sender);
     void cancelAction();
     void helpAction();
+    // The help topic of the cloud applications, for the scanner's model.
+    void showHelpAction();
+    // The link under the message that a cloud application's client is not installed: 3 points in from
+    // the left and 5 up from the bottom of a view 10 points wider and higher than the link.
+    QWidget* setlinkView();
     // Saves the new profile made from the template's profile and the form.
     void addProfileToDevice();
     bool validateCommand(const QString& action) const;
@@ -150,6 +157,10 @@ public:
     QString curDevSerialNo;
     bool isAddWndOpened = false;
     bool isShowingDestroyMessage = false;
+    // The scanner's disconnection was told during this showing of the window.
+    bool deviceDisconnectMsgShow = false;
+    // The notice "QVDeviceStateChange", on the GUI thread.
+    void deviceStateChange(const QVariantMap& userInfo);
     // The settings folder made for the running save; removed when the save fails.
     QString pendingSettingsFolder;
     // Rebuilds started, and the one whose rows are shown.
@@ -183,6 +194,7 @@ private:
     std::unique_ptr<QVIconSelectWndController> iconWindow_;
     static void postReply(const std::shared_ptr<ReplyInbox>& inbox, std::function<void()> step);
     std::shared_ptr<ReplyInbox> inbox_;
+    QList<qv::ObserverToken> observers_;
     struct CheckResult {
         quint64 generation = 0;
         bool qcloud = false, email = false;

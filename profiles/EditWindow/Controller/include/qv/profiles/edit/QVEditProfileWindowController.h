@@ -8,12 +8,14 @@
 
 #include "qv/profiles/edit/EditWindowInstall.h"
 #include "qv/profiles/edit/NPCoverView.h"
+#include "qv/profiles/edit/ProfileFormChecks.h"
 #include "qv/profiles/edit/ProfileFormControls.h"
 #include "qv/profiles/edit/ProfileListView.h"
 #include "qv/profiles/edit/QVIconSelectWndController.h"
 #include "qv/profiles/edit/ReplyInbox.h"
 #include "qv/profiles/main/QVProfileWindows.h"
 #include "qv/profiles/settingform/CloudRequestService.h"
+#include "qv/profiles/store/ProfileOperationLog.h"
 #include "qv/profiles/store/WindowStates.h"
 
 #include "QVDispatch/NotificationCenter.h"
@@ -22,6 +24,7 @@
 
 #include <QMenu>
 #include <QPointer>
+#include <QTimer>
 
 #include <memory>
 
@@ -71,17 +74,11 @@ struct SaveResultAlert {
 // The result code of a save: success is 0, or a profile-icon code without unsaved changes; codes of
 // no case of their own show nothing.
 SaveResultAlert saveResultAlert(qint64 code, bool profileChanged);
-// Whether the Arabic-text notice comes before a save on this scanner: a Condor whose firmware is not
-// later than "0H00", the interface Arabic, and the notice not turned off.
-bool needsArabicNotice(bool arabic, qint64 deviceType, const QString& firmwareVersion, bool turnedOff);
+using form_checks::needsArabicNotice;
 
-// Whether a profile's application is a hand-off application, whose reach is checked before a save.
-bool isHandOffApplication(qint64 applicationID);
-// Whether the SharePoint Online hand-off is set up enough to save: its launch entry is configured,
-// or its settings hold an integer "ShowSetting" other than 1 (`showSetting`, invalid when absent).
-bool sharePointSettingsReady(bool configured, const QVariant& showSetting);
-// The settings domain of the SharePoint Online hand-off program.
-QString sharePointSettingsDomain();
+using form_checks::isHandOffApplication;
+using form_checks::sharePointSettingsDomain;
+using form_checks::sharePointSettingsReady;
 
 // Whether the opening check warns of the scanner's current profile: one of its document types uses
 // the v-ozav mode, which the scanner does not support.
@@ -301,7 +298,13 @@ public:
     void keyDownAction(int keyCode);
     void changeCollectionPage(const ListPageEvent& event);
     void scrollAction(bool forward);
+    // Selects `oldIndexPaths` again and scrolls the selected tile into view.
     void profileViewScroll();
+    // The strip took a new size: a right-to-left strip is first placed on the selection (once per
+    // opening), then the tiles are presented again and the selection comes back a moment later.
+    void scrollViewBoundChange();
+    // The horizontal scroll value that puts the strip's visible area at `x` points from its left end.
+    static int stripScrollValue(int x, int stripWidth, int visibleWidth, bool rightToLeft);
     bool checkProfileDelete() const;
     // The drag: its data of the private type, or nothing when the drag may not start.
     std::unique_ptr<QMimeData> pasteboardWriterForItemAt(int item, Qt::KeyboardModifiers modifiers) const;
@@ -316,6 +319,9 @@ public:
     void updateBtnEnable(bool createByUser, bool bEnable);
     void windowDidResize();
     void showStep4();
+    // Step 4's hole in the content view: from 5 points above the scan settings' label down to 5 points
+    // below the footer's top edge, never taller than the form's visible area; empty without the form.
+    QRect step4Hole() const;
     void step4NextAction();
     void OverGuideAction();
     // The number of tutorial steps, 7 with the AI control shown.
@@ -340,6 +346,9 @@ public:
     std::function<void(int answer)> destroyCallBack;
     std::function<void()> copyProfileAction;
     std::function<void(const QString& topic)> openHelp;
+    // Where the usage log of the window's deletes goes; the home application's information gathering
+    // when none is set.
+    ProfileLogSink* usageLog = nullptr;
     std::function<void(const QStringList& arguments)> launchConvertApp;
 
     // ---- the window's model ----
@@ -411,6 +420,10 @@ private:
     void registerReducer();
     void applyState(const EditProfileState& s);
     void reloadList();
+    // The tiles shown present their profiles again; a changed count builds them anew.
+    void refreshList();
+    QList<QVProfile> shownProfiles() const;
+    void presentTile(QVEditProfileListItemBackView* tile, const QVProfile& shown) const;
     void layoutList();
     void runStartupCheck();
     void showDeleteQuestion();
@@ -453,6 +466,9 @@ private:
     std::unique_ptr<QVIconSelectWndController> iconWindow_;
     QPointer<QMenu> lastMenu_;
     std::unique_ptr<QMimeData> dragData_;
+    QTimer* reselectTimer_ = nullptr;
+    // The spot step 4's bubble points at, a plain view over the hole that is never shown.
+    QPointer<QWidget> step4Target_;
     bool reducerRegistered_ = false;
     bool closable_ = true;
     bool startupPending_ = false;

@@ -82,6 +82,9 @@ public:
     bool isRunExtApp = false;
     // The scan window shows its scan message when it next loads.
     bool isShowMessage = false;
+    // An edit or add window made a cloud-side profile the scanner's current one: the next selection
+    // looks at the user's cloud profiles again.
+    bool bAddEditCheck = false;
     QString selectProfileID;
     QString newTutorialProfileID;
     qint64 coverViewState = 0;
