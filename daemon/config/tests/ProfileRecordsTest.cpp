@@ -216,10 +216,14 @@ TEST_F(SendTo, ScanForTheApplicationTakesItsSettingsThroughTheProfileLibrary) {
     QVariantList configs;
     for (int d = 1; d <= 4; ++d)
         configs << QVariantMap{{"DocType", d}, {"Color Mode", 1}, {"File Format", 1}};
-    s->setProfiles({profile("E210", {{"Application ID", 210}, {"Page Size Code", 0}, {"Paper Type", 1},
-                                     {"Paper Tilt Correction", 0}, {"Configs", configs}})});
+    s->setProfiles({profile("E210", {{"Application ID", 210},
+                                     {"Page Size Code", 0},
+                                     {"Paper Type", 1},
+                                     {"Paper Tilt Correction", 0},
+                                     {"Configs", configs}})});
     QVariantMap mail =
-        qv::plist::readPlist(QStringLiteral(QV_SOURCE_DIR "/sendto/mail/resources/QuvindraInfo.plist")).toMap();
+        qv::plist::readPlist(QStringLiteral(QV_SOURCE_DIR "/sendto/mail/resources/QuvindraInfo.plist"))
+            .toMap();
     ASSERT_TRUE(mail.contains("Launch"));
     mail.insert("Scanning", QVariantMap{{"ColorMode", 2}});
     s->isExtensionAppRegistered = [](int command) { return command == 210; };

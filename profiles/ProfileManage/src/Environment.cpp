@@ -268,7 +268,8 @@ ProfileEnvironment defaultEnvironment() {
             return NSProfileMethods::shared().isLangPackageInstalled(language, docType);
         };
         const auto& vocabulary = qv::profiles::profileEnvironment();
-        context.dateFormatRegion = vocabulary.dateFormatRegionCode ? int(vocabulary.dateFormatRegionCode()) : 0;
+        context.dateFormatRegion =
+            vocabulary.dateFormatRegionCode ? int(vocabulary.dateFormatRegionCode()) : 0;
         // No settings: the profile's own checks still run.
         const auto app = appSettings.isEmpty() ? std::optional<QVariantMap>() : std::optional(appSettings);
         return qv::profilechk::mergeAppProfileToProfile(profile, app, deviceType, isAE, context);

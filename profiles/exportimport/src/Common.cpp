@@ -43,8 +43,8 @@ ExportImportEnvironment defaultExportImportEnvironment() {
     env.actionPickerPresent = [] {
         return qv::launch::Registry::shared().program(applicationBundleNewQM()).has_value();
     };
-    env.createDefaultProfile = [](const QVariantMap& profile, const QVariantMap& appSetting, const QString& language,
-                                  qint64 deviceType) {
+    env.createDefaultProfile = [](const QVariantMap& profile, const QVariantMap& appSetting,
+                                  const QString& language, qint64 deviceType) {
         return qv::profilechk::createDefaultProfile(profile, appSetting, language, deviceType);
     };
     return env;

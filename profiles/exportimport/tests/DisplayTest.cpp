@@ -122,7 +122,9 @@ TEST_F(DisplayTest, TemplatesFromApplicationTemplates) {
 // profile with a template of colour documents on A4.
 TEST_F(DisplayTest, TemplatesWithTheProfileLibrarysMerge) {
     createDefault = defaultExportImportEnvironment().createDefaultProfile;
-    QVariantMap mail = qv::plist::readPlist(QStringLiteral(QV_SOURCE_DIR "/sendto/mail/resources/QuvindraInfo.plist")).toMap();
+    QVariantMap mail =
+        qv::plist::readPlist(QStringLiteral(QV_SOURCE_DIR "/sendto/mail/resources/QuvindraInfo.plist"))
+            .toMap();
     ASSERT_TRUE(mail.contains("Launch"));
     mail.insert("Info", QVariantMap{{"IFVersion", 20}});
     QVariantMap launch = mail.value("Launch").toMap();
@@ -133,7 +135,8 @@ TEST_F(DisplayTest, TemplatesWithTheProfileLibrarysMerge) {
     QVTemplate def;
     def.Icon = QStringLiteral("005");
     def.Profile = profileNamed(QStringLiteral("Default"));
-    const auto t = methods().createTemplateWithExtAppTemplate(17, def, 230, QStringLiteral("/opt/Mailer.app"), mail);
+    const auto t =
+        methods().createTemplateWithExtAppTemplate(17, def, 230, QStringLiteral("/opt/Mailer.app"), mail);
     ASSERT_TRUE(t);
     EXPECT_EQ(t->TemplateID, 100);
     EXPECT_EQ(t->Profile.ApplicationID, 230);

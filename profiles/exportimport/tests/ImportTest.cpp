@@ -211,7 +211,9 @@ TEST_F(ImportTest, FromAnArchiveStepsAToF) {
 // send-to application given the colour scans it dictates.
 TEST_F(ImportTest, FromAnArchiveWithTheProfileLibrarysMerge) {
     merge = rules::defaultEnvironment().mergeAppProfile;
-    QVariantMap mail = qv::plist::readPlist(QStringLiteral(QV_SOURCE_DIR "/sendto/mail/resources/QuvindraInfo.plist")).toMap();
+    QVariantMap mail =
+        qv::plist::readPlist(QStringLiteral(QV_SOURCE_DIR "/sendto/mail/resources/QuvindraInfo.plist"))
+            .toMap();
     ASSERT_TRUE(mail.contains("Launch"));
     mail.insert("Scanning", QVariantMap{{"ColorMode", 2}, {"Format", 1}});
     extSettings = {{QStringLiteral("org.example.sorter"), mail}};

@@ -133,10 +133,13 @@ void verifyTexts(QVAppRecord& r) {
 
 void QVLaunch::verifyValid() {
     verifyTexts(*this);
-    if (const auto icon = num("ProfileIcon"); icon && (*icon < 0 || *icon >= 92 || in(icon, {8, 10, 11, 18, 26})))
+    if (const auto icon = num("ProfileIcon");
+        icon && (*icon < 0 || *icon >= 92 || in(icon, {8, 10, 11, 18, 26})))
         clear("ProfileIcon");
-    if (const auto image = text("ProfileIconImage"); image && charCount(*image) > 255) clear("ProfileIconImage");
-    if (const auto f = num("CardDataFileFormat"); f && (*f < -1 || *f == 0 || *f > 2)) clear("CardDataFileFormat");
+    if (const auto image = text("ProfileIconImage"); image && charCount(*image) > 255)
+        clear("ProfileIconImage");
+    if (const auto f = num("CardDataFileFormat"); f && (*f < -1 || *f == 0 || *f > 2))
+        clear("CardDataFileFormat");
     for (const char* key : {"CardDataFileOption", "CardDataPassApp", "ContentDataPassApp", "HideAppList",
                             "ResultFileType", "WithoutLaunch", "AutoSelectProfile", "DisableScanButton",
                             "DisableSettingButton", "DisableChangeScreenMode"})
@@ -168,9 +171,9 @@ void QVLanguage::verifyValid() {
 }
 
 const QStringList& QVLanguages::languageNames() {
-    static const QStringList names{"Japanese", "English", "French",  "German",  "Italian",
-                                   "Spanish",  "zh_CN",   "zh_TW",   "Korean",  "Russian",
-                                   "Portuguese", "Dutch", "Polish", "Arabic"};
+    static const QStringList names{"Japanese",   "English", "French", "German", "Italian",
+                                   "Spanish",    "zh_CN",   "zh_TW",  "Korean", "Russian",
+                                   "Portuguese", "Dutch",   "Polish", "Arabic"};
     return names;
 }
 
@@ -205,12 +208,32 @@ std::optional<QVLanguage> QVLanguages::languageWithLocalLanguage(const QString& 
 
 QList<QVAppRecord::Field> QVScanningCommonBase::fields() const {
     QList<Field> out{{"SaveFolder", true}};
-    for (const char* key :
-         {"DocTypeDetection", "AutoComposite", "BookDivideType", "BookPreCorrection", "CarrierSheetMode",
-          "CarrierSheetSeparatePaperSize", "CarrierSheetSpreadPaperSize", "ContentCorrection", "ContinueScan",
-          "ContinueScanReturnPath", "AutoScan", "PaperProtection", "ContinueScanMode", "DarkMode",
-          "HighQualityImage", "MultiCrop", "MultiFeedControl", "MultiPreCorrection", "PaperSize", "PaperType",
-          "ReduceStraightLine", "StartScanTime", "TimerScanTime", "PaperDeskew", "LongPage", "QuvindraAI"})
+    for (const char* key : {"DocTypeDetection",
+                            "AutoComposite",
+                            "BookDivideType",
+                            "BookPreCorrection",
+                            "CarrierSheetMode",
+                            "CarrierSheetSeparatePaperSize",
+                            "CarrierSheetSpreadPaperSize",
+                            "ContentCorrection",
+                            "ContinueScan",
+                            "ContinueScanReturnPath",
+                            "AutoScan",
+                            "PaperProtection",
+                            "ContinueScanMode",
+                            "DarkMode",
+                            "HighQualityImage",
+                            "MultiCrop",
+                            "MultiFeedControl",
+                            "MultiPreCorrection",
+                            "PaperSize",
+                            "PaperType",
+                            "ReduceStraightLine",
+                            "StartScanTime",
+                            "TimerScanTime",
+                            "PaperDeskew",
+                            "LongPage",
+                            "QuvindraAI"})
         out.append({key, false});
     return out;
 }
@@ -232,15 +255,32 @@ void QVScanningCommonBase::verifyValid(const ProfileChkContext&) {
     static const struct {
         const char* key;
         qint64 lo, hi;
-    } ranges[] = {{"DocTypeDetection", 0, 4}, {"AutoComposite", 0, 1}, {"BookDivideType", 0, 2},
-                  {"BookPreCorrection", 0, 1}, {"CarrierSheetMode", 1, 2}, {"CarrierSheetSeparatePaperSize", 0, 1},
-                  {"CarrierSheetSpreadPaperSize", 0, 3}, {"ContentCorrection", 0, 3}, {"ContinueScan", 0, 2},
-                  {"ContinueScanReturnPath", 0, 1}, {"AutoScan", 0, 1}, {"PaperProtection", 0, 1},
-                  {"ContinueScanMode", 0, 2}, {"DarkMode", 0, 1}, {"HighQualityImage", 0, 1},
-                  {"MultiCrop", 0, 1}, {"MultiFeedControl", 0, 2}, {"MultiPreCorrection", 0, 1},
-                  {"PaperSize", 0, 13}, {"PaperType", 0, 1}, {"ReduceStraightLine", 0, 1},
-                  {"StartScanTime", 0, 10}, {"TimerScanTime", 0, 10}, {"PaperDeskew", 0, 1},
-                  {"LongPage", 0, 1}, {"QuvindraAI", 0, 1}};
+    } ranges[] = {{"DocTypeDetection", 0, 4},
+                  {"AutoComposite", 0, 1},
+                  {"BookDivideType", 0, 2},
+                  {"BookPreCorrection", 0, 1},
+                  {"CarrierSheetMode", 1, 2},
+                  {"CarrierSheetSeparatePaperSize", 0, 1},
+                  {"CarrierSheetSpreadPaperSize", 0, 3},
+                  {"ContentCorrection", 0, 3},
+                  {"ContinueScan", 0, 2},
+                  {"ContinueScanReturnPath", 0, 1},
+                  {"AutoScan", 0, 1},
+                  {"PaperProtection", 0, 1},
+                  {"ContinueScanMode", 0, 2},
+                  {"DarkMode", 0, 1},
+                  {"HighQualityImage", 0, 1},
+                  {"MultiCrop", 0, 1},
+                  {"MultiFeedControl", 0, 2},
+                  {"MultiPreCorrection", 0, 1},
+                  {"PaperSize", 0, 13},
+                  {"PaperType", 0, 1},
+                  {"ReduceStraightLine", 0, 1},
+                  {"StartScanTime", 0, 10},
+                  {"TimerScanTime", 0, 10},
+                  {"PaperDeskew", 0, 1},
+                  {"LongPage", 0, 1},
+                  {"QuvindraAI", 0, 1}};
     for (const auto& r : ranges)
         clearOutside(r.key, r.lo, r.hi);
 }
@@ -277,7 +317,8 @@ void QVScanningCommonBase::verifyValidForDevice(qint64 t) {
     };
     for (const Row& r : rows) {
         if (r.type != t) continue;
-        apply(r.carrier, {"CarrierSheetMode", "CarrierSheetSeparatePaperSize", "CarrierSheetSpreadPaperSize"});
+        apply(r.carrier,
+              {"CarrierSheetMode", "CarrierSheetSeparatePaperSize", "CarrierSheetSpreadPaperSize"});
         apply(r.continueScan, {"ContinueScan"});
         apply(r.multiFeed, {"MultiFeedControl"});
         apply(r.straightLine, {"ReduceStraightLine"});
@@ -290,7 +331,8 @@ void QVScanningCommonBase::verifyValidForDevice(qint64 t) {
 
 void QVScanningCommonBase::verifyValidForEScan() {
     if (!eScan) return;
-    if (const auto v = num("CarrierSheetSeparatePaperSize"); v && *v != 1) clear("CarrierSheetSeparatePaperSize");
+    if (const auto v = num("CarrierSheetSeparatePaperSize"); v && *v != 1)
+        clear("CarrierSheetSeparatePaperSize");
     if (num("CarrierSheetSpreadPaperSize") == 0) clear("CarrierSheetSpreadPaperSize");
     for (const char* key : {"DarkMode", "BookPreCorrection", "MultiPreCorrection"})
         clear(key);
@@ -309,7 +351,8 @@ void QVScanningCommonBase::verifyValidForIFVersion(std::optional<qint64> ifVersi
 }
 
 namespace {
-std::optional<qint64> mapped(std::optional<qint64> v, std::initializer_list<std::pair<qint64, qint64>> table) {
+std::optional<qint64> mapped(std::optional<qint64> v,
+                             std::initializer_list<std::pair<qint64, qint64>> table) {
     if (!v) return std::nullopt;
     for (const auto& [from, to] : table)
         if (*v == from) return to;
@@ -350,11 +393,28 @@ void QVScanningCommon::verifyValidForDevice(qint64 t) {
 
 QList<QVAppRecord::Field> QVScanningConfigBase::fields() const {
     QList<Field> out{{"FileName", true}};
-    for (const char* key :
-         {"DateFormat", "FileCounterDigits", "FileNameFormat", "SearchableLang", "Format", "PDFPageSplit",
-          "Searchable", "Password", "BlankPageSkip", "BWBrightness", "ColorMode", "Deskew", "ReduceBleedThrough",
-          "Rotation", "ScanMode", "ScanningSide", "ScanType", "TextOnlyDocument", "Compression",
-          "AutoEnhancement", "RedEyeCorrection", "FadingCorrection"})
+    for (const char* key : {"DateFormat",
+                            "FileCounterDigits",
+                            "FileNameFormat",
+                            "SearchableLang",
+                            "Format",
+                            "PDFPageSplit",
+                            "Searchable",
+                            "Password",
+                            "BlankPageSkip",
+                            "BWBrightness",
+                            "ColorMode",
+                            "Deskew",
+                            "ReduceBleedThrough",
+                            "Rotation",
+                            "ScanMode",
+                            "ScanningSide",
+                            "ScanType",
+                            "TextOnlyDocument",
+                            "Compression",
+                            "AutoEnhancement",
+                            "RedEyeCorrection",
+                            "FadingCorrection"})
         out.append({key, false});
     return out;
 }
@@ -368,19 +428,22 @@ bool QVScanningConfigBase::checkFileNameIsValide(const QString& name) {
 
 void QVScanningConfigBase::verifyValid() {
     clearOutside("DateFormat", 0, 17);
-    if (const auto d = num("FileCounterDigits"); d && *d != 99 && (*d < 0 || *d > 6)) clear("FileCounterDigits");
+    if (const auto d = num("FileCounterDigits"); d && *d != 99 && (*d < 0 || *d > 6))
+        clear("FileCounterDigits");
     if (const auto name = text("FileName"); name && !checkFileNameIsValide(*name)) clear("FileName");
     if (const auto lang = num("SearchableLang"); lang && (*lang < 0 || docType == 4)) clear("SearchableLang");
     clearOutside("Format", 1, 2);
     clearOutside("PDFPageSplit", 0, 999);
     clearOutside("Searchable", 0, 2);
     if (docType == 4) clear("Searchable");
-    for (const char* key : {"Password", "BlankPageSkip", "Deskew", "ReduceBleedThrough", "ScanningSide", "ScanType"})
+    for (const char* key :
+         {"Password", "BlankPageSkip", "Deskew", "ReduceBleedThrough", "ScanningSide", "ScanType"})
         clearOutside(key, 0, 1);
     clearOutside("BWBrightness", -5, 5);
     if (const auto c = num("ColorMode"); c && (*c <= 0 || *c == 4 || *c > 5)) clear("ColorMode");
     clearOutside("Rotation", 0, 7);
-    if (const auto s = num("ScanMode"); s && (*s <= 0 || (*s >= 5 && *s <= 98) || *s >= 100)) clear("ScanMode");
+    if (const auto s = num("ScanMode"); s && (*s <= 0 || (*s >= 5 && *s <= 98) || *s >= 100))
+        clear("ScanMode");
     clearOutside("TextOnlyDocument", 0, 4);
     clearOutside("Compression", 1, 5);
     for (const char* key : {"AutoEnhancement", "RedEyeCorrection", "FadingCorrection"}) {
@@ -439,7 +502,7 @@ std::optional<qint64> QVScanningConfigBase::convertSearchableLang(std::optional<
     const qint64 v = *value;
     switch (docType) {
     case 1: {
-        static const qint64 table[] = {1, 10, 12, 11, 13, 14, 2, 3, 4, 16, 15, 100, 200,
+        static const qint64 table[] = {1,   10,  12,  11,  13,  14,  2,   3,   4,   16,  15,  100, 200,
                                        201, 202, 300, 301, 302, 304, 305, 306, 307, 308, 309, 310, 17};
         if (v >= 0 && v <= 25) return table[v];
         if (v == 99) return 99;
@@ -480,7 +543,8 @@ std::optional<qint64> QVScanningConfigBase::convertScanningSide() const {
     return mapped(num("ScanningSide"), {{0, 1}, {1, 2}});
 }
 
-bool QVScanningConfigBase::isSupportScanningSideDouble(qint64 t, std::optional<qint64> ifVersion, qint64 docType) {
+bool QVScanningConfigBase::isSupportScanningSideDouble(qint64 t, std::optional<qint64> ifVersion,
+                                                       qint64 docType) {
     if (t == 30 || t == 31 || t == 32) return ifVersion && *ifVersion > 11 && docType == 2;
     return t != 40;
 }
@@ -586,8 +650,7 @@ void fillSections(Sections& s, const QVariantMap& appProfile, const char* const 
     }
 }
 
-template <class Sections>
-QVariantMap sectionsData(const Sections& s, const char* const (&keys)[4]) {
+template <class Sections> QVariantMap sectionsData(const Sections& s, const char* const (&keys)[4]) {
     QVariantMap first = s.common.getData();
     const QVariantMap document = s.configs[0].getData();
     for (auto it = document.cbegin(); it != document.cend(); ++it)
@@ -599,8 +662,8 @@ QVariantMap sectionsData(const Sections& s, const char* const (&keys)[4]) {
 }
 
 constexpr const char* kScanningKeys[4] = {"Scanning", "ScanningCard", "ScanningReceipt", "ScanningPhoto"};
-constexpr const char* kTemplateKeys[4] = {"TemplateScanning", "TemplateScanningCard", "TemplateScanningReceipt",
-                                          "TemplateScanningPhoto"};
+constexpr const char* kTemplateKeys[4] = {"TemplateScanning", "TemplateScanningCard",
+                                          "TemplateScanningReceipt", "TemplateScanningPhoto"};
 
 } // namespace
 

@@ -77,7 +77,8 @@ void updateEScanForDocType(QVConfigProfile* profile, QVScanning* scanning, const
 }
 
 QVariantMap QVConfigProfile::mergeWithScanning(const QVScanning* scanning, const QVLaunch* launch,
-                                               const QVInfo* info, qint64 t, const ProfileChkContext& context) {
+                                               const QVInfo* info, qint64 t,
+                                               const ProfileChkContext& context) {
     static const QVScanning noScanning;
     static const QVLaunch noLaunch;
     const QVScanning& sc = scanning ? *scanning : noScanning;
@@ -160,7 +161,9 @@ QVariantMap QVConfigProfile::mergeWithScanning(const QVScanning* scanning, const
     applyC(!is(M_(9), 0) ? Opt(0) : S.num("AutoComposite"), S.num("AutoComposite"), 8);
     applyC(is(M_(7), 1) ? Opt(0) : S.num("BookDivideType"), S.num("BookDivideType"), 5);
     {
-        const Opt own = is(M_(7), 1) ? S.num("MultiPreCorrection") : is(M_(7), 2) ? S.num("BookPreCorrection") : Opt();
+        const Opt own = is(M_(7), 1)   ? S.num("MultiPreCorrection")
+                        : is(M_(7), 2) ? S.num("BookPreCorrection")
+                                       : Opt();
         Opt v = is(M_(7), 1) || is(M_(7), 2) ? own : Opt(0);
         if (!is(M_(9), 0) && !is(M_(9), 10)) v = 0;
         applyC(v, own, 4);
@@ -186,7 +189,8 @@ QVariantMap QVConfigProfile::mergeWithScanning(const QVScanning* scanning, const
     }
     applyC(!isProfileCommonColor() ? Opt(0) : S.num("DarkMode"), S.num("DarkMode"), 42);
     applyS("HighQualityImage", 33);
-    applyC(is(M_(7), 2) || (!is(M_(9), 0) && !is(M_(9), 10)) ? Opt(0) : S.num("MultiCrop"), S.num("MultiCrop"), 6);
+    applyC(is(M_(7), 2) || (!is(M_(9), 0) && !is(M_(9), 10)) ? Opt(0) : S.num("MultiCrop"),
+           S.num("MultiCrop"), 6);
     applyS("ReduceStraightLine", 45);
     if (const Opt start = S.num("StartScanTime")) {
         M.setValue(*start != 0 ? 1 : 0, 28);
@@ -247,7 +251,10 @@ QVariantMap QVConfigProfile::mergeWithScanning(const QVScanning* scanning, const
             }
         }
         if (!is(P_(9), 2)) {
-            const Opt v = is(f, 0) ? Opt(2) : is(f, 3) ? Opt(1) : is(f, 1) ? Opt(0) : dateFormatByDateFormat(g);
+            const Opt v = is(f, 0)   ? Opt(2)
+                          : is(f, 3) ? Opt(1)
+                          : is(f, 1) ? Opt(0)
+                                     : dateFormatByDateFormat(g);
             if (v) {
                 P.setValue(*v, 23);
                 mark(23);
@@ -302,7 +309,8 @@ QVariantMap QVConfigProfile::mergeWithScanning(const QVScanning* scanning, const
             applyP(jpeg || colourOrGrey ? Opt(0) : own, own, 1);
         }
         applyA("Deskew", 10);
-        applyP(is(P_(3), 2) && is(M_(42), 1) ? Opt(0) : A.num("ReduceBleedThrough"), A.num("ReduceBleedThrough"), 16);
+        applyP(is(P_(3), 2) && is(M_(42), 1) ? Opt(0) : A.num("ReduceBleedThrough"),
+               A.num("ReduceBleedThrough"), 16);
         applyP(is(M_(7), 2) ? Opt(0) : A.num("Rotation"), A.num("Rotation"), 12);
         if (const Opt s = A.convertScanMode()) {
             if (!(is(M_(54), 1) && *s == 4 && d != 4)) applyP(s, s, 17);
@@ -437,7 +445,8 @@ std::optional<QVariantMap> mergeAppProfileToProfile(const QVariantMap& profileDi
     if (S) S->verifyValidForEScan();
     profile.verifyValidForAEDevice(isAE, t, S);
     const QVariantMap usedKeys = profile.mergeWithScanning(S, L, I, t, context);
-    return QVariantMap{{QStringLiteral("ProfileData"), profile.getData()}, {QStringLiteral("UsedKeys"), usedKeys}};
+    return QVariantMap{{QStringLiteral("ProfileData"), profile.getData()},
+                       {QStringLiteral("UsedKeys"), usedKeys}};
 }
 
 QVariantMap mergeAppProfileToProfileForResident(const QVariantMap& profile,

@@ -67,15 +67,44 @@ constexpr const char* kCommonKeys[] = {"Non Viewer",
                                        "Document Unite Position",
                                        "UseAISettings"};
 
-constexpr const char* kConfigKeys[] = {
-    "EScanMode",     "BW Brightness Setting", "Button Defination", "Color Mode",        "DocType",
-    "Document mode", "File Format",           "File Split",        "File name head",    "File naming method",
-    "Katamuki Hosei", "MMR2",                 "Muki Hosei",        "PDFLagOcr",         "PDFSearchable",
-    "QTbl",          "Reduce Bleed Through",  "Resolutions",       "Skip Blank Page",   "Split Page Number",
-    "TypFNUseDate",  "TypFNUseTime",          "TypFNUseItem",      "TypFNDateFormat",   "File index digits",
-    "Use File index digits", "TypFNCustomFormat", "PaperLagOcr",   "AutoHosei",         "RedEyeHosei",
-    "FadingHosei",   "SavePassword2",         "Password2",         "WordSettings",      "ExcelSettings",
-    "PowerPointSettings", "TextOCRMethod",    "DocModeValue"};
+constexpr const char* kConfigKeys[] = {"EScanMode",
+                                       "BW Brightness Setting",
+                                       "Button Defination",
+                                       "Color Mode",
+                                       "DocType",
+                                       "Document mode",
+                                       "File Format",
+                                       "File Split",
+                                       "File name head",
+                                       "File naming method",
+                                       "Katamuki Hosei",
+                                       "MMR2",
+                                       "Muki Hosei",
+                                       "PDFLagOcr",
+                                       "PDFSearchable",
+                                       "QTbl",
+                                       "Reduce Bleed Through",
+                                       "Resolutions",
+                                       "Skip Blank Page",
+                                       "Split Page Number",
+                                       "TypFNUseDate",
+                                       "TypFNUseTime",
+                                       "TypFNUseItem",
+                                       "TypFNDateFormat",
+                                       "File index digits",
+                                       "Use File index digits",
+                                       "TypFNCustomFormat",
+                                       "PaperLagOcr",
+                                       "AutoHosei",
+                                       "RedEyeHosei",
+                                       "FadingHosei",
+                                       "SavePassword2",
+                                       "Password2",
+                                       "WordSettings",
+                                       "ExcelSettings",
+                                       "PowerPointSettings",
+                                       "TextOCRMethod",
+                                       "DocModeValue"};
 
 bool oneOf(qint64 v, std::initializer_list<qint64> values) {
     for (qint64 x : values)
@@ -168,7 +197,8 @@ void QVProfileRecord::replaceUnless(int index, std::initializer_list<qint64> val
 // ---- QVProfileCommon ----
 
 QString QVProfileCommon::getKeyNameForKey(int index) const {
-    return index >= 0 && index < int(std::size(kCommonKeys)) ? QString::fromLatin1(kCommonKeys[index]) : QString();
+    return index >= 0 && index < int(std::size(kCommonKeys)) ? QString::fromLatin1(kCommonKeys[index])
+                                                             : QString();
 }
 
 void QVProfileCommon::setData(const std::optional<QVariantMap>& dict) {
@@ -288,7 +318,8 @@ void QVProfileCommon::verifyValidForAEDevice(qint64 isAE, qint64 t) {
 // ---- QVProfileConfig ----
 
 QString QVProfileConfig::getKeyNameForKey(int index) const {
-    return index >= 0 && index < int(std::size(kConfigKeys)) ? QString::fromLatin1(kConfigKeys[index]) : QString();
+    return index >= 0 && index < int(std::size(kConfigKeys)) ? QString::fromLatin1(kConfigKeys[index])
+                                                             : QString();
 }
 
 void QVProfileConfig::setData(const std::optional<QVariantMap>& dict) {
@@ -313,9 +344,15 @@ bool QVProfileConfig::isTypFNUseTimeValid() const {
     case 1:
         return integerForKey(20) == 1;
     case 2:
-        return items.value(QStringLiteral("BusinessCard")).toMap().value(QStringLiteral("ScanDate")).toLongLong() != 0;
+        return items.value(QStringLiteral("BusinessCard"))
+                   .toMap()
+                   .value(QStringLiteral("ScanDate"))
+                   .toLongLong() != 0;
     case 3:
-        return items.value(QStringLiteral("Receipt")).toMap().value(QStringLiteral("ScanDate")).toLongLong() != 0;
+        return items.value(QStringLiteral("Receipt"))
+                   .toMap()
+                   .value(QStringLiteral("ScanDate"))
+                   .toLongLong() != 0;
     default:
         return false;
     }
@@ -401,14 +438,17 @@ void QVProfileConfig::verifyValidForDevice(qint64 t) {
 void QVProfileConfig::verifyValidForAEDevice(qint64 isAE, const QVScanning* scanning, qint64 commonDocType) {
     if (docType != 3 || (isAE != 0 && isAE != 1)) return;
     static const QStringList aeItems{"RefNO", "Terms", "DueDate"};
-    const std::optional<qint64> detection = scanning ? scanning->common.num("DocTypeDetection") : std::nullopt;
+    const std::optional<qint64> detection =
+        scanning ? scanning->common.num("DocTypeDetection") : std::nullopt;
     const bool fixedToReceipts = detection ? *detection == 3 : commonDocType == 3;
 
     QVariantMap items = getValueForKey(22).toMap();
     QVariantMap receipt = items.value(QStringLiteral("Receipt")).toMap();
     const auto resetReceipt = [&receipt] {
         for (auto it = receipt.begin(); it != receipt.end(); ++it)
-            it.value() = qint64(it.key() == QLatin1String("ReceiptDate") ? 1 : it.key() == QLatin1String("Vendor") ? 2 : 0);
+            it.value() = qint64(it.key() == QLatin1String("ReceiptDate") ? 1
+                                : it.key() == QLatin1String("Vendor")    ? 2
+                                                                         : 0);
     };
     bool changed = false;
     if (isAE == 0) {

@@ -89,7 +89,8 @@ void QVConfigProfile::mergeWithTemplateScanning(const QVTemplateScanning& templ,
 
         fromT("ScanType", 0);
         if (T.num("BWBrightness")) P.setValue(1, 1);
-        if (!(!QVScanningConfigBase::isSupportScanningSideDouble(t, I.ifVersion(), d) && is(T.num("ScanningSide"), 0)))
+        if (!(!QVScanningConfigBase::isSupportScanningSideDouble(t, I.ifVersion(), d) &&
+              is(T.num("ScanningSide"), 0)))
             set(T.convertScanningSide(), 2);
         set(T.convertColorMode(), 3);
         const Opt textOnly = T.num("TextOnlyDocument");

@@ -15,8 +15,8 @@ using qv::profilechk::testing::withConfig;
 namespace {
 
 QVariantMap bundleProfile(const char* plugin) {
-    const QVariant read = qv::plist::readPlist(QStringLiteral(QV_SOURCE_DIR "/sendto/%1/resources/QuvindraInfo.plist")
-                                                   .arg(QLatin1String(plugin)));
+    const QVariant read = qv::plist::readPlist(
+        QStringLiteral(QV_SOURCE_DIR "/sendto/%1/resources/QuvindraInfo.plist").arg(QLatin1String(plugin)));
     EXPECT_EQ(read.typeId(), QMetaType::QVariantMap) << plugin;
     return read.toMap();
 }
@@ -29,7 +29,12 @@ QVariantMap merge(const QVariantMap& profile, const std::optional<QVariantMap>& 
 }
 
 QStringList configKeys(const QVariantMap& merged, int docType) {
-    return merged.value("UsedKeys").toMap().value("ConfigKeys").toMap().value(QString::number(docType)).toStringList();
+    return merged.value("UsedKeys")
+        .toMap()
+        .value("ConfigKeys")
+        .toMap()
+        .value(QString::number(docType))
+        .toStringList();
 }
 
 QStringList commonKeys(const QVariantMap& merged) {
@@ -65,11 +70,14 @@ TEST(ProfileChkMerge, SuiteSendToApplicationsDictateNoScanSettings) {
         EXPECT_TRUE(commonKeys(merged).isEmpty()) << plugin;
         for (int d = 1; d <= 4; ++d) {
             EXPECT_EQ(configKeys(merged, d), QStringList{"EScanMode"}) << plugin << d;
-            EXPECT_EQ(configOf(data, d).value("Color Mode"), configOf(profile, d).value("Color Mode")) << plugin;
-            EXPECT_EQ(configOf(data, d).value("File Format"), configOf(profile, d).value("File Format")) << plugin;
+            EXPECT_EQ(configOf(data, d).value("Color Mode"), configOf(profile, d).value("Color Mode"))
+                << plugin;
+            EXPECT_EQ(configOf(data, d).value("File Format"), configOf(profile, d).value("File Format"))
+                << plugin;
         }
         EXPECT_EQ(data.value("Setting Name"), profile.value("Setting Name")) << plugin;
-        EXPECT_EQ(mergeAppProfileToProfileForResident(profile, bundleProfile(plugin), 51, 0, {}), data) << plugin;
+        EXPECT_EQ(mergeAppProfileToProfileForResident(profile, bundleProfile(plugin), 51, 0, {}), data)
+            << plugin;
     }
 }
 
@@ -85,19 +93,25 @@ TEST(ProfileChkMerge, TakesTheApplicationsValuesAsFarAsTheProfileAllows) {
         QVariant expected;
         bool marked;
     } cases[] = {
-        {"black and white without a format turns JPEG into PDF", withConfig(storedProfile(), 2, {{"File Format", 2}}),
+        {"black and white without a format turns JPEG into PDF",
+         withConfig(storedProfile(), 2, {{"File Format", 2}}),
          withScanning(mail, {{"ColorMode", 3}}, "ScanningCard"), 51, 2, "File Format", 1, false},
         {"... and takes black and white", withConfig(storedProfile(), 2, {{"File Format", 2}}),
          withScanning(mail, {{"ColorMode", 3}}, "ScanningCard"), 51, 2, "Color Mode", 3, true},
-        {"JPEG and black and white keep the stored colour", withConfig(storedProfile(), 2, {{"Color Mode", 2}}),
-         withScanning(mail, {{"ColorMode", 3}, {"Format", 2}}, "ScanningCard"), 51, 2, "Color Mode", 2, false},
-        {"a stored black and white JPEG becomes automatic", withConfig(storedProfile(), 2, {{"Color Mode", 3}}),
-         withScanning(mail, {{"ColorMode", 3}, {"Format", 2}}, "ScanningCard"), 51, 2, "Color Mode", 1, false},
+        {"JPEG and black and white keep the stored colour",
+         withConfig(storedProfile(), 2, {{"Color Mode", 2}}),
+         withScanning(mail, {{"ColorMode", 3}, {"Format", 2}}, "ScanningCard"), 51, 2, "Color Mode", 2,
+         false},
+        {"a stored black and white JPEG becomes automatic",
+         withConfig(storedProfile(), 2, {{"Color Mode", 3}}),
+         withScanning(mail, {{"ColorMode", 3}, {"Format", 2}}, "ScanningCard"), 51, 2, "Color Mode", 1,
+         false},
         {"A4 on books keeps the automatic size", storedProfile({{"Page Size Code", 10}}),
          withScanning(mail, {{"PaperType", 1}, {"PaperSize", 4}}), 40, 0, "Page Size Code", 10, false},
         {"A4 on books resets another size", storedProfile({{"Page Size Code", 5}}),
          withScanning(mail, {{"PaperType", 1}, {"PaperSize", 4}}), 40, 0, "Page Size Code", 0, false},
-        {"A4 on cut sheets", storedProfile(), withScanning(mail, {{"PaperSize", 4}}), 51, 0, "Page Size Code", 4, true},
+        {"A4 on cut sheets", storedProfile(), withScanning(mail, {{"PaperSize", 4}}), 51, 0, "Page Size Code",
+         4, true},
         {"AI keeps documents off scan mode 4", storedProfile({{"UseAISettings", 1}}),
          withScanning(mail, {{"ScanMode", 4}}), 51, 1, "Resolutions", 5, false},
         {"AI takes scan mode 4 for photos", storedProfile({{"UseAISettings", 1}}),
@@ -108,11 +122,13 @@ TEST(ProfileChkMerge, TakesTheApplicationsValuesAsFarAsTheProfileAllows) {
          withScanning(mail, {{"Searchable", 1}}), 51, 1, "PDFSearchable", 1, true},
         {"receipts of version 13 without recognition forbid titles",
          withConfig(storedProfile(), 3, {{"File naming method", 0}}),
-         withScanning(withScanning(mail, {{"IFVersion", 13}}, "Info"), {{"SearchableLang", 99}}, "ScanningReceipt"), 51,
-         3, "File naming method", 1, false},
+         withScanning(withScanning(mail, {{"IFVersion", 13}}, "Info"), {{"SearchableLang", 99}},
+                      "ScanningReceipt"),
+         51, 3, "File naming method", 1, false},
         {"receipts of version 12 keep titles", withConfig(storedProfile(), 3, {{"File naming method", 0}}),
-         withScanning(withScanning(mail, {{"IFVersion", 12}}, "Info"), {{"SearchableLang", 99}}, "ScanningReceipt"), 51,
-         3, "File naming method", 0, false},
+         withScanning(withScanning(mail, {{"IFVersion", 12}}, "Info"), {{"SearchableLang", 99}},
+                      "ScanningReceipt"),
+         51, 3, "File naming method", 0, false},
         {"the application's save folder is passed apart", storedProfile({{"NotRegisterToDazu", 1}}),
          withScanning(mail, {{"SaveFolder", "/tmp"}}), 51, 0, "SDKSaveFolder", "/tmp", false},
     };
@@ -124,7 +140,8 @@ TEST(ProfileChkMerge, TakesTheApplicationsValuesAsFarAsTheProfileAllows) {
         const QStringList keys = c.docType ? configKeys(merged, c.docType) : commonKeys(merged);
         EXPECT_EQ(keys.contains(c.key), c.marked) << c.what;
     }
-    EXPECT_TRUE(commonKeys(merge(storedProfile({{"NotRegisterToDazu", 1}}), withScanning(mail, {{"SaveFolder", "/tmp"}})))
+    EXPECT_TRUE(commonKeys(merge(storedProfile({{"NotRegisterToDazu", 1}}),
+                                 withScanning(mail, {{"SaveFolder", "/tmp"}})))
                     .contains("Save Folder"));
 }
 
@@ -133,8 +150,10 @@ TEST(ProfileChkMerge, CutsAStoredCustomNameAtACharacterBoundary) {
     for (int i = 0; i < 150; ++i)
         name += QString::fromUtf8(i % 2 ? "é" : "e\u0301"); // 300 decomposed units
     const QVariantMap profile = withConfig(storedProfile({{"NotRegisterToDazu", 1}}), 1,
-                                           {{"File naming method", 2}, {"File name head", name},
-                                            {"File index digits", 3}, {"Use File index digits", 1}});
+                                           {{"File naming method", 2},
+                                            {"File name head", name},
+                                            {"File index digits", 3},
+                                            {"Use File index digits", 1}});
     const QString cut = configOf(merge(profile, bundleProfile("folder")).value("ProfileData").toMap(), 1)
                             .value("File name head")
                             .toString();
@@ -155,8 +174,13 @@ TEST(ProfileChkMerge, VOzavStepNeedsAllRecordsAndHonoursTheLanguageCheck) {
 
     // A recognition language whose package is missing is not taken.
     const QVariantMap app = withScanning(bundleProfile("mail"), {{"SearchableLang", 1}});
-    EXPECT_EQ(configOf(merge(storedProfile(), app).value("ProfileData").toMap(), 1).value("PaperLagOcr").toInt(), 10);
-    const ProfileChkContext missing{.isLangPackageInstalled = [](qint64 language, qint64) { return language != 10; }};
-    EXPECT_EQ(configOf(merge(storedProfile(), app, 51, missing).value("ProfileData").toMap(), 1).value("PaperLagOcr").toInt(),
+    EXPECT_EQ(
+        configOf(merge(storedProfile(), app).value("ProfileData").toMap(), 1).value("PaperLagOcr").toInt(),
+        10);
+    const ProfileChkContext missing{
+        .isLangPackageInstalled = [](qint64 language, qint64) { return language != 10; }};
+    EXPECT_EQ(configOf(merge(storedProfile(), app, 51, missing).value("ProfileData").toMap(), 1)
+                  .value("PaperLagOcr")
+                  .toInt(),
               1);
 }

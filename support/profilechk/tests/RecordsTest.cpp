@@ -21,7 +21,8 @@ TEST(ProfileChkText, MeasuresAndCutsAtCharacterBoundaries) {
     // A surrogate pair is never split.
     EXPECT_EQ(substringToIndexEnsureCharacterIntegrity(QString::fromUtf8("a😀b"), 2), QStringLiteral("a"));
     // Three precomposed letters are six decomposed units: four units keep two letters.
-    EXPECT_EQ(substringDToIndexEnsureCharacterIntegrity(QString::fromUtf8("ééé"), 4), QString::fromUtf8("éé"));
+    EXPECT_EQ(substringDToIndexEnsureCharacterIntegrity(QString::fromUtf8("ééé"), 4),
+              QString::fromUtf8("éé"));
 }
 
 TEST(ProfileChkLaunch, ClearsWhatIsOutOfRangeOrTooNewForTheVersion) {
@@ -76,11 +77,17 @@ TEST(ProfileChkLaunch, ClearsWhatIsOutOfRangeOrTooNewForTheVersion) {
 
 TEST(ProfileChkScanning, ChecksPerDocumentTypeDeviceAndVersion) {
     QVScanning s;
-    s.setData({{"Scanning", QVariantMap{{"Searchable", 1}, {"SearchableLang", 0}, {"FileNameFormat", 3},
-                                        {"ColorMode", 4}, {"ScanMode", 99}, {"CarrierSheetMode", 0},
-                                        {"FileName", ".hidden"}, {"RemoveScanMode", 13}}},
-               {"ScanningPhoto", QVariantMap{{"Searchable", 1}, {"SearchableLang", 0}, {"AutoEnhancement", 1}}},
-               {"ScanningReceipt", QVariantMap{{"AutoEnhancement", 1}, {"FileName", QString(64, 'r')}}}});
+    s.setData(
+        {{"Scanning", QVariantMap{{"Searchable", 1},
+                                  {"SearchableLang", 0},
+                                  {"FileNameFormat", 3},
+                                  {"ColorMode", 4},
+                                  {"ScanMode", 99},
+                                  {"CarrierSheetMode", 0},
+                                  {"FileName", ".hidden"},
+                                  {"RemoveScanMode", 13}}},
+         {"ScanningPhoto", QVariantMap{{"Searchable", 1}, {"SearchableLang", 0}, {"AutoEnhancement", 1}}},
+         {"ScanningReceipt", QVariantMap{{"AutoEnhancement", 1}, {"FileName", QString(64, 'r')}}}});
     s.verifyValid({});
     const QVScanningConfig& doc = s.configs[0];
     EXPECT_EQ(doc.num("Searchable"), 1);
@@ -136,7 +143,8 @@ TEST(ProfileChkScanning, ChecksPerDocumentTypeDeviceAndVersion) {
     QVInfo v13;
     v13.setData({{"IFVersion", 13}});
     EXPECT_EQ(QVScanningConfigBase::convertSearchableLang(99, 2, &v13), 9999);
-    EXPECT_FALSE(QVScanningConfigBase::convertSearchableLang(99, 2, &v12)); // "no recognition" needs version 13
+    EXPECT_FALSE(
+        QVScanningConfigBase::convertSearchableLang(99, 2, &v12)); // "no recognition" needs version 13
     EXPECT_FALSE(QVScanningConfigBase::convertSearchableLang(99, 2, nullptr));
 
     // Device rules of the common settings.
@@ -157,8 +165,7 @@ TEST(ProfileChkStored, ReplacesBadValuesByFixedOnes) {
     QVConfigProfile empty;
     empty.setData({{"DocType", 0}});
     empty.configs[1].setValue(3, 3);
-    EXPECT_EQ(empty.getData().value("Configs").toList(),
-              QVariantList(4, QVariant(QVariantMap())));
+    EXPECT_EQ(empty.getData().value("Configs").toList(), QVariantList(4, QVariant(QVariantMap())));
 
     QVConfigProfile twice;
     twice.setData({{"Configs", QVariantList{QVariantMap{{"DocType", 2}, {"Color Mode", 2}},
@@ -175,19 +182,69 @@ TEST(ProfileChkStored, ReplacesBadValuesByFixedOnes) {
         int docType; // 0: the common record
         QVariant expected;
     } cases[] = {
-        {"page size 12 on a sheet-fed scanner", storedProfile({{"Page Size Code", 12}}), 51, {}, "Page Size Code", 0, 0},
-        {"page size 12 on the overhead scanner", storedProfile({{"Page Size Code", 12}}), 40, {}, "Page Size Code", 0, 12},
-        {"unite 5 in a v-ozav profile", withConfig(storedProfile({{"Document Unite", 5}}), 1, {{"EScanMode", 1}}), 51, {},
-         "Document Unite", 0, 0},
+        {"page size 12 on a sheet-fed scanner",
+         storedProfile({{"Page Size Code", 12}}),
+         51,
+         {},
+         "Page Size Code",
+         0,
+         0},
+        {"page size 12 on the overhead scanner",
+         storedProfile({{"Page Size Code", 12}}),
+         40,
+         {},
+         "Page Size Code",
+         0,
+         12},
+        {"unite 5 in a v-ozav profile",
+         withConfig(storedProfile({{"Document Unite", 5}}), 1, {{"EScanMode", 1}}),
+         51,
+         {},
+         "Document Unite",
+         0,
+         0},
         {"unite 5 otherwise", storedProfile({{"Document Unite", 5}}), 51, {}, "Document Unite", 0, 1},
-        {"v-ozav off in the English version", withConfig(storedProfile(), 1, {{"EScanMode", 1}}), 51,
-         {.englishLanguageVersion = true}, "EScanMode", 1, 0},
-        {"photos are never searchable", withConfig(storedProfile(), 4, {{"PDFSearchable", 1}}), 51, {}, "PDFSearchable", 4, 0},
-        {"date format 9 by a month-day-year region", withConfig(storedProfile(), 1, {{"TypFNDateFormat", 9}}), 51,
-         {.dateFormatRegion = 1}, "TypFNDateFormat", 1, 3},
-        {"icon 93 without an AE scanner", storedProfile({{"ProfileIcon", "093"}}), 51, {}, "ProfileIcon", 0, "001"},
-        {"receipt language out of range", withConfig(storedProfile(), 3, {{"PaperLagOcr", 5}}), 51, {}, "PaperLagOcr", 3, 1000},
-        {"save folder under the home folder", storedProfile({{"Save Folder", "~/Scans"}}), 51, {}, "Save Folder", 0,
+        {"v-ozav off in the English version",
+         withConfig(storedProfile(), 1, {{"EScanMode", 1}}),
+         51,
+         {.englishLanguageVersion = true},
+         "EScanMode",
+         1,
+         0},
+        {"photos are never searchable",
+         withConfig(storedProfile(), 4, {{"PDFSearchable", 1}}),
+         51,
+         {},
+         "PDFSearchable",
+         4,
+         0},
+        {"date format 9 by a month-day-year region",
+         withConfig(storedProfile(), 1, {{"TypFNDateFormat", 9}}),
+         51,
+         {.dateFormatRegion = 1},
+         "TypFNDateFormat",
+         1,
+         3},
+        {"icon 93 without an AE scanner",
+         storedProfile({{"ProfileIcon", "093"}}),
+         51,
+         {},
+         "ProfileIcon",
+         0,
+         "001"},
+        {"receipt language out of range",
+         withConfig(storedProfile(), 3, {{"PaperLagOcr", 5}}),
+         51,
+         {},
+         "PaperLagOcr",
+         3,
+         1000},
+        {"save folder under the home folder",
+         storedProfile({{"Save Folder", "~/Scans"}}),
+         51,
+         {},
+         "Save Folder",
+         0,
          QDir::homePath() + "/Scans"},
     };
     for (const Case& c : cases) {

@@ -10,7 +10,8 @@ using qv::profilechk::testing::storedProfile;
 
 namespace {
 
-QVariantMap templateApp(const QVariantMap& launch, const QVariantMap& document, const QVariantMap& card = {}) {
+QVariantMap templateApp(const QVariantMap& launch, const QVariantMap& document,
+                        const QVariantMap& card = {}) {
     return {{"Info", QVariantMap{{"IFVersion", 20}}},
             {"Launch", launch},
             {"Languages", QVariantMap{{"Japanese", QVariantMap{{"ProfileName", "JP name"}}}}},
@@ -27,8 +28,10 @@ QVariantMap made(const QVariantMap& app, const QString& language = "English", qi
 } // namespace
 
 TEST(ProfileChkTemplate, TakesTextsAndIconFromTheLanguageOrTheLaunchSection) {
-    const QVariantMap launch{{"ProfileName", "Receipts to mail"}, {"ProfileDescription", "Mail receipts."},
-                             {"ProfileIcon", 7}, {"ProfileIconImage", "/usr/share/icons/mail.png"}};
+    const QVariantMap launch{{"ProfileName", "Receipts to mail"},
+                             {"ProfileDescription", "Mail receipts."},
+                             {"ProfileIcon", 7},
+                             {"ProfileIconImage", "/usr/share/icons/mail.png"}};
     const QVariantMap english = made(templateApp(launch, {}));
     EXPECT_EQ(english.value("Setting Name").toString(), "Receipts to mail");
     EXPECT_EQ(english.value("Explanation").toString(), "Mail receipts.");
@@ -36,13 +39,19 @@ TEST(ProfileChkTemplate, TakesTextsAndIconFromTheLanguageOrTheLaunchSection) {
     EXPECT_EQ(made(templateApp(launch, {}), "Japanese").value("Setting Name").toString(), "JP name");
     QVariantMap imageLaunch = launch;
     imageLaunch.insert("ProfileIcon", 0);
-    EXPECT_EQ(made(templateApp(imageLaunch, {})).value("ProfileIcon").toString(), "/usr/share/icons/mail.png");
+    EXPECT_EQ(made(templateApp(imageLaunch, {})).value("ProfileIcon").toString(),
+              "/usr/share/icons/mail.png");
     EXPECT_FALSE(createDefaultProfile({}, templateApp(launch, {}), "English", 51));
 }
 
 TEST(ProfileChkTemplate, StoresTheTemplatesScanSettingsWithTheirCorrections) {
-    const QVariantMap p = made(templateApp({}, {{"SearchableLang", 100}, {"TextOnlyDocument", 3}, {"PaperSize", 4},
-                                                {"FileNameFormat", 2}, {"FileCounterDigits", 4}, {"DateFormat", 10}},
+    const QVariantMap p = made(templateApp({},
+                                           {{"SearchableLang", 100},
+                                            {"TextOnlyDocument", 3},
+                                            {"PaperSize", 4},
+                                            {"FileNameFormat", 2},
+                                            {"FileCounterDigits", 4},
+                                            {"DateFormat", 10}},
                                            {{"SearchableLang", 99}}));
     const QVariantMap document = configOf(p, 1);
     EXPECT_EQ(document.value("PaperLagOcr").toInt(), 9999);

@@ -154,7 +154,8 @@ public:
     static std::optional<qint64> convertSearchableLang(std::optional<qint64> value, qint64 docType,
                                                        const QVInfo* info);
     static std::optional<qint64> convertScanMode(std::optional<qint64> value);
-    static bool isSupportScanningSideDouble(qint64 deviceType, std::optional<qint64> ifVersion, qint64 docType);
+    static bool isSupportScanningSideDouble(qint64 deviceType, std::optional<qint64> ifVersion,
+                                            qint64 docType);
     static bool isScanModeSupportEScan(qint64 scanMode);
     static bool checkFileNameIsValide(const QString& name);
 
@@ -185,8 +186,7 @@ protected:
 };
 
 // The common record and the four document-type records of the scanning sections.
-template <class Common, class Config>
-class QVScanningSections {
+template <class Common, class Config> class QVScanningSections {
 public:
     Common common;
     std::array<Config, 4> configs;
@@ -309,10 +309,9 @@ QV_PROFILECHK_EXPORT std::optional<QVariantMap>
 mergeAppProfileToProfile(const QVariantMap& profile, const std::optional<QVariantMap>& appProfile,
                          qint64 deviceType, qint64 isAE, const ProfileChkContext& context);
 // Only the merged profile dictionary (empty when nothing could be merged).
-QV_PROFILECHK_EXPORT QVariantMap mergeAppProfileToProfileForResident(const QVariantMap& profile,
-                                                                     const std::optional<QVariantMap>& appProfile,
-                                                                     qint64 deviceType, qint64 isAE,
-                                                                     const ProfileChkContext& context);
+QV_PROFILECHK_EXPORT QVariantMap
+mergeAppProfileToProfileForResident(const QVariantMap& profile, const std::optional<QVariantMap>& appProfile,
+                                    qint64 deviceType, qint64 isAE, const ProfileChkContext& context);
 // The v-ozav step of the merge; does nothing unless all three records are given.
 QV_PROFILECHK_EXPORT void updateEScanForDocType(QVConfigProfile* profile, QVScanning* scanning,
                                                 const QVLaunch* launch);
