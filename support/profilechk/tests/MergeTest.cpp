@@ -129,6 +129,10 @@ TEST(ProfileChkMerge, TakesTheApplicationsValuesAsFarAsTheProfileAllows) {
          withScanning(withScanning(mail, {{"IFVersion", 12}}, "Info"), {{"SearchableLang", 99}},
                       "ScanningReceipt"),
          51, 3, "File naming method", 0, false},
+        {"a stored mode the application withholds becomes the first one offered", storedProfile(),
+         withScanning(mail, {{"RemoveScanMode", 1}}), 51, 1, "Resolutions", 1, false},
+        {"a stored mode the application offers is kept", storedProfile(),
+         withScanning(mail, {{"RemoveScanMode", 2}}), 51, 1, "Resolutions", 5, false},
         {"the application's save folder is passed apart", storedProfile({{"NotRegisterToDazu", 1}}),
          withScanning(mail, {{"SaveFolder", "/tmp"}}), 51, 0, "SDKSaveFolder", "/tmp", false},
     };
