@@ -5,6 +5,7 @@
 #include "QVMainConfig.h"
 
 #include "QVLog/QVLog.h"
+#include "QVProfileChk/QVProfileChk.h"
 #include "qv/Paths.h"
 #include "qv/SuiteIdentifiers.h"
 #include "qv/plist/QtPlist.h"
@@ -181,6 +182,20 @@ QVMonitorConfigController::QVMonitorConfigController()
         const QVApplicationProfile* profile = m_appProfileCtl->applicationProfile(
             getExtAppWithCommandID(command).value(str(extapp::kBundle)).toString());
         return profile ? int(profile->ifVersion()) : kCurrentExtAppInterface;
+    };
+    mergeAppProfileToProfileForResident = [this](const QVariantMap& profile, const QVariantMap& appData,
+                                                 int deviceType, bool isAE) {
+        qv::profilechk::ProfileChkContext context;
+        // v-ozav is offered in Japan only.
+        context.englishLanguageVersion = QLocale().territory() != QLocale::Japan;
+        context.isLangPackageInstalled = [this](qint64 language, qint64 docType) {
+            return isLangPackageInstalled(int(language), int(docType));
+        };
+        const int region = m_env.dateFormatRegionCode ? m_env.dateFormatRegionCode() : 0;
+        context.dateFormatRegion = region == 1 || region == 2 ? region : 0;
+        const auto app = appData.isEmpty() ? std::optional<QVariantMap>() : std::optional(appData);
+        return qv::profilechk::mergeAppProfileToProfileForResident(profile, app, deviceType, isAE ? 1 : 0,
+                                                                   context);
     };
 }
 

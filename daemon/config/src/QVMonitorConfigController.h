@@ -338,7 +338,7 @@ public:
     std::function<bool()> isScanForExtApp;
     std::function<int()> startScanMode;
     // Folds a send-to application's scan settings into a profile for a scan (profile, application
-    // data, device type, AE flag); by default the profile as it is.
+    // data, device type, AE flag); by default the profile library's merge for the scan daemon.
     std::function<QVariantMap(const QVariantMap&, const QVariantMap&, int, bool)>
         mergeAppProfileToProfileForResident;
 

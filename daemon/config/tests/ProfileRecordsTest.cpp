@@ -1,5 +1,7 @@
 #include "ConfigTestSupport.h"
 
+#include "qv/plist/QtPlist.h"
+
 using namespace qv::config;
 using namespace qv::config::testing;
 
@@ -205,6 +207,35 @@ TEST_F(SendTo, ScanForTheApplicationSetsItsSidesAndScanType) {
     s->getScanProfileWithProfile(s->getProfileWithID("P0"), 1);
     EXPECT_EQ(applicationTypeForScan(), 0);
     EXPECT_TRUE(handed.isEmpty());
+}
+
+// The store's own merge (the profile library's): the suite's mail send-to application dictating colour
+// documents, and on a Harrier a tilt correction for the automatic page size.
+TEST_F(SendTo, ScanForTheApplicationTakesItsSettingsThroughTheProfileLibrary) {
+    QVMonitorConfigController* s = store();
+    QVariantList configs;
+    for (int d = 1; d <= 4; ++d)
+        configs << QVariantMap{{"DocType", d}, {"Color Mode", 1}, {"File Format", 1}};
+    s->setProfiles({profile("E210", {{"Application ID", 210},
+                                     {"Page Size Code", 0},
+                                     {"Paper Type", 1},
+                                     {"Paper Tilt Correction", 0},
+                                     {"Configs", configs}})});
+    QVariantMap mail =
+        qv::plist::readPlist(QStringLiteral(QV_SOURCE_DIR "/sendto/mail/resources/QuvindraInfo.plist"))
+            .toMap();
+    ASSERT_TRUE(mail.contains("Launch"));
+    mail.insert("Scanning", QVariantMap{{"ColorMode", 2}});
+    s->isExtensionAppRegistered = [](int command) { return command == 210; };
+    s->extAppProfileData = [&](int) { return mail; };
+    s->extAppType = [](int) { return 1; };
+    s->isScanForExtApp = [] { return false; };
+    s->startScanMode = [] { return 0; };
+    s->setDeviceTypeForScan(51);
+    const QVariantMap scan = s->getScanProfileWithProfile(s->getProfileWithID("E210"), 1);
+    EXPECT_EQ(scan.value("Paper Tilt Correction").toInt(), 1);
+    EXPECT_EQ(scan.value(getDocTypeKeyString(1)).toMap().value("Color Mode").toInt(), 2);
+    EXPECT_EQ(scan.value(getDocTypeKeyString(2)).toMap().value("Color Mode").toInt(), 1);
 }
 
 } // namespace

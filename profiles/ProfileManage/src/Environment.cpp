@@ -1,5 +1,7 @@
 #include "qv/profiles/ProfileMethods.h"
 
+#include "QVProfileChk/QVProfileChk.h"
+
 #include "qv/Paths.h"
 #include "qv/SuiteIdentifiers.h"
 #include "qv/defaults/Defaults.h"
@@ -258,8 +260,19 @@ ProfileEnvironment defaultEnvironment() {
     env.cloudAppName = cloudName;
     // No cloud-storage client has its sync folder here.
     env.syncFolder = [](qint64) { return std::optional<QString>(); };
-    env.mergeAppProfile = [](const QVariantMap&, const QVariantMap&, qint64, qint64, bool) {
-        return std::optional<QVariantMap>();
+    env.mergeAppProfile = [](const QVariantMap& profile, const QVariantMap& appSettings, qint64 deviceType,
+                             qint64 isAE, bool englishVersion) {
+        qv::profilechk::ProfileChkContext context;
+        context.englishLanguageVersion = englishVersion;
+        context.isLangPackageInstalled = [](qint64 language, qint64 docType) {
+            return NSProfileMethods::shared().isLangPackageInstalled(language, docType);
+        };
+        const auto& vocabulary = qv::profiles::profileEnvironment();
+        context.dateFormatRegion =
+            vocabulary.dateFormatRegionCode ? int(vocabulary.dateFormatRegionCode()) : 0;
+        // No settings: the profile's own checks still run.
+        const auto app = appSettings.isEmpty() ? std::optional<QVariantMap>() : std::optional(appSettings);
+        return qv::profilechk::mergeAppProfileToProfile(profile, app, deviceType, isAE, context);
     };
     env.checkRegion = [] { return CloudRegion{}; };
     env.accountNoView = [] { return false; };

@@ -8,6 +8,7 @@
 
 #include "QVLog/QVLog.h"
 #include "QVMonitorConfigController.h"
+#include "QVProfileChk/QVProfileChk.h"
 #include "qv/Paths.h"
 #include "qv/SuiteIdentifiers.h"
 #include "qv/defaults/Defaults.h"
@@ -42,9 +43,9 @@ ExportImportEnvironment defaultExportImportEnvironment() {
     env.actionPickerPresent = [] {
         return qv::launch::Registry::shared().program(applicationBundleNewQM()).has_value();
     };
-    // The configuration tools' merge is not in this build yet: no template is made.
-    env.createDefaultProfile = [](const QVariantMap&, const QVariantMap&, const QString&, qint64) {
-        return std::optional<QVariantMap>();
+    env.createDefaultProfile = [](const QVariantMap& profile, const QVariantMap& appSetting,
+                                  const QString& language, qint64 deviceType) {
+        return qv::profilechk::createDefaultProfile(profile, appSetting, language, deviceType);
     };
     return env;
 }

@@ -2,6 +2,8 @@
 
 #include "ExportImportFixture.h"
 
+#include "qv/plist/QtPlist.h"
+
 namespace qv::profiles::exportimport::testing {
 
 namespace {
@@ -114,6 +116,35 @@ TEST_F(DisplayTest, TemplatesFromApplicationTemplates) {
     createDefault = nullptr;
     EXPECT_FALSE(
         methods().createTemplateWithExtAppTemplate(17, def, 230, QStringLiteral("/opt/a.app"), settings));
+}
+
+// The shipped template merge of the profile library over the suite's mail send-to application's
+// profile with a template of colour documents on A4.
+TEST_F(DisplayTest, TemplatesWithTheProfileLibrarysMerge) {
+    createDefault = defaultExportImportEnvironment().createDefaultProfile;
+    QVariantMap mail =
+        qv::plist::readPlist(QStringLiteral(QV_SOURCE_DIR "/sendto/mail/resources/QuvindraInfo.plist"))
+            .toMap();
+    ASSERT_TRUE(mail.contains("Launch"));
+    mail.insert("Info", QVariantMap{{"IFVersion", 20}});
+    QVariantMap launch = mail.value("Launch").toMap();
+    launch.insert("ProfileName", "Mail scans");
+    launch.insert("ProfileIcon", 12);
+    mail.insert("Launch", launch);
+    mail.insert("TemplateScanning", QVariantMap{{"ColorMode", 2}, {"PaperSize", 4}});
+    QVTemplate def;
+    def.Icon = QStringLiteral("005");
+    def.Profile = profileNamed(QStringLiteral("Default"));
+    const auto t =
+        methods().createTemplateWithExtAppTemplate(17, def, 230, QStringLiteral("/opt/Mailer.app"), mail);
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->TemplateID, 100);
+    EXPECT_EQ(t->Profile.ApplicationID, 230);
+    EXPECT_EQ(t->Profile.SettingName, QStringLiteral("Mail scans"));
+    EXPECT_EQ(t->Profile.ProfileIcon, QStringLiteral("012"));
+    const QVariantMap made = t->Profile.toDict();
+    EXPECT_EQ(made.value("Page Size Code").toLongLong(), 4);
+    EXPECT_EQ(made.value("Configs").toList().value(0).toMap().value("Color Mode").toLongLong(), 2);
 }
 
 } // namespace

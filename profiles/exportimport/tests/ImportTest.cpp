@@ -2,6 +2,8 @@
 
 #include "ExportImportFixture.h"
 
+#include "qv/plist/QtPlist.h"
+
 #include <QFile>
 #include <QJsonDocument>
 
@@ -203,6 +205,46 @@ TEST_F(ImportTest, FromAnArchiveStepsAToF) {
     EXPECT_EQ(target.Profiles.last().ID, existingOther.ProfileID);
     for (const QVProfileSimple& s : target.Profiles)
         EXPECT_EQ(s.LCDDisplay, 1);
+}
+
+// The shipped merge of the profile library, with the application profile of the suite's mail
+// send-to application given the colour scans it dictates.
+TEST_F(ImportTest, FromAnArchiveWithTheProfileLibrarysMerge) {
+    merge = rules::defaultEnvironment().mergeAppProfile;
+    QVariantMap mail =
+        qv::plist::readPlist(QStringLiteral(QV_SOURCE_DIR "/sendto/mail/resources/QuvindraInfo.plist"))
+            .toMap();
+    ASSERT_TRUE(mail.contains("Launch"));
+    mail.insert("Scanning", QVariantMap{{"ColorMode", 2}, {"Format", 1}});
+    extSettings = {{QStringLiteral("org.example.sorter"), mail}};
+    QVProfile mailed = profileNamed(QStringLiteral("Mailed"));
+    mailed.ApplicationID = 210;
+    QVProfile plain = profileNamed(QStringLiteral("Plain"));
+    QVariantMap tilted = plain.toDict();
+    tilted.insert("Page Size Code", 0);
+    tilted.insert("Paper Tilt Correction", 0);
+    plain = QVProfile().load(tilted);
+    writeArchive({mailed, plain});
+
+    QVDevice target;
+    target.DeviceType = 51;
+    QList<QVProfile> all;
+    QVComSetting local = common;
+    ProfileArchiveReader reader(methods());
+    QList<QVProfile> read;
+    qint64 device = 0, ae = 0;
+    QString version;
+    ASSERT_EQ(reader.getProfilesFromBackUpFile(51, path(), read, device, version, ae), UIError());
+    reader.importProfilesFromFile(target, device, ae, local, all, read, version);
+    ASSERT_EQ(all.size(), 2);
+    const QVariantMap mailedOut = byName(all, "Mailed");
+    EXPECT_EQ(mailedOut.value("Application ID").toLongLong(), 205);
+    // "Scanning" holds the document settings; the other types keep theirs.
+    for (const QVariant& c : mailedOut.value("Configs").toList())
+        EXPECT_EQ(c.toMap().value("Color Mode").toLongLong(), c.toMap().value("DocType").toInt() == 1 ? 2 : 1)
+            << c.toMap().value("DocType").toInt();
+    // A profile of no application still gets the target's corrections.
+    EXPECT_EQ(byName(all, "Plain").value("Paper Tilt Correction").toLongLong(), 1);
 }
 
 TEST_F(ImportTest, ActionPickerMissingAndNoContext) {

@@ -383,10 +383,10 @@ ProfileReduction ProfileCommonReducer::handleAction(const StateTree& state, cons
                 payload.typeId() == QMetaType::QVariantList ? payload.toList() : QVariantList{};
             if (pair.size() == 2) {
                 const QVariant window = pair[1];
-                const auto w = window.userType() == qMetaTypeId<QVProfileWndID>()
-                                   ? std::optional(window.value<QVProfileWndID>())
-                                   : (integerOf(window) ? fromRaw<QVProfileWndID>(*integerOf(window))
-                                                        : std::nullopt);
+                const auto w =
+                    window.userType() == qMetaTypeId<QVProfileWndID>()
+                        ? std::optional(window.value<QVProfileWndID>())
+                        : (integerOf(window) ? fromRaw<QVProfileWndID>(*integerOf(window)) : std::nullopt);
                 if (w == W::Detail || w == W::EditProfile) closeSaveIndicator(*w, effects);
             }
             tree = handlerError(std::move(tree), pair.size() == 2 ? pair[0] : payload, false, effects);

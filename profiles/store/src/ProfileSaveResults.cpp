@@ -118,7 +118,8 @@ void ProfileCommonReducer::closeSaveIndicator(QVProfileWndID window, QList<Profi
     // The edit window's saves show the indicator of no window; the detail window's its own.
     const QVProfileWndID indicator = window == QVProfileWndID::Detail ? window : QVProfileWndID::none;
     auto env = env_;
-    effects << ProfileEffect{QStringLiteral("closeIndicator"), [env, indicator] { env->closeIndicator(indicator); }};
+    effects << ProfileEffect{QStringLiteral("closeIndicator"),
+                             [env, indicator] { env->closeIndicator(indicator); }};
 }
 
 void ProfileCommonReducer::postNotice(const QString& name, const QVariantMap& info,

@@ -445,14 +445,16 @@ TEST(ProfileCommonReducer, ACloudSaveClosesTheSheetOfTheWindowThatSaved) {
         ProfileCommonReducer r(env);
         const QVariant payload =
             row.status == ActionStatus::Fulfilled
-                ? QVariant(QVariantList{qint64(0), QVariantMap{}, QVariant::fromValue(QSharedPointer<QVDisplayObject>::create()),
+                ? QVariant(QVariantList{qint64(0), QVariantMap{},
+                                        QVariant::fromValue(QSharedPointer<QVDisplayObject>::create()),
                                         QVariant::fromValue(row.window)})
                 : QVariant(QVariantList{qint64(0), QVariant::fromValue(row.window)});
-        const ProfileReduction out = r.handleAction(
-            treeWith({}), statusAction(ProfileActionType::SaveToQCloud, row.status, payload));
+        const ProfileReduction out =
+            r.handleAction(treeWith({}), statusAction(ProfileActionType::SaveToQCloud, row.status, payload));
         runAll(out.effects);
         EXPECT_EQ(env->calls.filter("close "), row.closed)
-            << caseName(row.window).toStdString() << (row.status == ActionStatus::Rejected ? " rejected" : "");
+            << caseName(row.window).toStdString()
+            << (row.status == ActionStatus::Rejected ? " rejected" : "");
     }
 }
 
