@@ -10,7 +10,10 @@
 #include "qv/profiles/ProfileMethods.h"
 #include "qv/profiles/TextFormatters.h"
 #include "qv/profiles/Vocabulary.h"
+#include "qv/profiles/detail/DetailSheets.h"
 #include "qv/profiles/detail/DetailWindowReducer.h"
+#include "qv/profiles/detail/FileFormatOptionSheetController.h"
+#include "qv/profiles/detail/OfficeFormatOptionSheetController.h"
 #include "qv/profiles/detail/QVDetailFileFormatViewController.h"
 #include "qv/profiles/detail/QVDetailFileNameViewController.h"
 #include "qv/profiles/detail/QVDetailFileSizeViewController.h"
@@ -500,15 +503,7 @@ bool QVDetailSettingsWndController::fileNameCheck() {
 }
 
 void QVDetailSettingsWndController::sendWindowAction(QVProfileWndAction action) {
-    WndActionParam p;
-    p.openID = QVProfileWndID::none;
-    p.closeID = QVProfileWndID::Detail;
-    p.activeID = state_.profileWndID;
-    p.action = action;
-    p.modal = true;
-    dispatchToProfileStore(qv::redux::makeAction<qv::redux::BaseAction>(
-        QString::fromLatin1(ProfileActionType::WndAction), QStringLiteral("ProfileCommon"),
-        QVariant::fromValue(p)));
+    sendDetailWindowAction(QVProfileWndID::Detail, state_.profileWndID, action, "detail window: dispatch");
 }
 
 bool QVDetailSettingsWndController::paneShowsState() const {
@@ -550,6 +545,19 @@ void installDetailWindows() {
     QVProfileWindowFactory::install(
         QString::fromLatin1(QVDetailOtherWndController::staticMetaObject.className()),
         [](QObject* parent) { return new QVDetailOtherSettingsWndController(parent); });
+    // The two option windows as windows of their own, opened from the settings form.
+    QVProfileWindowFactory::install(
+        QString::fromLatin1(FileFormatOptionWndController::staticMetaObject.className()),
+        [](QObject* parent) {
+            return new DetailOwnWindow<FileFormatOptionWndController>(new FileFormatOptionSheetController,
+                                                                      parent);
+        });
+    QVProfileWindowFactory::install(
+        QString::fromLatin1(NewFileFormatOptionWndController::staticMetaObject.className()),
+        [](QObject* parent) {
+            return new DetailOwnWindow<NewFileFormatOptionWndController>(
+                new OfficeFormatOptionSheetController, parent);
+        });
 }
 
 } // namespace qv::profiles
