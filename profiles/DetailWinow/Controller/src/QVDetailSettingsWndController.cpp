@@ -25,6 +25,7 @@
 #include "qv/profiles/store/QVProfileCommon.h"
 
 #include "QVLog/QVLog.h"
+#include "dazu/common/UI/QVBorderTabView.h"
 #include "dazu/common/UI/QVButtons.h"
 
 #include <QComboBox>
@@ -37,7 +38,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QShortcut>
-#include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -100,18 +100,32 @@ void QVDetailSettingsWndController::buildWindow() {
     head->addStretch();
     connect(popDocType_, &QComboBox::activated, this, [this](int) { docTypeAction(); });
 
-    tabView_ = new QTabWidget(w);
+    tabView_ = new qv::dazu::QVBorderTabView(w);
     tabView_->setObjectName(QStringLiteral("tabView"));
     const QString fileNameTitle =
         state_.displayObject ? QVControlSetting::getFileNameTitle(*state_.displayObject) : QString();
-    fileNamePane_ = new QVDetailFileNameViewController(tabView_);
-    tabView_->addTab(fileNamePane_, fileNameTitle);
-    scanModePane_ = new QVDetailScanModeViewController(tabView_);
-    tabView_->addTab(scanModePane_, text("IDS_TITLE_SCAN_MODE"));
-    fileFormatPane_ = new QVDetailFileFormatViewController(tabView_);
-    tabView_->addTab(fileFormatPane_, text("IDS_TITLE_FILE_FORMAT"));
-    fileSizePane_ = new QVDetailFileSizeViewController(tabView_);
-    tabView_->addTab(fileSizePane_, text("IDS_TITLE_FILE_SIZE"));
+    fileNamePane_ = new QVDetailFileNameViewController(nullptr);
+    scanModePane_ = new QVDetailScanModeViewController(nullptr);
+    fileFormatPane_ = new QVDetailFileFormatViewController(nullptr);
+    fileSizePane_ = new QVDetailFileSizeViewController(nullptr);
+    QList<qv::dazu::QVTabViewItem*> items{
+        new qv::dazu::QVTabViewItem(fileNameTitle, fileNamePane_, QStringLiteral("FileName")),
+        new qv::dazu::QVTabViewItem(text("IDS_TITLE_SCAN_MODE"), scanModePane_, QStringLiteral("ScanMode")),
+        new qv::dazu::QVTabViewItem(text("IDS_TITLE_FILE_FORMAT"), fileFormatPane_,
+                                    QStringLiteral("FileFormat")),
+        new qv::dazu::QVTabViewItem(text("IDS_TITLE_FILE_SIZE"), fileSizePane_, QStringLiteral("FileSize"))};
+    // Right to left the row of tabs reads from the right: the file name is the last item.
+    if (isArabicY()) std::reverse(items.begin(), items.end());
+    for (qv::dazu::QVTabViewItem* item : items)
+        tabView_->addTabViewItem(item);
+    fileNameItem_ = items[isArabicY() ? 3 : 0];
+    tabView_->setSegBtnWidth(120);
+    // The panes' size inside the box, below the header.
+    tabView_->setMinimumSize(QVDetailFileNameViewController::kViewWidth + 2,
+                             QVDetailFileNameViewController::kViewHeight +
+                                 int(qv::dazu::QVBorderTabView::kSegHeight) + 1);
+    connect(tabView_, &qv::dazu::QVBorderTabView::didSelectTabViewItem, this,
+            [this](qv::dazu::QVTabViewItem*) { tabSelected(); });
 
     footView_ = new QFrame(w);
     footView_->setObjectName(QStringLiteral("footView"));
@@ -152,6 +166,21 @@ void QVDetailSettingsWndController::buildWindow() {
     windowDidLoad();
 }
 
+int QVDetailSettingsWndController::selectedTab() const {
+    return tabView_ ? tabView_->indexOfTabViewItem(tabView_->selectedTabViewItem()) : -1;
+}
+
+void QVDetailSettingsWndController::tabSelected() {
+    // Tab from the rate buttons goes on to Cancel.
+    if (fileSizePane_) fileSizePane_->checkGroup->nextView = btnCancel_;
+    // Editing in a field ends with the switch.
+    QWidget* w = window();
+    QWidget* focus = w ? w->focusWidget() : nullptr;
+    if (focus && focus != btnOK_ && focus != btnCancel_ && focus != popDocType_ &&
+        !qobject_cast<qv::dazu::QVSegmentButton*>(focus))
+        w->setFocus();
+}
+
 void QVDetailSettingsWndController::doThemeChange() {
     QWidget* w = window();
     if (!w || !headView_) return;
@@ -159,6 +188,7 @@ void QVDetailSettingsWndController::doThemeChange() {
     fill(w, dark ? QColor(30, 32, 34) : QColor(Qt::white));
     fill(headView_, dark ? QColor(30, 32, 34) : QColor(Qt::white));
     fill(footView_, dark ? qv::dazu::grey(68) : qv::dazu::grey(241));
+    if (tabView_) tabView_->setProfileTabColors(dark);
     if (fileFormatPane_ && fileFormatPane_->labelchkSearchPDFDesc) {
         QPalette p = fileFormatPane_->labelchkSearchPDFDesc->palette();
         p.setColor(QPalette::WindowText, dark ? qv::dazu::grey(163) : qv::dazu::grey(102));
@@ -200,7 +230,8 @@ void QVDetailSettingsWndController::prepareShowWindow(const QVariant& param) {
     if (seededDetail) checkLanguagePackage(*seeded.displayObject, *seededDetail, seeded.docType);
 
     const auto select = [this] {
-        if (tabView_ && viewID_ >= 0 && viewID_ < tabView_->count()) tabView_->setCurrentIndex(int(viewID_));
+        if (tabView_ && viewID_ >= 0 && viewID_ < tabView_->numberOfTabViewItems())
+            tabView_->selectTabViewItemAt(int(viewID_));
         if (btnOK_) btnOK_->setFocus();
     };
     if (!wasLoaded) {
@@ -277,7 +308,7 @@ void QVDetailSettingsWndController::updateOnMain(const QVariant&, const QVariant
 
 void QVDetailSettingsWndController::windowRefresh() {
     showPendingError();
-    if (tabView_) tabView_->setTabText(0, QVControlSetting::getFileNameTitle(*state_.displayObject));
+    if (fileNameItem_) fileNameItem_->setLabel(QVControlSetting::getFileNameTitle(*state_.displayObject));
     refreshDocType();
     languageErrorCheck();
 }
