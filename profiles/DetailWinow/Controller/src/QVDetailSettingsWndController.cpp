@@ -173,7 +173,11 @@ int QVDetailSettingsWndController::selectedTab() const {
 void QVDetailSettingsWndController::tabSelected() {
     // Tab from the rate buttons goes on to Cancel.
     if (fileSizePane_) fileSizePane_->checkGroup->nextView = btnCancel_;
-    // Editing in a field ends with the switch.
+    endFieldEditing();
+}
+
+void QVDetailSettingsWndController::endFieldEditing() {
+    // Unless the focus is on OK, Cancel, the chooser or a tab, the window takes it: a field's edit ends.
     QWidget* w = window();
     QWidget* focus = w ? w->focusWidget() : nullptr;
     if (focus && focus != btnOK_ && focus != btnCancel_ && focus != popDocType_ &&
@@ -461,9 +465,7 @@ void QVDetailSettingsWndController::docTypeAction() {
     const auto shown = findDetail(state_.displayObject->DocDetails, QString::number(state_.docType));
     const qint64 shownType = shown ? val(shown->DocType) : state_.docType;
     if (tag == shownType) return;
-    QWidget* focus = window() ? window()->focusWidget() : nullptr;
-    if (focus && focus != btnOK_ && focus != btnCancel_ && focus != popDocType_ && window())
-        window()->setFocus();
+    endFieldEditing();
     if (paneShowsState()) fileNamePane_->setFileNameString();
     const auto back = [this, shownType] {
         for (int i = 0; i < popDocType_->count(); ++i)

@@ -86,6 +86,7 @@ private:
     void buildWindow();
     // Another tab was chosen: the key-view links again, and the focus leaves a field.
     void tabSelected();
+    void endFieldEditing();
     void registerReducer();
     void sendWindowAction(QVProfileWndAction action);
     // Whether the shown document type's file name may be saved; shows why not.
