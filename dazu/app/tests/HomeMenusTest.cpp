@@ -53,6 +53,11 @@ constexpr Spot kFirstBasicSwitch{120, 157}, kUserNameField{360, 494};
 constexpr int kFirstItem = 36, kItemHeight = 24;
 // The first template of the add window's outline, below its menu bar and first group's row.
 constexpr Spot kFirstTemplate{80, 75};
+// The settings form's Advanced and file-format Options buttons, from the edit window's corner.
+constexpr Spot kAdvancedButton{270, 553}, kFormatOptionsButton{481, 495};
+// The detail window's file-format tab in its header, that pane's Options button and the window's
+// Cancel, from the window's corner.
+constexpr Spot kFileFormatTab{349, 47}, kPaneOptionsButton{507, 82}, kDetailCancel{442, 490};
 
 class HomeMenus : public ::testing::Test {
 protected:
@@ -91,8 +96,9 @@ protected:
         return " (screen: " + path.toStdString() + ")";
     }
     QStringList texts() const { return linesOf(folder_ + QStringLiteral("/window-texts.txt")); }
-    // The visible window whose title starts with `title`, once it shows, with its top left corner.
-    bool waitForWindow(const QString& title, Spot* corner) {
+    // The visible window whose title starts with `title`, once it shows, with its top left corner
+    // (and its width and height).
+    bool waitForWindow(const QString& title, Spot* corner, Spot* size = nullptr) {
         QString id;
         if (!waitUntil(
                 [&] {
@@ -104,6 +110,8 @@ protected:
         for (const QString& line : x({"getwindowgeometry", "--shell", id}).split(u'\n')) {
             if (line.startsWith(QStringLiteral("X="))) corner->x = line.mid(2).toInt();
             if (line.startsWith(QStringLiteral("Y="))) corner->y = line.mid(2).toInt();
+            if (size && line.startsWith(QStringLiteral("WIDTH="))) size->x = line.mid(6).toInt();
+            if (size && line.startsWith(QStringLiteral("HEIGHT="))) size->y = line.mid(7).toInt();
         }
         return true;
     }
@@ -240,6 +248,55 @@ TEST_F(HomeMenus, EditProfilesFromTheProfileMenuOpensTheEditWindow) {
     EXPECT_TRUE(waitUntil(editWindowShown, 120000))
         << texts().join(u'\n').toStdString() << screen("editprofiles");
     EXPECT_EQ(linesOf(folder_ + "/alerts.txt"), QStringList());
+}
+
+// The edit window's Advanced button opens the detail settings over it; its file-format tab's Options
+// button opens the file-format option window over that, and Cancel closes each in turn. The form's
+// own Options button then opens the same options as a window of their own.
+TEST_F(HomeMenus, TheEditWindowsAdvancedButtonOpensTheDetailSettings) {
+    click(kProfileMenu);
+    click(kEditProfilesItem);
+    const QString title = QStringLiteral("Edit the profiles of");
+    Spot edit{0, 0};
+    ASSERT_TRUE(waitForWindow(title, &edit)) << texts().join(u'\n').toStdString() << screen("editwindow");
+    ASSERT_TRUE(waitUntil([&] { return texts().contains(QStringLiteral("Advanced")); }, 60000))
+        << texts().join(u'\n').toStdString() << screen("editwindow");
+    click({edit.x + kAdvancedButton.x, edit.y + kAdvancedButton.y});
+    const QString detailTitle = QStringLiteral("Detailed Settings");
+    Spot detail{0, 0};
+    ASSERT_TRUE(waitForWindow(detailTitle, &detail))
+        << texts().join(u'\n').toStdString() << screen("advanced");
+    // The file-format tab, chosen in the segmented header, shows its pane.
+    const QString searchable = QStringLiteral("Make searchable PDF files");
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            click({detail.x + kFileFormatTab.x, detail.y + kFileFormatTab.y});
+            return texts().contains(searchable);
+        },
+        60000))
+        << texts().join(u'\n').toStdString() << screen("formattab");
+
+    const QString optionsTitle = QStringLiteral("File Format Options");
+    const auto cancelOptions = [&](const char* what) {
+        Spot corner{0, 0}, size{0, 0};
+        ASSERT_TRUE(waitForWindow(optionsTitle, &corner, &size)) << what << screen(what);
+        // Cancel stands left of OK along the bottom edge.
+        click({corner.x + size.x - 155, corner.y + size.y - 25});
+        EXPECT_TRUE(windowGone(optionsTitle)) << what << screen(what);
+    };
+    click({detail.x + kPaneOptionsButton.x, detail.y + kPaneOptionsButton.y});
+    ASSERT_NO_FATAL_FAILURE(cancelOptions("sheet"));
+    click({detail.x + kDetailCancel.x, detail.y + kDetailCancel.y});
+    EXPECT_TRUE(windowGone(detailTitle)) << screen("detailcancel");
+
+    // The form's Options: the option window of its own, over the edit window (raised again: the
+    // test's X server has no window manager to do it).
+    const QString editID = x({"search", "--onlyvisible", "--name", u'^' + title}).section(u'\n', -1);
+    ASSERT_FALSE(editID.isEmpty()) << screen("editgone");
+    x({"windowraise", editID});
+    click({edit.x + kFormatOptionsButton.x, edit.y + kFormatOptionsButton.y});
+    ASSERT_NO_FATAL_FAILURE(cancelOptions("ownwindow"));
+    EXPECT_EQ(alerts(), QString());
 }
 
 // The profiles the scan daemon keeps in its setting file, as plistutil reads it.

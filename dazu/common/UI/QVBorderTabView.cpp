@@ -252,6 +252,17 @@ void QVBorderTabView::focusInEvent(QFocusEvent* event) {
     becomeFirstResponder();
 }
 
+void QVBorderTabView::setProfileTabColors(bool dark) {
+    setBackgroundColor(dark ? QColor(30, 32, 34) : QColor(Qt::white));
+    setSegOnStateColor(dark ? QColor(0, 96, 128) : QColor(226, 239, 248));
+    segmentedControl_->setSegBtnColor();
+    setSegOnStateDarkColor(QColor(0, 96, 128));
+    segmentedControl_->setSegBtnColor();
+    // The selected title stays readable on the pale light-appearance segment.
+    setSegBtnTitleColor(dark ? QColor(Qt::white) : QColor(0, 96, 128));
+    segmentedControl_->setSegBtnColor();
+}
+
 QRectF QVBorderTabView::contentBoxRect() const {
     return QRectF(0.5, kSegHeight - 0.5, width() - 1, height() - kSegHeight);
 }

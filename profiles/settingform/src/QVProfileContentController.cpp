@@ -814,14 +814,7 @@ void QVProfileContentController::updateProfileIcon() {
 
 void QVProfileContentController::doThemeChange() {
     const bool dark = qv::appkit::isDarkModeOC();
-    if (tabView) {
-        tabView->setBackgroundColor(dark ? QColor(30, 32, 34) : QColor(Qt::white));
-        tabView->setSegOnStateColor(dark ? QColor(0, 96, 128) : QColor(226, 239, 248));
-        tabView->setSegOnStateDarkColor(QColor(0, 96, 128));
-        // The selected title stays readable on the pale light-appearance segment.
-        tabView->setSegBtnTitleColor(dark ? QColor(Qt::white) : QColor(0, 96, 128));
-        tabView->segmentedControl()->setSegBtnColor();
-    }
+    if (tabView) tabView->setProfileTabColors(dark);
     auto rgb = [](const QColor& c) { return c.name(QColor::HexRgb); };
     const QString background = iconBackground_ ? rgb(*iconBackground_) : QStringLiteral("transparent");
     const QString hover = rgb(dark ? QColor(0, 96, 128) : QColor(177, 212, 235));

@@ -3,6 +3,8 @@
 #include "qv/profiles/LocalizedString.h"
 #include "qv/profiles/TextFormatters.h"
 #include "qv/profiles/detail/DetailActions.h"
+#include "qv/profiles/detail/DetailWindowReducer.h"
+#include "qv/profiles/store/ProfileCommonTypes.h"
 #include "qv/profiles/store/ProfileStore.h"
 
 #include "QVLog/QVLog.h"
@@ -88,6 +90,33 @@ std::pair<QVariant, QVariant> QVDetailSheetWndController::pickState(const QVaria
                                                                     const QVariant& newState) {
     const auto slice = [](const QVariant& tree) { return tree.toMap().value(kDetailWindowSlice); };
     return {slice(oldState), slice(newState)};
+}
+
+void QVDetailSheetWndController::registerDetailReducer() {
+    if (const auto store = ProfileStore::shared())
+        ProfileStore::appendProfileReducers(store.get(), {DetailWindowReducer().reducer()});
+}
+
+void QVDetailSheetWndController::takeCurrentSlice() {
+    const auto store = ProfileStore::shared();
+    const auto tree = store ? store->currentState() : std::nullopt;
+    if (!tree) return;
+    const QVariant slice = tree->value(kDetailWindowSlice);
+    if (slice.userType() == qMetaTypeId<DetailProfileState>()) updateOnMain(QVariant(), slice);
+}
+
+void sendDetailWindowAction(QVProfileWndID closeID, QVProfileWndID activeID, QVProfileWndAction action,
+                            const char* who) {
+    WndActionParam p;
+    p.openID = QVProfileWndID::none;
+    p.closeID = closeID;
+    p.activeID = activeID;
+    p.action = action;
+    p.modal = true;
+    detailDispatch(
+        qv::redux::makeAction<qv::redux::BaseAction>(QString::fromLatin1(ProfileActionType::WndAction),
+                                                     QStringLiteral("ProfileCommon"), QVariant::fromValue(p)),
+        who);
 }
 
 void QVDetailSheetWndController::closeSheet(const QSharedPointer<QVDisplayObject>& object, bool confirmed,
@@ -220,12 +249,12 @@ QImage detailPicture(const QString& name, QSize size) {
 }
 
 void openDetailSheet(QVDetailSheetWndController* sheet, const QSharedPointer<QVDisplayObject>& object,
-                     const char* who) {
+                     const char* who, const QVariant& param) {
     if (!sheet || !object || !sheet->sheetWindow()) return;
     detailDispatch(makeDetailAction(DetailProfileActionTypes::SheetWndOpen,
                                     QVariant::fromValue(sheetOpenState(object, sheet->sheetNumber()))),
                    who);
-    sheet->prepareShowWindow(QVariant());
+    sheet->prepareShowWindow(param);
     sheet->runModal();
 }
 

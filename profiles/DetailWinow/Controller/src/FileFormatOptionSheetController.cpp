@@ -214,6 +214,8 @@ void FileFormatOptionSheetController::buildWindow(QWidget* w) {
     connect(btnCancel, &QAbstractButton::clicked, this, [this] { cancelAction(); });
     doThemeChange();
     qv::appkit::addObserverForThemeChange(this);
+    // A window of its own works on the slice without the detail window.
+    if (!bDetail) registerDetailReducer();
 }
 
 void FileFormatOptionSheetController::doThemeChange() {
@@ -235,6 +237,7 @@ void FileFormatOptionSheetController::doThemeChange() {
 void FileFormatOptionSheetController::prepareShowWindow(const QVariant&) {
     bOpenWnd = true;
     if (!window()) return;
+    if (!bDetail) takeCurrentSlice();
     QTimer::singleShot(0, this, [this] {
         if (btnOK) btnOK->setFocus();
     });
@@ -243,7 +246,8 @@ void FileFormatOptionSheetController::prepareShowWindow(const QVariant&) {
 void FileFormatOptionSheetController::updateOnMain(const QVariant&, const QVariant& newValue) {
     if (newValue.userType() != qMetaTypeId<DetailProfileState>()) return;
     const auto s = newValue.value<DetailProfileState>();
-    if (s.sheetWndID != sheetNumber() || !s.displayObject) return;
+    profileWndID = s.profileWndID;
+    if (!followsState(s) || !s.displayObject) return;
     qvDisplayObject = s.displayObject;
     errorCode = s.errorData;
     nDeviceType = s.deviceType;
@@ -664,12 +668,21 @@ void FileFormatOptionSheetController::okAction() {
         }
     }
     clearPasswords();
-    closeSheet(qvDisplayObject, true, "okAction");
+    finish(true, "okAction");
 }
 
 void FileFormatOptionSheetController::cancelAction() {
     clearPasswords();
-    closeSheet(qvDisplayObject, false, "cancelAction");
+    finish(false, "cancelAction");
+}
+
+void FileFormatOptionSheetController::finish(bool keep, const char* who) {
+    if (bDetail)
+        closeSheet(qvDisplayObject, keep, who);
+    else
+        // The entry controller closes the window after the window action.
+        sendDetailWindowAction(QVProfileWndID::DetailFileFormat, profileWndID,
+                               keep ? QVProfileWndAction::save : QVProfileWndAction::close, who);
 }
 
 void FileFormatOptionSheetController::clearPasswords() {

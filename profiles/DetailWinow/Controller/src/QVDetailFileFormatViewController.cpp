@@ -1,5 +1,7 @@
 #include "qv/profiles/detail/QVDetailFileFormatViewController.h"
 
+#include "qv/profiles/detail/OfficeFormatOptionSheetController.h"
+
 #include "OcrMethodTitles.h"
 
 #include "qv/profiles/detail/DetailSheets.h"
@@ -439,13 +441,20 @@ FileFormatOptionSheetController* QVDetailFileFormatViewController::formatOptionW
     return formatOptionWindow_;
 }
 
+OfficeFormatOptionSheetController* QVDetailFileFormatViewController::officeOptionWindow() {
+    if (!officeOptionWindow_) officeOptionWindow_ = new OfficeFormatOptionSheetController(this);
+    return officeOptionWindow_;
+}
+
 void QVDetailFileFormatViewController::optionAction() {
     const qint64 format = val(qvDisplayModeDetail->FileFormat);
-    const qint64 sheet = format >= 7 && format <= 9 ? 6 : 5;
+    const bool office = format >= 7 && format <= 9;
+    const qint64 sheet = office ? 6 : 5;
     if (!openOptionWindow) {
-        // The Office formats have no option window yet: nothing is opened, so no sheet number is
-        // left in the slice that no window would close.
-        if (sheet == 5) openDetailSheet(formatOptionWindow(), qvDisplayObject, "optionAction");
+        if (office)
+            openDetailSheet(officeOptionWindow(), qvDisplayObject, "optionAction", QVariant(format));
+        else
+            openDetailSheet(formatOptionWindow(), qvDisplayObject, "optionAction");
         return;
     }
     const DetailProfileState s =

@@ -10,7 +10,10 @@
 #include "qv/profiles/ProfileMethods.h"
 #include "qv/profiles/TextFormatters.h"
 #include "qv/profiles/Vocabulary.h"
+#include "qv/profiles/detail/DetailSheets.h"
 #include "qv/profiles/detail/DetailWindowReducer.h"
+#include "qv/profiles/detail/FileFormatOptionSheetController.h"
+#include "qv/profiles/detail/OfficeFormatOptionSheetController.h"
 #include "qv/profiles/detail/QVDetailFileFormatViewController.h"
 #include "qv/profiles/detail/QVDetailFileNameViewController.h"
 #include "qv/profiles/detail/QVDetailFileSizeViewController.h"
@@ -22,6 +25,7 @@
 #include "qv/profiles/store/QVProfileCommon.h"
 
 #include "QVLog/QVLog.h"
+#include "dazu/common/UI/QVBorderTabView.h"
 #include "dazu/common/UI/QVButtons.h"
 
 #include <QComboBox>
@@ -34,7 +38,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QShortcut>
-#include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -97,18 +100,32 @@ void QVDetailSettingsWndController::buildWindow() {
     head->addStretch();
     connect(popDocType_, &QComboBox::activated, this, [this](int) { docTypeAction(); });
 
-    tabView_ = new QTabWidget(w);
+    tabView_ = new qv::dazu::QVBorderTabView(w);
     tabView_->setObjectName(QStringLiteral("tabView"));
     const QString fileNameTitle =
         state_.displayObject ? QVControlSetting::getFileNameTitle(*state_.displayObject) : QString();
-    fileNamePane_ = new QVDetailFileNameViewController(tabView_);
-    tabView_->addTab(fileNamePane_, fileNameTitle);
-    scanModePane_ = new QVDetailScanModeViewController(tabView_);
-    tabView_->addTab(scanModePane_, text("IDS_TITLE_SCAN_MODE"));
-    fileFormatPane_ = new QVDetailFileFormatViewController(tabView_);
-    tabView_->addTab(fileFormatPane_, text("IDS_TITLE_FILE_FORMAT"));
-    fileSizePane_ = new QVDetailFileSizeViewController(tabView_);
-    tabView_->addTab(fileSizePane_, text("IDS_TITLE_FILE_SIZE"));
+    fileNamePane_ = new QVDetailFileNameViewController(nullptr);
+    scanModePane_ = new QVDetailScanModeViewController(nullptr);
+    fileFormatPane_ = new QVDetailFileFormatViewController(nullptr);
+    fileSizePane_ = new QVDetailFileSizeViewController(nullptr);
+    QList<qv::dazu::QVTabViewItem*> items{
+        new qv::dazu::QVTabViewItem(fileNameTitle, fileNamePane_, QStringLiteral("FileName")),
+        new qv::dazu::QVTabViewItem(text("IDS_TITLE_SCAN_MODE"), scanModePane_, QStringLiteral("ScanMode")),
+        new qv::dazu::QVTabViewItem(text("IDS_TITLE_FILE_FORMAT"), fileFormatPane_,
+                                    QStringLiteral("FileFormat")),
+        new qv::dazu::QVTabViewItem(text("IDS_TITLE_FILE_SIZE"), fileSizePane_, QStringLiteral("FileSize"))};
+    // Right to left the row of tabs reads from the right: the file name is the last item.
+    if (isArabicY()) std::reverse(items.begin(), items.end());
+    for (qv::dazu::QVTabViewItem* item : items)
+        tabView_->addTabViewItem(item);
+    fileNameItem_ = items[isArabicY() ? 3 : 0];
+    tabView_->setSegBtnWidth(120);
+    // The panes' size inside the box, below the header.
+    tabView_->setMinimumSize(QVDetailFileNameViewController::kViewWidth + 2,
+                             QVDetailFileNameViewController::kViewHeight +
+                                 int(qv::dazu::QVBorderTabView::kSegHeight) + 1);
+    connect(tabView_, &qv::dazu::QVBorderTabView::didSelectTabViewItem, this,
+            [this](qv::dazu::QVTabViewItem*) { tabSelected(); });
 
     footView_ = new QFrame(w);
     footView_->setObjectName(QStringLiteral("footView"));
@@ -149,6 +166,25 @@ void QVDetailSettingsWndController::buildWindow() {
     windowDidLoad();
 }
 
+int QVDetailSettingsWndController::selectedTab() const {
+    return tabView_ ? tabView_->indexOfTabViewItem(tabView_->selectedTabViewItem()) : -1;
+}
+
+void QVDetailSettingsWndController::tabSelected() {
+    // Tab from the rate buttons goes on to Cancel.
+    if (fileSizePane_) fileSizePane_->checkGroup->nextView = btnCancel_;
+    endFieldEditing();
+}
+
+void QVDetailSettingsWndController::endFieldEditing() {
+    // Unless the focus is on OK, Cancel, the chooser or a tab, the window takes it: a field's edit ends.
+    QWidget* w = window();
+    QWidget* focus = w ? w->focusWidget() : nullptr;
+    if (focus && focus != btnOK_ && focus != btnCancel_ && focus != popDocType_ &&
+        !qobject_cast<qv::dazu::QVSegmentButton*>(focus))
+        w->setFocus();
+}
+
 void QVDetailSettingsWndController::doThemeChange() {
     QWidget* w = window();
     if (!w || !headView_) return;
@@ -156,6 +192,7 @@ void QVDetailSettingsWndController::doThemeChange() {
     fill(w, dark ? QColor(30, 32, 34) : QColor(Qt::white));
     fill(headView_, dark ? QColor(30, 32, 34) : QColor(Qt::white));
     fill(footView_, dark ? qv::dazu::grey(68) : qv::dazu::grey(241));
+    if (tabView_) tabView_->setProfileTabColors(dark);
     if (fileFormatPane_ && fileFormatPane_->labelchkSearchPDFDesc) {
         QPalette p = fileFormatPane_->labelchkSearchPDFDesc->palette();
         p.setColor(QPalette::WindowText, dark ? qv::dazu::grey(163) : qv::dazu::grey(102));
@@ -197,7 +234,8 @@ void QVDetailSettingsWndController::prepareShowWindow(const QVariant& param) {
     if (seededDetail) checkLanguagePackage(*seeded.displayObject, *seededDetail, seeded.docType);
 
     const auto select = [this] {
-        if (tabView_ && viewID_ >= 0 && viewID_ < tabView_->count()) tabView_->setCurrentIndex(int(viewID_));
+        if (tabView_ && viewID_ >= 0 && viewID_ < tabView_->numberOfTabViewItems())
+            tabView_->selectTabViewItemAt(int(viewID_));
         if (btnOK_) btnOK_->setFocus();
     };
     if (!wasLoaded) {
@@ -274,7 +312,7 @@ void QVDetailSettingsWndController::updateOnMain(const QVariant&, const QVariant
 
 void QVDetailSettingsWndController::windowRefresh() {
     showPendingError();
-    if (tabView_) tabView_->setTabText(0, QVControlSetting::getFileNameTitle(*state_.displayObject));
+    if (fileNameItem_) fileNameItem_->setLabel(QVControlSetting::getFileNameTitle(*state_.displayObject));
     refreshDocType();
     languageErrorCheck();
 }
@@ -427,9 +465,7 @@ void QVDetailSettingsWndController::docTypeAction() {
     const auto shown = findDetail(state_.displayObject->DocDetails, QString::number(state_.docType));
     const qint64 shownType = shown ? val(shown->DocType) : state_.docType;
     if (tag == shownType) return;
-    QWidget* focus = window() ? window()->focusWidget() : nullptr;
-    if (focus && focus != btnOK_ && focus != btnCancel_ && focus != popDocType_ && window())
-        window()->setFocus();
+    endFieldEditing();
     if (paneShowsState()) fileNamePane_->setFileNameString();
     const auto back = [this, shownType] {
         for (int i = 0; i < popDocType_->count(); ++i)
@@ -500,15 +536,7 @@ bool QVDetailSettingsWndController::fileNameCheck() {
 }
 
 void QVDetailSettingsWndController::sendWindowAction(QVProfileWndAction action) {
-    WndActionParam p;
-    p.openID = QVProfileWndID::none;
-    p.closeID = QVProfileWndID::Detail;
-    p.activeID = state_.profileWndID;
-    p.action = action;
-    p.modal = true;
-    dispatchToProfileStore(qv::redux::makeAction<qv::redux::BaseAction>(
-        QString::fromLatin1(ProfileActionType::WndAction), QStringLiteral("ProfileCommon"),
-        QVariant::fromValue(p)));
+    sendDetailWindowAction(QVProfileWndID::Detail, state_.profileWndID, action, "detail window: dispatch");
 }
 
 bool QVDetailSettingsWndController::paneShowsState() const {
@@ -550,6 +578,19 @@ void installDetailWindows() {
     QVProfileWindowFactory::install(
         QString::fromLatin1(QVDetailOtherWndController::staticMetaObject.className()),
         [](QObject* parent) { return new QVDetailOtherSettingsWndController(parent); });
+    // The two option windows as windows of their own, opened from the settings form.
+    QVProfileWindowFactory::install(
+        QString::fromLatin1(FileFormatOptionWndController::staticMetaObject.className()),
+        [](QObject* parent) {
+            return new DetailOwnWindow<FileFormatOptionWndController>(new FileFormatOptionSheetController,
+                                                                      parent);
+        });
+    QVProfileWindowFactory::install(
+        QString::fromLatin1(NewFileFormatOptionWndController::staticMetaObject.className()),
+        [](QObject* parent) {
+            return new DetailOwnWindow<NewFileFormatOptionWndController>(
+                new OfficeFormatOptionSheetController, parent);
+        });
 }
 
 } // namespace qv::profiles

@@ -7,6 +7,7 @@
 #include "qv/profiles/DisplayObject.h"
 #include "qv/profiles/Profile.h"
 #include "qv/profiles/detail/DetailActions.h"
+#include "qv/profiles/store/ProfileCommonTypes.h"
 #include "qv/profiles/store/WindowStates.h"
 
 #include "qv/appkit/AppKit.h"
@@ -69,6 +70,18 @@ QList<UIInfo> items(std::initializer_list<std::pair<qint64, const char*>> list);
 int indexOfTag(const QComboBox* pop, qint64 tag);
 // Selects the item tagged `tag` as the user would, which runs the pop-up's action.
 void pick(QComboBox* pop, qint64 tag);
+
+// The common reducer's part in opening a detail window: on the open action it seeds the slice with
+// `seed` and the opener; it records every window action.
+struct CommonStandIn {
+    std::mutex lock;
+    QList<WndActionParam> sent;
+    DetailProfileState seed = DetailProfileState::fresh();
+
+    static CommonStandIn& instance();
+    // Waits for the store to finish, then gives and forgets the window actions sent.
+    QList<WndActionParam> take();
+};
 
 class DetailOther : public ::testing::Test {
 protected:

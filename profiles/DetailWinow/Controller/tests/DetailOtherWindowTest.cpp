@@ -35,48 +35,6 @@ using namespace qv::profiles::testing;
 
 namespace {
 
-// The common reducer's part in opening a detail window: on the open action it seeds the slice with
-// `seed` and the opener; it records every window action.
-struct CommonStandIn {
-    std::mutex lock;
-    QList<WndActionParam> sent;
-    DetailProfileState seed = DetailProfileState::fresh();
-
-    static CommonStandIn& instance() {
-        static CommonStandIn* c = [] {
-            auto* made = new CommonStandIn;
-            auto reducer = qv::redux::Reducer<qv::redux::StateDict>::make(
-                "ProfileCommon",
-                [made](const std::optional<qv::redux::StateDict>& state,
-                       const qv::redux::Action& action) -> std::optional<qv::redux::StateDict> {
-                    if (!state || action.payload().userType() != qMetaTypeId<WndActionParam>()) return state;
-                    const auto p = action.payload().value<WndActionParam>();
-                    std::lock_guard guard(made->lock);
-                    made->sent.append(p);
-                    qv::redux::StateDict tree = *state;
-                    if (p.action == QVProfileWndAction::open) {
-                        DetailProfileState d = made->seed;
-                        d.profileWndID = p.activeID;
-                        tree.insert("DetailWindow", QVariant::fromValue(d));
-                    }
-                    return tree;
-                },
-                {},
-                [](const std::optional<qv::redux::StateDict>& state, const qv::redux::Action&) {
-                    return std::optional<qv::redux::StateDict>(state.value_or(qv::redux::StateDict{}));
-                });
-            ProfileStore::appendProfileReducers(ProfileStore::shared().get(), {reducer});
-            return made;
-        }();
-        return *c;
-    }
-    QList<WndActionParam> take() {
-        ProfileStore::registry().queue()->sync([] {});
-        std::lock_guard guard(lock);
-        return std::exchange(sent, {});
-    }
-};
-
 // The window's controller as the entry controller gets it from the factory.
 std::unique_ptr<QVDetailOtherSettingsWndController> makeWindow() {
     installDetailWindows();

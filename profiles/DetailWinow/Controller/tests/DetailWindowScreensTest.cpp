@@ -7,8 +7,8 @@
 #include "qv/testing/Goldens.h"
 #include "qv/testing/WaitUntil.h"
 
-#include <QTabBar>
-#include <QTabWidget>
+#include "dazu/common/UI/QVBorderTabView.h"
+
 #include <QTest>
 
 using namespace qv::profiles;
@@ -31,11 +31,13 @@ TEST_F(DetailOther, DetailWindowTabsScreenshots) {
         ASSERT_TRUE(QTest::qWaitForWindowExposed(c.window()));
         DetailRecorder::instance().seed(s);
         ASSERT_TRUE(qv::testing::waitUntil([&] { return c.shownState().displayObject == o; }, 20000));
-        QTabBar* bar = c.tabView()->tabBar();
+        // Right to left the tabs stand in the reverse order.
         const char* names[] = {"file-name", "scan-mode", "file-format", "file-size"};
         for (int i = 0; i < 4; ++i) {
-            QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(i).center());
-            ASSERT_EQ(c.tabView()->currentIndex(), i);
+            const int index = arabic ? 3 - i : i;
+            QWidget* segment = c.tabView()->segmentedControl()->segBtns.at(size_t(index));
+            QTest::mouseClick(segment, Qt::LeftButton, {}, segment->rect().center());
+            ASSERT_EQ(c.selectedTab(), index);
             const std::string name = std::string("detail-window-") + names[i] + (arabic ? "-arabic" : "");
             qv::testing::compareWithGoldenOnceSettled([&] { return c.window()->grab().toImage(); },
                                                       QV_GOLDEN_DIR, name.c_str());

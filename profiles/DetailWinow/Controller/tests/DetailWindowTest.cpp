@@ -1,6 +1,10 @@
 // The detail-settings window as the profile windows' entry point makes it: the factory's controller,
 // the tab an opening selects, and the window actions of OK and Cancel.
+#include "qv/profiles/detail/QVDetailFileNameViewController.h"
+#include "qv/profiles/detail/QVDetailScanModeViewController.h"
 #include "qv/profiles/detail/QVDetailSettingsWndController.h"
+
+#include "dazu/common/UI/QVBorderTabView.h"
 
 #include "qv/profiles/Lookups.h"
 #include "qv/profiles/Vocabulary.h"
@@ -23,7 +27,6 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
-#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -67,14 +70,14 @@ TEST(DetailWindow, OpeningSelectsTheTab) {
     // Advanced settings: the scan-mode tab; the scan-title link: the file-name tab; other kinds ignored.
     c.prepareShowWindow(QVariant(1));
     ASSERT_TRUE(c.tabView());
-    EXPECT_EQ(c.tabView()->count(), 4);
-    EXPECT_EQ(c.tabView()->currentIndex(), 1);
+    EXPECT_EQ(c.tabView()->numberOfTabViewItems(), 4);
+    EXPECT_EQ(c.selectedTab(), 1);
     c.prepareShowWindow(QVariant(0));
-    WAIT_FOR(c.tabView()->currentIndex() == 0);
+    WAIT_FOR(c.selectedTab() == 0);
     c.prepareShowWindow(QVariant(QStringLiteral("2")));
     QTest::qWait(0);
     EXPECT_EQ(c.viewID(), 0);
-    EXPECT_EQ(c.tabView()->currentIndex(), 0);
+    EXPECT_EQ(c.selectedTab(), 0);
 }
 
 TEST(DetailWindow, RightToLeftOpensTheMirroredTab) {
@@ -85,7 +88,11 @@ TEST(DetailWindow, RightToLeftOpensTheMirroredTab) {
     for (const auto& [param, tab] : {std::pair{0, 3}, std::pair{1, 2}, std::pair{2, 2}}) {
         QVDetailSettingsWndController c;
         c.prepareShowWindow(QVariant(param));
-        EXPECT_EQ(c.tabView()->currentIndex(), tab) << param;
+        EXPECT_EQ(c.selectedTab(), tab) << param;
+        // The row is mirrored: the file name stands at 3, the scan mode at 2.
+        EXPECT_EQ(c.tabView()->selectedView(), tab == 3 ? static_cast<QWidget*>(c.fileNamePane())
+                                                        : static_cast<QWidget*>(c.scanModePane()))
+            << param;
         EXPECT_EQ(c.window()->layoutDirection(), Qt::RightToLeft);
     }
     resetProfileEnvironment();

@@ -12,6 +12,8 @@
 #include "qv/profiles/detail/QVDetailFileFormatViewController.h"
 #include "qv/profiles/detail/QVDetailOtherSettingsWndController.h"
 #include "qv/profiles/detail/QVDetailSettingsWndController.h"
+
+#include "dazu/common/UI/QVBorderTabView.h"
 #include "qv/profiles/edit/AddEditState.h"
 #include "qv/profiles/exportimport/QVProfileExpImpWndController.h"
 #include "qv/profiles/main/QVHelp.h"
@@ -965,11 +967,11 @@ TEST_F(EditWindow, FormButtonsOpenTheDetailWindowsOnTheEditedProfile) {
     QTest::mouseClick(form->btnAdvanced, Qt::LeftButton);
     ASSERT_TRUE(scanwindow_test::waitFor([&] { return detailShown() != nullptr; }));
     auto* d = detailShown();
-    EXPECT_EQ(d->tabView()->currentIndex(), 1);
+    EXPECT_EQ(d->selectedTab(), 1);
     EXPECT_EQ(d->window()->windowModality(), Qt::ApplicationModal);
     EXPECT_EQ(d->shownState().profileWndID, QVProfileWndID::EditProfile);
     // The file-format tab loads its pane when it first shows.
-    d->tabView()->setCurrentIndex(2);
+    d->tabView()->selectTabViewItemAt(2);
     QComboBox* pop = d->fileFormatPane()->popFileFormat;
     EXPECT_TRUE(scanwindow_test::waitFor([&] { return pop->currentText() == before; }))
         << pop->currentText().toStdString();
@@ -996,7 +998,7 @@ TEST_F(EditWindow, FormButtonsOpenTheDetailWindowsOnTheEditedProfile) {
     // Again, and OK: the form shows the edited format and the profile counts as changed.
     QTest::mouseClick(form->btnAdvanced, Qt::LeftButton);
     ASSERT_TRUE(scanwindow_test::waitFor([&] { return detailShown() != nullptr; }));
-    d->tabView()->setCurrentIndex(2);
+    d->tabView()->selectTabViewItemAt(2);
     EXPECT_TRUE(scanwindow_test::waitFor([&] { return pop->currentText() == before; }));
     const QString edited = pickOther();
     QTest::mouseClick(d->window()->findChild<QPushButton*>("btnOK"), Qt::LeftButton);
@@ -1008,7 +1010,7 @@ TEST_F(EditWindow, FormButtonsOpenTheDetailWindowsOnTheEditedProfile) {
     // The example file name opens the file-name tab; Cancel.
     QTest::mouseClick(form->txtTitlePath, Qt::LeftButton);
     ASSERT_TRUE(scanwindow_test::waitFor([&] { return detailShown() != nullptr; }));
-    EXPECT_TRUE(scanwindow_test::waitFor([&] { return d->tabView()->currentIndex() == 0; }));
+    EXPECT_TRUE(scanwindow_test::waitFor([&] { return d->selectedTab() == 0; }));
     QTest::mouseClick(d->window()->findChild<QPushButton*>("btnCancel"), Qt::LeftButton);
     EXPECT_TRUE(scanwindow_test::waitFor([&] { return detailShown() == nullptr; }));
 

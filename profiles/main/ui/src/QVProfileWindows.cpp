@@ -57,7 +57,8 @@ QWidget* QVProfileWndControllerBase::loadWindow() {
 }
 
 bool QVProfileWndControllerBase::isModalPanel() const {
-    return window_ && window_->windowModality() == Qt::ApplicationModal;
+    const QWidget* w = window();
+    return w && w->windowModality() == Qt::ApplicationModal;
 }
 
 void QVProfileWndControllerBase::showWindow() {
@@ -109,7 +110,7 @@ public:
 
 void QVProfileWndControllerBase::endModal() {
     note("endModal");
-    QWidget* w = window_;
+    QWidget* w = window();
     if (!w || w->windowModality() == Qt::NonModal) return;
     // Qt takes a window off its list of modal windows only as the window hides while modal: made
     // non-modal while shown, it would keep every other window from input for good once hidden. A

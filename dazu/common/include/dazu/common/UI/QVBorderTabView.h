@@ -94,6 +94,10 @@ public:
     bool isEnable() const { return isEnable_; }
     bool isAutoDocType() const { return isAutoDocType_; }
 
+    // The profile windows' look in the dark or light appearance: the box's fill, the selected tab's
+    // fill (and its fill in the dark appearance) and its readable title; the header recolours.
+    void setProfileTabColors(bool dark);
+
     qreal segBtnWidth() const { return segBtnWidth_; }
     // Gives the width to the header, applies it and re-places the header.
     void setSegBtnWidth(qreal width);

@@ -26,6 +26,11 @@ void detailDispatch(const qv::redux::ActionPtr& action, const char* who);
 // OspreyActionChange with (object, control).
 void sendOspreyChange(const QSharedPointer<QVDisplayObject>& object, QVControlID control, const char* who);
 
+// The common window action that ends a detail-level window: open id none, close id `closeID`, opener
+// `activeID`, `action` (save or close), modal.
+void sendDetailWindowAction(QVProfileWndID closeID, QVProfileWndID activeID, QVProfileWndAction action,
+                            const char* who);
+
 // The state a pane sends with SheetWndOpen: its object, sheet number `sheet`, nothing else.
 DetailProfileState sheetOpenState(const QSharedPointer<QVDisplayObject>& object, qint64 sheet);
 
@@ -52,8 +57,23 @@ public:
 
     std::pair<QVariant, QVariant> pickState(const QVariant& oldState, const QVariant& newState) override;
 
+    // True: a sheet of the detail window; false: a window of its own that the entry controller
+    // opens and closes (the option windows only). Set before the window is first made.
+    bool bDetail = true;
+    // Hides the window without asking anything (the entry controller closes an own window).
+    void hideOwnWindow() { stopModal(); }
+
 protected:
     virtual void buildWindow(QWidget* window) = 0;
+    // Whether the window follows `state`: as a sheet only while its own number is set, as a window of
+    // its own always.
+    bool followsState(const DetailProfileState& state) const {
+        return !bDetail || state.sheetWndID == sheetNumber_;
+    }
+    // A window of its own brings the slice's reducer along (the store keeps the first one under the
+    // key) and takes the slice the opener has just seeded.
+    void registerDetailReducer();
+    void takeCurrentSlice();
     // The close button of the title bar.
     virtual void cancelAction() = 0;
     // Sends SheetWndClose with (0, object, confirmed), then ends the run.
@@ -81,7 +101,36 @@ QImage detailPicture(const QString& name, QSize size);
 // Opens `sheet` for `object`: nothing at all when the sheet has no window; otherwise SheetWndOpen
 // with the sheet's number, then the sheet runs modally and this returns when it closed.
 void openDetailSheet(QVDetailSheetWndController* sheet, const QSharedPointer<QVDisplayObject>& object,
-                     const char* who);
+                     const char* who, const QVariant& param = {});
+
+// The entry controller's slot `Slot` (the file-format or Office-format option window) filled by an
+// option window in its own-window mode: the host hands the window, its opening and its listening
+// to `inner`, which it owns.
+template <class Slot> class DetailOwnWindow : public Slot {
+public:
+    DetailOwnWindow(QVDetailSheetWndController* inner, QObject* parent) : Slot(parent), inner_(inner) {
+        inner_->setParent(this);
+        inner_->bDetail = false;
+    }
+    QVDetailSheetWndController* inner() const { return inner_; }
+    QWidget* window() const override { return inner_ ? inner_->window() : nullptr; }
+    void prepareShowWindow(const QVariant& param) override {
+        inner_->sheetWindow();
+        inner_->prepareShowWindow(param);
+    }
+    void showWindow() override {
+        if (QWidget* w = inner_->sheetWindow()) {
+            w->show();
+            w->raise();
+        }
+    }
+    void close() override { inner_->hideOwnWindow(); }
+    void addReduxListener() override { inner_->addReduxListener(); }
+    void removeReduxListener() override { inner_->removeReduxListener(); }
+
+private:
+    QPointer<QVDetailSheetWndController> inner_;
+};
 
 // A typed size or interval as a number: "," taken as the decimal point, Arabic-Indic digits as
 // Western ones in a right-to-left interface, then the leading decimal number of the text (white

@@ -5,7 +5,8 @@
 // and network-folder profiles, the recognition language. Only the rows of the profile's kind show. Changes go
 // to the slice on an edited copy of the object; the passwords are written into the object itself and sent
 // with OK. OK keeps the changes, Cancel and the close button give the object back as it was when the window
-// opened; both clear the password fields.
+// opened; both clear the password fields. Opened by the entry controller as a window of its own
+// (window 7), it follows every state of the slice and ends through the common window action.
 
 #include "qv/profiles/detail/DetailSheets.h"
 #include "qv/profiles/detail/PaneGeometry.h"
@@ -103,12 +104,15 @@ private:
                     const char* who);
     void showPageCount();
     void clearPasswords();
+    // OK (keep) or Cancel: ends the sheet, or asks the entry controller to close the own window.
+    void finish(bool keep, const char* who);
 
     qint64 pageNumValue_ = 0;
     UIError errorCode{0, {}};
     QSharedPointer<QVDisplayObject> qvDisplayObject = QSharedPointer<QVDisplayObject>::create();
     QSharedPointer<QVDisplayModeDetail> qvDisplayModeDetail = QSharedPointer<QVDisplayModeDetail>::create();
     qint64 docType_ = 0;
+    QVProfileWndID profileWndID = QVProfileWndID::none;
     qint64 nDeviceType = 0;
     QString oldPdfPassword, oldPdfPassword2;
     bool bOpenWnd = false;

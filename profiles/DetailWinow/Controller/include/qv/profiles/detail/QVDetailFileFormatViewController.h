@@ -23,6 +23,7 @@ class QVColorButton;
 namespace qv::profiles {
 
 class FileFormatOptionSheetController;
+class OfficeFormatOptionSheetController;
 
 class QVDetailFileFormatViewController : public QVProfileBaseViewController {
     Q_OBJECT
@@ -47,10 +48,12 @@ public:
     void setControlPosition();
 
     // Opens the option window of `sheet` (5 file format, 6 Office formats) for `format` in place of
-    // the pane's own windows; none set: the file-format option window opens for sheet 5.
+    // the pane's own windows; none set: the pane opens its own option window of the format.
     std::function<void(qint64 sheet, qint64 format)> openOptionWindow;
     // The file-format option window, made on first use.
     FileFormatOptionSheetController* formatOptionWindow();
+    // The Office formats' option window (sheet 6), made on first use.
+    OfficeFormatOptionSheetController* officeOptionWindow();
 
     QLabel* labelFileFormat = nullptr;
     QLabel* labelLanguage = nullptr;
@@ -89,6 +92,7 @@ private:
     qint64 curFileFormat_ = -1;
     PaneGeometry geometry_;
     FileFormatOptionSheetController* formatOptionWindow_ = nullptr;
+    OfficeFormatOptionSheetController* officeOptionWindow_ = nullptr;
 };
 
 } // namespace qv::profiles

@@ -19,7 +19,11 @@ class QComboBox;
 class QFrame;
 class QLabel;
 class QPushButton;
-class QTabWidget;
+
+namespace qv::dazu {
+class QVBorderTabView;
+class QVTabViewItem;
+} // namespace qv::dazu
 
 namespace qv::profiles {
 class QVDetailFileFormatViewController;
@@ -41,7 +45,11 @@ public:
 
     // The tab selected when the window is next shown.
     qint64 viewID() const { return viewID_; }
-    QTabWidget* tabView() const { return tabView_; }
+    // The four tabs under a segmented header: file name, scan mode, file format, file size (right to
+    // left in the reverse order).
+    qv::dazu::QVBorderTabView* tabView() const { return tabView_; }
+    // The index of the selected tab; -1 before the window is made.
+    int selectedTab() const;
     QVDetailFileFormatViewController* fileFormatPane() const { return fileFormatPane_; }
     QVDetailScanModeViewController* scanModePane() const { return scanModePane_; }
     QVDetailFileSizeViewController* fileSizePane() const { return fileSizePane_; }
@@ -76,6 +84,9 @@ protected:
 
 private:
     void buildWindow();
+    // Another tab was chosen: the key-view links again, and the focus leaves a field.
+    void tabSelected();
+    void endFieldEditing();
     void registerReducer();
     void sendWindowAction(QVProfileWndAction action);
     // Whether the shown document type's file name may be saved; shows why not.
@@ -111,7 +122,8 @@ private:
     bool isEndShowMsg_ = false;
     bool reducerRegistered_ = false;
     bool closing_ = false;
-    QTabWidget* tabView_ = nullptr;
+    qv::dazu::QVBorderTabView* tabView_ = nullptr;
+    qv::dazu::QVTabViewItem* fileNameItem_ = nullptr;
     QVDetailFileFormatViewController* fileFormatPane_ = nullptr;
     QVDetailScanModeViewController* scanModePane_ = nullptr;
     QVDetailFileSizeViewController* fileSizePane_ = nullptr;
