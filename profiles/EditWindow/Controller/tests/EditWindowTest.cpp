@@ -11,6 +11,7 @@
 #include "qv/profiles/Vocabulary.h"
 #include "qv/profiles/detail/QVDetailFileFormatViewController.h"
 #include "qv/profiles/detail/QVDetailOtherSettingsWndController.h"
+#include "qv/profiles/detail/QVDetailScanModeViewController.h"
 #include "qv/profiles/detail/QVDetailSettingsWndController.h"
 
 #include "dazu/common/UI/QVBorderTabView.h"
@@ -44,6 +45,7 @@
 #include <QFileInfo>
 #include <QLayout>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProcess>
@@ -1338,4 +1340,96 @@ TEST_F(EditWindow, CloudProfilesChangeInTheCloudFirst) {
     }
     EXPECT_EQ(cloud->requests().last().second.value("prof_id"), "SW-5");
     settingform::QVCloudRequestService::setShared(nullptr);
+}
+
+namespace {
+
+// The same window in Japan, where profiles scan in normal or v-ozav mode: the daemon starts with the
+// Japanese locale, and the window's rules read the region from the application's locale. The front
+// scanner's profiles send to the suite's own application, which takes both modes.
+class EditWindowInJapan : public EditWindow {
+protected:
+    static void SetUpTestSuite() {
+        QLocale::setDefault(QLocale(QLocale::Japanese, QLocale::Japan));
+        const QByteArray locale = qgetenv("LC_ALL");
+        qputenv("LC_ALL", "ja_JP.UTF-8");
+        EditWindow::SetUpTestSuite();
+        qputenv("LC_ALL", locale);
+    }
+    static void TearDownTestSuite() {
+        EditWindow::TearDownTestSuite();
+        QLocale::setDefault(QLocale::system());
+    }
+};
+
+// The daemon's setting file as plistutil reads it back, not through the suite's own reader.
+QVariantMap profileReadBack(const QString& id) {
+    const QString xml = QString::fromStdString(::testing::TempDir()) + "/edit-window-read-back.plist";
+    QFile::remove(xml);
+    QProcess plistutil;
+    plistutil.start("plistutil", {"-i", scanwindow_test::settingFile(), "-o", xml, "-f", "xml"});
+    if (!plistutil.waitForFinished(60000) || plistutil.exitCode() != 0) return {};
+    for (const QVariant& p : qv::plist::readPlist(xml).toMap().value("Profiles").toList())
+        if (p.toMap().value("ProfileID").toString() == id) return p.toMap();
+    return {};
+}
+
+QList<qint64> scanModes(const QVariantMap& profile) {
+    QList<qint64> out;
+    for (const QVariant& c : profile.value("Configs").toList())
+        out << c.toMap().value("EScanMode").toLongLong();
+    return out;
+}
+
+} // namespace
+
+// The scan mode picked by keyboard in the detail window's scan-mode pane and confirmed in message
+// 132 reaches the daemon with the edit window's Save: its setting file then holds v-ozav.
+TEST_F(EditWindowInJapan, AScanModeChangeIsSavedThroughTheDaemon) {
+    auto* e = open();
+    ASSERT_TRUE(e);
+    select("SW-1");
+    ASSERT_EQ(scanModes(profileReadBack("SW-1")), QList<qint64>{0});
+    makeSaveFolder(e);
+    auto* form = e->profileContentController();
+    ASSERT_TRUE(form && form->btnAdvanced);
+    QObject* main = scanwindow_test::scanController()->parent();
+    auto detailShown = [&]() -> QVDetailSettingsWndController* {
+        auto* d = main->findChild<QVDetailSettingsWndController*>();
+        return d && d->window() && d->window()->isVisible() ? d : nullptr;
+    };
+    QTest::mouseClick(form->btnAdvanced, Qt::LeftButton);
+    ASSERT_TRUE(scanwindow_test::waitFor([&] { return detailShown() != nullptr; }));
+    auto* d = detailShown();
+    auto* pane = d->scanModePane();
+    QComboBox* mode = pane->popbtnScanMode;
+    ASSERT_TRUE(scanwindow_test::waitFor([&] { return mode->isVisible() && mode->isEnabled(); }))
+        << "the scan mode is not offered";
+    ASSERT_EQ(mode->currentData().toLongLong(), 0);
+
+    // The first button of message 132 goes on.
+    const qsizetype shown = alerts->alerts().size();
+    alerts->setAnswer(0);
+    mode->setFocus();
+    QTest::keyClick(mode, Qt::Key_Down);
+    const bool changed = scanwindow_test::waitFor([&] {
+        settle();
+        const auto& m = pane->displayModeDetail();
+        return m && m->EScanMode && m->EScanMode->value == 1;
+    });
+    alerts->setAnswer(1);
+    ASSERT_TRUE(changed);
+    EXPECT_EQ(alerts->alerts().size(), shown + 1);
+    EXPECT_EQ(mode->currentData().toLongLong(), 1);
+
+    QTest::mouseClick(d->window()->findChild<QPushButton*>("btnOK"), Qt::LeftButton);
+    ASSERT_TRUE(scanwindow_test::waitFor([&] { return detailShown() == nullptr; }));
+    EXPECT_TRUE(scanwindow_test::waitFor([&] { return e->bProfileChanged; }));
+    QTest::mouseClick(e->btnSave(), Qt::LeftButton);
+    EXPECT_TRUE(
+        scanwindow_test::waitFor([&] { return scanModes(profileReadBack("SW-1")) == QList<qint64>{1}; },
+                                 scanwindow_test::kDaemonWaitMs))
+        << "stored: " << scanModes(profileReadBack("SW-1")).value(0)
+        << ", alerts: " << alerts->alerts().size() - shown;
+    EXPECT_EQ(alerts->alerts().size(), shown + 1);
 }
