@@ -79,7 +79,7 @@ void STFMainControllor::awakeFromNib() {
 void STFMainControllor::setPaths(const Notification& n) {
     const QStringList paths = n.userInfo.value(QStringLiteral("Path")).toStringList();
     files_.setOldContentsInfo(paths);
-    window_ = std::make_unique<STFWindowController>(&files_, &settings_);
+    window_ = std::make_unique<STFWindowController>(&files_, &settings_, &account_);
     window_->onSave = [this] { OK(); };
     window_->onShouldClose = [this] { return windowShouldClose(); };
     if (!window_->setContentInfo(n.userInfo))
@@ -157,11 +157,31 @@ void STFMainControllor::savePlistInfo(bool saved) {
         setFileNameHistory(settings_.section(), files_.getContentsInfo(), files_.getOldContentsInfo(),
                            files_.getEditedNumber());
         settings_.setPlistConfig(files_.getSaveFolderDisplay(), QStringLiteral("STFSaveFolderDisplay"));
-        if (!files_.getSaveFolder().isEmpty())
+        const int tab = window_ ? window_->getTabViewIndex() : 0;
+        if (tab == 1) {
+            if (!files_.getServerAddress().isEmpty())
+                settings_.addObject(files_.getServerAddress(), QStringLiteral("STFServerList"));
+            if (!files_.getSaveFolder().isEmpty())
+                settings_.addObject(files_.getSaveFolder(), QStringLiteral("STFNetworkHistory"));
+        } else if (tab == 0 && !files_.getSaveFolder().isEmpty()) {
             settings_.addObject(files_.getSaveFolder(), QStringLiteral("STFLocalFolderHistory"));
+        }
     }
+    saveKeyChain();
     settings_.savePlistConfig(profile);
     settings_.saveSettingPlistConfig();
+}
+
+void STFMainControllor::saveKeyChain() {
+    if (!window_ || !window_->isSaveKeyChain()) return;
+    const QString failure = account_.saveKeyChain();
+    if (failure.isEmpty()) return;
+    appkit::Alert a;
+    a.key = failure;
+    a.title = text("DIALOG_TITLE");
+    a.message = text(failure.toLatin1().constData());
+    a.buttons = {text("OK_BUTTON")};
+    appkit::AlertPresenter::current().runModal(a);
 }
 
 bool STFMainControllor::askOverwrite() {
