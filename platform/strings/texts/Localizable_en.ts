@@ -11752,5 +11752,9 @@
         <source>STF_ERROR_FAIL_TO_LOGIN_MAC</source>
         <translation>Signing in to the online disk failed (error %1).</translation>
     </message>
+    <message>
+        <source>STF_MSG_NO_DOCUMENTS</source>
+        <translation>The scan handed over no documents to save. The scanned files were kept.</translation>
+    </message>
 </context>
 </TS>

@@ -88,6 +88,22 @@ void STFMainControllor::setPaths(const Notification& n) {
 
 void STFMainControllor::openSettingWindow() {
     if (!window_) return;
+    // A start with no export result, or one without documents, has nothing to save: the user is
+    // told, the scanned files stay and the run ends as cancelled.
+    if (files_.getOldContentsInfo().value(QStringLiteral("ContentsCount")).toLongLong() <= 0) {
+        folderLog(QVLOG_LEVEL_ERROR, QStringLiteral("no documents to save"));
+        appkit::Alert a;
+        a.key = QStringLiteral("STF_MSG_NO_DOCUMENTS");
+        a.title = text("DIALOG_TITLE");
+        a.message = text("STF_MSG_NO_DOCUMENTS");
+        a.buttons = {text("OK_BUTTON")};
+        appkit::AlertPresenter::current().runModal(a);
+        notify::postNotification(QStringLiteral("STFCancelClose"), {{QStringLiteral("DELETEDFILE"), 0},
+                                                                    {QStringLiteral("IsOpenSaveFolder"), 0}});
+        _bIsQuitEvent = false;
+        end(2);
+        return;
+    }
     window_->initView();
     window_->setDataSource();
     window_->initMainWindow();

@@ -760,6 +760,22 @@ TEST_F(FolderWindow, FolderChooserAndNameHistory) {
     ASSERT_TRUE(qv::testing::waitUntil([&] { return run.quit; }, 30000));
 }
 
+// A start with a scanned file in place of an export result (or a result without documents) has
+// nothing to list: the user is told, no window opens, the engine hears that the files stay, and the
+// run ends as cancelled.
+TEST_F(FolderWindow, AStartWithoutAnExportResultSaysSoAndKeepsTheFiles) {
+    ExportFixture fixture;
+    LauncherRun run;
+    run.controller.handleOpenDocuments({fixture.path("a.pdf")}, run.engine->pid());
+    ASSERT_TRUE(qv::testing::waitUntil([&] { return run.quit; }, 30000));
+    EXPECT_EQ(run.returnCode, 2);
+    EXPECT_EQ(keysOf(run.alerts->alerts()), QStringList{"STF_MSG_NO_DOCUMENTS"});
+    EXPECT_FALSE(folderWindow());
+    ASSERT_TRUE(qv::testing::waitUntil([&] { return !run.posted("STFCancelClose").isEmpty(); }, 20000));
+    EXPECT_EQ(run.posted("STFCancelClose")[0].value("DELETEDFILE").toInt(), 0);
+    EXPECT_TRUE(QFileInfo::exists(fixture.path("a.pdf")));
+}
+
 namespace {
 
 // The mounts the folder window sees: the root file system, a file server's share and a WebDAV disk
