@@ -58,6 +58,7 @@ public:
     int getPDFCreator() const override { return wrapped_ ? wrapped_->getPDFCreator() : kSTOCreatorSuite; }
     QSizeF getImageSize() const override;
     PdfRepRef getPDFRep() const override;
+    PdfRepRef documentPDFRep() const override { return wrapped_ ? wrapped_->getPDFRep() : nullptr; }
     QImage getImageRep() const override;
     QRectF getBoundsForPage(int shownPage) const override;
     const STOContentFile* wrapped() const { return wrapped_.get(); }
