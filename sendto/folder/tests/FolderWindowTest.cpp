@@ -18,6 +18,7 @@
 #include "qv/preview/STOThumbView.h"
 #include "qv/testing/BusPeer.h"
 #include "qv/testing/DBusFixture.h"
+#include "qv/testing/ExportResult.h"
 #include "qv/testing/Goldens.h"
 #include "qv/testing/TestEnv.h"
 #include "qv/testing/WaitUntil.h"
@@ -758,6 +759,44 @@ TEST_F(FolderWindow, FolderChooserAndNameHistory) {
     run.alerts->setAnswer(2);
     window->close();
     ASSERT_TRUE(qv::testing::waitUntil([&] { return run.quit; }, 30000));
+}
+
+// The export result of a generated library, registered and not: the window lists every document
+// under its stored title (not registered: its file's name) with its pages; the not-registered list
+// shows the type column.
+TEST_F(FolderWindow, AGeneratedLibrarysExportResultListsItsDocuments) {
+    const QString support = QString::fromStdString(qv::paths::suiteSupportDir());
+    QDir(support).removeRecursively();
+    QString error;
+    auto library = qv::testing::LibraryFixture::make(support, &error, true);
+    ASSERT_TRUE(library) << error.toStdString();
+    std::vector<qv::testing::LibraryContent> chosen;
+    for (const auto& c : library->listed())
+        if (c.fileType == 1 && chosen.size() < 3) chosen.push_back(c);
+    ASSERT_EQ(chosen.size(), 3u);
+    for (const bool registered : {true, false}) {
+        SCOPED_TRACE(registered ? "registered" : "not registered");
+        const QString plist =
+            QString::fromStdString(qv::testing::makeTempDir("export")) + "/ExportResult.plist";
+        ASSERT_TRUE(qv::testing::writeExportResult(plist, chosen, "P-library", registered));
+        LauncherRun run;
+        QWidget* window = run.open(plist);
+        ASSERT_TRUE(window);
+        auto* list = child<QTableWidget>(window, "fileList");
+        ASSERT_EQ(list->rowCount(), 3);
+        for (int row = 0; row < 3; ++row)
+            EXPECT_EQ(list->item(row, 1)->text(),
+                      registered ? chosen[size_t(row)].title
+                                 : QFileInfo(chosen[size_t(row)].fullPath).completeBaseName());
+        EXPECT_EQ(list->isColumnHidden(2), registered);
+        int pages = 0;
+        for (const auto& c : chosen)
+            pages += c.pages;
+        EXPECT_EQ(child<QLabel>(window, "pageLabel")->text(), QStringLiteral("1/%1").arg(pages));
+        run.alerts->setAnswer(2);
+        window->close();
+        ASSERT_TRUE(qv::testing::waitUntil([&] { return run.quit; }, 30000));
+    }
 }
 
 // A start with a scanned file in place of an export result (or a result without documents) has
