@@ -11668,5 +11668,105 @@
         <source>IDS_NOTFAVOTITE_TOOLTIP</source>
         <translation>Click to add this application to the favourites.</translation>
     </message>
+    <message>
+        <source>STF_LOCAL_FOLDER_TAB</source>
+        <translation>Local Folder</translation>
+    </message>
+    <message>
+        <source>STF_NETWORK_FOLDER_TAB</source>
+        <translation>File Server</translation>
+    </message>
+    <message>
+        <source>STF_DOTMAC_TAB</source>
+        <translation>Online Disk</translation>
+    </message>
+    <message>
+        <source>STF_CONNECT_SERVER_BUTTON</source>
+        <translation>Connect</translation>
+    </message>
+    <message>
+        <source>STF_CONNECT_SERVER_TOOLTIP</source>
+        <translation>Connect to the file server at this address.</translation>
+    </message>
+    <message>
+        <source>STF_SERVER_ADDRESS_TITLE</source>
+        <translation>Server address:</translation>
+    </message>
+    <message>
+        <source>STF_NETWORK_FOLDER_TITLE</source>
+        <translation>Save in:</translation>
+    </message>
+    <message>
+        <source>STF_DOTMAC_FOLDER_TITLE</source>
+        <translation>Save in:</translation>
+    </message>
+    <message>
+        <source>STF_DOTMAC_USER_TITLE</source>
+        <translation>Account name:</translation>
+    </message>
+    <message>
+        <source>STF_DOTMAC_PASSWORD_TITLE</source>
+        <translation>Password:</translation>
+    </message>
+    <message>
+        <source>STF_LOGIN_BUTTON</source>
+        <translation>Sign In</translation>
+    </message>
+    <message>
+        <source>STF_LOGIN_TOOLTIP</source>
+        <translation>Sign in to the online disk with this account.</translation>
+    </message>
+    <message>
+        <source>STF_SAVE_IN_KEYCHAIN_CHECK</source>
+        <translation>Keep the account name and password in the keyring</translation>
+    </message>
+    <message>
+        <source>STF_CHOOSE_BUTTON</source>
+        <translation>Choose</translation>
+    </message>
+    <message>
+        <source>SELECT_NETWORK_FOLDER</source>
+        <translation>Choose a folder on a file server for this tab.</translation>
+    </message>
+    <message>
+        <source>SELECT_LOCAL_FOLDER</source>
+        <translation>Choose a folder on this computer for this tab.</translation>
+    </message>
+    <message>
+        <source>DIALOG_MSG_ERRORADDRESS_TITLE</source>
+        <translation>The server address is not valid. Type an address such as smb://server/share.</translation>
+    </message>
+    <message>
+        <source>CONNECT_SERVER_MSG</source>
+        <translation>The file server could not be connected: %1</translation>
+    </message>
+    <message>
+        <source>STF_MSG_NO_NETWORK_MOUNTS</source>
+        <translation>File servers cannot be connected because the desktop's network file system support is not installed.</translation>
+    </message>
+    <message>
+        <source>STF_SERVER_ACCOUNT_TITLE</source>
+        <translation>Connect to Server</translation>
+    </message>
+    <message>
+        <source>STF_MSG_ONLINE_DISK_NOT_AVAILABLE</source>
+        <translation>The online disk is not available.</translation>
+    </message>
+    <message>
+        <source>LOGIN_DOTMAC_SUCCESSFULLY</source>
+        <translation>You are signed in to the online disk.</translation>
+    </message>
+    <message>
+        <source>SERVER_IS_NOT_RESPONDING</source>
+        <translation>The server is not responding. Try again later.</translation>
+    </message>
+    <message>
+        <source>STF_ERROR_FAIL_TO_LOGIN_MAC</source>
+        <translation>Signing in to the online disk failed (error %1).</translation>
+    </message>
+    <message>
+        <source>STF_MSG_NO_DOCUMENTS</source>
+        <translation>The scan handed over no documents to save. The scanned files were kept.</translation>
+    </message>
 </context>
 </TS>

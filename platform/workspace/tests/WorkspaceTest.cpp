@@ -72,3 +72,16 @@ TEST(Workspace, AnEntryFileDescribesItsApplication) {
     EXPECT_EQ(app->executable, "/bin/true");
     EXPECT_FALSE(applicationAt((home / "none.desktop").string()));
 }
+
+// Mounting asks GIO for the scheme's backend first: an address without one, or without a scheme,
+// fails with its reason and no folder.
+TEST(Workspace, MountingNeedsABackendForTheScheme) {
+    EXPECT_TRUE(canMountScheme("file"));
+    EXPECT_FALSE(canMountScheme("nosuchscheme"));
+    std::string path = "stale", error;
+    EXPECT_EQ(mountLocation("nosuchscheme://host/share", "ann", "pw", {}, &path, &error), kMountNotSupported);
+    EXPECT_TRUE(path.empty());
+    EXPECT_NE(error.find("nosuchscheme"), std::string::npos) << error;
+    EXPECT_EQ(mountLocation("host/share", {}, {}, {}, &path, &error), kMountFailed);
+    EXPECT_FALSE(error.empty());
+}

@@ -79,7 +79,7 @@ void STFMainControllor::awakeFromNib() {
 void STFMainControllor::setPaths(const Notification& n) {
     const QStringList paths = n.userInfo.value(QStringLiteral("Path")).toStringList();
     files_.setOldContentsInfo(paths);
-    window_ = std::make_unique<STFWindowController>(&files_, &settings_);
+    window_ = std::make_unique<STFWindowController>(&files_, &settings_, &account_);
     window_->onSave = [this] { OK(); };
     window_->onShouldClose = [this] { return windowShouldClose(); };
     if (!window_->setContentInfo(n.userInfo))
@@ -88,6 +88,22 @@ void STFMainControllor::setPaths(const Notification& n) {
 
 void STFMainControllor::openSettingWindow() {
     if (!window_) return;
+    // A start with no export result, or one without documents, has nothing to save: the user is
+    // told, the scanned files stay and the run ends as cancelled.
+    if (files_.getOldContentsInfo().value(QStringLiteral("ContentsCount")).toLongLong() <= 0) {
+        folderLog(QVLOG_LEVEL_ERROR, QStringLiteral("no documents to save"));
+        appkit::Alert a;
+        a.key = QStringLiteral("STF_MSG_NO_DOCUMENTS");
+        a.title = text("DIALOG_TITLE");
+        a.message = text("STF_MSG_NO_DOCUMENTS");
+        a.buttons = {text("OK_BUTTON")};
+        appkit::AlertPresenter::current().runModal(a);
+        notify::postNotification(QStringLiteral("STFCancelClose"), {{QStringLiteral("DELETEDFILE"), 0},
+                                                                    {QStringLiteral("IsOpenSaveFolder"), 0}});
+        _bIsQuitEvent = false;
+        end(2);
+        return;
+    }
     window_->initView();
     window_->setDataSource();
     window_->initMainWindow();
@@ -157,11 +173,31 @@ void STFMainControllor::savePlistInfo(bool saved) {
         setFileNameHistory(settings_.section(), files_.getContentsInfo(), files_.getOldContentsInfo(),
                            files_.getEditedNumber());
         settings_.setPlistConfig(files_.getSaveFolderDisplay(), QStringLiteral("STFSaveFolderDisplay"));
-        if (!files_.getSaveFolder().isEmpty())
+        const int tab = window_ ? window_->getTabViewIndex() : 0;
+        if (tab == 1) {
+            if (!files_.getServerAddress().isEmpty())
+                settings_.addObject(files_.getServerAddress(), QStringLiteral("STFServerList"));
+            if (!files_.getSaveFolder().isEmpty())
+                settings_.addObject(files_.getSaveFolder(), QStringLiteral("STFNetworkHistory"));
+        } else if (tab == 0 && !files_.getSaveFolder().isEmpty()) {
             settings_.addObject(files_.getSaveFolder(), QStringLiteral("STFLocalFolderHistory"));
+        }
     }
+    saveKeyChain();
     settings_.savePlistConfig(profile);
     settings_.saveSettingPlistConfig();
+}
+
+void STFMainControllor::saveKeyChain() {
+    if (!window_ || !window_->isSaveKeyChain()) return;
+    const QString failure = account_.saveKeyChain();
+    if (failure.isEmpty()) return;
+    appkit::Alert a;
+    a.key = failure;
+    a.title = text("DIALOG_TITLE");
+    a.message = text(failure.toLatin1().constData());
+    a.buttons = {text("OK_BUTTON")};
+    appkit::AlertPresenter::current().runModal(a);
 }
 
 bool STFMainControllor::askOverwrite() {

@@ -40,11 +40,14 @@ private:
     void contentInfoChangeRE(const notify::DistributedNotification& n);
     bool windowShouldClose();
     void savePlistInfo(bool saved);
+    // Keeps the online-disk account in the keychain when the window asks for it.
+    void saveKeyChain();
     void end(int code);
     bool askOverwrite();
 
     STFFiles files_;
     STFPlistInfo settings_;
+    STFUserInfo account_;
     std::unique_ptr<STFWindowController> window_;
     std::vector<ObserverToken> observers_;
     std::vector<notify::ObserverToken> distributed_;

@@ -1,6 +1,12 @@
 #include "sendto/folder/STFNameRules.h"
 
+#include "qv/volumes/Volumes.h"
+
+#include <QFile>
+#include <QFileInfo>
 #include <QVariantList>
+
+#include <algorithm>
 
 namespace qv::sendto::folder {
 
@@ -57,6 +63,24 @@ bool isAcceptedServerAddress(const QString& address) {
     const QString checked = address.trimmed().toLower();
     static const QString scheme = QStringLiteral("smb://");
     return checked.startsWith(scheme) && checked.size() > scheme.size();
+}
+
+int pathCheck(const QString& folder) {
+    const QFileInfo info(folder);
+    if (folder.isEmpty() || !info.isDir()) return kFolderUnknown;
+    const std::string path = QFile::encodeName(info.absoluteFilePath()).toStdString();
+    const auto mount = volumes::mountOf(path);
+    if (!mount) return kFolderUnknown;
+    const std::string& type = mount->fsType;
+    if (type == "cifs" || type == "smb3" || type == "smbfs") return kFolderFileServer;
+    if (type == "davfs" || type == "fuse.davfs" || type == "fuse.davfs2") return kFolderWebDav;
+    if (type.rfind("fuse.gvfsd-fuse", 0) == 0) {
+        // The desktop's mounts are folders named by their backend below the mount point.
+        const std::string below = path.substr(std::min(path.size(), mount->mountPoint.size() + 1));
+        if (below.rfind("smb-share:", 0) == 0) return kFolderFileServer;
+        if (below.rfind("dav:", 0) == 0 || below.rfind("davs:", 0) == 0) return kFolderWebDav;
+    }
+    return kFolderLocal;
 }
 
 } // namespace qv::sendto::folder

@@ -14,15 +14,21 @@
 #include "qv/preview/STOThumbView.h"
 #include "qv/preview/STOZoomSlider.h"
 #include "qv/strings/LocalizedString.h"
+#include "qv/volumes/Volumes.h"
+#include "qv/workspace/Workspace.h"
 
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDateEdit>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFormLayout>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -38,9 +44,11 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QSignalBlocker>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTimer>
 #include <QToolButton>
+#include <QUrl>
 #include <QVBoxLayout>
 #include <QWidgetAction>
 
@@ -90,8 +98,8 @@ QString defaultsDomain() {
 
 } // namespace
 
-STFWindowController::STFWindowController(STFFiles* files, STFPlistInfo* settings)
-    : files_(files), settings_(settings) {
+STFWindowController::STFWindowController(STFFiles* files, STFPlistInfo* settings, STFUserInfo* account)
+    : files_(files), settings_(settings), account_(account) {
     auto* window = new QWidget(nullptr, Qt::Window);
     window_ = window;
     window->setObjectName(QStringLiteral("STFMainWindow"));
@@ -214,7 +222,7 @@ STFWindowController::STFWindowController(STFFiles* files, STFPlistInfo* settings
     localFolder_->setObjectName(QStringLiteral("localFolder"));
     folderCaption->setBuddy(localFolder_);
     btnChoose_ = button("btnChoose", "STF_CHOOSE_FOLDER_BUTTON", "STF_CHOOSE_FOLDER_TOOLTIP");
-    QObject::connect(btnChoose_, &QPushButton::clicked, this, [this] { chooseFolder(); });
+    QObject::connect(btnChoose_, &QPushButton::clicked, this, [this] { chooseFolder(localFolder_); });
     folderHistory_ = new QToolButton(window);
     folderHistory_->setObjectName(QStringLiteral("folderHistory"));
     folderHistory_->setText(text("HISTORY"));
@@ -280,14 +288,106 @@ STFWindowController::STFWindowController(STFFiles* files, STFPlistInfo* settings
     top->addLayout(left, 1);
     top->addLayout(right, 1);
 
-    auto* folderRow = new QHBoxLayout;
-    folderRow->addWidget(folderCaption);
-    folderRow->addWidget(localFolder_, 1);
-    folderRow->addWidget(folderHistory_);
-    folderRow->addWidget(btnChoose_);
+    // Where to save: a local folder, a folder on a file server, or the online disk.
+    tvSaveFolderTab_ = new QTabWidget(window);
+    tvSaveFolderTab_->setObjectName(QStringLiteral("tvSaveFolderTab"));
+    auto* localTab = new QWidget;
+    auto* localGrid = new QGridLayout(localTab);
+    localGrid->addWidget(folderCaption, 0, 0);
+    localGrid->addWidget(localFolder_, 0, 1);
+    localGrid->addWidget(folderHistory_, 0, 2);
+    localGrid->addWidget(btnChoose_, 0, 3);
+    localGrid->addWidget(showFolder_, 1, 1, 1, 3);
+    localGrid->setColumnStretch(1, 1);
+    tvSaveFolderTab_->addTab(localTab, text("STF_LOCAL_FOLDER_TAB"));
+
+    auto* networkTab = new QWidget;
+    auto* networkGrid = new QGridLayout(networkTab);
+    auto editableBox = [window](const char* name) {
+        auto* box = new QComboBox(window);
+        box->setObjectName(QLatin1String(name));
+        box->setEditable(true);
+        box->setInsertPolicy(QComboBox::NoInsert);
+        return box;
+    };
+    auto historyButton = [window](const char* name) {
+        auto* b = new QToolButton(window);
+        b->setObjectName(QLatin1String(name));
+        b->setText(text("HISTORY"));
+        b->setPopupMode(QToolButton::InstantPopup);
+        return b;
+    };
+    combServerAddress_ = editableBox("combServerAddress");
+    btnServerListHistory_ = historyButton("btnServerListHistory");
+    btnServerConnect_ = button("btnServerConnect", "STF_CONNECT_SERVER_BUTTON", "STF_CONNECT_SERVER_TOOLTIP");
+    combLanFolder_ = editableBox("combLanFolder");
+    btnNetworkHistory_ = historyButton("btnNetworkHistory");
+    btnLanBrowse_ = button("btnLanBrowse", "STF_CHOOSE_FOLDER_BUTTON", "STF_CHOOSE_FOLDER_TOOLTIP");
+    btnLanFolderDisplay_ = new QCheckBox(text("STF_SHOW_FOLDER_CHECK"), window);
+    btnLanFolderDisplay_->setObjectName(QStringLiteral("btnLanFolderDisplay"));
+    auto* serverCaption = new QLabel(text("STF_SERVER_ADDRESS_TITLE"), window);
+    serverCaption->setBuddy(combServerAddress_);
+    auto* lanCaption = new QLabel(text("STF_NETWORK_FOLDER_TITLE"), window);
+    lanCaption->setBuddy(combLanFolder_);
+    networkGrid->addWidget(serverCaption, 0, 0);
+    networkGrid->addWidget(combServerAddress_, 0, 1);
+    networkGrid->addWidget(btnServerListHistory_, 0, 2);
+    networkGrid->addWidget(btnServerConnect_, 0, 3);
+    networkGrid->addWidget(lanCaption, 1, 0);
+    networkGrid->addWidget(combLanFolder_, 1, 1);
+    networkGrid->addWidget(btnNetworkHistory_, 1, 2);
+    networkGrid->addWidget(btnLanBrowse_, 1, 3);
+    networkGrid->addWidget(btnLanFolderDisplay_, 2, 1, 1, 3);
+    networkGrid->setColumnStretch(1, 1);
+    tvSaveFolderTab_->addTab(networkTab, text("STF_NETWORK_FOLDER_TAB"));
+    QObject::connect(combServerAddress_, &QComboBox::editTextChanged, this,
+                     [this] { updateConnectButton(); });
+    QObject::connect(btnServerConnect_, &QPushButton::clicked, this, [this] { connectServer(); });
+    QObject::connect(btnLanBrowse_, &QPushButton::clicked, this, [this] { chooseFolder(combLanFolder_); });
+    // Both check boxes say the same.
+    QObject::connect(showFolder_, &QCheckBox::toggled, btnLanFolderDisplay_, &QCheckBox::setChecked);
+    QObject::connect(btnLanFolderDisplay_, &QCheckBox::toggled, showFolder_, &QCheckBox::setChecked);
+    QObject::connect(showFolder_, &QCheckBox::toggled, this,
+                     [this](bool on) { files_->setSaveFolderDisplay(on ? 1 : 0); });
+
+    dotMacTab_ = new QWidget;
+    auto* dotMacGrid = new QGridLayout(dotMacTab_);
+    txtDotMacFolder_ = new QLineEdit(window);
+    txtDotMacFolder_->setObjectName(QStringLiteral("txtDotMacFolder"));
+    btnDotMacBrowse_ = button("btnDotMacBrowse", "STF_CHOOSE_FOLDER_BUTTON", "STF_CHOOSE_FOLDER_TOOLTIP");
+    txtDotMacUser_ = new QLineEdit(window);
+    txtDotMacUser_->setObjectName(QStringLiteral("txtDotMacUser"));
+    txtDotMacPwd_ = new QLineEdit(window);
+    txtDotMacPwd_->setObjectName(QStringLiteral("txtDotMacPwd"));
+    txtDotMacPwd_->setEchoMode(QLineEdit::Password);
+    btnLogin_ = button("btnLogin", "STF_LOGIN_BUTTON", "STF_LOGIN_TOOLTIP");
+    btnIsSaveKeyChain_ = new QCheckBox(text("STF_SAVE_IN_KEYCHAIN_CHECK"), window);
+    btnIsSaveKeyChain_->setObjectName(QStringLiteral("btnIsSaveKeyChain"));
+    auto captioned = [window](const char* key, QWidget* buddy) {
+        auto* l = new QLabel(text(key), window);
+        l->setBuddy(buddy);
+        return l;
+    };
+    dotMacGrid->addWidget(captioned("STF_DOTMAC_FOLDER_TITLE", txtDotMacFolder_), 0, 0);
+    dotMacGrid->addWidget(txtDotMacFolder_, 0, 1, 1, 3);
+    dotMacGrid->addWidget(btnDotMacBrowse_, 0, 4);
+    dotMacGrid->addWidget(captioned("STF_DOTMAC_USER_TITLE", txtDotMacUser_), 1, 0);
+    dotMacGrid->addWidget(txtDotMacUser_, 1, 1);
+    dotMacGrid->addWidget(captioned("STF_DOTMAC_PASSWORD_TITLE", txtDotMacPwd_), 1, 2);
+    dotMacGrid->addWidget(txtDotMacPwd_, 1, 3);
+    dotMacGrid->addWidget(btnLogin_, 1, 4);
+    dotMacGrid->addWidget(btnIsSaveKeyChain_, 2, 1, 1, 4);
+    dotMacGrid->setColumnStretch(1, 1);
+    dotMacGrid->setColumnStretch(3, 1);
+    QObject::connect(txtDotMacUser_, &QLineEdit::textChanged, this, [this] { updateLoginControls(); });
+    QObject::connect(btnLogin_, &QPushButton::clicked, this, [this] { loginDotMac(); });
+    QObject::connect(btnDotMacBrowse_, &QPushButton::clicked, this,
+                     [this] { chooseFolder(txtDotMacFolder_); });
+    // The online disk is offered only where the desktop can mount WebDAV disks.
+    if (workspace::canMountScheme("davs") || workspace::canMountScheme("dav"))
+        tvSaveFolderTab_->addTab(dotMacTab_, text("STF_DOTMAC_TAB"));
 
     auto* bottom = new QHBoxLayout;
-    bottom->addWidget(showFolder_);
     bottom->addStretch(1);
     bottom->addWidget(progress_);
     bottom->addWidget(btnCancle_);
@@ -295,7 +395,7 @@ STFWindowController::STFWindowController(STFFiles* files, STFPlistInfo* settings
 
     auto* layout = new QVBoxLayout(window);
     layout->addLayout(top, 1);
-    layout->addLayout(folderRow);
+    layout->addWidget(tvSaveFolderTab_);
     layout->addLayout(bottom);
     tempRoot_ = QString::fromStdString(paths::makeTempDir(paths::workDir(), "DirSaveLauncher"));
 }
@@ -304,6 +404,7 @@ STFWindowController::~STFWindowController() {
     // The strip's renderer is stopped and joined before the views go.
     if (strip_) strip_->releaseViewMemory();
     if (pageView_) pageView_->releaseViewMemory();
+    if (dotMacTab_ && !dotMacTab_->parent()) delete dotMacTab_;
     delete window_.data();
 }
 
@@ -365,12 +466,13 @@ void STFWindowController::setDataSource() {
     if (!settings_->readSettingPlistConfig()) settings_->resetSettingPlistConfig();
 }
 
-void STFWindowController::fillHistoryMenu(QToolButton* button, const QString& key, bool names) {
+void STFWindowController::fillHistoryMenu(QToolButton* button, const QString& key, QWidget* field) {
+    const bool names = field == nullptr;
     auto* menu = new QMenu(button);
     const QStringList entries = settings_->getConfigForKey(key).toStringList();
     for (const QString& entry : entries) {
         QAction* action = menu->addAction(entry);
-        QObject::connect(action, &QAction::triggered, this, [this, entry, names] {
+        QObject::connect(action, &QAction::triggered, this, [this, entry, names, field] {
             if (names) {
                 if (entry.size() > kMaxRegisteredNameLength) {
                     alert(QStringLiteral("MSG_FILE_NAME_LENGTH"),
@@ -383,7 +485,10 @@ void STFWindowController::fillHistoryMenu(QToolButton* button, const QString& ke
                 files_->contentsInfo()->insert(contentKey(current_ + 1), content);
                 reloadList();
             } else {
-                localFolder_->setText(entry);
+                setFieldText(field, entry);
+                // A network folder from the history is the save folder at once.
+                if (field == combLanFolder_) files_->setSaveFolder(entry);
+                if (field == combServerAddress_) updateConnectButton();
             }
         });
     }
@@ -391,7 +496,7 @@ void STFWindowController::fillHistoryMenu(QToolButton* button, const QString& ke
     menu->addSeparator();
     QAction* clean = menu->addAction(text("CLEAN_MENU"));
     clean->setEnabled(!entries.isEmpty());
-    QObject::connect(clean, &QAction::triggered, this, [this, button, key, names] {
+    QObject::connect(clean, &QAction::triggered, this, [this, button, key, field] {
         appkit::Alert a;
         a.key = QStringLiteral("CLEAN_HISTORY_DIALOG_MSG");
         a.title = text("DIALOG_TITLE");
@@ -401,8 +506,10 @@ void STFWindowController::fillHistoryMenu(QToolButton* button, const QString& ke
         settings_->setPlistConfig(QVariantList(), key);
         if (key == QLatin1String("STFLocalFolderHistory"))
             settings_->setPlistConfig(QVariantList(), QStringLiteral("STFLocalFolderInfoHistory"));
+        if (key == QLatin1String("STFNetworkHistory"))
+            settings_->setPlistConfig(QVariantList(), QStringLiteral("STFNetworkFolderInfoHistory"));
         delete button->menu();
-        fillHistoryMenu(button, key, names);
+        fillHistoryMenu(button, key, field);
     });
     delete button->menu();
     button->setMenu(menu);
@@ -424,12 +531,8 @@ void STFWindowController::initMainWindow() {
     list_->setColumnWidth(kNumber, 44);
     list_->setColumnWidth(kType, 56);
     list_->setColumnWidth(kPhotoDate, 100);
-    fillHistoryMenu(nameHistory_, QStringLiteral("STFFlieNameHistory"), true);
-    fillHistoryMenu(folderHistory_, QStringLiteral("STFLocalFolderHistory"), false);
-    localFolder_->setText(
-        settings_->getConfigForKey(QStringLiteral("STFLocalFolderHistory")).toStringList().value(0));
-    showFolder_->setChecked(
-        integerOf(settings_->getConfigForKey(QStringLiteral("STFSaveFolderDisplay")), 1) == 1);
+    fillHistoryMenu(nameHistory_, QStringLiteral("STFFlieNameHistory"), nullptr);
+    initSaveFolderTabs();
     reloadList();
     if (list_->rowCount() > 0) list_->setCurrentCell(0, kName);
     selectDocument(0);
@@ -965,15 +1068,14 @@ bool STFWindowController::runOK() {
             return false;
         }
     }
-    const QString folder = localFolder_->text().trimmed();
+    const QString folder = saveFolderField();
     if (folder.isEmpty()) {
         alert(QStringLiteral("DIALOG_WARNING_MSG"));
         return false;
     }
-    if (!QFileInfo(folder).isDir() || !folderTakesNewFiles(folder)) {
-        alert(QStringLiteral("STF_MSG_FOLDER_NOT_WRITABLE"), text("STF_MSG_FOLDER_NOT_WRITABLE").arg(folder));
-        return false;
-    }
+    if (!checkSavePath(folder)) return false;
+    files_->setServerAddress(getTabViewIndex() == 1 ? combServerAddress_->currentText().trimmed()
+                                                    : QString());
     files_->setSaveFolder(QFileInfo(folder).absoluteFilePath());
     files_->setSaveFolderDisplay(showFolder_->isChecked() ? 1 : 0);
     if (notRegistered()) {
@@ -1105,14 +1207,201 @@ void STFWindowController::hiddenSaveProgressIndicator() {
     btnCancle_->setEnabled(true);
 }
 
-void STFWindowController::chooseFolder() {
-    QFileDialog dialog(window_, text("STF_CHOOSE_FOLDER_TITLE"), localFolder_->text());
+// ---- save folders ----
+
+int STFWindowController::getTabViewIndex() const {
+    return tvSaveFolderTab_->currentIndex();
+}
+
+bool STFWindowController::isSaveKeyChain() const {
+    return getTabViewIndex() == 2 && btnIsSaveKeyChain_->isChecked();
+}
+
+QString STFWindowController::fieldText(QWidget* field) const {
+    if (auto* box = qobject_cast<QComboBox*>(field)) return box->currentText();
+    if (auto* line = qobject_cast<QLineEdit*>(field)) return line->text();
+    return {};
+}
+
+void STFWindowController::setFieldText(QWidget* field, const QString& value) {
+    if (auto* box = qobject_cast<QComboBox*>(field)) box->setEditText(value);
+    if (auto* line = qobject_cast<QLineEdit*>(field)) line->setText(value);
+}
+
+QString STFWindowController::saveFolderField() const {
+    switch (getTabViewIndex()) {
+    case 1:
+        return fieldText(combLanFolder_).trimmed();
+    case 2:
+        return txtDotMacFolder_->text().trimmed();
+    default:
+        return localFolder_->text().trimmed();
+    }
+}
+
+void STFWindowController::initSaveFolderTabs() {
+    const auto history = [this](const char* key) {
+        return settings_->getConfigForKey(QLatin1String(key)).toStringList().mid(0, 10);
+    };
+    fillHistoryMenu(folderHistory_, QStringLiteral("STFLocalFolderHistory"), localFolder_);
+    fillHistoryMenu(btnNetworkHistory_, QStringLiteral("STFNetworkHistory"), combLanFolder_);
+    fillHistoryMenu(btnServerListHistory_, QStringLiteral("STFServerList"), combServerAddress_);
+    // Without a history the user picks the folder: the exported files' folder is the engine's
+    // hand-over folder, which goes when the run ends.
+    localFolder_->setText(history("STFLocalFolderHistory").value(0));
+    for (QComboBox* box : {combLanFolder_, combServerAddress_}) {
+        const QStringList entries = history(box == combLanFolder_ ? "STFNetworkHistory" : "STFServerList");
+        const QSignalBlocker block(box);
+        box->clear();
+        box->addItems(entries);
+        box->setEditText(entries.value(0));
+    }
+    updateConnectButton();
+    tvSaveFolderTab_->setCurrentIndex(0);
+    const QVariant display = settings_->getConfigForKey(QStringLiteral("STFSaveFolderDisplay"));
+    const bool show = !display.isValid() || integerOf(display, 1) == 1;
+    showFolder_->setChecked(show);
+    btnLanFolderDisplay_->setChecked(show);
+    files_->setSaveFolderDisplay(show ? 1 : 0);
+    // The account kept from an earlier sign-in; a disk mounted already needs none.
+    txtDotMacUser_->setText(account_ ? account_->getUserID() : QString());
+    txtDotMacPwd_->setText(account_ ? account_->getPassword() : QString());
+    bIsDotMacConnected_ = false;
+    for (const volumes::Mount& m : volumes::currentMounts()) {
+        const QString point = QString::fromStdString(m.mountPoint);
+        if (pathCheck(point) == kFolderWebDav) bIsDotMacConnected_ = true;
+    }
+    updateLoginControls();
+}
+
+void STFWindowController::updateConnectButton() {
+    btnServerConnect_->setEnabled(!combServerAddress_->currentText().trimmed().isEmpty());
+}
+
+void STFWindowController::updateLoginControls() {
+    const bool can = !txtDotMacUser_->text().isEmpty() && !bIsDotMacConnected_;
+    btnLogin_->setEnabled(can);
+    btnIsSaveKeyChain_->setEnabled(can ||
+                                   (bIsDotMacConnected_ && account_ && !account_->getUserID().isEmpty()));
+    txtDotMacUser_->setEnabled(!bIsDotMacConnected_);
+    txtDotMacPwd_->setEnabled(!bIsDotMacConnected_);
+}
+
+void STFWindowController::chooseFolder(QWidget* field) {
+    QString start = fieldText(field).trimmed();
+    if (start.isEmpty() || !QFileInfo(start).isDir()) {
+        const QString documents = QDir::home().filePath(QStringLiteral("Documents"));
+        start = QFileInfo(documents).isDir() ? documents : QDir::homePath();
+    }
+    QFileDialog dialog(window_, text("STF_CHOOSE_FOLDER_TITLE"), start);
     dialog.setObjectName(QStringLiteral("folderChooser"));
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setLabelText(QFileDialog::Accept, text("STF_CHOOSE_BUTTON"));
     if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
-        localFolder_->setText(dialog.selectedFiles().front());
+        checkSavePathWhenOpenPanelDidEnd(field, dialog.selectedFiles().front());
+}
+
+void STFWindowController::checkSavePathWhenOpenPanelDidEnd(QWidget* field, const QString& path) {
+    const int kind = pathCheck(path);
+    if (field == combLanFolder_ && kind != kFolderFileServer)
+        return alert(QStringLiteral("SELECT_NETWORK_FOLDER"));
+    if (field == localFolder_ && kind != kFolderLocal) return alert(QStringLiteral("SELECT_LOCAL_FOLDER"));
+    if (!checkSavePath(path)) return;
+    setFieldText(field, path);
+    files_->setSaveFolder(path);
+}
+
+bool STFWindowController::checkSavePath(const QString& folder) {
+    // A folder takes the documents when a new file can be made in it (the probe leaves nothing).
+    if (QFileInfo(folder).isDir() && folderTakesNewFiles(folder)) return true;
+    alert(QStringLiteral("STF_MSG_FOLDER_NOT_WRITABLE"), text("STF_MSG_FOLDER_NOT_WRITABLE").arg(folder));
+    return false;
+}
+
+namespace {
+
+// The account a server asks for, in a small window of its own.
+bool askAccount(QWidget* parent, const std::string& message, std::string* name, std::string* password) {
+    QDialog dialog(parent);
+    dialog.setObjectName(QStringLiteral("accountDialog"));
+    dialog.setWindowTitle(text("STF_SERVER_ACCOUNT_TITLE"));
+    auto* form = new QFormLayout(&dialog);
+    if (!message.empty()) form->addRow(new QLabel(QString::fromStdString(message), &dialog));
+    auto* user = new QLineEdit(QString::fromStdString(*name), &dialog);
+    user->setObjectName(QStringLiteral("accountName"));
+    auto* secret = new QLineEdit(&dialog);
+    secret->setObjectName(QStringLiteral("accountPassword"));
+    secret->setEchoMode(QLineEdit::Password);
+    form->addRow(text("STF_DOTMAC_USER_TITLE"), user);
+    form->addRow(text("STF_DOTMAC_PASSWORD_TITLE"), secret);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    form->addRow(buttons);
+    if (dialog.exec() != QDialog::Accepted) return false;
+    *name = user->text().toStdString();
+    *password = secret->text().toStdString();
+    return true;
+}
+
+} // namespace
+
+void STFWindowController::connectServer() {
+    const QString address = combServerAddress_->currentText();
+    if (!isAcceptedServerAddress(address)) return alert(QStringLiteral("DIALOG_MSG_ERRORADDRESS_TITLE"));
+    const std::string uri = address.trimmed().toStdString();
+    std::string localPath, error;
+    QPointer<QWidget> parent(window_);
+    const int status = workspace::mountLocation(
+        uri, {}, {},
+        [parent](const std::string& message, std::string* name, std::string* password) {
+            return askAccount(parent, message, name, password);
+        },
+        &localPath, &error);
+    printLog(QVLOG_LEVEL_NOTICE, __FILE__, "DirSavePlugin", __LINE__, "connect to a file server: %d %s",
+             status, error.c_str());
+    if (status == workspace::kMountDone || status == workspace::kMountAlreadyMounted) {
+        // The server's folder is where the browser starts and the documents go, unless one is chosen.
+        if (!localPath.empty() && fieldText(combLanFolder_).trimmed().isEmpty())
+            setFieldText(combLanFolder_, QString::fromStdString(localPath));
+        return;
+    }
+    if (status == workspace::kMountCancelled) return;
+    if (status == workspace::kMountNotSupported) return alert(QStringLiteral("STF_MSG_NO_NETWORK_MOUNTS"));
+    alert(QStringLiteral("CONNECT_SERVER_MSG"),
+          text("CONNECT_SERVER_MSG").arg(QString::fromStdString(error)));
+}
+
+void STFWindowController::loginDotMac() {
+    const QString user = txtDotMacUser_->text();
+    if (user.isEmpty()) return;
+    // The service's address is the suite's setting; without one the online disk is not available.
+    const QString service =
+        settings_->getConfigForKey(QStringLiteral("STFOnlineDiskAddress")).toString().trimmed();
+    if (service.isEmpty()) return alert(QStringLiteral("STF_MSG_ONLINE_DISK_NOT_AVAILABLE"));
+    const QString base = service.endsWith(u'/') ? service : service + u'/';
+    const QString uri = base + QString::fromUtf8(QUrl::toPercentEncoding(user)) + u'/';
+    std::string localPath, error;
+    const int status = workspace::mountLocation(uri.toStdString(), user.toStdString(),
+                                                txtDotMacPwd_->text().toStdString(), {}, &localPath, &error);
+    if (status == workspace::kMountDone || status == workspace::kMountAlreadyMounted) {
+        bIsDotMacConnected_ = true;
+        if (account_) {
+            account_->setUserID(user);
+            account_->setPassword(txtDotMacPwd_->text());
+        }
+        if (!localPath.empty() && txtDotMacFolder_->text().trimmed().isEmpty())
+            txtDotMacFolder_->setText(QString::fromStdString(localPath));
+        updateLoginControls();
+        return alert(QStringLiteral("LOGIN_DOTMAC_SUCCESSFULLY"));
+    }
+    bIsDotMacConnected_ = false;
+    updateLoginControls();
+    if (status == workspace::kMountCancelled || status == workspace::kMountAlreadyMounted) return;
+    if (status == workspace::kMountNotResponding) return alert(QStringLiteral("SERVER_IS_NOT_RESPONDING"));
+    alert(QStringLiteral("STF_ERROR_FAIL_TO_LOGIN_MAC"), text("STF_ERROR_FAIL_TO_LOGIN_MAC").arg(status));
 }
 
 void STFWindowController::close() {

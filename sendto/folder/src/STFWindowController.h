@@ -7,6 +7,7 @@
 
 #include "sendto/folder/STFRecords.h"
 #include "sendto/folder/STFSaveWork.h"
+#include "sendto/folder/STFUserInfo.h"
 
 #include <QImage>
 #include <QPointer>
@@ -15,6 +16,7 @@
 #include <QWidget>
 
 class QCheckBox;
+class QComboBox;
 class QCalendarWidget;
 class QDateEdit;
 class QMenu;
@@ -25,6 +27,7 @@ class QPushButton;
 class QScrollArea;
 class QTableWidget;
 class QTableWidgetItem;
+class QTabWidget;
 class QToolButton;
 
 namespace qv::preview {
@@ -37,7 +40,8 @@ namespace qv::sendto::folder {
 
 class STFWindowController : public QObject {
 public:
-    STFWindowController(STFFiles* files, STFPlistInfo* settings);
+    // `account` is the online-disk account the window fills after a sign-in.
+    STFWindowController(STFFiles* files, STFPlistInfo* settings, STFUserInfo* account);
     ~STFWindowController() override;
 
     QWidget* window() const { return window_; }
@@ -63,6 +67,10 @@ public:
     void hiddenSaveProgressIndicator();
     int getRegisterToDazuInfo() const;
     void runCancel() { strChangedFileName_.clear(); }
+    // The save-folder tab: 0 local folder, 1 file server, 2 online disk.
+    int getTabViewIndex() const;
+    // Whether the online-disk account is to be kept in the keychain at the end of the run.
+    bool isSaveKeyChain() const;
     void close();
 
     // Window events reach the main controller through these.
@@ -97,7 +105,18 @@ private:
     void storePageEdits(int index);
     void restorePageEdits();
     void updatePageControls();
-    void chooseFolder();
+    // The folder browser for a folder field; a chosen folder is checked against the field's tab.
+    void chooseFolder(QWidget* field);
+    void checkSavePathWhenOpenPanelDidEnd(QWidget* field, const QString& path);
+    bool checkSavePath(const QString& folder);
+    QString fieldText(QWidget* field) const;
+    void setFieldText(QWidget* field, const QString& text);
+    QString saveFolderField() const;
+    void initSaveFolderTabs();
+    void updateConnectButton();
+    void updateLoginControls();
+    void connectServer();
+    void loginDotMac();
     // Photo dates: the controls are offered while a photo is listed and the scan was no photo
     // Escan scan; with the apply-to-all box on, the picker's date is every photo's date.
     bool isJPEGPhotoExist() const;
@@ -107,7 +126,9 @@ private:
     void applyToAllPhotosAction();
     void showDateSetAction();
     bool applyToAllPhotos() const;
-    void fillHistoryMenu(QToolButton* button, const QString& key, bool names);
+    // A history pop-up: with no field the name history (a chosen name becomes the current
+    // document's), else a chosen entry becomes the field's text.
+    void fillHistoryMenu(QToolButton* button, const QString& key, QWidget* field);
     QString tempEditFolder() const;
     bool writeEditedCopies(const QString& folder);
     bool writeExifDates();
@@ -115,6 +136,7 @@ private:
 
     STFFiles* files_;
     STFPlistInfo* settings_;
+    STFUserInfo* account_;
     STFSaveWork work_;
     QVariantMap exportResult_;
     QString exportPath_;
@@ -154,6 +176,22 @@ private:
     QToolButton* nameHistory_ = nullptr;
     QToolButton* folderHistory_ = nullptr;
     QCheckBox* showFolder_ = nullptr;
+    QTabWidget* tvSaveFolderTab_ = nullptr;
+    QComboBox* combServerAddress_ = nullptr;
+    QToolButton* btnServerListHistory_ = nullptr;
+    QPushButton* btnServerConnect_ = nullptr;
+    QComboBox* combLanFolder_ = nullptr;
+    QToolButton* btnNetworkHistory_ = nullptr;
+    QPushButton* btnLanBrowse_ = nullptr;
+    QCheckBox* btnLanFolderDisplay_ = nullptr;
+    QWidget* dotMacTab_ = nullptr;
+    QLineEdit* txtDotMacFolder_ = nullptr;
+    QPushButton* btnDotMacBrowse_ = nullptr;
+    QLineEdit* txtDotMacUser_ = nullptr;
+    QLineEdit* txtDotMacPwd_ = nullptr;
+    QPushButton* btnLogin_ = nullptr;
+    QCheckBox* btnIsSaveKeyChain_ = nullptr;
+    bool bIsDotMacConnected_ = false;
     QCheckBox* btnApplyToAllPhotoDate_ = nullptr;
     QLabel* labelPhotoDate_ = nullptr;
     QDateEdit* txtPhotoDatePicker_ = nullptr;

@@ -18,14 +18,18 @@
 #include "qv/preview/STOThumbView.h"
 #include "qv/testing/BusPeer.h"
 #include "qv/testing/DBusFixture.h"
+#include "qv/testing/ExportResult.h"
 #include "qv/testing/Goldens.h"
 #include "qv/testing/TestEnv.h"
 #include "qv/testing/WaitUntil.h"
 #include "qv/testing/WidgetApp.h"
+#include "qv/volumes/Volumes.h"
+#include "qv/workspace/Workspace.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
@@ -44,6 +48,7 @@
 #include <QScreen>
 #include <QSlider>
 #include <QStandardPaths>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
@@ -704,6 +709,28 @@ TEST_F(FolderWindow, TypedNamesCheckedAsTheyAreStored) {
     window->hide();
 }
 
+namespace {
+
+// Clicks a browse button and chooses `chosen` in the folder browser it opens.
+void chooseInFolderBrowser(QPushButton* browse, const QString& chosen) {
+    QTimer::singleShot(0, [chosen] {
+        QFileDialog* dialog = nullptr;
+        qv::testing::waitUntil(
+            [&] {
+                for (QWidget* w : QApplication::topLevelWidgets())
+                    if (auto* d = qobject_cast<QFileDialog*>(w); d && d->isVisible()) dialog = d;
+                return dialog != nullptr;
+            },
+            20000);
+        if (!dialog) return;
+        dialog->selectFile(chosen);
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    click(browse);
+}
+
+} // namespace
+
 // The folder chooser (no native dialog) puts the chosen folder into the save field; the name history
 // offers the names saved before and a chosen one becomes the current document's name.
 TEST_F(FolderWindow, FolderChooserAndNameHistory) {
@@ -717,22 +744,7 @@ TEST_F(FolderWindow, FolderChooserAndNameHistory) {
     LauncherRun run;
     QWidget* window = run.open(fixture.plist);
     ASSERT_TRUE(window);
-    QTimer::singleShot(0, [chosen] {
-        QFileDialog* dialog = nullptr;
-        qv::testing::waitUntil(
-            [&] {
-                return (dialog = qApp->findChild<QFileDialog*>(QStringLiteral("folderChooser"))) || [&] {
-                    for (QWidget* w : QApplication::topLevelWidgets())
-                        if (auto* d = qobject_cast<QFileDialog*>(w); d && d->isVisible()) dialog = d;
-                    return dialog != nullptr;
-                }();
-            },
-            20000);
-        if (!dialog) return;
-        dialog->selectFile(chosen);
-        QMetaObject::invokeMethod(dialog, "accept");
-    });
-    click(child<QPushButton>(window, "btnChoose"));
+    chooseInFolderBrowser(child<QPushButton>(window, "btnChoose"), chosen);
     EXPECT_EQ(QFileInfo(child<QLineEdit>(window, "localFolder")->text()).canonicalFilePath(),
               QFileInfo(chosen).canonicalFilePath());
 
@@ -744,6 +756,182 @@ TEST_F(FolderWindow, FolderChooserAndNameHistory) {
     EXPECT_EQ(offered, (QStringList{"Receipts 2024", "Tax", "Clear History"}));
     history->menu()->actions().value(1)->trigger();
     EXPECT_EQ(child<QTableWidget>(window, "fileList")->item(0, 1)->text(), QStringLiteral("Tax"));
+    run.alerts->setAnswer(2);
+    window->close();
+    ASSERT_TRUE(qv::testing::waitUntil([&] { return run.quit; }, 30000));
+}
+
+// The export result of a generated library, registered and not: the window lists every document
+// under its stored title (not registered: its file's name) with its pages; the not-registered list
+// shows the type column.
+TEST_F(FolderWindow, AGeneratedLibrarysExportResultListsItsDocuments) {
+    const QString support = QString::fromStdString(qv::paths::suiteSupportDir());
+    QDir(support).removeRecursively();
+    QString error;
+    auto library = qv::testing::LibraryFixture::make(support, &error, true);
+    ASSERT_TRUE(library) << error.toStdString();
+    std::vector<qv::testing::LibraryContent> chosen;
+    for (const auto& c : library->listed())
+        if (c.fileType == 1 && chosen.size() < 3) chosen.push_back(c);
+    ASSERT_EQ(chosen.size(), 3u);
+    for (const bool registered : {true, false}) {
+        SCOPED_TRACE(registered ? "registered" : "not registered");
+        const QString plist =
+            QString::fromStdString(qv::testing::makeTempDir("export")) + "/ExportResult.plist";
+        ASSERT_TRUE(qv::testing::writeExportResult(plist, chosen, "P-library", registered));
+        LauncherRun run;
+        QWidget* window = run.open(plist);
+        ASSERT_TRUE(window);
+        auto* list = child<QTableWidget>(window, "fileList");
+        ASSERT_EQ(list->rowCount(), 3);
+        for (int row = 0; row < 3; ++row)
+            EXPECT_EQ(list->item(row, 1)->text(),
+                      registered ? chosen[size_t(row)].title
+                                 : QFileInfo(chosen[size_t(row)].fullPath).completeBaseName());
+        EXPECT_EQ(list->isColumnHidden(2), registered);
+        int pages = 0;
+        for (const auto& c : chosen)
+            pages += c.pages;
+        EXPECT_EQ(child<QLabel>(window, "pageLabel")->text(), QStringLiteral("1/%1").arg(pages));
+        run.alerts->setAnswer(2);
+        window->close();
+        ASSERT_TRUE(qv::testing::waitUntil([&] { return run.quit; }, 30000));
+    }
+}
+
+// A start with a scanned file in place of an export result (or a result without documents) has
+// nothing to list: the user is told, no window opens, the engine hears that the files stay, and the
+// run ends as cancelled.
+TEST_F(FolderWindow, AStartWithoutAnExportResultSaysSoAndKeepsTheFiles) {
+    ExportFixture fixture;
+    LauncherRun run;
+    run.controller.handleOpenDocuments({fixture.path("a.pdf")}, run.engine->pid());
+    ASSERT_TRUE(qv::testing::waitUntil([&] { return run.quit; }, 30000));
+    EXPECT_EQ(run.returnCode, 2);
+    EXPECT_EQ(keysOf(run.alerts->alerts()), QStringList{"STF_MSG_NO_DOCUMENTS"});
+    EXPECT_FALSE(folderWindow());
+    ASSERT_TRUE(qv::testing::waitUntil([&] { return !run.posted("STFCancelClose").isEmpty(); }, 20000));
+    EXPECT_EQ(run.posted("STFCancelClose")[0].value("DELETEDFILE").toInt(), 0);
+    EXPECT_TRUE(QFileInfo::exists(fixture.path("a.pdf")));
+}
+
+namespace {
+
+// The mounts the folder window sees: the root file system, a file server's share and a WebDAV disk
+// (folders of this test standing in for them).
+struct FakeMounts {
+    FakeMounts() {
+        share = QString::fromStdString(qv::testing::makeTempDir("share"));
+        disk = QString::fromStdString(qv::testing::makeTempDir("disk"));
+        const std::string text = "22 1 8:1 / / rw - ext4 /dev/sda1 rw\n"
+                                 "36 22 0:41 / " +
+                                 share.toStdString() +
+                                 " rw - cifs //nas/scans rw\n"
+                                 "37 22 0:42 / " +
+                                 disk.toStdString() + " rw - fuse.davfs2 https://dav rw\n";
+        qv::volumes::mountInfoReader() = [text] { return text; };
+    }
+    ~FakeMounts() { qv::volumes::mountInfoReader() = nullptr; }
+    QString share;
+    QString disk;
+};
+
+} // namespace
+
+// The file-server tab: an address is checked before connecting, a browsed folder must be on a file
+// server (and a local folder on a local volume), and a save there puts the folder and the server
+// into their histories. Without the desktop's SMB support a connect says so.
+TEST_F(FolderWindow, FileServerTabChecksAddressesAndFoldersAndKeepsHistories) {
+    FakeMounts mounts;
+    ExportFixture fixture;
+    LauncherRun run;
+    QWidget* window = run.open(fixture.plist);
+    ASSERT_TRUE(window);
+    qsizetype mark = 0;
+    const auto newAlerts = [&] { return keysOf(run.alerts->alerts().mid(mark)); };
+    auto* tabs = child<QTabWidget>(window, "tvSaveFolderTab");
+    EXPECT_EQ(tabs->currentIndex(), 0);
+    // A folder on the share is no local folder.
+    chooseInFolderBrowser(child<QPushButton>(window, "btnChoose"), mounts.share);
+    EXPECT_EQ(newAlerts(), QStringList{"SELECT_LOCAL_FOLDER"});
+    EXPECT_TRUE(child<QLineEdit>(window, "localFolder")->text().isEmpty());
+
+    QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(1).center());
+    ASSERT_EQ(tabs->currentIndex(), 1);
+    auto* server = child<QComboBox>(window, "combServerAddress");
+    auto* connect = child<QPushButton>(window, "btnServerConnect");
+    EXPECT_FALSE(connect->isEnabled());
+    const struct {
+        const char* typed;
+        const char* alert; // after a click on Connect
+    } addresses[] = {
+        {"ftp://nas/scans", "DIALOG_MSG_ERRORADDRESS_TITLE"},
+        {"smb://", "DIALOG_MSG_ERRORADDRESS_TITLE"},
+        {"  SMB://NAS/scans", qv::workspace::canMountScheme("smb") ? nullptr : "STF_MSG_NO_NETWORK_MOUNTS"}};
+    for (const auto& a : addresses) {
+        if (!a.alert) continue;
+        mark = run.alerts->alerts().size();
+        QTest::mouseClick(server->lineEdit(), Qt::LeftButton);
+        QTest::keyClick(server->lineEdit(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(server->lineEdit(), QLatin1String(a.typed));
+        click(connect);
+        EXPECT_EQ(newAlerts(), QStringList{QLatin1String(a.alert)}) << a.typed;
+    }
+    // A local folder is no network folder; the share is.
+    mark = run.alerts->alerts().size();
+    auto* lanBrowse = child<QPushButton>(window, "btnLanBrowse");
+    chooseInFolderBrowser(lanBrowse, QString::fromStdString(qv::testing::makeTempDir("local")));
+    EXPECT_EQ(newAlerts(), QStringList{"SELECT_NETWORK_FOLDER"});
+    auto* lanFolder = child<QComboBox>(window, "combLanFolder");
+    EXPECT_TRUE(lanFolder->currentText().isEmpty());
+    chooseInFolderBrowser(lanBrowse, mounts.share);
+    EXPECT_EQ(QFileInfo(lanFolder->currentText()).canonicalFilePath(),
+              QFileInfo(mounts.share).canonicalFilePath());
+
+    mark = run.alerts->alerts().size();
+    click(child<QPushButton>(window, "btnOK"));
+    ASSERT_TRUE(qv::testing::waitUntil([&] { return run.quit; }, 60000))
+        << newAlerts().join(u' ').toStdString();
+    EXPECT_EQ(run.returnCode, 1);
+    const QList<QVariantMap> handed = run.posted("STFContentInfoChange");
+    ASSERT_EQ(handed.size(), 1);
+    for (const QVariant& d : handed[0].value("CONTENTS").toMap().value("ContentsData").toList())
+        EXPECT_EQ(QFileInfo(d.toMap().value("SavePath").toString()).canonicalFilePath(),
+                  QFileInfo(mounts.share).canonicalFilePath());
+    const QVariantMap profile = qv::plist::readPlist(qv::sendto::folder::STFPlistInfo::defaultPlistPath())
+                                    .toMap()
+                                    .value("P-folder")
+                                    .toMap();
+    EXPECT_EQ(QFileInfo(profile.value("STFNetworkHistory").toStringList().value(0)).canonicalFilePath(),
+              QFileInfo(mounts.share).canonicalFilePath());
+    EXPECT_EQ(profile.value("STFServerList").toStringList().value(0), QStringLiteral("SMB://NAS/scans"));
+    EXPECT_TRUE(profile.value("STFLocalFolderHistory").toStringList().isEmpty());
+}
+
+// A network folder from the history is the save folder at once, and its list comes back with the
+// next window.
+TEST_F(FolderWindow, NetworkHistoriesFillTheFileServerTab) {
+    FakeMounts mounts;
+    QVariantMap settings{
+        {"P-folder", QVariantMap{{"STFNetworkHistory", QStringList{mounts.share, "/srv/old"}},
+                                 {"STFServerList", QStringList{"smb://nas/scans"}}}}};
+    QDir().mkpath(QString::fromStdString(qv::paths::preferencesDir()));
+    ASSERT_TRUE(qv::plist::writePlist(qv::sendto::folder::STFPlistInfo::defaultPlistPath(), settings,
+                                      qv::plist::Format::Xml));
+    ExportFixture fixture;
+    LauncherRun run;
+    QWidget* window = run.open(fixture.plist);
+    ASSERT_TRUE(window);
+    auto* lanFolder = child<QComboBox>(window, "combLanFolder");
+    EXPECT_EQ(lanFolder->currentText(), mounts.share);
+    EXPECT_EQ(lanFolder->count(), 2);
+    EXPECT_EQ(child<QComboBox>(window, "combServerAddress")->currentText(),
+              QStringLiteral("smb://nas/scans"));
+    EXPECT_TRUE(child<QPushButton>(window, "btnServerConnect")->isEnabled());
+    auto* history = child<QToolButton>(window, "btnNetworkHistory");
+    ASSERT_TRUE(history->menu());
+    history->menu()->actions().value(1)->trigger();
+    EXPECT_EQ(lanFolder->currentText(), QStringLiteral("/srv/old"));
     run.alerts->setAnswer(2);
     window->close();
     ASSERT_TRUE(qv::testing::waitUntil([&] { return run.quit; }, 30000));

@@ -525,17 +525,13 @@ void STMMainController::buildWindow() {
     sizeLabel_ = new QLabel(text("STM_TOTAL_SIZE").arg(formatTotalSize(totalFileSizeMB(files_))), window);
     sizeLabel_->setObjectName(QStringLiteral("fileSize"));
 
-    pageView_ = new QLabel(window);
-    pageView_->setObjectName(QStringLiteral("preView"));
-    pageView_->setAlignment(Qt::AlignCenter);
-    pageView_->setMinimumSize(220, 260);
     auto* rotateLeft = new QPushButton(text("STM_LEFT_ROTATE_TOOLTIP"), window);
     rotateLeft->setObjectName(QStringLiteral("btnLeftRotate"));
     auto* rotateRight = new QPushButton(text("STM_RIGHT_ROTATE_TOOLTIP"), window);
     rotateRight->setObjectName(QStringLiteral("btnRightRotate"));
     auto* remove = new QPushButton(text("STM_IMAGE_DELETE_TOOLTIP"), window);
     remove->setObjectName(QStringLiteral("btnImageDelete"));
-    // Pages can be turned when every file is a JPEG (one page each); a scanner of type 3 has no tools.
+    // A scanner of type 3 has no page tools.
     const bool showTools =
         contentInfo_.value(QStringLiteral("INFO")).toMap().value(QStringLiteral("ScannerType")).toInt() != 3;
     rotateLeft->setVisible(showTools);
@@ -543,45 +539,45 @@ void STMMainController::buildWindow() {
     remove->setVisible(showTools);
     removeButton_ = remove;
     auto updateTools = [this] { updatePageButtons(); };
-    if (!allJpeg_) {
-        // File mode: the selected file's pages in the page view, with its page moves.
-        fileScroll_ = new QScrollArea(window);
-        fileScroll_->setObjectName(QStringLiteral("preViewScroll"));
-        fileScroll_->setAlignment(Qt::AlignCenter);
-        fileScroll_->setMinimumSize(220, 260);
-        fileView_ = new preview::STOMainView;
-        fileView_->setObjectName(QStringLiteral("filePreView"));
-        fileScroll_->setWidget(fileView_);
-        pageView_->hide();
-        stripScroll_ = new QScrollArea(window);
-        stripScroll_->setObjectName(QStringLiteral("thumbnailDrawer"));
-        stripScroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        stripScroll_->setFixedWidth(110);
-        strip_ = new preview::STOThumbView;
-        strip_->setObjectName(QStringLiteral("thumbnails"));
-        stripScroll_->setWidget(strip_);
-        strip_->setSTOMainView(fileView_);
-        QObject::connect(strip_, &preview::STOThumbView::thumbnailRendered, strip_,
-                         qOverload<>(&QWidget::update), Qt::QueuedConnection);
-        // A click or an arrow key in the strip shows that page.
-        QObject::connect(strip_, &preview::STOThumbView::pageSelected, window, [this](int) {
-            updatePageButtons();
-            zoom_->sync();
-        });
-        zoom_ = new preview::STOZoomSlider(fileView_, window);
-        zoom_->setObjectName(QStringLiteral("zoomSlider"));
-        zoom_->setToolTip(text("STF_ZOOM_TOOLTIP"));
-        zoom_->setFixedWidth(120);
-    }
+    // File mode shows the selected file's pages; JPEG mode (every file a JPEG) shows all files as one
+    // document, page n being file n. Either way the pages' thumbnails are in the drawer beside it.
+    fileScroll_ = new QScrollArea(window);
+    fileScroll_->setObjectName(QStringLiteral("preViewScroll"));
+    fileScroll_->setAlignment(Qt::AlignCenter);
+    fileScroll_->setMinimumSize(220, 260);
+    auto* view = new preview::STOMainView;
+    view->setObjectName(allJpeg_ ? QStringLiteral("preView") : QStringLiteral("filePreView"));
+    fileScroll_->setWidget(view);
+    (allJpeg_ ? jpegView_ : fileView_) = view;
+    stripScroll_ = new QScrollArea(window);
+    stripScroll_->setObjectName(QStringLiteral("thumbnailDrawer"));
+    stripScroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    stripScroll_->setFixedWidth(110);
+    strip_ = new preview::STOThumbView;
+    strip_->setObjectName(QStringLiteral("thumbnails"));
+    stripScroll_->setWidget(strip_);
+    strip_->setSTOMainView(view);
+    QObject::connect(strip_, &preview::STOThumbView::thumbnailRendered, strip_, qOverload<>(&QWidget::update),
+                     Qt::QueuedConnection);
+    // A click or an arrow key in the strip shows that page; in JPEG mode the file table follows.
+    QObject::connect(strip_, &preview::STOThumbView::pageSelected, window, [this](int page) {
+        if (jpegView_ && table_ && page >= 1 && page <= files_.size() && table_->currentRow() != page - 1) {
+            table_->selectRow(page - 1);
+            return;
+        }
+        updatePageButtons();
+        zoom_->sync();
+    });
+    zoom_ = new preview::STOZoomSlider(view, window);
+    zoom_->setObjectName(QStringLiteral("zoomSlider"));
+    zoom_->setToolTip(text("STF_ZOOM_TOOLTIP"));
+    zoom_->setFixedWidth(120);
     previousPage_ = new QPushButton(text("STM_PREVIOUS_PAGE_TOOLTIP"), window);
     previousPage_->setObjectName(QStringLiteral("btnPrevious"));
     nextPage_ = new QPushButton(text("STM_NEXT_PAGE_TOOLTIP"), window);
     nextPage_->setObjectName(QStringLiteral("btnNext"));
     pageNumber_ = new QLabel(window);
     pageNumber_->setObjectName(QStringLiteral("pageNumber"));
-    previousPage_->setVisible(!allJpeg_);
-    nextPage_->setVisible(!allJpeg_);
-    pageNumber_->setVisible(!allJpeg_);
     QObject::connect(previousPage_, &QPushButton::clicked, window, [this] { movePage(-1); });
     QObject::connect(nextPage_, &QPushButton::clicked, window, [this] { movePage(1); });
     QObject::connect(rotateLeft, &QPushButton::clicked, window,
@@ -618,16 +614,13 @@ void STMMainController::buildWindow() {
     tools->addWidget(rotateRight);
     tools->addWidget(remove);
     tools->addStretch(1);
-    if (zoom_) tools->addWidget(zoom_);
+    tools->addWidget(zoom_);
     auto* preview = new QVBoxLayout;
-    preview->addWidget(pageView_, 1);
-    if (fileScroll_) {
-        auto* views = new QHBoxLayout;
-        views->setSpacing(0);
-        views->addWidget(stripScroll_);
-        views->addWidget(fileScroll_, 1);
-        preview->addLayout(views, 1);
-    }
+    auto* views = new QHBoxLayout;
+    views->setSpacing(0);
+    views->addWidget(stripScroll_);
+    views->addWidget(fileScroll_, 1);
+    preview->addLayout(views, 1);
     preview->addLayout(tools);
     auto* middle = new QHBoxLayout;
     middle->addLayout(preview, 1);
@@ -637,34 +630,45 @@ void STMMainController::buildWindow() {
     layout->addLayout(middle, 1);
     layout->addLayout(bottom);
     layout->addWidget(buttons);
-    window->resize(720, 420);
+    window->resize(900, 440);
     updatePreview();
 }
 
 void STMMainController::updatePreview() {
-    if (!pageView_) return;
     const int row = table_ ? table_->currentRow() : -1;
     if (fileView_) {
         if (row >= 0 && row < files_.size() && row != shownRow_) showFile(row);
-        updatePageButtons();
-        return;
+    } else if (jpegView_ && row >= 0 && row < files_.size()) {
+        showJpegPage(row);
     }
-    if (row < 0 || row >= files_.size() || !allJpeg_) {
-        pageView_->setPixmap(QPixmap());
-        pageView_->setText(row >= 0 && row < names_.size() ? names_[row] : QString());
-        return;
+    updatePageButtons();
+}
+
+void STMMainController::showJpegPage(int row) {
+    edits_.refresh(row); // a file changed on disk loses its turn
+    const bool reloaded = jpegFilesShown_ != files_;
+    if (reloaded) {
+        strip_->drawStop(); // the strip's renderer reads the model being replaced
+        jpegView_->setSTOFileWithPathDeletePageOfJPEGs(files_, -1, QStringList(files_.size(), QString()));
+        jpegFilesShown_ = files_;
+        jpegTurnsShown_.clear();
+        jpegView_->setPageInfosDic(nullptr, true);
     }
-    edits_.refresh(row);
-    QImageReader reader(files_[row]);
-    reader.setScaledSize(QSize()); // whole image, then fitted
-    QImage image = reader.read();
-    if (image.isNull()) {
-        pageView_->setText(names_[row]);
-        return;
+    // The turns are the page edits' own, by page number.
+    QVariantMap turns;
+    for (auto it = edits_.rotateInfo().cbegin(); it != edits_.rotateInfo().cend(); ++it)
+        if (it.value() % 360) turns.insert(QString::number(it.key()), QString::number(it.value()));
+    const bool turned = turns != jpegTurnsShown_;
+    if (turned) {
+        strip_->drawStop();
+        const QVariantMap info{{QStringLiteral("RotateInfo"), turns}};
+        jpegView_->setPageInfosDic(&info, true);
+        jpegTurnsShown_ = turns;
     }
-    image = image.transformed(QTransform().rotate(edits_.rotation(row)))
-                .scaled(pageView_->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    pageView_->setPixmap(QPixmap::fromImage(image));
+    jpegView_->setCurrentPage(row + 1);
+    jpegView_->fitImageToView();
+    jpegView_->update();
+    pageShown(reloaded || turned);
 }
 
 void STMMainController::storeFileEdits(int row) {
@@ -706,16 +710,23 @@ void STMMainController::showFile(int row) {
 }
 
 void STMMainController::pageShown(bool stripAgain) {
-    if (!strip_) return;
+    preview::STOMainView* view = shownView();
+    if (!strip_ || !view) return;
     if (stripAgain) {
         strip_->refreshFromMainView();
         strip_->drawStart();
     }
-    if (fileView_->getPageCount() > 0) strip_->setCurrentPage(fileView_->getCurrentPage());
+    if (view->getPageCount() > 0) strip_->setCurrentPage(view->getCurrentPage());
     zoom_->sync();
 }
 
 void STMMainController::movePage(int step) {
+    if (jpegView_) {
+        // One page a file: the table moves and the page follows it.
+        const int row = (table_ ? table_->currentRow() : 0) + step;
+        if (table_ && row >= 0 && row < files_.size()) table_->selectRow(row);
+        return;
+    }
     if (!fileView_) return;
     const int page = fileView_->getCurrentPage() + step;
     if (page < 1 || page > fileView_->getPageCount()) return;
@@ -732,7 +743,7 @@ QString STMMainController::pageNumberText() const {
 
 void STMMainController::updatePageButtons() {
     const int count = fileView_ ? fileView_->getPageCount() : int(files_.size());
-    const int current = fileView_ ? fileView_->getCurrentPage() : 1;
+    const int current = fileView_ ? fileView_->getCurrentPage() : (table_ ? table_->currentRow() + 1 : 1);
     if (pageNumber_) pageNumber_->setText(QStringLiteral("%1 / %2").arg(count ? current : 0).arg(count));
     if (previousPage_) previousPage_->setEnabled(count > 1 && current > 1);
     if (nextPage_) nextPage_->setEnabled(count > 1 && current < count);

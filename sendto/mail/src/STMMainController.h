@@ -94,6 +94,8 @@ public:
     // File mode (not every file a JPEG): the page view of the selected file, its page moves and the
     // page number shown.
     qv::preview::STOMainView* fileView() const { return fileView_; }
+    // JPEG mode (every file a JPEG): all files as the pages of one view.
+    qv::preview::STOMainView* jpegView() const { return jpegView_; }
     qv::preview::STOThumbView* pageStrip() const { return strip_; }
     void movePage(int step);
     QString pageNumberText() const;
@@ -132,7 +134,12 @@ private:
     bool allJpeg_ = false;
     bool firstDeletePage_ = true;
     STMPageEdits edits_;
-    QLabel* pageView_ = nullptr;
+    // JPEG mode: every file one page of the page view, the files and turns it shows.
+    void showJpegPage(int row);
+    qv::preview::STOMainView* shownView() const { return fileView_ ? fileView_ : jpegView_; }
+    qv::preview::STOMainView* jpegView_ = nullptr;
+    QStringList jpegFilesShown_;
+    QVariantMap jpegTurnsShown_;
     // File mode: the page view, the row it shows and one edit record per file (its page information
     // while the file is unchanged on disk), and the folder of the edited copies of a send.
     void showFile(int row);

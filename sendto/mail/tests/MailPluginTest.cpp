@@ -426,6 +426,57 @@ TEST(MailPlugin, PdfPagesAreTurnedAndRemovedInTheWindow) {
     EXPECT_EQ(pdfTurns(files[1]), (QList<int>{0}));
 }
 
+// Every file a JPEG: the files are the pages of one view, their thumbnails in the drawer. A click on
+// a thumbnail selects its file, the table's selection shows its page, a turn is the turned page's in
+// the view, and a removed file leaves the view and the drawer, the turns moving with their files.
+TEST(MailPlugin, JpegFilesArePagesOfOneViewWithTheirThumbnails) {
+    setLaunchMode(4);
+    writeSettings(1, 1, 3, 4);
+    const QString folder = tempDir();
+    QStringList files;
+    for (int i = 0; i < 3; ++i) {
+        QImage image(200, 100, QImage::Format_RGB32);
+        image.fill(QColor(40 * i, 100, 200));
+        const QString path = QDir(folder).filePath(QStringLiteral("scan%1.jpg").arg(i + 1));
+        ASSERT_TRUE(image.save(path, "JPEG"));
+        files << path;
+    }
+    Alerts alerts;
+    STMMainController controller(files, {});
+    controller.quitApplication = [](int) {};
+    controller.runWindow();
+    ASSERT_FALSE(controller.fileView());
+    qv::preview::STOMainView* view = controller.jpegView();
+    qv::preview::STOThumbView* strip = controller.pageStrip();
+    ASSERT_TRUE(view && strip);
+    EXPECT_EQ(view->getPageCount(), 3);
+    ASSERT_TRUE(
+        qv::testing::waitUntil([&] { return strip->renderedFlags() == QList<bool>(3, true); }, 60000));
+    EXPECT_EQ(controller.pageNumberText(), QStringLiteral("1 / 3"));
+    auto* table = controller.window()->findChild<QTableWidget*>(QStringLiteral("filesTableView"));
+    ASSERT_TRUE(table);
+    QTest::mouseClick(strip, Qt::LeftButton, {}, strip->rectForPage(3).center().toPoint());
+    EXPECT_EQ(table->currentRow(), 2);
+    EXPECT_EQ(view->getCurrentPage(), 3);
+    EXPECT_EQ(controller.pageNumberText(), QStringLiteral("3 / 3"));
+    controller.movePage(-1);
+    EXPECT_EQ(table->currentRow(), 1);
+    EXPECT_EQ(strip->getCurrentPage(), 2);
+    controller.rotateAction(1, 90);
+    EXPECT_EQ(view->getDegreeFromPage(2), QStringLiteral("90"));
+    EXPECT_EQ(view->getCurrentPage(), 2);
+    // File 1 removed (after the first-removal question): the turn moves with its file to page 1.
+    table->selectRow(0);
+    controller.imageDelete(0);
+    EXPECT_EQ(alerts.script->keys, QStringList{"STM_MSG_DELETE"});
+    EXPECT_EQ(view->getPageCount(), 2);
+    EXPECT_EQ(view->getDegreeFromPage(1), QStringLiteral("90"));
+    ASSERT_TRUE(
+        qv::testing::waitUntil([&] { return strip->renderedFlags() == QList<bool>(2, true); }, 60000));
+    EXPECT_EQ(controller.pageNumberText(), QStringLiteral("1 / 2"));
+    controller.window()->findChild<QPushButton*>(QStringLiteral("cancelButton"))->click();
+}
+
 // Serial naming of 12 files: three digits reserve 4 characters, so 96 pass and 97 are refused (the
 // window stays open); the accepted names number the files and the base name goes to the history.
 TEST(MailPlugin, SerialNamingReservesItsDigits) {

@@ -83,6 +83,17 @@ TEST(EntryRecord, InfoPlistVersionsAndFormats) {
     }
 }
 
+// The print launcher's shipped info plist asks for PDF files through its earlier scanning settings.
+TEST(EntryRecord, ThePrintLauncherScansToPdf) {
+    const QVariantMap plist = qv::plist::readPlist(QStringLiteral(QV_PRINT_INFO_PLIST)).toMap();
+    ASSERT_FALSE(plist.isEmpty());
+    int error = -1;
+    const auto info = QQMQVInfo::initWithExtApp(extEntry(plist, "PrintSendLauncher"), &error);
+    EXPECT_EQ(error, 0);
+    EXPECT_EQ(info->FileFormat, 1);
+    EXPECT_EQ(info->FileFormatForPhoto, 1);
+}
+
 TEST(EntryRecord, LabelsBundlesAndRefusals) {
     int error = -1;
     auto info = QQMQVInfo::initWithExtApp(

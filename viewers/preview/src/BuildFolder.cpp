@@ -8,4 +8,9 @@ const bool kOlderBuild = true;
 #else
 const bool kOlderBuild = false;
 #endif
+#ifdef QV_PREVIEW_CALLER_FOLDER
+const bool kCallerFolderBuild = true;
+#else
+const bool kCallerFolderBuild = false;
+#endif
 } // namespace qv::preview

@@ -791,7 +791,7 @@ void STOMainView::UpdatePreviewImages() {
 
 QString STOMainView::saveFileToTemporary(const QVariantList& list, const QVariantMap& compress,
                                          const QString& creator) {
-    return saveFilesToTemporary(list, compress, creator);
+    return saveFilesToTemporary(list, compress, creator, tempEditFolder_);
 }
 
 } // namespace qv::preview

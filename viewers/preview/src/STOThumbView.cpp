@@ -327,7 +327,7 @@ QImage STOThumbView::smallImageWithPage(int page) const {
                             badge);
         } else if (model->getPDFFlag() == kSTOPDFUnreadable || model->getPDFCreator() != kSTOCreatorSuite) {
             p.drawImage(all, icon);
-        } else if (const PdfRepRef rep = model->getPDFRep()) {
+        } else if (const PdfRepRef rep = model->documentPDFRep()) {
             p.fillRect(all, isDark() ? Qt::black : Qt::white);
             const int index = wrapper ? wrapper->getDestPageForIndex(page) - 1 : page - 1;
             p.drawImage(all, rep->render(index, image.size()));

@@ -129,6 +129,11 @@ bool STOContentFileWrapper::createNewTempFolderIn(const QString& callerFolder) {
         }
     }
     folder.clear();
+    if (kCallerFolderBuild && callerFolder.isEmpty()) {
+        systemLog(QStringLiteral("Create %1 Directory Failed: no folder given")
+                      .arg(QLatin1String(kTempFolderName)));
+        return false;
+    }
     const QString parent = !callerFolder.isEmpty()
                                ? callerFolder
                                : QString::fromStdString(qv::paths::workDir()) +
@@ -678,9 +683,10 @@ int STOContentFileWrapper::saveJPEGExifInfo(const QVariantMap& entry) {
     return writeJPGMMExif(path, dateText, timeText, out) ? kSTOSaveOK : kSTOSaveFailed;
 }
 
-QString saveFilesToTemporary(const QVariantList& list, const QVariantMap& compress, const QString& creator) {
+QString saveFilesToTemporary(const QVariantList& list, const QVariantMap& compress, const QString& creator,
+                             const QString& callerFolder) {
     if (list.isEmpty()) return {};
-    if (!STOContentFileWrapper::createNewTempFolder()) return {};
+    if (!STOContentFileWrapper::createNewTempFolderIn(callerFolder)) return {};
     for (const QVariant& content : list) {
         const QVariantMap files = content.toMap();
         for (auto it = files.cbegin(); it != files.cend(); ++it) {

@@ -4,6 +4,7 @@
 // reads (XDG_DATA_HOME, XDG_DATA_DIRS, XDG_CONFIG_HOME), and the one table between the suite's stored
 // type identifiers and MIME types.
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -81,5 +82,32 @@ QV_WORKSPACE_EXPORT bool activateProcess(int pid, std::string* error = nullptr);
 // The process whose window is in front (the window manager's active window, else the window with
 // the input focus), or 0 when no display or no window of a known process is.
 QV_WORKSPACE_EXPORT int frontProcess();
+
+// Network locations through GIO (the desktop's virtual file system and its backends).
+// Whether GIO has a backend for addresses of this scheme ("smb", "dav", "davs").
+QV_WORKSPACE_EXPORT bool canMountScheme(const std::string& scheme);
+
+// Results of mounting, numbered as the callers know them.
+enum MountStatus : int {
+    kMountDone = 0,
+    kMountAlreadyMounted = -55,
+    kMountCancelled = -128,
+    kMountNotResponding = -5016,
+    kMountNotSupported = -2, // no backend for the scheme
+    kMountFailed = -1,
+};
+
+// Asked for an account when the server wants one (again): fills name and password and answers
+// true, or answers false to cancel. `message` is the server's prompt.
+using CredentialsPrompt =
+    std::function<bool(const std::string& message, std::string* name, std::string* password)>;
+
+// Mounts the volume that holds `uri` and waits for the end. A given name and password answer the
+// server's first question; later questions (a wrong password) go to `prompt`, and without one the
+// mount is cancelled. The password goes only to GIO's mount operation. `localPath` receives the
+// location's folder in the file system when GIO offers one; `error` the reason of a failure.
+QV_WORKSPACE_EXPORT int mountLocation(const std::string& uri, const std::string& name,
+                                      const std::string& password, const CredentialsPrompt& prompt,
+                                      std::string* localPath, std::string* error = nullptr);
 
 } // namespace qv::workspace

@@ -41,4 +41,9 @@ void setFileNameHistory(QVariantMap* settings, const QVariantMap& edited, const 
 // with "smb://" and name a host.
 bool isAcceptedServerAddress(const QString& address);
 
+// The kind of volume that holds a folder: 0 local, 2 a file server (SMB), 3 a WebDAV disk; -1 when
+// the folder cannot be reached. Mounts of the kernel and of the desktop's virtual file system count.
+enum SaveFolderKind : int { kFolderUnknown = -1, kFolderLocal = 0, kFolderFileServer = 2, kFolderWebDav = 3 };
+int pathCheck(const QString& folder);
+
 } // namespace qv::sendto::folder

@@ -58,6 +58,7 @@ public:
     int getPDFCreator() const override { return wrapped_ ? wrapped_->getPDFCreator() : kSTOCreatorSuite; }
     QSizeF getImageSize() const override;
     PdfRepRef getPDFRep() const override;
+    PdfRepRef documentPDFRep() const override { return wrapped_ ? wrapped_->getPDFRep() : nullptr; }
     QImage getImageRep() const override;
     QRectF getBoundsForPage(int shownPage) const override;
     const STOContentFile* wrapped() const { return wrapped_.get(); }
@@ -77,7 +78,8 @@ public:
     static QString getTempFolderPath();
     // Removes the previous folder and makes a new, empty one.
     static bool createNewTempFolder();
-    // The same in a folder the caller names (the drag build's callers pass theirs).
+    // The same in a folder the caller names (the drag build's callers pass theirs; without one it
+    // fails there).
     static bool createNewTempFolderIn(const QString& callerFolder);
     static int savePDFFile(const QVariantMap& entry, const QString& creator);
     static int saveJPEGFile(const QVariantMap& entry, const QVariant& compressType, const QString& creator);
@@ -98,9 +100,10 @@ private:
 
 // The temporary save of a send: the folder emptied and made again, then for each content of the list
 // (file id -> save entry) the edited copies of its files. The folder's path, or empty when it cannot
-// be made or a file fails (the copies written before stay).
+// be made or a file fails (the copies written before stay). The folder is made below
+// `callerFolder` when one is given; the drag build has no folder of its own and needs one.
 QV_PREVIEW_EXPORT QString saveFilesToTemporary(const QVariantList& list, const QVariantMap& compress,
-                                               const QString& creator);
+                                               const QString& creator, const QString& callerFolder = {});
 
 // A JPEG page decoded, turned by `degrees` clockwise and written with the compression setting into
 // the send's folder, at its own resolution (300 dpi outside 150 to 600).

@@ -55,6 +55,9 @@ public:
     virtual int getPDFFlag() const { return kSTOPDFReadable; }
     virtual int getPDFCreator() const { return kSTOCreatorUnknown; }
     virtual PdfRepRef getPDFRep() const { return nullptr; }
+    // The whole document's representation, whatever page is current; it changes no state, so the
+    // strip's renderer thread may ask while the main view moves the current page.
+    virtual PdfRepRef documentPDFRep() const { return getPDFRep(); }
     virtual QImage getImageRep() const { return {}; }
     virtual QRectF getBoundsForPage(int) const { return {}; }
 

@@ -107,6 +107,8 @@ public:
     int previewRenderCount() const { return previewRenders_; }
     QString saveFileToTemporary(const QVariantList& list, const QVariantMap& compress,
                                 const QString& creator);
+    // The folder the edited copies of a send are made below (the drag build has none of its own).
+    void setTempEdieFolderName(const QString& folder) { tempEditFolder_ = folder; }
     // The older build's temporary save of plain files.
     QString saveFileToTemporaryFiles(const QVariantList& edits, const QStringList& files, bool allJPEGs,
                                      const QString& creator) {
@@ -146,6 +148,7 @@ private:
     QList<QImage> previews_;
     QStringList previewDegrees_;
     int previewRenders_ = 0;
+    QString tempEditFolder_;
     QPoint dragStart_;
     QPoint dragOrigin_;
     bool dragging_ = false;
