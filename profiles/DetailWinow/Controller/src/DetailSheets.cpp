@@ -1,6 +1,7 @@
 #include "qv/profiles/detail/DetailSheets.h"
 
 #include "qv/profiles/LocalizedString.h"
+#include "qv/profiles/Lookups.h"
 #include "qv/profiles/TextFormatters.h"
 #include "qv/profiles/detail/DetailActions.h"
 #include "qv/profiles/detail/DetailWindowReducer.h"
@@ -30,6 +31,18 @@ void detailDispatch(const qv::redux::ActionPtr& action, const char* who) {
 void sendOspreyChange(const QSharedPointer<QVDisplayObject>& object, QVControlID control, const char* who) {
     detailDispatch(makeDetailAction(DetailProfileActionTypes::OspreyActionChange,
                                     DetailOspreyActionChange{object, control}),
+                   who);
+}
+
+void sendDetailActionChange(const QSharedPointer<QVDisplayObject>& shown, qint64 docType, QVControlID control,
+                            const std::function<void(QVDisplayModeDetail&)>& edit, const char* who) {
+    const QSharedPointer<QVDisplayObject> edited = shown->copy();
+    const auto detail = findDetail(edited->DocDetails, QString::number(docType));
+    if (!detail) return;
+    edit(*detail);
+    const qint64 type = detail->DocType ? detail->DocType->value : 0;
+    detailDispatch(makeDetailAction(DetailProfileActionTypes::ActionChange,
+                                    DetailActionChange{edited, control, type, {}}),
                    who);
 }
 

@@ -503,14 +503,7 @@ void OfficeFormatOptionSheetController::recalculateKeyLoop(qint64 format) {
 void OfficeFormatOptionSheetController::sendChange(C control,
                                                    const std::function<void(QVDisplayModeDetail&)>& edit,
                                                    const char* who) {
-    // The slice's object stays as it is until the reducer publishes the change.
-    const QSharedPointer<QVDisplayObject> edited = qvDisplayObject->copy();
-    const auto detail = findDetail(edited->DocDetails, QString::number(docType_));
-    if (!detail) return;
-    edit(*detail);
-    detailDispatch(
-        makeDetailAction(T::ActionChange, DetailActionChange{edited, control, val(detail->DocType), {}}),
-        who);
+    sendDetailActionChange(qvDisplayObject, docType_, control, edit, who);
 }
 
 void OfficeFormatOptionSheetController::pageSplitSelectAction(qint64 format, QRadioButton* sender) {

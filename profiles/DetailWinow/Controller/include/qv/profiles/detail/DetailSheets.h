@@ -14,6 +14,8 @@
 
 #include <QEventLoop>
 
+#include <functional>
+
 namespace qv::dazu {
 class QVColorButton;
 }
@@ -25,6 +27,11 @@ namespace qv::profiles {
 void detailDispatch(const qv::redux::ActionPtr& action, const char* who);
 // OspreyActionChange with (object, control).
 void sendOspreyChange(const QSharedPointer<QVDisplayObject>& object, QVControlID control, const char* who);
+// ActionChange of `control` on a copy of `shown` whose detail of document type `docType` `edit`
+// changed; the shown object stays as it is until the reducer publishes the change. Nothing is sent
+// when the copy has no such detail.
+void sendDetailActionChange(const QSharedPointer<QVDisplayObject>& shown, qint64 docType, QVControlID control,
+                            const std::function<void(QVDisplayModeDetail&)>& edit, const char* who);
 
 // The common window action that ends a detail-level window: open id none, close id `closeID`, opener
 // `activeID`, `action` (save or close), modal.
