@@ -61,41 +61,6 @@ void DetailRecorder::seed(const DetailProfileState& state) {
         QString::fromLatin1(kSeed), "DetailWindow", QVariant::fromValue(state)));
 }
 
-CommonStandIn& CommonStandIn::instance() {
-    static CommonStandIn* c = [] {
-        auto* made = new CommonStandIn;
-        auto reducer = qv::redux::Reducer<qv::redux::StateDict>::make(
-            "ProfileCommon",
-            [made](const std::optional<qv::redux::StateDict>& state,
-                   const qv::redux::Action& action) -> std::optional<qv::redux::StateDict> {
-                if (!state || action.payload().userType() != qMetaTypeId<WndActionParam>()) return state;
-                const auto p = action.payload().value<WndActionParam>();
-                std::lock_guard guard(made->lock);
-                made->sent.append(p);
-                qv::redux::StateDict tree = *state;
-                if (p.action == QVProfileWndAction::open) {
-                    DetailProfileState d = made->seed;
-                    d.profileWndID = p.activeID;
-                    tree.insert("DetailWindow", QVariant::fromValue(d));
-                }
-                return tree;
-            },
-            {},
-            [](const std::optional<qv::redux::StateDict>& state, const qv::redux::Action&) {
-                return std::optional<qv::redux::StateDict>(state.value_or(qv::redux::StateDict{}));
-            });
-        ProfileStore::appendProfileReducers(ProfileStore::shared().get(), {reducer});
-        return made;
-    }();
-    return *c;
-}
-
-QList<WndActionParam> CommonStandIn::take() {
-    ProfileStore::registry().queue()->sync([] {});
-    std::lock_guard guard(lock);
-    return std::exchange(sent, {});
-}
-
 int HoldingPresenter::runModal(const qv::appkit::Alert& alert) {
     keys << alert.key;
     return 0;

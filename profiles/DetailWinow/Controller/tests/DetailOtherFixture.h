@@ -10,6 +10,8 @@
 #include "qv/profiles/store/ProfileCommonTypes.h"
 #include "qv/profiles/store/WindowStates.h"
 
+#include "CommonStandIn.h"
+
 #include "qv/appkit/AppKit.h"
 
 #include <gtest/gtest.h>
@@ -70,18 +72,6 @@ QList<UIInfo> items(std::initializer_list<std::pair<qint64, const char*>> list);
 int indexOfTag(const QComboBox* pop, qint64 tag);
 // Selects the item tagged `tag` as the user would, which runs the pop-up's action.
 void pick(QComboBox* pop, qint64 tag);
-
-// The common reducer's part in opening a detail window: on the open action it seeds the slice with
-// `seed` and the opener; it records every window action.
-struct CommonStandIn {
-    std::mutex lock;
-    QList<WndActionParam> sent;
-    DetailProfileState seed = DetailProfileState::fresh();
-
-    static CommonStandIn& instance();
-    // Waits for the store to finish, then gives and forgets the window actions sent.
-    QList<WndActionParam> take();
-};
 
 class DetailOther : public ::testing::Test {
 protected:

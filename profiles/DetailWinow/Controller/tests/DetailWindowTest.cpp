@@ -4,6 +4,8 @@
 #include "qv/profiles/detail/QVDetailScanModeViewController.h"
 #include "qv/profiles/detail/QVDetailSettingsWndController.h"
 
+#include "CommonStandIn.h"
+
 #include "dazu/common/UI/QVBorderTabView.h"
 
 #include "qv/profiles/Lookups.h"
@@ -31,6 +33,7 @@
 #include <QTest>
 
 using namespace qv::profiles;
+using qv::profiles::testing::CommonStandIn;
 
 namespace {
 
@@ -97,52 +100,6 @@ TEST(DetailWindow, RightToLeftOpensTheMirroredTab) {
     }
     resetProfileEnvironment();
 }
-
-// A stand-in for the common reducer: it records the window actions and, on opening, seeds the slice
-// with `seed` and the opener, as the real one does. Registered once per program.
-struct CommonStandIn {
-    std::mutex lock;
-    QList<WndActionParam> sent;
-    DetailProfileState seed = DetailProfileState::fresh();
-
-    static CommonStandIn& instance() {
-        static CommonStandIn* c = [] {
-            auto* made = new CommonStandIn;
-            auto reducer = qv::redux::Reducer<qv::redux::StateDict>::make(
-                "ProfileCommon",
-                [made](const std::optional<qv::redux::StateDict>& state,
-                       const qv::redux::Action& action) -> std::optional<qv::redux::StateDict> {
-                    if (!state || action.payload().userType() != qMetaTypeId<WndActionParam>()) return state;
-                    const auto p = action.payload().value<WndActionParam>();
-                    std::lock_guard guard(made->lock);
-                    made->sent.append(p);
-                    qv::redux::StateDict tree = *state;
-                    if (p.action == QVProfileWndAction::open) {
-                        DetailProfileState d = made->seed;
-                        d.profileWndID = p.activeID;
-                        tree.insert("DetailWindow", QVariant::fromValue(d));
-                    }
-                    return tree;
-                },
-                {},
-                [](const std::optional<qv::redux::StateDict>& state, const qv::redux::Action&) {
-                    return std::optional<qv::redux::StateDict>(state.value_or(qv::redux::StateDict{}));
-                });
-            ProfileStore::appendProfileReducers(ProfileStore::shared().get(), {reducer});
-            return made;
-        }();
-        return *c;
-    }
-    qsizetype count() {
-        ProfileStore::registry().queue()->sync([] {});
-        std::lock_guard guard(lock);
-        return sent.size();
-    }
-    WndActionParam last() {
-        std::lock_guard guard(lock);
-        return sent.last();
-    }
-};
 
 // Opens the window as the edit window does, once the slice holds `seed`. The language packages are
 // taken as installed.
