@@ -1275,6 +1275,12 @@ TEST_F(ScanWindow, TutorialLastStepOfAnAutomaticScanScannerStandsOverTheHomeWind
     ASSERT_TRUE(scanwindow_test::waitFor([&] { return guide->popIsShown() && guide->isShowStep() == 6; }));
     ASSERT_TRUE(guide->bgView && guide->bgView->nextBtn->isVisible());
     QTest::mouseClick(guide->bgView->nextBtn, Qt::LeftButton);
+    // The home window's toolbar takes up the step first, as the home program does, while the
+    // overlay still points at the scan window's Add button: no bubble there, and no crash.
+    qv::dazu::QVTutorialItem toolbars;
+    toolbars.desc = localizedString("IDS_TUTORIAL_DESC_STEPAE");
+    toolbars.preferred = qv::dazu::PopoverPosition::PopoverPositionNoneAE;
+    guide->show(&home, QPainterPath(), toolbars);
     QWidget* homeContent = qv::dazu::windowContentView(&home);
     ASSERT_TRUE(scanwindow_test::waitFor(
         [&] { return guide->popIsShown() && guide->isShowStep() == 8 && guide->showView == homeContent; }));
