@@ -375,6 +375,9 @@ bool AppDelegate::applicationWillFinishLaunching() {
     scanPrograms.newProfileAddedShown = [this] {
         if (mainController_) mainController_->isNewProfileAdd = false;
     };
+    scanPrograms.homeWindow = [this]() -> QWidget* {
+        return mainController_ ? mainController_->mainWC() : nullptr;
+    };
     qv::profiles::installScanWindows(scanPrograms);
     qv::profiles::installDetailWindows();
     // The edit window's transfer from the earlier manager starts the converter for its scanner.

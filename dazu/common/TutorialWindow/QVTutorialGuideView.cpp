@@ -119,6 +119,8 @@ void QVTutorialGuideView::show(QWidget* win, const QPainterPath& holeInContent, 
         bgView = new QVTutorialPopBgView(QRect(0, 0, int(Guide_bgView_width), 0));
     }
     if (!showView || !content) return;
+    // A control of another window, left from an earlier step, cannot carry this window's bubble.
+    if (showView != content && !content->isAncestorOf(showView)) return;
     setHole(holeInContent);
 
     bgView->resize(int(tutorialContentWidth(item.currentStepTip)), bgView->height());

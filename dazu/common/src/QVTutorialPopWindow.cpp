@@ -463,7 +463,9 @@ void QVTutorialPopWindow::show(QWidget* content, QWidget* container, QWidget* se
     popoverPosition = *item.preferred;
     arrowforceX = item.arrorforceX;
 
-    QWidget* superview = sender->parentWidget();
+    // A bubble over the whole container (the home window's last step) measures from the container
+    // itself: its parent lies outside it.
+    QWidget* superview = sender == container ? nullptr : sender->parentWidget();
     const QRectF senderFrame =
         superview ? QRectF(sender->geometry()) : QRectF(QPointF(0, 0), QSizeF(sender->size()));
     const bool rtl = qv::appkit::isArabicOC();

@@ -892,6 +892,7 @@ void installScanWindows(const ScanWindowPrograms& programs) {
     if (programs.newProfileAdded) QVScanViewWindowController::newProfileAdded() = programs.newProfileAdded;
     if (programs.newProfileAddedShown)
         QVScanViewWindowController::newProfileAddedShown() = programs.newProfileAddedShown;
+    if (programs.homeWindow) QVScanViewWindowController::homeWindow() = programs.homeWindow;
     QVProfileWindowFactory::install(
         QString::fromLatin1(QVScanViewWndController::staticMetaObject.className()),
         [](QObject* parent) { return new QVScanViewWindowController(parent); });

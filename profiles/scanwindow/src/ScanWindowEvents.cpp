@@ -72,6 +72,11 @@ std::function<void()>& QVScanViewWindowController::newProfileAddedShown() {
     return shown;
 }
 
+std::function<QWidget*()>& QVScanViewWindowController::homeWindow() {
+    static std::function<QWidget*()> home;
+    return home;
+}
+
 void QVScanViewWindowController::openQuvindraDazuWnd() {
     hookCalls << QStringLiteral("openQuvindraDazuWnd");
     if (showHomeWindow())

@@ -17,6 +17,7 @@
 #include "QVLog/QVLog.h"
 #include "dazu/common/QVCoverView.h"
 #include "dazu/common/QVErrorDefine.h"
+#include "dazu/common/Routes/HelpPages.h"
 #include "dazu/common/TutorialWindow/QVTutorialConfig.h"
 #include "dazu/common/TutorialWindow/QVTutorialGuideView.h"
 #include "dazu/common/UI/QVButtons.h"
@@ -73,7 +74,10 @@ TutorialContext QVScanViewWindowController::tutorialContext() const {
         qv::dazu::QVTutorialGuideView::showAIControl() && qv::dazu::QVTutorialGuideView::showAIControl()();
     if (const auto scanner = selectedScanner()) {
         c.deviceType = scanner->DeviceType;
-        c.harrierAE = scanner->AEDevice == 1 && QVProfileCommon::getCurSystemLanIsSupportAE(std::nullopt);
+        const QString language = qv::appkit::firstPreferredLanguage();
+        c.harrierAE =
+            scanner->AEDevice == 1 && QVProfileCommon::getCurSystemLanIsSupportAE(
+                                          language.isEmpty() ? std::nullopt : std::optional(language));
     }
     if (window()) c.windowWidth = window()->width();
     return c;
@@ -87,11 +91,15 @@ void QVScanViewWindowController::doStepChange() {
     hookCalls << QStringLiteral("doStepChange");
     if (!tutorial().readTutorial_tutorialSwitch() || !isScanWndLoaded) return;
     const int step = tutorial().readTutorial_currentStep();
-    // The home window's step of the automatic-scan scanners is left to that window.
-    if (step == 8) return;
+    QPointer<QVScanViewWindowController> self(this);
+    if (step == 8) {
+        QTimer::singleShot(0, this, [self] {
+            if (self) self->showStepAE();
+        });
+        return;
+    }
     const auto shown = tutorialStep(step, tutorialContext());
     if (!shown) return;
-    QPointer<QVScanViewWindowController> self(this);
     QTimer::singleShot(0, this, [self, step, shown] {
         if (self) self->showTutorialStep(step, *shown);
     });
@@ -187,6 +195,50 @@ void QVScanViewWindowController::OverGuideAction() {
     const int code = tutorialCloseCode(tutorial().readTutorial_currentStep(), tutorialContext());
     guide->closeTutorial(code == 4 ? qv::dazu::TutorialCloseType::endAll
                                    : qv::dazu::TutorialCloseType::skipWithMessage);
+}
+
+void QVScanViewWindowController::showStepAE() {
+    if (!tutorial().readTutorial_tutorialSwitch() || tutorial().readTutorial_currentStep() != 8) return;
+    close();
+    QPointer<QVScanViewWindowController> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (!self || !tutorial().readTutorial_tutorialSwitch() || tutorial().readTutorial_currentStep() != 8)
+            return;
+        QWidget* main = homeWindow() ? homeWindow()() : nullptr;
+        if (!main) {
+            QV_LOG_ERROR(QStringLiteral("ScanView : this program has no home window for the tutorial"));
+            return;
+        }
+        if (!main->isVisible() && showHomeWindow()) showHomeWindow()();
+        const auto shown = tutorialStep(8, self->tutorialContext());
+        qv::dazu::QVTutorialItem item;
+        item.desc = localizedString(shown->descKey);
+        item.linkLabelStr = text("IDS_TUTORIAL_LINK_STEPAE");
+        item.linkLabelAction = [self](const QVariant&) {
+            if (self) self->showAEHelp();
+        };
+        item.overBtnTitle = localizedString(shown->leftKey);
+        item.overSel = [self](const QVariant&) {
+            if (self) self->OverGuideAction();
+        };
+        item.preferred = qv::dazu::PopoverPosition(shown->preferred);
+        auto* guide = qv::dazu::QVTutorialGuideView::getSharedInstance();
+        // The home window may have put up a bubble of its own for this step: this one carries the
+        // help link and ends the tutorial as its last step.
+        if (guide->popIsShown() && guide->isShowStep() == 8) guide->setPopIsShown(false);
+        guide->showView = qv::dazu::windowContentView(main);
+        guide->bNewProfileUse = false;
+        main->setFocus();
+        guide->show(main, QPainterPath(), item);
+        if (guide->bgView && guide->bgView->overBtn) guide->bgView->overBtn->setFocus();
+        tutorial().writeTutorial_tutorialShown(true);
+    });
+}
+
+void QVScanViewWindowController::showAEHelp() {
+    const auto scanner = selectedScanner();
+    qv::dazu::openURLInBrowser(scanner ? int(scanner->DeviceType) : -1, QStringLiteral("ope_screen_re_qbo"),
+                               0, true, QString());
 }
 
 void QVScanViewWindowController::showNewProfileTutoril(const QString& profileID) {

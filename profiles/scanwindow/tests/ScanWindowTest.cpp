@@ -15,6 +15,7 @@
 #include "qv/profiles/main/QVProfileIndicator.h"
 
 #include <QDialog>
+#include <QMainWindow>
 #include <QProcess>
 
 #include <thread>
@@ -1236,6 +1237,77 @@ TEST_F(ScanWindow, TutorialBubblesFollowTheStepsAndTheNewProfileTipGoesByItself)
     EXPECT_FALSE(guide->bNewProfileUse);
     QVScanViewWindowController::newProfileAdded() = {};
     QVScanViewWindowController::newProfileAddedShown() = {};
+    qv::dazu::QVTutorialGuideView::messagePresenter() = {};
+}
+
+// On an automatic-scan scanner in a language that has its help, step 6 goes on to the last step: the
+// window closes and the bubble stands over the home window, its link opening the scanner's help page
+// and its close button ending the tutorial without the tutorial's message.
+TEST_F(ScanWindow, TutorialLastStepOfAnAutomaticScanScannerStandsOverTheHomeWindow) {
+    auto* s = open();
+    ASSERT_TRUE(s);
+    auto& config = *qv::dazu::QVTutorialConfig::shareInstance();
+    auto* guide = qv::dazu::QVTutorialGuideView::getSharedInstance();
+    int messages = 0;
+    qv::dazu::QVTutorialGuideView::messagePresenter() = [&] { ++messages; };
+    QStringList opened;
+    qv::dazu::helpEnvironment().openUrl = [&](const QUrl& url) {
+        opened << url.toString();
+        return true;
+    };
+    QMainWindow home;
+    home.setCentralWidget(new QWidget);
+    home.resize(900, 560);
+    home.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&home));
+    QVScanViewWindowController::homeWindow() = [&]() -> QWidget* { return &home; };
+    const QLocale savedLocale;
+    QLocale::setDefault(QLocale(QStringLiteral("en_US")));
+    for (QVDevice& d : s->scanViewDevices)
+        if (d.DeviceSerialNo == s->selectDeviceID) {
+            d.DeviceType = 51;
+            d.AEDevice = 1;
+        }
+
+    config.writeTutorial_tutorialShown(false);
+    config.writeTutorial_tutorialSwitch(true);
+    config.writeTutorial_currentStep(6);
+    ASSERT_TRUE(scanwindow_test::waitFor([&] { return guide->popIsShown() && guide->isShowStep() == 6; }));
+    ASSERT_TRUE(guide->bgView && guide->bgView->nextBtn->isVisible());
+    QTest::mouseClick(guide->bgView->nextBtn, Qt::LeftButton);
+    // The home window's toolbar takes up the step first, as the home program does, while the
+    // overlay still points at the scan window's Add button: no bubble there, and no crash.
+    qv::dazu::QVTutorialItem toolbars;
+    toolbars.desc = localizedString("IDS_TUTORIAL_DESC_STEPAE");
+    toolbars.preferred = qv::dazu::PopoverPosition::PopoverPositionNoneAE;
+    guide->show(&home, QPainterPath(), toolbars);
+    QWidget* homeContent = qv::dazu::windowContentView(&home);
+    ASSERT_TRUE(scanwindow_test::waitFor(
+        [&] { return guide->popIsShown() && guide->isShowStep() == 8 && guide->showView == homeContent; }));
+    EXPECT_EQ(config.readTutorial_currentStep(), 8);
+    EXPECT_TRUE(scanwindow_test::waitFor([&] { return !s->window()->isVisible(); }));
+    EXPECT_EQ(guide->parentWidget(), homeContent);
+    EXPECT_TRUE(guide->holePath().isEmpty());
+    EXPECT_TRUE(config.readTutorial_tutorialShown());
+    EXPECT_EQ(guide->bgView->overBtn->text(), localizedString("IDS_TUTORIAL_BTN_COLSE"));
+    EXPECT_FALSE(guide->bgView->nextBtn->isVisible());
+    auto* link = guide->bgView->linkLabel;
+    ASSERT_TRUE(link->isVisible());
+    EXPECT_EQ(link->text(), localizedString("IDS_TUTORIAL_LINK_STEPAE"));
+
+    QTest::mouseClick(link, Qt::LeftButton, {}, QPoint(4, link->height() / 2));
+    ASSERT_TRUE(scanwindow_test::waitFor([&] { return !opened.isEmpty(); }));
+    EXPECT_EQ(opened.first(),
+              qv::dazu::topicAddress(51, "ope_screen_re_qbo", 0, true, QString()).value_or("none"));
+    // Closed on the last step: no message, the tutorial is over.
+    QTest::mouseClick(guide->bgView->overBtn, Qt::LeftButton);
+    EXPECT_TRUE(scanwindow_test::waitFor([&] { return !config.readTutorial_tutorialSwitch(); }));
+    EXPECT_FALSE(guide->popIsShown());
+    EXPECT_EQ(messages, 0);
+
+    QLocale::setDefault(savedLocale);
+    QVScanViewWindowController::homeWindow() = {};
+    qv::dazu::resetHelpEnvironment();
     qv::dazu::QVTutorialGuideView::messagePresenter() = {};
 }
 

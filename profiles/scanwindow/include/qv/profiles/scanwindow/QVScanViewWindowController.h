@@ -261,13 +261,20 @@ public:
     void tutorialStepChange();
     void tutorialSwitchChange();
     // Shows the bubble of the tutorial's current step when it is one of this window's (2, 3, 5, 6)
-    // and its control is shown, once the current event is over.
+    // and its control is shown, once the current event is over; step 8 closes the window and stands
+    // its bubble over the home window.
     void doStepChange();
     // The bubble's buttons: the next step (step 3's opens the edit window, which shows step 4); the
     // window closed for the home window's step 7; the tutorial ended (or the new-profile tip gone).
     void nextAction();
     void step6NextAction();
     void OverGuideAction();
+    // Step 8: the window closes and the bubble about the automatic-scan scanner stands over the home
+    // window, with a link to its help page.
+    void showStepAE();
+    void showAEHelp();
+    // The program's home window; unset, step 8 shows nothing.
+    static std::function<QWidget*()>& homeWindow();
     // The tip over the profile list for profile `profileID` just added, gone after a few seconds or
     // by its close button; nothing for a profile without a name.
     void showNewProfileTutoril(const QString& profileID);
