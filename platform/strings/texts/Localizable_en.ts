@@ -1314,7 +1314,7 @@
     </message>
     <message>
         <source>IDS_DESC_TUTORIL_TAMARACK</source>
-        <translation>Learn how to scan with the scanner.</translation>
+        <translation>The new profile “%@” is ready. Choose it here to scan with it.</translation>
     </message>
     <message>
         <source>IDS_DESTINATIONNETWORKFOLDER_SAVE</source>
