@@ -21,6 +21,8 @@ namespace qv::resident::testing {
 
 class UiRequestsFixture : public ::testing::Test {
 protected:
+    // `usb`: the bus the scan controller's USB and network connections are made over (none without).
+    explicit UiRequestsFixture(usb::UsbBackend* usb = nullptr) : scan(usb) {}
     static void SetUpTestSuite() {
         QVXPCService::setProcessNameOverride("QVXPC_PROCESS_DEVICE", qv::testing::selfProcessName());
     }
@@ -67,11 +69,11 @@ protected:
         return std::nullopt;
     }
     // Sends the request and waits for the answer of its session (empty, and a failure, without one).
-    QVariantMap ask(const QString& action, QVariantMap request = {}) {
+    QVariantMap ask(const QString& action, QVariantMap request = {}, int timeoutMs = 10000) {
         const QString session = send(action, std::move(request));
         std::optional<QVariantMap> answer;
-        EXPECT_TRUE(
-            qv::testing::waitUntil([&] { return (answer = answerTo(action, session)).has_value(); }, 10000))
+        EXPECT_TRUE(qv::testing::waitUntil([&] { return (answer = answerTo(action, session)).has_value(); },
+                                           timeoutMs))
             << qUtf8Printable(action);
         return answer.value_or(QVariantMap{});
     }
@@ -80,7 +82,7 @@ protected:
     }
 
     InMemoryMonitorConfig config;
-    QVScanController scan{nullptr};
+    QVScanController scan;
     QVXPCController xpc;
     QVUIController ui{&config, &xpc};
     qv::device::QVDevCtl device{&scan};
