@@ -22,6 +22,12 @@ qv::scannersim::SimBus& emptyBus() {
     return bus;
 }
 
+// The finder's search threads may send a last telegram while a test ends: the gate outlives them.
+nettest::SendLog& gate() {
+    static nettest::SendLog log;
+    return log;
+}
+
 class IpConnectSimulator : public qv::resident::testing::UiRequestsFixture {
 protected:
     IpConnectSimulator() : UiRequestsFixture(&emptyBus()) {}
@@ -37,7 +43,7 @@ protected:
         nettest::injectPc();
         qvpcwifi::setSystemLogSink([](const QString&) {});
         // Unicast telegrams reach the simulator; the broadcast half of each search never leaves.
-        gate.install(false, nullptr);
+        gate().install(false, nullptr);
         sim = std::make_unique<NetScannerSim>(o);
         setUpFor(kSerial, 17);
         // The scanners' announcements come on a port of their own.
@@ -47,6 +53,7 @@ protected:
         ASSERT_EQ(scan.setScannerCanConnectCallBackWithPort(announcements), 0u);
     }
     void TearDown() override {
+        if (scan.wifiDeviceFinder()) scan.wifiDeviceFinder()->deleteSearchWifiScanner();
         UiRequestsFixture::TearDown();
         sim.reset();
         nettest::SendLog::uninstall();
@@ -76,7 +83,6 @@ protected:
                    {{"IP", address}, {"DeviceSerialNo", serial}, {"ForceConnect", 0}}, 60000);
     }
 
-    nettest::SendLog gate;
     std::unique_ptr<NetScannerSim> sim;
     int personas = 0;
 };
