@@ -77,6 +77,11 @@ QVHFolderListOutlineView::OutlineDrop QVHFolderListOutlineView::proposeDrop(cons
     drop.data = event->mimeData();
     drop.proposedAction = event->proposedAction();
     drop.source = dragSource ? dragSource(event) : event->source();
+    // A drag of this application's own offers copy and move here (to other applications it offers
+    // copy only, so that none of them takes a stored file away): it moves unless the copy modifier
+    // is held.
+    if (drop.source)
+        drop.proposedAction = event->modifiers() & Qt::ControlModifier ? Qt::CopyAction : Qt::MoveAction;
     dropPlace_ = DropPlace::none;
     const QPoint at = event->position().toPoint();
     const QModelIndex index = indexAt(at).siblingAtColumn(0);

@@ -492,8 +492,10 @@ TEST_F(DragDrop, ContentDropsCopyOrMoveAndFilesAreImported) {
     const QStringList ids{contentID(1), contentID(2)};
     std::unique_ptr<QMimeData> data(contents(ids, id("Side")));
     ASSERT_TRUE(drop(data.get(), find("Level 1"), At::onto, both, Qt::ControlModifier));
+    // The content views offer other applications copy only; inside this application their drag
+    // moves all the same.
     data.reset(contents(ids, id("Side")));
-    ASSERT_TRUE(drop(data.get(), find("U2"), At::onto, both, Qt::ShiftModifier));
+    ASSERT_TRUE(drop(data.get(), find("U2"), At::onto, Qt::CopyAction));
     // Onto the folder they are in: nothing is sent.
     data.reset(contents(ids, id("Side")));
     EXPECT_FALSE(drop(data.get(), find("Side"), At::onto, both, Qt::ShiftModifier));

@@ -111,6 +111,32 @@ protected:
         type(to);
         key("Return");
     }
+    // Drags the selected content's row onto the sidebar's row of `folder` with the pointer held
+    // down, in steps, as a hand does.
+    void dragOnto(const QString& title, const QString& folder) {
+        select(title);
+        const QJsonObject from = row(contentView(), title);
+        const QJsonObject to = row(QStringLiteral("slidebarView"), folder);
+        ASSERT_FALSE(from.isEmpty() || to.isEmpty()) << screen("drag");
+        const QPoint start = middle(from.value("rect"));
+        const QPoint end = middle(to.value("rect"));
+        pointAt(start);
+        x({"mousedown", "1"});
+        constexpr int kSteps = 12;
+        for (int i = 1; i <= kSteps; ++i) {
+            pointAt(start + (end - start) * i / kSteps);
+            QThread::msleep(30);
+        }
+        // The folder under the pointer takes the drop once the drag has looked at it.
+        pointAt(end + QPoint(1, 0));
+        QThread::msleep(100);
+        x({"mouseup", "1"});
+    }
+    // The content rows apart from the one with this title, and every file apart from its own.
+    QString otherRows(const QString& title) {
+        return query("SELECT Z_PK, title, contentFolder, isInTrash, fileName FROM Content WHERE title != " +
+                     quoted(title) + " ORDER BY Z_PK;");
+    }
     QString inTrash(const QString& title) {
         return query("SELECT isInTrash FROM Content WHERE title = " + quoted(title) + ";");
     }
@@ -367,6 +393,54 @@ TEST_F(LibraryJourney, CopyAndPasteIntoAnotherFolderGivesContentsWithSoundFiles)
         EXPECT_TRUE(check.ok) << file.toStdString() << ": " << check.out.toStdString();
     }
     EXPECT_TRUE(alerts().isEmpty()) << alerts().toStdString();
+}
+
+// The user drags a document from the list onto another folder in the sidebar: it is filed there, one
+// row and one file, and its file is the same as before.
+TEST_F(LibraryJourney, DragOntoAFolderMovesTheDocument) {
+    const QString title = QStringLiteral("Lease renewal");
+    ASSERT_NO_FATAL_FAILURE(expandLibrary());
+    const QString before = storedFile(title);
+    ASSERT_FALSE(before.isEmpty());
+    const QByteArray sum = checksums().at(before);
+    const QString others = otherRows(title);
+    ASSERT_NO_FATAL_FAILURE(dragOnto(title, QStringLiteral("Archive")));
+    ASSERT_TRUE(waitFor([&] { return folderOf(title) == QLatin1String("Archive"); }))
+        << "not moved: " << folderOf(title).toStdString() << screen("drag");
+    ASSERT_TRUE(waitFor([&] { return !storedFile(title).isEmpty() && storedFile(title) != before; }));
+    expectAgreement(title, false);
+    EXPECT_FALSE(QFile::exists(before));
+    EXPECT_EQ(checksums().at(storedFile(title)), sum);
+    EXPECT_EQ(otherRows(title), others);
+    EXPECT_TRUE(alerts().isEmpty()) << alerts().toStdString();
+}
+
+// The registration engine is killed while a drag moves a document and started again: the document
+// is in exactly one of the two folders, its row and its file agree, the store is sound and nothing
+// else changed.
+TEST_F(LibraryJourney, TheEngineKilledDuringAMoveLosesNothing) {
+    const QString title = QStringLiteral("Lease renewal");
+    ASSERT_NO_FATAL_FAILURE(expandLibrary());
+    const QString before = storedFile(title);
+    ASSERT_FALSE(before.isEmpty());
+    const QByteArray sum = checksums().at(before);
+    const QString others = otherRows(title);
+    const auto otherFiles = checksums({before});
+    ASSERT_NO_FATAL_FAILURE(dragOnto(title, QStringLiteral("Archive")));
+    engine_->killNow();
+    startEngine();
+    ASSERT_TRUE(engine_ && engine_->serving());
+    // What the engine does at its start is over once it answers a request of the home window; the
+    // store is then read as it stays.
+    EXPECT_EQ(query("PRAGMA integrity_check;"), "ok");
+    const QString where = folderOf(title);
+    EXPECT_TRUE(where == QLatin1String("Archive") || where == libraryName()) << where.toStdString();
+    expectAgreement(title, false);
+    EXPECT_EQ(checksums().at(storedFile(title)), sum);
+    EXPECT_EQ(otherRows(title), others);
+    auto now = checksums({storedFile(title)});
+    for (auto& [file, digest] : otherFiles)
+        EXPECT_EQ(now[file], digest) << file.toStdString();
 }
 
 // The user opens a document with the File menu's Open: the desktop's default application for PDF

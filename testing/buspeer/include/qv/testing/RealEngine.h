@@ -52,6 +52,13 @@ public:
         return false;
     }
 
+    // Ends the engine at once, as a crash or a kill does: nothing of it runs afterwards.
+    void killNow() {
+        if (process_.state() == QProcess::NotRunning) return;
+        process_.kill();
+        process_.waitForFinished(10000);
+    }
+
 private:
     QProcess process_;
 };
