@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <QUuid>
 
 #include <sys/stat.h>
@@ -39,6 +40,15 @@ bool isAcceptedExportFile(const QString& path, const QStringList& folders) {
         if (!base.isEmpty() && real.startsWith(base + u'/')) return true;
     }
     return false;
+}
+
+QStringList acceptedExportFolders(const QString& exportResultPath) {
+    QStringList folders{QFileInfo(exportResultPath).absolutePath(),
+                        QString::fromStdString(paths::suiteSupportDir()),
+                        QString::fromStdString(paths::workDir())};
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!documents.isEmpty() && documents != QDir::homePath()) folders << documents;
+    return folders;
 }
 
 // ---- export-result reader ----

@@ -445,10 +445,7 @@ bool STFWindowController::setContentInfo(const QVariantMap& userInfo) {
     if (read.typeId() != QMetaType::QVariantMap) return false;
     exportResult_ = read.toMap();
     exportPath_ = paths.front();
-    // The export's files lie beside its result list or in the suite's own folders.
-    work_.setAcceptedFolders({QFileInfo(exportPath_).absolutePath(),
-                              QString::fromStdString(paths::suiteSupportDir()),
-                              QString::fromStdString(paths::workDir())});
+    work_.setAcceptedFolders(acceptedExportFolders(exportPath_));
     return true;
 }
 

@@ -1,6 +1,6 @@
-// Pictures of the folder window, registered and not registered, light, dark and right to left, on a
-// virtual X server, compared with the goldens in tests/goldens. Skipped without Xvfb;
-// QV_UPDATE_GOLDENS=<names> writes the goldens instead.
+// Pictures of the folder window, registered and not registered, light, dark and right to left, and
+// with its file-server tab chosen, on a virtual X server, compared with the goldens in tests/goldens.
+// Skipped without Xvfb; QV_UPDATE_GOLDENS=<names> writes the goldens instead.
 #include "STLauncherController.h"
 
 #include "qv/appkit/AppKit.h"
@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QPainter>
+#include <QTabWidget>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -103,6 +104,12 @@ TEST_P(FolderWindowScreenshots, Window) {
         // No caret in the picture: the first name's editor is closed.
         QApplication::focusWidget() ? QApplication::focusWidget()->clearFocus() : void();
         window->setFocus();
+        // The file-server tab chosen: its address and folder fields with their history buttons.
+        if (look.contains(QLatin1String("fileserver"))) {
+            auto* tabs = window->findChild<QTabWidget*>(QStringLiteral("tvSaveFolderTab"));
+            ASSERT_NE(tabs, nullptr);
+            tabs->setCurrentIndex(1);
+        }
         const std::string name = "folder-window-" + look.toStdString();
         qv::testing::compareWithGoldenOnceSettled([window] { return window->grab().toImage(); },
                                                   QV_GOLDEN_DIR, name.c_str());
@@ -115,7 +122,7 @@ TEST_P(FolderWindowScreenshots, Window) {
 
 INSTANTIATE_TEST_SUITE_P(Looks, FolderWindowScreenshots,
                          ::testing::Values("registered-light", "registered-dark", "registered-arabic",
-                                           "notregistered-light"),
+                                           "notregistered-light", "registered-fileserver-light"),
                          [](const auto& info) {
                              std::string name = info.param;
                              std::replace(name.begin(), name.end(), '-', '_');

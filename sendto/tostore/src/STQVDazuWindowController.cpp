@@ -264,10 +264,7 @@ void STQVDazuWindowController::setContentInfo(const QVariantMap& userInfo) {
         const QVariant read = plist::readPlist(paths.front());
         if (read.typeId() == QMetaType::QVariantMap) dictScanContentInfo_ = read.toMap();
     }
-    // The scanned files lie beside the export result or in the suite's own folders.
-    work_.setAcceptedFolders({QFileInfo(paths.value(0)).absolutePath(),
-                              QString::fromStdString(paths::suiteSupportDir()),
-                              QString::fromStdString(paths::workDir())});
+    work_.setAcceptedFolders(folder::acceptedExportFolders(paths.value(0)));
 }
 
 void STQVDazuWindowController::initMainWindow() {

@@ -24,6 +24,10 @@ QString contentKey(int d);
 // `folders` once every link above it is followed. The export result is outside input, so every path
 // read from it passes this check before it is read or changed.
 bool isAcceptedExportFile(const QString& path, const QStringList& folders);
+// Where the files an export result names may lie: beside the result list (the engine's hand-over
+// folder), the suite's own folders, and the user's documents folder, where the home store files the
+// scans it registers.
+QStringList acceptedExportFolders(const QString& exportResultPath);
 
 class STFContentsPlistInfo {
 public:
