@@ -8,6 +8,8 @@
 
 #include "qv/scannersim/ScannerSim.h"
 
+#include <tuple>
+
 using namespace qv::resident;
 using qv::netsim::NetScannerSim;
 using qv::netsim::Persona;
@@ -33,14 +35,9 @@ protected:
     IpConnectSimulator() : UiRequestsFixture(&emptyBus()) {}
 
     void SetUp() override {
-        const uint16_t recvPort = nettest::freeUdpPort();
         NetScannerSim::Options o;
-        o.searchPort = nettest::freeUdpPort();
-        while (o.searchPort == recvPort)
-            o.searchPort = nettest::freeUdpPort();
-        QvSvcPCWIFIDefaults::setOverrides({{qvpcwifi::keys::kPortOfReceive4Host, recvPort},
-                                           {qvpcwifi::keys::kPortOfSearchScanner, o.searchPort}});
-        nettest::injectPc();
+        uint16_t recvPort = 0;
+        std::tie(recvPort, o.searchPort) = nettest::useFreePortsAndInjectedPc();
         qvpcwifi::setSystemLogSink([](const QString&) {});
         // Unicast telegrams reach the simulator; the broadcast half of each search never leaves.
         gate().install(false, nullptr);

@@ -23,6 +23,7 @@
 #include <functional>
 #include <mutex>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 namespace conntest {
@@ -100,14 +101,8 @@ protected:
         // Every simulator persona makes a certificate of its own: no pin carries over between tests.
         QFile::remove(qvpcwifi::TlsPinStore::storePath());
         g_connectKeyCode = 0;
-        recvPort = nettest::freeUdpPort();
         NetScannerSim::Options o;
-        o.searchPort = nettest::freeUdpPort();
-        while (o.searchPort == recvPort)
-            o.searchPort = nettest::freeUdpPort();
-        QvSvcPCWIFIDefaults::setOverrides({{qvpcwifi::keys::kPortOfReceive4Host, recvPort},
-                                           {qvpcwifi::keys::kPortOfSearchScanner, o.searchPort}});
-        nettest::injectPc();
+        std::tie(recvPort, o.searchPort) = nettest::useFreePortsAndInjectedPc();
         qvpcwifi::setSystemLogSink([](const QString&) {});
         sim = std::make_unique<NetScannerSim>(o);
         {

@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 namespace nettest {
@@ -112,6 +113,19 @@ inline void injectPc(const char* ip = "127.0.0.10") {
     const std::vector<QvSvcPCWIFIInterfaceEntry> list = {
         linkEntry("eth0", {0x02, 0x00, 0x00, 0x00, 0x00, 0x0A}), lanEntry("eth0", ip)};
     QvSvcPCWIFIHostInfo::setInterfaceProvider([list] { return std::optional(list); });
+}
+
+// Points the framework at free ports of its own and at the injected PC: returns its reception port
+// and the search port a simulator is to listen on.
+inline std::pair<uint16_t, uint16_t> useFreePortsAndInjectedPc() {
+    const uint16_t recvPort = freeUdpPort();
+    uint16_t searchPort = freeUdpPort();
+    while (searchPort == recvPort)
+        searchPort = freeUdpPort();
+    QvSvcPCWIFIDefaults::setOverrides({{qvpcwifi::keys::kPortOfReceive4Host, recvPort},
+                                       {qvpcwifi::keys::kPortOfSearchScanner, searchPort}});
+    injectPc();
+    return {recvPort, searchPort};
 }
 
 inline void injectNoNetwork() {
