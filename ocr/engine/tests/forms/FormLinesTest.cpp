@@ -1,0 +1,296 @@
+// Word extraction on rendered form lines read with the full generated dictionary set: text blocks read
+// in page coordinates at 200, 300 and 400 dpi, Latin blocks read again, and the light and
+// keyword-file entries finding a label and its amount end to end.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "../BlockTestUtil.h"
+#include "../LinesTestUtil.h"
+#include "api/ThreadData.h"
+#include "forms/extractword/ExtDefFile.h"
+#include "forms/extractword/ExtKeyFile.h"
+#include "forms/extractword/ExtLight.h"
+#include "forms/extractword/ExtRecords.h"
+#include "forms/extractword/ExtResult.h"
+#include "glyphread/Dib.h"
+#include "modules/LinkedModules.h"
+#include "qv/pagegen/FormPage.h"
+#include "qv/pagegen/PageGen.h"
+#include "qv/testing/TestEnv.h"
+
+namespace {
+
+const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new linestest::FullSet);
+
+constexpr const char* kFont = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
+
+VUMOOCR_RECOGNIZE_PARAM recognizeParam() {
+    VUMOOCR_RECOGNIZE_PARAM p{};
+    p.size = 48;
+    p.dictionaryType = 0xFFFFF;
+    p.flag = 1;
+    p.mode = 0;
+    p.flags = 0xF;
+    return p;
+}
+
+// A rendered page of given lines as a 1-bit DIB in a page bitmap record.
+struct FormLines {
+    qv::pagegen::Page page;
+    std::vector<uint8_t> block;
+    VUMOOCR_BITMAP record{};
+
+    FormLines(int dpi, const std::vector<std::string>& lines, double pt = 12) {
+        qv::pagegen::PageLayout layout;
+        layout.dpi = dpi;
+        layout.widthPx = dpi * 6;
+        layout.heightPx = dpi * 3;
+        layout.marginInch = 0.4;
+        layout.fontPt = pt;
+        layout.lineSpacing = 2.0;
+        layout.fontFile = kFont;
+        layout.script = qv::pagegen::Script::Cjk;
+        layout.givenLines = lines;
+        std::string error;
+        auto rendered = qv::pagegen::render(layout, &error);
+        EXPECT_TRUE(rendered) << error;
+        if (!rendered) return;
+        page = std::move(*rendered);
+        int rowBytes = 0;
+        const std::vector<uint8_t> bits = page.bits(&rowBytes);
+        block.assign(48 + size_t(rowBytes) * page.height, 0);
+        auto& h = *reinterpret_cast<BITMAPINFOHEADER*>(block.data());
+        h.biSize = 40;
+        h.biWidth = page.width;
+        h.biHeight = page.height; // bottom-up, as scanners hand pages over
+        h.biPlanes = 1;
+        h.biBitCount = 1;
+        h.biClrUsed = 2;
+        auto* palette = reinterpret_cast<RGBQUAD*>(block.data() + 40);
+        palette[0] = RGBQUAD{255, 255, 255, 0};
+        palette[1] = RGBQUAD{0, 0, 0, 0};
+        for (int y = 0; y < page.height; ++y)
+            std::copy(bits.begin() + ptrdiff_t(y) * rowBytes, bits.begin() + ptrdiff_t(y + 1) * rowBytes,
+                      block.begin() + 48 + ptrdiff_t(page.height - 1 - y) * rowBytes);
+        record.size = 48;
+        record.bitmapInfo = reinterpret_cast<BITMAPINFO*>(block.data());
+        record.resolution = dpi;
+        record.area = {0, 0, uint16_t(page.width - 2), uint16_t(page.height - 2)};
+    }
+    // The truth line's upright box.
+    VUMOOCR_AREA box(size_t line) const {
+        const auto& c = page.lines[line].corners;
+        return VUMOOCR_AREA{uint16_t(c[0][0]), uint16_t(c[0][1]), uint16_t(c[2][0]), uint16_t(c[2][1])};
+    }
+};
+
+bool readable(uint16_t code) {
+    return code != 0 && code != 10 && code != 0x20 && code != 0x8140 && code != 0xFFFE;
+}
+
+// The codes of the result's characters that lie in the box, left to right.
+std::vector<uint16_t> codesIn(const VUMOOCR_LAYOUT_STRUCTURE* r, const VUMOOCR_AREA& box, int slack) {
+    std::vector<const tagCharColor*> in;
+    for (uint32_t i = 0; i < r->charCount; ++i) {
+        const tagCharColor* c = r->chars[i];
+        const int cx = (c->imageArea.left + c->imageArea.right) / 2,
+                  cy = (c->imageArea.top + c->imageArea.bottom) / 2;
+        if (readable(c->code) && cx >= box.left - slack && cx <= box.right + slack && cy >= box.top - slack &&
+            cy <= box.bottom + slack)
+            in.push_back(c);
+    }
+    std::sort(in.begin(), in.end(), [](const tagCharColor* a, const tagCharColor* b) {
+        return a->imageArea.left < b->imageArea.left;
+    });
+    std::vector<uint16_t> codes;
+    for (const tagCharColor* c : in)
+        codes.push_back(c->code);
+    return codes;
+}
+
+std::vector<uint16_t> truthCodes(const std::string& utf8) {
+    std::vector<uint16_t> out;
+    for (uint16_t c : qv::pagegen::cp932Codes(utf8))
+        if (readable(c)) out.push_back(c);
+    return out;
+}
+
+// Codes counted as one: the full-width forms of ASCII and ASCII.
+uint16_t folded(uint16_t c) {
+    if (c >= 0x824F && c <= 0x8258) return uint16_t('0' + c - 0x824F);
+    if (c >= 0x8260 && c <= 0x8279) return uint16_t('A' + c - 0x8260);
+    if (c == 0x8143) return ',';
+    return c;
+}
+
+size_t distance(const std::vector<uint16_t>& a, const std::vector<uint16_t>& b) {
+    std::vector<size_t> row(b.size() + 1);
+    for (size_t j = 0; j <= b.size(); ++j)
+        row[j] = j;
+    for (size_t i = 1; i <= a.size(); ++i) {
+        size_t diagonal = row[0];
+        row[0] = i;
+        for (size_t j = 1; j <= b.size(); ++j) {
+            const size_t up = row[j];
+            row[j] =
+                std::min({row[j] + 1, row[j - 1] + 1, diagonal + (folded(a[i - 1]) != folded(b[j - 1]))});
+            diagonal = up;
+        }
+    }
+    return row[b.size()];
+}
+
+const std::vector<std::string> kEstimate = {"御見積書", "合計 12,345円", "発行日 2024年5月10日",
+                                            "株式会社青葉商事"};
+
+class FormLinesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!linestest::FullSet::ready)
+            GTEST_SKIP() << "the full dictionary set (GLYPHREAD_FULL_DIC) is not there";
+        // The table module the segmentation calls, bound by name as the engine's loader does.
+        glyphread::modules::bindLinkedModules();
+        static const bool attached = AttachProcess() >= 0;
+        (void)attached;
+    }
+};
+
+TEST_F(FormLinesTest, TextBlocksAreReadInPageCoordinates) {
+    for (int dpi : {200, 300, 400}) {
+        SCOPED_TRACE(dpi);
+        FormLines form(dpi, kEstimate);
+        ASSERT_EQ(form.page.lines.size(), kEstimate.size());
+        VUMOOCR_RECOGNIZE_PARAM p = recognizeParam();
+        VUMOOCR_BITMAP* handle = &form.record;
+        VUMOOCR_LAYOUT_STRUCTURE* result = nullptr;
+        ASSERT_EQ(ext_Segment4Text(0, &handle, &p, &result, 10), 0);
+        ASSERT_NE(result, nullptr);
+        EXPECT_EQ(form.record.bitmapInfo, reinterpret_cast<BITMAPINFO*>(form.block.data()));
+        size_t errors = 0, total = 0, placed = 0, readableCount = 0;
+        for (size_t l = 0; l < kEstimate.size(); ++l) {
+            const std::vector<uint16_t> truth = truthCodes(kEstimate[l]);
+            const std::vector<uint16_t> read = codesIn(result, form.box(l), dpi / 20);
+            errors += distance(read, truth);
+            total += truth.size();
+            placed += read.size();
+        }
+        for (uint32_t i = 0; i < result->charCount; ++i)
+            readableCount += readable(result->chars[i]->code);
+        const double accuracy = 1.0 - double(errors) / double(total);
+        std::printf("%d dpi: %zu characters, %.3f of the truth read right in their lines\n", dpi,
+                    readableCount, accuracy);
+        EXPECT_GE(accuracy, 0.9);
+        EXPECT_EQ(placed, readableCount) << "every character lies in its truth line on the page";
+        // One region for all blocks in text-block mode 1: one line besides the empty first.
+        VUMOOCR_LAYOUT_STRUCTURE* one = nullptr;
+        ASSERT_EQ(ext_Segment4Text(1, &handle, &p, &one, 10), 0);
+        EXPECT_EQ(one->domainCount, 2u);
+        EXPECT_GE(one->charCount, total * 9 / 10);
+        ext_FreeResult(one);
+        ext_FreeResult(result);
+    }
+}
+
+TEST_F(FormLinesTest, LatinBlocksAreReadAgainWithTheLatinMode) {
+    FormLines form(300, {"INVOICE NUMBER ABCDEF"});
+    VUMOOCR_RECOGNIZE_PARAM p = recognizeParam();
+    VUMOOCR_BITMAP* handle = &form.record;
+    VUMOOCR_LAYOUT_STRUCTURE* result = nullptr;
+    uint32_t count = 0;
+    int32_t latin = 0;
+    ASSERT_EQ(extract_character_string(&handle, &p, &result, &count, &latin, 10), 0);
+    EXPECT_EQ(latin, 1);
+    EXPECT_EQ(p.dictionaryType, 0x1138Cu) << "the mode word stays changed for the caller";
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(count, result->charCount);
+    EXPECT_GE(count, 15u);
+    ext_FreeResult(result);
+}
+
+// The definition file of one group: the label 合計 and an amount of 1 to 10 digits and commas.
+void writeDefinitions(const std::string& dir, const char* name) {
+    const std::string text = "1\nestimate\n1\n合計\n1\n*\n0\n4\nnum1\nper1\nmin1\nmax10\n0\n";
+    const std::string sjis = [&] {
+        std::string out;
+        for (uint16_t c : qv::pagegen::cp932Codes(text)) {
+            if (c > 0xFF) out.push_back(char(c >> 8));
+            out.push_back(char(c & 0xFF));
+        }
+        return out;
+    }();
+    FILE* f = std::fopen((dir + "/" + name).c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(sjis.data(), 1, sjis.size(), f);
+    std::fclose(f);
+}
+
+TEST_F(FormLinesTest, TheLightEntryFindsTheLabelOnItsLine) {
+    const std::string dir = qv::testing::makeTempDir("formlines");
+    writeDefinitions(dir, "tokutei_keyword_screen.txt");
+    for (int dpi : {300, 400}) {
+        SCOPED_TRACE(dpi);
+        FormLines form(dpi, kEstimate);
+        VUMOOCR_RECOGNIZE_PARAM p = recognizeParam();
+        VUMOOCR_BITMAP* handle = &form.record;
+        EXT_KEYWORD* groups = nullptr;
+        int32_t count = 0;
+        ASSERT_EQ(ext_ReadExtractWord((dir + "/tokutei_keyword_screen.txt").c_str(), &groups, &count), 0);
+        ASSERT_EQ(vumo_ocr_extract_word_light(&handle, &p, groups, count), 0);
+        ASSERT_GE(groups[0].items[0].extractCount, 1u);
+        const EXT_EXTRACT_INFO& found = groups[0].items[0].extracts[0];
+        const VUMOOCR_AREA line = form.box(1);
+        EXPECT_GE(found.area.top + 2, line.top);
+        EXPECT_LE(found.area.bottom, line.bottom + 2);
+        EXPECT_LE(found.area.left, line.left + dpi / 20) << "the label opens its line";
+        ASSERT_EQ(groups[0].dataCount, 1);
+        EXPECT_GE(groups[0].datas[0].extractCount, 1u) << "the amount right of the label";
+        ext_free_char_info(groups, count);
+        ext_FreeKeyWord(groups, count);
+    }
+}
+
+TEST_F(FormLinesTest, TheKeywordFileEntryHandsBackItemLinesAndOneLinePerCharacter) {
+    const std::string dir = qv::testing::makeTempDir("formlineskw");
+    writeDefinitions(dir, "tokutei_keyword.txt");
+    writeDefinitions(dir, "tokutei_keyword_screen.txt");
+    setenv("GLYPHREAD_FORM_DATA_DIR", dir.c_str(), 1);
+    FormLines form(300, kEstimate);
+    VUMOOCR_RECOGNIZE_PARAM p = recognizeParam();
+    VUMOOCR_BITMAP* handle = &form.record;
+    using Entry = int32_t (*)(VUMOOCR_BITMAP**, const VUMOOCR_RECOGNIZE_PARAM*, VUMOOCR_LAYOUT_STRUCTURE**);
+    for (Entry entry : {Entry(extract_word_light_main), Entry(extract_word_candidate_main),
+                        Entry(vumo_ext_ocr_extract_keyword)}) {
+        VUMOOCR_LAYOUT_STRUCTURE* result = nullptr;
+        EXPECT_EQ(entry(&handle, &p, &result), 0);
+        ASSERT_NE(result, nullptr);
+        EXPECT_EQ(form.record.bitmapInfo, reinterpret_cast<BITMAPINFO*>(form.block.data()));
+        uint32_t items = 0, chars = 0;
+        std::vector<std::vector<uint16_t>> values;
+        for (uint32_t i = 0; i < result->domainCount; ++i) {
+            const tagDomainColor* d = result->domains[i];
+            items += d->kind == 8;
+            chars += d->kind == -10;
+            if (d->kind != 9) continue;
+            values.emplace_back();
+            for (uint32_t k = 0; k < d->charCount; ++k)
+                if (readable(d->chars[k]->code)) values.back().push_back(folded(d->chars[k]->code));
+        }
+        const std::vector<uint16_t> amount = {'1', '2', ',', '3', '4', '5'};
+        EXPECT_EQ(values.size(), 1u) << "one pair: the label's value line";
+        EXPECT_TRUE(!values.empty() && values[0] == amount) << "the value line reads the amount 12,345";
+        EXPECT_GE(items, 1u) << "the label 合計 is handed back as an item line";
+        if (entry == extract_word_light_main)
+            EXPECT_EQ(chars, 0u) << "the caller's result receives only the pairs' lines";
+        else
+            EXPECT_GE(chars, 10u);
+        ext_FreeResult(result);
+    }
+    unsetenv("GLYPHREAD_FORM_DATA_DIR");
+}
+
+} // namespace
