@@ -79,6 +79,19 @@ GR_API int32_t vumo_ocr_recog_extract_item(VUMOOCR_BITMAP** handle, const VUMOOC
                                            EXT_ITEM_DEF* item);
 GR_API int32_t vumo_ocr_recog_extract_data(VUMOOCR_BITMAP** handle, const VUMOOCR_RECOGNIZE_PARAM* param,
                                            EXT_DATA_DEF* data);
+// The page's layout structure recognised (ocr_recognize_layout_structure2 when layout2, else
+// ocr_recognize_layout_structure) and its characters and rows copied behind those of *result (made
+// usable when null) as first-recognition characters; the layout itself is released. 0, 0x10001, or
+// the recogniser's word.
+GR_API int32_t ext_RecogniseLayout(VUMOOCR_BITMAP** handle, const VUMOOCR_RECOGNIZE_PARAM* param,
+                                   VUMOOCR_LAYOUT_STRUCTURE** result, int32_t layout2);
+// Every item and data definition of the groups found on the page of *handle: recognised by
+// ext_MakeResult (choice 0), by layout-structure recognition (choice 1) or by both, layout first;
+// the result is released. 0 or the first error word.
+GR_API int32_t recog_extract_word(VUMOOCR_BITMAP** handle, const VUMOOCR_RECOGNIZE_PARAM* param,
+                                  EXT_KEYWORD* groups, int32_t count, int32_t choice);
+GR_API int32_t vumo_ocr_recog_extract_word(VUMOOCR_BITMAP** handle, const VUMOOCR_RECOGNIZE_PARAM* param,
+                                           EXT_KEYWORD* groups, int32_t count, int32_t choice);
 // Gives the characters from first on that are not wholly Japanese the row that covers more than
 // half of them (the largest such row), appended to the row's characters. 0 or 0x10001.
 GR_API int32_t ext_AddRow(VUMOOCR_LAYOUT_STRUCTURE* result, uint32_t first);

@@ -2,7 +2,6 @@
 // result (recognised here, the caller's, or the caller's joined with added characters) and the
 // findings handed back as item and value lines of each group.
 #include "api/Engine.h"
-#include "colour/recognize/LayoutRecognition.h"
 #include "forms/extractword/ExtDefFile.h"
 #include "forms/extractword/ExtKeyFile.h"
 #include "forms/extractword/ExtLight.h"
@@ -77,119 +76,6 @@ int32_t resultLines(const Groups& groups, VUMOOCR_LAYOUT_STRUCTURE* result, int3
     return e;
 }
 
-// The recognition parameters as the layout recogniser reads them.
-COLOUR_LAYOUT_PARAM layoutParam(const VUMOOCR_RECOGNIZE_PARAM* p) {
-    COLOUR_LAYOUT_PARAM c{};
-    c.size = int32_t(sizeof c);
-    if (!p) return c;
-    c.char_flags = p->dictionaryType;
-    c.orientation = p->mode;
-    c.percentage = int32_t(p->percentage);
-    c.layout_flags = p->flags;
-    c.progress = p->progress;
-    return c;
-}
-
-// The characters of a recognised layout copied behind the result's own, and its rows copied with
-// the copies; nothing changes when memory runs out (0x10001).
-int32_t adoptLayout(const VUMOOCR_LAYOUT_STRUCTURE& layout, VUMOOCR_LAYOUT_STRUCTURE* r) {
-    // The copies are first-recognition characters: they belong to the result's first line.
-    if (!r->domains) {
-        r->domains = static_cast<tagDomainColor**>(GR_CALLOC(1, sizeof(tagDomainColor*)));
-        if (!r->domains) return 0x10001;
-    }
-    if (!r->domains[0]) {
-        r->domains[0] = static_cast<tagDomainColor*>(GR_CALLOC(1, sizeof(tagDomainColor)));
-        if (!r->domains[0]) return 0x10001;
-        r->domains[0]->owner = r->root;
-    }
-    if (r->domainCount == 0) r->domainCount = 1;
-    tagDomainColor* const line = r->domains[0];
-    std::map<const tagCharColor*, tagCharColor*> copies;
-    std::vector<tagCharColor*> chars;
-    std::vector<tagRowColor*> rows;
-    bool ok = true;
-    for (uint32_t i = 0; ok && i < layout.charCount; ++i) {
-        const tagCharColor* c = layout.chars[i];
-        if (!c || c->code == VUMOOCR_CODE_LAYOUT_END) continue;
-        auto* copy = static_cast<tagCharColor*>(GR_MALLOC(sizeof(tagCharColor)));
-        if (!(ok = copy != nullptr)) break;
-        *copy = *c;
-        copy->owner = line;
-        copy->row = nullptr;
-        copy->charColor = COLOR_REF{};
-        copy->backColor = COLOR_REF{};
-        chars.push_back(copy);
-        copies[c] = copy;
-    }
-    for (uint32_t i = 0; ok && i < layout.rowCount; ++i) {
-        const tagRowColor* row = layout.rows[i];
-        if (!row) continue;
-        auto* copy = static_cast<tagRowColor*>(GR_CALLOC(1, sizeof(tagRowColor)));
-        auto** members =
-            static_cast<tagCharColor**>(GR_CALLOC(size_t(row->charCount) + 1, sizeof(tagCharColor*)));
-        if (!(ok = copy && members)) {
-            GR_FREE(copy);
-            GR_FREE(members);
-            break;
-        }
-        copy->orientation = row->orientation;
-        copy->area = row->area;
-        copy->charSize = row->charSize;
-        for (uint32_t k = 0; k < row->charCount; ++k) {
-            const auto it = copies.find(row->chars[k]);
-            if (it == copies.end()) continue;
-            members[copy->charCount++] = it->second;
-            it->second->row = copy;
-        }
-        copy->chars = members;
-        rows.push_back(copy);
-    }
-    auto** charArray = ok ? static_cast<tagCharColor**>(
-                                GR_CALLOC(size_t(r->charCount) + chars.size() + 1, sizeof(tagCharColor*)))
-                          : nullptr;
-    auto** rowArray = charArray ? static_cast<tagRowColor**>(
-                                      GR_CALLOC(size_t(r->rowCount) + rows.size() + 1, sizeof(tagRowColor*)))
-                                : nullptr;
-    if (!rowArray) {
-        for (tagCharColor* c : chars)
-            GR_FREE(c);
-        for (tagRowColor* w : rows) {
-            GR_FREE(w->chars);
-            GR_FREE(w);
-        }
-        GR_FREE(charArray);
-        return 0x10001;
-    }
-    std::copy(r->chars, r->chars + r->charCount, charArray);
-    std::copy(chars.begin(), chars.end(), charArray + r->charCount);
-    std::copy(r->rows, r->rows + r->rowCount, rowArray);
-    std::copy(rows.begin(), rows.end(), rowArray + r->rowCount);
-    GR_FREE(r->chars);
-    GR_FREE(r->rows);
-    r->chars = charArray;
-    r->charCount += uint32_t(chars.size());
-    r->rows = rowArray;
-    r->rowCount += uint32_t(rows.size());
-    return 0;
-}
-
-// The page's layout structure recognised and its characters and rows copied into *result (made
-// usable first; a copied row holds the copies of its characters); the layout itself is released.
-// 0, 0x10001, or the recogniser's word.
-int32_t recogniseLayout(VUMOOCR_BITMAP** handle, const VUMOOCR_RECOGNIZE_PARAM* param,
-                        VUMOOCR_LAYOUT_STRUCTURE** result) {
-    if (!param) return 0x20002;
-    if (int32_t e = ext_MakeResultUsable(result)) return e;
-    VUMOOCR_LAYOUT_INPUT input{*handle, nullptr, 0};
-    const COLOUR_LAYOUT_PARAM options = layoutParam(param);
-    VUMOOCR_LAYOUT_STRUCTURE* layout = nullptr;
-    int32_t e = int32_t(ocr_recognize_layout_structure2(&input, &options, nullptr, nullptr, &layout));
-    if (!e && layout) e = adoptLayout(*layout, *result);
-    ocr_free_document_structure(layout, nullptr);
-    return e;
-}
-
 } // namespace
 
 extern "C" {
@@ -200,7 +86,7 @@ int32_t ext_ocr_extract_keyword(VUMOOCR_BITMAP** handle, const VUMOOCR_RECOGNIZE
     Groups groups;
     int32_t e = groups.read(EXT_KEYWORD_FILE);
     uint32_t first = 0;
-    if (!e) e = recogniseLayout(handle, param, result);
+    if (!e) e = ext_RecogniseLayout(handle, param, result, 1);
     if (!e) {
         first = (*result)->charCount;
         e = ext_MakeResult(handle, param, result, nullptr, 0, 1);
@@ -224,7 +110,7 @@ int32_t extract_word_candidate_main(VUMOOCR_BITMAP** handle, const VUMOOCR_RECOG
     if (!handle || !*handle || !result) return 0x20002;
     Groups groups;
     int32_t e = groups.read(EXT_KEYWORD_FILE);
-    if (!e) e = recogniseLayout(handle, param, result);
+    if (!e) e = ext_RecogniseLayout(handle, param, result, 1);
     if (int32_t u = ext_MakeResultUsable(result)) return e ? e : u;
     if (e) return e;
     e = extract_word_candidate(handle, param, result, groups.g, groups.n);

@@ -3,6 +3,7 @@
 // and character lines handed on to callers, and the candidate distance filter.
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <vector>
 
 #include "api/Results.h"
@@ -428,6 +429,103 @@ int32_t ext_CheckDistance(VUMOOCR_LAYOUT_STRUCTURE* result, uint32_t first, int3
 
 namespace {
 
+// The recognition parameters as the layout recogniser reads them.
+COLOUR_LAYOUT_PARAM layoutParam(const VUMOOCR_RECOGNIZE_PARAM* p) {
+    COLOUR_LAYOUT_PARAM c{};
+    c.size = int32_t(sizeof c);
+    if (!p) return c;
+    c.char_flags = p->dictionaryType;
+    c.orientation = p->mode;
+    c.percentage = int32_t(p->percentage);
+    c.layout_flags = p->flags;
+    c.progress = p->progress;
+    return c;
+}
+
+// The characters of a recognised layout copied behind the result's own, and its rows copied with
+// the copies; nothing changes when memory runs out (0x10001).
+int32_t adoptLayout(const VUMOOCR_LAYOUT_STRUCTURE& layout, VUMOOCR_LAYOUT_STRUCTURE* r) {
+    // The copies are first-recognition characters: they belong to the result's first line.
+    if (!r->domains) {
+        r->domains = static_cast<tagDomainColor**>(GR_CALLOC(1, sizeof(tagDomainColor*)));
+        if (!r->domains) return 0x10001;
+    }
+    if (!r->domains[0]) {
+        r->domains[0] = static_cast<tagDomainColor*>(GR_CALLOC(1, sizeof(tagDomainColor)));
+        if (!r->domains[0]) return 0x10001;
+        r->domains[0]->owner = r->root;
+    }
+    if (r->domainCount == 0) r->domainCount = 1;
+    tagDomainColor* const line = r->domains[0];
+    std::map<const tagCharColor*, tagCharColor*> copies;
+    std::vector<tagCharColor*> chars;
+    std::vector<tagRowColor*> rows;
+    bool ok = true;
+    for (uint32_t i = 0; ok && i < layout.charCount; ++i) {
+        const tagCharColor* c = layout.chars[i];
+        if (!c || c->code == VUMOOCR_CODE_LAYOUT_END) continue;
+        auto* copy = static_cast<tagCharColor*>(GR_MALLOC(sizeof(tagCharColor)));
+        if (!(ok = copy != nullptr)) break;
+        *copy = *c;
+        copy->owner = line;
+        copy->row = nullptr;
+        copy->charColor = COLOR_REF{};
+        copy->backColor = COLOR_REF{};
+        chars.push_back(copy);
+        copies[c] = copy;
+    }
+    for (uint32_t i = 0; ok && i < layout.rowCount; ++i) {
+        const tagRowColor* row = layout.rows[i];
+        if (!row) continue;
+        auto* copy = static_cast<tagRowColor*>(GR_CALLOC(1, sizeof(tagRowColor)));
+        auto** members =
+            static_cast<tagCharColor**>(GR_CALLOC(size_t(row->charCount) + 1, sizeof(tagCharColor*)));
+        if (!(ok = copy && members)) {
+            GR_FREE(copy);
+            GR_FREE(members);
+            break;
+        }
+        copy->orientation = row->orientation;
+        copy->area = row->area;
+        copy->charSize = row->charSize;
+        for (uint32_t k = 0; k < row->charCount; ++k) {
+            const auto it = copies.find(row->chars[k]);
+            if (it == copies.end()) continue;
+            members[copy->charCount++] = it->second;
+            it->second->row = copy;
+        }
+        copy->chars = members;
+        rows.push_back(copy);
+    }
+    auto** charArray = ok ? static_cast<tagCharColor**>(
+                                GR_CALLOC(size_t(r->charCount) + chars.size() + 1, sizeof(tagCharColor*)))
+                          : nullptr;
+    auto** rowArray = charArray ? static_cast<tagRowColor**>(
+                                      GR_CALLOC(size_t(r->rowCount) + rows.size() + 1, sizeof(tagRowColor*)))
+                                : nullptr;
+    if (!rowArray) {
+        for (tagCharColor* c : chars)
+            GR_FREE(c);
+        for (tagRowColor* w : rows) {
+            GR_FREE(w->chars);
+            GR_FREE(w);
+        }
+        GR_FREE(charArray);
+        return 0x10001;
+    }
+    std::copy(r->chars, r->chars + r->charCount, charArray);
+    std::copy(chars.begin(), chars.end(), charArray + r->charCount);
+    std::copy(r->rows, r->rows + r->rowCount, rowArray);
+    std::copy(rows.begin(), rows.end(), rowArray + r->rowCount);
+    GR_FREE(r->chars);
+    GR_FREE(r->rows);
+    r->chars = charArray;
+    r->charCount += uint32_t(chars.size());
+    r->rows = rowArray;
+    r->rowCount += uint32_t(rows.size());
+    return 0;
+}
+
 // The characters of the result: every line, row and character rectangle multiplied by n.
 void scaleResult(VUMOOCR_LAYOUT_STRUCTURE* r, int32_t n) {
     const auto times = [n](VUMOOCR_AREA& a) {
@@ -722,6 +820,52 @@ int32_t ext_OcrCharacter(VUMOOCR_IMAGE* image, const VUMOOCR_RECOGNIZE_PARAM* pa
     for (uint32_t i = 0; i < r->rowCount; ++i)
         if (r->rows[i]) toTarget(r->rows[i]->area);
     return 0;
+}
+
+int32_t ext_RecogniseLayout(VUMOOCR_BITMAP** handle, const VUMOOCR_RECOGNIZE_PARAM* param,
+                            VUMOOCR_LAYOUT_STRUCTURE** result, int32_t layout2) {
+    if (!handle || !*handle || !param) return 0x20002;
+    if (int32_t e = ext_MakeResultUsable(result)) return e;
+    VUMOOCR_LAYOUT_INPUT input{*handle, nullptr, 0};
+    const COLOUR_LAYOUT_PARAM options = layoutParam(param);
+    VUMOOCR_LAYOUT_STRUCTURE* layout = nullptr;
+    int32_t e =
+        int32_t(layout2 ? ocr_recognize_layout_structure2(&input, &options, nullptr, nullptr, &layout)
+                        : ocr_recognize_layout_structure(&input, &options, nullptr, nullptr, &layout));
+    if (!e && layout) e = adoptLayout(*layout, *result);
+    ocr_free_document_structure(layout, nullptr);
+    return e;
+}
+
+int32_t recog_extract_word(VUMOOCR_BITMAP** handle, const VUMOOCR_RECOGNIZE_PARAM* param, EXT_KEYWORD* groups,
+                           int32_t count, int32_t choice) {
+    if (!handle || !*handle || !param) return 0x20002;
+    VUMOOCR_LAYOUT_STRUCTURE* result = nullptr;
+    int32_t e = 0;
+    if (choice != 0) {
+        // Layout-structure recognition is asked for by bit 3 of the option byte, for this call only.
+        VUMOOCR_RECOGNIZE_PARAM layout = *param;
+        layout.flags |= 0x8u;
+        e = ext_RecogniseLayout(handle, &layout, &result, 0);
+    }
+    if (!e && choice != 1) e = ext_MakeResult(handle, param, &result, nullptr, 0, 0);
+    if (!e) e = ext_MakeResultUsable(&result);
+    const VUMOOCR_BITMAP& page = **handle;
+    for (int32_t g = 0; !e && groups && g < count; ++g) {
+        for (int32_t i = 0; !e && i < groups[g].itemCount; ++i)
+            e = extract_item(page.resolution, page.area, page.areas, page.areaCount, result,
+                             &groups[g].items[i]);
+        for (int32_t d = 0; !e && d < groups[g].dataCount; ++d)
+            e = extract_data(page.resolution, page.area, page.areas, page.areaCount, result,
+                             &groups[g].datas[d]);
+    }
+    ext_FreeResult(result);
+    return e;
+}
+
+int32_t vumo_ocr_recog_extract_word(VUMOOCR_BITMAP** handle, const VUMOOCR_RECOGNIZE_PARAM* param,
+                                    EXT_KEYWORD* groups, int32_t count, int32_t choice) {
+    return recog_extract_word(handle, param, groups, count, choice);
 }
 
 } // extern "C"
