@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <random>
 #include <set>
 #include <string>
@@ -813,22 +814,21 @@ TEST(KeywordDefinitions, PlainEvaluationItemsReferToThePage) {
     formstest::KeywordPage page;
     page.line("小計", 100, 100);
     page.row({0, 1});
-    std::string keyword = sjis("小計");
-    EXT_ITEM_DEF item{};
-    item.keyword = keyword.data();
-    item.clique_rate = 1000;
-    item.answer_rate = 500;
+    const std::string keyword = sjis("小計");
+    auto* item = static_cast<EXT_ITEM_DEF*>(GR_CALLOC(1, sizeof(EXT_ITEM_DEF)));
+    item->keyword = static_cast<char*>(GR_CALLOC(keyword.size() + 1, 1));
+    std::memcpy(item->keyword, keyword.data(), keyword.size());
+    item->clique_rate = 1000;
+    item->answer_rate = 500;
     EXT_KEYWORD group{};
-    group.items = &item;
+    group.items = item;
     group.itemCount = 1;
     ASSERT_EQ(ewe_extract_item(400, {0, 0, 3999, 3999}, nullptr, 0, &page.layout, 0, &group, 1), 0);
-    ASSERT_EQ(item.extractCount, 1u);
-    ASSERT_EQ(item.extracts[0].num, 2u);
-    EXPECT_EQ(item.extracts[0].chars[0], page.chars[0]) << "the page's own character, not a copy";
-    item.keyword = nullptr;
-    ext_FreeItem(&item, 0);
-    ext_FreeCharInfo(&item, 1, nullptr, 0);
-    GR_FREE(item.extracts);
+    ASSERT_EQ(item->extractCount, 1u);
+    ASSERT_EQ(item->extracts[0].num, 2u);
+    EXPECT_EQ(item->extracts[0].chars[0], page.chars[0]) << "the page's own character, not a copy";
+    ext_FreeCharInfo(item, 1, nullptr, 0);
+    ext_FreeItem(item, 1);
 }
 
 TEST(KeywordDefinitions, VersionTwoTemplateAndTheExtendedConverter) {
