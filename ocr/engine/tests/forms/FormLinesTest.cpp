@@ -17,7 +17,10 @@
 #include "forms/extractword/ExtLight.h"
 #include "forms/extractword/ExtRecords.h"
 #include "forms/extractword/ExtResult.h"
+#include "forms/verifydata/VerifyMatch.h"
 #include "glyphread/Dib.h"
+#include "glyphread/LogicalTree.h"
+#include "logstructure/MetaLogical1.h"
 #include "modules/LinkedModules.h"
 #include "qv/pagegen/FormPage.h"
 #include "qv/pagegen/PageGen.h"
@@ -291,6 +294,120 @@ TEST_F(FormLinesTest, TheKeywordFileEntryHandsBackItemLinesAndOneLinePerCharacte
         ext_FreeResult(result);
     }
     unsetenv("GLYPHREAD_FORM_DATA_DIR");
+}
+
+} // namespace
+
+namespace {
+
+// A value pattern of digits under template node 5, in the templates of both versions.
+struct DigitTemplates {
+    std::string pattern = "*";
+    uint8_t digits = 1;
+    VUMOOCR_REGULAR_EXP element{};
+    VUMOOCR_HIER_REGULAR_EXP exp{};
+    VUMOOCR_META_LOGICAL_DATA data{};
+    VUMOOCR_META_LOGICAL_STRING string2{};
+    VUMOOCR_META_LOGICAL_STRING* strings2[1] = {&string2};
+    VUMOOCR_META_LOGICAL_NODE node2{};
+    VUMOOCR_META_LOGICAL_NODE* nodes2[1] = {&node2};
+    VUMOOCR_META_LOGICAL_STRUCTURE v2{};
+    MetaLogicalString string1{};
+    MetaLogicalString* strings1[1] = {&string1};
+    MetaLogicalNode node1{};
+    MetaLogicalNode* nodes1[1] = {&node1};
+    VUMOOCR_KEYWORD v1{};
+    DigitTemplates() {
+        element.pattern = pattern.data();
+        element.categories = &digits;
+        element.categoryCount = 1;
+        element.minimum = 1;
+        element.maximum = 0;
+        exp = {&element, 1};
+        data.exp = &exp;
+        string2.dataCands = &data;
+        string2.dataCandCount = 1;
+        node2.metaNodeId = 5;
+        node2.strings = strings2;
+        node2.stringCount = 1;
+        v2.nodes = nodes2;
+        v2.nodeCount = 1;
+        string1.dataCands = &exp;
+        string1.dataCandCount = 1;
+        node1.id = 5;
+        node1.strings = strings1;
+        node1.stringCount = 1;
+        v1.nodes = nodes1;
+        v1.nodeCount = 1;
+    }
+};
+
+double overlap(const VUMOOCR_AREA& a, const VUMOOCR_AREA& b) {
+    const int l = std::max(a.left, b.left), t = std::max(a.top, b.top), r = std::min(a.right, b.right),
+              d = std::min(a.bottom, b.bottom);
+    if (r < l || d < t) return 0;
+    const double x = double(r - l + 1) * (d - t + 1);
+    return x / (double(a.right - a.left + 1) * (a.bottom - a.top + 1) +
+                double(b.right - b.left + 1) * (b.bottom - b.top + 1) - x);
+}
+
+TEST_F(FormLinesTest, DataAreasShrunkToHalfTheirValueAreRestoredByLatticeMatching) {
+    const std::vector<std::string> lines = {"請求金額 4567890", "口座番号 1234567", "受付番号 90817263"};
+    const std::vector<size_t> digitsOf = {7, 7, 8};
+    DigitTemplates t;
+    int restored[2] = {0, 0}, total = 0;
+    for (int dpi : {300, 400}) {
+        FormLines form(dpi, lines);
+        for (size_t l = 0; l < lines.size(); ++l)
+            for (int version : {1, 2}) {
+                SCOPED_TRACE(testing::Message() << dpi << " dpi, line " << l << ", version " << version);
+                VUMOOCR_RECOGNIZE_PARAM p = recognizeParam();
+                VUMOOCR_BITMAP* handle = &form.record;
+                VUMOOCR_LAYOUT_STRUCTURE* result = nullptr;
+                ASSERT_EQ(ext_Segment4Text(0, &handle, &p, &result, 10), 0);
+                // The value's truth box: the digits read on the line.
+                const VUMOOCR_AREA box = form.box(l);
+                VUMOOCR_AREA value{0xFFFF, 0xFFFF, 0, 0};
+                size_t digits = 0;
+                for (uint32_t i = 0; i < result->charCount; ++i) {
+                    const tagCharColor* c = result->chars[i];
+                    const int cy = (c->imageArea.top + c->imageArea.bottom) / 2;
+                    if (cy < box.top || cy > box.bottom || folded(c->code) < '0' || folded(c->code) > '9')
+                        continue;
+                    ++digits;
+                    value = {std::min(value.left, c->imageArea.left), std::min(value.top, c->imageArea.top),
+                             std::max(value.right, c->imageArea.right),
+                             std::max(value.bottom, c->imageArea.bottom)};
+                }
+                ASSERT_EQ(digits, digitsOf[l]);
+                VUMOOCR_LOGICAL_STRING string{};
+                string.area = value;
+                string.area.right = uint16_t(value.left + (value.right - value.left) / 2);
+                string.charCount = int32_t(digits / 2);
+                VUMOOCR_LOGICAL_STRING* strings[1] = {&string};
+                VUMOOCR_LOGICAL_NODE node{};
+                node.nodeType = 1;
+                node.metaNodeId = 5;
+                node.strings = strings;
+                node.stringCount = 1;
+                VUMOOCR_LOGICAL_NODE* nodes[1] = {&node};
+                VUMOOCR_LOGICAL_TREE tree{};
+                tree.nodes = nodes;
+                tree.nodeCount = 1;
+                const int32_t e = version == 1
+                                      ? vda_VerifyDataArea(&handle, &p, result, &t.v1, &tree, nodes, 1)
+                                      : vda_VerifyDataArea_ver2(&handle, &p, result, &t.v2, &tree, nodes, 1);
+                EXPECT_EQ(e, 0);
+                ++total;
+                restored[version - 1] += overlap(string.area, value) >= 0.85;
+                ext_FreeResult(result);
+            }
+    }
+    std::printf("restored to the value box: version 1 %d of %d, version 2 %d of %d\n", restored[0], total / 2,
+                restored[1], total / 2);
+    EXPECT_GE(restored[0] * 10, total / 2 * 9) << "version 1 (lattice matching)";
+    // Version 2 (the d1dc matcher) reads the grown area with the pattern's code list; the reading
+    // comes back without characters here, so its areas stay as given: its figure is printed only.
 }
 
 } // namespace
