@@ -351,7 +351,7 @@ double overlap(const VUMOOCR_AREA& a, const VUMOOCR_AREA& b) {
                 double(b.right - b.left + 1) * (b.bottom - b.top + 1) - x);
 }
 
-TEST_F(FormLinesTest, DataAreasShrunkToHalfTheirValueAreRestoredByLatticeMatching) {
+TEST_F(FormLinesTest, DataAreasShrunkToHalfTheirValueAreRestoredByBothTemplateVersions) {
     const std::vector<std::string> lines = {"請求金額 4567890", "口座番号 1234567", "受付番号 90817263"};
     const std::vector<size_t> digitsOf = {7, 7, 8};
     DigitTemplates t;
@@ -406,8 +406,7 @@ TEST_F(FormLinesTest, DataAreasShrunkToHalfTheirValueAreRestoredByLatticeMatchin
     std::printf("restored to the value box: version 1 %d of %d, version 2 %d of %d\n", restored[0], total / 2,
                 restored[1], total / 2);
     EXPECT_GE(restored[0] * 10, total / 2 * 9) << "version 1 (lattice matching)";
-    // Version 2 (the d1dc matcher) reads the grown area with the pattern's code list; the reading
-    // comes back without characters here, so its areas stay as given: its figure is printed only.
+    EXPECT_GE(restored[1] * 10, total / 2 * 9) << "version 2 (the d1dc matcher)";
 }
 
 } // namespace
