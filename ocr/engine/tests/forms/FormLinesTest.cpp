@@ -11,6 +11,7 @@
 
 #include "../BlockTestUtil.h"
 #include "../LinesTestUtil.h"
+#include "RenderedForm.h"
 #include "api/ThreadData.h"
 #include "forms/extractword/ExtDefFile.h"
 #include "forms/extractword/ExtKeyFile.h"
@@ -26,71 +27,13 @@
 #include "qv/pagegen/PageGen.h"
 #include "qv/testing/TestEnv.h"
 
+using formstest::DigitTemplates;
+using formstest::FormLines;
+using formstest::recognizeParam;
+
 namespace {
 
 const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new linestest::FullSet);
-
-constexpr const char* kFont = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
-
-VUMOOCR_RECOGNIZE_PARAM recognizeParam() {
-    VUMOOCR_RECOGNIZE_PARAM p{};
-    p.size = 48;
-    p.dictionaryType = 0xFFFFF;
-    p.flag = 1;
-    p.mode = 0;
-    p.flags = 0xF;
-    return p;
-}
-
-// A rendered page of given lines as a 1-bit DIB in a page bitmap record.
-struct FormLines {
-    qv::pagegen::Page page;
-    std::vector<uint8_t> block;
-    VUMOOCR_BITMAP record{};
-
-    FormLines(int dpi, const std::vector<std::string>& lines, double pt = 12) {
-        qv::pagegen::PageLayout layout;
-        layout.dpi = dpi;
-        layout.widthPx = dpi * 6;
-        layout.heightPx = dpi * 3;
-        layout.marginInch = 0.4;
-        layout.fontPt = pt;
-        layout.lineSpacing = 2.0;
-        layout.fontFile = kFont;
-        layout.script = qv::pagegen::Script::Cjk;
-        layout.givenLines = lines;
-        std::string error;
-        auto rendered = qv::pagegen::render(layout, &error);
-        EXPECT_TRUE(rendered) << error;
-        if (!rendered) return;
-        page = std::move(*rendered);
-        int rowBytes = 0;
-        const std::vector<uint8_t> bits = page.bits(&rowBytes);
-        block.assign(48 + size_t(rowBytes) * page.height, 0);
-        auto& h = *reinterpret_cast<BITMAPINFOHEADER*>(block.data());
-        h.biSize = 40;
-        h.biWidth = page.width;
-        h.biHeight = page.height; // bottom-up, as scanners hand pages over
-        h.biPlanes = 1;
-        h.biBitCount = 1;
-        h.biClrUsed = 2;
-        auto* palette = reinterpret_cast<RGBQUAD*>(block.data() + 40);
-        palette[0] = RGBQUAD{255, 255, 255, 0};
-        palette[1] = RGBQUAD{0, 0, 0, 0};
-        for (int y = 0; y < page.height; ++y)
-            std::copy(bits.begin() + ptrdiff_t(y) * rowBytes, bits.begin() + ptrdiff_t(y + 1) * rowBytes,
-                      block.begin() + 48 + ptrdiff_t(page.height - 1 - y) * rowBytes);
-        record.size = 48;
-        record.bitmapInfo = reinterpret_cast<BITMAPINFO*>(block.data());
-        record.resolution = dpi;
-        record.area = {0, 0, uint16_t(page.width - 2), uint16_t(page.height - 2)};
-    }
-    // The truth line's upright box.
-    VUMOOCR_AREA box(size_t line) const {
-        const auto& c = page.lines[line].corners;
-        return VUMOOCR_AREA{uint16_t(c[0][0]), uint16_t(c[0][1]), uint16_t(c[2][0]), uint16_t(c[2][1])};
-    }
-};
 
 bool readable(uint16_t code) {
     return code != 0 && code != 10 && code != 0x20 && code != 0x8140 && code != 0xFFFE;
@@ -167,6 +110,7 @@ TEST_F(FormLinesTest, TextBlocksAreReadInPageCoordinates) {
     for (int dpi : {200, 300, 400}) {
         SCOPED_TRACE(dpi);
         FormLines form(dpi, kEstimate);
+        ASSERT_TRUE(form.error.empty()) << form.error;
         ASSERT_EQ(form.page.lines.size(), kEstimate.size());
         VUMOOCR_RECOGNIZE_PARAM p = recognizeParam();
         VUMOOCR_BITMAP* handle = &form.record;
@@ -201,6 +145,7 @@ TEST_F(FormLinesTest, TextBlocksAreReadInPageCoordinates) {
 
 TEST_F(FormLinesTest, LatinBlocksAreReadAgainWithTheLatinMode) {
     FormLines form(300, {"INVOICE NUMBER ABCDEF"});
+    ASSERT_TRUE(form.error.empty()) << form.error;
     VUMOOCR_RECOGNIZE_PARAM p = recognizeParam();
     VUMOOCR_BITMAP* handle = &form.record;
     VUMOOCR_LAYOUT_STRUCTURE* result = nullptr;
@@ -238,6 +183,7 @@ TEST_F(FormLinesTest, TheLightEntryFindsTheLabelOnItsLine) {
     for (int dpi : {300, 400}) {
         SCOPED_TRACE(dpi);
         FormLines form(dpi, kEstimate);
+        ASSERT_TRUE(form.error.empty()) << form.error;
         VUMOOCR_RECOGNIZE_PARAM p = recognizeParam();
         VUMOOCR_BITMAP* handle = &form.record;
         EXT_KEYWORD* groups = nullptr;
@@ -263,6 +209,7 @@ TEST_F(FormLinesTest, TheKeywordFileEntryHandsBackItemLinesAndOneLinePerCharacte
     writeDefinitions(dir, "tokutei_keyword_screen.txt");
     setenv("GLYPHREAD_FORM_DATA_DIR", dir.c_str(), 1);
     FormLines form(300, kEstimate);
+    ASSERT_TRUE(form.error.empty()) << form.error;
     VUMOOCR_RECOGNIZE_PARAM p = recognizeParam();
     VUMOOCR_BITMAP* handle = &form.record;
     using Entry = int32_t (*)(VUMOOCR_BITMAP**, const VUMOOCR_RECOGNIZE_PARAM*, VUMOOCR_LAYOUT_STRUCTURE**);
@@ -300,48 +247,6 @@ TEST_F(FormLinesTest, TheKeywordFileEntryHandsBackItemLinesAndOneLinePerCharacte
 
 namespace {
 
-// A value pattern of digits under template node 5, in the templates of both versions.
-struct DigitTemplates {
-    std::string pattern = "*";
-    uint8_t digits = 1;
-    VUMOOCR_REGULAR_EXP element{};
-    VUMOOCR_HIER_REGULAR_EXP exp{};
-    VUMOOCR_META_LOGICAL_DATA data{};
-    VUMOOCR_META_LOGICAL_STRING string2{};
-    VUMOOCR_META_LOGICAL_STRING* strings2[1] = {&string2};
-    VUMOOCR_META_LOGICAL_NODE node2{};
-    VUMOOCR_META_LOGICAL_NODE* nodes2[1] = {&node2};
-    VUMOOCR_META_LOGICAL_STRUCTURE v2{};
-    MetaLogicalString string1{};
-    MetaLogicalString* strings1[1] = {&string1};
-    MetaLogicalNode node1{};
-    MetaLogicalNode* nodes1[1] = {&node1};
-    VUMOOCR_KEYWORD v1{};
-    DigitTemplates() {
-        element.pattern = pattern.data();
-        element.categories = &digits;
-        element.categoryCount = 1;
-        element.minimum = 1;
-        element.maximum = 0;
-        exp = {&element, 1};
-        data.exp = &exp;
-        string2.dataCands = &data;
-        string2.dataCandCount = 1;
-        node2.metaNodeId = 5;
-        node2.strings = strings2;
-        node2.stringCount = 1;
-        v2.nodes = nodes2;
-        v2.nodeCount = 1;
-        string1.dataCands = &exp;
-        string1.dataCandCount = 1;
-        node1.id = 5;
-        node1.strings = strings1;
-        node1.stringCount = 1;
-        v1.nodes = nodes1;
-        v1.nodeCount = 1;
-    }
-};
-
 double overlap(const VUMOOCR_AREA& a, const VUMOOCR_AREA& b) {
     const int l = std::max(a.left, b.left), t = std::max(a.top, b.top), r = std::min(a.right, b.right),
               d = std::min(a.bottom, b.bottom);
@@ -358,6 +263,7 @@ TEST_F(FormLinesTest, DataAreasShrunkToHalfTheirValueAreRestoredByBothTemplateVe
     int restored[2] = {0, 0}, total = 0;
     for (int dpi : {300, 400}) {
         FormLines form(dpi, lines);
+        ASSERT_TRUE(form.error.empty()) << form.error;
         for (size_t l = 0; l < lines.size(); ++l)
             for (int version : {1, 2}) {
                 SCOPED_TRACE(testing::Message() << dpi << " dpi, line " << l << ", version " << version);
