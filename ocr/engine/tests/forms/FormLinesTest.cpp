@@ -21,6 +21,7 @@
 #include "forms/verifydata/VerifyMatch.h"
 #include "glyphread/Dib.h"
 #include "glyphread/LogicalTree.h"
+#include "glyphread/Memory.h"
 #include "logstructure/MetaLogical1.h"
 #include "modules/LinkedModules.h"
 #include "qv/pagegen/FormPage.h"
@@ -313,6 +314,79 @@ TEST_F(FormLinesTest, DataAreasShrunkToHalfTheirValueAreRestoredByBothTemplateVe
                 restored[1], total / 2);
     EXPECT_GE(restored[0] * 10, total / 2 * 9) << "version 1 (lattice matching)";
     EXPECT_GE(restored[1] * 10, total / 2 * 9) << "version 2 (the d1dc matcher)";
+}
+
+} // namespace
+
+namespace {
+
+// The page as a 24-bit DIB of its grey pixels.
+std::vector<uint8_t> colourDib(const qv::pagegen::Page& page) {
+    const int rowBytes = (page.width * 3 + 3) & ~3;
+    std::vector<uint8_t> block(40 + size_t(rowBytes) * size_t(page.height), 0);
+    auto& h = *reinterpret_cast<BITMAPINFOHEADER*>(block.data());
+    h.biSize = 40;
+    h.biWidth = page.width;
+    h.biHeight = page.height;
+    h.biPlanes = 1;
+    h.biBitCount = 24;
+    for (int y = 0; y < page.height; ++y)
+        for (int x = 0; x < page.width; ++x) {
+            const uint8_t g = page.grey[size_t(y) * size_t(page.width) + size_t(x)];
+            uint8_t* px = block.data() + 40 + size_t(page.height - 1 - y) * size_t(rowBytes) + size_t(x) * 3;
+            px[0] = px[1] = px[2] = g;
+        }
+    return block;
+}
+
+TEST_F(FormLinesTest, ResultMakingReadsTheCharactersInPageCoordinates) {
+    for (int dpi : {200, 300, 400})
+        for (bool colour : {false, true}) {
+            SCOPED_TRACE(testing::Message() << dpi << " dpi" << (colour ? ", colour" : ", 1-bit"));
+            FormLines form(dpi, kEstimate);
+            ASSERT_TRUE(form.error.empty()) << form.error;
+            std::vector<uint8_t> block;
+            if (colour) {
+                if (!ext_BinarisersBound()) continue;
+                block = colourDib(form.page);
+                form.record.bitmapInfo = reinterpret_cast<BITMAPINFO*>(block.data());
+            }
+            VUMOOCR_RECOGNIZE_PARAM p = recognizeParam();
+            VUMOOCR_BITMAP* handle = &form.record;
+            VUMOOCR_LAYOUT_STRUCTURE* result = nullptr;
+            ASSERT_EQ(ext_MakeResult(&handle, &p, &result, nullptr, 0, 0), 0);
+            size_t errors = 0, total = 0;
+            for (size_t l = 0; l < kEstimate.size(); ++l) {
+                const std::vector<uint16_t> truth = truthCodes(kEstimate[l]);
+                errors += distance(codesIn(result, form.box(l), dpi / 20), truth);
+                total += truth.size();
+            }
+            const double accuracy = 1.0 - double(errors) / double(total);
+            std::printf("result making, %d dpi %s: %.3f of the truth read right in their lines\n", dpi,
+                        colour ? "colour" : "1-bit", accuracy);
+            EXPECT_GE(accuracy, 0.97);
+            // The older text-block reading on the result's text image, at the page's scale.
+            if (!colour) {
+                VUMOOCR_LAYOUT_STRUCTURE* blocks = nullptr;
+                ASSERT_EQ(ext_Segment4Text(0, &handle, &p, &blocks, 10), 0);
+                VUMOOCR_LAYOUT_STRUCTURE* older =
+                    static_cast<VUMOOCR_LAYOUT_STRUCTURE*>(GR_CALLOC(1, sizeof(VUMOOCR_LAYOUT_STRUCTURE)));
+                TEXT_IMAGE_INFO info{};
+                info.expansion = 1;
+                VUMOOCR_IMAGE image = *blocks->textImage;
+                ASSERT_EQ(ext_OcrCharacter(&image, &p, &info, &older, 1), 0);
+                size_t placed = 0, readableCount = 0;
+                for (size_t l = 0; l < kEstimate.size(); ++l)
+                    placed += codesIn(older, form.box(l), dpi / 20).size();
+                for (uint32_t i = 0; i < older->charCount; ++i)
+                    readableCount += readable(older->chars[i]->code);
+                EXPECT_GE(readableCount, total * 9 / 10);
+                EXPECT_EQ(placed, readableCount);
+                ext_FreeResult(older);
+                ext_FreeResult(blocks);
+            }
+            ext_FreeResult(result);
+        }
 }
 
 } // namespace
