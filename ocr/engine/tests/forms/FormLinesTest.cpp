@@ -18,6 +18,7 @@
 #include "forms/extractword/ExtLight.h"
 #include "forms/extractword/ExtRecords.h"
 #include "forms/extractword/ExtResult.h"
+#include "forms/keyword/KeyWord.h"
 #include "forms/verifydata/VerifyMatch.h"
 #include "glyphread/Dib.h"
 #include "glyphread/LogicalTree.h"
@@ -387,6 +388,60 @@ TEST_F(FormLinesTest, ResultMakingReadsTheCharactersInPageCoordinates) {
             }
             ext_FreeResult(result);
         }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(FormLinesTest, TheKeywordListFindsEachLabelAndItsAmount) {
+    const std::vector<std::string> lines = {"合計 12,345円", "小計 11,223円", "消費税 1,122円", "送料 800円"};
+    // The value lines hold the number's digits (the thousands separators join the chain only).
+    const std::vector<std::string> amounts = {"12345", "11223", "1122", "800"};
+    const std::vector<std::string> labels = {"合計", "小計", "消費税", "送料"};
+    std::string list = std::to_string(labels.size()) + "\n";
+    for (const std::string& l : labels)
+        list += "k " + l + "\nR4\nnum10\n0\n1\n" + l + "\n0\n0\n";
+    const std::string dir = qv::testing::makeTempDir("formlineslist");
+    FILE* f = std::fopen((dir + "/mitsumori_keyword.txt").c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    for (uint16_t c : qv::pagegen::cp932Codes(list)) {
+        if (c > 0xFF) std::fputc(c >> 8, f);
+        std::fputc(c & 0xFF, f);
+    }
+    std::fclose(f);
+    setenv("GLYPHREAD_FORM_DATA_DIR", dir.c_str(), 1);
+    for (int dpi : {300, 400}) {
+        SCOPED_TRACE(dpi);
+        FormLines form(dpi, lines);
+        ASSERT_TRUE(form.error.empty()) << form.error;
+        if (!ext_BinarisersBound()) GTEST_SKIP() << "colour pages need the binariser";
+        std::vector<uint8_t> block = colourDib(form.page);
+        form.record.bitmapInfo = reinterpret_cast<BITMAPINFO*>(block.data());
+        VUMOOCR_RECOGNIZE_PARAM p = recognizeParam();
+        VUMOOCR_BITMAP* handle = &form.record;
+        VUMOOCR_LAYOUT_STRUCTURE* result = nullptr;
+        ASSERT_EQ(vumo_ocr_extract_keyword(&handle, &p, &result), 0);
+        ASSERT_NE(result, nullptr);
+        // Per keyword an item line and a value line, in list order.
+        std::vector<std::string> values;
+        for (uint32_t i = 0; i < result->domainCount; ++i) {
+            const tagDomainColor* d = result->domains[i];
+            if (d->kind != 9) continue;
+            std::string text;
+            for (uint32_t k = 0; k < d->charCount; ++k)
+                if (readable(d->chars[k]->code)) text.push_back(char(folded(d->chars[k]->code)));
+            values.push_back(text);
+        }
+        ASSERT_EQ(values.size(), labels.size());
+        size_t right = 0;
+        for (size_t k = 0; k < labels.size(); ++k)
+            right += values[k] == amounts[k];
+        std::printf("keyword list, %d dpi: %zu of %zu amounts read right\n", dpi, right, labels.size());
+        EXPECT_EQ(right, labels.size());
+        ext_FreeResult(result);
+    }
+    unsetenv("GLYPHREAD_FORM_DATA_DIR");
 }
 
 } // namespace
