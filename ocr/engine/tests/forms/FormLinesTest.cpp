@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -13,12 +14,14 @@
 #include "../LinesTestUtil.h"
 #include "RenderedForm.h"
 #include "api/ThreadData.h"
+#include "forms/evaluate/EvaluateWord.h"
 #include "forms/extractword/ExtDefFile.h"
 #include "forms/extractword/ExtKeyFile.h"
 #include "forms/extractword/ExtLight.h"
 #include "forms/extractword/ExtRecords.h"
 #include "forms/extractword/ExtResult.h"
 #include "forms/keyword/KeyWord.h"
+#include "forms/logstructure/LogicalApi.h"
 #include "forms/verifydata/VerifyMatch.h"
 #include "glyphread/Dib.h"
 #include "glyphread/LogicalTree.h"
@@ -442,6 +445,153 @@ TEST_F(FormLinesTest, TheKeywordListFindsEachLabelAndItsAmount) {
         ext_FreeResult(result);
     }
     unsetenv("GLYPHREAD_FORM_DATA_DIR");
+}
+
+} // namespace
+
+namespace {
+
+// The labels of the page lines as item nodes 10 + k of a version-1 template and their amounts as
+// data nodes 20 + k of digits; the answer tree holds the truth boxes of both.
+struct EvaluationForm {
+    std::vector<std::string> labels;
+    std::vector<std::string> texts;
+    std::vector<char*> textPointers;
+    std::string star = "*";
+    uint8_t digits = 1;
+    VUMOOCR_REGULAR_EXP element{};
+    VUMOOCR_HIER_REGULAR_EXP exp{};
+    std::deque<MetaLogicalString> strings;
+    std::deque<MetaLogicalString*> stringPointers;
+    std::deque<MetaLogicalNode> nodes;
+    std::vector<MetaLogicalNode*> nodeTable;
+    VUMOOCR_KEYWORD tmpl{};
+    std::deque<VUMOOCR_LOGICAL_STRING> answerStrings;
+    std::deque<VUMOOCR_LOGICAL_STRING*> answerStringPointers;
+    std::deque<VUMOOCR_LOGICAL_CANDIDATE> candidates;
+    std::deque<VUMOOCR_LOGICAL_CANDIDATE*> candidatePointers;
+    std::deque<VUMOOCR_LOGICAL_NODE> answerNodes;
+    std::vector<VUMOOCR_LOGICAL_NODE*> answerTable;
+    VUMOOCR_LOGICAL_TREE answer{};
+
+    explicit EvaluationForm(const std::vector<std::string>& l) : labels(l) {
+        element.pattern = star.data();
+        element.categories = &digits;
+        element.categoryCount = 1;
+        element.minimum = 1;
+        element.maximum = 10;
+        exp = {&element, 1};
+        for (const std::string& label : labels) {
+            std::string s;
+            for (uint16_t c : qv::pagegen::cp932Codes(label)) {
+                if (c > 0xFF) s.push_back(char(c >> 8));
+                s.push_back(char(c & 0xFF));
+            }
+            texts.push_back(s);
+        }
+        for (std::string& t : texts)
+            textPointers.push_back(t.data());
+        for (size_t k = 0; k < labels.size(); ++k) {
+            MetaLogicalString& item = strings.emplace_back();
+            item.flag = 0x0A | 0x10;
+            item.itemCands = &textPointers[k];
+            item.itemCandCount = 1;
+            MetaLogicalNode& itemNode = nodes.emplace_back();
+            itemNode.nodeType = 0;
+            itemNode.id = int32_t(10 + k);
+            itemNode.strings = &stringPointers.emplace_back(&item);
+            itemNode.stringCount = 1;
+            MetaLogicalString& data = strings.emplace_back();
+            data.flag = 0; // free text: neither one cell nor the cell modes
+            data.dataCands = &exp;
+            data.dataCandCount = 1;
+            MetaLogicalNode& dataNode = nodes.emplace_back();
+            dataNode.nodeType = 1;
+            dataNode.id = int32_t(20 + k);
+            dataNode.strings = &stringPointers.emplace_back(&data);
+            dataNode.stringCount = 1;
+        }
+        for (MetaLogicalNode& n : nodes)
+            nodeTable.push_back(&n);
+        tmpl.nodes = nodeTable.data();
+        tmpl.nodeCount = int32_t(nodeTable.size());
+    }
+    void answerNode(uint32_t type, int32_t id, const VUMOOCR_AREA& area) {
+        VUMOOCR_LOGICAL_STRING& s = answerStrings.emplace_back();
+        s.areaFlag = 1;
+        s.area = area;
+        VUMOOCR_LOGICAL_CANDIDATE& c = candidates.emplace_back();
+        c.strings = &answerStringPointers.emplace_back(&s);
+        c.stringCount = 1;
+        VUMOOCR_LOGICAL_NODE& n = answerNodes.emplace_back();
+        n.nodeType = type;
+        n.metaNodeId = id;
+        n.candidates = &candidatePointers.emplace_back(&c);
+        n.candidateCount = 1;
+        answerTable.push_back(&n);
+        answer.nodes = answerTable.data();
+        answer.nodeCount = int32_t(answerTable.size());
+    }
+};
+
+TEST_F(FormLinesTest, WordEvaluationFindsTheTruthLabelsAndAmounts) {
+    const std::vector<std::string> labels = {"合計", "小計", "消費税", "送料"};
+    const std::vector<std::string> lines = {"合計 12345", "小計 11223", "消費税 1122", "送料 800"};
+    FormLines form(300, lines);
+    ASSERT_TRUE(form.error.empty()) << form.error;
+    VUMOOCR_RECOGNIZE_PARAM p = recognizeParam();
+    VUMOOCR_BITMAP* handle = &form.record;
+    VUMOOCR_LAYOUT_STRUCTURE* result = nullptr;
+    ASSERT_EQ(ext_Segment4Text(0, &handle, &p, &result, 10), 0);
+    // The truth boxes: the label's characters and the digits read on each line.
+    EvaluationForm f(labels);
+    std::vector<VUMOOCR_AREA> labelBoxes, valueBoxes;
+    for (size_t l = 0; l < lines.size(); ++l) {
+        const VUMOOCR_AREA box = form.box(l);
+        VUMOOCR_AREA label{0xFFFF, 0xFFFF, 0, 0}, value{0xFFFF, 0xFFFF, 0, 0};
+        for (uint32_t i = 0; i < result->charCount; ++i) {
+            const tagCharColor* c = result->chars[i];
+            const int cy = (c->imageArea.top + c->imageArea.bottom) / 2;
+            if (!readable(c->code) || cy < box.top || cy > box.bottom) continue;
+            const bool digit = folded(c->code) >= '0' && folded(c->code) <= '9';
+            VUMOOCR_AREA& b = digit ? value : label;
+            b = {std::min(b.left, c->imageArea.left), std::min(b.top, c->imageArea.top),
+                 std::max(b.right, c->imageArea.right), std::max(b.bottom, c->imageArea.bottom)};
+        }
+        labelBoxes.push_back(label);
+        valueBoxes.push_back(value);
+        f.answerNode(0, int32_t(10 + l), label);
+        f.answerNode(1, int32_t(20 + l), value);
+    }
+    VUMOOCR_EVALUATE_PARAM request{&p, 0, {0, 0}};
+    VUMOOCR_LOGICAL_TREE* tree = nullptr;
+    ASSERT_EQ(ewe_ExtractWordEvaluate(&handle, &request, result, &f.tmpl, &f.answer, &tree), 0);
+    ASSERT_NE(tree, nullptr);
+    size_t found = 0;
+    for (size_t l = 0; l < lines.size(); ++l)
+        for (uint32_t type : {0u, 1u}) {
+            const int32_t id = int32_t((type ? 20 : 10) + l);
+            const VUMOOCR_AREA& truth = type ? valueBoxes[l] : labelBoxes[l];
+            bool hit = false;
+            for (int32_t n = 0; n < tree->nodeCount && !hit; ++n) {
+                const VUMOOCR_LOGICAL_NODE* node = tree->nodes[n];
+                hit = node->nodeType == type && node->metaNodeId == id && node->strings &&
+                      overlap(node->strings[0]->area, truth) >= 0.8;
+            }
+            found += hit;
+        }
+    std::printf("word evaluation: %zu of %zu truth labels and amounts found as nodes\n", found,
+                2 * lines.size());
+    EXPECT_GE(found * 100, 2 * lines.size() * 95);
+    std::vector<VUMOOCR_LOGICAL_STRING*> strings;
+    for (int32_t i = 0; i < tree->nodeCount; ++i)
+        strings.push_back(tree->nodes[i]->strings[0]);
+    tree->strings = static_cast<VUMOOCR_LOGICAL_STRING**>(GR_CALLOC(strings.size() + 1, sizeof(void*)));
+    std::copy(strings.begin(), strings.end(), tree->strings);
+    tree->stringCount = uint32_t(strings.size());
+    freeLogicalTree(tree);
+    GR_FREE(tree);
+    ext_FreeResult(result);
 }
 
 } // namespace
