@@ -595,3 +595,30 @@ TEST_F(FormLinesTest, WordEvaluationFindsTheTruthLabelsAndAmounts) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(FormLinesTest, DefinitionsAreFoundAfterEitherRecognition) {
+    const std::string dir = qv::testing::makeTempDir("formlinesrecog");
+    writeDefinitions(dir, "definitions.txt");
+    FormLines form(300, kEstimate);
+    ASSERT_TRUE(form.error.empty()) << form.error;
+    VUMOOCR_RECOGNIZE_PARAM p = recognizeParam();
+    VUMOOCR_BITMAP* handle = &form.record;
+    // Result making only, layout-structure recognition only, and both.
+    for (int32_t choice : {0, 1, 2}) {
+        SCOPED_TRACE(choice);
+        EXT_KEYWORD* groups = nullptr;
+        int32_t count = 0;
+        ASSERT_EQ(ext_ReadExtractWord((dir + "/definitions.txt").c_str(), &groups, &count), 0);
+        EXPECT_EQ(vumo_ocr_recog_extract_word(&handle, &p, groups, count, choice), 0);
+        EXPECT_EQ(p.flags, 0xFu) << "the layout bit is set for the one call only";
+        ASSERT_EQ(count, 1);
+        EXPECT_GE(groups[0].items[0].extractCount, 1u) << "the label";
+        EXPECT_GE(groups[0].datas[0].extractCount, 1u) << "the amount";
+        ext_FreeCharInfo(groups[0].items, groups[0].itemCount, groups[0].datas, groups[0].dataCount);
+        ext_FreeKeyWord(groups, count);
+    }
+}
+
+} // namespace
