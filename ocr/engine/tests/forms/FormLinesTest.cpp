@@ -622,3 +622,47 @@ TEST_F(FormLinesTest, DefinitionsAreFoundAfterEitherRecognition) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(FormLinesTest, ATwoCharacterItemReadInOrderMatchesFully) {
+    FormLines form(300, kEstimate);
+    ASSERT_TRUE(form.error.empty()) << form.error;
+    VUMOOCR_RECOGNIZE_PARAM p = recognizeParam();
+    VUMOOCR_BITMAP* handle = &form.record;
+    VUMOOCR_LAYOUT_STRUCTURE* result = nullptr;
+    ASSERT_EQ(ext_Segment4Text(0, &handle, &p, &result, 10), 0);
+    // The label 合計 of the second line: its first two characters.
+    const VUMOOCR_AREA line = form.box(1);
+    std::vector<const tagCharColor*> label;
+    for (uint32_t i = 0; i < result->charCount && label.size() < 2; ++i) {
+        const tagCharColor* c = result->chars[i];
+        const int cy = (c->imageArea.top + c->imageArea.bottom) / 2;
+        if (readable(c->code) && cy >= line.top && cy <= line.bottom) label.push_back(c);
+    }
+    ASSERT_EQ(label.size(), 2u);
+    const VUMOOCR_AREA rect{
+        label[0]->imageArea.left, std::min(label[0]->imageArea.top, label[1]->imageArea.top),
+        label[1]->imageArea.right, std::max(label[0]->imageArea.bottom, label[1]->imageArea.bottom)};
+    std::string item;
+    for (uint16_t c : qv::pagegen::cp932Codes("合計")) {
+        item.push_back(char(c >> 8));
+        item.push_back(char(c & 0xFF));
+    }
+    for (int32_t restricted : {0, 1}) {
+        SCOPED_TRACE(restricted);
+        VDA_CORRESPOND_TABLE* tables = nullptr;
+        int32_t count = 0;
+        VUMOOCR_IMAGE image = *result->textImage;
+        ASSERT_EQ(matching_area_item(&image, &p, &rect, nullptr, 0, item.c_str(), 0, 1, &tables, &count,
+                                     restricted),
+                  0);
+        ASSERT_EQ(count, 1);
+        EXPECT_EQ(tables[0].patternScore, 1000u);
+        EXPECT_EQ(tables[0].densityScore, 1000u);
+        vda_FreeCorrespondTable(tables, count);
+    }
+    ext_FreeResult(result);
+}
+
+} // namespace
