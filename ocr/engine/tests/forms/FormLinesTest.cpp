@@ -666,3 +666,42 @@ TEST_F(FormLinesTest, ATwoCharacterItemReadInOrderMatchesFully) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(FormLinesTest, SimilaritiesOfReadCharactersToRestrictedPositions) {
+    FormLines form(300, kEstimate);
+    ASSERT_TRUE(form.error.empty()) << form.error;
+    VUMOOCR_RECOGNIZE_PARAM p = recognizeParam();
+    VUMOOCR_BITMAP* handle = &form.record;
+    VUMOOCR_LAYOUT_STRUCTURE* result = nullptr;
+    ASSERT_EQ(ext_Segment4Text(0, &handle, &p, &result, 10), 0);
+    // The half-width 1 of 12,345 on the second line.
+    const VUMOOCR_AREA line = form.box(1);
+    tagCharColor one{};
+    for (uint32_t i = 0; i < result->charCount; ++i) {
+        const tagCharColor* c = result->chars[i];
+        const int cy = (c->imageArea.top + c->imageArea.bottom) / 2;
+        if (c->code == '1' && cy >= line.top && cy <= line.bottom) {
+            one = *c;
+            break;
+        }
+    }
+    ASSERT_EQ(one.code, '1');
+    tagCharColor* chars[1] = {&one};
+    // One position that allows only the full-width one.
+    uint16_t fullOne = 0x8250;
+    uint16_t* codes[1] = {&fullOne};
+    uint32_t counts[1] = {1};
+    double** d1dc = nullptr;
+    VUMOOCR_IMAGE image = *result->textImage;
+    const VUMOOCR_AREA all{0, 0, uint16_t(form.page.width - 1), uint16_t(form.page.height - 1)};
+    const int32_t e = vda_make_d1dc(&image, &p, chars, 1, nullptr, 0, codes, counts, 1, all, &d1dc);
+    ASSERT_EQ(e, 0);
+    ASSERT_NE(d1dc, nullptr);
+    EXPECT_EQ(d1dc[0][0], 1.0) << "a half-width character where its full-width form is allowed";
+    vda_FreeD1dc(d1dc, 1);
+    ext_FreeResult(result);
+}
+
+} // namespace
