@@ -103,3 +103,34 @@ TEST(FormPages, TablesAtTheirLevelsAndEveryBlocksTextOnceInOrder) {
 }
 
 } // namespace
+
+namespace {
+
+// The image variant with its text pass: the free text blocks of a generated form page come out as
+// text domains (the pass used to fail for memory as soon as it found any).
+TEST(FormPages, TheImageVariantKeepsTheTextBlocksItFinds) {
+    static const bool attached = [] {
+        AttachProcess();
+        return true;
+    }();
+    (void)attached;
+    glyphread::modules::bindLinkedModules();
+    for (int dpi : {200, 300, 400}) {
+        const FormPage page = qv::pagegen::renderFormPage(dpi, 3);
+        VUMOOCR_IMAGE image{};
+        image.resolution = uint16_t(dpi);
+        image.rowBytes = uint16_t(page.rowBytes);
+        image.rows = uint16_t(page.height);
+        image.bits = const_cast<uint8_t*>(page.bits.data());
+        image.area = VUMOOCR_AREA{0, 0, uint16_t(page.width - 1), uint16_t(page.height - 1)};
+        VUMOOCR_SEGMENT4_RESULT r{};
+        ASSERT_EQ(0u, vumo_ocr_segment4(4, 0, 1, &r, image)) << dpi;
+        int text = 0;
+        for (uint16_t d = 0; d < r.domainCount; ++d)
+            text += r.domains[d].kind == VUMOOCR_DOMAIN4_TEXT;
+        EXPECT_GE(text, 1) << dpi;
+        vumo_ocr_free_segment4_result(&r);
+    }
+}
+
+} // namespace

@@ -483,7 +483,6 @@ TEST(KeywordEntry, ChecksListFileAndBalancedLinesOnABlankPage) {
             EXPECT_EQ(result->domains[i]->charCount, 0u) << i;
         }
         EXPECT_EQ(result->root->domainCount, kinds.size());
-        GR_FREE(result->root->domains);
         ext_FreeResult(result);
     }
 }

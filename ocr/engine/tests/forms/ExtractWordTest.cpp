@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <random>
 #include <set>
 #include <string>
@@ -728,6 +729,107 @@ struct V2Template {
         LS2_Free_MetaLogicalParams_Groups(&dataString.attribute);
     }
 };
+
+// An answer tree of an item node with two strings, a data node of template node 11 whose one
+// string has its own area, and a data node of no template node.
+struct EvaluationAnswer {
+    VUMOOCR_LOGICAL_STRING label1{}, label2{}, value{};
+    VUMOOCR_LOGICAL_STRING* labels[2] = {&label1, &label2};
+    VUMOOCR_LOGICAL_STRING* values[1] = {&value};
+    VUMOOCR_LOGICAL_CANDIDATE labelCand{labels, 2}, valueCand{values, 1};
+    VUMOOCR_LOGICAL_CANDIDATE* labelCands[1] = {&labelCand};
+    VUMOOCR_LOGICAL_CANDIDATE* valueCands[1] = {&valueCand};
+    VUMOOCR_LOGICAL_NODE item{}, data{}, stray{};
+    VUMOOCR_LOGICAL_NODE* nodes[3] = {&item, &data, &stray};
+    VUMOOCR_LOGICAL_TREE tree{};
+    EvaluationAnswer() {
+        label1.area = {10, 10, 90, 40};
+        label2.area = {10, 60, 90, 90};
+        value.areaFlag = 1;
+        value.area = {100, 100, 300, 140};
+        item.candidates = labelCands;
+        item.candidateCount = 1;
+        data.nodeType = 1;
+        data.metaNodeId = 11;
+        data.candidates = valueCands;
+        data.candidateCount = 1;
+        stray.nodeType = 1;
+        stray.metaNodeId = 99;
+        stray.candidates = valueCands;
+        stray.candidateCount = 1;
+        tree.nodes = nodes;
+        tree.nodeCount = 3;
+    }
+};
+
+TEST(KeywordDefinitions, VersionTwoEvaluationDataAndModes) {
+    V2Template v;
+    EvaluationAnswer answer;
+    tagCellColor page{};
+    page.area = {0, 0, 2000, 2000};
+    VUMOOCR_LAYOUT_STRUCTURE result{};
+    result.root = &page;
+    VUMOOCR_BITMAP record{};
+    record.resolution = 400;
+    VUMOOCR_BITMAP* handle = &record;
+    VUMOOCR_RECOGNIZE_PARAM p{};
+    EXT_KEYWORD* groups = nullptr;
+    int32_t count = 0;
+    ASSERT_EQ(ewe_extract_data_ver2(&handle, &p, &result, &v.s, &answer.tree, &groups, &count), 0);
+    ASSERT_EQ(count, 3);
+    EXPECT_EQ(groups[0].dataCount, 0) << "an item node";
+    ASSERT_EQ(groups[1].dataCount, 1);
+    EXPECT_EQ(groups[2].dataCount, 0) << "no template node of its ID";
+    EXPECT_EQ(groups[1].datas[0].node_id, 11);
+    EXPECT_EQ(groups[1].datas[0].distance_margin, 100)
+        << "the data candidate's merge parameter 0 reads as 100";
+    v.dataCand.attribute.string->data_merge_param = 70;
+    ext_FreeKeyWord(groups, count);
+    ASSERT_EQ(ewe_extract_data_ver2(&handle, &p, &result, &v.s, &answer.tree, &groups, &count), 0);
+    EXPECT_EQ(groups[1].datas[0].distance_margin, 70) << "the candidate's, not the string's (120)";
+    ext_FreeKeyWord(groups, count);
+    // Data only and nothing: on an empty page no node in either, and the tree is always handed out.
+    for (uint32_t mode : {2u, 3u}) {
+        VUMOOCR_EVALUATE_PARAM request{&p, mode, {0, 0}};
+        VUMOOCR_LOGICAL_TREE* tree = nullptr;
+        ASSERT_EQ(ewe_ExtractWordEvaluate_ver2(&handle, &request, &result, &v.s, &answer.tree, &tree), 0)
+            << mode;
+        ASSERT_NE(tree, nullptr);
+        EXPECT_EQ(tree->nodeCount, 0) << mode;
+        GR_FREE(tree->nodes);
+        GR_FREE(tree);
+    }
+    // The answer's item strings as a definition's occurrence list, rectangles only.
+    EXT_ITEM_DEF def{};
+    ASSERT_EQ(ewe_SetAnsItemArea(&answer.tree, &def), 0);
+    ASSERT_EQ(def.extractCount, 2u);
+    const auto* areas = reinterpret_cast<const EXT_EX_EXTRACT_INFO*>(def.extracts);
+    EXPECT_EQ(areas[0].area.top, 10);
+    EXPECT_EQ(areas[1].area.top, 60);
+    EXPECT_EQ(areas[1].num, 0u);
+    ewe_FreeExExtractInfo(reinterpret_cast<EXT_EX_EXTRACT_INFO*>(def.extracts), def.extractCount);
+}
+
+TEST(KeywordDefinitions, PlainEvaluationItemsReferToThePage) {
+    formstest::KeywordPage page;
+    page.line("小計", 100, 100);
+    page.row({0, 1});
+    const std::string keyword = sjis("小計");
+    auto* item = static_cast<EXT_ITEM_DEF*>(GR_CALLOC(1, sizeof(EXT_ITEM_DEF)));
+    item->keyword = static_cast<char*>(GR_CALLOC(keyword.size() + 1, 1));
+    std::memcpy(item->keyword, keyword.data(), keyword.size());
+    item->clique_rate = 1000;
+    item->answer_rate = 500;
+    EXT_KEYWORD group{};
+    group.items = item;
+    group.itemCount = 1;
+    ASSERT_EQ(ewe_extract_item(400, {0, 0, 3999, 3999}, nullptr, 0, &page.layout, 0, &group, 1), 0);
+    ASSERT_EQ(item->extractCount, 1u);
+    ASSERT_EQ(item->extracts[0].num, 2u);
+    EXPECT_EQ(item->extracts[0].chars[0], page.chars[0]) << "the page's own character, not a copy";
+    ext_FreeCharInfo(item, 1, nullptr, 0);
+    ext_FreeItem(item, 1);
+}
 
 TEST(KeywordDefinitions, VersionTwoTemplateAndTheExtendedConverter) {
     V2Template v;

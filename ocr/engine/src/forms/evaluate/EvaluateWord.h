@@ -101,6 +101,25 @@ GR_API int32_t ewe_extract_data(VUMOOCR_BITMAP** handle, const VUMOOCR_RECOGNIZE
                                 VUMOOCR_LAYOUT_STRUCTURE* result, const VUMOOCR_KEYWORD* tmpl,
                                 const VUMOOCR_LOGICAL_TREE* answer, EXT_KEYWORD** groups,
                                 int32_t* groupCount);
+// The same for the version-2 template: margins from the data candidates' string parameters, and
+// only the page's non-text areas kept out of the searches.
+GR_API int32_t ewe_extract_data_ver2(VUMOOCR_BITMAP** handle, const VUMOOCR_RECOGNIZE_PARAM* param,
+                                     VUMOOCR_LAYOUT_STRUCTURE* result,
+                                     const VUMOOCR_META_LOGICAL_STRUCTURE* tmpl,
+                                     const VUMOOCR_LOGICAL_TREE* answer, EXT_KEYWORD** groups,
+                                     int32_t* groupCount);
+// Item definitions found group by group over the page's recognition area (extract_items), their
+// occurrences referring to copies owned by the definitions; or (ewe_extract_item) over the given area
+// with the plain item pipeline, the occurrences referring to the result's characters.
+GR_API int32_t ewe_extract_item2(VUMOOCR_BITMAP** handle, const VUMOOCR_RECOGNIZE_PARAM* param,
+                                 VUMOOCR_LAYOUT_STRUCTURE* result, int32_t unused, EXT_KEYWORD* groups,
+                                 int32_t groupCount);
+GR_API int32_t ewe_extract_item(int32_t resolution, VUMOOCR_AREA area, const VUMOOCR_AREA* exclusions,
+                                int32_t exclusionCount, VUMOOCR_LAYOUT_STRUCTURE* result, int32_t unused,
+                                EXT_KEYWORD* groups, int32_t groupCount);
+// The areas of the answer tree's item strings as the definition's occurrence list: self-contained
+// occurrences with only their rectangle set (released with ewe_FreeExExtractInfo). 0 or 0x10001.
+GR_API int32_t ewe_SetAnsItemArea(const VUMOOCR_LOGICAL_TREE* answer, EXT_ITEM_DEF* item);
 // A word-evaluation request: the recognition parameters and what to evaluate (0 items and data,
 // 1 items, 2 data; any other value nothing).
 typedef struct tagVUMOOCR_EVALUATE_PARAM {
@@ -114,6 +133,11 @@ typedef struct tagVUMOOCR_EVALUATE_PARAM {
 GR_API int32_t ewe_ExtractWordEvaluate(VUMOOCR_BITMAP** handle, const VUMOOCR_EVALUATE_PARAM* request,
                                        VUMOOCR_LAYOUT_STRUCTURE* result, const VUMOOCR_KEYWORD* tmpl,
                                        const VUMOOCR_LOGICAL_TREE* answer, VUMOOCR_LOGICAL_TREE** out);
+// The same for the version-2 template (ext_set_VUMOOCR_KEYWORD2_ver2, ewe_extract_data_ver2).
+GR_API int32_t ewe_ExtractWordEvaluate_ver2(VUMOOCR_BITMAP** handle, const VUMOOCR_EVALUATE_PARAM* request,
+                                            VUMOOCR_LAYOUT_STRUCTURE* result,
+                                            const VUMOOCR_META_LOGICAL_STRUCTURE* tmpl,
+                                            const VUMOOCR_LOGICAL_TREE* answer, VUMOOCR_LOGICAL_TREE** out);
 // The item pipelines for item definitions with the true-mode word as kind, never verifying; each
 // definition's occurrences become self-contained. On a failure no definition keeps any.
 GR_API int32_t sub_extract_items_for_truemode(int32_t resolution, VUMOOCR_LAYOUT_STRUCTURE* result,

@@ -461,9 +461,63 @@ int32_t ewe_extract_item3(VUMOOCR_BITMAP** handle, const VUMOOCR_RECOGNIZE_PARAM
     return error;
 }
 
-int32_t ewe_extract_data(VUMOOCR_BITMAP** handle, const VUMOOCR_RECOGNIZE_PARAM* param,
-                         VUMOOCR_LAYOUT_STRUCTURE* result, const VUMOOCR_KEYWORD* tmpl,
-                         const VUMOOCR_LOGICAL_TREE* answer, EXT_KEYWORD** groups, int32_t* groupCount) {
+} // extern "C"
+
+namespace {
+
+// One data candidate of a template string, as the data definition is made from it.
+struct DataSource {
+    const VUMOOCR_HIER_REGULAR_EXP* exp;
+    uint32_t charFlag;
+    int32_t margin;
+    int32_t nodeId;
+};
+
+// The data sources of the template nodes that match an answer node, per node in template order:
+// per string, per data candidate.
+using NodeSources = std::vector<std::vector<DataSource>>;
+
+NodeSources sourcesOf(const VUMOOCR_KEYWORD* tmpl, int32_t metaNodeId) {
+    NodeSources out;
+    for (int32_t t = 0; tmpl && t < tmpl->nodeCount; ++t) {
+        const MetaLogicalNode* node = tmpl->nodes[t];
+        if (!node || node->id != metaNodeId) continue;
+        std::vector<DataSource>& list = out.emplace_back();
+        for (int32_t s = 0; s < node->stringCount; ++s) {
+            const MetaLogicalString* m = node->strings[s];
+            for (int32_t d = 0; m && d < m->dataCandCount; ++d)
+                list.push_back({&m->dataCands[d], uint32_t(m->flag), m->data_merge_param, node->id});
+        }
+    }
+    return out;
+}
+
+NodeSources sourcesOf(const VUMOOCR_META_LOGICAL_STRUCTURE* tmpl, int32_t metaNodeId) {
+    NodeSources out;
+    for (int32_t t = 0; tmpl && t < tmpl->nodeCount; ++t) {
+        const VUMOOCR_META_LOGICAL_NODE* node = tmpl->nodes[t];
+        if (!node || node->metaNodeId != metaNodeId) continue;
+        std::vector<DataSource>& list = out.emplace_back();
+        for (int32_t s = 0; s < node->stringCount; ++s) {
+            const VUMOOCR_META_LOGICAL_STRING* m = node->strings[s];
+            for (int32_t d = 0; m && d < m->dataCandCount; ++d) {
+                const VUMOOCR_META_LOGICAL_DATA& cand = m->dataCands[d];
+                if (!cand.exp) continue;
+                const int32_t margin = cand.attribute.string ? cand.attribute.string->data_merge_param : 0;
+                list.push_back({cand.exp, uint32_t(m->charFlag), margin, node->metaNodeId});
+            }
+        }
+    }
+    return out;
+}
+
+// The data step of both template versions. The first version keeps the answer's item areas out of
+// every search, the second only the page's non-text areas (none inside a string's own area).
+template <typename Template>
+int32_t extractAnswerData(VUMOOCR_BITMAP** handle, const VUMOOCR_RECOGNIZE_PARAM* param,
+                          VUMOOCR_LAYOUT_STRUCTURE* result, const Template* tmpl,
+                          const VUMOOCR_LOGICAL_TREE* answer, EXT_KEYWORD** groups, int32_t* groupCount,
+                          bool ver2) {
     *groups = nullptr;
     *groupCount = 0;
     if (!answer || answer->nodeCount <= 0) return 0;
@@ -480,23 +534,16 @@ int32_t ewe_extract_data(VUMOOCR_BITMAP** handle, const VUMOOCR_RECOGNIZE_PARAM*
         else
             *groupCount = answer->nodeCount;
     }
-    const auto matching = [&](const VUMOOCR_LOGICAL_NODE* n) {
-        std::vector<const MetaLogicalNode*> out;
-        for (int32_t t = 0; tmpl && t < tmpl->nodeCount; ++t)
-            if (tmpl->nodes[t] && tmpl->nodes[t]->id == n->metaNodeId) out.push_back(tmpl->nodes[t]);
-        return out;
-    };
     for (int32_t a = 0; !error && a < answer->nodeCount; ++a) {
         const VUMOOCR_LOGICAL_NODE* n = answer->nodes[a];
         if (!n || n->nodeType != 1) continue;
-        const std::vector<const MetaLogicalNode*> nodes = matching(n);
+        const NodeSources nodes = sourcesOf(tmpl, n->metaNodeId);
         int32_t answerStrings = 0;
         for (int32_t c = 0; c < n->candidateCount; ++c)
             answerStrings += n->candidates[c] ? n->candidates[c]->stringCount : 0;
         int32_t perString = 0;
-        for (const MetaLogicalNode* t : nodes)
-            for (int32_t s = 0; s < t->stringCount; ++s)
-                perString += t->strings[s] ? t->strings[s]->dataCandCount : 0;
+        for (const std::vector<DataSource>& t : nodes)
+            perString += int32_t(t.size());
         const int32_t total = perString * answerStrings;
         if (total <= 0) continue;
         EXT_KEYWORD& g = (*groups)[a];
@@ -507,12 +554,13 @@ int32_t ewe_extract_data(VUMOOCR_BITMAP** handle, const VUMOOCR_RECOGNIZE_PARAM*
         }
         g.dataCount = total;
         int32_t next = 0;
-        for (const MetaLogicalNode* t : nodes)
+        for (const std::vector<DataSource>& t : nodes)
             for (int32_t c = 0; !error && c < n->candidateCount; ++c)
                 for (int32_t s = 0; !error && n->candidates[c] && s < n->candidates[c]->stringCount; ++s) {
                     const VUMOOCR_LOGICAL_STRING* str = n->candidates[c]->strings[s];
                     VUMOOCR_AREA search = str->area;
-                    std::vector<VUMOOCR_AREA> excluded(itemAreas, itemAreas + itemCount);
+                    std::vector<VUMOOCR_AREA> excluded;
+                    if (!ver2) excluded.assign(itemAreas, itemAreas + itemCount);
                     if (str->areaFlag == 0) {
                         int32_t visit = 0;
                         if ((error = ewe_SetAreaMulti(result->root, str->area, &search, &visit))) break;
@@ -526,28 +574,25 @@ int32_t ewe_extract_data(VUMOOCR_BITMAP** handle, const VUMOOCR_RECOGNIZE_PARAM*
                             if (whole || !meets) excluded.push_back(o);
                         }
                     }
-                    for (int32_t ts = 0; !error && ts < t->stringCount; ++ts) {
-                        const MetaLogicalString* m = t->strings[ts];
-                        for (int32_t dc = 0; !error && m && dc < m->dataCandCount; ++dc) {
-                            EXT_DATA_DEF& def = g.datas[next++];
-                            if ((error = ext_MakeDataDefinition(&m->dataCands[dc], uint32_t(m->flag),
-                                                                m->data_merge_param, t->id, &def)))
-                                break;
-                            EXT_DATA_DEF work = def;
-                            work.extracts = nullptr;
-                            work.extractCount = 0;
-                            work.keyword_flag = 0;
-                            EXT_DATA_DEF* list[1] = {&work};
-                            error =
-                                extract_data_for_item(handle, param, result, nullptr, nullptr, &search, 1,
+                    for (const DataSource& source : t) {
+                        EXT_DATA_DEF& def = g.datas[next++];
+                        if ((error = ext_MakeDataDefinition(source.exp, source.charFlag, source.margin,
+                                                            source.nodeId, &def)))
+                            break;
+                        EXT_DATA_DEF work = def;
+                        work.extracts = nullptr;
+                        work.extractCount = 0;
+                        work.keyword_flag = 0;
+                        EXT_DATA_DEF* list[1] = {&work};
+                        error = extract_data_for_item(handle, param, result, nullptr, nullptr, &search, 1,
                                                       excluded.data(), int32_t(excluded.size()), list, 1, 0);
-                            auto* self = reinterpret_cast<EXT_EX_EXTRACT_INFO*>(work.extracts);
-                            uint32_t count = work.extractCount;
-                            if (!error && count)
-                                error = ewe_ExExtractInfo_to_ExtractInfo(&self, &count, &def.extracts,
-                                                                         &def.extractCount);
-                            ewe_FreeExExtractInfo(self, count);
-                        }
+                        auto* self = reinterpret_cast<EXT_EX_EXTRACT_INFO*>(work.extracts);
+                        uint32_t count = work.extractCount;
+                        if (!error && count)
+                            error = ewe_ExExtractInfo_to_ExtractInfo(&self, &count, &def.extracts,
+                                                                     &def.extractCount);
+                        ewe_FreeExExtractInfo(self, count);
+                        if (error) break;
                     }
                 }
     }
@@ -556,9 +601,11 @@ int32_t ewe_extract_data(VUMOOCR_BITMAP** handle, const VUMOOCR_RECOGNIZE_PARAM*
     return error;
 }
 
-int32_t ewe_ExtractWordEvaluate(VUMOOCR_BITMAP** handle, const VUMOOCR_EVALUATE_PARAM* request,
-                                VUMOOCR_LAYOUT_STRUCTURE* result, const VUMOOCR_KEYWORD* tmpl,
-                                const VUMOOCR_LOGICAL_TREE* answer, VUMOOCR_LOGICAL_TREE** out) {
+// The evaluation flow of both template versions.
+template <typename Template, typename Convert, typename Data>
+int32_t evaluate(VUMOOCR_BITMAP** handle, const VUMOOCR_EVALUATE_PARAM* request,
+                 VUMOOCR_LAYOUT_STRUCTURE* result, const Template* tmpl, const VUMOOCR_LOGICAL_TREE* answer,
+                 VUMOOCR_LOGICAL_TREE** out, Convert convert, Data data) {
     if (!out) return 0x20002;
     *out = allocArray<VUMOOCR_LOGICAL_TREE>(1);
     if (!*out) return kNoMemory;
@@ -571,14 +618,14 @@ int32_t ewe_ExtractWordEvaluate(VUMOOCR_BITMAP** handle, const VUMOOCR_EVALUATE_
     int32_t dataCount = 0;
     int32_t error = 0;
     if (request->mode != 2) {
-        error = ext_set_VUMOOCR_KEYWORD2(tmpl, &groups, &nodeGroups, &classGroups);
+        error = convert(tmpl, &groups, &nodeGroups, &classGroups);
         if (!error) error = ewe_extract_item3(handle, param, result, groups, nodeGroups);
     }
     if (!error && request->mode != 1) {
         // Data are read on the characters the page had on entry.
         const uint32_t current = result->charCount;
         result->charCount = entryCount;
-        error = ewe_extract_data(handle, param, result, tmpl, answer, &dataGroups, &dataCount);
+        error = data(handle, param, result, tmpl, answer, &dataGroups, &dataCount);
         result->charCount = current;
     }
     if (!error) error = ewe_SetLogicalTree(groups, nodeGroups, dataGroups, dataCount, *out);
@@ -587,6 +634,107 @@ int32_t ewe_ExtractWordEvaluate(VUMOOCR_BITMAP** handle, const VUMOOCR_EVALUATE_
     ext_free_char_info(dataGroups, dataCount);
     ext_FreeKeyWord(dataGroups, dataCount);
     return error;
+}
+
+} // namespace
+
+extern "C" {
+
+int32_t ewe_extract_data(VUMOOCR_BITMAP** handle, const VUMOOCR_RECOGNIZE_PARAM* param,
+                         VUMOOCR_LAYOUT_STRUCTURE* result, const VUMOOCR_KEYWORD* tmpl,
+                         const VUMOOCR_LOGICAL_TREE* answer, EXT_KEYWORD** groups, int32_t* groupCount) {
+    return extractAnswerData(handle, param, result, tmpl, answer, groups, groupCount, false);
+}
+
+int32_t ewe_extract_data_ver2(VUMOOCR_BITMAP** handle, const VUMOOCR_RECOGNIZE_PARAM* param,
+                              VUMOOCR_LAYOUT_STRUCTURE* result, const VUMOOCR_META_LOGICAL_STRUCTURE* tmpl,
+                              const VUMOOCR_LOGICAL_TREE* answer, EXT_KEYWORD** groups, int32_t* groupCount) {
+    return extractAnswerData(handle, param, result, tmpl, answer, groups, groupCount, true);
+}
+
+int32_t ewe_ExtractWordEvaluate(VUMOOCR_BITMAP** handle, const VUMOOCR_EVALUATE_PARAM* request,
+                                VUMOOCR_LAYOUT_STRUCTURE* result, const VUMOOCR_KEYWORD* tmpl,
+                                const VUMOOCR_LOGICAL_TREE* answer, VUMOOCR_LOGICAL_TREE** out) {
+    return evaluate(handle, request, result, tmpl, answer, out, ext_set_VUMOOCR_KEYWORD2, ewe_extract_data);
+}
+
+int32_t ewe_ExtractWordEvaluate_ver2(VUMOOCR_BITMAP** handle, const VUMOOCR_EVALUATE_PARAM* request,
+                                     VUMOOCR_LAYOUT_STRUCTURE* result,
+                                     const VUMOOCR_META_LOGICAL_STRUCTURE* tmpl,
+                                     const VUMOOCR_LOGICAL_TREE* answer, VUMOOCR_LOGICAL_TREE** out) {
+    return evaluate(handle, request, result, tmpl, answer, out, ext_set_VUMOOCR_KEYWORD2_ver2,
+                    ewe_extract_data_ver2);
+}
+
+int32_t ewe_extract_item2(VUMOOCR_BITMAP** handle, const VUMOOCR_RECOGNIZE_PARAM* param,
+                          VUMOOCR_LAYOUT_STRUCTURE* result, int32_t, EXT_KEYWORD* groups,
+                          int32_t groupCount) {
+    if (!handle || !*handle) return 0x20002;
+    const VUMOOCR_BITMAP& page = **handle;
+    int32_t error = 0;
+    for (int32_t g = 0; !error && g < groupCount && groups; ++g) {
+        std::vector<EXT_ITEM_DEF> copies;
+        for (int32_t i = 0; i < groups[g].itemCount; ++i) {
+            EXT_ITEM_DEF work = groups[g].items[i];
+            work.extracts = nullptr;
+            work.extractCount = 0;
+            work.kind = 0;
+            work.label_option = 0;
+            copies.push_back(work);
+        }
+        std::vector<EXT_ITEM_DEF*> list;
+        for (EXT_ITEM_DEF& c : copies)
+            list.push_back(&c);
+        error = extract_items(handle, param, result, nullptr, page.area, page.areas, page.areaCount,
+                              list.data(), int32_t(list.size()));
+        for (size_t i = 0; i < copies.size(); ++i) {
+            auto* self = reinterpret_cast<EXT_EX_EXTRACT_INFO*>(copies[i].extracts);
+            uint32_t count = copies[i].extractCount;
+            if (!error && count) {
+                EXT_EXTRACT_INFO* found = nullptr;
+                uint32_t foundCount = 0;
+                error = ewe_ExExtractInfo_to_ExtractInfo(&self, &count, &found, &foundCount);
+                if (!error) {
+                    groups[g].items[i].extracts = found;
+                    groups[g].items[i].extractCount = foundCount;
+                }
+            }
+            ewe_FreeExExtractInfo(self, count);
+        }
+    }
+    return error;
+}
+
+int32_t ewe_extract_item(int32_t resolution, VUMOOCR_AREA area, const VUMOOCR_AREA* exclusions,
+                         int32_t exclusionCount, VUMOOCR_LAYOUT_STRUCTURE* result, int32_t,
+                         EXT_KEYWORD* groups, int32_t groupCount) {
+    tagCharColor** chars = nullptr;
+    uint32_t count = 0;
+    int32_t error = ext_ExtractAreaCharacter(area, exclusions, exclusionCount, result, &chars, &count);
+    for (int32_t g = 0; !error && g < groupCount && groups; ++g)
+        for (int32_t i = 0; !error && i < groups[g].itemCount; ++i)
+            error = sub_extract_item(resolution, chars, count, result, &groups[g].items[i], 0);
+    GR_FREE(chars);
+    return error;
+}
+
+int32_t ewe_SetAnsItemArea(const VUMOOCR_LOGICAL_TREE* answer, EXT_ITEM_DEF* item) {
+    if (!item) return 0x20002;
+    item->extractCount = 0;
+    VUMOOCR_AREA* areas = nullptr;
+    int32_t count = 0;
+    if (int32_t e = ewe_SetOutAreaItem(answer, &areas, &count)) return e;
+    auto* list = count > 0 ? allocArray<EXT_EX_EXTRACT_INFO>(size_t(count)) : nullptr;
+    if (count > 0 && !list) {
+        GR_FREE(areas);
+        return kNoMemory;
+    }
+    for (int32_t i = 0; i < count; ++i)
+        list[i].area = areas[i];
+    GR_FREE(areas);
+    item->extracts = reinterpret_cast<EXT_EXTRACT_INFO*>(list);
+    item->extractCount = uint32_t(count);
+    return 0;
 }
 
 } // extern "C"

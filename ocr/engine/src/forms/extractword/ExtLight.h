@@ -3,6 +3,7 @@
 #pragma once
 
 #include "forms/extractword/ExtRecords.h"
+#include "glyphread/WinTypes.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -23,17 +24,34 @@ GR_API int32_t decideMarkAndSlant(int32_t scale, int32_t line, const VUMOOCR_LAY
 // The slant angle moved away from 0 before a slanted line is read again: below 5 degrees to 5,
 // up to 17 by 5 more (at most 17), larger angles as they are; negative angles alike.
 GR_API double ext_CorrectSlantDegree(double degree);
-// Word extraction on characters the caller already has: equivalent characters removed, the
-// items' kinds set by language, the L readings repaired (slant mode 0 or above), and when fewer
-// than 1500 characters remain the page recognised into the result as well (its rows added, every
-// item's label option set); then the groups searched with the page values of *handle and the
-// found characters copied into the occurrences. The slant and security-mark treatment of lines
-// that an image holder asks for is not part of this engine: holder, scale, pageValue, header and
-// markValue are not read. 3 for a null result, else 0 or the first failing step's word.
+// Light extraction: the items' kinds set by language, the page of *handle read by text blocks
+// (ext_Segment4Text, mode 0) into a working result, equivalent characters removed; with an image
+// holder of the slant code and a slant mode of 0 or above, badly read lines examined for security
+// marks (and, in mode 1, slant, read again upright) and the page searched for marks; the L readings
+// repaired (mode 0 or above); below 1500 characters and without a mark the page recognised as well
+// (ext_MakeResult, rows added, every item's label option set); the groups searched with the page
+// values of *handle and the found characters copied into the occurrences (released with
+// ext_free_char_info). The working result is released. 0 or the first failing step's word.
+GR_API int32_t extract_word_light(VUMOOCR_BITMAP** handle, const VUMOOCR_RECOGNIZE_PARAM* param,
+                                  EXT_KEYWORD* groups, int32_t count, const VUMOOCR_BITMAP* holder,
+                                  int32_t scale, HDC dc, HBITMAP bitmap, int32_t markValue, int32_t slantMode,
+                                  int32_t segmentation);
+// Without slant or mark treatment, segmentation value 10.
+GR_API int32_t vumo_ocr_extract_word_light(VUMOOCR_BITMAP** handle, const VUMOOCR_RECOGNIZE_PARAM* param,
+                                           EXT_KEYWORD* groups, int32_t count);
+// The same on characters the caller already has (not released): equivalent characters removed
+// first, then the kinds; the slant correction of a slanted line runs in any mode of 0 or above.
+// 3 for a null result.
 GR_API int32_t extract_word_from_string(VUMOOCR_BITMAP** handle, const VUMOOCR_RECOGNIZE_PARAM* param,
                                         VUMOOCR_LAYOUT_STRUCTURE* result, EXT_KEYWORD* groups, int32_t count,
-                                        const VUMOOCR_BITMAP* holder, int32_t scale, int32_t pageValue,
-                                        const BITMAPINFOHEADER* header, int32_t markValue, int32_t slantMode);
+                                        const VUMOOCR_BITMAP* holder, int32_t scale, HDC dc, HBITMAP bitmap,
+                                        int32_t markValue, int32_t slantMode);
+// A text block read as one region (ext_Segment4Text, mode 1); when it is Latin (decideAlphabets,
+// *latin) it is read again with the parameters' mode word set to 0x1138C, which stays so. 0 or the
+// segmentation's word (*result null then).
+GR_API int32_t extract_character_string(VUMOOCR_BITMAP** handle, VUMOOCR_RECOGNIZE_PARAM* param,
+                                        VUMOOCR_LAYOUT_STRUCTURE** result, uint32_t* charCount,
+                                        int32_t* latin, int32_t segmentation);
 GR_API int32_t compareDist(const void* a, const void* b);
 
 #ifdef __cplusplus

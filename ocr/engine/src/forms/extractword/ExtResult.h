@@ -29,6 +29,31 @@ GR_API int32_t ext_MakeResult(VUMOOCR_BITMAP** handle, const VUMOOCR_RECOGNIZE_P
                               int32_t mode);
 // 1 when the binarisation functions colour pages need are bound, else 0.
 GR_API int32_t ext_BinarisersBound(void);
+// The page of *handle segmented into text blocks and read as text lines, in page coordinates: into
+// *result (made with scale factor 1 when null) with a current domain, an empty first line and, on
+// success, its binary text image. mode 0 reads every block as a line of its own, any other mode the
+// union of the blocks as one; segmentation goes to the segmentation. The handle's DIB is as on
+// entry afterwards. The words of ext_MakeResult's checks (a record without DIB fails the DIB check
+// with 0x20008), 0x10001, x | 0x60000 for a failed text image x, or the segmentation's or
+// recogniser's word; on failure *result is released and null.
+GR_API int32_t ext_Segment4Text(int32_t mode, VUMOOCR_BITMAP** handle, const VUMOOCR_RECOGNIZE_PARAM* param,
+                                VUMOOCR_LAYOUT_STRUCTURE** result, int32_t segmentation);
+// The text blocks of the binary text image recognised into *result (see ext_Segment4Text), their
+// rectangles brought to page scale by n. 0, 0x10001, or a step's word (the characters released).
+GR_API int32_t ext_OcrCharacter4(int32_t mode, VUMOOCR_IMAGE* image, const VUMOOCR_RECOGNIZE_PARAM* param,
+                                 const TEXT_IMAGE_INFO* info, VUMOOCR_LAYOUT_STRUCTURE** result, int32_t n,
+                                 int32_t segmentation);
+// One new line of the result per region (text-image rectangles, m the image's expansion), each read
+// as text; a region the recogniser cannot read stays empty. The result's characters and rows become
+// those of the new lines. 0, 0x10001, or the result fetch's word (setCharResult's w as w | 0x10000).
+GR_API int32_t ext_ocr_text(VUMOOCR_IMAGE* image, const LB* regions, int32_t count,
+                            const VUMOOCR_RECOGNIZE_PARAM* param, int32_t m, VUMOOCR_LAYOUT_STRUCTURE* result,
+                            const uint16_t* codes, int32_t codeCount);
+// The older form: the regions of the plain segmentation read with the keyword layer's recogniser,
+// rectangles brought to target scale, every character's line the result's first row.
+GR_API int32_t ext_OcrCharacter(VUMOOCR_IMAGE* image, const VUMOOCR_RECOGNIZE_PARAM* param,
+                                const TEXT_IMAGE_INFO* info, VUMOOCR_LAYOUT_STRUCTURE** result,
+                                int32_t target);
 // A result fit for extraction whatever recognition did: made (scale factor 1) when *result is
 // null, and given an empty page cell as its current domain when it has none. 0 or 0x10001.
 GR_API int32_t ext_MakeResultUsable(VUMOOCR_LAYOUT_STRUCTURE** result);
@@ -54,6 +79,19 @@ GR_API int32_t vumo_ocr_recog_extract_item(VUMOOCR_BITMAP** handle, const VUMOOC
                                            EXT_ITEM_DEF* item);
 GR_API int32_t vumo_ocr_recog_extract_data(VUMOOCR_BITMAP** handle, const VUMOOCR_RECOGNIZE_PARAM* param,
                                            EXT_DATA_DEF* data);
+// The page's layout structure recognised (ocr_recognize_layout_structure2 when layout2, else
+// ocr_recognize_layout_structure) and its characters and rows copied behind those of *result (made
+// usable when null) as first-recognition characters; the layout itself is released. 0, 0x10001, or
+// the recogniser's word.
+GR_API int32_t ext_RecogniseLayout(VUMOOCR_BITMAP** handle, const VUMOOCR_RECOGNIZE_PARAM* param,
+                                   VUMOOCR_LAYOUT_STRUCTURE** result, int32_t layout2);
+// Every item and data definition of the groups found on the page of *handle: recognised by
+// ext_MakeResult (choice 0), by layout-structure recognition (choice 1) or by both, layout first;
+// the result is released. 0 or the first error word.
+GR_API int32_t recog_extract_word(VUMOOCR_BITMAP** handle, const VUMOOCR_RECOGNIZE_PARAM* param,
+                                  EXT_KEYWORD* groups, int32_t count, int32_t choice);
+GR_API int32_t vumo_ocr_recog_extract_word(VUMOOCR_BITMAP** handle, const VUMOOCR_RECOGNIZE_PARAM* param,
+                                           EXT_KEYWORD* groups, int32_t count, int32_t choice);
 // Gives the characters from first on that are not wholly Japanese the row that covers more than
 // half of them (the largest such row), appended to the row's characters. 0 or 0x10001.
 GR_API int32_t ext_AddRow(VUMOOCR_LAYOUT_STRUCTURE* result, uint32_t first);

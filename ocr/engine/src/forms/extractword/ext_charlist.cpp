@@ -121,10 +121,11 @@ int32_t ext_DeleteDuplicateCharacter(VUMOOCR_LAYOUT_STRUCTURE** result, VUMOOCR_
     const VUMOOCR_LAYOUT_STRUCTURE* r = *result;
     VUMOOCR_LAYOUT_STRUCTURE* a = *added;
     if (!a->chars) return 0;
-    uint32_t kept = 0;
+    // Duplicates are erased first and dropped with compact, which also takes them out of the rows
+    // of the added result (text-line reading gives each region a row).
     for (uint32_t i = 0; i < a->charCount; ++i) {
         tagCharColor* c = a->chars[i];
-        if (!c) continue;
+        if (!c || c->code == 0) continue;
         const uint16_t full = HalfToFull(c->code);
         bool duplicate = false;
         for (uint32_t k = 0; k < r->charCount && r->chars && !duplicate; ++k) {
@@ -135,15 +136,9 @@ int32_t ext_DeleteDuplicateCharacter(VUMOOCR_LAYOUT_STRUCTURE** result, VUMOOCR_
             else if (touches(o->imageArea, c->imageArea) && HalfToFull(o->code) == full)
                 duplicate = true;
         }
-        if (duplicate) {
-            GR_FREE(c);
-        } else {
-            a->chars[kept++] = c;
-        }
+        if (duplicate) erase(c);
     }
-    for (uint32_t i = kept; i < a->charCount; ++i)
-        a->chars[i] = nullptr;
-    a->charCount = kept;
+    compact(a);
     return 0;
 }
 

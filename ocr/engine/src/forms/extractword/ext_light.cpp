@@ -1,11 +1,14 @@
 // Decisions of light word extraction that work on a recognised result alone.
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
+#include "colour/securitymark/SecurityMark.h"
 #include "forms/extractword/ExtLight.h"
 #include "forms/extractword/ExtResult.h"
 #include "forms/extractword/ExtWord.h"
+#include "regions/slant/SlantOcr.h"
 
 namespace {
 
@@ -162,24 +165,81 @@ namespace {
 // Below this many characters the page is recognised as well before the search.
 constexpr uint32_t kEnoughCharacters = 1500;
 
-} // namespace
+// The slant-code inputs of light extraction.
+struct SlantInputs {
+    const VUMOOCR_BITMAP* holder;
+    int32_t scale;
+    HDC dc;
+    HBITMAP bitmap;
+    int32_t markValue;
+    int32_t mode;
+};
 
-extern "C" {
+uint16_t roundedUp(uint16_t v, int32_t s) {
+    return uint16_t((int32_t(v) + s - 1) / s);
+}
 
-int32_t extract_word_from_string(VUMOOCR_BITMAP** handle, const VUMOOCR_RECOGNIZE_PARAM* param,
-                                 VUMOOCR_LAYOUT_STRUCTURE* result, EXT_KEYWORD* groups, int32_t count,
-                                 const VUMOOCR_BITMAP*, int32_t, int32_t, const BITMAPINFOHEADER*, int32_t,
-                                 int32_t slantMode) {
-    if (!result) return 3;
-    if (!handle || !*handle) return 0x20002;
-    if (int32_t e = ext_DeleteEquivalentCharacter(result)) return e;
-    for (int32_t g = 0; groups && g < count; ++g)
-        if (int32_t e = ext_SetItemModeLanguage(groups[g].items, groups[g].itemCount)) return e;
-    const uint32_t n = result->charCount;
+// The slant and security-mark treatment of the result's badly read lines (only with a holder).
+// always: the slant correction runs whatever the mode is (the given-result form). *found is set
+// when a mark was read. The outcome is the word of the page-wide mark search; the line loop's
+// failures end only the loop.
+int32_t slantAndMarks(const SlantInputs& in, const VUMOOCR_RECOGNIZE_PARAM* param, int32_t resolution,
+                      VUMOOCR_LAYOUT_STRUCTURE*& result, bool always, int32_t* found) {
+    *found = 0;
+    if (!in.holder || in.mode < 0) return 0;
+    const int32_t s = in.scale > 0 ? in.scale : 1;
+    const int32_t R = resolution > 0 ? resolution : 1;
+    int32_t holderHeight = 1;
+    if (in.holder->bitmapInfo) {
+        const int32_t h = in.holder->bitmapInfo->bmiHeader.biHeight;
+        holderHeight = std::max(1, h < 0 ? -h : h);
+    }
+    const int32_t rows = result->textImage ? int32_t(result->textImage->rows) : 0;
+    const int32_t k = (rows + 1) / holderHeight / s;
+    double D = 0;
+    const uint32_t lines = result->domainCount;
+    for (uint32_t j = 0; j < lines && j < result->domainCount; ++j) {
+        const tagDomainColor* line = result->domains[j];
+        if (!line) continue;
+        const VUMOOCR_AREA a = line->area;
+        const int32_t h = ((int32_t(a.bottom) - a.top) * 400 + 400) / R;
+        const int32_t w = ((int32_t(a.right) - a.left) * 400 + 400) / R;
+        if (h >= 230) continue;
+        const VUMOOCR_AREA scaled{uint16_t(a.left / s), uint16_t(a.top / s), roundedUp(a.right, s),
+                                  roundedUp(a.bottom, s)};
+        VUMOOCR_AREA mark{};
+        uint32_t meanAttribute = 0, meanDistance = 0;
+        int32_t M = 0;
+        const int32_t F =
+            decideMarkAndSlant(s, int32_t(j), result, h, w, &mark, &meanAttribute, &meanDistance, &M);
+        if (in.mode == 1 && F) {
+            double measured = 0;
+            if (sla_SlantDegree(in.holder, &scaled, &measured) != 0) break;
+            D = measured;
+        }
+        if (std::fabs(D) < 8.8 && M) {
+            if (SecurityMarkExtraction(M, F, int(meanDistance), int(meanAttribute), param, int(j), k, &mark,
+                                       in.markValue, 0, found, result) != 0)
+                break;
+        }
+        if ((always || in.mode != 0) && h < 100 && F && std::fabs(D) >= 2 && std::fabs(D) <= 30) {
+            D = ext_CorrectSlantDegree(D);
+            sla_OcrSlant2(in.holder, param, &scaled, s, in.dc, in.bitmap, D, 1, 2, 1, 0, &result);
+            if (std::fabs(D) >= 2 && std::fabs(D) <= 30 && h + h / 2 < w)
+                sla_OcrSlant2(in.holder, param, &scaled, s, in.dc, in.bitmap, D, 1, 4, 2, 1, &result);
+        }
+    }
+    return SecurityMarkExtraction2(in.holder, param, s, 0, result);
+}
+
+// The steps after recognition shared by both forms: L readings, completion of a thin page, the
+// search and the copies of the found characters.
+int32_t searchResult(VUMOOCR_BITMAP** handle, const VUMOOCR_RECOGNIZE_PARAM* param,
+                     VUMOOCR_LAYOUT_STRUCTURE*& result, EXT_KEYWORD* groups, int32_t count, uint32_t n,
+                     int32_t slantMode, bool markFound) {
     if (slantMode >= 0 && groups && count > 0) extWordCheckChar(result, &groups[0]);
-    if (n < kEnoughCharacters) {
-        VUMOOCR_LAYOUT_STRUCTURE* r = result;
-        if (int32_t e = ext_MakeResult(handle, param, &r, nullptr, 0, 1)) return e;
+    if (n < kEnoughCharacters && !markFound) {
+        if (int32_t e = ext_MakeResult(handle, param, &result, nullptr, 0, 1)) return e;
         if (int32_t e = ext_AddRow(result, n)) return e;
         for (int32_t g = 0; groups && g < count; ++g)
             for (int32_t i = 0; groups[g].items && i < groups[g].itemCount; ++i)
@@ -190,6 +250,77 @@ int32_t extract_word_from_string(VUMOOCR_BITMAP** handle, const VUMOOCR_RECOGNIZ
         extract_word(page.resolution, page.area, page.areas, page.areaCount, result, groups, count, n);
     if (!e) e = ext_copy_char_info(groups, count);
     return e;
+}
+
+int32_t setKinds(EXT_KEYWORD* groups, int32_t count) {
+    for (int32_t g = 0; groups && g < count; ++g)
+        if (int32_t e = ext_SetItemModeLanguage(groups[g].items, groups[g].itemCount)) return e;
+    return 0;
+}
+
+} // namespace
+
+extern "C" {
+
+int32_t extract_word_from_string(VUMOOCR_BITMAP** handle, const VUMOOCR_RECOGNIZE_PARAM* param,
+                                 VUMOOCR_LAYOUT_STRUCTURE* result, EXT_KEYWORD* groups, int32_t count,
+                                 const VUMOOCR_BITMAP* holder, int32_t scale, HDC dc, HBITMAP bitmap,
+                                 int32_t markValue, int32_t slantMode) {
+    if (!result) return 3;
+    if (!handle || !*handle) return 0x20002;
+    if (int32_t e = ext_DeleteEquivalentCharacter(result)) return e;
+    if (int32_t e = setKinds(groups, count)) return e;
+    const uint32_t n = result->charCount;
+    int32_t found = 0;
+    VUMOOCR_LAYOUT_STRUCTURE* r = result;
+    if (int32_t e = slantAndMarks({holder, scale, dc, bitmap, markValue, slantMode}, param,
+                                  (*handle)->resolution, r, true, &found))
+        return e;
+    return searchResult(handle, param, r, groups, count, n, slantMode, found != 0);
+}
+
+int32_t extract_word_light(VUMOOCR_BITMAP** handle, const VUMOOCR_RECOGNIZE_PARAM* param, EXT_KEYWORD* groups,
+                           int32_t count, const VUMOOCR_BITMAP* holder, int32_t scale, HDC dc, HBITMAP bitmap,
+                           int32_t markValue, int32_t slantMode, int32_t segmentation) {
+    if (!handle || !*handle) return 0x20002;
+    if (int32_t e = setKinds(groups, count)) return e;
+    VUMOOCR_LAYOUT_STRUCTURE* result = nullptr;
+    struct Working {
+        VUMOOCR_LAYOUT_STRUCTURE*& r;
+        ~Working() { ext_FreeResult(r); }
+    } working{result};
+    if (int32_t e = ext_Segment4Text(0, handle, param, &result, segmentation)) return e;
+    if (int32_t e = ext_DeleteEquivalentCharacter(result)) return e;
+    const uint32_t n = result->charCount;
+    int32_t found = 0;
+    if (int32_t e = slantAndMarks({holder, scale, dc, bitmap, markValue, slantMode}, param,
+                                  (*handle)->resolution, result, false, &found))
+        return e;
+    return searchResult(handle, param, result, groups, count, n, slantMode, found != 0);
+}
+
+int32_t vumo_ocr_extract_word_light(VUMOOCR_BITMAP** handle, const VUMOOCR_RECOGNIZE_PARAM* param,
+                                    EXT_KEYWORD* groups, int32_t count) {
+    return extract_word_light(handle, param, groups, count, nullptr, 0, nullptr, nullptr, 0, 0, 10);
+}
+
+int32_t extract_character_string(VUMOOCR_BITMAP** handle, VUMOOCR_RECOGNIZE_PARAM* param,
+                                 VUMOOCR_LAYOUT_STRUCTURE** result, uint32_t* charCount, int32_t* latin,
+                                 int32_t segmentation) {
+    if (!result) return 0x20002;
+    *result = nullptr;
+    if (int32_t e = ext_Segment4Text(1, handle, param, result, segmentation)) return e;
+    const int32_t isLatin = decideAlphabets(*result);
+    if (latin) *latin = isLatin;
+    if (isLatin) {
+        ext_FreeResult(*result);
+        *result = nullptr;
+        // Latin text is read again with the Latin recogniser; the caller keeps the changed mode.
+        param->dictionaryType = 0x1138C;
+        if (int32_t e = ext_Segment4Text(1, handle, param, result, segmentation)) return e;
+    }
+    if (charCount) *charCount = (*result)->charCount;
+    return 0;
 }
 
 } // extern "C"

@@ -113,8 +113,11 @@ int32_t ext_FreeResult(VUMOOCR_LAYOUT_STRUCTURE* result) {
         GR_FREE(result->chars[i]);
     release(result->chars);
     result->charCount = 0;
-    for (uint32_t i = 0; i < result->cellCount && result->cells; ++i)
+    // The result's cells own the arrays of the lines joined to them (SetResultRootDomain).
+    for (uint32_t i = 0; i < result->cellCount && result->cells; ++i) {
+        if (result->cells[i]) GR_FREE(result->cells[i]->domains);
         GR_FREE(result->cells[i]);
+    }
     release(result->cells);
     result->cellCount = 0;
     result->root = nullptr;

@@ -73,6 +73,9 @@ extern int32_t EXT_vumo_ocr_text3;
 GR_API int32_t OcrCharacter(VUMOOCR_IMAGE* image, const VUMOOCR_RECOGNIZE_PARAM* options,
                             const TEXT_IMAGE_INFO* info, VUMOOCR_LAYOUT_STRUCTURE* result, int32_t scale,
                             const uint16_t* codes, int32_t codeCount, int32_t mode);
+// The recogniser's settings from the parameter record: the mode byte capped at 2, the flag word as
+// categories and the flag byte as post-processing.
+GR_API VUMOOCR_PARAM kw_RecogniserParam(const VUMOOCR_RECOGNIZE_PARAM* options);
 // The label regions read as text lines (with a row each) or as characters (without rows); regions
 // smaller than 30 R / 400 both ways (15 R / 400 with a code list) are not read.
 GR_API int32_t idet_ocr_char(VUMOOCR_IMAGE* image, const LB* labels, int32_t count,

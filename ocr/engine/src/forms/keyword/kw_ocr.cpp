@@ -37,16 +37,6 @@ void releaseRegions(std::vector<Region>& regions) {
         releaseChars(r.chars);
 }
 
-VUMOOCR_PARAM recogniserParam(const VUMOOCR_RECOGNIZE_PARAM* options) {
-    VUMOOCR_PARAM p{};
-    if (options) {
-        p.mode = std::min<uint8_t>(options->mode, 2);
-        p.category = options->dictionaryType;
-        p.postProcess = options->flag;
-    }
-    return p;
-}
-
 bool tooSmall(const VUMOOCR_AREA& a, int32_t g) {
     return int32_t(a.right) - a.left < g && int32_t(a.bottom) - a.top < g;
 }
@@ -102,7 +92,7 @@ int32_t recognise(VUMOOCR_IMAGE* image, const LB* labels, int32_t count,
                   bool characterMode, std::vector<Region>& regions) {
     const int32_t R = int16_t(image->resolution);
     const int32_t g = idet_SizeThreshold(R, codeCount);
-    const VUMOOCR_PARAM param = recogniserParam(options);
+    const VUMOOCR_PARAM param = kw_RecogniserParam(options);
     const VUMOOCR_AREA saved = image->area;
     int32_t e = 0;
     for (int32_t i = 0; i < count && !e; ++i) {
@@ -220,6 +210,16 @@ uint16_t toPage(uint32_t v, uint32_t f, uint32_t s, bool roundUp) {
 } // namespace
 
 extern "C" {
+
+VUMOOCR_PARAM kw_RecogniserParam(const VUMOOCR_RECOGNIZE_PARAM* options) {
+    VUMOOCR_PARAM p{};
+    if (options) {
+        p.mode = std::min<uint8_t>(options->mode, 2);
+        p.category = options->dictionaryType;
+        p.postProcess = options->flag;
+    }
+    return p;
+}
 
 int32_t idet_SizeThreshold(int32_t resolution, int32_t codeCount) {
     return codeCount <= 0 ? 30 * resolution / 400 : 15 * resolution / 400;

@@ -8,6 +8,7 @@
 
 #include "api/Results.h"
 #include "forms/keyword/KeyWord.h"
+#include "forms/keyword/KeyWordImage.h"
 #include "forms/verifydata/VerifyData.h"
 #include "forms/verifydata/VerifyMatch.h"
 #include "glyphread/Memory.h"
@@ -18,16 +19,6 @@ namespace {
 
 constexpr int32_t kNoMemory = 0x10001;
 constexpr int32_t kNothingRead = 0x20008;
-
-VUMOOCR_PARAM shimParam(const VUMOOCR_RECOGNIZE_PARAM* p, const uint16_t* set, int32_t length) {
-    VUMOOCR_PARAM out{};
-    if (!p) return out;
-    out.mode = std::min<uint8_t>(p->mode, 2);
-    out.category = p->dictionaryType;
-    if (set && length > 0) out.category &= ~uint32_t(0x8FFFF);
-    out.postProcess = p->flag;
-    return out;
-}
 
 // Puts the image's recognition rectangle back on every return.
 struct AreaScope {
@@ -98,7 +89,7 @@ int32_t vda_ocr_text3(VUMOOCR_IMAGE* image, const VUMOOCR_AREA* rect, const VUMO
     AreaScope scope(image, *rect);
     VUMOOCR_RESULT_SIZE size{};
     const uint32_t r = vumo_ocr_text3(&size, set && length > 0 ? set : nullptr, uint16_t(std::max(length, 0)),
-                                      *image, shimParam(param, set, length));
+                                      *image, kw_RecogniserParam(param));
     if ((r & 0xFFFF) != 0) return 0;
     VUMOOCR_RESULT got{};
     if (!AllocResultBuffer(&size, &got)) return kNoMemory;
@@ -121,7 +112,7 @@ int32_t vda_ocr_char3(VUMOOCR_IMAGE* image, const VUMOOCR_AREA* rect, const VUMO
     one.count = 10;
     one.cands = cands;
     const uint32_t r = vumo_ocr_char4(rect, &one, set && length > 0 ? set : nullptr,
-                                      uint16_t(std::max(length, 0)), *image, shimParam(param, set, length));
+                                      uint16_t(std::max(length, 0)), *image, kw_RecogniserParam(param));
     if (r != 0) return int32_t(r);
     out->code = cands[0].code;
     out->real = cands[0].distance;

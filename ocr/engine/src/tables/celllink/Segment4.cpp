@@ -191,7 +191,7 @@ uint32_t textSegment(Run& run, const VUMOOCR_SEGMENT4_RESULT& tableSegment, cons
     if (rc != 0) return nothingFound(rc) ? 0 : rc;
     if (size.domainCount == 0) return 0;
     VUMOOCR_RESULT held{};
-    if (AllocResultBuffer(&size, &held) != 0) {
+    if (!AllocResultBuffer(&size, &held)) {
         Free_Recog_Result(&held, &size);
         return VUMOOCR_ERR_REQ_NOMEMORY;
     }
