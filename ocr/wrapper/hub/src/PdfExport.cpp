@@ -1,9 +1,11 @@
 // PDF export: every page of a PDF is rendered, read with the languages of wrpSetLanguageforPDFExport
-// and written as a Word, Excel or PowerPoint document (Office Open XML) beside the input or at the
-// export path, under a temporary name first.
+// and written as a Word, Excel or PowerPoint document (Office Open XML) or as a searchable PDF (the page
+// image under its recognised text) beside the input or at the export path, under a temporary name
+// first.
 #include "Internal.h"
 #include "OfficeDocument.h"
 
+#include "QvSvcPDFMaker/QvSvcPDFMaker.h"
 #include "qv/plist/Plist.h"
 
 #include <poppler/cpp/poppler-document.h>
@@ -111,6 +113,30 @@ std::string Unique(const std::string& path, std::time_t when) {
     if (!Exists(path)) return path;
     return Stem(path) + " (" + CallTime(when) + ")" + Extension(path);
 }
+
+unsigned long long FreeBytes(const std::string& folder) {
+    struct statvfs fs {};
+    if (::statvfs(folder.c_str(), &fs) != 0) return 0;
+    return (unsigned long long)fs.f_bavail * fs.f_frsize;
+}
+
+// A searchable PDF being written; finished (and so closed) at most once.
+struct PdfWriter {
+    QvPDFContextRef handle = nullptr;
+    int finish() {
+        if (handle == nullptr) return 0;
+        char* kept = nullptr;
+        const int rc = QvSvcPDFSavePDFWithQuartzStatus(&handle, &kept);
+        handle = nullptr;
+        // A copy kept under another name is not wanted: the export fails as a whole.
+        if (kept != nullptr) {
+            ::unlink(kept);
+            QvSvcPDFFreeData(kept);
+        }
+        return rc;
+    }
+    ~PdfWriter() { finish(); }
+};
 
 struct Options {
     DocOptions doc;
@@ -281,20 +307,19 @@ int32_t Export(const wchar_t* input, const wchar_t* password, const wchar_t* exp
     for (const std::wstring* name : {&inputW, &exportW})
         if (name->find_first_of(L"*\\?") != std::wstring::npos)
             return Fail(WRP_ERR_OUTSIDE_ENGINE, "The file name contains a character that is not allowed.");
-    if (type == kPdf) return Fail(WRP_ERR_OUTSIDE_ENGINE, "Non-supported export format.");
     const std::string source = WideToUtf8Text(input);
     std::string target;
     if (!exportW.empty())
         target = WideToUtf8Text(exportPath);
     else
-        target = Stem(source) + "." + kExtensions[type];
+        target = Stem(source) + (type == kPdf ? "_OCR." : ".") + kExtensions[type];
     if (overwrite == 0 || exportW.empty()) target = Unique(target, callTime);
     if (Utf8ToWide(FileName(target)).size() > kMaxNameCharacters)
         return Fail(WRP_ERR_EXPORT_NAME, "The output file name is too long.");
     struct statvfs fs {};
     if (::statvfs(Folder(target).c_str(), &fs) != 0)
         return Fail(WRP_ERR_OUTSIDE_ENGINE, "The output folder cannot be reached.");
-    if ((unsigned long long)fs.f_bavail * fs.f_frsize < kMinFreeBytes)
+    if (FreeBytes(Folder(target)) < kMinFreeBytes)
         return Fail(WRP_ERR_EXPORT_DISK, "There is not enough free disk space for the document.");
 
     const std::string pw = password ? WideToUtf8Text(password) : std::string();
@@ -306,14 +331,43 @@ int32_t Export(const wchar_t* input, const wchar_t* password, const wchar_t* exp
     const Options options = ReadOptions(WideToUtf8Text(settingsPath).c_str(), type);
     PDFExportLog(WideToUtf8Text(settingsPath).c_str());
 
+    // A hidden name beside the target: a reader never sees half a file.
+    std::string temp = Folder(target) + "/." + FileName(target) + ".XXXXXX";
+    {
+        const int fd = ::mkstemp(temp.data());
+        if (fd < 0)
+            return errno == ENOSPC || errno == EDQUOT
+                       ? Fail(WRP_ERR_EXPORT_DISK, "The disk is full.")
+                       : Fail(WRP_ERR_OUTSIDE_ENGINE, "The document cannot be created.");
+        ::fchmod(fd, 0644);
+        ::close(fd);
+    }
+    // A searchable PDF is written page by page by the PDF maker, which takes a name nobody holds.
+    PdfWriter pdf;
+    if (type == kPdf) {
+        ::unlink(temp.c_str());
+        if (QvSvcPDFCreateEmptyFileWithQuartz(temp.c_str(), &pdf.handle) != 0)
+            return Fail(WRP_ERR_OUTSIDE_ENGINE, "The document cannot be created.");
+    }
+    struct TempGuard {
+        const std::string& path;
+        PdfWriter& pdf;
+        bool keep = false;
+        ~TempGuard() {
+            if (keep) return;
+            pdf.finish();
+            ::unlink(path.c_str());
+        }
+    } guard{temp, pdf};
+
     std::vector<DocPage> pages;
     for (int i = 0; i < total; ++i) {
         if (Cancelled(progress, i + 1, total))
             return Fail(WRP_ERR_EXPORT_CANCELLED, "The export was cancelled.");
         std::unique_ptr<poppler::page> page(doc->create_page(i));
         Rendered r;
-        if (!page ||
-            !Render(*page, type == kPptx && options.keepImages, JpegQuality(options.pictureQuality), &r))
+        const bool keepImage = type == kPdf || (type == kPptx && options.keepImages);
+        if (!page || !Render(*page, keepImage, JpegQuality(options.pictureQuality), &r))
             return Fail(WRP_ERR_OUTSIDE_ENGINE, "A page of the PDF cannot be rendered.");
         _KELVAIMG image{};
         image.pData = r.grey.data();
@@ -335,6 +389,25 @@ int32_t Export(const wchar_t* input, const wchar_t* password, const wchar_t* exp
             wrpDelResLayout(&results);
             return Fail(WRP_ERR_OUTSIDE_ENGINE, "The page could not be read.");
         }
+        if (type == kPdf) {
+            // The page keeps its size in points; the text lies invisible over its picture.
+            const poppler::rectf box = page->page_rect(poppler::media_box);
+            const bool turned = page->orientation() == poppler::page::landscape ||
+                                page->orientation() == poppler::page::seascape;
+            const double w = turned ? box.height() : box.width();
+            const double h = turned ? box.width() : box.height();
+            const QvRect rect{0, 0, w > 0 ? w : r.width * 72.0 / kRenderDpi,
+                              h > 0 ? h : r.height * 72.0 / kRenderDpi};
+            QvImageRef picture = QvImageCreateWithJPEGData(r.jpeg.data(), r.jpeg.size());
+            const int added = picture
+                                  ? QvSvcPDFAddImageWithQuartz(pdf.handle, picture, &results,
+                                                               results.language, kRenderDpi, kRenderDpi, rect)
+                                  : -1;
+            if (picture) QvImageRelease(picture);
+            wrpDelResLayout(&results);
+            if (added != 0) return Fail(WRP_ERR_OUTSIDE_ENGINE, "A page cannot be added to the document.");
+            continue;
+        }
         DocPage p = PageOf(results, r.width, r.height, kRenderDpi);
         wrpDelResLayout(&results);
         p.jpeg = std::move(r.jpeg);
@@ -342,19 +415,15 @@ int32_t Export(const wchar_t* input, const wchar_t* password, const wchar_t* exp
     }
     if (Cancelled(progress, total, total)) return Fail(WRP_ERR_EXPORT_CANCELLED, "The export was cancelled.");
 
-    // Written beside the target under a hidden name, then renamed: a reader never sees half a file.
-    std::string temp = Folder(target) + "/." + FileName(target) + ".XXXXXX";
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0)
-        return errno == ENOSPC || errno == EDQUOT
-                   ? Fail(WRP_ERR_EXPORT_DISK, "The disk is full.")
-                   : Fail(WRP_ERR_OUTSIDE_ENGINE, "The document cannot be created.");
-    ::fchmod(fd, 0644);
-    ::close(fd);
     std::string error;
     bool full = false;
-    if (!WriteOfficeDocument(temp, DocFormat(type), pages, options.doc, &error, &full)) {
-        ::unlink(temp.c_str());
+    if (type == kPdf) {
+        if (const int saved = pdf.finish(); saved != 0) {
+            full = saved == QVPDF_ERR_WRITE && FreeBytes(Folder(target)) < kMinFreeBytes;
+            return Fail(full ? WRP_ERR_EXPORT_DISK : WRP_ERR_OUTSIDE_ENGINE,
+                        "The document cannot be written.");
+        }
+    } else if (!WriteOfficeDocument(temp, DocFormat(type), pages, options.doc, &error, &full)) {
         return Fail(full ? WRP_ERR_EXPORT_DISK : WRP_ERR_OUTSIDE_ENGINE, error);
     }
     int moved;
@@ -369,10 +438,10 @@ int32_t Export(const wchar_t* input, const wchar_t* password, const wchar_t* exp
         }
     }
     if (moved != 0) {
-        ::unlink(temp.c_str());
         return Fail(WRP_ERR_OUTSIDE_ENGINE,
                     "The document cannot be put in place: " + std::string(std::strerror(errno)));
     }
+    guard.keep = true;
     t_exportPath = Utf8ToWide(target);
     return WRP_OK;
 }

@@ -1,6 +1,7 @@
 // The wrapper's PDF export over our runtime: generated English pages made into a PDF come back as
 // Word, Excel and PowerPoint documents that tools of their own read (unzip, xmllint, docx2txt,
-// openpyxl), and the export's refusals, names and cancel.
+// openpyxl) and as a searchable PDF (qpdf, pdfinfo, pdftotext, pdfimages), and the export's refusals,
+// names and cancel.
 #include "HubTestSupport.h"
 
 #include "qv/pagegen/PageGen.h"
@@ -237,6 +238,44 @@ TEST_F(PdfExport, PowerPointHasASlidePerPageWithTextBoxesOverThePageImage) {
         std::filesystem::exists(out + "/parts/ppt/slides/slide" + std::to_string(kPages + 1) + ".xml"));
 }
 
+TEST_F(PdfExport, SearchablePdfKeepsEachPageUnderItsText) {
+    // Without an export path the document goes beside the input with "_OCR" before the extension.
+    const std::string input = out + "/scan.pdf";
+    std::filesystem::copy_file(pdf_, input);
+    ASSERT_EQ(Export("", 0, 3, nullptr, input), WRP_OK) << WideToUtf8Text(wrpGetErrorMessageForPDFExport());
+    const std::string doc = out + "/scan_OCR.pdf";
+    ASSERT_EQ(Written(), doc);
+    EXPECT_EQ(Tool({"qpdf", "--check", doc}), 0);
+    std::string info, before;
+    ASSERT_EQ(Tool({"pdfinfo", doc}, &info), 0);
+    ASSERT_EQ(Tool({"pdfinfo", input}, &before), 0);
+    const auto field = [](const std::string& text, const std::string& name) {
+        const size_t at = text.find(name);
+        return at == std::string::npos ? std::string() : text.substr(at, text.find('\n', at) - at);
+    };
+    EXPECT_EQ(field(info, "Pages:"), field(before, "Pages:"));
+    EXPECT_TRUE(field(info, "Pages:").ends_with(" " + std::to_string(kPages))) << info;
+    EXPECT_FALSE(field(info, "Page size:").empty());
+    EXPECT_EQ(field(info, "Page size:"), field(before, "Page size:"));
+    std::string images;
+    ASSERT_EQ(Tool({"pdfimages", "-list", doc}, &images), 0);
+    EXPECT_EQ(std::count(images.begin(), images.end(), '\n'), 2 + kPages) << images;
+    EXPECT_NE(images.find(" jpeg "), std::string::npos) << images;
+    for (int i = 0; i < kPages; ++i) {
+        std::string text;
+        const std::string n = std::to_string(i + 1);
+        ASSERT_EQ(Tool({"pdftotext", "-f", n, "-l", n, doc, "-"}, &text), 0);
+        EXPECT_GE(WordsFound(truths_[i], text), 0.95) << "page " << n << "\n" << text;
+    }
+    // A second export of the same input keeps the first document.
+    ASSERT_EQ(Export("", 0, 3, nullptr, input), WRP_OK);
+    EXPECT_NE(Written(), doc);
+    EXPECT_TRUE(Written().ends_with(")"
+                                    ".pdf"))
+        << Written();
+    EXPECT_EQ(Tool({"qpdf", "--check", doc}), 0);
+}
+
 int32_t StopAtOnce(int32_t, int32_t) {
     return 2;
 }
@@ -246,18 +285,19 @@ int32_t PauseOnce(int32_t current, int32_t) {
 }
 
 TEST_F(PdfExport, RefusalsNamesAndCancelLeaveNothingHalfWritten) {
-    // A bad name, a file that is no PDF, a name too long, PDF output: refused before any page is read.
+    // A bad name, a file that is no PDF, a name too long, an unknown type: refused before any page is
+    // read.
     const std::string notPdf = out + "/notes.pdf";
     std::ofstream(notPdf) << "not a PDF";
     EXPECT_EQ(Export(out + "/a*b.docx", 0, 0), WRP_ERR_OUTSIDE_ENGINE);
     EXPECT_EQ(Export(out + "/x.docx", 0, 0, nullptr, notPdf), WRP_ERR_OUTSIDE_ENGINE);
     EXPECT_FALSE(WideToUtf8Text(wrpGetErrorMessageForPDFExport()).empty());
     EXPECT_EQ(Export(out + "/" + std::string(251, 'n') + ".docx", 0, 0), WRP_ERR_EXPORT_NAME);
-    EXPECT_EQ(Export(out + "/x.pdf", 0, 3), WRP_ERR_OUTSIDE_ENGINE);
     EXPECT_EQ(Export(out + "/x.docx", 0, 7), WRP_ERR_OUTSIDE_ENGINE);
 
-    // Cancelled: no document and no temporary file.
+    // Cancelled: no document and no temporary file, for an Office document and a PDF alike.
     EXPECT_EQ(Export(out + "/stopped.docx", 0, 0, &StopAtOnce), WRP_ERR_EXPORT_CANCELLED);
+    EXPECT_EQ(Export(out + "/stopped.pdf", 0, 3, &StopAtOnce), WRP_ERR_EXPORT_CANCELLED);
     std::vector<std::string> left;
     for (const auto& e : std::filesystem::directory_iterator(out))
         left.push_back(e.path().filename());
