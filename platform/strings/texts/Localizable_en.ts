@@ -11433,6 +11433,10 @@
         <translation>Documents with these names exist already and will be replaced:%1</translation>
     </message>
     <message>
+        <source>STO_BUTTON_HELP</source>
+        <translation>Open the help page of these settings</translation>
+    </message>
+    <message>
         <source>STO_PASSWORD_TITLE</source>
         <translation>Password Required</translation>
     </message>
