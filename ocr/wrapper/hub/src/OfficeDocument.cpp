@@ -89,10 +89,61 @@ std::string LineText(const std::string& text, const DocOptions& o) {
 
 // ---- Word ----
 
-std::string WordRun(const std::string& text, int32_t halfPoints) {
+// A run of text; `color` as 0xRRGGBB (-1 none), `shade` marks it with a background colour.
+std::string WordRun(const std::string& text, int32_t halfPoints, int32_t color = -1, bool shade = false) {
     std::string r = "<w:r>";
-    if (halfPoints > 0) r += "<w:rPr><w:sz w:val=\"" + Attr(halfPoints) + "\"/></w:rPr>";
+    if (halfPoints > 0 || color >= 0 || shade) {
+        r += "<w:rPr>";
+        if (color >= 0) {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "%06X", unsigned(color) & 0xFFFFFFu);
+            r += "<w:color w:val=\"" + std::string(hex) + "\"/>";
+        }
+        if (halfPoints > 0) r += "<w:sz w:val=\"" + Attr(halfPoints) + "\"/>";
+        if (shade) r += "<w:shd w:val=\"clear\" w:color=\"auto\" w:fill=\"FFFF00\"/>";
+        r += "</w:rPr>";
+    }
     return r + "<w:t xml:space=\"preserve\">" + XmlText(text) + "</w:t></w:r>";
+}
+
+// A colour close to black is the page's plain text colour: it is left to the document's default.
+bool PlainInk(int32_t color) {
+    if (color < 0) return true;
+    const int r = (color >> 16) & 0xFF, g = (color >> 8) & 0xFF, b = color & 0xFF;
+    return std::max({r, g, b}) < 80 && std::max({r, g, b}) - std::min({r, g, b}) < 40;
+}
+
+// The runs of one line's text `text` (the line as written: soft hyphens gone when asked for), with
+// `tail` after it (a space, or nothing when the hyphen of a split word is dropped): its colour when
+// kept, its uncertain words marked when asked for.
+std::string WordLineRuns(const DocLine& line, std::string text, const std::string& tail, bool dropHyphen,
+                         int32_t halfPoints, const DocOptions& o) {
+    const int32_t color = o.wordKeepTextColor && !PlainInk(line.color) ? line.color : -1;
+    std::string spelled;
+    bool anyUncertain = false;
+    for (const DocWord& w : line.words) {
+        spelled += (spelled.empty() ? "" : " ") + w.text;
+        anyUncertain = anyUncertain || w.uncertain;
+    }
+    if (dropHyphen && !text.empty()) text.pop_back();
+    // The words are used only when they spell the line exactly.
+    if (!o.wordHighlightErrors || !anyUncertain || spelled != line.text || spelled != LineText(line.text, o))
+        return WordRun(text + tail, halfPoints, color);
+    std::string runs, plain;
+    for (size_t i = 0; i < line.words.size(); ++i) {
+        std::string word = line.words[i].text;
+        const bool last = i + 1 == line.words.size();
+        if (last && dropHyphen && !word.empty()) word.pop_back();
+        if (!line.words[i].uncertain) {
+            plain += word + (last ? tail : " ");
+            continue;
+        }
+        if (!plain.empty()) runs += WordRun(plain, halfPoints, color);
+        runs += WordRun(word, halfPoints, color, true);
+        plain = last ? tail : " ";
+    }
+    if (!plain.empty()) runs += WordRun(plain, halfPoints, color);
+    return runs;
 }
 
 std::vector<Part> WordParts(const std::vector<DocPage>& pages, const DocOptions& o) {
@@ -106,22 +157,19 @@ std::vector<Part> WordParts(const std::vector<DocPage>& pages, const DocOptions&
             if (p > 0 && first) para += "<w:r><w:br w:type=\"page\"/></w:r>";
             first = false;
             const int32_t size = b.lines.front().halfPoints;
-            std::string joined;
             for (size_t l = 0; l < b.lines.size(); ++l) {
-                const std::string t = LineText(b.lines[l].text, o);
+                const DocLine& line = b.lines[l];
+                const std::string t = LineText(line.text, o);
                 if (o.wordKeepLines) {
                     if (l > 0) para += "<w:r><w:br/></w:r>";
-                    para += WordRun(t, b.lines[l].halfPoints);
+                    para += WordLineRuns(line, t, "", false, line.halfPoints, o);
                     continue;
                 }
                 // Lines of a paragraph run on; a word split at a line end is joined again.
-                if (!joined.empty() && joined.back() == '-' && !t.empty())
-                    joined.pop_back();
-                else if (!joined.empty())
-                    joined += ' ';
-                joined += t;
+                const bool last = l + 1 == b.lines.size();
+                const bool split = !last && !t.empty() && t.back() == '-' && !b.lines[l + 1].text.empty();
+                para += WordLineRuns(line, t, last || split ? "" : " ", split, size, o);
             }
-            if (!o.wordKeepLines) para += WordRun(joined, size);
             body += para + "</w:p>";
         }
         // A page without text still starts its own page.

@@ -19,11 +19,19 @@ struct DocCell {
     std::string text; // UTF-8
 };
 
+// A word of a line, with whether the engine was unsure of one of its characters.
+struct DocWord {
+    std::string text; // UTF-8
+    bool uncertain = false;
+};
+
 struct DocLine {
     DocRect rect;
     std::string text;       // UTF-8, the whole line
     int32_t halfPoints = 0; // font size in half points, 0 when unknown
     std::vector<DocCell> cells;
+    std::vector<DocWord> words; // the line's words in order; empty when not known
+    int32_t color = -1;         // the ink's colour as 0xRRGGBB, -1 when not known
 };
 
 struct DocBlock {
@@ -42,6 +50,8 @@ enum class DocFormat { Word = 0, Excel = 1, PowerPoint = 2 };
 // The conversion options of the export settings file, with their defaults.
 struct DocOptions {
     bool wordKeepLines = false;
+    bool wordKeepTextColor = true;
+    bool wordHighlightErrors = false;
     bool wordRemoveSoftHyphens = false;
     bool excelTablesOnly = false;
     bool excelConvertStringsToNumbers = false;

@@ -160,6 +160,8 @@ Options ReadOptions(const char* settingsPath, int32_t type) {
     };
     o.doc.wordKeepLines = flag("WordKeepLines", false);
     o.doc.wordRemoveSoftHyphens = flag("WordRemoveSoftHyphens", false);
+    o.doc.wordKeepTextColor = flag("WordKeepTextColor", true);
+    o.doc.wordHighlightErrors = flag("WordHighlightErrorsWithBackgroundColor", false);
     o.doc.excelTablesOnly = flag("ExcelTablesOnly", false);
     o.doc.excelConvertStringsToNumbers = flag("ExcelConvertStringsToNumbers", false);
     o.doc.powerPointKeepLines = flag("PowerPointKeepLines", false);
@@ -227,7 +229,48 @@ std::vector<DocCell> Cells(const _OcrLineResults& line) {
     return cells;
 }
 
-DocPage PageOf(const _OcrPageResults& results, int32_t width, int32_t height, int32_t dpi) {
+// Characters the engine gave less confidence than this are uncertain.
+constexpr int32_t kUncertainBelow = 60;
+
+// The words of a recognised line, split at spaces, each uncertain when one of its characters is.
+std::vector<DocWord> Words(const _OcrLineResults& line) {
+    std::vector<DocWord> words;
+    bool open = false;
+    for (int32_t i = 0; line.arrayCharResults != nullptr && i < line.charCount; ++i) {
+        const _OcrCharResults& c = line.arrayCharResults[i];
+        if (c.inText == 0 || c.code == 0) continue;
+        if (c.code == ' ' || c.code == 0x3000 || c.code == '\t') {
+            open = false;
+            continue;
+        }
+        if (!open) words.emplace_back();
+        open = true;
+        const wchar_t one[2] = {wchar_t(c.code), 0};
+        words.back().text += WideToUtf8Text(one);
+        words.back().uncertain = words.back().uncertain || c.confidence < kUncertainBelow;
+    }
+    return words;
+}
+
+// The ink's colour of a line: the mean of the pixels inside its box that are darker than the paper;
+// -1 without a colour picture or ink.
+int32_t InkColor(const std::vector<uint8_t>& argb, int32_t stride, int32_t width, int32_t height,
+                 const DocRect& r) {
+    if (argb.empty()) return -1;
+    uint64_t red = 0, green = 0, blue = 0, n = 0;
+    for (int32_t y = std::max(r.top, 0); y <= std::min(r.bottom, height - 1); ++y)
+        for (int32_t x = std::max(r.left, 0); x <= std::min(r.right, width - 1); ++x) {
+            // Native-endian ARGB: blue, green, red, alpha in memory.
+            const uint8_t* p = argb.data() + size_t(y) * size_t(stride) + size_t(x) * 4;
+            if ((p[2] * 299 + p[1] * 587 + p[0] * 114) / 1000 >= 128) continue;
+            red += p[2], green += p[1], blue += p[0], ++n;
+        }
+    if (n == 0) return -1;
+    return int32_t(((red / n) << 16) | ((green / n) << 8) | (blue / n));
+}
+
+DocPage PageOf(const _OcrPageResults& results, int32_t width, int32_t height, int32_t dpi,
+               const std::vector<uint8_t>& argb = {}, int32_t stride = 0) {
     DocPage page;
     page.widthPx = width;
     page.heightPx = height;
@@ -249,6 +292,8 @@ DocPage PageOf(const _OcrPageResults& results, int32_t width, int32_t height, in
                     : int32_t((line.rect.bottom - line.rect.top + 1) * 144 / std::max(dpi, 1) * 3 / 4);
             d.halfPoints = std::clamp(d.halfPoints, 8, 144);
             d.cells = Cells(line);
+            d.words = Words(line);
+            d.color = InkColor(argb, stride, width, height, d.rect);
             out.lines.push_back(std::move(d));
         }
         if (!out.lines.empty()) page.blocks.push_back(std::move(out));
@@ -260,9 +305,11 @@ struct Rendered {
     std::vector<uint8_t> grey; // rows 4-byte aligned
     int32_t width = 0, height = 0, row = 0;
     std::string jpeg;
+    std::vector<uint8_t> argb; // the colour picture when asked for
+    int32_t stride = 0;
 };
 
-bool Render(poppler::page& page, bool keepImage, int quality, Rendered* out) {
+bool Render(poppler::page& page, bool keepImage, int quality, Rendered* out, bool keepColour = false) {
     poppler::page_renderer renderer;
     renderer.set_render_hints(poppler::page_renderer::antialiasing |
                               poppler::page_renderer::text_antialiasing);
@@ -275,6 +322,10 @@ bool Render(poppler::page& page, bool keepImage, int quality, Rendered* out) {
     out->grey.assign(size_t(out->row) * size_t(out->height), 255);
     const int stride = image.bytes_per_row();
     const auto* data = reinterpret_cast<const uint8_t*>(image.const_data());
+    if (keepColour) {
+        out->argb.assign(data, data + size_t(stride) * size_t(out->height));
+        out->stride = stride;
+    }
     for (int y = 0; y < out->height; ++y) {
         const uint8_t* src = data + size_t(y) * size_t(stride);
         uint8_t* dst = out->grey.data() + size_t(y) * size_t(out->row);
@@ -367,7 +418,8 @@ int32_t Export(const wchar_t* input, const wchar_t* password, const wchar_t* exp
         std::unique_ptr<poppler::page> page(doc->create_page(i));
         Rendered r;
         const bool keepImage = type == kPdf || (type == kPptx && options.keepImages);
-        if (!page || !Render(*page, keepImage, JpegQuality(options.pictureQuality), &r))
+        const bool keepColour = type == kDocx && options.doc.wordKeepTextColor;
+        if (!page || !Render(*page, keepImage, JpegQuality(options.pictureQuality), &r, keepColour))
             return Fail(WRP_ERR_OUTSIDE_ENGINE, "A page of the PDF cannot be rendered.");
         _KELVAIMG image{};
         image.pData = r.grey.data();
@@ -408,7 +460,8 @@ int32_t Export(const wchar_t* input, const wchar_t* password, const wchar_t* exp
             if (added != 0) return Fail(WRP_ERR_OUTSIDE_ENGINE, "A page cannot be added to the document.");
             continue;
         }
-        DocPage p = PageOf(results, r.width, r.height, kRenderDpi);
+        DocPage p = PageOf(results, r.width, r.height, kRenderDpi, r.argb, r.stride);
+        r.argb = {};
         wrpDelResLayout(&results);
         p.jpeg = std::move(r.jpeg);
         pages.push_back(std::move(p));

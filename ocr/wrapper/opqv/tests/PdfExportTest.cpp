@@ -3,6 +3,7 @@
 // openpyxl) and as a searchable PDF (qpdf, pdfinfo, pdftotext, pdfimages), and the export's refusals,
 // names and cancel.
 #include "HubTestSupport.h"
+#include "OfficeDocument.h"
 
 #include "qv/pagegen/PageGen.h"
 
@@ -274,6 +275,68 @@ TEST_F(PdfExport, SearchablePdfKeepsEachPageUnderItsText) {
                                     ".pdf"))
         << Written();
     EXPECT_EQ(Tool({"qpdf", "--check", doc}), 0);
+}
+
+// The Word options that carry the page's look: the text colour (plain black left to the default) and
+// the background of the words the engine was unsure of, each on and off.
+TEST(WordLook, TextColourAndUncertainWordsFollowTheirOptions) {
+    DocPage page;
+    page.widthPx = 2480;
+    page.heightPx = 3508;
+    DocBlock block;
+    DocLine red;
+    red.text = "Invoice total due";
+    red.words = {{"Invoice", false}, {"total", true}, {"due", false}};
+    red.color = 0xC01010;
+    DocLine black;
+    black.text = "Paid in full";
+    black.words = {{"Paid", false}, {"in", false}, {"full", false}};
+    black.color = 0x101010;
+    block.lines = {red, black};
+    page.blocks = {block};
+    const std::string out = qv::paths::makeTempDir(qv::paths::cacheHome(), "word-look");
+    struct Case {
+        bool color, highlight;
+        int colors, shades;
+    } cases[] = {{true, false, 1, 0}, {false, false, 0, 0}, {true, true, 3, 1}, {false, true, 0, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.color) + std::to_string(c.highlight));
+        for (const bool keepLines : {false, true}) {
+            DocOptions o;
+            o.wordKeepTextColor = c.color;
+            o.wordHighlightErrors = c.highlight;
+            o.wordKeepLines = keepLines;
+            const std::string doc = out + "/look.docx";
+            std::string error;
+            ASSERT_TRUE(WriteOfficeDocument(doc, DocFormat::Word, {page}, o, &error, nullptr)) << error;
+            std::string text;
+            ASSERT_EQ(Tool({"docx2txt", doc, "-"}, &text), 0);
+            // The words read back the same whatever the runs.
+            EXPECT_NE(
+                text.find(keepLines ? "Invoice total due\nPaid in full" : "Invoice total due Paid in full"),
+                std::string::npos)
+                << text;
+            std::string xml;
+            ASSERT_EQ(Tool({"unzip", "-p", doc, "word/document.xml"}, &xml), 0);
+            const auto count = [&](const std::string& what) {
+                int n = 0;
+                for (size_t at = xml.find(what); at != std::string::npos; at = xml.find(what, at + 1))
+                    ++n;
+                return n;
+            };
+            // The red line is one run, or three around its uncertain word; the black line has no colour.
+            EXPECT_EQ(count("<w:color w:val=\"C01010\"/>"), c.colors) << xml;
+            EXPECT_EQ(count("w:val=\"101010\""), 0);
+            EXPECT_EQ(count("<w:shd "), c.shades) << xml;
+            if (c.shades)
+                EXPECT_NE(xml.find("<w:shd w:val=\"clear\" w:color=\"auto\" w:fill=\"FFFF00\"/></w:rPr><w:t "
+                                   "xml:space=\"preserve\">total</w:t>"),
+                          std::string::npos)
+                    << xml;
+            std::filesystem::remove(doc);
+        }
+    }
+    std::filesystem::remove_all(out);
 }
 
 int32_t StopAtOnce(int32_t, int32_t) {
