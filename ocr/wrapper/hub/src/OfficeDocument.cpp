@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <limits>
 
 // minizip and libzip both install a "zip.h": minizip's comes by its folder.
 #include <minizip/zip.h>
@@ -148,11 +149,48 @@ std::string WordLineRuns(const DocLine& line, std::string text, const std::strin
 
 std::vector<Part> WordParts(const std::vector<DocPage>& pages, const DocOptions& o) {
     std::string body;
+    std::vector<Part> media;
+    std::vector<std::array<std::string, 3>> rels;
     for (size_t p = 0; p < pages.size(); ++p) {
         const DocPage& page = pages[p];
         bool first = true;
+        size_t picture = 0;
+        // The pictures above a block (by their top edge) come before it.
+        const auto picturesAbove = [&](int32_t top) {
+            for (; picture < page.pictures.size() && page.pictures[picture].rect.top <= top; ++picture) {
+                const DocPicture& pic = page.pictures[picture];
+                const std::string n = std::to_string(media.size() + 1);
+                media.push_back({"word/media/image" + n + ".jpeg", pic.jpeg, true});
+                rels.push_back(
+                    {"rIdImage" + n, std::string(kDocRel) + "/image", "media/image" + n + ".jpeg"});
+                const int64_t dpi = std::max(page.dpi, 1);
+                const std::string cx = Attr(int64_t(pic.rect.right - pic.rect.left + 1) * 914400 / dpi);
+                const std::string cy = Attr(int64_t(pic.rect.bottom - pic.rect.top + 1) * 914400 / dpi);
+                std::string para = "<w:p>";
+                if (p > 0 && first) para += "<w:r><w:br w:type=\"page\"/></w:r>";
+                first = false;
+                para +=
+                    "<w:r><w:drawing><wp:inline distT=\"0\" distB=\"0\" distL=\"0\" distR=\"0\"><wp:extent "
+                    "cx=\"" +
+                    cx + "\" cy=\"" + cy + "\"/><wp:docPr id=\"" + n + "\" name=\"Picture " + n +
+                    "\"/><a:graphic><a:graphicData "
+                    "uri=\"http://schemas.openxmlformats.org/drawingml/2006/"
+                    "picture\"><pic:pic><pic:nvPicPr><pic:cNvPr "
+                    "id=\"" +
+                    n + "\" name=\"image" + n +
+                    ".jpeg\"/><pic:cNvPicPr/></pic:nvPicPr><pic:blipFill><a:blip r:embed=\"rIdImage" + n +
+                    "\"/><a:stretch><a:fillRect/></a:stretch></pic:blipFill><pic:spPr><a:xfrm><a:off x=\"0\" "
+                    "y=\"0\"/><a:ext cx=\"" +
+                    cx + "\" cy=\"" + cy +
+                    "\"/></a:xfrm><a:prstGeom "
+                    "prst=\"rect\"><a:avLst/></a:prstGeom></pic:spPr></pic:pic></a:graphicData></a:graphic></"
+                    "wp:inline></w:drawing></w:r></w:p>";
+                body += para;
+            }
+        };
         for (const DocBlock& b : page.blocks) {
             if (b.lines.empty()) continue;
+            picturesAbove(b.rect.top);
             std::string para = "<w:p>";
             if (p > 0 && first) para += "<w:r><w:br w:type=\"page\"/></w:r>";
             first = false;
@@ -172,7 +210,8 @@ std::vector<Part> WordParts(const std::vector<DocPage>& pages, const DocOptions&
             }
             body += para + "</w:p>";
         }
-        // A page without text still starts its own page.
+        picturesAbove(std::numeric_limits<int32_t>::max());
+        // A page without text or pictures still starts its own page.
         if (first && p > 0) body += "<w:p><w:r><w:br w:type=\"page\"/></w:r></w:p>";
     }
     const DocPage* size = pages.empty() ? nullptr : &pages.front();
@@ -180,19 +219,28 @@ std::vector<Part> WordParts(const std::vector<DocPage>& pages, const DocOptions&
     const int64_t twipH = size ? int64_t(size->heightPx) * 1440 / std::max(size->dpi, 1) : 16838;
     std::string doc = kXmlHead;
     doc += "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\" "
+           "xmlns:wp=\"http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing\" "
+           "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" "
+           "xmlns:pic=\"http://schemas.openxmlformats.org/drawingml/2006/picture\" "
            "xmlns:r=\"" +
            std::string(kDocRel) + "\"><w:body>" + body + "<w:sectPr><w:pgSz w:w=\"" + Attr(twipW) +
            "\" w:h=\"" + Attr(twipH) +
            "\"/><w:pgMar w:top=\"720\" w:right=\"720\" w:bottom=\"720\" w:left=\"720\" w:header=\"0\" "
            "w:footer=\"0\" w:gutter=\"0\"/></w:sectPr></w:body></w:document>";
-    return {
+    std::vector<Part> parts = {
         {"[Content_Types].xml",
          ContentTypes({{"/word/document.xml",
                         "application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml"}},
-                      false)},
+                      !media.empty())},
         {"_rels/.rels", PackageRels("word/document.xml")},
         {"word/document.xml", doc},
     };
+    if (!media.empty()) {
+        parts.push_back({"word/_rels/document.xml.rels", Relationships(rels)});
+        for (Part& m : media)
+            parts.push_back(std::move(m));
+    }
+    return parts;
 }
 
 // ---- Excel ----

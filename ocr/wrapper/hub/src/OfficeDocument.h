@@ -1,4 +1,5 @@
-// Office Open XML documents of recognised pages: Word (one paragraph per text block), Excel (one sheet
+// Office Open XML documents of recognised pages: Word (one paragraph per text block, the page's
+// pictures between them), Excel (one sheet
 // per page, one row per text line, a cell per run of words) and PowerPoint (one slide per page, the page
 // image under one text box per block). Written as a zip archive to a path; no Qt.
 #pragma once
@@ -39,10 +40,17 @@ struct DocBlock {
     std::vector<DocLine> lines;
 };
 
+// A picture of the page (a region of ink that is no text), as JPEG.
+struct DocPicture {
+    DocRect rect;
+    std::string jpeg;
+};
+
 struct DocPage {
     int32_t widthPx = 0, heightPx = 0, dpi = 300;
     std::vector<DocBlock> blocks;
-    std::string jpeg; // the page image, empty when not kept
+    std::string jpeg;                 // the page image, empty when not kept
+    std::vector<DocPicture> pictures; // kept in Word documents, in the flow of the text by their top
 };
 
 enum class DocFormat { Word = 0, Excel = 1, PowerPoint = 2 };

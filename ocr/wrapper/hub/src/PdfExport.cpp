@@ -269,6 +269,74 @@ int32_t InkColor(const std::vector<uint8_t>& argb, int32_t stride, int32_t width
     return int32_t(((red / n) << 16) | ((green / n) << 8) | (blue / n));
 }
 
+// The page's pictures: regions of ink at least half an inch each way that no recognised line covers,
+// found on a grid of 16-pixel cells, cut out of the colour picture as JPEGs, top first.
+std::vector<DocPicture> Pictures(const DocPage& page, const std::vector<uint8_t>& argb, int32_t stride,
+                                 int quality) {
+    std::vector<DocPicture> pictures;
+    const int32_t w = page.widthPx, h = page.heightPx;
+    if (argb.empty() || w <= 0 || h <= 0) return pictures;
+    constexpr int32_t kCell = 16;
+    const int32_t gw = (w + kCell - 1) / kCell, gh = (h + kCell - 1) / kCell;
+    std::vector<uint8_t> text(size_t(gw) * size_t(gh), 0), ink(text.size(), 0);
+    for (const DocBlock& b : page.blocks)
+        for (const DocLine& l : b.lines)
+            for (int32_t gy = std::max((l.rect.top - 8) / kCell, 0);
+                 gy <= std::min((l.rect.bottom + 8) / kCell, gh - 1); ++gy)
+                for (int32_t gx = std::max((l.rect.left - 8) / kCell, 0);
+                     gx <= std::min((l.rect.right + 8) / kCell, gw - 1); ++gx)
+                    text[size_t(gy) * size_t(gw) + size_t(gx)] = 1;
+    for (int32_t gy = 0; gy < gh; ++gy)
+        for (int32_t gx = 0; gx < gw; ++gx) {
+            if (text[size_t(gy) * size_t(gw) + size_t(gx)]) continue;
+            int dark = 0;
+            for (int32_t y = gy * kCell; y < std::min((gy + 1) * kCell, h); ++y)
+                for (int32_t x = gx * kCell; x < std::min((gx + 1) * kCell, w); ++x) {
+                    const uint8_t* p = argb.data() + size_t(y) * size_t(stride) + size_t(x) * 4;
+                    if ((p[2] * 299 + p[1] * 587 + p[0] * 114) / 1000 < 200) ++dark;
+                }
+            ink[size_t(gy) * size_t(gw) + size_t(gx)] = dark >= kCell;
+        }
+    const int32_t minimum = page.dpi / 2;
+    std::vector<int32_t> stack;
+    for (int32_t start = 0; start < gw * gh; ++start) {
+        if (!ink[size_t(start)]) continue;
+        DocRect box{w, h, -1, -1};
+        ink[size_t(start)] = 0;
+        stack.assign(1, start);
+        while (!stack.empty()) {
+            const int32_t c = stack.back();
+            stack.pop_back();
+            const int32_t cx = c % gw, cy = c / gw;
+            box.left = std::min(box.left, cx * kCell);
+            box.top = std::min(box.top, cy * kCell);
+            box.right = std::max(box.right, std::min((cx + 1) * kCell, w) - 1);
+            box.bottom = std::max(box.bottom, std::min((cy + 1) * kCell, h) - 1);
+            for (int32_t dy = -1; dy <= 1; ++dy)
+                for (int32_t dx = -1; dx <= 1; ++dx) {
+                    const int32_t nx = cx + dx, ny = cy + dy;
+                    if (nx < 0 || ny < 0 || nx >= gw || ny >= gh) continue;
+                    const size_t n = size_t(ny) * size_t(gw) + size_t(nx);
+                    if (ink[n]) ink[n] = 0, stack.push_back(int32_t(n));
+                }
+        }
+        if (box.right - box.left + 1 < minimum || box.bottom - box.top + 1 < minimum) continue;
+        tjhandle tj = tjInitCompress();
+        if (tj == nullptr) break;
+        unsigned char* jpeg = nullptr;
+        unsigned long size = 0;
+        const uint8_t* origin = argb.data() + size_t(box.top) * size_t(stride) + size_t(box.left) * 4;
+        if (tjCompress2(tj, origin, box.right - box.left + 1, stride, box.bottom - box.top + 1, TJPF_BGRX,
+                        &jpeg, &size, TJSAMP_420, quality, TJFLAG_ACCURATEDCT) == 0)
+            pictures.push_back({box, std::string(reinterpret_cast<const char*>(jpeg), size)});
+        tjFree(jpeg);
+        tjDestroy(tj);
+    }
+    std::stable_sort(pictures.begin(), pictures.end(),
+                     [](const DocPicture& a, const DocPicture& b) { return a.rect.top < b.rect.top; });
+    return pictures;
+}
+
 DocPage PageOf(const _OcrPageResults& results, int32_t width, int32_t height, int32_t dpi,
                const std::vector<uint8_t>& argb = {}, int32_t stride = 0) {
     DocPage page;
@@ -418,7 +486,7 @@ int32_t Export(const wchar_t* input, const wchar_t* password, const wchar_t* exp
         std::unique_ptr<poppler::page> page(doc->create_page(i));
         Rendered r;
         const bool keepImage = type == kPdf || (type == kPptx && options.keepImages);
-        const bool keepColour = type == kDocx && options.doc.wordKeepTextColor;
+        const bool keepColour = type == kDocx && (options.doc.wordKeepTextColor || options.keepImages);
         if (!page || !Render(*page, keepImage, JpegQuality(options.pictureQuality), &r, keepColour))
             return Fail(WRP_ERR_OUTSIDE_ENGINE, "A page of the PDF cannot be rendered.");
         _KELVAIMG image{};
@@ -460,7 +528,11 @@ int32_t Export(const wchar_t* input, const wchar_t* password, const wchar_t* exp
             if (added != 0) return Fail(WRP_ERR_OUTSIDE_ENGINE, "A page cannot be added to the document.");
             continue;
         }
-        DocPage p = PageOf(results, r.width, r.height, kRenderDpi, r.argb, r.stride);
+        static const std::vector<uint8_t> kNoColour;
+        DocPage p = PageOf(results, r.width, r.height, kRenderDpi,
+                           options.doc.wordKeepTextColor ? r.argb : kNoColour, r.stride);
+        if (type == kDocx && options.keepImages)
+            p.pictures = Pictures(p, r.argb, r.stride, JpegQuality(options.pictureQuality));
         r.argb = {};
         wrpDelResLayout(&results);
         p.jpeg = std::move(r.jpeg);

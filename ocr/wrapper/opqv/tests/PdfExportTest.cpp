@@ -339,6 +339,86 @@ TEST(WordLook, TextColourAndUncertainWordsFollowTheirOptions) {
     std::filesystem::remove_all(out);
 }
 
+// A page whose first line is printed red, with a colour picture below the text: Word keeps the red and
+// the picture by default, and neither with both options off; the words come back either way.
+TEST_F(PdfExport, WordKeepsTextColourAndPicturesByItsOptions) {
+    qv::pagegen::PageLayout layout;
+    layout.dpi = 300;
+    layout.widthPx = 2100;
+    layout.heightPx = 1300;
+    layout.fontPt = 11;
+    layout.lineCount = 7;
+    layout.seed = 90;
+    std::string error;
+    const auto page = qv::pagegen::render(layout, &error);
+    ASSERT_TRUE(page.has_value()) << error;
+    std::string truth;
+    for (const auto& l : page->lines)
+        truth += l.text + "\n";
+    const auto& first = page->lines.front().corners;
+    double bottom = 0;
+    for (const auto& l : page->lines)
+        for (const auto& c : l.corners)
+            bottom = std::max(bottom, c[1]);
+    ASSERT_LT(bottom + 250, layout.heightPx - 20) << "no room for the picture";
+    std::vector<uint8_t> rgb(size_t(page->width) * size_t(page->height) * 3);
+    for (int y = 0; y < page->height; ++y)
+        for (int x = 0; x < page->width; ++x) {
+            uint8_t* o = rgb.data() + (size_t(y) * size_t(page->width) + size_t(x)) * 3;
+            const uint8_t g = page->grey[size_t(y) * size_t(page->width) + size_t(x)];
+            o[0] = o[1] = o[2] = g;
+            const bool inFirst =
+                x >= first[0][0] - 4 && x <= first[2][0] + 4 && y >= first[0][1] - 4 && y <= first[2][1] + 4;
+            if (inFirst && g < 160) o[0] = 190, o[1] = 20, o[2] = 20;
+            if (x >= 400 && x < 1000 && y >= int(bottom) + 60 && y < int(bottom) + 250)
+                o[0] = uint8_t(x % 256), o[1] = 90, o[2] = uint8_t(255 - y % 256);
+        }
+    const std::string jpeg = out + "/colour.jpg", input = out + "/colour.pdf";
+    ASSERT_TRUE(qv::pagegen::writeColourJpeg(*page, rgb, jpeg, 92, &error)) << error;
+    ASSERT_EQ(Tool({"img2pdf", "-o", input, jpeg}), 0);
+    struct Case {
+        bool keep;
+    } cases[] = {{true}, {false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keep ? "kept" : "not kept");
+        if (!c.keep) {
+            std::ofstream(settings)
+                << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+                   "<key>WordKeepTextColor</key><integer>0</integer>"
+                   "<key>WordKeepImages</key><integer>0</integer></dict></plist>\n";
+        }
+        const std::string doc = out + (c.keep ? "/kept.docx" : "/plain.docx");
+        ASSERT_EQ(Export(doc, 1, 0, nullptr, input), WRP_OK)
+            << WideToUtf8Text(wrpGetErrorMessageForPDFExport());
+        CheckArchive(doc);
+        std::string text;
+        ASSERT_EQ(Tool({"docx2txt", doc, "-"}, &text), 0);
+        EXPECT_GE(WordsFound(truth, text), 0.95) << text;
+        const std::string xml = ReadFile(out + "/parts/word/document.xml");
+        const bool picture = std::filesystem::exists(out + "/parts/word/media/image1.jpeg");
+        EXPECT_EQ(picture, c.keep);
+        EXPECT_EQ(std::filesystem::exists(out + "/parts/word/media/image2.jpeg"), false);
+        EXPECT_EQ(xml.find("<w:drawing>") != std::string::npos, c.keep);
+        if (picture) {
+            std::string type;
+            ASSERT_EQ(Tool({"file", "-b", "--mime-type", out + "/parts/word/media/image1.jpeg"}, &type), 0);
+            EXPECT_EQ(type, "image/jpeg\n");
+            // The picture comes after the text above it.
+            EXPECT_LT(xml.find("<w:t"), xml.find("<w:drawing>"));
+        }
+        // One red run (the first line, its colour as measured), nothing else coloured.
+        const size_t color = xml.find("<w:color w:val=\"");
+        EXPECT_EQ(color != std::string::npos, c.keep) << xml.substr(0, 3000);
+        if (color != std::string::npos) {
+            const int value = std::stoi(xml.substr(color + 16, 6), nullptr, 16);
+            EXPECT_GT((value >> 16) & 0xFF, 120);
+            EXPECT_LT((value >> 8) & 0xFF, 90);
+            EXPECT_EQ(xml.find("<w:color ", color + 1), std::string::npos);
+        }
+        std::filesystem::remove_all(out + "/parts");
+    }
+}
+
 int32_t StopAtOnce(int32_t, int32_t) {
     return 2;
 }
