@@ -380,9 +380,10 @@ TEST_F(OfficeProgram, EncryptedAndForeignPdfsFromTheEngine) {
             ASSERT_EQ(calls.size(), c.written.size()) << calls.join(u'\n').toStdString();
             // Each to the engine's planned path, never replacing, as Word, in English.
             EXPECT_EQ(calls.at(0), scan.pdf("one.pdf") + "\t" + scan.des("one.pdf") + "\t0\t0\t1");
-            if (c.written.size() == 4)
+            if (c.written.size() == 4) {
                 EXPECT_EQ(calls.at(1), scan.pdf("locked.pdf") + "\t" + scan.des("locked.pdf") +
                                            "\t0\t0\t1\twith password user-pw");
+            }
         } else {
             EXPECT_EQ(calls.size(), 1);
             EXPECT_FALSE(QFileInfo::exists(scan.des("four.pdf")));

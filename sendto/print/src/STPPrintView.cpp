@@ -165,7 +165,8 @@ bool STPPrintView::writeSheets(const QString& path, const QPageLayout& layout, i
         int n = 0;
         for (const QString& file : documentPaths_) {
             auto source = std::make_unique<QPDF>();
-            source->processFile(QFile::encodeName(file).constData());
+            const QByteArray name = QFile::encodeName(file);
+            source->processFile(name.constData());
             for (QPDFPageObjectHelper& page : QPDFPageDocumentHelper(*source).getAllPages()) {
                 if (++n < first || n > last) continue;
                 const QSizeF size = pageSize(n);
@@ -201,7 +202,9 @@ bool STPPrintView::writeSheets(const QString& path, const QPageLayout& layout, i
             if (error) *error = QStringLiteral("There is no page to print.");
             return false;
         }
-        QPDFWriter writer(sheets, QFile::encodeName(path).constData());
+        // The writer keeps the name until it has written.
+        const QByteArray name = QFile::encodeName(path);
+        QPDFWriter writer(sheets, name.constData());
         writer.setStaticID(false);
         writer.write();
         return true;
