@@ -11433,6 +11433,26 @@
         <translation>Documents with these names exist already and will be replaced:%1</translation>
     </message>
     <message>
+        <source>STO_BUTTON_HELP</source>
+        <translation>Open the help page of these settings</translation>
+    </message>
+    <message>
+        <source>STO_PASSWORD_TITLE</source>
+        <translation>Password Required</translation>
+    </message>
+    <message>
+        <source>STO_PASSWORD_DESC</source>
+        <translation>The file %1 is protected by a password. Enter its password to convert it, or skip the file.</translation>
+    </message>
+    <message>
+        <source>STO_PASSWORD_INPUT</source>
+        <translation>Password:</translation>
+    </message>
+    <message>
+        <source>STO_PASSWORD_INVALID</source>
+        <translation>The password is not correct. Please try again.</translation>
+    </message>
+    <message>
         <source>STO_MSG_CANNOT_PASSWORD_PROTECTED</source>
         <translation>The file %1 is protected by a password. Skip it, or cancel the conversion.</translation>
     </message>

@@ -40,17 +40,20 @@ struct OfficeBuild {
     const char* settingFile;  // after the suite prefix: ".WordBridgeSetting.plist"
     const char* folderWord;   // of the temporary folder: "TemporaryItems/QueltWordBridge"
     const char* mimeType;     // of the documents it writes
+    const char* helpPage;     // the settings window's page of the help site
 };
 
 inline constexpr OfficeBuild kBuilds[] = {
     {"WordBridge", "Word", "Word", "docx", 0, ".WordBridge", ".WordBridgeSetting.plist",
      "TemporaryItems/QueltWordBridge",
-     "application/vnd.openxmlformats-officedocument.wordprocessingml.document"},
+     "application/vnd.openxmlformats-officedocument.wordprocessingml.document", "ope_screen_word.html"},
     {"PowerPointBridge", "PowerPoint", "PPT", "pptx", 2, ".PowerPointBridge",
      ".PowerPointBridgeSetting.plist", "TemporaryItems/QueltPowerPointBridge",
-     "application/vnd.openxmlformats-officedocument.presentationml.presentation"},
+     "application/vnd.openxmlformats-officedocument.presentationml.presentation",
+     "ope_screen_powerpoint.html"},
     {"ExcelBridge", "Excel", "Excel", "xlsx", 1, ".ExcelBridge", ".ExcelBridgeSetting.plist",
-     "TemporaryItems/QueltExcelBridge", "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet"},
+     "TemporaryItems/QueltExcelBridge", "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet",
+     "ope_screen_excel.html"},
 };
 
 inline const OfficeBuild& build() {

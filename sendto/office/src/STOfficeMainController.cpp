@@ -18,6 +18,7 @@
 #include <QGuiApplication>
 #include <QMetaObject>
 #include <QScreen>
+#include <QShortcut>
 #include <QTimer>
 #include <QUuid>
 
@@ -188,6 +189,7 @@ void STOfficeMainController::openMainWindow() {
         return closeWindow();
     }
     windowController_ = std::make_unique<STOfficeWindowController>();
+    addQuitCommand(windowController_.get());
     windowController_->adjustSize();
     centre(windowController_.get());
     qv::appkit::orderFront(windowController_.get());
@@ -356,21 +358,18 @@ void STOfficeMainController::exportFileAsync() {
 }
 
 QVariantMap STOfficeMainController::passwordRequest(const QString& path) {
-    auto answer = std::make_shared<std::promise<int>>();
-    std::future<int> done = answer->get_future();
-    STOfficeWindowController* window = windowController_.get();
-    qv::mainQueueAsync([window, answer, path] {
-        qv::appkit::Alert alert;
-        alert.key = QStringLiteral("STO_MSG_CANNOT_PASSWORD_PROTECTED");
-        alert.message = getLocalString(alert.key).arg(QFileInfo(path).fileName());
-        alert.style = 1;
-        alert.buttons = {getLocalString(QStringLiteral("STO_BUTTON_SKIP")),
-                         getLocalString(QStringLiteral("STO_BUTTON_CANCEL"))};
-        alert.escapeButton = 1;
-        qv::appkit::AlertPresenter::current().showSheet(window, alert,
-                                                        [answer](int button) { answer->set_value(button); });
+    // The conversion thread waits for the sheet's answer; the sheet lives on the main thread.
+    auto answer = std::make_shared<std::promise<QVariantMap>>();
+    std::future<QVariantMap> done = answer->get_future();
+    qv::mainQueueAsync([this, answer, path] {
+        if (!pwdController_) {
+            pwdController_ = std::make_unique<STOfficePasswordController>();
+            addQuitCommand(pwdController_.get());
+        }
+        pwdController_->beginSheetWindow(windowController_.get(), path,
+                                         [answer](const QVariantMap& result) { answer->set_value(result); });
     });
-    return {{"ActionType", done.get() == 0 ? 3 : 2}};
+    return done.get();
 }
 
 bool STOfficeMainController::openDocument(const QString& path) {
@@ -433,6 +432,7 @@ void STOfficeMainController::didFinish(const QVariantList& errors, bool cancelle
         if (!cancelled && !errors.isEmpty()) {
             if (!errorResultController_)
                 errorResultController_ = std::make_unique<STOfficeErrorResultController>();
+            addQuitCommand(errorResultController_.get());
             STOfficeErrorResultController* e = errorResultController_.get();
             if (launchMode == 6) {
                 e->launchMode = 6;
@@ -470,6 +470,26 @@ void STOfficeMainController::handleAnyNotification(const QString& name) {
         }
         closeWindow();
     });
+}
+
+// The program's Quit command (Ctrl+Q) in one of its windows.
+void STOfficeMainController::addQuitCommand(QWidget* window) {
+    auto* command = new QShortcut(QKeySequence::Quit, window);
+    command->setContext(Qt::WindowShortcut);
+    QObject::connect(command, &QShortcut::activated, context_.get(),
+                     [this] { applicationShouldTerminate(); });
+}
+
+bool STOfficeMainController::applicationShouldTerminate() {
+    // From the start of the conversion until the window closes a quit would leave half-converted
+    // files and an engine without an answer: it is refused.
+    if (!isAppShouldTerminate_) {
+        QVLOG_INFO("A quit during the conversion is refused.");
+        QApplication::beep();
+        return false;
+    }
+    if (quit) quit();
+    return true;
 }
 
 void STOfficeMainController::closeWindow() {

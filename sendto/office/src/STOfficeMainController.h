@@ -18,10 +18,13 @@
 #include <memory>
 #include <vector>
 
+class QWidget;
+
 namespace qv::office {
 
 class STOfficeWindowController;
 class STOfficeErrorResultController;
+class STOfficePasswordController;
 
 class STOfficeMainController {
 public:
@@ -39,6 +42,8 @@ public:
     void openPanel(const QString& proposedName);
     void showPanelCancelAlert(const QString& name);
     void closeWindow();
+    // A quit request (the Quit command): ends the program unless a conversion runs; whether it ends.
+    bool applicationShouldTerminate();
 
     bool isAppShouldTerminate() const { return isAppShouldTerminate_; }
     void setIsAppShouldTerminate(bool v) { isAppShouldTerminate_ = v; }
@@ -58,9 +63,11 @@ private:
     void failBeforeConversion(const char* message);
     void didFinish(const QVariantList& errors, bool cancelled, const QVariantList& successes);
     QVariantMap passwordRequest(const QString& path);
+    void addQuitCommand(QWidget* window);
     bool openDocument(const QString& path);
 
     std::unique_ptr<STOfficeWindowController> windowController_;
+    std::unique_ptr<STOfficePasswordController> pwdController_;
     QPointer<QFileDialog> savePanel_;
     QVariantMap dictPlistInfo_;
     QString strSettingPathForOCR_;

@@ -10,9 +10,11 @@
 #include "qv/notify/DistributedNotifications.h"
 #include "qv/plist/QtPlist.h"
 #include "qv/profiles/OCRLanguages.h"
+#include "qv/strings/LocalizedString.h"
 #include "sendto/shared/SendKitShared.h"
 
 #include <QCloseEvent>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QFormLayout>
@@ -21,6 +23,7 @@
 #include <QProcess>
 #include <QScreen>
 #include <QStandardPaths>
+#include <QUrl>
 #include <QVBoxLayout>
 
 namespace qv::office {
@@ -208,6 +211,12 @@ STOfficeSettingWinCtl::STOfficeSettingWinCtl() {
     layout->addWidget(note);
 #endif
     auto* buttons = new QHBoxLayout;
+    btnHelp = new QPushButton(QStringLiteral("?"), this);
+    btnHelp->setObjectName(QStringLiteral("btnHelp"));
+    btnHelp->setAutoDefault(false);
+    btnHelp->setToolTip(getLocalString(QStringLiteral("STO_BUTTON_HELP")));
+    btnHelp->setAccessibleName(btnHelp->toolTip());
+    buttons->addWidget(btnHelp);
     buttons->addStretch();
     btnCancel = new QPushButton(getLocalString(QStringLiteral("STO_BUTTON_CANCEL")), this);
     btnOk = new QPushButton(getLocalString(QStringLiteral("STO_BUTTON_OK")), this);
@@ -220,6 +229,7 @@ STOfficeSettingWinCtl::STOfficeSettingWinCtl() {
     setFixedWidth(440);
     QObject::connect(btnOk, &QPushButton::clicked, this, [this] { okCWndAction(); });
     QObject::connect(btnCancel, &QPushButton::clicked, this, [this] { cancelCWndAction(); });
+    QObject::connect(btnHelp, &QPushButton::clicked, this, [this] { helpAction(); });
     QObject::connect(popOcrLanguage, &QComboBox::activated, this,
                      [this](int index) { iSelectLangTag = popOcrLanguage->itemData(index).toInt(); });
 
@@ -367,6 +377,19 @@ void STOfficeSettingWinCtl::okCWndAction() {
     stSettingPlistInfo.saveSettingPlistConfig();
     m_nCloseMode = 1;
     close();
+}
+
+// The help site's page of this window, in the help language of the program's localisation.
+QUrl STOfficeSettingWinCtl::helpURL() {
+    return QUrl(getLocalString(QStringLiteral("HelpManualHost")) +
+                QStringLiteral("/imaging/downloads/manual/quvindra_help/%1/pc/topic/")
+                    .arg(GetHelpLanguageCode(qv::strings::currentLanguage())) +
+                QLatin1String(build().helpPage));
+}
+
+void STOfficeSettingWinCtl::helpAction() {
+    if (!QDesktopServices::openUrl(helpURL()))
+        QVLOG_WARN("The help page %s could not be opened.", qUtf8Printable(helpURL().toString()));
 }
 
 void STOfficeSettingWinCtl::cancelCWndAction() {

@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QUrl>
 #include <QVariantMap>
 #include <QWidget>
 
@@ -47,6 +48,8 @@ public:
 
     void okCWndAction();
     void cancelCWndAction();
+    void helpAction();
+    static QUrl helpURL();
     int closeMode() const { return m_nCloseMode; }
     int selectedLanguage() const { return iSelectLangTag; }
 
@@ -64,6 +67,7 @@ public:
     QCheckBox* btnTablesOnly = nullptr;
     QPushButton* btnOk = nullptr;
     QPushButton* btnCancel = nullptr;
+    QPushButton* btnHelp = nullptr;
 
 protected:
     void closeEvent(QCloseEvent* event) override;

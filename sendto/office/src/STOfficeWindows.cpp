@@ -168,6 +168,116 @@ STOfficeErrorResultController::STOfficeErrorResultController() {
     QObject::connect(btnOK, &QPushButton::clicked, this, [this] { okAction(); });
 }
 
+STOfficePasswordController::STOfficePasswordController() {
+    setObjectName(QStringLiteral("STWPassword"));
+    setWindowTitle(getLocalString(QStringLiteral("STO_PASSWORD_TITLE")));
+    setWindowModality(Qt::WindowModal);
+    labelPwdDesc = new QLabel(this);
+    labelPwdDesc->setWordWrap(true);
+    labelPwdInput = new QLabel(this);
+    txtPwdInput = new QLineEdit(this);
+    txtPwdInput->setEchoMode(QLineEdit::Password);
+    labelPwdInput->setBuddy(txtPwdInput);
+    labelPwdInvalid = new QLabel(this);
+    labelPwdInvalid->setObjectName(QStringLiteral("labelPwdInvalid"));
+    btnSkip = new QPushButton(this);
+    btnCancel = new QPushButton(this);
+    btnOk = new QPushButton(this);
+    btnOk->setDefault(true);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(labelPwdDesc);
+    auto* field = new QHBoxLayout;
+    field->addWidget(labelPwdInput);
+    field->addWidget(txtPwdInput, 1);
+    layout->addLayout(field);
+    layout->addWidget(labelPwdInvalid);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(btnSkip);
+    buttons->addStretch();
+    buttons->addWidget(btnCancel);
+    buttons->addWidget(btnOk);
+    layout->addLayout(buttons);
+    setMinimumWidth(420);
+    QObject::connect(txtPwdInput, &QLineEdit::textChanged, this, [this](const QString& text) {
+        labelPwdInvalid->clear();
+        btnOk->setEnabled(!text.isEmpty());
+    });
+    QObject::connect(btnOk, &QPushButton::clicked, this, [this] { okAction(); });
+    QObject::connect(btnCancel, &QPushButton::clicked, this, [this] { cancelAction(); });
+    QObject::connect(btnSkip, &QPushButton::clicked, this, [this] { skipAction(); });
+}
+
+void STOfficePasswordController::beginSheetWindow(QWidget* parent, const QString& path,
+                                                  std::function<void(const QVariantMap&)> done) {
+    dictPassword_.clear();
+    filePath_ = path;
+    done_ = std::move(done);
+    windowRefresh();
+    if (parent) {
+        setParent(parent, Qt::Sheet | Qt::Dialog);
+        setWindowModality(Qt::WindowModal);
+    }
+    show();
+    raise();
+    activateWindow();
+    txtPwdInput->setFocus();
+}
+
+void STOfficePasswordController::windowRefresh() {
+    const QFileInfo info(filePath_);
+    const QString name = isArabicLanguage() || info.suffix().isEmpty()
+                             ? info.fileName()
+                             : QStringLiteral("%1.%2").arg(info.completeBaseName(), info.suffix());
+    labelPwdDesc->setText(getLocalString(QStringLiteral("STO_PASSWORD_DESC")).arg(name));
+    labelPwdDesc->setToolTip(labelPwdDesc->text());
+    labelPwdInput->setText(getLocalString(QStringLiteral("STO_PASSWORD_INPUT")));
+    labelPwdInvalid->clear();
+    txtPwdInput->clear();
+    btnOk->setText(getLocalString(QStringLiteral("STO_BUTTON_OK")));
+    btnCancel->setText(getLocalString(QStringLiteral("STO_BUTTON_CANCEL")));
+    btnSkip->setText(getLocalString(QStringLiteral("STO_BUTTON_SKIP")));
+    btnOk->setEnabled(false);
+    txtPwdInput->setFocus();
+}
+
+void STOfficePasswordController::okAction() {
+    const QString password = txtPwdInput->text();
+    if (password.isEmpty()) return;
+    int pageCount = -1;
+    const int check = isPdfCreatedByQuvindra(filePath_, password,
+                                             [&](const QString&, const QString&, int n) { pageCount = n; });
+    if (check == kPdfLocked) {
+        labelPwdInvalid->setText(getLocalString(QStringLiteral("STO_PASSWORD_INVALID")));
+        txtPwdInput->selectAll();
+        return;
+    }
+    dictPassword_ = {{"Password", password}, {"ActionType", 1}, {"ErrorCode", check}};
+    if (pageCount >= 0) dictPassword_.insert("PDFPageCount", pageCount);
+    endSheet();
+}
+
+void STOfficePasswordController::cancelAction() {
+    dictPassword_ = {{"ActionType", 2}};
+    endSheet();
+}
+
+void STOfficePasswordController::skipAction() {
+    dictPassword_ = {{"ActionType", 3}};
+    endSheet();
+}
+
+void STOfficePasswordController::endSheet() {
+    txtPwdInput->clear();
+    hide();
+    const QVariantMap answer = dictPassword_;
+    releaseMemory();
+    if (auto done = std::exchange(done_, {})) done(answer);
+}
+
+void STOfficePasswordController::releaseMemory() {
+    dictPassword_.clear();
+}
+
 QString STOfficeErrorResultController::getErrorStringValue(int row) const {
     if (row < 0 || row >= arrData_.size()) return {};
     static const std::pair<int, const char*> keys[] = {

@@ -1,12 +1,14 @@
 #pragma once
 
 // The windows of the office-document programs: the progress window with its cancel question, the
-// error-result window that lists the files that could not be converted, and the view of the
-// same-name question of the output-name dialog.
+// error-result window that lists the files that could not be converted, the view of the same-name
+// question of the output-name dialog, and the password sheet of an encrypted PDF.
 
 #include "OfficeBuild.h"
 
+#include <QDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QTableWidget>
@@ -98,6 +100,40 @@ public:
 
 private:
     STOfficeRenameAlertController();
+};
+
+// The sheet that asks for the password of an encrypted PDF. Its answer is the wrapper's password
+// answer: {"ActionType": 1, "Password", "ErrorCode" (0, 11 or 13), "PDFPageCount" when the check
+// reached it}, {"ActionType": 2} for Cancel or {"ActionType": 3} for Skip. The typed password lives
+// only in the field and the answer, and the field is emptied when the sheet ends.
+class STOfficePasswordController : public QDialog {
+public:
+    STOfficePasswordController();
+    // Shows the sheet over `parent` for the PDF at `path`; `done` receives the answer when it ends.
+    void beginSheetWindow(QWidget* parent, const QString& path, std::function<void(const QVariantMap&)> done);
+    void windowRefresh();
+    void okAction();
+    void cancelAction();
+    void skipAction();
+    void releaseMemory();
+    const QVariantMap& dictPassword() const { return dictPassword_; }
+
+    QLabel* labelPwdDesc = nullptr;
+    QLabel* labelPwdInput = nullptr;
+    QLabel* labelPwdInvalid = nullptr;
+    QLineEdit* txtPwdInput = nullptr;
+    QPushButton* btnOk = nullptr;
+    QPushButton* btnCancel = nullptr;
+    QPushButton* btnSkip = nullptr;
+
+protected:
+    void reject() override { cancelAction(); }
+
+private:
+    void endSheet();
+    QString filePath_;
+    QVariantMap dictPassword_;
+    std::function<void(const QVariantMap&)> done_;
 };
 
 // The same-name list text of the existing paths: a line each for the first five, then "…" once.

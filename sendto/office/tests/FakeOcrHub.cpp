@@ -53,13 +53,14 @@ FAKE_EXPORT int wrpSetLanguageforPDFExport(int count, const int* ids, int) {
     g_language = count > 0 && ids ? ids[0] : -1;
     return 0;
 }
-FAKE_EXPORT int wrpGetPDFExport(const wchar_t* input, const wchar_t*, const wchar_t* exportPath,
+FAKE_EXPORT int wrpGetPDFExport(const wchar_t* input, const wchar_t* password, const wchar_t* exportPath,
                                 int overwrite, int type, const wchar_t*, int (*progress)(int, int), int, int,
                                 int) {
     const std::string in = utf8(input);
     if (const char* log = std::getenv("QV_FAKE_OCRHUB_LOG")) {
-        std::ofstream(log, std::ios::app) << in << '\t' << (exportPath ? utf8(exportPath) : "-") << '\t'
-                                          << overwrite << '\t' << type << '\t' << g_language << '\n';
+        std::ofstream(log, std::ios::app)
+            << in << '\t' << (exportPath ? utf8(exportPath) : "-") << '\t' << overwrite << '\t' << type
+            << '\t' << g_language << (password ? "\twith password " + utf8(password) : std::string()) << '\n';
     }
     if (progress && progress(1, 1) == 2) return 64;
     const std::string name = in.substr(in.rfind('/') + 1);

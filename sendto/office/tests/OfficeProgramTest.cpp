@@ -282,41 +282,108 @@ protected:
 
 } // namespace
 
-// Five PDFs from the engine, the second encrypted and the third not made by the suite: Skip gives the
-// second error 12, the third error 13 is never exported, and closing the error-result window hands the
-// three documents written at their planned paths to the engine; Cancel at the second file ends the run
-// with the files after it untouched.
+// The password sheet, once it shows over the progress window and has the keyboard, answered by keys:
+// a first answer and, when it is a wrong password, the second one typed after it.
+void answerPasswordSheet(const QStringList& keys, const QString& retype = {}) {
+    const QString xdotool = QStandardPaths::findExecutable("xdotool");
+    ASSERT_FALSE(xdotool.isEmpty());
+    const auto sheet = [&] {
+        QProcess search;
+        search.start("timeout",
+                     {"120", xdotool, "search", "--sync", "--onlyvisible", "--name", "^Password Required$"});
+        search.waitForFinished(150000);
+        return QString::fromLatin1(search.readAllStandardOutput()).split(u'\n').value(0).trimmed();
+    };
+    const QString id = sheet();
+    if (id.isEmpty()) {
+        QProcess names;
+        names.start(xdotool, {"search", "--onlyvisible", "--name", ".", "getwindowname", "%@"});
+        names.waitForFinished(30000);
+        FAIL() << "no password sheet; windows: " << names.readAllStandardOutput().toStdString();
+    }
+    const auto focused = [&] {
+        return waitFor([&] {
+            tool(xdotool, {"windowfocus", id});
+            QProcess active;
+            active.start(xdotool, {"getwindowfocus"});
+            active.waitForFinished(30000);
+            return QString::fromLatin1(active.readAllStandardOutput()).trimmed() == id;
+        });
+    };
+    ASSERT_TRUE(focused()) << "the password sheet never got the keyboard";
+    for (const QString& k : keys) {
+        if (k == "click Skip") {
+            // The Skip button sits at the sheet's lower left corner.
+            QProcess geometry;
+            geometry.start(xdotool, {"getwindowgeometry", "--shell", id});
+            geometry.waitForFinished(30000);
+            const QString shell = QString::fromLatin1(geometry.readAllStandardOutput());
+            const int height = shell.section("HEIGHT=", 1).section(u'\n', 0, 0).toInt();
+            ASSERT_GT(height, 40) << shell.toStdString();
+            tool(xdotool,
+                 {"mousemove", "--window", id, "--sync", "45", QString::number(height - 24), "click", "1"});
+            continue;
+        }
+        tool(xdotool, k.startsWith(u'=') ? QStringList{"type", k.mid(1)} : QStringList{"key", k});
+    }
+    if (retype.isEmpty()) return;
+    // A wrong password keeps the sheet open: the next typing replaces the field's text.
+    ASSERT_EQ(sheet(), id);
+    ASSERT_TRUE(focused());
+    tool(xdotool, {"key", "ctrl+a"});
+    tool(xdotool, {"type", retype});
+    tool(xdotool, {"key", "Return"});
+}
+
+// Five PDFs from the engine, the second encrypted and the third not made by the suite. The password
+// sheet's Skip gives the second error 12, the third error 13 is never exported, and closing the
+// error-result window hands the three documents written at their planned paths to the engine; its
+// Cancel (Escape) ends the run with the files after it untouched; a wrong password keeps the sheet and
+// the right one converts the encrypted file with it. A quit asked for meanwhile is refused.
 TEST_F(OfficeProgram, EncryptedAndForeignPdfsFromTheEngine) {
     const QStringList names{"one.pdf", "locked.pdf", "foreign.pdf", "four.pdf", "five.pdf"};
     struct Case {
-        int answer; // the password question: 0 Skip, 1 Cancel
+        QStringList keys; // on the password sheet; "=" types the text
+        QString retype;   // typed after a wrong password
         const char* note;
-    } cases[] = {{0, "WordClose"}, {1, "WordCancelClose"}};
+        QStringList written;
+    } cases[] = {
+        // The Quit command first: refused while the conversion runs.
+        {{"ctrl+q", "click Skip"}, {}, "WordClose", {"one.docx", "four.docx", "five.docx"}},
+        {{"Escape"}, {}, "WordCancelClose", {}},
+        {{"=wrong", "Return"}, "user-pw", "WordClose", {"one.docx", "locked.docx", "four.docx", "five.docx"}},
+    };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.note);
+        SCOPED_TRACE(c.note + c.keys.join(u' ').toStdString());
         const Libraries libs;
         const Scan scan = makeScan(names, 6, wordSettings());
         auto peer = engine("Word");
         ProgramRun run;
-        start(run, "WordBridge", {scan.plist}, libs, c.answer);
-        if (c.answer == 0) answerErrorWindow();
+        start(run, "WordBridge", {scan.plist}, libs, 0);
+        ASSERT_NO_FATAL_FAILURE(answerPasswordSheet(c.keys, c.retype));
+        if (!c.written.isEmpty()) answerErrorWindow();
         ASSERT_TRUE(finished(run));
         EXPECT_EQ(run.process.exitCode(), 0);
         const auto posted = notes(*peer);
         ASSERT_EQ(posted.size(), 1) << readText(run.alerts).toStdString();
         EXPECT_EQ(posted.at(0).value("NOTIFICATION").toString(), c.note);
-        EXPECT_TRUE(readText(run.alerts).startsWith("STO_MSG_CANNOT_PASSWORD_PROTECTED\t"));
         const QStringList calls = exported(libs);
-        if (c.answer == 0) {
+        // The password reaches the wrapper and nothing else: no alert, no settings file holds it.
+        EXPECT_FALSE(readText(run.alerts).contains("user-pw"));
+        if (!c.written.isEmpty()) {
             const QVariantMap info = posted.at(0).value("userInfo").toMap();
             EXPECT_EQ(info.value("ErrorCode").toInt(), 0);
             QStringList written;
             for (const QVariant& f : info.value("FilesDic").toList())
                 written << QFileInfo(f.toMap().value("DesPath").toString()).fileName();
-            EXPECT_EQ(written, (QStringList{"one.docx", "four.docx", "five.docx"}));
-            ASSERT_EQ(calls.size(), 3) << calls.join(u'\n').toStdString();
+            EXPECT_EQ(written, c.written);
+            ASSERT_EQ(calls.size(), c.written.size()) << calls.join(u'\n').toStdString();
             // Each to the engine's planned path, never replacing, as Word, in English.
             EXPECT_EQ(calls.at(0), scan.pdf("one.pdf") + "\t" + scan.des("one.pdf") + "\t0\t0\t1");
+            if (c.written.size() == 4) {
+                EXPECT_EQ(calls.at(1), scan.pdf("locked.pdf") + "\t" + scan.des("locked.pdf") +
+                                           "\t0\t0\t1\twith password user-pw");
+            }
         } else {
             EXPECT_EQ(calls.size(), 1);
             EXPECT_FALSE(QFileInfo::exists(scan.des("four.pdf")));

@@ -1,13 +1,16 @@
 // The office settings bundle loaded with dlopen by this test as its host: the window shows the stored
 // settings (a language that is not installed and an unknown picture quality mended), OK writes every
-// key, Cancel and the close box write nothing, and the close report lands in the settings file.
+// key, Cancel and the close box write nothing, the close report lands in the settings file, and Help
+// opens the window's page of the help site.
 #include "qv/Paths.h"
 #include "qv/appkit/AppKit.h"
 #include "qv/plist/QtPlist.h"
+#include "qv/strings/LocalizedString.h"
 #include "qv/testing/TestEnv.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -156,3 +159,31 @@ TEST_F(WordSettingsBundle, ProfileSettingsHideTheDeleteSetting) {
     EXPECT_FALSE(window->findChild<QCheckBox*>("btnDeleteScanFile")->isVisible());
     delete window;
 }
+
+namespace {
+// Takes the addresses the desktop would open.
+class OpenedPages : public QObject {
+    Q_OBJECT
+public:
+    QStringList pages;
+public slots:
+    void open(const QUrl& url) { pages << url.toString(); }
+};
+} // namespace
+
+// Help opens the window's page of the help site in the program's help language.
+TEST_F(WordSettingsBundle, HelpOpensTheSettingsPageOfTheHelpSite) {
+    OpenedPages opened;
+    QDesktopServices::setUrlHandler("https", &opened, "open");
+    QWidget* window = open();
+    ASSERT_NE(window, nullptr);
+    window->findChild<QPushButton*>("btnHelp")->click();
+    QDesktopServices::unsetUrlHandler("https");
+    EXPECT_EQ(opened.pages,
+              QStringList{qv::strings::localizedString("HelpManualHost") +
+                          "/imaging/downloads/manual/quvindra_help/en/pc/topic/ope_screen_word.html"});
+    EXPECT_FALSE(QFile::exists(settingsFile_)); // nothing written
+    delete window;
+}
+
+#include "OfficeSettingsTest.moc"

@@ -265,7 +265,9 @@ int PrintSendPlugin::panelFunction() {
         setting.lastPage =
             printer.toPage() > 0 ? std::min(printer.toPage(), view_->pageCount()) : view_->pageCount();
     }
-    if (!view_->printAll(&printer)) {
+    QString why;
+    if (!view_->printAll(&printer, &why)) {
+        QVLOG_ERROR("The print job was refused: %s", qUtf8Printable(why));
         const QString reason =
             printer.printerName().isEmpty() ? text(QStringLiteral("PrintOpErrMsg")) : printer.printerName();
         runAlert(QStringLiteral("STP_PRINT_REFUSED"), text(QStringLiteral("STP_PRINT_REFUSED")).arg(reason),

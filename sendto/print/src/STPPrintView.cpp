@@ -2,9 +2,19 @@
 
 #include <poppler/qt6/poppler-qt6.h>
 
+#include <QDir>
+#include <QFile>
 #include <QPainter>
 #include <QPicture>
 #include <QPrinter>
+#include <QTemporaryDir>
+
+#include <cups/cups.h>
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
+#include <qpdf/QPDFPageObjectHelper.hh>
+#include <qpdf/QPDFWriter.hh>
+#include <qpdf/QUtil.hh>
 
 #include <algorithm>
 #include <cmath>
@@ -57,6 +67,7 @@ STPPrintView::~STPPrintView() = default;
 bool STPPrintView::setFiles(const QStringList& paths) {
     files_ = paths;
     documents_.clear();
+    documentPaths_.clear();
     pageCount_ = 0;
     for (const QString& path : paths) {
         std::unique_ptr<Poppler::Document> document = Poppler::Document::load(path);
@@ -66,9 +77,11 @@ bool STPPrintView::setFiles(const QStringList& paths) {
         document->setRenderBackend(Poppler::Document::QPainterBackend);
         pageCount_ += document->numPages();
         documents_.push_back(std::move(document));
+        documentPaths_.push_back(path);
     }
     if (pageCount_ > 0) return true;
     documents_.clear();
+    documentPaths_.clear();
     return false;
 }
 
@@ -127,28 +140,118 @@ void STPPrintView::drawPage(QPainter* painter, int pageNumber, const QSizeF& pap
     painter->restore();
 }
 
-bool STPPrintView::printAll(QPrinter* printer) const {
-    if (pageCount_ == 0) return false;
-    printer->setFullPage(true);
-    QPainter painter;
-    if (!painter.begin(printer)) return false;
-    const QPageLayout layout = printer->pageLayout();
+namespace {
+
+std::string number(double v) {
+    return QString::number(v, 'f', 4).toStdString();
+}
+
+} // namespace
+
+bool STPPrintView::writeSheets(const QString& path, const QPageLayout& layout, int first, int last,
+                               QString* error) const {
     const QRectF full = layout.fullRect(QPageLayout::Point);
     const QRectF paint = layout.paintRect(QPageLayout::Point);
     const QSizeF paper = full.size();
-    // The printable area with the origin at the lower left.
-    const QRectF imageable(paint.x(), paper.height() - paint.y() - paint.height(), paint.width(),
-                           paint.height());
-    const double dotsPerPoint = printer->resolution() / 72.0;
+    // The printable area with the origin at the lower left, as the layout functions take it.
+    const QRectF ib(paint.x(), paper.height() - paint.y() - paint.height(), paint.width(), paint.height());
     const bool landscape = layout.orientation() == QPageLayout::Landscape;
+    const PlugSetting& setting = plugSetting();
+    try {
+        QPDF sheets;
+        sheets.emptyPDF();
+        QPDFPageDocumentHelper out(sheets);
+        std::vector<std::unique_ptr<QPDF>> sources;
+        int n = 0;
+        for (const QString& file : documentPaths_) {
+            auto source = std::make_unique<QPDF>();
+            const QByteArray name = QFile::encodeName(file);
+            source->processFile(name.constData());
+            for (QPDFPageObjectHelper& page : QPDFPageDocumentHelper(*source).getAllPages()) {
+                if (++n < first || n > last) continue;
+                const QSizeF size = pageSize(n);
+                if (size.isEmpty()) continue;
+                const bool rotated = shouldRotate(setting.rotate, landscape, size.width(), size.height());
+                const QRectF r =
+                    adjustRectByPaperSize(QRectF(QPointF(0, 0), size), rotated, ib, setting.scale);
+                const QPointF offset = pageOffset(r, rotated, setting.center, paper, ib);
+                QPDFObjectHandle form = sheets.copyForeignObject(page.getFormXObjectForPage(true));
+                QPDFObjectHandle sheet = sheets.makeIndirectObject(
+                    QPDFObjectHandle::parse("<< /Type /Page /MediaBox [0 0 " + number(paper.width()) + " " +
+                                            number(paper.height()) + "] /Resources << /XObject << >> >> >>"));
+                sheet.getKey("/Resources").getKey("/XObject").replaceKey("/Fx0", form);
+                QPDFPageObjectHelper placed(sheet);
+                // Clipped to the printable area, turned a quarter counter-clockwise when the page is
+                // turned, moved by the offset and fitted into the page's rectangle.
+                std::string content = "q " + number(ib.x()) + " " + number(ib.y()) + " " +
+                                      number(ib.width()) + " " + number(ib.height()) + " re W n\n";
+                if (rotated) content += "0 1 -1 0 0 0 cm\n";
+                content += "1 0 0 1 " + number(offset.x()) + " " + number(offset.y()) + " cm\n";
+                content += placed.placeFormXObject(form, "/Fx0",
+                                                   QPDFObjectHandle::Rectangle(r.left(), r.top(),
+                                                                               r.left() + r.width(),
+                                                                               r.top() + r.height()),
+                                                   true, true, true);
+                content += "\nQ\n";
+                sheet.replaceKey("/Contents", QPDFObjectHandle::newStream(&sheets, content));
+                out.addPage(placed, false);
+            }
+            sources.push_back(std::move(source));
+        }
+        if (out.getAllPages().empty()) {
+            if (error) *error = QStringLiteral("There is no page to print.");
+            return false;
+        }
+        // The writer keeps the name until it has written.
+        const QByteArray name = QFile::encodeName(path);
+        QPDFWriter writer(sheets, name.constData());
+        writer.setStaticID(false);
+        writer.write();
+        return true;
+    } catch (const std::exception& e) {
+        if (error) *error = QString::fromUtf8(e.what());
+        return false;
+    }
+}
+
+bool STPPrintView::printAll(QPrinter* printer, QString* error) const {
+    if (pageCount_ == 0) return false;
+    printer->setFullPage(true);
     const PlugSetting& setting = plugSetting();
     const int first = setting.allPages ? 1 : std::clamp(setting.firstPage, 1, pageCount_);
     const int last = setting.allPages ? pageCount_ : std::clamp(setting.lastPage, first, pageCount_);
-    for (int n = first; n <= last; ++n) {
-        if (n > first && !printer->newPage()) return false;
-        drawPage(&painter, n, paper, imageable, landscape, dotsPerPoint);
+    const QPageLayout layout = printer->pageLayout();
+    // A printer that writes a PDF file gets the sheets as that file.
+    if (printer->outputFormat() == QPrinter::PdfFormat && !printer->outputFileName().isEmpty())
+        return writeSheets(printer->outputFileName(), layout, first, last, error);
+    // A print queue gets them as one job of the scheduler.
+    QTemporaryDir folder;
+    const QString job = folder.filePath(QStringLiteral("sheets.pdf"));
+    if (!folder.isValid() || !writeSheets(job, layout, first, last, error)) return false;
+    const QByteArray queue = printer->printerName().toUtf8();
+    if (queue.isEmpty()) {
+        if (error) *error = QStringLiteral("No printer is set up.");
+        return false;
     }
-    return painter.end() && printer->printerState() != QPrinter::Error;
+    cups_option_t* options = nullptr;
+    int count = 0;
+    count = cupsAddOption("copies", QByteArray::number(std::max(printer->copyCount(), 1)).constData(), count,
+                          &options);
+    const QSizeF paper = layout.fullRect(QPageLayout::Point).size();
+    const QByteArray media =
+        QStringLiteral("Custom.%1x%2").arg(qRound(paper.width())).arg(qRound(paper.height())).toLatin1();
+    const QByteArray named = layout.pageSize().key().toLatin1();
+    count = cupsAddOption("media", named.isEmpty() ? media.constData() : named.constData(), count, &options);
+    count = cupsAddOption("fit-to-page", "false", count, &options);
+    const QByteArray title = printer->docName().toUtf8();
+    const int id = cupsPrintFile(queue.constData(), QFile::encodeName(job).constData(), title.constData(),
+                                 count, options);
+    cupsFreeOptions(count, options);
+    if (id <= 0) {
+        if (error) *error = QString::fromUtf8(cupsLastErrorString());
+        return false;
+    }
+    return true;
 }
 
 } // namespace qv::sendto::print

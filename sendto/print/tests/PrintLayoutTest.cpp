@@ -288,7 +288,18 @@ TEST(PrintLauncher, PrintsIntoAPrivateSchedulerDefaultQueue) {
     EXPECT_EQ(pdfinfo(printed, "Pages"), QStringLiteral("4"));
     EXPECT_TRUE(pdfinfo(printed, "Page size").contains(QStringLiteral("(A4)")))
         << pdfinfo(printed, "Page size").toStdString();
-    // The landscape third page is turned to the portrait sheet: its block stands on the sheet.
+    // The landscape third page is turned to the portrait sheet: its left third, a block standing on
+    // the page, lies across the sheet.
     const QRect turned = darkBox(printed, 3);
-    EXPECT_LT(turned.width(), turned.height() * 2);
+    EXPECT_GT(turned.width(), turned.height());
+    // The pages keep their text as text.
+    for (int page = 1; page <= 3; ++page) {
+        QProcess text;
+        text.start(QStringLiteral("pdftotext"),
+                   {"-f", QString::number(page), "-l", QString::number(page), printed, "-"});
+        ASSERT_TRUE(text.waitForFinished(60000));
+        EXPECT_TRUE(
+            QString::fromUtf8(text.readAllStandardOutput()).contains(QStringLiteral("Page %1").arg(page)))
+            << "page " << page;
+    }
 }

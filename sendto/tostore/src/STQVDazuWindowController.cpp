@@ -25,6 +25,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -79,6 +80,25 @@ class FileListTableView : public QTableWidget {
 public:
     using QTableWidget::QTableWidget;
     bool isEditing() const { return state() == QAbstractItemView::EditingState; }
+
+protected:
+    // The keyboard focus ring goes around the title being edited, not around the list: a rounded
+    // rectangle in the focus colour lightened by 0.4 behind the editor, which leaves its rim showing.
+    void paintEvent(QPaintEvent* event) override {
+        QTableWidget::paintEvent(event);
+        if (!isEditing() || !currentIndex().isValid()) return;
+        const QRect cell = visualRect(currentIndex());
+        const QRectF ring(cell.x() - 2, cell.y() - 2, cell.width() + 4, cell.height() + 3);
+        const QColor focus = palette().color(QPalette::Highlight);
+        const QColor light(focus.red() + int((255 - focus.red()) * 0.4),
+                           focus.green() + int((255 - focus.green()) * 0.4),
+                           focus.blue() + int((255 - focus.blue()) * 0.4));
+        QPainter painter(viewport());
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(light);
+        painter.drawRoundedRect(ring, 2, 2);
+    }
 };
 
 } // namespace

@@ -255,6 +255,28 @@ TEST_F(StoreWindow, TitlesByTheListRules) {
     // A pasted text with a line break.
     list->item(1, 1)->setText(QStringLiteral("First line\nsecond"));
     EXPECT_EQ(list->item(1, 1)->text(), "First line");
+    // While a title is edited the focus ring, the focus colour lightened, rims its cell only.
+    const QRect cell = list->visualItemRect(list->item(1, 1));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, cell.center());
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, cell.center());
+    ASSERT_TRUE(
+        qv::testing::waitUntil([] { return qobject_cast<QLineEdit*>(QApplication::focusWidget()); }, 10000));
+    const QColor focus = list->palette().color(QPalette::Highlight);
+    const QColor ring(focus.red() + int((255 - focus.red()) * 0.4),
+                      focus.green() + int((255 - focus.green()) * 0.4),
+                      focus.blue() + int((255 - focus.blue()) * 0.4));
+    const auto near = [&](const QPoint& at) {
+        const QColor c =
+            list->viewport()->grab().toImage().pixelColor(at * list->viewport()->devicePixelRatioF());
+        return std::abs(c.red() - ring.red()) + std::abs(c.green() - ring.green()) +
+                   std::abs(c.blue() - ring.blue()) <
+               24;
+    };
+    EXPECT_TRUE(qv::testing::waitUntil([&] { return near({cell.left() - 1, cell.center().y()}); }, 10000));
+    EXPECT_TRUE(near({cell.center().x(), cell.top() - 1}));
+    const QRect other = list->visualItemRect(list->item(0, 1));
+    EXPECT_FALSE(near({other.left() - 1, other.center().y()})) << "only the edited cell";
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
 }
 
 // Receipt dates typed in part are completed from today; eight digits without separators and a month

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <limits>
 
 // minizip and libzip both install a "zip.h": minizip's comes by its folder.
 #include <minizip/zip.h>
@@ -89,42 +90,128 @@ std::string LineText(const std::string& text, const DocOptions& o) {
 
 // ---- Word ----
 
-std::string WordRun(const std::string& text, int32_t halfPoints) {
+// A run of text; `color` as 0xRRGGBB (-1 none), `shade` marks it with a background colour.
+std::string WordRun(const std::string& text, int32_t halfPoints, int32_t color = -1, bool shade = false) {
     std::string r = "<w:r>";
-    if (halfPoints > 0) r += "<w:rPr><w:sz w:val=\"" + Attr(halfPoints) + "\"/></w:rPr>";
+    if (halfPoints > 0 || color >= 0 || shade) {
+        r += "<w:rPr>";
+        if (color >= 0) {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "%06X", unsigned(color) & 0xFFFFFFu);
+            r += "<w:color w:val=\"" + std::string(hex) + "\"/>";
+        }
+        if (halfPoints > 0) r += "<w:sz w:val=\"" + Attr(halfPoints) + "\"/>";
+        if (shade) r += "<w:shd w:val=\"clear\" w:color=\"auto\" w:fill=\"FFFF00\"/>";
+        r += "</w:rPr>";
+    }
     return r + "<w:t xml:space=\"preserve\">" + XmlText(text) + "</w:t></w:r>";
+}
+
+// A colour close to black is the page's plain text colour: it is left to the document's default.
+bool PlainInk(int32_t color) {
+    if (color < 0) return true;
+    const int r = (color >> 16) & 0xFF, g = (color >> 8) & 0xFF, b = color & 0xFF;
+    return std::max({r, g, b}) < 80 && std::max({r, g, b}) - std::min({r, g, b}) < 40;
+}
+
+// The runs of one line's text `text` (the line as written: soft hyphens gone when asked for), with
+// `tail` after it (a space, or nothing when the hyphen of a split word is dropped): its colour when
+// kept, its uncertain words marked when asked for.
+std::string WordLineRuns(const DocLine& line, std::string text, const std::string& tail, bool dropHyphen,
+                         int32_t halfPoints, const DocOptions& o) {
+    const int32_t color = o.wordKeepTextColor && !PlainInk(line.color) ? line.color : -1;
+    std::string spelled;
+    bool anyUncertain = false;
+    for (const DocWord& w : line.words) {
+        spelled += (spelled.empty() ? "" : " ") + w.text;
+        anyUncertain = anyUncertain || w.uncertain;
+    }
+    if (dropHyphen && !text.empty()) text.pop_back();
+    // The words are used only when they spell the line exactly.
+    if (!o.wordHighlightErrors || !anyUncertain || spelled != line.text || spelled != LineText(line.text, o))
+        return WordRun(text + tail, halfPoints, color);
+    std::string runs, plain;
+    for (size_t i = 0; i < line.words.size(); ++i) {
+        std::string word = line.words[i].text;
+        const bool last = i + 1 == line.words.size();
+        if (last && dropHyphen && !word.empty()) word.pop_back();
+        if (!line.words[i].uncertain) {
+            plain += word + (last ? tail : " ");
+            continue;
+        }
+        if (!plain.empty()) runs += WordRun(plain, halfPoints, color);
+        runs += WordRun(word, halfPoints, color, true);
+        plain = last ? tail : " ";
+    }
+    if (!plain.empty()) runs += WordRun(plain, halfPoints, color);
+    return runs;
 }
 
 std::vector<Part> WordParts(const std::vector<DocPage>& pages, const DocOptions& o) {
     std::string body;
+    std::vector<Part> media;
+    std::vector<std::array<std::string, 3>> rels;
     for (size_t p = 0; p < pages.size(); ++p) {
         const DocPage& page = pages[p];
         bool first = true;
+        size_t picture = 0;
+        // The pictures above a block (by their top edge) come before it.
+        const auto picturesAbove = [&](int32_t top) {
+            for (; picture < page.pictures.size() && page.pictures[picture].rect.top <= top; ++picture) {
+                const DocPicture& pic = page.pictures[picture];
+                const std::string n = std::to_string(media.size() + 1);
+                media.push_back({"word/media/image" + n + ".jpeg", pic.jpeg, true});
+                rels.push_back(
+                    {"rIdImage" + n, std::string(kDocRel) + "/image", "media/image" + n + ".jpeg"});
+                const int64_t dpi = std::max(page.dpi, 1);
+                const std::string cx = Attr(int64_t(pic.rect.right - pic.rect.left + 1) * 914400 / dpi);
+                const std::string cy = Attr(int64_t(pic.rect.bottom - pic.rect.top + 1) * 914400 / dpi);
+                std::string para = "<w:p>";
+                if (p > 0 && first) para += "<w:r><w:br w:type=\"page\"/></w:r>";
+                first = false;
+                para +=
+                    "<w:r><w:drawing><wp:inline distT=\"0\" distB=\"0\" distL=\"0\" distR=\"0\"><wp:extent "
+                    "cx=\"" +
+                    cx + "\" cy=\"" + cy + "\"/><wp:docPr id=\"" + n + "\" name=\"Picture " + n +
+                    "\"/><a:graphic><a:graphicData "
+                    "uri=\"http://schemas.openxmlformats.org/drawingml/2006/"
+                    "picture\"><pic:pic><pic:nvPicPr><pic:cNvPr "
+                    "id=\"" +
+                    n + "\" name=\"image" + n +
+                    ".jpeg\"/><pic:cNvPicPr/></pic:nvPicPr><pic:blipFill><a:blip r:embed=\"rIdImage" + n +
+                    "\"/><a:stretch><a:fillRect/></a:stretch></pic:blipFill><pic:spPr><a:xfrm><a:off x=\"0\" "
+                    "y=\"0\"/><a:ext cx=\"" +
+                    cx + "\" cy=\"" + cy +
+                    "\"/></a:xfrm><a:prstGeom "
+                    "prst=\"rect\"><a:avLst/></a:prstGeom></pic:spPr></pic:pic></a:graphicData></a:graphic></"
+                    "wp:inline></w:drawing></w:r></w:p>";
+                body += para;
+            }
+        };
         for (const DocBlock& b : page.blocks) {
             if (b.lines.empty()) continue;
+            picturesAbove(b.rect.top);
             std::string para = "<w:p>";
             if (p > 0 && first) para += "<w:r><w:br w:type=\"page\"/></w:r>";
             first = false;
             const int32_t size = b.lines.front().halfPoints;
-            std::string joined;
             for (size_t l = 0; l < b.lines.size(); ++l) {
-                const std::string t = LineText(b.lines[l].text, o);
+                const DocLine& line = b.lines[l];
+                const std::string t = LineText(line.text, o);
                 if (o.wordKeepLines) {
                     if (l > 0) para += "<w:r><w:br/></w:r>";
-                    para += WordRun(t, b.lines[l].halfPoints);
+                    para += WordLineRuns(line, t, "", false, line.halfPoints, o);
                     continue;
                 }
                 // Lines of a paragraph run on; a word split at a line end is joined again.
-                if (!joined.empty() && joined.back() == '-' && !t.empty())
-                    joined.pop_back();
-                else if (!joined.empty())
-                    joined += ' ';
-                joined += t;
+                const bool last = l + 1 == b.lines.size();
+                const bool split = !last && !t.empty() && t.back() == '-' && !b.lines[l + 1].text.empty();
+                para += WordLineRuns(line, t, last || split ? "" : " ", split, size, o);
             }
-            if (!o.wordKeepLines) para += WordRun(joined, size);
             body += para + "</w:p>";
         }
-        // A page without text still starts its own page.
+        picturesAbove(std::numeric_limits<int32_t>::max());
+        // A page without text or pictures still starts its own page.
         if (first && p > 0) body += "<w:p><w:r><w:br w:type=\"page\"/></w:r></w:p>";
     }
     const DocPage* size = pages.empty() ? nullptr : &pages.front();
@@ -132,19 +219,28 @@ std::vector<Part> WordParts(const std::vector<DocPage>& pages, const DocOptions&
     const int64_t twipH = size ? int64_t(size->heightPx) * 1440 / std::max(size->dpi, 1) : 16838;
     std::string doc = kXmlHead;
     doc += "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\" "
+           "xmlns:wp=\"http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing\" "
+           "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" "
+           "xmlns:pic=\"http://schemas.openxmlformats.org/drawingml/2006/picture\" "
            "xmlns:r=\"" +
            std::string(kDocRel) + "\"><w:body>" + body + "<w:sectPr><w:pgSz w:w=\"" + Attr(twipW) +
            "\" w:h=\"" + Attr(twipH) +
            "\"/><w:pgMar w:top=\"720\" w:right=\"720\" w:bottom=\"720\" w:left=\"720\" w:header=\"0\" "
            "w:footer=\"0\" w:gutter=\"0\"/></w:sectPr></w:body></w:document>";
-    return {
+    std::vector<Part> parts = {
         {"[Content_Types].xml",
          ContentTypes({{"/word/document.xml",
                         "application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml"}},
-                      false)},
+                      !media.empty())},
         {"_rels/.rels", PackageRels("word/document.xml")},
         {"word/document.xml", doc},
     };
+    if (!media.empty()) {
+        parts.push_back({"word/_rels/document.xml.rels", Relationships(rels)});
+        for (Part& m : media)
+            parts.push_back(std::move(m));
+    }
+    return parts;
 }
 
 // ---- Excel ----

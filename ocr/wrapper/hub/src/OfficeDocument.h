@@ -1,4 +1,5 @@
-// Office Open XML documents of recognised pages: Word (one paragraph per text block), Excel (one sheet
+// Office Open XML documents of recognised pages: Word (one paragraph per text block, the page's
+// pictures between them), Excel (one sheet
 // per page, one row per text line, a cell per run of words) and PowerPoint (one slide per page, the page
 // image under one text box per block). Written as a zip archive to a path; no Qt.
 #pragma once
@@ -19,11 +20,19 @@ struct DocCell {
     std::string text; // UTF-8
 };
 
+// A word of a line, with whether the engine was unsure of one of its characters.
+struct DocWord {
+    std::string text; // UTF-8
+    bool uncertain = false;
+};
+
 struct DocLine {
     DocRect rect;
     std::string text;       // UTF-8, the whole line
     int32_t halfPoints = 0; // font size in half points, 0 when unknown
     std::vector<DocCell> cells;
+    std::vector<DocWord> words; // the line's words in order; empty when not known
+    int32_t color = -1;         // the ink's colour as 0xRRGGBB, -1 when not known
 };
 
 struct DocBlock {
@@ -31,10 +40,17 @@ struct DocBlock {
     std::vector<DocLine> lines;
 };
 
+// A picture of the page (a region of ink that is no text), as JPEG.
+struct DocPicture {
+    DocRect rect;
+    std::string jpeg;
+};
+
 struct DocPage {
     int32_t widthPx = 0, heightPx = 0, dpi = 300;
     std::vector<DocBlock> blocks;
-    std::string jpeg; // the page image, empty when not kept
+    std::string jpeg;                 // the page image, empty when not kept
+    std::vector<DocPicture> pictures; // kept in Word documents, in the flow of the text by their top
 };
 
 enum class DocFormat { Word = 0, Excel = 1, PowerPoint = 2 };
@@ -42,6 +58,8 @@ enum class DocFormat { Word = 0, Excel = 1, PowerPoint = 2 };
 // The conversion options of the export settings file, with their defaults.
 struct DocOptions {
     bool wordKeepLines = false;
+    bool wordKeepTextColor = true;
+    bool wordHighlightErrors = false;
     bool wordRemoveSoftHyphens = false;
     bool excelTablesOnly = false;
     bool excelConvertStringsToNumbers = false;

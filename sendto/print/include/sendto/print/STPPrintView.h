@@ -5,6 +5,7 @@
 // the printable area or in its centre. Geometry is in points with the origin at the paper's lower
 // left, as the print system gives it; the pages are drawn with poppler into the printer's painter.
 
+#include <QPageLayout>
 #include <QRectF>
 #include <QSizeF>
 #include <QStringList>
@@ -61,12 +62,18 @@ public:
     void drawPage(QPainter* painter, int pageNumber, const QSizeF& paper, const QRectF& imageable,
                   bool landscapePaper, double dotsPerPoint) const;
 
-    // Prints every page on `printer`; false when the printer refused the job.
-    bool printAll(QPrinter* printer) const;
+    // Prints every page on `printer`; false when the printer refused the job (`error` says why).
+    // The sheets are made as a PDF in which each page lies as a form object, its text kept as text;
+    // a printer writing a PDF file gets that file, a print queue gets it as one job.
+    bool printAll(QPrinter* printer, QString* error = nullptr) const;
+    // Writes the sheets of the pages `first` to `last` on paper of `layout` to `path`.
+    bool writeSheets(const QString& path, const QPageLayout& layout, int first, int last,
+                     QString* error) const;
 
 private:
     std::vector<std::unique_ptr<Poppler::Document>> documents_;
     QStringList files_;
+    std::vector<QString> documentPaths_;
     int pageCount_ = 0;
 };
 
