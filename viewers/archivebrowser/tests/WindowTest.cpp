@@ -1,5 +1,6 @@
 #include "ArchiveBrowserWindow.h"
 #include "HandOver.h"
+#include "HandOverFixture.h"
 #include "StoredContent.h"
 
 #include "QVHExchangeData/QVHContentInfo.h"
@@ -41,29 +42,11 @@ protected:
         static char* argv[] = {name, nullptr};
         if (!qApp) new QApplication(argc, argv);
     }
-    // The home application's hand-over of content `id`: its send-info archive in the editor folder.
     static QString writeSendInfo(const QString& id, const QString& results,
                                  const QString& from = QStringLiteral("jp.co.quelt.QuvindraDazu")) {
-        const QString folder =
-            QString::fromStdString(qv::paths::joinPath(qv::paths::workDir(), "Editors")) + "/SendInfo-" + id;
-        QDir().mkpath(folder);
-        const QDateTime now = QDateTime::currentDateTime();
-        auto content = QVHContentInfo::make(
-            id, QVHContentType::document, "News", now, now, QUrl::fromLocalFile(folder + "/"), nullptr, {},
-            QVHSaveType::replace, QUrl::fromLocalFile(folder + "/"), std::nullopt);
-        auto info = QVHSendInfo::make(QVHAppInfo::withBundleIdentifier(from),
-                                      QVHAppInfo::withBundleIdentifier("jp.co.quelt.Quvindra.ArchiveBrowser"),
-                                      "id", {content}, QUrl::fromLocalFile(folder + "/"),
-                                      QUrl::fromLocalFile(results + "/"));
-        QFile f(folder + "/SendInfo.archive");
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(info->archivedData());
-        return f.fileName();
+        return writeHandOverArchive(id, results, from);
     }
-    static QString rawFolder(const QString& id) {
-        return QString::fromStdString(qv::paths::suiteSupportDir()) + "/Managed/Content/raw/" + id.left(2) +
-               "/" + id;
-    }
+    static QString rawFolder(const QString& id) { return storedContentFolder(id); }
     static void click(QMainWindow& window, const char* action) {
         QAction* a = window.findChild<QAction*>(QLatin1String(action));
         ASSERT_TRUE(a) << action;
