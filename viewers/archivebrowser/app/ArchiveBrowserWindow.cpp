@@ -16,10 +16,12 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QToolBar>
 
 namespace qv::archivebrowser {
@@ -68,6 +70,8 @@ ArchiveBrowserWindow::ArchiveBrowserWindow(OVDataController& data, QString resul
     page_->setAlignment(Qt::AlignCenter);
     scroller_->setWidget(page_);
     scroller_->setWidgetResizable(true);
+    page_->setCursor(Qt::OpenHandCursor);
+    page_->installEventFilter(this);
     layout->addWidget(thumbnails_);
     layout->addWidget(scroller_, 1);
     setCentralWidget(central);
@@ -163,6 +167,40 @@ void ArchiveBrowserWindow::applyAppearance(bool afterThemeChange) {
     p.setColor(QPalette::Base, ThumbnailDelegate::background(dark, afterThemeChange));
     thumbnails_->setPalette(p);
     thumbnails_->viewport()->update();
+}
+
+// A page larger than the pane follows the mouse while the left button is held on it.
+bool ArchiveBrowserWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != page_) return QMainWindow::eventFilter(watched, event);
+    QScrollBar* h = scroller_->horizontalScrollBar();
+    QScrollBar* v = scroller_->verticalScrollBar();
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        auto* press = static_cast<QMouseEvent*>(event);
+        if (press->button() != Qt::LeftButton) break;
+        panFrom_ = press->globalPosition().toPoint();
+        panScroll_ = QPoint(h->value(), v->value());
+        page_->setCursor(Qt::ClosedHandCursor);
+        return true;
+    }
+    case QEvent::MouseMove: {
+        auto* move = static_cast<QMouseEvent*>(event);
+        if (!panFrom_ || !(move->buttons() & Qt::LeftButton)) break;
+        if (h->maximum() == 0 && v->maximum() == 0) return true; // the whole page is in view
+        const QPoint by = *panFrom_ - move->globalPosition().toPoint();
+        h->setValue(panScroll_.x() + by.x());
+        v->setValue(panScroll_.y() + by.y());
+        return true;
+    }
+    case QEvent::MouseButtonRelease:
+        if (!panFrom_ || static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton) break;
+        panFrom_.reset();
+        page_->setCursor(Qt::OpenHandCursor);
+        return true;
+    default:
+        break;
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void ArchiveBrowserWindow::changeEvent(QEvent* event) {

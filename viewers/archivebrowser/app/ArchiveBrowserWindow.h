@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 // The viewer's main window: the pages as thumbnails on the left, the shown page on the right, and
 // Execute (erase the background of the selected pages), Undo and Save and Quit.
 
@@ -47,6 +49,7 @@ private:
     void restoreFrame();
     void saveFrame() const;
     std::vector<int> selection() const;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
     OVDataController& data_;
     QString resultsFolder_;
@@ -66,6 +69,9 @@ private:
     QSizeF imagePoints_;
     int shown_ = 0;
     bool quitting_ = false;
+    // Panning a page larger than the pane: the press point and the scroll position it began at.
+    std::optional<QPoint> panFrom_;
+    QPoint panScroll_;
 };
 
 } // namespace qv::archivebrowser

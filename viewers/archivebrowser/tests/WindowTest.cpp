@@ -12,6 +12,9 @@
 #include <QApplication>
 #include <QLabel>
 #include <QListWidget>
+#include <QMouseEvent>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
@@ -107,6 +110,59 @@ TEST_F(ArchiveBrowserWindowTest, HandOverNamesTheStoredContentAndIsRefusedFromEl
     const QString outside = elsewhere.filePath("SendInfo.archive");
     QFile::copy(writeSendInfo("CD34", results), outside);
     EXPECT_FALSE(readHandOver(outside));
+}
+
+// A page zoomed beyond the pane follows a drag with the left button; one that fits does not move.
+TEST_F(ArchiveBrowserWindowTest, ZoomedPagesPanWithTheMouse) {
+    StoredContent content(rawFolder("PN09"));
+    content.addPage("1", 1, 3, "jpg", QSize(2400, 1800));
+    OVDataController data(QString::fromStdString(qv::paths::cacheHome()) + "/ArchiveBrowser");
+    ASSERT_EQ(data.loadPlists(OVDataController::plistsInFolder(content.folder()),
+                              LauncherKind::HomeApplication, content.folder()),
+              0);
+    ArchiveBrowserWindow window(data, QString::fromStdString(qv::paths::workDir()) + "/results-pan");
+    window.resize(800, 600);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QLabel* page = window.findChild<QLabel*>("page");
+    QScrollArea* pane = window.findChild<QScrollArea*>();
+    ASSERT_TRUE(page && pane);
+    // Points of the pane, which stays where it is while the page under the mouse moves.
+    const auto drag = [page, pane](QPoint from, QPoint to) {
+        const auto send = [page, pane](QEvent::Type type, QPoint at, Qt::MouseButton button,
+                                       Qt::MouseButtons held) {
+            const QPoint global = pane->viewport()->mapToGlobal(at);
+            QMouseEvent e(type, QPointF(page->mapFromGlobal(global)), QPointF(global), button, held,
+                          Qt::NoModifier);
+            QApplication::sendEvent(page, &e);
+        };
+        send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+        EXPECT_EQ(page->cursor().shape(), Qt::ClosedHandCursor);
+        send(QEvent::MouseMove, (from + to) / 2, Qt::NoButton, Qt::LeftButton);
+        send(QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+        EXPECT_EQ(page->cursor().shape(), Qt::OpenHandCursor);
+    };
+    EXPECT_EQ(page->cursor().shape(), Qt::OpenHandCursor);
+    drag({100, 100}, {40, 60});
+    EXPECT_EQ(pane->horizontalScrollBar()->value(), 0);
+    EXPECT_EQ(pane->verticalScrollBar()->value(), 0);
+    // Zoomed in until the page is larger than the pane both ways.
+    for (int i = 0; i < 9 && (page->pixmap().width() < pane->viewport()->width() + 100 ||
+                              page->pixmap().height() < pane->viewport()->height() + 100);
+         ++i)
+        click(window, "zoomIn");
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return pane->horizontalScrollBar()->maximum() > 60 && pane->verticalScrollBar()->maximum() > 40;
+        },
+        60000));
+    drag({200, 200}, {140, 160});
+    EXPECT_EQ(pane->horizontalScrollBar()->value(), 60);
+    EXPECT_EQ(pane->verticalScrollBar()->value(), 40);
+    drag({140, 160}, {170, 180}); // back towards the origin
+    EXPECT_EQ(pane->horizontalScrollBar()->value(), 30);
+    EXPECT_EQ(pane->verticalScrollBar()->value(), 20);
 }
 
 TEST_F(ArchiveBrowserWindowTest, TwoSelectedPagesAreErasedUndoneRedoneAndSaved) {
