@@ -1,5 +1,9 @@
 #include "ArchiveBrowserWindow.h"
+
+#include "RenameSheet.h"
 #include "ThumbnailDelegate.h"
+#include "qv/appkit/AppKit.h"
+#include "qv/archivebrowser/OVResultNames.h"
 
 #include "qv/archivebrowser/OVEngineController.h"
 
@@ -9,6 +13,7 @@
 #include "qv/SuiteIdentifiers.h"
 #include "qv/defaults/Defaults.h"
 #include <QCloseEvent>
+#include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QIcon>
@@ -23,6 +28,8 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QToolBar>
+
+#include <cstdio>
 
 namespace qv::archivebrowser {
 
@@ -167,6 +174,83 @@ void ArchiveBrowserWindow::applyAppearance(bool afterThemeChange) {
     p.setColor(QPalette::Base, ThumbnailDelegate::background(dark, afterThemeChange));
     thumbnails_->setPalette(p);
     thumbnails_->viewport()->update();
+}
+
+namespace {
+
+void showNameError(const char* key, const QString& title, const QString& text) {
+    qv::appkit::Alert alert;
+    alert.key = QLatin1String(key);
+    alert.title = title;
+    alert.message = title;
+    alert.informative = text;
+    alert.buttons = {QObject::tr("OK")};
+    alert.style = 2;
+    qv::appkit::AlertPresenter::current().runModal(alert);
+}
+
+} // namespace
+
+bool ArchiveBrowserWindow::userWantToSaveAs(QString* newFileName, const QString& origFile) {
+    if (origFile.isEmpty() || !newFileName) {
+        std::fprintf(stderr, "<%s:(%d)%s> error\n", "ArchiveBrowserWindow.cpp", __LINE__, __func__);
+        return false;
+    }
+    const QFileInfo orig(origFile);
+    if (!rename_) rename_ = new OVRenameResultFileNameWindowController(this);
+    rename_->setDefaultResultFileName(orig.fileName());
+    rename_->updateNotSaveBtn(saveBtnHide_);
+    const auto ask = [this] {
+        rename_->beginSheetModal();
+        if (rename_->isNotSaveClicked()) {
+            quitting_ = true;
+            QCoreApplication::quit();
+        }
+        return rename_->isUserClickedOK();
+    };
+    if (!ask()) return false;
+    for (;;) {
+        const QString name = rename_->strFileName();
+        const QString extension = rename_->strFileExtension();
+        const QString full = extension.isEmpty() ? name : name + u'.' + extension;
+        const QString target = orig.dir().filePath(full);
+        switch (checkResultFileName(name, full)) {
+        case ResultNameProblem::InvalidCharacter:
+            showNameError(
+                "IDS_MSG_ERROR_ResultFileNameContainInvalidChar_TITLE",
+                tr("The name contains a character that cannot be used."),
+                tr("A file name cannot contain \"/\" or \":\" or begin with \".\". Enter another name."));
+            break;
+        case ResultNameProblem::NotCorrect:
+            showNameError("IDS_MSG_ERROR_ResultFileNameNotCorrect_TITLE", tr("The name is not correct."),
+                          tr("Enter a name that holds more than spaces."));
+            break;
+        case ResultNameProblem::TooLong:
+            showNameError("IDS_MSG_ERROR_ResultFileNameTooLong_TITLE", tr("The name is too long."),
+                          tr("Enter a shorter name."));
+            break;
+        case ResultNameProblem::None: {
+            if (!QFileInfo::exists(target) || full == orig.fileName()) {
+                *newFileName = full;
+                return true;
+            }
+            qv::appkit::Alert question;
+            question.key = QStringLiteral("IDS_MSG_REQUEST_OverwriteFile_TITLE");
+            question.title = tr("\"%1\" already exists. Do you want to replace it?").arg(target);
+            question.message = question.title;
+            question.informative = tr("Replacing it overwrites its current contents.");
+            question.buttons = {tr("Replace"), tr("Cancel")};
+            question.defaultButton = 0;
+            question.escapeButton = 1;
+            if (qv::appkit::AlertPresenter::current().runModal(question) == 0) {
+                *newFileName = full;
+                return true;
+            }
+            break;
+        }
+        }
+        if (!ask()) return false;
+    }
 }
 
 // A page larger than the pane follows the mouse while the left button is held on it.

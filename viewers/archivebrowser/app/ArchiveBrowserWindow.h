@@ -31,6 +31,17 @@ public:
     // Shows the pages again after a change of the page list.
     void reloadPages(const std::vector<int>& select = {});
 
+    // Asks for a new name of the result file `origFile` in its folder: true with the name (and
+    // extension) to use, false when the user gave up. A name with an invalid character, a blank
+    // one or one too long is shown as an error and asked again; another existing file is
+    // overwritten only when the user says so. With "Don't Save" the program quits.
+    bool userWantToSaveAs(QString* newFileName, const QString& origFile);
+    // Whether the name sheet hides its "Don't Save" button.
+    void setSaveBtnHide(bool hide) { saveBtnHide_ = hide; }
+    class OVRenameResultFileNameWindowController* renameSheet() const {
+        return rename_;
+    }
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -69,6 +80,8 @@ private:
     QSizeF imagePoints_;
     int shown_ = 0;
     bool quitting_ = false;
+    bool saveBtnHide_ = false;
+    class OVRenameResultFileNameWindowController* rename_ = nullptr;
     // Panning a page larger than the pane: the press point and the scroll position it began at.
     std::optional<QPoint> panFrom_;
     QPoint panScroll_;

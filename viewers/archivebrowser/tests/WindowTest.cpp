@@ -1,28 +1,35 @@
 #include "ArchiveBrowserWindow.h"
 #include "HandOver.h"
 #include "HandOverFixture.h"
+#include "RenameSheet.h"
 #include "StoredContent.h"
 
 #include "QVHExchangeData/QVHContentInfo.h"
 #include "QVHExchangeData/QVHSendInfo.h"
 #include "qv/Paths.h"
+#include "qv/appkit/AppKit.h"
 #include "qvh/CropInfo.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 
 namespace qv::archivebrowser {
 namespace {
@@ -163,6 +170,99 @@ TEST_F(ArchiveBrowserWindowTest, ZoomedPagesPanWithTheMouse) {
     drag({140, 160}, {170, 180}); // back towards the origin
     EXPECT_EQ(pane->horizontalScrollBar()->value(), 30);
     EXPECT_EQ(pane->verticalScrollBar()->value(), 20);
+}
+
+// The name sheet: what the user types is checked, shown again after each refusal, and an existing
+// other file is replaced only when the user says so.
+TEST_F(ArchiveBrowserWindowTest, NameSheetRefusesBadNamesAndAsksBeforeReplacing) {
+    StoredContent content(rawFolder("NM11"));
+    content.addPage("1", 1);
+    content.addPage("2", 2);
+    OVDataController data(QString::fromStdString(qv::paths::cacheHome()) + "/ArchiveBrowser");
+    ASSERT_EQ(data.loadPlists(OVDataController::plistsInFolder(content.folder()),
+                              LauncherKind::HomeApplication, content.folder()),
+              0);
+    ArchiveBrowserWindow window(data, QString::fromStdString(qv::paths::workDir()) + "/results-names");
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    auto presenter = std::make_unique<qv::appkit::RecordingAlertPresenter>(QString(), 1); // "Cancel"
+    qv::appkit::RecordingAlertPresenter* alerts = presenter.get();
+    qv::appkit::AlertPresenter::setCurrent(std::move(presenter));
+
+    // Each time the sheet is up, the next step types into it and presses a button.
+    std::vector<std::function<void(OVRenameResultFileNameWindowController&)>> steps;
+    QStringList shown;
+    QTimer driver;
+    driver.setInterval(10);
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        OVRenameResultFileNameWindowController* sheet = window.renameSheet();
+        if (!sheet || !sheet->isVisible() || steps.empty()) return;
+        shown << sheet->field()->text();
+        auto step = steps.front();
+        steps.erase(steps.begin());
+        step(*sheet);
+    });
+    driver.start();
+    const auto type = [](const QString& text) {
+        return [text](OVRenameResultFileNameWindowController& sheet) {
+            sheet.field()->selectAll();
+            bool ascii = true;
+            for (QChar c : text)
+                ascii = ascii && c.unicode() < 128;
+            if (ascii)
+                QTest::keyClicks(sheet.field(), text);
+            else
+                sheet.field()->insert(text); // as an input method would
+            EXPECT_EQ(sheet.field()->text(), text);
+            QTest::mouseClick(sheet.okButton(), Qt::LeftButton);
+        };
+    };
+    const QString orig = content.folder() + "/1.jpg";
+    QString chosen;
+    steps = {type(".hidden"), type(QString::fromUtf8("\u3000 \u3000")), type("a:b"), type("2"),
+             type("fresh")};
+    ASSERT_TRUE(window.userWantToSaveAs(&chosen, orig));
+    EXPECT_EQ(chosen, "fresh.jpg");
+    QStringList keys;
+    for (const auto& a : alerts->alerts())
+        keys << a.key;
+    EXPECT_EQ(keys, QStringList({"IDS_MSG_ERROR_ResultFileNameContainInvalidChar_TITLE",
+                                 "IDS_MSG_ERROR_ResultFileNameNotCorrect_TITLE",
+                                 "IDS_MSG_ERROR_ResultFileNameContainInvalidChar_TITLE",
+                                 "IDS_MSG_REQUEST_OverwriteFile_TITLE"}));
+    // The refused name comes back in the sheet; ":" typed is shown as typed.
+    EXPECT_EQ(shown, QStringList({"1", ".hidden", QString::fromUtf8("\u3000 \u3000"), "a:b", "2"}));
+    EXPECT_TRUE(alerts->alerts().last().title.contains(content.folder() + "/2.jpg"));
+
+    // The unchanged name needs no question; Cancel gives up.
+    steps = {[](OVRenameResultFileNameWindowController& sheet) {
+        QTest::mouseClick(sheet.okButton(), Qt::LeftButton);
+    }};
+    ASSERT_TRUE(window.userWantToSaveAs(&chosen, orig));
+    EXPECT_EQ(chosen, "1.jpg");
+    EXPECT_EQ(alerts->alerts().size(), 4);
+    steps = {[](OVRenameResultFileNameWindowController& sheet) {
+        QTest::mouseClick(sheet.findChild<QPushButton*>("cancel"), Qt::LeftButton);
+    }};
+    EXPECT_FALSE(window.userWantToSaveAs(&chosen, orig));
+
+    // A name field for "1.jpg" holds 251 characters: a paste past them is refused whole.
+    steps = {[](OVRenameResultFileNameWindowController& sheet) {
+        QLineEdit* field = sheet.field();
+        field->setText(QString(250, u'n'));
+        field->end(false);
+        QApplication::clipboard()->setText("xy");
+        field->paste();
+        EXPECT_EQ(field->text().size(), 250);
+        QApplication::clipboard()->setText("x");
+        field->paste();
+        EXPECT_EQ(field->text().size(), 251);
+        QTest::mouseClick(sheet.okButton(), Qt::LeftButton);
+    }};
+    ASSERT_TRUE(window.userWantToSaveAs(&chosen, orig));
+    EXPECT_EQ(chosen, QString(250, u'n') + "x.jpg");
+    EXPECT_TRUE(steps.empty());
+    qv::appkit::AlertPresenter::setCurrent(nullptr);
 }
 
 TEST_F(ArchiveBrowserWindowTest, TwoSelectedPagesAreErasedUndoneRedoneAndSaved) {
