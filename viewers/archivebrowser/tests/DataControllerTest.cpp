@@ -5,7 +5,9 @@
 #include "qv/plist/QtPlist.h"
 #include "qvh/CropInfo.h"
 
+#include <QCryptographicHash>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
@@ -17,6 +19,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <random>
 
 namespace qv::archivebrowser {
 namespace {
@@ -94,6 +97,67 @@ TEST_F(ArchiveBrowserData, BadDocumentsAreRefusedWhole) {
             << c.what;
         EXPECT_TRUE(data.pages().empty()) << c.what;
     }
+}
+
+// A corpus of damaged plists (bytes flipped, cut short, lengthened; XML and binary), page plists
+// and scan settings alike: every start ends with a code, none keeps a page of a refused document,
+// and the stored content is never changed.
+TEST_F(ArchiveBrowserData, MutatedPlistsEndTheStartWithACodeAndChangeNothing) {
+    const auto snapshot = [](const QString& folder) {
+        QStringList files;
+        QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString file = it.next();
+            QFile f(file);
+            EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+            files << file + u' ' + QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha1).toHex();
+        }
+        files.sort();
+        return files;
+    };
+    std::mt19937 random(20261231);
+    int refused = 0;
+    for (int round = 0; round < 120; ++round) {
+        StoredContent content(path(QString("mutated%1").arg(round)));
+        QStringList plists{content.addPage("a", 1), content.addPage("b", 2)};
+        const bool binary = round % 2 == 1;
+        const QStringList targets = plists + QStringList{content.folder() + "/settings/ScanSettings.plist"};
+        if (binary)
+            for (const QString& t : targets)
+                ASSERT_TRUE(qv::plist::writePlist(t, qv::plist::readPlist(t), qv::plist::Format::Binary));
+        const QString victim = targets.at(int(random() % uint32_t(targets.size())));
+        QFile f(victim);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        QByteArray bytes = f.readAll();
+        f.close();
+        switch (round % 3) {
+        case 0: // flipped bytes
+            for (int i = 0; i < 1 + int(random() % 8); ++i)
+                bytes[int(random() % uint32_t(bytes.size()))] ^= char(1 + random() % 255);
+            break;
+        case 1: // cut short
+            bytes.truncate(int(random() % uint32_t(bytes.size())));
+            break;
+        default: // bytes put in
+            bytes.insert(int(random() % uint32_t(bytes.size())),
+                         QByteArray(1 + int(random() % 16), char(random())));
+        }
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+        f.close();
+        const QStringList before = snapshot(content.folder());
+        OVDataController data(path("cache"));
+        const int32_t code = data.loadPlists(plists, LauncherKind::HomeApplication, content.folder());
+        SCOPED_TRACE(QString("round %1, %2, code %3").arg(round).arg(victim).arg(code).toStdString());
+        EXPECT_LE(code, 0);
+        if (code != 0) {
+            EXPECT_TRUE(data.pages().empty());
+            ++refused;
+        }
+        data.cleanupBeforeTerminate();
+        EXPECT_EQ(snapshot(content.folder()), before);
+    }
+    EXPECT_GT(refused, 0);
 }
 
 TEST_F(ArchiveBrowserData, FailedRunsKeepWhatWasDoneAsOneStep) {
