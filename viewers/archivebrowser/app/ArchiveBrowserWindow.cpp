@@ -3,6 +3,7 @@
 #include "RenameSheet.h"
 #include "ThumbnailDelegate.h"
 #include "qv/appkit/AppKit.h"
+#include "qv/appkit/Appearance.h"
 #include "qv/archivebrowser/OVResultNames.h"
 
 #include "qv/archivebrowser/OVEngineController.h"
@@ -55,6 +56,8 @@ QString runFailureText(int32_t code) {
 ArchiveBrowserWindow::ArchiveBrowserWindow(OVDataController& data, QString resultsFolder)
     : data_(data), resultsFolder_(std::move(resultsFolder)) {
     setObjectName(QStringLiteral("ArchiveBrowserWindow"));
+    // The Arabic interface is mirrored: the thumbnails stand on the right.
+    if (qv::appkit::isArabicOC()) setLayoutDirection(Qt::RightToLeft);
     auto* central = new QWidget(this);
     auto* layout = new QHBoxLayout(central);
     thumbnails_ = new QListWidget(central);
