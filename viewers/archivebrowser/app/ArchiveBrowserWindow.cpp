@@ -416,9 +416,16 @@ bool ArchiveBrowserWindow::save() {
     });
     progress.close();
     if (code == 0) return true;
-    QMessageBox::warning(
-        this, tr("The pages could not be saved."),
-        tr("Check that there is enough free space on the disk and try again (code %1).").arg(code));
+    // A page that cannot be opened (a locked page without its password among them) is reported as the
+    // lack of memory; every other failure as a failed save.
+    if (code == kOVSaveTemporaryPdf)
+        QMessageBox::warning(this, tr("There is not enough memory."),
+                             tr("The pages could not be saved because there is not enough memory. Quit other "
+                                "applications and try again."));
+    else
+        QMessageBox::warning(
+            this, tr("The pages could not be saved."),
+            tr("Check that there is enough free space on the disk and try again (code %1).").arg(code));
     return false;
 }
 
