@@ -207,6 +207,57 @@ bool SecurityHandler::checkR6(const std::string& pwIn) {
     return false;
 }
 
+bool SecurityHandler::setUpNewEncryption(const std::string& password, int32_t permissions, Object& encrypt) {
+    r_ = 6;
+    v_ = 5;
+    keyLen_ = 32;
+    p_ = permissions;
+    encryptMetadata_ = true;
+    stmMethod_ = strMethod_ = CryptMethod::AESV3;
+    const std::string pw = usedPassword(password);
+    std::string random(32 + 4 * 8 + 4, '\0');
+    if (RAND_bytes(reinterpret_cast<unsigned char*>(random.data()), int(random.size())) != 1) return false;
+    key_ = random.substr(0, 32);
+    const std::string userValidation = random.substr(32, 8), userKeySalt = random.substr(40, 8);
+    const std::string ownerValidation = random.substr(48, 8), ownerKeySalt = random.substr(56, 8);
+    u_ = hashR6(pw, userValidation, "", r_) + userValidation + userKeySalt;
+    o_ = hashR6(pw, ownerValidation, u_, r_) + ownerValidation + ownerKeySalt;
+    if (!aesCbc(true, hashR6(pw, userKeySalt, "", r_), "", key_, ue_, false) ||
+        !aesCbc(true, hashR6(pw, ownerKeySalt, u_, r_), "", key_, oe_, false))
+        return false;
+    // The permissions block: P (little-endian, widened with ones), "T" for encrypted metadata, "adb",
+    // four random bytes; one AES-256 block under the file key.
+    std::string perms;
+    for (int k = 0; k < 4; ++k)
+        perms += static_cast<char>((static_cast<uint32_t>(permissions) >> (8 * k)) & 0xff);
+    perms += std::string(4, '\xff');
+    perms += "Tadb";
+    perms += random.substr(64, 4);
+    std::string permsOut;
+    if (!aesCbc(true, key_, "", perms, permsOut, false)) return false;
+    encrypt = Object::dictionary();
+    encrypt.set("Filter", Object::name("Standard"));
+    encrypt.set("V", Object::integer(5));
+    encrypt.set("R", Object::integer(6));
+    encrypt.set("Length", Object::integer(256));
+    encrypt.set("P", Object::integer(permissions));
+    encrypt.set("O", Object::string(o_, true));
+    encrypt.set("U", Object::string(u_, true));
+    encrypt.set("OE", Object::string(oe_, true));
+    encrypt.set("UE", Object::string(ue_, true));
+    encrypt.set("Perms", Object::string(permsOut, true));
+    Object filter = Object::dictionary();
+    filter.set("CFM", Object::name("AESV3"));
+    filter.set("AuthEvent", Object::name("DocOpen"));
+    filter.set("Length", Object::integer(32));
+    Object filters = Object::dictionary();
+    filters.set("StdCF", filter);
+    encrypt.set("CF", filters);
+    encrypt.set("StmF", Object::name("StdCF"));
+    encrypt.set("StrF", Object::name("StdCF"));
+    return true;
+}
+
 bool SecurityHandler::authenticate(const std::string& password) {
     if (r_ >= 5) return checkR6(password);
     if (checkUserR4(password) || checkOwnerR4(password)) return true;

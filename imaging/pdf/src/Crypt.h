@@ -14,6 +14,10 @@ public:
     // encrypt: the /Encrypt dictionary; id0: first element of the trailer's /ID.
     bool init(const Object& encrypt, const std::string& id0);
     bool authenticate(const std::string& password); // tries the user, then the owner password
+    // A new AES-256 encryption (revision 6) for a file written afresh, opened by `password` (its
+    // user and owner password): fills the /Encrypt dictionary and readies the handler to encrypt
+    // the file's objects with a random file key. False when no random bytes can be had.
+    bool setUpNewEncryption(const std::string& password, int32_t permissions, Object& encrypt);
     // The part of a password the handler uses (127 bytes from revision 5 on, else 32): what every
     // other consumer of the file is given, so that all of them read the same password.
     std::string usedPassword(const std::string& password) const;

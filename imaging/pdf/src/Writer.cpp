@@ -2,6 +2,8 @@
 // layer and document attributes.
 #include "Internal.h"
 
+#include "Crypt.h"
+
 #include "Fax.h"
 #include "Helpers.h"
 
@@ -254,14 +256,52 @@ struct QvPDFContext {
         write(std::to_string(num));
         write(" 0 obj\n");
     }
+    // With a password set, every string of an object is written encrypted for that object.
+    std::unique_ptr<SecurityHandler> security;
+    Object encryptDict;
+    Object sealed(const Object& o, uint32_t num) const {
+        switch (o.type) {
+        case ObjType::String: {
+            Object out = Object::string(security->encryptString(o.str, num, 0), true);
+            return out;
+        }
+        case ObjType::Array: {
+            Array items;
+            items.reserve(o.arr ? o.arr->size() : 0);
+            if (o.arr)
+                for (const Object& item : *o.arr)
+                    items.push_back(sealed(item, num));
+            return Object::array(std::move(items));
+        }
+        case ObjType::Dict:
+        case ObjType::Stream: {
+            Object out = o;
+            Dict entries;
+            if (o.dict)
+                for (const auto& [key, value] : *o.dict)
+                    entries.emplace_back(key, sealed(value, num));
+            out.dict = std::make_shared<Dict>(std::move(entries));
+            return out;
+        }
+        default:
+            return o;
+        }
+    }
     void writeObject(uint32_t num, const Object& o) {
         beginObject(num);
         std::string s;
-        serialize(o, s);
+        serialize(security ? sealed(o, num) : o, s);
         write(s);
         write("\nendobj\n");
     }
-    void writeStream(uint32_t num, Object dict, std::string_view data) {
+    void writeStream(uint32_t num, Object dict, std::string_view plain) {
+        std::string encrypted;
+        if (security) {
+            encrypted = security->encryptStream(std::string(plain), num, 0);
+            if (encrypted.empty() && !plain.empty()) failed = true;
+            dict = sealed(dict, num);
+        }
+        const std::string_view data = security ? std::string_view(encrypted) : plain;
         dict.type = ObjType::Dict;
         dict.set("Length", Object::integer(static_cast<int64_t>(data.size())));
         beginObject(num);
@@ -925,6 +965,25 @@ const char* GetLanguageFontWithID(int langID) {
     return err == 0 ? name : nullptr;
 }
 
+int QvSvcPDFSetPasswordWithQuartz(QvPDFContextRef handle, const char* password) {
+    std::lock_guard<std::mutex> g(g_listLock);
+    if (!handle || !password || !*password || !known(handle) || !handle->open || !handle->pages.empty() ||
+        handle->inPage || handle->security) {
+        PDFLOG(QVPDF_ERR_PARAMETER, "Parameter error!");
+        return QVPDF_ERR_PARAMETER;
+    }
+    auto security = std::make_unique<SecurityHandler>();
+    Object encrypt;
+    // Printing and copying stay allowed: the password guards the opening only.
+    if (!security->setUpNewEncryption(password, -4, encrypt)) {
+        PDFLOG(QVPDF_ERR_FAILED, "no encryption key");
+        return QVPDF_ERR_FAILED;
+    }
+    handle->security = std::move(security);
+    handle->encryptDict = encrypt;
+    return 0;
+}
+
 int QvSvcPDFSetPDFAttributeWithQuartz(QvPDFContextRef handle, const char* key, const char* value) {
     std::lock_guard<std::mutex> g(g_listLock);
     if (!handle || !key || !value || !known(handle) || !handle->open) {
@@ -1142,6 +1201,7 @@ int QvSvcPDFSavePDFWithQuartzStatus(QvPDFContextRef* handlePtr, char** outKeptPa
         }
     }
     tr.set("ID", Object::array({Object::string(id, true), Object::string(id, true)}));
+    if (c->security) tr.set("Encrypt", c->encryptDict);
     c->write("trailer\n" + serialize(tr) + "\nstartxref\n" + std::to_string(xrefPos) + "\n%%EOF\n");
     c->flush();
     int rc = finishFile(c, outKeptPath);

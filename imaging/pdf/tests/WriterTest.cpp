@@ -498,3 +498,40 @@ TEST(PdfWriter, MonochromePageWithATextLayer) {
     run("pdftoppm -r 50 -png " + without + " " + dir + "/o");
     EXPECT_EQ(sha(readFile(dir + "/w-1.png")), sha(readFile(dir + "/o-1.png")));
 }
+
+// A password set before the first page protects the whole file (AES-256): the file opens with it in
+// the suite's own reader and in the outside tools, never without it; the image bytes come back
+// whole. After a page, or empty, it is refused.
+TEST(PdfWriter, PasswordProtectsTheWholeFile) {
+    std::string dir = tempDir();
+    std::string path = dir + "/locked.pdf";
+    QvPDFContextRef ctx = nullptr;
+    ASSERT_EQ(QvSvcPDFCreateEmptyFileWithQuartz(path.c_str(), &ctx), 0);
+    EXPECT_EQ(QvSvcPDFSetPasswordWithQuartz(ctx, ""), QVPDF_ERR_PARAMETER);
+    ASSERT_EQ(QvSvcPDFSetPasswordWithQuartz(ctx, "k\xC3\xA4y 1"), 0);
+    EXPECT_EQ(QvSvcPDFSetPasswordWithQuartz(ctx, "again"), QVPDF_ERR_PARAMETER);
+    EXPECT_EQ(QvSvcPDFSetPDFAttributeWithQuartz(ctx, "kCGPDFContextCreator", "Quvindra Manager #Osprey"), 0);
+    const std::string jpeg = makeJpeg(300, 450, 3);
+    QvImageRef img = QvImageCreateWithJPEGData(jpeg.data(), jpeg.size());
+    EXPECT_EQ(QvSvcPDFAddImageWithQuartz(ctx, img, nullptr, 0, 300, 300, QvRect{0, 0, 72, 108}), 0);
+    EXPECT_EQ(QvSvcPDFSetPasswordWithQuartz(ctx, "late"), QVPDF_ERR_PARAMETER);
+    QvImageRelease(img);
+    QvSvcPDFSavePDFWithQuartz(&ctx);
+
+    int rc = 0;
+    const std::string shown = run("qpdf --show-encryption '--password=k\xC3\xA4y 1' " + path, &rc);
+    EXPECT_EQ(rc, 0) << shown;
+    EXPECT_NE(shown.find("R = 6"), std::string::npos) << shown;
+    EXPECT_EQ((run("qpdf --check '--password=k\xC3\xA4y 1' " + path, &rc), rc), 0);
+    EXPECT_NE((run("qpdf --check " + path, &rc), rc), 0);
+    EXPECT_NE((run("qpdf --check --password=wrong " + path, &rc), rc), 0);
+    const std::string info = run("pdfinfo -upw 'k\xC3\xA4y 1' " + path);
+    EXPECT_NE(info.find("Quvindra Manager #Osprey"), std::string::npos) << info;
+    run("pdfimages -j -upw 'k\xC3\xA4y 1' " + path + " " + dir + "/img");
+    EXPECT_EQ(readFile(dir + "/img-000.jpg"), jpeg);
+    EXPECT_EQ(QvPDFDocumentCreateWithPath(path.c_str(), "wrong"), nullptr);
+    QvPDFDocumentRef doc = QvPDFDocumentCreateWithPath(path.c_str(), "k\xC3\xA4y 1");
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(QvPDFDocumentGetNumberOfPages(doc), 1);
+    QvPDFDocumentRelease(doc);
+}

@@ -2,6 +2,7 @@
 
 #include "QVLog/QVLog.h"
 #include "QuvindraXPCFrw/QVXPCService.h"
+#include "qv/Paths.h"
 #include "qv/SuiteIdentifiers.h"
 
 #include <QEventLoop>
@@ -16,6 +17,9 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -149,6 +153,25 @@ pid_t launch(const Program& program, const QStringList& extraArguments, QString*
         return 0;
     }
     return static_cast<pid_t>(pid);
+}
+
+pid_t takeInstanceLock(const QString& name) {
+    paths::ensureDir(paths::runtimeDir());
+    const QByteArray path = QFile::encodeName(QString::fromStdString(paths::runtimeDir()) + u'/' + name +
+                                              QStringLiteral(".lock"));
+    const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) return 0;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        char buffer[32] = {};
+        const ssize_t n = ::pread(fd, buffer, sizeof buffer - 1, 0);
+        ::close(fd);
+        const long pid = n > 0 ? std::strtol(buffer, nullptr, 10) : -1;
+        return pid > 0 ? pid_t(pid) : -1;
+    }
+    const QByteArray pid = QByteArray::number(::getpid());
+    if (::ftruncate(fd, 0) != 0 || ::pwrite(fd, pid.constData(), size_t(pid.size()), 0) < 0)
+        QVLOG_WARN("the instance lock %s does not name its holder", path.constData());
+    return 0; // the descriptor stays open: the lock lives as long as this process
 }
 
 void pauseServingEvents(int ms) {

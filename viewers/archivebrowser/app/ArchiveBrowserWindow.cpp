@@ -1,5 +1,10 @@
 #include "ArchiveBrowserWindow.h"
+
+#include "RenameSheet.h"
 #include "ThumbnailDelegate.h"
+#include "qv/appkit/AppKit.h"
+#include "qv/appkit/Appearance.h"
+#include "qv/archivebrowser/OVResultNames.h"
 
 #include "qv/archivebrowser/OVEngineController.h"
 
@@ -9,6 +14,7 @@
 #include "qv/SuiteIdentifiers.h"
 #include "qv/defaults/Defaults.h"
 #include <QCloseEvent>
+#include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QIcon>
@@ -16,11 +22,15 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QToolBar>
+
+#include <cstdio>
 
 namespace qv::archivebrowser {
 
@@ -46,6 +56,8 @@ QString runFailureText(int32_t code) {
 ArchiveBrowserWindow::ArchiveBrowserWindow(OVDataController& data, QString resultsFolder)
     : data_(data), resultsFolder_(std::move(resultsFolder)) {
     setObjectName(QStringLiteral("ArchiveBrowserWindow"));
+    // The Arabic interface is mirrored: the thumbnails stand on the right.
+    if (qv::appkit::isArabicOC()) setLayoutDirection(Qt::RightToLeft);
     auto* central = new QWidget(this);
     auto* layout = new QHBoxLayout(central);
     thumbnails_ = new QListWidget(central);
@@ -68,6 +80,8 @@ ArchiveBrowserWindow::ArchiveBrowserWindow(OVDataController& data, QString resul
     page_->setAlignment(Qt::AlignCenter);
     scroller_->setWidget(page_);
     scroller_->setWidgetResizable(true);
+    page_->setCursor(Qt::OpenHandCursor);
+    page_->installEventFilter(this);
     layout->addWidget(thumbnails_);
     layout->addWidget(scroller_, 1);
     setCentralWidget(central);
@@ -163,6 +177,117 @@ void ArchiveBrowserWindow::applyAppearance(bool afterThemeChange) {
     p.setColor(QPalette::Base, ThumbnailDelegate::background(dark, afterThemeChange));
     thumbnails_->setPalette(p);
     thumbnails_->viewport()->update();
+}
+
+namespace {
+
+void showNameError(const char* key, const QString& title, const QString& text) {
+    qv::appkit::Alert alert;
+    alert.key = QLatin1String(key);
+    alert.title = title;
+    alert.message = title;
+    alert.informative = text;
+    alert.buttons = {QObject::tr("OK")};
+    alert.style = 2;
+    qv::appkit::AlertPresenter::current().runModal(alert);
+}
+
+} // namespace
+
+bool ArchiveBrowserWindow::userWantToSaveAs(QString* newFileName, const QString& origFile) {
+    if (origFile.isEmpty() || !newFileName) {
+        std::fprintf(stderr, "<%s:(%d)%s> error\n", "ArchiveBrowserWindow.cpp", __LINE__, __func__);
+        return false;
+    }
+    const QFileInfo orig(origFile);
+    if (!rename_) rename_ = new OVRenameResultFileNameWindowController(this);
+    rename_->setDefaultResultFileName(orig.fileName());
+    rename_->updateNotSaveBtn(saveBtnHide_);
+    const auto ask = [this] {
+        rename_->beginSheetModal();
+        if (rename_->isNotSaveClicked()) {
+            quitting_ = true;
+            QCoreApplication::quit();
+        }
+        return rename_->isUserClickedOK();
+    };
+    if (!ask()) return false;
+    for (;;) {
+        const QString name = rename_->strFileName();
+        const QString extension = rename_->strFileExtension();
+        const QString full = extension.isEmpty() ? name : name + u'.' + extension;
+        const QString target = orig.dir().filePath(full);
+        switch (checkResultFileName(name, full)) {
+        case ResultNameProblem::InvalidCharacter:
+            showNameError(
+                "IDS_MSG_ERROR_ResultFileNameContainInvalidChar_TITLE",
+                tr("The name contains a character that cannot be used."),
+                tr("A file name cannot contain \"/\" or \":\" or begin with \".\". Enter another name."));
+            break;
+        case ResultNameProblem::NotCorrect:
+            showNameError("IDS_MSG_ERROR_ResultFileNameNotCorrect_TITLE", tr("The name is not correct."),
+                          tr("Enter a name that holds more than spaces."));
+            break;
+        case ResultNameProblem::TooLong:
+            showNameError("IDS_MSG_ERROR_ResultFileNameTooLong_TITLE", tr("The name is too long."),
+                          tr("Enter a shorter name."));
+            break;
+        case ResultNameProblem::None: {
+            if (!QFileInfo::exists(target) || full == orig.fileName()) {
+                *newFileName = full;
+                return true;
+            }
+            qv::appkit::Alert question;
+            question.key = QStringLiteral("IDS_MSG_REQUEST_OverwriteFile_TITLE");
+            question.title = tr("\"%1\" already exists. Do you want to replace it?").arg(target);
+            question.message = question.title;
+            question.informative = tr("Replacing it overwrites its current contents.");
+            question.buttons = {tr("Replace"), tr("Cancel")};
+            question.defaultButton = 0;
+            question.escapeButton = 1;
+            if (qv::appkit::AlertPresenter::current().runModal(question) == 0) {
+                *newFileName = full;
+                return true;
+            }
+            break;
+        }
+        }
+        if (!ask()) return false;
+    }
+}
+
+// A page larger than the pane follows the mouse while the left button is held on it.
+bool ArchiveBrowserWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != page_) return QMainWindow::eventFilter(watched, event);
+    QScrollBar* h = scroller_->horizontalScrollBar();
+    QScrollBar* v = scroller_->verticalScrollBar();
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        auto* press = static_cast<QMouseEvent*>(event);
+        if (press->button() != Qt::LeftButton) break;
+        panFrom_ = press->globalPosition().toPoint();
+        panScroll_ = QPoint(h->value(), v->value());
+        page_->setCursor(Qt::ClosedHandCursor);
+        return true;
+    }
+    case QEvent::MouseMove: {
+        auto* move = static_cast<QMouseEvent*>(event);
+        if (!panFrom_ || !(move->buttons() & Qt::LeftButton)) break;
+        if (h->maximum() == 0 && v->maximum() == 0) return true; // the whole page is in view
+        const QPoint by = *panFrom_ - move->globalPosition().toPoint();
+        h->setValue(panScroll_.x() + by.x());
+        v->setValue(panScroll_.y() + by.y());
+        return true;
+    }
+    case QEvent::MouseButtonRelease:
+        if (!panFrom_ || static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton) break;
+        panFrom_.reset();
+        page_->setCursor(Qt::OpenHandCursor);
+        return true;
+    default:
+        break;
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void ArchiveBrowserWindow::changeEvent(QEvent* event) {
@@ -291,9 +416,16 @@ bool ArchiveBrowserWindow::save() {
     });
     progress.close();
     if (code == 0) return true;
-    QMessageBox::warning(
-        this, tr("The pages could not be saved."),
-        tr("Check that there is enough free space on the disk and try again (code %1).").arg(code));
+    // A page that cannot be opened (a locked page without its password among them) is reported as the
+    // lack of memory; every other failure as a failed save.
+    if (code == kOVSaveTemporaryPdf)
+        QMessageBox::warning(this, tr("There is not enough memory."),
+                             tr("The pages could not be saved because there is not enough memory. Quit other "
+                                "applications and try again."));
+    else
+        QMessageBox::warning(
+            this, tr("The pages could not be saved."),
+            tr("Check that there is enough free space on the disk and try again (code %1).").arg(code));
     return false;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 // The viewer's main window: the pages as thumbnails on the left, the shown page on the right, and
 // Execute (erase the background of the selected pages), Undo and Save and Quit.
 
@@ -29,6 +31,17 @@ public:
     // Shows the pages again after a change of the page list.
     void reloadPages(const std::vector<int>& select = {});
 
+    // Asks for a new name of the result file `origFile` in its folder: true with the name (and
+    // extension) to use, false when the user gave up. A name with an invalid character, a blank
+    // one or one too long is shown as an error and asked again; another existing file is
+    // overwritten only when the user says so. With "Don't Save" the program quits.
+    bool userWantToSaveAs(QString* newFileName, const QString& origFile);
+    // Whether the name sheet hides its "Don't Save" button.
+    void setSaveBtnHide(bool hide) { saveBtnHide_ = hide; }
+    class OVRenameResultFileNameWindowController* renameSheet() const {
+        return rename_;
+    }
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -47,6 +60,7 @@ private:
     void restoreFrame();
     void saveFrame() const;
     std::vector<int> selection() const;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
     OVDataController& data_;
     QString resultsFolder_;
@@ -66,6 +80,11 @@ private:
     QSizeF imagePoints_;
     int shown_ = 0;
     bool quitting_ = false;
+    bool saveBtnHide_ = false;
+    class OVRenameResultFileNameWindowController* rename_ = nullptr;
+    // Panning a page larger than the pane: the press point and the scroll position it began at.
+    std::optional<QPoint> panFrom_;
+    QPoint panScroll_;
 };
 
 } // namespace qv::archivebrowser

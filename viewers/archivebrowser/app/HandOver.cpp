@@ -4,6 +4,7 @@
 #include "QVHExchangeData/QVHSendInfo.h"
 #include "qv/Paths.h"
 #include "qv/SuiteIdentifiers.h"
+#include "qv/launch/Launch.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -32,7 +33,31 @@ bool isSafeContentId(const QString& id) {
            !id.contains(QChar(0));
 }
 
+// The earlier organizer and manager products.
+constexpr char kOrganizerBundleId[] = "jp.co.quelt.QuvindraOrganizer";
+constexpr char kManagerBundleId[] = "jp.co.quelt.QuvindraManager";
+
+LauncherKind kindOfBundle(const QString& bundleId) {
+    if (bundleId == QLatin1String(kHomeAppBundleId)) return LauncherKind::HomeApplication;
+    if (bundleId == QLatin1String(kOrganizerBundleId)) return LauncherKind::Organizer;
+    if (bundleId == QLatin1String(kManagerBundleId)) return LauncherKind::Manager;
+    return LauncherKind::Other;
+}
+
 } // namespace
+
+Launcher launcherOf(const QString& archivePath) {
+    const launch::Registry& registry = launch::Registry::shared();
+    if (const pid_t parent = ::getppid(); parent > 1)
+        if (const QString bundle = registry.bundleIdOfPid(parent); !bundle.isEmpty())
+            return {kindOfBundle(bundle), parent};
+    if (archivePath.isEmpty() || !isHandOverArchive(archivePath)) return {};
+    std::optional<launch::Program> home = registry.program(QLatin1String(kHomeAppBundleId));
+    if (!home) return {};
+    home->registerName.clear(); // a live process of its executable
+    const pid_t pid = launch::runningPid(*home);
+    return pid > 0 ? Launcher{LauncherKind::HomeApplication, pid} : Launcher{};
+}
 
 std::optional<HandOver> readHandOver(const QString& archivePath) {
     if (!isHandOverArchive(archivePath)) return std::nullopt;

@@ -204,8 +204,6 @@ int32_t OVDataController::writePagePlist(const OVImageObject& page, const QStrin
 int32_t OVDataController::savePdfDocument(const QString& resultsFolder,
                                           const std::function<void(int, int)>& progress) {
     const OVImageObject& first = pages_.front();
-    // The PDF writer cannot protect a file with a password; a locked document is not saved unlocked.
-    if (!first.strPdfPassword.isEmpty()) return kOVSaveCopy;
     const QString resultDir = resultsFolder + QStringLiteral("/resultFile");
     const QString thumbDir = resultsFolder + QStringLiteral("/thumbnail");
     const QString rawDir = resultsFolder + QStringLiteral("/raw");
@@ -225,6 +223,11 @@ int32_t OVDataController::savePdfDocument(const QString& resultsFolder,
             if (*pdf) QvSvcPDFSavePDFWithQuartz(pdf);
         }
     } finisher{&pdf};
+    // A document whose first page has a password is written protected with it, never unlocked: the
+    // password opens it as user and as owner (an empty owner password would open it for anyone).
+    if (!first.strPdfPassword.isEmpty() &&
+        QvSvcPDFSetPasswordWithQuartz(pdf, first.strPdfPassword.toUtf8().constData()) != 0)
+        return kOVSaveCopy;
     QvSvcPDFSetPDFAttributeWithQuartz(pdf, "kCGPDFContextCreator", kOVCreator);
     const char* keywords = nullptr;
     if (QvSvcPDFGetPDFAttributeWithQuartzByURL(QFile::encodeName(first.strCropImagePath).constData(),

@@ -27,4 +27,23 @@ QStringList jpegResultFileNames(const QStringList& storedResultFiles, const QStr
     return names;
 }
 
+ResultNameProblem checkResultFileName(const QString& name, const QString& fullName) {
+    if (name.contains(u'/') || name.contains(u':') || name.startsWith(u'.'))
+        return ResultNameProblem::InvalidCharacter;
+    if (fullName.isEmpty() || OVChecker::isBlank(name)) return ResultNameProblem::NotCorrect;
+    if (!OVChecker::isValidFileNameLengthFor(fullName)) return ResultNameProblem::TooLong;
+    return ResultNameProblem::None;
+}
+
+int maxResultNameLength(const QString& fileName) {
+    return 254 - int(QFileInfo(fileName).suffix().size());
+}
+
+QString swapColonAndSlash(const QString& text) {
+    QString out = text;
+    for (QChar& c : out)
+        c = c == u':' ? u'/' : c == u'/' ? u':' : c;
+    return out;
+}
+
 } // namespace qv::archivebrowser

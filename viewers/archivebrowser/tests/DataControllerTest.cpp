@@ -2,10 +2,14 @@
 #include "qv/archivebrowser/OVEngineController.h"
 
 #include "StoredContent.h"
+#include "qv/defaults/Defaults.h"
+#include "qv/defaults/StoredPassword.h"
 #include "qv/plist/QtPlist.h"
 #include "qvh/CropInfo.h"
 
+#include <QCryptographicHash>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
@@ -17,6 +21,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <random>
 
 namespace qv::archivebrowser {
 namespace {
@@ -94,6 +99,67 @@ TEST_F(ArchiveBrowserData, BadDocumentsAreRefusedWhole) {
             << c.what;
         EXPECT_TRUE(data.pages().empty()) << c.what;
     }
+}
+
+// A corpus of damaged plists (bytes flipped, cut short, lengthened; XML and binary), page plists
+// and scan settings alike: every start ends with a code, none keeps a page of a refused document,
+// and the stored content is never changed.
+TEST_F(ArchiveBrowserData, MutatedPlistsEndTheStartWithACodeAndChangeNothing) {
+    const auto snapshot = [](const QString& folder) {
+        QStringList files;
+        QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString file = it.next();
+            QFile f(file);
+            EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+            files << file + u' ' + QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha1).toHex();
+        }
+        files.sort();
+        return files;
+    };
+    std::mt19937 random(20261231);
+    int refused = 0;
+    for (int round = 0; round < 120; ++round) {
+        StoredContent content(path(QString("mutated%1").arg(round)));
+        QStringList plists{content.addPage("a", 1), content.addPage("b", 2)};
+        const bool binary = round % 2 == 1;
+        const QStringList targets = plists + QStringList{content.folder() + "/settings/ScanSettings.plist"};
+        if (binary)
+            for (const QString& t : targets)
+                ASSERT_TRUE(qv::plist::writePlist(t, qv::plist::readPlist(t), qv::plist::Format::Binary));
+        const QString victim = targets.at(int(random() % uint32_t(targets.size())));
+        QFile f(victim);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        QByteArray bytes = f.readAll();
+        f.close();
+        switch (round % 3) {
+        case 0: // flipped bytes
+            for (int i = 0; i < 1 + int(random() % 8); ++i)
+                bytes[int(random() % uint32_t(bytes.size()))] ^= char(1 + random() % 255);
+            break;
+        case 1: // cut short
+            bytes.truncate(int(random() % uint32_t(bytes.size())));
+            break;
+        default: // bytes put in
+            bytes.insert(int(random() % uint32_t(bytes.size())),
+                         QByteArray(1 + int(random() % 16), char(random())));
+        }
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+        f.close();
+        const QStringList before = snapshot(content.folder());
+        OVDataController data(path("cache"));
+        const int32_t code = data.loadPlists(plists, LauncherKind::HomeApplication, content.folder());
+        SCOPED_TRACE(QString("round %1, %2, code %3").arg(round).arg(victim).arg(code).toStdString());
+        EXPECT_LE(code, 0);
+        if (code != 0) {
+            EXPECT_TRUE(data.pages().empty());
+            ++refused;
+        }
+        data.cleanupBeforeTerminate();
+        EXPECT_EQ(snapshot(content.folder()), before);
+    }
+    EXPECT_GT(refused, 0);
 }
 
 TEST_F(ArchiveBrowserData, FailedRunsKeepWhatWasDoneAsOneStep) {
@@ -205,6 +271,65 @@ TEST_F(ArchiveBrowserData, PdfDocumentsAreSavedAsOnePdfOfAllPages) {
         << text.toStdString();
     EXPECT_EQ(QDir(results + "/raw").entryList({"*.plist"}, QDir::Files).size(), 2);
     EXPECT_EQ(QDir(results + "/thumbnail").entryList(QDir::Files).size(), 2);
+}
+
+// A locked document with its password kept by the scan is saved protected with that password; with
+// the password not kept, its pages cannot be opened and the save fails with -5003.
+TEST_F(ArchiveBrowserData, LockedPdfDocumentsAreSavedProtectedWithTheirPassword) {
+    const auto run = [](const QStringList& arguments) {
+        QProcess qpdf;
+        qpdf.start("qpdf", arguments);
+        EXPECT_TRUE(qpdf.waitForFinished(60000));
+        return std::make_pair(qpdf.exitCode(), QString::fromUtf8(qpdf.readAllStandardOutput()));
+    };
+    // The suite's stored-password key, as its shared settings hold it.
+    qv::Defaults("jp.co.quelt.QuvindraShared")
+        .setValue("StoredPasswordKey", QStringLiteral("5E2A9C7B1D4F6083A5C7E9B2D4F61A3C"));
+    const std::optional<QString> sealed = qv::aes256Encrypt("s3cret", qv::storedPasswordKey());
+    ASSERT_TRUE(sealed);
+    for (const bool kept : {true, false}) {
+        SCOPED_TRACE(kept ? "password kept" : "password not kept");
+        StoredContent content(path(kept ? "locked-kept" : "locked-lost"));
+        const QStringList plists = content.addPdfDocument("doc", 2);
+        // The stored document locked, and the scan settings holding its password as the suite stores it.
+        const QString stored = content.folder() + "/doc.pdf";
+        ASSERT_EQ(run({"--encrypt", "s3cret", "s3cret", "256", "--", stored, stored + ".locked"}).first, 0);
+        ASSERT_TRUE(QFile::remove(stored) && QFile::rename(stored + ".locked", stored));
+        const QString settingsPath = content.folder() + "/settings/ScanSettings.plist";
+        QVariantMap settings = qv::plist::readPlist(settingsPath).toMap();
+        QVariantMap group = settings.value("Document Settings").toMap();
+        group.insert("SavePassword", kept ? 1 : 0);
+        group.insert("Password", *sealed);
+        settings.insert("Document Settings", group);
+        ASSERT_TRUE(qv::plist::writePlist(settingsPath, settings, qv::plist::Format::Xml));
+        OVDataController data(path(kept ? "cache-kept" : "cache-lost"));
+        ASSERT_EQ(data.loadPlists(plists, LauncherKind::HomeApplication, content.folder()), 0);
+        ASSERT_EQ(data.pages().front().strPdfPassword, kept ? "s3cret" : "");
+        if (kept) ASSERT_EQ(data.eraseNewspaperBackgroundWithSelections({1}).code, 0);
+        const QString results = path(kept ? "results-kept" : "results-lost");
+        if (!kept) {
+            EXPECT_EQ(data.saveResults(results), kOVSaveTemporaryPdf);
+            EXPECT_FALSE(QFileInfo::exists(results + "/resultFile/doc.pdf"));
+            continue;
+        }
+        ASSERT_EQ(data.saveResults(results), 0);
+        const QString saved = results + "/resultFile/doc.pdf";
+        const auto [shown, encryption] = run({"--show-encryption", "--password=s3cret", saved});
+        EXPECT_EQ(shown, 0);
+        EXPECT_TRUE(encryption.contains("R = 6")) << encryption.toStdString();
+        EXPECT_TRUE(encryption.contains("AESv3")) << encryption.toStdString();
+        EXPECT_EQ(run({"--check", "--password=s3cret", saved}).first, 0);
+        EXPECT_NE(run({"--check", saved}).first, 0); // no way in without the password
+        const auto [decrypted, unused] = run({"--decrypt", "--password=s3cret", saved, path("open.pdf")});
+        EXPECT_EQ(decrypted, 0);
+        QProcess info;
+        info.start("pdfinfo", {path("open.pdf")});
+        ASSERT_TRUE(info.waitForFinished(60000));
+        const QString text = QString::fromUtf8(info.readAllStandardOutput());
+        EXPECT_TRUE(text.contains(QRegularExpression("Pages:\\s+2\\b"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QRegularExpression("Creator:\\s+Quvindra Manager #Osprey")))
+            << text.toStdString();
+    }
 }
 
 TEST_F(ArchiveBrowserData, OneBitPagesAreNeverProcessed) {

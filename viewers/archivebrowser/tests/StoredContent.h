@@ -28,8 +28,8 @@ public:
     }
     // A page whose book record (crop mode 3) or finger-cut record (crop mode 5) has `imageIndex`.
     QString addPage(const QString& name, int imageIndex, int cropMode = 3,
-                    const QString& resultSuffix = "jpg") {
-        QImage page(120, 90, QImage::Format_RGB888);
+                    const QString& resultSuffix = "jpg", QSize size = {120, 90}) {
+        QImage page(size, QImage::Format_RGB888);
         page.fill(QColor(150, 150, 150));
         QPainter(&page).fillRect(10, 10, 100, 6, QColor(30, 30, 30));
         page.setDotsPerMeterX(11811);

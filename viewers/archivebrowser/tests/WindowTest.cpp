@@ -1,24 +1,35 @@
 #include "ArchiveBrowserWindow.h"
 #include "HandOver.h"
+#include "HandOverFixture.h"
+#include "RenameSheet.h"
 #include "StoredContent.h"
 
 #include "QVHExchangeData/QVHContentInfo.h"
 #include "QVHExchangeData/QVHSendInfo.h"
 #include "qv/Paths.h"
+#include "qv/appkit/AppKit.h"
 #include "qvh/CropInfo.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 
 namespace qv::archivebrowser {
 namespace {
@@ -41,29 +52,11 @@ protected:
         static char* argv[] = {name, nullptr};
         if (!qApp) new QApplication(argc, argv);
     }
-    // The home application's hand-over of content `id`: its send-info archive in the editor folder.
     static QString writeSendInfo(const QString& id, const QString& results,
                                  const QString& from = QStringLiteral("jp.co.quelt.QuvindraDazu")) {
-        const QString folder =
-            QString::fromStdString(qv::paths::joinPath(qv::paths::workDir(), "Editors")) + "/SendInfo-" + id;
-        QDir().mkpath(folder);
-        const QDateTime now = QDateTime::currentDateTime();
-        auto content = QVHContentInfo::make(
-            id, QVHContentType::document, "News", now, now, QUrl::fromLocalFile(folder + "/"), nullptr, {},
-            QVHSaveType::replace, QUrl::fromLocalFile(folder + "/"), std::nullopt);
-        auto info = QVHSendInfo::make(QVHAppInfo::withBundleIdentifier(from),
-                                      QVHAppInfo::withBundleIdentifier("jp.co.quelt.Quvindra.ArchiveBrowser"),
-                                      "id", {content}, QUrl::fromLocalFile(folder + "/"),
-                                      QUrl::fromLocalFile(results + "/"));
-        QFile f(folder + "/SendInfo.archive");
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(info->archivedData());
-        return f.fileName();
+        return writeHandOverArchive(id, results, from);
     }
-    static QString rawFolder(const QString& id) {
-        return QString::fromStdString(qv::paths::suiteSupportDir()) + "/Managed/Content/raw/" + id.left(2) +
-               "/" + id;
-    }
+    static QString rawFolder(const QString& id) { return storedContentFolder(id); }
     static void click(QMainWindow& window, const char* action) {
         QAction* a = window.findChild<QAction*>(QLatin1String(action));
         ASSERT_TRUE(a) << action;
@@ -124,6 +117,152 @@ TEST_F(ArchiveBrowserWindowTest, HandOverNamesTheStoredContentAndIsRefusedFromEl
     const QString outside = elsewhere.filePath("SendInfo.archive");
     QFile::copy(writeSendInfo("CD34", results), outside);
     EXPECT_FALSE(readHandOver(outside));
+}
+
+// A page zoomed beyond the pane follows a drag with the left button; one that fits does not move.
+TEST_F(ArchiveBrowserWindowTest, ZoomedPagesPanWithTheMouse) {
+    StoredContent content(rawFolder("PN09"));
+    content.addPage("1", 1, 3, "jpg", QSize(2400, 1800));
+    OVDataController data(QString::fromStdString(qv::paths::cacheHome()) + "/ArchiveBrowser");
+    ASSERT_EQ(data.loadPlists(OVDataController::plistsInFolder(content.folder()),
+                              LauncherKind::HomeApplication, content.folder()),
+              0);
+    ArchiveBrowserWindow window(data, QString::fromStdString(qv::paths::workDir()) + "/results-pan");
+    window.resize(800, 600);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QLabel* page = window.findChild<QLabel*>("page");
+    QScrollArea* pane = window.findChild<QScrollArea*>();
+    ASSERT_TRUE(page && pane);
+    // Points of the pane, which stays where it is while the page under the mouse moves.
+    const auto drag = [page, pane](QPoint from, QPoint to) {
+        const auto send = [page, pane](QEvent::Type type, QPoint at, Qt::MouseButton button,
+                                       Qt::MouseButtons held) {
+            const QPoint global = pane->viewport()->mapToGlobal(at);
+            QMouseEvent e(type, QPointF(page->mapFromGlobal(global)), QPointF(global), button, held,
+                          Qt::NoModifier);
+            QApplication::sendEvent(page, &e);
+        };
+        send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+        EXPECT_EQ(page->cursor().shape(), Qt::ClosedHandCursor);
+        send(QEvent::MouseMove, (from + to) / 2, Qt::NoButton, Qt::LeftButton);
+        send(QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+        EXPECT_EQ(page->cursor().shape(), Qt::OpenHandCursor);
+    };
+    EXPECT_EQ(page->cursor().shape(), Qt::OpenHandCursor);
+    drag({100, 100}, {40, 60});
+    EXPECT_EQ(pane->horizontalScrollBar()->value(), 0);
+    EXPECT_EQ(pane->verticalScrollBar()->value(), 0);
+    // Zoomed in until the page is larger than the pane both ways.
+    for (int i = 0; i < 9 && (page->pixmap().width() < pane->viewport()->width() + 100 ||
+                              page->pixmap().height() < pane->viewport()->height() + 100);
+         ++i)
+        click(window, "zoomIn");
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return pane->horizontalScrollBar()->maximum() > 60 && pane->verticalScrollBar()->maximum() > 40;
+        },
+        60000));
+    drag({200, 200}, {140, 160});
+    EXPECT_EQ(pane->horizontalScrollBar()->value(), 60);
+    EXPECT_EQ(pane->verticalScrollBar()->value(), 40);
+    drag({140, 160}, {170, 180}); // back towards the origin
+    EXPECT_EQ(pane->horizontalScrollBar()->value(), 30);
+    EXPECT_EQ(pane->verticalScrollBar()->value(), 20);
+}
+
+// The name sheet: what the user types is checked, shown again after each refusal, and an existing
+// other file is replaced only when the user says so.
+TEST_F(ArchiveBrowserWindowTest, NameSheetRefusesBadNamesAndAsksBeforeReplacing) {
+    StoredContent content(rawFolder("NM11"));
+    content.addPage("1", 1);
+    content.addPage("2", 2);
+    OVDataController data(QString::fromStdString(qv::paths::cacheHome()) + "/ArchiveBrowser");
+    ASSERT_EQ(data.loadPlists(OVDataController::plistsInFolder(content.folder()),
+                              LauncherKind::HomeApplication, content.folder()),
+              0);
+    ArchiveBrowserWindow window(data, QString::fromStdString(qv::paths::workDir()) + "/results-names");
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    auto presenter = std::make_unique<qv::appkit::RecordingAlertPresenter>(QString(), 1); // "Cancel"
+    qv::appkit::RecordingAlertPresenter* alerts = presenter.get();
+    qv::appkit::AlertPresenter::setCurrent(std::move(presenter));
+
+    // Each time the sheet is up, the next step types into it and presses a button.
+    std::vector<std::function<void(OVRenameResultFileNameWindowController&)>> steps;
+    QStringList shown;
+    QTimer driver;
+    driver.setInterval(10);
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        OVRenameResultFileNameWindowController* sheet = window.renameSheet();
+        if (!sheet || !sheet->isVisible() || steps.empty()) return;
+        shown << sheet->field()->text();
+        auto step = steps.front();
+        steps.erase(steps.begin());
+        step(*sheet);
+    });
+    driver.start();
+    const auto type = [](const QString& text) {
+        return [text](OVRenameResultFileNameWindowController& sheet) {
+            sheet.field()->selectAll();
+            bool ascii = true;
+            for (QChar c : text)
+                ascii = ascii && c.unicode() < 128;
+            if (ascii)
+                QTest::keyClicks(sheet.field(), text);
+            else
+                sheet.field()->insert(text); // as an input method would
+            EXPECT_EQ(sheet.field()->text(), text);
+            QTest::mouseClick(sheet.okButton(), Qt::LeftButton);
+        };
+    };
+    const QString orig = content.folder() + "/1.jpg";
+    QString chosen;
+    steps = {type(".hidden"), type(QString::fromUtf8("\u3000 \u3000")), type("a:b"), type("2"),
+             type("fresh")};
+    ASSERT_TRUE(window.userWantToSaveAs(&chosen, orig));
+    EXPECT_EQ(chosen, "fresh.jpg");
+    QStringList keys;
+    for (const auto& a : alerts->alerts())
+        keys << a.key;
+    EXPECT_EQ(keys, QStringList({"IDS_MSG_ERROR_ResultFileNameContainInvalidChar_TITLE",
+                                 "IDS_MSG_ERROR_ResultFileNameNotCorrect_TITLE",
+                                 "IDS_MSG_ERROR_ResultFileNameContainInvalidChar_TITLE",
+                                 "IDS_MSG_REQUEST_OverwriteFile_TITLE"}));
+    // The refused name comes back in the sheet; ":" typed is shown as typed.
+    EXPECT_EQ(shown, QStringList({"1", ".hidden", QString::fromUtf8("\u3000 \u3000"), "a:b", "2"}));
+    EXPECT_TRUE(alerts->alerts().last().title.contains(content.folder() + "/2.jpg"));
+
+    // The unchanged name needs no question; Cancel gives up.
+    steps = {[](OVRenameResultFileNameWindowController& sheet) {
+        QTest::mouseClick(sheet.okButton(), Qt::LeftButton);
+    }};
+    ASSERT_TRUE(window.userWantToSaveAs(&chosen, orig));
+    EXPECT_EQ(chosen, "1.jpg");
+    EXPECT_EQ(alerts->alerts().size(), 4);
+    steps = {[](OVRenameResultFileNameWindowController& sheet) {
+        QTest::mouseClick(sheet.findChild<QPushButton*>("cancel"), Qt::LeftButton);
+    }};
+    EXPECT_FALSE(window.userWantToSaveAs(&chosen, orig));
+
+    // A name field for "1.jpg" holds 251 characters: a paste past them is refused whole.
+    steps = {[](OVRenameResultFileNameWindowController& sheet) {
+        QLineEdit* field = sheet.field();
+        field->setText(QString(250, u'n'));
+        field->end(false);
+        QApplication::clipboard()->setText("xy");
+        field->paste();
+        EXPECT_EQ(field->text().size(), 250);
+        QApplication::clipboard()->setText("x");
+        field->paste();
+        EXPECT_EQ(field->text().size(), 251);
+        QTest::mouseClick(sheet.okButton(), Qt::LeftButton);
+    }};
+    ASSERT_TRUE(window.userWantToSaveAs(&chosen, orig));
+    EXPECT_EQ(chosen, QString(250, u'n') + "x.jpg");
+    EXPECT_TRUE(steps.empty());
+    qv::appkit::AlertPresenter::setCurrent(nullptr);
 }
 
 TEST_F(ArchiveBrowserWindowTest, TwoSelectedPagesAreErasedUndoneRedoneAndSaved) {

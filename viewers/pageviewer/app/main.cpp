@@ -27,8 +27,6 @@
 #include <QTimer>
 #include <QUrl>
 
-#include <fcntl.h>
-#include <sys/file.h>
 #include <unistd.h>
 
 using namespace qv::pageviewer;
@@ -38,30 +36,6 @@ namespace {
 // The earlier organizer product, which hands file lists over while the viewer runs.
 constexpr char kOrganizerBundleId[] = "jp.co.quelt.QuvindraOrganizer";
 constexpr char kViewerBundleId[] = "jp.co.quelt.Quvindra.Viewer";
-
-QString lockPath() {
-    return QString::fromStdString(qv::paths::runtimeDir()) + QStringLiteral("/QuvindraViewer.lock");
-}
-
-// One viewer per user: an exclusive flock held for the life of the process. The holder's pid is
-// written into the file; 0 when the lock is ours, else the other instance's pid (or -1 unknown).
-pid_t takeInstanceLock() {
-    qv::paths::ensureDir(qv::paths::runtimeDir());
-    const QByteArray path = QFile::encodeName(lockPath());
-    const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0) return 0;
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        char buffer[32] = {};
-        const ssize_t n = ::pread(fd, buffer, sizeof buffer - 1, 0);
-        ::close(fd);
-        const long pid = n > 0 ? std::strtol(buffer, nullptr, 10) : -1;
-        return pid > 0 ? pid_t(pid) : -1;
-    }
-    const QByteArray pid = QByteArray::number(::getpid());
-    if (::ftruncate(fd, 0) == 0 && ::pwrite(fd, pid.constData(), size_t(pid.size()), 0) < 0) {
-    }
-    return 0; // the descriptor stays open: the lock lives as long as this process
-}
 
 QByteArray readArchive(const QString& path) {
     // Only a private regular file of this user is taken.
@@ -123,7 +97,7 @@ int main(int argc, char** argv) {
                                          QString());
         return 0;
     }
-    if (const pid_t other = takeInstanceLock(); other != 0) {
+    if (const pid_t other = qv::launch::takeInstanceLock(QStringLiteral("QuvindraViewer")); other != 0) {
         // A second start only brings the first forward, with this start's hand-over.
         if (other > 0) {
             if (qv::appevents::start(&error) && !sendInfoPath.isEmpty())

@@ -2,16 +2,19 @@
 
 #include "QVImageCropProcess.h"
 #include "QVMCCropThumb.h"
+#include "QVMCIcons.h"
 #include "QVMCPaperView.h"
 #include "QVMCStrings.h"
 #include "QVMCUtilities.h"
 
 #include "QVDispatch/NotificationCenter.h"
 #include "QVLog/QVLog.h"
+#include "qv/Paths.h"
 #include "qv/SuiteIdentifiers.h"
 #include "qv/appkit/AppKit.h"
 #include "qv/defaults/Defaults.h"
 #include "qv/plist/QtPlist.h"
+#include "qv/workspace/Workspace.h"
 #include "qvh/CropInfo.h"
 #include "qvh/ScanSettings.h"
 
@@ -403,6 +406,7 @@ void QVMCMainWindowController::addToolbar(QWidget* window) {
         connect(a, &QAction::triggered, this, [run] { run(); });
     }
     main->addToolBar(Qt::TopToolBarArea, _toolbar);
+    applyAppearance();
 }
 
 void QVMCMainWindowController::initwindow(QSize size) {
@@ -444,13 +448,12 @@ void QVMCMainWindowController::initwindow(QSize size) {
     pageLayout->addWidget(_scrollForPaperView, 1);
 
     // Controls under the paper; the page arrows point the other way in right-to-left layout.
-    const bool rtl = rightToLeft();
     auto* controls = new QHBoxLayout;
     controls->setContentsMargins(8, 0, 8, 0);
-    controls->addWidget(makeButton("startPage", rtl ? QStringLiteral(">|") : QStringLiteral("|<"),
-                                   "STARTPAGE_TOOLTIP", [this] { startPageBtnClick(); }));
-    controls->addWidget(makeButton("frontPage", rtl ? QStringLiteral(">") : QStringLiteral("<"),
-                                   "FRONTPAGE_TOOLTIP", [this] { frontPageBtnClick(); }));
+    controls->addWidget(
+        makeButton("startPage", QString(), "STARTPAGE_TOOLTIP", [this] { startPageBtnClick(); }));
+    controls->addWidget(
+        makeButton("frontPage", QString(), "FRONTPAGE_TOOLTIP", [this] { frontPageBtnClick(); }));
     _txtPageInfo = new QLineEdit;
     _txtPageInfo->setObjectName(QStringLiteral("pageField"));
     _txtPageInfo->setFixedWidth(48);
@@ -466,48 +469,46 @@ void QVMCMainWindowController::initwindow(QSize size) {
     _lblPageTotal = new QLabel;
     _lblPageTotal->setObjectName(QStringLiteral("pageTotal"));
     controls->addWidget(_lblPageTotal);
-    controls->addWidget(makeButton("nextPage", rtl ? QStringLiteral("<") : QStringLiteral(">"),
-                                   "NEXTPAGE_TOOLTIP", [this] { nextPaperBtnClick(); }));
-    controls->addWidget(makeButton("finalPage", rtl ? QStringLiteral("|<") : QStringLiteral(">|"),
-                                   "FINALPAGE_TOOLTIP", [this] { finalPaperBtnClick(); }));
+    controls->addWidget(
+        makeButton("nextPage", QString(), "NEXTPAGE_TOOLTIP", [this] { nextPaperBtnClick(); }));
+    controls->addWidget(
+        makeButton("finalPage", QString(), "FINALPAGE_TOOLTIP", [this] { finalPaperBtnClick(); }));
     controls->addSpacing(12);
     _boxForMulti = new QWidget;
     auto* multi = new QHBoxLayout(_boxForMulti);
     multi->setContentsMargins(0, 0, 0, 0);
-    multi->addWidget(makeButton("left90", QStringLiteral("⟲"), "LEFT90DEGEREEROTATE_TOOLTIP",
-                                [this] { left90BtnClick(); }));
-    multi->addWidget(makeButton("right90", QStringLiteral("⟳"), "RIGHT90DEGEREEROTATE_TOOLTIP",
-                                [this] { right90BtnClick(); }));
     multi->addWidget(
-        makeButton("halfLeft", QStringLiteral("↶"), "HALFLFTROTATE_TOOLTIP", [this] { halfLeftBtnClick(); }));
-    multi->addWidget(makeButton("halfRight", QStringLiteral("↷"), "HALFRIGHTROTATE_TOOLTIP",
-                                [this] { halfRightBtnClick(); }));
+        makeButton("left90", QString(), "LEFT90DEGEREEROTATE_TOOLTIP", [this] { left90BtnClick(); }));
+    multi->addWidget(
+        makeButton("right90", QString(), "RIGHT90DEGEREEROTATE_TOOLTIP", [this] { right90BtnClick(); }));
+    multi->addWidget(
+        makeButton("halfLeft", QString(), "HALFLFTROTATE_TOOLTIP", [this] { halfLeftBtnClick(); }));
+    multi->addWidget(
+        makeButton("halfRight", QString(), "HALFRIGHTROTATE_TOOLTIP", [this] { halfRightBtnClick(); }));
     controls->addWidget(_boxForMulti);
     _boxForSingle = new QWidget;
     auto* single = new QHBoxLayout(_boxForSingle);
     single->setContentsMargins(0, 0, 0, 0);
-    single->addWidget(
-        makeButton("zoomOut", QStringLiteral("−"), "ZOOMOUT_TOOLTIP", [this] { changeScaleClick(1); }));
+    single->addWidget(makeButton("zoomOut", QString(), "ZOOMOUT_TOOLTIP", [this] { changeScaleClick(1); }));
     _sldSlider = new QSlider(Qt::Horizontal);
     _sldSlider->setObjectName(QStringLiteral("zoomSlider"));
     _sldSlider->setFixedWidth(100);
     connect(_sldSlider, &QSlider::sliderReleased, this, [this] { changeScaleClick(0); });
     single->addWidget(_sldSlider);
+    single->addWidget(makeButton("zoomIn", QString(), "ZOOMIN_TOOLTIP", [this] { changeScaleClick(2); }));
     single->addWidget(
-        makeButton("zoomIn", QStringLiteral("+"), "ZOOMIN_TOOLTIP", [this] { changeScaleClick(2); }));
-    single->addWidget(makeButton("halfLeftSingle", QStringLiteral("↶"), "HALFLFTROTATE_TOOLTIP",
-                                 [this] { halfLeftBtnClick(); }));
-    QPushButton* select = makeButton("selectTool", QStringLiteral("⬉"), "NOTHAND_TOOLTIP",
-                                     [this] { selectToolBtnClick(false); });
+        makeButton("halfLeftSingle", QString(), "HALFLFTROTATE_TOOLTIP", [this] { halfLeftBtnClick(); }));
+    QPushButton* select =
+        makeButton("selectTool", QString(), "NOTHAND_TOOLTIP", [this] { selectToolBtnClick(false); });
     QPushButton* hand =
-        makeButton("handTool", QStringLiteral("✋"), "HAND_TOOLTIP", [this] { selectToolBtnClick(true); });
+        makeButton("handTool", QString(), "HAND_TOOLTIP", [this] { selectToolBtnClick(true); });
     for (QPushButton* b : {select, hand})
         b->setCheckable(true);
     select->setChecked(true);
     single->addWidget(select);
     single->addWidget(hand);
-    single->addWidget(makeButton("halfRightSingle", QStringLiteral("↷"), "HALFRIGHTROTATE_TOOLTIP",
-                                 [this] { halfRightBtnClick(); }));
+    single->addWidget(
+        makeButton("halfRightSingle", QString(), "HALFRIGHTROTATE_TOOLTIP", [this] { halfRightBtnClick(); }));
     controls->addWidget(_boxForSingle);
     controls->addStretch(1);
     controls->addWidget(
@@ -526,6 +527,7 @@ void QVMCMainWindowController::initwindow(QSize size) {
     connect(_chkDelFinger, &QCheckBox::clicked, this, [this] { delFingerClick(); });
     edits->addWidget(_chkDelFinger);
     edits->addSpacing(30);
+    edits->addWidget(makeButton("help", QStringLiteral("?"), "HELP_TOOLTIP", [this] { showHelp(); }));
     edits->addWidget(makeButton("finish", mcText("BUTTON_SAVE_TITLE"), nullptr, [this] { doCropAction(); }));
     pageLayout->addLayout(controls);
     pageLayout->addLayout(edits);
@@ -548,10 +550,9 @@ void QVMCMainWindowController::initwindow(QSize size) {
     thumbLayout->addWidget(_scrollForThumb, 1);
     auto* reorder = new QHBoxLayout;
     reorder->addStretch(1);
+    reorder->addWidget(makeButton("upCrop", QString(), "UPCROP_TOOLTIP", [this] { upCropBtnClick(true); }));
     reorder->addWidget(
-        makeButton("upCrop", QStringLiteral("↑"), "UPCROP_TOOLTIP", [this] { upCropBtnClick(true); }));
-    reorder->addWidget(
-        makeButton("downCrop", QStringLiteral("↓"), "DOWNCROP_TOOLTIP", [this] { downCropBtnClick(true); }));
+        makeButton("downCrop", QString(), "DOWNCROP_TOOLTIP", [this] { downCropBtnClick(true); }));
     reorder->addStretch(1);
     thumbLayout->addLayout(reorder);
     _cropThumbView->setButtons(button("upCrop"), button("downCrop"));
@@ -613,6 +614,27 @@ void QVMCMainWindowController::applyAppearance() {
     QPalette thumb = _scrollForThumb->palette();
     thumb.setColor(QPalette::Window, dark ? QColor(43, 43, 43) : QColor(229, 229, 229));
     _scrollForThumb->setPalette(thumb);
+    // The pictures of the buttons and the toolbar in the appearance's text colour.
+    const QColor ink = dark ? QColor(Qt::white) : QColor(38, 38, 38);
+    const bool rtl = rightToLeft();
+    static const char* const pageArrows[] = {"startPage", "frontPage", "nextPage", "finalPage"};
+    for (const char* name : pageArrows)
+        if (QPushButton* b = button(QLatin1String(name))) b->setIcon(mcIcon(QLatin1String(name), ink, rtl));
+    static const std::pair<const char*, const char*> pictures[] = {
+        {"left90", "left90"},       {"right90", "right90"},         {"halfLeft", "halfLeft"},
+        {"halfRight", "halfRight"}, {"halfLeftSingle", "halfLeft"}, {"halfRightSingle", "halfRight"},
+        {"zoomOut", "zoomOut"},     {"zoomIn", "zoomIn"},           {"selectTool", "selectTool"},
+        {"handTool", "handTool"},   {"upCrop", "upCrop"},           {"downCrop", "downCrop"}};
+    for (const auto& [name, picture] : pictures)
+        if (QPushButton* b = button(QLatin1String(name))) b->setIcon(mcIcon(QLatin1String(picture), ink));
+    if (_toolbar) {
+        static const std::pair<const char*, const char*> items[] = {{"qvmc toolbar item delete", "delete"},
+                                                                    {"qvmc toolbar item undo", "undo"},
+                                                                    {"qvmc toolbar item display", "display"}};
+        for (QAction* a : _toolbar->actions())
+            for (const auto& [id, picture] : items)
+                if (a->objectName() == QLatin1String(id)) a->setIcon(mcIcon(QLatin1String(picture), ink));
+    }
 }
 
 bool QVMCMainWindowController::eventFilter(QObject* watched, QEvent* event) {
@@ -1128,6 +1150,28 @@ void QVMCMainWindowController::updateFinishBtnTitle() {
     if (QPushButton* b = button("finish"))
         b->setText(
             mcText(_chkDelFinger && _chkDelFinger->isChecked() ? "BUTTON_NEXT_TITLE" : "BUTTON_SAVE_TITLE"));
+}
+
+QString QVMCMainWindowController::helpPagePath() {
+    const QString page = mcText("QVCROP_HELP");
+    if (page.isEmpty()) return QString();
+    return QString::fromStdString(qv::paths::resourceDir("PieceCutter/Resources")) + u'/' +
+           (isArabicInterface() ? QStringLiteral("ar") : QStringLiteral("en")) + QStringLiteral(".lproj/") +
+           page;
+}
+
+int QVMCMainWindowController::showHelp() {
+    const QString path = helpPagePath();
+    int code = 0;
+    std::string error;
+    if (path.isEmpty())
+        code = -50;
+    else if (!QFileInfo(path).isFile())
+        code = -43;
+    else if (!qv::workspace::openWithDefaultApplications({path.toStdString()}, &error))
+        code = -1;
+    if (code != 0) QVLOG_ERROR("Show Help Fail:%d %s", code, error.c_str());
+    return code;
 }
 
 void QVMCMainWindowController::delFingerClick() {

@@ -178,6 +178,10 @@ public:
     void updateScaleBtnStatus();
     // The detail mode's tools: select (false) or hand (true), and the hand's panning.
     void selectToolBtnClick(bool hand);
+    // Opens the editor's help page in the interface language's folder of its resources: 0, -50 for a
+    // page without a name, -43 for a missing page, -1 when no program opens it.
+    int showHelp();
+    static QString helpPagePath();
     void updateScrollWheelLocation(QPointF offset);
     void left90BtnClick();
     void right90BtnClick();

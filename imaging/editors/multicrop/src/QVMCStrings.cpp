@@ -8,7 +8,70 @@
 
 namespace qv::multicrop {
 
+namespace {
+
+// The Arabic interface's texts; a key missing here falls back to the English text.
+const QHash<QString, QString>& arabicTexts() {
+    static const QHash<QString, QString> texts = {
+        {"DELETE_INFORMATION", "هل تريد حذف منطقة القص المحددة؟"},
+        {"YES_BUTTON", "حذف"},
+        {"NO_BUTTON", "إلغاء"},
+        {"CANCEL_CANCELMENU", "إلغاء التغيير"},
+        {"DETAILED_RIGHTMENU", "عرض بالتفصيل"},
+        {"ALLCROP_RIGHTMENU", "عرض كل المناطق"},
+        {"HALFLFTROTATE_RIGHTMENU", "تدوير لليسار بمقدار نصف درجة"},
+        {"HALFRIGHTROTATE_RIGHTMENU", "تدوير لليمين بمقدار نصف درجة"},
+        {"UODO_RIGHTMENU", "تراجع"},
+        {"LEFT90DEGEREEROTATE_RIGHTMENU", "تدوير لليسار"},
+        {"RIGHT90DEGEREEROTATE_RIGHTMENU", "تدوير لليمين"},
+        {"UPCROP_RIGHTMENU", "نقل إلى الأمام"},
+        {"DOWNCROP_RIGHTMENU", "نقل إلى الخلف"},
+        {"DELETE_RIGHTMENU", "حذف"},
+        {"MAX_CROP_NUM", "يمكن أن تحتوي الصفحة على ٢٠ منطقة قص على الأكثر."},
+        {"ERR_MSG_BUTTON", "موافق"},
+        {"ERR_MSG", "لا يمكن عرض الصفحة لأن صورتها أو معلومات القص الخاصة بها مفقودة."},
+        {"TOOLTIPS_STRING", "تمت ملاءمة المنطقة مع المستند الموجود داخلها."},
+        {"SCROLLER_TOOLTIPS", "الصفحة %1 من %2"},
+        {"THUMB_TOOLTIPS", "المنطقة %1 في الصفحة %2"},
+        {"PAGEDESC", "تحقق من المناطق المقصوصة من كل صفحة. اسحب منطقة لنقلها، واسحب مقابضها لتغيير حجمها "
+                     "أو تدويرها، واسحب على الورق الفارغ لإضافة منطقة."},
+        {"PROGRESS_INFO", "جارٍ حفظ الصور المقصوصة..."},
+        {"DEL_FINGER_MSG", "إزالة الأصابع بعد ذلك"},
+        {"DEL_FINGER_TOOLTIPS", "بعد الحفظ، تابع لإزالة الأصابع من الصفحات."},
+        {"BUTTON_NEXT_TITLE", "التالي"},
+        {"BUTTON_SAVE_TITLE", "حفظ"},
+        {"DELETE_TOOLTIP", "حذف"},
+        {"UODO_TOOLTIP", "تراجع"},
+        {"DIPSLAY_TOOLTIPS", "عرض"},
+        {"ALL_DETAIL_TOOLTIP", "عرض كل مناطق الصفحة أو منطقة واحدة بالتفصيل"},
+        {"HALFLFTROTATE_TOOLTIP", "تدوير المنطقة لليسار بمقدار نصف درجة"},
+        {"HALFRIGHTROTATE_TOOLTIP", "تدوير المنطقة لليمين بمقدار نصف درجة"},
+        {"ZOOMOUT_TOOLTIP", "تصغير"},
+        {"ZOOMIN_TOOLTIP", "تكبير"},
+        {"STARTPAGE_TOOLTIP", "الصفحة الأولى"},
+        {"FRONTPAGE_TOOLTIP", "الصفحة السابقة"},
+        {"NEXTPAGE_TOOLTIP", "الصفحة التالية"},
+        {"FINALPAGE_TOOLTIP", "الصفحة الأخيرة"},
+        {"LEFT90DEGEREEROTATE_TOOLTIP", "تدوير المنطقة لليسار"},
+        {"RIGHT90DEGEREEROTATE_TOOLTIP", "تدوير المنطقة لليمين"},
+        {"UPCROP_TOOLTIP", "نقل المنطقة إلى الأمام"},
+        {"DOWNCROP_TOOLTIP", "نقل المنطقة إلى الخلف"},
+        {"HAND_TOOLTIP", "تحريك العرض"},
+        {"NOTHAND_TOOLTIP", "تحديد المنطقة وتحريرها"},
+        {"ALL_MODE_TITLE", "كل المناطق"},
+        {"DETAIL_MODE_TITLE", "تفاصيل"},
+        {"HELP_TOOLTIP", "تعليمات"},
+        {"HELP_MISSING", "تعذر فتح صفحة التعليمات."},
+    };
+    return texts;
+}
+
+} // namespace
+
 QString mcText(const char* key) {
+    if (isArabicInterface())
+        if (const auto it = arabicTexts().constFind(QString::fromLatin1(key)); it != arabicTexts().cend())
+            return it.value();
     static const QHash<QString, QString> texts = {
         {"DELETE_INFORMATION", "Delete the selected crop area?"},
         {"YES_BUTTON", "Delete"},
@@ -58,6 +121,8 @@ QString mcText(const char* key) {
         {"ALL_MODE_TITLE", "All Areas"},
         {"DETAIL_MODE_TITLE", "Detail"},
         {"QVCROP_HELP", "multicrop.html"},
+        {"HELP_TOOLTIP", "Help"},
+        {"HELP_MISSING", "The help page could not be opened."},
     };
     return texts.value(QString::fromLatin1(key));
 }

@@ -7,6 +7,7 @@
 #include "QVMCCropThumb.h"
 #include "QVMCMainWindowController.h"
 #include "QVMCPaperView.h"
+#include "QVMCStrings.h"
 
 #include "EditorFixture.h"
 
@@ -31,6 +32,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTest>
 #include <QTransform>
 
 #include <gtest/gtest.h>
@@ -797,6 +799,49 @@ TEST_F(EditorTest, ThumbnailStripSkipsCellsOutOfSightOnlyAboveTenAreas) {
     const auto cells = strip->layoutCells(twoCells);
     ASSERT_EQ(cells.size(), 2u);
     EXPECT_EQ(cells.back().number, 2);
+}
+
+// The help button opens the interface language's help page in the desktop's program for web
+// pages; the Arabic interface reads its own texts and page.
+TEST_F(EditorTest, HelpOpensThePageOfTheInterfaceLanguage) {
+    const QString data = qEnvironmentVariable("XDG_DATA_HOME");
+    const QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
+    ASSERT_TRUE(QDir().mkpath(data + "/applications") && QDir().mkpath(config));
+    const QString record = dir + "/opened.txt";
+    const QString recorder = dir + "/browser";
+    {
+        QFile script(recorder);
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write(
+            QString("#!/bin/sh\necho \"$1\" >> '%1.part'\nmv '%1.part' '%1'\n").arg(record).toUtf8());
+        script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QFile entry(data + "/applications/qvmchelp.desktop");
+        ASSERT_TRUE(entry.open(QIODevice::WriteOnly));
+        entry.write(
+            QString("[Desktop Entry]\nType=Application\nName=Pages\nExec=%1 %f\nMimeType=text/html;\n")
+                .arg(recorder)
+                .toUtf8());
+        QFile defaults(config + "/mimeapps.list");
+        ASSERT_TRUE(defaults.open(QIODevice::WriteOnly));
+        defaults.write("[Default Applications]\ntext/html=qvmchelp.desktop\n");
+    }
+    open({1});
+    ASSERT_EQ(c->button("help")->toolTip(), "Help");
+    QTest::mouseClick(c->button("help"), Qt::LeftButton);
+    ASSERT_TRUE(qv::testing::waitUntil([&] { return QFileInfo::exists(record); }));
+    QFile opened(record);
+    ASSERT_TRUE(opened.open(QIODevice::ReadOnly));
+    const QString page = QString::fromUtf8(opened.readAll()).trimmed();
+    EXPECT_TRUE(page.endsWith("/PieceCutter/Resources/en.lproj/multicrop.html")) << qPrintable(page);
+    EXPECT_TRUE(QFile(page).open(QIODevice::ReadOnly));
+
+    QLocale::setDefault(QLocale(QLocale::Arabic, QLocale::Egypt));
+    EXPECT_TRUE(QVMCMainWindowController::helpPagePath().endsWith("/ar.lproj/multicrop.html"));
+    EXPECT_TRUE(QFileInfo(QVMCMainWindowController::helpPagePath()).isFile());
+    EXPECT_EQ(mcText("HELP_TOOLTIP"), QString::fromUtf8("\u062a\u0639\u0644\u064a\u0645\u0627\u062a"));
+    EXPECT_EQ(mcText("ERR_MSG_BUTTON"), QString::fromUtf8("\u0645\u0648\u0627\u0641\u0642"));
+    QLocale::setDefault(QLocale::c());
+    EXPECT_EQ(mcText("ERR_MSG_BUTTON"), "OK");
 }
 
 } // namespace

@@ -118,6 +118,10 @@ QVPDF_EXPORT int QvSvcPDFAddPDFPageWithQuartz(QvPDFContextRef handle, QvPDFPageR
                                               int langID);
 QVPDF_EXPORT int QvSvcPDFAddPDFPageWithQuartz_2(QvPDFContextRef handle, QvPDFPageRef page,
                                                 _OcrPageResults* ocr, int langID, int rebuildMonochrome);
+// Protects the document being written with `password` (its user and owner password; AES-256): every
+// string and stream is written encrypted. Only before the first page; QVPDF_ERR_PARAMETER after it,
+// for an empty password or an unknown handle, QVPDF_ERR_FAILED when no encryption key can be made.
+QVPDF_EXPORT int QvSvcPDFSetPasswordWithQuartz(QvPDFContextRef handle, const char* password);
 QVPDF_EXPORT int QvSvcPDFSetPDFAttributeWithQuartz(QvPDFContextRef handle, const char* key,
                                                    const char* value);
 QVPDF_EXPORT int QvSvcPDFGetPDFAttributeWithQuartz(QvPDFContextRef handle, const char* key,

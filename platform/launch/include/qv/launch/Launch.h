@@ -74,6 +74,12 @@ QV_LAUNCH_EXPORT pid_t launch(const Program& program, const QStringList& extraAr
 QV_LAUNCH_EXPORT pid_t ensureRunning(const Program& program, unsigned wait, int intervalMs = 1000,
                                      QString* error = nullptr);
 
+// One instance of a program per user: an exclusive flock on "<name>.lock" in the user's runtime
+// folder, held for the life of the process (the kernel drops it however the process ends), with the
+// holder's pid written into the file. 0 when the lock is now this process's, else the holder's pid
+// (-1 when it cannot be read).
+QV_LAUNCH_EXPORT pid_t takeInstanceLock(const QString& name);
+
 // Pauses `ms` in a local event loop.
 QV_LAUNCH_EXPORT void pauseServingEvents(int ms);
 
