@@ -7,6 +7,7 @@
 #include "InquiryHooks.h"
 #include "MainMenuController.h"
 #include "ProfileHost.h"
+#include "dazu/common/QVInfoGatherForDazuChange.h"
 #include "ProfileUserFolders.h"
 #include "Slices.h"
 #include "dazu/common/Modules/OCR/QVHOcrController.h"
@@ -101,6 +102,7 @@ AppDelegate::AppDelegate(QStringList arguments, StartupTiming timing, QObject* p
 
 AppDelegate::~AppDelegate() {
     qv::appkit::CommandRouter::shared().setApplicationResponder(nullptr);
+    qv::profiles::ProfileApplicationDelegate::setShared(nullptr);
     preController_.reset();
     qv::preferences::setCondorEZRAddSource({});
     profiles_.reset(); // before its host
@@ -389,6 +391,12 @@ bool AppDelegate::applicationWillFinishLaunching() {
     profiles_ = std::make_unique<qv::profiles::QVProfileStoreBinding>(
         *profileHost_, qv::profiles::QVTaskController::shared(), qvCommunicateClient());
     makePreferencesController();
+    // The profile windows' queries and the usage events name the scanner the application works with.
+    qv::profiles::ProfileApplicationDelegate::setShared(std::make_shared<HomeProfileApplication>(*this));
+    qv::dazu::QVProfileCommon::firstScannerSerial() = []() -> std::optional<QString> {
+        const QString serial = qv::profiles::QVProfileCommon::getFirstDeviceSerialNo();
+        return serial.isEmpty() ? std::nullopt : std::optional(serial);
+    };
     if (!isWizardLaunched() && !bNewManagerInstalled_) {
         const auto wizard =
             qv::launch::Registry::shared().program(QString::fromLatin1(QVHOMEWIZARD_BUNDLEID));
