@@ -71,7 +71,8 @@ bool QVUIController::requestNamesConnectedPanel(const QVariantMap& request) cons
 }
 
 void QVUIController::retryAutoConnect() {
-    if (m_pScanController) m_pScanController->startAutoConnect(m_pScanController->autoConnectInfo(), false, 0);
+    if (m_pScanController)
+        m_pScanController->startAutoConnect(m_pScanController->autoConnectInfo(), false, 0);
 }
 
 void QVUIController::syncSelectProfileToScanner(const QString& profileID) {

@@ -58,7 +58,8 @@ TEST_F(ProfileRowsTest, TheScannerSwitchAnswersTheListsAndWhetherDefaultProfiles
     // The Wi-Fi scanner the daemon connects to by itself; its search finds nothing here.
     config.common[kComAutoConnectWifi] = 1;
     config.common[kComWifiInfo] = QVariantMap{{"Ip", "127.0.0.9"}, {"PassWordExist", 0}};
-    scan.setWifiSearch([](int, const QString&, double, int, bool) { return 0u; }, [] { return QVariantList(); });
+    scan.setWifiSearch([](int, const QString&, double, int, bool) { return 0u; },
+                       [] { return QVariantList(); });
     // Nothing to connect to on this machine: the scanner is selected all the same and the answer is 5.
     const QVariantMap answer = ask("ACTION_PROFILE_DEVCHANGE", {{"DeviceSerialNo", "RV0001"}});
     EXPECT_EQ(answer.value("ERROR_CODE").toInt(), 5);

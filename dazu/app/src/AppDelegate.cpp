@@ -7,7 +7,6 @@
 #include "InquiryHooks.h"
 #include "MainMenuController.h"
 #include "ProfileHost.h"
-#include "dazu/common/QVInfoGatherForDazuChange.h"
 #include "ProfileUserFolders.h"
 #include "Slices.h"
 #include "dazu/common/Modules/OCR/QVHOcrController.h"
@@ -16,7 +15,9 @@
 #include "qv/profiles/scanwindow/ScanWindowInstall.h"
 
 #include "dazu/common/QVHCommon.h"
+#include "dazu/common/QVInfoGatherForDazuChange.h"
 #include "dazu/common/TutorialWindow/QVTutorialConfig.h"
+#include "dazu/common/TutorialWindow/QVTutorialGuideView.h"
 
 #include "QVDispatch/NotificationCenter.h"
 #include "QVLog/QVLog.h"
@@ -397,6 +398,8 @@ bool AppDelegate::applicationWillFinishLaunching() {
         const QString serial = qv::profiles::QVProfileCommon::getFirstDeviceSerialNo();
         return serial.isEmpty() ? std::nullopt : std::optional(serial);
     };
+    // The main window, the tutorial and the re-recognition show the AI controls by the same rule.
+    QVTutorialGuideView::showAIControl() = [] { return qv::profiles::QVProfileCommon::isShowAIControl(); };
     if (!isWizardLaunched() && !bNewManagerInstalled_) {
         const auto wizard =
             qv::launch::Registry::shared().program(QString::fromLatin1(QVHOMEWIZARD_BUNDLEID));

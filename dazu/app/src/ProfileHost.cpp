@@ -5,8 +5,8 @@
 #include "MainController.h"
 
 #include "QVLog/QVLog.h"
-#include "qv/defaults/Defaults.h"
 #include "dazu/common/Routes/HomeSettings.h"
+#include "qv/defaults/Defaults.h"
 #include "qv/preferences/state/PreferencesMainActionCreator.h"
 #include "qv/preferences/state/PreferencesQueries.h"
 #include "qv/preferences/window/QVPreferencesMainController.h"

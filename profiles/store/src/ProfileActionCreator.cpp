@@ -720,9 +720,9 @@ ActionPtr ProfileCommonActionCreator::importProfileFromDeviceAction(const QList<
         plainSave(0));
 }
 
-void ProfileCommonActionCreator::saveEditedLists(const QVariantMap& slice, const std::optional<QString>& profileID,
-                                                 qint64 isForNPUse, ProfileRequests::Code done,
-                                                 ProfileRequests::Failed failed) {
+void ProfileCommonActionCreator::saveEditedLists(const QVariantMap& slice,
+                                                 const std::optional<QString>& profileID, qint64 isForNPUse,
+                                                 ProfileRequests::Code done, ProfileRequests::Failed failed) {
     const ProfileActionContext c = ProfileActionContext::shared().completed();
     SaveGate::shared().run([=](const std::optional<QVariantMap>&, auto next) {
         const auto lists = listsOf(slice);

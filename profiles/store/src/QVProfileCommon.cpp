@@ -166,7 +166,8 @@ QString QVProfileCommon::getFirstDeviceSerialNo(const StateTree& state,
     return serial.typeId() == QMetaType::QString ? serial.toString() : QString();
 }
 
-qint64 QVProfileCommon::getFirstDeviceType(const StateTree& state, const ProfileApplicationDelegate* delegate) {
+qint64 QVProfileCommon::getFirstDeviceType(const StateTree& state,
+                                           const ProfileApplicationDelegate* delegate) {
     if (!delegate) return -1;
     if (const qint64 type = delegate->preferencesDeviceType(); type != -1) return type;
     if (delegate->hasMainProfileController())

@@ -267,7 +267,8 @@ TEST_F(ActionCreatorTest, ProfileChangesGoOneAtATimeFromTheStateBefore) {
     answer(0);
     // A slice without lists fails at once and lets the next one go.
     ProfileCommonActionCreator::saveEditedLists(
-        {}, std::nullopt, 0, [&](qint64) { saved << "done"; }, [&](const QVariant& e) { saved << e.toString(); });
+        {}, std::nullopt, 0, [&](qint64) { saved << "done"; },
+        [&](const QVariant& e) { saved << e.toString(); });
     EXPECT_EQ(saved.last(), QString::number(qint64(QVManagerErrorCode::configSaveErr)));
 }
 

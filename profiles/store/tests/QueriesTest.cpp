@@ -1,6 +1,6 @@
 // The application, label, scanner and language questions over hand-built slices.
-#include "qv/profiles/store/QVProfileCommon.h"
 #include "qv/profiles/store/ProfileStore.h"
+#include "qv/profiles/store/QVProfileCommon.h"
 
 #include "qv/SuiteIdentifiers.h"
 #include "qv/profiles/DisplayObject.h"
@@ -341,8 +341,9 @@ QVDevice device(const QString& serial, qint64 type) {
 TEST(ProfileCommonQueries, TheScannerTheApplicationWorksWith) {
     const StateTree state = treeWith({{"SelectDevice", QVariant::fromValue(device("WIN1", 17))},
                                       {"Devices", QVariant::fromValue(QList<QVDevice>{device("WIN1", 17)})}});
-    const QVariantMap home{{"Devices", QVariantList{QVariantMap{{"DeviceSerialNo", "HOME1"}, {"DeviceType", 30}},
-                                                    QVariantMap{{"DeviceSerialNo", "HOME2"}}}}};
+    const QVariantMap home{
+        {"Devices", QVariantList{QVariantMap{{"DeviceSerialNo", "HOME1"}, {"DeviceType", 30}},
+                                 QVariantMap{{"DeviceSerialNo", "HOME2"}}}}};
     struct Case {
         const char* what;
         std::function<void(Delegate&)> set;
@@ -351,20 +352,28 @@ TEST(ProfileCommonQueries, TheScannerTheApplicationWorksWith) {
         qint64 type;
     };
     const std::vector<Case> cases = {
-        {"the preferences' scanner first", [](Delegate& d) {
+        {"the preferences' scanner first",
+         [](Delegate& d) {
              d.preferences = device("PRE1", 51);
              d.preferencesType = 51;
              d.mainController = true;
-         }, state, "PRE1", 51},
-        {"then the profile windows' scanner", [](Delegate& d) { d.mainController = true; }, state, "WIN1", 17},
+         },
+         state, "PRE1", 51},
+        {"then the profile windows' scanner", [](Delegate& d) { d.mainController = true; }, state, "WIN1",
+         17},
         {"the windows' scanner only with their controller", [](Delegate&) {}, state, "HOME1", 30},
         {"a windows' state without scanners", [](Delegate& d) { d.mainController = true; }, std::nullopt,
          "HOME1", 30},
         {"the home settings' first scanner without its fields",
-         [](Delegate& d) { d.home = QVariantMap{{"Devices", QVariantList{QVariantMap{{"DeviceSerialNo", 7}}}}}; },
+         [](Delegate& d) {
+             d.home = QVariantMap{{"Devices", QVariantList{QVariantMap{{"DeviceSerialNo", 7}}}}};
+         },
          std::nullopt, "", -1},
         {"no home settings", [](Delegate& d) { d.home.reset(); }, std::nullopt, "", -1},
-        {"an empty scanner list", [](Delegate& d) { d.home = QVariantMap{{"Devices", QVariantList{}}}; },
+        {"an empty scanner list",
+         [](Delegate& d) {
+             d.home = QVariantMap{{"Devices", QVariantList{}}};
+         },
          std::nullopt, "", -1},
     };
     for (const Case& c : cases) {

@@ -952,7 +952,8 @@ void QVEditProfileWindowController::deleteProfileLocally() {
     // The store's delete moves the scanner's current profile to a neighbour, takes the profile off
     // the scanners sharing it and keeps it while another scanner still lists it.
     try {
-        store->dispatch(ProfileCommonActionCreator::deleteProfileAction(selectProfileID, arrMain, allProfiles));
+        store->dispatch(
+            ProfileCommonActionCreator::deleteProfileAction(selectProfileID, arrMain, allProfiles));
     } catch (const std::exception& e) {
         bDeleteClick = false;
         QV_LOG_ERROR(QStringLiteral("deleteCallBack: %1").arg(QString::fromUtf8(e.what())));

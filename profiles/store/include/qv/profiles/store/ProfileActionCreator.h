@@ -123,7 +123,8 @@ public:
     // the daemon's code, `failed` the error's code when nothing could be sent (or the slice has no
     // lists); one of them is called once.
     static void saveEditedLists(const QVariantMap& slice, const std::optional<QString>& profileID,
-                                qint64 isForNPUse, ProfileRequests::Code done, ProfileRequests::Failed failed);
+                                qint64 isForNPUse, ProfileRequests::Code done,
+                                ProfileRequests::Failed failed);
 
     // ---- the scan window
     // Makes `profileID` the selected scanner's current profile: fulfilled at once with (0, common

@@ -95,8 +95,7 @@ public:
     // The serial number and model of the scanner the application works with: the preferences'
     // selected scanner, else the profile windows' selected scanner, else the first scanner of the
     // home settings; "" and -1 without a delegate or any of them.
-    static QString getFirstDeviceSerialNo(const StateTree& state,
-                                          const ProfileApplicationDelegate* delegate);
+    static QString getFirstDeviceSerialNo(const StateTree& state, const ProfileApplicationDelegate* delegate);
     static qint64 getFirstDeviceType(const StateTree& state, const ProfileApplicationDelegate* delegate);
     static QString getFirstDeviceSerialNo();
     static qint64 getFirstDeviceType();
