@@ -14,6 +14,7 @@
 #include "qv/profiles/edit/EditWindowInstall.h"
 #include "qv/profiles/scanwindow/ScanWindowInstall.h"
 
+#include "dazu/common/QVErrorDefine.h"
 #include "dazu/common/QVHCommon.h"
 #include "dazu/common/QVInfoGatherForDazuChange.h"
 #include "dazu/common/TutorialWindow/QVTutorialConfig.h"
@@ -35,6 +36,7 @@
 #include "qv/preferences/window/HelperLauncher.h"
 #include "qv/preferences/window/PreferencesAppState.h"
 #include "qv/preferences/window/QVPreferencesMainController.h"
+#include "qv/profiles/main/ProfileError.h"
 #include "qv/profiles/main/QVProfileMainController.h"
 #include "qv/profiles/main/QVProfileStoreBinding.h"
 #include "qv/profiles/main/QVProfileWindows.h"
@@ -400,6 +402,11 @@ bool AppDelegate::applicationWillFinishLaunching() {
     };
     // The main window, the tutorial and the re-recognition show the AI controls by the same rule.
     QVTutorialGuideView::showAIControl() = [] { return qv::profiles::QVProfileCommon::isShowAIControl(); };
+    // The profile windows' messages read the same rule and the cloud information's values.
+    qv::profiles::QVProfileError::Environment messages;
+    messages.isShowAIControl = [] { return qv::profiles::QVProfileCommon::isShowAIControl(); };
+    messages.qcloudInfo = [](const QString& key) { return qcloudInfoReader()(key).value_or(QVariant()); };
+    qv::profiles::QVProfileError::setEnvironment(std::move(messages));
     if (!isWizardLaunched() && !bNewManagerInstalled_) {
         const auto wizard =
             qv::launch::Registry::shared().program(QString::fromLatin1(QVHOMEWIZARD_BUNDLEID));
