@@ -1058,8 +1058,7 @@ void QVUIController::onWizardState(const QVariantMap& request, QVariantMap& repl
         // The wizard has closed: without a scanner the daemon looks for one again.
         m_siWizardStatus = 0;
         m_bIsInstallStatus = false;
-        if (m_pScanController && !m_pScanController->isHasDeviceConnected())
-            m_pScanController->startAutoConnect(m_pScanController->autoConnectInfo(), false, 0);
+        if (m_pScanController && !m_pScanController->isHasDeviceConnected()) retryAutoConnect();
     }
     reply.insert(QLatin1String(kKeyErrorCode), 0);
     replyXPCMessage(ROW_DAZU_WIZARD_STATE_RE, reply);

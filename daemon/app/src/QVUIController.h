@@ -757,6 +757,8 @@ private:
     void onProfileImportSave(const QVariantMap& request, QVariantMap& reply);
     // A panel scanner is connected and the request names it.
     bool requestNamesConnectedPanel(const QVariantMap& request) const;
+    // Starts the Wi-Fi auto-connect again with the stored auto-connect information.
+    void retryAutoConnect();
     // Hands the scanner its current profile (the panel models only).
     void syncSelectProfileToScanner(const QString& profileID);
 

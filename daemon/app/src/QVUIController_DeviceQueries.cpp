@@ -552,7 +552,7 @@ void QVUIController::finishAuthInfoRequest(const QString& serial, const QVariant
         m_pScanController->setSingleOccupy(5);
         if (outcome != connection::QVAuthInfoRequest::kAdmitted) {
             m_pScanController->authKeys().remove(serial);
-            m_pScanController->startAutoConnect(m_pScanController->autoConnectInfo(), false, 0);
+            retryAutoConnect();
         }
     } else if (overWifi && actionType == ROW_SCANER_SCAN_OR_CANCEL_CLICK) {
         disconnectWithSpecialDevice(&deviceInfo);

@@ -70,6 +70,11 @@ bool QVUIController::requestNamesConnectedPanel(const QVariantMap& request) cons
     return isPanelModel(getScanIntValueWithType(1)) && !serial.isEmpty() && serial == connectedSerial();
 }
 
+void QVUIController::retryAutoConnect() {
+    if (m_pScanController)
+        m_pScanController->startAutoConnect(m_pScanController->autoConnectInfo(), false, 0);
+}
+
 void QVUIController::syncSelectProfileToScanner(const QString& profileID) {
     // The panel models' profile writer is not part of this build: the scanner keeps its selection.
     QVLOG_NOTICE("the current profile %s is not written to the scanner.", qUtf8Printable(profileID));
@@ -97,14 +102,22 @@ void QVUIController::onProfileDevChange(const QVariantMap& request, QVariantMap&
         replyXPCMessage(ROW_PROFILE_DEVCHANGE_RE, r);
     };
     if (m_pScanController) m_pScanController->stopAutoConnect();
-    if (isUIDeviceConnected() && disconnectWithCurrentDevice() != 0)
+    // A scanner that could not be let go or connected, or a connection held by one host only, is
+    // looked for again over Wi-Fi.
+    if (isUIDeviceConnected() && disconnectWithCurrentDevice() != 0) {
+        retryAutoConnect();
         return answer(reply, kNotDisconnected, false);
+    }
     if (m_pScanController) m_pScanController->setSingleOccupy(0);
     saveSelectDeviceSerNo(serial);
     sendDeviceStateChangeToMenubar(serial);
     const bool created = m_config->selectDeviceProfiles(serial);
     connectDeviceBySerialNumber(&serial, [this, reply, request, created, answer](uint32_t result) {
-        if (result != 0) return answer(reply, kNotConnected, created);
+        if (result != 0) {
+            retryAutoConnect();
+            return answer(reply, kNotConnected, created);
+        }
+        if (m_pScanController && m_pScanController->isSingleOccupy() > 0) retryAutoConnect();
         if (requestNamesConnectedPanel(request))
             syncSelectProfileToScanner(
                 m_config->deviceValue(kDevCurrentProfileID, request.value(text(kSerialKey)).toString())

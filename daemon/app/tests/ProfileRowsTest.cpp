@@ -55,9 +55,16 @@ TEST_F(ProfileRowsTest, TheScannerSwitchAnswersTheListsAndWhetherDefaultProfiles
     config.profileList = QVariantList{QVariantMap{{"ProfileID", "P1"}}};
     config.devices["RV0001"][kDevDeviceType] = 16;
     config.createsDefaultProfiles = true;
+    // The Wi-Fi scanner the daemon connects to by itself; its search finds nothing here.
+    config.common[kComAutoConnectWifi] = 1;
+    config.common[kComWifiInfo] = QVariantMap{{"Ip", "127.0.0.9"}, {"PassWordExist", 0}};
+    scan.setWifiSearch([](int, const QString&, double, int, bool) { return 0u; },
+                       [] { return QVariantList(); });
     // Nothing to connect to on this machine: the scanner is selected all the same and the answer is 5.
     const QVariantMap answer = ask("ACTION_PROFILE_DEVCHANGE", {{"DeviceSerialNo", "RV0001"}});
     EXPECT_EQ(answer.value("ERROR_CODE").toInt(), 5);
+    EXPECT_TRUE(scan.wifiAutoConnect().running()) << "the scanner not connected is looked for again";
+    scan.stopAutoConnect();
     EXPECT_EQ(answer.value("DeviceSerialNo").toString(), "RV0001");
     EXPECT_EQ(answer.value("Profiles").toList().size(), 1);
     EXPECT_EQ(answer.value("Devices").toList().size(), 2);

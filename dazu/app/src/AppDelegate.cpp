@@ -14,8 +14,11 @@
 #include "qv/profiles/edit/EditWindowInstall.h"
 #include "qv/profiles/scanwindow/ScanWindowInstall.h"
 
+#include "dazu/common/QVErrorDefine.h"
 #include "dazu/common/QVHCommon.h"
+#include "dazu/common/QVInfoGatherForDazuChange.h"
 #include "dazu/common/TutorialWindow/QVTutorialConfig.h"
+#include "dazu/common/TutorialWindow/QVTutorialGuideView.h"
 
 #include "QVDispatch/NotificationCenter.h"
 #include "QVLog/QVLog.h"
@@ -33,6 +36,7 @@
 #include "qv/preferences/window/HelperLauncher.h"
 #include "qv/preferences/window/PreferencesAppState.h"
 #include "qv/preferences/window/QVPreferencesMainController.h"
+#include "qv/profiles/main/ProfileError.h"
 #include "qv/profiles/main/QVProfileMainController.h"
 #include "qv/profiles/main/QVProfileStoreBinding.h"
 #include "qv/profiles/main/QVProfileWindows.h"
@@ -101,6 +105,7 @@ AppDelegate::AppDelegate(QStringList arguments, StartupTiming timing, QObject* p
 
 AppDelegate::~AppDelegate() {
     qv::appkit::CommandRouter::shared().setApplicationResponder(nullptr);
+    qv::profiles::ProfileApplicationDelegate::setShared(nullptr);
     preController_.reset();
     qv::preferences::setCondorEZRAddSource({});
     profiles_.reset(); // before its host
@@ -389,6 +394,19 @@ bool AppDelegate::applicationWillFinishLaunching() {
     profiles_ = std::make_unique<qv::profiles::QVProfileStoreBinding>(
         *profileHost_, qv::profiles::QVTaskController::shared(), qvCommunicateClient());
     makePreferencesController();
+    // The profile windows' queries and the usage events name the scanner the application works with.
+    qv::profiles::ProfileApplicationDelegate::setShared(std::make_shared<HomeProfileApplication>(*this));
+    qv::dazu::QVProfileCommon::firstScannerSerial() = []() -> std::optional<QString> {
+        const QString serial = qv::profiles::QVProfileCommon::getFirstDeviceSerialNo();
+        return serial.isEmpty() ? std::nullopt : std::optional(serial);
+    };
+    // The main window, the tutorial and the re-recognition show the AI controls by the same rule.
+    QVTutorialGuideView::showAIControl() = [] { return qv::profiles::QVProfileCommon::isShowAIControl(); };
+    // The profile windows' messages read the same rule and the cloud information's values.
+    qv::profiles::QVProfileError::Environment messages;
+    messages.isShowAIControl = [] { return qv::profiles::QVProfileCommon::isShowAIControl(); };
+    messages.qcloudInfo = [](const QString& key) { return qcloudInfoReader()(key).value_or(QVariant()); };
+    qv::profiles::QVProfileError::setEnvironment(std::move(messages));
     if (!isWizardLaunched() && !bNewManagerInstalled_) {
         const auto wizard =
             qv::launch::Registry::shared().program(QString::fromLatin1(QVHOMEWIZARD_BUNDLEID));

@@ -5,8 +5,10 @@
 #include "MainController.h"
 
 #include "QVLog/QVLog.h"
+#include "dazu/common/Routes/HomeSettings.h"
 #include "qv/defaults/Defaults.h"
 #include "qv/preferences/state/PreferencesMainActionCreator.h"
+#include "qv/preferences/state/PreferencesQueries.h"
 #include "qv/preferences/window/QVPreferencesMainController.h"
 #include "qv/profiles/store/ProfileStore.h"
 
@@ -60,6 +62,23 @@ bool HomeProfileHost::openPreferences(qint64 page, bool fromMenu) {
         QVLOG_ERROR("the preferences window's opening was not dispatched: %s", e.what());
     }
     return true;
+}
+
+std::optional<qv::profiles::QVDevice> HomeProfileApplication::preferencesSelectedScanner() const {
+    if (!app_.preController() || qv::preferences::getSelectScannerSerialNo().isEmpty()) return std::nullopt;
+    return qv::preferences::getSelectScanner();
+}
+
+qint64 HomeProfileApplication::preferencesDeviceType() const {
+    return app_.preController() ? qv::preferences::getSelectScannerType() : -1;
+}
+
+bool HomeProfileApplication::hasMainProfileController() const {
+    return app_.mainProfileController() != nullptr;
+}
+
+std::optional<QVariantMap> HomeProfileApplication::homeSettings() const {
+    return getPreferencesForQuvindraDazuSetting();
 }
 
 } // namespace qv::dazu::app

@@ -4,6 +4,7 @@
 // the main window and the cloud mode.
 
 #include "qv/profiles/main/QVProfileMainController.h"
+#include "qv/profiles/store/QVProfileCommon.h"
 
 namespace qv::dazu::app {
 
@@ -21,6 +22,21 @@ public:
     QWidget* preferencesWindow() const override;
     void setPreferencesFromResident(bool fromResident) override;
     bool openPreferences(qint64 page, bool fromMenu) override;
+
+private:
+    AppDelegate& app_;
+};
+
+// What the delegate answers the profile windows' queries about the scanner the application works
+// with: the preferences' selection, the profile windows' controller and the home settings. There is
+// no older manager here and no cloud service, so the AI controls stay hidden.
+class HomeProfileApplication : public qv::profiles::ProfileApplicationDelegate {
+public:
+    explicit HomeProfileApplication(AppDelegate& app) : app_(app) {}
+    std::optional<qv::profiles::QVDevice> preferencesSelectedScanner() const override;
+    qint64 preferencesDeviceType() const override;
+    bool hasMainProfileController() const override;
+    std::optional<QVariantMap> homeSettings() const override;
 
 private:
     AppDelegate& app_;

@@ -235,7 +235,10 @@ ProfileEnvironment defaultEnvironment() {
     env.dateFormatRegionCode = vocabulary.dateFormatRegionCode;
     env.isBlackKestrelRegion = vocabulary.isBlackKestrelRegion;
     // The scanner answers stay empty: the engine reads its selected scanner.
-    env.isShowAIControl = [] { return false; };
+    env.isShowAIControl = [] {
+        const auto a = stateAnswers();
+        return a->isShowAIControl && a->isShowAIControl();
+    };
     env.commonData = [] {
         const auto a = stateAnswers();
         return a->commonData ? a->commonData() : std::optional<QVComSetting>();

@@ -13,6 +13,11 @@ void InfoGatherProfileLogSink::sendProfileDatalog(const QString& eventName, cons
     qv::dazu::QVProfileCommon::sendProfileDatalog(eventName, event);
 }
 
+QVariantMap InfoGatherProfileLogSink::profileSettingsForEvent(const QVProfile& profile,
+                                                              const QVariantMap& event, qint64 deviceType) {
+    return profile_log::getProfileSettingsDict(profile, event, deviceType);
+}
+
 ProfileLogSink& InfoGatherProfileLogSink::shared() {
     static InfoGatherProfileLogSink sink;
     return sink;

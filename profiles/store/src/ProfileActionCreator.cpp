@@ -720,6 +720,30 @@ ActionPtr ProfileCommonActionCreator::importProfileFromDeviceAction(const QList<
         plainSave(0));
 }
 
+void ProfileCommonActionCreator::saveEditedLists(const QVariantMap& slice,
+                                                 const std::optional<QString>& profileID, qint64 isForNPUse,
+                                                 ProfileRequests::Code done, ProfileRequests::Failed failed) {
+    const ProfileActionContext c = ProfileActionContext::shared().completed();
+    SaveGate::shared().run([=](const std::optional<QVariantMap>&, auto next) {
+        const auto lists = listsOf(slice);
+        if (!lists) {
+            QVLOG_ERROR("param error!");
+            failed(QVariant(qint64(QVManagerErrorCode::configSaveErr)));
+            return next(std::nullopt);
+        }
+        c.requests->saveAll(
+            lists->profiles, lists->devices, profileID, isForNPUse,
+            [=](qint64 code) {
+                done(code);
+                next(ProfileCommonReducer::isAcceptedCode(code) ? std::optional(slice) : std::nullopt);
+            },
+            [=](const QVariant& error) {
+                failed(error);
+                next(std::nullopt);
+            });
+    });
+}
+
 // ---- the scan window
 
 ActionPtr ProfileCommonActionCreator::saveScanDeviceAction(const std::optional<QString>& profileID,

@@ -1,6 +1,7 @@
 #include "qv/profiles/store/ProfileOperationLog.h"
 
 #include "QVLog/QVLog.h"
+#include "qv/profiles/FixedNames.h"
 #include "qv/profiles/Vocabulary.h"
 
 #include <QLocale>
@@ -26,7 +27,143 @@ qint64 aiValue(const QVProfile& p, bool isShowAIControl) {
     return isShowAIControl && p.DocType != 4 && p.Destination != 4 ? p.UseAISettings : 0;
 }
 
+// The five per-document-type keys of one document kind.
+struct KindKeys {
+    const char *searchable, *ocrMode, *title, *fileFormat, *ocr;
+};
+constexpr KindKeys kDocument{DATALOGKEY_SerchablePDFDocument, DATALOGKEY_OcrModeDocument,
+                             DATALOGKEY_TitleFormatDocument, DATALOGKEY_FileFormatDocument,
+                             DATALOGKEY_OCRDocument};
+constexpr KindKeys kCard{DATALOGKEY_SerchablePDFCard, DATALOGKEY_OcrModeCard, DATALOGKEY_TitleFormatCard,
+                         DATALOGKEY_FileFormatCard, DATALOGKEY_OCRCard};
+constexpr KindKeys kReceipt{DATALOGKEY_SerchablePDFReceipt, DATALOGKEY_OcrModeReceipt,
+                            DATALOGKEY_TitleFormatReceipt, DATALOGKEY_FileFormatReceipt,
+                            DATALOGKEY_OCRReceipt};
+constexpr KindKeys kPhoto{DATALOGKEY_SerchablePDFPhoto, DATALOGKEY_OcrModePhoto, DATALOGKEY_TitleFormatPhoto,
+                          DATALOGKEY_FileFormatPhoto, DATALOGKEY_OCRPhoto};
+
+// The values of one configuration, as the event reports them.
+struct ConfigValues {
+    qint64 searchable, ocrMode, fileKind, documentFileKind, documentOcr, ocr, documentSearchable,
+        documentOcrMode;
+    std::optional<qint64> title, photoTitle;
+};
+
+ConfigValues valuesOf(const QVConfig& k, const QVProfile& p, qint64 selDeviceType) {
+    const qint64 ai = p.UseAISettings;
+    const bool pdfLike = k.FileFormat == 1 || k.FileFormat == 3;
+    ConfigValues v{};
+    v.searchable = k.FileFormat == 1 ? k.PDFSearchable : 0;
+    v.ocrMode = !(k.PDFSearchable == 1 && pdfLike) ? 3
+                : ai == 0 || k.TextOCRMethod == 3  ? 0
+                : k.TextOCRMethod == 1             ? 1
+                                                   : 2;
+    if (k.FileNamingMethod == 0) v.title = ai == 0 ? 0 : 3;
+    if (k.FileNamingMethod == 1 || k.FileNamingMethod == 2) {
+        v.title = k.FileNamingMethod;
+        v.photoTitle = k.FileNamingMethod;
+    }
+    v.fileKind = pdfLike ? 0 : 1;
+    switch (k.FileFormat) {
+    case 1:
+    case 3:
+        v.documentFileKind = 0;
+        break;
+    case 2:
+        v.documentFileKind = 1;
+        break;
+    case 7:
+    case 8:
+    case 9:
+        v.documentFileKind = k.FileFormat - 5;
+        break;
+    default:
+        v.documentFileKind = -1;
+    }
+    const bool noText = k.PaperLagOcr == 9999;
+    v.documentOcr = noText ? 0 : 2;
+    v.ocr = noText ? 0 : k.PDFSearchable != 0 ? 2 : 1;
+    v.documentSearchable = p.Destination == 4 && selDeviceType != 51 ? 0 : v.searchable;
+    v.documentOcrMode = p.Destination == 4 ? 3 : v.ocrMode;
+    return v;
+}
+
+void put(QVariantMap& d, const char* key, const std::optional<qint64>& value) {
+    if (value) d.insert(QLatin1String(key), *value);
+}
+
+void putKind(QVariantMap& d, const KindKeys& keys, qint64 searchable, qint64 ocrMode,
+             const std::optional<qint64>& title, qint64 fileFormat, qint64 ocr) {
+    put(d, keys.searchable, searchable);
+    put(d, keys.ocrMode, ocrMode);
+    put(d, keys.title, title);
+    put(d, keys.fileFormat, fileFormat);
+    put(d, keys.ocr, ocr);
+}
+
+void putNotUsed(QVariantMap& d, const KindKeys& keys) {
+    putKind(d, keys, 99, 99, 99, 99, 99);
+}
+
 } // namespace
+
+QVariantMap getProfileSettingsDict(const QVProfile& profile, QVariantMap newDict, qint64 selDeviceType) {
+    if (profile.DocType != 0) {
+        // A fixed document type: its configuration's kind gets the values, the others 99.
+        if (profile.DocType < 1 || profile.DocType > profile.Configs.size()) return newDict;
+        const QVConfig& k = profile.Configs[profile.DocType - 1];
+        const ConfigValues v = valuesOf(k, profile, selDeviceType);
+        switch (k.DocType) {
+        case 1:
+        case 5:
+            putKind(newDict, kDocument, v.documentSearchable, v.documentOcrMode, v.title,
+                    k.DocType == 1 ? v.documentFileKind : v.fileKind, v.documentOcr);
+            putNotUsed(newDict, kCard);
+            putNotUsed(newDict, kReceipt);
+            putNotUsed(newDict, kPhoto);
+            break;
+        case 2:
+        case 3:
+            putNotUsed(newDict, kDocument);
+            putKind(newDict, k.DocType == 2 ? kCard : kReceipt, v.searchable, v.ocrMode, v.title, v.fileKind,
+                    v.ocr);
+            putNotUsed(newDict, k.DocType == 2 ? kReceipt : kCard);
+            putNotUsed(newDict, kPhoto);
+            break;
+        case 4:
+            putNotUsed(newDict, kDocument);
+            putNotUsed(newDict, kCard);
+            putNotUsed(newDict, kReceipt);
+            putKind(newDict, kPhoto, 0, 3, v.photoTitle, v.fileKind, 0);
+            break;
+        default:
+            break;
+        }
+        return newDict;
+    }
+    // Automatic: every configuration writes its own kind's keys.
+    for (const QVConfig& k : profile.Configs) {
+        const ConfigValues v = valuesOf(k, profile, selDeviceType);
+        switch (k.DocType) {
+        case 1:
+            putKind(newDict, kDocument, v.documentSearchable, v.documentOcrMode, v.title, v.fileKind,
+                    v.documentOcr);
+            break;
+        case 2:
+            putKind(newDict, kCard, v.searchable, v.ocrMode, v.title, v.fileKind, v.ocr);
+            break;
+        case 3:
+            putKind(newDict, kReceipt, v.searchable, v.ocrMode, v.title, v.fileKind, v.ocr);
+            break;
+        case 4:
+            putKind(newDict, kPhoto, 0, 3, v.photoTitle, v.fileKind, 0);
+            break;
+        default:
+            break;
+        }
+    }
+    return newDict;
+}
 
 qint64 getScannerModel(const QVDevice& selDevice) {
     switch (selDevice.DeviceType) {

@@ -208,6 +208,7 @@ qv::redux::ReducerRegistry& ProfileStore::registry() {
         answers->selectedDevice = [] {
             return QVProfileCommon::selectedScanner(QVProfileCommon::currentState());
         };
+        answers->isShowAIControl = [] { return QVProfileCommon::isShowAIControl(); };
         rules::setStateAnswers(std::move(answers));
         return true;
     }();

@@ -2,6 +2,10 @@
 
 #include "qv/profiles/store/ProfileStore.h"
 
+#include "qv/plist/QtPlist.h"
+
+#include <mutex>
+
 namespace qv::profiles {
 
 namespace {
@@ -114,6 +118,86 @@ std::optional<WndActionParam> QVProfileCommon::getCurrentWndState(const StateTre
     const QVariant status = slice->value(QLatin1String(COMMON_KEY_WINDOW_STATUS));
     if (status.userType() != qMetaTypeId<WndActionParam>()) return std::nullopt;
     return status.value<WndActionParam>();
+}
+
+namespace {
+
+std::mutex& delegateMutex() {
+    static std::mutex m;
+    return m;
+}
+std::shared_ptr<const ProfileApplicationDelegate>& installedDelegate() {
+    static auto* const made = new std::shared_ptr<const ProfileApplicationDelegate>();
+    return *made;
+}
+
+// The first scanner of the home settings' "Devices", when it is a dictionary.
+std::optional<QVariantMap> firstHomeScanner(const ProfileApplicationDelegate& delegate) {
+    const auto settings = delegate.homeSettings();
+    if (!settings) return std::nullopt;
+    const QVariant devices = settings->value(QStringLiteral("Devices"));
+    if (devices.typeId() != QMetaType::QVariantList || devices.toList().isEmpty()) return std::nullopt;
+    const QVariant first = devices.toList().first();
+    if (first.typeId() != QMetaType::QVariantMap) return std::nullopt;
+    return first.toMap();
+}
+
+} // namespace
+
+std::shared_ptr<const ProfileApplicationDelegate> ProfileApplicationDelegate::shared() {
+    std::lock_guard lock(delegateMutex());
+    return installedDelegate();
+}
+
+void ProfileApplicationDelegate::setShared(std::shared_ptr<const ProfileApplicationDelegate> delegate) {
+    std::lock_guard lock(delegateMutex());
+    installedDelegate() = std::move(delegate);
+}
+
+QString QVProfileCommon::getFirstDeviceSerialNo(const StateTree& state,
+                                                const ProfileApplicationDelegate* delegate) {
+    if (!delegate) return {};
+    if (const auto scanner = delegate->preferencesSelectedScanner()) return scanner->DeviceSerialNo;
+    if (delegate->hasMainProfileController())
+        if (const QString serial = getSelectDeviceID(state); !serial.isEmpty()) return serial;
+    const auto first = firstHomeScanner(*delegate);
+    if (!first) return {};
+    const QVariant serial = first->value(QStringLiteral("DeviceSerialNo"));
+    return serial.typeId() == QMetaType::QString ? serial.toString() : QString();
+}
+
+qint64 QVProfileCommon::getFirstDeviceType(const StateTree& state,
+                                           const ProfileApplicationDelegate* delegate) {
+    if (!delegate) return -1;
+    if (const qint64 type = delegate->preferencesDeviceType(); type != -1) return type;
+    if (delegate->hasMainProfileController())
+        if (const qint64 type = getDeviceType(state); type != -1) return type;
+    const auto first = firstHomeScanner(*delegate);
+    if (!first) return -1;
+    const QVariant type = first->value(QStringLiteral("DeviceType"));
+    return qv::plist::variantIsInteger(type) ? type.toLongLong() : -1;
+}
+
+QString QVProfileCommon::getFirstDeviceSerialNo() {
+    const auto delegate = ProfileApplicationDelegate::shared();
+    return getFirstDeviceSerialNo(currentState(), delegate.get());
+}
+
+qint64 QVProfileCommon::getFirstDeviceType() {
+    const auto delegate = ProfileApplicationDelegate::shared();
+    return getFirstDeviceType(currentState(), delegate.get());
+}
+
+bool QVProfileCommon::isShowAIControl(const ProfileApplicationDelegate* delegate) {
+    const ProfileApplicationDelegate none;
+    const ProfileApplicationDelegate& d = delegate ? *delegate : none;
+    if (d.managerInstalled()) return false;
+    return d.cloudCountryCode() == QLatin1String("JP");
+}
+
+bool QVProfileCommon::isShowAIControl() {
+    const auto delegate = ProfileApplicationDelegate::shared();
+    return isShowAIControl(delegate.get());
 }
 
 std::pair<QVProfileWndID, QVProfileWndID> QVProfileCommon::getCurrentWindowID(const StateTree& state) {

@@ -110,6 +110,10 @@ QVProfile QVProfileCommon::getAIProfile(const StateTree& state, const QString& t
     return profile;
 }
 
+QVProfile QVProfileCommon::getAIProfile() {
+    return getAIProfile(currentState(), builtInTemplateFile(), getFirstDeviceType());
+}
+
 qint64 QVProfileCommon::getCurrentShowAddAIProfileWindow() {
     const qv::Defaults daemon(QString::fromLatin1(kSuitePrefix) + QStringLiteral(".QvhResident"));
     const QVariant value = daemon.value(QStringLiteral("isShowAddAIProfileWindow"));

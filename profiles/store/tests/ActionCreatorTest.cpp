@@ -244,6 +244,32 @@ TEST_F(ActionCreatorTest, ProfileChangesGoOneAtATimeFromTheStateBefore) {
     ASSERT_EQ(daemon->saves.size(), 4u);
     EXPECT_EQ(ids(daemon->saves[3].profiles), QStringList({"a", "c"}));
     answer(0);
+
+    // The edit window's Save merges its lists itself and still waits its turn; the one after it
+    // starts from what it saved.
+    run(ProfileCommonActionCreator::deleteProfileAction("a", main, main));
+    QStringList saved;
+    const QList<QVProfile> edited{profile("a"), profile("b")};
+    ProfileCommonActionCreator::saveEditedLists(
+        treeOf(edited, scanner("S1", 16, edited)).value("ProfileCommon").toMap(), QString("b"), 1,
+        [&](qint64 code) { saved << QString::number(code); }, [&](const QVariant&) { saved << "failed"; });
+    run(ProfileCommonActionCreator::deleteProfileAction("a", main, main));
+    ASSERT_EQ(daemon->saves.size(), 5u) << "the Save waits for the delete";
+    answer(0);
+    ASSERT_EQ(daemon->saves.size(), 6u);
+    EXPECT_EQ(ids(daemon->saves[5].profiles), QStringList({"a", "b"}));
+    EXPECT_EQ(daemon->saves[5].profileID, QString("b"));
+    EXPECT_EQ(daemon->saves[5].isForNPUse, 1);
+    answer(0);
+    EXPECT_EQ(saved, QStringList{"0"});
+    ASSERT_EQ(daemon->saves.size(), 7u);
+    EXPECT_EQ(ids(daemon->saves[6].profiles), QStringList({"b"})) << "the delete after the Save";
+    answer(0);
+    // A slice without lists fails at once and lets the next one go.
+    ProfileCommonActionCreator::saveEditedLists(
+        {}, std::nullopt, 0, [&](qint64) { saved << "done"; },
+        [&](const QVariant& e) { saved << e.toString(); });
+    EXPECT_EQ(saved.last(), QString::number(qint64(QVManagerErrorCode::configSaveErr)));
 }
 
 TEST_F(ActionCreatorTest, ACopyGetsANewIdAFreshFolderAndNoCredentials) {

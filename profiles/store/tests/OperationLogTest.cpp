@@ -145,3 +145,81 @@ TEST_F(OperationLog, DeletionCountsDownAndSkipsFixedApplications) {
                    true);
     EXPECT_TRUE(none.records.isEmpty() && none.events.isEmpty());
 }
+
+namespace {
+
+QVConfig config(qint64 docType, qint64 fileFormat, qint64 searchable = 0, qint64 ocrMethod = 3,
+                qint64 naming = 0, qint64 paperOcr = 9999) {
+    QVConfig k;
+    k.DocType = docType;
+    k.FileFormat = fileFormat;
+    k.PDFSearchable = searchable;
+    k.TextOCRMethod = ocrMethod;
+    k.FileNamingMethod = naming;
+    k.PaperLagOcr = paperOcr;
+    return k;
+}
+
+QVProfile withConfigs(qint64 docType, const QList<QVConfig>& configs, qint64 ai = 0, qint64 destination = 0) {
+    QVProfile p;
+    p.DocType = docType;
+    p.Configs = configs;
+    p.UseAISettings = ai;
+    p.Destination = destination;
+    return p;
+}
+
+} // namespace
+
+TEST(UsageEventSettings, PerDocumentTypeValues) {
+    const QList<QVConfig> five{config(1, 1), config(2, 1), config(3, 1), config(4, 2), config(5, 1)};
+    // A card profile with searchable PDF and AI on: its own values, 99 for the other kinds.
+    QList<QVConfig> card = five;
+    card[1] = config(2, 1, 1, 2, 1, 5);
+    const QVariantMap c = getProfileSettingsDict(withConfigs(2, card, 1), {}, 16);
+    EXPECT_EQ(c.value("OcrMode_Card").toLongLong(), 2);
+    EXPECT_EQ(c.value("SerchablePDF_Card").toLongLong(), 1);
+    EXPECT_EQ(c.value("TitleFormat_Card").toLongLong(), 1);
+    EXPECT_EQ(c.value("OCR_Card").toLongLong(), 2);
+    for (const char* key : {"SerchablePDF_Document", "OcrMode_Receipt", "TitleFormat_Photo", "OCR_Document",
+                            "FileFormat_Photo"})
+        EXPECT_EQ(c.value(key).toLongLong(), 99) << key;
+    EXPECT_EQ(c.size(), 20);
+
+    // A photo profile named automatically leaves its title as the event had it.
+    const QVariantMap photo =
+        getProfileSettingsDict(withConfigs(4, five), {{"TitleFormat_Photo", "kept"}}, 16);
+    EXPECT_EQ(photo.value("TitleFormat_Photo").toString(), "kept");
+    EXPECT_EQ(photo.value("OcrMode_Photo").toLongLong(), 3);
+    EXPECT_EQ(photo.value("FileFormat_Photo").toLongLong(), 1) << "JPEG";
+
+    // Automatic profiles report each kind's file kind, never the document file kind.
+    struct Format {
+        qint64 format, expected;
+    };
+    for (const Format f : {Format{2, 1}, Format{7, 1}, Format{3, 0}}) {
+        QList<QVConfig> automatic = five;
+        automatic[0] = config(1, f.format);
+        EXPECT_EQ(getProfileSettingsDict(withConfigs(0, automatic), {}, 16).value("FileFormat_Document"),
+                  f.expected)
+            << f.format;
+    }
+    // A fixed document type does report it: Word is 2.
+    QList<QVConfig> word = five;
+    word[0] = config(1, 7);
+    EXPECT_EQ(getProfileSettingsDict(withConfigs(1, word), {}, 16).value("FileFormat_Document"), 2);
+
+    // A network folder reports no searchable PDF and OCR mode 3, except the Harrier's searchable value.
+    QList<QVConfig> network = five;
+    network[0] = config(1, 1, 1, 1);
+    const QVProfile np = withConfigs(1, network, 1, 4);
+    EXPECT_EQ(getProfileSettingsDict(np, {}, 16).value("SerchablePDF_Document"), 0);
+    EXPECT_EQ(getProfileSettingsDict(np, {}, 16).value("OcrMode_Document"), 3);
+    EXPECT_EQ(getProfileSettingsDict(np, {}, 51).value("SerchablePDF_Document"), 1);
+    EXPECT_EQ(getProfileSettingsDict(withConfigs(1, network, 1), {}, 16).value("OcrMode_Document"), 1)
+        << "the AI's one-click recognition";
+
+    // A document type past the configurations adds nothing.
+    EXPECT_EQ(getProfileSettingsDict(withConfigs(3, {config(1, 1)}), {{"EventName", "e"}}, 16),
+              (QVariantMap{{"EventName", "e"}}));
+}

@@ -1,8 +1,10 @@
 // The application, label, scanner and language questions over hand-built slices.
+#include "qv/profiles/store/ProfileStore.h"
 #include "qv/profiles/store/QVProfileCommon.h"
 
 #include "qv/SuiteIdentifiers.h"
 #include "qv/profiles/DisplayObject.h"
+#include "qv/profiles/ProfileMethods.h"
 #include "qv/profiles/Vocabulary.h"
 
 #include "qv/defaults/Defaults.h"
@@ -13,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+
+#include <functional>
 
 using namespace qv::profiles;
 using qv::redux::StateDict;
@@ -305,4 +309,113 @@ TEST(SystemQueries, TheWifiNameComesFromTheProviderAndTheToolsMustBeInstalled) {
     EXPECT_TRUE(QVProfileCommon::launchAppForNP(2, {"--check"}));
     EXPECT_TRUE(QVProfileCommon::appProcessIdentifierForNP());
     qv::launch::Registry::shared().clear();
+}
+
+namespace {
+
+// A delegate with the answers the case gives.
+struct Delegate : ProfileApplicationDelegate {
+    std::optional<QVDevice> preferences;
+    qint64 preferencesType = -1;
+    bool mainController = false;
+    std::optional<QVariantMap> home;
+    bool manager = false;
+    QString country;
+    std::optional<QVDevice> preferencesSelectedScanner() const override { return preferences; }
+    qint64 preferencesDeviceType() const override { return preferencesType; }
+    bool hasMainProfileController() const override { return mainController; }
+    std::optional<QVariantMap> homeSettings() const override { return home; }
+    bool managerInstalled() const override { return manager; }
+    QString cloudCountryCode() const override { return country; }
+};
+
+QVDevice device(const QString& serial, qint64 type) {
+    QVDevice d;
+    d.DeviceSerialNo = serial;
+    d.DeviceType = type;
+    return d;
+}
+
+} // namespace
+
+TEST(ProfileCommonQueries, TheScannerTheApplicationWorksWith) {
+    const StateTree state = treeWith({{"SelectDevice", QVariant::fromValue(device("WIN1", 17))},
+                                      {"Devices", QVariant::fromValue(QList<QVDevice>{device("WIN1", 17)})}});
+    const QVariantMap home{
+        {"Devices", QVariantList{QVariantMap{{"DeviceSerialNo", "HOME1"}, {"DeviceType", 30}},
+                                 QVariantMap{{"DeviceSerialNo", "HOME2"}}}}};
+    struct Case {
+        const char* what;
+        std::function<void(Delegate&)> set;
+        StateTree state;
+        QString serial;
+        qint64 type;
+    };
+    const std::vector<Case> cases = {
+        {"the preferences' scanner first",
+         [](Delegate& d) {
+             d.preferences = device("PRE1", 51);
+             d.preferencesType = 51;
+             d.mainController = true;
+         },
+         state, "PRE1", 51},
+        {"then the profile windows' scanner", [](Delegate& d) { d.mainController = true; }, state, "WIN1",
+         17},
+        {"the windows' scanner only with their controller", [](Delegate&) {}, state, "HOME1", 30},
+        {"a windows' state without scanners", [](Delegate& d) { d.mainController = true; }, std::nullopt,
+         "HOME1", 30},
+        {"the home settings' first scanner without its fields",
+         [](Delegate& d) {
+             d.home = QVariantMap{{"Devices", QVariantList{QVariantMap{{"DeviceSerialNo", 7}}}}};
+         },
+         std::nullopt, "", -1},
+        {"no home settings", [](Delegate& d) { d.home.reset(); }, std::nullopt, "", -1},
+        {"an empty scanner list",
+         [](Delegate& d) {
+             d.home = QVariantMap{{"Devices", QVariantList{}}};
+         },
+         std::nullopt, "", -1},
+    };
+    for (const Case& c : cases) {
+        Delegate d;
+        d.home = home;
+        c.set(d);
+        EXPECT_EQ(QVProfileCommon::getFirstDeviceSerialNo(c.state, &d), c.serial) << c.what;
+        EXPECT_EQ(QVProfileCommon::getFirstDeviceType(c.state, &d), c.type) << c.what;
+    }
+    // Without a delegate nothing is known, whatever the state holds.
+    EXPECT_EQ(QVProfileCommon::getFirstDeviceSerialNo(state, nullptr), "");
+    EXPECT_EQ(QVProfileCommon::getFirstDeviceType(state, nullptr), -1);
+    // The installed delegate answers the store's queries.
+    auto installed = std::make_shared<Delegate>();
+    installed->home = home;
+    ProfileApplicationDelegate::setShared(installed);
+    EXPECT_EQ(QVProfileCommon::getFirstDeviceSerialNo(), "HOME1");
+    ProfileApplicationDelegate::setShared(nullptr);
+    EXPECT_EQ(QVProfileCommon::getFirstDeviceSerialNo(), "");
+}
+
+TEST(ProfileCommonQueries, TheAIControlsShowOnlyForTheJapaneseCloudRegion) {
+    struct Case {
+        bool manager;
+        const char* country;
+        bool shown;
+    };
+    for (const Case& c : {Case{false, "JP", true}, Case{true, "JP", false}, Case{false, "", false},
+                          Case{false, "jp", false}, Case{false, "FR", false}}) {
+        Delegate d;
+        d.manager = c.manager;
+        d.country = c.country;
+        EXPECT_EQ(QVProfileCommon::isShowAIControl(&d), c.shown) << c.manager << " " << c.country;
+    }
+    // The home application has no cloud service: the controls stay hidden.
+    EXPECT_FALSE(QVProfileCommon::isShowAIControl(nullptr));
+    // The rules engine, which hides and shows the windows' AI controls, asks the store.
+    ASSERT_TRUE(ProfileStore::shared());
+    auto japan = std::make_shared<Delegate>();
+    japan->country = "JP";
+    ProfileApplicationDelegate::setShared(japan);
+    EXPECT_TRUE(NSProfileMethods::shared().isShowAIControl());
+    ProfileApplicationDelegate::setShared(nullptr);
+    EXPECT_FALSE(NSProfileMethods::shared().isShowAIControl());
 }

@@ -117,21 +117,6 @@ SavedLists savedLists(const QVariantMap& common, QVDevice device, const QList<QV
     return out;
 }
 
-// The store action of a save made by the window's apply, copy or delete: pending at once, then the
-// daemon's result code with what the reducer needs (`result`), or the failure to send.
-qv::redux::ActionPtr savePromise(const char* type, const SavedLists& lists, const std::optional<QString>& id,
-                                 qint64 forNP, std::function<QVariant(qint64 code)> result) {
-    return qv::redux::makeAction<qv::redux::PromiseAction>(
-        QString::fromLatin1(type), QString::fromLatin1(kProfileCommonKey), QVariant(), QVariant(), false,
-        [lists, id, forNP, result](const auto& pending, const auto& fulfilled, const auto& rejected) {
-            pending(QVariant());
-            QVTaskController::shared().XPCProfileSaveAll(
-                lists.all, lists.devices, id, forNP, qint64(0),
-                [fulfilled, result](qint64 code) { fulfilled(result(code)); },
-                [rejected](const QVXPCError& error) { rejected(QVariant(qint64(error.code))); });
-        });
-}
-
 // A reply from the daemon's threads, run on the GUI thread while the window is there.
 template <class F>
 void onMain(const std::shared_ptr<ReplyInbox>& inbox, QVEditProfileWindowController* window, F step) {
@@ -395,14 +380,15 @@ void QVEditProfileWindowController::sendEditProfile(const QVProfile& profile) {
     const qint64 forNP = kind == 4 && !isAutoSelAfterDelete && bCreateByUser ? 1 : 0;
     waitingForDaemon = true;
     const std::shared_ptr<ReplyInbox> inbox = inbox_;
-    QVTaskController::shared().XPCProfileSaveAll(
-        lists.all, lists.devices, id, forNP, qint64(0),
+    // In turn with the store's own profile changes, so that the daemon never takes two at once.
+    ProfileCommonActionCreator::saveEditedLists(
+        lists.common, id, forNP,
         [inbox, self = this, kind](qint64 code) {
             onMain(inbox, self,
                    [code, kind](QVEditProfileWindowController* e) { e->saveResult(code, kind); });
         },
-        [inbox, self = this](const QVXPCError& error) {
-            const qint64 code = qint64(error.code);
+        [inbox, self = this](const QVariant& error) {
+            const qint64 code = error.toLongLong();
             onMain(inbox, self, [code](QVEditProfileWindowController* e) {
                 e->waitingForDaemon = false;
                 QVProfileIndicator::Shared(QVProfileWndID::EditProfile).closeIndicatorWindow();
@@ -961,22 +947,13 @@ void QVEditProfileWindowController::deleteProfileLocally() {
     bDeleteClick = true;
     if (form_ && qvDisplayObject)
         CommonFuncForEdit::addEditWndStateUpdateForNP(form_, *qvDisplayObject, QVProfileWndID::EditProfile);
-    QList<QVProfile> main = arrMain;
-    QList<QVProfile> all = allProfiles;
-    main.removeIf([&](const QVProfile& p) { return p.ProfileID == selectProfileID; });
-    if (!QVProfileCommon::checkProfileUsed(QVProfileCommon::currentState(), selectProfileID,
-                                           device->DeviceSerialNo))
-        all.removeIf([&](const QVProfile& p) { return p.ProfileID == selectProfileID; });
-    const SavedLists lists = savedLists(*common, *device, *devices, main, all);
-    const QVariantList before{selectProfileID, QVariant::fromValue(arrMain),
-                              QVariant::fromValue(allProfiles)};
     const auto store = ProfileStore::shared();
     if (!store) return;
+    // The store's delete moves the scanner's current profile to a neighbour, takes the profile off
+    // the scanners sharing it and keeps it while another scanner still lists it.
     try {
-        store->dispatch(savePromise(ProfileActionType::DeleteProfile, lists, std::nullopt, 0,
-                                    [common = lists.common, before](qint64 code) {
-                                        return QVariant(QVariantList{code, common, before});
-                                    }));
+        store->dispatch(
+            ProfileCommonActionCreator::deleteProfileAction(selectProfileID, arrMain, allProfiles));
     } catch (const std::exception& e) {
         bDeleteClick = false;
         QV_LOG_ERROR(QStringLiteral("deleteCallBack: %1").arg(QString::fromUtf8(e.what())));

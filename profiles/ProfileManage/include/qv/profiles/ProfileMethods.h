@@ -149,6 +149,8 @@ struct StateAnswers {
     std::function<QVariantMap()> extAppSettings;
     // The selected scanner, when the state lists scanners and has one selected.
     std::function<std::optional<QVDevice>()> selectedDevice;
+    // Whether the AI-related controls are offered (not offered unless answered).
+    std::function<bool()> isShowAIControl;
 };
 void setStateAnswers(std::shared_ptr<const StateAnswers> answers);
 std::shared_ptr<const StateAnswers> stateAnswers();

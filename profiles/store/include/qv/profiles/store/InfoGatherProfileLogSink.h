@@ -11,6 +11,9 @@ class InfoGatherProfileLogSink : public ProfileLogSink {
 public:
     void writeGatherInfo(const QVariantMap& record) override;
     void sendProfileDatalog(const QString& eventName, const QVariantMap& event) override;
+    // The event with the profile's per-document-type values.
+    QVariantMap profileSettingsForEvent(const QVProfile& profile, const QVariantMap& event,
+                                        qint64 deviceType) override;
     // The one the profile windows log through.
     static ProfileLogSink& shared();
 };

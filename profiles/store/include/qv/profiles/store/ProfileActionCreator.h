@@ -118,6 +118,14 @@ public:
                                                               const QVDevice& selectDevice,
                                                               const QList<QVDevice>& devices, bool bFromScan);
 
+    // The edit window's Save, which merges the form into the lists itself: the slice's "Profiles"
+    // and "Devices" go to the daemon in turn with the other profile-changing requests. `done` gets
+    // the daemon's code, `failed` the error's code when nothing could be sent (or the slice has no
+    // lists); one of them is called once.
+    static void saveEditedLists(const QVariantMap& slice, const std::optional<QString>& profileID,
+                                qint64 isForNPUse, ProfileRequests::Code done,
+                                ProfileRequests::Failed failed);
+
     // ---- the scan window
     // Makes `profileID` the selected scanner's current profile: fulfilled at once with (0, common
     // slice, found), then the daemon is told; its refusal is logged.

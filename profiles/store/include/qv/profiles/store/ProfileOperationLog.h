@@ -42,6 +42,11 @@ std::optional<QString> deviceNameForLog(const QVDevice& selDevice);
 QString operateDate(const QDateTime& date);
 QString profileDate(const QDateTime& date);
 
+// `newDict` with the per-document-type values of `profile` a usage event carries (searchable PDF,
+// OCR mode, title and file format, text recognition); 99 under the keys of document types the
+// profile does not use. A fixed document type pointing past the profile's configurations adds nothing.
+QVariantMap getProfileSettingsDict(const QVProfile& profile, QVariantMap newDict, qint64 selDeviceType);
+
 // Records and sends one operation. For a deletion `logProfiles` are the deleted profiles and `state`
 // gives the selected scanner and the common settings; otherwise `logProfile` at `profileType` (0
 // before, 1 after) with its settings `returnDict`. `isShowAIControl` answers whether AI settings show.

@@ -46,6 +46,29 @@ public:
     static void setShared(std::shared_ptr<WifiNetworkProvider> provider);
 };
 
+// What the home application's delegate answers the queries about the scanner it works with and the
+// AI controls. None is installed outside the home application: the queries then answer as without
+// a delegate.
+class ProfileApplicationDelegate {
+public:
+    virtual ~ProfileApplicationDelegate() = default;
+    // The preferences controller's selected scanner, when that controller exists and its selected
+    // serial number is not empty.
+    virtual std::optional<QVDevice> preferencesSelectedScanner() const { return std::nullopt; }
+    // The preferences controller's device type; -1 without that controller.
+    virtual qint64 preferencesDeviceType() const { return -1; }
+    virtual bool hasMainProfileController() const { return false; }
+    // The home settings file ("Devices" is read); nothing when it cannot be read.
+    virtual std::optional<QVariantMap> homeSettings() const { return std::nullopt; }
+    // Whether the older scanner manager is installed.
+    virtual bool managerInstalled() const { return false; }
+    // The country code of the user's cloud region; "" without the cloud service.
+    virtual QString cloudCountryCode() const { return {}; }
+
+    static std::shared_ptr<const ProfileApplicationDelegate> shared();
+    static void setShared(std::shared_ptr<const ProfileApplicationDelegate> delegate);
+};
+
 class QVProfileCommon {
 public:
     // The profile store's current state.
@@ -69,6 +92,17 @@ public:
     static std::optional<WndActionParam> getCurrentWndState(const StateTree& state);
     // (current, previous) window of the window state; (none, none) without one.
     static std::pair<QVProfileWndID, QVProfileWndID> getCurrentWindowID(const StateTree& state);
+    // The serial number and model of the scanner the application works with: the preferences'
+    // selected scanner, else the profile windows' selected scanner, else the first scanner of the
+    // home settings; "" and -1 without a delegate or any of them.
+    static QString getFirstDeviceSerialNo(const StateTree& state, const ProfileApplicationDelegate* delegate);
+    static qint64 getFirstDeviceType(const StateTree& state, const ProfileApplicationDelegate* delegate);
+    static QString getFirstDeviceSerialNo();
+    static qint64 getFirstDeviceType();
+    // Whether the AI-related controls of the profile windows are shown: never with the older manager
+    // installed, else only for a cloud region of "JP".
+    static bool isShowAIControl(const ProfileApplicationDelegate* delegate);
+    static bool isShowAIControl();
     // The edit and add windows' slices ("EditProfile", "AddProfile") of the whole tree; nothing when
     // absent or of another type.
     static std::optional<EditProfileState> getEditCommonState(const StateTree& state);
@@ -178,6 +212,8 @@ public:
     // a fresh 32-digit upper-case id. `firstDeviceType` is the model the profile is made for.
     static QVProfile getAIProfile(const StateTree& state, const QString& templateFile,
                                   qint64 firstDeviceType);
+    // The same from the store's state, the built-in file and the scanner the application works with.
+    static QVProfile getAIProfile();
     // The daemon's built-in template file.
     static QString builtInTemplateFile();
     // The title of the AI switch of the file-format settings: it names the service doing the AI work
