@@ -22,21 +22,37 @@ std::optional<QVDevice> selectedDevice() {
 
 } // namespace
 
-QWidget* QVEditProfileWindowController::npWindow() const { return window(); }
-QVProfileWndID QVEditProfileWindowController::npWindowID() const { return QVProfileWndID::EditProfile; }
-settingform::QVProfileContentController* QVEditProfileWindowController::npForm() const { return form_; }
+QWidget* QVEditProfileWindowController::npWindow() const {
+    return window();
+}
+QVProfileWndID QVEditProfileWindowController::npWindowID() const {
+    return QVProfileWndID::EditProfile;
+}
+settingform::QVProfileContentController* QVEditProfileWindowController::npForm() const {
+    return form_;
+}
 QSharedPointer<QVDisplayObject> QVEditProfileWindowController::npDisplayObject() const {
     return qvDisplayObject;
 }
-QWidget* QVEditProfileWindowController::npCoverParent() const { return contentView(); }
-void QVEditProfileWindowController::npSetCommandEnabled(bool on) { btnSave_->setEnabled(on); }
-void QVEditProfileWindowController::npSetWindowEnabled(bool on) { setEnableForNP(on); }
+QWidget* QVEditProfileWindowController::npCoverParent() const {
+    return contentView();
+}
+void QVEditProfileWindowController::npSetCommandEnabled(bool on) {
+    btnSave_->setEnabled(on);
+}
+void QVEditProfileWindowController::npSetWindowEnabled(bool on) {
+    setEnableForNP(on);
+}
 void QVEditProfileWindowController::npFocusUnderCover() {
     // The list and the footer's buttons stay in the key loop.
     if (proView_) proView_->setFocus(Qt::OtherFocusReason);
 }
-bool QVEditProfileWindowController::npWindowOpen() const { return isEditWndOpened; }
-void QVEditProfileWindowController::npCancelled() { btnSave_->setEnabled(bCreateByUser); }
+bool QVEditProfileWindowController::npWindowOpen() const {
+    return isEditWndOpened;
+}
+void QVEditProfileWindowController::npCancelled() {
+    btnSave_->setEnabled(bCreateByUser);
+}
 
 void QVEditProfileWindowController::hideNPCover() {
     if (np_) np_->hide();
@@ -74,13 +90,27 @@ void QVEditProfileWindowController::clickRetryAction() {
     np_->curDevSerialNo = curDevSerialNo;
     np_->retry();
 }
-void QVEditProfileWindowController::clickCancelAction() { np_->cancel(); }
-void QVEditProfileWindowController::wifiAction() { np_->wifi(); }
-void QVEditProfileWindowController::firmAction() { np_->firm(); }
-void QVEditProfileWindowController::ntpAction() { np_->ntp(); }
-void QVEditProfileWindowController::closeNetworkTimeSetWindow() { np_->networkTimeWindowClosed(); }
-void QVEditProfileWindowController::authErrForNPCallBack(int response) { np_->authErrCallBack(response); }
-void QVEditProfileWindowController::openNetworkInfoWindow() { np_->openNetworkInfoWindow(); }
+void QVEditProfileWindowController::clickCancelAction() {
+    np_->cancel();
+}
+void QVEditProfileWindowController::wifiAction() {
+    np_->wifi();
+}
+void QVEditProfileWindowController::firmAction() {
+    np_->firm();
+}
+void QVEditProfileWindowController::ntpAction() {
+    np_->ntp();
+}
+void QVEditProfileWindowController::closeNetworkTimeSetWindow() {
+    np_->networkTimeWindowClosed();
+}
+void QVEditProfileWindowController::authErrForNPCallBack(int response) {
+    np_->authErrCallBack(response);
+}
+void QVEditProfileWindowController::openNetworkInfoWindow() {
+    np_->openNetworkInfoWindow();
+}
 
 // ---- the scanner's state before a network-folder profile is saved -------------------------------
 

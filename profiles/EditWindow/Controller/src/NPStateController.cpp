@@ -142,7 +142,8 @@ void NPStateController::applyReply(qint64 state, qint64 wifiMode) {
     host_.npSetWindowEnabled(true);
 }
 
-void NPStateController::askState(const QString& serial, qint64 isRetry, std::function<void(StateReply)> then) {
+void NPStateController::askState(const QString& serial, qint64 isRetry,
+                                 std::function<void(StateReply)> then) {
     const std::shared_ptr<ReplyInbox> inbox = inbox_;
     auto shared = std::make_shared<std::function<void(StateReply)>>(std::move(then));
     QVTaskController::shared().XPCGetDeviceStateForZQ(
@@ -236,7 +237,8 @@ void NPStateController::firm() {
                 const qint64 code = *reply.ERROR_CODE;
                 if (code == 0) {
                     const QString path = firmwareHandOverPath();
-                    if (!path.isEmpty() && QFileInfo::exists(path) && self->launchHelper(kFirmwareTool, {path}))
+                    if (!path.isEmpty() && QFileInfo::exists(path) &&
+                        self->launchHelper(kFirmwareTool, {path}))
                         return;
                     noTool();
                     return;
@@ -349,11 +351,10 @@ void NPStateController::openNetworkInfoWindow() {
     p.action = QVProfileWndAction::open;
     p.modal = true;
     p.param = false;
-    ProfileStore::dispatchLogged(
-        qv::redux::makeAction<qv::redux::BaseAction>(QString::fromLatin1(ProfileActionType::WndAction),
-                                                     QString::fromLatin1(kProfileCommonKey),
-                                                     QVariant::fromValue(p)),
-        QStringLiteral("openNetworkInfoWindow"));
+    ProfileStore::dispatchLogged(qv::redux::makeAction<qv::redux::BaseAction>(
+                                     QString::fromLatin1(ProfileActionType::WndAction),
+                                     QString::fromLatin1(kProfileCommonKey), QVariant::fromValue(p)),
+                                 QStringLiteral("openNetworkInfoWindow"));
 }
 
 } // namespace qv::profiles

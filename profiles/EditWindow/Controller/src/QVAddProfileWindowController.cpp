@@ -1060,7 +1060,8 @@ void QVAddProfileWindowController::addStateReply(NPStateController::StateReply s
         np_->openNetworkInfoWindow();
         return;
     }
-    if (form_) CommonFuncForEdit::addEditWndStateUpdateForNP(form_, *qvDisplayObject, QVProfileWndID::AddProfile);
+    if (form_)
+        CommonFuncForEdit::addEditWndStateUpdateForNP(form_, *qvDisplayObject, QVProfileWndID::AddProfile);
     np_->hide();
     updateCover();
     if (sameNameCheck()) {

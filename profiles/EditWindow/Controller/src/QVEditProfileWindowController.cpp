@@ -1352,8 +1352,7 @@ void installEditWindows(std::function<void(const QStringList& arguments)> launch
             return made;
         });
     QVProfileWindowFactory::install(
-        QString::fromLatin1(QVAddProfileWndController::staticMetaObject.className()),
-        [](QObject* parent) {
+        QString::fromLatin1(QVAddProfileWndController::staticMetaObject.className()), [](QObject* parent) {
             auto* made = new QVAddProfileWindowController(parent);
             addWindow = made;
             return made;
