@@ -1396,21 +1396,8 @@ void QVProfileContentController::destinationAction() {
 }
 
 void QVProfileContentController::afterAccountCheck(qint64 result, qint64 chosen) {
-    auto toAccountPage = [this](int r) {
-        if (r != kFirstButton) return;
-        const auto store = ProfileStore::shared();
-        if (!store) return;
-        for (const char* type : {ProfileActionType::Init, ProfileActionType::PreferencesInit}) {
-            try {
-                const bool prefs = QLatin1String(type) == QLatin1String(ProfileActionType::PreferencesInit);
-                store->dispatch(qv::redux::makeAction<qv::redux::BaseAction>(
-                    QString::fromLatin1(type),
-                    prefs ? QStringLiteral("PreferenceCommon") : QString::fromLatin1(kProfileCommonKey),
-                    prefs ? QVariant(QVariantMap{{"selectItem", 4}, {"fromMenu", false}}) : QVariant()));
-            } catch (...) {
-                // Dropped; the second is still made.
-            }
-        }
+    auto toAccountPage = [](int r) {
+        if (r == kFirstButton) openPreferencesOnItem(4, false);
     };
     switch (result) {
     case 0:

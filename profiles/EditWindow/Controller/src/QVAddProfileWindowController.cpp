@@ -61,8 +61,9 @@ constexpr int kFormWidth = 630;
 constexpr int kFormAreaHeight = 600;
 constexpr int kFooterHeight = 52;
 constexpr int kSelectionDelayMs = 100;
-// The template of network-folder profiles.
+// The templates of network-folder profiles and of the maker's mail service.
 constexpr qint64 kNPTemplateID = 42;
+constexpr qint64 kMailTemplateID = 39;
 constexpr int kCellSpacing = 5;
 
 QString text(const char* key) {
@@ -227,6 +228,7 @@ void QVAddProfileWindowController::buildWindow() {
     detailScrollView_->setWidget(form_);
     if (form_->btnProfileIcon)
         connect(form_->btnProfileIcon, &QPushButton::clicked, this, [this] { openIconWindow(); });
+    if (form_->internetPane) form_->internetPane->declineMailInAddWindow = [this] { mailDeclined(); };
     // The form is laid out for the width of the area that shows it, which it only gets once the
     // window is on screen.
     detailScrollView_->viewport()->installEventFilter(this);
@@ -681,6 +683,18 @@ void QVAddProfileWindowController::doSelectionChange() {
     if (form_) form_->nProfileNameChanged = 0;
     if (selectItemArr.isEmpty() || selectItemArr.last() != QPersistentModelIndex(selected.first()))
         selectItemArr << QPersistentModelIndex(selected.first());
+    if (t->TemplateID == kMailTemplateID) {
+        // The mail template: the object the window goes back to when the user turns away from mail.
+        if (!qvDisplayObject) {
+            QV_LOG_ERROR(QStringLiteral("param error!"));
+            return;
+        }
+        qvDisplayObjectForMail = qvDisplayObject->copy();
+        if (form_ && form_->internetPane) {
+            if (form_->internetPane->txtMailAddressMsg) form_->internetPane->txtMailAddressMsg->show();
+            if (form_->internetPane->imageView) form_->internetPane->imageView->show();
+        }
+    }
     if (t->TemplateID == kNPTemplateID) {
         // The network-folder template: the scanner is asked whether it can take such a profile; the
         // cover keeps its state until the answer.
@@ -812,6 +826,36 @@ QWidget* QVAddProfileWindowController::setlinkView() {
         if (self) self->showHelpAction();
     };
     return view;
+}
+
+void QVAddProfileWindowController::loadViewForMailSendLauncher() {
+    // Ends any editing of the form's fields.
+    if (QWidget* w = window()) w->setFocus(Qt::OtherFocusReason);
+    const QPointer<QVAddProfileWindowController> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (!self || !self->outlineView_) return;
+        self->selectionTimer_->stop();
+        self->outlineView_->clearSelection();
+        self->outlineView_->setCurrentIndex(QModelIndex());
+        self->selectItemArr.clear();
+        self->updateCover();
+        const QSharedPointer<QVDisplayObject> mail = self->qvDisplayObjectForMail
+                                                         ? self->qvDisplayObjectForMail
+                                                         : QSharedPointer<QVDisplayObject>::create();
+        self->dispatch(AddEditBaseAction::addActionCreator().updateViewForMail(mail),
+                       "loadViewForMailSendLauncher");
+    });
+}
+
+void QVAddProfileWindowController::mailDeclined() {
+    if (selectItemArr.size() < 2) {
+        loadViewForMailSendLauncher();
+        return;
+    }
+    // The template picked before the mail template comes back.
+    const QPersistentModelIndex previous = selectItemArr.at(selectItemArr.size() - 2);
+    selectItem = QPersistentModelIndex();
+    if (previous.isValid()) selectRow(previous);
 }
 
 void QVAddProfileWindowController::cancelAction() {

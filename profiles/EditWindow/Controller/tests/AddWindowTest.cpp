@@ -654,3 +654,49 @@ TEST_F(AddWindow, ANetworkFolderAddAsksTheScannerFirst) {
     EXPECT_TRUE(
         scanwindow_test::waitFor([&] { return addIfOpen() == nullptr; }, scanwindow_test::kDaemonWaitMs));
 }
+
+// The mail-settings button of a Falcon whose firmware cannot send mail tells so; declining the update
+// with one template picked resets the window (no row, the plain cover, an empty history), with two the
+// template picked before comes back.
+TEST_F(AddWindow, DecliningTheMailFirmwareUpdateGoesBackOrResets) {
+    auto* a = open();
+    ASSERT_TRUE(a);
+    const auto device = QVProfileCommon::selectedScanner(QVProfileCommon::currentState());
+    ASSERT_TRUE(device);
+    ASSERT_EQ(device->DeviceType, 17);
+    ASSERT_LT(QString::compare(device->FirmwareVersion.trimmed().toUpper(), QLatin1String("0Z00")), 0)
+        << "the fixture's Falcon has mail-capable firmware " << qPrintable(device->FirmwareVersion);
+    const QList<qint64> ids = shownTemplates(a);
+    ASSERT_GE(ids.size(), 2);
+    auto* pane = a->profileContentController()->internetPane;
+    ASSERT_TRUE(pane);
+    const auto pick = [&](qint64 id) {
+        a->requestRow(a->rowOfTemplate(id));
+        ASSERT_TRUE(scanwindow_test::waitFor([&] { return addSlice()->selectTemplate.TemplateID == id; }));
+    };
+    // The recording presenter answers with the second button: not now.
+    const auto decline = [&] {
+        const qsizetype asked = alerts->alerts().size();
+        pane->btnMailSetting->click();
+        ASSERT_EQ(alerts->alerts().size(), asked + 1);
+        EXPECT_EQ(alerts->alerts().last().key, "IDS_MSG_FIRMWAREVERSION_MAILCHECK");
+    };
+
+    pick(ids.at(0));
+    pick(ids.at(1));
+    ASSERT_EQ(a->selectItemArr.size(), 2);
+    decline();
+    ASSERT_TRUE(scanwindow_test::waitFor([&] { return addSlice()->selectTemplate.TemplateID == ids.at(0); }));
+    EXPECT_EQ(a->templateAt(a->outlineView()->currentIndex())->TemplateID, ids.at(0));
+
+    a->selectItemArr = {a->selectItemArr.last()};
+    decline();
+    ASSERT_TRUE(scanwindow_test::waitFor([&] { return !a->hasSelectedTemplateRow(); }));
+    EXPECT_TRUE(a->selectItemArr.isEmpty());
+    EXPECT_TRUE(a->coverView()->isVisible());
+    EXPECT_FALSE(a->btnAdd()->isEnabled());
+
+    a->cancelAction();
+    EXPECT_TRUE(
+        scanwindow_test::waitFor([&] { return addIfOpen() == nullptr; }, scanwindow_test::kDaemonWaitMs));
+}

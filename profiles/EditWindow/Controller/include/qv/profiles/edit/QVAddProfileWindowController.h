@@ -122,6 +122,14 @@ public:
     // The link under the message that a cloud application's client is not installed: 3 points in from
     // the left and 5 up from the bottom of a view 10 points wider and higher than the link.
     QWidget* setlinkView();
+    // The user turned away from the mail service while the window remembers fewer than two picked
+    // templates: no template stays selected, the form is covered and the slice takes the object kept
+    // for the mail template.
+    void loadViewForMailSendLauncher();
+    // The firmware message's refusal of mail: the template picked before comes back, or, with none,
+    // the window is reset.
+    void mailDeclined();
+    QSharedPointer<QVDisplayObject> qvDisplayObjectForMail;
     // Saves the new profile made from the template's profile and the form.
     void addProfileToDevice();
     bool validateCommand(const QString& action) const;
