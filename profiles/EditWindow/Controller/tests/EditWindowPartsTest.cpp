@@ -26,11 +26,11 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QLocale>
 #include <QTest>
 #include <gtest/gtest.h>
 
