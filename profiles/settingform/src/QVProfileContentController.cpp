@@ -238,7 +238,10 @@ void QVProfileContentController::buildControls() {
         *desc = label(scanSettingContent, key);
         (*desc)->setObjectName(QString::fromLatin1(name));
         QFont small = (*desc)->font();
-        small.setPointSizeF(small.pointSizeF() * 0.85);
+        if (small.pointSizeF() > 0)
+            small.setPointSizeF(small.pointSizeF() * 0.85);
+        else if (small.pixelSize() > 0)
+            small.setPixelSize(std::max(1, int(small.pixelSize() * 0.85)));
         (*desc)->setFont(small);
         (*desc)->setForegroundRole(QPalette::PlaceholderText);
     }
