@@ -21,6 +21,7 @@
 #include "QVDispatch/SerialQueue.h"
 #include "QVLog/QVLog.h"
 #include "dazu/common/CLCommon.h"
+#include "dazu/common/QVErrorDefine.h"
 #include "dazu/common/Routes/HomeSettings.h"
 #include "dazu/common/TutorialWindow/QVTutorialConfig.h"
 #include "dazu/common/TutorialWindow/QVTutorialGuideView.h"
@@ -642,6 +643,26 @@ void QVScanViewWindowController::doSelectProfile(const QString& profileID) {
         pickedDeviceID_ = selectDeviceID;
         bAddEditCheck = false;
         scanwindow::tellCurrentProfile(selectDeviceID, profileID);
+    } else if (bAddEditCheck) {
+        // An add or edit window made a cloud-side profile the scanner's current one: the user's own
+        // cloud profile checks the scanner's cloud readiness again, once no sheet is up.
+        bAddEditCheck = false;
+        const auto p = std::find_if(selectDeviceProfiles.begin(), selectDeviceProfiles.end(),
+                                    [&](const QVProfile& q) { return q.ProfileID == profileID; });
+        const auto account = qv::dazu::qcloudInfoReader()(QStringLiteral("AccountID"));
+        const bool cloudKind = p->Destination == 2 || p->Destination == 3;
+        if (cloudKind && QVProfileCommon::isProfileCreateByUser(
+                             QVProfileCommon::currentState(), p->UserID, p->Destination, std::nullopt,
+                             account && account->typeId() == QMetaType::QString
+                                 ? std::optional<QString>(account->toString())
+                                 : std::nullopt)) {
+            bSelectProfileEnd = true;
+            QTimer::singleShot(0, this, [this] {
+                QWidget* w = window();
+                if (!w || !qv::appkit::SheetRegistry::shared().sheets(w).isEmpty()) return;
+                getCloudSettingStatusForScanner([this] { fillDeviceList(); });
+            });
+        }
     }
     applyAreasEnabled();
     if (shown_) {

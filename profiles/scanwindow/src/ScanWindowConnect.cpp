@@ -287,6 +287,11 @@ void QVScanViewWindowController::changeScanModeAction(qv::profiles::ScanMode mod
     };
     if (QWidget* w = window(); w && qv::appkit::SheetRegistry::shared().sheets(w).isEmpty())
         QVProfileIndicator::Shared(QVProfileWndID::Scan).showIndicatorWindow(w);
+    getCloudSettingStatusForScanner(decide);
+}
+
+void QVScanViewWindowController::getCloudSettingStatusForScanner(std::function<void()> decide) {
+    hookCalls << QStringLiteral("getCloudSettingStatusForScanner");
     cloudStatus.reset();
     // The scanner's own answers: cloud support (firmware), then its network, then the account.
     using Step = std::function<void(QVScanViewWindowController&)>;

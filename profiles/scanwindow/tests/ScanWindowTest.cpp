@@ -1556,3 +1556,70 @@ TEST_F(ScanWindow, TheAlertButtonsMessages) {
         (last.message + last.informative).contains(QVScanViewWindowController::getFileNameTitleForAI(*it)))
         << last.message.toStdString() << " / " << last.informative.toStdString();
 }
+
+// After an add or edit window made a cloud-side profile the scanner's current one, the next selection
+// of the current profile checks the scanner's cloud readiness again when the profile is the user's
+// own cloud profile, and the flag is spent either way; a changed selection only spends it.
+TEST_F(ScanWindow, TheAddEditCheckAsksTheCloudStatusAtTheNextSelection) {
+    auto* s = open();
+    ASSERT_TRUE(s);
+    s->doSelectProfile("SW-1");
+    const auto at = [&](const QString& id) -> QVProfile& {
+        return *std::find_if(s->selectDeviceProfiles.begin(), s->selectDeviceProfiles.end(),
+                             [&](const QVProfile& p) { return p.ProfileID == id; });
+    };
+    const QVProfile kept = at("SW-1");
+    auto& reader = qv::dazu::qcloudInfoReader();
+    const auto keptReader = reader;
+    reader = [](const QString& key) -> std::optional<QVariant> {
+        if (key == QLatin1String("AccountID")) return QVariant(QStringLiteral("a1b2c3"));
+        return std::nullopt;
+    };
+    const std::shared_ptr<void> restore(nullptr, [&](void*) {
+        reader = keptReader;
+        at("SW-1") = kept;
+        s->cloudStatus.reset();
+    });
+    const auto asked = [&] { return s->hookCalls.contains("getCloudSettingStatusForScanner"); };
+
+    struct Case {
+        const char* what;
+        qint64 destination;
+        const char* userID;
+        bool checks;
+    };
+    const Case cases[] = {
+        {"the user's cloud profile", 3, "A1B2C3", true},
+        {"another user's cloud profile", 3, "ffff", false},
+        {"a local profile", 0, "A1B2C3", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        at("SW-1").Destination = c.destination;
+        at("SW-1").UserID = QString::fromLatin1(c.userID);
+        s->hookCalls.clear();
+        s->bSelectProfileEnd = false;
+        s->bAddEditCheck = true;
+        s->doSelectProfile("SW-1");
+        EXPECT_FALSE(s->bAddEditCheck);
+        EXPECT_EQ(s->bSelectProfileEnd, c.checks);
+        if (c.checks) {
+            ASSERT_TRUE(scanwindow_test::waitFor(asked));
+            // The no-device daemon cannot ask the scanner: the status records it, nothing is told.
+            EXPECT_TRUE(scanwindow_test::waitFor(
+                [&] { return s->cloudStatus.isStatusError || s->cloudStatus.isOtherError; },
+                scanwindow_test::kDaemonWaitMs));
+        } else {
+            QApplication::processEvents();
+            EXPECT_FALSE(asked());
+        }
+    }
+    // A changed selection spends it without a check.
+    s->hookCalls.clear();
+    s->bAddEditCheck = true;
+    s->doSelectProfile("SW-2");
+    EXPECT_FALSE(s->bAddEditCheck);
+    QApplication::processEvents();
+    EXPECT_FALSE(asked());
+    s->doSelectProfile("SW-1");
+}

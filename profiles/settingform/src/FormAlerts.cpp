@@ -2,6 +2,9 @@
 
 #include "qv/profiles/LocalizedString.h"
 #include "qv/profiles/main/QVProfileMessage.h"
+#include "qv/profiles/store/ProfileActionCreator.h"
+#include "qv/profiles/store/ProfileCommonTypes.h"
+#include "qv/profiles/store/ProfileStore.h"
 
 namespace qv::profiles::settingform {
 
@@ -57,6 +60,22 @@ void showPlainAlert(QWidget* window, const char* key) {
 void showTextAlert(QWidget* window, const QString& text, AlertReply reply) {
     QVProfileMessage::showAlertSheetMessage(
         text, QVProfileMessage::AlertStyle::Warning, {}, window, reply ? std::move(reply) : [](int) {});
+}
+
+void openPreferencesOnItem(qint64 item, bool fromMenu) {
+    const auto store = ProfileStore::shared();
+    if (!store) return;
+    for (const char* type : {ProfileActionType::Init, ProfileActionType::PreferencesInit}) {
+        try {
+            const bool prefs = QLatin1String(type) == QLatin1String(ProfileActionType::PreferencesInit);
+            store->dispatch(qv::redux::makeAction<qv::redux::BaseAction>(
+                QString::fromLatin1(type),
+                prefs ? QStringLiteral("PreferenceCommon") : QString::fromLatin1(kProfileCommonKey),
+                prefs ? QVariant(QVariantMap{{"selectItem", item}, {"fromMenu", fromMenu}}) : QVariant()));
+        } catch (...) {
+            // Dropped; the second is still made.
+        }
+    }
 }
 
 } // namespace qv::profiles::settingform

@@ -5,6 +5,7 @@
 #include "qv/profiles/settingform/MailServiceRules.h"
 #include "qv/profiles/settingform/QVProfileContentController.h"
 #include "qv/profiles/settingform/ServiceChangeRules.h"
+#include "qv/profiles/settingform/ServiceSelectionRules.h"
 
 #include "qv/appkit/Appearance.h"
 #include "qv/profiles/LocalizedString.h"
@@ -181,6 +182,44 @@ void QVDestinationForInternetController::mailSerivceOpen(int response,
     cloudHooks().openMailWindow(this, page, service->authorizeRedirectURI, [self, mail](int r) {
         if (self) self->mailWindowClosed(r, mail);
     });
+}
+
+void QVDestinationForInternetController::getMailServiceInfo() {
+    bShowServiceView = false;
+    QVProfileIndicator& indicator = QVProfileIndicator::Shared(profileWndID);
+    const auto device = QVProfileCommon::selectedScanner(QVProfileCommon::currentState());
+    if (!device) {
+        indicator.closeIndicatorWindow();
+        QV_LOG_ERROR(QStringLiteral("device is nil."));
+        return;
+    }
+    const qint64 type = device->DeviceType;
+    if ((type == qint64(QVDeviceType::Falcon) || type == qint64(QVDeviceType::Condor)) &&
+        !mailCapable(type, device->FirmwareVersion)) {
+        indicator.closeIndicatorWindow();
+        QPointer<QVDestinationForInternetController> self(this);
+        showUIErrorAlert(window(), qint64(QVUIErrorCode::firmwareVersionMailCheck), {}, [self](int answer) {
+            if (self) self->firmwareVersionMailCheckCallback(answer);
+        });
+        return;
+    }
+    // The mail service's checks go on in the maker's cloud, which this program cannot reach: the
+    // reachability check answers as an offline one does.
+    indicator.closeIndicatorWindow();
+    showPlainAlert(window(), "IDS_MSG_CLOUD_COMMUNICATION_FAILED");
+}
+
+void QVDestinationForInternetController::firmwareVersionMailCheckCallback(int response) {
+    if (response == kFirstButton) {
+        openPreferencesOnItem(1, true);
+        return;
+    }
+    if (profileWndID != QVProfileWndID::AddProfile) return;
+    if (!declineMailInAddWindow) {
+        QV_LOG_ERROR(QStringLiteral("the add window is not there."));
+        return;
+    }
+    declineMailInAddWindow();
 }
 
 void QVDestinationForInternetController::mailWindowClosed(int response, const ExternalService& service) {
@@ -452,6 +491,10 @@ void QVDestinationForInternetController::buildControls() {
     txtMailAddressMsg->hide();
 
     connect(btnFolderSetting, &QPushButton::clicked, this, [this] { serviceFolderChangeAction(); });
+    connect(btnMailSetting, &QPushButton::clicked, this, [this] {
+        QVProfileIndicator::Shared(profileWndID).showIndicatorWindow(window());
+        getMailServiceInfo();
+    });
 }
 
 void QVDestinationForInternetController::takeState(const AddProfileState& s) {

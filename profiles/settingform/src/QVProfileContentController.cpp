@@ -189,6 +189,8 @@ void QVProfileContentController::buildControls() {
         (*pop)->setObjectName(QString::fromLatin1(name));
         (*pop)->setGeometry(170, y, 240, 24);
         if (*pop == popColor || *pop == popQuality || *pop == popFileFormat) photoHidden << caption << *pop;
+        if (*pop == popScanSide) captionScanSide_ = caption;
+        if (*pop == popRotation) captionRotation_ = caption;
         y += 32;
     }
     txtTitlePath = new QLabel(scanSettingContent);
@@ -227,6 +229,26 @@ void QVProfileContentController::buildControls() {
         (*box)->setGeometry(12, correctionY, 300, 20);
         correctionY += correctionY == 12 ? 128 : 32;
     }
+    labelImageSetting = label(scanSettingContent, "IDS_LABEL_IMAGESETTING");
+    labelImageSetting->setObjectName(QStringLiteral("labelImageSetting"));
+    for (auto [desc, name, key] :
+         {std::tuple{&labelAutoHoseiDesc, "labelAutoHoseiDesc", "IDS_TITLE_AUTOHOSEIDESC"},
+          std::tuple{&labelRedEyeHoseiDesc, "labelRedEyeHoseiDesc", "IDS_TITLE_REDEYEHOSEIDESC"},
+          std::tuple{&labelFadingHoseiDesc, "labelFadingHoseiDesc", "IDS_TITLE_FADINGHOSEIDESC"}}) {
+        *desc = label(scanSettingContent, key);
+        (*desc)->setObjectName(QString::fromLatin1(name));
+        QFont small = (*desc)->font();
+        if (small.pointSizeF() > 0)
+            small.setPointSizeF(small.pointSizeF() * 0.85);
+        else if (small.pixelSize() > 0)
+            small.setPixelSize(std::max(1, int(small.pixelSize() * 0.85)));
+        (*desc)->setFont(small);
+        (*desc)->setForegroundRole(QPalette::PlaceholderText);
+    }
+    for (QWidget* w :
+         {static_cast<QWidget*>(labelImageSetting), static_cast<QWidget*>(labelAutoHoseiDesc),
+          static_cast<QWidget*>(labelRedEyeHoseiDesc), static_cast<QWidget*>(labelFadingHoseiDesc)})
+        w->hide();
     connect(chkAutoHosei, &QCheckBox::clicked, this, [this] { chkAutoHoseiAction(); });
     connect(chkRedEyeHosei, &QCheckBox::clicked, this, [this] { chkRedEyeHoseiAction(); });
     connect(chkFadingHosei, &QCheckBox::clicked, this, [this] { chkFadingHoseiAction(); });
@@ -564,6 +586,12 @@ void QVProfileContentController::loadScanSettingTab() {
         else if (qobject_cast<QLabel*>(w))
             w->show(); // the pop-ups follow their models
     }
+    const bool corrections = photo && chkAutoHosei->isVisibleTo(scanSettingContent);
+    for (QWidget* w :
+         {static_cast<QWidget*>(labelImageSetting), static_cast<QWidget*>(labelAutoHoseiDesc),
+          static_cast<QWidget*>(labelRedEyeHoseiDesc), static_cast<QWidget*>(labelFadingHoseiDesc)})
+        w->setVisible(corrections);
+    layoutPhotoStack(corrections);
     txtFileFormat->setVisible(!photo && !txtFileFormat->text().isEmpty() && fixedFormat_);
     if (txtFileFormat->isVisible()) popFileFormat->hide();
     // The format's options by destination: hidden on the photo tab of a folder profile; for a
@@ -583,6 +611,48 @@ void QVProfileContentController::loadScanSettingTab() {
         labelButtonDefinationDesc->setText(localizedString("IDS_TITLE_BUTTONDEFINATIONDUPLEXDESC"));
     labelButtonDefinationDesc->setVisible(hint);
     btnScanSideHelp->setVisible(hint);
+}
+
+void QVProfileContentController::layoutPhotoStack(bool photo) {
+    if (scanRowsBase_.isEmpty()) {
+        for (QWidget* w : {static_cast<QWidget*>(captionScanSide_), static_cast<QWidget*>(popScanSide),
+                           static_cast<QWidget*>(captionRotation_), static_cast<QWidget*>(popRotation),
+                           static_cast<QWidget*>(labelButtonDefinationDesc),
+                           static_cast<QWidget*>(btnScanSideHelp), static_cast<QWidget*>(chkAutoHosei),
+                           static_cast<QWidget*>(chkRedEyeHosei), static_cast<QWidget*>(chkFadingHosei)})
+            if (w) scanRowsBase_ << std::pair{w, w->geometry()};
+    }
+    for (const auto& [w, frame] : scanRowsBase_)
+        w->setGeometry(frame);
+    if (!photo) return;
+    const int width = scanSettingContent->width() > 0 ? scanSettingContent->width() : 440;
+    const bool rtl = isArabicY();
+    int y = 8;
+    const int captionHeight = labelImageSetting->heightForWidth(width - 24);
+    labelImageSetting->setGeometry(12, y, width - 24, std::max(17, captionHeight));
+    // A caption of two lines keeps its gap; one line sits 3 below the top.
+    y = labelImageSetting->geometry().bottom() + (captionHeight > 17 ? 3 : 6);
+    for (auto [box, desc] :
+         {std::pair{chkAutoHosei, labelAutoHoseiDesc}, std::pair{chkRedEyeHosei, labelRedEyeHoseiDesc},
+          std::pair{chkFadingHosei, labelFadingHoseiDesc}}) {
+        const int boxWidth = std::min(box->sizeHint().width(), width - 24);
+        box->setGeometry(rtl ? width - 12 - boxWidth : 12, y, boxWidth, 20);
+        // The description: one line of 13 points when it fits beside the box's text, else two.
+        const int x = rtl ? 0 : 32;
+        const int available = rtl ? box->x() + box->width() - 5 : width - x;
+        const int fitted = desc->fontMetrics().horizontalAdvance(desc->text());
+        const int height = available > fitted ? 13 : 26;
+        desc->setGeometry(x, box->geometry().bottom() + 4, available, height);
+        desc->setAlignment(rtl ? Qt::AlignRight | Qt::AlignTop : Qt::AlignLeft | Qt::AlignTop);
+        y = desc->geometry().bottom() + 6;
+    }
+    // Scan side and rotation follow below the stack, as far apart as they were built.
+    const int shift = labelFadingHoseiDesc->geometry().bottom() + 8 - popScanSide->y();
+    for (QWidget* w :
+         {static_cast<QWidget*>(captionScanSide_), static_cast<QWidget*>(popScanSide),
+          static_cast<QWidget*>(captionRotation_), static_cast<QWidget*>(popRotation),
+          static_cast<QWidget*>(labelButtonDefinationDesc), static_cast<QWidget*>(btnScanSideHelp)})
+        if (w) w->move(w->x(), w->y() + shift);
 }
 
 // The one-page item named for the service, and a format the profile cannot change shown as text.
@@ -1396,21 +1466,8 @@ void QVProfileContentController::destinationAction() {
 }
 
 void QVProfileContentController::afterAccountCheck(qint64 result, qint64 chosen) {
-    auto toAccountPage = [this](int r) {
-        if (r != kFirstButton) return;
-        const auto store = ProfileStore::shared();
-        if (!store) return;
-        for (const char* type : {ProfileActionType::Init, ProfileActionType::PreferencesInit}) {
-            try {
-                const bool prefs = QLatin1String(type) == QLatin1String(ProfileActionType::PreferencesInit);
-                store->dispatch(qv::redux::makeAction<qv::redux::BaseAction>(
-                    QString::fromLatin1(type),
-                    prefs ? QStringLiteral("PreferenceCommon") : QString::fromLatin1(kProfileCommonKey),
-                    prefs ? QVariant(QVariantMap{{"selectItem", 4}, {"fromMenu", false}}) : QVariant()));
-            } catch (...) {
-                // Dropped; the second is still made.
-            }
-        }
+    auto toAccountPage = [](int r) {
+        if (r == kFirstButton) openPreferencesOnItem(4, false);
     };
     switch (result) {
     case 0:

@@ -590,6 +590,35 @@ TEST_F(SettingForm, TheScanSettingTabShowsTheDetailOnShow) {
         EXPECT_TRUE(w->isHidden()) << w->objectName().toStdString();
     EXPECT_FALSE(form->popScanSide->isHidden());
     EXPECT_FALSE(form->popRotation->isHidden());
+    // The corrections under their caption, each with its description 3 to 5 points below it, then
+    // scan side and rotation; top to bottom in this order.
+    EXPECT_EQ(form->labelImageSetting->text(), localizedString("IDS_LABEL_IMAGESETTING"));
+    const QList<QWidget*> stack{
+        form->labelImageSetting,    form->chkAutoHosei,         form->labelAutoHoseiDesc,
+        form->chkRedEyeHosei,       form->labelRedEyeHoseiDesc, form->chkFadingHosei,
+        form->labelFadingHoseiDesc, form->popScanSide,          form->popRotation};
+    for (qsizetype i = 0; i < stack.size(); ++i) {
+        EXPECT_TRUE(stack[i]->isVisibleTo(form)) << stack[i]->objectName().toStdString();
+        if (i > 0)
+            EXPECT_GT(stack[i]->y(), stack[i - 1]->geometry().bottom())
+                << stack[i]->objectName().toStdString();
+    }
+    for (auto [box, desc] : {std::pair<QWidget*, QLabel*>{form->chkAutoHosei, form->labelAutoHoseiDesc},
+                             {form->chkRedEyeHosei, form->labelRedEyeHoseiDesc},
+                             {form->chkFadingHosei, form->labelFadingHoseiDesc}}) {
+        // "labelAutoHoseiDesc" shows "IDS_TITLE_AUTOHOSEIDESC".
+        EXPECT_EQ(desc->text(), localizedString(desc->objectName().replace("label", "IDS_TITLE_").toUpper()));
+        EXPECT_LE(desc->y() - box->geometry().bottom(), 5);
+        EXPECT_TRUE(desc->height() == 13 || desc->height() == 26);
+    }
+    // Another tab takes the rows back where they were.
+    const QRect scanSide = form->popScanSide->geometry();
+    mine.nAutoDocType = 1;
+    seed("EditProfile", QVariant::fromValue(mine));
+    settle();
+    EXPECT_TRUE(form->labelImageSetting->isHidden());
+    EXPECT_TRUE(form->labelAutoHoseiDesc->isHidden());
+    EXPECT_LT(form->popScanSide->y(), scanSide.y());
 }
 
 // The scan-setting pop-ups of the shown type: colour through the rules, a folder profile's single PDF

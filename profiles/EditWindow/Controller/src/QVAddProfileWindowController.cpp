@@ -51,6 +51,8 @@ using settingform::QVProfileContentController;
 
 // AddWindowScanMode.cpp: the scanner area's scan mode (0 local, 1 cloud, -1 unknown).
 qint64 addWindowScanMode();
+// QVEditProfileWindowController.cpp
+bool entryControllerStateRequestOut(QObject* owner);
 
 namespace {
 
@@ -59,6 +61,9 @@ constexpr int kFormWidth = 630;
 constexpr int kFormAreaHeight = 600;
 constexpr int kFooterHeight = 52;
 constexpr int kSelectionDelayMs = 100;
+// The templates of network-folder profiles and of the maker's mail service.
+constexpr qint64 kNPTemplateID = 42;
+constexpr qint64 kMailTemplateID = 39;
 constexpr int kCellSpacing = 5;
 
 QString text(const char* key) {
@@ -223,6 +228,7 @@ void QVAddProfileWindowController::buildWindow() {
     detailScrollView_->setWidget(form_);
     if (form_->btnProfileIcon)
         connect(form_->btnProfileIcon, &QPushButton::clicked, this, [this] { openIconWindow(); });
+    if (form_->internetPane) form_->internetPane->declineMailInAddWindow = [this] { mailDeclined(); };
     // The form is laid out for the width of the area that shows it, which it only gets once the
     // window is on screen.
     detailScrollView_->viewport()->installEventFilter(this);
@@ -253,9 +259,12 @@ void QVAddProfileWindowController::buildWindow() {
     coverView_->setObjectName(QStringLiteral("coverView"));
     coverView_->textInfo = text("IDS_ADD_COVER");
     coverView_->label()->setText(*coverView_->textInfo);
-    coverViewForNP_ = new DisableCoverView(w);
+    coverViewForNP_ = new DisableCoverViewForNP(w);
     coverViewForNP_->setObjectName(QStringLiteral("coverViewForNP"));
     coverViewForNP_->hide();
+    np_ = std::make_unique<NPStateController>(static_cast<NPStateHost&>(*this), zq, coverViewForNP_, inbox_);
+    np_->mainRequestOut = [this] { return entryControllerStateRequestOut(this->parent()); };
+    np_->loadTexts();
 
     selectionTimer_ = new QTimer(this);
     selectionTimer_->setSingleShot(true);
@@ -267,6 +276,11 @@ void QVAddProfileWindowController::buildWindow() {
         [inbox = inbox_, window = this](const qv::Notification& n) {
             const QVariantMap info = n.userInfo;
             ReplyInbox::post(inbox, [window, info] { window->deviceStateChange(info); });
+        });
+    observers_ << qv::NotificationCenter::defaultCenter().addObserver(
+        QStringLiteral("CloseNetworkTimeSetWindow"), nullptr,
+        [inbox = inbox_, window = this](const qv::Notification&) {
+            ReplyInbox::post(inbox, [window] { window->np_->networkTimeWindowClosed(); });
         });
 
     connect(btnHelp_, &QPushButton::clicked, this, [this] { helpAction(); });
@@ -327,6 +341,11 @@ void QVAddProfileWindowController::openIconWindow() {
 
 bool QVAddProfileWindowController::eventFilter(QObject* watched, QEvent* event) {
     if (watched == window()) {
+        if (event->type() == QEvent::Close && isAddWndOpened && !closable_) {
+            // A tool or a modal step of the network-folder check is at work.
+            event->ignore();
+            return true;
+        }
         if (event->type() == QEvent::Close && isAddWndOpened && !saving_) {
             // The title bar's close button acts as Cancel; the store closes the window.
             event->ignore();
@@ -335,7 +354,10 @@ bool QVAddProfileWindowController::eventFilter(QObject* watched, QEvent* event) 
         }
         // A menu bar given to the window since it was fitted takes its room above the outline.
         if (event->type() == QEvent::Show && menuBarHeight() != fittedMenuBarHeight_) fitWindow();
-        if (event->type() == QEvent::Resize || event->type() == QEvent::Show) updateCover();
+        if (event->type() == QEvent::Resize || event->type() == QEvent::Show) {
+            updateCover();
+            if (coverViewForNP_ && coverViewForNP_->isVisible()) coverViewForNP_->setFrame(npCoverFrame());
+        }
     }
     if (detailScrollView_ && watched == detailScrollView_->viewport() && event->type() == QEvent::Resize &&
         form_ && form_->width() != detailScrollView_->viewport()->width()) {
@@ -366,9 +388,10 @@ void QVAddProfileWindowController::prepareShowWindow(const QVariant& param) {
             });
         if (appTemplates) templates << *appTemplates;
         window()->setWindowTitle(text("IDS_TITLE_ADD_PROFILE_WND") + windowDeviceName(*device));
-        coverViewForNP_->textInfo =
-            text("IDS_TITLE_TEXTINFOCONNECT").replace(QLatin1String("%@"), windowDeviceName(*device));
+        np_->prepareTexts(windowDeviceName(*device).trimmed(), device->DeviceType,
+                          QStringLiteral("IDS_TITLE_ADD_NPPROFILE_WND"));
         curDevSerialNo = device->DeviceSerialNo;
+        np_->curDevSerialNo = curDevSerialNo;
         deviceType = device->DeviceType;
         QTimer::singleShot(0, this, [this] { reloadOutlineView(); });
     }
@@ -379,6 +402,7 @@ void QVAddProfileWindowController::prepareShowWindow(const QVariant& param) {
     deviceDisconnectMsgShow = false;
     zq.iNTPOK = 0;
     zq.iNTPCoverViewShow = 0;
+    isChangeTmpAddForNP = false;
     if (detailScrollView_->verticalScrollBar()) detailScrollView_->verticalScrollBar()->setValue(0);
 }
 
@@ -396,7 +420,8 @@ void QVAddProfileWindowController::close() {
         outlineView_->clearSelection();
         outlineView_->setCurrentIndex(QModelIndex());
     }
-    if (coverViewForNP_) coverViewForNP_->hide();
+    if (np_) np_->hide();
+    npSetWindowEnabled(true);
     isShowingDestroyMessage = false;
     if (deviceType == 51 || deviceType == 52)
         if (auto* scan = parent() ? parent()->findChild<QVScanViewWndController*>() : nullptr)
@@ -656,9 +681,37 @@ void QVAddProfileWindowController::doSelectionChange() {
     const auto t = templateAt(selected.first());
     if (!t) return;
     if (form_) form_->nProfileNameChanged = 0;
-    coverViewForNP_->hide();
     if (selectItemArr.isEmpty() || selectItemArr.last() != QPersistentModelIndex(selected.first()))
         selectItemArr << QPersistentModelIndex(selected.first());
+    if (t->TemplateID == kMailTemplateID) {
+        // The mail template: the object the window goes back to when the user turns away from mail.
+        if (!qvDisplayObject) {
+            QV_LOG_ERROR(QStringLiteral("param error!"));
+            return;
+        }
+        qvDisplayObjectForMail = qvDisplayObject->copy();
+        if (form_ && form_->internetPane) {
+            if (form_->internetPane->txtMailAddressMsg) form_->internetPane->txtMailAddressMsg->show();
+            if (form_->internetPane->imageView) form_->internetPane->imageView->show();
+        }
+    }
+    if (t->TemplateID == kNPTemplateID) {
+        // The network-folder template: the scanner is asked whether it can take such a profile; the
+        // cover keeps its state until the answer.
+        QVProfileIndicator& indicator = QVProfileIndicator::Shared(QVProfileWndID::AddProfile);
+        indicator.showIndicatorWindow(window());
+        isSelectZQTem = true;
+        const auto device = QVProfileCommon::selectedScanner(QVProfileCommon::currentState());
+        if (!device) {
+            indicator.closeIndicatorWindow();
+            return;
+        }
+        zq.isNeedShowDRMsgForZQ = false;
+        np_->askState(device->DeviceSerialNo, 0,
+                      [this](NPStateController::StateReply state) { selectionStateReply(state); });
+    } else {
+        np_->hide();
+    }
     dispatch(AddEditBaseAction::addActionCreator().selTemplate(*t, templateGroupType(templates, *t)),
              "selTemplate");
 }
@@ -775,6 +828,36 @@ QWidget* QVAddProfileWindowController::setlinkView() {
     return view;
 }
 
+void QVAddProfileWindowController::loadViewForMailSendLauncher() {
+    // Ends any editing of the form's fields.
+    if (QWidget* w = window()) w->setFocus(Qt::OtherFocusReason);
+    const QPointer<QVAddProfileWindowController> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (!self || !self->outlineView_) return;
+        self->selectionTimer_->stop();
+        self->outlineView_->clearSelection();
+        self->outlineView_->setCurrentIndex(QModelIndex());
+        self->selectItemArr.clear();
+        self->updateCover();
+        const QSharedPointer<QVDisplayObject> mail = self->qvDisplayObjectForMail
+                                                         ? self->qvDisplayObjectForMail
+                                                         : QSharedPointer<QVDisplayObject>::create();
+        self->dispatch(AddEditBaseAction::addActionCreator().updateViewForMail(mail),
+                       "loadViewForMailSendLauncher");
+    });
+}
+
+void QVAddProfileWindowController::mailDeclined() {
+    if (selectItemArr.size() < 2) {
+        loadViewForMailSendLauncher();
+        return;
+    }
+    // The template picked before the mail template comes back.
+    const QPersistentModelIndex previous = selectItemArr.at(selectItemArr.size() - 2);
+    selectItem = QPersistentModelIndex();
+    if (previous.isValid()) selectRow(previous);
+}
+
 void QVAddProfileWindowController::cancelAction() {
     if (bProfileChanged) {
         const QPointer<QVAddProfileWindowController> self(this);
@@ -870,6 +953,11 @@ void QVAddProfileWindowController::addProfileAction(QPushButton* sender) {
         return;
     }
     bChangeAndSaveTemplate = sender == btnCancel_;
+    isChangeTmpAddForNP = bChangeAndSaveTemplate;
+    if (valueOf(qvDisplayObject->Destination) == 4) {
+        addCheckForNP();
+        return;
+    }
     if (sameNameCheck()) {
         newProfileName = profile_names::freeName(
             name, qvSelectProfiles, qint64(NSProfileMethods::distinguishProfileType(*qvDisplayObject)),
@@ -890,6 +978,154 @@ void QVAddProfileWindowController::addProfileAction(QPushButton* sender) {
     form_checks::afterArabicNotice(w, *device, [self] {
         if (self) self->addProfileToDevice();
     });
+}
+
+// ---- network-folder profiles --------------------------------------------------------------------
+
+QRect QVAddProfileWindowController::npCoverFrame() const {
+    QWidget* w = window();
+    if (!w || !detailScrollView_ || !footerView_) return QRect();
+    // Over the form column, from the top of the content to the footer.
+    const QPoint at = detailScrollView_->mapTo(w, QPoint(0, 0));
+    const int top = menuBarHeight();
+    const int footerTop = footerView_->mapTo(w, QPoint(0, 0)).y();
+    return QRect(at.x(), top, detailScrollView_->width(), std::max(0, footerTop - top));
+}
+
+void QVAddProfileWindowController::npSetCommandEnabled(bool on) {
+    if (on) {
+        updateCover();
+        return;
+    }
+    btnAdd_->setEnabled(false);
+    if (form_ && form_->uesAISwitch) form_->uesAISwitch->setProperty("isCoverViewShow", true);
+}
+
+void QVAddProfileWindowController::npSetWindowEnabled(bool on) {
+    if (on) {
+        if (coverViewForWnd_) coverViewForWnd_->hide();
+        closable_ = true;
+        return;
+    }
+    QWidget* w = window();
+    if (!coverViewForWnd_) coverViewForWnd_ = new qv::dazu::QVCoverView(QRect());
+    coverViewForWnd_->setObjectName(QStringLiteral("coverViewForWnd"));
+    if (coverViewForWnd_->parentWidget() != w || coverViewForWnd_->isHidden()) {
+        coverViewForWnd_->setParent(w);
+        coverViewForWnd_->setGeometry(w ? w->rect() : QRect(0, 0, 800, 728));
+        coverViewForWnd_->show();
+        coverViewForWnd_->raise();
+    }
+    closable_ = false;
+}
+
+void QVAddProfileWindowController::npFocusUnderCover() {
+    // The outline, Help and Cancel make the key loop while the form is covered.
+    if (!outlineView_) return;
+    outlineView_->setFocus(Qt::OtherFocusReason);
+    QWidget::setTabOrder(outlineView_, btnHelp_);
+    QWidget::setTabOrder(btnHelp_, btnCancel_);
+}
+
+bool QVAddProfileWindowController::hasSelectedTemplateRow() const {
+    return outlineView_ && outlineView_->selectionModel() && outlineView_->selectionModel()->hasSelection();
+}
+
+void QVAddProfileWindowController::enableFirmLink() {
+    if (coverViewForNP_) coverViewForNP_->linkClickForFirm->setEnabled(true);
+}
+
+void QVAddProfileWindowController::addEditWndStateUpdateForZQ() {
+    if (form_ && qvDisplayObject)
+        CommonFuncForEdit::addEditWndStateUpdateForNP(form_, *qvDisplayObject, QVProfileWndID::AddProfile);
+}
+
+void QVAddProfileWindowController::releaseCoverForZQ() {
+    np_->hide();
+    updateCover();
+}
+
+void QVAddProfileWindowController::updateTemplateStateForNP(bool isHaveCancel, int deviceState) {
+    npHaveCancel_ = isHaveCancel;
+    np_->showState(deviceState);
+}
+
+void QVAddProfileWindowController::selectionStateReply(NPStateController::StateReply state) {
+    QVProfileIndicator::Shared(QVProfileWndID::AddProfile).closeIndicatorWindow();
+    if (!state || !hasSelectedTemplateRow()) return;
+    const auto [deviceState, wifiMode] = *state;
+    npHaveCancel_ = !isSelectZQTem;
+    np_->applyReply(deviceState, wifiMode);
+    if (deviceState == 0 && coverViewForNP_->isHidden() && form_) form_->recalculateKeyLoop();
+}
+
+void QVAddProfileWindowController::addCheckForNP() {
+    QVProfileIndicator& indicator = QVProfileIndicator::Shared(QVProfileWndID::none);
+    indicator.showIndicatorWindow(window());
+    isSelectZQTem = false;
+    if (!QVProfileCommon::selectedScanner(QVProfileCommon::currentState()) || !form_ || !qvDisplayObject) {
+        indicator.closeIndicatorWindow();
+        isChangeTmpAddForNP = false;
+        return;
+    }
+    // The window's own copy takes the folder and the credentials; the slice's object stays.
+    qvDisplayObject = qvDisplayObject->copy();
+    if (qvDisplayObject->SNetworkFolderInfo)
+        qvDisplayObject->SNetworkFolderInfo = qvDisplayObject->SNetworkFolderInfo->copy();
+    QVProfileCommon::setNetworkInfo(QVProfileWndID::AddProfile,
+                                    form_->txtFilePathForNP ? form_->txtFilePathForNP->text() : QString(),
+                                    *qvDisplayObject);
+    zq.isNeedShowDRMsgForZQ = false;
+    np_->askState(curDevSerialNo, 0, [this](NPStateController::StateReply state) { addStateReply(state); });
+}
+
+void QVAddProfileWindowController::addStateReply(NPStateController::StateReply state) {
+    QVProfileIndicator::Shared(QVProfileWndID::none).closeIndicatorWindow();
+    if (!state) {
+        isChangeTmpAddForNP = false;
+        return;
+    }
+    if (!hasSelectedTemplateRow()) return;
+    const auto [deviceState, wifiMode] = *state;
+    if (deviceState != 0) {
+        zq.isNeedShowDRMsgForZQ = wifiMode == 1;
+        updateTemplateStateForNP(!isSelectZQTem, int(deviceState));
+        return;
+    }
+    zq.iNTPOK = 1;
+    if (zq.iNTPCoverViewShow == 1) {
+        updateTemplateStateForNP(!isSelectZQTem, 5);
+        return;
+    }
+    const auto& info = qvDisplayObject->SNetworkFolderInfo;
+    if (info && !info->NotNeedAuthInfo && info->User.isEmpty() && info->Password.isEmpty() &&
+        !(info->UseDomain && !info->Domain.isEmpty())) {
+        // The credentials window opens over this window; its OK runs the Add again.
+        np_->openNetworkInfoWindow();
+        return;
+    }
+    if (form_)
+        CommonFuncForEdit::addEditWndStateUpdateForNP(form_, *qvDisplayObject, QVProfileWndID::AddProfile);
+    np_->hide();
+    updateCover();
+    if (sameNameCheck()) {
+        const QString name =
+            profile_names::trimmed(form_->txtProfileName ? form_->txtProfileName->text() : QString());
+        newProfileName = profile_names::freeName(
+            name, qvSelectProfiles, qint64(NSProfileMethods::distinguishProfileType(*qvDisplayObject)),
+            nameOwners());
+        const QPointer<QVAddProfileWindowController> self(this);
+        showUIError(window(), kUITypeSameName, {name, newProfileName}, [self](int answer) {
+            if (self) self->addSameCallBack(answer);
+        });
+        return;
+    }
+    addProfileToDevice();
+}
+
+void QVAddProfileWindowController::resumeAddAfterCredentials() {
+    npSetWindowEnabled(true);
+    addProfileAction(isChangeTmpAddForNP ? btnCancel_ : btnAdd_);
 }
 
 bool QVAddProfileWindowController::sameNameCheck() const {

@@ -13,6 +13,7 @@
 #include "qv/profiles/main/QVProfileIndicator.h"
 #include "qv/profiles/settingform/FormAlerts.h"
 #include "qv/profiles/settingform/QVProfileContentController.h"
+#include "qv/profiles/settingform/QVServerConnectWndController.h"
 #include "qv/profiles/store/ProfileCommonTypes.h"
 #include "qv/profiles/store/ProfileStore.h"
 #include "qv/profiles/store/QVProfileCommon.h"
@@ -257,6 +258,8 @@ void QVEditProfileWindowController::buildWindow() {
     coverViewForNP_ = new DisableCoverViewForNP(w);
     coverViewForNP_->setObjectName(QStringLiteral("coverViewForNP"));
     coverViewForNP_->hide();
+    np_ = std::make_unique<NPStateController>(static_cast<NPStateHost&>(*this), zq, coverViewForNP_, inbox_);
+    np_->mainRequestOut = [this] { return mainRequestOut && mainRequestOut(); };
 
     // The list's callbacks.
     proView_->keyDownAction = [this](QKeyEvent* e) {
@@ -356,7 +359,7 @@ void QVEditProfileWindowController::loadResource() {
     doThemeChange();
     btnSave_->setText(text("IDS_TITLE_SAVE"));
     btnCancel_->setText(text("IDS_TITLE_CANCEL"));
-    loadNPCoverTexts();
+    np_->loadTexts();
 }
 
 void QVEditProfileWindowController::windowUpdate() {
@@ -393,7 +396,8 @@ void QVEditProfileWindowController::prepareShowWindow(const QVariant& param) {
         common ? deviceFrom(common->value(QLatin1String(COMMON_KEY_SELECTDEVICE))) : std::nullopt;
     if (device) {
         window()->setWindowTitle(text("IDS_TITLE_EDIT_PROFILE_WND") + windowDeviceName(*device));
-        prepareNPCoverTexts(windowDeviceName(*device).trimmed(), device->DeviceType);
+        np_->prepareTexts(windowDeviceName(*device).trimmed(), device->DeviceType,
+                          QStringLiteral("IDS_TITLE_EDIT_NPPROFILE_WND"));
         if (proView_->selDevType != device->DeviceType) {
             proView_->selDevType = device->DeviceType;
             proView_->update();
@@ -1336,16 +1340,38 @@ void installEditWindows(std::function<void(const QStringList& arguments)> launch
                                                                        qint64 docType) {
         return CommonFuncForEdit::getProfileName(d, docType);
     };
+    // The windows made, for the network-folder credentials window's OK.
+    static QPointer<QVEditProfileWindowController> editWindow;
+    static QPointer<QVAddProfileWindowController> addWindow;
     QVProfileWindowFactory::install(
         QString::fromLatin1(QVEditProfileWndController::staticMetaObject.className()),
         [launchConverter](QObject* parent) {
             auto* made = new QVEditProfileWindowController(parent);
             made->launchConvertApp = launchConverter;
+            editWindow = made;
             return made;
         });
     QVProfileWindowFactory::install(
-        QString::fromLatin1(QVAddProfileWndController::staticMetaObject.className()),
-        [](QObject* parent) { return new QVAddProfileWindowController(parent); });
+        QString::fromLatin1(QVAddProfileWndController::staticMetaObject.className()), [](QObject* parent) {
+            auto* made = new QVAddProfileWindowController(parent);
+            addWindow = made;
+            return made;
+        });
+    // The credentials window's OK reruns what opened it: the edit window's save or apply, the add
+    // window's Add.
+    settingform::QVServerConnectWndController::hostSaveResumer() = [](QVProfileWndID host) {
+        if (host == QVProfileWndID::AddProfile && addWindow) {
+            addWindow->resumeAddAfterCredentials();
+        } else if (host == QVProfileWndID::EditProfile && editWindow) {
+            editWindow->setEnableForNP(true);
+            if (editWindow->isSaveProfileToScanViewForNP)
+                editWindow->saveProfileAction();
+            else
+                editWindow->applyProfileAction();
+        } else {
+            QV_LOG_ERROR(QStringLiteral("btnSave is nil."));
+        }
+    };
 }
 
 } // namespace qv::profiles

@@ -16,6 +16,7 @@
 #include "qv/profiles/main/QVProfileIndicator.h"
 #include "qv/profiles/scanwindow/QVScanViewWindowController.h"
 #include "qv/profiles/settingform/QVProfileContentController.h"
+#include "qv/profiles/settingform/QVServerConnectWndController.h"
 #include "qv/profiles/store/ProfileStore.h"
 #include "qv/profiles/store/QVProfileCommon.h"
 
@@ -563,6 +564,138 @@ TEST_F(AddWindow, CannotUseAIGoesBackToThePreviousTemplateOrCovers) {
     EXPECT_TRUE(a->selectItemArr.isEmpty());
     EXPECT_TRUE(a->coverView()->isVisible());
     EXPECT_FALSE(a->btnAdd()->isEnabled());
+    a->cancelAction();
+    EXPECT_TRUE(
+        scanwindow_test::waitFor([&] { return addIfOpen() == nullptr; }, scanwindow_test::kDaemonWaitMs));
+}
+
+// A network-folder profile asks the scanner before it is added. The scanner of this fixture cannot
+// be reached, so the cover shows the connect state over the form column, with Retry and, as the Add
+// asked, Cancel; the entry controller's refresh drives the same cover (no Cancel for a scanner held
+// by another user) and the window cover; the credentials window's OK runs the Add again. Nothing is
+// stored.
+TEST_F(AddWindow, ANetworkFolderAddAsksTheScannerFirst) {
+    auto* a = open();
+    ASSERT_TRUE(a);
+    const QModelIndex row = a->rowOfTemplate(2);
+    ASSERT_TRUE(row.isValid());
+    QTest::mouseClick(a->outlineView()->viewport(), Qt::LeftButton, {},
+                      a->outlineView()->visualRect(row).center());
+    ASSERT_TRUE(scanwindow_test::waitFor([&] { return a->btnAdd()->isEnabled(); }));
+    ProfileStore::registry().queue()->sync([] {});
+    QApplication::processEvents();
+    ASSERT_TRUE(scanwindow_test::waitFor([&] {
+        const auto shown = a->profileContentController()->qvDisplayObject;
+        return shown && shown->Destination->strValue.value_or("").endsWith("/Documents");
+    }));
+    ASSERT_TRUE(QDir().mkpath(QDir::homePath() + "/Documents"));
+    a->profileContentController()->txtProfileName->setText("Scans for the shared drive");
+    a->qvDisplayObject = a->qvDisplayObject->copy();
+    a->qvDisplayObject->Destination = ControlPtr::create();
+    a->qvDisplayObject->Destination->value = 4;
+    const QVariantList before = storedProfiles();
+
+    const qsizetype asked = alerts->alerts().size();
+    QTest::mouseClick(a->btnAdd(), Qt::LeftButton);
+    DisableCoverViewForNP* cover = a->coverViewForNP();
+    ASSERT_TRUE(scanwindow_test::waitFor([&] { return cover->isVisible(); }, scanwindow_test::kDaemonWaitMs))
+        << (alerts->alerts().size() > asked ? qPrintable(alerts->alerts().last().key) : "no alert");
+    NPCoverParts connect = npCoverParts(1, true);
+    connect.framed = false;
+    EXPECT_EQ(cover->visibleParts(), connect) << "the connect state, with Cancel";
+    EXPECT_FALSE(a->btnAdd()->isEnabled());
+    EXPECT_FALSE(a->zq.coverViewForZQHidden);
+    EXPECT_FALSE(a->profileContentController()->isEnabled());
+    EXPECT_EQ(a->window()->focusWidget(), a->outlineView()) << "the key loop leaves the covered form";
+    const QRect form(a->detailScrollView()->mapTo(a->window(), QPoint(0, 0)), a->detailScrollView()->size());
+    EXPECT_EQ(cover->geometry().left(), form.left());
+    EXPECT_EQ(cover->geometry().width(), form.width());
+    EXPECT_LE(cover->geometry().bottom(), a->footerView()->mapTo(a->window(), QPoint(0, 0)).y());
+    EXPECT_TRUE(cover->labelConnect->text().contains("cannot be reached"))
+        << qPrintable(cover->labelConnect->text());
+
+    // Retry asks again: busy, the window covered, then the same state and the window free.
+    QTest::mouseClick(cover->linkClickForRetry, Qt::LeftButton);
+    EXPECT_TRUE(cover->linkClickForRetry->isHidden());
+    EXPECT_TRUE(a->coverViewForWnd() && a->coverViewForWnd()->isVisible());
+    ASSERT_TRUE(scanwindow_test::waitFor([&] { return !cover->linkClickForRetry->isHidden(); },
+                                         scanwindow_test::kDaemonWaitMs));
+    EXPECT_TRUE(cover->isVisible());
+    EXPECT_FALSE(a->coverViewForWnd()->isVisible());
+
+    // The entry controller's refresh: the window cover refuses closing; a scanner held by another
+    // user offers no Cancel, whatever the caller asks.
+    QVAddProfileWndController* base = a;
+    base->setEnableForZQ(false);
+    EXPECT_TRUE(a->coverViewForWnd()->isVisible());
+    EXPECT_FALSE(a->window()->close());
+    EXPECT_TRUE(a->window()->isVisible());
+    base->setEnableForZQ(true);
+    base->updateTemplateStateForZQ(true, 7);
+    EXPECT_FALSE(cover->labelConnectUser->isHidden());
+    EXPECT_TRUE(cover->linkClickCancel->isHidden());
+    base->updateTemplateStateForZQ(true, 1);
+
+    // Cancel gives the form and Add back.
+    QTest::mouseClick(cover->linkClickCancel, Qt::LeftButton);
+    EXPECT_FALSE(cover->isVisible());
+    EXPECT_TRUE(a->btnAdd()->isEnabled());
+    EXPECT_TRUE(a->profileContentController()->isEnabled());
+
+    // The credentials window's OK runs the Add again, which asks again.
+    settingform::QVServerConnectWndController::hostSaveResumer()(QVProfileWndID::AddProfile);
+    ASSERT_TRUE(scanwindow_test::waitFor([&] { return cover->isVisible(); }, scanwindow_test::kDaemonWaitMs));
+    QTest::mouseClick(cover->linkClickCancel, Qt::LeftButton);
+    EXPECT_EQ(storedProfiles(), before);
+
+    alerts->setAnswer(2);
+    a->cancelAction();
+    alerts->setAnswer(1);
+    EXPECT_TRUE(
+        scanwindow_test::waitFor([&] { return addIfOpen() == nullptr; }, scanwindow_test::kDaemonWaitMs));
+}
+
+// The mail-settings button of a Falcon whose firmware cannot send mail tells so; declining the update
+// with one template picked resets the window (no row, the plain cover, an empty history), with two the
+// template picked before comes back.
+TEST_F(AddWindow, DecliningTheMailFirmwareUpdateGoesBackOrResets) {
+    auto* a = open();
+    ASSERT_TRUE(a);
+    const auto device = QVProfileCommon::selectedScanner(QVProfileCommon::currentState());
+    ASSERT_TRUE(device);
+    ASSERT_EQ(device->DeviceType, 17);
+    ASSERT_LT(QString::compare(device->FirmwareVersion.trimmed().toUpper(), QLatin1String("0Z00")), 0)
+        << "the fixture's Falcon has mail-capable firmware " << qPrintable(device->FirmwareVersion);
+    const QList<qint64> ids = shownTemplates(a);
+    ASSERT_GE(ids.size(), 2);
+    auto* pane = a->profileContentController()->internetPane;
+    ASSERT_TRUE(pane);
+    const auto pick = [&](qint64 id) {
+        a->requestRow(a->rowOfTemplate(id));
+        ASSERT_TRUE(scanwindow_test::waitFor([&] { return addSlice()->selectTemplate.TemplateID == id; }));
+    };
+    // The recording presenter answers with the second button: not now.
+    const auto decline = [&] {
+        const qsizetype asked = alerts->alerts().size();
+        pane->btnMailSetting->click();
+        ASSERT_EQ(alerts->alerts().size(), asked + 1);
+        EXPECT_EQ(alerts->alerts().last().key, "IDS_MSG_FIRMWAREVERSION_MAILCHECK");
+    };
+
+    pick(ids.at(0));
+    pick(ids.at(1));
+    ASSERT_EQ(a->selectItemArr.size(), 2);
+    decline();
+    ASSERT_TRUE(scanwindow_test::waitFor([&] { return addSlice()->selectTemplate.TemplateID == ids.at(0); }));
+    EXPECT_EQ(a->templateAt(a->outlineView()->currentIndex())->TemplateID, ids.at(0));
+
+    a->selectItemArr = {a->selectItemArr.last()};
+    decline();
+    ASSERT_TRUE(scanwindow_test::waitFor([&] { return !a->hasSelectedTemplateRow(); }));
+    EXPECT_TRUE(a->selectItemArr.isEmpty());
+    EXPECT_TRUE(a->coverView()->isVisible());
+    EXPECT_FALSE(a->btnAdd()->isEnabled());
+
     a->cancelAction();
     EXPECT_TRUE(
         scanwindow_test::waitFor([&] { return addIfOpen() == nullptr; }, scanwindow_test::kDaemonWaitMs));

@@ -26,6 +26,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
@@ -664,6 +665,29 @@ TEST(AINotices, NoticeLayoutChoicesAndTheArabicCheckBox) {
     check.checkBox()->click();
     EXPECT_EQ(qv::Defaults::standard()->value(key).toLongLong(), 0);
     EXPECT_TRUE(qv::Defaults::standard()->value(key).isValid());
+}
+
+// Pictures of the AI notice, left to right and in the Arabic interface, where its rows are mirrored.
+TEST(AINotices, Pictures) {
+    app();
+    QApplication::setStyle(QStringLiteral("Fusion"));
+    qv::testing::useGoldenFont();
+    for (const bool arabic : {false, true}) {
+        QLocale::setDefault(arabic ? QLocale(QLocale::Arabic, QLocale::Egypt)
+                                   : QLocale(QLocale::English, QLocale::UnitedStates));
+        const std::shared_ptr<void> restore(nullptr, [](void*) { QLocale::setDefault(QLocale::system()); });
+        QWidget host;
+        host.setAutoFillBackground(true);
+        host.resize(QVPDFCanUseAIView::kWidth, 148);
+        auto* view = new QVPDFCanUseAIView(&host);
+        view->move(0, 0);
+        host.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+        EXPECT_EQ(view->radioOneClick->layoutDirection(), arabic ? Qt::RightToLeft : Qt::LeftToRight);
+        qv::testing::compareWithGoldenOnceSettled([&] { return host.grab().toImage(); },
+                                                  QStringLiteral(QV_GOLDEN_DIR),
+                                                  arabic ? "ai-notice-arabic" : "ai-notice-light");
+    }
 }
 
 // ---- the cover of network-folder profiles -------------------------------------------------------

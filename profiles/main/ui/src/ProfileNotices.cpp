@@ -608,26 +608,23 @@ void QVProfileMainController::queryZQState(QVProfileWndControllerBase* window, c
                 const qint64 state = *reply.State;
                 const bool wifi = reply.WifiMode == kWifiModeOn;
                 if (auto* add = qobject_cast<QVAddProfileWndController*>(w.data())) {
-                    add->calls << "enableFirmLink";
-                    if (!add->hasSelectedTemplateRow) return;
-                    const int haveCancel = selectZQTem ? 0 : 1;
+                    add->enableFirmLink();
+                    if (!add->hasSelectedTemplateRow()) return;
+                    const bool haveCancel = !selectZQTem;
                     if (state == 0) {
                         add->zq.iNTPOK = 1;
                         if (add->zq.iNTPCoverViewShow == 1) {
-                            add->calls << QStringLiteral("updateTemplateStateForZQ %1 5").arg(haveCancel)
-                                       << "removeCoverViewForWnd"
-                                       << "enableCloseButton";
+                            add->updateTemplateStateForZQ(haveCancel, 5);
+                            add->setEnableForZQ(true);
                         } else {
-                            add->calls << "addEditWndStateUpdateForZQ 2"
-                                       << "removeCoverViewForWnd";
-                            add->zq.coverViewForZQHidden = true;
-                            add->calls << "enableBtnAdd";
+                            add->addEditWndStateUpdateForZQ();
+                            add->setEnableForZQ(true);
+                            add->releaseCoverForZQ();
                         }
                     } else {
                         add->zq.isNeedShowDRMsgForZQ = wifi;
-                        add->calls
-                            << "removeCoverViewForWnd"
-                            << QStringLiteral("updateTemplateStateForZQ %1 %2").arg(haveCancel).arg(state);
+                        add->setEnableForZQ(true);
+                        add->updateTemplateStateForZQ(haveCancel, state);
                     }
                 } else if (auto* edit = qobject_cast<QVEditProfileWndController*>(w.data())) {
                     edit->enableFirmLink();
@@ -660,10 +657,8 @@ void QVProfileMainController::queryZQState(QVProfileWndControllerBase* window, c
 
 void QVProfileMainController::releaseZQWindow(QVProfileWndControllerBase* window) {
     if (auto* add = qobject_cast<QVAddProfileWndController*>(window)) {
-        add->calls << "removeCoverViewForWnd"
-                   << "enableCloseButton";
-        add->zq.coverViewForZQHidden = true;
-        add->calls << "enableBtnAdd";
+        add->setEnableForZQ(true);
+        add->releaseCoverForZQ();
     } else if (auto* edit = qobject_cast<QVEditProfileWndController*>(window)) {
         edit->setEnableForZQ(true);
         edit->releaseCoverForZQ();

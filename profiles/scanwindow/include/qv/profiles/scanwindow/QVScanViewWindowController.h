@@ -162,6 +162,9 @@ public:
     // The scanner area's mode switch: local mode at once; cloud mode only after the checks of the
     // selected scanner pass, else it stays local.
     void changeScanModeAction(qv::profiles::ScanMode mode);
+    // The selected scanner's cloud readiness asked afresh (cloud support, network, account); `done`
+    // runs on the GUI thread once the status is known.
+    void getCloudSettingStatusForScanner(std::function<void()> done);
     // Shows the profiles of `mode` when the selected scanner has some: the mode switch follows.
     void updateProfileUI(int mode) override;
     // Whether the cloud serves the signed-in account's region, asked without going online; unset

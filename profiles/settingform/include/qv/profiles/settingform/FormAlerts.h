@@ -34,6 +34,8 @@ bool showUIErrorAlertWithLinkView(QWidget* window, qint64 raw, QWidget* linkView
 void launchOnlineUpdater();
 // A one-button warning with the text of `key` and an empty title.
 void showPlainAlert(QWidget* window, const char* key);
+// The profile state read again from the daemon, then the preferences window opened on `item`.
+void openPreferencesOnItem(qint64 item, bool fromMenu);
 // A warning sheet of a ready-made text with one OK button; `reply` when it ends.
 void showTextAlert(QWidget* window, const QString& text, AlertReply reply);
 

@@ -100,6 +100,13 @@ public:
     void serviceSelectionWindowClosed(int response, const std::optional<ExternalService>& service);
     // The mail settings of the mail service, and the answer of their window.
     void mailSerivceOpen(int response, const std::optional<ExternalService>& service);
+    // The mail-settings button: a Falcon before firmware "0Z00" or a Condor before "0E00" cannot send
+    // mail and is told so; every other scanner goes on to the cloud's checks.
+    void getMailServiceInfo();
+    // The firmware message's answer: the first button opens the preferences on the firmware update;
+    // another, in the add window, turns away from the mail template (`declineMailInAddWindow`).
+    void firmwareVersionMailCheckCallback(int response);
+    std::function<void()> declineMailInAddWindow;
     void mailWindowClosed(int response, const ExternalService& service);
     // The wait for the profile's save after the mail settings (on the shared clock unless set).
     std::shared_ptr<qv::Clock> mailClock;

@@ -98,6 +98,9 @@ public:
     QLabel *labelScanTitle = nullptr, *txtFileFormat = nullptr, *labelButtonDefinationDesc = nullptr;
     QPushButton* btnScanSideHelp = nullptr;
     QCheckBox *chkAutoHosei = nullptr, *chkRedEyeHosei = nullptr, *chkFadingHosei = nullptr;
+    // The photo corrections' caption and the description under each correction.
+    QLabel *labelImageSetting = nullptr, *labelAutoHoseiDesc = nullptr, *labelRedEyeHoseiDesc = nullptr,
+           *labelFadingHoseiDesc = nullptr;
     // The feed row under the tab view: the feed pop-up with its caption, the U-turn text of the
     // two-path model and the return path's feed.
     QLabel *labelFeed = nullptr, *labelUTurn = nullptr, *labelReturnPath = nullptr;
@@ -192,6 +195,12 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The photo tab stacks the caption and the corrections with their descriptions above scan side
+    // and rotation; other tabs keep the rows where they were built.
+    void layoutPhotoStack(bool photo);
+    QList<std::pair<QWidget*, QRect>> scanRowsBase_;
+    QLabel *captionScanSide_ = nullptr, *captionRotation_ = nullptr;
+
     void buildControls();
     void loadScanSettingView();
     void loadScanSettingTab();

@@ -8,6 +8,7 @@
 // (installEditWindows) and opens it for the scan window's Add command.
 
 #include "qv/appkit/AppKit.h"
+#include "qv/profiles/edit/NPStateController.h"
 #include "qv/profiles/edit/ProfileFormControls.h"
 #include "qv/profiles/edit/QVIconSelectWndController.h"
 #include "qv/profiles/edit/ReplyInbox.h"
@@ -16,6 +17,7 @@
 #include "qv/profiles/store/WindowStates.h"
 
 #include "QVDispatch/NotificationCenter.h"
+#include "dazu/common/QVCoverView.h"
 
 #include <QPersistentModelIndex>
 #include <QPointer>
@@ -57,7 +59,9 @@ protected:
 
 // The window is a responder of the command router: the Profile menu's Add Profile, when the window
 // carries that menu, follows the Add button.
-class QVAddProfileWindowController : public QVAddProfileWndController, public qv::appkit::Responder {
+class QVAddProfileWindowController : public QVAddProfileWndController,
+                                     public qv::appkit::Responder,
+                                     private NPStateHost {
     Q_OBJECT
 public:
     // Roles of the outline's items.
@@ -118,6 +122,14 @@ public:
     // The link under the message that a cloud application's client is not installed: 3 points in from
     // the left and 5 up from the bottom of a view 10 points wider and higher than the link.
     QWidget* setlinkView();
+    // The user turned away from the mail service while the window remembers fewer than two picked
+    // templates: no template stays selected, the form is covered and the slice takes the object kept
+    // for the mail template.
+    void loadViewForMailSendLauncher();
+    // The firmware message's refusal of mail: the template picked before comes back, or, with none,
+    // the window is reset.
+    void mailDeclined();
+    QSharedPointer<QVDisplayObject> qvDisplayObjectForMail;
     // Saves the new profile made from the template's profile and the form.
     void addProfileToDevice();
     bool validateCommand(const QString& action) const;
@@ -176,8 +188,32 @@ public:
     QPushButton* btnCancel() const { return btnCancel_; }
     QPushButton* btnHelp() const { return btnHelp_; }
     DisableCoverView* coverView() const { return coverView_; }
-    DisableCoverView* coverViewForNP() const { return coverViewForNP_; }
+    DisableCoverViewForNP* coverViewForNP() const { return coverViewForNP_; }
     settingform::QVProfileContentController* profileContentController() const { return form_; }
+
+    // ---- network-folder profiles ----
+    // Shows a device state 1-8 on the NP cover over the form; Cancel only when `isHaveCancel`, never
+    // in states 7 and 8.
+    void updateTemplateStateForNP(bool isHaveCancel, int deviceState);
+    // The scanner's state asked for a network-folder profile before it is added: state 0 goes on with
+    // the Add (credentials still missing open the network-folder window first), any other shows.
+    void addCheckForNP();
+    // The window cover of the NP flows (over the whole window, closing disabled), once laid.
+    qv::dazu::QVCoverView* coverViewForWnd() const { return coverViewForWnd_; }
+    NPStateController* npState() const { return np_.get(); }
+    // The running Add comes from the template-change question.
+    bool isChangeTmpAddForNP = false;
+    // The entry controller's refresh on a scanner's broadcast.
+    bool hasSelectedTemplateRow() const override;
+    void enableFirmLink() override;
+    void setEnableForZQ(bool bEnable) override { npSetWindowEnabled(bEnable); }
+    void updateTemplateStateForZQ(bool isHaveCancel, qint64 state) override {
+        updateTemplateStateForNP(isHaveCancel, int(state));
+    }
+    void addEditWndStateUpdateForZQ() override;
+    void releaseCoverForZQ() override;
+    // The credentials window's OK runs the Add again (from the template-change question: its sender).
+    void resumeAddAfterCredentials();
 
     // The GUI thread: runs the answers posted from other threads.
     Q_INVOKABLE void runReplies();
@@ -187,6 +223,28 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The host side of the network-folder cover.
+    QWidget* npWindow() const override { return window(); }
+    QVProfileWndID npWindowID() const override { return QVProfileWndID::AddProfile; }
+    settingform::QVProfileContentController* npForm() const override { return form_; }
+    QSharedPointer<QVDisplayObject> npDisplayObject() const override { return qvDisplayObject; }
+    QWidget* npCoverParent() const override { return window(); }
+    QRect npCoverFrame() const override;
+    void npSetCommandEnabled(bool on) override;
+    void npSetWindowEnabled(bool on) override;
+    void npFocusUnderCover() override;
+    bool npWindowOpen() const override { return isAddWndOpened; }
+    bool npReplyApplies() const override { return hasSelectedTemplateRow(); }
+    bool npCancelAllowed() const override { return npHaveCancel_; }
+    void npCancelled() override { updateCover(); }
+    // A state reply of the NP template's selection or of the Add's check.
+    void selectionStateReply(NPStateController::StateReply state);
+    void addStateReply(NPStateController::StateReply state);
+    bool npHaveCancel_ = true;
+    bool closable_ = true;
+    std::unique_ptr<NPStateController> np_;
+    qv::dazu::QVCoverView* coverViewForWnd_ = nullptr;
+
     // The window's size for the screen and the menu bar its layout carries (its height as last fitted).
     void fitWindow();
     int menuBarHeight() const;
@@ -223,7 +281,7 @@ private:
     QPushButton* btnHelp_ = nullptr;
     settingform::QVProfileContentController* form_ = nullptr;
     DisableCoverView* coverView_ = nullptr;
-    DisableCoverView* coverViewForNP_ = nullptr;
+    DisableCoverViewForNP* coverViewForNP_ = nullptr;
     QTimer* selectionTimer_ = nullptr;
     bool reducerRegistered_ = false;
     bool saving_ = false;

@@ -8,6 +8,7 @@
 
 #include "qv/profiles/edit/EditWindowInstall.h"
 #include "qv/profiles/edit/NPCoverView.h"
+#include "qv/profiles/edit/NPStateController.h"
 #include "qv/profiles/edit/ProfileFormChecks.h"
 #include "qv/profiles/edit/ProfileFormControls.h"
 #include "qv/profiles/edit/ProfileListView.h"
@@ -96,9 +97,6 @@ bool cloudRequestSucceeded(QWidget* window, const settingform::CloudReply& reply
 // Whether the entry controller that owns a window has its own device-state request out.
 bool entryControllerStateRequestOut(QObject* owner);
 
-// Where the firmware update tool finds what it is to do: the suite's wizard folder.
-QString firmwareHandOverPath();
-
 // The help topic of the edit window for a form's destination.
 QString editHelpTopic(qint64 destination);
 
@@ -111,7 +109,8 @@ int pagedX(int visibleX, int documentWidth, int viewWidth, bool forward);
 // the conversion file to it.
 class QVEditProfileWindowController : public QVEditProfileWndController,
                                       public qv::dazu::QVCollectionViewDelegate,
-                                      public qv::appkit::Responder {
+                                      public qv::appkit::Responder,
+                                      private NPStateHost {
     Q_OBJECT
 public:
     static constexpr qreal SeperateWidth = 25.0;
@@ -433,17 +432,20 @@ private:
     void dispatch(const qv::redux::ActionPtr& action, const char* operation);
     QWidget* contentView() const;
     void layCover(qv::dazu::QVCoverView*& cover, const QRect& fallback);
-    void loadNPCoverTexts();
-    void prepareNPCoverTexts(const QString& deviceName, qint64 selDevType);
-    QRect npCoverFrame() const;
     void hideNPCover();
-    void setLinkBusy(qv::dazu::QVLinkTextForMessage* link, bool busy);
-    void askDeviceStateForNP(
-        const QString& serial, qint64 isRetry,
-        std::function<void(QVEditProfileWindowController*, std::optional<std::pair<qint64, qint64>>)> then);
-    bool launchHelperForNP(qint64 appType, const QStringList& arguments);
-    void helperEnded(qint64 appType);
     void openNetworkInfoWindow();
+    // The host side of the network-folder cover.
+    QWidget* npWindow() const override;
+    QVProfileWndID npWindowID() const override;
+    settingform::QVProfileContentController* npForm() const override;
+    QSharedPointer<QVDisplayObject> npDisplayObject() const override;
+    QWidget* npCoverParent() const override;
+    QRect npCoverFrame() const override;
+    void npSetCommandEnabled(bool on) override;
+    void npSetWindowEnabled(bool on) override;
+    void npFocusUnderCover() override;
+    bool npWindowOpen() const override;
+    void npCancelled() override;
 
     // The height of the menu bar the window's layout carries, as the window was last fitted for.
     int menuBarHeight() const;
@@ -463,6 +465,7 @@ private:
     qv::dazu::QVCoverView* coverViewForMenu_ = nullptr;
     qv::dazu::QVCoverView* coverViewForWnd_ = nullptr;
     DisableCoverViewForNP* coverViewForNP_ = nullptr;
+    std::unique_ptr<NPStateController> np_;
     std::unique_ptr<QVIconSelectWndController> iconWindow_;
     QPointer<QMenu> lastMenu_;
     std::unique_ptr<QMimeData> dragData_;

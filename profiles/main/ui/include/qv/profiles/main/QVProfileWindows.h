@@ -123,7 +123,23 @@ public:
     explicit QVAddProfileWndController(QObject* parent = nullptr);
     ZQWindowState zq;
     bool isSelectZQTem = false;
-    bool hasSelectedTemplateRow = false;
+
+    // What the entry controller's refresh of a scanner's state does to the window's covers.
+    virtual bool hasSelectedTemplateRow() const { return false; }
+    virtual void enableFirmLink() { note("enableFirmLink"); }
+    // false lays the window cover over the window and disables closing; true lifts it.
+    virtual void setEnableForZQ(bool bEnable) {
+        note(QStringLiteral("setEnableForZQ %1").arg(bEnable ? 1 : 0));
+    }
+    virtual void updateTemplateStateForZQ(bool isHaveCancel, qint64 state) {
+        note(QStringLiteral("updateTemplateStateForZQ %1 %2").arg(isHaveCancel ? 1 : 0).arg(state));
+    }
+    virtual void addEditWndStateUpdateForZQ() { note("addEditWndStateUpdateForZQ 2"); }
+    // Lifts the cover and gives Add back.
+    virtual void releaseCoverForZQ() {
+        zq.coverViewForZQHidden = true;
+        note("enableBtnAdd");
+    }
 };
 
 class QVEditProfileWndController : public QVProfileWndControllerBase {
