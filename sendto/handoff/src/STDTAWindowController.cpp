@@ -933,18 +933,7 @@ QString STDTAWindowController::saveEditInfo() {
     }
     // The edited copies go below the helper's edit folder.
     if (!QDir().mkpath(g_dragEditPath)) return {};
-    bool anyEdit = false;
-    for (const QVariant& v : arrFilesEditInfo_) {
-        const QVariantMap records = v.toMap();
-        for (auto it = records.cbegin(); it != records.cend(); ++it)
-            anyEdit = anyEdit || !it.value().toMap().value(kEdited).toMap().isEmpty();
-    }
-    if (!anyEdit) {
-        // Nothing to copy: an empty folder of edited copies.
-        const QString folder = QDir(g_dragEditPath).filePath(QStringLiteral("STDFiles"));
-        QDir(folder).removeRecursively();
-        return QDir().mkpath(folder) ? folder : QString();
-    }
+    // Without page edits the folder is made empty.
     return mainView_->saveFileToTemporary(arrFilesEditInfo_, compress, creator);
 }
 
