@@ -11202,11 +11202,11 @@
     </message>
     <message>
         <source>HandOff/STF_BOX_TITLE</source>
-        <translation>Documents</translation>
+        <translation>Scanned Documents</translation>
     </message>
     <message>
         <source>HandOff/STF_BOX_PREVIEW_TITLE</source>
-        <translation>Preview</translation>
+        <translation>Page Preview</translation>
     </message>
     <message>
         <source>HandOff/SCALE_SLIDER_TOOLTIP</source>

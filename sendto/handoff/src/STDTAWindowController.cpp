@@ -117,7 +117,7 @@ STDTAWindowController::STDTAWindowController(STDTAFiles* files) : files_(files) 
     window_ = window;
     window->setObjectName(QStringLiteral("STDTAWindowController"));
     window->setWindowTitle(ownText("IDS_PREVIEW_TITLE"));
-    window->setMinimumSize(820, 540);
+    window->setMinimumSize(960, 560);
     window->installEventFilter(this);
 
     tvFileList_ = new STDTAFileListTableView(0, kColumns, window);
@@ -154,10 +154,11 @@ STDTAWindowController::STDTAWindowController(STDTAFiles* files) : files_(files) 
     scaleSlider_ = new preview::STOZoomSlider(mainView_, window);
     scaleSlider_->setObjectName(QStringLiteral("scaleSlider"));
     scaleSlider_->setToolTip(ownText("SCALE_SLIDER_TOOLTIP"));
-    scaleSlider_->setFixedWidth(140);
+    scaleSlider_->setFixedWidth(120);
     txtPageIndex_ = new QLabel(window);
     txtPageIndex_->setObjectName(QStringLiteral("txtPageIndex"));
-    txtPageIndex_->setMinimumWidth(70);
+    txtPageIndex_->setMinimumWidth(80);
+    txtPageIndex_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     txtPageIndex_->setAlignment(Qt::AlignCenter);
 
     const bool rtl = isArabicOC();
@@ -193,6 +194,7 @@ STDTAWindowController::STDTAWindowController(STDTAFiles* files) : files_(files) 
     theOpenInFinderBtn_->hide(); // the hand-off window shows the files itself
     btnCancle_ = new QVColorButton(window);
     btnCancle_->setObjectName(QStringLiteral("btnCancle"));
+    btnCancle_->makeCancelButton();
     btnCancle_->setText(text("IDS_BTN_CANCEl"));
     btnCancle_->setFixedSize(110, 28);
     btnCancle_->setCornerRadius(5);
