@@ -19,6 +19,7 @@
 #include "qv/testing/WidgetApp.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QLabel>
@@ -912,4 +913,96 @@ TEST_F(ClassicWindow, Pictures) {
         waitClosed(*w);
     }
     QApplication::setPalette(qv::testing::windowPalette(false));
+}
+
+// The shipped HandOffApp by real clicks: Open, Next three times and a turn of the second
+// document's first page, Previous into the first document's last page and a turn there, a refused
+// and an accepted name typed into the list, and Save; the files show every step. The places of the
+// controls come from the same windows laid out in this process.
+TEST_F(ClassicWindow, TheShippedProgramEditsByRealClicks) {
+    if (xdotool().isEmpty()) GTEST_SKIP() << "xdotool is not installed";
+    const Scan scan = documents({{"report", true, 3}, {"photos", false, 2}});
+    QPoint openAt, cancelAt;
+    QMap<QString, QPoint> at;
+    {
+        auto w = open(scan, HandOffAppBundle::anyApplication);
+        openAt = w->openBtn->mapTo(w.get(), w->openBtn->rect().center());
+        cancelAt = w->btnCancel->mapTo(w.get(), w->btnCancel->rect().center());
+        STDTAWindowController* c = openClassic(*w);
+        ASSERT_TRUE(c);
+        QWidget* win = c->window();
+        for (const char* name : {"btnNextPage", "btnPreviousPage", "btnLeftRotate", "btnRightRotate", "btnOK"}) {
+            QWidget* part = win->findChild<QWidget*>(QLatin1String(name));
+            ASSERT_TRUE(part) << name;
+            at.insert(QLatin1String(name), part->mapTo(win, part->rect().center()));
+        }
+        QTableWidget* list = c->fileList();
+        at.insert("name", list->viewport()->mapTo(win, list->visualItemRect(list->item(0, 1)).center()));
+        win->close();
+        waitClosed(*w);
+    }
+    use(*identityForProgram("HandOffApp"));
+    ASSERT_TRUE(qv::plist::writePlist(
+        getDragSettingFileName(g_dragAppName),
+        QVariantMap{{"UI", QVariantMap{{"Window PositionX", 40.0}, {"Window PositionY", 40.0}, {"Launch Nums", 0}}}},
+        qv::plist::Format::Xml));
+    const QString alerts = tempDir("alerts") + "/alerts.txt";
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QV_ALERT_RECORD", alerts);
+    env.insert("QV_ALERT_ANSWER", "1");
+    QProcess program;
+    program.setProcessEnvironment(env);
+    program.setProcessChannelMode(QProcess::ForwardedChannels);
+    program.start(QStringLiteral(QV_HANDOFF_BIN) + "/HandOffApp", {scan.plist});
+    ASSERT_TRUE(program.waitForStarted());
+    const QString window = searchWindow(getLocalString("HandOffAPPIDS_NAME"));
+    ASSERT_FALSE(window.isEmpty());
+    const auto clickAt = [](const QPoint& p) {
+        tool(xdotool(), {"mousemove", "--sync", QString::number(p.x()), QString::number(p.y()), "click", "1"});
+    };
+    clickAt(windowOrigin(window) + openAt);
+    const QString classic = searchWindow(getLocalString("HandOff/IDS_PREVIEW_TITLE"));
+    ASSERT_FALSE(classic.isEmpty());
+    const QPoint origin = windowOrigin(classic);
+    for (int i = 0; i < 3; ++i)
+        clickAt(origin + at["btnNextPage"]);
+    clickAt(origin + at["btnRightRotate"]);
+    clickAt(origin + at["btnPreviousPage"]);
+    clickAt(origin + at["btnLeftRotate"]);
+    const auto typeName = [&](const QString& name) {
+        clickAt(origin + at["name"]);
+        tool(xdotool(), {"windowfocus", "--sync", classic});
+        tool(xdotool(), {"key", "ctrl+a", "BackSpace"});
+        tool(xdotool(), {"type", "--delay", "30", name});
+        tool(xdotool(), {"key", "Return"});
+    };
+    typeName(".hidden");
+    ASSERT_TRUE(waitFor([&] { return readText(alerts).contains("SYE_FILE_CANT_BE_USED"); }));
+    typeName("Quarterly");
+    clickAt(origin + at["btnOK"]);
+
+    // The run folder's files after the save.
+    const QString root = getTempFolderPath(g_dragAppName);
+    QString saved;
+    ASSERT_TRUE(waitFor([&] {
+        QDirIterator it(root, {"Quarterly.pdf"}, QDir::Files, QDirIterator::Subdirectories);
+        saved = it.hasNext() ? it.next() : QString();
+        return !saved.isEmpty() && tool(xdotool(), {"search", "--onlyvisible", "--name",
+                                                    "^" + getLocalString("HandOff/IDS_PREVIEW_TITLE") + "$"})
+                                       .trimmed()
+                                       .isEmpty();
+    })) << readText(alerts).toStdString();
+    int status = -1;
+    preview_test::run("qpdf", {"--check", saved}, &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(preview_test::pdfRotations(saved), (std::vector<int>{0, 0, 270}));
+    const QString folder = QFileInfo(saved).absolutePath();
+    EXPECT_EQ(QImage(folder + "/photos_1.jpg").size(), QSize(100, 161));
+    EXPECT_EQ(QImage(folder + "/photos_2.jpg").size(), QSize(162, 100));
+    EXPECT_FALSE(QFileInfo::exists(folder + "/report.pdf"));
+
+    // The hand-off window's Cancel, answered Don't Delete, ends the helper.
+    clickAt(windowOrigin(window) + cancelAt);
+    ASSERT_TRUE(program.waitForFinished(60000));
+    EXPECT_EQ(program.exitCode(), 0);
 }
