@@ -8,7 +8,6 @@
 #include "sendto/handoff/QVHandOffAppUtil.h"
 #include "sendto/handoff/STDTAWindowController.h"
 
-#include "PreviewFixtures.h"
 #include "qv/preview/STOMainView.h"
 
 #include "qv/Paths.h"
@@ -24,6 +23,9 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QPushButton>
 #include <QFile>
 #include <QMimeData>
@@ -672,6 +674,41 @@ struct Document {
     int pages;
 };
 
+// A PDF of text pages that names the suite as its creator.
+bool makePdf(const QString& path, int pages) {
+    QPdfWriter pdf(path);
+    pdf.setCreator(QStringLiteral("Quvindra Zove"));
+    pdf.setPageSize(QPageSize(QPageSize::Letter));
+    QPainter painter(&pdf);
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPointSize(40);
+    painter.setFont(font);
+    for (int p = 1; p <= pages; ++p) {
+        if (p > 1) pdf.newPage();
+        painter.drawText(QPointF(1200, 1600), QStringLiteral("Page %1").arg(p));
+    }
+    return painter.end();
+}
+
+bool makeJpeg(const QString& path, int w, int h) {
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(QColor(200, 210, 220));
+    image.setDotsPerMeterX(7874); // 200 dpi
+    image.setDotsPerMeterY(7874);
+    return image.save(path, "JPG");
+}
+
+// Each page's turn, from pdfinfo.
+std::vector<int> pdfRotations(const QString& path) {
+    std::vector<int> turns;
+    static const QRegularExpression rot(QStringLiteral("^Page\\s+\\d+ rot:\\s+(\\d+)"));
+    for (const QString& line : tool("pdfinfo", {"-f", "1", "-l", "999", path}).split(u'\n')) {
+        const QRegularExpressionMatch m = rot.match(line);
+        if (m.hasMatch()) turns.push_back(m.captured(1).toInt());
+    }
+    return turns;
+}
+
 Scan documents(const QList<Document>& docs) {
     Scan scan({});
     QVariantList data;
@@ -679,13 +716,13 @@ Scan documents(const QList<Document>& docs) {
         QVariantList files;
         if (d.pdf) {
             const QString path = scan.path(d.name + ".pdf");
-            EXPECT_TRUE(preview_test::makeTextPdf(path, d.pages, "Quvindra Zove"));
+            EXPECT_TRUE(makePdf(path, d.pages));
             files << QVariantMap{{"FilePath", path}};
         } else {
             for (int p = 1; p <= d.pages; ++p) {
                 const QString path = scan.path(QStringLiteral("%1_%2.jpg").arg(d.name).arg(p));
                 // Landscape pages, so that a turn shows in the saved file's size.
-                EXPECT_TRUE(preview_test::makeJpeg(path, 160 + p, 100, 200, {}));
+                EXPECT_TRUE(makeJpeg(path, 160 + p, 100));
                 files << QVariantMap{{"FilePath", path}};
             }
         }
@@ -820,10 +857,10 @@ TEST_F(ClassicWindow, PagesRunAcrossDocumentsNamesAreCheckedAndSaveWritesTheEdit
     EXPECT_TRUE(w->initialPaths.contains(saved)) << w->initialPaths.join(',').toStdString();
     EXPECT_FALSE(QFileInfo::exists(g_dragScanPath + "/report.pdf"));
     int status = -1;
-    preview_test::run("qpdf", {"--check", saved}, &status);
+    tool("qpdf", {"--check", saved}, &status);
     EXPECT_EQ(status, 0);
     EXPECT_TRUE(tool("pdfinfo", {saved}).contains(QRegularExpression("Pages:\\s+3")));
-    EXPECT_EQ(preview_test::pdfRotations(saved), (std::vector<int>{0, 90, 0}));
+    EXPECT_EQ(pdfRotations(saved), (std::vector<int>{0, 90, 0}));
     // No backup is left, the rewritten list names the new file, and the zip was made anew.
     EXPECT_TRUE(QDir(g_dragScanPath).entryList({".~tmp*"}, QDir::Files | QDir::Hidden).isEmpty());
     EXPECT_TRUE(getPlistArr(g_newplistPath).contains(saved));
@@ -993,9 +1030,9 @@ TEST_F(ClassicWindow, TheShippedProgramEditsByRealClicks) {
                                        .isEmpty();
     })) << readText(alerts).toStdString();
     int status = -1;
-    preview_test::run("qpdf", {"--check", saved}, &status);
+    tool("qpdf", {"--check", saved}, &status);
     EXPECT_EQ(status, 0);
-    EXPECT_EQ(preview_test::pdfRotations(saved), (std::vector<int>{0, 0, 270}));
+    EXPECT_EQ(pdfRotations(saved), (std::vector<int>{0, 0, 270}));
     const QString folder = QFileInfo(saved).absolutePath();
     EXPECT_EQ(QImage(folder + "/photos_1.jpg").size(), QSize(100, 161));
     EXPECT_EQ(QImage(folder + "/photos_2.jpg").size(), QSize(162, 100));
