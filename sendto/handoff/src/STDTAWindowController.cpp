@@ -131,7 +131,8 @@ STDTAWindowController::STDTAWindowController(STDTAFiles* files) : files_(files) 
     tvFileList_->setWordWrap(false);
     tvFileList_->rowChangeBefore = [this] { setFilesEditInfo(nCurrentFileIndex_); };
     tvFileList_->mayEdit = [this](int row) { return !isLocked(row); };
-    connect(tvFileList_, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) { nameEdited(item); });
+    connect(tvFileList_, &QTableWidget::itemChanged, this,
+            [this](QTableWidgetItem* item) { nameEdited(item); });
     connect(tvFileList_, &QTableWidget::currentCellChanged, this,
             [this](int row, int, int, int) { selectionChanged(row); });
     // A click into a header ends a running edit.
@@ -169,12 +170,14 @@ STDTAWindowController::STDTAWindowController(STDTAFiles* files) : files_(files) 
         return b;
     };
     // Arrows point the way the pages run; mirrored in Arabic.
-    btnTopPage_ = button("btnTopPage", rtl ? QStringLiteral("\u21E5") : QStringLiteral("\u21E4"), "TOP_PAGE_TOOLTIP");
-    btnPreviousPage_ =
-        button("btnPreviousPage", rtl ? QStringLiteral("\u25B6") : QStringLiteral("\u25C0"), "PREVIOUS_PAGE_TOOLTIP");
-    btnNextPage_ = button("btnNextPage", rtl ? QStringLiteral("\u25C0") : QStringLiteral("\u25B6"), "NEXT_PAGE_TOOLTIP");
-    btnBottomPage_ =
-        button("btnBottomPage", rtl ? QStringLiteral("\u21E4") : QStringLiteral("\u21E5"), "BOTTOM_PAGE_TOOLTIP");
+    btnTopPage_ =
+        button("btnTopPage", rtl ? QStringLiteral("\u21E5") : QStringLiteral("\u21E4"), "TOP_PAGE_TOOLTIP");
+    btnPreviousPage_ = button("btnPreviousPage", rtl ? QStringLiteral("\u25B6") : QStringLiteral("\u25C0"),
+                              "PREVIOUS_PAGE_TOOLTIP");
+    btnNextPage_ =
+        button("btnNextPage", rtl ? QStringLiteral("\u25C0") : QStringLiteral("\u25B6"), "NEXT_PAGE_TOOLTIP");
+    btnBottomPage_ = button("btnBottomPage", rtl ? QStringLiteral("\u21E4") : QStringLiteral("\u21E5"),
+                            "BOTTOM_PAGE_TOOLTIP");
     btnLeftRotate_ = button("btnLeftRotate", QStringLiteral("\u21B6"), "LEFT_ROTATE_TOOLTIP");
     btnRightRotate_ = button("btnRightRotate", QStringLiteral("\u21B7"), "RIGHT_ROTATE_TOOLTIP");
     btnImageDelete_ = button("btnImageDelete", QStringLiteral("\u2715"), "IMAGE_DELETE_TOOLTIP");
@@ -235,8 +238,8 @@ STDTAWindowController::STDTAWindowController(STDTAFiles* files) : files_(files) 
     auto* previewLayout = new QVBoxLayout(previewBox);
     previewLayout->addWidget(scroll_, 1);
     auto* pages = new QHBoxLayout;
-    for (QWidget* w : std::initializer_list<QWidget*>{btnTopPage_, btnPreviousPage_, txtPageIndex_, btnNextPage_,
-                                                      btnBottomPage_})
+    for (QWidget* w : std::initializer_list<QWidget*>{btnTopPage_, btnPreviousPage_, txtPageIndex_,
+                                                      btnNextPage_, btnBottomPage_})
         pages->addWidget(w);
     pages->addStretch(1);
     for (QWidget* w : std::initializer_list<QWidget*>{btnLeftRotate_, btnRightRotate_, btnImageDelete_})
@@ -286,7 +289,8 @@ bool STDTAWindowController::eventFilter(QObject* watched, QEvent* event) {
     if (watched == window_ && event->type() == QEvent::Close) {
         // The close box is Cancel: the window never closes by itself.
         event->ignore();
-        if (onCancel) QTimer::singleShot(0, this, [this] {
+        if (onCancel)
+            QTimer::singleShot(0, this, [this] {
                 if (onCancel) onCancel();
             });
         return true;
@@ -333,9 +337,8 @@ void STDTAWindowController::setDataSource() {
 
 void STDTAWindowController::initMainWindow() {
     nCurrentFileIndex_ = 0;
-    tvFileList_->setHorizontalHeaderLabels(
-        {ownText("STF_FILE_NO_TITLE"), ownText("STF_FILE_TITLE_TITLE"), text("STF_FILE_TYPE_TITLE"),
-         text("IDS_Metabasic_totalpage")});
+    tvFileList_->setHorizontalHeaderLabels({ownText("STF_FILE_NO_TITLE"), ownText("STF_FILE_TITLE_TITLE"),
+                                            text("STF_FILE_TYPE_TITLE"), text("IDS_Metabasic_totalpage")});
     tvFileList_->setColumnWidth(kNumber, 40);
     tvFileList_->setColumnWidth(kType, 52);
     tvFileList_->setColumnWidth(kPage, 52);
@@ -343,7 +346,8 @@ void STDTAWindowController::initMainWindow() {
     const int count = int(integerOf(old.value(QStringLiteral("ContentsCount"))));
     for (int d = 1; d <= count; ++d)
         initFilesEditInfo(old.value(contentKey(d)).toMap());
-    if (count > 0) files_->setSaveFolder(QFileInfo(firstPath(old.value(contentKey(1)).toMap())).absolutePath());
+    if (count > 0)
+        files_->setSaveFolder(QFileInfo(firstPath(old.value(contentKey(1)).toMap())).absolutePath());
     reloadList();
     nCurrentFileIndex_ = -1;
     if (documentCount() > 0) {
@@ -365,11 +369,12 @@ void STDTAWindowController::initFilesEditInfo(const QVariantMap& content) {
         const QVariantMap f = list.at(i).toMap();
         if (!f.contains(kFilePath) || !f.contains(kFileID)) continue;
         const QString path = f.value(kFilePath).toString();
-        records.insert(f.value(kFileID).toString(),
-                       QVariantMap{{kModifyDate, modified(path)},
-                                   {kRecordPath, path},
-                                   {kRecordIndex, i + 1},
-                                   {QStringLiteral("Password"), f.value(QStringLiteral("Password")).toString()}});
+        records.insert(
+            f.value(kFileID).toString(),
+            QVariantMap{{kModifyDate, modified(path)},
+                        {kRecordPath, path},
+                        {kRecordIndex, i + 1},
+                        {QStringLiteral("Password"), f.value(QStringLiteral("Password")).toString()}});
     }
     arrFilesEditInfo_ << records;
 }
@@ -384,7 +389,8 @@ QVariantMap STDTAWindowController::document(int index) const {
 
 bool STDTAWindowController::isLocked(int index) const {
     const QVariantMap c = document(index);
-    return c.contains(QStringLiteral("ExportStatus")) && integerOf(c.value(QStringLiteral("ExportStatus"))) == 0;
+    return c.contains(QStringLiteral("ExportStatus")) &&
+           integerOf(c.value(QStringLiteral("ExportStatus"))) == 0;
 }
 
 void STDTAWindowController::reloadList() {
@@ -396,7 +402,8 @@ void STDTAWindowController::reloadList() {
         const QVariantMap content = document(r);
         auto cell = [&](int column, const QString& value, bool editable) {
             auto* item = new QTableWidgetItem(value);
-            item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | (editable ? Qt::ItemIsEditable : Qt::NoItemFlags));
+            item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable |
+                           (editable ? Qt::ItemIsEditable : Qt::NoItemFlags));
             tvFileList_->setItem(r, column, item);
         };
         cell(kNumber, QString::number(r + 1), false);
@@ -433,7 +440,8 @@ void STDTAWindowController::nameEdited(QTableWidgetItem* item) {
     if (code != 0) {
         // The cell shows the old name again before the message.
         QTimer::singleShot(0, this, [this, row] { showStoredName(row); });
-        alertOK(code == kNameEmpty ? QStringLiteral("MSG_FILE_NAME_EMPTY") : QStringLiteral("SYE_FILE_CANT_BE_USED"));
+        alertOK(code == kNameEmpty ? QStringLiteral("MSG_FILE_NAME_EMPTY")
+                                   : QStringLiteral("SYE_FILE_CANT_BE_USED"));
         return;
     }
     QVariantMap contents = files_->getContentsInfo();
@@ -469,7 +477,8 @@ bool STDTAWindowController::runOK() {
         strChangedFileName_.clear();
         tvFileList_->setCurrentIndex(QModelIndex());
         tvFileList_->setCurrentCell(row, kName);
-        if (!strChangedFileName_.isEmpty() && checkFileNameIsAvailable(strChangedFileName_) != 0) return false;
+        if (!strChangedFileName_.isEmpty() && checkFileNameIsAvailable(strChangedFileName_) != 0)
+            return false;
     }
     const QString same = isFileNameSameExist();
     if (!same.isEmpty()) {
@@ -564,7 +573,8 @@ void STDTAWindowController::setPageRotateInfo() {
             it.value() = r;
         }
     } else {
-        infos = records.value(fileList.value(0).toMap().value(kFileID).toString()).toMap().value(kEdited).toMap();
+        infos =
+            records.value(fileList.value(0).toMap().value(kFileID).toString()).toMap().value(kEdited).toMap();
     }
     arrFilesEditInfo_[nCurrentFileIndex_] = records;
     mainView_->setPageInfosDic(infos.isEmpty() ? nullptr : &infos, true);
@@ -619,8 +629,9 @@ void STDTAWindowController::refreshControls() {
     const int total = documentCount() > 0 ? getTotalPage_AllContents() : 0;
     scaleSlider_->sync();
     if (isArabic())
-        txtPageIndex_->setText(QStringLiteral("%1 / %2").arg(arabicDigitToIndianDigit(QString::number(page)),
-                                                             arabicDigitToIndianDigit(QString::number(total))));
+        txtPageIndex_->setText(
+            QStringLiteral("%1 / %2").arg(arabicDigitToIndianDigit(QString::number(page)),
+                                          arabicDigitToIndianDigit(QString::number(total))));
     else
         txtPageIndex_->setText(QStringLiteral("%1/%2").arg(page).arg(total));
     // Focus leaves a button that becomes disabled for its usable counterpart.
@@ -677,7 +688,8 @@ void STDTAWindowController::previousPage() {
 }
 
 void STDTAWindowController::nextPage() {
-    if (mainView_->getCurrentPage() >= mainView_->getPageCount() && nCurrentFileIndex_ + 1 < documentCount()) {
+    if (mainView_->getCurrentPage() >= mainView_->getPageCount() &&
+        nCurrentFileIndex_ + 1 < documentCount()) {
         selectContent(nCurrentFileIndex_ + 1, false);
     } else {
         mainView_->nextPage();
@@ -700,8 +712,12 @@ bool STDTAWindowController::rotateImage(int degrees) {
     const QVariantMap content = document(nCurrentFileIndex_);
     const QString first = firstPath(content);
     const QString checked = first.contains(QLatin1String(".jpg"))
-                                ? content.value(kFileDataArray).toList().value(mainView_->getCurrentPage() - 1)
-                                      .toMap().value(kFilePath).toString()
+                                ? content.value(kFileDataArray)
+                                      .toList()
+                                      .value(mainView_->getCurrentPage() - 1)
+                                      .toMap()
+                                      .value(kFilePath)
+                                      .toString()
                                 : first;
     if ((first.contains(QLatin1String(".jpg")) || first.contains(QLatin1String(".pdf"))) &&
         !preview::STOMainView::checkFileAccess(checked)) {
@@ -802,7 +818,8 @@ void STDTAWindowController::deleteImage() {
     QVariantMap contents = files_->getContentsInfo();
     if (!jpeg) {
         if (!mainView_->deletePage()) return wayOut(true);
-        content.insert(QStringLiteral("TotalPageCount"), int(integerOf(content.value(QStringLiteral("TotalPageCount")))) - 1);
+        content.insert(QStringLiteral("TotalPageCount"),
+                       int(integerOf(content.value(QStringLiteral("TotalPageCount")))) - 1);
         contents.insert(contentKey(d + 1), content);
         files_->updateContentsInfo(contents);
         // The loaded record's own entry follows.
@@ -811,7 +828,8 @@ void STDTAWindowController::deleteImage() {
         QVariantList data = scanContents.value(QStringLiteral("ContentsData")).toList();
         if (position >= 0 && position < data.size()) {
             QVariantMap entry = data.at(position).toMap();
-            entry.insert(QStringLiteral("TotalPageCount"), int(integerOf(entry.value(QStringLiteral("TotalPageCount")))) - 1);
+            entry.insert(QStringLiteral("TotalPageCount"),
+                         int(integerOf(entry.value(QStringLiteral("TotalPageCount")))) - 1);
             data[position] = entry;
             scanContents.insert(QStringLiteral("ContentsData"), data);
             dictScanContentInfo_.insert(QStringLiteral("CONTENTS"), scanContents);
@@ -868,7 +886,8 @@ void STDTAWindowController::deleteImage() {
             mainView_->setPageInfosDic(&newInfos, false);
             selectContent(d + 1, false);
         } else {
-            QVariantMap record{{QStringLiteral("FileCount"), int(fileList.size())}, {kFileDataArray, fileList}};
+            QVariantMap record{{QStringLiteral("FileCount"), int(fileList.size())},
+                               {kFileDataArray, fileList}};
             if (content.contains(QStringLiteral("ContentID")))
                 record.insert(QStringLiteral("ContentID"), content.value(QStringLiteral("ContentID")));
             mainView_->reSetSTOFileWithContentsInfo(record, p);
@@ -882,7 +901,8 @@ void STDTAWindowController::deleteImage() {
     }
     if (QTableWidgetItem* item = tvFileList_->item(nCurrentFileIndex_, kPage)) {
         const QSignalBlocker blocker(tvFileList_);
-        item->setText(QString::number(integerOf(document(nCurrentFileIndex_).value(QStringLiteral("TotalPageCount")))));
+        item->setText(
+            QString::number(integerOf(document(nCurrentFileIndex_).value(QStringLiteral("TotalPageCount")))));
     }
     refreshControls();
     if (hadFocus && btnImageDelete_->isEnabled()) btnImageDelete_->setFocus();
@@ -909,7 +929,8 @@ QVariantMap STDTAWindowController::getCompressType() const {
 QString STDTAWindowController::getEditFileCreator() const {
     const QVariantMap info = dictScanContentInfo_.value(QStringLiteral("INFO")).toMap();
     if (!info.contains(QStringLiteral("ScannerName"))) return {};
-    QString creator = QStringLiteral("Quvindra Zove #%1").arg(info.value(QStringLiteral("ScannerName")).toString());
+    QString creator =
+        QStringLiteral("Quvindra Zove #%1").arg(info.value(QStringLiteral("ScannerName")).toString());
     if (integerOf(info.value(QStringLiteral("AEDevice"))) == 1) creator += QStringLiteral("EZR");
     if (integerOf(info.value(QStringLiteral("ConnectMode"))) == 2) creator += QStringLiteral(" (W)");
     return creator;
@@ -1037,8 +1058,8 @@ int STDTAWindowController::SaveDirSaveLauncherResult(const QString& editFolder) 
             if (!renamed) continue;
             // A renamed document: each of its files takes the new name (JPEG pages after the first
             // with their serial), next to where it is.
-            const QString newName =
-                QVHandOffAppUtil::getNewFileNameWithTitle(QFileInfo(path).fileName(), newDisplayName, fi == 0 ? 0 : fi + 1);
+            const QString newName = QVHandOffAppUtil::getNewFileNameWithTitle(
+                QFileInfo(path).fileName(), newDisplayName, fi == 0 ? 0 : fi + 1);
             if (access(QFile::encodeName(path).constData(), W_OK) != 0) return kSaveRenameFailed;
             const QString newPath = QFileInfo(path).dir().filePath(newName);
             if (!QFileInfo::exists(newPath)) {
@@ -1048,7 +1069,8 @@ int STDTAWindowController::SaveDirSaveLauncherResult(const QString& editFolder) 
                 if (fi < entryFiles.size()) entryFiles[fi] = ef;
             } else {
                 // The name is held by a file of the batch that is renamed too: parked for now.
-                const QString parked = QDir(g_dragEditPath).filePath(QUuid::createUuid().toString(QUuid::Id128));
+                const QString parked =
+                    QDir(g_dragEditPath).filePath(QUuid::createUuid().toString(QUuid::Id128));
                 QDir().mkpath(parked);
                 const QString temp = QDir(parked).filePath(newName);
                 if (fs::renameNoReplace(path.toStdString(), temp.toStdString())) return kSaveRenameFailed;
@@ -1121,7 +1143,8 @@ void STDTAWindowController::setArrDeleteFilePath() {
         if (!oc.contains(QStringLiteral("ContentID"))) continue;
         const qint64 id = integerOf(oc.value(QStringLiteral("ContentID")));
         for (const QVariant& f : oc.value(kFileDataArray).toList()) {
-            if (remaining.contains(id) && remaining.value(id).contains(f.toMap().value(kFileID).toString())) continue;
+            if (remaining.contains(id) && remaining.value(id).contains(f.toMap().value(kFileID).toString()))
+                continue;
             const QString path = f.toMap().value(kFilePath).toString();
             if (QFileInfo::exists(path)) fs::removeFile(path.toStdString());
             const QString oldPath = f.toMap().value(QStringLiteral("OldFilePath")).toString();
@@ -1160,7 +1183,8 @@ bool STDTAMainControllor::open(const QString& plistPath) {
     objWindowControllor_->onSave = [this] { OK(); };
     objWindowControllor_->onCancel = [this] { cancel(); };
     objWindowControllor_->onExit = [this] { exitAction(); };
-    if (!objWindowControllor_->setContentInfo({{QStringLiteral("Path"), QStringList{plistPath}}})) return false;
+    if (!objWindowControllor_->setContentInfo({{QStringLiteral("Path"), QStringList{plistPath}}}))
+        return false;
     objWindowControllor_->initView();
     objWindowControllor_->setDataSource();
     objWindowControllor_->initMainWindow();
@@ -1185,7 +1209,8 @@ void STDTAMainControllor::OK() {
     }
     if (!w->runOK()) return;
     const QVariantMap contents = stfFiles_.getContentsInfo();
-    for (int i = 1; i <= plist::variantAsInteger(contents.value(QStringLiteral("ContentsCount"))).value_or(0); ++i)
+    for (int i = 1; i <= plist::variantAsInteger(contents.value(QStringLiteral("ContentsCount"))).value_or(0);
+         ++i)
         for (const QVariant& f : contents.value(contentKey(i)).toMap().value(kFileDataArray).toList()) {
             const QString path = f.toMap().value(kFilePath).toString();
             if (!QFileInfo::exists(path)) {
@@ -1204,33 +1229,36 @@ void STDTAMainControllor::OK() {
     w->showSpinProgressIndicator();
     // The edited copies and the file work run on a thread of their own behind the sheet.
     auto folder = std::make_shared<QString>();
-    connect(&saveWatcher_, &QFutureWatcher<int>::finished, this, [this, folder] {
-        saving_ = false;
-        STDTAWindowController* w = objWindowControllor_;
-        if (!w) return;
-        w->hiddenSpinProgressIndicator();
-        const int result = saveWatcher_.result();
-        if (result != kSaveOK) {
-            w->callBackTempFile();
-            const char* key = result == kSaveRenameFailed   ? "IDS_ERR_Save_JpegCollectionResult"
-                              : result == kSaveReplaceFailed ? "STF_MSG_REPLACE_FAILED"
-                                                             : "STF_MSG_CONSERVE_FAILED";
-            appkit::Alert a;
-            a.key = QLatin1String(key);
-            a.style = 1;
-            a.title = g_dragAppTitleName;
-            a.message = g_dragAppTitleName;
-            a.informative = result == kSaveReplaceFailed ? text(key).arg(*folder) : text(key);
-            a.buttons = {text("QVMC_ALERT_OK_BUTTON")};
-            appkit::AlertPresenter::current().runModal(a);
-            return;
-        }
-        w->deleteTempFile();
-        const QString plistPath = g_newplistPath;
-        auto saved = saved_;
-        closeClassicWindow();
-        if (saved) saved(getPlistArr(plistPath));
-    }, Qt::SingleShotConnection);
+    connect(
+        &saveWatcher_, &QFutureWatcher<int>::finished, this,
+        [this, folder] {
+            saving_ = false;
+            STDTAWindowController* w = objWindowControllor_;
+            if (!w) return;
+            w->hiddenSpinProgressIndicator();
+            const int result = saveWatcher_.result();
+            if (result != kSaveOK) {
+                w->callBackTempFile();
+                const char* key = result == kSaveRenameFailed    ? "IDS_ERR_Save_JpegCollectionResult"
+                                  : result == kSaveReplaceFailed ? "STF_MSG_REPLACE_FAILED"
+                                                                 : "STF_MSG_CONSERVE_FAILED";
+                appkit::Alert a;
+                a.key = QLatin1String(key);
+                a.style = 1;
+                a.title = g_dragAppTitleName;
+                a.message = g_dragAppTitleName;
+                a.informative = result == kSaveReplaceFailed ? text(key).arg(*folder) : text(key);
+                a.buttons = {text("QVMC_ALERT_OK_BUTTON")};
+                appkit::AlertPresenter::current().runModal(a);
+                return;
+            }
+            w->deleteTempFile();
+            const QString plistPath = g_newplistPath;
+            auto saved = saved_;
+            closeClassicWindow();
+            if (saved) saved(getPlistArr(plistPath));
+        },
+        Qt::SingleShotConnection);
     saveWatcher_.setFuture(QtConcurrent::run([w, folder] {
         *folder = w->saveEditInfo();
         return w->SaveDirSaveLauncherResult(*folder);

@@ -20,16 +20,16 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QPushButton>
-#include <QFile>
-#include <QMimeData>
 #include <QProcess>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTest>
@@ -760,7 +760,8 @@ protected:
         w.move(0, 0);
         w.show();
         // A button takes no second press within 0.1 s of its click.
-        EXPECT_TRUE(waitFor([&] { return w.isVisible() && w.openBtn->isEnabled() && !w.openBtn->bActionIn(); }));
+        EXPECT_TRUE(
+            waitFor([&] { return w.isVisible() && w.openBtn->isEnabled() && !w.openBtn->bActionIn(); }));
         click(w.openBtn);
         EXPECT_TRUE(waitFor([&] {
             auto* c = qobject_cast<STDTAMainControllor*>(w.classicWindow());
@@ -811,7 +812,8 @@ TEST_F(ClassicWindow, PagesRunAcrossDocumentsNamesAreCheckedAndSaveWritesTheEdit
     // Next three times: the second document's first page is page 4 of 5.
     for (const char* expected : {"2/5", "3/5", "4/5"}) {
         click(part<QPushButton>(win, "btnNextPage"));
-        ASSERT_TRUE(waitFor([&] { return page->text() == expected; })) << expected << " " << page->text().toStdString();
+        ASSERT_TRUE(waitFor([&] { return page->text() == expected; }))
+            << expected << " " << page->text().toStdString();
     }
     EXPECT_EQ(c->currentDocument(), 1);
     // Previous goes into the first document's last page.
@@ -968,7 +970,8 @@ TEST_F(ClassicWindow, TheShippedProgramEditsByRealClicks) {
         STDTAWindowController* c = openClassic(*w);
         ASSERT_TRUE(c);
         QWidget* win = c->window();
-        for (const char* name : {"btnNextPage", "btnPreviousPage", "btnLeftRotate", "btnRightRotate", "btnOK"}) {
+        for (const char* name :
+             {"btnNextPage", "btnPreviousPage", "btnLeftRotate", "btnRightRotate", "btnOK"}) {
             QWidget* part = win->findChild<QWidget*>(QLatin1String(name));
             ASSERT_TRUE(part) << name;
             at.insert(QLatin1String(name), part->mapTo(win, part->rect().center()));
@@ -981,7 +984,8 @@ TEST_F(ClassicWindow, TheShippedProgramEditsByRealClicks) {
     use(*identityForProgram("HandOffApp"));
     ASSERT_TRUE(qv::plist::writePlist(
         getDragSettingFileName(g_dragAppName),
-        QVariantMap{{"UI", QVariantMap{{"Window PositionX", 40.0}, {"Window PositionY", 40.0}, {"Launch Nums", 0}}}},
+        QVariantMap{
+            {"UI", QVariantMap{{"Window PositionX", 40.0}, {"Window PositionY", 40.0}, {"Launch Nums", 0}}}},
         qv::plist::Format::Xml));
     const QString alerts = tempDir("alerts") + "/alerts.txt";
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -995,7 +999,8 @@ TEST_F(ClassicWindow, TheShippedProgramEditsByRealClicks) {
     const QString window = searchWindow(getLocalString("HandOffAPPIDS_NAME"));
     ASSERT_FALSE(window.isEmpty());
     const auto clickAt = [](const QPoint& p) {
-        tool(xdotool(), {"mousemove", "--sync", QString::number(p.x()), QString::number(p.y()), "click", "1"});
+        tool(xdotool(),
+             {"mousemove", "--sync", QString::number(p.x()), QString::number(p.y()), "click", "1"});
     };
     clickAt(windowOrigin(window) + openAt);
     const QString classic = searchWindow(getLocalString("HandOff/IDS_PREVIEW_TITLE"));
