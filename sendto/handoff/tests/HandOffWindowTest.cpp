@@ -931,9 +931,17 @@ TEST_F(ClassicWindow, DeletingAJpegPageKeepsTheLaterTurnAndCancelAsks) {
 }
 
 TEST_F(ClassicWindow, Pictures) {
-    for (const bool dark : {false, true}) {
-        QPalette palette = qv::testing::windowPalette(dark);
-        if (dark) {
+    struct Case {
+        const char* name;
+        bool dark, arabic;
+    } cases[] = {{"handoff-classic-light", false, false},
+                 {"handoff-classic-dark", true, false},
+                 {"handoff-classic-arabic", false, true}};
+    for (const Case& k : cases) {
+        QLocale::setDefault(k.arabic ? QLocale(QLocale::Arabic, QLocale::Egypt)
+                                     : QLocale(QLocale::English, QLocale::UnitedStates));
+        QPalette palette = qv::testing::windowPalette(k.dark);
+        if (k.dark) {
             palette.setColor(QPalette::Base, QColor(30, 30, 30));
             palette.setColor(QPalette::Text, Qt::white);
             palette.setColor(QPalette::Button, QColor(70, 70, 70));
@@ -944,9 +952,10 @@ TEST_F(ClassicWindow, Pictures) {
         auto w = open(scan, HandOffAppBundle::anyApplication);
         STDTAWindowController* c = openClassic(*w);
         ASSERT_TRUE(c);
+        // In Arabic the page text has Arabic-Indic digits and spaces around its slash.
+        EXPECT_EQ(c->pageText(), k.arabic ? QStringLiteral("\u0661 / \u0663") : QStringLiteral("1/3"));
         qv::testing::compareWithGoldenOnceSettled([&] { return c->window()->grab().toImage(); },
-                                                  QStringLiteral(QV_GOLDEN_DIR),
-                                                  dark ? "handoff-classic-dark" : "handoff-classic-light");
+                                                  QStringLiteral(QV_GOLDEN_DIR), k.name);
         recorder()->setAnswer(0);
         c->window()->close();
         waitClosed(*w);
