@@ -930,6 +930,39 @@ TEST_F(ClassicWindow, DeletingAJpegPageKeepsTheLaterTurnAndCancelAsks) {
     EXPECT_EQ(QImage(g_dragScanPath + "/pages_1.jpg").size(), QSize(161, 100));
 }
 
+// Deleting the only page of a document removes the document: the following one is shown, and Save
+// leaves it out of the rewritten list and removes its file.
+TEST_F(ClassicWindow, DeletingADocumentsOnlyPageRemovesTheDocument) {
+    STDTAWindowController::firstShowDeleteMsg() = true; // asked already in this run
+    const Scan scan = documents({{"first", true, 2}, {"middle", true, 1}, {"last", false, 1}});
+    auto w = open(scan, HandOffAppBundle::anyApplication);
+    STDTAWindowController* c = openClassic(*w);
+    ASSERT_TRUE(c);
+    QWidget* win = c->window();
+    QLabel* page = part<QLabel>(win, "txtPageIndex");
+    click(part<QPushButton>(win, "btnNextPage"));
+    click(part<QPushButton>(win, "btnNextPage"));
+    ASSERT_TRUE(waitFor([&] { return page->text() == "3/4"; }));
+    ASSERT_EQ(c->currentDocument(), 1);
+    const int before = int(recorder()->alerts().size());
+    click(part<QPushButton>(win, "btnImageDelete"));
+    ASSERT_TRUE(waitFor([&] { return c->fileList()->rowCount() == 2; }));
+    EXPECT_EQ(int(recorder()->alerts().size()), before); // no second question in a run
+    EXPECT_EQ(c->currentDocument(), 1);
+    EXPECT_EQ(c->fileList()->item(1, 1)->text(), "last");
+    EXPECT_EQ(page->text(), "3/3");
+    const QString middle = g_dragScanPath + "/middle.pdf";
+    ASSERT_TRUE(QFileInfo::exists(middle));
+    click(part<QVColorButton>(win, "btnOK"));
+    waitClosed(*w);
+    EXPECT_FALSE(QFileInfo::exists(middle));
+    const QVariantMap list = qv::plist::readPlist(g_newplistPath).toMap()["CONTENTS"].toMap();
+    EXPECT_EQ(list["ContentsCount"].toInt(), 2);
+    EXPECT_EQ(getPlistArr(g_newplistPath),
+              QStringList({g_dragScanPath + "/first.pdf", g_dragScanPath + "/last_1.jpg"}));
+    EXPECT_EQ(w->initialPaths, getPlistArr(g_newplistPath));
+}
+
 TEST_F(ClassicWindow, Pictures) {
     struct Case {
         const char* name;
