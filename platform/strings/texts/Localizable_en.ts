@@ -11197,7 +11197,7 @@
         <translation>Close</translation>
     </message>
     <message>
-        <source>HandOff/IDS_PREVIEW_TITLE</source>
+        <source>HandOff/EDIT_WINDOW_TITLE</source>
         <translation>Edit the Scanned Documents</translation>
     </message>
     <message>

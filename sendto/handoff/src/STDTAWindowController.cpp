@@ -56,11 +56,6 @@ QString text(const char* key) {
     return getLocalString(QLatin1String(key));
 }
 
-// The helper's own texts live under "HandOff/".
-QString ownText(const char* key) {
-    return getLocalString(QStringLiteral("HandOff/") + QLatin1String(key));
-}
-
 QString firstPath(const QVariantMap& content) {
     return content.value(kFileDataArray).toList().value(0).toMap().value(kFilePath).toString();
 }
@@ -116,7 +111,7 @@ STDTAWindowController::STDTAWindowController(STDTAFiles* files) : files_(files) 
     auto* window = new QWidget(nullptr, Qt::Window);
     window_ = window;
     window->setObjectName(QStringLiteral("STDTAWindowController"));
-    window->setWindowTitle(ownText("IDS_PREVIEW_TITLE"));
+    window->setWindowTitle(text("HandOff/EDIT_WINDOW_TITLE"));
     window->setMinimumSize(960, 560);
     window->installEventFilter(this);
 
@@ -154,7 +149,7 @@ STDTAWindowController::STDTAWindowController(STDTAFiles* files) : files_(files) 
     scroll_->installEventFilter(this);
     scaleSlider_ = new preview::STOZoomSlider(mainView_, window);
     scaleSlider_->setObjectName(QStringLiteral("scaleSlider"));
-    scaleSlider_->setToolTip(ownText("SCALE_SLIDER_TOOLTIP"));
+    scaleSlider_->setToolTip(text("HandOff/SCALE_SLIDER_TOOLTIP"));
     scaleSlider_->setFixedWidth(120);
     txtPageIndex_ = new QLabel(window);
     txtPageIndex_->setObjectName(QStringLiteral("txtPageIndex"));
@@ -192,7 +187,7 @@ STDTAWindowController::STDTAWindowController(STDTAFiles* files) : files_(files) 
     connect(btnRightRotate_, &QPushButton::clicked, this, [this] { rightRotate(); });
     connect(btnImageDelete_, &QPushButton::clicked, this, [this] { imageDelete(); });
 
-    theOpenInFinderBtn_ = new QCheckBox(ownText("OPEN_IN_FOLDER_CHECK"), window);
+    theOpenInFinderBtn_ = new QCheckBox(text("HandOff/OPEN_IN_FOLDER_CHECK"), window);
     theOpenInFinderBtn_->setObjectName(QStringLiteral("theOpenInFinderBtn"));
     theOpenInFinderBtn_->hide(); // the hand-off window shows the files itself
     btnCancle_ = new QVColorButton(window);
@@ -207,7 +202,7 @@ STDTAWindowController::STDTAWindowController(STDTAFiles* files) : files_(files) 
     };
     btnOK_ = new QVColorButton(window);
     btnOK_->setObjectName(QStringLiteral("btnOK"));
-    btnOK_->setText(ownText("BUTTON_SAVE"));
+    btnOK_->setText(text("HandOff/BUTTON_SAVE"));
     btnOK_->setCanHover(true);
     btnOK_->backgroundColor = QColor(0x1F, 0x7A, 0xD6);
     btnOK_->hoverColor = QColor(0x3A, 0x8E, 0xE6);
@@ -220,21 +215,21 @@ STDTAWindowController::STDTAWindowController(STDTAFiles* files) : files_(files) 
     btnOK_->btnAction = [this](QVBaseButton*) {
         if (onSave) onSave();
     };
-    btnExit_ = new QPushButton(ownText("EXIT_BUTTON"), window);
+    btnExit_ = new QPushButton(text("HandOff/EXIT_BUTTON"), window);
     btnExit_->setObjectName(QStringLiteral("btnExit"));
     btnExit_->hide();
     connect(btnExit_, &QPushButton::clicked, this, [this] {
         if (onExit) onExit();
     });
 
-    auto* listBox = new QGroupBox(ownText("STF_BOX_TITLE"), window);
+    auto* listBox = new QGroupBox(text("HandOff/STF_BOX_TITLE"), window);
     auto* listLayout = new QVBoxLayout(listBox);
     auto* label = new QLabel(text("STF_TABLEVIEW_TEXTFILED_TITLE"), listBox);
     label->setObjectName(QStringLiteral("txtSelectedContent"));
     label->setWordWrap(true);
     listLayout->addWidget(label);
     listLayout->addWidget(tvFileList_);
-    auto* previewBox = new QGroupBox(ownText("STF_BOX_PREVIEW_TITLE"), window);
+    auto* previewBox = new QGroupBox(text("HandOff/STF_BOX_PREVIEW_TITLE"), window);
     auto* previewLayout = new QVBoxLayout(previewBox);
     previewLayout->addWidget(scroll_, 1);
     auto* pages = new QHBoxLayout;
@@ -337,8 +332,9 @@ void STDTAWindowController::setDataSource() {
 
 void STDTAWindowController::initMainWindow() {
     nCurrentFileIndex_ = 0;
-    tvFileList_->setHorizontalHeaderLabels({ownText("STF_FILE_NO_TITLE"), ownText("STF_FILE_TITLE_TITLE"),
-                                            text("STF_FILE_TYPE_TITLE"), text("IDS_Metabasic_totalpage")});
+    tvFileList_->setHorizontalHeaderLabels({text("HandOff/STF_FILE_NO_TITLE"),
+                                            text("HandOff/STF_FILE_TITLE_TITLE"), text("STF_FILE_TYPE_TITLE"),
+                                            text("IDS_Metabasic_totalpage")});
     tvFileList_->setColumnWidth(kNumber, 40);
     tvFileList_->setColumnWidth(kType, 52);
     tvFileList_->setColumnWidth(kPage, 52);
@@ -1271,7 +1267,7 @@ int STDTAMainControllor::shouldCancelClose() {
     a.style = 1;
     a.title = g_dragAppTitleName;
     a.message = g_dragAppTitleName;
-    a.informative = ownText("STF_MSG_DELETE_FILES");
+    a.informative = text("HandOff/STF_MSG_DELETE_FILES");
     a.buttons = {text("YES_BUTTON"), text("NO_BUTTON")};
     a.defaultButton = 1;
     a.escapeButton = 1;

@@ -1045,7 +1045,7 @@ TEST_F(ClassicWindow, TheShippedProgramEditsByRealClicks) {
              {"mousemove", "--sync", QString::number(p.x()), QString::number(p.y()), "click", "1"});
     };
     clickAt(windowOrigin(window) + openAt);
-    const QString classic = searchWindow(getLocalString("HandOff/IDS_PREVIEW_TITLE"));
+    const QString classic = searchWindow(getLocalString("HandOff/EDIT_WINDOW_TITLE"));
     ASSERT_FALSE(classic.isEmpty());
     const QPoint origin = windowOrigin(classic);
     for (int i = 0; i < 3; ++i)
@@ -1072,7 +1072,7 @@ TEST_F(ClassicWindow, TheShippedProgramEditsByRealClicks) {
         QDirIterator it(root, {"Quarterly.pdf"}, QDir::Files, QDirIterator::Subdirectories);
         saved = it.hasNext() ? it.next() : QString();
         return !saved.isEmpty() && tool(xdotool(), {"search", "--onlyvisible", "--name",
-                                                    "^" + getLocalString("HandOff/IDS_PREVIEW_TITLE") + "$"})
+                                                    "^" + getLocalString("HandOff/EDIT_WINDOW_TITLE") + "$"})
                                        .trimmed()
                                        .isEmpty();
     })) << readText(alerts).toStdString();
