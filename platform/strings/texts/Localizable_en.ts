@@ -11189,6 +11189,46 @@
         <translation>Drag to an Application</translation>
     </message>
     <message>
+        <source>HandOff/BUTTON_SAVE</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>HandOff/EXIT_BUTTON</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>HandOff/EDIT_WINDOW_TITLE</source>
+        <translation>Edit the Scanned Documents</translation>
+    </message>
+    <message>
+        <source>HandOff/STF_BOX_TITLE</source>
+        <translation>Scanned Documents</translation>
+    </message>
+    <message>
+        <source>HandOff/STF_BOX_PREVIEW_TITLE</source>
+        <translation>Page Preview</translation>
+    </message>
+    <message>
+        <source>HandOff/SCALE_SLIDER_TOOLTIP</source>
+        <translation>Drag to zoom the page in or out.</translation>
+    </message>
+    <message>
+        <source>HandOff/STF_FILE_NO_TITLE</source>
+        <translation>No.</translation>
+    </message>
+    <message>
+        <source>HandOff/STF_FILE_TITLE_TITLE</source>
+        <translation>File Name</translation>
+    </message>
+    <message>
+        <source>HandOff/OPEN_IN_FOLDER_CHECK</source>
+        <translation>Show the files in their folder after saving</translation>
+    </message>
+    <message>
+        <source>HandOff/STF_MSG_DELETE_FILES</source>
+        <translation>Do you want to discard the changes you made to the documents?</translation>
+    </message>
+    <message>
         <source>HandOff/DELETE_FILES_FAILED</source>
         <translation>These scanned files could not be deleted: %1</translation>
     </message>

@@ -1,4 +1,5 @@
 #include "sendto/handoff/HandOffAppWindowController.h"
+#include "sendto/handoff/STDTAWindowController.h"
 
 #include "sendto/handoff/HandOffArchive.h"
 #include "sendto/handoff/HandOffFiles.h"
@@ -679,14 +680,22 @@ void HandOffAppWindowController::clickFileOpen() {
         showMsg(getLocalString(QStringLiteral("QVMC_ALERT_FILE_NOTEXIST")));
         return;
     }
-    // The classic edit window is not part of this program yet: the files open in their default
-    // applications.
-    std::vector<std::string> paths;
-    for (const QString& p : initialPaths)
-        paths.push_back(localPath(p).toStdString());
-    std::string error;
-    if (!workspace::openWithDefaultApplications(paths, &error)) {
-        QVLOG_ERROR("opening the files failed: %s", error.c_str());
+    OpenPreview();
+}
+
+void HandOffAppWindowController::OpenPreview() {
+    if (classicWindow_) return;
+    // The classic edit window over this one; a save gives the new file list back.
+    QPointer<HandOffAppWindowController> self(this);
+    auto* controller = new STDTAMainControllor(this, [self](const QStringList& paths) {
+        if (!self) return;
+        self->m_isEdited = true;
+        self->updateView(paths);
+    });
+    classicWindow_ = controller;
+    if (!controller->open(g_newplistPath)) {
+        QVLOG_ERROR("the list %s cannot be read", qUtf8Printable(g_newplistPath));
+        delete controller;
         showMsg(getLocalString(QStringLiteral("QVMC_ALERT_FILE_NOTEXIST")));
     }
 }

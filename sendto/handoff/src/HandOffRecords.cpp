@@ -170,6 +170,11 @@ void STDTAFiles::addEditedNumber(const QString& key) {
     arrEditedNumber_ << key;
 }
 
+void STDTAFiles::removeEditedNumber(const QString& key) {
+    QMutexLocker lock(&mutex_);
+    arrEditedNumber_.removeOne(key);
+}
+
 void STDTAFiles::setPaths(const QStringList& paths) {
     arrFilesPath_.clear();
     for (const QString& p : paths)

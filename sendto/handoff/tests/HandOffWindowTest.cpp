@@ -6,6 +6,9 @@
 #include "sendto/handoff/HandOffAppWindowController.h"
 #include "sendto/handoff/HandOffFiles.h"
 #include "sendto/handoff/QVHandOffAppUtil.h"
+#include "sendto/handoff/STDTAWindowController.h"
+
+#include "qv/preview/STOMainView.h"
 
 #include "qv/Paths.h"
 #include "qv/appkit/AppKit.h"
@@ -15,10 +18,18 @@
 #include "qv/testing/WidgetApp.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMimeData>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QProcess>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTest>
@@ -502,7 +513,6 @@ TEST_F(HandOffWindow, TheFiveProgramsStartShowTheirWindowAndEnd) {
         ASSERT_TRUE(waitFor([&] {
             return tool(xdotool(), {"search", "--name", "^" + titleOf(id) + "$"}).isEmpty();
         }));
-        QTest::qWait(500);
         EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(program.exitCode(), 0) << id.program;
         EXPECT_TRUE(readText(alerts).startsWith("IDS_BTN_CLOSEMSG\t")) << readText(alerts).toStdString();
@@ -651,4 +661,432 @@ TEST_F(HandOffWindow, Pictures) {
                                                   QStringLiteral(QV_GOLDEN_DIR), c.name);
     }
     QApplication::setPalette(qv::testing::windowPalette(false));
+}
+
+// ---- the classic edit window ----
+
+namespace {
+
+// A scan of real documents: each content one PDF of `pages` pages, or `pages` JPEG files.
+struct Document {
+    QString name;
+    bool pdf;
+    int pages;
+};
+
+// A PDF of text pages that names the suite as its creator.
+bool makePdf(const QString& path, int pages) {
+    QPdfWriter pdf(path);
+    pdf.setCreator(QStringLiteral("Quvindra Zove"));
+    pdf.setPageSize(QPageSize(QPageSize::Letter));
+    QPainter painter(&pdf);
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPointSize(40);
+    painter.setFont(font);
+    for (int p = 1; p <= pages; ++p) {
+        if (p > 1) pdf.newPage();
+        painter.drawText(QPointF(1200, 1600), QStringLiteral("Page %1").arg(p));
+    }
+    return painter.end();
+}
+
+bool makeJpeg(const QString& path, int w, int h) {
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(QColor(200, 210, 220));
+    image.setDotsPerMeterX(7874); // 200 dpi
+    image.setDotsPerMeterY(7874);
+    return image.save(path, "JPG");
+}
+
+// Each page's turn, from pdfinfo.
+std::vector<int> pdfRotations(const QString& path) {
+    std::vector<int> turns;
+    static const QRegularExpression rot(QStringLiteral("^Page\\s+\\d+ rot:\\s+(\\d+)"));
+    for (const QString& line : tool("pdfinfo", {"-f", "1", "-l", "999", path}).split(u'\n')) {
+        const QRegularExpressionMatch m = rot.match(line);
+        if (m.hasMatch()) turns.push_back(m.captured(1).toInt());
+    }
+    return turns;
+}
+
+Scan documents(const QList<Document>& docs) {
+    Scan scan({});
+    QVariantList data;
+    for (const Document& d : docs) {
+        QVariantList files;
+        if (d.pdf) {
+            const QString path = scan.path(d.name + ".pdf");
+            EXPECT_TRUE(makePdf(path, d.pages));
+            files << QVariantMap{{"FilePath", path}};
+        } else {
+            for (int p = 1; p <= d.pages; ++p) {
+                const QString path = scan.path(QStringLiteral("%1_%2.jpg").arg(d.name).arg(p));
+                // Landscape pages, so that a turn shows in the saved file's size.
+                EXPECT_TRUE(makeJpeg(path, 160 + p, 100));
+                files << QVariantMap{{"FilePath", path}};
+            }
+        }
+        data << QVariantMap{{"DocType", 1},
+                            {"DisplayName", d.name},
+                            {"FileCount", int(files.size())},
+                            {"TotalPageCount", d.pages},
+                            {"FileDataArray", files}};
+    }
+    EXPECT_TRUE(qv::plist::writePlist(
+        scan.plist,
+        QVariantMap{{"CONTENTS", QVariantMap{{"ContentsCount", int(data.size())}, {"ContentsData", data}}},
+                    {"INFO", QVariantMap{{"ProfileID", "P-hand"}, {"ScannerName", "T-100"}}}},
+        qv::plist::Format::Xml));
+    return scan;
+}
+
+// A click in the middle of a widget (or at a point of it), as the window system gives it.
+void click(QWidget* w, QPoint at = {}) {
+    QTest::mouseClick(w, Qt::LeftButton, {}, at.isNull() ? w->rect().center() : at);
+}
+
+template <class T> T* part(QWidget* window, const char* name) {
+    T* found = window->findChild<T*>(QLatin1String(name));
+    EXPECT_TRUE(found) << name;
+    return found;
+}
+
+} // namespace
+
+class ClassicWindow : public HandOffWindow {
+protected:
+    // The hand-off window for the scan, and its classic window opened by a click on Open.
+    STDTAWindowController* openClassic(HandOffAppWindowController& w) {
+        w.move(0, 0);
+        w.show();
+        // A button takes no second press within 0.1 s of its click.
+        EXPECT_TRUE(
+            waitFor([&] { return w.isVisible() && w.openBtn->isEnabled() && !w.openBtn->bActionIn(); }));
+        click(w.openBtn);
+        EXPECT_TRUE(waitFor([&] {
+            auto* c = qobject_cast<STDTAMainControllor*>(w.classicWindow());
+            return c && c->windowController() && c->windowController()->window()->isVisible();
+        }));
+        auto* c = qobject_cast<STDTAMainControllor*>(w.classicWindow());
+        if (!c || !c->windowController()) return nullptr;
+        QWidget* window = c->windowController()->window();
+        window->move(0, 0);
+        EXPECT_TRUE(waitFor([&] { return window->pos() == QPoint(0, 0); }));
+        return c->windowController();
+    }
+    void waitClosed(HandOffAppWindowController& w) {
+        EXPECT_TRUE(waitFor([&] { return !w.classicWindow(); }));
+    }
+    // Types into the name cell of a row after a click on it.
+    void typeName(STDTAWindowController* c, int row, const QString& name) {
+        QTableWidget* list = c->fileList();
+        click(list->viewport(), list->visualItemRect(list->item(row, 1)).center());
+        ASSERT_TRUE(waitFor([&] { return c->fileList()->isEditing(); }));
+        QWidget* editor = list->viewport()->findChild<QLineEdit*>();
+        ASSERT_TRUE(editor);
+        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(editor, Qt::Key_Backspace);
+        if (!name.isEmpty()) QTest::keyClicks(editor, name);
+        QTest::keyClick(editor, Qt::Key_Return);
+        ASSERT_TRUE(waitFor([&] { return !c->fileList()->isEditing(); }));
+    }
+};
+
+TEST_F(ClassicWindow, PagesRunAcrossDocumentsNamesAreCheckedAndSaveWritesTheEdits) {
+    const Scan scan = documents({{"report", true, 3}, {"photos", false, 2}});
+    auto w = open(scan, HandOffAppBundle::anyApplication);
+    // A zip made before the edit.
+    w->btnCompress->setChecked(true);
+    w->clickCompressBtn();
+    ASSERT_TRUE(waitFor([&] { return !w->archiving(); }));
+    const QString zip = w->attachFileName;
+    ASSERT_TRUE(QFileInfo::exists(zip));
+    STDTAWindowController* c = openClassic(*w);
+    ASSERT_TRUE(c);
+    QWidget* win = c->window();
+    QLabel* page = part<QLabel>(win, "txtPageIndex");
+    EXPECT_EQ(page->text(), "1/5");
+    EXPECT_FALSE(part<QPushButton>(win, "btnTopPage")->isEnabled());
+    EXPECT_FALSE(part<QPushButton>(win, "btnPreviousPage")->isEnabled());
+
+    // Next three times: the second document's first page is page 4 of 5.
+    for (const char* expected : {"2/5", "3/5", "4/5"}) {
+        click(part<QPushButton>(win, "btnNextPage"));
+        ASSERT_TRUE(waitFor([&] { return page->text() == expected; }))
+            << expected << " " << page->text().toStdString();
+    }
+    EXPECT_EQ(c->currentDocument(), 1);
+    // Previous goes into the first document's last page.
+    click(part<QPushButton>(win, "btnPreviousPage"));
+    ASSERT_TRUE(waitFor([&] { return page->text() == "3/5"; }));
+    EXPECT_EQ(c->currentDocument(), 0);
+    EXPECT_EQ(c->mainView()->getCurrentPage(), 3);
+    click(part<QPushButton>(win, "btnBottomPage"));
+    ASSERT_TRUE(waitFor([&] { return page->text() == "5/5"; }));
+    EXPECT_FALSE(part<QPushButton>(win, "btnNextPage")->isEnabled());
+    click(part<QPushButton>(win, "btnTopPage"));
+    ASSERT_TRUE(waitFor([&] { return page->text() == "1/5"; }));
+
+    // Refused names keep the old one.
+    struct Refused {
+        const char* typed;
+        const char* key;
+    } refused[] = {{"", "MSG_FILE_NAME_EMPTY"},
+                   {".hidden", "SYE_FILE_CANT_BE_USED"},
+                   {"a/b", "SYE_FILE_CANT_BE_USED"},
+                   {"a:b", "SYE_FILE_CANT_BE_USED"}};
+    for (const Refused& r : refused) {
+        const int before = int(recorder()->alerts().size());
+        typeName(c, 0, QString::fromUtf8(r.typed));
+        ASSERT_TRUE(waitFor([&] { return recorder()->alerts().size() > before; })) << r.typed;
+        EXPECT_EQ(recorder()->alerts().last().key, QLatin1String(r.key)) << r.typed;
+        ASSERT_TRUE(waitFor([&] { return c->fileList()->item(0, 1)->text() == "report"; })) << r.typed;
+    }
+    typeName(c, 0, "Quarterly");
+    EXPECT_EQ(c->fileList()->item(0, 1)->text(), "Quarterly");
+
+    // Turn page 2 of the PDF to the right, and save.
+    click(part<QPushButton>(win, "btnNextPage"));
+    ASSERT_TRUE(waitFor([&] { return page->text() == "2/5"; }));
+    click(part<QPushButton>(win, "btnRightRotate"));
+    ASSERT_TRUE(waitFor([&] { return c->mainView()->getDegreeFromPage(2) == "90"; }));
+    const int alerts = int(recorder()->alerts().size());
+    click(part<QVColorButton>(win, "btnOK"));
+    waitClosed(*w);
+    EXPECT_EQ(int(recorder()->alerts().size()), alerts) << alertKeys().mid(alerts).join(',').toStdString();
+    EXPECT_TRUE(w->m_isEdited);
+    const QString saved = g_dragScanPath + "/Quarterly.pdf";
+    EXPECT_TRUE(w->initialPaths.contains(saved)) << w->initialPaths.join(',').toStdString();
+    EXPECT_FALSE(QFileInfo::exists(g_dragScanPath + "/report.pdf"));
+    int status = -1;
+    tool("qpdf", {"--check", saved}, &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(tool("pdfinfo", {saved}).contains(QRegularExpression("Pages:\\s+3")));
+    EXPECT_EQ(pdfRotations(saved), (std::vector<int>{0, 90, 0}));
+    // No backup is left, the rewritten list names the new file, and the zip was made anew.
+    EXPECT_TRUE(QDir(g_dragScanPath).entryList({".~tmp*"}, QDir::Files | QDir::Hidden).isEmpty());
+    EXPECT_TRUE(getPlistArr(g_newplistPath).contains(saved));
+    // The zip, named from the first file again, is made anew from the edited files.
+    ASSERT_TRUE(waitFor([&] { return !w->archiving() && QFileInfo::exists(w->attachFileName); }));
+    EXPECT_EQ(w->attachFileName, g_dragTempPath + "/Quarterly.zip");
+    EXPECT_FALSE(QFileInfo::exists(zip));
+    EXPECT_EQ(tool("unzip", {"-Z1", w->attachFileName}).split(u'\n', Qt::SkipEmptyParts),
+              QStringList({"Quarterly.pdf", "photos_1.jpg", "photos_2.jpg"}));
+    // The originals are untouched until OK.
+    EXPECT_TRUE(QFileInfo::exists(scan.path("report.pdf")));
+}
+
+TEST_F(ClassicWindow, DeletingAJpegPageKeepsTheLaterTurnAndCancelAsks) {
+    STDTAWindowController::firstShowDeleteMsg() = false;
+    const Scan scan = documents({{"pages", false, 3}, {"cover", true, 1}});
+    auto w = open(scan, HandOffAppBundle::anyApplication);
+    STDTAWindowController* c = openClassic(*w);
+    ASSERT_TRUE(c);
+    QWidget* win = c->window();
+    QLabel* page = part<QLabel>(win, "txtPageIndex");
+    click(part<QPushButton>(win, "btnNextPage"));
+    click(part<QPushButton>(win, "btnNextPage"));
+    ASSERT_TRUE(waitFor([&] { return page->text() == "3/4"; }));
+    click(part<QPushButton>(win, "btnRightRotate"));
+    ASSERT_TRUE(waitFor([&] { return c->mainView()->getDegreeFromPage(3) == "90"; }));
+    click(part<QPushButton>(win, "btnPreviousPage"));
+    ASSERT_TRUE(waitFor([&] { return page->text() == "2/4"; }));
+    const int before = int(recorder()->alerts().size());
+    click(part<QPushButton>(win, "btnImageDelete"));
+    ASSERT_TRUE(waitFor([&] { return page->text() == "2/3"; }));
+    EXPECT_EQ(alertKeys().mid(before), QStringList{"STF_MSG_DELETE"}); // asked once a run, answered Yes
+    EXPECT_EQ(c->mainView()->getPageCount(), 2);
+    EXPECT_EQ(c->mainView()->getDegreeFromPage(2), "90");
+    EXPECT_EQ(c->fileList()->item(0, 3)->text(), "2");
+
+    // Cancel with edits asks; No keeps the window.
+    recorder()->setAnswer(1);
+    click(part<QVColorButton>(win, "btnCancle"));
+    ASSERT_TRUE(waitFor([&] { return recorder()->alerts().size() == before + 2; }));
+    EXPECT_EQ(recorder()->alerts().last().key, "HandOff/STF_MSG_DELETE_FILES");
+    EXPECT_TRUE(win->isVisible());
+    recorder()->setAnswer(0);
+
+    // Save: page 2's file goes, page 3's is turned.
+    const QString page2 = g_dragScanPath + "/pages_2.jpg";
+    const QString page3 = g_dragScanPath + "/pages_3.jpg";
+    ASSERT_TRUE(QFileInfo::exists(page2));
+    click(part<QVColorButton>(win, "btnOK"));
+    waitClosed(*w);
+    EXPECT_FALSE(QFileInfo::exists(page2));
+    EXPECT_EQ(QImage(page3).size(), QSize(100, 163));
+    EXPECT_EQ(QImage(g_dragScanPath + "/pages_1.jpg").size(), QSize(161, 100));
+
+    // The close box is Cancel: with an edit it asks, and Yes drops the edit.
+    c = openClassic(*w);
+    ASSERT_TRUE(c);
+    win = c->window();
+    click(part<QPushButton>(win, "btnLeftRotate"));
+    ASSERT_TRUE(waitFor([&] { return c->mainView()->getDegreeFromPage(1) == "270"; }));
+    const int asked = int(recorder()->alerts().size());
+    win->close();
+    waitClosed(*w);
+    EXPECT_EQ(alertKeys().mid(asked), QStringList{"HandOff/STF_MSG_DELETE_FILES"});
+    EXPECT_EQ(QImage(g_dragScanPath + "/pages_1.jpg").size(), QSize(161, 100));
+}
+
+// Deleting the only page of a document removes the document: the following one is shown, and Save
+// leaves it out of the rewritten list and removes its file.
+TEST_F(ClassicWindow, DeletingADocumentsOnlyPageRemovesTheDocument) {
+    STDTAWindowController::firstShowDeleteMsg() = true; // asked already in this run
+    const Scan scan = documents({{"first", true, 2}, {"middle", true, 1}, {"last", false, 1}});
+    auto w = open(scan, HandOffAppBundle::anyApplication);
+    STDTAWindowController* c = openClassic(*w);
+    ASSERT_TRUE(c);
+    QWidget* win = c->window();
+    QLabel* page = part<QLabel>(win, "txtPageIndex");
+    click(part<QPushButton>(win, "btnNextPage"));
+    click(part<QPushButton>(win, "btnNextPage"));
+    ASSERT_TRUE(waitFor([&] { return page->text() == "3/4"; }));
+    ASSERT_EQ(c->currentDocument(), 1);
+    const int before = int(recorder()->alerts().size());
+    click(part<QPushButton>(win, "btnImageDelete"));
+    ASSERT_TRUE(waitFor([&] { return c->fileList()->rowCount() == 2; }));
+    EXPECT_EQ(int(recorder()->alerts().size()), before); // no second question in a run
+    EXPECT_EQ(c->currentDocument(), 1);
+    EXPECT_EQ(c->fileList()->item(1, 1)->text(), "last");
+    EXPECT_EQ(page->text(), "3/3");
+    const QString middle = g_dragScanPath + "/middle.pdf";
+    ASSERT_TRUE(QFileInfo::exists(middle));
+    click(part<QVColorButton>(win, "btnOK"));
+    waitClosed(*w);
+    EXPECT_FALSE(QFileInfo::exists(middle));
+    const QVariantMap list = qv::plist::readPlist(g_newplistPath).toMap()["CONTENTS"].toMap();
+    EXPECT_EQ(list["ContentsCount"].toInt(), 2);
+    EXPECT_EQ(getPlistArr(g_newplistPath),
+              QStringList({g_dragScanPath + "/first.pdf", g_dragScanPath + "/last_1.jpg"}));
+    EXPECT_EQ(w->initialPaths, getPlistArr(g_newplistPath));
+}
+
+TEST_F(ClassicWindow, Pictures) {
+    struct Case {
+        const char* name;
+        bool dark, arabic;
+    } cases[] = {{"handoff-classic-light", false, false},
+                 {"handoff-classic-dark", true, false},
+                 {"handoff-classic-arabic", false, true}};
+    for (const Case& k : cases) {
+        QLocale::setDefault(k.arabic ? QLocale(QLocale::Arabic, QLocale::Egypt)
+                                     : QLocale(QLocale::English, QLocale::UnitedStates));
+        QPalette palette = qv::testing::windowPalette(k.dark);
+        if (k.dark) {
+            palette.setColor(QPalette::Base, QColor(30, 30, 30));
+            palette.setColor(QPalette::Text, Qt::white);
+            palette.setColor(QPalette::Button, QColor(70, 70, 70));
+            palette.setColor(QPalette::ButtonText, Qt::white);
+        }
+        QApplication::setPalette(palette);
+        const Scan scan = documents({{"report", true, 2}, {"photos", false, 1}});
+        auto w = open(scan, HandOffAppBundle::anyApplication);
+        STDTAWindowController* c = openClassic(*w);
+        ASSERT_TRUE(c);
+        // In Arabic the page text has Arabic-Indic digits and spaces around its slash.
+        EXPECT_EQ(c->pageText(), k.arabic ? QStringLiteral("\u0661 / \u0663") : QStringLiteral("1/3"));
+        qv::testing::compareWithGoldenOnceSettled([&] { return c->window()->grab().toImage(); },
+                                                  QStringLiteral(QV_GOLDEN_DIR), k.name);
+        recorder()->setAnswer(0);
+        c->window()->close();
+        waitClosed(*w);
+    }
+    QApplication::setPalette(qv::testing::windowPalette(false));
+}
+
+// The shipped HandOffApp by real clicks: Open, Next three times and a turn of the second
+// document's first page, Previous into the first document's last page and a turn there, a refused
+// and an accepted name typed into the list, and Save; the files show every step. The places of the
+// controls come from the same windows laid out in this process.
+TEST_F(ClassicWindow, TheShippedProgramEditsByRealClicks) {
+    if (xdotool().isEmpty()) GTEST_SKIP() << "xdotool is not installed";
+    const Scan scan = documents({{"report", true, 3}, {"photos", false, 2}});
+    QPoint openAt, cancelAt;
+    QMap<QString, QPoint> at;
+    {
+        auto w = open(scan, HandOffAppBundle::anyApplication);
+        openAt = w->openBtn->mapTo(w.get(), w->openBtn->rect().center());
+        cancelAt = w->btnCancel->mapTo(w.get(), w->btnCancel->rect().center());
+        STDTAWindowController* c = openClassic(*w);
+        ASSERT_TRUE(c);
+        QWidget* win = c->window();
+        for (const char* name :
+             {"btnNextPage", "btnPreviousPage", "btnLeftRotate", "btnRightRotate", "btnOK"}) {
+            QWidget* part = win->findChild<QWidget*>(QLatin1String(name));
+            ASSERT_TRUE(part) << name;
+            at.insert(QLatin1String(name), part->mapTo(win, part->rect().center()));
+        }
+        QTableWidget* list = c->fileList();
+        at.insert("name", list->viewport()->mapTo(win, list->visualItemRect(list->item(0, 1)).center()));
+        win->close();
+        waitClosed(*w);
+    }
+    use(*identityForProgram("HandOffApp"));
+    ASSERT_TRUE(qv::plist::writePlist(
+        getDragSettingFileName(g_dragAppName),
+        QVariantMap{
+            {"UI", QVariantMap{{"Window PositionX", 40.0}, {"Window PositionY", 40.0}, {"Launch Nums", 0}}}},
+        qv::plist::Format::Xml));
+    const QString alerts = tempDir("alerts") + "/alerts.txt";
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QV_ALERT_RECORD", alerts);
+    env.insert("QV_ALERT_ANSWER", "1");
+    QProcess program;
+    program.setProcessEnvironment(env);
+    program.setProcessChannelMode(QProcess::ForwardedChannels);
+    program.start(QStringLiteral(QV_HANDOFF_BIN) + "/HandOffApp", {scan.plist});
+    ASSERT_TRUE(program.waitForStarted());
+    const QString window = searchWindow(getLocalString("HandOffAPPIDS_NAME"));
+    ASSERT_FALSE(window.isEmpty());
+    const auto clickAt = [](const QPoint& p) {
+        tool(xdotool(),
+             {"mousemove", "--sync", QString::number(p.x()), QString::number(p.y()), "click", "1"});
+    };
+    clickAt(windowOrigin(window) + openAt);
+    const QString classic = searchWindow(getLocalString("HandOff/EDIT_WINDOW_TITLE"));
+    ASSERT_FALSE(classic.isEmpty());
+    const QPoint origin = windowOrigin(classic);
+    for (int i = 0; i < 3; ++i)
+        clickAt(origin + at["btnNextPage"]);
+    clickAt(origin + at["btnRightRotate"]);
+    clickAt(origin + at["btnPreviousPage"]);
+    clickAt(origin + at["btnLeftRotate"]);
+    const auto typeName = [&](const QString& name) {
+        clickAt(origin + at["name"]);
+        tool(xdotool(), {"windowfocus", "--sync", classic});
+        tool(xdotool(), {"key", "ctrl+a", "BackSpace"});
+        tool(xdotool(), {"type", "--delay", "30", name});
+        tool(xdotool(), {"key", "Return"});
+    };
+    typeName(".hidden");
+    ASSERT_TRUE(waitFor([&] { return readText(alerts).contains("SYE_FILE_CANT_BE_USED"); }));
+    typeName("Quarterly");
+    clickAt(origin + at["btnOK"]);
+
+    // The run folder's files after the save.
+    const QString root = getTempFolderPath(g_dragAppName);
+    QString saved;
+    ASSERT_TRUE(waitFor([&] {
+        QDirIterator it(root, {"Quarterly.pdf"}, QDir::Files, QDirIterator::Subdirectories);
+        saved = it.hasNext() ? it.next() : QString();
+        return !saved.isEmpty() && tool(xdotool(), {"search", "--onlyvisible", "--name",
+                                                    "^" + getLocalString("HandOff/EDIT_WINDOW_TITLE") + "$"})
+                                       .trimmed()
+                                       .isEmpty();
+    })) << readText(alerts).toStdString();
+    int status = -1;
+    tool("qpdf", {"--check", saved}, &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(pdfRotations(saved), (std::vector<int>{0, 0, 270}));
+    const QString folder = QFileInfo(saved).absolutePath();
+    EXPECT_EQ(QImage(folder + "/photos_1.jpg").size(), QSize(100, 161));
+    EXPECT_EQ(QImage(folder + "/photos_2.jpg").size(), QSize(162, 100));
+    EXPECT_FALSE(QFileInfo::exists(folder + "/report.pdf"));
+
+    // The hand-off window's Cancel, answered Don't Delete, ends the helper.
+    clickAt(windowOrigin(window) + cancelAt);
+    ASSERT_TRUE(program.waitForFinished(60000));
+    EXPECT_EQ(program.exitCode(), 0);
 }

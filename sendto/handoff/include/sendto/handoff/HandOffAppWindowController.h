@@ -82,6 +82,9 @@ public:
     void generatetTemporaryZipPath();
     void checkAppLanchPlist();
     void clickFileOpen();
+    // Opens the classic edit window of the batch (Open with no office documents).
+    void OpenPreview();
+    QObject* classicWindow() const { return classicWindow_; }
     void clickCompressBtn();
     void clickOKBtn();
     void btnCancelClick();
@@ -140,6 +143,7 @@ private:
     void applyColours();
 
     QFutureWatcher<bool> zipWatcher_;
+    QPointer<QObject> classicWindow_;
     bool archiving_ = false;
 };
 

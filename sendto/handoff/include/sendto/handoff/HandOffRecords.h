@@ -45,6 +45,7 @@ public:
     void setSaveFolder(const QString& folder) { strSaveFolder_ = folder; }
     QStringList getEditedNumber() const;
     void addEditedNumber(const QString& key);
+    void removeEditedNumber(const QString& key);
     void setPaths(const QStringList& paths);
     void setOldPaths(const QStringList& paths);
     void setContentsInfo(const QStringList& paths) { setPaths(paths); }
