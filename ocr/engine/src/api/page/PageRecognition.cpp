@@ -373,7 +373,15 @@ uint32_t ocr_segment_color_recognition(const VUMOOCR_PAGE* page, const VUMOOCR_R
     const VUMOOCR_BITMAP* bitmap = page->bitmap;
     const bool binary = bitmap->bitmapInfo->bmiHeader.biBitCount == 1;
     PageTextImage text{};
+    // Blocks moved into table cells are listed both in their cell and in the page's array until they
+    // are read; the array lets go of them before anything is released.
+    std::vector<tagDomainColor*> moved;
+    auto unlinkMoved = [&] {
+        unlinkDomainRefs(l, moved.data(), uint32_t(moved.size()));
+        moved.clear();
+    };
     auto fail = [&](uint32_t rc) {
+        unlinkMoved();
         freePageTextImage(&text);
         freeUnfixedTableResult(result);
         *result = nullptr;
@@ -383,11 +391,19 @@ uint32_t ocr_segment_color_recognition(const VUMOOCR_PAGE* page, const VUMOOCR_R
     const bool korean = (glyphread::gCharSet & glyphread::kCharSetEucKr) != 0;
     if (p.mode == 4) p.mode = korean ? 0 : 2;
 
-    // Table areas are re-analysed by the layout-structure recognition of the colour-document code,
-    // which this build does not hold: their text is read as a text block of the table's area so that
-    // nothing on the page is lost.
-    for (uint32_t i = 0; i < l->domainCount; ++i)
-        if (l->domains[i]->kind == 1 && l->domains[i]->cellCount == 0) l->domains[i]->kind = 0;
+    // Every table area is read again as a page of its own, which finds its ruled lines and cells and
+    // reads the cells' text. A progress function asking to stop leaves no result.
+    const uint32_t firstPass = l->domainCount;
+    for (uint32_t i = 0; i < firstPass; ++i) {
+        if (l->domains[i]->kind != 1) continue;
+        int32_t stopped = 0;
+        const uint32_t rc = callTableRecognition2(nullptr, page, &p, l, i, &stopped);
+        if (!passes(rc)) return fail(rc);
+        if (stopped) return fail(0);
+    }
+    if (ENGPRM_isRemoveOverlapTBs())
+        if (const uint32_t rc = resolveCellTextOverlaps(l, firstPass, binary ? 1 : 0, &moved))
+            return fail(rc);
 
     const bool fast = ENGPRM_isFastModeBinarization() != 0;
     for (uint32_t i = 0; i < l->domainCount; ++i) {
@@ -401,7 +417,15 @@ uint32_t ocr_segment_color_recognition(const VUMOOCR_PAGE* page, const VUMOOCR_R
             rc = callBinaryRecognition(
                 &text, page, &p, d, fast && bitmap->resolution >= 320 ? l->textImage : nullptr, nullptr, 0);
         if (!passes(rc)) return fail(rc);
+        if (p.progress) {
+            VUMOOCR_PROCESS_INFO info{};
+            info.kind = 0;
+            info.chars = d->chars;
+            info.count = int32_t(d->charCount);
+            if (p.progress(&info) == 0) return fail(0);
+        }
     }
+    unlinkMoved();
     if (const uint32_t rc = dropSecondReadings(l->domains, l->domainCount)) return fail(rc);
     const int32_t bigChar = ENGPRM_getBigCharTh();
     for (uint32_t i = 0; i < l->domainCount; ++i)
