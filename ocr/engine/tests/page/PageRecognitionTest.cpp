@@ -796,10 +796,17 @@ namespace {
 
 // On black text and on white text cut out of a black ground.
 TEST_F(PageRecognition, EveryFailedAllocationEndsWithNoResult) {
-    for (bool white : {false, true}) {
-        qv::pagegen::Page page = renderPage(false, 13, 1);
-        if (white) putOnBlackGround(page, inkBox(page, 0, 1, 30));
-        std::vector<uint8_t> dib = dibOf(page, 1);
+    // A one-bit line, a white one on black, and a grey page with a table of two rows, whose re-reading
+    // hands its cells over to the page.
+    struct Case {
+        bool white, table;
+        int samples;
+    };
+    for (const Case c : {Case{false, false, 1500}, Case{true, false, 1500}, Case{false, true, 400}}) {
+        qv::pagegen::Page page = renderPage(false, c.table ? 21 : 13, c.table ? 3 : 1);
+        if (c.white) putOnBlackGround(page, inkBox(page, 0, 1, 30));
+        if (c.table) drawTable(page, 1, 3, 18, 3);
+        std::vector<uint8_t> dib = dibOf(page, c.table ? 8 : 1);
         VUMOOCR_BITMAP bm{};
         bm.size = sizeof bm;
         bm.bitmapInfo = reinterpret_cast<BITMAPINFO*>(dib.data());
@@ -813,7 +820,7 @@ TEST_F(PageRecognition, EveryFailedAllocationEndsWithNoResult) {
         vumo_ocr_free_document_structure(l, nullptr);
         ASSERT_GT(total, 10);
         // Every allocation of a short run, then a spread over the longer ones.
-        const int64_t step = std::max<int64_t>(1, total / 1500);
+        const int64_t step = std::max<int64_t>(1, total / c.samples);
         int failed = 0;
         for (int64_t n = 1; n <= total; n += n < 300 ? 1 : step) {
             glyphread::memctl::failNthAllocation(n);
@@ -829,6 +836,13 @@ TEST_F(PageRecognition, EveryFailedAllocationEndsWithNoResult) {
             }
         }
         EXPECT_GT(failed, 0);
+        if (c.table) {
+            // The table made it through: its cells are in the page's cell list.
+            l = nullptr;
+            ASSERT_EQ(vumo_ocr_segment_color_recognition(&pg, pageParam(), &l), 0u);
+            EXPECT_GE(l->cellCount, 4u);
+            vumo_ocr_free_document_structure(l, nullptr);
+        }
     }
 }
 
