@@ -1,7 +1,8 @@
 // Generated colour pages for layout-structure recognition, shared by its page test and its bench:
-// six Japanese lines rendered at 150, 200, 300 or 400 dpi, the blocks and table rows in their own inks
-// on a white or tinted ground, on every other page the middle three lines ruled into a table in
-// colour, on every fifth page a red stamp ring below the text. Each page comes as a bottom-up 24-bit
+// six Japanese lines rendered at 150, 200, 300 or 400 dpi (on every third page the first begins with
+// a Latin word and a part number), the blocks and table rows in their own inks on a white or tinted
+// ground, on every other page the middle three lines ruled into a table in colour, on every fifth
+// page a red stamp ring below the text. Each page comes as a bottom-up 24-bit
 // DIB with its truth: the lines (text, ink box, ink, whether in the table) and the table's cells.
 #pragma once
 
@@ -80,6 +81,14 @@ inline ColourLayoutPage render(uint32_t n) {
     std::string error;
     auto rendered = qv::pagegen::render(layout, &error);
     if (!rendered || rendered->lines.size() != 6) return out;
+    if (n % 3 == 1) {
+        // A Latin word and a part number on the first line.
+        for (const auto& line : rendered->lines)
+            layout.givenLines.push_back(line.text);
+        layout.givenLines[0] = "Model AB12 " + layout.givenLines[0];
+        rendered = qv::pagegen::render(layout, &error);
+        if (!rendered || rendered->lines.size() != 6) return out;
+    }
     const qv::pagegen::Page& page = *rendered;
     const int w = page.width, h = page.height;
     out.width = w, out.height = h, out.dpi = dpi;

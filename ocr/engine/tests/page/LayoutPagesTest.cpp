@@ -51,7 +51,7 @@ TEST(LayoutStructurePages, FortyGeneratedColourPagesAreReadWithTheirTablesAndCol
     if (!linestest::FullSet::ready) GTEST_SKIP() << "the full dictionary set (GLYPHREAD_FULL_DIC) is not there";
     blocktest::Cp932 cp932;
     linestest::Tally text;
-    int domains = 0, domainsFound = 0, cells = 0, cellsFound = 0, rows = 0, rowsInColour = 0;
+    int domains = 0, domainsFound = 0, cells = 0, cellsFound = 0, rows = 0, rowsInColour = 0, words = 0;
     for (uint32_t n = 0; n < 40; ++n) {
         layoutpages::ColourLayoutPage page = layoutpages::render(n);
         ASSERT_FALSE(page.dib.empty()) << n;
@@ -76,6 +76,17 @@ TEST(LayoutStructurePages, FortyGeneratedColourPagesAreReadWithTheirTablesAndCol
             EXPECT_EQ(d, l->domains[r]) << n << " " << r;
             EXPECT_EQ(regions[r].left, d->area.left) << n << " " << r;
             EXPECT_EQ(regions[r].bottom, d->area.bottom) << n << " " << r;
+            // Its words (runs of Latin letters and digits) lie on the domain.
+            for (int32_t k = 0; k < regions[r].wordCount; ++k) {
+                const VUMOOCR_RECOG_WORD& w = regions[r].words[k];
+                ++words;
+                const int slack = page.dpi / 25;
+                const bool on = w.left + slack >= d->area.left && w.top + slack >= d->area.top &&
+                                w.right <= d->area.right + slack && w.bottom <= d->area.bottom + slack &&
+                                w.left <= w.right && w.top <= w.bottom;
+                EXPECT_TRUE(on) << n << " " << r << " word " << w.left << "," << w.top << "," << w.right << ","
+                                << w.bottom;
+            }
         }
         for (uint32_t r = 0; r < regionCount; ++r)
             freeRecogRegion(&regions[r]);
@@ -152,12 +163,13 @@ TEST(LayoutStructurePages, FortyGeneratedColourPagesAreReadWithTheirTablesAndCol
     const double cellRecall = double(cellsFound) / std::max(cells, 1);
     const double colourShare = 100.0 * rowsInColour / std::max(rows, 1);
     std::printf("40 pages: CER %.2f %%, lines in a text domain %.1f %% (IoU 0.8), cell recall %.3f, rows in colour "
-                "%.1f %% of %d\n",
-                text.cer(), domainRecall, cellRecall, colourShare, rows);
+                "%.1f %% of %d, %d region words\n",
+                text.cer(), domainRecall, cellRecall, colourShare, rows, words);
     EXPECT_LE(text.cer(), 3.0);
     EXPECT_GE(domainRecall, 95.0);
     EXPECT_GE(cellRecall, 0.98);
     EXPECT_GE(colourShare, 90.0);
+    EXPECT_GT(words, 0) << "the Latin words of every third page make region words";
 }
 
 } // namespace
