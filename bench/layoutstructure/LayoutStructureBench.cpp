@@ -170,7 +170,8 @@ int main(int argc, char** argv) {
         }
     }
     const double n = double(sheets.size());
-    const double ourPpm = n / (qv::bench::medianOf(a) / 60000.0), peerPpm = n / (qv::bench::medianOf(p) / 60000.0);
+    const double ourPpm = n / (qv::bench::medianOf(a) / 60000.0),
+                 peerPpm = n / (qv::bench::medianOf(p) / 60000.0);
     std::printf("%zu colour pages: layout-structure recognition %7.1f pages/min CER %5.2f %%   Tesseract jpn "
                 "(psm 3) %7.1f pages/min CER %5.2f %%\n",
                 sheets.size(), ourPpm, ourTally.cer(), peerPpm, peerTally.cer());

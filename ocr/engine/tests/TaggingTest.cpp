@@ -1,7 +1,7 @@
 // Tags of form cells: the checks, header texts from the characters, the parts made of the headers'
 // texts and their joining, byte budgets that never split a double-byte character, and XML escaping.
-#include "colour/recognize/FormDemo.h"
 #include "colour/tag/Tagging.h"
+#include "colour/recognize/FormDemo.h"
 #include "glyphread/Memory.h"
 #include "tables/celllink/CellTagging.h"
 
@@ -190,7 +190,8 @@ TEST(LogicalStructure, TheFormDemoModeGroupsRowsAndWritesThePageAndItsObjects) {
     tagRuledLineColor *v0 = &lines[0], *v1 = &lines[1], *v2 = &lines[2], *h0 = &lines[3], *h1 = &lines[4],
                       *h2 = &lines[5];
     tagCellColor root{}, c[4]{};
-    const VUMOOCR_AREA areas[4] = {{10, 10, 100, 40}, {101, 10, 200, 40}, {10, 41, 100, 80}, {101, 41, 200, 80}};
+    const VUMOOCR_AREA areas[4] = {
+        {10, 10, 100, 40}, {101, 10, 200, 40}, {10, 41, 100, 80}, {101, 41, 200, 80}};
     for (int i = 0; i < 4; ++i) {
         c[i].area = areas[i];
         c[i].leftLine = i % 2 ? v1 : v0;
@@ -261,12 +262,14 @@ TEST(LogicalStructure, TheFormDemoModeGroupsRowsAndWritesThePageAndItsObjects) {
     const std::string bmp = fileText(dir + "/out/p1.bmp"), xml = fileText(dir + "/out/p1.xml");
     ASSERT_EQ(bmp.size(), 14u + dib.size());
     EXPECT_EQ(bmp.substr(0, 2), "BM");
-    EXPECT_NE(xml.find("<?xml version=\"1.0\" encoding=\"Shift_JIS\" ?>\n<FormResult xmlns=\""), std::string::npos);
+    EXPECT_NE(xml.find("<?xml version=\"1.0\" encoding=\"Shift_JIS\" ?>\n<FormResult xmlns=\""),
+              std::string::npos);
     EXPECT_NE(xml.find("<Image>p1.bmp</Image>\n<Table number=\"1\">\n<LogicalObjects left=\"10\" top=\"41\" "
                        "right=\"200\" bottom=\"80\">\n"),
               std::string::npos)
         << xml;
-    EXPECT_NE(xml.find("<LogicalObject Name=\"A\" left=\"10\" top=\"10\" right=\"100\" bottom=\"40\">\n<Value left=\"10\" "
+    EXPECT_NE(xml.find("<LogicalObject Name=\"A\" left=\"10\" top=\"10\" right=\"100\" "
+                       "bottom=\"40\">\n<Value left=\"10\" "
                        "top=\"41\" right=\"100\" bottom=\"80\">&amp;</Value>\n</LogicalObject>\n"),
               std::string::npos)
         << xml;

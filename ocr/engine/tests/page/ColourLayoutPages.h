@@ -35,8 +35,8 @@ struct ColourLayoutPage {
     bool stamp = false;
     std::vector<uint8_t> dib;
     std::vector<TruthLine> lines;
-    std::vector<std::array<int, 4>> cells;   // the table's cells inside their rules
-    std::vector<uint8_t> grey;               // the page in grey, rows top first, for peers
+    std::vector<std::array<int, 4>> cells; // the table's cells inside their rules
+    std::vector<uint8_t> grey;             // the page in grey, rows top first, for peers
 };
 
 inline constexpr const char* kFont = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
@@ -45,7 +45,8 @@ inline std::array<int, 4> inkBoxOf(const qv::pagegen::Page& p, size_t first, siz
     double x0 = 1e9, y0 = 1e9, x1 = 0, y1 = 0;
     for (size_t k = first; k < last; ++k)
         for (const auto& c : p.lines[k].corners)
-            x0 = std::min(x0, c[0]), y0 = std::min(y0, c[1]), x1 = std::max(x1, c[0]), y1 = std::max(y1, c[1]);
+            x0 = std::min(x0, c[0]), y0 = std::min(y0, c[1]), x1 = std::max(x1, c[0]),
+            y1 = std::max(y1, c[1]);
     return {int(x0), int(y0), int(x1), int(y1)};
 }
 
@@ -128,8 +129,8 @@ inline ColourLayoutPage render(uint32_t n) {
     if (table) {
         const int margin = dpi * 18 / 300, t = std::max(dpi / 100, 2);
         const auto ink = inkBoxOf(page, 2, 5);
-        const std::array<int, 4> frame{ink[0] - margin, ink[1] - margin, std::min(ink[2] + margin, w - 1 - dpi / 10),
-                                       ink[3] + margin};
+        const std::array<int, 4> frame{ink[0] - margin, ink[1] - margin,
+                                       std::min(ink[2] + margin, w - 1 - dpi / 10), ink[3] + margin};
         const Rgb rule = kRules[n % 3];
         fill(frame[0], frame[1], frame[2], frame[1] + t - 1, rule);
         fill(frame[0], frame[3] - t + 1, frame[2], frame[3], rule);
@@ -152,7 +153,8 @@ inline ColourLayoutPage render(uint32_t n) {
         for (int y = cy - r; y <= cy + r; ++y)
             for (int x = cx - r; x <= cx + r; ++x) {
                 const double d = std::hypot(x - cx, y - cy);
-                if (d <= r && d > r - t && y >= 0 && y < h) px[size_t(y) * size_t(w) + size_t(x)] = {210, 30, 40};
+                if (d <= r && d > r - t && y >= 0 && y < h)
+                    px[size_t(y) * size_t(w) + size_t(x)] = {210, 30, 40};
             }
     }
     // A bottom-up 24-bit DIB, and the grey page for peers.

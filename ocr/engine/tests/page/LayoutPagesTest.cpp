@@ -48,7 +48,8 @@ void collect(const tagCellColor* cell, std::vector<const tagDomainColor*>& texts
 }
 
 TEST(LayoutStructurePages, FortyGeneratedColourPagesAreReadWithTheirTablesAndColours) {
-    if (!linestest::FullSet::ready) GTEST_SKIP() << "the full dictionary set (GLYPHREAD_FULL_DIC) is not there";
+    if (!linestest::FullSet::ready)
+        GTEST_SKIP() << "the full dictionary set (GLYPHREAD_FULL_DIC) is not there";
     blocktest::Cp932 cp932;
     linestest::Tally text;
     int domains = 0, domainsFound = 0, cells = 0, cellsFound = 0, rows = 0, rowsInColour = 0, words = 0;
@@ -84,8 +85,8 @@ TEST(LayoutStructurePages, FortyGeneratedColourPagesAreReadWithTheirTablesAndCol
                 const bool on = w.left + slack >= d->area.left && w.top + slack >= d->area.top &&
                                 w.right <= d->area.right + slack && w.bottom <= d->area.bottom + slack &&
                                 w.left <= w.right && w.top <= w.bottom;
-                EXPECT_TRUE(on) << n << " " << r << " word " << w.left << "," << w.top << "," << w.right << ","
-                                << w.bottom;
+                EXPECT_TRUE(on) << n << " " << r << " word " << w.left << "," << w.top << "," << w.right
+                                << "," << w.bottom;
             }
         }
         for (uint32_t r = 0; r < regionCount; ++r)
@@ -144,14 +145,17 @@ TEST(LayoutStructurePages, FortyGeneratedColourPagesAreReadWithTheirTablesAndCol
         }
         // Row colours: the ink of the line the row lies on.
         for (const tagRowColor* row : all) {
-            const int cy = (row->area.top + row->area.bottom) / 2, cx = (row->area.left + row->area.right) / 2;
+            const int cy = (row->area.top + row->area.bottom) / 2,
+                      cx = (row->area.left + row->area.right) / 2;
             const layoutpages::TruthLine* on = nullptr;
             for (const auto& line : page.lines)
-                if (cy >= line.box[1] && cy <= line.box[3] && cx >= line.box[0] && cx <= line.box[2]) on = &line;
+                if (cy >= line.box[1] && cy <= line.box[3] && cx >= line.box[0] && cx <= line.box[2])
+                    on = &line;
             if (!on || !row->charColor.color) continue;
             ++rows;
             const RGBHSI& c = *row->charColor.color;
-            if (std::abs(c.R - on->ink[0]) <= 24 && std::abs(c.G - on->ink[1]) <= 24 && std::abs(c.B - on->ink[2]) <= 24)
+            if (std::abs(c.R - on->ink[0]) <= 24 && std::abs(c.G - on->ink[1]) <= 24 &&
+                std::abs(c.B - on->ink[2]) <= 24)
                 ++rowsInColour;
         }
         std::printf("page %2u at %d dpi%s%s: CER %.2f %%, %zu text domains, %zu cells\n", n, page.dpi,
@@ -162,9 +166,10 @@ TEST(LayoutStructurePages, FortyGeneratedColourPagesAreReadWithTheirTablesAndCol
     const double domainRecall = 100.0 * domainsFound / std::max(domains, 1);
     const double cellRecall = double(cellsFound) / std::max(cells, 1);
     const double colourShare = 100.0 * rowsInColour / std::max(rows, 1);
-    std::printf("40 pages: CER %.2f %%, lines in a text domain %.1f %% (IoU 0.8), cell recall %.3f, rows in colour "
-                "%.1f %% of %d, %d region words\n",
-                text.cer(), domainRecall, cellRecall, colourShare, rows, words);
+    std::printf(
+        "40 pages: CER %.2f %%, lines in a text domain %.1f %% (IoU 0.8), cell recall %.3f, rows in colour "
+        "%.1f %% of %d, %d region words\n",
+        text.cer(), domainRecall, cellRecall, colourShare, rows, words);
     EXPECT_LE(text.cer(), 3.0);
     EXPECT_GE(domainRecall, 95.0);
     EXPECT_GE(cellRecall, 0.98);

@@ -723,7 +723,8 @@ TEST_F(PageRecognition, ATableIsReadCellByCellInReadingOrder) {
         EXPECT_EQ(cells, 4u) << bits;
         EXPECT_GE(cellTexts, 4u) << bits;
         qv::pagegen::Page order = page;
-        order.lines = {page.lines[0], page.lines[5], page.lines[1], page.lines[2], page.lines[3], page.lines[4]};
+        order.lines = {page.lines[0], page.lines[5], page.lines[1],
+                       page.lines[2], page.lines[3], page.lines[4]};
         const std::u32string truth = truthText(order), read = pageText(l, cp932);
         linestest::Tally t;
         t.add(truth, read);

@@ -286,8 +286,8 @@ uint32_t RemoveOverlappingCell_chkDomains(int32_t resolution, VUMOOCR_LAYOUT_STR
         for (uint32_t j = 0; j < table->cellCount; ++j) {
             tagCellColor* cj = table->cells[j];
             if (!cj) continue;
-            if (const uint32_t rc = RemoveOverlappingCell_chkDomains(resolution, layout, cj->domains,
-                                                                     cj->domainCount))
+            if (const uint32_t rc =
+                    RemoveOverlappingCell_chkDomains(resolution, layout, cj->domains, cj->domainCount))
                 return rc;
             if (cj->kind < 0) continue;
             for (uint32_t k = j + 1; k < table->cellCount;) {
@@ -296,8 +296,10 @@ uint32_t RemoveOverlappingCell_chkDomains(int32_t resolution, VUMOOCR_LAYOUT_STR
                     ++k;
                     continue;
                 }
-                const int w = std::min(cj->area.right, ck->area.right) - std::max(cj->area.left, ck->area.left) + 1;
-                const int h = std::min(cj->area.bottom, ck->area.bottom) - std::max(cj->area.top, ck->area.top) + 1;
+                const int w =
+                    std::min(cj->area.right, ck->area.right) - std::max(cj->area.left, ck->area.left) + 1;
+                const int h =
+                    std::min(cj->area.bottom, ck->area.bottom) - std::max(cj->area.top, ck->area.top) + 1;
                 const int s = std::max(std::min(w, h), 1);
                 if (resolution / s > 49) {
                     ++k;
@@ -323,8 +325,10 @@ int32_t extractTBinTable(std::vector<tagDomainColor**>* list, tagDomainColor* ta
         for (uint32_t k = 0; k < cell->domainCount; ++k) {
             tagDomainColor* d = cell->domains[k];
             if (!d) continue;
-            if (d->kind == 0) list->push_back(cell->domains + k);
-            else if (d->kind == 1 && !extractTBinTable(list, d)) return 0;
+            if (d->kind == 0)
+                list->push_back(cell->domains + k);
+            else if (d->kind == 1 && !extractTBinTable(list, d))
+                return 0;
         }
     }
     return 1;
@@ -362,8 +366,8 @@ uint32_t callTableRecognition2(void*, const VUMOOCR_PAGE* page, const VUMOOCR_RE
     } else {
         options.layout_flags += 0xC0;
         const bool fast = ENGPRM_isFastModeBinarization() && record.resolution >= 320;
-        rc = ocr_recognize_layout_structure2_binReuse(&input, &options, layout->lineImage,
-                                                      fast ? layout->textImage : nullptr, nullptr, nullptr, &sub);
+        rc = ocr_recognize_layout_structure2_binReuse(
+            &input, &options, layout->lineImage, fast ? layout->textImage : nullptr, nullptr, nullptr, &sub);
         if (rc == 0 && sub && sub->root) {
             rc = RemoveOverlappingCell_chkDomains(record.resolution, sub, sub->root->domains,
                                                   sub->root->domainCount);
@@ -381,8 +385,10 @@ uint32_t callTableRecognition2(void*, const VUMOOCR_PAGE* page, const VUMOOCR_RE
     for (uint32_t k = 0; root && k < root->domainCount; ++k) {
         const tagDomainColor* d = root->domains[k];
         if (!d) continue;
-        if (d->kind == 1) ++tables;
-        else if (d->kind >= 0 && d->kind <= 5) ++others;
+        if (d->kind == 1)
+            ++tables;
+        else if (d->kind >= 0 && d->kind <= 5)
+            ++others;
     }
     if (tables == 1 && others == 0) {
         uint32_t at = 0;
@@ -392,8 +398,8 @@ uint32_t callTableRecognition2(void*, const VUMOOCR_PAGE* page, const VUMOOCR_RE
         freeDomainAll(target);
         layout->domains[index] = table;
     } else if (tables + others > 0) {
-        auto* grown = static_cast<tagDomainColor**>(
-            GR_REALLOC(layout->domains, size_t(layout->domainCount + tables + others) * sizeof(tagDomainColor*)));
+        auto* grown = static_cast<tagDomainColor**>(GR_REALLOC(
+            layout->domains, size_t(layout->domainCount + tables + others) * sizeof(tagDomainColor*)));
         if (!grown) {
             ocr_free_document_structure(sub, nullptr);
             return VUMOOCR_ERR_REQ_NOMEMORY;
@@ -457,10 +463,11 @@ void reformCellText(tagDomainColor* t) {
 } // namespace
 
 uint32_t resolveCellTextOverlaps(VUMOOCR_LAYOUT_STRUCTURE* l, uint32_t firstPass, int32_t binary,
-                                            std::vector<tagDomainColor*>* moved) {
+                                 std::vector<tagDomainColor*>* moved) {
     std::vector<tagDomainColor**> slots;
     for (uint32_t i = 0; i < l->domainCount; ++i)
-        if (l->domains[i]->kind == 1 && !extractTBinTable(&slots, l->domains[i])) return VUMOOCR_ERR_REQ_NOMEMORY;
+        if (l->domains[i]->kind == 1 && !extractTBinTable(&slots, l->domains[i]))
+            return VUMOOCR_ERR_REQ_NOMEMORY;
     std::vector<tagDomainColor*> texts;
     for (tagDomainColor** s : slots)
         texts.push_back(*s);
@@ -515,15 +522,16 @@ uint32_t resolveCellTextOverlaps(VUMOOCR_LAYOUT_STRUCTURE* l, uint32_t firstPass
                 break;
             }
         }
-        if (dropped) dropBlock(l, b);
-        else remaining.push_back(b);
+        if (dropped)
+            dropBlock(l, b);
+        else
+            remaining.push_back(b);
     }
     for (tagDomainColor* t : reform)
         reformCellText(t);
     for (tagDomainColor* a : added) {
-        const bool hit = std::any_of(remaining.begin(), remaining.end(), [&](const tagDomainColor* b) {
-            return overlapping(a->area, b->area);
-        });
+        const bool hit = std::any_of(remaining.begin(), remaining.end(),
+                                     [&](const tagDomainColor* b) { return overlapping(a->area, b->area); });
         if (hit) dropBlock(l, a);
     }
     return 0;

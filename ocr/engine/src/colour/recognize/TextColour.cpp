@@ -102,8 +102,8 @@ const VUMOOCR_CHAR* heldChars(uint32_t* count) {
     return t ? t->held.chars : nullptr;
 }
 
-uint32_t recognise(const VUMOOCR_IMAGE& image, const COLOUR_LAYOUT_PARAM* param, uint8_t mode,
-                   uint32_t extra, VUMOOCR_RECOG_REGION* region = nullptr) {
+uint32_t recognise(const VUMOOCR_IMAGE& image, const COLOUR_LAYOUT_PARAM* param, uint8_t mode, uint32_t extra,
+                   VUMOOCR_RECOG_REGION* region = nullptr) {
     VUMOOCR_PARAM opt{};
     opt.mode = mode;
     opt.category = param->char_flags | extra;

@@ -233,7 +233,8 @@ bool isEnd(const tagCellColor* c) {
 }
 
 bool rowMatch(const tagCellColor* label, const tagCellColor* cell, bool row) {
-    const int a0 = row ? label->area.top : label->area.left, a1 = row ? label->area.bottom : label->area.right;
+    const int a0 = row ? label->area.top : label->area.left,
+              a1 = row ? label->area.bottom : label->area.right;
     const int c0 = row ? cell->area.top : cell->area.left, c1 = row ? cell->area.bottom : cell->area.right;
     const int centre = (c0 + c1) / 2, own = (a0 + a1) / 2;
     return centre >= a0 && centre <= a1 && own >= c0 && own <= c1;
@@ -296,9 +297,9 @@ void makeGroups(const VUMOOCR_LAYOUT_STRUCTURE* layout, VUMOOCR_LOGICAL_STRUCTUR
                 drafts.emplace_back();
                 group = &drafts.back();
             }
-            const bool named = std::any_of(group->labels.begin(), group->labels.end(), [&](const InputArea* l) {
-                return std::strcmp(l->name, label->name) == 0;
-            });
+            const bool named =
+                std::any_of(group->labels.begin(), group->labels.end(),
+                            [&](const InputArea* l) { return std::strcmp(l->name, label->name) == 0; });
             if (named) continue;
             group->labels.push_back(label);
             group->values.push_back(value);
@@ -307,13 +308,15 @@ void makeGroups(const VUMOOCR_LAYOUT_STRUCTURE* layout, VUMOOCR_LOGICAL_STRUCTUR
             GroupDraft only;
             for (uint32_t i = 0; i < domain->cellCount; ++i) {
                 const tagCellColor* c = domain->cells[i];
-                if (c && c->tag && c->tag->kind == 3 && c->tag->preprintCount) only.values.push_back(c->tag->preprints[0]);
+                if (c && c->tag && c->tag->kind == 3 && c->tag->preprintCount)
+                    only.values.push_back(c->tag->preprints[0]);
             }
             drafts.push_back(std::move(only));
         }
     }
     if (drafts.empty()) return;
-    out->groups = static_cast<VUMOOCR_LOGICAL_GROUP**>(GR_CALLOC(drafts.size(), sizeof(VUMOOCR_LOGICAL_GROUP*)));
+    out->groups =
+        static_cast<VUMOOCR_LOGICAL_GROUP**>(GR_CALLOC(drafts.size(), sizeof(VUMOOCR_LOGICAL_GROUP*)));
     if (!out->groups) return;
     for (const GroupDraft& draft : drafts) {
         auto* g = static_cast<VUMOOCR_LOGICAL_GROUP*>(GR_CALLOC(1, sizeof(VUMOOCR_LOGICAL_GROUP)));
@@ -335,7 +338,8 @@ bool saveBitmap(const std::string& path, const BITMAPINFO* dib) {
     FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) return false;
     const BITMAPINFOHEADER& h = dib->bmiHeader;
-    const uint32_t colours = h.biBitCount <= 8 ? (h.biClrUsed ? h.biClrUsed : 1u << h.biBitCount) : h.biClrUsed;
+    const uint32_t colours =
+        h.biBitCount <= 8 ? (h.biClrUsed ? h.biClrUsed : 1u << h.biBitCount) : h.biClrUsed;
     BITMAPFILEHEADER file{};
     file.bfType = 0x4D42;
     file.bfSize = DWORD(sizeof file + size_t(size));
@@ -382,16 +386,16 @@ void writeFormDemo(const VUMOOCR_PAGE* page, const VUMOOCR_LOGICAL_STRUCTURE* lo
     if (!f) return;
     std::fprintf(f, "<?xml version=\"1.0\" encoding=\"Shift_JIS\" ?>\n");
     std::fprintf(f, "<FormResult xmlns=\"%s\">\n", kFormResultNamespace);
-    std::fprintf(f, "<Image>%s</Image>\n", escaped((std::string(settings.output_name) + ".bmp").c_str()).c_str());
+    std::fprintf(f, "<Image>%s</Image>\n",
+                 escaped((std::string(settings.output_name) + ".bmp").c_str()).c_str());
     int table = 1;
     std::fprintf(f, "<Table number=\"%d\">\n", table);
     const tagDomainColor* previous = nullptr;
     bool any = false;
     for (uint32_t k = 0; k < logical->groupCount; ++k) {
         const VUMOOCR_LOGICAL_GROUP* g = logical->groups[k];
-        const bool hasText = g && std::any_of(g->values, g->values + g->valueCount, [](const PreprintArea* v) {
-            return v && v->text[0];
-        });
+        const bool hasText = g && std::any_of(g->values, g->values + g->valueCount,
+                                              [](const PreprintArea* v) { return v && v->text[0]; });
         if (!hasText) continue;
         const tagDomainColor* owner = tableOf(g);
         if (any && owner != previous) std::fprintf(f, "</Table>\n<Table number=\"%d\">\n", ++table);
@@ -404,31 +408,35 @@ void writeFormDemo(const VUMOOCR_PAGE* page, const VUMOOCR_LOGICAL_STRUCTURE* lo
             box.right = std::max(box.right, c->area.right), box.bottom = std::max(box.bottom, c->area.bottom);
         };
         if (g->labelCount)
-            for (uint32_t i = 0; i < g->labelCount; ++i) widen(g->labels[i]->cell);
+            for (uint32_t i = 0; i < g->labelCount; ++i)
+                widen(g->labels[i]->cell);
         else
-            for (uint32_t i = 0; i < g->valueCount; ++i) widen(g->values[i] ? g->values[i]->cell : nullptr);
+            for (uint32_t i = 0; i < g->valueCount; ++i)
+                widen(g->values[i] ? g->values[i]->cell : nullptr);
         if (box.left > box.right) box = VUMOOCR_AREA{};
-        std::fprintf(f, "<LogicalObjects left=\"%d\" top=\"%d\" right=\"%d\" bottom=\"%d\">\n", box.left, box.top,
-                     box.right, box.bottom);
+        std::fprintf(f, "<LogicalObjects left=\"%d\" top=\"%d\" right=\"%d\" bottom=\"%d\">\n", box.left,
+                     box.top, box.right, box.bottom);
         if (g->labelCount) {
             for (uint32_t i = 0; i < g->labelCount; ++i) {
                 const InputArea* label = g->labels[i];
                 const PreprintArea* name = headerText(logical, label->cell);
                 const VUMOOCR_AREA a = name ? name->area : VUMOOCR_AREA{};
-                std::fprintf(f, "<LogicalObject Name=\"%s\" left=\"%d\" top=\"%d\" right=\"%d\" bottom=\"%d\">\n",
-                             escaped(label->name).c_str(), a.left, a.top, a.right, a.bottom);
+                std::fprintf(
+                    f, "<LogicalObject Name=\"%s\" left=\"%d\" top=\"%d\" right=\"%d\" bottom=\"%d\">\n",
+                    escaped(label->name).c_str(), a.left, a.top, a.right, a.bottom);
                 const VUMOOCR_AREA c = label->cell ? label->cell->area : VUMOOCR_AREA{};
                 const PreprintArea* value = i < g->valueCount ? g->values[i] : nullptr;
-                std::fprintf(f, "<Value left=\"%d\" top=\"%d\" right=\"%d\" bottom=\"%d\">%s</Value>\n", c.left, c.top,
-                             c.right, c.bottom, escaped(value ? value->text : "").c_str());
+                std::fprintf(f, "<Value left=\"%d\" top=\"%d\" right=\"%d\" bottom=\"%d\">%s</Value>\n",
+                             c.left, c.top, c.right, c.bottom, escaped(value ? value->text : "").c_str());
                 std::fprintf(f, "</LogicalObject>\n");
             }
         } else {
             for (uint32_t i = 0; i < g->valueCount; ++i) {
                 const PreprintArea* v = g->values[i];
                 if (!v) continue;
-                std::fprintf(f, "<LogicalObject Name=\"%s\" left=\"%d\" top=\"%d\" right=\"%d\" bottom=\"%d\"/>\n",
-                             escaped(v->text).c_str(), v->area.left, v->area.top, v->area.right, v->area.bottom);
+                std::fprintf(
+                    f, "<LogicalObject Name=\"%s\" left=\"%d\" top=\"%d\" right=\"%d\" bottom=\"%d\"/>\n",
+                    escaped(v->text).c_str(), v->area.left, v->area.top, v->area.right, v->area.bottom);
             }
         }
         std::fprintf(f, "</LogicalObjects>\n");
