@@ -7,6 +7,8 @@
 
 #include "api/Engine.h"
 #include "api/EngineParams.h"
+#include "api/RecogRegion.h"
+#include "api/RegionPlugin.h"
 #include "api/page/PageRecognition.h"
 #include "glyphread/Memory.h"
 #include "memctl/AllocFailHook.h"
@@ -763,6 +765,73 @@ TEST_F(PageRecognition, AProgressFunctionAnsweringStopLeavesNoResult) {
         EXPECT_EQ(vumo_ocr_segment_color_recognition(&pg, param, &l), 0u);
         EXPECT_EQ(l, nullptr);
         EXPECT_EQ(calls, c.stopAt);
+    }
+}
+
+TEST_F(PageRecognition, RegionRecordsHoldTheLatinWordsOfTheirBlocks) {
+    // With region recognition asked for, the word entry hands out a record per domain: a filled one
+    // belongs to the text domain of its rectangle and its words (runs of Latin letters and digits) lie
+    // on it; the others are empty. Without the parameter no records come.
+    qv::pagegen::PageLayout layout;
+    layout.dpi = 300;
+    layout.widthPx = (300 * 827 / 100 / 2 + 31) / 32 * 32;
+    layout.heightPx = 300 * 3;
+    layout.marginInch = 0.42;
+    layout.fontPt = 11;
+    layout.fontFile = kFont;
+    layout.script = qv::pagegen::Script::Cjk;
+    layout.givenLines = {"Model AB12 \xe3\x81\xae\xe9\x83\xa8\xe5\x93\x81\xe3\x81\xa7\xe3\x81\x99",
+                         "\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e\xe3\x81\xae\xe6\x96\x87"};
+    std::string error;
+    auto page = qv::pagegen::render(layout, &error);
+    ASSERT_TRUE(page) << error;
+    for (int bits : {1, 8}) {
+        std::vector<uint8_t> dib = dibOf(*page, bits);
+        VUMOOCR_BITMAP bm{};
+        bm.size = sizeof bm;
+        bm.bitmapInfo = reinterpret_cast<BITMAPINFO*>(dib.data());
+        bm.resolution = 300;
+        VUMOOCR_PAGE pg{&bm, nullptr, 0};
+        void* regions = nullptr;
+        uint32_t count = 0;
+        VUMOOCR_LAYOUT_STRUCTURE* l = nullptr;
+        ASSERT_EQ(vumo_ocr_segment_color_recognition_extOcr(&pg, pageParam(), &l, &regions, &count), 0u);
+        EXPECT_EQ(regions, nullptr);
+        EXPECT_EQ(count, 0u);
+        vumo_ocr_free_document_structure(l, nullptr);
+        vumo_ocr_set_engine_param("RegionRecogByExtOcr", "true");
+        l = nullptr;
+        ASSERT_EQ(vumo_ocr_segment_color_recognition_extOcr(&pg, pageParam(), &l, &regions, &count), 0u);
+        vumo_ocr_set_engine_param("RegionRecogByExtOcr", "");
+        ASSERT_NE(l, nullptr);
+        ASSERT_NE(regions, nullptr);
+        auto* records = static_cast<VUMOOCR_RECOG_REGION*>(regions);
+        int words = 0;
+        for (uint32_t r = 0; r < count; ++r) {
+            const VUMOOCR_RECOG_REGION& g = records[r];
+            if (!g.domain) {
+                EXPECT_EQ(g.words, nullptr) << bits << " " << r;
+                continue;
+            }
+            ASSERT_GE(g.domainIndex, 0);
+            ASSERT_LT(uint32_t(g.domainIndex), l->domainCount);
+            const tagDomainColor* d = l->domains[g.domainIndex];
+            EXPECT_EQ(g.domain, d);
+            EXPECT_EQ(g.left, d->area.left);
+            EXPECT_EQ(g.bottom, d->area.bottom);
+            for (int32_t k = 0; k < g.wordCount; ++k, ++words) {
+                const VUMOOCR_RECOG_WORD& w = g.words[k];
+                EXPECT_TRUE(w.left + 8 >= d->area.left && w.right <= d->area.right + 8 &&
+                            w.top + 8 >= d->area.top && w.bottom <= d->area.bottom + 8)
+                    << bits << " word " << w.left << "," << w.top << "," << w.right << "," << w.bottom;
+                // The word lies on the first line, where the Latin text is.
+                EXPECT_TRUE(inside({w.left, w.top, w.right, w.bottom}, inkBox(*page, 0, 1, 8))) << bits;
+            }
+        }
+        EXPECT_GT(words, 0) << bits;
+        freeRecogRegionAll(records, int32_t(count));
+        GR_FREE(records);
+        vumo_ocr_free_document_structure(l, nullptr);
     }
 }
 

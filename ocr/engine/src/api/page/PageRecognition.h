@@ -83,11 +83,7 @@ void freeTBContents(tagDomainColor* domain);
 // Takes the listed domains out of the page's domain array, keeping the order of the others.
 void unlinkDomainRefs(VUMOOCR_LAYOUT_STRUCTURE* layout, tagDomainColor* const* listed, uint32_t count);
 void freeUnfixedTableResult(VUMOOCR_LAYOUT_STRUCTURE** result);
-// Reads the table domain at index again as a page of its own (its ruled lines, cells and their text)
-// and puts the result in the page: one table over the domain, anything else after the page's
-// domains. *cancelled is set when the progress function asked to stop. 0 or an error word.
-uint32_t callTableRecognition2(void* unused, const VUMOOCR_PAGE* page, const VUMOOCR_RECOGNIZE_PARAM* param,
-                               VUMOOCR_LAYOUT_STRUCTURE* layout, uint32_t index, int32_t* cancelled);
+
 // Merges the cells of every table that overlap by more than resolution / 49 pixels both ways, nested
 // tables first. 0 or VUMOOCR_ERR_REQ_NOMEMORY.
 uint32_t RemoveOverlappingCell_chkDomains(int32_t resolution, VUMOOCR_LAYOUT_STRUCTURE* layout,
@@ -103,6 +99,15 @@ uint32_t Sort_cell_domain(VUMOOCR_LAYOUT_STRUCTURE* layout, tagDomainColor** dom
 GR_END_C
 
 #include <vector>
+
+struct VUMOOCR_RECOG_REGION;
+// Reads the table domain at index again as a page of its own (its ruled lines, cells and their text)
+// and puts the result in the page: one table over the domain, anything else after the page's
+// domains. *cancelled is set when the progress function asked to stop. With regions, the region
+// records of the cells' text that hold words are added to it. 0 or an error word.
+uint32_t callTableRecognition2(void* unused, const VUMOOCR_PAGE* page, const VUMOOCR_RECOGNIZE_PARAM* param,
+                               VUMOOCR_LAYOUT_STRUCTURE* layout, uint32_t index, int32_t* cancelled,
+                               std::vector<VUMOOCR_RECOG_REGION>* regions);
 
 // Adds the slot of every text domain in the table's cells, nested tables included. 1, or 0.
 int32_t extractTBinTable(std::vector<tagDomainColor**>* list, tagDomainColor* table);

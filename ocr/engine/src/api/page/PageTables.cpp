@@ -2,6 +2,7 @@
 // built, and the bookkeeping of the domain array.
 #include "api/Categories.h"
 #include "api/EngineParams.h"
+#include "api/RecogRegion.h"
 #include "api/page/PageRecognition.h"
 #include "colour/recognize/LayoutRecognition.h"
 #include "glyphread/Memory.h"
@@ -334,10 +335,9 @@ int32_t extractTBinTable(std::vector<tagDomainColor**>* list, tagDomainColor* ta
     return 1;
 }
 
-extern "C" {
-
 uint32_t callTableRecognition2(void*, const VUMOOCR_PAGE* page, const VUMOOCR_RECOGNIZE_PARAM* param,
-                               VUMOOCR_LAYOUT_STRUCTURE* layout, uint32_t index, int32_t* cancelled) {
+                               VUMOOCR_LAYOUT_STRUCTURE* layout, uint32_t index, int32_t* cancelled,
+                               std::vector<VUMOOCR_RECOG_REGION>* regions) {
     if (cancelled) *cancelled = 0;
     tagDomainColor* target = layout->domains[index];
     VUMOOCR_BITMAP record = *page->bitmap;
@@ -360,9 +360,28 @@ uint32_t callTableRecognition2(void*, const VUMOOCR_PAGE* page, const VUMOOCR_RE
     const bool second = ENGPRM_isUseLayoutStructure2OnSegmentColorRecognition() &&
                         !(binary && !ENGPRM_isForceBinaryWhenUseLayoutStructure2OnSegmentColorRecognition());
     VUMOOCR_LAYOUT_STRUCTURE* sub = nullptr;
+    VUMOOCR_RECOG_REGION* subRegions = nullptr;
+    uint32_t subRegionCount = 0;
+    VUMOOCR_RECOG_REGION** wantRegions = regions ? &subRegions : nullptr;
+    uint32_t* wantCount = regions ? &subRegionCount : nullptr;
+    // The sub-analysis's records go to the caller's list, tied to no domain yet (page recognition ties
+    // them by their rectangles once its domains are final); its array goes in every case.
+    auto takeRegions = [&] {
+        for (uint32_t k = 0; subRegions && k < subRegionCount; ++k) {
+            VUMOOCR_RECOG_REGION r = subRegions[k];
+            r.domain = nullptr;
+            if (r.wordCount > 0 && r.words)
+                regions->push_back(r);
+            else
+                freeRecogRegion(&subRegions[k]);
+        }
+        if (subRegions) GR_FREE(subRegions);
+        subRegions = nullptr;
+        subRegionCount = 0;
+    };
     uint32_t rc = 0;
     if (!second) {
-        rc = ocr_recognize_layout_structure(&input, &options, nullptr, nullptr, &sub);
+        rc = ocr_recognize_layout_structure(&input, &options, wantRegions, wantCount, &sub);
     } else {
         options.layout_flags += 0xC0;
         const bool fast = ENGPRM_isFastModeBinarization() && record.resolution >= 320;
@@ -374,6 +393,7 @@ uint32_t callTableRecognition2(void*, const VUMOOCR_PAGE* page, const VUMOOCR_RE
             if (rc) ocr_free_document_structure(sub, nullptr), sub = nullptr;
         }
     }
+    takeRegions();
     if (rc) return rc;
     if (!sub) {
         // Nothing comes back without an error only when the progress function asked to stop.
@@ -414,8 +434,6 @@ uint32_t callTableRecognition2(void*, const VUMOOCR_PAGE* page, const VUMOOCR_RE
     ocr_free_document_structure(sub, nullptr);
     return 0;
 }
-
-} // extern "C"
 
 // ---- Text blocks against the text of table cells ---------------------------------------------
 
