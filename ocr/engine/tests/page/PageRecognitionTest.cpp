@@ -830,7 +830,6 @@ TEST_F(PageRecognition, RegionRecordsHoldTheLatinWordsOfTheirBlocks) {
         }
         EXPECT_GT(words, 0) << bits;
         freeRecogRegionAll(records, int32_t(count));
-        GR_FREE(records);
         vumo_ocr_free_document_structure(l, nullptr);
     }
 }

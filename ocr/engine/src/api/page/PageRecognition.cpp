@@ -436,7 +436,6 @@ uint32_t ocr_segment_color_recognition(const VUMOOCR_PAGE* page, const VUMOOCR_R
             freeRecogRegion(&r);
         tableRegions.clear();
         freeRecogRegionAll(records, int32_t(recordCount));
-        if (records) GR_FREE(records);
         records = nullptr;
         recordCount = 0;
     };
