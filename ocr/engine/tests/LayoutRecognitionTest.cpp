@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -520,6 +521,40 @@ TEST(CellLineRemoval, ACellNarrowerThanTheMarginIsLeftAlone) {
     EXPECT_EQ(RemoveLineImage(&p.image, &start, &w, &h, &row, &iw, &p.cell), 0u);
     EXPECT_EQ(start, nullptr);
     EXPECT_EQ(p.image.area.left, 41);
+}
+
+TEST(CellLineRemoval, ARoundCornerGoesWithWhatTouchesItAndAStrokeOnOneSideStays) {
+    // A 32 x 24 box holding a quarter-circle arc from its left side to its top side (a rounded frame
+    // corner) and a character touching the arc's end on the top side only: for corner 0 (top-left)
+    // the arc goes with what touches it, a stroke touching the left side alone stays; for corner 3
+    // (bottom-right) nothing touches both its sides and nothing goes.
+    struct Case {
+        int corner;
+        bool arcGoes;
+    };
+    for (const Case c : {Case{0, true}, Case{3, false}}) {
+        const int rowBytes = 8, rows = 40;
+        std::vector<uint8_t> image(size_t(rowBytes) * rows, 0);
+        auto set = [&](int x, int y) { image[size_t(y) * rowBytes + x / 8] |= uint8_t(0x80 >> (x % 8)); };
+        auto get = [&](int x, int y) { return (image[size_t(y) * rowBytes + x / 8] >> (7 - x % 8)) & 1; };
+        const int left = 8, top = 4, right = 39, bottom = 27;
+        for (int a = 0; a <= 90; ++a) { // radius 14 around (left + 14, top + 14), two pixels thick
+            for (int r = 13; r <= 14; ++r) {
+                const double t = a * 3.14159265 / 180.0;
+                set(left + 14 - int(std::lround(r * std::cos(t))),
+                    top + 14 - int(std::lround(r * std::sin(t))));
+            }
+        }
+        for (int y = top; y <= top + 6; ++y) // a character stroke touching the arc's top end
+            set(left + 15, y), set(left + 16, y);
+        for (int y = top + 18; y <= top + 22; ++y) // a stroke on the left side only
+            set(left, y), set(left + 1, y);
+        ASSERT_EQ(RemoveRoundCorner(image.data(), rowBytes, left, right, top, bottom, c.corner), 0u);
+        EXPECT_EQ(get(left, top + 14) != 0, !c.arcGoes) << c.corner;     // the arc's left end
+        EXPECT_EQ(get(left + 14, top) != 0, !c.arcGoes) << c.corner;     // its top end
+        EXPECT_EQ(get(left + 16, top + 6) != 0, !c.arcGoes) << c.corner; // the touching stroke
+        EXPECT_TRUE(get(left, top + 20)) << c.corner;
+    }
 }
 
 TEST(CellLineRemoval, TextTouchingTheTopRuleLosesTheRuleRowsAndTheLineListsTheCell) {

@@ -7,6 +7,8 @@
 
 #include "api/Engine.h"
 #include "api/EngineParams.h"
+#include "api/RecogRegion.h"
+#include "api/RegionPlugin.h"
 #include "api/page/PageRecognition.h"
 #include "glyphread/Memory.h"
 #include "memctl/AllocFailHook.h"
@@ -380,6 +382,93 @@ TEST(PageLists, TablesGiveTheirCellsAndABlockEndButNoCharacters) {
     vumo_ocr_free_document_structure(l, nullptr);
 }
 
+TEST(PageTables, CellsOverlappingByMoreThanTheResolutionOverFortyNineMerge) {
+    // Two cells of a table at 300 dpi whose rectangles share a strip (w x h pixels): they merge when
+    // 300 / min(w, h) is 49 or less; the removed cell's text that lies inside the kept cell goes
+    // with it, the rest is freed.
+    struct Case {
+        VUMOOCR_AREA second;
+        bool merged;
+    };
+    const Case cases[] = {{{98, 0, 200, 100}, false},   // 3 wide: 300 / 3 = 100
+                          {{94, 94, 200, 200}, true},   // 7 x 7: 300 / 7 = 42
+                          {{101, 0, 200, 100}, false}}; // apart
+    for (const Case& c : cases) {
+        tagDomainColor* table = zeroed<tagDomainColor>();
+        table->kind = 1;
+        tagCellColor* kept = zeroed<tagCellColor>();
+        tagCellColor* other = zeroed<tagCellColor>();
+        kept->area = {0, 0, 100, 100};
+        other->area = c.second;
+        kept->owner = other->owner = table;
+        tagDomainColor* inside = textDomain({'A'}, {95, 95, 99, 99});
+        tagDomainColor* outside = textDomain({'B'}, {150, 50, 190, 90});
+        inside->owner = outside->owner = other;
+        other->domains = arrayOf<tagDomainColor>({inside, outside});
+        other->domainCount = 2;
+        table->cells = arrayOf<tagCellColor>({kept, other});
+        table->cellCount = 2;
+        tagDomainColor* domains[] = {table};
+        ASSERT_EQ(RemoveOverlappingCell_chkDomains(300, nullptr, domains, 1), 0u);
+        EXPECT_EQ(table->cellCount, c.merged ? 1u : 2u);
+        EXPECT_EQ(kept->domainCount, c.merged ? 1u : 0u);
+        if (c.merged) EXPECT_EQ(kept->domains[0], inside);
+        if (c.merged) EXPECT_EQ(inside->owner, kept);
+        ocr_free_domain_color(table, nullptr);
+    }
+}
+
+TEST(PageTables, ABlockOverCellTextMovesInOrIsDroppedByHowMuchItCovers) {
+    // A table of one cell with a row of twelve characters (each 10 pixels apart) and a first-pass
+    // text block inside the cell, reaching above the text: over five of them it moves into the cell
+    // (a colour page) and the characters under it leave the cell's text; over two it is dropped; on a
+    // one-bit page it is always dropped.
+    struct Case {
+        uint16_t blockRight;
+        int binary;
+        bool moved;
+        uint32_t cellTextChars;
+    };
+    const Case cases[] = {{158, 0, true, 7}, {128, 0, false, 12}, {158, 1, false, 12}};
+    for (const Case& c : cases) {
+        tagDomainColor* cellText =
+            textDomain({'0', '1', '2', '3', '4', '5', '6', '7', '8', '9', 'A', 'B'}, {100, 100, 219, 119});
+        for (uint32_t k = 0; k < 12; ++k)
+            cellText->chars[k]->imageArea = cellText->chars[k]->recogArea =
+                VUMOOCR_AREA{uint16_t(100 + 10 * k), 100, uint16_t(108 + 10 * k), 119};
+        tagDomainColor* table = zeroed<tagDomainColor>();
+        table->kind = 1;
+        table->area = {90, 90, 230, 130};
+        tagCellColor* cell = zeroed<tagCellColor>();
+        cell->area = {92, 92, 228, 128};
+        cell->owner = table;
+        cellText->owner = cell;
+        cell->domains = arrayOf<tagDomainColor>({cellText});
+        cell->domainCount = 1;
+        table->cells = arrayOf<tagCellColor>({cell});
+        table->cellCount = 1;
+        tagDomainColor* block = zeroed<tagDomainColor>();
+        block->area = {110, 93, c.blockRight, 121};
+        auto* l = zeroed<VUMOOCR_LAYOUT_STRUCTURE>();
+        l->domains = arrayOf<tagDomainColor>({block, table});
+        l->domainCount = 2;
+        std::vector<tagDomainColor*> moved;
+        ASSERT_EQ(resolveCellTextOverlaps(l, 2, c.binary, &moved), 0u);
+        EXPECT_EQ(moved.size(), c.moved ? 1u : 0u);
+        EXPECT_EQ(l->domainCount, c.moved ? 2u : 1u);
+        EXPECT_EQ(cell->domainCount, c.moved ? 2u : 1u);
+        EXPECT_EQ(cellText->charCount, c.cellTextChars);
+        if (c.moved) {
+            EXPECT_EQ(block->owner, cell);
+            EXPECT_EQ(cellText->area.left, 100); // the box of what is left: 0 and 6 to B
+            EXPECT_EQ(cellText->area.right, 218);
+            unlinkDomainRefs(l, moved.data(), uint32_t(moved.size()));
+            EXPECT_EQ(l->domainCount, 1u);
+        }
+        freeUnfixedTableResult(&l);
+    }
+}
+
 // A page DIB (bottom-up, as scanners hand them over) of a rendered grey page: 1, 8 or 24 bits.
 std::vector<uint8_t> dibOf(const qv::pagegen::Page& p, int bits, bool blackFirst = false) {
     const int w = p.width, h = p.height;
@@ -580,6 +669,171 @@ TEST_F(PageRecognition, RendersReadInReadingOrderInEveryForm) {
     std::printf("all pages: CER %.2f %%\n", all.cer());
 }
 
+// Draws a ruled table of one column over lines [first, last) of a grey page: a frame and a rule
+// between each two lines, thickness pixels wide.
+void drawTable(qv::pagegen::Page& page, size_t first, size_t last, int margin, int thickness) {
+    const std::array<int, 4> frame = inkBox(page, first, last, margin);
+    auto fill = [&](int x0, int y0, int x1, int y1) {
+        for (int y = std::max(y0, 0); y <= std::min(y1, page.height - 1); ++y)
+            for (int x = std::max(x0, 0); x <= std::min(x1, page.width - 1); ++x)
+                page.grey[size_t(y) * size_t(page.width) + size_t(x)] = 0;
+    };
+    fill(frame[0], frame[1], frame[2], frame[1] + thickness - 1);
+    fill(frame[0], frame[3] - thickness + 1, frame[2], frame[3]);
+    fill(frame[0], frame[1], frame[0] + thickness - 1, frame[3]);
+    fill(frame[2] - thickness + 1, frame[1], frame[2], frame[3]);
+    for (size_t k = first + 1; k < last; ++k) {
+        const int y = (inkBox(page, k - 1, k, 0)[3] + inkBox(page, k, k + 1, 0)[1]) / 2;
+        fill(frame[0], y - thickness / 2, frame[2], y - thickness / 2 + thickness - 1);
+    }
+}
+
+TEST_F(PageRecognition, ATableIsReadCellByCellInReadingOrder) {
+    // Six lines of text, the middle four ruled into a table of four rows: the table domain gets its
+    // cells, each cell's text is read inside it (kind 10), and the page reads as the truth: the
+    // blocks outside the table first, then the cells row by row.
+    linestest::Tally all;
+    for (int bits : {8, 24}) {
+        qv::pagegen::Page page = renderPage(false, 21, 6);
+        ASSERT_EQ(page.lines.size(), 6u);
+        drawTable(page, 1, 5, 18, 3);
+        std::vector<uint8_t> dib = dibOf(page, bits);
+        VUMOOCR_BITMAP bm{};
+        bm.size = sizeof bm;
+        bm.bitmapInfo = reinterpret_cast<BITMAPINFO*>(dib.data());
+        bm.resolution = 300;
+        VUMOOCR_PAGE pg{&bm, nullptr, 0};
+        VUMOOCR_LAYOUT_STRUCTURE* l = nullptr;
+        ASSERT_EQ(vumo_ocr_segment_color_recognition(&pg, pageParam(), &l), 0u) << bits;
+        ASSERT_NE(l, nullptr);
+        uint32_t tables = 0, cellTexts = 0, cells = 0;
+        for (uint32_t i = 0; i < l->domainCount; ++i) {
+            const tagDomainColor* d = l->domains[i];
+            if (d->kind == 1) {
+                ++tables;
+                for (uint32_t c = 0; c < d->cellCount; ++c)
+                    if (d->cells[c]->kind >= 0) ++cells;
+            }
+            if (d->kind == 10) {
+                ++cellTexts;
+                ASSERT_NE(d->owner, nullptr);
+                EXPECT_TRUE(inside(d->area, {d->owner->area.left, d->owner->area.top, d->owner->area.right,
+                                             d->owner->area.bottom}));
+            }
+        }
+        EXPECT_EQ(tables, 1u) << bits;
+        EXPECT_EQ(cells, 4u) << bits;
+        EXPECT_GE(cellTexts, 4u) << bits;
+        qv::pagegen::Page order = page;
+        order.lines = {page.lines[0], page.lines[5], page.lines[1],
+                       page.lines[2], page.lines[3], page.lines[4]};
+        const std::u32string truth = truthText(order), read = pageText(l, cp932);
+        linestest::Tally t;
+        t.add(truth, read);
+        all.add(truth, read);
+        std::printf("table page %d-bit: CER %.2f %%\n", bits, t.cer());
+        EXPECT_LE(t.cer(), 3.0) << linestest::utf8(truth) << "\n" << linestest::utf8(read);
+        vumo_ocr_free_document_structure(l, nullptr);
+    }
+    std::printf("table pages: CER %.2f %%\n", all.cer());
+}
+
+TEST_F(PageRecognition, AProgressFunctionAnsweringStopLeavesNoResult) {
+    // Stop at the first report: during the table's re-reading on a grey page with a table (the cells'
+    // text reports first), during the text blocks' recognition on a page without one.
+    static int calls = 0;
+    struct Case {
+        bool table;
+        int bits;
+        int stopAt;
+    };
+    for (const Case c : {Case{true, 8, 1}, Case{true, 8, 3}, Case{false, 1, 1}}) {
+        qv::pagegen::Page page = renderPage(false, 21, 6);
+        if (c.table) drawTable(page, 1, 5, 18, 3);
+        std::vector<uint8_t> dib = dibOf(page, c.bits);
+        VUMOOCR_BITMAP bm{};
+        bm.size = sizeof bm;
+        bm.bitmapInfo = reinterpret_cast<BITMAPINFO*>(dib.data());
+        bm.resolution = 300;
+        VUMOOCR_PAGE pg{&bm, nullptr, 0};
+        static int stopAt = 0;
+        stopAt = c.stopAt;
+        calls = 0;
+        VUMOOCR_RECOGNIZE_PARAM param = pageParam();
+        param.progress = [](VUMOOCR_PROCESS_INFO*) -> int32_t { return ++calls >= stopAt ? 0 : 1; };
+        VUMOOCR_LAYOUT_STRUCTURE* l = reinterpret_cast<VUMOOCR_LAYOUT_STRUCTURE*>(&bm);
+        EXPECT_EQ(vumo_ocr_segment_color_recognition(&pg, param, &l), 0u);
+        EXPECT_EQ(l, nullptr);
+        EXPECT_EQ(calls, c.stopAt);
+    }
+}
+
+TEST_F(PageRecognition, RegionRecordsHoldTheLatinWordsOfTheirBlocks) {
+    // With region recognition asked for, the word entry hands out a record per domain: a filled one
+    // belongs to the text domain of its rectangle and its words (runs of Latin letters and digits) lie
+    // on it; the others are empty. Without the parameter no records come.
+    qv::pagegen::PageLayout layout;
+    layout.dpi = 300;
+    layout.widthPx = (300 * 827 / 100 / 2 + 31) / 32 * 32;
+    layout.heightPx = 300 * 3;
+    layout.marginInch = 0.42;
+    layout.fontPt = 11;
+    layout.fontFile = kFont;
+    layout.script = qv::pagegen::Script::Cjk;
+    layout.givenLines = {"Model AB12 \xe3\x81\xae\xe9\x83\xa8\xe5\x93\x81\xe3\x81\xa7\xe3\x81\x99",
+                         "\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e\xe3\x81\xae\xe6\x96\x87"};
+    std::string error;
+    auto page = qv::pagegen::render(layout, &error);
+    ASSERT_TRUE(page) << error;
+    for (int bits : {1, 8}) {
+        std::vector<uint8_t> dib = dibOf(*page, bits);
+        VUMOOCR_BITMAP bm{};
+        bm.size = sizeof bm;
+        bm.bitmapInfo = reinterpret_cast<BITMAPINFO*>(dib.data());
+        bm.resolution = 300;
+        VUMOOCR_PAGE pg{&bm, nullptr, 0};
+        void* regions = nullptr;
+        uint32_t count = 0;
+        VUMOOCR_LAYOUT_STRUCTURE* l = nullptr;
+        ASSERT_EQ(vumo_ocr_segment_color_recognition_extOcr(&pg, pageParam(), &l, &regions, &count), 0u);
+        EXPECT_EQ(regions, nullptr);
+        EXPECT_EQ(count, 0u);
+        vumo_ocr_free_document_structure(l, nullptr);
+        vumo_ocr_set_engine_param("RegionRecogByExtOcr", "true");
+        l = nullptr;
+        ASSERT_EQ(vumo_ocr_segment_color_recognition_extOcr(&pg, pageParam(), &l, &regions, &count), 0u);
+        vumo_ocr_set_engine_param("RegionRecogByExtOcr", "");
+        ASSERT_NE(l, nullptr);
+        ASSERT_NE(regions, nullptr);
+        auto* records = static_cast<VUMOOCR_RECOG_REGION*>(regions);
+        int words = 0;
+        for (uint32_t r = 0; r < count; ++r) {
+            const VUMOOCR_RECOG_REGION& g = records[r];
+            if (!g.domain) {
+                EXPECT_EQ(g.words, nullptr) << bits << " " << r;
+                continue;
+            }
+            ASSERT_GE(g.domainIndex, 0);
+            ASSERT_LT(uint32_t(g.domainIndex), l->domainCount);
+            const tagDomainColor* d = l->domains[g.domainIndex];
+            EXPECT_EQ(g.domain, d);
+            EXPECT_EQ(g.left, d->area.left);
+            EXPECT_EQ(g.bottom, d->area.bottom);
+            for (int32_t k = 0; k < g.wordCount; ++k, ++words) {
+                const VUMOOCR_RECOG_WORD& w = g.words[k];
+                EXPECT_TRUE(w.left + 8 >= d->area.left && w.right <= d->area.right + 8 &&
+                            w.top + 8 >= d->area.top && w.bottom <= d->area.bottom + 8)
+                    << bits << " word " << w.left << "," << w.top << "," << w.right << "," << w.bottom;
+                // The word lies on the first line, where the Latin text is.
+                EXPECT_TRUE(inside({w.left, w.top, w.right, w.bottom}, inkBox(*page, 0, 1, 8))) << bits;
+            }
+        }
+        EXPECT_GT(words, 0) << bits;
+        freeRecogRegionAll(records, int32_t(count));
+        vumo_ocr_free_document_structure(l, nullptr);
+    }
+}
+
 TEST_F(PageRecognition, ACutRectangleGivesThePagePositions) {
     const qv::pagegen::Page page = renderPage(false, 11, 4);
     std::vector<uint8_t> dib = dibOf(page, 1);
@@ -611,10 +865,17 @@ namespace {
 
 // On black text and on white text cut out of a black ground.
 TEST_F(PageRecognition, EveryFailedAllocationEndsWithNoResult) {
-    for (bool white : {false, true}) {
-        qv::pagegen::Page page = renderPage(false, 13, 1);
-        if (white) putOnBlackGround(page, inkBox(page, 0, 1, 30));
-        std::vector<uint8_t> dib = dibOf(page, 1);
+    // A one-bit line, a white one on black, and a grey page with a table of two rows, whose re-reading
+    // hands its cells over to the page.
+    struct Case {
+        bool white, table;
+        int samples;
+    };
+    for (const Case c : {Case{false, false, 1500}, Case{true, false, 1500}, Case{false, true, 400}}) {
+        qv::pagegen::Page page = renderPage(false, c.table ? 21 : 13, c.table ? 3 : 1);
+        if (c.white) putOnBlackGround(page, inkBox(page, 0, 1, 30));
+        if (c.table) drawTable(page, 1, 3, 18, 3);
+        std::vector<uint8_t> dib = dibOf(page, c.table ? 8 : 1);
         VUMOOCR_BITMAP bm{};
         bm.size = sizeof bm;
         bm.bitmapInfo = reinterpret_cast<BITMAPINFO*>(dib.data());
@@ -628,7 +889,7 @@ TEST_F(PageRecognition, EveryFailedAllocationEndsWithNoResult) {
         vumo_ocr_free_document_structure(l, nullptr);
         ASSERT_GT(total, 10);
         // Every allocation of a short run, then a spread over the longer ones.
-        const int64_t step = std::max<int64_t>(1, total / 1500);
+        const int64_t step = std::max<int64_t>(1, total / c.samples);
         int failed = 0;
         for (int64_t n = 1; n <= total; n += n < 300 ? 1 : step) {
             glyphread::memctl::failNthAllocation(n);
@@ -644,6 +905,13 @@ TEST_F(PageRecognition, EveryFailedAllocationEndsWithNoResult) {
             }
         }
         EXPECT_GT(failed, 0);
+        if (c.table) {
+            // The table made it through: its cells are in the page's cell list.
+            l = nullptr;
+            ASSERT_EQ(vumo_ocr_segment_color_recognition(&pg, pageParam(), &l), 0u);
+            EXPECT_GE(l->cellCount, 4u);
+            vumo_ocr_free_document_structure(l, nullptr);
+        }
     }
 }
 

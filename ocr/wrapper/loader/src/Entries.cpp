@@ -180,6 +180,7 @@ void ToPageCoordinates(VUMOOCR_LAYOUT_STRUCTURE* layout, const VUMOOCR_AREA& are
         r.top = uint16_t(r.top + area.top);
         r.bottom = uint16_t(r.bottom + area.top);
     };
+    if (layout == nullptr) return; // the progress function stopped the recognition
     for (uint32_t i = 0; layout->domains != nullptr && i < layout->domainCount; ++i) {
         tagDomainColor* d = layout->domains[i];
         if (d == nullptr) continue;

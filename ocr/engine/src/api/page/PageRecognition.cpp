@@ -5,6 +5,8 @@
 
 #include "api/Engine.h"
 #include "api/EngineParams.h"
+#include "api/RecogRegion.h"
+#include "api/RegionPlugin.h"
 #include "api/RequestChecks.h"
 #include "api/Results.h"
 #include "api/layout/LayoutAnalysis.h"
@@ -356,6 +358,50 @@ void freeResult(VUMOOCR_LAYOUT_STRUCTURE** result) {
     *result = nullptr;
 }
 
+} // extern "C"
+
+namespace {
+
+// Ties every region record to the text domain of its rectangle (one record a domain; the others are
+// emptied), filters their words and has the region plug-in read them again when it is loaded. 0, or
+// the filter's or the plug-in's word.
+uint32_t settleRegions(const VUMOOCR_PAGE* page, const VUMOOCR_RECOGNIZE_PARAM* param,
+                       VUMOOCR_LAYOUT_STRUCTURE* l, const PageTextImage* text, VUMOOCR_RECOG_REGION* records,
+                       uint32_t count) {
+    std::vector<const tagDomainColor*> tied;
+    for (uint32_t r = 0; r < count; ++r) {
+        VUMOOCR_RECOG_REGION& g = records[r];
+        int32_t found = -1;
+        for (uint32_t i = 0; i < l->domainCount && found < 0; ++i) {
+            const tagDomainColor* d = l->domains[i];
+            if ((d->kind == 0 || d->kind == 10) && d->area.left == g.left && d->area.top == g.top &&
+                d->area.right == g.right && d->area.bottom == g.bottom)
+                found = int32_t(i);
+        }
+        if (found < 0 || std::find(tied.begin(), tied.end(), l->domains[found]) != tied.end()) {
+            freeRecogRegion(&g);
+            continue;
+        }
+        tied.push_back(l->domains[found]);
+        g.domain = l->domains[found];
+        g.domainIndex = found;
+    }
+    if (const uint32_t rc = checkRegionResult(page, param, records, int32_t(count))) return rc;
+    if (!regionPluginReadsWords()) return 0;
+    VUMOOCR_IMAGE image{};
+    image.resolution = uint16_t(page->bitmap->resolution * text->m);
+    image.rowBytes = uint16_t(text->rowBytes);
+    image.rows = uint16_t(text->rows);
+    image.bits = text->bits;
+    image.area =
+        VUMOOCR_AREA{0, 0, uint16_t(std::max(text->width - 1, 0)), uint16_t(std::max(text->rows - 1, 0))};
+    return recogRegionsByPlugin(page, &image, param, text->m, records, int32_t(count));
+}
+
+} // namespace
+
+extern "C" {
+
 uint32_t ocr_segment_color_recognition(const VUMOOCR_PAGE* page, const VUMOOCR_RECOGNIZE_PARAM* param,
                                        VUMOOCR_LAYOUT_STRUCTURE** result, void** regions,
                                        uint32_t* regionCount) {
@@ -373,7 +419,29 @@ uint32_t ocr_segment_color_recognition(const VUMOOCR_PAGE* page, const VUMOOCR_R
     const VUMOOCR_BITMAP* bitmap = page->bitmap;
     const bool binary = bitmap->bitmapInfo->bmiHeader.biBitCount == 1;
     PageTextImage text{};
+    // Blocks moved into table cells are listed both in their cell and in the page's array until they
+    // are read; the array lets go of them before anything is released.
+    std::vector<tagDomainColor*> moved;
+    auto unlinkMoved = [&] {
+        unlinkDomainRefs(l, moved.data(), uint32_t(moved.size()));
+        moved.clear();
+    };
+    // Region records, when wanted: those of the table re-analyses, then one per domain.
+    const bool wantRegions = regions && regionCount;
+    std::vector<VUMOOCR_RECOG_REGION> tableRegions;
+    VUMOOCR_RECOG_REGION* records = nullptr;
+    uint32_t recordCount = 0, domainSlots = 0;
+    auto freeRecords = [&] {
+        for (VUMOOCR_RECOG_REGION& r : tableRegions)
+            freeRecogRegion(&r);
+        tableRegions.clear();
+        freeRecogRegionAll(records, int32_t(recordCount));
+        records = nullptr;
+        recordCount = 0;
+    };
     auto fail = [&](uint32_t rc) {
+        freeRecords();
+        unlinkMoved();
         freePageTextImage(&text);
         freeUnfixedTableResult(result);
         *result = nullptr;
@@ -383,11 +451,29 @@ uint32_t ocr_segment_color_recognition(const VUMOOCR_PAGE* page, const VUMOOCR_R
     const bool korean = (glyphread::gCharSet & glyphread::kCharSetEucKr) != 0;
     if (p.mode == 4) p.mode = korean ? 0 : 2;
 
-    // Table areas are re-analysed by the layout-structure recognition of the colour-document code,
-    // which this build does not hold: their text is read as a text block of the table's area so that
-    // nothing on the page is lost.
-    for (uint32_t i = 0; i < l->domainCount; ++i)
-        if (l->domains[i]->kind == 1 && l->domains[i]->cellCount == 0) l->domains[i]->kind = 0;
+    // Every table area is read again as a page of its own, which finds its ruled lines and cells and
+    // reads the cells' text. A progress function asking to stop leaves no result.
+    const uint32_t firstPass = l->domainCount;
+    for (uint32_t i = 0; i < firstPass; ++i) {
+        if (l->domains[i]->kind != 1) continue;
+        int32_t stopped = 0;
+        const uint32_t rc =
+            callTableRecognition2(nullptr, page, &p, l, i, &stopped, wantRegions ? &tableRegions : nullptr);
+        if (!passes(rc)) return fail(rc);
+        if (stopped) return fail(0);
+    }
+    if (ENGPRM_isRemoveOverlapTBs())
+        if (const uint32_t rc = resolveCellTextOverlaps(l, firstPass, binary ? 1 : 0, &moved))
+            return fail(rc);
+    if (wantRegions) {
+        domainSlots = l->domainCount;
+        recordCount = domainSlots + uint32_t(tableRegions.size());
+        records =
+            static_cast<VUMOOCR_RECOG_REGION*>(GR_CALLOC(recordCount ? recordCount : 1, sizeof *records));
+        if (!records) return fail(VUMOOCR_ERR_REQ_NOMEMORY);
+        std::copy(tableRegions.begin(), tableRegions.end(), records + domainSlots);
+        tableRegions.clear();
+    }
 
     const bool fast = ENGPRM_isFastModeBinarization() != 0;
     for (uint32_t i = 0; i < l->domainCount; ++i) {
@@ -398,22 +484,45 @@ uint32_t ocr_segment_color_recognition(const VUMOOCR_PAGE* page, const VUMOOCR_R
         if (binary && d->charColor.given_G == 255)
             rc = callBinaryRecognition(&text, page, &p, d, fast ? l->textImage : nullptr, nullptr, 2);
         else
-            rc = callBinaryRecognition(
-                &text, page, &p, d, fast && bitmap->resolution >= 320 ? l->textImage : nullptr, nullptr, 0);
+            rc = callBinaryRecognition(&text, page, &p, d,
+                                       fast && bitmap->resolution >= 320 ? l->textImage : nullptr,
+                                       records && i < domainSlots ? &records[i] : nullptr, 0);
         if (!passes(rc)) return fail(rc);
+        if (p.progress) {
+            VUMOOCR_PROCESS_INFO info{};
+            info.kind = 0;
+            info.chars = d->chars;
+            info.count = int32_t(d->charCount);
+            if (p.progress(&info) == 0) return fail(0);
+        }
     }
+    unlinkMoved();
     if (const uint32_t rc = dropSecondReadings(l->domains, l->domainCount)) return fail(rc);
     const int32_t bigChar = ENGPRM_getBigCharTh();
     for (uint32_t i = 0; i < l->domainCount; ++i)
         changeTBtoFigureWithChildren(l->domains[i], bitmap, bigChar);
     if (const uint32_t rc = Sort_domain_reading_order(l->domains, l->domainCount, 1))
         return fail(rc | VUMOOCR_ERR_REQUEST);
-    freePageTextImage(&text);
 
     if (const uint32_t rc = assemblePageLists(l, bitmap)) {
+        freeRecords();
+        freePageTextImage(&text);
         freeResult(result);
         return rc;
     }
+    if (records) {
+        if (const uint32_t rc = settleRegions(page, &p, l, &text, records, recordCount)) {
+            freeRecords();
+            freePageTextImage(&text);
+            freeResult(result);
+            return rc;
+        }
+        *regions = records;
+        *regionCount = recordCount;
+        records = nullptr;
+        recordCount = 0;
+    }
+    freePageTextImage(&text);
     if (const uint32_t rc = assemblePageChars(l)) {
         freeResult(result);
         return rc;

@@ -80,11 +80,41 @@ int32_t IsLargeLowCertaintyCharLowVarianceContained(tagCharColor* const* chars, 
 
 // Tables.
 void freeTBContents(tagDomainColor* domain);
-void unlinkDomainRefs(VUMOOCR_LAYOUT_STRUCTURE* layout, tagDomainColor** const* slots, uint32_t count);
+// Takes the listed domains out of the page's domain array, keeping the order of the others.
+void unlinkDomainRefs(VUMOOCR_LAYOUT_STRUCTURE* layout, tagDomainColor* const* listed, uint32_t count);
 void freeUnfixedTableResult(VUMOOCR_LAYOUT_STRUCTURE** result);
+
+// Merges the cells of every table that overlap by more than resolution / 49 pixels both ways, nested
+// tables first. 0 or VUMOOCR_ERR_REQ_NOMEMORY.
+uint32_t RemoveOverlappingCell_chkDomains(int32_t resolution, VUMOOCR_LAYOUT_STRUCTURE* layout,
+                                          tagDomainColor** domains, uint32_t count);
+uint32_t RemoveOverlappingCell_removeCell(VUMOOCR_LAYOUT_STRUCTURE* layout, tagCellColor* kept,
+                                          tagCellColor* removed);
+void FreeDomainInCell(tagCellColor* cell);
 int32_t getAreaDomainChars(const tagDomainColor* domain, VUMOOCR_AREA* box, VUMOOCR_AREA* box2);
 // Reading order.
 uint32_t Sort_domain_reading_order(tagDomainColor** domains, uint32_t count, int32_t link);
 uint32_t Sort_cell_domain(VUMOOCR_LAYOUT_STRUCTURE* layout, tagDomainColor** domains, uint32_t count);
 
 GR_END_C
+
+#include <vector>
+
+struct VUMOOCR_RECOG_REGION;
+// Reads the table domain at index again as a page of its own (its ruled lines, cells and their text)
+// and puts the result in the page: one table over the domain, anything else after the page's
+// domains. *cancelled is set when the progress function asked to stop. With regions, the region
+// records of the cells' text that hold words are added to it. 0 or an error word.
+uint32_t callTableRecognition2(void* unused, const VUMOOCR_PAGE* page, const VUMOOCR_RECOGNIZE_PARAM* param,
+                               VUMOOCR_LAYOUT_STRUCTURE* layout, uint32_t index, int32_t* cancelled,
+                               std::vector<VUMOOCR_RECOG_REGION>* regions);
+
+// Adds the slot of every text domain in the table's cells, nested tables included. 1, or 0.
+int32_t extractTBinTable(std::vector<tagDomainColor**>* list, tagDomainColor* table);
+// Text blocks of the page's own analysis (the first firstPass domains) against the text found in
+// table cells: on a one-bit page a block over cell text is dropped; on a grey or colour page a block
+// inside a cell that covers enough of a cell text moves into the cell (listed in moved, still in the
+// page's array so that it is read) and the others are dropped. Blocks the table re-analysis added
+// that overlap a remaining block are dropped. 0 or VUMOOCR_ERR_REQ_NOMEMORY.
+uint32_t resolveCellTextOverlaps(VUMOOCR_LAYOUT_STRUCTURE* layout, uint32_t firstPass, int32_t binary,
+                                 std::vector<tagDomainColor*>* moved);

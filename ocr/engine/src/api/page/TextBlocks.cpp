@@ -3,6 +3,7 @@
 #include "api/Categories.h"
 #include "api/Engine.h"
 #include "api/EngineParams.h"
+#include "api/RecogRegion.h"
 #include "api/Results.h"
 #include "api/page/PageRecognition.h"
 #include "colour/textimage/BitmapTextImage.h"
@@ -344,7 +345,7 @@ int32_t calcDomainAndRowCharSize(tagDomainColor* d) {
 
 uint32_t callBinaryRecognition(PageTextImage* pageText, const VUMOOCR_PAGE* page,
                                const VUMOOCR_RECOGNIZE_PARAM* param, tagDomainColor* domain,
-                               VUMOOCR_IMAGE* /*textImageRecord*/, void* /*region*/, int32_t type) {
+                               VUMOOCR_IMAGE* /*textImageRecord*/, void* regionRecord, int32_t type) {
     if (!page || !page->bitmap || !page->bitmap->bitmapInfo || !param || !domain) return VUMOOCR_ERR_NULL;
     const VUMOOCR_BITMAP* bitmap = page->bitmap;
     const BITMAPINFO* bmi = bitmap->bitmapInfo;
@@ -437,12 +438,34 @@ uint32_t callBinaryRecognition(PageTextImage* pageText, const VUMOOCR_PAGE* page
     opt.callback = nullptr;
     Reading reading{};
     reading.conv = conv;
+    auto* region = type == 0 ? static_cast<VUMOOCR_RECOG_REGION*>(regionRecord) : nullptr;
+    if (region) freeRecogRegion(region);
     if (type == 2)
         reading.rc = vumo_ocr_figure(&reading.size, 0, VUMOOCR_RECOG_REQUEST{image, opt});
     else if (type == 1)
         reading.rc = vumo_ocr_table(&reading.size, VUMOOCR_RECOG_REQUEST{image, opt});
+    else if (region)
+        reading.rc = vumo_ocr_text3_rgn(&reading.size, region, nullptr, 0, image, opt);
     else
         reading.rc = vumo_ocr_text(&reading.size, image, opt);
+    if (region && (reading.rc & 0xFFFFu) != 0 && (reading.rc & 0xFFFFu) != 3 && (reading.rc & 0xFFFFu) != 8)
+        freeRecogRegion(region);
+    if (region) {
+        // The block's words in page positions: the reading gives them from the byte-aligned corner
+        // of the area it read.
+        region->domain = domain;
+        region->left = area.left, region->top = area.top, region->right = area.right,
+        region->bottom = area.bottom;
+        region->kind = domain->kind;
+        const int32_t x0 = image.area.left & ~7, y0 = image.area.top;
+        for (int32_t k = 0; region->words && k < region->wordCount; ++k) {
+            VUMOOCR_RECOG_WORD& w = region->words[k];
+            const VUMOOCR_AREA in{cut16(w.left + x0), cut16(w.top + y0), cut16(w.right + x0),
+                                  cut16(w.bottom + y0)};
+            const VUMOOCR_AREA out = AdjustAreaOffset(in, &conv);
+            w.left = out.left, w.top = out.top, w.right = out.right, w.bottom = out.bottom;
+        }
+    }
     if (const uint32_t r = fetchReading(&reading)) {
         release();
         return r;

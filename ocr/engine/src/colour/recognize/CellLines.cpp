@@ -754,6 +754,24 @@ int joinCellLines(tagCellColor* page, CellLineInfo* info, COLOR_PALETTE* palette
     }
 }
 
+void CellLineInfo_FreeTableLines(CellLineInfo* info, COLOR_PALETTE* palette, tagCellColor* page) {
+    std::set<tagRuledLineColor*> made, owned;
+    for (int32_t k = 0; k < info->pieces.count; ++k)
+        made.insert(item<DividedLine>(&info->pieces, k)->piece);
+    for (int32_t k = 0; k < info->joins.count; ++k)
+        made.insert(item<JoinLine>(&info->joins, k)->line);
+    for (int32_t k = 0; k < info->originals.count; ++k)
+        owned.insert(item<OriginalLine>(&info->originals, k)->line);
+    forEachCell(page, [&](tagCellColor* c) {
+        for (uint32_t d = 0; d < c->domainCount; ++d)
+            for (uint32_t k = 0; c->domains[d] && k < c->domains[d]->lineCount; ++k)
+                owned.insert(c->domains[d]->lines[k]);
+    });
+    for (tagRuledLineColor* line : owned)
+        if (line && !made.count(line)) releaseLine(line, palette);
+    clearLines(page);
+}
+
 void CellLineInfo_Release(CellLineInfo* info, COLOR_PALETTE* palette, int success, tagCellColor* page) {
     for (int32_t k = 0; k < info->pieces.count; ++k) {
         DividedLine* d = item<DividedLine>(&info->pieces, k);

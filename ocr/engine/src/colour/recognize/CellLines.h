@@ -57,6 +57,10 @@ int joinCellLines(tagCellColor* page, CellLineInfo* info, COLOR_PALETTE* palette
 // success: after the layout was built (join lines and kept originals stay); otherwise every line made
 // here is freed and the tree forgets its lines.
 void CellLineInfo_Release(CellLineInfo* info, COLOR_PALETTE* palette, int success, tagCellColor* page);
+// For a tree that is thrown away after a failure: frees the tables' own lines (the originals, also
+// those already replaced by pieces, and the lines still listed that were not made here) and makes the
+// tree forget its lines. Call before the failure's CellLineInfo_Release.
+void CellLineInfo_FreeTableLines(CellLineInfo* info, COLOR_PALETTE* palette, tagCellColor* page);
 
 OriginalLine* CellLineInfo_findOriginal(CellLineInfo* info, const tagRuledLineColor* line);
 DividedLine* CellLineInfo_findDivided(CellLineInfo* info, const tagRuledLineColor* line);

@@ -180,7 +180,9 @@ uint32_t workerLoop(ThreadWork* w) {
                 if (softText(r)) return 0;
                 if (r) return r;
             }
-            VUMOOCR_IMAGE image = domainTextImage(w->textImage, domain, w->textPara->expand);
+            VUMOOCR_IMAGE image =
+                domainTextImage(w->textImage, domain,
+                                w->textPara->expand * (w->partBinarize && w->mode == 2 ? w->factor : 1));
             VUMOOCR_RECOG_REGION* slot =
                 w->slots.empty() ? nullptr : &w->slots[cell.runningSlots - cell.domainCount + entry.domain];
             const uint32_t r = ocr_text_color(&image, w->textPara->expand, w->options, domain, &ownCancel,
@@ -636,7 +638,9 @@ uint32_t recognizeCellInner(CELL_RECOG_CONTEXT* ctx, COLOUR_LAYOUT_PARAM* option
                     if (softText(r)) continue;
                     if (r) return finish(r);
                 }
-                VUMOOCR_IMAGE image = domainTextImage(ctx->textImage, domain, ctx->textPara->expand);
+                // A text image filled from the caller's own bitmap is at the factor times the work scale.
+                VUMOOCR_IMAGE image = domainTextImage(ctx->textImage, domain,
+                                                      ctx->textPara->expand * (original ? ctx->factor : 1));
                 VUMOOCR_RECOG_REGION region{};
                 const uint32_t started = GetTickCount();
                 uint32_t r = 0;

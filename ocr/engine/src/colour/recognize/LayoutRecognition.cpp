@@ -111,6 +111,8 @@ struct Pipeline {
         if (charFlags) GR_FREE(charFlags);
         charFlags = nullptr;
         KK_CUTIMAGELIST_destroy(&cuts);
+        if (linesMade && pageOwned)
+            CellLineInfo_FreeTableLines(&lines, paletteMade ? &palette : nullptr, page);
         if (linesMade)
             CellLineInfo_Release(&lines, paletteMade ? &palette : nullptr, pageOwned ? 0 : 1, page);
         linesMade = false;

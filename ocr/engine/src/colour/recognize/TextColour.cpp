@@ -102,14 +102,26 @@ const VUMOOCR_CHAR* heldChars(uint32_t* count) {
     return t ? t->held.chars : nullptr;
 }
 
-uint32_t recognise(const VUMOOCR_IMAGE& image, const COLOUR_LAYOUT_PARAM* param, uint8_t mode,
-                   uint32_t extra) {
+uint32_t recognise(const VUMOOCR_IMAGE& image, const COLOUR_LAYOUT_PARAM* param, uint8_t mode, uint32_t extra,
+                   VUMOOCR_RECOG_REGION* region = nullptr) {
     VUMOOCR_PARAM opt{};
     opt.mode = mode;
     opt.category = param->char_flags | extra;
     opt.postProcess = 1;
     VUMOOCR_RESULT_SIZE size{};
-    return ocr_text_entry3(&size, 0, 0, nullptr, 0, nullptr, image, opt, nullptr, 1, nullptr);
+    return ocr_text_entry3(&size, 0, 0, nullptr, 0, nullptr, image, opt, nullptr, 1, region);
+}
+
+// The words the reading found, from the text image's positions (relative to the byte-aligned corner
+// of the area read) to the work image's, as the characters are.
+void wordsToWork(VUMOOCR_RECOG_REGION* region, const VUMOOCR_AREA& read, int32_t divisor) {
+    if (!region || divisor < 1) return;
+    const int x0 = read.left & ~7, y0 = read.top;
+    for (int32_t k = 0; region->words && k < region->wordCount; ++k) {
+        VUMOOCR_RECOG_WORD& w = region->words[k];
+        w.left = uint16_t((w.left + x0) / divisor), w.top = uint16_t((w.top + y0) / divisor);
+        w.right = uint16_t((w.right + x0) / divisor), w.bottom = uint16_t((w.bottom + y0) / divisor);
+    }
 }
 
 void recordRegion(VUMOOCR_RECOG_REGION* region, tagDomainColor* domain) {
@@ -279,10 +291,11 @@ uint32_t ocr_text_color(const VUMOOCR_IMAGE* image, int32_t expand, const COLOUR
     }
     const int32_t divisor = (original && partFlag) ? expand * partFactor : expand;
     const uint8_t direction = uint8_t(std::min<int>(param->orientation, 2));
-    const uint32_t rc = recognise(*image, param, direction, 0);
+    const uint32_t rc = recognise(*image, param, direction, 0, region);
     const uint32_t low = rc & 0xFFFFu;
     if (low == 3 || low == 8) return 0;
     if (rc) return rc;
+    wordsToWork(region, image->area, divisor);
     if (direction > 1) {
         ThreadSharedData* t = GetThreadSharedData();
         domain->orientation = t ? t->lineOrientation : domain->orientation;

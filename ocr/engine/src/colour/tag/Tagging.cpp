@@ -206,9 +206,16 @@ uint32_t ocr_tag(int32_t mode, const VUMOOCR_TAG_OPTION* options, VUMOOCR_SEGMEN
 
 } // extern "C"
 
+#include "colour/recognize/FormDemo.h"
+#include "glyphread/Dib.h"
 #include "tables/celllink/CellTagging.h"
 
+#include <cstdio>
+
 namespace {
+
+// The namespace of the form-demo result's root element.
+constexpr const char* kFormResultNamespace = "urn:glyphread:form-result:1";
 
 template <typename Visit> void walkTree(tagCellColor* node, const Visit& visit) {
     if (!node) return;
@@ -225,6 +232,219 @@ bool isEnd(const tagCellColor* c) {
     return c->kind == VUMOOCR_CELL_KIND_TABLE_END;
 }
 
+bool rowMatch(const tagCellColor* label, const tagCellColor* cell, bool row) {
+    const int a0 = row ? label->area.top : label->area.left,
+              a1 = row ? label->area.bottom : label->area.right;
+    const int c0 = row ? cell->area.top : cell->area.left, c1 = row ? cell->area.bottom : cell->area.right;
+    const int centre = (c0 + c1) / 2, own = (a0 + a1) / 2;
+    return centre >= a0 && centre <= a1 && own >= c0 && own <= c1;
+}
+
+// A group while it is made; its arrays grow as cells join it.
+struct GroupDraft {
+    std::vector<InputArea*> labels;
+    std::vector<PreprintArea*> values;
+};
+
+void freeGroups(VUMOOCR_LOGICAL_STRUCTURE* out) {
+    for (uint32_t k = 0; k < out->groupCount; ++k) {
+        VUMOOCR_LOGICAL_GROUP* g = out->groups[k];
+        if (!g) continue;
+        if (g->labels) GR_FREE(g->labels);
+        if (g->values) GR_FREE(g->values);
+        GR_FREE(g);
+    }
+    if (out->groups) GR_FREE(out->groups);
+    out->groups = nullptr;
+    out->groupCount = 0;
+    out->first = nullptr;
+}
+
+template <typename T> T** copyArray(const std::vector<T*>& items) {
+    auto** a = static_cast<T**>(GR_CALLOC(items.empty() ? 1 : items.size(), sizeof(T*)));
+    if (a && !items.empty()) std::memcpy(a, items.data(), items.size() * sizeof(T*));
+    return a;
+}
+
+// The logical objects of the tables: the input cells of one row (their cells have column headers) or
+// of one column, each with its printed area; a table without input cells gives one group of its
+// header texts. Read before the structure takes the areas over. Out of memory leaves no groups.
+void makeGroups(const VUMOOCR_LAYOUT_STRUCTURE* layout, VUMOOCR_LOGICAL_STRUCTURE* out) {
+    std::vector<GroupDraft> drafts;
+    for (uint32_t d = 0; d < layout->domainCount; ++d) {
+        const tagDomainColor* domain = layout->domains[d];
+        if (!domain || domain->kind != 1) continue;
+        uint32_t headers = 0;
+        for (uint32_t i = 0; i < domain->cellCount; ++i)
+            if (domain->cells[i] && domain->cells[i]->tag && domain->cells[i]->tag->kind == 3) ++headers;
+        if (headers == 0) continue;
+        const size_t firstOfTable = drafts.size();
+        for (uint32_t i = 0; i < domain->cellCount; ++i) {
+            const tagCellColor* c = domain->cells[i];
+            if (!c || !c->tag || c->kind == VUMOOCR_CELL_KIND_TABLE_END || c->tag->kind != 0) continue;
+            if (c->tag->inputCount == 0) continue;
+            InputArea* label = c->tag->inputs[0];
+            PreprintArea* value = c->tag->preprintCount ? c->tag->preprints[0] : nullptr;
+            const bool row = c->tag->columnHeaders[0] != nullptr;
+            GroupDraft* group = nullptr;
+            for (size_t g = firstOfTable; g < drafts.size() && !group; ++g)
+                for (const InputArea* l : drafts[g].labels)
+                    if (l->cell && rowMatch(l->cell, c, row)) {
+                        group = &drafts[g];
+                        break;
+                    }
+            if (!group) {
+                drafts.emplace_back();
+                group = &drafts.back();
+            }
+            const bool named =
+                std::any_of(group->labels.begin(), group->labels.end(),
+                            [&](const InputArea* l) { return std::strcmp(l->name, label->name) == 0; });
+            if (named) continue;
+            group->labels.push_back(label);
+            group->values.push_back(value);
+        }
+        if (drafts.size() == firstOfTable) {
+            GroupDraft only;
+            for (uint32_t i = 0; i < domain->cellCount; ++i) {
+                const tagCellColor* c = domain->cells[i];
+                if (c && c->tag && c->tag->kind == 3 && c->tag->preprintCount)
+                    only.values.push_back(c->tag->preprints[0]);
+            }
+            drafts.push_back(std::move(only));
+        }
+    }
+    if (drafts.empty()) return;
+    out->groups =
+        static_cast<VUMOOCR_LOGICAL_GROUP**>(GR_CALLOC(drafts.size(), sizeof(VUMOOCR_LOGICAL_GROUP*)));
+    if (!out->groups) return;
+    for (const GroupDraft& draft : drafts) {
+        auto* g = static_cast<VUMOOCR_LOGICAL_GROUP*>(GR_CALLOC(1, sizeof(VUMOOCR_LOGICAL_GROUP)));
+        if (!g) return freeGroups(out);
+        out->groups[out->groupCount++] = g;
+        g->labels = copyArray(draft.labels);
+        g->values = copyArray(draft.values);
+        if (!g->labels || !g->values) return freeGroups(out);
+        g->labelCount = uint32_t(draft.labels.size());
+        g->valueCount = uint32_t(draft.values.size());
+    }
+    out->first = out->groups[0];
+}
+
+// The page bitmap as a BMP file. 1 when written.
+bool saveBitmap(const std::string& path, const BITMAPINFO* dib) {
+    const int64_t size = dib ? GetBITMAPINFOSize(dib) : 0;
+    if (size <= 0) return false;
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return false;
+    const BITMAPINFOHEADER& h = dib->bmiHeader;
+    const uint32_t colours =
+        h.biBitCount <= 8 ? (h.biClrUsed ? h.biClrUsed : 1u << h.biBitCount) : h.biClrUsed;
+    BITMAPFILEHEADER file{};
+    file.bfType = 0x4D42;
+    file.bfSize = DWORD(sizeof file + size_t(size));
+    file.bfOffBits = DWORD(sizeof file + h.biSize + colours * 4);
+    const bool ok = std::fwrite(&file, sizeof file, 1, f) == 1 && std::fwrite(dib, size_t(size), 1, f) == 1;
+    return std::fclose(f) == 0 && ok;
+}
+
+std::string escaped(const char* text) {
+    char* e = xml_escape(text ? text : "");
+    std::string s = e ? e : "";
+    if (e) GR_FREE(e);
+    return s;
+}
+
+const tagDomainColor* tableOf(const VUMOOCR_LOGICAL_GROUP* g) {
+    if (g->labelCount && g->labels[0] && g->labels[0]->cell) return g->labels[0]->cell->owner;
+    if (g->valueCount && g->values[0] && g->values[0]->cell) return g->values[0]->cell->owner;
+    return nullptr;
+}
+
+// The printed area of the cell's nearest column header, or of its nearest row header.
+const PreprintArea* headerText(const VUMOOCR_LOGICAL_STRUCTURE* logical, const tagCellColor* cell) {
+    if (!cell || !cell->tag) return nullptr;
+    for (const tagCellColor* h : {cell->tag->columnHeaders[0], cell->tag->rowHeaders[0]}) {
+        if (!h) continue;
+        for (uint32_t k = 0; k < logical->preprintCount; ++k)
+            if (logical->preprints[k]->cell == h) return logical->preprints[k];
+    }
+    return nullptr;
+}
+
+// The page image and the XML of the logical objects, in the folder and under the name the form-demo
+// settings give. Nothing is written when either is missing or a path would pass 255 bytes; problems
+// never change the call's result.
+void writeFormDemo(const VUMOOCR_PAGE* page, const VUMOOCR_LOGICAL_STRUCTURE* logical) {
+    FORM_DEMO_SETTINGS settings{};
+    if (!readFormDemoSettings(&settings) || !settings.output_folder[0] || !settings.output_name[0]) return;
+    const std::string base = std::string(settings.output_folder) + "/" + settings.output_name;
+    const std::string bmp = base + ".bmp", xml = base + ".xml";
+    if (xml.size() > 255 || bmp.size() > 255) return;
+    if (!page || !page->bitmap || !saveBitmap(bmp, page->bitmap->bitmapInfo)) return;
+    FILE* f = std::fopen(xml.c_str(), "w");
+    if (!f) return;
+    std::fprintf(f, "<?xml version=\"1.0\" encoding=\"Shift_JIS\" ?>\n");
+    std::fprintf(f, "<FormResult xmlns=\"%s\">\n", kFormResultNamespace);
+    std::fprintf(f, "<Image>%s</Image>\n",
+                 escaped((std::string(settings.output_name) + ".bmp").c_str()).c_str());
+    int table = 1;
+    std::fprintf(f, "<Table number=\"%d\">\n", table);
+    const tagDomainColor* previous = nullptr;
+    bool any = false;
+    for (uint32_t k = 0; k < logical->groupCount; ++k) {
+        const VUMOOCR_LOGICAL_GROUP* g = logical->groups[k];
+        const bool hasText = g && std::any_of(g->values, g->values + g->valueCount,
+                                              [](const PreprintArea* v) { return v && v->text[0]; });
+        if (!hasText) continue;
+        const tagDomainColor* owner = tableOf(g);
+        if (any && owner != previous) std::fprintf(f, "</Table>\n<Table number=\"%d\">\n", ++table);
+        previous = owner;
+        any = true;
+        VUMOOCR_AREA box{0xFFFF, 0xFFFF, 0, 0};
+        auto widen = [&](const tagCellColor* c) {
+            if (!c) return;
+            box.left = std::min(box.left, c->area.left), box.top = std::min(box.top, c->area.top);
+            box.right = std::max(box.right, c->area.right), box.bottom = std::max(box.bottom, c->area.bottom);
+        };
+        if (g->labelCount)
+            for (uint32_t i = 0; i < g->labelCount; ++i)
+                widen(g->labels[i]->cell);
+        else
+            for (uint32_t i = 0; i < g->valueCount; ++i)
+                widen(g->values[i] ? g->values[i]->cell : nullptr);
+        if (box.left > box.right) box = VUMOOCR_AREA{};
+        std::fprintf(f, "<LogicalObjects left=\"%d\" top=\"%d\" right=\"%d\" bottom=\"%d\">\n", box.left,
+                     box.top, box.right, box.bottom);
+        if (g->labelCount) {
+            for (uint32_t i = 0; i < g->labelCount; ++i) {
+                const InputArea* label = g->labels[i];
+                const PreprintArea* name = headerText(logical, label->cell);
+                const VUMOOCR_AREA a = name ? name->area : VUMOOCR_AREA{};
+                std::fprintf(
+                    f, "<LogicalObject Name=\"%s\" left=\"%d\" top=\"%d\" right=\"%d\" bottom=\"%d\">\n",
+                    escaped(label->name).c_str(), a.left, a.top, a.right, a.bottom);
+                const VUMOOCR_AREA c = label->cell ? label->cell->area : VUMOOCR_AREA{};
+                const PreprintArea* value = i < g->valueCount ? g->values[i] : nullptr;
+                std::fprintf(f, "<Value left=\"%d\" top=\"%d\" right=\"%d\" bottom=\"%d\">%s</Value>\n",
+                             c.left, c.top, c.right, c.bottom, escaped(value ? value->text : "").c_str());
+                std::fprintf(f, "</LogicalObject>\n");
+            }
+        } else {
+            for (uint32_t i = 0; i < g->valueCount; ++i) {
+                const PreprintArea* v = g->values[i];
+                if (!v) continue;
+                std::fprintf(
+                    f, "<LogicalObject Name=\"%s\" left=\"%d\" top=\"%d\" right=\"%d\" bottom=\"%d\"/>\n",
+                    escaped(v->text).c_str(), v->area.left, v->area.top, v->area.right, v->area.bottom);
+            }
+        }
+        std::fprintf(f, "</LogicalObjects>\n");
+    }
+    std::fprintf(f, "</Table>\n</FormResult>\n");
+    std::fclose(f);
+}
+
 } // namespace
 
 extern "C" {
@@ -237,7 +457,7 @@ void freeTagInfo(tagCellColor* node) {
 }
 
 uint32_t ocr_recognize_logical_structure(int32_t mode, const VUMOOCR_TAG_OPTION* options, int32_t runningMode,
-                                         const VUMOOCR_PAGE* /*page*/, VUMOOCR_LAYOUT_STRUCTURE* layout,
+                                         const VUMOOCR_PAGE* page, VUMOOCR_LAYOUT_STRUCTURE* layout,
                                          VUMOOCR_LOGICAL_STRUCTURE** logical) {
     if (logical) *logical = nullptr;
     if (!options || !layout || !logical) return 0x20002u;
@@ -340,6 +560,7 @@ uint32_t ocr_recognize_logical_structure(int32_t mode, const VUMOOCR_TAG_OPTION*
         freeTagInfo(layout->root);
         return 0x10001u;
     }
+    if (runningMode) makeGroups(layout, out);
     // The structure takes the areas over; the tag information keeps its links only.
     walkTree(layout->root, [&](tagCellColor* c) {
         if (!c->tag) return;
@@ -351,6 +572,7 @@ uint32_t ocr_recognize_logical_structure(int32_t mode, const VUMOOCR_TAG_OPTION*
         c->tag->preprintCount = 0;
     });
     *logical = out;
+    if (runningMode && gRunningMode == 1) writeFormDemo(page, out);
     return 0;
 }
 
