@@ -2941,6 +2941,22 @@
         <translation>The English recognition data is not installed.</translation>
     </message>
     <message>
+        <source>IDS_MSG_ERROR_ResultFileNameContainInvalidChar_TITLE</source>
+        <translation>The name contains a character that cannot be used.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_ERROR_ResultFileNameNotCorrect_TITLE</source>
+        <translation>The name is not correct.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_ERROR_ResultFileNameTooLong_TITLE</source>
+        <translation>The name is too long.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_REQUEST_OverwriteFile_TITLE</source>
+        <translation>“%1” already exists. Do you want to replace it?</translation>
+    </message>
+    <message>
         <source>IDS_MSG_ERROR_COMMON</source>
         <translation>An error occurred (%1).</translation>
     </message>

@@ -7,6 +7,7 @@
 #include "qv/archivebrowser/OVResultNames.h"
 
 #include "qv/archivebrowser/OVEngineController.h"
+#include "qv/strings/LocalizedString.h"
 
 #include <QApplication>
 #include <QScreen>
@@ -181,11 +182,11 @@ void ArchiveBrowserWindow::applyAppearance(bool afterThemeChange) {
 
 namespace {
 
-void showNameError(const char* key, const QString& title, const QString& text) {
+void showNameError(const char* key, const QString& text) {
     qv::appkit::Alert alert;
     alert.key = QLatin1String(key);
-    alert.title = title;
-    alert.message = title;
+    alert.title = qv::strings::localizedString(key);
+    alert.message = alert.title;
     alert.informative = text;
     alert.buttons = {QObject::tr("OK")};
     alert.style = 2;
@@ -221,16 +222,14 @@ bool ArchiveBrowserWindow::userWantToSaveAs(QString* newFileName, const QString&
         case ResultNameProblem::InvalidCharacter:
             showNameError(
                 "IDS_MSG_ERROR_ResultFileNameContainInvalidChar_TITLE",
-                tr("The name contains a character that cannot be used."),
                 tr("A file name cannot contain \"/\" or \":\" or begin with \".\". Enter another name."));
             break;
         case ResultNameProblem::NotCorrect:
-            showNameError("IDS_MSG_ERROR_ResultFileNameNotCorrect_TITLE", tr("The name is not correct."),
+            showNameError("IDS_MSG_ERROR_ResultFileNameNotCorrect_TITLE",
                           tr("Enter a name that holds more than spaces."));
             break;
         case ResultNameProblem::TooLong:
-            showNameError("IDS_MSG_ERROR_ResultFileNameTooLong_TITLE", tr("The name is too long."),
-                          tr("Enter a shorter name."));
+            showNameError("IDS_MSG_ERROR_ResultFileNameTooLong_TITLE", tr("Enter a shorter name."));
             break;
         case ResultNameProblem::None: {
             if (!QFileInfo::exists(target) || full == orig.fileName()) {
@@ -239,7 +238,7 @@ bool ArchiveBrowserWindow::userWantToSaveAs(QString* newFileName, const QString&
             }
             qv::appkit::Alert question;
             question.key = QStringLiteral("IDS_MSG_REQUEST_OverwriteFile_TITLE");
-            question.title = tr("\"%1\" already exists. Do you want to replace it?").arg(target);
+            question.title = qv::strings::localizedString(question.key).arg(target);
             question.message = question.title;
             question.informative = tr("Replacing it overwrites its current contents.");
             question.buttons = {tr("Replace"), tr("Cancel")};
