@@ -9,6 +9,8 @@ class LibraryJourney : public Journey {
 protected:
     // Folders below the library's, made with it.
     QStringList folders_{QStringLiteral("Projects"), QStringLiteral("Archive")};
+    // Whether the library's PDFs are this suite's own, which alone it recognises again.
+    bool pdfsOfThisSuite_ = false;
     // Shows the library's folders below its own in the sidebar, as a click on its disclosure does.
     void expandLibrary() {
         selectSidebarRow(libraryName());
@@ -20,7 +22,7 @@ protected:
         Journey::SetUp();
         if (IsSkipped()) return;
         ASSERT_NO_FATAL_FAILURE(installDefaultPdfApplication());
-        ASSERT_NO_FATAL_FAILURE(makeLibrary(folders_));
+        ASSERT_NO_FATAL_FAILURE(makeLibrary(folders_, pdfsOfThisSuite_));
         startEngine();
         if (HasFatalFailure()) return;
         ASSERT_NO_FATAL_FAILURE(startHome());
@@ -515,6 +517,51 @@ TEST_F(LibraryJourney, TheEngineKilledDuringAMoveLosesNothing) {
     auto now = checksums({storedFile(title)});
     for (auto& [file, digest] : otherFiles)
         EXPECT_EQ(now[file], digest) << file.toStdString();
+}
+
+// The library's PDFs as this suite's scans write them.
+class RecognitionJourney : public LibraryJourney {
+protected:
+    void SetUp() override {
+        pdfsOfThisSuite_ = true;
+        LibraryJourney::SetUp();
+    }
+};
+
+// The user has a document recognised again with another language at once after choosing it (the
+// Edit menu's item, the next language of the dialog's list, the box that puts the text into the
+// PDF, the dialog's default button): the store takes the new language and the recognition runs to
+// its end, the file stays where it is and sound.
+TEST_F(RecognitionJourney, ARecognitionWithAnotherLanguageIsStoredAndThePdfStaysSound) {
+    const QString title = QStringLiteral("Lease renewal");
+    const QString stored = storedFile(title);
+    ASSERT_FALSE(stored.isEmpty());
+    const QString language = "SELECT ocrLanguage FROM Content WHERE title = " + quoted(title) + ";";
+    const QString status = "SELECT processStatus FROM Content WHERE title = " + quoted(title) + ";";
+    const QString before = query(language);
+    const QString others = otherRows(title);
+    select(title);
+    trigger("reRecognition:");
+    // The dialog opens with its list of languages taking the keys: the next language is chosen.
+    ASSERT_TRUE(waitFor([&] { return focus().value("class").toString() == "QComboBox"; }))
+        << "the dialog shows no languages" << screen("rerecognise");
+    key("Down");
+    // Below it, the box that asks for the text to be put into the PDF.
+    key("Tab");
+    ASSERT_TRUE(waitFor([&] { return focus().value("class").toString() == "QCheckBox"; }))
+        << "no searchable-PDF box" << screen("searchable");
+    key("space");
+    key("Return");
+    ASSERT_TRUE(waitFor([&] { return query(language) != before; }))
+        << "the language was not stored" << screen("language");
+    // Recognised again: only the recognition's end mark is left of its status.
+    EXPECT_TRUE(waitFor([&] { return query(status) == "2147483648"; }, kScanMs))
+        << query(status).toStdString() << screen("recognised");
+    EXPECT_TRUE(run("qpdf", {"--check", stored}).ok);
+    EXPECT_EQ(storedFile(title), stored);
+    EXPECT_EQ(otherRows(title), others);
+    EXPECT_EQ(query("PRAGMA integrity_check;"), "ok");
+    EXPECT_TRUE(alerts().isEmpty()) << alerts().toStdString();
 }
 
 // The user opens a document with the File menu's Open: the desktop's default application for PDF
