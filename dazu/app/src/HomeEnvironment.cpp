@@ -2,6 +2,7 @@
 
 #include "dazu/common/TutorialWindow/QVTutorialConfig.h"
 #include "dazu/common/TutorialWindow/QVTutorialGuideView.h"
+#include "dazu/contentlist/QVHGroupedDataSource.h"
 
 #include "AppDelegate.h"
 #include "MainMenu.h"
@@ -104,7 +105,7 @@ redux::ActionPtr HomeEnvironment::noticeAction() {
 }
 
 QVariantList HomeEnvironment::selectedFiles() {
-    return getselectFiles();
+    return currentlySelectedFiles();
 }
 
 bool HomeEnvironment::hasAIOcrContent(const QVariantList& files) {

@@ -130,7 +130,7 @@ QVHContentCommandServices QVHContentCommandServices::standard() {
     s.tutorialBlocks = [](const QString& action) {
         return QVTutorialGuideView::validateMainMenuForTutor(action);
     };
-    s.globalSelection = [] { return getselectFiles(); };
+    s.globalSelection = [] { return currentlySelectedFiles(); };
     s.folderType = [] { return L::checkFolderType(); };
     s.isDataSync = [] { return qv::dazu::isDataSync(); };
     s.currentViewMode = [] {

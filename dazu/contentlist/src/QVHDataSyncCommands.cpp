@@ -1,4 +1,5 @@
 #include "dazu/contentlist/QVHDataSyncCommands.h"
+#include "dazu/contentlist/QVHGroupedDataSource.h"
 
 #include "FolderChooser.h"
 
@@ -109,7 +110,7 @@ void defaultOpenFiles(const QStringList& paths) {
 }
 
 void fillDefaults(DataSyncCommandServices& s) {
-    if (!s.selectedFiles) s.selectedFiles = [] { return getselectFiles(); };
+    if (!s.selectedFiles) s.selectedFiles = [] { return currentlySelectedFiles(); };
     auto window = [] { return QVProgressWndCtlForDataSync::shareWndCtl(); };
     if (!s.setProgressSession)
         s.setProgressSession = [window](const QString& sid) { window()->setProcessSessionID(sid); };

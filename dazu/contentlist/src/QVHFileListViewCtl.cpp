@@ -1,5 +1,6 @@
 #include "dazu/contentlist/QVHFileListViewCtl.h"
 #include "dazu/contentlist/QVHContentOpener.h"
+#include "dazu/contentlist/QVHGroupedDataSource.h"
 #include "dazu/contentlist/QVHListViewDeletion.h"
 
 #include "dazu/common/QVHCommon.h"
@@ -177,7 +178,7 @@ QVHFileListViewCtl::Services QVHFileListViewCtl::defaultServices() {
     s.makeProgressView = plainProgressView;
     s.updateNoDataQuickLook = [] {};
     s.folderType = [] { return getFoldertype(); };
-    s.selectedFiles = [] { return getselectFiles(); };
+    s.selectedFiles = [] { return currentlySelectedFiles(); };
     s.isinSearching = [] { return isinSearching(); };
     s.scanSpecLog = writeScanSpecLog;
     return s;

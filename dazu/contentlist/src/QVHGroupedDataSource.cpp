@@ -2,6 +2,8 @@
 
 #include "ContentValues.h"
 
+#include "dazu/common/Routes/MainWindowQueries.h"
+
 #include "QVDBManager/ItemKeys.h"
 #include "qv/defaults/Defaults.h"
 
@@ -58,6 +60,11 @@ QVHSelectionDefaults::QVHSelectionDefaults(Writer writer, Reader reader, QObject
 
 QVHSelectionDefaults::~QVHSelectionDefaults() {
     flush();
+}
+
+QVariantList currentlySelectedFiles() {
+    QVHSelectionDefaults::shared().flush();
+    return getselectFiles();
 }
 
 QStringList QVHSelectionDefaults::ids(const QString& key) {

@@ -1,4 +1,5 @@
 #include "dazu/contentlist/QVHSendToApps.h"
+#include "dazu/contentlist/QVHGroupedDataSource.h"
 
 #include "ContentValues.h"
 
@@ -66,7 +67,7 @@ bool defaultIsOwnLiveProcess(pid_t pid) {
 
 ExtAppServices defaultExtAppServices() {
     ExtAppServices s;
-    s.selectedFiles = [] { return getselectFiles(); };
+    s.selectedFiles = [] { return currentlySelectedFiles(); };
     s.installedPath = [](const QString& bundleId) -> std::optional<QString> {
         const auto program = launch::Registry::shared().program(bundleId);
         if (!program || program->executable.isEmpty() || !QFileInfo(program->executable).isExecutable())

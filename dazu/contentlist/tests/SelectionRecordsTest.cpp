@@ -4,6 +4,12 @@
 #include "dazu/contentlist/QVHGroupedDataSource.h"
 #include "dazu/contentlist/QVHSelectionRecords.h"
 
+#include "../../common/tests/RoutesTestSupport.h"
+
+#include "QVDBManager/AttributeKey.h"
+#include "dazu/common/Routes/MainWindowQueries.h"
+#include "dazu/state/Models.h"
+
 #include "QVDispatch/NotificationCenter.h"
 
 #include <QTimeZone>
@@ -172,4 +178,30 @@ TEST(SelectionRecords, BoundsAndCounts) {
     const QVHGroupedList sized = {{doc("a"), doc("b"), doc("c")}, {}, {doc("d"), doc("e")}};
     EXPECT_EQ(QVHSelectionRecords::getAllDataCount(sized), 5);
     EXPECT_EQ(QVHSelectionRecords::getAllDataCount({}), 0);
+}
+
+// A command judged at once after a click takes that click's selection, though the selection's write
+// to the user defaults is not yet due; the write is done then.
+TEST(CurrentlySelectedFiles, ASelectionJustMadeIsTakenBeforeItsWriteIsDue) {
+    const auto content = [](const char* id) {
+        return QVariant(
+            QVariantMap{{qv::db::QVItemAttributeKey::objectIdKey.key(), QString::fromLatin1(id)}});
+    };
+    QVFilesModel files;
+    files.filesModel = {content("first"), content("second")};
+    routes_test::setSlices({{QString::fromLatin1(SliceKey::Files), QVariant::fromValue(files)}});
+    qv::Defaults* defaults = qv::Defaults::standard();
+    defaults->setValue(QLatin1String(MainWindowDefaultsKey::isDisplayFavoriteFiles), false);
+    QVHSelectionDefaults& selection = QVHSelectionDefaults::shared();
+    selection.setIds(QLatin1String(GroupingDefaultsKey::SelectedContens), {"first"});
+    selection.flush();
+    selection.setIds(QLatin1String(GroupingDefaultsKey::SelectedContens), {"second"});
+    ASSERT_TRUE(selection.hasPendingWrite());
+    // The user defaults alone still hold the click before.
+    EXPECT_EQ(getselectFiles(), QVariantList{content("first")});
+    EXPECT_EQ(currentlySelectedFiles(), QVariantList{content("second")});
+    EXPECT_FALSE(selection.hasPendingWrite());
+    EXPECT_EQ(getselectFiles(), QVariantList{content("second")});
+    defaults->remove(QLatin1String(MainWindowDefaultsKey::isDisplayFavoriteFiles));
+    defaults->remove(QLatin1String(GroupingDefaultsKey::SelectedContens));
 }

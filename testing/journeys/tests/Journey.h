@@ -159,9 +159,10 @@ protected:
 
     // The library fixture's contents in the store, their extraction over, so that the engine does
     // not take them up again while the journey works.
-    void makeLibrary(const QStringList& folders = {}) {
+    // With `pdfsOfThisSuite` its PDFs name this suite as their creator, as its scans do.
+    void makeLibrary(const QStringList& folders = {}, bool pdfsOfThisSuite = false) {
         QString error;
-        auto library = qv::testing::LibraryFixture::make(support_, &error);
+        auto library = qv::testing::LibraryFixture::make(support_, &error, pdfsOfThisSuite);
         ASSERT_TRUE(library) << error.toStdString();
         if (!folders.isEmpty()) {
             ASSERT_FALSE(library->addFolders(folders, &error).isEmpty()) << error.toStdString();

@@ -9,6 +9,8 @@ class LibraryJourney : public Journey {
 protected:
     // Folders below the library's, made with it.
     QStringList folders_{QStringLiteral("Projects"), QStringLiteral("Archive")};
+    // Whether the library's PDFs are this suite's own, which alone it recognises again.
+    bool pdfsOfThisSuite_ = false;
     // Shows the library's folders below its own in the sidebar, as a click on its disclosure does.
     void expandLibrary() {
         selectSidebarRow(libraryName());
@@ -20,7 +22,7 @@ protected:
         Journey::SetUp();
         if (IsSkipped()) return;
         ASSERT_NO_FATAL_FAILURE(installDefaultPdfApplication());
-        ASSERT_NO_FATAL_FAILURE(makeLibrary(folders_));
+        ASSERT_NO_FATAL_FAILURE(makeLibrary(folders_, pdfsOfThisSuite_));
         startEngine();
         if (HasFatalFailure()) return;
         ASSERT_NO_FATAL_FAILURE(startHome());
@@ -360,11 +362,45 @@ TEST_F(LibraryJourney, ChangeTheTypeToReceiptAndBack) {
             << alert.toStdString();
 }
 
-// The user copies a document and pastes it into another folder: each content has a file of its own
-// in its folder, and each file passes qpdf's check.
-TEST_F(LibraryJourney, CopyAndPasteIntoAnotherFolderGivesContentsWithSoundFiles) {
+// The user copies a document, pastes it into another folder and drags the pasted copy on into a
+// third: after each step there are two contents, each with a file of its own in its folder, and each
+// file passes qpdf's check.
+TEST_F(LibraryJourney, CopyPasteAndDragTheCopyGiveContentsWithSoundFiles) {
     const QString title = QStringLiteral("Lease renewal");
     ASSERT_NO_FATAL_FAILURE(expandLibrary());
+    const QString others = otherRows(title);
+    // The two contents of this title lie in `folders` (by name, in order), with a sound file each.
+    const auto expectTwoSoundCopies = [&](const QString& folders) {
+        SCOPED_TRACE(folders.toStdString());
+        const QString where =
+            "SELECT group_concat(f.name, '|') FROM (SELECT f.name FROM Content c JOIN Folder f ON "
+            "c.contentFolder = f.Z_PK WHERE c.isInTrash = 0 AND c.title = " +
+            quoted(title) + " ORDER BY f.name) f;";
+        EXPECT_TRUE(waitFor([&] { return query(where) == folders; })) << query(where).toStdString();
+        const QStringList names =
+            query("SELECT fileName FROM Content WHERE isInTrash = 0 AND title = " + quoted(title) + ";")
+                .split(u'\n', Qt::SkipEmptyParts);
+        ASSERT_EQ(names.size(), 2);
+        QStringList files;
+        EXPECT_TRUE(waitFor([&] {
+            files.clear();
+            for (const QString& name : names)
+                files << filesNamed(name);
+            files.removeDuplicates();
+            return files.size() == names.size();
+        })) << files.join(u'|').toStdString();
+        for (const QString& file : files) {
+            EXPECT_TRUE(file.startsWith(libraryFolder_ + u'/')) << file.toStdString();
+            EXPECT_EQ(QFileInfo(file).dir().dirName(),
+                      query("SELECT f.name FROM Content c JOIN Folder f ON c.contentFolder = f.Z_PK "
+                            "WHERE c.isInTrash = 0 AND c.fileName = " +
+                            quoted(QFileInfo(file).fileName()) + ";"))
+                << file.toStdString();
+            const ToolRun check = run("qpdf", {"--check", file});
+            EXPECT_TRUE(check.ok) << file.toStdString() << ": " << check.out.toStdString();
+        }
+    };
+
     select(title);
     trigger("copy:");
     selectSidebarRow(QStringLiteral("Archive"));
@@ -374,24 +410,64 @@ TEST_F(LibraryJourney, CopyAndPasteIntoAnotherFolderGivesContentsWithSoundFiles)
         "SELECT count(*) FROM Content WHERE isInTrash = 0 AND title = " + quoted(title) + ";";
     ASSERT_TRUE(waitFor([&] { return query(count) == "2"; })) << "no copy was stored" << screen("paste");
     EXPECT_TRUE(waitFor([&] { return titles().contains(title); })) << titles().join(u'|').toStdString();
-    const QString where =
-        "SELECT group_concat(f.name, '|') FROM (SELECT f.name FROM Content c JOIN Folder f ON "
-        "c.contentFolder = f.Z_PK WHERE c.isInTrash = 0 AND c.title = " +
-        quoted(title) + " ORDER BY f.name) f;";
-    EXPECT_EQ(query(where), "Archive|" + libraryName());
-    const QStringList names =
-        query("SELECT fileName FROM Content WHERE isInTrash = 0 AND title = " + quoted(title) + ";")
-            .split(u'\n', Qt::SkipEmptyParts);
-    QStringList files;
-    for (const QString& name : names)
-        files << filesNamed(name);
-    files.removeDuplicates();
-    EXPECT_EQ(files.size(), names.size()) << files.join(u'|').toStdString();
-    for (const QString& file : files) {
-        EXPECT_TRUE(file.startsWith(libraryFolder_ + u'/')) << file.toStdString();
-        const ToolRun check = run("qpdf", {"--check", file});
-        EXPECT_TRUE(check.ok) << file.toStdString() << ": " << check.out.toStdString();
-    }
+    ASSERT_NO_FATAL_FAILURE(expectTwoSoundCopies("Archive|" + libraryName()));
+
+    // The copy the Archive lists now, dragged onto Projects: it moves there.
+    ASSERT_NO_FATAL_FAILURE(dragOnto(title, QStringLiteral("Projects")));
+    ASSERT_TRUE(waitFor([&] {
+        return query("SELECT count(*) FROM Content c JOIN Folder f ON c.contentFolder = f.Z_PK WHERE "
+                     "c.isInTrash = 0 AND f.name = 'Projects' AND c.title = " +
+                     quoted(title) + ";") == "1";
+    })) << "the copy was not moved"
+        << screen("dragcopy");
+    EXPECT_TRUE(waitFor([&] { return !titles().contains(title); })) << titles().join(u'|').toStdString();
+    ASSERT_NO_FATAL_FAILURE(expectTwoSoundCopies(libraryName() + "|Projects"));
+    EXPECT_EQ(query(count), "2");
+    EXPECT_EQ(otherRows(title), others);
+    EXPECT_TRUE(alerts().isEmpty()) << alerts().toStdString();
+}
+
+// The user makes a folder below the library's from the sidebar (the Folder menu's New Folder), names
+// it in the editor that opens on its row and drags a document onto it: the store, the disk and the
+// sidebar have the folder under its name, and the document's row, its file and the window agree.
+TEST_F(LibraryJourney, ANewFolderMadeFromTheSidebarTakesTheDocument) {
+    const QString title = QStringLiteral("Lease renewal");
+    ASSERT_NO_FATAL_FAILURE(expandLibrary());
+    const QString others = otherRows(title);
+    trigger("newFolderShowAction:");
+    const QString made = QStringLiteral("Default Folder");
+    const auto stored = [&](const QString& name) {
+        return query("SELECT count(*) FROM Folder WHERE isInTrash = 0 AND name = " + quoted(name) + ";");
+    };
+    ASSERT_TRUE(waitFor([&] { return stored(made) == "1"; })) << "no folder was made" << screen("newfolder");
+    ASSERT_TRUE(waitFor([&] {
+        return focus().value("class").toString() == "qv::dazu::QVHFolderListTextField";
+    })) << "the new folder's name is not being edited"
+        << screen("newfolderedit");
+    const QString name = QStringLiteral("Tax papers");
+    key("ctrl+a");
+    type(name);
+    key("Return");
+    ASSERT_TRUE(waitFor([&] { return stored(name) == "1" && stored(made) == "0"; }))
+        << "the new name was not stored" << screen("foldername");
+    EXPECT_TRUE(waitFor([&] { return QFileInfo(libraryFolder_ + u'/' + name).isDir(); }));
+    EXPECT_FALSE(QFileInfo::exists(libraryFolder_ + u'/' + made));
+    ASSERT_TRUE(waitFor([&] { return sidebar().contains(name); }))
+        << sidebar().join(u'|').toStdString() << screen("foldershown");
+
+    // The new folder shows, empty; the library's own folder lists the document to drag.
+    selectSidebarRow(libraryName());
+    ASSERT_TRUE(waitFor([&] { return titles().contains(title); }))
+        << titles().join(u'|').toStdString() << screen("backtolibrary");
+    ASSERT_NO_FATAL_FAILURE(dragOnto(title, name));
+    ASSERT_TRUE(waitFor([&] { return folderOf(title) == name; }))
+        << "not moved: " << folderOf(title).toStdString() << screen("dragnew");
+    expectAgreement(title, false);
+    selectSidebarRow(name);
+    EXPECT_TRUE(waitFor([&] { return titles() == QStringList{title}; }))
+        << titles().join(u'|').toStdString() << screen("newfolderlist");
+    EXPECT_EQ(otherRows(title), others);
+    EXPECT_EQ(query("PRAGMA integrity_check;"), "ok");
     EXPECT_TRUE(alerts().isEmpty()) << alerts().toStdString();
 }
 
@@ -441,6 +517,51 @@ TEST_F(LibraryJourney, TheEngineKilledDuringAMoveLosesNothing) {
     auto now = checksums({storedFile(title)});
     for (auto& [file, digest] : otherFiles)
         EXPECT_EQ(now[file], digest) << file.toStdString();
+}
+
+// The library's PDFs as this suite's scans write them.
+class RecognitionJourney : public LibraryJourney {
+protected:
+    void SetUp() override {
+        pdfsOfThisSuite_ = true;
+        LibraryJourney::SetUp();
+    }
+};
+
+// The user has a document recognised again with another language at once after choosing it (the
+// Edit menu's item, the next language of the dialog's list, the box that puts the text into the
+// PDF, the dialog's default button): the store takes the new language and the recognition runs to
+// its end, the file stays where it is and sound.
+TEST_F(RecognitionJourney, ARecognitionWithAnotherLanguageIsStoredAndThePdfStaysSound) {
+    const QString title = QStringLiteral("Lease renewal");
+    const QString stored = storedFile(title);
+    ASSERT_FALSE(stored.isEmpty());
+    const QString language = "SELECT ocrLanguage FROM Content WHERE title = " + quoted(title) + ";";
+    const QString status = "SELECT processStatus FROM Content WHERE title = " + quoted(title) + ";";
+    const QString before = query(language);
+    const QString others = otherRows(title);
+    select(title);
+    trigger("reRecognition:");
+    // The dialog opens with its list of languages taking the keys: the next language is chosen.
+    ASSERT_TRUE(waitFor([&] { return focus().value("class").toString() == "QComboBox"; }))
+        << "the dialog shows no languages" << screen("rerecognise");
+    key("Down");
+    // Below it, the box that asks for the text to be put into the PDF.
+    key("Tab");
+    ASSERT_TRUE(waitFor([&] { return focus().value("class").toString() == "QCheckBox"; }))
+        << "no searchable-PDF box" << screen("searchable");
+    key("space");
+    key("Return");
+    ASSERT_TRUE(waitFor([&] { return query(language) != before; }))
+        << "the language was not stored" << screen("language");
+    // Recognised again: only the recognition's end mark is left of its status.
+    EXPECT_TRUE(waitFor([&] { return query(status) == "2147483648"; }, kScanMs))
+        << query(status).toStdString() << screen("recognised");
+    EXPECT_TRUE(run("qpdf", {"--check", stored}).ok);
+    EXPECT_EQ(storedFile(title), stored);
+    EXPECT_EQ(otherRows(title), others);
+    EXPECT_EQ(query("PRAGMA integrity_check;"), "ok");
+    EXPECT_TRUE(alerts().isEmpty()) << alerts().toStdString();
 }
 
 // The user opens a document with the File menu's Open: the desktop's default application for PDF

@@ -64,6 +64,11 @@ private:
     bool writing_ = false;
 };
 
+// The window's selected contents as the user made them last: the selection's pending write is done
+// first, so that a command judged or carried out at once after a click (the Edit menu's
+// re-recognition, Send To, Print) takes that click's contents, not those of an interval before.
+QVariantList currentlySelectedFiles();
+
 // Both controllers' grouping: set the sort key, direction and the scan and favourite flags, then
 // build the sections for each new flat list.
 class QVHGroupedDataSource {
