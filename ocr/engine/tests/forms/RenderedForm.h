@@ -13,6 +13,8 @@
 #include "logstructure/MetaLogical1.h"
 #include "qv/pagegen/PageGen.h"
 
+#include "ValueTemplates.h"
+
 namespace formstest {
 
 inline constexpr const char* kFont = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
@@ -78,45 +80,8 @@ struct FormLines {
 };
 
 // A value pattern of digits under template node 5, in the templates of both versions.
-struct DigitTemplates {
-    std::string pattern = "*";
-    uint8_t digits = 1;
-    VUMOOCR_REGULAR_EXP element{};
-    VUMOOCR_HIER_REGULAR_EXP exp{};
-    VUMOOCR_META_LOGICAL_DATA data{};
-    VUMOOCR_META_LOGICAL_STRING string2{};
-    VUMOOCR_META_LOGICAL_STRING* strings2[1] = {&string2};
-    VUMOOCR_META_LOGICAL_NODE node2{};
-    VUMOOCR_META_LOGICAL_NODE* nodes2[1] = {&node2};
-    VUMOOCR_META_LOGICAL_STRUCTURE v2{};
-    MetaLogicalString string1{};
-    MetaLogicalString* strings1[1] = {&string1};
-    MetaLogicalNode node1{};
-    MetaLogicalNode* nodes1[1] = {&node1};
-    VUMOOCR_KEYWORD v1{};
-    DigitTemplates() {
-        element.pattern = pattern.data();
-        element.categories = &digits;
-        element.categoryCount = 1;
-        element.minimum = 1;
-        element.maximum = 0;
-        exp = {&element, 1};
-        data.exp = &exp;
-        string2.dataCands = &data;
-        string2.dataCandCount = 1;
-        node2.metaNodeId = 5;
-        node2.strings = strings2;
-        node2.stringCount = 1;
-        v2.nodes = nodes2;
-        v2.nodeCount = 1;
-        string1.dataCands = &exp;
-        string1.dataCandCount = 1;
-        node1.id = 5;
-        node1.strings = strings1;
-        node1.stringCount = 1;
-        v1.nodes = nodes1;
-        v1.nodeCount = 1;
-    }
+struct DigitTemplates : ValueTemplates {
+    DigitTemplates() : ValueTemplates("*", {1}) {}
 };
 
 } // namespace formstest
