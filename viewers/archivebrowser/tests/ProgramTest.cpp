@@ -4,39 +4,31 @@
 #include "StoredContent.h"
 
 #include "qv/Paths.h"
+#include "qv/testing/WaitUntil.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <gtest/gtest.h>
-
-#include <functional>
 
 namespace qv::archivebrowser {
 namespace {
 
-bool waitUntil(const std::function<bool()>& done, int ms = 60000) {
-    QDeadlineTimer deadline(ms);
-    while (!done()) {
-        if (deadline.hasExpired()) return false;
-        QThread::msleep(20);
-    }
-    return true;
-}
+using qv::testing::waitUntil;
+// A starting or ending program may be held for many seconds on a loaded machine.
+constexpr int kProgramWaitMs = 60000;
 
 QString readAll(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
 }
 
-class ArchiveBrowserProgramTest : public testing::Test {
+class ArchiveBrowserProgramTest : public ::testing::Test {
 protected:
     void SetUp() override {
         static int argc = 1;
@@ -128,9 +120,9 @@ TEST_F(ArchiveBrowserProgramTest, OneViewerPerUserEndingWithItsLauncher) {
 
     QProcess first;
     start(first, reg, arguments);
-    ASSERT_TRUE(waitUntil([&] { return lockHolder() == QString::number(first.processId()); }))
+    ASSERT_TRUE(waitUntil([&] { return lockHolder() == QString::number(first.processId()); }, kProgramWaitMs))
         << qPrintable(readAll(alerts()));
-    ASSERT_TRUE(waitUntil([] { return !workFolders().isEmpty(); }));
+    ASSERT_TRUE(waitUntil([] { return !workFolders().isEmpty(); }, kProgramWaitMs));
 
     QProcess second;
     start(second, reg, arguments);
