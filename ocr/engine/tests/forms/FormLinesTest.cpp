@@ -669,15 +669,29 @@ TEST_F(FormLinesTest, ATwoCharacterItemReadInOrderMatchesFully) {
 
 namespace {
 
+// Ink over the rectangle of the page's bottom-up 1-bit DIB.
+void inkRect(FormLines& form, int x0, int y0, int x1, int y1) {
+    const int rowBytes = ((form.page.width + 31) / 32) * 4;
+    for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x)
+            form.block[48 + size_t(form.page.height - 1 - y) * size_t(rowBytes) + size_t(x / 8)] |=
+                uint8_t(0x80 >> (x % 8));
+}
+
 TEST_F(FormLinesTest, SimilaritiesOfReadCharactersToRestrictedPositions) {
     FormLines form(300, kEstimate);
     ASSERT_TRUE(form.error.empty()) << form.error;
+    // A struck-out mark right of the amount: a rule three pixels thick, which the recogniser rejects
+    // (too thin a cell to be a character) rather than failing on.
+    const VUMOOCR_AREA line = form.box(1);
+    const VUMOOCR_AREA rule{uint16_t(line.right + 60), uint16_t((line.top + line.bottom) / 2),
+                            uint16_t(line.right + 120), uint16_t((line.top + line.bottom) / 2 + 2)};
+    inkRect(form, rule.left, rule.top, rule.right, rule.bottom);
     VUMOOCR_RECOGNIZE_PARAM p = recognizeParam();
     VUMOOCR_BITMAP* handle = &form.record;
     VUMOOCR_LAYOUT_STRUCTURE* result = nullptr;
     ASSERT_EQ(ext_Segment4Text(0, &handle, &p, &result, 10), 0);
     // The half-width 1 of 12,345 on the second line.
-    const VUMOOCR_AREA line = form.box(1);
     tagCharColor one{};
     for (uint32_t i = 0; i < result->charCount; ++i) {
         const tagCharColor* c = result->chars[i];
@@ -688,20 +702,117 @@ TEST_F(FormLinesTest, SimilaritiesOfReadCharactersToRestrictedPositions) {
         }
     }
     ASSERT_EQ(one.code, '1');
-    tagCharColor* chars[1] = {&one};
-    // One position that allows only the full-width one.
-    uint16_t fullOne = 0x8250;
-    uint16_t* codes[1] = {&fullOne};
-    uint32_t counts[1] = {1};
-    double** d1dc = nullptr;
+    tagCharColor mark{};
+    mark.code = '-';
+    mark.imageArea = rule;
+    mark.recogArea = rule;
     VUMOOCR_IMAGE image = *result->textImage;
+    tagCharColor reread{};
+    ASSERT_EQ(vda_ocr_char3(&image, &rule, &p, &reread, nullptr, 0), 0) << "a reading, not an error word";
+    EXPECT_GE(reread.code, 0xFFFD) << "the mark's cell is rejected";
+    tagCharColor* chars[2] = {&one, &mark};
+    // Positions: the full-width one only, the digits, and no restriction.
+    uint16_t fullOne = 0x8250;
+    std::vector<uint16_t> digits;
+    for (uint16_t d = 0; d < 10; ++d) {
+        digits.push_back(uint16_t('0' + d));
+        digits.push_back(uint16_t(0x824F + d));
+    }
+    uint16_t* codes[3] = {&fullOne, digits.data(), nullptr};
+    uint32_t counts[3] = {1, uint32_t(digits.size()), 0};
+    double** d1dc = nullptr;
     const VUMOOCR_AREA all{0, 0, uint16_t(form.page.width - 1), uint16_t(form.page.height - 1)};
-    const int32_t e = vda_make_d1dc(&image, &p, chars, 1, nullptr, 0, codes, counts, 1, all, &d1dc);
+    const int32_t e = vda_make_d1dc(&image, &p, chars, 2, nullptr, 0, codes, counts, 3, all, &d1dc);
     ASSERT_EQ(e, 0);
     ASSERT_NE(d1dc, nullptr);
     EXPECT_EQ(d1dc[0][0], 1.0) << "a half-width character where its full-width form is allowed";
-    vda_FreeD1dc(d1dc, 1);
+    EXPECT_EQ(d1dc[1][0], 1.0);
+    EXPECT_EQ(d1dc[0][1], 0.0) << "a rejected cell at a restricted position";
+    EXPECT_EQ(d1dc[1][1], 0.0) << "a rejected cell at a restricted position";
+    EXPECT_EQ(d1dc[2][0], 1.0);
+    EXPECT_EQ(d1dc[2][1], 1.0) << "an unrestricted position takes any character";
+    vda_FreeD1dc(d1dc, 3);
     ext_FreeResult(result);
+}
+
+} // namespace
+
+namespace {
+
+std::string sjisOf(const std::string& utf8) {
+    std::string s;
+    for (uint16_t c : qv::pagegen::cp932Codes(utf8)) {
+        if (c > 0xFF) s.push_back(char(c >> 8));
+        s.push_back(char(c & 0xFF));
+    }
+    return s;
+}
+
+// Labels with one character broken apart, as a worn print leaves it: the character's last fifth
+// stands apart as a sliver that the page reading takes for a character of its own, so that the
+// layout checks drop the label's occurrence and verification reads the row again against the label.
+TEST_F(FormLinesTest, VerificationRestoresLabelsWithOneBrokenCharacter) {
+    const std::vector<std::string> labels = {"請求金額", "口座番号", "受付番号", "合計金額",
+                                             "消費税額", "振込期限", "支払方法"};
+    const std::vector<std::string> values = {" 4567890", " 1234567",  " 90817263", " 12345",
+                                             " 1122",    " 20240531", " 3"};
+    std::vector<std::string> lines;
+    for (size_t i = 0; i < labels.size(); ++i)
+        lines.push_back(labels[i] + values[i]);
+    std::vector<std::string> texts;
+    for (const auto& l : labels)
+        texts.push_back(sjisOf(l));
+    size_t restored = 0, plain = 0, total = 0;
+    // The sliver's distance from the rest of its character, at 12 pt.
+    for (auto [dpi, gap] : {std::pair{300, 16}, std::pair{400, 18}}) {
+        FormLines form(dpi, lines, 12, std::vector<int>(lines.size(), 1), gap, 0.8);
+        ASSERT_TRUE(form.error.empty()) << form.error;
+        ASSERT_EQ(form.page.lines.size(), lines.size());
+        // Kind 0 runs the plain item pipeline, any other kind the verifying one.
+        for (int32_t kind : {0, 1}) {
+            SCOPED_TRACE(testing::Message() << dpi << " dpi, kind " << kind);
+            VUMOOCR_RECOGNIZE_PARAM p = recognizeParam();
+            VUMOOCR_BITMAP* handle = &form.record;
+            VUMOOCR_LAYOUT_STRUCTURE* result = nullptr;
+            ASSERT_EQ(ext_Segment4Text(0, &handle, &p, &result, 10), 0);
+            std::vector<EXT_ITEM_DEF> defs(labels.size());
+            std::vector<EXT_ITEM_DEF*> pointers;
+            for (size_t i = 0; i < labels.size(); ++i) {
+                defs[i] = EXT_ITEM_DEF{};
+                defs[i].keyword = texts[i].data();
+                defs[i].clique_rate = 500;
+                defs[i].answer_rate = 500;
+                defs[i].kind = kind;
+                pointers.push_back(&defs[i]);
+            }
+            const uint32_t before = result->charCount;
+            ASSERT_EQ(
+                extract_items_all(&handle, &p, result, nullptr, pointers.data(), int32_t(pointers.size()), 0),
+                0);
+            EXPECT_EQ(result->charCount, before);
+            for (size_t i = 0; i < labels.size(); ++i) {
+                // Whole: every keyword character matched, on the label's line, from its left edge.
+                const VUMOOCR_AREA line = form.box(i);
+                auto* self = reinterpret_cast<EXT_EX_EXTRACT_INFO*>(defs[i].extracts);
+                bool whole = false;
+                for (uint32_t e = 0; e < defs[i].extractCount && !whole; ++e) {
+                    const VUMOOCR_AREA& a = self[e].area;
+                    const int cy = (a.top + a.bottom) / 2;
+                    whole = self[e].rate == 1.0f && cy >= line.top && cy <= line.bottom &&
+                            a.left <= line.left + dpi / 20;
+                }
+                (kind ? restored : plain) += whole;
+                total += kind != 0;
+                ewe_FreeExExtractInfo(self, defs[i].extractCount);
+            }
+            ext_FreeResult(result);
+        }
+    }
+    std::printf(
+        "labels with one broken character read whole: verified %zu of %zu, without verification %zu\n",
+        restored, total, plain);
+    EXPECT_GE(restored * 10, total * 9);
+    EXPECT_GT(restored, plain) << "the fixture reaches verification";
 }
 
 } // namespace

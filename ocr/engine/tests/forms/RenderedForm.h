@@ -36,7 +36,10 @@ struct FormLines {
     VUMOOCR_BITMAP record{};
     std::string error; // why the page was not rendered, or empty
 
-    FormLines(int dpi, const std::vector<std::string>& lines, double pt = 12) {
+    // broken: per line the index of a character drawn cut at share of its width into two pieces gap
+    // pixels apart (-1: none).
+    FormLines(int dpi, const std::vector<std::string>& lines, double pt = 12,
+              const std::vector<int>& broken = {}, int gap = 0, double share = 0.5) {
         qv::pagegen::PageLayout layout;
         layout.dpi = dpi;
         layout.widthPx = dpi * 6;
@@ -47,6 +50,9 @@ struct FormLines {
         layout.fontFile = kFont;
         layout.script = qv::pagegen::Script::Cjk;
         layout.givenLines = lines;
+        layout.brokenChars = broken;
+        layout.breakGapPx = gap;
+        layout.breakShare = share;
         auto rendered = qv::pagegen::render(layout, &error);
 
         if (!rendered) return;
