@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <string>
 #include <vector>
@@ -23,6 +24,7 @@
 #include "forms/keyword/KeyWord.h"
 #include "forms/logstructure/LogicalApi.h"
 #include "forms/verifydata/VerifyMatch.h"
+#include "glyphread/Compat.h"
 #include "glyphread/Dib.h"
 #include "glyphread/LogicalTree.h"
 #include "glyphread/Memory.h"
@@ -31,6 +33,7 @@
 #include "qv/pagegen/FormPage.h"
 #include "qv/pagegen/PageGen.h"
 #include "qv/testing/TestEnv.h"
+#include "regions/slant/SlantOcr.h"
 
 using formstest::DigitTemplates;
 using formstest::FormLines;
@@ -813,6 +816,72 @@ TEST_F(FormLinesTest, VerificationRestoresLabelsWithOneBrokenCharacter) {
         restored, total, plain);
     EXPECT_GE(restored * 10, total * 9);
     EXPECT_GT(restored, plain) << "the fixture reaches verification";
+}
+
+} // namespace
+
+namespace {
+
+// A label line set in italics so slanted that the upright reading misses its label: light extraction
+// with the slant code's page holder measures the slant, reads the line again upright and finds it;
+// without slant correction (marks only, no treatment, or the exported entry) it stays missed.
+TEST_F(FormLinesTest, TheSlantStepReadsASlantedLabelLineAgainWithTheHolder) {
+    const std::string dir = qv::testing::makeTempDir("formlinesslant");
+    writeDefinitions(dir, "slant.txt");
+    for (double shear : {25.0, 30.0}) {
+        SCOPED_TRACE(shear);
+        FormLines form(300, {"合計 12,345円"}, 12, {}, 0, 0.5, shear);
+        ASSERT_TRUE(form.error.empty()) << form.error;
+        // The slant code's page holder: the same page as a 24-bit DIB and a DIB section of it.
+        std::vector<uint8_t> dib = colourDib(form.page);
+        BITMAPINFO info{};
+        info.bmiHeader = *reinterpret_cast<BITMAPINFOHEADER*>(dib.data());
+        void* section = nullptr;
+        HBITMAP bitmap = CreateDIBSection(nullptr, &info, 0, &section, nullptr, 0);
+        ASSERT_NE(section, nullptr);
+        std::memcpy(section, dib.data() + 40, dib.size() - 40);
+        VUMOOCR_BITMAP holder{};
+        holder.size = sizeof holder;
+        holder.bitmapInfo = reinterpret_cast<BITMAPINFO*>(dib.data());
+        holder.resolution = 300;
+        holder.area = {0, 0, uint16_t(form.page.width - 1), uint16_t(form.page.height - 1)};
+        // The sheared line's bounding box.
+        VUMOOCR_AREA line{0xFFFF, 0xFFFF, 0, 0};
+        for (const auto& c : form.page.lines[0].corners)
+            line = {std::min(line.left, uint16_t(c[0])), std::min(line.top, uint16_t(c[1])),
+                    std::max(line.right, uint16_t(c[0])), std::max(line.bottom, uint16_t(c[1]))};
+        // Slant modes -1 (no treatment), 0 (marks only), 1 (marks and slant); 2 stands for the
+        // exported entry.
+        for (int32_t mode : {-1, 0, 1, 2}) {
+            SCOPED_TRACE(mode);
+            VUMOOCR_RECOGNIZE_PARAM p = recognizeParam();
+            VUMOOCR_BITMAP* handle = &form.record;
+            EXT_KEYWORD* groups = nullptr;
+            int32_t count = 0;
+            ASSERT_EQ(ext_ReadExtractWord((dir + "/slant.txt").c_str(), &groups, &count), 0);
+            ASSERT_EQ(mode == 2 ? vumo_ocr_extract_word_light(&handle, &p, groups, count)
+                                : extract_word_light(&handle, &p, groups, count, &holder, 1, nullptr, bitmap,
+                                                     0, mode, 10),
+                      0);
+            const EXT_ITEM_DEF& label = groups[0].items[0];
+            if (mode == 1) {
+                ASSERT_GE(label.extractCount, 1u) << "the label read again upright";
+                for (uint32_t k = 0; k < label.extractCount; ++k) {
+                    const VUMOOCR_AREA& a = label.extracts[k].area;
+                    EXPECT_EQ(label.extracts[k].rate, 1.0f);
+                    EXPECT_GE((a.top + a.bottom) / 2, line.top);
+                    EXPECT_LE((a.top + a.bottom) / 2, line.bottom);
+                    EXPECT_GE(a.left + 4, line.left);
+                    EXPECT_LE(a.right, line.right + 4);
+                }
+            } else {
+                EXPECT_EQ(label.extractCount, 0u) << "the slanted label is not read upright";
+            }
+            ext_free_char_info(groups, count);
+            ext_FreeKeyWord(groups, count);
+        }
+        DeleteObject(bitmap);
+    }
 }
 
 } // namespace

@@ -37,9 +37,9 @@ struct FormLines {
     std::string error; // why the page was not rendered, or empty
 
     // broken: per line the index of a character drawn cut at share of its width into two pieces gap
-    // pixels apart (-1: none).
+    // pixels apart (-1: none); shear: the page sheared as italics by that many degrees.
     FormLines(int dpi, const std::vector<std::string>& lines, double pt = 12,
-              const std::vector<int>& broken = {}, int gap = 0, double share = 0.5) {
+              const std::vector<int>& broken = {}, int gap = 0, double share = 0.5, double shear = 0) {
         qv::pagegen::PageLayout layout;
         layout.dpi = dpi;
         layout.widthPx = dpi * 6;
@@ -56,7 +56,7 @@ struct FormLines {
         auto rendered = qv::pagegen::render(layout, &error);
 
         if (!rendered) return;
-        page = std::move(*rendered);
+        page = shear != 0 ? qv::pagegen::shearedPage(*rendered, shear) : std::move(*rendered);
         int rowBytes = 0;
         const std::vector<uint8_t> bits = page.bits(&rowBytes);
         block.assign(48 + size_t(rowBytes) * page.height, 0);
