@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -881,6 +882,55 @@ TEST_F(FormLinesTest, TheSlantStepReadsASlantedLabelLineAgainWithTheHolder) {
             ext_FreeKeyWord(groups, count);
         }
         DeleteObject(bitmap);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A page of 1,500 segmented characters or more is searched as read by text blocks alone: the result
+// is not completed by result making, so the items' label options stay as they were; a thin page is
+// completed and every item gets label option 1.
+TEST_F(FormLinesTest, AFullPageIsSearchedWithoutResultMaking) {
+    const std::string dir = qv::testing::makeTempDir("formlinesfull");
+    writeDefinitions(dir, "full.txt");
+    const std::string filler = "御見積書の合計金額は下記のとおりです請求書番号と発行日をご確認ください";
+    std::vector<std::string> lines = {"合計 12,345円"};
+    for (int i = 0; i < 50; ++i)
+        lines.push_back(filler + filler.substr(0, 3 * (i % 7)));
+    qv::pagegen::PageLayout full = FormLines::layoutOf(200, lines, 9);
+    full.widthPx = 200 * 8;
+    full.heightPx = 200 * 11;
+    full.marginInch = 0.5;
+    full.lineSpacing = 1.5;
+    for (bool thin : {true, false}) {
+        SCOPED_TRACE(thin ? "thin page" : "full page");
+        // The page record points into the page's own block: made in place.
+        std::optional<FormLines> made;
+        if (thin)
+            made.emplace(200, kEstimate);
+        else
+            made.emplace(full);
+        FormLines& form = *made;
+        ASSERT_TRUE(form.error.empty()) << form.error;
+        VUMOOCR_RECOGNIZE_PARAM p = recognizeParam();
+        VUMOOCR_BITMAP* handle = &form.record;
+        VUMOOCR_LAYOUT_STRUCTURE* blocks = nullptr;
+        ASSERT_EQ(ext_Segment4Text(0, &handle, &p, &blocks, 10), 0);
+        ASSERT_EQ(ext_DeleteEquivalentCharacter(blocks), 0);
+        std::printf("%s: %u segmented characters\n", thin ? "thin page" : "full page", blocks->charCount);
+        EXPECT_EQ(blocks->charCount >= 1500, !thin);
+        ext_FreeResult(blocks);
+        EXT_KEYWORD* groups = nullptr;
+        int32_t count = 0;
+        ASSERT_EQ(ext_ReadExtractWord((dir + "/full.txt").c_str(), &groups, &count), 0);
+        groups[0].items[0].label_option = 0;
+        ASSERT_EQ(vumo_ocr_extract_word_light(&handle, &p, groups, count), 0);
+        EXPECT_EQ(groups[0].items[0].label_option, thin ? 1 : 0);
+        EXPECT_GE(groups[0].items[0].extractCount, 1u) << "the label on the first line";
+        ext_free_char_info(groups, count);
+        ext_FreeKeyWord(groups, count);
     }
 }
 

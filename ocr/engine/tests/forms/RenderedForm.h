@@ -39,7 +39,13 @@ struct FormLines {
     // broken: per line the index of a character drawn cut at share of its width into two pieces gap
     // pixels apart (-1: none); shear: the page sheared as italics by that many degrees.
     FormLines(int dpi, const std::vector<std::string>& lines, double pt = 12,
-              const std::vector<int>& broken = {}, int gap = 0, double share = 0.5, double shear = 0) {
+              const std::vector<int>& broken = {}, int gap = 0, double share = 0.5, double shear = 0)
+        : FormLines(layoutOf(dpi, lines, pt, broken, gap, share), shear) {}
+
+    // A page 6 by 3 inches of the lines, twice their size apart.
+    static qv::pagegen::PageLayout layoutOf(int dpi, const std::vector<std::string>& lines, double pt = 12,
+                                            const std::vector<int>& broken = {}, int gap = 0,
+                                            double share = 0.5) {
         qv::pagegen::PageLayout layout;
         layout.dpi = dpi;
         layout.widthPx = dpi * 6;
@@ -53,6 +59,11 @@ struct FormLines {
         layout.brokenChars = broken;
         layout.breakGapPx = gap;
         layout.breakShare = share;
+        return layout;
+    }
+
+    explicit FormLines(const qv::pagegen::PageLayout& layout, double shear = 0) {
+        const int dpi = layout.dpi;
         auto rendered = qv::pagegen::render(layout, &error);
 
         if (!rendered) return;
