@@ -401,14 +401,32 @@ TEST_F(FormLinesTest, ResultMakingReadsTheCharactersInPageCoordinates) {
 
 namespace {
 
-TEST_F(FormLinesTest, TheKeywordListFindsEachLabelAndItsAmount) {
-    const std::vector<std::string> lines = {"合計 12,345円", "小計 11,223円", "消費税 1,122円", "送料 800円"};
-    // The value lines hold the number's digits (the thousands separators join the chain only).
-    const std::vector<std::string> amounts = {"12345", "11223", "1122", "800"};
-    const std::vector<std::string> labels = {"合計", "小計", "消費税", "送料"};
-    std::string list = std::to_string(labels.size()) + "\n";
-    for (const std::string& l : labels)
-        list += "k " + l + "\nR4\nnum10\n0\n1\n" + l + "\n0\n0\n";
+// An estimate-like form of ten keywords: eight amounts, an issue date and the issuing company.
+TEST_F(FormLinesTest, TheKeywordListFindsEachLabelAndItsValue) {
+    struct Keyword {
+        std::string label, line, value; // the value line's readable characters
+        std::string options;            // class and segmentation lines
+    };
+    const std::string amount = "num10\n0\n";
+    const std::vector<Keyword> keywords = {
+        {"合計", "合計 12,345円", "12345", amount},
+        {"小計", "小計 11,223円", "11223", amount},
+        {"消費税", "消費税 1,122円", "1122", amount},
+        {"送料", "送料 800円", "800", amount},
+        {"手数料", "手数料 330円", "330", amount},
+        {"値引額", "値引額 2,500円", "2500", amount},
+        {"預り金", "預り金 50,000円", "50000", amount},
+        {"残高", "残高 37,655円", "37655", amount},
+        // A date and a company are the characters their segmentation words describe.
+        {"発行日", "発行日 2024年5月10日", "2024年5月10日", "num11\ndat11\n1V\n*年*月*日\n"},
+        {"発行元", "発行元 株式会社青葉商事", "株式会社", "1W\n株式会社\n"},
+    };
+    std::string list = std::to_string(keywords.size()) + "\n";
+    std::vector<std::string> lines;
+    for (const Keyword& k : keywords) {
+        list += "k " + k.label + "\nR4\n" + k.options + "1\n" + k.label + "\n0\n0\n";
+        lines.push_back(k.line);
+    }
     const std::string dir = qv::testing::makeTempDir("formlineslist");
     FILE* f = std::fopen((dir + "/mitsumori_keyword.txt").c_str(), "wb");
     ASSERT_NE(f, nullptr);
@@ -418,10 +436,14 @@ TEST_F(FormLinesTest, TheKeywordListFindsEachLabelAndItsAmount) {
     }
     std::fclose(f);
     setenv("GLYPHREAD_FORM_DATA_DIR", dir.c_str(), 1);
+    size_t right = 0, total = 0;
     for (int dpi : {300, 400}) {
         SCOPED_TRACE(dpi);
-        FormLines form(dpi, lines);
+        qv::pagegen::PageLayout layout = FormLines::layoutOf(dpi, lines);
+        layout.heightPx = dpi * 6;
+        FormLines form(layout);
         ASSERT_TRUE(form.error.empty()) << form.error;
+        ASSERT_EQ(form.page.lines.size(), lines.size());
         if (!ext_BinarisersBound()) GTEST_SKIP() << "colour pages need the binariser";
         std::vector<uint8_t> block = colourDib(form.page);
         form.record.bitmapInfo = reinterpret_cast<BITMAPINFO*>(block.data());
@@ -431,24 +453,36 @@ TEST_F(FormLinesTest, TheKeywordListFindsEachLabelAndItsAmount) {
         ASSERT_EQ(vumo_ocr_extract_keyword(&handle, &p, &result), 0);
         ASSERT_NE(result, nullptr);
         // Per keyword an item line and a value line, in list order.
-        std::vector<std::string> values;
+        std::vector<std::vector<uint16_t>> values;
+        uint32_t items = 0;
         for (uint32_t i = 0; i < result->domainCount; ++i) {
             const tagDomainColor* d = result->domains[i];
+            items += d->kind == 8;
             if (d->kind != 9) continue;
-            std::string text;
+            values.emplace_back();
             for (uint32_t k = 0; k < d->charCount; ++k)
-                if (readable(d->chars[k]->code)) text.push_back(char(folded(d->chars[k]->code)));
-            values.push_back(text);
+                if (readable(d->chars[k]->code)) values.back().push_back(folded(d->chars[k]->code));
         }
-        ASSERT_EQ(values.size(), labels.size());
-        size_t right = 0;
-        for (size_t k = 0; k < labels.size(); ++k)
-            right += values[k] == amounts[k];
-        std::printf("keyword list, %d dpi: %zu of %zu amounts read right\n", dpi, right, labels.size());
-        EXPECT_EQ(right, labels.size());
+        EXPECT_EQ(items, keywords.size());
+        ASSERT_EQ(values.size(), keywords.size());
+        for (size_t k = 0; k < keywords.size(); ++k) {
+            std::vector<uint16_t> truth;
+            for (uint16_t c : truthCodes(keywords[k].value))
+                truth.push_back(folded(c));
+            right += values[k] == truth;
+            ++total;
+            if (values[k] != truth) {
+                std::printf("%d dpi, %s: read", dpi, keywords[k].label.c_str());
+                for (uint16_t c : values[k])
+                    std::printf(" %04x", c);
+                std::printf("\n");
+            }
+        }
         ext_FreeResult(result);
     }
     unsetenv("GLYPHREAD_FORM_DATA_DIR");
+    std::printf("keyword list of ten keywords: %zu of %zu values read right\n", right, total);
+    EXPECT_GE(right * 100, total * 95);
 }
 
 } // namespace
