@@ -802,7 +802,7 @@ TEST_F(FormLinesTest, VerificationRestoresLabelsWithOneBrokenCharacter) {
         texts.push_back(sjisOf(l));
     size_t restored = 0, plain = 0, total = 0;
     // The sliver's distance from the rest of its character, at 12 pt.
-    for (auto [dpi, gap] : {std::pair{300, 16}, std::pair{400, 18}}) {
+    for (auto [dpi, gap] : {std::pair{300, 14}, std::pair{400, 18}}) {
         FormLines form(dpi, lines, 12, std::vector<int>(lines.size(), 1), gap, 0.8);
         ASSERT_TRUE(form.error.empty()) << form.error;
         ASSERT_EQ(form.page.lines.size(), lines.size());
