@@ -106,14 +106,16 @@ struct FtFace {
     }
 };
 
-// Draws one glyph's coverage into the upright canvas (darkest wins).
-void drawGlyph(std::vector<uint8_t>& ink, int W, int H, const FT_Bitmap& bm, int left, int top) {
+// Draws one glyph's coverage into the upright canvas (darkest wins); with a gap, the glyph's columns
+// from `cut` on land that many pixels further right.
+void drawGlyph(std::vector<uint8_t>& ink, int W, int H, const FT_Bitmap& bm, int left, int top, int gap = 0,
+               unsigned cut = 0) {
     for (unsigned r = 0; r < bm.rows; ++r) {
         const int y = top + static_cast<int>(r);
         if (y < 0 || y >= H) continue;
         const unsigned char* src = bm.buffer + static_cast<ptrdiff_t>(r) * bm.pitch;
         for (unsigned c = 0; c < bm.width; ++c) {
-            const int x = left + static_cast<int>(c);
+            const int x = left + static_cast<int>(c) + (c >= cut ? gap : 0);
             if (x < 0 || x >= W) continue;
             uint8_t& d = ink[static_cast<size_t>(y) * W + x];
             d = std::max(d, src[c]);
@@ -255,12 +257,13 @@ std::optional<Page> render(const PageLayout& layout, std::string* error) {
             penY = top + em + li * pitch; // baseline
         }
         double minX = 1e9, minY = 1e9, maxX = -1e9, maxY = -1e9;
-        auto box = [&](int gx, int gy, const FT_Bitmap& bm) {
+        auto box = [&](int gx, int gy, const FT_Bitmap& bm, int gap = 0) {
             if (!bm.width || !bm.rows) return;
-            drawGlyph(ink, W, H, bm, gx, gy);
+            const double share = std::min(std::max(layout.breakShare, 0.0), 1.0);
+            drawGlyph(ink, W, H, bm, gx, gy, gap, static_cast<unsigned>(std::lround(bm.width * share)));
             minX = std::min<double>(minX, gx);
             minY = std::min<double>(minY, gy);
-            maxX = std::max<double>(maxX, gx + bm.width - 1.0);
+            maxX = std::max<double>(maxX, gx + bm.width - 1.0 + gap);
             maxY = std::max<double>(maxY, gy + bm.rows - 1.0);
         };
         if (layout.vertical && layout.shapeVertical) {
@@ -287,10 +290,15 @@ std::optional<Page> render(const PageLayout& layout, std::string* error) {
                 x += sg.advance;
             }
         }
+        const int broken =
+            !layout.vertical && size_t(li) < layout.brokenChars.size() ? layout.brokenChars[size_t(li)] : -1;
+        int charIndex = -1;
         for (uint32_t cp : (layout.vertical && layout.shapeVertical) || shapedRows ? std::vector<uint32_t>()
                                                                                    : decodeUtf8(text)) {
+            ++charIndex;
             if (FT_Load_Char(face.face, cp, FT_LOAD_RENDER) != 0) continue;
             const FT_GlyphSlot g = face.face->glyph;
+            const int gap = charIndex == broken ? std::max(layout.breakGapPx, 0) : 0;
             int gx, gy;
             if (layout.vertical) {
                 gx = static_cast<int>(penX + (em - g->bitmap.width) / 2.0);
@@ -299,9 +307,9 @@ std::optional<Page> render(const PageLayout& layout, std::string* error) {
             } else {
                 gx = static_cast<int>(penX) + g->bitmap_left;
                 gy = static_cast<int>(penY) - g->bitmap_top;
-                penX += g->advance.x / 64.0;
+                penX += g->advance.x / 64.0 + gap;
             }
-            box(gx, gy, g->bitmap);
+            box(gx, gy, g->bitmap, gap);
         }
         if (maxX < minX) continue;
         LineTruth t;

@@ -77,6 +77,49 @@ TEST(PageGen, TurnedPageMovesLineCornersWithTheInk) {
     EXPECT_TRUE(found);
 }
 
+// A broken character: its glyph cut into two pieces with a blank gap of the given width between them,
+// the rest of the line moved right by the gap, the ink kept.
+TEST(PageGen, BrokenCharactersStandApartByTheirGap) {
+    PageLayout layout;
+    layout.script = Script::Cjk;
+    layout.dpi = 300;
+    layout.widthPx = 1200;
+    layout.heightPx = 400;
+    layout.marginInch = 0.3;
+    layout.fontPt = 12;
+    layout.givenLines = {"合計金額", "合計金額"};
+    layout.brokenChars = {-1, 1};
+    layout.breakGapPx = 12;
+    layout.breakShare = 0.5;
+    auto page = render(layout);
+    ASSERT_TRUE(page);
+    ASSERT_EQ(page->lines.size(), 2u);
+    const auto& whole = page->lines[0].corners;
+    const auto& broken = page->lines[1].corners;
+    EXPECT_DOUBLE_EQ(broken[2][0] - broken[0][0], whole[2][0] - whole[0][0] + 12);
+    // Ink columns of each line: the broken one has a blank run of at least the gap inside its second
+    // character that the whole one has not.
+    const auto widestBlank = [&](const std::array<std::array<double, 2>, 4>& c) {
+        int widest = 0, run = 0;
+        for (int x = int(c[0][0]); x <= int(c[2][0]); ++x) {
+            bool ink = false;
+            for (int y = int(c[0][1]); y <= int(c[2][1]) && !ink; ++y)
+                ink = page->grey[size_t(y) * size_t(page->width) + size_t(x)] < 128;
+            run = ink ? 0 : run + 1;
+            widest = std::max(widest, run);
+        }
+        return widest;
+    };
+    EXPECT_GE(widestBlank(broken), 12);
+    EXPECT_LT(widestBlank(whole), 12);
+    long inkWhole = 0, inkBroken = 0;
+    for (int y = 0; y < page->height; ++y)
+        for (int x = 0; x < page->width; ++x)
+            if (page->grey[size_t(y) * size_t(page->width) + size_t(x)] < 128)
+                (y < (whole[2][1] + broken[0][1]) / 2 ? inkWhole : inkBroken) += 1;
+    EXPECT_EQ(inkWhole, inkBroken);
+}
+
 TEST(PageGen, WritesPageAndTruthAndRefusesBadInput) {
     const std::string dir = qv::testing::makeTempDir("pages");
     PageLayout layout;

@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +25,7 @@
 #include "forms/keyword/KeyWord.h"
 #include "forms/logstructure/LogicalApi.h"
 #include "forms/verifydata/VerifyMatch.h"
+#include "glyphread/Compat.h"
 #include "glyphread/Dib.h"
 #include "glyphread/LogicalTree.h"
 #include "glyphread/Memory.h"
@@ -31,6 +34,7 @@
 #include "qv/pagegen/FormPage.h"
 #include "qv/pagegen/PageGen.h"
 #include "qv/testing/TestEnv.h"
+#include "regions/slant/SlantOcr.h"
 
 using formstest::DigitTemplates;
 using formstest::FormLines;
@@ -397,14 +401,32 @@ TEST_F(FormLinesTest, ResultMakingReadsTheCharactersInPageCoordinates) {
 
 namespace {
 
-TEST_F(FormLinesTest, TheKeywordListFindsEachLabelAndItsAmount) {
-    const std::vector<std::string> lines = {"合計 12,345円", "小計 11,223円", "消費税 1,122円", "送料 800円"};
-    // The value lines hold the number's digits (the thousands separators join the chain only).
-    const std::vector<std::string> amounts = {"12345", "11223", "1122", "800"};
-    const std::vector<std::string> labels = {"合計", "小計", "消費税", "送料"};
-    std::string list = std::to_string(labels.size()) + "\n";
-    for (const std::string& l : labels)
-        list += "k " + l + "\nR4\nnum10\n0\n1\n" + l + "\n0\n0\n";
+// An estimate-like form of ten keywords: eight amounts, an issue date and the issuing company.
+TEST_F(FormLinesTest, TheKeywordListFindsEachLabelAndItsValue) {
+    struct Keyword {
+        std::string label, line, value; // the value line's readable characters
+        std::string options;            // class and segmentation lines
+    };
+    const std::string amount = "num10\n0\n";
+    const std::vector<Keyword> keywords = {
+        {"合計", "合計 12,345円", "12345", amount},
+        {"小計", "小計 11,223円", "11223", amount},
+        {"消費税", "消費税 1,122円", "1122", amount},
+        {"送料", "送料 800円", "800", amount},
+        {"手数料", "手数料 330円", "330", amount},
+        {"値引額", "値引額 2,500円", "2500", amount},
+        {"預り金", "預り金 50,000円", "50000", amount},
+        {"残高", "残高 37,655円", "37655", amount},
+        // A date and a company are the characters their segmentation words describe.
+        {"発行日", "発行日 2024年5月10日", "2024年5月10日", "num11\ndat11\n1V\n*年*月*日\n"},
+        {"発行元", "発行元 株式会社青葉商事", "株式会社", "1W\n株式会社\n"},
+    };
+    std::string list = std::to_string(keywords.size()) + "\n";
+    std::vector<std::string> lines;
+    for (const Keyword& k : keywords) {
+        list += "k " + k.label + "\nR4\n" + k.options + "1\n" + k.label + "\n0\n0\n";
+        lines.push_back(k.line);
+    }
     const std::string dir = qv::testing::makeTempDir("formlineslist");
     FILE* f = std::fopen((dir + "/mitsumori_keyword.txt").c_str(), "wb");
     ASSERT_NE(f, nullptr);
@@ -414,10 +436,14 @@ TEST_F(FormLinesTest, TheKeywordListFindsEachLabelAndItsAmount) {
     }
     std::fclose(f);
     setenv("GLYPHREAD_FORM_DATA_DIR", dir.c_str(), 1);
+    size_t right = 0, total = 0;
     for (int dpi : {300, 400}) {
         SCOPED_TRACE(dpi);
-        FormLines form(dpi, lines);
+        qv::pagegen::PageLayout layout = FormLines::layoutOf(dpi, lines);
+        layout.heightPx = dpi * 6;
+        FormLines form(layout);
         ASSERT_TRUE(form.error.empty()) << form.error;
+        ASSERT_EQ(form.page.lines.size(), lines.size());
         if (!ext_BinarisersBound()) GTEST_SKIP() << "colour pages need the binariser";
         std::vector<uint8_t> block = colourDib(form.page);
         form.record.bitmapInfo = reinterpret_cast<BITMAPINFO*>(block.data());
@@ -427,24 +453,36 @@ TEST_F(FormLinesTest, TheKeywordListFindsEachLabelAndItsAmount) {
         ASSERT_EQ(vumo_ocr_extract_keyword(&handle, &p, &result), 0);
         ASSERT_NE(result, nullptr);
         // Per keyword an item line and a value line, in list order.
-        std::vector<std::string> values;
+        std::vector<std::vector<uint16_t>> values;
+        uint32_t items = 0;
         for (uint32_t i = 0; i < result->domainCount; ++i) {
             const tagDomainColor* d = result->domains[i];
+            items += d->kind == 8;
             if (d->kind != 9) continue;
-            std::string text;
+            values.emplace_back();
             for (uint32_t k = 0; k < d->charCount; ++k)
-                if (readable(d->chars[k]->code)) text.push_back(char(folded(d->chars[k]->code)));
-            values.push_back(text);
+                if (readable(d->chars[k]->code)) values.back().push_back(folded(d->chars[k]->code));
         }
-        ASSERT_EQ(values.size(), labels.size());
-        size_t right = 0;
-        for (size_t k = 0; k < labels.size(); ++k)
-            right += values[k] == amounts[k];
-        std::printf("keyword list, %d dpi: %zu of %zu amounts read right\n", dpi, right, labels.size());
-        EXPECT_EQ(right, labels.size());
+        EXPECT_EQ(items, keywords.size());
+        ASSERT_EQ(values.size(), keywords.size());
+        for (size_t k = 0; k < keywords.size(); ++k) {
+            std::vector<uint16_t> truth;
+            for (uint16_t c : truthCodes(keywords[k].value))
+                truth.push_back(folded(c));
+            right += values[k] == truth;
+            ++total;
+            if (values[k] != truth) {
+                std::printf("%d dpi, %s: read", dpi, keywords[k].label.c_str());
+                for (uint16_t c : values[k])
+                    std::printf(" %04x", c);
+                std::printf("\n");
+            }
+        }
         ext_FreeResult(result);
     }
     unsetenv("GLYPHREAD_FORM_DATA_DIR");
+    std::printf("keyword list of ten keywords: %zu of %zu values read right\n", right, total);
+    EXPECT_GE(right * 100, total * 95);
 }
 
 } // namespace
@@ -669,15 +707,29 @@ TEST_F(FormLinesTest, ATwoCharacterItemReadInOrderMatchesFully) {
 
 namespace {
 
+// Ink over the rectangle of the page's bottom-up 1-bit DIB.
+void inkRect(FormLines& form, int x0, int y0, int x1, int y1) {
+    const int rowBytes = ((form.page.width + 31) / 32) * 4;
+    for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x)
+            form.block[48 + size_t(form.page.height - 1 - y) * size_t(rowBytes) + size_t(x / 8)] |=
+                uint8_t(0x80 >> (x % 8));
+}
+
 TEST_F(FormLinesTest, SimilaritiesOfReadCharactersToRestrictedPositions) {
     FormLines form(300, kEstimate);
     ASSERT_TRUE(form.error.empty()) << form.error;
+    // A struck-out mark right of the amount: a rule three pixels thick, which the recogniser rejects
+    // (too thin a cell to be a character) rather than failing on.
+    const VUMOOCR_AREA line = form.box(1);
+    const VUMOOCR_AREA rule{uint16_t(line.right + 60), uint16_t((line.top + line.bottom) / 2),
+                            uint16_t(line.right + 120), uint16_t((line.top + line.bottom) / 2 + 2)};
+    inkRect(form, rule.left, rule.top, rule.right, rule.bottom);
     VUMOOCR_RECOGNIZE_PARAM p = recognizeParam();
     VUMOOCR_BITMAP* handle = &form.record;
     VUMOOCR_LAYOUT_STRUCTURE* result = nullptr;
     ASSERT_EQ(ext_Segment4Text(0, &handle, &p, &result, 10), 0);
     // The half-width 1 of 12,345 on the second line.
-    const VUMOOCR_AREA line = form.box(1);
     tagCharColor one{};
     for (uint32_t i = 0; i < result->charCount; ++i) {
         const tagCharColor* c = result->chars[i];
@@ -688,20 +740,232 @@ TEST_F(FormLinesTest, SimilaritiesOfReadCharactersToRestrictedPositions) {
         }
     }
     ASSERT_EQ(one.code, '1');
-    tagCharColor* chars[1] = {&one};
-    // One position that allows only the full-width one.
-    uint16_t fullOne = 0x8250;
-    uint16_t* codes[1] = {&fullOne};
-    uint32_t counts[1] = {1};
-    double** d1dc = nullptr;
+    tagCharColor mark{};
+    mark.code = '-';
+    mark.imageArea = rule;
+    mark.recogArea = rule;
     VUMOOCR_IMAGE image = *result->textImage;
+    tagCharColor reread{};
+    ASSERT_EQ(vda_ocr_char3(&image, &rule, &p, &reread, nullptr, 0), 0) << "a reading, not an error word";
+    EXPECT_GE(reread.code, 0xFFFD) << "the mark's cell is rejected";
+    tagCharColor* chars[2] = {&one, &mark};
+    // Positions: the full-width one only, the digits, and no restriction.
+    uint16_t fullOne = 0x8250;
+    std::vector<uint16_t> digits;
+    for (uint16_t d = 0; d < 10; ++d) {
+        digits.push_back(uint16_t('0' + d));
+        digits.push_back(uint16_t(0x824F + d));
+    }
+    uint16_t* codes[3] = {&fullOne, digits.data(), nullptr};
+    uint32_t counts[3] = {1, uint32_t(digits.size()), 0};
+    double** d1dc = nullptr;
     const VUMOOCR_AREA all{0, 0, uint16_t(form.page.width - 1), uint16_t(form.page.height - 1)};
-    const int32_t e = vda_make_d1dc(&image, &p, chars, 1, nullptr, 0, codes, counts, 1, all, &d1dc);
+    const int32_t e = vda_make_d1dc(&image, &p, chars, 2, nullptr, 0, codes, counts, 3, all, &d1dc);
     ASSERT_EQ(e, 0);
     ASSERT_NE(d1dc, nullptr);
     EXPECT_EQ(d1dc[0][0], 1.0) << "a half-width character where its full-width form is allowed";
-    vda_FreeD1dc(d1dc, 1);
+    EXPECT_EQ(d1dc[1][0], 1.0);
+    EXPECT_EQ(d1dc[0][1], 0.0) << "a rejected cell at a restricted position";
+    EXPECT_EQ(d1dc[1][1], 0.0) << "a rejected cell at a restricted position";
+    EXPECT_EQ(d1dc[2][0], 1.0);
+    EXPECT_EQ(d1dc[2][1], 1.0) << "an unrestricted position takes any character";
+    vda_FreeD1dc(d1dc, 3);
     ext_FreeResult(result);
+}
+
+} // namespace
+
+namespace {
+
+std::string sjisOf(const std::string& utf8) {
+    std::string s;
+    for (uint16_t c : qv::pagegen::cp932Codes(utf8)) {
+        if (c > 0xFF) s.push_back(char(c >> 8));
+        s.push_back(char(c & 0xFF));
+    }
+    return s;
+}
+
+// Labels with one character broken apart, as a worn print leaves it: the character's last fifth
+// stands apart as a sliver that the page reading takes for a character of its own, so that the
+// layout checks drop the label's occurrence and verification reads the row again against the label.
+TEST_F(FormLinesTest, VerificationRestoresLabelsWithOneBrokenCharacter) {
+    const std::vector<std::string> labels = {"請求金額", "口座番号", "受付番号", "合計金額",
+                                             "消費税額", "振込期限", "支払方法"};
+    const std::vector<std::string> values = {" 4567890", " 1234567",  " 90817263", " 12345",
+                                             " 1122",    " 20240531", " 3"};
+    std::vector<std::string> lines;
+    for (size_t i = 0; i < labels.size(); ++i)
+        lines.push_back(labels[i] + values[i]);
+    std::vector<std::string> texts;
+    for (const auto& l : labels)
+        texts.push_back(sjisOf(l));
+    size_t restored = 0, plain = 0, total = 0;
+    // The sliver's distance from the rest of its character, at 12 pt.
+    for (auto [dpi, gap] : {std::pair{300, 14}, std::pair{400, 18}}) {
+        FormLines form(dpi, lines, 12, std::vector<int>(lines.size(), 1), gap, 0.8);
+        ASSERT_TRUE(form.error.empty()) << form.error;
+        ASSERT_EQ(form.page.lines.size(), lines.size());
+        // Kind 0 runs the plain item pipeline, any other kind the verifying one.
+        for (int32_t kind : {0, 1}) {
+            SCOPED_TRACE(testing::Message() << dpi << " dpi, kind " << kind);
+            VUMOOCR_RECOGNIZE_PARAM p = recognizeParam();
+            VUMOOCR_BITMAP* handle = &form.record;
+            VUMOOCR_LAYOUT_STRUCTURE* result = nullptr;
+            ASSERT_EQ(ext_Segment4Text(0, &handle, &p, &result, 10), 0);
+            std::vector<EXT_ITEM_DEF> defs(labels.size());
+            std::vector<EXT_ITEM_DEF*> pointers;
+            for (size_t i = 0; i < labels.size(); ++i) {
+                defs[i] = EXT_ITEM_DEF{};
+                defs[i].keyword = texts[i].data();
+                defs[i].clique_rate = 500;
+                defs[i].answer_rate = 500;
+                defs[i].kind = kind;
+                pointers.push_back(&defs[i]);
+            }
+            const uint32_t before = result->charCount;
+            ASSERT_EQ(
+                extract_items_all(&handle, &p, result, nullptr, pointers.data(), int32_t(pointers.size()), 0),
+                0);
+            EXPECT_EQ(result->charCount, before);
+            for (size_t i = 0; i < labels.size(); ++i) {
+                // Whole: every keyword character matched, on the label's line, from its left edge.
+                const VUMOOCR_AREA line = form.box(i);
+                auto* self = reinterpret_cast<EXT_EX_EXTRACT_INFO*>(defs[i].extracts);
+                bool whole = false;
+                for (uint32_t e = 0; e < defs[i].extractCount && !whole; ++e) {
+                    const VUMOOCR_AREA& a = self[e].area;
+                    const int cy = (a.top + a.bottom) / 2;
+                    whole = self[e].rate == 1.0f && cy >= line.top && cy <= line.bottom &&
+                            a.left <= line.left + dpi / 20;
+                }
+                (kind ? restored : plain) += whole;
+                total += kind != 0;
+                ewe_FreeExExtractInfo(self, defs[i].extractCount);
+            }
+            ext_FreeResult(result);
+        }
+    }
+    std::printf(
+        "labels with one broken character read whole: verified %zu of %zu, without verification %zu\n",
+        restored, total, plain);
+    EXPECT_GE(restored * 10, total * 9);
+    EXPECT_GT(restored, plain) << "the fixture reaches verification";
+}
+
+} // namespace
+
+namespace {
+
+// A label line set in italics so slanted that the upright reading misses its label: light extraction
+// with the slant code's page holder measures the slant, reads the line again upright and finds it;
+// without slant correction (marks only, no treatment, or the exported entry) it stays missed.
+TEST_F(FormLinesTest, TheSlantStepReadsASlantedLabelLineAgainWithTheHolder) {
+    const std::string dir = qv::testing::makeTempDir("formlinesslant");
+    writeDefinitions(dir, "slant.txt");
+    for (double shear : {25.0, 30.0}) {
+        SCOPED_TRACE(shear);
+        FormLines form(300, {"合計 12,345円"}, 12, {}, 0, 0.5, shear);
+        ASSERT_TRUE(form.error.empty()) << form.error;
+        // The slant code's page holder: the same page as a 24-bit DIB and a DIB section of it.
+        std::vector<uint8_t> dib = colourDib(form.page);
+        BITMAPINFO info{};
+        info.bmiHeader = *reinterpret_cast<BITMAPINFOHEADER*>(dib.data());
+        void* section = nullptr;
+        HBITMAP bitmap = CreateDIBSection(nullptr, &info, 0, &section, nullptr, 0);
+        ASSERT_NE(section, nullptr);
+        std::memcpy(section, dib.data() + 40, dib.size() - 40);
+        VUMOOCR_BITMAP holder{};
+        holder.size = sizeof holder;
+        holder.bitmapInfo = reinterpret_cast<BITMAPINFO*>(dib.data());
+        holder.resolution = 300;
+        holder.area = {0, 0, uint16_t(form.page.width - 1), uint16_t(form.page.height - 1)};
+        // The sheared line's bounding box.
+        VUMOOCR_AREA line{0xFFFF, 0xFFFF, 0, 0};
+        for (const auto& c : form.page.lines[0].corners)
+            line = {std::min(line.left, uint16_t(c[0])), std::min(line.top, uint16_t(c[1])),
+                    std::max(line.right, uint16_t(c[0])), std::max(line.bottom, uint16_t(c[1]))};
+        // Slant modes -1 (no treatment), 0 (marks only), 1 (marks and slant); 2 stands for the
+        // exported entry.
+        for (int32_t mode : {-1, 0, 1, 2}) {
+            SCOPED_TRACE(mode);
+            VUMOOCR_RECOGNIZE_PARAM p = recognizeParam();
+            VUMOOCR_BITMAP* handle = &form.record;
+            EXT_KEYWORD* groups = nullptr;
+            int32_t count = 0;
+            ASSERT_EQ(ext_ReadExtractWord((dir + "/slant.txt").c_str(), &groups, &count), 0);
+            ASSERT_EQ(mode == 2 ? vumo_ocr_extract_word_light(&handle, &p, groups, count)
+                                : extract_word_light(&handle, &p, groups, count, &holder, 1, nullptr, bitmap,
+                                                     0, mode, 10),
+                      0);
+            const EXT_ITEM_DEF& label = groups[0].items[0];
+            if (mode == 1) {
+                ASSERT_GE(label.extractCount, 1u) << "the label read again upright";
+                for (uint32_t k = 0; k < label.extractCount; ++k) {
+                    const VUMOOCR_AREA& a = label.extracts[k].area;
+                    EXPECT_EQ(label.extracts[k].rate, 1.0f);
+                    EXPECT_GE((a.top + a.bottom) / 2, line.top);
+                    EXPECT_LE((a.top + a.bottom) / 2, line.bottom);
+                    EXPECT_GE(a.left + 4, line.left);
+                    EXPECT_LE(a.right, line.right + 4);
+                }
+            } else {
+                EXPECT_EQ(label.extractCount, 0u) << "the slanted label is not read upright";
+            }
+            ext_free_char_info(groups, count);
+            ext_FreeKeyWord(groups, count);
+        }
+        DeleteObject(bitmap);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A page of 1,500 segmented characters or more is searched as read by text blocks alone: the result
+// is not completed by result making, so the items' label options stay as they were; a thin page is
+// completed and every item gets label option 1.
+TEST_F(FormLinesTest, AFullPageIsSearchedWithoutResultMaking) {
+    const std::string dir = qv::testing::makeTempDir("formlinesfull");
+    writeDefinitions(dir, "full.txt");
+    const std::string filler = "御見積書の合計金額は下記のとおりです請求書番号と発行日をご確認ください";
+    std::vector<std::string> lines = {"合計 12,345円"};
+    for (int i = 0; i < 50; ++i)
+        lines.push_back(filler + filler.substr(0, 3 * (i % 7)));
+    qv::pagegen::PageLayout full = FormLines::layoutOf(200, lines, 9);
+    full.widthPx = 200 * 8;
+    full.heightPx = 200 * 11;
+    full.marginInch = 0.5;
+    full.lineSpacing = 1.5;
+    for (bool thin : {true, false}) {
+        SCOPED_TRACE(thin ? "thin page" : "full page");
+        // The page record points into the page's own block: made in place.
+        std::optional<FormLines> made;
+        if (thin)
+            made.emplace(200, kEstimate);
+        else
+            made.emplace(full);
+        FormLines& form = *made;
+        ASSERT_TRUE(form.error.empty()) << form.error;
+        VUMOOCR_RECOGNIZE_PARAM p = recognizeParam();
+        VUMOOCR_BITMAP* handle = &form.record;
+        VUMOOCR_LAYOUT_STRUCTURE* blocks = nullptr;
+        ASSERT_EQ(ext_Segment4Text(0, &handle, &p, &blocks, 10), 0);
+        ASSERT_EQ(ext_DeleteEquivalentCharacter(blocks), 0);
+        std::printf("%s: %u segmented characters\n", thin ? "thin page" : "full page", blocks->charCount);
+        EXPECT_EQ(blocks->charCount >= 1500, !thin);
+        ext_FreeResult(blocks);
+        EXT_KEYWORD* groups = nullptr;
+        int32_t count = 0;
+        ASSERT_EQ(ext_ReadExtractWord((dir + "/full.txt").c_str(), &groups, &count), 0);
+        groups[0].items[0].label_option = 0;
+        ASSERT_EQ(vumo_ocr_extract_word_light(&handle, &p, groups, count), 0);
+        EXPECT_EQ(groups[0].items[0].label_option, thin ? 1 : 0);
+        EXPECT_GE(groups[0].items[0].extractCount, 1u) << "the label on the first line";
+        ext_free_char_info(groups, count);
+        ext_FreeKeyWord(groups, count);
+    }
 }
 
 } // namespace

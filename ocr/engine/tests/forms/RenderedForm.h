@@ -36,7 +36,16 @@ struct FormLines {
     VUMOOCR_BITMAP record{};
     std::string error; // why the page was not rendered, or empty
 
-    FormLines(int dpi, const std::vector<std::string>& lines, double pt = 12) {
+    // broken: per line the index of a character drawn cut at share of its width into two pieces gap
+    // pixels apart (-1: none); shear: the page sheared as italics by that many degrees.
+    FormLines(int dpi, const std::vector<std::string>& lines, double pt = 12,
+              const std::vector<int>& broken = {}, int gap = 0, double share = 0.5, double shear = 0)
+        : FormLines(layoutOf(dpi, lines, pt, broken, gap, share), shear) {}
+
+    // A page 6 by 3 inches of the lines, twice their size apart.
+    static qv::pagegen::PageLayout layoutOf(int dpi, const std::vector<std::string>& lines, double pt = 12,
+                                            const std::vector<int>& broken = {}, int gap = 0,
+                                            double share = 0.5) {
         qv::pagegen::PageLayout layout;
         layout.dpi = dpi;
         layout.widthPx = dpi * 6;
@@ -47,10 +56,18 @@ struct FormLines {
         layout.fontFile = kFont;
         layout.script = qv::pagegen::Script::Cjk;
         layout.givenLines = lines;
+        layout.brokenChars = broken;
+        layout.breakGapPx = gap;
+        layout.breakShare = share;
+        return layout;
+    }
+
+    explicit FormLines(const qv::pagegen::PageLayout& layout, double shear = 0) {
+        const int dpi = layout.dpi;
         auto rendered = qv::pagegen::render(layout, &error);
 
         if (!rendered) return;
-        page = std::move(*rendered);
+        page = shear != 0 ? qv::pagegen::shearedPage(*rendered, shear) : std::move(*rendered);
         int rowBytes = 0;
         const std::vector<uint8_t> bits = page.bits(&rowBytes);
         block.assign(48 + size_t(rowBytes) * page.height, 0);

@@ -54,6 +54,13 @@ struct PageLayout {
     // Vertical columns shaped with HarfBuzz (vertical glyph forms, the font's vertical metrics) in
     // place of upright glyphs stacked one em apart.
     bool shapeVertical = false;
+    // Characters drawn broken apart, as a worn print or a bad scan leaves them: per given line the
+    // index of its character whose glyph is cut at `breakShare` of its width and set as two pieces
+    // `breakGapPx` apart (-1 or no entry: none). The rest of the line moves right by the gap. Rows
+    // set upright from their characters only (not shaped rows, not columns).
+    std::vector<int> brokenChars;
+    int breakGapPx = 0;
+    double breakShare = 0.5;
 };
 
 struct LineTruth {
