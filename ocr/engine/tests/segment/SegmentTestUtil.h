@@ -7,7 +7,6 @@
 #include "glyphread/VumoOcr.h"
 #include "memctl/AllocFailHook.h"
 #include "modules/LinkedModules.h"
-#include "qv/pagegen/LayoutElements.h"
 
 #include <gtest/gtest.h>
 
@@ -39,8 +38,8 @@ inline std::vector<VUMOOCR_DOMAIN> fetchDomains(uint16_t count) {
     return out;
 }
 
-// The whole of a generated page as the segmentation entries take it.
-inline VUMOOCR_IMAGE wholeOf(qv::pagegen::BitCanvas& c, int dpi) {
+// The whole of a generated page (a bit canvas of the page generator) as the segmentation entries take it.
+template <typename Canvas> VUMOOCR_IMAGE wholeOf(Canvas& c, int dpi) {
     VUMOOCR_IMAGE im{};
     im.resolution = uint16_t(dpi);
     im.rowBytes = uint16_t(c.rowBytes);
