@@ -620,6 +620,7 @@ TEST_F(PageRecognition, RendersReadInReadingOrderInEveryForm) {
     const Case cases[] = {{false, 1, false},  {false, 1, true}, {false, 8, false},
                           {false, 24, false}, {true, 1, false}, {true, 24, false}};
     linestest::Tally all;
+    std::u32string firstRead[2]; // of each page: its other forms read the same
     for (const Case& c : cases) {
         const qv::pagegen::Page page = renderPage(c.vertical, c.vertical ? 7 : 5, 6);
         std::vector<uint8_t> dib = dibOf(page, c.bits, c.blackFirst);
@@ -665,6 +666,9 @@ TEST_F(PageRecognition, RendersReadInReadingOrderInEveryForm) {
         std::printf("page %s %d-bit%s: CER %.2f %%\n", c.vertical ? "vertical" : "horizontal", c.bits,
                     c.blackFirst ? " (black first)" : "", t.cer());
         EXPECT_LE(t.cer(), 3.0) << linestest::utf8(truth) << "\n" << linestest::utf8(read);
+        std::u32string& first = firstRead[c.vertical ? 1 : 0];
+        if (first.empty()) first = read;
+        EXPECT_EQ(linestest::utf8(read), linestest::utf8(first)) << c.bits << "-bit against the first form";
         vumo_ocr_free_document_structure(l, nullptr);
     }
     std::printf("all pages: CER %.2f %%\n", all.cer());
