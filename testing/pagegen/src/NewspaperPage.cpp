@@ -29,10 +29,30 @@ std::optional<std::array<int, 4>> place(BitCanvas& out, const PageLayout& one, i
     return box;
 }
 
+// Renders `one` as white type on a black panel reaching `pad` pixels past its ink on every side, the
+// panel's top-left corner at (x0, y0); the panel's box, or nullopt.
+std::optional<std::array<int, 4>> placePanel(BitCanvas& out, const PageLayout& one, int x0, int y0, int pad,
+                                             std::string* error) {
+    BitCanvas type(one.widthPx, one.heightPx);
+    const auto ink = place(type, one, 0, 0, error);
+    if (!ink) return std::nullopt;
+    const std::array<int, 4>& k = *ink;
+    const std::array<int, 4> box{x0, y0, std::min(x0 + k[2] - k[0] + 2 * pad, out.width - 1),
+                                 std::min(y0 + k[3] - k[1] + 2 * pad, out.height - 1)};
+    for (int y = box[1]; y <= box[3]; ++y)
+        for (int x = box[0]; x <= box[2]; ++x) {
+            const int tx = x - x0 - pad + k[0], ty = y - y0 - pad + k[1];
+            const bool letter =
+                tx >= 0 && ty >= 0 && tx < type.width && ty < type.height && type.black(tx, ty);
+            if (!letter) out.set(x, y);
+        }
+    return box;
+}
+
 } // namespace
 
 std::optional<NewspaperPage> renderNewspaper(const PageLayout& layout, int rows, int columns, int bodyColumns,
-                                             std::string* error) {
+                                             std::string* error, int panelEvery) {
     if (rows < 1 || columns < 1 || bodyColumns < 1 || bodyColumns > 3) {
         if (error) *error = "at least one article row and column, one to three text columns";
         return std::nullopt;
@@ -58,27 +78,35 @@ std::optional<NewspaperPage> renderNewspaper(const PageLayout& layout, int rows,
             const int x0 = margin + c * (cellW + 2 * gap + ruleWidth);
             const int y0 = margin + r * (cellH + 2 * gap + ruleWidth);
             const uint32_t seed = layout.seed * 31 + uint32_t(r * columns + c) * 7;
+            ArticleTruth a;
+            a.panel = panelEvery > 0 && (r * columns + c) % panelEvery == 0;
+            const int pt = a.panel ? 40 : 28, em = pt * layout.dpi / 72, pad = layout.dpi / 20;
             PageLayout title = layout;
             title.marginInch = 0;
-            title.widthPx = cellW;
-            title.heightPx = titleEm * 5; // the renderer wants room for four lines
-            title.fontPt = 28;
+            title.widthPx = a.panel ? cellW - 2 * pad : cellW;
+            title.heightPx = em * 5; // the renderer wants room for four lines
+            title.fontPt = pt;
             title.lineSpacing = 1.2;
             title.lineCount = 1;
             title.seed = seed;
-            ArticleTruth a;
-            const auto t = place(out.page, title, x0, y0, error);
+            const auto t = a.panel ? placePanel(out.page, title, x0, y0, pad, error)
+                                   : place(out.page, title, x0, y0, error);
             if (!t) return std::nullopt;
             a.title = *t;
+            const int band = a.panel ? a.title[3] - y0 + 1 : titleH;
+            if (cellH <= band + layout.dpi) {
+                if (error) *error = "the articles are too small for their heading panels";
+                return std::nullopt;
+            }
             for (int b = 0; b < bodyColumns; ++b) {
                 PageLayout body = layout;
                 body.marginInch = 0;
                 body.widthPx = bodyW;
-                body.heightPx = cellH - titleH - layout.dpi / 10;
+                body.heightPx = cellH - band - layout.dpi / 10;
                 body.fontPt = 9;
                 body.seed = seed + 1 + uint32_t(b);
                 const auto box =
-                    place(out.page, body, x0 + b * (bodyW + gutter), y0 + titleH + layout.dpi / 10, error);
+                    place(out.page, body, x0 + b * (bodyW + gutter), y0 + band + layout.dpi / 10, error);
                 if (!box) return std::nullopt;
                 a.bodies.push_back(*box);
             }

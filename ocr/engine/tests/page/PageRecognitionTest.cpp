@@ -9,6 +9,7 @@
 #include "api/EngineParams.h"
 #include "api/RecogRegion.h"
 #include "api/RegionPlugin.h"
+#include "api/layout/LayoutAnalysis.h"
 #include "api/page/PageRecognition.h"
 #include "glyphread/Memory.h"
 #include "memctl/AllocFailHook.h"
@@ -619,6 +620,7 @@ TEST_F(PageRecognition, RendersReadInReadingOrderInEveryForm) {
     const Case cases[] = {{false, 1, false},  {false, 1, true}, {false, 8, false},
                           {false, 24, false}, {true, 1, false}, {true, 24, false}};
     linestest::Tally all;
+    std::u32string firstRead[2]; // of each page: its other forms read the same
     for (const Case& c : cases) {
         const qv::pagegen::Page page = renderPage(c.vertical, c.vertical ? 7 : 5, 6);
         std::vector<uint8_t> dib = dibOf(page, c.bits, c.blackFirst);
@@ -664,6 +666,9 @@ TEST_F(PageRecognition, RendersReadInReadingOrderInEveryForm) {
         std::printf("page %s %d-bit%s: CER %.2f %%\n", c.vertical ? "vertical" : "horizontal", c.bits,
                     c.blackFirst ? " (black first)" : "", t.cer());
         EXPECT_LE(t.cer(), 3.0) << linestest::utf8(truth) << "\n" << linestest::utf8(read);
+        std::u32string& first = firstRead[c.vertical ? 1 : 0];
+        if (first.empty()) first = read;
+        EXPECT_EQ(linestest::utf8(read), linestest::utf8(first)) << c.bits << "-bit against the first form";
         vumo_ocr_free_document_structure(l, nullptr);
     }
     std::printf("all pages: CER %.2f %%\n", all.cer());
@@ -691,9 +696,10 @@ void drawTable(qv::pagegen::Page& page, size_t first, size_t last, int margin, i
 TEST_F(PageRecognition, ATableIsReadCellByCellInReadingOrder) {
     // Six lines of text, the middle four ruled into a table of four rows: the table domain gets its
     // cells, each cell's text is read inside it (kind 10), and the page reads as the truth: the
-    // blocks outside the table first, then the cells row by row.
+    // blocks outside the table first, then the cells row by row. A one-bit page reads as the grey one.
     linestest::Tally all;
-    for (int bits : {8, 24}) {
+    std::u32string first;
+    for (int bits : {1, 8, 24}) {
         qv::pagegen::Page page = renderPage(false, 21, 6);
         ASSERT_EQ(page.lines.size(), 6u);
         drawTable(page, 1, 5, 18, 3);
@@ -733,9 +739,115 @@ TEST_F(PageRecognition, ATableIsReadCellByCellInReadingOrder) {
         all.add(truth, read);
         std::printf("table page %d-bit: CER %.2f %%\n", bits, t.cer());
         EXPECT_LE(t.cer(), 3.0) << linestest::utf8(truth) << "\n" << linestest::utf8(read);
+        if (bits == 1) first = read;
+        EXPECT_EQ(linestest::utf8(read), linestest::utf8(first)) << bits << "-bit against 1-bit";
         vumo_ocr_free_document_structure(l, nullptr);
     }
     std::printf("table pages: CER %.2f %%\n", all.cer());
+}
+
+// The table page of the test above, rendered and ruled.
+qv::pagegen::Page tablePage() {
+    qv::pagegen::Page page = renderPage(false, 21, 6);
+    drawTable(page, 1, 5, 18, 3);
+    return page;
+}
+
+TEST_F(PageRecognition, ATableAreaReadAgainGivesOneTableOrTheTableAndItsCaption) {
+    // The table domain of the one-bit page's layout analysis read again as a page of its own: over
+    // the ruled table alone the sub-analysis finds one table, which takes the domain's place with its
+    // cells; widened over the line below (a caption), it finds the table and a text block, both added
+    // after the page's domains, and the page's table domain stays as it was, without cells.
+    const qv::pagegen::Page page = tablePage();
+    std::vector<uint8_t> dib = dibOf(page, 1);
+    VUMOOCR_BITMAP bm{};
+    bm.size = sizeof bm;
+    bm.bitmapInfo = reinterpret_cast<BITMAPINFO*>(dib.data());
+    bm.resolution = 300;
+    bm.area = VUMOOCR_AREA{0, 0, uint16_t(page.width - 1), uint16_t(page.height - 1)};
+    VUMOOCR_PAGE pg{&bm, nullptr, 0};
+    const std::array<int, 4> caption = inkBox(page, 5, 6, 0);
+    for (bool withCaption : {false, true}) {
+        VUMOOCR_LAYOUT_STRUCTURE* l = nullptr;
+        ASSERT_EQ(ocr_layout_analysis(&pg, pageParam(), &l), 0u);
+        uint32_t at = l->domainCount;
+        for (uint32_t i = 0; i < l->domainCount; ++i)
+            if (l->domains[i]->kind == 1) at = i;
+        ASSERT_LT(at, l->domainCount) << "the ruled table is a table domain of the one-bit page";
+        tagDomainColor* pageTable = l->domains[at];
+        if (withCaption) pageTable->area.bottom = uint16_t(caption[3] + 6);
+        const VUMOOCR_AREA area = pageTable->area;
+        const uint32_t before = l->domainCount;
+        VUMOOCR_RECOGNIZE_PARAM param = pageParam();
+        param.mode = 2;
+        int32_t cancelled = -1;
+        ASSERT_EQ(callTableRecognition2(nullptr, &pg, &param, l, at, &cancelled, nullptr), 0u) << withCaption;
+        EXPECT_EQ(cancelled, 0);
+        auto cellsOf = [](const tagDomainColor* d) {
+            uint32_t n = 0;
+            for (uint32_t c = 0; c < d->cellCount; ++c)
+                n += d->cells[c] && d->cells[c]->kind >= 0;
+            return n;
+        };
+        if (!withCaption) {
+            EXPECT_EQ(l->domainCount, before);
+            EXPECT_EQ(l->domains[at]->kind, 1);
+            EXPECT_EQ(cellsOf(l->domains[at]), 4u);
+        } else {
+            ASSERT_EQ(l->domains[at], pageTable);
+            EXPECT_EQ(pageTable->cellCount, 0u);
+            EXPECT_EQ(pageTable->area.bottom, area.bottom);
+            ASSERT_EQ(l->domainCount, before + 2);
+            const tagDomainColor* table = l->domains[before];
+            const tagDomainColor* text = l->domains[before + 1];
+            if (table->kind != 1) std::swap(table, text);
+            EXPECT_EQ(table->kind, 1);
+            EXPECT_EQ(cellsOf(table), 4u);
+            EXPECT_EQ(text->kind, 0);
+            EXPECT_LE(text->area.top, caption[3]);
+            EXPECT_GE(text->area.bottom, caption[1]);
+            EXPECT_LT(table->area.bottom, caption[1]);
+        }
+        freeUnfixedTableResult(&l);
+    }
+}
+
+TEST_F(PageRecognition, WithoutOverlapRemovalBlocksAndCellTextsMayOverlap) {
+    // On the grey table page layout analysis also gives a text block over the cells' lines. By
+    // default it leaves the page (it covers the cell texts); with RemoveOverlapTBs "false" it is
+    // recognised and stays beside the cell texts it overlaps.
+    const qv::pagegen::Page page = tablePage();
+    std::vector<uint8_t> dib = dibOf(page, 8);
+    VUMOOCR_BITMAP bm{};
+    bm.size = sizeof bm;
+    bm.bitmapInfo = reinterpret_cast<BITMAPINFO*>(dib.data());
+    bm.resolution = 300;
+    VUMOOCR_PAGE pg{&bm, nullptr, 0};
+    for (const char* value : {"true", "false"}) {
+        vumo_ocr_set_engine_param("RemoveOverlapTBs", value);
+        VUMOOCR_LAYOUT_STRUCTURE* l = nullptr;
+        const uint32_t rc = vumo_ocr_segment_color_recognition(&pg, pageParam(), &l);
+        vumo_ocr_set_engine_param("RemoveOverlapTBs", "");
+        ASSERT_EQ(rc, 0u) << value;
+        ASSERT_NE(l, nullptr);
+        int overlaps = 0, cellTexts = 0;
+        for (uint32_t i = 0; i < l->domainCount; ++i) {
+            const tagDomainColor* b = l->domains[i];
+            cellTexts += b->kind == 10;
+            if (b->kind != 0) continue;
+            for (uint32_t k = 0; k < l->domainCount; ++k) {
+                const tagDomainColor* t = l->domains[k];
+                overlaps += t->kind == 10 && b->area.left <= t->area.right && t->area.left <= b->area.right &&
+                            b->area.top <= t->area.bottom && t->area.top <= b->area.bottom;
+            }
+        }
+        EXPECT_GE(cellTexts, 4) << value;
+        if (std::strcmp(value, "true") == 0)
+            EXPECT_EQ(overlaps, 0);
+        else
+            EXPECT_GE(overlaps, 4) << "the block over the four cells' lines stays";
+        vumo_ocr_free_document_structure(l, nullptr);
+    }
 }
 
 TEST_F(PageRecognition, AProgressFunctionAnsweringStopLeavesNoResult) {

@@ -109,16 +109,6 @@ TEST(ArticleSteps, TextLeftOfTheRuleJoinsTheTitle) {
     EXPECT_EQ(areas[2].label, 0u);
 }
 
-VUMOOCR_IMAGE wholeOf(BitCanvas& c, int dpi) {
-    VUMOOCR_IMAGE im{};
-    im.resolution = uint16_t(dpi);
-    im.rowBytes = uint16_t(c.rowBytes);
-    im.rows = uint16_t(c.height);
-    im.bits = c.bits.data();
-    im.area = VUMOOCR_AREA{0, 0, uint16_t(c.rowBytes * 8 - 1), uint16_t(c.height - 1)};
-    return im;
-}
-
 struct Articles : ::testing::Test {
     void SetUp() override { attach(); }
 };
@@ -148,14 +138,9 @@ TEST_F(Articles, PagesWithoutAreasOrTitles) {
     EXPECT_EQ(articles.articles, nullptr);
 }
 
-bool holds(const VUMOOCR_AREA_LIST& list, const VUMOOCR_DOMAIN* d) {
-    for (int32_t i = 0; i < list.count; ++i)
-        if (list.items[i] == d) return true;
-    return false;
-}
-
-// 20 newspaper pages: an article is right when the article whose title matches its title holds the
-// text areas that match its columns.
+// 20 newspaper pages: an article is right when the article whose title matches its title holds every
+// text area made of its columns (a column the page segmentation broke in two counts when the article
+// holds both pieces).
 TEST_F(Articles, GeneratedNewspaperPages) {
     int truth = 0, right = 0, separated = 0, separatedRight = 0;
     for (int i = 0; i < 20; ++i) {
@@ -187,10 +172,8 @@ TEST_F(Articles, GeneratedNewspaperPages) {
             for (int32_t k = 0; title && k < articles.count; ++k)
                 if (holds(articles.articles[k].titles, title)) found = &articles.articles[k];
             bool ok = found != nullptr;
-            for (const auto& body : a.bodies) {
-                const VUMOOCR_DOMAIN* d = bestArea(body);
-                ok = ok && d && holds(found->texts, d);
-            }
+            for (const auto& body : a.bodies)
+                ok = ok && holdsColumn(*found, body, areas, count);
             right += ok ? 1 : 0;
             separated += title ? 1 : 0;
             separatedRight += title && ok ? 1 : 0;

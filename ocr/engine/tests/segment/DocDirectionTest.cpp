@@ -120,16 +120,6 @@ BitCanvas turned(const BitCanvas& page, int quarters) {
     return out;
 }
 
-VUMOOCR_IMAGE wholeOf(BitCanvas& c, int dpi) {
-    VUMOOCR_IMAGE im{};
-    im.resolution = uint16_t(dpi);
-    im.rowBytes = uint16_t(c.rowBytes);
-    im.rows = uint16_t(c.height);
-    im.bits = c.bits.data();
-    im.area = VUMOOCR_AREA{0, 0, uint16_t(c.rowBytes * 8 - 1), uint16_t(c.height - 1)};
-    return im;
-}
-
 struct DocDirection : ::testing::Test {
     void SetUp() override {
         attach();

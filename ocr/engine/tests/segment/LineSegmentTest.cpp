@@ -19,16 +19,6 @@ struct LineSegment : ::testing::Test {
     void SetUp() override { attach(); }
 };
 
-VUMOOCR_IMAGE wholeOf(BitCanvas& c, int dpi) {
-    VUMOOCR_IMAGE im{};
-    im.resolution = uint16_t(dpi);
-    im.rowBytes = uint16_t(c.rowBytes);
-    im.rows = uint16_t(c.height);
-    im.bits = c.bits.data();
-    im.area = VUMOOCR_AREA{0, 0, uint16_t(c.rowBytes * 8 - 1), uint16_t(c.height - 1)};
-    return im;
-}
-
 // Horizontal pages in mode 0 and in mode 2 (the orientation decided), vertical ones in mode 1 and 2:
 // every column block is one text area, and no text area crosses the gutter between two columns.
 TEST_F(LineSegment, TextBlocksOfGeneratedPages) {

@@ -37,16 +37,6 @@ std::optional<ColumnPage> columnPage(int i, std::string* what) {
     return p;
 }
 
-VUMOOCR_IMAGE wholeOf(BitCanvas& c, int dpi) {
-    VUMOOCR_IMAGE im{};
-    im.resolution = uint16_t(dpi);
-    im.rowBytes = uint16_t(c.rowBytes);
-    im.rows = uint16_t(c.height);
-    im.bits = c.bits.data();
-    im.area = VUMOOCR_AREA{0, 0, uint16_t(c.rowBytes * 8 - 1), uint16_t(c.height - 1)};
-    return im;
-}
-
 struct PageSegment : ::testing::Test {
     void SetUp() override { attach(); }
 };

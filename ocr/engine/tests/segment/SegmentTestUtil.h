@@ -38,6 +38,17 @@ inline std::vector<VUMOOCR_DOMAIN> fetchDomains(uint16_t count) {
     return out;
 }
 
+// The whole of a generated page (a bit canvas of the page generator) as the segmentation entries take it.
+template <typename Canvas> VUMOOCR_IMAGE wholeOf(Canvas& c, int dpi) {
+    VUMOOCR_IMAGE im{};
+    im.resolution = uint16_t(dpi);
+    im.rowBytes = uint16_t(c.rowBytes);
+    im.rows = uint16_t(c.height);
+    im.bits = c.bits.data();
+    im.area = VUMOOCR_AREA{0, 0, uint16_t(c.rowBytes * 8 - 1), uint16_t(c.height - 1)};
+    return im;
+}
+
 inline double iou(const std::array<int, 4>& a, const VUMOOCR_AREA& r) {
     const int ix = std::min(a[2], int(r.right)) - std::max(a[0], int(r.left)) + 1;
     const int iy = std::min(a[3], int(r.bottom)) - std::max(a[1], int(r.top)) + 1;
@@ -46,6 +57,37 @@ inline double iou(const std::array<int, 4>& a, const VUMOOCR_AREA& r) {
     const double areaA = double(a[2] - a[0] + 1) * (a[3] - a[1] + 1);
     const double areaB = double(r.right - r.left + 1) * (r.bottom - r.top + 1);
     return inter / (areaA + areaB - inter);
+}
+
+// Whether the area list of an article holds the area.
+inline bool holds(const VUMOOCR_AREA_LIST& list, const VUMOOCR_DOMAIN* d) {
+    for (int32_t i = 0; i < list.count; ++i)
+        if (list.items[i] == d) return true;
+    return false;
+}
+
+// The text areas of which more than half lies in the box: the areas the page segmentation made of
+// one text column of the truth (one, or a few where it broke the column).
+inline std::vector<const VUMOOCR_DOMAIN*> textAreasIn(const std::array<int, 4>& box,
+                                                      const VUMOOCR_DOMAIN* areas, int32_t count) {
+    std::vector<const VUMOOCR_DOMAIN*> out;
+    for (int32_t k = 0; k < count; ++k) {
+        const VUMOOCR_AREA& r = areas[k].rect;
+        if (areas[k].kind != 0) continue;
+        const int ix = std::min(box[2], int(r.right)) - std::max(box[0], int(r.left)) + 1;
+        const int iy = std::min(box[3], int(r.bottom)) - std::max(box[1], int(r.top)) + 1;
+        if (ix <= 0 || iy <= 0) continue;
+        if (2.0 * ix * iy > double(r.right - r.left + 1) * (r.bottom - r.top + 1)) out.push_back(&areas[k]);
+    }
+    return out;
+}
+
+// Whether an article holds every text area made of a column, and there is at least one.
+inline bool holdsColumn(const VUMOOCR_ARTICLE& article, const std::array<int, 4>& column,
+                        const VUMOOCR_DOMAIN* areas, int32_t count) {
+    const std::vector<const VUMOOCR_DOMAIN*> parts = textAreasIn(column, areas, count);
+    return !parts.empty() && std::all_of(parts.begin(), parts.end(),
+                                         [&](const VUMOOCR_DOMAIN* d) { return holds(article.texts, d); });
 }
 
 } // namespace segment_test

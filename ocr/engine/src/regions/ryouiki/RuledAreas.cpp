@@ -316,8 +316,13 @@ void img_keisen2(const AreaRec* largeAreas, int count, const uint8_t* image, int
     };
     for (int i = 0; i < count; ++i) {
         const AreaRec& a = largeAreas[i];
-        if (isCharacter(a, 1180)) continue;
         const int W = a.xe - a.xs + 1, H = a.ye - a.ys + 1;
+        // The recogniser stretches an area up to three times as wide as high into its square pattern,
+        // so a wide ruled table with rows of text in its cells can read as one dense character (a
+        // 1143 x 400 table at 400 dpi came within the limit). A character's box is about square: only
+        // an area at most twice as long one way as the other is taken for one big character before
+        // the table test; the test after it still keeps a long character in the text.
+        if (std::max(W, H) <= 2 * std::min(W, H) && isCharacter(a, 1180)) continue;
         const int mask = sideMask(image, width, a, rowProfile, columnProfile);
         const int Tr = lineThreshold(W, R, A), Tc = lineThreshold(H, R, A);
         bool candidate = false;

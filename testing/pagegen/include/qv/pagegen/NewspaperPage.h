@@ -16,6 +16,7 @@ namespace qv::pagegen {
 struct ArticleTruth {
     std::array<int, 4> title;               // inclusive ink box of the title
     std::vector<std::array<int, 4>> bodies; // inclusive ink box of each text column
+    bool panel = false;                     // the title is a heading panel: its box is the panel's
 };
 
 struct NewspaperPage {
@@ -26,9 +27,10 @@ struct NewspaperPage {
 };
 
 // `layout` gives the page size, resolution, script, font and seed (its margin around the grid);
-// rows x columns articles, each with `bodyColumns` text columns. nullopt with a message when a part
-// cannot be rendered.
+// rows x columns articles, each with `bodyColumns` text columns. With `panelEvery` n above 0 the
+// title of every n-th article (the first of them included) is a heading panel: white type of
+// 40 points on a black ground. nullopt with a message when a part cannot be rendered.
 std::optional<NewspaperPage> renderNewspaper(const PageLayout& layout, int rows, int columns, int bodyColumns,
-                                             std::string* error = nullptr);
+                                             std::string* error = nullptr, int panelEvery = 0);
 
 } // namespace qv::pagegen
