@@ -1,0 +1,167 @@
+// Overhead position search inside a marked area, on generated photos of a card lying on a dark bed.
+#include "DigSearch.h"
+
+#include <gtest/gtest.h>
+
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include <cmath>
+#include <cstring>
+#include <random>
+#include <vector>
+
+using namespace qvfw::dig;
+
+namespace {
+
+struct Photo {
+    cv::Mat mat;
+    KELVAIMG img{};
+    cv::Point2d corner[4]; // upper-left, upper-right, lower-left, lower-right
+};
+
+// A bed of 210 x 297 mm with a 85.6 x 54 mm card (printed lines on it) turned by angle degrees about
+// (cx, cy) mm; a little sensor noise over everything.
+Photo MakePhoto(int dpi, double angle, double cx = 100, double cy = 140, bool card = true) {
+    const double px = dpi / 25.4;
+    Photo p;
+    p.mat = cv::Mat(int(297 * px), int(210 * px), CV_8UC3, cv::Scalar(50, 45, 45));
+    const double a = angle * CV_PI / 180, c = std::cos(a), s = std::sin(a);
+    auto place = [&](double x, double y) {
+        return cv::Point2d(cx * px + x * px * c - y * px * s, cy * px + x * px * s + y * px * c);
+    };
+    const double hw = 85.6 / 2, hh = 54.0 / 2;
+    p.corner[0] = place(-hw, -hh), p.corner[1] = place(hw, -hh), p.corner[2] = place(-hw, hh),
+    p.corner[3] = place(hw, hh);
+    auto poly = [&](double x0, double y0, double x1, double y1, cv::Scalar colour) {
+        std::vector<cv::Point> pts;
+        for (auto [x, y] : {std::pair{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}) {
+            const cv::Point2d q = place(x, y);
+            pts.emplace_back(int(std::lround(q.x * 16)), int(std::lround(q.y * 16)));
+        }
+        cv::fillConvexPoly(p.mat, pts, colour, cv::LINE_AA, 4);
+    };
+    if (card) {
+        poly(-hw, -hh, hw, hh, cv::Scalar(230, 238, 240));
+        for (int line = 0; line < 4; ++line)
+            poly(-hw + 7, -hh + 8 + line * 10, -hw + 55, -hh + 10.5 + line * 10, cv::Scalar(90, 30, 30));
+    }
+    cv::Mat noise(p.mat.size(), CV_8UC3);
+    cv::randn(noise, cv::Scalar::all(0), cv::Scalar::all(2));
+    p.mat += noise;
+    p.img = KELVAIMG{
+        p.mat.data, 24,  0, p.mat.cols, p.mat.rows,     int32_t(p.mat.step), int32_t(p.mat.step * p.mat.rows),
+        dpi,        dpi, 0, 0,          p.mat.cols - 1, p.mat.rows - 1};
+    return p;
+}
+
+KELVADIGPOS AreaAround(const Photo& p, double margin) {
+    double l = 1e9, t = 1e9, r = -1e9, b = -1e9;
+    for (const cv::Point2d& q : p.corner) {
+        l = std::min(l, q.x), t = std::min(t, q.y), r = std::max(r, q.x), b = std::max(b, q.y);
+    }
+    const int64_t L = int64_t(l - margin), T = int64_t(t - margin), R = int64_t(r + margin),
+                  B = int64_t(b + margin);
+    return KELVADIGPOS{{L, T}, {R, T}, {L, B}, {R, B}};
+}
+
+double Off(const tagPOINT& found, const cv::Point2d& truth) {
+    return std::hypot(double(found.x) - truth.x, double(found.y) - truth.y);
+}
+
+} // namespace
+
+TEST(DigPosArea, LooseAreaSnapsToTheCardCorners) {
+    struct Case {
+        int dpi;
+        double angle, marginMm;
+    } cases[] = {{150, 0, 8}, {150, 4, 12}, {200, -7, 10}, {300, 2.5, 15}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.dpi << " dpi, " << c.angle << " degrees");
+        Photo p = MakePhoto(c.dpi, c.angle);
+        KELVADIGPOS area = AreaAround(p, c.marginMm * c.dpi / 25.4), pos{};
+        ASSERT_EQ(KelvaDigGetPosArea(&p.img, &area, &pos), 0);
+        // Within a working-image pixel and a half (the working image is the scan reduced 3 to 6 times).
+        const double tolerance = 1.5 * (c.dpi <= 150 ? 3 : c.dpi <= 200 ? 4 : 6) + 1;
+        EXPECT_LT(Off(pos.ptUL, p.corner[0]), tolerance);
+        EXPECT_LT(Off(pos.ptUR, p.corner[1]), tolerance);
+        EXPECT_LT(Off(pos.ptDL, p.corner[2]), tolerance);
+        EXPECT_LT(Off(pos.ptDR, p.corner[3]), tolerance);
+    }
+}
+
+TEST(DigPosArea, AreaWithoutACardFindsNothing) {
+    // Empty bed beside the card, and a bed without any card.
+    Photo p = MakePhoto(150, 3, 100, 220);
+    const double mm = 150 / 25.4;
+    KELVADIGPOS area{{int64_t(30 * mm), int64_t(30 * mm)},
+                     {int64_t(180 * mm), int64_t(30 * mm)},
+                     {int64_t(30 * mm), int64_t(150 * mm)},
+                     {int64_t(180 * mm), int64_t(150 * mm)}};
+    const KELVADIGPOS untouched{{1, 2}, {3, 4}, {5, 6}, {7, 8}};
+    KELVADIGPOS pos = untouched;
+    EXPECT_EQ(KelvaDigGetPosArea(&p.img, &area, &pos), kDigErrNotFound);
+    Photo bare = MakePhoto(150, 0, 100, 140, false);
+    EXPECT_EQ(KelvaDigGetPosArea(&bare.img, &area, &pos), kDigErrNotFound);
+    EXPECT_EQ(0, std::memcmp(&pos, &untouched, sizeof pos));
+}
+
+TEST(DigPosArea, BadAreasAndImagesAreRefused) {
+    Photo p = MakePhoto(150, 0);
+    const int64_t W = p.img.nWidth, H = p.img.nHeight;
+    auto box = [](int64_t l, int64_t t, int64_t r, int64_t b) {
+        return KELVADIGPOS{{l, t}, {r, t}, {l, b}, {r, b}};
+    };
+    const KELVADIGPOS bad[] = {
+        box(300, 300, 300, 700),        // no width
+        box(300, 700, 900, 700),        // no height
+        box(900, 300, 300, 700),        // right of its left side
+        box(W, 100, W + 400, 500),      // wholly right of the image
+        box(100, H + 10, 500, H + 500), // wholly below
+        box(-500, 100, -10, 500),       // wholly left
+        box(100, -600, 500, -1),        // wholly above
+    };
+    const KELVADIGPOS untouched{{1, 2}, {3, 4}, {5, 6}, {7, 8}};
+    for (const KELVADIGPOS& a : bad) {
+        KELVADIGPOS area = a, pos = untouched;
+        EXPECT_EQ(KelvaDigGetPosArea(&p.img, &area, &pos), kKelvaErrParam) << a.ptUL.x << "," << a.ptUL.y;
+        EXPECT_EQ(0, std::memcmp(&pos, &untouched, sizeof pos));
+    }
+    KELVADIGPOS area = AreaAround(p, 60), pos{};
+    EXPECT_EQ(KelvaDigGetPosArea(nullptr, &area, &pos), kKelvaErrParam);
+    EXPECT_EQ(KelvaDigGetPosArea(&p.img, nullptr, &pos), kKelvaErrParam);
+    EXPECT_EQ(KelvaDigGetPosArea(&p.img, &area, nullptr), kKelvaErrParam);
+    KELVAIMG grey = p.img;
+    grey.nDepth = 8;
+    EXPECT_EQ(KelvaDigGetPosArea(&grey, &area, &pos), kKelvaErrParam);
+    KELVAIMG empty = p.img;
+    empty.pData = nullptr;
+    EXPECT_EQ(KelvaDigGetPosArea(&empty, &area, &pos), kKelvaErrParam);
+}
+
+TEST(DigPosArea, EdgesOutsideTheAreaAreCleared) {
+    struct Case {
+        KELVADIGPOS area;
+        int left, top, right, bottom; // the kept region, right and bottom excluded
+    } cases[] = {
+        {{{-30, 9}, {60, 9}, {-30, 45}, {60, 45}}, 0, 3, 20, 15}, // negative left: no column cleared
+        {{{30, 30}, {90, 30}, {30, 900}, {90, 900}},
+         10,
+         10,
+         30,
+         39}, // below the image: down to the last row but one
+        {{{0, 0}, {120, 0}, {0, 120}, {120, 120}}, 0, 0, 39, 39}, // whole image: last row and column cleared
+    };
+    for (const Case& c : cases) {
+        DigImage e;
+        e.make(40, 40, 8, 50, 50, 0);
+        std::fill(e.px.begin(), e.px.end(), uint8_t(255));
+        RmvEdgeArea(e.img, c.area, 3);
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 40; ++x) {
+                const bool kept = x >= c.left && x < c.right && y >= c.top && y < c.bottom;
+                ASSERT_EQ(e.row(y)[x], kept ? 255 : 0) << x << "," << y << " left " << c.left;
+            }
+    }
+}
