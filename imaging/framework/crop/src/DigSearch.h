@@ -16,6 +16,10 @@ int32_t KelvaDigGetPos(KELVAIMG* src, KELVADIGPOS* pos);
 // As KelvaDigGetPos, looking only inside an upright area (UL x, UL y, UR x and DL y are read).
 // An empty area or one wholly off the image is refused with -1.
 int32_t KelvaDigGetPosArea(KELVAIMG* src, KELVADIGPOS* area, KELVADIGPOS* pos);
+// Describes the upright cut of a position (size, depth 24, resolution); its pixel pointer stays null.
+int32_t KelvaDigGetPrm(KELVAIMG* src, KELVAIMG* dst, KELVADIGPOS* pos);
+// Fills the cut described by KelvaDigGetPrm for the same position; white where the scan has nothing.
+int32_t KelvaDigCrop(KELVAIMG* src, KELVAIMG* dst, KELVADIGPOS* pos);
 }
 
 namespace qvfw::dig {

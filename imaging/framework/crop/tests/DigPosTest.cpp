@@ -1,11 +1,14 @@
 // Overhead position search inside a marked area, on generated photos of a card lying on a dark bed.
 #include "DigSearch.h"
 
+#include "Bindings.h"
+
 #include <gtest/gtest.h>
 
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <random>
@@ -165,3 +168,45 @@ TEST(DigPosArea, EdgesOutsideTheAreaAreCleared) {
             }
     }
 }
+
+// The cut turns the scan through the primitive library; without it the cut stays white and fails.
+class DigCrop : public qvfwtest::BothBindings {};
+
+TEST_P(DigCrop, FoundCardIsCutUpright) {
+    Photo p = MakePhoto(150, 6);
+    KELVADIGPOS area = AreaAround(p, 60), pos{};
+    ASSERT_EQ(KelvaDigGetPosArea(&p.img, &area, &pos), 0);
+    KELVAIMG cut{};
+    ASSERT_EQ(KelvaDigGetPrm(&p.img, &cut, &pos), 0);
+    EXPECT_EQ(cut.pData, nullptr);
+    EXPECT_EQ(cut.nDepth, 24);
+    EXPECT_EQ(cut.nXReso, 150);
+    EXPECT_NEAR(cut.nWidth, 85.6 * 150 / 25.4, 4);
+    EXPECT_NEAR(cut.nHeight, 54.0 * 150 / 25.4, 4);
+    EXPECT_EQ(cut.nLineBytes, 3 * cut.nWidth);
+    EXPECT_EQ(KelvaDigCrop(&p.img, &cut, &pos), kKelvaErrParam); // no pixels yet
+    std::vector<uint8_t> px(size_t(cut.nImageSize));
+    cut.pData = px.data();
+    if (!bound()) {
+        EXPECT_EQ(KelvaDigCrop(&p.img, &cut, &pos), kKelvaErrParam);
+        EXPECT_TRUE(std::all_of(px.begin(), px.end(), [](uint8_t v) { return v == 255; }));
+        return;
+    }
+    ASSERT_EQ(KelvaDigCrop(&p.img, &cut, &pos), 0);
+    // Upright: the card's paper fills the cut up to a few pixels from each corner, the printed lines
+    // run along its rows.
+    auto bright = [&](int x, int y) { return px[size_t(y) * cut.nLineBytes + size_t(x) * 3 + 1] > 200; };
+    const int w = cut.nWidth, h = cut.nHeight, m = 4;
+    EXPECT_TRUE(bright(m, m) && bright(w - m, m) && bright(m, h - m) && bright(w - m, h - m));
+    const int row = int((8 + 1.25) * 150 / 25.4);
+    int dark = 0;
+    for (int x = int(10 * 150 / 25.4); x < int(50 * 150 / 25.4); ++x)
+        dark += !bright(x, row);
+    EXPECT_GT(dark, int(38 * 150 / 25.4));
+    KELVAIMG grey = cut;
+    grey.nDepth = 8;
+    EXPECT_EQ(KelvaDigCrop(&p.img, &grey, &pos), kKelvaErrParam);
+    EXPECT_EQ(KelvaDigGetPrm(&p.img, nullptr, &pos), kKelvaErrParam);
+}
+
+QVFW_BOTH_BINDINGS(DigCrop);
