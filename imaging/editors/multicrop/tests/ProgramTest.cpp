@@ -277,10 +277,18 @@ TEST_F(ProgramTest, AreaDrawnAroundACardSnapsToIt) {
         << "frame " << frame.left() << "," << frame.top() << " " << frame.right() << "," << frame.bottom()
         << " card " << snapped.left() << "," << snapped.top() << " " << snapped.right() << ","
         << snapped.bottom();
+    // The area takes its place as the snap starts; the cover view eats clicks until the snap ends, and
+    // from the finish on, so the finish button is clicked until the job reports its end.
     const QRect g = windowGeometry();
-    click(QPoint(g.x() + g.width() - 240 - 30, g.y() + g.height() - 18));
-    ASSERT_TRUE(qv::testing::waitUntil([&] { return !lines(events).isEmpty(); }, 60000))
+    const QPoint finish(g.x() + g.width() - 240 - 30, g.y() + g.height() - 18);
+    ASSERT_TRUE(qv::testing::waitUntil(
+        [&] {
+            click(finish);
+            return qv::testing::waitUntil([&] { return !lines(events).isEmpty(); }, 5000);
+        },
+        120000))
         << daemon.readAllStandardError().toStdString();
+    EXPECT_TRUE(daemon.waitForFinished(30000));
     EXPECT_EQ(lines(events), QStringList{"Modified=1 RtnCode=0"});
     // The added record is cut at the card.
     const QVariantList records = qv::plist::readPlist(paths.at(0)).toMap().value("Crop Image Info").toList();
@@ -296,7 +304,6 @@ TEST_F(ProgramTest, AreaDrawnAroundACardSnapsToIt) {
     ASSERT_EQ(size.size(), 2);
     EXPECT_NEAR(size[0].toInt(), 505, 8);
     EXPECT_NEAR(size[1].toInt(), 319, 8);
-    EXPECT_TRUE(daemon.waitForFinished(30000));
 }
 
 TEST_F(ProgramTest, ClosingRestoresTheListsFromTheirBackups) {
