@@ -327,9 +327,9 @@ TEST_F(EditorTest, CancelPutsBackTheCornersAndCutsAgainAfterARecut) {
     EXPECT_EQ(c->currentHandler()->getCropInfo().at(0).toMap().value("Rect").toMap(), turnedRect);
 }
 
-// The framework's search for the document inside a marked area is not built in this tree: it finds
-// nothing, so the drawn area stays as drawn (pending) until the next press outside cuts it.
-TEST_F(EditorTest, NewAreaOnEmptyPaperIsCutAtTheNextCommit) {
+// An area drawn loosely around a card snaps to the card inside it and is cut at the snapped
+// rectangle; undo takes the added area away again.
+TEST_F(EditorTest, NewAreaSnapsToTheCardInsideAndIsCutThere) {
     open({3, 2, 1});
     pv->resetCropAreaInAll(2);
     c->deleteBtnClick();
@@ -337,7 +337,31 @@ TEST_F(EditorTest, NewAreaOnEmptyPaperIsCutAtTheNextCommit) {
     const auto& k = sheets[0][2];
     drag(viewPoint(k[0] + QPointF(-20, -15)), viewPoint(k[2] + QPointF(15, 20)));
     ASSERT_EQ(pv->areas().size(), 4u);
-    ASSERT_TRUE(qv::testing::waitUntil([&] { return !pv->isSnapping() && !c->isMaskViewExist(); }, 10000));
+    ASSERT_TRUE(qv::testing::waitUntil([&] { return !pv->isSnapping() && !c->isMaskViewExist(); }, 20000));
+    EXPECT_EQ(pv->areas()[3]._nCropStatus, kCropAdded);
+    EXPECT_EQ(c->currentHandler()->_nCurrentCropIndex, 3);
+    const QVariantMap item = c->currentHandler()->getCropInfo().at(3).toMap();
+    EXPECT_EQ(item.value("Crop Info Status").toInt(), kCropAdded);
+    const QVariantMap rect = item.value("Rect").toMap();
+    const QVariantMap card = rectOf(k);
+    for (auto it = card.begin(); it != card.end(); ++it)
+        EXPECT_NEAR(rect.value(it.key()).toDouble(), it.value().toDouble(), 6.0) << it.key().toStdString();
+    const QImage cut(item.value("Crop Image Path").toString());
+    ASSERT_FALSE(cut.isNull());
+    EXPECT_NEAR(cut.width(), 505, 8);
+    EXPECT_NEAR(cut.height(), 319, 8);
+    c->unDo();
+    EXPECT_EQ(pv->areas().size(), 3u);
+    EXPECT_EQ(c->currentHandler()->getCropInfo().size(), 3);
+}
+
+// On empty paper the search finds nothing, so the drawn area stays as drawn (pending) until the next
+// press outside cuts it.
+TEST_F(EditorTest, NewAreaOnEmptyPaperIsCutAtTheNextCommit) {
+    open({3, 2, 1});
+    drag(viewPoint(QPointF(720, 1150)), viewPoint(QPointF(1180, 1650)));
+    ASSERT_EQ(pv->areas().size(), 4u);
+    ASSERT_TRUE(qv::testing::waitUntil([&] { return !pv->isSnapping() && !c->isMaskViewExist(); }, 20000));
     EXPECT_EQ(pv->areas()[3]._nCropStatus, kCropPending);
     EXPECT_EQ(c->currentHandler()->_nCurrentCropIndex, 3);
     EXPECT_FALSE(c->button("upCrop")->isEnabled());
@@ -346,11 +370,10 @@ TEST_F(EditorTest, NewAreaOnEmptyPaperIsCutAtTheNextCommit) {
     EXPECT_EQ(pv->areas()[3]._nCropStatus, kCropAdded);
     const QVariantMap item = c->currentHandler()->getCropInfo().at(3).toMap();
     EXPECT_EQ(item.value("Crop Info Status").toInt(), kCropAdded);
+    const QVariantMap rect = item.value("Rect").toMap();
+    EXPECT_NEAR(rect.value("left upperX").toDouble(), 720, 2.0);
+    EXPECT_NEAR(rect.value("right bottomY").toDouble(), 1650, 2.0);
     EXPECT_TRUE(QFileInfo::exists(item.value("Crop Image Path").toString()));
-    // Undo takes the added area away again, from the view and the plist.
-    c->unDo();
-    EXPECT_EQ(pv->areas().size(), 3u);
-    EXPECT_EQ(c->currentHandler()->getCropInfo().size(), 3);
 }
 
 TEST_F(EditorTest, DragsThatMakeNoArea) {

@@ -247,6 +247,65 @@ TEST_F(ProgramTest, MoveDeleteUndoAndFinishWithRealClicks) {
     EXPECT_TRUE(daemon.waitForFinished(30000));
 }
 
+TEST_F(ProgramTest, AreaDrawnAroundACardSnapsToIt) {
+    start();
+    const QRect first = redFrame();
+    ASSERT_TRUE(first.isValid()) << "no selected area on the screen";
+    const double scale = first.width() / 505.0;
+    const QPointF origin = QPointF(first.center()) - kCentres[0] * scale;
+    auto onScreen = [&](QPointF p) { return (origin + p * scale).toPoint(); };
+    // The second card's area is deleted (confirmed), then a new one drawn loosely around the card.
+    const QPoint second = onScreen(kCentres[1]);
+    auto currentIsSecond = [&] { return (redFrame().center() - second).manhattanLength() < 6; };
+    click(second);
+    ASSERT_TRUE(qv::testing::waitUntil(currentIsSecond, 10000));
+    key("Delete");
+    ASSERT_TRUE(qv::testing::waitUntil([&] { return lines(alerts).filter("DELETE_INFORMATION").size() == 1; },
+                                       10000));
+    ASSERT_TRUE(qv::testing::waitUntil([&] { return !currentIsSecond(); }, 10000));
+    const QRectF card(kCentres[1] - QPointF(252.5, 159.5), QSizeF(505, 319));
+    drag(onScreen(card.topLeft() + QPointF(-30, -24)), onScreen(card.bottomRight() + QPointF(26, 32)));
+    const QRect snapped(onScreen(card.topLeft()), onScreen(card.bottomRight()));
+    QRect frame;
+    auto onTheCard = [&] {
+        frame = redFrame();
+        return std::abs(frame.left() - snapped.left()) <= 3 && std::abs(frame.top() - snapped.top()) <= 3 &&
+               std::abs(frame.right() - snapped.right()) <= 3 &&
+               std::abs(frame.bottom() - snapped.bottom()) <= 3;
+    };
+    ASSERT_TRUE(qv::testing::waitUntil(onTheCard, 20000))
+        << "frame " << frame.left() << "," << frame.top() << " " << frame.right() << "," << frame.bottom()
+        << " card " << snapped.left() << "," << snapped.top() << " " << snapped.right() << ","
+        << snapped.bottom();
+    // The area takes its place as the snap starts; the cover view eats clicks until the snap ends, and
+    // from the finish on, so the finish button is clicked until the job reports its end.
+    const QRect g = windowGeometry();
+    const QPoint finish(g.x() + g.width() - 240 - 30, g.y() + g.height() - 18);
+    ASSERT_TRUE(qv::testing::waitUntil(
+        [&] {
+            click(finish);
+            return qv::testing::waitUntil([&] { return !lines(events).isEmpty(); }, 5000);
+        },
+        120000))
+        << daemon.readAllStandardError().toStdString();
+    EXPECT_TRUE(daemon.waitForFinished(30000));
+    EXPECT_EQ(lines(events), QStringList{"Modified=1 RtnCode=0"});
+    // The added record is cut at the card.
+    const QVariantList records = qv::plist::readPlist(paths.at(0)).toMap().value("Crop Image Info").toList();
+    ASSERT_EQ(records.size(), 3);
+    const QVariantMap added = records.last().toMap();
+    const QVariantMap rect = added.value("Rect").toMap();
+    EXPECT_NEAR(rect.value("left upperX").toDouble(), card.left(), 6);
+    EXPECT_NEAR(rect.value("left upperY").toDouble(), card.top(), 6);
+    EXPECT_NEAR(rect.value("right bottomX").toDouble(), card.right(), 6);
+    EXPECT_NEAR(rect.value("right bottomY").toDouble(), card.bottom(), 6);
+    const QStringList size =
+        run({"identify", "-format", "%w %h", added.value("Crop Image Path").toString()}).split(' ');
+    ASSERT_EQ(size.size(), 2);
+    EXPECT_NEAR(size[0].toInt(), 505, 8);
+    EXPECT_NEAR(size[1].toInt(), 319, 8);
+}
+
 TEST_F(ProgramTest, ClosingRestoresTheListsFromTheirBackups) {
     QFile f(paths.at(0));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
