@@ -399,6 +399,8 @@ void QVEditProfileWindowController::sendEditProfile(const QVProfile& profile) {
                             "saveEditProfile");
             });
         });
+    // A network-folder save is logged once the daemon has taken it.
+    if (kind != 4) writeEditUsageLog(selectProfileForSave, selectProfileForSaveEdit);
 }
 
 void QVEditProfileWindowController::saveResult(qint64 code, qint64 kind) {
@@ -406,7 +408,10 @@ void QVEditProfileWindowController::saveResult(qint64 code, qint64 kind) {
     const SaveResultAlert r = saveResultAlert(code, bProfileChanged);
     QWidget* w = window();
     if (r.success) {
-        if (kind == 4) bProfileChanged = false;
+        if (kind == 4) {
+            bProfileChanged = false;
+            writeEditUsageLog(selectProfileForSave, selectProfileForSaveEdit);
+        }
         bWindowClose = true;
         changeProfileSyncToScan();
         if (!dispatchReload()) {
@@ -760,8 +765,30 @@ void QVEditProfileWindowController::applyProfile() {
     // The store's apply folds the form into the stored profile, saves the lists through the daemon
     // and gives the edit slice the saved profile.
     const qint64 forNP = kindOf(*qvDisplayObject) == 4 ? 1 : 0;
-    dispatch(ProfileCommonActionCreator::applyEditProfileAction(qvDisplayObject, arrMain, allProfiles, forNP),
-             "applyProfile");
+    if (!dispatch(ProfileCommonActionCreator::applyEditProfileAction(qvDisplayObject, arrMain, allProfiles, forNP),
+                  "applyProfile"))
+        return;
+    if (forNP == 0) writeEditUsageLog(selectProfileForApply, selectProfileForApplyEdit);
+}
+
+void QVEditProfileWindowController::writeEditUsageLog(const QVProfile& oldProfile, const QVProfile& newProfile) {
+    const StateTree state = QVProfileCommon::currentState();
+    const auto device = QVProfileCommon::selectedScanner(state);
+    if (!device) {
+        QV_LOG_ERROR(QStringLiteral("oldDict or newDict is nil."));
+        return;
+    }
+    const qint64 count = ownProfileCount(state);
+    profile_log::logProfileChange(usageLog ? *usageLog : InfoGatherProfileLogSink::shared(), state,
+                                  profile_log::opEdit, count, count, oldProfile, newProfile, *device, true,
+                                  NSProfileMethods::shared().isShowAIControl(), QDateTime::currentDateTime());
+}
+
+qint64 QVEditProfileWindowController::ownProfileCount(const StateTree& state) const {
+    const std::optional<QString> account = owners().accountID;
+    return std::count_if(arrMain.begin(), arrMain.end(), [&](const QVProfile& p) {
+        return QVProfileCommon::isProfileCreateByUser(state, p.UserID, p.Destination, std::nullopt, account);
+    });
 }
 
 // ---- copy and delete --------------------------------------------------------------------------

@@ -12,6 +12,7 @@
 #include "qv/profiles/main/QVTaskController.h"
 #include "qv/profiles/settingform/FormAlerts.h"
 #include "qv/profiles/settingform/QVProfileContentController.h"
+#include "qv/profiles/store/InfoGatherProfileLogSink.h"
 #include "qv/profiles/store/ProfileCommonTypes.h"
 #include "qv/profiles/store/ProfileStore.h"
 #include "qv/profiles/store/ProfileStoreClient.h"
@@ -1246,10 +1247,17 @@ void QVAddProfileWindowController::addProfileToDevice() {
     const std::optional<QVProfile> carried = selected.DeviceType == 51 || selected.DeviceType == 52
                                                  ? std::optional<QVProfile>(profile)
                                                  : std::nullopt;
+    // The operation log compares the new profile with the template's profile as the form first showed it.
+    QVProfile before = qvProfile;
+    if (qvDisplayObjectCopy) rules.DisplayObject2ProfileST(*qvDisplayObjectCopy, before);
+    const qint64 ownCount = std::count_if(mineList.begin(), mineList.end(), mine);
     QVTaskController::shared().XPCProfileSaveAll(
         all, list, profile.ProfileID, qint64(forNP ? 1 : 0), qint64(1),
-        [this, inbox, all, mineList, serial, profile, carried](qint64 code) {
-            postReply(inbox, [this, code, all, mineList, serial, profile, carried] {
+        [this, inbox, all, mineList, serial, profile, carried, forNP, before, ownCount, selected](qint64 code) {
+            postReply(inbox, [this, code, all, mineList, serial, profile, carried, forNP, before, ownCount,
+                              selected] {
+                // A network-folder profile is logged once the daemon has taken it.
+                if (code == 0 && forNP) writeAddUsageLog(before, profile, ownCount, selected);
                 // The scanner's current profile follows only a save the daemon took.
                 if (code == 0)
                     QVTaskController::shared().XPCDeviceProfileChange(
@@ -1269,6 +1277,15 @@ void QVAddProfileWindowController::addProfileToDevice() {
             const qint64 code = qint64(error.code);
             postReply(inbox, [this, code] { saveReply(code == 0 ? -1 : code, {}, {}); });
         });
+    if (!forNP) writeAddUsageLog(before, profile, ownCount, selected);
+}
+
+void QVAddProfileWindowController::writeAddUsageLog(const QVProfile& before, const QVProfile& added,
+                                                    qint64 ownCount, const QVDevice& device) {
+    profile_log::logProfileChange(usageLog ? *usageLog : InfoGatherProfileLogSink::shared(),
+                                  QVProfileCommon::currentState(), profile_log::opAdd, ownCount - 1, ownCount,
+                                  before, added, device, false, NSProfileMethods::shared().isShowAIControl(),
+                                  QDateTime::currentDateTime());
 }
 
 void QVAddProfileWindowController::dropPendingFolder() {

@@ -1330,8 +1330,8 @@ void QVEditProfileWindowController::openIconWindow() {
     iconWindow_->runModal();
 }
 
-void QVEditProfileWindowController::dispatch(const qv::redux::ActionPtr& action, const char* operation) {
-    ProfileStore::dispatchLogged(action, QLatin1String(operation));
+bool QVEditProfileWindowController::dispatch(const qv::redux::ActionPtr& action, const char* operation) {
+    return ProfileStore::dispatchLogged(action, QLatin1String(operation));
 }
 
 void installEditWindows(std::function<void(const QStringList& arguments)> launchConverter) {
