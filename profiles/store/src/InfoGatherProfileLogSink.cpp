@@ -1,7 +1,6 @@
 #include "qv/profiles/store/InfoGatherProfileLogSink.h"
 
 #include "dazu/common/QVInfoGatherForDazuChange.h"
-#include "qv/profiles/store/ProfileSettingsForOutput.h"
 
 namespace qv::profiles {
 
@@ -17,14 +16,6 @@ void InfoGatherProfileLogSink::sendProfileDatalog(const QString& eventName, cons
 QVariantMap InfoGatherProfileLogSink::profileSettingsForEvent(const QVProfile& profile,
                                                               const QVariantMap& event, qint64 deviceType) {
     return profile_log::getProfileSettingsDict(profile, event, deviceType);
-}
-
-std::optional<QVariantMap> InfoGatherProfileLogSink::profileSettingsForDelete(qint64 deviceType,
-                                                                            const QVProfile& old,
-                                                                            const QVProfile& deleted) {
-    const QList<QVariantMap> dicts = getProfileSettingDict(deviceType, old, deleted);
-    if (dicts.isEmpty()) return std::nullopt;
-    return dicts.last();
 }
 
 ProfileLogSink& InfoGatherProfileLogSink::shared() {

@@ -7,6 +7,17 @@
 
 #include <QLocale>
 
+namespace qv::profiles {
+
+std::optional<QVariantMap> ProfileLogSink::profileSettingsForDelete(qint64 deviceType, const QVProfile& old,
+                                                                    const QVProfile& deleted) {
+    const QList<QVariantMap> dicts = getProfileSettingDict(deviceType, old, deleted);
+    if (dicts.isEmpty()) return std::nullopt;
+    return dicts.last();
+}
+
+} // namespace qv::profiles
+
 namespace qv::profiles::profile_log {
 
 namespace {
@@ -327,6 +338,20 @@ bool logProfileChange(ProfileLogSink& sink, const StateTree& state, qint64 actio
                    selDevice, isShowAIControl);
     showProfileLog(sink, state, actionType, countAfter, {}, after, dicts.last(), 1, logDate, *afterName,
                    selDevice, isShowAIControl);
+    return true;
+}
+
+bool logProfileCopy(ProfileLogSink& sink, const StateTree& state, qint64 count, const QVProfile& copy,
+                    const QVDevice& selDevice, bool isShowAIControl, const QDateTime& logDate) {
+    const auto name = logAppName(copy);
+    if (!name) return false;
+    const QList<QVariantMap> dicts = getProfileSettingDict(selDevice.DeviceType, QVProfile(), copy);
+    if (dicts.isEmpty()) {
+        QVLOG_ERROR("the copy's settings for the usage log could not be made");
+        return false;
+    }
+    showProfileLog(sink, state, opCopy, count + 1, {}, copy, dicts.last(), 1, logDate, *name, selDevice,
+                   isShowAIControl);
     return true;
 }
 

@@ -791,6 +791,27 @@ qint64 QVEditProfileWindowController::ownProfileCount(const StateTree& state) co
     });
 }
 
+void QVEditProfileWindowController::expectCopyLog(const QVDevice& device) {
+    PendingCopyLog pending;
+    pending.device = device;
+    for (const QVProfile& p : arrMain) pending.idsBefore << p.ProfileID;
+    pending.ownCount = ownProfileCount(QVProfileCommon::currentState());
+    pendingCopyLog = pending;
+}
+
+void QVEditProfileWindowController::writeCopyUsageLog() {
+    if (!pendingCopyLog) return;
+    const auto copy = std::find_if(arrMain.begin(), arrMain.end(), [&](const QVProfile& p) {
+        return !pendingCopyLog->idsBefore.contains(p.ProfileID);
+    });
+    if (copy == arrMain.end()) return;
+    const PendingCopyLog pending = *pendingCopyLog;
+    pendingCopyLog.reset();
+    profile_log::logProfileCopy(usageLog ? *usageLog : InfoGatherProfileLogSink::shared(),
+                                QVProfileCommon::currentState(), pending.ownCount, *copy, pending.device,
+                                NSProfileMethods::shared().isShowAIControl(), QDateTime::currentDateTime());
+}
+
 // ---- copy and delete --------------------------------------------------------------------------
 
 void QVEditProfileWindowController::copyProfileCommand() {
@@ -861,14 +882,17 @@ void QVEditProfileWindowController::copyProfile() {
         copy.SettingName = name;
         QVProfileIndicator::Shared(QVProfileWndID::EditProfile).showIndicatorWindow(window());
         const QVDevice scanner = *device;
-        const auto dispatchCopy = [d, name, newCPID](QVEditProfileWindowController* e,
+        const auto dispatchCopy = [d, name, newCPID, scanner](QVEditProfileWindowController* e,
                                                      const QVProfile& saved) {
             e->qvDisplayObject = d;
             if (e->form_)
                 CommonFuncForEdit::addEditWndStateUpdateForNP(e->form_, *d, QVProfileWndID::EditProfile);
-            e->dispatch(ProfileCommonActionCreator::copyProfileAction(
-                            d, e->arrMain, e->allProfiles, name, newCPID, saved.QCloudCommon.ProfileRevision),
-                        "copyProfile");
+            e->expectCopyLog(scanner);
+            if (!e->dispatch(ProfileCommonActionCreator::copyProfileAction(d, e->arrMain, e->allProfiles, name,
+                                                                           newCPID,
+                                                                           saved.QCloudCommon.ProfileRevision),
+                             "copyProfile"))
+                e->pendingCopyLog.reset();
             e->hideNPCover();
         };
         if (copy.QCloudConfig.ExternalService == QLatin1String(kQuvindraMail)) {
@@ -925,8 +949,10 @@ void QVEditProfileWindowController::copyProfile() {
     }
     // The store's copy gives the copy its id, a settings folder of its own and the name, clears
     // network credentials, saves the lists through the daemon and selects the copy.
-    dispatch(ProfileCommonActionCreator::copyProfileAction(d, arrMain, allProfiles, name, QString(), 0),
-             "copyProfile");
+    if (const auto device = selectDevice()) expectCopyLog(*device);
+    if (!dispatch(ProfileCommonActionCreator::copyProfileAction(d, arrMain, allProfiles, name, QString(), 0),
+                  "copyProfile"))
+        pendingCopyLog.reset();
     hideNPCover();
 }
 

@@ -529,6 +529,7 @@ void QVEditProfileWindowController::applyState(const EditProfileState& s) {
                                                          : arrMain == s.mainProfile;
     arrMain = s.mainProfile;
     arrAll = {filtered ? currentUsers(arrMain) : arrMain};
+    writeCopyUsageLog();
     allProfiles = s.qvAllProfiles;
     bCreateByUser = s.bCreateByUser;
     qvDisplayObject = s.qvDisplayObject;

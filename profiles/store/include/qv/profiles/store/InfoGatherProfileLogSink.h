@@ -14,9 +14,6 @@ public:
     // The event with the profile's per-document-type values.
     QVariantMap profileSettingsForEvent(const QVProfile& profile, const QVariantMap& event,
                                         qint64 deviceType) override;
-    // The deleted profile's settings as the statistics file reports them.
-    std::optional<QVariantMap> profileSettingsForDelete(qint64 deviceType, const QVProfile& old,
-                                                        const QVProfile& deleted) override;
     // The one the profile windows log through.
     static ProfileLogSink& shared();
 };

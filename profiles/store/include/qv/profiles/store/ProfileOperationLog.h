@@ -24,10 +24,9 @@ public:
         return event;
     }
     // The "ProfileSetting_" entries of a deleted profile (old: a new default profile); nothing skips it.
-    virtual std::optional<QVariantMap>
-    profileSettingsForDelete(qint64 /*deviceType*/, const QVProfile& /*old*/, const QVProfile& /*deleted*/) {
-        return QVariantMap{};
-    }
+    // By default the deleted profile's numbered settings for the scanner model.
+    virtual std::optional<QVariantMap> profileSettingsForDelete(qint64 deviceType, const QVProfile& old,
+                                                                const QVProfile& deleted);
 };
 
 namespace profile_log {
@@ -63,6 +62,9 @@ void showProfileLog(ProfileLogSink& sink, const StateTree& state, qint64 actionT
 bool logProfileChange(ProfileLogSink& sink, const StateTree& state, qint64 actionType, qint64 countBefore,
                       qint64 countAfter, QVProfile before, const QVProfile& after, const QVDevice& selDevice,
                       bool skipEqual, bool isShowAIControl, const QDateTime& logDate);
+// The one line of a copy (`count` the user's profiles before it); nothing for an SDK application.
+bool logProfileCopy(ProfileLogSink& sink, const StateTree& state, qint64 count, const QVProfile& copy,
+                    const QVDevice& selDevice, bool isShowAIControl, const QDateTime& logDate);
 
 } // namespace profile_log
 

@@ -250,6 +250,16 @@ public:
     void writeEditUsageLog(const QVProfile& oldProfile, const QVProfile& newProfile);
     // The number of the user's own profiles in the scanner's list.
     qint64 ownProfileCount(const StateTree& state) const;
+    // A copy under way: its scanner and the profiles before it. The copy is logged once the store
+    // lists it (a copy the daemon refused is not).
+    struct PendingCopyLog {
+        QVDevice device;
+        QStringList idsBefore;
+        qint64 ownCount = 0;
+    };
+    std::optional<PendingCopyLog> pendingCopyLog;
+    void expectCopyLog(const QVDevice& device);
+    void writeCopyUsageLog();
     void copyProfile();
     void copyProfileCommand();
     void deleteProfileAnswer(int response);
