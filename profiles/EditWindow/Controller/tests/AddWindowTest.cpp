@@ -17,6 +17,7 @@
 #include "qv/profiles/scanwindow/QVScanViewWindowController.h"
 #include "qv/profiles/settingform/QVProfileContentController.h"
 #include "qv/profiles/settingform/QVServerConnectWndController.h"
+#include "qv/profiles/store/ProfileOperationLog.h"
 #include "qv/profiles/store/ProfileStore.h"
 #include "qv/profiles/store/QVProfileCommon.h"
 
@@ -408,6 +409,12 @@ TEST_F(AddWindow, TheScannersDisconnectionIsToldOncePerShowing) {
 TEST_F(AddWindow, ANewProfileIsSavedThroughTheDaemon) {
     auto* a = open();
     ASSERT_TRUE(a);
+    struct Kept : ProfileLogSink {
+        QList<QVariantMap> records;
+        void writeGatherInfo(const QVariantMap& record) override { records << record; }
+        void sendProfileDatalog(const QString&, const QVariantMap&) override {}
+    } kept;
+    a->usageLog = &kept;
     const QModelIndex row = a->rowOfTemplate(2);
     ASSERT_TRUE(row.isValid());
     QTest::mouseClick(a->outlineView()->viewport(), Qt::LeftButton, {},
@@ -438,6 +445,17 @@ TEST_F(AddWindow, ANewProfileIsSavedThroughTheDaemon) {
     EXPECT_EQ(added.value("TemplateID").toLongLong(), 2);
     EXPECT_EQ(added.value("Destination").toLongLong(), 0);
     EXPECT_EQ(added.value("AppSettingsFolder").toString().size(), 5);
+    // The operation log's two lines: the template's profile under the new id among the user's six
+    // profiles, then the new one as the seventh.
+    ASSERT_EQ(kept.records.size(), 2);
+    for (qsizetype k = 0; k < 2; ++k) {
+        EXPECT_EQ(kept.records[k].value("OperateType").toLongLong(), 0);
+        EXPECT_EQ(kept.records[k].value("ProfileType").toLongLong(), k);
+        EXPECT_EQ(kept.records[k].value("ProfileID").toString(), id);
+        EXPECT_EQ(kept.records[k].value("ProfileCount").toLongLong(), 6 + k);
+        EXPECT_EQ(kept.records[k].value("TemplateID").toLongLong(), 2);
+        EXPECT_TRUE(kept.records[k].contains("ProfileSetting_Doctype"));
+    }
     // The front scanner lists it last and makes it current.
     ASSERT_TRUE(scanwindow_test::waitFor(
         [&] { return storedDevice("SCANWIN0001").value("Current Profile ID").toString() == id; },
