@@ -388,6 +388,8 @@ TEST_F(TabButtons, FixedDocumentTypeShowsOnlyTheSelectedSegmentAtTheLeadingEdge)
         EXPECT_TRUE(tab.segBtns[0]->isVisible());
         EXPECT_EQ(tab.segBtns[2]->x(), arabic ? 0 : 200);
         EXPECT_TRUE(tab.canUserKeyChange);
+        // The header spans the three segments in either direction, so that a tab view shows them.
+        EXPECT_EQ(tab.maxWidth(), 300);
     }
 }
 

@@ -23,6 +23,7 @@
 
 #include "QVDispatch/NotificationCenter.h"
 #include "dazu/common/TutorialWindow/QVTutorialConfig.h"
+#include "dazu/common/UI/QVBorderTabView.h"
 #include "dazu/common/UI/QVButtons.h"
 #include "dazu/common/UI/QVLinkedTextField.h"
 #include "qv/appkit/AppKit.h"
@@ -33,6 +34,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStandardItemModel>
@@ -714,6 +716,65 @@ TEST_F(AddWindow, DecliningTheMailFirmwareUpdateGoesBackOrResets) {
     EXPECT_TRUE(a->coverView()->isVisible());
     EXPECT_FALSE(a->btnAdd()->isEnabled());
 
+    a->cancelAction();
+    EXPECT_TRUE(
+        scanwindow_test::waitFor([&] { return addIfOpen() == nullptr; }, scanwindow_test::kDaemonWaitMs));
+}
+
+// A window made under the Arabic interface: the catalogue at the right with the SP greyed out under
+// the plain cover, then a template of the automatic document type, whose four document tabs show
+// and whose feed pop-up ends its lines in an ellipsis rather than cutting them.
+TEST_F(AddWindow, TheArabicWindowShowsItsCatalogueTabsAndFeedLines) {
+    profileEnvironment().localLanguage = [] { return Languages::LAN_AR; };
+    QLocale::setDefault(QLocale(QLocale::Arabic, QLocale::Egypt));
+    const std::shared_ptr<void> restore(nullptr, [](void*) {
+        QLocale::setDefault(QLocale::c());
+        resetProfileEnvironment();
+    });
+    auto* a = open();
+    ASSERT_TRUE(a);
+    ASSERT_EQ(a->window()->layoutDirection(), Qt::RightToLeft);
+    a->cloud.regionInArea = [] { return true; };
+    a->cloud.cloudInfo = [](const QString&) { return QVariant(true); };
+    a->cloud.cloudSPExists = [] { return std::optional<bool>(true); };
+    a->reloadOutlineView();
+    ASSERT_TRUE(scanwindow_test::waitFor([&] { return a->shownGeneration == a->rebuildGeneration; }));
+    ASSERT_TRUE(a->rowOfTemplate(kSPTemplateID).isValid());
+    EXPECT_FALSE(a->rowOfTemplate(kSPTemplateID).flags() & Qt::ItemIsSelectable);
+    ProfileStore::registry().queue()->sync([] {});
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(a->btnAdd()->isEnabled());
+    EXPECT_GT(a->outlineView()->mapTo(a->window(), QPoint(0, 0)).x(), a->window()->width() / 2);
+    qv::testing::compareWithGoldenOnceSettled([&] { return a->window()->grab().toImage(); },
+                                              QStringLiteral(QV_GOLDEN_DIR), "add-window-catalogue-arabic");
+
+    // Scanning into the home application sorts by document type: all four tabs show.
+    a->cloud = {};
+    a->reloadOutlineView();
+    ASSERT_TRUE(scanwindow_test::waitFor([&] { return a->shownGeneration == a->rebuildGeneration; }));
+    a->requestRow(a->rowOfTemplate(1));
+    ASSERT_TRUE(
+        scanwindow_test::waitFor([&] { return addSlice() && addSlice()->selectTemplate.TemplateID == 1; }));
+    ASSERT_TRUE(scanwindow_test::waitFor([&] { return a->btnAdd()->isEnabled(); }));
+    ProfileStore::registry().queue()->sync([] {});
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    auto* form = a->profileContentController();
+    ASSERT_TRUE(scanwindow_test::waitFor([&] { return form->tabView->segmentedControl()->width() > 0; }));
+    const auto* header = form->tabView->segmentedControl();
+    ASSERT_EQ(header->segBtns.size(), 4u);
+    for (const auto* segment : header->segBtns) {
+        EXPECT_TRUE(segment->isVisible());
+        EXPECT_TRUE(header->rect().contains(segment->geometry())) << segment->geometry().x();
+    }
+    // Right to left: the document tab is the rightmost.
+    EXPECT_GT(header->segBtns.front()->x(), header->segBtns.back()->x());
+    // The scan settings with their tabs and the feed row (the destination below names the test's
+    // own home folder).
+    qv::testing::compareWithGoldenOnceSettled([&] { return form->scanSettingTabView->grab().toImage(); },
+                                              QStringLiteral(QV_GOLDEN_DIR), "add-window-form-arabic");
+    alerts->setAnswer(1);
     a->cancelAction();
     EXPECT_TRUE(
         scanwindow_test::waitFor([&] { return addIfOpen() == nullptr; }, scanwindow_test::kDaemonWaitMs));
