@@ -21,10 +21,12 @@
 #include "QVLog/QVLog.h"
 #include "QVMonitorConfigController.h"
 #include "dazu/common/QVErrorDefine.h"
+#include "dazu/common/QVProgressWndCtl.h"
 #include "dazu/common/UI/QVButtons.h"
 #include "dazu/common/UI/QVLinkedTextField.h"
 #include "dazu/common/UI/QVSwitcher.h"
 #include "qv/appkit/Appearance.h"
+#include "qv/launch/Launch.h"
 
 #include <QApplication>
 #include <QDir>
@@ -353,6 +355,7 @@ bool QVAddProfileWindowController::eventFilter(QObject* watched, QEvent* event) 
             cancelAction();
             return true;
         }
+        if (event->type() == QEvent::WindowActivate) windowDidBecomeKey();
         // A menu bar given to the window since it was fitted takes its room above the outline.
         if (event->type() == QEvent::Show && menuBarHeight() != fittedMenuBarHeight_) fitWindow();
         if (event->type() == QEvent::Resize || event->type() == QEvent::Show) {
@@ -1018,6 +1021,19 @@ void QVAddProfileWindowController::npSetWindowEnabled(bool on) {
         coverViewForWnd_->raise();
     }
     closable_ = false;
+}
+
+// While the window is covered for a scanner tool, activating the window brings a running Wi-Fi
+// tool and then a running firmware tool forward again, the window staying covered.
+void QVAddProfileWindowController::windowDidBecomeKey() {
+    if (!coverViewForWnd_ || coverViewForWnd_->isHidden()) return;
+    for (const qint64 tool : {qint64(1), qint64(2)}) {
+        const auto program = qv::launch::Registry::shared().program(QVProfileCommon::helperBundleIdForNP(tool));
+        const pid_t pid = program ? qv::launch::runningPid(*program) : 0;
+        if (pid <= 0) continue;
+        npSetWindowEnabled(false);
+        if (const auto& activate = qv::dazu::QVProgressWndCtl::applicationActivator()) activate(pid);
+    }
 }
 
 void QVAddProfileWindowController::npFocusUnderCover() {

@@ -22,19 +22,23 @@
 #include "qv/profiles/store/QVProfileCommon.h"
 
 #include "QVDispatch/NotificationCenter.h"
+#include "dazu/common/QVProgressWndCtl.h"
 #include "dazu/common/TutorialWindow/QVTutorialConfig.h"
 #include "dazu/common/UI/QVBorderTabView.h"
 #include "dazu/common/UI/QVButtons.h"
 #include "dazu/common/UI/QVLinkedTextField.h"
 #include "qv/appkit/AppKit.h"
+#include "qv/launch/Launch.h"
 #include "qv/plist/QtPlist.h"
 #include "qv/testing/Goldens.h"
 #include "qv/testing/WidgetApp.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QLocale>
+#include <QProcess>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStandardItemModel>
@@ -774,6 +778,47 @@ TEST_F(AddWindow, TheArabicWindowShowsItsCatalogueTabsAndFeedLines) {
     // own home folder).
     qv::testing::compareWithGoldenOnceSettled([&] { return form->scanSettingTabView->grab().toImage(); },
                                               QStringLiteral(QV_GOLDEN_DIR), "add-window-form-arabic");
+    alerts->setAnswer(1);
+    a->cancelAction();
+    EXPECT_TRUE(
+        scanwindow_test::waitFor([&] { return addIfOpen() == nullptr; }, scanwindow_test::kDaemonWaitMs));
+}
+
+// While the window is covered for a scanner tool, activating it brings the running tool forward
+// again; an uncovered window brings nothing forward.
+TEST_F(AddWindow, ActivatingTheCoveredWindowBringsARunningToolForward) {
+    auto* a = open();
+    ASSERT_TRUE(a);
+    const QString dir = QDir::homePath() + "/tools";
+    ASSERT_TRUE(QDir().mkpath(dir));
+    const QString tool = dir + "/wifi-tool";
+    ASSERT_TRUE(QFile::exists(tool) || QFile::copy("/bin/sleep", tool));
+    const QString bundle = QVProfileCommon::helperBundleIdForNP(1);
+    qv::launch::Registry::shared().setProgram({bundle, tool, {}, {}});
+    QProcess running;
+    running.start(tool, {"600"});
+    ASSERT_TRUE(running.waitForStarted());
+    std::vector<qint64> activated;
+    auto& activator = qv::dazu::QVProgressWndCtl::applicationActivator();
+    const auto kept = activator;
+    activator = [&](qint64 pid) { activated.push_back(pid); };
+    const std::shared_ptr<void> restore(nullptr, [&](void*) {
+        activator = kept;
+        running.kill();
+        running.waitForFinished();
+    });
+    ASSERT_TRUE(scanwindow_test::waitFor([&] {
+        const auto program = qv::launch::Registry::shared().program(bundle);
+        return program && qv::launch::runningPid(*program) == running.processId();
+    }));
+
+    a->windowDidBecomeKey();
+    EXPECT_TRUE(activated.empty());
+    a->setEnableForZQ(false);
+    a->windowDidBecomeKey();
+    EXPECT_EQ(activated, std::vector<qint64>{running.processId()});
+    EXPECT_TRUE(a->coverViewForWnd()->isVisible());
+    a->setEnableForZQ(true);
     alerts->setAnswer(1);
     a->cancelAction();
     EXPECT_TRUE(

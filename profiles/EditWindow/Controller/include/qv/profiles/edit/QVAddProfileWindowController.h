@@ -132,6 +132,8 @@ public:
     // the window is reset.
     void mailDeclined();
     QSharedPointer<QVDisplayObject> qvDisplayObjectForMail;
+    // The window became the active one.
+    void windowDidBecomeKey();
     // Saves the new profile made from the template's profile and the form.
     void addProfileToDevice();
     // The operation log's two lines of the addition: the template's profile as the form first showed
