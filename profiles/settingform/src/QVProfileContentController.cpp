@@ -56,10 +56,12 @@ protected:
         QStyleOptionComboBox opt;
         initStyleOption(&opt);
         painter.drawComplexControl(QStyle::CC_ComboBox, opt);
-        const QRect field = style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, this);
+        const QRect field =
+            style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, this);
         const int width = field.width() - (opt.currentIcon.isNull() ? 0 : opt.iconSize.width() + 4);
         QStringList lines = opt.currentText.split(QLatin1Char('\n'));
-        for (QString& line : lines) line = opt.fontMetrics.elidedText(line, Qt::ElideRight, width);
+        for (QString& line : lines)
+            line = opt.fontMetrics.elidedText(line, Qt::ElideRight, width);
         opt.currentText = lines.join(QLatin1Char('\n'));
         painter.drawControl(QStyle::CE_ComboBoxLabel, opt);
     }

@@ -131,8 +131,9 @@ qint64 convertReceiptLang(qint64 language) {
 }
 
 qint64 GetOCRLangForCloud(qint64 index) {
-    static const std::array<qint64, 27> k{99,  1,   2,   3,   4,   10,  11,  12,  13,  14,  15,  16,  310, 307,
-                                          304, 302, 301, 305, 306, 308, 300, 309, 100, 202, 200, 201, 17};
+    static const std::array<qint64, 27> k{99,  1,   2,   3,   4,   10,  11,  12,  13,
+                                          14,  15,  16,  310, 307, 304, 302, 301, 305,
+                                          306, 308, 300, 309, 100, 202, 200, 201, 17};
     return index >= 0 && index < qint64(k.size()) ? k[size_t(index)] : 0;
 }
 
@@ -206,8 +207,10 @@ std::optional<QVariantMap> getProfileSettingsForOutput(const std::optional<QVari
 
     const qint64 app = num(p, "Application ID");
     qint64 t = num(p, "DocType");
-    if ((app >= 203 && app <= 205) || (app >= 403 && app <= 405)) t = 1;
-    else if (app == 401 || app == 402) t = 3;
+    if ((app >= 203 && app <= 205) || (app >= 403 && app <= 405))
+        t = 1;
+    else if (app == 401 || app == 402)
+        t = 3;
     const qint64 n = num(p, "NotRegisterToDazu");
     const qint64 continueScan = num(p, "Continue Scan");
 
@@ -226,11 +229,16 @@ std::optional<QVariantMap> getProfileSettingsForOutput(const std::optional<QVari
     out.insert(key("Continuescan"), continueScan);
     out.insert(key("Returncontinuescan"), num(p, "Continue Scan For ReturnPath"));
     qint64 notRegister = 0;
-    if (destination == 2 || destination == 3) notRegister = 2;
-    else if (destination == 4) notRegister = 3;
-    else if (app == 401) notRegister = 1;
-    else if (app == 402) notRegister = 0;
-    else notRegister = convertRegisterDazu(n);
+    if (destination == 2 || destination == 3)
+        notRegister = 2;
+    else if (destination == 4)
+        notRegister = 3;
+    else if (app == 401)
+        notRegister = 1;
+    else if (app == 402)
+        notRegister = 0;
+    else
+        notRegister = convertRegisterDazu(n);
     out.insert(key("NotRegistertohome"), notRegister);
     out.insert(key("ApplicationID"), app);
     out.insert(key("LongPageSizeScan"), continueScan == 2 ? qint64(0) : num(p, "LongPageSizeScan"));
@@ -239,7 +247,9 @@ std::optional<QVariantMap> getProfileSettingsForOutput(const std::optional<QVari
         const char* suffix = kSuffixes[size_t(i - 1)];
         const QVariantMap c = configOf(t == 5 ? 5 : i);
         const bool fixed = isFixOutputValue(t, i);
-        const auto put = [&](const char* name, qint64 value) { out.insert(key(name, suffix), fixed ? 99 : value); };
+        const auto put = [&](const char* name, qint64 value) {
+            out.insert(key(name, suffix), fixed ? 99 : value);
+        };
         const qint64 side = num(c, "Button Defination");
         const qint64 format = num(c, "File Format");
         const qint64 language = num(c, "PaperLagOcr");
@@ -252,14 +262,19 @@ std::optional<QVariantMap> getProfileSettingsForOutput(const std::optional<QVari
         put("Fileformat", convertFileFormat(format));
         qint64 searchable = convertPaperOcr(language, i);
         if (i == 2) {
-            if (language == 9999) searchable = 0;
-            else if (format == 2 || n == 0 || app == 206 || app == 9999) searchable = 1;
-            else searchable = num(c, "PDFSearchable") != 0 ? 2 : 1;
+            if (language == 9999)
+                searchable = 0;
+            else if (format == 2 || n == 0 || app == 206 || app == 9999)
+                searchable = 1;
+            else
+                searchable = num(c, "PDFSearchable") != 0 ? 2 : 1;
         }
         put("SearchablePDF", searchable);
         qint64 l = language;
-        if (i == 3) out.insert(key("OCRLangFromPlist"), l);
-        else if (destination == 2 || destination == 3) l = GetOCRLangForCloud(l);
+        if (i == 3)
+            out.insert(key("OCRLangFromPlist"), l);
+        else if (destination == 2 || destination == 3)
+            l = GetOCRLangForCloud(l);
         put("OCRLang", convertOcrLang(l, i));
         put("Pagecntsplit", pageSplit(c, format));
         put("Scanmode", num(c, "EScanMode"));
@@ -287,7 +302,8 @@ QList<QVariantMap> getProfileSettingDict(qint64 deviceType, const QVProfile& old
     QVProfile newCopy = newProfile;
     if (deviceType == kOsprey) {
         for (QVProfile* p : {&oldCopy, &newCopy})
-            for (QVConfig& c : p->Configs) c.SkipBlankPage = 0;
+            for (QVConfig& c : p->Configs)
+                c.SkipBlankPage = 0;
     }
     auto o = info_gather::getProfileSettingsForOutput(oldCopy.toDict());
     auto n = info_gather::getProfileSettingsForOutput(newCopy.toDict());
@@ -308,7 +324,8 @@ QList<QVariantMap> getProfileSettingDict(qint64 deviceType, const QVProfile& old
     if (deviceType == kHarrier || deviceType == kMerlin) {
         o->insert(info_gather::key("LongPageSizeScan"), oldProfile.LongPageSizeScan);
         n->insert(info_gather::key("LongPageSizeScan"), newProfile.LongPageSizeScan);
-    } else if (deviceType != kCondor || QVProfileCommon::getDeviceIsAE(QVProfileCommon::currentState()) != 1) {
+    } else if (deviceType != kCondor ||
+               QVProfileCommon::getDeviceIsAE(QVProfileCommon::currentState()) != 1) {
         setBoth("LongPageSizeScan", 0);
     }
     return {*o, *n};

@@ -1,7 +1,7 @@
 // The numbered settings the statistics file of profile changes reports, and their correction for the
 // scanner model.
-#include "qv/profiles/store/ProfileOperationLog.h"
 #include "qv/profiles/store/ProfileSettingsForOutput.h"
+#include "qv/profiles/store/ProfileOperationLog.h"
 
 #include <gtest/gtest.h>
 
@@ -33,7 +33,8 @@ QVProfile profile(qint64 docType, qint64 destination = 0, qint64 appID = 0) {
     p.PaperType = 0;
     p.ContinueScanForReturnPath = 1;
     p.LongPageSizeScan = 1;
-    for (qint64 t = 1; t <= 5; ++t) p.Configs << config(t, t == 5 ? 6 : 3);
+    for (qint64 t = 1; t <= 5; ++t)
+        p.Configs << config(t, t == 5 ? 6 : 3);
     return p;
 }
 
@@ -58,9 +59,11 @@ TEST(ProfileSettingsForOutput, DocumentTypeAndItsNotApplicableValues) {
     // A business-card profile reports only its "_Card" keys; the others hold 99.
     const QVariantMap card = settingsOf(profile(2));
     EXPECT_EQ(value(card, "ProfileSetting_Doctype"), 2);
-    for (const char* setting : {"Resolution", "Colormode", "Blankskip", "Fileformat", "SearchablePDF", "OCRLang"})
+    for (const char* setting :
+         {"Resolution", "Colormode", "Blankskip", "Fileformat", "SearchablePDF", "OCRLang"})
         for (const QString& suffix : kSuffixes)
-            EXPECT_EQ(value(card, QStringLiteral("ProfileSetting_") + setting + suffix) == 99, suffix != "_Card")
+            EXPECT_EQ(value(card, QStringLiteral("ProfileSetting_") + setting + suffix) == 99,
+                      suffix != "_Card")
                 << setting << qPrintable(suffix);
     EXPECT_EQ(value(card, "ProfileSetting_Autotohosei"), 99);
 
@@ -137,7 +140,8 @@ TEST(ProfileSettingsForOutput, ConvertersTable) {
              0, {{"File naming method", 2}, {"Use File index digits", 1}, {"File index digits", 4}}),
          0},
     };
-    for (const Case& c : cases) EXPECT_EQ(c.got, c.expected) << c.name;
+    for (const Case& c : cases)
+        EXPECT_EQ(c.got, c.expected) << c.name;
     EXPECT_TRUE(info_gather::isFixOutputValue(2, 1));
     EXPECT_FALSE(info_gather::isFixOutputValue(0, 3));
     EXPECT_TRUE(info_gather::isFixOutputValue(5, 2));
@@ -193,8 +197,8 @@ TEST(ProfileSettingDict, AnAdditionWritesTwoLinesAndAnUnchangedEditNone) {
     const QDateTime now = QDateTime::currentDateTime();
 
     Recording sink;
-    ASSERT_TRUE(profile_log::logProfileChange(sink, {}, profile_log::opAdd, 2, 3, before, added, device, false,
-                                              false, now));
+    ASSERT_TRUE(profile_log::logProfileChange(sink, {}, profile_log::opAdd, 2, 3, before, added, device,
+                                              false, false, now));
     ASSERT_EQ(sink.records.size(), 2);
     EXPECT_EQ(sink.records[0].value("ProfileID"), "NEW");
     EXPECT_EQ(sink.records[0].value("ProfileCount").toLongLong(), 2);

@@ -765,13 +765,15 @@ void QVEditProfileWindowController::applyProfile() {
     // The store's apply folds the form into the stored profile, saves the lists through the daemon
     // and gives the edit slice the saved profile.
     const qint64 forNP = kindOf(*qvDisplayObject) == 4 ? 1 : 0;
-    if (!dispatch(ProfileCommonActionCreator::applyEditProfileAction(qvDisplayObject, arrMain, allProfiles, forNP),
-                  "applyProfile"))
+    if (!dispatch(
+            ProfileCommonActionCreator::applyEditProfileAction(qvDisplayObject, arrMain, allProfiles, forNP),
+            "applyProfile"))
         return;
     if (forNP == 0) writeEditUsageLog(selectProfileForApply, selectProfileForApplyEdit);
 }
 
-void QVEditProfileWindowController::writeEditUsageLog(const QVProfile& oldProfile, const QVProfile& newProfile) {
+void QVEditProfileWindowController::writeEditUsageLog(const QVProfile& oldProfile,
+                                                      const QVProfile& newProfile) {
     const StateTree state = QVProfileCommon::currentState();
     const auto device = QVProfileCommon::selectedScanner(state);
     if (!device) {
@@ -794,7 +796,8 @@ qint64 QVEditProfileWindowController::ownProfileCount(const StateTree& state) co
 void QVEditProfileWindowController::expectCopyLog(const QVDevice& device) {
     PendingCopyLog pending;
     pending.device = device;
-    for (const QVProfile& p : arrMain) pending.idsBefore << p.ProfileID;
+    for (const QVProfile& p : arrMain)
+        pending.idsBefore << p.ProfileID;
     pending.ownCount = ownProfileCount(QVProfileCommon::currentState());
     pendingCopyLog = pending;
 }
@@ -883,15 +886,15 @@ void QVEditProfileWindowController::copyProfile() {
         QVProfileIndicator::Shared(QVProfileWndID::EditProfile).showIndicatorWindow(window());
         const QVDevice scanner = *device;
         const auto dispatchCopy = [d, name, newCPID, scanner](QVEditProfileWindowController* e,
-                                                     const QVProfile& saved) {
+                                                              const QVProfile& saved) {
             e->qvDisplayObject = d;
             if (e->form_)
                 CommonFuncForEdit::addEditWndStateUpdateForNP(e->form_, *d, QVProfileWndID::EditProfile);
             e->expectCopyLog(scanner);
-            if (!e->dispatch(ProfileCommonActionCreator::copyProfileAction(d, e->arrMain, e->allProfiles, name,
-                                                                           newCPID,
-                                                                           saved.QCloudCommon.ProfileRevision),
-                             "copyProfile"))
+            if (!e->dispatch(
+                    ProfileCommonActionCreator::copyProfileAction(
+                        d, e->arrMain, e->allProfiles, name, newCPID, saved.QCloudCommon.ProfileRevision),
+                    "copyProfile"))
                 e->pendingCopyLog.reset();
             e->hideNPCover();
         };

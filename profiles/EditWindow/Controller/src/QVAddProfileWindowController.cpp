@@ -1028,7 +1028,8 @@ void QVAddProfileWindowController::npSetWindowEnabled(bool on) {
 void QVAddProfileWindowController::windowDidBecomeKey() {
     if (!coverViewForWnd_ || coverViewForWnd_->isHidden()) return;
     for (const qint64 tool : {qint64(1), qint64(2)}) {
-        const auto program = qv::launch::Registry::shared().program(QVProfileCommon::helperBundleIdForNP(tool));
+        const auto program =
+            qv::launch::Registry::shared().program(QVProfileCommon::helperBundleIdForNP(tool));
         const pid_t pid = program ? qv::launch::runningPid(*program) : 0;
         if (pid <= 0) continue;
         npSetWindowEnabled(false);
@@ -1269,7 +1270,8 @@ void QVAddProfileWindowController::addProfileToDevice() {
     const qint64 ownCount = std::count_if(mineList.begin(), mineList.end(), mine);
     QVTaskController::shared().XPCProfileSaveAll(
         all, list, profile.ProfileID, qint64(forNP ? 1 : 0), qint64(1),
-        [this, inbox, all, mineList, serial, profile, carried, forNP, before, ownCount, selected](qint64 code) {
+        [this, inbox, all, mineList, serial, profile, carried, forNP, before, ownCount,
+         selected](qint64 code) {
             postReply(inbox, [this, code, all, mineList, serial, profile, carried, forNP, before, ownCount,
                               selected] {
                 // A network-folder profile is logged once the daemon has taken it.
