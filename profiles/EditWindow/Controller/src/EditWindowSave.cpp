@@ -572,6 +572,9 @@ void QVEditProfileWindowController::showProfileSyncMsg(const QVariantMap& userIn
     default:
         break;
     }
+    // A network-folder apply the daemon took (or took with a notice) is logged now.
+    if (qvDisplayObject && kindOf(*qvDisplayObject) == 4 && (code == 0 || code == 19 || code == 30))
+        writeEditUsageLog(selectProfileForApply, selectProfileForApplyEdit);
 }
 
 void QVEditProfileWindowController::deviceStateChange(const QVariantMap& userInfo) {

@@ -684,6 +684,36 @@ TEST_F(EditWindow, SaveChecksTheNameThenWritesThroughTheDaemon) {
     EXPECT_FALSE(e->bWindowClose);
 }
 
+// A network-folder apply is logged when the daemon's sync result says it went through (0, 19, 30),
+// never for another code or another kind of profile.
+TEST_F(EditWindow, ANetworkFolderApplyIsLoggedOnTheSyncResult) {
+    auto* e = open();
+    ASSERT_TRUE(e);
+    select("SW-2");
+    KeptUsageLog kept;
+    e->usageLog = &kept;
+    const std::shared_ptr<void> restore(nullptr, [e](void*) { e->usageLog = nullptr; });
+    const auto stored = std::find_if(e->arrMain.begin(), e->arrMain.end(),
+                                     [](const QVProfile& p) { return p.ProfileID == "SW-2"; });
+    ASSERT_NE(stored, e->arrMain.end());
+    e->selectProfileForApply = *stored;
+    e->selectProfileForApplyEdit = *stored;
+    e->selectProfileForApplyEdit.Destination = 4;
+    e->showProfileSyncMsg({{"Error Code", 30}});
+    EXPECT_TRUE(kept.records.isEmpty()) << "a folder profile's form";
+    e->qvDisplayObject = e->qvDisplayObject->copy();
+    e->qvDisplayObject->Destination = ControlPtr::create();
+    e->qvDisplayObject->Destination->value = 4;
+    e->showProfileSyncMsg({{"Error Code", 4099999}});
+    EXPECT_TRUE(kept.records.isEmpty());
+    e->showProfileSyncMsg({{"Error Code", 30}});
+    ASSERT_EQ(kept.records.size(), 2);
+    EXPECT_EQ(kept.records[0].value("OperateType").toLongLong(), 2);
+    EXPECT_EQ(kept.records[1].value("ProfileSetting_NotRegistertohome").toLongLong(), 3);
+    e->showProfileSyncMsg({{"Error Code", 0}});
+    EXPECT_EQ(kept.records.size(), 4);
+}
+
 // Cancel with unsaved changes asks first: Cancel keeps the window and its changes, Don't Save reads
 // the profiles again from the daemon and leaves.
 TEST_F(EditWindow, CancelWithUnsavedChangesAsksFirst) {
