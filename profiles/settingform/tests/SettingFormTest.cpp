@@ -678,6 +678,28 @@ TEST_F(SettingForm, TheScanSettingsAndTheFeedAreSentThroughTheWindowsCreator) {
     EXPECT_TRUE(form->popFeedForHawthorn->isHidden());
 }
 
+// Black and white for a JPEG profile asks, since JPEG cannot hold it; No sends the form as it was
+// before the choice (colour and format), not the rules' changed copy.
+TEST_F(SettingForm, AColourTheFormatCannotTakeAsksAndNoSendsTheFormAsItWas) {
+    auto d = displayObject(0, 4, 1);
+    d->DocDetails[0]->FileFormat->value = 2;
+    d->DocDetails[0]->ColorMode->value = 1;
+    d->DocDetails[0]->ColorMode->content = items({{1, "Colour"}, {2, "Grey"}, {3, "Black and white"}});
+    auto* form = open(QVProfileWndID::EditProfile, QVariant::fromValue(editState(d)));
+    int i = -1;
+    for (int k = 0; k < form->popColor->count(); ++k)
+        if (itemTag(form->popColor, k) == 3) i = k;
+    ASSERT_GE(i, 0);
+    const qsizetype asked = alerts_->alerts().size();
+    form->popColor->setCurrentIndex(i);
+    emit form->popColor->activated(i);
+    const auto h = waitHeard(1);
+    EXPECT_EQ(alerts_->alerts().size(), asked + 1);
+    EXPECT_EQ(h.last().type, A::UpdateDisplayObject);
+    EXPECT_EQ(h.last().payload.displayObject->DocDetails[0]->ColorMode->value, 1);
+    EXPECT_EQ(h.last().payload.displayObject->DocDetails[0]->FileFormat->value, 2);
+}
+
 // Tab walks the form's controls in the loop's order and Shift+Tab walks it back; the controls the
 // loop names but the form does not hold (the window's list and buttons) are the host window's.
 TEST_F(SettingForm, TabAndShiftTabWalkTheFocusLoop) {
