@@ -700,6 +700,36 @@ TEST_F(SettingForm, AColourTheFormatCannotTakeAsksAndNoSendsTheFormAsItWas) {
     EXPECT_EQ(h.last().payload.displayObject->DocDetails[0]->FileFormat->value, 2);
 }
 
+// The highest resolution on a Harrier with long pages on: the resolution is sent before the warning
+// is answered, and Yes then switches long pages off.
+TEST_F(SettingForm, TheHighestResolutionIsSentBeforeItsWarningIsAnswered) {
+    auto d = displayObject(0, 4, 1);
+    d->DocDetails[0]->Resolutions->content = items({{1, "Low"}, {2, "Normal"}, {3, "High"}, {4, "Highest"}});
+    d->DocDetails[0]->Resolutions->value = 2;
+    d->LongPageSizeScan->value = 1;
+    d->LongPageSizeScan->canSave = true;
+    EditProfileState state = editState(d);
+    state.qvDevice.DeviceType = 51;
+    auto* form = open(QVProfileWndID::EditProfile, QVariant::fromValue(state));
+    int i = -1;
+    for (int k = 0; k < form->popQuality->count(); ++k)
+        if (itemTag(form->popQuality, k) == 4) i = k;
+    ASSERT_GE(i, 0);
+    alerts_->setAnswer(0);
+    const qsizetype asked = alerts_->alerts().size();
+    form->popQuality->setCurrentIndex(i);
+    emit form->popQuality->activated(i);
+    const auto h = waitHeard(2);
+    alerts_->setAnswer(1);
+    EXPECT_EQ(alerts_->alerts().size(), asked + 1);
+    ASSERT_EQ(h.size(), 2);
+    EXPECT_EQ(h[0].type, A::UpdateDetailControl);
+    EXPECT_EQ(h[0].payload.number, qint64(QVControlID::kResolutions));
+    EXPECT_EQ(h[1].type, A::UpdateDisplayObject);
+    EXPECT_EQ(h[1].payload.displayObject->LongPageSizeScan->value, 0);
+    EXPECT_EQ(h[1].payload.displayObject->DocDetails[0]->Resolutions->value, 4);
+}
+
 // Tab walks the form's controls in the loop's order and Shift+Tab walks it back; the controls the
 // loop names but the form does not hold (the window's list and buttons) are the host window's.
 TEST_F(SettingForm, TabAndShiftTabWalkTheFocusLoop) {
