@@ -730,6 +730,35 @@ TEST_F(SettingForm, TheHighestResolutionIsSentBeforeItsWarningIsAnswered) {
     EXPECT_EQ(h[1].payload.displayObject->DocDetails[0]->Resolutions->value, 4);
 }
 
+// An office format on a receipt profile asks; Yes makes it a document profile with that format, the
+// receipt keeping its own format.
+TEST_F(SettingForm, YesToAnOfficeFormatMakesADocumentProfile) {
+    auto d = displayObject(0, 4, 3);
+    for (auto& detail : d->DocDetails)
+        detail->FileFormat->content = items({{1, "PDF"}, {2, "JPEG"}, {7, "Word"}});
+    EditProfileState state = editState(d);
+    state.nAutoDocType = 3;
+    auto* form = open(QVProfileWndID::EditProfile, QVariant::fromValue(state));
+    ASSERT_EQ(form->nAutoDocType, 3);
+    int i = -1;
+    for (int k = 0; k < form->popFileFormat->count(); ++k)
+        if (itemTag(form->popFileFormat, k) == 7) i = k;
+    ASSERT_GE(i, 0);
+    alerts_->setAnswer(0);
+    const qsizetype asked = alerts_->alerts().size();
+    form->popFileFormat->setCurrentIndex(i);
+    emit form->popFileFormat->activated(i);
+    const auto h = waitHeard(1);
+    alerts_->setAnswer(1);
+    EXPECT_EQ(alerts_->alerts().size(), asked + 1);
+    EXPECT_EQ(h.last().type, A::UpdateForDocType);
+    EXPECT_EQ(h.last().payload.number, 1);
+    const auto& sent = *h.last().payload.displayObject;
+    EXPECT_EQ(sent.DocType->value, 1);
+    EXPECT_EQ(sent.DocDetails[0]->FileFormat->value, 7);
+    EXPECT_EQ(sent.DocDetails[2]->FileFormat->value, 1);
+}
+
 // Tab walks the form's controls in the loop's order and Shift+Tab walks it back; the controls the
 // loop names but the form does not hold (the window's list and buttons) are the host window's.
 TEST_F(SettingForm, TabAndShiftTabWalkTheFocusLoop) {
