@@ -196,6 +196,10 @@ void QVBorderTabView::updateSegmentFrame() {
     qreal x = (width() - w) / 2;
     if (isBecomeFirst) x = qv::appkit::isArabicOC() ? (width() - 4) / 2.0 : 0;
     segmentedControl_->setGeometry(int(x), 0, int(w), segmentedControl_->height());
+    // A fixed document type's one segment stands at the leading edge of the header as it is now
+    // wide: placed against a wider header before, it would lie outside it in a right-to-left window.
+    if (!segmentedControl_->isAutoDocType() && qv::appkit::isArabicOC())
+        segmentedControl_->setIsAutoDocType(false);
 }
 
 void QVBorderTabView::viewDidMoveToWindow() {

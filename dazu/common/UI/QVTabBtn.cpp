@@ -201,8 +201,13 @@ void QVTabBtn::setIsManualFocus(bool on) {
 
 qreal QVTabBtn::maxWidth() const {
     if (segBtns.empty()) return 0;
-    const QRect last = segBtns.back()->geometry();
-    return last.x() + last.width() - segBtns.front()->x();
+    // The span of the segments: in a right-to-left interface the last segment lies leftmost.
+    int left = segBtns.front()->x(), right = left;
+    for (const QVSegmentButton* segment : segBtns) {
+        left = std::min(left, segment->x());
+        right = std::max(right, segment->x() + segment->width());
+    }
+    return right - left;
 }
 
 QVSegmentButton* QVTabBtn::curSelSegButton() const {

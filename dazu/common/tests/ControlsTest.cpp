@@ -388,6 +388,8 @@ TEST_F(TabButtons, FixedDocumentTypeShowsOnlyTheSelectedSegmentAtTheLeadingEdge)
         EXPECT_TRUE(tab.segBtns[0]->isVisible());
         EXPECT_EQ(tab.segBtns[2]->x(), arabic ? 0 : 200);
         EXPECT_TRUE(tab.canUserKeyChange);
+        // The header spans the three segments in either direction, so that a tab view shows them.
+        EXPECT_EQ(tab.maxWidth(), 300);
     }
 }
 
@@ -525,6 +527,26 @@ TEST_F(TabViews, TheHeaderIsCentredAboveTheContentAndReplacedInAWindow) {
     tiny.addTabViewItem(new QVTabViewItem(QString(10000, QLatin1Char('x'))));
     tiny.setSegBtnWidth(0);
     tiny.grab();
+}
+
+// Right to left, a header that showed every type and then one fixed type keeps that segment inside it.
+TEST_F(TabViews, AFixedTypeAfterAllTypesStaysInsideTheHeaderRightToLeft) {
+    setArabic(true);
+    QWidget window;
+    window.resize(400, 200);
+    QVBorderTabView* view = make(&window, 3);
+    window.show();
+    QVTabBtn* header = view->segmentedControl();
+    view->setIsAutoDocType(true);
+    view->updateSegmentFrame();
+    EXPECT_EQ(header->width(), 300);
+    header->setSelectedSegment(0);
+    view->setIsAutoDocType(false);
+    view->updateSegmentFrame();
+    EXPECT_EQ(header->width(), 100);
+    EXPECT_TRUE(header->segBtns[0]->isVisible());
+    EXPECT_TRUE(header->rect().contains(header->segBtns[0]->geometry())) << header->segBtns[0]->x();
+    setArabic(false);
 }
 
 TEST_F(TabViews, SegmentClicksSelectItemsAndCodeSelectionsMarkSegments) {

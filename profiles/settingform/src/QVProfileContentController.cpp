@@ -35,9 +35,39 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QStyleOptionComboBox>
+#include <QStylePainter>
 #include <QThread>
 
 namespace qv::profiles::settingform {
+
+namespace {
+
+// A feed pop-up: its items read on two lines, the mode and what it does. Each line of the chosen
+// item that is wider than the button ends in an ellipsis (at its end in the reading direction), so
+// that no line is cut off in the middle of a word, also in a right-to-left window.
+class FeedPopUp : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QStylePainter painter(this);
+        QStyleOptionComboBox opt;
+        initStyleOption(&opt);
+        painter.drawComplexControl(QStyle::CC_ComboBox, opt);
+        const QRect field =
+            style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, this);
+        const int width = field.width() - (opt.currentIcon.isNull() ? 0 : opt.iconSize.width() + 4);
+        QStringList lines = opt.currentText.split(QLatin1Char('\n'));
+        for (QString& line : lines)
+            line = opt.fontMetrics.elidedText(line, Qt::ElideRight, width);
+        opt.currentText = lines.join(QLatin1Char('\n'));
+        painter.drawControl(QStyle::CE_ComboBoxLabel, opt);
+    }
+};
+
+} // namespace
 
 namespace {
 
@@ -272,11 +302,11 @@ void QVProfileContentController::buildControls() {
     labelUTurn->setWordWrap(false);
     labelReturnPath = label(scanSettingTabView, "IDS_EDITADDVIEW_RETURNPATH");
     labelReturnPath->setWordWrap(false);
-    popFeed = new QComboBox(scanSettingTabView);
+    popFeed = new FeedPopUp(scanSettingTabView);
     popFeed->setObjectName(QStringLiteral("popFeed"));
     // The feed items read on two lines: the mode and what it does.
     popFeed->resize(200, 34);
-    popFeedForHawthorn = new QComboBox(scanSettingTabView);
+    popFeedForHawthorn = new FeedPopUp(scanSettingTabView);
     popFeedForHawthorn->setObjectName(QStringLiteral("popFeedForHawthorn"));
     popFeedForHawthorn->resize(200, 34);
     btnOption = new QPushButton(localizedString("IDS_TITLE_OPTION"), scanSettingTabView);

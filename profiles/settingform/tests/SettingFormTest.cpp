@@ -678,6 +678,87 @@ TEST_F(SettingForm, TheScanSettingsAndTheFeedAreSentThroughTheWindowsCreator) {
     EXPECT_TRUE(form->popFeedForHawthorn->isHidden());
 }
 
+// Black and white for a JPEG profile asks, since JPEG cannot hold it; No sends the form as it was
+// before the choice (colour and format), not the rules' changed copy.
+TEST_F(SettingForm, AColourTheFormatCannotTakeAsksAndNoSendsTheFormAsItWas) {
+    auto d = displayObject(0, 4, 1);
+    d->DocDetails[0]->FileFormat->value = 2;
+    d->DocDetails[0]->ColorMode->value = 1;
+    d->DocDetails[0]->ColorMode->content = items({{1, "Colour"}, {2, "Grey"}, {3, "Black and white"}});
+    auto* form = open(QVProfileWndID::EditProfile, QVariant::fromValue(editState(d)));
+    int i = -1;
+    for (int k = 0; k < form->popColor->count(); ++k)
+        if (itemTag(form->popColor, k) == 3) i = k;
+    ASSERT_GE(i, 0);
+    const qsizetype asked = alerts_->alerts().size();
+    form->popColor->setCurrentIndex(i);
+    emit form->popColor->activated(i);
+    const auto h = waitHeard(1);
+    EXPECT_EQ(alerts_->alerts().size(), asked + 1);
+    EXPECT_EQ(h.last().type, A::UpdateDisplayObject);
+    EXPECT_EQ(h.last().payload.displayObject->DocDetails[0]->ColorMode->value, 1);
+    EXPECT_EQ(h.last().payload.displayObject->DocDetails[0]->FileFormat->value, 2);
+}
+
+// The highest resolution on a Harrier with long pages on: the resolution is sent before the warning
+// is answered, and Yes then switches long pages off.
+TEST_F(SettingForm, TheHighestResolutionIsSentBeforeItsWarningIsAnswered) {
+    auto d = displayObject(0, 4, 1);
+    d->DocDetails[0]->Resolutions->content = items({{1, "Low"}, {2, "Normal"}, {3, "High"}, {4, "Highest"}});
+    d->DocDetails[0]->Resolutions->value = 2;
+    d->LongPageSizeScan->value = 1;
+    d->LongPageSizeScan->canSave = true;
+    EditProfileState state = editState(d);
+    state.qvDevice.DeviceType = 51;
+    auto* form = open(QVProfileWndID::EditProfile, QVariant::fromValue(state));
+    int i = -1;
+    for (int k = 0; k < form->popQuality->count(); ++k)
+        if (itemTag(form->popQuality, k) == 4) i = k;
+    ASSERT_GE(i, 0);
+    alerts_->setAnswer(0);
+    const qsizetype asked = alerts_->alerts().size();
+    form->popQuality->setCurrentIndex(i);
+    emit form->popQuality->activated(i);
+    const auto h = waitHeard(2);
+    alerts_->setAnswer(1);
+    EXPECT_EQ(alerts_->alerts().size(), asked + 1);
+    ASSERT_EQ(h.size(), 2);
+    EXPECT_EQ(h[0].type, A::UpdateDetailControl);
+    EXPECT_EQ(h[0].payload.number, qint64(QVControlID::kResolutions));
+    EXPECT_EQ(h[1].type, A::UpdateDisplayObject);
+    EXPECT_EQ(h[1].payload.displayObject->LongPageSizeScan->value, 0);
+    EXPECT_EQ(h[1].payload.displayObject->DocDetails[0]->Resolutions->value, 4);
+}
+
+// An office format on a receipt profile asks; Yes makes it a document profile with that format, the
+// receipt keeping its own format.
+TEST_F(SettingForm, YesToAnOfficeFormatMakesADocumentProfile) {
+    auto d = displayObject(0, 4, 3);
+    for (auto& detail : d->DocDetails)
+        detail->FileFormat->content = items({{1, "PDF"}, {2, "JPEG"}, {7, "Word"}});
+    EditProfileState state = editState(d);
+    state.nAutoDocType = 3;
+    auto* form = open(QVProfileWndID::EditProfile, QVariant::fromValue(state));
+    ASSERT_EQ(form->nAutoDocType, 3);
+    int i = -1;
+    for (int k = 0; k < form->popFileFormat->count(); ++k)
+        if (itemTag(form->popFileFormat, k) == 7) i = k;
+    ASSERT_GE(i, 0);
+    alerts_->setAnswer(0);
+    const qsizetype asked = alerts_->alerts().size();
+    form->popFileFormat->setCurrentIndex(i);
+    emit form->popFileFormat->activated(i);
+    const auto h = waitHeard(1);
+    alerts_->setAnswer(1);
+    EXPECT_EQ(alerts_->alerts().size(), asked + 1);
+    EXPECT_EQ(h.last().type, A::UpdateForDocType);
+    EXPECT_EQ(h.last().payload.number, 1);
+    const auto& sent = *h.last().payload.displayObject;
+    EXPECT_EQ(sent.DocType->value, 1);
+    EXPECT_EQ(sent.DocDetails[0]->FileFormat->value, 7);
+    EXPECT_EQ(sent.DocDetails[2]->FileFormat->value, 1);
+}
+
 // Tab walks the form's controls in the loop's order and Shift+Tab walks it back; the controls the
 // loop names but the form does not hold (the window's list and buttons) are the host window's.
 TEST_F(SettingForm, TabAndShiftTabWalkTheFocusLoop) {

@@ -3,8 +3,20 @@
 #include "QVLog/QVLog.h"
 #include "qv/profiles/FixedNames.h"
 #include "qv/profiles/Vocabulary.h"
+#include "qv/profiles/store/ProfileSettingsForOutput.h"
 
 #include <QLocale>
+
+namespace qv::profiles {
+
+std::optional<QVariantMap> ProfileLogSink::profileSettingsForDelete(qint64 deviceType, const QVProfile& old,
+                                                                    const QVProfile& deleted) {
+    const QList<QVariantMap> dicts = getProfileSettingDict(deviceType, old, deleted);
+    if (dicts.isEmpty()) return std::nullopt;
+    return dicts.last();
+}
+
+} // namespace qv::profiles
 
 namespace qv::profiles::profile_log {
 
@@ -294,6 +306,53 @@ void showProfileLog(ProfileLogSink& sink, const StateTree& state, qint64 actionT
     event.insert(QStringLiteral("DocumentTypeSetting"), p.DocType);
     event.insert(QStringLiteral("QuvindraAI"), aiValue(p, isShowAIControl));
     sink.sendProfileDatalog(kEvent, sink.profileSettingsForEvent(p, event, selDevice.DeviceType));
+}
+
+namespace {
+
+// The application name a line records; none for an SDK application.
+std::optional<QString> logAppName(const QVProfile& p) {
+    if (p.Destination != 0) return QString();
+    bool sdk = false;
+    const QString name = QVProfileCommon::getAppNameForLog(p.ApplicationID, p.NotRegisterToDazu, &sdk);
+    if (sdk) return std::nullopt;
+    return name;
+}
+
+} // namespace
+
+bool logProfileChange(ProfileLogSink& sink, const StateTree& state, qint64 actionType, qint64 countBefore,
+                      qint64 countAfter, QVProfile before, const QVProfile& after, const QVDevice& selDevice,
+                      bool skipEqual, bool isShowAIControl, const QDateTime& logDate) {
+    const auto beforeName = logAppName(before);
+    const auto afterName = logAppName(after);
+    if (!beforeName || !afterName) return false;
+    const QList<QVariantMap> dicts = getProfileSettingDict(selDevice.DeviceType, before, after);
+    if (dicts.isEmpty()) {
+        QVLOG_ERROR("oldDict or newDict is nil.");
+        return false;
+    }
+    if (skipEqual && before.toDict() == after.toDict()) return false;
+    if (actionType == opAdd) before.ProfileID = after.ProfileID;
+    showProfileLog(sink, state, actionType, countBefore, {}, before, dicts.first(), 0, logDate, *beforeName,
+                   selDevice, isShowAIControl);
+    showProfileLog(sink, state, actionType, countAfter, {}, after, dicts.last(), 1, logDate, *afterName,
+                   selDevice, isShowAIControl);
+    return true;
+}
+
+bool logProfileCopy(ProfileLogSink& sink, const StateTree& state, qint64 count, const QVProfile& copy,
+                    const QVDevice& selDevice, bool isShowAIControl, const QDateTime& logDate) {
+    const auto name = logAppName(copy);
+    if (!name) return false;
+    const QList<QVariantMap> dicts = getProfileSettingDict(selDevice.DeviceType, QVProfile(), copy);
+    if (dicts.isEmpty()) {
+        QVLOG_ERROR("the copy's settings for the usage log could not be made");
+        return false;
+    }
+    showProfileLog(sink, state, opCopy, count + 1, {}, copy, dicts.last(), 1, logDate, *name, selDevice,
+                   isShowAIControl);
+    return true;
 }
 
 } // namespace qv::profiles::profile_log

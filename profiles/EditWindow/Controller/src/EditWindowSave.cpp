@@ -399,6 +399,8 @@ void QVEditProfileWindowController::sendEditProfile(const QVProfile& profile) {
                             "saveEditProfile");
             });
         });
+    // A network-folder save is logged once the daemon has taken it.
+    if (kind != 4) writeEditUsageLog(selectProfileForSave, selectProfileForSaveEdit);
 }
 
 void QVEditProfileWindowController::saveResult(qint64 code, qint64 kind) {
@@ -406,7 +408,10 @@ void QVEditProfileWindowController::saveResult(qint64 code, qint64 kind) {
     const SaveResultAlert r = saveResultAlert(code, bProfileChanged);
     QWidget* w = window();
     if (r.success) {
-        if (kind == 4) bProfileChanged = false;
+        if (kind == 4) {
+            bProfileChanged = false;
+            writeEditUsageLog(selectProfileForSave, selectProfileForSaveEdit);
+        }
         bWindowClose = true;
         changeProfileSyncToScan();
         if (!dispatchReload()) {
@@ -567,6 +572,9 @@ void QVEditProfileWindowController::showProfileSyncMsg(const QVariantMap& userIn
     default:
         break;
     }
+    // A network-folder apply the daemon took (or took with a notice) is logged now.
+    if (qvDisplayObject && kindOf(*qvDisplayObject) == 4 && (code == 0 || code == 19 || code == 30))
+        writeEditUsageLog(selectProfileForApply, selectProfileForApplyEdit);
 }
 
 void QVEditProfileWindowController::deviceStateChange(const QVariantMap& userInfo) {
@@ -760,8 +768,54 @@ void QVEditProfileWindowController::applyProfile() {
     // The store's apply folds the form into the stored profile, saves the lists through the daemon
     // and gives the edit slice the saved profile.
     const qint64 forNP = kindOf(*qvDisplayObject) == 4 ? 1 : 0;
-    dispatch(ProfileCommonActionCreator::applyEditProfileAction(qvDisplayObject, arrMain, allProfiles, forNP),
-             "applyProfile");
+    if (!dispatch(
+            ProfileCommonActionCreator::applyEditProfileAction(qvDisplayObject, arrMain, allProfiles, forNP),
+            "applyProfile"))
+        return;
+    if (forNP == 0) writeEditUsageLog(selectProfileForApply, selectProfileForApplyEdit);
+}
+
+void QVEditProfileWindowController::writeEditUsageLog(const QVProfile& oldProfile,
+                                                      const QVProfile& newProfile) {
+    const StateTree state = QVProfileCommon::currentState();
+    const auto device = QVProfileCommon::selectedScanner(state);
+    if (!device) {
+        QV_LOG_ERROR(QStringLiteral("oldDict or newDict is nil."));
+        return;
+    }
+    const qint64 count = ownProfileCount(state);
+    profile_log::logProfileChange(usageLog ? *usageLog : InfoGatherProfileLogSink::shared(), state,
+                                  profile_log::opEdit, count, count, oldProfile, newProfile, *device, true,
+                                  NSProfileMethods::shared().isShowAIControl(), QDateTime::currentDateTime());
+}
+
+qint64 QVEditProfileWindowController::ownProfileCount(const StateTree& state) const {
+    const std::optional<QString> account = owners().accountID;
+    return std::count_if(arrMain.begin(), arrMain.end(), [&](const QVProfile& p) {
+        return QVProfileCommon::isProfileCreateByUser(state, p.UserID, p.Destination, std::nullopt, account);
+    });
+}
+
+void QVEditProfileWindowController::expectCopyLog(const QVDevice& device) {
+    PendingCopyLog pending;
+    pending.device = device;
+    for (const QVProfile& p : arrMain)
+        pending.idsBefore << p.ProfileID;
+    pending.ownCount = ownProfileCount(QVProfileCommon::currentState());
+    pendingCopyLog = pending;
+}
+
+void QVEditProfileWindowController::writeCopyUsageLog() {
+    if (!pendingCopyLog) return;
+    const auto copy = std::find_if(arrMain.begin(), arrMain.end(), [&](const QVProfile& p) {
+        return !pendingCopyLog->idsBefore.contains(p.ProfileID);
+    });
+    if (copy == arrMain.end()) return;
+    const PendingCopyLog pending = *pendingCopyLog;
+    pendingCopyLog.reset();
+    profile_log::logProfileCopy(usageLog ? *usageLog : InfoGatherProfileLogSink::shared(),
+                                QVProfileCommon::currentState(), pending.ownCount, *copy, pending.device,
+                                NSProfileMethods::shared().isShowAIControl(), QDateTime::currentDateTime());
 }
 
 // ---- copy and delete --------------------------------------------------------------------------
@@ -834,14 +888,17 @@ void QVEditProfileWindowController::copyProfile() {
         copy.SettingName = name;
         QVProfileIndicator::Shared(QVProfileWndID::EditProfile).showIndicatorWindow(window());
         const QVDevice scanner = *device;
-        const auto dispatchCopy = [d, name, newCPID](QVEditProfileWindowController* e,
-                                                     const QVProfile& saved) {
+        const auto dispatchCopy = [d, name, newCPID, scanner](QVEditProfileWindowController* e,
+                                                              const QVProfile& saved) {
             e->qvDisplayObject = d;
             if (e->form_)
                 CommonFuncForEdit::addEditWndStateUpdateForNP(e->form_, *d, QVProfileWndID::EditProfile);
-            e->dispatch(ProfileCommonActionCreator::copyProfileAction(
-                            d, e->arrMain, e->allProfiles, name, newCPID, saved.QCloudCommon.ProfileRevision),
-                        "copyProfile");
+            e->expectCopyLog(scanner);
+            if (!e->dispatch(
+                    ProfileCommonActionCreator::copyProfileAction(
+                        d, e->arrMain, e->allProfiles, name, newCPID, saved.QCloudCommon.ProfileRevision),
+                    "copyProfile"))
+                e->pendingCopyLog.reset();
             e->hideNPCover();
         };
         if (copy.QCloudConfig.ExternalService == QLatin1String(kQuvindraMail)) {
@@ -898,8 +955,10 @@ void QVEditProfileWindowController::copyProfile() {
     }
     // The store's copy gives the copy its id, a settings folder of its own and the name, clears
     // network credentials, saves the lists through the daemon and selects the copy.
-    dispatch(ProfileCommonActionCreator::copyProfileAction(d, arrMain, allProfiles, name, QString(), 0),
-             "copyProfile");
+    if (const auto device = selectDevice()) expectCopyLog(*device);
+    if (!dispatch(ProfileCommonActionCreator::copyProfileAction(d, arrMain, allProfiles, name, QString(), 0),
+                  "copyProfile"))
+        pendingCopyLog.reset();
     hideNPCover();
 }
 

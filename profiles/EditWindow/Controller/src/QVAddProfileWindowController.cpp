@@ -12,6 +12,7 @@
 #include "qv/profiles/main/QVTaskController.h"
 #include "qv/profiles/settingform/FormAlerts.h"
 #include "qv/profiles/settingform/QVProfileContentController.h"
+#include "qv/profiles/store/InfoGatherProfileLogSink.h"
 #include "qv/profiles/store/ProfileCommonTypes.h"
 #include "qv/profiles/store/ProfileStore.h"
 #include "qv/profiles/store/ProfileStoreClient.h"
@@ -20,10 +21,12 @@
 #include "QVLog/QVLog.h"
 #include "QVMonitorConfigController.h"
 #include "dazu/common/QVErrorDefine.h"
+#include "dazu/common/QVProgressWndCtl.h"
 #include "dazu/common/UI/QVButtons.h"
 #include "dazu/common/UI/QVLinkedTextField.h"
 #include "dazu/common/UI/QVSwitcher.h"
 #include "qv/appkit/Appearance.h"
+#include "qv/launch/Launch.h"
 
 #include <QApplication>
 #include <QDir>
@@ -352,6 +355,7 @@ bool QVAddProfileWindowController::eventFilter(QObject* watched, QEvent* event) 
             cancelAction();
             return true;
         }
+        if (event->type() == QEvent::WindowActivate) windowDidBecomeKey();
         // A menu bar given to the window since it was fitted takes its room above the outline.
         if (event->type() == QEvent::Show && menuBarHeight() != fittedMenuBarHeight_) fitWindow();
         if (event->type() == QEvent::Resize || event->type() == QEvent::Show) {
@@ -1019,6 +1023,20 @@ void QVAddProfileWindowController::npSetWindowEnabled(bool on) {
     closable_ = false;
 }
 
+// While the window is covered for a scanner tool, activating the window brings a running Wi-Fi
+// tool and then a running firmware tool forward again, the window staying covered.
+void QVAddProfileWindowController::windowDidBecomeKey() {
+    if (!coverViewForWnd_ || coverViewForWnd_->isHidden()) return;
+    for (const qint64 tool : {qint64(1), qint64(2)}) {
+        const auto program =
+            qv::launch::Registry::shared().program(QVProfileCommon::helperBundleIdForNP(tool));
+        const pid_t pid = program ? qv::launch::runningPid(*program) : 0;
+        if (pid <= 0) continue;
+        npSetWindowEnabled(false);
+        if (const auto& activate = qv::dazu::QVProgressWndCtl::applicationActivator()) activate(pid);
+    }
+}
+
 void QVAddProfileWindowController::npFocusUnderCover() {
     // The outline, Help and Cancel make the key loop while the form is covered.
     if (!outlineView_) return;
@@ -1246,10 +1264,18 @@ void QVAddProfileWindowController::addProfileToDevice() {
     const std::optional<QVProfile> carried = selected.DeviceType == 51 || selected.DeviceType == 52
                                                  ? std::optional<QVProfile>(profile)
                                                  : std::nullopt;
+    // The operation log compares the new profile with the template's profile as the form first showed it.
+    QVProfile before = qvProfile;
+    if (qvDisplayObjectCopy) rules.DisplayObject2ProfileST(*qvDisplayObjectCopy, before);
+    const qint64 ownCount = std::count_if(mineList.begin(), mineList.end(), mine);
     QVTaskController::shared().XPCProfileSaveAll(
         all, list, profile.ProfileID, qint64(forNP ? 1 : 0), qint64(1),
-        [this, inbox, all, mineList, serial, profile, carried](qint64 code) {
-            postReply(inbox, [this, code, all, mineList, serial, profile, carried] {
+        [this, inbox, all, mineList, serial, profile, carried, forNP, before, ownCount,
+         selected](qint64 code) {
+            postReply(inbox, [this, code, all, mineList, serial, profile, carried, forNP, before, ownCount,
+                              selected] {
+                // A network-folder profile is logged once the daemon has taken it.
+                if (code == 0 && forNP) writeAddUsageLog(before, profile, ownCount, selected);
                 // The scanner's current profile follows only a save the daemon took.
                 if (code == 0)
                     QVTaskController::shared().XPCDeviceProfileChange(
@@ -1269,6 +1295,15 @@ void QVAddProfileWindowController::addProfileToDevice() {
             const qint64 code = qint64(error.code);
             postReply(inbox, [this, code] { saveReply(code == 0 ? -1 : code, {}, {}); });
         });
+    if (!forNP) writeAddUsageLog(before, profile, ownCount, selected);
+}
+
+void QVAddProfileWindowController::writeAddUsageLog(const QVProfile& before, const QVProfile& added,
+                                                    qint64 ownCount, const QVDevice& device) {
+    profile_log::logProfileChange(usageLog ? *usageLog : InfoGatherProfileLogSink::shared(),
+                                  QVProfileCommon::currentState(), profile_log::opAdd, ownCount - 1, ownCount,
+                                  before, added, device, false, NSProfileMethods::shared().isShowAIControl(),
+                                  QDateTime::currentDateTime());
 }
 
 void QVAddProfileWindowController::dropPendingFolder() {

@@ -529,6 +529,7 @@ void QVEditProfileWindowController::applyState(const EditProfileState& s) {
                                                          : arrMain == s.mainProfile;
     arrMain = s.mainProfile;
     arrAll = {filtered ? currentUsers(arrMain) : arrMain};
+    writeCopyUsageLog();
     allProfiles = s.qvAllProfiles;
     bCreateByUser = s.bCreateByUser;
     qvDisplayObject = s.qvDisplayObject;
@@ -1330,8 +1331,8 @@ void QVEditProfileWindowController::openIconWindow() {
     iconWindow_->runModal();
 }
 
-void QVEditProfileWindowController::dispatch(const qv::redux::ActionPtr& action, const char* operation) {
-    ProfileStore::dispatchLogged(action, QLatin1String(operation));
+bool QVEditProfileWindowController::dispatch(const qv::redux::ActionPtr& action, const char* operation) {
+    return ProfileStore::dispatchLogged(action, QLatin1String(operation));
 }
 
 void installEditWindows(std::function<void(const QStringList& arguments)> launchConverter) {

@@ -17,21 +17,28 @@
 #include "qv/profiles/scanwindow/QVScanViewWindowController.h"
 #include "qv/profiles/settingform/QVProfileContentController.h"
 #include "qv/profiles/settingform/QVServerConnectWndController.h"
+#include "qv/profiles/store/ProfileOperationLog.h"
 #include "qv/profiles/store/ProfileStore.h"
 #include "qv/profiles/store/QVProfileCommon.h"
 
 #include "QVDispatch/NotificationCenter.h"
+#include "dazu/common/QVProgressWndCtl.h"
 #include "dazu/common/TutorialWindow/QVTutorialConfig.h"
+#include "dazu/common/UI/QVBorderTabView.h"
 #include "dazu/common/UI/QVButtons.h"
 #include "dazu/common/UI/QVLinkedTextField.h"
 #include "qv/appkit/AppKit.h"
+#include "qv/launch/Launch.h"
 #include "qv/plist/QtPlist.h"
 #include "qv/testing/Goldens.h"
 #include "qv/testing/WidgetApp.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QLineEdit>
+#include <QLocale>
+#include <QProcess>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStandardItemModel>
@@ -408,6 +415,12 @@ TEST_F(AddWindow, TheScannersDisconnectionIsToldOncePerShowing) {
 TEST_F(AddWindow, ANewProfileIsSavedThroughTheDaemon) {
     auto* a = open();
     ASSERT_TRUE(a);
+    struct Kept : ProfileLogSink {
+        QList<QVariantMap> records;
+        void writeGatherInfo(const QVariantMap& record) override { records << record; }
+        void sendProfileDatalog(const QString&, const QVariantMap&) override {}
+    } kept;
+    a->usageLog = &kept;
     const QModelIndex row = a->rowOfTemplate(2);
     ASSERT_TRUE(row.isValid());
     QTest::mouseClick(a->outlineView()->viewport(), Qt::LeftButton, {},
@@ -438,6 +451,17 @@ TEST_F(AddWindow, ANewProfileIsSavedThroughTheDaemon) {
     EXPECT_EQ(added.value("TemplateID").toLongLong(), 2);
     EXPECT_EQ(added.value("Destination").toLongLong(), 0);
     EXPECT_EQ(added.value("AppSettingsFolder").toString().size(), 5);
+    // The operation log's two lines: the template's profile under the new id among the user's six
+    // profiles, then the new one as the seventh.
+    ASSERT_EQ(kept.records.size(), 2);
+    for (qsizetype k = 0; k < 2; ++k) {
+        EXPECT_EQ(kept.records[k].value("OperateType").toLongLong(), 0);
+        EXPECT_EQ(kept.records[k].value("ProfileType").toLongLong(), k);
+        EXPECT_EQ(kept.records[k].value("ProfileID").toString(), id);
+        EXPECT_EQ(kept.records[k].value("ProfileCount").toLongLong(), 6 + k);
+        EXPECT_EQ(kept.records[k].value("TemplateID").toLongLong(), 2);
+        EXPECT_TRUE(kept.records[k].contains("ProfileSetting_Doctype"));
+    }
     // The front scanner lists it last and makes it current.
     ASSERT_TRUE(scanwindow_test::waitFor(
         [&] { return storedDevice("SCANWIN0001").value("Current Profile ID").toString() == id; },
@@ -696,6 +720,106 @@ TEST_F(AddWindow, DecliningTheMailFirmwareUpdateGoesBackOrResets) {
     EXPECT_TRUE(a->coverView()->isVisible());
     EXPECT_FALSE(a->btnAdd()->isEnabled());
 
+    a->cancelAction();
+    EXPECT_TRUE(
+        scanwindow_test::waitFor([&] { return addIfOpen() == nullptr; }, scanwindow_test::kDaemonWaitMs));
+}
+
+// A window made under the Arabic interface: the catalogue at the right with the SP greyed out under
+// the plain cover, then a template of the automatic document type, whose four document tabs show
+// and whose feed pop-up ends its lines in an ellipsis rather than cutting them.
+TEST_F(AddWindow, TheArabicWindowShowsItsCatalogueTabsAndFeedLines) {
+    profileEnvironment().localLanguage = [] { return Languages::LAN_AR; };
+    QLocale::setDefault(QLocale(QLocale::Arabic, QLocale::Egypt));
+    const std::shared_ptr<void> restore(nullptr, [](void*) {
+        QLocale::setDefault(QLocale::c());
+        resetProfileEnvironment();
+    });
+    auto* a = open();
+    ASSERT_TRUE(a);
+    ASSERT_EQ(a->window()->layoutDirection(), Qt::RightToLeft);
+    a->cloud.regionInArea = [] { return true; };
+    a->cloud.cloudInfo = [](const QString&) { return QVariant(true); };
+    a->cloud.cloudSPExists = [] { return std::optional<bool>(true); };
+    a->reloadOutlineView();
+    ASSERT_TRUE(scanwindow_test::waitFor([&] { return a->shownGeneration == a->rebuildGeneration; }));
+    ASSERT_TRUE(a->rowOfTemplate(kSPTemplateID).isValid());
+    EXPECT_FALSE(a->rowOfTemplate(kSPTemplateID).flags() & Qt::ItemIsSelectable);
+    ProfileStore::registry().queue()->sync([] {});
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(a->btnAdd()->isEnabled());
+    EXPECT_GT(a->outlineView()->mapTo(a->window(), QPoint(0, 0)).x(), a->window()->width() / 2);
+    qv::testing::compareWithGoldenOnceSettled([&] { return a->window()->grab().toImage(); },
+                                              QStringLiteral(QV_GOLDEN_DIR), "add-window-catalogue-arabic");
+
+    // Scanning into the home application sorts by document type: all four tabs show.
+    a->cloud = {};
+    a->reloadOutlineView();
+    ASSERT_TRUE(scanwindow_test::waitFor([&] { return a->shownGeneration == a->rebuildGeneration; }));
+    a->requestRow(a->rowOfTemplate(1));
+    ASSERT_TRUE(
+        scanwindow_test::waitFor([&] { return addSlice() && addSlice()->selectTemplate.TemplateID == 1; }));
+    ASSERT_TRUE(scanwindow_test::waitFor([&] { return a->btnAdd()->isEnabled(); }));
+    ProfileStore::registry().queue()->sync([] {});
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    auto* form = a->profileContentController();
+    ASSERT_TRUE(scanwindow_test::waitFor([&] { return form->tabView->segmentedControl()->width() > 0; }));
+    const auto* header = form->tabView->segmentedControl();
+    ASSERT_EQ(header->segBtns.size(), 4u);
+    for (const auto* segment : header->segBtns) {
+        EXPECT_TRUE(segment->isVisible());
+        EXPECT_TRUE(header->rect().contains(segment->geometry())) << segment->geometry().x();
+    }
+    // Right to left: the document tab is the rightmost.
+    EXPECT_GT(header->segBtns.front()->x(), header->segBtns.back()->x());
+    // The scan settings with their tabs and the feed row (the destination below names the test's
+    // own home folder).
+    qv::testing::compareWithGoldenOnceSettled([&] { return form->scanSettingTabView->grab().toImage(); },
+                                              QStringLiteral(QV_GOLDEN_DIR), "add-window-form-arabic");
+    alerts->setAnswer(1);
+    a->cancelAction();
+    EXPECT_TRUE(
+        scanwindow_test::waitFor([&] { return addIfOpen() == nullptr; }, scanwindow_test::kDaemonWaitMs));
+}
+
+// While the window is covered for a scanner tool, activating it brings the running tool forward
+// again; an uncovered window brings nothing forward.
+TEST_F(AddWindow, ActivatingTheCoveredWindowBringsARunningToolForward) {
+    auto* a = open();
+    ASSERT_TRUE(a);
+    const QString dir = QDir::homePath() + "/tools";
+    ASSERT_TRUE(QDir().mkpath(dir));
+    const QString tool = dir + "/wifi-tool";
+    ASSERT_TRUE(QFile::exists(tool) || QFile::copy("/bin/sleep", tool));
+    const QString bundle = QVProfileCommon::helperBundleIdForNP(1);
+    qv::launch::Registry::shared().setProgram({bundle, tool, {}, {}});
+    QProcess running;
+    running.start(tool, {"600"});
+    ASSERT_TRUE(running.waitForStarted());
+    std::vector<qint64> activated;
+    auto& activator = qv::dazu::QVProgressWndCtl::applicationActivator();
+    const auto kept = activator;
+    activator = [&](qint64 pid) { activated.push_back(pid); };
+    const std::shared_ptr<void> restore(nullptr, [&](void*) {
+        activator = kept;
+        running.kill();
+        running.waitForFinished();
+    });
+    ASSERT_TRUE(scanwindow_test::waitFor([&] {
+        const auto program = qv::launch::Registry::shared().program(bundle);
+        return program && qv::launch::runningPid(*program) == running.processId();
+    }));
+
+    a->windowDidBecomeKey();
+    EXPECT_TRUE(activated.empty());
+    a->setEnableForZQ(false);
+    a->windowDidBecomeKey();
+    EXPECT_EQ(activated, std::vector<qint64>{running.processId()});
+    EXPECT_TRUE(a->coverViewForWnd()->isVisible());
+    a->setEnableForZQ(true);
+    alerts->setAnswer(1);
     a->cancelAction();
     EXPECT_TRUE(
         scanwindow_test::waitFor([&] { return addIfOpen() == nullptr; }, scanwindow_test::kDaemonWaitMs));

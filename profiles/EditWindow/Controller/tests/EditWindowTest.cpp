@@ -50,6 +50,7 @@
 #include <QMenuBar>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QStandardPaths>
 #include <QTest>
@@ -209,6 +210,17 @@ protected:
         settle();
     }
     static QPoint centreOf(QWidget* w, QWidget* in) { return w->mapTo(in, w->rect().center()); }
+};
+
+} // namespace
+
+namespace {
+
+// A usage log kept for the test's eyes.
+struct KeptUsageLog : ProfileLogSink {
+    QList<QVariantMap> records;
+    void writeGatherInfo(const QVariantMap& record) override { records << record; }
+    void sendProfileDatalog(const QString&, const QVariantMap&) override {}
 };
 
 } // namespace
@@ -601,6 +613,9 @@ TEST_F(EditWindow, Pictures) {
 TEST_F(EditWindow, SaveChecksTheNameThenWritesThroughTheDaemon) {
     auto* e = open();
     ASSERT_TRUE(e);
+    KeptUsageLog kept;
+    e->usageLog = &kept;
+    const std::shared_ptr<void> restore(nullptr, [e](void*) { e->usageLog = nullptr; });
     select("SW-2");
     QLineEdit* name = e->profileContentController()->txtProfileName;
     ASSERT_TRUE(name);
@@ -652,10 +667,51 @@ TEST_F(EditWindow, SaveChecksTheNameThenWritesThroughTheDaemon) {
               (QStringList{"SW-1", "SW-2", "SW-3", "SW-4", "SW-5", "SW-6", "SW-7"}));
     EXPECT_EQ(storedProfile("SW-6").value("Setting Name").toString(), "Shared team");
     EXPECT_EQ(storedProfiles().size(), 9);
+    // The usage log's two lines of the edit: before and after, the user's six profiles each.
+    ASSERT_EQ(kept.records.size(), 2);
+    for (qsizetype k = 0; k < 2; ++k) {
+        EXPECT_EQ(kept.records[k].value("OperateType").toLongLong(), 2);
+        EXPECT_EQ(kept.records[k].value("ProfileType").toLongLong(), k);
+        EXPECT_EQ(kept.records[k].value("ProfileID").toString(), "SW-2");
+        EXPECT_EQ(kept.records[k].value("ProfileCount").toLongLong(), 6);
+        EXPECT_TRUE(QRegularExpression("^SW-2_[0-9]{12}$")
+                        .match(kept.records[k].value("OperateID").toString())
+                        .hasMatch());
+    }
     ASSERT_TRUE(
         scanwindow_test::waitFor([&] { return !e->window()->isVisible(); }, scanwindow_test::kDaemonWaitMs));
     EXPECT_FALSE(e->isEditWndOpened);
     EXPECT_FALSE(e->bWindowClose);
+}
+
+// A network-folder apply is logged when the daemon's sync result says it went through (0, 19, 30),
+// never for another code or another kind of profile.
+TEST_F(EditWindow, ANetworkFolderApplyIsLoggedOnTheSyncResult) {
+    auto* e = open();
+    ASSERT_TRUE(e);
+    select("SW-2");
+    KeptUsageLog kept;
+    e->usageLog = &kept;
+    const std::shared_ptr<void> restore(nullptr, [e](void*) { e->usageLog = nullptr; });
+    const auto stored = std::find_if(e->arrMain.begin(), e->arrMain.end(),
+                                     [](const QVProfile& p) { return p.ProfileID == "SW-2"; });
+    ASSERT_NE(stored, e->arrMain.end());
+    e->selectProfileForApply = *stored;
+    e->selectProfileForApplyEdit = *stored;
+    e->selectProfileForApplyEdit.Destination = 4;
+    e->showProfileSyncMsg({{"Error Code", 30}});
+    EXPECT_TRUE(kept.records.isEmpty()) << "a folder profile's form";
+    e->qvDisplayObject = e->qvDisplayObject->copy();
+    e->qvDisplayObject->Destination = ControlPtr::create();
+    e->qvDisplayObject->Destination->value = 4;
+    e->showProfileSyncMsg({{"Error Code", 4099999}});
+    EXPECT_TRUE(kept.records.isEmpty());
+    e->showProfileSyncMsg({{"Error Code", 30}});
+    ASSERT_EQ(kept.records.size(), 2);
+    EXPECT_EQ(kept.records[0].value("OperateType").toLongLong(), 2);
+    EXPECT_EQ(kept.records[1].value("ProfileSetting_NotRegistertohome").toLongLong(), 3);
+    e->showProfileSyncMsg({{"Error Code", 0}});
+    EXPECT_EQ(kept.records.size(), 4);
 }
 
 // Cancel with unsaved changes asks first: Cancel keeps the window and its changes, Don't Save reads
@@ -691,12 +747,8 @@ TEST_F(EditWindow, DeleteAndCopyGoThroughTheDaemon) {
     ASSERT_TRUE(e);
     select("SW-3");
     makeSaveFolder(e);
-    // The usage log of the delete, kept here.
-    struct Kept : ProfileLogSink {
-        QList<QVariantMap> records;
-        void writeGatherInfo(const QVariantMap& record) override { records << record; }
-        void sendProfileDatalog(const QString&, const QVariantMap&) override {}
-    } kept;
+    // The usage log of the delete and the copy, kept here.
+    KeptUsageLog kept;
     e->usageLog = &kept;
     const std::shared_ptr<void> restore(nullptr, [e](void*) { e->usageLog = nullptr; });
     alerts->setAnswer(0);
@@ -712,6 +764,9 @@ TEST_F(EditWindow, DeleteAndCopyGoThroughTheDaemon) {
     EXPECT_EQ(kept.records[0].value("OperateType").toLongLong(), 1);
     // Six of the seven are the user's, one of them deleted.
     EXPECT_EQ(kept.records[0].value("ProfileCount").toLongLong(), 5);
+    // The deleted profile's numbered settings (a folder profile for documents).
+    EXPECT_EQ(kept.records[0].value("ProfileSetting_Doctype").toLongLong(), 1);
+    EXPECT_EQ(kept.records[0].value("ProfileSetting_Resolution_Card").toLongLong(), 99);
     ASSERT_TRUE(
         scanwindow_test::waitFor([&] { return e->selectProfileID == "SW-4" && e->arrMain.size() == 6; }));
     settle();
@@ -736,6 +791,13 @@ TEST_F(EditWindow, DeleteAndCopyGoThroughTheDaemon) {
     EXPECT_EQ(e->proView()->numberOfItems(0), 7);
     EXPECT_EQ(e->profileContentController()->txtProfileName->text(), "Receipts_(1)");
     EXPECT_TRUE(e->window()->isVisible());
+    // The copy's one line: the user's five profiles and the copy.
+    ASSERT_EQ(kept.records.size(), 2);
+    EXPECT_EQ(kept.records[1].value("OperateType").toLongLong(), 3);
+    EXPECT_EQ(kept.records[1].value("ProfileID").toString(), copied);
+    EXPECT_EQ(kept.records[1].value("ProfileCount").toLongLong(), 6);
+    EXPECT_EQ(kept.records[1].value("OperateID").toString(), "");
+    EXPECT_TRUE(kept.records[1].contains("ProfileSetting_Fileformat_Document"));
 }
 
 // Save on the question when another profile is picked applies the change through the store; the

@@ -24,10 +24,9 @@ public:
         return event;
     }
     // The "ProfileSetting_" entries of a deleted profile (old: a new default profile); nothing skips it.
-    virtual std::optional<QVariantMap>
-    profileSettingsForDelete(qint64 /*deviceType*/, const QVProfile& /*old*/, const QVProfile& /*deleted*/) {
-        return QVariantMap{};
-    }
+    // By default the deleted profile's numbered settings for the scanner model.
+    virtual std::optional<QVariantMap> profileSettingsForDelete(qint64 deviceType, const QVProfile& old,
+                                                                const QVProfile& deleted);
 };
 
 namespace profile_log {
@@ -54,6 +53,18 @@ void showProfileLog(ProfileLogSink& sink, const StateTree& state, qint64 actionT
                     const QList<QVProfile>& logProfiles, const QVProfile& logProfile,
                     const QVariantMap& returnDict, qint64 profileType, const QDateTime& logDate,
                     const QString& logAppName, const QVDevice& selDevice, bool isShowAIControl);
+
+// The two lines of an addition or an edit from `before` to `after` on `selDevice`: `before` at
+// `countBefore` (profile type 0), `after` at `countAfter` (profile type 1), one time for both.
+// Nothing is written when either profile's application is an SDK application, when the settings
+// cannot be made ("oldDict or newDict is nil." is logged), or, with `skipEqual`, when the two
+// profiles are equal. An addition's "before" line carries the new profile's id. True when written.
+bool logProfileChange(ProfileLogSink& sink, const StateTree& state, qint64 actionType, qint64 countBefore,
+                      qint64 countAfter, QVProfile before, const QVProfile& after, const QVDevice& selDevice,
+                      bool skipEqual, bool isShowAIControl, const QDateTime& logDate);
+// The one line of a copy (`count` the user's profiles before it); nothing for an SDK application.
+bool logProfileCopy(ProfileLogSink& sink, const StateTree& state, qint64 count, const QVProfile& copy,
+                    const QVDevice& selDevice, bool isShowAIControl, const QDateTime& logDate);
 
 } // namespace profile_log
 

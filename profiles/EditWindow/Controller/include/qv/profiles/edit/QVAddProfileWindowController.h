@@ -38,6 +38,8 @@ namespace settingform {
 class QVProfileContentController;
 }
 
+class ProfileLogSink;
+
 // The template outline: expanded, without decorations; group rows 35 points high and never
 // selected, template rows 25. Clicks and keys go to the owner, which decides what gets selected.
 class QVTemplateOutlineView : public QTreeView {
@@ -130,8 +132,16 @@ public:
     // the window is reset.
     void mailDeclined();
     QSharedPointer<QVDisplayObject> qvDisplayObjectForMail;
+    // The window became the active one.
+    void windowDidBecomeKey();
     // Saves the new profile made from the template's profile and the form.
     void addProfileToDevice();
+    // The operation log's two lines of the addition: the template's profile as the form first showed
+    // it (count n - 1) and the new profile (count n, the user's profiles with it).
+    void writeAddUsageLog(const QVProfile& before, const QVProfile& added, qint64 ownCount,
+                          const QVDevice& device);
+    // Where the operation log goes; the home application's information gathering when none is set.
+    ProfileLogSink* usageLog = nullptr;
     bool validateCommand(const QString& action) const;
     bool respondsToCommand(const QString& command) const override;
     void performCommand(const QString& command) override;

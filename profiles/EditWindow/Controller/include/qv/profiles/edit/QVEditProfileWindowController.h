@@ -246,6 +246,20 @@ public:
     // The apply once the form holds its name: the profile built, the Arabic-text notice, the apply.
     void applyNamedProfile();
     void applyProfile();
+    // The usage log's two lines of an edit from `oldProfile` to `newProfile` on the selected scanner.
+    void writeEditUsageLog(const QVProfile& oldProfile, const QVProfile& newProfile);
+    // The number of the user's own profiles in the scanner's list.
+    qint64 ownProfileCount(const StateTree& state) const;
+    // A copy under way: its scanner and the profiles before it. The copy is logged once the store
+    // lists it (a copy the daemon refused is not).
+    struct PendingCopyLog {
+        QVDevice device;
+        QStringList idsBefore;
+        qint64 ownCount = 0;
+    };
+    std::optional<PendingCopyLog> pendingCopyLog;
+    void expectCopyLog(const QVDevice& device);
+    void writeCopyUsageLog();
     void copyProfile();
     void copyProfileCommand();
     void deleteProfileAnswer(int response);
@@ -429,7 +443,8 @@ private:
     bool listFiltered(const EditProfileState& s) const;
     bool pathInArrAll(const QVIndexPath& p) const;
     bool selectedNeedsNewerProgram(const QVProfile& p) const;
-    void dispatch(const qv::redux::ActionPtr& action, const char* operation);
+    // False when the store refused the action (the refusal is logged).
+    bool dispatch(const qv::redux::ActionPtr& action, const char* operation);
     QWidget* contentView() const;
     void layCover(qv::dazu::QVCoverView*& cover, const QRect& fallback);
     void hideNPCover();
