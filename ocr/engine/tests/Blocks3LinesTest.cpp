@@ -287,9 +287,8 @@ struct EqPitchLines : ::testing::Test {
 };
 
 TEST_F(EqPitchLines, FixedPitchRowsAreReadByTheComb) {
-    // Word spaces leave empty cells, which the checking recogniser's regularity rule refuses: its
-    // Latin rows are field lines. The plain recogniser also reads running words; its CER there is
-    // bounded by the classifier's i / l / 1 on this font.
+    // Field lines (capitals and digits without spaces) and running words, whose spaces leave empty
+    // comb slots between cells.
     const struct {
         const char* what;
         bool japanese, fields;
@@ -297,7 +296,7 @@ TEST_F(EqPitchLines, FixedPitchRowsAreReadByTheComb) {
         bool checked;
         double goal;
     } kinds[] = {{"Latin field rows, Sans Mono", false, true, kMonoFont, true, 3.0},
-                 {"Latin word rows, Sans Mono", false, false, kMonoFont, false, 10.0},
+                 {"Latin word rows, Sans Mono", false, false, kMonoFont, true, 3.0},
                  {"Japanese rows, training font", true, false, kTrainingFont, true, 3.0},
                  {"Japanese rows, IPAex Mincho", true, false, kHeldOutFont, true, 3.0}};
     int n = 100;
