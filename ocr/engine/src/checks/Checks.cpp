@@ -575,6 +575,8 @@ int32_t checkBlock(TEXT_LINE* first, int32_t lineCount, int32_t imageHeight, con
     const bool rows = first->direction != 2;
     const bool withKana = rows && !(glyphread::gCharSet & glyphread::kCharSetGbk);
     int32_t error = rows ? makeline_all(first, letters, lineCount, 0) : 0;
+    if (!rows && !(glyphread::gCharSet & glyphread::kCharSetGbk))
+        error = fitColumnSides(first, lineCount, kLineCandidates);
     if (!error && rows) getspace_baseline_all(first, letters, imageHeight, 0);
     if (!error && withKana) error = makeline_all(first, kana, lineCount, 1);
     if (!error && withKana) getspace_baseline_all(first, kana, imageHeight, 1);
