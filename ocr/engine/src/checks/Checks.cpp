@@ -571,7 +571,7 @@ int32_t checkBlock(TEXT_LINE* first, int32_t lineCount, int32_t imageHeight, con
     BaselineModel* letters = models;
     BaselineModel* kana = models + n;
     // GBK text has no kana: its letter fit alone sets the reference rows. Columns have no
-    // baselines: their characters keep the reference boxes of their segments.
+    // baselines: their characters take their sides from the column's kanji.
     const bool rows = first->direction != 2;
     const bool withKana = rows && !(glyphread::gCharSet & glyphread::kCharSetGbk);
     int32_t error = rows ? makeline_all(first, letters, lineCount, 0) : 0;
