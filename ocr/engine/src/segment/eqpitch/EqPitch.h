@@ -94,3 +94,9 @@ void cpyrects(RECT_NODE* destination, const RECT_NODE* source, int32_t count);
 // One linked rectangle per path segment with its box (and reference box); null on memory failure.
 RECT_NODE* pseg2rects(const SEGINFO* path, int32_t* count, int32_t* error);
 }
+
+namespace glyphread::eqpitch {
+// Test-only: the combs the calling thread has recognised so far (the shared library does not
+// export it).
+int64_t combReadingsForTests();
+} // namespace glyphread::eqpitch

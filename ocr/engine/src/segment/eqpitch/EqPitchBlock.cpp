@@ -111,8 +111,11 @@ void restoreLine(EqWork& w, TEXT_LINE* line, RECT_NODE* rects, int16_t count) {
     line->count = count;
 }
 
+thread_local int64_t tCombReadings = 0;
+
 // Recognises the line's cells and the edge joins and searches the path; the reading's score.
 int32_t readComb(EqWork& w, TEXT_LINE* line, int32_t h, const Args& a) {
+    ++tCombReadings;
     Reading& r = w.current;
     int32_t error = 0;
     const int32_t total = eqpitch_segments(line->rects, h, r.segs, &error);
@@ -512,3 +515,9 @@ RECT_NODE* pseg2rects(const SEGINFO* path, int32_t* count, int32_t* error) {
     return rects;
 }
 }
+
+namespace glyphread::eqpitch {
+__attribute__((visibility("hidden"))) int64_t combReadingsForTests() {
+    return tCombReadings;
+}
+} // namespace glyphread::eqpitch
