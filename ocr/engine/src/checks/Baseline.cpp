@@ -650,8 +650,17 @@ int32_t decideSmallKana(TEXT_LINE* first, const BaselineModel* models, const Glo
             const uint16_t code = candCode(words[0]);
             const int32_t k = checkkanaclass(code);
             if (!((k >= 1 && k <= 4) || (k >= 17 && k <= 20))) continue;
-            const uint16_t decided =
-                daisyou_change_kana(code, k, work, thresholds[i], baselineDistance(line->rects[j]));
+            // A kana that reaches below the fitted baseline (blur thickens a small kana's foot) is
+            // measured from the baseline: from its own bottom it would stand as high as a full one.
+            const RECT_NODE& r = line->rects[j];
+            float distance = baselineDistance(r);
+            const BaselineModel& m = models[i];
+            if (m.bottomValid && !std::isnan(m.slope)) {
+                const float baseline = m.slope * static_cast<float>(r.x + r.width / 2) + m.bottomIntercept;
+                if (static_cast<float>(r.y + r.height - 1) > baseline)
+                    distance = baseline - (static_cast<float>(r.y) + static_cast<float>(r.height) / 2.0f);
+            }
+            const uint16_t decided = daisyou_change_kana(code, k, work, thresholds[i], distance);
             if (decided != code) putFirst(words, decided);
         }
     }
