@@ -481,6 +481,20 @@ TEST_F(Checks, SmallKanaByBaselineDistance) {
     EXPECT_EQ(block.code(0, 2), 0x82C2);
     EXPECT_EQ(block.code(0, 3), 0x8383);
 
+    // A kana whose foot reaches below the fitted baseline (row 100) is measured from it: ヤ down to
+    // row 103 has D 14 from its own bottom (full-size) and 11 from the baseline (small).
+    for (uint8_t fitted : {0, 1}) {
+        Block low({{kana[0], {0x8384, 40, 74, 20, 30}}});
+        low.rects[0][0].spaceBottom = 99;
+        low.rects[0][1].spaceBottom = 103;
+        BaselineModel fit{};
+        fit.mode = 1;
+        fit.bottomValid = fitted;
+        fit.bottomIntercept = 100.0f;
+        ASSERT_EQ(change_daisyou_jp(low.first(), &fit, &work_), 0);
+        EXPECT_EQ(low.code(0, 1), fitted ? 0x8383 : 0x8384) << int(fitted);
+    }
+
     // Without a reference character: 0.86 of the largest distance of the other characters.
     Block others({{{0x82C2, 0, 85, 14, 14}, {'a', 40, 70, 20, 30}, {0x8140, 80, 0, 20, 20}}});
     for (RECT_NODE& r : others.rects[0])
