@@ -287,9 +287,8 @@ struct EqPitchLines : ::testing::Test {
 };
 
 TEST_F(EqPitchLines, FixedPitchRowsAreReadByTheComb) {
-    // Word spaces leave empty cells, which the checking recogniser's regularity rule refuses: its
-    // Latin rows are field lines. The plain recogniser also reads running words; its CER there is
-    // bounded by the classifier's i / l / 1 on this font.
+    // Field lines (capitals and digits without spaces) and running words, whose spaces leave empty
+    // comb slots between cells.
     const struct {
         const char* what;
         bool japanese, fields;
@@ -297,7 +296,7 @@ TEST_F(EqPitchLines, FixedPitchRowsAreReadByTheComb) {
         bool checked;
         double goal;
     } kinds[] = {{"Latin field rows, Sans Mono", false, true, kMonoFont, true, 3.0},
-                 {"Latin word rows, Sans Mono", false, false, kMonoFont, false, 10.0},
+                 {"Latin word rows, Sans Mono", false, false, kMonoFont, true, 3.0},
                  {"Japanese rows, training font", true, false, kTrainingFont, true, 3.0},
                  {"Japanese rows, IPAex Mincho", true, false, kHeldOutFont, true, 3.0}};
     int n = 100;
@@ -355,6 +354,48 @@ TEST_F(EqPitchLines, ProportionalTextFailsTheCheckingRecogniser) {
     }
     std::printf("proportional Latin rows: %d of %zu refused by rec_block4\n", refused, p->lines.size());
     EXPECT_EQ(size_t(refused), p->lines.size());
+}
+
+// Bars two pixels wide, 100 apart: no comb can split one or put two in one cell, so every comb
+// gives the same cells. The plain recogniser reads each comb it tries; the checking one reads the
+// first that passes its rules and no other.
+TEST_F(EqPitchLines, CombsGivingTheSameCellsAreRecognisedOnce) {
+    constexpr int kWidth = 400, kHeight = 40, kStride = kWidth / 8;
+    std::vector<uint8_t> bits(size_t(kStride * kHeight), 0);
+    std::vector<RECT_NODE> rects(4);
+    for (int k = 0; k < 4; ++k) {
+        const int x = 10 + 100 * k;
+        for (int y = 10; y < 30; ++y)
+            for (int dx = 0; dx < 2; ++dx)
+                bits[size_t(y * kStride + (x + dx) / 8)] |= uint8_t(0x80 >> ((x + dx) % 8));
+        rects[size_t(k)] = RECT_NODE{};
+        rects[size_t(k)].x = int16_t(x), rects[size_t(k)].y = 10;
+        rects[size_t(k)].width = 2, rects[size_t(k)].height = 20;
+    }
+    for (Recogniser r : {rec_block3, rec_block4}) {
+        auto* line = static_cast<TEXT_LINE*>(GR_CALLOC(1, sizeof(TEXT_LINE)));
+        line->direction = 1;
+        line->left = 10, line->right = 311, line->top = 10, line->bottom = 29;
+        line->rects = static_cast<RECT_NODE*>(GR_CALLOC(rects.size(), sizeof(RECT_NODE)));
+        std::copy(rects.begin(), rects.end(), line->rects);
+        for (size_t k = 0; k < rects.size(); ++k) {
+            line->rects[k].prev = k ? &line->rects[k - 1] : nullptr;
+            line->rects[k].next = k + 1 < rects.size() ? &line->rects[k + 1] : nullptr;
+        }
+        line->count = int16_t(rects.size());
+        const int64_t before = glyphread::eqpitch::combReadingsForTests();
+        int32_t error = -1;
+        r(line, 1, bits.data(), int16_t(kWidth), 0, 10, nullptr, &error, nullptr, 0, work);
+        const int64_t readings = glyphread::eqpitch::combReadingsForTests() - before;
+        if (r == rec_block3)
+            EXPECT_GT(readings, 1);
+        else
+            EXPECT_EQ(readings, 1);
+        std::printf("%s: %lld combs recognised\n", r == rec_block3 ? "rec_block3" : "rec_block4",
+                    static_cast<long long>(readings));
+        Free_Line2_Element(line);
+        GR_FREE(line);
+    }
 }
 
 int gCalls = 0;

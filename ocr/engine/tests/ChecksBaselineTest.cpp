@@ -481,6 +481,20 @@ TEST_F(Checks, SmallKanaByBaselineDistance) {
     EXPECT_EQ(block.code(0, 2), 0x82C2);
     EXPECT_EQ(block.code(0, 3), 0x8383);
 
+    // A kana whose foot reaches below the fitted baseline (row 100) is measured from it: ヤ down to
+    // row 103 has D 14 from its own bottom (full-size) and 11 from the baseline (small).
+    for (uint8_t fitted : {0, 1}) {
+        Block low({{kana[0], {0x8384, 40, 74, 20, 30}}});
+        low.rects[0][0].spaceBottom = 99;
+        low.rects[0][1].spaceBottom = 103;
+        BaselineModel fit{};
+        fit.mode = 1;
+        fit.bottomValid = fitted;
+        fit.bottomIntercept = 100.0f;
+        ASSERT_EQ(change_daisyou_jp(low.first(), &fit, &work_), 0);
+        EXPECT_EQ(low.code(0, 1), fitted ? 0x8383 : 0x8384) << int(fitted);
+    }
+
     // Without a reference character: 0.86 of the largest distance of the other characters.
     Block others({{{0x82C2, 0, 85, 14, 14}, {'a', 40, 70, 20, 30}, {0x8140, 80, 0, 20, 20}}});
     for (RECT_NODE& r : others.rects[0])
@@ -569,6 +583,68 @@ TEST_F(Checks, WorkFailsCleanlyWhenMemoryRunsOut) {
         }
     }
     EXPECT_EQ(threshold_hanbetsu(block.first(), 0.0f, 0, &t, 1, 0.0f, 0.0f), 14);
+}
+
+} // namespace
+
+namespace {
+
+// A column: its characters' sides centred on the axis of its kanji, 0.85 of their extent apart,
+// following the column's slant; a speck beside the column or a narrow kana does not move them.
+TEST(CheckColumns, SidesFollowTheKanjiAxis) {
+    constexpr uint16_t kKanji = 0x93FA, kKana = 0x8341, kSpeck = 0x8145;
+    const auto column = [](std::vector<CharSpec> spec) {
+        Block b({std::move(spec)});
+        for (TEXT_LINE& l : b.lines) {
+            l.direction = 2;
+            l.top = l.rects[0].y;
+            l.bottom = static_cast<int16_t>(l.rects[l.count - 1].y + l.rects[l.count - 1].height - 1);
+        }
+        return b;
+    };
+    const auto sides = [](const Block& b, size_t j) {
+        const RECT_NODE& r = b.rects[0][j];
+        return std::pair<int, int>(r.spaceLeft, r.spaceRight);
+    };
+    {
+        // Kanji 100..139 (axis 119.5, half 17): sides 103..137, widened to a character beyond.
+        Block b = column({{kSpeck, 90, 0, 3, 3},
+                          {kKanji, 100, 10, 40, 40},
+                          {kKana, 105, 60, 30, 36},
+                          {kKanji, 100, 110, 40, 40},
+                          {kKanji, 100, 160, 40, 40}});
+        ASSERT_EQ(glyphread::checks::fitColumnSides(b.first(), 1, kLineCandidates), 0);
+        EXPECT_EQ(sides(b, 0), std::make_pair(90, 137));
+        EXPECT_EQ(sides(b, 1), std::make_pair(100, 139));
+        EXPECT_EQ(sides(b, 2), std::make_pair(103, 137));
+    }
+    {
+        // Slanted: the kanji drift one pixel every 50 rows, the sides with them.
+        std::vector<CharSpec> spec;
+        for (int16_t k = 0; k < 8; ++k)
+            spec.push_back({k % 2 ? kKana : kKanji, static_cast<int16_t>(100 + k + (k % 2) * 5),
+                            static_cast<int16_t>(50 * k), 40 - (k % 2) * 10, 40});
+        Block b = column(spec);
+        ASSERT_EQ(glyphread::checks::fitColumnSides(b.first(), 1, kLineCandidates), 0);
+        EXPECT_EQ(sides(b, 1).first - sides(b, 7).first, -6);
+        EXPECT_EQ(sides(b, 1).second - sides(b, 1).first, sides(b, 7).second - sides(b, 7).first);
+    }
+    {
+        // Two kanji give no axis; rows are left alone.
+        Block few = column({{kKanji, 100, 10, 40, 40}, {kKana, 105, 60, 30, 36}, {kKanji, 100, 110, 40, 40}});
+        ASSERT_EQ(glyphread::checks::fitColumnSides(few.first(), 1, kLineCandidates), 0);
+        EXPECT_EQ(sides(few, 1), std::make_pair(105, 134));
+        Block rows({row({{kKanji, 40}, {kKanji, 40}, {kKanji, 40}, {kKana, 30}})});
+        ASSERT_EQ(glyphread::checks::fitColumnSides(rows.first(), 1, kLineCandidates), 0);
+        EXPECT_EQ(rows.rects[0][3].spaceLeft, 120);
+    }
+    // Memory.
+    Block b = column({{kKanji, 100, 10, 40, 40}, {kKanji, 100, 60, 40, 40}, {kKanji, 100, 110, 40, 40}});
+    for (int64_t n : {1, 2}) {
+        glyphread::memctl::failNthAllocation(n);
+        EXPECT_EQ(glyphread::checks::fitColumnSides(b.first(), 1, kLineCandidates), 1) << n;
+        glyphread::memctl::failNthAllocation(0);
+    }
 }
 
 } // namespace

@@ -230,6 +230,37 @@ TEST_F(CodeChecks, FullStopOrRing) {
     EXPECT_EQ(check_char2(&dot, list({{0x8142, 100}}).data(), 1, 10, 8, bits.data(), 8, 8, &work_), 0x8144);
 }
 
+// A stem read as 1 or l whose ink a blank row splits under a small top part is the i among its
+// candidates (the dot of a slab-serif i); a stem without a dot, two dots, or no i among the
+// candidates keep the reading.
+TEST_F(CodeChecks, StemUnderItsOwnDotIsAnI) {
+    const auto column = [](std::initializer_list<std::pair<int, int>> inked) {
+        std::vector<uint8_t> bits(20, 0);
+        for (auto [from, to] : inked)
+            for (int y = from; y <= to; ++y)
+                bits[size_t(y)] = 0x18;
+        return bits;
+    };
+    const struct {
+        const char* what;
+        std::vector<uint8_t> bits;
+        List candidates;
+        uint16_t expected;
+    } cases[] = {
+        {"dotted stem read 1", column({{0, 2}, {6, 19}}), list({{'1', 100}, {'i', 120}}), 'i'},
+        {"dotted stem read l", column({{0, 2}, {6, 19}}), list({{'l', 100}, {'t', 110}, {'i', 130}}), 'i'},
+        {"stem alone", column({{0, 19}}), list({{'1', 100}, {'i', 120}}), '1'},
+        {"two dots", column({{0, 2}, {6, 8}}), list({{'l', 100}, {'i', 120}}), 'l'},
+        {"a break low in the stem", column({{0, 2}, {6, 12}, {15, 19}}), list({{'l', 100}, {'i', 120}}), 'l'},
+        {"no i among the candidates", column({{0, 2}, {6, 19}}), list({{'1', 100}, {'l', 120}}), '1'},
+    };
+    for (const auto& c : cases) {
+        const RECT_NODE r = rect(0, 0, 8, 20, 20, 20);
+        EXPECT_EQ(check_char2(&r, c.candidates.data(), 1, 10, 40, c.bits.data(), 8, 20, &work_), c.expected)
+            << c.what;
+    }
+}
+
 // A small circle read as the semi-voiced mark ゜ is a full stop when it sits low in the line (as the
 // full stops of a 10 pt sans page were read); high after katakana it stays the mark.
 TEST_F(CodeChecks, SemiVoicedMarkLowInTheLineIsAFullStop) {

@@ -234,6 +234,13 @@ PitchCheck checkOf(std::initializer_list<std::array<int16_t, 4>> cells, float me
     return c;
 }
 
+PitchCheck slotted(PitchCheck c, std::initializer_list<int16_t> slots) {
+    size_t i = 0;
+    for (int16_t s : slots)
+        c.cells[i++].work = s;
+    return c;
+}
+
 TEST(EqPitch, RegularityCheckAndDuplicates) {
     const struct {
         const char* what;
@@ -244,6 +251,14 @@ TEST(EqPitch, RegularityCheckAndDuplicates) {
         // Centres 10, 30, 50, 80 at half mean height 8: distances 20, 20, 30.
         {"irregular", checkOf({{5, 0, 10, 16}, {25, 0, 10, 16}, {45, 0, 10, 16}, {75, 0, 10, 16}}, 1.0f),
          255},
+        // Comb slots 0, 1, 3, 4 (a word space in slot 2): centres 10, 30, 70, 90 are 20 apart per slot.
+        {"word space",
+         slotted(checkOf({{5, 0, 10, 16}, {25, 0, 10, 16}, {65, 0, 10, 16}, {85, 0, 10, 16}}, 1.0f),
+                 {0, 1, 3, 4}),
+         1},
+        // The same centres in consecutive slots: distances 20, 40, 20.
+        {"gap without a space",
+         checkOf({{5, 0, 10, 16}, {25, 0, 10, 16}, {65, 0, 10, 16}, {85, 0, 10, 16}}, 1.0f), 255},
         // Two cells: no distances to compare.
         {"two cells", checkOf({{5, 0, 10, 16}, {75, 0, 10, 16}}, 1.0f), 1},
         {"mean above 2", checkOf({{5, 0, 10, 16}, {25, 0, 10, 16}}, 2.5f), 255},

@@ -440,6 +440,8 @@ int32_t correctBlock(TEXT_LINE* lines, int32_t count, const Call& c) {
         if (!error) getspace_baseline_all(lines, first, c.height, 0);
         if (!error && japanese()) error = makeline_all(lines, second, count, 1);
         if (!error && japanese()) getspace_baseline_all(lines, second, c.height, 1);
+    } else if (japanese()) {
+        error = glyphread::checks::fitColumnSides(lines, count, c.n);
     }
     const bool checks = checksOn(c.work);
     if (!error && checks) c.work->prevCode = c.work->prevCodeCopy;

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 
 namespace {
@@ -649,8 +650,17 @@ int32_t decideSmallKana(TEXT_LINE* first, const BaselineModel* models, const Glo
             const uint16_t code = candCode(words[0]);
             const int32_t k = checkkanaclass(code);
             if (!((k >= 1 && k <= 4) || (k >= 17 && k <= 20))) continue;
-            const uint16_t decided =
-                daisyou_change_kana(code, k, work, thresholds[i], baselineDistance(line->rects[j]));
+            // A kana that reaches below the fitted baseline (blur thickens a small kana's foot) is
+            // measured from the baseline: from its own bottom it would stand as high as a full one.
+            const RECT_NODE& r = line->rects[j];
+            float distance = baselineDistance(r);
+            const BaselineModel& m = models[i];
+            if (m.bottomValid && !std::isnan(m.slope)) {
+                const float baseline = m.slope * static_cast<float>(r.x + r.width / 2) + m.bottomIntercept;
+                if (static_cast<float>(r.y + r.height - 1) > baseline)
+                    distance = baseline - (static_cast<float>(r.y) + static_cast<float>(r.height) / 2.0f);
+            }
+            const uint16_t decided = daisyou_change_kana(code, k, work, thresholds[i], distance);
             if (decided != code) putFirst(words, decided);
         }
     }
@@ -782,3 +792,88 @@ int32_t checkcategtype_gbk(uint16_t code, int32_t width, int32_t height) {
     return hi > 0 && static_cast<double>(lo) >= 0.7 * hi ? kCategorySquare : kNoClass;
 }
 }
+
+namespace glyphread::checks {
+
+namespace {
+
+bool isKanjiCode(uint16_t c) {
+    return (c >= 0x889F && c <= 0x9FFC) || (c >= 0xE040 && c <= 0xEAA4);
+}
+
+} // namespace
+
+int32_t fitColumnSides(TEXT_LINE* first, int32_t lineCount, int32_t candidatesPerChar) {
+    int32_t i = 0;
+    for (TEXT_LINE* line = first; line && i < lineCount; line = line->next, ++i) {
+        if (line->direction != 2 || !line->rects || !line->cands || line->count < 3) continue;
+        const size_t n = static_cast<size_t>(line->count);
+        // The centres of the column's confidently read kanji: rows (ys), columns (xs) and which
+        // character each is.
+        auto* buffer = static_cast<double*>(GR_CALLOC(3 * n, sizeof(double)));
+        if (!buffer) return 1;
+        double* ys = buffer;
+        double* xs = buffer + n;
+        auto* kanji = reinterpret_cast<size_t*>(buffer + 2 * n);
+        size_t k = 0;
+        for (size_t j = 0; j < n; ++j) {
+            const RECT_NODE& r = line->rects[j];
+            const uint32_t word = line->cands[j * static_cast<size_t>(candidatesPerChar)];
+            if (!isKanjiCode(candCode(word)) || candDistance(word) >= kReferenceDistance) continue;
+            ys[k] = r.y + (r.height - 1) / 2.0;
+            xs[k] = r.x + (r.width - 1) / 2.0;
+            kanji[k++] = j;
+        }
+        if (k < 3) {
+            GR_FREE(buffer);
+            continue;
+        }
+        // The column's slant: the median slope between two kanji centres. A drift of less than
+        // two pixels along the whole column is no slant.
+        auto* slopes = static_cast<double*>(GR_CALLOC(k * (k - 1) / 2, sizeof(double)));
+        if (!slopes) {
+            GR_FREE(buffer);
+            return 1;
+        }
+        size_t m = 0;
+        for (size_t a = 0; a < k; ++a)
+            for (size_t b = a + 1; b < k; ++b)
+                if (ys[b] != ys[a]) slopes[m++] = (xs[b] - xs[a]) / (ys[b] - ys[a]);
+        double slope = 0.0;
+        if (m > 0) {
+            std::nth_element(slopes, slopes + m / 2, slopes + m);
+            slope = slopes[m / 2];
+        }
+        GR_FREE(slopes);
+        if (std::fabs(slope) * (line->bottom - line->top + 1) < 2.0) slope = 0.0;
+        // Across the slant: the kanji's extent and the column's axis, the median kanji centre.
+        const double y0 = (line->top + line->bottom) / 2.0;
+        double lo = std::numeric_limits<double>::max(), hi = std::numeric_limits<double>::lowest();
+        for (size_t j = 0; j < k; ++j) {
+            const double shift = slope * (ys[j] - y0);
+            const RECT_NODE& r = line->rects[kanji[j]];
+            lo = std::min(lo, r.x - shift);
+            hi = std::max(hi, r.x + r.width - 1 - shift);
+            xs[j] -= shift;
+        }
+        std::nth_element(xs, xs + k / 2, xs + k);
+        const double axis = xs[k / 2];
+        GR_FREE(buffer);
+        // Every character's sides: centred on the axis where it passes the character, 0.85 of the
+        // kanji's extent apart, as wide as a full-size kana of the column. Against the extent of
+        // the column's box, which specks beside it and its drift widen on one side, a full-size
+        // kana narrower than the kanji lies off the axis like a small one.
+        const double half = 0.425 * (hi - lo + 1);
+        for (size_t j = 0; j < n; ++j) {
+            RECT_NODE& r = line->rects[j];
+            const double at = axis + slope * (r.y + (r.height - 1) / 2.0 - y0);
+            const auto left = static_cast<int32_t>(std::floor(at - half + 0.5));
+            const auto right = static_cast<int32_t>(std::floor(at + half + 0.5));
+            r.spaceLeft = static_cast<int16_t>(std::min<int32_t>(left, r.x));
+            r.spaceRight = static_cast<int16_t>(std::max<int32_t>(right, r.x + r.width - 1));
+        }
+    }
+    return 0;
+}
+
+} // namespace glyphread::checks

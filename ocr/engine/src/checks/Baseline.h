@@ -108,4 +108,9 @@ int32_t change_daisyou_forEval_gbk(TEXT_LINE* first, const LineCaseInfo* models,
 namespace glyphread::checks {
 // The small-kana threshold of one line under a kana fit (0: no decision).
 float smallKanaThreshold(const TEXT_LINE* line, const BaselineModel& model);
+// Sets the left and right sides of the reference boxes of a block's columns from the column's
+// confidently read kanji (at least three): centred on the column's axis, following its slant, 0.85
+// of the kanji's extent apart. The small-kana checks of columns measure against them. 0, or 1 when
+// memory runs out.
+int32_t fitColumnSides(TEXT_LINE* first, int32_t lineCount, int32_t candidatesPerChar);
 } // namespace glyphread::checks

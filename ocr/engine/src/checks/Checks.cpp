@@ -217,6 +217,39 @@ int32_t countRuns(int32_t x1, int32_t y1, int32_t x2, int32_t y2, const uint8_t*
     return static_cast<double>(runs) / static_cast<double>(columns) > threshold ? 1 : 0;
 }
 
+// 1 when the box's ink is a small top part over a stem with blank rows between them and no other
+// break: the dot of an i over its stem, which shape alone reads as 1 or l in slab-serif faces.
+bool dotOverStem(int32_t x1, int32_t y1, int32_t x2, int32_t y2, const uint8_t* bitmap, int32_t bitmapWidth,
+                 int32_t bitmapHeight) {
+    if (!bitmap || x2 < x1 || y2 - y1 + 1 < 8) return false;
+    const int64_t stride = (static_cast<int64_t>(bitmapWidth) + 7) / 8;
+    const int32_t left = std::max(x1, 0), right = std::min(x2, bitmapWidth - 1);
+    const int32_t top = std::max(y1, 0), bottom = std::min(y2, bitmapHeight - 1);
+    const auto inked = [&](int32_t y) {
+        for (int32_t x = left; x <= right; ++x)
+            if ((bitmap[y * stride + x / 8] >> (7 - x % 8)) & 1) return true;
+        return false;
+    };
+    int32_t y = top;
+    while (y <= bottom && !inked(y))
+        ++y;
+    const int32_t dotTop = y;
+    while (y <= bottom && inked(y))
+        ++y;
+    const int32_t dotRows = y - dotTop;
+    const int32_t gapTop = y;
+    while (y <= bottom && !inked(y))
+        ++y;
+    if (dotRows == 0 || y == gapTop || y > bottom) return false;
+    const int32_t stemTop = y;
+    while (y <= bottom && inked(y))
+        ++y;
+    // The stem reaches the bottom of the ink, and the dot is small beside it.
+    for (int32_t rest = y; rest <= bottom; ++rest)
+        if (inked(rest)) return false;
+    return 2 * dotRows <= y - stemTop;
+}
+
 enum class Form { Box, Rect };
 
 struct CheckInput {
@@ -343,6 +376,15 @@ uint16_t checkCore(const CheckInput& in) {
         }
         if (rectForm) e = zslchange_dash(e, 1, q.rh);
         e = shape_char(e, in.work, q.rh, q.rw, q.dy, q.ws);
+        // A stem read as 1, l, I or a bar under a dot of its own is the i among its candidates.
+        if (oneOf(e, {0x31, 0x49, 0x6C, 0x7C, 0x8250, 0x8268, 0x828C, 0x8162}))
+            for (int i = 1; i < in.count; ++i)
+                if (oneOf(in.cands[i].code, {0x69, 0x8289})) {
+                    if (dotOverStem(in.x, in.y, in.x + in.width - 1, in.y + in.height - 1, in.bitmap,
+                                    in.bitmapWidth, in.bitmapHeight))
+                        e = in.cands[i].code;
+                    break;
+                }
     }
     // The width the cell calls for.
     if (wide && (isVoicedSequence(e) || between(e, 0x21, 0xDF))) {
@@ -529,10 +571,12 @@ int32_t checkBlock(TEXT_LINE* first, int32_t lineCount, int32_t imageHeight, con
     BaselineModel* letters = models;
     BaselineModel* kana = models + n;
     // GBK text has no kana: its letter fit alone sets the reference rows. Columns have no
-    // baselines: their characters keep the reference boxes of their segments.
+    // baselines: their characters take their sides from the column's kanji.
     const bool rows = first->direction != 2;
     const bool withKana = rows && !(glyphread::gCharSet & glyphread::kCharSetGbk);
     int32_t error = rows ? makeline_all(first, letters, lineCount, 0) : 0;
+    if (!rows && !(glyphread::gCharSet & glyphread::kCharSetGbk))
+        error = fitColumnSides(first, lineCount, kLineCandidates);
     if (!error && rows) getspace_baseline_all(first, letters, imageHeight, 0);
     if (!error && withKana) error = makeline_all(first, kana, lineCount, 1);
     if (!error && withKana) getspace_baseline_all(first, kana, imageHeight, 1);

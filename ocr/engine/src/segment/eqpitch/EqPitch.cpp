@@ -306,6 +306,12 @@ int32_t before_recogCheck(PitchCheck* checks, int32_t count) {
             pc.state = 255;
             continue;
         }
+        // The work values come in as the cells' comb slots: across a word space's empty slots the
+        // distance to the next centre is taken per slot, so that the space alone does not make
+        // the comb irregular.
+        int16_t slots[kPitchCheckCells];
+        for (int32_t i = 0; i < n; ++i)
+            slots[i] = pc.cells[i].work;
         int16_t heights = 0;
         int32_t widest = 0, tallest = 0;
         for (int32_t i = 0; i < n; ++i) {
@@ -315,8 +321,11 @@ int32_t before_recogCheck(PitchCheck* checks, int32_t count) {
             pc.cells[i].work = static_cast<int16_t>(pc.cells[i].x + pc.cells[i].width / 2);
         }
         pc.halfMeanHeight = static_cast<int16_t>(heights / n / 2);
-        for (int32_t i = 0; i + 1 < n; ++i)
-            pc.cells[i].work = static_cast<int16_t>(std::abs(pc.cells[i + 1].work - pc.cells[i].work));
+        for (int32_t i = 0; i + 1 < n; ++i) {
+            const int32_t apart = slots[i + 1] - slots[i];
+            pc.cells[i].work = static_cast<int16_t>(std::abs(pc.cells[i + 1].work - pc.cells[i].work) /
+                                                    std::max<int32_t>(apart, 1));
+        }
         if (n >= 3)
             for (int32_t i = 0; i + 2 < n; ++i)
                 if (std::abs(pc.cells[i + 1].work - pc.cells[i].work) > pc.halfMeanHeight) pc.state = 255;

@@ -58,6 +58,9 @@ RECT_NODE* make_hashi_data(const RECT_NODE* first, const RECT_NODE* second, int3
 // Frees a list made by div_rects.
 void free_pieces(RECT_NODE* pieces);
 
+// The regularity check of the checking recogniser: the number of combs marked for recognition.
+// A cell's work value comes in as its comb slot (0 for all: consecutive slots); two cells slots
+// apart (a word space between) have their centres' distance taken per slot.
 int32_t before_recogCheck(PitchCheck* checks, int32_t count);
 void DubleRecogloopcut(PitchCheck* checks, int32_t count);
 }
@@ -91,3 +94,9 @@ void cpyrects(RECT_NODE* destination, const RECT_NODE* source, int32_t count);
 // One linked rectangle per path segment with its box (and reference box); null on memory failure.
 RECT_NODE* pseg2rects(const SEGINFO* path, int32_t* count, int32_t* error);
 }
+
+namespace glyphread::eqpitch {
+// Test-only: the combs the calling thread has recognised so far (the shared library does not
+// export it).
+int64_t combReadingsForTests();
+} // namespace glyphread::eqpitch

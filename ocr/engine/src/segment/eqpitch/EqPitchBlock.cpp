@@ -111,8 +111,11 @@ void restoreLine(EqWork& w, TEXT_LINE* line, RECT_NODE* rects, int16_t count) {
     line->count = count;
 }
 
+thread_local int64_t tCombReadings = 0;
+
 // Recognises the line's cells and the edge joins and searches the path; the reading's score.
 int32_t readComb(EqWork& w, TEXT_LINE* line, int32_t h, const Args& a) {
+    ++tCombReadings;
     Reading& r = w.current;
     int32_t error = 0;
     const int32_t total = eqpitch_segments(line->rects, h, r.segs, &error);
@@ -143,9 +146,19 @@ int32_t checkCombs(EqWork& w, TEXT_LINE* line, PitchCandidate* combs, int32_t co
         if (error) return error;
         RECT_NODE* cells = com_rects(line, pieces, combs[i].phase, combs[i].pitch, &error);
         if (error) return error;
+        // Each cell carries the number of the comb slot its centre falls in: a word space leaves
+        // an empty slot between two cells.
+        const float firstCut =
+            static_cast<float>(line->left) + combs[i].pitch - static_cast<float>(combs[i].phase);
         int32_t k = 0;
-        for (const RECT_NODE* c = cells; c && k < kPitchCheckCells; c = c->next, ++k)
-            checks[i].cells[k] = {c->x, c->y, c->width, c->height, c->parent};
+        for (const RECT_NODE* c = cells; c && k < kPitchCheckCells; c = c->next, ++k) {
+            const float centre = static_cast<float>(c->x) + static_cast<float>(c->width) / 2.0f;
+            const int32_t slot = centre < firstCut || combs[i].pitch <= 0.0f
+                                     ? 0
+                                     : static_cast<int32_t>((centre - firstCut) / combs[i].pitch) + 1;
+            checks[i].cells[k] = {c->x, c->y, c->width, c->height,
+                                  static_cast<int16_t>(std::min(slot, 32767))};
+        }
         checks[i].comb = combs[i];
         GR_FREE(cells);
         line->rects = rects;
@@ -198,6 +211,20 @@ int32_t tightenAndAccept(Reading& r, const Args& a) {
 int32_t finishLine(TEXT_LINE* line, Reading& r, int32_t h, const Args& a) {
     const bool checks = checksOn(a.work);
     if (checks) a.work->prevCode = a.work->prevCodeCopy;
+    // The reference rows of the chosen characters follow the line's fitted top line and baseline
+    // (letters and digits, then kana), as the checks of a block of rows have them: against the
+    // line's box, as tall as its ascenders and descenders together, small letters pass for
+    // capitals.
+    if (checks && r.path) {
+        BaselineModel fit{};
+        if (makeline(r.path, &fit, 1, 0)) return 1;
+        getspace_baseline(r.path, &fit, 0);
+        if (!(glyphread::gCharSet & glyphread::kCharSetGbk)) {
+            fit = BaselineModel{};
+            if (makeline(r.path, &fit, 1, 1)) return 1;
+            getspace_baseline(r.path, &fit, 1);
+        }
+    }
     for (SEGINFO* s = r.path; s; s = s->next) {
         auto* cands = reinterpret_cast<CharCandidate*>(s->row);
         if (checks) {
@@ -488,3 +515,9 @@ RECT_NODE* pseg2rects(const SEGINFO* path, int32_t* count, int32_t* error) {
     return rects;
 }
 }
+
+namespace glyphread::eqpitch {
+__attribute__((visibility("hidden"))) int64_t combReadingsForTests() {
+    return tCombReadings;
+}
+} // namespace glyphread::eqpitch
