@@ -398,25 +398,29 @@ TEST_F(RecognitionProgram, ScannedCardsAreNamedByTheProfilesFormatAndNumberedWhe
     expectNothingLeft();
 }
 
-// A receipt scanned with a profile that names receipts from their fields: the wrapper reads the
-// vendor, the date and the total from the page, the store holds them, and the title and file name
-// follow the profile's format.
-TEST_F(RecognitionProgram, AScannedReceiptGetsItsVendorDateAndTotalFromItsPage) {
+// Two receipts scanned with a profile that names receipts from their fields: the wrapper reads the
+// vendor, the date and the total from each page, the store holds them, and the title and file name
+// follow the profile's format, the second file numbered.
+TEST_F(RecognitionProgram, ScannedReceiptsGetTheirVendorDateAndTotalFromTheirPages) {
     creator = "Quvindra Manager";
-    startScan({{"Get Title", 1}, {"TypFNCustomFormat", "Vendor Amount"}, {"Resolution", 200}},
-              {{{"Harbour Grocer", "2026-03-14 10:42", "Bread 2.50", "Apples 10.00", "TOTAL 12.50"}}}, "P1",
-              3);
+    const Document receipt = {
+        {"Harbour Grocer", "2026-03-14 10:42", "Bread 2.50", "Apples 10.00", "TOTAL 12.50"}};
+    startScan({{"Get Title", 1}, {"TypFNCustomFormat", "Vendor Amount ReceiptDate"}, {"Resolution", 200}},
+              {receipt, receipt}, "P1", 3);
     if (HasFatalFailure()) return;
-    ASSERT_TRUE(waitUntil([&] { return finished().size() >= 1 && runEnded(); }, kWaitMs));
-    const QString day = "date(receiptDate + 978307200, 'unixepoch', 'localtime')";
-    EXPECT_EQ(sqlText(store, "SELECT amount FROM Content"), "12.5");
-    EXPECT_EQ(sqlText(store, "SELECT " + day + " FROM Content"), "2026-03-14");
-    EXPECT_EQ(sqlText(store, "SELECT o.value FROM Content c JOIN Vendor o ON o.Z_PK = c.vendor"),
-              "Harbour Grocer");
-    const QString title = sqlText(store, "SELECT title FROM Content");
-    EXPECT_TRUE(title.startsWith("Harbour Grocer ")) << title.toStdString();
-    EXPECT_TRUE(title.contains("12.5")) << title.toStdString();
-    EXPECT_EQ(QDir(home).entryList({"*.pdf"}, QDir::Files), QStringList{title + ".pdf"});
+    ASSERT_TRUE(waitUntil([&] { return finished().size() >= 2 && runEnded(); }, kWaitMs));
+    const QString day = "date(c.receiptDate + 978307200, 'unixepoch', 'localtime')";
+    EXPECT_EQ(qv::reg::testing::sqlRows(store, "SELECT c.amount || '|' || " + day +
+                                                   " || '|' || o.value FROM Content c JOIN Vendor o ON "
+                                                   "o.Z_PK = c.vendor ORDER BY c.Z_PK"),
+              (QStringList{"12.5|2026-03-14|Harbour Grocer", "12.5|2026-03-14|Harbour Grocer"}));
+    const QStringList titles = qv::reg::testing::sqlRows(store, "SELECT DISTINCT title FROM Content");
+    ASSERT_EQ(titles.size(), 1);
+    const QString title = titles.front();
+    EXPECT_TRUE(title.startsWith("Harbour Grocer 12.50 ")) << title.toStdString();
+    EXPECT_TRUE(title.contains("2026") && title.contains("14")) << title.toStdString();
+    EXPECT_EQ(QDir(home).entryList({"*.pdf"}, QDir::Files, QDir::Name),
+              (QStringList{title + ".pdf", title + "_001.pdf"}));
     engine->terminate();
     EXPECT_EQ(engine->exitStatus(), 0);
     expectNothingLeft();
