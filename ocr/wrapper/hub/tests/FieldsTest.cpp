@@ -67,3 +67,25 @@ TEST(Fields, ReceiptLines) {
 }
 
 } // namespace
+
+namespace {
+
+// The entries' checks before any reading: an unsupported language gives 34, a missing image or page
+// or a device kind other than 0 or 1 gives 1.
+TEST(Fields, EntriesCheckTheirLanguageAndArguments) {
+    ocrhubtest::ResetWrapper();
+    _KELVAIMG image{};
+    _OcrPageResults page{};
+    EXPECT_EQ(wrpGetCardInfo(&image, 0, &page, 1), WRP_ERR_OUTSIDE_ENGINE);
+    EXPECT_EQ(wrpGetReceiptInfo(&image, 0, 0, &page, 1), WRP_ERR_OUTSIDE_ENGINE);
+    g_recogLangID[0] = 1;
+    g_recogLangIDNum = 1;
+    OwnLanguageState();
+    EXPECT_EQ(wrpGetCardInfo(nullptr, 0, &page, 1), WRP_ERR_ARGUMENT);
+    EXPECT_EQ(wrpGetCardInfo(&image, 0, nullptr, 1), WRP_ERR_ARGUMENT);
+    EXPECT_EQ(wrpGetReceiptInfo(&image, 2, 0, &page, 1), WRP_ERR_ARGUMENT);
+    EXPECT_EQ(page.blockCount, 0u);
+    ocrhubtest::ResetWrapper();
+}
+
+} // namespace
