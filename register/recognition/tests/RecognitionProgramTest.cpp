@@ -77,12 +77,15 @@ protected:
     using Document = std::vector<std::vector<std::string>>; // the lines of each page
 
     // The scan daemon hands over each document as one PDF with the profile's document settings.
-    // `contentType` 2 scans business cards with the settings as the profile's card settings.
+    // `contentType` 2 scans business cards, 3 receipts, with the settings as the profile's card or
+    // receipt settings.
     void startScan(const QVariantMap& documentSettings, const std::vector<Document>& documents,
                    const QString& scanID = "R1", int contentType = 1) {
         const QString work = QString::fromStdString(qv::paths::makeTempDir(qv::paths::workDir(), "scan-"));
         const QString profile = work + "/Profile.plist";
-        const char* group = contentType == 2 ? "Card Settings" : "Document Settings";
+        const char* group = contentType == 2   ? "Card Settings"
+                            : contentType == 3 ? "Receipt Settings"
+                                               : "Document Settings";
         ASSERT_TRUE(
             qv::plist::writePlist(profile, QVariantMap{{group, documentSettings}}, qv::plist::Format::Xml));
         QVariantList messages;
@@ -359,29 +362,15 @@ TEST_F(RecognitionProgram, ARecognitionAskedAgainReplacesTheTextWithTheNewLangua
     expectNothingLeft();
 }
 
-// Business cards scanned with a profile that names them from their fields: once recognised, each
-// card's title follows the profile's format, and its file takes the title as its name, numbered
-// when the name is taken. The card fields come from the stand-in OCR wrapper (one name field,
-// "Jane Roe"), since the suite's wrapper reads no card fields yet.
+// Business cards scanned with a profile that names them from their fields: the OCR wrapper reads
+// each card's page and takes its name, company, telephone and mail from the lines; once recognised,
+// each card's title follows the profile's format, and its file takes the title as its name, numbered
+// when the name is taken.
 TEST_F(RecognitionProgram, ScannedCardsAreNamedByTheProfilesFormatAndNumberedWhenTheNameIsTaken) {
-    const QString libraries = QString::fromStdString(qv::testing::makeTempDir("libraries"));
-    const QString standIns = QStringLiteral(QV_STAND_INS_DIR);
-    const QDir built(QFileInfo(standIns).path());
-    for (const QFileInfo& f : built.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot))
-        if (f.fileName() != "stand-ins")
-            ASSERT_TRUE(QFile::link(f.absoluteFilePath(), libraries + '/' + f.fileName()));
-    QFile::remove(libraries + "/libocrhub.so");
-    ASSERT_TRUE(QFile::link(standIns + "/libocrhub.so", libraries + "/libocrhub.so"));
-    engine->terminate();
-    ASSERT_EQ(engine->exitStatus(), 0);
-    QProcessEnvironment env;
-    env.insert("QV_LIBRARY_DIR", libraries);
-    engine = std::make_unique<Engine>(user, env);
-    ASSERT_TRUE(engine->serving());
-
     creator = "Quvindra Manager";
-    startScan({{"Get Title", 1}, {"TypFNCustomFormat", "Card of Name"}, {"Resolution", 200}},
-              {{{"Jane Roe", "Example Works"}}, {{"Jane Roe", "Example Works"}}}, "C1", 2);
+    const Document card = {{"Jane Roe", "Example Trading Ltd", "Tel 0312 345 678", "jane.roe@example.com"}};
+    startScan({{"Get Title", 1}, {"TypFNCustomFormat", "Card of Name"}, {"Resolution", 200}}, {card, card},
+              "C1", 2);
     if (HasFatalFailure()) return;
     ASSERT_TRUE(waitUntil([&] { return finished().size() >= 2 && runEnded(); }, kWaitMs));
     // The two cards are recognised side by side: whichever ends first takes the free name.
@@ -391,10 +380,47 @@ TEST_F(RecognitionProgram, ScannedCardsAreNamedByTheProfilesFormatAndNumberedWhe
                                  "Card of Jane Roe|Card of Jane Roe_001.pdf"}));
     const QStringList files = QDir(home).entryList({"*.pdf"}, QDir::Files, QDir::Name);
     EXPECT_EQ(files, (QStringList{"Card of Jane Roe.pdf", "Card of Jane Roe_001.pdf"}));
+    EXPECT_EQ(qv::reg::testing::sqlRows(
+                  store, "SELECT fullName || '|' || company || '|' || email FROM Content ORDER BY Z_PK"),
+              (QStringList{"Jane Roe|Example Trading Ltd|jane.roe@example.com",
+                           "Jane Roe|Example Trading Ltd|jane.roe@example.com"}));
     // The search assistant holds each card's metadata text as recognition stored it: its new title,
-    // then the name read from it.
-    EXPECT_EQ(qv::reg::testing::sqlRows(assistant, "SELECT text FROM MetaInfoText ORDER BY 1"),
-              (QStringList{"Card of Jane Roe Jane Roe", "Card of Jane Roe Jane Roe"}));
+    // then the fields read from it.
+    const QStringList texts =
+        qv::reg::testing::sqlRows(assistant, "SELECT text FROM MetaInfoText ORDER BY 1");
+    ASSERT_EQ(texts.size(), 2);
+    for (const QString& t : texts) {
+        EXPECT_TRUE(t.startsWith("Card of Jane Roe ")) << t.toStdString();
+        EXPECT_TRUE(t.contains("Example Trading Ltd")) << t.toStdString();
+    }
+    engine->terminate();
+    EXPECT_EQ(engine->exitStatus(), 0);
+    expectNothingLeft();
+}
+
+// Two receipts scanned with a profile that names receipts from their fields: the wrapper reads the
+// vendor, the date and the total from each page, the store holds them, and the title and file name
+// follow the profile's format, the second file numbered.
+TEST_F(RecognitionProgram, ScannedReceiptsGetTheirVendorDateAndTotalFromTheirPages) {
+    creator = "Quvindra Manager";
+    const Document receipt = {
+        {"Harbour Grocer", "2026-03-14 10:42", "Bread 2.50", "Apples 10.00", "TOTAL 12.50"}};
+    startScan({{"Get Title", 1}, {"TypFNCustomFormat", "Vendor Amount ReceiptDate"}, {"Resolution", 200}},
+              {receipt, receipt}, "P1", 3);
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(waitUntil([&] { return finished().size() >= 2 && runEnded(); }, kWaitMs));
+    const QString day = "date(c.receiptDate + 978307200, 'unixepoch', 'localtime')";
+    EXPECT_EQ(qv::reg::testing::sqlRows(store, "SELECT c.amount || '|' || " + day +
+                                                   " || '|' || o.value FROM Content c JOIN Vendor o ON "
+                                                   "o.Z_PK = c.vendor ORDER BY c.Z_PK"),
+              (QStringList{"12.5|2026-03-14|Harbour Grocer", "12.5|2026-03-14|Harbour Grocer"}));
+    const QStringList titles = qv::reg::testing::sqlRows(store, "SELECT DISTINCT title FROM Content");
+    ASSERT_EQ(titles.size(), 1);
+    const QString title = titles.front();
+    EXPECT_TRUE(title.startsWith("Harbour Grocer 12.50 ")) << title.toStdString();
+    EXPECT_TRUE(title.contains("2026") && title.contains("14")) << title.toStdString();
+    EXPECT_EQ(QDir(home).entryList({"*.pdf"}, QDir::Files, QDir::Name),
+              (QStringList{title + ".pdf", title + "_001.pdf"}));
     engine->terminate();
     EXPECT_EQ(engine->exitStatus(), 0);
     expectNothingLeft();

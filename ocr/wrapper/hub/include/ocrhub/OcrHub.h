@@ -56,6 +56,15 @@ WRP_EXPORT int32_t wrpGetAllText(const _KELVAIMG* image, int32_t device, _OcrPag
 WRP_EXPORT int32_t wrpGetLayoutAndAllText(const _KELVAIMG* image, int32_t device,
                                           _OcrPageResults* pKelvaResTitle, _OcrPageResults* pKelvaResPDF);
 
+// A whole business card or receipt (device kind 0 scanner, 1 camera) read as fields: block 0 of the
+// page holds one line per field found, typed with the card or receipt field types (card: 1 company,
+// 4 name, 7 telephone, 11 mail; receipt: 1 vendor, 2 to 4 year, month and day, 9 total, 10 currency,
+// 14 country). 0 on success; 1 bad argument; 2 memory; 34 unsupported language or unreadable page.
+WRP_EXPORT int32_t wrpGetCardInfo(const _KELVAIMG* image, int32_t device, _OcrPageResults* page,
+                                  uint8_t suggest);
+WRP_EXPORT int32_t wrpGetReceiptInfo(const _KELVAIMG* image, int32_t device, int32_t kind,
+                                     _OcrPageResults* page, uint8_t suggest);
+
 // One area of a business card (device kind 0) read as the card field `type`: block 0 of the results
 // holds its line. With `fitArea` the area is first narrowed to its ink, and written back. The line
 // mode is 0, 1 or 2. 0 on success, else the codes above (34: the area could not be read).
