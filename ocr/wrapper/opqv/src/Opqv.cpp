@@ -541,10 +541,13 @@ int Processors() {
 // The pages being read in pieces at this moment in the process: they share its processors.
 std::atomic<int> g_pagesReading{0};
 
-// Engines for a page beyond the caller's own: one a processor free, so none when the pages being
-// read already take them all. QV_OPQV_PIECE_ENGINES, a test hook, sets the engines a page is read on.
+// Engines for a page beyond the caller's own. A page has half the processors, less when more than
+// two pages are read at once: the sides of a sheet are read side by side, and the second side's
+// recognition starts a moment after the first's, which would otherwise have taken them all (an
+// engine made is its data loaded, a good part of a page's reading). QV_OPQV_PIECE_ENGINES, a test
+// hook, sets the engines a page is read on.
 int HelperEngines(int pagesReading) {
-    int engines = std::max(1, Processors() / std::max(1, pagesReading));
+    int engines = std::max(1, Processors() / std::max(2, pagesReading));
     if (const char* hook = std::getenv("QV_OPQV_PIECE_ENGINES"); hook != nullptr && std::atoi(hook) > 0)
         engines = std::atoi(hook);
     return engines - 1;
