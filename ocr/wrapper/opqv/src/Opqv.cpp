@@ -45,7 +45,8 @@ std::string g_dataPath;
 bool g_started = false;
 // The idle engines of each language set: an engine serves one recognition at a time, so a set read on
 // two threads at once has two. Made on first use and kept.
-std::multimap<std::string, std::unique_ptr<tesseract::TessBaseAPI>> g_idle;
+// Never destroyed: an engine ended at the process's exit may find the library's own caches gone.
+auto& g_idle = *new std::multimap<std::string, std::unique_ptr<tesseract::TessBaseAPI>>;
 
 OPQV_Status Status(int32_t code, const wchar_t* message) {
     return OPQV_Status{code, 0, message};
@@ -761,7 +762,8 @@ OPQV_Status Recognise(const _KELVAIMG* image, const int32_t* languages, int32_t 
         std::unique_ptr<tesseract::PageIterator> layout(api->AnalyseLayout());
         const std::vector<Piece> pieces = Pieces(layout.get(), a, dpi);
         layout.reset();
-        if (!pieces.empty()) {
+        // A page of one piece (a word, a line, a short note) is read whole, as it always was.
+        if (pieces.size() > 1) {
             std::vector<std::vector<ZoneBuild>> found;
             if (!crew.read(pieces, grey, *image, dpi, api, found))
                 return Status(kFailed, L"recognition failed");
@@ -772,7 +774,7 @@ OPQV_Status Recognise(const _KELVAIMG* image, const int32_t* languages, int32_t 
             }
             return CopyImage(image, output, outputImage);
         }
-        // No text block: the page is read whole, as it comes.
+        // No text block, or one piece: the page is read whole, as it comes.
         api->SetRectangle(a.left, a.top, a.width, a.height);
     }
     std::vector<uint8_t> framed;
