@@ -8,9 +8,11 @@
 #include <tesseract/baseapi.h>
 #include <tesseract/resultiterator.h>
 
+#include <sched.h>
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
@@ -18,6 +20,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #define OPQV_EXPORT extern "C" __attribute__((visibility("default")))
@@ -42,7 +45,8 @@ std::string g_dataPath;
 bool g_started = false;
 // The idle engines of each language set: an engine serves one recognition at a time, so a set read on
 // two threads at once has two. Made on first use and kept.
-std::multimap<std::string, std::unique_ptr<tesseract::TessBaseAPI>> g_idle;
+// Never destroyed: an engine ended at the process's exit may find the library's own caches gone.
+auto& g_idle = *new std::multimap<std::string, std::unique_ptr<tesseract::TessBaseAPI>>;
 
 OPQV_Status Status(int32_t code, const wchar_t* message) {
     return OPQV_Status{code, 0, message};
@@ -473,6 +477,202 @@ void FreeOutput(_COCROutput* output) {
     *output = _COCROutput{};
 }
 
+// A piece of a page's text: up to kPieceLines consecutive lines of one text block, read on its own.
+// The pieces follow from the page's layout alone, never from the processors free, so that a page
+// reads the same on one engine as on several.
+struct Piece {
+    size_t block;      // the block's place in the page's order
+    _OcrRect blockBox; // the block's box in the image
+    Area area;         // the lines' area, widened to the block and to the gaps round it
+};
+constexpr size_t kPieceLines = 4;
+
+std::vector<Piece> Pieces(tesseract::PageIterator* layout, const Area& page, int dpi) {
+    std::vector<Piece> pieces;
+    if (layout == nullptr) return pieces;
+    using tesseract::RIL_BLOCK;
+    using tesseract::RIL_TEXTLINE;
+    size_t block = 0;
+    layout->Begin();
+    for (bool more = true; more;) {
+        // At a block's start: its kind and box, then its lines up to the next block's start.
+        const bool text = PTIsTextType(layout->BlockType());
+        int bl = 0, bt = 0, br = 0, bb = 0;
+        const bool boxed = layout->BoundingBox(RIL_BLOCK, &bl, &bt, &br, &bb) && br > bl && bb > bt;
+        std::vector<std::pair<int, int>> lines; // top, bottom
+        do {
+            int l, t, r, b;
+            if (text && boxed && layout->BoundingBox(RIL_TEXTLINE, &l, &t, &r, &b) && b > t)
+                lines.emplace_back(std::max(t, bt), std::min(b, bb));
+            more = layout->Next(RIL_TEXTLINE);
+        } while (more && !layout->IsAtBeginningOf(RIL_BLOCK));
+        if (lines.empty()) continue;
+        // A block whose lines do not follow each other downwards (columns, say) is read whole.
+        bool downwards = true;
+        for (size_t i = 1; i < lines.size() && downwards; ++i)
+            downwards = lines[i].first >= lines[i - 1].second;
+        const size_t step = downwards ? kPieceLines : lines.size();
+        // A block's box can miss the tips of its letters (an ascender, a slanted line's end): its
+        // pieces reach a margin beyond it, and into the whole gap to their neighbouring lines.
+        const int margin = std::max(4, dpi / 12);
+        const int left = std::max(bl - margin, page.left),
+                  right = std::min(br + margin, page.left + page.width);
+        for (size_t from = 0; from < lines.size(); from += step) {
+            const size_t to = std::min(lines.size(), from + step);
+            const int top = from == 0 ? bt - margin : std::min(lines[from - 1].second + 1, lines[from].first);
+            const int bottom =
+                to == lines.size() ? bb + margin : std::max(lines[to].first - 1, lines[to - 1].second);
+            const int y0 = std::max(top, page.top), y1 = std::min(bottom, page.top + page.height);
+            if (right > left && y1 > y0)
+                pieces.push_back({block, {bl, bt, br, bb}, {left, y0, right - left, y1 - y0}});
+        }
+        ++block;
+    }
+    return pieces;
+}
+
+// The processors this process may run on.
+int Processors() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (::sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
+    return 1;
+}
+
+// The pages being read in pieces at this moment in the process: they share its processors.
+std::atomic<int> g_pagesReading{0};
+
+// Engines for a page beyond the caller's own. A page has half the processors, less when more than
+// two pages are read at once: the sides of a sheet are read side by side, and the second side's
+// recognition starts a moment after the first's, which would otherwise have taken them all (an
+// engine made is its data loaded, a good part of a page's reading). QV_OPQV_PIECE_ENGINES, a test
+// hook, sets the engines a page is read on.
+int HelperEngines(int pagesReading) {
+    int engines = std::max(1, Processors() / std::max(2, pagesReading));
+    if (const char* hook = std::getenv("QV_OPQV_PIECE_ENGINES"); hook != nullptr && std::atoi(hook) > 0)
+        engines = std::atoi(hook);
+    return engines - 1;
+}
+
+// The helpers that read a page's pieces beside the caller: each takes an engine of the page's data as
+// soon as it starts, so that the data loads while the caller lays the page out, then reads the pieces
+// it takes in turn. Every piece is read on one engine, whichever, so the text does not depend on how
+// many engines read.
+class PieceCrew {
+public:
+    PieceCrew(const std::string& set, const std::string& dataPath) {
+        const int helpers = HelperEngines(++g_pagesReading);
+        for (int i = 0; i < helpers; ++i)
+            threads_.emplace_back([this, set, dataPath] {
+                // The engine's own parallel loops stay on this thread, as on the caller's.
+                omp_set_max_active_levels(0);
+                Engine engine;
+                const bool taken = engine.take(set, dataPath);
+                std::unique_lock<std::mutex> l(lock_);
+                work_.wait(l, [&] { return pieces_ != nullptr || dismissed_; });
+                if (dismissed_) return;
+                l.unlock();
+                if (!taken) {
+                    failed_ = true;
+                    return;
+                }
+                readOn(engine);
+            });
+    }
+    PieceCrew(const PieceCrew&) = delete;
+    PieceCrew& operator=(const PieceCrew&) = delete;
+    ~PieceCrew() {
+        {
+            std::lock_guard<std::mutex> g(lock_);
+            dismissed_ = true;
+        }
+        work_.notify_all();
+        for (std::thread& t : threads_)
+            t.join();
+        --g_pagesReading;
+    }
+
+    // Reads `pieces` of the page with the helpers and the caller's engine `own` (set up for the page
+    // already) into `found`, a piece's zones at its place. False when a piece cannot be read.
+    bool read(const std::vector<Piece>& pieces, const std::vector<uint8_t>& grey, const _KELVAIMG& image,
+              int dpi, Engine& own, std::vector<std::vector<ZoneBuild>>& found) {
+        found.assign(pieces.size(), {});
+        grey_ = &grey;
+        image_ = &image;
+        dpi_ = dpi;
+        found_ = &found;
+        {
+            std::lock_guard<std::mutex> g(lock_);
+            pieces_ = &pieces;
+        }
+        work_.notify_all();
+        readOn(own);
+        for (std::thread& t : threads_)
+            t.join();
+        threads_.clear();
+        return !failed_;
+    }
+
+private:
+    void readOn(Engine& engine) {
+        const std::vector<Piece>& pieces = *pieces_;
+        engine->SetImage(grey_->data(), image_->nWidth, image_->nHeight, 1, image_->nWidth);
+        engine->SetSourceResolution(image_->nXReso > 0 ? image_->nXReso : 300);
+        engine->SetPageSegMode(tesseract::PSM_SINGLE_BLOCK);
+        for (size_t i = next_++; i < pieces.size() && !failed_; i = next_++) {
+            const Area& a = pieces[i].area;
+            engine->SetRectangle(a.left, a.top, a.width, a.height);
+            if (engine->Recognize(nullptr) != 0) {
+                failed_ = true;
+                break;
+            }
+            (*found_)[i] = Collect(engine.get(), 0, 0, dpi_);
+        }
+        engine->SetPageSegMode(tesseract::PSM_AUTO);
+    }
+
+    std::vector<std::thread> threads_;
+    std::mutex lock_;
+    std::condition_variable work_;
+    const std::vector<Piece>* pieces_ = nullptr; // set once, under the lock
+    bool dismissed_ = false;
+    const std::vector<uint8_t>* grey_ = nullptr;
+    const _KELVAIMG* image_ = nullptr;
+    int dpi_ = 300;
+    std::vector<std::vector<ZoneBuild>>* found_ = nullptr;
+    std::atomic<size_t> next_{0};
+    std::atomic<bool> failed_{false};
+};
+
+// The pieces' lines in zones, a text block each, in the layout's order.
+std::vector<ZoneBuild> BlockZones(const std::vector<Piece>& pieces,
+                                  std::vector<std::vector<ZoneBuild>>& found) {
+    std::vector<ZoneBuild> zones;
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        if (i == 0 || pieces[i].block != pieces[i - 1].block) {
+            zones.emplace_back();
+            zones.back().rect = pieces[i].blockBox;
+        }
+        for (ZoneBuild& z : found[i])
+            for (LineBuild& l : z.lines)
+                zones.back().lines.push_back(std::move(l));
+    }
+    return zones;
+}
+
+// Hands the caller a copy of the image beside the recognised text.
+OPQV_Status CopyImage(const _KELVAIMG* image, _COCROutput* output, _KELVAIMG* outputImage) {
+    *outputImage = *image;
+    outputImage->pData = static_cast<uint8_t*>(std::malloc(size_t(image->nImageSize)));
+    if (outputImage->pData == nullptr) {
+        FreeOutput(output);
+        *outputImage = _KELVAIMG{};
+        return Status(kFailed, L"out of memory");
+    }
+    std::memcpy(outputImage->pData, image->pData, size_t(image->nImageSize));
+    return Status(kOk, nullptr);
+}
+
 // Recognises the rectangles of `image` (the whole valid area when none are given), one zone each when
 // `zonePerRect`, into `output`; `outputImage` receives a copy of the image.
 OPQV_Status Recognise(const _KELVAIMG* image, const int32_t* languages, int32_t languageCount,
@@ -526,7 +726,7 @@ OPQV_Status Recognise(const _KELVAIMG* image, const int32_t* languages, int32_t 
     // main language's either way). Without a block set in columns the page is read with the row data
     // alone, which reads rows as well as both do in about half the time, since the data for columns
     // would read again every word the row data is unsure of; a page with columns is read with both.
-    bool laidOut = false;
+    bool laidOut = false, withColumns = false;
     if (onRows && rows != both) {
         bool columns = false;
         for (const Area& a : areas) {
@@ -542,6 +742,7 @@ OPQV_Status Recognise(const _KELVAIMG* image, const int32_t* languages, int32_t 
             }
             if (columns) break;
         }
+        withColumns = columns;
         if (columns) {
             if (!start(both)) return Status(kNoData, L"recognition data could not be loaded");
         } else {
@@ -552,6 +753,30 @@ OPQV_Status Recognise(const _KELVAIMG* image, const int32_t* languages, int32_t 
     std::vector<ZoneBuild> zones;
     const bool givenZones = rects != nullptr && rectCount > 0;
     const int dpi = image->nYReso > 0 ? image->nYReso : 300;
+    // A whole page read with one set of data is laid out once and its text blocks are read in pieces
+    // of a few lines, on as many engines as there are processors free.
+    if (!givenZones && areas.size() == 1 && !withColumns) {
+        const Area& a = areas.front();
+        PieceCrew crew(onRows ? rows : both, dataPath);
+        if (!laidOut) api->SetRectangle(a.left, a.top, a.width, a.height);
+        std::unique_ptr<tesseract::PageIterator> layout(api->AnalyseLayout());
+        const std::vector<Piece> pieces = Pieces(layout.get(), a, dpi);
+        layout.reset();
+        // A page of one piece (a word, a line, a short note) is read whole, as it always was.
+        if (pieces.size() > 1) {
+            std::vector<std::vector<ZoneBuild>> found;
+            if (!crew.read(pieces, grey, *image, dpi, api, found))
+                return Status(kFailed, L"recognition failed");
+            zones = BlockZones(pieces, found);
+            if (!Fill(zones, output)) {
+                FreeOutput(output);
+                return Status(kFailed, L"out of memory");
+            }
+            return CopyImage(image, output, outputImage);
+        }
+        // No text block, or one piece: the page is read whole, as it comes.
+        api->SetRectangle(a.left, a.top, a.width, a.height);
+    }
     std::vector<uint8_t> framed;
     for (const Area& a : areas) {
         int dx = 0, dy = 0;
@@ -591,15 +816,7 @@ OPQV_Status Recognise(const _KELVAIMG* image, const int32_t* languages, int32_t 
         FreeOutput(output);
         return Status(kFailed, L"out of memory");
     }
-    *outputImage = *image;
-    outputImage->pData = static_cast<uint8_t*>(std::malloc(size_t(image->nImageSize)));
-    if (outputImage->pData == nullptr) {
-        FreeOutput(output);
-        *outputImage = _KELVAIMG{};
-        return Status(kFailed, L"out of memory");
-    }
-    std::memcpy(outputImage->pData, image->pData, size_t(image->nImageSize));
-    return Status(kOk, nullptr);
+    return CopyImage(image, output, outputImage);
 }
 
 } // namespace

@@ -7,10 +7,15 @@
 #include "qv/pagegen/ScanPage.h"
 
 #include <dlfcn.h>
+#include <turbojpeg.h>
 
 #include <algorithm>
 #include <barrier>
+#include <cstdlib>
 #include <cwchar>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <thread>
 
 using namespace ocrhub;
@@ -233,6 +238,107 @@ void StartWrapper(ocrhubtest::LibraryFolder& folder) {
 // Through the wrapper, which hands Japanese to the outside runtime while the own engine is missing:
 // rows and columns are read, every line has its place on the page, and a block of columns is marked
 // vertical, so that the text layer sets it down the page.
+// What a page reads as, in full: every zone's box, and every line's box, text and character boxes.
+std::wstring Everything(const _COCROutput& out) {
+    std::wstring all;
+    auto box = [&](const _OcrRect& r) {
+        all += std::to_wstring(r.left) + L',' + std::to_wstring(r.top) + L',' + std::to_wstring(r.right) +
+               L',' + std::to_wstring(r.bottom) + L' ';
+    };
+    for (int32_t z = 0; z < out.zoneCount; ++z) {
+        all += L"zone ";
+        box(out.zones[z].rect);
+        for (int32_t l = 0; l < out.zones[z].lineCount; ++l) {
+            const _COCRLine& line = out.zones[z].lines[l];
+            all += L"\nline ";
+            box(line.rect);
+            all += line.text;
+            for (int32_t c = 0; c < line.charCount; ++c)
+                all += L' ' + std::to_wstring(line.chars[c].x) + L',' + std::to_wstring(line.chars[c].y) +
+                       L',' + std::to_wstring(line.chars[c].width) + L',' +
+                       std::to_wstring(line.chars[c].height);
+        }
+        all += L'\n';
+    }
+    return all;
+}
+
+// A page's text blocks are read in pieces on as many engines as there are processors free: the
+// road's sample sides read the same on one engine as on three or eight, and as on one again once the
+// engines have read other pages.
+TEST(Opqv, TheRoadsPagesReadTheSameOnOneEngineAsOnSeveral) {
+    ASSERT_NE(runtime().handle, nullptr) << dlerror();
+    auto init = runtime().get<OPQV_InitEngine_t>("OPQV_InitEngine");
+    auto recognise = runtime().get<OPQV_RecognizePage_t>("OPQV_RecognizePage");
+    auto freeOutput = runtime().get<OPQV_FreeOCROutput_t>("OPQV_FreeOCROutput");
+    auto freeImage = runtime().get<OPQV_FreeImage_t>("OPQV_FreeImage");
+    ASSERT_EQ(init("").code, 0);
+    std::vector<std::filesystem::path> sides;
+    for (const auto& entry : std::filesystem::directory_iterator(QV_SAMPLE_PAGES_DIR))
+        if (entry.path().extension() == ".jpg") sides.push_back(entry.path());
+    std::sort(sides.begin(), sides.end());
+    ASSERT_GE(sides.size(), 2u);
+    auto read = [&](const std::vector<uint8_t>& grey, int w, int h, const char* engines) {
+        ::setenv("QV_OPQV_PIECE_ENGINES", engines, 1);
+        const _KELVAIMG image{const_cast<uint8_t*>(grey.data()),
+                              8,
+                              0,
+                              w,
+                              h,
+                              w,
+                              int32_t(grey.size()),
+                              300,
+                              300,
+                              0,
+                              0,
+                              w - 1,
+                              h - 1};
+        const int32_t english = 0;
+        _COCROutput out{};
+        _KELVAIMG copy{};
+        const OPQV_Status s = recognise(&image, &english, 1, 0, nullptr, nullptr, 0, &out, &copy);
+        ::unsetenv("QV_OPQV_PIECE_ENGINES");
+        EXPECT_EQ(s.code, 0) << engines;
+        std::wstring all = Everything(out);
+        freeOutput(&out);
+        freeImage(&copy);
+        return all;
+    };
+    struct Grey {
+        std::vector<uint8_t> pixels;
+        int w = 0, h = 0;
+    };
+    auto decode = [](const std::filesystem::path& path) {
+        std::ifstream file(path, std::ios::binary);
+        const std::vector<unsigned char> jpeg((std::istreambuf_iterator<char>(file)), {});
+        Grey g;
+        tjhandle tj = tjInitDecompress();
+        int sub = 0, space = 0;
+        if (tjDecompressHeader3(tj, jpeg.data(), jpeg.size(), &g.w, &g.h, &sub, &space) == 0) {
+            g.pixels.resize(size_t(g.w) * size_t(g.h));
+            if (tjDecompress2(tj, jpeg.data(), jpeg.size(), g.pixels.data(), g.w, g.w, g.h, TJPF_GRAY, 0) !=
+                0)
+                g.pixels.clear();
+        }
+        tjDestroy(tj);
+        return g;
+    };
+    std::wstring firstSide;
+    for (const auto& side : sides) {
+        SCOPED_TRACE(side.string());
+        const Grey g = decode(side);
+        ASSERT_FALSE(g.pixels.empty());
+        const std::wstring alone = read(g.pixels, g.w, g.h, "1");
+        EXPECT_EQ(read(g.pixels, g.w, g.h, "3"), alone);
+        EXPECT_EQ(read(g.pixels, g.w, g.h, "8"), alone);
+        if (firstSide.empty()) firstSide = alone;
+    }
+    // The first side holds text, and reads as before once its engines have read the others.
+    EXPECT_GT(firstSide.size(), 1000u);
+    const Grey g = decode(sides.front());
+    EXPECT_EQ(read(g.pixels, g.w, g.h, "1"), firstSide);
+}
+
 TEST(Opqv, JapanesePagesReadInBothDirections) {
     if (std::getenv("TESSDATA_PREFIX") == nullptr &&
         (!std::filesystem::exists("/usr/share/tesseract-ocr/5/tessdata/jpn.traineddata") ||
