@@ -619,6 +619,11 @@ public:
     bool m_bIsScanning = false;
     // The merge window holds the scan: the panel models' button watch starts no sheet meanwhile.
     std::atomic<bool> m_bStopScanForForceMerge{false};
+    // The image server's answer for the last page: how its automatic merge of the two halves went
+    // (-99 none pending, set when the merge window closes; 0 once the error window closes) and
+    // whether the user merged them by hand. Main thread only.
+    int m_iDoA3AutoMerge = 0;
+    bool m_bManualMerge = false;
     std::atomic<bool> m_bAppExitError{false}; // also read by the device objects' threads
     // Set while a removal of a scanner the home application asked for runs.
     std::atomic<bool> m_bDeleteDeviceDazu{false};

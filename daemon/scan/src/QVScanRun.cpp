@@ -1055,8 +1055,14 @@ bool QVScanRun::isNeedOpenContinueScanWindow() const {
     in.continueScan = int(m_ctl.profileCommonKeyValue(kPcContinueScan).value_or(0));
     in.timerScan = m_ctl.isTimerScan();
     in.timerScanStopFlag = m_ctl.m_iTimerScanStopFlag;
+    const uint8_t half = m_ctl.a3ScanFinishFlag();
+    in.finchA3Half = isMobileGroup(in.hardwareType) && (half == 1 || half == 2);
+    // A mobile model's card scanned by turning it over: the server's preview file says which
+    // side it showed last.
+    if (isMobileGroup(in.hardwareType) && !in.finchA3Half && in.continueScan != 1)
+        m_ctl.setThumbNailAndPageCountAfterScanComplete(false);
     in.forceDoubleFace = m_ctl.isForceDoubleFace();
-    in.waitBackFace = m_ctl.isForceDoubleFace();
+    in.waitBackFace = m_ctl.isNeedWaitScanBackFace();
     return needContinueScanWindow(in);
 }
 
@@ -1207,6 +1213,8 @@ void QVScanRun::onServerEvent(const QString& name, const QVariantMap& message) {
             QVLOG_ERROR("ignored a PageProcEnd event without FILEINDEX.");
             return;
         }
+        m_ui.m_iDoA3AutoMerge = a.value(QStringLiteral("A3AUTOMERGERESULT")).toInt();
+        m_ui.m_bManualMerge = a.value(QStringLiteral("ISMANUALMERGE")).toBool();
         const int hw = m_ctl.m_ucHardWareType;
         if (isMobileGroup(hw) && !a.value(QStringLiteral("PAPERCOUNTDONTADD")).toBool())
             sendRow(ROW_SCANNING_SHEETS, {{QStringLiteral("Sheets"), int(m_uiScannedPaperCount.load())}});

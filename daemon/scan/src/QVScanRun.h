@@ -477,6 +477,13 @@ private:
     bool m_bSaveMultiFeed = false; // and its setting keeps the multi-fed sheet
     std::vector<uint64_t> m_panelObservers;
     QString m_lastThumbFront, m_lastThumbBack;
+    // What the last continue-scan window showed, and the force-merge state it closed with.
+    struct ShownContinueWindow {
+        bool valid = false;
+        uint32_t pages = 0;
+        QString front, back;
+        int mergeState = 0;
+    } m_shownContinue;
     uint64_t m_errorObserver = 0;
     std::unique_ptr<QTimer> m_registerCheck; // the watch on the registration engine
     std::optional<std::chrono::steady_clock::time_point> m_registerLeftAt;   // the engine was seen gone
