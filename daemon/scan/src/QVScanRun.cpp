@@ -790,6 +790,23 @@ void QVScanRun::launchServerAndSendStart() {
     });
 }
 
+bool QVScanRun::launchOCRProcessAfterImgConfirm() {
+    bool idle = false;
+    if (!m_bConfirmLaunchRunning.compare_exchange_strong(idle, true)) {
+        QVLOG_WARN("the image monitor is being launched already after the confirmation.");
+        return false;
+    }
+    bool launched = false;
+    if (m_ocr->isServerAlive()) {
+        QVLOG_WARN("the image monitor runs already: it is not launched a second time.");
+    } else if (m_ocr->launchOCRProcessWithArgument(QStringLiteral("6"))) {
+        m_ocr->sendScanStartToOCRProcess(m_strSettingFilePath, m_passwords);
+        launched = true;
+    }
+    m_bConfirmLaunchRunning = false;
+    return launched;
+}
+
 bool QVScanRun::checkLanguageOfType(int type) {
     const ScanSettingsView s(m_ctl.m_dictScanSettings);
     if (type < 1 || type > 3) return false;

@@ -170,6 +170,10 @@ public:
     QVScanRun& operator=(const QVScanRun&) = delete;
 
     QVOCRProcess& ocrProcess() { return *m_ocr; }
+    // After the pages were confirmed: the image-processing server is started again for them (with
+    // "6") and told the scan's start, unless it runs already or another thread is starting it.
+    // Any thread.
+    bool launchOCRProcessAfterImgConfirm();
 
     // ---- QVScanSession
     void sendCommondToMonitor(uint32_t code, const QVariantMap* info) override;
@@ -489,6 +493,7 @@ private:
     std::optional<std::chrono::steady_clock::time_point> m_registerLeftAt;   // the engine was seen gone
     pid_t m_watchedEngine = 0;                                               // the engine that has the scan
     std::optional<std::chrono::steady_clock::time_point> m_storedQuestionAt; // a new engine was asked
+    std::atomic<bool> m_bConfirmLaunchRunning{false};        // a launch after the confirmation is under way
     std::thread m_starter;                                   // launches the server and sends the scan start
     std::shared_ptr<int> m_alive = std::make_shared<int>(0); // blocks queued for later check it
     std::shared_ptr<ReviewHost> m_reviewHost;                // holds the review windows; they go with the run
