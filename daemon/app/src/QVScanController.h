@@ -471,6 +471,8 @@ public:
     QString deviceAuthCode(const QString& serialNo) override;
     uint32_t serialNoWithMacAddress(const QString& mac, QString* serialNo) override;
     bool deviceConnected() override;
+    // The coordinator's last profile sync with the scanner succeeded.
+    bool profileSyncSucceeded() override;
     // The panel's view of the user-interface controller: its cloud mode, the temporarily disabled
     // paper protection and the daemon ending with an error.
     int qCloudMode() override { return cloudMode(); }

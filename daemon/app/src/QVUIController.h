@@ -610,7 +610,8 @@ public:
     bool m_isDeviceReserve = false;
     bool m_isReserveLater = false;
     bool m_bEditProfileWindowOpened = false;
-    bool m_isProfileSyncSuccessed = false;
+    // Read by the touch-panel models' button watch, which syncs the profiles again while it is clear.
+    std::atomic<bool> m_isProfileSyncSuccessed{false};
     bool m_isProfileSyncFailed = false;
     bool m_isShowDefaultProfileMessage = false;
     bool m_bIsBatteryLow = false;

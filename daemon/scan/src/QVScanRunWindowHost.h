@@ -43,6 +43,11 @@ public:
         (continueWindow ? r.m_iContinueWindowAnswer : r.m_iErrorWindowAnswer) = answer;
     }
     int hardwareType() const override { return r.m_ctl.m_ucHardWareType; }
+    // The type of the device the user interface lists as connected (0: none).
+    int connectedDeviceType() const override {
+        const std::vector<device::QVDevCtl*> list = r.m_ui.createCurrentDeviceList();
+        return list.empty() ? 0 : int(list.front()->HardwareType());
+    }
     bool showProgressWindow() const override {
         const QVariant show =
             r.m_config ? r.m_config->commonValue(qv::config::kComShowProgressWindow) : QVariant();
