@@ -349,6 +349,8 @@ int64_t QVScanRun::openMessageWindow(bool continuePresentation, int32_t code, in
     closeProgressWindow();
     QPointer<QVErrorMessageWndController>& slot = continuePresentation ? m_pContinueScanMsgWnd : m_pErrMsgWnd;
     bool& openFlag = continuePresentation ? m_ui.m_bContinueScanWindowOpen : m_ui.m_bErrorWindowOpen;
+    // The server's preview file says which side of a card it showed last.
+    if (continuePresentation) m_ctl.setThumbNailAndPageCountAfterScanComplete(true);
     const uint32_t pages = uint32_t(std::max(0, m_ctl.m_uiScannedPageCount));
     // A continue-scan window after a pass that added no page (all its pages blank) keeps the
     // force-merge notice of the one it replaces.
