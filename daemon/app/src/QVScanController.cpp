@@ -307,6 +307,13 @@ uint32_t QVScanController::processFuncForTestMode(int function, const QVariantLi
 }
 
 int QVScanController::setThumbNailAndPageCountAfterScanComplete(bool) {
+    // The image server's preview file of the run; none yet leaves the last answers.
+    if (!m_strWorkingPath.isEmpty()) {
+        const QVariant preview =
+            qv::plist::readPlist(QDir(m_strWorkingPath).filePath(QStringLiteral("PreviewFile.plist")));
+        if (preview.typeId() == QMetaType::QVariantMap)
+            m_enumForceDoubleFace = preview.toMap().value(QStringLiteral("FORCEDOUBLEFACE")).toInt();
+    }
     return m_uiScannedPageCount;
 }
 

@@ -284,7 +284,9 @@ public:
     // Scan-window hooks of the scan run (which comes later: they keep the state the windows read and
     // count the requests).
     int64_t m_pendingDeviceError = 0;
-    bool m_bForceDoubleFace = false;
+    // The image server's preview file says whether a card is scanned on both sides by turning it
+    // over (1 its first side shown, the back awaited; 2 both sides in; 0 not so).
+    int m_enumForceDoubleFace = 0;
     bool m_bContinueScan2 = false;
     bool m_bCropReport = true;
     bool m_bIMFRErrorOccurred = false;
@@ -293,7 +295,10 @@ public:
     int m_displayErrorOnDeviceRequests = 0;
     int m_continueScanRequests = 0;
     int m_cropResetRequests = 0;
-    bool isForceDoubleFace() const { return m_bForceDoubleFace; }
+    // A mobile model, not on half of an A3 carrier sheet, scanning a card on both sides.
+    bool isForceDoubleFace() const { return forceDoubleFaceIs(1) || forceDoubleFaceIs(2); }
+    // The same, with its back side still to come.
+    bool isNeedWaitScanBackFace() const { return forceDoubleFaceIs(1); }
     bool isContinueScan2() const { return m_bContinueScan2; }
     void displayErrorOnDevice() {
         ++m_displayErrorOnDeviceRequests;
@@ -466,6 +471,8 @@ public:
     QString deviceAuthCode(const QString& serialNo) override;
     uint32_t serialNoWithMacAddress(const QString& mac, QString* serialNo) override;
     bool deviceConnected() override;
+    // The coordinator's last profile sync with the scanner succeeded.
+    bool profileSyncSucceeded() override;
     // The panel's view of the user-interface controller: its cloud mode, the temporarily disabled
     // paper protection and the daemon ending with an error.
     int qCloudMode() override { return cloudMode(); }
@@ -580,6 +587,11 @@ public:
     void setA3PageSizeProperty(const device::QV_A3_PAGE_SIZE_PROPERTY& property);
 
 private:
+    bool forceDoubleFaceIs(int value) const {
+        const int t = m_ucHardWareType.load();
+        const uint8_t half = m_iScanFinishFlag.load();
+        return ((t >= 30 && t <= 39) || t >= 170) && half != 1 && half != 2 && m_enumForceDoubleFace == value;
+    }
     QVUIController* m_pUIController = nullptr;
     std::atomic<QVScanSession*> m_session{nullptr};
     std::atomic<device::QVDevCtl*> m_pActiveDevice{nullptr};

@@ -80,4 +80,8 @@ bool QVScanController::deviceConnected() {
     return m_connection && m_connection->isDeviceConnected();
 }
 
+bool QVScanController::profileSyncSucceeded() {
+    return m_pUIController && m_pUIController->m_isProfileSyncSuccessed.load();
+}
+
 } // namespace qv::resident

@@ -610,7 +610,8 @@ public:
     bool m_isDeviceReserve = false;
     bool m_isReserveLater = false;
     bool m_bEditProfileWindowOpened = false;
-    bool m_isProfileSyncSuccessed = false;
+    // Read by the touch-panel models' button watch, which syncs the profiles again while it is clear.
+    std::atomic<bool> m_isProfileSyncSuccessed{false};
     bool m_isProfileSyncFailed = false;
     bool m_isShowDefaultProfileMessage = false;
     bool m_bIsBatteryLow = false;
@@ -619,6 +620,11 @@ public:
     bool m_bIsScanning = false;
     // The merge window holds the scan: the panel models' button watch starts no sheet meanwhile.
     std::atomic<bool> m_bStopScanForForceMerge{false};
+    // The image server's answer for the last page: how its automatic merge of the two halves went
+    // (-99 none pending, set when the merge window closes; 0 once the error window closes) and
+    // whether the user merged them by hand. Main thread only.
+    int m_iDoA3AutoMerge = 0;
+    bool m_bManualMerge = false;
     std::atomic<bool> m_bAppExitError{false}; // also read by the device objects' threads
     // Set while a removal of a scanner the home application asked for runs.
     std::atomic<bool> m_bDeleteDeviceDazu{false};

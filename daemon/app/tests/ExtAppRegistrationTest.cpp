@@ -248,7 +248,7 @@ TEST_F(ExtAppTest, PanelModelsCheckTheLaunchOptionsAndSwitchTheScanner) {
             EXPECT_EQ(currentProfile(), "user-profile") << "the old profile is put back";
         }
         if (c.answer != 0) continue;
-        EXPECT_TRUE(ui.m_isProfileSyncSuccessed);
+        EXPECT_TRUE(ui.m_isProfileSyncSuccessed.load());
         panelCalls.clear();
         ASSERT_EQ(ui.releaseMainWindowWithSettings(kViewer), 0);
         const QStringList back = c.type == 51

@@ -150,7 +150,7 @@ TEST_F(ProfileRowsTest, MergedCloudProfilesAreStoredAndWrittenToTheNamedPanelSca
         EXPECT_EQ(config.syncProfilesCalls, c.writes);
         EXPECT_FALSE(ui.m_bCloudSyncState);
         if (c.writes > 0) {
-            EXPECT_EQ(ui.m_isProfileSyncSuccessed, c.writeResult == 0);
+            EXPECT_EQ(ui.m_isProfileSyncSuccessed.load(), c.writeResult == 0);
         }
     }
 }

@@ -68,7 +68,7 @@ TEST_F(ScanWindowsTest, ErrorWindowKindsModesAndTheSecondContinueState) {
         SCOPED_TRACE(c.name);
         shown.clear();
         scan.m_ucHardWareType = uint8_t(c.type);
-        scan.m_bForceDoubleFace = c.forcedDuplex;
+        scan.m_enumForceDoubleFace = c.forcedDuplex ? 1 : 0;
         scan.m_bContinueScan2 = c.continue2;
         scan.m_pendingDeviceError = 5;
         EXPECT_EQ(ui.openErrorWindow(c.message, 0xD0010005, c.caution), 0);

@@ -82,9 +82,14 @@ QVErrorMessageWndController::QVErrorMessageWndController(QWidget* parent, ErrorW
     m_panelMessage->setObjectName(QStringLiteral("m_txtWndMessageBracken"));
     m_panelMessage->setWordWrap(true);
     m_panelMessage->hide();
+    m_forceMergeContent = new QLabel(errorView);
+    m_forceMergeContent->setObjectName(QStringLiteral("m_txtForceMergeContent"));
+    m_forceMergeContent->setWordWrap(true);
+    m_forceMergeContent->hide();
     layout->addWidget(m_head);
     layout->addWidget(m_message);
     layout->addWidget(m_panelMessage);
+    layout->addWidget(m_forceMergeContent);
 
     auto* body = new QHBoxLayout;
     const int sides = isDoubleMode(windowMode) ? 2 : 1;
@@ -413,13 +418,21 @@ int64_t QVErrorMessageWndController::openContinueScanWindow() {
         box->hide();
     m_instruction->hide();
     m_retry->hide();
+    const int t = hw();
+    ForceMergeInputs merge = m_host->forceMergeInputs();
+    merge.code = m_code;
+    merge.hardwareType = t;
+    merge.allWhitePages = m_allWhitePages;
+    merge.forceMergeState = m_forceMergeState;
+    const bool mergeDue = isNeedShowForceMerge(merge);
     ErrorKeyInputs in = m_in;
     in.code = displayCodeForCropCombine(m_code);
     in.secondary = m_secondary;
+    in.forceMergeDue = mergeDue;
     const int rcOpen = onOpen(in, m_names);
     if (rcOpen != 0) return failOpen("Failed to open continue scan window!", rcOpen);
-    m_trouble->hide();
-    const int t = hw();
+    // The help link is the force-merge notice's, when one is due.
+    m_trouble->setVisible(mergeDue);
     m_continue->show();
     if (isPanelGroup(t)) {
         m_continue->hide(); // continued from the scanner's own panel
@@ -450,7 +463,9 @@ int64_t QVErrorMessageWndController::openContinueScanWindow() {
         }
     }
     m_merge->setText(text(QStringLiteral("ForceMergeBtn")));
-    m_merge->setVisible(m_host->forceMergeNeeded());
+    const bool bothSides = !m_thumb.isEmpty() && !m_thumbBack.isEmpty();
+    m_merge->setVisible(mergeDue && (t == 17 || t == 19 || t == 51) && bothSides);
+    showForceMergeNotice(mergeDue, t, bothSides);
     for (QPushButton* b : {m_continue, m_retry, m_finish})
         b->setDefault(b == m_continue && !m_continue->isHidden());
     setWindowTitle(text(QStringLiteral("ErrTxtContinueWndTitle")));
@@ -466,6 +481,25 @@ int64_t QVErrorMessageWndController::openContinueScanWindow() {
     return 0;
 }
 
+void QVErrorMessageWndController::showForceMergeNotice(bool due, int t, bool bothSides) {
+    m_forceMergeContent->hide();
+    if (!due) return;
+    if (!m_allWhitePages) m_forceMergeState = 2;
+    QString key = QStringLiteral("ForceMergeMsg_Success");
+    if (t != kHwPlover && t != kHwRobin) {
+        if (bothSides) {
+            key = QStringLiteral("ForceMergeMsg_Fail");
+            if (!m_allWhitePages) m_forceMergeState = 1;
+        } else if (m_host->manualMerge() || m_forceMergeState == 3) {
+            // The halves were merged by hand: nothing is left to tell.
+            if (!m_allWhitePages) m_forceMergeState = 3;
+            return;
+        }
+    }
+    m_forceMergeContent->setText(text(key));
+    m_forceMergeContent->show();
+}
+
 int64_t QVErrorMessageWndController::closeWindow() {
     m_closed = true;
     if (m_sheet->isVisible()) m_sheet->endSheet();
@@ -475,6 +509,7 @@ int64_t QVErrorMessageWndController::closeWindow() {
     if (!wasOpen) return 0;
     reportContinueAnswer();
     m_host->windowTypeChanged(0);
+    m_host->setDoA3AutoMerge(0);
     if (m_code == 39) {
         m_host->continueScanWindowShown(false);
         if (isMobileGroup(m_host->connectedDeviceType())) m_host->sendMobileJobEnd();

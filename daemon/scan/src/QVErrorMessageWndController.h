@@ -82,7 +82,13 @@ public:
     // Half of a carrier sheet of a mobile model waits for its other half.
     virtual bool finchA3Half() const { return false; }
     virtual void finishFinchA3Half() {}
-    virtual bool forceMergeNeeded() const { return false; }
+    // The coordinator's side of the force-merge notice: whether the model unites halves at a fixed
+    // position, the scan settings' unite mode and the server's automatic-merge answer (the window
+    // fills in the code, the model and its own state); and whether the user merged by hand.
+    virtual ForceMergeInputs forceMergeInputs() const { return {}; }
+    virtual bool manualMerge() const { return false; }
+    // Reset to 0 as the window closes.
+    virtual void setDoA3AutoMerge(int) {}
     virtual bool waitsForBackFace() const { return false; }
     virtual bool skipBackFaceOffered() const { return false; }
     virtual int continueScanSetting() const { return 0; }
@@ -183,6 +189,8 @@ private:
     void drawLastScanned(bool back);
     void sendMFInfo(bool closing, bool byAction);
     void afterContinue();
+    // The force-merge notice of the continue-scan window, when due, and the state it leaves.
+    void showForceMergeNotice(bool due, int hardwareType, bool bothSides);
     bool showSheet(const QString& message, const uint32_t ids[3], int defaultSlot, int cancelSlot);
     int64_t failOpen(const char* message, int64_t code);
     int hw() const { return m_host ? m_host->hardwareType() : m_in.hardwareType; }
@@ -214,6 +222,7 @@ private:
     QLabel* m_message = nullptr;
     QLabel* m_trouble = nullptr;
     QLabel* m_panelMessage = nullptr;
+    QLabel* m_forceMergeContent = nullptr;
     QLabel* m_sheetCount = nullptr;
     QLabel* m_thumbView[2] = {nullptr, nullptr};
     QLabel* m_prompt[2] = {nullptr, nullptr};

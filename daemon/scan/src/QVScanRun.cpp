@@ -790,6 +790,23 @@ void QVScanRun::launchServerAndSendStart() {
     });
 }
 
+bool QVScanRun::launchOCRProcessAfterImgConfirm() {
+    bool idle = false;
+    if (!m_bConfirmLaunchRunning.compare_exchange_strong(idle, true)) {
+        QVLOG_WARN("the image monitor is being launched already after the confirmation.");
+        return false;
+    }
+    bool launched = false;
+    if (m_ocr->isServerAlive()) {
+        QVLOG_WARN("the image monitor runs already: it is not launched a second time.");
+    } else if (m_ocr->launchOCRProcessWithArgument(QStringLiteral("6"))) {
+        m_ocr->sendScanStartToOCRProcess(m_strSettingFilePath, m_passwords);
+        launched = true;
+    }
+    m_bConfirmLaunchRunning = false;
+    return launched;
+}
+
 bool QVScanRun::checkLanguageOfType(int type) {
     const ScanSettingsView s(m_ctl.m_dictScanSettings);
     if (type < 1 || type > 3) return false;
@@ -1055,8 +1072,14 @@ bool QVScanRun::isNeedOpenContinueScanWindow() const {
     in.continueScan = int(m_ctl.profileCommonKeyValue(kPcContinueScan).value_or(0));
     in.timerScan = m_ctl.isTimerScan();
     in.timerScanStopFlag = m_ctl.m_iTimerScanStopFlag;
+    const uint8_t half = m_ctl.a3ScanFinishFlag();
+    in.finchA3Half = isMobileGroup(in.hardwareType) && (half == 1 || half == 2);
+    // A mobile model's card scanned by turning it over: the server's preview file says which
+    // side it showed last.
+    if (isMobileGroup(in.hardwareType) && !in.finchA3Half && in.continueScan != 1)
+        m_ctl.setThumbNailAndPageCountAfterScanComplete(false);
     in.forceDoubleFace = m_ctl.isForceDoubleFace();
-    in.waitBackFace = m_ctl.isForceDoubleFace();
+    in.waitBackFace = m_ctl.isNeedWaitScanBackFace();
     return needContinueScanWindow(in);
 }
 
@@ -1207,6 +1230,8 @@ void QVScanRun::onServerEvent(const QString& name, const QVariantMap& message) {
             QVLOG_ERROR("ignored a PageProcEnd event without FILEINDEX.");
             return;
         }
+        m_ui.m_iDoA3AutoMerge = a.value(QStringLiteral("A3AUTOMERGERESULT")).toInt();
+        m_ui.m_bManualMerge = a.value(QStringLiteral("ISMANUALMERGE")).toBool();
         const int hw = m_ctl.m_ucHardWareType;
         if (isMobileGroup(hw) && !a.value(QStringLiteral("PAPERCOUNTDONTADD")).toBool())
             sendRow(ROW_SCANNING_SHEETS, {{QStringLiteral("Sheets"), int(m_uiScannedPaperCount.load())}});

@@ -170,6 +170,10 @@ public:
     QVScanRun& operator=(const QVScanRun&) = delete;
 
     QVOCRProcess& ocrProcess() { return *m_ocr; }
+    // After the pages were confirmed: the image-processing server is started again for them (with
+    // "6") and told the scan's start, unless it runs already or another thread is starting it.
+    // Any thread.
+    bool launchOCRProcessAfterImgConfirm();
 
     // ---- QVScanSession
     void sendCommondToMonitor(uint32_t code, const QVariantMap* info) override;
@@ -477,11 +481,19 @@ private:
     bool m_bSaveMultiFeed = false; // and its setting keeps the multi-fed sheet
     std::vector<uint64_t> m_panelObservers;
     QString m_lastThumbFront, m_lastThumbBack;
+    // What the last continue-scan window showed, and the force-merge state it closed with.
+    struct ShownContinueWindow {
+        bool valid = false;
+        uint32_t pages = 0;
+        QString front, back;
+        int mergeState = 0;
+    } m_shownContinue;
     uint64_t m_errorObserver = 0;
     std::unique_ptr<QTimer> m_registerCheck; // the watch on the registration engine
     std::optional<std::chrono::steady_clock::time_point> m_registerLeftAt;   // the engine was seen gone
     pid_t m_watchedEngine = 0;                                               // the engine that has the scan
     std::optional<std::chrono::steady_clock::time_point> m_storedQuestionAt; // a new engine was asked
+    std::atomic<bool> m_bConfirmLaunchRunning{false};        // a launch after the confirmation is under way
     std::thread m_starter;                                   // launches the server and sends the scan start
     std::shared_ptr<int> m_alive = std::make_shared<int>(0); // blocks queued for later check it
     std::shared_ptr<ReviewHost> m_reviewHost;                // holds the review windows; they go with the run

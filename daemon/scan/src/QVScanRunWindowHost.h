@@ -9,6 +9,7 @@
 #include "QVScanController.h"
 #include "QVScanRun.h"
 #include "QVUIController.h"
+#include "ScanModels.h"
 #include "ScanSettingsKeys.h"
 #include "WaitWindows.h"
 
@@ -42,6 +43,11 @@ public:
         (continueWindow ? r.m_iContinueWindowAnswer : r.m_iErrorWindowAnswer) = answer;
     }
     int hardwareType() const override { return r.m_ctl.m_ucHardWareType; }
+    // The type of the device the user interface lists as connected (0: none).
+    int connectedDeviceType() const override {
+        const std::vector<device::QVDevCtl*> list = r.m_ui.createCurrentDeviceList();
+        return list.empty() ? 0 : int(list.front()->HardwareType());
+    }
     bool showProgressWindow() const override {
         const QVariant show =
             r.m_config ? r.m_config->commonValue(qv::config::kComShowProgressWindow) : QVariant();
@@ -110,6 +116,29 @@ public:
     int continueScanMode() const override { return r.m_cropSettings.iContinueScanMode; }
     // Which half of an A3 carrier sheet of a mobile model is done (1 the first, 2 the second).
     int scanFinishFlag() const override { return int(r.m_ctl.a3ScanFinishFlag()); }
+    bool finchA3Half() const override {
+        const int half = scanFinishFlag();
+        return isMobileGroup(r.m_ctl.m_ucHardWareType) && (half == 1 || half == 2);
+    }
+    // Finish on a held half stops the scan: the half has no page of its own.
+    void finishFinchA3Half() override { r.cancelScan(); }
+    bool waitsForBackFace() const override {
+        return r.m_ctl.isForceDoubleFace() && r.m_ctl.isNeedWaitScanBackFace();
+    }
+    // The profile continues scanning: the back side may be left out.
+    bool skipBackFaceOffered() const override { return continueScanSetting() == 1; }
+
+    // ---- the force-merge notice
+    ForceMergeInputs forceMergeInputs() const override {
+        ForceMergeInputs in;
+        in.supportsFixedPositionUnite = QVUIController::isSupportFixedPositionUnite(r.m_ctl.m_ucHardWareType);
+        in.docuniteMode = r.m_cropSettings.iDocuniteMode;
+        in.doA3AutoMerge = r.m_ui.m_iDoA3AutoMerge;
+        return in;
+    }
+    bool manualMerge() const override { return r.m_ui.m_bManualMerge; }
+    // Both windows: the error window resets it to 0, the merge window to -99.
+    void setDoA3AutoMerge(int value) override { r.m_ui.m_iDoA3AutoMerge = value; }
 
     // ---- the multi-feed and paper-protection boxes: the coordinator keeps their answers, which
     // the device layer reads when it starts the next sheet.

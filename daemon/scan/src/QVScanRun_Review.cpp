@@ -142,6 +142,7 @@ public:
     }
     void openHelpPage(const QString& topic) override { LocateHelpPage(topic); }
 
+    void launchOCRProcessAfterImgConfirm() override { r.launchOCRProcessAfterImgConfirm(); }
     void setLastResultCode(int64_t code) override { r.m_lastQVReturn = code; }
     // The image-confirmation program, started as a child; its end goes on with the scan.
     bool launchImgConfirm(const QStringList& plists, const QString& confirmType) override {

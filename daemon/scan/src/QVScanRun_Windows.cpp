@@ -349,12 +349,29 @@ int64_t QVScanRun::openMessageWindow(bool continuePresentation, int32_t code, in
     closeProgressWindow();
     QPointer<QVErrorMessageWndController>& slot = continuePresentation ? m_pContinueScanMsgWnd : m_pErrMsgWnd;
     bool& openFlag = continuePresentation ? m_ui.m_bContinueScanWindowOpen : m_ui.m_bErrorWindowOpen;
+    // The server's preview file says which side of a card it showed last.
+    if (continuePresentation) m_ctl.setThumbNailAndPageCountAfterScanComplete(true);
+    const uint32_t pages = uint32_t(std::max(0, m_ctl.m_uiScannedPageCount));
+    // A continue-scan window after a pass that added no page (all its pages blank) keeps the
+    // force-merge notice of the one it replaces.
+    bool allWhite = false;
+    int mergeState = 0;
+    if (continuePresentation && slot) {
+        m_shownContinue.mergeState = slot->forceMergeState();
+    }
+    if (continuePresentation && m_shownContinue.valid) {
+        allWhite = isScanAllWhitePage(pages, m_lastThumbFront, m_lastThumbBack, m_shownContinue.pages,
+                                      m_shownContinue.front, m_shownContinue.back);
+        if (allWhite) mergeState = m_shownContinue.mergeState;
+    }
     if (slot) slot->closeWindow();
     const int mode = errorWindowMode(continuePresentation, m_ctl.m_ucHardWareType, m_ctl.isForceDoubleFace());
     auto* window = new QVErrorMessageWndController(nullptr, m_windowHost.get(), mode);
-    window->setErrorWindowMembers(code, uint32_t(std::max(0, m_ctl.m_uiScannedPageCount)),
-                                  int32_t(m_uiScannedPaperCount.load()), rawCode, m_lastThumbFront,
-                                  m_lastThumbBack);
+    window->setErrorWindowMembers(code, pages, int32_t(m_uiScannedPaperCount.load()), rawCode,
+                                  m_lastThumbFront, m_lastThumbBack);
+    window->setAllWhitePages(allWhite);
+    window->setForceMergeState(mergeState);
+    if (continuePresentation) m_shownContinue = {true, pages, m_lastThumbFront, m_lastThumbBack, 0};
     window->setKeyInputs(errorKeyInputs(code, rawCode));
     QObject::connect(window, &QDialog::finished, window, [this, window] { onWindowClosed(window); });
     slot = window;
@@ -378,6 +395,7 @@ void QVScanRun::onWindowClosed(QVErrorMessageWndController* window) {
         m_iErrorWindowAnswer = 0;
     }
     if (m_pContinueScanMsgWnd == window) {
+        m_shownContinue.mergeState = window->forceMergeState();
         m_pContinueScanMsgWnd = nullptr;
         m_ui.m_bContinueScanWindowOpen = false;
         m_iContinueWindowAnswer = 0;

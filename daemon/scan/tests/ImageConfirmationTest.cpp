@@ -200,6 +200,48 @@ TEST_F(ImageConfirmationFromScan, ProfileWithCutPagesOpensTheProgramAndItsEndFin
     EXPECT_TRUE(waitUntil([&] { return !ctl.isCropWndOpenedBefore(); }, 20000)) << "the scan's end clears it";
 }
 
+// The confirmed pages go back to the image-processing server: a running one is left alone, and
+// one that has ended is started again for them once, however many threads ask at the same time.
+TEST_F(ImageConfirmationFromScan, TheConfirmedPagesStartTheServerOnlyOnce) {
+    scanAndReportCrops(1, "");
+    QVOCRProcess& server = run->ocrProcess();
+    const pid_t first = server.getMonitorID();
+    ASSERT_TRUE(server.isServerAlive());
+    auto scanStarts = [&] {
+        int n = 0;
+        for (const QVariant& m : serverMessages())
+            if (m.toMap().value("EventID") == "smsi") ++n;
+        return n;
+    };
+    const qsizetype heardBefore = serverMessages().size();
+    std::atomic<int> done{0}, launched{0};
+    auto ask = [&] {
+        if (run->launchOCRProcessAfterImgConfirm()) ++launched;
+        ++done;
+    };
+    std::thread whileRunning(ask);
+    ASSERT_TRUE(waitUntil([&] { return done == 1; }, 20000));
+    whileRunning.join();
+    EXPECT_EQ(launched.load(), 0) << "the server runs";
+    EXPECT_EQ(server.getMonitorID(), first);
+
+    server.terminateServer();
+    ASSERT_TRUE(waitUntil([&] { return !server.isServerAlive(); }, 20000));
+    std::thread a(ask), b(ask);
+    const bool bothDone = waitUntil([&] { return done == 3; }, 60000);
+    a.join();
+    b.join();
+    ASSERT_TRUE(bothDone);
+    EXPECT_EQ(launched.load(), 1);
+    EXPECT_TRUE(server.isServerAlive());
+    EXPECT_NE(server.getMonitorID(), first);
+    // The new server keeps a record of its own.
+    EXPECT_TRUE(waitUntil([&] { return serverMessages().size() < heardBefore && scanStarts() == 1; }, 20000))
+        << "the new server is told the scan's start";
+    ::kill(pid_t(run->imageConfirmProcess()), SIGTERM);
+    EXPECT_TRUE(waitUntil([&] { return run->imageConfirmProcess() == 0; }, 20000));
+}
+
 TEST_F(ImageConfirmationFromScan, TheRunningProgramOrAnApplicationAskedForComesToTheFront) {
     scanAndReportCrops(1, "");
     const qint64 pid = run->imageConfirmProcess();

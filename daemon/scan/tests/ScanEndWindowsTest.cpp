@@ -17,6 +17,7 @@
 #include "XpcVocabulary.h"
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QPushButton>
 
 using namespace scanrun_test;
@@ -246,6 +247,134 @@ TEST_F(ScanEndWindowsTest, AContinuingProfileAsksForMoreSheetsAfterEachPass) {
     EXPECT_EQ(ctl.checkCanContinueScan(), 0);
     EXPECT_TRUE(ctl.finishCalls.empty()) << "the server's last report ends the scan";
 }
+
+// The server's answer on the halves of a carrier sheet reaches the continue-scan window: a merge it
+// could not do shows the force-merge notice with its help link, a pass that adds no page keeps it,
+// a pass that adds one drops it, and each closed window resets the server's answer.
+TEST_F(ScanEndWindowsTest, TheServersMergeAnswerShowsTheForceMergeNotice) {
+    QVariantMap profile = scanProfile(saveFolder);
+    profile.insert("Continue Scan", 1);
+    const int scannerType = ctl.m_ucHardWareType;
+    struct Pass {
+        const char* name;
+        int autoMerge; // the server's answer for the pass's last page (none: 0)
+        int pagesSaved;
+        bool noticeShown;
+        int stateAfter;
+    };
+    const Pass passes[] = {
+        {"the server's merge is pending", -99, 1, true, 2},
+        {"a pass without a page keeps the notice", 0, 1, true, 2},
+        {"a pass with a page drops it", 0, 2, false, 0},
+    };
+    QList<int> reasons;
+    for (const Pass& p : passes) {
+        SCOPED_TRACE(p.name);
+        loadSheets(1);
+        if (reasons.isEmpty())
+            run->sendCommondToMonitor(scanCommandCode("Scpf"), &profile);
+        else
+            run->continueScanWindow()->buttonNamed("m_btnContinue")->click();
+        EXPECT_EQ(ui.m_iDoA3AutoMerge, 0) << "no answer yet, or reset by the closed window";
+        reasons << 3;
+        ASSERT_TRUE(waitUntil([&] { return endReasons() == reasons; }, 20000)) << endReasons().size();
+        serverReports("spsu", "smsu",
+                      {{"NOTICEID", p.pagesSaved}, {"PAGECOUNT", p.pagesSaved}, {"PAPERCOUNT", 1}},
+                      "QVScanStatusInfo");
+        if (p.autoMerge != 0)
+            serverReports("sppe", "smpe", {{"FILEINDEX", 1}, {"A3AUTOMERGERESULT", p.autoMerge}},
+                          "QVPageProcEndInfo");
+        EXPECT_EQ(ui.m_iDoA3AutoMerge, p.autoMerge);
+        // A model that unites the halves at a fixed position, as the window opens.
+        ctl.m_ucHardWareType = kHwPlover;
+        serverReports("sppp", "smpr", {{"ALLWHITE", false}, {"MULTICROPOVER", false}}, "QVPreviewInfo");
+        ASSERT_TRUE(waitUntil([&] { return run->continueScanWindow() != nullptr; }, 10000));
+        ctl.m_ucHardWareType = uint8_t(scannerType);
+        QVErrorMessageWndController* window = run->continueScanWindow();
+        auto* notice = window->findChild<QLabel*>(QStringLiteral("m_txtForceMergeContent"));
+        ASSERT_TRUE(notice);
+        EXPECT_EQ(notice->isVisible(), p.noticeShown);
+        EXPECT_EQ(window->troubleLinkVisible(), p.noticeShown);
+        if (p.noticeShown) {
+            EXPECT_EQ(notice->text(), "The two halves of the carrier sheet were merged into one page.");
+        }
+        EXPECT_EQ(window->forceMergeState(), p.stateAfter);
+        EXPECT_FALSE(window->buttonNamed("m_btnFrontBackMerge")->isVisible())
+            << "this model merges by itself";
+    }
+    run->continueScanWindow()->buttonNamed("m_btnFinishOrQuit")->click();
+    reasons << 1;
+    ASSERT_TRUE(waitUntil([&] { return endReasons() == reasons; }, 10000)) << endReasons().size();
+    EXPECT_EQ(ui.m_iDoA3AutoMerge, 0);
+}
+
+// A mobile model asks for more through the continue-scan window: for the other half of an A3
+// carrier sheet (whose Finish stops the scan, the half having no page of its own), and for the back
+// side of a card the server's preview file shows turned over (which a continuing profile lets the
+// user skip).
+struct MobileCase {
+    const char* name;
+    int a3Half;          // the scan controller's A3 pairing state
+    int forceDoubleFace; // the preview file's FORCEDOUBLEFACE (-1: no file)
+    int continueScan;
+    const char* head;
+    bool skipShown;
+};
+void PrintTo(const MobileCase& c, std::ostream* os) {
+    *os << c.name;
+}
+class MobileContinueTest : public ScanEndWindowsTest, public ::testing::WithParamInterface<MobileCase> {};
+
+TEST_P(MobileContinueTest, TheContinueWindowAsksForWhatTheSheetStillNeeds) {
+    const MobileCase& c = GetParam();
+    loadSheets(1);
+    QVariantMap profile = scanProfile(saveFolder);
+    profile.insert("Continue Scan", c.continueScan);
+    run->sendCommondToMonitor(scanCommandCode("Scpf"), &profile);
+    ASSERT_TRUE(waitUntil([&] { return endReasons() == QList<int>{3}; }, 20000)) << endReasons().size();
+    if (c.forceDoubleFace >= 0) {
+        ASSERT_TRUE(
+            qv::plist::writePlist(run->workingPath() + "/PreviewFile.plist",
+                                  QVariantMap{{"FORCEDOUBLEFACE", c.forceDoubleFace}, {"TOTALPAGECNT", 1}},
+                                  qv::plist::Format::Xml));
+    }
+    const int scannerType = ctl.m_ucHardWareType;
+    ctl.m_ucHardWareType = 30; // the mobile scanner, as the window opens
+    ctl.setA3ScanFinishFlag(uint8_t(c.a3Half));
+    serverReports("sppp", "smpr", {{"ALLWHITE", false}, {"MULTICROPOVER", false}}, "QVPreviewInfo");
+    ASSERT_TRUE(waitUntil([&] { return run->continueScanWindow() != nullptr; }, 10000));
+    QVErrorMessageWndController* window = run->continueScanWindow();
+    EXPECT_EQ(window->headLine(), c.head);
+    EXPECT_EQ(window->buttonNamed("m_btnSkipScanBackFace")->isVisible(), c.skipShown);
+    if (c.a3Half == 0) {
+        EXPECT_FALSE(window->buttonNamed("m_btnContinue")->isVisible())
+            << "a mobile model continues on the scanner";
+    }
+    window->buttonNamed("m_btnFinishOrQuit")->click();
+    if (c.a3Half != 0) {
+        EXPECT_TRUE(waitUntil([&] { return run->errorWindow() != nullptr; }, 10000));
+        if (run->errorWindow()) {
+            EXPECT_EQ(run->errorWindow()->getErrorCode(), kErrUserCancel) << "the held half stops the scan";
+        }
+    } else {
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                return endReasons() == QList<int>{3, 1};
+            },
+            10000))
+            << endReasons().size();
+    }
+    ctl.setA3ScanFinishFlag(0);
+    ctl.m_ucHardWareType = uint8_t(scannerType);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sheets, MobileContinueTest,
+                         ::testing::Values(MobileCase{"a3half", 1, -1, 0, "Scan the other half", false},
+                                           MobileCase{"cardfront", 0, 1, 0,
+                                                      "Turn the sheets over to scan their backs", false},
+                                           MobileCase{"cardfrontcontinuing", 0, 1, 1,
+                                                      "Turn the sheets over to scan their backs", true}),
+                         [](const ::testing::TestParamInfo<MobileCase>& info) { return info.param.name; });
 
 // The server ends while the error window waits for the user: that window goes, and the server's
 // own error ends the scan.

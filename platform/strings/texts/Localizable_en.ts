@@ -332,6 +332,18 @@
         <translation>Rotate Left</translation>
     </message>
     <message>
+        <source>ForceMergeLink</source>
+        <translation>How are the two halves merged?</translation>
+    </message>
+    <message>
+        <source>ForceMergeMsg_Fail</source>
+        <translation>The two halves of the carrier sheet could not be merged automatically. They are kept as two pages; click "Merge Front and Back..." to merge them by hand.</translation>
+    </message>
+    <message>
+        <source>ForceMergeMsg_Success</source>
+        <translation>The two halves of the carrier sheet were merged into one page.</translation>
+    </message>
+    <message>
         <source>ForceMergeRightRotate</source>
         <translation>Rotate Right</translation>
     </message>
