@@ -129,6 +129,41 @@ protected:
         });
         return frame;
     }
+    // The engine and the home window; the content with this title opened by the "remove newspaper
+    // background" command; in the viewer it shows, both pages selected in its thumbnails with the
+    // pointer and the keys, and their background erased. The viewer's window is kept in viewer_.
+    void eraseInTheViewer(const QString& title) {
+        startEngine();
+        ASSERT_FALSE(HasFatalFailure());
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("QV_LAUNCH_REGISTRY", registryWithViewer());
+        ASSERT_NO_FATAL_FAILURE(startHome(environment));
+        ASSERT_TRUE(waitFor([&] { return titles().contains(title); })) << titles().join(u'|').toStdString();
+        clickRow(contentView(), title);
+        ASSERT_TRUE(waitFor([&] { return focus().value("name").toString() == contentView(); }))
+            << screen("select");
+        trigger("removeNewsBackground:");
+
+        viewer_ = viewerWindow();
+        const Frame& viewer = viewer_;
+        ASSERT_FALSE(viewer.id.isEmpty()) << "the viewer did not show" << screen("viewer");
+        x({"windowactivate", "--sync", viewer.id});
+        // The first thumbnail, in the pane's upper left corner below the toolbar; then up to the last.
+        clickAt(viewer.rect.topLeft() + QPoint(70, 100));
+        key("shift+End");
+        // Execute, the toolbar's first button.
+        clickAt(viewer.rect.topLeft() + QPoint(28, 18));
+        ASSERT_TRUE(waitFor([&] { return viewerEdits() >= 2; })) << "no page was erased" << screen("execute");
+        // The run is over once its progress has gone.
+        ASSERT_TRUE(waitFor([&] { return viewerWindows() == 1; })) << "the run did not end" << screen("run");
+    }
+    // The viewer's windows on the screen.
+    qsizetype viewerWindows() {
+        return x({"search", "--onlyvisible", "--class", "ArchiveBrowser"})
+            .split(u'\n', Qt::SkipEmptyParts)
+            .size();
+    }
+    Frame viewer_;
     // The files of the viewer's private cache folder (its edits).
     int viewerEdits() const {
         int n = 0;
@@ -166,28 +201,8 @@ TEST_F(BackgroundJourney, ErasedPagesOfAStoredPdfAreStoredInPlaceOfTheContentsPa
     const QString others = query("SELECT Z_PK, title, fileName FROM Content WHERE title != " + quoted(title) +
                                  " ORDER BY Z_PK;");
 
-    startEngine();
-    if (HasFatalFailure()) return;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("QV_LAUNCH_REGISTRY", registryWithViewer());
-    ASSERT_NO_FATAL_FAILURE(startHome(environment));
-    ASSERT_TRUE(waitFor([&] { return titles().contains(title); })) << titles().join(u'|').toStdString();
-    clickRow(contentView(), title);
-    ASSERT_TRUE(waitFor([&] { return focus().value("name").toString() == contentView(); }))
-        << screen("select");
-    trigger("removeNewsBackground:");
-
-    // The viewer shows the content's two pages; both are selected in its thumbnails with the
-    // pointer and the keys, and their background erased.
-    const Frame viewer = viewerWindow();
-    ASSERT_FALSE(viewer.id.isEmpty()) << "the viewer did not show" << screen("viewer");
-    x({"windowactivate", "--sync", viewer.id});
-    // The first thumbnail, in the pane's upper left corner below the toolbar; then up to the last.
-    clickAt(viewer.rect.topLeft() + QPoint(70, 100));
-    key("shift+End");
-    // Execute, the toolbar's first button.
-    clickAt(viewer.rect.topLeft() + QPoint(28, 18));
-    ASSERT_TRUE(waitFor([&] { return viewerEdits() >= 2; })) << "no page was erased" << screen("execute");
+    ASSERT_NO_FATAL_FAILURE(eraseInTheViewer(title));
+    const Frame& viewer = viewer_;
     key("ctrl+z");
     key("ctrl+shift+z");
     // Save and Quit, the toolbar's last button.
@@ -223,6 +238,40 @@ TEST_F(BackgroundJourney, ErasedPagesOfAStoredPdfAreStoredInPlaceOfTheContentsPa
               others);
     EXPECT_EQ(viewerEdits(), 0);
     EXPECT_EQ(query("PRAGMA integrity_check;"), "ok");
+}
+
+// The home application ends while the viewer asks whether to save its erased pages: the viewer
+// ends with it, leaving no edit behind, and the content stays as it was.
+TEST_F(BackgroundJourney, TheViewerEndsWithTheHomeApplicationAlsoWhileItAsks) {
+    const QString title = QStringLiteral("Minutes of the spring meeting");
+    const qv::testing::LibraryContent& minutes = made(title);
+    ASSERT_NO_FATAL_FAILURE(writeEarlierPageRecords(minutes));
+    // The library's files and the contents' managed files.
+    const auto stored = [&] {
+        auto sums = checksums();
+        std::erase_if(sums, [&](const auto& entry) {
+            return !entry.first.startsWith(libraryFolder_ + u'/') &&
+                   !entry.first.contains("/Managed/Content/");
+        });
+        return sums;
+    };
+    const auto sums = stored();
+    ASSERT_FALSE(sums.empty());
+    ASSERT_NO_FATAL_FAILURE(eraseInTheViewer(title));
+    // Escape closes the window as its close button does: the question shows, a window more.
+    const qsizetype before = viewerWindows();
+    key("Escape");
+    ASSERT_TRUE(waitFor([&] { return viewerWindows() > before; }))
+        << "the viewer did not ask" << screen("asked");
+    homeApp_.kill();
+    ASSERT_TRUE(homeApp_.waitForFinished(qv::testing::programBoundMs(kStepMs)));
+    EXPECT_TRUE(waitFor([&] {
+        return x({"search", "--onlyvisible", "--class", "ArchiveBrowser"}).isEmpty();
+    })) << "the viewer outlived the home application"
+        << screen("ended");
+    EXPECT_TRUE(waitFor([&] { return viewerEdits() == 0; })) << "the viewer left its edits behind";
+    EXPECT_EQ(query("SELECT contentId FROM Content WHERE title = " + quoted(title) + ";"), minutes.contentId);
+    EXPECT_TRUE(stored() == sums) << "a file of the library changed";
 }
 
 } // namespace
