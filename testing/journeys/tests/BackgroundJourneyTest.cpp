@@ -10,6 +10,9 @@
 #include <QPainter>
 #include <QPdfWriter>
 
+#include <algorithm>
+#include <vector>
+
 namespace qv::journeys {
 namespace {
 
@@ -78,9 +81,9 @@ protected:
                 for (int x0 = 0; x0 < page.width(); ++x0)
                     line[x0] = uchar(30 + line[x0] * 160 / 255);
             }
-            writer.setPageSize(
-                QPageSize(QSizeF(page.width() * 72.0 / 75, page.height() * 72.0 / 75), QPageSize::Point));
-            writer.setPageMargins({});
+            writer.setPageSize(QPageSize(QSizeF(page.width() * 72.0 / 75, page.height() * 72.0 / 75),
+                                         QPageSize::Point, QString(), QPageSize::ExactMatch));
+            writer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Point);
             if (n == 1)
                 ASSERT_TRUE(painter.begin(&writer));
             else
@@ -173,20 +176,30 @@ protected:
             ++n;
         return n;
     }
-    // The mean grey of a PDF's page, rendered small.
-    double meanOfPage(const QString& pdf, int n) {
-        const QString out = folder_ + "/mean";
+    // A PDF's page rendered at its resolution: the mean grey of its paper (its lighter half) and
+    // of its ink (its darkest pixels, one in a thousand).
+    struct Tones {
+        double paper = -1, ink = -1;
+    };
+    Tones tonesOfPage(const QString& pdf, int n) {
+        const QString out = folder_ + "/tones";
         QFile::remove(out + ".pgm");
-        run("pdftoppm", {"-gray", "-r", "20", "-f", QString::number(n), "-l", QString::number(n),
+        run("pdftoppm", {"-gray", "-r", "75", "-f", QString::number(n), "-l", QString::number(n),
                          "-singlefile", pdf, out});
-        const QImage page(out + ".pgm");
-        if (page.isNull()) return -1;
-        const QImage grey = page.convertToFormat(QImage::Format_Grayscale8);
-        double sum = 0;
-        for (int y = 0; y < grey.height(); ++y)
-            for (int x0 = 0; x0 < grey.width(); ++x0)
-                sum += grey.constScanLine(y)[x0];
-        return sum / double(grey.width() * grey.height());
+        const QImage page = QImage(out + ".pgm").convertToFormat(QImage::Format_Grayscale8);
+        if (page.isNull()) return {};
+        std::vector<int> values;
+        for (int y = 0; y < page.height(); ++y)
+            for (int x0 = 0; x0 < page.width(); ++x0)
+                values.push_back(page.constScanLine(y)[x0]);
+        std::sort(values.begin(), values.end());
+        const auto mean = [&](size_t from, size_t to) {
+            double sum = 0;
+            for (size_t k = from; k < to; ++k)
+                sum += values[k];
+            return sum / double(to - from);
+        };
+        return {mean(values.size() / 2, values.size()), mean(0, std::max<size_t>(1, values.size() / 1000))};
     }
 };
 
@@ -195,9 +208,9 @@ TEST_F(BackgroundJourney, ErasedPagesOfAStoredPdfAreStoredInPlaceOfTheContentsPa
     const qv::testing::LibraryContent& minutes = made(title);
     ASSERT_EQ(minutes.pages, 2);
     ASSERT_NO_FATAL_FAILURE(writeEarlierPageRecords(minutes));
-    const double before[] = {meanOfPage(minutes.fullPath, 1), meanOfPage(minutes.fullPath, 2)};
-    ASSERT_GT(before[0], 0);
-    ASSERT_GT(before[1], 0);
+    const Tones before[] = {tonesOfPage(minutes.fullPath, 1), tonesOfPage(minutes.fullPath, 2)};
+    ASSERT_GT(before[0].paper, 0);
+    ASSERT_GT(before[1].paper, 0);
     const QString others = query("SELECT Z_PK, title, fileName FROM Content WHERE title != " + quoted(title) +
                                  " ORDER BY Z_PK;");
 
@@ -224,13 +237,26 @@ TEST_F(BackgroundJourney, ErasedPagesOfAStoredPdfAreStoredInPlaceOfTheContentsPa
     EXPECT_TRUE(run("qpdf", {"--check", file}).ok) << file.toStdString();
     const QString info = run("pdfinfo", {file}).out;
     EXPECT_TRUE(info.contains(QRegularExpression("Pages:\\s+2\\n"))) << info.toStdString();
+    // The first page's size is its picture's pixel size at its resolution, rounded down.
+    const QStringList picture = run("pdfimages", {"-list", "-f", "1", "-l", "1", file})
+                                    .out.split(u'\n')
+                                    .value(2)
+                                    .simplified()
+                                    .split(u' ');
+    ASSERT_GE(picture.size(), 14) << picture.join(u' ').toStdString();
+    const int points[] = {picture[3].toInt() * 72 / picture[12].toInt(),
+                          picture[4].toInt() * 72 / picture[13].toInt()};
+    EXPECT_TRUE(info.contains(QStringLiteral("Page size:       %1 x %2 pts").arg(points[0]).arg(points[1])))
+        << info.toStdString() << picture.join(u' ').toStdString();
     EXPECT_EQ(query("SELECT totalPages FROM Content WHERE title = " + quoted(title) + ";"), "2");
     EXPECT_TRUE(info.contains(QRegularExpression("Creator:\\s+Quvindra Manager #Osprey\\n")))
         << info.toStdString();
     for (int n = 1; n <= 2; ++n) {
-        const double after = meanOfPage(file, n);
-        EXPECT_GT(after, before[n - 1] + 20) << "erased page " << n << " is not lighter";
-        std::printf("page %d: mean grey %.1f before, %.1f after\n", n, before[n - 1], after);
+        const Tones after = tonesOfPage(file, n);
+        EXPECT_GT(after.paper, before[n - 1].paper + 20) << "erased page " << n << " is not lighter";
+        EXPECT_LE(after.ink, before[n - 1].ink + 10) << "erased page " << n << " lost its text's contrast";
+        std::printf("page %d: paper %.1f, ink %.1f before; paper %.1f, ink %.1f after\n", n,
+                    before[n - 1].paper, before[n - 1].ink, after.paper, after.ink);
     }
     // No other content changed, and the viewer left no edit behind.
     EXPECT_EQ(query("SELECT Z_PK, title, fileName FROM Content WHERE title != " + quoted(title) +
