@@ -114,8 +114,22 @@ protected:
         QCoreApplication::processEvents();
         return w->grab().toImage();
     }
+    // The library's stored file of this title.
+    QString libraryFile(const QString& title) {
+        if (!library_) {
+            QString error;
+            // The suite's own scans, whose pages a send may turn and delete.
+            library_ = qv::testing::LibraryFixture::make(dir + "/library", &error, true);
+            EXPECT_TRUE(library_) << error.toStdString();
+            if (!library_) return {};
+        }
+        for (const auto& c : library_->contents())
+            if (c.title == title) return c.fullPath;
+        return {};
+    }
     static inline qv::testing::VirtualDisplay* display = nullptr;
     QString dir;
+    std::unique_ptr<qv::testing::LibraryFixture> library_;
 };
 
 } // namespace
@@ -123,7 +137,7 @@ protected:
 TEST_F(PreviewHostTest, StripButtonsArrowsZoomAndResize) {
     const QVariantMap two{{"ContentsCount", 2},
                           {"CONTENT1", record("PDF1", {dir + "/four.pdf"})},
-                          {"CONTENT2", record("JPG1", {dir + "/photo.jpg"})}};
+                          {"CONTENT2", record("JPG1", {libraryFile("Garden in March")})}};
     auto host = shown(two);
     qv::preview::STOMainView* main = host->mainView();
     qv::preview::STOThumbView* strip = host->strip();
@@ -233,19 +247,6 @@ protected:
             if (QStandardPaths::findExecutable(QString::fromLatin1(needed)).isEmpty())
                 GTEST_SKIP() << needed << " is not installed";
     }
-    // The library's stored file of this title.
-    QString libraryFile(const QString& title) {
-        if (!library_) {
-            QString error;
-            // The suite's own scans, whose pages a send may turn and delete.
-            library_ = qv::testing::LibraryFixture::make(dir + "/library", &error, true);
-            EXPECT_TRUE(library_) << error.toStdString();
-            if (!library_) return {};
-        }
-        for (const auto& c : library_->contents())
-            if (c.title == title) return c.fullPath;
-        return {};
-    }
     // The user's PDF of several pages shown: page 2 chosen in the strip and turned right, page 1
     // chosen and deleted; the edited copy goes into the temporary folder, the user's file keeps
     // its bytes.
@@ -298,7 +299,6 @@ protected:
         EXPECT_EQ(sha(pdf), before) << "the user's file is as it was";
         EXPECT_EQ(QFileInfo(pdf).lastModified(), changed);
     }
-    std::unique_ptr<qv::testing::LibraryFixture> library_;
 };
 
 } // namespace
