@@ -220,8 +220,10 @@ protected:
     }
     // The home application with its driver, its window shown.
     void startHome(QProcessEnvironment environment = QProcessEnvironment::systemEnvironment()) {
-        environment.insert("QV_LAUNCH_REGISTRY",
-                           qv::testing::writeHomeCompanionRegistry(folder_, qv::testing::daemonPath()));
+        // A journey that starts more companions brings its own registry of them.
+        if (!environment.contains("QV_LAUNCH_REGISTRY"))
+            environment.insert("QV_LAUNCH_REGISTRY",
+                               qv::testing::writeHomeCompanionRegistry(folder_, qv::testing::daemonPath()));
         environment.insert("QV_ALERT_RECORD", folder_ + QStringLiteral("/alerts.txt"));
         environment.insert("QV_WINDOW_TEXTS_RECORD", folder_ + QStringLiteral("/window-texts.txt"));
         environment.insert("QV_WINDOW_MAP_RECORD", mapFile());

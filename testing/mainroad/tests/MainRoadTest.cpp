@@ -18,6 +18,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -434,6 +435,20 @@ TEST_F(MainRoad, TwoSheetsBecomeOneSearchablePdfInTheStore) {
     checkTheRoadsDocument(pdf, {"sheet-001-1", "sheet-001-2", "sheet-002-1"});
     // The page viewer opens the stored PDF with the pages, sizes and rasters the tools see in it.
     EXPECT_EQ(pageviewertest::expectPdfOpensAsTheToolsSeeIt(pdf), 3);
+    // A send-to program's preview shows, turns and shortens it in its copy only: the preview's host
+    // window test, run on this PDF.
+    QProcess preview;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QV_PREVIEW_ROAD_PDF", pdf);
+    preview.setProcessEnvironment(environment);
+    preview.setProcessChannelMode(QProcess::MergedChannels);
+    preview.start(QStringLiteral(QV_PREVIEWHOST_TEST_PATH),
+                  {"--gtest_filter=PreviewHostEdits.TheMainRoadsStoredPdfIsTurnedAndShortenedInItsCopyOnly"});
+    ASSERT_TRUE(preview.waitForFinished(qv::testing::programBoundMs(180000)));
+    const QString said = QString::fromUtf8(preview.readAll());
+    EXPECT_EQ(preview.exitCode(), 0) << said.toStdString();
+    EXPECT_TRUE(said.contains("[  PASSED  ] 1 test.") || said.contains("Xvfb is not installed"))
+        << said.toStdString();
 }
 
 // The same road from a press of a USB scanner's button: the test build of the daemon whose USB bus

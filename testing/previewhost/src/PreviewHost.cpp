@@ -87,6 +87,7 @@ QToolButton* PreviewHost::button(const QString& name) const {
 }
 
 bool PreviewHost::showContents(const QVariantMap& info) {
+    shown_ = info;
     const bool ok = main_->setSTOFileWithContentsInfo(info);
     strip_->setSTOFileWithContentsInfo(info);
     afterLoad();
@@ -94,6 +95,7 @@ bool PreviewHost::showContents(const QVariantMap& info) {
 }
 
 bool PreviewHost::showFiles(const QStringList& paths) {
+    shown_.clear();
     const bool ok = main_->setSTOFileWithPath(paths);
     strip_->setSTOFileWithPath(paths);
     afterLoad();
@@ -141,6 +143,17 @@ void PreviewHost::deleteShownPage() {
     strip_->refreshFromMainView();
     strip_->drawStart();
     pageChanged();
+}
+
+QString PreviewHost::saveEditedCopies(const QString& creator) {
+    const QVariantList files = shown_.value(QStringLiteral("FileDataArray")).toList();
+    if (files.size() != 1) return {};
+    QVariantMap entry{{QStringLiteral("FILE_PATH"), files.front().toMap().value(QStringLiteral("FilePath"))},
+                      {QStringLiteral("FILE_INDEX"), 1}};
+    if (const QVariantMap* edits = main_->getPageInfosDic())
+        entry.insert(QStringLiteral("FileEditedInfo"), *edits);
+    const QVariantList list{QVariantMap{{shown_.value(QStringLiteral("ContentID")).toString(), entry}}};
+    return main_->saveFileToTemporary(list, {}, creator);
 }
 
 void PreviewHost::resizeEvent(QResizeEvent* event) {

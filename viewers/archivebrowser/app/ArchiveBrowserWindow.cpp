@@ -20,6 +20,7 @@
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QImageReader>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QMessageBox>
@@ -426,6 +427,16 @@ bool ArchiveBrowserWindow::save() {
             this, tr("The pages could not be saved."),
             tr("Check that there is enough free space on the disk and try again (code %1).").arg(code));
     return false;
+}
+
+void ArchiveBrowserWindow::keyPressEvent(QKeyEvent* event) {
+    // Escape is the close button's key: it closes the window as the close button does, asking
+    // first when erased pages are not saved.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
 }
 
 void ArchiveBrowserWindow::closeEvent(QCloseEvent* event) {

@@ -1,6 +1,6 @@
-// Pictures of the viewer's window on a virtual X server with three pages selected: light, dark and
-// the Arabic window (mirrored), compared with the goldens in tests/goldens. Skipped without Xvfb;
-// QV_UPDATE_GOLDENS=<names> writes the goldens instead.
+// Pictures of the viewer's window on a virtual X server with three of a library's pages selected:
+// light, dark and the Arabic window (mirrored), compared with the goldens in tests/goldens. Skipped without
+// Xvfb; QV_UPDATE_GOLDENS=<names> writes the goldens instead.
 
 #include "ArchiveBrowserWindow.h"
 #include "HandOverFixture.h"
@@ -8,6 +8,8 @@
 
 #include "qv/appkit/AppKit.h"
 #include "qv/testing/Goldens.h"
+#include "qv/testing/LibraryFixture.h"
+#include "qv/testing/TestEnv.h"
 #include "qv/testing/WidgetApp.h"
 
 #include <QApplication>
@@ -41,9 +43,19 @@ protected:
 
 TEST_P(ArchiveBrowserScreenshots, ThreeSelectedPages) {
     const QString id = QStringLiteral("SH%1").arg(GetParam());
+    // The pages of a library: its JPEG contents.
+    QString error;
+    const auto library = qv::testing::LibraryFixture::make(
+        QString::fromStdString(qv::testing::makeTempDir("library")), &error);
+    ASSERT_TRUE(library) << error.toStdString();
     StoredContent content(storedContentFolder(id));
-    for (int n = 1; n <= 4; ++n)
-        content.addPage(QString::number(n), n, 3, "jpg", QSize(600, 800));
+    int n = 0;
+    for (const qv::testing::LibraryContent& c : library->contents())
+        if (c.fileType == 2 && n < 4) {
+            ++n;
+            content.addPageFrom(QString::number(n), n, c.fullPath);
+        }
+    ASSERT_EQ(n, 4);
     OVDataController data(QString::fromStdString(qv::paths::cacheHome()) + "/ArchiveBrowser");
     ASSERT_EQ(data.loadPlists(OVDataController::plistsInFolder(content.folder()),
                               LauncherKind::HomeApplication, content.folder()),

@@ -40,17 +40,32 @@ public:
         EXPECT_TRUE(page.scaled(40, 30).save(thumb, "JPG"));
         const QString org = folder_ + "/" + name + "_org.jpg";
         EXPECT_TRUE(page.save(org, "JPG"));
-        const QVariantMap record{{"Original Image Path", org},  {"Crop Image Path", result},
-                                 {"Preview Image Path", thumb}, {"Result File Path", result},
-                                 {"Image Index", imageIndex},   {"Image Position Type", 0}};
-        QVariantMap plist{{"Device Type", 40},
-                          {"Scanned Index", imageIndex},
-                          {"Scanned Settings", folder_ + "/settings/ScanSettings.plist"},
-                          {"Crop Mode", cropMode}};
-        plist.insert(cropMode == 3 ? "Book Image Info" : "Cut Image Info", QVariantList{record});
-        const QString path = folder_ + "/" + name + ".plist";
-        EXPECT_TRUE(qv::plist::writePlist(path, plist, qv::plist::Format::Xml));
-        return path;
+        return writePagePlist(name, imageIndex, cropMode,
+                              {{"Original Image Path", org},
+                               {"Crop Image Path", result},
+                               {"Preview Image Path", thumb},
+                               {"Result File Path", result},
+                               {"Image Index", imageIndex},
+                               {"Image Position Type", 0}});
+    }
+    // A page whose result is a copy of the JPEG at `source` (a library's page), with its thumbnail
+    // and source image made from it; its book record has `imageIndex`.
+    QString addPageFrom(const QString& name, int imageIndex, const QString& source) {
+        const QImage page(source);
+        EXPECT_FALSE(page.isNull()) << source.toStdString();
+        const QString result = folder_ + "/" + name + ".jpg";
+        EXPECT_TRUE(QFile::copy(source, result));
+        const QString thumb = folder_ + "/" + name + "_thumb.jpg";
+        EXPECT_TRUE(page.scaled(page.size() / 8).save(thumb, "JPG"));
+        const QString org = folder_ + "/" + name + "_org.jpg";
+        EXPECT_TRUE(QFile::copy(source, org));
+        return writePagePlist(name, imageIndex, 3,
+                              {{"Original Image Path", org},
+                               {"Crop Image Path", result},
+                               {"Preview Image Path", thumb},
+                               {"Result File Path", result},
+                               {"Image Index", imageIndex},
+                               {"Image Position Type", 0}});
     }
     // A stored PDF of `pages` grey pages at 300 dpi and one plist per page naming its page number.
     QStringList addPdfDocument(const QString& name, int pages, bool oneBit = false) {
@@ -94,6 +109,18 @@ public:
     const QString& folder() const { return folder_; }
 
 private:
+    // The page's crop-information plist with its one record.
+    QString writePagePlist(const QString& name, int imageIndex, int cropMode, const QVariantMap& record) {
+        QVariantMap plist{{"Device Type", 40},
+                          {"Scanned Index", imageIndex},
+                          {"Scanned Settings", folder_ + "/settings/ScanSettings.plist"},
+                          {"Crop Mode", cropMode}};
+        plist.insert(cropMode == 3 ? "Book Image Info" : "Cut Image Info", QVariantList{record});
+        const QString path = folder_ + "/" + name + ".plist";
+        EXPECT_TRUE(qv::plist::writePlist(path, plist, qv::plist::Format::Xml));
+        return path;
+    }
+
     QString folder_;
 };
 

@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollArea>
@@ -315,6 +316,18 @@ TEST_F(ArchiveBrowserWindowTest, TwoSelectedPagesAreErasedUndoneRedoneAndSaved) 
     EXPECT_EQ(data.pages()[0].strNewCropImagePath, stored0);
     window.findChild<QAction*>("redo")->trigger();
     EXPECT_EQ(data.pages()[0].strNewCropImagePath, erased0);
+
+    // Escape is the close button's key: with unsaved pages it asks first; Cancel keeps the window.
+    QString asked;
+    QTimer::singleShot(0, &window, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            asked = box->windowTitle();
+            box->button(QMessageBox::Cancel)->click();
+        }
+    });
+    QTest::keyClick(thumbnails, Qt::Key_Escape);
+    EXPECT_EQ(asked, "Do you want to save the pages before quitting?");
+    EXPECT_TRUE(window.isVisible());
 
     click(window, "saveAndQuit");
     EXPECT_FALSE(window.isVisible());

@@ -35,6 +35,10 @@ public:
     void turnRight();
     void turnLeft();
     void deleteShownPage();
+    // The send's temporary save, as the programs make it when they hand the documents on: the
+    // edited copy of a single-file content shown by showContents() written into the main view's
+    // temporary folder, whose path it answers (empty when the save fails).
+    QString saveEditedCopies(const QString& creator);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -50,6 +54,7 @@ private:
     qv::preview::STOMainView* main_ = nullptr;
     qv::preview::STOZoomSlider* zoom_ = nullptr;
     QLabel* page_ = nullptr;
+    QVariantMap shown_;
 };
 
 } // namespace qv::testing
