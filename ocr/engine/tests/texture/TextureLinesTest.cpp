@@ -108,10 +108,11 @@ struct TexturedLines : ::testing::Test {
 using Extract = int (*)(const uint8_t*, int, int, int, int, int, int, uint8_t**, int, int32_t*);
 
 // Goals per pipeline and ground, in per cent of the characters. The grouping links components of like
-// stroke texture only, so voicing marks and full stops, which stand alone, are lost at times (the
-// errors of the 300 dpi pipeline); the 200 dpi pipeline labels without erosion, so tint dots that
-// touch strokes stay on them, and hatching joins every stroke into one component that no size window
-// keeps: it extracts nothing there.
+// stroke texture only, so voicing marks and full stops stand alone: the drawing takes them back beside
+// the chosen characters (without that the 300 dpi pipeline lost them, 16.67 % on hatching and 8.33 % on
+// halftone). The 200 dpi pipeline labels without erosion, so tint dots that touch strokes stay on
+// them, and hatching joins every stroke into one component that no size window keeps: it extracts
+// nothing there.
 TEST_F(TexturedLines, CharactersComeOffTheirGround) {
     using qv::pagegen::Ground;
     const struct Case {
@@ -122,8 +123,8 @@ TEST_F(TexturedLines, CharactersComeOffTheirGround) {
         double goal; // CER; below 0: nothing is extracted
     } cases[] = {
         {300, ExtractCharacters, Ground::Tint, "tint", 5},
-        {300, ExtractCharacters, Ground::Hatching, "hatching", 20},
-        {300, ExtractCharacters, Ground::Halftone, "halftone", 10},
+        {300, ExtractCharacters, Ground::Hatching, "hatching", 5},
+        {300, ExtractCharacters, Ground::Halftone, "halftone", 5},
         {200, ExtractCharacters2, Ground::Tint, "tint", 40},
         {200, ExtractCharacters2, Ground::Hatching, "hatching", -1},
         {200, ExtractCharacters2, Ground::Halftone, "halftone", 60},

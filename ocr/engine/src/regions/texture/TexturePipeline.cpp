@@ -10,6 +10,59 @@ namespace {
 
 constexpr int kMaxGroups = 100;
 
+// The marks that stand beside the chosen characters of a polarity (voicing marks, full stops,
+// dots): the grouping links components of like stroke texture only, so such a small component forms
+// a family of its own, inside the box of the line's family, and the choice of non-overlapping
+// families drops it. A component is taken when it is small beside the chosen characters, lies across
+// the line within their joint box (give or take a gap of an eighth of a character) and touches the box
+// of a chosen one.
+struct Companions {
+    int xs = 0xFFFF, ys = 0xFFFF, xe = -1, ye = -1;
+    bool vertical = false;
+    int size = 0, gap = 0, smallest = 0;
+
+    bool chosen(const glyphread::texture::Polarity& p, int c) const {
+        for (int i = 0; i < p.selectedCount; ++i)
+            if (p.selected[i] == c) return true;
+        return false;
+    }
+
+    explicit Companions(const glyphread::texture::Polarity& p) {
+        for (int i = 0; p.comps && i < p.selectedCount; ++i) {
+            const int c = p.selected[i];
+            if (c < 0 || c >= p.count) continue;
+            const TEXTURE_COMP& k = p.comps[c + 1];
+            xs = std::min(xs, int(k.xs)), ys = std::min(ys, int(k.ys));
+            xe = std::max(xe, int(k.xe)), ye = std::max(ye, int(k.ye));
+        }
+        if (xe < 0) return;
+        // The size of a character: the short side of the joint box (the line's height, or its width
+        // when vertical).
+        vertical = ye - ys > xe - xs;
+        size = vertical ? xe - xs + 1 : ye - ys + 1;
+        gap = std::max(2, size / 8), smallest = std::max(2, size / 12);
+    }
+
+    // Component c (from 0) is a mark beside the chosen characters.
+    bool taken(const glyphread::texture::Polarity& p, int c) const {
+        if (xe < 0 || c < 0 || c >= p.count || chosen(p, c)) return false;
+        const TEXTURE_COMP& k = p.comps[c + 1];
+        const int w = k.xe - k.xs + 1, h = k.ye - k.ys + 1;
+        if (w > size / 2 || h > size / 2 || std::max(w, h) < smallest) return false;
+        const bool outside =
+            vertical ? k.xs + gap < xs || k.xe > xe + gap : k.ys + gap < ys || k.ye > ye + gap;
+        if (outside) return false;
+        for (int i = 0; i < p.selectedCount; ++i) {
+            const int s = p.selected[i];
+            if (s < 0 || s >= p.count) continue;
+            const TEXTURE_COMP& b = p.comps[s + 1];
+            if (k.xs <= b.xe + gap && b.xs <= k.xe + gap && k.ys <= b.ye + gap && b.ys <= k.ye + gap)
+                return true;
+        }
+        return false;
+    }
+};
+
 } // namespace
 
 namespace glyphread::texture {
@@ -69,9 +122,12 @@ uint8_t* draw(const Polarity& black, const Polarity& white, int rowBytes, int ro
         if (x >= 0 && y >= 0 && x < rowBytes * 8 && y < rows)
             out[size_t(y) * size_t(rowBytes) + size_t(x >> 3)] |= uint8_t(0x80 >> (x & 7));
     };
-    for (const Polarity* p : {&black, &white})
-        for (int i = 0; i < p->selectedCount; ++i) {
-            const int c = p->selected[i];
+    for (const Polarity* p : {&black, &white}) {
+        const Companions marks(*p);
+        const int extra = marks.xe < 0 ? 0 : p->count;
+        for (int i = 0; i < p->selectedCount + extra; ++i) {
+            const int c = i < p->selectedCount ? p->selected[i] : i - p->selectedCount;
+            if (i >= p->selectedCount && !marks.taken(*p, c)) continue;
             if (c < 0 || c >= p->conns.count) continue;
             const CONN& k = p->conns.items[c];
             for (int j = 0; j < k.pixels; ++j)
@@ -80,6 +136,7 @@ uint8_t* draw(const Polarity& black, const Polarity& white, int rowBytes, int ro
                 for (int j = 0; j < p->dists.items[c].config->count; ++j)
                     set(p->dists.items[c].config->points[j]);
         }
+    }
     return out;
 }
 

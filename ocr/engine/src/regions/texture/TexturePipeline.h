@@ -38,7 +38,8 @@ void sortComps(Polarity& p);
 // Groups of both polarities, their families, the best compatible set and its score.
 int choose(Polarity& black, Polarity& white, const TEXTURE_POLARITY& first, const TEXTURE_POLARITY& second,
            const Shape& s, int xs, int ys, int xe, int ye, int resolution, bool limitGroups, int32_t* score);
-// The chosen components' pixels and rings drawn at (x + dx, y + dy) of a zeroed image (engine allocator).
+// The chosen components' pixels and rings, and the small marks beside them, drawn at (x + dx, y + dy)
+// of a zeroed image (engine allocator).
 uint8_t* draw(const Polarity& black, const Polarity& white, int rowBytes, int rows, int dx, int dy);
 int outputRowBytes(int xs, int xe);
 bool validArea(const uint8_t* bits, int width, int height, int xs, int ys, int xe, int ye);
