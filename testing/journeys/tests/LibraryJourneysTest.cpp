@@ -454,6 +454,15 @@ TEST_F(LibraryJourney, ANewFolderMadeFromTheSidebarTakesTheDocument) {
     EXPECT_FALSE(QFileInfo::exists(libraryFolder_ + u'/' + made));
     ASSERT_TRUE(waitFor([&] { return sidebar().contains(name); }))
         << sidebar().join(u'|').toStdString() << screen("foldershown");
+    // The window's title names the selected folder by its new name.
+    const auto mainTitle = [&] {
+        for (const auto& value : mapped("windows"))
+            if (value.toObject().value("name").toString() == "QVHMainWnd")
+                return value.toObject().value("title").toString();
+        return QString();
+    };
+    EXPECT_TRUE(waitFor([&] { return mainTitle().contains(u'[' + name + u']'); }))
+        << mainTitle().toStdString() << screen("windowtitle");
 
     // The new folder shows, empty; the library's own folder lists the document to drag.
     selectSidebarRow(libraryName());
@@ -468,6 +477,93 @@ TEST_F(LibraryJourney, ANewFolderMadeFromTheSidebarTakesTheDocument) {
         << titles().join(u'|').toStdString() << screen("newfolderlist");
     EXPECT_EQ(otherRows(title), others);
     EXPECT_EQ(query("PRAGMA integrity_check;"), "ok");
+    EXPECT_TRUE(alerts().isEmpty()) << alerts().toStdString();
+}
+
+// The user adds a tag to a document from the tag pane (its add token, a name typed in the popover,
+// Return, its blanks trimmed), gives the same tag to another document by picking it from the
+// popover's list, then deletes it from the first with its token's delete mark: after each step the
+// store's tags of the contents, their files and the tokens shown agree.
+TEST_F(LibraryJourney, TagsAddedAndDeletedInThePaneAreStored) {
+    const QString title = QStringLiteral("Lease renewal");
+    const auto storedTags = [&](const QString& of) {
+        return query("SELECT l.name FROM Label l JOIN Z_Content_labels j ON j.Z_DST = l.Z_PK JOIN Content c "
+                     "ON c.Z_PK = j.Z_SRC WHERE c.title = " +
+                     quoted(of) + " ORDER BY l.name;")
+            .split(u'\n', Qt::SkipEmptyParts);
+    };
+    const auto tokens = [&] {
+        QStringList shown;
+        for (const auto& value : rowsOf(QStringLiteral("tokenField"), "rows"))
+            if (!value.toObject().value("add").toBool()) shown << value.toObject().value("text").toString();
+        shown.sort();
+        return shown;
+    };
+    const auto token = [&](bool add, const QString& name = {}) {
+        QJsonObject found;
+        waitFor([&] {
+            for (const auto& value : rowsOf(QStringLiteral("tokenField"), "rows")) {
+                const QJsonObject r = value.toObject();
+                if (r.value("add").toBool() == add && (add || r.value("text").toString() == name) &&
+                    r.value("enabled").toBool())
+                    found = r;
+            }
+            return !found.isEmpty();
+        });
+        return found;
+    };
+    const QString others = otherRows(title);
+    const auto before = checksums();
+    ASSERT_TRUE(storedTags(title).isEmpty()) << storedTags(title).join(u'|').toStdString();
+    select(title);
+
+    // A new tag, typed.
+    const QString typed = QStringLiteral("Household");
+    QJsonObject add = token(true);
+    ASSERT_FALSE(add.isEmpty()) << "no add token" << screen("addtoken");
+    clickAt(middle(add.value("rect")));
+    ASSERT_TRUE(waitFor([&] { return focus().value("name").toString() == "labelTextField"; }))
+        << "the add-tag popover did not open" << screen("popover");
+    type(QStringLiteral("  ") + typed + QStringLiteral(" "));
+    key("Return");
+    ASSERT_TRUE(waitFor([&] { return storedTags(title) == QStringList{typed}; }))
+        << storedTags(title).join(u'|').toStdString() << screen("tagstored");
+    EXPECT_TRUE(waitFor([&] { return tokens() == QStringList{typed}; }))
+        << tokens().join(u'|').toStdString() << screen("tagshown");
+    key("Escape");
+    ASSERT_TRUE(waitFor([&] { return !find("labelTextField").value("shown").toBool(); })) << screen("closed");
+
+    // The same tag given to another content, picked from the popover's list of the store's tags.
+    const QString other = QStringLiteral("Minutes of the spring meeting");
+    select(other);
+    ASSERT_TRUE(waitFor([&] { return tokens().isEmpty(); })) << tokens().join(u'|').toStdString();
+    add = token(true);
+    ASSERT_FALSE(add.isEmpty()) << screen("addtoken2");
+    clickAt(middle(add.value("rect")));
+    const QJsonObject listed = row(QStringLiteral("addLevelTableView"), typed);
+    ASSERT_FALSE(listed.isEmpty()) << "the popover does not list the tag" << screen("popover2");
+    clickAt(middle(listed.value("rect")));
+    ASSERT_TRUE(waitFor([&] { return storedTags(other) == QStringList{typed}; }))
+        << storedTags(other).join(u'|').toStdString() << screen("picked");
+    EXPECT_TRUE(waitFor([&] { return tokens() == QStringList{typed}; })) << tokens().join(u'|').toStdString();
+    key("Escape");
+    ASSERT_TRUE(waitFor([&] { return !find("labelTextField").value("shown").toBool(); })) << screen("closed2");
+    select(title);
+
+    // The first tag deleted with the mark at its token's end.
+    const QJsonObject typedToken = token(false, typed);
+    ASSERT_FALSE(typedToken.isEmpty()) << tokens().join(u'|').toStdString() << screen("token");
+    const QRect mark = rectOf(typedToken.value("rect"));
+    clickAt(QPoint(mark.right() - 10, mark.center().y()));
+    ASSERT_TRUE(waitFor([&] { return storedTags(title).isEmpty(); }))
+        << storedTags(title).join(u'|').toStdString() << screen("deleted");
+    EXPECT_EQ(storedTags(other), QStringList{typed});
+    EXPECT_TRUE(waitFor([&] { return !tokens().contains(typed); })) << tokens().join(u'|').toStdString();
+
+    // Tags change no file and no other content.
+    expectAgreement(title);
+    EXPECT_EQ(otherRows(title), others);
+    EXPECT_EQ(checksums(), before);
     EXPECT_TRUE(alerts().isEmpty()) << alerts().toStdString();
 }
 
