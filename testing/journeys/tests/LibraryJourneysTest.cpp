@@ -501,7 +501,12 @@ TEST_F(LibraryJourney, TagsAddedAndDeletedInThePaneAreStored) {
     };
     const auto token = [&](bool add, const QString& name = {}) {
         QJsonObject found;
+        // The tag pane is at the end of the panel's details: the wheel over them brings it into
+        // sight, as a user scrolls down to it.
+        const QJsonObject details = find(QStringLiteral("QVHMetaInfoVC"));
+        if (details.value("shown").toBool()) pointAt(middle(details.value("rect")) + QPoint(0, 100));
         waitFor([&] {
+            if (rowsOf(QStringLiteral("tokenField"), "rows").isEmpty()) x({"click", "5"});
             for (const auto& value : rowsOf(QStringLiteral("tokenField"), "rows")) {
                 const QJsonObject r = value.toObject();
                 if (r.value("add").toBool() == add && (add || r.value("text").toString() == name) &&
