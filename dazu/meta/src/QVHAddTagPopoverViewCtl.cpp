@@ -1,13 +1,12 @@
 #include "dazu/meta/QVHAddTagPopoverViewCtl.h"
 
+#include "QVDispatch/SerialQueue.h"
+#include "QVReduxKit/SharedStore.h"
 #include "dazu/common/QVHCommon.h"
 #include "dazu/common/Routes/ThemeColors.h"
 #include "dazu/common/UI/QVRDataFormatter.h"
 #include "dazu/state/Models.h"
-#include "QVDispatch/SerialQueue.h"
-#include "QVReduxKit/SharedStore.h"
 
-#include <QCollator>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyledItemDelegate>
@@ -31,7 +30,8 @@ std::optional<QVMetasModel> metasOf(const QVariant& value) {
 class LevelRowDelegate : public QStyledItemDelegate {
 public:
     explicit LevelRowDelegate(AddLevelTableRowView* view) : QStyledItemDelegate(view), view_(view) {}
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
         painter->save();
         painter->fillRect(option.rect, view_->rowBackground(index.row()));
         painter->setPen(QVHCommon::isDarkMode() ? DarkModeAddTagListTxtColor() : QColor(72, 76, 88));
@@ -92,9 +92,9 @@ void AddLevelTableRowView::mouseReleaseEvent(QMouseEvent* event) {
     viewport()->update();
     const QString name = model() ? model()->index(row, 0).data().toString() : QString();
     if (!name.isEmpty())
-        NotificationCenter::defaultCenter().post(kUpdateSelection, this,
-                                                 {{QStringLiteral("LabelName"), name},
-                                                  {QStringLiteral("IsSelected"), true}});
+        NotificationCenter::defaultCenter().post(
+            kUpdateSelection, this,
+            {{QStringLiteral("LabelName"), name}, {QStringLiteral("IsSelected"), true}});
 }
 
 void AddLevelTableRowView::mouseMoveEvent(QMouseEvent* event) {
@@ -199,12 +199,9 @@ QStringList QVHAddTagPopoverViewCtl::orderedNames(const QVariantList& info) {
         if (value.typeId() != QMetaType::QString) continue;
         entries.push_back({map.value(QStringLiteral("referenceCount")).toLongLong(), value.toString()});
     }
-    QCollator collator;
-    collator.setNumericMode(true);
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    std::stable_sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) {
+    std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
         if (a.count != b.count) return a.count > b.count;
-        return collator.compare(a.name, b.name) < 0;
+        return QVHCommon::localizedStandardCompare(a.name, b.name) < 0;
     });
     QStringList names;
     for (const Entry& e : entries)
@@ -236,9 +233,9 @@ void QVHAddTagPopoverViewCtl::updateSelectionLabels(const Notification& notifica
     const QVariant selected = notification.userInfo.value(QStringLiteral("IsSelected"));
     if (name.typeId() != QMetaType::QString || selected.typeId() != QMetaType::Bool) return;
     if (!selected.toBool() || !isCanbeAdd) return;
-    NotificationCenter::defaultCenter().post(kClosePopover, this,
-                                             {{QStringLiteral("LabelName"), name.toString()},
-                                              {QStringLiteral("IsNewLabel"), false}});
+    NotificationCenter::defaultCenter().post(
+        kClosePopover, this,
+        {{QStringLiteral("LabelName"), name.toString()}, {QStringLiteral("IsNewLabel"), false}});
 }
 
 } // namespace qv::dazu

@@ -1,22 +1,21 @@
 #include "dazu/meta/QVHTagInfoViewCtl.h"
 
-#include "dazu/QVCommunicationClient.h"
-#include "dazu/common/QVHActionHelper.h"
-#include "dazu/common/QVHCommon.h"
-#include "dazu/common/Routes/RouteTypes.h"
-#include "dazu/common/Routes/ThemeColors.h"
-#include "dazu/common/Routes/MainWindowQueries.h"
-#include "dazu/common/UI/QVCustomUI.h"
-#include "dazu/state/FileActions.h"
-#include "dazu/state/MainWindowServices.h"
 #include "QVDBManager/Entities.h"
 #include "QVDBManager/ItemKeys.h"
 #include "QVDispatch/SerialQueue.h"
 #include "QVReduxKit/SharedStore.h"
+#include "dazu/QVCommunicationClient.h"
+#include "dazu/common/QVHActionHelper.h"
+#include "dazu/common/QVHCommon.h"
+#include "dazu/common/Routes/MainWindowQueries.h"
+#include "dazu/common/Routes/RouteTypes.h"
+#include "dazu/common/Routes/ThemeColors.h"
+#include "dazu/common/UI/QVCustomUI.h"
+#include "dazu/state/FileActions.h"
+#include "dazu/state/MainWindowServices.h"
 #include "qv/appkit/AppKit.h"
 
 #include <QApplication>
-#include <QCollator>
 #include <QFontMetricsF>
 #include <QHelpEvent>
 #include <QLabel>
@@ -183,8 +182,8 @@ void QVHTagAttachmentCell::draw(QPainter& painter, const QRectF& frame, bool dar
             painter.fillPath(outline, dark ? DrakModeAddTagBtnMoColor() : QColor(213, 213, 213));
         } else {
             painter.fillPath(outline, labelColor);
-            painter.fillPath(tokenCloseAreaPath(frame), darkFill ? QVHTagColors::darkLabelMOColor()
-                                                                 : QVHTagColors::lightLabelMOColor());
+            painter.fillPath(tokenCloseAreaPath(frame),
+                             darkFill ? QVHTagColors::darkLabelMOColor() : QVHTagColors::lightLabelMOColor());
         }
     } else {
         painter.fillPath(outline, labelColor);
@@ -198,13 +197,16 @@ void QVHTagAttachmentCell::draw(QPainter& painter, const QRectF& frame, bool dar
         painter.setPen(QPen(tint, 1.6));
         painter.setBrush(Qt::NoBrush);
         painter.drawEllipse(icon.adjusted(1, 1, -1, -1));
-        painter.drawLine(QPointF(icon.center().x(), icon.top() + 4), QPointF(icon.center().x(), icon.bottom() - 4));
-        painter.drawLine(QPointF(icon.left() + 4, icon.center().y()), QPointF(icon.right() - 4, icon.center().y()));
+        painter.drawLine(QPointF(icon.center().x(), icon.top() + 4),
+                         QPointF(icon.center().x(), icon.bottom() - 4));
+        painter.drawLine(QPointF(icon.left() + 4, icon.center().y()),
+                         QPointF(icon.right() - 4, icon.center().y()));
     } else if (isTokenEditable) {
         const QRectF icon(rightToLeft ? x + 8 : x + w - 24, y + 7, 15, 15);
         painter.setPen(QPen(Qt::white, 1.6));
         painter.drawLine(icon.topLeft() + QPointF(4, 4), icon.bottomRight() - QPointF(4, 4));
-        painter.drawLine(QPointF(icon.right() - 4, icon.top() + 4), QPointF(icon.left() + 4, icon.bottom() - 4));
+        painter.drawLine(QPointF(icon.right() - 4, icon.top() + 4),
+                         QPointF(icon.left() + 4, icon.bottom() - 4));
     }
     painter.restore();
 }
@@ -254,7 +256,8 @@ void QVHTagContainerTextView::setTokens(std::vector<std::shared_ptr<QVHTagAttach
 
 QWidget* QVHTagContainerTextView::contentView() const {
     QWidget* top = window();
-    if (auto* main = qobject_cast<QMainWindow*>(top); main && main->centralWidget()) return main->centralWidget();
+    if (auto* main = qobject_cast<QMainWindow*>(top); main && main->centralWidget())
+        return main->centralWidget();
     return top;
 }
 
@@ -291,10 +294,11 @@ void QVHTagContainerTextView::publishTokens() {
     QVariantList rows;
     for (const auto& cell : tokens)
         if (cell)
-            rows << QVariantMap{{QStringLiteral("text"), cell->labelName.value_or(QString())},
-                                {QStringLiteral("rect"), cell->tokenPath(cell->cellFrame).boundingRect().toRect()},
-                                {QStringLiteral("enabled"), cell->isTokenEditable},
-                                {QStringLiteral("add"), cell->isAddToken}};
+            rows << QVariantMap{
+                {QStringLiteral("text"), cell->labelName.value_or(QString())},
+                {QStringLiteral("rect"), cell->tokenPath(cell->cellFrame).boundingRect().toRect()},
+                {QStringLiteral("enabled"), cell->isTokenEditable},
+                {QStringLiteral("add"), cell->isAddToken}};
     setProperty("qvMapRows", rows);
 }
 
@@ -336,7 +340,8 @@ void QVHTagContainerTextView::mouseReleaseEvent(QMouseEvent* event) {
     const QString name = cell->labelName.value_or(QString());
     const QRectF frame = cell->cellFrame;
     if (usableAdd || (!cell->isAddToken && cell->isTokenEditable)) {
-        cell->isHOver = usableAdd ? cell->tokenPath(frame).contains(at) : cell->tokenCloseAreaPath(frame).contains(at);
+        cell->isHOver =
+            usableAdd ? cell->tokenPath(frame).contains(at) : cell->tokenCloseAreaPath(frame).contains(at);
         cell->_isMouseDown = false;
     }
     MyLabelDelegate* delegate = cell->myDelegate;
@@ -382,7 +387,9 @@ void QVHTagContainerTextView::wheelEvent(QWheelEvent* event) {
     event->ignore();
 }
 
-void QVHTagContainerTextView::contextMenuEvent(QContextMenuEvent* event) { event->accept(); }
+void QVHTagContainerTextView::contextMenuEvent(QContextMenuEvent* event) {
+    event->accept();
+}
 
 void QVHTagContainerTextView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
@@ -434,7 +441,9 @@ QVHTagPopoverWindow::~QVHTagPopoverWindow() {
     }
 }
 
-void QVHTagPopoverWindow::setContentSize(const QSize& size) { resize(size + QSize(2, 2)); }
+void QVHTagPopoverWindow::setContentSize(const QSize& size) {
+    resize(size + QSize(2, 2));
+}
 
 void QVHTagPopoverWindow::showRelativeTo(const QRectF& rect, QWidget* view) {
     const QRect onScreen(view->mapToGlobal(rect.topLeft().toPoint()), rect.size().toSize());
@@ -478,8 +487,8 @@ QVHTagInfoViewCtl::metaEditSender() {
             const auto store = redux::QVStore::shared();
             if (!store) return false;
             try {
-                store->dispatch(QVFileActionCreator::editMeta(ids, metaInfo, QVHMETAINFO_RESULT_SOURCE::Default,
-                                                              std::move(done)));
+                store->dispatch(QVFileActionCreator::editMeta(
+                    ids, metaInfo, QVHMETAINFO_RESULT_SOURCE::Default, std::move(done)));
             } catch (...) {
                 std::puts("Failed to dispatch!");
             }
@@ -521,7 +530,8 @@ QVHTagInfoViewCtl::QVHTagInfoViewCtl(QWidget* parent)
                                             [this](const Notification& n) { moveLabelToken(n); }));
     observers_.push_back(center.addObserver(QStringLiteral("CloseLabelTokenNotification"), nullptr,
                                             [this](const Notification&) { closeLabelToken(); }));
-    observers_.push_back(center.addObserver(QStringLiteral("CloseAddLabelPopoverForMetaNotification"), nullptr,
+    observers_.push_back(center.addObserver(QStringLiteral("CloseAddLabelPopoverForMetaNotification"),
+                                            nullptr,
                                             [this](const Notification& n) { closeAddLabelPopover(n); }));
     txfCheckOver->setText(QString());
     tokenField->sizeDelegate = this;
@@ -556,11 +566,14 @@ QVHTagInfoViewCtl::~QVHTagInfoViewCtl() {
     }
 }
 
-QString QVHTagInfoViewCtl::headerTitle() const { return text("IDS_MetaTitle_LevelView"); }
+QString QVHTagInfoViewCtl::headerTitle() const {
+    return text("IDS_MetaTitle_LevelView");
+}
 
 void QVHTagInfoViewCtl::doThemeChange() {
     QPalette palette = tokenField->palette();
-    palette.setColor(QPalette::Window, QVHCommon::isDarkMode() ? DarkModeContentsBgColor() : QColor(Qt::white));
+    palette.setColor(QPalette::Window,
+                     QVHCommon::isDarkMode() ? DarkModeContentsBgColor() : QColor(Qt::white));
     tokenField->setPalette(palette);
 }
 
@@ -653,8 +666,8 @@ void QVHTagInfoViewCtl::loadData() {
     if (AddLevelPopover->isVisible()) AddLevelPopover->labelTextField->setFocus();
 }
 
-void QVHTagInfoViewCtl::appendToken(const QString& name, const QColor& color, bool isAddToken, bool isEditable,
-                                    std::vector<std::shared_ptr<QVHTagAttachmentCell>>& to) {
+void QVHTagInfoViewCtl::appendToken(const QString& name, const QColor& color, bool isAddToken,
+                                    bool isEditable, std::vector<std::shared_ptr<QVHTagAttachmentCell>>& to) {
     auto cell = std::make_shared<QVHTagAttachmentCell>(name, color, isAddToken, isEditable);
     cell->myDelegate = this;
     to.push_back(std::move(cell));
@@ -745,13 +758,13 @@ void QVHTagInfoViewCtl::createAddLabelPopover(const QRectF& rect, QWidget* attac
     allTagsRequester()(
         [total, show](const QVariantMap& reply) {
             const QVariant labels = reply.value(QStringLiteral("Labels"));
-            if (labels.typeId() != QMetaType::QStringList && labels.typeId() != QMetaType::QVariantList) return;
+            if (labels.typeId() != QMetaType::QStringList && labels.typeId() != QMetaType::QVariantList)
+                return;
             QStringList names = labels.toStringList();
             qv::mainQueueAsync([total, show, names]() mutable {
-                QCollator collator;
-                collator.setNumericMode(true);
-                std::sort(names.begin(), names.end(),
-                          [&](const QString& a, const QString& b) { return collator.compare(a, b) < 0; });
+                std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
+                    return QVHCommon::localizedStandardCompare(a, b) < 0;
+                });
                 QStringList list = total;
                 for (const QString& name : names)
                     if (!total.contains(name)) list << name;
@@ -853,7 +866,7 @@ void QVHTagInfoViewCtl::closeAddLabelPopover(const Notification& notification) {
         if (!pane->labelNames.contains(name)) pane->addLabelTokenToLabelView(name);
         for (const QString& ticked : popover->arrLabelsForAdd)
             pane->addLabelTokenToLabelView(ticked);
-        if (redux::QVStore::shared() && !pane->objectIDs.isEmpty()) {
+        if (!pane->objectIDs.isEmpty()) {
             const QStringList ids = pane->objectIDs;
             const QVariantMap meta{{QStringLiteral("Label"), pane->dicRtnLabels}};
             QVHActionHelper::runBackgroundTaskAndWait([pane, ids, meta] {
@@ -921,13 +934,15 @@ void QVHTagInfoViewCtl::deleteLabelToken(const Notification& notification) {
             }
             targetFiles = updated;
         }
-        if (redux::QVStore::shared() && !objectIDs.isEmpty())
+        if (!objectIDs.isEmpty())
             metaEditSender()(objectIDs, {{QStringLiteral("Label"), dicRtnLabels}}, [] {});
     }
     isFromFileListView = false;
     adjustConstraint(tokenField->height());
 }
 
-void QVHTagInfoViewCtl::changeBackgroundColor() { tokenField->repaint(); }
+void QVHTagInfoViewCtl::changeBackgroundColor() {
+    tokenField->repaint();
+}
 
 } // namespace qv::dazu

@@ -212,7 +212,8 @@ public:
     static std::function<void(TagsReply, TagsError)>& allTagsRequester();
     // Sends the tag edit of the contents; the state store's metadata edit by default. `done` runs
     // once the edit is settled, on any thread.
-    static std::function<bool(const QStringList& ids, const QVariantMap& metaInfo, std::function<void()> done)>&
+    static std::function<bool(const QStringList& ids, const QVariantMap& metaInfo,
+                              std::function<void()> done)>&
     metaEditSender();
     // Whether a scan-to application edits one of the contents; the content list's check by default.
     static std::function<bool(const QVariantList& files)>& scanToCheck();
