@@ -170,13 +170,18 @@ private:
         if (!widget->isVisible()) return;
         const QString name = widget->objectName();
         if (!name.isEmpty() || qobject_cast<const QLineEdit*>(widget) ||
-            qobject_cast<const QAbstractButton*>(widget))
-            widgets_.append(QJsonObject{{"name", name},
-                                        {"class", QString::fromLatin1(widget->metaObject()->className())},
-                                        {"in", in},
-                                        {"rect", onScreen(widget, widget->rect())},
-                                        {"enabled", widget->isEnabled()},
-                                        {"text", widgetText(widget)}});
+            qobject_cast<const QAbstractButton*>(widget)) {
+            QJsonObject entry{{"name", name},
+                              {"class", QString::fromLatin1(widget->metaObject()->className())},
+                              {"in", in},
+                              {"rect", onScreen(widget, widget->rect())},
+                              {"enabled", widget->isEnabled()},
+                              {"text", widgetText(widget)}};
+            if (const auto* button = qobject_cast<const QAbstractButton*>(widget);
+                button && button->isCheckable())
+                entry.insert("checked", button->isChecked());
+            widgets_.append(entry);
+        }
         if (const auto* view = qobject_cast<const QAbstractItemView*>(widget); view && view->model())
             addRows(view, view->model(), view->rootIndex());
         if (const auto* contents = qobject_cast<const QVHSummaryAndThumbnailEventView*>(widget))

@@ -552,7 +552,8 @@ TEST_F(LibraryJourney, TagsAddedAndDeletedInThePaneAreStored) {
         << storedTags(other).join(u'|').toStdString() << screen("picked");
     EXPECT_TRUE(waitFor([&] { return tokens() == QStringList{typed}; })) << tokens().join(u'|').toStdString();
     key("Escape");
-    ASSERT_TRUE(waitFor([&] { return !find("labelTextField").value("shown").toBool(); })) << screen("closed2");
+    ASSERT_TRUE(waitFor([&] { return !find("labelTextField").value("shown").toBool(); }))
+        << screen("closed2");
     select(title);
 
     // The first tag deleted with the mark at its token's end.
@@ -641,6 +642,7 @@ TEST_F(RecognitionJourney, ARecognitionWithAnotherLanguageIsStoredAndThePdfStays
     const QString status = "SELECT processStatus FROM Content WHERE title = " + quoted(title) + ";";
     const QString before = query(language);
     const QString others = otherRows(title);
+    const QString textBefore = run("pdftotext", {stored, "-"}).out;
     select(title);
     trigger("reRecognition:");
     // The dialog opens with its list of languages taking the keys: the next language is chosen.
@@ -651,7 +653,11 @@ TEST_F(RecognitionJourney, ARecognitionWithAnotherLanguageIsStoredAndThePdfStays
     key("Tab");
     ASSERT_TRUE(waitFor([&] { return focus().value("class").toString() == "QCheckBox"; }))
         << "no searchable-PDF box" << screen("searchable");
-    key("space");
+    // The box is ticked unless the user untied it last time; it is to be ticked now.
+    bool ticked = false;
+    for (const QJsonObject& box : widgets(QStringLiteral("class:QCheckBox")))
+        ticked = ticked || box.value("checked").toBool();
+    if (!ticked) key("space");
     key("Return");
     ASSERT_TRUE(waitFor([&] { return query(language) != before; }))
         << "the language was not stored" << screen("language");
@@ -659,6 +665,11 @@ TEST_F(RecognitionJourney, ARecognitionWithAnotherLanguageIsStoredAndThePdfStays
     EXPECT_TRUE(waitFor([&] { return query(status) == "2147483648"; }, kScanMs))
         << query(status).toStdString() << screen("recognised");
     EXPECT_TRUE(run("qpdf", {"--check", stored}).ok);
+    // The recognised text is the PDF's text layer now.
+    const ToolRun text = run("pdftotext", {stored, "-"});
+    EXPECT_TRUE(text.ok);
+    EXPECT_NE(text.out.simplified(), textBefore.simplified()) << text.out.toStdString();
+    EXPECT_FALSE(text.out.simplified().isEmpty());
     EXPECT_EQ(storedFile(title), stored);
     EXPECT_EQ(otherRows(title), others);
     EXPECT_EQ(query("PRAGMA integrity_check;"), "ok");
