@@ -505,15 +505,22 @@ TEST_F(LibraryJourney, TagsAddedAndDeletedInThePaneAreStored) {
         // sight, as a user scrolls down to it.
         const QJsonObject details = find(QStringLiteral("QVHMetaInfoVC"));
         if (details.value("shown").toBool()) pointAt(middle(details.value("rect")) + QPoint(0, 100));
+        // The token is taken once it stays in place: the pane may still be growing and the panel
+        // scrolling after a reload.
+        QJsonObject seen;
         waitFor([&] {
             if (rowsOf(QStringLiteral("tokenField"), "rows").isEmpty()) x({"click", "5"});
+            QJsonObject now;
             for (const auto& value : rowsOf(QStringLiteral("tokenField"), "rows")) {
                 const QJsonObject r = value.toObject();
                 if (r.value("add").toBool() == add && (add || r.value("text").toString() == name) &&
                     r.value("enabled").toBool())
-                    found = r;
+                    now = r;
             }
-            return !found.isEmpty();
+            const bool settled = !now.isEmpty() && now == seen;
+            seen = now;
+            if (settled) found = now;
+            return settled;
         });
         return found;
     };
@@ -535,6 +542,16 @@ TEST_F(LibraryJourney, TagsAddedAndDeletedInThePaneAreStored) {
         << storedTags(title).join(u'|').toStdString() << screen("tagstored");
     EXPECT_TRUE(waitFor([&] { return tokens() == QStringList{typed}; }))
         << tokens().join(u'|').toStdString() << screen("tagshown");
+    // Quotes, a slash and a colon are kept as typed; a name longer than 32 characters is cut there.
+    const QString awkward = QStringLiteral("Tenant's \"2026/27\": keys, deposit & more");
+    ASSERT_TRUE(waitFor([&] { return focus().value("name").toString() == "labelTextField"; }))
+        << screen("popoverkept");
+    type(awkward);
+    key("Return");
+    ASSERT_TRUE(waitFor([&] { return storedTags(title).size() == 2; }))
+        << storedTags(title).join(u'|').toStdString() << screen("awkwardtag");
+    EXPECT_TRUE(storedTags(title).contains(awkward.left(32))) << storedTags(title).join(u'|').toStdString();
+    EXPECT_TRUE(waitFor([&] { return tokens().size() == 2; })) << tokens().join(u'|').toStdString();
     key("Escape");
     ASSERT_TRUE(waitFor([&] { return !find("labelTextField").value("shown").toBool(); })) << screen("closed");
 
@@ -545,6 +562,8 @@ TEST_F(LibraryJourney, TagsAddedAndDeletedInThePaneAreStored) {
     add = token(true);
     ASSERT_FALSE(add.isEmpty()) << screen("addtoken2");
     clickAt(middle(add.value("rect")));
+    ASSERT_TRUE(waitFor([&] { return find("labelTextField").value("shown").toBool(); }))
+        << screen("popover2");
     const QJsonObject listed = row(QStringLiteral("addLevelTableView"), typed);
     ASSERT_FALSE(listed.isEmpty()) << "the popover does not list the tag" << screen("popover2");
     clickAt(middle(listed.value("rect")));
@@ -561,7 +580,7 @@ TEST_F(LibraryJourney, TagsAddedAndDeletedInThePaneAreStored) {
     ASSERT_FALSE(typedToken.isEmpty()) << tokens().join(u'|').toStdString() << screen("token");
     const QRect mark = rectOf(typedToken.value("rect"));
     clickAt(QPoint(mark.right() - 10, mark.center().y()));
-    ASSERT_TRUE(waitFor([&] { return storedTags(title).isEmpty(); }))
+    ASSERT_TRUE(waitFor([&] { return storedTags(title) == QStringList{awkward.left(32)}; }))
         << storedTags(title).join(u'|').toStdString() << screen("deleted");
     EXPECT_EQ(storedTags(other), QStringList{typed});
     EXPECT_TRUE(waitFor([&] { return !tokens().contains(typed); })) << tokens().join(u'|').toStdString();
