@@ -114,6 +114,8 @@ public:
     virtual QVariantMap allExtAppProfiles() const = 0;
     // The user's common settings as one dictionary.
     virtual QVariantMap commonInfo() const = 0;
+    // Every tag named by this host's profiles, each once.
+    virtual QStringList allLocalHostLabels() const = 0;
     // Creates (or selects) the application's profile on the last connected scanner: 0, 7 when the
     // scanner has no room for another profile, other codes for other failures.
     virtual int registerExtAppWithCommandID(int command) = 0;
@@ -387,6 +389,8 @@ public:
             out.insert(bundle, profile);
         return out;
     }
+    QStringList allLocalHostLabels() const override { return localHostLabels; }
+    QStringList localHostLabels;
     QVariantMap commonInfo() const override {
         QVariantMap out;
         for (const auto& [key, value] : common)

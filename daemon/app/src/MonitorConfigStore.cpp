@@ -212,6 +212,10 @@ QVariantMap MonitorConfigStore::allExtAppProfiles() const {
     return m_store->getAllExtAppProfiles();
 }
 
+QStringList MonitorConfigStore::allLocalHostLabels() const {
+    return m_store->getAllLocalHostLabels();
+}
+
 QVariantMap MonitorConfigStore::commonInfo() const {
     return m_store->getCommonInfo();
 }

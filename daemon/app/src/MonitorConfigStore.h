@@ -17,6 +17,7 @@ class MonitorConfigStore : public QVMonitorConfig {
 public:
     QString accountId() const override;
     MonitorConfigStore();
+    QStringList allLocalHostLabels() const override;
 
     bool hasDeviceRecord(const QString& serial) const override;
     QVariant deviceValue(int key, const QString& serial) const override;

@@ -982,6 +982,8 @@ void QVUIController::installSettingsHandlers() {
                      std::bind(&QVUIController::onUserNameCheck, this, _1, _2));
     setActionHandler(actionTypeForReceive(QStringLiteral("ACTION_DAZU_GET_ALL_EXTAPPLIST")),
                      std::bind(&QVUIController::onGetAllExtAppList, this, _1, _2));
+    setActionHandler(actionTypeForReceive(QStringLiteral("ACTION_DAZU_GET_ALL_LABELS")),
+                     std::bind(&QVUIController::onGetAllLabels, this, _1, _2));
     installProfileRowHandlers();
 }
 
@@ -1001,6 +1003,12 @@ void QVUIController::onGetAllExtAppList(const QVariantMap&, QVariantMap& reply) 
     reply.insert(QLatin1String(qv::config::reply::kCommon), m_config->commonInfo());
     reply.insert(QLatin1String(qv::config::reply::kExtAppSettings), m_config->allExtAppProfiles());
     replyXPCMessage(ROW_DAZU_GET_ALL_EXTAPPLIST_RE, reply);
+}
+
+// The home application's add-tag list: the tags the host's profiles give their scans.
+void QVUIController::onGetAllLabels(const QVariantMap&, QVariantMap& reply) {
+    reply.insert(QStringLiteral("Labels"), m_config->allLocalHostLabels());
+    replyXPCMessage(ROW_DAZU_GET_ALL_LABELS_RE, reply);
 }
 
 void QVUIController::onProfileOpen(const QVariantMap&, QVariantMap& reply) {

@@ -717,6 +717,7 @@ private:
     // by this build, so the name is never taken.
     void onUserNameCheck(const QVariantMap& request, QVariantMap& reply);
     void onGetAllExtAppList(const QVariantMap& request, QVariantMap& reply);
+    void onGetAllLabels(const QVariantMap& request, QVariantMap& reply);
 
     // ---- the scan window's connection and scanner-cloud requests (QVUIController_CloudRequests.cpp)
     void installScanWindowCloudHandlers();

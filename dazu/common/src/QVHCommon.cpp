@@ -14,6 +14,7 @@
 #include "qv/plist/QtPlist.h"
 #include "qv/profiles/Vocabulary.h"
 
+#include <QCollator>
 #include <QFile>
 #include <QGuiApplication>
 #include <QPalette>
@@ -527,6 +528,37 @@ void sendChangeContentDataLog(const QVariantList& files, const QVariantMap& dict
         event.insert(key(UsageKey::AfterChangeDocumentType), statisticsTarget(dstDocType));
         QVProfileCommon::sendProfileDatalog(QLatin1String(kEventChangeContentEnd), event);
     }
+}
+
+QString QVHCommon::standardSortText(const QString& text) {
+    QString out;
+    out.reserve(text.size() + 8);
+    const QString folded = text.toCaseFolded();
+    for (qsizetype i = 0; i < folded.size();) {
+        if (!folded[i].isDigit()) {
+            out += folded[i++];
+            continue;
+        }
+        qsizetype end = i;
+        while (end < folded.size() && folded[end].isDigit())
+            ++end;
+        QStringView digits = QStringView(folded).mid(i, end - i);
+        while (digits.size() > 1 && digits.front() == QLatin1Char('0'))
+            digits = digits.mid(1);
+        out += QString(std::max<qsizetype>(0, 20 - digits.size()), QLatin1Char('0'));
+        out += digits;
+        i = end;
+    }
+    return out;
+}
+
+int QVHCommon::localizedStandardCompare(const QString& a, const QString& b) {
+    thread_local QCollator collator = [] {
+        QCollator c;
+        c.setCaseSensitivity(Qt::CaseInsensitive);
+        return c;
+    }();
+    return collator.compare(standardSortText(a), standardSortText(b));
 }
 
 } // namespace qv::dazu

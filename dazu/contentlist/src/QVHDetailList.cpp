@@ -186,30 +186,6 @@ bool isInProcessing(const QVariantMap& content) {
     return state && !(*state & 0x80000000LL);
 }
 
-// The text a localised comparison orders by: case folded, each run of digits widened to one
-// length so that numbers compare by value (A9 before A10) whatever the collation in force.
-QString standardSortText(const QString& text) {
-    QString out;
-    out.reserve(text.size() + 8);
-    const QString folded = text.toCaseFolded();
-    for (qsizetype i = 0; i < folded.size();) {
-        if (!folded[i].isDigit()) {
-            out += folded[i++];
-            continue;
-        }
-        qsizetype end = i;
-        while (end < folded.size() && folded[end].isDigit())
-            ++end;
-        QStringView digits = QStringView(folded).mid(i, end - i);
-        while (digits.size() > 1 && digits.front() == QLatin1Char('0'))
-            digits = digits.mid(1);
-        out += QString(std::max<qsizetype>(0, 20 - digits.size()), QLatin1Char('0'));
-        out += digits;
-        i = end;
-    }
-    return out;
-}
-
 QVHDetailColumn data(const char* id, const char* titleKey, QString keyPath, int tag, bool visible = false,
                      double share = 0, QVHDetailCompare compare = QVHDetailCompare::localized) {
     QVHDetailColumn c;
@@ -702,7 +678,7 @@ QList<int> sortedOrder(const QVariantList& contents, const QVHDetailSort& sort, 
                                                  .toString();
                 s = optionName(column->optionSlice, s, parent).value_or(s);
             }
-            keys.push_back(collator.sortKey(standardSortText(s)));
+            keys.push_back(collator.sortKey(QVHCommon::standardSortText(s)));
         }
         std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
             const int c = keys[a].compare(keys[b]);

@@ -1,4 +1,5 @@
 #include "dazu/mainwindow/QVHMainWndCtl.h"
+#include "dazu/meta/QVHTagInfoViewCtl.h"
 
 #include "dazu/mainwindow/QVHFolderListViewCtl.h"
 #include "dazu/mainwindow/QVHNoticeActionCreator.h"
@@ -314,6 +315,8 @@ QVHMainWndCtl::QVHMainWndCtl(Services services, QWidget* parent)
     // The content views' re-recognition command opens this window's dialog.
     QVHContentCommandServices commands = contentCommandServices();
     commands.reRecognition = QVHFileListCommonCtl::reRecognition;
+    // The add-tag item follows the tag pane's add token.
+    commands.isCanbeAdd = [] { return QVHTagInfoViewCtl::isCanbeAdd; };
     setContentCommandServices(std::move(commands));
 }
 

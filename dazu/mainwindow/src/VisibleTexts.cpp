@@ -170,17 +170,23 @@ private:
         if (!widget->isVisible()) return;
         const QString name = widget->objectName();
         if (!name.isEmpty() || qobject_cast<const QLineEdit*>(widget) ||
-            qobject_cast<const QAbstractButton*>(widget))
-            widgets_.append(QJsonObject{{"name", name},
-                                        {"class", QString::fromLatin1(widget->metaObject()->className())},
-                                        {"in", in},
-                                        {"rect", onScreen(widget, widget->rect())},
-                                        {"enabled", widget->isEnabled()},
-                                        {"text", widgetText(widget)}});
+            qobject_cast<const QAbstractButton*>(widget)) {
+            QJsonObject entry{{"name", name},
+                              {"class", QString::fromLatin1(widget->metaObject()->className())},
+                              {"in", in},
+                              {"rect", onScreen(widget, widget->rect())},
+                              {"enabled", widget->isEnabled()},
+                              {"text", widgetText(widget)}};
+            if (const auto* button = qobject_cast<const QAbstractButton*>(widget);
+                button && button->isCheckable())
+                entry.insert("checked", button->isChecked());
+            widgets_.append(entry);
+        }
         if (const auto* view = qobject_cast<const QAbstractItemView*>(widget); view && view->model())
             addRows(view, view->model(), view->rootIndex());
         if (const auto* contents = qobject_cast<const QVHSummaryAndThumbnailEventView*>(widget))
             addItems(contents);
+        addDrawnRows(widget);
         if (!name.isEmpty()) in.prepend(name);
         for (const QObject* child : widget->children())
             if (const auto* w = qobject_cast<const QWidget*>(child); w && !w->isWindow()) addWidget(w, in);
@@ -197,6 +203,22 @@ private:
                 {"rect", onScreen(view->viewport(), rect)},
                 {"selected", view->selectionModel() && view->selectionModel()->isSelected(index)}});
             if (model->hasChildren(index)) addRows(view, model, index);
+        }
+    }
+    // A view that draws its own rows names them in its "qvMapRows" property: {text, rect} each, the
+    // rectangle in the view's coordinates, with any other values passed on.
+    void addDrawnRows(const QWidget* view) {
+        const QVariant drawn = view->property("qvMapRows");
+        if (drawn.typeId() != QMetaType::QVariantList) return;
+        for (const QVariant& entry : drawn.toList()) {
+            QVariantMap row = entry.toMap();
+            const QRect rect =
+                row.take(QStringLiteral("rect")).toRect().intersected(view->visibleRegion().boundingRect());
+            if (rect.isEmpty()) continue;
+            QJsonObject object = QJsonObject::fromVariantMap(row);
+            object.insert("view", view->objectName());
+            object.insert("rect", onScreen(view, rect));
+            rows_.append(object);
         }
     }
     void addItems(const QVHSummaryAndThumbnailEventView* contents) {

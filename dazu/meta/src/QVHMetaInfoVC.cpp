@@ -69,15 +69,6 @@ std::optional<QVariantList> contentArray(const QVariant& object) {
     return list;
 }
 
-using Row = QVHMetaInfoStandInBodyVC::Row;
-
-QList<Row> rowsOf(const QList<const char*>& labels) {
-    QList<Row> rows;
-    for (const char* label : labels)
-        rows << Row{QLatin1String(label), {}, false};
-    return rows;
-}
-
 QVHMetaInfoBodyBaseVC* makeStandIn(Id id) {
     const QString doctypeSection = QStringLiteral("metaview_doctypeitem");
     switch (id) {
@@ -94,8 +85,7 @@ QVHMetaInfoBodyBaseVC* makeStandIn(Id id) {
     case Id::receiptInfoVC:
         return new QVHInformationReceiptViewCtl;
     case Id::TagInfoVC:
-        return new QVHTagInfoViewCtl(localized("IDS_MetaTitle_TagInfo"), QStringLiteral("Label Information"),
-                                     rowsOf({"IDS_MetaTitle_TagInfo"}), 24 + 8);
+        return new QVHTagInfoViewCtl;
     }
     return nullptr;
 }
@@ -218,13 +208,6 @@ QVHMetaInfoStandInBodyVC::QVHMetaInfoStandInBodyVC(QString title, QString sectio
         ++row;
     }
     resize(300, openHeight);
-}
-
-void QVHTagInfoViewCtl::adjustConstraint(int height) {
-    QVHMetaInfoStackItemContainer* container = stackItemContainer();
-    if (!container) return;
-    if (container->state == DisclosureState::open && hasHeightConstraint) setHeightConstant(height);
-    savedDefaultHeight = height;
 }
 
 std::function<void(const QStringList&, const QVariantMap&)>& QVHMetaInfoStandInBodyVC::metaEditSender() {
@@ -878,6 +861,7 @@ void QVHMetaInfoVC::setMatainfoDatas(const QVariantList& files) {
         }
     }
     if (auto* preview = previewVC()) preview->setFiles(files);
+    if (auto* tags = qobject_cast<QVHTagInfoViewCtl*>(body(Id::TagInfoVC))) tags->SetLabelsData(files);
     const qint64 total = files.size();
     const qint64 type = selection.type();
     if (type > 0) {

@@ -77,6 +77,17 @@ void QVHSidebarViewCtl::restoreRow(const SidebarNode& item) {
         selection->setCurrentIndex(selected, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
+void QVHSidebarViewCtl::renameSelection(const QString& name) {
+    QVariant stored = readDefault(SelectionKey::SidebarSelectedItem);
+    if (stored.typeId() == QMetaType::QVariantMap) {
+        QVariantMap chosen = stored.toMap();
+        chosen.insert(QLatin1String(SelectionKey::SelectedItemName), name);
+        writeDefault(SelectionKey::SidebarSelectedItem, chosen);
+        if (preSelectedItem) preSelectedItem->insert(QLatin1String(SelectionKey::SelectedItemName), name);
+    }
+    writeDefault(SidebarDefaultsKey::mainWindowTitleKey, name);
+}
+
 void QVHSidebarViewCtl::changeSidebarItemName(const Notification& notification) {
     _changeSidebarItemName(notification);
 }
@@ -133,14 +144,19 @@ void QVHSidebarViewCtl::_changeSidebarItemName(const Notification& notification)
         const QString target = itemString(item, FolderKey::aliasObjectID).value_or(*objectID);
         _newRenameItem = item;
         if (!store) return;
-        auto finished = [alive, self] {
-            mainQueueAsync([alive, self] {
+        const QString renamed = *objectID;
+        auto finished = [alive, self, renamed, newName] {
+            mainQueueAsync([alive, self, renamed, newName] {
                 if (auto a = alive.lock(); !a || !*a || !self) return;
                 const int selected = self->outline_->selectedRow();
                 if (selected < 0) return;
                 const SidebarNode now =
                     self->model_->recordOf(self->model_->elementAt(self->outline_->itemAtRow(selected)));
-                if (now) self->dispatchSidebarItemActionForSearch(now);
+                if (!now) return;
+                // The selected folder was the one renamed: the window's title and the remembered
+                // selection take its new name.
+                if (itemString(now, Key::objectID) == renamed) self->renameSelection(newName);
+                self->dispatchSidebarItemActionForSearch(now);
             });
         };
         try {

@@ -9099,6 +9099,14 @@
         <translation>Receipt/Invoice</translation>
     </message>
     <message>
+        <source>IDS_MetaTitle_LevelView</source>
+        <translation>Tags</translation>
+    </message>
+    <message>
+        <source>IDS_Metainfo_AddLabel</source>
+        <translation>Add a tag</translation>
+    </message>
+    <message>
         <source>IDS_MetaTitle_TagInfo</source>
         <translation>Tags</translation>
     </message>

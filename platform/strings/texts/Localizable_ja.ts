@@ -200,6 +200,14 @@
         <translation>支払口座</translation>
     </message>
     <message>
+        <source>IDS_MetaTitle_LevelView</source>
+        <translation>タグ</translation>
+    </message>
+    <message>
+        <source>IDS_Metainfo_AddLabel</source>
+        <translation>タグを追加</translation>
+    </message>
+    <message>
         <source>IDS_MetaTitle_TagInfo</source>
         <translation>タグ</translation>
     </message>

@@ -454,6 +454,15 @@ TEST_F(LibraryJourney, ANewFolderMadeFromTheSidebarTakesTheDocument) {
     EXPECT_FALSE(QFileInfo::exists(libraryFolder_ + u'/' + made));
     ASSERT_TRUE(waitFor([&] { return sidebar().contains(name); }))
         << sidebar().join(u'|').toStdString() << screen("foldershown");
+    // The window's title names the selected folder by its new name.
+    const auto mainTitle = [&] {
+        for (const auto& value : mapped("windows"))
+            if (value.toObject().value("name").toString() == "QVHMainWnd")
+                return value.toObject().value("title").toString();
+        return QString();
+    };
+    EXPECT_TRUE(waitFor([&] { return mainTitle().contains(u'[' + name + u']'); }))
+        << mainTitle().toStdString() << screen("windowtitle");
 
     // The new folder shows, empty; the library's own folder lists the document to drag.
     selectSidebarRow(libraryName());
@@ -468,6 +477,118 @@ TEST_F(LibraryJourney, ANewFolderMadeFromTheSidebarTakesTheDocument) {
         << titles().join(u'|').toStdString() << screen("newfolderlist");
     EXPECT_EQ(otherRows(title), others);
     EXPECT_EQ(query("PRAGMA integrity_check;"), "ok");
+    EXPECT_TRUE(alerts().isEmpty()) << alerts().toStdString();
+}
+
+// The user adds a tag to a document from the tag pane (its add token, a name typed in the popover,
+// Return, its blanks trimmed), gives the same tag to another document by picking it from the
+// popover's list, then deletes it from the first with its token's delete mark: after each step the
+// store's tags of the contents, their files and the tokens shown agree.
+TEST_F(LibraryJourney, TagsAddedAndDeletedInThePaneAreStored) {
+    const QString title = QStringLiteral("Lease renewal");
+    const auto storedTags = [&](const QString& of) {
+        return query("SELECT l.name FROM Label l JOIN Z_Content_labels j ON j.Z_DST = l.Z_PK JOIN Content c "
+                     "ON c.Z_PK = j.Z_SRC WHERE c.title = " +
+                     quoted(of) + " ORDER BY l.name;")
+            .split(u'\n', Qt::SkipEmptyParts);
+    };
+    const auto tokens = [&] {
+        QStringList shown;
+        for (const auto& value : rowsOf(QStringLiteral("tokenField"), "rows"))
+            if (!value.toObject().value("add").toBool()) shown << value.toObject().value("text").toString();
+        shown.sort();
+        return shown;
+    };
+    const auto token = [&](bool add, const QString& name = {}) {
+        QJsonObject found;
+        // The tag pane is at the end of the panel's details: the wheel over them brings it into
+        // sight, as a user scrolls down to it.
+        const QJsonObject details = find(QStringLiteral("QVHMetaInfoVC"));
+        if (details.value("shown").toBool()) pointAt(middle(details.value("rect")) + QPoint(0, 100));
+        // The token is taken once it stays in place: the pane may still be growing and the panel
+        // scrolling after a reload.
+        QJsonObject seen;
+        waitFor([&] {
+            if (rowsOf(QStringLiteral("tokenField"), "rows").isEmpty()) x({"click", "5"});
+            QJsonObject now;
+            for (const auto& value : rowsOf(QStringLiteral("tokenField"), "rows")) {
+                const QJsonObject r = value.toObject();
+                if (r.value("add").toBool() == add && (add || r.value("text").toString() == name) &&
+                    r.value("enabled").toBool())
+                    now = r;
+            }
+            const bool settled = !now.isEmpty() && now == seen;
+            seen = now;
+            if (settled) found = now;
+            return settled;
+        });
+        return found;
+    };
+    const QString others = otherRows(title);
+    const auto before = checksums();
+    ASSERT_TRUE(storedTags(title).isEmpty()) << storedTags(title).join(u'|').toStdString();
+    select(title);
+
+    // A new tag, typed.
+    const QString typed = QStringLiteral("Household");
+    QJsonObject add = token(true);
+    ASSERT_FALSE(add.isEmpty()) << "no add token" << screen("addtoken");
+    clickAt(middle(add.value("rect")));
+    ASSERT_TRUE(waitFor([&] { return focus().value("name").toString() == "labelTextField"; }))
+        << "the add-tag popover did not open" << screen("popover");
+    type(QStringLiteral("  ") + typed + QStringLiteral(" "));
+    key("Return");
+    ASSERT_TRUE(waitFor([&] { return storedTags(title) == QStringList{typed}; }))
+        << storedTags(title).join(u'|').toStdString() << screen("tagstored");
+    EXPECT_TRUE(waitFor([&] { return tokens() == QStringList{typed}; }))
+        << tokens().join(u'|').toStdString() << screen("tagshown");
+    // Quotes, a slash and a colon are kept as typed; a name longer than 32 characters is cut there.
+    const QString awkward = QStringLiteral("Tenant's \"2026/27\": keys, deposit & more");
+    ASSERT_TRUE(waitFor([&] { return focus().value("name").toString() == "labelTextField"; }))
+        << screen("popoverkept");
+    type(awkward);
+    key("Return");
+    ASSERT_TRUE(waitFor([&] { return storedTags(title).size() == 2; }))
+        << storedTags(title).join(u'|').toStdString() << screen("awkwardtag");
+    EXPECT_TRUE(storedTags(title).contains(awkward.left(32))) << storedTags(title).join(u'|').toStdString();
+    EXPECT_TRUE(waitFor([&] { return tokens().size() == 2; })) << tokens().join(u'|').toStdString();
+    key("Escape");
+    ASSERT_TRUE(waitFor([&] { return !find("labelTextField").value("shown").toBool(); })) << screen("closed");
+
+    // The same tag given to another content, picked from the popover's list of the store's tags.
+    const QString other = QStringLiteral("Minutes of the spring meeting");
+    select(other);
+    ASSERT_TRUE(waitFor([&] { return tokens().isEmpty(); })) << tokens().join(u'|').toStdString();
+    add = token(true);
+    ASSERT_FALSE(add.isEmpty()) << screen("addtoken2");
+    clickAt(middle(add.value("rect")));
+    ASSERT_TRUE(waitFor([&] { return find("labelTextField").value("shown").toBool(); }))
+        << screen("popover2");
+    const QJsonObject listed = row(QStringLiteral("addLevelTableView"), typed);
+    ASSERT_FALSE(listed.isEmpty()) << "the popover does not list the tag" << screen("popover2");
+    clickAt(middle(listed.value("rect")));
+    ASSERT_TRUE(waitFor([&] { return storedTags(other) == QStringList{typed}; }))
+        << storedTags(other).join(u'|').toStdString() << screen("picked");
+    EXPECT_TRUE(waitFor([&] { return tokens() == QStringList{typed}; })) << tokens().join(u'|').toStdString();
+    key("Escape");
+    ASSERT_TRUE(waitFor([&] { return !find("labelTextField").value("shown").toBool(); }))
+        << screen("closed2");
+    select(title);
+
+    // The first tag deleted with the mark at its token's end.
+    const QJsonObject typedToken = token(false, typed);
+    ASSERT_FALSE(typedToken.isEmpty()) << tokens().join(u'|').toStdString() << screen("token");
+    const QRect mark = rectOf(typedToken.value("rect"));
+    clickAt(QPoint(mark.right() - 10, mark.center().y()));
+    ASSERT_TRUE(waitFor([&] { return storedTags(title) == QStringList{awkward.left(32)}; }))
+        << storedTags(title).join(u'|').toStdString() << screen("deleted");
+    EXPECT_EQ(storedTags(other), QStringList{typed});
+    EXPECT_TRUE(waitFor([&] { return !tokens().contains(typed); })) << tokens().join(u'|').toStdString();
+
+    // Tags change no file and no other content.
+    expectAgreement(title);
+    EXPECT_EQ(otherRows(title), others);
+    EXPECT_EQ(checksums(), before);
     EXPECT_TRUE(alerts().isEmpty()) << alerts().toStdString();
 }
 
@@ -540,6 +661,7 @@ TEST_F(RecognitionJourney, ARecognitionWithAnotherLanguageIsStoredAndThePdfStays
     const QString status = "SELECT processStatus FROM Content WHERE title = " + quoted(title) + ";";
     const QString before = query(language);
     const QString others = otherRows(title);
+    const QString textBefore = run("pdftotext", {stored, "-"}).out;
     select(title);
     trigger("reRecognition:");
     // The dialog opens with its list of languages taking the keys: the next language is chosen.
@@ -550,7 +672,11 @@ TEST_F(RecognitionJourney, ARecognitionWithAnotherLanguageIsStoredAndThePdfStays
     key("Tab");
     ASSERT_TRUE(waitFor([&] { return focus().value("class").toString() == "QCheckBox"; }))
         << "no searchable-PDF box" << screen("searchable");
-    key("space");
+    // The box is ticked unless the user untied it last time; it is to be ticked now.
+    bool ticked = false;
+    for (const QJsonObject& box : widgets(QStringLiteral("class:QCheckBox")))
+        ticked = ticked || box.value("checked").toBool();
+    if (!ticked) key("space");
     key("Return");
     ASSERT_TRUE(waitFor([&] { return query(language) != before; }))
         << "the language was not stored" << screen("language");
@@ -558,6 +684,11 @@ TEST_F(RecognitionJourney, ARecognitionWithAnotherLanguageIsStoredAndThePdfStays
     EXPECT_TRUE(waitFor([&] { return query(status) == "2147483648"; }, kScanMs))
         << query(status).toStdString() << screen("recognised");
     EXPECT_TRUE(run("qpdf", {"--check", stored}).ok);
+    // The recognised text is the PDF's text layer now.
+    const ToolRun text = run("pdftotext", {stored, "-"});
+    EXPECT_TRUE(text.ok);
+    EXPECT_NE(text.out.simplified(), textBefore.simplified()) << text.out.toStdString();
+    EXPECT_FALSE(text.out.simplified().isEmpty());
     EXPECT_EQ(storedFile(title), stored);
     EXPECT_EQ(otherRows(title), others);
     EXPECT_EQ(query("PRAGMA integrity_check;"), "ok");

@@ -44,6 +44,11 @@ public:
     // 0 East Asian (a UTF-16 unit above U+3000), 1 other.
     static int languageTypeOfaString(const QString& text);
     static bool isDarkMode();
+    // The text a localised comparison orders by: case folded, each run of digits widened to one
+    // length so that numbers compare by value (A9 before A10) whatever the collation in force.
+    static QString standardSortText(const QString& text);
+    // Names as a user's list orders them: by the collation in force, case ignored, numbers by value.
+    static int localizedStandardCompare(const QString& a, const QString& b);
 
     // Asks the older driver product to open its settings: 0 done, 1 refused, 2 not started in time.
     static int openManagerSetting();

@@ -25,9 +25,11 @@ QStringList visibleTexts();
 // The windows' map as one JSON object, every rectangle [x, y, width, height] on the screen:
 //   focus    {name, class}: the focused widget
 //   windows  [{name, class, title, active, rect}]: the shown windows
-//   widgets  [{name, class, in, rect, enabled, text}]: the shown widgets that have a name, and the
-//            shown buttons and line editors; `in` names the named widgets they lie in, innermost first
-//   rows     [{view, text, rect, selected}]: the rows in sight of the shown lists and trees
+//   widgets  [{name, class, in, rect, enabled, text, checked}]: the shown widgets that have a name, and
+//            the shown buttons and line editors; `in` names the named widgets they lie in, innermost
+//            first; `checked` only for buttons that can be checked
+//   rows     [{view, text, rect, selected}]: the rows in sight of the shown lists and trees, and
+//            the rows a self-drawn view names in its "qvMapRows" property (the tag tokens)
 //   items    [{view, text, line, picture, favourite, selected, rect, pictureRect, titleRect,
 //            favouriteRect}]:
 //            the contents in sight of the content views; `picture` tells a thumbnail from an icon

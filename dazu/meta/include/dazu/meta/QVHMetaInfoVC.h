@@ -14,6 +14,7 @@
 #include "dazu/meta/QVHMetaInfoSections.h"
 #include "dazu/meta/QVHMetaInfoSmallViews.h"
 #include "dazu/meta/QVHMetaInfoStack.h"
+#include "dazu/meta/QVHTagInfoViewCtl.h"
 
 #include "QVDispatch/NotificationCenter.h"
 #include "QVReduxKit/Listener.h"
@@ -106,15 +107,6 @@ private:
     QString section_;
     QList<Row> rows_;
     QList<QWidget*> fields_;
-};
-
-// The tag pane (stand-in body until the tag pane lands) with the height its content asks for.
-class QVHTagInfoViewCtl : public QVHMetaInfoStandInBodyVC {
-    Q_OBJECT
-public:
-    using QVHMetaInfoStandInBodyVC::QVHMetaInfoStandInBodyVC;
-    // An open pane takes the height at once; in every case it is the height of the next opening.
-    void adjustConstraint(int height);
 };
 
 // The host is the panel's outer view: when a resize of it ends, the header scrolled past is placed

@@ -614,6 +614,8 @@ private:
     QVariant readDefault(const char* key) const;
     void writeDefault(const char* key, const QVariant& value);
     void flushDefaults();
+    // The selected folder was renamed: the window title and the remembered selection follow.
+    void renameSelection(const QString& name);
     QVariantMap pendingDefaults_;
     // Runs `rebuild` later on the GUI thread, unless the controller is gone by then.
     void onMainQueue(std::function<void()> rebuild);
