@@ -10391,10 +10391,6 @@
         <translation>sheet(s)</translation>
     </message>
     <message>
-        <source>ForceMergeLink</source>
-        <translation>About merging the profiles</translation>
-    </message>
-    <message>
         <source>ForceMergeURL</source>
         <translation>force_merge</translation>
     </message>
