@@ -1025,6 +1025,11 @@ TEST_F(SettingForm, FolderPaneSaveFolderChoices) {
     EXPECT_EQ(h.last().payload.displayObject->DestinationUI->strValue, "smb://nas/scans/2026");
     EXPECT_EQ(h.last().payload.displayObject->SaveFolder->strValue, "smb://nas/scans/2026");
     EXPECT_EQ(h.last().payload.displayObject->SNetworkFolderInfo->IsRequestAuth, 2);
+    // The form shows the share's address once the store hands the change back; a late hand-back would
+    // otherwise put it in the field again after OK emptied it.
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return pane->txtFilePathForNP->text() == "smb://nas/scans/2026"; }, 10000));
+    settle();
     alerts_->setAnswer(0);
     pane->txtFilePathForNP->setText("typed");
     next = "/home/local";
