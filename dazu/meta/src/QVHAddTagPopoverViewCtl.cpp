@@ -1,4 +1,5 @@
 #include "dazu/meta/QVHAddTagPopoverViewCtl.h"
+#include "StoreEntry.h"
 
 #include "QVDispatch/SerialQueue.h"
 #include "QVReduxKit/SharedStore.h"
@@ -138,18 +139,11 @@ QVHAddTagPopoverViewCtl::QVHAddTagPopoverViewCtl(QWidget* parent)
     // The store tells from its own thread: only the weak handle is touched there.
     if (const auto store = redux::QVStore::shared()) {
         std::weak_ptr<QPointer<QVHAddTagPopoverViewCtl>> weak = self_;
-        const auto selector = [](const QVariant& oldState, const QVariant& newState) {
-            const auto slice = [](const QVariant& root) {
-                return root.typeId() == QMetaType::QVariantMap ? root.toMap().value(QStringLiteral("Labels"))
-                                                               : QVariant();
-            };
-            return std::optional<std::pair<QVariant, QVariant>>({slice(oldState), slice(newState)});
-        };
         unSubscriber = store->subscribe(redux::makeListener(
             [weak](const QVariant& oldSlice, const QVariant& newSlice) {
                 if (const auto self = weak.lock(); self && *self) (*self)->handleChange(oldSlice, newSlice);
             },
-            selector));
+            topLevelEntry(QStringLiteral("Labels"))));
     }
 }
 

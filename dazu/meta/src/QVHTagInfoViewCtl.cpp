@@ -1,4 +1,5 @@
 #include "dazu/meta/QVHTagInfoViewCtl.h"
+#include "StoreEntry.h"
 
 #include "QVDBManager/Entities.h"
 #include "QVDBManager/ItemKeys.h"
@@ -540,18 +541,11 @@ QVHTagInfoViewCtl::QVHTagInfoViewCtl(QWidget* parent)
 
     if (const auto store = redux::QVStore::shared()) {
         std::weak_ptr<QPointer<QVHTagInfoViewCtl>> weak = self_;
-        const auto selector = [](const QVariant& oldState, const QVariant& newState) {
-            const auto slice = [](const QVariant& root) {
-                return root.typeId() == QMetaType::QVariantMap ? root.toMap().value(QStringLiteral("Labels"))
-                                                               : QVariant();
-            };
-            return std::optional<std::pair<QVariant, QVariant>>({slice(oldState), slice(newState)});
-        };
         unSubscriber = store->subscribe(redux::makeListener(
             [weak](const QVariant& oldSlice, const QVariant& newSlice) {
                 if (const auto self = weak.lock(); self && *self) (*self)->handleChange(oldSlice, newSlice);
             },
-            selector));
+            topLevelEntry(QStringLiteral("Labels"))));
     }
 }
 

@@ -42,22 +42,11 @@ TEST_F(ArticleTitles, HeadingPanelsHeadTheirArticles) {
         int32_t count = 0;
         VUMOOCR_ARTICLES articles{};
         ASSERT_EQ(vumo_ocr_segment_article(&areas, &count, &articles, wholeOf(p->page, p->dpi)), 0u) << i;
-        auto bestArea = [&](const std::array<int, 4>& box) {
-            const VUMOOCR_DOMAIN* best = nullptr;
-            double v = 0.5;
-            for (int32_t k = 0; k < count; ++k)
-                if (iou(box, areas[k].rect) > v) v = iou(box, areas[k].rect), best = &areas[k];
-            return best;
-        };
         for (const ArticleTruth& a : p->articles) {
             ++truth;
-            const VUMOOCR_DOMAIN* title = bestArea(a.title);
-            const VUMOOCR_ARTICLE* found = nullptr;
-            for (int32_t k = 0; title && k < articles.count; ++k)
-                if (holds(articles.articles[k].titles, title)) found = &articles.articles[k];
-            bool ok = found != nullptr;
-            for (const auto& body : a.bodies)
-                ok = ok && holdsColumn(*found, body, areas, count);
+            const VUMOOCR_DOMAIN* title = bestArea(a.title, areas, count);
+            const VUMOOCR_ARTICLE* found = articleTitled(articles, title);
+            const bool ok = groupedWith(found, a.bodies, areas, count);
             right += ok;
             if (a.panel) {
                 ++panels;

@@ -90,4 +90,32 @@ inline bool holdsColumn(const VUMOOCR_ARTICLE& article, const std::array<int, 4>
                                          [&](const VUMOOCR_DOMAIN* d) { return holds(article.texts, d); });
 }
 
+// The page area that overlaps a truth box best, by more than half its union; none below that.
+inline const VUMOOCR_DOMAIN* bestArea(const std::array<int, 4>& box, const VUMOOCR_DOMAIN* areas,
+                                      int32_t count) {
+    const VUMOOCR_DOMAIN* best = nullptr;
+    double v = 0.5;
+    for (int32_t k = 0; k < count; ++k)
+        if (iou(box, areas[k].rect) > v) v = iou(box, areas[k].rect), best = &areas[k];
+    return best;
+}
+
+// The article whose titles hold the area, or none.
+inline const VUMOOCR_ARTICLE* articleTitled(const VUMOOCR_ARTICLES& articles, const VUMOOCR_DOMAIN* title) {
+    const VUMOOCR_ARTICLE* found = nullptr;
+    for (int32_t k = 0; title && k < articles.count; ++k)
+        if (holds(articles.articles[k].titles, title)) found = &articles.articles[k];
+    return found;
+}
+
+// Whether an article was found and holds every body column of its truth.
+template <typename Bodies>
+bool groupedWith(const VUMOOCR_ARTICLE* found, const Bodies& bodies, const VUMOOCR_DOMAIN* areas,
+                 int32_t count) {
+    bool ok = found != nullptr;
+    for (const auto& body : bodies)
+        ok = ok && holdsColumn(*found, body, areas, count);
+    return ok;
+}
+
 } // namespace segment_test
