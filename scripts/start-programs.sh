@@ -190,6 +190,27 @@ wait_registered() {
   return 1
 }
 
+# Waits until the engine has made the library's home folder, which the scan daemon's default
+# profile saves into: the engine joins the bus first and makes the folder right after, and a scan
+# started in between finds no folder to save in.
+wait_home_folder() {
+  local bound="$1" url path
+  for _ in $(seq 1 $((bound * 10))); do
+    if [[ -f "$store" ]]; then
+      url="$(sqlite3 -readonly -cmd ".timeout 2000" "file:$store?mode=ro" \
+        "SELECT indexPath FROM Folder WHERE folderType = 1 AND parentFolder IS NULL LIMIT 1;" 2>/dev/null)"
+      if [[ "$url" == file://* ]]; then
+        path="${url#file://}"
+        path="$(printf '%b' "${path//%/\\x}")"
+        [[ -d "$path" ]] && return 0
+      fi
+    fi
+    kill -0 "$engine_pid" 2>/dev/null || return 1
+    sleep 0.1
+  done
+  return 1
+}
+
 # The programs that have ended, each named with its exit status (they joined the bus or not). Both quit at
 # once when this user's suite already runs (an earlier run with --keep, say), so that is said too.
 ended_at_once() {
@@ -237,6 +258,12 @@ if ((scanner == 0)); then
     keep_logs=1
     ended_at_once
   }
+  wait_registered QVXPC_PROCESS_DBREGISTE "$engine_pid" "$start_bound" && wait_home_folder "$start_bound" ||
+    {
+      keep_logs=1
+      ended_at_once
+      fail "the registration engine did not join the bus and make the library's folder within $start_bound s."
+    }
   echo "Scanning the pages of $pages."
   kill -USR1 "$resident_pid"
 else
@@ -259,6 +286,10 @@ scan_once() {
     if grep -q "Image monitor\[.*\] is unexcept quit\|Fail to launch OCRControllerProcess" \
       "$run_dir/QvhResident.log"; then
       echo "the image server ended before it reported the scan's pages (stage: image server)."
+      return 1
+    fi
+    if grep -q "Failed to check save folder" "$run_dir/QvhResident.log"; then
+      echo "the scan daemon cannot write into the profile's save folder (stage: save folder)."
       return 1
     fi
     if grep -q "Failed to collect properties\|get profile failed\|failed to create settings" \
