@@ -227,25 +227,40 @@ TEST_F(BlockLines, ReadingBlocks) {
 TEST_F(BlockLines, BigramPathOffAndOn) {
     const char* model = std::getenv("GLYPHREAD_BIGRAM_MODEL");
     ASSERT_EQ(vumo_ocr_init_bigram(model ? model : GLYPHREAD_BIGRAM_MODEL, nullptr, nullptr), 0u);
-    int n = 50;
-    for (Kind kind : {Kind::Rows, Kind::Columns})
-        for (const char* font : {kTrainingFont, kHeldOutFont}) {
-            auto p = page(kind, 10.5, 300, font, n++);
-            ASSERT_TRUE(p);
-            linestest::Tally tallies[2];
-            for (int on = 0; on < 2; ++on) {
-                vumo_ocr_set_engine_param("UseBigramForStringRecogDp", on ? "true" : "false");
-                Block b(*p);
-                int32_t error = -1;
-                run(b, *p, &error);
-                EXPECT_EQ(error, 0);
-                for (size_t i = 0; i < b.lines.size(); ++i)
-                    tallies[on].add(p->lines[i].text, textOf(*b.lines[i]));
+    int differing = 0;
+    // The 10.5 pt pages as the block figures; at 8 pt the two paths read some lines differently.
+    for (const auto& [pt, first] : {std::pair{10.5, 50}, std::pair{8.0, 60}})
+        for (Kind kind : {Kind::Rows, Kind::Columns})
+            for (const char* font : {kTrainingFont, kHeldOutFont}) {
+                const int n = first + (kind == Kind::Columns ? 2 : 0) + (font == kHeldOutFont ? 1 : 0);
+                auto p = page(kind, pt, 300, font, n);
+                ASSERT_TRUE(p);
+                // Parameter off and on, plain; then both again with the label switch, which takes the
+                // bigram-weighted path whatever the parameter says.
+                linestest::Tally tallies[4];
+                std::vector<std::u32string> texts[4];
+                for (int run_ = 0; run_ < 4; ++run_) {
+                    const bool on = run_ % 2 == 1;
+                    vumo_ocr_set_engine_param("UseBigramForStringRecogDp", on ? "true" : "false");
+                    Block b(*p);
+                    int32_t error = -1;
+                    run(b, *p, &error, nullptr, 0, run_ >= 2 ? 1 : 0);
+                    EXPECT_EQ(error, 0);
+                    for (size_t i = 0; i < b.lines.size(); ++i) {
+                        texts[run_].push_back(textOf(*b.lines[i]));
+                        tallies[run_].add(p->lines[i].text, texts[run_].back());
+                    }
+                }
+                EXPECT_EQ(texts[2], texts[3]) << "the label switch reads along the bigram-weighted path";
+                for (size_t i = 0; i < texts[0].size() && i < texts[1].size(); ++i)
+                    differing += texts[0][i] != texts[1][i];
+                std::printf("%-16s %-13s %4.1f pt: CER bigram path off %5.2f %%, on %5.2f %%; label switch "
+                            "(bigram path) %5.2f %%\n",
+                            name(kind), font == kTrainingFont ? "Noto Sans CJK" : "IPAex Mincho", pt,
+                            tallies[0].cer(), tallies[1].cer(), tallies[2].cer());
             }
-            std::printf("%-16s %-13s 10.5 pt: CER bigram path off %5.2f %%, on %5.2f %%\n", name(kind),
-                        font == kTrainingFont ? "Noto Sans CJK" : "IPAex Mincho", tallies[0].cer(),
-                        tallies[1].cer());
-        }
+    // The pages are ones on which the two paths read some line differently.
+    EXPECT_GT(differing, 0);
     vumo_ocr_end_bigram();
 }
 

@@ -259,9 +259,11 @@ int32_t classifyAgain(SEGINFO* segs, int32_t count, uint32_t* rows, TEXT_LINE* l
                                     c.codes, c.work);
 }
 
+// Japanese lines try the bigram-weighted path first when the label switch or the engine parameter
+// asks for it; the plain search chooses when that is not tried or finds none.
 SEGINFO* findPath(SEGINFO* segs, int32_t count, const TEXT_LINE* line, const Call& c) {
     SEGINFO* path = nullptr;
-    if (!c.lang && japanese() && ENGPRM_isUseBigramForStringRecogDp())
+    if (!c.lang && japanese() && (c.labels || ENGPRM_isUseBigramForStringRecogDp()))
         path = search_path_bigram(segs, count, c.direction == 2 ? 1 : 0, line, 1, c.work);
     return path ? path : search_path(segs, count, c.direction, line, c.work);
 }
