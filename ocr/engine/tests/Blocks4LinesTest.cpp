@@ -182,7 +182,10 @@ TEST_F(BlockLines, ReadingBlocks) {
     const std::tuple<double, int> sizes[] = {{8.0, 300}, {10.5, 300}, {14.0, 300}, {10.5, 400}, {14.0, 400}};
     int n = 0;
     // Each page is read as a plain request and, as a Japanese request for all categories asks, with
-    // the label switch (kerned pairs divided, segments read on their own pixels).
+    // the label switch (kerned pairs divided, segments read on their own pixels, Japanese lines along
+    // the bigram-weighted path), the bigram model loaded as the engine's loader does.
+    const char* model = std::getenv("GLYPHREAD_BIGRAM_MODEL");
+    ASSERT_EQ(vumo_ocr_init_bigram(model ? model : GLYPHREAD_BIGRAM_MODEL, nullptr, nullptr), 0u);
     for (const Page& pg : pages) {
         linestest::Tally fromTen[2];
         StrictTally latinFromTen[2];
@@ -222,6 +225,7 @@ TEST_F(BlockLines, ReadingBlocks) {
             EXPECT_LE(cer[on], goal) << name(pg.kind) << " " << pg.fontName
                                      << (on ? ", label switch on" : "");
     }
+    vumo_ocr_end_bigram();
 }
 
 TEST_F(BlockLines, BigramPathOffAndOn) {

@@ -76,6 +76,8 @@ int32_t ExecLangProcess2(const VUMOOCR_PARAM* request, LangCharHolder* holder, L
                          void* lattice, int32_t selector, const LangStepInputs& in);
 int32_t ELP2Substance(const VUMOOCR_PARAM* request, LangCharHolder* holder, LangRegionRecord* region,
                       void* lattice, int32_t selector, const LangStepInputs& in);
+// The evaluation form: the module's evaluation entry gets lattice as its first argument, where the
+// language path hands it the 32-bit score the module writes (smaller is better).
 int32_t ExecLangProc3Evlu(void* lattice, const VUMOOCR_PARAM* request, LangCharHolder* holder,
                           const LangStepInputs& in);
 // A step with the inputs taken from the request and the selector byte.
