@@ -6,12 +6,15 @@
 #include "TouchingRow.h"
 
 #include "api/Engine.h"
+#include "api/LangModule.h"
 #include "api/ThreadData.h"
 #include "bigram/Bigram.h"
 #include "block/Block.h"
 #include "block/LangPath.h"
 #include "codes/CodeTables.h"
+#include "compat/NameTables.h"
 #include "memctl/AllocFailHook.h"
+#include "modules/LinkedModules.h"
 #include "segment/SearchPath.h"
 
 #include <gtest/gtest.h>
@@ -308,8 +311,9 @@ TEST_F(BlockLines, TouchingLettersAndDigitsOffAndOn) {
 }
 
 TEST_F(BlockLines, LanguagePathRecogniserReadsAsTheBlockRecogniser) {
-    // With the library's own formatter and evaluation every language search gives none: each line
-    // keeps its first path, and no character counts as written by a language pass.
+    // The linked language module hands every prepared path back without a score, so every language
+    // search gives none: each line keeps its first path, and no character counts as written by a
+    // language pass.
     int n = 120;
     for (Kind kind : {Kind::Rows, Kind::Columns, Kind::Latin}) {
         auto p = page(kind, 10.5, 300, kind == Kind::Latin ? kLatinFont : kTrainingFont, n++);
@@ -348,6 +352,88 @@ int32_t stopOnSecond(VUMOOCR_CHAR* chars, int32_t count) {
         EXPECT_LE(chars[i].certainty, 1000);
     }
     return gCalls == 2 ? 0 : 1;
+}
+
+// A language module of the test's own: its evaluation scores a prepared text by the number of its
+// characters (more is better) and hands the characters back unchanged.
+struct ScriptedLanguage {
+    static inline int evaluations = 0;
+    static inline int withContext = 0; // texts holding more than one line
+    static int32_t evaluate(void* cost, LangWork* work, void*, LangInData* in, LangParam*) {
+        ++evaluations;
+        int32_t chars = 0, lineEnds = 0;
+        for (int i = 0; i < in->count; ++i) {
+            const uint16_t c = in->chars[i].cand[0].code;
+            if (c == 10)
+                ++lineEnds;
+            else if (c != 0xFFFE && c != 0x20 && c != 0x8140)
+                ++chars;
+        }
+        withContext += lineEnds > 0;
+        *static_cast<int32_t*>(cost) = -chars;
+        work->chars = in->chars;
+        work->count = in->count;
+        return 0;
+    }
+    static int32_t destroy(LangWork* work, LangParam*) {
+        work->chars = nullptr;
+        work->count = 0;
+        return 0;
+    }
+    ScriptedLanguage() {
+        using namespace glyphread::compat;
+        FreeLangDLL();
+        bindModuleFunction(Module::Language, "vumo_ocr_lang_evaluate", toFarProc(evaluate));
+        bindModuleFunction(Module::Language, "vumo_ocr_lang_destroy", toFarProc(destroy));
+        ok = LoadLangDLL("", "lang.dic", nullptr) == 0;
+    }
+    ~ScriptedLanguage() {
+        FreeLangDLL();
+        glyphread::modules::bindLinkedModules();
+        LoadLangDLL("", "lang.dic", nullptr);
+    }
+    bool ok = false;
+};
+
+TEST_F(BlockLines, LanguageModuleChoosesAmongTheKeptPaths) {
+    // The text of each kept path is formed by the engine's text forming with the neighbouring lines,
+    // scored by the module, and the best-scored path is written: here the one of most characters.
+    ScriptedLanguage module;
+    ASSERT_TRUE(module.ok);
+    ScriptedLanguage::evaluations = ScriptedLanguage::withContext = 0;
+    auto p = page(Kind::Rows, 10.5, 300, kTrainingFont, 130, 3);
+    ASSERT_TRUE(p);
+    std::vector<int> firstCounts;
+    {
+        Block b(*p);
+        int32_t error = -1;
+        run(b, *p, &error);
+        ASSERT_EQ(error, 0);
+        for (const TEXT_LINE* l : b.lines)
+            firstCounts.push_back(l->count);
+    }
+    Block b(*p);
+    LangPathParam params = paramsFor(*p);
+    int32_t error = -1;
+    const int16_t written =
+        rec_block5sp(b.first(), 1, 10, counters.data(), &error, 0, 0, 0, &params, nullptr, work);
+    ASSERT_EQ(error, 0);
+    ASSERT_EQ(b.lines.size(), firstCounts.size());
+    int total = 0, longer = 0;
+    for (size_t i = 0; i < b.lines.size(); ++i) {
+        total += b.lines[i]->count;
+        longer += b.lines[i]->count > firstCounts[i];
+        EXPECT_GE(b.lines[i]->count, firstCounts[i]) << i;
+    }
+    EXPECT_EQ(written, total);
+    EXPECT_GT(longer, 0);
+    // Up to four paths a line, each with its neighbours as context.
+    EXPECT_GE(ScriptedLanguage::evaluations, int(b.lines.size()));
+    EXPECT_LE(ScriptedLanguage::evaluations, 4 * int(b.lines.size()));
+    EXPECT_EQ(ScriptedLanguage::withContext, ScriptedLanguage::evaluations);
+    std::printf("rec_block5sp with a module preferring more characters: %d of %zu lines longer, %d "
+                "evaluations\n",
+                longer, b.lines.size(), ScriptedLanguage::evaluations);
 }
 
 TEST_F(BlockLines, CallbackStopsOnTheSecondLineWithOriginOffsets) {
