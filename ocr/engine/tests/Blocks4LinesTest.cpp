@@ -310,10 +310,19 @@ TEST_F(BlockLines, TouchingLettersAndDigitsOffAndOn) {
     EXPECT_LT(tallies[2].errors, tallies[0].errors);
 }
 
+// The language module linked into the engine, bound as the engine's initialisation binds it for
+// Shift JIS.
+struct LinkedLanguage {
+    bool ok = (glyphread::modules::bindLinkedModules(), LoadLangDLL("", "lang.dic", nullptr) == 0);
+    ~LinkedLanguage() { FreeLangDLL(); }
+};
+
 TEST_F(BlockLines, LanguagePathRecogniserReadsAsTheBlockRecogniser) {
     // The linked language module hands every prepared path back without a score, so every language
     // search gives none: each line keeps its first path, and no character counts as written by a
     // language pass.
+    LinkedLanguage linked;
+    ASSERT_TRUE(linked.ok);
     int n = 120;
     for (Kind kind : {Kind::Rows, Kind::Columns, Kind::Latin}) {
         auto p = page(kind, 10.5, 300, kind == Kind::Latin ? kLatinFont : kTrainingFont, n++);
@@ -390,7 +399,6 @@ struct ScriptedLanguage {
     ~ScriptedLanguage() {
         FreeLangDLL();
         glyphread::modules::bindLinkedModules();
-        LoadLangDLL("", "lang.dic", nullptr);
     }
     bool ok = false;
 };
@@ -533,7 +541,10 @@ TEST_F(BlockLines, EveryFailedAllocationIsReported) {
     }
     std::printf("rec_block2 with the label switch: each of %lld allocations failed in turn\n",
                 static_cast<long long>(n - 1));
-    // The language-path recogniser: its first passes (the library's evaluation keeps them).
+    // The language-path recogniser with the linked language module, whose copies of the prepared
+    // texts are allocations too: its first passes (the module gives no score, so they are kept).
+    LinkedLanguage linked;
+    ASSERT_TRUE(linked.ok);
     LangPathParam params = paramsFor(*p);
     for (n = 1;; ++n) {
         Block b(*p);

@@ -37,6 +37,9 @@ using LangProcess2Fn = int32_t (*)(void* lattice, void* region, LangWork*, void*
 using LangDestroyFn = int32_t (*)(LangWork*, LangParam*);
 using LangEvaluateFn = int32_t (*)(void* lattice, LangWork*, void* holder, LangInData*, LangParam*);
 
+// The language module's answer when an allocation fails.
+constexpr int32_t kLangNoMemory = static_cast<int32_t>(0x8000020Bu);
+
 extern LangParam gLangParam;
 extern LangInData gLangInData;
 extern LangWork gLangWork;

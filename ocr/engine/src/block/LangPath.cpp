@@ -49,8 +49,8 @@ int32_t evaluatePath(LangEvalInput* input, int32_t segments, int32_t vertical, c
         ExecLangProc3Evlu(score, &request, &holder, LangStepInputs{&selector, &category, &post});
     input->elements = holder.chars;
     input->count = holder.count;
-    // The module gave characters that could not be copied.
-    if (rc == 1 && gLangWork.count != 0) tOutOfMemory = true;
+    // The module ran out of memory, or gave characters that could not be copied.
+    if (rc == kLangNoMemory || (rc == 1 && gLangWork.count != 0)) tOutOfMemory = true;
     return rc;
 }
 
