@@ -6,12 +6,15 @@
 #include "TouchingRow.h"
 
 #include "api/Engine.h"
+#include "api/LangModule.h"
 #include "api/ThreadData.h"
 #include "bigram/Bigram.h"
 #include "block/Block.h"
 #include "block/LangPath.h"
 #include "codes/CodeTables.h"
+#include "compat/NameTables.h"
 #include "memctl/AllocFailHook.h"
+#include "modules/LinkedModules.h"
 #include "segment/SearchPath.h"
 
 #include <gtest/gtest.h>
@@ -182,7 +185,10 @@ TEST_F(BlockLines, ReadingBlocks) {
     const std::tuple<double, int> sizes[] = {{8.0, 300}, {10.5, 300}, {14.0, 300}, {10.5, 400}, {14.0, 400}};
     int n = 0;
     // Each page is read as a plain request and, as a Japanese request for all categories asks, with
-    // the label switch (kerned pairs divided, segments read on their own pixels).
+    // the label switch (kerned pairs divided, segments read on their own pixels, Japanese lines along
+    // the bigram-weighted path), the bigram model loaded as the engine's loader does.
+    const char* model = std::getenv("GLYPHREAD_BIGRAM_MODEL");
+    ASSERT_EQ(vumo_ocr_init_bigram(model ? model : GLYPHREAD_BIGRAM_MODEL, nullptr, nullptr), 0u);
     for (const Page& pg : pages) {
         linestest::Tally fromTen[2];
         StrictTally latinFromTen[2];
@@ -222,30 +228,46 @@ TEST_F(BlockLines, ReadingBlocks) {
             EXPECT_LE(cer[on], goal) << name(pg.kind) << " " << pg.fontName
                                      << (on ? ", label switch on" : "");
     }
+    vumo_ocr_end_bigram();
 }
 
 TEST_F(BlockLines, BigramPathOffAndOn) {
     const char* model = std::getenv("GLYPHREAD_BIGRAM_MODEL");
     ASSERT_EQ(vumo_ocr_init_bigram(model ? model : GLYPHREAD_BIGRAM_MODEL, nullptr, nullptr), 0u);
-    int n = 50;
-    for (Kind kind : {Kind::Rows, Kind::Columns})
-        for (const char* font : {kTrainingFont, kHeldOutFont}) {
-            auto p = page(kind, 10.5, 300, font, n++);
-            ASSERT_TRUE(p);
-            linestest::Tally tallies[2];
-            for (int on = 0; on < 2; ++on) {
-                vumo_ocr_set_engine_param("UseBigramForStringRecogDp", on ? "true" : "false");
-                Block b(*p);
-                int32_t error = -1;
-                run(b, *p, &error);
-                EXPECT_EQ(error, 0);
-                for (size_t i = 0; i < b.lines.size(); ++i)
-                    tallies[on].add(p->lines[i].text, textOf(*b.lines[i]));
+    int differing = 0;
+    // The 10.5 pt pages as the block figures; at 8 pt the two paths read some lines differently.
+    for (const auto& [pt, first] : {std::pair{10.5, 50}, std::pair{8.0, 60}})
+        for (Kind kind : {Kind::Rows, Kind::Columns})
+            for (const char* font : {kTrainingFont, kHeldOutFont}) {
+                const int n = first + (kind == Kind::Columns ? 2 : 0) + (font == kHeldOutFont ? 1 : 0);
+                auto p = page(kind, pt, 300, font, n);
+                ASSERT_TRUE(p);
+                // Parameter off and on, plain; then both again with the label switch, which takes the
+                // bigram-weighted path whatever the parameter says.
+                linestest::Tally tallies[4];
+                std::vector<std::u32string> texts[4];
+                for (int run_ = 0; run_ < 4; ++run_) {
+                    const bool on = run_ % 2 == 1;
+                    vumo_ocr_set_engine_param("UseBigramForStringRecogDp", on ? "true" : "false");
+                    Block b(*p);
+                    int32_t error = -1;
+                    run(b, *p, &error, nullptr, 0, run_ >= 2 ? 1 : 0);
+                    EXPECT_EQ(error, 0);
+                    for (size_t i = 0; i < b.lines.size(); ++i) {
+                        texts[run_].push_back(textOf(*b.lines[i]));
+                        tallies[run_].add(p->lines[i].text, texts[run_].back());
+                    }
+                }
+                EXPECT_EQ(texts[2], texts[3]) << "the label switch reads along the bigram-weighted path";
+                for (size_t i = 0; i < texts[0].size() && i < texts[1].size(); ++i)
+                    differing += texts[0][i] != texts[1][i];
+                std::printf("%-16s %-13s %4.1f pt: CER bigram path off %5.2f %%, on %5.2f %%; label switch "
+                            "(bigram path) %5.2f %%\n",
+                            name(kind), font == kTrainingFont ? "Noto Sans CJK" : "IPAex Mincho", pt,
+                            tallies[0].cer(), tallies[1].cer(), tallies[2].cer());
             }
-            std::printf("%-16s %-13s 10.5 pt: CER bigram path off %5.2f %%, on %5.2f %%\n", name(kind),
-                        font == kTrainingFont ? "Noto Sans CJK" : "IPAex Mincho", tallies[0].cer(),
-                        tallies[1].cer());
-        }
+    // The pages are ones on which the two paths read some line differently.
+    EXPECT_GT(differing, 0);
     vumo_ocr_end_bigram();
 }
 
@@ -288,9 +310,19 @@ TEST_F(BlockLines, TouchingLettersAndDigitsOffAndOn) {
     EXPECT_LT(tallies[2].errors, tallies[0].errors);
 }
 
+// The language module linked into the engine, bound as the engine's initialisation binds it for
+// Shift JIS.
+struct LinkedLanguage {
+    bool ok = (glyphread::modules::bindLinkedModules(), LoadLangDLL("", "lang.dic", nullptr) == 0);
+    ~LinkedLanguage() { FreeLangDLL(); }
+};
+
 TEST_F(BlockLines, LanguagePathRecogniserReadsAsTheBlockRecogniser) {
-    // With the library's own formatter and evaluation every language search gives none: each line
-    // keeps its first path, and no character counts as written by a language pass.
+    // The linked language module hands every prepared path back without a score, so every language
+    // search gives none: each line keeps its first path, and no character counts as written by a
+    // language pass.
+    LinkedLanguage linked;
+    ASSERT_TRUE(linked.ok);
     int n = 120;
     for (Kind kind : {Kind::Rows, Kind::Columns, Kind::Latin}) {
         auto p = page(kind, 10.5, 300, kind == Kind::Latin ? kLatinFont : kTrainingFont, n++);
@@ -329,6 +361,87 @@ int32_t stopOnSecond(VUMOOCR_CHAR* chars, int32_t count) {
         EXPECT_LE(chars[i].certainty, 1000);
     }
     return gCalls == 2 ? 0 : 1;
+}
+
+// A language module of the test's own: its evaluation scores a prepared text by the number of its
+// characters (more is better) and hands the characters back unchanged.
+struct ScriptedLanguage {
+    static inline int evaluations = 0;
+    static inline int withContext = 0; // texts holding more than one line
+    static int32_t evaluate(void* cost, LangWork* work, void*, LangInData* in, LangParam*) {
+        ++evaluations;
+        int32_t chars = 0, lineEnds = 0;
+        for (int i = 0; i < in->count; ++i) {
+            const uint16_t c = in->chars[i].cand[0].code;
+            if (c == 10)
+                ++lineEnds;
+            else if (c != 0xFFFE && c != 0x20 && c != 0x8140)
+                ++chars;
+        }
+        withContext += lineEnds > 0;
+        *static_cast<int32_t*>(cost) = -chars;
+        work->chars = in->chars;
+        work->count = in->count;
+        return 0;
+    }
+    static int32_t destroy(LangWork* work, LangParam*) {
+        work->chars = nullptr;
+        work->count = 0;
+        return 0;
+    }
+    ScriptedLanguage() {
+        using namespace glyphread::compat;
+        FreeLangDLL();
+        bindModuleFunction(Module::Language, "vumo_ocr_lang_evaluate", toFarProc(evaluate));
+        bindModuleFunction(Module::Language, "vumo_ocr_lang_destroy", toFarProc(destroy));
+        ok = LoadLangDLL("", "lang.dic", nullptr) == 0;
+    }
+    ~ScriptedLanguage() {
+        FreeLangDLL();
+        glyphread::modules::bindLinkedModules();
+    }
+    bool ok = false;
+};
+
+TEST_F(BlockLines, LanguageModuleChoosesAmongTheKeptPaths) {
+    // The text of each kept path is formed by the engine's text forming with the neighbouring lines,
+    // scored by the module, and the best-scored path is written: here the one of most characters.
+    ScriptedLanguage module;
+    ASSERT_TRUE(module.ok);
+    ScriptedLanguage::evaluations = ScriptedLanguage::withContext = 0;
+    auto p = page(Kind::Rows, 10.5, 300, kTrainingFont, 130, 3);
+    ASSERT_TRUE(p);
+    std::vector<int> firstCounts;
+    {
+        Block b(*p);
+        int32_t error = -1;
+        run(b, *p, &error);
+        ASSERT_EQ(error, 0);
+        for (const TEXT_LINE* l : b.lines)
+            firstCounts.push_back(l->count);
+    }
+    Block b(*p);
+    LangPathParam params = paramsFor(*p);
+    int32_t error = -1;
+    const int16_t written =
+        rec_block5sp(b.first(), 1, 10, counters.data(), &error, 0, 0, 0, &params, nullptr, work);
+    ASSERT_EQ(error, 0);
+    ASSERT_EQ(b.lines.size(), firstCounts.size());
+    int total = 0, longer = 0;
+    for (size_t i = 0; i < b.lines.size(); ++i) {
+        total += b.lines[i]->count;
+        longer += b.lines[i]->count > firstCounts[i];
+        EXPECT_GE(b.lines[i]->count, firstCounts[i]) << i;
+    }
+    EXPECT_EQ(written, total);
+    EXPECT_GT(longer, 0);
+    // Up to four paths a line, each with its neighbours as context.
+    EXPECT_GE(ScriptedLanguage::evaluations, int(b.lines.size()));
+    EXPECT_LE(ScriptedLanguage::evaluations, 4 * int(b.lines.size()));
+    EXPECT_EQ(ScriptedLanguage::withContext, ScriptedLanguage::evaluations);
+    std::printf("rec_block5sp with a module preferring more characters: %d of %zu lines longer, %d "
+                "evaluations\n",
+                longer, b.lines.size(), ScriptedLanguage::evaluations);
 }
 
 TEST_F(BlockLines, CallbackStopsOnTheSecondLineWithOriginOffsets) {
@@ -428,7 +541,10 @@ TEST_F(BlockLines, EveryFailedAllocationIsReported) {
     }
     std::printf("rec_block2 with the label switch: each of %lld allocations failed in turn\n",
                 static_cast<long long>(n - 1));
-    // The language-path recogniser: its first passes (the library's evaluation keeps them).
+    // The language-path recogniser with the linked language module, whose copies of the prepared
+    // texts are allocations too: its first passes (the module gives no score, so they are kept).
+    LinkedLanguage linked;
+    ASSERT_TRUE(linked.ok);
     LangPathParam params = paramsFor(*p);
     for (n = 1;; ++n) {
         Block b(*p);

@@ -3,10 +3,13 @@
 // formatter and an evaluation by table of this test's own.
 #include "block/LangPath.h"
 #include "api/Engine.h"
+#include "api/LangModule.h"
 #include "api/ThreadData.h"
 #include "block/Block.h"
+#include "compat/NameTables.h"
 #include "glyphread/Memory.h"
 #include "memctl/AllocFailHook.h"
+#include "modules/LinkedModules.h"
 
 #include "BlockFixtures.h"
 
@@ -15,6 +18,7 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <cstring>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -59,11 +63,16 @@ int32_t apiform_area(TEXT_LINE* lines, FormResult* out, const int16_t*, int32_t,
     out->count = uint16_t(k);
     return 0;
 }
+}
 
-int32_t ExecLangProc3Evlu(const uint32_t*, const LangEvalInput* input, int32_t, int32_t, int32_t* score) {
+namespace {
+
+// The language module's evaluation as scripted here: it records the text, writes its score by the
+// table above and hands the characters back unchanged.
+int32_t scriptedEvaluate(void* cost, LangWork* work, void*, LangInData* in, LangParam*) {
     std::string text;
-    for (int i = 0; i < input->count; ++i) {
-        const uint16_t c = input->elements[i].cand[0].code;
+    for (int i = 0; i < in->count; ++i) {
+        const uint16_t c = in->chars[i].cand[0].code;
         if (c == 10)
             text += '|';
         else if (c != 0xFFFE && c < 0x80)
@@ -72,10 +81,34 @@ int32_t ExecLangProc3Evlu(const uint32_t*, const LangEvalInput* input, int32_t, 
             text += '?';
     }
     gSeen.push_back(text);
-    *score = scoreOf(text);
+    *static_cast<int32_t*>(cost) = scoreOf(text);
+    // A module of its own: it allocates nothing of the engine's, and its output is its input.
+    work->chars = in->chars;
+    work->count = in->count;
     return 0;
 }
+
+int32_t scriptedDestroy(LangWork* work, LangParam*) {
+    work->chars = nullptr;
+    work->count = 0;
+    return 0;
 }
+
+// Binds the language module with the scripted evaluation (the linked module's when scripted is false).
+void bindLanguageModule(bool scripted) {
+    FreeLangDLL();
+    glyphread::modules::bindLinkedModules();
+    if (scripted) {
+        using glyphread::compat::Module;
+        glyphread::compat::bindModuleFunction(Module::Language, "vumo_ocr_lang_evaluate",
+                                              glyphread::compat::toFarProc(scriptedEvaluate));
+        glyphread::compat::bindModuleFunction(Module::Language, "vumo_ocr_lang_destroy",
+                                              glyphread::compat::toFarProc(scriptedDestroy));
+    }
+    ASSERT_EQ(LoadLangDLL("", "lang.dic", nullptr), 0u);
+}
+
+} // namespace
 
 namespace {
 
@@ -186,8 +219,11 @@ struct LanguageFixture : ::testing::Test {
         gFormatFails = false;
         params = LangPathParam{};
         params.evaluate = 1;
+        bindLanguageModule(true);
     }
     void TearDown() override {
+        FreeLangDLL();
+        glyphread::modules::bindLinkedModules();
         glyphread::gCharSet = saved;
         glyphread::gGrayRecognition = {};
         free_LangSeg();
@@ -220,6 +256,16 @@ TEST_F(LanguageFixture, SearchTakesTheBestScoredPathOrNone) {
     params.evaluate = 1;
     gFormatFails = true;
     EXPECT_EQ(search_path_forLang(lat.segs.data(), 5, 0, &current, &current, 0, &params, &work), nullptr);
+    gFormatFails = false;
+
+    // The linked module hands the characters back without a score, and without a module there is no
+    // evaluation: both choose nothing, and the line keeps its first path.
+    bindLanguageModule(false);
+    EXPECT_EQ(search_path_forLang(lat.segs.data(), 5, 0, &current, &current, 0, &params, &work), nullptr);
+    FreeLangDLL();
+    EXPECT_EQ(search_path_forLang(lat.segs.data(), 5, 0, &current, &current, 0, &params, &work), nullptr);
+    EXPECT_EQ(langSearchRanOutOfMemory(), 0);
+    EXPECT_EQ(current.rects, nullptr);
 }
 
 TEST_F(LanguageFixture, LanguageSegmentListRenumbersAndKeepsItsRecordsOnFailure) {

@@ -37,6 +37,9 @@ using LangProcess2Fn = int32_t (*)(void* lattice, void* region, LangWork*, void*
 using LangDestroyFn = int32_t (*)(LangWork*, LangParam*);
 using LangEvaluateFn = int32_t (*)(void* lattice, LangWork*, void* holder, LangInData*, LangParam*);
 
+// The language module's answer when an allocation fails.
+constexpr int32_t kLangNoMemory = static_cast<int32_t>(0x8000020Bu);
+
 extern LangParam gLangParam;
 extern LangInData gLangInData;
 extern LangWork gLangWork;
@@ -76,6 +79,8 @@ int32_t ExecLangProcess2(const VUMOOCR_PARAM* request, LangCharHolder* holder, L
                          void* lattice, int32_t selector, const LangStepInputs& in);
 int32_t ELP2Substance(const VUMOOCR_PARAM* request, LangCharHolder* holder, LangRegionRecord* region,
                       void* lattice, int32_t selector, const LangStepInputs& in);
+// The evaluation form: the module's evaluation entry gets lattice as its first argument, where the
+// language path hands it the 32-bit score the module writes (smaller is better).
 int32_t ExecLangProc3Evlu(void* lattice, const VUMOOCR_PARAM* request, LangCharHolder* holder,
                           const LangStepInputs& in);
 // A step with the inputs taken from the request and the selector byte.

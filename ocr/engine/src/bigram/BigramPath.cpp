@@ -93,6 +93,9 @@ void makeNodes(SEGINFO& s, DpSegNode& seg, const TEXT_LINE* line, int32_t soften
     s.prev = nullptr;
 }
 
+// Set when the last search on this thread could not have its work memory.
+thread_local bool tBigramOutOfMemory = false;
+
 } // namespace
 
 extern "C" {
@@ -189,9 +192,13 @@ int32_t getChrPosWeight(const DpCharNode* a, const DpCharNode* b, int32_t vertic
 
 SEGINFO* search_path_bigram(SEGINFO* segments, int32_t count, int32_t vertical, const TEXT_LINE* line,
                             int32_t soften, GlobalData* work) {
+    tBigramOutOfMemory = false;
     if (!segments || count <= 0 || !line) return nullptr;
     auto* nodes = static_cast<DpSegNode*>(GR_CALLOC(static_cast<size_t>(count), sizeof(DpSegNode)));
-    if (!nodes) return nullptr;
+    if (!nodes) {
+        tBigramOutOfMemory = true;
+        return nullptr;
+    }
     std::stable_sort(segments, segments + count,
                      [](const SEGINFO& a, const SEGINFO& b) { return sortseginfo(&a, &b) < 0; });
     for (int32_t i = 0; i < count; ++i)
@@ -288,5 +295,11 @@ SEGINFO* search_path_bigram(SEGINFO* segments, int32_t count, int32_t vertical, 
     }
     GR_FREE(nodes);
     return following;
+}
+
+int32_t bigramSearchRanOutOfMemory(void) {
+    const bool r = tBigramOutOfMemory;
+    tBigramOutOfMemory = false;
+    return r ? 1 : 0;
 }
 }

@@ -56,4 +56,7 @@ int32_t getChrPosWeight(const DpCharNode* previous, const DpCharNode* node, int3
 // the front of its row; null when the work memory cannot be had or no path reaches the line's end.
 SEGINFO* search_path_bigram(SEGINFO* segments, int32_t count, int32_t vertical, const TEXT_LINE* line,
                             int32_t soften, GlobalData* work);
+// 1 when the last search on this thread gave none because its work memory could not be had (then
+// cleared): block recognition reports that as a failure instead of taking the plain path.
+int32_t bigramSearchRanOutOfMemory(void);
 }

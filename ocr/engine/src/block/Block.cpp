@@ -259,10 +259,18 @@ int32_t classifyAgain(SEGINFO* segs, int32_t count, uint32_t* rows, TEXT_LINE* l
                                     c.codes, c.work);
 }
 
-SEGINFO* findPath(SEGINFO* segs, int32_t count, const TEXT_LINE* line, const Call& c) {
+// Japanese lines try the bigram-weighted path first when the label switch (which also softens its
+// weights) or the engine parameter asks for it; the plain search chooses when that is not tried or
+// finds none. A bigram search without memory fails the line (error 1).
+SEGINFO* findPath(SEGINFO* segs, int32_t count, const TEXT_LINE* line, const Call& c, int32_t* error) {
     SEGINFO* path = nullptr;
-    if (!c.lang && japanese() && ENGPRM_isUseBigramForStringRecogDp())
-        path = search_path_bigram(segs, count, c.direction == 2 ? 1 : 0, line, 1, c.work);
+    if (!c.lang && japanese() && (c.labels || ENGPRM_isUseBigramForStringRecogDp())) {
+        path = search_path_bigram(segs, count, c.direction == 2 ? 1 : 0, line, c.labels ? 1 : 0, c.work);
+        if (!path && bigramSearchRanOutOfMemory()) {
+            *error = 1;
+            return nullptr;
+        }
+    }
     return path ? path : search_path(segs, count, c.direction, line, c.work);
 }
 
@@ -335,8 +343,8 @@ int32_t separateTouching(TEXT_LINE* line, SEGINFO* path, int32_t total, int32_t 
             }
     }
     *count = m;
-    *again = m > 0 ? findPath(b.second, m, line, c) : nullptr;
-    return 0;
+    *again = m > 0 ? findPath(b.second, m, line, c, &error) : nullptr;
+    return error;
 }
 
 // The chosen path of one line and the lattice it came from (alive until the buffers are freed).
@@ -403,7 +411,8 @@ int32_t recogLine(TEXT_LINE* line, int32_t H, int32_t W, const uint16_t* heights
         if ((error = classify(b.segs + nPre, nMerged, b.mergedRows, line, size, b, c))) return error;
     }
     const int32_t total = nPre + nMerged;
-    SEGINFO* path = total > 0 ? findPath(b.segs, total, line, c) : nullptr;
+    SEGINFO* path = total > 0 ? findPath(b.segs, total, line, c, &error) : nullptr;
+    if (error) return error;
     SEGINFO* lattice = b.segs;
     int32_t latticeCount = total;
     if (c.separate && path) {

@@ -1,6 +1,7 @@
 #include "block/LangPath.h"
 
 #include "api/Engine.h"
+#include "api/LangModule.h"
 #include "api/Results.h"
 #include "checks/Baseline.h"
 #include "checks/Checks.h"
@@ -20,11 +21,6 @@ extern "C" {
 
 LangSegRecord* LangSeg = nullptr;
 uint32_t* LangSegCand = nullptr;
-
-__attribute__((weak)) int32_t ExecLangProc3Evlu(const uint32_t*, const LangEvalInput*, int32_t, int32_t,
-                                                int32_t*) {
-    return 1;
-}
 }
 
 namespace {
@@ -33,6 +29,30 @@ constexpr uint16_t kModeHalfWide = 0x0010;
 
 // Set when the last language search gave up because memory ran out.
 thread_local bool tOutOfMemory = false;
+
+// The language module's score of one prepared path (smaller is better) through its evaluation entry;
+// the module's output characters replace the input's. A module that writes no score leaves
+// INT_MAX, which chooses nothing. 0, 1 (no memory, or no output), 13 (no module bound) or the
+// module's own error.
+int32_t evaluatePath(LangEvalInput* input, int32_t segments, int32_t vertical, const LangPathParam* params,
+                     const GlobalData* work, int32_t* score) {
+    *score = INT_MAX;
+    VUMOOCR_PARAM request{};
+    request.mode = vertical ? 1 : 0;
+    request.category = work->thread ? work->thread->categoryMask : 0;
+    request.postProcess = params->postProcess;
+    const uint8_t selector = static_cast<uint8_t>(std::min(segments, 255));
+    const uint16_t category = static_cast<uint16_t>(request.category & 0xFFFFu);
+    const uint8_t post = static_cast<uint8_t>(request.postProcess & 3u);
+    LangCharHolder holder{input->elements, input->count};
+    const int32_t rc =
+        ExecLangProc3Evlu(score, &request, &holder, LangStepInputs{&selector, &category, &post});
+    input->elements = holder.chars;
+    input->count = holder.count;
+    // The module ran out of memory, or gave characters that could not be copied.
+    if (rc == kLangNoMemory || (rc == 1 && gLangWork.count != 0)) tOutOfMemory = true;
+    return rc;
+}
 
 struct KthSeg;
 
@@ -427,8 +447,7 @@ SEGINFO* search_path_forLang(SEGINFO* segments, int32_t count, int32_t vertical,
                 failed = true;
                 break;
             }
-            const int32_t e =
-                ExecLangProc3Evlu(params->options, &input, traces[place].count, vertical ? 2 : 1, &score);
+            const int32_t e = evaluatePath(&input, traces[place].count, vertical, params, work, &score);
             const int32_t u = UnlockLang();
             GR_FREE(input.elements);
             if (e || u) {

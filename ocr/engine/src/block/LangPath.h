@@ -69,12 +69,11 @@ extern "C" {
 extern LangSegRecord* LangSeg;
 extern uint32_t* LangSegCand;
 
-// Text forming (given by the text-recognition layer) and language evaluation; the library's own
-// evaluation fails, so every language search keeps the first path.
+// Text forming (given by the text-recognition layer). Each prepared path is scored by the language
+// module's evaluation entry; without a module, or with one that gives no score, every language search
+// keeps the first path.
 int32_t apiform_area(TEXT_LINE* lines, FormResult* out, const int16_t* area, int32_t direction,
                      int32_t height, int32_t width, int32_t unused, int32_t spaceFlag, int32_t englishWord);
-int32_t ExecLangProc3Evlu(const uint32_t* options, const LangEvalInput* input, int32_t segments,
-                          int32_t direction, int32_t* score);
 
 int32_t getpnt3(const SEGINFO* segment, const CharCandidate* cands, int32_t index, const TEXT_LINE* line,
                 const GlobalData* work);

@@ -22,7 +22,7 @@ int32_t copyInput(LangWork* work, const LangInData* in) {
     freeOutput(work);
     if (!in->chars || in->count == 0) return 0;
     work->chars = static_cast<VUMOOCR_CHAR*>(GR_MALLOC(sizeof(VUMOOCR_CHAR) * in->count));
-    if (!work->chars) return static_cast<int32_t>(0x80000000u | 1u);
+    if (!work->chars) return kLangNoMemory;
     std::memcpy(work->chars, in->chars, sizeof(VUMOOCR_CHAR) * in->count);
     work->count = in->count;
     return 0;
