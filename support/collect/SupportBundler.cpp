@@ -50,6 +50,7 @@
 
 #include <fcntl.h>
 #include <linux/fs.h>
+#include <pwd.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -972,7 +973,9 @@ int CollectSystemInfo2Dir(const QString& collection) {
                                 now.time().minute(), now.time().second());
 
     const QString release = readText(systemTool("/etc/os-release"));
-    const QString user = qEnvironmentVariable("USER", qEnvironmentVariable("LOGNAME"));
+    QString user = qEnvironmentVariable("USER", qEnvironmentVariable("LOGNAME"));
+    if (const passwd* account = ::getpwuid(::getuid()); user.isEmpty() && account)
+        user = QString::fromLocal8Bit(account->pw_name);
     const QString arch = QSysInfo::currentCpuArchitecture();
     report +=
         QStringLiteral("<Software>\nSystem version:%1\nKernel version:%2\nBoot volume:%3\nBoot mode:%4\n"
@@ -1084,9 +1087,14 @@ int CollectSystemInfo2Dir(const QString& collection) {
         lines.sort();
         report += QStringLiteral("<OCR Fonts info>\n");
         for (const QString& name : ocrFonts()) {
-            const auto match = std::find_if(lines.begin(), lines.end(), [&](const QString& l) {
+            // The family's regular face when it has one, else its first.
+            auto family = [&](const QString& l) {
                 return l.section(u'\t', 0, 0).compare(name, Qt::CaseInsensitive) == 0;
+            };
+            auto match = std::find_if(lines.begin(), lines.end(), [&](const QString& l) {
+                return family(l) && l.section(u'\t', 3, 3) == QLatin1String("Regular");
             });
+            if (match == lines.end()) match = std::find_if(lines.begin(), lines.end(), family);
             if (match == lines.end()) {
                 report += QStringLiteral("%1 doesn't exist\n\n").arg(name);
                 continue;
