@@ -36,6 +36,8 @@ protected:
         ASSERT_TRUE(scratch_.isValid());
         collection_ = scratch_.path() + "/QuvindraDazu20261231090000";
         machine_ = scratch_.path() + "/machine";
+        lister_ = scratch_.path() + "/lister";
+        script(lister_, "echo 'Tasks: 1 total'\n");
         ASSERT_TRUE(QDir().mkpath(collection_));
         // The scripted journal reader: its arguments one a line into a file, a decision line out.
         reader_ = scratch_.path() + "/journalctl";
@@ -56,6 +58,8 @@ protected:
         // The machine's folders are the test's own.
         env.insert("XDG_DATA_DIRS", machine_ + "/share");
         env.insert("XDG_CONFIG_DIRS", machine_ + "/etc");
+        // A scripted process lister: the machine may have none.
+        env.insert("QV_TOOL_top", lister_);
         for (auto it = extra.begin(); it != extra.end(); ++it)
             env.insert(it.key(), it.value());
         p.setProcessEnvironment(env);
@@ -93,7 +97,7 @@ protected:
     }
 
     QTemporaryDir scratch_;
-    QString collection_, reader_, machine_;
+    QString collection_, reader_, machine_, lister_;
 };
 
 TEST_F(Collector, CollectionModeExportsTheSuitesLogWithThePageDecisions) {
