@@ -84,7 +84,8 @@ struct SquarePage {
         header->biPlanes = 1;
         header->biBitCount = 24;
         for (int y = 10; y < 10 + side; ++y)
-            std::fill_n(dib.data() + sizeof(BITMAPINFOHEADER) + size_t(h - 1 - y) * row + 10 * 3, side * 3, 0);
+            std::fill_n(dib.data() + sizeof(BITMAPINFOHEADER) + size_t(h - 1 - y) * row + 10 * 3, side * 3,
+                        0);
     }
     const BITMAPINFO* info() const { return reinterpret_cast<const BITMAPINFO*>(dib.data()); }
 };
