@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -49,6 +50,45 @@ void scriptRange(int, int, int, int, int, int, const void*) {}
 int scriptImageOp() {
     return 0;
 }
+
+// Scripted image operations: edges and strokes copy their input, the zoom takes the nearest pixel.
+int zooms = 0;
+int scriptEdges(const uint8_t* grey, int w, int h, uint8_t* edge, int* first, int* second) {
+    std::copy(grey, grey + size_t(w) * h, edge);
+    *first = 1, *second = 2;
+    return 0;
+}
+int scriptStrokes(const uint8_t* edge, int w, int h, int, int, uint8_t* stroke) {
+    std::copy(edge, edge + size_t(w) * h, stroke);
+    return 0;
+}
+int scriptZoom(const uint8_t* src, int w, int h, uint8_t* dst, int dw, int dh) {
+    ++zooms;
+    for (int y = 0; y < dh; ++y)
+        for (int x = 0; x < dw; ++x)
+            dst[size_t(y) * dw + x] = src[size_t(y * h / dh) * w + x * w / dw];
+    return 0;
+}
+
+// A white 24-bit bottom-up page with a black square character of side `side` at (10, 10).
+struct SquarePage {
+    std::vector<uint8_t> dib;
+    explicit SquarePage(int side) {
+        const int w = 100, h = 80, row = (w * 3 + 3) / 4 * 4;
+        dib.assign(sizeof(BITMAPINFOHEADER) + size_t(row) * h, 255);
+        auto* header = reinterpret_cast<BITMAPINFOHEADER*>(dib.data());
+        *header = BITMAPINFOHEADER{};
+        header->biSize = sizeof(BITMAPINFOHEADER);
+        header->biWidth = w;
+        header->biHeight = h;
+        header->biPlanes = 1;
+        header->biBitCount = 24;
+        for (int y = 10; y < 10 + side; ++y)
+            std::fill_n(dib.data() + sizeof(BITMAPINFOHEADER) + size_t(h - 1 - y) * row + 10 * 3, side * 3,
+                        0);
+    }
+    const BITMAPINFO* info() const { return reinterpret_cast<const BITMAPINFO*>(dib.data()); }
+};
 
 class GrayRecog : public ::testing::Test {
 protected:
@@ -130,6 +170,64 @@ TEST_F(GrayRecog, ScriptedClassifierScores) {
     ocr_gray_text_release();
     EXPECT_EQ(ocr_gray_running_flag(), 2);
     EXPECT_EQ(ocr_gray_text_ready(), 0);
+}
+
+// The one-character entry: off without the modules; with them, the mode and the character's height
+// choose the grey or the binary path (the zoom of the grey preparation runs twice, the binary path
+// leaves the flag at 2), and the part rectangles follow the image that is read.
+TEST_F(GrayRecog, OneCharacterTakesItsPath) {
+    SquarePage page(20);
+    VUMOOCR_AREA part{10, 10, 29, 29};
+    GRAY_CHAR_IMAGE image{page.info(), {10, 10, 29, 29}, 300, &part, 1};
+    VUMOOCR_CAND cands[10] = {};
+    VUMOOCR_ONECHAR result{10, cands, 0, {}, {}};
+    GRAY_CHAR_OPTIONS options{1, {}};
+    EXPECT_EQ(ocr_gray_char_entry(&image, &result, &options), GRAY_ERR_NOT_READY);
+
+    bindAll();
+    ASSERT_TRUE(bindModuleFunction(Module::GreyImage, "Zoom", toFarProc(scriptZoom)));
+    ASSERT_TRUE(bindModuleFunction(Module::GreyImage, "EdgeImageExtraction_rate", toFarProc(scriptEdges)));
+    ASSERT_TRUE(bindModuleFunction(Module::GreyImage, "StrokeGeneration", toFarProc(scriptStrokes)));
+    ASSERT_EQ(ocr_gray_text_init(1, 2, 3), 0u);
+    EXPECT_EQ(ocr_gray_char_entry(&image, &result, &options), GRAY_ERR_NOT_READY); // no tables
+    giveTables();
+
+    struct Case {
+        int mode, side;
+        int zooms, flag;
+        VUMOOCR_AREA part;
+    } cases[] = {
+        {1, 20, 2, 0, {20, 20, 58, 58}}, // grey: the parts doubled with the prepared image
+        {2, 20, 0, 2, {0, 0, 19, 19}},   // binary: the parts in the text image of the rectangle
+        {0, 40, 2, 2, {0, 0, 39, 39}},   // 80 pixels high when doubled: binary
+        {0, 10, 2, 0, {20, 20, 38, 38}}, // 20 pixels high when doubled: grey
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << " side " << c.side);
+        SquarePage square(c.side);
+        const uint16_t end = uint16_t(10 + c.side - 1);
+        part = VUMOOCR_AREA{10, 10, end, end};
+        image = GRAY_CHAR_IMAGE{square.info(), {10, 10, end, end}, 300, &part, 1};
+        options.mode = c.mode;
+        zooms = 0;
+        const uint32_t r = ocr_gray_char_entry(&image, &result, &options);
+        EXPECT_NE(r, GRAY_ERR_NOT_READY);
+        EXPECT_NE(r, GRAY_ERR_OFF);
+        EXPECT_EQ(zooms, c.zooms);
+        EXPECT_EQ(ocr_gray_running_flag(), c.flag);
+        EXPECT_EQ(std::vector<int>({part.left, part.top, part.right, part.bottom}),
+                  std::vector<int>({c.part.left, c.part.top, c.part.right, c.part.bottom}));
+    }
+
+    uint8_t* grey = nullptr;
+    const VUMOOCR_AREA inside{10, 10, 11, 10};
+    ASSERT_EQ(GetChannel(page.info(), 0, &inside, &grey), 1);
+    EXPECT_EQ(grey[0], 0);
+    EXPECT_EQ(grey[1], 0);
+    GR_FREE(grey);
+    const VUMOOCR_AREA outside{0, 0, 100, 5};
+    EXPECT_EQ(GetChannel(page.info(), 0, &outside, &grey), 0);
+    EXPECT_EQ(grey, nullptr);
 }
 
 TEST(GrayRange, ValuesOfTheCharacterKind) {

@@ -1,6 +1,7 @@
 // Slanted words read again with the full generated dictionary set: generated words sheared by 10 to 25
-// degrees, enlarged, sheared upright and recognised, against the recognition of the upright word;
-// characters kept in front, Latin letters removed, and a slant too small to act on.
+// degrees, their slant measured within 2 degrees, enlarged, sheared upright and recognised, against the
+// recognition of the upright word; characters kept in front, Latin letters removed, and a slant too small to
+// act on.
 #include "../BlockTestUtil.h"
 #include "../LinesTestUtil.h"
 
@@ -144,6 +145,7 @@ TEST_F(SlantLines, ShearedWordsReadAsUpright) {
             Word word(text, shear);
             double angle = 0;
             ASSERT_EQ(sla_SlantDegree(&word.record, &word.area, &angle), 0);
+            EXPECT_NEAR(angle, -shear, 2.0) << text;
             VUMOOCR_LAYOUT_STRUCTURE* result = nullptr;
             ASSERT_EQ(sla_OcrSlant2(&word.record, &param, &word.area, 1, nullptr, word.bitmap, angle, 0, 2, 1,
                                     0, &result),

@@ -65,6 +65,41 @@ TEST(Slant, TooManyContoursGiveZero) {
     }
 }
 
+// Three bars leaning 20 degrees to the right (italic) and flat strokes rising and falling one row in eight:
+// the flat strokes' diagonal steps count in the ratio of all contours but do not move with the slant, so the
+// ratio reads short; the stroke edges read the bars. Edges shorter than the minimum fall back to the ratio, a
+// blank image gives 0, and the size checks are those of Slant_degree.
+TEST(Slant, StrokeEdgesReadTheBarsAndNotTheFlatStrokes) {
+    const double t = std::tan(20 * M_PI / 180);
+    Bits img(160, 64);
+    for (int y = 4; y < 60; ++y)
+        for (int bar = 0; bar < 3; ++bar)
+            for (int k = 0; k < 4; ++k)
+                img.set(12 + bar * 24 + int((59 - y) * t) + k, y);
+    for (int s = 0; s < 4; ++s)
+        for (int x = 0; x < 56; ++x)
+            for (int k = 0; k < 3; ++k)
+                img.set(100 + x, 10 + s * 13 + k + (s % 2 ? -x / 8 : x / 8 - 7));
+    Bits copy = img;
+    const double ratio = img.slant();
+    double strokes = 99;
+    ASSERT_EQ(Slant_degree_strokes(copy.data.data(), copy.width, copy.stride, copy.rows, 16, &strokes), 0);
+    EXPECT_NEAR(strokes, -20.0, 1.0);
+    EXPECT_GT(ratio, -17.0);
+
+    Bits again = img;
+    double fallback = 99;
+    ASSERT_EQ(Slant_degree_strokes(again.data.data(), again.width, again.stride, again.rows, 100, &fallback),
+              0);
+    EXPECT_EQ(fallback, ratio);
+
+    Bits blank(32, 32);
+    ASSERT_EQ(Slant_degree_strokes(blank.data.data(), 32, 32, 32, 8, &fallback), 0);
+    EXPECT_EQ(fallback, 0.0);
+    EXPECT_EQ(Slant_degree_strokes(blank.data.data(), 10, 12, 4, 8, &fallback), 0x1000);
+    EXPECT_EQ(Slant_degree_strokes(blank.data.data(), 20, 16, 4, 8, &fallback), 0x1002);
+}
+
 TEST(Slant, SizeChecks) {
     std::vector<uint8_t> image(64, 0);
     double angle = 1;

@@ -21,14 +21,14 @@ struct ShearedWord {
     VUMOOCR_BITMAP record{};
     VUMOOCR_AREA area{};
 
-    ShearedWord(const std::string& text, double shearDeg) {
+    ShearedWord(const std::string& text, double shearDeg, int dpi = 300, double fontPt = 24) {
         qv::pagegen::PageLayout layout;
-        layout.dpi = 300;
+        layout.dpi = dpi;
         layout.widthPx = 1000;
         layout.heightPx = 480;
         layout.marginInch = 0.1;
         layout.script = qv::pagegen::Script::Cjk;
-        layout.fontPt = 24;
+        layout.fontPt = fontPt;
         layout.givenLines = {text};
         std::string error;
         const auto page = qv::pagegen::render(layout, &error);
@@ -68,39 +68,36 @@ struct ShearedWord {
         }
         record.size = sizeof(record);
         record.bitmapInfo = reinterpret_cast<BITMAPINFO*>(dib.data());
-        record.resolution = 300;
+        record.resolution = uint32_t(dpi);
         area = {uint16_t(std::max(xs - 4, 0)), uint16_t(std::max(ys - 4, 0)),
                 uint16_t(std::min(xe + 4, w - 1)), uint16_t(std::min(ye + 4, h - 1))};
     }
 };
 
-// The chain-code measure reads the shear with its sign and grows with it; kanji strokes of their own
-// (diagonals, sweeps) pull it a few degrees toward negative on upright words and below the shear
-// on steep ones, so the bound is 5 degrees (errors printed for the record).
+// The measure follows the shear within 2 degrees on words of plain strokes and of sweeps and curves
+// alike, at 24 pt on 300 dpi and at 10.5 pt on 200 dpi (characters of about 30 pixels); an upright
+// word reads within 2 degrees of 0 (errors printed for the record).
 TEST(SlantWord, MeasuredSlantFollowsTheShear) {
     const char* words[] = {"日本語の文字列", "請求書番号", "株式会社山田"};
-    for (const char* word : words) {
-        double previous = 0;
-        for (double shear : {10.0, 15.0, 20.0, 25.0}) {
-            SCOPED_TRACE(testing::Message() << word << " " << shear);
-            ShearedWord sheared(word, shear);
-            double angle = 0;
-            ASSERT_EQ(sla_SlantDegree(&sheared.record, &sheared.area, &angle), 0);
-            std::printf("slant %s sheared %.0f: measured %.2f\n", word, shear, angle);
-            EXPECT_NEAR(angle, -shear, 5.0);
-            EXPECT_LT(angle, previous);
-            previous = angle;
-        }
-    }
+    const std::pair<int, double> sizes[] = {{300, 24.0}, {200, 10.5}};
+    for (auto [dpi, pt] : sizes)
+        for (const char* word : words)
+            for (double shear : {0.0, 10.0, 15.0, 20.0, 25.0}) {
+                SCOPED_TRACE(testing::Message() << word << " " << shear << " at " << dpi << " dpi");
+                ShearedWord sheared(word, shear, dpi, pt);
+                double angle = 99;
+                ASSERT_EQ(sla_SlantDegree(&sheared.record, &sheared.area, &angle), 0);
+                std::printf("slant %s %d dpi sheared %.0f: measured %.2f\n", word, dpi, shear, angle);
+                EXPECT_NEAR(angle, -shear, 2.0);
+            }
 }
 
-TEST(SlantWord, UprightWordAndBadArea) {
+TEST(SlantWord, BadArea) {
     ShearedWord upright("日本語の文字列", 0);
     double angle = 99;
-    ASSERT_EQ(sla_SlantDegree(&upright.record, &upright.area, &angle), 0);
-    EXPECT_NEAR(angle, 0.0, 5.0);
     VUMOOCR_AREA outside{0, 0, 5000, 10};
     EXPECT_EQ(sla_SlantDegree(&upright.record, &outside, &angle), 1);
+    EXPECT_EQ(angle, 0.0);
 }
 
 TEST(SlantWord, EnlargedAreaAndMappingBack) {

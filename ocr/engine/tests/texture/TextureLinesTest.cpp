@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -110,9 +111,9 @@ using Extract = int (*)(const uint8_t*, int, int, int, int, int, int, uint8_t**,
 // Goals per pipeline and ground, in per cent of the characters. The grouping links components of like
 // stroke texture only, so voicing marks and full stops stand alone: the drawing takes them back beside
 // the chosen characters (without that the 300 dpi pipeline lost them, 16.67 % on hatching and 8.33 % on
-// halftone). The 200 dpi pipeline labels without erosion, so tint dots that touch strokes stay on
-// them, and hatching joins every stroke into one component that no size window keeps: it extracts
-// nothing there.
+// halftone). The 200 dpi pipeline labelled as it stands left tint dots on the strokes (33.33 %),
+// halftone cells on them (45.83 %) and hatching joined every stroke into one component (nothing
+// extracted); its openings take the ground off and the marks come back from the gentler one.
 TEST_F(TexturedLines, CharactersComeOffTheirGround) {
     using qv::pagegen::Ground;
     const struct Case {
@@ -120,14 +121,14 @@ TEST_F(TexturedLines, CharactersComeOffTheirGround) {
         Extract extract;
         Ground ground;
         const char* name;
-        double goal; // CER; below 0: nothing is extracted
+        double goal; // CER
     } cases[] = {
         {300, ExtractCharacters, Ground::Tint, "tint", 5},
         {300, ExtractCharacters, Ground::Hatching, "hatching", 5},
         {300, ExtractCharacters, Ground::Halftone, "halftone", 5},
-        {200, ExtractCharacters2, Ground::Tint, "tint", 40},
-        {200, ExtractCharacters2, Ground::Hatching, "hatching", -1},
-        {200, ExtractCharacters2, Ground::Halftone, "halftone", 60},
+        {200, ExtractCharacters2, Ground::Tint, "tint", 5},
+        {200, ExtractCharacters2, Ground::Hatching, "hatching", 5},
+        {200, ExtractCharacters2, Ground::Halftone, "halftone", 5},
     };
     for (const Case& c : cases) {
         const Case& p = c;
@@ -173,10 +174,6 @@ TEST_F(TexturedLines, CharactersComeOffTheirGround) {
             }
             std::printf("%-9s %-8s %3d dpi CER %5.2f %%\n", g.name, inverted ? "light" : "dark", p.dpi,
                         tally.cer());
-            if (c.goal < 0) {
-                EXPECT_EQ(weak, 3) << g.name << " inverted " << inverted << " dpi " << p.dpi;
-                continue;
-            }
             EXPECT_LE(tally.cer(), c.goal) << g.name << " inverted " << inverted << " dpi " << p.dpi;
             EXPECT_EQ(weak, 0) << g.name << " inverted " << inverted << " dpi " << p.dpi;
         }
@@ -185,23 +182,24 @@ TEST_F(TexturedLines, CharactersComeOffTheirGround) {
 
 TEST_F(TexturedLines, GroundsWithoutTextScoreLow) {
     using qv::pagegen::Ground;
-    for (Ground ground : {Ground::Tint, Ground::Hatching, Ground::Halftone})
-        for (bool inverted : {false, true}) {
-            Line line = renderLine(0, 300);
-            ASSERT_FALSE(line.page.lines.empty());
-            std::fill(line.page.grey.begin(), line.page.grey.end(), 255); // no text
-            int rowBytes = 0;
-            const auto bits = qv::pagegen::groundedBits(line.page, ground, inverted, line.xs, line.ys,
-                                                        line.xe, line.ye, &rowBytes);
-            uint8_t* out = nullptr;
-            int32_t score = 0;
-            allocInit();
-            ExtractCharacters(bits.data(), rowBytes * 8, line.page.height, line.xs, line.ys, line.xe, line.ye,
-                              &out, 300, &score);
-            allocTerm();
-            GR_FREE(out);
-            EXPECT_LT(score, kFigureScore) << int(ground) << " inverted " << inverted;
-        }
+    for (auto [dpi, extract] : {std::pair<int, Extract>{300, ExtractCharacters}, {200, ExtractCharacters2}})
+        for (Ground ground : {Ground::Tint, Ground::Hatching, Ground::Halftone})
+            for (bool inverted : {false, true}) {
+                Line line = renderLine(0, dpi);
+                ASSERT_FALSE(line.page.lines.empty());
+                std::fill(line.page.grey.begin(), line.page.grey.end(), 255); // no text
+                int rowBytes = 0;
+                const auto bits = qv::pagegen::groundedBits(line.page, ground, inverted, line.xs, line.ys,
+                                                            line.xe, line.ye, &rowBytes);
+                uint8_t* out = nullptr;
+                int32_t score = 0;
+                allocInit();
+                extract(bits.data(), rowBytes * 8, line.page.height, line.xs, line.ys, line.xe, line.ye, &out,
+                        dpi, &score);
+                allocTerm();
+                GR_FREE(out);
+                EXPECT_LT(score, kFigureScore) << int(ground) << " inverted " << inverted << " dpi " << dpi;
+            }
 }
 
 } // namespace
@@ -255,40 +253,44 @@ namespace {
 // whole image, never a crash, and nothing left behind once the registry is released (the leak
 // checker of the sanitizer build watches).
 TEST_F(TexturedLines, EachAllocationFailingInTurn) {
-    Line line = renderLine(0, 300);
-    ASSERT_FALSE(line.page.lines.empty());
-    int rowBytes = 0;
-    const auto bits = qv::pagegen::groundedBits(line.page, qv::pagegen::Ground::Halftone, true, line.xs,
-                                                line.ys, line.xe, line.ye, &rowBytes);
-    auto extract = [&](uint8_t** out, int32_t* score) {
-        allocInit();
-        const int rc = ExtractCharacters(bits.data(), rowBytes * 8, line.page.height, line.xs, line.ys,
-                                         line.xe, line.ye, out, 300, score);
-        allocTerm();
-        return rc;
-    };
-    uint8_t* out = nullptr;
-    int32_t score = 0;
-    glyphread::memctl::failNthAllocation(1 << 30);
-    ASSERT_EQ(extract(&out, &score), 0);
-    const int64_t total = glyphread::memctl::allocationsSinceArmed();
-    glyphread::memctl::failNthAllocation(0);
-    GR_FREE(out);
-    ASSERT_GT(total, 20);
-    const int64_t stride = std::max<int64_t>(1, (total - 300) / 150);
-    int failures = 0;
-    for (int64_t n = 1; n <= total; n += n < 300 ? 1 : stride) {
-        out = nullptr;
-        glyphread::memctl::failNthAllocation(n);
-        const int rc = extract(&out, &score);
+    for (auto [dpi, extractor] :
+         {std::pair<int, Extract>{300, ExtractCharacters}, {200, ExtractCharacters2}}) {
+        SCOPED_TRACE(dpi);
+        Line line = renderLine(0, dpi);
+        ASSERT_FALSE(line.page.lines.empty());
+        int rowBytes = 0;
+        const auto bits = qv::pagegen::groundedBits(line.page, qv::pagegen::Ground::Halftone, true, line.xs,
+                                                    line.ys, line.xe, line.ye, &rowBytes);
+        auto extract = [&, dpi = dpi, extractor = extractor](uint8_t** out, int32_t* score) {
+            allocInit();
+            const int rc = extractor(bits.data(), rowBytes * 8, line.page.height, line.xs, line.ys, line.xe,
+                                     line.ye, out, dpi, score);
+            allocTerm();
+            return rc;
+        };
+        uint8_t* out = nullptr;
+        int32_t score = 0;
+        glyphread::memctl::failNthAllocation(1 << 30);
+        ASSERT_EQ(extract(&out, &score), 0);
+        const int64_t total = glyphread::memctl::allocationsSinceArmed();
         glyphread::memctl::failNthAllocation(0);
-        failures += rc != 0;
-        if (rc) {
-            EXPECT_EQ(out, nullptr) << "allocation " << n;
-        }
         GR_FREE(out);
+        ASSERT_GT(total, 20);
+        const int64_t stride = std::max<int64_t>(1, (total - 300) / 150);
+        int failures = 0;
+        for (int64_t n = 1; n <= total; n += n < 300 ? 1 : stride) {
+            out = nullptr;
+            glyphread::memctl::failNthAllocation(n);
+            const int rc = extract(&out, &score);
+            glyphread::memctl::failNthAllocation(0);
+            failures += rc != 0;
+            if (rc) {
+                EXPECT_EQ(out, nullptr) << "allocation " << n;
+            }
+            GR_FREE(out);
+        }
+        EXPECT_GT(failures, 0);
     }
-    EXPECT_GT(failures, 0);
 }
 
 } // namespace

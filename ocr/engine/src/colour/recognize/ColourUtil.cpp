@@ -2,6 +2,7 @@
 
 #include "glyphread/Dib.h"
 #include "glyphread/Memory.h"
+#include "glyphread/TextImage.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -271,6 +272,47 @@ int callbackTextBlock(VUMOOCR_PROGRESS progress, tagCellColor* cell) {
 int callbackText(VUMOOCR_PROGRESS progress, void* data, int count) {
     const bool given = data && count > 0;
     return report(progress, 0, given ? data : nullptr, given ? count : 0, nullptr);
+}
+
+uint8_t* areaTextImage(const BITMAPINFO* dib, int resolution, const VUMOOCR_AREA* a, VUMOOCR_IMAGE* image,
+                       int32_t* factor) {
+    if (!dib || !a || !image || !factor || resolution <= 0 || a->right < a->left || a->bottom < a->top)
+        return nullptr;
+    const RECT rect{a->left, a->top, a->right + 1, a->bottom + 1};
+    BITMAPINFO* cut = CutBITMAPINFO(dib, &rect);
+    if (!cut) return nullptr;
+    TEXTIMG_PARA para{};
+    unsigned w = 0, h = 0, size = 0;
+    const int width = a->right - a->left + 1, height = a->bottom - a->top + 1;
+    bool ok =
+        vumo_ocr_ExtractTextPara(unsigned(resolution), width, unsigned(height), &para, &w, &h, &size) == 0;
+    // The cut bitmap's pixels in their stored row order, as its header gives it.
+    auto* bits = ok ? static_cast<uint8_t*>(GR_CALLOC(size, 1)) : nullptr;
+    ok = bits && vumo_ocr_BitmapToTextImg(&cut->bmiHeader, GetBitPointer(cut), 0, bits, para) == 0;
+    const bool bottomUp = cut->bmiHeader.biHeight > 0;
+    FreeBITMAPINFOUtilBuffer(cut);
+    if (!ok) {
+        GR_FREE(bits);
+        return nullptr;
+    }
+    // The text image keeps the stored row order: a bottom-up bitmap's is turned top row first.
+    const size_t rowBytes = size / h;
+    std::vector<uint8_t> swap(rowBytes);
+    for (unsigned y = 0; bottomUp && y < h / 2; ++y) {
+        uint8_t* top = bits + y * rowBytes;
+        uint8_t* bottom = bits + (h - 1 - y) * rowBytes;
+        std::memcpy(swap.data(), top, rowBytes);
+        std::memcpy(top, bottom, rowBytes);
+        std::memcpy(bottom, swap.data(), rowBytes);
+    }
+    *factor = para.expand;
+    *image = VUMOOCR_IMAGE{};
+    image->resolution = uint16_t(para.expand * resolution);
+    image->rowBytes = uint16_t(rowBytes);
+    image->rows = uint16_t(h);
+    image->bits = bits;
+    image->area = VUMOOCR_AREA{0, 0, uint16_t(w - 1), uint16_t(h - 1)};
+    return bits;
 }
 
 } // extern "C"

@@ -66,3 +66,11 @@ int callbackTextBlock(VUMOOCR_PROGRESS progress, tagCellColor* cell);
 // Characters and count are handed on only when data is given and count is positive.
 int callbackText(VUMOOCR_PROGRESS progress, void* data, int count);
 }
+
+extern "C" {
+// The engine's text image of the rectangle a (inclusive) of a DIB at the given resolution, top row
+// first: the image record (area the whole image, resolution times the enlargement) and its
+// enlargement factor. The pixels are a GR_MALLOC block the caller frees; null on any failure.
+uint8_t* areaTextImage(const BITMAPINFO* dib, int resolution, const VUMOOCR_AREA* a, VUMOOCR_IMAGE* image,
+                       int32_t* factor);
+}

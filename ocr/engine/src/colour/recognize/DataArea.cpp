@@ -2,8 +2,8 @@
 
 #include "api/EngineParams.h"
 #include "api/Results.h"
+#include "colour/recognize/ColourUtil.h"
 #include "compat/ShiftJis.h"
-#include "glyphread/Dib.h"
 #include "glyphread/Memory.h"
 #include "glyphread/TextImage.h"
 #include "logstructure/MetaLogical1.h"
@@ -97,37 +97,9 @@ bool makeAreaImage(VUMOOCR_BITMAP** bitmap, const VUMOOCR_LAYOUT_STRUCTURE* layo
         return true;
     }
     if (!bitmap || !*bitmap || !(*bitmap)->bitmapInfo || (*bitmap)->resolution <= 0) return false;
-    const RECT rect{a.left, a.top, a.right + 1, a.bottom + 1};
-    BITMAPINFO* cut = CutBITMAPINFO((*bitmap)->bitmapInfo, &rect);
-    if (!cut) return false;
-    TEXTIMG_PARA para{};
-    unsigned w = 0, h = 0, size = 0;
-    const int width = a.right - a.left + 1, height = a.bottom - a.top + 1;
-    bool ok = vumo_ocr_ExtractTextPara(unsigned((*bitmap)->resolution), width, unsigned(height), &para, &w,
-                                       &h, &size) == 0;
-    // The cut bitmap's pixels in their stored row order, as its header gives it.
-    out.owned = ok ? static_cast<uint8_t*>(GR_CALLOC(size, 1)) : nullptr;
-    ok = out.owned && vumo_ocr_BitmapToTextImg(&cut->bmiHeader, GetBitPointer(cut), 0, out.owned, para) == 0;
-    const bool bottomUp = cut->bmiHeader.biHeight > 0;
-    FreeBITMAPINFOUtilBuffer(cut);
-    if (!ok) return false;
-    // The text image keeps the stored row order: a bottom-up bitmap's is turned top row first.
-    const size_t rowBytes = size / h;
-    std::vector<uint8_t> swap(rowBytes);
-    for (unsigned y = 0; bottomUp && y < h / 2; ++y) {
-        uint8_t* a = out.owned + y * rowBytes;
-        uint8_t* b = out.owned + (h - 1 - y) * rowBytes;
-        std::memcpy(swap.data(), a, rowBytes);
-        std::memcpy(a, b, rowBytes);
-        std::memcpy(b, swap.data(), rowBytes);
-    }
-    out.factor = para.expand;
+    out.owned = areaTextImage((*bitmap)->bitmapInfo, (*bitmap)->resolution, &a, &out.image, &out.factor);
+    if (!out.owned) return false;
     out.dx = a.left, out.dy = a.top;
-    out.image.resolution = uint16_t(para.expand * (*bitmap)->resolution);
-    out.image.rowBytes = uint16_t(size / h);
-    out.image.rows = uint16_t(h);
-    out.image.bits = out.owned;
-    out.image.area = VUMOOCR_AREA{0, 0, uint16_t(w - 1), uint16_t(h - 1)};
     return true;
 }
 

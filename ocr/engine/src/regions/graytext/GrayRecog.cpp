@@ -1,10 +1,16 @@
 #include "regions/graytext/GrayRecog.h"
 
+#include "api/Results.h"
+#include "colour/recognize/ColourUtil.h"
 #include "compat/NameTables.h"
 #include "glyphread/Compat.h"
+#include "glyphread/Dib.h"
+#include "glyphread/Label.h"
 #include "glyphread/Memory.h"
+#include "lineexe/SizeHisto.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -97,6 +103,27 @@ int separates(const Histogram& a, const Histogram& b) {
 int rowBytes32(int width) {
     return (width + 31) / 32 * 4;
 }
+
+// The character's rectangle one pixel wider and higher, within the bitmap; false when it is empty.
+bool cutRect(const BITMAPINFO* dib, const VUMOOCR_AREA* rect, VUMOOCR_AREA* out) {
+    if (!dib || !rect || rect->right < rect->left || rect->bottom < rect->top) return false;
+    const int w = dib->bmiHeader.biWidth, h = std::abs(int(dib->bmiHeader.biHeight));
+    if (rect->right >= w || rect->bottom >= h) return false;
+    *out = VUMOOCR_AREA{rect->left, rect->top, uint16_t(std::min(rect->right + 1, w - 1)),
+                        uint16_t(std::min(rect->bottom + 1, h - 1))};
+    return true;
+}
+
+// The grey recognition's buffers, released on every path.
+struct Prepared {
+    GRAY_PARAM record{};
+    VUMOOCR_IMAGE binary{};
+    ~Prepared() {
+        GR_FREE(record.grey);
+        GR_FREE(record.stroke);
+        GR_FREE(binary.bits);
+    }
+};
 
 } // namespace
 
@@ -287,6 +314,165 @@ int gray_char_choose_path(int mode, int height, const uint8_t* grey, int width, 
     if (height >= 30 * 2 - 1) return 0;
     if (height < 14 * 2) return 1;
     return use_graydic(grey, width, imageHeight, binary, rowBytes);
+}
+
+int GetChannel(const BITMAPINFO* dib, int type, const VUMOOCR_AREA* rect, uint8_t** out) {
+    if (!out) return 0;
+    *out = nullptr;
+    if (!dib || type < 0 || type > 3) return 0;
+    const int bits = dib->bmiHeader.biBitCount;
+    if (bits != 24 && bits != 32) return 0;
+    const int w = dib->bmiHeader.biWidth, h = std::abs(int(dib->bmiHeader.biHeight));
+    const VUMOOCR_AREA a = rect ? *rect : VUMOOCR_AREA{0, 0, uint16_t(w - 1), uint16_t(h - 1)};
+    if (w <= 0 || h <= 0 || a.right < a.left || a.bottom < a.top || a.right >= w || a.bottom >= h) return 0;
+    const int cw = a.right - a.left + 1, ch = a.bottom - a.top + 1, step = bits / 8;
+    auto* grey = static_cast<uint8_t*>(GR_MALLOC(size_t(cw) * size_t(ch)));
+    if (!grey) return 0;
+    for (int y = 0; y < ch; ++y) {
+        const uint8_t* row = GetLinePointer(dib, a.top + y);
+        for (int x = 0; x < cw; ++x) {
+            const uint8_t* p = row + size_t(a.left + x) * step; // blue, green, red from the low byte up
+            grey[size_t(y) * cw + x] = type == 0 ? uint8_t((p[0] + p[1] + p[2]) / 3) : p[3 - type];
+        }
+    }
+    *out = grey;
+    return 1;
+}
+
+uint32_t GetCutImageGrayArray1(const BITMAPINFO* dib, const VUMOOCR_AREA* rect, GRAY_PARAM* record) {
+    VUMOOCR_AREA a{};
+    if (!record || !cutRect(dib, rect, &a)) return VUMOOCR_ERR_NULL;
+    *record = GRAY_PARAM{};
+    if (!GetChannel(dib, 0, &a, &record->grey)) return kNoMemory;
+    record->width = a.right - a.left + 1;
+    record->height = a.bottom - a.top + 1;
+    record->charRect = {0, 0, uint16_t(record->width - 1), uint16_t(record->height - 1)};
+    record->imageRect = record->charRect;
+    return 0;
+}
+
+uint32_t GetCutImageGrayArray(const BITMAPINFO* dib, const VUMOOCR_AREA* rect, int factor, GRAY_PARAM* record,
+                              VUMOOCR_IMAGE* binary) {
+    if (!binary || factor < 1) return VUMOOCR_ERR_NULL;
+    *binary = VUMOOCR_IMAGE{};
+    const Bindings& s = state();
+    const auto zoom = fromFarProc<GRAY_ZOOM>(s.zoom);
+    const auto edges = fromFarProc<GRAY_EDGES>(s.edges);
+    const auto strokes = fromFarProc<GRAY_STROKES>(s.strokes);
+    if (!zoom || !edges || !strokes) return GRAY_ERR_NOT_READY;
+    if (uint32_t r = GetCutImageGrayArray1(dib, rect, record)) return r;
+    const int w = record->width, h = record->height;
+    const int W = std::max(1, (w - 1) * factor), H = std::max(1, (h - 1) * factor);
+    const size_t n = size_t(w) * size_t(h), N = size_t(W) * size_t(H);
+    auto* edge = static_cast<uint8_t*>(GR_MALLOC(n));
+    auto* stroke = static_cast<uint8_t*>(GR_MALLOC(n));
+    record->stroke = static_cast<uint8_t*>(GR_MALLOC(N));
+    auto* grey = static_cast<uint8_t*>(GR_MALLOC(N));
+    auto release = [&](uint32_t r) {
+        GR_FREE(edge);
+        GR_FREE(stroke);
+        GR_FREE(grey);
+        return r;
+    };
+    if (!edge || !stroke || !record->stroke || !grey) return release(kNoMemory);
+    int first = 0, second = 0;
+    if (edges(record->grey, w, h, edge, &first, &second) != 0 ||
+        strokes(edge, w, h, first, second, stroke) != 0 || zoom(stroke, w, h, record->stroke, W, H) != 0 ||
+        zoom(record->grey, w, h, grey, W, H) != 0)
+        return release(GRAY_ERR_OFF);
+    for (size_t i = 0; i < N; ++i)
+        record->stroke[i] = record->stroke[i] > 128 ? 255 : 0;
+    uint8_t* bits = nullptr;
+    if (!gray8bit2bin1bit_32(record->stroke, W, H, 128, &bits)) return release(kNoMemory);
+    GR_FREE(record->grey);
+    record->grey = grey;
+    grey = nullptr;
+    record->width = record->strokeWidth = W;
+    record->height = record->strokeHeight = H;
+    record->charRect = record->imageRect = {0, 0, uint16_t(W - 1), uint16_t(H - 1)};
+    binary->rowBytes = uint16_t(rowBytes32(W));
+    binary->rows = uint16_t(H);
+    binary->bits = bits;
+    binary->area = record->charRect;
+    return release(0);
+}
+
+uint32_t most_freq_height_estimation(int* height, const VUMOOCR_IMAGE* image) {
+    if (!height || !image || !image->bits) return VUMOOCR_ERR_NULL;
+    *height = 0;
+    LB* labels = nullptr;
+    uint16_t count = 0;
+    int32_t code = GetLabelData(&labels, &count, image->bits, image->rowBytes * 8, image->rows,
+                                image->rowBytes, nullptr, nullptr, nullptr);
+    if (code) {
+        GR_FREE(labels);
+        return MakeErrCode(&code, 0x20000);
+    }
+    uint16_t* histogram = nullptr;
+    int largest = 0, peak = 0;
+    code = size_histo_LB(labels, count, &histogram, &largest, &peak, 1);
+    GR_FREE(labels);
+    if (code) {
+        GR_FREE(histogram);
+        return MakeErrCode(&code, 0x30000);
+    }
+    int lower = 0, upper = 0, error = 0;
+    *height = most_freq3(histogram, largest, peak, &lower, &upper, &error);
+    GR_FREE(histogram);
+    code = error;
+    return MakeErrCode(&code, 0x30000);
+}
+
+uint32_t ocr_gray_char_entry(GRAY_CHAR_IMAGE* image, VUMOOCR_ONECHAR* result,
+                             const GRAY_CHAR_OPTIONS* options) {
+    if (!ocr_gray_text_ready()) return GRAY_ERR_NOT_READY;
+    return ocr_gray_char(image, result, options);
+}
+
+uint32_t ocr_gray_char(GRAY_CHAR_IMAGE* image, VUMOOCR_ONECHAR* result, const GRAY_CHAR_OPTIONS* options) {
+    if (!image || !image->bitmap || !result || !options || (image->partCount > 0 && !image->parts))
+        return VUMOOCR_ERR_NULL;
+    Bindings& s = state();
+    const int mode = options->mode;
+    if (mode != 2) {
+        Prepared p;
+        if (uint32_t r = GetCutImageGrayArray(image->bitmap, &image->rect, 2, &p.record, &p.binary)) return r;
+        bool grey = true;
+        if (mode == 0) {
+            int height = 0;
+            if (uint32_t r = most_freq_height_estimation(&height, &p.binary)) return r;
+            grey = gray_char_choose_path(0, height, p.record.grey, p.record.width, p.record.height,
+                                         p.binary.bits, p.binary.rowBytes) == 1;
+        }
+        if (grey) {
+            s.running = mode == 0 ? 1 : mode;
+            s.published = &p.record;
+            p.binary.resolution = uint16_t(std::max(0, image->resolution) * 2);
+            for (int32_t i = 0; i < image->partCount; ++i)
+                GetBinRect(&image->parts[i], 2);
+            const VUMOOCR_AREA rect = p.binary.area;
+            const uint32_t r = vumo_ocr_char(&rect, result, p.binary, options->param);
+            s.published = nullptr;
+            s.running = 0;
+            return r;
+        }
+    }
+    // The binary path: the rectangle's text image, the parts moved to its origin and enlarged with it.
+    s.running = 2;
+    VUMOOCR_IMAGE text{};
+    int32_t factor = 1;
+    uint8_t* owned = areaTextImage(image->bitmap, image->resolution, &image->rect, &text, &factor);
+    if (!owned) return kNoMemory;
+    for (int32_t i = 0; i < image->partCount; ++i) {
+        VUMOOCR_AREA& a = image->parts[i];
+        auto move = [&](uint16_t v, uint16_t origin) { return uint16_t(std::max(0, v - origin) * factor); };
+        a = VUMOOCR_AREA{move(a.left, image->rect.left), move(a.top, image->rect.top),
+                         move(a.right, image->rect.left), move(a.bottom, image->rect.top)};
+    }
+    const VUMOOCR_AREA rect = text.area;
+    const uint32_t r = vumo_ocr_char(&rect, result, text, options->param);
+    GR_FREE(owned);
+    return r;
 }
 
 int GetBinRect(VUMOOCR_AREA* r, int factor) {

@@ -6,6 +6,7 @@
 
 #include "glyphread/GrExport.h"
 #include "glyphread/VumoOcr.h"
+#include "glyphread/WinTypes.h"
 
 #include <stdint.h>
 
@@ -26,6 +27,14 @@ typedef int (*GRAY_RECOG_GRAYBIN1)(const uint8_t* grey, int w, int h, const uint
                                    int32_t* codes, int32_t* scores, int range);
 typedef void (*GRAY_SET_RANGE)(int digits, int bit19, int kana, int alpha, int bit6, int kanji,
                                const void* attr);
+
+// Entry points of the image module ("ImageBase.dll") as the engine calls them, 0 on success: the edge
+// step makes an edge image of a grey image (rows of exactly w bytes) and two values for the stroke
+// step, which makes an 8-bit stroke image of the same size; the zoom scales an 8-bit image to the
+// destination size.
+typedef int (*GRAY_EDGES)(const uint8_t* grey, int w, int h, uint8_t* edge, int* first, int* second);
+typedef int (*GRAY_STROKES)(const uint8_t* edge, int w, int h, int first, int second, uint8_t* stroke);
+typedef int (*GRAY_ZOOM)(const uint8_t* src, int w, int h, uint8_t* dst, int dw, int dh);
 
 // One candidate of the caller's list.
 typedef struct GRAY_CANDIDATE {
@@ -75,6 +84,51 @@ GR_API int use_graydic(const uint8_t* grey, int width, int height, const uint8_t
 // component height of the doubled image and, between 28 and 58, by use_graydic.
 GR_API int gray_char_choose_path(int mode, int height, const uint8_t* grey, int width, int imageHeight,
                                  const uint8_t* binary, int rowBytes);
+
+// One character of a page bitmap for the grey recogniser: the bitmap (24 or 32 bits a pixel), the
+// character's rectangle in it, the page resolution, and the rectangles of the character's parts in
+// bitmap coordinates, which the recognition moves into the coordinates of the image it reads.
+typedef struct GRAY_CHAR_IMAGE {
+    const BITMAPINFO* bitmap;
+    VUMOOCR_AREA rect;
+    int32_t resolution;
+    VUMOOCR_AREA* parts;
+    int32_t partCount;
+} GRAY_CHAR_IMAGE;
+
+// mode 0 decides by the character's height and the grey histograms, 1 reads the grey image, 2 the
+// binary one; param is handed to the one-character recognition.
+typedef struct GRAY_CHAR_OPTIONS {
+    int32_t mode;
+    VUMOOCR_PARAM param;
+} GRAY_CHAR_OPTIONS;
+
+// One character, from its grey or its binary image. GRAY_ERR_NOT_READY unless the modules and both
+// tables are there; otherwise ocr_gray_char.
+GR_API uint32_t ocr_gray_char_entry(GRAY_CHAR_IMAGE* image, VUMOOCR_ONECHAR* result,
+                                    const GRAY_CHAR_OPTIONS* options);
+// Grey path: the character is prepared at twice its size (grey, stroke and binary images) and read from
+// the binary one while the grey record is published for the classifier. Binary path: the rectangle's
+// text image is read. The status of the recognition, 0x60001 without memory, GRAY_ERR_OFF when a step
+// of the image module fails, or VUMOOCR_ERR_NULL.
+GR_API uint32_t ocr_gray_char(GRAY_CHAR_IMAGE* image, VUMOOCR_ONECHAR* result,
+                              const GRAY_CHAR_OPTIONS* options);
+// The grey channel of a bitmap's rectangle (or the whole bitmap when rect is null): type 0 the mean of
+// the three channels, 1, 2, 3 the single channels from the highest byte to the lowest. Rows of exactly
+// the width, GR_MALLOC. 1, or 0 for a bitmap other than 24 or 32 bits, a bad rectangle or no memory.
+GR_API int GetChannel(const BITMAPINFO* bitmap, int type, const VUMOOCR_AREA* rect, uint8_t** out);
+// The grey record of a rectangle one pixel wider and higher than the character (within the bitmap).
+// 0, 0x60001 or VUMOOCR_ERR_NULL.
+GR_API uint32_t GetCutImageGrayArray1(const BITMAPINFO* bitmap, const VUMOOCR_AREA* rect, GRAY_PARAM* record);
+// The same prepared `factor` times larger: grey and stroke images zoomed to ((w - 1) factor) x
+// ((h - 1) factor) and the binary image of the stroke image (rows padded to 4 bytes) in *binary.
+// 0, 0x60001, GRAY_ERR_NOT_READY, GRAY_ERR_OFF (a module step failed) or VUMOOCR_ERR_NULL; the
+// record's and the binary image's buffers are GR_MALLOC blocks the caller frees, also on failure.
+GR_API uint32_t GetCutImageGrayArray(const BITMAPINFO* bitmap, const VUMOOCR_AREA* rect, int factor,
+                                     GRAY_PARAM* record, VUMOOCR_IMAGE* binary);
+// Most frequent component height of a binary image. 0, or the labelling's status with 0x20000 and the
+// histogram's with 0x30000 (0x20001 without memory).
+GR_API uint32_t most_freq_height_estimation(int* height, const VUMOOCR_IMAGE* image);
 
 GR_API int GetBinRect(VUMOOCR_AREA* rect, int factor);
 GR_API int GetRealRect(VUMOOCR_AREA* rect, int factor);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -74,7 +75,85 @@ int sourceColumn(const Shear& s, int j, int i, int height) {
     return int(sx);
 }
 
-int measure(uint8_t* image, int width, int stride, int height, int capacity, double* angle) {
+// The slant of the strokes that run down the image: every stretch of a contour that only moves down
+// (codes 1, 2, 3) or only up (5, 6, 7) is a stroke edge whose slope is its diagonal steps over its
+// length. Edges of at least minRun points vote for their angle with their length; the angle is the
+// slope of the edges within 3 degrees of the best-supported degree. The all-contour ratio counts
+// every diagonal step of sweeps, curves and flat strokes in the denominator, which a shear does not
+// move, so it reads short of steep slants and away from zero on upright words with many sweeps.
+// false when no edge is long enough.
+bool dominantStrokeSlant(int count, const SLANT_CONTOUR* table, int minRun, double* angle) {
+    struct Run {
+        int length;
+        int slope; // diagonal steps to the right going down minus those to the left
+    };
+    std::vector<Run> runs;
+    auto sideOf = [](uint16_t code) { return code > 7 || code == 0 || code == 4 ? 0 : code < 4 ? 1 : -1; };
+    auto slopeOf = [](uint16_t code) { return code % 4 == 1 ? 1 : code % 4 == 3 ? -1 : 0; };
+    for (int i = 0; i < count; ++i) {
+        const SLANT_CONTOUR& c = table[i];
+        if (c.count < 8 || c.kind == 3) continue;
+        // Start after a step that belongs to no edge, so that an edge is not cut where the contour
+        // closes; a contour made only of edge steps cannot close and does not occur.
+        int start = -1;
+        for (int p = 0; p < c.count && start < 0; ++p)
+            if (sideOf(c.code[p]) == 0) start = p;
+        if (start < 0) continue;
+        int side = 0, length = 0, slope = 0;
+        auto close = [&] {
+            if (side != 0 && length >= minRun) runs.push_back({length, slope});
+            side = length = slope = 0;
+        };
+        for (int k = 1; k <= c.count; ++k) {
+            const uint16_t code = c.code[(start + k) % c.count];
+            const int s = sideOf(code);
+            if (s != side) close();
+            if (s == 0) continue;
+            side = s;
+            ++length;
+            slope += slopeOf(code);
+        }
+        close();
+    }
+    if (runs.empty()) return false;
+    // An edge of n points with k diagonal steps has a slope anywhere in (k - 1/2, k + 1/2) / n: it
+    // spreads its length over the degrees of that interval, so that short edges do not pile up on
+    // the few angles they can express.
+    const double degrees = 180.0 / pi();
+    auto interval = [&](const Run& r, double* lo, double* hi) {
+        *lo = std::atan((r.slope - 0.5) / r.length) * degrees;
+        *hi = std::atan((r.slope + 0.5) / r.length) * degrees;
+    };
+    double votes[90] = {}; // degree b covers [b - 45, b - 44)
+    for (const Run& r : runs) {
+        double lo = 0, hi = 0;
+        interval(r, &lo, &hi);
+        for (int b = std::max(0, int(std::floor(lo)) + 45); b <= std::min(89, int(std::floor(hi)) + 45);
+             ++b) {
+            const double overlap = std::min(hi, b - 44.0) - std::max(lo, b - 45.0);
+            if (overlap > 0) votes[b] += r.length * overlap / (hi - lo);
+        }
+    }
+    int best = 0;
+    double bestVotes = -1;
+    for (int b = 0; b < 90; ++b) {
+        double v = 0;
+        for (int k = std::max(0, b - 1); k <= std::min(89, b + 1); ++k)
+            v += votes[k];
+        if (v > bestVotes) bestVotes = v, best = b;
+    }
+    const double peak = best - 44.5;
+    long long length = 0, slope = 0;
+    for (const Run& r : runs) {
+        double lo = 0, hi = 0;
+        interval(r, &lo, &hi);
+        if (hi >= peak - 3.0 && lo <= peak + 3.0) length += r.length, slope += r.slope;
+    }
+    *angle = length > 0 ? std::atan(double(slope) / double(length)) * degrees : peak;
+    return true;
+}
+
+int measure(uint8_t* image, int width, int stride, int height, int capacity, double* angle, int minRun = 0) {
     if (width <= 0 || stride < width || height <= 0) return kStatusSize;
     if (stride % 8 != 0) return kStatusSlant;
     const int bpr = stride / 8;
@@ -96,7 +175,8 @@ int measure(uint8_t* image, int width, int stride, int height, int capacity, dou
     else
         r = r == -1 ? kStatusTrace : r | kStatusSlant;
     if (r == kBadCount) r |= kStatusSlant;
-    if (r == 0) Slant_calculation(histogram, angle);
+    if (r == 0 && (minRun <= 0 || !dominantStrokeSlant(count, table, minRun, angle)))
+        Slant_calculation(histogram, angle);
     AllocFree_contour(1, 0, 0, &table);
     return r;
 }
@@ -258,6 +338,15 @@ int Slant_degree(uint8_t* image, int width, int stride, int height, double* angl
     const int64_t capacity = std::max<int64_t>(2 * int64_t(stride) + 2 * int64_t(height), area);
     if (capacity > INT32_MAX) return kStatusSize;
     return measure(image, width, stride, height, int(capacity), angle);
+}
+
+int Slant_degree_strokes(uint8_t* image, int width, int stride, int height, int minRun, double* angle) {
+    if (angle) *angle = 0.0;
+    if (!image || !angle) return kStatusSize;
+    const int64_t area = int64_t(stride) * height / 3;
+    const int64_t capacity = std::max<int64_t>(2 * int64_t(stride) + 2 * int64_t(height), area);
+    if (capacity > INT32_MAX) return kStatusSize;
+    return measure(image, width, stride, height, int(capacity), angle, std::max(minRun, 2));
 }
 
 int Slant_normalization(uint8_t* image, int width, int stride, int height, uint8_t** out, int* outWidth,

@@ -23,6 +23,10 @@ typedef struct SLANT_CONTOUR {
 
 // Binary images: rows of stride/8 bytes (stride in bits, a multiple of 8), 1 = black.
 GR_API int Slant_degree(uint8_t* image, int width, int stride, int height, double* angle);
+// The same tracing, with the angle taken from the best-supported slope of the stroke edges that run
+// down the image for at least minRun points (at least 2); the ratio of all contours above when no
+// edge is that long. Same checks and codes as Slant_degree.
+GR_API int Slant_degree_strokes(uint8_t* image, int width, int stride, int height, int minRun, double* angle);
 GR_API int Slant_normalization(uint8_t* image, int width, int stride, int height, uint8_t** out,
                                int* outWidth, int* outStride, int* outHeight);
 GR_API int Normalize_pattern(const uint8_t* image, int width, int stride, int height, uint8_t** out,

@@ -164,7 +164,9 @@ int sla_SlantDegree(const VUMOOCR_BITMAP* page, const VUMOOCR_AREA* area, double
     auto* bin = static_cast<uint8_t*>(GR_CALLOC(size_t(padded / 8) * size_t(h), 1));
     if (!bin) return SLA_ERR_MEMORY;
     int r = sla_BitmapToBinImgOtsu(header, area, getBitBuffer(header), bin);
-    if (r == 0 && Slant_degree(bin, padded, padded, h, angle) != 0) r = SLA_ERR_MEASURE;
+    // Stroke edges of a fifth of the area's height or more; a word's vertical strokes run most of it.
+    if (r == 0 && Slant_degree_strokes(bin, padded, padded, h, std::max(8, h / 5), angle) != 0)
+        r = SLA_ERR_MEASURE;
     GR_FREE(bin);
     return r;
 }

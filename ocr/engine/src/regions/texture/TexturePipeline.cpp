@@ -15,7 +15,7 @@ constexpr int kMaxGroups = 100;
 // a family of its own, inside the box of the line's family, and the choice of non-overlapping
 // families drops it. A component is taken when it is small beside the chosen characters, lies across
 // the line within their joint box (give or take a gap of an eighth of a character) and touches the box
-// of a chosen one.
+// of a chosen one, or stands within half a character of it along the line.
 struct Companions {
     int xs = 0xFFFF, ys = 0xFFFF, xe = -1, ye = -1;
     bool vertical = false;
@@ -56,8 +56,11 @@ struct Companions {
             const int s = p.selected[i];
             if (s < 0 || s >= p.count) continue;
             const TEXTURE_COMP& b = p.comps[s + 1];
-            if (k.xs <= b.xe + gap && b.xs <= k.xe + gap && k.ys <= b.ye + gap && b.ys <= k.ye + gap)
-                return true;
+            // Along the line a mark may stand up to half a character off (a full stop after the last
+            // character); across it, a gap at most.
+            const int gx = vertical ? gap : std::max(gap, size / 2),
+                      gy = vertical ? std::max(gap, size / 2) : gap;
+            if (k.xs <= b.xe + gx && b.xs <= k.xe + gx && k.ys <= b.ye + gy && b.ys <= k.ye + gy) return true;
         }
         return false;
     }
