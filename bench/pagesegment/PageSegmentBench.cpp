@@ -1,9 +1,9 @@
-// doc_segment and doc_segment_tb (text-block flag clear) per page against Tesseract's AnalyseLayout
-// on the same binary pages: generated pages of one to three columns, Latin and Japanese, rows and
-// vertical columns, 300 and 400 dpi. One thread, interleaved repetitions, medians. Besides the times
-// it prints, per front end, the block recall at IoU 0.8 against the columns' truth and the
-// recognitions each page asked for (the element front ends ask none with the text-block flag clear,
-// the peer's layout analysis none either).
+// doc_segment, doc_segment_tb (text-block flag clear) and the line-based doc_segment_org (orientation
+// decided) per page against Tesseract's AnalyseLayout on the same binary pages: generated pages of
+// one to three columns, Latin and Japanese, rows and vertical columns, 300 and 400 dpi. One thread,
+// interleaved repetitions, medians. Besides the times it prints, per front end, the block recall at
+// IoU 0.8 against the columns' truth and the recognitions each page asked for (the element front ends
+// ask none with the text-block flag clear, the peer's layout analysis none either).
 //
 //   pagesegment_bench [repetitions]
 #include "api/ThreadData.h"
@@ -67,15 +67,28 @@ void release(RyouikiList& list) {
     list = RyouikiList{nullptr, 0, 0};
 }
 
-std::vector<Rect4> segment(const Input& in, bool textBlocks) {
+enum class FrontEnd { Elements, TextBlocks, LineBased };
+
+std::vector<Rect4> segment(const Input& in, FrontEnd which) {
     RyouikiList list{nullptr, 0, 0};
     uint16_t f = 0;
     const int w = in.page.page.rowBytes * 8, h = in.page.page.height;
     const auto n = uint16_t(in.labels.size());
-    const int rc = textBlocks ? doc_segment_tb(in.page.page.bits.data(), w, h, 2, &list, in.labels.data(), n,
-                                               int16_t(in.page.dpi), &f, in.record, 0, 0, 0, nullptr, 0)
-                              : doc_segment(in.page.page.bits.data(), w, h, 2, &list, in.labels.data(),
-                                            in.record, n, int16_t(in.page.dpi), &f);
+    const uint8_t* bits = in.page.page.bits.data();
+    const int16_t dpi = int16_t(in.page.dpi);
+    int rc = 0;
+    switch (which) {
+    case FrontEnd::TextBlocks:
+        rc = doc_segment_tb(bits, w, h, 2, &list, in.labels.data(), n, dpi, &f, in.record, 0, 0, 0, nullptr,
+                            0);
+        break;
+    case FrontEnd::Elements:
+        rc = doc_segment(bits, w, h, 2, &list, in.labels.data(), in.record, n, dpi, &f);
+        break;
+    case FrontEnd::LineBased:
+        rc = doc_segment_org(bits, w, h, 2, &list, in.labels.data(), n, dpi, &f);
+        break;
+    }
     if (rc != 0)
         std::fprintf(stderr, "%s: status %d over %zu labels\n", in.name.c_str(), rc, in.labels.size());
     std::vector<Rect4> out = rc == 0 ? textRegions(list) : std::vector<Rect4>{};
@@ -146,27 +159,32 @@ int main(int argc, char** argv) {
                 if (c.black(x, y)) pixSetPixel(in.pix, x, y, 1);
         inputs.push_back(std::move(in));
     }
-    int blocks = 0, ours = 0, oursTb = 0, theirs = 0;
+    int blocks = 0, ours = 0, oursTb = 0, oursOrg = 0, theirs = 0;
     for (const Input& in : inputs) {
-        std::vector<Rect4> a, b, t;
+        std::vector<Rect4> a, b, c, t;
         qv::bench::compareInterleaved((in.name + ", doc_segment").c_str(), reps,
-                                      [&] { a = segment(in, false); }, [&] { t = peer(api, in); },
-                                      "doc_segment", "AnalyseLayout", 1);
+                                      [&] { a = segment(in, FrontEnd::Elements); },
+                                      [&] { t = peer(api, in); }, "doc_segment", "AnalyseLayout", 1);
         qv::bench::compareInterleaved((in.name + ", doc_segment_tb").c_str(), reps,
-                                      [&] { b = segment(in, true); }, [&] { t = peer(api, in); },
-                                      "doc_segment_tb", "AnalyseLayout", 1);
+                                      [&] { b = segment(in, FrontEnd::TextBlocks); },
+                                      [&] { t = peer(api, in); }, "doc_segment_tb", "AnalyseLayout", 1);
+        qv::bench::compareInterleaved((in.name + ", doc_segment_org").c_str(), reps,
+                                      [&] { c = segment(in, FrontEnd::LineBased); },
+                                      [&] { t = peer(api, in); }, "doc_segment_org", "AnalyseLayout", 1);
         const int n = int(in.page.blocks.size());
         blocks += n;
         ours += recalled(in.page, a);
         oursTb += recalled(in.page, b);
+        oursOrg += recalled(in.page, c);
         theirs += recalled(in.page, t);
-        std::printf("  blocks %d: recalled doc_segment %d, doc_segment_tb %d, AnalyseLayout %d; recognitions "
-                    "0 / 0 / 0\n",
-                    n, recalled(in.page, a), recalled(in.page, b), recalled(in.page, t));
+        std::printf("  blocks %d: recalled doc_segment %d, doc_segment_tb %d, doc_segment_org %d, "
+                    "AnalyseLayout %d; recognitions 0 / 0 / 0 / 0\n",
+                    n, recalled(in.page, a), recalled(in.page, b), recalled(in.page, c),
+                    recalled(in.page, t));
     }
     std::printf("block recall at IoU 0.8 over %zu pages: doc_segment %d/%d, doc_segment_tb %d/%d, "
-                "AnalyseLayout %d/%d\n",
-                inputs.size(), ours, blocks, oursTb, blocks, theirs, blocks);
+                "doc_segment_org %d/%d, AnalyseLayout %d/%d\n",
+                inputs.size(), ours, blocks, oursTb, blocks, oursOrg, blocks, theirs, blocks);
     for (Input& in : inputs)
         pixDestroy(&in.pix);
     return 0;
