@@ -5,12 +5,16 @@
 // IoU 0.8 against the columns' truth and the recognitions each page asked for (the element front ends
 // ask none with the text-block flag clear, the peer's layout analysis none either).
 //
-//   pagesegment_bench [repetitions]
+// With GLYPHREAD_FULL_DIC naming the full dictionary set, doc_segment_tb also runs with the
+// text-block flag set (time and block recall; its recognitions are not counted).
+//
+//   [GLYPHREAD_FULL_DIC=<full set>] pagesegment_bench [repetitions]
 #include "api/ThreadData.h"
 #include "glyphread/Label.h"
 #include "glyphread/Memory.h"
 #include "regions/ryouiki/DocSegment.h"
 
+#include "LinesTestUtil.h"
 #include "qv/bench/BlockRecall.h"
 #include "qv/bench/Interleaved.h"
 #include "qv/pagegen/ColumnPage.h"
@@ -67,7 +71,7 @@ void release(RyouikiList& list) {
     list = RyouikiList{nullptr, 0, 0};
 }
 
-enum class FrontEnd { Elements, TextBlocks, LineBased };
+enum class FrontEnd { Elements, TextBlocks, RecognisedTextBlocks, LineBased };
 
 std::vector<Rect4> segment(const Input& in, FrontEnd which) {
     RyouikiList list{nullptr, 0, 0};
@@ -79,9 +83,12 @@ std::vector<Rect4> segment(const Input& in, FrontEnd which) {
     int rc = 0;
     switch (which) {
     case FrontEnd::TextBlocks:
-        rc = doc_segment_tb(bits, w, h, 2, &list, in.labels.data(), n, dpi, &f, in.record, 0, 0, 0, nullptr,
-                            0);
+    case FrontEnd::RecognisedTextBlocks: {
+        const int set = which == FrontEnd::RecognisedTextBlocks ? 1 : 0;
+        rc = doc_segment_tb(bits, w, h, 2, &list, in.labels.data(), n, dpi, &f, in.record, 0, set, set,
+                            nullptr, 0);
         break;
+    }
     case FrontEnd::Elements:
         rc = doc_segment(bits, w, h, 2, &list, in.labels.data(), in.record, n, dpi, &f);
         break;
@@ -115,6 +122,14 @@ int main(int argc, char** argv) {
     setMsgSeverity(L_SEVERITY_NONE);
     // The element counter of the segmentation lives in the thread record.
     AttachProcess();
+    // With the full dictionary set the text-block flag is set as well: blocks grown from seeds that
+    // recognition confirms as printed type.
+    linestest::FullSet set;
+    set.SetUp();
+    const bool recognised = linestest::FullSet::ready;
+    if (!recognised)
+        std::printf("GLYPHREAD_FULL_DIC names no full dictionary set: doc_segment_tb with the text-block "
+                    "flag set is left out\n");
     tesseract::TessBaseAPI api;
     api.InitForAnalysePage();
     api.SetPageSegMode(tesseract::PSM_AUTO_ONLY);
@@ -151,6 +166,9 @@ int main(int argc, char** argv) {
         GR_FREE(table);
         GR_FREE(bands);
         in.record.resolution = uint16_t(in.page.dpi);
+        in.record.rowBytes = uint16_t(c.rowBytes);
+        in.record.rows = uint16_t(c.height);
+        in.record.bits = const_cast<uint8_t*>(c.bits.data());
         in.record.area = {0, 0, uint16_t(c.rowBytes * 8 - 1), uint16_t(c.height - 1)};
         in.pix = pixCreate(c.width, c.height, 1);
         pixSetResolution(in.pix, in.page.dpi, in.page.dpi);
@@ -159,9 +177,9 @@ int main(int argc, char** argv) {
                 if (c.black(x, y)) pixSetPixel(in.pix, x, y, 1);
         inputs.push_back(std::move(in));
     }
-    int blocks = 0, ours = 0, oursTb = 0, oursOrg = 0, theirs = 0;
+    int blocks = 0, ours = 0, oursTb = 0, oursOrg = 0, oursRec = 0, theirs = 0;
     for (const Input& in : inputs) {
-        std::vector<Rect4> a, b, c, t;
+        std::vector<Rect4> a, b, c, r, t;
         qv::bench::compareInterleaved((in.name + ", doc_segment").c_str(), reps,
                                       [&] { a = segment(in, FrontEnd::Elements); },
                                       [&] { t = peer(api, in); }, "doc_segment", "AnalyseLayout", 1);
@@ -171,6 +189,12 @@ int main(int argc, char** argv) {
         qv::bench::compareInterleaved((in.name + ", doc_segment_org").c_str(), reps,
                                       [&] { c = segment(in, FrontEnd::LineBased); },
                                       [&] { t = peer(api, in); }, "doc_segment_org", "AnalyseLayout", 1);
+        if (recognised) {
+            qv::bench::compareInterleaved((in.name + ", doc_segment_tb, text-block flag").c_str(), reps,
+                                          [&] { r = segment(in, FrontEnd::RecognisedTextBlocks); },
+                                          [&] { t = peer(api, in); }, "doc_segment_tb", "AnalyseLayout", 1);
+            oursRec += recalled(in.page, r);
+        }
         const int n = int(in.page.blocks.size());
         blocks += n;
         ours += recalled(in.page, a);
@@ -185,6 +209,10 @@ int main(int argc, char** argv) {
     std::printf("block recall at IoU 0.8 over %zu pages: doc_segment %d/%d, doc_segment_tb %d/%d, "
                 "doc_segment_org %d/%d, AnalyseLayout %d/%d\n",
                 inputs.size(), ours, blocks, oursTb, blocks, oursOrg, blocks, theirs, blocks);
+    if (recognised)
+        std::printf("block recall at IoU 0.8, doc_segment_tb with the text-block flag: %d/%d\n", oursRec,
+                    blocks);
+    set.TearDown();
     for (Input& in : inputs)
         pixDestroy(&in.pix);
     return 0;

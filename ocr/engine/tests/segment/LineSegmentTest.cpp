@@ -68,8 +68,9 @@ TEST_F(LineSegment, TextBlocksOfGeneratedPages) {
                 "%d/%d, %d crossing\n",
                 pages, found, blocks, 100.0 * found / std::max(blocks, 1), wideFound, wideBlocks, crossing);
     EXPECT_GE(wideFound * 100, wideBlocks * 95);
-    // In columns of three a paragraph's last line of one short low word lies more than 4/3 of its own
-    // height above the next line and starts a block of its own, cutting its column in three.
+    // In columns of three a paragraph's last line can be one short word without ascenders or
+    // descenders: the line above is more than 1.5 times as high, and the gap to the next line is not
+    // below 4/3 of its own height, so it joins neither and cuts its column in three.
     EXPECT_GE(found * 100, blocks * 90);
     EXPECT_EQ(crossing, 0);
 }
