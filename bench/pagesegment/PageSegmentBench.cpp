@@ -1,16 +1,20 @@
-// doc_segment and doc_segment_tb (text-block flag clear) per page against Tesseract's AnalyseLayout
-// on the same binary pages: generated pages of one to three columns, Latin and Japanese, rows and
-// vertical columns, 300 and 400 dpi. One thread, interleaved repetitions, medians. Besides the times
-// it prints, per front end, the block recall at IoU 0.8 against the columns' truth and the
-// recognitions each page asked for (the element front ends ask none with the text-block flag clear,
-// the peer's layout analysis none either).
+// doc_segment, doc_segment_tb (text-block flag clear) and the line-based doc_segment_org (orientation
+// decided) per page against Tesseract's AnalyseLayout on the same binary pages: generated pages of
+// one to three columns, Latin and Japanese, rows and vertical columns, 300 and 400 dpi. One thread,
+// interleaved repetitions, medians. Besides the times it prints, per front end, the block recall at
+// IoU 0.8 against the columns' truth and the recognitions each page asked for (the element front ends
+// ask none with the text-block flag clear, the peer's layout analysis none either).
 //
-//   pagesegment_bench [repetitions]
+// With GLYPHREAD_FULL_DIC naming the full dictionary set, doc_segment_tb also runs with the
+// text-block flag set (time and block recall; its recognitions are not counted).
+//
+//   [GLYPHREAD_FULL_DIC=<full set>] pagesegment_bench [repetitions]
 #include "api/ThreadData.h"
 #include "glyphread/Label.h"
 #include "glyphread/Memory.h"
 #include "regions/ryouiki/DocSegment.h"
 
+#include "LinesTestUtil.h"
 #include "qv/bench/BlockRecall.h"
 #include "qv/bench/Interleaved.h"
 #include "qv/pagegen/ColumnPage.h"
@@ -67,15 +71,31 @@ void release(RyouikiList& list) {
     list = RyouikiList{nullptr, 0, 0};
 }
 
-std::vector<Rect4> segment(const Input& in, bool textBlocks) {
+enum class FrontEnd { Elements, TextBlocks, RecognisedTextBlocks, LineBased };
+
+std::vector<Rect4> segment(const Input& in, FrontEnd which) {
     RyouikiList list{nullptr, 0, 0};
     uint16_t f = 0;
     const int w = in.page.page.rowBytes * 8, h = in.page.page.height;
     const auto n = uint16_t(in.labels.size());
-    const int rc = textBlocks ? doc_segment_tb(in.page.page.bits.data(), w, h, 2, &list, in.labels.data(), n,
-                                               int16_t(in.page.dpi), &f, in.record, 0, 0, 0, nullptr, 0)
-                              : doc_segment(in.page.page.bits.data(), w, h, 2, &list, in.labels.data(),
-                                            in.record, n, int16_t(in.page.dpi), &f);
+    const uint8_t* bits = in.page.page.bits.data();
+    const int16_t dpi = int16_t(in.page.dpi);
+    int rc = 0;
+    switch (which) {
+    case FrontEnd::TextBlocks:
+    case FrontEnd::RecognisedTextBlocks: {
+        const int set = which == FrontEnd::RecognisedTextBlocks ? 1 : 0;
+        rc = doc_segment_tb(bits, w, h, 2, &list, in.labels.data(), n, dpi, &f, in.record, 0, set, set,
+                            nullptr, 0);
+        break;
+    }
+    case FrontEnd::Elements:
+        rc = doc_segment(bits, w, h, 2, &list, in.labels.data(), in.record, n, dpi, &f);
+        break;
+    case FrontEnd::LineBased:
+        rc = doc_segment_org(bits, w, h, 2, &list, in.labels.data(), n, dpi, &f);
+        break;
+    }
     if (rc != 0)
         std::fprintf(stderr, "%s: status %d over %zu labels\n", in.name.c_str(), rc, in.labels.size());
     std::vector<Rect4> out = rc == 0 ? textRegions(list) : std::vector<Rect4>{};
@@ -102,6 +122,14 @@ int main(int argc, char** argv) {
     setMsgSeverity(L_SEVERITY_NONE);
     // The element counter of the segmentation lives in the thread record.
     AttachProcess();
+    // With the full dictionary set the text-block flag is set as well: blocks grown from seeds that
+    // recognition confirms as printed type.
+    linestest::FullSet set;
+    set.SetUp();
+    const bool recognised = linestest::FullSet::ready;
+    if (!recognised)
+        std::printf("GLYPHREAD_FULL_DIC names no full dictionary set: doc_segment_tb with the text-block "
+                    "flag set is left out\n");
     tesseract::TessBaseAPI api;
     api.InitForAnalysePage();
     api.SetPageSegMode(tesseract::PSM_AUTO_ONLY);
@@ -138,6 +166,9 @@ int main(int argc, char** argv) {
         GR_FREE(table);
         GR_FREE(bands);
         in.record.resolution = uint16_t(in.page.dpi);
+        in.record.rowBytes = uint16_t(c.rowBytes);
+        in.record.rows = uint16_t(c.height);
+        in.record.bits = const_cast<uint8_t*>(c.bits.data());
         in.record.area = {0, 0, uint16_t(c.rowBytes * 8 - 1), uint16_t(c.height - 1)};
         in.pix = pixCreate(c.width, c.height, 1);
         pixSetResolution(in.pix, in.page.dpi, in.page.dpi);
@@ -146,27 +177,42 @@ int main(int argc, char** argv) {
                 if (c.black(x, y)) pixSetPixel(in.pix, x, y, 1);
         inputs.push_back(std::move(in));
     }
-    int blocks = 0, ours = 0, oursTb = 0, theirs = 0;
+    int blocks = 0, ours = 0, oursTb = 0, oursOrg = 0, oursRec = 0, theirs = 0;
     for (const Input& in : inputs) {
-        std::vector<Rect4> a, b, t;
+        std::vector<Rect4> a, b, c, r, t;
         qv::bench::compareInterleaved((in.name + ", doc_segment").c_str(), reps,
-                                      [&] { a = segment(in, false); }, [&] { t = peer(api, in); },
-                                      "doc_segment", "AnalyseLayout", 1);
+                                      [&] { a = segment(in, FrontEnd::Elements); },
+                                      [&] { t = peer(api, in); }, "doc_segment", "AnalyseLayout", 1);
         qv::bench::compareInterleaved((in.name + ", doc_segment_tb").c_str(), reps,
-                                      [&] { b = segment(in, true); }, [&] { t = peer(api, in); },
-                                      "doc_segment_tb", "AnalyseLayout", 1);
+                                      [&] { b = segment(in, FrontEnd::TextBlocks); },
+                                      [&] { t = peer(api, in); }, "doc_segment_tb", "AnalyseLayout", 1);
+        qv::bench::compareInterleaved((in.name + ", doc_segment_org").c_str(), reps,
+                                      [&] { c = segment(in, FrontEnd::LineBased); },
+                                      [&] { t = peer(api, in); }, "doc_segment_org", "AnalyseLayout", 1);
+        if (recognised) {
+            qv::bench::compareInterleaved((in.name + ", doc_segment_tb, text-block flag").c_str(), reps,
+                                          [&] { r = segment(in, FrontEnd::RecognisedTextBlocks); },
+                                          [&] { t = peer(api, in); }, "doc_segment_tb", "AnalyseLayout", 1);
+            oursRec += recalled(in.page, r);
+        }
         const int n = int(in.page.blocks.size());
         blocks += n;
         ours += recalled(in.page, a);
         oursTb += recalled(in.page, b);
+        oursOrg += recalled(in.page, c);
         theirs += recalled(in.page, t);
-        std::printf("  blocks %d: recalled doc_segment %d, doc_segment_tb %d, AnalyseLayout %d; recognitions "
-                    "0 / 0 / 0\n",
-                    n, recalled(in.page, a), recalled(in.page, b), recalled(in.page, t));
+        std::printf("  blocks %d: recalled doc_segment %d, doc_segment_tb %d, doc_segment_org %d, "
+                    "AnalyseLayout %d; recognitions 0 / 0 / 0 / 0\n",
+                    n, recalled(in.page, a), recalled(in.page, b), recalled(in.page, c),
+                    recalled(in.page, t));
     }
     std::printf("block recall at IoU 0.8 over %zu pages: doc_segment %d/%d, doc_segment_tb %d/%d, "
-                "AnalyseLayout %d/%d\n",
-                inputs.size(), ours, blocks, oursTb, blocks, theirs, blocks);
+                "doc_segment_org %d/%d, AnalyseLayout %d/%d\n",
+                inputs.size(), ours, blocks, oursTb, blocks, oursOrg, blocks, theirs, blocks);
+    if (recognised)
+        std::printf("block recall at IoU 0.8, doc_segment_tb with the text-block flag: %d/%d\n", oursRec,
+                    blocks);
+    set.TearDown();
     for (Input& in : inputs)
         pixDestroy(&in.pix);
     return 0;

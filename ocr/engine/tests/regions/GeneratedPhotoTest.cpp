@@ -35,15 +35,21 @@ bool meets(const LB& l, const ElementTruth& t) {
 }
 
 TEST(RegionsGeneratedPages, PhotoPatchBlackedOutTextKept) {
+    // 40 pages: resolution, then script and direction, vary fastest; the seed changes the text and
+    // the screen's tone.
     struct Case {
         int dpi;
         Script script;
         bool vertical;
-    } cases[] = {{300, Script::Latin, false},
-                 {300, Script::Cjk, true},
-                 {400, Script::Cjk, false},
-                 {400, Script::Latin, false}};
+    };
+    std::vector<Case> cases;
+    for (int i = 0; i < 40; ++i) {
+        const int kind = (i / 2) % 3;
+        cases.push_back({i % 2 ? 400 : 300, kind == 0 ? Script::Latin : Script::Cjk, kind == 2});
+    }
+    int number = 0;
     for (const Case& c : cases) {
+        ++number;
         PageLayout layout;
         layout.dpi = c.dpi;
         layout.widthPx = (c.dpi * 827 / 100 + 31) / 32 * 32;
@@ -51,7 +57,7 @@ TEST(RegionsGeneratedPages, PhotoPatchBlackedOutTextKept) {
         layout.script = c.script;
         layout.vertical = c.vertical;
         layout.lineCount = c.vertical ? 6 : 10;
-        layout.seed = uint32_t(c.dpi + int(c.script));
+        layout.seed = uint32_t(number);
         std::string error;
         const auto text = render(layout, &error);
         ASSERT_TRUE(text) << error;
@@ -63,7 +69,7 @@ TEST(RegionsGeneratedPages, PhotoPatchBlackedOutTextKept) {
         const int side = c.dpi * 8 / 3;
         const int x1 = c.vertical ? c.dpi : page.width / 2 - side / 2;
         const int y1 = c.vertical ? page.height - side - c.dpi : page.height - side - c.dpi / 2;
-        const ElementTruth patch = drawPhoto(page, x1, y1, x1 + side - 1, y1 + side - 1, 4, uint32_t(c.dpi));
+        const ElementTruth patch = drawPhoto(page, x1, y1, x1 + side - 1, y1 + side - 1, 4, uint32_t(number));
         std::vector<LB> before;
         for (const LB& l : labelsOf(page))
             if (!meets(l, patch)) before.push_back(l);
@@ -73,7 +79,8 @@ TEST(RegionsGeneratedPages, PhotoPatchBlackedOutTextKept) {
         std::vector<LB> after, onPatch;
         for (const LB& l : labelsOf(page))
             (meets(l, patch) ? onPatch : after).push_back(l);
-        const std::string what = std::to_string(c.dpi) + " dpi " + scriptName(c.script);
+        const std::string what =
+            "page " + std::to_string(number) + ", " + std::to_string(c.dpi) + " dpi " + scriptName(c.script);
         ASSERT_EQ(onPatch.size(), 1u) << what;
         // The paint reaches one pixel past an edge that falls on an even column or row.
         EXPECT_NEAR(onPatch[0].xs, patch.x1, 1) << what;

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -206,6 +207,48 @@ TEST(RegionsTextAreas, Norm2SetsAPixelWhenItsBlockHoldsInk) {
     ASSERT_EQ(norm2(bytes, 4, 4, 0, out, 2, 0.0f, 2, 0), 2);
     EXPECT_EQ(out[0], 0);
     EXPECT_EQ(out[3], 1);
+}
+
+// The blocks counted per target pixel straight from their definition, against norm2 on random
+// images: halving, odd sizes, enlarging, thresholds 0 and one half, bit and byte forms.
+TEST(RegionsTextAreas, Norm2MatchesItsBlocksOnRandomImages) {
+    struct Case {
+        int sw, sh, srcKind, dw, dh, dstKind;
+        float threshold;
+    } cases[] = {{64, 48, 1, 32, 24, 1, 0.0f},   {203, 117, 1, 101, 58, 1, 0.0f},
+                 {203, 117, 1, 67, 39, 0, 0.5f}, {37, 29, 0, 18, 14, 1, 0.0f},
+                 {37, 29, 0, 80, 61, 0, 0.5f},   {9, 7, 1, 9, 7, 1, 0.25f}};
+    uint32_t seed = 12345;
+    auto next = [&] { return (seed = seed * 1103515245u + 12345u) >> 16; };
+    for (const Case& c : cases) {
+        const size_t sp = c.srcKind == 1 ? (c.sw + 7) / 8 : c.sw, dp = c.dstKind == 1 ? (c.dw + 7) / 8 : c.dw;
+        std::vector<uint8_t> src(sp * c.sh);
+        for (uint8_t& b : src)
+            b = c.srcKind == 1 ? uint8_t(next() & (next() & 0xFF))
+                               : uint8_t(next() % 4 == 0 ? 1 + next() % 200 : 0);
+        auto black = [&](int x, int y) {
+            const uint8_t* row = src.data() + size_t(y) * sp;
+            return c.srcKind == 1 ? ((row[x / 8] >> (7 - x % 8)) & 1) != 0 : int8_t(row[x]) > 0;
+        };
+        std::vector<uint8_t> dst(dp * c.dh, 0xAA);
+        ASSERT_EQ(norm2(src.data(), c.sw, c.sh, c.srcKind, dst.data(), c.dw, c.threshold, c.dh, c.dstKind),
+                  c.dh);
+        const float sy = float(c.sh) / float(c.dh), sx = float(c.sw) / float(c.dw);
+        for (int i = 0; i < c.dh; ++i)
+            for (int j = 0; j < c.dw; ++j) {
+                const int y0 = int(i * sy), y1 = std::min(int((i + 1) * sy), c.sh - 1);
+                const int x0 = int(j * sx), x1 = std::min(int((j + 1) * sx), c.sw - 1);
+                int n = 0, all = 0;
+                for (int y = y0; y <= y1; ++y)
+                    for (int x = x0; x <= x1; ++x)
+                        ++all, n += black(x, y);
+                const bool want = all > 0 && float(n) / float(all) > c.threshold;
+                const uint8_t* row = dst.data() + size_t(i) * dp;
+                const bool got = c.dstKind == 1 ? ((row[j / 8] >> (7 - j % 8)) & 1) != 0 : row[j] == 1;
+                ASSERT_EQ(got, want) << c.sw << "x" << c.sh << " to " << c.dw << "x" << c.dh << " at " << j
+                                     << "," << i;
+            }
+    }
 }
 
 TEST(RegionsTextAreas, LeftUpOrder) {

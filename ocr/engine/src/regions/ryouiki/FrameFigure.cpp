@@ -166,9 +166,7 @@ int judge(const LB* components, uint16_t componentCount, const AreaRec& a, int m
     if (L <= 0) return 0;
     const TEXT_LINE* longLines = orientation == 1 ? w.lines + shortCount : w.lines;
     int k = 0;
-    for (int i = 0; i < L; ++i)
-        k += (orientation == 1 ? longLines[i].bottom - longLines[i].top
-                               : longLines[i].right - longLines[i].left) > 15;
+    LineMedNumber(longLines, L, orientation, &k);
     const int Z = frameSize(R);
     int frame = 0;
     if (a.xe - a.xs < Z || a.ye - a.ys < Z) {
@@ -191,6 +189,23 @@ int judge(const LB* components, uint16_t componentCount, const AreaRec& a, int m
 } // namespace
 
 extern "C" {
+
+int LineMedNumber(const TEXT_LINE* lines, int count, int orientation, int* thick) {
+    *thick = 0;
+    for (int i = 0; i < count; ++i)
+        *thick += (orientation == 1 ? lines[i].bottom - lines[i].top : lines[i].right - lines[i].left) > 15;
+    return 0;
+}
+
+void FigureToResult(AreaRec* list, int* index, const AreaRec* areas, int i) {
+    const AreaRec& a = areas[i];
+    list[(*index)++] = AreaRec{a.xs, a.ys, a.xe, a.ye, AREA_FIGURES, a.attr};
+}
+
+void FrameToResult(AreaRec* list, int* index, const AreaRec* areas, int i) {
+    const AreaRec& a = areas[i];
+    list[(*index)++] = AreaRec{a.xs, a.ys, a.xe, a.ye, AREA_FRAMES, a.attr};
+}
 
 int NestRectDel(LB* rects, int count, int unit) {
     int left = 0;
@@ -259,10 +274,14 @@ int FameFigDis(const LB* components, uint16_t componentCount, AreaSet* areas, LB
                 judge(components, componentCount, a, mode, resolution, width, height, nestLimit, w, &v))
             return rc;
         if (v == Verdict::Figure) {
-            figures.areas[figures.count++] = AreaRec{a.xs, a.ys, a.xe, a.ye, AREA_FIGURES, a.attr};
+            int next = figures.count;
+            FigureToResult(figures.areas, &next, undecided.areas, i);
+            figures.count = uint16_t(next);
             continue;
         }
-        frames.areas[frames.count++] = AreaRec{a.xs, a.ys, a.xe, a.ye, AREA_FRAMES, a.attr};
+        int next = frames.count;
+        FrameToResult(frames.areas, &next, undecided.areas, i);
+        frames.count = uint16_t(next);
         // Nested frames can offer the same components twice: what exceeds the room is not stored.
         for (uint16_t m = 0; m < w.mergedCount && *innerCount < room; ++m)
             innerRects[(*innerCount)++] = w.merged[m];

@@ -23,5 +23,11 @@ GR_API int LineToFrame2_5(const struct TEXT_LINE* lines, int count, int orientat
 GR_API int LineToFrame6(const struct TEXT_LINE* lines, int count, int orientation, int* isFrame);
 // Clears the rectangles larger than four units; the number left.
 GR_API int NestRectDel(LB* rects, int count, int unit);
+// The number of lines thicker than 15 pixels across their orientation into *thick; returns 0.
+GR_API int LineMedNumber(const struct TEXT_LINE* lines, int count, int orientation, int* thick);
+// Append areas[i] at list[*index] as a figure (tag 2) or a frame (tag 3) with its side mask and
+// advance the index.
+GR_API void FigureToResult(AreaRec* list, int* index, const AreaRec* areas, int i);
+GR_API void FrameToResult(AreaRec* list, int* index, const AreaRec* areas, int i);
 
 GR_END_C

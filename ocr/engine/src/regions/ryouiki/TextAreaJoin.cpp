@@ -183,29 +183,63 @@ int norm2(const uint8_t* src, int srcWidth, int srcHeight, int srcKind, uint8_t*
     const float sx = static_cast<float>(srcWidth) / static_cast<float>(dstWidth);
     const size_t srcPitch = srcKind == 1 ? (srcWidth + 7) / 8 : srcWidth;
     const size_t dstPitch = dstKind == 1 ? (dstWidth + 7) / 8 : dstWidth;
+    // Each target pixel covers the source block x0..x1, y0..y1 (both ends inclusive, so neighbouring
+    // blocks share their border pixels). Per target row the black pixels of the block's source rows are
+    // summed per column and then along the row, so every source pixel is read about once per target
+    // row that covers it, not once per target pixel.
+    auto* x0 = static_cast<int*>(GR_MALLOC(sizeof(int) * size_t(dstWidth)));
+    auto* x1 = static_cast<int*>(GR_MALLOC(sizeof(int) * size_t(dstWidth)));
+    auto* prefix = static_cast<int*>(GR_MALLOC(sizeof(int) * (size_t(srcWidth) + 1)));
+    if (!x0 || !x1 || !prefix) {
+        GR_FREE(x0);
+        GR_FREE(x1);
+        GR_FREE(prefix);
+        return 0;
+    }
     std::memset(dst, 0, dstPitch * dstHeight);
+    for (int j = 0; j < dstWidth; ++j) {
+        x0[j] = static_cast<int>(j * sx);
+        x1[j] = std::min(static_cast<int>((j + 1) * sx), srcWidth - 1);
+    }
     for (int i = 0; i < dstHeight; ++i) {
         const int y0 = static_cast<int>(i * sy);
         const int y1 = std::min(static_cast<int>((i + 1) * sy), srcHeight - 1);
-        for (int j = 0; j < dstWidth; ++j) {
-            const int x0 = static_cast<int>(j * sx);
-            const int x1 = std::min(static_cast<int>((j + 1) * sx), srcWidth - 1);
-            int blackCount = 0, all = 0;
-            for (int y = y0; y <= y1; ++y) {
-                const uint8_t* row = src + y * srcPitch;
-                for (int x = x0; x <= x1; ++x) {
-                    ++all;
-                    if (srcKind == 1 ? ((row[x / 8] >> (7 - x % 8)) & 1) : static_cast<int8_t>(row[x]) > 0)
-                        ++blackCount;
+        if (y1 < y0) continue;
+        // prefix[x + 1] - prefix[x] = black pixels of column x in rows y0..y1.
+        std::memset(prefix, 0, sizeof(int) * (size_t(srcWidth) + 1));
+        for (int y = y0; y <= y1; ++y) {
+            const uint8_t* row = src + y * srcPitch;
+            if (srcKind == 1) {
+                for (int b = 0; b < int(srcPitch); ++b) {
+                    const uint8_t v = row[b];
+                    if (!v) continue;
+                    const int last = std::min(8, srcWidth - 8 * b);
+                    for (int k = 0; k < last; ++k)
+                        prefix[8 * b + k + 1] += (v >> (7 - k)) & 1;
                 }
+            } else {
+                for (int x = 0; x < srcWidth; ++x)
+                    prefix[x + 1] += static_cast<int8_t>(row[x]) > 0;
             }
-            if (all == 0 || !(static_cast<float>(blackCount) / static_cast<float>(all) > threshold)) continue;
+        }
+        for (int x = 0; x < srcWidth; ++x)
+            prefix[x + 1] += prefix[x];
+        const int rows = y1 - y0 + 1;
+        uint8_t* out = dst + i * dstPitch;
+        for (int j = 0; j < dstWidth; ++j) {
+            if (x1[j] < x0[j]) continue;
+            const int blackCount = prefix[x1[j] + 1] - prefix[x0[j]];
+            const int all = rows * (x1[j] - x0[j] + 1);
+            if (!(static_cast<float>(blackCount) / static_cast<float>(all) > threshold)) continue;
             if (dstKind == 1)
-                dst[i * dstPitch + j / 8] |= static_cast<uint8_t>(0x80u >> (j % 8));
+                out[j / 8] |= static_cast<uint8_t>(0x80u >> (j % 8));
             else
-                dst[i * dstPitch + j] = 1;
+                out[j] = 1;
         }
     }
+    GR_FREE(x0);
+    GR_FREE(x1);
+    GR_FREE(prefix);
     return dstHeight;
 }
 
