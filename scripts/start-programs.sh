@@ -237,6 +237,13 @@ if ((scanner == 0)); then
     keep_logs=1
     ended_at_once
   }
+  # The engine makes the default save folder before it joins the bus, and the daemon refuses a scan
+  # whose save folder is missing: the button waits for the engine.
+  wait_registered QVXPC_PROCESS_DBREGISTE "$engine_pid" "$start_bound" || {
+    keep_logs=1
+    ended_at_once
+    fail "the registration engine did not join the bus within $start_bound s."
+  }
   echo "Scanning the pages of $pages."
   kill -USR1 "$resident_pid"
 else
@@ -261,7 +268,7 @@ scan_once() {
       echo "the image server ended before it reported the scan's pages (stage: image server)."
       return 1
     fi
-    if grep -q "Failed to collect properties\|get profile failed\|failed to create settings" \
+    if grep -q "Failed to collect properties\|get profile failed\|failed to create settings\|Failed to check save folder" \
       "$run_dir/QvhResident.log"; then
       echo "the scan daemon could not prepare the scan (stage: scan settings)."
       return 1

@@ -218,11 +218,13 @@ StartOutcome AppDelegate::applicationDidFinishLaunching() {
     FileHandler::removeEmptyManagedContentFolders();
     // Before the first request, so that the folder list never answers without the home folder.
     DBController::listDazuFolderAtTopLevel();
+    // Before the engine joins the bus: the daemon checks a scan's save folder, this folder by default,
+    // as soon as it sees the engine running, and refuses the scan while the folder is missing.
+    prepareDazuFolder();
     NotificationController::connectXPCService([] {
         // Runs after this start-up has returned, so the resumption never precedes the housekeeping.
         qv::mainQueueAsync([] { resumption() = std::thread(checkAllContentStatus); });
     });
-    prepareDazuFolder();
     writeDBVersion();
     RawDataWatcher::shared().start();
     QVLOG_INFO("applicationDidFinishLaunching end");

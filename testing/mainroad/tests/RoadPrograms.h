@@ -201,8 +201,8 @@ protected:
     void startEngine(const QStringList& extraEnvironment = {}) {
         engine = std::make_unique<Program>("QvhRegister", environment + extraEnvironment);
         ASSERT_TRUE(engine->started());
-        // The engine makes the home folder right after it shows itself on the bus; a scan that starts
-        // before then finds no folder to save into. A user starts the engine long before a scan.
+        // The engine makes the home folder before it joins the bus; a scan that starts before then
+        // finds no folder to save into.
         const QString home = QDir::homePath() + "/Documents/Quvindra Zove folder";
         for (int waited = 0; !QFileInfo(home).isDir() && waited < kStartBoundMs; waited += 50)
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
