@@ -3,6 +3,8 @@
 // no-device scanner, and every side is stored in the one document it reports.
 #include "RoadPrograms.h"
 
+#include "qv/SuiteIdentifiers.h"
+
 #include <QFileInfo>
 
 using namespace qv::mainroad;
@@ -92,6 +94,29 @@ TEST_F(RoadPrograms, ARunWhoseProgramsEndAtOnceNamesThemWithTheirExitStatus) {
         EXPECT_TRUE(output.contains("ended at once")) << output.constData();
     }
     QDir(build).removeRecursively();
+}
+
+TEST_F(RoadPrograms, TheEngineIsOnTheBusOnlyOnceItsSaveFolderIsThere) {
+    // The daemon refuses a scan whose save folder is missing, and a program (the run script) presses
+    // the button as soon as it finds the engine in the bus's name table: by then the engine has made
+    // the default save folder. The table is read as often as it can be, so the entry is seen early.
+    prepareRoad();
+    const QString home = QDir::homePath() + "/Documents/Quvindra Zove folder";
+    QDir(home).removeRecursively();
+    const QString table =
+        path(qv::paths::preferencesDir()) + "/" + qv::kSuitePrefix + ".QuvindraXPCService.plist";
+    engine = std::make_unique<Program>("QvhRegister", environment);
+    ASSERT_TRUE(engine->started());
+    bool registered = false;
+    const auto end = std::chrono::steady_clock::now() +
+                     std::chrono::milliseconds(qv::testing::programBoundMs(kStartBoundMs));
+    while (!registered && engine->running() && std::chrono::steady_clock::now() < end) {
+        registered = qv::plist::readPlist(table).toMap().value("QVXPC_PROCESS_DBREGISTE").toLongLong() ==
+                     engine->pid();
+        if (registered) EXPECT_TRUE(QFileInfo(home).isDir()) << "the engine is on the bus without the folder";
+        engine->output(); // its pipe is kept empty
+    }
+    ASSERT_TRUE(registered) << "the engine did not join the bus:\n" << engine->output().constData();
 }
 
 INSTANTIATE_TEST_SUITE_P(SideKinds, RunScript, ::testing::Values("rgb", "grey", "bw"),
