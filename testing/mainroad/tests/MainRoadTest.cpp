@@ -686,8 +686,8 @@ protected:
         ASSERT_TRUE(info.contains(QRegularExpression("Pages:\\s+3\\n"))) << info.toStdString();
         const QString output = QString::fromUtf8(daemon->output());
         EXPECT_EQ(output.count("page  - read by the own engine"), 3) << output.toStdString();
-        // The outside engine reads the blank back alone: a side without text keeps the default languages.
-        EXPECT_LE(output.count("page  - read by the outside engine"), 1) << output.toStdString();
+        // The blank back shows no ink: it is not read at all, not even for a lone printed word.
+        EXPECT_EQ(output.count("page  - read by the outside engine"), 0) << output.toStdString();
         const std::pair<const char*, double> sides[] = {
             {"sheet-001-1", generatedBound}, {"sheet-001-2", generatedBound}, {"sheet-002-1", 0.08}};
         for (int page = 1; page <= 3; ++page) {

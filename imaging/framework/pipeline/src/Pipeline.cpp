@@ -1036,6 +1036,18 @@ bool InkBoxOf(const QVIMG& image, int ink, int32_t edge, InkBox* box) {
     return box->right > box->left && box->bottom > box->top;
 }
 
+// The border of a side, in pixels at `resolution`, where a rest of the scanner's bed may show.
+int32_t BedEdge(int32_t resolution) {
+    return std::max(16, resolution / 4);
+}
+
+// Whether a side shows ink darker than its paper by the ink's margin inside the border where the
+// scanner's bed may show.
+bool HoldsInk(const QVIMG& image, int32_t resolution, int paper) {
+    InkBox box;
+    return paper >= kInkBelowPaper && InkBoxOf(image, paper - kInkBelowPaper, BedEdge(resolution), &box);
+}
+
 // The darkest luminance inside a rectangle of an image (256 when none is read).
 int DarkestIn(const QVIMG& image, int32_t left, int32_t top, int32_t right, int32_t bottom) {
     int darkest = 256;
@@ -1088,7 +1100,7 @@ bool PrintedWordIn(const _OcrPageResults& text, const QVIMG& side, int32_t resol
 bool SmallInkedArea(const QVIMG& image, int32_t resolution, int paper, _OcrRect* area) {
     if (paper < kInkBelowPaper) return false;
     InkBox box;
-    const int32_t margin = std::max(16, resolution / 4);
+    const int32_t margin = BedEdge(resolution);
     if (!InkBoxOf(image, paper - kInkBelowPaper, margin, &box)) return false;
     if (std::min(box.right - box.left, box.bottom - box.top) > int32_t(resolution * kLineAcrossInches))
         return false;
@@ -1163,6 +1175,9 @@ void MoveResults(_OcrPageResults& r, int32_t dx, int32_t dy, int32_t imageResolu
 bool Page::holdsPrintedWord(Side& s) {
     const int paper = PaperLevel(*s.image);
     if (paper < kInkBelowPaper) return false; // no light paper to tell print from
+    // A side without ink holds no printed word, and is not read: the engine's layout takes its paper's
+    // grain for pictures and searches them for half a minute.
+    if (!HoldsInk(*s.image, (*s.desc)->hRes, paper)) return false;
     // A side that shows no script of its own is read in the sheet's languages.
     auto languagesOf = [](const LangAllSettings& all, int32_t* count) {
         const LangSetting& kind = all.kinds[kLangDocument];
