@@ -55,7 +55,8 @@ protected:
         }
         // The common slice's reducer, which the profile windows' entry controller brings along.
         static const bool appended = ProfileStore::appendProfileReducers(
-            ProfileStore::shared().get(), {ProfileCommonReducer().reducer([](const QList<ProfileEffect>&) {})});
+            ProfileStore::shared().get(),
+            {ProfileCommonReducer().reducer([](const QList<ProfileEffect>&) {})});
         ASSERT_TRUE(appended);
         ProfileStore::shared()->dispatch(qv::redux::makeAction<qv::redux::StatusChangedAction>(
             QString::fromLatin1(ProfileActionType::Init), QString::fromLatin1(kProfileCommonKey),
@@ -105,8 +106,8 @@ TEST_F(TagPopover, TheRealEngineOrdersTheTagsByUse) {
             {"tax", {0, 3}}, {"travel", {1, 4}}, {"x10", {2, 2}}, {"x2", {3, 2}}, {"home", {4, 1}}};
         for (const auto& [name, range] : tags) {
             QString error;
-            EXPECT_TRUE(library.attachLabels(listed.mid(range.first, range.second), {QString::fromLatin1(name)},
-                                             &error))
+            EXPECT_TRUE(library.attachLabels(listed.mid(range.first, range.second),
+                                             {QString::fromLatin1(name)}, &error))
                 << error.toStdString();
         }
     };
@@ -117,8 +118,7 @@ TEST_F(TagPopover, TheRealEngineOrdersTheTagsByUse) {
     ASSERT_TRUE(pane_->btnTagAdd->isEnabled());
     QTest::mouseClick(pane_->btnTagAdd, Qt::LeftButton);
     ASSERT_TRUE(qv::testing::waitUntil([&] { return pop->isVisible(); }, kWaitMs));
-    EXPECT_EQ(pop->rows(),
-              (QStringList{"tax", "x2", "x10", "home", "alpha", "Beta", "idle", "x1", "zeta"}));
+    EXPECT_EQ(pop->rows(), (QStringList{"tax", "x2", "x10", "home", "alpha", "Beta", "idle", "x1", "zeta"}));
     EXPECT_EQ(pop->addLevelTableView->height(), 8 * QVTagPopverController::kRowHeight + 4);
 }
 

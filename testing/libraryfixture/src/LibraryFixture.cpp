@@ -438,8 +438,9 @@ bool LibraryFixture::attachLabels(const QStringList& contentIds, const QStringLi
     }
     QVariantList entries;
     for (const QString& name : names)
-        entries << QVariantMap{{qv::db::QVItemAttributeKey::labelChangeFlag.key(), qlonglong(qv::db::ChangeFlag::insert)},
-                               {qv::db::QVItemAttributeKey::labelName.key(), name}};
+        entries << QVariantMap{
+            {qv::db::QVItemAttributeKey::labelChangeFlag.key(), qlonglong(qv::db::ChangeFlag::insert)},
+            {qv::db::QVItemAttributeKey::labelName.key(), name}};
     try {
         stack_->performAndWait([&](qv::db::TransactionContext& t) {
             qv::db::MetaInfo::updateMetaInfo(t, objectIds,

@@ -1358,8 +1358,9 @@ void installEditWindows(std::function<void(const QStringList& arguments)> launch
             addWindow = made;
             return made;
         });
-    // The credentials window's OK reruns what opened it: the edit window's save or apply, the add
-    // window's Add.
+    // The network-folder credentials window, which the add and edit windows open over themselves;
+    // its OK reruns what opened it: the edit window's save or apply, the add window's Add.
+    settingform::installNetworkFolderWindow();
     settingform::QVServerConnectWndController::hostSaveResumer() = [](QVProfileWndID host) {
         if (host == QVProfileWndID::AddProfile && addWindow) {
             addWindow->resumeAddAfterCredentials();

@@ -59,4 +59,8 @@ private:
     QPointer<QDialog> window_;
 };
 
+// Makes this window the one the profile windows' entry controller opens for the network-folder
+// credentials (its DetailNetworkInfoWnd), in place of the plain window it would make.
+void installNetworkFolderWindow();
+
 } // namespace qv::profiles::settingform
