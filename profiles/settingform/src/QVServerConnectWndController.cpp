@@ -38,6 +38,12 @@ std::function<void(QVProfileWndID)>& QVServerConnectWndController::hostSaveResum
     return resume;
 }
 
+std::function<void(QVProfileWndID, QVServerConnectWndController::HostStep)>&
+QVServerConnectWndController::hostCleanUp() {
+    static std::function<void(QVProfileWndID, HostStep)> cleanUp = [](QVProfileWndID, HostStep) {};
+    return cleanUp;
+}
+
 QVServerConnectWndController::QVServerConnectWndController(QObject* parent)
     : QVProfileBaseWindowController(parent), qvDisplayObject(QSharedPointer<QVDisplayObject>::create()) {
     build();
@@ -211,7 +217,15 @@ void QVServerConnectWndController::okAction() {
 }
 
 void QVServerConnectWndController::cancelAction() {
+    hostCleanUp()(profileWndID, HostStep::Cancelled);
     dispatchWndAction(QVProfileWndAction::close);
+}
+
+void QVServerConnectWndController::closeWindow() {
+    if (profileWndID == QVProfileWndID::AddProfile || profileWndID == QVProfileWndID::EditProfile)
+        hostCleanUp()(profileWndID, HostStep::Closed);
+    // Hidden, not closed: closing would answer the window as its Cancel does.
+    if (window_) window_->hide();
 }
 
 void QVServerConnectWndController::dispatchWndAction(QVProfileWndAction action) {
@@ -262,9 +276,8 @@ public:
             w->raise();
         }
     }
-    // Hidden, not closed: closing would answer the window as its Cancel does.
     void close() override {
-        if (QWidget* w = window()) w->hide();
+        if (inner_) inner_->closeWindow();
     }
     void addReduxListener() override {
         if (inner_) inner_->addReduxListener();

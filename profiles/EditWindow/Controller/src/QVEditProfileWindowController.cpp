@@ -1374,6 +1374,16 @@ void installEditWindows(std::function<void(const QStringList& arguments)> launch
             QV_LOG_ERROR(QStringLiteral("btnSave is nil."));
         }
     };
+    using Step = settingform::QVServerConnectWndController::HostStep;
+    settingform::QVServerConnectWndController::hostCleanUp() = [](QVProfileWndID host, Step step) {
+        if (step == Step::Cancelled) {
+            if (addWindow) addWindow->isChangeTmpAddForNP = false;
+        } else if (host == QVProfileWndID::EditProfile && editWindow) {
+            editWindow->setEnableForNP(true);
+        } else if (host == QVProfileWndID::AddProfile && addWindow) {
+            addWindow->setEnableForZQ(true);
+        }
+    };
 }
 
 } // namespace qv::profiles

@@ -1256,6 +1256,21 @@ TEST_F(EditWindow, TheCredentialsWindowOpensOnTheDaemonsRefusalAndOKSavesAgain) 
     QTest::mouseClick(e->coverViewForNP()->linkClickCancel, Qt::LeftButton);
     EXPECT_FALSE(e->coverViewForNP()->isVisible());
     EXPECT_TRUE(e->btnSave()->isEnabled());
+
+    // Refused once more: the window shows what OK handed over; what Escape leaves is dropped, and
+    // the edit window is free again.
+    alerts->setAnswer(0);
+    e->saveResult(4130, 4);
+    alerts->setAnswer(1);
+    ASSERT_TRUE(scanwindow_test::waitFor([&] { return w->isVisible(); }, scanwindow_test::kDaemonWaitMs));
+    EXPECT_EQ(credentials->txtUserName->text(), "scanner");
+    EXPECT_FALSE(e->windowClosable()) << "the edit window is covered while the credentials are asked";
+    credentials->txtUserName->setFocus();
+    QTest::keyClicks(credentials->txtUserName, "-typed");
+    QTest::keyClick(w, Qt::Key_Escape);
+    EXPECT_TRUE(scanwindow_test::waitFor([&] { return !w->isVisible(); }, scanwindow_test::kDaemonWaitMs));
+    ASSERT_TRUE(scanwindow_test::waitFor([&] { return e->windowClosable(); }));
+    EXPECT_EQ(editSlice()->qvDisplayObject->SNetworkFolderInfo->User, "scanner");
     alerts->setAnswer(2);
     QTest::mouseClick(e->btnCancel(), Qt::LeftButton);
     EXPECT_TRUE(
