@@ -77,6 +77,7 @@ public:
             }
             ASSERT_EQ(QProcess::execute("sqlite3", {library->storePath(), updates.join(u' ')}), 0);
         }
+        if (beforeEngine) beforeEngine(*library);
         static const bool connected = [] {
             int code = -1;
             qv::dazu::qvCommunicateClient().connectXPC([&](const QVXPCError& e) { code = e.code; });
@@ -98,6 +99,8 @@ public:
     bool recognitionDone = false;
     // Set before start(): the store records the size and date of each content's file.
     bool filesRecorded = false;
+    // Set before start(): what the test adds to the library before the engine opens it.
+    std::function<void(qv::testing::LibraryFixture&)> beforeEngine;
     std::unique_ptr<qv::testing::LibraryFixture> library;
     QMap<QString, QString> folders, labels; // object ids by path and by name
     QString home;                           // the library's folder on disk

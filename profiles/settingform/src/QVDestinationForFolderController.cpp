@@ -154,6 +154,8 @@ void QVTagPopverController::createAddLabelPopover(const QRect& rect, QWidget* vi
 
 void QVTagPopverController::showAddTagPopover(const QRect& rect, QWidget* view, const QStringList& names) {
     if (!view) return;
+    // An Arabic interface mirrors the popover: the names stand at the right.
+    setLayoutDirection(qv::appkit::isArabicOC() ? Qt::RightToLeft : Qt::LeftToRight);
     setDisplayLables(names);
     labelTextField->clear();
     labelTextField->setPlaceholderText(localizedString("IDS_AddTag_Placeholder_Name"));

@@ -7,10 +7,13 @@
 #include "qv/profiles/LocalizedString.h"
 #include "qv/profiles/TextFormatters.h"
 #include "qv/profiles/main/QVHelp.h"
+#include "qv/profiles/main/QVProfileWindows.h"
 #include "qv/profiles/store/ProfileCommonTypes.h"
 #include "qv/profiles/store/ProfileStore.h"
+#include "qv/profiles/store/QVProfileCommon.h"
 
 #include "QVLog/QVLog.h"
+#include "qv/appkit/Appearance.h"
 
 #include <QCheckBox>
 #include <QDialog>
@@ -24,13 +27,21 @@ namespace qv::profiles::settingform {
 
 namespace {
 constexpr qint64 kInvalidUserNameAndDomain = 74;
-}
+// Set on the window by OK, so that its hiding is not taken for a Cancel.
+constexpr char kCommitted[] = "qvCommitted";
+} // namespace
 
 std::function<void(QVProfileWndID)>& QVServerConnectWndController::hostSaveResumer() {
     static std::function<void(QVProfileWndID)> resume = [](QVProfileWndID) {
         QV_LOG_ERROR(QStringLiteral("btnSave is nil."));
     };
     return resume;
+}
+
+std::function<void(QVProfileWndID, QVServerConnectWndController::HostStep)>&
+QVServerConnectWndController::hostCleanUp() {
+    static std::function<void(QVProfileWndID, HostStep)> cleanUp = [](QVProfileWndID, HostStep) {};
+    return cleanUp;
 }
 
 QVServerConnectWndController::QVServerConnectWndController(QObject* parent)
@@ -52,6 +63,8 @@ void QVServerConnectWndController::build() {
     window_->setObjectName(QStringLiteral("QVServerConnectWndController"));
     window_->setWindowTitle(localizedString("IDS_TITLE_NETWORKINFOWND"));
     window_->setModal(true);
+    // An Arabic interface mirrors the whole window.
+    if (qv::appkit::isArabicOC()) window_->setLayoutDirection(Qt::RightToLeft);
     auto* grid = new QGridLayout(window_);
     grid->setContentsMargins(20, 16, 20, 13);
     labelTitle = new QLabel(localizedString("IDS_TITLE_NETWORKINFOWND_LABEL"));
@@ -112,7 +125,7 @@ void QVServerConnectWndController::build() {
     connect(btnOK, &QPushButton::clicked, this, [this] { okAction(); });
     connect(btnCancel, &QPushButton::clicked, this, [this] { cancelAction(); });
     connect(window_, &QDialog::rejected, this, [this] {
-        if (window_ && window_->property("qvCommitted").toBool()) return;
+        if (window_ && window_->property(kCommitted).toBool()) return;
         cancelAction();
     });
     connect(btnHelp, &QPushButton::clicked, this, [this] {
@@ -198,13 +211,21 @@ void QVServerConnectWndController::okAction() {
     n.UseDomain = useDomain;
     n.Domain = domain;
     n.NotNeedAuthInfo = notNeedAuthInfo(n.User, n.Password, n.UseDomain, n.Domain);
-    window_->setProperty("qvCommitted", true);
+    window_->setProperty(kCommitted, true);
     dispatchWndAction(QVProfileWndAction::save);
     hostSaveResumer()(profileWndID);
 }
 
 void QVServerConnectWndController::cancelAction() {
+    hostCleanUp()(profileWndID, HostStep::Cancelled);
     dispatchWndAction(QVProfileWndAction::close);
+}
+
+void QVServerConnectWndController::closeWindow() {
+    if (profileWndID == QVProfileWndID::AddProfile || profileWndID == QVProfileWndID::EditProfile)
+        hostCleanUp()(profileWndID, HostStep::Closed);
+    // Hidden, not closed: closing would answer the window as its Cancel does.
+    if (window_) window_->hide();
 }
 
 void QVServerConnectWndController::dispatchWndAction(QVProfileWndAction action) {
@@ -228,6 +249,53 @@ void QVServerConnectWndController::dispatchWndAction(QVProfileWndAction action) 
     } catch (const std::exception& e) {
         QV_LOG_ERROR(QStringLiteral("wndAction dispatch failed: %1").arg(QString::fromUtf8(e.what())));
     }
+}
+
+namespace {
+
+// The entry controller's network-folder slot filled by this window: the entry controller opens,
+// closes and connects it to the store as it does its other windows.
+class NetworkFolderWindowSlot : public qv::profiles::QVServerConnectWndController {
+public:
+    explicit NetworkFolderWindowSlot(QObject* parent)
+        : qv::profiles::QVServerConnectWndController(parent),
+          inner_(new settingform::QVServerConnectWndController(this)) {}
+    QWidget* window() const override { return inner_ ? inner_->window() : nullptr; }
+    // The opening has just seeded the detail slice from the add or edit window.
+    void prepareShowWindow(const QVariant&) override {
+        if (!inner_ || !inner_->window()) return;
+        const auto state = QVProfileCommon::currentState();
+        const QVariant slice = state ? state->value(QStringLiteral("DetailWindow")) : QVariant();
+        if (slice.canConvert<DetailProfileState>()) inner_->takeState(slice.value<DetailProfileState>());
+        // Each showing is committed only by its own OK.
+        inner_->window()->setProperty(kCommitted, false);
+    }
+    void showWindow() override {
+        if (QWidget* w = window()) {
+            w->show();
+            w->raise();
+        }
+    }
+    void close() override {
+        if (inner_) inner_->closeWindow();
+    }
+    void addReduxListener() override {
+        if (inner_) inner_->addReduxListener();
+    }
+    void removeReduxListener() override {
+        if (inner_) inner_->removeReduxListener();
+    }
+
+private:
+    QPointer<settingform::QVServerConnectWndController> inner_;
+};
+
+} // namespace
+
+void installNetworkFolderWindow() {
+    QVProfileWindowFactory::install(
+        QString::fromLatin1(qv::profiles::QVServerConnectWndController::staticMetaObject.className()),
+        [](QObject* parent) { return new NetworkFolderWindowSlot(parent); });
 }
 
 } // namespace qv::profiles::settingform

@@ -1086,6 +1086,30 @@ TEST_F(SettingForm, FolderPaneTagsAndPopover) {
     pop->hide();
 }
 
+// Under the Arabic interface the popover is mirrored with the form: its names stand at the right.
+TEST_F(SettingForm, TheTagPopoverInArabic) {
+    using Pane = QVDestinationForFolderController;
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::Arabic, QLocale::Egypt));
+    const std::shared_ptr<void> restore(nullptr, [before](void*) { QLocale::setDefault(before); });
+    const QVariantMap reply{{"ERROR_CODE", 0},
+                            {"LABELS", QVariantList{QVariantMap{{"value", "x10"}, {"referenceCount", 2}},
+                                                    QVariantMap{{"value", "x2"}, {"referenceCount", 2}},
+                                                    QVariantMap{{"value", "home"}, {"referenceCount", 1}}}}};
+    Swap<std::function<void(Pane::LabelReply)>> request(Pane::labelRequest(),
+                                                        [&](Pane::LabelReply r) { r(reply); });
+    auto* form = open(QVProfileWndID::EditProfile, QVariant::fromValue(editState(folderProfile())));
+    auto* pane = form->folderPane;
+    QTest::mouseClick(pane->btnTagAdd, Qt::LeftButton);
+    auto* pop = pane->popoverController;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pop->isVisible(); }, 10000));
+    EXPECT_EQ(pop->rows(), (QStringList{"x2", "x10", "home"}));
+    EXPECT_EQ(pop->layoutDirection(), Qt::RightToLeft);
+    qv::testing::compareWithGoldenOnceSettled([&] { return pop->grab().toImage(); },
+                                              QStringLiteral(QV_GOLDEN_DIR), "folder-tag-popover-arabic");
+    pop->hide();
+}
+
 TEST_F(SettingForm, NetworkFolderWindowChecksAndCommitsOnOK) {
     QList<QVProfileWndID> resumed;
     Swap<std::function<void(QVProfileWndID)>> resume(QVServerConnectWndController::hostSaveResumer(),

@@ -4,6 +4,9 @@
 #include "QVDBManager/ContentProperties.h"
 #include "QVDBManager/Entities.h"
 #include "QVDBManager/FetchRequest.h"
+#include "QVDBManager/ItemKeys.h"
+#include "QVDBManager/MetaInfo.h"
+#include "QVDBManager/Options.h"
 #include "QVDBManager/TransactionContext.h"
 #include "QvSvcPDFMaker/QvSvcPDFMaker.h"
 #include "qv/pagegen/PageGen.h"
@@ -421,6 +424,34 @@ QMap<QString, QString> LibraryFixture::addLabels(const QStringList& names) {
                 ids.insert(l->value("name").toString(), l->stringObjectID());
     });
     return ids;
+}
+
+bool LibraryFixture::attachLabels(const QStringList& contentIds, const QStringList& names, QString* error) {
+    QStringList objectIds;
+    for (const QString& id : contentIds) {
+        const auto c = byContentId(id);
+        if (!c) {
+            fail(error, QStringLiteral("the fixture made no content %1").arg(id));
+            return false;
+        }
+        objectIds << c->objectId;
+    }
+    QVariantList entries;
+    for (const QString& name : names)
+        entries << QVariantMap{
+            {qv::db::QVItemAttributeKey::labelChangeFlag.key(), qlonglong(qv::db::ChangeFlag::insert)},
+            {qv::db::QVItemAttributeKey::labelName.key(), name}};
+    try {
+        stack_->performAndWait([&](qv::db::TransactionContext& t) {
+            qv::db::MetaInfo::updateMetaInfo(t, objectIds,
+                                             QVariantMap{{qv::db::rawValue(qv::db::MetaInfoKind::label),
+                                                          QVariantMap{{QStringLiteral("labels"), entries}}}});
+        });
+    } catch (const std::exception& e) {
+        fail(error, QStringLiteral("the store refused the tags: %1").arg(QString::fromUtf8(e.what())));
+        return false;
+    }
+    return true;
 }
 
 std::optional<LibraryContent> LibraryFixture::byContentId(const QString& contentId) const {

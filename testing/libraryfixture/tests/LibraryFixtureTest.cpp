@@ -147,4 +147,29 @@ TEST(LibraryFixture, AFourPageJpegCollectionIsListedWithItsPagesInOrder) {
     EXPECT_EQ(pages, made->pageFiles);
 }
 
+// Tags given to contents through the store's metadata edit, read back with sqlite3: an existing tag
+// is reused, a new name becomes a tag, and a content id the fixture did not make changes nothing.
+TEST(LibraryFixture, AttachesTagsToContentsAsTheMetadataEditDoes) {
+    auto library = makeLibrary();
+    ASSERT_TRUE(library);
+    ASSERT_EQ(library->addLabels({"kept"}).size(), 1);
+    const QStringList ids = library->listedContentIds();
+    ASSERT_GE(ids.size(), 3);
+    QString error;
+    ASSERT_TRUE(library->attachLabels(ids.mid(0, 3), {"kept", "new"}, &error)) << error.toStdString();
+    ASSERT_TRUE(library->attachLabels(ids.mid(1, 1), {"new"}, &error)) << error.toStdString();
+    auto uses = [&](const char* name) {
+        return library->countWithSqlite(
+            QStringLiteral("select count(*) from Z_Content_labels j join Label l on l.Z_PK = j.Z_DST "
+                           "where l.name = '%1';")
+                .arg(QString::fromLatin1(name)));
+    };
+    EXPECT_EQ(library->countWithSqlite("select count(*) from Label;"), 2);
+    EXPECT_EQ(uses("kept"), 3);
+    EXPECT_EQ(uses("new"), 3);
+    EXPECT_FALSE(library->attachLabels({ids.first(), "no-such-content"}, {"other"}, &error));
+    EXPECT_TRUE(error.contains("no-such-content")) << error.toStdString();
+    EXPECT_EQ(library->countWithSqlite("select count(*) from Label;"), 2);
+}
+
 } // namespace

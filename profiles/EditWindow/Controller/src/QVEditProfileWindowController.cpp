@@ -1358,8 +1358,9 @@ void installEditWindows(std::function<void(const QStringList& arguments)> launch
             addWindow = made;
             return made;
         });
-    // The credentials window's OK reruns what opened it: the edit window's save or apply, the add
-    // window's Add.
+    // The network-folder credentials window, which the add and edit windows open over themselves;
+    // its OK reruns what opened it: the edit window's save or apply, the add window's Add.
+    settingform::installNetworkFolderWindow();
     settingform::QVServerConnectWndController::hostSaveResumer() = [](QVProfileWndID host) {
         if (host == QVProfileWndID::AddProfile && addWindow) {
             addWindow->resumeAddAfterCredentials();
@@ -1371,6 +1372,16 @@ void installEditWindows(std::function<void(const QStringList& arguments)> launch
                 editWindow->applyProfileAction();
         } else {
             QV_LOG_ERROR(QStringLiteral("btnSave is nil."));
+        }
+    };
+    using Step = settingform::QVServerConnectWndController::HostStep;
+    settingform::QVServerConnectWndController::hostCleanUp() = [](QVProfileWndID host, Step step) {
+        if (step == Step::Cancelled) {
+            if (addWindow) addWindow->isChangeTmpAddForNP = false;
+        } else if (host == QVProfileWndID::EditProfile && editWindow) {
+            editWindow->setEnableForNP(true);
+        } else if (host == QVProfileWndID::AddProfile && addWindow) {
+            addWindow->setEnableForZQ(true);
         }
     };
 }

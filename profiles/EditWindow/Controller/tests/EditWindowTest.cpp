@@ -22,6 +22,7 @@
 #include "qv/profiles/scanwindow/QVScanViewWindowController.h"
 #include "qv/profiles/settingform/FormAlerts.h"
 #include "qv/profiles/settingform/QVProfileContentController.h"
+#include "qv/profiles/settingform/QVServerConnectWndController.h"
 #include "qv/profiles/store/ProfileStore.h"
 #include "qv/profiles/store/QVProfileCommon.h"
 
@@ -1181,6 +1182,99 @@ TEST_F(EditWindow, NetworkFolderSaveAsksTheScannerFirst) {
     EXPECT_TRUE(
         scanwindow_test::waitFor([&] { return !e->window()->isVisible(); }, scanwindow_test::kDaemonWaitMs))
         << qPrintable(alerts->alerts().last().key);
+    alerts->setAnswer(1);
+}
+
+// The daemon refusing a network-folder save for want of credentials (4130): the alert's first
+// button opens the credentials window over the edit window, through the entry controller, here
+// under the Arabic interface, where the window is mirrored. OK hands the typed credentials to the
+// edit window's slice and runs the save again, which asks the scanner first.
+TEST_F(EditWindow, TheCredentialsWindowOpensOnTheDaemonsRefusalAndOKSavesAgain) {
+    profileEnvironment().localLanguage = [] { return Languages::LAN_AR; };
+    QLocale::setDefault(QLocale(QLocale::Arabic, QLocale::Egypt));
+    const std::shared_ptr<void> restore(nullptr, [](void*) {
+        QLocale::setDefault(QLocale::c());
+        resetProfileEnvironment();
+    });
+    auto* e = open();
+    ASSERT_TRUE(e);
+    select("SW-3");
+    e->qvDisplayObject = e->qvDisplayObject->copy();
+    e->qvDisplayObject->Destination = ControlPtr::create();
+    e->qvDisplayObject->Destination->value = 4;
+    e->qvDisplayObject->SNetworkFolderInfo = e->qvDisplayObject->SNetworkFolderInfo
+                                                 ? e->qvDisplayObject->SNetworkFolderInfo->copy()
+                                                 : QSharedPointer<QVNetworkFolderInfoObject>::create();
+    e->qvDisplayObject->SNetworkFolderInfo->ServerHost = QStringLiteral("nas.example.test");
+    e->qvDisplayObject->DestinationUI =
+        e->qvDisplayObject->DestinationUI ? e->qvDisplayObject->DestinationUI->copy() : ControlPtr::create();
+    e->qvDisplayObject->DestinationUI->strValue = QStringLiteral("smb://nas.example.test/scans");
+    ProfileStore::shared()->dispatch(EditProfileActionCreator().updateDisplayObject(e->qvDisplayObject));
+    ASSERT_TRUE(scanwindow_test::waitFor([&] { return e->bProfileChanged; }));
+    settle();
+    e->profileContentController()->txtFilePathForNP->setText(QStringLiteral("smb://nas.example.test/scans"));
+
+    alerts->setAnswer(0);
+    e->saveResult(4130, 4);
+    alerts->setAnswer(1);
+    ASSERT_FALSE(alerts->alerts().isEmpty());
+    EXPECT_EQ(alerts->alerts().last().key, "IDS_ERRMSG_AUTHERRFORZQ");
+    QObject* main = scanwindow_test::scanController()->parent();
+    settingform::QVServerConnectWndController* credentials = nullptr;
+    ASSERT_TRUE(scanwindow_test::waitFor(
+        [&] {
+            credentials = main->findChild<settingform::QVServerConnectWndController*>();
+            return credentials && credentials->window()->isVisible();
+        },
+        scanwindow_test::kDaemonWaitMs));
+    QWidget* w = credentials->window();
+    EXPECT_EQ(w->windowModality(), Qt::ApplicationModal);
+    EXPECT_EQ(w->layoutDirection(), Qt::RightToLeft);
+    EXPECT_EQ(credentials->labelHost->text(), "nas.example.test");
+    EXPECT_GT(credentials->labelUserName->mapTo(w, QPoint(0, 0)).x(),
+              credentials->txtUserName->mapTo(w, QPoint(0, 0)).x())
+        << "the labels stand at the right of their fields";
+    qv::testing::compareWithGoldenOnceSettled([&] { return w->grab().toImage(); },
+                                              QStringLiteral(QV_GOLDEN_DIR), "network-folder-window-arabic");
+
+    QTest::keyClicks(credentials->txtUserName, "scanner");
+    QTest::keyClicks(credentials->txtPassword, "secret");
+    QTest::mouseClick(credentials->btnOK, Qt::LeftButton);
+    EXPECT_TRUE(scanwindow_test::waitFor([&] { return !w->isVisible(); }, scanwindow_test::kDaemonWaitMs));
+    ASSERT_TRUE(scanwindow_test::waitFor([&] {
+        const auto slice = editSlice();
+        return slice && slice->qvDisplayObject && slice->qvDisplayObject->SNetworkFolderInfo &&
+               slice->qvDisplayObject->SNetworkFolderInfo->User == "scanner";
+    }));
+    const auto info = editSlice()->qvDisplayObject->SNetworkFolderInfo;
+    EXPECT_EQ(info->Password, "secret");
+    EXPECT_EQ(info->IsRequestAuth, 2);
+    EXPECT_FALSE(info->NotNeedAuthInfo);
+    // The save runs again and asks the scanner, which cannot be reached here.
+    ASSERT_TRUE(scanwindow_test::waitFor([&] { return e->coverViewForNP()->isVisible(); },
+                                         scanwindow_test::kDaemonWaitMs));
+    QTest::mouseClick(e->coverViewForNP()->linkClickCancel, Qt::LeftButton);
+    EXPECT_FALSE(e->coverViewForNP()->isVisible());
+    EXPECT_TRUE(e->btnSave()->isEnabled());
+
+    // Refused once more: the window shows what OK handed over; what Escape leaves is dropped, and
+    // the edit window is free again.
+    alerts->setAnswer(0);
+    e->saveResult(4130, 4);
+    alerts->setAnswer(1);
+    ASSERT_TRUE(scanwindow_test::waitFor([&] { return w->isVisible(); }, scanwindow_test::kDaemonWaitMs));
+    EXPECT_EQ(credentials->txtUserName->text(), "scanner");
+    EXPECT_FALSE(e->windowClosable()) << "the edit window is covered while the credentials are asked";
+    credentials->txtUserName->setFocus();
+    QTest::keyClicks(credentials->txtUserName, "-typed");
+    QTest::keyClick(w, Qt::Key_Escape);
+    EXPECT_TRUE(scanwindow_test::waitFor([&] { return !w->isVisible(); }, scanwindow_test::kDaemonWaitMs));
+    ASSERT_TRUE(scanwindow_test::waitFor([&] { return e->windowClosable(); }));
+    EXPECT_EQ(editSlice()->qvDisplayObject->SNetworkFolderInfo->User, "scanner");
+    alerts->setAnswer(2);
+    QTest::mouseClick(e->btnCancel(), Qt::LeftButton);
+    EXPECT_TRUE(
+        scanwindow_test::waitFor([&] { return !e->window()->isVisible(); }, scanwindow_test::kDaemonWaitMs));
     alerts->setAnswer(1);
 }
 

@@ -76,6 +76,10 @@ public:
                                                     QString* error = nullptr);
     // Tags of these names, ordered as given; their object ids by name.
     QMap<QString, QString> addLabels(const QStringList& names);
+    // Gives the contents of these content ids the tags of these names, as the registration engine's
+    // metadata edit does (a name no tag has yet becomes a new tag); false with a message when the
+    // store refuses or a content id is not the fixture's.
+    bool attachLabels(const QStringList& contentIds, const QStringList& names, QString* error = nullptr);
     // The number a one-number query of the store file answers, read with the sqlite3 tool (-1 when
     // it cannot be read).
     qint64 countWithSqlite(const QString& sql) const;

@@ -48,6 +48,12 @@ public:
 
     // Resumes the host's save after OK (the add and edit windows set it; `host` is their id).
     static std::function<void(QVProfileWndID host)>& hostSaveResumer();
+    // What the host window undoes (the add and edit windows set it): on Cancel, whatever the host,
+    // the add window's pending template change; when the window closes, the host's cover.
+    enum class HostStep { Cancelled, Closed };
+    static std::function<void(QVProfileWndID host, HostStep step)>& hostCleanUp();
+    // Frees the host window and hides this one (the entry controller's close).
+    void closeWindow();
 
 protected:
     void updateOnMain(const QVariant& oldValue, const QVariant& newValue) override;
@@ -58,5 +64,9 @@ private:
     void updateDomainPlaceholder();
     QPointer<QDialog> window_;
 };
+
+// Makes this window the one the profile windows' entry controller opens for the network-folder
+// credentials (its DetailNetworkInfoWnd), in place of the plain window it would make.
+void installNetworkFolderWindow();
 
 } // namespace qv::profiles::settingform
