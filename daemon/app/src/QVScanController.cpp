@@ -88,6 +88,7 @@ QVScanController::QVScanController(usb::UsbBackend* usb) : m_ucHardWareType(DEFA
                                            return processFuncForTestMode(function, in, out);
                                        });
         m_settingCommands->setConnectorInfo([this](int interface) { return connectorInfo(interface); });
+        m_settingCommands->setInvalidScannerNotice([this] { notifyScanner(false); });
         m_settingCommands->setHasNetworkFinder([this] {
             std::lock_guard lock(m_wifiLinksMutex);
             return bool(m_wifiLinks);

@@ -473,6 +473,21 @@ public:
     bool deviceConnected() override;
     // The coordinator's last profile sync with the scanner succeeded.
     bool profileSyncSucceeded() override;
+    // The panel watch's profile exchange (code 0x1002 with the kept user-id notice): the button
+    // thread holds the device lock for its poll, so the exchange takes none.
+    uint32_t doProfileConfiguration(uint32_t code, const QByteArray& data) override;
+    // The panel state thread's wizard mode (its snapshot is not used there).
+    uint32_t getWizardMode(uint32_t* mode) override;
+    // The last valid user-id notice sent to the scanner (empty: none, or the user went invalid).
+    QByteArray profileUserIdPayload() override;
+    // Tells the connected panel scanner that this computer's user is connected (true) or no longer
+    // valid (false), with the configuration's user id (QVScanController_Panel.cpp).
+    uint32_t notifyScanner(bool valid);
+    // The scan's error window is open (window type 1): the panel shows that error until the user
+    // answers it, and the panel's continuous feed waits.
+    bool panelErrorPending() override;
+    // The host-id watch found this computer holding the Plover again.
+    void setDeviceConnected(bool connected) override;
     // The panel's view of the user-interface controller: its cloud mode, the temporarily disabled
     // paper protection and the daemon ending with an error.
     int qCloudMode() override { return cloudMode(); }

@@ -10,14 +10,17 @@
 
 #include "qv/Clock.h"
 #include "qv/defaults/CloudModeFile.h"
+#include "qv/device/QVDevCtlFalcon.h"
 #include "qv/keychain/Keychain.h"
 #include "qv/plist/QtPlist.h"
 #include "qv/scannersim/ScannerSim.h"
+#include "qv/scannersim/TouchPanelSim.h"
 #include "qv/testing/BusTestEnvironment.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
 
 #include <gtest/gtest.h>
 
@@ -598,4 +601,94 @@ TEST_F(UsbConnect, TheScannersLeftOutAreAddedWhenADeviceChangeIsNeeded) {
     EXPECT_TRUE(waitUntil([&] { return scan.activeDevice() != nullptr; }, 10000));
     ASSERT_NE(scan.usbConnection(), nullptr);
     EXPECT_FALSE(scan.usbConnection()->needDeviceChangeByManyScanner());
+}
+
+// A touch-panel scanner on USB: its panel state thread reads the wizard mode through the scan
+// controller's profile exchange, the user-id notice the controller sends is what the button thread
+// repeats to the scanner, an invalid user drops it, and the panel's continuous feed waits while the
+// scan's error window is open.
+TEST_F(UsbConnect, ThePanelScannersThreadsTalkThroughTheScanControllersExchange) {
+    qv::scannersim::SimConfig c;
+    c.family = qv::scannersim::Family::Curlew;
+    c.productId = 0x159F;
+    c.productName = "Quvindra Falcon ";
+    c.firmware = "0H10";
+    c.deviceSerial = 7654323;
+    auto panel = std::make_shared<qv::scannersim::TouchPanelSim>();
+    std::mutex m;
+    std::vector<std::pair<uint32_t, QByteArray>> asked; // guarded by m
+    panel->setProfileResponder([&](uint32_t code, const std::vector<uint8_t>& request) {
+        std::lock_guard l(m);
+        asked.emplace_back(
+            code, QByteArray(reinterpret_cast<const char*>(request.data()), qsizetype(request.size())));
+        qv::scannersim::TouchPanelSim::ProfileReply reply;
+        if (code == 10) reply.data = {2, 1}; // wizard mode 2: the panel asks for the computer
+        return reply;
+    });
+    auto asks = [&](uint32_t code) {
+        std::lock_guard l(m);
+        QList<QByteArray> sent;
+        for (const auto& [k, request] : asked)
+            if (k == code) sent << request;
+        return sent;
+    };
+    auto falcon = std::make_shared<qv::scannersim::SimScanner>(c);
+    falcon->setExtension(panel);
+    scan.usbFilter()->add(c.productId, qv::device::QVProductFilter::Slot::SheetFed);
+    scan.setWifiLinkFactory([] { return std::unique_ptr<qv::device::QVWifiScannerLink>(); });
+    config.common[kComUserID] = "u-0042";
+    ASSERT_EQ(scan.construct(), 0);
+    std::thread([&] { bus.plug(falcon); }).join();
+    ASSERT_TRUE(waitUntil([&] { return scan.activeDevice() && scan.activeDevice()->DeviceOpened(); }, 10000));
+    ASSERT_EQ(int(scan.m_ucHardWareType), 17);
+    auto* device = dynamic_cast<qv::device::QVDevCtlFalcon*>(scan.activeDevice());
+    ASSERT_NE(device, nullptr);
+
+    uint32_t mode = 0;
+    EXPECT_EQ(scan.getWizardMode(&mode), 0u);
+    EXPECT_EQ(mode, 2u);
+    // The set-up wizard's window waits for the panel: the panel state thread starts.
+    ui.doWithReceiveXPCMessage({{"ACTION", "ACTION_DAZU_WIZARD_STATE"},
+                                {"SRC_NAME", "QVXPC_PROCESS_DAZU_WIZARD"},
+                                {"WindowState", 4}});
+    ASSERT_TRUE(device->LCDStatusThreadRunning());
+    EXPECT_TRUE(waitUntil([&] { return device->LastLCDStatus() == 2; }, 30000))
+        << "the panel state thread read the wizard mode through the scan controller";
+    ui.doWithReceiveXPCMessage({{"ACTION", "ACTION_DAZU_WIZARD_STATE"},
+                                {"SRC_NAME", "QVXPC_PROCESS_DAZU_WIZARD"},
+                                {"WindowState", 0}});
+    EXPECT_FALSE(device->LCDStatusThreadRunning());
+
+    EXPECT_TRUE(scan.profileUserIdPayload().isEmpty()) << "no notice sent yet";
+    EXPECT_EQ(scan.notifyScanner(true), 0u);
+    const QList<QByteArray> notices = asks(4098);
+    ASSERT_EQ(notices.size(), 1);
+    const QVariantMap notice = QJsonDocument::fromJson(notices.front()).toVariant().toMap();
+    EXPECT_EQ(notice.value("current_user_id").toString(), "u-0042");
+    EXPECT_EQ(notice.value("host_address").toString(), "127.0.0.1");
+    EXPECT_EQ(notice.value("host_port").toInt(), 53220) << "a scanner on USB has no trigger port";
+    EXPECT_EQ(scan.profileUserIdPayload(), notices.front());
+    // The button thread repeats the kept notice every 10 seconds without taking the device lock.
+    ui.m_isUIDeviceConnected = true;
+    EXPECT_TRUE(waitUntil([&] { return asks(4098).size() >= 2; }, 60000))
+        << "the button thread's watch repeated the notice";
+    EXPECT_EQ(asks(4098).back(), notices.front());
+
+    scan.settingCommands()->NotifyInvalidScanner();
+    EXPECT_EQ(asks(4100).size(), 1) << "the scanner hears that the user is no longer valid";
+    EXPECT_TRUE(scan.profileUserIdPayload().isEmpty());
+    config.common.erase(kComUserID);
+    EXPECT_EQ(scan.notifyScanner(true), 1u) << "no user id, no notice";
+
+    EXPECT_FALSE(scan.panelErrorPending());
+    ui.setWindowTypeWhenWindowOpen(1);
+    EXPECT_TRUE(scan.panelErrorPending()) << "the scan's error window is open";
+    ui.setWindowTypeWhenWindowOpen(QVScanController::kWindowTypeContinueScan);
+    EXPECT_FALSE(scan.panelErrorPending()) << "the continue-scan window is no error";
+    ui.setWindowTypeWhenWindowClose();
+    ui.m_isUIDeviceConnected = false;
+    std::thread([&] { bus.unplug(falcon); }).join();
+    ASSERT_TRUE(
+        waitUntil([&] { return !scan.activeDevice() || !scan.activeDevice()->DeviceOpened(); }, 10000));
+    scan.setActiveDevice(nullptr);
 }
