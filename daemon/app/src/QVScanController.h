@@ -166,9 +166,21 @@ public:
     // scanner of that type (the location id is the type). 0xF0000001 outside that mode.
     uint32_t connectDeviceForNoDeviceMode(uint8_t hardwareType);
     void flushScanPapeNumber();
-    // Brings the page count up to date after a scan (the thumbnail update of the scan run comes with
-    // it later) and gives it.
-    int setThumbNailAndPageCountAfterScanComplete(bool updateThumbnail);
+    // What the image server's preview file of the run said last: the thumbnails and rotations of
+    // the page a window shows, the split images of a forced merge, the overhead scanner's page lists
+    // and the server's page counts. Main thread.
+    struct PreviewResults {
+        QString thumbFront, thumbBack;
+        int rotateFront = 0, rotateBack = 0;
+        QString mergeFront, mergeBack;
+        QVariantList pageBook, pageMultiCrop;
+        uint32_t pageCount = 0, pageCountForBook = 0;
+    };
+    const PreviewResults& previewResults() const { return m_preview; }
+    // Reads the preview file for the window about to open (`code` 42 a multi-feed stop, 39 the
+    // continue-scan window, else the last page) and gives the scan's page count. A missing or
+    // unreadable file leaves the last results.
+    int setThumbNailAndPageCountAfterScanComplete(int64_t code);
     // Start requests of the device classes' button handling: each posts its internal notification
     // naming the device by its handle: 0, or 0xF0000001 for a device that is null or not open (the
     // end and cancel requests of the panel post the same way and answer nothing).
@@ -287,6 +299,7 @@ public:
     // The image server's preview file says whether a card is scanned on both sides by turning it
     // over (1 its first side shown, the back awaited; 2 both sides in; 0 not so).
     int m_enumForceDoubleFace = 0;
+    PreviewResults m_preview;
     bool m_bContinueScan2 = false;
     bool m_bCropReport = true;
     bool m_bIMFRErrorOccurred = false;

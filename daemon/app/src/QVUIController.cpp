@@ -749,7 +749,7 @@ int QVUIController::createScanResultFile(QString* url, const QString& settingFil
     in.scannerName =
         createDeviceName(in.hardwareType, m_config->lastConnectDeviceValue(kDevDeviceSerialNo).toString());
     in.totalPaperCount = scan->m_ulScannedPaperCount;
-    in.totalPageCount = [scan] { return scan->setThumbNailAndPageCountAfterScanComplete(false); };
+    in.totalPageCount = [scan] { return scan->setThumbNailAndPageCountAfterScanComplete(0); };
     in.aeDevice = m_config->lastConnectDeviceValue(kDevAEDevice).toInt();
     in.connectMode = !m_isUIDeviceConnected ? 0 : (scan->m_bConnectedOverWifi ? 2 : 1);
     in.profile = scan->m_dictScanSettings;
