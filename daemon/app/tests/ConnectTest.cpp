@@ -5,9 +5,12 @@
 #include "PasswordItems.h"
 #include "QVScanController.h"
 #include "QVUIController.h"
+#include "QVWifiSettingController.h"
 #include "QVXPCController.h"
 #include "QuietSession.h"
+#include "XpcVocabulary.h"
 
+#include "QuvindraXPCFrw/QVXPCService.h"
 #include "qv/Clock.h"
 #include "qv/defaults/CloudModeFile.h"
 #include "qv/device/QVDevCtlFalcon.h"
@@ -15,6 +18,7 @@
 #include "qv/plist/QtPlist.h"
 #include "qv/scannersim/ScannerSim.h"
 #include "qv/scannersim/TouchPanelSim.h"
+#include "qv/testing/BusPeer.h"
 #include "qv/testing/BusTestEnvironment.h"
 
 #include <QDir>
@@ -690,5 +694,144 @@ TEST_F(UsbConnect, ThePanelScannersThreadsTalkThroughTheScanControllersExchange)
     std::thread([&] { bus.unplug(falcon); }).join();
     ASSERT_TRUE(
         waitUntil([&] { return !scan.activeDevice() || !scan.activeDevice()->DeviceOpened(); }, 10000));
+    scan.setActiveDevice(nullptr);
+}
+
+// The set-up wizard's scanner requests, answered on the bus to a scripted wizard: the search for the
+// scanners set up on this network answers every second for ten seconds with the scanners of the
+// wizard's model (the last report of a MAC address kept, those set up elsewhere left out), the
+// panel state of the USB scanner is its wizard mode, and the cancel lets the scanner the question
+// connected go again.
+class WizardRequests : public UsbConnect {
+protected:
+    static void SetUpTestSuite() {
+        QVXPCService::setProcessNameOverride("QVXPC_PROCESS_DEVICE", qv::testing::selfProcessName());
+    }
+    void SetUp() override {
+        UsbConnect::SetUp();
+        xpc.connectXPCService();
+        ASSERT_TRUE(waitUntil([&] { return xpc.isConnected(); }, 10000));
+        wizard = std::make_unique<qv::testing::BusPeer>(
+            "QVDazuWizard", QStringList{"--name", "QVXPC_PROCESS_DAZU_WIZARD"}, "QVXPC_PROCESS_DEVICE");
+        ASSERT_TRUE(wizard->ready());
+    }
+    void TearDown() override { xpc.disConnectXPCService(); }
+    QString send(const QString& action, QVariantMap request = {}) {
+        request.insert("ACTION", action);
+        request.insert("SESSIONID", QString("w-%1").arg(++sessions));
+        request.insert("SRC_NAME", "QVXPC_PROCESS_DAZU_WIZARD");
+        ui.doWithReceiveXPCMessage(request);
+        return request.value("SESSIONID").toString();
+    }
+    QList<QVariantMap> answers(const QString& action, const QString& session) {
+        QList<QVariantMap> found;
+        for (const QVariantMap& r : wizard->records(action + "_RE"))
+            if (r.value("SESSIONID") == session) found << r;
+        return found;
+    }
+    // The answer of a request (on the row of `replyAction` when its name is not the request's).
+    QVariantMap answer(const QString& action, QVariantMap request = {}, QString replyAction = {}) {
+        const QString session = send(action, std::move(request));
+        if (replyAction.isEmpty()) replyAction = action;
+        EXPECT_TRUE(waitUntil([&] { return !answers(replyAction, session).isEmpty(); }, 10000))
+            << qUtf8Printable(action);
+        const QList<QVariantMap> found = answers(replyAction, session);
+        return found.isEmpty() ? QVariantMap() : found.front();
+    }
+    std::unique_ptr<qv::testing::BusPeer> wizard;
+    int sessions = 0;
+};
+
+TEST_F(WizardRequests, SearchPanelStateAndCancelOfTheSetUpWizard) {
+    qv::scannersim::SimConfig c;
+    c.family = qv::scannersim::Family::Curlew;
+    c.productId = 0x159F;
+    c.productName = "Quvindra Falcon ";
+    c.firmware = "0H10";
+    c.deviceSerial = 7654324;
+    auto panel = std::make_shared<qv::scannersim::TouchPanelSim>();
+    panel->setProfileResponder([](uint32_t code, const std::vector<uint8_t>&) {
+        qv::scannersim::TouchPanelSim::ProfileReply reply;
+        if (code == 10) reply.data = {3, 0};
+        return reply;
+    });
+    auto falcon = std::make_shared<qv::scannersim::SimScanner>(c);
+    falcon->setExtension(panel);
+    scan.usbFilter()->add(c.productId, qv::device::QVProductFilter::Slot::SheetFed);
+    const QVariantList found{QVariantMap{{"ProductID", "Quvindra Falcon "},
+                                         {"MacAddress", "02:00:00:00:00:01"},
+                                         {"Name", "first"},
+                                         {"SerialNo", "SN-1"},
+                                         {"DeviceWifiMode", 1}},
+                             QVariantMap{{"ProductID", "Quvindra Falcon "},
+                                         {"MacAddress", "02:00:00:00:00:02"},
+                                         {"Name", "elsewhere"},
+                                         {"SerialNo", "SN-2"},
+                                         {"DeviceWifiMode", 32}},
+                             QVariantMap{{"ProductID", "Quvindra Condor "},
+                                         {"MacAddress", "02:00:00:00:00:03"},
+                                         {"Name", "condor"},
+                                         {"SerialNo", "SN-3"},
+                                         {"DeviceWifiMode", 1}},
+                             QVariantMap{{"ProductID", "Quvindra Falcon "},
+                                         {"MacAddress", "02:00:00:00:00:01"},
+                                         {"Name", "renamed"},
+                                         {"SerialNo", "SN-1"},
+                                         {"DeviceWifiMode", 1}}};
+    std::atomic<int> searches{0};
+    scan.setWifiSearch(
+        [&](int mode, const QString&, double, int count, bool clear) {
+            if (mode == 2 && count == 3 && clear) ++searches;
+            return 0u;
+        },
+        [&] { return found; });
+    ASSERT_EQ(scan.construct(), 0);
+    std::thread([&] { bus.plug(falcon); }).join();
+    ASSERT_TRUE(waitUntil([&] { return scan.activeDevice() && scan.activeDevice()->DeviceOpened(); }, 10000));
+
+    EXPECT_EQ(answer("ACTION_DEVICE_LCD_TYPE", {{"DeviceType", 17}}).value("LCDStatus").toInt(), 0)
+        << "no Wi-Fi setting controller yet";
+    EXPECT_EQ(
+        answer("ACTION_DEVICE_WIFI_CANCEL", {}, "ACTION_DEVICE_WIFI_CONNECT").value("ERROR_CODE").toInt(),
+        33);
+
+    const QString search = send("ACTION_DEVICE_BRACKEN_SEARCH", {{"DeviceType", 17}});
+    ASSERT_NE(ui.wifiSettingController(), nullptr);
+    EXPECT_TRUE(
+        waitUntil([&] { return answers("ACTION_DEVICE_BRACKEN_SEARCH", search).size() == 10; }, 60000))
+        << answers("ACTION_DEVICE_BRACKEN_SEARCH", search).size();
+    const QList<QVariantMap> rounds = answers("ACTION_DEVICE_BRACKEN_SEARCH", search);
+    ASSERT_EQ(rounds.size(), 10);
+    EXPECT_EQ(searches.load(), 1);
+    for (int i = 0; i < rounds.size(); ++i)
+        EXPECT_EQ(rounds[i].value("SearchFinished").toInt(), i == 9 ? 1 : 0) << i;
+    const QVariantList scanners = rounds.back().value("WifiScanners").toList();
+    ASSERT_EQ(scanners.size(), 1);
+    const QVariantMap s = scanners.front().toMap();
+    EXPECT_EQ(s.value("Name").toString(), "renamed") << "the last report of a MAC address is kept";
+    EXPECT_EQ(s.value("DeviceSerialNo").toString(), "SN-1");
+    EXPECT_EQ(s.value("Type").toInt(), 2);
+    EXPECT_EQ(s.value("DeviceType").toInt(), 17);
+
+    // Without a network the search answers at once.
+    ui.wifiSettingController()->setNetworkTypeForTest([] { return -1; });
+    const QVariantMap offline = answer("ACTION_DEVICE_BRACKEN_SEARCH", {{"DeviceType", 17}});
+    EXPECT_EQ(offline.value("ERROR_CODE").toInt(), 3);
+    EXPECT_EQ(offline.value("SearchFinished").toInt(), 1);
+
+    // The panel's wizard mode 3 is its set-up state 4; the scanner, let go before, is added for the
+    // question.
+    ASSERT_EQ(scan.releaseUsbDevice(scan.activeDevice()), 0u);
+    ASSERT_EQ(scan.activeDevice(), nullptr);
+    EXPECT_EQ(answer("ACTION_DEVICE_LCD_TYPE", {{"DeviceType", 17}}).value("LCDStatus").toInt(), 4);
+    EXPECT_EQ(answer("ACTION_DEVICE_LCD_TYPE", {{"DeviceType", 19}}).value("LCDStatus").toInt(), 0)
+        << "not the connected scanner's type";
+    EXPECT_TRUE(ui.wifiSettingController()->needDisconnectDevice());
+    ui.m_bWaitDeviceConnectWithUSB = true;
+    EXPECT_EQ(
+        answer("ACTION_DEVICE_WIFI_CANCEL", {}, "ACTION_DEVICE_WIFI_CONNECT").value("ERROR_CODE").toInt(), 0);
+    EXPECT_FALSE(ui.m_bWaitDeviceConnectWithUSB.load());
+    EXPECT_FALSE(ui.wifiSettingController()->needDisconnectDevice());
+    EXPECT_EQ(scan.activeDevice(), nullptr) << "the scanner the question connected is let go";
     scan.setActiveDevice(nullptr);
 }
