@@ -88,6 +88,7 @@ QVScanController::QVScanController(usb::UsbBackend* usb) : m_ucHardWareType(DEFA
                                            return processFuncForTestMode(function, in, out);
                                        });
         m_settingCommands->setConnectorInfo([this](int interface) { return connectorInfo(interface); });
+        m_settingCommands->setInvalidScannerNotice([this] { notifyScanner(false); });
         m_settingCommands->setHasNetworkFinder([this] {
             std::lock_guard lock(m_wifiLinksMutex);
             return bool(m_wifiLinks);
@@ -306,14 +307,48 @@ uint32_t QVScanController::processFuncForTestMode(int function, const QVariantLi
     return 0;
 }
 
-int QVScanController::setThumbNailAndPageCountAfterScanComplete(bool) {
-    // The image server's preview file of the run; none yet leaves the last answers.
-    if (!m_strWorkingPath.isEmpty()) {
-        const QVariant preview =
-            qv::plist::readPlist(QDir(m_strWorkingPath).filePath(QStringLiteral("PreviewFile.plist")));
-        if (preview.typeId() == QMetaType::QVariantMap)
-            m_enumForceDoubleFace = preview.toMap().value(QStringLiteral("FORCEDOUBLEFACE")).toInt();
+int QVScanController::setThumbNailAndPageCountAfterScanComplete(int64_t code) {
+    if (m_strWorkingPath.isEmpty()) return m_uiScannedPageCount;
+    const QVariant file =
+        qv::plist::readPlist(QDir(m_strWorkingPath).filePath(QStringLiteral("PreviewFile.plist")));
+    if (file.typeId() != QMetaType::QVariantMap) return m_uiScannedPageCount;
+    const QVariantMap preview = file.toMap();
+    PreviewResults r;
+    const QVariantMap overhead = preview.value(QStringLiteral("PAGEFOROSPREY")).toMap();
+    r.pageBook = overhead.value(QStringLiteral("PAGEBOOK")).toList();
+    r.pageMultiCrop = overhead.value(QStringLiteral("PAGEMULTICROP")).toList();
+    // Half of an A3 carrier sheet of a mobile model (30-39, 170 and above) waits for its other half.
+    const int type = m_ucHardWareType.load();
+    const uint8_t half = m_iScanFinishFlag.load();
+    const bool a3Half = code == 39 && (half == 1 || half == 2) && ((type >= 30 && type <= 39) || type >= 170);
+    const auto [frontKey, backKey] = code == 42 ? std::pair{"PAGEMULTIFEEDFRONT", "PAGEMULTIFEEDBACK"}
+                                     : a3Half ? std::pair{"PAGEA3CARRIERSHEETFRONT", "PAGEA3CARRIERSHEETBACK"}
+                                              : std::pair{"PAGELASTFRONT", "PAGELASTFBACK"};
+    auto side = [&](const char* key, QString* path, int* rotate) {
+        const QVariantMap page = preview.value(QLatin1String(key)).toMap();
+        if (page.contains(QStringLiteral("PAGEPATH")))
+            *path = page.value(QStringLiteral("PAGEPATH")).toString();
+        if (page.contains(QStringLiteral("PAGEROTATEDDIR")))
+            *rotate = page.value(QStringLiteral("PAGEROTATEDDIR")).toInt();
+    };
+    side(frontKey, &r.thumbFront, &r.rotateFront);
+    side(backKey, &r.thumbBack, &r.rotateBack);
+    if (code == 39) {
+        auto split = [&](const char* key, const QString& thumbnail) {
+            const QString path = preview.value(QLatin1String(key)).toString();
+            return path.isEmpty() ? thumbnail : path;
+        };
+        r.mergeFront = split("PAGESPLITIMAGEFACE", r.thumbFront);
+        r.mergeBack = split("PAGESPLITIMAGEBACK", r.thumbBack);
     }
+    r.pageCount = preview.contains(QStringLiteral("TOTALPAGECNT"))
+                      ? preview.value(QStringLiteral("TOTALPAGECNT")).toUInt()
+                      : m_preview.pageCount;
+    r.pageCountForBook = preview.contains(QStringLiteral("TOTALPAGECNTBOOK"))
+                             ? preview.value(QStringLiteral("TOTALPAGECNTBOOK")).toUInt()
+                             : m_preview.pageCountForBook;
+    m_preview = std::move(r);
+    m_enumForceDoubleFace = preview.value(QStringLiteral("FORCEDOUBLEFACE")).toInt();
     return m_uiScannedPageCount;
 }
 

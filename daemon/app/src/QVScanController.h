@@ -166,9 +166,21 @@ public:
     // scanner of that type (the location id is the type). 0xF0000001 outside that mode.
     uint32_t connectDeviceForNoDeviceMode(uint8_t hardwareType);
     void flushScanPapeNumber();
-    // Brings the page count up to date after a scan (the thumbnail update of the scan run comes with
-    // it later) and gives it.
-    int setThumbNailAndPageCountAfterScanComplete(bool updateThumbnail);
+    // What the image server's preview file of the run said last: the thumbnails and rotations of
+    // the page a window shows, the split images of a forced merge, the overhead scanner's page lists
+    // and the server's page counts. Main thread.
+    struct PreviewResults {
+        QString thumbFront, thumbBack;
+        int rotateFront = 0, rotateBack = 0;
+        QString mergeFront, mergeBack;
+        QVariantList pageBook, pageMultiCrop;
+        uint32_t pageCount = 0, pageCountForBook = 0;
+    };
+    const PreviewResults& previewResults() const { return m_preview; }
+    // Reads the preview file for the window about to open (`code` 42 a multi-feed stop, 39 the
+    // continue-scan window, else the last page) and gives the scan's page count. A missing or
+    // unreadable file leaves the last results.
+    int setThumbNailAndPageCountAfterScanComplete(int64_t code);
     // Start requests of the device classes' button handling: each posts its internal notification
     // naming the device by its handle: 0, or 0xF0000001 for a device that is null or not open (the
     // end and cancel requests of the panel post the same way and answer nothing).
@@ -287,6 +299,7 @@ public:
     // The image server's preview file says whether a card is scanned on both sides by turning it
     // over (1 its first side shown, the back awaited; 2 both sides in; 0 not so).
     int m_enumForceDoubleFace = 0;
+    PreviewResults m_preview;
     bool m_bContinueScan2 = false;
     bool m_bCropReport = true;
     bool m_bIMFRErrorOccurred = false;
@@ -428,8 +441,9 @@ public:
     void setAbsoluteError() override;
     // The user interface shows the scanner as connected.
     bool isDeviceConnectedOnUI() override;
-    // The set-up wizard is setting up a scanner's Wi-Fi. The daemon has no Wi-Fi setting controller
-    // of its own, and without one the answer is no.
+    // The set-up wizard is setting up a scanner's Wi-Fi: the Wi-Fi setting controller's connect
+    // steps, which this build does not carry (its search, panel state and cancel set nothing up), so
+    // the answer is no.
     bool isWizardWifiSetting() override { return false; }
     // ---- the connection queries
     // The image-processing server of the scan run is running (its process, known by its bundle).
@@ -473,6 +487,21 @@ public:
     bool deviceConnected() override;
     // The coordinator's last profile sync with the scanner succeeded.
     bool profileSyncSucceeded() override;
+    // The panel watch's profile exchange (code 0x1002 with the kept user-id notice): the button
+    // thread holds the device lock for its poll, so the exchange takes none.
+    uint32_t doProfileConfiguration(uint32_t code, const QByteArray& data) override;
+    // The panel state thread's wizard mode (its snapshot is not used there).
+    uint32_t getWizardMode(uint32_t* mode) override;
+    // The last valid user-id notice sent to the scanner (empty: none, or the user went invalid).
+    QByteArray profileUserIdPayload() override;
+    // Tells the connected panel scanner that this computer's user is connected (true) or no longer
+    // valid (false), with the configuration's user id (QVScanController_Panel.cpp).
+    uint32_t notifyScanner(bool valid);
+    // The scan's error window is open (window type 1): the panel shows that error until the user
+    // answers it, and the panel's continuous feed waits.
+    bool panelErrorPending() override;
+    // The host-id watch found this computer holding the Plover again.
+    void setDeviceConnected(bool connected) override;
     // The panel's view of the user-interface controller: its cloud mode, the temporarily disabled
     // paper protection and the daemon ending with an error.
     int qCloudMode() override { return cloudMode(); }

@@ -4,11 +4,13 @@
 // and power threads call these; each reads atomics or goes through the notification queue.
 #include "QVScanController.h"
 
+#include "ConfigKeys.h"
 #include "ConnectorInfo.h"
 #include "InternalEvents.h"
 #include "MainThreadQueue.h"
 #include "QVMainController.h"
 #include "QVUIController.h"
+#include "SettingCommands.h"
 #include "WifiConnection.h"
 
 #include "QVLog/QVLog.h"
@@ -82,6 +84,39 @@ bool QVScanController::deviceConnected() {
 
 bool QVScanController::profileSyncSucceeded() {
     return m_pUIController && m_pUIController->m_isProfileSyncSuccessed.load();
+}
+
+uint32_t QVScanController::doProfileConfiguration(uint32_t code, const QByteArray& data) {
+    if (!m_settingCommands) return 0xF0000001u;
+    QByteArray reply;
+    return m_settingCommands->DoProfileConfiguration(code, data, &reply, false);
+}
+
+uint32_t QVScanController::getWizardMode(uint32_t* mode) {
+    if (!mode || !m_settingCommands) return 0xF0000001u;
+    int wizard = 0, snapshot = 0;
+    const uint32_t rc = m_settingCommands->DoGetWizardMode(&wizard, &snapshot);
+    if (rc == 0) *mode = uint32_t(wizard);
+    return rc;
+}
+
+QByteArray QVScanController::profileUserIdPayload() {
+    return m_settingCommands ? m_settingCommands->keptUserIdNotice() : QByteArray();
+}
+
+uint32_t QVScanController::notifyScanner(bool valid) {
+    if (!m_settingCommands) return 1;
+    QVMonitorConfig* config = m_pUIController ? m_pUIController->monitorConfig() : nullptr;
+    const QString userId = config ? config->commonValue(qv::config::kComUserID).toString() : QString();
+    return m_settingCommands->notifyScannerWithUserIDValidate(valid, userId);
+}
+
+bool QVScanController::panelErrorPending() {
+    return m_pUIController && m_pUIController->m_iWindowType.load() == 1;
+}
+
+void QVScanController::setDeviceConnected(bool connected) {
+    if (m_connection) m_connection->setDeviceConnected(connected);
 }
 
 } // namespace qv::resident

@@ -86,7 +86,8 @@ device::QVDevCtl* QVUIController::connectedDeviceOfType(int hardwareType) const 
 QVUIController::~QVUIController() {
     timerScanStopTimer(); // no tick may reach a controller that has gone
     cancelGetAuthInfoThread();
-    m_authAlive.reset(); // an outcome still queued for the main thread finds the controller gone
+    m_wifiSettingController.reset(); // its search waits for nothing more
+    m_authAlive.reset();             // an outcome still queued for the main thread finds the controller gone
     if (g_pUIController == this) g_pUIController = nullptr;
 }
 
@@ -749,7 +750,7 @@ int QVUIController::createScanResultFile(QString* url, const QString& settingFil
     in.scannerName =
         createDeviceName(in.hardwareType, m_config->lastConnectDeviceValue(kDevDeviceSerialNo).toString());
     in.totalPaperCount = scan->m_ulScannedPaperCount;
-    in.totalPageCount = [scan] { return scan->setThumbNailAndPageCountAfterScanComplete(false); };
+    in.totalPageCount = [scan] { return scan->setThumbNailAndPageCountAfterScanComplete(0); };
     in.aeDevice = m_config->lastConnectDeviceValue(kDevAEDevice).toInt();
     in.connectMode = !m_isUIDeviceConnected ? 0 : (scan->m_bConnectedOverWifi ? 2 : 1);
     in.profile = scan->m_dictScanSettings;
@@ -974,6 +975,12 @@ void QVUIController::installSettingsHandlers() {
                      std::bind(&QVUIController::onWizardDeviceConnect, this, _1, _2));
     setActionHandler(actionTypeForReceive(QStringLiteral("ACTION_DAZU_WIZARD_STATE")),
                      std::bind(&QVUIController::onWizardState, this, _1, _2));
+    setActionHandler(actionTypeForReceive(QStringLiteral("ACTION_DEVICE_BRACKEN_SEARCH")),
+                     std::bind(&QVUIController::onDeviceBrackenSearch, this, _1, _2));
+    setActionHandler(actionTypeForReceive(QStringLiteral("ACTION_DEVICE_WIFI_CANCEL")),
+                     std::bind(&QVUIController::onDeviceWifiCancel, this, _1, _2));
+    setActionHandler(actionTypeForReceive(QStringLiteral("ACTION_DEVICE_LCD_TYPE")),
+                     std::bind(&QVUIController::onDeviceLcdType, this, _1, _2));
     setActionHandler(actionTypeForReceive(QLatin1String(qv::config::action::kProfileSaveAll)),
                      std::bind(&QVUIController::onProfileSaveAll, this, _1, _2));
     setActionHandler(actionTypeForReceive(QStringLiteral("ACTION_PROFILE_APPADD")),
@@ -1044,9 +1051,33 @@ void QVUIController::onEnvSettingOpen(const QVariantMap& request, QVariantMap& r
 void QVUIController::insertUsbConnectDevices(QVariantMap& reply) {
     const QVariantList types = getNewDeviceFromUSBPort();
     reply.insert(QStringLiteral("USBConnectDevice"), types);
-    // The panel status comes from the Wi-Fi setting channel, which this build does not carry: a
-    // scanner without a panel.
-    if (types.size() == 1) reply.insert(QStringLiteral("LCDStatus"), 0);
+    if (types.size() == 1) reply.insert(QStringLiteral("LCDStatus"), deviceLCDStatus(types.front().toInt()));
+}
+
+int QVUIController::deviceLCDStatus(int hardwareType) {
+    return m_wifiSettingController ? m_wifiSettingController->getDeviceLCDStatus(hardwareType) : 0;
+}
+
+void QVUIController::onDeviceBrackenSearch(const QVariantMap&, QVariantMap& reply) {
+    if (!m_pScanController) return;
+    if (!m_wifiSettingController)
+        m_wifiSettingController = std::make_unique<QVWifiSettingController>(*this, *m_pScanController);
+    m_wifiSettingController->searchScannerList(reply);
+}
+
+void QVUIController::onDeviceWifiCancel(const QVariantMap&, QVariantMap& reply) {
+    if (m_wifiSettingController) {
+        m_wifiSettingController->doWithAddDeviceCancel(reply);
+        return;
+    }
+    reply.insert(QLatin1String(kKeyErrorCode), 33);
+    replyXPCMessage(ROW_DEVICE_WIFI_CONNECT_RE, reply);
+}
+
+void QVUIController::onDeviceLcdType(const QVariantMap& request, QVariantMap& reply) {
+    reply.insert(QStringLiteral("LCDStatus"),
+                 deviceLCDStatus(request.value(QStringLiteral("DeviceType")).toInt()));
+    replyXPCMessage(ROW_DEVICE_LCD_TYPE_RE, reply);
 }
 
 void QVUIController::onWizardDeviceConnect(const QVariantMap&, QVariantMap& reply) {

@@ -9,6 +9,7 @@
 #include "CheckScanMessageLink.h"
 #include "Contracts.h"
 #include "NetworkStatusQueries.h"
+#include "QVWifiSettingController.h"
 #include "ScanWindows.h"
 #include "ScannerRecords.h"
 #include "SettingCommands.h"
@@ -595,6 +596,8 @@ public:
     // ---- state (main thread)
     // The daemon's configuration store (it guards itself: any thread).
     QVMonitorConfig* monitorConfig() const { return m_config; }
+    // The Wi-Fi setting controller of the set-up wizard, or null before its first request.
+    QVWifiSettingController* wifiSettingController() const { return m_wifiSettingController.get(); }
     QVScanController* m_pScanController = nullptr;
     // Written on the main thread, read by the button and USB watch threads as well.
     std::atomic<uint32_t> m_MonitorStatus{0};
@@ -677,6 +680,12 @@ private:
     // "USBConnectDevice" (getNewDeviceFromUSBPort) into a reply and, with exactly one entry, its
     // "LCDStatus".
     void insertUsbConnectDevices(QVariantMap& reply);
+    // ---- the set-up wizard's scanner requests (the Wi-Fi setting controller, made by the first
+    // request that needs it; the panel-state questions answer 0 without one)
+    void onDeviceBrackenSearch(const QVariantMap& request, QVariantMap& reply);
+    void onDeviceWifiCancel(const QVariantMap& request, QVariantMap& reply);
+    void onDeviceLcdType(const QVariantMap& request, QVariantMap& reply);
+    int deviceLCDStatus(int hardwareType);
 
     // ---- the preferences window's scanner requests (QVUIController_DeviceRows.cpp)
     void installDeviceRowHandlers();
@@ -827,6 +836,7 @@ private:
     std::unique_ptr<QVScanMessageWindow> makeWindow(const char* name, ScanWindowKind kind,
                                                     uint8_t mode) const;
     void syncWindowFlags();
+    std::unique_ptr<QVWifiSettingController> m_wifiSettingController;
     std::unique_ptr<QVScanMessageWindow> m_pErrMsgWnd;
     std::unique_ptr<QVScanMessageWindow> m_pContinueScanMsgWnd;
     std::unique_ptr<QVScanMessageWindow> m_pFrontBackMergeWnd;

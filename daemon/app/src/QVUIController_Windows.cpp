@@ -67,7 +67,7 @@ int64_t QVUIController::openErrorWindow(int64_t N, int64_t U, bool isCaution) {
     const bool plainMode = type < 30 || between(type, 50, 52);
     if (m_pScanController) {
         m_pScanController->m_pendingDeviceError = 0;
-        m_pScanController->setThumbNailAndPageCountAfterScanComplete(true);
+        m_pScanController->setThumbNailAndPageCountAfterScanComplete(N);
     }
     const bool forcedDuplex = m_pScanController && m_pScanController->isForceDoubleFace();
     m_pErrMsgWnd = makeWindow("error window", ScanWindowKind::Error, plainMode ? 1 : (forcedDuplex ? 1 : 0));
@@ -95,7 +95,7 @@ int64_t QVUIController::openErrorWindow(int64_t N, int64_t U, bool isCaution) {
 int64_t QVUIController::openContinueScanWindow(int64_t N, int64_t U) {
     const int type = m_pScanController ? m_pScanController->m_ucHardWareType.load() : 0;
     const bool plainMode = type < 30 || between(type, 50, 52);
-    if (m_pScanController) m_pScanController->setThumbNailAndPageCountAfterScanComplete(true);
+    if (m_pScanController) m_pScanController->setThumbNailAndPageCountAfterScanComplete(39);
     bool forceMerge = false;
     bool allWhite = false;
     if (m_pContinueScanMsgWnd && m_pContinueScanMsgWnd->isScanAllWhitePage()) {
@@ -220,7 +220,7 @@ int64_t QVUIController::openMultiCropModeSelectionWnd() {
         QVLOG_ERROR("open CropModeSelectionWnd failed.");
         return kCoordinatorFailure;
     }
-    m_pScanController->setThumbNailAndPageCountAfterScanComplete(false);
+    m_pScanController->setThumbNailAndPageCountAfterScanComplete(0);
     const std::optional<int64_t> result = session->openCropModeSelectionWindow();
     if (!result) {
         QVLOG_ERROR("open CropModeSelectionWnd failed.");

@@ -5,19 +5,26 @@
 #include "PasswordItems.h"
 #include "QVScanController.h"
 #include "QVUIController.h"
+#include "QVWifiSettingController.h"
 #include "QVXPCController.h"
 #include "QuietSession.h"
+#include "XpcVocabulary.h"
 
+#include "QuvindraXPCFrw/QVXPCService.h"
 #include "qv/Clock.h"
 #include "qv/defaults/CloudModeFile.h"
+#include "qv/device/QVDevCtlFalcon.h"
 #include "qv/keychain/Keychain.h"
 #include "qv/plist/QtPlist.h"
 #include "qv/scannersim/ScannerSim.h"
+#include "qv/scannersim/TouchPanelSim.h"
+#include "qv/testing/BusPeer.h"
 #include "qv/testing/BusTestEnvironment.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
 
 #include <gtest/gtest.h>
 
@@ -598,4 +605,233 @@ TEST_F(UsbConnect, TheScannersLeftOutAreAddedWhenADeviceChangeIsNeeded) {
     EXPECT_TRUE(waitUntil([&] { return scan.activeDevice() != nullptr; }, 10000));
     ASSERT_NE(scan.usbConnection(), nullptr);
     EXPECT_FALSE(scan.usbConnection()->needDeviceChangeByManyScanner());
+}
+
+// A touch-panel scanner on USB: its panel state thread reads the wizard mode through the scan
+// controller's profile exchange, the user-id notice the controller sends is what the button thread
+// repeats to the scanner, an invalid user drops it, and the panel's continuous feed waits while the
+// scan's error window is open.
+TEST_F(UsbConnect, ThePanelScannersThreadsTalkThroughTheScanControllersExchange) {
+    qv::scannersim::SimConfig c;
+    c.family = qv::scannersim::Family::Curlew;
+    c.productId = 0x159F;
+    c.productName = "Quvindra Falcon ";
+    c.firmware = "0H10";
+    c.deviceSerial = 7654323;
+    auto panel = std::make_shared<qv::scannersim::TouchPanelSim>();
+    std::mutex m;
+    std::vector<std::pair<uint32_t, QByteArray>> asked; // guarded by m
+    panel->setProfileResponder([&](uint32_t code, const std::vector<uint8_t>& request) {
+        std::lock_guard l(m);
+        asked.emplace_back(
+            code, QByteArray(reinterpret_cast<const char*>(request.data()), qsizetype(request.size())));
+        qv::scannersim::TouchPanelSim::ProfileReply reply;
+        if (code == 10) reply.data = {2, 1}; // wizard mode 2: the panel asks for the computer
+        return reply;
+    });
+    auto asks = [&](uint32_t code) {
+        std::lock_guard l(m);
+        QList<QByteArray> sent;
+        for (const auto& [k, request] : asked)
+            if (k == code) sent << request;
+        return sent;
+    };
+    auto falcon = std::make_shared<qv::scannersim::SimScanner>(c);
+    falcon->setExtension(panel);
+    scan.usbFilter()->add(c.productId, qv::device::QVProductFilter::Slot::SheetFed);
+    scan.setWifiLinkFactory([] { return std::unique_ptr<qv::device::QVWifiScannerLink>(); });
+    config.common[kComUserID] = "u-0042";
+    ASSERT_EQ(scan.construct(), 0);
+    std::thread([&] { bus.plug(falcon); }).join();
+    ASSERT_TRUE(waitUntil([&] { return scan.activeDevice() && scan.activeDevice()->DeviceOpened(); }, 10000));
+    ASSERT_EQ(int(scan.m_ucHardWareType), 17);
+    auto* device = dynamic_cast<qv::device::QVDevCtlFalcon*>(scan.activeDevice());
+    ASSERT_NE(device, nullptr);
+
+    uint32_t mode = 0;
+    EXPECT_EQ(scan.getWizardMode(&mode), 0u);
+    EXPECT_EQ(mode, 2u);
+    // The set-up wizard's window waits for the panel: the panel state thread starts.
+    ui.doWithReceiveXPCMessage({{"ACTION", "ACTION_DAZU_WIZARD_STATE"},
+                                {"SRC_NAME", "QVXPC_PROCESS_DAZU_WIZARD"},
+                                {"WindowState", 4}});
+    ASSERT_TRUE(device->LCDStatusThreadRunning());
+    EXPECT_TRUE(waitUntil([&] { return device->LastLCDStatus() == 2; }, 30000))
+        << "the panel state thread read the wizard mode through the scan controller";
+    ui.doWithReceiveXPCMessage({{"ACTION", "ACTION_DAZU_WIZARD_STATE"},
+                                {"SRC_NAME", "QVXPC_PROCESS_DAZU_WIZARD"},
+                                {"WindowState", 0}});
+    EXPECT_FALSE(device->LCDStatusThreadRunning());
+
+    EXPECT_TRUE(scan.profileUserIdPayload().isEmpty()) << "no notice sent yet";
+    EXPECT_EQ(scan.notifyScanner(true), 0u);
+    const QList<QByteArray> notices = asks(4098);
+    ASSERT_EQ(notices.size(), 1);
+    const QVariantMap notice = QJsonDocument::fromJson(notices.front()).toVariant().toMap();
+    EXPECT_EQ(notice.value("current_user_id").toString(), "u-0042");
+    EXPECT_EQ(notice.value("host_address").toString(), "127.0.0.1");
+    EXPECT_EQ(notice.value("host_port").toInt(), 53220) << "a scanner on USB has no trigger port";
+    EXPECT_EQ(scan.profileUserIdPayload(), notices.front());
+    // The button thread repeats the kept notice every 10 seconds without taking the device lock.
+    ui.m_isUIDeviceConnected = true;
+    EXPECT_TRUE(waitUntil([&] { return asks(4098).size() >= 2; }, 60000))
+        << "the button thread's watch repeated the notice";
+    EXPECT_EQ(asks(4098).back(), notices.front());
+
+    scan.settingCommands()->NotifyInvalidScanner();
+    EXPECT_EQ(asks(4100).size(), 1) << "the scanner hears that the user is no longer valid";
+    EXPECT_TRUE(scan.profileUserIdPayload().isEmpty());
+    config.common.erase(kComUserID);
+    EXPECT_EQ(scan.notifyScanner(true), 1u) << "no user id, no notice";
+
+    EXPECT_FALSE(scan.panelErrorPending());
+    ui.setWindowTypeWhenWindowOpen(1);
+    EXPECT_TRUE(scan.panelErrorPending()) << "the scan's error window is open";
+    ui.setWindowTypeWhenWindowOpen(QVScanController::kWindowTypeContinueScan);
+    EXPECT_FALSE(scan.panelErrorPending()) << "the continue-scan window is no error";
+    ui.setWindowTypeWhenWindowClose();
+    ui.m_isUIDeviceConnected = false;
+    std::thread([&] { bus.unplug(falcon); }).join();
+    ASSERT_TRUE(
+        waitUntil([&] { return !scan.activeDevice() || !scan.activeDevice()->DeviceOpened(); }, 10000));
+    scan.setActiveDevice(nullptr);
+}
+
+// The set-up wizard's scanner requests, answered on the bus to a scripted wizard: the search for the
+// scanners set up on this network answers every second for ten seconds with the scanners of the
+// wizard's model (the last report of a MAC address kept, those set up elsewhere left out), the
+// panel state of the USB scanner is its wizard mode, and the cancel lets the scanner the question
+// connected go again.
+class WizardRequests : public UsbConnect {
+protected:
+    static void SetUpTestSuite() {
+        QVXPCService::setProcessNameOverride("QVXPC_PROCESS_DEVICE", qv::testing::selfProcessName());
+    }
+    void SetUp() override {
+        UsbConnect::SetUp();
+        xpc.connectXPCService();
+        ASSERT_TRUE(waitUntil([&] { return xpc.isConnected(); }, 10000));
+        wizard = std::make_unique<qv::testing::BusPeer>(
+            "QVDazuWizard", QStringList{"--name", "QVXPC_PROCESS_DAZU_WIZARD"}, "QVXPC_PROCESS_DEVICE");
+        ASSERT_TRUE(wizard->ready());
+    }
+    void TearDown() override { xpc.disConnectXPCService(); }
+    QString send(const QString& action, QVariantMap request = {}) {
+        request.insert("ACTION", action);
+        request.insert("SESSIONID", QString("w-%1").arg(++sessions));
+        request.insert("SRC_NAME", "QVXPC_PROCESS_DAZU_WIZARD");
+        ui.doWithReceiveXPCMessage(request);
+        return request.value("SESSIONID").toString();
+    }
+    QList<QVariantMap> answers(const QString& action, const QString& session) {
+        QList<QVariantMap> found;
+        for (const QVariantMap& r : wizard->records(action + "_RE"))
+            if (r.value("SESSIONID") == session) found << r;
+        return found;
+    }
+    // The answer of a request (on the row of `replyAction` when its name is not the request's).
+    QVariantMap answer(const QString& action, QVariantMap request = {}, QString replyAction = {}) {
+        const QString session = send(action, std::move(request));
+        if (replyAction.isEmpty()) replyAction = action;
+        EXPECT_TRUE(waitUntil([&] { return !answers(replyAction, session).isEmpty(); }, 10000))
+            << qUtf8Printable(action);
+        const QList<QVariantMap> found = answers(replyAction, session);
+        return found.isEmpty() ? QVariantMap() : found.front();
+    }
+    std::unique_ptr<qv::testing::BusPeer> wizard;
+    int sessions = 0;
+};
+
+TEST_F(WizardRequests, SearchPanelStateAndCancelOfTheSetUpWizard) {
+    qv::scannersim::SimConfig c;
+    c.family = qv::scannersim::Family::Curlew;
+    c.productId = 0x159F;
+    c.productName = "Quvindra Falcon ";
+    c.firmware = "0H10";
+    c.deviceSerial = 7654324;
+    auto panel = std::make_shared<qv::scannersim::TouchPanelSim>();
+    panel->setProfileResponder([](uint32_t code, const std::vector<uint8_t>&) {
+        qv::scannersim::TouchPanelSim::ProfileReply reply;
+        if (code == 10) reply.data = {3, 0};
+        return reply;
+    });
+    auto falcon = std::make_shared<qv::scannersim::SimScanner>(c);
+    falcon->setExtension(panel);
+    scan.usbFilter()->add(c.productId, qv::device::QVProductFilter::Slot::SheetFed);
+    const QVariantList found{QVariantMap{{"ProductID", "Quvindra Falcon "},
+                                         {"MacAddress", "02:00:00:00:00:01"},
+                                         {"Name", "first"},
+                                         {"SerialNo", "SN-1"},
+                                         {"DeviceWifiMode", 1}},
+                             QVariantMap{{"ProductID", "Quvindra Falcon "},
+                                         {"MacAddress", "02:00:00:00:00:02"},
+                                         {"Name", "elsewhere"},
+                                         {"SerialNo", "SN-2"},
+                                         {"DeviceWifiMode", 32}},
+                             QVariantMap{{"ProductID", "Quvindra Condor "},
+                                         {"MacAddress", "02:00:00:00:00:03"},
+                                         {"Name", "condor"},
+                                         {"SerialNo", "SN-3"},
+                                         {"DeviceWifiMode", 1}},
+                             QVariantMap{{"ProductID", "Quvindra Falcon "},
+                                         {"MacAddress", "02:00:00:00:00:01"},
+                                         {"Name", "renamed"},
+                                         {"SerialNo", "SN-1"},
+                                         {"DeviceWifiMode", 1}}};
+    std::atomic<int> searches{0};
+    scan.setWifiSearch(
+        [&](int mode, const QString&, double, int count, bool clear) {
+            if (mode == 2 && count == 3 && clear) ++searches;
+            return 0u;
+        },
+        [&] { return found; });
+    ASSERT_EQ(scan.construct(), 0);
+    std::thread([&] { bus.plug(falcon); }).join();
+    ASSERT_TRUE(waitUntil([&] { return scan.activeDevice() && scan.activeDevice()->DeviceOpened(); }, 10000));
+
+    EXPECT_EQ(answer("ACTION_DEVICE_LCD_TYPE", {{"DeviceType", 17}}).value("LCDStatus").toInt(), 0)
+        << "no Wi-Fi setting controller yet";
+    EXPECT_EQ(
+        answer("ACTION_DEVICE_WIFI_CANCEL", {}, "ACTION_DEVICE_WIFI_CONNECT").value("ERROR_CODE").toInt(),
+        33);
+
+    const QString search = send("ACTION_DEVICE_BRACKEN_SEARCH", {{"DeviceType", 17}});
+    ASSERT_NE(ui.wifiSettingController(), nullptr);
+    EXPECT_TRUE(
+        waitUntil([&] { return answers("ACTION_DEVICE_BRACKEN_SEARCH", search).size() == 10; }, 60000))
+        << answers("ACTION_DEVICE_BRACKEN_SEARCH", search).size();
+    const QList<QVariantMap> rounds = answers("ACTION_DEVICE_BRACKEN_SEARCH", search);
+    ASSERT_EQ(rounds.size(), 10);
+    EXPECT_EQ(searches.load(), 1);
+    for (int i = 0; i < rounds.size(); ++i)
+        EXPECT_EQ(rounds[i].value("SearchFinished").toInt(), i == 9 ? 1 : 0) << i;
+    const QVariantList scanners = rounds.back().value("WifiScanners").toList();
+    ASSERT_EQ(scanners.size(), 1);
+    const QVariantMap s = scanners.front().toMap();
+    EXPECT_EQ(s.value("Name").toString(), "renamed") << "the last report of a MAC address is kept";
+    EXPECT_EQ(s.value("DeviceSerialNo").toString(), "SN-1");
+    EXPECT_EQ(s.value("Type").toInt(), 2);
+    EXPECT_EQ(s.value("DeviceType").toInt(), 17);
+
+    // Without a network the search answers at once.
+    ui.wifiSettingController()->setNetworkTypeForTest([] { return -1; });
+    const QVariantMap offline = answer("ACTION_DEVICE_BRACKEN_SEARCH", {{"DeviceType", 17}});
+    EXPECT_EQ(offline.value("ERROR_CODE").toInt(), 3);
+    EXPECT_EQ(offline.value("SearchFinished").toInt(), 1);
+
+    // The panel's wizard mode 3 is its set-up state 4; the scanner, let go before, is added for the
+    // question.
+    ASSERT_EQ(scan.releaseUsbDevice(scan.activeDevice()), 0u);
+    ASSERT_EQ(scan.activeDevice(), nullptr);
+    EXPECT_EQ(answer("ACTION_DEVICE_LCD_TYPE", {{"DeviceType", 17}}).value("LCDStatus").toInt(), 4);
+    EXPECT_EQ(answer("ACTION_DEVICE_LCD_TYPE", {{"DeviceType", 19}}).value("LCDStatus").toInt(), 0)
+        << "not the connected scanner's type";
+    EXPECT_TRUE(ui.wifiSettingController()->needDisconnectDevice());
+    ui.m_bWaitDeviceConnectWithUSB = true;
+    EXPECT_EQ(
+        answer("ACTION_DEVICE_WIFI_CANCEL", {}, "ACTION_DEVICE_WIFI_CONNECT").value("ERROR_CODE").toInt(), 0);
+    EXPECT_FALSE(ui.m_bWaitDeviceConnectWithUSB.load());
+    EXPECT_FALSE(ui.wifiSettingController()->needDisconnectDevice());
+    EXPECT_EQ(scan.activeDevice(), nullptr) << "the scanner the question connected is let go";
+    scan.setActiveDevice(nullptr);
 }

@@ -141,6 +141,8 @@ public:
     bool bDBErr() const { return isRegistrationError(m_code); }
     bool bOCRErr() const { return isOcrError(m_code); }
     int32_t getErrorCode() const { return m_code; }
+    // The pictures of the page the window shows (front, back).
+    QString thumbnail(bool back) const { return back ? m_thumbBack : m_thumb; }
     int windowMode() const { return m_mode; }
     ViewMode viewMode() const { return m_viewMode; }
     bool isScanAllWhitePage(uint32_t pages, const QString& front, const QString& back) const;

@@ -48,6 +48,8 @@ public:
     bool highQuality() const { return m_highQuality; }
     bool imgMergeHandling() const { return m_handling; }
     bool enlargedShown() const;
+    // The picture of a side (0 front, 1 back) the window was given.
+    QString sideUrl(int side) const { return m_url[side == 1 ? 1 : 0]; }
     // The merged page as previewed, with the user's turn.
     QImage previewImage() const { return m_preview; }
     QRadioButton* radio(int arrangement) const;

@@ -1077,7 +1077,7 @@ bool QVScanRun::isNeedOpenContinueScanWindow() const {
     // A mobile model's card scanned by turning it over: the server's preview file says which
     // side it showed last.
     if (isMobileGroup(in.hardwareType) && !in.finchA3Half && in.continueScan != 1)
-        m_ctl.setThumbNailAndPageCountAfterScanComplete(false);
+        m_ctl.setThumbNailAndPageCountAfterScanComplete(39);
     in.forceDoubleFace = m_ctl.isForceDoubleFace();
     in.waitBackFace = m_ctl.isNeedWaitScanBackFace();
     return needContinueScanWindow(in);

@@ -139,7 +139,7 @@ void QVScanRun::doAfterImageProcessComplete(bool allWhite, bool multiCropOver) {
                 return;
             }
             if (multiFeedStop) {
-                const int pages = m_ctl.setThumbNailAndPageCountAfterScanComplete(false);
+                const int pages = m_ctl.setThumbNailAndPageCountAfterScanComplete(42);
                 if (pages <= 0 && !m_bSaveMultiFeed) {
                     doWithScanCancel(true, 0);
                     return;
@@ -349,8 +349,12 @@ int64_t QVScanRun::openMessageWindow(bool continuePresentation, int32_t code, in
     closeProgressWindow();
     QPointer<QVErrorMessageWndController>& slot = continuePresentation ? m_pContinueScanMsgWnd : m_pErrMsgWnd;
     bool& openFlag = continuePresentation ? m_ui.m_bContinueScanWindowOpen : m_ui.m_bErrorWindowOpen;
-    // The server's preview file says which side of a card it showed last.
-    if (continuePresentation) m_ctl.setThumbNailAndPageCountAfterScanComplete(true);
+    // The server's preview file names the page the window shows (a multi-feed stop its multi-fed
+    // sheet, half of an A3 carrier sheet that half) and which side of a card it showed last.
+    m_ctl.setThumbNailAndPageCountAfterScanComplete(continuePresentation ? 39 : code);
+    const QVScanController::PreviewResults& preview = m_ctl.previewResults();
+    const QString thumbFront = preview.thumbFront.isEmpty() ? m_lastThumbFront : preview.thumbFront;
+    const QString thumbBack = preview.thumbBack.isEmpty() ? m_lastThumbBack : preview.thumbBack;
     const uint32_t pages = uint32_t(std::max(0, m_ctl.m_uiScannedPageCount));
     // A continue-scan window after a pass that added no page (all its pages blank) keeps the
     // force-merge notice of the one it replaces.
@@ -367,8 +371,8 @@ int64_t QVScanRun::openMessageWindow(bool continuePresentation, int32_t code, in
     if (slot) slot->closeWindow();
     const int mode = errorWindowMode(continuePresentation, m_ctl.m_ucHardWareType, m_ctl.isForceDoubleFace());
     auto* window = new QVErrorMessageWndController(nullptr, m_windowHost.get(), mode);
-    window->setErrorWindowMembers(code, pages, int32_t(m_uiScannedPaperCount.load()), rawCode,
-                                  m_lastThumbFront, m_lastThumbBack);
+    window->setErrorWindowMembers(code, pages, int32_t(m_uiScannedPaperCount.load()), rawCode, thumbFront,
+                                  thumbBack);
     window->setAllWhitePages(allWhite);
     window->setForceMergeState(mergeState);
     if (continuePresentation) m_shownContinue = {true, pages, m_lastThumbFront, m_lastThumbBack, 0};
@@ -408,7 +412,11 @@ void QVScanRun::onWindowClosed(QVErrorMessageWndController* window) {
 int QVScanRun::openFrontBackMergeWindow() {
     if (m_pFrontBackMergeWnd) m_pFrontBackMergeWnd->closeWindow();
     auto* window = new QVFrontBackMergeWndController(m_windowHost.get());
-    window->setWindowMembers(m_lastThumbFront, m_lastThumbBack, 0, 0);
+    // The split images of the forced merge the continue-scan window offered, else the last page.
+    const QVScanController::PreviewResults& preview = m_ctl.previewResults();
+    window->setWindowMembers(preview.mergeFront.isEmpty() ? m_lastThumbFront : preview.mergeFront,
+                             preview.mergeBack.isEmpty() ? m_lastThumbBack : preview.mergeBack,
+                             preview.rotateFront, preview.rotateBack);
     QObject::connect(window, &QDialog::finished, window, [this, window] {
         m_ui.m_bFrontBackMergeWindowOpen = false;
         window->deleteLater();

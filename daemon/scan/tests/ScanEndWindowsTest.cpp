@@ -17,6 +17,7 @@
 #include "XpcVocabulary.h"
 
 #include <QCheckBox>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 
@@ -412,6 +413,65 @@ TEST_F(ScanEndWindowsTest, TheMultiFeedKeepBoxIsTheCoordinatorsAnswer) {
     EXPECT_FALSE(ui.isNeedSaveMultiFeed());
     keep->click();
     EXPECT_TRUE(ui.isNeedSaveMultiFeed());
+}
+
+// The windows show the pages the server's preview file names: the continue-scan window the last
+// page and its merge the split images (the front falling back to the page when its split image is
+// empty), the multi-feed stop the multi-fed sheet; the server's counts and the overhead scanner's
+// page lists are kept beside them.
+TEST_F(ScanEndWindowsTest, TheWindowsShowThePagesThePreviewFileNames) {
+    auto picture = [&](const char* name) {
+        const QString path = saveFolder + "/" + name + ".png";
+        QImage image(40, 30, QImage::Format_RGB32);
+        image.fill(Qt::gray);
+        EXPECT_TRUE(image.save(path));
+        return path;
+    };
+    const QString last = picture("last"), lastBack = picture("lastback"), split = picture("splitback"),
+                  fed = picture("fed"), fedBack = picture("fedback");
+    auto writePreview = [&] {
+        ASSERT_TRUE(qv::plist::writePlist(
+            run->workingPath() + "/PreviewFile.plist",
+            QVariantMap{{"PAGELASTFRONT", QVariantMap{{"PAGEPATH", last}, {"PAGEROTATEDDIR", 1}}},
+                        {"PAGELASTFBACK", QVariantMap{{"PAGEPATH", lastBack}, {"PAGEROTATEDDIR", 2}}},
+                        {"PAGEMULTIFEEDFRONT", QVariantMap{{"PAGEPATH", fed}}},
+                        {"PAGEMULTIFEEDBACK", QVariantMap{{"PAGEPATH", fedBack}}},
+                        {"PAGESPLITIMAGEFACE", ""},
+                        {"PAGESPLITIMAGEBACK", split},
+                        {"PAGEFOROSPREY", QVariantMap{{"PAGEBOOK", QVariantList{"b1", "b2"}}}},
+                        {"TOTALPAGECNT", 3},
+                        {"TOTALPAGECNTBOOK", 2}},
+            qv::plist::Format::Xml));
+    };
+    QVariantMap profile = scanProfile(saveFolder);
+    profile.insert("Continue Scan", 1);
+    loadSheets(1);
+    run->sendCommondToMonitor(scanCommandCode("Scpf"), &profile);
+    ASSERT_TRUE(waitUntil([&] { return endReasons() == QList<int>{3}; }, 20000)) << endReasons().size();
+    writePreview();
+    serverReports("sppp", "smpr", {{"ALLWHITE", false}, {"MULTICROPOVER", false}}, "QVPreviewInfo");
+    ASSERT_TRUE(waitUntil([&] { return run->continueScanWindow() != nullptr; }, 10000));
+    QVErrorMessageWndController* window = run->continueScanWindow();
+    EXPECT_EQ(window->thumbnail(false), last);
+    EXPECT_EQ(window->thumbnail(true), lastBack);
+    const QVScanController::PreviewResults& preview = ctl.previewResults();
+    EXPECT_EQ(preview.pageCount, 3u);
+    EXPECT_EQ(preview.pageCountForBook, 2u);
+    EXPECT_EQ(preview.pageBook, (QVariantList{"b1", "b2"}));
+    EXPECT_TRUE(preview.pageMultiCrop.isEmpty());
+    window->frontBackMergeAction();
+    ASSERT_TRUE(waitUntil([&] { return run->frontBackMergeWindow() != nullptr; }, 10000));
+    EXPECT_EQ(run->frontBackMergeWindow()->sideUrl(0), last) << "an empty split image: the page itself";
+    EXPECT_EQ(run->frontBackMergeWindow()->sideUrl(1), split);
+    run->frontBackMergeWindow()->cancelAction();
+
+    // The scanner's multi-feed report while the scan stands.
+    run->doWithError(42, 0);
+    ASSERT_TRUE(
+        waitUntil([&] { return run->errorWindow() && run->errorWindow()->getErrorCode() == 42; }, 10000));
+    EXPECT_EQ(run->errorWindow()->thumbnail(false), fed);
+    EXPECT_EQ(run->errorWindow()->thumbnail(true), fedBack);
+    EXPECT_TRUE(ctl.previewResults().mergeFront.isEmpty()) << "only the continue-scan window offers a merge";
 }
 
 // The panel models' button watch asks the scan controller whether the scan stands stopped and

@@ -1,11 +1,14 @@
 #include "SettingCommands.h"
 
 #include "ModelTable.h"
+#include "ProfileExchange.h"
 
 #include "QVLog/QVLog.h"
 #include "QvSvcPCWIFI/QvSvcPCWIFIFrmwk.h"
 #include "qv/plist/QtPlist.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QStringList>
 
 #include <cstdlib>
@@ -539,6 +542,102 @@ uint32_t QVSettingCommands::DoGetReadTimeForPerformanceTesting(device::tag_recv_
     }
     DoReserveOrReleaseByQCloudForFALCON(false);
     return failed(rc, "Do Get Read Time For Performance Testing ");
+}
+
+uint32_t QVSettingCommands::DoProfileConfiguration(uint32_t code, const QByteArray& send, QByteArray* reply,
+                                                   bool lockDevice) {
+    if (!reply) return kSettingRefused;
+    reply->clear();
+    const auto* data = reinterpret_cast<const uint8_t*>(send.constData());
+    const auto size = uint32_t(send.size());
+    if (isTamarackType(hardwareType())) {
+        if (code == 4100) return 0;
+        if (code == 4099) return DoErrorDisplay(0xF011, 0);
+    }
+    device::QVDevCtlFalcon* f = nullptr;
+    device::QVDevCtlRavenWifi* w = nullptr;
+    device::QVDevCtl* d = orderA(&f, &w);
+    device::QVDevCtlTamarack* t = d ? nullptr : tamarackWifi();
+    if (!d && !t) return kSettingRefused;
+    device::QVDevCtl* locked = d ? d : t;
+    if (lockDevice) {
+        if (const uint32_t rc = lock(locked); rc != 0) return rc;
+    }
+    DeviceUnlock unlock{lockDevice ? locked : nullptr};
+    if (t) {
+        // The Harrier family over the network: only the profile lists are read this way.
+        if (code != 1 && code != 2) return 0;
+        QVariantMap answer, info;
+        const uint32_t rc = t->DoGetProfileInfo({}, &answer, code == 2 ? 1 : 0, &info);
+        if (rc != 0) return failed(rc, "DoGetProfileInfo tamarack wifi failed");
+        *reply = QJsonDocument(QJsonObject::fromVariantMap(answer)).toJson(QJsonDocument::Indented);
+        return 0;
+    }
+    if (f && isTamarackType(hardwareType())) {
+        if (code == 4098) {
+            QVariantMap answer;
+            return failed(f->postExecAppProcessForTamarack(4098, {}, &answer, 1, 0),
+                          "Do Notify Scanner failed");
+        }
+        if (code == 1 || code == 2 || code == 10) {
+            QVariantMap info;
+            return failed(f->DoGetProfileInfoForTamarack(reply, code, &info),
+                          "DoGetProfileInfo tamarack usb failed");
+        }
+        if (code == 4097 || code == 4104 || code == 4109) {
+            QVariantMap answer;
+            return failed(f->DoSetProfileInfoForTamarack(send, code, &answer, {}, {}),
+                          "DoGetProfileInfo tamarack usb failed");
+        }
+        return 0;
+    }
+    return profileConfiguration(f, w, code, data, size, reply);
+}
+
+uint32_t QVSettingCommands::DoGetWizardMode(int* mode, int* snapshot) {
+    if (!mode || !snapshot) return kSettingRefused;
+    QByteArray reply;
+    if (const uint32_t rc = DoProfileConfiguration(10, {}, &reply, true); rc != 0) return rc;
+    const std::vector<uint8_t> bytes(reply.begin(), reply.end());
+    return wizardModeFromReply(bytes, hardwareType() == kHwHarrier, mode, snapshot);
+}
+
+uint32_t QVSettingCommands::notifyScannerWithUserIDValidate(bool valid, const QString& userId) {
+    if (userId.isEmpty()) {
+        QVLOG_WARN("Notify scanner failed, the current user id is empty.");
+        return 1;
+    }
+    QString address;
+    if (DoGetLanIpAddress(&address) != 0 || address.isEmpty()) {
+        QVLOG_WARN("Notify scanner failed, did not get host address.");
+        return 1;
+    }
+    uint32_t port = 0;
+    if (DoGetTriggerPort(&port) != 0 || port < 53220 || port > 65535) port = 53220;
+    const QJsonObject notice{{"version", 1},
+                             {"function_level", 2},
+                             {"current_user_id", userId},
+                             {"host_address", address},
+                             {"host_port", int(port)}};
+    const QByteArray bytes = QJsonDocument(notice).toJson(QJsonDocument::Indented);
+    if (bytes.isEmpty()) {
+        QVLOG_WARN("Get notify JSON data failure, Error: empty document");
+        return 6;
+    }
+    uint32_t result = 0;
+    QByteArray reply;
+    if (const uint32_t rc = DoProfileConfiguration(valid ? 4098 : 4100, bytes, &reply, true); rc != 0) {
+        QVLOG_WARN("Notify scanner failed, ErrorCode: %ld", long(rc));
+        result = 8;
+    }
+    std::lock_guard keep(m_noticeMutex);
+    m_pProfileOperateModeUserID_sendData = valid ? bytes : QByteArray();
+    return result;
+}
+
+QByteArray QVSettingCommands::keptUserIdNotice() const {
+    std::lock_guard keep(m_noticeMutex);
+    return m_pProfileOperateModeUserID_sendData;
 }
 
 uint32_t QVSettingCommands::DoSetNTPServerInfo(const tag_ntpserverinfo_st& record) {

@@ -25,6 +25,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 
 namespace qv::resident::connection {
 
@@ -102,6 +103,20 @@ public:
     uint32_t DoCheckServerStatusForTamarack(const QVariantMap* description, const QString& target);
     uint32_t DoCheckAndAuthorizeNTPServerForTamarack(const QVariantMap& networkPath);
     uint32_t DoStopNetworkCommunicationForTamarack();
+    // The profile exchange: a function code, the bytes to send and the reply. The touch-panel class
+    // over USB, else the network scanner; the Harrier family answers its user-id, error-display and
+    // invalid-user codes itself and carries the profile lists and the wizard state as JSON text.
+    // `lockDevice` false: the caller holds the device lock (the button thread's polls).
+    uint32_t DoProfileConfiguration(uint32_t code, const QByteArray& send, QByteArray* reply,
+                                    bool lockDevice);
+    // The panel's wizard mode and its snapshot (code 10).
+    uint32_t DoGetWizardMode(int* mode, int* snapshot);
+    // Tells the scanner which user of this computer is connected (`valid`, code 4098) or that the
+    // user is no longer valid (4100): 0; 1 without a user id or this computer's LAN address; 6 when
+    // the notice cannot be built; 8 when the scanner refused it. A valid notice is kept for the
+    // button thread, which repeats it every 10 seconds; an invalid one drops the kept copy.
+    uint32_t notifyScannerWithUserIDValidate(bool valid, const QString& userId);
+    QByteArray keptUserIdNotice() const;
     // The Harrier family's record of this computer's connector: `userExist` gets the reply's
     // "result_code" (0 when none), and a non-zero code merges its "connector_info" into `info`.
     uint32_t DoGetConnectorInfo(QVariantMap* info, uint32_t* userExist);
@@ -194,6 +209,8 @@ private:
     std::function<bool()> m_testModeActive;
     TestModeCall m_testMode;
     InvalidScannerNotice m_notifyInvalid;
+    mutable std::mutex m_noticeMutex;
+    QByteArray m_pProfileOperateModeUserID_sendData; // guarded by m_noticeMutex
     std::function<bool()> m_hasFinder;
     std::function<QVariantMap(int)> m_connectorInfo;
     // The request that carries the response to a REST family's challenge (empty without one).

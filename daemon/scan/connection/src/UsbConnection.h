@@ -111,6 +111,9 @@ public:
     }
     bool overheadOpen() const { return m_overhead && m_overhead->DeviceOpened(); }
     bool isDeviceConnected() const { return m_isDeviceConnected.load(); }
+    // A watch that sees the scanner held for this computer again marks it connected before the
+    // next recomputation.
+    void setDeviceConnected(bool connected) { m_isDeviceConnected = connected; }
     // Whether a busy open is waiting for its next retry.
     bool openRetryPending() const { return m_openRetryPending; }
     void recomputeConnected();

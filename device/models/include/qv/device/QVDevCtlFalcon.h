@@ -220,7 +220,7 @@ public:
     bool SingleMode() const { return m_bSingleMode; }
     void SetMultiFeedSavePending(bool on) { m_bMultiFeedSavePending = on; }
     bool MultiFeedSavePending() const { return m_bMultiFeedSavePending; }
-    uint8_t LastLCDStatus() const { return m_ucLastLCDStatus; }
+    uint8_t LastLCDStatus() const { return m_ucLastLCDStatus.load(); }
     // The holders the watch last read (the caller holds the device lock: the watch writes them).
     QVOccupancyFlags Holders() const override {
         QVOccupancyFlags o;
@@ -299,7 +299,8 @@ protected:
     uint32_t m_uiStoredToolWord = 0;
     uint8_t m_ucFeedModeSelector = 0, m_ucFeedModeValue = 0, m_ucTemporaryDisable = 0;
     bool m_bMultiFeedSavePending = false;
-    uint8_t m_ucLastLCDStatus = 0;
+    // Written by the panel state thread, read by others.
+    std::atomic<uint8_t> m_ucLastLCDStatus{0};
     bool m_bQuietAppData = false; // the data phases of the message in hand stay out of the command log
 };
 
