@@ -1085,10 +1085,15 @@ bool PrintedWordIn(const _OcrPageResults& text, const QVIMG& side, int32_t resol
 // The box of the ink of a side with a margin, when it is a small part of the side and no more than a
 // line across (a page of a word or a line, also one fed askew): false when there is no ink, it covers
 // more, or it is a block of lines (a page of text smaller than the scanned area).
+// The border of a side at `resolution` where ink is not looked for (a rest of the scanner's bed).
+int32_t InkMargin(int32_t resolution) {
+    return std::max(16, resolution / 4);
+}
+
 bool SmallInkedArea(const QVIMG& image, int32_t resolution, int paper, _OcrRect* area) {
     if (paper < kInkBelowPaper) return false;
     InkBox box;
-    const int32_t margin = std::max(16, resolution / 4);
+    const int32_t margin = InkMargin(resolution);
     if (!InkBoxOf(image, paper - kInkBelowPaper, margin, &box)) return false;
     if (std::min(box.right - box.left, box.bottom - box.top) > int32_t(resolution * kLineAcrossInches))
         return false;
@@ -1163,6 +1168,11 @@ void MoveResults(_OcrPageResults& r, int32_t dx, int32_t dy, int32_t imageResolu
 bool Page::holdsPrintedWord(Side& s) {
     const int paper = PaperLevel(*s.image);
     if (paper < kInkBelowPaper) return false; // no light paper to tell print from
+    // A printed word is drawn in ink: a side without any inside its border (the blank back of a
+    // sheet) is not read, which on a page of paper grain alone takes the engine's layout analysis
+    // half a minute.
+    InkBox ink;
+    if (!InkBoxOf(*s.image, paper - kInkBelowPaper, InkMargin((*s.desc)->hRes), &ink)) return false;
     // A side that shows no script of its own is read in the sheet's languages.
     auto languagesOf = [](const LangAllSettings& all, int32_t* count) {
         const LangSetting& kind = all.kinds[kLangDocument];
