@@ -74,6 +74,16 @@ public:
     // It joins contents() (and listed()); nullopt with a message when it cannot be made.
     std::optional<LibraryContent> addJpegCollection(const QString& title, int pages,
                                                     QString* error = nullptr);
+    // `count` more PDF documents in the library's folder, "Stored document 1" and on, a minute apart
+    // over the year before the fixture's dates (older than everything else, so listed below it),
+    // each with its own file and thumbnail (hard links to one page file and one thumbnail where the
+    // disk allows, copies elsewhere: a file rewritten in place, not replaced, would change all of
+    // them; a rename or a move leaves the others), its recognition over and its recognised text, a different
+    // line of ordinary words each, in the search assistant's store (whose word index the
+    // registration engine builds from the texts when it starts). They are not in contents(). The
+    // number of contents sqlite3 then reads in the store; -1 with a message when anything cannot be
+    // made.
+    qint64 addContents(int count, QString* error = nullptr);
     // Tags of these names, ordered as given; their object ids by name.
     QMap<QString, QString> addLabels(const QStringList& names);
     // The number a one-number query of the store file answers, read with the sqlite3 tool (-1 when
