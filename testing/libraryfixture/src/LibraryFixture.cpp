@@ -19,6 +19,7 @@
 #include <ctime>
 
 #include <iterator>
+#include <stdexcept>
 #include <unistd.h>
 
 namespace qv::testing {
@@ -251,6 +252,30 @@ std::unique_ptr<LibraryFixture> LibraryFixture::make(const QString& root, QStrin
     return library;
 }
 
+std::unique_ptr<LibraryFixture> LibraryFixture::open(const QString& root, const QString& folder,
+                                                     QString* error) {
+    qputenv("TZ", kTimeZone);
+    ::tzset();
+    std::unique_ptr<LibraryFixture> library(new LibraryFixture);
+    library->storePath_ = root + QStringLiteral("/Managed/QuvindraDazu.sqlite");
+    library->libraryFolder_ = folder;
+    if (!QFileInfo::exists(library->storePath_)) {
+        fail(error, QStringLiteral("there is no store at %1").arg(library->storePath_));
+        return nullptr;
+    }
+    try {
+        library->stack_ = qv::db::DataStackManager::setUp(library->storePath_);
+    } catch (const std::exception& e) {
+        fail(error, QStringLiteral("cannot open the store: %1").arg(QString::fromUtf8(e.what())));
+        return nullptr;
+    }
+    if (!library->stack_) {
+        fail(error, QStringLiteral("cannot open the store"));
+        return nullptr;
+    }
+    return library;
+}
+
 std::vector<LibraryContent> LibraryFixture::listed() const {
     std::vector<LibraryContent> out;
     std::copy_if(contents_.begin(), contents_.end(), std::back_inserter(out),
@@ -455,6 +480,7 @@ qint64 LibraryFixture::addContents(int count, QString* error) {
             for (const auto& f :
                  t.fetchObjects<qv::db::QVFolderMO>(qv::db::FetchRequest::forClass<qv::db::QVFolderMO>()))
                 if (f->indexPath().toString() == qv::db::fileURLForPath(libraryFolder_, true)) library = f;
+            if (!library) throw std::runtime_error("the store has no folder " + libraryFolder_.toStdString());
             for (int n = 1; n <= count; ++n) {
                 auto content = t.create<qv::db::QVContentMO>(*qv::db::entityNameFromRawValue("Document"));
                 const QDateTime date = start.addSecs(qint64(n) * 60);

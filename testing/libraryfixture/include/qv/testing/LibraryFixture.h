@@ -52,6 +52,12 @@ public:
     static std::unique_ptr<LibraryFixture> make(const QString& root, QString* error = nullptr,
                                                 bool pdfsOfThisSuite = false);
 
+    // The store a program made under `root` (root/Managed/QuvindraDazu.sqlite), with `folder`, one of
+    // its folders, taken for the library's folder; it holds nothing of contents(). nullptr with a
+    // message when the store cannot be opened.
+    static std::unique_ptr<LibraryFixture> open(const QString& root, const QString& folder,
+                                                QString* error = nullptr);
+
     QString storePath() const { return storePath_; }
     QString libraryFolder() const { return libraryFolder_; }
     qv::db::DataStackManager& stack() { return *stack_; }
