@@ -581,13 +581,19 @@ TEST_F(LibraryJourney, TagsAddedAndDeletedInThePaneAreStored) {
         << screen("closed2");
     select(title);
 
-    // The first tag deleted with the mark at its token's end.
-    const QJsonObject typedToken = token(false, typed);
-    ASSERT_FALSE(typedToken.isEmpty()) << tokens().join(u'|').toStdString() << screen("token");
-    const QRect mark = rectOf(typedToken.value("rect"));
-    clickAt(QPoint(mark.right() - 10, mark.center().y()));
-    ASSERT_TRUE(waitFor([&] { return storedTags(title) == QStringList{awkward.left(32)}; }))
-        << storedTags(title).join(u'|').toStdString() << screen("deleted");
+    // The first tag deleted with the mark at its token's end: the mark is aimed at where the token
+    // shows once it stays in place, and clicked again while the tag is still stored (a click that
+    // lands while the pane is laid out again for the new selection deletes nothing).
+    const auto deleted = [&] { return storedTags(title) == QStringList{awkward.left(32)}; };
+    ASSERT_TRUE(waitFor([&] {
+        if (deleted()) return true;
+        const QJsonObject typedToken = token(false, typed);
+        if (typedToken.isEmpty()) return false;
+        const QRect mark = rectOf(typedToken.value("rect"));
+        clickAt(QPoint(mark.right() - 10, mark.center().y()));
+        return waitFor(deleted, 5000);
+    })) << storedTags(title).join(u'|').toStdString()
+        << tokens().join(u'|').toStdString() << screen("deleted");
     EXPECT_EQ(storedTags(other), QStringList{typed});
     EXPECT_TRUE(waitFor([&] { return !tokens().contains(typed); })) << tokens().join(u'|').toStdString();
 
