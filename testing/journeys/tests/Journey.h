@@ -380,12 +380,9 @@ protected:
             return false;
         }
         // A click on the title while the last chosen menu is still closing opens nothing (a busy
-        // machine draws the close late): the close is waited for, and the title clicked again while
-        // no menu shows.
+        // machine draws the close late): the close is waited for first.
         waitFor([&] { return mapped("menus").isEmpty(); }, 5000);
         clickAt(middle(title.value("rect")));
-        for (int again = 0; again < 3 && !waitFor([&] { return !mapped("menus").isEmpty(); }, 5000); ++again)
-            clickAt(middle(title.value("rect")));
         // The submenus opened on the way, by their items' places.
         QList<QRect> opened;
         for (int depth = 0; depth < 4; ++depth) {
