@@ -157,6 +157,19 @@ protected:
 
     // ---- the programs ----
 
+    // How many more stored documents the library holds besides the fixture's: QV_JOURNEY_STORED_CONTENTS
+    // (set by the journeys' bench for its large library), else none.
+    static int storedContents() { return qEnvironmentVariableIntValue("QV_JOURNEY_STORED_CONTENTS"); }
+    // Adds them to `library`, telling how long that took (the bench leaves it out of the journey's time).
+    static void addStoredContents(qv::testing::LibraryFixture& library) {
+        QElapsedTimer making;
+        making.start();
+        QString error;
+        ASSERT_GE(library.addContents(storedContents(), &error), storedContents()) << error.toStdString();
+        std::printf("journey library of %d stored documents made in %.1f s\n", storedContents(),
+                    double(making.elapsed()) / 1000.0);
+    }
+
     // The library fixture's contents in the store, their extraction over, so that the engine does
     // not take them up again while the journey works.
     // With `pdfsOfThisSuite` its PDFs name this suite as their creator, as its scans do.
@@ -166,6 +179,9 @@ protected:
         ASSERT_TRUE(library) << error.toStdString();
         if (!folders.isEmpty()) {
             ASSERT_FALSE(library->addFolders(folders, &error).isEmpty()) << error.toStdString();
+        }
+        if (storedContents() > 0) {
+            ASSERT_NO_FATAL_FAILURE(addStoredContents(*library));
         }
         library_ = library->contents();
         libraryFolder_ = library->libraryFolder();
@@ -363,6 +379,9 @@ protected:
             ADD_FAILURE() << "no menu holds " << wanted.toStdString();
             return false;
         }
+        // A click on the title while the last chosen menu is still closing opens nothing (a busy
+        // machine draws the close late): the close is waited for first.
+        waitFor([&] { return mapped("menus").isEmpty(); }, 5000);
         clickAt(middle(title.value("rect")));
         // The submenus opened on the way, by their items' places.
         QList<QRect> opened;

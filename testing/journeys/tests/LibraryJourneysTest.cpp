@@ -524,6 +524,18 @@ TEST_F(LibraryJourney, TagsAddedAndDeletedInThePaneAreStored) {
         });
         return found;
     };
+    // The add token clicked until the popover shows: a click that lands while the pane is laid out
+    // again (a new selection's details arriving late on a busy machine) opens nothing, and is given
+    // again.
+    const auto openPopover = [&] {
+        return waitFor([&] {
+            if (find("labelTextField").value("shown").toBool()) return true;
+            const QJsonObject add = token(true);
+            if (add.isEmpty()) return false;
+            clickAt(middle(add.value("rect")));
+            return waitFor([&] { return find("labelTextField").value("shown").toBool(); }, 5000);
+        });
+    };
     const QString others = otherRows(title);
     const auto before = checksums();
     ASSERT_TRUE(storedTags(title).isEmpty()) << storedTags(title).join(u'|').toStdString();
@@ -531,11 +543,9 @@ TEST_F(LibraryJourney, TagsAddedAndDeletedInThePaneAreStored) {
 
     // A new tag, typed.
     const QString typed = QStringLiteral("Household");
-    QJsonObject add = token(true);
-    ASSERT_FALSE(add.isEmpty()) << "no add token" << screen("addtoken");
-    clickAt(middle(add.value("rect")));
+    ASSERT_TRUE(openPopover()) << "the add-tag popover did not open" << screen("popover");
     ASSERT_TRUE(waitFor([&] { return focus().value("name").toString() == "labelTextField"; }))
-        << "the add-tag popover did not open" << screen("popover");
+        << "the add-tag popover's field has no focus" << screen("popover");
     type(QStringLiteral("  ") + typed + QStringLiteral(" "));
     key("Return");
     ASSERT_TRUE(waitFor([&] { return storedTags(title) == QStringList{typed}; }))
@@ -559,11 +569,7 @@ TEST_F(LibraryJourney, TagsAddedAndDeletedInThePaneAreStored) {
     const QString other = QStringLiteral("Minutes of the spring meeting");
     select(other);
     ASSERT_TRUE(waitFor([&] { return tokens().isEmpty(); })) << tokens().join(u'|').toStdString();
-    add = token(true);
-    ASSERT_FALSE(add.isEmpty()) << screen("addtoken2");
-    clickAt(middle(add.value("rect")));
-    ASSERT_TRUE(waitFor([&] { return find("labelTextField").value("shown").toBool(); }))
-        << screen("popover2");
+    ASSERT_TRUE(openPopover()) << screen("popover2");
     const QJsonObject listed = row(QStringLiteral("addLevelTableView"), typed);
     ASSERT_FALSE(listed.isEmpty()) << "the popover does not list the tag" << screen("popover2");
     clickAt(middle(listed.value("rect")));
@@ -575,13 +581,19 @@ TEST_F(LibraryJourney, TagsAddedAndDeletedInThePaneAreStored) {
         << screen("closed2");
     select(title);
 
-    // The first tag deleted with the mark at its token's end.
-    const QJsonObject typedToken = token(false, typed);
-    ASSERT_FALSE(typedToken.isEmpty()) << tokens().join(u'|').toStdString() << screen("token");
-    const QRect mark = rectOf(typedToken.value("rect"));
-    clickAt(QPoint(mark.right() - 10, mark.center().y()));
-    ASSERT_TRUE(waitFor([&] { return storedTags(title) == QStringList{awkward.left(32)}; }))
-        << storedTags(title).join(u'|').toStdString() << screen("deleted");
+    // The first tag deleted with the mark at its token's end: the mark is aimed at where the token
+    // shows once it stays in place, and clicked again while the tag is still stored (a click that
+    // lands while the pane is laid out again for the new selection deletes nothing).
+    const auto deleted = [&] { return storedTags(title) == QStringList{awkward.left(32)}; };
+    ASSERT_TRUE(waitFor([&] {
+        if (deleted()) return true;
+        const QJsonObject typedToken = token(false, typed);
+        if (typedToken.isEmpty()) return false;
+        const QRect mark = rectOf(typedToken.value("rect"));
+        clickAt(QPoint(mark.right() - 10, mark.center().y()));
+        return waitFor(deleted, 5000);
+    })) << storedTags(title).join(u'|').toStdString()
+        << tokens().join(u'|').toStdString() << screen("deleted");
     EXPECT_EQ(storedTags(other), QStringList{typed});
     EXPECT_TRUE(waitFor([&] { return !tokens().contains(typed); })) << tokens().join(u'|').toStdString();
 

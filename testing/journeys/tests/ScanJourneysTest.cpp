@@ -7,24 +7,47 @@ namespace {
 
 class ScanJourney : public Journey {
 protected:
-    // Scans the two sample sheets into an empty library with the home window open; the new
-    // content's title once the window lists it with its thumbnail.
+    // The stored documents of storedContents() in the home folder the engine makes in an empty
+    // library, written while the engine is stopped.
+    void addStoredContentsToTheHomeFolder() {
+        startEngine();
+        if (::testing::Test::HasFatalFailure()) return;
+        engine_.reset();
+        QString error;
+        auto library = qv::testing::LibraryFixture::open(support_, home_, &error);
+        ASSERT_TRUE(library) << error.toStdString();
+        ASSERT_NO_FATAL_FAILURE(addStoredContents(*library));
+        library.reset();
+        // Their extraction is over, so that the engine does not take them up again.
+        ASSERT_NE(query("UPDATE Content SET processStatus = 2147745792; SELECT changes();"), "0");
+    }
+    // Scans the two sample sheets into an empty library with the home window open (one of the
+    // stored documents of storedContents() when there are some); the new content's title once the
+    // window lists it with its thumbnail.
     QString scanTwoSheets() {
+        if (storedContents() > 0) addStoredContentsToTheHomeFolder();
+        if (::testing::Test::HasFatalFailure()) return {};
         startEngine();
         startDaemon();
         startHome();
         if (::testing::Test::HasFatalFailure()) return {};
-        EXPECT_EQ(query("SELECT count(*) FROM Content;"), "0");
-        EXPECT_TRUE(waitFor([&] { return texts().contains(QStringLiteral("No files")); }))
-            << texts().join(u'\n').toStdString();
+        const qint64 before = query("SELECT count(*) FROM Content;").toLongLong();
+        if (storedContents() == 0) {
+            EXPECT_EQ(before, 0);
+            EXPECT_TRUE(waitFor([&] { return texts().contains(QStringLiteral("No files")); }))
+                << texts().join(u'\n').toStdString();
+        }
         pressScanButton();
         if (::testing::Test::HasFatalFailure()) return {};
-        if (!waitFor([&] { return query("SELECT count(*) FROM Content;") == "1"; }, kScanMs)) {
+        if (!waitFor([&] { return query("SELECT count(*) FROM Content;").toLongLong() == before + 1; },
+                     kScanMs)) {
             ADD_FAILURE() << "the scan was not stored:\n" << daemonLog_.constData();
             return {};
         }
-        const QString title = query("SELECT title FROM Content;");
-        const QString pages = query("SELECT totalPages FROM Content;");
+        scanned_ = query("SELECT contentId FROM Content ORDER BY Z_PK DESC LIMIT 1;");
+        const QString title = query("SELECT title FROM Content WHERE contentId = " + quoted(scanned_) + ";");
+        const QString pages =
+            query("SELECT totalPages FROM Content WHERE contentId = " + quoted(scanned_) + ";");
         // The rows show the page count in words after the scan's time.
         const QString told = pages == "1" ? QStringLiteral("1 page") : pages + QStringLiteral(" pages");
         const bool shown = waitFor(
@@ -43,6 +66,8 @@ protected:
                            << screen("scanned");
         return title;
     }
+    // The scanned content's id.
+    QString scanned_;
 };
 
 // The user presses the scanner's button with two sheets in the feeder: without a restart the home
@@ -51,14 +76,19 @@ protected:
 TEST_F(ScanJourney, TwoSheetsScannedWithTheButtonShowAtTheTopOfTheList) {
     const QString title = scanTwoSheets();
     ASSERT_FALSE(title.isEmpty());
-    EXPECT_EQ(titles(), QStringList{title});
+    if (storedContents() == 0) {
+        EXPECT_EQ(titles(), QStringList{title});
+    }
     const QString pdf = storedFile(title);
     ASSERT_FALSE(pdf.isEmpty()) << "no single stored file of " << title.toStdString();
     EXPECT_TRUE(pdf.startsWith(home_)) << pdf.toStdString();
     EXPECT_TRUE(run("qpdf", {"--check", pdf}).ok) << pdf.toStdString();
     const QString info = run("pdfinfo", {pdf}).out;
     EXPECT_TRUE(info.contains(QRegularExpression(
-        "Pages:\\s+" + QRegularExpression::escape(query("SELECT totalPages FROM Content;")) + "\\b")))
+        "Pages:\\s+" +
+        QRegularExpression::escape(
+            query("SELECT totalPages FROM Content WHERE contentId = " + quoted(scanned_) + ";")) +
+        "\\b")))
         << info.toStdString();
     EXPECT_TRUE(alerts().isEmpty()) << alerts().toStdString();
     // The row as it looks, its title and scan time (today's) left out of the picture.
@@ -80,32 +110,18 @@ QString searchForm(const QString& text) {
 TEST_F(ScanJourney, AWordOfTheSecondPageFindsTheDocumentInTheSearchField) {
     const QString title = scanTwoSheets();
     ASSERT_FALSE(title.isEmpty());
-    const QString id = query("SELECT contentId FROM Content;");
+    const QString id = quoted(scanned_);
     // The engine reads the content again after registering it and keeps the text for the search.
     ASSERT_TRUE(waitFor(
         [&] {
-            return query("SELECT count(*) FROM Content WHERE processStatus & 2147483648;") == "1" &&
-                   !assistantQuery("SELECT count(*) FROM LearningText;").startsWith('0');
+            return query("SELECT count(*) FROM Content WHERE processStatus & 2147483648 AND contentId = " +
+                         id + ";") == "1" &&
+                   assistantQuery("SELECT count(*) FROM LearningText WHERE contentId = " + id + ";") == "1";
         },
         kScanMs))
         << "the content's recognition did not end";
     const QString pdf = storedFile(title);
     ASSERT_FALSE(pdf.isEmpty());
-    // A word of page 2 that the first page does not hold, not even inside a longer word; the sample
-    // sheets share their words, so without one a word of page 2.
-    auto pageText = [&](int page) {
-        return searchForm(
-            run("pdftotext", {"-f", QString::number(page), "-l", QString::number(page), pdf, "-"}).out);
-    };
-    const QString second = pageText(2);
-    const QString others = pageText(1);
-    QString word;
-    for (const bool fromPageTwoAlone : {true, false})
-        for (const QString& w : second.split(u' ', Qt::SkipEmptyParts))
-            if (word.isEmpty() && QRegularExpression("^\\p{L}{5,}$").match(w).hasMatch() &&
-                (!fromPageTwoAlone || !others.contains(w)) && !searchForm(title).contains(w))
-                word = w;
-    ASSERT_FALSE(word.isEmpty()) << "page 2 holds no word:\n" << second.toStdString();
     // What the store says holds the word: the recognised texts and the contents' titles.
     auto holding = [&](const QString& w) {
         QStringList ids = assistantQuery("SELECT contentId FROM LearningText WHERE text LIKE " +
@@ -119,6 +135,22 @@ TEST_F(ScanJourney, AWordOfTheSecondPageFindsTheDocumentInTheSearchField) {
         found.sort();
         return found;
     };
+    // A word of page 2 that the first page does not hold, not even inside a longer word; the sample
+    // sheets share their words, so without one a word of page 2; a word no other content holds.
+    auto pageText = [&](int page) {
+        return searchForm(
+            run("pdftotext", {"-f", QString::number(page), "-l", QString::number(page), pdf, "-"}).out);
+    };
+    const QString second = pageText(2);
+    const QString others = pageText(1);
+    QString word;
+    for (const bool fromPageTwoAlone : {true, false})
+        for (const QString& w : second.split(u' ', Qt::SkipEmptyParts))
+            if (word.isEmpty() && QRegularExpression("^\\p{L}{5,}$").match(w).hasMatch() &&
+                (!fromPageTwoAlone || !others.contains(w)) && !searchForm(title).contains(w) &&
+                holding(w) == QStringList{title})
+                word = w;
+    ASSERT_FALSE(word.isEmpty()) << "page 2 holds no word:\n" << second.toStdString();
     ASSERT_EQ(holding(word), QStringList{title}) << word.toStdString();
     auto listed = [&] {
         QStringList now = titles();

@@ -20,7 +20,10 @@
 
 #include <algorithm>
 #include <ctime>
+
 #include <iterator>
+#include <stdexcept>
+#include <unistd.h>
 
 namespace qv::testing {
 
@@ -252,6 +255,30 @@ std::unique_ptr<LibraryFixture> LibraryFixture::make(const QString& root, QStrin
     return library;
 }
 
+std::unique_ptr<LibraryFixture> LibraryFixture::open(const QString& root, const QString& folder,
+                                                     QString* error) {
+    qputenv("TZ", kTimeZone);
+    ::tzset();
+    std::unique_ptr<LibraryFixture> library(new LibraryFixture);
+    library->storePath_ = root + QStringLiteral("/Managed/QuvindraDazu.sqlite");
+    library->libraryFolder_ = folder;
+    if (!QFileInfo::exists(library->storePath_)) {
+        fail(error, QStringLiteral("there is no store at %1").arg(library->storePath_));
+        return nullptr;
+    }
+    try {
+        library->stack_ = qv::db::DataStackManager::setUp(library->storePath_);
+    } catch (const std::exception& e) {
+        fail(error, QStringLiteral("cannot open the store: %1").arg(QString::fromUtf8(e.what())));
+        return nullptr;
+    }
+    if (!library->stack_) {
+        fail(error, QStringLiteral("cannot open the store"));
+        return nullptr;
+    }
+    return library;
+}
+
 std::vector<LibraryContent> LibraryFixture::listed() const {
     std::vector<LibraryContent> out;
     std::copy_if(contents_.begin(), contents_.end(), std::back_inserter(out),
@@ -406,6 +433,109 @@ std::optional<LibraryContent> LibraryFixture::addJpegCollection(const QString& t
     record.pages = pages;
     contents_.push_back(record);
     return record;
+}
+
+namespace {
+
+// A file at `to` with the bytes of `from`: a hard link, or a copy where the disk takes none.
+bool linkOrCopy(const QString& from, const QString& to) {
+    return ::link(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0 ||
+           QFile::copy(from, to);
+}
+
+// The recognised text of the bulk content `n`: twelve ordinary words, a different line for each.
+QString bulkText(int n) {
+    static const char* const words[] = {"account", "budget",  "contract", "delivery", "estimate", "freight",
+                                        "garden",  "harbour", "invoice",  "journal",  "kitchen",  "ledger",
+                                        "meeting", "notice",  "order",    "payment",  "quarter",  "receipt",
+                                        "salary",  "ticket",  "update",   "voucher",  "warranty", "yearly"};
+    constexpr int kWords = int(sizeof words / sizeof *words);
+    QStringList line;
+    uint32_t seed = uint32_t(n) * 2654435761u + 1u;
+    for (int i = 0; i < 12; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        line << QLatin1String(words[(seed >> 16) % kWords]);
+    }
+    return line.join(u' ');
+}
+
+} // namespace
+
+qint64 LibraryFixture::addContents(int count, QString* error) {
+    const auto failed = [error](const QString& message) {
+        fail(error, message);
+        return qint64(-1);
+    };
+    if (count <= 0) return countWithSqlite(QStringLiteral("SELECT count(*) FROM Content;"));
+    // One page file and one thumbnail, which every content's files are made from.
+    const QString page = libraryFolder_ + QStringLiteral("/.stored-document-page.pdf");
+    const QString picture = libraryFolder_ + QStringLiteral("/.stored-document-thumbnail.jpg");
+    const auto first = pageFor(QStringLiteral("Stored document"), 1, 620, 877, 75);
+    if (!writePdf(page, QStringLiteral("Stored document"), 1, false) || !first ||
+        !writeJpegFile(quarterOf(*first), picture))
+        return failed(QStringLiteral("cannot write the page file %1").arg(page));
+    const QTimeZone zone(kTimeZone);
+    const QDateTime start(QDate(2025, 3, 1), QTime(8, 0), zone);
+    QStringList thumbnails, contentIds;
+    try {
+        stack_->performAndWait([&](qv::db::TransactionContext& t) {
+            std::shared_ptr<qv::db::QVFolderMO> library;
+            for (const auto& f :
+                 t.fetchObjects<qv::db::QVFolderMO>(qv::db::FetchRequest::forClass<qv::db::QVFolderMO>()))
+                if (f->indexPath().toString() == qv::db::fileURLForPath(libraryFolder_, true)) library = f;
+            if (!library) throw std::runtime_error("the store has no folder " + libraryFolder_.toStdString());
+            for (int n = 1; n <= count; ++n) {
+                auto content = t.create<qv::db::QVContentMO>(*qv::db::entityNameFromRawValue("Document"));
+                const QDateTime date = start.addSecs(qint64(n) * 60);
+                const QString title = QStringLiteral("Stored document %1").arg(n);
+                content->setValue("title", title);
+                content->setValue("fileName", QStringLiteral("Stored_document_%1.pdf").arg(n));
+                content->setValue("fileType", 1);
+                content->setValue("totalPages", 1);
+                content->setValue("createDate", date);
+                content->setValue("modifiedDate", date);
+                content->setValue("processStatus",
+                                  QVContentProcessStatus::finished | QVContentProcessStatus::fromImport);
+                content->setObject("contentFolder", library);
+                contentIds << content->stringValue("contentId");
+                thumbnails << qv::db::ContentProperties::thumbnail(*content).value_or(QString());
+            }
+        });
+    } catch (const std::exception& e) {
+        return failed(QStringLiteral("cannot store the contents: %1").arg(QString::fromUtf8(e.what())));
+    }
+    for (int n = 1; n <= count; ++n) {
+        const QString file = libraryFolder_ + QStringLiteral("/Stored_document_%1.pdf").arg(n);
+        const QString& thumbnail = thumbnails[n - 1];
+        if (thumbnail.isEmpty() || !QDir().mkpath(QFileInfo(thumbnail).path()) || !linkOrCopy(page, file) ||
+            !linkOrCopy(picture, thumbnail))
+            return failed(QStringLiteral("cannot make the files of Stored document %1").arg(n));
+    }
+    QFile::remove(page);
+    QFile::remove(picture);
+    // The recognised texts, in the search assistant's tables as the registration engine keeps them,
+    // read in one transaction by the sqlite3 tool.
+    const QString assistant =
+        QFileInfo(storePath_).path() + QStringLiteral("/../Assistant/QVAssistant.sqlite");
+    if (!QDir().mkpath(QFileInfo(assistant).path()))
+        return failed(QStringLiteral("cannot make the folder of %1").arg(assistant));
+    QByteArray sql =
+        "BEGIN;CREATE TABLE IF NOT EXISTS LearningText(contentId TEXT PRIMARY KEY, text TEXT NOT "
+        "NULL, languageCode INTEGER NOT NULL);CREATE TABLE IF NOT EXISTS MetaInfoText(contentId "
+        "TEXT PRIMARY KEY, text TEXT NOT NULL, languageCode INTEGER NOT NULL);";
+    for (int n = 1; n <= count; ++n)
+        sql += "INSERT OR REPLACE INTO LearningText VALUES('" + contentIds[n - 1].toUtf8() + "','" +
+               bulkText(n).toUtf8() + "',1);";
+    sql += "COMMIT;";
+    QProcess sqlite;
+    sqlite.start(QStringLiteral("sqlite3"), {QDir::cleanPath(assistant)});
+    sqlite.write(sql);
+    sqlite.closeWriteChannel();
+    if (!sqlite.waitForFinished(120000) || sqlite.exitStatus() != QProcess::NormalExit ||
+        sqlite.exitCode() != 0)
+        return failed(QStringLiteral("sqlite3 did not store the recognised texts: %1")
+                          .arg(QString::fromUtf8(sqlite.readAllStandardError())));
+    return countWithSqlite(QStringLiteral("SELECT count(*) FROM Content;"));
 }
 
 QMap<QString, QString> LibraryFixture::addLabels(const QStringList& names) {

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 #include <QSet>
@@ -173,3 +174,38 @@ TEST(LibraryFixture, AttachesTagsToContentsAsTheMetadataEditDoes) {
 }
 
 } // namespace
+
+// The library grown by many stored documents: sqlite3 reads them in the store and their texts in the
+// search assistant's store, each has a file of its own name, and no page file of their making is
+// left behind.
+TEST(LibraryFixture, ManyStoredDocumentsHaveTheirRowsFilesAndTexts) {
+    auto library = makeLibrary();
+    ASSERT_TRUE(library);
+    const qint64 before = library->countWithSqlite("SELECT count(*) FROM Content;");
+    QString error;
+    ASSERT_EQ(library->addContents(300, &error), before + 300) << error.toStdString();
+    EXPECT_EQ(library->countWithSqlite("SELECT count(*) FROM Content WHERE title LIKE 'Stored document %' "
+                                       "AND fileType = 1 AND isInTrash = 0;"),
+              300);
+    // Older than every content the fixture made.
+    EXPECT_EQ(library->countWithSqlite("SELECT count(*) FROM Content WHERE title LIKE 'Stored document %' "
+                                       "AND createDate >= (SELECT min(createDate) FROM Content WHERE "
+                                       "title NOT LIKE 'Stored document %');"),
+              0);
+    QProcess texts;
+    texts.start(QStringLiteral("sqlite3"),
+                {QFileInfo(library->storePath()).path() + "/../Assistant/QVAssistant.sqlite",
+                 "SELECT count(*), count(DISTINCT text) FROM LearningText;"});
+    ASSERT_TRUE(texts.waitForFinished(60000));
+    EXPECT_EQ(texts.readAllStandardOutput().trimmed(), "300|300");
+    for (int n : {1, 150, 300}) {
+        const QString file = library->libraryFolder() + QStringLiteral("/Stored_document_%1.pdf").arg(n);
+        EXPECT_EQ(pdfPages(file), 1) << file.toStdString();
+    }
+    // The first one moved leaves the others where they are.
+    ASSERT_TRUE(QFile::rename(library->libraryFolder() + QStringLiteral("/Stored_document_1.pdf"),
+                              library->libraryFolder() + QStringLiteral("/Moved.pdf")));
+    EXPECT_EQ(pdfPages(library->libraryFolder() + QStringLiteral("/Stored_document_2.pdf")), 1);
+    EXPECT_EQ(QDir(library->libraryFolder()).entryList({".stored-document*"}, QDir::Files | QDir::Hidden),
+              QStringList());
+}

@@ -52,6 +52,12 @@ public:
     static std::unique_ptr<LibraryFixture> make(const QString& root, QString* error = nullptr,
                                                 bool pdfsOfThisSuite = false);
 
+    // The store a program made under `root` (root/Managed/QuvindraDazu.sqlite), with `folder`, one of
+    // its folders, taken for the library's folder; it holds nothing of contents(). nullptr with a
+    // message when the store cannot be opened.
+    static std::unique_ptr<LibraryFixture> open(const QString& root, const QString& folder,
+                                                QString* error = nullptr);
+
     QString storePath() const { return storePath_; }
     QString libraryFolder() const { return libraryFolder_; }
     qv::db::DataStackManager& stack() { return *stack_; }
@@ -74,6 +80,16 @@ public:
     // It joins contents() (and listed()); nullopt with a message when it cannot be made.
     std::optional<LibraryContent> addJpegCollection(const QString& title, int pages,
                                                     QString* error = nullptr);
+    // `count` more PDF documents in the library's folder, "Stored document 1" and on, a minute apart
+    // over the year before the fixture's dates (older than everything else, so listed below it),
+    // each with its own file and thumbnail (hard links to one page file and one thumbnail where the
+    // disk allows, copies elsewhere: a file rewritten in place, not replaced, would change all of
+    // them; a rename or a move leaves the others), its recognition over and its recognised text, a different
+    // line of ordinary words each, in the search assistant's store (whose word index the
+    // registration engine builds from the texts when it starts). They are not in contents(). The
+    // number of contents sqlite3 then reads in the store; -1 with a message when anything cannot be
+    // made.
+    qint64 addContents(int count, QString* error = nullptr);
     // Tags of these names, ordered as given; their object ids by name.
     QMap<QString, QString> addLabels(const QStringList& names);
     // Gives the contents of these content ids the tags of these names, as the registration engine's
