@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -531,6 +532,90 @@ TEST_F(PipelineTest, FieldAreaOfAStoredPage) {
               uint32_t(kQvSvcErrParam));
     EXPECT_EQ(QcAnalyzeMetaInfoArea(path.c_str(), 0, 3, 4, &area, 0, 0, 1, &results),
               uint32_t(kQvSvcErrParam));
+}
+
+// A near-blank page (one line of black text) on paper with darker patches, as lamp falloff and tinted
+// stock leave it: its 1-bit page holds the line and no specks where the paper is darker, in either
+// black-and-white conversion. The black share and the count of black runs (what the stored G4 size
+// follows) stay near those of the line alone.
+TEST_F(PipelineTest, ANearBlankPageOnDarkerPaperIsStoredWithoutSpecks) {
+    qv::pagegen::PageLayout layout;
+    layout.dpi = 300;
+    layout.widthPx = 2480;
+    layout.heightPx = 3508;
+    layout.fontPt = 10;
+    layout.givenLines = {"Only this one line of text stands on the page."};
+    std::string error;
+    const auto line = qv::pagegen::render(layout, &error);
+    ASSERT_TRUE(line.has_value()) << error;
+    const int w = line->width, h = line->height;
+    // Black share and black runs per row of a 1-bit or a grey picture (dark below 128).
+    auto measure = [](int width, int height, auto black) {
+        int64_t dark = 0, runs = 0;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                if (black(x, y)) {
+                    ++dark;
+                    runs += x == 0 || !black(x - 1, y);
+                }
+        return std::pair{double(dark) / (double(width) * height), runs};
+    };
+    const auto [truthShare, truthRuns] =
+        measure(w, h, [&](int x, int y) { return line->grey[size_t(y) * w + x] < 128; });
+    ASSERT_GT(truthShare, 0.0);
+    ASSERT_LT(truthShare, 0.005); // a near-blank page: its ink covers far less than 1 %
+    // Paper at 242 with grain, and two patches a little darker than the rest (236 and 233), each more
+    // than 1 % of the page.
+    auto paper = [&](int x, int y) {
+        int p = 242;
+        if (x > w / 10 && x < w / 2 && y > h / 2 && y < h * 8 / 10) p = 236;
+        if (x > w * 6 / 10 && x < w * 9 / 10 && y > h / 10 && y < h * 3 / 10) p = 233;
+        return p + int((uint32_t(x) * 2654435761u ^ uint32_t(y) * 40503u) >> 29) - 4;
+    };
+    params_.stCfgDocument.ucColorMode = 2;
+    params_.stCfgDocument.bDuplex = 0;
+    struct Case {
+        uint8_t model, textMode;
+    };
+    // The error diffusion of the scanners the road stands in for, and the text mode's thresholds.
+    for (const Case& c : {Case{51, 0}, Case{100, 1}}) {
+        SCOPED_TRACE(int(c.textMode));
+        QvSvcImgFrmwkReset(1);
+        QVSVC_IMAGE_GLOBAL_PARAMS global{};
+        global.ucHardWareType = c.model;
+        std::snprintf(global.szCreatorName, sizeof global.szCreatorName, "%s", "Quvindra Zove");
+        ASSERT_EQ(QvSvcImgFrmwkInit(&global, 0), 0u);
+        params_.stCfgDocument.u8MojiKukiri = c.textMode;
+        // The paper on the scanner's dark bed, as the crop expects it.
+        constexpr int kBed = 60;
+        QVIMG* f = qvfwtest::MakeImage(w + 2 * kBed, h + 2 * kBed, 24, [&](int x, int y, int) {
+            x -= kBed, y -= kBed;
+            if (x < 0 || y < 0 || x >= w || y >= h) return uint8_t(40);
+            return uint8_t(paper(x, y) * line->grey[size_t(y) * w + x] / 255);
+        });
+        QVIMG* b = qvfwtest::MakeImage(f->nWidth, f->nHeight, 24, [](int, int, int) { return uint8_t(250); });
+        QvImgInfoEx* face = nullptr;
+        QvImgInfoEx* back = nullptr;
+        ASSERT_EQ(QvSvcDoOnePageImageProcess(f, qvfwtest::DescFor(f, 300), b, qvfwtest::DescFor(b, 300),
+                                             &face, &back, kQvPageFront, nullptr, &params_),
+                  0u);
+        ASSERT_TRUE(face != nullptr && face->pImage != nullptr);
+        const QVIMG* m = face->pImage;
+        ASSERT_EQ(m->nDepth, 1);
+        // A clear bit is black on the stored page.
+        const auto [share, runs] = measure(m->nWidth, m->nHeight, [&](int x, int y) {
+            return ((m->pData[size_t(y) * m->nBPL + size_t(x / 8)] >> (7 - x % 8)) & 1) == 0;
+        });
+        // The stored page is 400 dpi: its rows, and so its runs, are 4/3 of the scan's.
+        const double scale = (*face->hImage)->hRes / 300.0;
+        EXPECT_GT(share, truthShare / 2) << "the line is lost";
+        EXPECT_LT(share, truthShare * 2)
+            << "specks: " << 100 * share << " % black, the line alone " << 100 * truthShare << " %";
+        EXPECT_LT(double(runs), 2 * scale * double(truthRuns))
+            << "specks: " << runs << " black runs, the line alone " << truthRuns;
+        QvSvcFreeImgInfoEx(face);
+        QvSvcFreeImgInfoEx(back);
+    }
 }
 
 } // namespace
