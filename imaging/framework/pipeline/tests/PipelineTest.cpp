@@ -7,6 +7,7 @@
 #include "TestSupport.h"
 
 #include <qv/pagegen/PageGen.h>
+#include <qv/pagegen/ScanPage.h>
 
 #include <gtest/gtest.h>
 
@@ -539,16 +540,13 @@ TEST_F(PipelineTest, FieldAreaOfAStoredPage) {
 // black-and-white conversion. The black share and the count of black runs (what the stored G4 size
 // follows) stay near those of the line alone.
 TEST_F(PipelineTest, ANearBlankPageOnDarkerPaperIsStoredWithoutSpecks) {
-    qv::pagegen::PageLayout layout;
-    layout.dpi = 300;
-    layout.widthPx = 2480;
-    layout.heightPx = 3508;
-    layout.fontPt = 10;
-    layout.givenLines = {"Only this one line of text stands on the page."};
+    // One Japanese line on tinted paper with grain and a little lamp falloff, skewed on the dark bed.
+    const auto layout = qv::pagegen::realScanLayout(qv::pagegen::ScanKind::NearBlank, 24);
     std::string error;
-    const auto line = qv::pagegen::render(layout, &error);
-    ASSERT_TRUE(line.has_value()) << error;
-    const int w = line->width, h = line->height;
+    const auto scan = qv::pagegen::renderScan(layout, &error);
+    ASSERT_TRUE(scan.has_value()) << error;
+    const auto upright = qv::pagegen::uprightPage(layout, &error);
+    ASSERT_TRUE(upright.has_value()) << error;
     // Black share and black runs per row of a 1-bit or a grey picture (dark below 128).
     auto measure = [](int width, int height, auto black) {
         int64_t dark = 0, runs = 0;
@@ -560,17 +558,19 @@ TEST_F(PipelineTest, ANearBlankPageOnDarkerPaperIsStoredWithoutSpecks) {
                 }
         return std::pair{double(dark) / (double(width) * height), runs};
     };
+    const int uw = upright->width;
     const auto [truthShare, truthRuns] =
-        measure(w, h, [&](int x, int y) { return line->grey[size_t(y) * w + x] < 128; });
+        measure(uw, upright->height, [&](int x, int y) { return upright->grey[size_t(y) * uw + x] < 128; });
     ASSERT_GT(truthShare, 0.0);
     ASSERT_LT(truthShare, 0.005); // a near-blank page: its ink covers far less than 1 %
-    // Paper at 242 with grain, and two patches a little darker than the rest (236 and 233), each more
-    // than 1 % of the page.
-    auto paper = [&](int x, int y) {
-        int p = 242;
-        if (x > w / 10 && x < w / 2 && y > h / 2 && y < h * 8 / 10) p = 236;
-        if (x > w * 6 / 10 && x < w * 9 / 10 && y > h / 10 && y < h * 3 / 10) p = 233;
-        return p + int((uint32_t(x) * 2654435761u ^ uint32_t(y) * 40503u) >> 29) - 4;
+    // Two patches of the paper a little darker still (6 levels), each more than 1 % of the page.
+    const int w = scan->width, h = scan->height;
+    auto pixel = [&](int x, int y) {
+        int v = scan->grey[size_t(y) * w + x];
+        const bool patch = (x > w / 10 && x < w / 2 && y > h / 2 && y < h * 8 / 10) ||
+                           (x > w * 6 / 10 && x < w * 9 / 10 && y > h / 10 && y < h * 3 / 10);
+        if (patch && v > 200) v -= 6;
+        return uint8_t(v);
     };
     params_.stCfgDocument.ucColorMode = 2;
     params_.stCfgDocument.bDuplex = 0;
@@ -586,13 +586,7 @@ TEST_F(PipelineTest, ANearBlankPageOnDarkerPaperIsStoredWithoutSpecks) {
         std::snprintf(global.szCreatorName, sizeof global.szCreatorName, "%s", "Quvindra Zove");
         ASSERT_EQ(QvSvcImgFrmwkInit(&global, 0), 0u);
         params_.stCfgDocument.u8MojiKukiri = c.textMode;
-        // The paper on the scanner's dark bed, as the crop expects it.
-        constexpr int kBed = 60;
-        QVIMG* f = qvfwtest::MakeImage(w + 2 * kBed, h + 2 * kBed, 24, [&](int x, int y, int) {
-            x -= kBed, y -= kBed;
-            if (x < 0 || y < 0 || x >= w || y >= h) return uint8_t(40);
-            return uint8_t(paper(x, y) * line->grey[size_t(y) * w + x] / 255);
-        });
+        QVIMG* f = qvfwtest::MakeImage(w, h, 24, [&](int x, int y, int) { return pixel(x, y); });
         QVIMG* b = qvfwtest::MakeImage(f->nWidth, f->nHeight, 24, [](int, int, int) { return uint8_t(250); });
         QvImgInfoEx* face = nullptr;
         QvImgInfoEx* back = nullptr;
@@ -606,8 +600,8 @@ TEST_F(PipelineTest, ANearBlankPageOnDarkerPaperIsStoredWithoutSpecks) {
         const auto [share, runs] = measure(m->nWidth, m->nHeight, [&](int x, int y) {
             return ((m->pData[size_t(y) * m->nBPL + size_t(x / 8)] >> (7 - x % 8)) & 1) == 0;
         });
-        // The stored page is 400 dpi: its rows, and so its runs, are 4/3 of the scan's.
-        const double scale = (*face->hImage)->hRes / 300.0;
+        // The stored page is 400 dpi: its rows, and so its runs, are 4/3 of the upright page's.
+        const double scale = (*face->hImage)->hRes / double(upright->dpi);
         EXPECT_GT(share, truthShare / 2) << "the line is lost";
         EXPECT_LT(share, truthShare * 2)
             << "specks: " << 100 * share << " % black, the line alone " << 100 * truthShare << " %";
