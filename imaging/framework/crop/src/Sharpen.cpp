@@ -196,7 +196,15 @@ int32_t AdjustGrayImage(QVIMG** image, ImageDescriptionExHandle desc, uint8_t by
             weighted += hist[v] * v;
         }
         if (count == 0) return kParamErr;
-        iExeMode = weighted / count >= 128 ? 2 : 1;
+        // A page is faint when even its darkest 1 % is light. Ink darker than that on less than 1 % of
+        // the page (a near-blank page of one word or line) is ink all the same: the darkest 1 % is then
+        // paper, and brightening would pull that paper down to the writing's level, where the
+        // black-and-white conversion speckles it. Such a page gets the level stretch.
+        int64_t ink = 0;
+        for (int v = 0; v < 128; ++v)
+            ink += hist[v];
+        const int64_t someInk = std::max<int64_t>(1, int64_t(img->nWidth) * img->nHeight / 100000);
+        iExeMode = weighted / count >= 128 && ink < someInk ? 2 : 1;
     }
     if (iExeMode == 1) {
         if (byWhtLvl <= byBlkLvl) return kParamErr; // no range to stretch

@@ -7,11 +7,13 @@
 #include "TestSupport.h"
 
 #include <qv/pagegen/PageGen.h>
+#include <qv/pagegen/ScanPage.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -531,6 +533,83 @@ TEST_F(PipelineTest, FieldAreaOfAStoredPage) {
               uint32_t(kQvSvcErrParam));
     EXPECT_EQ(QcAnalyzeMetaInfoArea(path.c_str(), 0, 3, 4, &area, 0, 0, 1, &results),
               uint32_t(kQvSvcErrParam));
+}
+
+// A near-blank page (one line of black text) on paper with darker patches, as lamp falloff and tinted
+// stock leave it: its 1-bit page holds the line and no specks where the paper is darker, in either
+// black-and-white conversion. The black share and the count of black runs (what the stored G4 size
+// follows) stay near those of the line alone.
+TEST_F(PipelineTest, ANearBlankPageOnDarkerPaperIsStoredWithoutSpecks) {
+    // One Japanese line on tinted paper with grain and a little lamp falloff, skewed on the dark bed.
+    const auto layout = qv::pagegen::realScanLayout(qv::pagegen::ScanKind::NearBlank, 24);
+    std::string error;
+    const auto scan = qv::pagegen::renderScan(layout, &error);
+    ASSERT_TRUE(scan.has_value()) << error;
+    const auto upright = qv::pagegen::uprightPage(layout, &error);
+    ASSERT_TRUE(upright.has_value()) << error;
+    // Black share and black runs per row of a 1-bit or a grey picture (dark below 128).
+    auto measure = [](int width, int height, auto black) {
+        int64_t dark = 0, runs = 0;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                if (black(x, y)) {
+                    ++dark;
+                    runs += x == 0 || !black(x - 1, y);
+                }
+        return std::pair{double(dark) / (double(width) * height), runs};
+    };
+    const int uw = upright->width;
+    const auto [truthShare, truthRuns] =
+        measure(uw, upright->height, [&](int x, int y) { return upright->grey[size_t(y) * uw + x] < 128; });
+    ASSERT_GT(truthShare, 0.0);
+    ASSERT_LT(truthShare, 0.005); // a near-blank page: its ink covers far less than 1 %
+    // Two patches of the paper a little darker still (6 levels), each more than 1 % of the page.
+    const int w = scan->width, h = scan->height;
+    auto pixel = [&](int x, int y) {
+        int v = scan->grey[size_t(y) * w + x];
+        const bool patch = (x > w / 10 && x < w / 2 && y > h / 2 && y < h * 8 / 10) ||
+                           (x > w * 6 / 10 && x < w * 9 / 10 && y > h / 10 && y < h * 3 / 10);
+        if (patch && v > 200) v -= 6;
+        return uint8_t(v);
+    };
+    params_.stCfgDocument.ucColorMode = 2;
+    params_.stCfgDocument.bDuplex = 0;
+    struct Case {
+        uint8_t model, textMode;
+    };
+    // The error diffusion of the scanners the road stands in for, and the text mode's thresholds.
+    for (const Case& c : {Case{51, 0}, Case{100, 1}}) {
+        SCOPED_TRACE(int(c.textMode));
+        QvSvcImgFrmwkReset(1);
+        QVSVC_IMAGE_GLOBAL_PARAMS global{};
+        global.ucHardWareType = c.model;
+        std::snprintf(global.szCreatorName, sizeof global.szCreatorName, "%s", "Quvindra Zove");
+        ASSERT_EQ(QvSvcImgFrmwkInit(&global, 0), 0u);
+        params_.stCfgDocument.u8MojiKukiri = c.textMode;
+        QVIMG* f = qvfwtest::MakeImage(w, h, 24, [&](int x, int y, int) { return pixel(x, y); });
+        QVIMG* b = qvfwtest::MakeImage(f->nWidth, f->nHeight, 24, [](int, int, int) { return uint8_t(250); });
+        QvImgInfoEx* face = nullptr;
+        QvImgInfoEx* back = nullptr;
+        ASSERT_EQ(QvSvcDoOnePageImageProcess(f, qvfwtest::DescFor(f, 300), b, qvfwtest::DescFor(b, 300),
+                                             &face, &back, kQvPageFront, nullptr, &params_),
+                  0u);
+        ASSERT_TRUE(face != nullptr && face->pImage != nullptr);
+        const QVIMG* m = face->pImage;
+        ASSERT_EQ(m->nDepth, 1);
+        // A clear bit is black on the stored page.
+        const auto [share, runs] = measure(m->nWidth, m->nHeight, [&](int x, int y) {
+            return ((m->pData[size_t(y) * m->nBPL + size_t(x / 8)] >> (7 - x % 8)) & 1) == 0;
+        });
+        // The stored page is 400 dpi: its rows, and so its runs, are 4/3 of the upright page's.
+        const double scale = (*face->hImage)->hRes / double(upright->dpi);
+        EXPECT_GT(share, truthShare / 2) << "the line is lost";
+        EXPECT_LT(share, truthShare * 2)
+            << "specks: " << 100 * share << " % black, the line alone " << 100 * truthShare << " %";
+        EXPECT_LT(double(runs), 2 * scale * double(truthRuns))
+            << "specks: " << runs << " black runs, the line alone " << truthRuns;
+        QvSvcFreeImgInfoEx(face);
+        QvSvcFreeImgInfoEx(back);
+    }
 }
 
 } // namespace
