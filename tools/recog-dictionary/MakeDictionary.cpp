@@ -254,9 +254,10 @@ const char32_t kSmallKanji[] = U"日本語文字認識一二三四五六七八�
                                U"国語英数理科読書体育新聞雨天気空海花見行来出入言食飲買売高安長短明暗";
 
 // The characters of the small Chinese set's hanzi block.
-const char32_t kSmallHanzi[] = U"中文字识别一二三四五六七八九十百千万元年月日火水木金土人大小上下左右前后东西"
-                               U"南北山川田口目耳手足力学校先生名会社电话号码地址时间分秒今天气国语英数理科读书"
-                               U"新闻雨空海花见行来出入说吃喝买卖高安长短明暗的是了在有这我们他你们";
+const char32_t kSmallHanzi[] =
+    U"中文字识别一二三四五六七八九十百千万元年月日火水木金土人大小上下左右前后东西"
+    U"南北山川田口目耳手足力学校先生名会社电话号码地址时间分秒今天气国语英数理科读书"
+    U"新闻雨空海花见行来出入说吃喝买卖高安长短明暗的是了在有这我们他你们";
 
 // The GBK set: the half-width letters, digits and symbols, the GB2312 hanzi (rows 16 to 87), the
 // full-width digits and letters and the full-width symbols of rows 1 and 3. GBK has no half-width
@@ -290,11 +291,18 @@ std::vector<Code> gbkCodeSet(const std::string& which) {
     for (int c = 0xA3E1; c <= 0xA3FA; ++c)
         add(uint16_t(c), kAlphLowerF);
     // Row 1 from its second cell (the first is the ideographic space), and the full-width forms of
-    // the ASCII symbols in row 3.
+    // the ASCII symbols in row 3; without the marks that only their place in the cell tells from a
+    // common character (the apostrophes, primes and degree sign from the comma and the full stop,
+    // the dashes, bars and rules from the hanzi one and the vertical bar, the ratio sign from the
+    // colon), the small accents and the mathematical signs that are letters' shapes.
+    static const std::u32string placeTwins = U"ˉˇ¨—‖‘’∶∧∨∑∏∪∩∈∷⊥∥∠⌒⊙∫∮≡≌∽∝≮≯°′″〓＇＿｀￣";
+    auto addSymbol = [&](int c) {
+        if (placeTwins.find(gbk.toUnicode(uint16_t(c))) == std::u32string::npos) add(uint16_t(c), kSymbolF);
+    };
     for (int c = 0xA1A2; c <= 0xA1FE; ++c)
-        add(uint16_t(c), kSymbolF);
+        addSymbol(c);
     for (int c = 0xA3A1; c <= 0xA3FE; ++c)
-        if (!std::isalnum(c - 0xA380)) add(uint16_t(c), kSymbolF);
+        if (!std::isalnum(c - 0xA380)) addSymbol(c);
     std::stable_sort(codes.begin(), codes.end(),
                      [](const Code& a, const Code& b) { return a.block < b.block; });
     return codes;
@@ -1496,10 +1504,9 @@ int generate(const fs::path& out, const std::string& which, int jobs, bool goals
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(
-            stderr,
-            "usage: qvrecogdic <output folder> [--codes small|full] [--code-page sjis|gbk] [--cache <folder>] "
-            "[--key <file>]... [--jobs N] [--goals]\n");
+        std::fprintf(stderr, "usage: qvrecogdic <output folder> [--codes small|full] [--code-page sjis|gbk] "
+                             "[--cache <folder>] "
+                             "[--key <file>]... [--jobs N] [--goals]\n");
         return 2;
     }
     const fs::path out = argv[1];
@@ -1553,7 +1560,8 @@ int main(int argc, char** argv) {
         if (!cache.empty()) {
             cached = fs::path(cache) / (setName + "-" + cacheKey(keys, setName));
             if (fs::exists(cached / "complete") &&
-                std::all_of(files.begin(), files.end(), [&](const std::string& f) { return fs::exists(cached / f); }) &&
+                std::all_of(files.begin(), files.end(),
+                            [&](const std::string& f) { return fs::exists(cached / f); }) &&
                 !goals) {
                 fs::create_directories(out);
                 for (const std::string& f : files)

@@ -94,30 +94,37 @@ TEST(GeneratedGbkSet, RefusesEachDamagedFileAndLoadsCleanlyAfter) {
         return [file, edit](const fs::path& d) { writeAll(d / file, edit(readAll(d / file))); };
     };
     // Counts and ranges that do not fit the dictionary beside them.
-    cases.push_back({"basic count one above its entries", editKanri("basic.kanri", [](std::string k) {
-                         const size_t at = k.find("MOJI_NUM ") + 9;
-                         const size_t end = k.find('\n', at);
-                         return k.replace(at, end - at, std::to_string(std::stoul(k.substr(at, end - at)) + 1));
-                     }),
+    cases.push_back({"basic count one above its entries",
+                     editKanri("basic.kanri",
+                               [](std::string k) {
+                                   const size_t at = k.find("MOJI_NUM ") + 9;
+                                   const size_t end = k.find('\n', at);
+                                   return k.replace(at, end - at,
+                                                    std::to_string(std::stoul(k.substr(at, end - at)) + 1));
+                               }),
                      0x20006u});
-    cases.push_back({"basic count one below its entries", editKanri("basic.kanri", [](std::string k) {
-                         const size_t at = k.find("MOJI_NUM ") + 9;
-                         const size_t end = k.find('\n', at);
-                         return k.replace(at, end - at, std::to_string(std::stoul(k.substr(at, end - at)) - 1));
-                     }),
+    cases.push_back({"basic count one below its entries",
+                     editKanri("basic.kanri",
+                               [](std::string k) {
+                                   const size_t at = k.find("MOJI_NUM ") + 9;
+                                   const size_t end = k.find('\n', at);
+                                   return k.replace(at, end - at,
+                                                    std::to_string(std::stoul(k.substr(at, end - at)) - 1));
+                               }),
                      0x20006u});
-    cases.push_back({"hanzi range beyond the count", editKanri("basic.kanri", [](std::string k) {
-                         return k + "KANJI 0 65000\n";
-                     }),
-                     0x20006u});
-    cases.push_back({"range key with one value", editKanri("basic.kanri", [](std::string k) {
-                         return k + "KANJI 5\n";
-                     }),
-                     0x20006u});
-    cases.push_back({"user count without entries", editKanri("user1.kanri", [](std::string) {
-                         return std::string("USERKANRIFILE\nMOJI_NUM 3\n");
-                     }),
-                     0});
+    // The basic dictionary holds 65,535 entries, as many as a 16-bit range can reach: a range beyond
+    // a count is made in a user dictionary.
+    cases.push_back(
+        {"hanzi range beyond the count",
+         editKanri("user1.kanri",
+                   [](std::string) { return std::string("USERKANRIFILE\nMOJI_NUM 0\nKANJI 0 1\n"); }),
+         0x20006u});
+    cases.push_back({"range key with one value",
+                     editKanri("basic.kanri", [](std::string k) { return k + "KANJI 5\n"; }), 0x20006u});
+    cases.push_back(
+        {"user count without entries",
+         editKanri("user1.kanri", [](std::string) { return std::string("USERKANRIFILE\nMOJI_NUM 3\n"); }),
+         0});
 
     int refused = 0;
     for (const Damage& c : cases) {
