@@ -1,5 +1,5 @@
-// The engine's character codes (Shift JIS as the Windows code page maps it, one byte for the
-// half-width forms) and Unicode, through the C library's converter.
+// The engine's character codes and Unicode, through the C library's converter: Shift JIS as the
+// Windows code page 932 maps it (one byte for the half-width forms), or GBK as code page 936 does.
 #pragma once
 
 #include <cstdint>
@@ -9,7 +9,8 @@ namespace qv::recogdic {
 
 class CodePage {
 public:
-    CodePage() : toUnicode_(iconv_open("UTF-32LE", "CP932")), fromUnicode_(iconv_open("CP932", "UTF-32LE")) {}
+    explicit CodePage(const char* name = "CP932")
+        : toUnicode_(iconv_open("UTF-32LE", name)), fromUnicode_(iconv_open(name, "UTF-32LE")) {}
     ~CodePage() {
         if (toUnicode_ != iconv_t(-1)) iconv_close(toUnicode_);
         if (fromUnicode_ != iconv_t(-1)) iconv_close(fromUnicode_);

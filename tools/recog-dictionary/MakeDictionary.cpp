@@ -6,14 +6,19 @@
 // Mqdf.h). One font is held out: it and sizes left out of training measure the set, through the
 // engine's own loader and matcher, without and with the MQDF refinement.
 //
-//   qvrecogdic <output folder> [--codes small|full] [--cache <folder>] [--key <file>]... [--jobs N]
-//              [--goals]
+//   qvrecogdic <output folder> [--codes small|full] [--code-page sjis|gbk] [--cache <folder>]
+//              [--key <file>]... [--jobs N] [--goals]
+//
+// --code-page gbk makes the Chinese set instead: the GB2312 hanzi with the letters, digits and
+// symbols of GBK in the codes of the code page 936, from Debian's simplified Chinese fonts (again
+// with one held out). The engine reads GBK without the MQDF refinement, so that set has none.
 //
 // --goals makes the run fail when the measured figures fall short of the set's accuracy goals.
 #include "CodePage.h"
 #include "Mqdf.h"
 #include "ReadingKey.h"
 #include "SymmetricEigen.h"
+#include "api/Engine.h"
 #include "codes/CodeTables.h"
 #include "codes/HalfFull.h"
 #include "dict/DictionarySet.h"
@@ -29,6 +34,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -90,7 +96,7 @@ int regimeOfGroup(int group) {
 
 // Debian's Japanese fonts (fonts-ipaexfont, fonts-noto-cjk and its extra weights, fonts-vlgothic,
 // fonts-horai-umefont); one is held out.
-const Font kFonts[] = {
+const Font kJapaneseFonts[] = {
     {"/usr/share/fonts/opentype/ipaexfont-gothic/ipaexg.ttf", false, false, true},
     {"/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc", false, false, true},
     {"/usr/share/fonts/opentype/noto/NotoSerifCJK-Regular.ttc", false, true, true},
@@ -106,6 +112,34 @@ const Font kFonts[] = {
     {"/usr/share/fonts/truetype/horai-umefont/ume-tgo4.ttf", false, false, false},
     {"/usr/share/fonts/opentype/ipaexfont-mincho/ipaexm.ttf", true, true, false},
 };
+
+// Debian's simplified Chinese fonts (the SC faces of fonts-noto-cjk, fonts-arphic-uming); the gothic
+// of fonts-wqy-microhei is held out.
+const Font kChineseFonts[] = {
+    {"/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc", false, false, true},
+    {"/usr/share/fonts/opentype/noto/NotoSerifCJK-Regular.ttc", false, true, true},
+    {"/usr/share/fonts/opentype/noto/NotoSansCJK-Bold.ttc", false, false, true, true},
+    {"/usr/share/fonts/opentype/noto/NotoSerifCJK-Bold.ttc", false, true, true},
+    {"/usr/share/fonts/truetype/arphic/uming.ttc", false, true, true},
+    {"/usr/share/fonts/opentype/noto/NotoSansCJK-Light.ttc", false, false, false},
+    {"/usr/share/fonts/opentype/noto/NotoSerifCJK-Light.ttc", false, true, false},
+    {"/usr/share/fonts/truetype/wqy/wqy-microhei.ttc", true, false, false},
+};
+
+// The code page of the set being made (the engine's bits: kCharSetShiftJis or kCharSetGbk).
+bool gGbk = false;
+
+struct FontList {
+    const Font* first;
+    const Font* last;
+    const Font* begin() const { return first; }
+    const Font* end() const { return last; }
+};
+
+FontList fonts() {
+    return gGbk ? FontList{std::begin(kChineseFonts), std::end(kChineseFonts)}
+                : FontList{std::begin(kJapaneseFonts), std::end(kJapaneseFonts)};
+}
 
 // Em sizes in pixels: training sizes straddle the copy range (glyphs of 37 to 48 pixels) on both
 // sides; the held-out sizes lie between them.
@@ -202,12 +236,80 @@ private:
     qv::recogdic::CodePage codes_;
 };
 
+// GBK to Unicode, through the code page 936 (0 when the code has no character).
+class Gbk {
+public:
+    Gbk() : codes_("CP936") {
+        if (!codes_.ok()) throw std::runtime_error("no CP936 converter");
+    }
+    char32_t toUnicode(uint16_t code) { return codes_.unicodeOf(code); }
+
+private:
+    qv::recogdic::CodePage codes_;
+};
+
 // The characters of the small set's kanji block: the engine's test sentence and common kanji.
 const char32_t kSmallKanji[] = U"日本語文字認識一二三四五六七八九十百千万円年月火水木金土曜人大小中上下左右"
                                U"前後東西南北山川田口目耳手足力学校先生名前会社電話番号住所時間分秒今何"
                                U"国語英数理科読書体育新聞雨天気空海花見行来出入言食飲買売高安長短明暗";
 
+// The characters of the small Chinese set's hanzi block.
+const char32_t kSmallHanzi[] =
+    U"中文字识别一二三四五六七八九十百千万元年月日火水木金土人大小上下左右前后东西"
+    U"南北山川田口目耳手足力学校先生名会社电话号码地址时间分秒今天气国语英数理科读书"
+    U"新闻雨空海花见行来出入说吃喝买卖高安长短明暗的是了在有这我们他你们";
+
+// The GBK set: the half-width letters, digits and symbols, the GB2312 hanzi (rows 16 to 87), the
+// full-width digits and letters and the full-width symbols of rows 1 and 3. GBK has no half-width
+// kana and no vertical forms of its own; the kana of rows 4 and 5 are not read in Chinese text.
+std::vector<Code> gbkCodeSet(const std::string& which) {
+    Gbk gbk;
+    std::vector<Code> codes;
+    auto add = [&](uint16_t code, int block) {
+        const char32_t u = gbk.toUnicode(code);
+        // The converter maps the unassigned cells of GB2312 into the private use area.
+        if (u && !(u >= 0xE000 && u <= 0xF8FF)) codes.push_back(Code{code, u, block});
+    };
+    for (int c = '0'; c <= '9'; ++c)
+        add(uint16_t(c), kNumH);
+    for (int c = 'A'; c <= 'Z'; ++c)
+        add(uint16_t(c), kAlphUpperH);
+    for (int c = 'a'; c <= 'z'; ++c)
+        add(uint16_t(c), kAlphLowerH);
+    for (int c = 0x21; c <= 0x7E; ++c)
+        if (!std::isalnum(c)) add(uint16_t(c), kSymbolH);
+    const std::u32string small(std::begin(kSmallHanzi), std::end(kSmallHanzi) - 1);
+    for (int lead = 0xB0; lead <= 0xF7; ++lead)
+        for (int trail = 0xA1; trail <= 0xFE; ++trail) {
+            const uint16_t code = uint16_t(lead << 8 | trail);
+            if (which == "full" || small.find(gbk.toUnicode(code)) != std::u32string::npos) add(code, kKanji);
+        }
+    for (int c = 0xA3B0; c <= 0xA3B9; ++c)
+        add(uint16_t(c), kNumF);
+    for (int c = 0xA3C1; c <= 0xA3DA; ++c)
+        add(uint16_t(c), kAlphUpperF);
+    for (int c = 0xA3E1; c <= 0xA3FA; ++c)
+        add(uint16_t(c), kAlphLowerF);
+    // Row 1 from its second cell (the first is the ideographic space), and the full-width forms of
+    // the ASCII symbols in row 3; without the marks that only their place in the cell tells from a
+    // common character (the apostrophes, primes and degree sign from the comma and the full stop,
+    // the dashes, bars and rules from the hanzi one and the vertical bar, the ratio sign from the
+    // colon), the small accents and the mathematical signs that are letters' shapes.
+    static const std::u32string placeTwins = U"ˉˇ¨—‖‘’∶∧∨∑∏∪∩∈∷⊥∥∠⌒⊙∫∮≡≌∽∝≮≯°′″〓＇＿｀￣";
+    auto addSymbol = [&](int c) {
+        if (placeTwins.find(gbk.toUnicode(uint16_t(c))) == std::u32string::npos) add(uint16_t(c), kSymbolF);
+    };
+    for (int c = 0xA1A2; c <= 0xA1FE; ++c)
+        addSymbol(c);
+    for (int c = 0xA3A1; c <= 0xA3FE; ++c)
+        if (!std::isalnum(c - 0xA380)) addSymbol(c);
+    std::stable_sort(codes.begin(), codes.end(),
+                     [](const Code& a, const Code& b) { return a.block < b.block; });
+    return codes;
+}
+
 std::vector<Code> codeSet(const std::string& which) {
+    if (gGbk) return gbkCodeSet(which);
     Sjis sjis;
     std::vector<Code> codes;
     auto add = [&](uint16_t code, int block) {
@@ -293,6 +395,12 @@ std::vector<Code> codeSet(const std::string& which) {
 
 // The same character in the other width (the engine's width conversion picks between them).
 uint16_t widthTwin(uint16_t code) {
+    // GBK's full-width forms of the ASCII characters are row 3 in ASCII order.
+    if (gGbk) {
+        if (code >= 0x21 && code <= 0x7E) return uint16_t(code + 0xA380);
+        if (code >= 0xA3A1 && code <= 0xA3FE) return uint16_t(code - 0xA380);
+        return code;
+    }
     for (uint16_t (*convert)(uint16_t) :
          {hcdtozcd_num, hcdtozcd_alph_upper, hcdtozcd_alph_lower, hcdtozcd_katakana, hcdtozcd_symbol,
           zcdtohcd_num, zcdtohcd_alph_upper, zcdtohcd_alph_lower, zcdtohcd_katakana, zcdtohcd_symbol})
@@ -433,8 +541,9 @@ bool renderSample(FT_Face face, char32_t u, char32_t mark, bool vertical, int em
     return feat_extract(&pattern, &f) == 0;
 }
 
-// The face of a font file read into memory (one copy for every thread).
-FT_Face openJapaneseFace(FT_Library lib, const std::string& file) {
+// The face of a font file read into memory (one copy for every thread): of a collection, the
+// Japanese face, or for the GBK set the simplified Chinese one (else the first face).
+FT_Face openFace(FT_Library lib, const std::string& file) {
     const auto* bytes = reinterpret_cast<const FT_Byte*>(file.data());
     FT_Face face = nullptr;
     if (FT_New_Memory_Face(lib, bytes, FT_Long(file.size()), 0, &face)) return nullptr;
@@ -444,8 +553,13 @@ FT_Face openJapaneseFace(FT_Library lib, const std::string& file) {
             FT_Done_Face(face);
             if (FT_New_Memory_Face(lib, bytes, FT_Long(file.size()), i, &face)) return nullptr;
         }
-        if (faces == 1 || (face->family_name && std::strstr(face->family_name, " JP"))) return face;
+        const char* family = face->family_name ? face->family_name : "";
+        if (faces == 1 || (gGbk ? std::strstr(family, " SC") || std::strstr(family, " CN") != nullptr
+                                : std::strstr(family, " JP") != nullptr))
+            return face;
     }
+    FT_Done_Face(face);
+    if (FT_New_Memory_Face(lib, bytes, FT_Long(file.size()), 0, &face)) return nullptr;
     return face;
 }
 
@@ -472,7 +586,7 @@ std::vector<Sample> renderAll(const std::vector<Code>& codes, int jobs) {
     };
     std::vector<Job> work;
     std::map<const Font*, std::string> files;
-    for (const Font& f : kFonts) {
+    for (const Font& f : fonts()) {
         std::ifstream in(f.path, std::ios::binary);
         if (!in) throw std::runtime_error(std::string("missing font ") + f.path);
         files[&f].assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -492,7 +606,7 @@ std::vector<Sample> renderAll(const std::vector<Code>& codes, int jobs) {
     {
         FT_Library lib;
         if (FT_Init_FreeType(&lib) == 0) {
-            if (FT_Face face = openJapaneseFace(lib, files.begin()->second)) {
+            if (FT_Face face = openFace(lib, files.begin()->second)) {
                 FT_Set_Pixel_Sizes(face, 0, 32);
                 glyphOf(face, U'\u3001', true);
                 FT_Done_Face(face);
@@ -508,7 +622,7 @@ std::vector<Sample> renderAll(const std::vector<Code>& codes, int jobs) {
         for (size_t j; (j = next++) < work.size();) {
             const Job& job = work[j];
             FT_Face& face = faces[job.font];
-            if (!face) face = openJapaneseFace(lib, files.at(job.font));
+            if (!face) face = openFace(lib, files.at(job.font));
             if (!face) continue;
             const std::vector<Placement> placements = placementsOf(*job.font, job.em, job.heldOutSize);
             for (size_t c = 0; c < codes.size(); ++c)
@@ -1167,7 +1281,7 @@ std::string cacheKey(const std::vector<std::string>& keyFiles, const std::string
     uint64_t h = fnv(1469598103934665603ull, kGeneratorVersion);
     h = fnv(h, codes);
     std::vector<std::string> files = keyFiles;
-    for (const Font& f : kFonts)
+    for (const Font& f : fonts())
         files.push_back(f.path);
     for (const auto& f : files) {
         std::ifstream in(f, std::ios::binary);
@@ -1299,7 +1413,7 @@ int generate(const fs::path& out, const std::string& which, int jobs, bool goals
         setMargins(chosen);
         writeSet(out, codes, entries, projection, margins);
     }
-    {
+    if (!gGbk) {
         const auto started = std::chrono::steady_clock::now();
         const auto maker = makeMqdf(codes, samples, kMqdfAxes, jobs);
         writeMqdf(out, *maker, kMqdfAxes, kMqdfMinorScale);
@@ -1390,14 +1504,13 @@ int generate(const fs::path& out, const std::string& which, int jobs, bool goals
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(
-            stderr,
-            "usage: qvrecogdic <output folder> [--codes small|full] [--cache <folder>] [--key <file>]... "
-            "[--jobs N] [--goals]\n");
+        std::fprintf(stderr, "usage: qvrecogdic <output folder> [--codes small|full] [--code-page sjis|gbk] "
+                             "[--cache <folder>] "
+                             "[--key <file>]... [--jobs N] [--goals]\n");
         return 2;
     }
     const fs::path out = argv[1];
-    std::string cache, which = "small";
+    std::string cache, which = "small", codePage = "sjis";
     std::vector<std::string> keys;
     int jobs = 4;
     bool goals = false;
@@ -1418,6 +1531,8 @@ int main(int argc, char** argv) {
             keys.push_back(value);
         else if (option == "--codes")
             which = value;
+        else if (option == "--code-page")
+            codePage = value;
         else if (option == "--jobs")
             jobs = std::clamp(std::atoi(value.c_str()), 1, 8);
         else {
@@ -1429,16 +1544,28 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "qvrecogdic: unknown code set %s\n", which.c_str());
         return 2;
     }
+    if (codePage != "sjis" && codePage != "gbk") {
+        std::fprintf(stderr, "qvrecogdic: unknown code page %s\n", codePage.c_str());
+        return 2;
+    }
+    gGbk = codePage == "gbk";
+    // The matcher's candidate lists follow the engine's code page.
+    glyphread::gCharSet = gGbk ? glyphread::kCharSetGbk : glyphread::kCharSetShiftJis;
+    // Files of the set: the GBK set has no MQDF eigenspace.
+    std::vector<std::string> files(std::begin(kFileNames), std::end(kFileNames));
+    if (!gGbk) files.push_back(kMqdfFileName);
+    const std::string setName = gGbk ? "gbk-" + which : which;
     try {
         fs::path cached;
         if (!cache.empty()) {
-            cached = fs::path(cache) / (which + "-" + cacheKey(keys, which));
-            if (fs::exists(cached / "complete") && fs::exists(cached / kMqdfFileName) && !goals) {
+            cached = fs::path(cache) / (setName + "-" + cacheKey(keys, setName));
+            if (fs::exists(cached / "complete") &&
+                std::all_of(files.begin(), files.end(),
+                            [&](const std::string& f) { return fs::exists(cached / f); }) &&
+                !goals) {
                 fs::create_directories(out);
-                for (const char* f : kFileNames)
+                for (const std::string& f : files)
                     fs::copy_file(cached / f, out / f, fs::copy_options::overwrite_existing);
-                fs::copy_file(cached / kMqdfFileName, out / kMqdfFileName,
-                              fs::copy_options::overwrite_existing);
                 std::printf("qvrecogdic: dictionary set taken from the cache %s\n", cached.c_str());
                 return 0;
             }
@@ -1450,9 +1577,8 @@ int main(int argc, char** argv) {
             const fs::path partial = cached.string() + ".partial." + std::to_string(::getpid());
             fs::remove_all(partial);
             fs::create_directories(partial);
-            for (const char* f : kFileNames)
+            for (const std::string& f : files)
                 fs::copy_file(out / f, partial / f);
-            fs::copy_file(out / kMqdfFileName, partial / kMqdfFileName);
             std::ofstream(partial / "complete") << kGeneratorVersion << "\n";
             std::error_code ec;
             fs::rename(partial, cached, ec);

@@ -10,6 +10,7 @@
 #include "lineexe/LineSearch.h"
 #include "lineexe/Nest.h"
 #include "qv/pagegen/PageGen.h"
+#include "segment/SearchPath.h"
 
 #include <iconv.h>
 
@@ -37,10 +38,12 @@ inline std::u32string decode(const std::string& s) {
     return out;
 }
 
-// Shift-JIS codes (one byte for single-byte characters) and code points through iconv "CP932".
+// Shift-JIS codes (one byte for single-byte characters) and code points through iconv "CP932", or
+// the codes of another double-byte code page of iconv when named ("CP936": GBK).
 class Cp932 {
 public:
-    Cp932() : toSjis_(iconv_open("CP932", "UTF-32LE")), fromSjis_(iconv_open("UTF-32LE", "CP932")) {}
+    explicit Cp932(const char* codePage = "CP932")
+        : toSjis_(iconv_open(codePage, "UTF-32LE")), fromSjis_(iconv_open("UTF-32LE", codePage)) {}
     ~Cp932() {
         if (ok()) iconv_close(toSjis_), iconv_close(fromSjis_);
     }
@@ -191,5 +194,35 @@ inline std::unique_ptr<BlockPage> renderBlock(const qv::pagegen::PageLayout& lay
     if (!extractLines(*out, layout.vertical ? 2 : 1, cp932, error)) return nullptr;
     return out;
 }
+
+// The page's lines as one block, each line the engine's own copy.
+struct Block {
+    std::vector<TEXT_LINE*> lines;
+    explicit Block(const BlockPage& page, size_t limit = 1000) {
+        for (const TruthLine& l : page.lines) {
+            if (lines.size() == limit) break;
+            auto* line = static_cast<TEXT_LINE*>(GR_CALLOC(1, sizeof(TEXT_LINE)));
+            *line = l.line;
+            line->next = nullptr;
+            line->cands = nullptr;
+            line->rects = static_cast<RECT_NODE*>(
+                GR_CALLOC(size_t(std::max<int16_t>(l.line.count, 1)), sizeof(RECT_NODE)));
+            int i = 0;
+            for (const RECT_NODE* r = l.line.rects; r && i < l.line.count; r = r->next)
+                line->rects[i++] = *r;
+            line->count = int16_t(i);
+            sort_rects_kai(line->rects, l.line.direction == 2, line->count, nullptr);
+            if (!lines.empty()) lines.back()->next = line;
+            lines.push_back(line);
+        }
+    }
+    ~Block() {
+        for (TEXT_LINE* l : lines) {
+            Free_Line2_Element(l);
+            GR_FREE(l);
+        }
+    }
+    TEXT_LINE* first() { return lines.empty() ? nullptr : lines[0]; }
+};
 
 } // namespace blocktest

@@ -68,35 +68,7 @@ qv::pagegen::PageLayout layoutOf(Kind kind, double pt, int dpi, const char* font
     return layout;
 }
 
-// The page's lines as one block, each line the engine's own copy.
-struct Block {
-    std::vector<TEXT_LINE*> lines;
-    explicit Block(const blocktest::BlockPage& page, size_t limit = 1000) {
-        for (const blocktest::TruthLine& l : page.lines) {
-            if (lines.size() == limit) break;
-            auto* line = static_cast<TEXT_LINE*>(GR_CALLOC(1, sizeof(TEXT_LINE)));
-            *line = l.line;
-            line->next = nullptr;
-            line->cands = nullptr;
-            line->rects = static_cast<RECT_NODE*>(
-                GR_CALLOC(size_t(std::max<int16_t>(l.line.count, 1)), sizeof(RECT_NODE)));
-            int i = 0;
-            for (const RECT_NODE* r = l.line.rects; r && i < l.line.count; r = r->next)
-                line->rects[i++] = *r;
-            line->count = int16_t(i);
-            sort_rects_kai(line->rects, l.line.direction == 2, line->count, nullptr);
-            if (!lines.empty()) lines.back()->next = line;
-            lines.push_back(line);
-        }
-    }
-    ~Block() {
-        for (TEXT_LINE* l : lines) {
-            Free_Line2_Element(l);
-            GR_FREE(l);
-        }
-    }
-    TEXT_LINE* first() { return lines.empty() ? nullptr : lines[0]; }
-};
+using blocktest::Block;
 
 // Latin text keeps its case: only full-width forms become ASCII.
 std::u32string strictLatin(const std::u32string& s) {

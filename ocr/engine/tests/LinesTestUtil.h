@@ -1,6 +1,6 @@
 // Reading rendered lines with the full generated dictionary set: the engine on the set (one per test
-// program), the characters counted as one when lines are compared with their truth, and the edit
-// distance that gives the character error rate.
+// program) or on the GBK set, the characters counted as one when lines are compared with their
+// truth, and the edit distance that gives the character error rate.
 #pragma once
 
 #include "glyphread/VumoOcr.h"
@@ -24,20 +24,52 @@ inline const char* fullSet() {
     return dir;
 }
 
+// The eight files of the generated set in dir (paths keeps their names), without language paths.
+inline VUMOOCR_DICINFO dictionaryPaths(const char* dir, std::string (&paths)[8]) {
+    static const char* names[8] = {"evec.bin",  "dist.bin",    "basic.dic", "basic.kanri",
+                                   "user1.dic", "user1.kanri", "user2.dic", "user2.kanri"};
+    for (int i = 0; i < 8; ++i)
+        paths[i] = std::string(dir) + "/" + names[i];
+    return VUMOOCR_DICINFO{paths[0].c_str(), paths[1].c_str(), paths[2].c_str(), paths[3].c_str(),
+                           paths[4].c_str(), paths[5].c_str(), paths[6].c_str(), paths[7].c_str(),
+                           nullptr,          nullptr};
+}
+
 // The engine on the full set with its MQDF eigenspace.
 class FullSet : public ::testing::Environment {
 public:
     void SetUp() override {
         const char* dir = fullSet();
         if (!dir) return;
-        static const char* names[8] = {"evec.bin",  "dist.bin",    "basic.dic", "basic.kanri",
-                                       "user1.dic", "user1.kanri", "user2.dic", "user2.kanri"};
-        for (int i = 0; i < 8; ++i)
-            paths_[i] = std::string(dir) + "/" + names[i];
-        const VUMOOCR_DICINFO d{
-            paths_[0].c_str(), paths_[1].c_str(), paths_[2].c_str(), paths_[3].c_str(), paths_[4].c_str(),
-            paths_[5].c_str(), paths_[6].c_str(), paths_[7].c_str(), nullptr,           nullptr};
+        const VUMOOCR_DICINFO d = dictionaryPaths(dir, paths_);
         ready = vumo_ocr_init(0, d) == 0 && vumo_ocr_init_mqdf((std::string(dir) + "/mqdf.bin").c_str()) == 0;
+    }
+    void TearDown() override {
+        if (ready) vumo_ocr_end();
+    }
+    static inline bool ready = false;
+
+private:
+    std::string paths_[8];
+};
+
+// The generated GBK set (GLYPHREAD_GBK_DIC), or null.
+inline const char* gbkSet() {
+    const char* dir = std::getenv("GLYPHREAD_GBK_DIC");
+    struct stat st {};
+    if (!dir || stat((std::string(dir) + "/basic.dic").c_str(), &st) != 0) return nullptr;
+    return dir;
+}
+
+// The engine on the GBK set (GLYPHREAD_GBK_DIC), without MQDF and language module as the code page
+// has them.
+class GbkSet : public ::testing::Environment {
+public:
+    void SetUp() override {
+        const char* dir = gbkSet();
+        if (!dir) return;
+        const VUMOOCR_DICINFO d = dictionaryPaths(dir, paths_);
+        ready = vumo_ocr_init_globalization("GBK", nullptr, d) == 0;
     }
     void TearDown() override {
         if (ready) vumo_ocr_end();
