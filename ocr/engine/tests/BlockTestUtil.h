@@ -7,6 +7,7 @@
 #include "glyphread/Label.h"
 #include "glyphread/Memory.h"
 #include "lineexe/LineBuild.h"
+#include "lineexe/LineRecords.h"
 #include "lineexe/LineSearch.h"
 #include "lineexe/Nest.h"
 #include "qv/pagegen/PageGen.h"
@@ -78,6 +79,17 @@ public:
 private:
     iconv_t toSjis_, fromSjis_;
 };
+
+// The first candidates of a recognised line as text, in the code page's characters (unread and
+// rejected places left out).
+inline std::u32string firstCandidatesText(const TEXT_LINE& l, Cp932& codes) {
+    std::u32string s;
+    for (int i = 0; i < l.count && l.cands; ++i) {
+        const uint16_t c = candCode(l.cands[size_t(i) * kLineCandidates]);
+        if (c != 0xFFFD && c != 0xFFFF) s.push_back(codes.unicode(c));
+    }
+    return s;
+}
 
 // The phrases that the line tests set: the odd positions of the installed Japanese phrases (the
 // even ones are kept for training language models).

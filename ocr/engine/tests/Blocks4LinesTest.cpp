@@ -128,14 +128,7 @@ struct BlockLines : ::testing::Test {
         counters.assign(size_t(std::max(p.page.width, p.page.height)) + 16, 0);
         return params;
     }
-    std::u32string textOf(const TEXT_LINE& l) {
-        std::u32string s;
-        for (int i = 0; i < l.count && l.cands; ++i) {
-            const uint16_t c = candCode(l.cands[size_t(i) * kLineCandidates]);
-            if (c != 0xFFFD && c != 0xFFFF) s.push_back(cp932.unicode(c));
-        }
-        return s;
-    }
+    std::u32string textOf(const TEXT_LINE& l) { return blocktest::firstCandidatesText(l, cp932); }
     GlobalData* work = nullptr;
     uint32_t allCategories = 0;
     blocktest::Cp932 cp932;

@@ -45,14 +45,7 @@ struct ChineseBlocks : ::testing::Test {
     void TearDown() override {
         if (work) EndGlobalData(work);
     }
-    std::u32string textOf(const TEXT_LINE& l) {
-        std::u32string s;
-        for (int i = 0; i < l.count && l.cands; ++i) {
-            const uint16_t c = candCode(l.cands[size_t(i) * kLineCandidates]);
-            if (c != 0xFFFD && c != 0xFFFF) s.push_back(gbk.unicode(c));
-        }
-        return s;
-    }
+    std::u32string textOf(const TEXT_LINE& l) { return blocktest::firstCandidatesText(l, gbk); }
     GlobalData* work = nullptr;
     blocktest::Cp932 gbk{"CP936"};
     std::vector<uint16_t> counters;
