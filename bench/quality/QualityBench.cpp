@@ -493,6 +493,7 @@ void printRoadFigures(const std::vector<Truth>& truth, const std::vector<Outcome
     std::vector<double> monoKB;
     int japanese = 0, phraseFound = 0;
     size_t englishChars = 0, englishCharErrors = 0, englishWords = 0, englishWordErrors = 0;
+    size_t englishMarks = 0, englishMarkErrors = 0;
     for (size_t n = 0; n < truth.size(); ++n) {
         const Truth& t = truth[n];
         const Outcome& o = ours[n];
@@ -521,6 +522,8 @@ void printRoadFigures(const std::vector<Truth>& truth, const std::vector<Outcome
             englishCharErrors += score.charErrors;
             englishWords += score.words;
             englishWordErrors += score.wordErrors;
+            englishMarks += score.punctuation;
+            englishMarkErrors += score.punctuationErrors;
         }
     }
     std::printf("%-44s  %d of %d\n", "pages with text read in their language", readRight, withText);
@@ -534,6 +537,10 @@ void printRoadFigures(const std::vector<Truth>& truth, const std::vector<Outcome
                  wer = englishWords ? double(englishWordErrors) / englishWords : NAN;
     std::printf("%-44s  %.3f (WER %.4f, CER %.4f)\n", "english WER / CER", cer > 0 ? wer / cer : NAN, wer,
                 cer);
+    // A mark lost, changed or gained costs its word, as a wrong letter does; this counts the marks
+    // themselves, in their order.
+    std::printf("%-44s  %zu of %zu (%zu marks lost, changed or gained)\n", "english punctuation marks kept",
+                englishMarks - std::min(englishMarks, englishMarkErrors), englishMarks, englishMarkErrors);
 }
 
 // Each page's decisions beside its truth.

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <fstream>
 #include <iterator>
@@ -262,11 +263,24 @@ size_t editDistance(const std::vector<std::u32string>& a, const std::vector<std:
     return levenshtein(a, b);
 }
 
+namespace {
+// The marks of a normalised text (NFKC has made full-width marks ASCII) in their order.
+std::u32string punctuationOf(const std::u32string& text) {
+    std::u32string marks;
+    for (char32_t c : text)
+        if (c < 0x80 && std::ispunct(static_cast<unsigned char>(c))) marks.push_back(c);
+    return marks;
+}
+} // namespace
+
 TextScore scoreText(const std::string& truth, const std::string& read, bool japanese) {
     const std::u32string t = normalised(truth, japanese), r = normalised(read, japanese);
     TextScore s;
     s.chars = t.size();
     s.charErrors = editDistance(t, r);
+    const std::u32string tp = punctuationOf(t), rp = punctuationOf(r);
+    s.punctuation = tp.size();
+    s.punctuationErrors = editDistance(tp, rp);
     if (japanese) {
         s.words = s.chars;
         s.wordErrors = s.charErrors;

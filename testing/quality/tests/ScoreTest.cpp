@@ -83,6 +83,14 @@ TEST(QualityScore, TextIsComparedAfterNfkcAndSpaceFolding) {
     EXPECT_EQ(en.wordErrors, 1u);
     EXPECT_EQ(en.charErrors, 1u);
     EXPECT_EQ(scoreText("abc", "", false).charErrors, 3u);
+    // Marks count in their order: a dropped comma and a full stop read as a comma are two; a
+    // full-width mark is its ASCII form; letters never count.
+    const TextScore marks = scoreText("Yes, it is (the end).", "Yes it is (the end),", false);
+    EXPECT_EQ(marks.punctuation, 4u);
+    EXPECT_EQ(marks.punctuationErrors, 2u);
+    const TextScore wide = scoreText("A\xef\xbc\x81", "A!", false);
+    EXPECT_EQ(wide.punctuation, 1u);
+    EXPECT_EQ(wide.punctuationErrors, 0u);
 }
 
 TEST(QualityScore, SkewOfPagesOfKnownAngle) {
