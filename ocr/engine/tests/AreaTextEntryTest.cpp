@@ -152,6 +152,35 @@ std::u32string truthOf(const qv::pagegen::Page& page) {
     return s;
 }
 
+// The characters of each page line, each character given to the line its centre lies in, so that
+// every line is judged on its own whatever order or extra lines the reading has; spaces, line feeds
+// and rejects left out.
+std::vector<std::u32string> readByLine(const Fetched& f, const qv::pagegen::Page& page,
+                                       blocktest::Cp932& cp932) {
+    std::vector<std::u32string> lines(page.lines.size());
+    for (const VUMOOCR_CHAR& ch : f.chars) {
+        const uint16_t code = ch.cand[0].code;
+        if (code == VUMOOCR_CODE_LINE_END || code == 32 || code == 0x8140 || code >= 0xFFFD) continue;
+        const double x = (ch.rect.left + ch.rect.right) / 2.0, y = (ch.rect.top + ch.rect.bottom) / 2.0;
+        for (size_t i = 0; i < page.lines.size(); ++i) {
+            const auto& c = page.lines[i].corners;
+            if (x >= c[0][0] && x <= c[2][0] + 1 && y >= c[0][1] && y <= c[2][1] + 1) {
+                lines[i].push_back(cp932.unicode(code));
+                break;
+            }
+        }
+    }
+    return lines;
+}
+
+// Page line i without its spaces.
+std::u32string truthLine(const qv::pagegen::Page& page, size_t i) {
+    std::u32string s;
+    for (char32_t u : blocktest::decode(page.lines[i].text))
+        if (u != U' ' && u != U'\u3000') s.push_back(u);
+    return s;
+}
+
 struct AreaText : ::testing::Test {
     void SetUp() override {
         if (!linestest::FullSet::ready)
@@ -175,6 +204,7 @@ TEST_F(AreaText, ReadsRowsAndColumnsInReadingOrder) {
     int n = 0;
     for (const Case& c : cases) {
         linestest::Tally tally;
+        int lineCounts = 0, countRight = 0;
         for (const auto& [dpi, lineCount] : blocks) {
             Rendered r = render(c.vertical, c.font, dpi, lineCount, n++);
             ASSERT_FALSE(r.bits.empty());
@@ -199,10 +229,16 @@ TEST_F(AreaText, ReadsRowsAndColumnsInReadingOrder) {
                 lines += u == U'\n' ? 1 : 0;
             EXPECT_EQ(lines, r.page.lines.size()) << c.fontName << " " << dpi << " dpi";
             tally.add(truth, read);
+            // Each line's character count.
+            const std::vector<std::u32string> byLine = readByLine(f, r.page, cp932);
+            for (size_t i = 0; i < byLine.size(); ++i, ++lineCounts)
+                countRight += byLine[i].size() == truthLine(r.page, i).size() ? 1 : 0;
         }
-        std::printf("%-10s %-14s CER %5.2f %% (goal %.0f %%)\n", c.vertical ? "columns" : "rows", c.fontName,
-                    tally.cer(), c.goal);
+        std::printf("%-10s %-14s CER %5.2f %% (goal %.0f %%), %d lines, count right %5.1f %%\n",
+                    c.vertical ? "columns" : "rows", c.fontName, tally.cer(), c.goal, lineCounts,
+                    lineCounts ? 100.0 * countRight / lineCounts : 0.0);
         EXPECT_LE(tally.cer(), c.goal) << (c.vertical ? "columns " : "rows ") << c.fontName;
+        EXPECT_GE(100.0 * countRight, 97.0 * lineCounts) << (c.vertical ? "columns " : "rows ") << c.fontName;
     }
 }
 
@@ -249,32 +285,14 @@ TEST_F(AreaText, LatinRowsHaveTheirCharacterCount) {
             for (Rendered& r : pages) {
                 const Fetched f = recognise(r.image(), paramOf(0, q.category));
                 ASSERT_EQ(f.rc, 0u);
-                // Each character goes to the page line its centre lies in, so that every line is
-                // judged on its own whatever order or extra lines the reading has.
-                std::vector<std::u32string> readLines(r.page.lines.size());
-                for (const VUMOOCR_CHAR& ch : f.chars) {
-                    const uint16_t code = ch.cand[0].code;
-                    if (code == VUMOOCR_CODE_LINE_END || code == 32 || code == 0x8140 || code >= 0xFFFD)
-                        continue;
-                    const double x = (ch.rect.left + ch.rect.right) / 2.0,
-                                 y = (ch.rect.top + ch.rect.bottom) / 2.0;
-                    for (size_t i = 0; i < r.page.lines.size(); ++i) {
-                        const auto& c = r.page.lines[i].corners;
-                        if (x >= c[0][0] && x <= c[2][0] + 1 && y >= c[0][1] && y <= c[2][1] + 1) {
-                            readLines[i].push_back(cp932.unicode(code));
-                            break;
-                        }
-                    }
-                }
-                for (size_t i = 0; i < r.page.lines.size(); ++i) {
-                    std::u32string truth;
-                    for (char32_t u : blocktest::decode(r.page.lines[i].text))
-                        if (u != U' ') truth.push_back(u);
-                    tally.add(truth, readLines[i]);
-                    countRight += readLines[i].size() == truth.size() ? 1 : 0;
-                    if (std::getenv("AREA_TEXT_DUMP") && readLines[i] != truth)
+                const std::vector<std::u32string> read = readByLine(f, r.page, cp932);
+                for (size_t i = 0; i < read.size(); ++i) {
+                    const std::u32string truth = truthLine(r.page, i);
+                    tally.add(truth, read[i]);
+                    countRight += read[i].size() == truth.size() ? 1 : 0;
+                    if (std::getenv("AREA_TEXT_DUMP") && read[i] != truth)
                         std::printf("  truth %s\n  read  %s\n", linestest::utf8(truth).c_str(),
-                                    linestest::utf8(readLines[i]).c_str());
+                                    linestest::utf8(read[i]).c_str());
                 }
             }
             const double share = tally.lines ? 100.0 * countRight / tally.lines : 0;
