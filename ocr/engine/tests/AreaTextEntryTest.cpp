@@ -1,7 +1,8 @@
 // The area text entries on rendered blocks with the full generated dictionary set: Japanese rows and
-// columns in a training and a held-out font at 300 and 400 dpi, the result's structure, the
-// cancelling callback, empty areas, one-line mode, underlines, the orientation shortcut of the Latin
-// categories, two threads at once and a missing language module.
+// columns in a training and a held-out font at 300 and 400 dpi, Latin rows as the loader's and an
+// alphanumerics request read them, the result's structure, the cancelling callback, empty areas, one-line
+// mode, underlines, the orientation shortcut of the Latin categories, two threads at once and a missing
+// language module.
 #include "BlockTestUtil.h"
 #include "LinesTestUtil.h"
 
@@ -19,6 +20,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <set>
@@ -62,7 +64,8 @@ struct Rendered {
     }
 };
 
-Rendered render(bool vertical, const char* font, int dpi, int lines, int n, double pt = 10.5) {
+Rendered render(bool vertical, const char* font, int dpi, int lines, int n, double pt = 10.5,
+                qv::pagegen::Script script = qv::pagegen::Script::Cjk) {
     qv::pagegen::PageLayout layout;
     layout.dpi = dpi;
     layout.widthPx = dpi * 827 / 100;
@@ -73,14 +76,14 @@ Rendered render(bool vertical, const char* font, int dpi, int lines, int n, doub
     layout.vertical = layout.shapeVertical = vertical;
     layout.lineCount = lines;
     layout.seed = uint32_t(n + 1);
-    layout.script = qv::pagegen::Script::Cjk;
+    layout.script = script;
     static const std::vector<std::string> fitting = [] {
         std::vector<std::string> v;
         for (const std::string& p : blocktest::givenJapaneseLines(100000))
             if (blocktest::decode(p).size() <= 14) v.push_back(p);
         return v;
     }();
-    for (size_t i = 0; i < size_t(lines) && !fitting.empty(); ++i)
+    for (size_t i = 0; i < size_t(lines) && !fitting.empty() && script == qv::pagegen::Script::Cjk; ++i)
         layout.givenLines.push_back(fitting[(size_t(n) * 20 + i) % fitting.size()]);
     Rendered r;
     std::string error;
@@ -149,6 +152,35 @@ std::u32string truthOf(const qv::pagegen::Page& page) {
     return s;
 }
 
+// The characters of each page line, each character given to the line its centre lies in, so that
+// every line is judged on its own whatever order or extra lines the reading has; spaces, line feeds
+// and rejects left out.
+std::vector<std::u32string> readByLine(const Fetched& f, const qv::pagegen::Page& page,
+                                       blocktest::Cp932& cp932) {
+    std::vector<std::u32string> lines(page.lines.size());
+    for (const VUMOOCR_CHAR& ch : f.chars) {
+        const uint16_t code = ch.cand[0].code;
+        if (code == VUMOOCR_CODE_LINE_END || code == 32 || code == 0x8140 || code >= 0xFFFD) continue;
+        const double x = (ch.rect.left + ch.rect.right) / 2.0, y = (ch.rect.top + ch.rect.bottom) / 2.0;
+        for (size_t i = 0; i < page.lines.size(); ++i) {
+            const auto& c = page.lines[i].corners;
+            if (x >= c[0][0] && x <= c[2][0] + 1 && y >= c[0][1] && y <= c[2][1] + 1) {
+                lines[i].push_back(cp932.unicode(code));
+                break;
+            }
+        }
+    }
+    return lines;
+}
+
+// Page line i without its spaces.
+std::u32string truthLine(const qv::pagegen::Page& page, size_t i) {
+    std::u32string s;
+    for (char32_t u : blocktest::decode(page.lines[i].text))
+        if (u != U' ' && u != U'\u3000') s.push_back(u);
+    return s;
+}
+
 struct AreaText : ::testing::Test {
     void SetUp() override {
         if (!linestest::FullSet::ready)
@@ -172,6 +204,7 @@ TEST_F(AreaText, ReadsRowsAndColumnsInReadingOrder) {
     int n = 0;
     for (const Case& c : cases) {
         linestest::Tally tally;
+        int lineCounts = 0, countRight = 0;
         for (const auto& [dpi, lineCount] : blocks) {
             Rendered r = render(c.vertical, c.font, dpi, lineCount, n++);
             ASSERT_FALSE(r.bits.empty());
@@ -196,10 +229,81 @@ TEST_F(AreaText, ReadsRowsAndColumnsInReadingOrder) {
                 lines += u == U'\n' ? 1 : 0;
             EXPECT_EQ(lines, r.page.lines.size()) << c.fontName << " " << dpi << " dpi";
             tally.add(truth, read);
+            // Each line's character count.
+            const std::vector<std::u32string> byLine = readByLine(f, r.page, cp932);
+            for (size_t i = 0; i < byLine.size(); ++i, ++lineCounts)
+                countRight += byLine[i].size() == truthLine(r.page, i).size() ? 1 : 0;
         }
-        std::printf("%-10s %-14s CER %5.2f %% (goal %.0f %%)\n", c.vertical ? "columns" : "rows", c.fontName,
-                    tally.cer(), c.goal);
+        std::printf("%-10s %-14s CER %5.2f %% (goal %.0f %%), %d lines, count right %5.1f %%\n",
+                    c.vertical ? "columns" : "rows", c.fontName, tally.cer(), c.goal, lineCounts,
+                    lineCounts ? 100.0 * countRight / lineCounts : 0.0);
         EXPECT_LE(tally.cer(), c.goal) << (c.vertical ? "columns " : "rows ") << c.fontName;
+        EXPECT_GE(100.0 * countRight, 97.0 * lineCounts) << (c.vertical ? "columns " : "rows ") << c.fontName;
+    }
+}
+
+// Proportional Latin rows in a training and the held-out font, read as the engine's callers ask: the
+// loader's Japanese request (every category of its default set) and an alphanumerics request
+// (Latin-word mode: kerned pairs are divided as well). Both leave bit 24 clear, so block recognition
+// separates touching letters and digits under the poor characters of a line's first path and reads
+// the line again; with bit 24 set the first path stands. Each line is judged by its character count,
+// the whole by its CER, from 10.5 pt up.
+TEST_F(AreaText, LatinRowsHaveTheirCharacterCount) {
+    constexpr uint32_t kLoaderJapanese = 0x9FFFF, kAlphanumerics = 0x71380, kFirstPathOnly = 1u << 24;
+    struct Request {
+        const char* name;
+        uint32_t category;
+        const char* threshold; // DivTouchDistanceTh, empty for its default
+    };
+    // In IPAex Mincho the hook of f reaches over the next letter and the tail of r under y, and line
+    // extraction joins such a pair into one rectangle that no step of the first path cuts. Read as
+    // one character its distance lies near 1450, under the separation's threshold at the parameter's
+    // default (1000, half as much again on the Shift-JIS code page) and above it at 400.
+    const Request requests[] = {{"Japanese request", kLoaderJapanese, ""},
+                                {"alphanumerics", kAlphanumerics, ""},
+                                {"first path only", kLoaderJapanese | kFirstPathOnly, ""},
+                                {"Japanese request, DivTouchDistanceTh 400", kLoaderJapanese, "400"},
+                                {"alphanumerics, DivTouchDistanceTh 400", kAlphanumerics, "400"}};
+    const std::tuple<double, int> sizes[] = {{10.5, 300}, {10.5, 400}, {14.0, 300}, {14.0, 400}};
+    constexpr int kLines = 10;
+    int n = 0;
+    for (const auto& [font, fontName, held] : {std::tuple{kTrainingFont, "Noto Sans CJK", false},
+                                               std::tuple{kHeldOutFont, "IPAex Mincho", true}}) {
+        std::vector<Rendered> pages;
+        for (const auto& [pt, dpi] : sizes) {
+            pages.push_back(render(false, font, dpi, kLines, n++, pt, qv::pagegen::Script::Latin));
+            ASSERT_FALSE(pages.back().bits.empty());
+        }
+        for (const Request& q : requests) {
+            SCOPED_TRACE(std::string(fontName) + ", " + q.name);
+            vumo_ocr_set_engine_param("DivTouchDistanceTh", q.threshold);
+            struct Default {
+                ~Default() { vumo_ocr_set_engine_param("DivTouchDistanceTh", ""); }
+            } restore;
+            linestest::Tally tally;
+            int countRight = 0;
+            for (Rendered& r : pages) {
+                const Fetched f = recognise(r.image(), paramOf(0, q.category));
+                ASSERT_EQ(f.rc, 0u);
+                const std::vector<std::u32string> read = readByLine(f, r.page, cp932);
+                for (size_t i = 0; i < read.size(); ++i) {
+                    const std::u32string truth = truthLine(r.page, i);
+                    tally.add(truth, read[i]);
+                    countRight += read[i].size() == truth.size() ? 1 : 0;
+                    if (std::getenv("AREA_TEXT_DUMP") && read[i] != truth)
+                        std::printf("  truth %s\n  read  %s\n", linestest::utf8(truth).c_str(),
+                                    linestest::utf8(read[i]).c_str());
+                }
+            }
+            const double share = tally.lines ? 100.0 * countRight / tally.lines : 0;
+            std::printf(
+                "Latin rows %-13s from 10.5 pt, %-40s: %d lines, count right %5.1f %%, CER %5.2f %%\n",
+                fontName, q.name, tally.lines, share, tally.cer());
+            EXPECT_LE(tally.cer(), held ? 7.0 : 4.0);
+            // The held-out font's joined pairs have the count only where the separation takes them.
+            const bool separated = !(q.category & kFirstPathOnly) && *q.threshold;
+            if (!held || separated) EXPECT_GE(share, 97.0);
+        }
     }
 }
 

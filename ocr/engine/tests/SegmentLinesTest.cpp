@@ -1,6 +1,7 @@
 // Whole text lines read through the segmentation lattice with the full generated dictionary set:
 // rendered Japanese rows and columns and proportional Latin rows are cut at projection minima,
-// sorted, completed, segmented, classified and read along the cheapest path; rows are read a second
+// sorted, completed, segmented, classified and read along the cheapest path, with the block's size
+// tables and each line's tallest rectangle as block recognition takes them; rows are read a second
 // time after the separation of touching letters and digits under poor path characters, as block
 // recognition does when asked. The figures are printed beside those of single pieces alone (no
 // merged hypotheses).
@@ -9,6 +10,8 @@
 #include "TouchingRow.h"
 #include "api/Engine.h"
 #include "api/ThreadData.h"
+#include "block/Block.h"
+#include "checks/Baseline.h"
 #include "codes/CodeTables.h"
 #include "glyphread/VumoOcr.h"
 #include "recog/Classify.h"
@@ -63,19 +66,39 @@ struct LineLattice {
     SEGINFO* path = nullptr;
 };
 
-int16_t lineSize(const TEXT_LINE& line) {
-    int16_t size = 0;
-    if (line.direction == 2)
-        std_wdth_block(&line, &size, 0, 0);
-    else
-        std_height_block(&line, &size, 0, 0);
-    return size;
+// The sizes block recognition reads a line with: the heights- and widths-table entries of the line's
+// group, measured over the page's lines as one block (none when the tables cannot be made).
+struct GroupSizes {
+    int16_t height = 0, width = 0;
+};
+
+std::vector<GroupSizes> blockSizes(const blocktest::BlockPage& page) {
+    std::vector<TEXT_LINE> chain;
+    for (const blocktest::TruthLine& l : page.lines)
+        chain.push_back(l.line);
+    for (size_t i = 0; i < chain.size(); ++i)
+        chain[i].next = i + 1 < chain.size() ? &chain[i + 1] : nullptr;
+    std::vector<GroupSizes> sizes(chain.size());
+    if (chain.empty()) return sizes;
+    uint16_t *widths = nullptr, *heights = nullptr, *groups = nullptr;
+    if (calc_block_freq(chain.data(), chain[0].direction == 2, &widths, &heights, &groups)) return {};
+    for (size_t i = 0; i < chain.size(); ++i) {
+        const uint16_t g = groups[2 * i + 1];
+        sizes[i] = {int16_t(heights[g]), int16_t(widths[g])};
+    }
+    free_block_freq(heights, widths, groups);
+    return sizes;
 }
 
 // Hole completion, segments, classification (plain, or after a re-separation with the earlier
-// path's results) and the path.
-int32_t buildLattice(TEXT_LINE& line, const blocktest::BlockPage& page, bool merged, int16_t size,
-                     LineLattice& lattice, GlobalData* work, const SEGINFO* earlier = nullptr) {
+// path's results) and the path, with the sizes block recognition takes: holes are completed with the
+// group's height entry, and runs are bounded and segments classified with the line's tallest
+// rectangle (for a column, the character size made of it, the line's width and the group's width
+// entry). maxHeight receives the tallest rectangle; a re-separated row keeps that of its first
+// lattice.
+int32_t buildLattice(TEXT_LINE& line, const blocktest::BlockPage& page, bool merged, GroupSizes group,
+                     LineLattice& lattice, GlobalData* work, const SEGINFO* earlier = nullptr,
+                     int32_t* maxHeight = nullptr) {
     const bool vertical = line.direction == 2;
     int32_t error = 0;
     line.rects = sort_rects(line.rects, vertical, &error);
@@ -83,7 +106,7 @@ int32_t buildLattice(TEXT_LINE& line, const blocktest::BlockPage& page, bool mer
     if (vertical) {
         std::vector<RECT_NODE> out(size_t(std::max<int16_t>(line.count, 1)));
         int32_t n = 0;
-        comple_hole(line.rects, size, &n, out.data());
+        comple_hole(line.rects, group.height, &n, out.data());
         std::copy(out.begin(), out.begin() + n, line.rects);
         for (int32_t i = 0; i < n; ++i) {
             line.rects[i].prev = i ? &line.rects[i - 1] : nullptr;
@@ -91,8 +114,12 @@ int32_t buildLattice(TEXT_LINE& line, const blocktest::BlockPage& page, bool mer
         }
         line.count = int16_t(n);
     }
+    const int32_t maxH = earlier && maxHeight ? *maxHeight : calc_max_height(&line);
+    if (maxHeight) *maxHeight = maxH;
+    const int32_t charSize = vertical ? vertical_char_size(line.right - line.left, group.width, maxH) : maxH;
+    const int32_t size = vertical ? charSize : maxH;
     int32_t n = seg_char_pre(lattice.segs.data(), line.rects);
-    if (merged) n += seg_char(lattice.segs.data() + n, line.rects, vertical, size, size, n, &error, work);
+    if (merged) n += seg_char(lattice.segs.data() + n, line.rects, vertical, charSize, maxH, n, &error, work);
     if (error) return error;
     lattice.count = n;
     lattice.rows.assign(size_t(n) * kCandidateRowWords, 0);
@@ -126,13 +153,13 @@ std::vector<uint16_t> pathCodes(const SEGINFO* path) {
 // The line read along its first path and, for a row, again after the separation of touching
 // letters and digits under the poor characters of that path (the codes of the first path when
 // nothing was separated).
-Reading readLine(const TEXT_LINE& source, const blocktest::BlockPage& page, bool merged, GlobalData* work) {
+Reading readLine(const TEXT_LINE& source, const blocktest::BlockPage& page, GroupSizes group, bool merged,
+                 GlobalData* work) {
     Reading r;
     LineCopy copy(source);
     TEXT_LINE& line = copy.line;
     const bool vertical = line.direction == 2;
-    const int16_t size = lineSize(line);
-    const int16_t heights[1] = {size};
+    const int16_t heights[1] = {group.height};
     // The components before and the rectangles after the division of touching characters.
     std::vector<SEGINFO> before(size_t(std::max<int16_t>(line.count, 1)));
     rects2seg(line.rects, before.data(), line.count);
@@ -147,22 +174,21 @@ Reading readLine(const TEXT_LINE& source, const blocktest::BlockPage& page, bool
     rects2seg(line.rects, after.data(), line.count);
     const int32_t afterCount = line.count;
     LineLattice lattice;
-    if ((r.error = buildLattice(line, page, merged, size, lattice, work))) return r;
+    int32_t maxH = 0;
+    if ((r.error = buildLattice(line, page, merged, group, lattice, work, nullptr, &maxH))) return r;
     r.codes = r.separated = pathCodes(lattice.path);
     if (vertical || !merged) return r;
-    int16_t charSize = 0;
-    ave_height_block(&line, &charSize, 0, 0);
     int32_t error = 0;
     const int32_t cut =
         divide_contact_alph(&line, lattice.path, before.data(), after.data(), page.bits.data(),
-                            page.imageWidth(), beforeCount, afterCount, charSize, &error);
+                            page.imageWidth(), beforeCount, afterCount, group.height, &error);
     if (cut < 0) {
         r.error = error ? error : 1;
         return r;
     }
     if (cut == 0) return r;
     LineLattice second;
-    if ((r.error = buildLattice(line, page, merged, size, second, work, lattice.path))) return r;
+    if ((r.error = buildLattice(line, page, merged, group, second, work, lattice.path, &maxH))) return r;
     r.separated = pathCodes(second.path);
     return r;
 }
@@ -272,12 +298,15 @@ TEST(SegmentLines, LinesReadThroughTheLattice) {
                     ASSERT_TRUE(page) << error;
                     EXPECT_GE(page->lines.size(), size_t(kLinesPerPage - 1));
                     Tally merged, separated, single;
-                    for (const blocktest::TruthLine& l : page->lines) {
-                        const Reading r = readLine(l.line, *page, true, work);
+                    const std::vector<GroupSizes> sizes = blockSizes(*page);
+                    ASSERT_EQ(sizes.size(), page->lines.size());
+                    for (size_t i = 0; i < page->lines.size(); ++i) {
+                        const blocktest::TruthLine& l = page->lines[i];
+                        const Reading r = readLine(l.line, *page, sizes[i], true, work);
                         ASSERT_EQ(r.error, 0);
                         merged.add(l.text, text(r.codes));
                         separated.add(l.text, text(r.separated));
-                        const Reading one = readLine(l.line, *page, false, work);
+                        const Reading one = readLine(l.line, *page, sizes[i], false, work);
                         ASSERT_EQ(one.error, 0);
                         single.add(l.text, text(one.codes));
                         if (std::getenv("SEGMENT_LINES_DUMP") && folded(text(r.separated)) != folded(l.text))
@@ -310,8 +339,9 @@ TEST(SegmentLines, LinesReadThroughTheLattice) {
                     g.single.countShare(), g.single.cer());
         // In IPAex Mincho the hook of f reaches over the next letter and the tail of r under y: line
         // extraction joins such a pair into one rectangle, too short for a long rectangle of the
-        // kerned-pair division (twice its width is less than three times its height), so the first
-        // path reads one character fewer. The pair is read poorly, and the separation of touching
+        // division of touching characters and of the kerned-pair division alike (twice its width is
+        // at most three times its height, whatever the size), so the first path reads one character
+        // fewer. The pair is read poorly, and the separation of touching
         // letters and digits cuts it at its outline valley: the second path has the count.
         const bool joinedPairs = Kind(key.first) == Kind::LatinRows && key.second;
         EXPECT_GE(g.merged.countShare(), joinedPairs ? 50.0 : 97.0);
@@ -363,8 +393,10 @@ TEST(SegmentLines, TouchingLettersAndDigitsAreCutAndReadAgain) {
         const blocktest::TruthLine& truth = page->lines[0];
         LineCopy copy(truth.line);
         TEXT_LINE& line = copy.line;
-        const int16_t size = lineSize(line);
-        const int16_t heights[1] = {size};
+        const std::vector<GroupSizes> sizes = blockSizes(*page);
+        ASSERT_EQ(sizes.size(), 1u);
+        const GroupSizes group = sizes[0];
+        const int16_t heights[1] = {group.height};
         // The components before and the rectangles after the division of touching characters.
         std::vector<SEGINFO> before(size_t(line.count));
         rects2seg(line.rects, before.data(), line.count);
@@ -375,19 +407,17 @@ TEST(SegmentLines, TouchingLettersAndDigitsAreCutAndReadAgain) {
         std::vector<SEGINFO> after(size_t(line.count));
         rects2seg(line.rects, after.data(), line.count);
         LineLattice first;
-        ASSERT_EQ(buildLattice(line, *page, true, size, first, work), 0);
+        int32_t maxH = 0;
+        ASSERT_EQ(buildLattice(line, *page, true, group, first, work, nullptr, &maxH), 0);
         const std::u32string firstRead = readOut(first.path, cp932);
         int32_t error2 = -1;
-        // The character size of the block: the average height of its rectangles.
-        int16_t charSize = 0;
-        ave_height_block(&line, &charSize, 0, 0);
         const int32_t cut = divide_contact_alph(&line, first.path, before.data(), after.data(),
                                                 page->bits.data(), page->imageWidth(), int32_t(before.size()),
-                                                int32_t(after.size()), charSize, &error2);
+                                                int32_t(after.size()), group.height, &error2);
         ASSERT_EQ(cut, 1);
         EXPECT_EQ(error2, 0);
         LineLattice second;
-        ASSERT_EQ(buildLattice(line, *page, true, size, second, work, first.path), 0);
+        ASSERT_EQ(buildLattice(line, *page, true, group, second, work, first.path, &maxH), 0);
         // Hypotheses whose edges the first path had keep its rows: they are not classified again.
         int32_t takenOver = 0;
         for (int32_t i = 0; i < second.count; ++i) {
