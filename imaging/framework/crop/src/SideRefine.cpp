@@ -35,30 +35,46 @@ double Cross(Vec a, Vec b) {
 class Sampler {
 public:
     explicit Sampler(const KELVAIMG* page) : page_(page), bpp_(page->nDepth == 24 ? 3 : 1) {}
+    bool inside(Vec p) const {
+        return p.x >= 0 && p.y >= 0 && p.x <= page_->nWidth - 1 && p.y <= page_->nHeight - 1;
+    }
     bool at(Vec p, double* out) const {
-        if (!(p.x >= 0 && p.y >= 0 && p.x <= page_->nWidth - 1 && p.y <= page_->nHeight - 1)) return false;
+        if (!inside(p)) return false;
+        *out = bpp_ == 3 ? blend<3>(p) : blend<1>(p);
+        return true;
+    }
+    // A point known to lie on the page.
+    template <int Bpp> double blend(Vec p) const {
         const auto x0 = int32_t(p.x), y0 = int32_t(p.y);
         const int32_t x1 = std::min(x0 + 1, page_->nWidth - 1), y1 = std::min(y0 + 1, page_->nHeight - 1);
         const double fx = p.x - x0, fy = p.y - y0;
-        const double top = pixel(x0, y0) * (1 - fx) + pixel(x1, y0) * fx;
-        const double bottom = pixel(x0, y1) * (1 - fx) + pixel(x1, y1) * fx;
-        *out = top * (1 - fy) + bottom * fy;
-        return true;
+        const double top = pixel<Bpp>(x0, y0) * (1 - fx) + pixel<Bpp>(x1, y0) * fx;
+        const double bottom = pixel<Bpp>(x0, y1) * (1 - fx) + pixel<Bpp>(x1, y1) * fx;
+        return top * (1 - fy) + bottom * fy;
     }
+    int32_t bpp() const { return bpp_; }
 
 private:
-    double pixel(int32_t x, int32_t y) const {
-        const uint8_t* p = page_->pData + size_t(y) * size_t(page_->nLineBytes) + size_t(x) * bpp_;
-        return bpp_ == 3 ? (p[0] + p[1] + p[2]) / 3.0 : p[0];
+    template <int Bpp> double pixel(int32_t x, int32_t y) const {
+        const uint8_t* p = page_->pData + size_t(y) * size_t(page_->nLineBytes) + size_t(x) * Bpp;
+        if constexpr (Bpp == 3)
+            return (p[0] + p[1] + p[2]) / 3.0;
+        else
+            return p[0];
     }
     const KELVAIMG* page_;
     int32_t bpp_;
 };
 
+// The middle of five values, by a selection network.
 double Median5(const double* v) {
-    std::array<double, 5> a{v[0], v[1], v[2], v[3], v[4]};
-    std::nth_element(a.begin(), a.begin() + 2, a.end());
-    return a[2];
+    double a = v[0], b = v[1], c = v[2], d = v[3], e = v[4];
+    auto order = [](double& x, double& y) {
+        if (y < x) std::swap(x, y);
+    };
+    order(a, b), order(d, e), order(a, d), order(b, e); // a and e are no middle
+    order(b, c), order(c, d), order(b, c);              // the middle of b, c, d
+    return c;
 }
 
 // One measured edge crossing: its place along the side and its offset along the outward normal.
@@ -70,12 +86,17 @@ struct Crossing {
 // Offset of the edge in one profile (index 0 at offset -half), or false when the profile holds no clear
 // step. The step is judged between the medians of five samples on either side, which a thin streak or a
 // speck does not move; its place is where the profile crosses the middle of the two levels.
-bool EdgeInProfile(const std::vector<double>& p, int32_t half, double minStep, Crossing* out) {
+bool EdgeInProfile(const std::vector<double>& p, int32_t half, double minStep, std::vector<double>* medians,
+                   Crossing* out) {
     const auto n = int32_t(p.size());
+    // The median of the five samples from each place on.
+    medians->resize(size_t(std::max(n - 4, 0)));
+    for (int32_t j = 0; j + 4 < n; ++j)
+        (*medians)[size_t(j)] = Median5(&p[size_t(j)]);
     int32_t best = -1;
     double bestStep = 0, inLevel = 0, outLevel = 0;
     for (int32_t k = 5; k + 5 < n; ++k) {
-        const double in = Median5(&p[size_t(k - 5)]), outside = Median5(&p[size_t(k + 1)]);
+        const double in = (*medians)[size_t(k - 5)], outside = (*medians)[size_t(k + 1)];
         if (std::fabs(outside - in) > std::fabs(bestStep))
             best = k, bestStep = outside - in, inLevel = in, outLevel = outside;
     }
@@ -156,7 +177,7 @@ bool RefineDocSides(const KELVAIMG* page, KELVADOCPOS* pos) {
     const Sampler sampler(page);
     std::array<Side, 4> sides{};
     std::array<bool, 4> refined{};
-    std::vector<double> profile(size_t(2 * half + 1));
+    std::vector<double> profile(size_t(2 * half + 1)), medians;
     for (size_t i = 0; i < 4; ++i) {
         const Vec a = c[i], b = c[(i + 1) % 4];
         const double len = std::hypot(b.x - a.x, b.y - a.y);
@@ -170,18 +191,34 @@ bool RefineDocSides(const KELVAIMG* page, KELVADOCPOS* pos) {
         size_t tried = 0;
         for (double t = fromCorner; t <= len - fromCorner; t += step) {
             ++tried;
+            // A profile well inside the page is read without looking at every sample's place.
             bool inside = true;
-            for (int32_t k = -half; k <= half && inside; ++k) {
-                double sum = 0;
-                for (int tap = -2; tap <= 2 && inside; ++tap) {
-                    double v = 0;
-                    inside = sampler.at(a + d * (t + tap) + nrm * double(k), &v);
-                    sum += v;
+            const auto place = [&](int tap, int32_t k) { return a + d * (t + tap) + nrm * double(k); };
+            const auto within = [&](Vec p) {
+                return p.x >= 1 && p.y >= 1 && p.x <= page->nWidth - 2 && p.y <= page->nHeight - 2;
+            };
+            if (within(place(-2, -half)) && within(place(2, -half)) && within(place(-2, half)) &&
+                within(place(2, half))) {
+                for (int32_t k = -half; k <= half; ++k) {
+                    double sum = 0;
+                    for (int tap = -2; tap <= 2; ++tap)
+                        sum += sampler.bpp() == 3 ? sampler.blend<3>(place(tap, k))
+                                                  : sampler.blend<1>(place(tap, k));
+                    profile[size_t(k + half)] = sum / 5;
                 }
-                profile[size_t(k + half)] = sum / 5;
+            } else {
+                for (int32_t k = -half; k <= half && inside; ++k) {
+                    double sum = 0;
+                    for (int tap = -2; tap <= 2 && inside; ++tap) {
+                        double v = 0;
+                        inside = sampler.at(place(tap, k), &v);
+                        sum += v;
+                    }
+                    profile[size_t(k + half)] = sum / 5;
+                }
             }
             Crossing x{};
-            if (inside && EdgeInProfile(profile, half, 8, &x)) {
+            if (inside && EdgeInProfile(profile, half, 8, &medians, &x)) {
                 x.t = t;
                 found.push_back(x);
             }
