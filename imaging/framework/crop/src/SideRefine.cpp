@@ -31,6 +31,14 @@ double Cross(Vec a, Vec b) {
     return a.x * b.y - a.y * b.x;
 }
 
+// s / 3 for every sum s of a colour pixel's three channels, so that a sample costs no division.
+constexpr std::array<double, 766> kThirds = [] {
+    std::array<double, 766> t{};
+    for (size_t s = 0; s < t.size(); ++s)
+        t[s] = double(s) / 3.0;
+    return t;
+}();
+
 // Brightness of the page between pixel centres; false outside the page.
 class Sampler {
 public:
@@ -53,12 +61,29 @@ public:
         return top * (1 - fy) + bottom * fy;
     }
     int32_t bpp() const { return bpp_; }
+    // Adds the samples at base + across * k, k = -half .. half, to sums[k + half]; every sample lies at
+    // least a pixel inside the page's edges.
+    template <int Bpp> void addAcross(Vec base, Vec across, int32_t half, double* sums) const {
+        const auto line = size_t(page_->nLineBytes);
+        for (int32_t k = -half; k <= half; ++k) {
+            const Vec p = base + across * double(k);
+            const auto x0 = int32_t(p.x), y0 = int32_t(p.y);
+            const double fx = p.x - x0, fy = p.y - y0;
+            const uint8_t* upper = page_->pData + size_t(y0) * line + size_t(x0) * Bpp;
+            const uint8_t* lower = upper + line;
+            const double top = level<Bpp>(upper) * (1 - fx) + level<Bpp>(upper + Bpp) * fx;
+            const double bottom = level<Bpp>(lower) * (1 - fx) + level<Bpp>(lower + Bpp) * fx;
+            sums[k + half] += top * (1 - fy) + bottom * fy;
+        }
+    }
 
 private:
     template <int Bpp> double pixel(int32_t x, int32_t y) const {
-        const uint8_t* p = page_->pData + size_t(y) * size_t(page_->nLineBytes) + size_t(x) * Bpp;
+        return level<Bpp>(page_->pData + size_t(y) * size_t(page_->nLineBytes) + size_t(x) * Bpp);
+    }
+    template <int Bpp> static double level(const uint8_t* p) {
         if constexpr (Bpp == 3)
-            return (p[0] + p[1] + p[2]) / 3.0;
+            return kThirds[size_t(p[0] + p[1] + p[2])];
         else
             return p[0];
     }
@@ -199,13 +224,17 @@ bool RefineDocSides(const KELVAIMG* page, KELVADOCPOS* pos) {
             };
             if (within(place(-2, -half)) && within(place(2, -half)) && within(place(-2, half)) &&
                 within(place(2, half))) {
-                for (int32_t k = -half; k <= half; ++k) {
-                    double sum = 0;
-                    for (int tap = -2; tap <= 2; ++tap)
-                        sum += sampler.bpp() == 3 ? sampler.blend<3>(place(tap, k))
-                                                  : sampler.blend<1>(place(tap, k));
-                    profile[size_t(k + half)] = sum / 5;
+                // Tap by tap across the whole profile: each sample's sum grows in the same order.
+                std::fill(profile.begin(), profile.end(), 0.0);
+                for (int tap = -2; tap <= 2; ++tap) {
+                    const Vec base = a + d * (t + tap);
+                    if (sampler.bpp() == 3)
+                        sampler.addAcross<3>(base, nrm, half, profile.data());
+                    else
+                        sampler.addAcross<1>(base, nrm, half, profile.data());
                 }
+                for (double& v : profile)
+                    v /= 5;
             } else {
                 for (int32_t k = -half; k <= half && inside; ++k) {
                     double sum = 0;

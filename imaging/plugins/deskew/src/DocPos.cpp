@@ -290,11 +290,15 @@ bool HoughStrongestCells(const std::vector<tagPOINT>& a, const std::vector<tagPO
         const uint32_t least = uint32_t(std::max(minimum, 1));
         for (int t = 0; t < 900; ++t) {
             const _SINCOS& sc = table[2 * t];
+            // The distances first, rounded half away from zero (a distance is far inside the range of
+            // int, so the conversion's truncation rounds as RoundHalfAway does), then the counts.
             for (size_t i = 0; i < n; ++i) {
-                const int64_t r = int64_t(int(RoundHalfAway(xs[i] * sc.dblCos + ys[i] * sc.dblSin))) + diag;
+                const double v = xs[i] * sc.dblCos + ys[i] * sc.dblSin;
+                const int64_t r = int64_t(int(v >= 0 ? v + 0.5 : v - 0.5)) + diag;
                 rowOf[i] = r >= 0 && r < rows ? int32_t(r) : -1;
-                if (rowOf[i] >= 0) ++column[size_t(rowOf[i])];
             }
+            for (size_t i = 0; i < n; ++i)
+                if (rowOf[i] >= 0) ++column[size_t(rowOf[i])];
             // Every nonzero cell once, the column left empty again.
             for (size_t i = 0; i < n; ++i) {
                 if (rowOf[i] < 0) continue;
