@@ -77,6 +77,19 @@ public:
         }
     }
 
+    // Asks the memory for the pixels that addAcross(base, across, half) reads, clamped to the page.
+    template <int Bpp> void prefetchAcross(Vec base, Vec across, int32_t half) const {
+        const auto line = size_t(page_->nLineBytes);
+        for (int32_t k = -half; k <= half; ++k) {
+            const Vec p = base + across * double(k);
+            const int32_t x0 = std::clamp(int32_t(p.x), 0, page_->nWidth - 1),
+                          y0 = std::clamp(int32_t(p.y), 0, page_->nHeight - 2);
+            const uint8_t* upper = page_->pData + size_t(y0) * line + size_t(x0) * Bpp;
+            __builtin_prefetch(upper);
+            __builtin_prefetch(upper + line);
+        }
+    }
+
 private:
     template <int Bpp> double pixel(int32_t x, int32_t y) const {
         return level<Bpp>(page_->pData + size_t(y) * size_t(page_->nLineBytes) + size_t(x) * Bpp);
@@ -224,6 +237,15 @@ bool RefineDocSides(const KELVAIMG* page, KELVADOCPOS* pos) {
             };
             if (within(place(-2, -half)) && within(place(2, -half)) && within(place(-2, half)) &&
                 within(place(2, half))) {
+                // The next profile's rows are asked for now: across a side's band they are far apart.
+                if (t + step <= len - fromCorner)
+                    for (int tap = -2; tap <= 2; tap += 2) {
+                        const Vec next = a + d * (t + step + tap);
+                        if (sampler.bpp() == 3)
+                            sampler.prefetchAcross<3>(next, nrm, half);
+                        else
+                            sampler.prefetchAcross<1>(next, nrm, half);
+                    }
                 // Tap by tap across the whole profile: each sample's sum grows in the same order.
                 std::fill(profile.begin(), profile.end(), 0.0);
                 for (int tap = -2; tap <= 2; ++tap) {

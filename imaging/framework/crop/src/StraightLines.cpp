@@ -6,7 +6,6 @@
 #include "EdgeSearch.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -97,7 +96,8 @@ int32_t GetStraightLine(int32_t size, const PointList& hlist, const PointList& v
     const int angles = (kAngles + step - 1) / step;
     const size_t span = size_t(2 * N);
     // One row of distances per voted angle, so that the votes of one angle stay within a row that
-    // fits the cache. reach[v] counts the cells that reached v votes.
+    // fits the cache. A cell is noted when it reaches kMinVotes: weaker cells are never grouped, so
+    // the table needs only the noted ones.
     auto* acc = static_cast<uint8_t*>(std::calloc(span * size_t(angles), 1));
     if (acc == nullptr) {
         LogError(kSrc, __LINE__, "MemoryAllocate");
@@ -108,7 +108,7 @@ int32_t GetStraightLine(int32_t size, const PointList& hlist, const PointList& v
     for (const PointList* list : {&hlist, &vlist})
         for (const EDGEPOINT& p : *list)
             xs.push_back(double(p.x) / unit), ys.push_back(-double(p.y) / unit);
-    std::array<size_t, 256> reach{};
+    std::vector<size_t> noted;
     for (int a = 0; a < angles; ++a) {
         const int t = a * step;
         const double c = sc[t].cos, sn = sc[t].sin;
@@ -117,48 +117,14 @@ int32_t GetStraightLine(int32_t size, const PointList& hlist, const PointList& v
             const int64_t rho = RoundAway(xs[i] * c + ys[i] * sn);
             if (rho < -N || rho >= N) continue;
             uint8_t& cell = row[size_t(rho + N)];
-            if (cell < 255) ++reach[++cell];
+            if (cell < 255 && ++cell == kMinVotes) noted.push_back(size_t(a) * span + size_t(rho + N));
         }
     }
     // The strongest cells, most votes first and in the order of distance, then angle, among equals.
-    // Fewer than kPeaks cells have more votes than `least`; of the cells with `least` votes only the
-    // first ones by distance fill the table, up to the distance `cut`.
-    int least = 255;
-    while (least > 1 && reach[size_t(least)] < kPeaks)
-        --least;
-    // Eight cells at a time: a word none of whose bytes exceeds least - 1 is passed over (bytes above
-    // 127 are always looked at).
-    constexpr uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
-    const uint64_t below = kOnes * uint64_t(127 - std::min(least - 1, 127));
-    const auto eachCell = [&](auto&& visit) {
-        for (int a = 0; a < angles; ++a) {
-            const uint8_t* row = acc + size_t(a) * span;
-            for (size_t r = 0; r < span; r += 8) {
-                const size_t end = std::min(span, r + 8);
-                if (end == r + 8) {
-                    uint64_t word;
-                    std::memcpy(&word, row + r, sizeof word);
-                    if (((((word & ~kHighs) + below) | word) & kHighs) == 0) continue;
-                }
-                for (size_t k = r; k < end; ++k)
-                    if (row[k] >= least) visit(int(row[k]), k, a * step);
-            }
-        }
-    };
     std::vector<Cell> table;
-    std::vector<uint32_t> atLeast(span, 0);
-    eachCell([&](int v, size_t r, int t) {
-        if (v > least)
-            table.push_back(Cell{v, int64_t(r) - N, t});
-        else
-            ++atLeast[r];
-    });
-    size_t cut = 0;
-    for (size_t need = kPeaks - std::min(kPeaks, table.size()), have = 0; cut < span && have < need; ++cut)
-        have += atLeast[cut];
-    eachCell([&](int v, size_t r, int t) {
-        if (v == least && r < cut) table.push_back(Cell{v, int64_t(r) - N, t});
-    });
+    table.reserve(noted.size());
+    for (const size_t at : noted)
+        table.push_back(Cell{int(acc[at]), int64_t(at % span) - N, int(at / span) * step});
     std::free(acc);
     const auto stronger = [](const Cell& x, const Cell& y) {
         return x.votes != y.votes ? x.votes > y.votes : (x.rho != y.rho ? x.rho < y.rho : x.t < y.t);
