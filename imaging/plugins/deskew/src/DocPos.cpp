@@ -287,6 +287,7 @@ bool HoughStrongestCells(const std::vector<tagPOINT>& a, const std::vector<tagPO
                 xs.push_back(double(p.x)), ys.push_back(double(-p.y));
         column.assign(size_t(rows), 0);
         rowOf.resize(n);
+        cells.reserve(4096);
         const uint32_t least = uint32_t(std::max(minimum, 1));
         for (int t = 0; t < 900; ++t) {
             const _SINCOS& sc = table[2 * t];

@@ -159,10 +159,18 @@ void GetRowAve(const KelvaImage* image, int row, int window, uint32_t* a) {
         const uint8_t* lut = state().gbyLUT4InvXf;
         const size_t length = size_t(w) * c;
         std::vector<uint32_t> sums(length, 0);
-        for (int dy = -h; dy <= h; ++dy) {
-            const uint8_t* line = image->pData + ptrdiff_t(row + dy) * image->nLineBytes;
+        const auto line = [&](int dy) { return image->pData + ptrdiff_t(row + dy) * image->nLineBytes; };
+        if (h == 1) {
+            // The 3 x 3 window of the searches: its three lines in one pass.
+            const uint8_t *above = line(-1), *middle = line(0), *below = line(1);
             for (size_t i = 0; i < length; ++i)
-                sums[i] += lut[line[i]];
+                sums[i] = uint32_t(lut[above[i]]) + lut[middle[i]] + lut[below[i]];
+        } else {
+            for (int dy = -h; dy <= h; ++dy) {
+                const uint8_t* l = line(dy);
+                for (size_t i = 0; i < length; ++i)
+                    sums[i] += lut[l[i]];
+            }
         }
         SlidingAverages(sums.data(), w, c, window, a);
     }
@@ -185,9 +193,13 @@ std::vector<uint32_t> GetClmSums(const KelvaImage* image, const std::vector<int>
             for (size_t j = 0; j < k; ++j) {
                 const uint8_t* left = line + ptrdiff_t(columns[j] - h) * C;
                 uint32_t* out = sums.data() + j * length + size_t(y) * C;
-                for (int dx = 0; dx <= 2 * h; ++dx)
-                    for (int ch = 0; ch < C; ++ch)
-                        out[ch] += lut[left[dx * C + ch]];
+                // Each sum is written once: summed in a register, stored at the end.
+                for (int ch = 0; ch < C; ++ch) {
+                    uint32_t v = 0;
+                    for (int dx = 0; dx <= 2 * h; ++dx)
+                        v += lut[left[dx * C + ch]];
+                    out[ch] = v;
+                }
             }
         }
     };
