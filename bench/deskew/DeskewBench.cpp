@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -67,15 +68,25 @@ ZarnPageInfo FrameworkPage() {
     return page;
 }
 
+// Our cut, viewed as an image where the plug-in's record holds it (the peer's cut is the image its warp
+// allocated: neither side copies its result).
+struct OursCut {
+    std::shared_ptr<KELVAIMG> record;
+    cv::Mat image;
+};
+
 // Ours: the process entry, as the framework calls it.
-cv::Mat OursCrop(Scene& s) {
+OursCut OursCrop(Scene& s) {
     KELVAIMG page = PageOf(s);
     KELVAIMG* out = nullptr;
     if (ZarnIpunitProcess_Crop(&page, FrameworkPage(), &out) != 0) return {};
-    cv::Mat result = cv::Mat(out->nHeight, out->nWidth, CV_8UC1, out->pData, size_t(out->nLineBytes)).clone();
-    std::free(out->pData);
-    std::free(out);
-    return result;
+    OursCut cut;
+    cut.record.reset(out, [](KELVAIMG* r) {
+        std::free(r->pData);
+        std::free(r);
+    });
+    cut.image = cv::Mat(out->nHeight, out->nWidth, CV_8UC1, out->pData, size_t(out->nLineBytes));
+    return cut;
 }
 
 // Our deskew angle, from the engine's paper layout of the same pass.
@@ -153,7 +164,8 @@ std::string CheckAccuracy() {
     for (Scene& s : Scenes()) {
         const double tw = s.layout.size.widthMm * s.layout.dpi / 25.4,
                      th = s.layout.size.heightMm * s.layout.dpi / 25.4;
-        const cv::Mat ours = OursCrop(s);
+        const OursCut cut = OursCrop(s);
+        const cv::Mat& ours = cut.image;
         double peerAngle = NAN;
         const cv::Mat peer = PeerCrop(s, &peerAngle);
         const double oursAngle = OursAngle(s);
@@ -176,7 +188,7 @@ std::string CheckAccuracy() {
 void Ours_Crop(benchmark::State& state) {
     Scene& s = Scenes()[size_t(state.range(0))];
     for (auto _ : state)
-        benchmark::DoNotOptimize(OursCrop(s).data);
+        benchmark::DoNotOptimize(OursCrop(s).image.data);
 }
 
 void Peer_Crop(benchmark::State& state) {
@@ -204,7 +216,7 @@ int main(int argc, char** argv) {
     const int result = qv::bench::runComparisons(argc, argv, CheckAccuracy, [&](const std::string& accuracy) {
         for (Scene& s : Scenes())
             qv::bench::comparePaired(
-                "Crop " + s.name, [&] { benchmark::DoNotOptimize(OursCrop(s).data); }, "OpenCV",
+                "Crop " + s.name, [&] { benchmark::DoNotOptimize(OursCrop(s).image.data); }, "OpenCV",
                 [&] { benchmark::DoNotOptimize(PeerCrop(s).data); },
                 "time ours / peer; 1 thread both sides; grey page to upright crop; " + accuracy);
     });

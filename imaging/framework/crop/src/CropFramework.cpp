@@ -61,8 +61,10 @@ bool RemoveStreaks(QVIMG* page, ImageDescriptionExHandle desc, const KELVADOCPOS
     return true;
 }
 
-// Geometry and cut into a zero-filled buffer that *pixels receives; the crop library's code, or -2
-// when the buffer cannot be had. *pixels is NULL after a failure.
+// Geometry and cut into a buffer that *pixels receives; the crop library's code, or -2 when the
+// buffer cannot be had. *pixels is NULL after a failure. The buffer is not cleared first: the cut
+// writes every pixel of it (a cut whose corners come near the page's edges is filled white before the
+// turn, any other maps wholly onto the page).
 int32_t CutInto(QVIMG* page, ImageDescriptionExHandle desc, const KELVADOCPOS* pos, KELVAIMG* cut,
                 uint8_t** pixels, const char* function) {
     *pixels = nullptr;
@@ -73,7 +75,7 @@ int32_t CutInto(QVIMG* page, ImageDescriptionExHandle desc, const KELVADOCPOS* p
         QVFW_LOG(function, uint32_t(err), "KelvaGetCropPrm2 Error");
         return err;
     }
-    *pixels = static_cast<uint8_t*>(std::calloc(size_t(cut->nImageSize), 1));
+    *pixels = static_cast<uint8_t*>(std::malloc(size_t(std::max(cut->nImageSize, 1))));
     if (*pixels == nullptr) {
         QVFW_LOG(function, uint32_t(kKelvaErrMemory), "QVIMG malloc Error");
         return kKelvaErrMemory;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <type_traits>
 #include <utility>
 
 namespace qvfw::crop {
@@ -84,7 +85,7 @@ int Order(int64_t a, int64_t b) {
 
 } // namespace
 
-int32_t GetMiniImg(const KELVAIMG* src, KELVAIMG* dst) {
+int32_t GetMiniImg(const KELVAIMG* src, KELVAIMG* dst, const uint8_t* table) {
     if (dst->nXReso == 0) dst->nXReso = 100;
     if (dst->nYReso == 0) dst->nYReso = 100;
     const int32_t sx = dst->nXReso > 0 ? src->nXReso / dst->nXReso : 0;
@@ -100,13 +101,28 @@ int32_t GetMiniImg(const KELVAIMG* src, KELVAIMG* dst) {
     dst->nEndY = dst->nHeight - 1;
     dst->pData = static_cast<uint8_t*>(std::calloc(size_t(std::max(dst->nImageSize, 1)), 1));
     if (dst->pData == nullptr) return -2;
-    for (int32_t j = 0; j < dst->nHeight; ++j) {
-        const uint8_t* row = src->pData + size_t(j) * sy * src->nLineBytes;
-        uint8_t* out = dst->pData + size_t(j) * dst->nLineBytes;
-        for (int32_t i = 0; i < dst->nWidth; ++i)
-            for (int32_t c = 0; c < bpp; ++c)
-                out[i * bpp + c] = row[size_t(i) * sx * bpp + c];
-    }
+    // Every sx-th pixel of every sy-th row, with the pixel's size known to the loop.
+    const auto sample = [&](auto bytes, auto map) {
+        constexpr int32_t B = decltype(bytes)::value;
+        const size_t stride = size_t(sx) * B;
+        for (int32_t j = 0; j < dst->nHeight; ++j) {
+            const uint8_t* in = src->pData + size_t(j) * sy * src->nLineBytes;
+            uint8_t* out = dst->pData + size_t(j) * dst->nLineBytes;
+            for (int32_t i = 0; i < dst->nWidth; ++i, in += stride, out += B)
+                for (int32_t c = 0; c < B; ++c)
+                    out[c] = map(in[c]);
+        }
+    };
+    const auto same = [](uint8_t v) { return v; };
+    const auto mapped = [table](uint8_t v) { return table[v]; };
+    if (bpp == 3 && table != nullptr)
+        sample(std::integral_constant<int32_t, 3>{}, mapped);
+    else if (bpp == 3)
+        sample(std::integral_constant<int32_t, 3>{}, same);
+    else if (table != nullptr)
+        sample(std::integral_constant<int32_t, 1>{}, mapped);
+    else
+        sample(std::integral_constant<int32_t, 1>{}, same);
     return 0;
 }
 

@@ -24,8 +24,9 @@ constexpr int kSinCosEntries = 1800; // tenths of a degree, 0 .. 179.9
 SINCOS* SinCosTable();
 
 // Reduced copy of src at dst's resolution (0: 100 dpi, written back), pixel by pixel; dst->nDepth
-// chooses the pixel size. 0; -1 when src is below the target resolution; -2 out of memory.
-int32_t GetMiniImg(const KELVAIMG* src, KELVAIMG* dst);
+// chooses the pixel size; with `table` every copied byte goes through it (as DoInvGamma would after).
+// 0; -1 when src is below the target resolution; -2 out of memory.
+int32_t GetMiniImg(const KELVAIMG* src, KELVAIMG* dst, const uint8_t* table = nullptr);
 void DoInvGamma(KELVAIMG* img);
 extern const uint8_t gbyInvG18[256];
 

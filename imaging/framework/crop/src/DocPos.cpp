@@ -539,12 +539,15 @@ int32_t GetDocPos(KELVAIMG* page, KELVAGDPINFO* info, KELVADOCPOS* pos) {
     mini.nDepth = page->nDepth;
     bool finch = false;
     ReducedResolution(page, &mini.nXReso, &mini.nYReso, &finch);
+    // Without step dumps, which show the copy before it, the inverse gamma is taken with the copy.
+    const bool gammaInCopy = !finch && info->ucGammaInfo == 1 && !DumpsOn();
     TimeStart(__LINE__, "GetMiniImg");
-    int32_t r = finch ? Finch_GetMiniImg(page, &mini) : GetMiniImg(page, &mini);
+    int32_t r =
+        finch ? Finch_GetMiniImg(page, &mini) : GetMiniImg(page, &mini, gammaInCopy ? gbyInvG18 : nullptr);
     TimeEnd(__LINE__, "GetMiniImg");
     if (r == 0) {
         LogImage(&mini, "ST00_01_GetMiniImg.bmp");
-        if (info->ucGammaInfo == 1) {
+        if (info->ucGammaInfo == 1 && !gammaInCopy) {
             DoInvGamma(&mini);
             LogImage(&mini, "ST00_02_DoInvGamma.bmp");
         }

@@ -31,34 +31,88 @@ double Cross(Vec a, Vec b) {
     return a.x * b.y - a.y * b.x;
 }
 
+// s / 3 for every sum s of a colour pixel's three channels, so that a sample costs no division.
+constexpr std::array<double, 766> kThirds = [] {
+    std::array<double, 766> t{};
+    for (size_t s = 0; s < t.size(); ++s)
+        t[s] = double(s) / 3.0;
+    return t;
+}();
+
 // Brightness of the page between pixel centres; false outside the page.
 class Sampler {
 public:
     explicit Sampler(const KELVAIMG* page) : page_(page), bpp_(page->nDepth == 24 ? 3 : 1) {}
+    bool inside(Vec p) const {
+        return p.x >= 0 && p.y >= 0 && p.x <= page_->nWidth - 1 && p.y <= page_->nHeight - 1;
+    }
     bool at(Vec p, double* out) const {
-        if (!(p.x >= 0 && p.y >= 0 && p.x <= page_->nWidth - 1 && p.y <= page_->nHeight - 1)) return false;
+        if (!inside(p)) return false;
+        *out = bpp_ == 3 ? blend<3>(p) : blend<1>(p);
+        return true;
+    }
+    // A point known to lie on the page.
+    template <int Bpp> double blend(Vec p) const {
         const auto x0 = int32_t(p.x), y0 = int32_t(p.y);
         const int32_t x1 = std::min(x0 + 1, page_->nWidth - 1), y1 = std::min(y0 + 1, page_->nHeight - 1);
         const double fx = p.x - x0, fy = p.y - y0;
-        const double top = pixel(x0, y0) * (1 - fx) + pixel(x1, y0) * fx;
-        const double bottom = pixel(x0, y1) * (1 - fx) + pixel(x1, y1) * fx;
-        *out = top * (1 - fy) + bottom * fy;
-        return true;
+        const double top = pixel<Bpp>(x0, y0) * (1 - fx) + pixel<Bpp>(x1, y0) * fx;
+        const double bottom = pixel<Bpp>(x0, y1) * (1 - fx) + pixel<Bpp>(x1, y1) * fx;
+        return top * (1 - fy) + bottom * fy;
+    }
+    int32_t bpp() const { return bpp_; }
+    // Adds the samples at base + across * k, k = -half .. half, to sums[k + half]; every sample lies at
+    // least a pixel inside the page's edges.
+    template <int Bpp> void addAcross(Vec base, Vec across, int32_t half, double* sums) const {
+        const auto line = size_t(page_->nLineBytes);
+        for (int32_t k = -half; k <= half; ++k) {
+            const Vec p = base + across * double(k);
+            const auto x0 = int32_t(p.x), y0 = int32_t(p.y);
+            const double fx = p.x - x0, fy = p.y - y0;
+            const uint8_t* upper = page_->pData + size_t(y0) * line + size_t(x0) * Bpp;
+            const uint8_t* lower = upper + line;
+            const double top = level<Bpp>(upper) * (1 - fx) + level<Bpp>(upper + Bpp) * fx;
+            const double bottom = level<Bpp>(lower) * (1 - fx) + level<Bpp>(lower + Bpp) * fx;
+            sums[k + half] += top * (1 - fy) + bottom * fy;
+        }
+    }
+
+    // Asks the memory for the pixels that addAcross(base, across, half) reads, clamped to the page.
+    template <int Bpp> void prefetchAcross(Vec base, Vec across, int32_t half) const {
+        const auto line = size_t(page_->nLineBytes);
+        for (int32_t k = -half; k <= half; ++k) {
+            const Vec p = base + across * double(k);
+            const int32_t x0 = std::clamp(int32_t(p.x), 0, page_->nWidth - 1),
+                          y0 = std::clamp(int32_t(p.y), 0, page_->nHeight - 2);
+            const uint8_t* upper = page_->pData + size_t(y0) * line + size_t(x0) * Bpp;
+            __builtin_prefetch(upper);
+            __builtin_prefetch(upper + line);
+        }
     }
 
 private:
-    double pixel(int32_t x, int32_t y) const {
-        const uint8_t* p = page_->pData + size_t(y) * size_t(page_->nLineBytes) + size_t(x) * bpp_;
-        return bpp_ == 3 ? (p[0] + p[1] + p[2]) / 3.0 : p[0];
+    template <int Bpp> double pixel(int32_t x, int32_t y) const {
+        return level<Bpp>(page_->pData + size_t(y) * size_t(page_->nLineBytes) + size_t(x) * Bpp);
+    }
+    template <int Bpp> static double level(const uint8_t* p) {
+        if constexpr (Bpp == 3)
+            return kThirds[size_t(p[0] + p[1] + p[2])];
+        else
+            return p[0];
     }
     const KELVAIMG* page_;
     int32_t bpp_;
 };
 
+// The middle of five values, by a selection network.
 double Median5(const double* v) {
-    std::array<double, 5> a{v[0], v[1], v[2], v[3], v[4]};
-    std::nth_element(a.begin(), a.begin() + 2, a.end());
-    return a[2];
+    double a = v[0], b = v[1], c = v[2], d = v[3], e = v[4];
+    auto order = [](double& x, double& y) {
+        if (y < x) std::swap(x, y);
+    };
+    order(a, b), order(d, e), order(a, d), order(b, e); // a and e are no middle
+    order(b, c), order(c, d), order(b, c);              // the middle of b, c, d
+    return c;
 }
 
 // One measured edge crossing: its place along the side and its offset along the outward normal.
@@ -70,12 +124,17 @@ struct Crossing {
 // Offset of the edge in one profile (index 0 at offset -half), or false when the profile holds no clear
 // step. The step is judged between the medians of five samples on either side, which a thin streak or a
 // speck does not move; its place is where the profile crosses the middle of the two levels.
-bool EdgeInProfile(const std::vector<double>& p, int32_t half, double minStep, Crossing* out) {
+bool EdgeInProfile(const std::vector<double>& p, int32_t half, double minStep, std::vector<double>* medians,
+                   Crossing* out) {
     const auto n = int32_t(p.size());
+    // The median of the five samples from each place on.
+    medians->resize(size_t(std::max(n - 4, 0)));
+    for (int32_t j = 0; j + 4 < n; ++j)
+        (*medians)[size_t(j)] = Median5(&p[size_t(j)]);
     int32_t best = -1;
     double bestStep = 0, inLevel = 0, outLevel = 0;
     for (int32_t k = 5; k + 5 < n; ++k) {
-        const double in = Median5(&p[size_t(k - 5)]), outside = Median5(&p[size_t(k + 1)]);
+        const double in = (*medians)[size_t(k - 5)], outside = (*medians)[size_t(k + 1)];
         if (std::fabs(outside - in) > std::fabs(bestStep))
             best = k, bestStep = outside - in, inLevel = in, outLevel = outside;
     }
@@ -156,7 +215,7 @@ bool RefineDocSides(const KELVAIMG* page, KELVADOCPOS* pos) {
     const Sampler sampler(page);
     std::array<Side, 4> sides{};
     std::array<bool, 4> refined{};
-    std::vector<double> profile(size_t(2 * half + 1));
+    std::vector<double> profile(size_t(2 * half + 1)), medians;
     for (size_t i = 0; i < 4; ++i) {
         const Vec a = c[i], b = c[(i + 1) % 4];
         const double len = std::hypot(b.x - a.x, b.y - a.y);
@@ -170,18 +229,47 @@ bool RefineDocSides(const KELVAIMG* page, KELVADOCPOS* pos) {
         size_t tried = 0;
         for (double t = fromCorner; t <= len - fromCorner; t += step) {
             ++tried;
+            // A profile well inside the page is read without looking at every sample's place.
             bool inside = true;
-            for (int32_t k = -half; k <= half && inside; ++k) {
-                double sum = 0;
-                for (int tap = -2; tap <= 2 && inside; ++tap) {
-                    double v = 0;
-                    inside = sampler.at(a + d * (t + tap) + nrm * double(k), &v);
-                    sum += v;
+            const auto place = [&](int tap, int32_t k) { return a + d * (t + tap) + nrm * double(k); };
+            const auto within = [&](Vec p) {
+                return p.x >= 1 && p.y >= 1 && p.x <= page->nWidth - 2 && p.y <= page->nHeight - 2;
+            };
+            if (within(place(-2, -half)) && within(place(2, -half)) && within(place(-2, half)) &&
+                within(place(2, half))) {
+                // The next profile's rows are asked for now: across a side's band they are far apart.
+                if (t + step <= len - fromCorner)
+                    for (int tap = -2; tap <= 2; tap += 2) {
+                        const Vec next = a + d * (t + step + tap);
+                        if (sampler.bpp() == 3)
+                            sampler.prefetchAcross<3>(next, nrm, half);
+                        else
+                            sampler.prefetchAcross<1>(next, nrm, half);
+                    }
+                // Tap by tap across the whole profile: each sample's sum grows in the same order.
+                std::fill(profile.begin(), profile.end(), 0.0);
+                for (int tap = -2; tap <= 2; ++tap) {
+                    const Vec base = a + d * (t + tap);
+                    if (sampler.bpp() == 3)
+                        sampler.addAcross<3>(base, nrm, half, profile.data());
+                    else
+                        sampler.addAcross<1>(base, nrm, half, profile.data());
                 }
-                profile[size_t(k + half)] = sum / 5;
+                for (double& v : profile)
+                    v /= 5;
+            } else {
+                for (int32_t k = -half; k <= half && inside; ++k) {
+                    double sum = 0;
+                    for (int tap = -2; tap <= 2 && inside; ++tap) {
+                        double v = 0;
+                        inside = sampler.at(place(tap, k), &v);
+                        sum += v;
+                    }
+                    profile[size_t(k + half)] = sum / 5;
+                }
             }
             Crossing x{};
-            if (inside && EdgeInProfile(profile, half, 8, &x)) {
+            if (inside && EdgeInProfile(profile, half, 8, &medians, &x)) {
                 x.t = t;
                 found.push_back(x);
             }

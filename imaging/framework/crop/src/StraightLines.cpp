@@ -92,35 +92,45 @@ int32_t GetStraightLine(int32_t size, const PointList& hlist, const PointList& v
         for (const EDGEPOINT& p : *list)
             extent = std::max(extent, int64_t(std::hypot(double(p.x), double(p.y)) / unit) + 2);
     const int64_t N = extent;
-    auto* acc = static_cast<uint8_t*>(std::calloc(size_t(2 * N) * kAngles, 1));
+    const int step = detailed ? 2 : 10;
+    const int angles = (kAngles + step - 1) / step;
+    const size_t span = size_t(2 * N);
+    // One row of distances per voted angle, so that the votes of one angle stay within a row that
+    // fits the cache. A cell is noted when it reaches kMinVotes: weaker cells are never grouped, so
+    // the table needs only the noted ones.
+    auto* acc = static_cast<uint8_t*>(std::calloc(span * size_t(angles), 1));
     if (acc == nullptr) {
         LogError(kSrc, __LINE__, "MemoryAllocate");
         return kKelvaErrMemory;
     }
-    const int step = detailed ? 2 : 10;
+    std::vector<double> xs, ys;
+    xs.reserve(hlist.size() + vlist.size()), ys.reserve(hlist.size() + vlist.size());
     for (const PointList* list : {&hlist, &vlist})
-        for (const EDGEPOINT& p : *list) {
-            const double X = double(p.x) / unit, Y = -double(p.y) / unit;
-            for (int t = 0; t < kAngles; t += step) {
-                const int64_t rho = RoundAway(X * sc[t].cos + Y * sc[t].sin);
-                if (rho < -N || rho >= N) continue;
-                uint8_t& cell = acc[size_t(rho + N) * kAngles + t];
-                if (cell < 255) ++cell;
-            }
-        }
-    std::vector<Cell> table;
-    table.reserve(kPeaks + 1);
-    for (int64_t r = 0; r < 2 * N; ++r) {
-        const uint8_t* row = acc + size_t(r) * kAngles;
-        for (int t = 0; t < kAngles; t += step) {
-            const int v = row[t];
-            if (v == 0 || (table.size() == kPeaks && v <= table.back().votes)) continue;
-            auto at = std::find_if(table.begin(), table.end(), [v](const Cell& c) { return c.votes < v; });
-            table.insert(at, Cell{v, r - N, t});
-            if (table.size() > kPeaks) table.pop_back();
+        for (const EDGEPOINT& p : *list)
+            xs.push_back(double(p.x) / unit), ys.push_back(-double(p.y) / unit);
+    std::vector<size_t> noted;
+    for (int a = 0; a < angles; ++a) {
+        const int t = a * step;
+        const double c = sc[t].cos, sn = sc[t].sin;
+        uint8_t* row = acc + size_t(a) * span;
+        for (size_t i = 0; i < xs.size(); ++i) {
+            const int64_t rho = RoundAway(xs[i] * c + ys[i] * sn);
+            if (rho < -N || rho >= N) continue;
+            uint8_t& cell = row[size_t(rho + N)];
+            if (cell < 255 && ++cell == kMinVotes) noted.push_back(size_t(a) * span + size_t(rho + N));
         }
     }
+    // The strongest cells, most votes first and in the order of distance, then angle, among equals.
+    std::vector<Cell> table;
+    table.reserve(noted.size());
+    for (const size_t at : noted)
+        table.push_back(Cell{int(acc[at]), int64_t(at % span) - N, int(at / span) * step});
     std::free(acc);
+    const auto stronger = [](const Cell& x, const Cell& y) {
+        return x.votes != y.votes ? x.votes > y.votes : (x.rho != y.rho ? x.rho < y.rho : x.t < y.t);
+    };
+    std::sort(table.begin(), table.end(), stronger);
+    if (table.size() > kPeaks) table.resize(kPeaks);
     for (Cell& c : table)
         if (c.rho < 0) {
             c.rho = -c.rho;

@@ -9,6 +9,10 @@
 #include <memory>
 #include <new>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace zarncrop {
 
 namespace {
@@ -287,14 +291,37 @@ bool HoughStrongestCells(const std::vector<tagPOINT>& a, const std::vector<tagPO
                 xs.push_back(double(p.x)), ys.push_back(double(-p.y));
         column.assign(size_t(rows), 0);
         rowOf.resize(n);
+        cells.reserve(4096);
         const uint32_t least = uint32_t(std::max(minimum, 1));
         for (int t = 0; t < 900; ++t) {
             const _SINCOS& sc = table[2 * t];
-            for (size_t i = 0; i < n; ++i) {
-                const int64_t r = int64_t(int(RoundHalfAway(xs[i] * sc.dblCos + ys[i] * sc.dblSin))) + diag;
-                rowOf[i] = r >= 0 && r < rows ? int32_t(r) : -1;
-                if (rowOf[i] >= 0) ++column[size_t(rowOf[i])];
+            // The distances first, rounded half away from zero (a distance is far inside the range of
+            // int, so the conversion's truncation rounds as RoundHalfAway does), then the counts.
+            size_t i = 0;
+#if defined(__SSE2__)
+            // Two points at a time, with the same products, sums and truncation as the lines below.
+            const __m128d c = _mm_set1_pd(sc.dblCos), sn = _mm_set1_pd(sc.dblSin);
+            const __m128d up = _mm_set1_pd(0.5), down = _mm_set1_pd(-0.5), zero = _mm_setzero_pd();
+            const __m128i offset = _mm_set1_epi32(diag), lowest = _mm_set1_epi32(-1),
+                          highest = _mm_set1_epi32(int32_t(std::min<int64_t>(rows, INT32_MAX)));
+            for (; i + 2 <= n; i += 2) {
+                const __m128d v =
+                    _mm_add_pd(_mm_mul_pd(_mm_loadu_pd(&xs[i]), c), _mm_mul_pd(_mm_loadu_pd(&ys[i]), sn));
+                const __m128d nonNegative = _mm_cmpge_pd(v, zero);
+                const __m128d half = _mm_or_pd(_mm_and_pd(nonNegative, up), _mm_andnot_pd(nonNegative, down));
+                const __m128i r = _mm_add_epi32(_mm_cvttpd_epi32(_mm_add_pd(v, half)), offset);
+                const __m128i inside = _mm_and_si128(_mm_cmpgt_epi32(r, lowest), _mm_cmplt_epi32(r, highest));
+                const __m128i row = _mm_or_si128(_mm_and_si128(inside, r), _mm_andnot_si128(inside, lowest));
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(&rowOf[i]), row);
             }
+#endif
+            for (; i < n; ++i) {
+                const double v = xs[i] * sc.dblCos + ys[i] * sc.dblSin;
+                const int64_t r = int64_t(int(v >= 0 ? v + 0.5 : v - 0.5)) + diag;
+                rowOf[i] = r >= 0 && r < rows ? int32_t(r) : -1;
+            }
+            for (size_t i = 0; i < n; ++i)
+                if (rowOf[i] >= 0) ++column[size_t(rowOf[i])];
             // Every nonzero cell once, the column left empty again.
             for (size_t i = 0; i < n; ++i) {
                 if (rowOf[i] < 0) continue;

@@ -222,28 +222,40 @@ int CropImageFixedSize(ZarnImageInfo* image, unsigned rows, unsigned columns) {
     return result;
 }
 
-int CropPage(ZarnPageInfo* page, int kind, const char* device, int, int, bool* tab, int minRateLevel,
-             int force, ZarnImageInfo* image) {
-    if (force == 0 && page->cropState == kZarnPageCropped) return 0;
-    if (image->data == nullptr) return kPageNoPixels;
+namespace {
+
+// The engine's crop of `image` into `out`, with the page's crop state and the plug-in's code; the
+// image's pixels are only read.
+int CropIntoOutput(ZarnPageInfo* page, int kind, const char* device, bool* tab, int minRateLevel, int force,
+                   const ZarnImageInfo& image, WOLM_S_IMAGEINFO_EX* out) {
     WOLM_S_IMAGEINFO_EX in;
-    SetWOLMImageInfoFromZarnImageInfo(&in, image);
-    ZarnCropNotifyImageArg arg{0, 0, minRateLevel, image->width, image->height};
+    SetWOLMImageInfoFromZarnImageInfo(&in, &image);
+    ZarnCropNotifyImageArg arg{0, 0, minRateLevel, image.width, image.height};
     WOLM_CRP_S_CRPALL2 request{};
     SetWOLMCrpParam(&request.request, kind, page, device);
     if (force != 0) request.request.bThinGrayZone = 0;
-    WOLM_S_IMAGEINFO_EX out{};
     WOLM_CRP_S_PAPER_LAYOUT layout[2] = {};
-    const int e = WolmCrp_CropAll2(&in, &request, &out, layout, &arg, tab);
+    const int e = WolmCrp_CropAll2(&in, &request, out, layout, &arg, tab);
     if (e == kCropOk) {
         page->cropState = kZarnPageCropped;
-        SetZarnImageInfoFromWOLMImageInfo(image, &out);
         return 0;
     }
     if (e == kCropNoMemory) return kZarnCropNoMemory;
     page->cropState = kZarnPageCropFailed;
     if (e == kCropNoDocument) return kZarnCropFailed;
     return e + kRefusedRecordBase;
+}
+
+} // namespace
+
+int CropPage(ZarnPageInfo* page, int kind, const char* device, int, int, bool* tab, int minRateLevel,
+             int force, ZarnImageInfo* image) {
+    if (force == 0 && page->cropState == kZarnPageCropped) return 0;
+    if (image->data == nullptr) return kPageNoPixels;
+    WOLM_S_IMAGEINFO_EX out{};
+    const int r = CropIntoOutput(page, kind, device, tab, minRateLevel, force, *image, &out);
+    if (r == 0) SetZarnImageInfoFromWOLMImageInfo(image, &out);
+    return r;
 }
 
 int AdvancedCropPage(ZarnPageInfo* page, int kind, int, int, bool*, int, ZarnImageInfo*) {
@@ -325,11 +337,17 @@ int ZarnIpunitProcess_Crop(KELVAIMG* page, ZarnPageInfo info, KELVAIMG** out) {
         return kZarnCropBadArgument;
     // Before a successful initialise the final rotation has no primitives.
     if (!IsInitialised()) return kZarnCropFailed;
+    // A page whose rows run downward is read in place (the engine only reads its input); any other is
+    // copied into rows of its own.
+    const bool inPlace = height > 0 && stride >= rowBytes && int64_t(stride) * height <= INT32_MAX;
     const size_t size = size_t(rowBytes) * size_t(height);
-    auto* copy = static_cast<uint8_t*>(std::calloc(std::max<size_t>(size, 1), 1));
-    if (copy == nullptr) return kZarnCropNoMemory;
-    for (int y = 0; y < height; ++y)
-        std::memcpy(copy + size_t(y) * rowBytes, page->pData + ptrdiff_t(y) * stride, size_t(rowBytes));
+    uint8_t* copy = nullptr;
+    if (!inPlace) {
+        copy = static_cast<uint8_t*>(std::calloc(std::max<size_t>(size, 1), 1));
+        if (copy == nullptr) return kZarnCropNoMemory;
+        for (int y = 0; y < height; ++y)
+            std::memcpy(copy + size_t(y) * rowBytes, page->pData + ptrdiff_t(y) * stride, size_t(rowBytes));
+    }
 
     ZarnImageInfo work{};
     work.infoSize = 40;
@@ -338,17 +356,22 @@ int ZarnIpunitProcess_Crop(KELVAIMG* page, ZarnPageInfo info, KELVAIMG** out) {
     work.resolution = uint16_t(page->nXReso & 0xFFFF);
     work.width = width;
     work.height = height;
-    work.rowbytes = rowBytes;
-    work.size = uint32_t(size);
-    work.data = copy;
+    work.rowbytes = inPlace ? stride : rowBytes;
+    work.size = inPlace ? uint32_t(int64_t(stride) * height) : uint32_t(size);
+    work.data = inPlace ? page->pData : copy;
 
     bool tab = false;
-    int f = CropPage(&info, 1, kDeviceName, 0, 0, &tab, -1, 1, &work);
-    if (f == 0) f = AdvancedCropPage(&info, 1, 0, 0, &tab, -1, &work);
-    if (f != 0) {
-        std::free(work.data);
-        return (f < 17 || f == kZarnCropNoMemory) ? f : kZarnCropFailed;
+    WOLM_S_IMAGEINFO_EX cropped{};
+    int f = CropIntoOutput(&info, 1, kDeviceName, &tab, -1, 1, work, &cropped);
+    std::free(copy);
+    if (f == 0) {
+        // The record takes the cut's pixels; the page's own stay with the caller.
+        work.data = nullptr;
+        SetZarnImageInfoFromWOLMImageInfo(&work, &cropped);
+        f = AdvancedCropPage(&info, 1, 0, 0, &tab, -1, &work);
+        if (f != 0) std::free(work.data);
     }
+    if (f != 0) return (f < 17 || f == kZarnCropNoMemory) ? f : kZarnCropFailed;
     auto* record = static_cast<KELVAIMG*>(std::calloc(1, sizeof(KELVAIMG)));
     if (record == nullptr) {
         std::free(work.data);

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <new>
+#include <type_traits>
 #include <vector>
 
 namespace zarncrop {
@@ -28,13 +29,14 @@ bool BackingAt(const uint32_t* a, int pos, bool colour) {
 
 // A significant extremum at i: +1 rising, -1 falling, 0 none (rising = dark to bright; with a white
 // backing the two exchange their roles).
-int Extremum(const int32_t* g, int n, int i) {
+int Extremum(const int32_t* g, int n, int i, const EngineState& s) {
     if (i < 1 || i >= n - 1) return 0;
+    // The weak gradient of most places is turned down before the peak test.
+    if (std::abs(int64_t(g[i])) <= s.gnEdgeGrad) return 0;
     bool maximum = false;
     if (!IsPeak(g, n, i, &maximum)) return 0;
-    if (std::abs(int64_t(g[i])) <= state().gnEdgeGrad) return 0;
     const int kind = maximum ? 1 : -1;
-    return state().gbInv ? -kind : kind;
+    return s.gbInv ? -kind : kind;
 }
 
 uint32_t Mean(const uint32_t* a, int stride, int from, int to) { // inclusive range, from <= to
@@ -77,7 +79,7 @@ bool SolidChannel(const uint32_t* a, const int32_t* g, int n, int stride, int st
     auto onDocument = [&](uint32_t mean) { return s.gbInv ? mean < s.guBGLvlInv : mean > s.guBGLvl; };
     int i = std::max(start, 0);
     while (i < end) {
-        const int kind = Extremum(g, n, i);
+        const int kind = Extremum(g, n, i, s);
         if (kind == 0) {
             ++i;
             continue;
@@ -88,7 +90,7 @@ bool SolidChannel(const uint32_t* a, const int32_t* g, int n, int stride, int st
             const int searchEnd = std::min(i + lookAhead, end) - 1;
             int next = -1;
             for (int j = i + 2; j <= searchEnd; ++j) {
-                if (Extremum(g, n, j) != 0) {
+                if (Extremum(g, n, j, s) != 0) {
                     next = j;
                     break;
                 }
@@ -115,16 +117,23 @@ bool SolidChannel(const uint32_t* a, const int32_t* g, int n, int stride, int st
 void SlidingAverages(const uint32_t* sums, int n, int c, int window, uint32_t* a) {
     const int h = window / 2;
     const uint32_t size = window == 0 ? 1 : uint32_t(window * window);
-    for (int ch = 0; ch < c; ++ch) {
-        uint32_t run = 0;
-        for (int i = 0; i < 2 * h; ++i)
-            run += sums[size_t(i) * c + ch];
-        for (int i = h; i <= n - h - 1; ++i) {
-            run += sums[size_t(i + h) * c + ch];
-            a[size_t(i) * c + ch] = run * 256u / size;
-            run -= sums[size_t(i - h) * c + ch];
+    // The division by the window's size, known to the loop for the 3 x 3 window of the searches.
+    const auto slide = [&](auto divide) {
+        for (int ch = 0; ch < c; ++ch) {
+            uint32_t run = 0;
+            for (int i = 0; i < 2 * h; ++i)
+                run += sums[size_t(i) * c + ch];
+            for (int i = h; i <= n - h - 1; ++i) {
+                run += sums[size_t(i + h) * c + ch];
+                a[size_t(i) * c + ch] = divide(run * 256u);
+                run -= sums[size_t(i - h) * c + ch];
+            }
         }
-    }
+    };
+    if (size == 9)
+        slide([](uint32_t v) { return v / 9u; });
+    else
+        slide([size](uint32_t v) { return v / size; });
 }
 
 } // namespace
@@ -150,10 +159,18 @@ void GetRowAve(const KelvaImage* image, int row, int window, uint32_t* a) {
         const uint8_t* lut = state().gbyLUT4InvXf;
         const size_t length = size_t(w) * c;
         std::vector<uint32_t> sums(length, 0);
-        for (int dy = -h; dy <= h; ++dy) {
-            const uint8_t* line = image->pData + ptrdiff_t(row + dy) * image->nLineBytes;
+        const auto line = [&](int dy) { return image->pData + ptrdiff_t(row + dy) * image->nLineBytes; };
+        if (h == 1) {
+            // The 3 x 3 window of the searches: its three lines in one pass.
+            const uint8_t *above = line(-1), *middle = line(0), *below = line(1);
             for (size_t i = 0; i < length; ++i)
-                sums[i] += lut[line[i]];
+                sums[i] = uint32_t(lut[above[i]]) + lut[middle[i]] + lut[below[i]];
+        } else {
+            for (int dy = -h; dy <= h; ++dy) {
+                const uint8_t* l = line(dy);
+                for (size_t i = 0; i < length; ++i)
+                    sums[i] += lut[l[i]];
+            }
         }
         SlidingAverages(sums.data(), w, c, window, a);
     }
@@ -169,16 +186,27 @@ std::vector<uint32_t> GetClmSums(const KelvaImage* image, const std::vector<int>
     std::vector<uint32_t> sums(k * length, 0);
     const uint8_t* lut = state().gbyLUT4InvXf;
     // Row by row, so that the page is read once in its own order.
-    for (int y = 0; y < n; ++y) {
-        const uint8_t* line = image->pData + ptrdiff_t(y) * image->nLineBytes;
-        for (size_t j = 0; j < k; ++j) {
-            const uint8_t* left = line + ptrdiff_t(columns[j] - h) * c;
-            uint32_t* out = sums.data() + j * length + size_t(y) * c;
-            for (int dx = 0; dx <= 2 * h; ++dx)
-                for (int ch = 0; ch < c; ++ch)
-                    out[ch] += lut[left[dx * c + ch]];
+    const auto sum = [&](auto channels) {
+        constexpr int C = decltype(channels)::value;
+        for (int y = 0; y < n; ++y) {
+            const uint8_t* line = image->pData + ptrdiff_t(y) * image->nLineBytes;
+            for (size_t j = 0; j < k; ++j) {
+                const uint8_t* left = line + ptrdiff_t(columns[j] - h) * C;
+                uint32_t* out = sums.data() + j * length + size_t(y) * C;
+                // Each sum is written once: summed in a register, stored at the end.
+                for (int ch = 0; ch < C; ++ch) {
+                    uint32_t v = 0;
+                    for (int dx = 0; dx <= 2 * h; ++dx)
+                        v += lut[left[dx * C + ch]];
+                    out[ch] = v;
+                }
+            }
         }
-    }
+    };
+    if (c == 3)
+        sum(std::integral_constant<int, 3>{});
+    else
+        sum(std::integral_constant<int, 1>{});
     return sums;
 }
 
@@ -313,7 +341,7 @@ void GetEdge(const int32_t* g, int n, int first, int last, std::vector<int>& lis
     if (first == -1 && last == -1) return;
     if (first == -1) {
         for (int i = last - 1; i >= inch + 1; --i) {
-            if (Extremum(g, n, i) < 0) {
+            if (Extremum(g, n, i, s) < 0) {
                 list.push_back(i);
                 return;
             }
@@ -322,7 +350,7 @@ void GetEdge(const int32_t* g, int n, int first, int last, std::vector<int>& lis
     }
     if (last == -1) {
         for (int i = first; i <= n - inch - 2; ++i) {
-            if (Extremum(g, n, i) > 0) {
+            if (Extremum(g, n, i, s) > 0) {
                 list.push_back(i);
                 return;
             }
@@ -334,11 +362,11 @@ void GetEdge(const int32_t* g, int n, int first, int last, std::vector<int>& lis
     if (first >= last) return;
     int rise = -1;
     for (int i = first; i <= last - 1; ++i) {
-        if (Extremum(g, n, i) <= 0) continue;
+        if (Extremum(g, n, i, s) <= 0) continue;
         int k = 0, thin = -1;
         for (int j = i + 1; j <= i + 4 && j < last; ++j) {
             ++k;
-            if (Extremum(g, n, j) < 0) {
+            if (Extremum(g, n, j, s) < 0) {
                 thin = j;
                 break;
             }
@@ -354,11 +382,11 @@ void GetEdge(const int32_t* g, int n, int first, int last, std::vector<int>& lis
     if (rise < 0) return;
     int fall = -1;
     for (int f = last - 1; f >= first; --f) {
-        if (Extremum(g, n, f) >= 0) continue;
+        if (Extremum(g, n, f, s) >= 0) continue;
         int k = 0, thin = -1;
         for (int j = f - 1; j >= f - 4 && j > first; --j) {
             ++k;
-            if (Extremum(g, n, j) > 0) {
+            if (Extremum(g, n, j, s) > 0) {
                 thin = j;
                 break;
             }

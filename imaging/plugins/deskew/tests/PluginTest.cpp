@@ -3,6 +3,7 @@
 #include "TestSupport.h"
 
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -60,6 +61,32 @@ TEST_F(Entry, CropsAGreyPageIntoANewRecordAndLeavesTheCallersPixels) {
     EXPECT_GE(BorderOnPaper(out->pData, out->nWidth, out->nHeight, out->nLineBytes, 8, 240, 24), 0.99);
     std::free(out->pData);
     std::free(out);
+}
+
+TEST_F(Entry, APageReadInPlaceWithPaddedRowsGivesTheCutOfItsPackedCopy) {
+    const SheetLayout layout = DarkSheet(qv::pagegen::kCard, 300, 2.5);
+    Scene scene = MakeScene(layout);
+    const int w = scene.sheet.width, h = scene.sheet.height;
+    // The same rows downward, packed and padded with bright bytes the crop must never read.
+    std::vector<std::vector<uint8_t>> cuts;
+    std::vector<std::pair<int, int>> sizes;
+    for (const int stride : {w, w + 13}) {
+        std::vector<uint8_t> rows(size_t(stride) * h, 250);
+        for (int y = 0; y < h; ++y)
+            std::memcpy(&rows[size_t(y) * stride], &scene.pixels[size_t(y) * w], size_t(w));
+        const std::vector<uint8_t> before = rows;
+        KELVAIMG page{rows.data(), 8, 0, w, h, stride, int(rows.size()), 300, 300, 0, 0, w - 1, h - 1};
+        KELVAIMG* out = nullptr;
+        ASSERT_EQ(ZarnIpunitProcess_Crop(&page, FrameworkPage(), &out), 0) << stride;
+        EXPECT_EQ(rows, before) << stride;
+        EXPECT_EQ(out->nLineBytes, out->nWidth) << stride;
+        cuts.emplace_back(out->pData, out->pData + size_t(out->nLineBytes) * out->nHeight);
+        sizes.emplace_back(out->nWidth, out->nHeight);
+        std::free(out->pData);
+        std::free(out);
+    }
+    EXPECT_EQ(sizes[0], sizes[1]);
+    EXPECT_EQ(cuts[0], cuts[1]);
 }
 
 TEST_F(Entry, ColourPagesWithPaddedOrBottomUpRowsComeBackTight) {
