@@ -359,7 +359,8 @@ std::unique_ptr<TransactionContext> DataStackManager::transactionContext() {
 }
 
 void DataStackManager::runTransaction(const std::function<void(TransactionContext&)>& body,
-                                      TransactionContext::DidSaveHandler handler, const char* function) {
+                                      TransactionContext::DidSaveHandler handler, const char* function,
+                                      bool synced) {
     const QString fn = QString::fromLatin1(function);
     auto& queue = operationQueue();
     if (queue.isCurrent())
@@ -373,7 +374,24 @@ void DataStackManager::runTransaction(const std::function<void(TransactionContex
         TransactionContext tc(*this, ctx);
         if (handler) tc.subscribe(handler);
         bool committed = false;
+        // The writer waits for the disk at every commit but this one's.
+        struct SyncMode {
+            Connection& w;
+            bool unsynced;
+            SyncMode(Connection& c, bool deferred) : w(c), unsynced(deferred) {
+                if (unsynced) w.exec("PRAGMA synchronous=NORMAL");
+            }
+            ~SyncMode() {
+                if (!unsynced) return;
+                try {
+                    w.exec("PRAGMA synchronous=FULL");
+                } catch (...) {
+                }
+            }
+        };
+        std::optional<SyncMode> mode; // back to waiting once the transaction is over
         try {
+            mode.emplace(w, !synced);
             w.begin();
             ctx->inTransaction_ = true;
             body(tc);
@@ -391,6 +409,7 @@ void DataStackManager::runTransaction(const std::function<void(TransactionContex
             error = std::current_exception();
             w.rollback();
         }
+        mode.reset();
         ctx->inTransaction_ = false;
         if (!committed) return;
         const auto inserted = ctx->insertedObjects();

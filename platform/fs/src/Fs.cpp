@@ -13,9 +13,12 @@
 #include <unicode/unorm2.h>
 #include <unicode/ustring.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <thread>
 #include <utility>
@@ -310,19 +313,37 @@ Error syncPath(const std::string& path) {
     return ok();
 }
 
-Error syncPaths(const std::vector<std::string>& paths) {
-    if (paths.size() < 2) return paths.empty() ? ok() : syncPath(paths.front());
-    std::vector<Error> results(paths.size());
+namespace {
+// Runs `one` for 0..n-1 on at most eight threads (this one among them): a batch's hundreds of files
+// take eight threads, not one each. The first failure in index order is returned.
+Error atOnce(size_t n, const std::function<Error(size_t)>& one) {
+    if (n < 2) return n == 0 ? ok() : one(0);
+    std::vector<Error> results(n);
+    std::atomic<size_t> next{0};
+    auto work = [&] {
+        for (size_t i; (i = next.fetch_add(1)) < n;)
+            results[i] = one(i);
+    };
     std::vector<std::thread> others;
-    others.reserve(paths.size() - 1);
-    for (size_t i = 1; i < paths.size(); ++i)
-        others.emplace_back([&, i] { results[i] = syncPath(paths[i]); });
-    results[0] = syncPath(paths[0]);
+    const size_t helpers = std::min<size_t>(n, 8) - 1;
+    others.reserve(helpers);
+    for (size_t i = 0; i < helpers; ++i)
+        others.emplace_back(work);
+    work();
     for (auto& t : others)
         t.join();
     for (const Error& e : results)
         if (e) return e;
     return ok();
+}
+} // namespace
+
+Error syncPaths(const std::vector<std::string>& paths) {
+    return atOnce(paths.size(), [&](size_t i) { return syncPath(paths[i]); });
+}
+
+Error copyFilesSynced(const std::vector<std::pair<std::string, std::string>>& copies) {
+    return atOnce(copies.size(), [&](size_t i) { return copyFile(copies[i].first, copies[i].second); });
 }
 
 Error writeFile(const std::string& path, std::string_view data, mode_t mode) {

@@ -103,6 +103,29 @@ TEST_F(FsTest, SyncOfSeveralFilesReportsTheFirstFailure) {
     }
 }
 
+// More files than threads: every copy whole under its new name; a failed one leaves no file and
+// is reported, the others are made all the same.
+TEST_F(FsTest, CopiesOfSeveralFilesAtOnce) {
+    std::vector<std::pair<std::string, std::string>> copies;
+    for (int i = 0; i < 20; ++i)
+        copies.emplace_back(put("src" + std::to_string(i), std::string(1000 * i + 1, char('a' + i))),
+                            dir + "/dst" + std::to_string(i));
+    EXPECT_FALSE(fs::copyFilesSynced({}));
+    ASSERT_FALSE(fs::copyFilesSynced(copies));
+    for (const auto& [from, to] : copies)
+        EXPECT_EQ(read(to), read(from));
+
+    const std::string taken = put("taken", "keep");
+    const std::vector<std::pair<std::string, std::string>> mixed{
+        {copies[0].first, dir + "/new0"}, {dir + "/gone", dir + "/new1"}, {copies[2].first, taken}};
+    const fs::Error e = fs::copyFilesSynced(mixed);
+    EXPECT_EQ(e.code, ENOENT);
+    EXPECT_EQ(e.path, dir + "/gone");
+    EXPECT_EQ(read(dir + "/new0"), read(copies[0].first));
+    EXPECT_FALSE(fs::exists(dir + "/new1"));
+    EXPECT_EQ(read(taken), "keep");
+}
+
 TEST_F(FsTest, RemoveTreeNeverFollowsSymbolicLinks) {
     ASSERT_FALSE(fs::makeDirs(dir + "/outside/deep"));
     put("outside/deep/keep", "k");

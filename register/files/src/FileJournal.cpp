@@ -82,7 +82,8 @@ void deleteRows(db::TransactionContext& t, const std::vector<qint64>& ids) {
 
 } // namespace
 
-std::optional<qint64> FileJournal::begin(const QString& operation, const QByteArray& plan, int* err) {
+std::optional<qint64> FileJournal::begin(const QString& operation, const QByteArray& plan, int* err,
+                                         bool synced) {
     if (!hook("journal begin", err)) return std::nullopt;
     std::vector<qint64> done;
     {
@@ -90,7 +91,7 @@ std::optional<qint64> FileJournal::begin(const QString& operation, const QByteAr
         done = closed_;
     }
     try {
-        const qint64 id = stack_.performAndWait([&](db::TransactionContext& t) {
+        auto write = [&](db::TransactionContext& t) {
             // Rows marked done go with this one: their deletion needs no commit of its own.
             deleteRows(t, done);
             return t
@@ -100,7 +101,8 @@ std::optional<qint64> FileJournal::begin(const QString& operation, const QByteAr
                 .at(0)
                 .value(0)
                 .toLongLong();
-        });
+        };
+        const qint64 id = synced ? stack_.performAndWait(write) : stack_.performAndWaitUnsynced(write);
         forget(done);
         return id;
     } catch (const QVCoreDataError& e) {

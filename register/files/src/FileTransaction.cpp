@@ -159,6 +159,10 @@ void FileTransaction::setCloseDeferred(bool deferred) {
     closeDeferred_ = deferred;
 }
 
+void FileTransaction::setBatched(bool batched) {
+    batched_ = batched;
+}
+
 void FileTransaction::move(const QString& src, const QString& dst) {
     steps_.push_back({Step::Kind::Move, src, dst});
 }
@@ -184,7 +188,7 @@ ActionErr FileTransaction::run(const std::function<void(db::TransactionContext&)
         if (s.kind != Step::Kind::Remove && fs::exists(local(s.dst))) return ActErr_SameNameFileExist;
     }
     int err = 0;
-    auto row = journal_.begin(operation_, encodePlan(steps_), &err);
+    auto row = journal_.begin(operation_, encodePlan(steps_), &err, !batched_);
     if (!row) return FileHandler::getActionErr(FileError::posix(err));
 
     auto undo = [&](const fs::Error& cause, ActionErr result) {
@@ -197,14 +201,15 @@ ActionErr FileTransaction::run(const std::function<void(db::TransactionContext&)
         return result;
     };
 
-    // New names, nothing old touched. Copies reach the disk together before the commit.
-    std::vector<std::string> copies;
+    // New names, nothing old touched: links first, then the copies at once, each to the disk before
+    // the commit, then their new names.
+    std::vector<std::pair<std::string, std::string>> copies; // source, staged name
+    std::vector<size_t> copied;                              // their steps
     for (size_t i = 0; i < steps_.size(); ++i) {
         const Step& s = steps_[i];
         if (s.kind == Step::Kind::Remove) continue;
-        fs::Error e;
         if (s.kind == Step::Kind::Move || s.kind == Step::Kind::Link) {
-            e = fs::link(local(s.src), local(s.dst));
+            fs::Error e = fs::link(local(s.src), local(s.dst));
             if (e.code == EXDEV)
                 QV_LOG_WARN(operation_, "link across volumes, copying:", s.src);
             else if (e.code == EEXIST)
@@ -214,17 +219,22 @@ ActionErr FileTransaction::run(const std::function<void(db::TransactionContext&)
             else
                 continue;
         }
-        const std::string staged = stagedName(s, *row, i);
-        if (fs::Error c = fs::copyFile(local(s.src), staged, {.sync = false}))
-            return undo(c, FileHandler::getActionErr(FileError::posix(c.code, s.dst)));
-        copies.push_back(staged);
-        if (fs::Error l = fs::link(staged, local(s.dst)))
+        copies.emplace_back(local(s.src), stagedName(s, *row, i));
+        copied.push_back(i);
+    }
+    if (fs::Error c = fs::copyFilesSynced(copies)) {
+        // The failed copy's destination names the error: a staged name means nothing to a user.
+        QString dst = QString::fromStdString(c.path);
+        for (size_t k = copies.size(); k-- > 0;)
+            if (copies[k].first == c.path || copies[k].second == c.path) dst = steps_[copied[k]].dst;
+        return undo(c, FileHandler::getActionErr(FileError::posix(c.code, dst)));
+    }
+    for (size_t k = 0; k < copies.size(); ++k) {
+        const Step& s = steps_[copied[k]];
+        if (fs::Error l = fs::link(copies[k].second, local(s.dst)))
             return undo(l, l.code == EEXIST ? ActErr_SameNameFileExist
                                             : FileHandler::getActionErr(FileError::posix(l.code, s.dst)));
     }
-
-    if (fs::Error e = fs::syncPaths(copies))
-        return undo(e, FileHandler::getActionErr(FileError::posix(e.code, QString::fromStdString(e.path))));
 
     // Once committed the change is made. What is left is clearing old names, which runs only after
     // the commit reached the file; a failure there leaves the row for recovery after one more attempt.
@@ -242,7 +252,7 @@ ActionErr FileTransaction::run(const std::function<void(db::TransactionContext&)
         fs::Error cause{err, "store"};
         return undo(cause, err == ENOSPC ? ActErr_OutOfDisk : ActErr_DBCoreDataError);
     }
-    if (!e && closeDeferred_) {
+    if (!e && (closeDeferred_ || batched_)) {
         journal_.closeLater(*row);
     } else if (e || (!journal_.close(*row) && !journal_.close(*row))) {
         QV_LOG_ERROR(operation_, "committed; its clean-up is left to the next start");

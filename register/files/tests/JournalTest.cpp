@@ -126,23 +126,29 @@ protected:
 // Disk changes of the move: journal row, three links, the commit, three unlinks, the row deleted.
 constexpr int kCommitChange = 5;
 
+// Alone, and as one change of a batch (its row begun without waiting for the disk, closed with the
+// batch's flush): the same disk changes, the same two outcomes.
 TEST_F(KillLoop, EveryKillRecoversToBeforeOrAfter) {
-    ChildRun full = runChild({QStringLiteral("move"), dir, store}, QStringLiteral("count"));
-    ASSERT_EQ(full.result, ActErr_OK);
-    ASSERT_EQ(full.changes, 9);
-    const Snapshot after = afterOf(before);
-    EXPECT_EQ(snapshot(), after);
-
-    for (int n = 1; n <= full.changes; ++n) {
-        SCOPED_TRACE(n);
+    for (const QString mode : {QStringLiteral("move"), QStringLiteral("batched")}) {
+        SCOPED_TRACE(mode.toStdString());
         fresh();
-        ChildRun r = runChild({QStringLiteral("move"), dir, store}, QStringLiteral("kill@%1").arg(n));
-        ASSERT_TRUE(r.killed);
-        recover();
-        // A kill before the commit rolls back; from the commit on, recovery rolls forward.
-        EXPECT_EQ(snapshot(), n <= kCommitChange ? before : after);
-        recover(); // repeatable
-        EXPECT_EQ(snapshot(), n <= kCommitChange ? before : after);
+        ChildRun full = runChild({mode, dir, store}, QStringLiteral("count"));
+        ASSERT_EQ(full.result, ActErr_OK);
+        ASSERT_EQ(full.changes, 9);
+        const Snapshot after = afterOf(before);
+        EXPECT_EQ(snapshot(), after);
+
+        for (int n = 1; n <= full.changes; ++n) {
+            SCOPED_TRACE(n);
+            fresh();
+            ChildRun r = runChild({mode, dir, store}, QStringLiteral("kill@%1").arg(n));
+            ASSERT_TRUE(r.killed);
+            recover();
+            // A kill before the commit rolls back; from the commit on, recovery rolls forward.
+            EXPECT_EQ(snapshot(), n <= kCommitChange ? before : after);
+            recover(); // repeatable
+            EXPECT_EQ(snapshot(), n <= kCommitChange ? before : after);
+        }
     }
 }
 

@@ -1,6 +1,8 @@
 // The child of the kill, fault and permission tests (the fault plan comes from QV_FS_FAULT):
 //   qvregfiles_killchild move <folder> <store>   moves <folder>/src1..3 to <folder>/out/dst1..3 and
 //                                                records them as one new content in the store
+//   qvregfiles_killchild batched <folder> <store>  the same as one change of a batch (a scan's
+//                                                content), then the batch's end: the journal flushed
 //   qvregfiles_killchild recover <store>         start-up recovery of the file journal
 //   qvregfiles_killchild copy <src> <dst>        copyFileToDesFullPath without a hard link
 // Prints "result=<ActionErr> changes=<count>".
@@ -36,17 +38,21 @@ std::unique_ptr<qv::db::DataStackManager> openStore(const char* path) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 4 && std::strcmp(argv[1], "move") == 0) {
+    const bool batched = argc == 4 && std::strcmp(argv[1], "batched") == 0;
+    if (argc == 4 && (batched || std::strcmp(argv[1], "move") == 0)) {
         const QString dir = QString::fromLocal8Bit(argv[2]);
         auto stack = openStore(argv[3]);
         if (!stack) return 2;
         FileJournal journal(*stack);
         FileTransaction t(journal, QStringLiteral("test move"));
+        t.setBatched(batched);
         for (int i = 1; i <= 3; ++i)
             t.move(dir + QStringLiteral("/src%1").arg(i), dir + QStringLiteral("/out/dst%1").arg(i));
-        return report(t.run([](qv::db::TransactionContext& tc) {
+        const ActionErr result = t.run([](qv::db::TransactionContext& tc) {
             tc.create<qv::db::QVContentMO>([](qv::db::QVContentMO& c) { c.setValue("fileName", "out"); });
-        }));
+        });
+        if (batched && result == ActErr_OK && !journal.flushClosed()) return report(ActErr_DBCoreDataError);
+        return report(result);
     }
     if (argc == 3 && std::strcmp(argv[1], "recover") == 0) {
         auto stack = openStore(argv[2]);

@@ -124,19 +124,19 @@ void ActionImplementFile::scanAdd() {
         if (delegate) delegate->actionWasCanceled(_parameter);
         return;
     }
-    // The search assistant learns the new content's metadata text: its title and what the scan
-    // filled in.
-    AddOrUpdateMetaInfo(info->_contentType, info->_contentID, true);
     QVLOG_INFO("4.コンテンツ基本情報登録完了メッセージをタスク管理層に渡す");
     if (delegate) delegate->contentRegisterFinished(_parameter);
     if (info->_ocrLanguage == kNoOcrLanguage || info->_contentType == kContentPhoto) {
         QVLOG_WARN("Not do OCR");
-        finish();
-        return;
+    } else {
+        QVLOG_INFO("5.OCR処理タスクリストに追加");
+        if (delegate) delegate->actionWillDoOCR(QVariantList{makeScanOCRInfo(*info)});
     }
-    QVLOG_INFO("5.OCR処理タスクリストに追加");
-    if (delegate) delegate->actionWillDoOCR(QVariantList{makeScanOCRInfo(*info)});
     finish();
+    // The search assistant learns the new content's metadata text (its title and what the scan
+    // filled in) once the content is announced, before the scan's next content is taken: the
+    // announcement does not wait for it.
+    AddOrUpdateMetaInfo(info->_contentType, info->_contentID, true);
 }
 
 ActionErr ActionImplementFile::placeAndStore(ActionInfo_SCAN& info, ContentOperate::SavedPages savedPages) {
@@ -146,6 +146,9 @@ ActionErr ActionImplementFile::placeAndStore(ActionInfo_SCAN& info, ContentOpera
     // change commits with the journal row, and a failure or a kill leaves neither.
     const ScanFileFacts facts = DBContentHandle::probe(info);
     FileTransaction files(*journal, QStringLiteral("scan add"));
+    // One of a scan's contents: one commit that waits for the disk each, the journal rows closed
+    // together at the scan's end (flushEngineJournal).
+    files.setBatched(true);
     int64_t highestSerial = -1;
     ActionErr code = ContentOperate::planAllFileFromScan(info, files, savedPages, &highestSerial);
     bool inManagedFolder = true;

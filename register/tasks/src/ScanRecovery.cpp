@@ -16,6 +16,7 @@
 #include "register/files/FileUtility.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QTimer>
@@ -24,6 +25,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <cstdio>
 #include <mutex>
 
 namespace qv::reg {
@@ -91,8 +93,20 @@ void keepReceivedScanMessage(const QVariantMap& message) {
     }
     const QString path =
         folder + u'/' + QLatin1String(kReceivedPrefix) + contentID + QStringLiteral(".plist");
-    if (!qv::plist::writePlist(path, message, qv::plist::Format::Binary))
-        QVLOG_ERROR("received SCAN message not kept in %s", qUtf8Printable(path));
+    // Whole or not at all under its name (a half-written one would be read as damaged), but not
+    // waited for on the disk: it serves an engine killed during the scan, and its work folder's own
+    // files are no more durable than it.
+    bool ok = false;
+    const QByteArray data = qv::plist::toPlistData(message, qv::plist::Format::Binary, &ok);
+    const QString part =
+        folder + QStringLiteral("/.") + QLatin1String(kReceivedPrefix) + contentID + QStringLiteral(".part");
+    QFile out(part);
+    if (ok && out.open(QIODevice::WriteOnly | QIODevice::Truncate) && out.write(data) == data.size()) {
+        out.close();
+        if (::rename(QFile::encodeName(part).constData(), QFile::encodeName(path).constData()) == 0) return;
+    }
+    QFile::remove(part);
+    QVLOG_ERROR("received SCAN message not kept in %s", qUtf8Printable(path));
 }
 
 ScanRecoveryPlan recoverEndedScans(const QString& workBase, const ScanRecoverySteps& steps) {

@@ -718,7 +718,8 @@ void TaskManagerScan::scanTaskFinalFinished(int64_t errorCode, int64_t isCancel,
                       {"CANCEL", qlonglong(isCancel)}};
     if (_extQMController && QMCloseInfo) reply.insert(QStringLiteral("QMCLOSEINFO"), *QMCloseInfo);
     // The work files go before the daemon hears the end: an engine that ends right after its
-    // answer leaves none of them.
+    // answer leaves none of them, nor journal rows to finish again.
+    flushEngineJournal();
     removeWorkFilesAtEnd();
     if (_UnusualFinish) {
         QVLOG_INFO("★★★★★ Do not sendMessage REGISTER_FINISHED --> 常駐");

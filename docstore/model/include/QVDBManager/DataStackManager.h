@@ -105,6 +105,22 @@ public:
             return std::move(*result);
         }
     }
+    // Like performAndWait, but the commit does not wait for the disk: it is in the store's file at
+    // once (another connection, or this program after a crash, reads it), and reaches the disk with
+    // the next commit that waits (performAndWait's), which writes every earlier one with it. A power
+    // cut or system crash before that may undo it. For a run of small changes made durable together.
+    template <typename F>
+    auto performAndWaitUnsynced(F&& block) -> std::invoke_result_t<F, TransactionContext&> {
+        using R = std::invoke_result_t<F, TransactionContext&>;
+        if constexpr (std::is_void_v<R>) {
+            runTransaction([&](TransactionContext& t) { block(t); }, {}, "performAndWaitUnsynced(_:)", false);
+        } else {
+            std::optional<R> result;
+            runTransaction([&](TransactionContext& t) { result.emplace(block(t)); }, {},
+                           "performAndWaitUnsynced(_:)", false);
+            return std::move(*result);
+        }
+    }
     // Runs the transaction like performAndWait and then reports through the callbacks on the main
     // queue (directly when there is no event loop); the did-save handler, too, is called there.
     void perform(std::function<QVariant(TransactionContext&)> block,
@@ -174,7 +190,7 @@ public:
 private:
     DataStackManager() = default;
     void runTransaction(const std::function<void(TransactionContext&)>& body,
-                        TransactionContext::DidSaveHandler handler, const char* function);
+                        TransactionContext::DidSaveHandler handler, const char* function, bool synced = true);
 
     std::shared_ptr<detail::StoreCore> core_;
     std::shared_ptr<ObjectContext> main_;

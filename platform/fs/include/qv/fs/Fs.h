@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #define QV_FS_EXPORT __attribute__((visibility("default")))
@@ -84,6 +85,10 @@ QV_FS_EXPORT Error syncPath(const std::string& path);
 // Flushes several files together: their fsync calls are issued at once, so that the file system
 // writes them in one journal commit instead of one commit each. The first failure is returned.
 QV_FS_EXPORT Error syncPaths(const std::vector<std::string>& paths);
+// Copies several files at once (copyFile, each to the disk before it counts as done): a file's
+// copy and flush overlap the others'. The first failure is returned; a copy that failed left no
+// file, the others are there.
+QV_FS_EXPORT Error copyFilesSynced(const std::vector<std::pair<std::string, std::string>>& copies);
 QV_FS_EXPORT Error writeFile(const std::string& path, std::string_view data, mode_t mode = 0644);
 
 // --- Queries (not changes) ---

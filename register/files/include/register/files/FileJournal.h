@@ -33,8 +33,10 @@ public:
     db::DataStackManager& stack() const { return stack_; }
 
     // Writes a prepared row and commits it; its id, or nothing after a failure (errno-like code in
-    // *err).
-    std::optional<qint64> begin(const QString& operation, const QByteArray& plan, int* err = nullptr);
+    // *err). `synced` false: the commit does not wait for the disk; the row is in the store's file
+    // (a killed program's recovery reads it) and reaches the disk with commit(), which waits.
+    std::optional<qint64> begin(const QString& operation, const QByteArray& plan, int* err = nullptr,
+                                bool synced = true);
     // In one store transaction: `storeChange` (a throw rolls back), then the row marked committed.
     // `afterCommit` runs from the transaction's onCommit hook, only once the commit reached the file
     // (it cannot start a transaction). False when anything failed: nothing changed.

@@ -40,6 +40,12 @@ public:
     // in a store transaction of its own (FileJournal::closeLater): for one change of a batch whose
     // runner flushes the journal at the batch's end.
     void setCloseDeferred(bool deferred);
+    // For a batch of new names (a scan's contents): the journal row is begun without waiting for the
+    // disk and is closed later (as setCloseDeferred). The copies still reach the disk before the
+    // commit, and the commit waits for the disk and takes the row with it, so what run() reports
+    // stored is stored. A power cut between the two may leave the new names without a row (files
+    // the store does not know, nothing of it lost); a killed engine loses nothing.
+    void setBatched(bool batched);
 
     // Runs the plan; ActErr_OK once the store change is committed. The store change throws to fail.
     ActionErr run(const std::function<void(db::TransactionContext&)>& storeChange = {});
@@ -57,6 +63,7 @@ private:
     QString operation_;
     std::vector<Step> steps_;
     bool closeDeferred_ = false;
+    bool batched_ = false;
 };
 
 // Rolls back every prepared row and finishes every committed one; returns the number of rows done,
