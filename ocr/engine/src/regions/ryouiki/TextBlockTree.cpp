@@ -124,6 +124,11 @@ void FreeTextResult(TbTextResult* result) {
 
 int CreateFirstMoji(Element* seed, Elemset* bases, const Elemset* separators, const VUMOOCR_IMAGE* source,
                     int scale, VUMOOCR_CAND* best, const TbArea* context) {
+    return CreateFirstMojiWith(seed, bases, separators, source, scale, best, context, RecogChar);
+}
+
+int CreateFirstMojiWith(Element* seed, Elemset* bases, const Elemset* separators, const VUMOOCR_IMAGE* source,
+                        int scale, VUMOOCR_CAND* best, const TbArea* context, TbCharRecogniser recognise) {
     best->code = 0;
     best->distance = 0xFFFF;
     Element* line = firstLine(seed);
@@ -140,7 +145,7 @@ int CreateFirstMoji(Element* seed, Elemset* bases, const Elemset* separators, co
     for (int k = 0; k < kStages; ++k) {
         VUMOOCR_ONECHAR one = bufferOf(stages[k].cands);
         std::memset(stages[k].cands, 0, sizeof stages[k].cands);
-        const uint32_t status = RecogChar(source, scale, w, &one, context);
+        const uint32_t status = recognise(source, scale, w, &one, context);
         if (failed(status)) {
             rc = int(status);
             break;
