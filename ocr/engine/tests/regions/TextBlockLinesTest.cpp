@@ -385,13 +385,17 @@ TEST(RegionTextBlockGrowth, AnEvenLineIsCollectedAtItsFirstPitch) {
     EXPECT_EQ(lone.block->pitch_x, 0);
 }
 
-// A reader that gives the seed stages their distances in turn, all for one code.
+// A reader that gives the seed stages their distances in turn, all for one code: a user-defined
+// code, which the printed-type table never has a row for, so that the fixed threshold of its band
+// (1200) judges it whatever the build measured.
+constexpr uint16_t kStageCode = 0xF040;
 std::vector<uint16_t> gStageDistances;
 size_t gStageCalls = 0;
-uint32_t scriptedStages(const VUMOOCR_IMAGE*, int, const Element*, VUMOOCR_ONECHAR* candidates, const TbArea*) {
+uint32_t scriptedStages(const VUMOOCR_IMAGE*, int, const Element*, VUMOOCR_ONECHAR* candidates,
+                        const TbArea*) {
     const uint16_t d = gStageCalls < gStageDistances.size() ? gStageDistances[gStageCalls] : 0xFFFF;
     ++gStageCalls;
-    candidates->cands[0] = VUMOOCR_CAND{0x0041, d};
+    candidates->cands[0] = VUMOOCR_CAND{kStageCode, d};
     return 0;
 }
 
@@ -405,7 +409,7 @@ TEST(RegionTextBlockGrowth, TheSeedKeepsTheBasesOfItsBestStage) {
         {"equal best at stages 2 and 5", {900, 800, 500, 700, 600, 500, 950}, 3, 500},
         {"stage 5 better", {900, 800, 500, 700, 600, 499, 950}, 6, 499},
         {"the seed alone best", {400, 800, 500, 700, 600, 500, 950}, 1, 400},
-        {"best not printed type", {1200, 1300, 1250, 1400, 1500, 1600, 1700}, 1, 1200},
+        {"best not printed type", {1201, 1300, 1250, 1400, 1500, 1600, 1700}, 1, 1201},
     };
     for (const Case& c : cases) {
         std::vector<Box> boxes{{100, 100, 139, 139}};
@@ -416,11 +420,12 @@ TEST(RegionTextBlockGrowth, TheSeedKeepsTheBasesOfItsBestStage) {
         gStageCalls = 0;
         const TbArea context{};
         VUMOOCR_CAND best{};
-        ASSERT_EQ(CreateFirstMojiWith(s.block, &s.bases.set, nullptr, nullptr, 0, &best, &context, scriptedStages),
-                  0)
+        ASSERT_EQ(
+            CreateFirstMojiWith(s.block, &s.bases.set, nullptr, nullptr, 0, &best, &context, scriptedStages),
+            0)
             << c.name;
         EXPECT_EQ(gStageCalls, c.distances.size()) << c.name;
-        EXPECT_EQ(best.code, 0x0041) << c.name;
+        EXPECT_EQ(best.code, kStageCode) << c.name;
         EXPECT_EQ(best.distance, c.best) << c.name;
         EXPECT_EQ(s.block->child.items[0]->child.items[0]->child.count, c.bases) << c.name;
     }
