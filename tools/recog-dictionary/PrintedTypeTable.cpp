@@ -4,9 +4,9 @@
 // U = the largest distance, T = its 97.5th percentile. The renders are those of the dictionary
 // generator (Render.h): its training fonts at 10, 12 and 14 points and 200, 300 and 400 dpi, in its
 // stroke weights and sub-pixel placements. Each code is read in a fixed sample of those renders, as
-// many at each size; a
-// code gets a row when at least 20 of its readings are correct, the lowest codes first up to the
-// table's capacity. The output is a C++ source compiled into the engine.
+// many at each size; a code gets a row when at least 20 of its readings are correct. When more codes
+// have one than the table holds, those whose band's fixed threshold lies furthest above their
+// measured threshold keep theirs. The output is a C++ source compiled into the engine.
 //
 //   qvprintedtype <dictionary set folder> <output source> [--cache <folder>] [--key <file>]...
 //                 [--samples N] [--jobs N]
@@ -42,7 +42,7 @@ using namespace qv::recogdic;
 namespace {
 
 // Bump when the table changes for a reason the key files do not show.
-constexpr const char* kGeneratorVersion = "printed-type 2";
+constexpr const char* kGeneratorVersion = "printed-type 3";
 // The set's files, whose hashes key the cache.
 constexpr const char* kSetFiles[9] = {"evec.bin",    "dist.bin",  "basic.dic",   "basic.kanri", "user1.dic",
                                       "user1.kanri", "user2.dic", "user2.kanri", "mqdf.bin"};
@@ -200,6 +200,22 @@ std::vector<std::vector<Reading>> readAll(const std::vector<Code>& codes, const 
     return all;
 }
 
+// The largest distance the engine's fixed threshold of the code's band takes for printed type.
+int64_t fixedThreshold(uint16_t code) {
+    DistanceRow key{};
+    key.code = code;
+    uint32_t low = 0, high = 0xFFFF; // dd_check_katsuji_general is 1 up to the threshold
+    if (dd_check_katsuji_general(low, key) != 1) return -1;
+    while (low < high) {
+        const uint32_t mid = (low + high + 1) / 2;
+        if (dd_check_katsuji_general(mid, key) == 1)
+            low = mid;
+        else
+            high = mid - 1;
+    }
+    return low;
+}
+
 std::vector<DistanceRow> tableOf(const std::vector<std::vector<Reading>>& readings) {
     std::map<uint16_t, std::vector<int>> distances;
     for (const auto& list : readings)
@@ -222,9 +238,16 @@ std::vector<DistanceRow> tableOf(const std::vector<std::vector<Reading>>& readin
         row.upper = list.back();
         row.threshold = list[std::min(list.size() - 1, size_t(std::ceil(0.975 * n)) - 1)];
         rows.push_back(row);
-        // The table's capacity: the lowest codes keep their rows (half-width forms, symbols, letters,
-        // kana and the first-level kanji come first in Shift-JIS).
-        if (rows.size() == DISTANCE_TABLE_MAX_ROWS) break;
+    }
+    // The table's capacity: the rows go to the codes whose band's fixed threshold lies furthest above
+    // their measured one, where a missing row would pass the most that is not printed type.
+    if (rows.size() > DISTANCE_TABLE_MAX_ROWS) {
+        auto gap = [](const DistanceRow& r) { return fixedThreshold(r.code) - int64_t(r.threshold); };
+        std::stable_sort(rows.begin(), rows.end(),
+                         [&](const DistanceRow& a, const DistanceRow& b) { return gap(a) > gap(b); });
+        rows.resize(DISTANCE_TABLE_MAX_ROWS);
+        std::sort(rows.begin(), rows.end(),
+                  [](const DistanceRow& a, const DistanceRow& b) { return a.code < b.code; });
     }
     return rows;
 }

@@ -62,6 +62,11 @@ bool isSeparatorResult(const VUMOOCR_CHAR& c) {
     return c.cand[0].code == 0xFFFE && c.cand[0].distance == 1;
 }
 
+// A space that text forming put between words stands for no ink: no sign of printed type.
+bool isSpaceResult(const VUMOOCR_CHAR& c) {
+    return c.cand[0].code == 0x0020 || c.cand[0].code == 0x8140;
+}
+
 // Moves every element of a local set to the end of the block set; when memory runs out the ones not
 // moved are freed, so nothing is held twice.
 int appendAll(Elemset* blocks, Elemset* local) {
@@ -584,7 +589,7 @@ int DistinctionHandOrType(Elemset* blocks, Elemset* handwritten, Elemset* bases,
                     break;
                 }
                 for (uint16_t i = 0; !printed && i < text.count; ++i)
-                    printed = !isSeparatorResult(text.chars[i]) &&
+                    printed = !isSeparatorResult(text.chars[i]) && !isSpaceResult(text.chars[i]) &&
                               dd_is_katsuji(text.chars[i].cand[0].code, text.chars[i].cand[0].distance) == 1;
                 FreeTextResult(&text);
             }
