@@ -2,11 +2,12 @@
 // decided) per page against Tesseract's AnalyseLayout on the same binary pages: generated pages of
 // one to three columns, Latin and Japanese, rows and vertical columns, 300 and 400 dpi. One thread,
 // interleaved repetitions, medians. Besides the times it prints, per front end, the block recall at
-// IoU 0.8 against the columns' truth and the recognitions each page asked for (the element front ends
-// ask none with the text-block flag clear, the peer's layout analysis none either).
+// IoU 0.8 against the columns' truth and the recognitions each page asked for: the calls of the
+// engine's one-character and area-text entries, counted by wrappers the linker puts in front of them
+// (the peer's layout analysis recognises nothing).
 //
 // With GLYPHREAD_FULL_DIC naming the full dictionary set, doc_segment_tb also runs with the
-// text-block flag set (time and block recall; its recognitions are not counted).
+// text-block flag set (time, block recall and recognitions).
 //
 //   [GLYPHREAD_FULL_DIC=<full set>] pagesegment_bench [repetitions]
 #include "api/ThreadData.h"
@@ -29,6 +30,30 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+// The engine's entries as the linker renames them (--wrap): every call the segmentation makes comes
+// to the counting wrapper first.
+extern "C" {
+uint32_t __real_vumo_ocr_char(const VUMOOCR_AREA* rect, VUMOOCR_ONECHAR* result, VUMOOCR_IMAGE image,
+                              VUMOOCR_PARAM param);
+uint32_t __real_vumo_ocr_text(VUMOOCR_RESULT_SIZE* size, VUMOOCR_IMAGE image, VUMOOCR_PARAM param);
+}
+
+namespace {
+long gCharCalls = 0, gTextCalls = 0;
+} // namespace
+
+extern "C" {
+uint32_t __wrap_vumo_ocr_char(const VUMOOCR_AREA* rect, VUMOOCR_ONECHAR* result, VUMOOCR_IMAGE image,
+                              VUMOOCR_PARAM param) {
+    ++gCharCalls;
+    return __real_vumo_ocr_char(rect, result, image, param);
+}
+uint32_t __wrap_vumo_ocr_text(VUMOOCR_RESULT_SIZE* size, VUMOOCR_IMAGE image, VUMOOCR_PARAM param) {
+    ++gTextCalls;
+    return __real_vumo_ocr_text(size, image, param);
+}
+}
 
 using namespace qv::pagegen;
 
@@ -178,40 +203,61 @@ int main(int argc, char** argv) {
         inputs.push_back(std::move(in));
     }
     int blocks = 0, ours = 0, oursTb = 0, oursOrg = 0, oursRec = 0, theirs = 0;
+    // Recognitions of each front end over all pages (one call's worth a page).
+    double recognitions[4] = {};
+    // A front end's recognitions per call: every call of the timed runs is counted.
+    auto timed = [&](const Input& in, const char* ours, const char* what, FrontEnd which,
+                     std::vector<Rect4>& found, std::vector<Rect4>& theirsFound) {
+        gCharCalls = gTextCalls = 0;
+        long calls = 0;
+        qv::bench::compareInterleaved((in.name + ", " + what).c_str(), reps,
+                                      [&] {
+                                          ++calls;
+                                          found = segment(in, which);
+                                      },
+                                      [&] { theirsFound = peer(api, in); }, ours, "AnalyseLayout", 1);
+        return calls ? double(gCharCalls + gTextCalls) / double(calls) : 0.0;
+    };
     for (const Input& in : inputs) {
         std::vector<Rect4> a, b, c, r, t;
-        qv::bench::compareInterleaved((in.name + ", doc_segment").c_str(), reps,
-                                      [&] { a = segment(in, FrontEnd::Elements); },
-                                      [&] { t = peer(api, in); }, "doc_segment", "AnalyseLayout", 1);
-        qv::bench::compareInterleaved((in.name + ", doc_segment_tb").c_str(), reps,
-                                      [&] { b = segment(in, FrontEnd::TextBlocks); },
-                                      [&] { t = peer(api, in); }, "doc_segment_tb", "AnalyseLayout", 1);
-        qv::bench::compareInterleaved((in.name + ", doc_segment_org").c_str(), reps,
-                                      [&] { c = segment(in, FrontEnd::LineBased); },
-                                      [&] { t = peer(api, in); }, "doc_segment_org", "AnalyseLayout", 1);
+        double perPage[4] = {};
+        perPage[0] = timed(in, "doc_segment", "doc_segment", FrontEnd::Elements, a, t);
+        perPage[1] = timed(in, "doc_segment_tb", "doc_segment_tb", FrontEnd::TextBlocks, b, t);
+        perPage[2] = timed(in, "doc_segment_org", "doc_segment_org", FrontEnd::LineBased, c, t);
         if (recognised) {
-            qv::bench::compareInterleaved((in.name + ", doc_segment_tb, text-block flag").c_str(), reps,
-                                          [&] { r = segment(in, FrontEnd::RecognisedTextBlocks); },
-                                          [&] { t = peer(api, in); }, "doc_segment_tb", "AnalyseLayout", 1);
+            perPage[3] = timed(in, "doc_segment_tb", "doc_segment_tb, text-block flag",
+                               FrontEnd::RecognisedTextBlocks, r, t);
             oursRec += recalled(in.page, r);
         }
+        for (int k = 0; k < 4; ++k)
+            recognitions[k] += perPage[k];
         const int n = int(in.page.blocks.size());
         blocks += n;
         ours += recalled(in.page, a);
         oursTb += recalled(in.page, b);
         oursOrg += recalled(in.page, c);
         theirs += recalled(in.page, t);
-        std::printf("  blocks %d: recalled doc_segment %d, doc_segment_tb %d, doc_segment_org %d, "
-                    "AnalyseLayout %d; recognitions 0 / 0 / 0 / 0\n",
-                    n, recalled(in.page, a), recalled(in.page, b), recalled(in.page, c),
-                    recalled(in.page, t));
+        std::printf(
+            "  blocks %d: recalled doc_segment %d, doc_segment_tb %d, doc_segment_org %d, "
+            "AnalyseLayout %d; recognitions doc_segment %.0f, doc_segment_tb %.0f, doc_segment_org %.0f",
+            n, recalled(in.page, a), recalled(in.page, b), recalled(in.page, c), recalled(in.page, t),
+            perPage[0], perPage[1], perPage[2]);
+        if (recognised)
+            std::printf(", with the text-block flag %.0f (recalled %d)", perPage[3], recalled(in.page, r));
+        std::printf(", AnalyseLayout 0\n");
     }
     std::printf("block recall at IoU 0.8 over %zu pages: doc_segment %d/%d, doc_segment_tb %d/%d, "
                 "doc_segment_org %d/%d, AnalyseLayout %d/%d\n",
                 inputs.size(), ours, blocks, oursTb, blocks, oursOrg, blocks, theirs, blocks);
+    const double pages = double(inputs.size());
+    std::printf("recognitions per page (one-character and area-text calls): doc_segment %.1f, doc_segment_tb "
+                "%.1f, doc_segment_org %.1f, AnalyseLayout 0\n",
+                recognitions[0] / pages, recognitions[1] / pages, recognitions[2] / pages);
     if (recognised)
-        std::printf("block recall at IoU 0.8, doc_segment_tb with the text-block flag: %d/%d\n", oursRec,
-                    blocks);
+        std::printf(
+            "doc_segment_tb with the text-block flag: block recall at IoU 0.8 %d/%d, recognitions per "
+            "page %.1f\n",
+            oursRec, blocks, recognitions[3] / pages);
     set.TearDown();
     for (Input& in : inputs)
         pixDestroy(&in.pix);

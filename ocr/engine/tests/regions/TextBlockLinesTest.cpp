@@ -1,6 +1,7 @@
 #include "RegionsTestUtil.h"
 
 #include "regions/ryouiki/TextBlockLines.h"
+#include "regions/ryouiki/TextBlockTree.h"
 
 #include <string>
 
@@ -382,6 +383,52 @@ TEST(RegionTextBlockGrowth, AnEvenLineIsCollectedAtItsFirstPitch) {
     ASSERT_EQ(CreateDan(lone.block, &lone.bases.set, nullptr, &params), 0);
     EXPECT_EQ(lone.characters(), 1);
     EXPECT_EQ(lone.block->pitch_x, 0);
+}
+
+// A reader that gives the seed stages their distances in turn, all for one code: a user-defined
+// code, which the printed-type table never has a row for, so that the fixed threshold of its band
+// (1200) judges it whatever the build measured.
+constexpr uint16_t kStageCode = 0xF040;
+std::vector<uint16_t> gStageDistances;
+size_t gStageCalls = 0;
+uint32_t scriptedStages(const VUMOOCR_IMAGE*, int, const Element*, VUMOOCR_ONECHAR* candidates,
+                        const TbArea*) {
+    const uint16_t d = gStageCalls < gStageDistances.size() ? gStageDistances[gStageCalls] : 0xFFFF;
+    ++gStageCalls;
+    candidates->cands[0] = VUMOOCR_CAND{kStageCode, d};
+    return 0;
+}
+
+TEST(RegionTextBlockGrowth, TheSeedKeepsTheBasesOfItsBestStage) {
+    struct Case {
+        const char* name;
+        std::vector<uint16_t> distances; // stage k reads the seed with k bases added
+        int bases;                       // of the seed character afterwards
+        uint16_t best;
+    } const cases[] = {
+        {"equal best at stages 2 and 5", {900, 800, 500, 700, 600, 500, 950}, 3, 500},
+        {"stage 5 better", {900, 800, 500, 700, 600, 499, 950}, 6, 499},
+        {"the seed alone best", {400, 800, 500, 700, 600, 500, 950}, 1, 400},
+        {"best not printed type", {1201, 1300, 1250, 1400, 1500, 1600, 1700}, 1, 1201},
+    };
+    for (const Case& c : cases) {
+        std::vector<Box> boxes{{100, 100, 139, 139}};
+        for (int i = 1; i <= 6; ++i)
+            boxes.push_back({100 + 45 * i, 100, 139 + 45 * i, 139});
+        Seeded s(boxes, 0);
+        gStageDistances = c.distances;
+        gStageCalls = 0;
+        const TbArea context{};
+        VUMOOCR_CAND best{};
+        ASSERT_EQ(
+            CreateFirstMojiWith(s.block, &s.bases.set, nullptr, nullptr, 0, &best, &context, scriptedStages),
+            0)
+            << c.name;
+        EXPECT_EQ(gStageCalls, c.distances.size()) << c.name;
+        EXPECT_EQ(best.code, kStageCode) << c.name;
+        EXPECT_EQ(best.distance, c.best) << c.name;
+        EXPECT_EQ(s.block->child.items[0]->child.items[0]->child.count, c.bases) << c.name;
+    }
 }
 
 TEST(RegionTextBlockGrowth, Intervals) {

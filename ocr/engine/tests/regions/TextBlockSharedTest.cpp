@@ -158,11 +158,15 @@ TEST(RegionPrintedType, DistancesAgainstTheRows) {
     static_assert(sizeof(DistanceRow) == 48);
     const DistanceRow a = tableRow(0x0041, 530.32, 120.56, 852, 809);
     const DistanceRow none = tableRow(0x8140, 0, 0, 0, -1);
+    const DistanceRow rows[] = {a, none, tableRow(0xEAA1, 0, 0, 0, -1)};
+    const auto lookUp = [&](uint32_t code, uint32_t distance) {
+        return dd_is_katsuji_in(rows, 3, code, distance);
+    };
     struct Case {
         const char* name;
         int given;    // dd_check_katsuji on the row passed in
         int fallback; // dd_check_katsuji_general
-        int looked;   // dd_is_katsuji through the table
+        int looked;   // dd_is_katsuji through the rows
         DistanceRow row;
         uint32_t distance;
     } const cases[] = {
@@ -177,7 +181,7 @@ TEST(RegionPrintedType, DistancesAgainstTheRows) {
     for (const Case& c : cases) {
         if (c.row.threshold != -1) EXPECT_EQ(dd_check_katsuji(int(c.distance), c.row), c.given) << c.name;
         EXPECT_EQ(dd_check_katsuji_general(c.distance, c.row), c.fallback) << c.name;
-        EXPECT_EQ(dd_is_katsuji(c.row.code, c.distance), c.looked) << c.name;
+        EXPECT_EQ(lookUp(c.row.code, c.distance), c.looked) << c.name;
     }
     // The bands of the fallback thresholds, and a row that is present but unusable.
     struct Band {
@@ -186,10 +190,10 @@ TEST(RegionPrintedType, DistancesAgainstTheRows) {
     } const bands[] = {{0x9000, 1374, 1}, {0x9000, 1553, -1}, {0x9000, 1554, 0}, {0x9FF9, 1542, 1},
                        {0xE000, 1641, 0}, {0xEAA1, 1250, -1}, {0xF040, 1200, 1}, {0x1F040, 1301, 0}};
     for (const Band& b : bands)
-        EXPECT_EQ(dd_is_katsuji(b.code, b.distance), b.expected)
+        EXPECT_EQ(lookUp(b.code, b.distance), b.expected)
             << std::hex << b.code << " " << std::dec << b.distance;
     // Only the low 16 bits of the distance count.
-    EXPECT_EQ(dd_is_katsuji(0x0041, 0x10000 + 809), 1);
+    EXPECT_EQ(lookUp(0x0041, 0x10000 + 809), 1);
 }
 
 TEST(RegionPrintedType, TheTableIsSortedAndUnique) {

@@ -278,9 +278,10 @@ TEST(TextBlockTreePages, ScribbledLinesAreSetApart) {
     }
     std::printf("hand-written check: scribbles set apart %d/%d, printed rows lost %d/%d\n", scribblesApart,
                 scribbles, printedLost, printed);
-    // Printed type is judged against the per-code distance statistics; with only the fallback
-    // thresholds for most codes some scribbles still pass for print.
-    EXPECT_GE(scribblesApart * 100, scribbles * 50);
+    // Printed type is judged against the measured per-code table; the codes the table has no room
+    // for keep the wide fixed thresholds of their band, and a scribble read as one of them (or as a
+    // plain stroke such as a wave dash) still passes for print.
+    EXPECT_GE(scribblesApart * 100, scribbles * 80);
     EXPECT_LE(printedLost * 100, printed * 2);
 }
 

@@ -45,14 +45,18 @@ int dd_check_katsuji_general(uint32_t distance, DistanceRow row) {
     return 0;
 }
 
-int dd_is_katsuji(uint32_t code, uint32_t distance) {
+int dd_is_katsuji_in(const DistanceRow* rows, int count, uint32_t code, uint32_t distance) {
     DistanceRow key{};
     key.code = uint16_t(code);
-    const auto* row = static_cast<const DistanceRow*>(std::bsearch(&key, distance_distribution,
-                                                                   size_t(distance_distribution_count),
-                                                                   sizeof(DistanceRow), dd_code_compare));
+    const auto* row = count > 0 ? static_cast<const DistanceRow*>(std::bsearch(
+                                      &key, rows, size_t(count), sizeof(DistanceRow), dd_code_compare))
+                                : nullptr;
     if (row && usable(*row)) return dd_check_katsuji(int(uint16_t(distance)), *row);
     return dd_check_katsuji_general(distance, key);
+}
+
+int dd_is_katsuji(uint32_t code, uint32_t distance) {
+    return dd_is_katsuji_in(distance_distribution, distance_distribution_count, code, distance);
 }
 
 uint32_t RecogChar(const VUMOOCR_IMAGE* source, int scale, const Element* e, VUMOOCR_ONECHAR* candidates,

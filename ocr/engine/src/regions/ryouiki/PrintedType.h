@@ -26,12 +26,18 @@ typedef struct tagDistanceRow {
     int32_t reserved2;
 } DistanceRow;
 
-// Sorted by ascending code, codes unique.
+// Sorted by ascending code, codes unique, at most DISTANCE_TABLE_MAX_ROWS: the rows the build
+// measured on its dictionary set (a generated source), or the built-in rows of a build without the
+// table generator.
 GR_API extern const DistanceRow distance_distribution[];
 GR_API extern const int distance_distribution_count;
 
+#define DISTANCE_TABLE_MAX_ROWS 4299
+
 // 1 printed type, -1 above the threshold but within the printed band, 0 beyond it.
 GR_API int dd_is_katsuji(uint32_t code, uint32_t distance);
+// The same against the rows given (sorted by ascending code) in place of the table.
+GR_API int dd_is_katsuji_in(const DistanceRow* rows, int count, uint32_t code, uint32_t distance);
 GR_API int dd_check_katsuji(int distance, DistanceRow row);
 GR_API int dd_check_katsuji_general(uint32_t distance, DistanceRow row);
 GR_API int dd_code_compare(const void* lhs, const void* rhs);

@@ -1,5 +1,6 @@
-// Distance statistics of printed type per character code: the rows measured so far. Codes without
-// a usable row take the fixed thresholds of their code band.
+// The built-in printed-type rows: the table of a build without the table generator, and the one the
+// generators link (they make and read the dictionary set the generated table is measured on, and
+// never judge printed type). Codes without a usable row take the fixed thresholds of their code band.
 #include "regions/ryouiki/PrintedType.h"
 
 namespace {

@@ -62,6 +62,11 @@ bool isSeparatorResult(const VUMOOCR_CHAR& c) {
     return c.cand[0].code == 0xFFFE && c.cand[0].distance == 1;
 }
 
+// A space that text forming put between words stands for no ink: no sign of printed type.
+bool isSpaceResult(const VUMOOCR_CHAR& c) {
+    return c.cand[0].code == 0x0020 || c.cand[0].code == 0x8140;
+}
+
 // Moves every element of a local set to the end of the block set; when memory runs out the ones not
 // moved are freed, so nothing is held twice.
 int appendAll(Elemset* blocks, Elemset* local) {
@@ -124,6 +129,11 @@ void FreeTextResult(TbTextResult* result) {
 
 int CreateFirstMoji(Element* seed, Elemset* bases, const Elemset* separators, const VUMOOCR_IMAGE* source,
                     int scale, VUMOOCR_CAND* best, const TbArea* context) {
+    return CreateFirstMojiWith(seed, bases, separators, source, scale, best, context, RecogChar);
+}
+
+int CreateFirstMojiWith(Element* seed, Elemset* bases, const Elemset* separators, const VUMOOCR_IMAGE* source,
+                        int scale, VUMOOCR_CAND* best, const TbArea* context, TbCharRecogniser recognise) {
     best->code = 0;
     best->distance = 0xFFFF;
     Element* line = firstLine(seed);
@@ -140,7 +150,7 @@ int CreateFirstMoji(Element* seed, Elemset* bases, const Elemset* separators, co
     for (int k = 0; k < kStages; ++k) {
         VUMOOCR_ONECHAR one = bufferOf(stages[k].cands);
         std::memset(stages[k].cands, 0, sizeof stages[k].cands);
-        const uint32_t status = RecogChar(source, scale, w, &one, context);
+        const uint32_t status = recognise(source, scale, w, &one, context);
         if (failed(status)) {
             rc = int(status);
             break;
@@ -579,7 +589,7 @@ int DistinctionHandOrType(Elemset* blocks, Elemset* handwritten, Elemset* bases,
                     break;
                 }
                 for (uint16_t i = 0; !printed && i < text.count; ++i)
-                    printed = !isSeparatorResult(text.chars[i]) &&
+                    printed = !isSeparatorResult(text.chars[i]) && !isSpaceResult(text.chars[i]) &&
                               dd_is_katsuji(text.chars[i].cand[0].code, text.chars[i].cand[0].distance) == 1;
                 FreeTextResult(&text);
             }

@@ -32,6 +32,14 @@ GR_API void FreeTextResult(TbTextResult* result);
 
 GR_API int CreateFirstMoji(Element* seed, Elemset* bases, const Elemset* separators,
                            const VUMOOCR_IMAGE* source, int scale, VUMOOCR_CAND* best, const TbArea* context);
+
+// How the seed stages read one character: RecogChar's arguments and result.
+typedef uint32_t (*TbCharRecogniser)(const VUMOOCR_IMAGE* source, int scale, const Element* e,
+                                     VUMOOCR_ONECHAR* candidates, const TbArea* context);
+// The seed stages of CreateFirstMoji with the character reader given.
+GR_API int CreateFirstMojiWith(Element* seed, Elemset* bases, const Elemset* separators,
+                               const VUMOOCR_IMAGE* source, int scale, VUMOOCR_CAND* best,
+                               const TbArea* context, TbCharRecogniser recognise);
 GR_API int CreateFirstMoji_TB(Element* seed, Elemset* bases, Elemset* remaining, const Elemset* separators,
                               const VUMOOCR_IMAGE* source, int scale, const TbArea* context,
                               const TbParams* params, VUMOOCR_CAND* best);

@@ -1,0 +1,368 @@
+// Generator of the engine's printed-type table: reads renders of every code of the full Shift-JIS
+// code set with the engine over a dictionary set and its MQDF eigenspace, as the text-block pass
+// reads a seed, and writes per code the distance statistics of its correct reading: mean, deviation,
+// U = the largest distance, T = its 97.5th percentile. The renders are those of the dictionary
+// generator (Render.h): its training fonts at 10, 12 and 14 points and 200, 300 and 400 dpi, in its
+// stroke weights and sub-pixel placements. Each code is read in a fixed sample of those renders, as
+// many at each size; a code gets a row when at least 20 of its readings are correct. When more codes
+// have one than the table holds, those whose band's fixed threshold lies furthest above their
+// measured threshold keep theirs. The output is a C++ source compiled into the engine.
+//
+//   qvprintedtype <dictionary set folder> <output source> [--cache <folder>] [--key <file>]...
+//                 [--samples N] [--jobs N]
+//
+// The table is kept in the cache under a key made of the generator's version, the --key files and
+// the set's files, so that it is measured again whenever the dictionaries change. The output is the
+// same byte for byte on every run; an output that would not change is not written again.
+#include "Render.h"
+#include "regions/ryouiki/PrintedType.h"
+
+#include "glyphread/VumoOcr.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using namespace qv::recogdic;
+
+namespace {
+
+// Bump when the table changes for a reason the key files do not show.
+constexpr const char* kGeneratorVersion = "printed-type 3";
+// The set's files, whose hashes key the cache.
+constexpr const char* kSetFiles[9] = {"evec.bin",    "dist.bin",  "basic.dic",   "basic.kanri", "user1.dic",
+                                      "user1.kanri", "user2.dic", "user2.kanri", "mqdf.bin"};
+constexpr int kPoints[] = {10, 12, 14};
+constexpr int kDpis[] = {200, 300, 400};
+constexpr size_t kMinSamples = 20;
+
+struct Reading {
+    uint16_t code;     // the code read among the candidates (the true one or its width twin), or 0
+    uint16_t distance; // its distance
+};
+
+struct Render {
+    const Font* font;
+    int em, dpi;
+    Placement place;
+};
+
+// The table's renders by size: at each size every training font in the placements the dictionary
+// generator trains with.
+using RenderSpace = std::vector<std::vector<Render>>;
+RenderSpace renderSpace() {
+    RenderSpace out;
+    for (int pt : kPoints)
+        for (int dpi : kDpis) {
+            const int em = int(std::lround(pt * dpi / 72.0));
+            std::vector<Render>& size = out.emplace_back();
+            for (const Font& f : fonts())
+                if (!f.heldOut)
+                    for (const Placement& place : placementsOf(f, em, false))
+                        size.push_back({&f, em, dpi, place});
+        }
+    return out;
+}
+
+uint64_t mix(uint64_t x) {
+    x += 0x9E3779B97F4A7C15ull;
+    x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
+    x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
+    return x ^ (x >> 31);
+}
+
+std::string readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw std::runtime_error("cannot read " + path.string());
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// Reads the sample of codes[i] for every i of this worker (i % jobs == worker): per code the number
+// of its readings, then the readings of the renders its fonts draw (at most `samples` of them, the
+// sizes in turn, picked by the code alone).
+std::vector<Reading> readShare(const std::vector<Code>& codes, const RenderSpace& space,
+                               const std::map<const Font*, std::string>& files, size_t samples, int worker,
+                               int jobs) {
+    std::vector<Reading> out;
+    FT_Library lib;
+    if (FT_Init_FreeType(&lib)) throw std::runtime_error("FreeType does not start");
+    std::map<const Font*, FT_Face> faces;
+    for (const auto& [font, bytes] : files)
+        if (!(faces[font] = openFace(lib, bytes)))
+            throw std::runtime_error(std::string("bad font ") + font->path);
+    VUMOOCR_CAND cands[10];
+    for (size_t i = size_t(worker); i < codes.size(); i += size_t(jobs)) {
+        const Code& c = codes[i];
+        const uint16_t twin = widthTwin(c.code);
+        const size_t head = out.size();
+        out.push_back(Reading{0, 0});
+        // The sizes in turn, each render of a size picked by the code and the turn.
+        std::set<std::pair<size_t, size_t>> tried;
+        size_t drawn = 0;
+        for (uint64_t k = 0; drawn < samples && k < 8 * samples; ++k) {
+            const auto& size = space[k % space.size()];
+            const size_t r = size_t(mix(uint64_t(c.code) << 32 | uint64_t(c.block) << 24 | k) % size.size());
+            if (!tried.insert({k % space.size(), r}).second) continue;
+            const Render& render = size[r];
+            Ink ink;
+            if (!renderInk(faces.at(render.font), c.unicode, c.mark, c.block == kSymbolT, render.em,
+                           render.place, ink))
+                continue;
+            ++drawn;
+            Reading reading{0, 0};
+            if (readInk(ink, render.dpi, cands))
+                for (const VUMOOCR_CAND& k2 : cands)
+                    if (k2.code == c.code || k2.code == twin) {
+                        reading = Reading{k2.code, k2.distance};
+                        break;
+                    }
+            out.push_back(reading);
+        }
+        out[head].distance = uint16_t(drawn);
+    }
+    for (auto& [font, face] : faces)
+        FT_Done_Face(face);
+    FT_Done_FreeType(lib);
+    return out;
+}
+
+// The readings of every code, by `jobs` worker processes (the engine reads one character at a time
+// in a process), in code order whatever the number of workers.
+std::vector<std::vector<Reading>> readAll(const std::vector<Code>& codes, const RenderSpace& space,
+                                          size_t samples, int jobs) {
+    std::map<const Font*, std::string> files;
+    for (const auto& size : space)
+        for (const Render& r : size)
+            if (!files.count(r.font)) files[r.font] = readFile(r.font->path);
+    const fs::path scratch = fs::temp_directory_path() / ("qvprintedtype." + std::to_string(::getpid()));
+    fs::create_directories(scratch);
+    std::vector<pid_t> workers;
+    for (int k = 0; k < jobs; ++k) {
+        std::fflush(nullptr); // nothing buffered is written twice
+        const pid_t pid = ::fork();
+        if (pid < 0) throw std::runtime_error("cannot start a worker");
+        if (pid == 0) {
+            int rc = 0;
+            try {
+                const std::vector<Reading> share = readShare(codes, space, files, samples, k, jobs);
+                std::ofstream out(scratch / std::to_string(k), std::ios::binary);
+                out.write(reinterpret_cast<const char*>(share.data()),
+                          std::streamsize(share.size() * sizeof(Reading)));
+                rc = out ? 0 : 1;
+            } catch (const std::exception& e) {
+                std::fprintf(stderr, "qvprintedtype: %s\n", e.what());
+                rc = 1;
+            }
+            std::fflush(nullptr);
+            ::_exit(rc);
+        }
+        workers.push_back(pid);
+    }
+    bool ok = true;
+    for (pid_t pid : workers) {
+        int status = 0;
+        ok = ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0 && ok;
+    }
+    std::vector<std::vector<Reading>> shares(static_cast<size_t>(jobs));
+    for (int k = 0; ok && k < jobs; ++k) {
+        const std::string bytes = readFile(scratch / std::to_string(k));
+        shares[size_t(k)].resize(bytes.size() / sizeof(Reading));
+        std::memcpy(shares[size_t(k)].data(), bytes.data(), shares[size_t(k)].size() * sizeof(Reading));
+    }
+    fs::remove_all(scratch);
+    if (!ok) throw std::runtime_error("a worker failed");
+    // Worker k holds codes k, k + jobs, ... one after another, each led by its number of readings.
+    std::vector<std::vector<Reading>> all(codes.size());
+    std::vector<size_t> at(size_t(jobs), 0);
+    for (size_t i = 0; i < codes.size(); ++i) {
+        const auto& share = shares[i % size_t(jobs)];
+        size_t& p = at[i % size_t(jobs)];
+        if (p >= share.size() || p + 1 + share[p].distance > share.size())
+            throw std::runtime_error("a worker's readings are cut short");
+        const size_t n = share[p].distance;
+        all[i].assign(share.begin() + long(p + 1), share.begin() + long(p + 1 + n));
+        p += 1 + n;
+    }
+    return all;
+}
+
+// The largest distance the engine's fixed threshold of the code's band takes for printed type.
+int64_t fixedThreshold(uint16_t code) {
+    DistanceRow key{};
+    key.code = code;
+    uint32_t low = 0, high = 0xFFFF; // dd_check_katsuji_general is 1 up to the threshold
+    if (dd_check_katsuji_general(low, key) != 1) return -1;
+    while (low < high) {
+        const uint32_t mid = (low + high + 1) / 2;
+        if (dd_check_katsuji_general(mid, key) == 1)
+            low = mid;
+        else
+            high = mid - 1;
+    }
+    return low;
+}
+
+std::vector<DistanceRow> tableOf(const std::vector<std::vector<Reading>>& readings) {
+    std::map<uint16_t, std::vector<int>> distances;
+    for (const auto& list : readings)
+        for (const Reading& r : list)
+            if (r.code) distances[r.code].push_back(r.distance);
+    std::vector<DistanceRow> rows;
+    for (auto& [code, list] : distances) {
+        if (list.size() < kMinSamples) continue;
+        std::sort(list.begin(), list.end());
+        double sum = 0, squares = 0;
+        for (int d : list) {
+            sum += d;
+            squares += double(d) * d;
+        }
+        const double n = double(list.size()), mean = sum / n;
+        DistanceRow row{};
+        row.code = code;
+        row.mean = mean;
+        row.deviation = std::sqrt(std::max(0.0, squares / n - mean * mean));
+        row.upper = list.back();
+        row.threshold = list[std::min(list.size() - 1, size_t(std::ceil(0.975 * n)) - 1)];
+        rows.push_back(row);
+    }
+    // The table's capacity: the rows go to the codes whose band's fixed threshold lies furthest above
+    // their measured one, where a missing row would pass the most that is not printed type.
+    if (rows.size() > DISTANCE_TABLE_MAX_ROWS) {
+        auto gap = [](const DistanceRow& r) { return fixedThreshold(r.code) - int64_t(r.threshold); };
+        std::stable_sort(rows.begin(), rows.end(),
+                         [&](const DistanceRow& a, const DistanceRow& b) { return gap(a) > gap(b); });
+        rows.resize(DISTANCE_TABLE_MAX_ROWS);
+        std::sort(rows.begin(), rows.end(),
+                  [](const DistanceRow& a, const DistanceRow& b) { return a.code < b.code; });
+    }
+    return rows;
+}
+
+std::string sourceOf(const std::vector<DistanceRow>& rows, const std::string& key, size_t codes,
+                     size_t samples) {
+    std::string out;
+    char line[160];
+    std::snprintf(
+        line, sizeof line,
+        "// Generated by qvprintedtype (cache key %s): %zu rows from %zu codes read in up to %zu renders "
+        "each.\n",
+        key.c_str(), rows.size(), codes, samples);
+    out += line;
+    out +=
+        "// Code, mean and deviation of the correct reading's distance, U (largest), T (97.5th percentile).\n"
+        "#include \"regions/ryouiki/PrintedType.h\"\n\n"
+        "extern \"C\" {\n"
+        "const DistanceRow distance_distribution[] = {\n";
+    for (const DistanceRow& r : rows) {
+        std::snprintf(line, sizeof line, "    {0x%04X, {}, %.4f, %.4f, 0, %d, 0, 0, %d, 0},\n", r.code,
+                      r.mean, r.deviation, r.upper, r.threshold);
+        out += line;
+    }
+    if (rows.empty()) out += "    {0x0000, {}, 0, 0, 0, 0, 0, 0, -1, 0},\n";
+    out += "};\n"
+           "const int distance_distribution_count = int(sizeof(distance_distribution) / "
+           "sizeof(distance_distribution[0]));\n"
+           "}\n";
+    return out;
+}
+
+// Written beside its place first, so that a cut-short run leaves nothing half written; left alone
+// when it already holds the bytes (its time stays, and nothing is compiled again).
+void writeFile(const fs::path& path, const std::string& bytes) {
+    std::error_code ec;
+    if (fs::exists(path, ec) && readFile(path) == bytes) return;
+    if (path.has_parent_path()) fs::create_directories(path.parent_path());
+    const fs::path partial = path.string() + ".partial." + std::to_string(::getpid());
+    {
+        std::ofstream out(partial, std::ios::binary);
+        out.write(bytes.data(), std::streamsize(bytes.size()));
+        if (!out) throw std::runtime_error("cannot write " + partial.string());
+    }
+    fs::rename(partial, path);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3) {
+        std::fprintf(stderr,
+                     "usage: qvprintedtype <dictionary set folder> <output source> [--cache <folder>] "
+                     "[--key <file>]... [--samples N] [--jobs N]\n");
+        return 2;
+    }
+    const fs::path set = argv[1], output = argv[2];
+    std::string cache;
+    std::vector<std::string> keys;
+    int jobs = 4;
+    size_t samples = 36;
+    for (int i = 3; i < argc; ++i) {
+        const std::string option = argv[i];
+        if (i + 1 >= argc) {
+            std::fprintf(stderr, "qvprintedtype: %s needs a value\n", option.c_str());
+            return 2;
+        }
+        const std::string value = argv[++i];
+        if (option == "--cache")
+            cache = value;
+        else if (option == "--key")
+            keys.push_back(value);
+        else if (option == "--jobs")
+            jobs = std::clamp(std::atoi(value.c_str()), 1, 16);
+        else if (option == "--samples")
+            samples = size_t(std::clamp(std::atoi(value.c_str()), int(kMinSamples), 400));
+        else {
+            std::fprintf(stderr, "qvprintedtype: unknown option %s\n", option.c_str());
+            return 2;
+        }
+    }
+    try {
+        for (const char* name : kSetFiles)
+            keys.push_back((set / name).string());
+        char key[17];
+        std::snprintf(
+            key, sizeof key, "%016llx",
+            static_cast<unsigned long long>(hashFiles(
+                fnv(fnv(1469598103934665603ull, kGeneratorVersion), std::to_string(samples)), keys)));
+        fs::path cached;
+        if (!cache.empty()) cached = fs::path(cache) / ("printed-type-" + std::string(key) + ".cpp");
+        if (!cached.empty() && fs::exists(cached)) {
+            writeFile(output, readFile(cached));
+            std::printf("qvprintedtype: table taken from the cache %s\n", cached.c_str());
+            return 0;
+        }
+        const std::vector<Code> codes = codeSet("full");
+        if (!startEngine(set.string()))
+            throw std::runtime_error("the engine does not start on " + set.string());
+        const std::vector<std::vector<Reading>> readings = readAll(codes, renderSpace(), samples, jobs);
+        vumo_ocr_end();
+        const std::vector<DistanceRow> rows = tableOf(readings);
+        const std::string source = sourceOf(rows, key, codes.size(), samples);
+        writeFile(output, source);
+        std::printf("qvprintedtype: %zu rows from %zu codes\n", rows.size(), codes.size());
+        if (!cached.empty()) {
+            const fs::path partial = cached.string() + ".partial." + std::to_string(::getpid());
+            writeFile(partial, source);
+            std::error_code ec;
+            fs::rename(partial, cached, ec);
+            if (ec) fs::remove(partial);
+        }
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "qvprintedtype: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
