@@ -835,3 +835,87 @@ TEST_F(WizardRequests, SearchPanelStateAndCancelOfTheSetUpWizard) {
     EXPECT_EQ(scan.activeDevice(), nullptr) << "the scanner the question connected is let go";
     scan.setActiveDevice(nullptr);
 }
+
+// The set-up wizard connects a new touch-panel scanner over USB in its two steps: a scanner of
+// another model is refused, the first step connects it for the question (the button watch leaves it
+// alone while a step is under way) and a cancel lets it go, and the second step adds a scanner this
+// computer has no record of yet, reserving it for the time of the addition.
+TEST_F(WizardRequests, TheWizardConnectsAndAddsANewScannerOverUsb) {
+    qv::scannersim::SimConfig c;
+    c.family = qv::scannersim::Family::Curlew;
+    c.productId = 0x159F;
+    c.productName = "Quvindra Falcon ";
+    c.firmware = "0H10";
+    c.deviceSerial = 7654325;
+    auto panel = std::make_shared<qv::scannersim::TouchPanelSim>();
+    panel->setProfileResponder([](uint32_t code, const std::vector<uint8_t>&) {
+        qv::scannersim::TouchPanelSim::ProfileReply reply;
+        if (code == 10) reply.data = {0, 0};
+        return reply;
+    });
+    auto falcon = std::make_shared<qv::scannersim::SimScanner>(c);
+    falcon->setExtension(panel);
+    scan.usbFilter()->add(c.productId, qv::device::QVProductFilter::Slot::SheetFed);
+    scan.setWifiLinkFactory([] { return std::unique_ptr<qv::device::QVWifiScannerLink>(); });
+    ASSERT_EQ(scan.construct(), 0);
+    std::thread([&] { bus.plug(falcon); }).join();
+    ASSERT_TRUE(waitUntil([&] { return scan.activeDevice() && scan.activeDevice()->DeviceOpened(); }, 10000));
+    const std::optional<QString> serial = ScannerRecords::serialNoOfDevice(scan.activeDevice());
+    ASSERT_TRUE(serial && !serial->isEmpty());
+    EXPECT_FALSE(ui.m_isUIDeviceConnected.load()) << "a scanner without a record is not taken on arrival";
+    EXPECT_EQ(config.devices.count(*serial), 0u);
+    EXPECT_FALSE(scan.isWizardWifiSetting());
+
+    const QVariantMap usb{{"ConnectionType", 3}, {"DeviceType", 17}, {"SyncProfile", 0}};
+    QVariantMap other = usb;
+    other.insert("DeviceType", 19);
+    const QString refused = send("ACTION_DEVICE_WIFI_CONNECT", other);
+    EXPECT_TRUE(scan.isWizardWifiSetting()) << "the step is queued";
+    ASSERT_TRUE(waitUntil([&] { return !answers("ACTION_DEVICE_WIFI_CONNECT", refused).isEmpty(); }, 10000));
+    const QVariantMap otherType = answers("ACTION_DEVICE_WIFI_CONNECT", refused).front();
+    EXPECT_EQ(otherType.value("ERROR_CODE").toInt(), 3);
+    EXPECT_EQ(otherType.value("CurrentDevice").toInt(), 17);
+    EXPECT_FALSE(scan.isWizardWifiSetting());
+    EXPECT_EQ(scan.activeDevice(), nullptr) << "the current scanner was let go for the question";
+
+    QVariantMap first = answer("ACTION_DEVICE_WIFI_CONNECT", usb);
+    EXPECT_EQ(first.value("ERROR_CODE").toInt(), 0);
+    EXPECT_EQ(first.value("State").toInt(), 0);
+    EXPECT_EQ(first.value("DeviceSerialNo").toString(), *serial);
+    ASSERT_NE(scan.activeDevice(), nullptr);
+    ASSERT_NE(ui.wifiSettingController(), nullptr);
+    EXPECT_TRUE(ui.wifiSettingController()->needDisconnectDevice());
+    EXPECT_EQ(
+        answer("ACTION_DEVICE_WIFI_CANCEL", {}, "ACTION_DEVICE_WIFI_CONNECT").value("ERROR_CODE").toInt(), 0);
+    EXPECT_EQ(scan.activeDevice(), nullptr) << "the cancel lets the wizard's scanner go";
+
+    first = answer("ACTION_DEVICE_WIFI_CONNECT", usb);
+    ASSERT_EQ(first.value("ERROR_CODE").toInt(), 0);
+    QVariantMap add = usb;
+    add.insert("SyncProfile", 1);
+    const QVariantMap added = answer("ACTION_DEVICE_WIFI_CONNECT", add);
+    EXPECT_EQ(added.value("ERROR_CODE").toInt(), 0);
+    EXPECT_EQ(added.value("State").toInt(), 1);
+    EXPECT_EQ(added.value("CurrentDevice").toInt(), 17);
+    EXPECT_EQ(added.value("DeviceSerialNo").toString(), *serial);
+    EXPECT_TRUE(added.contains("FirmVersion") && added.contains("IsDeviceSetupSkip"));
+    EXPECT_EQ(config.devices.count(*serial), 1u) << "the new scanner got its record";
+    EXPECT_TRUE(ui.m_isUIDeviceConnected.load());
+    EXPECT_EQ(config.reserveCalls, 1);
+    EXPECT_EQ(config.releaseCalls, 1);
+    EXPECT_FALSE(ui.m_bWaitDeviceConnectWithUSB.load())
+        << "only the addition takes a scanner without a record";
+    EXPECT_FALSE(scan.isWizardWifiSetting());
+
+    // The second step checks that the scanner it adds is the one the first step connected.
+    ASSERT_EQ(ui.disconnectWithCurrentDevice(), 0u);
+    EXPECT_EQ(answer("ACTION_DEVICE_WIFI_CONNECT", add).value("ERROR_CODE").toInt(), 18);
+
+    // A scan in progress refuses the wizard at once.
+    ui.m_bIsScanning = true;
+    EXPECT_EQ(answer("ACTION_DEVICE_WIFI_CONNECT", usb).value("ERROR_CODE").toInt(), 1);
+    ui.m_bIsScanning = false;
+    ui.m_isUIDeviceConnected = false;
+    std::thread([&] { bus.unplug(falcon); }).join();
+    scan.setActiveDevice(nullptr);
+}
