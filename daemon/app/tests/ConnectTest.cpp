@@ -919,3 +919,56 @@ TEST_F(WizardRequests, TheWizardConnectsAndAddsANewScannerOverUsb) {
     std::thread([&] { bus.unplug(falcon); }).join();
     scan.setActiveDevice(nullptr);
 }
+
+// The wizard's scanner over Wi-Fi is looked for by its serial number with fresh searches on a worker:
+// a request without the number or without a network is answered at once, a cancel stops the search
+// without an answer of it, and a scanner found that does not take the connection is let go.
+TEST_F(WizardRequests, TheWizardsWifiScannerIsSearchedForByItsSerialNumber) {
+    const QVariantList found{QVariantMap{{"ProductID", "Quvindra Falcon "},
+                                         {"MacAddress", "02:00:00:00:00:01"},
+                                         {"Name", "first"},
+                                         {"SerialNo", "SN-1"},
+                                         {"DeviceWifiMode", 1}}};
+    std::atomic<int> searches{0};
+    scan.setWifiSearch(
+        [&](int mode, const QString&, double, int count, bool clear) {
+            if (mode == 2 && count == 3 && clear) ++searches;
+            return 0u;
+        },
+        [&] { return found; });
+    scan.setWifiLinkFactory([] { return std::unique_ptr<qv::device::QVWifiScannerLink>(); });
+    ASSERT_EQ(scan.construct(), 0);
+
+    const QVariantMap wifi{{"ConnectionType", 1}, {"DeviceType", 17}, {"SyncProfile", 0}, {"SearchType", 1}};
+    EXPECT_EQ(answer("ACTION_DEVICE_WIFI_CONNECT", wifi).value("ERROR_CODE").toInt(), 33)
+        << "no serial number";
+    ASSERT_NE(ui.wifiSettingController(), nullptr);
+    QVariantMap absent = wifi;
+    absent.insert("DeviceSerialNo", "SN-9");
+    ui.wifiSettingController()->setNetworkTypeForTest([] { return -1; });
+    EXPECT_EQ(answer("ACTION_DEVICE_WIFI_CONNECT", absent).value("ERROR_CODE").toInt(), 3) << "no network";
+    ui.wifiSettingController()->setNetworkTypeForTest([] { return 0; });
+    EXPECT_FALSE(scan.isWizardWifiSetting());
+
+    const QString searching = send("ACTION_DEVICE_WIFI_CONNECT", absent);
+    ASSERT_TRUE(waitUntil([&] { return searches.load() >= 1; }, 10000)) << "the worker searches";
+    EXPECT_TRUE(scan.isWizardWifiSetting());
+    EXPECT_EQ(
+        answer("ACTION_DEVICE_WIFI_CANCEL", {}, "ACTION_DEVICE_WIFI_CONNECT").value("ERROR_CODE").toInt(), 0);
+    EXPECT_FALSE(scan.isWizardWifiSetting()) << "the cancelled step is over";
+    EXPECT_TRUE(answers("ACTION_DEVICE_WIFI_CONNECT", searching).isEmpty())
+        << "a cancelled search answers nothing";
+
+    QVariantMap known = wifi;
+    known.insert("DeviceSerialNo", "SN-1");
+    const QVariantMap refused = answer("ACTION_DEVICE_WIFI_CONNECT", known);
+    EXPECT_EQ(refused.value("ERROR_CODE").toInt(), 5) << "found, but the connection failed";
+    EXPECT_EQ(refused.value("State").toInt(), 0);
+    EXPECT_TRUE(refused.value("DeviceSerialNo").toString().isEmpty());
+    EXPECT_FALSE(ui.wifiSettingController()->needDisconnectDevice());
+    EXPECT_FALSE(scan.isWizardWifiSetting());
+    QVariantMap add = known;
+    add.insert("SyncProfile", 1);
+    EXPECT_EQ(answer("ACTION_DEVICE_WIFI_CONNECT", add).value("ERROR_CODE").toInt(), 33)
+        << "nothing was connected to add";
+}
