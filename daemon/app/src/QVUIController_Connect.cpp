@@ -301,8 +301,11 @@ int QVUIController::checkAndSetDeviceScreen(int t, int* state) {
     if (connected != kFalconType && connected != kCondorType && connected != kHarrierType) return 0;
     if (!connection::isPanelOccupy(scan->occupancyState())) return 0;
     if (t == kFalconType) {
-        // Falcons before this firmware have no set-up wizard on their panel.
-        const std::optional<QString> firmware = m_scannerRecords.getFirmVersionByDeviceType(kFalconType);
+        // Falcons before this firmware have no set-up wizard on their panel. The scanner asked about
+        // is the connected one, whether or not the user interface shows it yet (the set-up wizard's
+        // new scanner is not shown before it is added).
+        const std::optional<QString> firmware =
+            connected == kFalconType ? ScannerRecords::firmwareOfDevice(scan->activeDevice()) : std::nullopt;
         if (!firmware || *firmware < u"0U00") return 0;
     }
     uint32_t mode = 0;

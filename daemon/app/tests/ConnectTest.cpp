@@ -2,6 +2,7 @@
 // of an automatic connection, and the USB scanner of a serial number connected and released again.
 
 #include "ConfigKeys.h"
+#include "Occupancy.h"
 #include "PasswordItems.h"
 #include "QVScanController.h"
 #include "QVUIController.h"
@@ -28,6 +29,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -971,4 +973,60 @@ TEST_F(WizardRequests, TheWizardsWifiScannerIsSearchedForByItsSerialNumber) {
     add.insert("SyncProfile", 1);
     EXPECT_EQ(answer("ACTION_DEVICE_WIFI_CONNECT", add).value("ERROR_CODE").toInt(), 33)
         << "nothing was connected to add";
+}
+
+// A touch-panel scanner whose panel still shows its own set-up (wizard mode 2) when the wizard adds
+// it: the addition ends the panel's set-up (mode 16), reads the scanner's modes anew and tells the
+// wizard that the set-up step is skipped.
+TEST_F(WizardRequests, TheAdditionEndsThePanelsOwnSetUp) {
+    qv::scannersim::SimConfig c;
+    c.family = qv::scannersim::Family::Curlew;
+    c.productId = 0x159F;
+    c.productName = "Quvindra Falcon ";
+    c.firmware = "0U10";
+    c.deviceSerial = 7654326;
+    auto panel = std::make_shared<qv::scannersim::TouchPanelSim>();
+    std::mutex m;
+    QList<QByteArray> modesSet; // guarded by m
+    panel->setProfileResponder([&](uint32_t code, const std::vector<uint8_t>& request) {
+        qv::scannersim::TouchPanelSim::ProfileReply reply;
+        if (code == 10) reply.data = {2, 0};
+        if (code == 4106) {
+            std::lock_guard l(m);
+            modesSet << QByteArray(reinterpret_cast<const char*>(request.data()), qsizetype(request.size()));
+        }
+        return reply;
+    });
+    auto falcon = std::make_shared<qv::scannersim::SimScanner>(c);
+    falcon->setExtension(panel);
+    scan.usbFilter()->add(c.productId, qv::device::QVProductFilter::Slot::SheetFed);
+    scan.setWifiLinkFactory([] { return std::unique_ptr<qv::device::QVWifiScannerLink>(); });
+    ASSERT_EQ(scan.construct(), 0);
+    std::thread([&] { bus.plug(falcon); }).join();
+    ASSERT_TRUE(waitUntil([&] { return scan.activeDevice() && scan.activeDevice()->DeviceOpened(); }, 10000));
+
+    const QVariantMap usb{{"ConnectionType", 3}, {"DeviceType", 17}, {"SyncProfile", 0}};
+    ASSERT_EQ(answer("ACTION_DEVICE_WIFI_CONNECT", usb).value("ERROR_CODE").toInt(), 0);
+    // The panel is in use by its own set-up (held by a tool, the panel bit), as the watch reads it.
+    falcon->setHardwareStatusByte(16, 0x50);
+    falcon->setHardwareStatusByte(20, 0x80);
+    ui.m_isUIDeviceConnected = true;
+    ASSERT_TRUE(waitUntil([&] { return scan.occupancy(connection::isPanelOccupy); }, 30000));
+    QVariantMap add = usb;
+    add.insert("SyncProfile", 1);
+    const QVariantMap added = answer("ACTION_DEVICE_WIFI_CONNECT", add);
+    EXPECT_EQ(added.value("ERROR_CODE").toInt(), 0);
+    EXPECT_EQ(added.value("IsDeviceSetupSkip").toInt(), 1);
+    EXPECT_FALSE(ui.m_bIsDeviceSetupSkip) << "told once";
+    {
+        std::lock_guard l(m);
+        ASSERT_EQ(modesSet.size(), 1);
+        uint32_t mode = 0;
+        ASSERT_EQ(modesSet.front().size(), qsizetype(sizeof mode));
+        std::memcpy(&mode, modesSet.front().constData(), sizeof mode);
+        EXPECT_EQ(mode, 16u) << "the end of the panel's set-up";
+    }
+    ui.m_isUIDeviceConnected = false;
+    std::thread([&] { bus.unplug(falcon); }).join();
+    scan.setActiveDevice(nullptr);
 }
