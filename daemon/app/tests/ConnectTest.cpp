@@ -1030,3 +1030,30 @@ TEST_F(WizardRequests, TheAdditionEndsThePanelsOwnSetUp) {
     std::thread([&] { bus.unplug(falcon); }).join();
     scan.setActiveDevice(nullptr);
 }
+
+// The wizard asks whether the Harrier on USB can be set up: it is connected for the question and let
+// go again, and only a yes is answered.
+TEST_F(WizardRequests, TheHarrierOnUsbIsCheckedAndLetGo) {
+    qv::scannersim::SimConfig c;
+    c.family = qv::scannersim::Family::Curlew;
+    c.productId = 0x031A;
+    c.productName = "Quvindra Harrier";
+    c.firmware = "0A10";
+    c.deviceSerial = 7654327;
+    auto harrier = std::make_shared<qv::scannersim::SimScanner>(c);
+    harrier->setExtension(std::make_shared<qv::scannersim::TouchPanelSim>());
+    scan.usbFilter()->add(c.productId, qv::device::QVProductFilter::Slot::SheetFed);
+    scan.setWifiLinkFactory([] { return std::unique_ptr<qv::device::QVWifiScannerLink>(); });
+    ASSERT_EQ(scan.construct(), 0);
+    std::thread([&] { bus.plug(harrier); }).join();
+    ASSERT_TRUE(waitUntil([&] { return scan.activeDevice() && scan.activeDevice()->DeviceOpened(); }, 10000));
+
+    const QVariantMap yes = answer("ACTION_DEVICE_IS_CONNECT", {{"DeviceType", 51}});
+    EXPECT_EQ(yes.value("ERROR_CODE").toInt(), 0);
+    EXPECT_EQ(yes.value("BConnect").toInt(), 0);
+    EXPECT_EQ(yes.value("DeviceType").toInt(), 51);
+    EXPECT_EQ(scan.activeDevice(), nullptr) << "the check only looks";
+    EXPECT_FALSE(ui.wifiSettingController()->isAddOrCheckRunning());
+    std::thread([&] { bus.unplug(harrier); }).join();
+    scan.setActiveDevice(nullptr);
+}
