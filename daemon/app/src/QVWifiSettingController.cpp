@@ -30,6 +30,7 @@ enum WifiStep : int {
     kWifiStepConnectFailed = 5,
     kWifiStepHeld = 11,
     kWifiStepNotFound = 19,
+    kWifiStepProfileSyncFailed = 24,
     kWifiStepPanelInUse = 25,
     kWifiStepAuthenticate = 32,
     kWifiStepFailed = 33,
@@ -252,7 +253,11 @@ void QVWifiSettingController::doWithAddDeviceCancel(const QVariantMap& request) 
 
 QString QVWifiSettingController::connectedSerial() const {
     const std::optional<QString> serial = ScannerRecords::serialNoOfDevice(m_scan.activeDevice());
-    return serial ? *serial : QString();
+    if (serial && !serial->isEmpty()) return *serial;
+    // A scanner on the network: the description it was connected by.
+    const connection::QVWifiConnection* wifi = m_scan.wifiConnection();
+    return wifi && wifi->primaryOpen() ? wifi->info().value(QStringLiteral("SerialNo")).toString()
+                                       : QString();
 }
 
 void QVWifiSettingController::setAndConnectDevice(int kind, const QVariantMap& request) {
@@ -538,7 +543,7 @@ void QVWifiSettingController::connectFoundScanner(const QVariantMap& scanner, st
 
 int QVWifiSettingController::addDeviceByWifi(int type) {
     const QString kept = m_dictWifiScannerInfo.value(QStringLiteral("SerialNo")).toString();
-    if (!m_scan.activeDevice() || kept.isEmpty() || kept != connectedSerial()) return kWifiStepFailed;
+    if (kept.isEmpty() || kept != connectedSerial()) return kWifiStepFailed;
     if (type == kPlover && connection::isMobileOccupyForPLOVER(m_scan.occupancyState())) {
         m_ui.disconnectWithSpecialDevice(&m_dictWifiScannerInfo);
         m_bNeedDisconnectDevice = true;
@@ -559,6 +564,12 @@ int QVWifiSettingController::addDeviceByWifi(int type) {
                                   {QStringLiteral("Wifi_Auto_Connected_Mode"), 0}};
     m_ui.deviceChangeWifi(&description);
     if (reserve) config->reserveOrReleaseScanner(false);
+    if (m_ui.m_isProfileSyncFailed) {
+        // The scanner's profiles could not be brought in line as it was reported: it is not added.
+        m_ui.m_isProfileSyncFailed = false;
+        m_ui.disconnectWithSpecialDevice(&m_dictWifiScannerInfo);
+        return type == kPlover ? kWifiStepHeld : kWifiStepProfileSyncFailed;
+    }
     return kWifiStepOk;
 }
 
