@@ -441,10 +441,9 @@ public:
     void setAbsoluteError() override;
     // The user interface shows the scanner as connected.
     bool isDeviceConnectedOnUI() override;
-    // The set-up wizard is setting up a scanner's Wi-Fi: the Wi-Fi setting controller's connect
-    // steps, which this build does not carry (its search, panel state and cancel set nothing up), so
-    // the answer is no.
-    bool isWizardWifiSetting() override { return false; }
+    // The set-up wizard is connecting a scanner: a connection step of the Wi-Fi setting controller
+    // is queued or running.
+    bool isWizardWifiSetting() override;
     // ---- the connection queries
     // The image-processing server of the scan run is running (its process, known by its bundle).
     bool isImageProcessRunning();

@@ -73,6 +73,10 @@ bool QVScanController::manualCombineSelected() {
     return true;
 }
 
+bool QVScanController::isWizardWifiSetting() {
+    return m_pUIController && m_pUIController->m_bIsDeviceWifiSetting.load();
+}
+
 bool QVScanController::waitDeviceConnectWithUSB() {
     return m_pUIController && m_pUIController->m_bWaitDeviceConnectWithUSB.load();
 }

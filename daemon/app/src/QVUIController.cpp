@@ -5,6 +5,7 @@
 
 #include "ExtAppFiles.h"
 #include "InternalEvents.h"
+#include "ModelTable.h"
 #include "QVScanController.h"
 #include "QVXPCController.h"
 #include "ResidentUtils.h"
@@ -981,6 +982,10 @@ void QVUIController::installSettingsHandlers() {
                      std::bind(&QVUIController::onDeviceWifiCancel, this, _1, _2));
     setActionHandler(actionTypeForReceive(QStringLiteral("ACTION_DEVICE_LCD_TYPE")),
                      std::bind(&QVUIController::onDeviceLcdType, this, _1, _2));
+    setActionHandler(actionTypeForReceive(QStringLiteral("ACTION_DEVICE_WIFI_CONNECT")),
+                     std::bind(&QVUIController::onDeviceWifiConnect, this, _1, _2));
+    setActionHandler(actionTypeForReceive(QStringLiteral("ACTION_DEVICE_IS_CONNECT")),
+                     std::bind(&QVUIController::onDeviceIsConnect, this, _1, _2));
     setActionHandler(actionTypeForReceive(QLatin1String(qv::config::action::kProfileSaveAll)),
                      std::bind(&QVUIController::onProfileSaveAll, this, _1, _2));
     setActionHandler(actionTypeForReceive(QStringLiteral("ACTION_PROFILE_APPADD")),
@@ -1060,18 +1065,61 @@ int QVUIController::deviceLCDStatus(int hardwareType) {
 
 void QVUIController::onDeviceBrackenSearch(const QVariantMap&, QVariantMap& reply) {
     if (!m_pScanController) return;
-    if (!m_wifiSettingController)
-        m_wifiSettingController = std::make_unique<QVWifiSettingController>(*this, *m_pScanController);
-    m_wifiSettingController->searchScannerList(reply);
+    ensureWifiSettingController()->searchScannerList(reply);
 }
 
 void QVUIController::onDeviceWifiCancel(const QVariantMap&, QVariantMap& reply) {
     if (m_wifiSettingController) {
-        m_wifiSettingController->doWithAddDeviceCancel(reply);
+        // The wizard's steps under way stop first.
+        m_wifiSettingController->setAndConnectDevice(2, reply);
         return;
     }
     reply.insert(QLatin1String(kKeyErrorCode), 33);
     replyXPCMessage(ROW_DEVICE_WIFI_CONNECT_RE, reply);
+}
+
+QVWifiSettingController* QVUIController::ensureWifiSettingController() {
+    if (!m_wifiSettingController && m_pScanController)
+        m_wifiSettingController = std::make_unique<QVWifiSettingController>(*this, *m_pScanController);
+    return m_wifiSettingController.get();
+}
+
+void QVUIController::onDeviceWifiConnect(const QVariantMap& request, QVariantMap& reply) {
+    auto answer = [&](int code) {
+        reply.insert(QLatin1String(kKeyErrorCode), code);
+        replyXPCMessage(ROW_DEVICE_WIFI_CONNECT_RE, reply);
+    };
+    QVScanController* scan = m_pScanController;
+    if (!scan) return answer(33);
+    if (m_bIsScanning) {
+        scan->stopAutoConnect();
+        return answer(1);
+    }
+    if (scan->activeDevice() && request.value(QStringLiteral("SyncProfile")).toInt() != 1 &&
+        disconnectWithCurrentDevice() != 0) {
+        scan->stopAutoConnect();
+        return answer(2);
+    }
+    scan->stopAutoConnect();
+    const int type = request.value(QStringLiteral("ConnectionType")).toInt();
+    if (type != 1 && type != 2 && type != 3) return answer(33);
+    ensureWifiSettingController()->setAndConnectDevice(type == 3 ? 1 : 0, reply);
+}
+
+void QVUIController::onDeviceIsConnect(const QVariantMap&, QVariantMap& reply) {
+    QVScanController* scan = m_pScanController;
+    if (!scan || m_bIsScanning || (m_wifiSettingController && m_wifiSettingController->isAddOrCheckRunning()))
+        return;
+    const std::vector<device::QV_REG_DEVICE> usb = scan->usbDeviceList();
+    if (usb.size() != 1 || connection::getDeviceType(usb.front().productId) != 51) return;
+    if (!scan->activeDevice()) {
+        scan->stopAutoConnect();
+    } else {
+        const uint32_t rc = disconnectWithCurrentDevice();
+        scan->stopAutoConnect();
+        if (rc != 0) return;
+    }
+    ensureWifiSettingController()->checkDeviceCanConnect(reply);
 }
 
 void QVUIController::onDeviceLcdType(const QVariantMap& request, QVariantMap& reply) {

@@ -598,12 +598,25 @@ public:
     QVMonitorConfig* monitorConfig() const { return m_config; }
     // The Wi-Fi setting controller of the set-up wizard, or null before its first request.
     QVWifiSettingController* wifiSettingController() const { return m_wifiSettingController.get(); }
+    // The Wi-Fi setting controller, made by the first request that needs it (null without a scan
+    // controller).
+    QVWifiSettingController* ensureWifiSettingController();
     QVScanController* m_pScanController = nullptr;
     // Written on the main thread, read by the button and USB watch threads as well.
     std::atomic<uint32_t> m_MonitorStatus{0};
     int m_iOccupyStatus = 0;
     int m_iDisconnectDeviceType = 0;
     bool m_isNeedDoUIDeviceChange = true;
+    // The panel of the connected scanner left its set-up (the wizard's mode 2 ended by this program):
+    // the wizard skips its own set-up step.
+    bool m_bIsDeviceSetupSkip = false;
+    // The Wi-Fi setting controller is connecting a scanner for the set-up wizard (read by the button
+    // thread, which leaves the scanner alone meanwhile).
+    std::atomic<bool> m_bIsDeviceWifiSetting{false};
+    // Brings the panel of the touch-panel scanner on USB out of its set-up wizard where it can (the
+    // wizard's mode goes into `state` when read): 0 the scanner can be used, 10 the panel is still
+    // in the first set-up step, 11 the panel could not be set, 2 a Harrier's panel is in use.
+    int checkAndSetDeviceScreen(int hardwareType, int* state = nullptr);
     // Also read by the button thread.
     std::atomic<bool> m_isUIDeviceConnected{false};
     bool m_bDeviceWifiDisconnect = false;
@@ -686,6 +699,12 @@ private:
     void onDeviceWifiCancel(const QVariantMap& request, QVariantMap& reply);
     void onDeviceLcdType(const QVariantMap& request, QVariantMap& reply);
     int deviceLCDStatus(int hardwareType);
+    // The wizard's connection of a scanner (by "ConnectionType": 1 and 2 over Wi-Fi, 3 over USB):
+    // 1 during a scan, 2 when the current scanner cannot be let go, 33 for another type; otherwise
+    // the Wi-Fi setting controller answers.
+    void onDeviceWifiConnect(const QVariantMap& request, QVariantMap& reply);
+    // Whether the one Harrier on USB can be set up (the Wi-Fi setting controller answers, only yes).
+    void onDeviceIsConnect(const QVariantMap& request, QVariantMap& reply);
 
     // ---- the preferences window's scanner requests (QVUIController_DeviceRows.cpp)
     void installDeviceRowHandlers();

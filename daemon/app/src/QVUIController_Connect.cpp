@@ -4,9 +4,11 @@
 // of the current scanner.
 
 #include "ModelTable.h"
+#include "Occupancy.h"
 #include "PasswordItems.h"
 #include "QVScanController.h"
 #include "QVUIController.h"
+#include "SettingCommands.h"
 
 #include "QVLog/QVLog.h"
 #include "qv/device/QVDevCtl.h"
@@ -29,6 +31,8 @@ constexpr int kNotConnected = 5;
 constexpr uint32_t kAuthCodeRefused = 0x4003;
 enum : int { kFalconType = 17, kCondorType = 19, kPloverType = 50, kHarrierType = 51 };
 constexpr int kDeviceDisconnectFailed = 4;
+// Answers of the panel-screen check.
+constexpr int kScreenPanelInUse = 2, kScreenFirstStep = 10, kScreenNotSet = 11;
 
 // Sets the flag on every way out of a scope.
 struct SetOnExit {
@@ -287,6 +291,41 @@ int QVUIController::addDeviceByUSB(int hardwareType, const QString* serial) {
         return kUsbAdded;
     }
     return noted;
+}
+
+int QVUIController::checkAndSetDeviceScreen(int t, int* state) {
+    m_bIsDeviceSetupSkip = false;
+    QVScanController* scan = m_pScanController;
+    if (!scan || !scan->activeDevice() || scan->isWifiConnected()) return 0;
+    const int connected = scan->m_ucHardWareType;
+    if (connected != kFalconType && connected != kCondorType && connected != kHarrierType) return 0;
+    if (!connection::isPanelOccupy(scan->occupancyState())) return 0;
+    if (t == kFalconType) {
+        // Falcons before this firmware have no set-up wizard on their panel. The scanner asked about
+        // is the connected one, whether or not the user interface shows it yet (the set-up wizard's
+        // new scanner is not shown before it is added).
+        const std::optional<QString> firmware =
+            connected == kFalconType ? ScannerRecords::firmwareOfDevice(scan->activeDevice()) : std::nullopt;
+        if (!firmware || *firmware < u"0U00") return 0;
+    }
+    uint32_t mode = 0;
+    if (scan->getWizardMode(&mode) != 0) return 0;
+    if (state) *state = int(mode);
+    switch (mode) {
+    case 1:
+        return kScreenFirstStep;
+    case 2: {
+        connection::QVSettingCommands* commands = settingCommands();
+        if (!commands || commands->DoSetWizardMode(16) != 0) return kScreenNotSet;
+        commands->DoUpdateProfileModeWithPublicParam();
+        m_bIsDeviceSetupSkip = true;
+        return 0;
+    }
+    case 3:
+        return t == kHarrierType ? kScreenPanelInUse : kScreenNotSet;
+    default:
+        return 0;
+    }
 }
 
 void QVUIController::connectDeviceBySerialNumber(const QString* serial, ConnectDone done) {

@@ -4,9 +4,12 @@
 #include "QVUIController.h"
 #include "XpcVocabulary.h"
 
+#include "ConfigKeys.h"
+#include "ModelTable.h"
 #include "Occupancy.h"
 #include "QVDispatch/SerialQueue.h"
 #include "QVLog/QVLog.h"
+#include "ScannerRecords.h"
 
 #include <QNetworkInterface>
 
@@ -18,6 +21,42 @@ namespace {
 
 constexpr int kSearchRounds = 10;
 constexpr int kWifiModeSetUpElsewhere = 32;
+enum : int { kFalcon = 17, kCondor = 19, kPlover = 50, kHarrier = 51, kMerlin = 52 };
+
+// Result codes of the Wi-Fi steps.
+enum WifiStep : int {
+    kWifiStepOk = 0,
+    kWifiStepNoNetwork = 3,
+    kWifiStepConnectFailed = 5,
+    kWifiStepHeld = 11,
+    kWifiStepNotFound = 19,
+    kWifiStepProfileSyncFailed = 24,
+    kWifiStepPanelInUse = 25,
+    kWifiStepAuthenticate = 32,
+    kWifiStepFailed = 33,
+};
+// Answers of the network connection.
+constexpr uint32_t kAuthCodeRefused = 0x4003;
+constexpr uint32_t kScannerRefused = 0x10002;
+// The wizard's request for a new authorisation is answered on its scan-or-cancel row.
+constexpr int kAuthInfoAction = 97;
+// The finder of a scanner by its serial number: fresh searches, each looked at once a second.
+constexpr int kFindAttempts = 10, kFindLooks = 10;
+
+// A stored value for a reply, 0 when the store holds none (a reply carries no empty value).
+QVariant orZero(const QVariant& v) {
+    return v.isValid() ? v : QVariant(0);
+}
+
+bool isPanelType(int t) {
+    return t == kFalcon || t == kCondor || t == kHarrier;
+}
+
+// The Finch and Finchi are one model to the wizard.
+bool sameWizardType(int a, int b) {
+    const auto norm = [](int t) { return t == 31 ? 30 : t; };
+    return norm(a) == norm(b);
+}
 
 // The model name a wizard's device type looks for (16 characters, as the scanners report it).
 QString productOfType(int type) {
@@ -61,6 +100,10 @@ int getCurrentNetworkType() {
 QVWifiSettingController::QVWifiSettingController(QVUIController& ui, QVScanController& scan)
     : m_ui(ui), m_scan(scan) {}
 
+bool QVWifiSettingController::isDeviceWifiSetting() const {
+    return m_ui.m_bIsDeviceWifiSetting.load();
+}
+
 QVWifiSettingController::~QVWifiSettingController() {
     cancelSearchAndAddDeviceThead();
 }
@@ -69,6 +112,13 @@ void QVWifiSettingController::cancelSearchAndAddDeviceThead() {
     if (m_searchCancelled) *m_searchCancelled = true;
     if (m_threadSearchDeviceSetted.joinable()) m_threadSearchDeviceSetted.join();
     m_searchCancelled.reset();
+    if (m_addCancelled) {
+        // A search for the wizard's scanner that is cancelled answers nothing: its step ends here.
+        *m_addCancelled = true;
+        if (m_threadAddDevice.joinable()) m_threadAddDevice.join();
+        m_addCancelled.reset();
+        m_ui.m_bIsDeviceWifiSetting = false;
+    }
 }
 
 void QVWifiSettingController::replyOnMain(int row, QVariantMap reply,
@@ -197,6 +247,364 @@ void QVWifiSettingController::doWithAddDeviceCancel(const QVariantMap& request) 
     QVariantMap reply = request;
     reply.insert(QLatin1String(kKeyErrorCode), 0);
     m_ui.replyXPCMessage(ROW_DEVICE_WIFI_CONNECT_RE, reply);
+}
+
+// ---- connecting the wizard's scanner
+
+QString QVWifiSettingController::connectedSerial() const {
+    const std::optional<QString> serial = ScannerRecords::serialNoOfDevice(m_scan.activeDevice());
+    if (serial && !serial->isEmpty()) return *serial;
+    // A scanner on the network: the description it was connected by.
+    const connection::QVWifiConnection* wifi = m_scan.wifiConnection();
+    return wifi && wifi->primaryOpen() ? wifi->info().value(QStringLiteral("SerialNo")).toString()
+                                       : QString();
+}
+
+void QVWifiSettingController::setAndConnectDevice(int kind, const QVariantMap& request) {
+    if (kind == 2) {
+        cancelSearchAndAddDeviceThead();
+        doWithAddDeviceCancel(request);
+        return;
+    }
+    if (kind != 0 && kind != 1) return;
+    cancelSearchAndAddDeviceThead();
+    m_ui.m_bIsDeviceWifiSetting = true;
+    std::weak_ptr<int> alive = m_alive;
+    const bool queued = mainQueueAsync([this, alive, kind, request] {
+        if (!alive.lock()) return;
+        if (kind == 1)
+            setAndConnectDeviceWithUSB(request);
+        else
+            setAndConnectDeviceWithWifi(request);
+    });
+    if (!queued) {
+        QVLOG_ERROR("the set-up wizard's connection could not be queued.");
+        m_ui.m_bIsDeviceWifiSetting = false;
+        QVariantMap reply = request;
+        reply.insert(QLatin1String(kKeyErrorCode), kWifiStepFailed);
+        m_ui.replyXPCMessage(ROW_DEVICE_WIFI_CONNECT_RE, reply);
+    }
+}
+
+int QVWifiSettingController::connectDeviceByUSB(int requestedType, int* foundType, const QVariantMap&) {
+    *foundType = requestedType;
+    if (g_bNoDeviceMode.load() == 1) {
+        // No scanner is needed: the stand-in arrives as the wizard's scanner, one this computer
+        // may have no record of yet.
+        m_ui.m_bWaitDeviceConnectWithUSB = true;
+        const uint32_t rc = m_scan.connectDeviceForNoDeviceMode(uint8_t(requestedType));
+        m_ui.m_bWaitDeviceConnectWithUSB = false;
+        if (rc != 0) return kUsbStepNoScanner;
+        m_strSerialNumber = connectedSerial();
+        return kUsbStepOk;
+    }
+    const std::vector<device::QV_REG_DEVICE> usb = m_scan.usbDeviceList();
+    if (usb.empty()) return kUsbStepNoScanner;
+    if (usb.size() > 1) return kUsbStepSeveral;
+    const int type = connection::getDeviceType(usb.front().productId);
+    *foundType = type;
+    if (!sameWizardType(type, requestedType)) return kUsbStepOtherType;
+    m_ui.m_isNeedDoUIDeviceChange = false;
+    int code = kUsbStepOk;
+    if (m_scan.DoAddDeviceForDeviceList(usb.front()) != 0 || !m_scan.activeDevice()) {
+        QVLOG_ERROR("failed to connect with the device. deviceType = %d", type);
+        code = kUsbStepFailed;
+    } else if ((isCloudCapableModel(type) && (m_ui.isMobileOccupy() || m_ui.isDeviceQCloudOccupied())) ||
+               (type == kPlover && connection::isMobileOccupyForPLOVER(m_scan.occupancyState()))) {
+        code = kUsbStepHeld;
+    }
+    if (code == kUsbStepOk) {
+        m_strSerialNumber = connectedSerial();
+        m_bNeedDisconnectDevice = true;
+    } else if (m_scan.activeDevice()) {
+        m_ui.disconnectWithCurrentDevice();
+    }
+    m_ui.m_isNeedDoUIDeviceChange = true;
+    return code;
+}
+
+int QVWifiSettingController::addDeviceByUSB(int* hardwareType) {
+    const int type = m_scan.m_ucHardWareType.load();
+    *hardwareType = type;
+    if (!m_scan.activeDevice() || m_strSerialNumber.isEmpty() || connectedSerial() != m_strSerialNumber)
+        return kUsbStepFailed;
+    QVMonitorConfig* config = m_ui.monitorConfig();
+    bool reserved = false;
+    if (isPanelType(type) || type == kMerlin) {
+        if (const int screen = m_ui.checkAndSetDeviceScreen(type); screen != 0) return screen;
+        if (config->reserveOrReleaseScanner(true) != 0) {
+            m_bNeedDisconnectDevice = true;
+            return connection::isPanelOccupy(m_scan.occupancyState()) ? kUsbStepPanelInUse : kUsbStepHeld;
+        }
+        reserved = true;
+    }
+    auto release = [&] {
+        if (reserved) config->reserveOrReleaseScanner(false);
+        reserved = false;
+    };
+    if (type == kPlover && connection::isMobileOccupyForPLOVER(m_scan.occupancyState())) {
+        m_ui.disconnectWithCurrentDevice();
+        return kUsbStepHeld;
+    }
+    // The scanner the wizard sets up may be one this computer has no record of yet.
+    m_ui.m_bWaitDeviceConnectWithUSB = true;
+    const int64_t rc = m_ui.doUIDeviceConnectByUSB();
+    m_ui.m_bWaitDeviceConnectWithUSB = false;
+    int code = kUsbStepOk;
+    if (rc == 2 || rc == 8) {
+        release();
+        m_ui.disconnectWithCurrentDevice();
+        code = int(rc);
+    } else if (rc != 0) {
+        code = kUsbStepFailed;
+    }
+    release();
+    return code;
+}
+
+void QVWifiSettingController::setAndConnectDeviceWithUSB(QVariantMap request) {
+    const int step = request.value(QStringLiteral("SyncProfile")).toInt();
+    int type = request.value(QStringLiteral("DeviceType")).toInt();
+    int code = 0;
+    if (step == 1) {
+        m_bNeedDisconnectDevice = false;
+        code = addDeviceByUSB(&type);
+    } else {
+        code = connectDeviceByUSB(type, &type, request);
+    }
+    QVMonitorConfig* config = m_ui.monitorConfig();
+    const QString serial = code == 0 ? connectedSerial() : QString();
+    request.insert(QStringLiteral("CurrentDevice"), type);
+    request.insert(QLatin1String(kKeyErrorCode), code);
+    request.insert(QStringLiteral("State"), step);
+    request.insert(QStringLiteral("DeviceSerialNo"), serial);
+    request.insert(QStringLiteral("DeviceName"),
+                   serial.isEmpty() ? QString()
+                                    : config->deviceValue(config::kDevDeviceName, serial).toString());
+    if (step == 1 && code == 0 && (isPanelType(type) || type == kPlover || type == kMerlin)) {
+        if (type == kHarrier || type == kMerlin) {
+            int count = 0;
+            for (const QVariant& d : config->allDevices()) {
+                const int t = d.toMap().value(QStringLiteral("DeviceType")).toInt();
+                count += t == kHarrier || t == kMerlin ? 1 : 0;
+            }
+            request.insert(QStringLiteral("TamarackCount"), count);
+            request.insert(QStringLiteral("ISSync"), orZero(config->commonValue(config::kComProfileSync)));
+        }
+        const std::optional<QString> firmware = m_ui.scannerRecords().getFirmVersionByDeviceType(type);
+        request.insert(QStringLiteral("FirmVersion"), firmware ? *firmware : QString());
+        request.insert(QStringLiteral("IsDeviceSetupSkip"), m_ui.m_bIsDeviceSetupSkip ? 1 : 0);
+        m_ui.m_bIsDeviceSetupSkip = false;
+        request.insert(QStringLiteral("AEDevice"),
+                       orZero(config->lastConnectDeviceValue(config::kDevAEDevice)));
+        request.insert(QStringLiteral("ModelColor"),
+                       orZero(config->lastConnectDeviceValue(config::kDevModelColor)));
+    }
+    m_ui.m_bIsDeviceWifiSetting = false;
+    m_ui.replyXPCMessage(ROW_DEVICE_WIFI_CONNECT_RE, request);
+}
+
+void QVWifiSettingController::checkDeviceCanConnect(const QVariantMap& request) {
+    if (m_ui.m_bIsDeviceWifiSetting) return;
+    if (m_bIsChecking) return; // the check already queued answers
+    m_bIsChecking = true;
+    std::weak_ptr<int> alive = m_alive;
+    const bool queued = mainQueueAsync([this, alive, request] {
+        if (!alive.lock()) return;
+        QVariantMap reply = request;
+        const int code = checkCanConnectDeviceByUSB(&reply);
+        m_bIsChecking = false;
+        if (code != 0) return; // only a scanner that can be set up is answered
+        reply.insert(QLatin1String(kKeyErrorCode), 0);
+        reply.insert(QStringLiteral("BConnect"), 0);
+        m_ui.replyXPCMessage(ROW_DEVICE_IS_CONNECT_RE, reply);
+    });
+    if (!queued) m_bIsChecking = false;
+}
+
+int QVWifiSettingController::checkCanConnectDeviceByUSB(QVariantMap* request) {
+    const std::vector<device::QV_REG_DEVICE> usb = m_scan.usbDeviceList();
+    if (usb.empty()) return kUsbStepNoScanner;
+    if (usb.size() > 1) return kUsbStepSeveral;
+    const int type = connection::getDeviceType(usb.front().productId);
+    if (type != kHarrier) return kUsbStepOtherType;
+    request->insert(QStringLiteral("DeviceType"), type);
+    m_ui.m_isNeedDoUIDeviceChange = false;
+    int code = kUsbStepOk;
+    if (m_scan.DoAddDeviceForDeviceList(usb.front()) != 0 || !m_scan.activeDevice()) {
+        code = kUsbStepFailed;
+    } else if (m_ui.isMobileOccupy() || m_ui.isDeviceQCloudOccupied()) {
+        code = kUsbStepHeld;
+    } else {
+        connection::QVSettingCommands* commands = m_scan.settingCommands();
+        if (!(commands && commands->isBootMode())) {
+            code = m_ui.checkAndSetDeviceScreen(type);
+            if (code == 0 && connection::isPanelOccupy(m_scan.occupancyState()) && !m_ui.m_bIsDeviceSetupSkip)
+                code = kUsbStepHeld;
+        }
+    }
+    // The check only looks: the scanner is let go whatever it found.
+    if (m_scan.activeDevice()) m_ui.disconnectWithCurrentDevice();
+    m_ui.m_isNeedDoUIDeviceChange = true;
+    return code;
+}
+
+// ---- over Wi-Fi
+
+void QVWifiSettingController::setAndConnectDeviceWithWifi(QVariantMap request) {
+    const int step = request.value(QStringLiteral("SyncProfile")).toInt();
+    if (step == 1) {
+        m_bNeedDisconnectDevice = false;
+        replyWifiConnect(request, addDeviceByWifi(request.value(QStringLiteral("DeviceType")).toInt()));
+        return;
+    }
+    std::weak_ptr<int> alive = m_alive;
+    connectDeviceByWifi(request, [this, alive, request](int code) {
+        if (alive.lock()) replyWifiConnect(request, code);
+    });
+}
+
+void QVWifiSettingController::connectDeviceByWifi(const QVariantMap& request, std::function<void(int)> done) {
+    const bool byAddress = request.value(QStringLiteral("ConnectionType")).toInt() == 2;
+    const QString address = request.value(QStringLiteral("IP")).toString();
+    const QString serial = request.value(QStringLiteral("DeviceSerialNo")).toString();
+    if ((byAddress && address.isEmpty()) || (!byAddress && serial.isEmpty())) return done(kWifiStepFailed);
+    if (m_networkType() == -1) return done(kWifiStepNoNetwork);
+    std::weak_ptr<int> alive = m_alive;
+    auto found = [this, alive, done](const std::optional<QVariantMap>& scanner) {
+        if (!alive.lock()) return;
+        if (!scanner) {
+            QVLOG_WARN("the set-up wizard's scanner was not found on the network.");
+            return done(kWifiStepNotFound);
+        }
+        connectFoundScanner(*scanner, done);
+    };
+    if (byAddress) {
+        m_ui.searchAndGetDeviceInfoByIP(address, QString(), found);
+        return;
+    }
+    if (request.value(QStringLiteral("SearchType")).toInt() != 1) {
+        std::lock_guard lock(m_lock);
+        if (!m_arrScannersSettedByAPC.isEmpty()) {
+            const std::optional<QVariantMap> known =
+                QVUIController::getDeviceInfo(serial, m_arrScannersSettedByAPC);
+            if (known) {
+                mainQueueAsync([found, known] { found(known); });
+                return;
+            }
+        }
+    }
+    // Fresh searches, each looked at once a second, on a worker that a cancel stops.
+    m_addCancelled = std::make_shared<std::atomic<bool>>(false);
+    auto cancelled = m_addCancelled;
+    const QString near = m_ui.getScannerInfo().value(QStringLiteral("Ip")).toString();
+    m_threadAddDevice = std::thread([this, alive, cancelled, serial, near, found, done] {
+        std::optional<QVariantMap> scanner;
+        for (int attempt = 0; attempt < kFindAttempts && !scanner && !*cancelled; ++attempt) {
+            if (m_scan.startSearchWifiScanner(2, near, 0.5, 3, true) != 0) continue;
+            for (int look = 0; look < kFindLooks && !scanner && !*cancelled; ++look) {
+                const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+                while (!*cancelled && std::chrono::steady_clock::now() < until)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                scanner = QVUIController::getDeviceInfo(serial, m_scan.getSearchScanner());
+            }
+        }
+        if (*cancelled) return;
+        mainQueueAsync([alive, cancelled, scanner, found] {
+            if (alive.lock() && !*cancelled) found(scanner);
+        });
+    });
+}
+
+void QVWifiSettingController::connectFoundScanner(const QVariantMap& scanner, std::function<void(int)> done) {
+    m_ui.m_isNeedDoUIDeviceChange = false;
+    const uint32_t rc = m_ui.connectToWifiByScannerInfo(&scanner);
+    int code = kWifiStepOk;
+    if (rc == kAuthCodeRefused) {
+        // The scanner no longer takes this computer's authorisation: the wizard asks for a new
+        // one, with the scanner kept connected for it.
+        m_dictWifiScannerInfo = scanner;
+        code = kWifiStepAuthenticate;
+    } else if (rc == kScannerRefused) {
+        QVLOG_WARN("the scanner refused the connection (0x%08X).", unsigned(rc));
+        code = kWifiStepNotFound;
+    } else if (rc != 0) {
+        code = kWifiStepConnectFailed;
+    }
+    if (code == kWifiStepOk) {
+        m_dictWifiScannerInfo = scanner;
+        m_bNeedDisconnectDevice = true;
+    } else if (code != kWifiStepAuthenticate) {
+        m_ui.disconnectWithSpecialDevice(&scanner);
+    }
+    m_ui.m_isNeedDoUIDeviceChange = true;
+    done(code);
+}
+
+int QVWifiSettingController::addDeviceByWifi(int type) {
+    const QString kept = m_dictWifiScannerInfo.value(QStringLiteral("SerialNo")).toString();
+    if (kept.isEmpty() || kept != connectedSerial()) return kWifiStepFailed;
+    if (type == kPlover && connection::isMobileOccupyForPLOVER(m_scan.occupancyState())) {
+        m_ui.disconnectWithSpecialDevice(&m_dictWifiScannerInfo);
+        m_bNeedDisconnectDevice = true;
+        return kWifiStepHeld;
+    }
+    QVMonitorConfig* config = m_ui.monitorConfig();
+    const bool reserve = isPanelType(type);
+    if (reserve && config->reserveOrReleaseScanner(true) != 0) {
+        m_bNeedDisconnectDevice = true;
+        return connection::isPanelOccupy(m_scan.occupancyState()) ? kWifiStepPanelInUse : kWifiStepHeld;
+    }
+    const QVariantMap description{{QStringLiteral("DeviceInfo_HardwareType"), type},
+                                  {QStringLiteral("DeviceInfo_DeviceConnect"), 1},
+                                  {QStringLiteral("DeviceInfo_Status"), 0},
+                                  {QStringLiteral("DeviceInfo_NetworkQuvindraName"),
+                                   m_dictWifiScannerInfo.value(QStringLiteral("Name"))},
+                                  {QStringLiteral("DeviceInfo_ScannerInfo"), m_dictWifiScannerInfo},
+                                  {QStringLiteral("Wifi_Auto_Connected_Mode"), 0}};
+    m_ui.deviceChangeWifi(&description);
+    if (reserve) config->reserveOrReleaseScanner(false);
+    if (m_ui.m_isProfileSyncFailed) {
+        // The scanner's profiles could not be brought in line as it was reported: it is not added.
+        m_ui.m_isProfileSyncFailed = false;
+        m_ui.disconnectWithSpecialDevice(&m_dictWifiScannerInfo);
+        return type == kPlover ? kWifiStepHeld : kWifiStepProfileSyncFailed;
+    }
+    return kWifiStepOk;
+}
+
+void QVWifiSettingController::replyWifiConnect(QVariantMap request, int code) {
+    const int step = request.value(QStringLiteral("SyncProfile")).toInt();
+    QVMonitorConfig* config = m_ui.monitorConfig();
+    QString serial = connectedSerial();
+    QString name =
+        serial.isEmpty() ? QString() : config->deviceValue(config::kDevDeviceName, serial).toString();
+    QVariantMap network;
+    if (code == kWifiStepAuthenticate) {
+        if (serial.isEmpty()) serial = m_dictWifiScannerInfo.value(QStringLiteral("SerialNo")).toString();
+        if (name.isEmpty()) name = m_dictWifiScannerInfo.value(QStringLiteral("Name")).toString();
+    } else {
+        network.insert(QStringLiteral("WifiMode"),
+                       orZero(m_dictWifiScannerInfo.value(QStringLiteral("DeviceWifiMode"))));
+    }
+    request.insert(QLatin1String(kKeyErrorCode), code);
+    request.insert(QStringLiteral("NetWorkInfo"), network);
+    request.insert(QStringLiteral("State"), step);
+    request.insert(QStringLiteral("DeviceSerialNo"), serial);
+    request.insert(QStringLiteral("DeviceName"), name);
+    const int type = request.value(QStringLiteral("DeviceType")).toInt();
+    if (step == 1 && code == 0 && (isPanelType(type) || type == kPlover)) {
+        const std::optional<QString> firmware = m_ui.scannerRecords().getFirmVersionByDeviceType(type);
+        request.insert(QStringLiteral("FirmVersion"), firmware ? *firmware : QString());
+        request.insert(QStringLiteral("AEDevice"),
+                       orZero(config->lastConnectDeviceValue(config::kDevAEDevice)));
+        request.insert(QStringLiteral("ModelColor"),
+                       orZero(config->lastConnectDeviceValue(config::kDevModelColor)));
+    }
+    m_ui.m_bIsDeviceWifiSetting = false;
+    m_ui.replyXPCMessage(ROW_DEVICE_WIFI_CONNECT_RE, request);
+    if (code == kWifiStepAuthenticate && !serial.isEmpty())
+        m_ui.requestAndGetAuthInfoByWifi(serial, m_dictWifiScannerInfo, kAuthInfoAction);
 }
 
 } // namespace qv::resident

@@ -39,9 +39,18 @@ public:
     int getDeviceLCDStatus(int hardwareType);
     // The wizard cancelled: its scanner is let go and the cancel is answered.
     void doWithAddDeviceCancel(const QVariantMap& request);
-    // A scanner is being connected for the wizard (the connect steps are not part of this build, so
-    // none is).
-    bool isDeviceWifiSetting() const { return m_bIsDeviceWifiSetting.load(); }
+    // The wizard's two connection steps ("SyncProfile" 0 connect and check, 1 add): kind 0 over
+    // Wi-Fi, 1 over USB, 2 the cancel; any other kind does nothing. The steps run queued on the main
+    // thread (the scan controller's connection calls are made there) and answer on row 10.
+    void setAndConnectDevice(int kind, const QVariantMap& request);
+    // Whether the one Harrier on USB can be set up: answered on row 11 only when it can.
+    void checkDeviceCanConnect(const QVariantMap& request);
+    // A connection step or the USB check is queued or running.
+    bool isAddOrCheckRunning() const { return isDeviceWifiSetting() || m_bIsChecking; }
+    // A scanner is being connected for the wizard (the flag is the user interface's, which other
+    // threads read).
+    bool isDeviceWifiSetting() const;
+    QVariantMap getDictWifiScannerInfo() const { return m_dictWifiScannerInfo; }
     // Cancels the search and waits for it.
     void cancelSearchAndAddDeviceThead();
     // The scanner the wizard connected is to be let go on a cancel.
@@ -49,7 +58,32 @@ public:
     // Test hook: the network type the search starts from (getCurrentNetworkType otherwise).
     void setNetworkTypeForTest(std::function<int()> type) { m_networkType = std::move(type); }
 
+    // Result codes of the USB steps.
+    enum UsbStep : int {
+        kUsbStepOk = 0,
+        kUsbStepNoScanner = 1,
+        kUsbStepHeld = 2,
+        kUsbStepOtherType = 3,
+        kUsbStepSeveral = 4,
+        kUsbStepPanelInUse = 9,
+        kUsbStepTooManyProfiles = 15,
+        kUsbStepFailed = 18,
+    };
+
 private:
+    // The USB steps: the requested type, the type found, the request.
+    int connectDeviceByUSB(int requestedType, int* foundType, const QVariantMap& request);
+    int addDeviceByUSB(int* hardwareType);
+    void setAndConnectDeviceWithUSB(QVariantMap request);
+    int checkCanConnectDeviceByUSB(QVariantMap* request);
+    // The Wi-Fi steps; `done` gets the code on the main thread.
+    void setAndConnectDeviceWithWifi(QVariantMap request);
+    void connectDeviceByWifi(const QVariantMap& request, std::function<void(int)> done);
+    void connectFoundScanner(const QVariantMap& scanner, std::function<void(int)> done);
+    int addDeviceByWifi(int hardwareType);
+    void replyWifiConnect(QVariantMap request, int code);
+    // The serial number of the connected device, empty without one.
+    QString connectedSerial() const;
     void searchDeviceSetted(QVariantMap request, std::shared_ptr<std::atomic<bool>> cancelled);
     // The answer of the search (row 7), built from the kept list.
     QVariantMap searchReply(const QVariantMap& request, bool finished);
@@ -61,10 +95,13 @@ private:
     QVariantList m_arrScannersSettedByAPC; // guarded by m_lock
     std::thread m_threadSearchDeviceSetted;
     std::shared_ptr<std::atomic<bool>> m_searchCancelled;
+    std::thread m_threadAddDevice; // finds the wizard's scanner on the network by its serial number
+    std::shared_ptr<std::atomic<bool>> m_addCancelled;
     std::atomic<bool> m_bIsDeviceSettedSearchFinish{false};
-    std::atomic<bool> m_bIsDeviceWifiSetting{false};
     bool m_bNeedDisconnectDevice = false;
+    bool m_bIsChecking = false;
     QVariantMap m_dictWifiScannerInfo;
+    QString m_strSerialNumber;
     std::shared_ptr<int> m_alive = std::make_shared<int>(0);
     std::function<int()> m_networkType = getCurrentNetworkType;
 };

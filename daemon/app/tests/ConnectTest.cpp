@@ -2,6 +2,7 @@
 // of an automatic connection, and the USB scanner of a serial number connected and released again.
 
 #include "ConfigKeys.h"
+#include "Occupancy.h"
 #include "PasswordItems.h"
 #include "QVScanController.h"
 #include "QVUIController.h"
@@ -28,6 +29,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -833,5 +835,225 @@ TEST_F(WizardRequests, SearchPanelStateAndCancelOfTheSetUpWizard) {
     EXPECT_FALSE(ui.m_bWaitDeviceConnectWithUSB.load());
     EXPECT_FALSE(ui.wifiSettingController()->needDisconnectDevice());
     EXPECT_EQ(scan.activeDevice(), nullptr) << "the scanner the question connected is let go";
+    scan.setActiveDevice(nullptr);
+}
+
+// The set-up wizard connects a new touch-panel scanner over USB in its two steps: a scanner of
+// another model is refused, the first step connects it for the question (the button watch leaves it
+// alone while a step is under way) and a cancel lets it go, and the second step adds a scanner this
+// computer has no record of yet, reserving it for the time of the addition.
+TEST_F(WizardRequests, TheWizardConnectsAndAddsANewScannerOverUsb) {
+    qv::scannersim::SimConfig c;
+    c.family = qv::scannersim::Family::Curlew;
+    c.productId = 0x159F;
+    c.productName = "Quvindra Falcon ";
+    c.firmware = "0H10";
+    c.deviceSerial = 7654325;
+    auto panel = std::make_shared<qv::scannersim::TouchPanelSim>();
+    panel->setProfileResponder([](uint32_t code, const std::vector<uint8_t>&) {
+        qv::scannersim::TouchPanelSim::ProfileReply reply;
+        if (code == 10) reply.data = {0, 0};
+        return reply;
+    });
+    auto falcon = std::make_shared<qv::scannersim::SimScanner>(c);
+    falcon->setExtension(panel);
+    scan.usbFilter()->add(c.productId, qv::device::QVProductFilter::Slot::SheetFed);
+    scan.setWifiLinkFactory([] { return std::unique_ptr<qv::device::QVWifiScannerLink>(); });
+    ASSERT_EQ(scan.construct(), 0);
+    std::thread([&] { bus.plug(falcon); }).join();
+    ASSERT_TRUE(waitUntil([&] { return scan.activeDevice() && scan.activeDevice()->DeviceOpened(); }, 10000));
+    const std::optional<QString> serial = ScannerRecords::serialNoOfDevice(scan.activeDevice());
+    ASSERT_TRUE(serial && !serial->isEmpty());
+    EXPECT_FALSE(ui.m_isUIDeviceConnected.load()) << "a scanner without a record is not taken on arrival";
+    EXPECT_EQ(config.devices.count(*serial), 0u);
+    EXPECT_FALSE(scan.isWizardWifiSetting());
+
+    const QVariantMap usb{{"ConnectionType", 3}, {"DeviceType", 17}, {"SyncProfile", 0}};
+    QVariantMap other = usb;
+    other.insert("DeviceType", 19);
+    const QString refused = send("ACTION_DEVICE_WIFI_CONNECT", other);
+    EXPECT_TRUE(scan.isWizardWifiSetting()) << "the step is queued";
+    ASSERT_TRUE(waitUntil([&] { return !answers("ACTION_DEVICE_WIFI_CONNECT", refused).isEmpty(); }, 10000));
+    const QVariantMap otherType = answers("ACTION_DEVICE_WIFI_CONNECT", refused).front();
+    EXPECT_EQ(otherType.value("ERROR_CODE").toInt(), 3);
+    EXPECT_EQ(otherType.value("CurrentDevice").toInt(), 17);
+    EXPECT_FALSE(scan.isWizardWifiSetting());
+    EXPECT_EQ(scan.activeDevice(), nullptr) << "the current scanner was let go for the question";
+
+    QVariantMap first = answer("ACTION_DEVICE_WIFI_CONNECT", usb);
+    EXPECT_EQ(first.value("ERROR_CODE").toInt(), 0);
+    EXPECT_EQ(first.value("State").toInt(), 0);
+    EXPECT_EQ(first.value("DeviceSerialNo").toString(), *serial);
+    ASSERT_NE(scan.activeDevice(), nullptr);
+    ASSERT_NE(ui.wifiSettingController(), nullptr);
+    EXPECT_TRUE(ui.wifiSettingController()->needDisconnectDevice());
+    EXPECT_EQ(
+        answer("ACTION_DEVICE_WIFI_CANCEL", {}, "ACTION_DEVICE_WIFI_CONNECT").value("ERROR_CODE").toInt(), 0);
+    EXPECT_EQ(scan.activeDevice(), nullptr) << "the cancel lets the wizard's scanner go";
+
+    first = answer("ACTION_DEVICE_WIFI_CONNECT", usb);
+    ASSERT_EQ(first.value("ERROR_CODE").toInt(), 0);
+    QVariantMap add = usb;
+    add.insert("SyncProfile", 1);
+    const QVariantMap added = answer("ACTION_DEVICE_WIFI_CONNECT", add);
+    EXPECT_EQ(added.value("ERROR_CODE").toInt(), 0);
+    EXPECT_EQ(added.value("State").toInt(), 1);
+    EXPECT_EQ(added.value("CurrentDevice").toInt(), 17);
+    EXPECT_EQ(added.value("DeviceSerialNo").toString(), *serial);
+    EXPECT_TRUE(added.contains("FirmVersion") && added.contains("IsDeviceSetupSkip"));
+    EXPECT_EQ(config.devices.count(*serial), 1u) << "the new scanner got its record";
+    EXPECT_TRUE(ui.m_isUIDeviceConnected.load());
+    EXPECT_EQ(config.reserveCalls, 1);
+    EXPECT_EQ(config.releaseCalls, 1);
+    EXPECT_FALSE(ui.m_bWaitDeviceConnectWithUSB.load())
+        << "only the addition takes a scanner without a record";
+    EXPECT_FALSE(scan.isWizardWifiSetting());
+
+    // The second step checks that the scanner it adds is the one the first step connected.
+    ASSERT_EQ(ui.disconnectWithCurrentDevice(), 0u);
+    EXPECT_EQ(answer("ACTION_DEVICE_WIFI_CONNECT", add).value("ERROR_CODE").toInt(), 18);
+
+    // A scan in progress refuses the wizard at once.
+    ui.m_bIsScanning = true;
+    EXPECT_EQ(answer("ACTION_DEVICE_WIFI_CONNECT", usb).value("ERROR_CODE").toInt(), 1);
+    ui.m_bIsScanning = false;
+    ui.m_isUIDeviceConnected = false;
+    std::thread([&] { bus.unplug(falcon); }).join();
+    scan.setActiveDevice(nullptr);
+}
+
+// The wizard's scanner over Wi-Fi is looked for by its serial number with fresh searches on a worker:
+// a request without the number or without a network is answered at once, a cancel stops the search
+// without an answer of it, and a scanner found that does not take the connection is let go.
+TEST_F(WizardRequests, TheWizardsWifiScannerIsSearchedForByItsSerialNumber) {
+    const QVariantList found{QVariantMap{{"ProductID", "Quvindra Falcon "},
+                                         {"MacAddress", "02:00:00:00:00:01"},
+                                         {"Name", "first"},
+                                         {"SerialNo", "SN-1"},
+                                         {"DeviceWifiMode", 1}}};
+    std::atomic<int> searches{0};
+    scan.setWifiSearch(
+        [&](int mode, const QString&, double, int count, bool clear) {
+            if (mode == 2 && count == 3 && clear) ++searches;
+            return 0u;
+        },
+        [&] { return found; });
+    scan.setWifiLinkFactory([] { return std::unique_ptr<qv::device::QVWifiScannerLink>(); });
+    ASSERT_EQ(scan.construct(), 0);
+
+    const QVariantMap wifi{{"ConnectionType", 1}, {"DeviceType", 17}, {"SyncProfile", 0}, {"SearchType", 1}};
+    EXPECT_EQ(answer("ACTION_DEVICE_WIFI_CONNECT", wifi).value("ERROR_CODE").toInt(), 33)
+        << "no serial number";
+    ASSERT_NE(ui.wifiSettingController(), nullptr);
+    QVariantMap absent = wifi;
+    absent.insert("DeviceSerialNo", "SN-9");
+    ui.wifiSettingController()->setNetworkTypeForTest([] { return -1; });
+    EXPECT_EQ(answer("ACTION_DEVICE_WIFI_CONNECT", absent).value("ERROR_CODE").toInt(), 3) << "no network";
+    ui.wifiSettingController()->setNetworkTypeForTest([] { return 0; });
+    EXPECT_FALSE(scan.isWizardWifiSetting());
+
+    const QString searching = send("ACTION_DEVICE_WIFI_CONNECT", absent);
+    ASSERT_TRUE(waitUntil([&] { return searches.load() >= 1; }, 10000)) << "the worker searches";
+    EXPECT_TRUE(scan.isWizardWifiSetting());
+    EXPECT_EQ(
+        answer("ACTION_DEVICE_WIFI_CANCEL", {}, "ACTION_DEVICE_WIFI_CONNECT").value("ERROR_CODE").toInt(), 0);
+    EXPECT_FALSE(scan.isWizardWifiSetting()) << "the cancelled step is over";
+    EXPECT_TRUE(answers("ACTION_DEVICE_WIFI_CONNECT", searching).isEmpty())
+        << "a cancelled search answers nothing";
+
+    QVariantMap known = wifi;
+    known.insert("DeviceSerialNo", "SN-1");
+    const QVariantMap refused = answer("ACTION_DEVICE_WIFI_CONNECT", known);
+    EXPECT_EQ(refused.value("ERROR_CODE").toInt(), 5) << "found, but the connection failed";
+    EXPECT_EQ(refused.value("State").toInt(), 0);
+    EXPECT_TRUE(refused.value("DeviceSerialNo").toString().isEmpty());
+    EXPECT_FALSE(ui.wifiSettingController()->needDisconnectDevice());
+    EXPECT_FALSE(scan.isWizardWifiSetting());
+    QVariantMap add = known;
+    add.insert("SyncProfile", 1);
+    EXPECT_EQ(answer("ACTION_DEVICE_WIFI_CONNECT", add).value("ERROR_CODE").toInt(), 33)
+        << "nothing was connected to add";
+}
+
+// A touch-panel scanner whose panel still shows its own set-up (wizard mode 2) when the wizard adds
+// it: the addition ends the panel's set-up (mode 16), reads the scanner's modes anew and tells the
+// wizard that the set-up step is skipped.
+TEST_F(WizardRequests, TheAdditionEndsThePanelsOwnSetUp) {
+    qv::scannersim::SimConfig c;
+    c.family = qv::scannersim::Family::Curlew;
+    c.productId = 0x159F;
+    c.productName = "Quvindra Falcon ";
+    c.firmware = "0U10";
+    c.deviceSerial = 7654326;
+    auto panel = std::make_shared<qv::scannersim::TouchPanelSim>();
+    std::mutex m;
+    QList<QByteArray> modesSet; // guarded by m
+    panel->setProfileResponder([&](uint32_t code, const std::vector<uint8_t>& request) {
+        qv::scannersim::TouchPanelSim::ProfileReply reply;
+        if (code == 10) reply.data = {2, 0};
+        if (code == 4106) {
+            std::lock_guard l(m);
+            modesSet << QByteArray(reinterpret_cast<const char*>(request.data()), qsizetype(request.size()));
+        }
+        return reply;
+    });
+    auto falcon = std::make_shared<qv::scannersim::SimScanner>(c);
+    falcon->setExtension(panel);
+    scan.usbFilter()->add(c.productId, qv::device::QVProductFilter::Slot::SheetFed);
+    scan.setWifiLinkFactory([] { return std::unique_ptr<qv::device::QVWifiScannerLink>(); });
+    ASSERT_EQ(scan.construct(), 0);
+    std::thread([&] { bus.plug(falcon); }).join();
+    ASSERT_TRUE(waitUntil([&] { return scan.activeDevice() && scan.activeDevice()->DeviceOpened(); }, 10000));
+
+    const QVariantMap usb{{"ConnectionType", 3}, {"DeviceType", 17}, {"SyncProfile", 0}};
+    ASSERT_EQ(answer("ACTION_DEVICE_WIFI_CONNECT", usb).value("ERROR_CODE").toInt(), 0);
+    // The panel is in use by its own set-up (held by a tool, the panel bit), as the watch reads it.
+    falcon->setHardwareStatusByte(16, 0x50);
+    falcon->setHardwareStatusByte(20, 0x80);
+    ui.m_isUIDeviceConnected = true;
+    ASSERT_TRUE(waitUntil([&] { return scan.occupancy(connection::isPanelOccupy); }, 30000));
+    QVariantMap add = usb;
+    add.insert("SyncProfile", 1);
+    const QVariantMap added = answer("ACTION_DEVICE_WIFI_CONNECT", add);
+    EXPECT_EQ(added.value("ERROR_CODE").toInt(), 0);
+    EXPECT_EQ(added.value("IsDeviceSetupSkip").toInt(), 1);
+    EXPECT_FALSE(ui.m_bIsDeviceSetupSkip) << "told once";
+    {
+        std::lock_guard l(m);
+        ASSERT_EQ(modesSet.size(), 1);
+        uint32_t mode = 0;
+        ASSERT_EQ(modesSet.front().size(), qsizetype(sizeof mode));
+        std::memcpy(&mode, modesSet.front().constData(), sizeof mode);
+        EXPECT_EQ(mode, 16u) << "the end of the panel's set-up";
+    }
+    ui.m_isUIDeviceConnected = false;
+    std::thread([&] { bus.unplug(falcon); }).join();
+    scan.setActiveDevice(nullptr);
+}
+
+// The wizard asks whether the Harrier on USB can be set up: it is connected for the question and let
+// go again, and only a yes is answered.
+TEST_F(WizardRequests, TheHarrierOnUsbIsCheckedAndLetGo) {
+    qv::scannersim::SimConfig c;
+    c.family = qv::scannersim::Family::Curlew;
+    c.productId = 0x031A;
+    c.productName = "Quvindra Harrier";
+    c.firmware = "0A10";
+    c.deviceSerial = 7654327;
+    auto harrier = std::make_shared<qv::scannersim::SimScanner>(c);
+    harrier->setExtension(std::make_shared<qv::scannersim::TouchPanelSim>());
+    scan.usbFilter()->add(c.productId, qv::device::QVProductFilter::Slot::SheetFed);
+    scan.setWifiLinkFactory([] { return std::unique_ptr<qv::device::QVWifiScannerLink>(); });
+    ASSERT_EQ(scan.construct(), 0);
+    std::thread([&] { bus.plug(harrier); }).join();
+    ASSERT_TRUE(waitUntil([&] { return scan.activeDevice() && scan.activeDevice()->DeviceOpened(); }, 10000));
+
+    const QVariantMap yes = answer("ACTION_DEVICE_IS_CONNECT", {{"DeviceType", 51}});
+    EXPECT_EQ(yes.value("ERROR_CODE").toInt(), 0);
+    EXPECT_EQ(yes.value("BConnect").toInt(), 0);
+    EXPECT_EQ(yes.value("DeviceType").toInt(), 51);
+    EXPECT_EQ(scan.activeDevice(), nullptr) << "the check only looks";
+    EXPECT_FALSE(ui.wifiSettingController()->isAddOrCheckRunning());
+    std::thread([&] { bus.unplug(harrier); }).join();
     scan.setActiveDevice(nullptr);
 }

@@ -126,3 +126,54 @@ TEST_F(IpConnectSimulator, AnotherAddressOrAnotherScannerIsNotFound) {
     EXPECT_EQ(sim->connectionsAccepted(0, true), 0);
     EXPECT_FALSE(scan.wifiConnection()->primaryOpen());
 }
+
+// The set-up wizard's two steps for the network scanner at an address: the first finds and connects
+// it for the question, the second reports it to the user interface as connected, and a cancel after
+// the first lets it go.
+TEST_F(IpConnectSimulator, TheWizardConnectsAndAddsTheScannerAtItsAddress) {
+    addFalcon("127.0.0.2", 1);
+    qv::testing::BusPeer wizard("QVDazuWizard", QStringList{"--name", "QVXPC_PROCESS_DAZU_WIZARD"},
+                                "QVXPC_PROCESS_DEVICE");
+    ASSERT_TRUE(wizard.ready());
+    auto step = [&](int syncProfile) {
+        QVariantMap request = message(
+            "ACTION_DEVICE_WIFI_CONNECT",
+            {{"ConnectionType", 2}, {"IP", "127.0.0.2"}, {"DeviceType", 17}, {"SyncProfile", syncProfile}});
+        request.insert("SRC_NAME", "QVXPC_PROCESS_DAZU_WIZARD");
+        ui.doWithReceiveXPCMessage(request);
+        std::optional<QVariantMap> answer;
+        EXPECT_TRUE(qv::testing::waitUntil(
+            [&] {
+                for (const QVariantMap& r : wizard.records("ACTION_DEVICE_WIFI_CONNECT_RE"))
+                    if (r.value("SESSIONID") == request.value("SESSIONID")) answer = r;
+                return answer.has_value();
+            },
+            60000));
+        return answer.value_or(QVariantMap{});
+    };
+
+    const QVariantMap first = step(0);
+    EXPECT_EQ(first.value("ERROR_CODE", -1).toInt(), 0);
+    EXPECT_EQ(first.value("DeviceSerialNo").toString(), kSerial);
+    EXPECT_TRUE(first.value("NetWorkInfo").toMap().contains("WifiMode"));
+    ASSERT_TRUE(scan.wifiConnection()->primaryOpen()) << "kept connected for the second step";
+    ASSERT_NE(ui.wifiSettingController(), nullptr);
+    EXPECT_TRUE(ui.wifiSettingController()->needDisconnectDevice());
+    EXPECT_EQ(ui.wifiSettingController()->getDictWifiScannerInfo().value("SerialNo").toString(), kSerial);
+
+    const QVariantMap added = step(1);
+    EXPECT_EQ(added.value("ERROR_CODE", -1).toInt(), 0);
+    EXPECT_EQ(added.value("State").toInt(), 1);
+    EXPECT_TRUE(scan.wifiConnection()->primaryOpen());
+    EXPECT_EQ(config.reserveCalls, 1);
+    EXPECT_EQ(config.releaseCalls, 1);
+    EXPECT_FALSE(scan.isWizardWifiSetting());
+
+    // The wizard cancels after its first step: the scanner it connected is let go.
+    ASSERT_EQ(step(0).value("ERROR_CODE", -1).toInt(), 0);
+    QVariantMap cancel = message("ACTION_DEVICE_WIFI_CANCEL");
+    cancel.insert("SRC_NAME", "QVXPC_PROCESS_DAZU_WIZARD");
+    ui.doWithReceiveXPCMessage(cancel);
+    EXPECT_FALSE(scan.wifiConnection()->primaryOpen()) << "the scanner is let go";
+    EXPECT_FALSE(ui.wifiSettingController()->needDisconnectDevice());
+}

@@ -22,7 +22,11 @@ class QVLastPageView;
 // The scan-cancel code of the continue page.
 inline constexpr int32_t kContinuePageCancelCode = 39;
 
-// What the page asks of the scan session, the coordinator and the scan window.
+// What the page asks of the scan session, the coordinator and the scan window. No window of the
+// daemon opens this page: each pause of a scan opens the error and continue window, which asks the
+// user the same question, and a second window for the same pause would ask it twice. So nothing in
+// the daemon implements this host, and its answers below are those of a page opened without a scan
+// (the page's tests give their own).
 class ContinuePageHost {
 public:
     virtual ~ContinuePageHost() = default;

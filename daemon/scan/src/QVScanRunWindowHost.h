@@ -15,6 +15,7 @@
 
 #include "ConfigKeys.h"
 #include "Contracts.h"
+#include "QVLog/QVLog.h"
 
 #include "qv/device/QVDevCtl.h"
 
@@ -69,6 +70,15 @@ public:
     }
     void continueScanWindowShown(bool shown) override { r.m_ui.m_bContinueScanWindowOpen = shown; }
     bool cropWindowOpenedBefore() const override { return r.m_ctl.isCropWndOpenedBefore(); }
+    std::optional<int> lastPaperMode() const override {
+        int mode = 0;
+        connection::QVSettingCommands* commands = r.m_ctl.settingCommands();
+        if (!commands || commands->DoGetLastScanSetPaperMode(&mode) != 0) {
+            QVLOG_WARN("get last Scan set paper mode failed.");
+            return std::nullopt;
+        }
+        return mode;
+    }
     bool deviceConnected() const override {
         const device::QVDevCtl* device = r.m_ctl.activeDevice();
         return device && device->DeviceOpened();

@@ -42,17 +42,10 @@ uint32_t QVDevCtlFalcon::DoButtonDectect(bool* pressed) {
 
     if (!m_bDeviceOpened) return QV_DEVFAIL(kSrc, QV_ERR_NOT_OPEN, "Device can not be created");
     PanelStatus s{};
-    {
-        const uint32_t len = HardwareStatusLength();
-        const uint8_t cdb[10] = {0xC2, 0, 0, 0, 0, 0, 0, 0, uint8_t(len), 0};
-        uint32_t got = 0;
-        const uint32_t rc = Exchange(m_bScanning ? "Get Hardware Status" : nullptr, cdb, 10, DataPhase::In,
-                                     s.raw, len, &got, len);
-        if (rc != QV_OK) return QV_DEVFAIL(kSrc, rc, "Getting hardware information failed");
-    }
+    if (const uint32_t rc = ReadPanelStatus(s, m_bScanning ? "Get Hardware Status" : nullptr); rc != QV_OK)
+        return rc;
     const uint8_t* b = s.raw;
     const bool tamarack = IsTamarack();
-    DecodePanelStatus(s, t, m_nCloudServiceSetting);
 
     const bool active = panel && panel->isActiveDevice(this);
     auto cancelOrEnd = [&](bool cancel) {
@@ -259,6 +252,25 @@ void QVDevCtlFalcon::PostOccupy(bool connected, bool singleOccupy) {
                      {panelnotes::Status, qlonglong(panel->deviceStatus())}};
     if (singleOccupy) info.insert(panelnotes::IsSingleOccupy, true);
     panel->postNotification(panelnotes::DeviceChangeOccupy, info);
+}
+
+uint32_t QVDevCtlFalcon::ReadPanelStatus(PanelStatus& s, const char* logName) {
+    const uint32_t len = HardwareStatusLength();
+    const uint8_t cdb[10] = {0xC2, 0, 0, 0, 0, 0, 0, 0, uint8_t(len), 0};
+    uint32_t got = 0;
+    if (const uint32_t rc = Exchange(logName, cdb, 10, DataPhase::In, s.raw, len, &got, len); rc != QV_OK)
+        return QV_DEVFAIL(kSrc, rc, "Getting hardware information failed");
+    DecodePanelStatus(s, m_ucHardWareType, m_nCloudServiceSetting);
+    return QV_OK;
+}
+
+uint32_t QVDevCtlFalcon::UpdateProfileModeFromStatus() {
+    if (!m_bDeviceOpened) return QV_DEVFAIL(kSrc, QV_ERR_NOT_OPEN, "Device is not open");
+    PanelStatus s{};
+    if (const uint32_t rc = ReadPanelStatus(s, nullptr); rc != QV_OK) return rc;
+    m_bSingleMode = s.single;
+    m_ucModeBit = s.modeBit;
+    return QV_OK;
 }
 
 } // namespace qv::device

@@ -497,6 +497,13 @@ uint32_t QVSettingCommands::DoGetIsBCPDevice(uint8_t* isBcp) {
     return 0;
 }
 
+uint32_t QVSettingCommands::DoGetLastScanSetPaperMode(int* mode) {
+    device::QVDevCtl* p = primary();
+    if (!mode || !p || !p->DeviceOpened()) return kSettingRefused;
+    *mode = int(p->ReadingMethod());
+    return 0;
+}
+
 uint32_t QVSettingCommands::DoGetDeviceModelColor(uint8_t* isColour) {
     if (!isColour || hardwareType() != kHwHarrier) return kSettingRefused;
     device::QVDevCtlFalcon* f = falconUsb();
@@ -600,6 +607,35 @@ uint32_t QVSettingCommands::DoGetWizardMode(int* mode, int* snapshot) {
     if (const uint32_t rc = DoProfileConfiguration(10, {}, &reply, true); rc != 0) return rc;
     const std::vector<uint8_t> bytes(reply.begin(), reply.end());
     return wizardModeFromReply(bytes, hardwareType() == kHwHarrier, mode, snapshot);
+}
+
+uint32_t QVSettingCommands::DoSetWizardMode(int mode) {
+    if (hardwareType() == kHwHarrier) {
+        if (mode != 16) return kSettingRefused;
+        device::QVDevCtlFalcon* f = falconUsb();
+        if (!f) return 0;
+        if (const uint32_t rc = lock(f); rc != 0) return rc;
+        DeviceUnlock unlock{f};
+        QVariantMap answer;
+        return failed(
+            f->postExecAppProcessForTamarack(
+                4106,
+                {{QStringLiteral("target"), QStringLiteral("wizard_status")}, {QStringLiteral("detail"), 0}},
+                &answer, 1, 0),
+            "Do Set Wizard Mode TAMARACK failed");
+    }
+    const uint32_t value = uint32_t(mode);
+    QByteArray reply;
+    return DoProfileConfiguration(4106, QByteArray(reinterpret_cast<const char*>(&value), sizeof value),
+                                  &reply, true);
+}
+
+uint32_t QVSettingCommands::DoUpdateProfileModeWithPublicParam() {
+    device::QVDevCtlFalcon* f = falconUsb();
+    if (!f) return kSettingRefused;
+    if (const uint32_t rc = lock(f); rc != 0) return rc;
+    DeviceUnlock unlock{f};
+    return failed(f->UpdateProfileModeFromStatus(), "Do Update Profile Mode With PublicParam failed");
 }
 
 uint32_t QVSettingCommands::notifyScannerWithUserIDValidate(bool valid, const QString& userId) {

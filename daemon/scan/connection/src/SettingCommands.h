@@ -93,6 +93,9 @@ public:
     uint32_t DoSetQuickMode(uint8_t mode);
     uint32_t DoGetQuickMode(uint8_t* mode);
     uint32_t DoGetIsBCPDevice(uint8_t* isBcp);
+    // The last scan's paper mode of the connected scanner (1: the paper took the return path), read
+    // without the device lock; kSettingRefused without `mode` or an open scanner.
+    uint32_t DoGetLastScanSetPaperMode(int* mode);
     uint32_t DoGetDeviceModelColor(uint8_t* isColour);
     uint32_t DoGetReadTimeForPerformanceTesting(device::tag_recv_getreadtime_st* record);
     uint32_t DoSetNTPServerInfo(const tag_ntpserverinfo_st& record);
@@ -111,6 +114,12 @@ public:
                                     bool lockDevice);
     // The panel's wizard mode and its snapshot (code 10).
     uint32_t DoGetWizardMode(int* mode, int* snapshot);
+    // Sets the panel's wizard mode (code 4106; a Harrier takes only 16, the end of its set-up, and
+    // only over USB, where anything else answers 0 with nothing sent).
+    uint32_t DoSetWizardMode(int mode);
+    // The touch-panel scanner over USB: its single-mode and second mode flags are read anew from
+    // its hardware status (0xF0000001 for any other connection).
+    uint32_t DoUpdateProfileModeWithPublicParam();
     // Tells the scanner which user of this computer is connected (`valid`, code 4098) or that the
     // user is no longer valid (4100): 0; 1 without a user id or this computer's LAN address; 6 when
     // the notice cannot be built; 8 when the scanner refused it. A valid notice is kept for the

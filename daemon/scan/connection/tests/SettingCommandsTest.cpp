@@ -27,6 +27,7 @@ TEST_F(SettingCommandsTest, WithoutAScannerOrAnOutputNothingIsSent) {
     EXPECT_EQ(commands->DoErrorDisplay(0xFFFF, 3), kSettingRefused);
     EXPECT_FALSE(commands->isBootMode());
     EXPECT_EQ(commands->getDeviceAreaCode(), 0);
+    EXPECT_EQ(commands->DoGetLastScanSetPaperMode(&mode), kSettingRefused) << "no scanner, no last scan";
 
     plugPanel(0x159F, "Quvindra Falcon ");
     const size_t before = sim->cdbs().size();
@@ -87,6 +88,10 @@ TEST_F(SettingCommandsTest, ModelDecidedAnswersNeedNoTraffic) {
     EXPECT_EQ(bcp, 0);
     uint8_t colour = 0;
     EXPECT_EQ(commands->DoGetDeviceModelColor(&colour), kSettingRefused) << "a Harrier fact";
+    int paperMode = -1;
+    EXPECT_EQ(commands->DoGetLastScanSetPaperMode(nullptr), kSettingRefused);
+    EXPECT_EQ(commands->DoGetLastScanSetPaperMode(&paperMode), 0u) << "kept by the device, not asked";
+    EXPECT_EQ(paperMode, 0) << "the ordinary paper path";
     EXPECT_EQ(sim->cdbs().size(), before);
 }
 

@@ -217,6 +217,10 @@ public:
     uint8_t FeedModeSelector() const { return m_ucFeedModeSelector; }
     void SetFeedModeValue(uint8_t v) { m_ucFeedModeValue = v; }
     void SetSingleMode(bool on) { m_bSingleMode = on; }
+    bool ModeBit() const { return m_ucModeBit != 0; }
+    // Reads the hardware status and takes the single-mode and second mode flags from it (the caller
+    // holds the device lock): 0 or the exchange's code.
+    uint32_t UpdateProfileModeFromStatus();
     bool SingleMode() const { return m_bSingleMode; }
     void SetMultiFeedSavePending(bool on) { m_bMultiFeedSavePending = on; }
     bool MultiFeedSavePending() const { return m_bMultiFeedSavePending; }
@@ -282,6 +286,8 @@ protected:
     QVariantMap ConnectorId() const;
     static bool DecodeJson(const QByteArray& bytes, QVariantMap* out);
     void ThreadLCDStatusCheck();
+    // GET HARDWARE STATUS into s, decoded for this model (`logName` null: the exchange is not logged).
+    uint32_t ReadPanelStatus(struct PanelStatus& s, const char* logName);
     void PostOccupy(bool connected, bool singleOccupy);
 
     std::thread m_hLCDStatusThread;

@@ -286,6 +286,10 @@ public:
     uint8_t OccupancyField(int i) const { return m_occupancy[i]; }
     // The identity byte of the hardware information, as the condition check copied it.
     uint8_t IdentityByte() const { return m_ucIdentity; }
+    // The reading method of the last scan, which is the Plover's paper mode (1: the paper took the
+    // return path). That model's job start would take it from fields of its hardware status that
+    // the device classes do not decode, so nothing sets it and it stays 0, the ordinary path.
+    uint32_t ReadingMethod() const { return m_nReadingMethod; }
 
     // Starts the page loop on its own thread (the handle is kept and joined later).
     uint32_t StartScanThread(void (*body)(QVDevCtl*));
