@@ -19,6 +19,8 @@ constexpr uint32_t kMaxObjects = 10'000'000;
 // Streams at least this long (page images) are read from the file each time they are asked for
 // and never kept with the document.
 constexpr size_t kUncachedStream = 256 * 1024;
+// What was read of a mapped file goes from memory once it spans this much.
+constexpr uint64_t kTouchedSpan = 16u << 20;
 
 uint64_t decimalAt(std::string_view d, size_t pos) {
     uint64_t v = 0;
@@ -43,6 +45,8 @@ void PdfFile::unmap() {
     if (map_) ::munmap(const_cast<char*>(map_), mapLen_);
     map_ = nullptr;
     mapLen_ = 0;
+    touchedBegin_ = ~0ull;
+    touchedEnd_ = 0;
 }
 
 void PdfFile::dropPages(uint64_t begin, uint64_t end) const {
@@ -50,6 +54,21 @@ void PdfFile::dropPages(uint64_t begin, uint64_t end) const {
     const uint64_t page = static_cast<uint64_t>(::sysconf(_SC_PAGESIZE));
     const uint64_t b = (begin + page - 1) / page * page, e = end / page * page;
     if (e > b) ::madvise(const_cast<char*>(map_) + b, static_cast<size_t>(e - b), MADV_DONTNEED);
+}
+
+void PdfFile::touched(uint64_t begin, uint64_t end) const {
+    if (!map_ || begin >= end) return;
+    touchedBegin_ = std::min(touchedBegin_, begin);
+    touchedEnd_ = std::max(touchedEnd_, std::min<uint64_t>(end, mapLen_));
+    if (touchedEnd_ - touchedBegin_ < kTouchedSpan) return;
+    // Whole pages, those at the ends too: what is still needed is read again from the file.
+    const uint64_t page = static_cast<uint64_t>(::sysconf(_SC_PAGESIZE));
+    const uint64_t b = touchedBegin_ / page * page,
+                   e = std::min<uint64_t>((touchedEnd_ + page - 1) / page * page,
+                                          (mapLen_ + page - 1) / page * page);
+    ::madvise(const_cast<char*>(map_) + b, static_cast<size_t>(e - b), MADV_DONTNEED);
+    touchedBegin_ = ~0ull;
+    touchedEnd_ = 0;
 }
 
 bool PdfFile::load(const std::string& path, bool strict) {
@@ -563,6 +582,7 @@ bool PdfFile::parseIndirectAt(uint64_t offset, uint32_t expectNum, Object& out, 
         if (loc && !o.isStream()) loc->end = afterObj;
         if (loc && o.isStream()) loc->end = next.begin;
     }
+    touched(n.begin, lx.pos());
     if (decrypt && security_ && unlocked_ && num != encryptNum_) decryptObject(o, num, gen);
     out = std::move(o);
     return true;

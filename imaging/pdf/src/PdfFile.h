@@ -52,6 +52,11 @@ public:
     // Lets the pages of a mapped file between two offsets go from memory (they are read again
     // from the file when looked at); nothing for data held in memory.
     void dropPages(uint64_t begin, uint64_t end) const;
+    // Notes that the mapped file was read between two offsets. What was read since the last drop
+    // goes from memory once it spans more than a few megabytes: the system maps a file's pages in
+    // blocks of up to 2 MB (a file just written is held so), and without this the objects of a
+    // large file read one by one (its pages, say) would bring in a block each.
+    void touched(uint64_t begin, uint64_t end) const;
 
     // Repairs made while reading: the cross-reference was rebuilt by a scan of the file, or the
     // data of this stream were found by its endstream because its /Length was wrong.
@@ -138,6 +143,7 @@ private:
     std::string owned_;         // the data, when they were given in memory
     const char* map_ = nullptr; // the mapped file
     size_t mapLen_ = 0;
+    mutable uint64_t touchedBegin_ = ~0ull, touchedEnd_ = 0; // read since the last drop
     std::string_view data_;
     std::string error_;
     bool strict_ = false;
