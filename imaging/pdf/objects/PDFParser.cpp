@@ -312,6 +312,7 @@ std::set<uint32_t> PDFParser::closure(uint32_t from, bool stopAtPages) {
 }
 
 void PDFParser::collect(const std::set<uint32_t>& candidates) {
+    if (candidates.empty()) return;
     // Everything reachable from the trailer stays.
     std::set<uint32_t> live;
     std::vector<uint32_t> work;
@@ -435,11 +436,18 @@ bool PDFParser::writeTo(int fd) {
         written += s.size();
     };
     // Stored objects in file order; untouched ones are copied byte for byte.
-    std::vector<std::pair<uint64_t, uint32_t>> direct;
+    struct Stored {
+        uint64_t start;
+        uint32_t num;
+        Obj* obj;
+    };
+    std::vector<Stored> direct;
     direct.reserve(objs_.size());
     for (auto& [n, o] : objs_)
-        if (o.direct && !o.isNew) direct.emplace_back(o.loc.headerStart, n);
-    std::sort(direct.begin(), direct.end());
+        if (o.direct && !o.isNew) direct.push_back({o.loc.headerStart, n, &o});
+    std::sort(direct.begin(), direct.end(), [](const Stored& a, const Stored& b) {
+        return a.start != b.start ? a.start < b.start : a.num < b.num;
+    });
     const uint64_t kNone = ~0ull;
     uint32_t maxNum = objs_.empty() ? 0 : objs_.rbegin()->first;
     std::vector<uint64_t> offsets(static_cast<size_t>(maxNum) + 2, kNone);
@@ -449,8 +457,9 @@ bool PDFParser::writeTo(int fd) {
     std::set<uint32_t> neededStreams;
     for (auto& [n, o] : objs_)
         if (!o.direct && !o.deleted && !o.changed) neededStreams.insert(o.stream);
-    for (auto [start, n] : direct) {
-        Obj& o = objs_[n];
+    for (const Stored& stored : direct) {
+        const uint32_t n = stored.num;
+        Obj& o = *stored.obj;
         bool isStm = o.value.isStream() && o.value.get("Type").isName("ObjStm");
         if (isStm && !neededStreams.count(n)) o.deleted = true;
         uint64_t hs = o.loc.headerStart;
@@ -502,8 +511,12 @@ bool PDFParser::writeTo(int fd) {
         tr.set("Size", Object::integer(size));
         std::string x = "xref\n0 " + std::to_string(size) + "\n0000000000 65535 f \n";
         char line[32];
+        // The objects in number order, walked beside the numbers.
+        auto at = objs_.begin();
         for (uint32_t n = 1; n < size; ++n) {
-            auto o = objs_.find(n);
+            while (at != objs_.end() && at->first < n)
+                ++at;
+            const auto o = at != objs_.end() && at->first == n ? at : objs_.end();
             if (offsets[n] != kNone && o != objs_.end() &&
                 (o->second.gen > 65535 || offsets[n] > 9999999999ull)) {
                 error_ = "cross-reference value does not fit its field";
@@ -535,8 +548,12 @@ bool PDFParser::writeTo(int fd) {
             table += static_cast<char>((f3 >> 8) & 0xff);
             table += static_cast<char>(f3 & 0xff);
         };
+        // The objects in number order, walked beside the numbers.
+        auto at = objs_.begin();
         for (uint32_t n = 0; n < size; ++n) {
-            auto o = objs_.find(n);
+            while (at != objs_.end() && at->first < n)
+                ++at;
+            const auto o = at != objs_.end() && at->first == n ? at : objs_.end();
             if (offsets[n] != kNone) {
                 const uint32_t gen = o != objs_.end() ? o->second.gen : 0;
                 if (gen > 0xffff) {
