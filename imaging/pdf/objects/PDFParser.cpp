@@ -79,7 +79,7 @@ bool PDFParser::parserEx(const std::string& path) {
             used_.insert(n);
             continue;
         }
-        if (!file_.getObject(n, o.value)) {
+        if (!file_.readObject(n, o.value)) {
             uint32_t there = 0;
             if (x[n].type == 1 && file_.headerAt(x[n].field2, there) && there != n) {
                 // The entry points at another object (hybrid and stream tables often list the
@@ -441,10 +441,14 @@ bool PDFParser::writeTo(int fd) {
         uint32_t num;
         Obj* obj;
     };
+    if (!rebuildObjectStreams()) return false;
     std::vector<Stored> direct;
     direct.reserve(objs_.size());
-    for (auto& [n, o] : objs_)
+    std::set<uint32_t> neededStreams;
+    for (auto& [n, o] : objs_) {
         if (o.direct && !o.isNew) direct.push_back({o.loc.headerStart, n, &o});
+        if (!o.direct && !o.deleted && !o.changed) neededStreams.insert(o.stream);
+    }
     std::sort(direct.begin(), direct.end(), [](const Stored& a, const Stored& b) {
         return a.start != b.start ? a.start < b.start : a.num < b.num;
     });
@@ -453,10 +457,6 @@ bool PDFParser::writeTo(int fd) {
     std::vector<uint64_t> offsets(static_cast<size_t>(maxNum) + 2, kNone);
     uint64_t pos = 0;
     bool first = true;
-    if (!rebuildObjectStreams()) return false;
-    std::set<uint32_t> neededStreams;
-    for (auto& [n, o] : objs_)
-        if (!o.direct && !o.deleted && !o.changed) neededStreams.insert(o.stream);
     for (const Stored& stored : direct) {
         const uint32_t n = stored.num;
         Obj& o = *stored.obj;
@@ -493,18 +493,19 @@ bool PDFParser::writeTo(int fd) {
         }
     }
     emit("\n");
-    // Objects changed inside object streams and new objects follow as stored objects.
+    // Objects changed inside object streams and new objects follow as stored objects; whether
+    // any object stays in an object stream is noted on the way.
+    bool anyStm = false;
     for (auto& [n, o] : objs_) {
-        if (o.deleted || !o.changed || (o.direct && !o.isNew)) continue;
-        offsets[n] = written;
-        emit(objectText(n, o.gen, o.value));
-        o.direct = true;
-        if (out.size() > (1u << 22) && !flush()) return false;
+        if (!o.deleted && o.changed && (!o.direct || o.isNew)) {
+            offsets[n] = written;
+            emit(objectText(n, o.gen, o.value));
+            o.direct = true;
+            if (out.size() > (1u << 22) && !flush()) return false;
+        }
+        if (!o.deleted && !o.direct) anyStm = true;
     }
     uint32_t size = objs_.empty() ? 1 : objs_.rbegin()->first + 1;
-    bool anyStm = false;
-    for (auto& [n, o] : objs_)
-        if (!o.deleted && !o.direct) anyStm = true;
     Object tr = trailer_.clone();
     uint64_t xrefPos = written;
     if (!anyStm) {

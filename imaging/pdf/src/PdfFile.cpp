@@ -714,7 +714,7 @@ bool PdfFile::getObject(uint32_t num, Object& out) {
     if (!ok) return false;
     // Large streams (page images) are read again when they are asked for again, so that a
     // document holds no image longer than its caller does.
-    if (!o.isStream() || !o.stream || o.stream->size() < kUncachedStream) cache_[num] = o;
+    if (keep_ && (!o.isStream() || !o.stream || o.stream->size() < kUncachedStream)) cache_[num] = o;
     out = std::move(o);
     return true;
 }

@@ -82,6 +82,14 @@ public:
     uint32_t size() const { return static_cast<uint32_t>(xref_.size()); }
 
     bool getObject(uint32_t num, Object& out);
+    // The same, without keeping the object with the document: for a caller that keeps every
+    // object of the file itself.
+    bool readObject(uint32_t num, Object& out) {
+        keep_ = false;
+        const bool ok = getObject(num, out);
+        keep_ = true;
+        return ok;
+    }
     // Follows references (bounded), giving null for missing objects.
     Object resolve(const Object& o);
     Object resolvedGet(const Object& dict, std::string_view key);
@@ -153,6 +161,7 @@ private:
     std::vector<XrefSection> sections_;
     Object trailer_;
     std::unordered_map<uint32_t, Object> cache_;
+    bool keep_ = true; // objects read are kept in cache_
     std::unordered_map<uint32_t, ObjLocation> locations_;
     std::set<uint32_t> loading_;
     bool headersScanned_ = false;
