@@ -6,8 +6,10 @@
 //   pdf_memory_bench [--pages N] [--repetitions N]
 //
 // Ours: qvpdftool turn (the document opened, its pages counted, the page's image handed out, as
-// the image server reads a stored page). qpdf: the same page taken into a file of its own
-// (--pages), and its page count alone (--show-npages), which reads no image.
+// the image server reads a stored page), and qvpdftool rotate (that page turned by 90 degrees and
+// the whole file written anew). qpdf: the same page taken into a file of its own (--pages), its
+// page count alone (--show-npages), which reads no image, and the same page turned (--rotate).
+#include "qv/bench/MachineLoad.h"
 #include "qv/bench/ProcessRun.h"
 #include "qv/bench/RunTimes.h"
 
@@ -122,8 +124,9 @@ int main(int argc, char** argv) {
         struct stat st {};
         ::stat(file.c_str(), &st);
         std::printf("%d pages of %.2f MB: a file of %.2f GB; median of %d interleaved repetitions "
-                    "[lowest-highest]\n",
-                    pages, jpeg.size() / 1e6, static_cast<double>(st.st_size) / 1e9, reps);
+                    "[lowest-highest]; machine load %s\n",
+                    pages, jpeg.size() / 1e6, static_cast<double>(st.st_size) / 1e9, reps,
+                    qv::bench::machineLoad().c_str());
         const int middle = pages / 2 + 1;
         const struct {
             const char* name;
@@ -133,6 +136,10 @@ int main(int argc, char** argv) {
             {"qpdf: that page into a file",
              {"qpdf", file, "--pages", file, std::to_string(middle), "--", dir + "/page.pdf"}},
             {"qpdf: page count", {"qpdf", "--show-npages", file}},
+            {"ours: page turned 90, saved",
+             {tool, "rotate", file, dir + "/turned.pdf", std::to_string(middle), "90"}},
+            {"qpdf: page turned 90, saved",
+             {"qpdf", "--rotate=+90:" + std::to_string(middle), file, dir + "/qturned.pdf"}},
         };
         constexpr size_t kSides = sizeof sides / sizeof sides[0];
         std::vector<double> peak[kSides], secs[kSides];
@@ -153,6 +160,7 @@ int main(int argc, char** argv) {
             std::printf("%-32s peak %8.1f MiB [%.1f-%.1f]  time %7.3f s [%.3f-%.3f]\n", sides[k].name,
                         m.median, m.low, m.high, s.median, s.low, s.high);
         }
+        std::printf("machine load at the end %s\n", qv::bench::machineLoad().c_str());
     }
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);

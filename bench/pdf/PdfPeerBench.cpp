@@ -1,16 +1,19 @@
 // The PDF maker against its peers, like for like: the same files from disk on both sides, the
 // same work and output to the same file system. Writing JPEG and 1-bit pages against img2pdf
-// (in one process: our API beside img2pdf's Python API in one interpreter, timed after import;
-// and as whole processes for 1, 10 and 100 pages, so that start-up shows apart from the cost per
-// page), and editing files of 1k to 1M objects and a few real files against qpdf (whole processes
-// on both sides, ours through qvpdftool). Each figure is the median of interleaved repetitions,
-// with the spread (lowest and highest) beside it; one line per comparison.
+// (in one process: our API beside img2pdf's Python API in one interpreter, timed after import,
+// its file once left to the system and once flushed to disk as ours always is; and as whole processes for 1,
+// 10 and 100 pages, so that start-up shows apart from the cost per page), and editing files of 1k to 1M
+// objects and a few real files against qpdf (whole processes on both sides, ours through qvpdftool). Each
+// figure is the median of interleaved repetitions, with the spread (lowest and highest) beside it; one line
+// per comparison.
 //
-//   pdf_peer_bench [--repetitions N] [--quick] [--edit-only] [--objects N]
+//   pdf_peer_bench [--repetitions N] [--quick] [--edit-only | --write-only] [--objects N]
 #include "ManyObjects.h"
 #include "qv/bench/Img2pdfPeer.h"
+#include "qv/bench/MachineLoad.h"
 #include "qv/bench/ProcessRun.h"
 #include "qv/bench/RunTimes.h"
+#include "qv/bench/WholeFile.h"
 #include "qv/pagegen/PageGen.h"
 
 #include <QvSvcPDFMaker/QvSvcPDFMaker.h>
@@ -60,10 +63,9 @@ void writeFile(const std::string& p, const std::string& d) {
 }
 
 std::string readFile(const std::string& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
+    std::string out;
+    qv::bench::readWholeFile(p, out);
+    return out;
 }
 
 long long fileSize(const std::string& p) {
@@ -192,19 +194,24 @@ std::string bigFile(int pages, int perPage) {
 }
 
 // ---- In process: our API here, img2pdf's Python API in one interpreter beside us ----
-// Each line names the output and the JPEG pages it is made of.
-constexpr char kPeerScript[] = "import sys, time, img2pdf\n"
+// Each line names whether the file is flushed to disk before the time is taken ("flush": as the
+// PDF maker always does at its save, "keep": left to the system, as img2pdf's command leaves it),
+// the output and the JPEG pages it is made of.
+constexpr char kPeerScript[] = "import os, sys, time, img2pdf\n"
                                "for line in sys.stdin:\n"
                                "    parts = line.split()\n"
-                               "    out, files = parts[0], parts[1:]\n"
+                               "    flush, out, files = parts[0] == 'flush', parts[1], parts[2:]\n"
                                "    t = time.perf_counter()\n"
                                "    with open(out, 'wb') as f:\n"
                                "        f.write(img2pdf.convert(files))\n"
+                               "        if flush:\n"
+                               "            f.flush()\n"
+                               "            os.fsync(f.fileno())\n"
                                "    print(time.perf_counter() - t, flush=True)\n";
 
-double peerWrite(qv::bench::Img2pdfPeer& peer, const std::string& out,
+double peerWrite(qv::bench::Img2pdfPeer& peer, bool flush, const std::string& out,
                  const std::vector<std::string>& files) {
-    std::string line = out;
+    std::string line = (flush ? "flush " : "keep ") + out;
     for (const auto& f : files)
         line += " " + f;
     return peer.request(line);
@@ -231,10 +238,11 @@ double ourWrite(const std::string& out, const std::vector<std::string>& files) {
 } // namespace
 
 int main(int argc, char** argv) {
-    bool quick = false, editOnly = false;
+    bool quick = false, editOnly = false, writeOnly = false;
     int onlyObjects = 0;
     for (int k = 1; k < argc; ++k) {
         if (!std::strcmp(argv[k], "--edit-only")) editOnly = true;
+        if (!std::strcmp(argv[k], "--write-only")) writeOnly = true;
         if (!std::strcmp(argv[k], "--objects") && k + 1 < argc) {
             onlyObjects = std::max(100, std::atoi(argv[++k]));
             editOnly = true;
@@ -249,33 +257,38 @@ int main(int argc, char** argv) {
     // qvpdftool is built beside this program.
     std::string self = std::filesystem::canonical("/proc/self/exe").string();
     g_tool = self.substr(0, self.rfind('/')) + "/qvpdftool";
-    std::printf("PDF maker against img2pdf and qpdf: median of %d interleaved repetitions [lowest-highest]\n",
-                g_reps);
+    std::printf("PDF maker against img2pdf and qpdf: median of %d interleaved repetitions [lowest-highest]; "
+                "files in %s; machine load %s\n",
+                g_reps, g_dir.c_str(), qv::bench::machineLoad().c_str());
 
     if (!editOnly) {
         // Writing JPEG pages.
         auto jpegs = makeJpegs(100);
         qv::bench::Img2pdfPeer py;
         if (!py.start(kPeerScript)) return 1;
-        for (int n : {1, 10, 100}) {
-            std::vector<std::string> files(jpegs.begin(), jpegs.begin() + n);
-            std::vector<double> to, tp;
-            for (int k = 0; k < g_reps; ++k) {
-                for (int side = 0; side < 2; ++side) {
-                    bool mine = (side == 0) == (k % 2 == 0);
-                    double t = mine ? ourWrite(g_dir + "/ours.pdf", files)
-                                    : peerWrite(py, g_dir + "/peer.pdf", files);
-                    if (t < 0) {
-                        std::printf("write %d JPEG pages in process: %s failed\n", n,
-                                    mine ? "ours" : "img2pdf");
-                        return 1;
+        // Ours flushes every file to disk at its save; the peer's file once left to the system,
+        // as its command leaves it, and once flushed as ours is (the same work on both sides).
+        for (bool flushed : {false, true})
+            for (int n : {1, 10, 100}) {
+                std::vector<std::string> files(jpegs.begin(), jpegs.begin() + n);
+                std::vector<double> to, tp;
+                for (int k = 0; k < g_reps; ++k) {
+                    for (int side = 0; side < 2; ++side) {
+                        bool mine = (side == 0) == (k % 2 == 0);
+                        double t = mine ? ourWrite(g_dir + "/ours.pdf", files)
+                                        : peerWrite(py, flushed, g_dir + "/peer.pdf", files);
+                        if (t < 0) {
+                            std::printf("write %d JPEG pages in process: %s failed\n", n,
+                                        mine ? "ours" : "img2pdf");
+                            return 1;
+                        }
+                        (mine ? to : tp).push_back(t);
                     }
-                    (mine ? to : tp).push_back(t);
                 }
+                line("jpeg " + std::to_string(n) + "p in process" + (flushed ? ", both flushed" : ""), "s",
+                     qv::bench::spreadOf(to), qv::bench::spreadOf(tp),
+                     "ours/img2pdf time, below 1: ours faster");
             }
-            line("jpeg " + std::to_string(n) + "p in process", "s", qv::bench::spreadOf(to),
-                 qv::bench::spreadOf(tp), "ours/img2pdf time, below 1: ours faster");
-        }
         for (int n : {1, 10, 100}) {
             std::vector<std::string> ours{g_tool, "jpeg", g_dir + "/ours.pdf", "300"};
             std::vector<std::string> peer{"img2pdf", "-s", "300dpi", "-o", g_dir + "/peer.pdf"};
@@ -301,6 +314,10 @@ int main(int argc, char** argv) {
 
     // Editing: turn one page, remove ten, on files of 1k to 1M objects and on real files.
     std::vector<std::pair<std::string, std::string>> inputs;
+    if (writeOnly) {
+        std::printf("machine load at the end %s\n", qv::bench::machineLoad().c_str());
+        return 0;
+    }
     std::vector<int> sizes =
         quick ? std::vector<int>{1000, 10000} : std::vector<int>{1000, 10000, 100000, 1000000};
     if (onlyObjects) sizes = {onlyObjects};
@@ -318,5 +335,6 @@ int main(int argc, char** argv) {
                          {"qpdf", path, "--pages", ".", "2-z", "--", g_dir + "/q.pdf"}, g_dir + "/o.pdf",
                          g_dir + "/q.pdf", "qpdf", false);
     }
+    std::printf("machine load at the end %s\n", qv::bench::machineLoad().c_str());
     return 0;
 }

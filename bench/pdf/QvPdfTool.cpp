@@ -6,11 +6,12 @@
 //   qvpdftool rotate IN OUT PAGE ANGLE    turn one page (counted from 1)
 //   qvpdftool remove IN OUT FIRST COUNT   remove COUNT pages from FIRST (counted from 1)
 //   qvpdftool turn IN PAGE                open IN, count its pages and take PAGE's image
+#include "qv/bench/WholeFile.h"
+
 #include <QvSvcPDFMaker/QvSvcPDFMaker.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -18,12 +19,7 @@
 namespace {
 
 bool readFile(const char* path, std::string& out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    out = ss.str();
-    return true;
+    return qv::bench::readWholeFile(path, out);
 }
 
 // Header of a binary portable bitmap: width, height and where the rows begin.

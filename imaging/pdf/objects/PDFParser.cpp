@@ -79,7 +79,7 @@ bool PDFParser::parserEx(const std::string& path) {
             used_.insert(n);
             continue;
         }
-        if (!file_.getObject(n, o.value)) {
+        if (!file_.readObject(n, o.value)) {
             uint32_t there = 0;
             if (x[n].type == 1 && file_.headerAt(x[n].field2, there) && there != n) {
                 // The entry points at another object (hybrid and stream tables often list the
@@ -312,6 +312,7 @@ std::set<uint32_t> PDFParser::closure(uint32_t from, bool stopAtPages) {
 }
 
 void PDFParser::collect(const std::set<uint32_t>& candidates) {
+    if (candidates.empty()) return;
     // Everything reachable from the trailer stays.
     std::set<uint32_t> live;
     std::vector<uint32_t> work;
@@ -435,22 +436,30 @@ bool PDFParser::writeTo(int fd) {
         written += s.size();
     };
     // Stored objects in file order; untouched ones are copied byte for byte.
-    std::vector<std::pair<uint64_t, uint32_t>> direct;
+    struct Stored {
+        uint64_t start;
+        uint32_t num;
+        Obj* obj;
+    };
+    if (!rebuildObjectStreams()) return false;
+    std::vector<Stored> direct;
     direct.reserve(objs_.size());
-    for (auto& [n, o] : objs_)
-        if (o.direct && !o.isNew) direct.emplace_back(o.loc.headerStart, n);
-    std::sort(direct.begin(), direct.end());
+    std::set<uint32_t> neededStreams;
+    for (auto& [n, o] : objs_) {
+        if (o.direct && !o.isNew) direct.push_back({o.loc.headerStart, n, &o});
+        if (!o.direct && !o.deleted && !o.changed) neededStreams.insert(o.stream);
+    }
+    std::sort(direct.begin(), direct.end(), [](const Stored& a, const Stored& b) {
+        return a.start != b.start ? a.start < b.start : a.num < b.num;
+    });
     const uint64_t kNone = ~0ull;
     uint32_t maxNum = objs_.empty() ? 0 : objs_.rbegin()->first;
     std::vector<uint64_t> offsets(static_cast<size_t>(maxNum) + 2, kNone);
     uint64_t pos = 0;
     bool first = true;
-    if (!rebuildObjectStreams()) return false;
-    std::set<uint32_t> neededStreams;
-    for (auto& [n, o] : objs_)
-        if (!o.direct && !o.deleted && !o.changed) neededStreams.insert(o.stream);
-    for (auto [start, n] : direct) {
-        Obj& o = objs_[n];
+    for (const Stored& stored : direct) {
+        const uint32_t n = stored.num;
+        Obj& o = *stored.obj;
         bool isStm = o.value.isStream() && o.value.get("Type").isName("ObjStm");
         if (isStm && !neededStreams.count(n)) o.deleted = true;
         uint64_t hs = o.loc.headerStart;
@@ -484,26 +493,31 @@ bool PDFParser::writeTo(int fd) {
         }
     }
     emit("\n");
-    // Objects changed inside object streams and new objects follow as stored objects.
+    // Objects changed inside object streams and new objects follow as stored objects; whether
+    // any object stays in an object stream is noted on the way.
+    bool anyStm = false;
     for (auto& [n, o] : objs_) {
-        if (o.deleted || !o.changed || (o.direct && !o.isNew)) continue;
-        offsets[n] = written;
-        emit(objectText(n, o.gen, o.value));
-        o.direct = true;
-        if (out.size() > (1u << 22) && !flush()) return false;
+        if (!o.deleted && o.changed && (!o.direct || o.isNew)) {
+            offsets[n] = written;
+            emit(objectText(n, o.gen, o.value));
+            o.direct = true;
+            if (out.size() > (1u << 22) && !flush()) return false;
+        }
+        if (!o.deleted && !o.direct) anyStm = true;
     }
     uint32_t size = objs_.empty() ? 1 : objs_.rbegin()->first + 1;
-    bool anyStm = false;
-    for (auto& [n, o] : objs_)
-        if (!o.deleted && !o.direct) anyStm = true;
     Object tr = trailer_.clone();
     uint64_t xrefPos = written;
     if (!anyStm) {
         tr.set("Size", Object::integer(size));
         std::string x = "xref\n0 " + std::to_string(size) + "\n0000000000 65535 f \n";
         char line[32];
+        // The objects in number order, walked beside the numbers.
+        auto at = objs_.begin();
         for (uint32_t n = 1; n < size; ++n) {
-            auto o = objs_.find(n);
+            while (at != objs_.end() && at->first < n)
+                ++at;
+            const auto o = at != objs_.end() && at->first == n ? at : objs_.end();
             if (offsets[n] != kNone && o != objs_.end() &&
                 (o->second.gen > 65535 || offsets[n] > 9999999999ull)) {
                 error_ = "cross-reference value does not fit its field";
@@ -535,8 +549,12 @@ bool PDFParser::writeTo(int fd) {
             table += static_cast<char>((f3 >> 8) & 0xff);
             table += static_cast<char>(f3 & 0xff);
         };
+        // The objects in number order, walked beside the numbers.
+        auto at = objs_.begin();
         for (uint32_t n = 0; n < size; ++n) {
-            auto o = objs_.find(n);
+            while (at != objs_.end() && at->first < n)
+                ++at;
+            const auto o = at != objs_.end() && at->first == n ? at : objs_.end();
             if (offsets[n] != kNone) {
                 const uint32_t gen = o != objs_.end() ? o->second.gen : 0;
                 if (gen > 0xffff) {

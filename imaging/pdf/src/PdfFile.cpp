@@ -19,11 +19,38 @@ constexpr uint32_t kMaxObjects = 10'000'000;
 // Streams at least this long (page images) are read from the file each time they are asked for
 // and never kept with the document.
 constexpr size_t kUncachedStream = 256 * 1024;
+// What was read of a mapped file goes from memory once it spans this much.
+constexpr uint64_t kTouchedSpan = 16u << 20;
 
 uint64_t decimalAt(std::string_view d, size_t pos) {
     uint64_t v = 0;
     std::from_chars(d.data() + pos, d.data() + d.size(), v);
     return v;
+}
+
+// A cross-reference entry as writers write it, "oooooooooo ggggg n": ten digits, five digits and
+// the kind, ending there. False for anything else, which is read token by token.
+bool entryAt(std::string_view d, size_t q, int64_t& offset, int64_t& generation, char& kind) {
+    if (q + 18 > d.size() || d[q + 10] != ' ' || d[q + 16] != ' ' || (d[q + 17] != 'n' && d[q + 17] != 'f'))
+        return false;
+    if (q + 18 < d.size() && !isPdfWhite(static_cast<unsigned char>(d[q + 18])) &&
+        !isPdfDelim(static_cast<unsigned char>(d[q + 18])))
+        return false;
+    int64_t o = 0, g = 0;
+    for (size_t k = 0; k < 10; ++k) {
+        const char c = d[q + k];
+        if (c < '0' || c > '9') return false;
+        o = o * 10 + (c - '0');
+    }
+    for (size_t k = 11; k < 16; ++k) {
+        const char c = d[q + k];
+        if (c < '0' || c > '9') return false;
+        g = g * 10 + (c - '0');
+    }
+    offset = o;
+    generation = g;
+    kind = d[q + 17];
+    return true;
 }
 
 bool matchKeyword(std::string_view d, size_t pos, const char* kw) {
@@ -43,6 +70,8 @@ void PdfFile::unmap() {
     if (map_) ::munmap(const_cast<char*>(map_), mapLen_);
     map_ = nullptr;
     mapLen_ = 0;
+    touchedBegin_ = ~0ull;
+    touchedEnd_ = 0;
 }
 
 void PdfFile::dropPages(uint64_t begin, uint64_t end) const {
@@ -50,6 +79,21 @@ void PdfFile::dropPages(uint64_t begin, uint64_t end) const {
     const uint64_t page = static_cast<uint64_t>(::sysconf(_SC_PAGESIZE));
     const uint64_t b = (begin + page - 1) / page * page, e = end / page * page;
     if (e > b) ::madvise(const_cast<char*>(map_) + b, static_cast<size_t>(e - b), MADV_DONTNEED);
+}
+
+void PdfFile::touched(uint64_t begin, uint64_t end) const {
+    if (!map_ || begin >= end) return;
+    touchedBegin_ = std::min(touchedBegin_, begin);
+    touchedEnd_ = std::max(touchedEnd_, std::min<uint64_t>(end, mapLen_));
+    if (touchedEnd_ - touchedBegin_ < kTouchedSpan) return;
+    // Whole pages, those at the ends too: what is still needed is read again from the file.
+    const uint64_t page = static_cast<uint64_t>(::sysconf(_SC_PAGESIZE));
+    const uint64_t b = touchedBegin_ / page * page,
+                   e = std::min<uint64_t>((touchedEnd_ + page - 1) / page * page,
+                                          (mapLen_ + page - 1) / page * page);
+    ::madvise(const_cast<char*>(map_) + b, static_cast<size_t>(e - b), MADV_DONTNEED);
+    touchedBegin_ = ~0ull;
+    touchedEnd_ = 0;
 }
 
 bool PdfFile::load(const std::string& path, bool strict) {
@@ -353,20 +397,39 @@ bool PdfFile::readClassicTable(Lexer& lx, XrefSection& sec) {
             error_ = "bad cross-reference subsection";
             return false;
         }
+        // Room for the entries the rest of the file can hold (each takes 18 bytes at least).
+        entries.reserve(entries.size() +
+                        std::min<size_t>(static_cast<size_t>(b.i),
+                                         (data_.size() - std::min(data_.size(), lx.pos())) / 18));
         for (int64_t k = 0; k < b.i; ++k) {
-            Token off = lx.next(), gen = lx.next(), kind = lx.next();
+            int64_t offset = 0, generation = 0;
+            char kindChar = 0;
+            lx.skipWhitespace();
+            const size_t q = lx.pos();
+            if (entryAt(data_, q, offset, generation, kindChar))
+                lx.seek(q + 18); // the usual fixed-width entry, read as its three tokens would be
+            else {
+                Token off = lx.next(), gen = lx.next(), kind = lx.next();
+                if (off.type != TokType::Int || gen.type != TokType::Int || kind.type != TokType::Keyword ||
+                    (kind.text != "n" && kind.text != "f")) {
+                    error_ = "cut cross-reference entry";
+                    return false;
+                }
+                offset = off.i;
+                generation = gen.i;
+                kindChar = kind.text[0];
+            }
             // A free entry's generation names no object: several writers give the head of the
             // free list 65536, which is taken as the free entry it is.
-            if (off.type != TokType::Int || gen.type != TokType::Int || kind.type != TokType::Keyword ||
-                (kind.text != "n" && kind.text != "f") || off.i < 0 || gen.i < 0 ||
-                (kind.text == "n" && gen.i > 65535) || gen.i > 99999) {
+            if (offset < 0 || generation < 0 || (kindChar == 'n' && generation > 65535) ||
+                generation > 99999) {
                 error_ = "cut cross-reference entry";
                 return false;
             }
             XrefEntry e;
-            e.type = kind.text == "n" ? 1 : 0;
-            e.field2 = static_cast<uint64_t>(off.i);
-            e.field3 = static_cast<uint32_t>(std::min<int64_t>(gen.i, 65535));
+            e.type = kindChar == 'n' ? 1 : 0;
+            e.field2 = static_cast<uint64_t>(offset);
+            e.field3 = static_cast<uint32_t>(std::min<int64_t>(generation, 65535));
             if (e.type == 1 && (e.field2 >= data_.size())) {
                 error_ = "object offset past the end";
                 return false;
@@ -563,6 +626,7 @@ bool PdfFile::parseIndirectAt(uint64_t offset, uint32_t expectNum, Object& out, 
         if (loc && !o.isStream()) loc->end = afterObj;
         if (loc && o.isStream()) loc->end = next.begin;
     }
+    touched(n.begin, lx.pos());
     if (decrypt && security_ && unlocked_ && num != encryptNum_) decryptObject(o, num, gen);
     out = std::move(o);
     return true;
@@ -694,7 +758,7 @@ bool PdfFile::getObject(uint32_t num, Object& out) {
     if (!ok) return false;
     // Large streams (page images) are read again when they are asked for again, so that a
     // document holds no image longer than its caller does.
-    if (!o.isStream() || !o.stream || o.stream->size() < kUncachedStream) cache_[num] = o;
+    if (keep_ && (!o.isStream() || !o.stream || o.stream->size() < kUncachedStream)) cache_[num] = o;
     out = std::move(o);
     return true;
 }

@@ -52,6 +52,11 @@ public:
     // Lets the pages of a mapped file between two offsets go from memory (they are read again
     // from the file when looked at); nothing for data held in memory.
     void dropPages(uint64_t begin, uint64_t end) const;
+    // Notes that the mapped file was read between two offsets. What was read since the last drop
+    // goes from memory once it spans more than a few megabytes: the system maps a file's pages in
+    // blocks of up to 2 MB (a file just written is held so), and without this the objects of a
+    // large file read one by one (its pages, say) would bring in a block each.
+    void touched(uint64_t begin, uint64_t end) const;
 
     // Repairs made while reading: the cross-reference was rebuilt by a scan of the file, or the
     // data of this stream were found by its endstream because its /Length was wrong.
@@ -77,6 +82,14 @@ public:
     uint32_t size() const { return static_cast<uint32_t>(xref_.size()); }
 
     bool getObject(uint32_t num, Object& out);
+    // The same, without keeping the object with the document: for a caller that keeps every
+    // object of the file itself.
+    bool readObject(uint32_t num, Object& out) {
+        keep_ = false;
+        const bool ok = getObject(num, out);
+        keep_ = true;
+        return ok;
+    }
     // Follows references (bounded), giving null for missing objects.
     Object resolve(const Object& o);
     Object resolvedGet(const Object& dict, std::string_view key);
@@ -138,6 +151,7 @@ private:
     std::string owned_;         // the data, when they were given in memory
     const char* map_ = nullptr; // the mapped file
     size_t mapLen_ = 0;
+    mutable uint64_t touchedBegin_ = ~0ull, touchedEnd_ = 0; // read since the last drop
     std::string_view data_;
     std::string error_;
     bool strict_ = false;
@@ -147,6 +161,7 @@ private:
     std::vector<XrefSection> sections_;
     Object trailer_;
     std::unordered_map<uint32_t, Object> cache_;
+    bool keep_ = true; // objects read are kept in cache_
     std::unordered_map<uint32_t, ObjLocation> locations_;
     std::set<uint32_t> loading_;
     bool headersScanned_ = false;

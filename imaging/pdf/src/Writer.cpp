@@ -18,6 +18,7 @@
 #include <mutex>
 #include <set>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 #include <unordered_set>
 
@@ -233,20 +234,40 @@ struct QvPDFContext {
         offsets.push_back(0);
         return static_cast<uint32_t>(offsets.size() - 1);
     }
+    // Large pieces (page images) go to the file straight from where they lie, after what the
+    // buffer holds, instead of being copied into it.
+    static constexpr size_t kDirectWrite = 64u << 10;
     void write(std::string_view s) {
-        buffer.append(s);
         pos += s.size();
+        if (s.size() >= kDirectWrite) {
+            writeOut(s);
+            return;
+        }
+        buffer.append(s);
         if (buffer.size() > (1u << 20)) flush();
     }
-    void flush() {
+    void flush() { writeOut({}); }
+    // Writes the buffer, then tail, in one call where the system takes it all.
+    void writeOut(std::string_view tail) {
+        iovec parts[2] = {{buffer.data(), buffer.size()}, {const_cast<char*>(tail.data()), tail.size()}};
+        int first = 0;
         size_t done = 0;
-        while (!failed && done < buffer.size()) {
-            ssize_t n = ::write(fd, buffer.data() + done, buffer.size() - done);
+        while (!failed) {
+            // Past what is written, and past empty parts.
+            while (first < 2 && done >= parts[first].iov_len) {
+                done -= parts[first].iov_len;
+                ++first;
+            }
+            if (first == 2) break;
+            parts[first].iov_base = static_cast<char*>(parts[first].iov_base) + done;
+            parts[first].iov_len -= done;
+            done = 0;
+            ssize_t n = ::writev(fd, parts + first, 2 - first);
             if (n < 0 && errno == EINTR) continue;
             if (n <= 0)
                 failed = true;
             else
-                done += static_cast<size_t>(n);
+                done = static_cast<size_t>(n);
         }
         buffer.clear();
     }
