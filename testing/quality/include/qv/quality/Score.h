@@ -20,8 +20,8 @@ size_t editDistance(const std::vector<std::u32string>& a, const std::vector<std:
 struct TextScore {
     size_t charErrors = 0, chars = 0; // edit distance over characters, truth's length
     size_t wordErrors = 0, words = 0; // over words separated by spaces (Japanese: characters)
-    // The truth's ASCII punctuation marks (after NFKC, so full-width ones too) in their order against the read text's:
-    // how many marks of the truth the reading lost, changed or gained (edit distance).
+    // The truth's ASCII punctuation marks (after NFKC, so full-width ones too) in their order against the
+    // read text's: how many marks of the truth the reading lost, changed or gained (edit distance).
     size_t punctuationErrors = 0, punctuation = 0;
 };
 // The read text against the truth; Japanese compares characters without spaces.
