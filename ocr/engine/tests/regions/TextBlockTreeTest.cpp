@@ -135,7 +135,7 @@ TEST(TextBlockTreePages, TextBlocksMatchTheColumns) {
     attach();
     int blocks = 0, found = 0, rightDirection = 0, crossings = 0, pages = 0;
     const int pageCount = std::getenv("TB_PAGES") ? std::atoi(std::getenv("TB_PAGES")) : 12;
-    for (int i = 0; i < pageCount; ++i) {
+    for (int i = std::getenv("TB_FIRST") ? std::atoi(std::getenv("TB_FIRST")) : 0; i < pageCount; ++i) {
         PageLayout l;
         l.dpi = i % 2 ? 400 : 300;
         const int kind = (i / 2) % 3;
@@ -189,6 +189,9 @@ TEST(TextBlockTreePages, TextBlocksMatchTheColumns) {
             for (const ColumnBlock& cb : p->blocks)
                 met += meets(cb.box, b.list.records[k]) ? 1 : 0;
             crossings += met > 1 ? 1 : 0;
+            if (met > 1 && std::getenv("SHOW_MISSED"))
+                std::printf("  %s: region %d,%d-%d,%d crosses a gutter\n", what.c_str(), b.list.records[k].xs,
+                            b.list.records[k].ys, b.list.records[k].xe, b.list.records[k].ye);
         }
     }
     std::printf(
@@ -198,6 +201,54 @@ TEST(TextBlockTreePages, TextBlocksMatchTheColumns) {
         crossings);
     EXPECT_EQ(crossings, 0);
     EXPECT_EQ(rightDirection, found);
+}
+
+// A page of vertical Japanese: with the caller's choice of both directions its lines are columns;
+// asking for rows only, by the variable or by a Latin-only area, makes every line a row.
+TEST(TextBlockTreePages, VerticalTextGetsColumnsUnlessRowsAreAsked) {
+    if (!linestest::FullSet::ready) GTEST_SKIP() << "the full generated dictionary set is not there";
+    attach();
+    PageLayout l;
+    l.dpi = 300;
+    l.script = Script::Cjk;
+    l.vertical = true;
+    l.widthPx = (l.dpi * 827 / 100 + 31) / 32 * 32;
+    l.heightPx = l.dpi * 400 / 100;
+    l.marginInch = 0.5;
+    l.seed = 5;
+    std::string error;
+    const auto p = renderColumns(l, 1, l.dpi / 3, &error);
+    ASSERT_TRUE(p) << error;
+    const std::vector<LB> labels = labelsOf(p->page);
+    struct Case {
+        const char* what;
+        int onlyRows, englishOnly;
+        bool columns;
+    };
+    for (const Case& c : {Case{"both directions", 0, 0, true}, Case{"rows by the variable", 1, 0, false},
+                          Case{"Latin-only area", 0, 1, false}}) {
+        Sets s;
+        for (const LB& b : labels)
+            ASSERT_EQ(AddElemset(&s.bases, rect(ELEM_BASE, uint16_t(b.xs), uint16_t(b.ys), uint16_t(b.xe),
+                                                uint16_t(b.ye))),
+                      0);
+        TbCall call = callFor(p->page, p->dpi);
+        call.englishOnly = c.englishOnly;
+        g_tb_only_horizon_line = c.onlyRows;
+        const int rc = tree_extract4(&s.bases, &s.characters, &s.lines, &s.blocks, &s.separators,
+                                     p->page.bits.data(), &call);
+        g_tb_only_horizon_line = 0;
+        ASSERT_EQ(rc, 0) << c.what;
+        int columns = 0;
+        for (uint16_t i = 0; i < s.lines.count; ++i)
+            columns += s.lines.items[i]->dir == 2 ? 1 : 0;
+        ASSERT_GT(s.lines.count, 0) << c.what;
+        // Lines of one character or two may be taken for rows; the columns are most.
+        if (c.columns)
+            EXPECT_GT(columns * 2, s.lines.count) << c.what << ": " << columns << " of " << s.lines.count;
+        else
+            EXPECT_EQ(columns, 0) << c.what;
+    }
 }
 
 bool meetsBox(const std::array<int, 4>& a, const std::array<int, 4>& b) {

@@ -153,13 +153,22 @@ int DivideDanset_DifferentMojiSize(Element* n, int* width, int* height, double m
     Element* line = firstLine(n);
     *width = *height = 0;
     if (!line) return 0;
-    Classes ws, hs;
+    // The sizes are classed from the smallest up, so that the classes do not depend on the order in
+    // which the melted candidates handed in their characters: a run of characters merged two by two
+    // during growth must not open the first class and swallow the single ones.
+    std::vector<int> widths, heights;
     for (uint16_t k = 0; k < line->child.count; ++k) {
-        const Element* c = line->child.items[k];
-        const auto fits = [m](int v, int d) { return v * (1 - m) <= d && d <= v * (1 + m); };
-        ws.add(widthOf(c), fits);
-        hs.add(heightOf(c), fits);
+        widths.push_back(widthOf(line->child.items[k]));
+        heights.push_back(heightOf(line->child.items[k]));
     }
+    std::sort(widths.begin(), widths.end());
+    std::sort(heights.begin(), heights.end());
+    const auto fits = [m](int v, int d) { return v * (1 - m) <= d && d <= v * (1 + m); };
+    Classes ws, hs;
+    for (const int v : widths)
+        ws.add(v, fits);
+    for (const int v : heights)
+        hs.add(v, fits);
     const int w = ws.top(), h = hs.top();
     *width = w;
     *height = h;

@@ -643,8 +643,11 @@ int treeExtract4(Elemset* bases, Elemset* characters, Elemset* lines, Elemset* b
     if (rc || bases->count == 0) return rc;
     if ((rc = CreateDanset(blocks, bases, separators, context.source, context.scale, &context, params)))
         return rc;
-    if ((rc = CreateGyouset(blocks, bases, 0, &context, params))) return rc;
-    if ((rc = UniteOrDivideDanset(blocks, bases, separators, call->direction, &context, params))) return rc;
+    // Rows only when the variable asks for them or the area holds Latin text only; otherwise the
+    // caller's choice, so that vertical text gets its columns.
+    const uint8_t direction = g_tb_only_horizon_line == 1 || call->englishOnly ? 0 : call->direction;
+    if ((rc = CreateGyouset(blocks, bases, direction, &context, params))) return rc;
+    if ((rc = UniteOrDivideDanset(blocks, bases, separators, direction, &context, params))) return rc;
     Elemset hand;
     InitElemset(&hand);
     const bool keepHand = call->outputHandText || params->use_handtype_check == 2;

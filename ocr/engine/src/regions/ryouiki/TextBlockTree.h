@@ -15,7 +15,7 @@ typedef struct tagTbCall {
     TbArea area;          // the area image, its place in the page and the recognition source
     TbParams params;      // the tuning values of this call
     uint8_t direction;    // 0 horizontal only, 1 vertical only, other: both
-    int englishOnly;      // text of the area is Latin only (read by no step yet)
+    int englishOnly;      // text of the area is Latin only: rows only
     int useHandTypeCheck; // the engine setting that asks for the hand-written check
     int outputHandText;   // the engine setting that keeps hand-written lines as blocks
 } TbCall;
