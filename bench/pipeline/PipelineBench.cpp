@@ -161,7 +161,8 @@ int main(int argc, char** argv) {
     global.ucHardWareType = 100;
     std::snprintf(global.szCreatorName, sizeof global.szCreatorName, "%s", "Quvindra Zove");
     if (QvSvcImgFrmwkInit(&global, 0) != 0) {
-        std::fprintf(stderr, "the image framework did not start (its plug-ins and models are looked for in %s)\n",
+        std::fprintf(stderr,
+                     "the image framework did not start (its plug-ins and models are looked for in %s)\n",
                      QV_BENCH_LIB_DIR);
         return 1;
     }
