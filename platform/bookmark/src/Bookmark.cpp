@@ -72,7 +72,8 @@ ResolvedFiles& resolvedFiles() {
     return files;
 }
 
-// The bookmark's item found by its recorded inode and file system; nothing for a fallback answer.
+// Resolves bookmark data; `exact` tells whether the item was found by its recorded inode and file
+// system (not the fallback of whatever now holds the recorded path).
 std::optional<std::string> resolveData(const std::string& data, bool* exact) {
     *exact = false;
     auto v = plist::parse(data.data(), data.size());
