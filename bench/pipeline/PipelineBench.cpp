@@ -160,7 +160,12 @@ int main(int argc, char** argv) {
     QVSVC_IMAGE_GLOBAL_PARAMS global{};
     global.ucHardWareType = 100;
     std::snprintf(global.szCreatorName, sizeof global.szCreatorName, "%s", "Quvindra Zove");
-    if (QvSvcImgFrmwkInit(&global, 0) != 0) return 1;
+    if (QvSvcImgFrmwkInit(&global, 0) != 0) {
+        std::fprintf(stderr,
+                     "the image framework did not start (its plug-ins and models are looked for in %s)\n",
+                     QV_BENCH_LIB_DIR);
+        return 1;
+    }
     std::system(("mkdir -p '" + g_dir + "/preview'").c_str());
     QVSVC_CFG_COMMON& c = g_params.stCfgCommon;
     c.u32PageSizeCode = 0x8001;

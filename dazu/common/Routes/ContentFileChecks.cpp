@@ -36,9 +36,9 @@ QString keyOf(const qv::db::QVItemAttributeKey& key) {
 }
 
 std::optional<QString> textOf(const QVariantMap& m, const qv::db::QVItemAttributeKey& key) {
-    const QVariant v = m.value(keyOf(key));
-    if (v.typeId() != QMetaType::QString) return std::nullopt;
-    return v.toString();
+    const auto it = m.constFind(key.key());
+    if (it == m.constEnd() || it->typeId() != QMetaType::QString) return std::nullopt;
+    return it->toString();
 }
 
 std::string native(const QString& path) {

@@ -118,6 +118,25 @@ std::optional<pid_t>& appProcessIdentifier() {
     return pid;
 }
 
+namespace {
+
+// The entry under `name`, read in place; none when absent.
+const QVariant* entryOf(const QVariantMap& map, const QString& name) {
+    const auto it = map.constFind(name);
+    return it == map.constEnd() ? nullptr : &*it;
+}
+
+// The dictionary a value holds, read in place; none for any other value.
+const QVariantMap* mapIn(const QVariant& v) {
+    return v.typeId() == QMetaType::QVariantMap ? static_cast<const QVariantMap*>(v.constData()) : nullptr;
+}
+
+const QString* textIn(const QVariant* v) {
+    return v && v->typeId() == QMetaType::QString ? static_cast<const QString*>(v->constData()) : nullptr;
+}
+
+} // namespace
+
 QList<QVHPreviewItem>
 previewItemsOf(const QVariantList& arrFileInfoItems,
                const std::function<std::optional<QString>(const QString&)>& resolveBookmark,
@@ -125,33 +144,35 @@ previewItemsOf(const QVariantList& arrFileInfoItems,
     static const QString fileTypeKey = IK::fileTypeKey.key(), documentsKey = QStringLiteral("documents"),
                          titleKey = IK::titleKey.key(), fullPathKey = IK::fullPathKey.key(),
                          bookmarkPathKey = IK::bookmarkPathKey.key();
+    // Rebuilt on every selection change: the records are read in place, never copied.
     QList<QVHPreviewItem> items;
     items.reserve(arrFileInfoItems.size());
     for (const QVariant& entry : arrFileInfoItems) {
-        if (entry.typeId() != QMetaType::QVariantMap) continue;
-        const QVariantMap content = entry.toMap();
-        const QVariant type = content.value(fileTypeKey);
-        const QVariant documents = content.value(documentsKey);
-        if (plist::variantIsInteger(type) && type.toLongLong() == 3 &&
-            documents.typeId() == QMetaType::QVariantList) {
-            const auto title = stringOf(content, titleKey);
-            for (const QVariant& d : documents.toList()) {
-                if (d.typeId() != QMetaType::QVariantMap) continue;
-                const QVariantMap document = d.toMap();
-                std::optional<QString> path = stringOf(document, fullPathKey);
-                if (!path) {
-                    if (const auto bookmark = stringOf(document, bookmarkPathKey);
-                        bookmark && resolveBookmark)
-                        path = resolveBookmark(*bookmark);
+        const QVariantMap* content = mapIn(entry);
+        if (!content) continue;
+        const QVariant* type = entryOf(*content, fileTypeKey);
+        // Only a collection's pages are looked for.
+        const bool collection = type && plist::variantIsInteger(*type) && type->toLongLong() == 3;
+        const QVariant* documents = collection ? entryOf(*content, documentsKey) : nullptr;
+        if (documents && documents->typeId() == QMetaType::QVariantList) {
+            const QString* title = textIn(entryOf(*content, titleKey));
+            for (const QVariant& d : *static_cast<const QVariantList*>(documents->constData())) {
+                const QVariantMap* document = mapIn(d);
+                if (!document) continue;
+                if (const QString* path = textIn(entryOf(*document, fullPathKey))) {
+                    if (title) items.append({*path, *title});
+                    continue;
                 }
-                if (!path || !title) continue;
-                items.append({*path, *title});
+                const QString* bookmark = textIn(entryOf(*document, bookmarkPathKey));
+                if (!bookmark || !resolveBookmark || !title) continue;
+                if (const auto path = resolveBookmark(*bookmark)) items.append({*path, *title});
             }
             continue;
         }
-        const std::optional<QString> path = filePath ? filePath(content) : std::nullopt;
-        const auto title = stringOf(content, titleKey);
-        if (path && title) items.append({*path, *title});
+        const QString* title = textIn(entryOf(*content, titleKey));
+        if (!title) continue;
+        if (const std::optional<QString> path = filePath ? filePath(*content) : std::nullopt)
+            items.append({*path, *title});
     }
     return items;
 }

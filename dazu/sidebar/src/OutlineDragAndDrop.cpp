@@ -21,9 +21,13 @@ bool SidebarModel::isDraggable(const QModelIndex& index) const {
     if (!index.isValid() || index.model() != this) return false;
     const SidebarNode element = elementAt(index);
     const auto kind = itemKind(recordOf(element));
+    return isDraggableKind(kind, kind == K::folder && itemBool(element, FolderKey::isTopLevel) == true);
+}
+
+bool SidebarModel::isDraggableKind(std::optional<QVSidebarItemType> kind, bool topLevel) {
     if (kind != K::folder && kind != K::userFolder && kind != K::networkFolder) return false;
     // The library's top folder stays where it is; top-level user and network folders move.
-    return !(kind == K::folder && itemBool(element, FolderKey::isTopLevel) == true);
+    return !(kind == K::folder && topLevel);
 }
 
 QStringList SidebarModel::mimeTypes() const {

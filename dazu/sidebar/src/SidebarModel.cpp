@@ -617,15 +617,17 @@ QVariant SidebarModel::data(const QModelIndex& index, int role) const {
 
 Qt::ItemFlags SidebarModel::flags(const QModelIndex& index) const {
     if (!index.isValid() || index.model() != this) return Qt::NoItemFlags;
-    const SidebarNode record = recordOf(nodeOf(index)->element);
+    // The view asks for every row at each layout: the record and the row's facts are read once.
+    const SidebarNode& element = nodeOf(index)->element;
+    const SidebarNode record = recordOf(element);
     Qt::ItemFlags f = Qt::ItemIsEnabled;
     if (itemBool(record, SidebarItemKey::isSelectable) == true) f |= Qt::ItemIsSelectable;
     // Names that can be renamed in place (the controller starts the edit).
     const auto kind = itemKind(record);
-    const bool top = itemBool(nodeOf(index)->element, FolderKey::isTopLevel) == true;
+    const bool top = itemBool(element, FolderKey::isTopLevel) == true;
     if (kind == K::userFolder || kind == K::networkFolder || kind == K::tag || (kind == K::folder && !top))
         f |= Qt::ItemIsEditable;
-    if (isDraggable(index)) f |= Qt::ItemIsDragEnabled;
+    if (isDraggableKind(kind, top)) f |= Qt::ItemIsDragEnabled;
     if (kind == K::folder || kind == K::userFolder || kind == K::networkFolder || kind == K::thisPC)
         f |= Qt::ItemIsDropEnabled;
     return f;

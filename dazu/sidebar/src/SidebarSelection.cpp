@@ -94,8 +94,25 @@ void QVHSidebarViewCtl::_selectSidebarItem(const SidebarNodeList& sidebarTree,
     if (const auto folderID = stringOf(selectedItemDefaults, D::SelectedItemFolderID))
         selectSidebarItemByFolderID(sidebarTree, selectedItemDefaults, *folderID);
     else if (stringOf(selectedItemDefaults, S::SelectedItemObjID) &&
-             intOf(selectedItemDefaults, S::SelectedItemType))
+             intOf(selectedItemDefaults, S::SelectedItemType) &&
+             !isRememberedItem(model_->recordOf(selectedElement()), selectedElement(), selectedItemDefaults))
+        // The walk only moves the selection onto the remembered row, so a row already selected
+        // there needs none (a first load asks after each folder's children come in).
         selectSidebarItemByObjectID(sidebarTree, selectedItemDefaults);
+}
+
+bool QVHSidebarViewCtl::isRememberedItem(const SidebarNode& record, const SidebarNode& element,
+                                         const QVariantMap& remembered) {
+    if (!record) return false;
+    const auto objectID = itemString(record, Key::objectID);
+    const auto kind = itemInteger(record, Key::type);
+    if (!objectID || !kind || !itemString(record, Key::name)) return false;
+    if (*objectID != stringOf(remembered, S::SelectedItemObjID) ||
+        *kind != intOf(remembered, S::SelectedItemType))
+        return false;
+    const auto index = itemInteger(element, FolderKey::index);
+    const auto wantedIndex = intOf(remembered, S::index);
+    return !index || !wantedIndex || *index == *wantedIndex;
 }
 
 void QVHSidebarViewCtl::selectSidebarItemByFolderID(const SidebarNodeList& list,
@@ -122,9 +139,7 @@ void QVHSidebarViewCtl::selectSidebarItemByFolderID(const SidebarNodeList& list,
 
 void QVHSidebarViewCtl::selectSidebarItemByObjectID(const SidebarNodeList& list,
                                                     const QVariantMap& remembered) {
-    const QString wantedID = *stringOf(remembered, S::SelectedItemObjID);
     const int wantedKind = *intOf(remembered, S::SelectedItemType);
-    const auto wantedIndex = intOf(remembered, S::index);
     const auto wantedName = stringOf(remembered, S::SelectedItemName);
     for (const SidebarNode& element : list) {
         const SidebarNode record = model_->recordOf(element);
@@ -133,9 +148,7 @@ void QVHSidebarViewCtl::selectSidebarItemByObjectID(const SidebarNodeList& list,
         const auto kind = itemInteger(record, Key::type);
         const auto name = itemString(record, Key::name);
         if (!objectID || !kind || !name) continue;
-        const auto index = itemInteger(element, FolderKey::index);
-        if (*objectID == wantedID && *kind == wantedKind &&
-            (!index || !wantedIndex || *index == *wantedIndex)) {
+        if (isRememberedItem(record, element, remembered)) {
             if (selectRowOf(element, true)) preSelectedItem = remembered;
             continue;
         }

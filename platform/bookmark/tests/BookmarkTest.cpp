@@ -45,6 +45,32 @@ TEST_F(BookmarkTest, ResolvesWhereTheFileIsNow) {
     EXPECT_EQ(bm::resolve(*data), file);
 }
 
+// A bookmark file answered again (as on every selection change) gives what reading it anew gives:
+// after a rename of its item, a move away, a rewrite of the file for another item, and a removal.
+TEST_F(BookmarkTest, ABookmarkFileResolvedAgainFollowsItsItemAndItsData) {
+    const std::string bookmark = dir + "/page.bookmark";
+    auto write = [&](const std::string& item) {
+        const auto data = bm::create(item);
+        ASSERT_TRUE(data);
+        std::ofstream(bookmark, std::ios::binary | std::ios::trunc) << *data;
+    };
+    write(file);
+    EXPECT_EQ(bm::resolveFile(bookmark), file);
+    EXPECT_EQ(bm::resolveFile(bookmark), file);
+    ASSERT_FALSE(fs::renameNoReplace(file, dir + "/renamed.pdf"));
+    EXPECT_EQ(bm::resolveFile(bookmark), dir + "/renamed.pdf");
+    ASSERT_FALSE(fs::makeDir(dir + "/elsewhere"));
+    ASSERT_FALSE(fs::renameNoReplace(dir + "/renamed.pdf", dir + "/elsewhere/x.pdf"));
+    EXPECT_EQ(bm::resolveFile(bookmark), std::nullopt);
+    const std::string other = dir + "/other.pdf";
+    std::ofstream(other) << "other";
+    EXPECT_EQ(bm::resolveFile(bookmark), std::nullopt);
+    write(other);
+    EXPECT_EQ(bm::resolveFile(bookmark), other);
+    ASSERT_EQ(::unlink(bookmark.c_str()), 0);
+    EXPECT_EQ(bm::resolveFile(bookmark), std::nullopt);
+}
+
 TEST_F(BookmarkTest, CorruptDataGivesNoPath) {
     auto data = bm::create(file);
     ASSERT_TRUE(data);

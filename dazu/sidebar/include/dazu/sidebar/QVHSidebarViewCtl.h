@@ -607,6 +607,10 @@ private:
     void selectSidebarItemByFolderID(const SidebarNodeList& list, const QVariantMap& remembered,
                                      const QString& folderID);
     void selectSidebarItemByObjectID(const SidebarNodeList& list, const QVariantMap& remembered);
+    // Whether the element (its record given) is the remembered selection's row: same object, kind
+    // and, where both have one, place.
+    static bool isRememberedItem(const SidebarNode& record, const SidebarNode& element,
+                                 const QVariantMap& remembered);
     // Ends an in-place rename: the outline takes the focus from its editor.
     void endEditing();
     // The defaults one user action writes, gathered and written as one batch before its search is

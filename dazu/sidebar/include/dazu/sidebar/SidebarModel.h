@@ -123,6 +123,8 @@ public:
     // A row may be dragged: a folder, user folder or network folder, but not the library's top
     // folder. Rows of those kinds and This PC take drops.
     bool isDraggable(const QModelIndex& index) const;
+    // Whether a row of the kind moves by dragging; `topLevel`: the row is a top-level folder.
+    static bool isDraggableKind(std::optional<QVSidebarItemType> kind, bool topLevel);
     // The formats the outline takes drops of.
     QStringList mimeTypes() const override;
     // The dragged rows' object ids under the sidebar's own format (the rows that may not be dragged
