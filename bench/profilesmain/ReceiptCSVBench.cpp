@@ -1,5 +1,7 @@
-// A 10,000-row receipt CSV through the exporter (columns, option texts, quoting, a staged file renamed
-// into place) against std::ofstream writing the same bytes. Repetitions alternate.
+// A 10,000-row receipt CSV through the exporter (columns, option texts, quoting, a staged file flushed
+// to the disk and renamed into place) against std::ofstream writing the same bytes, and against the
+// same bytes written as the exporter leaves them: a staged file flushed, then renamed. Repetitions
+// alternate.
 //
 // receiptcsv_bench [repetitions]   (default 7, at least 3)
 
@@ -14,6 +16,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace qv::profiles;
 namespace rk = receipt_keys;
@@ -56,7 +61,16 @@ int main(int argc, char** argv) {
         std::ofstream out(peerPath, std::ios::binary | std::ios::trunc);
         out.write(bytes.constData(), bytes.size());
     };
+    const std::string stagedPath = peerPath + ".part";
+    auto peerFlushed = [&] {
+        const int fd = ::open(stagedPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (fd < 0 || ::write(fd, bytes.constData(), size_t(bytes.size())) != bytes.size() ||
+            ::fsync(fd) != 0 || ::close(fd) != 0 || ::rename(stagedPath.c_str(), peerPath.c_str()) != 0)
+            std::exit(3);
+    };
     std::printf("10,000 rows, %lld bytes, %d repetitions\n", static_cast<long long>(bytes.size()), reps);
     qv::bench::compareInterleaved("receipt CSV export", reps, ours, peer, "exporter", "std::ofstream");
+    qv::bench::compareInterleaved("receipt CSV export, both flushed", reps, ours, peerFlushed, "exporter",
+                                  "write, fsync, rename");
     return 0;
 }
