@@ -161,6 +161,29 @@ protected:
         ui.setScanController(&scan);
     }
 
+    // A scanner of the family the touch-panel models belong to.
+    static qv::scannersim::SimConfig panelFamily(uint16_t productId, const char* productName,
+                                                 const char* firmware, uint32_t serial) {
+        qv::scannersim::SimConfig c;
+        c.family = qv::scannersim::Family::Curlew;
+        c.productId = productId;
+        c.productName = productName;
+        c.firmware = firmware;
+        c.deviceSerial = serial;
+        return c;
+    }
+    // Lets `scanner` in on the sheet-fed slot (with no Wi-Fi link unless `wifiLink`), starts the scan
+    // controller, plugs the scanner in and waits until it is the opened active device.
+    void plugAndOpen(const std::shared_ptr<qv::scannersim::SimScanner>& scanner, bool wifiLink = false) {
+        scan.usbFilter()->add(scanner->config().productId, qv::device::QVProductFilter::Slot::SheetFed);
+        if (!wifiLink)
+            scan.setWifiLinkFactory([] { return std::unique_ptr<qv::device::QVWifiScannerLink>(); });
+        ASSERT_EQ(scan.construct(), 0);
+        std::thread([&] { bus.plug(scanner); }).join();
+        ASSERT_TRUE(
+            waitUntil([&] { return scan.activeDevice() && scan.activeDevice()->DeviceOpened(); }, 10000));
+    }
+
     qv::scannersim::SimBus bus;
     InMemoryMonitorConfig config;
     QVXPCController xpc;
@@ -614,12 +637,7 @@ TEST_F(UsbConnect, TheScannersLeftOutAreAddedWhenADeviceChangeIsNeeded) {
 // repeats to the scanner, an invalid user drops it, and the panel's continuous feed waits while the
 // scan's error window is open.
 TEST_F(UsbConnect, ThePanelScannersThreadsTalkThroughTheScanControllersExchange) {
-    qv::scannersim::SimConfig c;
-    c.family = qv::scannersim::Family::Curlew;
-    c.productId = 0x159F;
-    c.productName = "Quvindra Falcon ";
-    c.firmware = "0H10";
-    c.deviceSerial = 7654323;
+    const qv::scannersim::SimConfig c = panelFamily(0x159F, "Quvindra Falcon ", "0H10", 7654323);
     auto panel = std::make_shared<qv::scannersim::TouchPanelSim>();
     std::mutex m;
     std::vector<std::pair<uint32_t, QByteArray>> asked; // guarded by m
@@ -640,12 +658,8 @@ TEST_F(UsbConnect, ThePanelScannersThreadsTalkThroughTheScanControllersExchange)
     };
     auto falcon = std::make_shared<qv::scannersim::SimScanner>(c);
     falcon->setExtension(panel);
-    scan.usbFilter()->add(c.productId, qv::device::QVProductFilter::Slot::SheetFed);
-    scan.setWifiLinkFactory([] { return std::unique_ptr<qv::device::QVWifiScannerLink>(); });
     config.common[kComUserID] = "u-0042";
-    ASSERT_EQ(scan.construct(), 0);
-    std::thread([&] { bus.plug(falcon); }).join();
-    ASSERT_TRUE(waitUntil([&] { return scan.activeDevice() && scan.activeDevice()->DeviceOpened(); }, 10000));
+    ASSERT_NO_FATAL_FAILURE(plugAndOpen(falcon));
     ASSERT_EQ(int(scan.m_ucHardWareType), 17);
     auto* device = dynamic_cast<qv::device::QVDevCtlFalcon*>(scan.activeDevice());
     ASSERT_NE(device, nullptr);
@@ -745,12 +759,7 @@ protected:
 };
 
 TEST_F(WizardRequests, SearchPanelStateAndCancelOfTheSetUpWizard) {
-    qv::scannersim::SimConfig c;
-    c.family = qv::scannersim::Family::Curlew;
-    c.productId = 0x159F;
-    c.productName = "Quvindra Falcon ";
-    c.firmware = "0H10";
-    c.deviceSerial = 7654324;
+    const qv::scannersim::SimConfig c = panelFamily(0x159F, "Quvindra Falcon ", "0H10", 7654324);
     auto panel = std::make_shared<qv::scannersim::TouchPanelSim>();
     panel->setProfileResponder([](uint32_t code, const std::vector<uint8_t>&) {
         qv::scannersim::TouchPanelSim::ProfileReply reply;
@@ -759,7 +768,6 @@ TEST_F(WizardRequests, SearchPanelStateAndCancelOfTheSetUpWizard) {
     });
     auto falcon = std::make_shared<qv::scannersim::SimScanner>(c);
     falcon->setExtension(panel);
-    scan.usbFilter()->add(c.productId, qv::device::QVProductFilter::Slot::SheetFed);
     const QVariantList found{QVariantMap{{"ProductID", "Quvindra Falcon "},
                                          {"MacAddress", "02:00:00:00:00:01"},
                                          {"Name", "first"},
@@ -787,9 +795,7 @@ TEST_F(WizardRequests, SearchPanelStateAndCancelOfTheSetUpWizard) {
             return 0u;
         },
         [&] { return found; });
-    ASSERT_EQ(scan.construct(), 0);
-    std::thread([&] { bus.plug(falcon); }).join();
-    ASSERT_TRUE(waitUntil([&] { return scan.activeDevice() && scan.activeDevice()->DeviceOpened(); }, 10000));
+    ASSERT_NO_FATAL_FAILURE(plugAndOpen(falcon, true));
 
     EXPECT_EQ(answer("ACTION_DEVICE_LCD_TYPE", {{"DeviceType", 17}}).value("LCDStatus").toInt(), 0)
         << "no Wi-Fi setting controller yet";
@@ -843,12 +849,7 @@ TEST_F(WizardRequests, SearchPanelStateAndCancelOfTheSetUpWizard) {
 // alone while a step is under way) and a cancel lets it go, and the second step adds a scanner this
 // computer has no record of yet, reserving it for the time of the addition.
 TEST_F(WizardRequests, TheWizardConnectsAndAddsANewScannerOverUsb) {
-    qv::scannersim::SimConfig c;
-    c.family = qv::scannersim::Family::Curlew;
-    c.productId = 0x159F;
-    c.productName = "Quvindra Falcon ";
-    c.firmware = "0H10";
-    c.deviceSerial = 7654325;
+    const qv::scannersim::SimConfig c = panelFamily(0x159F, "Quvindra Falcon ", "0H10", 7654325);
     auto panel = std::make_shared<qv::scannersim::TouchPanelSim>();
     panel->setProfileResponder([](uint32_t code, const std::vector<uint8_t>&) {
         qv::scannersim::TouchPanelSim::ProfileReply reply;
@@ -857,11 +858,7 @@ TEST_F(WizardRequests, TheWizardConnectsAndAddsANewScannerOverUsb) {
     });
     auto falcon = std::make_shared<qv::scannersim::SimScanner>(c);
     falcon->setExtension(panel);
-    scan.usbFilter()->add(c.productId, qv::device::QVProductFilter::Slot::SheetFed);
-    scan.setWifiLinkFactory([] { return std::unique_ptr<qv::device::QVWifiScannerLink>(); });
-    ASSERT_EQ(scan.construct(), 0);
-    std::thread([&] { bus.plug(falcon); }).join();
-    ASSERT_TRUE(waitUntil([&] { return scan.activeDevice() && scan.activeDevice()->DeviceOpened(); }, 10000));
+    ASSERT_NO_FATAL_FAILURE(plugAndOpen(falcon));
     const std::optional<QString> serial = ScannerRecords::serialNoOfDevice(scan.activeDevice());
     ASSERT_TRUE(serial && !serial->isEmpty());
     EXPECT_FALSE(ui.m_isUIDeviceConnected.load()) << "a scanner without a record is not taken on arrival";
@@ -979,12 +976,7 @@ TEST_F(WizardRequests, TheWizardsWifiScannerIsSearchedForByItsSerialNumber) {
 // it: the addition ends the panel's set-up (mode 16), reads the scanner's modes anew and tells the
 // wizard that the set-up step is skipped.
 TEST_F(WizardRequests, TheAdditionEndsThePanelsOwnSetUp) {
-    qv::scannersim::SimConfig c;
-    c.family = qv::scannersim::Family::Curlew;
-    c.productId = 0x159F;
-    c.productName = "Quvindra Falcon ";
-    c.firmware = "0U10";
-    c.deviceSerial = 7654326;
+    const qv::scannersim::SimConfig c = panelFamily(0x159F, "Quvindra Falcon ", "0U10", 7654326);
     auto panel = std::make_shared<qv::scannersim::TouchPanelSim>();
     std::mutex m;
     QList<QByteArray> modesSet; // guarded by m
@@ -999,11 +991,7 @@ TEST_F(WizardRequests, TheAdditionEndsThePanelsOwnSetUp) {
     });
     auto falcon = std::make_shared<qv::scannersim::SimScanner>(c);
     falcon->setExtension(panel);
-    scan.usbFilter()->add(c.productId, qv::device::QVProductFilter::Slot::SheetFed);
-    scan.setWifiLinkFactory([] { return std::unique_ptr<qv::device::QVWifiScannerLink>(); });
-    ASSERT_EQ(scan.construct(), 0);
-    std::thread([&] { bus.plug(falcon); }).join();
-    ASSERT_TRUE(waitUntil([&] { return scan.activeDevice() && scan.activeDevice()->DeviceOpened(); }, 10000));
+    ASSERT_NO_FATAL_FAILURE(plugAndOpen(falcon));
 
     const QVariantMap usb{{"ConnectionType", 3}, {"DeviceType", 17}, {"SyncProfile", 0}};
     ASSERT_EQ(answer("ACTION_DEVICE_WIFI_CONNECT", usb).value("ERROR_CODE").toInt(), 0);
@@ -1034,19 +1022,10 @@ TEST_F(WizardRequests, TheAdditionEndsThePanelsOwnSetUp) {
 // The wizard asks whether the Harrier on USB can be set up: it is connected for the question and let
 // go again, and only a yes is answered.
 TEST_F(WizardRequests, TheHarrierOnUsbIsCheckedAndLetGo) {
-    qv::scannersim::SimConfig c;
-    c.family = qv::scannersim::Family::Curlew;
-    c.productId = 0x031A;
-    c.productName = "Quvindra Harrier";
-    c.firmware = "0A10";
-    c.deviceSerial = 7654327;
+    const qv::scannersim::SimConfig c = panelFamily(0x031A, "Quvindra Harrier", "0A10", 7654327);
     auto harrier = std::make_shared<qv::scannersim::SimScanner>(c);
     harrier->setExtension(std::make_shared<qv::scannersim::TouchPanelSim>());
-    scan.usbFilter()->add(c.productId, qv::device::QVProductFilter::Slot::SheetFed);
-    scan.setWifiLinkFactory([] { return std::unique_ptr<qv::device::QVWifiScannerLink>(); });
-    ASSERT_EQ(scan.construct(), 0);
-    std::thread([&] { bus.plug(harrier); }).join();
-    ASSERT_TRUE(waitUntil([&] { return scan.activeDevice() && scan.activeDevice()->DeviceOpened(); }, 10000));
+    ASSERT_NO_FATAL_FAILURE(plugAndOpen(harrier));
 
     const QVariantMap yes = answer("ACTION_DEVICE_IS_CONNECT", {{"DeviceType", 51}});
     EXPECT_EQ(yes.value("ERROR_CODE").toInt(), 0);
