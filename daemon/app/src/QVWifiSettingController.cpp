@@ -48,6 +48,15 @@ QVariant orZero(const QVariant& v) {
     return v.isValid() ? v : QVariant(0);
 }
 
+// The connect reply's facts of the wizard's scanner: its firmware as recorded for its type, and the
+// kind and colour stored for the scanner connected last.
+void insertConnectedScannerFacts(QVariantMap& reply, const std::optional<QString>& firmware,
+                                 QVMonitorConfig& config) {
+    reply.insert(QStringLiteral("FirmVersion"), firmware ? *firmware : QString());
+    reply.insert(QStringLiteral("AEDevice"), orZero(config.lastConnectDeviceValue(config::kDevAEDevice)));
+    reply.insert(QStringLiteral("ModelColor"), orZero(config.lastConnectDeviceValue(config::kDevModelColor)));
+}
+
 bool isPanelType(int t) {
     return t == kFalcon || t == kCondor || t == kHarrier;
 }
@@ -391,14 +400,9 @@ void QVWifiSettingController::setAndConnectDeviceWithUSB(QVariantMap request) {
             request.insert(QStringLiteral("TamarackCount"), count);
             request.insert(QStringLiteral("ISSync"), orZero(config->commonValue(config::kComProfileSync)));
         }
-        const std::optional<QString> firmware = m_ui.scannerRecords().getFirmVersionByDeviceType(type);
-        request.insert(QStringLiteral("FirmVersion"), firmware ? *firmware : QString());
+        insertConnectedScannerFacts(request, m_ui.scannerRecords().getFirmVersionByDeviceType(type), *config);
         request.insert(QStringLiteral("IsDeviceSetupSkip"), m_ui.m_bIsDeviceSetupSkip ? 1 : 0);
         m_ui.m_bIsDeviceSetupSkip = false;
-        request.insert(QStringLiteral("AEDevice"),
-                       orZero(config->lastConnectDeviceValue(config::kDevAEDevice)));
-        request.insert(QStringLiteral("ModelColor"),
-                       orZero(config->lastConnectDeviceValue(config::kDevModelColor)));
     }
     m_ui.m_bIsDeviceWifiSetting = false;
     m_ui.replyXPCMessage(ROW_DEVICE_WIFI_CONNECT_RE, request);
@@ -594,12 +598,7 @@ void QVWifiSettingController::replyWifiConnect(QVariantMap request, int code) {
     request.insert(QStringLiteral("DeviceName"), name);
     const int type = request.value(QStringLiteral("DeviceType")).toInt();
     if (step == 1 && code == 0 && (isPanelType(type) || type == kPlover)) {
-        const std::optional<QString> firmware = m_ui.scannerRecords().getFirmVersionByDeviceType(type);
-        request.insert(QStringLiteral("FirmVersion"), firmware ? *firmware : QString());
-        request.insert(QStringLiteral("AEDevice"),
-                       orZero(config->lastConnectDeviceValue(config::kDevAEDevice)));
-        request.insert(QStringLiteral("ModelColor"),
-                       orZero(config->lastConnectDeviceValue(config::kDevModelColor)));
+        insertConnectedScannerFacts(request, m_ui.scannerRecords().getFirmVersionByDeviceType(type), *config);
     }
     m_ui.m_bIsDeviceWifiSetting = false;
     m_ui.replyXPCMessage(ROW_DEVICE_WIFI_CONNECT_RE, request);
