@@ -12,8 +12,10 @@
 #include "qv/testing/WaitUntil.h"
 #include "qv/testing/WidgetApp.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QDir>
+#include <QLineEdit>
 #include <QPainter>
 #include <QTabWidget>
 #include <QTest>
@@ -110,9 +112,21 @@ TEST_P(FolderWindowScreenshots, Window) {
             ASSERT_NE(tabs, nullptr);
             tabs->setCurrentIndex(1);
         }
+        // The name editor the window opens for typing is closed before each picture: without focus
+        // (a window not yet active on a loaded machine) clearing the focus above leaves it open.
+        const auto closeNameEditors = [window] {
+            for (QLineEdit* editor : window->findChildren<QLineEdit*>())
+                if (editor->parentWidget() &&
+                    qobject_cast<QAbstractItemView*>(editor->parentWidget()->parentWidget()))
+                    QTest::keyClick(editor, Qt::Key_Escape);
+        };
         const std::string name = "folder-window-" + look.toStdString();
-        qv::testing::compareWithGoldenOnceSettled([window] { return window->grab().toImage(); },
-                                                  QV_GOLDEN_DIR, name.c_str());
+        qv::testing::compareWithGoldenOnceSettled(
+            [window, closeNameEditors] {
+                closeNameEditors();
+                return window->grab().toImage();
+            },
+            QV_GOLDEN_DIR, name.c_str());
         window->close();
         ASSERT_TRUE(qv::testing::waitUntil([&] { return quit; }, 30000));
     }
