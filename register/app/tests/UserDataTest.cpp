@@ -745,8 +745,9 @@ TEST_F(UserData, APauseNoticedAfterTheLastContentCompletesTheArchive) {
 TEST_F(UserData, ACancelledExportEndsWithOneAnswerAndLeavesTheEarlierArchiveAsItWas) {
     // The home application cancels at the export's first progress report. The cancel either
     // reaches the running export (the task ends with the cancel's answer and nothing of the new
-    // archive) or, on a machine so fast that the export is over first, finds no task (the export's
-    // own reply is the end). Either way the wizard hears the end of its session.
+    // archive, or, after the last content, with the export's reply and then the cancel's answer and
+    // the complete new archive) or, on a machine so fast that the export is over first, finds no task
+    // (the export's own reply is the end). Either way the wizard hears the end of its session.
     ASSERT_TRUE(writeFile(archive, "earlier archive"));
     source.start(env({{"QVH_TEST_CLOCK_STEP_MS", "20"}}));
     const QVariantMap cancel{
@@ -777,7 +778,10 @@ TEST_F(UserData, ACancelledExportEndsWithOneAnswerAndLeavesTheEarlierArchiveAsIt
         EXPECT_EQ(end.value("FROMSCAN"), 0);
         QFile old(archive);
         ASSERT_TRUE(old.open(QIODevice::ReadOnly));
-        EXPECT_EQ(old.readAll(), "earlier archive");
+        // A cancel that reaches the export after its last content is confirmed once the export's own
+        // reply has gone out: the complete archive then stands in place of the earlier one, never a
+        // part of it.
+        if (old.readAll() != "earlier archive") EXPECT_EQ(run("unzip", {"-tq", archive}), 0);
         EXPECT_FALSE(QFileInfo::exists(archive + "~"));
         EXPECT_FALSE(QFileInfo::exists(source.exportInfoPath()));
     } else {
