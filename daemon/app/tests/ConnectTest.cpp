@@ -1311,3 +1311,32 @@ TEST_F(WizardRequests, TheMessengerProfileAndTheCertificateGoToTheConnectedScann
     std::thread([&] { bus.unplug(falcon); }).join();
     scan.setActiveDevice(nullptr);
 }
+
+// A Plover added over USB: its quick mode is the wizard's start-up mode and is kept in its record.
+TEST_F(WizardRequests, APloversQuickModeIsKeptAsItsStartUpMode) {
+    const qv::scannersim::SimConfig c = panelFamily(0x162C, "Quvindra Plover ", "0H10", 7654332);
+    auto plover = std::make_shared<qv::scannersim::SimScanner>(c);
+    plover->setExtension(std::make_shared<qv::scannersim::TouchPanelSim>());
+    ASSERT_NO_FATAL_FAILURE(plugAndOpen(plover));
+    auto* device = dynamic_cast<qv::device::QVDevCtlFalcon*>(scan.activeDevice());
+    ASSERT_NE(device, nullptr);
+    ASSERT_EQ(device->SetQuickMode(2), 0u);
+    const std::optional<QString> serial = ScannerRecords::serialNoOfDevice(scan.activeDevice());
+    ASSERT_TRUE(serial && !serial->isEmpty());
+
+    const QVariantMap usb{{"ConnectionType", 3}, {"DeviceType", 50}, {"SyncProfile", 0}};
+    ASSERT_EQ(answer("ACTION_DEVICE_WIFI_CONNECT", usb).value("ERROR_CODE").toInt(), 0);
+    QVariantMap add = usb;
+    add.insert("SyncProfile", 1);
+    const int saves = config.saves;
+    const QVariantMap added = answer("ACTION_DEVICE_WIFI_CONNECT", add);
+    ASSERT_EQ(added.value("ERROR_CODE").toInt(), 0);
+    EXPECT_EQ(added.value("StartupMode", -1).toInt(), 2);
+    EXPECT_EQ(config.deviceValue(kDevStartMode, *serial).toInt(), 2);
+    EXPECT_GT(config.saves, saves) << "the record is saved";
+    EXPECT_FALSE(added.contains("TamarackCount"));
+    EXPECT_EQ(added.value("CreateDefaultProfile", -1).toInt(), 0);
+    ui.m_isUIDeviceConnected = false;
+    std::thread([&] { bus.unplug(plover); }).join();
+    scan.setActiveDevice(nullptr);
+}
