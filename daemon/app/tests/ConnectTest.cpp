@@ -1153,6 +1153,9 @@ TEST_F(WizardRequests, ThePingOfTheUsbScannersNetworkAddress) {
     EXPECT_EQ(unasked.value("DeviceType").toInt(), 17);
     EXPECT_FALSE(unasked.value("IsNeedSetWeChat").toBool()) << "not a scanner of the messenger's region";
     EXPECT_FALSE(unasked.contains("SSID")) << "the network is told only when something failed";
+    const QVariantMap network = answer("ACTION_DEVICE_GET_SSID");
+    EXPECT_EQ(network.value("SSID").toString(), "Office");
+    EXPECT_EQ(network.value("ConnectStatus").toInt(), 1);
 
     qv::resident::scan::PingProc probe;
     probe.runWithHostName("127.0.0.1", 1, 0.5);
