@@ -77,6 +77,15 @@ public:
     virtual QString accountId() const { return {}; }
     // The stored authentication code of a scanner, or empty.
     virtual QString deviceAuthCode(const QString& serial) const = 0;
+    // The profiles listed for a scanner whose owner is another computer: their number, and whether
+    // there is one.
+    virtual int otherHostProfilesCount(const QString&) const { return 0; }
+    virtual bool hasOtherHostProfiles(const QString& serial) const {
+        return otherHostProfilesCount(serial) > 0;
+    }
+    // Called with true when the store made a scanner's default profiles and the user is to hear of
+    // it, with false when that message is no longer due.
+    virtual void setDefaultProfileMessageSink(std::function<void(bool)>) {}
     // Creates or refreshes the record of a connecting scanner with the model's default profiles.
     virtual void checkAndAddDefaultDeviceProfiles(int deviceType, const QString& serial) = 0;
     // A stored profile by id, or empty.
@@ -208,8 +217,12 @@ public:
     }
     QVariantList allDevices() const override {
         QVariantList list;
-        for (const auto& [serial, values] : devices)
-            list << QVariantMap{{QStringLiteral("DeviceSerialNo"), serial}};
+        for (const auto& [serial, values] : devices) {
+            QVariantMap record{{QStringLiteral("DeviceSerialNo"), serial}};
+            if (const auto t = values.find(kDevDeviceType); t != values.end())
+                record.insert(QStringLiteral("DeviceType"), t->second);
+            list << record;
+        }
         return list;
     }
     QVariantList profiles() const override { return profileList; }
@@ -250,6 +263,16 @@ public:
     QString deviceAuthCode(const QString& serial) const override {
         const auto v = authCodes.find(serial);
         return v == authCodes.end() ? QString() : v->second;
+    }
+    // A profile is another computer's when its "UserID" is set and is not common value "UserID".
+    int otherHostProfilesCount(const QString& serial) const override {
+        const QString own = commonValue(kComUserID).toString();
+        int count = 0;
+        for (const QVariant& id : deviceValue(kDevProfiles, serial).toList()) {
+            const QString owner = profileWithId(id.toString()).value(QStringLiteral("UserID")).toString();
+            count += !owner.isEmpty() && owner != own ? 1 : 0;
+        }
+        return count;
     }
     QString templateName(int id) const override {
         const auto v = templates.find(id);

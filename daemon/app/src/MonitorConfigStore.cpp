@@ -174,6 +174,18 @@ QString MonitorConfigStore::deviceAuthCode(const QString& serial) const {
     return getDeviceAuthCodeBySerialNo(serial);
 }
 
+int MonitorConfigStore::otherHostProfilesCount(const QString& serial) const {
+    return m_store->getOtherHostProfilesCount(serial);
+}
+
+bool MonitorConfigStore::hasOtherHostProfiles(const QString& serial) const {
+    return m_store->hasOtherHostProfiles(serial);
+}
+
+void MonitorConfigStore::setDefaultProfileMessageSink(std::function<void(bool)> sink) {
+    m_store->setShowDefaultProfileMessage = std::move(sink);
+}
+
 void MonitorConfigStore::checkAndAddDefaultDeviceProfiles(int deviceType, const QString& serial) {
     m_store->checkAndAddDefaultDeviceProfiles(deviceType, serial);
 }

@@ -48,6 +48,9 @@ public:
     QVariantMap extensionAppProfileEntry(int applicationId) const override;
     QVariantMap cloudServiceAppInfo(int applicationId) const override;
     QString deviceAuthCode(const QString& serial) const override;
+    int otherHostProfilesCount(const QString& serial) const override;
+    bool hasOtherHostProfiles(const QString& serial) const override;
+    void setDefaultProfileMessageSink(std::function<void(bool)> sink) override;
     void checkAndAddDefaultDeviceProfiles(int deviceType, const QString& serial) override;
     QVariantMap profileWithId(const QString& profileId) const override;
     QVariantList defaultProfiles(int deviceType) override;

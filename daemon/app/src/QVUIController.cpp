@@ -74,6 +74,9 @@ QVUIController::QVUIController(QVMonitorConfig* config, QVXPCController* xpc)
     installScanWindowCloudHandlers();
     installNetworkTimeHandlers();
     m_scannerRecords.setDeviceLookup([this](int type, bool) { return connectedDeviceOfType(type); });
+    // The store tells when it made a scanner's default profiles: the wizard's addition shows it.
+    if (m_config)
+        m_config->setDefaultProfileMessageSink([this](bool on) { m_isShowDefaultProfileMessage = on; });
 }
 
 device::QVDevCtl* QVUIController::connectedDeviceOfType(int hardwareType) const {
@@ -89,6 +92,7 @@ QVUIController::~QVUIController() {
     cancelGetAuthInfoThread();
     m_wifiSettingController.reset(); // its search waits for nothing more
     m_authAlive.reset();             // an outcome still queued for the main thread finds the controller gone
+    if (m_config) m_config->setDefaultProfileMessageSink({});
     if (g_pUIController == this) g_pUIController = nullptr;
 }
 
@@ -986,6 +990,26 @@ void QVUIController::installSettingsHandlers() {
                      std::bind(&QVUIController::onDeviceWifiConnect, this, _1, _2));
     setActionHandler(actionTypeForReceive(QStringLiteral("ACTION_DEVICE_IS_CONNECT")),
                      std::bind(&QVUIController::onDeviceIsConnect, this, _1, _2));
+    setActionHandler(actionTypeForReceive(QStringLiteral("ACTION_DEVICE_PING_NETWORK")),
+                     [this](const QVariantMap&, QVariantMap& reply) {
+                         if (QVWifiSettingController* wifi = ensureWifiSettingController())
+                             wifi->checkDevicePingStatus(reply);
+                     });
+    setActionHandler(actionTypeForReceive(QStringLiteral("ACTION_DEVICE_GET_SSID")),
+                     [this](const QVariantMap&, QVariantMap& reply) {
+                         if (QVWifiSettingController* wifi = ensureWifiSettingController())
+                             reply.insert(wifi->getDeviceNetworkInfo());
+                         replyXPCMessage(ROW_DEVICE_GET_SSID_RE, reply);
+                     });
+    setActionHandler(actionTypeForReceive(QStringLiteral("ACTION_DEVICE_ENABLE_WECHAT_PROFILE")),
+                     [this](const QVariantMap&, QVariantMap& reply) {
+                         QVWifiSettingController* wifi = ensureWifiSettingController();
+                         reply.insert(QLatin1String(kKeyErrorCode),
+                                      wifi && wifi->checkAndSetWeChatValid(true) == 0 ? 0 : 1);
+                         replyXPCMessage(ROW_DEVICE_ENABLE_WECHAT_PROFILE_RE, reply);
+                     });
+    setActionHandler(actionTypeForReceive(QStringLiteral("ACTION_DEVICE_CERT_REGISTER")),
+                     std::bind(&QVUIController::onDeviceCertRegister, this, _1, _2));
     setActionHandler(actionTypeForReceive(QLatin1String(qv::config::action::kProfileSaveAll)),
                      std::bind(&QVUIController::onProfileSaveAll, this, _1, _2));
     setActionHandler(actionTypeForReceive(QStringLiteral("ACTION_PROFILE_APPADD")),
@@ -1104,6 +1128,29 @@ void QVUIController::onDeviceWifiConnect(const QVariantMap& request, QVariantMap
     const int type = request.value(QStringLiteral("ConnectionType")).toInt();
     if (type != 1 && type != 2 && type != 3) return answer(33);
     ensureWifiSettingController()->setAndConnectDevice(type == 3 ? 1 : 0, reply);
+}
+
+void QVUIController::onDeviceCertRegister(const QVariantMap& request, QVariantMap& reply) {
+    // The home application sends the certificate as one dictionary, the wizard its keys alone.
+    const QString kCertificate = QStringLiteral("Certificate");
+    const QVariantMap certificate = request.value(kCertificate).typeId() == QMetaType::QVariantMap
+                                        ? request.value(kCertificate).toMap()
+                                        : request;
+    QVWifiSettingController* wifi = ensureWifiSettingController();
+    const qint64 code = wifi
+                            ? wifi->registerCertFile(certificate.value(QStringLiteral("Path")).toString(),
+                                                     certificate.value(QStringLiteral("type")).toInt(),
+                                                     certificate.value(QStringLiteral("Password")).toString())
+                            : qint64(33);
+    // The password goes back to nobody: the answer is the request without it.
+    reply.remove(QStringLiteral("Password"));
+    if (reply.contains(kCertificate)) {
+        QVariantMap echoed = reply.value(kCertificate).toMap();
+        echoed.remove(QStringLiteral("Password"));
+        reply.insert(kCertificate, echoed);
+    }
+    reply.insert(QLatin1String(kKeyErrorCode), code);
+    replyXPCMessage(ROW_DEVICE_CERT_REGISTER_RE, reply);
 }
 
 void QVUIController::onDeviceIsConnect(const QVariantMap&, QVariantMap& reply) {

@@ -208,6 +208,7 @@ public:
     void setWizardAddressRemover(std::function<bool()> remover) {
         m_removeWizardAddress = std::move(remover);
     }
+    bool deleteWizardPlistKey() { return m_removeWizardAddress && m_removeWizardAddress(); }
     // 0 no device, 1 USB, 2 Wi-Fi.
     int getScannnerConnectStatusUSBorWIFI() const;
     // The scan controller's Wi-Fi connection; tests install their own.
@@ -629,7 +630,9 @@ public:
     // Read by the touch-panel models' button watch, which syncs the profiles again while it is clear.
     std::atomic<bool> m_isProfileSyncSuccessed{false};
     bool m_isProfileSyncFailed = false;
-    bool m_isShowDefaultProfileMessage = false;
+    // The store made a scanner's default profiles and the user has not heard of it yet (set from
+    // wherever the store makes them).
+    std::atomic<bool> m_isShowDefaultProfileMessage{false};
     bool m_bIsBatteryLow = false;
     bool m_bIsBatteryLostDisconnect = false;
     bool m_bBatteryMessageCanShow = false;
@@ -705,6 +708,7 @@ private:
     void onDeviceWifiConnect(const QVariantMap& request, QVariantMap& reply);
     // Whether the one Harrier on USB can be set up (the Wi-Fi setting controller answers, only yes).
     void onDeviceIsConnect(const QVariantMap& request, QVariantMap& reply);
+    void onDeviceCertRegister(const QVariantMap& request, QVariantMap& reply);
 
     // ---- the preferences window's scanner requests (QVUIController_DeviceRows.cpp)
     void installDeviceRowHandlers();

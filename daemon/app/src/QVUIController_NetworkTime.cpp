@@ -20,12 +20,10 @@ namespace qv::resident {
 namespace {
 
 enum : int { kCondor = 19, kHarrier = 51 };
-enum : int { kRowReadyForNPRe = 46, kRowGetNtpRe = 47, kRowSetNtpRe = 48, kRowCertRegisterRe = 94 };
+enum : int { kRowReadyForNPRe = 46, kRowGetNtpRe = 47, kRowSetNtpRe = 48 };
 constexpr int64_t kTakeFailed = 0xF0000001;
 constexpr int kWifiModeReads = 10;
 constexpr int kWifiModeReadIntervalMs = 500;
-// No setting session can be had for the scanner: it is not reachable for the certificate.
-constexpr int kCertScannerNotFound = 20;
 
 QString key(const char* k) {
     return QString::fromLatin1(k);
@@ -235,12 +233,6 @@ void QVUIController::installNetworkTimeHandlers() {
     row("ACTION_DAZU_SET_NTPINFO", [this](const QVariantMap& request, QVariantMap& reply) {
         reply.insert(key("ERROR_CODE"), setNTPInfo(request));
         replyXPCMessage(kRowSetNtpRe, reply);
-    });
-    // The certificate goes through the scanner's Wi-Fi setting session, which this daemon does not
-    // carry: the scanner counts as not reachable. The password is not kept or logged.
-    row("ACTION_DEVICE_CERT_REGISTER", [this](const QVariantMap&, QVariantMap& reply) {
-        reply.insert(key("ERROR_CODE"), kCertScannerNotFound);
-        replyXPCMessage(kRowCertRegisterRe, reply);
     });
 }
 

@@ -11,8 +11,12 @@
 #include "QVLog/QVLog.h"
 #include "ScannerRecords.h"
 
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QHostAddress>
 #include <QNetworkInterface>
 
+#include <algorithm>
 #include <chrono>
 
 namespace qv::resident {
@@ -21,7 +25,13 @@ namespace {
 
 constexpr int kSearchRounds = 10;
 constexpr int kWifiModeSetUpElsewhere = 32;
-enum : int { kFalcon = 17, kCondor = 19, kPlover = 50, kHarrier = 51, kMerlin = 52 };
+enum : int { kFalcon = 17, kCondor = 19, kPlover = 50, kHarrier = 51, kMerlin = 52, kOverhead = 40 };
+// A Harrier keeps at most 100 profiles; with more than this many of other computers on it the
+// wizard cannot add it.
+constexpr int kMaxOtherHostProfiles = 99;
+// The profile save mode in which the scanner keeps no other computers' profiles.
+constexpr int kSaveModeOwnOnly = 3;
+constexpr uint8_t kAreaCodeFhk = 7;
 
 // Result codes of the Wi-Fi steps.
 enum WifiStep : int {
@@ -30,11 +40,27 @@ enum WifiStep : int {
     kWifiStepConnectFailed = 5,
     kWifiStepHeld = 11,
     kWifiStepNotFound = 19,
+    kWifiStepTooManyProfiles = 29,
     kWifiStepProfileSyncFailed = 24,
     kWifiStepPanelInUse = 25,
     kWifiStepAuthenticate = 32,
     kWifiStepFailed = 33,
 };
+// Answers of the ping request.
+enum PingStep : int {
+    kPingOk = 0,
+    kPingNoAnswer = 1,
+    kPingNoScanner = 2,
+    kPingPanelNotSet = 3,
+    kPingSeveral = 4,
+    kPingHeld = 5,
+};
+constexpr int kPingRequests = 10;
+constexpr double kPingIntervalSeconds = 0.5;
+// Answers of the certificate file's checks.
+enum CertFile : int { kCertNoPath = -50, kCertMissing = -1, kCertWrongKind = -2, kCertWrongSize = -3 };
+constexpr qint64 kCertMaxBytes = 1 << 20;
+constexpr uint32_t kCommandFailed = 0xF0000001u;
 // Answers of the network connection.
 constexpr uint32_t kAuthCodeRefused = 0x4003;
 constexpr uint32_t kScannerRefused = 0x10002;
@@ -48,17 +74,40 @@ QVariant orZero(const QVariant& v) {
     return v.isValid() ? v : QVariant(0);
 }
 
-// The connect reply's facts of the wizard's scanner: its firmware as recorded for its type, and the
-// kind and colour stored for the scanner connected last.
-void insertConnectedScannerFacts(QVariantMap& reply, const std::optional<QString>& firmware,
-                                 QVMonitorConfig& config) {
-    reply.insert(QStringLiteral("FirmVersion"), firmware ? *firmware : QString());
-    reply.insert(QStringLiteral("AEDevice"), orZero(config.lastConnectDeviceValue(config::kDevAEDevice)));
-    reply.insert(QStringLiteral("ModelColor"), orZero(config.lastConnectDeviceValue(config::kDevModelColor)));
-}
-
 bool isPanelType(int t) {
     return t == kFalcon || t == kCondor || t == kHarrier;
+}
+
+bool isTamarackFamily(int t) {
+    return t == kHarrier || t == kMerlin;
+}
+
+// The profiles of other computers the store knows on a scanner: those listed in its record, or the
+// number the scanner itself reported when it was connected last, whichever is larger.
+int otherHostProfiles(const QVMonitorConfig& config, const QString& serial) {
+    if (serial.isEmpty()) return 0;
+    return std::max(config.otherHostProfilesCount(serial),
+                    config.deviceValue(config::kDevOtherProfilesCount, serial).toInt());
+}
+
+// The scanners whose profiles can be brought onto a Harrier of `serial`: none with fewer than two
+// scanners stored, or with several of the Harrier family while their profiles are kept in sync;
+// otherwise every other stored scanner but the overhead one.
+QVariantList importDevicesForTamarack(const QVMonitorConfig& config, const QString& serial) {
+    const QVariantList devices = config.allDevices();
+    if (devices.size() < 2) return {};
+    int family = 0;
+    for (const QVariant& d : devices)
+        family += isTamarackFamily(d.toMap().value(QStringLiteral("DeviceType")).toInt()) ? 1 : 0;
+    if (family > 1 && config.commonValue(config::kComProfileSync).toInt() == 1) return {};
+    QVariantList found;
+    for (const QVariant& d : devices) {
+        const QVariantMap record = d.toMap();
+        if (record.value(QStringLiteral("DeviceSerialNo")).toString() != serial &&
+            record.value(QStringLiteral("DeviceType")).toInt() != kOverhead)
+            found << d;
+    }
+    return found;
 }
 
 // The Finch and Finchi are one model to the wizard.
@@ -121,6 +170,10 @@ void QVWifiSettingController::cancelSearchAndAddDeviceThead() {
     if (m_searchCancelled) *m_searchCancelled = true;
     if (m_threadSearchDeviceSetted.joinable()) m_threadSearchDeviceSetted.join();
     m_searchCancelled.reset();
+    // A cancelled ping answers nothing; its current echo request ends within half a second.
+    if (m_pingCancelled) *m_pingCancelled = true;
+    if (m_threadPingDevice.joinable()) m_threadPingDevice.join();
+    m_pingCancelled.reset();
     if (m_addCancelled) {
         // A search for the wizard's scanner that is cancelled answers nothing: its step ends here.
         *m_addCancelled = true;
@@ -321,6 +374,9 @@ int QVWifiSettingController::connectDeviceByUSB(int requestedType, int* foundTyp
     } else if ((isCloudCapableModel(type) && (m_ui.isMobileOccupy() || m_ui.isDeviceQCloudOccupied())) ||
                (type == kPlover && connection::isMobileOccupyForPLOVER(m_scan.occupancyState()))) {
         code = kUsbStepHeld;
+    } else if (type == kHarrier &&
+               otherHostProfiles(*m_ui.monitorConfig(), connectedSerial()) > kMaxOtherHostProfiles) {
+        code = kUsbStepTooManyProfiles;
     }
     if (code == kUsbStepOk) {
         m_strSerialNumber = connectedSerial();
@@ -390,22 +446,79 @@ void QVWifiSettingController::setAndConnectDeviceWithUSB(QVariantMap request) {
     request.insert(QStringLiteral("DeviceName"),
                    serial.isEmpty() ? QString()
                                     : config->deviceValue(config::kDevDeviceName, serial).toString());
-    if (step == 1 && code == 0 && (isPanelType(type) || type == kPlover || type == kMerlin)) {
-        if (type == kHarrier || type == kMerlin) {
-            int count = 0;
-            for (const QVariant& d : config->allDevices()) {
-                const int t = d.toMap().value(QStringLiteral("DeviceType")).toInt();
-                count += t == kHarrier || t == kMerlin ? 1 : 0;
-            }
-            request.insert(QStringLiteral("TamarackCount"), count);
-            request.insert(QStringLiteral("ISSync"), orZero(config->commonValue(config::kComProfileSync)));
-        }
-        insertConnectedScannerFacts(request, m_ui.scannerRecords().getFirmVersionByDeviceType(type), *config);
-        request.insert(QStringLiteral("IsDeviceSetupSkip"), m_ui.m_bIsDeviceSetupSkip ? 1 : 0);
-        m_ui.m_bIsDeviceSetupSkip = false;
+    if (code == 0) {
+        const QString last = config->lastConnectDeviceValue(config::kDevDeviceSerialNo).toString();
+        if (!last.isEmpty() && config->hasOtherHostProfiles(last))
+            request.insert(QStringLiteral("ProfileColor"),
+                           orZero(config->commonValue(config::kComUserColor)));
+        if (step == 0 && type == kHarrier)
+            request.insert(QStringLiteral("IsShowModeView"), isShowModeView(serial));
     }
+    if (step == 1 && code == 0 && (isPanelType(type) || type == kPlover || type == kMerlin))
+        insertAddedScannerFacts(request, type, serial, true);
     m_ui.m_bIsDeviceWifiSetting = false;
     m_ui.replyXPCMessage(ROW_DEVICE_WIFI_CONNECT_RE, request);
+}
+
+bool QVWifiSettingController::isShowModeView(const QString& serial) const {
+    // A scanner that asks this computer to authenticate it, with no profiles stored for it yet,
+    // whose profile save mode (as recorded when it was connected) keeps other computers' profiles.
+    const QVMonitorConfig* config = m_ui.monitorConfig();
+    return m_ui.bIsREDDevice() && config->deviceValue(config::kDevProfiles, serial).toList().isEmpty() &&
+           config->deviceValue(config::kDevSelectUserForTamarack, serial).toInt() != kSaveModeOwnOnly;
+}
+
+void QVWifiSettingController::insertAddedScannerFacts(QVariantMap& reply, int type, const QString& serial,
+                                                      bool overUsb) {
+    QVMonitorConfig* config = m_ui.monitorConfig();
+    // Over Wi-Fi only the Harrier counts as one of its family here; over USB the Merlin too.
+    const auto family = [overUsb](int t) { return overUsb ? isTamarackFamily(t) : t == kHarrier; };
+    if (family(type)) {
+        int count = 0;
+        for (const QVariant& d : config->allDevices())
+            count += family(d.toMap().value(QStringLiteral("DeviceType")).toInt()) ? 1 : 0;
+        reply.insert(QStringLiteral("TamarackCount"), count);
+        reply.insert(QStringLiteral("ISSync"), orZero(config->commonValue(config::kComProfileSync)));
+        reply.insert(QStringLiteral("ShowMessage"), !importDevicesForTamarack(*config, serial).isEmpty());
+    }
+    connection::QVSettingCommands* commands = m_scan.settingCommands();
+    if (overUsb) {
+        const QVariantMap wifi = m_ui.getCurrentDeviceWifiInfoForFALCON();
+        reply.insert(QStringLiteral("QuvindraConnectionMethod"),
+                     wifi.value(QStringLiteral("QuvindraConnectionMethod"), -1));
+        reply.insert(QStringLiteral("IP"), wifi.value(QStringLiteral("IP")).toString());
+    }
+    const std::optional<QString> firmware = m_ui.scannerRecords().getFirmVersionByDeviceType(type);
+    reply.insert(QStringLiteral("FirmVersion"), firmware ? *firmware : QString());
+    if (overUsb) {
+        reply.insert(QStringLiteral("WifiDisableMode"), commands && commands->isWifiDisable() ? 1 : 0);
+        reply.insert(QStringLiteral("IsDeviceSetupSkip"), m_ui.m_bIsDeviceSetupSkip ? 1 : 0);
+        m_ui.m_bIsDeviceSetupSkip = false;
+        reply.insert(QStringLiteral("IsAreaFHK"),
+                     commands && commands->getDeviceAreaCode() == kAreaCodeFhk && type != kHarrier ? 1 : 0);
+    }
+    if (type == kPlover || (overUsb && type == kMerlin)) {
+        // The scanner's start-up mode is its quick mode, kept in its record for the power settings.
+        uint8_t quick = 1;
+        if (!commands || commands->DoGetQuickMode(&quick) != 0) {
+            QVLOG_WARN("get quick mode fail!");
+            quick = 1;
+        }
+        reply.insert(QStringLiteral("StartupMode"), int(quick));
+        if (!serial.isEmpty()) {
+            config->setDeviceValue(int(quick), config::kDevStartMode, serial);
+            config->saveConfig();
+        }
+        m_ui.setAutoSleepWhenDeviceConnect(type);
+    }
+    reply.insert(QStringLiteral("AEDevice"), orZero(config->lastConnectDeviceValue(config::kDevAEDevice)));
+    reply.insert(QStringLiteral("ModelColor"),
+                 orZero(config->lastConnectDeviceValue(config::kDevModelColor)));
+    // The store's message about the default profiles it made is the wizard's to show, once.
+    const bool createDefault = family(type) &&
+                               config->lastConnectDeviceValue(config::kDevAEDevice).toInt() == 0 &&
+                               m_ui.m_isShowDefaultProfileMessage.exchange(false);
+    reply.insert(QStringLiteral("CreateDefaultProfile"), createDefault ? 1 : 0);
 }
 
 void QVWifiSettingController::checkDeviceCanConnect(const QVariantMap& request) {
@@ -474,14 +587,15 @@ void QVWifiSettingController::connectDeviceByWifi(const QVariantMap& request, st
     const QString serial = request.value(QStringLiteral("DeviceSerialNo")).toString();
     if ((byAddress && address.isEmpty()) || (!byAddress && serial.isEmpty())) return done(kWifiStepFailed);
     if (m_networkType() == -1) return done(kWifiStepNoNetwork);
+    const int type = request.value(QStringLiteral("DeviceType")).toInt();
     std::weak_ptr<int> alive = m_alive;
-    auto found = [this, alive, done](const std::optional<QVariantMap>& scanner) {
+    auto found = [this, alive, type, done](const std::optional<QVariantMap>& scanner) {
         if (!alive.lock()) return;
         if (!scanner) {
             QVLOG_WARN("the set-up wizard's scanner was not found on the network.");
             return done(kWifiStepNotFound);
         }
-        connectFoundScanner(*scanner, done);
+        connectFoundScanner(*scanner, type, done);
     };
     if (byAddress) {
         m_ui.searchAndGetDeviceInfoByIP(address, QString(), found);
@@ -520,7 +634,8 @@ void QVWifiSettingController::connectDeviceByWifi(const QVariantMap& request, st
     });
 }
 
-void QVWifiSettingController::connectFoundScanner(const QVariantMap& scanner, std::function<void(int)> done) {
+void QVWifiSettingController::connectFoundScanner(const QVariantMap& scanner, int type,
+                                                  std::function<void(int)> done) {
     m_ui.m_isNeedDoUIDeviceChange = false;
     const uint32_t rc = m_ui.connectToWifiByScannerInfo(&scanner);
     int code = kWifiStepOk;
@@ -534,6 +649,9 @@ void QVWifiSettingController::connectFoundScanner(const QVariantMap& scanner, st
         code = kWifiStepNotFound;
     } else if (rc != 0) {
         code = kWifiStepConnectFailed;
+    } else if (type == kHarrier &&
+               otherHostProfiles(*m_ui.monitorConfig(), connectedSerial()) > kMaxOtherHostProfiles) {
+        code = kWifiStepTooManyProfiles;
     }
     if (code == kWifiStepOk) {
         m_dictWifiScannerInfo = scanner;
@@ -595,15 +713,161 @@ void QVWifiSettingController::replyWifiConnect(QVariantMap request, int code) {
     request.insert(QStringLiteral("NetWorkInfo"), network);
     request.insert(QStringLiteral("State"), step);
     request.insert(QStringLiteral("DeviceSerialNo"), serial);
+    if (!serial.isEmpty() && config->hasOtherHostProfiles(serial))
+        request.insert(QStringLiteral("ProfileColor"), orZero(config->commonValue(config::kComUserColor)));
     request.insert(QStringLiteral("DeviceName"), name);
     const int type = request.value(QStringLiteral("DeviceType")).toInt();
-    if (step == 1 && code == 0 && (isPanelType(type) || type == kPlover)) {
-        insertConnectedScannerFacts(request, m_ui.scannerRecords().getFirmVersionByDeviceType(type), *config);
-    }
+    if (step == 0 && code == 0 && type == kHarrier)
+        request.insert(QStringLiteral("IsShowModeView"), isShowModeView(serial));
+    if (step == 1 && code == 0 && (isPanelType(type) || type == kPlover))
+        insertAddedScannerFacts(request, type, serial, false);
     m_ui.m_bIsDeviceWifiSetting = false;
     m_ui.replyXPCMessage(ROW_DEVICE_WIFI_CONNECT_RE, request);
+    // The Wi-Fi tool's address handed over by the wizard is spent once its scanner is added.
+    if (step == 1 && code == 0 && request.value(QStringLiteral("WifiToolMode")).toInt() == 1 &&
+        !m_ui.deleteWizardPlistKey())
+        QVLOG_WARN("the wizard's address of the added scanner could not be removed.");
     if (code == kWifiStepAuthenticate && !serial.isEmpty())
         m_ui.requestAndGetAuthInfoByWifi(serial, m_dictWifiScannerInfo, kAuthInfoAction);
+}
+
+// ---- the ping, the messenger profile and the certificate
+
+namespace {
+
+QVariantMap networkInfoOf(const QVariantMap& wifi) {
+    return {{QStringLiteral("SSID"), wifi.value(QStringLiteral("SSID")).toString()},
+            {QStringLiteral("RSSI"), wifi.value(QStringLiteral("RSSI")).toInt()},
+            {QStringLiteral("ConnectStatus"), wifi.value(QStringLiteral("ConnectStatus")).toInt()},
+            {QStringLiteral("QuvindraConnectionMethod"),
+             wifi.value(QStringLiteral("QuvindraConnectionMethod"), -1).toInt()}};
+}
+
+} // namespace
+
+QVariantMap QVWifiSettingController::getDeviceNetworkInfo() {
+    return networkInfoOf(m_ui.getCurrentDeviceWifiInfoForFALCON());
+}
+
+int QVWifiSettingController::checkPingDevice(QVariantMap* request) {
+    const std::vector<device::QV_REG_DEVICE> usb = m_scan.usbDeviceList();
+    if (usb.empty()) return kPingNoScanner;
+    if (usb.size() > 1) return kPingSeveral;
+    const int type = m_scan.m_ucHardWareType.load();
+    if (m_ui.getScannnerConnectStatusUSBorWIFI() != 1 || !(isPanelType(type) || type == kPlover))
+        return kPingNoScanner;
+    const QString serial = connectedSerial();
+    if (serial.isEmpty()) {
+        QVLOG_WARN("strSerialNo is nil");
+        return kPingNoScanner;
+    }
+    request->insert(QStringLiteral("DeviceSerialNo"), serial);
+    request->insert(QStringLiteral("DeviceType"), type);
+    if (m_ui.checkAndSetDeviceScreen(type) != 0) return kPingPanelNotSet;
+    const connection::OccupancyState held = m_scan.occupancyState();
+    if (connection::isPanelOccupy(held)) return kPingPanelNotSet;
+    if (connection::isMobileOccupyForPLOVER(held) || connection::isProfileOccupy(held) ||
+        connection::isMobileOccupyForFALCON(held))
+        return kPingHeld;
+    return kPingOk;
+}
+
+bool QVWifiSettingController::pingAnswers(const QString& address,
+                                          const std::shared_ptr<std::atomic<bool>>& cancelled) {
+    // The pinger's timer and socket need this thread's event dispatcher, which a loop provides.
+    QEventLoop dispatcher;
+    scan::PingProc ping(m_pingFactory);
+    // One request a run, so that a cancel is seen between two of them.
+    for (int round = 0; round < 2; ++round) {
+        for (int i = 0; i < kPingRequests && !*cancelled; ++i) {
+            ping.runWithHostName(address, 1, kPingIntervalSeconds);
+            if (ping.theIsGetResponse()) return true;
+        }
+    }
+    return false;
+}
+
+void QVWifiSettingController::checkDevicePingStatus(const QVariantMap& request) {
+    cancelSearchAndAddDeviceThead();
+    QVariantMap reply = request;
+    const int checked = checkPingDevice(&reply);
+    const QVariantMap wifi = checked == kPingOk ? m_ui.getCurrentDeviceWifiInfoForFALCON() : QVariantMap();
+    // The messenger-profile step is for a touch-panel scanner of the region that has the messenger,
+    // set up by the wizard and joined to a named access point.
+    const int type = reply.value(QStringLiteral("DeviceType")).toInt();
+    connection::QVSettingCommands* commands = m_scan.settingCommands();
+    const bool needWeChat = checked == kPingOk && type != kPlover && type != kHarrier && commands &&
+                            !commands->isWifiDisable() && commands->getDeviceAreaCode() == kAreaCodeFhk &&
+                            request.value(QStringLiteral("IsDeviceSetupSkip")).toInt() == 1 &&
+                            wifi.value(QStringLiteral("QuvindraConnectionMethod"), -1).toInt() == 0 &&
+                            !wifi.value(QStringLiteral("SSID")).toString().isEmpty();
+    reply.insert(QStringLiteral("IsNeedSetWeChat"), needWeChat);
+    auto finish = [this, wifi](QVariantMap answer, int code) {
+        answer.insert(QLatin1String(kKeyErrorCode), code);
+        if (code != kPingOk) answer.insert(networkInfoOf(wifi));
+        m_ui.replyXPCMessage(ROW_DEVICE_PING_NETWORK_RE, answer);
+    };
+    if (checked != kPingOk || request.value(QStringLiteral("IsNeedPing")).toInt() != 1)
+        return finish(reply, checked);
+    const QString address = wifi.value(QStringLiteral("IP")).toString().trimmed();
+    if (address.isEmpty()) {
+        QVLOG_WARN("strDeviceIP is nil");
+        return finish(reply, kPingNoAnswer);
+    }
+    // The scanner's report is pinged only as a numeric address, never looked up as a name.
+    if (QHostAddress(address).isNull()) {
+        QVLOG_WARN("the scanner's network address is not an address: %s", qUtf8Printable(address));
+        return finish(reply, kPingNoAnswer);
+    }
+    m_pingCancelled = std::make_shared<std::atomic<bool>>(false);
+    auto cancelled = m_pingCancelled;
+    std::weak_ptr<int> alive = m_alive;
+    m_threadPingDevice = std::thread([this, alive, cancelled, address, reply, finish] {
+        const bool answered = pingAnswers(address, cancelled);
+        if (*cancelled) return;
+        mainQueueAsync([alive, cancelled, reply, finish, answered] {
+            if (alive.lock() && !*cancelled) finish(reply, answered ? kPingOk : kPingNoAnswer);
+        });
+    });
+}
+
+uint32_t QVWifiSettingController::checkAndSetWeChatValid(bool valid) {
+    const int type = m_scan.m_ucHardWareType.load();
+    connection::QVSettingCommands* commands = m_scan.settingCommands();
+    if (!isPanelType(type) || !commands || connectedSerial().isEmpty()) {
+        QVLOG_WARN("falcon is not connected.");
+        return kCommandFailed;
+    }
+    QVMonitorConfig* config = m_ui.monitorConfig();
+    if (config->reserveOrReleaseScanner(true) != 0) {
+        QVLOG_WARN("reserve scanner failed.");
+        return kCommandFailed;
+    }
+    const uint32_t rc = commands->DoSetWeChatProfile(valid ? 1 : 0);
+    if (rc != 0) QVLOG_WARN("Set WeChat Profile failed, errorCode = %d.", int(rc));
+    config->reserveOrReleaseScanner(false);
+    return rc;
+}
+
+qint64 QVWifiSettingController::registerCertFile(const QString& path, int kind, const QString& password) {
+    if (path.isEmpty()) return kCertNoPath;
+    const QFileInfo file(path);
+    if (!file.isFile()) return kCertMissing;
+    // The name's ending as written: the upper- and lower-case forms only.
+    static const QStringList keyPairs{QStringLiteral("p12"), QStringLiteral("P12"), QStringLiteral("pfx"),
+                                      QStringLiteral("PFX")};
+    static const QStringList certificates{QStringLiteral("cer"), QStringLiteral("CER"), QStringLiteral("crt"),
+                                          QStringLiteral("CRT"), QStringLiteral("der"), QStringLiteral("DER"),
+                                          QStringLiteral("pem"), QStringLiteral("PEM")};
+    const QStringList* suffixes = kind == 1 ? &keyPairs : kind == 2 ? &certificates : nullptr;
+    if (!suffixes || std::none_of(suffixes->begin(), suffixes->end(),
+                                  [&](const QString& s) { return path.endsWith(s, Qt::CaseSensitive); }))
+        return kCertWrongKind;
+    if (file.size() < 1 || file.size() > kCertMaxBytes) return kCertWrongSize;
+    connection::QVSettingCommands* commands = m_scan.settingCommands();
+    if (!commands) return kCommandFailed;
+    return commands->DoSetupCertificatation(uint32_t(kind), path, QStringLiteral("CertificateFile"),
+                                            password);
 }
 
 } // namespace qv::resident

@@ -6,6 +6,8 @@
 // wizard had connected. Entry points run on the main thread; the search runs on a worker that polls
 // its cancel flag and hands each answer to the main thread.
 
+#include "PingProc.h"
+
 #include <QString>
 #include <QVariantList>
 #include <QVariantMap>
@@ -51,6 +53,20 @@ public:
     // threads read).
     bool isDeviceWifiSetting() const;
     QVariantMap getDictWifiScannerInfo() const { return m_dictWifiScannerInfo; }
+    // Whether the USB scanner's network address answers and whether its messenger profile is to be
+    // set; answered on row 83.
+    void checkDevicePingStatus(const QVariantMap& request);
+    // The network of the connected scanner as the wizard shows it: "SSID", "RSSI",
+    // "ConnectStatus", "QuvindraConnectionMethod" (-1 when unknown).
+    QVariantMap getDeviceNetworkInfo();
+    // Switches the connected panel scanner's messenger profile: 0 or an error code.
+    uint32_t checkAndSetWeChatValid(bool valid);
+    // Registers a certificate file on the connected scanner (kind 1 a key pair, 2 a certificate):
+    // 0, or a code for the file (-50 no path, -1 no such file, -2 a name the kind does not take,
+    // -3 empty or larger than 1 MiB) or the scanner's code. The password is handed on, never kept.
+    qint64 registerCertFile(const QString& path, int kind, const QString& password);
+    // The pinger of the ping request (the ICMP socket's unless a test gives another).
+    void setPingHelperFactory(scan::PingProc::HelperFactory factory) { m_pingFactory = std::move(factory); }
     // Cancels the search and waits for it.
     void cancelSearchAndAddDeviceThead();
     // The scanner the wizard connected is to be let go on a cancel.
@@ -71,6 +87,10 @@ public:
     };
 
 private:
+    // The ping request's checks of the USB scanner: 0, 2 to 5.
+    int checkPingDevice(QVariantMap* request);
+    // Ten echo requests half a second apart, and ten more when none was answered; a cancel ends it.
+    bool pingAnswers(const QString& address, const std::shared_ptr<std::atomic<bool>>& cancelled);
     // The USB steps: the requested type, the type found, the request.
     int connectDeviceByUSB(int requestedType, int* foundType, const QVariantMap& request);
     int addDeviceByUSB(int* hardwareType);
@@ -79,9 +99,13 @@ private:
     // The Wi-Fi steps; `done` gets the code on the main thread.
     void setAndConnectDeviceWithWifi(QVariantMap request);
     void connectDeviceByWifi(const QVariantMap& request, std::function<void(int)> done);
-    void connectFoundScanner(const QVariantMap& scanner, std::function<void(int)> done);
+    void connectFoundScanner(const QVariantMap& scanner, int type, std::function<void(int)> done);
     int addDeviceByWifi(int hardwareType);
     void replyWifiConnect(QVariantMap request, int code);
+    // The second step's facts of the scanner added (type, serial number, over USB or Wi-Fi).
+    void insertAddedScannerFacts(QVariantMap& reply, int type, const QString& serial, bool overUsb);
+    // Whether the wizard offers the Harrier's profile-mode choice.
+    bool isShowModeView(const QString& serial) const;
     // The serial number of the connected device, empty without one.
     QString connectedSerial() const;
     void searchDeviceSetted(QVariantMap request, std::shared_ptr<std::atomic<bool>> cancelled);
@@ -97,6 +121,9 @@ private:
     std::shared_ptr<std::atomic<bool>> m_searchCancelled;
     std::thread m_threadAddDevice; // finds the wizard's scanner on the network by its serial number
     std::shared_ptr<std::atomic<bool>> m_addCancelled;
+    std::thread m_threadPingDevice;
+    std::shared_ptr<std::atomic<bool>> m_pingCancelled;
+    scan::PingProc::HelperFactory m_pingFactory = scan::makeIcmpPingHelper;
     std::atomic<bool> m_bIsDeviceSettedSearchFinish{false};
     bool m_bNeedDisconnectDevice = false;
     bool m_bIsChecking = false;

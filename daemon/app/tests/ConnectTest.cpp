@@ -4,6 +4,7 @@
 #include "ConfigKeys.h"
 #include "Occupancy.h"
 #include "PasswordItems.h"
+#include "PingProc.h"
 #include "QVScanController.h"
 #include "QVUIController.h"
 #include "QVWifiSettingController.h"
@@ -26,6 +27,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -1034,5 +1036,310 @@ TEST_F(WizardRequests, TheHarrierOnUsbIsCheckedAndLetGo) {
     EXPECT_EQ(scan.activeDevice(), nullptr) << "the check only looks";
     EXPECT_FALSE(ui.wifiSettingController()->isAddOrCheckRunning());
     std::thread([&] { bus.unplug(harrier); }).join();
+    scan.setActiveDevice(nullptr);
+}
+
+// A Harrier on USB that already holds profiles of other computers: the store's records of them, or
+// the number the scanner reported when it was last connected, over 99 refuse it (and it is let go);
+// 99 let it be added, and the addition tells the wizard about the Harrier family's profiles.
+TEST_F(WizardRequests, AHarrierWithTooManyProfilesOfOtherComputersIsNotAdded) {
+    const qv::scannersim::SimConfig c = panelFamily(0x031A, "Quvindra Harrier", "0A10", 7654328);
+    auto harrier = std::make_shared<qv::scannersim::SimScanner>(c);
+    harrier->setExtension(std::make_shared<qv::scannersim::TouchPanelSim>());
+    ASSERT_NO_FATAL_FAILURE(plugAndOpen(harrier));
+    const std::optional<QString> serial = ScannerRecords::serialNoOfDevice(scan.activeDevice());
+    ASSERT_TRUE(serial && !serial->isEmpty());
+    config.common[kComUserID] = "this-host";
+    config.common[kComUserColor] = 5;
+    // `others` profiles of another computer and one of this one listed for the scanner.
+    auto listProfiles = [&](int others) {
+        config.profileList.clear();
+        QVariantList ids;
+        for (int i = 0; i <= others; ++i) {
+            const QString id = QString("p-%1").arg(i);
+            config.profileList << QVariantMap{{"ProfileID", id},
+                                              {"UserID", i == 0 ? "this-host" : "other-host"}};
+            ids << id;
+        }
+        config.devices[*serial][kDevProfiles] = ids;
+    };
+    const QVariantMap usb{{"ConnectionType", 3}, {"DeviceType", 51}, {"SyncProfile", 0}};
+    struct Case {
+        const char* what;
+        int listed, reported, code;
+    } cases[] = {{"100 listed", 100, 0, 15}, {"100 reported", 0, 100, 15}, {"99 listed", 99, 0, 0}};
+    for (const Case& k : cases) {
+        listProfiles(k.listed);
+        config.devices[*serial][kDevOtherProfilesCount] = k.reported;
+        config.lastConnectedSerial = *serial;
+        const QVariantMap first = answer("ACTION_DEVICE_WIFI_CONNECT", usb);
+        EXPECT_EQ(first.value("ERROR_CODE").toInt(), k.code) << k.what;
+        EXPECT_EQ(scan.activeDevice() != nullptr, k.code == 0) << k.what << ": refused means let go";
+        EXPECT_EQ(first.contains("IsShowModeView"), k.code == 0) << k.what;
+        if (k.code == 0) {
+            EXPECT_FALSE(first.value("IsShowModeView").toBool()) << "the scanner asks for no authentication";
+            EXPECT_EQ(first.value("ProfileColor").toInt(), 5) << "another computer's profiles: its colour";
+        }
+    }
+
+    // A second Harrier and a Falcon stored; the store made default profiles meanwhile.
+    config.devices[*serial][kDevDeviceType] = 51;
+    config.devices["H-2"][kDevDeviceType] = 51;
+    config.devices["F-1"][kDevDeviceType] = 17;
+    config.common[kComProfileSync] = 1;
+    config.devices[*serial][kDevAEDevice] = 0;
+    ui.m_isShowDefaultProfileMessage = true;
+    QVariantMap add = usb;
+    add.insert("SyncProfile", 1);
+    const QVariantMap added = answer("ACTION_DEVICE_WIFI_CONNECT", add);
+    ASSERT_EQ(added.value("ERROR_CODE").toInt(), 0);
+    EXPECT_EQ(added.value("TamarackCount").toInt(), 2);
+    EXPECT_EQ(added.value("ISSync").toInt(), 1);
+    EXPECT_FALSE(added.value("ShowMessage").toBool()) << "two Harriers kept in sync import nothing";
+    EXPECT_EQ(added.value("CreateDefaultProfile").toInt(), 1);
+    EXPECT_FALSE(ui.m_isShowDefaultProfileMessage.load()) << "the message is the wizard's, once";
+    EXPECT_EQ(added.value("IsAreaFHK").toInt(), 0) << "never for a Harrier";
+    for (const char* key : {"QuvindraConnectionMethod", "FirmVersion", "IP", "WifiDisableMode", "AEDevice"})
+        EXPECT_TRUE(added.contains(key)) << key;
+    EXPECT_FALSE(added.contains("StartupMode")) << "a Harrier has no quick mode";
+    ui.m_isUIDeviceConnected = false;
+    std::thread([&] { bus.unplug(harrier); }).join();
+    scan.setActiveDevice(nullptr);
+}
+
+namespace {
+
+// A pinger that starts and sends but never hears an answer.
+struct SilentPinger : qv::resident::scan::PingHelper {
+    std::shared_ptr<std::atomic<int>> sent;
+    explicit SilentPinger(std::shared_ptr<std::atomic<int>> s) : sent(std::move(s)) {}
+    void start(const QString& host, Delegate d) override { d.started(host); }
+    void sendPing() override { ++*sent; }
+    void stop() override {}
+};
+
+// The Wi-Fi details a touch-panel scanner reports (its reply from offset 20): joined to "Office"
+// with `address`.
+std::vector<uint8_t> wifiDetail(const char* address) {
+    std::vector<uint8_t> d(560, 0);
+    std::memcpy(&d[184], "Office", 6);
+    std::memcpy(&d[424], address, strlen(address));
+    d[116] = 1;
+    d[348] = 70;
+    return d;
+}
+
+} // namespace
+
+// The wizard pings the network address of the USB scanner it is setting up: without "IsNeedPing"
+// it is not pinged, the loopback answers, a silent address is asked twenty times before it counts
+// as unreachable (then the scanner's network is in the answer), a name is never pinged, and two
+// scanners on USB are refused.
+TEST_F(WizardRequests, ThePingOfTheUsbScannersNetworkAddress) {
+    const qv::scannersim::SimConfig c = panelFamily(0x159F, "Quvindra Falcon ", "0H10", 7654329);
+    auto panel = std::make_shared<qv::scannersim::TouchPanelSim>();
+    auto falcon = std::make_shared<qv::scannersim::SimScanner>(c);
+    falcon->setExtension(panel);
+    ASSERT_NO_FATAL_FAILURE(plugAndOpen(falcon));
+    const std::optional<QString> serial = ScannerRecords::serialNoOfDevice(scan.activeDevice());
+    ASSERT_TRUE(serial && !serial->isEmpty());
+    ui.m_isUIDeviceConnected = true;
+    panel->setSetupReply(260, 0, {0, 0, 0, 0}); // joined to an access point
+    panel->setSetupReply(7, 0, wifiDetail("127.0.0.1"));
+
+    const QVariantMap unasked = answer("ACTION_DEVICE_PING_NETWORK", {{"IsNeedPing", 0}});
+    EXPECT_EQ(unasked.value("ERROR_CODE", -1).toInt(), 0);
+    EXPECT_EQ(unasked.value("DeviceSerialNo").toString(), *serial);
+    EXPECT_EQ(unasked.value("DeviceType").toInt(), 17);
+    EXPECT_FALSE(unasked.value("IsNeedSetWeChat").toBool()) << "not a scanner of the messenger's region";
+    EXPECT_FALSE(unasked.contains("SSID")) << "the network is told only when something failed";
+    const QVariantMap network = answer("ACTION_DEVICE_GET_SSID");
+    EXPECT_EQ(network.value("SSID").toString(), "Office");
+    EXPECT_EQ(network.value("ConnectStatus").toInt(), 1);
+
+    qv::resident::scan::PingProc probe;
+    probe.runWithHostName("127.0.0.1", 1, 0.5);
+    if (!probe.theTryTrace().startsWith("failed:")) {
+        EXPECT_EQ(answer("ACTION_DEVICE_PING_NETWORK", {{"IsNeedPing", 1}}).value("ERROR_CODE", -1).toInt(),
+                  0)
+            << "the loopback answers";
+    }
+
+    auto sent = std::make_shared<std::atomic<int>>(0);
+    ASSERT_NE(ui.wifiSettingController(), nullptr);
+    ui.wifiSettingController()->setPingHelperFactory([sent] { return std::make_unique<SilentPinger>(sent); });
+    const QString silent = send("ACTION_DEVICE_PING_NETWORK", {{"IsNeedPing", 1}});
+    ASSERT_TRUE(waitUntil([&] { return !answers("ACTION_DEVICE_PING_NETWORK", silent).isEmpty(); }, 60000));
+    const QVariantMap unreachable = answers("ACTION_DEVICE_PING_NETWORK", silent).front();
+    EXPECT_EQ(unreachable.value("ERROR_CODE", -1).toInt(), 1);
+    EXPECT_EQ(sent->load(), 20) << "ten requests, then ten more";
+    EXPECT_EQ(unreachable.value("SSID").toString(), "Office");
+    EXPECT_EQ(unreachable.value("RSSI").toInt(), 70);
+    EXPECT_EQ(unreachable.value("QuvindraConnectionMethod").toInt(), 0);
+
+    // A request the wizard cancels answers nothing.
+    const QString cancelled = send("ACTION_DEVICE_PING_NETWORK", {{"IsNeedPing", 1}});
+    ASSERT_TRUE(waitUntil([&] { return sent->load() > 20; }, 10000));
+    EXPECT_EQ(
+        answer("ACTION_DEVICE_WIFI_CANCEL", {}, "ACTION_DEVICE_WIFI_CONNECT").value("ERROR_CODE").toInt(), 0);
+    EXPECT_TRUE(answers("ACTION_DEVICE_PING_NETWORK", cancelled).isEmpty());
+
+    for (const char* address : {"scanner.example.invalid", ""}) {
+        panel->setSetupReply(7, 0, wifiDetail(address));
+        const int before = sent->load();
+        EXPECT_EQ(answer("ACTION_DEVICE_PING_NETWORK", {{"IsNeedPing", 1}}).value("ERROR_CODE", -1).toInt(),
+                  1)
+            << address;
+        EXPECT_EQ(sent->load(), before) << address << " is not pinged";
+    }
+
+    qv::scannersim::SimConfig other = panelFamily(0x159F, "Quvindra Falcon ", "0H10", 7654330);
+    other.locationId = 0x14200000; // on a port of its own
+    auto second = std::make_shared<qv::scannersim::SimScanner>(other);
+    std::thread([&] { bus.plug(second); }).join();
+    ASSERT_TRUE(waitUntil([&] { return scan.usbDeviceList().size() == 2; }, 10000));
+    EXPECT_EQ(answer("ACTION_DEVICE_PING_NETWORK", {{"IsNeedPing", 0}}).value("ERROR_CODE", -1).toInt(), 4);
+    ui.m_isUIDeviceConnected = false;
+    std::thread([&] {
+        bus.unplug(second);
+        bus.unplug(falcon);
+    }).join();
+    scan.setActiveDevice(nullptr);
+}
+
+// The messenger profile is switched on the connected panel scanner while it is reserved, and a
+// certificate file reaches the scanner only when its name fits its kind and its size is 1 byte to
+// 1 MiB; the password never comes back in the answer.
+TEST_F(WizardRequests, TheMessengerProfileAndTheCertificateGoToTheConnectedScanner) {
+    const qv::scannersim::SimConfig c = panelFamily(0x159F, "Quvindra Falcon ", "0H10", 7654331);
+    auto panel = std::make_shared<qv::scannersim::TouchPanelSim>();
+    std::mutex m;
+    QList<QByteArray> switched; // guarded by m
+    std::atomic<uint32_t> switchResult{0};
+    panel->setProfileResponder([&](uint32_t code, const std::vector<uint8_t>& request) {
+        qv::scannersim::TouchPanelSim::ProfileReply reply;
+        if (code == 4107) {
+            std::lock_guard l(m);
+            switched << QByteArray(reinterpret_cast<const char*>(request.data()), qsizetype(request.size()));
+            reply.operateResult = switchResult;
+        }
+        return reply;
+    });
+    auto falcon = std::make_shared<qv::scannersim::SimScanner>(c);
+    falcon->setExtension(panel);
+    ASSERT_NO_FATAL_FAILURE(plugAndOpen(falcon));
+
+    EXPECT_EQ(answer("ACTION_DEVICE_ENABLE_WECHAT_PROFILE").value("ERROR_CODE", -1).toInt(), 0);
+    {
+        std::lock_guard l(m);
+        ASSERT_EQ(switched.size(), 1);
+        uint32_t value = 0;
+        ASSERT_EQ(switched.front().size(), qsizetype(sizeof value));
+        std::memcpy(&value, switched.front().constData(), sizeof value);
+        EXPECT_EQ(value, 1u);
+    }
+    EXPECT_EQ(config.reserveCalls, 1);
+    EXPECT_EQ(config.releaseCalls, 1);
+    switchResult = 5;
+    EXPECT_EQ(answer("ACTION_DEVICE_ENABLE_WECHAT_PROFILE").value("ERROR_CODE", -1).toInt(), 1)
+        << "the scanner refused";
+    EXPECT_EQ(config.releaseCalls, 2) << "released after a refusal too";
+    config.reserveResult = 1;
+    EXPECT_EQ(answer("ACTION_DEVICE_ENABLE_WECHAT_PROFILE").value("ERROR_CODE", -1).toInt(), 1)
+        << "not reserved";
+    config.reserveResult = 0;
+
+    // The certificate is the home application's request, answered to it.
+    qv::testing::BusPeer home("QuvindraDazuMain", QStringList{"--name", "QVXPC_PROCESS_DAZU"},
+                              "QVXPC_PROCESS_DEVICE");
+    ASSERT_TRUE(home.ready());
+    auto registerCert = [&](const QVariantMap& certificate) {
+        const QString session = QString("h-%1").arg(++sessions);
+        ui.doWithReceiveXPCMessage({{"ACTION", "ACTION_DEVICE_CERT_REGISTER"},
+                                    {"SESSIONID", session},
+                                    {"SRC_NAME", "QVXPC_PROCESS_DAZU"},
+                                    {"Certificate", certificate}});
+        std::optional<QVariantMap> found;
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                for (const QVariantMap& r : home.records("ACTION_DEVICE_CERT_REGISTER_RE"))
+                    if (r.value("SESSIONID") == session) found = r;
+                return found.has_value();
+            },
+            10000));
+        return found.value_or(QVariantMap());
+    };
+    QTemporaryDir dir;
+    auto file = [&](const QString& name, qint64 size) {
+        const QString path = dir.filePath(name);
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(size, 'c'));
+        return path;
+    };
+    struct Case {
+        QString path;
+        int kind;
+        int code;
+    } cases[] = {
+        {"", 2, -50},
+        {dir.filePath("absent.pem"), 2, -1},
+        {dir.path(), 2, -1},
+        {file("ca.Pem", 10), 2, -2},
+        {file("ca.pem.txt", 10), 2, -2},
+        {file("client.p12", 10), 2, -2},
+        {file("ca.pem", 10), 3, -2},
+        {file("empty.PEM", 0), 2, -3},
+        {file("big.CRT", (1 << 20) + 1), 2, -3},
+        {file("exact.PEM", 1 << 20), 2, 0},
+        {file("client.pfx", 10), 1, 0},
+        {file("caPEM", 10), 2, 0},
+    };
+    const auto registrations = [&] {
+        int n = 0;
+        for (const auto& r : panel->setupRequests())
+            n += r.size() >= 24 && (uint32_t(r[20]) | uint32_t(r[21]) << 8 | uint32_t(r[22]) << 16 |
+                                    uint32_t(r[23]) << 24) == 4108u;
+        return n;
+    };
+    for (const Case& k : cases) {
+        const int before = registrations();
+        const QVariantMap reply =
+            registerCert({{"type", k.kind}, {"Path", k.path}, {"Password", "cert-secret"}});
+        EXPECT_EQ(reply.value("ERROR_CODE", 99).toInt(), k.code)
+            << qUtf8Printable(k.path) << " kind " << k.kind;
+        EXPECT_EQ(registrations() - before, k.code == 0 ? 1 : 0) << qUtf8Printable(k.path);
+        EXPECT_FALSE(reply.value("Certificate").toMap().contains("Password"));
+    }
+    std::thread([&] { bus.unplug(falcon); }).join();
+    scan.setActiveDevice(nullptr);
+}
+
+// A Plover added over USB: its quick mode is the wizard's start-up mode and is kept in its record.
+TEST_F(WizardRequests, APloversQuickModeIsKeptAsItsStartUpMode) {
+    const qv::scannersim::SimConfig c = panelFamily(0x162C, "Quvindra Plover ", "0H10", 7654332);
+    auto plover = std::make_shared<qv::scannersim::SimScanner>(c);
+    plover->setExtension(std::make_shared<qv::scannersim::TouchPanelSim>());
+    ASSERT_NO_FATAL_FAILURE(plugAndOpen(plover));
+    auto* device = dynamic_cast<qv::device::QVDevCtlFalcon*>(scan.activeDevice());
+    ASSERT_NE(device, nullptr);
+    ASSERT_EQ(device->SetQuickMode(2), 0u);
+    const std::optional<QString> serial = ScannerRecords::serialNoOfDevice(scan.activeDevice());
+    ASSERT_TRUE(serial && !serial->isEmpty());
+
+    const QVariantMap usb{{"ConnectionType", 3}, {"DeviceType", 50}, {"SyncProfile", 0}};
+    ASSERT_EQ(answer("ACTION_DEVICE_WIFI_CONNECT", usb).value("ERROR_CODE").toInt(), 0);
+    QVariantMap add = usb;
+    add.insert("SyncProfile", 1);
+    const int saves = config.saves;
+    const QVariantMap added = answer("ACTION_DEVICE_WIFI_CONNECT", add);
+    ASSERT_EQ(added.value("ERROR_CODE").toInt(), 0);
+    EXPECT_EQ(added.value("StartupMode", -1).toInt(), 2);
+    EXPECT_EQ(config.deviceValue(kDevStartMode, *serial).toInt(), 2);
+    EXPECT_GT(config.saves, saves) << "the record is saved";
+    EXPECT_FALSE(added.contains("TamarackCount"));
+    EXPECT_EQ(added.value("CreateDefaultProfile", -1).toInt(), 0);
+    ui.m_isUIDeviceConnected = false;
+    std::thread([&] { bus.unplug(plover); }).join();
     scan.setActiveDevice(nullptr);
 }

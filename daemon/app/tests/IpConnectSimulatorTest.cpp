@@ -135,10 +135,12 @@ TEST_F(IpConnectSimulator, TheWizardConnectsAndAddsTheScannerAtItsAddress) {
     qv::testing::BusPeer wizard("QVDazuWizard", QStringList{"--name", "QVXPC_PROCESS_DAZU_WIZARD"},
                                 "QVXPC_PROCESS_DEVICE");
     ASSERT_TRUE(wizard.ready());
-    auto step = [&](int syncProfile) {
-        QVariantMap request = message(
-            "ACTION_DEVICE_WIFI_CONNECT",
-            {{"ConnectionType", 2}, {"IP", "127.0.0.2"}, {"DeviceType", 17}, {"SyncProfile", syncProfile}});
+    auto step = [&](int syncProfile, int deviceType = 17) {
+        QVariantMap request = message("ACTION_DEVICE_WIFI_CONNECT", {{"ConnectionType", 2},
+                                                                     {"IP", "127.0.0.2"},
+                                                                     {"DeviceType", deviceType},
+                                                                     {"SyncProfile", syncProfile},
+                                                                     {"WifiToolMode", 1}});
         request.insert("SRC_NAME", "QVXPC_PROCESS_DAZU_WIZARD");
         ui.doWithReceiveXPCMessage(request);
         std::optional<QVariantMap> answer;
@@ -152,8 +154,26 @@ TEST_F(IpConnectSimulator, TheWizardConnectsAndAddsTheScannerAtItsAddress) {
         return answer.value_or(QVariantMap{});
     };
 
+    int addressRemovals = 0;
+    ui.setWizardAddressRemover([&] { return ++addressRemovals > 0; });
+    // Profiles of another computer are listed for the scanner: 100 of them refuse a Harrier.
+    config.common[kComUserID] = "this-host";
+    config.common[kComUserColor] = 3;
+    QVariantList ids;
+    for (int i = 0; i < 100; ++i) {
+        config.profileList << QVariantMap{{"ProfileID", QString("p-%1").arg(i)}, {"UserID", "other-host"}};
+        ids << QString("p-%1").arg(i);
+    }
+    config.devices[kSerial][kDevProfiles] = ids;
+    const QVariantMap crowded = step(0, 51);
+    EXPECT_EQ(crowded.value("ERROR_CODE", -1).toInt(), 29);
+    EXPECT_FALSE(scan.wifiConnection()->primaryOpen()) << "a refused scanner is let go";
+    EXPECT_FALSE(crowded.contains("IsShowModeView"));
+
     const QVariantMap first = step(0);
     EXPECT_EQ(first.value("ERROR_CODE", -1).toInt(), 0);
+    EXPECT_EQ(first.value("ProfileColor").toInt(), 3) << "another computer's profiles: this one's colour";
+    EXPECT_EQ(addressRemovals, 0) << "the wizard's address stays until its scanner is added";
     EXPECT_EQ(first.value("DeviceSerialNo").toString(), kSerial);
     EXPECT_TRUE(first.value("NetWorkInfo").toMap().contains("WifiMode"));
     ASSERT_TRUE(scan.wifiConnection()->primaryOpen()) << "kept connected for the second step";
@@ -164,6 +184,9 @@ TEST_F(IpConnectSimulator, TheWizardConnectsAndAddsTheScannerAtItsAddress) {
     const QVariantMap added = step(1);
     EXPECT_EQ(added.value("ERROR_CODE", -1).toInt(), 0);
     EXPECT_EQ(added.value("State").toInt(), 1);
+    EXPECT_EQ(addressRemovals, 1) << "the Wi-Fi tool's address is spent";
+    EXPECT_EQ(added.value("CreateDefaultProfile", -1).toInt(), 0) << "only a Harrier's";
+    EXPECT_FALSE(added.contains("TamarackCount"));
     EXPECT_TRUE(scan.wifiConnection()->primaryOpen());
     EXPECT_EQ(config.reserveCalls, 1);
     EXPECT_EQ(config.releaseCalls, 1);

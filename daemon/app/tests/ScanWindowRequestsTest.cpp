@@ -104,7 +104,9 @@ TEST_F(ScanWindowRequestsTest, NetworkTimeAndCertificateWithoutAConnectedScanner
         "ACTION_DEVICE_CERT_REGISTER",
         {{"DeviceSerialNo", kSerial},
          {"Certificate", QVariantMap{{"type", 1}, {"Path", "/certs/c.p12"}, {"Password", "cert-secret"}}}});
-    EXPECT_EQ(cert.value("ERROR_CODE", -1).toInt(), 20) << "the scanner is not reachable";
+    EXPECT_EQ(cert.value("ERROR_CODE", 0).toInt(), -1) << "no such file";
+    EXPECT_FALSE(cert.value("Certificate").toMap().contains("Password")) << "the password is not sent back";
+    EXPECT_EQ(cert.value("Certificate").toMap().value("Path").toString(), "/certs/c.p12");
 }
 
 TEST_F(ScanWindowRequestsTest, ReadinessForNetworkFolderProfilesWithoutAConnectedScanner) {

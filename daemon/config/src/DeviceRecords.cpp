@@ -254,13 +254,17 @@ QStringList QVMonitorConfigController::getDeviceAllProfileID(const QString& seri
     return getAllProfilesIDByDeviceProfiles(getDeviceValueForKey(kDevProfiles, serial).toList());
 }
 
-bool QVMonitorConfigController::hasOtherHostProfiles(const QString& serial) const {
+int QVMonitorConfigController::getOtherHostProfilesCount(const QString& serial) const {
+    int count = 0;
     for (const QString& id : getDeviceAllProfileID(serial)) {
         const QVariantMap profile = getProfileWithID(id);
-        if (!profile.isEmpty() && !isLocalHostWithUserID(profile.value(pkey(kPcUserID)).toString()))
-            return true;
+        if (!profile.isEmpty() && !isLocalHostWithUserID(profile.value(pkey(kPcUserID)).toString())) ++count;
     }
-    return false;
+    return count;
+}
+
+bool QVMonitorConfigController::hasOtherHostProfiles(const QString& serial) const {
+    return getOtherHostProfilesCount(serial) > 0;
 }
 
 } // namespace qv::config

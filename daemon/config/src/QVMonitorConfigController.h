@@ -290,6 +290,8 @@ public:
     void removeWifiInfoWithSerialNumber(const QString& serial);
     QStringList getDeviceAllProfileID(const QString& serial) const;
     static QStringList getAllProfilesIDByDeviceProfiles(const QVariantList& deviceProfiles);
+    // The scanner's stored profiles that belong to other computers.
+    int getOtherHostProfilesCount(const QString& serial) const;
     bool hasOtherHostProfiles(const QString& serial) const;
     // Called with the common settings when a new scanner gave the user a colour (the home
     // application is told through the bus).

@@ -247,6 +247,29 @@ TEST_F(Profiles, AddedProfilesFollowProfileSync) {
     EXPECT_EQ(s->getProfiles().size(), 3);
 }
 
+// The profiles listed for a scanner that belong to another computer: those of this computer and
+// those not stored do not count.
+TEST_F(Profiles, OtherComputersProfilesOfAScannerAreCounted) {
+    QVMonitorConfigController* s = store();
+    const QString me = s->getCommonValueForKey(kComUserID).toString();
+    s->setAllDevices({device("H1", 51), device("H2", 51)});
+    s->setProfiles({profile("A", {{"UserID", me}}), profile("B", {{"UserID", "other-1"}}),
+                    profile("C", {{"UserID", "other-2"}})});
+    const auto list = [](QStringList ids) {
+        QVariantList entries;
+        for (const QString& id : ids)
+            entries << QVariantMap{{"ID", id}};
+        return entries;
+    };
+    ASSERT_EQ(s->setDeviceValue(list({"A", "B", "C", "gone"}), kDevProfiles, "H1"), kConfigSuccess);
+    ASSERT_EQ(s->setDeviceValue(list({"A"}), kDevProfiles, "H2"), kConfigSuccess);
+    EXPECT_EQ(s->getOtherHostProfilesCount("H1"), 2);
+    EXPECT_TRUE(s->hasOtherHostProfiles("H1"));
+    EXPECT_EQ(s->getOtherHostProfilesCount("H2"), 0);
+    EXPECT_FALSE(s->hasOtherHostProfiles("H2"));
+    EXPECT_EQ(s->getOtherHostProfilesCount("unknown"), 0);
+}
+
 TEST_F(Profiles, SaveFolderMoveReplacesOnlyTheLeadingRoot) {
     QVMonitorConfigController* s = store();
     const QString me = s->getCommonValueForKey(kComUserID).toString();

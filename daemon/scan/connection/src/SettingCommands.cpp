@@ -630,6 +630,13 @@ uint32_t QVSettingCommands::DoSetWizardMode(int mode) {
                                   &reply, true);
 }
 
+uint32_t QVSettingCommands::DoSetWeChatProfile(int value) {
+    const uint32_t word = uint32_t(value);
+    QByteArray reply;
+    return DoProfileConfiguration(4107, QByteArray(reinterpret_cast<const char*>(&word), sizeof word), &reply,
+                                  true);
+}
+
 uint32_t QVSettingCommands::DoUpdateProfileModeWithPublicParam() {
     device::QVDevCtlFalcon* f = falconUsb();
     if (!f) return kSettingRefused;

@@ -114,6 +114,8 @@ public:
                                     bool lockDevice);
     // The panel's wizard mode and its snapshot (code 10).
     uint32_t DoGetWizardMode(int* mode, int* snapshot);
+    // Switches the scanner's messenger profile on or off (code 4107 with the value).
+    uint32_t DoSetWeChatProfile(int value);
     // Sets the panel's wizard mode (code 4106; a Harrier takes only 16, the end of its set-up, and
     // only over USB, where anything else answers 0 with nothing sent).
     uint32_t DoSetWizardMode(int mode);
