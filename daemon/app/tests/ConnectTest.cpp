@@ -756,8 +756,19 @@ protected:
         const QList<QVariantMap> found = answers(replyAction, session);
         return found.isEmpty() ? QVariantMap() : found.front();
     }
+    // The wizard's network searches find `found`; `searches` counts the fresh searches (mode 2, three
+    // requests, list cleared) the wizard's steps start.
+    void scriptWizardSearch(QVariantList found) {
+        scan.setWifiSearch(
+            [this](int mode, const QString&, double, int count, bool clear) {
+                if (mode == 2 && count == 3 && clear) ++searches;
+                return 0u;
+            },
+            [found = std::move(found)] { return found; });
+    }
     std::unique_ptr<qv::testing::BusPeer> wizard;
     int sessions = 0;
+    std::atomic<int> searches{0};
 };
 
 TEST_F(WizardRequests, SearchPanelStateAndCancelOfTheSetUpWizard) {
@@ -790,13 +801,7 @@ TEST_F(WizardRequests, SearchPanelStateAndCancelOfTheSetUpWizard) {
                                          {"Name", "renamed"},
                                          {"SerialNo", "SN-1"},
                                          {"DeviceWifiMode", 1}}};
-    std::atomic<int> searches{0};
-    scan.setWifiSearch(
-        [&](int mode, const QString&, double, int count, bool clear) {
-            if (mode == 2 && count == 3 && clear) ++searches;
-            return 0u;
-        },
-        [&] { return found; });
+    scriptWizardSearch(found);
     ASSERT_NO_FATAL_FAILURE(plugAndOpen(falcon, true));
 
     EXPECT_EQ(answer("ACTION_DEVICE_LCD_TYPE", {{"DeviceType", 17}}).value("LCDStatus").toInt(), 0)
@@ -930,13 +935,7 @@ TEST_F(WizardRequests, TheWizardsWifiScannerIsSearchedForByItsSerialNumber) {
                                          {"Name", "first"},
                                          {"SerialNo", "SN-1"},
                                          {"DeviceWifiMode", 1}}};
-    std::atomic<int> searches{0};
-    scan.setWifiSearch(
-        [&](int mode, const QString&, double, int count, bool clear) {
-            if (mode == 2 && count == 3 && clear) ++searches;
-            return 0u;
-        },
-        [&] { return found; });
+    scriptWizardSearch(found);
     scan.setWifiLinkFactory([] { return std::unique_ptr<qv::device::QVWifiScannerLink>(); });
     ASSERT_EQ(scan.construct(), 0);
 
