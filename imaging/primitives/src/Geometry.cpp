@@ -1,5 +1,5 @@
 // Rotation, deskew, quarter turns and resolution change.
-#include "GreyWarp.h"
+#include "PageWarp.h"
 #include "Records.h"
 #include "Tools.h"
 
@@ -16,11 +16,10 @@ constexpr OSErr kAngleErr = qvAngleErr;
 constexpr OSErr kUniteErr = qvUniteErr;
 constexpr int kWarpLimit = 32766;
 
-// cv::warpAffine into `view` with bilinear interpolation and a constant border; grey pages in one pass.
+// cv::warpAffine into `view` with bilinear interpolation and a constant border; pages turned by a few
+// degrees in one pass.
 void WarpInto(const cv::Mat& roi, cv::Mat& view, const cv::Mat& m, const cv::Scalar& fill) {
-    if (roi.type() == CV_8UC1 && m.isContinuous() &&
-        WarpGreyLinear(roi, view, m.ptr<double>(), cv::saturate_cast<uint8_t>(fill[0])))
-        return;
+    if (m.isContinuous() && WarpPageLinear(roi, view, m.ptr<double>(), fill)) return;
     cv::warpAffine(roi, view, m, view.size(), cv::INTER_LINEAR, cv::BORDER_CONSTANT, fill);
 }
 
