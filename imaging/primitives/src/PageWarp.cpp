@@ -271,6 +271,7 @@ bool HasShuffles() {
 
 bool WarpPageLinear(const cv::Mat& src, cv::Mat& dst, const double forward[6], const cv::Scalar& fill) {
 #if !defined(QV_PAGEWARP_SHUFFLE)
+    (void)src, (void)dst, (void)forward, (void)fill;
     return false;
 #else
     const int type = src.type();
