@@ -120,15 +120,14 @@ QV_SHUFFLES inline __m128i Select(__m128i mask, __m128i yes, __m128i no) {
     return _mm_or_si128(_mm_and_si128(mask, yes), _mm_andnot_si128(mask, no));
 }
 
-QV_SHUFFLES void RowGrey(const Warp& w, int y) {
-    int x0, y0;
-    RowStart(w, y, &x0, &y0);
+// Columns `from` to `to` of output row y, whose source position at column 0 is (x0, y0).
+QV_SHUFFLES void RowGrey(const Warp& w, int y, int x0, int y0, int from, int to) {
     uint8_t* row = w.dst + size_t(y) * w.dstStep;
     const __m128i vx0 = _mm_set1_epi32(x0), vy0 = _mm_set1_epi32(y0);
     const __m128i low5 = _mm_set1_epi32(31), full = _mm_set1_epi16(32), zero = _mm_setzero_si128();
     const __m128i pair = _mm_set1_epi16(257), next = _mm_set1_epi16(256), round = _mm_set1_epi32(512);
-    int x = 0;
-    for (; x + 8 <= w.dstWidth; x += 8) {
+    int x = from;
+    for (; x + 8 <= to; x += 8) {
         Run run;
         if (!ShuffleRun(w, x0, y0, x, 8, 14, 16, &run)) {
             PixelsOneByOne<1>(w, x0, y0, row, x, x + 8);
@@ -171,14 +170,12 @@ QV_SHUFFLES void RowGrey(const Warp& w, int y) {
         _mm_storel_epi64(reinterpret_cast<__m128i*>(row + x),
                          _mm_packus_epi16(_mm_packs_epi32(s0, s1), zero));
     }
-    PixelsOneByOne<1>(w, x0, y0, row, x, w.dstWidth);
+    PixelsOneByOne<1>(w, x0, y0, row, x, to);
 }
 
 // Colour: four pixels a run, the three channels' left and right neighbours as 16-bit pairs in the order
 // of the output bytes (pixel 0 channels 0-2, pixel 1 ...), twelve pairs in three vectors.
-QV_SHUFFLES void RowColour(const Warp& w, int y) {
-    int x0, y0;
-    RowStart(w, y, &x0, &y0);
+QV_SHUFFLES void RowColour(const Warp& w, int y, int x0, int y0, int from, int to) {
     uint8_t* row = w.dst + size_t(y) * w.dstStep;
     const __m128i vx0 = _mm_set1_epi32(x0), vy0 = _mm_set1_epi32(y0);
     const __m128i low5 = _mm_set1_epi32(31), full = _mm_set1_epi16(32), zero = _mm_setzero_si128();
@@ -193,8 +190,8 @@ QV_SHUFFLES void RowColour(const Warp& w, int y) {
     // The same pixel choice for a mask held in 32-bit lanes.
     const __m128i maskA = _mm_setr_epi8(0, 0, 0, 0, 0, 0, 4, 4, 4, 4, 4, 4, 8, 8, 8, 8);
     const __m128i maskB = _mm_setr_epi8(8, 8, 12, 12, 12, 12, 12, 12, 0, 0, 0, 0, 0, 0, 0, 0);
-    int x = 0;
-    for (; x + 4 <= w.dstWidth; x += 4) {
+    int x = from;
+    for (; x + 4 <= to; x += 4) {
         Run run;
         // Five source pixels in one 16-byte load; six must lie in the row for the load to stay in it.
         if (!ShuffleRun(w, x0, y0, x, 4, 3, 6, &run)) {
@@ -258,7 +255,7 @@ QV_SHUFFLES void RowColour(const Warp& w, int y) {
         const int tail = _mm_cvtsi128_si32(_mm_srli_si128(out, 8));
         std::memcpy(to + 8, &tail, 4);
     }
-    PixelsOneByOne<3>(w, x0, y0, row, x, w.dstWidth);
+    PixelsOneByOne<3>(w, x0, y0, row, x, to);
 }
 
 bool HasShuffles() {
@@ -318,12 +315,27 @@ bool WarpPageLinear(const cv::Mat& src, cv::Mat& dst, const double forward[6], c
     w.down = down.data();
     for (int c = 0; c < 3; ++c)
         w.fill[c] = cv::saturate_cast<uint8_t>(fill[c]);
+    // Grey pages in tiles of 64 rows by 512 columns, so that the source rows a tile reads stay in the
+    // cache (a turned output row crosses many source rows); colour pages, three times the bytes a
+    // pixel, row by row, which keeps the source's reads in long runs.
     const bool grey = w.channels == 1;
+    const int tileColumns = grey ? 512 : w.dstWidth;
     cv::parallel_for_(
         cv::Range(0, dst.rows),
         [&](const cv::Range& r) {
-            for (int y = r.start; y < r.end; ++y)
-                grey ? RowGrey(w, y) : RowColour(w, y);
+            constexpr int kTileRows = 64;
+            int x0[kTileRows], y0[kTileRows];
+            for (int top = r.start; top < r.end; top += kTileRows) {
+                const int rows = std::min(kTileRows, r.end - top);
+                for (int i = 0; i < rows; ++i)
+                    RowStart(w, top + i, &x0[i], &y0[i]);
+                for (int from = 0; from < w.dstWidth; from += tileColumns) {
+                    const int to = std::min(w.dstWidth, from + tileColumns);
+                    for (int i = 0; i < rows; ++i)
+                        grey ? RowGrey(w, top + i, x0[i], y0[i], from, to)
+                             : RowColour(w, top + i, x0[i], y0[i], from, to);
+                }
+            }
         },
         double(dst.total()) / double(1 << 16));
     return true;

@@ -277,7 +277,8 @@ TEST(PixelGeometry, SmallTurnsGiveOpenCVsWarpExactly) {
         {401, 297, 0, 420, 330, -6.5, 30.2, -25.0}, // a page's turn, backing on every side
         {401, 297, 9, 380, 280, 0.7, -3.0, -2.6},   // rows longer than the image, a cut inside it
         {401, 297, 0, 401, 297, 4.5, 0, 0},
-        {333, 211, 0, 340, 220, 8.1, 12, -40}, // near the steepest turn of the own path
+        {1100, 140, 0, 1133, 150, -3.0, 5, -8}, // wider than the pieces a grey page is warped in
+        {333, 211, 0, 340, 220, 8.1, 12, -40},  // near the steepest turn of the own path
         {333, 211, 3, 340, 220, -8.3, 12, 20},
         {120, 90, 0, 130, 100, 30.0, 40, -10}, // beyond it
         {64, 48, 0, 90, 70, 0.0, 7.4, 9.6},
