@@ -1,4 +1,5 @@
 // Rotation, deskew, quarter turns and resolution change.
+#include "PageWarp.h"
 #include "Records.h"
 #include "Tools.h"
 
@@ -14,6 +15,13 @@ constexpr OSErr kDepthErr = qvGeometryErr;
 constexpr OSErr kAngleErr = qvAngleErr;
 constexpr OSErr kUniteErr = qvUniteErr;
 constexpr int kWarpLimit = 32766;
+
+// cv::warpAffine into `view` with bilinear interpolation and a constant border; pages turned by a few
+// degrees in one pass.
+void WarpInto(const cv::Mat& roi, cv::Mat& view, const cv::Mat& m, const cv::Scalar& fill) {
+    if (m.isContinuous() && WarpPageLinear(roi, view, m.ptr<double>(), fill)) return;
+    cv::warpAffine(roi, view, m, view.size(), cv::INTER_LINEAR, cv::BORDER_CONSTANT, fill);
+}
 
 bool RoiInside(IppiSize size, IppiRect roi) {
     return roi.x >= 0 && roi.y >= 0 && roi.width >= 1 && roi.height >= 1 &&
@@ -51,7 +59,7 @@ OSErr RotateModel(const uint8_t* src, IppiSize srcSize, int srcStep, IppiRect sr
         uint8_t* origin = dst + ptrdiff_t(dstRoi.y) * dstStep + ptrdiff_t(dstRoi.x) * bpp;
         cv::Mat view(dstRoi.height, dstRoi.width, type, origin, size_t(dstStep));
         const cv::Mat m = (cv::Mat_<double>(2, 3) << a, sn, -ox, -sn, a, -oy);
-        cv::warpAffine(roi, view, m, view.size(), cv::INTER_LINEAR, cv::BORDER_CONSTANT, fill);
+        WarpInto(roi, view, m, fill);
         return view.data == origin ? kNoErr : kMemFullErr;
     }
 
@@ -129,7 +137,7 @@ OSErr RotateCenter(const uint8_t* src, IppiSize srcSize, int srcStep, IppiRect s
         // The whole rotated image is kept: warp straight into the destination.
         uint8_t* origin = dst + ptrdiff_t(dstRoi.y) * dstStep + ptrdiff_t(dstRoi.x) * bpp;
         cv::Mat view(dstRoi.height, dstRoi.width, type, origin, size_t(dstStep));
-        cv::warpAffine(roi, view, m, roi.size(), cv::INTER_LINEAR, cv::BORDER_CONSTANT, fill);
+        WarpInto(roi, view, m, fill);
         return view.data == origin ? kNoErr : kMemFullErr;
     }
     cv::Mat rotated;

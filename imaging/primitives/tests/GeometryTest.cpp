@@ -266,6 +266,64 @@ TEST(PixelGeometry, ArbitraryAnglesMatchADirectWarp) {
             ASSERT_LE(std::abs(int(*Px(out.img, x, y)) - int(pref.at<uint8_t>(y, x))), 1);
 }
 
+TEST(PixelGeometry, SmallTurnsGiveOpenCVsWarpExactly) {
+    // Grey and colour pages turned by a few degrees take a path of their own: every pixel, at the borders
+    // too, must be what OpenCV's warp of the same matrix gives, and nothing outside the region is written.
+    struct Case {
+        int sw, sh, pad, dw, dh;
+        double angle, xs, ys;
+    };
+    const Case cases[] = {
+        {401, 297, 0, 420, 330, -6.5, 30.2, -25.0}, // a page's turn, backing on every side
+        {401, 297, 9, 380, 280, 0.7, -3.0, -2.6},   // rows longer than the image, a cut inside it
+        {401, 297, 0, 401, 297, 4.5, 0, 0},
+        {1100, 140, 0, 1133, 150, -3.0, 5, -8}, // wider than the pieces a grey page is warped in
+        {333, 211, 0, 340, 220, 8.1, 12, -40},  // near the steepest turn of the own path
+        {333, 211, 3, 340, 220, -8.3, 12, 20},
+        {120, 90, 0, 130, 100, 30.0, 40, -10}, // beyond it
+        {64, 48, 0, 90, 70, 0.0, 7.4, 9.6},
+        {1, 1, 0, 4, 3, 3.0, 1, 1},
+        {2, 2, 0, 5, 5, -2.0, 1.3, 1.7},
+        {17, 3, 0, 40, 6, 1.0, 2, 1},
+        {7, 5, 0, 9, 13, 0.5, 0, 0},            // narrower than one shuffled run
+        {300, 200, 0, 50, 40, 2.0, -5000, 300}, // nothing of the image in the region
+    };
+    uint32_t seed = 7;
+    for (const int cn : {1, 3})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message()
+                         << cn << " channels, " << c.sw << "x" << c.sh << " at " << c.angle);
+            // The source ends where its last row ends: a read past it is a fault under the sanitizer.
+            const int sstep = c.sw * cn + c.pad;
+            std::vector<uint8_t> src(size_t(sstep) * size_t(c.sh - 1) + size_t(c.sw * cn));
+            for (uint8_t& v : src)
+                v = uint8_t((seed = seed * 1664525u + 1013904223u) >> 24);
+            const int dstep = c.dw * cn + 3;
+            std::vector<uint8_t> dst(size_t(dstep) * size_t(c.dh), 7);
+            const auto rotate = cn == 1 ? QVMac_ippiRotate_8u_C1R : QVMac_ippiRotate_8u_C3R;
+            ASSERT_EQ(rotate(src.data(), {c.sw, c.sh}, sstep, {0, 0, c.sw, c.sh}, dst.data(), dstep,
+                             {0, 0, c.dw, c.dh}, c.angle, c.xs, c.ys, 2),
+                      0);
+            const double rad = c.angle * CV_PI / 180.0;
+            const cv::Mat m = (cv::Mat_<double>(2, 3) << std::cos(rad), std::sin(rad), std::round(c.xs),
+                               -std::sin(rad), std::cos(rad), std::round(c.ys));
+            const cv::Mat in(c.sh, c.sw, CV_8UC(cn), src.data(), size_t(sstep));
+            cv::Mat ref;
+            cv::warpAffine(in, ref, m, cv::Size(c.dw, c.dh), cv::INTER_LINEAR, cv::BORDER_CONSTANT,
+                           cv::Scalar::all(255));
+            int wrong = 0;
+            for (int y = 0; y < c.dh; ++y)
+                for (int x = 0; x < dstep; ++x) {
+                    const uint8_t v = dst[size_t(y) * dstep + x];
+                    const uint8_t want = x < c.dw * cn ? ref.ptr<uint8_t>(y)[x] : 7;
+                    if (v != want && wrong++ == 0)
+                        ADD_FAILURE() << "first difference at byte " << x << " of row " << y << ": " << int(v)
+                                      << " for " << int(want);
+                }
+            EXPECT_EQ(wrong, 0);
+        }
+}
+
 TEST(PixelGeometry, RotationModelWorksInBandsOnTallImages) {
     // Taller than the warp's limit: the copy goes band by band and must still be seamless.
     const int h = 40000;

@@ -289,10 +289,12 @@ bool HoughStrongestCells(const std::vector<tagPOINT>& a, const std::vector<tagPO
         for (const auto* list : {&a, &b})
             for (const tagPOINT& p : *list)
                 xs.push_back(double(p.x)), ys.push_back(double(-p.y));
-        column.assign(size_t(rows), 0);
+        // One cell more than the accumulator's rows: the distances outside it are counted there.
+        column.assign(size_t(rows) + 1, 0);
         rowOf.resize(n);
         cells.reserve(4096);
         const uint32_t least = uint32_t(std::max(minimum, 1));
+        const int32_t outside = int32_t(std::min<int64_t>(rows, INT32_MAX - 1));
         for (int t = 0; t < 900; ++t) {
             const _SINCOS& sc = table[2 * t];
             // The distances first, rounded half away from zero (a distance is far inside the range of
@@ -303,7 +305,7 @@ bool HoughStrongestCells(const std::vector<tagPOINT>& a, const std::vector<tagPO
             const __m128d c = _mm_set1_pd(sc.dblCos), sn = _mm_set1_pd(sc.dblSin);
             const __m128d up = _mm_set1_pd(0.5), down = _mm_set1_pd(-0.5), zero = _mm_setzero_pd();
             const __m128i offset = _mm_set1_epi32(diag), lowest = _mm_set1_epi32(-1),
-                          highest = _mm_set1_epi32(int32_t(std::min<int64_t>(rows, INT32_MAX)));
+                          highest = _mm_set1_epi32(outside), spare = _mm_set1_epi32(outside);
             for (; i + 2 <= n; i += 2) {
                 const __m128d v =
                     _mm_add_pd(_mm_mul_pd(_mm_loadu_pd(&xs[i]), c), _mm_mul_pd(_mm_loadu_pd(&ys[i]), sn));
@@ -311,22 +313,27 @@ bool HoughStrongestCells(const std::vector<tagPOINT>& a, const std::vector<tagPO
                 const __m128d half = _mm_or_pd(_mm_and_pd(nonNegative, up), _mm_andnot_pd(nonNegative, down));
                 const __m128i r = _mm_add_epi32(_mm_cvttpd_epi32(_mm_add_pd(v, half)), offset);
                 const __m128i inside = _mm_and_si128(_mm_cmpgt_epi32(r, lowest), _mm_cmplt_epi32(r, highest));
-                const __m128i row = _mm_or_si128(_mm_and_si128(inside, r), _mm_andnot_si128(inside, lowest));
+                const __m128i row = _mm_or_si128(_mm_and_si128(inside, r), _mm_andnot_si128(inside, spare));
                 _mm_storel_epi64(reinterpret_cast<__m128i*>(&rowOf[i]), row);
             }
 #endif
             for (; i < n; ++i) {
                 const double v = xs[i] * sc.dblCos + ys[i] * sc.dblSin;
                 const int64_t r = int64_t(int(v >= 0 ? v + 0.5 : v - 0.5)) + diag;
-                rowOf[i] = r >= 0 && r < rows ? int32_t(r) : -1;
+                rowOf[i] = r >= 0 && r < outside ? int32_t(r) : outside;
             }
+            bool reached = false;
             for (size_t i = 0; i < n; ++i)
-                if (rowOf[i] >= 0) ++column[size_t(rowOf[i])];
-            // Every nonzero cell once, the column left empty again.
+                reached |= ++column[size_t(rowOf[i])] == least;
+            // The column left empty again; when a cell reached the least count, every cell once.
+            if (!reached) {
+                for (size_t i = 0; i < n; ++i)
+                    column[size_t(rowOf[i])] = 0;
+                continue;
+            }
             for (size_t i = 0; i < n; ++i) {
-                if (rowOf[i] < 0) continue;
                 uint32_t& votes = column[size_t(rowOf[i])];
-                if (votes >= least) cells.push_back({votes, rowOf[i], t});
+                if (votes >= least && rowOf[i] != outside) cells.push_back({votes, rowOf[i], t});
                 votes = 0;
             }
         }
