@@ -267,10 +267,24 @@ struct QvPDFContext {
             if (n < 0 && errno == EINTR) continue;
             if (n <= 0)
                 failed = true;
-            else
+            else {
                 done = static_cast<size_t>(n);
+                written += static_cast<uint64_t>(n);
+            }
         }
         buffer.clear();
+        startWriteback();
+    }
+    // A file that is flushed at its save has what is written of it sent towards the disk every few
+    // megabytes on the way, without waiting: the flush then waits only for the last of it, not for
+    // the whole file written out at once.
+    static constexpr uint64_t kWritebackStep = 4u << 20;
+    uint64_t written = 0, writebackFrom = 0;
+    void startWriteback() {
+        if (workFile || failed || written - writebackFrom < kWritebackStep) return;
+        ::sync_file_range(fd, static_cast<off_t>(writebackFrom), static_cast<off_t>(written - writebackFrom),
+                          SYNC_FILE_RANGE_WRITE);
+        writebackFrom = written;
     }
     // Where a page image read from its file passes on its way to the PDF: one block kept for the
     // whole document, so that no page touches new memory for its bytes.

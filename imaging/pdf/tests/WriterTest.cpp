@@ -550,8 +550,8 @@ std::string withComments(const std::string& jpeg, int count) {
 } // namespace
 
 // Pages made from JPEG files carry the files' bytes unchanged, among pages from memory, in a work
-// file and in a document with a password; a file larger than the copying block, whose frame header
-// lies past megabytes of comments, too.
+// file and in a flushed document with a password; a file of several copying blocks, whose frame
+// header lies past megabytes of comments, too.
 TEST(PdfWriter, JpegFilePagesCarryTheFilesBytes) {
     std::string dir = tempDir();
     struct Case {
@@ -559,8 +559,9 @@ TEST(PdfWriter, JpegFilePagesCarryTheFilesBytes) {
         int width, height, bitsPerPixel;
     } cases[] = {{makeJpeg(300, 200, 3), 300, 200, 24},
                  {makeJpeg(120, 160, 1), 120, 160, 8},
-                 {withComments(makeJpeg(64, 48, 3), 40), 64, 48, 24}};
-    ASSERT_GT(cases[2].bytes.size(), 2u << 20);
+                 {withComments(makeJpeg(64, 48, 3), 70), 64, 48, 24}};
+    // Past the copying block, and past the step at which a flushed file's writing is sent on.
+    ASSERT_GT(cases[2].bytes.size(), 4u << 20);
     const std::string between = makeJpeg(80, 80, 3);
     for (bool locked : {false, true}) {
         const std::string path = dir + (locked ? "/locked.pdf" : "/work.pdf");
