@@ -299,7 +299,7 @@ int main(int argc, char** argv) {
             {"", Pages::Files, false, "keep"},
             {", both flushed", Pages::Files, false, "flush"},
             {", both flushed and renamed", Pages::Files, false, "stage"},
-            {", read into memory, both renamed", Pages::Memory, false, "stage"},
+            {", read into memory, both flushed and renamed", Pages::Memory, false, "stage"},
             {", work file, neither flushed", Pages::Files, true, "keep"},
         };
         for (const Variant& v : variants)
