@@ -867,7 +867,7 @@ int QvSvcPDFAddImageWithQuartz(QvPDFContextRef handle, QvImageRef image, _OcrPag
         PDFLOG(QVPDF_ERR_PARAMETER, "Parameter error!");
         return QVPDF_ERR_PARAMETER;
     }
-    if (image->fd >= 0) {
+    if (image->fd >= 0 && image->data.empty()) {
         // An image of a file: the file must still hold what it held when the image was made; with
         // a password set its bytes are needed in memory to be encrypted.
         struct stat st {};
