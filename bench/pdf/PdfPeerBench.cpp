@@ -1,7 +1,8 @@
 // The PDF maker against its peers, like for like: the same files from disk on both sides, the
 // same work and output to the same file system. Writing JPEG and 1-bit pages against img2pdf
 // (in one process: our API beside img2pdf's Python API in one interpreter, timed after import,
-// its file once left to the system and once flushed to disk as ours always is; and as whole processes for 1,
+// its file left to the system, flushed, and flushed and renamed as ours is saved, ours also as a work
+// file left to the system, and our pages once read into memory first; and as whole processes for 1,
 // 10 and 100 pages, so that start-up shows apart from the cost per page), and editing files of 1k to 1M
 // objects and a few real files against qpdf (whole processes on both sides, ours through qvpdftool). Each
 // figure is the median of interleaved repetitions, with the spread (lowest and highest) beside it; one line
@@ -194,42 +195,60 @@ std::string bigFile(int pages, int perPage) {
 }
 
 // ---- In process: our API here, img2pdf's Python API in one interpreter beside us ----
-// Each line names whether the file is flushed to disk before the time is taken ("flush": as the
-// PDF maker always does at its save, "keep": left to the system, as img2pdf's command leaves it),
-// the output and the JPEG pages it is made of.
+// Each request names how the peer's file reaches the disk before the time is taken ("keep": left
+// to the system, as img2pdf's command leaves it; "flush": flushed to disk; "stage": written under a
+// staged name, flushed, then renamed into place, as the PDF maker saves a file), the output and the
+// JPEG pages it is made of. An earlier output is removed before the clock starts, as on our side.
 constexpr char kPeerScript[] = "import os, sys, time, img2pdf\n"
                                "for line in sys.stdin:\n"
                                "    parts = line.split()\n"
-                               "    flush, out, files = parts[0] == 'flush', parts[1], parts[2:]\n"
+                               "    mode, out, files = parts[0], parts[1], parts[2:]\n"
+                               "    if os.path.exists(out):\n"
+                               "        os.unlink(out)\n"
                                "    t = time.perf_counter()\n"
-                               "    with open(out, 'wb') as f:\n"
+                               "    staged = out + '.part' if mode == 'stage' else out\n"
+                               "    with open(staged, 'wb') as f:\n"
                                "        f.write(img2pdf.convert(files))\n"
-                               "        if flush:\n"
+                               "        if mode != 'keep':\n"
                                "            f.flush()\n"
                                "            os.fsync(f.fileno())\n"
+                               "    if staged != out:\n"
+                               "        os.rename(staged, out)\n"
                                "    print(time.perf_counter() - t, flush=True)\n";
 
-double peerWrite(qv::bench::Img2pdfPeer& peer, bool flush, const std::string& out,
+double peerWrite(qv::bench::Img2pdfPeer& peer, const char* mode, const std::string& out,
                  const std::vector<std::string>& files) {
-    std::string line = (flush ? "flush " : "keep ") + out;
+    std::string line = std::string(mode) + " " + out;
     for (const auto& f : files)
         line += " " + f;
     return peer.request(line);
 }
 
-double ourWrite(const std::string& out, const std::vector<std::string>& files) {
+// How our side takes its pages: each JPEG file handed over by name (as img2pdf takes them), or each
+// read whole into memory first and handed over as bytes (as the image server hands over the JPEG it
+// has just made).
+enum class Pages { Files, Memory };
+
+double ourWrite(const std::string& out, const std::vector<std::string>& files, Pages pages, bool workFile) {
     ::unlink(out.c_str());
     auto start = std::chrono::steady_clock::now();
     QvPDFContextRef ctx = nullptr;
     if (QvSvcPDFCreateEmptyFileWithQuartz(out.c_str(), &ctx) != QVPDF_NO_ERR) return -1;
+    if (workFile && QvSvcPDFSetWorkFileWithQuartz(ctx) != QVPDF_NO_ERR) return -1;
     for (const auto& f : files) {
-        std::string data = readFile(f);
-        QvImageRef img = QvImageCreateWithJPEGData(data.data(), data.size());
+        QvImageRef img = nullptr;
+        if (pages == Pages::Files)
+            img = QvImageCreateWithJPEGFile(f.c_str());
+        else {
+            std::string data = readFile(f);
+            img = QvImageCreateWithJPEGData(data.data(), data.size());
+        }
         if (!img) return -1;
         QvRect r{0, 0, static_cast<double>(QvImageGetWidth(img) * 72 / 300),
                  static_cast<double>(QvImageGetHeight(img) * 72 / 300)};
-        QvSvcPDFAddImageWithQuartz(ctx, img, nullptr, 0, 300, 300, r);
+        const int rc = QvSvcPDFAddImageWithQuartz(ctx, img, nullptr, 0, 300, 300, r);
         QvImageRelease(img);
+        if (rc != QVPDF_NO_ERR) return -1;
     }
     if (QvSvcPDFSavePDFWithQuartzStatus(&ctx, nullptr) != QVPDF_NO_ERR) return -1;
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -266,17 +285,32 @@ int main(int argc, char** argv) {
         auto jpegs = makeJpegs(100);
         qv::bench::Img2pdfPeer py;
         if (!py.start(kPeerScript)) return 1;
-        // Ours flushes every file to disk at its save; the peer's file once left to the system,
-        // as its command leaves it, and once flushed as ours is (the same work on both sides).
-        for (bool flushed : {false, true})
+        // Ours flushes every file to disk at its save and names it only then; a work file (one that
+        // a later step copies and flushes) is left to the system. Each line pairs one of ours with
+        // the peer's file reaching the disk the same way, except the first, which keeps the peer's
+        // file as its command leaves it.
+        struct Variant {
+            const char* label;
+            Pages pages;
+            bool workFile;
+            const char* peerMode;
+        };
+        const Variant variants[] = {
+            {"", Pages::Files, false, "keep"},
+            {", both flushed", Pages::Files, false, "flush"},
+            {", both flushed and renamed", Pages::Files, false, "stage"},
+            {", read into memory, both flushed and renamed", Pages::Memory, false, "stage"},
+            {", work file, neither flushed", Pages::Files, true, "keep"},
+        };
+        for (const Variant& v : variants)
             for (int n : {1, 10, 100}) {
                 std::vector<std::string> files(jpegs.begin(), jpegs.begin() + n);
                 std::vector<double> to, tp;
                 for (int k = 0; k < g_reps; ++k) {
                     for (int side = 0; side < 2; ++side) {
                         bool mine = (side == 0) == (k % 2 == 0);
-                        double t = mine ? ourWrite(g_dir + "/ours.pdf", files)
-                                        : peerWrite(py, flushed, g_dir + "/peer.pdf", files);
+                        double t = mine ? ourWrite(g_dir + "/ours.pdf", files, v.pages, v.workFile)
+                                        : peerWrite(py, v.peerMode, g_dir + "/peer.pdf", files);
                         if (t < 0) {
                             std::printf("write %d JPEG pages in process: %s failed\n", n,
                                         mine ? "ours" : "img2pdf");
@@ -285,9 +319,8 @@ int main(int argc, char** argv) {
                         (mine ? to : tp).push_back(t);
                     }
                 }
-                line("jpeg " + std::to_string(n) + "p in process" + (flushed ? ", both flushed" : ""), "s",
-                     qv::bench::spreadOf(to), qv::bench::spreadOf(tp),
-                     "ours/img2pdf time, below 1: ours faster");
+                line("jpeg " + std::to_string(n) + "p in process" + v.label, "s", qv::bench::spreadOf(to),
+                     qv::bench::spreadOf(tp), "ours/img2pdf time, below 1: ours faster");
             }
         for (int n : {1, 10, 100}) {
             std::vector<std::string> ours{g_tool, "jpeg", g_dir + "/ours.pdf", "300"};

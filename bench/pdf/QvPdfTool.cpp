@@ -37,7 +37,7 @@ int write(bool pbm, const char* out, int dpi, char** files, int count) {
     if (QvSvcPDFCreateEmptyFileWithQuartz(out, &ctx) != QVPDF_NO_ERR) return 2;
     for (int k = 0; k < count; ++k) {
         std::string data;
-        if (!readFile(files[k], data)) return 3;
+        if (pbm && !readFile(files[k], data)) return 3;
         QvImageRef img = nullptr;
         if (pbm) {
             int w = 0, h = 0;
@@ -48,7 +48,7 @@ int write(bool pbm, const char* out, int dpi, char** files, int count) {
                 c = static_cast<char>(~static_cast<unsigned char>(c)); // our samples: 0 black
             img = QvImageCreateWithSamples(w, h, 1, (w + 7) / 8, rows.data());
         } else
-            img = QvImageCreateWithJPEGData(data.data(), data.size());
+            img = QvImageCreateWithJPEGFile(files[k]); // its bytes go from the file to the PDF
         if (!img) return 3;
         QvRect r{0, 0, static_cast<double>(QvImageGetWidth(img) * 72 / dpi),
                  static_cast<double>(QvImageGetHeight(img) * 72 / dpi)};

@@ -3,9 +3,14 @@
 
 #include "Helpers.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace qv::pdf;
 
@@ -137,6 +142,28 @@ QvImageRef QvImageCreateWithJPEGData(const void* data, size_t length) {
     return img.release();
 }
 
+QvImageRef QvImageCreateWithJPEGFile(const char* path) {
+    if (!path || !*path) return nullptr;
+    auto img = std::make_unique<QvImage>();
+    img->fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    struct stat st {};
+    if (img->fd < 0 || ::fstat(img->fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0) return nullptr;
+    img->fileLength = static_cast<uint64_t>(st.st_size);
+    // The frame header lies in the first few kilobytes unless large metadata segments come first:
+    // a longer start is read only then.
+    std::string head;
+    for (uint64_t want = 8192;; want *= 8) {
+        want = std::min(want, img->fileLength);
+        head.resize(static_cast<size_t>(want));
+        if (!ReadFileAt(img->fd, head.data(), head.size(), 0)) return nullptr;
+        if (readJpegInfo(head, img->width, img->height, img->components, img->adobeInverted)) break;
+        if (want == img->fileLength) return nullptr;
+    }
+    img->jpeg = true;
+    img->bitsPerPixel = 8 * img->components;
+    return img.release();
+}
+
 QvImageRef QvImageCreateWithSamples(int width, int height, int bitsPerPixel, int bytesPerRow,
                                     const void* data) {
     if (!data || width <= 0 || height <= 0) return nullptr;
@@ -153,6 +180,18 @@ QvImageRef QvImageCreateWithSamples(int width, int height, int bitsPerPixel, int
     img->bytesPerRow = bytesPerRow;
     img->data.assign(static_cast<const char*>(data), static_cast<size_t>(total));
     return img.release();
+}
+
+QvImage::~QvImage() {
+    if (fd >= 0) ::close(fd);
+}
+
+bool QvImage::loadFileBytes() {
+    if (fd < 0 || !data.empty()) return true;
+    std::string bytes(static_cast<size_t>(fileLength), '\0');
+    if (!ReadFileAt(fd, bytes.data(), bytes.size(), 0)) return false;
+    data = std::move(bytes);
+    return true;
 }
 
 void QvImageRelease(QvImageRef image) {
@@ -175,6 +214,10 @@ int QvImageIsJPEG(QvImageRef image) {
 }
 const void* QvImageGetData(QvImageRef image, size_t* length) {
     if (!image) return nullptr;
+    if (!image->loadFileBytes()) {
+        if (length) *length = 0;
+        return nullptr;
+    }
     if (length) *length = image->data.size();
     return image->data.data();
 }

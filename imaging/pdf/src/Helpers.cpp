@@ -130,6 +130,17 @@ bool ReadWholeFile(const std::string& path, std::string& out, uint64_t limit) {
     return true;
 }
 
+bool ReadFileAt(int fd, char* out, size_t length, uint64_t offset) {
+    size_t done = 0;
+    while (done < length) {
+        ssize_t n = ::pread(fd, out + done, length - done, static_cast<off_t>(offset + done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
 std::string stringByRemoveComponent(const std::string& s, const std::string& begin, const std::string& end) {
     if (begin.empty() || end.empty() || s.size() < begin.size() + end.size()) return s;
     std::string kept;

@@ -20,6 +20,8 @@ bool AppendDataToFile(const std::string& path, std::string_view data);
 bool VailatePDFPath(const std::string& path);
 uint64_t GetFileSizeFromPath(const std::string& path);
 bool ReadWholeFile(const std::string& path, std::string& out, uint64_t limit = (1ull << 32));
+// Exactly length bytes of an open file from offset; false when the file ends before them.
+bool ReadFileAt(int fd, char* out, size_t length, uint64_t offset);
 
 // Text operations on byte strings (one character per byte).
 std::string stringByRemoveComponent(const std::string& s, const std::string& begin, const std::string& end);

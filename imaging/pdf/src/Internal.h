@@ -31,6 +31,19 @@ struct QvImage {
     int bytesPerRow = 0;
     bool adobeInverted = false; // CMYK JPEG written by Adobe software
     std::string data;
+    // A JPEG image made from a file: the file stays open and its bytes are read only where they
+    // are written (or asked for), so that a page goes from the file to the PDF without a copy held
+    // in memory. data stays empty until then.
+    int fd = -1;
+    uint64_t fileLength = 0;
+
+    QvImage() = default;
+    QvImage(const QvImage&) = delete;
+    QvImage& operator=(const QvImage&) = delete;
+    ~QvImage();
+    // The JPEG bytes in data, read from the file where the image was made from one; false when the
+    // file no longer holds as many bytes as at the start.
+    bool loadFileBytes();
 };
 
 bool qvpdfAcquireImage(QvPDFDocumentRef doc, int pageIndex, void** outData,

@@ -216,6 +216,7 @@ struct QvPDFContext {
     int fd = -1;
     bool failed = false;
     bool open = true;
+    bool workFile = false; // saved without waiting for the disk
     uint64_t pos = 0;
     std::string buffer;
     std::vector<uint64_t> offsets{0, 0, 0}; // index = object number; 1 catalog, 2 page tree
@@ -266,10 +267,44 @@ struct QvPDFContext {
             if (n < 0 && errno == EINTR) continue;
             if (n <= 0)
                 failed = true;
-            else
+            else {
                 done = static_cast<size_t>(n);
+                written += static_cast<uint64_t>(n);
+            }
         }
         buffer.clear();
+        startWriteback();
+    }
+    // A file that is flushed at its save has what is written of it sent towards the disk every few
+    // megabytes on the way, without waiting: the flush then waits only for the last of it, not for
+    // the whole file written out at once.
+    static constexpr uint64_t kWritebackStep = 4u << 20;
+    uint64_t written = 0, writebackFrom = 0;
+    void startWriteback() {
+        if (workFile || failed || written - writebackFrom < kWritebackStep) return;
+        ::sync_file_range(fd, static_cast<off_t>(writebackFrom), static_cast<off_t>(written - writebackFrom),
+                          SYNC_FILE_RANGE_WRITE);
+        writebackFrom = written;
+    }
+    // Where a page image read from its file passes on its way to the PDF: one block kept for the
+    // whole document, so that no page touches new memory for its bytes.
+    static constexpr size_t kFileBlock = 1u << 20;
+    std::unique_ptr<char[]> fileBlock;
+    // length bytes of an open file, from its start, after what the buffer holds.
+    void writeFromFile(int source, uint64_t length) {
+        if (!fileBlock) fileBlock.reset(new char[kFileBlock]);
+        pos += length;
+        for (uint64_t done = 0; done < length && !failed;) {
+            const size_t n = static_cast<size_t>(std::min<uint64_t>(kFileBlock, length - done));
+            // A file cut short while it is copied leaves a stream shorter than its length: the
+            // document then fails as a whole rather than being saved wrong.
+            if (!ReadFileAt(source, fileBlock.get(), n, done)) {
+                failed = true;
+                break;
+            }
+            writeOut({fileBlock.get(), n});
+            done += n;
+        }
     }
     void beginObject(uint32_t num) {
         if (num >= offsets.size()) offsets.resize(num + 1, 0);
@@ -314,6 +349,18 @@ struct QvPDFContext {
         serialize(security ? sealed(o, num) : o, s);
         write(s);
         write("\nendobj\n");
+    }
+    // A stream of a file's bytes as they are (no password set).
+    void writeFileStream(uint32_t num, Object dict, int source, uint64_t length) {
+        dict.type = ObjType::Dict;
+        dict.set("Length", Object::integer(static_cast<int64_t>(length)));
+        beginObject(num);
+        std::string s;
+        serialize(dict, s);
+        write(s);
+        write("\nstream\n");
+        writeFromFile(source, length);
+        write("\nendstream\nendobj\n");
     }
     void writeStream(uint32_t num, Object dict, std::string_view plain) {
         std::string encrypted;
@@ -603,7 +650,10 @@ uint32_t writeImage(QvPDFContext* c, const QvImage& img) {
             d.set("Decode", Object::array(dec));
         }
         d.set("Filter", Object::name("DCTDecode"));
-        c->writeStream(num, d, img.data);
+        if (img.fd >= 0 && img.data.empty() && !c->security)
+            c->writeFileStream(num, d, img.fd, img.fileLength);
+        else
+            c->writeStream(num, d, img.data);
         return num;
     }
     int comps = 1, bpc = 8;
@@ -700,14 +750,14 @@ bool linkUnderFreeName(const std::string& target, const std::function<bool(const
     return false;
 }
 
-// Makes the written file durable and gives it its name. A file that is complete but cannot take
-// its name (another file appeared there, or naming failed) is kept under a free name beside it,
-// whose path is logged and handed out; only a file that could not be written completely is
+// Makes the written file durable (a work file is left to the system) and gives it its name. A file that is
+// complete but cannot take its name (another file appeared there, or naming failed) is kept under a free name
+// beside it, whose path is logged and handed out; only a file that could not be written completely is
 // dropped. Closes the file in every case.
 int finishFile(QvPDFContext* c, char** outKeptPath) {
     int rc = QVPDF_NO_ERR;
     bool complete = !c->failed;
-    if (complete && ::fsync(c->fd) != 0) {
+    if (complete && !c->workFile && ::fsync(c->fd) != 0) {
         rc = QVPDF_ERR_WRITE;
         PDFLOG(rc, "cannot flush the pdf file " + c->path + ": " + std::strerror(errno));
     }
@@ -816,6 +866,16 @@ int QvSvcPDFAddImageWithQuartz(QvPDFContextRef handle, QvImageRef image, _OcrPag
         pageRect.height > 14400 * 100) {
         PDFLOG(QVPDF_ERR_PARAMETER, "Parameter error!");
         return QVPDF_ERR_PARAMETER;
+    }
+    if (image->fd >= 0 && image->data.empty()) {
+        // An image of a file: the file must still hold what it held when the image was made; with
+        // a password set its bytes are needed in memory to be encrypted.
+        struct stat st {};
+        if (::fstat(image->fd, &st) != 0 || static_cast<uint64_t>(st.st_size) < image->fileLength ||
+            (handle->security && !image->loadFileBytes())) {
+            PDFLOG(QVPDF_ERR_PAGE_DATA, "the image file is shorter than it was");
+            return QVPDF_ERR_PAGE_DATA;
+        }
     }
     beginPage(handle);
     uint32_t imgNum = writeImage(handle, *image);
@@ -1002,6 +1062,16 @@ int QvSvcPDFSetPasswordWithQuartz(QvPDFContextRef handle, const char* password) 
     }
     handle->security = std::move(security);
     handle->encryptDict = encrypt;
+    return 0;
+}
+
+int QvSvcPDFSetWorkFileWithQuartz(QvPDFContextRef handle) {
+    std::lock_guard<std::mutex> g(g_listLock);
+    if (!handle || !known(handle) || !handle->open) {
+        PDFLOG(QVPDF_ERR_PARAMETER, "Parameter error!");
+        return QVPDF_ERR_PARAMETER;
+    }
+    handle->workFile = true;
     return 0;
 }
 

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <regex>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -534,4 +535,109 @@ TEST(PdfWriter, PasswordProtectsTheWholeFile) {
     ASSERT_NE(doc, nullptr);
     EXPECT_EQ(QvPDFDocumentGetNumberOfPages(doc), 1);
     QvPDFDocumentRelease(doc);
+}
+
+namespace {
+// The JPEG with `count` comment segments of 64 KB before its frame header.
+std::string withComments(const std::string& jpeg, int count) {
+    std::string out = jpeg.substr(0, 2);
+    for (int k = 0; k < count; ++k) {
+        out += "\xFF\xFE\xFF\xFF";
+        out += std::string(65533, static_cast<char>('a' + k % 26));
+    }
+    return out + jpeg.substr(2);
+}
+} // namespace
+
+// Pages made from JPEG files carry the files' bytes unchanged, among pages from memory, in a work
+// file and in a flushed document with a password; a file of several copying blocks, whose frame
+// header lies past megabytes of comments, too.
+TEST(PdfWriter, JpegFilePagesCarryTheFilesBytes) {
+    std::string dir = tempDir();
+    struct Case {
+        std::string bytes;
+        int width, height, bitsPerPixel;
+    } cases[] = {{makeJpeg(300, 200, 3), 300, 200, 24},
+                 {makeJpeg(120, 160, 1), 120, 160, 8},
+                 {withComments(makeJpeg(64, 48, 3), 70), 64, 48, 24}};
+    // Past the copying block, and past the step at which a flushed file's writing is sent on.
+    ASSERT_GT(cases[2].bytes.size(), 4u << 20);
+    const std::string between = makeJpeg(80, 80, 3);
+    for (bool locked : {false, true}) {
+        const std::string path = dir + (locked ? "/locked.pdf" : "/work.pdf");
+        QvPDFContextRef ctx = nullptr;
+        ASSERT_EQ(QvSvcPDFCreateEmptyFileWithQuartz(path.c_str(), &ctx), 0);
+        ASSERT_EQ(locked ? QvSvcPDFSetPasswordWithQuartz(ctx, "pw") : QvSvcPDFSetWorkFileWithQuartz(ctx), 0);
+        std::vector<std::string> expected;
+        for (size_t k = 0; k < std::size(cases); ++k) {
+            const Case& c = cases[k];
+            const std::string file = dir + "/page" + std::to_string(k) + ".jpg";
+            writeFile(file, c.bytes);
+            QvImageRef img = QvImageCreateWithJPEGFile(file.c_str());
+            ASSERT_NE(img, nullptr) << k;
+            EXPECT_EQ(QvImageGetWidth(img), c.width);
+            EXPECT_EQ(QvImageGetHeight(img), c.height);
+            EXPECT_EQ(QvImageGetBitsPerPixel(img), c.bitsPerPixel);
+            EXPECT_EQ(QvImageIsJPEG(img), 1);
+            EXPECT_EQ(QvSvcPDFAddImageWithQuartz(ctx, img, nullptr, 0, 72, 72, QvRect{0, 0, 100, 100}), 0);
+            if (k == 0) {
+                size_t length = 0;
+                const void* data = QvImageGetData(img, &length);
+                EXPECT_EQ(std::string(static_cast<const char*>(data), length), c.bytes);
+            }
+            QvImageRelease(img);
+            expected.push_back(c.bytes);
+            // A page from memory between them.
+            img = QvImageCreateWithJPEGData(between.data(), between.size());
+            EXPECT_EQ(QvSvcPDFAddImageWithQuartz(ctx, img, nullptr, 0, 72, 72, QvRect{0, 0, 80, 80}), 0);
+            QvImageRelease(img);
+            expected.push_back(between);
+        }
+        ASSERT_EQ(QvSvcPDFSavePDFWithQuartzStatus(&ctx, nullptr), QVPDF_NO_ERR);
+        const std::string pw = locked ? " --password=pw " : " ";
+        int rc = 1;
+        const std::string check = run("qpdf --check" + pw + path, &rc);
+        EXPECT_EQ(rc, 0) << check;
+        const std::string out = dir + (locked ? "/l" : "/w");
+        run("pdfimages -j" + std::string(locked ? " -upw pw " : " ") + path + " " + out);
+        for (size_t k = 0; k < expected.size(); ++k) {
+            char name[32];
+            std::snprintf(name, sizeof name, "-%03zu.jpg", k);
+            EXPECT_TRUE(readFile(out + name) == expected[k]) << locked << " page " << k;
+        }
+    }
+}
+
+// What is no JPEG file gives no image; a file cut short after its image was made fails that page
+// only, and the document saves whole without it.
+TEST(PdfWriter, JpegFileImagesRefuseOtherFilesAndFilesCutShort) {
+    std::string dir = tempDir();
+    const std::string jpeg = makeJpeg(200, 100, 3);
+    writeFile(dir + "/empty.jpg", "");
+    writeFile(dir + "/text.jpg", "not a picture");
+    writeFile(dir + "/noframe.jpg", withComments(jpeg, 2).substr(0, 2 + 2 * 65537));
+    ::mkdir((dir + "/folder.jpg").c_str(), 0755);
+    for (const std::string name : {"/absent.jpg", "/empty.jpg", "/text.jpg", "/noframe.jpg", "/folder.jpg"})
+        EXPECT_EQ(QvImageCreateWithJPEGFile((dir + name).c_str()), nullptr) << name;
+    EXPECT_EQ(QvImageCreateWithJPEGFile(nullptr), nullptr);
+    EXPECT_EQ(QvImageCreateWithJPEGFile(""), nullptr);
+
+    const std::string file = dir + "/cut.jpg";
+    writeFile(file, jpeg);
+    QvImageRef cut = QvImageCreateWithJPEGFile(file.c_str());
+    ASSERT_NE(cut, nullptr);
+    ASSERT_EQ(::truncate(file.c_str(), static_cast<off_t>(jpeg.size() / 2)), 0);
+    const std::string path = dir + "/doc.pdf";
+    QvPDFContextRef ctx = startOnePage(path, jpeg);
+    EXPECT_EQ(QvSvcPDFAddImageWithQuartz(ctx, cut, nullptr, 0, 72, 72, QvRect{0, 0, 200, 100}),
+              QVPDF_ERR_PAGE_DATA);
+    QvImageRelease(cut);
+    QvPDFContextRef saved = ctx;
+    ASSERT_EQ(QvSvcPDFSavePDFWithQuartzStatus(&ctx, nullptr), QVPDF_NO_ERR);
+    int rc = 1;
+    const std::string check = run("qpdf --check " + path, &rc);
+    EXPECT_EQ(rc, 0) << check;
+    EXPECT_TRUE(std::regex_search(run("pdfinfo " + path), std::regex("Pages:\\s+1\\n")));
+    EXPECT_EQ(QvSvcPDFSetWorkFileWithQuartz(saved), QVPDF_ERR_PARAMETER);
+    EXPECT_EQ(QvSvcPDFSetWorkFileWithQuartz(nullptr), QVPDF_ERR_PARAMETER);
 }

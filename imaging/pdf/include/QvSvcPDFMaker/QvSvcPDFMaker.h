@@ -64,6 +64,10 @@ QVPDF_EXPORT int QvPDFPageGetPageNumber(QvPDFPageRef page);
 
 // Images. A JPEG image keeps its bytes unchanged (NULL when the data have no frame header).
 QVPDF_EXPORT QvImageRef QvImageCreateWithJPEGData(const void* data, size_t length);
+// A JPEG image of a file's bytes, unchanged (NULL when the file has no frame header). The file
+// stays open while the image lives and its bytes go to the PDF straight from it when the page is
+// added; a file that is shorter by then fails the page.
+QVPDF_EXPORT QvImageRef QvImageCreateWithJPEGFile(const char* path);
 // Raw samples: bitsPerPixel 1 (0 black, 1 white, leftmost pixel in the high bit), 8 (grey),
 // 24 (R, G, B) or 32 (first byte unused, then R, G, B). The samples are copied.
 QVPDF_EXPORT QvImageRef QvImageCreateWithSamples(int width, int height, int bitsPerPixel, int bytesPerRow,
@@ -122,6 +126,12 @@ QVPDF_EXPORT int QvSvcPDFAddPDFPageWithQuartz_2(QvPDFContextRef handle, QvPDFPag
 // string and stream is written encrypted. Only before the first page; QVPDF_ERR_PARAMETER after it,
 // for an empty password or an unknown handle, QVPDF_ERR_FAILED when no encryption key can be made.
 QVPDF_EXPORT int QvSvcPDFSetPasswordWithQuartz(QvPDFContextRef handle, const char* password);
+// Marks the document being written as a work file: one that a later step reads back or copies
+// (and flushes its own copy) before anything relies on it, and that nobody keeps. Its save still
+// names it only when it is complete, but leaves its bytes to the system instead of waiting for them
+// to reach the disk. Files for the user's folders are never marked. QVPDF_ERR_PARAMETER for an
+// unknown or saved handle.
+QVPDF_EXPORT int QvSvcPDFSetWorkFileWithQuartz(QvPDFContextRef handle);
 QVPDF_EXPORT int QvSvcPDFSetPDFAttributeWithQuartz(QvPDFContextRef handle, const char* key,
                                                    const char* value);
 QVPDF_EXPORT int QvSvcPDFGetPDFAttributeWithQuartz(QvPDFContextRef handle, const char* key,

@@ -490,9 +490,8 @@ void QvhImgProcessServer::ThreadCreatePDFForQvhImgMonitor() {
         QvPDFPageRef pdfPage = nullptr;
         QvImageRef image = nullptr;
         if (picture) {
-            QFile file(side.cropImagePath);
-            const QByteArray jpeg = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-            if (!jpeg.isEmpty()) image = QvImageCreateWithJPEGData(jpeg.constData(), size_t(jpeg.size()));
+            // Its bytes go from the file into the document as the page is added.
+            image = QvImageCreateWithJPEGFile(QFile::encodeName(side.cropImagePath).constData());
         } else {
             one = QvPDFDocumentCreateWithPath(QFile::encodeName(side.cropImagePath).constData(), nullptr);
             pdfPage = one != nullptr ? QvPDFDocumentGetPage(one, 1) : nullptr;

@@ -111,6 +111,10 @@ int writeOnePagePDF(const SaveContext& c, const QByteArray& jpeg, const MonoRows
         QFile::remove(path);
         return kErrPDFCreate;
     }
+    // The one-page file is a work file: the monitor reads it back into the scan's document, which it
+    // saves flushed, and removes it. Only the overhead scanner's pages are named by its crop
+    // information for a later step, and stay flushed.
+    if (c.settings->u8DeviceType != 40) QvSvcPDFSetWorkFileWithQuartz(pdf);
     const QvRect page{0, 0, double(width * 72 / (hRes > 0 ? hRes : 72)),
                       double(height * 72 / (vRes > 0 ? vRes : 72))};
     rc = QvSvcPDFAddImageWithQuartz(pdf, image, nullptr, 0, hRes, vRes, page);
