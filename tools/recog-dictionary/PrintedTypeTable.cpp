@@ -1,12 +1,15 @@
 // Generator of the engine's printed-type table: reads renders of every code of the full Shift-JIS
 // code set with the engine over a dictionary set and its MQDF eigenspace, as the text-block pass
 // reads a seed, and writes per code the distance statistics of its correct reading: mean, deviation,
-// U = the largest distance, T = its 97.5th percentile. The renders are those of the dictionary
-// generator (Render.h): its training fonts at 10, 12 and 14 points and 200, 300 and 400 dpi, in its
-// stroke weights and sub-pixel placements. Each code is read in a fixed sample of those renders, as
-// many at each size; a code gets a row when at least 20 of its readings are correct. When more codes
-// have one than the table holds, those whose band's fixed threshold lies furthest above their
-// measured threshold keep theirs. The output is a C++ source compiled into the engine.
+// U = the largest distance, T = its 97.5th percentile. The renders are drawn with the dictionary
+// generator's render code (Render.h): its training fonts at every size of 10 to 14 points (a point
+// apart) and 200 to 400 dpi (50 dpi apart), each in its three stroke weights and its sub-pixel steps.
+// Each code is read in a fixed sample of those renders, as many at each size; a code has a row when
+// at least 20 of its readings are correct. Of those rows the table keeps the ones worth their cost
+// (tableOf): a row keeps scribbles read as the code from passing for print, and turns away more of
+// the print of fonts the dictionary was not made from than the band's fixed thresholds do. The
+// scribbles are the page generator's random-walk marks, read in the same way. The output is a C++
+// source compiled into the engine.
 //
 //   qvprintedtype <dictionary set folder> <output source> [--cache <folder>] [--key <file>]...
 //                 [--samples N] [--jobs N]
@@ -18,6 +21,7 @@
 #include "regions/ryouiki/PrintedType.h"
 
 #include "glyphread/VumoOcr.h"
+#include <qv/pagegen/PageGen.h>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -42,13 +46,20 @@ using namespace qv::recogdic;
 namespace {
 
 // Bump when the table changes for a reason the key files do not show.
-constexpr const char* kGeneratorVersion = "printed-type 3";
+constexpr const char* kGeneratorVersion = "printed-type 4";
 // The set's files, whose hashes key the cache.
 constexpr const char* kSetFiles[9] = {"evec.bin",    "dist.bin",  "basic.dic",   "basic.kanri", "user1.dic",
                                       "user1.kanri", "user2.dic", "user2.kanri", "mqdf.bin"};
-constexpr int kPoints[] = {10, 12, 14};
-constexpr int kDpis[] = {200, 300, 400};
+constexpr int kPoints[] = {10, 11, 12, 13, 14};
+constexpr int kDpis[] = {200, 250, 300, 350, 400};
 constexpr size_t kMinSamples = 20;
+// The scribbles read for the choice of rows (a seed range of their own), rows per resolution.
+constexpr uint32_t kScribbleSeed = 0x5C0000;
+constexpr int kScribbleRows = 400;
+constexpr int kScribblesPerRow = 25;
+// The scribble readings a row must turn away per share of the print it costs for its code to keep
+// it (see tableOf).
+constexpr double kRowWorth = 16;
 
 struct Reading {
     uint16_t code;     // the code read among the candidates (the true one or its width twin), or 0
@@ -72,8 +83,11 @@ RenderSpace renderSpace() {
             std::vector<Render>& size = out.emplace_back();
             for (const Font& f : fonts())
                 if (!f.heldOut)
-                    for (const Placement& place : placementsOf(f, em, false))
-                        size.push_back({&f, em, dpi, place});
+                    for (int t : kThresholds)
+                        for (int k = 0; k < kShiftSteps; ++k) {
+                            const int step = 64 * k / kShiftSteps;
+                            size.push_back({&f, em, dpi, Placement{step, step, t}});
+                        }
         }
     return out;
 }
@@ -89,6 +103,46 @@ std::string readFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) throw std::runtime_error("cannot read " + path.string());
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// Marks that are not print: rows of the page generator's random-walk scribbles at the table's
+// resolutions and a range of mark heights, each mark read as one character as the hand-written check
+// reads a line's character. Their first candidates tell which codes such marks are read as, and at
+// what distances.
+constexpr int kScribbleRowCount = kScribbleRows * int(std::size(kDpis));
+// Row j of them: a resolution and a mark height of its own.
+std::vector<Reading> readScribbleRow(int j) {
+    const int dpi = kDpis[j / kScribbleRows], row = j % kScribbleRows;
+    qv::pagegen::ScribbleLayout layout;
+    layout.dpi = dpi;
+    layout.count = kScribblesPerRow;
+    // Marks of 0.1 to 0.3 inch, as notes written between printed lines are.
+    layout.markHeightPx = dpi * (10 + 20 * row / std::max(1, kScribbleRows - 1)) / 100;
+    layout.seed = kScribbleSeed + uint32_t(j);
+    std::string error;
+    const auto marks = qv::pagegen::renderScribbles(layout, &error);
+    if (!marks) throw std::runtime_error("scribbles: " + error);
+    int rowBytes = 0;
+    const std::vector<uint8_t> bits = marks->page.bits(&rowBytes);
+    std::vector<Reading> out;
+    VUMOOCR_CAND cands[10];
+    for (const auto& box : marks->boxes) {
+        if (box[2] < box[0] || box[3] < box[1]) continue;
+        Ink ink;
+        ink.width = box[2] - box[0] + 1;
+        ink.height = box[3] - box[1] + 1;
+        const int inkBytes = (ink.width + 7) / 8;
+        ink.bits.assign(size_t(inkBytes) * size_t(ink.height), 0);
+        for (int y = 0; y < ink.height; ++y)
+            for (int x = 0; x < ink.width; ++x) {
+                const int px = box[0] + x, py = box[1] + y;
+                if (bits[size_t(py) * size_t(rowBytes) + size_t(px / 8)] & (0x80 >> (px % 8)))
+                    ink.bits[size_t(y) * size_t(inkBytes) + size_t(x / 8)] |= uint8_t(0x80 >> (x % 8));
+            }
+        if (readInk(ink, dpi, cands) && cands[0].code != 0)
+            out.push_back(Reading{cands[0].code, cands[0].distance});
+    }
+    return out;
 }
 
 // Reads the sample of codes[i] for every i of this worker (i % jobs == worker): per code the number
@@ -134,6 +188,12 @@ std::vector<Reading> readShare(const std::vector<Code>& codes, const RenderSpace
         }
         out[head].distance = uint16_t(drawn);
     }
+    // Then the scribble rows of this worker, each led by its number of readings.
+    for (int j = worker; j < kScribbleRowCount; j += jobs) {
+        const std::vector<Reading> row = readScribbleRow(j);
+        out.push_back(Reading{0, uint16_t(row.size())});
+        out.insert(out.end(), row.begin(), row.end());
+    }
     for (auto& [font, face] : faces)
         FT_Done_Face(face);
     FT_Done_FreeType(lib);
@@ -143,7 +203,7 @@ std::vector<Reading> readShare(const std::vector<Code>& codes, const RenderSpace
 // The readings of every code, by `jobs` worker processes (the engine reads one character at a time
 // in a process), in code order whatever the number of workers.
 std::vector<std::vector<Reading>> readAll(const std::vector<Code>& codes, const RenderSpace& space,
-                                          size_t samples, int jobs) {
+                                          size_t samples, int jobs, std::vector<Reading>& scribbles) {
     std::map<const Font*, std::string> files;
     for (const auto& size : space)
         for (const Render& r : size)
@@ -197,6 +257,15 @@ std::vector<std::vector<Reading>> readAll(const std::vector<Code>& codes, const 
         all[i].assign(share.begin() + long(p + 1), share.begin() + long(p + 1 + n));
         p += 1 + n;
     }
+    for (int j = 0; j < kScribbleRowCount; ++j) {
+        const auto& share = shares[size_t(j % jobs)];
+        size_t& p = at[size_t(j % jobs)];
+        if (p >= share.size() || p + 1 + share[p].distance > share.size())
+            throw std::runtime_error("a worker's scribble readings are cut short");
+        scribbles.insert(scribbles.end(), share.begin() + long(p + 1),
+                         share.begin() + long(p + 1 + share[p].distance));
+        p += 1 + share[p].distance;
+    }
     return all;
 }
 
@@ -216,8 +285,10 @@ int64_t fixedThreshold(uint16_t code) {
     return low;
 }
 
-std::vector<DistanceRow> tableOf(const std::vector<std::vector<Reading>>& readings) {
+std::vector<DistanceRow> tableOf(const std::vector<std::vector<Reading>>& readings,
+                                 const std::vector<Reading>& scribbles) {
     std::map<uint16_t, std::vector<int>> distances;
+    std::map<uint16_t, double> cost;
     for (const auto& list : readings)
         for (const Reading& r : list)
             if (r.code) distances[r.code].push_back(r.distance);
@@ -238,18 +309,48 @@ std::vector<DistanceRow> tableOf(const std::vector<std::vector<Reading>>& readin
         row.upper = list.back();
         row.threshold = list[std::min(list.size() - 1, size_t(std::ceil(0.975 * n)) - 1)];
         rows.push_back(row);
+        // The print of a font a fifth further off than the measured ones (as fonts the dictionary
+        // was not made from read) that the row would turn away and the fixed threshold would not.
+        const int64_t fixed = fixedThreshold(code);
+        long lost = 0;
+        for (int d : list)
+            lost += 6 * int64_t(d) > 5 * int64_t(row.threshold) && 6 * int64_t(d) <= 5 * fixed;
+        // A share below one in a hundred counts as one in a hundred.
+        cost[code] = std::max(double(lost) / n, 0.01);
     }
-    // The table's capacity: the rows go to the codes whose band's fixed threshold lies furthest above
-    // their measured one, where a missing row would pass the most that is not printed type.
-    if (rows.size() > DISTANCE_TABLE_MAX_ROWS) {
-        auto gap = [](const DistanceRow& r) { return fixedThreshold(r.code) - int64_t(r.threshold); };
-        std::stable_sort(rows.begin(), rows.end(),
-                         [&](const DistanceRow& a, const DistanceRow& b) { return gap(a) > gap(b); });
-        rows.resize(DISTANCE_TABLE_MAX_ROWS);
-        std::sort(rows.begin(), rows.end(),
+    // Which codes keep their rows. A row replaces the fixed thresholds of the code's band, which
+    // mostly lie far above the code's printed type: it keeps marks read as the code from passing for
+    // print, and costs the print of fonts further off than the measured ones. Each scribble reading
+    // counts 2 when the row takes it out of the printed band and 1 when it takes it from printed
+    // type into the band, less the same for readings the row lets in; a code keeps its row when the
+    // readings it turns away weigh enough against the print it costs. A code whose fixed threshold
+    // lies below its measured one and that no scribble is read as keeps its row too: there the fixed
+    // threshold would turn its print away.
+    std::map<uint16_t, long> turned;
+    for (const Reading& r : scribbles) {
+        const auto at = std::lower_bound(rows.begin(), rows.end(), r.code,
+                                         [](const DistanceRow& a, uint16_t c) { return a.code < c; });
+        if (at == rows.end() || at->code != r.code) continue;
+        auto weight = [](int verdict) { return verdict == 1 ? 2 : (verdict == -1 ? 1 : 0); };
+        turned[r.code] +=
+            weight(dd_check_katsuji_general(r.distance, *at)) - weight(dd_check_katsuji(r.distance, *at));
+    }
+    auto worth = [&](const DistanceRow& row) {
+        const auto t = turned.find(row.code);
+        return t == turned.end() ? 0.0 : double(t->second) / cost[row.code];
+    };
+    std::vector<DistanceRow> kept;
+    for (const DistanceRow& row : rows)
+        if (worth(row) >= kRowWorth || (!turned.count(row.code) && row.threshold > fixedThreshold(row.code)))
+            kept.push_back(row);
+    if (kept.size() > DISTANCE_TABLE_MAX_ROWS) {
+        std::stable_sort(kept.begin(), kept.end(),
+                         [&](const DistanceRow& a, const DistanceRow& b) { return worth(a) > worth(b); });
+        kept.resize(DISTANCE_TABLE_MAX_ROWS);
+        std::sort(kept.begin(), kept.end(),
                   [](const DistanceRow& a, const DistanceRow& b) { return a.code < b.code; });
     }
-    return rows;
+    return kept;
 }
 
 std::string sourceOf(const std::vector<DistanceRow>& rows, const std::string& key, size_t codes,
@@ -308,7 +409,7 @@ int main(int argc, char** argv) {
     std::string cache;
     std::vector<std::string> keys;
     int jobs = 4;
-    size_t samples = 36;
+    size_t samples = 100;
     for (int i = 3; i < argc; ++i) {
         const std::string option = argv[i];
         if (i + 1 >= argc) {
@@ -347,9 +448,11 @@ int main(int argc, char** argv) {
         const std::vector<Code> codes = codeSet("full");
         if (!startEngine(set.string()))
             throw std::runtime_error("the engine does not start on " + set.string());
-        const std::vector<std::vector<Reading>> readings = readAll(codes, renderSpace(), samples, jobs);
+        std::vector<Reading> scribbles;
+        const std::vector<std::vector<Reading>> readings =
+            readAll(codes, renderSpace(), samples, jobs, scribbles);
         vumo_ocr_end();
-        const std::vector<DistanceRow> rows = tableOf(readings);
+        const std::vector<DistanceRow> rows = tableOf(readings, scribbles);
         const std::string source = sourceOf(rows, key, codes.size(), samples);
         writeFile(output, source);
         std::printf("qvprintedtype: %zu rows from %zu codes\n", rows.size(), codes.size());

@@ -1,9 +1,12 @@
 // The printed-type table the engine is built with, over the font that the dictionary generator and
-// the table generator both hold out (IPAex Mincho): every code of the full set drawn at three of the
-// table's nine sizes (10, 12 and 14 points at 200, 300 and 400 dpi, in turn by code) and read with
-// the engine over the set the table was measured on, as the text-block pass reads a seed.
+// the table generator both hold out (IPAex Mincho): every code of the full set drawn at three of
+// nine sizes (10, 12 and 14 points at 200, 300 and 400 dpi, in turn by code) and read with the
+// engine over the set the table was measured on, as the text-block pass reads a seed. And scribbles
+// of seeds the table generator does not read, which the table keeps from passing for print.
 #include "regions/ryouiki/PrintedType.h"
 #include "Render.h"
+
+#include <qv/pagegen/PageGen.h>
 
 #include <gtest/gtest.h>
 
@@ -75,10 +78,64 @@ TEST(PrintedTypeTable, HeldOutFontReadsAsPrintedType) {
         100.0 * double(band) / double(renders));
     ASSERT_GT(renders, long(codes.size()) * 2);
     // The table's thresholds are the 97.5th percentiles of the training fonts' own distances; the
-    // held-out font lies further off at the small sizes (10 points at 200 dpi most), so that it
-    // falls short of 97 % printed type. These bounds hold what it reaches.
-    EXPECT_GE(printed * 100, renders * 88);
-    EXPECT_GE((printed + band) * 100, renders * 94);
+    // held-out font lies further off (a fifth to a third at 10 points and 200 dpi), which the fixed
+    // thresholds of the codes without a row take in.
+    EXPECT_GE(printed * 100, renders * 97);
+    EXPECT_GE((printed + band) * 100, renders * 98);
+}
+
+// Random-walk marks read one at a time, as the hand-written check reads a line of one mark (printed
+// when within the band) and a line of several (printed when one is printed type): the table's rows
+// turn most of what the fixed thresholds alone would pass.
+TEST(PrintedTypeTable, ScribblesDoNotReadAsPrintedType) {
+    ASSERT_TRUE(startEngine(GLYPHREAD_DIC_DIR));
+    VUMOOCR_CAND cands[10];
+    long marks = 0, inBand = 0, printed = 0, inBandFixed = 0, printedFixed = 0;
+    for (int dpi : {200, 300, 400})
+        for (uint32_t seed = 1; seed <= 40; ++seed) {
+            qv::pagegen::ScribbleLayout layout;
+            layout.dpi = dpi;
+            layout.count = 20;
+            layout.markHeightPx = dpi / 5;
+            layout.seed = seed;
+            std::string error;
+            const auto row = qv::pagegen::renderScribbles(layout, &error);
+            ASSERT_TRUE(row) << error;
+            int rowBytes = 0;
+            const std::vector<uint8_t> bits = row->page.bits(&rowBytes);
+            for (const auto& box : row->boxes) {
+                Ink ink;
+                ink.width = box[2] - box[0] + 1;
+                ink.height = box[3] - box[1] + 1;
+                const int inkBytes = (ink.width + 7) / 8;
+                ink.bits.assign(size_t(inkBytes) * size_t(ink.height), 0);
+                for (int y = 0; y < ink.height; ++y)
+                    for (int x = 0; x < ink.width; ++x) {
+                        const int px = box[0] + x, py = box[1] + y;
+                        if (bits[size_t(py) * size_t(rowBytes) + size_t(px / 8)] & (0x80 >> (px % 8)))
+                            ink.bits[size_t(y) * size_t(inkBytes) + size_t(x / 8)] |=
+                                uint8_t(0x80 >> (x % 8));
+                    }
+                if (!readInk(ink, dpi, cands)) continue;
+                ++marks;
+                const int verdict = dd_is_katsuji(cands[0].code, cands[0].distance);
+                const int fixed = dd_is_katsuji_in(nullptr, 0, cands[0].code, cands[0].distance);
+                inBand += verdict != 0;
+                printed += verdict == 1;
+                inBandFixed += fixed != 0;
+                printedFixed += fixed == 1;
+            }
+        }
+    vumo_ocr_end();
+    std::printf(
+        "scribbles: %ld marks, within the printed band %ld (fixed thresholds alone %ld), printed type "
+        "%ld (%ld)\n",
+        marks, inBand, inBandFixed, printed, printedFixed);
+    ASSERT_GT(marks, 2000);
+    EXPECT_LE(inBand * 100, marks * 8);
+    EXPECT_LE(printed * 100, marks * 3);
+    EXPECT_LE(inBand * 2, inBandFixed);
+    EXPECT_LE(printed * 2, printedFixed);
 }
 
 } // namespace
