@@ -411,6 +411,26 @@ TEST(RegionTextBlockGrowth, AnEvenLineIsCollectedAtItsFirstPitch) {
     EXPECT_EQ(lone.block->pitch_x, 0);
 }
 
+// A character that took three stacked characters fixes a pitch of three: its window, moved up by
+// that pitch past a small character, reaches over the white space between two blocks of columns.
+// A base beyond more than two characters' worth of white space is not taken; a nearer one is.
+TEST(RegionTextBlockGrowth, NoStepOverWhiteSpaceBetweenBlocks) {
+    const TbParams params = GetTbParams();
+    struct Case {
+        int white; // between the small character and the base above it
+        bool taken;
+    } const cases[] = {{169, false}, {120, false}, {82, true}, {60, true}};
+    for (const Case& c : cases) {
+        const int top = 652 - c.white - 40;
+        Seeded s(
+            {{100, 848, 139, 980}, {100, 703, 139, 835}, {100, 652, 139, 692}, {100, top, 139, top + 39}}, 0);
+        uint16_t pitch = 0;
+        ASSERT_EQ(CreateDanSingleDirection(0, s.block, &s.bases.set, nullptr, &pitch, TB_UP, &params), 0);
+        EXPECT_EQ(pitch, 145) << c.white;
+        EXPECT_EQ(s.block->ys, c.taken ? top : 652) << c.white;
+    }
+}
+
 // A reader that gives the seed stages their distances in turn, all for one code: a user-defined
 // code, which the printed-type table never has a row for, so that the fixed threshold of its band
 // (1200) judges it whatever the build measured.

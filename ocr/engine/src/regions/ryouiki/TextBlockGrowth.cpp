@@ -38,6 +38,24 @@ int centre(int s, int e) {
     return s + (e - s + 1) / 2;
 }
 
+// The white space from a to b in direction d; negative when b reaches into a.
+int whiteAlong(const Element* a, const Element* b, int d) {
+    switch (d) {
+    case TB_UP:
+        return a->ys - b->ye - 1;
+    case TB_DOWN:
+        return b->ys - a->ye - 1;
+    case TB_RIGHT:
+        return b->xs - a->xe - 1;
+    default:
+        return a->xs - b->xe - 1;
+    }
+}
+
+int extentAlong(const Element* e, int d) {
+    return d == TB_UP || d == TB_DOWN ? e->ye - e->ys + 1 : e->xe - e->xs + 1;
+}
+
 } // namespace
 
 extern "C" {
@@ -235,6 +253,7 @@ int CreateDanSingleDirection(int character, Element* block, Elemset* bases, cons
     const double m = params->dan_base_margin;
     const int qs = d == TB_UP || d == TB_DOWN ? q->ys : q->xs,
               qe = d == TB_UP || d == TB_DOWN ? q->ye : q->xe;
+    Element reach = window; // the character taken last in this direction
     for (;;) {
         const int bi = GetNearElemIndex(q, bases, d);
         if (bi < 0) return 0;
@@ -242,6 +261,12 @@ int CreateDanSingleDirection(int character, Element* block, Elemset* bases, cons
         if (!IsSingleElemset(b)) return 0;
         const int p = *pitch;
         const auto clamp = [](int v) { return uint16_t(std::max(0, v)); };
+        // The moved window alone would let a block whose window or pitch came out too large (a
+        // character that took two or three) step over the white space between columns or blocks:
+        // the white space from the character taken last may not exceed twice the larger extent
+        // of that character and the base along the growth.
+        if (p != 0 && whiteAlong(&reach, b, d) > 2 * std::max(extentAlong(&reach, d), extentAlong(b, d)))
+            return 0;
         if (p != 0) {
             switch (d) {
             case TB_UP:
@@ -258,22 +283,8 @@ int CreateDanSingleDirection(int character, Element* block, Elemset* bases, cons
                 break;
             }
         } else {
-            uint16_t g = 0;
-            switch (d) {
-            case TB_UP:
-                g = uint16_t(window.ys - b->ye - 1);
-                break;
-            case TB_DOWN:
-                g = uint16_t(b->ys - window.ye - 1);
-                break;
-            case TB_RIGHT:
-                g = uint16_t(b->xs - window.xe - 1);
-                break;
-            default:
-                g = uint16_t(window.xs - b->xe - 1);
-                break;
-            }
-            if (g > limit) return 0;
+            // Taken as 16 bits, a base that overlaps the window gives a huge gap.
+            if (uint16_t(whiteAlong(&window, b, d)) > limit) return 0;
             const int w = window.xe - window.xs, h = window.ye - window.ys;
             switch (d) {
             case TB_UP:
@@ -300,6 +311,7 @@ int CreateDanSingleDirection(int character, Element* block, Elemset* bases, cons
             if (const int rc = AddBaseToDanAsBase(block, n - 1, bases, k, separators)) return rc;
             o->flag = 0;
         }
+        CopyElementArea(line->child.items[n - 1], &reach);
         if (p == 0) {
             const Element* nn = line->child.items[n - 1];
             const int ns = d == TB_UP || d == TB_DOWN ? nn->ys : nn->xs,
