@@ -463,7 +463,9 @@ void SidebarModel::fetchOpenedRows(const std::function<bool(const QModelIndex&)>
         open.pop_back();
         for (int r = 0; r < rowCount(parent); ++r) {
             const QModelIndex i = index(r, 0, parent);
-            if (!isOpen(i)) continue;
+            // A row with no rows below it shows nothing to ask for (a folder waiting for its
+            // folders shows "Loading").
+            if (rowCount(i) == 0 || !isOpen(i)) continue;
             if (canFetchMore(i)) fetchMore(i);
             open.push_back(i);
         }

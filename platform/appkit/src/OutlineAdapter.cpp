@@ -18,6 +18,19 @@ int OutlineAdapter::numberOfRows() const {
     return rows;
 }
 
+bool OutlineAdapter::isItemShown(const QModelIndex& item) const {
+    if (!item.isValid() || item.model() != view_->model()) return false;
+    // The rows the view walks are those below the root whose ancestors are all open and that
+    // are not hidden.
+    const QModelIndex root = view_->rootIndex();
+    QModelIndex i = item.siblingAtColumn(0);
+    for (; i.isValid() && i != root; i = i.parent()) {
+        if (view_->isRowHidden(i.row(), i.parent())) return false;
+        if (i != item.siblingAtColumn(0) && !view_->isExpanded(i)) return false;
+    }
+    return i == root;
+}
+
 int OutlineAdapter::rowForItem(const QModelIndex& item) const {
     if (!item.isValid() || item.model() != view_->model()) return -1;
     const QModelIndex target = item.siblingAtColumn(0);
