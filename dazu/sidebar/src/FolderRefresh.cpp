@@ -328,8 +328,8 @@ void QVHSidebarViewCtl::_refreshFolderItem() {
         }
         if (inFlight == 0 && waitingChildRequests_.empty() && _reloadFolders.isEmpty()) {
             const SidebarNode thisPC = vm.sidebarTree.value(1);
-            const int row = outline_->selectedRow();
-            if (row >= 0 && thisPC && model_->elementAt(outline_->itemAtRow(row)) == thisPC) {
+            const QModelIndex selected = outline_->selectedItem();
+            if (selected.isValid() && thisPC && model_->elementAt(selected) == thisPC) {
                 const QVariant stored = Defaults::standard()->value(key(S::SidebarSelectedItem));
                 const auto kind = stored.typeId() == QMetaType::QVariantMap
                                       ? intOf(stored.toMap(), S::SelectedItemType)
@@ -339,8 +339,7 @@ void QVHSidebarViewCtl::_refreshFolderItem() {
                     selectRowOf(folders->first(), false);
             }
             if (_isFirstReload) {
-                if (const QModelIndex at = outline_->itemAtRow(outline_->selectedRow()); at.isValid())
-                    view_->scrollTo(at);
+                if (const QModelIndex at = outline_->selectedItem(); at.isValid()) view_->scrollTo(at);
                 _isFirstReload = false;
             }
         }

@@ -50,6 +50,13 @@ QModelIndex OutlineAdapter::itemAtRow(int row) const {
     return i;
 }
 
+QModelIndex OutlineAdapter::selectedItem() const {
+    if (!view_->selectionModel()) return {};
+    const QModelIndexList rows = view_->selectionModel()->selectedRows();
+    if (rows.isEmpty() || !isItemShown(rows.first())) return {};
+    return rows.first().siblingAtColumn(0);
+}
+
 int OutlineAdapter::selectedRow() const {
     if (!view_->selectionModel()) return -1;
     const QModelIndexList rows = view_->selectionModel()->selectedRows();

@@ -74,7 +74,10 @@ TEST(OutlineAdapter, ShownItemsAreThoseWithARow) {
         for (const QModelIndex& i : {ia, ia1, ia1x, ia2, model.index(1, 0), other.index(0, 0), QModelIndex()})
             EXPECT_EQ(outline.isItemShown(i), outline.rowForItem(i) >= 0)
                 << state << " " << i.data().toString().toStdString();
+        EXPECT_EQ(outline.selectedItem(), outline.itemAtRow(outline.selectedRow())) << state;
     };
+    agree("nothing selected");
+    view.setCurrentIndex(ia1x);
     agree("closed");
     view.expand(ia);
     agree("a open");
