@@ -531,8 +531,10 @@ void SidebarModel::fetchMore(const QModelIndex& parent) {
     if (asked && env_.queueReload) env_.queueReload(element);
 }
 
-int SidebarModel::heightOfRowByItem(const SidebarNode& element) const {
-    switch (itemKind(recordOf(element)).value_or(K::folder)) {
+namespace {
+
+int heightOfKind(std::optional<QVSidebarItemType> kind) {
+    switch (kind.value_or(K::folder)) {
     case K::groupHeader:
         return 24;
     case K::topSpacer:
@@ -542,6 +544,12 @@ int SidebarModel::heightOfRowByItem(const SidebarNode& element) const {
     default:
         return 22;
     }
+}
+
+} // namespace
+
+int SidebarModel::heightOfRowByItem(const SidebarNode& element) const {
+    return heightOfKind(itemKind(recordOf(element)));
 }
 
 std::optional<QString> SidebarModel::iconForSidebarItem(const SidebarNode& element) const {
@@ -639,7 +647,8 @@ QVariant SidebarModel::data(const QModelIndex& index, int role) const {
     if (role == ElementRole) return nodeVariant(element);
     const SidebarNode record = recordOf(element);
     const auto kind = itemKind(record);
-    if (role == Qt::SizeHintRole) return QSize(0, heightOfRowByItem(element));
+    // The view asks every row's height at each layout: the record is resolved once.
+    if (role == Qt::SizeHintRole) return QSize(0, heightOfKind(kind));
     if (!kind) return {};
     switch (role) {
     case Qt::DisplayRole:
