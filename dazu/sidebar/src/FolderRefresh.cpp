@@ -207,7 +207,8 @@ void QVHSidebarViewCtl::refreshFolderItems(const std::optional<QVFoldersModel>& 
     vm.folderTree = current.foldersModel;
     auto copy = copyFolderTree(current);
     dropTrashedTopLevel(*copy);
-    model_->applyFolderCopy(std::move(copy));
+    // The first load shows the tree by a reset: the rows are not diffed before it.
+    model_->applyFolderCopy(std::move(copy), firstLoad);
     releaseShownLoadingItems();
     refreshThisAndNetWorkItem(itemChildren(vm.sidebarTree.value(1)).value_or(SidebarNodeList()), firstLoad);
     refreshFolderItem();
@@ -220,13 +221,13 @@ void QVHSidebarViewCtl::refreshThisAndNetWorkItem(const SidebarNodeList& newThis
     QV_ASSERT_GUI_THREAD();
     const SidebarNode thisPC = vm.sidebarTree.value(1);
     if (!thisPC) return;
-    if (itemChildren(thisPC) != newThisPCSubFolders)
-        thisPC->setValue(nodeListVariant(newThisPCSubFolders), key(Key::subItems));
+    const bool changed = itemChildren(thisPC) != newThisPCSubFolders;
+    if (changed) thisPC->setValue(nodeListVariant(newThisPCSubFolders), key(Key::subItems));
     vm.sidebarTree.removeAt(1);
     vm.sidebarTree.insert(1, thisPC);
     if (!isAllReload) {
-        // Rows follow by identity: an unchanged list moves nothing.
-        model_->reloadItem(thisPC, true);
+        // Rows follow by identity; the model has just diffed the list it holds.
+        if (changed) model_->reloadItem(thisPC, true);
         return;
     }
     model_->clearLoadingItems();
@@ -327,8 +328,8 @@ void QVHSidebarViewCtl::_refreshFolderItem() {
         }
         if (inFlight == 0 && waitingChildRequests_.empty() && _reloadFolders.isEmpty()) {
             const SidebarNode thisPC = vm.sidebarTree.value(1);
-            const int row = outline_->selectedRow();
-            if (row >= 0 && thisPC && model_->elementAt(outline_->itemAtRow(row)) == thisPC) {
+            const QModelIndex selected = outline_->selectedItem();
+            if (selected.isValid() && thisPC && model_->elementAt(selected) == thisPC) {
                 const QVariant stored = Defaults::standard()->value(key(S::SidebarSelectedItem));
                 const auto kind = stored.typeId() == QMetaType::QVariantMap
                                       ? intOf(stored.toMap(), S::SelectedItemType)
@@ -338,8 +339,7 @@ void QVHSidebarViewCtl::_refreshFolderItem() {
                     selectRowOf(folders->first(), false);
             }
             if (_isFirstReload) {
-                if (const QModelIndex at = outline_->itemAtRow(outline_->selectedRow()); at.isValid())
-                    view_->scrollTo(at);
+                if (const QModelIndex at = outline_->selectedItem(); at.isValid()) view_->scrollTo(at);
                 _isFirstReload = false;
             }
         }

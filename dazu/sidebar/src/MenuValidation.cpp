@@ -118,7 +118,7 @@ void QVHSidebarViewCtl::bindMenuAction(QAction* action, const QString& selector,
 }
 
 SidebarNode QVHSidebarViewCtl::selectedElement() const {
-    return model_->elementAt(outline_->itemAtRow(outline_->selectedRow()));
+    return model_->elementAt(outline_->selectedItem());
 }
 
 std::optional<int> QVHSidebarViewCtl::selectedKind() const {

@@ -418,6 +418,20 @@ void QVHFolderListOutlineView::rowsAboutToBeRemoved(const QModelIndex& parent, i
     QTreeView::rowsAboutToBeRemoved(parent, start, end);
 }
 
+void QVHFolderListOutlineView::setModel(QAbstractItemModel* model) {
+    if (QAbstractItemModel* old = this->model())
+        disconnect(old, &QAbstractItemModel::layoutAboutToBeChanged, this, nullptr);
+    QTreeView::setModel(model);
+    if (!model) return;
+    // Rows may leave in a layout change without a removal: their cells go while the rows are
+    // still there (see rowsAboutToBeRemoved).
+    connect(model, &QAbstractItemModel::layoutAboutToBeChanged, this, [this] {
+        for (const auto& [row, spinner] : std::as_const(spinners_))
+            if (row.isValid()) setIndexWidget(row, nullptr);
+        spinners_.clear();
+    });
+}
+
 void QVHFolderListOutlineView::keyPressEvent(QKeyEvent* event) {
     QTreeView::keyPressEvent(event);
     if (!KeyMap::isRenameKey(*event)) return;

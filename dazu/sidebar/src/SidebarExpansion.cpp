@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QItemSelectionModel>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <mutex>
@@ -56,10 +57,6 @@ bool collapseMatches(const QVariantMap& entry, const QString& objectID, qint64 i
     return stringOf(entry, D::CollapseFolderObjectID) == objectID &&
            integerValue(entry.value(key(D::CollapseFolderIndex))) == index &&
            intOf(entry, D::CollapseFolderType) == kind;
-}
-
-QList<QVariantMap> storedList(const char* k) {
-    return dictionaryList(Defaults::standard()->value(key(k))).value_or(QList<QVariantMap>());
 }
 
 void storeList(const char* k, const QList<QVariantMap>& list) {
@@ -106,6 +103,16 @@ void QVHSidebarViewCtl::expandElement(const SidebarNode& element, bool animated)
     view_->setAnimated(was);
 }
 
+std::optional<QList<QVariantMap>> QVHSidebarViewCtl::collapsedFolders() const {
+    if (collapsedInPass_) return *collapsedInPass_;
+    return dictionaryList(Defaults::standard()->value(key(D::CollapseFolderItems)));
+}
+
+void QVHSidebarViewCtl::storeCollapsedFolders(const QList<QVariantMap>& list) {
+    storeList(D::CollapseFolderItems, list);
+    if (collapsedInPass_) *collapsedInPass_ = list;
+}
+
 bool QVHSidebarViewCtl::isShownExpanded(const SidebarNode& element) const {
     const QModelIndexList indexes = model_->indexesOf(element);
     return std::any_of(indexes.cbegin(), indexes.cend(),
@@ -133,6 +140,13 @@ void QVHSidebarViewCtl::expandSidebarItems(const SidebarNodeList& sidebarTree) {
 
 void QVHSidebarViewCtl::expandFolderItems(const SidebarNodeList& folderTree) {
     QV_ASSERT_GUI_THREAD();
+    // The remembered collapses are read once for the whole pass, not per folder: the pass is
+    // synchronous, and the expand handlers it runs keep the copy as they store.
+    const bool outermost = !collapsedInPass_;
+    if (outermost) collapsedInPass_ = collapsedFolders();
+    const auto endPass = qScopeGuard([this, outermost] {
+        if (outermost) collapsedInPass_.reset();
+    });
     for (const SidebarNode& element : folderTree) {
         SidebarNode record;
         {
@@ -155,7 +169,7 @@ void QVHSidebarViewCtl::expandFolderItems(const SidebarNodeList& folderTree) {
             const auto index = itemInteger(element, FolderKey::index);
             bool collapsed = false;
             if (objectID && index && kind)
-                for (const QVariantMap& entry : storedList(D::CollapseFolderItems))
+                for (const QVariantMap& entry : collapsedFolders().value_or(QList<QVariantMap>()))
                     collapsed = collapsed || collapseMatches(entry, *objectID, *index, int(*kind));
             if (!collapsed && !isShownExpanded(element))
                 expandElement(element, false);
@@ -224,12 +238,12 @@ void QVHSidebarViewCtl::shouldExpandItem(const Notification& notification) {
         const auto index = itemInteger(element, FolderKey::index);
         if (objectID && index) {
             // Every remembered close of this appearance goes: one open opens it.
-            const auto stored = dictionaryList(Defaults::standard()->value(key(D::CollapseFolderItems)));
+            const auto stored = collapsedFolders();
             if (stored) {
                 QList<QVariantMap> next;
                 for (const QVariantMap& e : *stored)
                     if (!collapseMatches(e, *objectID, *index, int(*kind))) next << e;
-                if (next != *stored) storeList(D::CollapseFolderItems, next);
+                if (next != *stored) storeCollapsedFolders(next);
             }
         }
         dispatchExpandedState(record, true);
@@ -275,14 +289,13 @@ void QVHSidebarViewCtl::_shouldCollapseItem(const Notification& notification) {
     }
     if (isFolderKind(int(*kind))) {
         if (const auto index = itemInteger(element, FolderKey::index)) {
-            const auto stored = dictionaryList(Defaults::standard()->value(key(D::CollapseFolderItems)));
-            QList<QVariantMap> next = stored.value_or(QList<QVariantMap>());
+            QList<QVariantMap> next = collapsedFolders().value_or(QList<QVariantMap>());
             const bool known = std::any_of(next.cbegin(), next.cend(), [&](const QVariantMap& e) {
                 return collapseMatches(e, *objectID, *index, int(*kind));
             });
             if (!known) {
                 next << collapseEntry(*objectID, *index, int(*kind));
-                storeList(D::CollapseFolderItems, next);
+                storeCollapsedFolders(next);
             }
         }
         bool shownOpenElsewhere = false;

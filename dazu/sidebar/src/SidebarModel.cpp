@@ -178,15 +178,75 @@ void SidebarModel::forget(Node* node) {
         found->removeOne(node);
         if (found->isEmpty()) nodesOf_.erase(found);
     }
+    planned_.remove(node);
+    if (quiet_) dead_.insert(node);
     for (const auto& c : node->children)
         forget(c.get());
 }
 
-void SidebarModel::sync(Node* node, int depth) {
+int SidebarModel::plan(Node* node, int depth, int enough) {
     SidebarNodeList fresh;
     if (depth < kMaxDepth)
         for (const SidebarNode& c : childrenForItem(node->element))
             if (c) fresh << c;
+    const auto& rows = node->children;
+    bool same = size_t(fresh.size()) == rows.size();
+    for (size_t i = 0; same && i < rows.size(); ++i)
+        same = rows[i]->element == fresh[qsizetype(i)];
+    int changed = same ? 0 : 1;
+    if (!same) {
+        // Rows that stay are diffed below; new ones are built whole.
+        QSet<const ThreadSafeNSMutableDictionary*> wanted;
+        for (const SidebarNode& e : fresh)
+            wanted.insert(e.get());
+        planned_.insert(node, std::move(fresh));
+        for (const auto& r : rows)
+            if (changed < enough && wanted.contains(r->element.get()))
+                changed += plan(r.get(), depth + 1, enough - changed);
+        return changed;
+    }
+    planned_.insert(node, std::move(fresh));
+    for (const auto& r : rows)
+        if (changed < enough) changed += plan(r.get(), depth + 1, enough - changed);
+    return changed;
+}
+
+void SidebarModel::sync(Node* node, int depth) {
+    // Views lay the whole tree out again after each inserted or removed run and walk their kept
+    // indexes for each: a burst of many rows goes as one layout change instead.
+    constexpr int kRowsByRow = 16;
+    planned_.clear();
+    if (plan(node, depth, kRowsByRow + 1) <= kRowsByRow) {
+        syncRows(node, depth);
+        planned_.clear();
+        return;
+    }
+    emit layoutAboutToBeChanged();
+    const QModelIndexList before = persistentIndexList();
+    quiet_ = true;
+    syncRows(node, depth);
+    quiet_ = false;
+    planned_.clear();
+    QModelIndexList after;
+    after.reserve(before.size());
+    for (const QModelIndex& i : before) {
+        Node* n = static_cast<Node*>(i.internalPointer());
+        after << (dead_.contains(n) ? QModelIndex() : createIndex(n->row, i.column(), n));
+    }
+    changePersistentIndexList(before, after);
+    removed_.clear();
+    dead_.clear();
+    emit layoutChanged();
+}
+
+void SidebarModel::syncRows(Node* node, int depth) {
+    SidebarNodeList fresh;
+    if (const auto found = planned_.constFind(node); found != planned_.cend()) {
+        fresh = *found;
+    } else if (depth < kMaxDepth) {
+        for (const SidebarNode& c : childrenForItem(node->element))
+            if (c) fresh << c;
+    }
     auto& rows = node->children;
     const QModelIndex at = indexOfNode(node);
 
@@ -210,12 +270,15 @@ void SidebarModel::sync(Node* node, int depth) {
             int begin = end;
             while (begin > 0 && !keep[size_t(begin - 1)])
                 --begin;
-            beginRemoveRows(at, begin, end);
+            if (!quiet_) beginRemoveRows(at, begin, end);
             for (int r = begin; r <= end; ++r)
                 forget(rows[size_t(r)].get());
+            if (quiet_)
+                removed_.insert(removed_.end(), std::make_move_iterator(rows.begin() + begin),
+                                std::make_move_iterator(rows.begin() + end + 1));
             rows.erase(rows.begin() + begin, rows.begin() + end + 1);
             renumber(node, size_t(begin));
-            endRemoveRows();
+            if (!quiet_) endRemoveRows();
             end = begin - 1;
         }
     }
@@ -231,14 +294,14 @@ void SidebarModel::sync(Node* node, int depth) {
             while (last + 1 < fresh.size() && present.value(fresh[last + 1].get()) == 0 &&
                    !(size_t(last + 1) < rows.size() && rows[size_t(last + 1)]->element == fresh[last + 1]))
                 ++last;
-            beginInsertRows(at, int(i), int(last));
+            if (!quiet_) beginInsertRows(at, int(i), int(last));
             std::vector<std::unique_ptr<Node>> made;
             for (qsizetype k = i; k <= last; ++k)
                 made.push_back(makeNode(fresh[k], node, depth + 1));
             rows.insert(rows.begin() + i, std::make_move_iterator(made.begin()),
                         std::make_move_iterator(made.end()));
             renumber(node, size_t(i));
-            endInsertRows();
+            if (!quiet_) endInsertRows();
             i = last;
             continue;
         }
@@ -246,15 +309,15 @@ void SidebarModel::sync(Node* node, int depth) {
         while (j < rows.size() && rows[j]->element != fresh[i])
             ++j;
         if (j >= rows.size()) continue; // cannot happen: the element is present after i
-        beginMoveRows(at, int(j), int(j), at, int(i));
+        if (!quiet_) beginMoveRows(at, int(j), int(j), at, int(i));
         auto moved = std::move(rows[j]);
         rows.erase(rows.begin() + qsizetype(j));
         rows.insert(rows.begin() + i, std::move(moved));
         renumber(node, size_t(i));
-        endMoveRows();
+        if (!quiet_) endMoveRows();
     }
     for (const auto& r : rows)
-        sync(r.get(), depth + 1);
+        syncRows(r.get(), depth + 1);
 }
 
 void SidebarModel::redraw(const SidebarNode& element) {
@@ -350,7 +413,7 @@ SidebarNodeList SidebarModel::buildFolderLevel(const std::vector<std::unique_ptr
     return level;
 }
 
-void SidebarModel::applyFolderCopy(std::unique_ptr<FolderTreeCopy> copy) {
+void SidebarModel::applyFolderCopy(std::unique_ptr<FolderTreeCopy> copy, bool resetFollows) {
     QV_ASSERT_GUI_THREAD();
     if (!copy) return;
     folderUpdateDate_ = copy->updateDate;
@@ -381,6 +444,7 @@ void SidebarModel::applyFolderCopy(std::unique_ptr<FolderTreeCopy> copy) {
         thisPC->setValue(nodeListVariant(folderTop_), key(Key::subItems));
     else
         thisPC->removeValue(key(Key::subItems));
+    if (resetFollows) return;
     sync(&root_node_, 0);
     for (const QString& id : changedRecords)
         for (const SidebarNode& e : folderElements_.value(id))
@@ -399,7 +463,9 @@ void SidebarModel::fetchOpenedRows(const std::function<bool(const QModelIndex&)>
         open.pop_back();
         for (int r = 0; r < rowCount(parent); ++r) {
             const QModelIndex i = index(r, 0, parent);
-            if (!isOpen(i)) continue;
+            // A row with no rows below it shows nothing to ask for (a folder waiting for its
+            // folders shows "Loading").
+            if (rowCount(i) == 0 || !isOpen(i)) continue;
             if (canFetchMore(i)) fetchMore(i);
             open.push_back(i);
         }
@@ -465,8 +531,10 @@ void SidebarModel::fetchMore(const QModelIndex& parent) {
     if (asked && env_.queueReload) env_.queueReload(element);
 }
 
-int SidebarModel::heightOfRowByItem(const SidebarNode& element) const {
-    switch (itemKind(recordOf(element)).value_or(K::folder)) {
+namespace {
+
+int heightOfKind(std::optional<QVSidebarItemType> kind) {
+    switch (kind.value_or(K::folder)) {
     case K::groupHeader:
         return 24;
     case K::topSpacer:
@@ -476,6 +544,12 @@ int SidebarModel::heightOfRowByItem(const SidebarNode& element) const {
     default:
         return 22;
     }
+}
+
+} // namespace
+
+int SidebarModel::heightOfRowByItem(const SidebarNode& element) const {
+    return heightOfKind(itemKind(recordOf(element)));
 }
 
 std::optional<QString> SidebarModel::iconForSidebarItem(const SidebarNode& element) const {
@@ -573,7 +647,8 @@ QVariant SidebarModel::data(const QModelIndex& index, int role) const {
     if (role == ElementRole) return nodeVariant(element);
     const SidebarNode record = recordOf(element);
     const auto kind = itemKind(record);
-    if (role == Qt::SizeHintRole) return QSize(0, heightOfRowByItem(element));
+    // The view asks every row's height at each layout: the record is resolved once.
+    if (role == Qt::SizeHintRole) return QSize(0, heightOfKind(kind));
     if (!kind) return {};
     switch (role) {
     case Qt::DisplayRole:

@@ -67,7 +67,7 @@ void QVHSidebarViewCtl::writeDefaults(const QVariantMap& batch) {
 
 QModelIndex QVHSidebarViewCtl::shownIndexOf(const SidebarNode& element) const {
     for (const QModelIndex& i : model_->indexesOf(element))
-        if (outline_->rowForItem(i) >= 0) return i;
+        if (outline_->isItemShown(i)) return i;
     return {};
 }
 

@@ -6,6 +6,8 @@
 
 #include "../../state/tests/FolderFixture.h"
 
+#include "dazu/common/QVWaitingController.h"
+#include "dazu/sidebar/QVHFolderListOutlineView.h"
 #include "dazu/sidebar/SidebarModel.h"
 
 #include "QVDBManager/FolderOperations.h"
@@ -294,6 +296,70 @@ TEST(SidebarModel, UnderATreeView) {
     view.setCurrentIndex(w.child(w.thisPC(), "Docs"));
     w.load("Library", {"A"});
     EXPECT_EQ(view.currentIndex().data().toString(), "Docs");
+}
+
+// Twenty open folders whose lists all come in one copy: the rows follow at once, and the outline
+// keeps its open rows and its selection through them; the "Loading" rows that go take their
+// spinners with them. A later single change follows row by row again.
+TEST(SidebarModel, ManyRowsChangedByOneCopyKeepTheOutlinesOpenRowsAndSelection) {
+    app();
+    World w;
+    QStringList folders, inner;
+    std::vector<S> specs;
+    for (int i = 0; i < 20; ++i) {
+        folders << QStringLiteral("F%1").arg(i, 2, 10, QLatin1Char('0'));
+        inner << QStringLiteral("G%1").arg(i, 2, 10, QLatin1Char('0'));
+        specs.push_back(S(folders.last(), "Docs"));
+        specs.push_back(S(inner.last(), folders.last()));
+    }
+    w.store.add(specs);
+    QVHFolderListOutlineView view;
+    view.setAnimated(false);
+    view.setModel(&w.model);
+    view.resize(218, 1200);
+    view.show();
+    w.apply(T::loadInitState, w.store.records({"Library", "Docs"}));
+    w.load("Library", {"A", "B"});
+    w.load("Docs", QStringList{"D1"} + folders);
+    w.load("D1", {});
+    for (int i = 0; i < folders.size(); ++i)
+        w.load(folders[i], {inner[i]});
+    view.expand(w.thisPC());
+    const QPersistentModelIndex docs = w.child(w.thisPC(), "Docs");
+    view.expand(docs);
+    for (const QString& f : folders)
+        view.expand(w.child(docs, f));
+    view.setCurrentIndex(w.child(docs, "F05"));
+    QCoreApplication::processEvents();
+    const QPersistentModelIndex loading = w.model.index(0, 0, w.child(docs, "F00"));
+    ASSERT_EQ(loading.data(SidebarModel::KindRole).toInt(), int(K::loading));
+    ASSERT_TRUE(view.loadingSpinner(loading));
+
+    QSignalSpy layouts(&w.model, &QAbstractItemModel::layoutChanged);
+    QSignalSpy removed(&w.model, &QAbstractItemModel::rowsRemoved);
+    for (const QString& g : inner)
+        w.tree.apply(T::loadChidren, ActionStatus::Fulfilled, QVariantList{w.store.id(g), QVariantList()});
+    w.model.applyFolderCopy(copyFolderTree(w.tree.model()));
+    EXPECT_EQ(layouts.size(), 1);
+    EXPECT_TRUE(removed.isEmpty());
+    for (int i = 0; i < folders.size(); ++i) {
+        const QModelIndex f = w.child(docs, folders[i]);
+        EXPECT_EQ(w.names(f), QStringList{inner[i]}) << folders[i].toStdString();
+        EXPECT_TRUE(view.isExpanded(f)) << folders[i].toStdString();
+    }
+    EXPECT_TRUE(view.isExpanded(docs));
+    EXPECT_EQ(view.currentIndex().data().toString(), "F05");
+    EXPECT_EQ(view.selectionModel()->selectedRows().value(0).data().toString(), "F05");
+    EXPECT_FALSE(loading.isValid());
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(view.viewport()->findChildren<QVGuruImageView*>().isEmpty());
+    // The rows the view lays out are the model's (a stale row would be drawn or hit here).
+    EXPECT_EQ(view.indexAt(view.visualRect(w.child(docs, "F19")).center()).data().toString(), "F19");
+
+    w.load("F00", {});
+    EXPECT_EQ(layouts.size(), 1);
+    EXPECT_FALSE(removed.isEmpty());
 }
 
 } // namespace

@@ -18,6 +18,19 @@ int OutlineAdapter::numberOfRows() const {
     return rows;
 }
 
+bool OutlineAdapter::isItemShown(const QModelIndex& item) const {
+    if (!item.isValid() || item.model() != view_->model()) return false;
+    // The rows the view walks are those below the root whose ancestors are all open and that
+    // are not hidden.
+    const QModelIndex root = view_->rootIndex();
+    QModelIndex i = item.siblingAtColumn(0);
+    for (; i.isValid() && i != root; i = i.parent()) {
+        if (view_->isRowHidden(i.row(), i.parent())) return false;
+        if (i != item.siblingAtColumn(0) && !view_->isExpanded(i)) return false;
+    }
+    return i == root;
+}
+
 int OutlineAdapter::rowForItem(const QModelIndex& item) const {
     if (!item.isValid() || item.model() != view_->model()) return -1;
     const QModelIndex target = item.siblingAtColumn(0);
@@ -35,6 +48,13 @@ QModelIndex OutlineAdapter::itemAtRow(int row) const {
     for (int r = 0; i.isValid() && r < row; ++r)
         i = view_->indexBelow(i);
     return i;
+}
+
+QModelIndex OutlineAdapter::selectedItem() const {
+    if (!view_->selectionModel()) return {};
+    const QModelIndexList rows = view_->selectionModel()->selectedRows();
+    if (rows.isEmpty() || !isItemShown(rows.first())) return {};
+    return rows.first().siblingAtColumn(0);
 }
 
 int OutlineAdapter::selectedRow() const {

@@ -52,4 +52,47 @@ TEST(OutlineAdapter, RowsOfShownItems) {
     EXPECT_EQ(outline.selectedRow(), 3);
 }
 
+// Whether an item has a row answers as its row does: below a closed or hidden row, hidden itself,
+// of another model or invalid, it has none.
+TEST(OutlineAdapter, ShownItemsAreThoseWithARow) {
+    application();
+    QStandardItemModel model, other;
+    auto* a = new QStandardItem("a");
+    auto* a1 = new QStandardItem("a1");
+    a1->appendRow(new QStandardItem("a1x"));
+    a->appendRow(a1);
+    a->appendRow(new QStandardItem("a2"));
+    model.appendRow(a);
+    model.appendRow(new QStandardItem("b"));
+    other.appendRow(new QStandardItem("o"));
+    QTreeView view;
+    view.setModel(&model);
+    qv::appkit::OutlineAdapter outline(&view);
+    const QModelIndex ia = model.index(0, 0), ia1 = model.index(0, 0, ia), ia1x = model.index(0, 0, ia1),
+                      ia2 = model.index(1, 0, ia);
+    auto agree = [&](const char* state) {
+        for (const QModelIndex& i : {ia, ia1, ia1x, ia2, model.index(1, 0), other.index(0, 0), QModelIndex()})
+            EXPECT_EQ(outline.isItemShown(i), outline.rowForItem(i) >= 0)
+                << state << " " << i.data().toString().toStdString();
+        EXPECT_EQ(outline.selectedItem(), outline.itemAtRow(outline.selectedRow())) << state;
+    };
+    agree("nothing selected");
+    view.setCurrentIndex(ia1x);
+    agree("closed");
+    view.expand(ia);
+    agree("a open");
+    EXPECT_TRUE(outline.isItemShown(ia2));
+    EXPECT_FALSE(outline.isItemShown(ia1x));
+    view.expand(ia1);
+    agree("a and a1 open");
+    EXPECT_TRUE(outline.isItemShown(ia1x));
+    view.setRowHidden(0, ia, true);
+    agree("a1 hidden");
+    EXPECT_FALSE(outline.isItemShown(ia1x));
+    view.setRowHidden(0, ia, false);
+    view.setRowHidden(1, ia, true);
+    agree("a2 hidden");
+    EXPECT_FALSE(outline.isItemShown(ia2));
+}
+
 } // namespace

@@ -3,10 +3,16 @@
 #include "qv/fs/Fs.h"
 #include "qv/plist/Plist.h"
 
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <fstream>
 #include <mutex>
 #include <sstream>
 #include <unordered_map>
+#include <vector>
 
 namespace qv::bookmark {
 namespace {
@@ -21,13 +27,17 @@ bool matches(const struct stat& st, int64_t ino, int64_t fsid, const std::string
 }
 
 // What a bookmark file resolved to, kept while neither the file nor the item it names has changed:
-// the file by its device, inode, size and change times; the item by its device and inode, the
-// recorded ones found on the recorded file system when the entry was made.
+// the file by a watch on it (any write, change of its links or attributes, move or removal drops
+// the answer) or, where no watch could be set, by its device, inode, size and change times; the
+// item by its device and inode, the recorded ones found on the recorded file system when the
+// entry was made.
 struct Resolved {
     struct stat file {};
     std::string path;
     dev_t device = 0;
     ino_t inode = 0;
+    int watch = -1;
+    uint64_t generation = 0; // the watch's count of events when it was set
 };
 
 bool sameTime(const timespec& a, const timespec& b) {
@@ -39,13 +49,40 @@ bool sameFile(const struct stat& a, const struct stat& b) {
            sameTime(a.st_mtim, b.st_mtim) && sameTime(a.st_ctim, b.st_ctim);
 }
 
-// The main window resolves the bookmarks of a selection on every change of it.
+constexpr uint32_t kWatched = IN_MODIFY | IN_ATTRIB | IN_CLOSE_WRITE | IN_MOVE_SELF | IN_DELETE_SELF;
+
+// The main window resolves the bookmarks of a selection on every change of it: a kept answer
+// costs one look at the item, the file's own changes come as events.
 class ResolvedFiles {
 public:
-    std::optional<std::string> find(const std::string& bookmarkFilePath, const struct stat& file) {
+    ~ResolvedFiles() {
+        if (notify_ >= 0) ::close(notify_);
+    }
+    // A watch on the file, set before the file is read so that a change during the read drops
+    // what it gave, with its count of events; -1 where none could be set (the file is then
+    // compared by its status).
+    std::pair<int, uint64_t> watch(const std::string& bookmarkFilePath) {
         std::lock_guard lock(mutex_);
+        if (notify_ < 0) notify_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        if (notify_ < 0) return {-1, 0};
+        struct stat link {};
+        // A symbolic link could be pointed elsewhere without an event on its target.
+        if (::lstat(bookmarkFilePath.c_str(), &link) != 0 || !S_ISREG(link.st_mode)) return {-1, 0};
+        const int wd = ::inotify_add_watch(notify_, bookmarkFilePath.c_str(), kWatched | IN_DONT_FOLLOW);
+        if (wd < 0) return {-1, 0};
+        ++uses_[wd];
+        return {wd, generation_[wd]};
+    }
+    std::optional<std::string> find(const std::string& bookmarkFilePath) {
+        std::lock_guard lock(mutex_);
+        drain();
         const auto it = entries_.find(bookmarkFilePath);
-        if (it == entries_.end() || !sameFile(it->second.file, file)) return std::nullopt;
+        if (it == entries_.end()) return std::nullopt;
+        if (it->second.watch < 0) {
+            struct stat file {};
+            if (::stat(bookmarkFilePath.c_str(), &file) != 0 || !sameFile(it->second.file, file))
+                return std::nullopt;
+        }
         const auto item = fs::statItem(it->second.path);
         if (!item || item->st_dev != it->second.device || item->st_ino != it->second.inode)
             return std::nullopt;
@@ -53,18 +90,94 @@ public:
     }
     void keep(const std::string& bookmarkFilePath, Resolved resolved) {
         std::lock_guard lock(mutex_);
-        if (entries_.size() >= kMaxEntries) entries_.clear();
+        drain();
+        // A change since the watch was set: the answer may be of the old data.
+        if (resolved.watch >= 0) {
+            const auto g = generation_.find(resolved.watch);
+            if (g == generation_.end() || g->second != resolved.generation) {
+                release(resolved.watch);
+                eraseLocked(bookmarkFilePath);
+                return;
+            }
+        }
+        if (entries_.size() >= kMaxEntries) clearLocked();
+        eraseLocked(bookmarkFilePath);
+        if (resolved.watch >= 0) watched_[resolved.watch].push_back(bookmarkFilePath);
         entries_[bookmarkFilePath] = std::move(resolved);
     }
-    void forget(const std::string& bookmarkFilePath) {
+    // Drops the answer and, when given, a watch set for a resolution that is not kept.
+    void forget(const std::string& bookmarkFilePath, int watch) {
         std::lock_guard lock(mutex_);
-        entries_.erase(bookmarkFilePath);
+        if (watch >= 0) release(watch);
+        eraseLocked(bookmarkFilePath);
     }
 
 private:
     static constexpr size_t kMaxEntries = 8192;
+
+    // Reads the events in hand: each drops the answers of its file.
+    void drain() {
+        if (notify_ < 0) return;
+        alignas(struct inotify_event) char buffer[4096];
+        for (;;) {
+            const ssize_t n = ::read(notify_, buffer, sizeof buffer);
+            if (n <= 0) break;
+            for (ssize_t at = 0; at < n;) {
+                const auto* e = reinterpret_cast<const struct inotify_event*>(buffer + at);
+                at += ssize_t(sizeof(struct inotify_event) + e->len);
+                if (e->mask & IN_Q_OVERFLOW) {
+                    // Events were lost: nothing kept can be trusted.
+                    clearLocked();
+                    continue;
+                }
+                if (const auto g = generation_.find(e->wd); g != generation_.end()) ++g->second;
+                const auto found = watched_.find(e->wd);
+                if (found == watched_.end()) continue;
+                const std::vector<std::string> paths = found->second;
+                for (const std::string& path : paths)
+                    eraseLocked(path);
+            }
+        }
+    }
+    void eraseLocked(const std::string& bookmarkFilePath) {
+        const auto it = entries_.find(bookmarkFilePath);
+        if (it == entries_.end()) return;
+        const int wd = it->second.watch;
+        entries_.erase(it);
+        if (wd < 0) return;
+        auto& paths = watched_[wd];
+        paths.erase(std::remove(paths.begin(), paths.end(), bookmarkFilePath), paths.end());
+        if (paths.empty()) watched_.erase(wd);
+        release(wd);
+    }
+    // One use of a watch ends; the last removes it (the same file shares one watch).
+    void release(int wd) {
+        const auto it = uses_.find(wd);
+        if (it == uses_.end()) return;
+        if (--it->second > 0) return;
+        uses_.erase(it);
+        generation_.erase(wd);
+        ::inotify_rm_watch(notify_, wd);
+    }
+    // Forgets every answer and watch (a resolution in flight then keeps nothing). The instance
+    // stays: a new one could hand out the numbers of watches still in flight.
+    void clearLocked() {
+        for (const auto& [wd, count] : uses_)
+            ::inotify_rm_watch(notify_, wd);
+        entries_.clear();
+        watched_.clear();
+        uses_.clear();
+        generation_.clear();
+    }
+
     std::mutex mutex_;
+    int notify_ = -1;
     std::unordered_map<std::string, Resolved> entries_;
+    // Kept answers by watch, the uses of each watch (answers and resolutions in flight) and its
+    // count of events.
+    std::unordered_map<int, std::vector<std::string>> watched_;
+    std::unordered_map<int, int> uses_;
+    std::unordered_map<int, uint64_t> generation_;
 };
 
 ResolvedFiles& resolvedFiles() {
@@ -129,12 +242,15 @@ std::optional<std::string> resolve(const std::string& data) {
 }
 
 std::optional<std::string> resolveFile(const std::string& bookmarkFilePath) {
+    if (auto kept = resolvedFiles().find(bookmarkFilePath)) return kept;
+    const auto [watch, generation] = resolvedFiles().watch(bookmarkFilePath);
     struct stat file {};
     const bool known = ::stat(bookmarkFilePath.c_str(), &file) == 0;
-    if (known)
-        if (auto kept = resolvedFiles().find(bookmarkFilePath, file)) return kept;
     std::ifstream in(bookmarkFilePath, std::ios::binary);
-    if (!in) return std::nullopt;
+    if (!in) {
+        resolvedFiles().forget(bookmarkFilePath, watch);
+        return std::nullopt;
+    }
     std::stringstream s;
     s << in.rdbuf();
     bool exact = false;
@@ -142,9 +258,10 @@ std::optional<std::string> resolveFile(const std::string& bookmarkFilePath) {
     // Only an item found by its inode is kept: the fallback is looked for again each time.
     const auto item = path && exact && known ? fs::statItem(*path) : std::nullopt;
     if (item)
-        resolvedFiles().keep(bookmarkFilePath, Resolved{file, *path, item->st_dev, item->st_ino});
+        resolvedFiles().keep(bookmarkFilePath,
+                             Resolved{file, *path, item->st_dev, item->st_ino, watch, generation});
     else
-        resolvedFiles().forget(bookmarkFilePath);
+        resolvedFiles().forget(bookmarkFilePath, watch);
     return path;
 }
 

@@ -10,6 +10,8 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
+#include <iterator>
 
 namespace fs = qv::fs;
 namespace bm = qv::bookmark;
@@ -69,6 +71,52 @@ TEST_F(BookmarkTest, ABookmarkFileResolvedAgainFollowsItsItemAndItsData) {
     EXPECT_EQ(bm::resolveFile(bookmark), other);
     ASSERT_EQ(::unlink(bookmark.c_str()), 0);
     EXPECT_EQ(bm::resolveFile(bookmark), std::nullopt);
+}
+
+// However the bookmark file itself changes after its answer was kept (rewritten in place for an
+// item of a name as long, replaced by a rename, moved away, removed and made again), the next
+// answer is what reading the file anew gives.
+TEST_F(BookmarkTest, AKeptAnswerFollowsEachChangeOfTheBookmarkFile) {
+    const std::string bookmark = dir + "/page.bookmark", twin = dir + "/pag2.pdf";
+    std::ofstream(twin) << "twin";
+    auto dataFor = [](const std::string& item) { return bm::create(item).value_or(std::string()); };
+    auto writeAt = [](const std::string& at, const std::string& data) {
+        std::ofstream(at, std::ios::binary | std::ios::trunc) << data;
+    };
+    auto fresh = [&]() -> std::optional<std::string> {
+        std::ifstream in(bookmark, std::ios::binary);
+        if (!in) return std::nullopt;
+        return bm::resolve(std::string(std::istreambuf_iterator<char>(in), {}));
+    };
+    ASSERT_EQ(dataFor(file).size(), dataFor(twin).size());
+    struct Case {
+        const char* change;
+        std::function<void()> apply;
+    };
+    const Case cases[] = {
+        {"rewritten in place", [&] { writeAt(bookmark, dataFor(twin)); }},
+        {"replaced by a rename",
+         [&] {
+             writeAt(dir + "/staged", dataFor(file));
+             ASSERT_EQ(::rename((dir + "/staged").c_str(), bookmark.c_str()), 0);
+         }},
+        {"moved away", [&] { ASSERT_EQ(::rename(bookmark.c_str(), (dir + "/moved").c_str()), 0); }},
+        {"made again", [&] { writeAt(bookmark, dataFor(twin)); }},
+        {"removed and made again",
+         [&] {
+             ASSERT_EQ(::unlink(bookmark.c_str()), 0);
+             writeAt(bookmark, dataFor(file));
+         }},
+    };
+    writeAt(bookmark, dataFor(file));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        const auto before = fresh();
+        EXPECT_EQ(bm::resolveFile(bookmark), before);
+        EXPECT_EQ(bm::resolveFile(bookmark), before);
+        c.apply();
+        EXPECT_EQ(bm::resolveFile(bookmark), fresh());
+    }
 }
 
 TEST_F(BookmarkTest, CorruptDataGivesNoPath) {

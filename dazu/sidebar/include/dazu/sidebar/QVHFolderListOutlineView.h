@@ -148,6 +148,9 @@ public:
     // The drop that a drag event at its position proposes.
     OutlineDrop proposeDrop(const QDropEvent* event);
 
+    // The model's layout changes take the "Loading" cells first (the next placing makes them again).
+    void setModel(QAbstractItemModel* model) override;
+
 protected:
     void drawBranches(QPainter* painter, const QRect& rect, const QModelIndex& index) const override;
     void updateEditorGeometries() override;

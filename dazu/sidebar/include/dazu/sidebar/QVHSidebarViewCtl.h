@@ -604,6 +604,11 @@ private:
     // Opens every row of the element (without its children).
     void expandElement(const SidebarNode& element, bool animated);
     bool isShownExpanded(const SidebarNode& element) const;
+    // "CollapseFolderItems" as stored (absent when not a list of dictionaries); while a pass of
+    // expandFolderItems runs, read once and kept in step with what the pass's own handlers store.
+    std::optional<QList<QVariantMap>> collapsedFolders() const;
+    void storeCollapsedFolders(const QList<QVariantMap>& list);
+    std::optional<std::optional<QList<QVariantMap>>> collapsedInPass_;
     void selectSidebarItemByFolderID(const SidebarNodeList& list, const QVariantMap& remembered,
                                      const QString& folderID);
     void selectSidebarItemByObjectID(const SidebarNodeList& list, const QVariantMap& remembered);

@@ -59,8 +59,9 @@ public:
     const SidebarNodeList& rootItems() const { return root_; }
     // A new copy of the folder branch: the folder records are updated in place (their rows
     // redrawn), the folder nodes kept by identity where the folder stays, This PC's children set
-    // to the top level, then the whole tree diffed.
-    void applyFolderCopy(std::unique_ptr<FolderTreeCopy> copy);
+    // to the top level, then the whole tree diffed. With `resetFollows` the rows are left as they
+    // are: the caller shows the new tree by a reset at once.
+    void applyFolderCopy(std::unique_ptr<FolderTreeCopy> copy, bool resetFollows = false);
     // Asks for the children of every open row that still shows "Loading" and can ask now: a view
     // asks only when a row is opened, so a row opened before its folders arrived would wait for
     // ever. `isOpen` tells the open rows (a view's isExpanded).
@@ -148,7 +149,13 @@ private:
     static void renumber(Node* node, size_t from);
     std::unique_ptr<Node> makeNode(const SidebarNode& element, Node* parent, int depth);
     void forget(Node* node);
+    // Diffs the rows below `node` against what they show now: small changes row by row, a change
+    // of many rows at once as one layout change (each row a view keeps stays where it went).
     void sync(Node* node, int depth);
+    // The rows below `node` that a diff would change (each node's wanted children kept for it),
+    // counted up to `enough`.
+    int plan(Node* node, int depth, int enough);
+    void syncRows(Node* node, int depth);
     void redraw(const SidebarNode& element);
     // The ids a fetch would ask for below the element now.
     QStringList idsToFetch(const SidebarNode& element) const;
@@ -169,6 +176,12 @@ private:
     QHash<QString, SidebarNodeList> folderElements_;
     QSet<QString> loadingItems_;
     mutable QHash<QString, QIcon> icons_;
+    // During a diff: each node's wanted children, worked out once; in a layout change no row
+    // signals are sent and removed nodes wait here until the views' indexes are moved.
+    QHash<const Node*, SidebarNodeList> planned_;
+    bool quiet_ = false;
+    std::vector<std::unique_ptr<Node>> removed_;
+    QSet<const Node*> dead_;
 };
 
 } // namespace qv::dazu

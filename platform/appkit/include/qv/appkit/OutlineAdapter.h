@@ -23,6 +23,10 @@ public:
     // The row of an item; -1 for an invalid index, one of another model, or one below a collapsed
     // ancestor.
     int rowForItem(const QModelIndex& item) const;
+    // Whether the item has a row (rowForItem is not -1), without counting the rows above it.
+    bool isItemShown(const QModelIndex& item) const;
+    // The item of the selected row (itemAtRow(selectedRow())), without counting rows.
+    QModelIndex selectedItem() const;
     // The item of a row; invalid outside 0 ..< numberOfRows().
     QModelIndex itemAtRow(int row) const;
     // The item of a row, kept through later changes of the model (invalid when the row is none).
