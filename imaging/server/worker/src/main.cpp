@@ -18,7 +18,6 @@
 #include <mutex>
 #include <thread>
 
-#include <malloc.h>
 #include <sys/prctl.h>
 #include <unistd.h>
 
@@ -91,18 +90,6 @@ private:
     std::thread checker_;
 };
 
-// A worker's pages are a few buffers of tens of megabytes each (a side's colour image, its grey
-// and black-and-white copies, the recognition's copies), made and freed again for every page on
-// several threads at once. Left to the allocator's defaults the biggest are mapped for each use and
-// unmapped after it, and the freed tops of the threads' heaps are given back at once, each unmapping
-// stopping every processor the worker runs on to flush its address cache. Kept instead, the next page
-// takes the same memory: buffers up to the largest threshold the allocator takes come from its heaps,
-// and a heap keeps up to 512 MB of free memory at its top.
-void keepPageBuffers() {
-    ::mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
-    ::mallopt(M_TRIM_THRESHOLD, 512 * 1024 * 1024);
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -113,7 +100,6 @@ int main(int argc, char** argv) {
     const char* named = std::getenv(qvh::kWorkerServerPidVariable);
     const pid_t server = named && *named ? pid_t(std::atoll(named)) : ::getppid();
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-    keepPageBuffers();
     if (::getppid() != server) return 1;
     logToStandardErrorToo();
     QCoreApplication app(argc, argv);
