@@ -216,6 +216,14 @@ void removeHandler(FourCharCode eventClass, FourCharCode eventId) {
     s.handlers.erase(handlerKey(eventClass, eventId));
 }
 
+bool isListening(pid_t pid) {
+    if (pid <= 0 || !QCoreApplication::instance()) return false;
+    QDBusConnection conn = sendConnection();
+    if (!conn.isConnected()) return false;
+    SendResult unused;
+    return !nameOwner(conn, busNameForPid(pid), &unused).isEmpty();
+}
+
 SendResult sendEvent(pid_t targetPid, FourCharCode eventClass, FourCharCode eventId,
                      const QVariantMap& parameters, int timeoutMs) {
     SendResult result;

@@ -108,6 +108,17 @@ TEST(AppEvents, SendFailures) {
     setMaxMessageSize(saved);
 }
 
+TEST(AppEvents, AProcessListensWhileItHoldsItsBusName) {
+    ASSERT_TRUE(start());
+    EXPECT_TRUE(isListening(::getpid()));
+    EXPECT_FALSE(isListening(0));
+    EXPECT_FALSE(isListening(999999999));
+    stop();
+    EXPECT_TRUE(waitUntil([] { return !isListening(::getpid()); }, 10000));
+    ASSERT_TRUE(start());
+    EXPECT_TRUE(isListening(::getpid()));
+}
+
 TEST(AppEvents, EventsOfAnotherUserAreRefused) {
     std::atomic<int> calls{0};
     ASSERT_TRUE(installCountingEcho(calls));

@@ -307,13 +307,20 @@ bool QvhImgProcessServer::distributePageObjToTask(const PageRef& page) {
                int(pageState(page)));
     if (pageState(page) != 0) return true;
     // The pause lets the workers' returns settle before the least-loaded one is chosen; with a
-    // worker that has nothing to do the choice cannot change, and the page goes at once.
-    bool idleWorker = false;
-    for (const auto& t : pool())
-        idleWorker = idleWorker ||
-                     ((t->state() == QvhImgProcessTask::kReady || t->state() == QvhImgProcessTask::kBusy) &&
-                      t->restRunningCount() == 0);
-    if (!idleWorker) sleepMs(50);
+    // worker that has nothing to do the choice cannot change, and the page goes at once, also when
+    // a worker becomes idle during the pause (a return or a launch check announces it).
+    auto idleWorker = [this] {
+        for (const auto& t : pool())
+            if ((t->state() == QvhImgProcessTask::kReady || t->state() == QvhImgProcessTask::kBusy) &&
+                t->restRunningCount() == 0)
+                return true;
+        return false;
+    };
+    const auto settled = std::chrono::steady_clock::now() + std::chrono::milliseconds(50);
+    for (auto now = std::chrono::steady_clock::now(); now < settled && !idleWorker();
+         now = std::chrono::steady_clock::now())
+        serverWake().waitFor(std::chrono::duration_cast<std::chrono::milliseconds>(settled - now) +
+                             std::chrono::milliseconds(1));
     const auto tasks = pool();
     int available = 0;
     for (const auto& t : tasks)

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <thread>
@@ -20,6 +21,9 @@ namespace qvh {
 namespace {
 constexpr int kStartCheckReplyMs = 2000;
 constexpr int kPageSendMs = 10000;
+// Between two start checks of a worker coming up; the bus is looked at this often meanwhile.
+constexpr int kStartCheckPauseMs = 50;
+constexpr int kBusLookMs = 5;
 } // namespace
 
 QString QvhImgProcessTask::workerProgramPath() {
@@ -85,7 +89,24 @@ void QvhImgProcessTask::checkLibraryLoad(int timeoutMs) {
             state_ = kFailed;
             return;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        waitBeforeNextStartCheck();
+    }
+}
+
+void QvhImgProcessTask::waitBeforeNextStartCheck() {
+    // The next check is due in 50 ms; it is made at once when the worker comes onto the bus meanwhile
+    // (it takes its name just before it answers) or its process ends. A worker already on the bus
+    // that did not answer is asked again after the full pause.
+    const pid_t pid = taskProcessID();
+    if (pid <= 0 || ae::isListening(pid)) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(kStartCheckPauseMs));
+        return;
+    }
+    const auto due = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStartCheckPauseMs);
+    while (std::chrono::steady_clock::now() < due) {
+        std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(
+            std::chrono::milliseconds(kBusLookMs), due - std::chrono::steady_clock::now()));
+        if (ae::isListening(pid) || !isRunning()) return;
     }
 }
 

@@ -52,6 +52,8 @@ public:
     static QString workerProgramPath();
 
 private:
+    void waitBeforeNextStartCheck();
+
     std::mutex processMutex_;
     ProcessHandle process_;
     std::atomic<int> state_{kCreated};

@@ -70,7 +70,25 @@ QvhImgProcClient::QvhImgProcClient(const QStringList& arguments) {
     const bool db = startFrom_ == QLatin1String(kModeDB) || startFrom_ == QLatin1String(kModeDB2);
     const bool needsSettings = isImageKind(startFrom_) || startFrom_ == QLatin1String(kModeOsprey);
 
-    // Events are taken only from the server that started this worker.
+    if (needsSettings) {
+        scanSettings_ = ScanSettingPlist::initWithContentOfFile(path, SettingsReader::Worker);
+        if (!scanSettings_->bInitOK) return;
+    } else if (db || startFrom_ == QLatin1String(kModeDazuNoRaw)) {
+        scanSettings_ = std::make_shared<ScanSettingPlist>();
+    } else {
+        return;
+    }
+    if (startFrom_ == QLatin1String(kModeRedo)) {
+        workingFolder_ = GetWorkingFolder(path);
+        if (workingFolder_.isEmpty()) return;
+    } else if (!db) {
+        workingFolder_ = QFileInfo(path).path();
+    }
+    g_bLogOutEx = readLogOutEx(false);
+
+    // Events are taken only from the server that started this worker. The handlers come last: the
+    // first one puts the worker on the bus, which its server takes as the sign to ask whether it has
+    // started (the start check is answered once this constructor has returned).
     const pid_t parent = parentPid_;
     ae::installHandler(
         kAEClassSmpc, kAEAddPage,
@@ -87,22 +105,6 @@ QvhImgProcClient::QvhImgProcClient(const QStringList& arguments) {
             return QVariantMap();
         },
         ae::Delivery::MainThread);
-
-    if (needsSettings) {
-        scanSettings_ = ScanSettingPlist::initWithContentOfFile(path, SettingsReader::Worker);
-        if (!scanSettings_->bInitOK) return;
-    } else if (db || startFrom_ == QLatin1String(kModeDazuNoRaw)) {
-        scanSettings_ = std::make_shared<ScanSettingPlist>();
-    } else {
-        return;
-    }
-    if (startFrom_ == QLatin1String(kModeRedo)) {
-        workingFolder_ = GetWorkingFolder(path);
-        if (workingFolder_.isEmpty()) return;
-    } else if (!db) {
-        workingFolder_ = QFileInfo(path).path();
-    }
-    g_bLogOutEx = readLogOutEx(false);
 
     runEnded_ = false;
     watchEnded_ = false;

@@ -19,6 +19,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -708,8 +709,6 @@ OPQV_Status Recognise(const _KELVAIMG* image, const int32_t* languages, int32_t 
         api->SetSourceResolution(image->nXReso > 0 ? image->nXReso : 300);
         return true;
     };
-    const bool onRows = start(rows);
-    if (!onRows && !start(both)) return Status(kNoData, L"recognition data could not be loaded");
     std::vector<Area> areas;
     if (rects == nullptr || rectCount <= 0) {
         areas.push_back(ValidArea(image));
@@ -722,6 +721,17 @@ OPQV_Status Recognise(const _KELVAIMG* image, const int32_t* languages, int32_t 
             areas.push_back({r.left, r.top, r.right - r.left, r.bottom - r.top});
         }
     }
+    const bool givenZones = rects != nullptr && rectCount > 0;
+    // A whole page is read in pieces by helpers beside this thread (below). They are called before
+    // this thread's own engine is taken, so that the data of all of them loads at once: the first
+    // page of a process would otherwise wait for its own engine's data and then for the helpers'.
+    // Most pages are read with the row data; a page that turns out to need other data dismisses
+    // them, and the engines they made wait for the next page.
+    std::optional<PieceCrew> crew;
+    if (!givenZones && areas.size() == 1) crew.emplace(rows, dataPath);
+    const bool onRows = start(rows);
+    if (!onRows) crew.reset();
+    if (!onRows && !start(both)) return Status(kNoData, L"recognition data could not be loaded");
     // A language with data for columns is laid out with its data for rows first (the layout is the
     // main language's either way). Without a block set in columns the page is read with the row data
     // alone, which reads rows as well as both do in about half the time, since the data for columns
@@ -744,6 +754,7 @@ OPQV_Status Recognise(const _KELVAIMG* image, const int32_t* languages, int32_t 
         }
         withColumns = columns;
         if (columns) {
+            crew.reset();
             if (!start(both)) return Status(kNoData, L"recognition data could not be loaded");
         } else {
             // The one area's layout is kept for its recognition.
@@ -751,13 +762,12 @@ OPQV_Status Recognise(const _KELVAIMG* image, const int32_t* languages, int32_t 
         }
     }
     std::vector<ZoneBuild> zones;
-    const bool givenZones = rects != nullptr && rectCount > 0;
     const int dpi = image->nYReso > 0 ? image->nYReso : 300;
     // A whole page read with one set of data is laid out once and its text blocks are read in pieces
     // of a few lines, on as many engines as there are processors free.
     if (!givenZones && areas.size() == 1 && !withColumns) {
         const Area& a = areas.front();
-        PieceCrew crew(onRows ? rows : both, dataPath);
+        if (!crew) crew.emplace(onRows ? rows : both, dataPath);
         if (!laidOut) api->SetRectangle(a.left, a.top, a.width, a.height);
         std::unique_ptr<tesseract::PageIterator> layout(api->AnalyseLayout());
         const std::vector<Piece> pieces = Pieces(layout.get(), a, dpi);
@@ -765,7 +775,7 @@ OPQV_Status Recognise(const _KELVAIMG* image, const int32_t* languages, int32_t 
         // A page of one piece (a word, a line, a short note) is read whole, as it always was.
         if (pieces.size() > 1) {
             std::vector<std::vector<ZoneBuild>> found;
-            if (!crew.read(pieces, grey, *image, dpi, api, found))
+            if (!crew->read(pieces, grey, *image, dpi, api, found))
                 return Status(kFailed, L"recognition failed");
             zones = BlockZones(pieces, found);
             if (!Fill(zones, output)) {
@@ -777,6 +787,7 @@ OPQV_Status Recognise(const _KELVAIMG* image, const int32_t* languages, int32_t 
         // No text block, or one piece: the page is read whole, as it comes.
         api->SetRectangle(a.left, a.top, a.width, a.height);
     }
+    crew.reset();
     std::vector<uint8_t> framed;
     for (const Area& a : areas) {
         int dx = 0, dy = 0;

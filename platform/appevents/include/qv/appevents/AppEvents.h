@@ -88,6 +88,11 @@ QV_APPEVENTS_EXPORT void removeHandler(FourCharCode eventClass, FourCharCode eve
 QV_APPEVENTS_EXPORT SendResult sendEvent(pid_t targetPid, FourCharCode eventClass, FourCharCode eventId,
                                          const QVariantMap& parameters, int timeoutMs);
 
+// Whether a process holds its bus name, so that an event sent to it now reaches its receiver (a
+// process takes the name once it has a handler installed). A cheap question to the bus, for a
+// sender waiting for a process it started to come up; false without a bus.
+QV_APPEVENTS_EXPORT bool isListening(pid_t pid);
+
 // "jp.co.quelt.p<pid>".
 QV_APPEVENTS_EXPORT QString busNameForPid(pid_t pid);
 
