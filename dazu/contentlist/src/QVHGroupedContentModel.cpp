@@ -9,6 +9,8 @@
 #include <QSet>
 #include <QThread>
 
+#include <vector>
+
 namespace qv::dazu {
 
 namespace {
@@ -17,27 +19,29 @@ QString idOf(const QVariant& content) {
     return values::objectIdOf(content).value_or(QString());
 }
 
-// Keys per content: the object id on its first appearance, empty otherwise; `seen` gets the ids.
-QList<QStringList> keysOf(const QVHGroupedList& grouped, QSet<QString>& seen) {
+// Keys per content: the object id on its first appearance, empty otherwise; `sections` gets each id
+// with its section.
+QList<QStringList> keysOf(const QVHGroupedList& grouped, QHash<QString, int>& sections) {
     QList<QStringList> keys;
     keys.reserve(grouped.size());
     qsizetype total = 0;
     for (const QVariantList& section : grouped)
         total += section.size();
-    seen.reserve(total);
-    for (const QVariantList& section : grouped) {
-        QStringList s;
-        s.reserve(section.size());
-        for (const QVariant& content : section) {
+    sections.reserve(total);
+    for (int s = 0; s < grouped.size(); ++s) {
+        QStringList ids;
+        ids.reserve(grouped[s].size());
+        for (const QVariant& content : grouped[s]) {
             QString id = idOf(content);
             if (!id.isEmpty()) {
-                const qsizetype before = seen.size();
-                seen.insert(id);
-                if (seen.size() == before) id.clear(); // a repeat
+                if (sections.contains(id))
+                    id.clear(); // a repeat
+                else
+                    sections.insert(id, s);
             }
-            s << id;
+            ids << id;
         }
-        keys << s;
+        keys << ids;
     }
     return keys;
 }
@@ -46,9 +50,46 @@ QList<QStringList> keysOf(const QVHGroupedList& grouped, QSet<QString>& seen) {
 
 QVHGroupedContentModel::QVHGroupedContentModel(QObject* parent) : QAbstractItemModel(parent) {}
 
+bool QVHGroupedContentModel::changeInPlace(const QVHGroupedList& grouped) {
+    if (grouped.size() != grouped_.size()) return false;
+    for (qsizetype s = 0; s < grouped.size(); ++s)
+        if (grouped[s].size() != grouped_[s].size()) return false;
+    // The same ids in the same order give the same keys; the records that differ are marked.
+    std::vector<std::vector<bool>> changed(size_t(grouped.size()));
+    for (qsizetype s = 0; s < grouped.size(); ++s) {
+        const QVariantList &now = grouped[s], &was = grouped_[s];
+        changed[size_t(s)].resize(size_t(now.size()));
+        for (qsizetype i = 0; i < now.size(); ++i) {
+            if (QVHContentRecords::sameRecord(now[i], was[i])) continue;
+            const QString& key = keys_[s][i];
+            if (key.isEmpty() ? idOf(now[i]) != idOf(was[i]) : idOf(now[i]) != key) return false;
+            changed[size_t(s)][size_t(i)] = now[i] != was[i];
+        }
+    }
+    // One signal for each run of changed neighbours.
+    for (int s = 0; s < int(grouped.size()); ++s) {
+        const std::vector<bool>& marks = changed[size_t(s)];
+        for (int i = 0; i < int(marks.size()); ++i) {
+            if (!marks[size_t(i)]) continue;
+            int last = i;
+            while (last + 1 < int(marks.size()) && marks[size_t(last + 1)])
+                ++last;
+            for (int j = i; j <= last; ++j)
+                grouped_[s][j] = grouped[s][j];
+            const QModelIndex parent = index(s, 0);
+            emit dataChanged(index(i, 0, parent), index(last, 0, parent));
+            i = last;
+        }
+    }
+    if (!grouped_.isEmpty()) emit dataChanged(index(0, 0), index(int(grouped_.size()) - 1, 0));
+    return true;
+}
+
 void QVHGroupedContentModel::setGroupedData(const QVHGroupedList& grouped) {
     Q_ASSERT(QThread::currentThread() == thread());
-    QSet<QString> wanted;
+    if (changeInPlace(grouped)) return;
+    // The section of each new key; it also tells which contents are wanted.
+    QHash<QString, int> wanted;
     const QList<QStringList> newKeys = keysOf(grouped, wanted);
 
     // 1. Contents that go, or cannot be followed, leave (from the end, so rows stay valid).
@@ -75,12 +116,8 @@ void QVHGroupedContentModel::setGroupedData(const QVHGroupedList& grouped) {
         endInsertRows();
     }
     // The section each kept content stands in now (every key is there once), so that a move looks in
-    // one section only.
-    QHash<QString, int> sectionOf;
-    sectionOf.reserve(wanted.size());
-    for (int ss = 0; ss < keys_.size(); ++ss)
-        for (const QString& key : keys_[ss])
-            if (!key.isEmpty()) sectionOf.insert(key, ss);
+    // one section only: kept from the last change, whose keys are those of the rows left.
+    QHash<QString, int>& sectionOf = sectionOf_;
     // 3. In order of the new data every place is filled: a content kept is moved there (it stands
     // later, since everything before is done), a new one inserted.
     for (int s = 0; s < grouped.size(); ++s) {
@@ -133,6 +170,7 @@ void QVHGroupedContentModel::setGroupedData(const QVHGroupedList& grouped) {
         endRemoveRows();
     }
     Q_ASSERT(grouped_ == grouped);
+    sectionOf_ = std::move(wanted);
     // A section's header follows its first content.
     if (!grouped_.isEmpty()) emit dataChanged(index(0, 0), index(int(grouped_.size()) - 1, 0));
 }

@@ -9,6 +9,7 @@
 #include <QRandomGenerator>
 
 #include <algorithm>
+#include <tuple>
 
 #include <gtest/gtest.h>
 
@@ -65,6 +66,40 @@ TEST(GroupedContentModel, ReloadsAreRowDiffsNotResets) {
     EXPECT_EQ(resets, 0);
     EXPECT_GT(inserts, 0);
     EXPECT_GT(removals, 0);
+}
+
+// The same contents in the same places (a repeat and one without an id among them): each run of
+// changed neighbours is told once, nothing moves.
+TEST(GroupedContentModel, AReloadOfTheSameContentsTellsEachRunOfChangesOnce) {
+    QVHGroupedContentModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    const QVariantMap anonymous{{"title", "anon"}};
+    model.setGroupedData(
+        {{content("a"), content("b"), content("c"), content("a"), anonymous}, {content("e")}});
+    int rowSignals = 0;
+    QList<std::tuple<int, int, int>> changed; // section, first, last
+    for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+        QObject::connect(&model, signal, [&] { ++rowSignals; });
+    QObject::connect(&model, &QAbstractItemModel::rowsMoved, [&] { ++rowSignals; });
+    QObject::connect(&model, &QAbstractItemModel::dataChanged,
+                     [&](const QModelIndex& from, const QModelIndex& to) {
+                         if (from.parent().isValid())
+                             changed.append({from.parent().row(), from.row(), to.row()});
+                     });
+    const QPersistentModelIndex e = model.indexForPath({0, 1});
+    const QVHGroupedList next = {
+        {content("a"), content("b", 1), content("c", 1), content("a", 1), QVariantMap{{"title", "anon 2"}}},
+        {content("e", 1)}};
+    model.setGroupedData(next);
+    EXPECT_EQ(model.groupedData(), next);
+    EXPECT_EQ(titles(model), titlesOf(next));
+    EXPECT_EQ(rowSignals, 0);
+    EXPECT_EQ(changed, (QList<std::tuple<int, int, int>>{{0, 1, 4}, {1, 0, 0}}));
+    EXPECT_EQ(QVHGroupedContentModel::pathForIndex(e), (QVHIndexPath{0, 1}));
+    // An id in another place is a move again.
+    model.setGroupedData({{content("b", 1), content("a")}, {content("e", 1)}});
+    EXPECT_GT(rowSignals, 0);
+    EXPECT_EQ(titles(model), (QList<QStringList>{{"b v1", "a v0"}, {"e v1"}}));
 }
 
 TEST(GroupedContentModel, RandomReloadsKeepTheCheckerQuiet) {
