@@ -106,7 +106,39 @@ void QVHGroupedContentModel::setGroupedData(const QVHGroupedList& grouped) {
             i = first;
         }
     }
-    // 2. Sections the new data has more of are added at the end, empty.
+    // 2. A new section that none of the current ones becomes (by the place of its first known content)
+    // is inserted where it stands, empty, as long as the current ones follow in order: contents whose
+    // day is still shown then stay where they are when days are added before them. Sections the new
+    // data has more of are then added at the end, empty.
+    std::vector<int> placeOf(size_t(grouped_.size())); // where each section of the last change stands now
+    for (size_t o = 0; o < placeOf.size(); ++o)
+        placeOf[o] = int(o);
+    for (int s = 0; s < int(grouped.size()) && s <= int(grouped_.size()); ++s) {
+        int origin = -1;
+        for (const QString& key : newKeys[s]) {
+            if (key.isEmpty()) continue;
+            if (const auto found = sectionOf_.constFind(key); found != sectionOf_.constEnd()) origin = *found;
+            break;
+        }
+        if (origin >= 0) {
+            if (placeOf[size_t(origin)] != s) break;
+            continue;
+        }
+        beginInsertRows({}, s, s);
+        grouped_.insert(s, QVariantList());
+        keys_.insert(s, QStringList());
+        // A content's index names its section: those of the sections after it follow them.
+        QModelIndexList from, to;
+        for (const QModelIndex& held : persistentIndexList())
+            if (held.internalId() != 0 && int(held.internalId()) - 1 >= s) {
+                from << held;
+                to << createIndex(held.row(), held.column(), quintptr(held.internalId() + 1));
+            }
+        changePersistentIndexList(from, to);
+        endInsertRows();
+        for (int& place : placeOf)
+            if (place >= s) ++place;
+    }
     if (grouped.size() > grouped_.size()) {
         beginInsertRows({}, int(grouped_.size()), int(grouped.size()) - 1);
         while (grouped_.size() < grouped.size()) {
@@ -116,8 +148,14 @@ void QVHGroupedContentModel::setGroupedData(const QVHGroupedList& grouped) {
         endInsertRows();
     }
     // The section each kept content stands in now (every key is there once), so that a move looks in
-    // one section only: kept from the last change, whose keys are those of the rows left.
-    QHash<QString, int>& sectionOf = sectionOf_;
+    // one section only: kept from the last change, whose keys are those of the rows left, and the
+    // places given in this one.
+    QHash<QString, int> placed;
+    const auto sectionNow = [&](const QString& key) {
+        if (const auto p = placed.constFind(key); p != placed.constEnd()) return *p;
+        const auto found = sectionOf_.constFind(key);
+        return found == sectionOf_.constEnd() ? -1 : placeOf[size_t(*found)];
+    };
     // 3. In order of the new data every place is filled: a content kept is moved there (it stands
     // later, since everything before is done), a new one inserted.
     for (int s = 0; s < grouped.size(); ++s) {
@@ -128,20 +166,19 @@ void QVHGroupedContentModel::setGroupedData(const QVHGroupedList& grouped) {
                 // Earlier sections may still hold contents past their new end; what stands before
                 // a place already filled is never the content looked for.
                 int fromS = s, fromI = -1;
-                if (const auto found = sectionOf.constFind(key); found != sectionOf.constEnd()) {
-                    fromS = *found;
+                if (const int found = sectionNow(key); found >= 0) {
+                    fromS = found;
                     const int start = fromS < s ? int(grouped[fromS].size()) : fromS == s ? i : 0;
                     fromI = int(keys_[fromS].indexOf(key, start));
                 }
+                placed.insert(key, s);
                 if (fromI < 0) {
                     beginInsertRows(index(s, 0), i, i);
                     grouped_[s].insert(i, grouped[s][i]);
                     keys_[s].insert(i, key);
                     endInsertRows();
-                    sectionOf.insert(key, s);
                     continue;
                 }
-                sectionOf.insert(key, s);
                 beginMoveRows(index(fromS, 0), fromI, fromI, index(s, 0), i);
                 const QVariant content = grouped_[fromS].takeAt(fromI);
                 keys_[fromS].removeAt(fromI);

@@ -102,6 +102,28 @@ TEST(GroupedContentModel, AReloadOfTheSameContentsTellsEachRunOfChangesOnce) {
     EXPECT_EQ(titles(model), (QList<QStringList>{{"b v1", "a v0"}, {"e v1"}}));
 }
 
+// Days added before the shown ones (and one gone after them) leave the contents of the others where
+// they are: sections are inserted, nothing moves.
+TEST(GroupedContentModel, NewDaysBeforeTheShownOnesLeaveTheirContentsInPlace) {
+    QVHGroupedContentModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    model.setGroupedData({{content("a"), content("b")}, {content("c")}, {content("d")}});
+    int moves = 0, sectionInserts = 0;
+    QObject::connect(&model, &QAbstractItemModel::rowsMoved, [&] { ++moves; });
+    QObject::connect(&model, &QAbstractItemModel::rowsInserted,
+                     [&](const QModelIndex& parent, int first, int last) {
+                         if (!parent.isValid()) sectionInserts += last - first + 1;
+                     });
+    const QPersistentModelIndex c = model.indexForPath({0, 1});
+    const QVHGroupedList next = {
+        {content("x")}, {content("y")}, {content("a"), content("b", 1)}, {content("c")}};
+    model.setGroupedData(next);
+    EXPECT_EQ(model.groupedData(), next);
+    EXPECT_EQ(moves, 0);
+    EXPECT_EQ(sectionInserts, 2);
+    EXPECT_EQ(QVHGroupedContentModel::pathForIndex(c), (QVHIndexPath{0, 3}));
+}
+
 TEST(GroupedContentModel, RandomReloadsKeepTheCheckerQuiet) {
     QVHGroupedContentModel model;
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
@@ -118,9 +140,21 @@ TEST(GroupedContentModel, RandomReloadsKeepTheCheckerQuiet) {
             if (anonymous) c.remove("objectId");
             grouped[random.bounded(int(grouped.size()))] << c;
         }
+        // A held index of a content follows it to the first place of its id, wherever that is.
+        QList<std::pair<QPersistentModelIndex, QString>> held;
+        for (int s = 0; s < model.rowCount(); ++s)
+            for (int i = 0; i < model.rowCount(model.index(s, 0)); ++i) {
+                const QModelIndex at = model.index(i, 0, model.index(s, 0));
+                const QString id = at.data(QVHGroupedContentModel::ObjectIdRole).toString();
+                if (!id.isEmpty()) held.append({at, id});
+            }
         model.setGroupedData(grouped);
         ASSERT_EQ(titles(model), titlesOf(grouped)) << round;
         ASSERT_EQ(model.groupedData(), grouped);
+        for (const auto& [index, id] : held) {
+            if (!ids.contains(id) || !index.isValid()) continue;
+            EXPECT_EQ(index.data(QVHGroupedContentModel::ObjectIdRole).toString(), id) << round;
+        }
     }
 }
 
