@@ -13,6 +13,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <thread>
+#include <vector>
 
 namespace fs = qv::fs;
 
@@ -329,6 +331,20 @@ TEST(KeptAnswersTest, AnAnswerIsServedOnlyWhileItsItemIsAsItWasRead) {
     future.st_mtim.tv_sec = ::time(nullptr) + 3600;
     kept.keep("/c", future, 3);
     EXPECT_EQ(kept.find("/c", future), std::nullopt);
+
+    // Workers keep and look up answers at once, past the bound of entries.
+    std::vector<std::thread> workers;
+    for (int w = 0; w < 4; ++w)
+        workers.emplace_back([&kept, settled, w] {
+            for (int i = 0; i < 5000; ++i) {
+                const std::string path = "/w" + std::to_string(w) + "/" + std::to_string(i);
+                kept.keep(path, settled, i);
+                const auto answer = kept.find(path, settled);
+                if (answer) EXPECT_EQ(*answer, i);
+            }
+        });
+    for (std::thread& t : workers)
+        t.join();
 }
 
 } // namespace
