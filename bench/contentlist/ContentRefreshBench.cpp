@@ -1,11 +1,11 @@
 // The content area following the Files slice.
 //
 // 1. A Files change of 1,000 updated contents into 10,000 and 100,000 listed ones, until the shown
-//    list is current, the area showing the old list before. Ours: the area's reaction (the slice's revision
-//    says the list was touched, the arrays are compared once, the list is pushed) into a list model that
-//    applies the change as row changes by id. Peer A, the plain reading: both arrays compared element by
-//    element as copies that share nothing, then the list model reset. Peer B: a QStandardItemModel filled
-//    anew.
+//    list is current, the area showing the old list before. Ours: the area's reaction (the slice's
+//    revision says the list was touched, the arrays are compared once, the list is pushed) into a
+//    list model that applies the change as row changes by id. Peer A, the plain reading: both arrays
+//    compared element by element as copies that share nothing, then the list model reset. Peer B: a
+//    QStandardItemModel filled anew.
 // 2. 100 progress ticks over 100,000 listed contents (the list itself unchanged): ours against the
 //    plain reading's deep comparison on every tick.
 // 3. Ten search keys typed 50 ms apart, each answered at once with a shorter list: reloads of the
