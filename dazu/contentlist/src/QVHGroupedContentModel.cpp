@@ -59,10 +59,11 @@ bool QVHGroupedContentModel::changeInPlace(const QVHGroupedList& grouped) {
         const QVariantList &now = grouped[s], &was = grouped_[s];
         changed[size_t(s)].resize(size_t(now.size()));
         for (qsizetype i = 0; i < now.size(); ++i) {
+            // A record that differs (compared once) must keep its id.
             if (QVHContentRecords::sameRecord(now[i], was[i])) continue;
             const QString& key = keys_[s][i];
             if (key.isEmpty() ? idOf(now[i]) != idOf(was[i]) : idOf(now[i]) != key) return false;
-            changed[size_t(s)][size_t(i)] = now[i] != was[i];
+            changed[size_t(s)][size_t(i)] = true;
         }
     }
     // One signal for each run of changed neighbours.
