@@ -230,11 +230,23 @@ QVariantList QVHContentRecords::sortDataSource(const QVariantList& sortData, con
 }
 
 bool QVHContentRecords::sameRecord(const QVariant& a, const QVariant& b) {
-    if (a.typeId() == QMetaType::QVariantMap && b.typeId() == QMetaType::QVariantMap &&
-        static_cast<const QVariantMap*>(a.constData())
-            ->isSharedWith(*static_cast<const QVariantMap*>(b.constData())))
-        return true;
-    return a == b;
+    if (a.typeId() != QMetaType::QVariantMap || b.typeId() != QMetaType::QVariantMap) return a == b;
+    const QVariantMap& x = *static_cast<const QVariantMap*>(a.constData());
+    const QVariantMap& y = *static_cast<const QVariantMap*>(b.constData());
+    if (x.isSharedWith(y)) return true;
+    // As QVariantMap's ==, with texts, a record's most values, compared directly.
+    if (x.size() != y.size()) return false;
+    for (auto i = x.cbegin(), j = y.cbegin(); i != x.cend(); ++i, ++j) {
+        if (i.key() != j.key()) return false;
+        const QVariant &u = i.value(), &v = j.value();
+        if (u.typeId() == QMetaType::QString && v.typeId() == QMetaType::QString) {
+            if (*static_cast<const QString*>(u.constData()) != *static_cast<const QString*>(v.constData()))
+                return false;
+        } else if (!(u == v)) {
+            return false;
+        }
+    }
+    return true;
 }
 
 bool QVHContentRecords::sameContents(const QVariantList& a, const QVariantList& b) {

@@ -124,6 +124,36 @@ TEST(GroupedContentModel, NewDaysBeforeTheShownOnesLeaveTheirContentsInPlace) {
     EXPECT_EQ(QVHGroupedContentModel::pathForIndex(c), (QVHIndexPath{0, 3}));
 }
 
+// Two records are the same exactly when they compare equal, whether they share their data or not.
+TEST(GroupedContentModel, SameRecordAnswersAsTheRecordsCompare) {
+    const QVariantMap base = content("a");
+    QVariantMap withInt = base, withLong = base, nested = base, otherNested = base, longer = base;
+    withInt.insert("docType", 1);
+    withLong.insert("docType", qint64(1));
+    nested.insert("scanInfo", QVariantMap{{"scanDataPath", "/p"}});
+    otherNested.insert("scanInfo", QVariantMap{{"scanDataPath", "/q"}});
+    longer.insert("zzz", QString());
+    QVariantMap renamed;
+    for (auto it = base.cbegin(); it != base.cend(); ++it)
+        renamed.insert(it.key() == "title" ? QStringLiteral("titlf") : it.key(), it.value());
+    const std::pair<QVariant, QVariant> pairs[] = {
+        {base, base},
+        {base, QVariantMap(content("a"))}, // equal, built apart
+        {base, content("a", 1)},           // another title
+        {base, content("b")},
+        {base, longer},
+        {base, renamed},
+        {withInt, withLong}, // numbers of two types that compare equal
+        {nested, otherNested},
+        {nested, QVariantMap(nested)},
+        {QString("x"), QString("x")},
+        {base, QString("x")},
+    };
+    for (const auto& [a, b] : pairs)
+        EXPECT_EQ(QVHContentRecords::sameRecord(a, b), a == b)
+            << a.toMap().value("title").toString().toStdString();
+}
+
 TEST(GroupedContentModel, RandomReloadsKeepTheCheckerQuiet) {
     QVHGroupedContentModel model;
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
