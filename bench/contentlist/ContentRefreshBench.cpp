@@ -1,10 +1,11 @@
 // The content area following the Files slice.
 //
 // 1. A Files change of 1,000 updated contents into 10,000 and 100,000 listed ones, until the shown
-//    list is current. Ours: the area's reaction (the slice's revision says the list was touched,
-//    the arrays are compared once, the list is pushed) into a list model that applies the change as
-//    row changes by id. Peer A, the plain reading: both arrays compared element by element as copies
-//    that share nothing, then the list model reset. Peer B: a QStandardItemModel filled anew.
+//    list is current, the area showing the old list before. Ours: the area's reaction (the slice's
+//    revision says the list was touched, the arrays are compared once, the list is pushed) into a
+//    list model that applies the change as row changes by id. Peer A, the plain reading: both arrays
+//    compared element by element as copies that share nothing, then the list model reset. Peer B: a
+//    QStandardItemModel filled anew.
 // 2. 100 progress ticks over 100,000 listed contents (the list itself unchanged): ours against the
 //    plain reading's deep comparison on every tick.
 // 3. Ten search keys typed 50 ms apart, each answered at once with a shorter list: reloads of the
@@ -48,9 +49,11 @@ public:
         if (next.size() != rows_.size()) return reset(next);
         const QString id = QStringLiteral("objectId");
         QList<int> changed;
+        // Read through a const view: the rows share their array with the pushed list.
+        const QVariantList& rows = rows_;
         for (qsizetype i = 0; i < next.size(); ++i) {
-            if (QVHContentRecords::sameRecord(next[i], rows_[i])) continue;
-            if (next[i].toMap().value(id) != rows_[i].toMap().value(id)) return reset(next);
+            if (QVHContentRecords::sameRecord(next[i], rows[i])) continue;
+            if (next[i].toMap().value(id) != rows[i].toMap().value(id)) return reset(next);
             changed << int(i);
         }
         rows_ = next;
@@ -185,8 +188,6 @@ int main(int argc, char** argv) {
             markFilesChanged(next);
             next.strUpdateWithActionType = QStringLiteral("##ActionType-File-editMata##");
             // The previous repetition's lists are freed before the timing, on every side.
-            area.currentfiles.clear();
-            area.vm.Files.clear();
             shown->model.reset(old.filesModel);
             ContentsModel plainModel;
             plainModel.reset(old.filesModel);
@@ -204,6 +205,9 @@ int main(int argc, char** argv) {
             for (int i = 0; i < 3; ++i)
                 QCoreApplication::processEvents();
             const QVariant oldValue = QVariant::fromValue(old), nextValue = QVariant::fromValue(next);
+            // The area shows the old list, as it did before the change.
+            area.reactToFiles(QVariant(), oldValue);
+            QCoreApplication::processEvents();
             const QVariantList a = deepCopy(old.filesModel), b = deepCopy(next.filesModel);
             auto runOurs = [&] {
                 ours.push_back(qv::bench::millisOf([&] {

@@ -2,7 +2,9 @@
 //
 // 1. The checks (each content's scan settings read, its raw-page listing, the access check of its
 //    file and folder) on a worker of the thread pool, against a bare stat() pass over the same
-//    files and folders on a worker, interleaved.
+//    files and folders on a worker, interleaved. The contents are stored some seconds before the
+//    checks, as a user's are; what the checks read of an unchanged file is then kept between
+//    them, so the first pass is also printed alone.
 // 2. The confirmation for 1,000 selected contents: the longest time the GUI thread does not answer
 //    (a 1 ms timer's largest gap) from the call until the confirmation is shown, with the checks on
 //    a worker as built, against the same reads run on the GUI thread before the confirmation.
@@ -24,6 +26,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QThreadPool>
 #include <QTimer>
 #include <QWidget>
@@ -103,6 +106,10 @@ int main(int argc, char** argv) {
     QTemporaryDir home;
     std::vector<Content> paths;
     const QVariantList files = makeContents(home.path(), &paths);
+    // Past the age at which what is read of a file is kept.
+    QThread::sleep(3);
+    std::printf("%-44s ours %8.2f ms   (nothing kept yet)\n", "first checks of 1,000 contents",
+                qv::bench::millisOf([&] { onWorker([&] { checks(files); }); }));
 
     qv::bench::compareInterleaved(
         "checks of 1,000 contents on a worker", reps, [&] { onWorker([&] { checks(files); }); },

@@ -8,22 +8,25 @@
 #include "QVDBManager/ItemKeys.h"
 #include "QVLog/QVLog.h"
 #include "qv/defaults/StoredPassword.h"
+#include "qv/fs/KeptAnswers.h"
 #include "qv/plist/QtPlist.h"
 #include "qv/volumes/Volumes.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 
 #include <poppler-document.h>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <memory>
+#include <string_view>
 
 namespace qv::dazu {
 
@@ -54,8 +57,13 @@ bool isCollection(const QVariantMap& record) {
     return asInteger(record.value(keyOf(K::fileTypeKey))) == 3;
 }
 
-// The immutable flag; a file system without flags (tmpfs) has none set.
+// The immutable flag; a file system without flags (tmpfs) has none set. Read with the item's status
+// where the file system reports it there, else through the item's flags.
 bool isImmutable(const QString& path) {
+    struct statx status {};
+    if (::statx(AT_FDCWD, native(path).c_str(), 0, STATX_TYPE, &status) == 0 &&
+        (status.stx_attributes_mask & STATX_ATTR_IMMUTABLE))
+        return status.stx_attributes & STATX_ATTR_IMMUTABLE;
     const int fd = ::open(native(path).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return false;
     int flags = 0;
@@ -81,12 +89,29 @@ std::optional<QString> contentFilePath(const QVariantMap& data) {
 
 int isHasRawData(const QVariantMap& content) {
     const auto folder = textOf(content, K::contentManagedPathKey);
-    if (!folder || !QFileInfo::exists(*folder)) return 0;
+    if (!folder) return 0;
+    const std::string path = native(*folder);
+    struct stat before {};
+    if (::stat(path.c_str(), &before) != 0 || !S_ISDIR(before.st_mode)) return 0;
+    // Kept while the folder is unchanged: adding, removing or renaming an entry changes its times.
+    static qv::fs::KeptAnswers<int> kept;
+    if (const auto answer = kept.find(path, before)) return *answer;
     // The first raw page answers: the folder is neither listed whole nor sorted.
-    QDirIterator entries(*folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    while (entries.hasNext())
-        if (entries.next().endsWith(QLatin1String(".raw"))) return 1;
-    return 0;
+    int found = 0;
+    if (DIR* entries = ::opendir(path.c_str())) {
+        while (const dirent* entry = ::readdir(entries)) {
+            const std::string_view name(entry->d_name);
+            if (name.size() >= 4 && name.substr(name.size() - 4) == ".raw") {
+                found = 1;
+                break;
+            }
+        }
+        ::closedir(entries);
+    } else {
+        return 0;
+    }
+    kept.keep(path, before, found);
+    return found;
 }
 
 bool isPdfFileHasPsw(const QString& strImagePath) {

@@ -9,6 +9,7 @@
 #include "QVDispatch/SerialQueue.h"
 #include "QVLog/QVLog.h"
 #include "qv/appevents/AppEvents.h"
+#include "qv/fs/KeptAnswers.h"
 #include "qv/launch/Launch.h"
 #include "qv/plist/Archive.h"
 #include "qv/plist/QtPlist.h"
@@ -28,6 +29,7 @@
 #include <cstdlib>
 #include <grp.h>
 #include <memory>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace qv::dazu {
@@ -145,16 +147,27 @@ std::unique_ptr<poppler::document> openPdfDocument(const std::string& path) {
 
 bool QVHCommon::isPdfCreatedByQuvindra(const QString& path,
                                        const std::function<std::optional<QString>()>& handler) {
-    std::unique_ptr<poppler::document> doc = openPdfDocument(path.toStdString());
+    // The answers of documents without a password, kept while their file is unchanged.
+    static qv::fs::KeptAnswers<bool> kept;
+    const std::string file = path.toStdString();
+    struct stat before {};
+    const bool known = ::stat(file.c_str(), &before) == 0;
+    if (known)
+        if (const auto answer = kept.find(file, before)) return *answer;
+    std::unique_ptr<poppler::document> doc = openPdfDocument(file);
     if (!doc) return false;
-    if (doc->is_locked()) {
-        if (!handler) return false;
-        const std::optional<QString> password = handler();
-        if (!password || password->isEmpty()) return false;
-        const std::string secret = password->toStdString();
-        // unlock() answers whether the document is still locked.
-        if (doc->unlock(secret, secret)) return false;
+    if (!doc->is_locked()) {
+        const bool ours =
+            containsBrand(infoText(*doc, "Creator")) || containsBrand(infoText(*doc, "Producer"));
+        if (known) kept.keep(file, before, ours);
+        return ours;
     }
+    if (!handler) return false;
+    const std::optional<QString> password = handler();
+    if (!password || password->isEmpty()) return false;
+    const std::string secret = password->toStdString();
+    // unlock() answers whether the document is still locked.
+    if (doc->unlock(secret, secret)) return false;
     return containsBrand(infoText(*doc, "Creator")) || containsBrand(infoText(*doc, "Producer"));
 }
 

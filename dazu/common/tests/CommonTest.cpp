@@ -2,14 +2,19 @@
 // and helper programs' process ids.
 #include "dazu/common/QVHCommon.h"
 
+#include "qv/fs/KeptAnswers.h"
 #include "qv/launch/Launch.h"
 #include "qv/testing/TestEnv.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using qv::dazu::QVHCommon;
 
@@ -122,6 +127,26 @@ TEST(CreatedBySuite, PdfCreatorOrProducer) {
     EXPECT_FALSE(QVHCommon::isPdfCreatedByQuvindra(locked, [] { return QString(); }));
     EXPECT_FALSE(QVHCommon::isPdfCreatedByQuvindra(locked, [] { return QStringLiteral("wrong"); }));
     EXPECT_TRUE(QVHCommon::isPdfCreatedByQuvindra(locked, [] { return QStringLiteral("pw"); }));
+}
+
+// The answer for a file that has not changed is kept; a change of the file, even to the same size
+// within the same second, is read again.
+TEST(CreatedBySuite, AKeptPdfAnswerFollowsAChangeOfTheFile) {
+    const QString path = writeFile("kept.pdf", pdf("Quvindra Zove", "other"));
+    struct stat written {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &written), 0);
+    // Answers are kept once the file's times are older than a file system's clock tick.
+    for (int i = 0; i < 100 && !qv::fs::isSettledItemState(written); ++i)
+        ::usleep(100 * 1000);
+    ASSERT_TRUE(qv::fs::isSettledItemState(written));
+    EXPECT_TRUE(QVHCommon::isPdfCreatedByQuvindra(path));
+    EXPECT_TRUE(QVHCommon::isPdfCreatedByQuvindra(path)); // kept
+    const QByteArray other = pdf("Xuvindra Zove", "other");
+    ASSERT_EQ(other.size(), QFileInfo(path).size());
+    writeFile("kept.pdf", other);
+    EXPECT_FALSE(QVHCommon::isPdfCreatedByQuvindra(path));
+    writeFile("kept.pdf", pdf("Quvindra Zove", "other"));
+    EXPECT_TRUE(QVHCommon::isPdfCreatedByQuvindra(path));
 }
 
 TEST(Tools, OutputsAndWifiNames) {

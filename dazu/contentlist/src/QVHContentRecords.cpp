@@ -29,16 +29,6 @@ const QString& scanDateKeyPath() {
     return path;
 }
 
-// The date a record is grouped by: the scan date for the scan-date key path, else its own value.
-std::optional<QDateTime> groupDateOf(const QVariantMap& record, const QString& key) {
-    if (key == scanDateKeyPath()) {
-        const QVariant info = record.value(QLatin1String(db::ItemKey::Text::scanInfoKey));
-        if (info.typeId() != QMetaType::QVariantMap) return std::nullopt;
-        return dateOf(info.toMap().value(QLatin1String(db::ItemKey::Text::scanInfoCreateDateKey)));
-    }
-    return dateOf(record.value(key));
-}
-
 } // namespace
 
 const QColor& QVHContentRecords::ItemBtnFocusColor() {
@@ -123,30 +113,83 @@ QVHGroupedList QVHContentRecords::dataGroupSetting(const QVariantList& groupData
     if (groupDataSource.size() == 1 || by == QLatin1String(db::ItemKey::Text::titleKey))
         return {groupDataSource};
 
-    QHash<qint64, QVariantList> days;
-    QList<qint64> keys;
+    // The day of each record's date, read in place; the local day's bounds are kept, so that only a
+    // date outside the last one met is converted again.
+    const bool byScanDate = by == scanDateKeyPath();
+    static const QString scanInfoKey = QLatin1String(db::ItemKey::Text::scanInfoKey);
+    static const QString createDateKey = QLatin1String(db::ItemKey::Text::scanInfoCreateDateKey);
+    time_t dayStart = 0, dayEnd = 0;
+    qint64 dayKey = 0;
+    const auto dayOf = [&](const QVariant& entry) -> std::optional<qint64> {
+        QVariantMap converted;
+        const QVariantMap* record = entry.typeId() == QMetaType::QVariantMap
+                                        ? static_cast<const QVariantMap*>(entry.constData())
+                                        : &(converted = entry.toMap());
+        const QString* key = &by;
+        if (byScanDate) {
+            const auto info = record->constFind(scanInfoKey);
+            if (info == record->constEnd() || info->typeId() != QMetaType::QVariantMap) return std::nullopt;
+            record = static_cast<const QVariantMap*>(info->constData());
+            key = &createDateKey;
+        }
+        const auto value = record->constFind(*key);
+        if (value == record->constEnd() || value->typeId() != QMetaType::QDateTime) return std::nullopt;
+        const QDateTime& date = *static_cast<const QDateTime*>(value->constData());
+        if (!date.isValid()) return std::nullopt;
+        const qint64 ms = date.toMSecsSinceEpoch();
+        const time_t seconds = time_t(ms >= 0 ? ms / 1000 : -((-ms + 999) / 1000));
+        if (seconds >= dayStart && seconds < dayEnd) return dayKey;
+        dayKey = dayNumber(date);
+        std::tm local{};
+        dayStart = dayEnd = 0;
+        if (localtime_r(&seconds, &local)) {
+            std::tm start{};
+            start.tm_year = local.tm_year;
+            start.tm_mon = local.tm_mon;
+            start.tm_mday = local.tm_mday;
+            start.tm_isdst = -1;
+            std::tm end = start;
+            ++end.tm_mday;
+            const time_t from = std::mktime(&start), to = std::mktime(&end);
+            // Only bounds that hold the date itself are kept.
+            if (from != time_t(-1) && to != time_t(-1) && from <= seconds && seconds < to) {
+                dayStart = from;
+                dayEnd = to;
+            }
+        }
+        return dayKey;
+    };
+
+    QList<std::pair<qint64, QVariantList>> days;
+    QHash<qint64, qsizetype> dayAt;
+    qsizetype last = -1;
     QVariantList undated;
     for (const QVariant& entry : groupDataSource) {
-        const auto date = groupDateOf(entry.toMap(), by);
-        if (!date) {
+        const auto day = dayOf(entry);
+        if (!day) {
             undated << entry;
             continue;
         }
-        const qint64 key = dayNumber(*date);
-        auto it = days.find(key);
-        if (it == days.end()) {
-            keys << key;
-            it = days.insert(key, {});
+        if (last < 0 || days[last].first != *day) {
+            const auto known = dayAt.constFind(*day);
+            if (known != dayAt.constEnd()) {
+                last = *known;
+            } else {
+                last = days.size();
+                dayAt.insert(*day, last);
+                days.append(std::pair(*day, QVariantList()));
+            }
         }
-        it->append(entry);
+        days[last].second.append(entry);
     }
-    std::sort(keys.begin(), keys.end());
-    if (!isAscending) std::reverse(keys.begin(), keys.end());
+    std::sort(days.begin(), days.end(), [&](const auto& a, const auto& b) {
+        return isAscending ? a.first < b.first : a.first > b.first;
+    });
 
     QVHGroupedList groups;
-    groups.reserve(keys.size() + 1);
-    for (qint64 key : keys)
-        groups << days.value(key);
+    groups.reserve(days.size() + 1);
+    for (auto& day : days)
+        groups << std::move(day.second);
     if (!undated.isEmpty()) groups << undated;
     return groups;
 }
@@ -187,11 +230,23 @@ QVariantList QVHContentRecords::sortDataSource(const QVariantList& sortData, con
 }
 
 bool QVHContentRecords::sameRecord(const QVariant& a, const QVariant& b) {
-    if (a.typeId() == QMetaType::QVariantMap && b.typeId() == QMetaType::QVariantMap &&
-        static_cast<const QVariantMap*>(a.constData())
-            ->isSharedWith(*static_cast<const QVariantMap*>(b.constData())))
-        return true;
-    return a == b;
+    if (a.typeId() != QMetaType::QVariantMap || b.typeId() != QMetaType::QVariantMap) return a == b;
+    const QVariantMap& x = *static_cast<const QVariantMap*>(a.constData());
+    const QVariantMap& y = *static_cast<const QVariantMap*>(b.constData());
+    if (x.isSharedWith(y)) return true;
+    // As QVariantMap's ==, with texts, a record's most values, compared directly.
+    if (x.size() != y.size()) return false;
+    for (auto i = x.cbegin(), j = y.cbegin(); i != x.cend(); ++i, ++j) {
+        if (i.key() != j.key()) return false;
+        const QVariant &u = i.value(), &v = j.value();
+        if (u.typeId() == QMetaType::QString && v.typeId() == QMetaType::QString) {
+            if (*static_cast<const QString*>(u.constData()) != *static_cast<const QString*>(v.constData()))
+                return false;
+        } else if (!(u == v)) {
+            return false;
+        }
+    }
+    return true;
 }
 
 bool QVHContentRecords::sameContents(const QVariantList& a, const QVariantList& b) {

@@ -718,10 +718,29 @@ void QVHFileListViewCtl::reactToFiles(const QVariant& oldValue, const QVariant& 
 }
 
 void QVHFileListViewCtl::refreshStep(const QVFilesModel& value) {
-    vm.Files.clear();
-    vm.Files.reserve(value.filesModel.size());
-    for (const QVariant& content : value.filesModel)
-        vm.Files << content.toMap();
+    // The list follows the slice's array: where it holds the same record already it is left as it is
+    // (a change of a few records in a long list touches only those); a record that is a dictionary is
+    // shared, anything else converted.
+    const QVariantList& contents = value.filesModel;
+    const auto mapOf = [](const QVariant& content) {
+        return content.typeId() == QMetaType::QVariantMap
+                   ? *static_cast<const QVariantMap*>(content.constData())
+                   : content.toMap();
+    };
+    if (vm.Files.size() == contents.size()) {
+        QVariantMap* files = vm.Files.data();
+        for (qsizetype i = 0; i < contents.size(); ++i) {
+            const QVariant& content = contents[i];
+            if (content.typeId() != QMetaType::QVariantMap ||
+                !static_cast<const QVariantMap*>(content.constData())->isSharedWith(files[i]))
+                files[i] = mapOf(content);
+        }
+    } else {
+        vm.Files.clear();
+        vm.Files.reserve(contents.size());
+        for (const QVariant& content : contents)
+            vm.Files << mapOf(content);
+    }
     // The refresh lists the slice's own array: it shares the records instead of copying them again.
     sliceFiles_ = value.filesModel;
     const QString& type = value.strUpdateWithActionType;

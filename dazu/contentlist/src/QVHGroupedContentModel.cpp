@@ -6,8 +6,9 @@
 
 #include <QCoreApplication>
 #include <QHash>
-#include <QSet>
 #include <QThread>
+
+#include <vector>
 
 namespace qv::dazu {
 
@@ -17,27 +18,29 @@ QString idOf(const QVariant& content) {
     return values::objectIdOf(content).value_or(QString());
 }
 
-// Keys per content: the object id on its first appearance, empty otherwise; `seen` gets the ids.
-QList<QStringList> keysOf(const QVHGroupedList& grouped, QSet<QString>& seen) {
+// Keys per content: the object id on its first appearance, empty otherwise; `sections` gets each id
+// with its section.
+QList<QStringList> keysOf(const QVHGroupedList& grouped, QHash<QString, int>& sections) {
     QList<QStringList> keys;
     keys.reserve(grouped.size());
     qsizetype total = 0;
     for (const QVariantList& section : grouped)
         total += section.size();
-    seen.reserve(total);
-    for (const QVariantList& section : grouped) {
-        QStringList s;
-        s.reserve(section.size());
-        for (const QVariant& content : section) {
+    sections.reserve(total);
+    for (int s = 0; s < grouped.size(); ++s) {
+        QStringList ids;
+        ids.reserve(grouped[s].size());
+        for (const QVariant& content : grouped[s]) {
             QString id = idOf(content);
             if (!id.isEmpty()) {
-                const qsizetype before = seen.size();
-                seen.insert(id);
-                if (seen.size() == before) id.clear(); // a repeat
+                if (sections.contains(id))
+                    id.clear(); // a repeat
+                else
+                    sections.insert(id, s);
             }
-            s << id;
+            ids << id;
         }
-        keys << s;
+        keys << ids;
     }
     return keys;
 }
@@ -46,9 +49,47 @@ QList<QStringList> keysOf(const QVHGroupedList& grouped, QSet<QString>& seen) {
 
 QVHGroupedContentModel::QVHGroupedContentModel(QObject* parent) : QAbstractItemModel(parent) {}
 
+bool QVHGroupedContentModel::changeInPlace(const QVHGroupedList& grouped) {
+    if (grouped.size() != grouped_.size()) return false;
+    for (qsizetype s = 0; s < grouped.size(); ++s)
+        if (grouped[s].size() != grouped_[s].size()) return false;
+    // The same ids in the same order give the same keys; the records that differ are marked.
+    std::vector<std::vector<bool>> changed(size_t(grouped.size()));
+    for (qsizetype s = 0; s < grouped.size(); ++s) {
+        const QVariantList &now = grouped[s], &was = grouped_[s];
+        changed[size_t(s)].resize(size_t(now.size()));
+        for (qsizetype i = 0; i < now.size(); ++i) {
+            // A record that differs (compared once) must keep its id.
+            if (QVHContentRecords::sameRecord(now[i], was[i])) continue;
+            const QString& key = keys_[s][i];
+            if (key.isEmpty() ? idOf(now[i]) != idOf(was[i]) : idOf(now[i]) != key) return false;
+            changed[size_t(s)][size_t(i)] = true;
+        }
+    }
+    // One signal for each run of changed neighbours.
+    for (int s = 0; s < int(grouped.size()); ++s) {
+        const std::vector<bool>& marks = changed[size_t(s)];
+        for (int i = 0; i < int(marks.size()); ++i) {
+            if (!marks[size_t(i)]) continue;
+            int last = i;
+            while (last + 1 < int(marks.size()) && marks[size_t(last + 1)])
+                ++last;
+            for (int j = i; j <= last; ++j)
+                grouped_[s][j] = grouped[s][j];
+            const QModelIndex parent = index(s, 0);
+            emit dataChanged(index(i, 0, parent), index(last, 0, parent));
+            i = last;
+        }
+    }
+    if (!grouped_.isEmpty()) emit dataChanged(index(0, 0), index(int(grouped_.size()) - 1, 0));
+    return true;
+}
+
 void QVHGroupedContentModel::setGroupedData(const QVHGroupedList& grouped) {
     Q_ASSERT(QThread::currentThread() == thread());
-    QSet<QString> wanted;
+    if (changeInPlace(grouped)) return;
+    // The section of each new key; it also tells which contents are wanted.
+    QHash<QString, int> wanted;
     const QList<QStringList> newKeys = keysOf(grouped, wanted);
 
     // 1. Contents that go, or cannot be followed, leave (from the end, so rows stay valid).
@@ -65,7 +106,39 @@ void QVHGroupedContentModel::setGroupedData(const QVHGroupedList& grouped) {
             i = first;
         }
     }
-    // 2. Sections the new data has more of are added at the end, empty.
+    // 2. A new section that none of the current ones becomes (by the place of its first known content)
+    // is inserted where it stands, empty, as long as the current ones follow in order: contents whose
+    // day is still shown then stay where they are when days are added before them. Sections the new
+    // data has more of are then added at the end, empty.
+    std::vector<int> placeOf(size_t(grouped_.size())); // where each section of the last change stands now
+    for (size_t o = 0; o < placeOf.size(); ++o)
+        placeOf[o] = int(o);
+    for (int s = 0; s < int(grouped.size()) && s <= int(grouped_.size()); ++s) {
+        int origin = -1;
+        for (const QString& key : newKeys[s]) {
+            if (key.isEmpty()) continue;
+            if (const auto found = sectionOf_.constFind(key); found != sectionOf_.constEnd()) origin = *found;
+            break;
+        }
+        if (origin >= 0) {
+            if (placeOf[size_t(origin)] != s) break;
+            continue;
+        }
+        beginInsertRows({}, s, s);
+        grouped_.insert(s, QVariantList());
+        keys_.insert(s, QStringList());
+        // A content's index names its section: those of the sections after it follow them.
+        QModelIndexList from, to;
+        for (const QModelIndex& held : persistentIndexList())
+            if (held.internalId() != 0 && int(held.internalId()) - 1 >= s) {
+                from << held;
+                to << createIndex(held.row(), held.column(), quintptr(held.internalId() + 1));
+            }
+        changePersistentIndexList(from, to);
+        endInsertRows();
+        for (int& place : placeOf)
+            if (place >= s) ++place;
+    }
     if (grouped.size() > grouped_.size()) {
         beginInsertRows({}, int(grouped_.size()), int(grouped.size()) - 1);
         while (grouped_.size() < grouped.size()) {
@@ -75,12 +148,14 @@ void QVHGroupedContentModel::setGroupedData(const QVHGroupedList& grouped) {
         endInsertRows();
     }
     // The section each kept content stands in now (every key is there once), so that a move looks in
-    // one section only.
-    QHash<QString, int> sectionOf;
-    sectionOf.reserve(wanted.size());
-    for (int ss = 0; ss < keys_.size(); ++ss)
-        for (const QString& key : keys_[ss])
-            if (!key.isEmpty()) sectionOf.insert(key, ss);
+    // one section only: kept from the last change, whose keys are those of the rows left, and the
+    // places given in this one.
+    QHash<QString, int> placed;
+    const auto sectionNow = [&](const QString& key) {
+        if (const auto p = placed.constFind(key); p != placed.constEnd()) return *p;
+        const auto found = sectionOf_.constFind(key);
+        return found == sectionOf_.constEnd() ? -1 : placeOf[size_t(*found)];
+    };
     // 3. In order of the new data every place is filled: a content kept is moved there (it stands
     // later, since everything before is done), a new one inserted.
     for (int s = 0; s < grouped.size(); ++s) {
@@ -91,20 +166,19 @@ void QVHGroupedContentModel::setGroupedData(const QVHGroupedList& grouped) {
                 // Earlier sections may still hold contents past their new end; what stands before
                 // a place already filled is never the content looked for.
                 int fromS = s, fromI = -1;
-                if (const auto found = sectionOf.constFind(key); found != sectionOf.constEnd()) {
-                    fromS = *found;
+                if (const int found = sectionNow(key); found >= 0) {
+                    fromS = found;
                     const int start = fromS < s ? int(grouped[fromS].size()) : fromS == s ? i : 0;
                     fromI = int(keys_[fromS].indexOf(key, start));
                 }
+                placed.insert(key, s);
                 if (fromI < 0) {
                     beginInsertRows(index(s, 0), i, i);
                     grouped_[s].insert(i, grouped[s][i]);
                     keys_[s].insert(i, key);
                     endInsertRows();
-                    sectionOf.insert(key, s);
                     continue;
                 }
-                sectionOf.insert(key, s);
                 beginMoveRows(index(fromS, 0), fromI, fromI, index(s, 0), i);
                 const QVariant content = grouped_[fromS].takeAt(fromI);
                 keys_[fromS].removeAt(fromI);
@@ -133,6 +207,7 @@ void QVHGroupedContentModel::setGroupedData(const QVHGroupedList& grouped) {
         endRemoveRows();
     }
     Q_ASSERT(grouped_ == grouped);
+    sectionOf_ = std::move(wanted);
     // A section's header follows its first content.
     if (!grouped_.isEmpty()) emit dataChanged(index(0, 0), index(int(grouped_.size()) - 1, 0));
 }

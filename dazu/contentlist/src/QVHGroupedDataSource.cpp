@@ -171,7 +171,13 @@ const QVHGroupedList& QVHGroupedDataSource::reload(const QVariantList& dataSourc
 void QVHGroupedDataSource::setCollectionViewDataSource(const QVHGroupedList& grouped) {
     assertGuiThread();
     grouped_ = grouped;
-    index_ = QVHContentRecords::arrUIdataToObjDic(grouped_);
+    index_.reset();
+}
+
+const QVHContentIndex& QVHGroupedDataSource::contentIndex() const {
+    assertGuiThread();
+    if (!index_) index_ = QVHContentRecords::arrUIdataToObjDic(grouped_);
+    return *index_;
 }
 
 QVHGroupedDataSource::FoundFiles
@@ -180,8 +186,8 @@ QVHGroupedDataSource::findFileIndexPathsWith(const QStringList& arrObjIDs) const
     if (grouped_.isEmpty()) return found;
     QSet<std::pair<qint64, qint64>> seen;
     for (const QString& id : arrObjIDs) {
-        const auto it = index_.constFind(id);
-        if (it == index_.constEnd()) continue;
+        const auto it = contentIndex().constFind(id);
+        if (it == contentIndex().constEnd()) continue;
         found.selUIData << it->data;
         if (!seen.contains({it->indexPath.section, it->indexPath.item})) {
             seen.insert({it->indexPath.section, it->indexPath.item});

@@ -9,6 +9,7 @@
 #include <QRandomGenerator>
 
 #include <algorithm>
+#include <tuple>
 
 #include <gtest/gtest.h>
 
@@ -67,6 +68,92 @@ TEST(GroupedContentModel, ReloadsAreRowDiffsNotResets) {
     EXPECT_GT(removals, 0);
 }
 
+// The same contents in the same places (a repeat and one without an id among them): each run of
+// changed neighbours is told once, nothing moves.
+TEST(GroupedContentModel, AReloadOfTheSameContentsTellsEachRunOfChangesOnce) {
+    QVHGroupedContentModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    const QVariantMap anonymous{{"title", "anon"}};
+    model.setGroupedData(
+        {{content("a"), content("b"), content("c"), content("a"), anonymous}, {content("e")}});
+    int rowSignals = 0;
+    QList<std::tuple<int, int, int>> changed; // section, first, last
+    for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+        QObject::connect(&model, signal, [&] { ++rowSignals; });
+    QObject::connect(&model, &QAbstractItemModel::rowsMoved, [&] { ++rowSignals; });
+    QObject::connect(&model, &QAbstractItemModel::dataChanged,
+                     [&](const QModelIndex& from, const QModelIndex& to) {
+                         if (from.parent().isValid())
+                             changed.append({from.parent().row(), from.row(), to.row()});
+                     });
+    const QPersistentModelIndex e = model.indexForPath({0, 1});
+    const QVHGroupedList next = {
+        {content("a"), content("b", 1), content("c", 1), content("a", 1), QVariantMap{{"title", "anon 2"}}},
+        {content("e", 1)}};
+    model.setGroupedData(next);
+    EXPECT_EQ(model.groupedData(), next);
+    EXPECT_EQ(titles(model), titlesOf(next));
+    EXPECT_EQ(rowSignals, 0);
+    EXPECT_EQ(changed, (QList<std::tuple<int, int, int>>{{0, 1, 4}, {1, 0, 0}}));
+    EXPECT_EQ(QVHGroupedContentModel::pathForIndex(e), (QVHIndexPath{0, 1}));
+    // An id in another place is a move again.
+    model.setGroupedData({{content("b", 1), content("a")}, {content("e", 1)}});
+    EXPECT_GT(rowSignals, 0);
+    EXPECT_EQ(titles(model), (QList<QStringList>{{"b v1", "a v0"}, {"e v1"}}));
+}
+
+// Days added before the shown ones (and one gone after them) leave the contents of the others where
+// they are: sections are inserted, nothing moves.
+TEST(GroupedContentModel, NewDaysBeforeTheShownOnesLeaveTheirContentsInPlace) {
+    QVHGroupedContentModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    model.setGroupedData({{content("a"), content("b")}, {content("c")}, {content("d")}});
+    int moves = 0, sectionInserts = 0;
+    QObject::connect(&model, &QAbstractItemModel::rowsMoved, [&] { ++moves; });
+    QObject::connect(&model, &QAbstractItemModel::rowsInserted,
+                     [&](const QModelIndex& parent, int first, int last) {
+                         if (!parent.isValid()) sectionInserts += last - first + 1;
+                     });
+    const QPersistentModelIndex c = model.indexForPath({0, 1});
+    const QVHGroupedList next = {
+        {content("x")}, {content("y")}, {content("a"), content("b", 1)}, {content("c")}};
+    model.setGroupedData(next);
+    EXPECT_EQ(model.groupedData(), next);
+    EXPECT_EQ(moves, 0);
+    EXPECT_EQ(sectionInserts, 2);
+    EXPECT_EQ(QVHGroupedContentModel::pathForIndex(c), (QVHIndexPath{0, 3}));
+}
+
+// Two records are the same exactly when they compare equal, whether they share their data or not.
+TEST(GroupedContentModel, SameRecordAnswersAsTheRecordsCompare) {
+    const QVariantMap base = content("a");
+    QVariantMap withInt = base, withLong = base, nested = base, otherNested = base, longer = base;
+    withInt.insert("docType", 1);
+    withLong.insert("docType", qint64(1));
+    nested.insert("scanInfo", QVariantMap{{"scanDataPath", "/p"}});
+    otherNested.insert("scanInfo", QVariantMap{{"scanDataPath", "/q"}});
+    longer.insert("zzz", QString());
+    QVariantMap renamed;
+    for (auto it = base.cbegin(); it != base.cend(); ++it)
+        renamed.insert(it.key() == "title" ? QStringLiteral("titlf") : it.key(), it.value());
+    const std::pair<QVariant, QVariant> pairs[] = {
+        {base, base},
+        {base, QVariantMap(content("a"))}, // equal, built apart
+        {base, content("a", 1)},           // another title
+        {base, content("b")},
+        {base, longer},
+        {base, renamed},
+        {withInt, withLong}, // numbers of two types that compare equal
+        {nested, otherNested},
+        {nested, QVariantMap(nested)},
+        {QString("x"), QString("x")},
+        {base, QString("x")},
+    };
+    for (const auto& [a, b] : pairs)
+        EXPECT_EQ(QVHContentRecords::sameRecord(a, b), a == b)
+            << a.toMap().value("title").toString().toStdString();
+}
+
 TEST(GroupedContentModel, RandomReloadsKeepTheCheckerQuiet) {
     QVHGroupedContentModel model;
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
@@ -83,9 +170,21 @@ TEST(GroupedContentModel, RandomReloadsKeepTheCheckerQuiet) {
             if (anonymous) c.remove("objectId");
             grouped[random.bounded(int(grouped.size()))] << c;
         }
+        // A held index of a content follows it to the first place of its id, wherever that is.
+        QList<std::pair<QPersistentModelIndex, QString>> held;
+        for (int s = 0; s < model.rowCount(); ++s)
+            for (int i = 0; i < model.rowCount(model.index(s, 0)); ++i) {
+                const QModelIndex at = model.index(i, 0, model.index(s, 0));
+                const QString id = at.data(QVHGroupedContentModel::ObjectIdRole).toString();
+                if (!id.isEmpty()) held.append({at, id});
+            }
         model.setGroupedData(grouped);
         ASSERT_EQ(titles(model), titlesOf(grouped)) << round;
         ASSERT_EQ(model.groupedData(), grouped);
+        for (const auto& [index, id] : held) {
+            if (!ids.contains(id) || !index.isValid()) continue;
+            EXPECT_EQ(index.data(QVHGroupedContentModel::ObjectIdRole).toString(), id) << round;
+        }
     }
 }
 

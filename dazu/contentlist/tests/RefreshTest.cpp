@@ -70,6 +70,25 @@ TEST_F(ContentAreaRefresh, FirstValueRefreshesEvenWhenEmpty) {
     EXPECT_EQ(rec.firstResponderRequests, 1);
 }
 
+// A refresh of a list as long as the one shown takes every changed record, a record given as another
+// kind of dictionary converted, and the records that stayed are the slice's own.
+TEST_F(ContentAreaRefresh, AListOfTheSameLengthFollowsEveryChangedRecord) {
+    load();
+    QVFilesModel first;
+    first.filesModel = contents({"a", "b", "c"});
+    area->reactToFiles(QVariant(), QVariant::fromValue(first));
+    QVFilesModel next = first;
+    next.filesModel[1] = content("b", true);
+    QVariantHash asHash;
+    for (const auto& [key, value] : content("c2").asKeyValueRange())
+        asHash.insert(key, value);
+    next.filesModel[2] = asHash;
+    next.latestChangeDate = first.latestChangeDate.addSecs(1);
+    area->reactToFiles(QVariant::fromValue(first), QVariant::fromValue(next));
+    EXPECT_EQ(area->vm.Files, (QList<QVariantMap>{content("a"), content("b", true), content("c2")}));
+    EXPECT_TRUE(area->vm.Files[0].isSharedWith(next.filesModel[0].toMap()));
+}
+
 TEST_F(ContentAreaRefresh, SameDateDoesNotRefreshButTheSpinnerFollows) {
     load();
     FilesSlice slice;

@@ -8,6 +8,7 @@
 #include "qv/Paths.h"
 #include "qv/SuiteIdentifiers.h"
 #include "qv/bookmark/Bookmark.h"
+#include "qv/fs/KeptAnswers.h"
 #include "qv/plist/Archive.h"
 #include "qv/plist/QtPlist.h"
 
@@ -21,6 +22,7 @@
 #include <algorithm>
 #include <atomic>
 #include <mutex>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace qv::dazu {
@@ -124,8 +126,18 @@ QString homeSettingsKey(DocType t) {
 
 QVariantMap readDataFromPath(const QString& path) {
     if (path.isEmpty()) return {};
+    // What a file read to, kept while the file is unchanged (the checks before a type change read the
+    // scan settings of every selected content).
+    static qv::fs::KeptAnswers<QVariantMap> kept;
+    const std::string file = QFile::encodeName(path).toStdString();
+    struct stat before {};
+    const bool known = ::stat(file.c_str(), &before) == 0;
+    if (!known) return {};
+    if (auto answer = kept.find(file, before)) return *std::move(answer);
     const QVariant v = qv::plist::readPlist(path);
-    return v.typeId() == QMetaType::QVariantMap ? v.toMap() : QVariantMap();
+    QVariantMap map = v.typeId() == QMetaType::QVariantMap ? v.toMap() : QVariantMap();
+    kept.keep(file, before, map);
+    return map;
 }
 
 bool isSafeContentID(const QString& id) {

@@ -1,5 +1,6 @@
 #include "qv/fs/Fs.h"
 #include "qv/fs/FaultHooks.h"
+#include "qv/fs/KeptAnswers.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <thread>
+#include <vector>
 
 namespace fs = qv::fs;
 
@@ -283,6 +286,65 @@ TEST_F(FsTest, NamedStopPlanStopsBeforeTheNthChangeOfThatName) {
     ASSERT_EQ(::waitpid(pid, &status, 0), pid);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_TRUE(fs::exists(dir + "/c"));
+}
+
+// An answer is served only for the item state it was read from, and only when that state's times
+// were past the coarsest clock tick as it was read.
+TEST(KeptAnswersTest, AnAnswerIsServedOnlyWhileItsItemIsAsItWasRead) {
+    struct stat settled {};
+    settled.st_dev = 1;
+    settled.st_ino = 7;
+    settled.st_size = 100;
+    settled.st_mode = S_IFREG | 0644;
+    settled.st_mtim = {::time(nullptr) - 60, 5};
+    settled.st_ctim = {::time(nullptr) - 60, 9};
+    fs::KeptAnswers<int> kept;
+    kept.keep("/a", settled, 1);
+    EXPECT_EQ(kept.find("/a", settled), 1);
+    EXPECT_EQ(kept.find("/b", settled), std::nullopt);
+
+    struct {
+        const char* change;
+        void (*apply)(struct stat&);
+    } const changes[] = {
+        {"device", [](struct stat& s) { s.st_dev = 2; }},
+        {"inode (replaced)", [](struct stat& s) { s.st_ino = 8; }},
+        {"size", [](struct stat& s) { s.st_size = 101; }},
+        {"mode", [](struct stat& s) { s.st_mode = S_IFREG | 0600; }},
+        {"modified, nanoseconds", [](struct stat& s) { s.st_mtim.tv_nsec = 6; }},
+        {"modified, seconds", [](struct stat& s) { s.st_mtim.tv_sec += 1; }},
+        {"changed (attributes)", [](struct stat& s) { s.st_ctim.tv_nsec = 10; }},
+    };
+    for (const auto& c : changes) {
+        struct stat now = settled;
+        c.apply(now);
+        EXPECT_EQ(kept.find("/a", now), std::nullopt) << c.change;
+    }
+
+    // Times within the tick: read again each time, and an older answer of the path dropped.
+    struct stat recent = settled;
+    recent.st_ctim.tv_sec = ::time(nullptr);
+    kept.keep("/a", recent, 2);
+    EXPECT_EQ(kept.find("/a", recent), std::nullopt);
+    EXPECT_EQ(kept.find("/a", settled), std::nullopt);
+    struct stat future = settled;
+    future.st_mtim.tv_sec = ::time(nullptr) + 3600;
+    kept.keep("/c", future, 3);
+    EXPECT_EQ(kept.find("/c", future), std::nullopt);
+
+    // Workers keep and look up answers at once, past the bound of entries.
+    std::vector<std::thread> workers;
+    for (int w = 0; w < 4; ++w)
+        workers.emplace_back([&kept, settled, w] {
+            for (int i = 0; i < 5000; ++i) {
+                const std::string path = "/w" + std::to_string(w) + "/" + std::to_string(i);
+                kept.keep(path, settled, i);
+                const auto answer = kept.find(path, settled);
+                if (answer) EXPECT_EQ(*answer, i);
+            }
+        });
+    for (std::thread& t : workers)
+        t.join();
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -94,26 +95,42 @@ std::vector<Mount> parseMountInfo(const std::string& text) {
 
 namespace {
 
-// The mount table, read again only when the kernel reports a change of it (poll gives POLLPRI on
-// /proc/self/mountinfo then), since file checks ask for it once a path.
-std::string readMountInfoWhenChanged() {
-    static std::mutex m;
-    static int fd = -1;
-    static std::string text;
-    std::lock_guard lock(m);
-    if (fd < 0) fd = ::open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return {};
-    static bool read = false;
-    pollfd p{fd, POLLPRI, 0};
-    if (read && ::poll(&p, 1, 0) == 0) return text;
+// The kernel's mount table as last read, and how many reads found it changed.
+struct KernelTable {
+    std::mutex m;
+    int fd = -1;
+    bool read = false;
+    std::string text;
+    uint64_t generation = 0;
+};
+
+KernelTable& kernelTable() {
+    static KernelTable table;
+    return table;
+}
+
+// Reads the table again only when the kernel reports a change of it (poll gives POLLPRI on
+// /proc/self/mountinfo then), since file checks ask for it once a path. With the table's mutex held.
+void refresh(KernelTable& t) {
+    if (t.fd < 0) t.fd = ::open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC);
+    if (t.fd < 0) return;
+    pollfd p{t.fd, POLLPRI, 0};
+    if (t.read && ::poll(&p, 1, 0) == 0) return;
     std::string fresh;
     char buffer[8192];
-    ::lseek(fd, 0, SEEK_SET);
-    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;)
+    ::lseek(t.fd, 0, SEEK_SET);
+    for (ssize_t n; (n = ::read(t.fd, buffer, sizeof buffer)) > 0;)
         fresh.append(buffer, size_t(n));
-    text = std::move(fresh);
-    read = true;
-    return text;
+    t.text = std::move(fresh);
+    t.read = true;
+    ++t.generation;
+}
+
+std::string readMountInfoWhenChanged() {
+    KernelTable& t = kernelTable();
+    std::lock_guard lock(t.m);
+    refresh(t);
+    return t.fd < 0 ? std::string() : t.text;
 }
 
 // The mount table a test gives a child process in place of the kernel's: the file named by
@@ -136,17 +153,42 @@ std::function<std::string()>& mountInfoReader() {
     return reader;
 }
 
-std::vector<Mount> currentMounts() {
+namespace {
+
+// The mounts of the table the reader gives, parsed again only when its text changed; with the
+// kernel's own reader, only when a read found it changed (no copy or comparison of the text).
+std::shared_ptr<const std::vector<Mount>> mountSnapshot() {
     static std::mutex m;
+    static std::shared_ptr<const std::vector<Mount>> last;
     static std::string lastText;
-    static std::vector<Mount> lastMounts;
-    std::string text = mountInfoReader()();
-    std::lock_guard lock(m);
-    if (text != lastText || lastText.empty()) {
-        lastMounts = parseMountInfo(text);
-        lastText = std::move(text);
+    static uint64_t lastGeneration = 0; // 0: parsed from another reader's text
+    const auto& reader = mountInfoReader();
+    if (const auto* kernel = reader.target<std::string (*)()>();
+        kernel && *kernel == &readMountInfoWhenChanged) {
+        KernelTable& t = kernelTable();
+        std::scoped_lock lock(t.m, m);
+        refresh(t);
+        if (t.fd < 0 || !last || t.generation != lastGeneration) {
+            lastText = t.fd < 0 ? std::string() : t.text;
+            last = std::make_shared<const std::vector<Mount>>(parseMountInfo(lastText));
+            lastGeneration = t.fd < 0 ? 0 : t.generation;
+        }
+        return last;
     }
-    return lastMounts;
+    std::string text = reader();
+    std::lock_guard lock(m);
+    if (!last || text != lastText || lastText.empty() || lastGeneration != 0) {
+        last = std::make_shared<const std::vector<Mount>>(parseMountInfo(text));
+        lastText = std::move(text);
+        lastGeneration = 0;
+    }
+    return last;
+}
+
+} // namespace
+
+std::vector<Mount> currentMounts() {
+    return *mountSnapshot();
 }
 
 bool isNetworkFsType(const std::string& type) {
@@ -160,11 +202,12 @@ bool isNetworkFsType(const std::string& type) {
 }
 
 std::optional<Mount> mountOf(const std::string& path) {
-    std::optional<Mount> best;
-    for (const Mount& m : currentMounts())
+    const auto mounts = mountSnapshot();
+    const Mount* best = nullptr;
+    for (const Mount& m : *mounts)
         if (isBelowOrAt(path, m.mountPoint) && (!best || m.mountPoint.size() >= best->mountPoint.size()))
-            best = m;
-    return best;
+            best = &m;
+    return best ? std::optional(*best) : std::nullopt;
 }
 
 bool isOnNetworkVolume(const std::string& path) {

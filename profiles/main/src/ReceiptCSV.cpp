@@ -15,8 +15,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <fcntl.h>
+#include <memory>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -38,30 +40,71 @@ QString quoted(QString text) {
     return u'"' + text + u'"';
 }
 
-// The cell quoted, its quotes doubled, at the end of `out`.
-void appendQuoted(QString& out, const QString& text) {
+// A spreadsheet reads a cell that begins with one of these as a formula.
+bool isFormulaStart(const QString& text) {
+    if (text.isEmpty()) return false;
+    const char16_t c = text.front().unicode();
+    return c == u'=' || c == u'+' || c == u'-' || c == u'@';
+}
+
+// A growing UTF-16 buffer written without the checks of a QString on every piece.
+class CsvLines {
+public:
+    qsizetype size() const { return size_; }
+    CsvLines& operator+=(char16_t c) {
+        room(1);
+        data_[size_++] = c;
+        return *this;
+    }
+    CsvLines& operator+=(QStringView text) {
+        room(text.size());
+        std::copy_n(text.utf16(), text.size(), data_.get() + size_);
+        size_ += text.size();
+        return *this;
+    }
+    CsvLines& operator+=(QLatin1StringView text) {
+        room(text.size());
+        std::copy_n(reinterpret_cast<const unsigned char*>(text.data()), text.size(), data_.get() + size_);
+        size_ += text.size();
+        return *this;
+    }
+    // The text so far as UTF-8, the buffer emptied.
+    QByteArray takeUtf8() {
+        const QByteArray bytes = QStringView(data_.get(), size_).toUtf8();
+        size_ = 0;
+        return bytes;
+    }
+
+private:
+    void room(qsizetype more) {
+        if (size_ + more <= capacity_) return;
+        const qsizetype capacity =
+            std::max<qsizetype>(2 * capacity_, std::max<qsizetype>(size_ + more, 4096));
+        std::unique_ptr<char16_t[]> grown(new char16_t[size_t(capacity)]);
+        std::copy_n(data_.get(), size_, grown.get());
+        data_ = std::move(grown);
+        capacity_ = capacity;
+    }
+    std::unique_ptr<char16_t[]> data_;
+    qsizetype size_ = 0, capacity_ = 0;
+};
+
+// The cell quoted, its quotes doubled, at the end of `out`; `defuse`: an apostrophe first when it
+// would begin a formula.
+void appendQuoted(CsvLines& out, const QString& text, bool defuse = false) {
     out += u'"';
-    if (!text.contains(u'"')) {
-        out += text;
+    if (defuse && isFormulaStart(text)) out += u'\'';
+    const qsizetype quote = text.indexOf(u'"');
+    if (quote < 0) {
+        out += QStringView(text);
     } else {
-        for (const QChar c : text) {
+        out += QStringView(text).first(quote);
+        for (const QChar c : QStringView(text).sliced(quote)) {
             if (c == u'"') out += u'"';
-            out += c;
+            out += c.unicode();
         }
     }
     out += u'"';
-}
-
-// A spreadsheet reads a cell that begins with one of these as a formula.
-QString defused(const QString& text) {
-    if (!text.isEmpty() && QStringLiteral("=+-@").contains(text.front())) return u'\'' + text;
-    return text;
-}
-
-std::optional<QString> textOf(const QVariantMap& m, const char* key) {
-    const auto it = m.constFind(QLatin1String(key));
-    if (it == m.constEnd() || it->typeId() != QMetaType::QString) return std::nullopt;
-    return it->toString();
 }
 
 QString numberText(double v) {
@@ -69,6 +112,77 @@ QString numberText(double v) {
     if (!text.contains(u'.') && !text.contains(u'e') && !text.contains(u'n') && !text.contains(u'i'))
         text += QStringLiteral(".0");
     return text;
+}
+
+// numberText(v) at the end of `out`, made without a QString of its own: the shortest digits that
+// read back as `v`, written in the shorter of the decimal and the exponent form as QString::number
+// chooses (the decimal one on a tie), with at least two exponent digits. Checked against it on
+// some 14 million values.
+void appendNumber(CsvLines& out, double v) {
+    if (!std::isfinite(v)) {
+        out += QStringView(numberText(v));
+        return;
+    }
+    if (v == 0) v = 0; // no sign on a negative zero either
+    char scientific[32];
+    const auto made =
+        std::to_chars(scientific, scientific + sizeof scientific, v, std::chars_format::scientific);
+    const char* p = scientific;
+    char text[48];
+    int n = 0;
+    if (*p == '-') text[n++] = *p++;
+    char digits[24];
+    int count = 0;
+    for (; p < made.ptr && *p != 'e'; ++p)
+        if (*p != '.') digits[count++] = *p;
+    int exponent = 0;
+    std::from_chars(p + (p[1] == '+' ? 2 : 1), made.ptr, exponent);
+    const int point = exponent + 1; // digits before the decimal point
+    int bias = 4;                   // "e", its sign and two digits
+    if (count <= point && count > 1)
+        ++bias; // the decimal form has no point, the exponent form has one
+    else if (count == 1 && point <= 0)
+        --bias; // the exponent form has no point, the decimal form has one
+    const bool decimal = point <= 0 ? 1 - point <= bias : point <= count || point <= count + bias;
+    if (!decimal) {
+        text[n++] = digits[0];
+        if (count > 1) {
+            text[n++] = '.';
+            for (int i = 1; i < count; ++i)
+                text[n++] = digits[i];
+        }
+        text[n++] = 'e';
+        text[n++] = exponent < 0 ? '-' : '+';
+        const int magnitude = std::abs(exponent);
+        if (magnitude < 10) text[n++] = '0';
+        n = int(std::to_chars(text + n, text + sizeof text, magnitude).ptr - text);
+    } else if (point <= 0) {
+        text[n++] = '0';
+        text[n++] = '.';
+        for (int i = point; i < 0; ++i)
+            text[n++] = '0';
+        for (int i = 0; i < count; ++i)
+            text[n++] = digits[i];
+    } else {
+        for (int i = 0; i < std::max(count, point); ++i) {
+            if (i == point) text[n++] = '.';
+            text[n++] = i < count ? digits[i] : '0';
+        }
+        if (point >= count) {
+            text[n++] = '.';
+            text[n++] = '0';
+        }
+    }
+    out += QLatin1StringView(text, n);
+}
+
+// The order of QString's operator<, inline for the short keys of a line.
+int compareUnits(const QString& a, const QString& b) {
+    const QChar *p = a.constData(), *q = b.constData();
+    const qsizetype n = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < n; ++i)
+        if (p[i] != q[i]) return p[i].unicode() < q[i].unicode() ? -1 : 1;
+    return a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1;
 }
 
 bool isOSJPOrChDefault() {
@@ -138,6 +252,8 @@ int writeFailureCode(int error) {
 }
 
 } // namespace
+
+class QVExportReceiptCSV::LineText : public CsvLines {};
 
 QVExportReceiptCSV::QVExportReceiptCSV() : QVExportReceiptCSV(Environment{}) {}
 
@@ -210,12 +326,11 @@ std::optional<QList<QVExportReceiptCSV::TaxSetting>> QVExportReceiptCSV::getTaxS
     return out;
 }
 
-std::optional<QString> QVExportReceiptCSV::getData(const QString& objid, const QString& keyName) const {
+const QVExportReceiptCSV::OptionTexts& QVExportReceiptCSV::optionTexts(const QString& slice) const {
     // One export reads each slice once; the first record of a code decides.
-    const auto cached = optionTexts_.constFind(keyName);
-    if (exporting_ && cached != optionTexts_.constEnd()) return cached->value(objid);
-    const auto records = env_.optionRecords(keyName);
-    QHash<QString, std::optional<QString>> texts;
+    if (const auto cached = optionTexts_.find(slice); cached != optionTexts_.end()) return cached->second;
+    const auto records = env_.optionRecords(slice);
+    OptionTexts texts;
     if (records)
         for (const QVariant& r : *records) {
             const QVariantMap m = r.toMap();
@@ -226,8 +341,13 @@ std::optional<QString> QVExportReceiptCSV::getData(const QString& objid, const Q
                                               ? std::optional(value.toString())
                                               : std::nullopt);
         }
-    const std::optional<QString> text = texts.value(objid);
-    if (exporting_) optionTexts_.insert(keyName, std::move(texts));
+    return optionTexts_.insert_or_assign(slice, std::move(texts)).first->second;
+}
+
+std::optional<QString> QVExportReceiptCSV::getData(const QString& objid, const QString& keyName) const {
+    const std::optional<QString> text = optionTexts(keyName).value(objid);
+    // Outside an export every call reads the slice again.
+    if (!exporting_) optionTexts_.erase(keyName);
     return text;
 }
 
@@ -295,7 +415,7 @@ QByteArray QVExportReceiptCSV::header(const QStringList& columns, bool isInvoice
 }
 
 QVExportReceiptCSV::ColumnSet QVExportReceiptCSV::prepared(const QStringList& keys) const {
-    ColumnSet out{keys, {}, {}};
+    ColumnSet out{keys, {}, {}, {}};
     out.columns.reserve(keys.size());
     for (const QString& key : keys) {
         Column c{key, CellKind::text, {}};
@@ -315,30 +435,31 @@ QVExportReceiptCSV::ColumnSet QVExportReceiptCSV::prepared(const QStringList& ke
             c.kind = CellKind::option, c.slice = *slice;
         // The first column of a key takes its value.
         if (!out.columnOf.contains(key)) out.columnOf.insert(key, out.columns.size());
+        c.value = out.columnOf.value(key);
+        if (c.kind == CellKind::option) c.texts = &optionTexts(c.slice);
         out.columns << c;
     }
+    for (Column& c : out.columns)
+        if (c.kind == CellKind::subcategory)
+            c.category = out.columnOf.value(QLatin1String(rk::categoryKey), -1);
+    for (auto it = out.columnOf.cbegin(); it != out.columnOf.cend(); ++it)
+        out.sortedKeys.emplace_back(it.key(), it.value());
+    std::sort(out.sortedKeys.begin(), out.sortedKeys.end());
     return out;
 }
 
-QString QVExportReceiptCSV::dayText(const QDateTime& t) const {
+const QString& QVExportReceiptCSV::dayText(const QDateTime& t) const {
+    // Kept for the rest of the export.
     const qint64 at = t.toMSecsSinceEpoch();
-    if (exporting_)
-        if (const auto known = dayTexts_.constFind(at); known != dayTexts_.constEnd()) return *known;
-    const QString text = t.toLocalTime().toString(QStringLiteral("yyyy-MM-dd"));
-    if (exporting_) dayTexts_.insert(at, text);
-    return text;
+    auto known = dayTexts_.constFind(at);
+    if (known == dayTexts_.constEnd())
+        known = dayTexts_.insert(at, t.toLocalTime().toString(QStringLiteral("yyyy-MM-dd")));
+    return *known;
 }
 
-QString QVExportReceiptCSV::cell(const Column& column, const QVariant& value, const QVariantMap& info) const {
+QString QVExportReceiptCSV::cell(const Column& column, const QVariant& value) const {
+    // The invoice kinds; appendCell() writes the others in place.
     switch (column.kind) {
-    case CellKind::number:
-        if (value.typeId() != QMetaType::Double && value.typeId() != QMetaType::Float) return {};
-        return numberText(value.toDouble());
-    case CellKind::date: {
-        if (value.typeId() != QMetaType::QDateTime) return {};
-        const QDateTime t = value.toDateTime();
-        return t.isValid() ? dayText(t) : QString();
-    }
     case CellKind::dueDate: {
         if (value.typeId() != QMetaType::QString) return {};
         bool ok = false;
@@ -352,33 +473,76 @@ QString QVExportReceiptCSV::cell(const Column& column, const QVariant& value, co
         if (value.typeId() != QMetaType::QString || !digits.match(value.toString()).hasMatch()) return {};
         return value.toString();
     }
-    case CellKind::subcategory: {
-        const auto category = textOf(info, rk::categoryKey), sub = textOf(info, rk::subcategoryKey);
-        if (!category || !sub) return {};
-        return defused(getSubCategory(*category, *sub).value_or(QString()));
+    default:
+        return {};
     }
-    case CellKind::option:
-        if (value.typeId() != QMetaType::QString) return {};
-        return defused(getData(value.toString(), column.slice).value_or(QString()));
-    case CellKind::text:
-        break;
-    }
-    if (value.typeId() != QMetaType::QString) return {};
-    return defused(value.toString());
 }
 
-void QVExportReceiptCSV::appendLine(QString& out, const ColumnSet& set, const QVariantMap& info) const {
-    // The line's values by column from one walk over its information.
-    lineValues_.fill(QVariant(), set.columns.size());
-    for (auto it = info.cbegin(); it != info.cend(); ++it)
-        if (const auto at = set.columnOf.constFind(it.key()); at != set.columnOf.constEnd())
-            lineValues_[*at] = it.value();
+void QVExportReceiptCSV::appendCell(LineText& out, const Column& column, const QVariant* value) const {
+    // Written in place, but for the invoice kinds made by cell().
+    static const QVariant none;
+    static const QString empty;
+    const auto textIn = [](const QVariant* v) {
+        return v && v->typeId() == QMetaType::QString ? static_cast<const QString*>(v->constData()) : nullptr;
+    };
+    const QString* text = textIn(value);
+    switch (column.kind) {
+    case CellKind::number:
+        out += u'"';
+        if (value && (value->typeId() == QMetaType::Double || value->typeId() == QMetaType::Float))
+            appendNumber(out, value->toDouble());
+        out += u'"';
+        return;
+    case CellKind::option: {
+        if (!text) break;
+        const auto found = column.texts->constFind(*text);
+        appendQuoted(out, found == column.texts->constEnd() || !*found ? empty : **found, true);
+        return;
+    }
+    case CellKind::subcategory: {
+        const QString* category =
+            column.category < 0 ? nullptr : textIn(lineValues_[size_t(column.category)]);
+        if (!category || !text) break;
+        std::pair<QString, QString> key{*category, *text};
+        auto known = subcategoryTexts_.constFind(key);
+        if (known == subcategoryTexts_.constEnd())
+            known = subcategoryTexts_.insert(std::move(key), getSubCategory(*category, *text));
+        appendQuoted(out, *known ? **known : empty, true);
+        return;
+    }
+    case CellKind::text:
+        appendQuoted(out, text ? *text : empty, true);
+        return;
+    case CellKind::date: {
+        const auto* t = value && value->typeId() == QMetaType::QDateTime
+                            ? static_cast<const QDateTime*>(value->constData())
+                            : nullptr;
+        appendQuoted(out, t && t->isValid() ? dayText(*t) : empty);
+        return;
+    }
+    default:
+        appendQuoted(out, cell(column, value ? *value : none));
+        return;
+    }
+    out += QLatin1StringView("\"\"");
+}
+
+void QVExportReceiptCSV::appendLine(LineText& out, const ColumnSet& set, const QVariantMap& info) const {
+    // The line's values by column from one walk over its information beside the sorted keys.
+    lineValues_.assign(size_t(set.columns.size()), nullptr);
+    auto key = set.sortedKeys.cbegin();
+    const auto keysEnd = set.sortedKeys.cend();
+    for (auto it = info.cbegin(); it != info.cend() && key != keysEnd; ++it) {
+        int order = 0;
+        while (key != keysEnd && (order = compareUnits(key->first, it.key())) < 0)
+            ++key;
+        if (key != keysEnd && order == 0) lineValues_[size_t((key++)->second)] = &it.value();
+    }
     out += u'\n';
     for (qsizetype i = 0; i < set.columns.size(); ++i) {
         if (i > 0) out += u',';
         const Column& column = set.columns[i];
-        const qsizetype from = set.columnOf.value(column.key);
-        appendQuoted(out, cell(column, lineValues_[from], info));
+        appendCell(out, column, lineValues_[size_t(column.value)]);
     }
 }
 
@@ -402,40 +566,47 @@ int QVExportReceiptCSV::exportCSV(const QString& strOutFolder, const QVariantLis
     exporting_ = true;
     optionTexts_.clear();
     dayTexts_.clear();
+    subcategoryTexts_.clear();
     const auto done = qScopeGuard([this] {
         exporting_ = false;
         optionTexts_.clear();
         dayTexts_.clear();
+        subcategoryTexts_.clear();
     });
     // The columns of receipts and of invoices, each made once an export.
     std::optional<ColumnSet> columnSets[2];
     // Written in pieces of about 64 KiB.
     constexpr qsizetype kChunk = 64 * 1024;
     QByteArray pending;
-    QString lines;
+    LineText lines;
     bool first = true;
+    static const QString statusKey = QLatin1String(rk::doctypeStatusKey);
+    static const QString infoKey = QLatin1String(rk::receiptInfoKey);
+    QVariantMap converted;
     for (const QVariant& item : selectFiles) {
-        const QVariantMap attributes = item.toMap();
-        const QVariant status = attributes.value(QLatin1String(rk::doctypeStatusKey));
+        // A stored map read in place; anything else as toMap() makes it.
+        const QVariantMap* attributes = static_cast<const QVariantMap*>(item.constData());
+        if (item.typeId() != QMetaType::QVariantMap) attributes = &(converted = item.toMap());
+        const auto status = attributes->constFind(statusKey);
         const bool isInvoice =
-            (status.typeId() == QMetaType::Int || status.typeId() == QMetaType::LongLong) &&
-            status.toLongLong() == 1;
-        const QVariant info = attributes.value(QLatin1String(rk::receiptInfoKey));
-        if (info.typeId() != QMetaType::QVariantMap) continue;
+            status != attributes->constEnd() &&
+            (status->typeId() == QMetaType::Int || status->typeId() == QMetaType::LongLong) &&
+            status->toLongLong() == 1;
+        const auto info = attributes->constFind(infoKey);
+        if (info == attributes->constEnd() || info->typeId() != QMetaType::QVariantMap) continue;
         std::optional<ColumnSet>& set = columnSets[isInvoice ? 1 : 0];
         if (!set) set = prepared(columns(isInvoice));
         if (first) pending += header(set->keys, isInvoice);
-        appendLine(lines, *set, info.toMap());
+        appendLine(lines, *set, *static_cast<const QVariantMap*>(info->constData()));
         first = false;
         // A failed write keeps the earlier file: the staged one is dropped.
         if (lines.size() >= kChunk) {
-            pending += lines.toUtf8();
-            lines.clear();
+            pending += lines.takeUtf8();
             if (!file.write(pending)) return failed(writeFailureCode(file.error()));
             pending.clear();
         }
     }
-    pending += lines.toUtf8();
+    pending += lines.takeUtf8();
     if (!file.write(pending) || !file.commit()) return failed(writeFailureCode(file.error()));
     return kNoError;
 }

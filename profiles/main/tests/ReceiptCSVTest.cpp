@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTimeZone>
 
 #include <gtest/gtest.h>
@@ -135,6 +136,35 @@ TEST(ReceiptCSVTest, TwoReceiptsWithTheBaseColumns) {
     ASSERT_EQ(
         csv.exportCSV(path, {item(kFirst), item(QVariantMap{{rk::vendorKey, "none"}}, 2), item(kSecond)}), 0);
     expectGolden(path, "receipts-base.csv");
+}
+
+// Amounts are the shortest text that reads back as the number, in the shorter of the decimal and the
+// exponent form (QString::number's 'g'), a whole number in decimal form marked with ".0".
+TEST(ReceiptCSVTest, AmountsAreTheShortestTextOfTheirNumber) {
+    const double amounts[] = {0.0,     -0.0,   1.0,     -1500.0,   99999.0, 100000.0, 120000.0,
+                              1200000, 1.2e7,  1e15,    1e21,      0.1,     1.0 / 3,  0.001,
+                              1e-4,    1.5e-4, 1.5e-7,  2.675,     1e300,   5e-324,   1.7976931348623157e308,
+                              qQNaN(), qInf(), -qInf(), 12345678.9};
+    QVariantList items;
+    for (const double amount : amounts)
+        items << item(QVariantMap{{rk::amountKey, amount}});
+    items << item(QVariantMap{{rk::amountKey, float(0.1)}});
+    const QString path = folder() + "/amounts.csv";
+    ASSERT_EQ(CSV(environment(false, false, false)).exportCSV(path, items), 0);
+    const QList<QStringList> rows = parseCSV(QString::fromUtf8(read(path)));
+    ASSERT_EQ(rows.size(), qsizetype(std::size(amounts)) + 2);
+    const qsizetype column =
+        7; // amount: after vendor, tax type and category, category, subcategory, date, currency
+    const auto expected = [](double v) {
+        QString text = QString::number(v, 'g', QLocale::FloatingPointShortest);
+        return text.contains(QRegularExpression("[.eni]")) ? text : text + ".0";
+    };
+    for (size_t i = 0; i < std::size(amounts); ++i)
+        EXPECT_EQ(rows[qsizetype(i) + 1][column], expected(amounts[i])) << amounts[i];
+    EXPECT_EQ(rows.last()[column], expected(double(float(0.1))));
+    EXPECT_EQ(rows[1][column], "0.0");
+    EXPECT_EQ(rows[2][column], "0.0"); // no sign on a negative zero
+    EXPECT_EQ(rows[6][column], "1e+05");
 }
 
 TEST(ReceiptCSVTest, InvoicesAndReceiptsWithTheReadingAndTaxColumns) {

@@ -39,9 +39,14 @@ public:
     QHash<int, QByteArray> roleNames() const override;
 
 private:
+    // The same contents in the same places as now: the changed records taken, nothing else moved.
+    bool changeInPlace(const QVHGroupedList& grouped);
+
     QVHGroupedList grouped_;
     // The key of each content: its object id, or empty for one without an id or a repeat.
     QList<QStringList> keys_;
+    // The section of each key.
+    QHash<QString, int> sectionOf_;
 };
 
 } // namespace qv::dazu

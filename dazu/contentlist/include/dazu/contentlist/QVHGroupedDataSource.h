@@ -12,6 +12,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <optional>
 
 namespace qv::dazu {
 
@@ -87,12 +88,12 @@ public:
     QVHGroupedList prepareForUIDataSourceFrom(const QVariantList& dataSource);
     // Builds and keeps the sections of `dataSource` (one reload), with the id index of them.
     const QVHGroupedList& reload(const QVariantList& dataSource);
-    // Replaces the current sections as a whole (the recently-opened flow) and indexes them.
+    // Replaces the current sections as a whole (the recently-opened flow).
     void setCollectionViewDataSource(const QVHGroupedList& grouped);
     const QVHGroupedList& getCollectionViewDataSource() const { return grouped_; }
-    // Object id → content and place in the current sections: built once per reload and shared by
-    // every lookup until the next.
-    const QVHContentIndex& contentIndex() const { return index_; }
+    // Object id → content and place in the current sections: built at the first lookup after a
+    // reload and shared by every lookup until the next.
+    const QVHContentIndex& contentIndex() const;
 
     struct FoundFiles {
         // Without repeats, ordered by section, then item.
@@ -111,7 +112,7 @@ public:
 private:
     QVHSelectionDefaults* defaults_;
     QVHGroupedList grouped_;
-    QVHContentIndex index_;
+    mutable std::optional<QVHContentIndex> index_; // none until looked up
 };
 
 } // namespace qv::dazu

@@ -17,7 +17,9 @@
 #include <QVariantMap>
 
 #include <functional>
+#include <map>
 #include <optional>
+#include <vector>
 
 namespace qv::profiles {
 
@@ -100,23 +102,31 @@ public:
 private:
     // How a column's cell is made from its value.
     enum class CellKind { number, date, dueDate, terms, subcategory, option, text };
+    using OptionTexts = QHash<QString, std::optional<QString>>;
     struct Column {
         QString key;
         CellKind kind = CellKind::text;
-        QString slice; // the option slice of an option column
+        QString slice;                      // the option slice of an option column
+        qsizetype value = 0;                // the column whose value the cell shows: the first of its key
+        const OptionTexts* texts = nullptr; // an option column's texts while an export runs
+        qsizetype category = -1;            // a subcategory column's category column, if any
     };
     // The columns of one kind of line, and the column of each key.
     struct ColumnSet {
         QStringList keys;
         QList<Column> columns;
         QHash<QString, qsizetype> columnOf;
+        std::vector<std::pair<QString, qsizetype>> sortedKeys; // columnOf in the order of a QVariantMap
     };
     QStringList columns(bool isInvoice) const;
     ColumnSet prepared(const QStringList& keys) const;
     QByteArray header(const QStringList& columns, bool isInvoice) const;
-    void appendLine(QString& out, const ColumnSet& set, const QVariantMap& info) const;
-    QString cell(const Column& column, const QVariant& value, const QVariantMap& info) const;
-    QString dayText(const QDateTime& t) const;
+    class LineText; // the lines being written, as UTF-16
+    void appendLine(LineText& out, const ColumnSet& set, const QVariantMap& info) const;
+    void appendCell(LineText& out, const Column& column, const QVariant* value) const;
+    const OptionTexts& optionTexts(const QString& slice) const;
+    QString cell(const Column& column, const QVariant& value) const;
+    const QString& dayText(const QDateTime& t) const;
 
     Environment env_;
     QHash<QString, QString> dictionaryObject_;
@@ -125,10 +135,13 @@ private:
     std::optional<QList<TaxSetting>> taxes_;
     // While an export runs: the option texts of each slice read so far, by code.
     bool exporting_ = false;
-    mutable QHash<QString, QHash<QString, std::optional<QString>>> optionTexts_;
+    // (a map: the texts of a slice stay where they are while others are added)
+    mutable std::map<QString, OptionTexts> optionTexts_;
     // While an export runs: the day texts of the times met so far, by milliseconds since the epoch.
     mutable QHash<qint64, QString> dayTexts_;
-    mutable QList<QVariant> lineValues_; // one line's values by column
+    // While an export runs: the subcategory texts met so far, by category and subcategory code.
+    mutable QHash<std::pair<QString, QString>, std::optional<QString>> subcategoryTexts_;
+    mutable std::vector<const QVariant*> lineValues_; // one line's values by column
 };
 
 } // namespace qv::profiles
