@@ -395,6 +395,34 @@ TEST_F(AutoConnectTest, WifiToolScannerIsForgottenWhenTheWizardRegisteredItsSeri
     QFile::remove(path);
 }
 
+// The daemon's automatic Wi-Fi connection reads the set-up tool's hand-over and the Harrier's
+// profile mode from the coordinator and the configuration store, and spends the hand-over.
+TEST_F(AutoConnectTest, TheAutomaticConnectionReadsTheSetUpToolsRecordsAndTheProfileMode) {
+    const std::unique_ptr<connection::WifiAutoConnectHost> host = makeWifiAutoConnectHost(&scan);
+    scan.setUIController(&ui);
+    const QString path = ScannerRecords::defaultPlaces().wizardPlist();
+    ASSERT_FALSE(path.isEmpty());
+    EXPECT_TRUE(host->wifiToolPlistScannerInfo().isEmpty()) << "no plist";
+    QDir().mkpath(QFileInfo(path).path());
+    ASSERT_TRUE(qv::plist::writePlist(
+        path, QVariantMap{{"Wifi_ScannerName", "Desk"}, {"Wifi_MACaddr", "de:5k"}}, qv::plist::Format::Xml));
+    EXPECT_EQ(host->wifiToolPlistScannerInfo().value("AutoConnectInfo_ScannerInfo").toMap(),
+              (QVariantMap{{"Name", "Desk"}, {"MacAddress", "de:5k"}}));
+    QFile::remove(path);
+
+    const QVariantMap tool{{"AutoConnectInfo_ScannerInfo", guarded}};
+    ui.setWifiToolScannerInfo(&tool);
+    EXPECT_EQ(host->wifiToolScannerInfo(), tool);
+    host->clearWifiToolScannerInfo();
+    EXPECT_TRUE(ui.getWifiToolScannerInfo().isEmpty());
+
+    config.devices["SN-H"][kDevHasLocalHost] = true;
+    config.devices["SN-G"][kDevHasLocalHost] = false;
+    EXPECT_TRUE(host->deviceAllowsAllUsers("SN-H"));
+    EXPECT_FALSE(host->deviceAllowsAllUsers("SN-G"));
+    EXPECT_FALSE(host->deviceAllowsAllUsers("SN-unknown"));
+}
+
 TEST_F(AutoConnectTest, ScannerConnectedByItsAddress) {
     ui.setClock(std::make_shared<qv::ManualClock>());
     searchFindsWhatIsListed();
