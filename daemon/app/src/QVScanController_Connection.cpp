@@ -324,6 +324,25 @@ public:
     bool disableQCloud() override { return g_iDisableQCloud.load() == 1; }
     QVariantList enabledScannerList() override { return m_c->enabledScannerList(); }
     QVariantMap wifiToolScannerInfo() override { return m_c->wifiToolScannerInfo(); }
+    // The set-up tool's hand-over is tried once: then it is forgotten.
+    void clearWifiToolScannerInfo() override {
+        if (m_c->uiController()) m_c->uiController()->setWifiToolScannerInfo(nullptr);
+    }
+    // The scanner the set-up wizard's plist names, in auto-connect form (empty without one).
+    QVariantMap wifiToolPlistScannerInfo() override {
+        QVUIController* ui = m_c->uiController();
+        return ui ? ui->scannerRecords().getWifiToolPlistScannerInfo().value_or(QVariantMap())
+                  : QVariantMap();
+    }
+    // A single-mode scanner bound to another computer is only logged by the automatic connection:
+    // the coordinator's step that marks it occupied and offers its mode change is not built, so
+    // updateUIForSingleModeWifi stays the host's (nothing shown).
+    // A Harrier that shows every user's profiles is taken when this computer has its own there.
+    bool deviceAllowsAllUsers(const QString& serial) override {
+        QVUIController* ui = m_c->uiController();
+        QVMonitorConfig* config = ui ? ui->monitorConfig() : nullptr;
+        return config && !serial.isEmpty() && config->deviceValue(config::kDevHasLocalHost, serial).toBool();
+    }
     uint64_t hostId() override { return g_uiHostID; }
     uint64_t hostIdForPanel() override {
         return m_c->uiController() ? m_c->uiController()->m_hostIdForBracken : 0;

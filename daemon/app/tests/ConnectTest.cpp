@@ -395,6 +395,34 @@ TEST_F(AutoConnectTest, WifiToolScannerIsForgottenWhenTheWizardRegisteredItsSeri
     QFile::remove(path);
 }
 
+// The daemon's automatic Wi-Fi connection reads the set-up tool's hand-over and the Harrier's
+// profile mode from the coordinator and the configuration store, and spends the hand-over.
+TEST_F(AutoConnectTest, TheAutomaticConnectionReadsTheSetUpToolsRecordsAndTheProfileMode) {
+    const std::unique_ptr<connection::WifiAutoConnectHost> host = makeWifiAutoConnectHost(&scan);
+    scan.setUIController(&ui);
+    const QString path = ScannerRecords::defaultPlaces().wizardPlist();
+    ASSERT_FALSE(path.isEmpty());
+    EXPECT_TRUE(host->wifiToolPlistScannerInfo().isEmpty()) << "no plist";
+    QDir().mkpath(QFileInfo(path).path());
+    ASSERT_TRUE(qv::plist::writePlist(
+        path, QVariantMap{{"Wifi_ScannerName", "Desk"}, {"Wifi_MACaddr", "de:5k"}}, qv::plist::Format::Xml));
+    EXPECT_EQ(host->wifiToolPlistScannerInfo().value("AutoConnectInfo_ScannerInfo").toMap(),
+              (QVariantMap{{"Name", "Desk"}, {"MacAddress", "de:5k"}}));
+    QFile::remove(path);
+
+    const QVariantMap tool{{"AutoConnectInfo_ScannerInfo", guarded}};
+    ui.setWifiToolScannerInfo(&tool);
+    EXPECT_EQ(host->wifiToolScannerInfo(), tool);
+    host->clearWifiToolScannerInfo();
+    EXPECT_TRUE(ui.getWifiToolScannerInfo().isEmpty());
+
+    config.devices["SN-H"][kDevHasLocalHost] = true;
+    config.devices["SN-G"][kDevHasLocalHost] = false;
+    EXPECT_TRUE(host->deviceAllowsAllUsers("SN-H"));
+    EXPECT_FALSE(host->deviceAllowsAllUsers("SN-G"));
+    EXPECT_FALSE(host->deviceAllowsAllUsers("SN-unknown"));
+}
+
 TEST_F(AutoConnectTest, ScannerConnectedByItsAddress) {
     ui.setClock(std::make_shared<qv::ManualClock>());
     searchFindsWhatIsListed();
@@ -1119,9 +1147,9 @@ struct SilentPinger : qv::resident::scan::PingHelper {
 
 // The Wi-Fi details a touch-panel scanner reports (its reply from offset 20): joined to "Office"
 // with `address`.
-std::vector<uint8_t> wifiDetail(const char* address) {
+std::vector<uint8_t> wifiDetail(const char* address, const char* ssid = "Office") {
     std::vector<uint8_t> d(560, 0);
-    std::memcpy(&d[184], "Office", 6);
+    std::memcpy(&d[184], ssid, strlen(ssid));
     std::memcpy(&d[424], address, strlen(address));
     d[116] = 1;
     d[348] = 70;
@@ -1203,6 +1231,43 @@ TEST_F(WizardRequests, ThePingOfTheUsbScannersNetworkAddress) {
         bus.unplug(second);
         bus.unplug(falcon);
     }).join();
+    scan.setActiveDevice(nullptr);
+}
+
+// The ping tells the wizard to offer the messenger profile only for a panel scanner of the
+// messenger's region that the wizard set up, joined to a named access point by its own set-up.
+TEST_F(WizardRequests, TheMessengerStepIsOfferedForAScannerOfItsRegionOnItsOwnAccessPoint) {
+    const qv::scannersim::SimConfig c = panelFamily(0x159F, "Quvindra Falcon ", "0H10", 7654332);
+    auto panel = std::make_shared<qv::scannersim::TouchPanelSim>();
+    auto falcon = std::make_shared<qv::scannersim::SimScanner>(c);
+    falcon->eeprom()[119] = 7; // the region with the messenger
+    falcon->setExtension(panel);
+    ASSERT_NO_FATAL_FAILURE(plugAndOpen(falcon));
+    ui.m_isUIDeviceConnected = true;
+
+    struct Case {
+        const char* what;
+        uint8_t wifiMode; // 0: joined by the scanner's own set-up
+        const char* ssid;
+        int setupSkip;
+        bool offered;
+    } cases[] = {
+        {"set up by the wizard on a named access point", 0, "Office", 1, true},
+        {"the wizard's set-up was not skipped", 0, "Office", 0, false},
+        {"joined by another method", 1, "Office", 1, false},
+        {"no access point name", 0, "", 1, false},
+    };
+    for (const Case& k : cases) {
+        panel->setSetupReply(260, 0, {k.wifiMode, 0, 0, 0});
+        panel->setSetupReply(7, 0, wifiDetail("127.0.0.1", k.ssid));
+        const QVariantMap reply =
+            answer("ACTION_DEVICE_PING_NETWORK", {{"IsNeedPing", 0}, {"IsDeviceSetupSkip", k.setupSkip}});
+        EXPECT_EQ(reply.value("ERROR_CODE", -1).toInt(), 0) << k.what;
+        EXPECT_EQ(reply.value("DeviceType").toInt(), 17) << k.what;
+        EXPECT_EQ(reply.value("IsNeedSetWeChat").toBool(), k.offered) << k.what;
+    }
+    ui.m_isUIDeviceConnected = false;
+    std::thread([&] { bus.unplug(falcon); }).join();
     scan.setActiveDevice(nullptr);
 }
 

@@ -11,6 +11,10 @@ namespace qv::resident::scan {
 
 inline constexpr int64_t kWindowPictureMissing = -4960;
 
+// What the notice asks of the scan session. The daemon opens no such notice: the pages are cropped
+// by the image server, whose page reports carry no crop result, so no scan of the daemon learns that
+// a crop failed. Nothing in the daemon implements this host; its answers are those of a notice
+// opened without a scan (the notice's tests give their own).
 class CropMessageHost {
 public:
     virtual ~CropMessageHost() = default;

@@ -680,6 +680,8 @@ void QVScanRun::resetSessionForFreshRun() {
     m_bNotSupportCustSizeErr = false;
     m_ctl.m_bCombineIMFRFileErr = false;
     m_ctl.m_bLanguagePackageExist = true;
+    m_bBasePackageErrorShowed = false;
+    m_bLanguagePackageErrorShowed = false;
     m_ctl.m_uiScannedPageCount = 0;
     m_uiScannedPaperCount = 0;
     m_bIsEndMonitorSend = false;
@@ -946,6 +948,7 @@ void QVScanRun::doScan(uint32_t scanType, bool isContinue, const QVariantMap* pr
     // The crop process reads its settings from the properties the scanner gets.
     CropSettingsInputs crop;
     crop.hardwareType = hw;
+    crop.languagePackageErrorShown = m_bBasePackageErrorShowed || m_bLanguagePackageErrorShowed;
     m_cropSettings = setScanningSettingsForQVCrop(m_props, m_propCount, settings.map(), crop);
     // The overhead scanner's continuous scan and the timer scan's interval come from them.
     m_ctl.m_iContinueScanSetting = m_cropSettings.iContinueScanSetting;
@@ -1003,10 +1006,12 @@ void QVScanRun::doScan(uint32_t scanType, bool isContinue, const QVariantMap* pr
     }
     if (fresh && isNessesaryCheckLangPackage()) {
         if (!m_hooks.languageInstalled(-1)) {
+            m_bBasePackageErrorShowed = true;
             stopWithWindow(kWndBasePackage);
             return;
         }
         if (!m_ctl.m_bLanguagePackageExist) {
+            m_bLanguagePackageErrorShowed = true;
             stopWithWindow(kWndLanguagePackage);
             return;
         }

@@ -443,6 +443,9 @@ private:
     std::atomic<bool> m_bDoBatchStarting{false};
     std::atomic<bool> m_bNeedSendEndJob{false}; // cleared by the page loop too
     bool m_bNotSupportCustSizeErr = false;
+    // The missing OCR base or language package was reported in this run: it goes on without text.
+    bool m_bBasePackageErrorShowed = false;
+    bool m_bLanguagePackageErrorShowed = false;
     bool m_bIsEndMonitorSend = false;
     bool m_bFinishing = false;
     // A scanner button pressed while the last scan was only finishing (its pages stored, its

@@ -44,6 +44,19 @@ public:
         (continueWindow ? r.m_iContinueWindowAnswer : r.m_iErrorWindowAnswer) = answer;
     }
     int hardwareType() const override { return r.m_ctl.m_ucHardWareType; }
+    // Going on from a window while the scan asks for text recognition and its language package is
+    // missing reports that once instead (the scan then stops there).
+    bool languagePackageErrorShown() override {
+        const CropScanningSettings& c = r.m_cropSettings;
+        if ((c.iIsDoMarkerOCR != 1 && c.iIsDoSearchablePDF != 1) || r.m_ctl.m_bLanguagePackageExist ||
+            r.m_bLanguagePackageErrorShowed)
+            return false;
+        r.m_bLanguagePackageErrorShowed = true;
+        r.m_lastError = kWndLanguagePackage;
+        r.m_ui.m_bErrorWindowOpen = true;
+        r.m_hooks.onErrorWindow(kWndLanguagePackage);
+        return true;
+    }
     // The type of the device the user interface lists as connected (0: none).
     int connectedDeviceType() const override {
         const std::vector<device::QVDevCtl*> list = r.m_ui.createCurrentDeviceList();

@@ -235,6 +235,9 @@ public:
     }
     void checkAndOpenImageOrDBErrorWindow() override { r.checkAndOpenImageOrDBErrorWindow(); }
     void addScannedPaperCount() override { ++r.m_uiScannedPaperCount; }
+    // The scanner's own fed-sheet count restarts with the next batch it prepares (that of the
+    // continued scan), and the run counts its sheets itself: nothing reads it before.
+    void setDeviceFedSheetCount(int) override {}
     void openErrorWindowWhenSleepOrPowerOff() override {
         QVLOG_WARN("the scanner went to sleep or was switched off during the multi feed review.");
         r.doWithScanCancel(false, 0);

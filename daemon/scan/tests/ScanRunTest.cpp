@@ -13,6 +13,8 @@
 #include <QThread>
 #include <QThreadPool>
 
+#include <algorithm>
+
 #include <cstring>
 
 using namespace scanrun_test;
@@ -214,6 +216,37 @@ TEST_F(ScanRunTest, ChecksStopTheRunWithTheirCodes) {
     profile.insert("Document Settings", document);
     run->sendCommondToMonitor(scanCommandCode("Scpf"), &profile);
     EXPECT_EQ(windows.back(), kWndBasePackage);
+    run->finishScan(1, false, false);
+}
+
+// Only the OCR base package is installed: a scan that asks for a searchable PDF in another language
+// reports the missing package, and going on from that report scans without text recognition.
+class ScanRunWithoutALanguage : public ScanRunFixture {
+    void adjustHooks(QVScanRun::Hooks& hooks) override {
+        hooks.languageInstalled = [](int language) { return language < 0; };
+    }
+};
+
+TEST_F(ScanRunWithoutALanguage, TheScanGoesOnWithoutTextOnceTheMissingPackageWasReported) {
+    QVariantMap profile = scanProfile(saveFolder);
+    QVariantMap document = profile.value("Document Settings").toMap();
+    document.insert("PaperLagOcr", 10);
+    document.insert("PDFSearchable", 1);
+    profile.insert("Document Settings", document);
+    run->sendCommondToMonitor(scanCommandCode("Scpf"), &profile);
+    ASSERT_FALSE(windows.empty());
+    EXPECT_EQ(windows.back(), kWndLanguagePackage);
+    EXPECT_EQ(run->cropSettings().iIsDoSearchablePDF, 1) << "the profile asks for it";
+
+    loadSheets(1);
+    run->continueScan();
+    EXPECT_EQ(run->cropSettings().iIsDoSearchablePDF, 0);
+    EXPECT_EQ(std::count(windows.begin(), windows.end(), kWndLanguagePackage), 1) << "reported once";
+    run->finishScan(1, false, false);
+
+    // The next scan asks again.
+    run->sendCommondToMonitor(scanCommandCode("Scpf"), &profile);
+    EXPECT_EQ(std::count(windows.begin(), windows.end(), kWndLanguagePackage), 2);
     run->finishScan(1, false, false);
 }
 

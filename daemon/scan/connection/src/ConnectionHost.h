@@ -81,7 +81,8 @@ public:
     virtual bool isDeviceQCloudOccupied() { return false; }
     virtual bool isDeviceQCloudEnabled() { return false; }
     virtual void clearWifiOccupancy() {}
-    // The network side's cloud hand-over of the open Wi-Fi scanner.
+    // The network side's cloud hand-over of the open Wi-Fi scanner. No cloud service is reachable
+    // from this build, so the scan controller leaves it here: nothing is handed over (0).
     virtual uint32_t deviceChangeForQCloud(bool /*block*/, uint8_t /*hardwareType*/) { return 0; }
     // --- the device finder's announcements
     // The scanner the Wi-Fi setup tool handed over, in auto-connect form (empty: none).
