@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 
 #include <poppler-document.h>
 
@@ -57,19 +58,37 @@ bool isCollection(const QVariantMap& record) {
     return asInteger(record.value(keyOf(K::fileTypeKey))) == 3;
 }
 
-// The immutable flag; a file system without flags (tmpfs) has none set. Read with the item's status
-// where the file system reports it there, else through the item's flags.
-bool isImmutable(const QString& path) {
-    struct statx status {};
-    if (::statx(AT_FDCWD, native(path).c_str(), 0, STATX_TYPE, &status) == 0 &&
-        (status.stx_attributes_mask & STATX_ATTR_IMMUTABLE))
+// The immutable flag of an item whose status was read; a file system without flags (tmpfs) has none
+// set. Taken from the status where the file system reports it there, else read through the item's
+// flags.
+bool isImmutable(const std::string& path, const struct statx& status) {
+    if (status.stx_attributes_mask & STATX_ATTR_IMMUTABLE)
         return status.stx_attributes & STATX_ATTR_IMMUTABLE;
-    const int fd = ::open(native(path).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return false;
     int flags = 0;
     const bool read = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
     ::close(fd);
     return read && (flags & FS_IMMUTABLE_FL);
+}
+
+// The item exists and is not locked: one status read answers both.
+bool existsUnlocked(const std::string& path) {
+    const auto status = qv::volumes::itemStatus(path);
+    return status && !isImmutable(path, *status);
+}
+
+// checkFileAccess() with the verdicts on folders already checked in the same pass kept in `folders`.
+bool checkFileAccess(const QString& filePath, QHash<QString, bool>* folders) {
+    const std::string file = native(filePath);
+    if (!existsUnlocked(file) || !qv::volumes::accessCheck()(file, R_OK)) return false;
+    const QString parent = QFileInfo(filePath).path();
+    if (folders)
+        if (const auto known = folders->constFind(parent); known != folders->constEnd()) return *known;
+    const std::string folder = native(parent);
+    const bool writable = existsUnlocked(folder) && qv::volumes::accessCheck()(folder, W_OK);
+    if (folders) folders->insert(parent, writable);
+    return writable;
 }
 
 bool isHexText(const QString& text) {
@@ -147,26 +166,23 @@ bool isContentFileExisted(const QVariantMap& aFileItem) {
 }
 
 bool checkFileAccess(const QString& filePath) {
-    const QString parent = QFileInfo(filePath).path();
-    const std::string file = native(filePath);
-    if (!qv::volumes::itemExists(file) || !qv::volumes::accessCheck()(file, R_OK)) return false;
-    if (!qv::volumes::itemExists(native(parent))) return false;
-    if (isImmutable(filePath) || isImmutable(parent)) return false;
-    return qv::volumes::accessCheck()(native(parent), W_OK);
+    return checkFileAccess(filePath, nullptr);
 }
 
 bool isContentFileAccess(const QVariantMap& aFileItem) {
     if (isCollection(aFileItem)) {
         if (const auto pages = pagesOf(aFileItem)) {
+            // Pages mostly share a folder: each folder is checked once.
+            QHash<QString, bool> folders;
             for (const QVariant& page : *pages) {
                 const auto path = contentFilePath(page.toMap());
-                if (path && !checkFileAccess(*path)) return false;
+                if (path && !checkFileAccess(*path, &folders)) return false;
             }
             return true;
         }
     }
     const auto path = contentFilePath(aFileItem);
-    return !path || checkFileAccess(*path);
+    return !path || checkFileAccess(*path, nullptr);
 }
 
 QString scanResultInfoPath(const QString& contentID) {

@@ -124,6 +124,26 @@ TEST_F(ContentFileChecks, CollectionsAndFilesPresentAndAccessible) {
     EXPECT_FALSE(checkFileAccess(path("pages/1.jpg")));
     EXPECT_FALSE(isContentFileAccess({{"fileType", 2}, {"fullPath", path("pages/1.jpg")}}));
     qv::volumes::accessCheck() = standardAccess;
+
+    // A collection's folders are checked once each, its files each: a page in a second folder that
+    // is not writable, or a missing page beside a good one, refuses the collection.
+    touch(path("pages/2.jpg"));
+    touch(path("other/3.jpg"));
+    const auto pages = [&](const QStringList& names) {
+        QVariantList documents;
+        for (const QString& name : names)
+            documents << QVariantMap{{"fullPath", dir.filePath(name)}};
+        return QVariantMap{{"fileType", 3}, {"documents", documents}};
+    };
+    EXPECT_TRUE(isContentFileAccess(pages({"pages/1.jpg", "pages/2.jpg", "other/3.jpg"})));
+    EXPECT_FALSE(isContentFileAccess(pages({"pages/1.jpg", "pages/4.jpg", "pages/2.jpg"})));
+    const std::string other = QFile::encodeName(path("other")).toStdString();
+    qv::volumes::accessCheck() = [this, other](const std::string& p, int mode) {
+        return !(p == other && (mode & W_OK)) && standardAccess(p, mode);
+    };
+    EXPECT_FALSE(isContentFileAccess(pages({"pages/1.jpg", "pages/2.jpg", "other/3.jpg"})));
+    EXPECT_TRUE(isContentFileAccess(pages({"pages/1.jpg", "pages/2.jpg"})));
+    qv::volumes::accessCheck() = standardAccess;
 }
 
 // The same as a user who is not root: a writable file in a folder the user may not write.

@@ -33,10 +33,13 @@ QList<QStringList> keysOf(const QVHGroupedList& grouped, QHash<QString, int>& se
         for (const QVariant& content : grouped[s]) {
             QString id = idOf(content);
             if (!id.isEmpty()) {
-                if (sections.contains(id))
-                    id.clear(); // a repeat
+                // One look-up: a key already there is a repeat.
+                const qsizetype known = sections.size();
+                int& section = sections[id];
+                if (sections.size() == known)
+                    id.clear();
                 else
-                    sections.insert(id, s);
+                    section = s;
             }
             ids << id;
         }
@@ -157,12 +160,40 @@ void QVHGroupedContentModel::setGroupedData(const QVHGroupedList& grouped) {
         return found == sectionOf_.constEnd() ? -1 : placeOf[size_t(*found)];
     };
     // 3. In order of the new data every place is filled: a content kept is moved there (it stands
-    // later, since everything before is done), a new one inserted.
+    // later, since everything before is done), new ones inserted, each run of neighbours at once.
+    // Changed records are told once for each run of changed neighbours, before the rows change again.
+    int runSection = -1, runFirst = 0, runLast = -1;
+    const auto tellChanged = [&] {
+        if (runSection < 0) return;
+        const QModelIndex parent = index(runSection, 0);
+        emit dataChanged(index(runFirst, 0, parent), index(runLast, 0, parent));
+        runSection = -1;
+    };
+    // A content of the new data not shown now, nor placed in this change.
+    const auto isNew = [&](const QString& key) { return key.isEmpty() || sectionNow(key) < 0; };
     for (int s = 0; s < grouped.size(); ++s) {
+        tellChanged();
         for (int i = 0; i < grouped[s].size(); ++i) {
             const QString& key = newKeys[s][i];
             const bool inPlace = !key.isEmpty() && i < keys_[s].size() && keys_[s][i] == key;
-            if (!inPlace && !key.isEmpty()) {
+            if (!inPlace && isNew(key)) {
+                int end = i + 1;
+                while (end < grouped[s].size() && isNew(newKeys[s][end]))
+                    ++end;
+                tellChanged();
+                beginInsertRows(index(s, 0), i, end - 1);
+                grouped_[s].insert(i, end - i, QVariant());
+                keys_[s].insert(i, end - i, QString());
+                for (int j = i; j < end; ++j) {
+                    grouped_[s][j] = grouped[s][j];
+                    keys_[s][j] = newKeys[s][j];
+                    if (!newKeys[s][j].isEmpty()) placed.insert(newKeys[s][j], s);
+                }
+                endInsertRows();
+                i = end - 1;
+                continue;
+            }
+            if (!inPlace) {
                 // Earlier sections may still hold contents past their new end; what stands before
                 // a place already filled is never the content looked for.
                 int fromS = s, fromI = -1;
@@ -172,6 +203,7 @@ void QVHGroupedContentModel::setGroupedData(const QVHGroupedList& grouped) {
                     fromI = int(keys_[fromS].indexOf(key, start));
                 }
                 placed.insert(key, s);
+                tellChanged();
                 if (fromI < 0) {
                     beginInsertRows(index(s, 0), i, i);
                     grouped_[s].insert(i, grouped[s][i]);
@@ -185,20 +217,19 @@ void QVHGroupedContentModel::setGroupedData(const QVHGroupedList& grouped) {
                 grouped_[s].insert(i, content);
                 keys_[s].insert(i, key);
                 endMoveRows();
-            } else if (key.isEmpty()) {
-                beginInsertRows(index(s, 0), i, i);
-                grouped_[s].insert(i, grouped[s][i]);
-                keys_[s].insert(i, QString());
-                endInsertRows();
-                continue;
             }
-            if (grouped_[s][i] != grouped[s][i]) {
+            if (!QVHContentRecords::sameRecord(grouped_[s][i], grouped[s][i])) {
                 grouped_[s][i] = grouped[s][i];
-                const QModelIndex changed = index(i, 0, index(s, 0));
-                emit dataChanged(changed, changed);
+                if (runSection == s && runLast == i - 1) {
+                    runLast = i;
+                } else {
+                    tellChanged();
+                    runSection = s, runFirst = runLast = i;
+                }
             }
         }
     }
+    tellChanged();
     // 4. The sections left over are empty now.
     if (grouped_.size() > grouped.size()) {
         beginRemoveRows({}, int(grouped.size()), int(grouped_.size()) - 1);

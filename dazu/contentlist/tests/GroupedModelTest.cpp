@@ -102,6 +102,35 @@ TEST(GroupedContentModel, AReloadOfTheSameContentsTellsEachRunOfChangesOnce) {
     EXPECT_EQ(titles(model), (QList<QStringList>{{"b v1", "a v0"}, {"e v1"}}));
 }
 
+// Contents replaced by new ones (a repeat and one without an id among them) arrive as one insert
+// of their run; changed neighbours among the kept ones are told once, and a held index follows its
+// content past the inserted run.
+TEST(GroupedContentModel, ARunOfNewContentsIsInsertedAtOnce) {
+    QVHGroupedContentModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    model.setGroupedData({{content("a"), content("b"), content("c"), content("d"), content("e")}});
+    QList<std::tuple<int, int, int>> inserted, changed; // section, first, last
+    QObject::connect(&model, &QAbstractItemModel::rowsInserted,
+                     [&](const QModelIndex& parent, int first, int last) {
+                         inserted.append({parent.row(), first, last});
+                     });
+    QObject::connect(&model, &QAbstractItemModel::dataChanged,
+                     [&](const QModelIndex& from, const QModelIndex& to) {
+                         if (from.parent().isValid())
+                             changed.append({from.parent().row(), from.row(), to.row()});
+                     });
+    const QPersistentModelIndex d = model.indexForPath({3, 0});
+    const QVHGroupedList next = {{content("a"), content("x"), content("y"), content("x"),
+                                  QVariantMap{{"title", "anon"}}, content("c", 1), content("d", 1),
+                                  content("e"), content("z")}};
+    model.setGroupedData(next);
+    EXPECT_EQ(model.groupedData(), next);
+    EXPECT_EQ(titles(model), titlesOf(next));
+    EXPECT_EQ(inserted, (QList<std::tuple<int, int, int>>{{0, 1, 4}, {0, 8, 8}}));
+    EXPECT_EQ(changed, (QList<std::tuple<int, int, int>>{{0, 5, 6}}));
+    EXPECT_EQ(QVHGroupedContentModel::pathForIndex(d), (QVHIndexPath{6, 0}));
+}
+
 // Days added before the shown ones (and one gone after them) leave the contents of the others where
 // they are: sections are inserted, nothing moves.
 TEST(GroupedContentModel, NewDaysBeforeTheShownOnesLeaveTheirContentsInPlace) {

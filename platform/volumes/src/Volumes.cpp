@@ -385,4 +385,15 @@ bool itemExists(const std::string& path) {
     return boundedProbe(path, [path, probe = statProbe()] { return probe(path); });
 }
 
+std::optional<struct statx> itemStatus(const std::string& path, unsigned int mask) {
+    if (path.empty()) return std::nullopt;
+    // Shared with a probe that may outlive a time-out; read only once it answered.
+    auto status = std::make_shared<struct statx>();
+    if (!boundedProbe(path, [path, mask, status] {
+            return ::statx(AT_FDCWD, path.c_str(), 0, mask, status.get()) == 0;
+        }))
+        return std::nullopt;
+    return *status;
+}
+
 } // namespace qv::volumes

@@ -8,6 +8,8 @@
 //
 // Nothing here writes to the file system; every check is a stat or an access check.
 
+#include <sys/stat.h>
+
 #include <functional>
 #include <optional>
 #include <string>
@@ -65,6 +67,10 @@ QV_VOLUMES_EXPORT std::function<bool(const std::string& path, int mode)>& access
 // stat for minutes; while such a probe of a mount still hangs, further probes of that mount fail at
 // once rather than pile up.
 QV_VOLUMES_EXPORT bool itemExists(const std::string& path);
+// The item's status from one statx (`mask` asks the fields; type, attributes and their mask always
+// come), bounded like itemExists on a network volume; none when there is no item or no answer in time.
+QV_VOLUMES_EXPORT std::optional<struct statx> itemStatus(const std::string& path,
+                                                         unsigned int mask = STATX_TYPE);
 QV_VOLUMES_EXPORT int probeTimeoutMs();
 QV_VOLUMES_EXPORT void setProbeTimeoutMs(int ms);
 // The stat behind itemExists (replaceable in tests).
