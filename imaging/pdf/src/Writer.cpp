@@ -287,12 +287,14 @@ struct QvPDFContext {
                           SYNC_FILE_RANGE_WRITE);
         writebackFrom = written;
     }
-    // Before a page image is written the file's room for it is taken at once, so that the file
-    // system finds its blocks in one step instead of page by page as it is copied in.
+    // Before a page image is written to a file that is flushed at its save, the file's room for it
+    // is taken at once, so that the file system finds its blocks in one step instead of page by page
+    // as it is copied in. That step is a record of the file system's journal, which the flush
+    // commits anyway; a work file is left to find its blocks as it is written, without one.
     bool reserving = true;
     uint64_t reservedTo = 0;
     void reserve(uint64_t count) {
-        if (!reserving || written + count <= reservedTo) return;
+        if (workFile || !reserving || written + count <= reservedTo) return;
         if (::fallocate(fd, FALLOC_FL_KEEP_SIZE, static_cast<off_t>(written), static_cast<off_t>(count)) != 0)
             reserving = false; // blocks are then found as they are written
         else
