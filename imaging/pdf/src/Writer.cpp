@@ -250,6 +250,7 @@ struct QvPDFContext {
     void flush() { writeOut({}); }
     // Writes the buffer, then tail, in one call where the system takes it all.
     void writeOut(std::string_view tail) {
+        if (tail.size() >= kDirectWrite) reserve(buffer.size() + tail.size());
         iovec parts[2] = {{buffer.data(), buffer.size()}, {const_cast<char*>(tail.data()), tail.size()}};
         int first = 0;
         size_t done = 0;
@@ -286,6 +287,19 @@ struct QvPDFContext {
                           SYNC_FILE_RANGE_WRITE);
         writebackFrom = written;
     }
+    // Before a page image is written to a file that is flushed at its save, the file's room for it
+    // is taken at once, so that the file system finds its blocks in one step instead of page by page
+    // as it is copied in. That step is a record of the file system's journal, which the flush
+    // commits anyway; a work file is left to find its blocks as it is written, without one.
+    bool reserving = true;
+    uint64_t reservedTo = 0;
+    void reserve(uint64_t count) {
+        if (workFile || !reserving || written + count <= reservedTo) return;
+        if (::fallocate(fd, FALLOC_FL_KEEP_SIZE, static_cast<off_t>(written), static_cast<off_t>(count)) != 0)
+            reserving = false; // blocks are then found as they are written
+        else
+            reservedTo = written + count;
+    }
     // Where a page image read from its file passes on its way to the PDF: one block kept for the
     // whole document, so that no page touches new memory for its bytes.
     static constexpr size_t kFileBlock = 1u << 20;
@@ -293,6 +307,7 @@ struct QvPDFContext {
     // length bytes of an open file, from its start, after what the buffer holds.
     void writeFromFile(int source, uint64_t length) {
         if (!fileBlock) fileBlock.reset(new char[kFileBlock]);
+        reserve(buffer.size() + length);
         pos += length;
         for (uint64_t done = 0; done < length && !failed;) {
             const size_t n = static_cast<size_t>(std::min<uint64_t>(kFileBlock, length - done));

@@ -594,6 +594,11 @@ TEST(PdfWriter, JpegFilePagesCarryTheFilesBytes) {
             expected.push_back(between);
         }
         ASSERT_EQ(QvSvcPDFSavePDFWithQuartzStatus(&ctx, nullptr), QVPDF_NO_ERR);
+        // The room taken for the pages ahead of their bytes is all used: none is left past the end.
+        struct stat st {};
+        ASSERT_EQ(::stat(path.c_str(), &st), 0);
+        EXPECT_LE(static_cast<long long>(st.st_blocks) * 512,
+                  static_cast<long long>(st.st_size) + (64 << 10));
         const std::string pw = locked ? " --password=pw " : " ";
         int rc = 1;
         const std::string check = run("qpdf --check" + pw + path, &rc);
