@@ -24,6 +24,7 @@
 #include "qv/defaults/Defaults.h"
 
 #include <QItemSelectionModel>
+#include <QTimer>
 
 #include <algorithm>
 #include <mutex>
@@ -177,6 +178,13 @@ void QVHSidebarViewCtl::refreshFolderItems(const std::optional<QVFoldersModel>& 
     }
     if (!(arrNew->updateDate > _lastUpdateDate)) return;
     if (arrNew->foldersModel.isEmpty()) return;
+    if (holdsFolderChanges_ && !arrOld->foldersModel.isEmpty()) {
+        if (childRequestsPending()) {
+            holdFolderChange(*arrOld, *arrNew);
+            return;
+        }
+        holdsFolderChanges_ = false;
+    }
     updateFolderWithDeletedItems();
     if (arrOld->isShowProgress != arrNew->isShowProgress &&
         progressWndType() != int(QVHProgressWndType::docTypeChange))
@@ -214,6 +222,26 @@ void QVHSidebarViewCtl::refreshFolderItems(const std::optional<QVFoldersModel>& 
     refreshFolderItem();
     // Rows opened while they still showed "Loading" ask for their folders now.
     model_->fetchOpenedRows([view = view_](const QModelIndex& i) { return view && view->isExpanded(i); });
+    if (firstLoad) holdsFolderChanges_ = childRequestsPending();
+}
+
+void QVHSidebarViewCtl::holdFolderChange(const QVFoldersModel& arrOld, const QVFoldersModel& arrNew) {
+    if (heldFolderChange_) {
+        heldFolderChange_->second = arrNew;
+        return;
+    }
+    heldFolderChange_.emplace(arrOld, arrNew);
+    QTimer::singleShot(kFolderHoldMs, this, [this] { showHeldFolderChange(); });
+}
+
+void QVHSidebarViewCtl::showHeldFolderChange() {
+    QV_ASSERT_GUI_THREAD();
+    if (!heldFolderChange_) return;
+    const auto [arrOld, arrNew] = *std::exchange(heldFolderChange_, std::nullopt);
+    // Shown as it stands now; requests still out hold their changes again.
+    const bool holding = std::exchange(holdsFolderChanges_, false);
+    refreshFolderItems(arrOld, arrNew);
+    holdsFolderChanges_ = holding && childRequestsPending();
 }
 
 void QVHSidebarViewCtl::refreshThisAndNetWorkItem(const SidebarNodeList& newThisPCSubFolders,

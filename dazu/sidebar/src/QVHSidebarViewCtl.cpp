@@ -590,6 +590,20 @@ void QVHSidebarViewCtl::childRequestEnded(const QString& objectID) {
         waitingChildRequests_.pop_front();
         if (!sendChildRequest(next)) model_->childrenRequestEnded(next);
     }
+    // The last request's end shows the held changes, after its own answer's reduction.
+    if (!holdsFolderChanges_ || childRequestsPending()) return;
+    holdsFolderChanges_ = false;
+    if (auto store = this->store()) {
+        std::weak_ptr<bool> alive = alive_;
+        QPointer<QVHSidebarViewCtl> self = this;
+        store->dispatchQueue()->async([alive, self] {
+            mainQueueAsync([alive, self] {
+                if (auto a = alive.lock(); a && *a && self) self->showHeldFolderChange();
+            });
+        });
+    } else {
+        showHeldFolderChange();
+    }
 }
 
 void QVHSidebarViewCtl::releaseLoadingItem(const QString& objectID) {

@@ -291,6 +291,41 @@ TEST_F(FolderBranch, ChildRequestsBeyondTheLimitWaitInOrder) {
     EXPECT_TRUE(waitUntil([&] { return s._loadingItems().isEmpty(); }));
 }
 
+// A change that comes while the first load's folder requests are out waits for them, but not
+// for a request that never ends; once they have ended, changes are shown as they come.
+TEST_F(FolderBranch, ChangesWhileTheFirstLoadsRequestsAreOutWaitForAWhileAtMost) {
+    makeLibrary();
+    engine->hold = true;
+    FolderSidebar& s = open(false);
+    ASSERT_TRUE(waitUntil([&] { return engine->heldCount() > 0; }));
+    const QVFoldersModel loaded = slice();
+    auto after = [&](double date) {
+        QVFoldersModel m = loaded;
+        m.updateDate = date + 1e-6;
+        return m;
+    };
+    const QVFoldersModel held = after(s._lastUpdateDate);
+    s.refreshFolderItems(loaded, held);
+    EXPECT_LT(s._lastUpdateDate, held.updateDate);
+    ASSERT_TRUE(waitUntil([&] { return s._lastUpdateDate == held.updateDate; }));
+    EXPECT_GT(engine->heldCount(), 0);
+
+    const QVFoldersModel last = after(held.updateDate);
+    s.refreshFolderItems(loaded, last);
+    EXPECT_LT(s._lastUpdateDate, last.updateDate);
+    engine->hold = false;
+    engine->release();
+    ASSERT_TRUE(waitUntil([&] { return loadingCount() == 0 && s._lastUpdateDate >= last.updateDate; }));
+    ASSERT_TRUE(waitUntil([&] { return s._loadingItems().isEmpty(); }));
+    // A request of a later row does not hold the changes.
+    engine->hold = true;
+    ASSERT_TRUE(s.loadChildren(store.id("Side")));
+    ASSERT_TRUE(waitUntil([&] { return engine->heldCount() == 1; }));
+    const QVFoldersModel next = after(std::max(s._lastUpdateDate, slice().updateDate));
+    s.refreshFolderItems(loaded, next);
+    EXPECT_EQ(s._lastUpdateDate, next.updateDate);
+}
+
 TEST_F(FolderBranch, DeletedFoldersMoveTheSelectionAndQueueThisPCOnce) {
     makeLibrary();
     FolderSidebar& s = open();

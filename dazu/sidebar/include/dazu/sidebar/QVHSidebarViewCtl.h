@@ -674,6 +674,18 @@ private:
     QList<std::pair<QString, double>> endedChildRequests_;
     std::deque<QString> waitingChildRequests_;
     QSet<QString> childRequestsInFlight_;
+
+    // The folder requests the first load sends are answered one by one, and each shown change
+    // copies, diffs and lays out the whole tree: their changes are held and shown together once
+    // the last request has ended, or when the hold has lasted kFolderHoldMs.
+    static constexpr int kFolderHoldMs = 200;
+    bool holdsFolderChanges_ = false;
+    std::optional<std::pair<QVFoldersModel, QVFoldersModel>> heldFolderChange_;
+    bool childRequestsPending() const {
+        return !childRequestsInFlight_.isEmpty() || !waitingChildRequests_.empty();
+    }
+    void holdFolderChange(const QVFoldersModel& arrOld, const QVFoldersModel& arrNew);
+    void showHeldFolderChange();
 };
 
 } // namespace qv::dazu
