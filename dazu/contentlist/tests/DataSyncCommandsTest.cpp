@@ -464,8 +464,9 @@ TEST_F(DataSyncCommands, APreviewFolderThatCannotBeEmptiedTakesTheNextNumber) {
     const auto requests = sent("ACTION_SAVE_SYNCFILES");
     ASSERT_EQ(requests.size(), 1);
     EXPECT_EQ(requests[0].value("SAVEFOLDER").toString(), preview + "/002");
-    // Tried whole, then item by item.
-    EXPECT_EQ(removalsTried, (QStringList{preview, preview + "/001"}));
+    // Tried whole, then item by item (the failed fetch's own removal of its folder may already follow
+    // on a loaded machine).
+    EXPECT_EQ(removalsTried.mid(0, 2), (QStringList{preview, preview + "/001"}));
     // The failed fetch takes its folder away again (with the same remover).
     ASSERT_TRUE(waitUntil([&] { return ends == 1; }));
     EXPECT_EQ(removalsTried.last(), preview + "/002");
