@@ -521,11 +521,9 @@ int64_t QVUIController::sendScanFileToDBResident(const QString& path, int count,
         d.insert(QStringLiteral("ContentID"), QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
         contentType = d.value(QStringLiteral("ContentType")).toInt();
         ocrLanguage = group(contentType).value(QStringLiteral("PaperLagOcr")).toInt();
-        // A document is stored with the language its pages were read in, as the image server names
-        // it; a profile without recognition (9999) keeps that.
-        const QVariant readIn = d.value(QStringLiteral("OcrLanguage"));
-        if (contentType == 1 && ocrLanguage.toInt() != 9999 && readIn.isValid() && readIn.toInt() > 0)
-            ocrLanguage = readIn.toInt();
+        // The store's recognition of the content asks in the profile's languages, as the scan read
+        // the pages; the content takes the language its first page's text was read in when that
+        // recognition ends.
         if (!scan->m_bIsEscanMode && group(contentType).value(QStringLiteral("EScanMode")).toInt() == 1)
             scan->m_bIsEscanMode = true;
     }

@@ -102,7 +102,13 @@ std::optional<QVariantMap> OCRControllerPro::createOCRSettingByScanInfo(const Ac
             password = aes256Decrypt(stored.toString(), storedPasswordKey()).value_or(QString());
     }
     s.insert(QStringLiteral("PDF Password"), password);
-    s.insert(QStringLiteral("Searchable OCR Lang"), qint64(scanInfo._ocrLanguage));
+    // The text is asked in the language the scan's text layer was read in, the profile's own; the
+    // titles in the scan's recognition language.
+    const QVariant textLanguage = group ? group->value(QStringLiteral("Searchable OCR Lang")) : QVariant();
+    s.insert(QStringLiteral("Searchable OCR Lang"),
+             scanInfo._ocrLanguage != kNoOcrLanguage && qv::plist::variantIsInteger(textLanguage)
+                 ? textLanguage
+                 : QVariant(qint64(scanInfo._ocrLanguage)));
     s.insert(QStringLiteral("OCR Lang"), qint64(scanInfo._ocrLanguage));
     applyResolution(s, group);
     s.insert(QStringLiteral("Title Ressult"), bool(scanInfo._titleFilePath));

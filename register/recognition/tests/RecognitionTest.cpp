@@ -43,7 +43,8 @@ TEST(RecognitionSettings, ScanSettingsComeFromTheContentTypesGroup) {
         const char* what;
         int64_t contentType, scanFormat;
         QVariantMap profile;
-        QVariant resolution; // invalid: no "Resolution" key
+        QVariant resolution;              // invalid: no "Resolution" key
+        int64_t language = 10, text = 10; // the scan's language; the text's language asked
     };
     const QVariantMap password{{"SavePassword", 1}, {"Password", "00"}};
     const Case cases[] = {
@@ -55,19 +56,34 @@ TEST(RecognitionSettings, ScanSettingsComeFromTheContentTypesGroup) {
          "fine"},
         {"no group", 1, 1, {{"Card Settings", QVariantMap{{"Resolution", 300}}}}, QVariant()},
         {"JPEG scans never carry a password", 1, 2, {{"Document Settings", password}}, QVariant()},
+        // The text is asked in the language the scan read its text layer in.
+        {"the profile's text language",
+         1,
+         1,
+         {{"Document Settings", QVariantMap{{"Searchable OCR Lang", 99}}}},
+         QVariant(),
+         10,
+         99},
+        {"no recognition stays none",
+         1,
+         1,
+         {{"Document Settings", QVariantMap{{"Searchable OCR Lang", 99}}}},
+         QVariant(),
+         9999,
+         9999},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ActionInfo_SCAN scan;
         scan._contentType = c.contentType;
         scan._scanFormat = c.scanFormat;
-        scan._ocrLanguage = 10;
+        scan._ocrLanguage = c.language;
         scan._profileSetting = writeSettings(c.profile);
         const std::optional<QVariantMap> s = OCRControllerPro::createOCRSettingByScanInfo(scan);
         ASSERT_TRUE(s);
         EXPECT_EQ(s->value("OCR Mode").toLongLong(), c.contentType);
-        EXPECT_EQ(s->value("OCR Lang").toLongLong(), 10);
-        EXPECT_EQ(s->value("Searchable OCR Lang").toLongLong(), 10);
+        EXPECT_EQ(s->value("OCR Lang").toLongLong(), c.language);
+        EXPECT_EQ(s->value("Searchable OCR Lang").toLongLong(), c.text);
         EXPECT_EQ(s->value("OCRTYPE").toLongLong(), 0);
         EXPECT_EQ(s->value("PDF Password").toString(), "");
         EXPECT_EQ(s->value("Title Ressult"), false);

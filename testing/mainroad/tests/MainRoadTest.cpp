@@ -35,6 +35,19 @@
 
 using namespace qv::mainroad;
 
+bool RoadPrograms::waitForRecognition(const QString& id) {
+    const QString finished = "SELECT count(*) FROM Content WHERE contentId = '" + id +
+                             "' AND processStatus & " +
+                             QString::number(qv::db::QVContentProcessStatus::finished) + ";";
+    const auto end = std::chrono::steady_clock::now() +
+                     std::chrono::milliseconds(qv::testing::programBoundMs(kScanBoundMs));
+    while (sqlite(store, finished) != "1") {
+        if (std::chrono::steady_clock::now() >= end || !engine->running()) return false;
+        readOutputs(200);
+    }
+    return true;
+}
+
 namespace {
 
 // The units a side's text is measured in, in reading order: words for Latin text, and for Japanese
@@ -233,20 +246,6 @@ protected:
     }
 
     QString assistant() const { return path(qv::paths::suiteSupportDir()) + "/Assistant/QVAssistant.sqlite"; }
-    // Waits until the engine has ended the recognition of the content `id`, with its recognised text
-    // stored or not; false when the engine ends or the bound passes first.
-    bool waitForRecognition(const QString& id) {
-        const QString finished = "SELECT count(*) FROM Content WHERE contentId = '" + id +
-                                 "' AND processStatus & " +
-                                 QString::number(qv::db::QVContentProcessStatus::finished) + ";";
-        const auto end = std::chrono::steady_clock::now() +
-                         std::chrono::milliseconds(qv::testing::programBoundMs(kScanBoundMs));
-        while (sqlite(store, finished) != "1") {
-            if (std::chrono::steady_clock::now() >= end || !engine->running()) return false;
-            readOutputs(200);
-        }
-        return true;
-    }
 
     // Checks the stored document of a scan whose pages are the sample `sides`, with tools nobody
     // here wrote: its PDF sound, upright A4 pages with their text in reading order behind the
@@ -593,8 +592,9 @@ protected:
             QDir(folder).removeRecursively();
             ASSERT_TRUE(QDir().mkpath(folder));
         }
-        ASSERT_TRUE(runTool(QVPAGEGEN_PATH, {pages, "--count", "4", "--dpi", "300", "--max-angle", "0.8",
-                                             "--jpeg", "--feed", "--backing", "4", "--seed", "212"}));
+        ASSERT_TRUE(runTool(QVPAGEGEN_PATH, QStringList{pages, "--dpi", "300", "--max-angle", "0.8", "--jpeg",
+                                                        "--feed", "--backing", "4", "--seed", "212"} +
+                                                sides()));
         qputenv("QV_OCR_PAGE_MARK_DIR", QFile::encodeName(marks));
         startPrograms();
         qunsetenv("QV_OCR_PAGE_MARK_DIR");
@@ -604,8 +604,33 @@ protected:
     qsizetype recognitions(const QString& kind) const {
         return QDir(marks).entryList({kind + "-*"}, QDir::Files).size();
     }
+    // The generator's arguments for the sides: four Latin ones.
+    virtual QStringList sides() const { return {"--count", "4"}; }
     QString marks;
 };
+
+// One sheet of an English front and a Japanese back, each side's text read in its own language by
+// the scan's automatic choice: the store's recognition asks as the scan did, so it takes the back's
+// result whole, reads neither side again, and the content takes its first page's language.
+class MainRoadReadOnceTwoLanguages : public MainRoadReadOnce {
+protected:
+    QStringList sides() const override { return {"--count", "2", "--cjk-page", "1"}; }
+};
+
+TEST_F(MainRoadReadOnceTwoLanguages, NeitherSideIsReadAgainInTheOthersLanguage) {
+    QString pdf;
+    scanIntoTheStore(&pdf);
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(recognitions("read"), 2);
+    const QString id = sqlite(store, "SELECT contentId FROM Content ORDER BY Z_PK DESC LIMIT 1;");
+    ASSERT_TRUE(waitForRecognition(id)) << "the content's recognition did not end:\n"
+                                        << engine->output().constData();
+    EXPECT_EQ(recognitions("read"), 2);
+    // Only the first page is analysed again, for the title file the scan does not make.
+    EXPECT_EQ(recognitions("earlier"), 1);
+    EXPECT_EQ(sqlite(store, "SELECT ocrLanguage FROM Content WHERE contentId = '" + id + "';"),
+              "10"); // English
+}
 
 TEST_F(MainRoadReadOnce, EachSideIsReadOnceAndTheStoredTextIsThePdfsText) {
     QString pdf;

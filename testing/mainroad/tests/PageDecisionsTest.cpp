@@ -2,7 +2,8 @@
 // the test's private bus and home, read with tools nobody here wrote (pdfimages, pdftotext, sqlite3):
 // every side's decisions are one line of the image server's log; a page judged black and white is a
 // 1-bit image of its PDF and a colour page stays colour; each side of a sheet is read in its own
-// language, and the content keeps the language its pages were read in.
+// language, and the content keeps the language its first page was read in once the store's
+// recognition of it has ended.
 #include "RoadPrograms.h"
 
 #include <QJsonArray>
@@ -73,7 +74,11 @@ protected:
                 out << line;
         return out;
     }
+    // The newest content's language once the store's recognition of it has ended (empty when it
+    // does not end).
     QString newestLanguage() {
+        const QString id = sqlite(store, "SELECT contentId FROM Content ORDER BY Z_PK DESC LIMIT 1;");
+        if (!waitForRecognition(id)) return {};
         return sqlite(store, "SELECT ocrLanguage FROM Content ORDER BY Z_PK DESC LIMIT 1;");
     }
 };

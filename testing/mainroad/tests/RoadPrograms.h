@@ -315,6 +315,9 @@ protected:
             readOutputs(200);
         return contents() > before;
     }
+    // Waits until the engine has ended the recognition of the content `id`, with its recognised text
+    // stored or not; false when the engine ends or the bound passes first. (In mainroad_tests.)
+    bool waitForRecognition(const QString& id);
 
     QString pages, testMode, store;
     QStringList environment;

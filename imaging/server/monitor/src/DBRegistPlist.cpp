@@ -140,7 +140,7 @@ DBRegistPlist::DBRegistPlist(int plistIndex, const QString& working, const QStri
       strTitleRes3(face.titleRes4.isNull() ? "" : face.titleRes4), profileSetting(settingPath),
       workingPath(working), titleFilePath(titlePath.isNull() ? QString("") : titlePath),
       documentDate(date.isNull() ? QString("") : date), contentType(face.nDocType),
-      scanFormat(face.nFileFormat), ocrLanguage(face.nOCRLang), iPlistNameIndex(plistIndex) {
+      scanFormat(face.nFileFormat), iPlistNameIndex(plistIndex) {
     photoDate = face.nDocType == 4 && face.dateYearRes > 0 && face.dateMonthRes > 0 && face.dateDayRes > 0
                     ? QString::asprintf("%d%.2d%.2d", face.dateYearRes, face.dateMonthRes, face.dateDayRes)
                     : QString("");
@@ -171,8 +171,6 @@ QVariantMap DBRegistPlist::dicPlist() {
     put("TitleFilePath", titleFilePath);
     put("DocumentDate", documentDate);
     put("PhotoDate", photoDate);
-    // A document's pages are read in the language judged for them; the store keeps that language.
-    if (contentType == 1 && ocrLanguage > 0 && ocrLanguage != 99) d.insert("OcrLanguage", ocrLanguage);
     return d;
 }
 

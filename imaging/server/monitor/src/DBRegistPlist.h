@@ -62,8 +62,6 @@ public:
     int32_t scanFormat = 0;
     int32_t resolution = 0;
     int32_t removeStreakError = 0;
-    // The language the document's first page was read in (the home application's code; 0 unknown).
-    int32_t ocrLanguage = 0;
     std::vector<DBRegistItem> arrRegistItem;
     int32_t iPlistNameIndex = 1;
 };

@@ -135,6 +135,9 @@ bool QvhImgProcessTask::sendPageObj2Task(const PageRef& page) {
         return false;
     }
     if (arrPageObjs.size() == 1 && currentRunningIndex_ < 0) currentRunningIndex_ = 0;
+    lastSendTime_ = uint64_t(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                 std::chrono::steady_clock::now().time_since_epoch())
+                                 .count());
     state_ = kBusy;
     return true;
 }

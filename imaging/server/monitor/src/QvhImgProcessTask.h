@@ -41,7 +41,9 @@ public:
     void setState(int s) { state_ = s; }
     int currentRunningIndex() const { return currentRunningIndex_; }
     void returnedOne() { ++currentRunningIndex_; }
-    uint64_t lastSendTime() const { return 0; }
+    // When the last page went to the worker (steady clock, ns); 0 before the first. The server's
+    // choice among equally loaded workers takes the one that has waited longest.
+    uint64_t lastSendTime() const { return lastSendTime_; }
     int endFlag() const { return endFlag_; }
 
     // The page list, under its lock.
@@ -59,6 +61,7 @@ private:
     std::atomic<int> state_{kCreated};
     std::atomic<int> currentRunningIndex_{-1};
     std::atomic<int> endFlag_{0};
+    std::atomic<uint64_t> lastSendTime_{0};
     QString startFrom_;
 };
 

@@ -96,6 +96,12 @@ int jpegDensity(const QByteArray& data) {
     return 0;
 }
 
+// The key under which the scan kept its reading of a page asked as `page` asks it.
+QByteArray scannedRecognitionKey(const QvhOCRPageObject& page, int direction, const QC_OCRPACK_INFO& packs) {
+    const RecognitionRequest request{page.OCRMode, page.OCRLang, page.searchableOCRLang, direction};
+    return recognitionKey(request, packs, pageImageDigest(page.imagePath, page.nFileIndex, page.pdfPassword));
+}
+
 // The recognition the scan kept of a stored document or card page, with its OCR result file written
 // to `ocrPath`, when the page asks nothing the scan did not read (no meta information) and the
 // engine, the languages, the turn correction and the page image are those of the scan; none
@@ -103,9 +109,7 @@ int jpegDensity(const QByteArray& data) {
 std::optional<KeptRecognition> reuseScannedRecognition(const QvhOCRPageObject& page, int direction,
                                                        const QC_OCRPACK_INFO& packs, const QString& ocrPath) {
     if ((page.OCRMode != 0 && page.OCRMode != 1) || page.bGetMeta) return std::nullopt;
-    const RecognitionRequest request{page.OCRMode, page.OCRLang, page.searchableOCRLang, direction};
-    const QByteArray key =
-        recognitionKey(request, packs, pageImageDigest(page.imagePath, page.nFileIndex, page.pdfPassword));
+    const QByteArray key = scannedRecognitionKey(page, direction, packs);
     std::optional<KeptRecognition> kept = keptRecognition(key);
     if (!kept) return std::nullopt;
     QSaveFile file(ocrPath);
@@ -120,6 +124,19 @@ std::optional<KeptRecognition> reuseScannedRecognition(const QvhOCRPageObject& p
     QFile::remove(ocrPath);
     dropRecognition(key);
     return std::nullopt;
+}
+
+// The language the scan judged on a stored document or card page whose meta information it did not
+// make, when the page's text is asked in the automatic language as the scan read it: that page is
+// analysed again for its meta information with its text in the language the scan judged on the same
+// image, so that its text and the content's language are those of the scan's reading. 0 otherwise.
+int32_t scannedLanguage(const QvhOCRPageObject& page, int direction, const QC_OCRPACK_INFO& packs) {
+    if ((page.OCRMode != 0 && page.OCRMode != 1) || !page.bGetMeta ||
+        page.searchableOCRLang != kAutomaticLanguage)
+        return 0;
+    const std::optional<KeptRecognition> kept =
+        keptRecognition(scannedRecognitionKey(page, direction, packs));
+    return kept && kept->language > 0 ? kept->language : 0;
 }
 
 } // namespace
@@ -318,6 +335,9 @@ void QvhImgProcClient::runQvhOCRForDBProcess() {
         // A page the scan has read already is not read again.
         const std::optional<KeptRecognition> reused =
             page->nProcErr == 0 ? reuseScannedRecognition(*page, direction, ocrPack_, ocrPath) : std::nullopt;
+        const int32_t scanJudged =
+            page->nProcErr == 0 && !reused ? scannedLanguage(*page, direction, ocrPack_) : 0;
+        if (scanJudged != 0) r.langB = scanJudged;
 
         QVIMG* image = nullptr;
         ImageDescriptionExHandle desc = nullptr;
@@ -400,8 +420,11 @@ void QvhImgProcClient::runQvhOCRForDBProcess() {
         }
 
         if (page->nProcErr == 0) {
-            const int32_t judged = reused ? reused->language : result.nLang;
-            if ((page->OCRMode == 0 || page->OCRMode == 1) && page->OCRLang == 99)
+            const int32_t judged = reused ? reused->language : scanJudged != 0 ? scanJudged : result.nLang;
+            // A page whose text the scan read in the language it judged takes that language.
+            const bool textJudged =
+                page->searchableOCRLang == kAutomaticLanguage && (reused || scanJudged != 0);
+            if ((page->OCRMode == 0 || page->OCRMode == 1) && (page->OCRLang == 99 || textJudged))
                 page->nLang = page->OCRMode == 0 ? langFromFrameworkToDazu(judged)
                                                  : langFromFrameworkToDazuForCard(judged);
             else if (page->OCRMode == 2 && page->OCRLang == 1000)

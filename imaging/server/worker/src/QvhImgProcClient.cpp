@@ -24,8 +24,6 @@ namespace qvh {
 namespace {
 
 constexpr int kReturnTimeoutMs = 10000;
-// The language id that leaves the choice to the engine.
-constexpr int kAutomaticLanguage = 99;
 
 void sleepMs(int ms) {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));

@@ -20,6 +20,9 @@
 
 namespace qvh {
 
+// The language id that leaves the choice to the engine.
+constexpr int kAutomaticLanguage = 99;
+
 // What the recognition is asked, in the suite's language ids.
 struct RecognitionRequest {
     int ocrMode = 0;        // 0 document, 1 business card, 2 receipt
