@@ -41,6 +41,11 @@ bool QVScanController::hasErrorLocation(uint32_t location) {
 void QVScanController::removeErrorLocation(uint32_t location) {
     if (m_connection) m_connection->removeErrorLocation(location);
 }
+void QVScanController::unknownProductArrived(uint16_t /*productId*/) {
+    postToMain([this] {
+        if (m_pUIController) m_pUIController->showUnknownDeviceNotice();
+    });
+}
 void QVScanController::removeOtherUsedLocation(uint32_t location) {
     if (m_connection) m_connection->removeOtherUsedLocation(location);
 }

@@ -78,6 +78,8 @@ public:
     int deviceChange(int hardwareType);
     int deviceChangeWithInfo(const QVariantMap* info);
     int deviceChange(int hardwareType, bool connected, int status);
+    // Tells the user that a scanner of a model this version does not know was connected and is not used.
+    void showUnknownDeviceNotice();
     // The no-device mode's scanner connects: met for the first time, it gets its record and default
     // profiles as a scanner set up by the set-up wizard does; then it arrives as a USB scanner does.
     int noDeviceArrival(int hardwareType, const QString& serial);
