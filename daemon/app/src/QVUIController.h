@@ -88,6 +88,10 @@ public:
     int deviceChangeWifi(const QVariantMap* info, bool isSingleOccupy = false);
     // The periodic single-occupy check over the scanners found on the network.
     void updateSingOccupyStatus(const QVariantList& foundScanners);
+    // A single-mode network scanner found bound to another computer: its record takes its address and
+    // name, it is shown occupied, and the automatic connection keeps looking. 0, or 0xF0000001 without
+    // the scanner's serial number.
+    uint32_t updateUIForSingleModeWifi(const QVariantMap* scanner);
     static int getProfileSaveModeWithDeviceInfoMode(const QString& text);
     void sendDeviceStateChangeToMenubar(const QString& serial);
     void sendDeviceStateChangeToDazu();
