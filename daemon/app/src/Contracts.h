@@ -97,6 +97,12 @@ public:
     // Stores a new profile and lists it under the scanner's "Profiles".
     virtual void addProfile(const QVariantMap& profile, const QString& serial) = 0;
     virtual void removeInvalidProfiles() = 0;
+    // Whether the store keeps the scanner as a single-mode one (bound to one computer).
+    virtual bool isDeviceSingleMode(const QString&) const { return false; }
+    // Puts a single-mode scanner's own profiles first and drops other computers' plain ones.
+    virtual void updateProfilesByDeviceMode(const QString&) {}
+    // Makes the scanner's default profiles under profile sharing when they are due: whether it did.
+    virtual bool createDefaultProfilesByProfileSync(const QString&) { return false; }
     // The home application's profile-open request: refreshes the application lists, saves and
     // returns "ERROR_CODE" and the whole configuration.
     virtual QVariantMap profileOpen() = 0;

@@ -166,6 +166,18 @@ void MonitorConfigStore::removeInvalidProfiles() {
     m_store->removeInvalidProfiles();
 }
 
+bool MonitorConfigStore::isDeviceSingleMode(const QString& serial) const {
+    return m_store->isDeviceSingleModeWithSerialNo(serial);
+}
+
+void MonitorConfigStore::updateProfilesByDeviceMode(const QString& serial) {
+    m_store->updateProfilesByDeviceMode(serial);
+}
+
+bool MonitorConfigStore::createDefaultProfilesByProfileSync(const QString& serial) {
+    return m_store->chkAndCreateDefaultProfilesByProfileSyncWithSerialNumber(serial);
+}
+
 QString MonitorConfigStore::templateName(int templateId) const {
     return m_store->getTemplateName(templateId);
 }

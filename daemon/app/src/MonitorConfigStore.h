@@ -57,6 +57,9 @@ public:
     QString uniqueProfileName(const QString& name, const QString& serial, int limit) const override;
     void addProfile(const QVariantMap& profile, const QString& serial) override;
     void removeInvalidProfiles() override;
+    bool isDeviceSingleMode(const QString& serial) const override;
+    void updateProfilesByDeviceMode(const QString& serial) override;
+    bool createDefaultProfilesByProfileSync(const QString& serial) override;
     QVariantMap profileOpen() override;
     int envSettingSave(const QVariantMap& request, const QString& selectedSerial) override;
     int removeDevice(const QString& serial) override;

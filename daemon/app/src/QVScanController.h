@@ -375,6 +375,7 @@ public:
     uint32_t connectingLocation(int slot) override;
     bool hasErrorLocation(uint32_t location) override;
     void removeErrorLocation(uint32_t location) override;
+    void unknownProductArrived(uint16_t productId) override;
     void removeOtherUsedLocation(uint32_t location) override;
     int multiDevError() override;
     void setMultiDevError(int value) override;

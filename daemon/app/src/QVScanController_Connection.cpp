@@ -41,6 +41,11 @@ bool QVScanController::hasErrorLocation(uint32_t location) {
 void QVScanController::removeErrorLocation(uint32_t location) {
     if (m_connection) m_connection->removeErrorLocation(location);
 }
+void QVScanController::unknownProductArrived(uint16_t /*productId*/) {
+    postToMain([this] {
+        if (m_pUIController) m_pUIController->showUnknownDeviceNotice();
+    });
+}
 void QVScanController::removeOtherUsedLocation(uint32_t location) {
     if (m_connection) m_connection->removeOtherUsedLocation(location);
 }
@@ -334,9 +339,10 @@ public:
         return ui ? ui->scannerRecords().getWifiToolPlistScannerInfo().value_or(QVariantMap())
                   : QVariantMap();
     }
-    // A single-mode scanner bound to another computer is only logged by the automatic connection:
-    // the coordinator's step that marks it occupied and offers its mode change is not built, so
-    // updateUIForSingleModeWifi stays the host's (nothing shown).
+    // A single-mode scanner bound to another computer is shown occupied and keeps being looked for.
+    void updateUIForSingleModeWifi(const QVariantMap& scanner) override {
+        if (m_c->uiController()) m_c->uiController()->updateUIForSingleModeWifi(&scanner);
+    }
     // A Harrier that shows every user's profiles is taken when this computer has its own there.
     bool deviceAllowsAllUsers(const QString& serial) override {
         QVUIController* ui = m_c->uiController();

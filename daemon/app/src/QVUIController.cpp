@@ -164,6 +164,13 @@ int QVUIController::connectStatus(const QString& serial) const {
     return m_config->deviceConnectStatus(serial);
 }
 
+void QVUIController::showUnknownDeviceNotice() {
+    QVUserNotificaton notification;
+    notification.setInformativeText(localizedString(QStringLiteral("UnknownDeviceTypeMessageContent")));
+    notification.setType(kDeviceMessageNotificationType);
+    QVNotificationContorller::sharedInstance()->showUserNotification(notification);
+}
+
 int QVUIController::deviceChange(int T, bool A, int S, bool O) {
     assert(isMainThread());
     m_bDeviceWifiDisconnect = false;
@@ -189,10 +196,7 @@ int QVUIController::deviceChange(int T, bool A, int S, bool O) {
                     "not used.",
                     T);
         m_isUIDeviceConnected = false;
-        QVUserNotificaton notification;
-        notification.setInformativeText(localizedString(QStringLiteral("UnknownDeviceTypeMessageContent")));
-        notification.setType(kDeviceMessageNotificationType);
-        QVNotificationContorller::sharedInstance()->showUserNotification(notification);
+        showUnknownDeviceNotice();
         return 0;
     }
     if (A || occupiedElsewhere) {

@@ -78,6 +78,8 @@ public:
     int deviceChange(int hardwareType);
     int deviceChangeWithInfo(const QVariantMap* info);
     int deviceChange(int hardwareType, bool connected, int status);
+    // Tells the user that a scanner of a model this version does not know was connected and is not used.
+    void showUnknownDeviceNotice();
     // The no-device mode's scanner connects: met for the first time, it gets its record and default
     // profiles as a scanner set up by the set-up wizard does; then it arrives as a USB scanner does.
     int noDeviceArrival(int hardwareType, const QString& serial);
@@ -86,6 +88,10 @@ public:
     int deviceChangeWifi(const QVariantMap* info, bool isSingleOccupy = false);
     // The periodic single-occupy check over the scanners found on the network.
     void updateSingOccupyStatus(const QVariantList& foundScanners);
+    // A single-mode network scanner found bound to another computer: its record takes its address and
+    // name, it is shown occupied, and the automatic connection keeps looking. 0, or 0xF0000001 without
+    // the scanner's serial number.
+    uint32_t updateUIForSingleModeWifi(const QVariantMap* scanner);
     static int getProfileSaveModeWithDeviceInfoMode(const QString& text);
     void sendDeviceStateChangeToMenubar(const QString& serial);
     void sendDeviceStateChangeToDazu();

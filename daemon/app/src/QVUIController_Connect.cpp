@@ -355,6 +355,50 @@ void QVUIController::reportHeldElsewhere(const QVariantMap& scanner, const QStri
     m_config->setDeviceValue(scanner.value(QStringLiteral("Name")), kDevDeviceName, serial);
 }
 
+uint32_t QVUIController::updateUIForSingleModeWifi(const QVariantMap* scanner) {
+    assert(isMainThread());
+    constexpr uint32_t kNoScanner = 0xF0000001;
+    if (!scanner || !scanner->contains(QStringLiteral("SerialNo"))) return kNoScanner;
+    const QString serial = scanner->value(QStringLiteral("SerialNo")).toString();
+    const int type = m_config->deviceValue(kDevDeviceType, serial).toInt();
+    saveSelectDeviceSerNo(serial);
+    connection::QVWifiAutoConnect* autoConnect =
+        m_pScanController ? &m_pScanController->wifiAutoConnect() : nullptr;
+    const QVariantMap description{
+        {QStringLiteral("DeviceInfo_HardwareType"), type},
+        {QStringLiteral("DeviceInfo_DeviceConnect"), false},
+        {QStringLiteral("DeviceInfo_Status"), 0},
+        {QStringLiteral("DeviceInfo_NetworkQuvindraName"), scanner->value(QStringLiteral("Name"))},
+        {QStringLiteral("DeviceInfo_ScannerInfo"), *scanner},
+        {QStringLiteral("Wifi_Auto_Connected_Mode"), autoConnect ? autoConnect->status() : 0}};
+    deviceChangeWifi(&description, true);
+
+    m_config->setDeviceValue(scanner->value(QStringLiteral("MacAddress")), kDevMacAddress, serial);
+    m_config->setDeviceValue(scanner->value(QStringLiteral("Name")), kDevDeviceName, serial);
+    if (m_config->createDefaultProfilesByProfileSync(serial))
+        QVLOG_NOTICE("the default profiles of %s were made; the message about them is not available.",
+                     qUtf8Printable(serial));
+    if (type == 51 || type == 17 || type == 19) {
+        if ((type == 17 || type == 19) && !m_config->isDeviceSingleMode(serial)) {
+            checkAndOpenDeviceModeChangedWindow(2, serial);
+            m_config->setDeviceValue(2, kDevDeviceMode, serial);
+        }
+        m_config->updateProfilesByDeviceMode(serial);
+        m_config->removeInvalidProfiles();
+    }
+    m_config->saveConfig();
+    updateMonitorStatus();
+    if (m_MonitorStatus != 7 && m_MonitorStatus != 9) {
+        if (homeRunning())
+            sendDeviceOnToDazu(serial);
+        else if (!wizardRunning() && m_config->commonValue(kComAutoStart).toInt() == 1)
+            QVLOG_NOTICE("the home application is not running; it is not launched from here.");
+    }
+    if (m_pScanController)
+        m_pScanController->startAutoConnect(m_pScanController->autoConnectInfo(), false, 0);
+    return 0;
+}
+
 void QVUIController::checkAndConnectDeviceByWifi(int type, const QString& serial,
                                                  std::function<void(bool)> done) {
     if (serial.isEmpty() || !isCloudCapableModel(type)) {

@@ -423,6 +423,43 @@ TEST_F(AutoConnectTest, TheAutomaticConnectionReadsTheSetUpToolsRecordsAndThePro
     EXPECT_FALSE(host->deviceAllowsAllUsers("SN-unknown"));
 }
 
+// A Falcon found in single mode for another computer, as the automatic connection reports it to the
+// daemon's host: shown occupied, its record takes its address and name, the user hears that its mode
+// changed.
+TEST_F(AutoConnectTest, ASingleModeScannerOfAnotherComputerIsShownOccupiedWithItsNameAndMode) {
+    const std::unique_ptr<connection::WifiAutoConnectHost> host = makeWifiAutoConnectHost(&scan);
+    scan.setUIController(&ui);
+    std::vector<QVariantMap> opened;
+    ui.setMessageOpener([&](const QVariantMap& message) { opened.push_back(message); });
+    config.devices["SN-F"][kDevDeviceType] = 17;
+    config.devices["SN-F"][kDevFirmwareVersion] = "0A00";
+    config.devices["SN-F"][kDevDeviceMode] = 0;
+    const int saves = config.saves;
+
+    // Without a serial number nothing is touched.
+    EXPECT_EQ(ui.updateUIForSingleModeWifi(nullptr), 0xF0000001u);
+    const QVariantMap nameless{{"Name", "Hall"}};
+    EXPECT_EQ(ui.updateUIForSingleModeWifi(&nameless), 0xF0000001u);
+    EXPECT_EQ(scan.isSingleOccupy(), 0);
+    EXPECT_EQ(config.saves, saves);
+
+    host->updateUIForSingleModeWifi(QVariantMap{{"SerialNo", "SN-F"},
+                                                {"ProductID", "Quvindra Falcon "},
+                                                {"MacAddress", "02:00:00:00:00:0f"},
+                                                {"Name", "Hall scanner"},
+                                                {"DeviceSingleMode", true},
+                                                {"HostID", qulonglong(0x3333)}});
+    EXPECT_GT(scan.isSingleOccupy(), 0) << "shown occupied";
+    EXPECT_FALSE(ui.isUIDeviceConnected());
+    EXPECT_EQ(config.devices["SN-F"][kDevMacAddress].toString(), "02:00:00:00:00:0f");
+    EXPECT_EQ(config.devices["SN-F"][kDevDeviceName].toString(), "Hall scanner");
+    EXPECT_EQ(config.devices["SN-F"][kDevDeviceMode].toInt(), 2);
+    ASSERT_EQ(opened.size(), 1u) << "the device-mode message";
+    EXPECT_FALSE(opened.front().value("Message").toString().isEmpty());
+    EXPECT_GT(config.saves, saves);
+    EXPECT_EQ(ui.getSelectDeviceSerNo(), "SN-F");
+}
+
 TEST_F(AutoConnectTest, ScannerConnectedByItsAddress) {
     ui.setClock(std::make_shared<qv::ManualClock>());
     searchFindsWhatIsListed();

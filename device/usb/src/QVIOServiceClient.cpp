@@ -6,6 +6,7 @@
 #include "qv/usb/UsbErrors.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace qv::device {
 
@@ -103,7 +104,19 @@ void QVIOServiceClient::DeviceAdded(int refValue, const std::vector<usb::UsbDevi
     std::lock_guard<std::recursive_mutex> handler(m_handlerMutex);
     for (const auto& dev : devices) {
         const auto slot = m_filter.slotFor(dev.vendorId, dev.productId);
-        if (slot == QVProductFilter::Slot::None) continue;
+        if (slot == QVProductFilter::Slot::None) {
+            // Taken for a known model, its settings and commands would be another scanner's.
+            if (m_filter.isLineVendor(dev.vendorId)) {
+                char message[96];
+                std::snprintf(
+                    message, sizeof message,
+                    "A scanner with product id 0x%04x, which this version does not know, is not used.",
+                    unsigned(dev.productId));
+                QV_DEVLOG(kSrc, QV_ERR_NO_MATCHING_DEVICE, message);
+                m_host.unknownProductArrived(dev.productId);
+            }
+            continue;
+        }
         QVUSBDriver* driver = driverFor(slot);
         if (!driver) continue;
         const int slotIndex = slot == QVProductFilter::Slot::Overhead ? 1 : 0;

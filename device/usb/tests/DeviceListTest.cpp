@@ -59,12 +59,14 @@ TEST_F(DeviceListFixture, ArrivalGivesARecordAndTheConnectCallback) {
     EXPECT_EQ(sheetFed.OpenDevice(), QV_OK) << "the ids and location suffice to open it";
 }
 
-TEST_F(DeviceListFixture, ForeignAndUnknownDevicesAreIgnored) {
+TEST_F(DeviceListFixture, ForeignAndUnknownDevicesAreIgnoredAndAnUnknownScannerIsReported) {
     ASSERT_EQ(client->Initialize(), QV_OK);
     bus.plugForeign(0x046D, kPetrel, 0x11000000); // another vendor
     bus.plug(scanner(0x12000000, 0x7777));        // the line's vendor, unknown product
     EXPECT_TRUE(host.changesCopy().empty());
     EXPECT_TRUE(client->GetUSBDeviceArray().empty());
+    // Only the line's scanner is reported to the daemon, which tells the user it is not used.
+    EXPECT_EQ(host.unknownProductsCopy(), std::vector<uint16_t>{0x7777});
 }
 
 TEST_F(DeviceListFixture, OverheadProductsGoToTheSecondDriver) {

@@ -50,6 +50,14 @@ public:
         std::lock_guard<std::mutex> l(m);
         errorLocations.erase(loc);
     }
+    void unknownProductArrived(uint16_t productId) override {
+        std::lock_guard<std::mutex> l(m);
+        unknownProducts.push_back(productId);
+    }
+    std::vector<uint16_t> unknownProductsCopy() {
+        std::lock_guard<std::mutex> l(m);
+        return unknownProducts;
+    }
     bool managerInstalled() override { return manager; }
 
     uint32_t scanClick(QVDevCtl*) override {
@@ -134,6 +142,7 @@ public:
     uint8_t hardwareType = 0;
     uint32_t connected0 = 0, connected1 = 0;
     std::set<uint32_t> errorLocations;
+    std::vector<uint16_t> unknownProducts;
     std::vector<Change> changes;
     std::vector<QV_IMAGE_PROCESS_PARAMS> pages;
     std::vector<uint32_t> errors;

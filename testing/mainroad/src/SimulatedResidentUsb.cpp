@@ -10,6 +10,7 @@
 //   unplug, plug   the scanner leaves the bus, and comes back
 //   plug-second    a second scanner, of another model, arrives
 //   plug-overhead  an overhead book scanner arrives
+//   plug-unknown   a scanner of the line with a product id no model of it has arrives
 //   jam            the sheets of the next button press jam as their fronts are read: the scan stops
 //                  in its error window with the scanner's job still open
 //   auth-window 1  the daemon's authorisation window counts as open (0: closed again)
@@ -151,6 +152,14 @@ private:
             config.deviceSerial = mainroad::kSimulatedScannerSerialNumber + 2;
             overhead_ = std::make_shared<scannersim::SimScanner>(config);
             bus_.bus.plug(overhead_);
+        } else if (command == QLatin1String("plug-unknown")) {
+            scannersim::SimConfig config = scannerConfig();
+            config.productId = kUnknownProduct;
+            config.productName = "Quvindra Kite   ";
+            config.locationId = 0x02400000;
+            config.deviceSerial = mainroad::kSimulatedScannerSerialNumber + 3;
+            unknown_ = std::make_shared<scannersim::SimScanner>(config);
+            bus_.bus.plug(unknown_);
         } else if (command == QLatin1String("jam")) {
             jam_ = true;
         } else if (command.startsWith(QLatin1String("auth-window ")) && ui_) {
@@ -163,7 +172,8 @@ private:
     }
 
     LoggedBus& bus_;
-    std::shared_ptr<scannersim::SimScanner> scanner_, second_, overhead_;
+    std::shared_ptr<scannersim::SimScanner> scanner_, second_, overhead_, unknown_;
+    static constexpr uint16_t kUnknownProduct = 0x0F0F;
     QVUIController* ui_ = nullptr;
     int fd_ = -1;
     std::unique_ptr<QSocketNotifier> notifier_;

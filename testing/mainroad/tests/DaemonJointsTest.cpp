@@ -6,11 +6,14 @@
 
 #include "RoadPrograms.h"
 
+#include "FakeNotificationServer.h"
+
 #include "qv/plist/QtPlist.h"
 #include "qv/testing/ChildProcess.h"
 #include "qv/testing/DBusFixture.h"
 #include "qv/testing/FakeLogind.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -287,6 +290,30 @@ TEST_F(DaemonAdmission, AnOverheadScannerThatArrivesIsOpenedOnItsOwnDriver) {
     command("plug-overhead");
     ASSERT_TRUE(waitForCount("simulated scanner \\(product id 0x128e\\) is opened", 1))
         << daemon->output().constData();
+    EXPECT_TRUE(daemon->quit(15000)) << daemon->output().constData();
+}
+
+// A scanner of the line whose product id no model has is not taken for another model: the daemon
+// logs it, tells the user, and keeps the scanner it has.
+TEST_F(DaemonAdmission, AScannerOfAnUnknownModelIsRefusedAndTheUserIsTold) {
+    qv::testing::FakeNotificationServer notifications;
+    ASSERT_TRUE(notifications.start());
+    startProgramsWithSimulatedScanner();
+    if (HasFatalFailure()) return;
+    command("plug-unknown");
+    const QString expected =
+        "A scanner of a model this version does not know was connected. Update the software to use it.";
+    const auto told = [&] {
+        QCoreApplication::processEvents();
+        for (const auto& shown : notifications.calls)
+            if (shown.body == expected) return true;
+        return false;
+    };
+    ASSERT_TRUE(waitFor(told)) << daemon->output().constData();
+    EXPECT_EQ(count("product id 0x0f0f, which this version does not know, is not used"), 1)
+        << daemon->output().constData();
+    EXPECT_EQ(count("simulated scanner \\(product id 0x0f0f\\) is opened"), 0);
+    EXPECT_EQ(count(kUsbScannerConnected), 1);
     EXPECT_TRUE(daemon->quit(15000)) << daemon->output().constData();
 }
 

@@ -217,6 +217,7 @@ uint32_t QVUsbConnection::deviceArrived(device::QVUSBDriver* usb) {
     if (!row) {
         lock.unlock();
         QVLOG_WARN("Unknown USB product id 0x%04x.", productId);
+        if (m_scanHost) m_scanHost->unknownProductArrived(productId);
         return finalState(kConnGeneralFailure);
     }
     if (checkIsMultiDevConnected(productId)) {

@@ -74,6 +74,9 @@ public:
     virtual bool hasErrorLocation(uint32_t) { return false; }
     virtual void removeErrorLocation(uint32_t) {} // also clears the sleeping alert when empty
     virtual void removeOtherUsedLocation(uint32_t) {}
+    // A scanner of the line arrived whose product id no model table knows: it is not used, and the
+    // daemon tells the user why.
+    virtual void unknownProductArrived(uint16_t /*productId*/) {}
     virtual int multiDevError() { return 0; }
     virtual void setMultiDevError(int) {}
     virtual void setNeedDeviceChangeByManyScanner() {}
