@@ -186,6 +186,18 @@ protected:
             waitUntil([&] { return scan.activeDevice() && scan.activeDevice()->DeviceOpened(); }, 10000));
     }
 
+    // A scanner of the touch-panel family, with its panel.
+    static std::shared_ptr<qv::scannersim::SimScanner> panelScanner(const qv::scannersim::SimConfig& c) {
+        auto scanner = std::make_shared<qv::scannersim::SimScanner>(c);
+        scanner->setExtension(std::make_shared<qv::scannersim::TouchPanelSim>());
+        return scanner;
+    }
+    // Pulls the scanner out and lets the controller forget it.
+    void unplugAndForget(const std::shared_ptr<qv::scannersim::SimScanner>& scanner) {
+        std::thread([&] { bus.unplug(scanner); }).join();
+        scan.setActiveDevice(nullptr);
+    }
+
     qv::scannersim::SimBus bus;
     InMemoryMonitorConfig config;
     QVXPCController xpc;
@@ -987,8 +999,7 @@ TEST_F(WizardRequests, TheWizardConnectsAndAddsANewScannerOverUsb) {
     EXPECT_EQ(answer("ACTION_DEVICE_WIFI_CONNECT", usb).value("ERROR_CODE").toInt(), 1);
     ui.m_bIsScanning = false;
     ui.m_isUIDeviceConnected = false;
-    std::thread([&] { bus.unplug(falcon); }).join();
-    scan.setActiveDevice(nullptr);
+    unplugAndForget(falcon);
 }
 
 // The wizard's scanner over Wi-Fi is looked for by its serial number with fresh searches on a worker:
@@ -1081,16 +1092,14 @@ TEST_F(WizardRequests, TheAdditionEndsThePanelsOwnSetUp) {
         EXPECT_EQ(mode, 16u) << "the end of the panel's set-up";
     }
     ui.m_isUIDeviceConnected = false;
-    std::thread([&] { bus.unplug(falcon); }).join();
-    scan.setActiveDevice(nullptr);
+    unplugAndForget(falcon);
 }
 
 // The wizard asks whether the Harrier on USB can be set up: it is connected for the question and let
 // go again, and only a yes is answered.
 TEST_F(WizardRequests, TheHarrierOnUsbIsCheckedAndLetGo) {
     const qv::scannersim::SimConfig c = panelFamily(0x031A, "Quvindra Harrier", "0A10", 7654327);
-    auto harrier = std::make_shared<qv::scannersim::SimScanner>(c);
-    harrier->setExtension(std::make_shared<qv::scannersim::TouchPanelSim>());
+    auto harrier = panelScanner(c);
     ASSERT_NO_FATAL_FAILURE(plugAndOpen(harrier));
 
     const QVariantMap yes = answer("ACTION_DEVICE_IS_CONNECT", {{"DeviceType", 51}});
@@ -1099,8 +1108,7 @@ TEST_F(WizardRequests, TheHarrierOnUsbIsCheckedAndLetGo) {
     EXPECT_EQ(yes.value("DeviceType").toInt(), 51);
     EXPECT_EQ(scan.activeDevice(), nullptr) << "the check only looks";
     EXPECT_FALSE(ui.wifiSettingController()->isAddOrCheckRunning());
-    std::thread([&] { bus.unplug(harrier); }).join();
-    scan.setActiveDevice(nullptr);
+    unplugAndForget(harrier);
 }
 
 // A Harrier on USB that already holds profiles of other computers: the store's records of them, or
@@ -1108,8 +1116,7 @@ TEST_F(WizardRequests, TheHarrierOnUsbIsCheckedAndLetGo) {
 // 99 let it be added, and the addition tells the wizard about the Harrier family's profiles.
 TEST_F(WizardRequests, AHarrierWithTooManyProfilesOfOtherComputersIsNotAdded) {
     const qv::scannersim::SimConfig c = panelFamily(0x031A, "Quvindra Harrier", "0A10", 7654328);
-    auto harrier = std::make_shared<qv::scannersim::SimScanner>(c);
-    harrier->setExtension(std::make_shared<qv::scannersim::TouchPanelSim>());
+    auto harrier = panelScanner(c);
     ASSERT_NO_FATAL_FAILURE(plugAndOpen(harrier));
     const std::optional<QString> serial = ScannerRecords::serialNoOfDevice(scan.activeDevice());
     ASSERT_TRUE(serial && !serial->isEmpty());
@@ -1167,8 +1174,7 @@ TEST_F(WizardRequests, AHarrierWithTooManyProfilesOfOtherComputersIsNotAdded) {
         EXPECT_TRUE(added.contains(key)) << key;
     EXPECT_FALSE(added.contains("StartupMode")) << "a Harrier has no quick mode";
     ui.m_isUIDeviceConnected = false;
-    std::thread([&] { bus.unplug(harrier); }).join();
-    scan.setActiveDevice(nullptr);
+    unplugAndForget(harrier);
 }
 
 namespace {
@@ -1304,8 +1310,7 @@ TEST_F(WizardRequests, TheMessengerStepIsOfferedForAScannerOfItsRegionOnItsOwnAc
         EXPECT_EQ(reply.value("IsNeedSetWeChat").toBool(), k.offered) << k.what;
     }
     ui.m_isUIDeviceConnected = false;
-    std::thread([&] { bus.unplug(falcon); }).join();
-    scan.setActiveDevice(nullptr);
+    unplugAndForget(falcon);
 }
 
 // The messenger profile is switched on the connected panel scanner while it is reserved, and a
@@ -1412,15 +1417,13 @@ TEST_F(WizardRequests, TheMessengerProfileAndTheCertificateGoToTheConnectedScann
         EXPECT_EQ(registrations() - before, k.code == 0 ? 1 : 0) << qUtf8Printable(k.path);
         EXPECT_FALSE(reply.value("Certificate").toMap().contains("Password"));
     }
-    std::thread([&] { bus.unplug(falcon); }).join();
-    scan.setActiveDevice(nullptr);
+    unplugAndForget(falcon);
 }
 
 // A Plover added over USB: its quick mode is the wizard's start-up mode and is kept in its record.
 TEST_F(WizardRequests, APloversQuickModeIsKeptAsItsStartUpMode) {
     const qv::scannersim::SimConfig c = panelFamily(0x162C, "Quvindra Plover ", "0H10", 7654332);
-    auto plover = std::make_shared<qv::scannersim::SimScanner>(c);
-    plover->setExtension(std::make_shared<qv::scannersim::TouchPanelSim>());
+    auto plover = panelScanner(c);
     ASSERT_NO_FATAL_FAILURE(plugAndOpen(plover));
     auto* device = dynamic_cast<qv::device::QVDevCtlFalcon*>(scan.activeDevice());
     ASSERT_NE(device, nullptr);
@@ -1441,6 +1444,5 @@ TEST_F(WizardRequests, APloversQuickModeIsKeptAsItsStartUpMode) {
     EXPECT_FALSE(added.contains("TamarackCount"));
     EXPECT_EQ(added.value("CreateDefaultProfile", -1).toInt(), 0);
     ui.m_isUIDeviceConnected = false;
-    std::thread([&] { bus.unplug(plover); }).join();
-    scan.setActiveDevice(nullptr);
+    unplugAndForget(plover);
 }
