@@ -76,15 +76,16 @@ protected:
 
 } // namespace
 
-// A document is handed over with the language the image server read its pages in; a receipt keeps
-// its settings' language.
-TEST_F(ScanHandOffTest, ADocumentCarriesTheLanguageItsPagesWereReadIn) {
+// Each content is handed over with its settings' language, whatever language a page was read in: the
+// store's recognition asks in the languages the scan read with, and the content takes the language
+// its first page's text was read in when that recognition ends.
+TEST_F(ScanHandOffTest, EachContentIsHandedOverWithItsSettingsLanguage) {
     EXPECT_EQ(ui.sendScanFileToDBResident(contentFile(1, 1, 1), 1, false), 0);
     EXPECT_EQ(ui.sendScanFileToDBResident(contentFile(3, 1, 10), 2, false), 0);
     const QVariantList records = waitFor(2);
     ASSERT_EQ(records.size(), 2);
-    EXPECT_EQ(records[0].toMap().value("OcrLanguage").toInt(), 1); // read in Japanese
-    EXPECT_EQ(records[1].toMap().value("OcrLanguage").toInt(), 1); // the receipt settings
+    EXPECT_EQ(records[0].toMap().value("OcrLanguage").toInt(), 10); // the document settings
+    EXPECT_EQ(records[1].toMap().value("OcrLanguage").toInt(), 1);  // the receipt settings
 }
 
 TEST_F(ScanHandOffTest, OneMessagePerFileThenOneClosingMessage) {

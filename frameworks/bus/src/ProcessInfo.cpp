@@ -2,10 +2,12 @@
 #include "QuvindraXPCFrw/QVXPCService.h"
 
 #include <QDir>
+#include <QFile>
 
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -27,10 +29,29 @@ QString QVXPCService::processNameOfPid(pid_t pid) {
     return path.mid(path.lastIndexOf(u'/') + 1);
 }
 
+namespace {
+
+uid_t ownerOf(pid_t pid) {
+    struct stat st {};
+    const std::string dir = "/proc/" + std::to_string(pid);
+    return ::stat(dir.c_str(), &st) == 0 ? st.st_uid : uid_t(-1);
+}
+
+// The session bus a process was started on, from its environment; empty when unknown.
+QByteArray sessionBusOf(pid_t pid) {
+    QFile file(QStringLiteral("/proc/%1/environ").arg(pid));
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    static constexpr char kKey[] = "DBUS_SESSION_BUS_ADDRESS=";
+    for (const QByteArray& entry : file.readAll().split('\0'))
+        if (entry.startsWith(kKey)) return entry.mid(int(sizeof kKey) - 1);
+    return {};
+}
+
+} // namespace
+
 pid_t QVXPCService::findProcessID(const QString& processName) {
     if (processName.isEmpty()) return 0;
     const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    pid_t found = 0;
     std::vector<pid_t> pids;
     for (const QString& e : entries) {
         bool ok = false;
@@ -38,8 +59,14 @@ pid_t QVXPCService::findProcessID(const QString& processName) {
         if (ok && pid > 0) pids.push_back(pid_t(pid));
     }
     std::sort(pids.begin(), pids.end());
+    // Another user's program is never ours; of this user's, the one started on our own session bus
+    // (another session, or another private bus, runs its own).
+    const QByteArray ownBus = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+    pid_t found = 0, sameSession = 0;
     for (pid_t pid : pids) {
-        if (processNameOfPid(pid) == processName) found = pid;
+        if (ownerOf(pid) != ::getuid() || processNameOfPid(pid) != processName) continue;
+        found = pid;
+        if (!ownBus.isEmpty() && sessionBusOf(pid) == ownBus) sameSession = pid;
     }
-    return found;
+    return sameSession ? sameSession : found;
 }

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 
 #include <algorithm>
 #include <condition_variable>
@@ -128,6 +129,27 @@ TEST(XPCNames, ProcessNamesComeWholeFromTheExecutable) {
     EXPECT_EQ(QVXPCService::findProcessID(program.left(15)), 0);
     EXPECT_EQ(QVXPCService::processNameOfPid(0), QString());
     EXPECT_EQ(QVXPCService::processNameOfPid(999999999), QString());
+}
+
+// Of two copies of a program, the one started on this process's session bus is this session's, even
+// when the other (another session's, or another test's private bus) started later.
+TEST(XPCNames, AProgramOnThisSessionsBusComesBeforeOneOfAnotherSession) {
+    ASSERT_FALSE(qgetenv("DBUS_SESSION_BUS_ADDRESS").isEmpty());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    QProcess ours, other;
+    ours.setProcessEnvironment(env);
+    ours.start(QStringLiteral("/bin/sleep"), {QStringLiteral("60")});
+    ASSERT_TRUE(ours.waitForStarted());
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+               QStringLiteral("unix:path=/nonexistent/other-session"));
+    other.setProcessEnvironment(env);
+    other.start(QStringLiteral("/bin/sleep"), {QStringLiteral("60")});
+    ASSERT_TRUE(other.waitForStarted());
+    EXPECT_EQ(QVXPCService::findProcessID(QStringLiteral("sleep")), pid_t(ours.processId()));
+    for (QProcess* p : {&ours, &other}) {
+        p->kill();
+        p->waitForFinished();
+    }
 }
 
 TEST(XPCService, ConnectStampsTheSenderAndTheLastConnectWins) {

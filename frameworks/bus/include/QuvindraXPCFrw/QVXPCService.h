@@ -82,7 +82,8 @@ public:
     static bool isProcessBundlerID(const QString& bundleID);
     // Register name -> process name (the executable's file name), or empty.
     static QString convertString(const QString& registerName);
-    // The last running process whose executable has this name, 0 when none.
+    // The last running process of this user whose executable has this name, 0 when none; one on this
+    // process's own session bus comes before those of other sessions.
     static pid_t findProcessID(const QString& processName);
     // Sends one event with the archive and waits (bounded) for the acknowledgement; 0 on success.
     int sendEventWithProcessID(pid_t pid, const QByteArray& data);
