@@ -320,24 +320,21 @@ bool WarpPageLinear(const cv::Mat& src, cv::Mat& dst, const double forward[6], c
     // pixel, row by row, which keeps the source's reads in long runs.
     const bool grey = w.channels == 1;
     const int tileColumns = grey ? 512 : w.dstWidth;
-    cv::parallel_for_(
-        cv::Range(0, dst.rows),
-        [&](const cv::Range& r) {
-            constexpr int kTileRows = 64;
-            int x0[kTileRows], y0[kTileRows];
-            for (int top = r.start; top < r.end; top += kTileRows) {
-                const int rows = std::min(kTileRows, r.end - top);
-                for (int i = 0; i < rows; ++i)
-                    RowStart(w, top + i, &x0[i], &y0[i]);
-                for (int from = 0; from < w.dstWidth; from += tileColumns) {
-                    const int to = std::min(w.dstWidth, from + tileColumns);
-                    for (int i = 0; i < rows; ++i)
-                        grey ? RowGrey(w, top + i, x0[i], y0[i], from, to)
-                             : RowColour(w, top + i, x0[i], y0[i], from, to);
-                }
-            }
-        },
-        double(dst.total()) / double(1 << 16));
+    // On the calling thread: the image server turns several pages at once on its workers, and the
+    // checker cannot see the hand-over of a thread pool's rows.
+    constexpr int kTileRows = 64;
+    int x0[kTileRows], y0[kTileRows];
+    for (int top = 0; top < dst.rows; top += kTileRows) {
+        const int rows = std::min(kTileRows, dst.rows - top);
+        for (int i = 0; i < rows; ++i)
+            RowStart(w, top + i, &x0[i], &y0[i]);
+        for (int from = 0; from < w.dstWidth; from += tileColumns) {
+            const int to = std::min(w.dstWidth, from + tileColumns);
+            for (int i = 0; i < rows; ++i)
+                grey ? RowGrey(w, top + i, x0[i], y0[i], from, to)
+                     : RowColour(w, top + i, x0[i], y0[i], from, to);
+        }
+    }
     return true;
 #endif
 }
