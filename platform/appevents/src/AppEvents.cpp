@@ -80,6 +80,8 @@ BusReceiver& receiver() {
 
 std::atomic<qint64> g_maxMessageSize{kDefaultMaxMessageSize};
 std::atomic<qint64> g_trustedUid{-1};
+// Set by holdReceiverUntilStart, cleared by start().
+std::atomic<bool> g_receiverHeld{false};
 
 uid_t trustedUid() {
     const qint64 uid = g_trustedUid;
@@ -179,7 +181,12 @@ qint64 maxMessageSize() {
 }
 
 bool start(QString* error) {
+    g_receiverHeld = false;
     return startReceiver(error);
+}
+
+void holdReceiverUntilStart() {
+    g_receiverHeld = true;
 }
 
 bool isStarted() {
@@ -204,7 +211,7 @@ bool installHandler(FourCharCode eventClass, FourCharCode eventId, Handler handl
         s.handlers[handlerKey(eventClass, eventId)] = {std::make_shared<Handler>(std::move(handler)),
                                                        delivery};
     }
-    if (startReceiver(error)) return true;
+    if (g_receiverHeld || startReceiver(error)) return true;
     std::lock_guard lock(s.mutex);
     s.handlers.erase(handlerKey(eventClass, eventId));
     return false;

@@ -119,6 +119,26 @@ TEST(AppEvents, AProcessListensWhileItHoldsItsBusName) {
     EXPECT_TRUE(isListening(::getpid()));
 }
 
+TEST(AppEvents, AHeldReceiverTakesItsNameOnlyAtStart) {
+    stop();
+    ASSERT_TRUE(waitUntil([] { return !isListening(::getpid()); }, 10000));
+    holdReceiverUntilStart();
+    std::atomic<int> calls{0};
+    ASSERT_TRUE(installCountingEcho(calls));
+    // Nobody can reach the program before its launch is done: the handler waits for the start.
+    EXPECT_FALSE(isStarted());
+    EXPECT_EQ(sendEvent(::getpid(), kClass, kEcho, {}, 3000).status, kProcessNotFound);
+    ASSERT_TRUE(start());
+    EXPECT_EQ(sendEvent(::getpid(), kClass, kEcho, {}, 3000).status, kNoError);
+    EXPECT_EQ(calls, 1);
+    // The hold ends with the start: later handlers start a stopped receiver again.
+    stop();
+    ASSERT_TRUE(waitUntil([] { return !isListening(::getpid()); }, 10000));
+    ASSERT_TRUE(installCountingEcho(calls));
+    EXPECT_TRUE(isStarted());
+    removeHandler(kClass, kEcho);
+}
+
 TEST(AppEvents, EventsOfAnotherUserAreRefused) {
     std::atomic<int> calls{0};
     ASSERT_TRUE(installCountingEcho(calls));

@@ -51,6 +51,10 @@ int main(int argc, char** argv) {
         qv::appkit::AlertPresenter::setCurrent(std::make_unique<qv::appkit::RecordingAlertPresenter>(
             record, qEnvironmentVariableIntValue("QV_ALERT_ANSWER")));
     registerCompanions(QApplication::applicationDirPath());
+    // The event bus opens once the launch is done: a status query answered earlier could come before
+    // the engine and the daemon are watched, and an engine that ended then would go unnoticed. The
+    // handlers the controllers install meanwhile wait for the start below.
+    qv::appevents::holdReceiverUntilStart();
 
     QQMAppController controller;
     QObject::connect(&app, &QGuiApplication::applicationStateChanged, &controller,
@@ -68,8 +72,6 @@ int main(int argc, char** argv) {
     QObject::connect(&mainController, &QQMMainController::terminate, &controller,
                      [&controller] { controller.terminateNow(); });
     const QStringList arguments = app.arguments();
-    // The event bus opens once the launch is done: a status query answered earlier could come before
-    // the engine and the daemon are watched, and an engine that ended then would go unnoticed.
     QTimer::singleShot(0, &controller, [&controller, arguments] {
         controller.applicationDidFinishLaunching(arguments);
         QString error;

@@ -75,10 +75,15 @@ using Handler = std::function<QVariantMap(const Event&)>;
 // Needs a QCoreApplication. False, with `error`, when the bus is not reachable or the name is taken.
 QV_APPEVENTS_EXPORT bool start(QString* error = nullptr);
 QV_APPEVENTS_EXPORT bool isStarted();
+// From now on installHandler only puts its handler in place: the receiver takes the bus name at
+// the next start(). For a program that must finish its launch before anyone can reach it (whoever
+// sees the name may send at once, and a main-thread handler can run before a queued launch step).
+QV_APPEVENTS_EXPORT void holdReceiverUntilStart();
 // Releases the bus name and stops the receiving thread (also done when the QCoreApplication goes).
 QV_APPEVENTS_EXPORT void stop();
 
-// Installs (or replaces) the handler of one class and id. Starts the receiver when needed.
+// Installs (or replaces) the handler of one class and id. Starts the receiver when needed (unless
+// it is held until start()).
 QV_APPEVENTS_EXPORT bool installHandler(FourCharCode eventClass, FourCharCode eventId, Handler handler,
                                         Delivery delivery, QString* error = nullptr);
 QV_APPEVENTS_EXPORT void removeHandler(FourCharCode eventClass, FourCharCode eventId);
