@@ -612,6 +612,12 @@ private:
     void selectSidebarItemByFolderID(const SidebarNodeList& list, const QVariantMap& remembered,
                                      const QString& folderID);
     void selectSidebarItemByObjectID(const SidebarNodeList& list, const QVariantMap& remembered);
+    // One element of that walk: selects it when it is the remembered row (or the top-level
+    // folder of its name while nothing was chosen); whether the walk goes on below it.
+    enum class WalkStep { skip, matched, descend };
+    WalkStep visitForObjectID(const SidebarNode& element, const QVariantMap& remembered);
+    // The walk below This PC, done by looking the remembered folder up in the model's branch.
+    void selectRememberedFolder(const QVariantMap& remembered);
     // Whether the element (its record given) is the remembered selection's row: same object, kind
     // and, where both have one, place.
     static bool isRememberedItem(const SidebarNode& record, const SidebarNode& element,
