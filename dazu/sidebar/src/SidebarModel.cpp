@@ -1,5 +1,7 @@
 #include "dazu/sidebar/SidebarModel.h"
 
+#include "SidebarReads.h"
+
 #include "dazu/state/QVFolderDataManager.h"
 
 #include "QVDispatch/Assert.h"
@@ -20,13 +22,7 @@ namespace Key = QVSidebarItemKey;
 
 constexpr int kMaxDepth = 520;
 
-// The text of a key constant, made once per constant (the tree's build reads keys of every row).
-const QString& key(const char* k) {
-    thread_local QHash<const void*, QString> texts;
-    auto found = texts.constFind(k);
-    if (found == texts.constEnd()) found = texts.insert(k, QLatin1String(k));
-    return *found;
-}
+using sidebarreads::key;
 
 bool isFolderKind(K kind) {
     return kind == K::folder || kind == K::userFolder || kind == K::networkFolder;

@@ -8,7 +8,7 @@
 
 #include "QVReduxKit/Action.h"
 
-#include <QHash>
+#include <unordered_map>
 
 #include <optional>
 #include <vector>
@@ -21,11 +21,13 @@ inline QVFolderDataManager& manager() {
 
 // The text of a key constant, made once per constant and thread: every node of a tree pass reads
 // and writes a dozen keys.
-inline const QString& key(const char* k) {
-    thread_local QHash<const void*, QString> texts;
-    auto found = texts.constFind(k);
-    if (found == texts.constEnd()) found = texts.insert(k, QLatin1String(k));
-    return *found;
+inline QString key(const char* k) {
+    // Kept by the constant's address (a text at an address that held another is made again);
+    // handed out as a shared copy, no allocation.
+    thread_local std::unordered_map<const void*, QString> texts;
+    QString& text = texts[k];
+    if (text.isNull() || text != QLatin1String(k)) text = QLatin1String(k);
+    return text;
 }
 
 std::optional<QString> stringOf(const QVariant& v);
