@@ -435,6 +435,7 @@ void SidebarModel::applyFolderCopy(std::unique_ptr<FolderTreeCopy> copy, bool re
     QV_ASSERT_GUI_THREAD();
     if (!copy) return;
     folderUpdateDate_ = copy->updateDate;
+    ++folderGeneration_;
     // Records come, go and change here: every row works its flags and height out again.
     for (const QList<Node*>& nodes : std::as_const(nodesOf_))
         for (const Node* n : nodes) {

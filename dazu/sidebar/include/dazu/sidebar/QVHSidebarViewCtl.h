@@ -319,6 +319,10 @@ public:
     // Queues a folder element (or This PC) for the next pass; once per element.
     void queueFolderReload(const SidebarNode& item);
     SidebarNodeList _reloadFolders;
+    // Queued folders found still waiting for their lists at the folder branch's generation
+    // `waitingGeneration_`: until the branch changes they are not looked at again.
+    QHash<const ThreadSafeNSMutableDictionary*, SidebarNode> waiting_;
+    quint64 waitingGeneration_ = 0;
     // The deleted folders the store recorded since the last refresh: the selection leaves a deleted
     // row for This PC's first folder, a deleted top-level folder queues This PC; then forgotten.
     void updateFolderWithDeletedItems();

@@ -67,6 +67,9 @@ public:
     // ever. `isOpen` tells the open rows (a view's isExpanded).
     void fetchOpenedRows(const std::function<bool(const QModelIndex&)>& isOpen);
     double folderUpdateDate() const { return folderUpdateDate_; }
+    // Counts the copies of the folder branch applied: the branch's elements, their lists and the
+    // places of each folder change only with it.
+    quint64 folderGeneration() const { return folderGeneration_; }
 
     // Redraws every row of the element and, with `reloadChildren`, diffs their children again.
     void reloadItem(const SidebarNode& element, bool reloadChildren);
@@ -192,6 +195,7 @@ private:
     bool folderTopLoaded_ = false;
     QHash<QString, SidebarNode> records_;
     double folderUpdateDate_ = -1;
+    quint64 folderGeneration_ = 0;
     QHash<const ThreadSafeNSMutableDictionary*, QList<Node*>> nodesOf_;
     QHash<QString, SidebarNodeList> folderElements_;
     QHash<const ThreadSafeNSMutableDictionary*, FolderPlace> folderPlaces_;
