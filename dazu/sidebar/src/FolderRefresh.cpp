@@ -292,7 +292,14 @@ void QVHSidebarViewCtl::_refreshFolderItem() {
     QV_ASSERT_GUI_THREAD();
     auto& manager = QVFolderDataManager::shared();
     const SidebarNodeList snapshot = _reloadFolders;
+    // A queue of many folders is looked at for every change while the first load's answers come
+    // in: a folder found waiting waits on until the branch changes.
+    if (waitingGeneration_ != model_->folderGeneration()) {
+        waiting_.clear();
+        waitingGeneration_ = model_->folderGeneration();
+    }
     for (const SidebarNode& queued : snapshot) {
+        if (waiting_.contains(queued.get())) continue;
         if (!_reloadFolders.contains(queued)) continue;
         const auto objectID = itemString(queued, Key::objectID);
         if (!objectID) continue;
@@ -308,7 +315,10 @@ void QVHSidebarViewCtl::_refreshFolderItem() {
             children = itemChildren(queued);
         }
         // A folder whose own children are not in yet waits.
-        if (!children) continue;
+        if (!children) {
+            if (!isThisPC) waiting_.insert(queued.get(), queued);
+            continue;
+        }
 
         // Every child must know its sub-folders, in each place it is shown.
         bool complete = true;
@@ -322,7 +332,11 @@ void QVHSidebarViewCtl::_refreshFolderItem() {
                     model_->childrenRequested(*childID);
             }
         }
-        if (!complete) continue;
+        if (!complete) {
+            // This PC asks for the lists it lacks whenever it is looked at.
+            if (!isThisPC) waiting_.insert(queued.get(), queued);
+            continue;
+        }
 
         isPreserveSelectionItem = true;
         model_->reloadItem(queued, true);

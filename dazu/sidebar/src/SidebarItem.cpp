@@ -1,5 +1,7 @@
 #include "dazu/sidebar/SidebarItem.h"
 
+#include "SidebarReads.h"
+
 #include "qv/volumes/Volumes.h"
 
 #include <QFileInfo>
@@ -54,16 +56,6 @@ const QColor& backgroudColor() {
 }
 } // namespace SidebarColor
 
-namespace {
-// The text of a key constant, made once per constant and thread (reads happen on every paint).
-const QString& keyText(const char* key) {
-    thread_local QHash<const void*, QString> texts;
-    auto found = texts.constFind(key);
-    if (found == texts.constEnd()) found = texts.insert(key, QLatin1String(key));
-    return *found;
-}
-} // namespace
-
 bool isNetWorkPath(const QString& path) {
     // A path that is not there is local; a link counts where it leads.
     const QString canonical = QFileInfo(path).canonicalFilePath();
@@ -72,21 +64,21 @@ bool isNetWorkPath(const QString& path) {
 
 std::optional<QString> itemString(const SidebarNode& item, const char* key) {
     if (!item) return std::nullopt;
-    const QVariant v = item->value(keyText(key));
+    const QVariant v = item->value(sidebarreads::key(key));
     if (v.typeId() != QMetaType::QString) return std::nullopt;
     return v.toString();
 }
 
 std::optional<bool> itemBool(const SidebarNode& item, const char* key) {
     if (!item) return std::nullopt;
-    const QVariant v = item->value(keyText(key));
+    const QVariant v = item->value(sidebarreads::key(key));
     if (v.typeId() != QMetaType::Bool) return std::nullopt;
     return v.toBool();
 }
 
 std::optional<qint64> itemInteger(const SidebarNode& item, const char* key) {
     if (!item) return std::nullopt;
-    return integerValue(item->value(keyText(key)));
+    return integerValue(item->value(sidebarreads::key(key)));
 }
 
 std::optional<qint64> integerValue(const QVariant& v) {
@@ -102,12 +94,12 @@ std::optional<qint64> integerValue(const QVariant& v) {
 
 std::optional<QVSidebarItemType> itemKind(const SidebarNode& item) {
     if (!item) return std::nullopt;
-    return sidebarItemTypeOf(item->value(keyText(QVSidebarItemKey::type)));
+    return sidebarItemTypeOf(item->value(sidebarreads::key(QVSidebarItemKey::type)));
 }
 
 std::optional<SidebarNodeList> itemChildren(const SidebarNode& item) {
     if (!item) return std::nullopt;
-    return asNodeList(item->value(keyText(QVSidebarItemKey::subItems)));
+    return asNodeList(item->value(sidebarreads::key(QVSidebarItemKey::subItems)));
 }
 
 } // namespace qv::dazu

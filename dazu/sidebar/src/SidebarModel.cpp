@@ -1,5 +1,7 @@
 #include "dazu/sidebar/SidebarModel.h"
 
+#include "SidebarReads.h"
+
 #include "dazu/state/QVFolderDataManager.h"
 
 #include "QVDispatch/Assert.h"
@@ -20,9 +22,7 @@ namespace Key = QVSidebarItemKey;
 
 constexpr int kMaxDepth = 520;
 
-QString key(const char* k) {
-    return QLatin1String(k);
-}
+using sidebarreads::key;
 
 bool isFolderKind(K kind) {
     return kind == K::folder || kind == K::userFolder || kind == K::networkFolder;
@@ -43,7 +43,18 @@ QIcon SidebarModel::drawnImage(const QString& name) {
 }
 
 SidebarModel::SidebarModel(Environment environment, QObject* parent)
-    : QAbstractItemModel(parent), env_(std::move(environment)) {}
+    : QAbstractItemModel(parent), env_(std::move(environment)) {
+    // A row told changed (by this model or by its owner) works its flags and height out again.
+    connect(this, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex& from, const QModelIndex& to) {
+                if (!from.isValid() || from.model() != this) return;
+                const Node* parentNode = nodeOf(from.parent());
+                for (int r = from.row(); r <= to.row() && size_t(r) < parentNode->children.size(); ++r) {
+                    parentNode->children[size_t(r)]->flags.reset();
+                    parentNode->children[size_t(r)]->height = -1;
+                }
+            });
+}
 
 SidebarModel::~SidebarModel() = default;
 
@@ -112,7 +123,7 @@ SidebarNodeList SidebarModel::childrenForItem(const SidebarNode& element) const 
     }
 }
 
-QStringList SidebarModel::idsToFetch(const SidebarNode& element) const {
+QStringList SidebarModel::idsToFetch(const SidebarNode& element, bool firstOnly) const {
     const SidebarNode record = recordOf(element);
     const auto kind = itemKind(record);
     if (!kind) return {};
@@ -129,10 +140,14 @@ QStringList SidebarModel::idsToFetch(const SidebarNode& element) const {
     }
     if (!list) return {};
     QStringList ids;
+    QSet<QString> listed;
     for (const SidebarNode& c : *list) {
         if (!c || itemChildren(c)) continue;
         const auto id = itemString(c, Key::objectID);
-        if (id && !loadingItems_.contains(*id) && !ids.contains(*id)) ids << *id;
+        if (!id || loadingItems_.contains(*id) || listed.contains(*id)) continue;
+        ids << *id;
+        if (firstOnly) break;
+        listed.insert(*id);
     }
     return ids;
 }
@@ -366,11 +381,11 @@ void SidebarModel::reloadData(const SidebarNodeList& items) {
 }
 
 SidebarNodeList SidebarModel::buildFolderLevel(const std::vector<std::unique_ptr<FolderTreeItem>>& fresh,
-                                               const SidebarNodeList& old,
+                                               const SidebarNodeList& old, const SidebarNode& parent,
                                                QSet<const ThreadSafeNSMutableDictionary*>& changed,
                                                int depth) {
-    auto poolKey = [](const QString& id, const QString& alias) { return id + QChar(0x1f) + alias; };
-    QHash<QString, SidebarNodeList> pool;
+    auto poolKey = [](const QString& id, const QString& alias) { return std::pair(id, alias); };
+    QHash<std::pair<QString, QString>, SidebarNodeList> pool;
     for (const SidebarNode& o : old)
         if (o)
             pool[poolKey(itemString(o, Key::objectID).value_or(QString()),
@@ -401,10 +416,13 @@ SidebarNodeList SidebarModel::buildFolderLevel(const std::vector<std::unique_ptr
             e->removeValue(key(FolderKey::aliasName));
             changed.insert(e.get());
         }
+        folderPlaces_.insert(e.get(), FolderPlace{int(folderPlaces_.size()), parent});
+        if (item->isTopLevel) topLevelMarked_.append(e);
         if (item->childrenLoaded && depth < kMaxDepth)
-            e->setValue(nodeListVariant(buildFolderLevel(
-                            item->children, itemChildren(e).value_or(SidebarNodeList()), changed, depth + 1)),
-                        key(Key::subItems));
+            e->setValue(
+                nodeListVariant(buildFolderLevel(item->children, itemChildren(e).value_or(SidebarNodeList()),
+                                                 e, changed, depth + 1)),
+                key(Key::subItems));
         else
             e->removeValue(key(Key::subItems));
         folderElements_[item->objectId].append(e);
@@ -417,6 +435,13 @@ void SidebarModel::applyFolderCopy(std::unique_ptr<FolderTreeCopy> copy, bool re
     QV_ASSERT_GUI_THREAD();
     if (!copy) return;
     folderUpdateDate_ = copy->updateDate;
+    ++folderGeneration_;
+    // Records come, go and change here: every row works its flags and height out again.
+    for (const QList<Node*>& nodes : std::as_const(nodesOf_))
+        for (const Node* n : nodes) {
+            n->flags.reset();
+            n->height = -1;
+        }
     QSet<const ThreadSafeNSMutableDictionary*> changed;
     QSet<QString> changedRecords;
     QHash<QString, SidebarNode> records;
@@ -435,7 +460,9 @@ void SidebarModel::applyFolderCopy(std::unique_ptr<FolderTreeCopy> copy, bool re
     }
     records_ = records;
     folderElements_.clear();
-    folderTop_ = buildFolderLevel(copy->topLevel, folderTop_, changed, 0);
+    folderPlaces_.clear();
+    topLevelMarked_.clear();
+    folderTop_ = buildFolderLevel(copy->topLevel, folderTop_, nullptr, changed, 0);
     // A library always has its root folder: an empty top level is the slice before its first load,
     // for which This PC keeps showing "Loading".
     folderTopLoaded_ = !folderTop_.isEmpty();
@@ -515,7 +542,8 @@ bool SidebarModel::hasChildren(const QModelIndex& parent) const {
 
 bool SidebarModel::canFetchMore(const QModelIndex& parent) const {
     if (!parent.isValid() || parent.model() != this) return false;
-    return !idsToFetch(nodeOf(parent)->element).isEmpty();
+    // Views ask this of every open row at each layout: the first id answers it.
+    return !idsToFetch(nodeOf(parent)->element, true).isEmpty();
 }
 
 void SidebarModel::fetchMore(const QModelIndex& parent) {
@@ -643,12 +671,17 @@ std::optional<QString> SidebarModel::toopTipForSidebarItem(const SidebarNode& el
 
 QVariant SidebarModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.model() != this) return {};
-    const SidebarNode element = nodeOf(index)->element;
+    const Node* node = nodeOf(index);
+    const SidebarNode& element = node->element;
     if (role == ElementRole) return nodeVariant(element);
+    // The view asks every row's height at each layout: it is kept with the row.
+    if (role == Qt::SizeHintRole && node->height >= 0) return QSize(0, node->height);
     const SidebarNode record = recordOf(element);
     const auto kind = itemKind(record);
-    // The view asks every row's height at each layout: the record is resolved once.
-    if (role == Qt::SizeHintRole) return QSize(0, heightOfKind(kind));
+    if (role == Qt::SizeHintRole) {
+        if (node->height < 0) node->height = heightOfKind(kind);
+        return QSize(0, node->height);
+    }
     if (!kind) return {};
     switch (role) {
     case Qt::DisplayRole:
@@ -692,8 +725,14 @@ QVariant SidebarModel::data(const QModelIndex& index, int role) const {
 
 Qt::ItemFlags SidebarModel::flags(const QModelIndex& index) const {
     if (!index.isValid() || index.model() != this) return Qt::NoItemFlags;
-    // The view asks for every row at each layout: the record and the row's facts are read once.
-    const SidebarNode& element = nodeOf(index)->element;
+    // The view asks for every row at each layout: the flags are kept with the row.
+    const Node* node = nodeOf(index);
+    if (!node->flags) node->flags = flagsOf(node);
+    return *node->flags;
+}
+
+Qt::ItemFlags SidebarModel::flagsOf(const Node* node) const {
+    const SidebarNode& element = node->element;
     const SidebarNode record = recordOf(element);
     Qt::ItemFlags f = Qt::ItemIsEnabled;
     if (itemBool(record, SidebarItemKey::isSelectable) == true) f |= Qt::ItemIsSelectable;

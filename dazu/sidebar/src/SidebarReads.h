@@ -9,27 +9,35 @@
 #include <QVariantMap>
 
 #include <optional>
+#include <unordered_map>
 
 namespace qv::dazu::sidebarreads {
 
+// The text of a key constant, made once per constant and thread (rows, their layout and every
+// tree pass read keys of each item).
 inline QString key(const char* k) {
-    return QLatin1String(k);
+    // Kept by the constant's address (a text at an address that held another is made again);
+    // handed out as a shared copy, no allocation.
+    thread_local std::unordered_map<const void*, QString> texts;
+    QString& text = texts[k];
+    if (text.isNull() || text != QLatin1String(k)) text = QLatin1String(k);
+    return text;
 }
 
-inline std::optional<int> intOf(const QVariantMap& map, const char* key) {
-    const auto v = integerValue(map.value(QLatin1String(key)));
+inline std::optional<int> intOf(const QVariantMap& map, const char* k) {
+    const auto v = integerValue(map.value(key(k)));
     if (!v) return std::nullopt;
     return int(*v);
 }
 
-inline std::optional<QString> stringOf(const QVariantMap& map, const char* key) {
-    const QVariant v = map.value(QLatin1String(key));
+inline std::optional<QString> stringOf(const QVariantMap& map, const char* k) {
+    const QVariant v = map.value(key(k));
     if (v.typeId() != QMetaType::QString) return std::nullopt;
     return v.toString();
 }
 
-inline std::optional<bool> boolOf(const QVariantMap& map, const char* key) {
-    const QVariant v = map.value(QLatin1String(key));
+inline std::optional<bool> boolOf(const QVariantMap& map, const char* k) {
+    const QVariant v = map.value(key(k));
     if (v.typeId() != QMetaType::Bool) return std::nullopt;
     return v.toBool();
 }

@@ -137,34 +137,88 @@ void QVHSidebarViewCtl::selectSidebarItemByFolderID(const SidebarNodeList& list,
     }
 }
 
+QVHSidebarViewCtl::WalkStep QVHSidebarViewCtl::visitForObjectID(const SidebarNode& element,
+                                                                const QVariantMap& remembered) {
+    const SidebarNode record = model_->recordOf(element);
+    if (!record) return WalkStep::skip;
+    const auto objectID = itemString(record, Key::objectID);
+    const auto kind = itemInteger(record, Key::type);
+    const auto name = itemString(record, Key::name);
+    if (!objectID || !kind || !name) return WalkStep::skip;
+    if (isRememberedItem(record, element, remembered)) {
+        if (selectRowOf(element, true)) preSelectedItem = remembered;
+        return WalkStep::matched;
+    }
+    if (itemBool(element, FolderKey::isTopLevel) == true &&
+        stringOf(remembered, S::SelectedItemName) == *name &&
+        intOf(remembered, S::SelectedItemType) == int(K::folder) && *kind == qint64(K::folder) &&
+        !preSelectedItem) {
+        if (selectRowOf(element, true))
+            preSelectedItem = QVariantMap{{key(S::SelectedItemType), int(K::folder)},
+                                          {key(S::SelectedItemName), *name},
+                                          {key(S::SelectedItemObjID), *objectID}};
+        return WalkStep::matched;
+    }
+    return WalkStep::descend;
+}
+
 void QVHSidebarViewCtl::selectSidebarItemByObjectID(const SidebarNodeList& list,
                                                     const QVariantMap& remembered) {
-    const int wantedKind = *intOf(remembered, S::SelectedItemType);
-    const auto wantedName = stringOf(remembered, S::SelectedItemName);
-    for (const SidebarNode& element : list) {
-        const SidebarNode record = model_->recordOf(element);
-        if (!record) continue;
-        const auto objectID = itemString(record, Key::objectID);
-        const auto kind = itemInteger(record, Key::type);
-        const auto name = itemString(record, Key::name);
-        if (!objectID || !kind || !name) continue;
-        if (isRememberedItem(record, element, remembered)) {
-            if (selectRowOf(element, true)) preSelectedItem = remembered;
-            continue;
-        }
-        if (itemBool(element, FolderKey::isTopLevel) == true && wantedName == *name &&
-            wantedKind == int(K::folder) && *kind == qint64(K::folder) && !preSelectedItem) {
-            if (selectRowOf(element, true))
-                preSelectedItem = QVariantMap{{key(S::SelectedItemType), int(K::folder)},
-                                              {key(S::SelectedItemName), *name},
-                                              {key(S::SelectedItemObjID), *objectID}};
-            continue;
-        }
-        if (const auto children = itemChildren(element)) {
-            std::lock_guard guard(QVFolderDataManager::shared().lock);
+    // The sidebar's own rows: This PC's folders are looked up instead of walked when This PC
+    // shows the model's folder branch.
+    const bool ownRows =
+        list.size() > 1 && list.constData() == vm.sidebarTree.constData() && itemKind(list[1]) == K::thisPC;
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        const SidebarNode& element = list[i];
+        if (visitForObjectID(element, remembered) != WalkStep::descend) continue;
+        const auto children = itemChildren(element);
+        if (!children) continue;
+        std::lock_guard guard(QVFolderDataManager::shared().lock);
+        if (ownRows && i == 1 && children->constData() == model_->folderTopLevel().constData())
+            selectRememberedFolder(remembered);
+        else
             selectSidebarItemByObjectID(*children, remembered);
-        }
     }
+}
+
+void QVHSidebarViewCtl::selectRememberedFolder(const QVariantMap& remembered) {
+    // Only the folder's own places and the top-level folders of its name can be the row; they are
+    // visited in the order a walk of the branch meets them, each only where such a walk reaches
+    // it: every folder above it with a whole record and none of them taken as the row already.
+    const auto objectID = stringOf(remembered, S::SelectedItemObjID);
+    const auto wantedName = stringOf(remembered, S::SelectedItemName);
+    std::vector<std::pair<int, SidebarNode>> candidates;
+    auto add = [&](const SidebarNode& element) {
+        if (const auto* place = model_->folderPlaceOf(element))
+            candidates.emplace_back(place->order, element);
+    };
+    if (objectID)
+        for (const SidebarNode& element : model_->folderElementsOf(*objectID))
+            add(element);
+    if (wantedName && intOf(remembered, S::SelectedItemType) == int(K::folder) && !preSelectedItem)
+        for (const SidebarNode& element : model_->topLevelMarkedFolders()) {
+            const SidebarNode record = model_->recordOf(element);
+            if (itemString(record, Key::name) == *wantedName &&
+                itemInteger(record, Key::type) == qint64(K::folder) &&
+                itemString(record, Key::objectID) != objectID)
+                add(element);
+        }
+    std::sort(candidates.begin(), candidates.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    QSet<const ThreadSafeNSMutableDictionary*> taken;
+    auto reached = [&](const SidebarNode& element) {
+        for (const auto* place = model_->folderPlaceOf(element); place && place->parent;
+             place = model_->folderPlaceOf(place->parent)) {
+            const SidebarNode record = model_->recordOf(place->parent);
+            if (taken.contains(place->parent.get()) || !record || !itemString(record, Key::objectID) ||
+                !itemInteger(record, Key::type) || !itemString(record, Key::name))
+                return false;
+        }
+        return true;
+    };
+    for (const auto& [order, element] : candidates)
+        if (reached(element) && visitForObjectID(element, remembered) == WalkStep::matched)
+            taken.insert(element.get());
 }
 
 void QVHSidebarViewCtl::selectDefaultSidebarItem() {

@@ -83,6 +83,10 @@ TEST_F(FolderBranch, TheFirstLoadListsTheRememberedOrFirstFolder) {
                      {"SelectedItemName", "User 1"},
                      {"SelectedItemObjID", store.id("User 1")}},
          "User 1"},
+        // A top-level folder whose object id changed is found by its name.
+        {QVariantMap{
+             {"SelectedItemType", 1}, {"SelectedItemName", "Library"}, {"SelectedItemObjID", "x-gone/p9"}},
+         "Library"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.selected);
@@ -95,6 +99,9 @@ TEST_F(FolderBranch, TheFirstLoadListsTheRememberedOrFirstFolder) {
         open();
         ASSERT_TRUE(waitUntil([&] { return selectedName() == c.selected; })) << selectedName().toStdString();
         EXPECT_TRUE(waitUntil([&] { return dispatched().count(kSearch) == searchesBefore + 1; }));
+        if (c.remembered.isValid())
+            EXPECT_EQ(sidebar->preSelectedItem.value_or(QVariantMap()).value("SelectedItemObjID"),
+                      store.id(c.selected));
     }
 }
 

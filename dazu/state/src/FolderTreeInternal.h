@@ -8,6 +8,8 @@
 
 #include "QVReduxKit/Action.h"
 
+#include <unordered_map>
+
 #include <optional>
 #include <vector>
 
@@ -17,29 +19,37 @@ inline QVFolderDataManager& manager() {
     return QVFolderDataManager::shared();
 }
 
+// The text of a key constant, made once per constant and thread: every node of a tree pass reads
+// and writes a dozen keys.
+inline QString key(const char* k) {
+    // Kept by the constant's address (a text at an address that held another is made again);
+    // handed out as a shared copy, no allocation.
+    thread_local std::unordered_map<const void*, QString> texts;
+    QString& text = texts[k];
+    if (text.isNull() || text != QLatin1String(k)) text = QLatin1String(k);
+    return text;
+}
+
 std::optional<QString> stringOf(const QVariant& v);
 std::optional<bool> boolOf(const QVariant& v);
-inline std::optional<QString> stringAt(const QVariantMap& m, const char* key) {
-    return stringOf(m.value(QLatin1String(key)));
+inline std::optional<QString> stringAt(const QVariantMap& m, const char* k) {
+    return stringOf(m.value(key(k)));
 }
-inline std::optional<QString> stringAt(const SidebarNode& n, const char* key) {
-    return stringOf(n->value(QLatin1String(key)));
+inline std::optional<QString> stringAt(const SidebarNode& n, const char* k) {
+    return stringOf(n->value(key(k)));
 }
-inline std::optional<bool> boolAt(const QVariantMap& m, const char* key) {
-    return boolOf(m.value(QLatin1String(key)));
+inline std::optional<bool> boolAt(const QVariantMap& m, const char* k) {
+    return boolOf(m.value(key(k)));
 }
 inline std::optional<SidebarNodeList> childrenOf(const SidebarNode& n) {
-    return asNodeList(n->value(QLatin1String(QVSidebarItemKey::subItems)));
+    return asNodeList(n->value(key(QVSidebarItemKey::subItems)));
 }
 inline void setChildren(const SidebarNode& n, const SidebarNodeList& children) {
-    n->setValue(nodeListVariant(children), QLatin1String(QVSidebarItemKey::subItems));
+    n->setValue(nodeListVariant(children), key(QVSidebarItemKey::subItems));
 }
 // Puts a child among a node's loaded children in name order; the list is taken out of the node
 // while it changes, so that it is not copied (the manager lock keeps other writers away).
 void insertChild(const SidebarNode& parent, const SidebarNode& child);
-inline QString key(const char* k) {
-    return QLatin1String(k);
-}
 
 const redux::StatusChangedAction* statusOf(const redux::Action& action);
 inline bool isFulfilled(const redux::Action& action) {

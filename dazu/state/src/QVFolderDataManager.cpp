@@ -34,10 +34,13 @@ QVFolderDataManager::QVFolderDataManager()
 
 SidebarNode QVFolderDataManager::_getSidebarInfoItem(const SidebarNode& with) {
     if (!with) return nullptr;
+    // Asked for every node of each tree pass: the keys are made once.
+    static const QString isFolderKey = QLatin1String(FolderKey::isFolderItem);
+    static const QString objectIDKey = QLatin1String(QVSidebarItemKey::objectID);
     std::lock_guard guard(lock);
-    const QVariant isFolder = with->value(QLatin1String(FolderKey::isFolderItem));
+    const QVariant isFolder = with->value(isFolderKey);
     if (isFolder.typeId() != QMetaType::Bool || !isFolder.toBool()) return with;
-    const QVariant id = with->value(QLatin1String(QVSidebarItemKey::objectID));
+    const QVariant id = with->value(objectIDKey);
     if (id.typeId() != QMetaType::QString) return nullptr;
     return dicFolderMap.value(id.toString());
 }

@@ -13,37 +13,54 @@ namespace qv::dazu {
 
 namespace {
 
-QString text(const SidebarNode& n, const char* key) {
-    const QVariant v = n->value(QLatin1String(key));
+// The keys a copy reads of every node, made once.
+struct NodeKeys {
+    QString objectID = QLatin1String(QVSidebarItemKey::objectID);
+    QString aliasObjectID = QLatin1String(FolderKey::aliasObjectID);
+    QString isTopLevel = QLatin1String(FolderKey::isTopLevel);
+    QString isNew = QLatin1String(FolderKey::isNew);
+    QString index = QLatin1String(FolderKey::index);
+    QString aliasName = QLatin1String(FolderKey::aliasName);
+    QString isExpanded = QLatin1String(QVSidebarItemKey::isExpanded);
+    QString name = QLatin1String(QVSidebarItemKey::name);
+    QString subItems = QLatin1String(QVSidebarItemKey::subItems);
+};
+const NodeKeys& keys() {
+    static const NodeKeys k;
+    return k;
+}
+
+QString text(const SidebarNode& n, const QString& key) {
+    const QVariant v = n->value(key);
     return v.typeId() == QMetaType::QString ? v.toString() : QString();
 }
-bool flag(const SidebarNode& n, const char* key) {
-    const QVariant v = n->value(QLatin1String(key));
+bool flag(const SidebarNode& n, const QString& key) {
+    const QVariant v = n->value(key);
     return v.typeId() == QMetaType::Bool && v.toBool();
 }
 
 std::unique_ptr<FolderTreeItem> copyNode(const SidebarNode& node, FolderTreeItem* parent, int depth,
                                          QHash<QString, QVariantMap>& records) {
+    const NodeKeys& k = keys();
     auto item = std::make_unique<FolderTreeItem>();
     item->parent = parent;
-    item->objectId = text(node, QVSidebarItemKey::objectID);
-    item->aliasObjectID = text(node, FolderKey::aliasObjectID);
-    item->isTopLevel = flag(node, FolderKey::isTopLevel);
-    item->isNew = flag(node, FolderKey::isNew);
-    const QVariant index = node->value(QLatin1String(FolderKey::index));
+    item->objectId = text(node, k.objectID);
+    item->aliasObjectID = text(node, k.aliasObjectID);
+    item->isTopLevel = flag(node, k.isTopLevel);
+    item->isNew = flag(node, k.isNew);
+    const QVariant index = node->value(k.index);
     item->index =
         index.typeId() == QMetaType::LongLong || index.typeId() == QMetaType::Int ? index.toLongLong() : 0;
-    const QVariant alias = node->value(QLatin1String(FolderKey::aliasName));
+    const QVariant alias = node->value(k.aliasName);
     if (alias.typeId() == QMetaType::QString) item->aliasName = alias.toString();
     const SidebarNode info = QVFolderDataManager::shared()._getSidebarInfoItem(node);
     if (info) {
-        item->isExpanded = flag(info, QVSidebarItemKey::isExpanded);
+        item->isExpanded = flag(info, k.isExpanded);
         if (!records.contains(item->objectId)) records.insert(item->objectId, info->dictionary());
     }
-    item->name = item->isTopLevel && node->value(QLatin1String(FolderKey::aliasName)).isValid()
-                     ? text(node, FolderKey::aliasName)
-                     : (info ? text(info, QVSidebarItemKey::name) : QString());
-    const auto children = asNodeList(node->value(QLatin1String(QVSidebarItemKey::subItems)));
+    item->name = item->isTopLevel && alias.isValid() ? text(node, k.aliasName)
+                                                     : (info ? text(info, k.name) : QString());
+    const auto children = asNodeList(node->value(k.subItems));
     item->childrenLoaded = children.has_value();
     if (children && depth < QVFolderReducer::kMaxFolderDepth)
         for (const SidebarNode& c : *children)

@@ -319,6 +319,10 @@ public:
     // Queues a folder element (or This PC) for the next pass; once per element.
     void queueFolderReload(const SidebarNode& item);
     SidebarNodeList _reloadFolders;
+    // Queued folders found still waiting for their lists at the folder branch's generation
+    // `waitingGeneration_`: until the branch changes they are not looked at again.
+    QHash<const ThreadSafeNSMutableDictionary*, SidebarNode> waiting_;
+    quint64 waitingGeneration_ = 0;
     // The deleted folders the store recorded since the last refresh: the selection leaves a deleted
     // row for This PC's first folder, a deleted top-level folder queues This PC; then forgotten.
     void updateFolderWithDeletedItems();
@@ -612,6 +616,12 @@ private:
     void selectSidebarItemByFolderID(const SidebarNodeList& list, const QVariantMap& remembered,
                                      const QString& folderID);
     void selectSidebarItemByObjectID(const SidebarNodeList& list, const QVariantMap& remembered);
+    // One element of that walk: selects it when it is the remembered row (or the top-level
+    // folder of its name while nothing was chosen); whether the walk goes on below it.
+    enum class WalkStep { skip, matched, descend };
+    WalkStep visitForObjectID(const SidebarNode& element, const QVariantMap& remembered);
+    // The walk below This PC, done by looking the remembered folder up in the model's branch.
+    void selectRememberedFolder(const QVariantMap& remembered);
     // Whether the element (its record given) is the remembered selection's row: same object, kind
     // and, where both have one, place.
     static bool isRememberedItem(const SidebarNode& record, const SidebarNode& element,

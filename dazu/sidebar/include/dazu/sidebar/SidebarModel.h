@@ -67,6 +67,9 @@ public:
     // ever. `isOpen` tells the open rows (a view's isExpanded).
     void fetchOpenedRows(const std::function<bool(const QModelIndex&)>& isOpen);
     double folderUpdateDate() const { return folderUpdateDate_; }
+    // Counts the copies of the folder branch applied: the branch's elements, their lists and the
+    // places of each folder change only with it.
+    quint64 folderGeneration() const { return folderGeneration_; }
 
     // Redraws every row of the element and, with `reloadChildren`, diffs their children again.
     void reloadItem(const SidebarNode& element, bool reloadChildren);
@@ -109,6 +112,21 @@ public:
     SidebarNodeList folderElementsOf(const QString& objectID) const {
         return folderElements_.value(objectID);
     }
+    // Where a folder element stands in the folder branch as the last copy built it: its place in
+    // tree order (parents before their children, siblings in order) and the element above it
+    // (null at the top level). Null for an element the branch does not hold.
+    struct FolderPlace {
+        int order = 0;
+        SidebarNode parent;
+    };
+    const FolderPlace* folderPlaceOf(const SidebarNode& element) const {
+        const auto found = folderPlaces_.constFind(element.get());
+        return found == folderPlaces_.cend() ? nullptr : &*found;
+    }
+    // The top level of the folder branch (what This PC's children are set to).
+    const SidebarNodeList& folderTopLevel() const { return folderTop_; }
+    // The folder elements marked top-level, in tree order.
+    const SidebarNodeList& topLevelMarkedFolders() const { return topLevelMarked_; }
 
     QModelIndex index(int row, int column, const QModelIndex& parent = QModelIndex()) const override;
     QModelIndex parent(const QModelIndex& child) const override;
@@ -140,6 +158,10 @@ private:
         Node* parent = nullptr;
         int row = 0; // the node's position among its parent's children, kept by every change
         std::vector<std::unique_ptr<Node>> children;
+        // What a view asks of every row at each layout (its flags and height), worked out on the
+        // first ask and forgotten whenever the row is told changed.
+        mutable std::optional<Qt::ItemFlags> flags;
+        mutable int height = -1;
     };
 
     Node* nodeOf(const QModelIndex& index) const;
@@ -157,10 +179,11 @@ private:
     int plan(Node* node, int depth, int enough);
     void syncRows(Node* node, int depth);
     void redraw(const SidebarNode& element);
-    // The ids a fetch would ask for below the element now.
-    QStringList idsToFetch(const SidebarNode& element) const;
+    Qt::ItemFlags flagsOf(const Node* node) const;
+    // The ids a fetch would ask for below the element now (with `firstOnly`, the first of them).
+    QStringList idsToFetch(const SidebarNode& element, bool firstOnly = false) const;
     SidebarNodeList buildFolderLevel(const std::vector<std::unique_ptr<FolderTreeItem>>& fresh,
-                                     const SidebarNodeList& old,
+                                     const SidebarNodeList& old, const SidebarNode& parent,
                                      QSet<const ThreadSafeNSMutableDictionary*>& changed, int depth);
     QString localized(const char* key) const;
 
@@ -172,8 +195,11 @@ private:
     bool folderTopLoaded_ = false;
     QHash<QString, SidebarNode> records_;
     double folderUpdateDate_ = -1;
+    quint64 folderGeneration_ = 0;
     QHash<const ThreadSafeNSMutableDictionary*, QList<Node*>> nodesOf_;
     QHash<QString, SidebarNodeList> folderElements_;
+    QHash<const ThreadSafeNSMutableDictionary*, FolderPlace> folderPlaces_;
+    SidebarNodeList topLevelMarked_;
     QSet<QString> loadingItems_;
     mutable QHash<QString, QIcon> icons_;
     // During a diff: each node's wanted children, worked out once; in a layout change no row
