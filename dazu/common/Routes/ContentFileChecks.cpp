@@ -85,8 +85,8 @@ bool checkFileAccess(const QString& filePath, QHash<QString, bool>* folders) {
     const QString parent = QFileInfo(filePath).path();
     if (folders)
         if (const auto known = folders->constFind(parent); known != folders->constEnd()) return *known;
-    const std::string folder = native(parent);
-    const bool writable = existsUnlocked(folder) && qv::volumes::accessCheck()(folder, W_OK);
+    // Write access is refused to a locked (immutable) folder too, and to none: one check answers all.
+    const bool writable = qv::volumes::accessCheck()(native(parent), W_OK);
     if (folders) folders->insert(parent, writable);
     return writable;
 }
