@@ -164,7 +164,10 @@ QVHGroupedList QVHContentRecords::dataGroupSetting(const QVariantList& groupData
     QHash<qint64, qsizetype> dayAt;
     qsizetype last = -1;
     QVariantList undated;
-    for (const QVariant& entry : groupDataSource) {
+    for (qsizetype i = 0; i < groupDataSource.size(); ++i) {
+        const QVariant& entry = groupDataSource[i];
+        if (i + kReadAheadFar < groupDataSource.size()) askForRecord(groupDataSource[i + kReadAheadFar]);
+        if (i + kReadAheadNear < groupDataSource.size()) askForEntries(groupDataSource[i + kReadAheadNear]);
         const auto day = dayOf(entry);
         if (!day) {
             undated << entry;

@@ -49,6 +49,22 @@ QList<QStringList> keysOf(const QVHGroupedList& grouped, QHash<QString, int>& se
     return keys;
 }
 
+// The records of two lists compared place by place, read ahead of the comparison; a pair that shares
+// its data compares without reading it.
+void readAhead(const QVariantList& now, const QVariantList& was, qsizetype i) {
+    using values::kReadAheadFar, values::kReadAheadNear;
+    if (const qsizetype far = i + kReadAheadFar;
+        far < now.size() && far < was.size() && !values::sharesRecord(now[far], was[far])) {
+        values::askForRecord(now[far]);
+        values::askForRecord(was[far]);
+    }
+    if (const qsizetype near = i + kReadAheadNear;
+        near < now.size() && near < was.size() && !values::sharesRecord(now[near], was[near])) {
+        values::askForEntries(now[near]);
+        values::askForEntries(was[near]);
+    }
+}
+
 } // namespace
 
 QVHGroupedContentModel::QVHGroupedContentModel(QObject* parent) : QAbstractItemModel(parent) {}
@@ -63,6 +79,7 @@ bool QVHGroupedContentModel::changeInPlace(const QVHGroupedList& grouped) {
         const QVariantList &now = grouped[s], &was = grouped_[s];
         changed[size_t(s)].resize(size_t(now.size()));
         for (qsizetype i = 0; i < now.size(); ++i) {
+            readAhead(now, was, i);
             // A record that differs (compared once) must keep its id.
             if (QVHContentRecords::sameRecord(now[i], was[i])) continue;
             const QString& key = keys_[s][i];
@@ -144,6 +161,7 @@ bool QVHGroupedContentModel::changeSections(const QVHGroupedList& grouped) {
         std::vector<bool>& marks = changed[size_t(s)];
         marks.resize(size_t(now.size()));
         for (qsizetype i = 0; i < now.size(); ++i) {
+            readAhead(now, was, i);
             const bool same = QVHContentRecords::sameRecord(now[i], was[i]);
             // A content without a key here (no id, or a repeat) is kept only without an id.
             if (keys[i].isEmpty() ? !idOf(now[i]).isEmpty() : !same && idOf(now[i]) != keys[i]) return false;
