@@ -135,6 +135,15 @@ Range rangeOf(std::vector<double> v) {
     return {v[v.size() / 2], v.front(), v.back()};
 }
 
+// Every event the work before posted, delivered: a view's deferred layout posts its repaint, which
+// comes in a later pass. Each side's timing ends with its own and begins after the other's.
+void settle() {
+    for (int pass = 0; pass < 3; ++pass) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+}
+
 void waitMs(int ms) {
     QElapsedTimer t;
     t.start();
@@ -202,33 +211,35 @@ int main(int argc, char** argv) {
             plainView.setModel(&plainModel);
             itemsView.setModel(&items);
             // The views' first layout is set-up, not timed.
-            for (int i = 0; i < 3; ++i)
-                QCoreApplication::processEvents();
+            settle();
             const QVariant oldValue = QVariant::fromValue(old), nextValue = QVariant::fromValue(next);
             // The area shows the old list, as it did before the change.
             area.reactToFiles(QVariant(), oldValue);
             QCoreApplication::processEvents();
             const QVariantList a = deepCopy(old.filesModel), b = deepCopy(next.filesModel);
             auto runOurs = [&] {
+                settle();
                 ours.push_back(qv::bench::millisOf([&] {
                     area.reactToFiles(oldValue, nextValue);
-                    QCoreApplication::processEvents();
+                    settle();
                 }));
                 if (shown->last != n) std::abort();
             };
             auto runPlain = [&] {
+                settle();
                 plain.push_back(qv::bench::millisOf([&] {
                     if (!(a == b)) plainModel.reset(b);
-                    QCoreApplication::processEvents();
+                    settle();
                 }));
             };
             auto runStandard = [&] {
+                settle();
                 standard.push_back(qv::bench::millisOf([&] {
                     items.clear();
                     for (const QVariant& v : next.filesModel)
                         items.appendRow(
                             new QStandardItem(v.toMap().value(QStringLiteral("title")).toString()));
-                    QCoreApplication::processEvents();
+                    settle();
                 }));
             };
             if (r % 2) {

@@ -24,6 +24,7 @@
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <memory>
@@ -72,21 +73,40 @@ bool isImmutable(const std::string& path, const struct statx& status) {
     return read && (flags & FS_IMMUTABLE_FL);
 }
 
-// The item exists and is not locked: one status read answers both.
-bool existsUnlocked(const std::string& path) {
-    const auto status = qv::volumes::itemStatus(path);
-    return status && !isImmutable(path, *status);
+struct stat stateOf(const struct statx& status) {
+    struct stat state {};
+    state.st_dev = makedev(status.stx_dev_major, status.stx_dev_minor);
+    state.st_ino = status.stx_ino;
+    state.st_size = off_t(status.stx_size);
+    state.st_mode = status.stx_mode;
+    state.st_mtim = {time_t(status.stx_mtime.tv_sec), long(status.stx_mtime.tv_nsec)};
+    state.st_ctim = {time_t(status.stx_ctime.tv_sec), long(status.stx_ctime.tv_nsec)};
+    return state;
+}
+
+// The user may read the file whose status was read. A yes is kept while the file stays as it was:
+// a change of its owner, mode or access list changes its status too, and a folder on the way that
+// may no longer be passed fails the status read. A no is asked again each time.
+bool isReadable(const std::string& file, const struct statx& status) {
+    static qv::fs::KeptAnswers<bool> kept;
+    const struct stat state = stateOf(status);
+    if (kept.find(file, state)) return true;
+    if (!qv::volumes::accessCheck()(file, R_OK)) return false;
+    kept.keep(file, state, true);
+    return true;
 }
 
 // checkFileAccess() with the verdicts on folders already checked in the same pass kept in `folders`.
 bool checkFileAccess(const QString& filePath, QHash<QString, bool>* folders) {
     const std::string file = native(filePath);
-    if (!existsUnlocked(file) || !qv::volumes::accessCheck()(file, R_OK)) return false;
+    // The file exists, is not locked and may be read: one status read for all three.
+    const auto status = qv::volumes::itemStatus(file, STATX_BASIC_STATS);
+    if (!status || isImmutable(file, *status) || !isReadable(file, *status)) return false;
     const QString parent = QFileInfo(filePath).path();
     if (folders)
         if (const auto known = folders->constFind(parent); known != folders->constEnd()) return *known;
-    const std::string folder = native(parent);
-    const bool writable = existsUnlocked(folder) && qv::volumes::accessCheck()(folder, W_OK);
+    // Write access is refused to a locked (immutable) folder too, and to none: one check answers all.
+    const bool writable = qv::volumes::accessCheck()(native(parent), W_OK);
     if (folders) folders->insert(parent, writable);
     return writable;
 }

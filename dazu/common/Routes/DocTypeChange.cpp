@@ -26,6 +26,7 @@
 #include "qv/appkit/AppKit.h"
 #include "qv/defaults/Defaults.h"
 #include "qv/plist/QtPlist.h"
+#include "qv/volumes/Volumes.h"
 
 #include <QCoreApplication>
 #include <QDialog>
@@ -506,6 +507,8 @@ void resetDocTypeChangeHooks() {
 
 DocTypeChangeAccess checkDocTypeChangeAccess(const QVariantList& files, const std::atomic<bool>* stop) {
     DocTypeChangeAccess facts;
+    // The mount table is read once for the whole pass.
+    const qv::volumes::MountTablePass mounts;
     for (const QVariant& item : files) {
         if (stop && *stop) break;
         const QVariantMap file = item.toMap();

@@ -8,6 +8,7 @@
 #include "QVDBManager/Constants.h"
 #include "qv/SuiteIdentifiers.h"
 #include "qv/defaults/Defaults.h"
+#include "qv/fs/KeptAnswers.h"
 #include "qv/plist/QtPlist.h"
 #include "qv/volumes/Volumes.h"
 
@@ -172,6 +173,36 @@ TEST_F(ContentFileChecks, FolderNotWritableForAnUnprivilegedUser) {
     EXPECT_EQ(asNobody(base + "/ro/1.jpg"), QStringLiteral("access=0"));
     EXPECT_EQ(asNobody(base + "/rw/1.jpg"), QStringLiteral("access=1"));
     QProcess::execute("rm", {"-rf", base});
+}
+
+// A file found readable is not asked again while it stays as it was; a change of its mode asks again,
+// and a file found unreadable is asked each time.
+TEST_F(ContentFileChecks, AFilesReadAccessIsKeptWhileTheFileIsUnchanged) {
+    touch(path("kept/1.jpg"));
+    const std::string file = QFile::encodeName(path("kept/1.jpg")).toStdString();
+    struct stat written {};
+    ASSERT_EQ(::stat(file.c_str(), &written), 0);
+    for (int i = 0; i < 100 && !qv::fs::isSettledItemState(written); ++i)
+        ::usleep(100 * 1000);
+    ASSERT_TRUE(qv::fs::isSettledItemState(written));
+    int asked = 0;
+    bool readable = true;
+    qv::volumes::accessCheck() = [&](const std::string& p, int mode) {
+        if (p == file && mode == R_OK) {
+            ++asked;
+            return readable;
+        }
+        return standardAccess(p, mode);
+    };
+    EXPECT_TRUE(checkFileAccess(path("kept/1.jpg")));
+    EXPECT_TRUE(checkFileAccess(path("kept/1.jpg")));
+    EXPECT_EQ(asked, 1);
+    ASSERT_EQ(::chmod(file.c_str(), 0600), 0);
+    readable = false;
+    EXPECT_FALSE(checkFileAccess(path("kept/1.jpg")));
+    EXPECT_FALSE(checkFileAccess(path("kept/1.jpg")));
+    EXPECT_EQ(asked, 3);
+    qv::volumes::accessCheck() = standardAccess;
 }
 
 TEST_F(ContentFileChecks, ImmutableFolderFailsWhereTheFileSystemAllowsIt) {

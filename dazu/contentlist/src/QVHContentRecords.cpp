@@ -164,7 +164,10 @@ QVHGroupedList QVHContentRecords::dataGroupSetting(const QVariantList& groupData
     QHash<qint64, qsizetype> dayAt;
     qsizetype last = -1;
     QVariantList undated;
-    for (const QVariant& entry : groupDataSource) {
+    for (qsizetype i = 0; i < groupDataSource.size(); ++i) {
+        const QVariant& entry = groupDataSource[i];
+        if (i + kReadAheadFar < groupDataSource.size()) askForRecord(groupDataSource[i + kReadAheadFar]);
+        if (i + kReadAheadNear < groupDataSource.size()) askForEntries(groupDataSource[i + kReadAheadNear]);
         const auto day = dayOf(entry);
         if (!day) {
             undated << entry;
@@ -229,13 +232,16 @@ QVariantList QVHContentRecords::sortDataSource(const QVariantList& sortData, con
     return result;
 }
 
-bool QVHContentRecords::sameRecord(const QVariant& a, const QVariant& b) {
+bool QVHContentRecords::compareRecords(const QVariant& a, const QVariant& b) {
     if (a.typeId() != QMetaType::QVariantMap || b.typeId() != QMetaType::QVariantMap) return a == b;
     const QVariantMap& x = *static_cast<const QVariantMap*>(a.constData());
     const QVariantMap& y = *static_cast<const QVariantMap*>(b.constData());
     if (x.isSharedWith(y)) return true;
     // As QVariantMap's ==, with texts, a record's most values, compared directly.
     if (x.size() != y.size()) return false;
+    // Both records' entries are asked from memory at once, rather than one after the other.
+    askForEntries(a);
+    askForEntries(b);
     for (auto i = x.cbegin(), j = y.cbegin(); i != x.cend(); ++i, ++j) {
         if (i.key() != j.key()) return false;
         const QVariant &u = i.value(), &v = j.value();

@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QHash>
+#include <QSet>
 #include <QThread>
 
 #include <vector>
@@ -48,6 +49,22 @@ QList<QStringList> keysOf(const QVHGroupedList& grouped, QHash<QString, int>& se
     return keys;
 }
 
+// The records of two lists compared place by place, read ahead of the comparison; a pair that shares
+// its data compares without reading it.
+void readAhead(const QVariantList& now, const QVariantList& was, qsizetype i) {
+    using values::kReadAheadFar, values::kReadAheadNear;
+    if (const qsizetype far = i + kReadAheadFar;
+        far < now.size() && far < was.size() && !values::sharesRecord(now[far], was[far])) {
+        values::askForRecord(now[far]);
+        values::askForRecord(was[far]);
+    }
+    if (const qsizetype near = i + kReadAheadNear;
+        near < now.size() && near < was.size() && !values::sharesRecord(now[near], was[near])) {
+        values::askForEntries(now[near]);
+        values::askForEntries(was[near]);
+    }
+}
+
 } // namespace
 
 QVHGroupedContentModel::QVHGroupedContentModel(QObject* parent) : QAbstractItemModel(parent) {}
@@ -62,6 +79,7 @@ bool QVHGroupedContentModel::changeInPlace(const QVHGroupedList& grouped) {
         const QVariantList &now = grouped[s], &was = grouped_[s];
         changed[size_t(s)].resize(size_t(now.size()));
         for (qsizetype i = 0; i < now.size(); ++i) {
+            readAhead(now, was, i);
             // A record that differs (compared once) must keep its id.
             if (QVHContentRecords::sameRecord(now[i], was[i])) continue;
             const QString& key = keys_[s][i];
@@ -88,9 +106,148 @@ bool QVHGroupedContentModel::changeInPlace(const QVHGroupedList& grouped) {
     return true;
 }
 
+void QVHGroupedContentModel::moveHeldContentsOfSectionsFrom(int section, int by) {
+    // A content's index names its section: those of the sections from `section` on follow them.
+    QModelIndexList from, to;
+    for (const QModelIndex& held : persistentIndexList())
+        if (held.internalId() != 0 && int(held.internalId()) - 1 >= section) {
+            from << held;
+            to << createIndex(held.row(), held.column(), quintptr(int(held.internalId()) + by));
+        }
+    changePersistentIndexList(from, to);
+}
+
+bool QVHGroupedContentModel::changeSections(const QVHGroupedList& grouped) {
+    // Each new section stems from the current one its first content stands in, or is new. The
+    // sections that stem from current ones must follow them in order and hold the same contents in
+    // the same places (their records may have changed); a new one holds only contents not shown
+    // now. The current sections none stems from then hold none of the new contents: they leave.
+    const int count = int(grouped.size());
+    std::vector<int> origin(size_t(count), -1);
+    int lastOrigin = -1;
+    for (int s = 0; s < count; ++s) {
+        if (grouped[s].isEmpty()) return false;
+        const QString id = idOf(grouped[s].first());
+        if (id.isEmpty()) return false;
+        const auto found = sectionOf_.constFind(id);
+        if (found == sectionOf_.constEnd()) continue;
+        if (*found <= lastOrigin || grouped[s].size() != grouped_[*found].size()) return false;
+        origin[size_t(s)] = lastOrigin = *found;
+    }
+    // The keys of the new sections' contents, and the marks of the kept ones' changed records.
+    QList<QStringList> newKeys(count);
+    QSet<QString> added;
+    std::vector<std::vector<bool>> changed(static_cast<size_t>(count));
+    for (int s = 0; s < count; ++s) {
+        const QVariantList& now = grouped[s];
+        if (origin[size_t(s)] < 0) {
+            QStringList& keys = newKeys[s];
+            keys.reserve(now.size());
+            for (const QVariant& content : now) {
+                QString id = idOf(content);
+                if (!id.isEmpty()) {
+                    if (sectionOf_.contains(id)) return false;
+                    // A repeat has no key.
+                    const qsizetype known = added.size();
+                    added.insert(id);
+                    if (added.size() == known) id.clear();
+                }
+                keys << id;
+            }
+            continue;
+        }
+        const QVariantList& was = grouped_[origin[size_t(s)]];
+        const QStringList& keys = keys_[origin[size_t(s)]];
+        std::vector<bool>& marks = changed[size_t(s)];
+        marks.resize(size_t(now.size()));
+        for (qsizetype i = 0; i < now.size(); ++i) {
+            readAhead(now, was, i);
+            const bool same = QVHContentRecords::sameRecord(now[i], was[i]);
+            // A content without a key here (no id, or a repeat) is kept only without an id.
+            if (keys[i].isEmpty() ? !idOf(now[i]).isEmpty() : !same && idOf(now[i]) != keys[i]) return false;
+            marks[size_t(i)] = !same;
+        }
+    }
+    std::vector<bool> kept(size_t(grouped_.size()));
+    for (int o : origin)
+        if (o >= 0) kept[size_t(o)] = true;
+
+    // Sections that leave go from the end, so that rows stay valid; the keys they held with them.
+    for (int o = int(grouped_.size()) - 1; o >= 0; --o) {
+        if (kept[size_t(o)]) continue;
+        int first = o;
+        while (first > 0 && !kept[size_t(first - 1)])
+            --first;
+        for (int g = first; g <= o; ++g)
+            for (const QString& key : keys_[g])
+                if (!key.isEmpty()) sectionOf_.remove(key);
+        beginRemoveRows({}, first, o);
+        grouped_.remove(first, o - first + 1);
+        keys_.remove(first, o - first + 1);
+        moveHeldContentsOfSectionsFrom(o + 1, -(o - first + 1));
+        endRemoveRows();
+        o = first;
+    }
+    // New sections come in where they stand, empty, then their contents at once.
+    for (int s = 0; s < count; ++s) {
+        if (origin[size_t(s)] >= 0) continue;
+        int end = s + 1;
+        while (end < count && origin[size_t(end)] < 0)
+            ++end;
+        beginInsertRows({}, s, end - 1);
+        for (int g = s; g < end; ++g) {
+            grouped_.insert(g, QVariantList());
+            keys_.insert(g, QStringList());
+        }
+        moveHeldContentsOfSectionsFrom(s, end - s);
+        endInsertRows();
+        for (int g = s; g < end; ++g) {
+            beginInsertRows(index(g, 0), 0, int(grouped[g].size()) - 1);
+            grouped_[g] = grouped[g];
+            keys_[g] = newKeys[g];
+            endInsertRows();
+        }
+        s = end - 1;
+    }
+    // Every kept key's section is where its section stands now.
+    bool moved = false;
+    std::vector<int> placeOf(kept.size(), -1);
+    for (int s = 0; s < count; ++s)
+        if (origin[size_t(s)] >= 0) {
+            placeOf[size_t(origin[size_t(s)])] = s;
+            moved = moved || origin[size_t(s)] != s;
+        }
+    if (moved)
+        for (auto it = sectionOf_.begin(); it != sectionOf_.end(); ++it)
+            it.value() = placeOf[size_t(it.value())];
+    for (int s = 0; s < count; ++s)
+        if (origin[size_t(s)] < 0)
+            for (const QString& key : newKeys[s])
+                if (!key.isEmpty()) sectionOf_.insert(key, s);
+    // The kept sections take their new records; each run of changed neighbours is told once.
+    for (int s = 0; s < count; ++s) {
+        if (origin[size_t(s)] < 0) continue;
+        grouped_[s] = grouped[s];
+        const std::vector<bool>& marks = changed[size_t(s)];
+        for (int i = 0; i < int(marks.size()); ++i) {
+            if (!marks[size_t(i)]) continue;
+            int last = i;
+            while (last + 1 < int(marks.size()) && marks[size_t(last + 1)])
+                ++last;
+            const QModelIndex parent = index(s, 0);
+            emit dataChanged(index(i, 0, parent), index(last, 0, parent));
+            i = last;
+        }
+    }
+    Q_ASSERT(grouped_ == grouped);
+    // A section's header follows its first content.
+    if (!grouped_.isEmpty()) emit dataChanged(index(0, 0), index(int(grouped_.size()) - 1, 0));
+    return true;
+}
+
 void QVHGroupedContentModel::setGroupedData(const QVHGroupedList& grouped) {
     Q_ASSERT(QThread::currentThread() == thread());
-    if (changeInPlace(grouped)) return;
+    if (changeInPlace(grouped) || changeSections(grouped)) return;
     // The section of each new key; it also tells which contents are wanted.
     QHash<QString, int> wanted;
     const QList<QStringList> newKeys = keysOf(grouped, wanted);

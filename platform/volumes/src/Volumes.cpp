@@ -157,7 +157,22 @@ namespace {
 
 // The mounts of the table the reader gives, parsed again only when its text changed; with the
 // kernel's own reader, only when a read found it changed (no copy or comparison of the text).
+// The table a mount-table pass of this thread holds, once read; see MountTablePass.
+struct HeldTable {
+    int depth = 0;
+    std::shared_ptr<const std::vector<Mount>> mounts;
+};
+thread_local HeldTable t_held;
+
+std::shared_ptr<const std::vector<Mount>> readMountSnapshot();
+
 std::shared_ptr<const std::vector<Mount>> mountSnapshot() {
+    if (t_held.depth == 0) return readMountSnapshot();
+    if (!t_held.mounts) t_held.mounts = readMountSnapshot();
+    return t_held.mounts;
+}
+
+std::shared_ptr<const std::vector<Mount>> readMountSnapshot() {
     static std::mutex m;
     static std::shared_ptr<const std::vector<Mount>> last;
     static std::string lastText;
@@ -201,12 +216,36 @@ bool isNetworkFsType(const std::string& type) {
     return std::any_of(std::begin(network), std::end(network), [&](const char* n) { return type == n; });
 }
 
-std::optional<Mount> mountOf(const std::string& path) {
-    const auto mounts = mountSnapshot();
+MountTablePass::MountTablePass() {
+    ++t_held.depth;
+}
+
+MountTablePass::~MountTablePass() {
+    if (--t_held.depth == 0) t_held.mounts.reset();
+}
+
+namespace {
+
+// The mount of `path` in `mounts`, or null.
+const Mount* mountIn(const std::vector<Mount>& mounts, const std::string& path) {
     const Mount* best = nullptr;
-    for (const Mount& m : *mounts)
+    for (const Mount& m : mounts)
         if (isBelowOrAt(path, m.mountPoint) && (!best || m.mountPoint.size() >= best->mountPoint.size()))
             best = &m;
+    return best;
+}
+
+bool onNetworkMount(const std::string& path) {
+    const auto mounts = mountSnapshot();
+    const Mount* mount = mountIn(*mounts, path);
+    return mount && isNetworkFsType(mount->fsType);
+}
+
+} // namespace
+
+std::optional<Mount> mountOf(const std::string& path) {
+    const auto mounts = mountSnapshot();
+    const Mount* best = mountIn(*mounts, path);
     return best ? std::optional(*best) : std::nullopt;
 }
 
@@ -328,16 +367,28 @@ struct ProbeResult {
 
 // Runs `probe` directly for a local path; for a path on a network volume on a worker thread, bounded
 // by the probe time-out. The worker of a probe that times out is left to finish on its own.
-bool boundedProbe(const std::string& path, std::function<bool()> probe) {
-    const auto mount = mountOf(path);
-    if (!mount || !isNetworkFsType(mount->fsType)) return probe();
+bool boundedProbeOnNetwork(const std::string& mountPoint, std::function<bool()> probe);
+
+template <class Probe> bool boundedProbe(const std::string& path, Probe&& probe) {
+    std::string networkMount;
+    {
+        const auto mounts = mountSnapshot();
+        const Mount* mount = mountIn(*mounts, path);
+        if (!mount || !isNetworkFsType(mount->fsType)) return probe();
+        networkMount = mount->mountPoint;
+    }
+    return boundedProbeOnNetwork(networkMount, std::function<bool()>(std::forward<Probe>(probe)));
+}
+
+bool boundedProbeOnNetwork(const std::string& mountPoint, std::function<bool()> probe) {
+    const std::string* mount = &mountPoint;
     {
         std::lock_guard lock(hangingMutex());
-        if (hangingMounts().count(mount->mountPoint)) return false;
-        hangingMounts().insert(mount->mountPoint);
+        if (hangingMounts().count(*mount)) return false;
+        hangingMounts().insert(*mount);
     }
     auto result = std::make_shared<ProbeResult>();
-    std::thread([result, probe = std::move(probe), point = mount->mountPoint] {
+    std::thread([result, probe = std::move(probe), point = *mount] {
         const bool value = probe();
         {
             std::lock_guard lock(hangingMutex());
@@ -387,6 +438,11 @@ bool itemExists(const std::string& path) {
 
 std::optional<struct statx> itemStatus(const std::string& path, unsigned int mask) {
     if (path.empty()) return std::nullopt;
+    if (!onNetworkMount(path)) {
+        struct statx status {};
+        if (::statx(AT_FDCWD, path.c_str(), 0, mask, &status) != 0) return std::nullopt;
+        return status;
+    }
     // Shared with a probe that may outlive a time-out; read only once it answered.
     auto status = std::make_shared<struct statx>();
     if (!boundedProbe(path, [path, mask, status] {

@@ -45,6 +45,34 @@ TEST_F(Volumes, MountInfoWithEscapedNamesAndNetworkTypes) {
     EXPECT_EQ(mountOf("/mnt/nasty/a")->mountPoint, "/");
 }
 
+// A pass reads the table once on its thread; the next lookup after it sees a mount added meanwhile,
+// and another thread is not held by it.
+TEST_F(Volumes, AMountTablePassReadsTheTableOnce) {
+    auto text = std::make_shared<std::string>(kMountInfo);
+    auto reads = std::make_shared<int>(0);
+    mountInfoReader() = [text, reads] {
+        ++*reads;
+        return *text;
+    };
+    const std::string added = "43 22 0:38 / /mnt/added rw - nfs4 server:/x rw\n";
+    {
+        const MountTablePass pass;
+        EXPECT_FALSE(isOnNetworkVolume("/mnt/added/a.pdf"));
+        *text += added;
+        EXPECT_FALSE(isOnNetworkVolume("/mnt/added/a.pdf"));
+        {
+            const MountTablePass inner;
+            EXPECT_EQ(mountOf("/mnt/added/a.pdf")->mountPoint, "/");
+        }
+        EXPECT_TRUE(itemExists("/"));
+        EXPECT_EQ(*reads, 1);
+        bool elsewhere = false;
+        std::thread([&] { elsewhere = isOnNetworkVolume("/mnt/added/a.pdf"); }).join();
+        EXPECT_TRUE(elsewhere);
+    }
+    EXPECT_TRUE(isOnNetworkVolume("/mnt/added/a.pdf"));
+}
+
 TEST_F(Volumes, VolumeRootsAndCutOffPaths) {
     struct Case {
         const char* path;

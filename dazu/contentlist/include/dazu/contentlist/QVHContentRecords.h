@@ -103,12 +103,23 @@ public:
     // Two content lists hold equal records in the same order; records that share their data are
     // equal without a look inside.
     static bool sameContents(const QVariantList& a, const QVariantList& b);
-    static bool sameRecord(const QVariant& a, const QVariant& b);
+    static bool sameRecord(const QVariant& a, const QVariant& b) {
+        // Told here without a call: most records of a list compared with the one before share it.
+        constexpr QMetaType map = QMetaType::fromType<QVariantMap>();
+        if (a.metaType() == map && b.metaType() == map &&
+            static_cast<const QVariantMap*>(a.constData())
+                ->isSharedWith(*static_cast<const QVariantMap*>(b.constData())))
+            return true;
+        return compareRecords(a, b);
+    }
 
     // Resolves a bookmark file to its target (the document paths' resolution by default).
     static std::function<std::optional<QString>(const QString&)>& bookmarkResolver();
     // The open history (the standard user defaults' "openFileHistorys" by default).
     static std::function<QVariant()>& openHistoryProvider();
+
+private:
+    static bool compareRecords(const QVariant& a, const QVariant& b);
 };
 
 } // namespace qv::dazu

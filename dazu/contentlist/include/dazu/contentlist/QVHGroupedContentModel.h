@@ -41,6 +41,11 @@ public:
 private:
     // The same contents in the same places as now: the changed records taken, nothing else moved.
     bool changeInPlace(const QVHGroupedList& grouped);
+    // Sections added and removed around the kept ones, which hold the same contents in the same
+    // places: the kept contents stay where they are, nothing else moves.
+    bool changeSections(const QVHGroupedList& grouped);
+    // The held indexes of contents in sections from `section` on follow their sections `by` places.
+    void moveHeldContentsOfSectionsFrom(int section, int by);
 
     QVHGroupedList grouped_;
     // The key of each content: its object id, or empty for one without an id or a repeat.

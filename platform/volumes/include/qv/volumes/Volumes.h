@@ -35,6 +35,16 @@ QV_VOLUMES_EXPORT std::vector<Mount> currentMounts();
 
 // SMB, NFS, WebDAV, SSH and the desktop's virtual file system count as network.
 QV_VOLUMES_EXPORT bool isNetworkFsType(const std::string& fsType);
+// While one lives on a thread, the mount lookups of that thread use the table as it was at their
+// first one, rather than asking the kernel again at each: a pass over many paths reads it once.
+class QV_VOLUMES_EXPORT MountTablePass {
+public:
+    MountTablePass();
+    ~MountTablePass();
+    MountTablePass(const MountTablePass&) = delete;
+    MountTablePass& operator=(const MountTablePass&) = delete;
+};
+
 // The mount that holds `path` (the longest mount point that is a whole-component prefix).
 QV_VOLUMES_EXPORT std::optional<Mount> mountOf(const std::string& path);
 QV_VOLUMES_EXPORT bool isOnNetworkVolume(const std::string& path);
