@@ -70,6 +70,8 @@ int32_t ExtnXferQvImgGetSearchableOCR(QVIMG* image, ImageDescriptionExHandle des
 // ---- OCR wrapper and result-file forwarders (-4960 when the library or entry is missing) ----
 int32_t wrpSetLanguage(int32_t count, const int32_t* list, int32_t flag);
 int32_t wrpSetCountry(int32_t count, const int32_t* list);
+// Lets the engine of these languages get ready for `pages` pages read at once; 0 also without the entry.
+int32_t wrpPrepareLanguage(int32_t count, const int32_t* list, int32_t pages);
 int32_t wrpGetLayoutAndAllText(KELVAIMG* image, int32_t device, _OcrPageResults* a, _OcrPageResults* b);
 int32_t wrpGetCardInfo(KELVAIMG* image, int32_t device, _OcrPageResults* results, uint8_t flag);
 int32_t wrpGetReceiptInfo(KELVAIMG* image, int32_t device, int32_t layout, _OcrPageResults* results,
