@@ -52,12 +52,6 @@ constexpr double kClearlyMoreConfident = 0.02;
 // The orientation engine's language codes of the two scripts a sparse side may be read in.
 constexpr int32_t kEnglishLanguage = 1, kJapaneseLanguage = 8;
 
-// Whether the program lets a sheet's two sides be read at once.
-bool SidesAtOnce() {
-    const char* v = std::getenv(QVSVC_SIDES_AT_ONCE_VARIABLE);
-    return v != nullptr && std::strcmp(v, "2") == 0;
-}
-
 // The thread that reads a sheet's second side while the page's own thread reads the first: one for
 // the process, started on first use and kept, so that no thread is started and ended a page (the OCR
 // wrapper keeps its languages and the engine its state per thread). One side at a time.
@@ -341,6 +335,21 @@ QvDigPos* Page::wholeImagePosition(QvDigPos*& slot, const Side& s) {
     slot->bottomRight = {w, h};
     return slot;
 }
+
+} // namespace
+
+bool SidesAtOnce() {
+    const char* v = std::getenv(QVSVC_SIDES_AT_ONCE_VARIABLE);
+    return v != nullptr && std::strcmp(v, "2") == 0;
+}
+
+void WithSideThread(const std::function<void()>& other, const std::function<void()>& own) {
+    SideReader::Job job = SideReader::shared().start(other);
+    own();
+    job.wait();
+}
+
+namespace {
 
 uint32_t Page::run(QvImgInfoEx** faceOut, QvImgInfoEx** backOut) {
     g_bSharpness = 0;

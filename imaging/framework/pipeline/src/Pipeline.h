@@ -9,6 +9,7 @@
 #include <ocrhub/OcrResults.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace qvfw {
@@ -66,6 +67,12 @@ int32_t ExtnXferQvImgGetSearchableOCR(QVIMG* image, ImageDescriptionExHandle des
                                       int32_t resolution, int32_t titleRequest, int32_t fileRequest,
                                       _OcrPageResults* a, _OcrPageResults* b, QcImgProcRes* res,
                                       const char* earlierA, const char* earlierB);
+
+// Whether the program lets a sheet's two sides be worked on at once, a thread each.
+bool SidesAtOnce();
+// Runs `other` on the process's thread for a sheet's second side while `own` runs on the calling
+// thread; returns when both have run. One sheet at a time uses it.
+void WithSideThread(const std::function<void()>& other, const std::function<void()>& own);
 
 // ---- OCR wrapper and result-file forwarders (-4960 when the library or entry is missing) ----
 int32_t wrpSetLanguage(int32_t count, const int32_t* list, int32_t flag);
