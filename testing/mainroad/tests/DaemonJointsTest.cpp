@@ -293,6 +293,38 @@ TEST_F(DaemonAdmission, AnOverheadScannerThatArrivesIsOpenedOnItsOwnDriver) {
     EXPECT_TRUE(daemon->quit(15000)) << daemon->output().constData();
 }
 
+// The overhead scanner, set up before, scans the sheet under its head when its button is pressed: the
+// scan waits for the countdown the daemon runs, the scanner's page pipeline works with the image
+// primitives the daemon bound, and the page goes to the image server, whose crop report comes back.
+TEST_F(DaemonAdmission, AnOverheadScannersPageGoesToTheImageServerAfterItsCountdown) {
+    prepareRoad();
+    {
+        auto* settings = qv::config::QVMonitorConfigController::shareInstance();
+        settings->checkAndAddDefaultDeviceProfiles(kSimulatedOverheadHardwareType, kSimulatedOverheadSerial);
+        ASSERT_EQ(settings->saveConfig(), 0);
+        qv::config::QVMonitorConfigController::deallocInstance();
+    }
+    startProgramsWithSimulatedScanner();
+    if (HasFatalFailure()) return;
+    command("unplug");
+    command("plug-overhead");
+    ASSERT_TRUE(waitForCount("simulated scanner \\(product id 0x128e\\) is opened", 1))
+        << daemon->output().constData();
+    // A press is read once the daemon shows the scanner connected, which it does not log.
+    const QString starts = "the scanner button starts a scan";
+    for (int press = 0; press < 30 && count(starts) == 0; ++press) {
+        command("overhead-page");
+        if (HasFatalFailure()) return;
+        for (int look = 0; look < 10 && count(starts) == 0; ++look)
+            daemon->readOutput(100);
+    }
+    ASSERT_EQ(count(starts), 1) << daemon->output().constData();
+    ASSERT_TRUE(waitForCount("page 1 is handed to the image monitor", 1)) << daemon->output().constData();
+    ASSERT_TRUE(waitForCount("crop results of \\d+ sheets received", 1)) << daemon->output().constData();
+    EXPECT_EQ(count("Image primitives are missing"), 0);
+    EXPECT_TRUE(daemon->quit(15000)) << daemon->output().constData();
+}
+
 // A scanner of the line whose product id no model has is not taken for another model: the daemon
 // logs it, tells the user, and keeps the scanner it has.
 TEST_F(DaemonAdmission, AScannerOfAnUnknownModelIsRefusedAndTheUserIsTold) {
