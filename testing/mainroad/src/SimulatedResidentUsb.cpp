@@ -12,6 +12,7 @@
 //   plug-overhead  an overhead book scanner arrives, calibrated
 //   overhead-page  a sheet lies under the overhead scanner's head (unless one lies there) and its scan
 //                  button is pressed
+//   overhead-stop  the overhead scanner's stop button is pressed: the batch ends
 //   plug-unknown   a scanner of the line with a product id no model of it has arrives
 //   jam            the sheets of the next button press jam as their fronts are read: the scan stops
 //                  in its error window with the scanner's job still open
@@ -185,6 +186,9 @@ private:
             if (overhead_->sheetsInHopper() == 0)
                 overhead_->addSheet(overheadDocument(calibration_, kOverheadPageLines));
             overhead_->pressScanButton();
+        } else if (command == QLatin1String("overhead-stop") && overhead_) {
+            overhead_->withOverhead(
+                [](scannersim::SimScanner::OverheadState& o) { return o.stopButton = true; });
         } else if (command == QLatin1String("plug-unknown")) {
             scannersim::SimConfig config = scannerConfig();
             config.productId = kUnknownProduct;
@@ -207,7 +211,7 @@ private:
     LoggedBus& bus_;
     std::shared_ptr<scannersim::SimScanner> scanner_, second_, overhead_, unknown_;
     static constexpr uint16_t kUnknownProduct = 0x0F0F;
-    static constexpr uint32_t kOverheadPageLines = 2800;
+    static constexpr uint32_t kOverheadPageLines = 6000;
     scannersim::OverheadCalibration calibration_;
     QVUIController* ui_ = nullptr;
     int fd_ = -1;
