@@ -28,8 +28,11 @@
 #include <QThread>
 #include <QTimer>
 
+#include "QvSvcOCRHandler/HandlerClient.h"
+
 #include <cstdlib>
 #include <cstring>
+#include <dlfcn.h>
 
 namespace qv::resident {
 
@@ -105,6 +108,25 @@ HotKeySettings readHotKeySettings(const QVariantMap& info) {
     return s;
 }
 
+void* loadDylib_MiniDriver() {
+    const std::string folder =
+        qv::ocrhandler::libraryFolderOf(reinterpret_cast<const void*>(&loadDylib_MiniDriver));
+    void* library =
+        ::dlopen(qv::paths::joinPath(folder, "libpixelopencv.so").c_str(), RTLD_NOW | RTLD_GLOBAL);
+    if (library == nullptr) {
+        const char* error = ::dlerror();
+        QVLOG_ERROR("the image primitive library cannot be opened: %s", error != nullptr ? error : "");
+        return nullptr;
+    }
+    using StaticInit = int (*)();
+    auto init = reinterpret_cast<StaticInit>(::dlsym(library, "IPPMini_ippStaticInit"));
+    if (init == nullptr)
+        QVLOG_ERROR("IPPMini_ippStaticInit dlsym fail");
+    else if (init() != 0)
+        QVLOG_ERROR("IPPMini_ippStaticInit exec fail");
+    return library;
+}
+
 QVMainController::QVMainController(const QStringList& arguments, QVMonitorConfig* config,
                                    usb::UsbBackend* usb, QObject* parent)
     : QObject(parent), m_arguments(arguments), m_config(config), m_usb(usb) {}
@@ -121,6 +143,10 @@ QVMainController::~QVMainController() {
     m_scan.reset();
     m_ui.reset();
     m_xpc.reset();
+    if (m_primitiveLibrary != nullptr) {
+        connection::QVUsbConnection::setImagePrimitiveLibrary(nullptr);
+        ::dlclose(m_primitiveLibrary);
+    }
     if (g_pMainControllerObject == this) g_pMainControllerObject = nullptr;
     if (g_pMainController == this) g_pMainController = nullptr;
 }
@@ -191,6 +217,8 @@ int64_t QVMainController::construct() {
     if (m_info.contains(QStringLiteral("USBErrorTimes")))
         USB_ERROR_TIMES = m_info.value(QStringLiteral("USBErrorTimes")).toInt();
     DEFAULT_DEVICE_TYPE = '3';
+    m_primitiveLibrary = loadDylib_MiniDriver();
+    connection::QVUsbConnection::setImagePrimitiveLibrary(m_primitiveLibrary);
     g_iDisableQCloud = IsQCloudDisabledInPlist() ? 1 : 0;
     // The developer's folder feed of stored images.
     if (const int tp = qv::config::QVCommonFunc::readTPSettingPlist().value(QStringLiteral("TPMode")).toInt();
@@ -461,6 +489,18 @@ void QVMainController::QueueNotification(const Notification& n) {
         if (QVScanSession* session = m_scan ? m_scan->scanSession() : nullptr)
             session->sendCommondToMonitor(fourCharCode(code == fourCharCode("sfdc") ? "Scdc" : "Scpf"),
                                           n.userInfo.isEmpty() ? nullptr : &n.userInfo);
+        return;
+    // The countdowns of a timer scan and of the overhead scanner's start: the scanner waits for
+    // their end before it reads.
+    case fourCharCode("tscd"):
+        m_ui->timerScanCountdownStart();
+        return;
+    case fourCharCode("gcds"):
+        m_ui->GannetScanCountdownStart();
+        return;
+    case fourCharCode("tscp"):
+    case fourCharCode("gcdc"):
+        if (m_ui->isTimerScan()) m_ui->cancelTimerScan();
         return;
     case fourCharCode("qvas"):
     case fourCharCode("qvcs"):

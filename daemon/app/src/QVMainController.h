@@ -45,6 +45,9 @@ struct HotKeySettings {
     int externKey = 0, scan = 0, stop = 0, longClick = 0;
 };
 HotKeySettings readHotKeySettings(const QVariantMap& info);
+// Opens the image primitive library of the scanners' software pipelines from the suite's library
+// folder and initialises it: the handle, null when the library cannot be opened.
+void* loadDylib_MiniDriver();
 
 class QVMainController : public QObject {
     Q_OBJECT
@@ -103,6 +106,9 @@ private:
     std::unique_ptr<QVScanController> m_scan;
     std::unique_ptr<QVUIController> m_ui;
     std::vector<ObserverToken> m_observers;
+    // The image primitive library that the overhead scanner's page pipeline binds (null when it
+    // could not be opened).
+    void* m_primitiveLibrary = nullptr;
     bool m_terminated = false;
     QTimer* m_terminateRetry = nullptr; // runs while a terminate request waits
 };

@@ -284,6 +284,9 @@ public:
     int m_iMultiPreCorrection = 0;
     // The continuv-ozav time of the crop scanning setting, in seconds (the timer scan's interval).
     int m_iContinueScanTime = 0;
+    // The start-scan time of the crop scanning setting, in seconds (the overhead scanner's countdown
+    // before it scans).
+    int m_iStartScanTime = 0;
     // The continuous-scan setting of the crop scanning setting (0 off).
     int m_iContinueScanSetting = 0;
     // Timer scan: running, its stop flag (2 = stopped by a cancel), and how often the countdown

@@ -311,6 +311,8 @@ public:
     void setClock(std::shared_ptr<Clock> clock) { m_clock = std::move(clock); }
     // Starts the countdown with the profile's interval, taken at the first countdown.
     void timerScanCountdownStart();
+    // The overhead scanner's countdown before it scans: the profile's start-scan time.
+    void GannetScanCountdownStart();
     // Starts a countdown of `seconds`: the timer ticks every 100 ms.
     void countDownStartWithSecounds(int seconds);
     // One tick: near the end the scanner's light blinks once, at the end the timed scan starts.

@@ -28,6 +28,10 @@ void QVUIController::timerScanCountdownStart() {
     countDownStartWithSecounds(m_iTimerScanInterval);
 }
 
+void QVUIController::GannetScanCountdownStart() {
+    countDownStartWithSecounds(m_pScanController ? m_pScanController->m_iStartScanTime : 0);
+}
+
 void QVUIController::countDownStartWithSecounds(int seconds) {
     m_iTimerScanCountdownTime = seconds * 10;
     dropTimer(m_timerScanCountDown);

@@ -954,6 +954,7 @@ void QVScanRun::doScan(uint32_t scanType, bool isContinue, const QVariantMap* pr
     m_ctl.m_iContinueScanSetting = m_cropSettings.iContinueScanSetting;
     m_ctl.m_iContinue4Finch = m_cropSettings.iContinue4Finch;
     m_ctl.m_iContinueScanTime = m_cropSettings.iContinueScanTime;
+    m_ctl.m_iStartScanTime = m_cropSettings.iStartScanTime;
 
     if (fresh) {
         m_ctl.m_strUuidForDBRegist = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();

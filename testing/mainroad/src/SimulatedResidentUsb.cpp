@@ -9,7 +9,10 @@
 // answered with the log line "The simulated scanner's control ran <command>.":
 //   unplug, plug   the scanner leaves the bus, and comes back
 //   plug-second    a second scanner, of another model, arrives
-//   plug-overhead  an overhead book scanner arrives
+//   plug-overhead  an overhead book scanner arrives, calibrated
+//   overhead-page  a sheet lies under the overhead scanner's head (unless one lies there) and its scan
+//                  button is pressed
+//   overhead-stop  the overhead scanner's stop button is pressed: the batch ends
 //   plug-unknown   a scanner of the line with a product id no model of it has arrives
 //   jam            the sheets of the next button press jam as their fronts are read: the scan stops
 //                  in its error window with the scanner's job still open
@@ -20,7 +23,9 @@
 #include "SimulatedScanner.h"
 
 #include "QVLog/QVLog.h"
+#include "SceneCamera.h"
 #include "qv/device/QVDevCtlGannet.h"
+#include "qv/scannersim/OverheadPersona.h"
 #include "qv/scannersim/ScannerSim.h"
 
 #include <QDir>
@@ -28,6 +33,8 @@
 #include <QImageReader>
 #include <QSocketNotifier>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <fcntl.h>
 #include <unistd.h>
@@ -76,6 +83,27 @@ std::vector<scannersim::Sheet> sheetsOf(const QString& folder) {
                         qUtf8Printable(back));
     }
     return sheets;
+}
+
+// A raw page of the overhead scanner: a white sheet with a few dark lines on the dark mat, lit as
+// the calibration says.
+scannersim::Sheet overheadDocument(const scannersim::OverheadCalibration& cal, uint32_t lines) {
+    const uint32_t width = 5572;
+    const int left = (scannersim::OverheadCalibration::kPageWidth - int(width)) / 2;
+    scannersim::Sheet s;
+    s.pixelsPerLine = width;
+    s.lines = lines;
+    s.front.resize(size_t(width) * lines * 3);
+    for (uint32_t y = 0; y < lines; ++y)
+        for (uint32_t x = 0; x < width; ++x) {
+            const bool sheet = x > width / 4 && x < width * 3 / 4 && y > lines / 5 && y < lines * 4 / 5;
+            const bool ink = sheet && (y / 40) % 3 == 0 && x > width * 3 / 10 && x < width * 7 / 10;
+            const double level = !sheet ? 30 : ink ? 60 : 220;
+            for (int c = 0; c < 3; ++c)
+                s.front[(size_t(y) * width + x) * 3 + size_t(c)] = uint8_t(
+                    std::clamp(std::lround(level * cal.lightingAt(int(x) + left, c) / 246.0), 0L, 255L));
+        }
+    return s;
 }
 
 // The simulator's bus, which logs when the daemon opens the scanner's link.
@@ -149,9 +177,18 @@ private:
             config.productName = device::QVDevCtlGannet::kProductName;
             config.firmware = "0A12";
             config.locationId = 0x02300000;
-            config.deviceSerial = mainroad::kSimulatedScannerSerialNumber + 2;
+            config.deviceSerial = mainroad::kSimulatedOverheadSerialNumber;
+            config.serialPrefix = mainroad::kSimulatedScannerSerialPrefix;
             overhead_ = std::make_shared<scannersim::SimScanner>(config);
+            scannersim::InstallOverheadCalibration(*overhead_, calibration_);
             bus_.bus.plug(overhead_);
+        } else if (command == QLatin1String("overhead-page") && overhead_) {
+            if (overhead_->sheetsInHopper() == 0)
+                overhead_->addSheet(overheadDocument(calibration_, kOverheadPageLines));
+            overhead_->pressScanButton();
+        } else if (command == QLatin1String("overhead-stop") && overhead_) {
+            overhead_->withOverhead(
+                [](scannersim::SimScanner::OverheadState& o) { return o.stopButton = true; });
         } else if (command == QLatin1String("plug-unknown")) {
             scannersim::SimConfig config = scannerConfig();
             config.productId = kUnknownProduct;
@@ -174,6 +211,8 @@ private:
     LoggedBus& bus_;
     std::shared_ptr<scannersim::SimScanner> scanner_, second_, overhead_, unknown_;
     static constexpr uint16_t kUnknownProduct = 0x0F0F;
+    static constexpr uint32_t kOverheadPageLines = 6000;
+    scannersim::OverheadCalibration calibration_;
     QVUIController* ui_ = nullptr;
     int fd_ = -1;
     std::unique_ptr<QSocketNotifier> notifier_;
@@ -184,6 +223,12 @@ private:
 } // namespace
 
 ResidentUsb makeResidentUsb() {
+    // The overhead scanner's page camera, which watches the mat for the sheet.
+    device::QVDevCtlGannet::SetCameraFactory([] {
+        auto camera = std::make_unique<device::devtest::SceneCamera>();
+        camera->standardScene();
+        return camera;
+    });
     auto bus = std::make_unique<LoggedBus>();
     auto scanner = std::make_shared<scannersim::SimScanner>(scannerConfig());
     bus->bus.plug(scanner);

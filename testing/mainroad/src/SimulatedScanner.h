@@ -13,5 +13,9 @@ inline constexpr int kSimulatedScannerHardwareType = 16;
 inline constexpr char kSimulatedScannerSerialPrefix[] = "SIMR";
 inline constexpr uint32_t kSimulatedScannerSerialNumber = 1234;
 inline constexpr char kSimulatedScannerSerial[] = "SIMR001234";
+// The overhead scanner the test's control plugs in, and the serial number the daemon reads from it.
+inline constexpr uint32_t kSimulatedOverheadSerialNumber = kSimulatedScannerSerialNumber + 2;
+inline constexpr char kSimulatedOverheadSerial[] = "SIMR001236";
+inline constexpr int kSimulatedOverheadHardwareType = 40;
 
 } // namespace qv::mainroad

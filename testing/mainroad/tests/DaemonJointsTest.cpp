@@ -12,11 +12,13 @@
 #include "qv/testing/ChildProcess.h"
 #include "qv/testing/DBusFixture.h"
 #include "qv/testing/FakeLogind.h"
+#include "qv/testing/Goldens.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 #include <gtest/gtest.h>
 
@@ -291,6 +293,65 @@ TEST_F(DaemonAdmission, AnOverheadScannerThatArrivesIsOpenedOnItsOwnDriver) {
     ASSERT_TRUE(waitForCount("simulated scanner \\(product id 0x128e\\) is opened", 1))
         << daemon->output().constData();
     EXPECT_TRUE(daemon->quit(15000)) << daemon->output().constData();
+}
+
+// The overhead scanner, set up before, whose profile leaves the cut of its pages to the user: the
+// scan of the sheet under its head waits for the countdown the daemon runs, the scanner's page
+// pipeline works with the image primitives the daemon bound, the page goes to the image server, and
+// once the user has finished the batch the server's crop report opens the crop-mode choice on the
+// test's display.
+TEST_F(DaemonAdmission, AnOverheadScanThatLeavesTheCutToTheUserOpensTheCropModeChoice) {
+    if (!qv::testing::VirtualDisplay::shared().ok())
+        GTEST_SKIP() << qv::testing::VirtualDisplay::shared().error().toStdString();
+    const QString xdotool = QStandardPaths::findExecutable("xdotool");
+    if (xdotool.isEmpty()) GTEST_SKIP() << "xdotool is not installed";
+    const auto tool = [&](const QStringList& args) {
+        const auto out = runTool("timeout", QStringList{"120", xdotool} + args, 150000);
+        return out ? QString::fromLatin1(*out).trimmed() : QString();
+    };
+    seedScannerRecord();
+    if (HasFatalFailure()) return;
+    {
+        auto* settings = qv::config::QVMonitorConfigController::shareInstance();
+        settings->checkAndAddDefaultDeviceProfiles(kSimulatedOverheadHardwareType, kSimulatedOverheadSerial);
+        ASSERT_EQ(settings->saveConfig(), 0);
+        qv::config::QVMonitorConfigController::deallocInstance();
+    }
+    // The daemon's windows show on the test's display.
+    environment.removeAll("QT_QPA_PLATFORM=offscreen");
+    environment << "QT_QPA_PLATFORM=xcb"
+                << "DISPLAY=" + qEnvironmentVariable("DISPLAY");
+    // The engine makes the folder the scan is saved into.
+    startEngine();
+    if (HasFatalFailure()) return;
+    startDaemon();
+    if (HasFatalFailure()) return;
+    command("unplug");
+    command("plug-overhead");
+    ASSERT_TRUE(waitForCount("simulated scanner \\(product id 0x128e\\) is opened", 1))
+        << daemon->output().constData();
+    // A press is read once the daemon shows the scanner connected, which it does not log.
+    const QString starts = "the scanner button starts a scan";
+    for (int press = 0; press < 30 && count(starts) == 0; ++press) {
+        command("overhead-page");
+        if (HasFatalFailure()) return;
+        for (int look = 0; look < 10 && count(starts) == 0; ++look)
+            daemon->readOutput(100);
+    }
+    ASSERT_EQ(count(starts), 1) << daemon->output().constData();
+    ASSERT_TRUE(waitForCount("page 1 is handed to the image monitor", 1)) << daemon->output().constData();
+    // The batch goes on until the user stops it with the scanner's stop button.
+    ASSERT_TRUE(waitForCount("the continue-scan window opens", 1)) << daemon->output().constData();
+    command("overhead-stop");
+    ASSERT_TRUE(waitForCount("crop results of 1 sheets received", 1)) << daemon->output().constData();
+    EXPECT_EQ(count("Image primitives are missing"), 0);
+
+    const QString window =
+        tool({"search", "--sync", "--onlyvisible", "--name", "^Crop Pages$"}).split('\n').value(0);
+    ASSERT_FALSE(window.isEmpty()) << "the crop-mode choice did not show\n" << daemon->output().constData();
+    // The choice is the daemon's window (type 12) until the user makes it: a quit is refused meanwhile.
+    EXPECT_FALSE(daemon->quit(5000));
+    EXPECT_GE(count("quit refused: the daemon is busy \\(status 12\\)"), 1) << daemon->output().constData();
 }
 
 // A scanner of the line whose product id no model has is not taken for another model: the daemon

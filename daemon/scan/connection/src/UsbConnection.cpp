@@ -95,6 +95,10 @@ QVUsbConnection::~QVUsbConnection() {
     m_slots.clear();
 }
 
+void QVUsbConnection::setImagePrimitiveLibrary(void* library) {
+    device::QVDevCtlGannet::g_pPrimitiveLibrary = library;
+}
+
 std::unique_ptr<device::QVDevCtl> QVUsbConnection::makeDevice(DeviceClass deviceClass,
                                                               device::QVScanHost* host, qv::Clock* clock) {
     switch (deviceClass) {

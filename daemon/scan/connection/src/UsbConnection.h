@@ -71,6 +71,8 @@ public:
 
     // The classes built so far; tests put fakes in.
     void setDeviceFactory(DeviceFactory factory) { m_factory = std::move(factory); }
+    // The image primitive library the overhead scanner's page pipeline binds (null: none).
+    static void setImagePrimitiveLibrary(void* library);
     static std::unique_ptr<device::QVDevCtl> makeDevice(DeviceClass deviceClass, device::QVScanHost* host,
                                                         qv::Clock* clock);
 

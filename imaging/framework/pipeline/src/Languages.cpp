@@ -5,6 +5,8 @@
 #include "ImageLibs.h"
 
 #include <QvSvcImgFrmwk/QvSvcImgFrmwk.h>
+#include <QvSvcOCRHandler/HandlerClient.h>
+#include <qv/Paths.h>
 
 #include <algorithm>
 #include <clocale>
@@ -23,6 +25,16 @@ constexpr int32_t kDefaultList[kLangListSize] = {1,   2,   3,   4,   5,   6,   7
 // Language code of each OCR pack slot.
 constexpr int32_t kSlotCodes[26] = {1,   2,   3,   4,   5,   6,   7,   8,   9,   10,  11,  100, 300,
                                     310, 320, 500, 510, 520, 530, 540, 550, 560, 570, 580, 590, 600};
+
+// The one loaded copy of the language-package handler.
+struct OcrHandler {
+    void* handle = nullptr;
+    qv::ocrhandler::HandlerEntries entries;
+};
+OcrHandler& ocrHandler() {
+    static OcrHandler handler;
+    return handler;
+}
 
 template <typename Fn> Fn* WrapperEntry(void* library, const char* name) {
     return library != nullptr ? reinterpret_cast<Fn*>(dlsym(library, name)) : nullptr;
@@ -84,6 +96,43 @@ void ConsiderOCRPackInfo(int32_t* count, int32_t* list, QC_OCRPACK_INFO pack) {
         const int32_t* slot = std::find(std::begin(kSlotCodes), std::end(kSlotCodes), list[i]);
         if (slot == std::end(kSlotCodes) || (pack.flags[slot - kSlotCodes] & 1) == 0) list[i] = 1;
     }
+}
+
+const int32_t kOCRPackLanguageIds[26] = {10,  12,  11,  13,  14,  15, 16,  1,   3,   2,   4,   100, 202,
+                                         200, 201, 310, 307, 304, 17, 302, 301, 305, 306, 308, 300, 309};
+
+bool loadOCRHandleModule() {
+    OcrHandler& h = ocrHandler();
+    if (h.handle != nullptr) return true;
+    const std::string path = qv::paths::joinPath(LibraryDir(), qv::ocrhandler::kHandlerLibraryName);
+    if (!FileExists(path.c_str())) {
+        QVFW_LOG("loadOCRHandleModule", 0, "loadOCRHandle:QvSvcOCRHandler.dylib is not exist.");
+        return false;
+    }
+    std::string error;
+    h.handle = qv::ocrhandler::openHandler(path, RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE, &h.entries, &error);
+    if (h.handle == nullptr) QVFW_LOG("loadOCRHandleModule", 0, error.c_str());
+    return h.handle != nullptr;
+}
+
+void releaseOCRHandle() {
+    OcrHandler& h = ocrHandler();
+    if (h.handle != nullptr) ::dlclose(h.handle);
+    h = OcrHandler{};
+}
+
+bool isLanguagePackInstall(int32_t languageId) {
+    const OcrHandler& h = ocrHandler();
+    if (h.handle == nullptr || h.entries.infoWithID == nullptr) return false;
+    int error = 0;
+    size_t length = 0;
+    void* info = h.entries.infoWithID(languageId, &error, &length);
+    if (error != 0) {
+        const std::string message =
+            "languageInfoWithID:get language info failed, errorCode = " + std::to_string(error);
+        QVFW_LOG("isLanguagePackInstall", uint32_t(error), message.c_str());
+    }
+    return qv::ocrhandler::takeRecord(h.entries, info, length).has_value();
 }
 
 void SettingReceiptCountryTable(int32_t requested, int32_t language, int32_t* count, int32_t* list) {

@@ -213,9 +213,13 @@ bool CheckAreaSize(KELVAIMG image, RECT_QV* area) {
 bool getQC_OCRPACK_INFO() {
     State& s = state();
     if (s.ocrPackInfo != nullptr) return true;
-    // The language-package handler is asked through the OCR wrapper; until it answers here every
-    // package counts as not installed.
-    s.ocrPackInfo = std::calloc(1, sizeof(QC_OCRPACK_INFO));
+    auto* pack = static_cast<QC_OCRPACK_INFO*>(std::calloc(1, sizeof(QC_OCRPACK_INFO)));
+    if (pack == nullptr) return false;
+    loadOCRHandleModule();
+    for (int i = 0; i < 26; ++i)
+        pack->flags[i] = isLanguagePackInstall(kOCRPackLanguageIds[i]) ? 1 : 0;
+    releaseOCRHandle();
+    s.ocrPackInfo = pack;
     return true;
 }
 

@@ -48,6 +48,14 @@ struct KindOcrSetting {
 int32_t JudgeOCRLang(int32_t code, int32_t keep);
 void SettingLangageTable(int32_t requested, int32_t fallback, bool single, int32_t* count, int32_t* list);
 void ConsiderOCRPackInfo(int32_t* count, int32_t* list, QC_OCRPACK_INFO pack);
+// The OCR language-package handler (libQvSvcOCRHandler.so in the library folder): loaded once,
+// closed again by the release; whether a language of the handler's ids has a package installed
+// (the handler must be loaded first; without it no language has one).
+bool loadOCRHandleModule();
+void releaseOCRHandle();
+bool isLanguagePackInstall(int32_t languageId);
+// The handler's language id of each slot of QC_OCRPACK_INFO.
+extern const int32_t kOCRPackLanguageIds[26];
 void SettingReceiptCountryTable(int32_t requested, int32_t language, int32_t* count, int32_t* list);
 void JudgeLangSetting(int32_t requested, int32_t country, int32_t second, int32_t detected, bool single,
                       LangSetting* out, QC_OCRPACK_INFO pack);

@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -100,6 +102,40 @@ TEST(PipelineTables, LanguagesOfTheRecognitions) {
     qvfw::SettingReceiptCountryTable(0, 2, &count, countries);
     EXPECT_EQ(countries[0], 2);
     ::unsetenv("LC_ALL");
+}
+
+// The installed-pack record of the area analysis comes from the language-package handler: the
+// languages of the base package are installed and no other; without the handler none is.
+TEST(PipelineTables, TheInstalledPacksAreTheHandlersLanguages) {
+    const char* before = std::getenv("QV_LIBRARY_DIR");
+    const std::string saved = before != nullptr ? before : "";
+    std::string handlerDir = QVFW_OCRHANDLER_LIB;
+    handlerDir.erase(handlerDir.rfind('/'));
+    struct Case {
+        std::string libraryDir;
+        std::vector<int> installedSlots;
+    };
+    const Case cases[] = {{handlerDir, {0, 1, 2, 7}}, {handlerDir + "/no-such-folder", {}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.libraryDir);
+        ::setenv("QV_LIBRARY_DIR", c.libraryDir.c_str(), 1);
+        std::free(qvfw::state().ocrPackInfo);
+        qvfw::state().ocrPackInfo = nullptr;
+        ASSERT_TRUE(qvfw::getQC_OCRPACK_INFO());
+        const auto* pack = static_cast<const QC_OCRPACK_INFO*>(qvfw::state().ocrPackInfo);
+        ASSERT_NE(pack, nullptr);
+        for (int slot = 0; slot < 26; ++slot) {
+            const bool installed =
+                std::find(c.installedSlots.begin(), c.installedSlots.end(), slot) != c.installedSlots.end();
+            EXPECT_EQ(pack->flags[slot], installed ? 1 : 0) << "slot " << slot;
+        }
+    }
+    std::free(qvfw::state().ocrPackInfo);
+    qvfw::state().ocrPackInfo = nullptr;
+    if (before != nullptr)
+        ::setenv("QV_LIBRARY_DIR", saved.c_str(), 1);
+    else
+        ::unsetenv("QV_LIBRARY_DIR");
 }
 
 TEST(PipelineTables, ResolutionsAndResultScaling) {

@@ -403,6 +403,71 @@ TEST(MonitorProgram, WorkersRunTheFrameworkPipelineByDefault) {
         EXPECT_TRUE(QFileInfo::exists(QStringLiteral("%1/FaceOcrRetFile%2_%2.tsv").arg(job.dir_).arg(i)));
 }
 
+// A copy of the suite's library folder whose base OCR package lacks the language of handler id
+// `languageId`: an installation without that language's package.
+QString libraryWithout(const QString& dir, int languageId) {
+    const QString lib = QFileInfo(QStringLiteral(OCRRESULTSTORE_LIB)).absolutePath();
+    const QString copy = dir + "/lib";
+    const QString package = "/PlugIns/OCRPackage.bundle/Contents";
+    EXPECT_TRUE(QDir().mkpath(copy + package + "/Resources"));
+    for (const QString& entry : QDir(lib).entryList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
+        if (entry == "PlugIns") continue;
+        EXPECT_TRUE(QFile::link(lib + u'/' + entry, copy + u'/' + entry));
+    }
+    EXPECT_TRUE(QFile::copy(lib + package + "/Info.plist", copy + package + "/Info.plist"));
+    QVariantMap description = qv::plist::readPlist(lib + package + "/Resources/OCRPackage.plist").toMap();
+    QVariantList languages;
+    for (const QVariant& l : description.value("languages").toList())
+        if (l.toMap().value("languageID").toInt() != languageId) languages << l;
+    EXPECT_LT(languages.size(), description.value("languages").toList().size());
+    description.insert("languages", languages);
+    EXPECT_TRUE(qv::plist::writePlist(copy + package + "/Resources/OCRPackage.plist", description,
+                                      qv::plist::Format::Xml));
+    return copy;
+}
+
+// A page whose profile asks for German is read with the German package when it is installed, and
+// in English, the language every installation has, when it is not: the umlauts and the sharp s are
+// only read with the German data.
+TEST(MonitorProgram, ALanguageIsReadWithItsPackageAndInEnglishWithoutIt) {
+    for (const bool installed : {true, false}) {
+        SCOPED_TRACE(installed ? "German installed" : "German not installed");
+        ScanJob job(1, 1);
+        QVariantMap settings = fixtures::scanSettingsDict(16, 1);
+        QVariantMap document = settings.value("Document Settings").toMap();
+        document["OCR Lang"] = 11;
+        document["Searchable OCR Lang"] = 11;
+        settings["Document Settings"] = document;
+        ASSERT_TRUE(qv::plist::writePlist(job.settings_, settings, qv::plist::Format::Xml));
+        qv::pagegen::PageLayout layout;
+        layout.dpi = 200;
+        layout.widthPx = 1654;
+        layout.heightPx = 2339;
+        layout.fontPt = 14;
+        layout.givenLines = {"Die größte Straße führt über die Brücken.",
+                             "Müller läuft schnell über die Wiese.", "Schöne Grüße aus München und Köln."};
+        const std::optional<qv::pagegen::Page> page = qv::pagegen::render(layout);
+        ASSERT_TRUE(page.has_value());
+        ASSERT_TRUE(qv::pagegen::writeJpeg(*page, (job.dir_ + "/raw1.jpg").toStdString()));
+        const QStringList environment =
+            installed ? QStringList{} : QStringList{"QV_LIBRARY_DIR=" + libraryWithout(job.dir_, 11)};
+        ASSERT_TRUE(job.startMonitor("0", 0, QV_IMGMONITOR_PATH, true, environment));
+        job.startRequester({job.start(), job.page(1), job.end(1)});
+        ASSERT_TRUE(waitUntil([&] { return job.lastPageReported(); }, kWaitMs));
+        ASSERT_TRUE(job.monitorEnds());
+        const QStringList pdfs = resultPDFs(job);
+        ASSERT_EQ(pdfs.size(), 1);
+        const QString text = pdfText(pdfs[0]);
+        EXPECT_TRUE(text.contains("schnell")) << text.toStdString();
+        const qsizetype german = text.count(u'ü') + text.count(u'ß') + text.count(u'ö');
+        if (installed) {
+            EXPECT_GE(german, 6) << text.toStdString();
+        } else {
+            EXPECT_EQ(german, 0) << text.toStdString();
+        }
+    }
+}
+
 // A stored PDF of `pages` image pages whose text layer reads "Stale words".
 bool writeStoredPDF(const QString& path, int pages) {
     const QByteArray jpeg = fixtures::makeJpeg(160, 220);
