@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QStandardPaths>
 
 #include <gtest/gtest.h>
@@ -211,6 +212,67 @@ protected:
         command("plug");
     }
 
+    // Runs xdotool on the test's display; its output, trimmed.
+    QString tool(const QStringList& args) {
+        const auto out = runTool("timeout", QStringList{"120", xdotool} + args, 150000);
+        return out ? QString::fromLatin1(*out).trimmed() : QString();
+    }
+    // Scans one sheet with the overhead scanner whose profile leaves the cut to the user, up to the
+    // crop-mode choice on the test's display; its window id.
+    void scanToTheCropChoice() {
+        if (!qv::testing::VirtualDisplay::shared().ok()) {
+            GTEST_SKIP() << qv::testing::VirtualDisplay::shared().error().toStdString();
+            return;
+        }
+        xdotool = QStandardPaths::findExecutable("xdotool");
+        if (xdotool.isEmpty()) {
+            GTEST_SKIP() << "xdotool is not installed";
+            return;
+        }
+        seedScannerRecord();
+        if (HasFatalFailure()) return;
+        {
+            auto* settings = qv::config::QVMonitorConfigController::shareInstance();
+            settings->checkAndAddDefaultDeviceProfiles(kSimulatedOverheadHardwareType,
+                                                       kSimulatedOverheadSerial);
+            ASSERT_EQ(settings->saveConfig(), 0);
+            qv::config::QVMonitorConfigController::deallocInstance();
+        }
+        // The daemon's windows show on the test's display.
+        environment.removeAll("QT_QPA_PLATFORM=offscreen");
+        environment << "QT_QPA_PLATFORM=xcb"
+                    << "DISPLAY=" + qEnvironmentVariable("DISPLAY");
+        // The engine makes the folder the scan is saved into.
+        startEngine();
+        if (HasFatalFailure()) return;
+        startDaemon();
+        if (HasFatalFailure()) return;
+        command("unplug");
+        command("plug-overhead");
+        ASSERT_TRUE(waitForCount("simulated scanner \\(product id 0x128e\\) is opened", 1))
+            << daemon->output().constData();
+        // A press is read once the daemon shows the scanner connected, which it does not log.
+        const QString starts = "the scanner button starts a scan";
+        for (int press = 0; press < 30 && count(starts) == 0; ++press) {
+            command("overhead-page");
+            if (HasFatalFailure()) return;
+            for (int look = 0; look < 10 && count(starts) == 0; ++look)
+                daemon->readOutput(100);
+        }
+        ASSERT_EQ(count(starts), 1) << daemon->output().constData();
+        ASSERT_TRUE(waitForCount("page 1 is handed to the image monitor", 1)) << daemon->output().constData();
+        // The batch goes on until the user stops it with the scanner's stop button.
+        ASSERT_TRUE(waitForCount("the continue-scan window opens", 1)) << daemon->output().constData();
+        command("overhead-stop");
+        ASSERT_TRUE(waitForCount("crop results of 1 sheets received", 1)) << daemon->output().constData();
+        EXPECT_EQ(count("Image primitives are missing"), 0);
+
+        cropWindow =
+            tool({"search", "--sync", "--onlyvisible", "--name", "^Crop Pages$"}).split('\n').value(0);
+        ASSERT_FALSE(cropWindow.isEmpty()) << "the crop-mode choice did not show\n"
+                                           << daemon->output().constData();
+    }
+    QString xdotool, cropWindow;
     qv::testing::FakeLogind logind;
     QString control;
     static constexpr char kWaits[] = "A scanner arrived while no device may be added";
@@ -301,55 +363,44 @@ TEST_F(DaemonAdmission, AnOverheadScannerThatArrivesIsOpenedOnItsOwnDriver) {
 // once the user has finished the batch the server's crop report opens the crop-mode choice on the
 // test's display.
 TEST_F(DaemonAdmission, AnOverheadScanThatLeavesTheCutToTheUserOpensTheCropModeChoice) {
-    if (!qv::testing::VirtualDisplay::shared().ok())
-        GTEST_SKIP() << qv::testing::VirtualDisplay::shared().error().toStdString();
-    const QString xdotool = QStandardPaths::findExecutable("xdotool");
-    if (xdotool.isEmpty()) GTEST_SKIP() << "xdotool is not installed";
-    const auto tool = [&](const QStringList& args) {
-        const auto out = runTool("timeout", QStringList{"120", xdotool} + args, 150000);
-        return out ? QString::fromLatin1(*out).trimmed() : QString();
-    };
-    seedScannerRecord();
-    if (HasFatalFailure()) return;
-    {
-        auto* settings = qv::config::QVMonitorConfigController::shareInstance();
-        settings->checkAndAddDefaultDeviceProfiles(kSimulatedOverheadHardwareType, kSimulatedOverheadSerial);
-        ASSERT_EQ(settings->saveConfig(), 0);
-        qv::config::QVMonitorConfigController::deallocInstance();
-    }
-    // The daemon's windows show on the test's display.
-    environment.removeAll("QT_QPA_PLATFORM=offscreen");
-    environment << "QT_QPA_PLATFORM=xcb"
-                << "DISPLAY=" + qEnvironmentVariable("DISPLAY");
-    // The engine makes the folder the scan is saved into.
-    startEngine();
-    if (HasFatalFailure()) return;
-    startDaemon();
-    if (HasFatalFailure()) return;
-    command("unplug");
-    command("plug-overhead");
-    ASSERT_TRUE(waitForCount("simulated scanner \\(product id 0x128e\\) is opened", 1))
-        << daemon->output().constData();
-    // A press is read once the daemon shows the scanner connected, which it does not log.
-    const QString starts = "the scanner button starts a scan";
-    for (int press = 0; press < 30 && count(starts) == 0; ++press) {
-        command("overhead-page");
-        if (HasFatalFailure()) return;
-        for (int look = 0; look < 10 && count(starts) == 0; ++look)
-            daemon->readOutput(100);
-    }
-    ASSERT_EQ(count(starts), 1) << daemon->output().constData();
-    ASSERT_TRUE(waitForCount("page 1 is handed to the image monitor", 1)) << daemon->output().constData();
-    // The batch goes on until the user stops it with the scanner's stop button.
-    ASSERT_TRUE(waitForCount("the continue-scan window opens", 1)) << daemon->output().constData();
-    command("overhead-stop");
-    ASSERT_TRUE(waitForCount("crop results of 1 sheets received", 1)) << daemon->output().constData();
-    EXPECT_EQ(count("Image primitives are missing"), 0);
-
-    const QString window =
-        tool({"search", "--sync", "--onlyvisible", "--name", "^Crop Pages$"}).split('\n').value(0);
-    ASSERT_FALSE(window.isEmpty()) << "the crop-mode choice did not show\n" << daemon->output().constData();
+    scanToTheCropChoice();
+    if (HasFatalFailure() || IsSkipped()) return;
     // The choice is the daemon's window (type 12) until the user makes it: a quit is refused meanwhile.
+    EXPECT_FALSE(daemon->quit(5000));
+    EXPECT_GE(count("quit refused: the daemon is busy \\(status 12\\)"), 1) << daemon->output().constData();
+}
+
+// Correct in the crop-mode choice (its Return key) starts the image-check host beside the daemon
+// on the scan's crop information, and the daemon holds the scan until it closes.
+TEST_F(DaemonAdmission, CorrectInTheCropModeChoiceOpensTheImageCheckWindow) {
+    scanToTheCropChoice();
+    if (HasFatalFailure() || IsSkipped()) return;
+    tool({"windowfocus", "--sync", cropWindow});
+    tool({"key", "--window", cropWindow, "Return"});
+    QString host;
+    ASSERT_TRUE(waitFor([&] {
+        host = tool({"search", "--onlyvisible", "--classname", "^QVImgConfirm$"}).split('\n').value(0);
+        return !host.isEmpty();
+    })) << "the image-check window did not show\n"
+        << daemon->output().constData();
+    const std::vector<pid_t> children = childrenNamed(daemon->pid(), "QVImgConfirm");
+    ASSERT_EQ(children.size(), 1u) << "the host is not the daemon's child";
+    QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(children.front()));
+    ASSERT_TRUE(cmdline.open(QIODevice::ReadOnly));
+    const QList<QByteArray> args = cmdline.readAll().split('\0');
+    // The crop information files, the check type of the cut documents, language, open mode, SSE2.
+    ASSERT_GE(args.size(), 6);
+    EXPECT_TRUE(args[1].endsWith(".plist")) << args[1].constData();
+    EXPECT_EQ(args[2], "1");
+    EXPECT_TRUE(QFileInfo::exists(QFile::decodeName(args[1])));
+    qv::testing::compareWithGoldenOnceSettled(
+        [&] {
+            daemon->readOutput(100);
+            const auto png = runTool("import", {"-window", "root", "png:-"});
+            return png ? QImage::fromData(*png, "PNG") : QImage();
+        },
+        QStringLiteral(QV_GOLDEN_DIR), "daemon-image-check", kStartBoundMs);
+    // The daemon stays busy while the check is open.
     EXPECT_FALSE(daemon->quit(5000));
     EXPECT_GE(count("quit refused: the daemon is busy \\(status 12\\)"), 1) << daemon->output().constData();
 }
