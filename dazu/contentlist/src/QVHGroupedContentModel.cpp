@@ -65,6 +65,18 @@ void readAhead(const QVariantList& now, const QVariantList& was, qsizetype i) {
     }
 }
 
+// Calls `run(first, last)` for each run of marked neighbours, in order.
+template <typename Run> void forEachMarkedRun(const std::vector<bool>& marks, Run run) {
+    for (int i = 0; i < int(marks.size()); ++i) {
+        if (!marks[size_t(i)]) continue;
+        int last = i;
+        while (last + 1 < int(marks.size()) && marks[size_t(last + 1)])
+            ++last;
+        run(i, last);
+        i = last;
+    }
+}
+
 } // namespace
 
 QVHGroupedContentModel::QVHGroupedContentModel(QObject* parent) : QAbstractItemModel(parent) {}
@@ -89,18 +101,12 @@ bool QVHGroupedContentModel::changeInPlace(const QVHGroupedList& grouped) {
     }
     // One signal for each run of changed neighbours.
     for (int s = 0; s < int(grouped.size()); ++s) {
-        const std::vector<bool>& marks = changed[size_t(s)];
-        for (int i = 0; i < int(marks.size()); ++i) {
-            if (!marks[size_t(i)]) continue;
-            int last = i;
-            while (last + 1 < int(marks.size()) && marks[size_t(last + 1)])
-                ++last;
-            for (int j = i; j <= last; ++j)
+        const QModelIndex parent = index(s, 0);
+        forEachMarkedRun(changed[size_t(s)], [&](int first, int last) {
+            for (int j = first; j <= last; ++j)
                 grouped_[s][j] = grouped[s][j];
-            const QModelIndex parent = index(s, 0);
-            emit dataChanged(index(i, 0, parent), index(last, 0, parent));
-            i = last;
-        }
+            emit dataChanged(index(first, 0, parent), index(last, 0, parent));
+        });
     }
     if (!grouped_.isEmpty()) emit dataChanged(index(0, 0), index(int(grouped_.size()) - 1, 0));
     return true;
@@ -228,16 +234,10 @@ bool QVHGroupedContentModel::changeSections(const QVHGroupedList& grouped) {
     for (int s = 0; s < count; ++s) {
         if (origin[size_t(s)] < 0) continue;
         grouped_[s] = grouped[s];
-        const std::vector<bool>& marks = changed[size_t(s)];
-        for (int i = 0; i < int(marks.size()); ++i) {
-            if (!marks[size_t(i)]) continue;
-            int last = i;
-            while (last + 1 < int(marks.size()) && marks[size_t(last + 1)])
-                ++last;
-            const QModelIndex parent = index(s, 0);
-            emit dataChanged(index(i, 0, parent), index(last, 0, parent));
-            i = last;
-        }
+        const QModelIndex parent = index(s, 0);
+        forEachMarkedRun(changed[size_t(s)], [&](int first, int last) {
+            emit dataChanged(index(first, 0, parent), index(last, 0, parent));
+        });
     }
     Q_ASSERT(grouped_ == grouped);
     // A section's header follows its first content.

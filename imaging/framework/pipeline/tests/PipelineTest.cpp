@@ -149,6 +149,27 @@ protected:
         return QvSvcDoOnePageImageProcess(f, qvfwtest::DescFor(f, dpi), b, qvfwtest::DescFor(b, dpi), face,
                                           back, flags, nullptr, &params_);
     }
+    // Fails the 1st, 2nd, … allocation of a sheet's run until one runs through; each failed run
+    // leaves no result behind. How many runs failed.
+    int failuresUntilASheetPasses() {
+        int failures = 0;
+        for (int n = 1; n < 60; ++n) {
+            qvfw::SetAllocationFailure(n);
+            QvImgInfoEx* face = nullptr;
+            QvImgInfoEx* back = nullptr;
+            const uint32_t err = run(&face, &back);
+            qvfw::SetAllocationFailure(0);
+            if (err == 0) {
+                QvSvcFreeImgInfoEx(face);
+                QvSvcFreeImgInfoEx(back);
+                break;
+            }
+            ++failures;
+            EXPECT_EQ(face, nullptr) << n;
+            EXPECT_EQ(back, nullptr) << n;
+        }
+        return failures;
+    }
     void enableTextLog() {
         qvfw::state().imageLogFolder = folder_ + "/log";
         qvfw::globalParams().nLogMode = kQvLogModeText;
@@ -255,22 +276,7 @@ TEST_F(PipelineTest, SidesMadeAtOnceComeOutAsSidesMadeInTurn) {
     params_.stCfgDocument.ucColorMode = 2;
     small_ = true;
     ::setenv(QVSVC_SIDES_AT_ONCE_VARIABLE, "2", 1);
-    int failures = 0;
-    for (int n = 1; n < 60; ++n) {
-        qvfw::SetAllocationFailure(n);
-        QvImgInfoEx* face = nullptr;
-        QvImgInfoEx* back = nullptr;
-        const uint32_t err = run(&face, &back);
-        qvfw::SetAllocationFailure(0);
-        if (err == 0) {
-            QvSvcFreeImgInfoEx(face);
-            QvSvcFreeImgInfoEx(back);
-            break;
-        }
-        ++failures;
-        EXPECT_EQ(face, nullptr) << n;
-        EXPECT_EQ(back, nullptr) << n;
-    }
+    const int failures = failuresUntilASheetPasses();
     ::unsetenv(QVSVC_SIDES_AT_ONCE_VARIABLE);
     EXPECT_GT(failures, 5);
 }
@@ -496,22 +502,7 @@ TEST_F(PipelineTest, EveryAllocationFailureExitsClean) {
     params_.stCfgDocument.bGetMeta = 1;
     params_.stCfgDocument.ucColorMode = 2;
     small_ = true;
-    int failures = 0;
-    for (int n = 1; n < 60; ++n) {
-        qvfw::SetAllocationFailure(n);
-        QvImgInfoEx* face = nullptr;
-        QvImgInfoEx* back = nullptr;
-        const uint32_t err = run(&face, &back);
-        qvfw::SetAllocationFailure(0);
-        if (err == 0) {
-            QvSvcFreeImgInfoEx(face);
-            QvSvcFreeImgInfoEx(back);
-            break;
-        }
-        ++failures;
-        EXPECT_EQ(face, nullptr) << n;
-        EXPECT_EQ(back, nullptr) << n;
-    }
+    const int failures = failuresUntilASheetPasses();
     EXPECT_GT(failures, 5);
 }
 
