@@ -155,8 +155,6 @@ std::function<std::string()>& mountInfoReader() {
 
 namespace {
 
-// The mounts of the table the reader gives, parsed again only when its text changed; with the
-// kernel's own reader, only when a read found it changed (no copy or comparison of the text).
 // The table a mount-table pass of this thread holds, once read; see MountTablePass.
 struct HeldTable {
     int depth = 0;
@@ -172,6 +170,8 @@ std::shared_ptr<const std::vector<Mount>> mountSnapshot() {
     return t_held.mounts;
 }
 
+// The mounts of the table the reader gives, parsed again only when its text changed; with the
+// kernel's own reader, only when a read found it changed (no copy or comparison of the text).
 std::shared_ptr<const std::vector<Mount>> readMountSnapshot() {
     static std::mutex m;
     static std::shared_ptr<const std::vector<Mount>> last;

@@ -98,9 +98,6 @@ void ConsiderOCRPackInfo(int32_t* count, int32_t* list, QC_OCRPACK_INFO pack) {
     }
 }
 
-const int32_t kOCRPackLanguageIds[26] = {10,  12,  11,  13,  14,  15, 16,  1,   3,   2,   4,   100, 202,
-                                         200, 201, 310, 307, 304, 17, 302, 301, 305, 306, 308, 300, 309};
-
 bool loadOCRHandleModule() {
     OcrHandler& h = ocrHandler();
     if (h.handle != nullptr) return true;

@@ -4,6 +4,8 @@
 
 #include "ImageLibs.h"
 
+#include <QvSvcOCRHandler/HandlerClient.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
@@ -216,8 +218,8 @@ bool getQC_OCRPACK_INFO() {
     auto* pack = static_cast<QC_OCRPACK_INFO*>(std::calloc(1, sizeof(QC_OCRPACK_INFO)));
     if (pack == nullptr) return false;
     loadOCRHandleModule();
-    for (int i = 0; i < 26; ++i)
-        pack->flags[i] = isLanguagePackInstall(kOCRPackLanguageIds[i]) ? 1 : 0;
+    for (size_t i = 0; i < qv::ocrhandler::kPackSlotLanguageIds.size(); ++i)
+        pack->flags[i] = isLanguagePackInstall(qv::ocrhandler::kPackSlotLanguageIds[i]) ? 1 : 0;
     releaseOCRHandle();
     s.ocrPackInfo = pack;
     return true;

@@ -53,8 +53,6 @@ void ConsiderOCRPackInfo(int32_t* count, int32_t* list, QC_OCRPACK_INFO pack);
 bool loadOCRHandleModule();
 void releaseOCRHandle();
 bool isLanguagePackInstall(int32_t languageId);
-// The handler's language id of each slot of QC_OCRPACK_INFO.
-extern const int32_t kOCRPackLanguageIds[26];
 void SettingReceiptCountryTable(int32_t requested, int32_t language, int32_t* count, int32_t* list);
 void JudgeLangSetting(int32_t requested, int32_t country, int32_t second, int32_t detected, bool single,
                       LangSetting* out, QC_OCRPACK_INFO pack);

@@ -5,6 +5,8 @@
 // (libQvSvcOCRHandler.so in the suite's library folder), loaded at run time. Without the library every
 // language counts as not installed. The server, its workers and the scan daemon share these.
 
+#include <QvSvcOCRHandler/HandlerClient.h>
+
 #include <QVariantList>
 #include <QVariantMap>
 
@@ -21,9 +23,7 @@ struct QC_OCRPACK_INFO {
 };
 
 // The handler's language id of each slot of QC_OCRPACK_INFO.
-inline constexpr std::array<int32_t, 26> kOCRPackLanguageIDs = {10, 12,  11,  13,  14,  15,  16,  1,   3,
-                                                                2,  4,   100, 202, 200, 201, 310, 307, 304,
-                                                                17, 302, 301, 305, 306, 308, 300, 309};
+inline constexpr const auto& kOCRPackLanguageIDs = qv::ocrhandler::kPackSlotLanguageIds;
 
 // $QV_LIBRARY_DIR, else the folder of the library this code is linked into (the suite's lib folder).
 std::string libraryFolder();

@@ -5,13 +5,21 @@
 // bound, and taking a language record out of the library. Each user keeps its own handle, locking,
 // logging and release policy. Plain C++.
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 
 namespace qv::ocrhandler {
 
 inline constexpr char kHandlerLibraryName[] = "libQvSvcOCRHandler.so";
+
+// The handler's language id of each of the 26 installed-pack slots, in the order the image
+// framework takes them.
+inline constexpr std::array<int32_t, 26> kPackSlotLanguageIds = {10, 12,  11,  13,  14,  15,  16,  1,   3,
+                                                                 2,  4,   100, 202, 200, 201, 310, 307, 304,
+                                                                 17, 302, 301, 305, 306, 308, 300, 309};
 
 // The handler's entry points in one loaded copy; null for any the copy lacks.
 struct HandlerEntries {
