@@ -88,6 +88,32 @@ protected:
         run("xdotool", QStringList{"key", "--delay", "60"} + sequence, &status);
         EXPECT_EQ(status, 0);
     }
+    // The editor's window, once it shows the content of that title; empty when the editor ended
+    // first or did not show it in time.
+    QString editorWindow(const QString& title) {
+        const QString name = "^" + QRegularExpression::escape(title) + "$";
+        QString id;
+        waitUntil(
+            [&] {
+                id = run("xdotool", {"search", "--onlyvisible", "--name", name}).section(u'\n', 0, 0);
+                return !id.isEmpty() || QVHExternalAppManager::shared().openEditorCount() == 0;
+            },
+            120000);
+        return id;
+    }
+    // What a test that did not find the editor's window knows: whether the editor still runs, the
+    // windows shown instead and a picture of the screen.
+    QString lostWindowReport(const QString& title) {
+        QStringList shown;
+        for (const QString& w :
+             run("xdotool", {"search", "--onlyvisible", "--name", "."}).split(u'\n', Qt::SkipEmptyParts))
+            shown << run("xdotool", {"getwindowname", w});
+        run("import", {"-window", "root", dir + "/lost.png"});
+        return QStringLiteral("no window \"%1\"; editors open: %2; windows shown: [%3]; screen: %4")
+            .arg(title)
+            .arg(QVHExternalAppManager::shared().openEditorCount())
+            .arg(shown.join(", "), dir + "/lost.png");
+    }
     static QImage shotOf(const QString& window) {
         QProcess p;
         p.start("import", {"-window", window, "png:-"});
@@ -143,14 +169,8 @@ TEST_F(JpegEditorHost, PagesEditedWithKeysAreSavedAndSentToTheEngine) {
         << alerts->keys().join(", ").toStdString();
     EXPECT_FALSE(window->isEnabled());
     const QString title = content.value("title").toString();
-    int status = 0;
-    const QString id =
-        run("xdotool",
-            {"search", "--sync", "--onlyvisible", "--name", "^" + QRegularExpression::escape(title) + "$"},
-            &status)
-            .section(u'\n', 0, 0);
-    ASSERT_EQ(status, 0);
-    ASSERT_FALSE(id.isEmpty());
+    const QString id = editorWindow(title);
+    ASSERT_FALSE(id.isEmpty()) << lostWindowReport(title).toStdString();
     run("xdotool", {"windowfocus", "--sync", id});
     // Row 0 is selected once the content is shown: its rounded selection gives the rows' place.
     QRect selection;
@@ -170,8 +190,8 @@ TEST_F(JpegEditorHost, PagesEditedWithKeysAreSavedAndSentToTheEngine) {
     // The preview with its scroll bars, right of the page list (a zoomed page may show only white).
     const QRect page(185, kToolbarSegmentY + 40, width - 185, 2000);
     auto clickZoomIn = [&] {
-        run("xdotool", {"mousemove", "--window", id, "--sync", QString::number(zoomIn.x()),
-                        QString::number(zoomIn.y()), "click", "1"});
+        run("xdotool", {"mousemove", "--window", id, QString::number(zoomIn.x()), QString::number(zoomIn.y()),
+                        "click", "1"});
     };
     QImage before = shotOf(id);
     for (int step = 6; step <= 9; ++step) {
@@ -200,6 +220,7 @@ TEST_F(JpegEditorHost, PagesEditedWithKeysAreSavedAndSentToTheEngine) {
          << "0.2"
          << "mouseup"
          << "1";
+    int status = 0;
     run("xdotool", drag, &status);
     ASSERT_EQ(status, 0);
     // Row 1 (page 3) selected and deleted: [2, 1, 4]; page 1 selected.
@@ -276,14 +297,8 @@ TEST_F(JpegEditorHost, FilesPastedOrDroppedFromAnotherProgramAreTakenOnlyAsJpegs
     ASSERT_TRUE(waitUntil([] { return QVHExternalAppManager::shared().openEditorCount() == 1; }))
         << alerts->keys().join(", ").toStdString();
     const QString title = content.value("title").toString();
-    int status = 0;
-    const QString id =
-        run("xdotool",
-            {"search", "--sync", "--onlyvisible", "--name", "^" + QRegularExpression::escape(title) + "$"},
-            &status)
-            .section(u'\n', 0, 0);
-    ASSERT_EQ(status, 0);
-    ASSERT_FALSE(id.isEmpty());
+    const QString id = editorWindow(title);
+    ASSERT_FALSE(id.isEmpty()) << lostWindowReport(title).toStdString();
     QRect first;
     ASSERT_TRUE(waitUntil([&] { return !(first = selectedRow(id)).isEmpty(); }, 30000));
     // Each list is offered by a program of its own, which holds the clipboard until it is ended.
@@ -400,14 +415,8 @@ TEST_F(JpegEditorHost, AKillDuringTheSaveLeavesNoContentInTheResultsFolder) {
     ASSERT_TRUE(waitUntil([] { return QVHExternalAppManager::shared().openEditorCount() == 1; }))
         << alerts->keys().join(", ").toStdString();
     const QString title = content.value("title").toString();
-    int status = 0;
-    const QString id =
-        run("xdotool",
-            {"search", "--sync", "--onlyvisible", "--name", "^" + QRegularExpression::escape(title) + "$"},
-            &status)
-            .section(u'\n', 0, 0);
-    ASSERT_EQ(status, 0);
-    ASSERT_FALSE(id.isEmpty());
+    const QString id = editorWindow(title);
+    ASSERT_FALSE(id.isEmpty()) << lostWindowReport(title).toStdString();
     ASSERT_TRUE(waitUntil([&] { return !selectedRow(id).isEmpty(); }, 30000));
     const QString pid = run("xdotool", {"getwindowpid", id});
     ASSERT_FALSE(pid.isEmpty());
