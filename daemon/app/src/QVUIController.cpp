@@ -217,6 +217,9 @@ int QVUIController::deviceChange(int T, bool A, int S, bool O) {
         m_isUIDeviceConnected = true;
         updateMonitorStatus();
         if (m_MonitorStatus != 7 && m_MonitorStatus != 9) {
+            openDefaultProfileMessageIfMade(
+                (T == 51 || T == 52) &&
+                (m_bWaitDeviceConnectWithUsbAutoByResident || !m_bWaitDeviceConnectWithUSB));
             m_bWaitDeviceConnectWithUsbAutoByResident = false;
             if (homeRunning()) {
                 sendDeviceOnToDazu(serial);
@@ -1285,7 +1288,10 @@ int QVUIController::deviceChangeWifi(const QVariantMap* info, bool O) {
         m_config->saveConfig();
         m_isUIDeviceConnected = true;
         updateMonitorStatus();
-        if (m_MonitorStatus != 7 && m_MonitorStatus != 9 && homeRunning()) sendDeviceOnToDazu(serial);
+        if (m_MonitorStatus != 7 && m_MonitorStatus != 9) {
+            openDefaultProfileMessageIfMade(T == 51 && !m_bIsDeviceWifiSetting);
+            if (homeRunning()) sendDeviceOnToDazu(serial);
+        }
         saveSelectDeviceSerNo(serial);
         sendDeviceStateChangeToMenubar(serial);
     } else {

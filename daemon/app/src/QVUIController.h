@@ -526,8 +526,18 @@ public:
     void checkAndOpenDeviceModeChangedWindow(int mode, const QString& serial);
     bool isDeviceModeChangedMessageDue(int mode, const QString& serial) const;
     QVariantMap deviceModeChangedMessage() const;
-    // Hands a message dictionary to the message program.
-    void setMessageOpener(std::function<void(const QVariantMap&)> open) { m_openMessage = std::move(open); }
+    // The message that default profiles were made for a connected scanner, with `text`.
+    void checkAndOpenDefaultProfileWindow(const QString& text);
+    QVariantMap defaultProfileMessage(const QString& text) const;
+    // Its text: whether the profiles are kept in step with the scanner's.
+    QString defaultProfileMessageText() const;
+    // At a scanner's connection: the default-profile message once, when the store made that
+    // scanner's default profiles and the message is not the set-up wizard's to show.
+    void openDefaultProfileMessageIfMade(bool allowed);
+    // The link to the message program in place of the one `construct` makes.
+    void setCheckScanMessageLink(std::unique_ptr<QVCheckScanMessageLink> link) {
+        m_pCheckScanMessageController = std::move(link);
+    }
     // The cloud service's address asked about when the cloud information file names none.
     void setDefaultCloudUrl(const QString& url) { m_defaultCloudUrl = url; }
     // The build's switch that turns the cloud service off.
@@ -823,7 +833,6 @@ private:
                                int outcome);
     QString m_defaultCloudUrl;
     bool m_cloudDisabled = false;
-    std::function<void(const QVariantMap&)> m_openMessage;
     QVXPCController* m_xpc;
     ScannerRecords m_scannerRecords;
     WindowFactory m_windowFactory;

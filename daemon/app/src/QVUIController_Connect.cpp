@@ -376,8 +376,7 @@ uint32_t QVUIController::updateUIForSingleModeWifi(const QVariantMap* scanner) {
     m_config->setDeviceValue(scanner->value(QStringLiteral("MacAddress")), kDevMacAddress, serial);
     m_config->setDeviceValue(scanner->value(QStringLiteral("Name")), kDevDeviceName, serial);
     if (m_config->createDefaultProfilesByProfileSync(serial))
-        QVLOG_NOTICE("the default profiles of %s were made; the message about them is not available.",
-                     qUtf8Printable(serial));
+        checkAndOpenDefaultProfileWindow(defaultProfileMessageText());
     if (type == 51 || type == 17 || type == 19) {
         if ((type == 17 || type == 19) && !m_config->isDeviceSingleMode(serial)) {
             checkAndOpenDeviceModeChangedWindow(2, serial);

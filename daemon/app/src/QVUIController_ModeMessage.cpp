@@ -1,5 +1,6 @@
 // The device-mode message: shown when a scanner reports a changed device mode that its stored
-// record and firmware say the user has not been told about yet.
+// record and firmware say the user has not been told about yet. The default-profile message: shown
+// once after the store made a connected scanner's default profiles.
 
 #include "Alerts.h"
 #include "QVUIController.h"
@@ -8,6 +9,12 @@
 #include "qv/Paths.h"
 
 namespace qv::resident {
+
+namespace {
+QString daemonIcon() {
+    return QString::fromStdString(qv::paths::joinPath(qv::paths::resourceDir("QvhResident"), "AppIcon.png"));
+}
+} // namespace
 
 bool QVUIController::isDeviceModeChangedMessageDue(int mode, const QString& serial) const {
     if (mode != 2 && mode != 3) return false;
@@ -30,8 +37,7 @@ bool QVUIController::isDeviceModeChangedMessageDue(int mode, const QString& seri
 }
 
 QVariantMap QVUIController::deviceModeChangedMessage() const {
-    return {{"Icon", QString::fromStdString(
-                         qv::paths::joinPath(qv::paths::resourceDir("QvhResident"), "AppIcon.png"))},
+    return {{"Icon", daemonIcon()},
             {"Message", localizedString(QStringLiteral("DeviceModeChangedMessage"))},
             {"TxtCancel", localizedString(QStringLiteral("ErrBtnQuit"))},
             {"TxtOK", localizedString(QStringLiteral("DeviceModeChangedOK"))},
@@ -43,10 +49,36 @@ QVariantMap QVUIController::deviceModeChangedMessage() const {
 
 void QVUIController::checkAndOpenDeviceModeChangedWindow(int mode, const QString& serial) {
     if (!isDeviceModeChangedMessageDue(mode, serial)) return;
-    if (m_openMessage)
-        m_openMessage(deviceModeChangedMessage());
+    const QVariantMap message = deviceModeChangedMessage();
+    if (m_pCheckScanMessageController)
+        m_pCheckScanMessageController->openDeviceModeChangedWithRecievedData(&message);
     else
         QVLOG_WARN("The message program is not available; the device-mode message is not shown.");
+}
+
+QVariantMap QVUIController::defaultProfileMessage(const QString& text) const {
+    return {{"Icon", daemonIcon()},
+            {"Message", text},
+            {"TxtOK", localizedString(QStringLiteral("SheetWindowOkText"))}};
+}
+
+void QVUIController::checkAndOpenDefaultProfileWindow(const QString& text) {
+    const QVariantMap message = defaultProfileMessage(text);
+    if (m_pCheckScanMessageController)
+        m_pCheckScanMessageController->openDefaultProfileMessageWithRecievedData(&message);
+    else
+        QVLOG_WARN("The message program is not available; the default-profile message is not shown.");
+}
+
+QString QVUIController::defaultProfileMessageText() const {
+    return localizedString(m_config->commonValue(kComProfileSync).toInt() == 1
+                               ? QStringLiteral("CreateDefaultProfileMessageSync")
+                               : QStringLiteral("CreateDefaultProfileMessage"));
+}
+
+void QVUIController::openDefaultProfileMessageIfMade(bool allowed) {
+    if (allowed && m_isShowDefaultProfileMessage.exchange(false))
+        checkAndOpenDefaultProfileWindow(defaultProfileMessageText());
 }
 
 } // namespace qv::resident

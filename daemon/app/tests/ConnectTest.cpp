@@ -10,6 +10,7 @@
 #include "QVWifiSettingController.h"
 #include "QVXPCController.h"
 #include "QuietSession.h"
+#include "RecordingMessageLink.h"
 #include "XpcVocabulary.h"
 
 #include "QuvindraXPCFrw/QVXPCService.h"
@@ -441,8 +442,8 @@ TEST_F(AutoConnectTest, TheAutomaticConnectionReadsTheSetUpToolsRecordsAndThePro
 TEST_F(AutoConnectTest, ASingleModeScannerOfAnotherComputerIsShownOccupiedWithItsNameAndMode) {
     const std::unique_ptr<connection::WifiAutoConnectHost> host = makeWifiAutoConnectHost(&scan);
     scan.setUIController(&ui);
-    std::vector<QVariantMap> opened;
-    ui.setMessageOpener([&](const QVariantMap& message) { opened.push_back(message); });
+    const qv::resident::testing::ShownMessages opened =
+        qv::resident::testing::RecordingMessageLink::install(ui);
     config.devices["SN-F"][kDevDeviceType] = 17;
     config.devices["SN-F"][kDevFirmwareVersion] = "0A00";
     config.devices["SN-F"][kDevDeviceMode] = 0;
@@ -466,8 +467,9 @@ TEST_F(AutoConnectTest, ASingleModeScannerOfAnotherComputerIsShownOccupiedWithIt
     EXPECT_EQ(config.devices["SN-F"][kDevMacAddress].toString(), "02:00:00:00:00:0f");
     EXPECT_EQ(config.devices["SN-F"][kDevDeviceName].toString(), "Hall scanner");
     EXPECT_EQ(config.devices["SN-F"][kDevDeviceMode].toInt(), 2);
-    ASSERT_EQ(opened.size(), 1u) << "the device-mode message";
-    EXPECT_FALSE(opened.front().value("Message").toString().isEmpty());
+    ASSERT_EQ(opened->size(), 1u) << "the device-mode message";
+    EXPECT_EQ(opened->front().window, "device mode");
+    EXPECT_FALSE(opened->front().message.value("Message").toString().isEmpty());
     EXPECT_GT(config.saves, saves);
     EXPECT_EQ(ui.getSelectDeviceSerNo(), "SN-F");
 }

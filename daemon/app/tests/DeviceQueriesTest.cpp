@@ -5,6 +5,7 @@
 #include "QVScanController.h"
 #include "QVUIController.h"
 #include "QVXPCController.h"
+#include "RecordingMessageLink.h"
 
 #include <gtest/gtest.h>
 
@@ -181,8 +182,9 @@ TEST_F(DeviceQueriesTest, ConnectionStatusWithoutAScanner) {
 namespace {
 
 TEST_F(DeviceQueriesTest, DeviceModeMessageIsShownOnlyWhenTheRecordSaysItIsDue) {
-    std::vector<QVariantMap> shown;
-    ui.setMessageOpener([&](const QVariantMap& m) { shown.push_back(m); });
+    const qv::resident::testing::ShownMessages messages =
+        qv::resident::testing::RecordingMessageLink::install(ui);
+    std::vector<qv::resident::testing::ShownMessage>& shown = *messages;
     struct Case {
         int mode;
         QVariant stored, type, firmware;
@@ -211,8 +213,9 @@ TEST_F(DeviceQueriesTest, DeviceModeMessageIsShownOnlyWhenTheRecordSaysItIsDue) 
     shown.clear();
     ui.checkAndOpenDeviceModeChangedWindow(2, "SN-new");
     ASSERT_EQ(shown.size(), 1u);
-    EXPECT_TRUE(shown.front().contains("HelpURL"));
-    EXPECT_EQ(shown.front().keys(), (QStringList{"HelpURL", "Icon", "Message", "TxtCancel", "TxtOK"}));
+    EXPECT_EQ(shown.front().window, "device mode");
+    EXPECT_EQ(shown.front().message.keys(),
+              (QStringList{"HelpURL", "Icon", "Message", "TxtCancel", "TxtOK"}));
 }
 
 } // namespace

@@ -1,9 +1,11 @@
 // The bus link and the coordinator's messages against scripted peers on the private bus. This test
 // program connects as the daemon (QVXPC_PROCESS_DEVICE).
 
+#include "Alerts.h"
 #include "QVScanController.h"
 #include "QVUIController.h"
 #include "QVXPCController.h"
+#include "RecordingMessageLink.h"
 
 #include "QVDispatch/NotificationCenter.h"
 
@@ -311,6 +313,76 @@ TEST_F(XpcTest, UsbDeviceChangeMessages) {
     // While quitting after a fatal error no "DevChange" is posted.
     ui.m_bAppExitError = true;
     EXPECT_EQ(uint32_t(ui.deviceChange(16)), kCoordinatorFailure);
+}
+
+// The store made a scanner's default profiles: the user is told once, at the connection the daemon
+// makes itself, with the text for profiles kept in step with the scanner when they are; a connection
+// the set-up wizard waits for leaves the message to the wizard, and other models have none.
+TEST_F(XpcTest, TheDefaultProfileMessageIsShownOnceWhereTheConnectionIsTheDaemons) {
+    InMemoryMonitorConfig config;
+    QVScanController scan(nullptr);
+    QVUIController ui(&config, &xpc);
+    ui.setScanController(&scan);
+    ASSERT_EQ(ui.construct(), 0);
+    const qv::resident::testing::ShownMessages shown =
+        qv::resident::testing::RecordingMessageLink::install(ui);
+    for (int type : {16, 51, 52}) {
+        const QString serial = QStringLiteral("SN-%1").arg(type);
+        scan.m_serialByType[uint8_t(type)] = serial;
+        config.devices[serial] = {};
+    }
+    config.common[kComAutoStart] = 0;
+    const QString plain = localizedString("CreateDefaultProfileMessage");
+    const QString kept = localizedString("CreateDefaultProfileMessageSync");
+    ASSERT_NE(plain, "CreateDefaultProfileMessage") << "a sentence, not its key";
+    ASSERT_NE(kept, plain);
+    struct Case {
+        const char* what;
+        int type, profileSync;
+        bool wizardWaits, byDaemon, wifi, wifiSetting;
+        QString text; // empty: no message, and the flag stays for whoever shows it
+    } cases[] = {
+        {"USB Harrier", 51, 0, false, false, false, false, plain},
+        {"USB Merlin kept in step", 52, 1, false, false, false, false, kept},
+        {"the wizard waits", 51, 0, true, false, false, false, QString()},
+        {"the daemon's own connection while the wizard waits", 51, 0, true, true, false, false, plain},
+        {"another model", 16, 0, false, false, false, false, QString()},
+        {"Wi-Fi Harrier", 51, 1, false, false, true, false, kept},
+        {"Wi-Fi Merlin", 52, 0, false, false, true, false, QString()},
+        {"Wi-Fi while the connection is set up", 51, 0, false, false, true, true, QString()},
+    };
+    for (const Case& c : cases) {
+        shown->clear();
+        config.common[kComProfileSync] = c.profileSync;
+        ui.m_isUIDeviceConnected = false;
+        ui.m_bWaitDeviceConnectWithUSB = c.wizardWaits;
+        ui.m_bWaitDeviceConnectWithUsbAutoByResident = c.byDaemon;
+        ui.m_bIsDeviceWifiSetting = c.wifiSetting;
+        ui.m_isShowDefaultProfileMessage = true;
+        if (c.wifi) {
+            const QVariantMap found{
+                {"DeviceInfo_HardwareType", c.type},
+                {"DeviceInfo_DeviceConnect", true},
+                {"DeviceInfo_Status", 1},
+                {"DeviceInfo_NetworkQuvindraName", "Desk scanner"},
+                {"DeviceInfo_ScannerInfo", QVariantMap{{"MacAddress", "02:00:00:00:00:51"}}}};
+            ui.deviceChangeWifi(&found);
+        } else {
+            ui.deviceChange(c.type, true, 1);
+        }
+        if (c.text.isEmpty()) {
+            EXPECT_TRUE(shown->empty()) << c.what;
+            EXPECT_TRUE(ui.m_isShowDefaultProfileMessage.load()) << c.what;
+            continue;
+        }
+        ASSERT_EQ(shown->size(), 1u) << c.what;
+        EXPECT_EQ(shown->front().window, "default profile") << c.what;
+        EXPECT_EQ(shown->front().message.value("Message").toString(), c.text) << c.what;
+        EXPECT_EQ(shown->front().message.keys(), (QStringList{"Icon", "Message", "TxtOK"})) << c.what;
+        EXPECT_FALSE(ui.m_isShowDefaultProfileMessage.load()) << c.what << ": once";
+    }
+    ui.m_bWaitDeviceConnectWithUSB = false;
+    ui.m_bIsDeviceWifiSetting = false;
 }
 
 TEST_F(XpcTest, WifiDeviceChangeAndSingleOccupyCountdown) {

@@ -10507,6 +10507,14 @@
         <translation>Set Up</translation>
     </message>
     <message>
+        <source>CreateDefaultProfileMessage</source>
+        <translation>Default profiles were created for the connected scanner. You can change them in the profile settings.</translation>
+    </message>
+    <message>
+        <source>CreateDefaultProfileMessageSync</source>
+        <translation>Default profiles were created for the connected scanner and are kept in step with the scanner. You can change them in the profile settings.</translation>
+    </message>
+    <message>
         <source>ErrAIOCRConfirmLaterBtn</source>
         <translation>Check Later</translation>
     </message>
