@@ -16,9 +16,11 @@
 #include "QVLog/QVLog.h"
 #include "qv/device/QVDevCtl.h"
 #include "qv/device/QVDevTypes.h"
+#include "qv/launch/Launch.h"
 #include "qv/notify/DistributedNotifications.h"
 #include "qv/plist/QtPlist.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QTimer>
 #include <QUuid>
@@ -224,7 +226,7 @@ int QVUIController::deviceChange(int T, bool A, int S, bool O) {
             if (homeRunning()) {
                 sendDeviceOnToDazu(serial);
             } else if (!wizardRunning() && m_config->commonValue(kComAutoStart).toInt() == 1) {
-                QVLOG_NOTICE("the home application is not running; it is not launched from here.");
+                launchDazuWithShowOption(2);
             }
         }
         saveSelectDeviceSerNo(serial);
@@ -292,6 +294,24 @@ void QVUIController::sendDeviceOnToDazu(const QString& serial) {
                                       {kKeyProfiles, m_config->profiles()},
                                       {kKeySelectDevice, QVariantMap{{kKeyDeviceSerialNo, serial},
                                                                      {kKeyState, connectStatus(serial)}}}});
+}
+
+bool QVUIController::launchDazuWithShowOption(int page, bool addFromResident) {
+    if (homeRunning()) return true;
+    // The launch registry's entry when there is one; else the home application beside the daemon.
+    qv::launch::Program home = qv::launch::Registry::shared()
+                                   .program(bundleIdHome())
+                                   .value_or(qv::launch::Program{bundleIdHome(),
+                                                                 QCoreApplication::applicationDirPath() +
+                                                                     QStringLiteral("/QuvindraDazuMain"),
+                                                                 {},
+                                                                 QString()});
+    QStringList arguments{QStringLiteral("-showOptions"), QString::number(page)};
+    if (addFromResident) arguments << QStringLiteral("addfromResident");
+    QString error;
+    if (qv::launch::launch(home, arguments, &error) > 0) return true;
+    QVLOG_ERROR("launch QuvindraDazuMain failed. %s", qUtf8Printable(error));
+    return false;
 }
 
 void QVUIController::sendCloudStatus(int q) {
@@ -1290,7 +1310,10 @@ int QVUIController::deviceChangeWifi(const QVariantMap* info, bool O) {
         updateMonitorStatus();
         if (m_MonitorStatus != 7 && m_MonitorStatus != 9) {
             openDefaultProfileMessageIfMade(T == 51 && !m_bIsDeviceWifiSetting);
-            if (homeRunning()) sendDeviceOnToDazu(serial);
+            if (homeRunning())
+                sendDeviceOnToDazu(serial);
+            else if (!wizardRunning() && m_config->commonValue(kComAutoStart).toInt() == 1)
+                launchDazuWithShowOption(2);
         }
         saveSelectDeviceSerNo(serial);
         sendDeviceStateChangeToMenubar(serial);

@@ -694,6 +694,9 @@ private:
     void connectedTail(int hardwareType, const QString& serial);
     void departureTail(int hardwareType, const QString& serial, bool tellWizard);
     void sendDeviceOnToDazu(const QString& serial);
+    // Starts the home application on `page` ("-showOptions"), with "addfromResident" when a scanner
+    // was just added, unless it runs; whether it runs or was started.
+    bool launchDazuWithShowOption(int page, bool addFromResident = false);
     void sendCloudStatus(int q);
     int connectStatus(const QString& serial) const;
     // {"DeviceSerialNo": serial, "State": its connection state}.

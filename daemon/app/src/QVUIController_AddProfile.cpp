@@ -298,7 +298,7 @@ void QVUIController::storeNewProfile(const QVariantMap& profile, const QString& 
                                                        {QStringLiteral("ProfileID"), m_strAddProfileId},
                                                        {QStringLiteral("DeviceType"), D}}}});
     } else if (!wizardRunning()) {
-        QVLOG_NOTICE("the home application is not running; it is not launched from here.");
+        launchDazuWithShowOption(2, true);
     }
     endAddProfile(0, done);
 }

@@ -391,7 +391,7 @@ uint32_t QVUIController::updateUIForSingleModeWifi(const QVariantMap* scanner) {
         if (homeRunning())
             sendDeviceOnToDazu(serial);
         else if (!wizardRunning() && m_config->commonValue(kComAutoStart).toInt() == 1)
-            QVLOG_NOTICE("the home application is not running; it is not launched from here.");
+            launchDazuWithShowOption(2);
     }
     if (m_pScanController)
         m_pScanController->startAutoConnect(m_pScanController->autoConnectInfo(), false, 0);

@@ -6,11 +6,13 @@
 #include "QVUIController.h"
 #include "QVXPCController.h"
 #include "RecordingMessageLink.h"
+#include "ResidentUtils.h"
 
 #include "QVDispatch/NotificationCenter.h"
 
 #include "QVLog/QVLog.h"
 #include "QuvindraXPCFrw/QVXPCService.h"
+#include "qv/launch/Launch.h"
 #include "qv/plist/QtPlist.h"
 #include "qv/testing/BusPeer.h"
 #include "qv/testing/BusTestEnvironment.h"
@@ -18,6 +20,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -383,6 +386,51 @@ TEST_F(XpcTest, TheDefaultProfileMessageIsShownOnceWhereTheConnectionIsTheDaemon
     }
     ui.m_bWaitDeviceConnectWithUSB = false;
     ui.m_bIsDeviceWifiSetting = false;
+}
+
+// A scanner connected while the home application is not running starts it on its second page when
+// the user asked for that (the common setting AutoStart), over USB and over Wi-Fi; not otherwise.
+TEST_F(XpcTest, AConnectedScannerStartsTheHomeApplicationWhenAutoStartIsOn) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString record = dir.filePath("launches.txt"), script = dir.filePath("home.sh");
+    {
+        QFile f(script);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QStringLiteral("#!/bin/sh\necho \"$*\" >> '%1'\n").arg(record).toUtf8());
+    }
+    QFile::setPermissions(script, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    qv::launch::Registry::shared().setProgram({bundleIdHome(), script, {}, QString()});
+    auto launches = [&] {
+        QFile f(record);
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts)
+                                           : QStringList();
+    };
+    InMemoryMonitorConfig config;
+    QVScanController scan(nullptr);
+    QVUIController ui(&config, &xpc);
+    ui.setScanController(&scan);
+    ASSERT_EQ(ui.construct(), 0);
+    scan.m_serialByType[16] = "SN-16";
+    scan.m_serialByType[17] = "SN-17";
+    config.devices["SN-16"] = {};
+    config.devices["SN-17"] = {};
+    const QVariantMap found{{"DeviceInfo_HardwareType", 17},
+                            {"DeviceInfo_DeviceConnect", true},
+                            {"DeviceInfo_Status", 1},
+                            {"DeviceInfo_NetworkQuvindraName", "Desk scanner"},
+                            {"DeviceInfo_ScannerInfo", QVariantMap{{"MacAddress", "02:00:00:00:00:17"}}}};
+
+    config.common[kComAutoStart] = 0;
+    EXPECT_EQ(ui.deviceChange(16, true, 1), 0);
+    EXPECT_EQ(ui.deviceChangeWifi(&found), 0);
+    config.common[kComAutoStart] = 1;
+    EXPECT_EQ(ui.deviceChange(16, true, 1), 0);
+    ASSERT_TRUE(waitUntil([&] { return launches().size() == 1; })) << launches().join(" | ").toStdString();
+    EXPECT_EQ(ui.deviceChangeWifi(&found), 0);
+    ASSERT_TRUE(waitUntil([&] { return launches().size() == 2; })) << launches().join(" | ").toStdString();
+    EXPECT_EQ(launches(), (QStringList{"-showOptions 2", "-showOptions 2"})) << "none while AutoStart is off";
+    qv::launch::Registry::shared().clear();
 }
 
 TEST_F(XpcTest, WifiDeviceChangeAndSingleOccupyCountdown) {
