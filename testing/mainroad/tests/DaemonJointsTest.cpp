@@ -405,6 +405,25 @@ TEST_F(DaemonAdmission, CorrectInTheCropModeChoiceOpensTheImageCheckWindow) {
     EXPECT_GE(count("quit refused: the daemon is busy \\(status 12\\)"), 1) << daemon->output().constData();
 }
 
+// Finish in the crop-mode choice (the keyboard's way to the button: the choice, Help, Correct, Finish)
+// hands the confirmed page to a new image server, which stores it: one content of one page.
+TEST_F(DaemonAdmission, FinishInTheCropModeChoiceStoresTheConfirmedPage) {
+    scanToTheCropChoice();
+    if (HasFatalFailure() || IsSkipped()) return;
+    const int before = contents();
+    tool({"windowfocus", "--sync", cropWindow});
+    tool({"key", "--window", cropWindow, "Tab", "Tab", "Tab", "space"});
+    ASSERT_TRUE(waitForContentAfter(before)) << daemon->output().constData();
+    EXPECT_EQ(contents(), before + 1);
+    const QString pdf = newestContentFile();
+    ASSERT_FALSE(pdf.isEmpty()) << daemon->output().constData();
+    const QString info = QString::fromUtf8(runTool("pdfinfo", {pdf}).value_or(""));
+    EXPECT_TRUE(info.contains(QRegularExpression("\\nPages:\\s+1\\n"))) << info.toStdString();
+    EXPECT_EQ(count("it is not launched a second time"), 0) << daemon->output().constData();
+    // The scan is over: the daemon quits when asked.
+    EXPECT_TRUE(daemon->quit(15000)) << daemon->output().constData();
+}
+
 // A scanner of the line whose product id no model has is not taken for another model: the daemon
 // logs it, tells the user, and keeps the scanner it has.
 TEST_F(DaemonAdmission, AScannerOfAnUnknownModelIsRefusedAndTheUserIsTold) {
