@@ -25,6 +25,8 @@
 
 #include <chrono>
 #include <fcntl.h>
+#include <functional>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -421,6 +423,73 @@ TEST_F(DaemonAdmission, FinishInTheCropModeChoiceStoresTheConfirmedPage) {
     EXPECT_TRUE(info.contains(QRegularExpression("\\nPages:\\s+1\\n"))) << info.toStdString();
     EXPECT_EQ(count("it is not launched a second time"), 0) << daemon->output().constData();
     // The scan is over: the daemon quits when asked.
+    EXPECT_TRUE(daemon->quit(15000)) << daemon->output().constData();
+}
+
+// Closing the image check without its corrections (Escape, then Close, the question's default) goes
+// back to the crop-mode choice with nothing stored, and Finish there stores the page.
+TEST_F(DaemonAdmission, ClosingTheImageCheckReturnsToTheCropModeChoiceWhoseFinishStoresThePage) {
+    scanToTheCropChoice();
+    if (HasFatalFailure() || IsSkipped()) return;
+    const int before = contents();
+    tool({"windowfocus", "--sync", cropWindow});
+    tool({"key", "--window", cropWindow, "Return"});
+    QStringList windows;
+    const auto hostWindows = [&] {
+        windows = tool({"search", "--onlyvisible", "--classname", "^QVImgConfirm$"})
+                      .split('\n', Qt::SkipEmptyParts);
+        return windows.size();
+    };
+    ASSERT_TRUE(waitFor([&] { return hostWindows() >= 1; })) << "the image-check window did not show\n"
+                                                             << daemon->output().constData();
+    // Presses `key` in `window` until `done`, again every two seconds: a window just shown may not
+    // take keys yet.
+    const auto pressUntil = [&](const QString& window, const char* key, const std::function<bool()>& done) {
+        std::optional<std::chrono::steady_clock::time_point> pressed;
+        return waitFor([&] {
+            if (done()) return true;
+            const auto now = std::chrono::steady_clock::now();
+            if (!pressed || now - *pressed > std::chrono::seconds(2)) {
+                tool({"windowfocus", "--sync", window});
+                tool({"key", "--window", window, key});
+                pressed = now;
+            }
+            return false;
+        });
+    };
+    const auto other = [&](const QString& host) {
+        for (const QString& w : windows)
+            if (w != host) return w;
+        return QString();
+    };
+    const QString host = windows.front();
+    // The first check a user opens shows its tip; its OK (the default) puts it away.
+    ASSERT_TRUE(waitFor([&] { return hostWindows() >= 2; })) << "the first-open tip did not show\n"
+                                                             << daemon->output().constData();
+    ASSERT_TRUE(pressUntil(other(host), "Return", [&] { return hostWindows() == 1; }))
+        << daemon->output().constData();
+    ASSERT_TRUE(pressUntil(host, "Escape", [&] { return hostWindows() >= 2; }))
+        << "the close question did not show\n"
+        << daemon->output().constData();
+    const QString question = other(host);
+    ASSERT_TRUE(pressUntil(question, "Return", [&] { return hostWindows() < 2; }))
+        << daemon->output().constData();
+    ASSERT_TRUE(waitFor([&] { return childrenNamed(daemon->pid(), "QVImgConfirm").empty(); }))
+        << "the image check did not end\n"
+        << daemon->output().constData();
+    QString again;
+    ASSERT_TRUE(waitFor([&] {
+        again = tool({"search", "--onlyvisible", "--name", "^Crop Pages$"}).split('\n').value(0);
+        return !again.isEmpty();
+    })) << "the crop-mode choice did not come back\n"
+        << daemon->output().constData();
+    EXPECT_EQ(contents(), before) << "nothing is stored while the user has not finished";
+
+    tool({"windowfocus", "--sync", again});
+    tool({"key", "--window", again, "Tab", "Tab", "Tab", "space"});
+    ASSERT_TRUE(waitForContentAfter(before)) << daemon->output().constData();
+    const QString info = QString::fromUtf8(runTool("pdfinfo", {newestContentFile()}).value_or(""));
+    EXPECT_TRUE(info.contains(QRegularExpression("\\nPages:\\s+1\\n"))) << info.toStdString();
     EXPECT_TRUE(daemon->quit(15000)) << daemon->output().constData();
 }
 
