@@ -176,10 +176,11 @@ protected:
     int count(const QString& pattern) {
         return int(QString::fromUtf8(daemon->output()).count(QRegularExpression(pattern)));
     }
-    // Waits until the daemon's output holds `pattern` `n` times.
-    bool waitForCount(const QString& pattern, int n) {
+    // Waits until the daemon's output holds `pattern` `n` times, within the bound (the start's, or
+    // a scan's for the scan's work).
+    bool waitForCount(const QString& pattern, int n, int boundMs = kStartBoundMs) {
         const auto end = std::chrono::steady_clock::now() +
-                         std::chrono::milliseconds(qv::testing::programBoundMs(kStartBoundMs));
+                         std::chrono::milliseconds(qv::testing::programBoundMs(boundMs));
         while (count(pattern) < n) {
             if (std::chrono::steady_clock::now() >= end || !daemon->running()) return false;
             daemon->readOutput(200);
@@ -262,11 +263,14 @@ protected:
                 daemon->readOutput(100);
         }
         ASSERT_EQ(count(starts), 1) << daemon->output().constData();
-        ASSERT_TRUE(waitForCount("page 1 is handed to the image monitor", 1)) << daemon->output().constData();
+        ASSERT_TRUE(waitForCount("page 1 is handed to the image monitor", 1, kScanBoundMs))
+            << daemon->output().constData();
         // The batch goes on until the user stops it with the scanner's stop button.
-        ASSERT_TRUE(waitForCount("the continue-scan window opens", 1)) << daemon->output().constData();
+        ASSERT_TRUE(waitForCount("the continue-scan window opens", 1, kScanBoundMs))
+            << daemon->output().constData();
         command("overhead-stop");
-        ASSERT_TRUE(waitForCount("crop results of 1 sheets received", 1)) << daemon->output().constData();
+        ASSERT_TRUE(waitForCount("crop results of 1 sheets received", 1, kScanBoundMs))
+            << daemon->output().constData();
         EXPECT_EQ(count("Image primitives are missing"), 0);
 
         cropWindow =
