@@ -446,16 +446,16 @@ TEST_F(DaemonAdmission, ClosingTheImageCheckReturnsToTheCropModeChoiceWhoseFinis
     };
     ASSERT_TRUE(waitFor([&] { return hostWindows() >= 1; })) << "the image-check window did not show\n"
                                                              << daemon->output().constData();
-    // Presses `key` in `window` until `done`, again every two seconds: a window just shown may not
-    // take keys yet.
+    // Presses `key` (keys apart by blanks) in `window` until `done`, again every five seconds: a
+    // window just shown may not take keys yet.
     const auto pressUntil = [&](const QString& window, const char* key, const std::function<bool()>& done) {
         std::optional<std::chrono::steady_clock::time_point> pressed;
         return waitFor([&] {
             if (done()) return true;
             const auto now = std::chrono::steady_clock::now();
-            if (!pressed || now - *pressed > std::chrono::seconds(2)) {
+            if (!pressed || now - *pressed > std::chrono::seconds(5)) {
                 tool({"windowfocus", "--sync", window});
-                tool({"key", "--window", window, key});
+                tool(QStringList{"key", "--window", window} + QString::fromLatin1(key).split(' '));
                 pressed = now;
             }
             return false;
@@ -489,8 +489,11 @@ TEST_F(DaemonAdmission, ClosingTheImageCheckReturnsToTheCropModeChoiceWhoseFinis
         << daemon->output().constData();
     EXPECT_EQ(contents(), before) << "nothing is stored while the user has not finished";
 
-    tool({"windowfocus", "--sync", again});
-    tool({"key", "--window", again, "Tab", "Tab", "Tab", "space"});
+    const auto choiceShown = [&] {
+        return !tool({"search", "--onlyvisible", "--name", "^Crop Pages$"}).isEmpty();
+    };
+    ASSERT_TRUE(pressUntil(again, "Tab Tab Tab space", [&] { return !choiceShown(); }))
+        << daemon->output().constData();
     ASSERT_TRUE(waitForContentAfter(before)) << daemon->output().constData();
     const QString info = QString::fromUtf8(runTool("pdfinfo", {newestContentFile()}).value_or(""));
     EXPECT_TRUE(info.contains(QRegularExpression("\\nPages:\\s+1\\n"))) << info.toStdString();
