@@ -799,7 +799,14 @@ bool QVScanRun::launchOCRProcessAfterImgConfirm() {
         return false;
     }
     bool launched = false;
-    if (m_ocr->isServerAlive()) {
+    // The server that cut the pages has ended its job with the crop report and takes no more pages;
+    // it may still be leaving. The register name is the new server's once it has gone.
+    if (m_ocr->isServerAlive() && m_ocr->getMonitorID() == m_cropReportServer.load() &&
+        !waitForServerQuit(true))
+        QVLOG_ERROR("the image monitor [%d] of the scan does not leave; the confirmed pages go to a new one "
+                    "all the same.",
+                    int(m_ocr->getMonitorID()));
+    if (m_ocr->isServerAlive() && m_ocr->getMonitorID() != m_cropReportServer.load()) {
         QVLOG_WARN("the image monitor runs already: it is not launched a second time.");
     } else if (m_ocr->launchOCRProcessWithArgument(QStringLiteral("6"))) {
         m_ocr->sendScanStartToOCRProcess(m_strSettingFilePath, m_passwords);
@@ -807,6 +814,26 @@ bool QVScanRun::launchOCRProcessAfterImgConfirm() {
     }
     m_bConfirmLaunchRunning = false;
     return launched;
+}
+
+bool QVScanRun::waitForServerQuit(bool waitForTheAsked) {
+    using Clock = std::chrono::steady_clock;
+    constexpr auto kPoll = std::chrono::milliseconds(50);
+    const auto waitUntil = [this, kPoll](Clock::time_point deadline) {
+        auto nextLog = Clock::now();
+        while (m_ocr->isServerAlive() && Clock::now() < deadline) {
+            if (Clock::now() >= nextLog) {
+                QVLOG_NOTICE("wait image process[%d] quit.", int(m_ocr->getMonitorID()));
+                nextLog += std::chrono::seconds(1);
+            }
+            std::this_thread::sleep_for(std::min<Clock::duration>(kPoll, deadline - Clock::now()));
+        }
+        return !m_ocr->isServerAlive();
+    };
+    if (waitUntil(Clock::now() + m_hooks.serverQuitBound)) return true;
+    QVLOG_WARN("image process[%d] did not quit; asked to leave.", int(m_ocr->getMonitorID()));
+    m_ocr->terminateServer();
+    return waitForTheAsked && waitUntil(Clock::now() + std::chrono::seconds(5));
 }
 
 bool QVScanRun::checkLanguageOfType(int type) {
@@ -1252,6 +1279,8 @@ void QVScanRun::onServerEvent(const QString& name, const QVariantMap& message) {
     } else if (name == QLatin1String("ScanStatusUpdate")) {
         if (m_ctl.m_bScanOrProcessing) onScanStatus(a);
     } else if (name == QLatin1String("CropInfos")) {
+        // The server's last message: its job is over.
+        m_cropReportServer = m_ocr->getMonitorID();
         m_ocr->setOCRProcessThreadActive(false);
         QStringList crops;
         for (const QVariant& v : a.value(QStringLiteral("CROPINFO")).toList())
@@ -1394,17 +1423,7 @@ void QVScanRun::finishScan(int cancelled, bool, bool) {
     if (!m_bIsEndMonitorSend && m_ocr->getMonitorID() > 0) sendEndInfoToMonitor(cancelled != 0);
     m_ocr->setOCRProcessThreadActive(false);
     // The server leaves after the scan's last report; one that does not is asked to after the bound.
-    const auto deadline = std::chrono::steady_clock::now() + m_hooks.serverQuitBound;
-    while (m_ocr->isServerAlive() && std::chrono::steady_clock::now() < deadline) {
-        QVLOG_NOTICE("wait image process[%d] quit.", int(m_ocr->getMonitorID()));
-        std::this_thread::sleep_for(std::min<std::chrono::milliseconds>(
-            std::chrono::seconds(1), std::chrono::duration_cast<std::chrono::milliseconds>(
-                                         deadline - std::chrono::steady_clock::now())));
-    }
-    if (m_ocr->isServerAlive()) {
-        QVLOG_WARN("image process[%d] did not quit; asked to leave.", int(m_ocr->getMonitorID()));
-        m_ocr->terminateServer();
-    }
+    waitForServerQuit(false);
     closeProgressWindow();
     closeScanWindow();
     sendRow(ROW_SCANNING_FINISHED, {});

@@ -171,8 +171,9 @@ public:
 
     QVOCRProcess& ocrProcess() { return *m_ocr; }
     // After the pages were confirmed: the image-processing server is started again for them (with
-    // "6") and told the scan's start, unless it runs already or another thread is starting it.
-    // Any thread.
+    // "6") and told the scan's start, unless one started for them runs already or another thread is
+    // starting it. The scan's first server, still ending after its crop report, is waited for (and
+    // asked to leave after the bound) first: it takes no more pages. Any thread but the main one.
     bool launchOCRProcessAfterImgConfirm();
 
     // ---- QVScanSession
@@ -398,6 +399,9 @@ private:
     QVariantMap onImageConfirmQuitEvent(const qv::appevents::Event& e);
     void onProfileScanRequest(const QVariantMap& request, QVariantMap& reply);
     void joinStarter();
+    // Waits up to the bound for the image-processing server to leave after its last report; one that
+    // stays is asked to leave, and with `waitForTheAsked` waited for once more. Whether it has gone.
+    bool waitForServerQuit(bool waitForTheAsked);
     // The image-processing server of the run ended by itself: the scan ends as cancelled.
     void onServerQuit(pid_t pid);
     // The watch on the registration engine from the first file handed to it to the end of the scan:
@@ -497,6 +501,7 @@ private:
     pid_t m_watchedEngine = 0;                                               // the engine that has the scan
     std::optional<std::chrono::steady_clock::time_point> m_storedQuestionAt; // a new engine was asked
     std::atomic<bool> m_bConfirmLaunchRunning{false};        // a launch after the confirmation is under way
+    std::atomic<pid_t> m_cropReportServer{0};                // the server that sent the scan's crop report
     std::thread m_starter;                                   // launches the server and sends the scan start
     std::shared_ptr<int> m_alive = std::make_shared<int>(0); // blocks queued for later check it
     std::shared_ptr<ReviewHost> m_reviewHost;                // holds the review windows; they go with the run

@@ -200,8 +200,10 @@ TEST_F(ImageConfirmationFromScan, ProfileWithCutPagesOpensTheProgramAndItsEndFin
     EXPECT_TRUE(waitUntil([&] { return !ctl.isCropWndOpenedBefore(); }, 20000)) << "the scan's end clears it";
 }
 
-// The confirmed pages go back to the image-processing server: a running one is left alone, and
-// one that has ended is started again for them once, however many threads ask at the same time.
+// The confirmed pages go to a new image-processing server: the scan's server, whose job ended with
+// its crop report, is asked to leave when it has not left by itself, and a server started for the
+// pages is left alone; one that has ended is started again for them once, however many threads ask
+// at the same time.
 TEST_F(ImageConfirmationFromScan, TheConfirmedPagesStartTheServerOnlyOnce) {
     scanAndReportCrops(1, "");
     QVOCRProcess& server = run->ocrProcess();
@@ -219,25 +221,34 @@ TEST_F(ImageConfirmationFromScan, TheConfirmedPagesStartTheServerOnlyOnce) {
         if (run->launchOCRProcessAfterImgConfirm()) ++launched;
         ++done;
     };
+    std::thread afterTheReport(ask);
+    ASSERT_TRUE(waitUntil([&] { return done == 1; }, 30000));
+    afterTheReport.join();
+    EXPECT_EQ(launched.load(), 1) << "the scan's server has reported its crops";
+    EXPECT_TRUE(server.isServerAlive());
+    const pid_t second = server.getMonitorID();
+    EXPECT_NE(second, first);
+    EXPECT_NE(::kill(first, 0), 0) << "the scan's server was asked to leave";
+    // The new server keeps a record of its own.
+    EXPECT_TRUE(waitUntil([&] { return serverMessages().size() < heardBefore && scanStarts() == 1; }, 20000))
+        << "the new server is told the scan's start";
+
     std::thread whileRunning(ask);
-    ASSERT_TRUE(waitUntil([&] { return done == 1; }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return done == 2; }, 20000));
     whileRunning.join();
-    EXPECT_EQ(launched.load(), 0) << "the server runs";
-    EXPECT_EQ(server.getMonitorID(), first);
+    EXPECT_EQ(launched.load(), 1) << "the server for the confirmed pages runs";
+    EXPECT_EQ(server.getMonitorID(), second);
 
     server.terminateServer();
     ASSERT_TRUE(waitUntil([&] { return !server.isServerAlive(); }, 20000));
     std::thread a(ask), b(ask);
-    const bool bothDone = waitUntil([&] { return done == 3; }, 60000);
+    const bool bothDone = waitUntil([&] { return done == 4; }, 60000);
     a.join();
     b.join();
     ASSERT_TRUE(bothDone);
-    EXPECT_EQ(launched.load(), 1);
+    EXPECT_EQ(launched.load(), 2);
     EXPECT_TRUE(server.isServerAlive());
-    EXPECT_NE(server.getMonitorID(), first);
-    // The new server keeps a record of its own.
-    EXPECT_TRUE(waitUntil([&] { return serverMessages().size() < heardBefore && scanStarts() == 1; }, 20000))
-        << "the new server is told the scan's start";
+    EXPECT_NE(server.getMonitorID(), second);
     ::kill(pid_t(run->imageConfirmProcess()), SIGTERM);
     EXPECT_TRUE(waitUntil([&] { return run->imageConfirmProcess() == 0; }, 20000));
 }

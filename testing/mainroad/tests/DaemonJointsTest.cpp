@@ -25,6 +25,8 @@
 
 #include <chrono>
 #include <fcntl.h>
+#include <functional>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -174,10 +176,11 @@ protected:
     int count(const QString& pattern) {
         return int(QString::fromUtf8(daemon->output()).count(QRegularExpression(pattern)));
     }
-    // Waits until the daemon's output holds `pattern` `n` times.
-    bool waitForCount(const QString& pattern, int n) {
+    // Waits until the daemon's output holds `pattern` `n` times, within the bound (the start's, or
+    // a scan's for the scan's work).
+    bool waitForCount(const QString& pattern, int n, int boundMs = kStartBoundMs) {
         const auto end = std::chrono::steady_clock::now() +
-                         std::chrono::milliseconds(qv::testing::programBoundMs(kStartBoundMs));
+                         std::chrono::milliseconds(qv::testing::programBoundMs(boundMs));
         while (count(pattern) < n) {
             if (std::chrono::steady_clock::now() >= end || !daemon->running()) return false;
             daemon->readOutput(200);
@@ -260,11 +263,14 @@ protected:
                 daemon->readOutput(100);
         }
         ASSERT_EQ(count(starts), 1) << daemon->output().constData();
-        ASSERT_TRUE(waitForCount("page 1 is handed to the image monitor", 1)) << daemon->output().constData();
+        ASSERT_TRUE(waitForCount("page 1 is handed to the image monitor", 1, kScanBoundMs))
+            << daemon->output().constData();
         // The batch goes on until the user stops it with the scanner's stop button.
-        ASSERT_TRUE(waitForCount("the continue-scan window opens", 1)) << daemon->output().constData();
+        ASSERT_TRUE(waitForCount("the continue-scan window opens", 1, kScanBoundMs))
+            << daemon->output().constData();
         command("overhead-stop");
-        ASSERT_TRUE(waitForCount("crop results of 1 sheets received", 1)) << daemon->output().constData();
+        ASSERT_TRUE(waitForCount("crop results of 1 sheets received", 1, kScanBoundMs))
+            << daemon->output().constData();
         EXPECT_EQ(count("Image primitives are missing"), 0);
 
         cropWindow =
@@ -403,6 +409,87 @@ TEST_F(DaemonAdmission, CorrectInTheCropModeChoiceOpensTheImageCheckWindow) {
     // The daemon stays busy while the check is open.
     EXPECT_FALSE(daemon->quit(5000));
     EXPECT_GE(count("quit refused: the daemon is busy \\(status 12\\)"), 1) << daemon->output().constData();
+}
+
+// Finish in the crop-mode choice (the keyboard's way to the button: the choice, Help, Correct, Finish)
+// hands the confirmed page to a new image server, which stores it: one content of one page.
+TEST_F(DaemonAdmission, FinishInTheCropModeChoiceStoresTheConfirmedPage) {
+    scanToTheCropChoice();
+    if (HasFatalFailure() || IsSkipped()) return;
+    const int before = contents();
+    tool({"windowfocus", "--sync", cropWindow});
+    tool({"key", "--window", cropWindow, "Tab", "Tab", "Tab", "space"});
+    ASSERT_TRUE(waitForContentAfter(before)) << daemon->output().constData();
+    EXPECT_EQ(contents(), before + 1);
+    const QString pdf = newestContentFile();
+    ASSERT_FALSE(pdf.isEmpty()) << daemon->output().constData();
+    const QString info = QString::fromUtf8(runTool("pdfinfo", {pdf}).value_or(""));
+    EXPECT_TRUE(info.contains(QRegularExpression("\\nPages:\\s+1\\n"))) << info.toStdString();
+    EXPECT_EQ(count("it is not launched a second time"), 0) << daemon->output().constData();
+    // The scan is over: the daemon quits when asked.
+    EXPECT_TRUE(daemon->quit(15000)) << daemon->output().constData();
+}
+
+// Closing the image check without its corrections (Escape, then Close, the question's default) goes
+// back to the crop-mode choice with nothing stored (Finish there stores the page, as tested above).
+TEST_F(DaemonAdmission, ClosingTheImageCheckReturnsToTheCropModeChoiceWithNothingStored) {
+    scanToTheCropChoice();
+    if (HasFatalFailure() || IsSkipped()) return;
+    const int before = contents();
+    tool({"windowfocus", "--sync", cropWindow});
+    tool({"key", "--window", cropWindow, "Return"});
+    QStringList windows;
+    const auto hostWindows = [&] {
+        windows = tool({"search", "--onlyvisible", "--classname", "^QVImgConfirm$"})
+                      .split('\n', Qt::SkipEmptyParts);
+        return windows.size();
+    };
+    ASSERT_TRUE(waitFor([&] { return hostWindows() >= 1; })) << "the image-check window did not show\n"
+                                                             << daemon->output().constData();
+    // Presses `key` (keys apart by blanks) in `window` until `done`, again every five seconds: a
+    // window just shown may not take keys yet.
+    const auto pressUntil = [&](const QString& window, const char* key, const std::function<bool()>& done) {
+        std::optional<std::chrono::steady_clock::time_point> pressed;
+        return waitFor([&] {
+            if (done()) return true;
+            const auto now = std::chrono::steady_clock::now();
+            if (!pressed || now - *pressed > std::chrono::seconds(5)) {
+                tool({"windowfocus", "--sync", window});
+                tool(QStringList{"key", "--window", window} + QString::fromLatin1(key).split(' '));
+                pressed = now;
+            }
+            return false;
+        });
+    };
+    const auto other = [&](const QString& host) {
+        for (const QString& w : windows)
+            if (w != host) return w;
+        return QString();
+    };
+    const QString host = windows.front();
+    // The first check a user opens shows its tip; its OK (the default) puts it away.
+    ASSERT_TRUE(waitFor([&] { return hostWindows() >= 2; })) << "the first-open tip did not show\n"
+                                                             << daemon->output().constData();
+    ASSERT_TRUE(pressUntil(other(host), "Return", [&] { return hostWindows() == 1; }))
+        << daemon->output().constData();
+    ASSERT_TRUE(pressUntil(host, "Escape", [&] { return hostWindows() >= 2; }))
+        << "the close question did not show\n"
+        << daemon->output().constData();
+    const QString question = other(host);
+    ASSERT_TRUE(pressUntil(question, "Return", [&] { return hostWindows() < 2; }))
+        << daemon->output().constData();
+    ASSERT_TRUE(waitFor([&] { return childrenNamed(daemon->pid(), "QVImgConfirm").empty(); }))
+        << "the image check did not end\n"
+        << daemon->output().constData();
+    QString again;
+    ASSERT_TRUE(waitFor([&] {
+        again = tool({"search", "--onlyvisible", "--name", "^Crop Pages$"}).split('\n').value(0);
+        return !again.isEmpty();
+    })) << "the crop-mode choice did not come back\n"
+        << daemon->output().constData();
+    EXPECT_EQ(contents(), before) << "nothing is stored while the user has not finished";
+    // The choice is the daemon's window again: the scan waits for the user.
+    EXPECT_FALSE(daemon->quit(5000));
 }
 
 // A scanner of the line whose product id no model has is not taken for another model: the daemon

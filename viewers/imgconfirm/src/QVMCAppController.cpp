@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -420,7 +421,7 @@ void QVMCAppController::applicationWillBecomeActive() {
     }
     if (_isFirstLaunch) {
         _window->show();
-        _window->raise();
+        raiseWindow();
         _isFirstLaunch = false;
     }
     b->MainWindowBecomeFirstResponds();
@@ -433,9 +434,17 @@ void QVMCAppController::applicationWillResignActive() {
 
 void QVMCAppController::setQVMenuFront(bool front) {
     if (front && _window && _window->isVisible()) {
-        _window->raise();
+        raiseWindow();
         _window->activateWindow();
     }
+}
+
+void QVMCAppController::raiseWindow() {
+    _window->raise();
+    // A sheet stays in front of its window, also where no window manager keeps it there: the window
+    // it blocks would otherwise look hung.
+    for (QDialog* sheet : appkit::SheetRegistry::shared().sheets(_window))
+        sheet->raise();
 }
 
 void QVMCAppController::closeWindow() {

@@ -82,6 +82,8 @@ public:
     // folder and flag 2. False with "Error." logged when it is refused.
     bool handleOpenApplicationEvent(const QString& archivePath);
     void setQVMenuFront(bool front);
+    // Brings the window to the front with its sheets.
+    void raiseWindow();
 
     QString strFolderForSaveResults() const { return _strFolderForSaveResults; }
     void setStrFolderForSaveResults(const QString& folder) { _strFolderForSaveResults = folder; }

@@ -297,7 +297,7 @@ QVMCMainWindowController::QVMCMainWindowController() {
 
 QVMCMainWindowController::~QVMCMainWindowController() {
     delete _maskView.data();
-    delete _rootView;
+    delete _rootView.data(); // unless the host window has deleted it with itself
     for (QVMCCropPlist* h : _arrPlistHandleres)
         (void)h; // owned by the bundle
 }
@@ -880,7 +880,7 @@ void QVMCMainWindowController::showToolTips(int page) {
 void QVMCMainWindowController::setMaskView(bool on) {
     if (on) {
         if (_maskView) return;
-        QWidget* host = window() ? window() : _rootView;
+        QWidget* host = window() ? window() : _rootView.data();
         if (!host) return;
         _maskView = new QVMCCoverView(host);
         _maskView->setGeometry(host->rect());

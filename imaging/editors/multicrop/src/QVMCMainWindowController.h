@@ -255,7 +255,7 @@ private:
     int32_t jobScanMode() const;
     int32_t jobResolutionMode() const;
 
-    QWidget* _rootView = nullptr;
+    QPointer<QWidget> _rootView; // the main view; the host window showing it deletes it with itself
     QVMCPaperView* _paperView = nullptr;
     QVMCCropThumb* _cropThumbView = nullptr;
     QScrollArea* _scrollForPaperView = nullptr;

@@ -11,6 +11,8 @@
 #include "qv/pagegen/PageGen.h"
 #include "qvh/CropInfo.h"
 
+#include <QStandardPaths>
+
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
@@ -829,14 +831,21 @@ TEST(MonitorProgram, OverheadDocumentsCarryTheirCropInformation) {
 // The overhead scanner's pieces the user confirmed: each crop-information file read back gives its
 // page objects in file order (a two-page spread both its pages, the left page first unless the spread
 // reads from the right; each cut document one page object), whose text the workers recognise before
-// they become documents.
+// they become documents. The pieces are JPEG files, or one-page PDF files each (as the scan makes them
+// for PDF output).
 TEST(MonitorProgram, ConfirmedOverheadPiecesBecomeDocuments) {
     struct Case {
         int format;
         uint32_t spreadMode; // 3: left page first, 4: right page first
+        bool pdfPieces;
     };
-    for (const Case c : {Case{1, 3}, Case{2, 4}}) {
-        SCOPED_TRACE(c.format == 1 ? "PDF" : "JPEG");
+    const QString img2pdf = QStandardPaths::findExecutable("img2pdf");
+    for (const Case c : {Case{1, 3, false}, Case{2, 4, false}, Case{1, 3, true}}) {
+        SCOPED_TRACE(c.format == 1 ? (c.pdfPieces ? "PDF of PDF pieces" : "PDF") : "JPEG");
+        if (c.pdfPieces && img2pdf.isEmpty()) {
+            ADD_FAILURE() << "img2pdf is not installed";
+            continue;
+        }
         const int format = c.format;
         ScanJob job(format, 0);
         writeSettings(job, fixtures::scanSettingsDict(40, format));
@@ -844,7 +853,13 @@ TEST(MonitorProgram, ConfirmedOverheadPiecesBecomeDocuments) {
         auto image = [&](const QString& name) {
             const QString path = job.dir_ + u'/' + name + QStringLiteral(".jpg");
             EXPECT_TRUE(writeText(path, jpeg));
-            return path;
+            // The pieces and the pages of a spread (not their previews and shots) as one-page PDFs.
+            if (!c.pdfPieces || name.endsWith(QLatin1String("-preview")) ||
+                name.endsWith(QLatin1String("-raw")))
+                return path;
+            const QString pdf = job.dir_ + u'/' + name + QStringLiteral(".pdf");
+            EXPECT_TRUE(toolAccepts(img2pdf, {path, "-o", pdf}));
+            return pdf;
         };
         auto cropInfo = [&](const QString& name, uint32_t mode) {
             CropInfoPlist p;
@@ -884,8 +899,9 @@ TEST(MonitorProgram, ConfirmedOverheadPiecesBecomeDocuments) {
         ASSERT_TRUE(waitUntil([&] { return job.lastPageReported(); }, kWaitMs));
         ASSERT_TRUE(job.monitorEnds());
 
-        QStringList pieces{job.dir_ + "/left.jpg", job.dir_ + "/right.jpg", job.dir_ + "/cut1.jpg",
-                           job.dir_ + "/cut2.jpg"};
+        const QString kind = c.pdfPieces ? QStringLiteral(".pdf") : QStringLiteral(".jpg");
+        QStringList pieces{job.dir_ + "/left" + kind, job.dir_ + "/right" + kind, job.dir_ + "/cut1" + kind,
+                           job.dir_ + "/cut2" + kind};
         if (c.spreadMode == 4) pieces.swapItemsAt(0, 1);
         const QStringList files = resultPDFs(job);
         if (format == 2) {
@@ -897,9 +913,10 @@ TEST(MonitorProgram, ConfirmedOverheadPiecesBecomeDocuments) {
         EXPECT_EQ(pdfPages(files[0]), 4);
         EXPECT_EQ(modeOf(files[0]), 0600u);
         EXPECT_EQ(pdfText(files[0]).count("Quarterly report"), 4);
-        // The pieces stay where their crop-information files name them.
+        // The pieces' pictures stay where their crop-information files name them; a one-page PDF is
+        // taken into the document as the scan's own pages are.
         for (const QString& piece : pieces)
-            EXPECT_TRUE(QFileInfo::exists(piece)) << piece.toStdString();
+            EXPECT_EQ(QFileInfo::exists(piece), !c.pdfPieces) << piece.toStdString();
     }
 }
 

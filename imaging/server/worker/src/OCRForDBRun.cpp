@@ -344,18 +344,21 @@ void QvhImgProcClient::runQvhOCRForDBProcess() {
 
         QVIMG* image = nullptr;
         ImageDescriptionExHandle desc = nullptr;
+        // The page of a PDF file that is read: stored contents name it in the file index; a confirmed
+        // overhead page's side names there which side it is (1 face, 2 back), and its file holds that
+        // side alone.
+        const int filePage = startFrom_ == QLatin1String(kModeOsprey) ? 0 : page->nFileIndex;
         if (page->nProcErr == 0 && !reused && isPdfPath(page->imagePath)) {
             const QByteArray password = page->pdfPassword.toUtf8();
             QvPDFDocumentRef doc =
                 QvPDFDocumentCreateWithPath(QFile::encodeName(page->imagePath).constData(),
                                             password.isEmpty() ? nullptr : password.constData());
             // A file that does not open, also one its password does not unlock, fails the page.
-            if (doc == nullptr || page->nFileIndex < 0 ||
-                page->nFileIndex >= QvPDFDocumentGetNumberOfPages(doc)) {
+            if (doc == nullptr || filePage < 0 || filePage >= QvPDFDocumentGetNumberOfPages(doc)) {
                 page->nProcErr = kErrPageGivenUp;
             } else {
                 int depth = 0, hRes = 0, vRes = 0, width = 0, height = 0;
-                QvPDFPageRef pdfPage = QvPDFDocumentGetPage(doc, page->nFileIndex + 1);
+                QvPDFPageRef pdfPage = QvPDFDocumentGetPage(doc, filePage + 1);
                 const int sized = pdfPage != nullptr ? QvSvcPDFGetPageSizeInfo(pdfPage, 0, &depth, &hRes,
                                                                                &vRes, &width, &height)
                                                      : kErrPageGivenUp;
@@ -365,16 +368,16 @@ void QvhImgProcClient::runQvhOCRForDBProcess() {
                 if (sized != 0) {
                     page->nProcErr = kErrPageGivenUp;
                 } else if (pixels < kMaxPagePixels) {
-                    page->nProcErr = QvSvcPDFAcquireColorBitmapWithQuartz(doc, page->nFileIndex, &bitmap,
-                                                                          &pdfDesc, vRes, hRes);
+                    page->nProcErr =
+                        QvSvcPDFAcquireColorBitmapWithQuartz(doc, filePage, &bitmap, &pdfDesc, vRes, hRes);
                 } else if (hRes < 301 || vRes < 301 ||
                            uint64_t(width) * 300 / uint64_t(hRes) *
                                    (uint64_t(height) * 300 / uint64_t(hRes)) >
                                kMaxPagePixels - 1) {
                     page->nProcErr = kErrPageGivenUp;
                 } else {
-                    page->nProcErr = QvSvcPDFAcquireColorBitmapWithQuartz(doc, page->nFileIndex, &bitmap,
-                                                                          &pdfDesc, vRes, hRes);
+                    page->nProcErr =
+                        QvSvcPDFAcquireColorBitmapWithQuartz(doc, filePage, &bitmap, &pdfDesc, vRes, hRes);
                     if (page->nProcErr != 0 || pdfDesc == nullptr) page->nProcErr = kErrPageGivenUp;
                 }
                 if (page->nProcErr == 0 && bitmap.pData == nullptr) page->nProcErr = kErrPageGivenUp;
