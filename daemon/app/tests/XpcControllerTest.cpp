@@ -64,6 +64,23 @@ BusPeer* startPeer(std::unique_ptr<BusPeer>& holder, const QString& process, con
     return holder->ready() ? holder.get() : nullptr;
 }
 
+// A coordinator with its store and a scan controller without USB, joined as the daemon joins them.
+struct Coordinator {
+    explicit Coordinator(QVXPCController* xpc) : ui(&config, xpc) { ui.setScanController(&scan); }
+    InMemoryMonitorConfig config;
+    QVScanController scan{nullptr};
+    QVUIController ui;
+};
+
+// The description the network connection gives of a scanner of `type` it found and connected.
+QVariantMap foundOverWifi(int type, const char* macAddress) {
+    return {{"DeviceInfo_HardwareType", type},
+            {"DeviceInfo_DeviceConnect", true},
+            {"DeviceInfo_Status", 1},
+            {"DeviceInfo_NetworkQuvindraName", "Desk scanner"},
+            {"DeviceInfo_ScannerInfo", QVariantMap{{"MacAddress", macAddress}}}};
+}
+
 class XpcTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -245,10 +262,8 @@ TEST_F(XpcTest, ReceivedMessagesReachTheMainThreadAndRepliesKeepTheRequestKeys) 
 }
 
 TEST_F(XpcTest, UsbDeviceChangeMessages) {
-    InMemoryMonitorConfig config;
-    QVScanController scan(nullptr);
-    QVUIController ui(&config, &xpc);
-    ui.setScanController(&scan);
+    Coordinator coordinator(&xpc);
+    auto& [config, scan, ui] = coordinator;
     ASSERT_EQ(ui.construct(), 0);
     scan.m_serialByType[16] = "SN-16";
     config.devices["SN-16"] = {};
@@ -322,10 +337,8 @@ TEST_F(XpcTest, UsbDeviceChangeMessages) {
 // makes itself, with the text for profiles kept in step with the scanner when they are; a connection
 // the set-up wizard waits for leaves the message to the wizard, and other models have none.
 TEST_F(XpcTest, TheDefaultProfileMessageIsShownOnceWhereTheConnectionIsTheDaemons) {
-    InMemoryMonitorConfig config;
-    QVScanController scan(nullptr);
-    QVUIController ui(&config, &xpc);
-    ui.setScanController(&scan);
+    Coordinator coordinator(&xpc);
+    auto& [config, scan, ui] = coordinator;
     ASSERT_EQ(ui.construct(), 0);
     const qv::resident::testing::ShownMessages shown =
         qv::resident::testing::RecordingMessageLink::install(ui);
@@ -363,12 +376,7 @@ TEST_F(XpcTest, TheDefaultProfileMessageIsShownOnceWhereTheConnectionIsTheDaemon
         ui.m_bIsDeviceWifiSetting = c.wifiSetting;
         ui.m_isShowDefaultProfileMessage = true;
         if (c.wifi) {
-            const QVariantMap found{
-                {"DeviceInfo_HardwareType", c.type},
-                {"DeviceInfo_DeviceConnect", true},
-                {"DeviceInfo_Status", 1},
-                {"DeviceInfo_NetworkQuvindraName", "Desk scanner"},
-                {"DeviceInfo_ScannerInfo", QVariantMap{{"MacAddress", "02:00:00:00:00:51"}}}};
+            const QVariantMap found = foundOverWifi(c.type, "02:00:00:00:00:51");
             ui.deviceChangeWifi(&found);
         } else {
             ui.deviceChange(c.type, true, 1);
@@ -406,20 +414,14 @@ TEST_F(XpcTest, AConnectedScannerStartsTheHomeApplicationWhenAutoStartIsOn) {
         return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts)
                                            : QStringList();
     };
-    InMemoryMonitorConfig config;
-    QVScanController scan(nullptr);
-    QVUIController ui(&config, &xpc);
-    ui.setScanController(&scan);
+    Coordinator coordinator(&xpc);
+    auto& [config, scan, ui] = coordinator;
     ASSERT_EQ(ui.construct(), 0);
     scan.m_serialByType[16] = "SN-16";
     scan.m_serialByType[17] = "SN-17";
     config.devices["SN-16"] = {};
     config.devices["SN-17"] = {};
-    const QVariantMap found{{"DeviceInfo_HardwareType", 17},
-                            {"DeviceInfo_DeviceConnect", true},
-                            {"DeviceInfo_Status", 1},
-                            {"DeviceInfo_NetworkQuvindraName", "Desk scanner"},
-                            {"DeviceInfo_ScannerInfo", QVariantMap{{"MacAddress", "02:00:00:00:00:17"}}}};
+    const QVariantMap found = foundOverWifi(17, "02:00:00:00:00:17");
 
     config.common[kComAutoStart] = 0;
     EXPECT_EQ(ui.deviceChange(16, true, 1), 0);
@@ -434,10 +436,8 @@ TEST_F(XpcTest, AConnectedScannerStartsTheHomeApplicationWhenAutoStartIsOn) {
 }
 
 TEST_F(XpcTest, WifiDeviceChangeAndSingleOccupyCountdown) {
-    InMemoryMonitorConfig config;
-    QVScanController scan(nullptr);
-    QVUIController ui(&config, &xpc);
-    ui.setScanController(&scan);
+    Coordinator coordinator(&xpc);
+    auto& [config, scan, ui] = coordinator;
     ASSERT_EQ(ui.construct(), 0);
     scan.m_serialByType[17] = "SN-17";
     config.devices["SN-17"] = {};
@@ -457,11 +457,7 @@ TEST_F(XpcTest, WifiDeviceChangeAndSingleOccupyCountdown) {
 
     // Suppressed: still the cloud status (1) and the dock update.
     ui.m_isNeedDoUIDeviceChange = false;
-    const QVariantMap found{{"DeviceInfo_HardwareType", 17},
-                            {"DeviceInfo_DeviceConnect", true},
-                            {"DeviceInfo_Status", 1},
-                            {"DeviceInfo_NetworkQuvindraName", "Desk scanner"},
-                            {"DeviceInfo_ScannerInfo", QVariantMap{{"MacAddress", "02:00:00:00:00:17"}}}};
+    const QVariantMap found = foundOverWifi(17, "02:00:00:00:00:17");
     EXPECT_EQ(ui.deviceChangeWifi(&found), 0);
     EXPECT_TRUE(ui.m_isNeedDoUIDeviceChange);
     ASSERT_TRUE(waitUntil([&] { return cloudStatuses().size() == 1 && dock == 1; }));
