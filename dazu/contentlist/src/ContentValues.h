@@ -94,13 +94,6 @@ inline std::optional<QString> objectIdOf(const QVariantMap& content) {
 // at hand, `kReadAheadNear` steps on for the entries around its first one, which were made with it.
 inline constexpr qsizetype kReadAheadFar = 12, kReadAheadNear = 6;
 
-// Both are dictionaries sharing their data (compared without reading it).
-inline bool sharesRecord(const QVariant& a, const QVariant& b) {
-    return a.typeId() == QMetaType::QVariantMap && b.typeId() == QMetaType::QVariantMap &&
-           static_cast<const QVariantMap*>(a.constData())
-               ->isSharedWith(*static_cast<const QVariantMap*>(b.constData()));
-}
-
 inline void askForRecord(const QVariant& record) {
     if (record.typeId() != QMetaType::QVariantMap) return;
     // A dictionary is the pointer to its data (read here without following it).

@@ -236,7 +236,6 @@ bool QVHContentRecords::compareRecords(const QVariant& a, const QVariant& b) {
     if (a.typeId() != QMetaType::QVariantMap || b.typeId() != QMetaType::QVariantMap) return a == b;
     const QVariantMap& x = *static_cast<const QVariantMap*>(a.constData());
     const QVariantMap& y = *static_cast<const QVariantMap*>(b.constData());
-    if (x.isSharedWith(y)) return true;
     // As QVariantMap's ==, with texts, a record's most values, compared directly.
     if (x.size() != y.size()) return false;
     // Both records' entries are asked from memory at once, rather than one after the other.

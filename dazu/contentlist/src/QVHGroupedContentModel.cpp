@@ -54,12 +54,12 @@ QList<QStringList> keysOf(const QVHGroupedList& grouped, QHash<QString, int>& se
 void readAhead(const QVariantList& now, const QVariantList& was, qsizetype i) {
     using values::kReadAheadFar, values::kReadAheadNear;
     if (const qsizetype far = i + kReadAheadFar;
-        far < now.size() && far < was.size() && !values::sharesRecord(now[far], was[far])) {
+        far < now.size() && far < was.size() && !QVHContentRecords::sharesData(now[far], was[far])) {
         values::askForRecord(now[far]);
         values::askForRecord(was[far]);
     }
     if (const qsizetype near = i + kReadAheadNear;
-        near < now.size() && near < was.size() && !values::sharesRecord(now[near], was[near])) {
+        near < now.size() && near < was.size() && !QVHContentRecords::sharesData(now[near], was[near])) {
         values::askForEntries(now[near]);
         values::askForEntries(was[near]);
     }

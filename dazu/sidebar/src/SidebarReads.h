@@ -9,19 +9,10 @@
 #include <QVariantMap>
 
 #include <optional>
-#include <unordered_map>
-
 namespace qv::dazu::sidebarreads {
 
-// The text of a key constant, made once per constant and thread (rows, their layout and every
-// tree pass read keys of each item).
 inline QString key(const char* k) {
-    // Kept by the constant's address (a text at an address that held another is made again);
-    // handed out as a shared copy, no allocation.
-    thread_local std::unordered_map<const void*, QString> texts;
-    QString& text = texts[k];
-    if (text.isNull() || text != QLatin1String(k)) text = QLatin1String(k);
-    return text;
+    return treeKey(k);
 }
 
 inline std::optional<int> intOf(const QVariantMap& map, const char* k) {

@@ -8,8 +8,6 @@
 
 #include "QVReduxKit/Action.h"
 
-#include <unordered_map>
-
 #include <optional>
 #include <vector>
 
@@ -19,15 +17,8 @@ inline QVFolderDataManager& manager() {
     return QVFolderDataManager::shared();
 }
 
-// The text of a key constant, made once per constant and thread: every node of a tree pass reads
-// and writes a dozen keys.
 inline QString key(const char* k) {
-    // Kept by the constant's address (a text at an address that held another is made again);
-    // handed out as a shared copy, no allocation.
-    thread_local std::unordered_map<const void*, QString> texts;
-    QString& text = texts[k];
-    if (text.isNull() || text != QLatin1String(k)) text = QLatin1String(k);
-    return text;
+    return treeKey(k);
 }
 
 std::optional<QString> stringOf(const QVariant& v);

@@ -235,10 +235,12 @@ const Mount* mountIn(const std::vector<Mount>& mounts, const std::string& path) 
     return best;
 }
 
-bool onNetworkMount(const std::string& path) {
+// The mount point of `path` when it lies on a network volume.
+std::optional<std::string> networkMountOf(const std::string& path) {
     const auto mounts = mountSnapshot();
     const Mount* mount = mountIn(*mounts, path);
-    return mount && isNetworkFsType(mount->fsType);
+    if (!mount || !isNetworkFsType(mount->fsType)) return std::nullopt;
+    return mount->mountPoint;
 }
 
 } // namespace
@@ -365,30 +367,16 @@ struct ProbeResult {
     bool value = false;
 };
 
-// Runs `probe` directly for a local path; for a path on a network volume on a worker thread, bounded
-// by the probe time-out. The worker of a probe that times out is left to finish on its own.
-bool boundedProbeOnNetwork(const std::string& mountPoint, std::function<bool()> probe);
-
-template <class Probe> bool boundedProbe(const std::string& path, Probe&& probe) {
-    std::string networkMount;
-    {
-        const auto mounts = mountSnapshot();
-        const Mount* mount = mountIn(*mounts, path);
-        if (!mount || !isNetworkFsType(mount->fsType)) return probe();
-        networkMount = mount->mountPoint;
-    }
-    return boundedProbeOnNetwork(networkMount, std::function<bool()>(std::forward<Probe>(probe)));
-}
-
+// Runs `probe` for a path on the network volume at `mountPoint` on a worker thread, bounded by the
+// probe time-out. The worker of a probe that times out is left to finish on its own.
 bool boundedProbeOnNetwork(const std::string& mountPoint, std::function<bool()> probe) {
-    const std::string* mount = &mountPoint;
     {
         std::lock_guard lock(hangingMutex());
-        if (hangingMounts().count(*mount)) return false;
-        hangingMounts().insert(*mount);
+        if (hangingMounts().count(mountPoint)) return false;
+        hangingMounts().insert(mountPoint);
     }
     auto result = std::make_shared<ProbeResult>();
-    std::thread([result, probe = std::move(probe), point = *mount] {
+    std::thread([result, probe = std::move(probe), point = mountPoint] {
         const bool value = probe();
         {
             std::lock_guard lock(hangingMutex());
@@ -403,6 +391,13 @@ bool boundedProbeOnNetwork(const std::string& mountPoint, std::function<bool()> 
     result->answered.wait_for(lock, std::chrono::milliseconds(probeTimeoutMs()),
                               [&] { return result->done; });
     return result->done && result->value;
+}
+
+// Runs `probe` directly for a local path, bounded for a path on a network volume.
+template <class Probe> bool boundedProbe(const std::string& path, Probe&& probe) {
+    const std::optional<std::string> network = networkMountOf(path);
+    if (!network) return probe();
+    return boundedProbeOnNetwork(*network, std::function<bool()>(std::forward<Probe>(probe)));
 }
 
 } // namespace
@@ -438,14 +433,15 @@ bool itemExists(const std::string& path) {
 
 std::optional<struct statx> itemStatus(const std::string& path, unsigned int mask) {
     if (path.empty()) return std::nullopt;
-    if (!onNetworkMount(path)) {
+    const std::optional<std::string> network = networkMountOf(path);
+    if (!network) {
         struct statx status {};
         if (::statx(AT_FDCWD, path.c_str(), 0, mask, &status) != 0) return std::nullopt;
         return status;
     }
     // Shared with a probe that may outlive a time-out; read only once it answered.
     auto status = std::make_shared<struct statx>();
-    if (!boundedProbe(path, [path, mask, status] {
+    if (!boundedProbeOnNetwork(*network, [path, mask, status] {
             return ::statx(AT_FDCWD, path.c_str(), 0, mask, status.get()) == 0;
         }))
         return std::nullopt;

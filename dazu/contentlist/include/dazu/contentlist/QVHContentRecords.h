@@ -105,12 +105,14 @@ public:
     static bool sameContents(const QVariantList& a, const QVariantList& b);
     static bool sameRecord(const QVariant& a, const QVariant& b) {
         // Told here without a call: most records of a list compared with the one before share it.
+        return sharesData(a, b) || compareRecords(a, b);
+    }
+    // Both are dictionaries sharing their data (equal, told without reading it).
+    static bool sharesData(const QVariant& a, const QVariant& b) {
         constexpr QMetaType map = QMetaType::fromType<QVariantMap>();
-        if (a.metaType() == map && b.metaType() == map &&
-            static_cast<const QVariantMap*>(a.constData())
-                ->isSharedWith(*static_cast<const QVariantMap*>(b.constData())))
-            return true;
-        return compareRecords(a, b);
+        return a.metaType() == map && b.metaType() == map &&
+               static_cast<const QVariantMap*>(a.constData())
+                   ->isSharedWith(*static_cast<const QVariantMap*>(b.constData()));
     }
 
     // Resolves a bookmark file to its target (the document paths' resolution by default).
@@ -119,6 +121,7 @@ public:
     static std::function<QVariant()>& openHistoryProvider();
 
 private:
+    // sameRecord() for records that do not share their data.
     static bool compareRecords(const QVariant& a, const QVariant& b);
 };
 

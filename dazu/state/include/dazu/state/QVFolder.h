@@ -10,6 +10,8 @@
 #include <QString>
 #include <QVariantMap>
 
+#include <unordered_map>
+
 namespace qv::dazu {
 
 namespace SliceKey {
@@ -48,6 +50,16 @@ inline constexpr char isFetching[] = "SidebarItemIsFetching";
 inline constexpr char folderChanges[] = "Folder";
 inline constexpr char folderAliasChanges[] = "FolderAlias";
 } // namespace FolderKey
+
+// The text of one of the key constants above, made once per constant and thread: tree passes and
+// the sidebar's rows read a dozen keys of every node. Kept by the constant's address (a text at an
+// address that held another is made again); handed out as a shared copy, no allocation.
+inline QString treeKey(const char* k) {
+    thread_local std::unordered_map<const void*, QString> texts;
+    QString& text = texts[k];
+    if (text.isNull() || text != QLatin1String(k)) text = QLatin1String(k);
+    return text;
+}
 
 // The slice's record. The nodes of `foldersModel` are shared objects that the verbs change in place;
 // a new `updateDate` says that the tree changed (views then read a copy, QVFolderTreeCopy.h).
