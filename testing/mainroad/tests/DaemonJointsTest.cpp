@@ -13,6 +13,7 @@
 #include "qv/testing/DBusFixture.h"
 #include "qv/testing/FakeLogind.h"
 #include "qv/testing/Goldens.h"
+#include "qv/testing/WaitUntil.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -171,6 +172,7 @@ protected:
     }
     void TearDown() override {
         DaemonJoints::TearDown();
+        if (accessibilityBus && accessibilityBus->running()) accessibilityBus->quit(15000);
         qunsetenv("QVH_SIMULATED_SCANNER_CONTROL");
     }
     int count(const QString& pattern) {
@@ -245,6 +247,10 @@ protected:
         environment.removeAll("QT_QPA_PLATFORM=offscreen");
         environment << "QT_QPA_PLATFORM=xcb"
                     << "DISPLAY=" + qEnvironmentVariable("DISPLAY");
+        if (accessible) {
+            startAccessibility();
+            if (HasFatalFailure() || IsSkipped()) return;
+        }
         // The engine makes the folder the scan is saved into.
         startEngine();
         if (HasFatalFailure()) return;
@@ -278,7 +284,126 @@ protected:
         ASSERT_FALSE(cropWindow.isEmpty()) << "the crop-mode choice did not show\n"
                                            << daemon->output().constData();
     }
-    QString xdotool, cropWindow;
+
+    // The desktop's accessibility layer on the test's private session bus, as a desktop session starts
+    // it: the bus launcher, which starts the accessibility bus and its registry and tells the programs
+    // to show their controls on it (the daemon's programs, the image check among them, start after it).
+    void startAccessibility() {
+        const QString launcher = QStringLiteral("/usr/libexec/at-spi-bus-launcher");
+        if (!QFileInfo(launcher).isExecutable() || !runTool("python3", {"-c", "import pyatspi"})) {
+            GTEST_SKIP() << "the accessibility bus (at-spi2-core) or python3-pyatspi is not installed";
+            return;
+        }
+        accessibilityBus =
+            std::make_unique<Program>(launcher, environment, QStringList{"--launch-immediately", "--a11y=1"});
+        ASSERT_TRUE(accessibilityBus->started());
+        const auto onBus = [] {
+            const auto said =
+                runTool("dbus-send",
+                        {"--session", "--print-reply", "--dest=org.freedesktop.DBus", "/org/freedesktop/DBus",
+                         "org.freedesktop.DBus.NameHasOwner", "string:org.a11y.Bus"});
+            return said && said->contains("boolean true");
+        };
+        ASSERT_TRUE(qv::testing::waitUntil(onBus, qv::testing::programBoundMs(kStartBoundMs)))
+            << "the accessibility bus did not start:\n"
+            << accessibilityBus->output().constData();
+        // Qt's programs show their controls there once the bus says assistive tools are in use.
+        environment << "QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1";
+    }
+    // Presses the shown and enabled push button of the process `pid` whose accessible `by` ("--name" or
+    // "--description") is `text`, once it is there; what the tool saw is in `lastPress`.
+    bool press(pid_t pid, const char* by, const QString& text) {
+        return waitFor([&] {
+            ChildProcess p;
+            if (!p.start("python3",
+                         {QStringLiteral(QV_ATSPI_PRESS), "--pid", QString::number(pid),
+                          QString::fromLatin1(by), text},
+                         {std::nullopt, ChildProcess::Errors::Merged}))
+                return false;
+            const bool ended = p.waitForFinished(qv::testing::programBoundMs(60000));
+            lastPress = QString::fromUtf8(p.takeOutput());
+            if (ended && p.exitCode() == 0) return true;
+            if (!ended) p.kill();
+            daemon->readOutput(200);
+            return false;
+        });
+    }
+
+    // The image check's windows shown on the display.
+    QStringList imageCheckWindows() {
+        return tool({"search", "--onlyvisible", "--classname", "^QVImgConfirm$"})
+            .split('\n', Qt::SkipEmptyParts);
+    }
+    // The image check's shown window other than `host` (a sheet of it), empty when there is none.
+    QString otherImageCheckWindow(const QString& host) {
+        for (const QString& w : imageCheckWindows())
+            if (w != host) return w;
+        return QString();
+    }
+    // Presses `keys` (apart by blanks) in `window` until `done`, again every five seconds: a window
+    // just shown may not take keys yet.
+    bool pressUntil(const QString& window, const QString& keys, const std::function<bool()>& done) {
+        std::optional<std::chrono::steady_clock::time_point> pressed;
+        return waitFor([&] {
+            if (done()) return true;
+            const auto now = std::chrono::steady_clock::now();
+            if (!pressed || now - *pressed > std::chrono::seconds(5)) {
+                tool({"windowfocus", "--sync", window});
+                tool(QStringList{"key", "--window", window} + keys.split(' '));
+                pressed = now;
+            }
+            return false;
+        });
+    }
+    // Correct in the crop-mode choice (its Return key), up to the image check's window; that
+    // window, empty (with the failure added) when it did not show.
+    QString openTheImageCheck() {
+        tool({"windowfocus", "--sync", cropWindow});
+        tool({"key", "--window", cropWindow, "Return"});
+        QStringList windows;
+        if (!waitFor([&] { return !(windows = imageCheckWindows()).isEmpty(); })) {
+            ADD_FAILURE() << "the image-check window did not show\n" << daemon->output().constData();
+            return {};
+        }
+        const QString host = windows.front();
+        // The first check a user opens shows its tip; its OK (the default) puts it away.
+        if (!waitFor([&] { return imageCheckWindows().size() >= 2; }) ||
+            !pressUntil(otherImageCheckWindow(host), "Return",
+                        [&] { return imageCheckWindows().size() == 1; })) {
+            ADD_FAILURE() << "the first-open tip did not show and go\n" << daemon->output().constData();
+            return {};
+        }
+        return host;
+    }
+    // The command line of the process `pid`, the program first.
+    static QStringList hostArguments(pid_t pid) {
+        QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
+        if (!cmdline.open(QIODevice::ReadOnly)) return {};
+        QStringList out;
+        for (const QByteArray& a : cmdline.readAll().split('\0'))
+            if (!a.isEmpty()) out << QFile::decodeName(a);
+        return out;
+    }
+    // The size of the picture on the first page of a PDF, as pdfimages lists it; invalid when there
+    // is none.
+    static QSize pdfImageSize(const QString& pdf) {
+        const QStringList rows = QString::fromUtf8(runTool("pdfimages", {"-list", pdf}).value_or(""))
+                                     .split('\n', Qt::SkipEmptyParts);
+        // Two heading lines, then "page num type width height ...".
+        const QStringList row = rows.value(2).simplified().split(' ');
+        if (row.size() < 5 || row.at(0) != "1") return {};
+        return QSize(row.at(3).toInt(), row.at(4).toInt());
+    }
+    // The size of the first cut document of a crop-information file (a PDF).
+    static QSize cropImageSize(const QString& plist) {
+        const QVariantList cuts = readWithPlistutil(plist).value("Crop Image Info").toList();
+        return cuts.isEmpty() ? QSize()
+                              : pdfImageSize(cuts.front().toMap().value("Crop Image Path").toString());
+    }
+
+    QString xdotool, cropWindow, lastPress;
+    bool accessible = false;
+    std::unique_ptr<Program> accessibilityBus;
     qv::testing::FakeLogind logind;
     QString control;
     static constexpr char kWaits[] = "A scanner arrived while no device may be added";
@@ -436,47 +561,13 @@ TEST_F(DaemonAdmission, ClosingTheImageCheckReturnsToTheCropModeChoiceWithNothin
     scanToTheCropChoice();
     if (HasFatalFailure() || IsSkipped()) return;
     const int before = contents();
-    tool({"windowfocus", "--sync", cropWindow});
-    tool({"key", "--window", cropWindow, "Return"});
-    QStringList windows;
-    const auto hostWindows = [&] {
-        windows = tool({"search", "--onlyvisible", "--classname", "^QVImgConfirm$"})
-                      .split('\n', Qt::SkipEmptyParts);
-        return windows.size();
-    };
-    ASSERT_TRUE(waitFor([&] { return hostWindows() >= 1; })) << "the image-check window did not show\n"
-                                                             << daemon->output().constData();
-    // Presses `key` (keys apart by blanks) in `window` until `done`, again every five seconds: a
-    // window just shown may not take keys yet.
-    const auto pressUntil = [&](const QString& window, const char* key, const std::function<bool()>& done) {
-        std::optional<std::chrono::steady_clock::time_point> pressed;
-        return waitFor([&] {
-            if (done()) return true;
-            const auto now = std::chrono::steady_clock::now();
-            if (!pressed || now - *pressed > std::chrono::seconds(5)) {
-                tool({"windowfocus", "--sync", window});
-                tool(QStringList{"key", "--window", window} + QString::fromLatin1(key).split(' '));
-                pressed = now;
-            }
-            return false;
-        });
-    };
-    const auto other = [&](const QString& host) {
-        for (const QString& w : windows)
-            if (w != host) return w;
-        return QString();
-    };
-    const QString host = windows.front();
-    // The first check a user opens shows its tip; its OK (the default) puts it away.
-    ASSERT_TRUE(waitFor([&] { return hostWindows() >= 2; })) << "the first-open tip did not show\n"
-                                                             << daemon->output().constData();
-    ASSERT_TRUE(pressUntil(other(host), "Return", [&] { return hostWindows() == 1; }))
-        << daemon->output().constData();
-    ASSERT_TRUE(pressUntil(host, "Escape", [&] { return hostWindows() >= 2; }))
+    const QString host = openTheImageCheck();
+    if (host.isEmpty()) return;
+    ASSERT_TRUE(pressUntil(host, "Escape", [&] { return imageCheckWindows().size() >= 2; }))
         << "the close question did not show\n"
         << daemon->output().constData();
-    const QString question = other(host);
-    ASSERT_TRUE(pressUntil(question, "Return", [&] { return hostWindows() < 2; }))
+    const QString question = otherImageCheckWindow(host);
+    ASSERT_TRUE(pressUntil(question, "Return", [&] { return imageCheckWindows().size() < 2; }))
         << daemon->output().constData();
     ASSERT_TRUE(waitFor([&] { return childrenNamed(daemon->pid(), "QVImgConfirm").empty(); }))
         << "the image check did not end\n"
@@ -490,6 +581,45 @@ TEST_F(DaemonAdmission, ClosingTheImageCheckReturnsToTheCropModeChoiceWithNothin
     EXPECT_EQ(contents(), before) << "nothing is stored while the user has not finished";
     // The choice is the daemon's window again: the scan waits for the user.
     EXPECT_FALSE(daemon->quit(5000));
+}
+
+// A correction in the image check reaches the stored document: the cut document is turned a quarter
+// with the check's "Rotate the area right" button and the check's Save button ends it, both pressed as
+// an assistive tool presses them (their accessible description and name, through the desktop's
+// accessibility layer): the daemon hands the corrected page to the image server, which stores it
+// turned.
+TEST_F(DaemonAdmission, SaveInTheImageCheckStoresTheCorrectedPage) {
+    accessible = true;
+    scanToTheCropChoice();
+    if (HasFatalFailure() || IsSkipped()) return;
+    const int before = contents();
+    if (openTheImageCheck().isEmpty()) return;
+    const std::vector<pid_t> hosts = childrenNamed(daemon->pid(), "QVImgConfirm");
+    ASSERT_EQ(hosts.size(), 1u);
+    // The cut document as the scan left it.
+    const QSize cut = cropImageSize(hostArguments(hosts.front()).value(1));
+    ASSERT_TRUE(cut.isValid() && cut.width() != cut.height())
+        << cut.width() << "x" << cut.height() << "\n"
+        << runTool("plistutil", {"-i", hostArguments(hosts.front()).value(1), "-f", "xml", "-o", "-"})
+               .value_or("")
+               .constData();
+
+    ASSERT_TRUE(press(hosts.front(), "--description", "Rotate the area right")) << lastPress.toStdString();
+    ASSERT_TRUE(press(hosts.front(), "--name", "Save")) << lastPress.toStdString();
+    ASSERT_TRUE(waitForContentAfter(before)) << daemon->output().constData();
+    EXPECT_EQ(contents(), before + 1);
+    EXPECT_TRUE(childrenNamed(daemon->pid(), "QVImgConfirm").empty()) << "the check did not end";
+    const QString pdf = newestContentFile();
+    ASSERT_FALSE(pdf.isEmpty()) << daemon->output().constData();
+    const QString info = QString::fromUtf8(runTool("pdfinfo", {pdf}).value_or(""));
+    EXPECT_TRUE(info.contains(QRegularExpression("\\nPages:\\s+1\\n"))) << info.toStdString();
+    // The page's picture is the turned document: its width and height are the uncorrected one's
+    // height and width.
+    const auto text = [](QSize size) { return QStringLiteral("%1x%2").arg(size.width()).arg(size.height()); };
+    EXPECT_EQ(text(pdfImageSize(pdf)), text(cut.transposed()))
+        << runTool("pdfimages", {"-list", pdf}).value_or("").constData();
+    // The scan is over: the daemon quits when asked.
+    EXPECT_TRUE(daemon->quit(15000)) << daemon->output().constData();
 }
 
 // A scanner of the line whose product id no model has is not taken for another model: the daemon

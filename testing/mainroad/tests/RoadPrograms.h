@@ -88,9 +88,10 @@ inline std::vector<pid_t> childrenNamed(pid_t parent, const QString& name) {
 class Program {
 public:
     // A program of the build's folder by its name, or another by its path.
-    Program(const QString& name, const QStringList& environment) : name_(name) {
-        started_ = child_.start(name.startsWith('/') ? name : QStringLiteral(QV_BIN_DIR "/") + name, {},
-                                {environment, ChildProcess::Errors::Merged});
+    Program(const QString& name, const QStringList& environment, const QStringList& arguments = {})
+        : name_(name) {
+        started_ = child_.start(name.startsWith('/') ? name : QStringLiteral(QV_BIN_DIR "/") + name,
+                                arguments, {environment, ChildProcess::Errors::Merged});
     }
     bool started() const { return started_; }
     pid_t pid() const { return child_.pid(); }
