@@ -264,6 +264,7 @@ int QVUIController::deviceChange(int T, bool A, int S, bool O) {
 }
 
 void QVUIController::connectedTail(int T, const QString& serial) {
+    startFirmUpdateCheckAfterConnection();
     if (T != 51) return;
     m_config->setDeviceValue(false, kDevProfileOrderUpdate, serial);
     m_config->saveConfig();
