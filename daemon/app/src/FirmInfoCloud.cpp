@@ -36,7 +36,7 @@ std::optional<QVariantMap> QVQcloudGetFirmInfo::getFirmInfoFromCloud(const QStri
 }
 
 std::optional<QVariantMap> QVQcloudGetFirmInfo::getFirmInfoFromCache(const QString& serial,
-                                                                    int recentDays) const {
+                                                                     int recentDays) const {
     QVariant stored;
     if (!m_config || serial.isEmpty() || !m_config->readMainConfigValue(config::kMainFirmInfoList, &stored))
         return std::nullopt;

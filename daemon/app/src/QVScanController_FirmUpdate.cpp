@@ -12,10 +12,10 @@
 #include "ConfigKeys.h"
 #include "FirmInfoCloud.h"
 #include "QVCommonFunc.h"
-#include "QVMonitorConfigController.h"
 #include "QVCustomInstallChk/QVCustomInstallChk.h"
 #include "QVDispatch/SerialQueue.h"
 #include "QVLog/QVLog.h"
+#include "QVMonitorConfigController.h"
 #include "qv/device/QVDevCtlRavenWifi.h"
 #include "qv/device/QVDevCtlTamarack.h"
 #include "qv/plist/QtPlist.h"
@@ -113,7 +113,9 @@ int QVScanController::firmHardwareType() const {
 
 QString QVScanController::firmCurrentVersion() const {
     if (!m_pUIController) return {};
-    return m_pUIController->scannerRecords().getFirmVersionByDeviceType(firmHardwareType()).value_or(QString());
+    return m_pUIController->scannerRecords()
+        .getFirmVersionByDeviceType(firmHardwareType())
+        .value_or(QString());
 }
 
 bool QVScanController::firmOnWifi() const {
@@ -155,7 +157,8 @@ bool QVScanController::isNPSupportSearchablePDF() {
 
 QString QVScanController::localFirmImage(int type) const {
     const std::optional<LocalFirm> local = localFirmOf(type);
-    const QString support = m_pUIController ? m_pUIController->scannerRecords().machineSupportDir() : QString();
+    const QString support =
+        m_pUIController ? m_pUIController->scannerRecords().machineSupportDir() : QString();
     if (!local || support.isEmpty()) return {};
     return support + QLatin1Char('/') + QLatin1String(local->image);
 }
@@ -193,8 +196,8 @@ std::optional<QString> QVScanController::getPathOfLocalFirmForTamarack() {
 
 void QVScanController::deleteStaleFirmUpdateFile() {
     std::lock_guard lock(m_firmUpdateLock);
-    const bool wizardKeeps =
-        m_pUIController && m_pUIController->isWizardRunning() && m_pUIController->m_siWizardStatus.load() != 2;
+    const bool wizardKeeps = m_pUIController && m_pUIController->isWizardRunning() &&
+                             m_pUIController->m_siWizardStatus.load() != 2;
     if (wizardKeeps) return;
     const QString path = connection::getQueltQvFirmwareUpdatePlistPath();
     if (!path.isEmpty() && QFileInfo::exists(path) && !QFile::remove(path))
@@ -277,17 +280,19 @@ bool QVScanController::updateFirmUpdateFileForForceFirmUpdate(const QVariantMap&
     content.insert(QStringLiteral("DeviceType"), type == kFalcon ? 48 : type);
     content.insert(QStringLiteral("UpdateMode"), kUpdateForced);
     content.insert(QStringLiteral("Wifi_ScannerName"), scannerInfo.value(QStringLiteral("Name")).toString());
-    content.insert(QStringLiteral("Wifi_MACaddr"), scannerInfo.value(QStringLiteral("MacAddress")).toString());
+    content.insert(QStringLiteral("Wifi_MACaddr"),
+                   scannerInfo.value(QStringLiteral("MacAddress")).toString());
     content.insert(QStringLiteral("Wifi_IPaddr"), scannerInfo.value(QStringLiteral("Ip")).toString());
-    content.insert(QStringLiteral("AUKLETDevice"),
-                   type == kRobin && QVUIController::bIsAukletDevice(getCurrentDeviceSerialNumber(uint8_t(type)))
-                       ? 1
-                       : 0);
+    content.insert(
+        QStringLiteral("AUKLETDevice"),
+        type == kRobin && QVUIController::bIsAukletDevice(getCurrentDeviceSerialNumber(uint8_t(type))) ? 1
+                                                                                                       : 0);
     return writeFirmUpdateFile(content);
 }
 
 bool QVScanController::updateFirmUpdateFileForDeviceON(const std::optional<QVariantMap>& record,
-                                                       const QVariantMap& scannerInfo, const QString& serial) {
+                                                       const QVariantMap& scannerInfo,
+                                                       const QString& serial) {
     if (!record) return false;
     const QVariantMap content = firmUpdateContent(*record, scannerInfo, false);
     if (!isDeviceConnected(serial)) {
@@ -425,8 +430,8 @@ int QVScanController::checkFirmUpdate(const QVariantMap& parameters) {
     const int t = firmHardwareType();
     const QString v = firmCurrentVersion();
     const bool red = firmRedMode();
-    QVLOG_INFO("the firmware check of hardware type %d (firmware %s, %s, RED %d).", t, qUtf8Printable(v),
-               firmOnWifi() ? (getWifiScannerWifiMode() == 1 ? "Wi-Fi direct" : "Wi-Fi") : "USB", int(red));
+    QVLOG_NOTICE("the firmware check of hardware type %d (firmware %s, %s, RED %d).", t, qUtf8Printable(v),
+                 firmOnWifi() ? (getWifiScannerWifiMode() == 1 ? "Wi-Fi direct" : "Wi-Fi") : "USB", int(red));
     if (t == kPlover && below(v, "0M00") && !red)
         return checkAndDoForceFirmUpdateForDeviceHasLocalFirm(parameters, kPlover);
     if (red) {

@@ -83,8 +83,10 @@ QVUIController::QVUIController(QVMonitorConfig* config, QVXPCController* xpc)
 
 device::QVDevCtl* QVUIController::connectedDeviceOfType(int hardwareType) const {
     device::QVDevCtl* dev = m_pScanController ? m_pScanController->activeDevice() : nullptr;
-    if (dev == nullptr || dev->HardwareType() != hardwareType || !m_isUIDeviceConnected ||
-        m_iOccupyStatus != 0)
+    // The scanner must be shown connected and held neither by a mobile device nor by the cloud
+    // service (the status of its last device change is no such hold: a USB arrival reports 1).
+    if (dev == nullptr || dev->HardwareType() != hardwareType || !m_isUIDeviceConnected || isMobileOccupy() ||
+        isDeviceQCloudOccupied())
         return nullptr;
     return dev;
 }

@@ -7,8 +7,8 @@
 #include "XpcVocabulary.h"
 
 #include "ConfigKeys.h"
-#include "QVDispatch/SerialQueue.h"
 #include "QVCustomInstallChk/QVCustomInstallChk.h"
+#include "QVDispatch/SerialQueue.h"
 #include "QVLog/QVLog.h"
 
 #include <thread>
@@ -177,12 +177,16 @@ void QVUIController::postFirmUpdatePopNotification() {
 void QVUIController::startFirmUpdateCheckAfterConnection() {
     QVScanController* scan = m_pScanController;
     if (!scan || QVCIFWUpateType() != 1) return;
-    const QVariantMap parameters{{QStringLiteral("isDeviceON"), 1},
-                                 {QStringLiteral("isSetUp"), scan->isWizardWifiSetting() ? 1 : 0}};
-    std::thread([scan, parameters] {
-        const int code = scan->checkFirmUpdate(parameters);
-        QVLOG_NOTICE("the firmware check after the connection answers %d.", code);
-    }).detach();
+    // The connection's report comes before the scan controller takes the new device as its
+    // active one: the check starts once the report is over.
+    mainQueueAsync([scan] {
+        const QVariantMap parameters{{QStringLiteral("isDeviceON"), 1},
+                                     {QStringLiteral("isSetUp"), scan->isWizardWifiSetting() ? 1 : 0}};
+        std::thread([scan, parameters] {
+            const int code = scan->checkFirmUpdate(parameters);
+            QVLOG_NOTICE("the firmware check after the connection answers %d.", code);
+        }).detach();
+    });
 }
 
 } // namespace qv::resident
