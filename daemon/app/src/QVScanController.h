@@ -655,11 +655,16 @@ public:
     bool updateFirmUpdateFileForDeviceON(const std::optional<QVariantMap>& record,
                                          const QVariantMap& scannerInfo, const QString& serial);
     std::mutex& firmUpdateLock() { return m_firmUpdateLock; }
+    // Deletes the hand-off file (under the firmware lock); a failure is logged.
+    void deleteFirmUpdateFile();
+    // The configuration's profile-version check of the connected scanner: 999 when the installation
+    // names a forced firmware version for its type, it is on USB and its version differs; else 0.
+    int checkProfilesVersion();
     // The Wi-Fi scanner's information the hand-off file names (empty over USB).
     QVariantMap wifiScannerInfoForFirm();
 
 private:
-    bool firmScannerConnected() const;
+    bool firmScannerConnected();
     int firmHardwareType() const;
     QString firmCurrentVersion() const;
     bool firmOnWifi() const;

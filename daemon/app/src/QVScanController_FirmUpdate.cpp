@@ -103,8 +103,10 @@ bool below(const QString& version, const char* minimum) {
 
 // ---- facts of the connected scanner
 
-bool QVScanController::firmScannerConnected() const {
-    return m_pUIController && m_pUIController->getScanIntValueWithType(5) == 1;
+bool QVScanController::firmScannerConnected() {
+    // The device, not the user interface's view of it: the set-up wizard checks a scanner the user
+    // interface is not told of yet.
+    return isHasDeviceConnected();
 }
 
 int QVScanController::firmHardwareType() const {
@@ -195,10 +197,13 @@ std::optional<QString> QVScanController::getPathOfLocalFirmForTamarack() {
 // ---- the hand-off file
 
 void QVScanController::deleteStaleFirmUpdateFile() {
-    std::lock_guard lock(m_firmUpdateLock);
     const bool wizardKeeps = m_pUIController && m_pUIController->isWizardRunning() &&
                              m_pUIController->m_siWizardStatus.load() != 2;
-    if (wizardKeeps) return;
+    if (!wizardKeeps) deleteFirmUpdateFile();
+}
+
+void QVScanController::deleteFirmUpdateFile() {
+    std::lock_guard lock(m_firmUpdateLock);
     const QString path = connection::getQueltQvFirmwareUpdatePlistPath();
     if (!path.isEmpty() && QFileInfo::exists(path) && !QFile::remove(path))
         QVLOG_ERROR("delete file %s failed.", qUtf8Printable(path));
@@ -423,6 +428,16 @@ bool QVScanController::firmBcp() const {
     return m_pUIController->monitorConfig()->deviceValue(config::kDevFirmCategory, serial).toInt() > 0;
 }
 
+int QVScanController::checkProfilesVersion() {
+    const int t = firmHardwareType();
+    const QString forced = QVCIForceFirmVersion(t);
+    // Without a forced version the answer is the scanner-profile controller's, which keeps no
+    // profile version of its own in this build: nothing to object to (0).
+    if (forced.isEmpty() || firmOnWifi() || !firmScannerConnected()) return 0;
+    const QString v = firmCurrentVersion();
+    return !v.isEmpty() && v != forced ? 999 : 0;
+}
+
 // ---- the checks
 
 int QVScanController::checkFirmUpdate(const QVariantMap& parameters) {
@@ -455,10 +470,8 @@ int QVScanController::checkAndDoFirmUpdate(int isDeviceOn) {
     const bool wifi = firmOnWifi();
     const QString forcedVersion = QVCIForceFirmVersion(t);
     if (!wifi && !forcedVersion.isEmpty()) {
-        // The installation names the firmware this model must have (on USB): the scanner has it
-        // unless its current version, when it reports one, differs.
-        const QString v = firmCurrentVersion();
-        if (v.isEmpty() || v == forcedVersion) return kFirmCurrent;
+        // The installation names the firmware this model must have (on USB).
+        if (checkProfilesVersion() != 999) return kFirmCurrent;
         const QVariantMap entry = QVCIForceFirmUpdateInfo(t);
         if (entry.isEmpty()) {
             QVLOG_ERROR("failed to get force firm update info.");

@@ -83,9 +83,10 @@ QVUIController::QVUIController(QVMonitorConfig* config, QVXPCController* xpc)
 
 device::QVDevCtl* QVUIController::connectedDeviceOfType(int hardwareType) const {
     device::QVDevCtl* dev = m_pScanController ? m_pScanController->activeDevice() : nullptr;
-    // The scanner must be shown connected and held neither by a mobile device nor by the cloud
-    // service (the status of its last device change is no such hold: a USB arrival reports 1).
-    if (dev == nullptr || dev->HardwareType() != hardwareType || !m_isUIDeviceConnected || isMobileOccupy() ||
+    // The scanner must be open and held neither by a mobile device nor by the cloud service (the
+    // status of its last device change is no such hold: a USB arrival reports 1). The set-up
+    // wizard reads it while the user interface does not show it yet.
+    if (dev == nullptr || dev->HardwareType() != hardwareType || !dev->DeviceOpened() || isMobileOccupy() ||
         isDeviceQCloudOccupied())
         return nullptr;
     return dev;
@@ -1250,7 +1251,6 @@ namespace qv::resident {
 namespace {
 
 constexpr int kCloudStatusDefault = 7;
-constexpr int kREDModeBit = 0x8;
 
 } // namespace
 

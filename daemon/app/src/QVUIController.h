@@ -54,6 +54,8 @@ struct NPReadiness {
 bool isBatteryModel(int hardwareType);
 bool isPanelModel(int hardwareType);
 bool isCloudCapableModel(int hardwareType);
+// The flag of a network scanner's "DeviceREDMode" that says it asks this computer to authenticate it.
+inline constexpr int kREDModeBit = 0x8;
 
 class QVUIController {
 public:

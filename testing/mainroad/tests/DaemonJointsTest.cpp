@@ -557,28 +557,43 @@ protected:
     }
     // The home application's update button: the daemon's answer.
     QVariantMap pressUpdate() {
+        return ask("QuvindraDazuMain", "QVXPC_PROCESS_DAZU",
+                   {{"ACTION", "ACTION_DEVICE_FIRMUPDATE"}, {"DeviceSerialNo", "asked-for"}},
+                   "ACTION_DEVICE_FIRMUPDATE_RE");
+    }
+    // The set-up wizard's first step with the scanner on USB: the daemon's answer.
+    QVariantMap wizardConnect(int deviceType, bool skipFirmUpdate) {
+        return ask("QVDazuWizard", "QVXPC_PROCESS_DAZU_WIZARD",
+                   {{"ACTION", "ACTION_DEVICE_WIFI_CONNECT"},
+                    {"ConnectionType", 3},
+                    {"DeviceType", deviceType},
+                    {"SyncProfile", 0},
+                    {"IsSkipFirmUpdate", skipFirmUpdate}},
+                   "ACTION_DEVICE_WIFI_CONNECT_RE");
+    }
+    // A program of the suite (`program`, registered as `name`) sends `message` to the daemon: its
+    // answer `reply`.
+    QVariantMap ask(const QString& program, const QString& name, QVariantMap message, const QString& reply) {
         const QString request = path(qv::paths::cachesDir()) + "/firmware-request.plist";
-        const QVariantMap message{{"ACTION", "ACTION_DEVICE_FIRMUPDATE"},
-                                  {"SESSIONID", QString("firm-%1").arg(++requests)},
-                                  {"SRC_NAME", "QVXPC_PROCESS_DAZU"},
-                                  {"DeviceSerialNo", "asked-for"}};
+        message.insert("SESSIONID", QString("firm-%1").arg(++requests));
+        message.insert("SRC_NAME", name);
         if (!qv::plist::writePlist(request, message, qv::plist::Format::Xml)) return {};
         // The daemon is the test build, a program of the suite's from its own folder.
         qv::testing::ChildOptions options;
         options.environment = environment;
-        qv::testing::BusPeer home("QuvindraDazuMain",
-                                  {"--name", "QVXPC_PROCESS_DAZU", "--alias",
+        qv::testing::BusPeer peer(program,
+                                  {"--name", name, "--alias",
                                    "QVXPC_PROCESS_DEVICE=" + QFileInfo(QV_SIMULATED_USB_DAEMON).fileName(),
                                    "--send-file", "QVXPC_PROCESS_DEVICE:" + request},
                                   QString(), options);
-        if (!home.ready()) return {};
-        const auto answered = [&] { return !home.records("ACTION_DEVICE_FIRMUPDATE_RE").isEmpty(); };
+        if (!peer.ready()) return {};
+        const auto answered = [&] { return !peer.records(reply).isEmpty(); };
         if (!qv::testing::waitUntil(answered, qv::testing::programBoundMs(20000))) {
-            home.stop();
-            ADD_FAILURE() << "no answer to the update button:\n" << home.finish().constData();
+            peer.stop();
+            ADD_FAILURE() << "no " << reply.toStdString() << ":\n" << peer.finish().constData();
             return {};
         }
-        return home.records("ACTION_DEVICE_FIRMUPDATE_RE").at(0);
+        return peer.records(reply).at(0);
     }
     // The scanner leaves and one of `model` with `firmware` arrives; the daemon's check of it is over.
     void replaceWith(const QString& model, const QString& firmware) {
@@ -674,6 +689,35 @@ TEST_F(DaemonFirmware, AScannerBelowItsMinimumIsHandedTheSuitesImage) {
     EXPECT_EQ(file.value("CurrentFirmVer").toString(), "0A10");
     EXPECT_EQ(file.value("DeviceType").toInt(), 51);
     EXPECT_TRUE(file.value("WebPageURL").toString().endsWith("/quvindra/harrier.html"));
+    EXPECT_TRUE(daemon->quit(15000)) << daemon->output().constData();
+}
+
+// The set-up wizard's first step over USB checks the firmware as well: a Plover below "0F00" is
+// answered 12 with the firmware updater's file prepared (from the suite's image, the service being
+// out of reach), unless the wizard skips the update.
+TEST_F(DaemonFirmware, TheWizardsFirstStepPreparesThePloversUpdate) {
+    startWithModels();
+    if (HasFatalFailure()) return;
+    replaceWith("plover", "0E00");
+    if (HasFatalFailure()) return;
+    QFile::remove(handOff());
+    QVariantMap answer = wizardConnect(50, false);
+    EXPECT_EQ(answer.value("ERROR_CODE", -1).toInt(), 12) << daemon->output().constData();
+    const QVariantMap file = readWithPlistutil(handOff());
+    EXPECT_EQ(file.value("UpdateMode", -1).toInt(), 3) << daemon->output().constData();
+    EXPECT_EQ(file.value("FirmVer").toString(), "0M00");
+    EXPECT_EQ(file.value("DeviceType").toInt(), 50);
+    EXPECT_FALSE(file.contains("NeedFirmUpdate")) << "only a RED scanner's file says how urgent";
+
+    // The step let the scanner go; when it is back, a wizard that skips the update adds it as it is.
+    command("unplug-model");
+    command("plug-model plover 0E00");
+    ASSERT_TRUE(waitFor([&] {
+        answer = wizardConnect(50, true);
+        return answer.value("ERROR_CODE", -1).toInt() != 1;
+    })) << daemon->output().constData();
+    EXPECT_EQ(answer.value("ERROR_CODE", -1).toInt(), 0) << daemon->output().constData();
+    EXPECT_FALSE(QFileInfo::exists(handOff())) << "the step starts without the file";
     EXPECT_TRUE(daemon->quit(15000)) << daemon->output().constData();
 }
 
