@@ -96,15 +96,13 @@ TEST_F(PreferencesRequestsTest, ACounterResetIsAnsweredByTheAttachedScanner) {
         EXPECT_EQ(code("ACTION_DEVICE_EXPEND_RESET", {{"DeviceSerialNo", kSerial}, {"ResetType", type}}), 24);
 }
 
-// The update button's check answers with the request and its code: without a scanner it finds no
-// update to make; a model the check covers needs the maker's service, which cannot be reached; a
-// model it does not cover is not checked.
+// The update button's check answers with the request and its code. It looks at the scanner the
+// connection has open, not at what the user interface shows: this program opens none, so there is
+// no scanner to update either way (the checks of connected scanners run on the daemon program).
 TEST_F(PreferencesRequestsTest, TheFirmwareCheckAnswersTheUpdateButton) {
     const QVariantMap answer = ask("ACTION_DEVICE_FIRMUPDATE", {{"DeviceSerialNo", kSerial}});
     EXPECT_EQ(answer.value("ERROR_CODE", 0).toInt(), -9998);
     EXPECT_EQ(answer.value("DeviceSerialNo").toString(), kSerial);
     connectScanner(16);
-    EXPECT_EQ(code("ACTION_DEVICE_FIRMUPDATE", {{"DeviceSerialNo", kSerial}}), 0x30001);
-    connectScanner(30);
-    EXPECT_EQ(code("ACTION_DEVICE_FIRMUPDATE", {{"DeviceSerialNo", kSerial}}), -9999);
+    EXPECT_EQ(code("ACTION_DEVICE_FIRMUPDATE", {{"DeviceSerialNo", kSerial}}), -9998);
 }
