@@ -667,7 +667,7 @@ private:
     bool firmScannerConnected();
     int firmHardwareType() const;
     QString firmCurrentVersion() const;
-    bool firmOnWifi() const;
+    bool firmOnWifi();
     bool firmDirectMode();
     bool firmRedMode() const;
     bool firmBcp() const;

@@ -120,8 +120,9 @@ QString QVScanController::firmCurrentVersion() const {
         .value_or(QString());
 }
 
-bool QVScanController::firmOnWifi() const {
-    return m_pUIController && m_pUIController->getScannnerConnectStatusUSBorWIFI() == 2;
+bool QVScanController::firmOnWifi() {
+    // The network scanner is the current device while it is open.
+    return wifiPrimaryOpen();
 }
 
 bool QVScanController::firmDirectMode() {
