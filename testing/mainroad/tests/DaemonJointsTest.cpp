@@ -578,13 +578,10 @@ protected:
         message.insert("SESSIONID", QString("firm-%1").arg(++requests));
         message.insert("SRC_NAME", name);
         if (!qv::plist::writePlist(request, message, qv::plist::Format::Xml)) return {};
-        // The daemon is the test build, a program of the suite's from its own folder.
+        // The daemon is the test build, one of the suite's programs from its own folder.
         qv::testing::ChildOptions options;
         options.environment = environment;
-        qv::testing::BusPeer peer(program,
-                                  {"--name", name, "--alias",
-                                   "QVXPC_PROCESS_DEVICE=" + QFileInfo(QV_SIMULATED_USB_DAEMON).fileName(),
-                                   "--send-file", "QVXPC_PROCESS_DEVICE:" + request},
+        qv::testing::BusPeer peer(program, {"--name", name, "--send-file", "QVXPC_PROCESS_DEVICE:" + request},
                                   QString(), options);
         if (!peer.ready()) return {};
         const auto answered = [&] { return !peer.records(reply).isEmpty(); };
