@@ -618,8 +618,8 @@ public:
     device::QV_A3_PAGE_SIZE_PROPERTY a3PageSizeProperty() override;
     void setA3PageSizeProperty(const device::QV_A3_PAGE_SIZE_PROPERTY& property);
 
-    // ---- the firmware-update check (QVScanController_FirmUpdate.cpp); any thread but the main one
-    // for the checks, which may wait for the maker's service. Results: 0 an update is due and the
+    // ---- the firmware-update check (QVScanController_FirmUpdate.cpp); main thread, where the
+    // device objects it reads live. Results: 0 an update is due and the
     // hand-off file was written, 0x10404 current, 0x30001 the service cannot be reached, -9998 no
     // scanner, -9999 not applicable or failed, else the service's error code.
     static constexpr int kFirmUpdateDue = 0;

@@ -1,8 +1,8 @@
 // The firmware-update check of the connected scanner: whether its firmware should be updated (a
 // newer version the maker's service reports, or the minimum some models must reach, which the
 // firmware image installed with the suite can serve) and, if so, the hand-off file the firmware
-// updater reads. The checks run on worker threads; the hand-off file is deleted and written under
-// the controller's firmware lock.
+// updater reads. The checks run on the main thread, which owns the device objects they read; the
+// hand-off file is deleted and written under the controller's firmware lock.
 
 #include "QVScanController.h"
 #include "QVUIController.h"

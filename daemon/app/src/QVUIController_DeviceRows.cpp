@@ -11,8 +11,6 @@
 #include "QVDispatch/SerialQueue.h"
 #include "QVLog/QVLog.h"
 
-#include <thread>
-
 namespace qv::resident {
 
 namespace {
@@ -161,9 +159,10 @@ void QVUIController::onDeviceIPConnect(const QVariantMap& request, QVariantMap& 
 void QVUIController::onDeviceFirmUpdate(const QVariantMap& request, QVariantMap&) {
     QVScanController* scan = m_pScanController;
     if (!scan) return;
-    // The check may wait for the maker's service: it runs on a thread of its own and answers by
-    // itself. The controllers live as long as the main loop that sends the answer.
-    std::thread([scan, request] { scan->checkAndDoFirmUpdateFromUpdateButton(request); }).detach();
+    // The check reads the device objects, which live on the main thread (a removal destroys them
+    // there): it runs there, after this dispatch, and answers by itself. It waits for nothing, as
+    // the maker's service is not reached from this build.
+    mainQueueAsync([scan, request] { scan->checkAndDoFirmUpdateFromUpdateButton(request); });
 }
 
 void QVUIController::postXPCReply(int row, const QVariantMap& reply) {
@@ -178,14 +177,13 @@ void QVUIController::startFirmUpdateCheckAfterConnection() {
     QVScanController* scan = m_pScanController;
     if (!scan || QVCIFWUpateType() != 1) return;
     // The connection's report comes before the scan controller takes the new device as its
-    // active one: the check starts once the report is over.
+    // active one: the check runs once the report is over, on the main thread, where the device
+    // objects live.
     mainQueueAsync([scan] {
         const QVariantMap parameters{{QStringLiteral("isDeviceON"), 1},
                                      {QStringLiteral("isSetUp"), scan->isWizardWifiSetting() ? 1 : 0}};
-        std::thread([scan, parameters] {
-            const int code = scan->checkFirmUpdate(parameters);
-            QVLOG_NOTICE("the firmware check after the connection answers %d.", code);
-        }).detach();
+        const int code = scan->checkFirmUpdate(parameters);
+        QVLOG_NOTICE("the firmware check after the connection answers %d.", code);
     });
 }
 
