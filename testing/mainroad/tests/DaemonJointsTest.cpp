@@ -620,6 +620,18 @@ TEST_F(DaemonFirmware, TheUpdateButtonIsAnsweredWithTheChecksCode) {
     QVariantMap answer = pressUpdate();
     EXPECT_EQ(answer.value("ERROR_CODE", 1).toInt(), 0x30001) << daemon->output().constData();
     EXPECT_EQ(answer.value("DeviceSerialNo").toString(), "asked-for") << "the request comes back with it";
+    // An installation that keeps the suite from asking for firmware information checks no scanner
+    // that arrives; the user's button still gets its answer (which comes after the arrival's check).
+    const QString access =
+        QString::fromStdString(qv::paths::dataDirs().front()) + "/Quelt/Quvindra/Zove/Config";
+    ASSERT_TRUE(QDir().mkpath(access));
+    ASSERT_TRUE(qv::plist::writePlist(access + "/QVNetworkAccessSetting.plist", QVariantMap{{"FWUpdate", 0}},
+                                      qv::plist::Format::Xml));
+    replug();
+    ASSERT_TRUE(waitForCount(kUsbScannerConnected, 2)) << daemon->output().constData();
+    EXPECT_EQ(pressUpdate().value("ERROR_CODE", 1).toInt(), 0x30001);
+    EXPECT_EQ(count(kChecked), 1) << daemon->output().constData();
+    QFile::remove(access + "/QVNetworkAccessSetting.plist");
     // No scanner: once the daemon has seen it leave.
     command("unplug");
     ASSERT_TRUE(waitFor([&] { return pressUpdate().value("ERROR_CODE", 1).toInt() == -9998; }))
