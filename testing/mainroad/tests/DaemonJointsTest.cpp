@@ -727,6 +727,19 @@ TEST_F(DaemonFirmware, TheWizardsFirstStepPreparesThePloversUpdate) {
     })) << daemon->output().constData();
     EXPECT_EQ(answer.value("ERROR_CODE", -1).toInt(), 0) << daemon->output().constData();
     EXPECT_FALSE(QFileInfo::exists(handOff())) << "the step starts without the file";
+
+    // A Harrier below "0V00" with the suite's image: its update is mandatory (the scanner over USB
+    // reports no capability that would spare it), the panel shows it and the file is prepared: 6.
+    install("Harrier_0V00.bin");
+    replaceWith("harrier", "0A10");
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(waitFor([&] {
+        answer = wizardConnect(51, false);
+        return answer.value("ERROR_CODE", -1).toInt() != 1;
+    })) << daemon->output().constData();
+    EXPECT_EQ(answer.value("ERROR_CODE", -1).toInt(), 6) << daemon->output().constData();
+    EXPECT_EQ(readWithPlistutil(handOff()).value("NeedFirmUpdate", -1).toInt(), 1)
+        << daemon->output().constData();
     EXPECT_TRUE(daemon->quit(15000)) << daemon->output().constData();
 }
 
