@@ -618,7 +618,70 @@ public:
     device::QV_A3_PAGE_SIZE_PROPERTY a3PageSizeProperty() override;
     void setA3PageSizeProperty(const device::QV_A3_PAGE_SIZE_PROPERTY& property);
 
+    // ---- the firmware-update check (QVScanController_FirmUpdate.cpp); main thread, where the
+    // device objects it reads live. Results: 0 an update is due and the
+    // hand-off file was written, 0x10404 current, 0x30001 the service cannot be reached, -9998 no
+    // scanner, -9999 not applicable or failed, else the service's error code.
+    static constexpr int kFirmUpdateDue = 0;
+    static constexpr int kFirmCurrent = 0x10404;
+    static constexpr int kFirmNoScanner = -9998;
+    static constexpr int kFirmNotApplicable = -9999;
+    // `parameters`: "isDeviceON" (1 after a connection, 0 at the user's request) and "isSetUp" (1
+    // while the set-up wizard configures the scanner).
+    int checkFirmUpdate(const QVariantMap& parameters);
+    // The update button's request: its copy with "ERROR_CODE" goes back to the home application.
+    void checkAndDoFirmUpdateFromUpdateButton(const std::optional<QVariantMap>& request);
+    int checkAndDoFirmUpdate(int isDeviceOn);
+    int checkAndDoForceFirmUpdateForPLOVER(const QVariantMap& parameters);
+    int checkAndDoForceFirmUpdateForDeviceHasLocalFirm(const QVariantMap& parameters, int hardwareType);
+    // Firmware records ("latest_version", "summary_url", "download_url", "isLocalFirm", ...); `error`
+    // receives 0x30001 or the service's code, `need` 1 or 2 when the update is due (2 mandatory).
+    std::optional<QVariantMap> getForceFirmUpdateInfoForPLOVERLocal();
+    std::optional<QVariantMap> getForceFirmUpdateInfoForPLOVER(int* error);
+    std::optional<QVariantMap> getForceFirmUpdateInfoForRED(int* error, int* need);
+    std::optional<QVariantMap> getForceFirmUpdateInfoForTAMARACK(int* error, int* need);
+    // The service's record when it reports a version newer than the scanner's (`found` set).
+    std::optional<QVariantMap> getCloudFirmUpdateInfo(bool* found);
+    // The firmware image installed with the suite for the connected Robin or Plover is there (its
+    // ".sign" too in RED mode); the Harrier's ".bin", when it is there.
+    bool isLocalFirmExist();
+    std::optional<QString> getPathOfLocalFirmForTamarack();
+    bool isNeedForceFirmUpdateForTamarack();
+    bool isNPSupportSearchablePDF();
+    // The hand-off file of the firmware updater; false when nothing was written. The callers hold
+    // firmUpdateLock().
+    bool updateFirmUpdateFile(const std::optional<QVariantMap>& record, const QVariantMap& scannerInfo);
+    bool updateFirmUpdateFileForForceFirmUpdate(const QVariantMap& entry, const QVariantMap& scannerInfo);
+    bool updateFirmUpdateFileForDeviceON(const std::optional<QVariantMap>& record,
+                                         const QVariantMap& scannerInfo, const QString& serial);
+    std::mutex& firmUpdateLock() { return m_firmUpdateLock; }
+    // Deletes the hand-off file (under the firmware lock); a failure is logged.
+    void deleteFirmUpdateFile();
+    // The configuration's profile-version check of the connected scanner: 999 when the installation
+    // names a forced firmware version for its type, it is on USB and its version differs; else 0.
+    int checkProfilesVersion();
+    // The Wi-Fi scanner's information the hand-off file names (empty over USB).
+    QVariantMap wifiScannerInfoForFirm();
+
 private:
+    bool firmScannerConnected();
+    int firmHardwareType() const;
+    QString firmCurrentVersion() const;
+    bool firmOnWifi();
+    bool firmDirectMode();
+    bool firmRedMode() const;
+    bool firmBcp() const;
+    // The active device's capability byte (RED 0x80, 0x40, 0x20, searchable PDF 0x01); nullopt
+    // without an active device.
+    std::optional<uint8_t> activeCapabilities() const;
+    QString localFirmImage(int hardwareType) const;
+    bool localFirmPresent(int hardwareType, bool red) const;
+    void deleteStaleFirmUpdateFile();
+    QVariantMap firmUpdateContent(const QVariantMap& record, const QVariantMap& scannerInfo, bool withNeed);
+    bool writeFirmUpdateFile(const QVariantMap& content);
+    void sendFirmUpdateNotice(int hardwareType);
+    std::mutex m_firmUpdateLock;
+
     bool forceDoubleFaceIs(int value) const {
         const int t = m_ucHardWareType.load();
         const uint8_t half = m_iScanFinishFlag.load();

@@ -83,8 +83,11 @@ QVUIController::QVUIController(QVMonitorConfig* config, QVXPCController* xpc)
 
 device::QVDevCtl* QVUIController::connectedDeviceOfType(int hardwareType) const {
     device::QVDevCtl* dev = m_pScanController ? m_pScanController->activeDevice() : nullptr;
-    if (dev == nullptr || dev->HardwareType() != hardwareType || !m_isUIDeviceConnected ||
-        m_iOccupyStatus != 0)
+    // The scanner must be open and held neither by a mobile device nor by the cloud service (the
+    // status of its last device change is no such hold: a USB arrival reports 1). The set-up
+    // wizard reads it while the user interface does not show it yet.
+    if (dev == nullptr || dev->HardwareType() != hardwareType || !dev->DeviceOpened() || isMobileOccupy() ||
+        isDeviceQCloudOccupied())
         return nullptr;
     return dev;
 }
@@ -264,6 +267,7 @@ int QVUIController::deviceChange(int T, bool A, int S, bool O) {
 }
 
 void QVUIController::connectedTail(int T, const QString& serial) {
+    startFirmUpdateCheckAfterConnection();
     if (T != 51) return;
     m_config->setDeviceValue(false, kDevProfileOrderUpdate, serial);
     m_config->saveConfig();
@@ -1247,7 +1251,6 @@ namespace qv::resident {
 namespace {
 
 constexpr int kCloudStatusDefault = 7;
-constexpr int kREDModeBit = 0x8;
 
 } // namespace
 

@@ -54,6 +54,8 @@ struct NPReadiness {
 bool isBatteryModel(int hardwareType);
 bool isPanelModel(int hardwareType);
 bool isCloudCapableModel(int hardwareType);
+// The flag of a network scanner's "DeviceREDMode" that says it asks this computer to authenticate it.
+inline constexpr int kREDModeBit = 0x8;
 
 class QVUIController {
 public:
@@ -746,20 +748,17 @@ private:
     void onDeviceFirmUpdate(const QVariantMap& request, QVariantMap& reply);
 
 public:
-    // What the firmware check reads of the connected scanner, taken on the main thread.
-    struct FirmwareFacts {
-        bool connected = false;
-        int hardwareType = -1;
-        QString version; // empty when the scanner did not report one
-        bool wifi = false;
-        int wifiMode = -1;
-        bool red = false;
-        bool cloudDomain = false; // the maker's service answered where its firmware list is
-    };
-    // The check's result: -9998 no scanner, -9999 the check does not apply, 0x30001 the service
-    // that knows the newest firmware cannot be reached, 0x10404 current.
-    static int checkFirmUpdate(const FirmwareFacts& facts);
-    FirmwareFacts firmwareFacts() const;
+    // The set-up wizard is running (the firmware check keeps its hand-off file then).
+    bool isWizardRunning() const { return wizardRunning(); }
+    // The bus link (for the firmware-update notice).
+    QVXPCController* xpcController() const { return m_xpc; }
+    // A reply on `row` sent from the main thread; any thread may call it.
+    void postXPCReply(int row, const QVariantMap& reply);
+    // The firmware-update user notice ("FirmVersionLow"), shown from the main thread.
+    void postFirmUpdatePopNotification();
+    // Starts the scan controller's firmware check on a thread of its own after a scanner arrived
+    // or connected, when the installation lets the suite ask for firmware information.
+    void startFirmUpdateCheckAfterConnection();
 
 private:
     // ---- saving all profiles (QVUIController_SaveAll.cpp)

@@ -7,10 +7,9 @@
 #include "XpcVocabulary.h"
 
 #include "ConfigKeys.h"
+#include "QVCustomInstallChk/QVCustomInstallChk.h"
 #include "QVDispatch/SerialQueue.h"
 #include "QVLog/QVLog.h"
-
-#include <thread>
 
 namespace qv::resident {
 
@@ -22,7 +21,6 @@ enum ReplyRow : int {
     ROW_DEVICE_DETAIL_RE = 17,
     ROW_DEVICE_EXPEND_RESET_RE = 18,
     ROW_DEVICE_DELETE_RE = 19,
-    ROW_DEVICE_FIRMUPDATE_RE = 20,
 };
 
 enum : int {
@@ -37,12 +35,6 @@ enum : int {
 };
 
 enum : int { kPlover = 50 };
-
-enum : int {
-    kFirmNoScanner = -9998,
-    kFirmNotApplicable = -9999,
-    kFirmNoCloudDomain = 0x30001,
-};
 
 // The store's action for the power settings of a device.
 constexpr int kSetDevicePowerAction = 27;
@@ -164,54 +156,35 @@ void QVUIController::onDeviceIPConnect(const QVariantMap& request, QVariantMap& 
                       });
 }
 
-QVUIController::FirmwareFacts QVUIController::firmwareFacts() const {
-    FirmwareFacts facts;
-    facts.connected = getScanIntValueWithType(5) == 1;
-    if (!facts.connected) return facts;
-    facts.hardwareType = getScanIntValueWithType(1);
-    facts.version = m_scannerRecords.getFirmVersionByDeviceType(facts.hardwareType).value_or(QString());
-    facts.wifi = getScannnerConnectStatusUSBorWIFI() == 2;
-    facts.wifiMode = m_pScanController ? m_pScanController->getWifiScannerWifiMode() : -1;
-    facts.red = bIsREDDevice();
-    // The firmware list is the maker's service, which this build does not reach.
-    facts.cloudDomain = false;
-    return facts;
+void QVUIController::onDeviceFirmUpdate(const QVariantMap& request, QVariantMap&) {
+    QVScanController* scan = m_pScanController;
+    if (!scan) return;
+    // The check reads the device objects, which live on the main thread (a removal destroys them
+    // there): it runs there, after this dispatch, and answers by itself. It waits for nothing, as
+    // the maker's service is not reached from this build.
+    mainQueueAsync([scan, request] { scan->checkAndDoFirmUpdateFromUpdateButton(request); });
 }
 
-int QVUIController::checkFirmUpdate(const FirmwareFacts& f) {
-    if (!f.connected) return kFirmNoScanner;
-    const int t = f.hardwareType;
-    const QString& v = f.version;
-    const auto below = [&](const char* minimum) { return !v.isEmpty() && v < QLatin1String(minimum); };
-    // Scanners below the version they must reach are updated by force: whether the newest firmware
-    // or the one installed with the suite is due is decided with the maker's service.
-    const bool forced = (t == 50 && below("0M00") && !f.red) ||
-                        (f.red && ((t == 32 && below("BF00")) || (t == 50 && below("0M00")))) ||
-                        (t == 51 && below("0V00"));
-    if (forced) {
-        if (!f.cloudDomain) return kFirmNoCloudDomain;
-    }
-    static const QList<int> overWifi{16, 17, 19, 32, 33, 34, 35, 36, 37, 38, 39, 50, 51, 156, 172};
-    static const QList<int> overUsb{16, 17, 18, 19, 32, 40, 50, 51, 52};
-    if (f.wifi ? (f.wifiMode == 1 || !overWifi.contains(t)) : !overUsb.contains(t)) return kFirmNotApplicable;
-    if (!f.cloudDomain) return kFirmNoCloudDomain;
-    // The service's answer (a newer version, or the current one) is not available in this build.
-    return kFirmNotApplicable;
+void QVUIController::postXPCReply(int row, const QVariantMap& reply) {
+    mainQueueAsync([this, row, reply] { replyXPCMessage(row, reply); });
 }
 
-void QVUIController::onDeviceFirmUpdate(const QVariantMap& request, QVariantMap& reply) {
-    (void)request;
-    const FirmwareFacts facts = firmwareFacts();
-    // The check may wait for the maker's service: it runs on a worker, the answer goes from the main
-    // thread. The controller lives as long as the main loop that runs the answer.
-    std::thread([this, facts, reply]() mutable {
-        const int code = checkFirmUpdate(facts);
-        mainQueueAsync([this, code, reply]() mutable {
-            QVLOG_NOTICE("[XPC] the firmware check answers %d.", code);
-            reply.insert(kErrorCode, code);
-            replyXPCMessage(ROW_DEVICE_FIRMUPDATE_RE, reply);
-        });
-    }).detach();
+void QVUIController::postFirmUpdatePopNotification() {
+    mainQueueAsync([this] { showFirmUpdatePopNotification(); });
+}
+
+void QVUIController::startFirmUpdateCheckAfterConnection() {
+    QVScanController* scan = m_pScanController;
+    if (!scan || QVCIFWUpateType() != 1) return;
+    // The connection's report comes before the scan controller takes the new device as its
+    // active one: the check runs once the report is over, on the main thread, where the device
+    // objects live.
+    mainQueueAsync([scan] {
+        const QVariantMap parameters{{QStringLiteral("isDeviceON"), 1},
+                                     {QStringLiteral("isSetUp"), scan->isWizardWifiSetting() ? 1 : 0}};
+        const int code = scan->checkFirmUpdate(parameters);
+        QVLOG_NOTICE("the firmware check after the connection answers %d.", code);
+    });
 }
 
 } // namespace qv::resident

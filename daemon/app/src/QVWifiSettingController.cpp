@@ -5,15 +5,21 @@
 #include "XpcVocabulary.h"
 
 #include "ConfigKeys.h"
+#include "FirmInfoCloud.h"
 #include "ModelTable.h"
 #include "Occupancy.h"
+#include "QVCustomInstallChk/QVCustomInstallChk.h"
 #include "QVDispatch/SerialQueue.h"
 #include "QVLog/QVLog.h"
+#include "QVMainController.h"
+#include "ResidentUtils.h"
 #include "ScannerRecords.h"
+#include "qv/Paths.h"
 
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QHostAddress>
+#include <QLocale>
 #include <QNetworkInterface>
 
 #include <algorithm>
@@ -45,7 +51,27 @@ enum WifiStep : int {
     kWifiStepPanelInUse = 25,
     kWifiStepAuthenticate = 32,
     kWifiStepFailed = 33,
+    kWifiStepDirectMode = 20,     // firmware information is needed while the scanner is in Wi-Fi mode 1
+    kWifiStepNoCloud = 21,        // an update is needed and the maker's service cannot be reached
+    kWifiStepForcedPrepared = 22, // the firmware updater's file is prepared (forced update)
+    kWifiStepFirmMismatch = 23,   // the firmware and the profile version do not fit
+    kWifiStepPloverPrepared = 26,
+    kWifiStepCondorPrepared = 27,
+    kWifiStepCondorNoCheck = 28, // the Condor's check needs the service (Wi-Fi mode 1 or not reachable)
+    kWifiStepHarrierPrepared = 30,
+    kWifiStepHarrierNoCloud = 31,
 };
+
+constexpr int kRobin = 32;
+constexpr int kCloudUnreachable = 0x30001;
+constexpr int kMandatory = 2;
+constexpr int kOsLanguageArabic = 100;
+
+// The record names a version newer than the scanner's.
+bool updateNeeded(const std::optional<QVariantMap>& record, const QString& current) {
+    return record && !current.isEmpty() &&
+           current < record->value(QStringLiteral("latest_version")).toString();
+}
 // Answers of the ping request.
 enum PingStep : int {
     kPingOk = 0,
@@ -348,7 +374,8 @@ void QVWifiSettingController::setAndConnectDevice(int kind, const QVariantMap& r
     }
 }
 
-int QVWifiSettingController::connectDeviceByUSB(int requestedType, int* foundType, const QVariantMap&) {
+int QVWifiSettingController::connectDeviceByUSB(int requestedType, int* foundType,
+                                                const QVariantMap& request) {
     *foundType = requestedType;
     if (g_bNoDeviceMode.load() == 1) {
         // No scanner is needed: the stand-in arrives as the wizard's scanner, one this computer
@@ -371,12 +398,16 @@ int QVWifiSettingController::connectDeviceByUSB(int requestedType, int* foundTyp
     if (m_scan.DoAddDeviceForDeviceList(usb.front()) != 0 || !m_scan.activeDevice()) {
         QVLOG_ERROR("failed to connect with the device. deviceType = %d", type);
         code = kUsbStepFailed;
-    } else if ((isCloudCapableModel(type) && (m_ui.isMobileOccupy() || m_ui.isDeviceQCloudOccupied())) ||
-               (type == kPlover && connection::isMobileOccupyForPLOVER(m_scan.occupancyState()))) {
-        code = kUsbStepHeld;
-    } else if (type == kHarrier &&
-               otherHostProfiles(*m_ui.monitorConfig(), connectedSerial()) > kMaxOtherHostProfiles) {
-        code = kUsbStepTooManyProfiles;
+    } else {
+        m_scan.deleteFirmUpdateFile();
+        if ((isCloudCapableModel(type) && (m_ui.isMobileOccupy() || m_ui.isDeviceQCloudOccupied())) ||
+            (type == kPlover && connection::isMobileOccupyForPLOVER(m_scan.occupancyState())))
+            code = kUsbStepHeld;
+        else if (type == kHarrier &&
+                 otherHostProfiles(*m_ui.monitorConfig(), connectedSerial()) > kMaxOtherHostProfiles)
+            code = kUsbStepTooManyProfiles;
+        else
+            code = usbFirmwareStep(type, request);
     }
     if (code == kUsbStepOk) {
         m_strSerialNumber = connectedSerial();
@@ -589,13 +620,14 @@ void QVWifiSettingController::connectDeviceByWifi(const QVariantMap& request, st
     if (m_networkType() == -1) return done(kWifiStepNoNetwork);
     const int type = request.value(QStringLiteral("DeviceType")).toInt();
     std::weak_ptr<int> alive = m_alive;
-    auto found = [this, alive, type, done](const std::optional<QVariantMap>& scanner) {
+    const bool skipFirmUpdate = request.value(QStringLiteral("IsSkipFirmUpdate")).toBool();
+    auto found = [this, alive, type, skipFirmUpdate, done](const std::optional<QVariantMap>& scanner) {
         if (!alive.lock()) return;
         if (!scanner) {
             QVLOG_WARN("the set-up wizard's scanner was not found on the network.");
             return done(kWifiStepNotFound);
         }
-        connectFoundScanner(*scanner, type, done);
+        connectFoundScanner(*scanner, type, skipFirmUpdate, done);
     };
     if (byAddress) {
         m_ui.searchAndGetDeviceInfoByIP(address, QString(), found);
@@ -634,7 +666,7 @@ void QVWifiSettingController::connectDeviceByWifi(const QVariantMap& request, st
     });
 }
 
-void QVWifiSettingController::connectFoundScanner(const QVariantMap& scanner, int type,
+void QVWifiSettingController::connectFoundScanner(const QVariantMap& scanner, int type, bool skipFirmUpdate,
                                                   std::function<void(int)> done) {
     m_ui.m_isNeedDoUIDeviceChange = false;
     const uint32_t rc = m_ui.connectToWifiByScannerInfo(&scanner);
@@ -652,6 +684,8 @@ void QVWifiSettingController::connectFoundScanner(const QVariantMap& scanner, in
     } else if (type == kHarrier &&
                otherHostProfiles(*m_ui.monitorConfig(), connectedSerial()) > kMaxOtherHostProfiles) {
         code = kWifiStepTooManyProfiles;
+    } else {
+        code = wifiFirmwareStep(type, skipFirmUpdate, scanner);
     }
     if (code == kWifiStepOk) {
         m_dictWifiScannerInfo = scanner;
@@ -868,6 +902,195 @@ qint64 QVWifiSettingController::registerCertFile(const QString& path, int kind, 
     if (!commands) return kCommandFailed;
     return commands->DoSetupCertificatation(uint32_t(kind), path, QStringLiteral("CertificateFile"),
                                             password);
+}
+
+// ---- the firmware checks of the first step
+
+bool QVWifiSettingController::isTestPath() {
+    const std::string support = qv::paths::applicationSupportDir();
+    return !support.empty() &&
+           QFileInfo::exists(QString::fromStdString(support) +
+                             QStringLiteral("/Quelt/Quvindra/Quvindra Zove/skipFirmupdate.plist"));
+}
+
+bool QVWifiSettingController::prepareFirmUpdateFile(const std::optional<QVariantMap>& record,
+                                                    const QVariantMap& scanner) {
+    std::lock_guard lock(m_scan.firmUpdateLock());
+    return m_scan.updateFirmUpdateFile(record, scanner);
+}
+
+int QVWifiSettingController::otherTypeFirmwareStep(int type, bool skipFirmUpdate, const QVariantMap& scanner,
+                                                   const FirmCodes& codes) {
+    const bool wifi = !scanner.isEmpty();
+    const QString version = m_ui.scannerRecords().getFirmVersionByDeviceType(type).value_or(QString());
+    const int check = m_scan.checkProfilesVersion();
+    const bool cloudAllowed = QVCIFWUpateType() == 1;
+    // The service's record for the scanner: the step's code for it.
+    const auto fromCloud = [&](int prepared, int unreachable) {
+        QVQcloudGetFirmInfo cloud(m_ui.monitorConfig());
+        const std::optional<QVariantMap> domain = cloud.setServerDomain();
+        if (!domain) return unreachable;
+        if (const int code = domain->value(QStringLiteral("cloud_error_code")).toInt(); code != 0) {
+            QVLOG_ERROR("set domain error, errorCode = 0x%08X.", unsigned(code));
+            return code == kCloudUnreachable ? unreachable : codes.failed;
+        }
+        const std::optional<QVariantMap> record = cloud.getFirmInfoFromCloud(version, type, false);
+        const int code = record ? record->value(QStringLiteral("cloud_error_code")).toInt() : -1;
+        if (code == kCloudUnreachable) return unreachable;
+        if (code != 0) {
+            QVLOG_ERROR("GetFirminfo error, errorCode = 0x%08X.", unsigned(code));
+            return codes.failed;
+        }
+        return prepareFirmUpdateFile(record, scanner) ? prepared : codes.failed;
+    };
+    if ((!version.isEmpty() && version <= QLatin1String("0099")) || check > 0) {
+        if (check == 999) {
+            const QVariantMap entry = QVCIForceFirmUpdateInfo(type);
+            if (entry.isEmpty()) return codes.failed;
+            std::lock_guard lock(m_scan.firmUpdateLock());
+            return m_scan.updateFirmUpdateFileForForceFirmUpdate(entry, scanner) ? codes.prepared
+                                                                                 : codes.failed;
+        }
+        if (!cloudAllowed) return codes.noUpdateType;
+        if (wifi && m_scan.getWifiScannerWifiMode() == 1) return codes.directMode;
+        return fromCloud(codes.prepared, codes.noCloud);
+    }
+    const int language =
+        getCurrentOSLanguageID(QLocale().uiLanguages(), g_bIsEnglishLanguageVersion, 0, false);
+    if (type == kCondor && !skipFirmUpdate && !version.isEmpty() && version <= QLatin1String("0H00") &&
+        language == kOsLanguageArabic && cloudAllowed) {
+        if (wifi && m_scan.getWifiScannerWifiMode() == 1) return codes.condorNoCloud;
+        return fromCloud(codes.condorPrepared, codes.condorNoCloud);
+    }
+    if (!version.isEmpty() && version >= QLatin1String("0A00") && check < 0) return codes.mismatch;
+    return 0;
+}
+
+int QVWifiSettingController::wifiFirmwareStep(int type, bool skipFirmUpdate, const QVariantMap& scanner) {
+    const QString version = m_ui.scannerRecords().getFirmVersionByDeviceType(type).value_or(QString());
+    if (type == kHarrier) {
+        if (skipFirmUpdate) return kWifiStepOk;
+        m_scan.deleteFirmUpdateFile();
+        int error = 0, need = 0;
+        const std::optional<QVariantMap> record = m_scan.getForceFirmUpdateInfoForTAMARACK(&error, &need);
+        if (!record) return error == kCloudUnreachable ? kWifiStepHarrierNoCloud : kWifiStepFailed;
+        if (need == 0 || error != 0) return kWifiStepOk;
+        if (connection::isPanelOccupy(m_scan.occupancyState())) return kWifiStepHeld;
+        if (!prepareFirmUpdateFile(record, scanner)) return kWifiStepFailed;
+        return need == kMandatory && !isTestPath() ? kWifiStepForcedPrepared : kWifiStepHarrierPrepared;
+    }
+    if (type == kPlover) {
+        if (scanner.value(QStringLiteral("DeviceREDMode")).toInt() & kREDModeBit) {
+            m_scan.deleteFirmUpdateFile();
+            int error = 0, need = 0;
+            const std::optional<QVariantMap> record = m_scan.getForceFirmUpdateInfoForRED(&error, &need);
+            if (!record) return kWifiStepFailed;
+            if (!updateNeeded(record, version) && need != kMandatory) return kWifiStepOk;
+            if (error == 0) {
+                if (!prepareFirmUpdateFile(record, scanner)) return kWifiStepFailed;
+                return isTestPath() ? kWifiStepOk : kWifiStepForcedPrepared;
+            }
+            if (error == kCloudUnreachable) return kWifiStepNoCloud;
+            QVLOG_ERROR("set domain error, errorCode = 0x%08X.", unsigned(error));
+            return kWifiStepFailed;
+        }
+        if (version.isEmpty() || version >= QLatin1String("0F00") || skipFirmUpdate) return kWifiStepOk;
+        m_scan.deleteFirmUpdateFile();
+        int error = 0;
+        const std::optional<QVariantMap> record = QVCIFWUpateType() == 1
+                                                      ? m_scan.getForceFirmUpdateInfoForPLOVER(&error)
+                                                      : m_scan.getForceFirmUpdateInfoForPLOVERLocal();
+        if (!record || !prepareFirmUpdateFile(record, scanner)) return kWifiStepFailed;
+        return kWifiStepPloverPrepared;
+    }
+    m_scan.deleteFirmUpdateFile();
+    return otherTypeFirmwareStep(type, skipFirmUpdate, scanner,
+                                 {kWifiStepForcedPrepared, kWifiStepNoCloud, kWifiStepDirectMode,
+                                  kWifiStepCondorPrepared, kWifiStepCondorNoCheck, kWifiStepFirmMismatch,
+                                  kWifiStepFailed, kWifiStepOk});
+}
+
+int QVWifiSettingController::usbFirmwareStep(int type, const QVariantMap& request) {
+    const bool skipFirmUpdate = request.value(QStringLiteral("IsSkipFirmUpdate")).toBool();
+    connection::QVSettingCommands* commands = m_scan.settingCommands();
+    const bool boot = commands && commands->isBootMode();
+    const bool cloudAllowed = QVCIFWUpateType() == 1;
+    const bool red = m_ui.bIsREDDevice();
+    const QString version = m_ui.scannerRecords().getFirmVersionByDeviceType(type).value_or(QString());
+    const QVariantMap noWifi;
+    // The RED models' check: 6 prepared, 5 when the service cannot be reached, 18 otherwise.
+    const auto redCheck = [&] {
+        int error = 0, need = 0;
+        const std::optional<QVariantMap> record = m_scan.getForceFirmUpdateInfoForRED(&error, &need);
+        if (error == kCloudUnreachable) return int(kUsbStepFirmNotPossible);
+        if (!record || error != 0) return int(kUsbStepFailed);
+        if (!updateNeeded(record, version) && need != kMandatory) return int(kUsbStepOk);
+        return prepareFirmUpdateFile(record, noWifi) ? int(kUsbStepFirmPrepared) : int(kUsbStepFailed);
+    };
+    // The panel shows the update: its screen is set and it must not be in use.
+    const auto panelReady = [&] {
+        int state = 0;
+        if (m_ui.checkAndSetDeviceScreen(type, &state) != 0)
+            return state == 1 ? int(kUsbStepPanelScreen) : int(kUsbStepHeld);
+        if (connection::isPanelOccupy(m_scan.occupancyState()) && !m_ui.m_bIsDeviceSetupSkip)
+            return int(kUsbStepHeld);
+        return int(kUsbStepOk);
+    };
+    switch (type) {
+    case kFalcon:
+    case kCondor:
+        return otherTypeFirmwareStep(type, skipFirmUpdate, noWifi,
+                                     {kUsbStepFirmPrepared, kUsbStepFirmNotPossible, kUsbStepFirmNotPossible,
+                                      kUsbStepCondorFirm, kUsbStepCondorNoCloud, kUsbStepFirmMismatch,
+                                      kUsbStepFailed, kUsbStepFirmNotPossible});
+    case kPlover: {
+        if (boot) {
+            if (!cloudAllowed) return kUsbStepFirmNotPossible;
+            int error = 0, need = 0;
+            const std::optional<QVariantMap> record = red ? m_scan.getForceFirmUpdateInfoForRED(&error, &need)
+                                                          : m_scan.getForceFirmUpdateInfoForPLOVER(&error);
+            return record && prepareFirmUpdateFile(record, noWifi) ? kUsbStepFirmPrepared : kUsbStepFailed;
+        }
+        if (red) return redCheck();
+        if (version.isEmpty() || version >= QLatin1String("0F00") || skipFirmUpdate) return kUsbStepOk;
+        int error = 0;
+        const std::optional<QVariantMap> record = cloudAllowed
+                                                      ? m_scan.getForceFirmUpdateInfoForPLOVER(&error)
+                                                      : m_scan.getForceFirmUpdateInfoForPLOVERLocal();
+        return record && prepareFirmUpdateFile(record, noWifi) ? kUsbStepPloverFirm : kUsbStepFailed;
+    }
+    case kHarrier: {
+        if (!boot && skipFirmUpdate) return kUsbStepOk;
+        int error = 0, need = 0;
+        const std::optional<QVariantMap> record = m_scan.getForceFirmUpdateInfoForTAMARACK(&error, &need);
+        if (boot) {
+            if (!record) return error == kCloudUnreachable ? kUsbStepHarrierNoCloud : kUsbStepFailed;
+            if (need == 0) return kUsbStepOk;
+            return prepareFirmUpdateFile(record, noWifi) ? kUsbStepFirmPrepared : kUsbStepFailed;
+        }
+        if (record && need > 0 && error == 0) {
+            if (const int panel = panelReady(); panel != kUsbStepOk) return panel;
+            if (!prepareFirmUpdateFile(record, noWifi)) return kUsbStepFailed;
+            return need == kMandatory && !isTestPath() ? kUsbStepFirmPrepared : kUsbStepFirmUpdate;
+        }
+        if (isShowModeView(connectedSerial())) return panelReady();
+        return kUsbStepOk;
+    }
+    case kRobin:
+        return red ? redCheck() : kUsbStepOk;
+    case kMerlin: {
+        bool found = false;
+        const std::optional<QVariantMap> record = m_scan.getCloudFirmUpdateInfo(&found);
+        if (boot) {
+            if (!cloudAllowed) return kUsbStepFirmNotPossible;
+            return found && prepareFirmUpdateFile(record, noWifi) ? kUsbStepFirmPrepared : kUsbStepFailed;
+        }
+        if (!found) return kUsbStepOk;
+        return prepareFirmUpdateFile(record, noWifi) ? kUsbStepFirmUpdate : kUsbStepFailed;
+    }
+    default:
+        return kUsbStepOk;
+    }
 }
 
 } // namespace qv::resident

@@ -81,8 +81,17 @@ public:
         kUsbStepHeld = 2,
         kUsbStepOtherType = 3,
         kUsbStepSeveral = 4,
+        kUsbStepFirmNotPossible = 5, // an update is needed but cannot be prepared now
+        kUsbStepFirmPrepared = 6,    // the firmware updater's file is prepared (forced update)
+        kUsbStepFirmMismatch = 7,    // the firmware and the profile version do not fit
         kUsbStepPanelInUse = 9,
+        kUsbStepPanelScreen = 10,   // the panel's screen could not be set for the update
+        kUsbStepPloverFirm = 12,    // the Plover's update file is prepared
+        kUsbStepCondorFirm = 13,    // the Condor's update file is prepared
+        kUsbStepCondorNoCloud = 14, // the Condor's check needs the maker's service
         kUsbStepTooManyProfiles = 15,
+        kUsbStepFirmUpdate = 16,     // an update file is prepared
+        kUsbStepHarrierNoCloud = 17, // the Harrier's check needs the maker's service
         kUsbStepFailed = 18,
     };
 
@@ -96,10 +105,27 @@ private:
     int addDeviceByUSB(int* hardwareType);
     void setAndConnectDeviceWithUSB(QVariantMap request);
     int checkCanConnectDeviceByUSB(QVariantMap* request);
+    // The firmware checks of the first step by the connected scanner's type: the step's result code,
+    // 0 when the scanner may be added as it is. `request` gives "IsSkipFirmUpdate"; `scanner` is the
+    // Wi-Fi scanner's information (empty over USB).
+    int usbFirmwareStep(int type, const QVariantMap& request);
+    int wifiFirmwareStep(int type, bool skipFirmUpdate, const QVariantMap& scanner);
+    // The checks of the models without a firmware image of the suite's, over Wi-Fi or USB.
+    struct FirmCodes {
+        // noUpdateType: the answer when the installation does not let the suite ask the service.
+        int prepared, noCloud, directMode, condorPrepared, condorNoCloud, mismatch, failed, noUpdateType;
+    };
+    int otherTypeFirmwareStep(int type, bool skipFirmUpdate, const QVariantMap& scanner,
+                              const FirmCodes& codes);
+    // Prepares the firmware updater's file of `record` (under the scan controller's firmware lock).
+    bool prepareFirmUpdateFile(const std::optional<QVariantMap>& record, const QVariantMap& scanner);
+    // The set-up wizard's test file ("skipFirmupdate.plist") is there.
+    static bool isTestPath();
     // The Wi-Fi steps; `done` gets the code on the main thread.
     void setAndConnectDeviceWithWifi(QVariantMap request);
     void connectDeviceByWifi(const QVariantMap& request, std::function<void(int)> done);
-    void connectFoundScanner(const QVariantMap& scanner, int type, std::function<void(int)> done);
+    void connectFoundScanner(const QVariantMap& scanner, int type, bool skipFirmUpdate,
+                             std::function<void(int)> done);
     int addDeviceByWifi(int hardwareType);
     void replyWifiConnect(QVariantMap request, int code);
     // The second step's facts of the scanner added (type, serial number, over USB or Wi-Fi).

@@ -58,6 +58,10 @@ public:
 
     ScannerRecords(QVMonitorConfig* config, Places places);
     static Places defaultPlaces();
+    // The machine-wide application-support folder (empty: none).
+    QString machineSupportDir() const {
+        return m_places.machineSupportDir ? m_places.machineSupportDir() : QString();
+    }
     void setDeviceLookup(DeviceLookup lookup) { m_deviceLookup = std::move(lookup); }
 
     // ---- enabled scanners for automatic connection

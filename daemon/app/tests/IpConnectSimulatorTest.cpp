@@ -58,8 +58,10 @@ protected:
         QvSvcPCWIFIDefaults::setOverrides({});
         qvpcwifi::setSystemLogSink(nullptr);
     }
-    int addFalcon(const char* address, uint16_t status, uint8_t stateBits = 0, const char* serial = kSerial) {
+    int addFalcon(const char* address, uint16_t status, uint8_t stateBits = 0, const char* serial = kSerial,
+                  const char* firmware = nullptr) {
         Persona p;
+        if (firmware) p.tcp.inquiryRevision = firmware;
         p.address = address;
         p.productId = "Quvindra Falcon ";
         p.tcp.inquiryName = p.productId;
@@ -199,4 +201,24 @@ TEST_F(IpConnectSimulator, TheWizardConnectsAndAddsTheScannerAtItsAddress) {
     ui.doWithReceiveXPCMessage(cancel);
     EXPECT_FALSE(scan.wifiConnection()->primaryOpen()) << "the scanner is let go";
     EXPECT_FALSE(ui.wifiSettingController()->needDisconnectDevice());
+}
+
+// A Falcon whose firmware is below "0100" must be updated before the wizard may add it; the newest
+// firmware is the maker's service's to tell, which a scanner on its own access point (Wi-Fi mode 1,
+// as the simulator's reports) cannot reach: the wizard is answered 20.
+TEST_F(IpConnectSimulator, TheWizardsFalconBelowItsFirstReleaseNeedsTheService) {
+    addFalcon("127.0.0.2", 1, 0, kSerial, "0050");
+    qv::testing::BusPeer wizard("QVDazuWizard", QStringList{"--name", "QVXPC_PROCESS_DAZU_WIZARD"},
+                                "QVXPC_PROCESS_DEVICE");
+    ASSERT_TRUE(wizard.ready());
+    QVariantMap request =
+        message("ACTION_DEVICE_WIFI_CONNECT",
+                {{"ConnectionType", 2}, {"IP", "127.0.0.2"}, {"DeviceType", 17}, {"SyncProfile", 0}});
+    request.insert("SRC_NAME", "QVXPC_PROCESS_DAZU_WIZARD");
+    ui.doWithReceiveXPCMessage(request);
+    ASSERT_TRUE(qv::testing::waitUntil(
+        [&] { return !wizard.records("ACTION_DEVICE_WIFI_CONNECT_RE").isEmpty(); }, 60000));
+    const QVariantMap answer = wizard.records("ACTION_DEVICE_WIFI_CONNECT_RE").at(0);
+    EXPECT_EQ(answer.value("ERROR_CODE", -1).toInt(), 20);
+    EXPECT_FALSE(scan.wifiConnection()->primaryOpen()) << "the scanner is let go";
 }

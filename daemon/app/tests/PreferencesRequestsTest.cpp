@@ -96,44 +96,13 @@ TEST_F(PreferencesRequestsTest, ACounterResetIsAnsweredByTheAttachedScanner) {
         EXPECT_EQ(code("ACTION_DEVICE_EXPEND_RESET", {{"DeviceSerialNo", kSerial}, {"ResetType", type}}), 24);
 }
 
-// The update button's check answers with the request and its code; without a scanner it finds no
-// update to make.
+// The update button's check answers with the request and its code. It looks at the scanner the
+// connection has open, not at what the user interface shows: this program opens none, so there is
+// no scanner to update either way (the checks of connected scanners run on the daemon program).
 TEST_F(PreferencesRequestsTest, TheFirmwareCheckAnswersTheUpdateButton) {
     const QVariantMap answer = ask("ACTION_DEVICE_FIRMUPDATE", {{"DeviceSerialNo", kSerial}});
     EXPECT_EQ(answer.value("ERROR_CODE", 0).toInt(), -9998);
     EXPECT_EQ(answer.value("DeviceSerialNo").toString(), kSerial);
     connectScanner(16);
-    // The maker's service that knows the newest firmware is not reached from this build.
-    EXPECT_EQ(code("ACTION_DEVICE_FIRMUPDATE", {{"DeviceSerialNo", kSerial}}), 0x30001);
-
-    using Facts = QVUIController::FirmwareFacts;
-    const auto facts = [](int type, const char* version, bool wifi = false, int mode = 0, bool red = false,
-                          bool domain = false) {
-        Facts f;
-        f.connected = true;
-        f.hardwareType = type;
-        f.version = QString::fromLatin1(version);
-        f.wifi = wifi;
-        f.wifiMode = mode;
-        f.red = red;
-        f.cloudDomain = domain;
-        return f;
-    };
-    struct Case {
-        const char* what;
-        Facts facts;
-        int result;
-    } cases[] = {
-        {"no scanner", Facts{}, -9998},
-        {"a model without updates on USB", facts(30, "0A00"), -9999},
-        {"over Wi-Fi in its direct mode", facts(17, "0A00", true, 1), -9999},
-        {"a model only updated over USB, on Wi-Fi", facts(52, "0A00", true, 0), -9999},
-        {"a Falcon on USB", facts(17, "0A00"), 0x30001},
-        {"a Plover below its minimum", facts(50, "0L00"), 0x30001},
-        {"a Harrier below its minimum, even on Wi-Fi in direct mode", facts(51, "0U00", true, 1), 0x30001},
-        {"a RED Robin below its minimum", facts(32, "BE00", false, 0, true), 0x30001},
-        {"a model without updates, the service reached", facts(30, "0A00", false, 0, false, true), -9999},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(QVUIController::checkFirmUpdate(c.facts), c.result) << c.what;
+    EXPECT_EQ(code("ACTION_DEVICE_FIRMUPDATE", {{"DeviceSerialNo", kSerial}}), -9998);
 }

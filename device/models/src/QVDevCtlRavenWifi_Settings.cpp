@@ -59,6 +59,7 @@ uint32_t QVDevCtlRavenWifi::GetVitalHardwareInfo() {
         m_bCompressionVariantBit = (r[125] >> 1) & 1;
         m_bLongPaperBit = (r[126] >> 7) & 1;
     }
+    m_ucVPD130 = r[130] & 0xE7;
     if (m_ucHardWareType == 32 || m_ucHardWareType == 50) m_bREDAuth = (r[130] >> 7) & 1;
     return QV_OK;
 }

@@ -14,6 +14,10 @@
 //                  button is pressed
 //   overhead-stop  the overhead scanner's stop button is pressed: the batch ends
 //   plug-unknown   a scanner of the line with a product id no model of it has arrives
+//   plug-model <model> <firmware>
+//                  a scanner of that model (plover, harrier) with that firmware version arrives; each has a
+//                  serial number of its own (kSimulated<Model>Serial)
+//   unplug-model   the scanner of the last plug-model leaves the bus
 //   jam            the sheets of the next button press jam as their fronts are read: the scan stops
 //                  in its error window with the scanner's job still open
 //   auth-window 1  the daemon's authorisation window counts as open (0: closed again)
@@ -27,6 +31,7 @@
 #include "qv/device/QVDevCtlGannet.h"
 #include "qv/scannersim/OverheadPersona.h"
 #include "qv/scannersim/ScannerSim.h"
+#include "qv/scannersim/TouchPanelSim.h"
 
 #include <QDir>
 #include <QFile>
@@ -197,6 +202,18 @@ private:
             config.deviceSerial = mainroad::kSimulatedScannerSerialNumber + 3;
             unknown_ = std::make_shared<scannersim::SimScanner>(config);
             bus_.bus.plug(unknown_);
+        } else if (command.startsWith(QLatin1String("plug-model "))) {
+            const QStringList words = command.split(u' ', Qt::SkipEmptyParts);
+            auto model = words.size() == 3 ? modelScanner(words[1], words[2]) : nullptr;
+            if (!model) {
+                QVLOG_ERROR("The simulated scanner's control does not know %s.", qUtf8Printable(command));
+                return;
+            }
+            models_.push_back(model);
+            bus_.bus.plug(model);
+        } else if (command == QLatin1String("unplug-model") && !models_.empty()) {
+            bus_.bus.unplug(models_.back());
+            models_.pop_back();
         } else if (command == QLatin1String("jam")) {
             jam_ = true;
         } else if (command.startsWith(QLatin1String("auth-window ")) && ui_) {
@@ -208,8 +225,32 @@ private:
         QVLOG_NOTICE("The simulated scanner's control ran %s.", qUtf8Printable(command));
     }
 
+    // A scanner of a named model with the firmware version.
+    static std::shared_ptr<scannersim::SimScanner> modelScanner(const QString& name,
+                                                                const QString& firmware) {
+        scannersim::SimConfig config = scannerConfig();
+        config.firmware = firmware.toStdString();
+        if (name == QLatin1String("plover")) {
+            config.productId = 0x162C;
+            config.productName = "Quvindra Plover ";
+            config.deviceSerial = mainroad::kSimulatedPloverSerialNumber;
+        } else if (name == QLatin1String("harrier")) {
+            config.productId = 0x031A;
+            config.productName = "Quvindra Harrier";
+            config.deviceSerial = mainroad::kSimulatedHarrierSerialNumber;
+        } else {
+            return nullptr;
+        }
+        if (config.firmware.size() != 4) return nullptr;
+        config.locationId = 0x02500000 + (config.deviceSerial & 0xFF) * 0x10000;
+        auto scanner = std::make_shared<scannersim::SimScanner>(config);
+        scanner->setExtension(std::make_shared<scannersim::TouchPanelSim>());
+        return scanner;
+    }
+
     LoggedBus& bus_;
     std::shared_ptr<scannersim::SimScanner> scanner_, second_, overhead_, unknown_;
+    std::vector<std::shared_ptr<scannersim::SimScanner>> models_;
     static constexpr uint16_t kUnknownProduct = 0x0F0F;
     static constexpr uint32_t kOverheadPageLines = 6000;
     scannersim::OverheadCalibration calibration_;

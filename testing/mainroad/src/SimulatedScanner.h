@@ -17,5 +17,10 @@ inline constexpr char kSimulatedScannerSerial[] = "SIMR001234";
 inline constexpr uint32_t kSimulatedOverheadSerialNumber = kSimulatedScannerSerialNumber + 2;
 inline constexpr char kSimulatedOverheadSerial[] = "SIMR001236";
 inline constexpr int kSimulatedOverheadHardwareType = 40;
+// The scanners of named models the control plugs in ("plug-model"), and their serial numbers.
+inline constexpr uint32_t kSimulatedPloverSerialNumber = kSimulatedScannerSerialNumber + 4;
+inline constexpr char kSimulatedPloverSerial[] = "SIMR001238";
+inline constexpr uint32_t kSimulatedHarrierSerialNumber = kSimulatedScannerSerialNumber + 5;
+inline constexpr char kSimulatedHarrierSerial[] = "SIMR001239";
 
 } // namespace qv::mainroad

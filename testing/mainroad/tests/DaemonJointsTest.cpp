@@ -9,6 +9,7 @@
 #include "FakeNotificationServer.h"
 
 #include "qv/plist/QtPlist.h"
+#include "qv/testing/BusPeer.h"
 #include "qv/testing/ChildProcess.h"
 #include "qv/testing/DBusFixture.h"
 #include "qv/testing/FakeLogind.h"
@@ -643,6 +644,232 @@ TEST_F(DaemonAdmission, AScannerOfAnUnknownModelIsRefusedAndTheUserIsTold) {
         << daemon->output().constData();
     EXPECT_EQ(count("simulated scanner \\(product id 0x0f0f\\) is opened"), 0);
     EXPECT_EQ(count(kUsbScannerConnected), 1);
+    EXPECT_TRUE(daemon->quit(15000)) << daemon->output().constData();
+}
+
+// The firmware check of a connected scanner, on the daemon with scanners of several models: the
+// home application's update button is answered with the check's code, and a scanner below the
+// firmware its model must reach is handed the firmware image installed with the suite. The maker's
+// service cannot be reached here.
+class DaemonFirmware : public DaemonAdmission {
+protected:
+    void SetUp() override {
+        DaemonAdmission::SetUp();
+        QFile::remove(handOff());
+        QDir(path(qv::paths::suiteSupportDir()) + "/Notice").removeRecursively();
+        QDir(imageFolder()).removeRecursively();
+    }
+    void startWithModels() {
+        seedScannerRecord();
+        if (HasFatalFailure()) return;
+        auto* settings = qv::config::QVMonitorConfigController::shareInstance();
+        settings->checkAndAddDefaultDeviceProfiles(50, kSimulatedPloverSerial);
+        settings->checkAndAddDefaultDeviceProfiles(51, kSimulatedHarrierSerial);
+        ASSERT_EQ(settings->saveConfig(), 0);
+        qv::config::QVMonitorConfigController::deallocInstance();
+        startDaemon();
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(waitForCount(kChecked, 1)) << daemon->output().constData();
+    }
+    static QString handOff() {
+        return path(qv::paths::applicationSupportDir()) +
+               "/Quelt/Quvindra/Quvindra Zove/Wizard/QueltQvFirmwareUpdate.plist";
+    }
+    // The machine-wide folder of the firmware images installed with the suite.
+    static QString imageFolder() {
+        return QString::fromStdString(qv::paths::dataDirs().front()) + "/Quelt/Quvindra/Zove/BundledFrim";
+    }
+    static void install(const QString& file) {
+        ASSERT_TRUE(QDir().mkpath(imageFolder()));
+        QFile f(imageFolder() + "/" + file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("firmware image");
+    }
+    // The home application's update button: the daemon's answer.
+    QVariantMap pressUpdate() {
+        return ask("QuvindraDazuMain", "QVXPC_PROCESS_DAZU",
+                   {{"ACTION", "ACTION_DEVICE_FIRMUPDATE"}, {"DeviceSerialNo", "asked-for"}},
+                   "ACTION_DEVICE_FIRMUPDATE_RE");
+    }
+    // The set-up wizard's first step with the scanner on USB: the daemon's answer.
+    QVariantMap wizardConnect(int deviceType, bool skipFirmUpdate) {
+        return ask("QVDazuWizard", "QVXPC_PROCESS_DAZU_WIZARD",
+                   {{"ACTION", "ACTION_DEVICE_WIFI_CONNECT"},
+                    {"ConnectionType", 3},
+                    {"DeviceType", deviceType},
+                    {"SyncProfile", 0},
+                    {"IsSkipFirmUpdate", skipFirmUpdate}},
+                   "ACTION_DEVICE_WIFI_CONNECT_RE");
+    }
+    // A program of the suite (`program`, registered as `name`) sends `message` to the daemon: its
+    // answer `reply`.
+    QVariantMap ask(const QString& program, const QString& name, QVariantMap message, const QString& reply) {
+        const QString request = path(qv::paths::cachesDir()) + "/firmware-request.plist";
+        message.insert("SESSIONID", QString("firm-%1").arg(++requests));
+        message.insert("SRC_NAME", name);
+        if (!qv::plist::writePlist(request, message, qv::plist::Format::Xml)) return {};
+        // The daemon is the test build, one of the suite's programs from its own folder.
+        qv::testing::ChildOptions options;
+        options.environment = environment;
+        qv::testing::BusPeer peer(program, {"--name", name, "--send-file", "QVXPC_PROCESS_DEVICE:" + request},
+                                  QString(), options);
+        if (!peer.ready()) return {};
+        const auto answered = [&] { return !peer.records(reply).isEmpty(); };
+        if (!qv::testing::waitUntil(answered, qv::testing::programBoundMs(20000))) {
+            peer.stop();
+            ADD_FAILURE() << "no " << reply.toStdString() << ":\n" << peer.finish().constData();
+            return {};
+        }
+        return peer.records(reply).at(0);
+    }
+    // The scanner leaves and one of `model` with `firmware` arrives; the daemon's check of it is over.
+    void replaceWith(const QString& model, const QString& firmware) {
+        const int checked = count(kChecked);
+        command(currentIsFirst ? "unplug" : "unplug-model");
+        currentIsFirst = false;
+        command("plug-model " + model + " " + firmware);
+        ASSERT_TRUE(waitForCount(kChecked, checked + 1)) << daemon->output().constData();
+    }
+    bool notified() {
+        QCoreApplication::processEvents();
+        for (const auto& shown : notifications.calls)
+            if (shown.body.startsWith("New firmware is available for your scanner.")) return true;
+        return false;
+    }
+    qv::testing::FakeNotificationServer notifications;
+    int requests = 0;
+    bool currentIsFirst = true;
+    static constexpr char kChecked[] = "the firmware check after the connection answers";
+};
+
+TEST_F(DaemonFirmware, TheUpdateButtonIsAnsweredWithTheChecksCode) {
+    startWithModels();
+    if (HasFatalFailure()) return;
+    // The Raven on USB is checked with the maker's service when it arrives and when the user asks.
+    EXPECT_EQ(count(QString(kChecked) + " 196609\\."), 1) << daemon->output().constData();
+    QVariantMap answer = pressUpdate();
+    EXPECT_EQ(answer.value("ERROR_CODE", 1).toInt(), 0x30001) << daemon->output().constData();
+    EXPECT_EQ(answer.value("DeviceSerialNo").toString(), "asked-for") << "the request comes back with it";
+    // An installation that keeps the suite from asking for firmware information checks no scanner
+    // that arrives; the user's button still gets its answer (which comes after the arrival's check).
+    const QString access =
+        QString::fromStdString(qv::paths::dataDirs().front()) + "/Quelt/Quvindra/Zove/Config";
+    ASSERT_TRUE(QDir().mkpath(access));
+    ASSERT_TRUE(qv::plist::writePlist(access + "/QVNetworkAccessSetting.plist", QVariantMap{{"FWUpdate", 0}},
+                                      qv::plist::Format::Xml));
+    replug();
+    ASSERT_TRUE(waitForCount(kUsbScannerConnected, 2)) << daemon->output().constData();
+    EXPECT_EQ(pressUpdate().value("ERROR_CODE", 1).toInt(), 0x30001);
+    EXPECT_EQ(count(kChecked), 1) << daemon->output().constData();
+    QFile::remove(access + "/QVNetworkAccessSetting.plist");
+    // No scanner: once the daemon has seen it leave.
+    command("unplug");
+    ASSERT_TRUE(waitFor([&] { return pressUpdate().value("ERROR_CODE", 1).toInt() == -9998; }))
+        << daemon->output().constData();
+    EXPECT_FALSE(QFileInfo::exists(handOff()));
+    EXPECT_FALSE(notified()) << "the button's check shows no notice";
+    EXPECT_TRUE(daemon->quit(15000)) << daemon->output().constData();
+}
+
+// A Plover below "0M00" is updated from the suite's image, with or without the service (which
+// does not look at the image while it cannot be reached); a Harrier below "0V00" needs the image.
+TEST_F(DaemonFirmware, AScannerBelowItsMinimumIsHandedTheSuitesImage) {
+    ASSERT_TRUE(notifications.start());
+    install("Plover_0M00_JP.bin");
+    startWithModels();
+    if (HasFatalFailure()) return;
+
+    replaceWith("plover", "0L00");
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(count(QString(kChecked) + " 0\\."), 1) << daemon->output().constData();
+    QVariantMap file = readWithPlistutil(handOff());
+    EXPECT_EQ(file.value("UpdateMode", -1).toInt(), 3) << daemon->output().constData();
+    EXPECT_EQ(file.value("FirmVer").toString(), "0M00");
+    EXPECT_FALSE(file.contains("FirmPath"));
+    EXPECT_EQ(file.value("DeviceType").toInt(), 50);
+    EXPECT_EQ(file.value("DeviceConnectType", -1).toInt(), 0);
+    EXPECT_EQ(file.value("AUKLETDevice", -1).toInt(), 0);
+    EXPECT_TRUE(
+        file.value("WebPageURL").toString().endsWith("/global/scanners/quvindra/dl/firmware/plover.html"))
+        << file.value("WebPageURL").toString().toStdString();
+    EXPECT_FALSE(file.contains("CurrentFirmVer"));
+    // The user is told, and the home application finds the notice.
+    EXPECT_TRUE(waitFor([&] { return notified(); })) << daemon->output().constData();
+    const QStringList notices = QDir(path(qv::paths::suiteSupportDir()) + "/Notice").entryList({"*.plist"});
+    ASSERT_EQ(notices.size(), 1) << daemon->output().constData();
+    EXPECT_EQ(readWithPlistutil(path(qv::paths::suiteSupportDir()) + "/Notice/" + notices.at(0))
+                  .value("Firm_Update_ID")
+                  .toString(),
+              "DeviceType50");
+    // The button's check answers the same and writes the file again.
+    QFile::remove(handOff());
+    EXPECT_EQ(pressUpdate().value("ERROR_CODE", 1).toInt(), 0) << daemon->output().constData();
+    EXPECT_EQ(readWithPlistutil(handOff()).value("UpdateMode", -1).toInt(), 3);
+
+    // The same Plover, updated meanwhile, comes back: the record found for it today says it is
+    // current, and the earlier file is gone.
+    replaceWith("plover", "0M00");
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(count(QString(kChecked) + " 66564\\."), 1) << daemon->output().constData();
+    EXPECT_FALSE(QFileInfo::exists(handOff()));
+
+    // A Harrier below its minimum without the image: the update cannot be decided.
+    replaceWith("harrier", "0A10");
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(count(QString(kChecked) + " 196609\\."), 2) << daemon->output().constData();
+    EXPECT_GE(count("LocalFirm is not exist, .*/BundledFrim/Harrier_0V00\\.bin"), 1);
+    EXPECT_FALSE(QFileInfo::exists(handOff()));
+    // With the image.
+    install("Harrier_0V00.bin");
+    EXPECT_EQ(pressUpdate().value("ERROR_CODE", 1).toInt(), 0) << daemon->output().constData();
+    file = readWithPlistutil(handOff());
+    EXPECT_EQ(file.value("UpdateMode", -1).toInt(), 3);
+    EXPECT_EQ(file.value("FirmVer").toString(), "0V00");
+    EXPECT_EQ(file.value("CurrentFirmVer").toString(), "0A10");
+    EXPECT_EQ(file.value("DeviceType").toInt(), 51);
+    EXPECT_TRUE(file.value("WebPageURL").toString().endsWith("/quvindra/harrier.html"));
+    EXPECT_TRUE(daemon->quit(15000)) << daemon->output().constData();
+}
+
+// The set-up wizard's first step over USB checks the firmware as well: a Plover below "0F00" is
+// answered 12 with the firmware updater's file prepared (from the suite's image, the service being
+// out of reach), unless the wizard skips the update.
+TEST_F(DaemonFirmware, TheWizardsFirstStepPreparesThePloversUpdate) {
+    startWithModels();
+    if (HasFatalFailure()) return;
+    replaceWith("plover", "0E00");
+    if (HasFatalFailure()) return;
+    QFile::remove(handOff());
+    QVariantMap answer = wizardConnect(50, false);
+    EXPECT_EQ(answer.value("ERROR_CODE", -1).toInt(), 12) << daemon->output().constData();
+    const QVariantMap file = readWithPlistutil(handOff());
+    EXPECT_EQ(file.value("UpdateMode", -1).toInt(), 3) << daemon->output().constData();
+    EXPECT_EQ(file.value("FirmVer").toString(), "0M00");
+    EXPECT_EQ(file.value("DeviceType").toInt(), 50);
+    EXPECT_FALSE(file.contains("NeedFirmUpdate")) << "only a RED scanner's file says how urgent";
+
+    // The step let the scanner go; when it is back, a wizard that skips the update adds it as it is.
+    command("unplug-model");
+    command("plug-model plover 0E00");
+    ASSERT_TRUE(waitFor([&] {
+        answer = wizardConnect(50, true);
+        return answer.value("ERROR_CODE", -1).toInt() != 1;
+    })) << daemon->output().constData();
+    EXPECT_EQ(answer.value("ERROR_CODE", -1).toInt(), 0) << daemon->output().constData();
+    EXPECT_FALSE(QFileInfo::exists(handOff())) << "the step starts without the file";
+
+    // A Harrier below "0V00" with the suite's image: its update is mandatory (the scanner over USB
+    // reports no capability that would spare it), the panel shows it and the file is prepared: 6.
+    install("Harrier_0V00.bin");
+    replaceWith("harrier", "0A10");
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(waitFor([&] {
+        answer = wizardConnect(51, false);
+        return answer.value("ERROR_CODE", -1).toInt() != 1;
+    })) << daemon->output().constData();
+    EXPECT_EQ(answer.value("ERROR_CODE", -1).toInt(), 6) << daemon->output().constData();
+    EXPECT_EQ(readWithPlistutil(handOff()).value("NeedFirmUpdate", -1).toInt(), 1)
+        << daemon->output().constData();
     EXPECT_TRUE(daemon->quit(15000)) << daemon->output().constData();
 }
 

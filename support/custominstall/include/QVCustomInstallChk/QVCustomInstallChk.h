@@ -38,3 +38,12 @@ QV_CUSTOMINSTALL_EXPORT QVariantMap getDragSetting();
 QV_CUSTOMINSTALL_EXPORT bool isAppExist(int identifier, int* kind, QString* location, int* customFlag);
 // The address the SharePoint Online target opens when its settings name none.
 QV_CUSTOMINSTALL_EXPORT QString sharePointStartPage();
+
+// Firmware updates (FirmwareUpdateSettings.cpp). The "FWUpdate" number of the machine-wide
+// network-access settings ("QVNetworkAccessSetting.plist"): 1 (also when the file or the entry is
+// absent) lets the suite ask the maker's service for firmware information, 0 does not.
+QV_CUSTOMINSTALL_EXPORT int QVCIFWUpateType();
+// The installation's forced firmware-update entry for a hardware type (empty: none), and its
+// "FirmVer" (empty: none).
+QV_CUSTOMINSTALL_EXPORT QVariantMap QVCIForceFirmUpdateInfo(int hardwareType);
+QV_CUSTOMINSTALL_EXPORT QString QVCIForceFirmVersion(int hardwareType);

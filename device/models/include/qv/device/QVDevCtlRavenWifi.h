@@ -170,6 +170,9 @@ public:
     bool ContinueScanThreadActive() const { return m_bContinueScanThreadActive; }
     uint8_t VitalCapabilities() const { return m_ucVitalCapabilities; }
     uint8_t DeviceInfoCapability() const { return m_ucDeviceInfoCapability; }
+    // Bits 7, 6, 5 and 0 of byte 130 of the vital hardware information (RED mode, the two firmware
+    // capability bits and searchable PDF in the scanner).
+    uint8_t VitalProductCapabilities() const { return m_ucVPD130; }
     bool PloverEEPROMFlag() const { return m_bPloverEEPROMFlag; }
 
     // --- scan cycle
@@ -303,7 +306,7 @@ protected:
     std::atomic<bool> m_bNetworkCutOff{false};
     // Capability bits of the vital hardware information.
     bool m_bCompressionVariantBit = false, m_bLongPaperBit = false;
-    uint8_t m_ucVitalCapabilities = 0, m_ucDeviceInfoCapability = 0;
+    uint8_t m_ucVitalCapabilities = 0, m_ucDeviceInfoCapability = 0, m_ucVPD130 = 0;
     bool m_bPloverEEPROMFlag = false;
     // The Robin's two threads and their run flags.
     std::atomic<bool> m_bGetBatteryInfoThreadActive{false}, m_bContinueScanThreadActive{false};

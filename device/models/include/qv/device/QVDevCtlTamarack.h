@@ -51,6 +51,9 @@ public:
     // session is given up without ending a job and both locks are released.
     uint32_t HandleDisconnect() override;
     uint32_t StopNetworkCommunication();
+    // Bits 7, 6, 5 and 0 of byte 130 of the vital product data (RED mode, the two firmware
+    // capability bits and searchable PDF in the scanner).
+    uint8_t VitalProductCapabilities() const { return m_ucVPD130; }
     uint32_t GetHardwareStatus(QVTamarack_HARDWARE_STATUS* status);
     uint32_t GetHardwareInfo(QVPetrel_HARDWARE_INFO* info);
     uint32_t DoCheckDeviceCondition() override;
