@@ -155,11 +155,13 @@ bool SerialQueue::sync(const std::function<void()>& block) {
 bool SerialQueue::syncHere(const std::function<void()>& block) {
     if (isCurrent()) return false;
     const std::shared_ptr<State> state = state_;
+    bool idle = false;
     {
         std::lock_guard lock(state->mutex);
-        if (state->running || state->held || !state->blocks.empty() || state->stopping) return sync(block);
-        state->held = true;
+        idle = !state->running && !state->held && state->blocks.empty() && !state->stopping;
+        if (idle) state->held = true;
     }
+    if (!idle) return sync(block);
     const std::shared_ptr<Counts> counts = countsOf(this);
     if (counts) {
         std::lock_guard lock(counts->mutex);
