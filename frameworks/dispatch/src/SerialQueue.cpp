@@ -74,8 +74,7 @@ void SerialQueue::run(SerialQueue* owner, std::shared_ptr<State> state) {
         {
             std::unique_lock lock(state->mutex);
             state->running = false;
-            state->cv.wait(lock,
-                           [&] { return !state->held && (state->stopping || !state->blocks.empty()); });
+            state->cv.wait(lock, [&] { return !state->held && (state->stopping || !state->blocks.empty()); });
             if (state->blocks.empty()) break;
             block = std::move(state->blocks.front());
             state->blocks.pop_front();
