@@ -179,7 +179,7 @@ void QVHSidebarViewCtl::refreshFolderItems(const std::optional<QVFoldersModel>& 
     if (!(arrNew->updateDate > _lastUpdateDate)) return;
     if (arrNew->foldersModel.isEmpty()) return;
     if (holdsFolderChanges_ && !arrOld->foldersModel.isEmpty()) {
-        if (childRequestsPending()) {
+        if (childRequestsPending() || answersReducing_) {
             holdFolderChange(*arrOld, *arrNew);
             return;
         }
@@ -241,7 +241,7 @@ void QVHSidebarViewCtl::showHeldFolderChange() {
     // Shown as it stands now; requests still out hold their changes again.
     const bool holding = std::exchange(holdsFolderChanges_, false);
     refreshFolderItems(arrOld, arrNew);
-    holdsFolderChanges_ = holding && childRequestsPending();
+    holdsFolderChanges_ = holding && (childRequestsPending() || answersReducing_);
 }
 
 void QVHSidebarViewCtl::refreshThisAndNetWorkItem(const SidebarNodeList& newThisPCSubFolders,

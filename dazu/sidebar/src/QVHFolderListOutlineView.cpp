@@ -20,6 +20,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <vector>
+
 namespace qv::dazu {
 
 namespace {
@@ -225,11 +227,15 @@ void QVHFolderListOutlineView::refreshLoadingSpinners() {
     spinners_.removeIf([](const auto& entry) { return !entry.first.isValid() || !entry.second; });
     if (!model()) return;
     const QRect inView = viewport()->rect();
-    // The "Loading" rows in view get their spinners.
+    // The "Loading" rows in view get their spinners. Each new cell has the view lay the rows out
+    // again: the rows are found first and given their cells together, for one layout.
+    std::vector<QModelIndex> loading;
     for (QModelIndex index = indexAt(QPoint(1, 1)); index.isValid(); index = indexBelow(index)) {
         const QRect rect = visualRect(index);
         if (rect.top() > inView.bottom()) break;
-        if (kindAt(index) != K::loading || loadingSpinner(index)) continue;
+        if (kindAt(index) == K::loading && !loadingSpinner(index)) loading.push_back(index);
+    }
+    for (const QModelIndex& index : loading) {
         auto* cell = new LoadingCell(viewport());
         setIndexWidget(index, cell);
         spinners_.append({QPersistentModelIndex(index), cell->spinner});

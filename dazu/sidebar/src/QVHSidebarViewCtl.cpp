@@ -590,18 +590,24 @@ void QVHSidebarViewCtl::childRequestEnded(const QString& objectID) {
         waitingChildRequests_.pop_front();
         if (!sendChildRequest(next)) model_->childrenRequestEnded(next);
     }
-    // The last request's end shows the held changes, after its own answer's reduction.
-    if (!holdsFolderChanges_ || childRequestsPending()) return;
-    holdsFolderChanges_ = false;
+    // The last request's end shows the held changes, after its own answer's reduction: the
+    // changes the answers make until then are held too, so the tree is shown once with them all.
+    if (!holdsFolderChanges_ || childRequestsPending() || answersReducing_) return;
     if (auto store = this->store()) {
+        answersReducing_ = true;
         std::weak_ptr<bool> alive = alive_;
         QPointer<QVHSidebarViewCtl> self = this;
         store->dispatchQueue()->async([alive, self] {
             mainQueueAsync([alive, self] {
-                if (auto a = alive.lock(); a && *a && self) self->showHeldFolderChange();
+                if (auto a = alive.lock(); !a || !*a || !self) return;
+                self->answersReducing_ = false;
+                if (self->childRequestsPending()) return;
+                self->holdsFolderChanges_ = false;
+                self->showHeldFolderChange();
             });
         });
     } else {
+        holdsFolderChanges_ = false;
         showHeldFolderChange();
     }
 }

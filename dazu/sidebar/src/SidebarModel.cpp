@@ -154,7 +154,7 @@ QStringList SidebarModel::idsToFetch(const SidebarNode& element, bool firstOnly)
 
 void SidebarModel::childrenRequestEnded(const QString& objectID) {
     QV_ASSERT_GUI_THREAD();
-    loadingItems_.remove(objectID);
+    if (loadingItems_.remove(objectID)) ++fetchRound_;
 }
 
 // ---- the node tree ----
@@ -227,6 +227,7 @@ int SidebarModel::plan(Node* node, int depth, int enough) {
 }
 
 void SidebarModel::sync(Node* node, int depth) {
+    ++fetchRound_;
     // Views lay the whole tree out again after each inserted or removed run and walk their kept
     // indexes for each: a burst of many rows goes as one layout change instead.
     constexpr int kRowsByRow = 16;
@@ -351,6 +352,7 @@ void SidebarModel::setRootItems(const SidebarNodeList& items) {
 
 void SidebarModel::reloadItem(const SidebarNode& element, bool reloadChildren) {
     QV_ASSERT_GUI_THREAD();
+    ++fetchRound_;
     if (!element) {
         if (reloadChildren) sync(&root_node_, 0);
         return;
@@ -365,6 +367,7 @@ void SidebarModel::reloadItem(const SidebarNode& element, bool reloadChildren) {
 
 void SidebarModel::reloadData() {
     QV_ASSERT_GUI_THREAD();
+    ++fetchRound_;
     beginResetModel();
     root_node_.children.clear();
     nodesOf_.clear();
@@ -436,6 +439,7 @@ void SidebarModel::applyFolderCopy(std::unique_ptr<FolderTreeCopy> copy, bool re
     if (!copy) return;
     folderUpdateDate_ = copy->updateDate;
     ++folderGeneration_;
+    ++fetchRound_;
     // Records come, go and change here: every row works its flags and height out again.
     for (const QList<Node*>& nodes : std::as_const(nodesOf_))
         for (const Node* n : nodes) {
@@ -542,8 +546,13 @@ bool SidebarModel::hasChildren(const QModelIndex& parent) const {
 
 bool SidebarModel::canFetchMore(const QModelIndex& parent) const {
     if (!parent.isValid() || parent.model() != this) return false;
-    // Views ask this of every open row at each layout: the first id answers it.
-    return !idsToFetch(nodeOf(parent)->element, true).isEmpty();
+    // Views ask this of every open row at each layout: the first id answers it, kept for the round.
+    const Node* node = nodeOf(parent);
+    if (node->fetchRound != fetchRound_) {
+        node->fetchable = !idsToFetch(node->element, true).isEmpty();
+        node->fetchRound = fetchRound_;
+    }
+    return node->fetchable;
 }
 
 void SidebarModel::fetchMore(const QModelIndex& parent) {
@@ -554,6 +563,7 @@ void SidebarModel::fetchMore(const QModelIndex& parent) {
     for (const QString& id : idsToFetch(element))
         if (env_.loadChildren && env_.loadChildren(id)) {
             loadingItems_.insert(id);
+            ++fetchRound_;
             asked = true;
         }
     if (asked && env_.queueReload) env_.queueReload(element);

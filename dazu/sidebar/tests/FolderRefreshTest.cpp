@@ -14,6 +14,8 @@
 #include <QSignalSpy>
 #include <QUrl>
 
+#include <future>
+
 #include <unistd.h>
 
 using namespace sidebartest;
@@ -331,6 +333,29 @@ TEST_F(FolderBranch, ChangesWhileTheFirstLoadsRequestsAreOutWaitForAWhileAtMost)
     const QVFoldersModel next = after(std::max(s._lastUpdateDate, slice().updateDate));
     s.refreshFolderItems(loaded, next);
     EXPECT_EQ(s._lastUpdateDate, next.updateDate);
+}
+
+TEST_F(FolderBranch, TheFirstLoadsAnswersAreShownOnceTheStoreHasReducedThemAll) {
+    makeLibrary();
+    engine->hold = true;
+    FolderSidebar& s = open(false);
+    ASSERT_TRUE(waitUntil([&] { return engine->heldCount() > 0; }));
+    // The answers come and their requests end while the store has not reduced them yet.
+    std::promise<void> go;
+    qv::redux::QVStore::SharedStoreInfo::queue()->async(
+        [reduce = go.get_future().share()] { reduce.wait(); });
+    engine->hold = false;
+    engine->release();
+    engine->drain();
+    QCoreApplication::processEvents(); // the ends the answers posted
+    const QVFoldersModel loaded = slice();
+    QVFoldersModel next = loaded;
+    next.updateDate = s._lastUpdateDate + 1e-6;
+    s.refreshFolderItems(loaded, next);
+    EXPECT_LT(s._lastUpdateDate, next.updateDate) << "a change comes before the answers' own: it waits";
+    go.set_value();
+    ASSERT_TRUE(waitUntil([&] { return s._lastUpdateDate >= next.updateDate && loadingCount() == 0; }));
+    ASSERT_TRUE(waitUntil([&] { return s._loadingItems().isEmpty(); }));
 }
 
 TEST_F(FolderBranch, DeletedFoldersMoveTheSelectionAndQueueThisPCOnce) {

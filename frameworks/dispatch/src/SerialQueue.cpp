@@ -73,12 +73,15 @@ void SerialQueue::run(SerialQueue* owner, std::shared_ptr<State> state) {
         std::function<void()> block;
         {
             std::unique_lock lock(state->mutex);
-            state->cv.wait(lock, [&] { return state->stopping || !state->blocks.empty(); });
+            state->running = false;
+            state->cv.wait(lock, [&] { return !state->held && (state->stopping || !state->blocks.empty()); });
             if (state->blocks.empty()) break;
             block = std::move(state->blocks.front());
             state->blocks.pop_front();
+            state->running = true;
         }
         block();
+        block = nullptr;
     }
     t_current = nullptr;
 }
@@ -145,6 +148,46 @@ bool SerialQueue::sync(const std::function<void()>& block) {
         }
     });
     finished.get(); // rethrows what the block threw
+    return true;
+}
+
+bool SerialQueue::syncHere(const std::function<void()>& block) {
+    if (isCurrent()) return false;
+    const std::shared_ptr<State> state = state_;
+    bool idle = false;
+    {
+        std::lock_guard lock(state->mutex);
+        idle = !state->running && !state->held && state->blocks.empty() && !state->stopping;
+        if (idle) state->held = true;
+    }
+    if (!idle) return sync(block);
+    const std::shared_ptr<Counts> counts = countsOf(this);
+    if (counts) {
+        std::lock_guard lock(counts->mutex);
+        ++counts->queued;
+    }
+    // The queue is given back however the block ends; what it threw goes to the caller.
+    struct Release {
+        SerialQueue* outer;
+        const std::shared_ptr<State>& state;
+        const std::shared_ptr<Counts>& counts;
+        ~Release() {
+            t_current = outer;
+            {
+                std::lock_guard lock(state->mutex);
+                state->held = false;
+            }
+            state->cv.notify_all();
+            if (!counts) return;
+            {
+                std::lock_guard lock(counts->mutex);
+                ++counts->completed;
+            }
+            counts->completedCv.notify_all();
+        }
+    } release{t_current, state, counts};
+    t_current = this;
+    if (block) block();
     return true;
 }
 

@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <future>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -51,6 +52,58 @@ TEST(SerialQueue, SyncPassesExceptionsBackAndKeepsWorking) {
     EXPECT_THROW(q.sync([] { throw std::runtime_error("x"); }), std::runtime_error);
     int v = 0;
     EXPECT_TRUE(q.sync([&] { v = 7; }));
+    EXPECT_EQ(v, 7);
+}
+
+TEST(SerialQueue, SyncHereRunsInTheQueuesTurnOnTheCallersThread) {
+    SerialQueue q("test.here");
+    // Idle: the block runs here, as the queue's own, and the queue is the caller's again after.
+    std::thread::id ranOn;
+    bool current = false;
+    ASSERT_TRUE(q.syncHere([&] {
+        ranOn = std::this_thread::get_id();
+        current = q.isCurrent();
+    }));
+    EXPECT_EQ(ranOn, std::this_thread::get_id());
+    EXPECT_TRUE(current);
+    EXPECT_FALSE(q.isCurrent());
+
+    // Busy: it waits for what was queued before it, and what is queued while it runs waits for it.
+    std::promise<void> release;
+    std::shared_future<void> held = release.get_future().share();
+    std::vector<int> order;
+    std::mutex orderMutex;
+    auto note = [&](int i) {
+        std::lock_guard lock(orderMutex);
+        order.push_back(i);
+    };
+    q.async([&, held] {
+        held.wait();
+        note(1);
+    });
+    std::thread other([&] {
+        EXPECT_TRUE(q.syncHere([&] {
+            note(2);
+            q.async([&] { note(4); });
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            note(3);
+        }));
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    release.set_value();
+    other.join();
+    ASSERT_TRUE(q.sync([] {}));
+    EXPECT_EQ(order, (std::vector<int>{1, 2, 3, 4}));
+
+    // From its own thread it is refused; what the block throws reaches the caller and frees the queue.
+    bool nested = true;
+    ASSERT_TRUE(q.sync([&] { nested = q.syncHere([] {}); }));
+    EXPECT_FALSE(nested);
+    EXPECT_THROW(q.syncHere([] { throw std::runtime_error("x"); }), std::runtime_error);
+    EXPECT_FALSE(q.isCurrent());
+    int v = 0;
+    q.async([&] { v = 7; });
+    ASSERT_TRUE(q.sync([] {}));
     EXPECT_EQ(v, 7);
 }
 

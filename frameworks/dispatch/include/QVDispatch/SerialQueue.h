@@ -28,6 +28,10 @@ public:
     bool sync(const std::function<void()>& block);
     // Runs the block now when called on this queue, else like sync().
     void syncOrInline(const std::function<void()>& block);
+    // Like sync(), but when the queue is idle the block runs on the calling thread, as this
+    // queue's own (isCurrent() holds in it) while the worker waits: no hand-over to the worker and
+    // back. Only for blocks that need the queue's order, not its thread.
+    bool syncHere(const std::function<void()>& block);
 
     bool isCurrent() const;
     // The queue whose worker is the calling thread, or nullptr.
@@ -41,6 +45,8 @@ private:
         std::condition_variable cv;
         std::deque<std::function<void()>> blocks;
         bool stopping = false;
+        bool running = false; // the worker runs a block
+        bool held = false;    // a block of syncHere runs on its caller's thread
     };
     static void run(SerialQueue* owner, std::shared_ptr<State> state);
 

@@ -97,8 +97,9 @@ QVREDUX_EXPORT bool removeAllReducers(const Store<StateDict>* store);
 // A store: one state, changed only by dispatching actions.
 //
 // Reductions run one at a time on the store's serial dispatch queue; dispatch only queues them and
-// returns at once. After every reduction with a result, each listener hears (old, new) on the
-// notification queue under the store lock, while the reduction waits. The lock is recursive, so a
+// returns at once. After every reduction with a result, each listener hears (old, new) as a block
+// of the notification queue (run on the reducing thread while that queue is idle) under the store
+// lock, while the reduction waits. The lock is recursive, so a
 // listener may subscribe, unsubscribe or dispatch from inside next(). Listeners are called in the
 // order in which they subscribed.
 template <class S> class QVREDUX_EXPORT Store : public std::enable_shared_from_this<Store<S>> {
@@ -291,7 +292,9 @@ private:
                 callListener(*listener, oldValue, newValue);
             }
         };
-        if (!postNoteQueue_->sync(step)) step();
+        // The listeners run in the notification queue's order; on the reducing thread when the
+        // queue is idle, so a reduction does not hand each notification to another thread and back.
+        if (!postNoteQueue_->syncHere(step)) step();
     }
 
     static void callListener(ListenerType& listener, const QVariant& oldValue, const QVariant& newValue) {

@@ -690,6 +690,8 @@ private:
     // the last request has ended, or when the hold has lasted kFolderHoldMs.
     static constexpr int kFolderHoldMs = 200;
     bool holdsFolderChanges_ = false;
+    // The last request has ended and its answer's reduction is still ahead on the store's queue.
+    bool answersReducing_ = false;
     std::optional<std::pair<QVFoldersModel, QVFoldersModel>> heldFolderChange_;
     bool childRequestsPending() const {
         return !childRequestsInFlight_.isEmpty() || !waitingChildRequests_.empty();

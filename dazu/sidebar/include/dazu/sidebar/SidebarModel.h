@@ -100,9 +100,15 @@ public:
     // The child request of the folder ended (in whatever way): the folder may be asked again.
     void childrenRequestEnded(const QString& objectID);
     // The children of the folder were asked for by another caller.
-    void childrenRequested(const QString& objectID) { loadingItems_.insert(objectID); }
+    void childrenRequested(const QString& objectID) {
+        loadingItems_.insert(objectID);
+        ++fetchRound_;
+    }
     // Forgets every pending request.
-    void clearLoadingItems() { loadingItems_.clear(); }
+    void clearLoadingItems() {
+        loadingItems_.clear();
+        ++fetchRound_;
+    }
 
     // The element of an index (null for the root or an index of another model).
     SidebarNode elementAt(const QModelIndex& index) const;
@@ -162,6 +168,9 @@ private:
         // first ask and forgotten whenever the row is told changed.
         mutable std::optional<Qt::ItemFlags> flags;
         mutable int height = -1;
+        // Whether the row has folders to ask for, as worked out in fetch round `fetchRound`.
+        mutable bool fetchable = false;
+        mutable quint64 fetchRound = 0;
     };
 
     Node* nodeOf(const QModelIndex& index) const;
@@ -201,6 +210,10 @@ private:
     QHash<const ThreadSafeNSMutableDictionary*, FolderPlace> folderPlaces_;
     SidebarNodeList topLevelMarked_;
     QSet<QString> loadingItems_;
+    // Views ask every open row whether it can fetch at each layout, and layouts follow each other
+    // with nothing changed between them: the answers are kept until the rows, their folder lists
+    // or the folders asked for change (each such change starts a new round; the first is 1).
+    quint64 fetchRound_ = 1;
     mutable QHash<QString, QIcon> icons_;
     // During a diff: each node's wanted children, worked out once; in a layout change no row
     // signals are sent and removed nodes wait here until the views' indexes are moved.
