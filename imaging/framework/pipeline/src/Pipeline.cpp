@@ -52,12 +52,6 @@ constexpr double kClearlyMoreConfident = 0.02;
 // The orientation engine's language codes of the two scripts a sparse side may be read in.
 constexpr int32_t kEnglishLanguage = 1, kJapaneseLanguage = 8;
 
-// Whether the program lets a sheet's two sides be read at once.
-bool SidesAtOnce() {
-    const char* v = std::getenv(QVSVC_SIDES_AT_ONCE_VARIABLE);
-    return v != nullptr && std::strcmp(v, "2") == 0;
-}
-
 // The thread that reads a sheet's second side while the page's own thread reads the first: one for
 // the process, started on first use and kept, so that no thread is started and ended a page (the OCR
 // wrapper keeps its languages and the engine its state per thread). One side at a time.
@@ -270,6 +264,8 @@ private:
     uint32_t a3();
     uint32_t greyCopies();
     uint32_t judgements();
+    // Lets the OCR engine load the data of the sheet's text reading while the image stages run.
+    void prepareReading(const LangAllSettings* face, const LangAllSettings* back);
     uint32_t documentKind();
     void pageConfig();
     void photoSteps();
@@ -340,6 +336,21 @@ QvDigPos* Page::wholeImagePosition(QvDigPos*& slot, const Side& s) {
     return slot;
 }
 
+} // namespace
+
+bool SidesAtOnce() {
+    const char* v = std::getenv(QVSVC_SIDES_AT_ONCE_VARIABLE);
+    return v != nullptr && std::strcmp(v, "2") == 0;
+}
+
+void WithSideThread(const std::function<void()>& other, const std::function<void()>& own) {
+    SideReader::Job job = SideReader::shared().start(other);
+    own();
+    job.wait();
+}
+
+namespace {
+
 uint32_t Page::run(QvImgInfoEx** faceOut, QvImgInfoEx** backOut) {
     g_bSharpness = 0;
     g_u8USMParam = 0;
@@ -398,6 +409,14 @@ uint32_t Page::run(QvImgInfoEx** faceOut, QvImgInfoEx** backOut) {
         savedNotUnite_ = sheet_->bNotUnite;
     }
     if (DocTypeEScanCheck(p_, c.u32DocKind)) streak_ = 0;
+    {
+        // Before the sides are judged, their text is taken to be in the script of the user's locale.
+        KindOcrSetting kinds[5];
+        KindSettingsOf(p_, kinds);
+        LangAllSettings expected{};
+        JudgeLangAllSettings(lang_.initial, &expected, kinds, c.stOCRPack);
+        prepareReading(&expected, hasBack() ? &expected : nullptr);
+    }
     if (uint32_t err = pass()) return err;
     return handOver(faceOut, backOut);
 }
@@ -864,6 +883,24 @@ uint32_t Page::greyCopies() {
     return 0;
 }
 
+void Page::prepareReading(const LangAllSettings* face, const LangAllSettings* back) {
+    // A document's text, read whole (cards, receipts and photos read otherwise); the sides are read
+    // at once when the program lets them.
+    const QVSVC_CFG_COMMON& c = p_->stCfgCommon;
+    const QVSVC_CFG_KIND& doc = p_->stCfgDocument;
+    if (InList(int32_t(c.u32DocKind), {1, 2, 3, 4}) || c.bHybridOCR == 1 || doc.u32Searchable == 0) return;
+    if (doc.bDuplex != 1 || doc.u32Searchable != 2) back = nullptr;
+    const LangSetting* sides[2] = {face != nullptr ? &face->kinds[kLangDocument] : nullptr,
+                                   back != nullptr ? &back->kinds[kLangDocument] : nullptr};
+    const bool atOnce = sides[0] != nullptr && sides[1] != nullptr && SidesAtOnce();
+    const bool same =
+        atOnce && sides[0]->secondCount == sides[1]->secondCount &&
+        std::equal(sides[0]->secondList, sides[0]->secondList + sides[0]->secondCount, sides[1]->secondList);
+    for (int i = 0; i < (same ? 1 : 2); ++i)
+        if (sides[i] != nullptr && sides[i]->secondCount > 0)
+            wrpPrepareLanguage(sides[i]->secondCount, sides[i]->secondList, same ? 2 : 1);
+}
+
 uint32_t Page::judgements() {
     // Colour depth of each side.
     for (Side* s : {&face_, &back_}) {
@@ -909,6 +946,8 @@ uint32_t Page::judgements() {
             JudgeLangAllSettings(s->otherJudged, &s->other, kinds, p_->stCfgCommon.stOCRPack);
         }
     }
+    prepareReading(face_.lang.valid ? &face_.lang : &lang_,
+                   hasBack() ? (back_.lang.valid ? &back_.lang : &lang_) : nullptr);
     // Blank pages, both sides in one judgement.
     stageBegin("QvSvcIsWhitePage");
     WriteQVIMGToFile(face_.grey, face_.greyDesc, "QvSvcIsWhitePage_Before");
