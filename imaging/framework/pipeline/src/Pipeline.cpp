@@ -409,14 +409,6 @@ uint32_t Page::run(QvImgInfoEx** faceOut, QvImgInfoEx** backOut) {
         savedNotUnite_ = sheet_->bNotUnite;
     }
     if (DocTypeEScanCheck(p_, c.u32DocKind)) streak_ = 0;
-    {
-        // Before the sides are judged, their text is taken to be in the script of the user's locale.
-        KindOcrSetting kinds[5];
-        KindSettingsOf(p_, kinds);
-        LangAllSettings expected{};
-        JudgeLangAllSettings(lang_.initial, &expected, kinds, c.stOCRPack);
-        prepareReading(&expected, hasBack() ? &expected : nullptr);
-    }
     if (uint32_t err = pass()) return err;
     return handOver(faceOut, backOut);
 }
@@ -946,8 +938,6 @@ uint32_t Page::judgements() {
             JudgeLangAllSettings(s->otherJudged, &s->other, kinds, p_->stCfgCommon.stOCRPack);
         }
     }
-    prepareReading(face_.lang.valid ? &face_.lang : &lang_,
-                   hasBack() ? (back_.lang.valid ? &back_.lang : &lang_) : nullptr);
     // Blank pages, both sides in one judgement.
     stageBegin("QvSvcIsWhitePage");
     WriteQVIMGToFile(face_.grey, face_.greyDesc, "QvSvcIsWhitePage_Before");
@@ -985,6 +975,11 @@ uint32_t Page::judgements() {
             back_.res->nLang = face_.res->nLang;
         }
     }
+    // The engines are made for the sides that will be read, in the languages they are read in, once
+    // both are known: each engine holds its recognition data, and one made for a guess (a blank side,
+    // a side the own engine reads, another script) would stay unused for the process's life.
+    prepareReading(blank[0] == 0 ? (face_.lang.valid ? &face_.lang : &lang_) : nullptr,
+                   hasBack() && blank[1] == 0 ? (back_.lang.valid ? &back_.lang : &lang_) : nullptr);
     return 0;
 }
 
