@@ -281,6 +281,39 @@ TEST_F(PipelineTest, SidesMadeAtOnceComeOutAsSidesMadeInTurn) {
     EXPECT_GT(failures, 5);
 }
 
+// The engines of a sheet's reading are made ahead once its sides are judged, for the sides that will
+// be read: both sides at once on engines made for two pages, a blank back on none, and nothing is
+// made for a sheet that is not read.
+TEST_F(PipelineTest, EnginesAreMadeAheadForTheSidesThatWillBeRead) {
+    struct Case {
+        bool blankBack;
+        uint32_t searchable;
+        long pages; // -1: none made ahead
+    };
+    ::setenv(QVSVC_SIDES_AT_ONCE_VARIABLE, "2", 1);
+    for (const Case& c : {Case{false, 2, 2}, Case{true, 2, 1}, Case{false, 0, -1}}) {
+        SCOPED_TRACE(testing::Message() << c.blankBack << " " << c.searchable);
+        blankBack_ = c.blankBack;
+        params_.stCfgDocument.u32Searchable = c.searchable;
+        QvStubClear();
+        QvImgInfoEx* face = nullptr;
+        QvImgInfoEx* back = nullptr;
+        ASSERT_EQ(run(&face, &back), 0u);
+        const std::string calls = QvStubCalls();
+        EXPECT_EQ(QvStubValue("preparedPages"), c.pages);
+        const size_t prepared = calls.find("wrpPrepareLanguage");
+        EXPECT_EQ(calls.find("wrpPrepareLanguage", prepared + 1), std::string::npos) << calls;
+        if (c.pages > 0 && prepared != std::string::npos) {
+            const size_t read = calls.find("wrpGetLayoutAndAllText");
+            EXPECT_NE(read, std::string::npos) << calls;
+            EXPECT_LT(prepared, read) << calls;
+        }
+        QvSvcFreeImgInfoEx(face);
+        QvSvcFreeImgInfoEx(back);
+    }
+    ::unsetenv(QVSVC_SIDES_AT_ONCE_VARIABLE);
+}
+
 TEST_F(PipelineTest, AutomaticColourModeJudgesEachSide) {
     QvImgInfoEx* face = nullptr;
     QvImgInfoEx* back = nullptr;
