@@ -5,6 +5,7 @@
 #include "ocrhub/OutsideRuntime.h"
 #include "qv/pagegen/PageGen.h"
 #include "qv/pagegen/ScanPage.h"
+#include "qv/testing/WaitUntil.h"
 
 #include <dlfcn.h>
 #include <turbojpeg.h>
@@ -552,6 +553,10 @@ TEST(Opqv, TheEnginesOfTwoSidesMadeAheadAreTheOnesTheyReadWith) {
         });
     for (std::thread& t : threads)
         t.join();
+    // The sides made none of their own. A side that ended first may have handed its engines on to the
+    // other before the last one made ahead was ready: that one is still being made.
+    EXPECT_LE(made(), 6);
+    EXPECT_TRUE(qv::testing::waitUntil([&] { return made() >= 6; }, 60000));
     EXPECT_EQ(made(), 6); // two sides, each on three engines
     // Made ahead again, the set already has its engines: none is made.
     ASSERT_EQ(wrpPrepareLanguage(int32_t(languages.size()), languages.data(), 2), WRP_OK);
