@@ -26,7 +26,7 @@ command -v perf >/dev/null || { echo "perf is missing (apt-get install linux-per
 mkdir -p "$out"
 rm -rf "$out/road"
 
-perf record -F 299 -g -o "$out/perf.data" -- "$bench" "$@" --keep "$out/road" >"$out/bench.txt" 2>"$out/bench.err"
+perf record --no-buildid-cache -F 299 -g -o "$out/perf.data" -- "$bench" "$@" --keep "$out/road" >"$out/bench.txt" 2>"$out/bench.err"
 cat "$out/bench.txt"
 # The reports below are cut short with head.
 set +o pipefail

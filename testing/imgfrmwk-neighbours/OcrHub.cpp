@@ -28,6 +28,11 @@ QVSTUB_EXPORT int32_t wrpSetLanguage(int32_t count, const int32_t* ids, int32_t)
     QvStubRecordValue("firstLanguage", count > 0 && ids != nullptr ? ids[0] : -1);
     return QvStubCall("wrpSetLanguage", 1);
 }
+QVSTUB_EXPORT int32_t wrpPrepareLanguage(int32_t count, const int32_t*, int32_t pages) {
+    QvStubRecordValue("preparedLanguageCount", count);
+    QvStubRecordValue("preparedPages", pages);
+    return QvStubCall("wrpPrepareLanguage", 1);
+}
 QVSTUB_EXPORT int32_t wrpSetCountry(int32_t, const int32_t*) {
     return QvStubCall("wrpSetCountry", 1);
 }

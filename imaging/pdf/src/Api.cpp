@@ -13,7 +13,9 @@ using namespace qv::pdf;
 namespace qv::pdf {
 bool renderPage(QvPDFDocument* doc, int pageIndex, double xres, double yres, int w, int h,
                 std::vector<unsigned char>& out);
-}
+bool renderPage(QvPDFDocument* doc, int pageIndex, double xres, double yres, int w, int h, unsigned char* out,
+                size_t rowBytes);
+} // namespace qv::pdf
 
 // The samples of a fax-coded image, from the parameters of its last filter.
 static bool decodeFaxImage(PdfFile& f, const Object& img, int w, int h, std::string& data) {
@@ -215,8 +217,17 @@ int acquire(QvPDFDocumentRef doc, int pageIndex, void** outData, ImageDescriptio
 }
 
 // Shared by the render functions: description, then the bitmap.
+// The rows of a 32-bit record of width w: 4 bytes a pixel, rounded up to 16 bytes.
+int colourRowBytes(int w) {
+    return (4 * w + 15) / 16 * 16;
+}
+
+// Renders a page as its description d says. A 32-bit page goes into *record when record is given
+// (rows of colourRowBytes, the bytes after each row's pixels zero; the caller frees it), every other
+// page into pixels, 4 bytes a pixel without padding.
 int renderCommon(QvPDFDocumentRef doc, int pageIndex, bool colour, int reqV, int reqH,
-                 ImageDescription_QueltPDFLib& d, std::vector<unsigned char>& pixels) {
+                 ImageDescription_QueltPDFLib& d, std::vector<unsigned char>& pixels,
+                 unsigned char** record = nullptr) {
     PdfFile& f = doc->file;
     int count = f.isUnlocked() ? f.pageCount() : 0;
     if (pageIndex < 0 || pageIndex >= count) {
@@ -267,6 +278,19 @@ int renderCommon(QvPDFDocumentRef doc, int pageIndex, bool colour, int reqV, int
         PDFLOG(QVPDF_ERR_FAILED, "Image Size over 1G.");
         return QVPDF_ERR_FAILED;
     }
+    if (record != nullptr && depth == 32) {
+        // Drawn straight into the record: a page this size is tens of megabytes a copy.
+        const size_t rowBytes = static_cast<size_t>(colourRowBytes(d.width));
+        auto* data = static_cast<unsigned char*>(std::calloc(rowBytes * static_cast<size_t>(d.height), 1));
+        if (!data) return QVPDF_ERR_FAILED;
+        if (!renderPage(doc, pageIndex, d.hRes, d.vRes, d.width, d.height, data, rowBytes)) {
+            std::free(data);
+            PDFLOG(QVPDF_ERR_FAILED, "cannt create contextRef");
+            return QVPDF_ERR_FAILED;
+        }
+        *record = data;
+        return 0;
+    }
     if (!renderPage(doc, pageIndex, d.hRes, d.vRes, d.width, d.height, pixels)) {
         PDFLOG(QVPDF_ERR_FAILED, "cannt create contextRef");
         return QVPDF_ERR_FAILED;
@@ -298,18 +322,13 @@ int renderToRecord(QvPDFDocumentRef doc, int pageIndex, KELVAIMG* out,
     std::lock_guard<std::recursive_mutex> g(doc->lock);
     ImageDescription_QueltPDFLib d{};
     std::vector<unsigned char> px;
-    int rc = renderCommon(doc, pageIndex, colour, reqV, reqH, d, px);
+    unsigned char* data = nullptr;
+    int rc = renderCommon(doc, pageIndex, colour, reqV, reqH, d, px, &data);
     if (rc) return rc;
     int w = d.width, h = d.height;
     int row;
-    unsigned char* data;
     if (d.depth == 32) {
-        row = (4 * w + 15) / 16 * 16;
-        data = static_cast<unsigned char*>(std::calloc(static_cast<size_t>(row) * h, 1));
-        if (!data) return QVPDF_ERR_FAILED;
-        for (int y = 0; y < h; ++y)
-            std::memcpy(data + static_cast<size_t>(y) * row, px.data() + static_cast<size_t>(y) * w * 4,
-                        static_cast<size_t>(w) * 4);
+        row = colourRowBytes(w);
     } else {
         int greyRow = d.depth == 1 ? (w + 15) / 16 * 16 : (w + 3) / 4 * 4;
         std::vector<unsigned char> grey(static_cast<size_t>(greyRow) * h, 0xff);

@@ -192,9 +192,10 @@ struct Rasteriser {
 };
 } // namespace
 
-// Renders a page into a w x h buffer of 4-byte pixels (unused, R, G, B), white where nothing is drawn.
-bool renderPage(QvPDFDocument* doc, int pageIndex, double xres, double yres, int w, int h,
-                std::vector<unsigned char>& out) {
+// Renders a page into w x h pixels of 4 bytes (unused, R, G, B), white where nothing is drawn: row y
+// starts at out + y * rowBytes (at least 4 * w); the bytes after a row's pixels are left as they are.
+bool renderPage(QvPDFDocument* doc, int pageIndex, double xres, double yres, int w, int h, unsigned char* out,
+                size_t rowBytes) {
     static bool once = [] {
         poppler::set_debug_error_function(quiet, nullptr);
         return true;
@@ -238,21 +239,28 @@ bool renderPage(QvPDFDocument* doc, int pageIndex, double xres, double yres, int
     r.set_paper_color(0xffffffff);
     poppler::image img = r.render_page(pg.get(), xres, yres);
     if (!img.is_valid()) return false;
-    out.assign(static_cast<size_t>(w) * static_cast<size_t>(h) * 4, 0xff);
-    int cw = std::min(w, img.width()), ch = std::min(h, img.height());
+    const int cw = std::max(0, std::min(w, img.width())), ch = std::max(0, std::min(h, img.height()));
     const char* src = img.const_data();
-    for (int y = 0; y < ch; ++y) {
+    for (int y = 0; y < h; ++y) {
+        unsigned char* d = out + static_cast<size_t>(y) * rowBytes;
+        const int drawn = y < ch ? cw : 0;
         const auto* s = reinterpret_cast<const uint32_t*>(src + static_cast<size_t>(y) * img.bytes_per_row());
-        unsigned char* d = out.data() + static_cast<size_t>(y) * static_cast<size_t>(w) * 4;
-        for (int x = 0; x < cw; ++x) {
+        for (int x = 0; x < drawn; ++x) {
             uint32_t px = s[x];
             d[4 * x] = 0;
             d[4 * x + 1] = static_cast<unsigned char>((px >> 16) & 0xff);
             d[4 * x + 2] = static_cast<unsigned char>((px >> 8) & 0xff);
             d[4 * x + 3] = static_cast<unsigned char>(px & 0xff);
         }
+        std::memset(d + 4 * static_cast<size_t>(drawn), 0xff, 4 * static_cast<size_t>(w - drawn));
     }
     return true;
+}
+
+bool renderPage(QvPDFDocument* doc, int pageIndex, double xres, double yres, int w, int h,
+                std::vector<unsigned char>& out) {
+    out.resize(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+    return renderPage(doc, pageIndex, xres, yres, w, h, out.data(), static_cast<size_t>(w) * 4);
 }
 
 } // namespace qv::pdf

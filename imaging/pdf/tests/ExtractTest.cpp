@@ -7,6 +7,7 @@
 #include <QvSvcPDFMaker/QvSvcPDFMaker.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 using namespace pdftest;
@@ -166,6 +167,57 @@ TEST(PdfExtract, ResolutionInferenceAndRendering) {
     std::free(img.pData);
     QvSvcPDFDisposeImageDescription(desc);
     EXPECT_EQ(QvSvcPDFAcquireColorBitmapWithQuartz(doc.d, 1, &img, &desc, 0, 0), -2);
+}
+
+// A colour bitmap is the page as pdftoppm draws it at the same resolution, each pixel (unused, R, G,
+// B) with its unused byte and the bytes that round a row up to 16 zero, white where the drawing ends.
+TEST(PdfExtract, AColourBitmapIsThePageAsPdftoppmDrawsIt) {
+    const std::string dir = tempDir();
+    std::string rgb;
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 50; ++x)
+            rgb += {char(x * 5), char(y * 6), char((x + y) * 2)};
+    const std::string p = fixture(
+        dir, "colour.pdf",
+        imagePagePdf("[0 0 70 43]",
+                     "/Width 50 /Height 40 /ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter /FlateDecode",
+                     flate(rgb), "q 50 0 0 40 5 2 cm /Im0 Do Q 0 0 1 rg 30 30 20 8 re f"));
+    Doc doc(p);
+    ASSERT_NE(doc.d, nullptr);
+    KELVAIMG img{};
+    ImageDescriptionHandle_QueltPDFLib desc = nullptr;
+    ASSERT_EQ(QvSvcPDFAcquireColorBitmapWithQuartz(doc.d, 0, &img, &desc, 100, 100), 0);
+    ASSERT_EQ(img.nWidth, 70 * 100 / 72);
+    ASSERT_EQ(img.nHeight, 43 * 100 / 72);
+    ASSERT_EQ(img.nLineBytes, (4 * img.nWidth + 15) / 16 * 16);
+    ASSERT_GT(img.nLineBytes, 4 * img.nWidth); // the fixture's rows have padding
+    const std::string ppm = run("(pdftoppm -r 100 " + p + " 2>/dev/null)");
+    int pw = 0, ph = 0, used = 0;
+    ASSERT_EQ(std::sscanf(ppm.c_str(), "P6\n%d %d\n255\n%n", &pw, &ph, &used), 2);
+    ASSERT_GT(used, 0);
+    size_t differ = 0, unusedSet = 0, paddingSet = 0, notWhite = 0;
+    for (int y = 0; y < img.nHeight; ++y) {
+        const unsigned char* row = img.pData + size_t(y) * size_t(img.nLineBytes);
+        for (int x = 0; x < img.nWidth; ++x) {
+            const unsigned char* px = row + 4 * x;
+            unusedSet += px[0] != 0;
+            if (x < pw && y < ph) {
+                const auto* want = reinterpret_cast<const unsigned char*>(ppm.data()) + used +
+                                   (size_t(y) * size_t(pw) + size_t(x)) * 3;
+                differ += px[1] != want[0] || px[2] != want[1] || px[3] != want[2];
+            } else {
+                notWhite += px[1] != 0xFF || px[2] != 0xFF || px[3] != 0xFF;
+            }
+        }
+        for (int k = 4 * img.nWidth; k < img.nLineBytes; ++k)
+            paddingSet += row[k] != 0;
+    }
+    EXPECT_EQ(differ, 0u);
+    EXPECT_EQ(unusedSet, 0u);
+    EXPECT_EQ(paddingSet, 0u);
+    EXPECT_EQ(notWhite, 0u);
+    std::free(img.pData);
+    QvSvcPDFDisposeImageDescription(desc);
 }
 
 TEST(PdfExtract, MonochromeRenderThresholdAndInversion) {

@@ -135,7 +135,7 @@ QString nameOwner(const QDBusConnection& conn, const QString& name, SendResult* 
         QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
         QStringLiteral("org.freedesktop.DBus"), QStringLiteral("GetNameOwner"));
     call << name;
-    const QDBusMessage reply = conn.call(call, QDBus::Block, kBusQueryTimeoutMs);
+    const QDBusMessage reply = callAndWait(conn, call, kBusQueryTimeoutMs);
     if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()) {
         const QString owner = reply.arguments().constFirst().toString();
         if (!owner.isEmpty()) return owner;
@@ -281,7 +281,7 @@ SendResult sendEvent(pid_t targetPid, FourCharCode eventClass, FourCharCode even
     call.setAutoStartService(false);
     call << uint(eventClass) << uint(eventId) << *data;
     const int timeout = std::clamp(timeoutMs, 1, kMaxTimeoutMs);
-    const QDBusMessage reply = conn.call(call, QDBus::Block, timeout);
+    const QDBusMessage reply = callAndWait(conn, call, timeout);
     if (reply.type() != QDBusMessage::ReplyMessage) {
         result.status = reply.type() == QDBusMessage::ErrorMessage ? statusForError(reply.errorName())
                                                                    : kConnectionInvalid;

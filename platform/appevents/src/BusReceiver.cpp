@@ -28,6 +28,7 @@
 #include <QCoreApplication>
 #include <QDBusError>
 #include <QDBusMessage>
+#include <QDBusPendingCall>
 #include <QThread>
 
 #include <optional>
@@ -44,7 +45,7 @@ std::optional<uint> askBus(const QDBusConnection& connection, const char* method
         QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
         QStringLiteral("org.freedesktop.DBus"), QString::fromLatin1(method));
     call << name;
-    const QDBusMessage reply = connection.call(call, QDBus::Block, kBusQueryTimeoutMs);
+    const QDBusMessage reply = callAndWait(connection, call, kBusQueryTimeoutMs);
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return std::nullopt;
     bool ok = false;
     const uint value = reply.arguments().constFirst().toUInt(&ok);
@@ -140,6 +141,14 @@ void BusReceiver::stop() {
 bool BusReceiver::isRunning() const {
     std::lock_guard lock(d->mutex);
     return d->running;
+}
+
+QDBusMessage callAndWait(const QDBusConnection& connection, const QDBusMessage& call, int timeoutMs) {
+    // The pending call keeps its outcome to itself: a disconnected connection gives a pending call
+    // whose reply is the disconnection error.
+    QDBusPendingCall pending = connection.asyncCall(call, timeoutMs);
+    pending.waitForFinished();
+    return pending.reply();
 }
 
 bool SenderIdentities::identify(const QDBusConnection& connection, const QString& uniqueName,

@@ -16,6 +16,7 @@
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 using namespace qv::appevents;
 using qv::testing::waitUntil;
@@ -117,6 +118,26 @@ TEST(AppEvents, AProcessListensWhileItHoldsItsBusName) {
     EXPECT_TRUE(waitUntil([] { return !isListening(::getpid()); }, 10000));
     ASSERT_TRUE(start());
     EXPECT_TRUE(isListening(::getpid()));
+}
+
+// Several threads asking the bus at once on the one send connection, as the image server's worker
+// checks do while workers come up: half the answers are errors (a name nobody holds). Each thread
+// gets its own answers, and the process's heap stays whole (QtDBus's blocking call records each
+// outcome in the connection's one error field, unguarded: error texts were freed twice).
+TEST(AppEvents, ThreadsAskingTheBusAtOnceGetTheirOwnAnswers) {
+    ASSERT_TRUE(start());
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t)
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 150; ++i) {
+                const bool own = (i + t) % 2 == 0;
+                if (isListening(own ? ::getpid() : 999999999) != own) ++wrong;
+            }
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(wrong, 0);
 }
 
 TEST(AppEvents, AHeldReceiverTakesItsNameOnlyAtStart) {

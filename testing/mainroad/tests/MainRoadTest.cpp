@@ -643,8 +643,18 @@ TEST_F(MainRoadReadOnce, EachSideIsReadOnceAndTheStoredTextIsThePdfsText) {
                                         << engine->output().constData();
     EXPECT_EQ(recognitions("read"), 4);
     EXPECT_EQ(recognitions("earlier"), 1);
-    const QString stored =
-        sqlite(assistant(), "SELECT text FROM LearningText WHERE contentId = '" + id + "';").simplified();
+    // The engine hands the text to the search assistant just after it marks the content finished.
+    auto storedText = [&] {
+        return sqlite(assistant(), "SELECT text FROM LearningText WHERE contentId = '" + id + "';")
+            .simplified();
+    };
+    QString stored = storedText();
+    const auto end = std::chrono::steady_clock::now() +
+                     std::chrono::milliseconds(qv::testing::programBoundMs(kScanBoundMs));
+    while (stored.isEmpty() && std::chrono::steady_clock::now() < end && engine->running()) {
+        readOutputs(200);
+        stored = storedText();
+    }
     const QString read = QString::fromUtf8(runTool("pdftotext", {pdf, "-"}).value_or("")).simplified();
     EXPECT_FALSE(stored.isEmpty());
     EXPECT_EQ(stored.toStdString(), read.toStdString());

@@ -78,6 +78,7 @@ struct SideWork {
     CommonSide& side;
     bool front;
     QvImgInfoEx* out;
+    bool handedOver = false; // a blank side is handed over as it comes
 };
 
 class Processor {
@@ -86,11 +87,18 @@ public:
 
     // 0 or the first failure code; the side's image, handle and record are consumed.
     int32_t run(SideWork& w) {
+        const int32_t err = process(w);
+        return err != 0 || w.handedOver ? err : finish(w);
+    }
+
+    // The side's image as it is handed over, all but its preview; a blank side is handed over.
+    int32_t process(SideWork& w) {
         CommonSide& s = w.side;
         QcImgProcRes* res = s.res;
         if (res != nullptr && res->bBlank != 0) {
             DisposeQVIMG(std::exchange(s.image, nullptr));
             DisposeHandle(std::exchange(s.desc, nullptr));
+            w.handedOver = true;
             return handOver(w);
         }
         int32_t colourMode = res != nullptr ? res->nColorMode : 1;
@@ -131,6 +139,12 @@ public:
             res->nHeight = (*s.desc)->height;
             res->nWidth = (*s.desc)->width;
         }
+        return 0;
+    }
+
+    // The side's preview, then the hand-over.
+    int32_t finish(SideWork& w) {
+        CommonSide& s = w.side;
         QvHandle preview = nullptr;
         int32_t flags = 0;
         const int32_t perr =
@@ -386,25 +400,42 @@ int32_t GetQvCommonImgProcEx(CommonArgs& a) {
         QVFW_LOG(kFn, kQvErrKelvaMemory, "malloc failed");
         return cleanUp(kQvErrKelvaMemory);
     }
-    if (hasFace) {
+    // Each side is processed on its own: its image, record and results, and its preview slot.
+    auto side = [&](CommonSide& s, bool front, QvImgInfoEx* out) {
         Processor p(a);
-        SideWork w{a.face, true, face};
+        SideWork w{s, front, out};
         const int32_t err = p.run(w);
         DisposeQVIMG(p.keptGrey);
         DisposeHandle(p.keptGreyDesc);
-        if (err != 0) return cleanUp(err);
+        return err;
+    };
+    if (hasFace && hasBack && SidesAtOnce()) {
+        // The back on the side thread while this one does the face; then the previews, the face's
+        // first, as one after the other makes them. A failure of either fails the sheet, the face's
+        // first.
+        Processor pf(a), pb(a);
+        SideWork wf{a.face, true, face}, wb{a.back, false, back};
+        int32_t faceErr = 0, backErr = 0;
+        WithSideThread([&] { backErr = pb.process(wb); }, [&] { faceErr = pf.process(wf); });
+        if (faceErr == 0 && !wf.handedOver) faceErr = pf.finish(wf);
+        if (faceErr == 0 && backErr == 0 && !wb.handedOver) backErr = pb.finish(wb);
+        for (Processor* p : {&pf, &pb}) {
+            DisposeQVIMG(p->keptGrey);
+            DisposeHandle(p->keptGreyDesc);
+        }
+        if (faceErr != 0) return cleanUp(faceErr);
+        if (backErr != 0) return cleanUp(backErr);
     } else {
-        Processor::release(a.face);
-    }
-    if (hasBack) {
-        Processor p(a);
-        SideWork w{a.back, false, back};
-        const int32_t err = p.run(w);
-        DisposeQVIMG(p.keptGrey);
-        DisposeHandle(p.keptGreyDesc);
-        if (err != 0) return cleanUp(err);
-    } else {
-        Processor::release(a.back);
+        if (hasFace) {
+            if (const int32_t err = side(a.face, true, face); err != 0) return cleanUp(err);
+        } else {
+            Processor::release(a.face);
+        }
+        if (hasBack) {
+            if (const int32_t err = side(a.back, false, back); err != 0) return cleanUp(err);
+        } else {
+            Processor::release(a.back);
+        }
     }
     if (a.faceOut != nullptr)
         *a.faceOut = face;

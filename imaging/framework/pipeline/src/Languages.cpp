@@ -280,6 +280,11 @@ int32_t wrpSetLanguage(int32_t count, const int32_t* list, int32_t flag) {
     auto* fn = WrapperEntry<Fn>(state().ocrWrapper, "wrpSetLanguage");
     return fn != nullptr ? fn(count, list, flag) : kQvErrNoEntry;
 }
+int32_t wrpPrepareLanguage(int32_t count, const int32_t* list, int32_t pages) {
+    using Fn = int32_t(int32_t, const int32_t*, int32_t);
+    auto* fn = WrapperEntry<Fn>(state().ocrWrapper, "wrpPrepareLanguage");
+    return fn != nullptr ? fn(count, list, pages) : 0;
+}
 int32_t wrpSetCountry(int32_t count, const int32_t* list) {
     using Fn = int32_t(int32_t, const int32_t*);
     auto* fn = WrapperEntry<Fn>(state().ocrWrapper, "wrpSetCountry");

@@ -52,12 +52,6 @@ constexpr double kClearlyMoreConfident = 0.02;
 // The orientation engine's language codes of the two scripts a sparse side may be read in.
 constexpr int32_t kEnglishLanguage = 1, kJapaneseLanguage = 8;
 
-// Whether the program lets a sheet's two sides be read at once.
-bool SidesAtOnce() {
-    const char* v = std::getenv(QVSVC_SIDES_AT_ONCE_VARIABLE);
-    return v != nullptr && std::strcmp(v, "2") == 0;
-}
-
 // The thread that reads a sheet's second side while the page's own thread reads the first: one for
 // the process, started on first use and kept, so that no thread is started and ended a page (the OCR
 // wrapper keeps its languages and the engine its state per thread). One side at a time.
@@ -270,6 +264,8 @@ private:
     uint32_t a3();
     uint32_t greyCopies();
     uint32_t judgements();
+    // Lets the OCR engine load the data of the sheet's text reading while the image stages run.
+    void prepareReading(const LangAllSettings* face, const LangAllSettings* back);
     uint32_t documentKind();
     void pageConfig();
     void photoSteps();
@@ -339,6 +335,21 @@ QvDigPos* Page::wholeImagePosition(QvDigPos*& slot, const Side& s) {
     slot->bottomRight = {w, h};
     return slot;
 }
+
+} // namespace
+
+bool SidesAtOnce() {
+    const char* v = std::getenv(QVSVC_SIDES_AT_ONCE_VARIABLE);
+    return v != nullptr && std::strcmp(v, "2") == 0;
+}
+
+void WithSideThread(const std::function<void()>& other, const std::function<void()>& own) {
+    SideReader::Job job = SideReader::shared().start(other);
+    own();
+    job.wait();
+}
+
+namespace {
 
 uint32_t Page::run(QvImgInfoEx** faceOut, QvImgInfoEx** backOut) {
     g_bSharpness = 0;
@@ -864,6 +875,24 @@ uint32_t Page::greyCopies() {
     return 0;
 }
 
+void Page::prepareReading(const LangAllSettings* face, const LangAllSettings* back) {
+    // A document's text, read whole (cards, receipts and photos read otherwise); the sides are read
+    // at once when the program lets them.
+    const QVSVC_CFG_COMMON& c = p_->stCfgCommon;
+    const QVSVC_CFG_KIND& doc = p_->stCfgDocument;
+    if (InList(int32_t(c.u32DocKind), {1, 2, 3, 4}) || c.bHybridOCR == 1 || doc.u32Searchable == 0) return;
+    if (doc.bDuplex != 1 || doc.u32Searchable != 2) back = nullptr;
+    const LangSetting* sides[2] = {face != nullptr ? &face->kinds[kLangDocument] : nullptr,
+                                   back != nullptr ? &back->kinds[kLangDocument] : nullptr};
+    const bool atOnce = sides[0] != nullptr && sides[1] != nullptr && SidesAtOnce();
+    const bool same =
+        atOnce && sides[0]->secondCount == sides[1]->secondCount &&
+        std::equal(sides[0]->secondList, sides[0]->secondList + sides[0]->secondCount, sides[1]->secondList);
+    for (int i = 0; i < (same ? 1 : 2); ++i)
+        if (sides[i] != nullptr && sides[i]->secondCount > 0)
+            wrpPrepareLanguage(sides[i]->secondCount, sides[i]->secondList, same ? 2 : 1);
+}
+
 uint32_t Page::judgements() {
     // Colour depth of each side.
     for (Side* s : {&face_, &back_}) {
@@ -946,6 +975,11 @@ uint32_t Page::judgements() {
             back_.res->nLang = face_.res->nLang;
         }
     }
+    // The engines are made for the sides that will be read, in the languages they are read in, once
+    // both are known: each engine holds its recognition data, and one made for a guess (a blank side,
+    // a side the own engine reads, another script) would stay unused for the process's life.
+    prepareReading(blank[0] == 0 ? (face_.lang.valid ? &face_.lang : &lang_) : nullptr,
+                   hasBack() && blank[1] == 0 ? (back_.lang.valid ? &back_.lang : &lang_) : nullptr);
     return 0;
 }
 

@@ -9,6 +9,7 @@
 #include <ocrhub/OcrResults.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace qvfw {
@@ -73,9 +74,17 @@ int32_t ExtnXferQvImgGetSearchableOCR(QVIMG* image, ImageDescriptionExHandle des
                                       _OcrPageResults* a, _OcrPageResults* b, QcImgProcRes* res,
                                       const char* earlierA, const char* earlierB);
 
+// Whether the program lets a sheet's two sides be worked on at once, a thread each.
+bool SidesAtOnce();
+// Runs `other` on the process's thread for a sheet's second side while `own` runs on the calling
+// thread; returns when both have run. One sheet at a time uses it.
+void WithSideThread(const std::function<void()>& other, const std::function<void()>& own);
+
 // ---- OCR wrapper and result-file forwarders (-4960 when the library or entry is missing) ----
 int32_t wrpSetLanguage(int32_t count, const int32_t* list, int32_t flag);
 int32_t wrpSetCountry(int32_t count, const int32_t* list);
+// Lets the engine of these languages get ready for `pages` pages read at once; 0 also without the entry.
+int32_t wrpPrepareLanguage(int32_t count, const int32_t* list, int32_t pages);
 int32_t wrpGetLayoutAndAllText(KELVAIMG* image, int32_t device, _OcrPageResults* a, _OcrPageResults* b);
 int32_t wrpGetCardInfo(KELVAIMG* image, int32_t device, _OcrPageResults* results, uint8_t flag);
 int32_t wrpGetReceiptInfo(KELVAIMG* image, int32_t device, int32_t layout, _OcrPageResults* results,

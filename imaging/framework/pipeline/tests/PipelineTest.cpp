@@ -225,6 +225,95 @@ TEST_F(PipelineTest, StagesRunInOrderAndEachColourModeGivesItsDepth) {
     }
 }
 
+// A sheet's two sides made ready a thread each, as a program that lets each page take two processors
+// has them made, come out as they come one after the other: the same images in every colour mode,
+// the front's preview made first; and a failure in either exits as clean.
+TEST_F(PipelineTest, SidesMadeAtOnceComeOutAsSidesMadeInTurn) {
+    struct Out {
+        std::vector<uint8_t> bytes[2];
+        int32_t size[2][3] = {};
+        std::string preview[2];
+    };
+    auto sheet = [&](const char* atOnce) {
+        ::setenv(QVSVC_SIDES_AT_ONCE_VARIABLE, atOnce, 1);
+        QvImgInfoEx* face = nullptr;
+        QvImgInfoEx* back = nullptr;
+        Out out;
+        EXPECT_EQ(run(&face, &back), 0u);
+        ::unsetenv(QVSVC_SIDES_AT_ONCE_VARIABLE);
+        if (face == nullptr || back == nullptr) return out;
+        for (int i = 0; i < 2; ++i) {
+            const QvImgInfoEx* info = i == 0 ? face : back;
+            if (info->pImage == nullptr) continue;
+            out.bytes[i].assign(info->pImage->pData, info->pImage->pData + info->pImage->nSize);
+            out.size[i][0] = info->pImage->nWidth;
+            out.size[i][1] = info->pImage->nHeight;
+            out.size[i][2] = info->pImage->nDepth;
+            if (info->urlPreview != nullptr) out.preview[i] = info->urlPreview;
+        }
+        QvSvcFreeImgInfoEx(face);
+        QvSvcFreeImgInfoEx(back);
+        return out;
+    };
+    for (const uint8_t colourMode : {1, 2, 3}) {
+        SCOPED_TRACE(int(colourMode));
+        params_.stCfgDocument.ucColorMode = colourMode;
+        const Out inTurn = sheet("1"), atOnce = sheet("2");
+        for (int i = 0; i < 2; ++i) {
+            SCOPED_TRACE(i);
+            ASSERT_FALSE(inTurn.bytes[i].empty());
+            EXPECT_EQ(atOnce.bytes[i], inTurn.bytes[i]);
+            EXPECT_EQ(std::vector<int32_t>(atOnce.size[i], atOnce.size[i] + 3),
+                      std::vector<int32_t>(inTurn.size[i], inTurn.size[i] + 3));
+            EXPECT_EQ(atOnce.preview[i].empty(), inTurn.preview[i].empty());
+        }
+        if (!atOnce.preview[0].empty() && !atOnce.preview[1].empty()) {
+            // Previews are named in the order they are made.
+            EXPECT_LT(inTurn.preview[0], inTurn.preview[1]);
+            EXPECT_LT(atOnce.preview[0], atOnce.preview[1]);
+        }
+    }
+    params_.stCfgDocument.ucColorMode = 2;
+    small_ = true;
+    ::setenv(QVSVC_SIDES_AT_ONCE_VARIABLE, "2", 1);
+    const int failures = failuresUntilASheetPasses();
+    ::unsetenv(QVSVC_SIDES_AT_ONCE_VARIABLE);
+    EXPECT_GT(failures, 5);
+}
+
+// The engines of a sheet's reading are made ahead once its sides are judged, for the sides that will
+// be read: both sides at once on engines made for two pages, a blank back on none, and nothing is
+// made for a sheet that is not read.
+TEST_F(PipelineTest, EnginesAreMadeAheadForTheSidesThatWillBeRead) {
+    struct Case {
+        bool blankBack;
+        uint32_t searchable;
+        long pages; // -1: none made ahead
+    };
+    ::setenv(QVSVC_SIDES_AT_ONCE_VARIABLE, "2", 1);
+    for (const Case& c : {Case{false, 2, 2}, Case{true, 2, 1}, Case{false, 0, -1}}) {
+        SCOPED_TRACE(testing::Message() << c.blankBack << " " << c.searchable);
+        blankBack_ = c.blankBack;
+        params_.stCfgDocument.u32Searchable = c.searchable;
+        QvStubClear();
+        QvImgInfoEx* face = nullptr;
+        QvImgInfoEx* back = nullptr;
+        ASSERT_EQ(run(&face, &back), 0u);
+        const std::string calls = QvStubCalls();
+        EXPECT_EQ(QvStubValue("preparedPages"), c.pages);
+        const size_t prepared = calls.find("wrpPrepareLanguage");
+        EXPECT_EQ(calls.find("wrpPrepareLanguage", prepared + 1), std::string::npos) << calls;
+        if (c.pages > 0 && prepared != std::string::npos) {
+            const size_t read = calls.find("wrpGetLayoutAndAllText");
+            EXPECT_NE(read, std::string::npos) << calls;
+            EXPECT_LT(prepared, read) << calls;
+        }
+        QvSvcFreeImgInfoEx(face);
+        QvSvcFreeImgInfoEx(back);
+    }
+    ::unsetenv(QVSVC_SIDES_AT_ONCE_VARIABLE);
+}
+
 TEST_F(PipelineTest, AutomaticColourModeJudgesEachSide) {
     QvImgInfoEx* face = nullptr;
     QvImgInfoEx* back = nullptr;

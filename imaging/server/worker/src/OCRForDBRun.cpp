@@ -69,6 +69,9 @@ ImageDescriptionExHandle newDescription(const QVIMG& image, int hRes, int vRes) 
 
 // A framework image with the rows of a bitmap record.
 int bitmapToImage(const KELVAIMG& record, QVIMG** out) {
+    // A 32-bit page goes to the 24-bit form the analysis takes in one pass (a page is tens of
+    // megabytes a copy), with the bytes QvhImgProcClient::to24BitRGB gives a 32-bit copy of it.
+    if (record.nDepth == 32) return QvhImgProcClient::bitmapToRGBImage(record, out);
     QVRect rect{0, 0, record.nHeight, record.nWidth};
     if (CreateNewQVIMGPtr(out, &rect, uint8_t(record.nDepth)) != 0 || *out == nullptr) return kErrPageGivenUp;
     const size_t bytes = size_t(std::min((*out)->nBPL, record.nLineBytes));
@@ -472,6 +475,45 @@ void QvhImgProcClient::runQvhOCRForDBProcess() {
     }
     if (started) pipeline.reset();
     runEnded_ = true;
+}
+
+int QvhImgProcClient::bitmapToRGBImage(const KELVAIMG& record, QVIMG** out) {
+    QVRect rect{0, 0, record.nHeight, record.nWidth};
+    if (record.nDepth != 32 || record.pData == nullptr || record.nLineBytes < record.nWidth * 4 ||
+        CreateNewQVIMGPtr(out, &rect, 32) != 0 || *out == nullptr)
+        return kErrPageGivenUp;
+    QVIMG* image = *out;
+    // to24BitRGB turns a 32-bit copy of the record in place: each 24-bit row lands at the start of
+    // the buffer's bytes it overwrites, and the bytes that round a row up to four are the copy's
+    // bytes at their place, which no earlier row has written over.
+    const int32_t copyRows = std::min(image->nHeight, record.nHeight);
+    const size_t copyBytes = size_t(std::min(image->nBPL, record.nLineBytes));
+    auto copiedByte = [&](size_t at) -> uint8_t {
+        const size_t row = at / size_t(image->nBPL), column = at % size_t(image->nBPL);
+        return row < size_t(copyRows) && column < copyBytes
+                   ? record.pData[row * size_t(record.nLineBytes) + column]
+                   : 0;
+    };
+    const int32_t rowBytes = (image->nWidth * 3 + 3) / 4 * 4;
+    for (int32_t y = 0; y < image->nHeight; ++y) {
+        uint8_t* to = image->pData + size_t(y) * size_t(rowBytes);
+        if (y < copyRows) {
+            const uint8_t* from = record.pData + size_t(y) * size_t(record.nLineBytes);
+            for (int32_t x = 0; x < image->nWidth; ++x) {
+                to[x * 3] = from[x * 4 + 1];
+                to[x * 3 + 1] = from[x * 4 + 2];
+                to[x * 3 + 2] = from[x * 4 + 3];
+            }
+        } else {
+            std::memset(to, 0, size_t(image->nWidth) * 3);
+        }
+        for (int32_t k = image->nWidth * 3; k < rowBytes; ++k)
+            to[k] = copiedByte(size_t(y) * size_t(rowBytes) + size_t(k));
+    }
+    image->nDepth = 24;
+    image->nBPL = rowBytes;
+    image->nSize = rowBytes * image->nHeight;
+    return 0;
 }
 
 void QvhImgProcClient::to24BitRGB(QVIMG* image, ImageDescriptionExHandle desc) {

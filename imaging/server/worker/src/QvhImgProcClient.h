@@ -61,6 +61,9 @@ public:
     static int readJPGToColorImg(const QString& path, KELVAIMG* out);
     // 32-bit pixels to 24-bit RGB in place, rows rounded up to four bytes.
     static void to24BitRGB(QVIMG* image, ImageDescriptionExHandle desc);
+    // A 24-bit framework image of a 32-bit bitmap record, the same bytes as to24BitRGB gives a
+    // 32-bit copy of the record; 0 or the page's error code.
+    static int bitmapToRGBImage(const KELVAIMG& record, QVIMG** out);
 
 private:
     using Page = std::variant<std::shared_ptr<QvhImagePageObject>, std::shared_ptr<QvhOCRPageObject>>;

@@ -167,3 +167,45 @@ TEST(RecognitionRun, ColourPixelsBecomeRGBRowsOfWholeWords) {
     QvSvcDisposeQVIMG(image);
     QvSvcDisposeHandle(desc);
 }
+
+// The recognition run turns a page's 32-bit bitmap into its 24-bit image in one pass: every byte,
+// the ones that round a row up to four included, is what a 32-bit copy turned in place gives.
+TEST(RecognitionRun, APagesBitmapBecomesTheSameRGBImageInOnePass) {
+    for (const int width : {1, 2, 5, 7, 13, 3306}) {
+        SCOPED_TRACE(width);
+        const int height = width > 100 ? 3 : 4;
+        KELVAIMG bitmap{};
+        bitmap.nDepth = 32;
+        bitmap.nWidth = width;
+        bitmap.nHeight = height;
+        bitmap.nLineBytes = (4 * width + 15) / 16 * 16;
+        bitmap.nImageSize = bitmap.nLineBytes * height;
+        std::vector<uint8_t> pixels(size_t(bitmap.nImageSize));
+        for (size_t i = 0; i < pixels.size(); ++i)
+            pixels[i] = uint8_t(i * 37 + 11);
+        bitmap.pData = pixels.data();
+
+        QVIMG* before = nullptr;
+        QVRect rect{0, 0, height, width};
+        ASSERT_EQ(CreateNewQVIMGPtr(&before, &rect, 32), 0);
+        for (int y = 0; y < height; ++y)
+            std::memcpy(before->pData + size_t(y) * size_t(before->nBPL),
+                        pixels.data() + size_t(y) * size_t(bitmap.nLineBytes),
+                        size_t(std::min(before->nBPL, bitmap.nLineBytes)));
+        auto desc = reinterpret_cast<ImageDescriptionExHandle>(QvSvcNewHandle(sizeof(ImageDescriptionEx)));
+        **desc = ImageDescriptionEx{width, height, 300, 300, before->nSize, 32, 0};
+        QvhImgProcClient::to24BitRGB(before, desc);
+
+        QVIMG* now = nullptr;
+        ASSERT_EQ(QvhImgProcClient::bitmapToRGBImage(bitmap, &now), 0);
+        EXPECT_EQ(now->nDepth, before->nDepth);
+        EXPECT_EQ(now->nBPL, before->nBPL);
+        EXPECT_EQ(now->nSize, before->nSize);
+        EXPECT_EQ(now->nWidth, width);
+        EXPECT_EQ(now->nHeight, height);
+        EXPECT_EQ(std::memcmp(now->pData, before->pData, size_t(before->nSize)), 0);
+        QvSvcDisposeQVIMG(now);
+        QvSvcDisposeQVIMG(before);
+        QvSvcDisposeHandle(desc);
+    }
+}

@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -40,7 +41,8 @@ QByteArray contents(const QString& path) {
 }
 
 struct SheetOut {
-    QByteArray faceOcr, backOcr, faceJpeg, backJpeg;
+    QByteArray faceOcr, backOcr, faceJpeg, backJpeg, faceBits, backBits;
+    QString facePreview, backPreview;
 };
 
 // The sheet through a fresh pipeline, with the sides-at-once variable as given.
@@ -79,6 +81,10 @@ SheetOut runSheet(const QString& dir, const QString& face, const QString& back, 
     out.backOcr = contents(b.ocrResultPath);
     out.faceJpeg = f.jpeg;
     out.backJpeg = b.jpeg;
+    out.faceBits = f.bits;
+    out.backBits = b.bits;
+    out.facePreview = QFileInfo(f.previewPath).fileName();
+    out.backPreview = QFileInfo(b.previewPath).fileName();
     return out;
 }
 
@@ -99,4 +105,13 @@ TEST(FrameworkPipeline, ASheetsTwoSidesReadAtOnceGiveWhatReadingThemInTurnGives)
     EXPECT_EQ(atOnce.backOcr, inTurn.backOcr);
     EXPECT_EQ(atOnce.faceJpeg, inTurn.faceJpeg);
     EXPECT_EQ(atOnce.backJpeg, inTurn.backJpeg);
+    // The sides' images, made a thread each too, and their previews, made one after the other.
+    EXPECT_FALSE(inTurn.faceJpeg.isEmpty() && inTurn.faceBits.isEmpty());
+    EXPECT_EQ(atOnce.faceBits, inTurn.faceBits);
+    EXPECT_EQ(atOnce.backBits, inTurn.backBits);
+    EXPECT_EQ(atOnce.facePreview.isEmpty(), inTurn.facePreview.isEmpty());
+    if (!inTurn.facePreview.isEmpty()) {
+        EXPECT_LT(inTurn.facePreview, inTurn.backPreview);
+        EXPECT_LT(atOnce.facePreview, atOnce.backPreview);
+    }
 }

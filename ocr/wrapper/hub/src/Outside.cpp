@@ -5,6 +5,7 @@
 #include "qv/Clock.h"
 #include "qv/Paths.h"
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -100,6 +101,35 @@ int32_t initialize_KOFAX() {
     ::flock(fd, LOCK_UN);
     ::close(fd);
     return rc;
+}
+
+int32_t prepareLanguage_KOFAX(int32_t count, const int32_t* ids, int32_t pages) {
+    void* runtime = libraries().runtime;
+    auto prepare = runtime != nullptr
+                       ? reinterpret_cast<OPQV_PrepareEngines_t>(dlsym(runtime, "OPQV_PrepareEngines"))
+                       : nullptr;
+    if (prepare == nullptr) return WRP_OK;
+    if (!OutsideEngineInitialised())
+        if (const int32_t rc = initialize_KOFAX(); rc != WRP_OK) return rc;
+    // The codes a page's recognition asks for once these ids are its languages; this thread's own
+    // list stays as it was.
+    int32_t saved[kLangSlots];
+    std::memcpy(saved, g_recogLangID, sizeof saved);
+    const int32_t savedCount = g_recogLangIDNum;
+    StoreLanguageList(count, ids);
+    int32_t codes[kLangSlots];
+    int32_t n = 0;
+    const int32_t rc = createCombiRecogLanguageID(&n, codes);
+    std::memcpy(g_recogLangID, saved, sizeof saved);
+    g_recogLangIDNum = savedCount;
+    if (rc != WRP_OK) return rc;
+    try {
+        const OPQV_Status s = prepare(codes, n, pages);
+        if (s.code != 0) NSLog("Info-[wrpPrepareLanguage]: %s", WideMessage(s).c_str());
+    } catch (...) {
+        ErrorLog("prepareLanguage_KOFAX", 0, "exception error");
+    }
+    return WRP_OK;
 }
 
 int32_t setLanguage_KOFAX(int32_t count, const int32_t* ids) {

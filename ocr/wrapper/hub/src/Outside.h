@@ -15,6 +15,9 @@ std::string RuntimeFolder();
 
 int32_t initialize_KOFAX();
 int32_t setLanguage_KOFAX(int32_t count, const int32_t* ids);
+// Lets the runtime make ahead the engines `pages` pages read at once with these ids will take (when it
+// offers to); WRP_OK, or the start's code.
+int32_t prepareLanguage_KOFAX(int32_t count, const int32_t* ids, int32_t pages);
 // Copies up to 27 ids into the current list and ends it with -1.
 void StoreLanguageList(int32_t count, const int32_t* ids);
 // Codes of the current list (distinct ids, in order); 0 or -1. `taken` receives the ids.

@@ -86,6 +86,14 @@ WRP_EXPORT int32_t wrpSetLanguage(int32_t count, const int32_t* ids, int32_t dev
     return SetLanguages("wrpSetLanguage", count, ids, device, false);
 }
 
+WRP_EXPORT int32_t wrpPrepareLanguage(int32_t count, const int32_t* ids, int32_t pages) {
+    CallScope scope;
+    if (count <= 0 || ids == nullptr) return WRP_ERR_ARGUMENT;
+    // The own engine starts once for the process; only the outside engine makes one a page read.
+    if (EngineForLanguage(ids[0]) != kEngineOutside) return WRP_OK;
+    return prepareLanguage_KOFAX(count, ids, pages);
+}
+
 WRP_EXPORT int32_t wrpSetLanguageforPDFExport(int32_t count, const int32_t* ids, int32_t device) {
     return SetLanguages("wrpSetLanguageforPDFExport", count, ids, device, true);
 }

@@ -10,6 +10,7 @@
 
 #include <sched.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -20,6 +21,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -39,8 +41,9 @@ enum : int32_t {
 
 constexpr size_t kMaxLineChars = 256;
 
-// Guards the data path, the started flag and the idle engines; a recognition holds it only to take an
-// engine and to hand it back, so that recognitions on several threads run side by side.
+// Guards the data path, the started flag, the idle engines and the counts below; a recognition holds
+// it only to take an engine and to hand it back, so that recognitions on several threads run side by
+// side.
 std::mutex g_lock;
 std::string g_dataPath;
 bool g_started = false;
@@ -48,6 +51,11 @@ bool g_started = false;
 // two threads at once has two. Made on first use and kept.
 // Never destroyed: an engine ended at the process's exit may find the library's own caches gone.
 auto& g_idle = *new std::multimap<std::string, std::unique_ptr<tesseract::TessBaseAPI>>;
+// The engines of each set that exist or are being made, and of those the ones being made ahead of
+// the pages that will read with them (OPQV_PrepareEngines); an engine that comes ready is told.
+auto& g_engines = *new std::map<std::string, int>;
+auto& g_making = *new std::map<std::string, int>;
+auto& g_engineReady = *new std::condition_variable;
 
 OPQV_Status Status(int32_t code, const wchar_t* message) {
     return OPQV_Status{code, 0, message};
@@ -162,26 +170,52 @@ public:
     Engine& operator=(const Engine&) = delete;
     ~Engine() { release(); }
 
-    // Takes an engine of `languages` in place of the one held; false when none can be made.
+    // Takes an engine of `languages` in place of the one held; false when none can be made. An
+    // engine of the set being made ahead is waited for rather than made again.
     bool take(const std::string& languages, const std::string& dataPath) {
         release();
         {
-            std::lock_guard<std::mutex> g(g_lock);
-            if (auto it = g_idle.find(languages); it != g_idle.end()) {
-                api_ = std::move(it->second);
-                g_idle.erase(it);
+            std::unique_lock<std::mutex> l(g_lock);
+            for (;;) {
+                if (auto it = g_idle.find(languages); it != g_idle.end()) {
+                    api_ = std::move(it->second);
+                    g_idle.erase(it);
+                    break;
+                }
+                if (auto m = g_making.find(languages); m == g_making.end() || m->second == 0) {
+                    ++g_engines[languages];
+                    break;
+                }
+                g_engineReady.wait(l);
             }
         }
         if (!api_) {
             // Loading the recognition data takes a while: never under the lock.
-            auto api = std::make_unique<tesseract::TessBaseAPI>();
-            if (api->Init(dataPath.c_str(), languages.c_str(), tesseract::OEM_LSTM_ONLY) != 0) return false;
-            api->SetPageSegMode(tesseract::PSM_AUTO);
-            api->SetVariable("preserve_interword_spaces", "0");
-            api_ = std::move(api);
+            api_ = Make(languages, dataPath);
+            if (!api_) {
+                std::lock_guard<std::mutex> g(g_lock);
+                --g_engines[languages];
+                return false;
+            }
         }
         languages_ = languages;
         return true;
+    }
+
+    // A new engine of the set; none when its data does not load.
+    static std::unique_ptr<tesseract::TessBaseAPI> Make(const std::string& languages,
+                                                        const std::string& dataPath) {
+        auto api = std::make_unique<tesseract::TessBaseAPI>();
+        if (api->Init(dataPath.c_str(), languages.c_str(), tesseract::OEM_LSTM_ONLY) != 0) return nullptr;
+        api->SetPageSegMode(tesseract::PSM_AUTO);
+        api->SetVariable("preserve_interword_spaces", "0");
+        // Tests count the engines a run makes: with $QV_OPQV_ENGINE_MARK_DIR set, each one made leaves
+        // a file of its own in that folder.
+        if (const char* dir = std::getenv("QV_OPQV_ENGINE_MARK_DIR"); dir != nullptr && *dir != '\0') {
+            std::string name = std::string(dir) + "/engine-XXXXXX";
+            if (const int fd = ::mkstemp(name.data()); fd >= 0) ::close(fd);
+        }
+        return api;
     }
     tesseract::TessBaseAPI* operator->() const { return api_.get(); }
     tesseract::TessBaseAPI* get() const { return api_.get(); }
@@ -190,8 +224,11 @@ private:
     void release() {
         if (!api_) return;
         api_->Clear();
-        std::lock_guard<std::mutex> g(g_lock);
-        g_idle.emplace(languages_, std::move(api_));
+        {
+            std::lock_guard<std::mutex> g(g_lock);
+            g_idle.emplace(languages_, std::move(api_));
+        }
+        g_engineReady.notify_all();
     }
 
     std::unique_ptr<tesseract::TessBaseAPI> api_;
@@ -645,6 +682,68 @@ private:
     std::atomic<bool> failed_{false};
 };
 
+// The threads that make engines ahead of the pages: each makes one engine of its set under the set's
+// data gate (the data's settings are loaded as a recognition loads them) and leaves it idle. They are
+// joined when the library goes, before the data they read and the locks they take do.
+class EngineMakers {
+public:
+    static EngineMakers& shared() {
+        static EngineMakers makers;
+        return makers;
+    }
+    EngineMakers(const EngineMakers&) = delete;
+    EngineMakers& operator=(const EngineMakers&) = delete;
+    ~EngineMakers() {
+        std::vector<std::thread> threads;
+        {
+            std::lock_guard<std::mutex> g(lock_);
+            threads.swap(threads_);
+        }
+        for (std::thread& t : threads)
+            t.join();
+    }
+
+    // Makes `count` engines of the set, each on a thread of its own; the caller has counted them in
+    // g_engines and g_making.
+    void make(const std::string& set, const std::string& dataPath, int count) {
+        std::lock_guard<std::mutex> g(lock_);
+        // Threads that have ended are joined as new ones start.
+        for (auto it = threads_.begin(); it != threads_.end();)
+            if (ended_.count(it->get_id()) != 0) {
+                ended_.erase(it->get_id());
+                it->join();
+                it = threads_.erase(it);
+            } else {
+                ++it;
+            }
+        for (int i = 0; i < count; ++i)
+            threads_.emplace_back([this, set, dataPath] {
+                std::unique_ptr<tesseract::TessBaseAPI> api;
+                {
+                    const DataGate gate(set);
+                    api = Engine::Make(set, dataPath);
+                }
+                {
+                    std::lock_guard<std::mutex> g(g_lock);
+                    --g_making[set];
+                    if (api)
+                        g_idle.emplace(set, std::move(api));
+                    else
+                        --g_engines[set];
+                }
+                g_engineReady.notify_all();
+                std::lock_guard<std::mutex> g(lock_);
+                ended_.insert(std::this_thread::get_id());
+            });
+    }
+
+private:
+    EngineMakers() = default;
+    std::mutex lock_;
+    std::vector<std::thread> threads_;
+    std::set<std::thread::id> ended_;
+};
+
 // The pieces' lines in zones, a text block each, in the layout's order.
 std::vector<ZoneBuild> BlockZones(const std::vector<Piece>& pieces,
                                   std::vector<std::vector<ZoneBuild>>& found) {
@@ -837,6 +936,33 @@ OPQV_EXPORT OPQV_Status OPQV_InitEngine(const char* /*runtimeFolder*/) {
     g_dataPath = FindDataPath();
     if (g_dataPath.empty()) return Status(kNoData, L"no recognition data installed");
     g_started = true;
+    return Status(kOk, nullptr);
+}
+
+// Makes ahead, on threads of their own, the engines that `pages` pages read at once with these
+// languages will take, so that their data loads while the pages are still being prepared; engines the
+// set has already, or has being made, count. The recognitions take them as they come ready. Not
+// part of the runtime's required functions: a runtime without it reads the same.
+OPQV_EXPORT OPQV_Status OPQV_PrepareEngines(const int32_t* languages, int32_t languageCount, int32_t pages) {
+    std::string dataPath;
+    {
+        std::lock_guard<std::mutex> g(g_lock);
+        if (!g_started) return Status(kNotStarted, L"engine not initialised");
+        dataPath = g_dataPath;
+    }
+    const std::string rows = LanguageSet(dataPath, languages, languageCount, false);
+    if (rows.empty()) return Status(kNoData, L"no recognition data for the language");
+    pages = std::clamp(pages, 1, 2);
+    const int wanted = pages * (HelperEngines(pages) + 1);
+    int missing = 0;
+    {
+        std::lock_guard<std::mutex> g(g_lock);
+        int& engines = g_engines[rows];
+        missing = std::max(0, wanted - engines);
+        engines += missing;
+        g_making[rows] += missing;
+    }
+    if (missing > 0) EngineMakers::shared().make(rows, dataPath, missing);
     return Status(kOk, nullptr);
 }
 

@@ -5,6 +5,7 @@
 #include "ocrhub/OutsideRuntime.h"
 #include "qv/pagegen/PageGen.h"
 #include "qv/pagegen/ScanPage.h"
+#include "qv/testing/WaitUntil.h"
 
 #include <dlfcn.h>
 #include <turbojpeg.h>
@@ -426,9 +427,10 @@ TEST(Opqv, ThroughTheWrapperAPageReadsAsItsLinesAndAMissingLanguageIs34) {
 }
 
 // The whole text of a page through the wrapper, in the languages set on the calling thread first.
-std::wstring ReadThroughWrapper(int32_t language, _KELVAIMG image) {
+std::wstring ReadThroughWrapper(const std::vector<int32_t>& languages, _KELVAIMG image) {
     std::wstring text;
-    if (wrpSetLanguage(1, &language, 0) != WRP_OK) return L"(wrpSetLanguage failed)";
+    if (wrpSetLanguage(int32_t(languages.size()), languages.data(), 0) != WRP_OK)
+        return L"(wrpSetLanguage failed)";
     _OcrPageResults title{}, full{};
     if (wrpGetLayoutAndAllText(&image, 0, &title, &full) != WRP_OK) return L"(wrpGetLayoutAndAllText failed)";
     for (uint32_t b = 0; b < full.blockCount; ++b)
@@ -440,6 +442,10 @@ std::wstring ReadThroughWrapper(int32_t language, _KELVAIMG image) {
     wrpDelResLayout(&title);
     wrpDelResLayout(&full);
     return text;
+}
+
+std::wstring ReadThroughWrapper(int32_t language, _KELVAIMG image) {
+    return ReadThroughWrapper(std::vector<int32_t>{language}, image);
 }
 
 // Two threads that each set their own language and read their own page at the same time, as the
@@ -515,6 +521,53 @@ TEST(Opqv, TwoThreadsReadingAtOnceInTheirOwnLanguagesGetTheTextOfReadingInTurn) 
         // This thread still reads in the language it set last.
         EXPECT_EQ(Get_g_recogLangID()[0], c.languages[1]);
     }
+    EXPECT_EQ(wrpFinalize(), WRP_OK);
+    ocrhubtest::ResetWrapper();
+}
+
+// The engines a sheet's two sides take when they are read at once are made ahead while the sheet is
+// prepared, once: the sides take those and make none of their own, and read what one engine reads.
+TEST(Opqv, TheEnginesOfTwoSidesMadeAheadAreTheOnesTheyReadWith) {
+    ocrhubtest::LibraryFolder folder;
+    StartWrapper(folder);
+    if (::testing::Test::HasFatalFailure()) return;
+    const std::filesystem::path marks = std::filesystem::path(folder.path) / "engines";
+    std::filesystem::create_directory(marks);
+    auto made = [&] {
+        return std::distance(std::filesystem::directory_iterator(marks),
+                             std::filesystem::directory_iterator());
+    };
+    // English and French: a set of data no other test reads with, so no engine of it is idle yet.
+    const std::vector<int32_t> languages = {1, 2};
+    auto forms = Forms(EnglishPage());
+    ::setenv("QV_OPQV_ENGINE_MARK_DIR", marks.c_str(), 1);
+    ::setenv("QV_OPQV_PIECE_ENGINES", "3", 1);
+    ASSERT_EQ(wrpPrepareLanguage(int32_t(languages.size()), languages.data(), 2), WRP_OK);
+    std::wstring atOnce[2];
+    std::barrier start(2);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 2; ++i)
+        threads.emplace_back([&, i] {
+            start.arrive_and_wait();
+            atOnce[i] = ReadThroughWrapper(languages, forms[size_t(i) * 2].image);
+        });
+    for (std::thread& t : threads)
+        t.join();
+    // The sides made none of their own. A side that ended first may have handed its engines on to the
+    // other before the last one made ahead was ready: that one is still being made.
+    EXPECT_LE(made(), 6);
+    EXPECT_TRUE(qv::testing::waitUntil([&] { return made() >= 6; }, 60000));
+    EXPECT_EQ(made(), 6); // two sides, each on three engines
+    // Made ahead again, the set already has its engines: none is made.
+    ASSERT_EQ(wrpPrepareLanguage(int32_t(languages.size()), languages.data(), 2), WRP_OK);
+    ::setenv("QV_OPQV_PIECE_ENGINES", "1", 1);
+    const std::wstring alone = ReadThroughWrapper(languages, forms[0].image);
+    EXPECT_EQ(atOnce[1], ReadThroughWrapper(languages, forms[2].image));
+    ::unsetenv("QV_OPQV_PIECE_ENGINES");
+    ::unsetenv("QV_OPQV_ENGINE_MARK_DIR");
+    EXPECT_EQ(made(), 6);
+    EXPECT_GT(alone.size(), 100u) << WideToUtf8Text(alone.c_str());
+    EXPECT_EQ(atOnce[0], alone);
     EXPECT_EQ(wrpFinalize(), WRP_OK);
     ocrhubtest::ResetWrapper();
 }

@@ -45,6 +45,9 @@ WRP_EXPORT int32_t wrpGetErrorSpecify(_wrpErrorSpecify* out);
 // Languages (wrapper language ids) and device kind (0 scanner, 1 camera) of the next recognitions.
 WRP_EXPORT int32_t wrpSetLanguage(int32_t count, const int32_t* ids, int32_t device);
 WRP_EXPORT int32_t wrpSetLanguageforPDFExport(int32_t count, const int32_t* ids, int32_t device);
+// Lets the engine of these languages get ready for `pages` pages (1 or 2) to be read at once with
+// them, while the caller prepares the pages; it changes neither the languages set nor what is read.
+WRP_EXPORT int32_t wrpPrepareLanguage(int32_t count, const int32_t* ids, int32_t pages);
 // The receipt country: the first id of the list.
 WRP_EXPORT int32_t wrpSetCountry(int32_t count, const int32_t* ids);
 

@@ -73,6 +73,8 @@ typedef OPQV_Status (*OPQV_RecognizePage_t)(const _KELVAIMG* image, const int32_
                                             const char* const* optionNames, const char* const* optionValues,
                                             int32_t optionCount, _COCROutput* output, _KELVAIMG* outputImage);
 typedef void (*OPQV_FreeOCROutput_t)(_COCROutput* output);
+// Optional: makes ahead the engines `pages` pages read at once with these languages will take.
+typedef OPQV_Status (*OPQV_PrepareEngines_t)(const int32_t* languages, int32_t languageCount, int32_t pages);
 typedef void (*OPQV_FreeImage_t)(_KELVAIMG* image);
 typedef OPQV_Status (*OPQV_ProcessZones_t)(const _KELVAIMG* image, const int32_t* languages,
                                            int32_t languageCount, int32_t mode,

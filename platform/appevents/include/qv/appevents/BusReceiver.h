@@ -4,6 +4,7 @@
 // senders as the bus gives it. Shared by the event receiver and the notification listener.
 
 #include <QDBusConnection>
+#include <QDBusMessage>
 #include <QObject>
 #include <QString>
 
@@ -48,6 +49,13 @@ private:
     struct Private;
     std::unique_ptr<Private> d;
 };
+
+// Sends a method call on `connection` and waits on the calling thread, up to `timeoutMs`, for its
+// reply or error. Several threads may call it at once on one connection: QDBusConnection::call
+// records each blocking call's outcome in the connection's one last-error field without a lock, so
+// calls ending together on two threads (an error reply on one) free that field's texts twice.
+QV_BUSRECEIVER_EXPORT QDBusMessage callAndWait(const QDBusConnection& connection, const QDBusMessage& call,
+                                               int timeoutMs);
 
 // Who is behind a unique connection name, from the bus (GetConnectionUnixProcessID and
 // GetConnectionUnixUser), never from a message. Remembered per name: the bus never reuses one.
