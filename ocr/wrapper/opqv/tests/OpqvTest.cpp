@@ -11,11 +11,13 @@
 #include <turbojpeg.h>
 
 #include <algorithm>
+#include <array>
 #include <barrier>
 #include <cstdlib>
 #include <cwchar>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <thread>
 
@@ -448,6 +450,21 @@ std::wstring ReadThroughWrapper(int32_t language, _KELVAIMG image) {
     return ReadThroughWrapper(std::vector<int32_t>{language}, image);
 }
 
+// What two threads read when they start at the same moment, the i-th with read(i).
+std::array<std::wstring, 2> ReadOnTwoThreadsAtOnce(const std::function<std::wstring(int)>& read) {
+    std::array<std::wstring, 2> text;
+    std::barrier start(2);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 2; ++i)
+        threads.emplace_back([&, i] {
+            start.arrive_and_wait();
+            text[size_t(i)] = read(i);
+        });
+    for (std::thread& t : threads)
+        t.join();
+    return text;
+}
+
 // Two threads that each set their own language and read their own page at the same time, as the
 // image server reads the two sides of a sheet, get the text one thread gets reading them in turn:
 // neither reads with the other's language nor through the other's engine, in one language (the
@@ -505,16 +522,8 @@ TEST(Opqv, TwoThreadsReadingAtOnceInTheirOwnLanguagesGetTheTextOfReadingInTurn) 
         // Twice: the first round makes a second engine, the second takes the idle ones.
         for (int round = 0; round < 2; ++round) {
             SCOPED_TRACE(round);
-            std::wstring atOnce[2];
-            std::barrier start(2);
-            std::vector<std::thread> threads;
-            for (int i = 0; i < 2; ++i)
-                threads.emplace_back([&, i] {
-                    start.arrive_and_wait();
-                    atOnce[i] = ReadThroughWrapper(c.languages[i], c.images[i]);
-                });
-            for (std::thread& t : threads)
-                t.join();
+            const std::array<std::wstring, 2> atOnce = ReadOnTwoThreadsAtOnce(
+                [&](int i) { return ReadThroughWrapper(c.languages[i], c.images[i]); });
             for (int i = 0; i < 2; ++i)
                 EXPECT_EQ(atOnce[i], inTurn[i]) << i << ": " << WideToUtf8Text(atOnce[i].c_str());
         }
@@ -543,16 +552,8 @@ TEST(Opqv, TheEnginesOfTwoSidesMadeAheadAreTheOnesTheyReadWith) {
     ::setenv("QV_OPQV_ENGINE_MARK_DIR", marks.c_str(), 1);
     ::setenv("QV_OPQV_PIECE_ENGINES", "3", 1);
     ASSERT_EQ(wrpPrepareLanguage(int32_t(languages.size()), languages.data(), 2), WRP_OK);
-    std::wstring atOnce[2];
-    std::barrier start(2);
-    std::vector<std::thread> threads;
-    for (int i = 0; i < 2; ++i)
-        threads.emplace_back([&, i] {
-            start.arrive_and_wait();
-            atOnce[i] = ReadThroughWrapper(languages, forms[size_t(i) * 2].image);
-        });
-    for (std::thread& t : threads)
-        t.join();
+    const std::array<std::wstring, 2> atOnce = ReadOnTwoThreadsAtOnce(
+        [&](int i) { return ReadThroughWrapper(languages, forms[size_t(i) * 2].image); });
     // The sides made none of their own. A side that ended first may have handed its engines on to the
     // other before the last one made ahead was ready: that one is still being made.
     EXPECT_LE(made(), 6);
