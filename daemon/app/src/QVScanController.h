@@ -42,6 +42,7 @@
 namespace qv::resident {
 
 class QVUIController;
+class QVQcloudGetFirmInfo;
 class QVScanController;
 
 extern QVScanController* g_pScanController;
@@ -677,7 +678,11 @@ private:
     QString localFirmImage(int hardwareType) const;
     bool localFirmPresent(int hardwareType, bool red) const;
     void deleteStaleFirmUpdateFile();
+    // The hand-off file's keys that name the scanner and its connection, which every writer sets.
+    QVariantMap firmUpdateScannerKeys(const QVariantMap& scannerInfo);
     QVariantMap firmUpdateContent(const QVariantMap& record, const QVariantMap& scannerInfo, bool withNeed);
+    // The maker's firmware service, with the daemon's configuration for its cache.
+    QVQcloudGetFirmInfo firmCloud() const;
     bool writeFirmUpdateFile(const QVariantMap& content);
     void sendFirmUpdateNotice(int hardwareType);
     std::mutex m_firmUpdateLock;

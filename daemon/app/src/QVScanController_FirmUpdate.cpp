@@ -215,21 +215,27 @@ QVariantMap QVScanController::wifiScannerInfoForFirm() {
     return m_pUIController->monitorConfig()->commonValue(config::kComWifiInfo).toMap();
 }
 
+QVariantMap QVScanController::firmUpdateScannerKeys(const QVariantMap& scannerInfo) {
+    const int type = firmHardwareType();
+    return {{QStringLiteral("DeviceConnectType"), firmOnWifi() ? 1 : 0},
+            {QStringLiteral("DeviceType"), type == kFalcon ? 48 : type},
+            {QStringLiteral("Wifi_ScannerName"), scannerInfo.value(QStringLiteral("Name")).toString()},
+            {QStringLiteral("Wifi_MACaddr"), scannerInfo.value(QStringLiteral("MacAddress")).toString()},
+            {QStringLiteral("Wifi_IPaddr"), scannerInfo.value(QStringLiteral("Ip")).toString()},
+            {QStringLiteral("AUKLETDevice"),
+             type == kRobin && QVUIController::bIsAukletDevice(getCurrentDeviceSerialNumber(uint8_t(type)))
+                 ? 1
+                 : 0}};
+}
+
 QVariantMap QVScanController::firmUpdateContent(const QVariantMap& record, const QVariantMap& scannerInfo,
                                                 bool withNeed) {
     const int type = firmHardwareType();
-    const QString serial = getCurrentDeviceSerialNumber(uint8_t(type));
-    QVariantMap content{
-        {QStringLiteral("DeviceConnectType"), firmOnWifi() ? 1 : 0},
-        {QStringLiteral("DeviceType"), type == kFalcon ? 48 : type},
-        {QStringLiteral("UpdateMode"), kUpdateFromCloud},
-        {QStringLiteral("FirmVer"), record.value(kLatest).toString()},
-        {QStringLiteral("FirmPath"), record.value(kDownloadUrl).toString()},
-        {QStringLiteral("Wifi_ScannerName"), scannerInfo.value(QStringLiteral("Name")).toString()},
-        {QStringLiteral("Wifi_MACaddr"), scannerInfo.value(QStringLiteral("MacAddress")).toString()},
-        {QStringLiteral("Wifi_IPaddr"), scannerInfo.value(QStringLiteral("Ip")).toString()},
-        {QStringLiteral("WebPageURL"), record.value(kSummaryUrl).toString()},
-        {QStringLiteral("AUKLETDevice"), type == kRobin && QVUIController::bIsAukletDevice(serial) ? 1 : 0}};
+    QVariantMap content = firmUpdateScannerKeys(scannerInfo);
+    content.insert(QStringLiteral("UpdateMode"), kUpdateFromCloud);
+    content.insert(QStringLiteral("FirmVer"), record.value(kLatest).toString());
+    content.insert(QStringLiteral("FirmPath"), record.value(kDownloadUrl).toString());
+    content.insert(QStringLiteral("WebPageURL"), record.value(kSummaryUrl).toString());
     if (type == kHarrier || type == kMerlin) {
         content.insert(QStringLiteral("CurrentFirmVer"), firmCurrentVersion());
         if (withNeed)
@@ -280,19 +286,9 @@ bool QVScanController::updateFirmUpdateFileForForceFirmUpdate(const QVariantMap&
         QVLOG_ERROR("no scanner is connected.");
         return false;
     }
-    const int type = firmHardwareType();
     QVariantMap content = entry;
-    content.insert(QStringLiteral("DeviceConnectType"), firmOnWifi() ? 1 : 0);
-    content.insert(QStringLiteral("DeviceType"), type == kFalcon ? 48 : type);
+    content.insert(firmUpdateScannerKeys(scannerInfo));
     content.insert(QStringLiteral("UpdateMode"), kUpdateForced);
-    content.insert(QStringLiteral("Wifi_ScannerName"), scannerInfo.value(QStringLiteral("Name")).toString());
-    content.insert(QStringLiteral("Wifi_MACaddr"),
-                   scannerInfo.value(QStringLiteral("MacAddress")).toString());
-    content.insert(QStringLiteral("Wifi_IPaddr"), scannerInfo.value(QStringLiteral("Ip")).toString());
-    content.insert(
-        QStringLiteral("AUKLETDevice"),
-        type == kRobin && QVUIController::bIsAukletDevice(getCurrentDeviceSerialNumber(uint8_t(type))) ? 1
-                                                                                                       : 0);
     return writeFirmUpdateFile(content);
 }
 
@@ -318,8 +314,7 @@ std::optional<QVariantMap> QVScanController::getForceFirmUpdateInfoForPLOVERLoca
 std::optional<QVariantMap> QVScanController::getForceFirmUpdateInfoForPLOVER(int* error) {
     const QVariantMap local = localRecord(kPlover);
     if (firmDirectMode()) return local;
-    QVMonitorConfig* config = m_pUIController ? m_pUIController->monitorConfig() : nullptr;
-    QVQcloudGetFirmInfo cloud(config);
+    QVQcloudGetFirmInfo cloud = firmCloud();
     const std::optional<QVariantMap> domain = cloud.setServerDomain();
     if (!domain) {
         if (firmOnWifi() && error) *error = kFirmCloudUnreachable;
@@ -349,8 +344,7 @@ std::optional<QVariantMap> QVScanController::getForceFirmUpdateInfoForRED(int* e
     QVariantMap local = localRecord(robin ? kRobin : kPlover);
     local.insert(kNeedForce, mandatory);
     if (QVCIFWUpateType() != 1 || firmDirectMode()) return local;
-    QVMonitorConfig* config = m_pUIController ? m_pUIController->monitorConfig() : nullptr;
-    QVQcloudGetFirmInfo cloud(config);
+    QVQcloudGetFirmInfo cloud = firmCloud();
     const std::optional<QVariantMap> domain = cloud.setServerDomain();
     if (!domain) {
         if (firmOnWifi() && type == kPlover && error) *error = kFirmCloudUnreachable;
@@ -377,8 +371,7 @@ std::optional<QVariantMap> QVScanController::getForceFirmUpdateInfoForTAMARACK(i
     const QString v = firmCurrentVersion();
     const QVariantMap local = localRecord(kHarrier);
     if (QVCIFWUpateType() == 1 && !firmDirectMode()) {
-        QVMonitorConfig* config = m_pUIController ? m_pUIController->monitorConfig() : nullptr;
-        QVQcloudGetFirmInfo cloud(config);
+        QVQcloudGetFirmInfo cloud = firmCloud();
         const std::optional<QVariantMap> domain = cloud.setServerDomain();
         if (!domain && firmOnWifi() && error) *error = kFirmCloudUnreachable;
         if (domain && domain->value(kCloudError).toInt() == 0) {
@@ -411,8 +404,7 @@ std::optional<QVariantMap> QVScanController::getForceFirmUpdateInfoForTAMARACK(i
 std::optional<QVariantMap> QVScanController::getCloudFirmUpdateInfo(bool* found) {
     if (found) *found = false;
     if (!firmScannerConnected() || QVCIFWUpateType() != 1) return std::nullopt;
-    QVMonitorConfig* config = m_pUIController ? m_pUIController->monitorConfig() : nullptr;
-    QVQcloudGetFirmInfo cloud(config);
+    QVQcloudGetFirmInfo cloud = firmCloud();
     const std::optional<QVariantMap> domain = cloud.setServerDomain();
     if (!domain || domain->value(kCloudError).toInt() != 0) return std::nullopt;
     const int type = firmHardwareType();
@@ -421,6 +413,10 @@ std::optional<QVariantMap> QVScanController::getCloudFirmUpdateInfo(bool* found)
     if (!usable(record) || record->value(kLatest).toString() <= v) return std::nullopt;
     if (found) *found = true;
     return record;
+}
+
+QVQcloudGetFirmInfo QVScanController::firmCloud() const {
+    return QVQcloudGetFirmInfo(m_pUIController ? m_pUIController->monitorConfig() : nullptr);
 }
 
 bool QVScanController::firmBcp() const {
@@ -488,8 +484,7 @@ int QVScanController::checkAndDoFirmUpdate(int isDeviceOn) {
         return kFirmNotApplicable;
     const QString s = getCurrentDeviceSerialNumber(uint8_t(t));
     const QString v = firmCurrentVersion();
-    QVMonitorConfig* config = m_pUIController ? m_pUIController->monitorConfig() : nullptr;
-    QVQcloudGetFirmInfo cloud(config);
+    QVQcloudGetFirmInfo cloud = firmCloud();
     std::optional<QVariantMap> record;
     if (isDeviceOn == 1) record = cloud.getFirmInfoFromCache(s, 7);
     const bool fetched = !record;
@@ -519,8 +514,7 @@ int QVScanController::checkAndDoForceFirmUpdateForDeviceHasLocalFirm(const QVari
     const QString s = getCurrentDeviceSerialNumber(uint8_t(firmHardwareType()));
     const QString v = firmCurrentVersion();
     const bool red = firmRedMode();
-    QVMonitorConfig* config = m_pUIController ? m_pUIController->monitorConfig() : nullptr;
-    QVQcloudGetFirmInfo cloud(config);
+    QVQcloudGetFirmInfo cloud = firmCloud();
     std::optional<QVariantMap> record;
     if (isDeviceOn == 1) record = cloud.getFirmInfoFromCache(s, 1);
     const bool fetched = !record;

@@ -31,7 +31,15 @@ namespace {
 
 constexpr int kSearchRounds = 10;
 constexpr int kWifiModeSetUpElsewhere = 32;
-enum : int { kFalcon = 17, kCondor = 19, kPlover = 50, kHarrier = 51, kMerlin = 52, kOverhead = 40 };
+enum : int {
+    kFalcon = 17,
+    kCondor = 19,
+    kRobin = 32,
+    kPlover = 50,
+    kHarrier = 51,
+    kMerlin = 52,
+    kOverhead = 40
+};
 // A Harrier keeps at most 100 profiles; with more than this many of other computers on it the
 // wizard cannot add it.
 constexpr int kMaxOtherHostProfiles = 99;
@@ -62,8 +70,6 @@ enum WifiStep : int {
     kWifiStepHarrierNoCloud = 31,
 };
 
-constexpr int kRobin = 32;
-constexpr int kCloudUnreachable = 0x30001;
 constexpr int kMandatory = 2;
 constexpr int kOsLanguageArabic = 100;
 
@@ -932,11 +938,11 @@ int QVWifiSettingController::otherTypeFirmwareStep(int type, bool skipFirmUpdate
         if (!domain) return unreachable;
         if (const int code = domain->value(QStringLiteral("cloud_error_code")).toInt(); code != 0) {
             QVLOG_ERROR("set domain error, errorCode = 0x%08X.", unsigned(code));
-            return code == kCloudUnreachable ? unreachable : codes.failed;
+            return code == kFirmCloudUnreachable ? unreachable : codes.failed;
         }
         const std::optional<QVariantMap> record = cloud.getFirmInfoFromCloud(version, type, false);
         const int code = record ? record->value(QStringLiteral("cloud_error_code")).toInt() : -1;
-        if (code == kCloudUnreachable) return unreachable;
+        if (code == kFirmCloudUnreachable) return unreachable;
         if (code != 0) {
             QVLOG_ERROR("GetFirminfo error, errorCode = 0x%08X.", unsigned(code));
             return codes.failed;
@@ -973,7 +979,7 @@ int QVWifiSettingController::wifiFirmwareStep(int type, bool skipFirmUpdate, con
         m_scan.deleteFirmUpdateFile();
         int error = 0, need = 0;
         const std::optional<QVariantMap> record = m_scan.getForceFirmUpdateInfoForTAMARACK(&error, &need);
-        if (!record) return error == kCloudUnreachable ? kWifiStepHarrierNoCloud : kWifiStepFailed;
+        if (!record) return error == kFirmCloudUnreachable ? kWifiStepHarrierNoCloud : kWifiStepFailed;
         if (need == 0 || error != 0) return kWifiStepOk;
         if (connection::isPanelOccupy(m_scan.occupancyState())) return kWifiStepHeld;
         if (!prepareFirmUpdateFile(record, scanner)) return kWifiStepFailed;
@@ -990,7 +996,7 @@ int QVWifiSettingController::wifiFirmwareStep(int type, bool skipFirmUpdate, con
                 if (!prepareFirmUpdateFile(record, scanner)) return kWifiStepFailed;
                 return isTestPath() ? kWifiStepOk : kWifiStepForcedPrepared;
             }
-            if (error == kCloudUnreachable) return kWifiStepNoCloud;
+            if (error == kFirmCloudUnreachable) return kWifiStepNoCloud;
             QVLOG_ERROR("set domain error, errorCode = 0x%08X.", unsigned(error));
             return kWifiStepFailed;
         }
@@ -1022,7 +1028,7 @@ int QVWifiSettingController::usbFirmwareStep(int type, const QVariantMap& reques
     const auto redCheck = [&] {
         int error = 0, need = 0;
         const std::optional<QVariantMap> record = m_scan.getForceFirmUpdateInfoForRED(&error, &need);
-        if (error == kCloudUnreachable) return int(kUsbStepFirmNotPossible);
+        if (error == kFirmCloudUnreachable) return int(kUsbStepFirmNotPossible);
         if (!record || error != 0) return int(kUsbStepFailed);
         if (!updateNeeded(record, version) && need != kMandatory) return int(kUsbStepOk);
         return prepareFirmUpdateFile(record, noWifi) ? int(kUsbStepFirmPrepared) : int(kUsbStepFailed);
@@ -1064,7 +1070,7 @@ int QVWifiSettingController::usbFirmwareStep(int type, const QVariantMap& reques
         int error = 0, need = 0;
         const std::optional<QVariantMap> record = m_scan.getForceFirmUpdateInfoForTAMARACK(&error, &need);
         if (boot) {
-            if (!record) return error == kCloudUnreachable ? kUsbStepHarrierNoCloud : kUsbStepFailed;
+            if (!record) return error == kFirmCloudUnreachable ? kUsbStepHarrierNoCloud : kUsbStepFailed;
             if (need == 0) return kUsbStepOk;
             return prepareFirmUpdateFile(record, noWifi) ? kUsbStepFirmPrepared : kUsbStepFailed;
         }
