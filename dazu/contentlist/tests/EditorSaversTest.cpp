@@ -441,7 +441,9 @@ TEST_F(SaversRealEngine, ABookCorrectionReplacesTheScanByItsCorrectedPagesWithTh
     EXPECT_EQ(page.value("Result File Path").toString(), raw + "/ResultFiles/r2.jpg");
     EXPECT_EQ(page.value("Original Image Path").toString(), raw + "/3-2.raw");
     EXPECT_EQ(page.value("Book Model Info").toString(), raw + "/2.dat");
-    EXPECT_FALSE(QFileInfo::exists(*rawFolder)) << "the scan's work data goes with it";
+    // The plan removes the scan's folders after its file.
+    EXPECT_TRUE(enginetest::until([&] { return !QFileInfo::exists(*rawFolder); }))
+        << "the scan's work data goes with it";
     EXPECT_TRUE(waitUntil([] { return sendInfoFolders().isEmpty(); }))
         << sendInfoFolders().join(", ").toStdString();
     contentarea::settle();
