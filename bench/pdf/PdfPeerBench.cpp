@@ -1,8 +1,9 @@
 // The PDF maker against its peers, like for like: the same files from disk on both sides, the
 // same work and output to the same file system. Writing JPEG and 1-bit pages against img2pdf
-// (in one process: our API beside img2pdf's Python API in one interpreter, timed after import,
-// its file left to the system, flushed, and flushed and renamed as ours is saved, ours also as a work
-// file left to the system, and our pages once read into memory first; and as whole processes for 1,
+// (in one process: our API beside img2pdf's Python API in one interpreter, timed after import and
+// one untimed document on each side, its file left to the system, flushed, and flushed and renamed as
+// ours is saved, ours also as a work file left to the system, and our pages once read into memory
+// first; and as whole processes for 1,
 // 10 and 100 pages, so that start-up shows apart from the cost per page), and editing files of 1k to 1M
 // objects and a few real files against qpdf (whole processes on both sides, ours through qvpdftool). Each
 // figure is the median of interleaved repetitions, with the spread (lowest and highest) beside it; one line
@@ -288,15 +289,29 @@ int main(int argc, char** argv) {
         // Ours flushes every file to disk at its save and names it only then; a work file (one that
         // a later step copies and flushes) is left to the system. Each line pairs one of ours with
         // the peer's file reaching the disk the same way, except the first, which keeps the peer's
-        // file as its command leaves it.
+        // file as its command leaves it while ours is flushed (its label says so: at one page the
+        // flush is most of our time).
         struct Variant {
             const char* label;
             Pages pages;
             bool workFile;
             const char* peerMode;
         };
+        // One untimed document of all the pages on each side first: a process's first large
+        // allocations take fresh memory from the system, page by page, until its allocator keeps
+        // what it has freed (img2pdf's first one-page files took four times as long as the same
+        // files later in the run), and that is start-up, not the work of a page. Neither file is
+        // flushed, and both are removed at once, so that no writing of theirs reaches the disk
+        // while the first line is timed.
+        if (ourWrite(g_dir + "/ours.pdf", jpegs, Pages::Files, true) < 0 ||
+            peerWrite(py, "keep", g_dir + "/peer.pdf", jpegs) < 0) {
+            std::printf("write %zu JPEG pages in process: the warm-up failed\n", jpegs.size());
+            return 1;
+        }
+        ::unlink((g_dir + "/ours.pdf").c_str());
+        ::unlink((g_dir + "/peer.pdf").c_str());
         const Variant variants[] = {
-            {"", Pages::Files, false, "keep"},
+            {", ours flushed", Pages::Files, false, "keep"},
             {", both flushed", Pages::Files, false, "flush"},
             {", both flushed and renamed", Pages::Files, false, "stage"},
             {", read into memory, both flushed and renamed", Pages::Memory, false, "stage"},

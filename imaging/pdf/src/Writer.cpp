@@ -276,10 +276,11 @@ struct QvPDFContext {
         buffer.clear();
         startWriteback();
     }
-    // A file that is flushed at its save has what is written of it sent towards the disk every few
-    // megabytes on the way, without waiting: the flush then waits only for the last of it, not for
-    // the whole file written out at once.
-    static constexpr uint64_t kWritebackStep = 4u << 20;
+    // A file that is flushed at its save has what is written of it sent towards the disk every
+    // megabyte on the way, without waiting: the flush then waits only for the last of it, not for
+    // the whole file written out at once (a page image or so: a step of several would leave a
+    // ten-page file's last few images to the flush).
+    static constexpr uint64_t kWritebackStep = 1u << 20;
     uint64_t written = 0, writebackFrom = 0;
     void startWriteback() {
         if (workFile || failed || written - writebackFrom < kWritebackStep) return;
@@ -290,7 +291,10 @@ struct QvPDFContext {
     // Before a page image is written to a file that is flushed at its save, the file's room for it
     // is taken at once, so that the file system finds its blocks in one step instead of page by page
     // as it is copied in. That step is a record of the file system's journal, which the flush
-    // commits anyway; a work file is left to find its blocks as it is written, without one.
+    // commits anyway. A work file is left to find its blocks as it is written: it is copied and
+    // removed soon, mostly before any of it reaches the disk, and a room taken at once would have
+    // to be given back block by block at its removal (a one-page file written and removed took a
+    // fifth longer so, though its writing alone took a fifth less).
     bool reserving = true;
     uint64_t reservedTo = 0;
     void reserve(uint64_t count) {
