@@ -167,6 +167,32 @@ TEST(ReceiptCSVTest, AmountsAreTheShortestTextOfTheirNumber) {
     EXPECT_EQ(rows[6][column], "1e+05");
 }
 
+// Every text is its UTF-8, as the whole line converted at once gives it: texts beyond ASCII, pairs of
+// surrogates, a lone one, quotes between them, over many lines.
+TEST(ReceiptCSVTest, TextsAreTheirUtf8) {
+    const QString comments[] = {
+        QStringLiteral("caf\u00e9 \"cr\u00e8me\""),
+        QString::fromUtf8("\xf0\x9f\xa7\xbe receipt \"\xe9\xa0\x98\xe5\x8f\x8e\xe6\x9b\xb8\""),
+        QString(QChar(0xD83D)) + QStringLiteral("\"lone\"") + QChar(0xDC00),
+        QStringLiteral("-\u00a5100"),
+    };
+    QVariantList items;
+    QByteArray expected;
+    for (int i = 0; i < 4000; ++i) {
+        const QString& text = comments[i % std::size(comments)];
+        items << item(QVariantMap{{rk::commentsKey, text}, {rk::vendorKey, i % 2 ? "V1" : "none"}});
+        QString line = u'\n' + QString(i % 2 ? "\"Green Grocer\"" : "\"\"") + QString(",\"\"").repeated(11) +
+                       ",\"" + (text.startsWith(u'-') ? "'" : "") + QString(text).replace("\"", "\"\"") +
+                       u'"';
+        expected += line.toUtf8();
+    }
+    const QString path = folder() + "/texts.csv";
+    ASSERT_EQ(CSV(environment(false, false, false)).exportCSV(path, items), 0);
+    const QByteArray bytes = read(path);
+    ASSERT_GT(bytes.size(), 64 * 1024); // written in more than one piece
+    EXPECT_EQ(bytes.sliced(bytes.indexOf('\n')), expected);
+}
+
 TEST(ReceiptCSVTest, InvoicesAndReceiptsWithTheReadingAndTaxColumns) {
     qputenv("TZ", "America/New_York");
     ::tzset();
