@@ -5,6 +5,8 @@
 // `kReadAheadNear` steps on for the entries around its first one, which were made with it. Asking
 // reads no value: a wrong guess costs a cache line, never a result.
 
+#include "qv/plist/VariantKind.h"
+
 #include <QVariant>
 #include <QVariantMap>
 
@@ -15,7 +17,7 @@ namespace qv::plist {
 inline constexpr qsizetype kReadAheadFar = 12, kReadAheadNear = 6;
 
 inline void askForRecord(const QVariant& record) {
-    if (record.typeId() != QMetaType::QVariantMap) return;
+    if (!isDictionary(record)) return;
     // A dictionary is the pointer to its data (read here without following it).
     static_assert(sizeof(QVariantMap) == sizeof(void*));
     const void* data = nullptr;
@@ -24,7 +26,7 @@ inline void askForRecord(const QVariant& record) {
 }
 
 inline void askForEntries(const QVariant& record) {
-    if (record.typeId() != QMetaType::QVariantMap) return;
+    if (!isDictionary(record)) return;
     const QVariantMap& map = *static_cast<const QVariantMap*>(record.constData());
     const auto first = map.cbegin();
     if (first == map.cend()) return;
