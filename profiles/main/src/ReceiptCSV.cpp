@@ -4,6 +4,7 @@
 #include "QVLog/QVLog.h"
 #include "qv/defaults/Defaults.h"
 #include "qv/plist/ReadAhead.h"
+#include "qv/plist/VariantKind.h"
 #include "qv/profiles/LocalizedString.h"
 
 #include <QDateTime>
@@ -491,12 +492,14 @@ void QVExportReceiptCSV::appendCell(LineText& out, const Column& column, const Q
     // Written in place, but for the invoice kinds made by cell().
     static const QVariant none;
     const auto textIn = [](const QVariant* v) {
-        return v && v->typeId() == QMetaType::QString ? static_cast<const QString*>(v->constData()) : nullptr;
+        return v && plist::holds<QString>(*v) ? static_cast<const QString*>(v->constData()) : nullptr;
     };
     switch (column.kind) {
     case CellKind::number:
         out += '"';
-        if (value && (value->typeId() == QMetaType::Double || value->typeId() == QMetaType::Float))
+        if (value && plist::holds<double>(*value))
+            appendNumber(out, *static_cast<const double*>(value->constData()));
+        else if (value && plist::holds<float>(*value))
             appendNumber(out, value->toDouble());
         out += '"';
         return;
@@ -530,7 +533,7 @@ void QVExportReceiptCSV::appendCell(LineText& out, const Column& column, const Q
         return;
     }
     case CellKind::date: {
-        const auto* t = value && value->typeId() == QMetaType::QDateTime
+        const auto* t = value && plist::holds<QDateTime>(*value)
                             ? static_cast<const QDateTime*>(value->constData())
                             : nullptr;
         if (!t || !t->isValid()) break;
@@ -609,14 +612,14 @@ int QVExportReceiptCSV::exportCSV(const QString& strOutFolder, const QVariantLis
         const QVariant& item = selectFiles[at];
         // A stored map read in place; anything else as toMap() makes it.
         const QVariantMap* attributes = static_cast<const QVariantMap*>(item.constData());
-        if (item.typeId() != QMetaType::QVariantMap) attributes = &(converted = item.toMap());
+        if (!plist::isDictionary(item)) attributes = &(converted = item.toMap());
         const auto status = attributes->constFind(statusKey);
         const bool isInvoice =
             status != attributes->constEnd() &&
             (status->typeId() == QMetaType::Int || status->typeId() == QMetaType::LongLong) &&
             status->toLongLong() == 1;
         const auto info = attributes->constFind(infoKey);
-        if (info == attributes->constEnd() || info->typeId() != QMetaType::QVariantMap) continue;
+        if (info == attributes->constEnd() || !plist::isDictionary(*info)) continue;
         std::optional<ColumnSet>& set = columnSets[isInvoice ? 1 : 0];
         if (!set) set = prepared(columns(isInvoice));
         if (first) lines += QByteArrayView(header(set->keys, isInvoice));

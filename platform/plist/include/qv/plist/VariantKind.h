@@ -1,7 +1,7 @@
 #pragma once
 
-// Whether a value holds a dictionary, told inline: QVariant::typeId() and metaType() are calls into
-// Qt, which a loop over a long list of records pays on every element.
+// What a value holds, told inline: QVariant::typeId() and metaType() are calls into Qt, which a loop
+// over a long list of records pays on every value.
 
 #include <QMetaType>
 #include <QVariant>
@@ -9,11 +9,15 @@
 
 namespace qv::plist {
 
-inline bool isDictionary(const QVariant& value) {
+template <typename T> bool holds(const QVariant& value) {
     const QtPrivate::QMetaTypeInterface* type = value.data_ptr().typeInterface();
-    constexpr QMetaType map = QMetaType::fromType<QVariantMap>();
-    // The same type can have more than one description: the one in hand first, then by id.
-    return type == map.iface() || (type && QMetaType(type) == map);
+    constexpr QMetaType wanted = QMetaType::fromType<T>();
+    // A type can have more than one description: the one in hand first, then by id.
+    return type == wanted.iface() || (type && QMetaType(type) == wanted);
+}
+
+inline bool isDictionary(const QVariant& value) {
+    return holds<QVariantMap>(value);
 }
 
 } // namespace qv::plist
