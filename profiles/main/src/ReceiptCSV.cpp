@@ -123,6 +123,29 @@ QString numberText(double v) {
     return text;
 }
 
+// The shortest digits of `v` (without its sign) and the power of ten of the first one, for a number of
+// whole hundredths below 10^13, as an amount mostly is: they are the hundredths' own digits without
+// their trailing zeros. (Doubles there lie less than a hundredth apart, so no other hundredth and no
+// shorter decimal reads back as `v`.) False for any other number.
+bool centDigits(double v, char* digits, int& count, int& exponent) {
+    const double magnitude = std::fabs(v);
+    if (!(magnitude < 1e13) || magnitude == 0) return false;
+    const qint64 cents = std::llround(magnitude * 100);
+    if (double(cents) / 100 != magnitude) return false;
+    char reversed[20];
+    int length = 0;
+    for (qint64 rest = cents; rest > 0; rest /= 10)
+        reversed[length++] = char('0' + rest % 10);
+    int zeros = 0;
+    while (reversed[zeros] == '0')
+        ++zeros;
+    count = length - zeros;
+    for (int i = 0; i < count; ++i)
+        digits[i] = reversed[length - 1 - i];
+    exponent = length - 3;
+    return true;
+}
+
 // numberText(v) at the end of `out`, made without a QString of its own: the shortest digits that
 // read back as `v`, written in the shorter of the decimal and the exponent form as QString::number
 // chooses (the decimal one on a tie), with at least two exponent digits. Checked against it on
@@ -133,19 +156,22 @@ void appendNumber(CsvLines& out, double v) {
         return;
     }
     if (v == 0) v = 0; // no sign on a negative zero either
-    char scientific[32];
-    const auto made =
-        std::to_chars(scientific, scientific + sizeof scientific, v, std::chars_format::scientific);
-    const char* p = scientific;
     char text[48];
     int n = 0;
-    if (*p == '-') text[n++] = *p++;
     char digits[24];
     int count = 0;
-    for (; p < made.ptr && *p != 'e'; ++p)
-        if (*p != '.') digits[count++] = *p;
     int exponent = 0;
-    std::from_chars(p + (p[1] == '+' ? 2 : 1), made.ptr, exponent);
+    if (!centDigits(v, digits, count, exponent)) {
+        char scientific[32];
+        const auto made =
+            std::to_chars(scientific, scientific + sizeof scientific, v, std::chars_format::scientific);
+        const char* p = scientific;
+        if (*p == '-') ++p;
+        for (; p < made.ptr && *p != 'e'; ++p)
+            if (*p != '.') digits[count++] = *p;
+        std::from_chars(p + (p[1] == '+' ? 2 : 1), made.ptr, exponent);
+    }
+    if (v < 0) text[n++] = '-';
     const int point = exponent + 1; // digits before the decimal point
     int bias = 4;                   // "e", its sign and two digits
     if (count <= point && count > 1)

@@ -149,10 +149,24 @@ TEST(ReceiptCSVTest, AmountsAreTheShortestTextOfTheirNumber) {
     for (const double amount : amounts)
         items << item(QVariantMap{{rk::amountKey, amount}});
     items << item(QVariantMap{{rk::amountKey, float(0.1)}});
+    // Amounts of whole hundredths over every magnitude up to 10^13 and just beyond, and numbers close
+    // to them.
+    std::vector<double> more;
+    quint64 seed = 12345;
+    for (int i = 0; i < 30000; ++i) {
+        seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+        const double cents = double((seed >> 11) % (quint64(1) << (1 + i % 50)));
+        const double amount = (i % 3 ? 1 : -1) * cents / 100;
+        more.push_back(i % 7 == 6 ? std::nextafter(amount, 1e300) : amount);
+    }
+    for (const double amount : {0.01, 0.1, 99.99, 100.0, 1e13 - 0.01, 1e13, 1e13 + 0.5, 9007199254740992.0})
+        more.push_back(amount);
+    for (const double amount : more)
+        items << item(QVariantMap{{rk::amountKey, amount}});
     const QString path = folder() + "/amounts.csv";
     ASSERT_EQ(CSV(environment(false, false, false)).exportCSV(path, items), 0);
     const QList<QStringList> rows = parseCSV(QString::fromUtf8(read(path)));
-    ASSERT_EQ(rows.size(), qsizetype(std::size(amounts)) + 2);
+    ASSERT_EQ(rows.size(), qsizetype(std::size(amounts) + more.size()) + 2);
     const qsizetype column =
         7; // amount: after vendor, tax type and category, category, subcategory, date, currency
     const auto expected = [](double v) {
@@ -161,7 +175,9 @@ TEST(ReceiptCSVTest, AmountsAreTheShortestTextOfTheirNumber) {
     };
     for (size_t i = 0; i < std::size(amounts); ++i)
         EXPECT_EQ(rows[qsizetype(i) + 1][column], expected(amounts[i])) << amounts[i];
-    EXPECT_EQ(rows.last()[column], expected(double(float(0.1))));
+    EXPECT_EQ(rows[qsizetype(std::size(amounts)) + 1][column], expected(double(float(0.1))));
+    for (size_t i = 0; i < more.size(); ++i)
+        ASSERT_EQ(rows[qsizetype(std::size(amounts) + i) + 2][column], expected(more[i])) << more[i];
     EXPECT_EQ(rows[1][column], "0.0");
     EXPECT_EQ(rows[2][column], "0.0"); // no sign on a negative zero
     EXPECT_EQ(rows[6][column], "1e+05");
