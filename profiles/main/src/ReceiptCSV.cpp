@@ -131,7 +131,7 @@ bool centDigits(double v, char* digits, int& count, int& exponent) {
     const double magnitude = std::fabs(v);
     if (!(magnitude < 1e13) || magnitude == 0) return false;
     const qint64 cents = std::llround(magnitude * 100);
-    if (double(cents) / 100 != magnitude) return false;
+    if (cents <= 0 || double(cents) / 100 != magnitude) return false;
     char reversed[20];
     int length = 0;
     for (qint64 rest = cents; rest > 0; rest /= 10)
