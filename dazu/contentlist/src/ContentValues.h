@@ -13,8 +13,8 @@
 #include "dazu/common/Routes/MainWindowQueries.h"
 #include "dazu/contentlist/QVHContentRecords.h"
 #include "dazu/state/Models.h"
+#include "qv/plist/ReadAhead.h"
 
-#include <cstring>
 #include <functional>
 
 #include <optional>
@@ -89,29 +89,11 @@ inline std::optional<QString> objectIdOf(const QVariantMap& content) {
     return id.toString();
 }
 
-// Reading ahead in a long list of records, each read once and lying far apart from the others: a
-// loop asks for the record `kReadAheadFar` steps on (its dictionary's own data), then, once that is
-// at hand, `kReadAheadNear` steps on for the entries around its first one, which were made with it.
-inline constexpr qsizetype kReadAheadFar = 12, kReadAheadNear = 6;
-
-inline void askForRecord(const QVariant& record) {
-    if (record.typeId() != QMetaType::QVariantMap) return;
-    // A dictionary is the pointer to its data (read here without following it).
-    static_assert(sizeof(QVariantMap) == sizeof(void*));
-    const void* data = nullptr;
-    std::memcpy(&data, record.constData(), sizeof data);
-    __builtin_prefetch(data);
-}
-
-inline void askForEntries(const QVariant& record) {
-    if (record.typeId() != QMetaType::QVariantMap) return;
-    const QVariantMap& map = *static_cast<const QVariantMap*>(record.constData());
-    const auto first = map.cbegin();
-    if (first == map.cend()) return;
-    const char* entry = reinterpret_cast<const char*>(&first.key());
-    for (int line = -6; line < 10; ++line)
-        __builtin_prefetch(entry + 64 * line);
-}
+// Reading ahead in a long list of records (see ReadAhead.h).
+using plist::askForEntries;
+using plist::askForRecord;
+using plist::kReadAheadFar;
+using plist::kReadAheadNear;
 
 // A localised text by key: through `localize` when given, else the application's table, else the key.
 inline QString localizedText(const std::function<QString(const QString&)>& localize, const char* key) {

@@ -723,15 +723,14 @@ void QVHFileListViewCtl::refreshStep(const QVFilesModel& value) {
     // shared, anything else converted.
     const QVariantList& contents = value.filesModel;
     const auto mapOf = [](const QVariant& content) {
-        return content.typeId() == QMetaType::QVariantMap
-                   ? *static_cast<const QVariantMap*>(content.constData())
-                   : content.toMap();
+        return plist::isDictionary(content) ? *static_cast<const QVariantMap*>(content.constData())
+                                            : content.toMap();
     };
     if (vm.Files.size() == contents.size()) {
         QVariantMap* files = vm.Files.data();
         for (qsizetype i = 0; i < contents.size(); ++i) {
             const QVariant& content = contents[i];
-            if (content.typeId() != QMetaType::QVariantMap ||
+            if (!plist::isDictionary(content) ||
                 !static_cast<const QVariantMap*>(content.constData())->isSharedWith(files[i]))
                 files[i] = mapOf(content);
         }

@@ -3,6 +3,8 @@
 
 #include "QVLog/QVLog.h"
 #include "qv/defaults/Defaults.h"
+#include "qv/plist/ReadAhead.h"
+#include "qv/plist/VariantKind.h"
 #include "qv/profiles/LocalizedString.h"
 
 #include <QDateTime>
@@ -41,38 +43,43 @@ QString quoted(QString text) {
 }
 
 // A spreadsheet reads a cell that begins with one of these as a formula.
-bool isFormulaStart(const QString& text) {
+bool isFormulaStart(QStringView text) {
     if (text.isEmpty()) return false;
     const char16_t c = text.front().unicode();
     return c == u'=' || c == u'+' || c == u'-' || c == u'@';
 }
 
-// A growing UTF-16 buffer written without the checks of a QString on every piece.
+// A growing buffer of the file's bytes, written without the checks of a QByteArray on every piece.
+// Texts go in as UTF-8: a run of ASCII unit by unit, the rest as QStringView::toUtf8() makes it (a
+// text is never cut inside a surrogate pair, so the bytes are those of the whole text converted).
 class CsvLines {
 public:
     qsizetype size() const { return size_; }
-    CsvLines& operator+=(char16_t c) {
+    const char* data() const { return data_.get(); }
+    void clear() { size_ = 0; }
+    CsvLines& operator+=(char c) {
         room(1);
         data_[size_++] = c;
         return *this;
     }
+    CsvLines& operator+=(QByteArrayView bytes) {
+        room(bytes.size());
+        std::copy_n(bytes.data(), bytes.size(), data_.get() + size_);
+        size_ += bytes.size();
+        return *this;
+    }
     CsvLines& operator+=(QStringView text) {
         room(text.size());
-        std::copy_n(text.utf16(), text.size(), data_.get() + size_);
-        size_ += text.size();
+        const char16_t* units = text.utf16();
+        char* out = data_.get() + size_;
+        qsizetype ascii = 0;
+        while (ascii < text.size() && units[ascii] < 0x80) {
+            out[ascii] = char(units[ascii]);
+            ++ascii;
+        }
+        size_ += ascii;
+        if (ascii < text.size()) *this += QByteArrayView(text.sliced(ascii).toUtf8());
         return *this;
-    }
-    CsvLines& operator+=(QLatin1StringView text) {
-        room(text.size());
-        std::copy_n(reinterpret_cast<const unsigned char*>(text.data()), text.size(), data_.get() + size_);
-        size_ += text.size();
-        return *this;
-    }
-    // The text so far as UTF-8, the buffer emptied.
-    QByteArray takeUtf8() {
-        const QByteArray bytes = QStringView(data_.get(), size_).toUtf8();
-        size_ = 0;
-        return bytes;
     }
 
 private:
@@ -80,31 +87,33 @@ private:
         if (size_ + more <= capacity_) return;
         const qsizetype capacity =
             std::max<qsizetype>(2 * capacity_, std::max<qsizetype>(size_ + more, 4096));
-        std::unique_ptr<char16_t[]> grown(new char16_t[size_t(capacity)]);
+        std::unique_ptr<char[]> grown(new char[size_t(capacity)]);
         std::copy_n(data_.get(), size_, grown.get());
         data_ = std::move(grown);
         capacity_ = capacity;
     }
-    std::unique_ptr<char16_t[]> data_;
+    std::unique_ptr<char[]> data_;
     qsizetype size_ = 0, capacity_ = 0;
 };
 
 // The cell quoted, its quotes doubled, at the end of `out`; `defuse`: an apostrophe first when it
 // would begin a formula.
-void appendQuoted(CsvLines& out, const QString& text, bool defuse = false) {
-    out += u'"';
-    if (defuse && isFormulaStart(text)) out += u'\'';
-    const qsizetype quote = text.indexOf(u'"');
-    if (quote < 0) {
-        out += QStringView(text);
-    } else {
-        out += QStringView(text).first(quote);
-        for (const QChar c : QStringView(text).sliced(quote)) {
-            if (c == u'"') out += u'"';
-            out += c.unicode();
-        }
+void appendQuoted(CsvLines& out, QStringView text, bool defuse = false) {
+    out += '"';
+    if (defuse && isFormulaStart(text)) out += '\'';
+    for (qsizetype quote; (quote = text.indexOf(u'"')) >= 0; text = text.sliced(quote + 1)) {
+        out += text.first(quote + 1);
+        out += '"';
     }
-    out += u'"';
+    out += text;
+    out += '"';
+}
+
+// The cell of `text` as appendQuoted() writes it.
+QByteArray quotedCell(QStringView text, bool defuse) {
+    CsvLines cell;
+    appendQuoted(cell, text, defuse);
+    return QByteArray(cell.data(), cell.size());
 }
 
 QString numberText(double v) {
@@ -112,6 +121,29 @@ QString numberText(double v) {
     if (!text.contains(u'.') && !text.contains(u'e') && !text.contains(u'n') && !text.contains(u'i'))
         text += QStringLiteral(".0");
     return text;
+}
+
+// The shortest digits of `v` (without its sign) and the power of ten of the first one, for a number of
+// whole hundredths below 10^13, as an amount mostly is: they are the hundredths' own digits without
+// their trailing zeros. (Doubles there lie less than a hundredth apart, so no other hundredth and no
+// shorter decimal reads back as `v`.) False for any other number.
+bool centDigits(double v, char* digits, int& count, int& exponent) {
+    const double magnitude = std::fabs(v);
+    if (!(magnitude < 1e13) || magnitude == 0) return false;
+    const qint64 cents = std::llround(magnitude * 100);
+    if (cents <= 0 || double(cents) / 100 != magnitude) return false;
+    char reversed[20];
+    int length = 0;
+    for (qint64 rest = cents; rest > 0; rest /= 10)
+        reversed[length++] = char('0' + rest % 10);
+    int zeros = 0;
+    while (reversed[zeros] == '0')
+        ++zeros;
+    count = length - zeros;
+    for (int i = 0; i < count; ++i)
+        digits[i] = reversed[length - 1 - i];
+    exponent = length - 3;
+    return true;
 }
 
 // numberText(v) at the end of `out`, made without a QString of its own: the shortest digits that
@@ -124,19 +156,22 @@ void appendNumber(CsvLines& out, double v) {
         return;
     }
     if (v == 0) v = 0; // no sign on a negative zero either
-    char scientific[32];
-    const auto made =
-        std::to_chars(scientific, scientific + sizeof scientific, v, std::chars_format::scientific);
-    const char* p = scientific;
     char text[48];
     int n = 0;
-    if (*p == '-') text[n++] = *p++;
     char digits[24];
     int count = 0;
-    for (; p < made.ptr && *p != 'e'; ++p)
-        if (*p != '.') digits[count++] = *p;
     int exponent = 0;
-    std::from_chars(p + (p[1] == '+' ? 2 : 1), made.ptr, exponent);
+    if (!centDigits(v, digits, count, exponent)) {
+        char scientific[32];
+        const auto made =
+            std::to_chars(scientific, scientific + sizeof scientific, v, std::chars_format::scientific);
+        const char* p = scientific;
+        if (*p == '-') ++p;
+        for (; p < made.ptr && *p != 'e'; ++p)
+            if (*p != '.') digits[count++] = *p;
+        std::from_chars(p + (p[1] == '+' ? 2 : 1), made.ptr, exponent);
+    }
+    if (v < 0) text[n++] = '-';
     const int point = exponent + 1; // digits before the decimal point
     int bias = 4;                   // "e", its sign and two digits
     if (count <= point && count > 1)
@@ -173,7 +208,7 @@ void appendNumber(CsvLines& out, double v) {
             text[n++] = '0';
         }
     }
-    out += QLatin1StringView(text, n);
+    out += QByteArrayView(text, n);
 }
 
 // The order of QString's operator<, inline for the short keys of a line.
@@ -211,10 +246,10 @@ public:
         ::fchmod(fd_, 0644);
         return true;
     }
-    bool write(const QByteArray& bytes) {
+    bool write(const char* bytes, qsizetype size) {
         qsizetype done = 0;
-        while (done < bytes.size()) {
-            const ssize_t n = ::write(fd_, bytes.constData() + done, size_t(bytes.size() - done));
+        while (done < size) {
+            const ssize_t n = ::write(fd_, bytes + done, size_t(size - done));
             if (n < 0) {
                 if (errno == EINTR) continue;
                 return fail();
@@ -337,15 +372,16 @@ const QVExportReceiptCSV::OptionTexts& QVExportReceiptCSV::optionTexts(const QSt
             const QVariant code = m.value(QLatin1String(rk::optionCode));
             if (code.typeId() != QMetaType::QString || texts.contains(code.toString())) continue;
             const QVariant value = m.value(QLatin1String(rk::optionValue));
-            texts.insert(code.toString(), value.typeId() == QMetaType::QString
-                                              ? std::optional(value.toString())
-                                              : std::nullopt);
+            OptionText option;
+            if (value.typeId() == QMetaType::QString) option.text = value.toString();
+            option.cell = quotedCell(option.text ? QStringView(*option.text) : QStringView(), true);
+            texts.insert(code.toString(), std::move(option));
         }
     return optionTexts_.insert_or_assign(slice, std::move(texts)).first->second;
 }
 
 std::optional<QString> QVExportReceiptCSV::getData(const QString& objid, const QString& keyName) const {
-    const std::optional<QString> text = optionTexts(keyName).value(objid);
+    const std::optional<QString> text = optionTexts(keyName).value(objid).text;
     // Outside an export every call reads the slice again.
     if (!exporting_) optionTexts_.erase(keyName);
     return text;
@@ -448,12 +484,12 @@ QVExportReceiptCSV::ColumnSet QVExportReceiptCSV::prepared(const QStringList& ke
     return out;
 }
 
-const QString& QVExportReceiptCSV::dayText(const QDateTime& t) const {
+const QByteArray& QVExportReceiptCSV::dayText(const QDateTime& t) const {
     // Kept for the rest of the export.
     const qint64 at = t.toMSecsSinceEpoch();
     auto known = dayTexts_.constFind(at);
     if (known == dayTexts_.constEnd())
-        known = dayTexts_.insert(at, t.toLocalTime().toString(QStringLiteral("yyyy-MM-dd")));
+        known = dayTexts_.insert(at, t.toLocalTime().toString(QStringLiteral("yyyy-MM-dd")).toUtf8());
     return *known;
 }
 
@@ -466,7 +502,7 @@ QString QVExportReceiptCSV::cell(const Column& column, const QVariant& value) co
         const double seconds = value.toString().toDouble(&ok);
         if (!ok) return {};
         const QDateTime reference(QDate(2001, 1, 1), QTime(0, 0), Qt::UTC);
-        return dayText(reference.addMSecs(qint64(std::llround(seconds * 1000.0))));
+        return QString::fromUtf8(dayText(reference.addMSecs(qint64(std::llround(seconds * 1000.0)))));
     }
     case CellKind::terms: {
         static const QRegularExpression digits(QStringLiteral("^[0-9]{1,3}$"));
@@ -481,50 +517,62 @@ QString QVExportReceiptCSV::cell(const Column& column, const QVariant& value) co
 void QVExportReceiptCSV::appendCell(LineText& out, const Column& column, const QVariant* value) const {
     // Written in place, but for the invoice kinds made by cell().
     static const QVariant none;
-    static const QString empty;
     const auto textIn = [](const QVariant* v) {
-        return v && v->typeId() == QMetaType::QString ? static_cast<const QString*>(v->constData()) : nullptr;
+        return v && plist::holds<QString>(*v) ? static_cast<const QString*>(v->constData()) : nullptr;
     };
-    const QString* text = textIn(value);
     switch (column.kind) {
     case CellKind::number:
-        out += u'"';
-        if (value && (value->typeId() == QMetaType::Double || value->typeId() == QMetaType::Float))
+        out += '"';
+        if (value && plist::holds<double>(*value))
+            appendNumber(out, *static_cast<const double*>(value->constData()));
+        else if (value && plist::holds<float>(*value))
             appendNumber(out, value->toDouble());
-        out += u'"';
+        out += '"';
         return;
     case CellKind::option: {
+        const QString* text = textIn(value);
         if (!text) break;
         const auto found = column.texts->constFind(*text);
-        appendQuoted(out, found == column.texts->constEnd() || !*found ? empty : **found, true);
+        if (found == column.texts->constEnd()) break;
+        out += QByteArrayView(found->cell);
         return;
     }
     case CellKind::subcategory: {
+        const QString* text = textIn(value);
         const QString* category =
             column.category < 0 ? nullptr : textIn(lineValues_[size_t(column.category)]);
         if (!category || !text) break;
         std::pair<QString, QString> key{*category, *text};
-        auto known = subcategoryTexts_.constFind(key);
-        if (known == subcategoryTexts_.constEnd())
-            known = subcategoryTexts_.insert(std::move(key), getSubCategory(*category, *text));
-        appendQuoted(out, *known ? **known : empty, true);
+        auto known = subcategoryCells_.constFind(key);
+        if (known == subcategoryCells_.constEnd()) {
+            const std::optional<QString> sub = getSubCategory(*category, *text);
+            known = subcategoryCells_.insert(std::move(key),
+                                             quotedCell(sub ? QStringView(*sub) : QStringView(), true));
+        }
+        out += QByteArrayView(*known);
         return;
     }
-    case CellKind::text:
-        appendQuoted(out, text ? *text : empty, true);
+    case CellKind::text: {
+        const QString* text = textIn(value);
+        if (!text) break;
+        appendQuoted(out, *text, true);
         return;
+    }
     case CellKind::date: {
-        const auto* t = value && value->typeId() == QMetaType::QDateTime
+        const auto* t = value && plist::holds<QDateTime>(*value)
                             ? static_cast<const QDateTime*>(value->constData())
                             : nullptr;
-        appendQuoted(out, t && t->isValid() ? dayText(*t) : empty);
+        if (!t || !t->isValid()) break;
+        out += '"';
+        out += QByteArrayView(dayText(*t));
+        out += '"';
         return;
     }
     default:
         appendQuoted(out, cell(column, value ? *value : none));
         return;
     }
-    out += QLatin1StringView("\"\"");
+    out += QByteArrayView("\"\"");
 }
 
 void QVExportReceiptCSV::appendLine(LineText& out, const ColumnSet& set, const QVariantMap& info) const {
@@ -538,9 +586,9 @@ void QVExportReceiptCSV::appendLine(LineText& out, const ColumnSet& set, const Q
             ++key;
         if (key != keysEnd && order == 0) lineValues_[size_t((key++)->second)] = &it.value();
     }
-    out += u'\n';
+    out += '\n';
     for (qsizetype i = 0; i < set.columns.size(); ++i) {
-        if (i > 0) out += u',';
+        if (i > 0) out += ',';
         const Column& column = set.columns[i];
         appendCell(out, column, lineValues_[size_t(column.value)]);
     }
@@ -566,48 +614,51 @@ int QVExportReceiptCSV::exportCSV(const QString& strOutFolder, const QVariantLis
     exporting_ = true;
     optionTexts_.clear();
     dayTexts_.clear();
-    subcategoryTexts_.clear();
+    subcategoryCells_.clear();
     const auto done = qScopeGuard([this] {
         exporting_ = false;
         optionTexts_.clear();
         dayTexts_.clear();
-        subcategoryTexts_.clear();
+        subcategoryCells_.clear();
     });
     // The columns of receipts and of invoices, each made once an export.
     std::optional<ColumnSet> columnSets[2];
     // Written in pieces of about 64 KiB.
     constexpr qsizetype kChunk = 64 * 1024;
-    QByteArray pending;
     LineText lines;
     bool first = true;
     static const QString statusKey = QLatin1String(rk::doctypeStatusKey);
     static const QString infoKey = QLatin1String(rk::receiptInfoKey);
     QVariantMap converted;
-    for (const QVariant& item : selectFiles) {
+    const qsizetype count = selectFiles.size();
+    for (qsizetype at = 0; at < count; ++at) {
+        // The items lie apart in memory and each is read once: asked for a few rows ahead.
+        if (at + plist::kReadAheadFar < count) plist::askForRecord(selectFiles[at + plist::kReadAheadFar]);
+        if (at + plist::kReadAheadNear < count) plist::askForEntries(selectFiles[at + plist::kReadAheadNear]);
+        const QVariant& item = selectFiles[at];
         // A stored map read in place; anything else as toMap() makes it.
         const QVariantMap* attributes = static_cast<const QVariantMap*>(item.constData());
-        if (item.typeId() != QMetaType::QVariantMap) attributes = &(converted = item.toMap());
+        if (!plist::isDictionary(item)) attributes = &(converted = item.toMap());
         const auto status = attributes->constFind(statusKey);
         const bool isInvoice =
             status != attributes->constEnd() &&
             (status->typeId() == QMetaType::Int || status->typeId() == QMetaType::LongLong) &&
             status->toLongLong() == 1;
         const auto info = attributes->constFind(infoKey);
-        if (info == attributes->constEnd() || info->typeId() != QMetaType::QVariantMap) continue;
+        if (info == attributes->constEnd() || !plist::isDictionary(*info)) continue;
         std::optional<ColumnSet>& set = columnSets[isInvoice ? 1 : 0];
         if (!set) set = prepared(columns(isInvoice));
-        if (first) pending += header(set->keys, isInvoice);
+        if (first) lines += QByteArrayView(header(set->keys, isInvoice));
         appendLine(lines, *set, *static_cast<const QVariantMap*>(info->constData()));
         first = false;
         // A failed write keeps the earlier file: the staged one is dropped.
         if (lines.size() >= kChunk) {
-            pending += lines.takeUtf8();
-            if (!file.write(pending)) return failed(writeFailureCode(file.error()));
-            pending.clear();
+            if (!file.write(lines.data(), lines.size())) return failed(writeFailureCode(file.error()));
+            lines.clear();
         }
     }
-    pending += lines.takeUtf8();
-    if (!file.write(pending) || !file.commit()) return failed(writeFailureCode(file.error()));
+    if (!file.write(lines.data(), lines.size()) || !file.commit())
+        return failed(writeFailureCode(file.error()));
     return kNoError;
 }
 

@@ -149,10 +149,24 @@ TEST(ReceiptCSVTest, AmountsAreTheShortestTextOfTheirNumber) {
     for (const double amount : amounts)
         items << item(QVariantMap{{rk::amountKey, amount}});
     items << item(QVariantMap{{rk::amountKey, float(0.1)}});
+    // Amounts of whole hundredths over every magnitude up to 10^13 and just beyond, and numbers close
+    // to them.
+    std::vector<double> more;
+    quint64 seed = 12345;
+    for (int i = 0; i < 30000; ++i) {
+        seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+        const double cents = double((seed >> 11) % (quint64(1) << (1 + i % 50)));
+        const double amount = (i % 3 ? 1 : -1) * cents / 100;
+        more.push_back(i % 7 == 6 ? std::nextafter(amount, 1e300) : amount);
+    }
+    for (const double amount : {0.01, 0.1, 99.99, 100.0, 1e13 - 0.01, 1e13, 1e13 + 0.5, 9007199254740992.0})
+        more.push_back(amount);
+    for (const double amount : more)
+        items << item(QVariantMap{{rk::amountKey, amount}});
     const QString path = folder() + "/amounts.csv";
     ASSERT_EQ(CSV(environment(false, false, false)).exportCSV(path, items), 0);
     const QList<QStringList> rows = parseCSV(QString::fromUtf8(read(path)));
-    ASSERT_EQ(rows.size(), qsizetype(std::size(amounts)) + 2);
+    ASSERT_EQ(rows.size(), qsizetype(std::size(amounts) + more.size()) + 2);
     const qsizetype column =
         7; // amount: after vendor, tax type and category, category, subcategory, date, currency
     const auto expected = [](double v) {
@@ -161,10 +175,38 @@ TEST(ReceiptCSVTest, AmountsAreTheShortestTextOfTheirNumber) {
     };
     for (size_t i = 0; i < std::size(amounts); ++i)
         EXPECT_EQ(rows[qsizetype(i) + 1][column], expected(amounts[i])) << amounts[i];
-    EXPECT_EQ(rows.last()[column], expected(double(float(0.1))));
+    EXPECT_EQ(rows[qsizetype(std::size(amounts)) + 1][column], expected(double(float(0.1))));
+    for (size_t i = 0; i < more.size(); ++i)
+        ASSERT_EQ(rows[qsizetype(std::size(amounts) + i) + 2][column], expected(more[i])) << more[i];
     EXPECT_EQ(rows[1][column], "0.0");
     EXPECT_EQ(rows[2][column], "0.0"); // no sign on a negative zero
     EXPECT_EQ(rows[6][column], "1e+05");
+}
+
+// Every text is its UTF-8, as the whole line converted at once gives it: texts beyond ASCII, pairs of
+// surrogates, a lone one, quotes between them, over many lines.
+TEST(ReceiptCSVTest, TextsAreTheirUtf8) {
+    const QString comments[] = {
+        QStringLiteral("caf\u00e9 \"cr\u00e8me\""),
+        QString::fromUtf8("\xf0\x9f\xa7\xbe receipt \"\xe9\xa0\x98\xe5\x8f\x8e\xe6\x9b\xb8\""),
+        QString(QChar(0xD83D)) + QStringLiteral("\"lone\"") + QChar(0xDC00),
+        QStringLiteral("-\u00a5100"),
+    };
+    QVariantList items;
+    QByteArray expected;
+    for (int i = 0; i < 4000; ++i) {
+        const QString& text = comments[i % std::size(comments)];
+        items << item(QVariantMap{{rk::commentsKey, text}, {rk::vendorKey, i % 2 ? "V1" : "none"}});
+        QString line = u'\n' + QString(i % 2 ? "\"Green Grocer\"" : "\"\"") + QString(",\"\"").repeated(11) +
+                       ",\"" + (text.startsWith(u'-') ? "'" : "") + QString(text).replace("\"", "\"\"") +
+                       u'"';
+        expected += line.toUtf8();
+    }
+    const QString path = folder() + "/texts.csv";
+    ASSERT_EQ(CSV(environment(false, false, false)).exportCSV(path, items), 0);
+    const QByteArray bytes = read(path);
+    ASSERT_GT(bytes.size(), 64 * 1024); // written in more than one piece
+    EXPECT_EQ(bytes.sliced(bytes.indexOf('\n')), expected);
 }
 
 TEST(ReceiptCSVTest, InvoicesAndReceiptsWithTheReadingAndTaxColumns) {

@@ -6,6 +6,8 @@
 // groups and the recently-opened order the lists show, positions in grouped lists, and the badge
 // drawn on contents being synchronised. Static operations only; main thread.
 
+#include "qv/plist/VariantKind.h"
+
 #include <QColor>
 #include <QDate>
 #include <QHash>
@@ -109,8 +111,7 @@ public:
     }
     // Both are dictionaries sharing their data (equal, told without reading it).
     static bool sharesData(const QVariant& a, const QVariant& b) {
-        constexpr QMetaType map = QMetaType::fromType<QVariantMap>();
-        return a.metaType() == map && b.metaType() == map &&
+        return plist::isDictionary(a) && plist::isDictionary(b) &&
                static_cast<const QVariantMap*>(a.constData())
                    ->isSharedWith(*static_cast<const QVariantMap*>(b.constData()));
     }

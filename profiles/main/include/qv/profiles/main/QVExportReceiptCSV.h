@@ -102,7 +102,12 @@ public:
 private:
     // How a column's cell is made from its value.
     enum class CellKind { number, date, dueDate, terms, subcategory, option, text };
-    using OptionTexts = QHash<QString, std::optional<QString>>;
+    // An option's text and the cell that shows it, by code.
+    struct OptionText {
+        std::optional<QString> text;
+        QByteArray cell;
+    };
+    using OptionTexts = QHash<QString, OptionText>;
     struct Column {
         QString key;
         CellKind kind = CellKind::text;
@@ -121,12 +126,12 @@ private:
     QStringList columns(bool isInvoice) const;
     ColumnSet prepared(const QStringList& keys) const;
     QByteArray header(const QStringList& columns, bool isInvoice) const;
-    class LineText; // the lines being written, as UTF-16
+    class LineText; // the lines being written, as UTF-8
     void appendLine(LineText& out, const ColumnSet& set, const QVariantMap& info) const;
     void appendCell(LineText& out, const Column& column, const QVariant* value) const;
     const OptionTexts& optionTexts(const QString& slice) const;
     QString cell(const Column& column, const QVariant& value) const;
-    const QString& dayText(const QDateTime& t) const;
+    const QByteArray& dayText(const QDateTime& t) const; // UTF-8
 
     Environment env_;
     QHash<QString, QString> dictionaryObject_;
@@ -138,9 +143,9 @@ private:
     // (a map: the texts of a slice stay where they are while others are added)
     mutable std::map<QString, OptionTexts> optionTexts_;
     // While an export runs: the day texts of the times met so far, by milliseconds since the epoch.
-    mutable QHash<qint64, QString> dayTexts_;
-    // While an export runs: the subcategory texts met so far, by category and subcategory code.
-    mutable QHash<std::pair<QString, QString>, std::optional<QString>> subcategoryTexts_;
+    mutable QHash<qint64, QByteArray> dayTexts_;
+    // While an export runs: the subcategory cells met so far, by category and subcategory code.
+    mutable QHash<std::pair<QString, QString>, QByteArray> subcategoryCells_;
     mutable std::vector<const QVariant*> lineValues_; // one line's values by column
 };
 
