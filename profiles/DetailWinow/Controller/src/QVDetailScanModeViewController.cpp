@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QTimer>
 
 namespace qv::profiles {
@@ -608,6 +609,11 @@ void QVDetailScanModeViewController::btnHelpAction() {
     const QString topic = helpTopic(nDeviceType);
     if (topic.isEmpty()) return;
     QVHelp::openURLInBrowser(-1, topic, 0, false, QString(), QString());
+}
+
+void QVDetailScanModeViewController::resizeEvent(QResizeEvent* event) {
+    QVProfileBaseViewController::resizeEvent(event);
+    if (event->size().height() != event->oldSize().height()) geometry_.apply(isArabicY());
 }
 
 } // namespace qv::profiles

@@ -9,6 +9,7 @@
 #include "qv/profiles/detail/QVDetailFileFormatViewController.h"
 #include "qv/profiles/detail/QVDetailFileNameViewController.h"
 #include "qv/profiles/detail/QVDetailFileSizeViewController.h"
+#include "qv/profiles/detail/QVDetailScanModeViewController.h"
 #include "qv/profiles/store/ProfileStore.h"
 
 #include "QVReduxKit/Action.h"
@@ -651,6 +652,28 @@ TEST_F(DetailPanes, FileSizeLayoutAndRightToLeft) {
     EXPECT_EQ(pane.btnCompressQTbl[0]->x(),
               QVDetailFileSizeViewController::kViewWidth - 253 - pane.btnCompressQTbl[0]->width());
     EXPECT_EQ(pane.btnCompressQTbl[0]->layoutDirection(), Qt::RightToLeft);
+}
+
+// The scan-mode pane, unlike the fixed-size panes beside it, takes the height the detail window's
+// tab view gives it when its tab is first chosen, which may come after the pane's settings placed its
+// controls: they keep their distance from the pane's bottom edge, where settings placed at that
+// height put them, in both directions.
+TEST_F(DetailPanes, TheScanModePaneGivenItsHeightAfterItsSettingsKeepsItsControlsToItsBottomEdge) {
+    for (const bool arabic : {false, true}) {
+        SCOPED_TRACE(arabic);
+        if (arabic) profileEnvironment().localLanguage = [] { return Languages::LAN_AR; };
+        QVDetailScanModeViewController pane;
+        pane.show();
+        QHash<QWidget*, QRect> before;
+        for (QWidget* w :
+             {static_cast<QWidget*>(pane.labelColorMode), static_cast<QWidget*>(pane.popbtnColorMode),
+              static_cast<QWidget*>(pane.chkSkipBlankPage), static_cast<QWidget*>(pane.btnOption)})
+            before.insert(w, w->geometry());
+        pane.resize(pane.width(), pane.height() + 8);
+        for (auto it = before.constBegin(); it != before.constEnd(); ++it)
+            EXPECT_EQ(it.key()->geometry(), it.value().translated(0, 8))
+                << it.key()->objectName().toStdString();
+    }
 }
 
 TEST_F(DetailPanes, FileSizeScreenshots) {

@@ -139,6 +139,20 @@ protected:
         return addIfOpen();
     }
 
+    // The window as the user's desktop shows it once its waiting sheet has gone: active, the
+    // catalogue holding the keyboard focus. The private display has no window manager, so whether
+    // the window is active after the sheet closes depends on when the display's focus events arrive;
+    // a picture is taken only after this.
+    static void activate(QVAddProfileWindowController* a) {
+        ASSERT_TRUE(scanwindow_test::waitFor(
+            [] { return QVProfileIndicator::Shared(QVProfileWndID::AddProfile).IndicatorCount() == 0; }));
+        a->window()->activateWindow();
+        ASSERT_TRUE(scanwindow_test::waitFor([&] {
+            return QApplication::activeWindow() == a->window() &&
+                   QApplication::focusWidget() == a->outlineView();
+        }));
+    }
+
     static QList<qint64> shownTemplates(QVAddProfileWindowController* a) {
         QList<qint64> ids;
         for (const auto& r : a->rows)
@@ -538,6 +552,7 @@ TEST_F(AddWindow, TheScannersSPIsGreyedOutAndSkipped) {
     QCoreApplication::processEvents();
     // The form fills the width of its area, so none of its rows is cut off at the right.
     EXPECT_EQ(a->profileContentController()->width(), a->detailScrollView()->viewport()->width());
+    ASSERT_NO_FATAL_FAILURE(activate(a));
     qv::testing::compareWithGoldenOnceSettled([&] { return a->window()->grab().toImage(); },
                                               QStringLiteral(QV_GOLDEN_DIR), "add-window-catalogue");
 
@@ -750,6 +765,7 @@ TEST_F(AddWindow, TheArabicWindowShowsItsCatalogueTabsAndFeedLines) {
     QCoreApplication::processEvents();
     EXPECT_FALSE(a->btnAdd()->isEnabled());
     EXPECT_GT(a->outlineView()->mapTo(a->window(), QPoint(0, 0)).x(), a->window()->width() / 2);
+    ASSERT_NO_FATAL_FAILURE(activate(a));
     qv::testing::compareWithGoldenOnceSettled([&] { return a->window()->grab().toImage(); },
                                               QStringLiteral(QV_GOLDEN_DIR), "add-window-catalogue-arabic");
 

@@ -117,6 +117,9 @@ public:
 
 protected:
     void updateOnMain(const QVariant& oldValue, const QVariant& newValue) override;
+    // The controls keep their distance from the pane's bottom edge when the tab view gives the pane
+    // its height, also when the pane's settings were placed before that.
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void buildControls();
