@@ -440,20 +440,25 @@ void SidebarModel::applyFolderCopy(std::unique_ptr<FolderTreeCopy> copy, bool re
     folderUpdateDate_ = copy->updateDate;
     ++folderGeneration_;
     ++fetchRound_;
-    // Records come, go and change here: every row works its flags and height out again.
-    for (const QList<Node*>& nodes : std::as_const(nodesOf_))
-        for (const Node* n : nodes) {
-            n->flags.reset();
-            n->height = -1;
-        }
+    // A reset makes every row again; otherwise the rows whose record or element changes, comes or
+    // goes are told changed below, which makes them work their flags and height out again.
+    if (resetFollows)
+        for (const QList<Node*>& nodes : std::as_const(nodesOf_))
+            for (const Node* n : nodes) {
+                n->flags.reset();
+                n->height = -1;
+            }
     QSet<const ThreadSafeNSMutableDictionary*> changed;
     QSet<QString> changedRecords;
     QHash<QString, SidebarNode> records;
+    records.reserve(copy->records.size());
     for (auto it = copy->records.cbegin(); it != copy->records.cend(); ++it) {
-        SidebarNode record = records_.value(it.key());
+        SidebarNode record = records_.take(it.key());
         if (!record) {
             record = std::make_shared<ThreadSafeNSMutableDictionary>(it.value());
-        } else {
+            changedRecords.insert(it.key());
+        } else if (record->dictionary() != it.value()) {
+            // An unchanged record shares its entries with the copy's: the compare ends at once.
             for (auto v = it.value().cbegin(); v != it.value().cend(); ++v)
                 if (record->value(v.key()) != v.value()) {
                     record->setValue(v.value(), v.key());
@@ -462,6 +467,9 @@ void SidebarModel::applyFolderCopy(std::unique_ptr<FolderTreeCopy> copy, bool re
         }
         records.insert(it.key(), record);
     }
+    // Records no longer in the tree.
+    for (auto it = records_.cbegin(); it != records_.cend(); ++it)
+        changedRecords.insert(it.key());
     records_ = records;
     folderElements_.clear();
     folderPlaces_.clear();

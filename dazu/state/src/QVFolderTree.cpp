@@ -403,6 +403,11 @@ void QVFolderReducer::sortByName(SidebarNodeList& nodes) {
 
 void QVFolderReducer::insertByName(SidebarNodeList& nodes, const SidebarNode& node) {
     std::lock_guard guard(manager().lock);
+    // A first child has no sibling to be ordered against: its name key is made when one comes.
+    if (nodes.isEmpty()) {
+        nodes.append(node);
+        return;
+    }
     const auto k = nameKey(node);
     const auto at =
         std::upper_bound(nodes.begin(), nodes.end(), k, [](const auto& value, const SidebarNode& n) {
