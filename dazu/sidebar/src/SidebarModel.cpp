@@ -49,10 +49,8 @@ SidebarModel::SidebarModel(Environment environment, QObject* parent)
             [this](const QModelIndex& from, const QModelIndex& to) {
                 if (!from.isValid() || from.model() != this) return;
                 const Node* parentNode = nodeOf(from.parent());
-                for (int r = from.row(); r <= to.row() && size_t(r) < parentNode->children.size(); ++r) {
-                    parentNode->children[size_t(r)]->flags.reset();
-                    parentNode->children[size_t(r)]->height = -1;
-                }
+                for (int r = from.row(); r <= to.row() && size_t(r) < parentNode->children.size(); ++r)
+                    parentNode->children[size_t(r)]->forgetLooks();
             });
 }
 
@@ -158,6 +156,15 @@ void SidebarModel::childrenRequestEnded(const QString& objectID) {
 }
 
 // ---- the node tree ----
+
+std::optional<QVSidebarItemType> SidebarModel::kindOf(const Node* node) const {
+    if (node->kind == kUnknownKind) {
+        const auto kind = itemKind(recordOf(node->element));
+        node->kind = kind ? int(*kind) : kNoKind;
+    }
+    if (node->kind == kNoKind) return std::nullopt;
+    return QVSidebarItemType(node->kind);
+}
 
 SidebarModel::Node* SidebarModel::nodeOf(const QModelIndex& index) const {
     if (!index.isValid() || index.model() != this) return const_cast<Node*>(&root_node_);
@@ -444,10 +451,8 @@ void SidebarModel::applyFolderCopy(std::unique_ptr<FolderTreeCopy> copy, bool re
     // goes are told changed below, which makes them work their flags and height out again.
     if (resetFollows)
         for (const QList<Node*>& nodes : std::as_const(nodesOf_))
-            for (const Node* n : nodes) {
-                n->flags.reset();
-                n->height = -1;
-            }
+            for (const Node* n : nodes)
+                n->forgetLooks();
     QSet<const ThreadSafeNSMutableDictionary*> changed;
     QSet<QString> changedRecords;
     QHash<QString, SidebarNode> records;
@@ -694,13 +699,14 @@ QVariant SidebarModel::data(const QModelIndex& index, int role) const {
     if (role == ElementRole) return nodeVariant(element);
     // The view asks every row's height at each layout: it is kept with the row.
     if (role == Qt::SizeHintRole && node->height >= 0) return QSize(0, node->height);
-    const SidebarNode record = recordOf(element);
-    const auto kind = itemKind(record);
+    const auto kind = kindOf(node);
     if (role == Qt::SizeHintRole) {
         if (node->height < 0) node->height = heightOfKind(kind);
         return QSize(0, node->height);
     }
     if (!kind) return {};
+    if (role == KindRole) return int(*kind);
+    const SidebarNode record = recordOf(element);
     switch (role) {
     case Qt::DisplayRole:
     case Qt::EditRole: {

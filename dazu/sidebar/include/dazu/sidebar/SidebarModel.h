@@ -168,10 +168,23 @@ private:
         // first ask and forgotten whenever the row is told changed.
         mutable std::optional<Qt::ItemFlags> flags;
         mutable int height = -1;
+        // The kind of the row's record (kNoKind without one), kUnknownKind until asked.
+        mutable int kind = kUnknownKind;
+        // Forgets what was worked out of the row's element and record.
+        void forgetLooks() const {
+            flags.reset();
+            height = -1;
+            kind = kUnknownKind;
+        }
         // Whether the row has folders to ask for, as worked out in fetch round `fetchRound`.
         mutable bool fetchable = false;
         mutable quint64 fetchRound = 0;
     };
+
+    static constexpr int kUnknownKind = -2;
+    static constexpr int kNoKind = -1;
+    // The kind of the node's record, worked out once until the row is told changed.
+    std::optional<QVSidebarItemType> kindOf(const Node* node) const;
 
     Node* nodeOf(const QModelIndex& index) const;
     QModelIndex indexOfNode(Node* node) const;
