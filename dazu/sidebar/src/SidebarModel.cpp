@@ -122,14 +122,17 @@ SidebarNodeList SidebarModel::childrenForItem(const SidebarNode& element) const 
 }
 
 QStringList SidebarModel::idsToFetch(const SidebarNode& element, bool firstOnly) const {
-    const SidebarNode record = recordOf(element);
-    const auto kind = itemKind(record);
+    return idsToFetch(element, itemKind(recordOf(element)), firstOnly);
+}
+
+QStringList SidebarModel::idsToFetch(const SidebarNode& element, std::optional<QVSidebarItemType> kind,
+                                     bool firstOnly) const {
     if (!kind) return {};
     std::optional<SidebarNodeList> list;
     if (isFolderKind(*kind)) {
         list = itemChildren(element);
         if (!list) {
-            const auto id = itemString(record, Key::objectID);
+            const auto id = itemString(recordOf(element), Key::objectID);
             if (!id || loadingItems_.contains(*id)) return {};
             return {*id};
         }
@@ -562,7 +565,7 @@ bool SidebarModel::canFetchMore(const QModelIndex& parent) const {
     // Views ask this of every open row at each layout: the first id answers it, kept for the round.
     const Node* node = nodeOf(parent);
     if (node->fetchRound != fetchRound_) {
-        node->fetchable = !idsToFetch(node->element, true).isEmpty();
+        node->fetchable = !idsToFetch(node->element, kindOf(node), true).isEmpty();
         node->fetchRound = fetchRound_;
     }
     return node->fetchable;

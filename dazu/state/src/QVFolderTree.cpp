@@ -55,9 +55,9 @@ bool wouldCycle(const QString& folderID, const QString& parentID) {
     QString current = parentID;
     while (!current.isEmpty() && !seen.contains(current)) {
         if (current == folderID) return true;
-        seen.insert(current);
         const SidebarNode item = manager().dicFolderMap.value(current);
         if (!item) return false;
+        seen.insert(current);
         current = stringAt(item, Key::parentObjID).value_or(QString());
     }
     return false;

@@ -204,6 +204,9 @@ private:
     Qt::ItemFlags flagsOf(const Node* node) const;
     // The ids a fetch would ask for below the element now (with `firstOnly`, the first of them).
     QStringList idsToFetch(const SidebarNode& element, bool firstOnly = false) const;
+    // The same for an element whose record's kind is known.
+    QStringList idsToFetch(const SidebarNode& element, std::optional<QVSidebarItemType> kind,
+                           bool firstOnly) const;
     SidebarNodeList buildFolderLevel(const std::vector<std::unique_ptr<FolderTreeItem>>& fresh,
                                      const SidebarNodeList& old, const SidebarNode& parent,
                                      QSet<const ThreadSafeNSMutableDictionary*>& changed, int depth);
