@@ -398,17 +398,40 @@ SidebarNodeList SidebarModel::buildFolderLevel(const std::vector<std::unique_ptr
                                                QSet<const ThreadSafeNSMutableDictionary*>& changed,
                                                int depth) {
     auto poolKey = [](const QString& id, const QString& alias) { return std::pair(id, alias); };
+    auto text = [](const QVariantMap& entries, const char* k) {
+        const auto v = entries.constFind(key(k));
+        return v != entries.cend() && v->typeId() == QMetaType::QString ? v->toString() : QString();
+    };
+    std::vector<std::pair<QString, QString>> oldKeys;
+    oldKeys.reserve(size_t(old.size()));
+    bool inPlace = size_t(old.size()) == fresh.size();
+    for (qsizetype i = 0; i < old.size(); ++i) {
+        const SidebarNode& o = old[i];
+        if (!o) {
+            oldKeys.emplace_back();
+            inPlace = false;
+            continue;
+        }
+        const QVariantMap entries = o->dictionary();
+        oldKeys.push_back(poolKey(text(entries, Key::objectID), text(entries, FolderKey::aliasObjectID)));
+        inPlace =
+            inPlace && oldKeys.back() == poolKey(fresh[size_t(i)]->objectId, fresh[size_t(i)]->aliasObjectID);
+    }
+    // Folders that kept their places (most levels of a reload) take the element at their own
+    // position, which is the one the pool would hand them.
     QHash<std::pair<QString, QString>, SidebarNodeList> pool;
-    for (const SidebarNode& o : old)
-        if (o)
-            pool[poolKey(itemString(o, Key::objectID).value_or(QString()),
-                         itemString(o, FolderKey::aliasObjectID).value_or(QString()))]
-                .append(o);
+    if (!inPlace)
+        for (qsizetype i = 0; i < old.size(); ++i)
+            if (old[i]) pool[oldKeys[size_t(i)]].append(old[i]);
     SidebarNodeList level;
-    for (const auto& item : fresh) {
-        SidebarNodeList& candidates = pool[poolKey(item->objectId, item->aliasObjectID)];
+    level.reserve(qsizetype(fresh.size()));
+    for (size_t i = 0; i < fresh.size(); ++i) {
+        const auto& item = fresh[i];
         SidebarNode e;
-        if (!candidates.isEmpty()) {
+        if (inPlace) {
+            e = old[qsizetype(i)];
+        } else if (SidebarNodeList& candidates = pool[poolKey(item->objectId, item->aliasObjectID)];
+                   !candidates.isEmpty()) {
             e = candidates.takeFirst();
         } else {
             e = std::make_shared<ThreadSafeNSMutableDictionary>(
@@ -416,8 +439,10 @@ SidebarNodeList SidebarModel::buildFolderLevel(const std::vector<std::unique_ptr
             if (!item->aliasObjectID.isEmpty())
                 e->setValue(item->aliasObjectID, key(FolderKey::aliasObjectID));
         }
+        // The element's entries as they stand, read once: each is compared once, then set.
+        const QVariantMap entries = e->dictionary();
         auto set = [&](const char* k, const QVariant& v) {
-            if (e->value(key(k)) == v) return;
+            if (entries.value(key(k)) == v) return;
             e->setValue(v, key(k));
             changed.insert(e.get());
         };
@@ -425,7 +450,7 @@ SidebarNodeList SidebarModel::buildFolderLevel(const std::vector<std::unique_ptr
         set(FolderKey::isTopLevel, item->isTopLevel);
         if (item->aliasName)
             set(FolderKey::aliasName, *item->aliasName);
-        else if (e->value(key(FolderKey::aliasName)).isValid()) {
+        else if (entries.contains(key(FolderKey::aliasName))) {
             e->removeValue(key(FolderKey::aliasName));
             changed.insert(e.get());
         }
