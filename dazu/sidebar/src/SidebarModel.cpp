@@ -590,13 +590,7 @@ bool SidebarModel::canFetchMore(const QModelIndex& parent) const {
     // Views ask this of every open row at each layout: the first id answers it, kept for the round.
     const Node* node = nodeOf(parent);
     if (node->fetchRound != fetchRound_) {
-        // A folder row that shows its folders (not "Loading") has every one of them with its own
-        // list: there is nothing to ask for, and its folders need not be looked at.
-        const auto kind = kindOf(node);
-        const bool showsFolders = kind && (isFolderKind(*kind) || *kind == K::thisPC) &&
-                                  !node->children.empty() &&
-                                  kindOf(node->children.front().get()) != K::loading;
-        node->fetchable = !showsFolders && !idsToFetch(node->element, kind, true).isEmpty();
+        node->fetchable = !idsToFetch(node->element, kindOf(node), true).isEmpty();
         node->fetchRound = fetchRound_;
     }
     return node->fetchable;
