@@ -24,6 +24,7 @@
 #include "qv/defaults/Defaults.h"
 
 #include <QItemSelectionModel>
+#include <QScopeGuard>
 #include <QTimer>
 
 #include <algorithm>
@@ -292,6 +293,13 @@ void QVHSidebarViewCtl::_refreshFolderItem() {
     QV_ASSERT_GUI_THREAD();
     auto& manager = QVFolderDataManager::shared();
     const SidebarNodeList snapshot = _reloadFolders;
+    // The remembered collapses are read once for the whole run of the queue: each folder shown
+    // opens its rows by them, and the handlers that store them keep the copy.
+    const bool outermost = !collapsedInPass_;
+    if (outermost && !snapshot.isEmpty()) collapsedInPass_ = collapsedFolders();
+    const auto endPass = qScopeGuard([this, outermost] {
+        if (outermost) collapsedInPass_.reset();
+    });
     // A queue of many folders is looked at for every change while the first load's answers come
     // in: a folder found waiting waits on until the branch changes.
     if (waitingGeneration_ != model_->folderGeneration()) {

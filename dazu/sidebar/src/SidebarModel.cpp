@@ -49,10 +49,8 @@ SidebarModel::SidebarModel(Environment environment, QObject* parent)
             [this](const QModelIndex& from, const QModelIndex& to) {
                 if (!from.isValid() || from.model() != this) return;
                 const Node* parentNode = nodeOf(from.parent());
-                for (int r = from.row(); r <= to.row() && size_t(r) < parentNode->children.size(); ++r) {
-                    parentNode->children[size_t(r)]->flags.reset();
-                    parentNode->children[size_t(r)]->height = -1;
-                }
+                for (int r = from.row(); r <= to.row() && size_t(r) < parentNode->children.size(); ++r)
+                    parentNode->children[size_t(r)]->forgetLooks();
             });
 }
 
@@ -124,14 +122,17 @@ SidebarNodeList SidebarModel::childrenForItem(const SidebarNode& element) const 
 }
 
 QStringList SidebarModel::idsToFetch(const SidebarNode& element, bool firstOnly) const {
-    const SidebarNode record = recordOf(element);
-    const auto kind = itemKind(record);
+    return idsToFetch(element, itemKind(recordOf(element)), firstOnly);
+}
+
+QStringList SidebarModel::idsToFetch(const SidebarNode& element, std::optional<QVSidebarItemType> kind,
+                                     bool firstOnly) const {
     if (!kind) return {};
     std::optional<SidebarNodeList> list;
     if (isFolderKind(*kind)) {
         list = itemChildren(element);
         if (!list) {
-            const auto id = itemString(record, Key::objectID);
+            const auto id = itemString(recordOf(element), Key::objectID);
             if (!id || loadingItems_.contains(*id)) return {};
             return {*id};
         }
@@ -158,6 +159,15 @@ void SidebarModel::childrenRequestEnded(const QString& objectID) {
 }
 
 // ---- the node tree ----
+
+std::optional<QVSidebarItemType> SidebarModel::kindOf(const Node* node) const {
+    if (node->kind == kUnknownKind) {
+        const auto kind = itemKind(recordOf(node->element));
+        node->kind = kind ? int(*kind) : kNoKind;
+    }
+    if (node->kind == kNoKind) return std::nullopt;
+    return QVSidebarItemType(node->kind);
+}
 
 SidebarModel::Node* SidebarModel::nodeOf(const QModelIndex& index) const {
     if (!index.isValid() || index.model() != this) return const_cast<Node*>(&root_node_);
@@ -388,17 +398,40 @@ SidebarNodeList SidebarModel::buildFolderLevel(const std::vector<std::unique_ptr
                                                QSet<const ThreadSafeNSMutableDictionary*>& changed,
                                                int depth) {
     auto poolKey = [](const QString& id, const QString& alias) { return std::pair(id, alias); };
+    auto text = [](const QVariantMap& entries, const char* k) {
+        const auto v = entries.constFind(key(k));
+        return v != entries.cend() && v->typeId() == QMetaType::QString ? v->toString() : QString();
+    };
+    std::vector<std::pair<QString, QString>> oldKeys;
+    oldKeys.reserve(size_t(old.size()));
+    bool inPlace = size_t(old.size()) == fresh.size();
+    for (qsizetype i = 0; i < old.size(); ++i) {
+        const SidebarNode& o = old[i];
+        if (!o) {
+            oldKeys.emplace_back();
+            inPlace = false;
+            continue;
+        }
+        const QVariantMap entries = o->dictionary();
+        oldKeys.push_back(poolKey(text(entries, Key::objectID), text(entries, FolderKey::aliasObjectID)));
+        inPlace =
+            inPlace && oldKeys.back() == poolKey(fresh[size_t(i)]->objectId, fresh[size_t(i)]->aliasObjectID);
+    }
+    // Folders that kept their places (most levels of a reload) take the element at their own
+    // position, which is the one the pool would hand them.
     QHash<std::pair<QString, QString>, SidebarNodeList> pool;
-    for (const SidebarNode& o : old)
-        if (o)
-            pool[poolKey(itemString(o, Key::objectID).value_or(QString()),
-                         itemString(o, FolderKey::aliasObjectID).value_or(QString()))]
-                .append(o);
+    if (!inPlace)
+        for (qsizetype i = 0; i < old.size(); ++i)
+            if (old[i]) pool[oldKeys[size_t(i)]].append(old[i]);
     SidebarNodeList level;
-    for (const auto& item : fresh) {
-        SidebarNodeList& candidates = pool[poolKey(item->objectId, item->aliasObjectID)];
+    level.reserve(qsizetype(fresh.size()));
+    for (size_t i = 0; i < fresh.size(); ++i) {
+        const auto& item = fresh[i];
         SidebarNode e;
-        if (!candidates.isEmpty()) {
+        if (inPlace) {
+            e = old[qsizetype(i)];
+        } else if (SidebarNodeList& candidates = pool[poolKey(item->objectId, item->aliasObjectID)];
+                   !candidates.isEmpty()) {
             e = candidates.takeFirst();
         } else {
             e = std::make_shared<ThreadSafeNSMutableDictionary>(
@@ -406,8 +439,10 @@ SidebarNodeList SidebarModel::buildFolderLevel(const std::vector<std::unique_ptr
             if (!item->aliasObjectID.isEmpty())
                 e->setValue(item->aliasObjectID, key(FolderKey::aliasObjectID));
         }
+        // The element's entries as they stand, read once: each is compared once, then set.
+        const QVariantMap entries = e->dictionary();
         auto set = [&](const char* k, const QVariant& v) {
-            if (e->value(key(k)) == v) return;
+            if (entries.value(key(k)) == v) return;
             e->setValue(v, key(k));
             changed.insert(e.get());
         };
@@ -415,7 +450,7 @@ SidebarNodeList SidebarModel::buildFolderLevel(const std::vector<std::unique_ptr
         set(FolderKey::isTopLevel, item->isTopLevel);
         if (item->aliasName)
             set(FolderKey::aliasName, *item->aliasName);
-        else if (e->value(key(FolderKey::aliasName)).isValid()) {
+        else if (entries.contains(key(FolderKey::aliasName))) {
             e->removeValue(key(FolderKey::aliasName));
             changed.insert(e.get());
         }
@@ -440,20 +475,23 @@ void SidebarModel::applyFolderCopy(std::unique_ptr<FolderTreeCopy> copy, bool re
     folderUpdateDate_ = copy->updateDate;
     ++folderGeneration_;
     ++fetchRound_;
-    // Records come, go and change here: every row works its flags and height out again.
-    for (const QList<Node*>& nodes : std::as_const(nodesOf_))
-        for (const Node* n : nodes) {
-            n->flags.reset();
-            n->height = -1;
-        }
+    // A reset makes every row again; otherwise the rows whose record or element changes, comes or
+    // goes are told changed below, which makes them work their flags and height out again.
+    if (resetFollows)
+        for (const QList<Node*>& nodes : std::as_const(nodesOf_))
+            for (const Node* n : nodes)
+                n->forgetLooks();
     QSet<const ThreadSafeNSMutableDictionary*> changed;
     QSet<QString> changedRecords;
     QHash<QString, SidebarNode> records;
+    records.reserve(copy->records.size());
     for (auto it = copy->records.cbegin(); it != copy->records.cend(); ++it) {
-        SidebarNode record = records_.value(it.key());
+        SidebarNode record = records_.take(it.key());
         if (!record) {
             record = std::make_shared<ThreadSafeNSMutableDictionary>(it.value());
-        } else {
+            changedRecords.insert(it.key());
+        } else if (record->dictionary() != it.value()) {
+            // An unchanged record shares its entries with the copy's: the compare ends at once.
             for (auto v = it.value().cbegin(); v != it.value().cend(); ++v)
                 if (record->value(v.key()) != v.value()) {
                     record->setValue(v.value(), v.key());
@@ -462,6 +500,9 @@ void SidebarModel::applyFolderCopy(std::unique_ptr<FolderTreeCopy> copy, bool re
         }
         records.insert(it.key(), record);
     }
+    // Records no longer in the tree.
+    for (auto it = records_.cbegin(); it != records_.cend(); ++it)
+        changedRecords.insert(it.key());
     records_ = records;
     folderElements_.clear();
     folderPlaces_.clear();
@@ -549,7 +590,7 @@ bool SidebarModel::canFetchMore(const QModelIndex& parent) const {
     // Views ask this of every open row at each layout: the first id answers it, kept for the round.
     const Node* node = nodeOf(parent);
     if (node->fetchRound != fetchRound_) {
-        node->fetchable = !idsToFetch(node->element, true).isEmpty();
+        node->fetchable = !idsToFetch(node->element, kindOf(node), true).isEmpty();
         node->fetchRound = fetchRound_;
     }
     return node->fetchable;
@@ -686,13 +727,14 @@ QVariant SidebarModel::data(const QModelIndex& index, int role) const {
     if (role == ElementRole) return nodeVariant(element);
     // The view asks every row's height at each layout: it is kept with the row.
     if (role == Qt::SizeHintRole && node->height >= 0) return QSize(0, node->height);
-    const SidebarNode record = recordOf(element);
-    const auto kind = itemKind(record);
+    const auto kind = kindOf(node);
     if (role == Qt::SizeHintRole) {
         if (node->height < 0) node->height = heightOfKind(kind);
         return QSize(0, node->height);
     }
     if (!kind) return {};
+    if (role == KindRole) return int(*kind);
+    const SidebarNode record = recordOf(element);
     switch (role) {
     case Qt::DisplayRole:
     case Qt::EditRole: {

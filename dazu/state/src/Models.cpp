@@ -26,7 +26,8 @@ std::optional<QVariantMap> asStringMap(const QVariant& v) {
 std::optional<QVariantList> asListOfMaps(const QVariant& v) {
     if (v.typeId() != QMetaType::QVariantList) return std::nullopt;
     QVariantList list = v.toList();
-    for (const QVariant& e : list)
+    // Read through a const view: the list shares its elements with the value and stays so.
+    for (const QVariant& e : std::as_const(list))
         if (e.typeId() != QMetaType::QVariantMap) return std::nullopt;
     return list;
 }

@@ -55,9 +55,9 @@ bool wouldCycle(const QString& folderID, const QString& parentID) {
     QString current = parentID;
     while (!current.isEmpty() && !seen.contains(current)) {
         if (current == folderID) return true;
-        seen.insert(current);
         const SidebarNode item = manager().dicFolderMap.value(current);
         if (!item) return false;
+        seen.insert(current);
         current = stringAt(item, Key::parentObjID).value_or(QString());
     }
     return false;
@@ -403,6 +403,11 @@ void QVFolderReducer::sortByName(SidebarNodeList& nodes) {
 
 void QVFolderReducer::insertByName(SidebarNodeList& nodes, const SidebarNode& node) {
     std::lock_guard guard(manager().lock);
+    // A first child has no sibling to be ordered against: its name key is made when one comes.
+    if (nodes.isEmpty()) {
+        nodes.append(node);
+        return;
+    }
     const auto k = nameKey(node);
     const auto at =
         std::upper_bound(nodes.begin(), nodes.end(), k, [](const auto& value, const SidebarNode& n) {

@@ -30,41 +30,47 @@ const NodeKeys& keys() {
     return k;
 }
 
-QString text(const SidebarNode& n, const QString& key) {
-    const QVariant v = n->value(key);
-    return v.typeId() == QMetaType::QString ? v.toString() : QString();
+QString text(const QVariantMap& m, const QString& key) {
+    const auto v = m.constFind(key);
+    return v != m.cend() && v->typeId() == QMetaType::QString ? v->toString() : QString();
 }
-bool flag(const SidebarNode& n, const QString& key) {
-    const QVariant v = n->value(key);
-    return v.typeId() == QMetaType::Bool && v.toBool();
+bool flag(const QVariantMap& m, const QString& key) {
+    const auto v = m.constFind(key);
+    return v != m.cend() && v->typeId() == QMetaType::Bool && v->toBool();
 }
 
 std::unique_ptr<FolderTreeItem> copyNode(const SidebarNode& node, FolderTreeItem* parent, int depth,
                                          QHash<QString, QVariantMap>& records) {
     const NodeKeys& k = keys();
+    // The node's entries read at once: one lock, and no copy of a value that is not taken.
+    const QVariantMap entries = node->dictionary();
     auto item = std::make_unique<FolderTreeItem>();
     item->parent = parent;
-    item->objectId = text(node, k.objectID);
-    item->aliasObjectID = text(node, k.aliasObjectID);
-    item->isTopLevel = flag(node, k.isTopLevel);
-    item->isNew = flag(node, k.isNew);
-    const QVariant index = node->value(k.index);
+    item->objectId = text(entries, k.objectID);
+    item->aliasObjectID = text(entries, k.aliasObjectID);
+    item->isTopLevel = flag(entries, k.isTopLevel);
+    item->isNew = flag(entries, k.isNew);
+    const QVariant index = entries.value(k.index);
     item->index =
         index.typeId() == QMetaType::LongLong || index.typeId() == QMetaType::Int ? index.toLongLong() : 0;
-    const QVariant alias = node->value(k.aliasName);
+    const QVariant alias = entries.value(k.aliasName);
     if (alias.typeId() == QMetaType::QString) item->aliasName = alias.toString();
     const SidebarNode info = QVFolderDataManager::shared()._getSidebarInfoItem(node);
+    QVariantMap record;
     if (info) {
-        item->isExpanded = flag(info, k.isExpanded);
-        if (!records.contains(item->objectId)) records.insert(item->objectId, info->dictionary());
+        record = info->dictionary();
+        item->isExpanded = flag(record, k.isExpanded);
+        if (!records.contains(item->objectId)) records.insert(item->objectId, record);
     }
-    item->name = item->isTopLevel && alias.isValid() ? text(node, k.aliasName)
-                                                     : (info ? text(info, k.name) : QString());
-    const auto children = asNodeList(node->value(k.subItems));
+    item->name = item->isTopLevel && alias.isValid() ? text(entries, k.aliasName)
+                                                     : (info ? text(record, k.name) : QString());
+    const auto children = asNodeList(entries.value(k.subItems));
     item->childrenLoaded = children.has_value();
-    if (children && depth < QVFolderReducer::kMaxFolderDepth)
+    if (children && depth < QVFolderReducer::kMaxFolderDepth) {
+        item->children.reserve(size_t(children->size()));
         for (const SidebarNode& c : *children)
             if (c) item->children.push_back(copyNode(c, item.get(), depth + 1, records));
+    }
     return item;
 }
 

@@ -168,10 +168,23 @@ private:
         // first ask and forgotten whenever the row is told changed.
         mutable std::optional<Qt::ItemFlags> flags;
         mutable int height = -1;
+        // The kind of the row's record (kNoKind without one), kUnknownKind until asked.
+        mutable int kind = kUnknownKind;
+        // Forgets what was worked out of the row's element and record.
+        void forgetLooks() const {
+            flags.reset();
+            height = -1;
+            kind = kUnknownKind;
+        }
         // Whether the row has folders to ask for, as worked out in fetch round `fetchRound`.
         mutable bool fetchable = false;
         mutable quint64 fetchRound = 0;
     };
+
+    static constexpr int kUnknownKind = -2;
+    static constexpr int kNoKind = -1;
+    // The kind of the node's record, worked out once until the row is told changed.
+    std::optional<QVSidebarItemType> kindOf(const Node* node) const;
 
     Node* nodeOf(const QModelIndex& index) const;
     QModelIndex indexOfNode(Node* node) const;
@@ -191,6 +204,9 @@ private:
     Qt::ItemFlags flagsOf(const Node* node) const;
     // The ids a fetch would ask for below the element now (with `firstOnly`, the first of them).
     QStringList idsToFetch(const SidebarNode& element, bool firstOnly = false) const;
+    // The same for an element whose record's kind is known.
+    QStringList idsToFetch(const SidebarNode& element, std::optional<QVSidebarItemType> kind,
+                           bool firstOnly) const;
     SidebarNodeList buildFolderLevel(const std::vector<std::unique_ptr<FolderTreeItem>>& fresh,
                                      const SidebarNodeList& old, const SidebarNode& parent,
                                      QSet<const ThreadSafeNSMutableDictionary*>& changed, int depth);
