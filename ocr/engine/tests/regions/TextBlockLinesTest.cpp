@@ -237,6 +237,20 @@ TEST(RegionTextBlockUnion, NeighboursContinuingTheirRows) {
     rowsBlock(o, 100 + 4 * 50, 125, 2, 4, 40, 40);
     ASSERT_EQ(UniteDanset_NearDan(&o.blocks, f, nullptr, &params), 0);
     EXPECT_EQ(o.blocks.count, 2);
+    // A single character has no pitch to judge the gap by: it takes the character beside it, but
+    // not one at the start of the next column's row, across the gutter.
+    struct Case {
+        int gap;
+        uint16_t blocks;
+    } const cases[] = {{20, 1}, {60, 1}, {61, 2}, {533, 2}};
+    for (const Case& c : cases) {
+        Tree one;
+        Element* g = rowsBlock(one, 1171, 2058, 1, 1, 30, 34);
+        rowsBlock(one, 1171 + 30 + c.gap, 2058, 1, 1, 26, 34);
+        ASSERT_EQ(g->pitch, 0);
+        ASSERT_EQ(UniteDanset_NearDan(&one.blocks, g, nullptr, &params), 0);
+        EXPECT_EQ(one.blocks.count, c.blocks) << c.gap;
+    }
 }
 
 TEST(RegionTextBlockUnion, SingleCharacterBesideALine) {
@@ -257,6 +271,14 @@ TEST(RegionTextBlockUnion, SingleCharacterBesideALine) {
         } else {
             EXPECT_EQ(d->child.items[0]->child.count, 5);
         }
+    }
+    // Two single characters in one row: near they join, across a column gutter they do not.
+    for (const auto& [gap, blocks] : {std::pair{20, 1}, {533, 2}}) {
+        Tree t;
+        Element* d = rowsBlock(t, 1171, 2058, 1, 1, 30, 34); // a row of one character: pitch 0
+        t.block({{1201 + gap, 2058, 1226 + gap, 2091}});
+        ASSERT_EQ(UniteDanset_SingleDan(&t.blocks, d, nullptr, 2, &params), 0);
+        EXPECT_EQ(t.blocks.count, blocks) << gap;
     }
 }
 

@@ -129,22 +129,36 @@ VUMOOCR_IMAGE recordOf(const BitCanvas& page, int dpi) {
     return record;
 }
 
-// Pages of one and two columns, Latin and Japanese, rows and vertical columns, at 300 and 400 dpi.
+// A page set as print sets it: 10.5 point type, lines 1.75 em apart, every character one em
+// along the line. Rows go on an A4 sheet with margins of an inch; columns on a book page (A5,
+// margins of 0.6 in), about 48 characters to a column and 18 columns, each glyph in its em box on
+// the column's axis, in its vertical form (the marks 、 and 。 and the small kana in the box's
+// upper right).
+PageLayout printedPage(Script script, bool vertical, int dpi, uint32_t seed) {
+    PageLayout l;
+    l.dpi = dpi;
+    l.script = script;
+    l.vertical = l.shapeVertical = vertical;
+    l.fontPt = 10.5;
+    l.lineSpacing = 1.75;
+    l.widthPx = (dpi * (vertical ? 583 : 827) / 100 + 31) / 32 * 32;
+    l.heightPx = dpi * (vertical ? 827 : 1169) / 100;
+    l.marginInch = vertical ? 0.6 : 1.0;
+    l.seed = seed;
+    return l;
+}
+
+// Printed pages of one and two columns, Latin and Japanese, rows and vertical columns, at 300 and
+// 400 dpi.
 TEST(TextBlockTreePages, TextBlocksMatchTheColumns) {
     if (!linestest::FullSet::ready) GTEST_SKIP() << "the full generated dictionary set is not there";
     attach();
     int blocks = 0, found = 0, rightDirection = 0, crossings = 0, pages = 0;
     const int pageCount = std::getenv("TB_PAGES") ? std::atoi(std::getenv("TB_PAGES")) : 12;
     for (int i = std::getenv("TB_FIRST") ? std::atoi(std::getenv("TB_FIRST")) : 0; i < pageCount; ++i) {
-        PageLayout l;
-        l.dpi = i % 2 ? 400 : 300;
         const int kind = (i / 2) % 3;
-        l.script = kind == 0 ? Script::Latin : Script::Cjk;
-        l.vertical = kind == 2;
-        l.widthPx = (l.dpi * 827 / 100 + 31) / 32 * 32;
-        l.heightPx = l.dpi * 400 / 100;
-        l.marginInch = 0.5;
-        l.seed = uint32_t(i + 1);
+        const PageLayout l = printedPage(kind == 0 ? Script::Latin : Script::Cjk, kind == 2,
+                                         i % 2 ? 400 : 300, uint32_t(i + 1));
         const int columns = 1 + (i / 6) % 2;
         const std::string what = std::to_string(l.dpi) + " dpi " + (kind == 0 ? "Latin" : "Japanese") +
                                  (l.vertical ? " vertical" : "") + " " + std::to_string(columns) + " col";

@@ -58,6 +58,10 @@ int extentAlong(const Element* e, int d) {
 
 } // namespace
 
+bool ryouiki::whiteTooWide(const Element* a, const Element* b, int direction) {
+    return whiteAlong(a, b, direction) > 2 * std::max(extentAlong(a, direction), extentAlong(b, direction));
+}
+
 extern "C" {
 
 int AreaElement(Element* e) {
@@ -265,8 +269,7 @@ int CreateDanSingleDirection(int character, Element* block, Elemset* bases, cons
         // character that took two or three) step over the white space between columns or blocks:
         // the white space from the character taken last may not exceed twice the larger extent
         // of that character and the base along the growth.
-        if (p != 0 && whiteAlong(&reach, b, d) > 2 * std::max(extentAlong(&reach, d), extentAlong(b, d)))
-            return 0;
+        if (p != 0 && ryouiki::whiteTooWide(&reach, b, d)) return 0;
         if (p != 0) {
             switch (d) {
             case TB_UP:

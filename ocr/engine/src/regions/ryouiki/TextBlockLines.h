@@ -100,3 +100,12 @@ GR_API int CreateDanSingleDirection(int character, Element* block, Elemset* base
 GR_API int CreateDan(Element* block, Elemset* bases, const Elemset* separators, const TbParams* params);
 
 GR_END_C
+
+#ifdef __cplusplus
+namespace ryouiki {
+// Whether the white space from a to b in the direction (up, down, right, left) is more than twice
+// the larger extent of the two along it: text does not run on across white space that wide (the
+// gutter between columns).
+bool whiteTooWide(const Element* a, const Element* b, int direction);
+} // namespace ryouiki
+#endif

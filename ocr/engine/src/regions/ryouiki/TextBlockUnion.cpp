@@ -29,6 +29,22 @@ bool clearOfOthers(const Element* a, const Element* b, const Elemset* blocks) {
     return CheckIntegAreaElemset(a, b, blocks) != 0;
 }
 
+// Whether the white space from block d to the nearest character of block g, along rows or along
+// columns, is too wide to be crossed (the rule of the growth step).
+bool whiteTooWideToFacing(const Element* d, const Element* g, bool rows) {
+    const int direction = rows ? (g->xs > d->xe ? TB_RIGHT : TB_LEFT) : (g->ys > d->ye ? TB_DOWN : TB_UP);
+    const Element* facing = nullptr;
+    int nearest = 0;
+    for (uint16_t i = 0; i < g->child.count; ++i)
+        for (uint16_t k = 0; k < g->child.items[i]->child.count; ++k) {
+            const Element* c = g->child.items[i]->child.items[k];
+            const int white = rows ? (direction == TB_RIGHT ? c->xs - d->xe : d->xs - c->xe)
+                                   : (direction == TB_DOWN ? c->ys - d->ye : d->ys - c->ye);
+            if (!facing || white < nearest) facing = c, nearest = white;
+        }
+    return facing && ryouiki::whiteTooWide(d, facing, direction);
+}
+
 int indexOf(const Elemset* s, const Element* e) {
     for (uint16_t i = 0; i < s->count; ++i)
         if (s->items[i] == e) return i;
@@ -138,6 +154,9 @@ int UniteDanset_NearDan(Elemset* blocks, Element* d, const Elemset* separators, 
             continue;
         }
         if ((d->pitch != 0 && d->pitch < gap) || !IsCombinationDan(d, g, separators, 1, params)) continue;
+        // A block without a pitch (single characters) has no gap of its own to judge by: it does
+        // not reach across white space wider than twice its own or the facing character's extent.
+        if (d->pitch == 0 && whiteTooWideToFacing(d, g, d->dir == 1)) continue;
         if (const int rc = UniteElem_UniteLowElem(d, blocks, j, separators)) return rc;
         if (blocks->count != n) return 0;
     }
@@ -174,6 +193,8 @@ int UniteDanset_SingleDan(Elemset* blocks, Element* d, const Elemset* separators
         } else if (d->dir != u) {
             continue;
         }
+        // Nor does a block without a pitch take a character across white space that wide.
+        if (d->pitch == 0 && whiteTooWideToFacing(d, g, u == 1)) continue;
         Element* gl = g->child.items[0];
         g->dir = gl->dir = uint16_t(u);
         g->size = uint16_t(g->xe - g->xs + 1);
