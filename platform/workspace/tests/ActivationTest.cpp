@@ -19,11 +19,19 @@ namespace {
 
 class ActivationWithoutWindowManager : public ::testing::Test {
 protected:
+    // One connection for the whole program: the server starts afresh when its last client leaves.
+    static void SetUpTestSuite() {
+        if (!qv::testing::VirtualDisplay::shared().ok()) return;
+        int screen = 0;
+        conn = xcb_connect(nullptr, &screen);
+    }
+    static void TearDownTestSuite() {
+        if (conn) xcb_disconnect(conn);
+        conn = nullptr;
+    }
     void SetUp() override {
         if (!qv::testing::VirtualDisplay::shared().ok())
             GTEST_SKIP() << qv::testing::VirtualDisplay::shared().error().toStdString();
-        int screen = 0;
-        conn = xcb_connect(nullptr, &screen);
         ASSERT_EQ(xcb_connection_has_error(conn), 0);
         root = xcb_setup_roots_iterator(xcb_get_setup(conn)).data->root;
         const char name[] = "_NET_WM_PID";
@@ -34,7 +42,9 @@ protected:
         pidAtom = reply->atom;
     }
     void TearDown() override {
-        if (conn) xcb_disconnect(conn);
+        for (xcb_window_t w : made)
+            xcb_destroy_window(conn, w);
+        xcb_flush(conn);
     }
 
     // A mapped window of the process `pid`, in front of those mapped before it.
@@ -45,6 +55,7 @@ protected:
                           nullptr);
         xcb_change_property(conn, XCB_PROP_MODE_REPLACE, w, pidAtom, XCB_ATOM_CARDINAL, 32, 1, &pid);
         xcb_map_window(conn, w);
+        made.push_back(w);
         return w;
     }
     // The root's mapped children of `among`, the front one last.
@@ -65,8 +76,9 @@ protected:
         return reply ? reply->focus : xcb_window_t(XCB_NONE);
     }
 
-    xcb_connection_t* conn = nullptr;
+    static inline xcb_connection_t* conn = nullptr;
     xcb_window_t root = XCB_NONE;
+    std::vector<xcb_window_t> made;
     xcb_atom_t pidAtom = XCB_NONE;
 };
 
