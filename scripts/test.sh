@@ -40,6 +40,10 @@ print_phase_times() {
 }
 trap print_phase_times EXIT
 
+# A picture test that fails keeps its picture and its differences from the golden here (its own
+# temporary folder goes with it).
+export QV_GOLDEN_FAILURES_DIR="$build/golden-failures"
+rm -rf "$QV_GOLDEN_FAILURES_DIR"
 run_tests() { (cd "$build" && ctest --output-on-failure --parallel "$test_jobs" --timeout 300); }
 build_sanitizer_tree() {
   if [[ ! -f "$asan/build.ninja" ]]; then
@@ -121,4 +125,7 @@ for tree in "${trees[@]}"; do
     echo "== (the second run above is shown for its output; the first run's result stands)"
   fi
 done
+if compgen -G "$QV_GOLDEN_FAILURES_DIR/*-actual.png" >/dev/null; then
+  echo "== the failed pictures and their differences from the goldens are in $QV_GOLDEN_FAILURES_DIR"
+fi
 exit "$status"

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFont>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -63,17 +64,30 @@ void compareWithGolden(const QImage& shot, const QString& goldenDir, const char*
     const QImage expected(golden);
     ASSERT_FALSE(expected.isNull()) << "no golden " << golden.toStdString();
     const ImageComparison c = compareImages(shot, expected);
+    QString kept;
     if (!c.passes()) {
-        const QString base = QString::fromStdString(::testing::TempDir()) + QString::fromLatin1(name);
-        shot.save(base + QStringLiteral("-actual.png"));
-        if (!c.diff.isNull()) c.diff.save(base + QStringLiteral("-diff.png"));
+        const auto save = [&](const QString& folder) {
+            const QString base = folder + u'/' + QString::fromLatin1(name);
+            shot.save(base + QStringLiteral("-actual.png"));
+            if (!c.diff.isNull()) c.diff.save(base + QStringLiteral("-diff.png"));
+        };
+        save(QString::fromStdString(::testing::TempDir()));
+        // The test's temporary folder goes with the test: a run that wants the failed pictures names
+        // a folder of its own that outlives it.
+        const QString failures = qEnvironmentVariable("QV_GOLDEN_FAILURES_DIR");
+        if (!failures.isEmpty() && QDir().mkpath(failures)) {
+            save(failures);
+            kept = QStringLiteral("; the picture and its differences are in ") + failures + u'/' +
+                   QString::fromLatin1(name) + QStringLiteral("-actual.png and -diff.png");
+        }
     }
     EXPECT_TRUE(c.sameSize) << name << ": size " << shot.width() << "x" << shot.height() << " against "
                             << expected.width() << "x" << expected.height();
     EXPECT_TRUE(c.passes()) << name << ": " << c.differing << " of " << c.total
                             << " pixels differ by more than " << kGoldenChannelLevels << " levels, within "
                             << c.differingBounds.width() << "x" << c.differingBounds.height() << " at ("
-                            << c.differingBounds.x() << ", " << c.differingBounds.y() << ")";
+                            << c.differingBounds.x() << ", " << c.differingBounds.y() << ")"
+                            << kept.toStdString();
 }
 
 void compareWithGoldenOnceSettled(const std::function<QImage()>& grab, const QString& goldenDir,

@@ -76,24 +76,31 @@ bool viewable(xcb_connection_t* conn, xcb_window_t window) {
     return attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
 }
 
-// The first viewable window of the process among the root's children and, below a window
-// manager's frames, their children; with the root's child that holds it.
-bool findWindow(xcb_connection_t* conn, xcb_window_t root, int pid, xcb_atom_t pidAtom, xcb_window_t* window,
-                xcb_window_t* topLevel) {
+// A window of a process: the one that names it and the root's child that holds it (the same one
+// without a window manager, its frame below one).
+struct ProcessWindow {
+    xcb_window_t window = XCB_NONE;
+    xcb_window_t topLevel = XCB_NONE;
+};
+
+// The viewable windows of the process among the root's children and, below a window manager's
+// frames, their children; in their stacking order, the bottom one first.
+std::vector<ProcessWindow> findWindows(xcb_connection_t* conn, xcb_window_t root, int pid,
+                                       xcb_atom_t pidAtom) {
+    std::vector<ProcessWindow> found;
     for (xcb_window_t top : children(conn, root)) {
         if (!viewable(conn, top)) continue;
         if (pidOf(conn, top, pidAtom) == pid) {
-            *window = *topLevel = top;
-            return true;
+            found.push_back({top, top});
+            continue;
         }
         for (xcb_window_t inner : children(conn, top))
             if (pidOf(conn, inner, pidAtom) == pid && viewable(conn, inner)) {
-                *window = inner;
-                *topLevel = top;
-                return true;
+                found.push_back({inner, top});
+                break;
             }
     }
-    return false;
+    return found;
 }
 
 bool wmSupports(xcb_connection_t* conn, xcb_window_t root, xcb_atom_t feature) {
@@ -112,19 +119,25 @@ bool activateProcess(int pid, std::string* error) {
         return false;
     }
     const xcb_atom_t pidAtom = atom(d.conn, "_NET_WM_PID");
-    xcb_window_t window = XCB_NONE, top = XCB_NONE;
-    if (pidAtom == XCB_NONE || !findWindow(d.conn, d.root, pid, pidAtom, &window, &top)) {
+    // The windows are looked for and raised with the display held: a dialog the process maps
+    // meanwhile would otherwise end behind the window raised after it.
+    xcb_grab_server(d.conn);
+    const std::vector<ProcessWindow> windows =
+        pidAtom == XCB_NONE ? std::vector<ProcessWindow>() : findWindows(d.conn, d.root, pid, pidAtom);
+    if (windows.empty()) {
+        xcb_ungrab_server(d.conn);
+        xcb_flush(d.conn);
         if (error) *error = "the process has no window on the display";
         return false;
     }
     const xcb_atom_t active = atom(d.conn, "_NET_ACTIVE_WINDOW");
     if (wmSupports(d.conn, d.root, active)) {
         // Source 2: a request on the user's behalf, which window managers do not refuse as
-        // focus stealing.
+        // focus stealing. The window manager keeps the window's dialogs in front of it.
         xcb_client_message_event_t event = {};
         event.response_type = XCB_CLIENT_MESSAGE;
         event.format = 32;
-        event.window = window;
+        event.window = windows.front().window;
         event.type = active;
         event.data.data32[0] = 2;
         event.data.data32[1] = XCB_CURRENT_TIME;
@@ -132,10 +145,15 @@ bool activateProcess(int pid, std::string* error) {
                        XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                        reinterpret_cast<const char*>(&event));
     } else {
+        // Nobody else keeps a dialog in front of the window it belongs to: all the process's
+        // windows come up in the order they had, and the front one, the dialog the process waits
+        // on where there is one, takes the keys.
         const uint32_t above = XCB_STACK_MODE_ABOVE;
-        xcb_configure_window(d.conn, top, XCB_CONFIG_WINDOW_STACK_MODE, &above);
-        xcb_set_input_focus(d.conn, XCB_INPUT_FOCUS_POINTER_ROOT, window, XCB_CURRENT_TIME);
+        for (const ProcessWindow& w : windows)
+            xcb_configure_window(d.conn, w.topLevel, XCB_CONFIG_WINDOW_STACK_MODE, &above);
+        xcb_set_input_focus(d.conn, XCB_INPUT_FOCUS_POINTER_ROOT, windows.back().window, XCB_CURRENT_TIME);
     }
+    xcb_ungrab_server(d.conn);
     // A round trip: the requests have reached the server when this returns.
     free(xcb_get_input_focus_reply(d.conn, xcb_get_input_focus(d.conn), nullptr));
     return true;

@@ -69,6 +69,18 @@ TEST(Goldens, AFailureLeavesTheShotAndItsDiffAndOnlyNamedGoldensAreWritten) {
     EXPECT_NE(diff.pixel(99, 99), qRgb(255, 0, 0));
     EXPECT_TRUE(QFileInfo::exists(base + "-actual.png"));
 
+    // A run that names a folder for the failed pictures finds them there too, and the message says
+    // where (the temporary folder goes with the test).
+    const QString kept = QString::fromStdString(makeTempDir("failures")) + "/made";
+    ::setenv("QV_GOLDEN_FAILURES_DIR", kept.toLocal8Bit().constData(), 1);
+    compareWithGolden(changed(5, 100), dir, "other"); // passes: nothing is kept
+    EXPECT_NONFATAL_FAILURE(compareWithGolden(changed(500, 100), dir, "panel"),
+                            "the picture and its differences are in " + (kept + "/panel").toStdString());
+    ::unsetenv("QV_GOLDEN_FAILURES_DIR");
+    EXPECT_EQ(QImage(kept + "/panel-diff.png"), diff);
+    EXPECT_TRUE(QFileInfo::exists(kept + "/panel-actual.png"));
+    EXPECT_FALSE(QFileInfo::exists(kept + "/other-actual.png"));
+
     ::setenv("QV_UPDATE_GOLDENS", "first, panel", 1);
     EXPECT_EQ(goldensToUpdate(), (QStringList{"first", "panel"}));
     compareWithGolden(changed(500, 100), dir, "panel"); // named: written, not compared

@@ -76,7 +76,8 @@ QV_WORKSPACE_EXPORT bool revealInFileManager(const std::vector<std::string>& pat
 // The running applications' windows on the X display (DISPLAY). A process's windows are the
 // viewable top-level windows whose _NET_WM_PID names it.
 // Brings the process to the front: asks the window manager to activate its first window
-// (_NET_ACTIVE_WINDOW), or, without one, raises that window and gives it the input focus. False
+// (_NET_ACTIVE_WINDOW), or, without one, raises all its windows in the order they were stacked
+// (a dialog stays in front of its window) and gives the front one the input focus. False
 // with `error` when there is no display or the process has no viewable window on it.
 QV_WORKSPACE_EXPORT bool activateProcess(int pid, std::string* error = nullptr);
 // The process whose window is in front (the window manager's active window, else the window with

@@ -34,7 +34,9 @@ ImageComparison compareImages(const QImage& shot, const QImage& golden);
 QStringList goldensToUpdate();
 
 // Expects `shot` to pass against `<goldenDir>/<name>.png`. A picture that fails is saved beside the
-// test's temporary files as "<name>-actual.png" with "<name>-diff.png" showing where it differs.
+// test's temporary files as "<name>-actual.png" with "<name>-diff.png" showing where it differs,
+// and also in the folder QV_GOLDEN_FAILURES_DIR names, when it is set (the temporary files go with
+// the test; the failure message then names that folder).
 // A golden named in QV_UPDATE_GOLDENS is written instead.
 void compareWithGolden(const QImage& shot, const QString& goldenDir, const char* name);
 
