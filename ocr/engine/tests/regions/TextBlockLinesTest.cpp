@@ -198,7 +198,9 @@ TEST(RegionTextBlockUnion, MergeByLineSize) {
         ASSERT_EQ(d->size, 30);
         ASSERT_EQ(UniteDanset_NotUniteGyou(d, &t.blocks, nullptr, &params), 0);
         EXPECT_EQ(t.blocks.count, c.blocks) << c.neighbourHeight;
-        if (c.blocks == 1) EXPECT_EQ(d->child.count, 2) << c.neighbourHeight; // lines appended, not merged
+        if (c.blocks == 1) {
+            EXPECT_EQ(d->child.count, 2) << c.neighbourHeight; // lines appended, not merged
+        }
     }
     // The whole pass: the taller block takes in the other from its side (30 lies within 30 .. 42).
     Tree both;

@@ -386,9 +386,12 @@ TEST(TextBlockTreePages, AllocationFailuresFreeEverything) {
                                                      300, &f, recordOf(canvas, 300), 0, 1, 1, nullptr, 0);
                                              },
                                              [&](int rc, int k) {
-                                                 if (rc > 0)
+                                                 if (rc > 0) {
                                                      EXPECT_EQ(out.list.records, nullptr) << "run " << k;
-                                                 if (rc == -1) EXPECT_GT(out.list.count, 0);
+                                                 }
+                                                 if (rc == -1) {
+                                                     EXPECT_GT(out.list.count, 0);
+                                                 }
                                                  for (int i = 0; out.list.records && i < out.list.count; ++i)
                                                      GR_FREE(out.list.records[i].children);
                                                  GR_FREE(out.list.records);

@@ -29,11 +29,6 @@ void refresh(Element* block) {
     AreaElement(block);
 }
 
-void setAllFlags(const Elemset* bases, int16_t value) {
-    for (uint16_t i = 0; i < bases->count; ++i)
-        bases->items[i]->flag = value;
-}
-
 int centre(int s, int e) {
     return s + (e - s + 1) / 2;
 }

@@ -24,17 +24,6 @@ Element* firstLine(const Element* b) {
     return b->child.count ? b->child.items[0] : nullptr;
 }
 
-// Every base of every character of every line of the block leaves the set.
-int removeBlockBases(Elemset* set, const Element* block) {
-    for (uint16_t l = 0; l < block->child.count; ++l)
-        for (uint16_t m = 0; m < block->child.items[l]->child.count; ++m) {
-            const Element* c = block->child.items[l]->child.items[m];
-            for (uint16_t b = 0; b < c->child.count; ++b)
-                if (SubElemset(set, c->child.items[b])) return 1;
-        }
-    return 0;
-}
-
 int removeCharacterBases(Elemset* set, const Element* character) {
     for (uint16_t b = 0; b < character->child.count; ++b)
         if (SubElemset(set, character->child.items[b])) return 1;

@@ -7,10 +7,6 @@
 
 namespace {
 
-bool meets(const Element* a, const Element* b) {
-    return a->xs <= b->xe && b->xs <= a->xe && a->ys <= b->ye && b->ys <= a->ye;
-}
-
 bool rowsMeet(const Element* a, const Element* b) {
     return a->ys <= b->ye && b->ys <= a->ye;
 }
