@@ -15,6 +15,10 @@ using namespace qv::testing;
 
 namespace {
 
+// The failures these tests make on purpose never land in the folder where a whole test run keeps
+// the pictures of its failed comparisons.
+[[maybe_unused]] const bool kNoRunFailureFolder = (::unsetenv("QV_GOLDEN_FAILURES_DIR"), true);
+
 QImage grey(int w = 100, int h = 100) {
     QImage image(w, h, QImage::Format_RGB32);
     image.fill(qRgb(120, 120, 120));
