@@ -356,16 +356,22 @@ QString QVWifiSettingController::connectedSerial() const {
 
 void QVWifiSettingController::setAndConnectDevice(int kind, const QVariantMap& request) {
     if (kind == 2) {
+        // A step still queued, or waiting for its scanner on the network, ends without connecting
+        // it and without an answer of its own: the cancel's answer is the wizard's.
+        if (m_stepCancelled) *m_stepCancelled = true;
+        m_stepCancelled.reset();
         cancelSearchAndAddDeviceThead();
+        m_ui.m_bIsDeviceWifiSetting = false;
         doWithAddDeviceCancel(request);
         return;
     }
     if (kind != 0 && kind != 1) return;
     cancelSearchAndAddDeviceThead();
     m_ui.m_bIsDeviceWifiSetting = true;
+    m_stepCancelled = std::make_shared<std::atomic<bool>>(false);
     std::weak_ptr<int> alive = m_alive;
-    const bool queued = mainQueueAsync([this, alive, kind, request] {
-        if (!alive.lock()) return;
+    const bool queued = mainQueueAsync([this, alive, kind, request, cancelled = m_stepCancelled] {
+        if (!alive.lock() || *cancelled) return;
         if (kind == 1)
             setAndConnectDeviceWithUSB(request);
         else
@@ -627,8 +633,9 @@ void QVWifiSettingController::connectDeviceByWifi(const QVariantMap& request, st
     const int type = request.value(QStringLiteral("DeviceType")).toInt();
     std::weak_ptr<int> alive = m_alive;
     const bool skipFirmUpdate = request.value(QStringLiteral("IsSkipFirmUpdate")).toBool();
-    auto found = [this, alive, type, skipFirmUpdate, done](const std::optional<QVariantMap>& scanner) {
-        if (!alive.lock()) return;
+    auto found = [this, alive, type, skipFirmUpdate, done,
+                  cancelled = m_stepCancelled](const std::optional<QVariantMap>& scanner) {
+        if (!alive.lock() || (cancelled && *cancelled)) return;
         if (!scanner) {
             QVLOG_WARN("the set-up wizard's scanner was not found on the network.");
             return done(kWifiStepNotFound);

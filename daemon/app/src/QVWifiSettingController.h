@@ -149,6 +149,8 @@ private:
     std::shared_ptr<std::atomic<bool>> m_addCancelled;
     std::thread m_threadPingDevice;
     std::shared_ptr<std::atomic<bool>> m_pingCancelled;
+    // The wizard's connect step under way or queued; set by the wizard's cancel, which answers for it.
+    std::shared_ptr<std::atomic<bool>> m_stepCancelled;
     scan::PingProc::HelperFactory m_pingFactory = scan::makeIcmpPingHelper;
     std::atomic<bool> m_bIsDeviceSettedSearchFinish{false};
     bool m_bNeedDisconnectDevice = false;

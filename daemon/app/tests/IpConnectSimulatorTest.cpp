@@ -201,6 +201,28 @@ TEST_F(IpConnectSimulator, TheWizardConnectsAndAddsTheScannerAtItsAddress) {
     ui.doWithReceiveXPCMessage(cancel);
     EXPECT_FALSE(scan.wifiConnection()->primaryOpen()) << "the scanner is let go";
     EXPECT_FALSE(ui.wifiSettingController()->needDisconnectDevice());
+
+    // A cancel that comes while the first step is still queued ends it: the scanner is never
+    // connected and the cancel's answer is the only one.
+    QVariantMap early =
+        message("ACTION_DEVICE_WIFI_CONNECT",
+                {{"ConnectionType", 2}, {"IP", "127.0.0.2"}, {"DeviceType", 17}, {"SyncProfile", 0}});
+    early.insert("SRC_NAME", "QVXPC_PROCESS_DAZU_WIZARD");
+    QVariantMap stop = message("ACTION_DEVICE_WIFI_CANCEL");
+    stop.insert("SRC_NAME", "QVXPC_PROCESS_DAZU_WIZARD");
+    ui.doWithReceiveXPCMessage(early);
+    ui.doWithReceiveXPCMessage(stop);
+    EXPECT_FALSE(scan.isWizardWifiSetting());
+    // A later step is answered after anything the cancelled one could still have sent.
+    ASSERT_EQ(step(0).value("ERROR_CODE", -1).toInt(), 0);
+    auto answersTo = [&](const QVariantMap& request) {
+        int n = 0;
+        for (const QVariantMap& r : wizard.records("ACTION_DEVICE_WIFI_CONNECT_RE"))
+            n += r.value("SESSIONID") == request.value("SESSIONID") ? 1 : 0;
+        return n;
+    };
+    EXPECT_EQ(answersTo(stop), 1);
+    EXPECT_EQ(answersTo(early), 0);
 }
 
 // A Falcon whose firmware is below "0100" must be updated before the wizard may add it; the newest
