@@ -19,6 +19,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
@@ -64,9 +65,30 @@ public:
     }
     CsvLines& operator+=(QByteArrayView bytes) {
         room(bytes.size());
-        std::copy_n(bytes.data(), bytes.size(), data_.get() + size_);
+        copyBytes(data_.get() + size_, bytes.data(), bytes.size());
         size_ += bytes.size();
         return *this;
+    }
+    // An empty cell, after a comma unless it is the line's first.
+    void emptyCell(bool first) {
+        room(3);
+        if (!first) data_[size_++] = ',';
+        data_[size_++] = '"';
+        data_[size_++] = '"';
+    }
+    // The ASCII units from the start of `text` on, each quote doubled; the count of units written
+    // (up to the first one beyond ASCII).
+    qsizetype asciiDoublingQuotes(QStringView text) {
+        room(2 * text.size());
+        const char16_t* units = text.utf16();
+        char* out = data_.get() + size_;
+        qsizetype i = 0, n = 0;
+        for (; i < text.size() && units[i] < 0x80; ++i) {
+            out[n++] = char(units[i]);
+            if (units[i] == u'"') out[n++] = '"';
+        }
+        size_ += n;
+        return i;
     }
     CsvLines& operator+=(QStringView text) {
         room(text.size());
@@ -83,6 +105,23 @@ public:
     }
 
 private:
+    // The cells of a line are short: copied without a call, in two overlapping words for up to 16.
+    static void copyBytes(char* to, const char* from, qsizetype n) {
+        if (n > 16) {
+            std::memcpy(to, from, size_t(n));
+        } else if (n >= 8) {
+            std::memcpy(to, from, 8);
+            std::memcpy(to + n - 8, from + n - 8, 8);
+        } else if (n >= 4) {
+            std::memcpy(to, from, 4);
+            std::memcpy(to + n - 4, from + n - 4, 4);
+        } else if (n >= 2) {
+            std::memcpy(to, from, 2);
+            std::memcpy(to + n - 2, from + n - 2, 2);
+        } else if (n == 1) {
+            *to = *from;
+        }
+    }
     void room(qsizetype more) {
         if (size_ + more <= capacity_) return;
         const qsizetype capacity =
@@ -101,6 +140,8 @@ private:
 void appendQuoted(CsvLines& out, QStringView text, bool defuse = false) {
     out += '"';
     if (defuse && isFormulaStart(text)) out += '\'';
+    // Mostly ASCII to the end; what follows the first unit beyond it is written piece by piece.
+    text = text.sliced(out.asciiDoublingQuotes(text));
     for (qsizetype quote; (quote = text.indexOf(u'"')) >= 0; text = text.sliced(quote + 1)) {
         out += text.first(quote + 1);
         out += '"';
@@ -588,9 +629,15 @@ void QVExportReceiptCSV::appendLine(LineText& out, const ColumnSet& set, const Q
     }
     out += '\n';
     for (qsizetype i = 0; i < set.columns.size(); ++i) {
-        if (i > 0) out += ',';
         const Column& column = set.columns[i];
-        appendCell(out, column, lineValues_[size_t(column.value)]);
+        const QVariant* value = lineValues_[size_t(column.value)];
+        // A cell without a value is empty, whatever its kind.
+        if (!value) {
+            out.emptyCell(i == 0);
+            continue;
+        }
+        if (i > 0) out += ',';
+        appendCell(out, column, value);
     }
 }
 
