@@ -171,7 +171,8 @@ QString numberText(double v) {
 bool centDigits(double v, char* digits, int& count, int& exponent) {
     const double magnitude = std::fabs(v);
     if (!(magnitude < 1e13) || magnitude == 0) return false;
-    const qint64 cents = std::llround(magnitude * 100);
+    // Rounded to the nearest hundredth (the check below refuses any other).
+    const qint64 cents = qint64(magnitude * 100 + 0.5);
     if (cents <= 0 || double(cents) / 100 != magnitude) return false;
     char reversed[20];
     int length = 0;
@@ -528,9 +529,12 @@ QVExportReceiptCSV::ColumnSet QVExportReceiptCSV::prepared(const QStringList& ke
 const QByteArray& QVExportReceiptCSV::dayText(const QDateTime& t) const {
     // Kept for the rest of the export.
     const qint64 at = t.toMSecsSinceEpoch();
+    RecentDay& recent = recentDays_[size_t((quint64(at) * 0x9E3779B97F4A7C15ull) >> 58)];
+    if (recent.at == at && !recent.text.isEmpty()) return recent.text;
     auto known = dayTexts_.constFind(at);
     if (known == dayTexts_.constEnd())
         known = dayTexts_.insert(at, t.toLocalTime().toString(QStringLiteral("yyyy-MM-dd")).toUtf8());
+    recent = {at, *known};
     return *known;
 }
 
@@ -661,11 +665,13 @@ int QVExportReceiptCSV::exportCSV(const QString& strOutFolder, const QVariantLis
     exporting_ = true;
     optionTexts_.clear();
     dayTexts_.clear();
+    recentDays_.fill({});
     subcategoryCells_.clear();
     const auto done = qScopeGuard([this] {
         exporting_ = false;
         optionTexts_.clear();
         dayTexts_.clear();
+        recentDays_.fill({});
         subcategoryCells_.clear();
     });
     // The columns of receipts and of invoices, each made once an export.

@@ -16,6 +16,7 @@
 #include <QVariantList>
 #include <QVariantMap>
 
+#include <array>
 #include <functional>
 #include <map>
 #include <optional>
@@ -144,6 +145,12 @@ private:
     mutable std::map<QString, OptionTexts> optionTexts_;
     // While an export runs: the day texts of the times met so far, by milliseconds since the epoch.
     mutable QHash<qint64, QByteArray> dayTexts_;
+    // The day texts found last, each in its milliseconds' place of a small table, looked at first.
+    struct RecentDay {
+        qint64 at = 0;
+        QByteArray text; // empty: none yet
+    };
+    mutable std::array<RecentDay, 64> recentDays_{};
     // While an export runs: the subcategory cells met so far, by category and subcategory code.
     mutable QHash<std::pair<QString, QString>, QByteArray> subcategoryCells_;
     mutable std::vector<const QVariant*> lineValues_; // one line's values by column
