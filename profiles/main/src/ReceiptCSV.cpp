@@ -16,6 +16,7 @@
 #include <QTimeZone>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -403,6 +404,46 @@ std::optional<QList<QVExportReceiptCSV::TaxSetting>> QVExportReceiptCSV::getTaxS
     return out;
 }
 
+size_t QVExportReceiptCSV::OptionTexts::hashOf(QStringView code) {
+    // FNV-1a over the units: codes are short.
+    size_t h = 14695981039346656037ull;
+    for (const QChar c : code)
+        h = (h ^ c.unicode()) * 1099511628211ull;
+    return h;
+}
+
+const QVExportReceiptCSV::OptionText* QVExportReceiptCSV::OptionTexts::find(QStringView code) const {
+    if (slots_.empty()) return nullptr;
+    const size_t mask = slots_.size() - 1;
+    for (size_t at = hashOf(code) & mask;; at = (at + 1) & mask) {
+        const int entry = slots_[at];
+        if (entry < 0) return nullptr;
+        if (QStringView(entries_[size_t(entry)].first) == code) return &entries_[size_t(entry)].second;
+    }
+}
+
+void QVExportReceiptCSV::OptionTexts::insert(const QString& code, OptionText text) {
+    if (find(code)) return;
+    entries_.emplace_back(code, std::move(text));
+    // At most half the slots taken: else every entry placed again in a table four times as long.
+    if (2 * entries_.size() > slots_.size()) {
+        slots_.assign(std::bit_ceil(std::max<size_t>(16, 4 * entries_.size())), -1);
+        const size_t mask = slots_.size() - 1;
+        for (size_t e = 0; e < entries_.size(); ++e) {
+            size_t at = hashOf(entries_[e].first) & mask;
+            while (slots_[at] >= 0)
+                at = (at + 1) & mask;
+            slots_[at] = int(e);
+        }
+        return;
+    }
+    const size_t mask = slots_.size() - 1;
+    size_t at = hashOf(code) & mask;
+    while (slots_[at] >= 0)
+        at = (at + 1) & mask;
+    slots_[at] = int(entries_.size() - 1);
+}
+
 const QVExportReceiptCSV::OptionTexts& QVExportReceiptCSV::optionTexts(const QString& slice) const {
     // One export reads each slice once; the first record of a code decides.
     if (const auto cached = optionTexts_.find(slice); cached != optionTexts_.end()) return cached->second;
@@ -412,7 +453,7 @@ const QVExportReceiptCSV::OptionTexts& QVExportReceiptCSV::optionTexts(const QSt
         for (const QVariant& r : *records) {
             const QVariantMap m = r.toMap();
             const QVariant code = m.value(QLatin1String(rk::optionCode));
-            if (code.typeId() != QMetaType::QString || texts.contains(code.toString())) continue;
+            if (code.typeId() != QMetaType::QString || texts.find(code.toString())) continue;
             const QVariant value = m.value(QLatin1String(rk::optionValue));
             OptionText option;
             if (value.typeId() == QMetaType::QString) option.text = value.toString();
@@ -577,8 +618,8 @@ void QVExportReceiptCSV::appendCell(LineText& out, const Column& column, const Q
     case CellKind::option: {
         const QString* text = textIn(value);
         if (!text) break;
-        const auto found = column.texts->constFind(*text);
-        if (found == column.texts->constEnd()) break;
+        const OptionText* found = column.texts->find(*text);
+        if (!found) break;
         out += QByteArrayView(found->cell);
         return;
     }

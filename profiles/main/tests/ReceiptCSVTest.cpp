@@ -209,6 +209,37 @@ TEST(ReceiptCSVTest, TextsAreTheirUtf8) {
     EXPECT_EQ(bytes.sliced(bytes.indexOf('\n')), expected);
 }
 
+// A slice of many codes: each code shows its first record's text, a code not there and one of
+// another case an empty cell; the same outside an export.
+TEST(ReceiptCSVTest, EachOfManyOptionCodesShowsItsFirstText) {
+    QVariantList vendors;
+    for (int i = 0; i < 300; ++i)
+        vendors << option(QString("v%1").arg(i), QString("Vendor \"%1\"").arg(i));
+    vendors << option("v7", "second seven") << option("", "no code");
+    CSV::Environment env = environment(false, false, false);
+    env.optionRecords = [&](const QString& slice) {
+        return slice == "Vendors" ? std::optional(vendors) : std::nullopt;
+    };
+    const QString codes[] = {"v7", "v299", "v0", "", "v300", "V7", "v150"};
+    QVariantList items;
+    QByteArray expected;
+    for (int i = 0; i < 700; ++i) {
+        const QString& code = codes[i % std::size(codes)];
+        items << item(QVariantMap{{rk::vendorKey, code}});
+        const bool known = code == "" || (code.startsWith('v') && code.mid(1).toInt() < 300);
+        const QString text = code == "" ? "no code" : "Vendor \"\"" + code.mid(1) + "\"\"";
+        expected +=
+            '\n' + (known ? '"' + text + '"' : QString("\"\"")).toUtf8() + QByteArray(",\"\"").repeated(12);
+    }
+    const QString path = folder() + "/vendors.csv";
+    CSV csv(env);
+    ASSERT_EQ(csv.exportCSV(path, items), 0);
+    const QByteArray bytes = read(path);
+    EXPECT_EQ(bytes.sliced(bytes.indexOf('\n')), expected);
+    EXPECT_EQ(csv.getData("v7", "Vendors"), "Vendor \"7\"");
+    EXPECT_EQ(csv.getData("v300", "Vendors"), std::nullopt);
+}
+
 TEST(ReceiptCSVTest, InvoicesAndReceiptsWithTheReadingAndTaxColumns) {
     qputenv("TZ", "America/New_York");
     ::tzset();

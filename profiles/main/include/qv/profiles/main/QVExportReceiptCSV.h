@@ -108,7 +108,22 @@ private:
         std::optional<QString> text;
         QByteArray cell;
     };
-    using OptionTexts = QHash<QString, OptionText>;
+    // A slice's option texts by code: a small table of its own, looked up many times an export.
+    class OptionTexts {
+    public:
+        const OptionText* find(QStringView code) const;
+        // The first text of a code stays.
+        void insert(const QString& code, OptionText text);
+        OptionText value(QStringView code) const {
+            const OptionText* found = find(code);
+            return found ? *found : OptionText{};
+        }
+
+    private:
+        static size_t hashOf(QStringView code);
+        std::vector<std::pair<QString, OptionText>> entries_;
+        std::vector<int> slots_; // entries_' places by hash, -1 for none; a power of two long
+    };
     struct Column {
         QString key;
         CellKind kind = CellKind::text;
