@@ -70,12 +70,16 @@ public:
         size_ += bytes.size();
         return *this;
     }
-    // An empty cell, after a comma unless it is the line's first.
-    void emptyCell(bool first) {
-        room(3);
-        if (!first) data_[size_++] = ',';
-        data_[size_++] = '"';
-        data_[size_++] = '"';
+    // `count` empty cells, after a comma unless the first is the line's first.
+    void emptyCells(qsizetype count, bool first) {
+        static constexpr char kEmpty[] = ",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\"";
+        constexpr qsizetype kCells = (sizeof kEmpty - 1) / 3;
+        if (first) {
+            *this += QByteArrayView("\"\"");
+            --count;
+        }
+        for (; count > 0; count -= kCells)
+            *this += QByteArrayView(kEmpty, 3 * std::min(count, kCells));
     }
     // The ASCII units from the start of `text` on, each quote doubled; the count of units written
     // (up to the first one beyond ASCII).
@@ -676,9 +680,13 @@ void QVExportReceiptCSV::appendLine(LineText& out, const ColumnSet& set, const Q
     for (qsizetype i = 0; i < set.columns.size(); ++i) {
         const Column& column = set.columns[i];
         const QVariant* value = lineValues_[size_t(column.value)];
-        // A cell without a value is empty, whatever its kind.
+        // A cell without a value is empty, whatever its kind: a run of them is written at once.
         if (!value) {
-            out.emptyCell(i == 0);
+            qsizetype end = i + 1;
+            while (end < set.columns.size() && !lineValues_[size_t(set.columns[end].value)])
+                ++end;
+            out.emptyCells(end - i, i == 0);
+            i = end - 1;
             continue;
         }
         if (i > 0) out += ',';
