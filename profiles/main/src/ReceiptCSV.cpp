@@ -70,6 +70,12 @@ public:
         size_ += bytes.size();
         return *this;
     }
+    // Room for `most` bytes at the end, written in place and then taken with advance().
+    char* claim(qsizetype most) {
+        room(most);
+        return data_.get() + size_;
+    }
+    void advance(qsizetype n) { size_ += n; }
     // `count` empty cells, after a comma unless the first is the line's first.
     void emptyCells(qsizetype count, bool first) {
         static constexpr char kEmpty[] = ",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\"";
@@ -197,7 +203,42 @@ bool centDigits(double v, char* digits, int& count, int& exponent) {
 // read back as `v`, written in the shorter of the decimal and the exponent form as QString::number
 // chooses (the decimal one on a tie), with at least two exponent digits. Checked against it on
 // some 14 million values.
+// An amount of at least 1 in whole hundredths below 10^13 whose shortest text is decimal, as most
+// are, written in place as appendNumber() writes it: its whole units, a point and its hundredths
+// without a trailing zero, or ".0". False for any other number, leaving `out` as it was.
+bool appendPlainAmount(CsvLines& out, double v) {
+    const double magnitude = std::fabs(v);
+    if (!(magnitude >= 1 && magnitude < 1e13)) return false;
+    const qint64 cents = qint64(magnitude * 100 + 0.5);
+    if (double(cents) / 100 != magnitude) return false;
+    const qint64 whole = cents / 100;
+    const int hundredths = int(cents % 100);
+    char reversed[16];
+    int length = 0;
+    for (qint64 rest = whole; rest > 0; rest /= 10)
+        reversed[length++] = char('0' + rest % 10);
+    if (hundredths == 0) {
+        // The digits without the whole number's trailing zeros: past four of them (five for more
+        // than one digit) the exponent form is the shorter.
+        int zeros = 0;
+        while (reversed[zeros] == '0')
+            ++zeros;
+        if (zeros > (length - zeros > 1 ? 5 : 4)) return false;
+    }
+    char* text = out.claim(length + 4);
+    int n = 0;
+    if (v < 0) text[n++] = '-';
+    for (int i = length - 1; i >= 0; --i)
+        text[n++] = reversed[i];
+    text[n++] = '.';
+    text[n++] = char('0' + hundredths / 10);
+    if (hundredths % 10 != 0) text[n++] = char('0' + hundredths % 10);
+    out.advance(n);
+    return true;
+}
+
 void appendNumber(CsvLines& out, double v) {
+    if (appendPlainAmount(out, v)) return;
     if (!std::isfinite(v)) {
         out += QStringView(numberText(v));
         return;

@@ -141,10 +141,11 @@ TEST(ReceiptCSVTest, TwoReceiptsWithTheBaseColumns) {
 // Amounts are the shortest text that reads back as the number, in the shorter of the decimal and the
 // exponent form (QString::number's 'g'), a whole number in decimal form marked with ".0".
 TEST(ReceiptCSVTest, AmountsAreTheShortestTextOfTheirNumber) {
-    const double amounts[] = {0.0,     -0.0,   1.0,     -1500.0,   99999.0, 100000.0, 120000.0,
-                              1200000, 1.2e7,  1e15,    1e21,      0.1,     1.0 / 3,  0.001,
-                              1e-4,    1.5e-4, 1.5e-7,  2.675,     1e300,   5e-324,   1.7976931348623157e308,
-                              qQNaN(), qInf(), -qInf(), 12345678.9};
+    const double amounts[] = {0.0, -0.0, 1.0, -1500.0, 99999.0, 100000.0, 120000.0, 1200000, 1.2e7, 1e15,
+                              1e21, 0.1, 1.0 / 3, 0.001, 1e-4, 1.5e-4, 1.5e-7, 2.675, 1e300, 5e-324,
+                              1.7976931348623157e308, qQNaN(), qInf(), -qInf(), 12345678.9,
+                              // whole numbers at the turn of the two forms, and short hundredths
+                              10000.0, -100000.0, 1230000.0, 12300000.0, 120000000.0, 1.05, -7.5};
     QVariantList items;
     for (const double amount : amounts)
         items << item(QVariantMap{{rk::amountKey, amount}});
