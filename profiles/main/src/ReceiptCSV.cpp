@@ -57,6 +57,7 @@ bool isFormulaStart(QStringView text) {
 class CsvLines {
 public:
     qsizetype size() const { return size_; }
+    void reserve(qsizetype capacity) { room(capacity - size_); }
     const char* data() const { return data_.get(); }
     void clear() { size_ = 0; }
     CsvLines& operator+=(char c) {
@@ -766,9 +767,11 @@ int QVExportReceiptCSV::exportCSV(const QString& strOutFolder, const QVariantLis
     });
     // The columns of receipts and of invoices, each made once an export.
     std::optional<ColumnSet> columnSets[2];
-    // Written in pieces of about 64 KiB.
-    constexpr qsizetype kChunk = 64 * 1024;
+    // Written in pieces of about 256 KiB (each write of a piece costs the file system about as much
+    // as a few dozen lines), from a buffer taken at once rather than grown.
+    constexpr qsizetype kChunk = 256 * 1024;
     LineText lines;
+    lines.reserve(kChunk + 64 * 1024);
     bool first = true;
     static const QString statusKey = QLatin1String(rk::doctypeStatusKey);
     static const QString infoKey = QLatin1String(rk::receiptInfoKey);

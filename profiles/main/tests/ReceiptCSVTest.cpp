@@ -195,7 +195,7 @@ TEST(ReceiptCSVTest, TextsAreTheirUtf8) {
     };
     QVariantList items;
     QByteArray expected;
-    for (int i = 0; i < 4000; ++i) {
+    for (int i = 0; i < 12000; ++i) {
         const QString& text = comments[i % std::size(comments)];
         items << item(QVariantMap{{rk::commentsKey, text}, {rk::vendorKey, i % 2 ? "V1" : "none"}});
         QString line = u'\n' + QString(i % 2 ? "\"Green Grocer\"" : "\"\"") + QString(",\"\"").repeated(11) +
@@ -206,7 +206,7 @@ TEST(ReceiptCSVTest, TextsAreTheirUtf8) {
     const QString path = folder() + "/texts.csv";
     ASSERT_EQ(CSV(environment(false, false, false)).exportCSV(path, items), 0);
     const QByteArray bytes = read(path);
-    ASSERT_GT(bytes.size(), 64 * 1024); // written in more than one piece
+    ASSERT_GT(bytes.size(), 2 * 256 * 1024); // written in more than two pieces
     EXPECT_EQ(bytes.sliced(bytes.indexOf('\n')), expected);
 }
 
