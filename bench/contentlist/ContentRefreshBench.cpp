@@ -5,7 +5,8 @@
 //    revision says the list was touched, the arrays are compared once, the list is pushed) into a
 //    list model that applies the change as row changes by id. Peer A, the plain reading: both arrays
 //    compared element by element as copies that share nothing, then the list model reset. Peer B: a
-//    QStandardItemModel filled anew.
+//    QStandardItemModel filled anew. Every side's model is shown by the same list view, whose rows
+//    are of one size and which follows changed rows without laying the whole list out again.
 // 2. 100 progress ticks over 100,000 listed contents (the list itself unchanged): ours against the
 //    plain reading's deep comparison on every tick.
 // 3. Ten search keys typed 50 ms apart, each answered at once with a shorter list: reloads of the
@@ -68,6 +69,30 @@ public:
 
 private:
     QVariantList rows_;
+};
+
+// A list view of rows of one size that follows changed rows as the home window's collection views
+// do: it repaints what it shows and lays the list out again only when the row that gives every row
+// its size (Qt measures the last one) changed. A plain QListView in list mode lays out all its rows
+// again on any change of data, as on a reset (and without that, Qt would look up the place of every
+// row of the span to repaint it).
+class OneRowSizeListView : public QListView {
+public:
+    OneRowSizeListView() {
+        setUniformItemSizes(true);
+        resize(400, 600);
+    }
+
+protected:
+    void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                     const QList<int>& roles) override {
+        const bool measuredRowChanged = !model() || topLeft.parent() != rootIndex() ||
+                                        bottomRight.row() >= model()->rowCount(rootIndex()) - 1;
+        if (viewMode() != ListMode || !uniformItemSizes() || measuredRowChanged)
+            return QListView::dataChanged(topLeft, bottomRight, roles);
+        if (topLeft == bottomRight) return QAbstractItemView::dataChanged(topLeft, bottomRight, roles);
+        viewport()->update();
+    }
 };
 
 // The summary list in the bench: its pushes go into the model.
@@ -175,9 +200,7 @@ int main(int argc, char** argv) {
     };
     QVHFileListViewCtl area(quietServices(), factories);
     area.loadViewIfNeeded();
-    QListView shownView;
-    shownView.setUniformItemSizes(true);
-    shownView.resize(400, 600);
+    OneRowSizeListView shownView;
     shownView.setModel(&shown->model);
     shownView.show();
     QCoreApplication::processEvents();
@@ -202,12 +225,9 @@ int main(int argc, char** argv) {
             plainModel.reset(old.filesModel);
             QStandardItemModel items;
             // Every side's model is shown by a list view, so that a reset costs what it costs shown.
-            QListView plainView, itemsView;
-            for (QListView* v : {&plainView, &itemsView}) {
-                v->setUniformItemSizes(true);
-                v->resize(400, 600);
+            OneRowSizeListView plainView, itemsView;
+            for (QListView* v : {&plainView, &itemsView})
                 v->show();
-            }
             plainView.setModel(&plainModel);
             itemsView.setModel(&items);
             // The views' first layout is set-up, not timed.

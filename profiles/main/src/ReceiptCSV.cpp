@@ -16,9 +16,11 @@
 #include <QTimeZone>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
@@ -55,6 +57,7 @@ bool isFormulaStart(QStringView text) {
 class CsvLines {
 public:
     qsizetype size() const { return size_; }
+    void reserve(qsizetype capacity) { room(capacity - size_); }
     const char* data() const { return data_.get(); }
     void clear() { size_ = 0; }
     CsvLines& operator+=(char c) {
@@ -64,9 +67,40 @@ public:
     }
     CsvLines& operator+=(QByteArrayView bytes) {
         room(bytes.size());
-        std::copy_n(bytes.data(), bytes.size(), data_.get() + size_);
+        copyBytes(data_.get() + size_, bytes.data(), bytes.size());
         size_ += bytes.size();
         return *this;
+    }
+    // Room for `most` bytes at the end, written in place and then taken with advance().
+    char* claim(qsizetype most) {
+        room(most);
+        return data_.get() + size_;
+    }
+    void advance(qsizetype n) { size_ += n; }
+    // `count` empty cells, after a comma unless the first is the line's first.
+    void emptyCells(qsizetype count, bool first) {
+        static constexpr char kEmpty[] = ",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\"";
+        constexpr qsizetype kCells = (sizeof kEmpty - 1) / 3;
+        if (first) {
+            *this += QByteArrayView("\"\"");
+            --count;
+        }
+        for (; count > 0; count -= kCells)
+            *this += QByteArrayView(kEmpty, 3 * std::min(count, kCells));
+    }
+    // The ASCII units from the start of `text` on, each quote doubled; the count of units written
+    // (up to the first one beyond ASCII).
+    qsizetype asciiDoublingQuotes(QStringView text) {
+        room(2 * text.size());
+        const char16_t* units = text.utf16();
+        char* out = data_.get() + size_;
+        qsizetype i = 0, n = 0;
+        for (; i < text.size() && units[i] < 0x80; ++i) {
+            out[n++] = char(units[i]);
+            if (units[i] == u'"') out[n++] = '"';
+        }
+        size_ += n;
+        return i;
     }
     CsvLines& operator+=(QStringView text) {
         room(text.size());
@@ -83,6 +117,23 @@ public:
     }
 
 private:
+    // The cells of a line are short: copied without a call, in two overlapping words for up to 16.
+    static void copyBytes(char* to, const char* from, qsizetype n) {
+        if (n > 16) {
+            std::memcpy(to, from, size_t(n));
+        } else if (n >= 8) {
+            std::memcpy(to, from, 8);
+            std::memcpy(to + n - 8, from + n - 8, 8);
+        } else if (n >= 4) {
+            std::memcpy(to, from, 4);
+            std::memcpy(to + n - 4, from + n - 4, 4);
+        } else if (n >= 2) {
+            std::memcpy(to, from, 2);
+            std::memcpy(to + n - 2, from + n - 2, 2);
+        } else if (n == 1) {
+            *to = *from;
+        }
+    }
     void room(qsizetype more) {
         if (size_ + more <= capacity_) return;
         const qsizetype capacity =
@@ -101,6 +152,8 @@ private:
 void appendQuoted(CsvLines& out, QStringView text, bool defuse = false) {
     out += '"';
     if (defuse && isFormulaStart(text)) out += '\'';
+    // Mostly ASCII to the end; what follows the first unit beyond it is written piece by piece.
+    text = text.sliced(out.asciiDoublingQuotes(text));
     for (qsizetype quote; (quote = text.indexOf(u'"')) >= 0; text = text.sliced(quote + 1)) {
         out += text.first(quote + 1);
         out += '"';
@@ -130,7 +183,8 @@ QString numberText(double v) {
 bool centDigits(double v, char* digits, int& count, int& exponent) {
     const double magnitude = std::fabs(v);
     if (!(magnitude < 1e13) || magnitude == 0) return false;
-    const qint64 cents = std::llround(magnitude * 100);
+    // Rounded to the nearest hundredth (the check below refuses any other).
+    const qint64 cents = qint64(magnitude * 100 + 0.5);
     if (cents <= 0 || double(cents) / 100 != magnitude) return false;
     char reversed[20];
     int length = 0;
@@ -150,7 +204,42 @@ bool centDigits(double v, char* digits, int& count, int& exponent) {
 // read back as `v`, written in the shorter of the decimal and the exponent form as QString::number
 // chooses (the decimal one on a tie), with at least two exponent digits. Checked against it on
 // some 14 million values.
+// An amount of at least 1 in whole hundredths below 10^13 whose shortest text is decimal, as most
+// are, written in place as appendNumber() writes it: its whole units, a point and its hundredths
+// without a trailing zero, or ".0". False for any other number, leaving `out` as it was.
+bool appendPlainAmount(CsvLines& out, double v) {
+    const double magnitude = std::fabs(v);
+    if (!(magnitude >= 1 && magnitude < 1e13)) return false;
+    const qint64 cents = qint64(magnitude * 100 + 0.5);
+    if (double(cents) / 100 != magnitude) return false;
+    const qint64 whole = cents / 100;
+    const int hundredths = int(cents % 100);
+    char reversed[16];
+    int length = 0;
+    for (qint64 rest = whole; rest > 0; rest /= 10)
+        reversed[length++] = char('0' + rest % 10);
+    if (hundredths == 0) {
+        // The digits without the whole number's trailing zeros: past four of them (five for more
+        // than one digit) the exponent form is the shorter.
+        int zeros = 0;
+        while (reversed[zeros] == '0')
+            ++zeros;
+        if (zeros > (length - zeros > 1 ? 5 : 4)) return false;
+    }
+    char* text = out.claim(length + 4);
+    int n = 0;
+    if (v < 0) text[n++] = '-';
+    for (int i = length - 1; i >= 0; --i)
+        text[n++] = reversed[i];
+    text[n++] = '.';
+    text[n++] = char('0' + hundredths / 10);
+    if (hundredths % 10 != 0) text[n++] = char('0' + hundredths % 10);
+    out.advance(n);
+    return true;
+}
+
 void appendNumber(CsvLines& out, double v) {
+    if (appendPlainAmount(out, v)) return;
     if (!std::isfinite(v)) {
         out += QStringView(numberText(v));
         return;
@@ -361,6 +450,46 @@ std::optional<QList<QVExportReceiptCSV::TaxSetting>> QVExportReceiptCSV::getTaxS
     return out;
 }
 
+size_t QVExportReceiptCSV::OptionTexts::hashOf(QStringView code) {
+    // FNV-1a over the units: codes are short.
+    size_t h = 14695981039346656037ull;
+    for (const QChar c : code)
+        h = (h ^ c.unicode()) * 1099511628211ull;
+    return h;
+}
+
+const QVExportReceiptCSV::OptionText* QVExportReceiptCSV::OptionTexts::find(QStringView code) const {
+    if (slots_.empty()) return nullptr;
+    const size_t mask = slots_.size() - 1;
+    for (size_t at = hashOf(code) & mask;; at = (at + 1) & mask) {
+        const int entry = slots_[at];
+        if (entry < 0) return nullptr;
+        if (QStringView(entries_[size_t(entry)].first) == code) return &entries_[size_t(entry)].second;
+    }
+}
+
+void QVExportReceiptCSV::OptionTexts::insert(const QString& code, OptionText text) {
+    if (find(code)) return;
+    entries_.emplace_back(code, std::move(text));
+    // At most half the slots taken: else every entry placed again in a table four times as long.
+    if (2 * entries_.size() > slots_.size()) {
+        slots_.assign(std::bit_ceil(std::max<size_t>(16, 4 * entries_.size())), -1);
+        const size_t mask = slots_.size() - 1;
+        for (size_t e = 0; e < entries_.size(); ++e) {
+            size_t at = hashOf(entries_[e].first) & mask;
+            while (slots_[at] >= 0)
+                at = (at + 1) & mask;
+            slots_[at] = int(e);
+        }
+        return;
+    }
+    const size_t mask = slots_.size() - 1;
+    size_t at = hashOf(code) & mask;
+    while (slots_[at] >= 0)
+        at = (at + 1) & mask;
+    slots_[at] = int(entries_.size() - 1);
+}
+
 const QVExportReceiptCSV::OptionTexts& QVExportReceiptCSV::optionTexts(const QString& slice) const {
     // One export reads each slice once; the first record of a code decides.
     if (const auto cached = optionTexts_.find(slice); cached != optionTexts_.end()) return cached->second;
@@ -370,7 +499,7 @@ const QVExportReceiptCSV::OptionTexts& QVExportReceiptCSV::optionTexts(const QSt
         for (const QVariant& r : *records) {
             const QVariantMap m = r.toMap();
             const QVariant code = m.value(QLatin1String(rk::optionCode));
-            if (code.typeId() != QMetaType::QString || texts.contains(code.toString())) continue;
+            if (code.typeId() != QMetaType::QString || texts.find(code.toString())) continue;
             const QVariant value = m.value(QLatin1String(rk::optionValue));
             OptionText option;
             if (value.typeId() == QMetaType::QString) option.text = value.toString();
@@ -487,9 +616,12 @@ QVExportReceiptCSV::ColumnSet QVExportReceiptCSV::prepared(const QStringList& ke
 const QByteArray& QVExportReceiptCSV::dayText(const QDateTime& t) const {
     // Kept for the rest of the export.
     const qint64 at = t.toMSecsSinceEpoch();
+    RecentDay& recent = recentDays_[size_t((quint64(at) * 0x9E3779B97F4A7C15ull) >> 58)];
+    if (recent.at == at && !recent.text.isEmpty()) return recent.text;
     auto known = dayTexts_.constFind(at);
     if (known == dayTexts_.constEnd())
         known = dayTexts_.insert(at, t.toLocalTime().toString(QStringLiteral("yyyy-MM-dd")).toUtf8());
+    recent = {at, *known};
     return *known;
 }
 
@@ -532,8 +664,8 @@ void QVExportReceiptCSV::appendCell(LineText& out, const Column& column, const Q
     case CellKind::option: {
         const QString* text = textIn(value);
         if (!text) break;
-        const auto found = column.texts->constFind(*text);
-        if (found == column.texts->constEnd()) break;
+        const OptionText* found = column.texts->find(*text);
+        if (!found) break;
         out += QByteArrayView(found->cell);
         return;
     }
@@ -588,9 +720,19 @@ void QVExportReceiptCSV::appendLine(LineText& out, const ColumnSet& set, const Q
     }
     out += '\n';
     for (qsizetype i = 0; i < set.columns.size(); ++i) {
-        if (i > 0) out += ',';
         const Column& column = set.columns[i];
-        appendCell(out, column, lineValues_[size_t(column.value)]);
+        const QVariant* value = lineValues_[size_t(column.value)];
+        // A cell without a value is empty, whatever its kind: a run of them is written at once.
+        if (!value) {
+            qsizetype end = i + 1;
+            while (end < set.columns.size() && !lineValues_[size_t(set.columns[end].value)])
+                ++end;
+            out.emptyCells(end - i, i == 0);
+            i = end - 1;
+            continue;
+        }
+        if (i > 0) out += ',';
+        appendCell(out, column, value);
     }
 }
 
@@ -614,18 +756,22 @@ int QVExportReceiptCSV::exportCSV(const QString& strOutFolder, const QVariantLis
     exporting_ = true;
     optionTexts_.clear();
     dayTexts_.clear();
+    recentDays_.fill({});
     subcategoryCells_.clear();
     const auto done = qScopeGuard([this] {
         exporting_ = false;
         optionTexts_.clear();
         dayTexts_.clear();
+        recentDays_.fill({});
         subcategoryCells_.clear();
     });
     // The columns of receipts and of invoices, each made once an export.
     std::optional<ColumnSet> columnSets[2];
-    // Written in pieces of about 64 KiB.
-    constexpr qsizetype kChunk = 64 * 1024;
+    // Written in pieces of about 256 KiB (each write of a piece costs the file system about as much
+    // as a few dozen lines), from a buffer taken at once rather than grown.
+    constexpr qsizetype kChunk = 256 * 1024;
     LineText lines;
+    lines.reserve(kChunk + 64 * 1024);
     bool first = true;
     static const QString statusKey = QLatin1String(rk::doctypeStatusKey);
     static const QString infoKey = QLatin1String(rk::receiptInfoKey);

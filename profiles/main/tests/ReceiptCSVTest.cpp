@@ -141,10 +141,11 @@ TEST(ReceiptCSVTest, TwoReceiptsWithTheBaseColumns) {
 // Amounts are the shortest text that reads back as the number, in the shorter of the decimal and the
 // exponent form (QString::number's 'g'), a whole number in decimal form marked with ".0".
 TEST(ReceiptCSVTest, AmountsAreTheShortestTextOfTheirNumber) {
-    const double amounts[] = {0.0,     -0.0,   1.0,     -1500.0,   99999.0, 100000.0, 120000.0,
-                              1200000, 1.2e7,  1e15,    1e21,      0.1,     1.0 / 3,  0.001,
-                              1e-4,    1.5e-4, 1.5e-7,  2.675,     1e300,   5e-324,   1.7976931348623157e308,
-                              qQNaN(), qInf(), -qInf(), 12345678.9};
+    const double amounts[] = {0.0, -0.0, 1.0, -1500.0, 99999.0, 100000.0, 120000.0, 1200000, 1.2e7, 1e15,
+                              1e21, 0.1, 1.0 / 3, 0.001, 1e-4, 1.5e-4, 1.5e-7, 2.675, 1e300, 5e-324,
+                              1.7976931348623157e308, qQNaN(), qInf(), -qInf(), 12345678.9,
+                              // whole numbers at the turn of the two forms, and short hundredths
+                              10000.0, -100000.0, 1230000.0, 12300000.0, 120000000.0, 1.05, -7.5};
     QVariantList items;
     for (const double amount : amounts)
         items << item(QVariantMap{{rk::amountKey, amount}});
@@ -194,7 +195,7 @@ TEST(ReceiptCSVTest, TextsAreTheirUtf8) {
     };
     QVariantList items;
     QByteArray expected;
-    for (int i = 0; i < 4000; ++i) {
+    for (int i = 0; i < 12000; ++i) {
         const QString& text = comments[i % std::size(comments)];
         items << item(QVariantMap{{rk::commentsKey, text}, {rk::vendorKey, i % 2 ? "V1" : "none"}});
         QString line = u'\n' + QString(i % 2 ? "\"Green Grocer\"" : "\"\"") + QString(",\"\"").repeated(11) +
@@ -205,8 +206,39 @@ TEST(ReceiptCSVTest, TextsAreTheirUtf8) {
     const QString path = folder() + "/texts.csv";
     ASSERT_EQ(CSV(environment(false, false, false)).exportCSV(path, items), 0);
     const QByteArray bytes = read(path);
-    ASSERT_GT(bytes.size(), 64 * 1024); // written in more than one piece
+    ASSERT_GT(bytes.size(), 2 * 256 * 1024); // written in more than two pieces
     EXPECT_EQ(bytes.sliced(bytes.indexOf('\n')), expected);
+}
+
+// A slice of many codes: each code shows its first record's text, a code not there and one of
+// another case an empty cell; the same outside an export.
+TEST(ReceiptCSVTest, EachOfManyOptionCodesShowsItsFirstText) {
+    QVariantList vendors;
+    for (int i = 0; i < 300; ++i)
+        vendors << option(QString("v%1").arg(i), QString("Vendor \"%1\"").arg(i));
+    vendors << option("v7", "second seven") << option("", "no code");
+    CSV::Environment env = environment(false, false, false);
+    env.optionRecords = [&](const QString& slice) {
+        return slice == "Vendors" ? std::optional(vendors) : std::nullopt;
+    };
+    const QString codes[] = {"v7", "v299", "v0", "", "v300", "V7", "v150"};
+    QVariantList items;
+    QByteArray expected;
+    for (int i = 0; i < 700; ++i) {
+        const QString& code = codes[i % std::size(codes)];
+        items << item(QVariantMap{{rk::vendorKey, code}});
+        const bool known = code == "" || (code.startsWith('v') && code.mid(1).toInt() < 300);
+        const QString text = code == "" ? "no code" : "Vendor \"\"" + code.mid(1) + "\"\"";
+        expected +=
+            '\n' + (known ? '"' + text + '"' : QString("\"\"")).toUtf8() + QByteArray(",\"\"").repeated(12);
+    }
+    const QString path = folder() + "/vendors.csv";
+    CSV csv(env);
+    ASSERT_EQ(csv.exportCSV(path, items), 0);
+    const QByteArray bytes = read(path);
+    EXPECT_EQ(bytes.sliced(bytes.indexOf('\n')), expected);
+    EXPECT_EQ(csv.getData("v7", "Vendors"), "Vendor \"7\"");
+    EXPECT_EQ(csv.getData("v300", "Vendors"), std::nullopt);
 }
 
 TEST(ReceiptCSVTest, InvoicesAndReceiptsWithTheReadingAndTaxColumns) {

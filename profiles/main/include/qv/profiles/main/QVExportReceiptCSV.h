@@ -16,6 +16,7 @@
 #include <QVariantList>
 #include <QVariantMap>
 
+#include <array>
 #include <functional>
 #include <map>
 #include <optional>
@@ -107,7 +108,22 @@ private:
         std::optional<QString> text;
         QByteArray cell;
     };
-    using OptionTexts = QHash<QString, OptionText>;
+    // A slice's option texts by code: a small table of its own, looked up many times an export.
+    class OptionTexts {
+    public:
+        const OptionText* find(QStringView code) const;
+        // The first text of a code stays.
+        void insert(const QString& code, OptionText text);
+        OptionText value(QStringView code) const {
+            const OptionText* found = find(code);
+            return found ? *found : OptionText{};
+        }
+
+    private:
+        static size_t hashOf(QStringView code);
+        std::vector<std::pair<QString, OptionText>> entries_;
+        std::vector<int> slots_; // entries_' places by hash, -1 for none; a power of two long
+    };
     struct Column {
         QString key;
         CellKind kind = CellKind::text;
@@ -144,6 +160,12 @@ private:
     mutable std::map<QString, OptionTexts> optionTexts_;
     // While an export runs: the day texts of the times met so far, by milliseconds since the epoch.
     mutable QHash<qint64, QByteArray> dayTexts_;
+    // The day texts found last, each in its milliseconds' place of a small table, looked at first.
+    struct RecentDay {
+        qint64 at = 0;
+        QByteArray text; // empty: none yet
+    };
+    mutable std::array<RecentDay, 64> recentDays_{};
     // While an export runs: the subcategory cells met so far, by category and subcategory code.
     mutable QHash<std::pair<QString, QString>, QByteArray> subcategoryCells_;
     mutable std::vector<const QVariant*> lineValues_; // one line's values by column
