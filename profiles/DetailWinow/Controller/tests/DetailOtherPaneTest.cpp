@@ -540,7 +540,7 @@ TEST_F(DetailOther, RightToLeftLayoutIsStableAndMirrored) {
 }
 
 // A pane that showed a profile of one model places every control of the next model's profile as a
-// pane that shows only that one.
+// pane that shows only that one. (Panes alive together all follow the slice: one at a time.)
 TEST_F(DetailOther, APaneShownAnotherModelBeforeLaysOutAsAFreshOne) {
     const struct {
         qint64 before, after, destination;
@@ -553,16 +553,20 @@ TEST_F(DetailOther, APaneShownAnotherModelBeforeLaysOutAsAFreshOne) {
             o->DocumentUnite->isHidden = c.uniteHidden;
             return o;
         };
-        QVDetailOtherViewController fresh, used;
-        show(fresh, object(), c.after);
+        QHash<QString, QRect> fresh;
+        {
+            QVDetailOtherViewController pane;
+            show(pane, object(), c.after);
+            for (const QWidget* w : pane.findChildren<QWidget*>())
+                if (!w->objectName().isEmpty()) fresh.insert(w->objectName(), w->geometry());
+        }
+        QVDetailOtherViewController used;
         show(used, profileObject(c.before, 2), c.before);
         show(used, object(), c.after);
-        for (QWidget* w : fresh.findChildren<QWidget*>()) {
-            const QWidget* other = used.findChild<QWidget*>(w->objectName());
-            if (w->objectName().isEmpty() || !other) continue;
-            EXPECT_EQ(other->geometry(), w->geometry())
-                << c.before << " then " << c.after << ": " << w->objectName().toStdString();
-        }
+        for (const QWidget* w : used.findChildren<QWidget*>())
+            if (fresh.contains(w->objectName()))
+                EXPECT_EQ(w->geometry(), fresh.value(w->objectName()))
+                    << c.before << " then " << c.after << ": " << w->objectName().toStdString();
     }
 }
 
