@@ -142,12 +142,15 @@ VirtualDisplay::VirtualDisplay() {
     if (pid_ == 0) {
         // The server shares the test's output: it ends with the test, also when the test crashes,
         // so that ctest is not left waiting for that output to close.
+        // Without -noreset the server resets each time its last client leaves, and a client that
+        // connects meanwhile (a program starting while a test's short xdotool call ends) is closed
+        // before its set-up is done: "could not connect to display".
         ::prctl(PR_SET_PDEATHSIG, SIGTERM);
         ::close(fds[0]);
         const QByteArray fd = QByteArray::number(fds[1]);
         const QByteArray path = server.toLocal8Bit();
         ::execl(path.constData(), "Xvfb", "-displayfd", fd.constData(), "-screen", "0", "1280x800x24",
-                "-nolisten", "tcp", static_cast<char*>(nullptr));
+                "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
         ::_exit(127);
     }
     ::close(fds[1]);

@@ -8,8 +8,17 @@
 #include <gtest/gtest.h>
 
 #include <QFileInfo>
+#include <QStandardPaths>
 
+#include <atomic>
 #include <cstdlib>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+#include <vector>
+
+extern char** environ;
 
 using namespace qv::testing;
 
@@ -102,4 +111,33 @@ TEST(Goldens, ASettlingPictureIsJudgedOnceItPassesOrItsTimeIsOver) {
     EXPECT_EQ(grabs, 4) << "grabbed until it passed, not after";
     EXPECT_NONFATAL_FAILURE(compareWithGoldenOnceSettled([] { return changed(500, 100); }, dir, "late", 300),
                             "500 of 10000");
+}
+
+// Short clients side by side, as a test's xdotool calls beside the program it drives: each one is
+// served, also one that connects just as the last other client leaves.
+TEST(VirtualDisplay, ClientsComingAndGoingSideBySideAreAllServed) {
+    if (!VirtualDisplay::shared().ok() || QStandardPaths::findExecutable("xdpyinfo").isEmpty())
+        GTEST_SKIP() << "no X server or xdpyinfo here";
+    std::atomic<int> failed{0};
+    std::vector<std::thread> clients;
+    for (int t = 0; t < 4; ++t)
+        clients.emplace_back([&failed] {
+            char program[] = "xdpyinfo";
+            char* argv[] = {program, nullptr};
+            posix_spawn_file_actions_t actions;
+            posix_spawn_file_actions_init(&actions);
+            posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+            posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+            for (int i = 0; i < 100; ++i) {
+                pid_t pid = 0;
+                int status = 0;
+                if (posix_spawnp(&pid, program, &actions, nullptr, argv, environ) != 0 ||
+                    ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+                    ++failed;
+            }
+            posix_spawn_file_actions_destroy(&actions);
+        });
+    for (std::thread& c : clients)
+        c.join();
+    EXPECT_EQ(failed, 0) << "of 400 clients";
 }

@@ -61,7 +61,11 @@ int main(int argc, char** argv) {
         app.exit(status == QProcess::NormalExit ? code : 70);
     });
     host.start(args.first(), args.mid(1));
-    if (!host.waitForStarted()) return 66;
+    if (!host.waitForStarted()) {
+        std::fprintf(stderr, "cannot start %s: %s\n", qPrintable(args.first()),
+                     qPrintable(host.errorString()));
+        return 66;
+    }
     std::printf("HOST %lld\n", host.processId());
     std::fflush(stdout);
     return app.exec();

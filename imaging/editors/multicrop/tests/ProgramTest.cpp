@@ -146,10 +146,37 @@ protected:
                 return !window.isEmpty();
             },
             60000))
-            << daemon.readAllStandardError().toStdString();
+            << hostReport().toStdString();
         window = window.split('\n').first();
         run({"xdotool", "windowactivate", "--sync", window});
         ASSERT_TRUE(qv::testing::waitUntil([&] { return redFrame().isValid(); }, 30000));
+    }
+
+    // What a wait for the host gives when it fails: the daemon's end and output (read only here:
+    // nothing reads them while the test waits), whether the host still runs and where it waits, and
+    // the windows on the display.
+    QString hostReport() {
+        const QString ended = daemon.waitForFinished(1000)
+                                  ? QStringLiteral("ended (%1 %2)")
+                                        .arg(daemon.exitStatus() == QProcess::NormalExit ? "code" : "signal")
+                                        .arg(daemon.exitCode())
+                                  : QStringLiteral("running");
+        const QString out = QString::fromUtf8(daemon.readAllStandardOutput());
+        const QString host = out.section(u'\n', 0, 0).section(u' ', 1);
+        QString state = QStringLiteral("not started");
+        if (!host.isEmpty()) {
+            QFile status("/proc/" + host + "/status"), wchan("/proc/" + host + "/wchan");
+            state = status.open(QIODevice::ReadOnly)
+                        ? QString::fromUtf8(status.readAll()).section(u'\n', 2, 2).simplified()
+                        : QStringLiteral("ended");
+            if (wchan.open(QIODevice::ReadOnly)) state += " in " + QString::fromUtf8(wchan.readAll());
+        }
+        QStringList windows;
+        for (const QString& w : run({"xdotool", "search", "--name", "."}).split(u'\n', Qt::SkipEmptyParts))
+            windows << run({"xdotool", "getwindowname", w}).trimmed();
+        return QStringLiteral("daemon %1, out [%2], err [%3]; host %4: %5; windows [%6]")
+            .arg(ended, out.trimmed(), QString::fromUtf8(daemon.readAllStandardError()).trimmed(), host,
+                 state, windows.join(", "));
     }
 
     QImage screen() const {
@@ -233,7 +260,7 @@ TEST_F(ProgramTest, MoveDeleteUndoAndFinishWithRealClicks) {
     const QRect g = windowGeometry();
     click(QPoint(g.x() + g.width() - 240 - 30, g.y() + g.height() - 18));
     ASSERT_TRUE(qv::testing::waitUntil([&] { return !lines(events).isEmpty(); }, 60000))
-        << daemon.readAllStandardError().toStdString();
+        << hostReport().toStdString();
     EXPECT_EQ(lines(events), QStringList{"Modified=1 RtnCode=0"});
     for (int s = 0; s < 3; ++s) {
         const QString xml = run({"plistutil", "-i", paths.at(s), "-f", "xml"});
@@ -287,7 +314,7 @@ TEST_F(ProgramTest, AreaDrawnAroundACardSnapsToIt) {
             return qv::testing::waitUntil([&] { return !lines(events).isEmpty(); }, 5000);
         },
         120000))
-        << daemon.readAllStandardError().toStdString();
+        << hostReport().toStdString();
     EXPECT_TRUE(daemon.waitForFinished(30000));
     EXPECT_EQ(lines(events), QStringList{"Modified=1 RtnCode=0"});
     // The added record is cut at the card.

@@ -135,6 +135,7 @@ void QVDetailOtherViewController::buildControls() {
         const QSizeF s = fittingSize(w);
         g.setSize(w, s.width(), g.height(w));
     }
+    built0_ = geometry0_;
 
     // Tags: the identifiers of the control models, which do not depend on the profile.
     QVDisplayObject& o = *qvDisplayObject;
@@ -925,6 +926,12 @@ void QVDetailOtherViewController::layoutSheetFed() {
 
     const qint64 dt = n_DeviceType;
     const bool uniteShown = !hiddenModel(o.DocumentUnite);
+    // The multifeed row and the unite note are placed for some models only and anchor others: a
+    // model that leaves them has them where the page was built, not where the profile shown
+    // before put them.
+    for (QWidget* w : {static_cast<QWidget*>(labelMultifeedDetection),
+                       static_cast<QWidget*>(popMultifeedDetection), static_cast<QWidget*>(labelUnitMsg)})
+        g.setFrame(w, built0_.frame(w));
     const auto multifeedRow = [&](QWidget* anchor) {
         g.placeBelow(labelMultifeedDetection, labelX_, anchor, RadioDistance);
         g.placeBelow(popMultifeedDetection, afterLabelX_, anchor, RadioDistance);

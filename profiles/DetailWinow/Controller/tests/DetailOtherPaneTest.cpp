@@ -501,8 +501,9 @@ TEST_F(DetailOther, LayoutAnchorsOfCarrierAndStraightLine) {
                   g.y(pane.popbtnPaperSize) - MinDistance - g.height(pane.chkReduceStraightLine));
         EXPECT_EQ(g.x(pane.chkReduceStraightLine), pane.afterLabelX());
     }
-    // Kestrel anchors it to the unite note, which it does not move.
-    {
+    // Kestrel anchors it to the unite note, which it does not move: also where the pane showed a
+    // profile of a model that places the note below its unite box before.
+    for (const qint64 before : {0, 17}) {
         QVDetailOtherViewController pane;
         const ObjectPtr o = profileObject(18, 0);
         o->DocumentUnite->isHidden = false;
@@ -510,11 +511,13 @@ TEST_F(DetailOther, LayoutAnchorsOfCarrierAndStraightLine) {
             QVDetailOtherViewController fresh;
             return fresh.geometry0().frame(fresh.labelUnitMsg);
         }();
+        if (before) show(pane, profileObject(before, 2), before);
         show(pane, o, 18);
         const auto& g = pane.geometry0();
-        EXPECT_EQ(g.frame(pane.labelUnitMsg).topLeft(), note.topLeft());
+        EXPECT_EQ(g.frame(pane.labelUnitMsg).topLeft(), note.topLeft()) << before;
         EXPECT_EQ(g.y(pane.chkReduceStraightLine),
-                  g.y(pane.labelUnitMsg) - MinDistance - g.height(pane.chkReduceStraightLine));
+                  g.y(pane.labelUnitMsg) - MinDistance - g.height(pane.chkReduceStraightLine))
+            << before;
     }
 }
 
@@ -533,6 +536,37 @@ TEST_F(DetailOther, RightToLeftLayoutIsStableAndMirrored) {
             EXPECT_GT(pane.txtPopMode->x(), pane.popMode->x());
         else
             EXPECT_GT(pane.labelpopModeOsprey->x(), pane.popModeOsprey->x());
+    }
+}
+
+// A pane that showed a profile of one model places every control of the next model's profile as a
+// pane that shows only that one. (Panes alive together all follow the slice: one at a time.)
+TEST_F(DetailOther, APaneShownAnotherModelBeforeLaysOutAsAFreshOne) {
+    const struct {
+        qint64 before, after, destination;
+        bool uniteHidden;
+    } cases[] = {
+        {17, 18, 0, false}, {19, 18, 2, false}, {17, 31, 0, true}, {18, 32, 4, true}, {51, 17, 4, false}};
+    for (const auto& c : cases) {
+        auto object = [&] {
+            const ObjectPtr o = profileObject(c.after, c.destination);
+            o->DocumentUnite->isHidden = c.uniteHidden;
+            return o;
+        };
+        QHash<QString, QRect> fresh;
+        {
+            QVDetailOtherViewController pane;
+            show(pane, object(), c.after);
+            for (const QWidget* w : pane.findChildren<QWidget*>())
+                if (!w->objectName().isEmpty()) fresh.insert(w->objectName(), w->geometry());
+        }
+        QVDetailOtherViewController used;
+        show(used, profileObject(c.before, 2), c.before);
+        show(used, object(), c.after);
+        for (const QWidget* w : used.findChildren<QWidget*>())
+            if (fresh.contains(w->objectName()))
+                EXPECT_EQ(w->geometry(), fresh.value(w->objectName()))
+                    << c.before << " then " << c.after << ": " << w->objectName().toStdString();
     }
 }
 

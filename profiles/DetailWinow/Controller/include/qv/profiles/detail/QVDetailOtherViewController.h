@@ -177,6 +177,8 @@ private:
     PaneGeometry geometry0_{nullptr};
     PaneGeometry geometry1_{nullptr};
     PaneGeometry boxGeometry_{nullptr};
+    // The sheet-fed page's frames as built, for the controls only some models place.
+    PaneGeometry built0_{nullptr};
 };
 
 // The pop-up items of a page-size list with a stored custom size: a separator before the custom
