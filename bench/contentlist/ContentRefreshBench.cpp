@@ -2,11 +2,12 @@
 //
 // 1. A Files change of 1,000 updated contents into 10,000 and 100,000 listed ones, until the shown
 //    list is current, the area showing the old list before. Ours: the area's reaction (the slice's
-//    revision says the list was touched, the arrays are compared once, the list is pushed) into a
-//    list model that applies the change as row changes by id. Peer A, the plain reading: both arrays
-//    compared element by element as copies that share nothing, then the list model reset. Peer B: a
-//    QStandardItemModel filled anew. Every side's model is shown by the same list view, whose rows
-//    are of one size and which follows changed rows without laying the whole list out again.
+//    revision says the list was touched, the arrays are compared once, the list is pushed) into the
+//    home window's summary list, which groups it and applies the change as row changes by id. Peer A, the
+//    plain reading: both arrays compared element by element as copies that share nothing, then the list model
+//    reset. Peer B: a QStandardItemModel filled anew. Every side's model is shown by the home window's
+//    summary collection view: ours in the summary list itself, each peer's model through the same view class,
+//    reloaded on its reset.
 // 2. 100 progress ticks over 100,000 listed contents (the list itself unchanged): ours against the
 //    plain reading's deep comparison on every tick.
 // 3. Ten search keys typed 50 ms apart, each answered at once with a shorter list: reloads of the
@@ -15,7 +16,10 @@
 //
 // contentlist_refresh_bench [repetitions]   (default 5; medians and ranges printed)
 
+#include "dazu/contentlist/QVHContentItemChoice.h"
 #include "dazu/contentlist/QVHFileListViewCtl.h"
+#include "dazu/contentlist/QVHGroupedContentModel.h"
+#include "dazu/contentlist/QVHSummaryDataViewCtl.h"
 #include "qv/bench/Interleaved.h"
 #include "qv/bench/PrivateHome.h"
 
@@ -24,7 +28,6 @@
 #include <QAbstractListModel>
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QListView>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -37,29 +40,15 @@ using namespace qv::dazu;
 
 namespace {
 
-// A list model over content records.
+// A plain list model over content records; a row's record is its ContentRole.
 class ContentsModel : public QAbstractListModel {
 public:
     int rowCount(const QModelIndex& = {}) const override { return int(rows_.size()); }
     QVariant data(const QModelIndex& index, int role) const override {
-        if (role != Qt::DisplayRole || index.row() >= rows_.size()) return {};
+        if (index.row() >= rows_.size()) return {};
+        if (role == QVHGroupedContentModel::ContentRole) return rows_[index.row()];
+        if (role != Qt::DisplayRole) return {};
         return rows_[index.row()].toMap().value(QStringLiteral("title"));
-    }
-    // Same ids in the same order: row changes for the records that differ; else a reset.
-    void applyByRows(const QVariantList& next) {
-        if (next.size() != rows_.size()) return reset(next);
-        const QString id = QStringLiteral("objectId");
-        QList<int> changed;
-        // Read through a const view: the rows share their array with the pushed list.
-        const QVariantList& rows = rows_;
-        for (qsizetype i = 0; i < next.size(); ++i) {
-            if (QVHContentRecords::sameRecord(next[i], rows[i])) continue;
-            if (next[i].toMap().value(id) != rows[i].toMap().value(id)) return reset(next);
-            changed << int(i);
-        }
-        rows_ = next;
-        // One signal over the span of the changed rows.
-        if (!changed.isEmpty()) emit dataChanged(index(changed.first()), index(changed.last()));
     }
     void reset(const QVariantList& next) {
         beginResetModel();
@@ -71,40 +60,73 @@ private:
     QVariantList rows_;
 };
 
-// A list view of rows of one size that follows changed rows as the home window's collection views
-// do: it repaints what it shows and lays the list out again only when the row that gives every row
-// its size (Qt measures the last one) changed. A plain QListView in list mode lays out all its rows
-// again on any change of data, as on a reset (and without that, Qt would look up the place of every
-// row of the span to repaint it).
-class OneRowSizeListView : public QListView {
+// A peer's list model shown in the summary list's own collection view: its rows are one section,
+// each filled as the summary list fills its rows, and a reset of the model reloads the view.
+class ShownModel : public QVHCollectionViewDataSource {
 public:
-    OneRowSizeListView() {
-        setUniformItemSizes(true);
-        resize(400, 600);
+    explicit ShownModel(QAbstractItemModel* model) : model_(model), view_(QVHCollectionStyle::summary) {
+        view_.setDataSource(this);
+        view_.setThumbnailLoader(nullptr);
+        // As the view follows its own model: a change of the rows reloads it once, on the next turn.
+        QObject::connect(model, &QAbstractItemModel::modelReset, &view_, [this] { reloadSoon(); });
+        QObject::connect(model, &QAbstractItemModel::layoutChanged, &view_, [this] { reloadSoon(); });
+        QObject::connect(model, &QAbstractItemModel::rowsInserted, &view_, [this] { reloadSoon(); });
+        QObject::connect(model, &QAbstractItemModel::rowsRemoved, &view_, [this] { reloadSoon(); });
+        view_.resize(400, 600);
+        view_.show();
     }
+    int numberOfSections() override { return model_->rowCount() ? 1 : 0; }
+    qint64 numberOfItemsInSection(int section) override { return section == 0 ? model_->rowCount() : 0; }
+    void fillItem(QVHCollectionItemRenderer& item, const QVHIndexPath& path) override {
+        const QModelIndex index = model_->index(int(path.item), 0);
+        QVariant record = index.data(QVHGroupedContentModel::ContentRole);
+        if (!record.isValid()) record = QVariantMap{{QStringLiteral("title"), index.data()}};
+        const QVHGroupedList one{QVariantList{record}};
+        item.summary = QVHContentItemChoice::summaryItem(one, {0, 0}, {}, false, true);
+        item.summary.fileInfo = record.toMap();
+        item.identifier = item.summary.identifier;
+    }
+    std::optional<QString> headerTitle(int) override { return std::nullopt; }
+    void didChangeSelection(const QList<QVHIndexPath>&, const QList<QVHIndexPath>&) override {}
 
-protected:
-    void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
-                     const QList<int>& roles) override {
-        const bool measuredRowChanged = !model() || topLeft.parent() != rootIndex() ||
-                                        bottomRight.row() >= model()->rowCount(rootIndex()) - 1;
-        if (viewMode() != ListMode || !uniformItemSizes() || measuredRowChanged)
-            return QListView::dataChanged(topLeft, bottomRight, roles);
-        if (topLeft == bottomRight) return QAbstractItemView::dataChanged(topLeft, bottomRight, roles);
-        viewport()->update();
+    const QVHSummaryAndThumbnailEventView& view() const { return view_; }
+
+private:
+    void reloadSoon() {
+        if (pending_) return;
+        pending_ = true;
+        QMetaObject::invokeMethod(
+            &view_,
+            [this] {
+                pending_ = false;
+                view_.reloadData();
+            },
+            Qt::QueuedConnection);
     }
+    QAbstractItemModel* model_;
+    QVHSummaryAndThumbnailEventView view_;
+    bool pending_ = false;
 };
 
-// The summary list in the bench: its pushes go into the model.
-class ModelList : public QVHStandInList {
+// The environment of a summary list that is not part of a window's state.
+QVHCollectionViewCtl::Environment quietEnvironment() {
+    QVHCollectionViewCtl::Environment e = QVHCollectionViewCtl::defaultEnvironment();
+    e.isDataSync = [] { return false; };
+    e.folderType = [] { return FolderType{}; };
+    e.isAIDBUpdating = [] { return false; };
+    e.isKeywordSearching = [] { return false; };
+    return e;
+}
+
+// The home window's summary list, counting the lists the area pushes into it.
+class CountedSummary : public QVHSummaryDataViewCtl {
 public:
-    ModelList() : QVHStandInList(QStringLiteral("summary")) {}
+    CountedSummary() : QVHSummaryDataViewCtl(quietEnvironment()) { eventView()->setThumbnailLoader(nullptr); }
     void setDataSource(const QVariantList& contents) override {
         ++reloads;
-        model.applyByRows(contents);
         last = contents.size();
+        QVHSummaryDataViewCtl::setDataSource(contents);
     }
-    ContentsModel model;
     int reloads = 0;
     qsizetype last = -1;
 };
@@ -192,17 +214,16 @@ int main(int argc, char** argv) {
     defaults->setValue(QStringLiteral("currentViewModeTag"), 0);
 
     ContentListFactories factories = standInListFactories();
-    ModelList* shown = nullptr;
+    CountedSummary* shown = nullptr;
     factories.summary = [&shown] {
-        auto list = std::make_unique<ModelList>();
+        auto list = std::make_unique<CountedSummary>();
         shown = list.get();
         return list;
     };
     QVHFileListViewCtl area(quietServices(), factories);
     area.loadViewIfNeeded();
-    OneRowSizeListView shownView;
-    shownView.setModel(&shown->model);
-    shownView.show();
+    area.resize(400, 600);
+    area.show();
     QCoreApplication::processEvents();
 
     std::printf("content area refresh: %d repetitions, medians [min-max]\n", reps);
@@ -220,16 +241,12 @@ int main(int argc, char** argv) {
             markFilesChanged(next);
             next.strUpdateWithActionType = QStringLiteral("##ActionType-File-editMata##");
             // The previous repetition's lists are freed before the timing, on every side.
-            shown->model.reset(old.filesModel);
             ContentsModel plainModel;
-            plainModel.reset(old.filesModel);
             QStandardItemModel items;
-            // Every side's model is shown by a list view, so that a reset costs what it costs shown.
-            OneRowSizeListView plainView, itemsView;
-            for (QListView* v : {&plainView, &itemsView})
-                v->show();
-            plainView.setModel(&plainModel);
-            itemsView.setModel(&items);
+            // Every side's model is shown by the summary list's collection view, so that a change
+            // costs what it costs shown.
+            ShownModel plainView(&plainModel), itemsView(&items);
+            plainModel.reset(old.filesModel);
             // The views' first layout is set-up, not timed.
             settle();
             const QVariant oldValue = QVariant::fromValue(old), nextValue = QVariant::fromValue(next);
@@ -243,7 +260,9 @@ int main(int argc, char** argv) {
                     area.reactToFiles(oldValue, nextValue);
                     settle();
                 }));
-                if (shown->last != n) std::abort();
+                if (shown->last != n || !shown->eventView()->isVisible() ||
+                    shown->eventView()->rendererCount() == 0)
+                    std::abort();
             };
             auto runPlain = [&] {
                 settle();
@@ -261,6 +280,8 @@ int main(int argc, char** argv) {
                             new QStandardItem(v.toMap().value(QStringLiteral("title")).toString()));
                     settle();
                 }));
+                for (const ShownModel* v : {&plainView, &itemsView})
+                    if (v->view().visibleItems().empty()) std::abort();
             };
             if (r % 2) {
                 runPlain();
