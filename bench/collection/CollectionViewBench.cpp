@@ -20,6 +20,7 @@
 #include "dazu/contentlist/SectionedLayout.h"
 #include "qv/bench/Interleaved.h"
 #include "qv/bench/PrivateHome.h"
+#include "qv/bench/QuietCollection.h"
 #include "qv/testing/LibraryFixture.h"
 
 #include "QVDBManager/Entities.h"
@@ -56,21 +57,12 @@ QVariantMap contentOf(int i, const QString& thumbnail,
              QDateTime(QDate(2026, 1, 1).addDays(i / 500), QTime(12, 0), QTimeZone::utc())}};
 }
 
-// The environment of a controller that is not part of a window's state.
-QVHCollectionViewCtl::Environment quietEnvironment() {
-    QVHCollectionViewCtl::Environment e = QVHCollectionViewCtl::defaultEnvironment();
-    e.isDataSync = [] { return false; };
-    e.folderType = [] { return FolderType{}; };
-    e.isAIDBUpdating = [] { return false; };
-    e.isKeywordSearching = [] { return false; };
-    return e;
-}
-
 // The peer: each bound tile's thumbnail decoded in full on the GUI thread.
 class SynchronousThumbnails : public QVHThumbnailViewCtl {
 public:
     SynchronousThumbnails()
-        : QVHThumbnailViewCtl(quietEnvironment(), {[] { return QVariant(100.0); }, [](double) {}}) {}
+        : QVHThumbnailViewCtl(qv::bench::quietCollectionEnvironment(),
+                              {[] { return QVariant(100.0); }, [](double) {}}) {}
     void fillItem(QVHCollectionItemRenderer& item, const QVHIndexPath& path) override {
         QVHThumbnailViewCtl::fillItem(item, path);
         QImageReader reader(item.thumbnail.fileInfo.value(QLatin1String(K::thumbnailKey)).toString());
@@ -132,7 +124,8 @@ int main(int argc, char** argv) {
 
     // 1. Scrolling.
     {
-        QVHThumbnailViewCtl ours(quietEnvironment(), {[] { return QVariant(100.0); }, [](double) {}});
+        QVHThumbnailViewCtl ours(qv::bench::quietCollectionEnvironment(),
+                                 {[] { return QVariant(100.0); }, [](double) {}});
         SynchronousThumbnails peer;
         for (QVHCollectionViewCtl* ctl : std::initializer_list<QVHCollectionViewCtl*>{&ours, &peer}) {
             ctl->view()->resize(1000, 800);
@@ -170,7 +163,7 @@ int main(int argc, char** argv) {
     for (const auto& [label, other] :
          {std::pair{"summary reload, 100,000 contents", &listB},
           std::pair{"summary reload, 100,000 contents, 1,000 changed", &listC}}) {
-        QVHSummaryDataViewCtl ours(quietEnvironment());
+        QVHSummaryDataViewCtl ours(qv::bench::quietCollectionEnvironment());
         ours.view()->resize(1000, 800);
         ours.view()->show();
         ours.eventView()->setThumbnailLoader(nullptr);

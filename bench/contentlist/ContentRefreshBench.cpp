@@ -22,6 +22,7 @@
 #include "dazu/contentlist/QVHSummaryDataViewCtl.h"
 #include "qv/bench/Interleaved.h"
 #include "qv/bench/PrivateHome.h"
+#include "qv/bench/QuietCollection.h"
 
 #include "qv/defaults/Defaults.h"
 
@@ -108,20 +109,12 @@ private:
     bool pending_ = false;
 };
 
-// The environment of a summary list that is not part of a window's state.
-QVHCollectionViewCtl::Environment quietEnvironment() {
-    QVHCollectionViewCtl::Environment e = QVHCollectionViewCtl::defaultEnvironment();
-    e.isDataSync = [] { return false; };
-    e.folderType = [] { return FolderType{}; };
-    e.isAIDBUpdating = [] { return false; };
-    e.isKeywordSearching = [] { return false; };
-    return e;
-}
-
 // The home window's summary list, counting the lists the area pushes into it.
 class CountedSummary : public QVHSummaryDataViewCtl {
 public:
-    CountedSummary() : QVHSummaryDataViewCtl(quietEnvironment()) { eventView()->setThumbnailLoader(nullptr); }
+    CountedSummary() : QVHSummaryDataViewCtl(qv::bench::quietCollectionEnvironment()) {
+        eventView()->setThumbnailLoader(nullptr);
+    }
     void setDataSource(const QVariantList& contents) override {
         ++reloads;
         last = contents.size();
