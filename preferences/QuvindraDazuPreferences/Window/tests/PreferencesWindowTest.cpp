@@ -372,8 +372,19 @@ TEST_F(PreferencesWindow, BasicPageSettingsAndMenuBar) {
             settle();
             ASSERT_EQ(alerts_->alerts().size(), shown + 1);
             EXPECT_EQ(box->isChecked(), answer == 1) << box->text().toStdString() << answer;
+            // A confirmed turn-off reaches the slice once the store has reduced the saved setting.
+            const auto storedValue = [&] {
+                const auto c = storedCommon();
+                return box == page.btnRAWDataSave ? c->RAWDataSave : c->AutoStartUp;
+            };
+            (void)QTest::qWaitFor(
+                [&] {
+                    settle();
+                    return storedValue() == (answer == 1 ? 1 : 0);
+                },
+                10000);
             const auto after = storedCommon();
-            const qint64 stored = box == page.btnRAWDataSave ? after->RAWDataSave : after->AutoStartUp;
+            const qint64 stored = storedValue();
             EXPECT_EQ(stored, answer == 1 ? 1 : 0) << box->text().toStdString() << answer;
             if (answer == 1) EXPECT_TRUE(*before == *after) << "No sends nothing";
         }
