@@ -129,7 +129,13 @@ bool QvhImgProcessTask::sendPageObj2Task(const PageRef& page) {
     const ae::SendResult r =
         ae::sendEvent(pid, kAEClassSmpc, kAEAddPage, {{kAEParamPageObj, pageData(page)}}, kPageSendMs);
     std::lock_guard lock(lockPageObj);
-    if (r.status != ae::kNoError) {
+    // A page is handed over once the bus has taken it to the worker; an answer that does not come
+    // (the worker ended before answering, or is slow to) does not take it back: a worker that dies
+    // with the page counts as a try for that page when the worker is relaunched.
+    if (r.status == ae::kTimeout)
+        WriteNSLog("QvhImgMonitor QvhImgProcessTask sendPageObj2Task no answer from pid %d: %s", int(pid),
+                   qUtf8Printable(r.errorText));
+    if (r.status != ae::kNoError && r.status != ae::kTimeout) {
         pageState(page) = before;
         if (added) std::erase_if(arrPageObjs, [&](const PageRef& p) { return samePage(p, page); });
         return false;

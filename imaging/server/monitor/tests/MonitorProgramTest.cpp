@@ -181,6 +181,19 @@ TEST(MonitorProgram, AWorkerKilledTwiceGivesUpItsPage) {
     EXPECT_FALSE(job.lastPageReported());
 }
 
+// A page that ends every worker it reaches before the worker can answer its hand-over is still a
+// page in work: after the second relaunch it is given up and the job ends with its code.
+TEST(MonitorProgram, APageThatEndsItsWorkerOnArrivalIsGivenUp) {
+    ScanJob job(2, 1);
+    ASSERT_TRUE(job.startMonitor("0", 0, QV_IMGMONITOR_PATH, false, {"QV_IMGPROC_PIPELINE_DIE_ON_PAGE=1"}));
+    job.startRequester({job.start(), job.page(1), job.end(1)});
+    ASSERT_TRUE(job.monitorEnds());
+    const QList<QVariantMap> infos = job.endInfos();
+    ASSERT_EQ(infos.size(), 1);
+    EXPECT_EQ(infos.first().value(ENDSTATUS).toInt(), int(kErrPageGivenUp));
+    EXPECT_FALSE(job.lastPageReported());
+}
+
 TEST(MonitorProgram, ADeadRequesterCancelsTheJob) {
     ScanJob job(2, 1);
     ASSERT_TRUE(job.startMonitor("0", 600000));

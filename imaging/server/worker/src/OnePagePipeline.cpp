@@ -96,6 +96,12 @@ void markPageInWork() {
     }
 }
 
+bool fixedPipelineDiesOnPage() {
+    const char* kind = std::getenv("QV_IMGPROC_PIPELINE");
+    const char* die = std::getenv("QV_IMGPROC_PIPELINE_DIE_ON_PAGE");
+    return kind != nullptr && std::strcmp(kind, "fixed") == 0 && die != nullptr && std::strcmp(die, "1") == 0;
+}
+
 std::unique_ptr<OnePagePipeline> makeFixedCostPipeline(int costMs) {
     return std::make_unique<FixedCostPipeline>(costMs);
 }

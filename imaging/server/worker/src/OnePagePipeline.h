@@ -98,5 +98,8 @@ std::unique_ptr<OnePagePipeline> makeFrameworkPipeline();
 QString fixedOCRResultFile();
 // Makes the mark file of $QV_IMGPROC_PIPELINE_MARK_DIR, when that is set.
 void markPageInWork();
+// With the fixed-cost pipeline and $QV_IMGPROC_PIPELINE_DIE_ON_PAGE=1, a worker ends as soon as a page
+// reaches it, before it answers the hand-over: a page that kills its worker.
+bool fixedPipelineDiesOnPage();
 
 } // namespace qvh

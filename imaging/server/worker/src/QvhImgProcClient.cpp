@@ -16,6 +16,7 @@
 #include <QFileInfo>
 
 #include <chrono>
+#include <cstdlib>
 #include <unistd.h>
 
 namespace ae = qv::appevents;
@@ -125,6 +126,7 @@ QvhImgProcClient::~QvhImgProcClient() {
 void QvhImgProcClient::handleAddPage(const QByteArray& data) {
     WriteNSLog("OCRProcessClient handleAddPageAppleEvent");
     if (endFlag_ != 0 || data.isEmpty()) return;
+    if (fixedPipelineDiesOnPage()) std::_Exit(70);
     Page page;
     int fileIndex = 0;
     if (isImageKind(startFrom_)) {
