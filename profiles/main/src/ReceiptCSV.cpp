@@ -176,6 +176,13 @@ QString numberText(double v) {
     return text;
 }
 
+// A magnitude below 10^13 as its count of hundredths, when it is a whole number of them; else -1.
+qint64 wholeHundredths(double magnitude) {
+    // Rounded to the nearest hundredth; the check refuses any other.
+    const qint64 cents = qint64(magnitude * 100 + 0.5);
+    return double(cents) / 100 == magnitude ? cents : -1;
+}
+
 // The shortest digits of `v` (without its sign) and the power of ten of the first one, for a number of
 // whole hundredths below 10^13, as an amount mostly is: they are the hundredths' own digits without
 // their trailing zeros. (Doubles there lie less than a hundredth apart, so no other hundredth and no
@@ -183,9 +190,8 @@ QString numberText(double v) {
 bool centDigits(double v, char* digits, int& count, int& exponent) {
     const double magnitude = std::fabs(v);
     if (!(magnitude < 1e13) || magnitude == 0) return false;
-    // Rounded to the nearest hundredth (the check below refuses any other).
-    const qint64 cents = qint64(magnitude * 100 + 0.5);
-    if (cents <= 0 || double(cents) / 100 != magnitude) return false;
+    const qint64 cents = wholeHundredths(magnitude);
+    if (cents <= 0) return false;
     char reversed[20];
     int length = 0;
     for (qint64 rest = cents; rest > 0; rest /= 10)
@@ -200,18 +206,14 @@ bool centDigits(double v, char* digits, int& count, int& exponent) {
     return true;
 }
 
-// numberText(v) at the end of `out`, made without a QString of its own: the shortest digits that
-// read back as `v`, written in the shorter of the decimal and the exponent form as QString::number
-// chooses (the decimal one on a tie), with at least two exponent digits. Checked against it on
-// some 14 million values.
 // An amount of at least 1 in whole hundredths below 10^13 whose shortest text is decimal, as most
 // are, written in place as appendNumber() writes it: its whole units, a point and its hundredths
 // without a trailing zero, or ".0". False for any other number, leaving `out` as it was.
 bool appendPlainAmount(CsvLines& out, double v) {
     const double magnitude = std::fabs(v);
     if (!(magnitude >= 1 && magnitude < 1e13)) return false;
-    const qint64 cents = qint64(magnitude * 100 + 0.5);
-    if (double(cents) / 100 != magnitude) return false;
+    const qint64 cents = wholeHundredths(magnitude);
+    if (cents < 0) return false;
     const qint64 whole = cents / 100;
     const int hundredths = int(cents % 100);
     char reversed[16];
@@ -238,6 +240,10 @@ bool appendPlainAmount(CsvLines& out, double v) {
     return true;
 }
 
+// numberText(v) at the end of `out`, made without a QString of its own: the shortest digits that
+// read back as `v`, written in the shorter of the decimal and the exponent form as QString::number
+// chooses (the decimal one on a tie), with at least two exponent digits. Checked against it on
+// some 14 million values.
 void appendNumber(CsvLines& out, double v) {
     if (appendPlainAmount(out, v)) return;
     if (!std::isfinite(v)) {
