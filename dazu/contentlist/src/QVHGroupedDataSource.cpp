@@ -147,7 +147,8 @@ QVHGroupedList QVHGroupedDataSource::group(const QVariantList& dataSource, bool 
     std::vector<QVHGroupPlace>* placeOf = placed ? &placeOf_ : nullptr;
     if (!draft && !title)
         return QVHContentRecords::dataGroupSetting(
-            QVHContentRecords::sortDataSource(dataSource, sortKey, isAscending), sortKey, isAscending, placeOf);
+            QVHContentRecords::sortDataSource(dataSource, sortKey, isAscending), sortKey, isAscending,
+            placeOf);
 
     auto [scanIds, takesScan] = latestScans(dataSource);
     if (takesScan) isScanUpdate = false;
