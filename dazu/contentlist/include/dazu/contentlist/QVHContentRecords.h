@@ -119,9 +119,14 @@ public:
     }
     // Both are dictionaries sharing their data (equal, told without reading it).
     static bool sharesData(const QVariant& a, const QVariant& b) {
-        return plist::isDictionary(a) && plist::isDictionary(b) &&
-               static_cast<const QVariantMap*>(a.constData())
-                   ->isSharedWith(*static_cast<const QVariantMap*>(b.constData()));
+        // Both holding the dictionary's own description is told without a call, which a pass over a
+        // long list pays for every record.
+        const QtPrivate::QMetaTypeInterface* dictionary = QMetaType::fromType<QVariantMap>().iface();
+        const bool both =
+            (a.data_ptr().typeInterface() == dictionary && b.data_ptr().typeInterface() == dictionary) ||
+            (plist::isDictionary(a) && plist::isDictionary(b));
+        return both && static_cast<const QVariantMap*>(a.constData())
+                           ->isSharedWith(*static_cast<const QVariantMap*>(b.constData()));
     }
 
     // Resolves a bookmark file to its target (the document paths' resolution by default).
