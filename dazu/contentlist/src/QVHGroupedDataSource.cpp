@@ -142,7 +142,7 @@ QVHGroupedList QVHGroupedDataSource::group(const QVariantList& dataSource, bool 
     const bool draft = sortKey == draftDateSortKey();
     const bool title = sortKey == titleSortKey();
     // The open history's order makes copies of the records in another order: never placed.
-    placed = placed && (draft || title || sortKey != QLatin1String(ContentRecordKey::openFileDate));
+    placed = placed && sortKey != QLatin1String(ContentRecordKey::openFileDate);
     if (placed && !draft && !title) placedScanIds_.clear();
     std::vector<QVHGroupPlace>* placeOf = placed ? &placeOf_ : nullptr;
     if (!draft && !title)
