@@ -298,6 +298,7 @@ void QVHCollectionViewCtl::prepareForReload() {
         ascending = _isAscending;
     }
     showHeaders(key);
+    bool inPlace = false;
     if (_dataSource.isEmpty()) {
         grouped_.setCollectionViewDataSource({});
         // A selection box in progress ends with the list.
@@ -312,10 +313,17 @@ void QVHCollectionViewCtl::prepareForReload() {
         grouped_.isAscending = ascending;
         grouped_.isScanUpdate = isScanUpdate;
         grouped_.bToolBarFavourite = bToolBarFavourite;
-        grouped_.reload(_dataSource);
+        // A list whose records kept their ids, order and groups (an edit of their shown fields)
+        // changes those records only: the sections, the id index and the other rows stay.
+        const auto change = grouped_.changeInPlace(_dataSource);
+        inPlace = change && model_.changeContents(grouped_.getCollectionViewDataSource(), change->paths, [&] {
+            grouped_.applyInPlace(_dataSource, *change);
+            context_ = itemContext();
+        });
+        if (!inPlace) grouped_.reload(_dataSource);
         isScanUpdate = grouped_.isScanUpdate;
     }
-    applyGrouped();
+    if (!inPlace) applyGrouped();
     const QVHGroupedList& grouped = grouped_.getCollectionViewDataSource();
     QList<QVHIndexPath> restored;
     if (!grouped.isEmpty() && !grouped.first().isEmpty()) {

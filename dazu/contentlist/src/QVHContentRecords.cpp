@@ -108,10 +108,15 @@ QVHContentIndex QVHContentRecords::arrUIdataToObjDic(const QVHGroupedList& arrUI
 }
 
 QVHGroupedList QVHContentRecords::dataGroupSetting(const QVariantList& groupDataSource, const QString& by,
-                                                   bool isAscending) {
+                                                   bool isAscending, std::vector<QVHGroupPlace>* placeOf) {
+    if (placeOf) placeOf->assign(size_t(groupDataSource.size()), QVHGroupPlace{});
     if (groupDataSource.isEmpty()) return {};
-    if (groupDataSource.size() == 1 || by == QLatin1String(db::ItemKey::Text::titleKey))
+    if (groupDataSource.size() == 1 || by == QLatin1String(db::ItemKey::Text::titleKey)) {
+        if (placeOf)
+            for (qsizetype i = 0; i < groupDataSource.size(); ++i)
+                (*placeOf)[size_t(i)] = {0, qint32(i)};
         return {groupDataSource};
+    }
 
     // The day of each record's date, read in place; the local day's bounds are kept, so that only a
     // date outside the last one met is converted again.
@@ -170,6 +175,8 @@ QVHGroupedList QVHContentRecords::dataGroupSetting(const QVariantList& groupData
         if (i + kReadAheadNear < groupDataSource.size()) askForEntries(groupDataSource[i + kReadAheadNear]);
         const auto day = dayOf(entry);
         if (!day) {
+            // The undated group's place is known once the days are counted.
+            if (placeOf) (*placeOf)[size_t(i)] = {-1, qint32(undated.size())};
             undated << entry;
             continue;
         }
@@ -183,11 +190,20 @@ QVHGroupedList QVHContentRecords::dataGroupSetting(const QVariantList& groupData
                 days.append(std::pair(*day, QVariantList()));
             }
         }
+        // For now the section is the day's place of arrival.
+        if (placeOf) (*placeOf)[size_t(i)] = {qint32(last), qint32(days[last].second.size())};
         days[last].second.append(entry);
     }
     std::sort(days.begin(), days.end(), [&](const auto& a, const auto& b) {
         return isAscending ? a.first < b.first : a.first > b.first;
     });
+    if (placeOf) {
+        std::vector<qint32> sectionOf(size_t(days.size()));
+        for (qsizetype s = 0; s < days.size(); ++s)
+            sectionOf[size_t(dayAt.value(days[s].first))] = qint32(s);
+        for (QVHGroupPlace& place : *placeOf)
+            place.section = place.section < 0 ? qint32(days.size()) : sectionOf[size_t(place.section)];
+    }
 
     QVHGroupedList groups;
     groups.reserve(days.size() + 1);

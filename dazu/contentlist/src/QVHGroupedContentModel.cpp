@@ -245,6 +245,39 @@ bool QVHGroupedContentModel::changeSections(const QVHGroupedList& grouped) {
     return true;
 }
 
+bool QVHGroupedContentModel::changeContents(const QVHGroupedList& grouped, const QList<QVHIndexPath>& paths,
+                                            const std::function<void()>& change) {
+    Q_ASSERT(QThread::currentThread() == thread());
+    if (grouped.size() != grouped_.size()) return false;
+    for (qsizetype s = 0; s < grouped.size(); ++s)
+        if (grouped[s].size() != grouped_[s].size()) return false;
+    // A section shared with `grouped` is let go while it changes, so that the change is made on it
+    // and not on a copy of it, and then shared again.
+    std::vector<bool> shared(size_t(grouped_.size()));
+    for (qsizetype s = 0; s < grouped_.size(); ++s)
+        if (grouped_[s].isSharedWith(grouped[s])) {
+            shared[size_t(s)] = true;
+            grouped_[s] = QVariantList();
+        }
+    change();
+    for (qsizetype s = 0; s < grouped_.size(); ++s)
+        if (shared[size_t(s)]) grouped_[s] = grouped[s];
+    for (const QVHIndexPath& p : paths)
+        if (!shared[size_t(p.section)]) grouped_[p.section][p.item] = grouped[p.section][p.item];
+    // One signal for each run of changed neighbours.
+    for (qsizetype k = 0; k < paths.size();) {
+        qsizetype last = k;
+        while (last + 1 < paths.size() && paths[last + 1].section == paths[k].section &&
+               paths[last + 1].item == paths[last].item + 1)
+            ++last;
+        const QModelIndex parent = index(int(paths[k].section), 0);
+        emit dataChanged(index(int(paths[k].item), 0, parent), index(int(paths[last].item), 0, parent));
+        k = last + 1;
+    }
+    if (!grouped_.isEmpty()) emit dataChanged(index(0, 0), index(int(grouped_.size()) - 1, 0));
+    return true;
+}
+
 void QVHGroupedContentModel::setGroupedData(const QVHGroupedList& grouped) {
     Q_ASSERT(QThread::currentThread() == thread());
     if (changeInPlace(grouped) || changeSections(grouped)) return;

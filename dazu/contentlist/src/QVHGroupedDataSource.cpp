@@ -12,6 +12,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <tuple>
 
 namespace qv::dazu {
 
@@ -121,23 +122,38 @@ const QString& QVHGroupedDataSource::titleSortKey() {
     return key;
 }
 
-QVHGroupedList QVHGroupedDataSource::prepareForUIDataSourceFrom(const QVariantList& dataSource) {
-    assertGuiThread();
-    const bool draft = sortKey == draftDateSortKey();
-    const bool title = sortKey == titleSortKey();
-    if (!draft && !title)
-        return QVHContentRecords::dataGroupSetting(
-            QVHContentRecords::sortDataSource(dataSource, sortKey, isAscending), sortKey, isAscending);
-
-    const QString scanKey = QLatin1String(GroupingDefaultsKey::ScanDataObjectIds);
-    QStringList scanIds = defaults_->ids(scanKey);
+std::pair<QStringList, bool> QVHGroupedDataSource::latestScans(const QVariantList& dataSource) const {
+    QStringList scanIds = defaults_->ids(QLatin1String(GroupingDefaultsKey::ScanDataObjectIds));
     if (isScanUpdate && !bToolBarFavourite && !dataSource.isEmpty()) {
         if (auto newest = objectIdOf(dataSource.last())) {
             if (!scanIds.contains(*newest)) scanIds.prepend(*newest);
-            isScanUpdate = false;
+            return {scanIds, true};
         }
     }
-    defaults_->setIds(scanKey, scanIds);
+    return {scanIds, false};
+}
+
+QVHGroupedList QVHGroupedDataSource::prepareForUIDataSourceFrom(const QVariantList& dataSource) {
+    return group(dataSource, false);
+}
+
+QVHGroupedList QVHGroupedDataSource::group(const QVariantList& dataSource, bool placed) {
+    assertGuiThread();
+    const bool draft = sortKey == draftDateSortKey();
+    const bool title = sortKey == titleSortKey();
+    // The open history's order makes copies of the records in another order: never placed.
+    placed = placed && sortKey != QLatin1String(ContentRecordKey::openFileDate);
+    if (placed && !draft && !title) placedScanIds_.clear();
+    std::vector<QVHGroupPlace>* placeOf = placed ? &placeOf_ : nullptr;
+    if (!draft && !title)
+        return QVHContentRecords::dataGroupSetting(
+            QVHContentRecords::sortDataSource(dataSource, sortKey, isAscending), sortKey, isAscending,
+            placeOf);
+
+    auto [scanIds, takesScan] = latestScans(dataSource);
+    if (takesScan) isScanUpdate = false;
+    defaults_->setIds(QLatin1String(GroupingDefaultsKey::ScanDataObjectIds), scanIds);
+    if (placed) placedScanIds_ = scanIds;
 
     // The first content of each saved id, in the order of the saved list.
     QHash<QString, qsizetype> firstOf;
@@ -145,26 +161,58 @@ QVHGroupedList QVHGroupedDataSource::prepareForUIDataSourceFrom(const QVariantLi
         if (auto id = objectIdOf(dataSource[i]); id && !firstOf.contains(*id)) firstOf.insert(*id, i);
     QVariantList latest;
     QSet<qsizetype> taken;
+    if (placeOf) placeOf->assign(size_t(dataSource.size()), QVHGroupPlace{});
     for (const QString& id : scanIds) {
         const auto it = firstOf.constFind(id);
         if (it == firstOf.constEnd() || taken.contains(*it)) continue;
         taken.insert(*it);
+        if (placeOf) (*placeOf)[size_t(*it)] = {0, qint32(latest.size())};
         latest << dataSource[*it];
     }
     QVariantList rest;
     rest.reserve(dataSource.size() - latest.size());
+    // The position in the list of each of the rest.
+    std::vector<qsizetype> restAt;
+    if (placeOf) restAt.reserve(size_t(rest.capacity()));
     for (qsizetype i = 0; i < dataSource.size(); ++i)
-        if (!taken.contains(i)) rest << dataSource[i];
+        if (!taken.contains(i)) {
+            rest << dataSource[i];
+            if (placeOf) restAt.push_back(i);
+        }
     rest = QVHContentRecords::sortDataSource(rest, sortKey, isAscending);
 
-    if (title) return {latest + rest};
-    QVHGroupedList grouped = QVHContentRecords::dataGroupSetting(rest, sortKey, isAscending);
+    if (title) {
+        if (placeOf)
+            for (size_t j = 0; j < restAt.size(); ++j)
+                (*placeOf)[size_t(restAt[j])] = {0, qint32(latest.size() + qsizetype(j))};
+        return {latest + rest};
+    }
+    std::vector<QVHGroupPlace> restPlaces;
+    QVHGroupedList grouped =
+        QVHContentRecords::dataGroupSetting(rest, sortKey, isAscending, placeOf ? &restPlaces : nullptr);
+    if (placeOf) {
+        const qint32 after = latest.isEmpty() ? 0 : 1;
+        for (size_t j = 0; j < restAt.size(); ++j)
+            (*placeOf)[size_t(restAt[j])] = {restPlaces[j].section + after, restPlaces[j].item};
+    }
     if (!latest.isEmpty()) grouped.prepend(latest);
     return grouped;
 }
 
 const QVHGroupedList& QVHGroupedDataSource::reload(const QVariantList& dataSource) {
-    setCollectionViewDataSource(prepareForUIDataSourceFrom(dataSource));
+    placeOf_.clear();
+    grouped_ = group(dataSource, true);
+    index_.reset();
+    // The open history's order leaves the places out.
+    placed_ = !dataSource.isEmpty() && placeOf_.size() == size_t(dataSource.size());
+    if (placed_) {
+        source_ = dataSource;
+        placedKey_ = sortKey;
+        placedAscending_ = isAscending;
+    } else {
+        source_.clear();
+        placeOf_.clear();
+    }
     return grouped_;
 }
 
@@ -172,6 +220,84 @@ void QVHGroupedDataSource::setCollectionViewDataSource(const QVHGroupedList& gro
     assertGuiThread();
     grouped_ = grouped;
     index_.reset();
+    placed_ = false;
+    source_.clear();
+    placeOf_.clear();
+}
+
+namespace {
+
+// What a record's group is told by under `key`: the date under the key (the scan information's date
+// for the scan date's key path); nothing under the title sort, which makes one group.
+QVariant groupValueOf(const QVariantMap& record, const QString& key) {
+    if (key == QVHGroupedDataSource::titleSortKey()) return {};
+    if (key == QVHGroupedDataSource::scanDateSortKey()) {
+        const QVariant info = record.value(QLatin1String(db::ItemKey::Text::scanInfoKey));
+        if (info.typeId() != QMetaType::QVariantMap) return {};
+        return static_cast<const QVariantMap*>(info.constData())
+            ->value(QLatin1String(db::ItemKey::Text::scanInfoCreateDateKey));
+    }
+    return record.value(key);
+}
+
+} // namespace
+
+std::optional<QVHGroupedDataSource::InPlaceChange>
+QVHGroupedDataSource::changeInPlace(const QVariantList& dataSource) const {
+    assertGuiThread();
+    if (!placed_ || dataSource.size() != source_.size() || sortKey != placedKey_ ||
+        isAscending != placedAscending_)
+        return std::nullopt;
+    const bool latestShown = sortKey == draftDateSortKey() || sortKey == titleSortKey();
+    InPlaceChange change;
+    if (dataSource.constData() != source_.constData()) {
+        for (qsizetype i = 0; i < dataSource.size(); ++i) {
+            const QVariant &now = dataSource[i], &was = source_[i];
+            if (QVHContentRecords::sameRecord(now, was)) continue;
+            if (now.typeId() != QMetaType::QVariantMap || was.typeId() != QMetaType::QVariantMap)
+                return std::nullopt;
+            const QVariantMap& a = *static_cast<const QVariantMap*>(now.constData());
+            const QVariantMap& b = *static_cast<const QVariantMap*>(was.constData());
+            const auto id = objectIdOf(a);
+            if (!id || id != objectIdOf(b)) return std::nullopt;
+            const QVariant day = groupValueOf(a, sortKey), wasDay = groupValueOf(b, sortKey);
+            if (day.typeId() != wasDay.typeId() || !(day == wasDay)) return std::nullopt;
+            change.positions << i;
+        }
+    }
+    if (latestShown) {
+        std::tie(change.scanIds, change.takesScan) = latestScans(dataSource);
+        if (change.scanIds != placedScanIds_) return std::nullopt;
+    }
+    change.paths.reserve(change.positions.size());
+    for (qsizetype i : change.positions) {
+        const QVHGroupPlace place = placeOf_[size_t(i)];
+        change.paths << QVHIndexPath{place.item, place.section};
+    }
+    std::sort(change.paths.begin(), change.paths.end(), [](const QVHIndexPath& a, const QVHIndexPath& b) {
+        return std::pair(a.section, a.item) < std::pair(b.section, b.item);
+    });
+    return change;
+}
+
+void QVHGroupedDataSource::applyInPlace(const QVariantList& dataSource, const InPlaceChange& change) {
+    assertGuiThread();
+    Q_ASSERT(placed_ && dataSource.size() == source_.size());
+    if (sortKey == draftDateSortKey() || sortKey == titleSortKey()) {
+        if (change.takesScan) isScanUpdate = false;
+        defaults_->setIds(QLatin1String(GroupingDefaultsKey::ScanDataObjectIds), change.scanIds);
+    }
+    for (qsizetype i : change.positions) {
+        const QVHGroupPlace place = placeOf_[size_t(i)];
+        const QVariant& record = dataSource[i];
+        grouped_[place.section][place.item] = record;
+        // The index holds the last record of each id: this one where it stands there.
+        if (!index_) continue;
+        const auto found = index_->find(*objectIdOf(record));
+        if (found != index_->end() && found->indexPath == QVHIndexPath{place.item, place.section})
+            found->data = *static_cast<const QVariantMap*>(record.constData());
+    }
+    source_ = dataSource;
 }
 
 const QVHContentIndex& QVHGroupedDataSource::contentIndex() const {

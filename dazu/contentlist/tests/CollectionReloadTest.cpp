@@ -3,6 +3,7 @@
 // fixed orders and the re-sort's re-query; and keeping an item in view as arithmetic.
 #include "CollectionTestSupport.h"
 
+#include "dazu/contentlist/QVHGroupedContentModel.h"
 #include "dazu/contentlist/QVHSummaryDataViewCtl.h"
 #include "dazu/contentlist/QVHThumbnailViewCtl.h"
 
@@ -444,6 +445,106 @@ TEST_F(Reload, ShiftUpInTheGridKeepsTheNewlySelectedItemInView) {
         EXPECT_EQ(view->scrollY() > 0, shiftUp);
         runSteps();
     }
+}
+
+// What a list shows, read through every way the view and its commands read it.
+struct Shown {
+    QVHGroupedList sections, rows;
+    QVariantList indexed;
+    QList<QVHIndexPath> selection;
+    QStringList texts;
+    bool operator==(const Shown&) const = default;
+};
+
+Shown shownBy(QVHCollectionViewCtl& ctl, const QStringList& ids) {
+    Shown s;
+    s.sections = ctl.getCollectionViewDataSource();
+    s.rows = ctl.eventView()->model()->groupedData();
+    s.indexed = ctl.groupedDataSource().findFileIndexPathsWith(ids).selUIData;
+    s.selection = ctl.eventView()->selectionIndexPaths();
+    for (QVHCollectionItemRenderer* item : ctl.eventView()->visibleItems())
+        s.texts << QStringLiteral("%1.%2 %3")
+                       .arg(item->indexPath.section)
+                       .arg(item->indexPath.item)
+                       .arg(item->summary.fileInfo.value(QLatin1String(K::titleKey)).toString());
+    return s;
+}
+
+// A list whose records keep their ids, order and groups changes those records in place; a date edit
+// that moves a record to another day groups the list again. After each, the list shows what a list
+// made from the same records at once shows: sections, rows, the id index, the selection and the
+// shown titles.
+TEST_F(Reload, EditedListsShowWhatAListMadeOfTheSameRecordsShows) {
+    const QString draft = QVHGroupedDataSource::draftDateSortKey();
+    const auto record = [&](int i, const QString& title, int day) {
+        QVariantMap m = content(QStringLiteral("c%1").arg(i), title, day);
+        m.insert(draft, m.value(QLatin1String(K::modifiedDateKey)));
+        return QVariant(m);
+    };
+    QVariantList list;
+    QStringList ids;
+    for (int i = 0; i < 9; ++i) {
+        list << record(i, QStringLiteral("T%1").arg(i), 1 + i % 3);
+        ids << QStringLiteral("c%1").arg(i);
+    }
+    for (const QString& key :
+         {QVHGroupedDataSource::modifiedDateSortKey(), draft, QVHGroupedDataSource::titleSortKey()}) {
+        SCOPED_TRACE(key.toStdString());
+        Defaults::standard()->setValue(QStringLiteral("SortKey"), key);
+        Defaults::standard()->setValue(QStringLiteral("ascendingTag"), false);
+        // The latest scan leads the draft-date and title sorts.
+        sel().setIds(QLatin1String(GroupingDefaultsKey::ScanDataObjectIds), {"c4"});
+        sel().setIds(kSelected, {"c2", "c5"});
+        const auto fresh = [&](const QVariantList& records) {
+            auto made = make();
+            made->view()->show();
+            made->setDataSource(records);
+            runSteps();
+            return shownBy(*made, ids);
+        };
+        auto ctl = make();
+        ctl->view()->show();
+        ctl->setDataSource(list);
+        runSteps();
+        int rowChanges = 0;
+        QObject::connect(ctl->eventView()->model(), &QAbstractItemModel::dataChanged,
+                         [&](const QModelIndex& from, const QModelIndex& to) {
+                             if (from.parent().isValid()) rowChanges += to.row() - from.row() + 1;
+                         });
+
+        // Titles edited, the selected c2's among them.
+        QVariantList edited = list;
+        edited[2] = record(2, "Renamed 2", 3);
+        edited[6] = record(6, "Renamed 6", 1);
+        const QVHGroupedList before = ctl->getCollectionViewDataSource();
+        ctl->setDataSource(edited);
+        runSteps();
+        EXPECT_EQ(shownBy(*ctl, ids), fresh(edited));
+        EXPECT_EQ(rowChanges, 2);
+        // The day of c1 and c7 was not touched: its section stayed as it was.
+        if (key != QVHGroupedDataSource::titleSortKey()) {
+            const QVHGroupedList& now = ctl->getCollectionViewDataSource();
+            ASSERT_EQ(now.size(), before.size());
+            const qsizetype untouched = now.size() - 2;
+            EXPECT_TRUE(now[untouched].isSharedWith(before[untouched]));
+        }
+
+        // The selected c5 moved to another day and retitled, c0 retitled.
+        QVariantList moved = edited;
+        moved[5] = record(5, "Moved 5", 2);
+        moved[0] = record(0, "Renamed 0", 1);
+        ctl->setDataSource(moved);
+        runSteps();
+        EXPECT_EQ(shownBy(*ctl, ids), fresh(moved));
+
+        // And edited in place again after that.
+        QVariantList again = moved;
+        again[5] = record(5, "Again 5", 2);
+        ctl->setDataSource(again);
+        runSteps();
+        EXPECT_EQ(shownBy(*ctl, ids), fresh(again));
+    }
+    sel().setIds(QLatin1String(GroupingDefaultsKey::ScanDataObjectIds), {});
 }
 
 TEST_F(Reload, AnIndexPathOutsideTheDataNeverScrolls) {

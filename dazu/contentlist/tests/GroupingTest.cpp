@@ -16,6 +16,8 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <functional>
+#include <memory>
 
 using namespace qv::dazu;
 
@@ -214,6 +216,112 @@ TEST(GroupedDataSource, SectionsByKeyDirectionAndLatestScans) {
         EXPECT_EQ(mirror.defaults.ids("ScanDataObjectIds"), c.scanIdsAfter);
         // The flag is used up only by a delivery that added its newest content.
         EXPECT_EQ(source.isScanUpdate, c.scanUpdate && (c.favourite || c.list.isEmpty()));
+    }
+}
+
+// Every record of a list retitled, ids, order and dates kept: taken in place, the sections hold what
+// a reload of the edited list holds, records included. Any other change is not taken in place.
+TEST(GroupedDataSource, RetitledRecordsAreTakenInPlaceWhereAReloadPutsThem) {
+    const QDateTime d28 = utc("2026-03-28T22:30:00Z"), d29 = utc("2026-03-28T23:30:00Z"),
+                    d30 = utc("2026-03-29T22:30:00Z");
+    struct Case {
+        const char* name;
+        QString key;
+        bool ascending;
+        QVariantList scanIds;
+        QVariantList list;
+    };
+    const QList<Case> cases = {
+        {"draft: latest scans, then days",
+         draft,
+         false,
+         {"w", "u"},
+         {content("u", draft, d28), content("v", draft, d29), content("w", draft, d30),
+          content("x", draft, d29), content("y")}},
+        {"title: latest scans, then the rest",
+         title,
+         true,
+         {"c"},
+         {content("a"), content("b"), content("c")}},
+        {"scan date descending, undated last, a repeated id",
+         scan,
+         false,
+         {},
+         {content("a", scan, d28), content("n"), content("b", scan, d30), content("a", scan, d29),
+          content("c", scan, d28)}},
+        {"modified ascending",
+         modified,
+         true,
+         {},
+         {content("a", modified, d30), content("b", modified, d28), content("c", modified, d30)}},
+        {"one content", modified, false, {}, {content("a", modified, d28)}},
+    };
+    const auto retitled = [](QVariant record, int i) {
+        QVariantMap m = record.toMap();
+        m.insert("title", QStringLiteral("new %1").arg(i));
+        return QVariant(m);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto made = [&](Mirror& mirror) {
+            mirror.stored.insert("ScanDataObjectIds", c.scanIds);
+            auto source = std::make_unique<QVHGroupedDataSource>(&mirror.defaults);
+            source->sortKey = c.key;
+            source->isAscending = c.ascending;
+            return source;
+        };
+        Mirror mirror, freshMirror;
+        auto source = made(mirror);
+        source->reload(c.list);
+        source->findFileIndexPathsWith({"a"});
+        QVariantList edited = c.list;
+        for (int i = 0; i < edited.size(); ++i)
+            edited[i] = retitled(edited[i], i);
+        const auto change = source->changeInPlace(edited);
+        ASSERT_TRUE(change);
+        EXPECT_EQ(change->positions.size(), edited.size());
+        source->applyInPlace(edited, *change);
+        auto fresh = made(freshMirror);
+        EXPECT_EQ(source->getCollectionViewDataSource(), fresh->reload(edited));
+        EXPECT_EQ(source->findFileIndexPathsWith({"a", "c"}).selUIData,
+                  fresh->findFileIndexPathsWith({"a", "c"}).selUIData);
+        EXPECT_EQ(mirror.defaults.ids("ScanDataObjectIds"), freshMirror.defaults.ids("ScanDataObjectIds"));
+    }
+
+    // What is grouped again: another id, order, date, length, key, direction or latest scan.
+    const QVariantList list{content("a", modified, d28), content("b", modified, d30), content("c")};
+    struct Change {
+        const char* name;
+        std::function<void(QVariantList&, QVHGroupedDataSource&, QVHSelectionDefaults&)> make;
+    };
+    const QList<Change> changes = {
+        {"another id", [&](QVariantList& l, auto&, auto&) { l[1] = content("z", modified, d30); }},
+        {"two swapped", [&](QVariantList& l, auto&, auto&) { l.swapItemsAt(0, 1); }},
+        {"another date", [&](QVariantList& l, auto&, auto&) { l[0] = content("a", modified, d29); }},
+        {"a date taken away", [&](QVariantList& l, auto&, auto&) { l[1] = content("b"); }},
+        {"one more", [&](QVariantList& l, auto&, auto&) { l << content("d"); }},
+        {"not a dictionary", [&](QVariantList& l, auto&, auto&) { l[2] = QVariant(QStringLiteral("c")); }},
+        {"another key",
+         [&](QVariantList& l, auto& s, auto&) {
+             l[0] = retitled(l[0], 0);
+             s.sortKey = draft;
+         }},
+        {"another direction", [&](QVariantList&, auto& s, auto&) { s.isAscending = true; }},
+        {"another latest scan",
+         [&](QVariantList&, auto& s, auto& d) {
+             s.sortKey = title;
+             d.setIds("ScanDataObjectIds", {"b"});
+         }},
+    };
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.name);
+        Mirror mirror;
+        QVHGroupedDataSource source(&mirror.defaults);
+        source.sortKey = c.name == std::string("another latest scan") ? title : modified;
+        source.reload(list);
+        QVariantList next = list;
+        c.make(next, source, mirror.defaults);
+        EXPECT_FALSE(source.changeInPlace(next));
     }
 }
 

@@ -21,6 +21,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace qv::dazu {
 
@@ -47,6 +48,12 @@ struct QVHIndexPath {
     qint64 section = -1;
     bool isValid() const { return item >= 0 && section >= 0; }
     bool operator==(const QVHIndexPath&) const = default;
+};
+
+// Where a record of a flat list stands in the groups made of it.
+struct QVHGroupPlace {
+    qint32 section = -1;
+    qint32 item = -1;
 };
 
 // One content with its place in a grouped list.
@@ -85,9 +92,10 @@ public:
     // Day groups by the date under `key` (or the scan date for the key path "scanInfo.createDate"):
     // groups by day, in day order ascending or reversed descending, records inside a group in their
     // order of arrival, undated records as the last group. "title" and lists of one record give one
-    // group; an empty list none.
+    // group; an empty list none. `placeOf`, when given, gets the place of each record, by its position
+    // in the list.
     static QVHGroupedList dataGroupSetting(const QVariantList& groupDataSource, const QString& by,
-                                           bool isAscending);
+                                           bool isAscending, std::vector<QVHGroupPlace>* placeOf = nullptr);
     // With the key "openFileDate": the contents of the open history, newest first, each a copy with
     // its "openFileDate"; a content opened several times comes once, with its newest date. Any other
     // key, an empty list or no history: the list unchanged.
@@ -111,9 +119,14 @@ public:
     }
     // Both are dictionaries sharing their data (equal, told without reading it).
     static bool sharesData(const QVariant& a, const QVariant& b) {
-        return plist::isDictionary(a) && plist::isDictionary(b) &&
-               static_cast<const QVariantMap*>(a.constData())
-                   ->isSharedWith(*static_cast<const QVariantMap*>(b.constData()));
+        // Both holding the dictionary's own description is told without a call, which a pass over a
+        // long list pays for every record.
+        const QtPrivate::QMetaTypeInterface* dictionary = QMetaType::fromType<QVariantMap>().iface();
+        const bool both =
+            (a.data_ptr().typeInterface() == dictionary && b.data_ptr().typeInterface() == dictionary) ||
+            (plist::isDictionary(a) && plist::isDictionary(b));
+        return both && static_cast<const QVariantMap*>(a.constData())
+                           ->isSharedWith(*static_cast<const QVariantMap*>(b.constData()));
     }
 
     // Resolves a bookmark file to its target (the document paths' resolution by default).

@@ -9,6 +9,8 @@
 
 #include <QAbstractItemModel>
 
+#include <functional>
+
 namespace qv::dazu {
 
 class QVHGroupedContentModel : public QAbstractItemModel {
@@ -25,6 +27,12 @@ public:
 
     // Moves the model to `grouped` by the smallest easy steps, keyed by object id.
     void setGroupedData(const QVHGroupedList& grouped);
+    // The records at `paths` (ordered by section, then item) taken from `grouped` once `change` has
+    // changed them there, `grouped` holding the same contents in the same places as the model but
+    // for those records: each run of changed neighbours is told once, then the sections. False, with
+    // nothing run or changed, when `grouped` has other sections.
+    bool changeContents(const QVHGroupedList& grouped, const QList<QVHIndexPath>& paths,
+                        const std::function<void()>& change);
     const QVHGroupedList& groupedData() const { return grouped_; }
 
     QModelIndex indexForPath(const QVHIndexPath& path) const;

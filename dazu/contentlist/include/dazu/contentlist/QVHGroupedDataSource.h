@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace qv::dazu {
 
@@ -88,6 +89,24 @@ public:
     QVHGroupedList prepareForUIDataSourceFrom(const QVariantList& dataSource);
     // Builds and keeps the sections of `dataSource` (one reload), with the id index of them.
     const QVHGroupedList& reload(const QVariantList& dataSource);
+
+    // A list that differs from the last reload's only in records that keep their object id and the
+    // date their group is told by, grouped by the same key and direction with the same latest scans,
+    // is taken in place: the sections stay, the changed records replace the old ones where these
+    // stand. changeInPlace() tells whether `dataSource` can be taken so, and which records changed;
+    // it changes nothing. applyInPlace() then takes them into the sections and the id index and keeps
+    // the latest scans as a reload would.
+    struct InPlaceChange {
+        // Positions of the changed records in the list, ascending.
+        QList<qsizetype> positions;
+        // Their places in the sections, ordered by section, then item.
+        QList<QVHIndexPath> paths;
+        // The latest scans as the reload would store them, and whether it would take the scan.
+        QStringList scanIds;
+        bool takesScan = false;
+    };
+    std::optional<InPlaceChange> changeInPlace(const QVariantList& dataSource) const;
+    void applyInPlace(const QVariantList& dataSource, const InPlaceChange& change);
     // Replaces the current sections as a whole (the recently-opened flow).
     void setCollectionViewDataSource(const QVHGroupedList& grouped);
     const QVHGroupedList& getCollectionViewDataSource() const { return grouped_; }
@@ -110,8 +129,22 @@ public:
     static const QString& titleSortKey();
 
 private:
+    // The sections; with `placed`, each record's place and the latest scans grouped by are kept.
+    QVHGroupedList group(const QVariantList& dataSource, bool placed);
+    // The latest scans of `dataSource` and whether the scan is taken (without storing them).
+    std::pair<QStringList, bool> latestScans(const QVariantList& dataSource) const;
+
     QVHSelectionDefaults* defaults_;
     QVHGroupedList grouped_;
+    // What the last reload grouped, for a change in place: the list, each record's place in the
+    // sections and the key, direction and latest scans it was grouped by; no places when the sections
+    // were set otherwise or follow the open history's order.
+    QVariantList source_;
+    std::vector<QVHGroupPlace> placeOf_;
+    bool placed_ = false;
+    QString placedKey_;
+    bool placedAscending_ = false;
+    QStringList placedScanIds_;
     mutable std::optional<QVHContentIndex> index_; // none until looked up
 };
 
