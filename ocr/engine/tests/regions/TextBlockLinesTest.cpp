@@ -146,6 +146,34 @@ TEST(RegionTextBlockLines, DifferentGapsDivide) {
     EXPECT_EQ(u.blocks.count, 1);
 }
 
+// A row at a pitch of 44: a 、 in the lower left of its box is 13 pixels off the grid, 31 and 57
+// from its neighbours' centres, and does not cut the row, whether it stands second or within the
+// row; a missing character (a jump of two pitches between full-sized ones) does.
+TEST(RegionTextBlockLines, AMarkDoesNotCutARow) {
+    struct Case {
+        const char* name;
+        int mark;  // box of the 、, or -1
+        int empty; // box left empty, or -1
+        uint16_t blocks;
+    } const cases[] = {
+        {"comma second", 1, -1, 1}, {"comma within", 5, -1, 1}, {"a character missing", -1, 5, 2}};
+    for (const Case& c : cases) {
+        std::vector<Box> chars;
+        for (int k = 0; k < 10; ++k) {
+            const int x = 100 + 44 * k;
+            if (k == c.mark)
+                chars.push_back({x + 2, 125, x + 14, 137});
+            else if (k != c.empty)
+                chars.push_back({x + 2, 100, x + 41, 139});
+        }
+        Tree t;
+        Element* d = t.block(chars, true, 45);
+        ASSERT_EQ(d->child.count, 1) << c.name;
+        ASSERT_EQ(DivideGyou_DifferentMojiPitch(&t.blocks, d, 0.5), 0) << c.name;
+        EXPECT_EQ(t.blocks.count, c.blocks) << c.name;
+    }
+}
+
 TEST(RegionTextBlockLines, CharactersOverTwoRowsAreCut) {
     Tree t;
     std::vector<Box> chars = {{100, 100, 139, 139}, {150, 120, 189, 170}, {200, 150, 239, 189}};

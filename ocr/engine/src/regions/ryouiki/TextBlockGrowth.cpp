@@ -51,14 +51,12 @@ int extentAlong(const Element* e, int d) {
     return d == TB_UP || d == TB_DOWN ? e->ye - e->ys + 1 : e->xe - e->xs + 1;
 }
 
-// Whether a is smaller than b in both extents beyond the tolerance m of the standard character
-// size: a punctuation mark or a small kana beside a full-sized character.
-bool smallBeside(const Element* a, const Element* b, double m) {
+} // namespace
+
+bool ryouiki::smallBeside(const Element* a, const Element* b, double m) {
     return a->xe - a->xs + 1 < (1 - m) * (b->xe - b->xs + 1) &&
            a->ye - a->ys + 1 < (1 - m) * (b->ye - b->ys + 1);
 }
-
-} // namespace
 
 bool ryouiki::whiteTooWide(const Element* a, const Element* b, int direction) {
     return whiteAlong(a, b, direction) > 2 * std::max(extentAlong(a, direction), extentAlong(b, direction));
@@ -326,8 +324,8 @@ int CreateDanSingleDirection(int character, Element* block, Elemset* bases, cons
             // is measured from only until a full-sized one follows it.
             const Element* nn = line->child.items[n - 1];
             ++steps;
-            if (smallBeside(nn, &from, params->dan_moji_size_margin)) continue;
-            if (smallBeside(&from, nn, params->dan_moji_size_margin)) {
+            if (ryouiki::smallBeside(nn, &from, params->dan_moji_size_margin)) continue;
+            if (ryouiki::smallBeside(&from, nn, params->dan_moji_size_margin)) {
                 CopyElementArea(nn, &from);
                 steps = 0;
                 continue;
