@@ -146,6 +146,34 @@ TEST(RegionTextBlockLines, DifferentGapsDivide) {
     EXPECT_EQ(u.blocks.count, 1);
 }
 
+// A row at a pitch of 44: a 、 in the lower left of its box is 13 pixels off the grid, 31 and 57
+// from its neighbours' centres, and does not cut the row, whether it stands second or within the
+// row; a missing character (a jump of two pitches between full-sized ones) does.
+TEST(RegionTextBlockLines, AMarkDoesNotCutARow) {
+    struct Case {
+        const char* name;
+        int mark;  // box of the 、, or -1
+        int empty; // box left empty, or -1
+        uint16_t blocks;
+    } const cases[] = {
+        {"comma second", 1, -1, 1}, {"comma within", 5, -1, 1}, {"a character missing", -1, 5, 2}};
+    for (const Case& c : cases) {
+        std::vector<Box> chars;
+        for (int k = 0; k < 10; ++k) {
+            const int x = 100 + 44 * k;
+            if (k == c.mark)
+                chars.push_back({x + 2, 125, x + 14, 137});
+            else if (k != c.empty)
+                chars.push_back({x + 2, 100, x + 41, 139});
+        }
+        Tree t;
+        Element* d = t.block(chars, true, 45);
+        ASSERT_EQ(d->child.count, 1) << c.name;
+        ASSERT_EQ(DivideGyou_DifferentMojiPitch(&t.blocks, d, 0.5), 0) << c.name;
+        EXPECT_EQ(t.blocks.count, c.blocks) << c.name;
+    }
+}
+
 TEST(RegionTextBlockLines, CharactersOverTwoRowsAreCut) {
     Tree t;
     std::vector<Box> chars = {{100, 100, 139, 139}, {150, 120, 189, 170}, {200, 150, 239, 189}};
@@ -330,6 +358,34 @@ TEST(RegionTextBlockConsolidate, OddSizedCharactersExplode) {
     EXPECT_EQ(d->child.items[0]->child.count, 22);
 }
 
+// Of two characters off the standard size, each made of two strokes that do not touch, the one
+// wider than the standard holds two characters and comes apart; い, narrower than the standard
+// (24 against 36 - 30 %), is one character and keeps its strokes.
+TEST(RegionTextBlockConsolidate, OnlyOversizedCharactersExplode) {
+    struct Case {
+        const char* name;
+        int left, right; // the two strokes' widths, 6 pixels apart
+        uint16_t characters;
+    } const cases[] = {{"wider: two characters", 36, 36, 22}, {"narrower: い", 4, 14, 21}};
+    for (const Case& c : cases) {
+        Tree t;
+        std::vector<Box> chars;
+        for (int k = 0; k < 20; ++k)
+            chars.push_back({100 + 44 * k, 100, 135 + 44 * k, 136});
+        Element* d = t.block(chars);
+        const int xs = 1000, xe = xs + c.left + 6 + c.right - 1;
+        Element* two = CreateElementRect(ELEM_MOJI, ELEM_FREE, 0, xs, 100, uint16_t(xe), 136);
+        AddElemset(&two->child, t.bases.add(rect(ELEM_BASE, xs, 100, uint16_t(xs + c.left - 1), 120)));
+        AddElemset(&two->child,
+                   t.bases.add(rect(ELEM_BASE, uint16_t(xe - c.right + 1), 100, uint16_t(xe), 136)));
+        AddElemset(&d->child.items[0]->child, two);
+        int w = 0, h = 0;
+        ASSERT_EQ(DivideDanset_DifferentMojiSize(d, &w, &h, 0.3), 0) << c.name;
+        EXPECT_EQ(w, 36) << c.name;
+        EXPECT_EQ(d->child.items[0]->child.count, c.characters) << c.name;
+    }
+}
+
 // The standard size comes from the sizes themselves, not from the order of the characters: a line
 // that opens with a character between the single size and the merged one must still find the
 // single size, so that characters merged two by two are exploded.
@@ -452,6 +508,43 @@ TEST(RegionTextBlockGrowth, NoStepOverWhiteSpaceBetweenBlocks) {
         ASSERT_EQ(CreateDanSingleDirection(0, s.block, &s.bases.set, nullptr, &pitch, TB_UP, &params), 0);
         EXPECT_EQ(pitch, 145) << c.white;
         EXPECT_EQ(s.block->ys, c.taken ? top : 652) << c.white;
+    }
+}
+
+// A column set at 44 pixels, kanji 40 high of a short top stroke and a body, one 、 in the upper
+// right of its box next to the seed. The mark's centre lies 11 pixels off the grid: a pitch taken
+// from it moves the window onto the next kanji's stroke or short of a kanji's body within a step
+// or two. The next full-sized character fixes the pitch; every character comes out whole.
+TEST(RegionTextBlockGrowth, AMarkBesideTheSeedFixesNoPitch) {
+    const TbParams params = GetTbParams();
+    struct Case {
+        const char* name;
+        int mark;        // box of the 、; the seed is box 3
+        int first, then; // directions grown in turn
+    } const cases[] = {{"mark above, grown up first", 2, TB_UP, TB_DOWN},
+                       {"mark below, grown down first", 4, TB_DOWN, TB_UP}};
+    for (const Case& c : cases) {
+        std::vector<Box> boxes{{100, 234, 139, 273}}; // the seed, box 3, one base
+        for (int k = 0; k < 9; ++k) {
+            const int top = 100 + 44 * k;
+            if (k == c.mark)
+                boxes.push_back({124, top + 4, 136, top + 16});
+            else if (k != 3)
+                boxes.insert(boxes.end(), {{100, top + 2, 139, top + 8}, {100, top + 11, 139, top + 41}});
+        }
+        Seeded s(boxes, 0);
+        uint16_t pitch = 0;
+        for (int d : {c.first, c.then})
+            ASSERT_EQ(CreateDanSingleDirection(0, s.block, &s.bases.set, nullptr, &pitch, d, &params), 0)
+                << c.name;
+        EXPECT_EQ(pitch, 44) << c.name;
+        const Element* line = s.block->child.items[0];
+        EXPECT_GE(line->child.count, 4) << c.name;
+        for (uint16_t i = 0; i < line->child.count; ++i) {
+            const Element* m = line->child.items[i];
+            const int h = m->ye - m->ys + 1;
+            EXPECT_TRUE(h == 13 || h == 40) << c.name << ": character " << m->ys << "-" << m->ye;
+        }
     }
 }
 

@@ -1,6 +1,6 @@
 // Consolidation after block growth: touching blocks of an odd pitch cut along the prevailing ones,
-// overlapping candidates melted into one block, odd-sized characters exploded into their bases,
-// overlapping characters joined, and blocks that still meet a separator or one another split.
+// overlapping candidates melted into one block, characters too large for the standard size exploded into
+// their bases, overlapping characters joined, and blocks that still meet a separator or one another split.
 #include "regions/ryouiki/TextBlockLines.h"
 
 #include "glyphread/Memory.h"
@@ -175,7 +175,10 @@ int DivideDanset_DifferentMojiSize(Element* n, int* width, int* height, double m
     for (uint16_t k = 0; k < line->child.count;) {
         Element* c = line->child.items[k];
         const int cw = widthOf(c), ch = heightOf(c);
-        const bool odd = cw > w * (1 + m) || cw < w * (1 - m) || ch > h * (1 + m) || ch < h * (1 - m);
+        // Only a character larger than the standard size can hold the bases of several; one that
+        // is only narrower or lower (い, り, a mark) is a character of its own, and its strokes,
+        // which need not touch, would come apart into pieces of no character.
+        const bool odd = cw > w * (1 + m) || ch > h * (1 + m);
         if (!odd || c->child.count <= 1) { // a single base has nothing to explode into
             ++k;
             continue;

@@ -53,6 +53,11 @@ int extentAlong(const Element* e, int d) {
 
 } // namespace
 
+bool ryouiki::smallBeside(const Element* a, const Element* b, double m) {
+    return a->xe - a->xs + 1 < (1 - m) * (b->xe - b->xs + 1) &&
+           a->ye - a->ys + 1 < (1 - m) * (b->ye - b->ys + 1);
+}
+
 bool ryouiki::whiteTooWide(const Element* a, const Element* b, int direction) {
     return whiteAlong(a, b, direction) > 2 * std::max(extentAlong(a, direction), extentAlong(b, direction));
 }
@@ -250,9 +255,9 @@ int CreateDanSingleDirection(int character, Element* block, Elemset* bases, cons
     const double limit =
         d == TB_UP || d == TB_DOWN ? hq * params->gyou_pitch_max : wq * params->moji_pitch_max;
     const double m = params->dan_base_margin;
-    const int qs = d == TB_UP || d == TB_DOWN ? q->ys : q->xs,
-              qe = d == TB_UP || d == TB_DOWN ? q->ye : q->xe;
     Element reach = window; // the character taken last in this direction
+    Element from = window;  // the character the pitch is measured from
+    int steps = 0;          // characters taken since it
     for (;;) {
         const int bi = GetNearElemIndex(q, bases, d);
         if (bi < 0) return 0;
@@ -311,11 +316,26 @@ int CreateDanSingleDirection(int character, Element* block, Elemset* bases, cons
         }
         CopyElementArea(line->child.items[n - 1], &reach);
         if (p == 0) {
+            // A mark or a small kana does not sit in the middle of its em box but at one corner
+            // (upper right in columns, lower left in rows): the distance to its centre is off the
+            // pitch by up to a third of it, and a window stepped by that drifts onto the next
+            // character within three steps. Such a character fixes no pitch; the next full-sized
+            // one does, over the steps taken since the character measured from. A small character
+            // is measured from only until a full-sized one follows it.
             const Element* nn = line->child.items[n - 1];
+            ++steps;
+            if (ryouiki::smallBeside(nn, &from, params->dan_moji_size_margin)) continue;
+            if (ryouiki::smallBeside(&from, nn, params->dan_moji_size_margin)) {
+                CopyElementArea(nn, &from);
+                steps = 0;
+                continue;
+            }
+            const int fs = d == TB_UP || d == TB_DOWN ? from.ys : from.xs,
+                      fe = d == TB_UP || d == TB_DOWN ? from.ye : from.xe;
             const int ns = d == TB_UP || d == TB_DOWN ? nn->ys : nn->xs,
                       ne = d == TB_UP || d == TB_DOWN ? nn->ye : nn->xe;
-            const int fromQ = (qe - qs) / 2 + qs - (ne - ns) / 2 - ns;
-            *pitch = uint16_t(d == TB_UP || d == TB_LEFT ? fromQ : -fromQ);
+            const int apart = ((fe - fs) / 2 + fs - (ne - ns) / 2 - ns) / steps;
+            *pitch = uint16_t(d == TB_UP || d == TB_LEFT ? apart : -apart);
         }
     }
 }

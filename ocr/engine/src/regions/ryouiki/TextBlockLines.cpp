@@ -357,6 +357,7 @@ int DivideDan_DifferentMojiPitch(Elemset* blocks, Element* d, double margin) {
 
 int DivideGyou_DifferentMojiPitch(Elemset* blocks, Element* d, double margin) {
     const uint16_t before = blocks->count;
+    const double sizeMargin = GetTbParams().dan_moji_size_margin;
     for (uint16_t li = 0; li < d->child.count; ++li) {
         Element* line = d->child.items[li];
         if (line->child.count < 3 || (line->dir != 1 && line->dir != 2)) continue;
@@ -366,13 +367,27 @@ int DivideGyou_DifferentMojiPitch(Elemset* blocks, Element* d, double margin) {
         const auto start = [rows](const Element* e) { return rows ? e->xs : e->ys; };
         const auto end = [rows](const Element* e) { return rows ? e->xe : e->ye; };
         const auto centre = [&](const Element* e) { return start(e) + (end(e) - start(e) + 1) / 2; };
-        const int o = centre(c.items[1]) - centre(c.items[0]);
+        // The pitch is read between full-sized characters, over the characters between them: a
+        // mark or a small kana sits in a corner of its em box, a third of a pitch off its centre,
+        // and would cut the line at every comma.
+        Element em{}; // a character as thick as the line
+        em.xe = em.ye = uint16_t(rows ? line->ye - line->ys : line->xe - line->xs);
+        std::vector<const Element*> f;
+        std::vector<int> at; // their places in the line
+        for (uint16_t k = 0; k < c.count; ++k)
+            if (!ryouiki::smallBeside(c.items[k], &em, sizeMargin)) {
+                f.push_back(c.items[k]);
+                at.push_back(k);
+            }
+        if (f.size() < 3) continue;
+        const auto pitch = [&](size_t j) { return (centre(f[j + 1]) - centre(f[j])) / (at[j + 1] - at[j]); };
+        const int o = pitch(0);
         const int lo = int(o * (1 - margin)), hi = int(o * (1 + margin));
-        for (uint16_t j = 1; j + 1 < c.count; ++j) {
-            const int a = centre(c.items[j + 1]) - centre(c.items[j]);
+        for (size_t j = 1; j + 1 < f.size(); ++j) {
+            const int a = pitch(j);
             int z = 0;
-            if (a < lo) z = end(c.items[j - 1]) + (start(c.items[j]) - end(c.items[j - 1])) / 2;
-            if (a > hi) z = end(c.items[j]) + (start(c.items[j + 1]) - end(c.items[j])) / 2;
+            if (a < lo) z = end(f[j - 1]) + (start(f[j]) - end(f[j - 1])) / 2;
+            if (a > hi) z = end(f[j]) + (start(f[j + 1]) - end(f[j])) / 2;
             if (z == 0) continue;
             if (d->child.count > 1)
                 if (const int rc = DivideContactElem_Each2LowElem(blocks, d, line)) return rc;

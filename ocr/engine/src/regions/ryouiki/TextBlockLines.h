@@ -107,5 +107,9 @@ namespace ryouiki {
 // the larger extent of the two along it: text does not run on across white space that wide (the
 // gutter between columns).
 bool whiteTooWide(const Element* a, const Element* b, int direction);
+// Whether a is smaller than b in both extents beyond the tolerance m of the standard character
+// size: a punctuation mark or a small kana beside a full-sized character. Such a character sits in
+// a corner of its em box, so the distance to its centre is no pitch.
+bool smallBeside(const Element* a, const Element* b, double m);
 } // namespace ryouiki
 #endif
