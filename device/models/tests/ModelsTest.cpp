@@ -454,14 +454,7 @@ TEST_F(Grebe, ImageDataThatNeverComesEndsAsAJam) {
         s.busyPolls = c.fault == SheetFault::Busy ? 1 << 30 : 0;
         sim->setBusyAnswerCost(20000); // 20 ms a busy answer: the time limit comes in about 1200 polls
         sim->addSheet(s);
-        // Each of the read's steps gives the processor away; on a loaded machine thousands of them
-        // took minutes. The clock is moved on while the read waits for data.
-        ASSERT_EQ(dev->Start(), QV_OK);
-        for (int i = 0; i < 600 && !host.waitOutcome(1); ++i)
-            clock.advance(1.0);
-        ASSERT_TRUE(host.waitOutcome()) << int(c.fault);
-        for (int i = 0; i < 1000 && dev->Scanning(); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        runBatchMovingTheClock();
         EXPECT_EQ(host.errors, std::vector<uint32_t>{QV_ERR_PAPER_JAM}) << int(c.fault);
         EXPECT_TRUE(host.pages.empty()) << int(c.fault);
     }
