@@ -694,11 +694,15 @@ protected:
         sidebar->slidebarView()->dragSource = [this](const QDropEvent*) { return source; };
         return ds();
     }
-    // No search, folder or file request under way.
+    // No search, folder or file request under way, its follow-ups included (a search that started
+    // after the check would refuse the next drop).
     bool settled() {
         return enginetest::until([&] {
-            const auto files = sliceAs<QVFilesModel>(state(), "Files");
-            return (!files || (!files->isfetching && !files->isShowProgress)) && !slice().isShowProgress;
+            const qv::redux::StateDict now = reducedState();
+            const auto files = sliceAs<QVFilesModel>(now, "Files");
+            const auto folders = sliceAs<QVFoldersModel>(now, "Folders");
+            return (!files || (!files->isfetching && !files->isShowProgress)) &&
+                   !(folders && folders->isShowProgress);
         });
     }
     static qsizetype filesIn(const QString& folder) { return QDir(folder).entryList(QDir::Files).size(); }

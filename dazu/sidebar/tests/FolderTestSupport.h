@@ -189,6 +189,14 @@ protected:
     qv::redux::StateDict state() {
         return qv::redux::QVStore::shared()->currentState().value_or(qv::redux::StateDict());
     }
+    // The state once the main queue's work so far has run and the store has reduced what it
+    // dispatched: a request's follow-ups (a move re-runs the selected row's search from the main
+    // queue) show in it, where they could otherwise start right after a wait read the slices.
+    qv::redux::StateDict reducedState() {
+        QCoreApplication::processEvents();
+        qv::redux::QVStore::SharedStoreInfo::queue()->sync([] {});
+        return state();
+    }
     QVFoldersModel slice() { return sliceAs<QVFoldersModel>(state(), "Folders").value_or(QVFoldersModel()); }
     void dispatch(const qv::redux::ActionPtr& action) { qv::redux::QVStore::shared()->dispatch(action); }
     QStringList dispatched() {

@@ -253,10 +253,10 @@ protected:
         real.engine.reset();
     }
     LibrarySidebar& ls() { return static_cast<LibrarySidebar&>(*sidebar); }
-    // No search and no request under way: the Files slice is at rest.
+    // No search and no request under way, its follow-ups included: the Files slice is at rest.
     bool settled() {
         return enginetest::until([&] {
-            const auto files = sliceAs<QVFilesModel>(state(), "Files");
+            const auto files = sliceAs<QVFilesModel>(reducedState(), "Files");
             return files && !files->isfetching && !files->isShowProgress;
         });
     }

@@ -454,7 +454,7 @@ TEST_F(Grebe, ImageDataThatNeverComesEndsAsAJam) {
         s.busyPolls = c.fault == SheetFault::Busy ? 1 << 30 : 0;
         sim->setBusyAnswerCost(20000); // 20 ms a busy answer: the time limit comes in about 1200 polls
         sim->addSheet(s);
-        runBatch();
+        runBatchMovingTheClock();
         EXPECT_EQ(host.errors, std::vector<uint32_t>{QV_ERR_PAPER_JAM}) << int(c.fault);
         EXPECT_TRUE(host.pages.empty()) << int(c.fault);
     }

@@ -203,6 +203,15 @@ TEST_F(RavenWifiNetScan, RobinThreadsWatchTheBatteryAndTheContinueWindowUntilRel
         conntest::eventually([&] { return host.notesNamed(panelnotes::ButtonAtContinueScanWnd) > 0; }));
     EXPECT_TRUE(conntest::eventually([&] { return countOpcode(0xD8) > 0; }));
 
+    // The button let go: while the scanner reports it the thread polls again at once, taking the
+    // device lock back at each turn, so a caller asking for the lock every 3 ms may never find it
+    // free. Once a status read has seen the button up, the thread is back at its pauses.
+    status[4] = 0;
+    tcp.hardwareStatus = status;
+    sim->setTcp(i, tcp);
+    const size_t reads = countOpcode(0xC2);
+    ASSERT_TRUE(conntest::eventually([&] { return countOpcode(0xC2) >= reads + 2; }));
+
     // The release ends both threads, though it holds the device lock they wait for.
     dev->LockDeviceForCall();
     EXPECT_EQ(dev->ReleaseDevice(false), QV_OK);

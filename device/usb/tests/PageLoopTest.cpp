@@ -427,7 +427,7 @@ TEST_F(PetrelBatch, EveryImageWaitHasAnEnd) {
             sim->setBusyAnswerCost(20000);
         }
         sim->addSheet(s);
-        runBatch();
+        runBatchMovingTheClock();
         EXPECT_EQ(host.errors, std::vector<uint32_t>{c.code}) << int(c.fault);
         EXPECT_TRUE(host.pages.empty());
     }

@@ -51,6 +51,17 @@ template <typename Device = QVDevCtlPetrel> struct SimDeviceFixture : ::testing:
         for (int i = 0; i < 1000 && dev->Scanning(); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
+    // As runBatch, for a batch that waits out one of its time limits: the clock is moved on by a
+    // second each millisecond while it runs. Each step of such a wait gives the processor away, and
+    // on a loaded machine thousands of them took minutes.
+    void runBatchMovingTheClock() {
+        ASSERT_EQ(dev->Start(), QV_OK);
+        for (int i = 0; i < 600 && !host.waitOutcome(1); ++i)
+            clock.advance(1.0);
+        ASSERT_TRUE(host.waitOutcome());
+        for (int i = 0; i < 1000 && dev->Scanning(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     size_t countOpcode(uint8_t op) const {
         size_t n = 0;
         for (const auto& c : sim->cdbs())

@@ -117,7 +117,15 @@ TEST_F(PowerTest, AScannerThatFailsItsWakeCheckIsDropped) {
     host.releaseForSleep = false;
     sleepAndWait();
     sim->setUnitBusyPolls(1000000);
-    wakeAndWait();
+    // The check after the wake polls the busy scanner for two minutes of the test's clock in 3 ms
+    // steps, each of which gives the processor away: on a loaded machine that alone took minutes.
+    // The clock is moved on while the check polls.
+    const uint64_t n = power->wakesHandled() + 1;
+    logind.prepareForSleep(false);
+    ASSERT_TRUE(eventually([&] {
+        clock.advance(1.0);
+        return power->wakesHandled() == n;
+    }));
     ASSERT_TRUE(host.drainMain());
     EXPECT_FALSE(connection->primary()->DeviceOpened());
     EXPECT_EQ(host.reported().back(), (Report{16, false, 1}));

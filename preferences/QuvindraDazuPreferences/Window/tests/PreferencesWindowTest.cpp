@@ -1186,10 +1186,13 @@ TEST_F(PreferencesWindow, UserViewSavesNameAndColourInTheDaemon) {
         const QString before = storedCommon()->UserName;
         const qsizetype shown = alerts_->alerts().size();
         typeName(name);
+        // A kept name reaches the slice once the store has reduced it, which can come after its
+        // alert shows.
         ASSERT_TRUE(QTest::qWaitFor(
             [&] {
                 settle();
-                return a.alert ? alerts_->alerts().size() > shown : storedCommon()->UserName == name;
+                return (!a.alert || alerts_->alerts().size() > shown) &&
+                       (!a.stored || storedCommon()->UserName == name);
             },
             10000))
             << page.userName->text().toStdString() << " sheet " << page.checkWaitingCtl->m_bSheetShowing
