@@ -3,6 +3,7 @@
 #include "regions/ryouiki/TextBlockLines.h"
 #include "regions/ryouiki/TextBlockTree.h"
 
+#include <algorithm>
 #include <string>
 
 using namespace regions_test;
@@ -386,30 +387,42 @@ TEST(RegionTextBlockConsolidate, OnlyOversizedCharactersExplode) {
     }
 }
 
-// The standard size comes from the sizes themselves, not from the order of the characters: a line
-// that opens with a character between the single size and the merged one must still find the
-// single size, so that characters merged two by two are exploded.
-TEST(RegionTextBlockConsolidate, StandardSizeDoesNotDependOnCharacterOrder) {
-    Tree t;
-    std::vector<Box> chars;
-    int x = 100;
-    for (int height : {48, 30, 30, 30, 30, 30, 45, 45}) {
-        chars.push_back({x, 100, x + 29, 100 + height - 1});
-        x += 40;
+// A column of print: kana 27 to 35 pixels high and kanji 36 to 46 lie within 30 % of one size, but
+// not of one another, while the characters merged two by two during growth (62, two bases each)
+// are all alike and outnumber each of the two. The standard size is still the single characters',
+// whatever the order the melted candidates handed them in, and the merged pairs come apart.
+TEST(RegionTextBlockConsolidate, StandardSizeIsTheSingleCharacters) {
+    struct Case {
+        const char* name;
+        bool pairsFirst, reversed;
+    } const cases[] = {{"pairs last", false, false}, {"pairs first", true, false}, {"reversed", false, true}};
+    for (const Case& c : cases) {
+        Tree t;
+        std::vector<int> heights{27, 30, 33, 35, 38, 42, 46};
+        if (c.reversed) std::reverse(heights.begin(), heights.end());
+        std::vector<Box> chars;
+        int y = 100;
+        for (const int height : heights) {
+            chars.push_back({100, y, 139, y + height - 1});
+            y += 50;
+        }
+        Element* d = t.block(chars);
+        Elemset& line = d->child.items[0]->child;
+        for (int k = 0; k < 5; ++k, y += 70) {
+            Element* pair =
+                CreateElementRect(ELEM_MOJI, ELEM_FREE, 0, 100, uint16_t(y), 139, uint16_t(y + 61));
+            AddElemset(&pair->child, t.bases.add(rect(ELEM_BASE, 100, uint16_t(y), 139, uint16_t(y + 29))));
+            AddElemset(&pair->child,
+                       t.bases.add(rect(ELEM_BASE, 100, uint16_t(y + 32), 139, uint16_t(y + 61))));
+            AddElemset(&line, pair);
+        }
+        if (c.pairsFirst) std::rotate(line.items, line.items + heights.size(), line.items + line.count);
+        int w = 0, h = 0;
+        ASSERT_EQ(DivideDanset_DifferentMojiSize(d, &w, &h, 0.3), 0) << c.name;
+        EXPECT_EQ(w, 40) << c.name;
+        EXPECT_EQ(h, 38) << c.name;
+        EXPECT_EQ(line.count, 17) << c.name; // 7 single characters, 5 pairs in two
     }
-    Element* d = t.block(chars);
-    for (int k = 0; k < 3; ++k, x += 40) {
-        // Two characters of 30 taken as one of 60.
-        Element* tall = CreateElementRect(ELEM_MOJI, ELEM_FREE, 0, uint16_t(x), 100, uint16_t(x + 29), 159);
-        AddElemset(&tall->child, t.bases.add(rect(ELEM_BASE, uint16_t(x), 100, uint16_t(x + 29), 129)));
-        AddElemset(&tall->child, t.bases.add(rect(ELEM_BASE, uint16_t(x), 130, uint16_t(x + 29), 159)));
-        AddElemset(&d->child.items[0]->child, tall);
-    }
-    int w = 0, h = 0;
-    ASSERT_EQ(DivideDanset_DifferentMojiSize(d, &w, &h, 0.3), 0);
-    EXPECT_EQ(w, 30);
-    EXPECT_EQ(h, 30);
-    EXPECT_EQ(d->child.items[0]->child.count, 14);
 }
 
 TEST(RegionTextBlockConsolidate, BlocksSplitAboveASeparator) {

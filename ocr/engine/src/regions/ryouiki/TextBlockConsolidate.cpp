@@ -63,6 +63,28 @@ struct Classes {
     }
 };
 
+// The standard size of a line's characters. The sizes open classes from the smallest up, so that
+// the classes do not depend on the order in which the melted candidates handed in their characters;
+// each class then counts every size within its tolerance, not only those that opened no earlier
+// class. Ordinary print spreads its sizes (kana, kanji) over more than one class's tolerance, so
+// counted first-fit they fall apart into two classes, each smaller than the one of characters merged
+// two by two during growth, whose sizes crowd together.
+int standardSize(std::vector<int> sizes, double m) {
+    std::sort(sizes.begin(), sizes.end());
+    const auto fits = [m](int v, int d) { return v * (1 - m) <= d && d <= v * (1 + m); };
+    Classes classes;
+    for (const int v : sizes)
+        classes.add(v, fits);
+    int best = 0;
+    long bestCount = 0;
+    for (const auto& s : classes.slots) {
+        if (s.first == 0) continue;
+        const long count = std::count_if(sizes.begin(), sizes.end(), [&](int d) { return fits(s.first, d); });
+        if (count > bestCount) best = s.first, bestCount = count;
+    }
+    return best;
+}
+
 // Merges the bases of from into to, then removes from from the line and frees it.
 int absorb(Element* line, Element* to, Element* from) {
     if (MergeElemset(&from->child, &to->child)) return 1;
@@ -161,15 +183,7 @@ int DivideDanset_DifferentMojiSize(Element* n, int* width, int* height, double m
         widths.push_back(widthOf(line->child.items[k]));
         heights.push_back(heightOf(line->child.items[k]));
     }
-    std::sort(widths.begin(), widths.end());
-    std::sort(heights.begin(), heights.end());
-    const auto fits = [m](int v, int d) { return v * (1 - m) <= d && d <= v * (1 + m); };
-    Classes ws, hs;
-    for (const int v : widths)
-        ws.add(v, fits);
-    for (const int v : heights)
-        hs.add(v, fits);
-    const int w = ws.top(), h = hs.top();
+    const int w = standardSize(widths, m), h = standardSize(heights, m);
     *width = w;
     *height = h;
     for (uint16_t k = 0; k < line->child.count;) {
