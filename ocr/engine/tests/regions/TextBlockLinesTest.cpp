@@ -425,6 +425,34 @@ TEST(RegionTextBlockConsolidate, StandardSizeIsTheSingleCharacters) {
     }
 }
 
+// A row whose growth merged neighbours two by two so often that the merged characters (80 wide)
+// outnumber the single ones (36): a merged character that holds the bases of single characters of
+// the row does not vote, so the standard width is the single one and every merged one comes apart,
+// also the two whose single characters are missing.
+TEST(RegionTextBlockConsolidate, MergedCharactersDoNotSetTheStandardSize) {
+    Tree t;
+    std::vector<Box> chars;
+    for (int k = 0; k < 6; ++k)
+        chars.push_back({100 + 44 * k, 100, 135 + 44 * k, 139});
+    Element* d = t.block(chars);
+    Elemset& line = d->child.items[0]->child;
+    const auto pair = [&](Element* a, Element* b) {
+        Element* m = CreateElementRect(ELEM_MOJI, ELEM_FREE, 0, a->xs, 100, b->xe, 139);
+        AddElemset(&m->child, a);
+        AddElemset(&m->child, b);
+        AddElemset(&line, m);
+    };
+    for (int k = 0; k < 5; ++k)
+        pair(line.items[k]->child.items[0], line.items[k + 1]->child.items[0]);
+    for (int k = 6; k < 10; k += 2)
+        pair(t.bases.add(rect(ELEM_BASE, uint16_t(100 + 44 * k), 100, uint16_t(135 + 44 * k), 139)),
+             t.bases.add(rect(ELEM_BASE, uint16_t(144 + 44 * k), 100, uint16_t(179 + 44 * k), 139)));
+    int w = 0, h = 0;
+    ASSERT_EQ(DivideDanset_DifferentMojiSize(d, &w, &h, 0.3), 0);
+    EXPECT_EQ(w, 36);
+    EXPECT_EQ(line.count, 10); // the 6 single characters and the 4 of the two lone merged ones
+}
+
 TEST(RegionTextBlockConsolidate, BlocksSplitAboveASeparator) {
     Tree t;
     std::vector<Box> chars;

@@ -175,30 +175,45 @@ int DivideDanset_DifferentMojiSize(Element* n, int* width, int* height, double m
     Element* line = firstLine(n);
     *width = *height = 0;
     if (!line) return 0;
-    // The sizes are classed from the smallest up, so that the classes do not depend on the order in
-    // which the melted candidates handed in their characters: a run of characters merged two by two
-    // during growth must not open the first class and swallow the single ones.
-    std::vector<int> widths, heights;
-    for (uint16_t k = 0; k < line->child.count; ++k) {
-        widths.push_back(widthOf(line->child.items[k]));
-        heights.push_back(heightOf(line->child.items[k]));
+    // A character that holds every base of another character of the line besides bases of its own
+    // was merged from several during growth (the candidates it melted from also took the single
+    // ones); it does not vote on the standard size. On a column of print such merged characters can
+    // outnumber the single ones.
+    const Elemset& c = line->child;
+    std::vector<std::vector<const Element*>> held(c.count);
+    for (uint16_t k = 0; k < c.count; ++k) {
+        held[k].assign(c.items[k]->child.items, c.items[k]->child.items + c.items[k]->child.count);
+        std::sort(held[k].begin(), held[k].end());
     }
+    const auto holdsAnother = [&](uint16_t a) {
+        for (uint16_t b = 0; b < c.count; ++b)
+            if (held[b].size() < held[a].size() && !held[b].empty() && contains(c.items[a], c.items[b]) &&
+                std::includes(held[a].begin(), held[a].end(), held[b].begin(), held[b].end()))
+                return true;
+        return false;
+    };
+    std::vector<int> widths, heights;
+    for (uint16_t k = 0; k < c.count; ++k)
+        if (!holdsAnother(k)) {
+            widths.push_back(widthOf(c.items[k]));
+            heights.push_back(heightOf(c.items[k]));
+        }
     const int w = standardSize(widths, m), h = standardSize(heights, m);
     *width = w;
     *height = h;
     for (uint16_t k = 0; k < line->child.count;) {
-        Element* c = line->child.items[k];
-        const int cw = widthOf(c), ch = heightOf(c);
+        Element* e = line->child.items[k];
+        const int cw = widthOf(e), ch = heightOf(e);
         // Only a character larger than the standard size can hold the bases of several; one that
         // is only narrower or lower (い, り, a mark) is a character of its own, and its strokes,
         // which need not touch, would come apart into pieces of no character.
         const bool odd = cw > w * (1 + m) || ch > h * (1 + m);
-        if (!odd || c->child.count <= 1) { // a single base has nothing to explode into
+        if (!odd || e->child.count <= 1) { // a single base has nothing to explode into
             ++k;
             continue;
         }
         const uint16_t before = line->child.count;
-        if (const int rc = AnalyzeMojiToBase(line, c)) return rc;
+        if (const int rc = AnalyzeMojiToBase(line, e)) return rc;
         if (line->child.count == before) ++k;
     }
     return 0;
