@@ -67,6 +67,12 @@ std::vector<Box> rows(int count, int perRow, int y0, int step, int size = 40, in
     return out;
 }
 
+std::vector<Box> transposed(std::vector<Box> boxes) {
+    for (Box& b : boxes)
+        b = {b.ys, b.xs, b.ye, b.xe};
+    return boxes;
+}
+
 TEST(RegionTextBlockLines, ProfileRuns) {
     TbSpan spans[8];
     // Threshold (int)(10 x 0.4) = 4: runs above it.
@@ -106,10 +112,14 @@ TEST(RegionTextBlockLines, RowsFoundFromThePixels) {
          2,
          4},
         {"rows only", rows(3, 20, 100, 70), 0, 3, 1, 20},
+        // Set on a grid, lines fit the median character both ways; the white between the lines
+        // tells them from the characters, also where there are more lines than characters a line.
+        {"grid: eight rows of five", rows(8, 5, 100, 70, 40, 44), 2, 8, 1, 5},
+        {"grid: eight columns of five", transposed(rows(8, 5, 100, 70, 40, 44)), 2, 8, 2, 5},
     };
     for (const Case& c : cases) {
         Tree t;
-        t.paint(1200, 400, c.chars);
+        t.paint(1200, 800, c.chars);
         Element* d = t.block(c.chars);
         const TbParams params = GetTbParams();
         ASSERT_EQ(CreateGyouset(&t.blocks, &t.bases.set, c.choice, &t.context, &params), 0) << c.name;

@@ -188,6 +188,29 @@ int IsHistogramInMargin(const TbSpan* spans, int count, int size, double margin)
     return 1;
 }
 
+// Of two directions whose spans both fit the median character: lines are set apart by white space,
+// while the characters of a line nearly touch, so where the mean gap between the spans of one
+// direction is more than twice the other's, its spans are the lines. Print set on a grid (every
+// character on the same pitch in both directions) fits both, and a block of more lines than
+// characters per line would otherwise be read across. Where the gaps do not tell, the direction
+// of fewer spans wins. 1 rows, 2 columns.
+namespace {
+
+int linesApart(const TbSpan* rows, int nr, const TbSpan* columns, int nc) {
+    const auto meanGap = [](const TbSpan* s, int n) {
+        long sum = 0;
+        for (int i = 1; i < n; ++i)
+            sum += s[i].start - s[i - 1].end;
+        return n > 1 ? double(sum) / (n - 1) : 0.0;
+    };
+    const double gr = meanGap(rows, nr), gc = meanGap(columns, nc);
+    if (nr > 1 && nc > 1 && gr > 2 * gc) return 1;
+    if (nr > 1 && nc > 1 && gc > 2 * gr) return 2;
+    return nr <= nc ? 1 : 2;
+}
+
+} // namespace
+
 int DivideMoji_OnMultiGyou(Element* d, Elemset* blocks, Elemset* bases, const TbSpan* spans, int count,
                            int direction) {
     const int axis = direction == 1 ? 1 : 2;
@@ -421,7 +444,7 @@ int CreateGyou(Elemset* blocks, Element* d, Elemset* bases, uint8_t direction, c
     const uint16_t before = blocks->count;
     int dir = 0;
     if (rowsPossible && columnsPossible)
-        dir = ny <= nx ? 1 : 2;
+        dir = linesApart(y, ny, x, nx);
     else if (rowsPossible || columnsPossible)
         dir = rowsPossible ? 1 : 2;
     else {
