@@ -166,15 +166,21 @@ TEST(RegionTextBlockLines, AMarkDoesNotCutARow) {
         int mark;  // box of the 、, or -1
         int empty; // box left empty, or -1
         uint16_t blocks;
-    } const cases[] = {
-        {"comma second", 1, -1, 1}, {"comma within", 5, -1, 1}, {"a character missing", -1, 5, 2}};
+        int halves = -1; // box whose character was taken apart into two touching halves, or -1
+    } const cases[] = {{"comma second", 1, -1, 1},
+                       {"comma within", 5, -1, 1},
+                       {"a character missing", -1, 5, 2},
+                       {"a character in two halves", -1, -1, 1, 5}};
     for (const Case& c : cases) {
         std::vector<Box> chars;
         for (int k = 0; k < 10; ++k) {
             const int x = 100 + 44 * k;
             if (k == c.mark)
                 chars.push_back({x + 2, 125, x + 14, 137});
-            else if (k != c.empty)
+            else if (k == c.halves) {
+                chars.push_back({x + 2, 100, x + 13, 139});
+                chars.push_back({x + 14, 100, x + 41, 139});
+            } else if (k != c.empty)
                 chars.push_back({x + 2, 100, x + 41, 139});
         }
         Tree t;

@@ -395,22 +395,41 @@ int DivideGyou_DifferentMojiPitch(Elemset* blocks, Element* d, double margin) {
         // and would cut the line at every comma.
         Element em{}; // a character as thick as the line
         em.xe = em.ye = uint16_t(rows ? line->ye - line->ys : line->xe - line->xs);
-        std::vector<const Element*> f;
+        // Two parts of one character that were taken apart (a kanji's left and right halves) touch
+        // and together are no longer than the line is thick: they are read as one character.
+        const int longest = int((em.xe + 1) * (1 + sizeMargin));
+        std::vector<Element> f;
         std::vector<int> at; // their places in the line
-        for (uint16_t k = 0; k < c.count; ++k)
-            if (!ryouiki::smallBeside(c.items[k], &em, sizeMargin)) {
-                f.push_back(c.items[k]);
-                at.push_back(k);
+        int place = 0, last = -2;
+        for (uint16_t k = 0; k < c.count; ++k) {
+            const Element* e = c.items[k];
+            if (ryouiki::smallBeside(e, &em, sizeMargin)) {
+                ++place;
+                continue;
             }
+            if (last == k - 1 && start(e) - end(&f.back()) <= 2 &&
+                std::max(end(e), end(&f.back())) - start(&f.back()) + 1 <= longest) {
+                Element& u = f.back();
+                u.xs = std::min(u.xs, e->xs), u.ys = std::min(u.ys, e->ys);
+                u.xe = std::max(u.xe, e->xe), u.ye = std::max(u.ye, e->ye);
+                last = k;
+                continue;
+            }
+            f.push_back(*e);
+            at.push_back(place++);
+            last = k;
+        }
         if (f.size() < 3) continue;
-        const auto pitch = [&](size_t j) { return (centre(f[j + 1]) - centre(f[j])) / (at[j + 1] - at[j]); };
+        const auto pitch = [&](size_t j) {
+            return (centre(&f[j + 1]) - centre(&f[j])) / (at[j + 1] - at[j]);
+        };
         const int o = pitch(0);
         const int lo = int(o * (1 - margin)), hi = int(o * (1 + margin));
         for (size_t j = 1; j + 1 < f.size(); ++j) {
             const int a = pitch(j);
             int z = 0;
-            if (a < lo) z = end(f[j - 1]) + (start(f[j]) - end(f[j - 1])) / 2;
-            if (a > hi) z = end(f[j]) + (start(f[j + 1]) - end(f[j])) / 2;
+            if (a < lo) z = end(&f[j - 1]) + (start(&f[j]) - end(&f[j - 1])) / 2;
+            if (a > hi) z = end(&f[j]) + (start(&f[j + 1]) - end(&f[j])) / 2;
             if (z == 0) continue;
             if (d->child.count > 1)
                 if (const int rc = DivideContactElem_Each2LowElem(blocks, d, line)) return rc;
