@@ -403,6 +403,32 @@ TEST(RegionTextBlockConsolidate, OnlyOversizedCharactersExplode) {
     }
 }
 
+// The standard size comes from the sizes themselves, not from the order of the characters: a line
+// that opens with a character between the single size and the merged one must still find the
+// single size, so that characters merged two by two are exploded.
+TEST(RegionTextBlockConsolidate, StandardSizeDoesNotDependOnCharacterOrder) {
+    Tree t;
+    std::vector<Box> chars;
+    int x = 100;
+    for (int height : {48, 30, 30, 30, 30, 30, 45, 45}) {
+        chars.push_back({x, 100, x + 29, 100 + height - 1});
+        x += 40;
+    }
+    Element* d = t.block(chars);
+    for (int k = 0; k < 3; ++k, x += 40) {
+        // Two characters of 30 taken as one of 60.
+        Element* tall = CreateElementRect(ELEM_MOJI, ELEM_FREE, 0, uint16_t(x), 100, uint16_t(x + 29), 159);
+        AddElemset(&tall->child, t.bases.add(rect(ELEM_BASE, uint16_t(x), 100, uint16_t(x + 29), 129)));
+        AddElemset(&tall->child, t.bases.add(rect(ELEM_BASE, uint16_t(x), 130, uint16_t(x + 29), 159)));
+        AddElemset(&d->child.items[0]->child, tall);
+    }
+    int w = 0, h = 0;
+    ASSERT_EQ(DivideDanset_DifferentMojiSize(d, &w, &h, 0.3), 0);
+    EXPECT_EQ(w, 30);
+    EXPECT_EQ(h, 30);
+    EXPECT_EQ(d->child.items[0]->child.count, 14);
+}
+
 // A column of print: kana 27 to 35 pixels high and kanji 36 to 46 lie within 30 % of one size, but
 // not of one another, while the characters merged two by two during growth (62, two bases each)
 // are all alike and outnumber each of the two. The standard size is still the single characters',

@@ -65,23 +65,30 @@ struct Classes {
 
 // The standard size of a line's characters. The sizes open classes from the smallest up, so that
 // the classes do not depend on the order in which the melted candidates handed in their characters;
-// each class then counts every size within its tolerance, not only those that opened no earlier
-// class. Ordinary print spreads its sizes (kana, kanji) over more than one class's tolerance, so
-// counted first-fit they fall apart into two classes, each smaller than the one of characters merged
-// two by two during growth, whose sizes crowd together.
+// each size then counts for the class whose size is nearest to it, not for the first that takes it
+// in. Ordinary print spreads its sizes (kana, kanji) over more than one class's tolerance: counted
+// first-fit, the larger kana fall to the kana's class and both classes come out smaller than the one
+// of characters merged two by two during growth, whose sizes crowd together; counted within every
+// class's tolerance, that class would in turn take in the kanji from above.
 int standardSize(std::vector<int> sizes, double m) {
     std::sort(sizes.begin(), sizes.end());
     const auto fits = [m](int v, int d) { return v * (1 - m) <= d && d <= v * (1 + m); };
     Classes classes;
     for (const int v : sizes)
         classes.add(v, fits);
+    std::vector<long> counts(classes.slots.size());
+    for (const int d : sizes) {
+        size_t nearest = 0;
+        for (size_t k = 1; k < classes.slots.size(); ++k)
+            if (std::abs(classes.slots[k].first - d) < std::abs(classes.slots[nearest].first - d))
+                nearest = k;
+        if (!classes.slots.empty()) ++counts[nearest];
+    }
     int best = 0;
     long bestCount = 0;
-    for (const auto& s : classes.slots) {
-        if (s.first == 0) continue;
-        const long count = std::count_if(sizes.begin(), sizes.end(), [&](int d) { return fits(s.first, d); });
-        if (count > bestCount) best = s.first, bestCount = count;
-    }
+    for (size_t k = 0; k < classes.slots.size(); ++k)
+        if (classes.slots[k].first != 0 && counts[k] > bestCount)
+            best = classes.slots[k].first, bestCount = counts[k];
     return best;
 }
 
