@@ -3,6 +3,7 @@
 #include "regions/ryouiki/TextBlockLines.h"
 #include "regions/ryouiki/TextBlockTree.h"
 
+#include <algorithm>
 #include <string>
 
 using namespace regions_test;
@@ -66,6 +67,12 @@ std::vector<Box> rows(int count, int perRow, int y0, int step, int size = 40, in
     return out;
 }
 
+std::vector<Box> transposed(std::vector<Box> boxes) {
+    for (Box& b : boxes)
+        b = {b.ys, b.xs, b.ye, b.xe};
+    return boxes;
+}
+
 TEST(RegionTextBlockLines, ProfileRuns) {
     TbSpan spans[8];
     // Threshold (int)(10 x 0.4) = 4: runs above it.
@@ -105,10 +112,14 @@ TEST(RegionTextBlockLines, RowsFoundFromThePixels) {
          2,
          4},
         {"rows only", rows(3, 20, 100, 70), 0, 3, 1, 20},
+        // Set on a grid, lines fit the median character both ways; the white between the lines
+        // tells them from the characters, also where there are more lines than characters a line.
+        {"grid: eight rows of five", rows(8, 5, 100, 70, 40, 44), 2, 8, 1, 5},
+        {"grid: eight columns of five", transposed(rows(8, 5, 100, 70, 40, 44)), 2, 8, 2, 5},
     };
     for (const Case& c : cases) {
         Tree t;
-        t.paint(1200, 400, c.chars);
+        t.paint(1200, 800, c.chars);
         Element* d = t.block(c.chars);
         const TbParams params = GetTbParams();
         ASSERT_EQ(CreateGyouset(&t.blocks, &t.bases.set, c.choice, &t.context, &params), 0) << c.name;
@@ -155,15 +166,21 @@ TEST(RegionTextBlockLines, AMarkDoesNotCutARow) {
         int mark;  // box of the 、, or -1
         int empty; // box left empty, or -1
         uint16_t blocks;
-    } const cases[] = {
-        {"comma second", 1, -1, 1}, {"comma within", 5, -1, 1}, {"a character missing", -1, 5, 2}};
+        int halves = -1; // box whose character was taken apart into two touching halves, or -1
+    } const cases[] = {{"comma second", 1, -1, 1},
+                       {"comma within", 5, -1, 1},
+                       {"a character missing", -1, 5, 2},
+                       {"a character in two halves", -1, -1, 1, 5}};
     for (const Case& c : cases) {
         std::vector<Box> chars;
         for (int k = 0; k < 10; ++k) {
             const int x = 100 + 44 * k;
             if (k == c.mark)
                 chars.push_back({x + 2, 125, x + 14, 137});
-            else if (k != c.empty)
+            else if (k == c.halves) {
+                chars.push_back({x + 2, 100, x + 13, 139});
+                chars.push_back({x + 14, 100, x + 41, 139});
+            } else if (k != c.empty)
                 chars.push_back({x + 2, 100, x + 41, 139});
         }
         Tree t;
@@ -410,6 +427,72 @@ TEST(RegionTextBlockConsolidate, StandardSizeDoesNotDependOnCharacterOrder) {
     EXPECT_EQ(w, 30);
     EXPECT_EQ(h, 30);
     EXPECT_EQ(d->child.items[0]->child.count, 14);
+}
+
+// A column of print: kana 27 to 35 pixels high and kanji 36 to 46 lie within 30 % of one size, but
+// not of one another, while the characters merged two by two during growth (62, two bases each)
+// are all alike and outnumber each of the two. The standard size is still the single characters',
+// whatever the order the melted candidates handed them in, and the merged pairs come apart.
+TEST(RegionTextBlockConsolidate, StandardSizeIsTheSingleCharacters) {
+    struct Case {
+        const char* name;
+        bool pairsFirst, reversed;
+    } const cases[] = {{"pairs last", false, false}, {"pairs first", true, false}, {"reversed", false, true}};
+    for (const Case& c : cases) {
+        Tree t;
+        std::vector<int> heights{27, 30, 33, 35, 38, 42, 46};
+        if (c.reversed) std::reverse(heights.begin(), heights.end());
+        std::vector<Box> chars;
+        int y = 100;
+        for (const int height : heights) {
+            chars.push_back({100, y, 139, y + height - 1});
+            y += 50;
+        }
+        Element* d = t.block(chars);
+        Elemset& line = d->child.items[0]->child;
+        for (int k = 0; k < 5; ++k, y += 70) {
+            Element* pair =
+                CreateElementRect(ELEM_MOJI, ELEM_FREE, 0, 100, uint16_t(y), 139, uint16_t(y + 61));
+            AddElemset(&pair->child, t.bases.add(rect(ELEM_BASE, 100, uint16_t(y), 139, uint16_t(y + 29))));
+            AddElemset(&pair->child,
+                       t.bases.add(rect(ELEM_BASE, 100, uint16_t(y + 32), 139, uint16_t(y + 61))));
+            AddElemset(&line, pair);
+        }
+        if (c.pairsFirst) std::rotate(line.items, line.items + heights.size(), line.items + line.count);
+        int w = 0, h = 0;
+        ASSERT_EQ(DivideDanset_DifferentMojiSize(d, &w, &h, 0.3), 0) << c.name;
+        EXPECT_EQ(w, 40) << c.name;
+        EXPECT_EQ(h, 38) << c.name;
+        EXPECT_EQ(line.count, 17) << c.name; // 7 single characters, 5 pairs in two
+    }
+}
+
+// A row whose growth merged neighbours two by two so often that the merged characters (80 wide)
+// outnumber the single ones (36): a merged character that holds the bases of single characters of
+// the row does not vote, so the standard width is the single one and every merged one comes apart,
+// also the two whose single characters are missing.
+TEST(RegionTextBlockConsolidate, MergedCharactersDoNotSetTheStandardSize) {
+    Tree t;
+    std::vector<Box> chars;
+    for (int k = 0; k < 6; ++k)
+        chars.push_back({100 + 44 * k, 100, 135 + 44 * k, 139});
+    Element* d = t.block(chars);
+    Elemset& line = d->child.items[0]->child;
+    const auto pair = [&](Element* a, Element* b) {
+        Element* m = CreateElementRect(ELEM_MOJI, ELEM_FREE, 0, a->xs, 100, b->xe, 139);
+        AddElemset(&m->child, a);
+        AddElemset(&m->child, b);
+        AddElemset(&line, m);
+    };
+    for (int k = 0; k < 5; ++k)
+        pair(line.items[k]->child.items[0], line.items[k + 1]->child.items[0]);
+    for (int k = 6; k < 10; k += 2)
+        pair(t.bases.add(rect(ELEM_BASE, uint16_t(100 + 44 * k), 100, uint16_t(135 + 44 * k), 139)),
+             t.bases.add(rect(ELEM_BASE, uint16_t(144 + 44 * k), 100, uint16_t(179 + 44 * k), 139)));
+    int w = 0, h = 0;
+    ASSERT_EQ(DivideDanset_DifferentMojiSize(d, &w, &h, 0.3), 0);
+    EXPECT_EQ(w, 36);
+    EXPECT_EQ(line.count, 10); // the 6 single characters and the 4 of the two lone merged ones
 }
 
 TEST(RegionTextBlockConsolidate, BlocksSplitAboveASeparator) {

@@ -63,6 +63,35 @@ struct Classes {
     }
 };
 
+// The standard size of a line's characters. The sizes open classes from the smallest up, so that
+// the classes do not depend on the order in which the melted candidates handed in their characters;
+// each size then counts for the class whose size is nearest to it, not for the first that takes it
+// in. Ordinary print spreads its sizes (kana, kanji) over more than one class's tolerance: counted
+// first-fit, the larger kana fall to the kana's class and both classes come out smaller than the one
+// of characters merged two by two during growth, whose sizes crowd together; counted within every
+// class's tolerance, that class would in turn take in the kanji from above.
+int standardSize(std::vector<int> sizes, double m) {
+    std::sort(sizes.begin(), sizes.end());
+    const auto fits = [m](int v, int d) { return v * (1 - m) <= d && d <= v * (1 + m); };
+    Classes classes;
+    for (const int v : sizes)
+        classes.add(v, fits);
+    std::vector<long> counts(classes.slots.size());
+    for (const int d : sizes) {
+        size_t nearest = 0;
+        for (size_t k = 1; k < classes.slots.size(); ++k)
+            if (std::abs(classes.slots[k].first - d) < std::abs(classes.slots[nearest].first - d))
+                nearest = k;
+        if (!classes.slots.empty()) ++counts[nearest];
+    }
+    int best = 0;
+    long bestCount = 0;
+    for (size_t k = 0; k < classes.slots.size(); ++k)
+        if (classes.slots[k].first != 0 && counts[k] > bestCount)
+            best = classes.slots[k].first, bestCount = counts[k];
+    return best;
+}
+
 // Merges the bases of from into to, then removes from from the line and frees it.
 int absorb(Element* line, Element* to, Element* from) {
     if (MergeElemset(&from->child, &to->child)) return 1;
@@ -153,38 +182,45 @@ int DivideDanset_DifferentMojiSize(Element* n, int* width, int* height, double m
     Element* line = firstLine(n);
     *width = *height = 0;
     if (!line) return 0;
-    // The sizes are classed from the smallest up, so that the classes do not depend on the order in
-    // which the melted candidates handed in their characters: a run of characters merged two by two
-    // during growth must not open the first class and swallow the single ones.
-    std::vector<int> widths, heights;
-    for (uint16_t k = 0; k < line->child.count; ++k) {
-        widths.push_back(widthOf(line->child.items[k]));
-        heights.push_back(heightOf(line->child.items[k]));
+    // A character that holds every base of another character of the line besides bases of its own
+    // was merged from several during growth (the candidates it melted from also took the single
+    // ones); it does not vote on the standard size. On a column of print such merged characters can
+    // outnumber the single ones.
+    const Elemset& c = line->child;
+    std::vector<std::vector<const Element*>> held(c.count);
+    for (uint16_t k = 0; k < c.count; ++k) {
+        held[k].assign(c.items[k]->child.items, c.items[k]->child.items + c.items[k]->child.count);
+        std::sort(held[k].begin(), held[k].end());
     }
-    std::sort(widths.begin(), widths.end());
-    std::sort(heights.begin(), heights.end());
-    const auto fits = [m](int v, int d) { return v * (1 - m) <= d && d <= v * (1 + m); };
-    Classes ws, hs;
-    for (const int v : widths)
-        ws.add(v, fits);
-    for (const int v : heights)
-        hs.add(v, fits);
-    const int w = ws.top(), h = hs.top();
+    const auto holdsAnother = [&](uint16_t a) {
+        for (uint16_t b = 0; b < c.count; ++b)
+            if (held[b].size() < held[a].size() && !held[b].empty() && contains(c.items[a], c.items[b]) &&
+                std::includes(held[a].begin(), held[a].end(), held[b].begin(), held[b].end()))
+                return true;
+        return false;
+    };
+    std::vector<int> widths, heights;
+    for (uint16_t k = 0; k < c.count; ++k)
+        if (!holdsAnother(k)) {
+            widths.push_back(widthOf(c.items[k]));
+            heights.push_back(heightOf(c.items[k]));
+        }
+    const int w = standardSize(widths, m), h = standardSize(heights, m);
     *width = w;
     *height = h;
     for (uint16_t k = 0; k < line->child.count;) {
-        Element* c = line->child.items[k];
-        const int cw = widthOf(c), ch = heightOf(c);
+        Element* e = line->child.items[k];
+        const int cw = widthOf(e), ch = heightOf(e);
         // Only a character larger than the standard size can hold the bases of several; one that
         // is only narrower or lower (い, り, a mark) is a character of its own, and its strokes,
         // which need not touch, would come apart into pieces of no character.
         const bool odd = cw > w * (1 + m) || ch > h * (1 + m);
-        if (!odd || c->child.count <= 1) { // a single base has nothing to explode into
+        if (!odd || e->child.count <= 1) { // a single base has nothing to explode into
             ++k;
             continue;
         }
         const uint16_t before = line->child.count;
-        if (const int rc = AnalyzeMojiToBase(line, c)) return rc;
+        if (const int rc = AnalyzeMojiToBase(line, e)) return rc;
         if (line->child.count == before) ++k;
     }
     return 0;

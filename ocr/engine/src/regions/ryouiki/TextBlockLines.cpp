@@ -188,6 +188,29 @@ int IsHistogramInMargin(const TbSpan* spans, int count, int size, double margin)
     return 1;
 }
 
+// Of two directions whose spans both fit the median character: lines are set apart by white space,
+// while the characters of a line nearly touch, so where the mean gap between the spans of one
+// direction is more than twice the other's, its spans are the lines. Print set on a grid (every
+// character on the same pitch in both directions) fits both, and a block of more lines than
+// characters per line would otherwise be read across. Where the gaps do not tell, the direction
+// of fewer spans wins. 1 rows, 2 columns.
+namespace {
+
+int linesApart(const TbSpan* rows, int nr, const TbSpan* columns, int nc) {
+    const auto meanGap = [](const TbSpan* s, int n) {
+        long sum = 0;
+        for (int i = 1; i < n; ++i)
+            sum += s[i].start - s[i - 1].end;
+        return n > 1 ? double(sum) / (n - 1) : 0.0;
+    };
+    const double gr = meanGap(rows, nr), gc = meanGap(columns, nc);
+    if (nr > 1 && nc > 1 && gr > 2 * gc) return 1;
+    if (nr > 1 && nc > 1 && gc > 2 * gr) return 2;
+    return nr <= nc ? 1 : 2;
+}
+
+} // namespace
+
 int DivideMoji_OnMultiGyou(Element* d, Elemset* blocks, Elemset* bases, const TbSpan* spans, int count,
                            int direction) {
     const int axis = direction == 1 ? 1 : 2;
@@ -372,22 +395,41 @@ int DivideGyou_DifferentMojiPitch(Elemset* blocks, Element* d, double margin) {
         // and would cut the line at every comma.
         Element em{}; // a character as thick as the line
         em.xe = em.ye = uint16_t(rows ? line->ye - line->ys : line->xe - line->xs);
-        std::vector<const Element*> f;
+        // Two parts of one character that were taken apart (a kanji's left and right halves) touch
+        // and together are no longer than the line is thick: they are read as one character.
+        const int longest = int((em.xe + 1) * (1 + sizeMargin));
+        std::vector<Element> f;
         std::vector<int> at; // their places in the line
-        for (uint16_t k = 0; k < c.count; ++k)
-            if (!ryouiki::smallBeside(c.items[k], &em, sizeMargin)) {
-                f.push_back(c.items[k]);
-                at.push_back(k);
+        int place = 0, last = -2;
+        for (uint16_t k = 0; k < c.count; ++k) {
+            const Element* e = c.items[k];
+            if (ryouiki::smallBeside(e, &em, sizeMargin)) {
+                ++place;
+                continue;
             }
+            if (last == k - 1 && start(e) - end(&f.back()) <= 2 &&
+                std::max(end(e), end(&f.back())) - start(&f.back()) + 1 <= longest) {
+                Element& u = f.back();
+                u.xs = std::min(u.xs, e->xs), u.ys = std::min(u.ys, e->ys);
+                u.xe = std::max(u.xe, e->xe), u.ye = std::max(u.ye, e->ye);
+                last = k;
+                continue;
+            }
+            f.push_back(*e);
+            at.push_back(place++);
+            last = k;
+        }
         if (f.size() < 3) continue;
-        const auto pitch = [&](size_t j) { return (centre(f[j + 1]) - centre(f[j])) / (at[j + 1] - at[j]); };
+        const auto pitch = [&](size_t j) {
+            return (centre(&f[j + 1]) - centre(&f[j])) / (at[j + 1] - at[j]);
+        };
         const int o = pitch(0);
         const int lo = int(o * (1 - margin)), hi = int(o * (1 + margin));
         for (size_t j = 1; j + 1 < f.size(); ++j) {
             const int a = pitch(j);
             int z = 0;
-            if (a < lo) z = end(f[j - 1]) + (start(f[j]) - end(f[j - 1])) / 2;
-            if (a > hi) z = end(f[j]) + (start(f[j + 1]) - end(f[j])) / 2;
+            if (a < lo) z = end(&f[j - 1]) + (start(&f[j]) - end(&f[j - 1])) / 2;
+            if (a > hi) z = end(&f[j]) + (start(&f[j + 1]) - end(&f[j])) / 2;
             if (z == 0) continue;
             if (d->child.count > 1)
                 if (const int rc = DivideContactElem_Each2LowElem(blocks, d, line)) return rc;
@@ -421,7 +463,7 @@ int CreateGyou(Elemset* blocks, Element* d, Elemset* bases, uint8_t direction, c
     const uint16_t before = blocks->count;
     int dir = 0;
     if (rowsPossible && columnsPossible)
-        dir = ny <= nx ? 1 : 2;
+        dir = linesApart(y, ny, x, nx);
     else if (rowsPossible || columnsPossible)
         dir = rowsPossible ? 1 : 2;
     else {
