@@ -209,15 +209,21 @@ void SidebarModel::forget(Node* node) {
         forget(c.get());
 }
 
+bool SidebarModel::rowsShow(const Node* node, const SidebarNodeList& elements) {
+    const auto& rows = node->children;
+    if (size_t(elements.size()) != rows.size()) return false;
+    for (size_t i = 0; i < rows.size(); ++i)
+        if (rows[i]->element != elements[qsizetype(i)]) return false;
+    return true;
+}
+
 int SidebarModel::plan(Node* node, int depth, int enough) {
     SidebarNodeList fresh;
     if (depth < kMaxDepth)
         for (const SidebarNode& c : childrenForItem(node->element))
             if (c) fresh << c;
     const auto& rows = node->children;
-    bool same = size_t(fresh.size()) == rows.size();
-    for (size_t i = 0; same && i < rows.size(); ++i)
-        same = rows[i]->element == fresh[qsizetype(i)];
+    const bool same = rowsShow(node, fresh);
     int changed = same ? 0 : 1;
     if (!same) {
         // Rows that stay are diffed below; new ones are built whole.
@@ -274,6 +280,12 @@ void SidebarModel::syncRows(Node* node, int depth) {
             if (c) fresh << c;
     }
     auto& rows = node->children;
+    // Rows that already show the wanted elements in order (most rows of a change) need no diff.
+    if (rowsShow(node, fresh)) {
+        for (const auto& r : rows)
+            syncRows(r.get(), depth + 1);
+        return;
+    }
     const QModelIndex at = indexOfNode(node);
 
     // Rows whose element is gone leave first, a run of neighbours at a time.

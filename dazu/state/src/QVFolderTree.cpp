@@ -273,21 +273,21 @@ SidebarNode build(const QVariantMap& rec, bool add, int depth, QStringList& chai
         item->setValue(false, key(FolderKey::isNew));
     } else {
         mg.forgetNameSortKey(r.objectId);
-        item = std::make_shared<ThreadSafeNSMutableDictionary>(QVariantMap{
-            {key(Key::name), r.name},
-            {key(Key::objectID), r.objectId},
-            {key(Key::folderID), r.folderId},
-            {key(Key::type), r.type},
-            {key(Key::isExpanded), r.expanded},
-            {key(Key::isInTrash), r.inTrash},
-            {key(Key::fullPath), r.path},
-            {key(Key::sortIndex), r.sortIndex},
-            {key(Key::parentObjID), r.parent},
-            {key(FolderKey::isSelectable), true},
+        item = std::make_shared<ThreadSafeNSMutableDictionary>(entriesInKeyOrder({
             {key(FolderKey::hasIcon), true},
             {key(FolderKey::isFetching), false},
             {key(FolderKey::isNew), false},
-        });
+            {key(FolderKey::isSelectable), true},
+            {key(Key::folderID), r.folderId},
+            {key(Key::type), r.type},
+            {key(Key::fullPath), r.path},
+            {key(Key::isExpanded), r.expanded},
+            {key(Key::isInTrash), r.inTrash},
+            {key(Key::name), r.name},
+            {key(Key::objectID), r.objectId},
+            {key(Key::parentObjID), r.parent},
+            {key(Key::sortIndex), r.sortIndex},
+        }));
     }
     std::optional<QString> aliasId;
     if (!r.topLevel) {
@@ -300,12 +300,12 @@ SidebarNode build(const QVariantMap& rec, bool add, int depth, QStringList& chai
     mg.dicFolderMap.insert(r.objectId, item);
 
     auto makeNode = [&](qsizetype index) {
-        auto n = std::make_shared<ThreadSafeNSMutableDictionary>(QVariantMap{
-            {key(Key::objectID), r.objectId},
+        auto n = std::make_shared<ThreadSafeNSMutableDictionary>(entriesInKeyOrder({
             {key(FolderKey::index), qlonglong(index)},
             {key(FolderKey::isFolderItem), true},
             {key(FolderKey::isTopLevel), r.topLevel},
-        });
+            {key(Key::objectID), r.objectId},
+        }));
         if (subRecords || (r.topLevel && r.type == 1 && r.expanded)) setChildren(n, children);
         if (aliasId) {
             n->setValue(*aliasId, key(FolderKey::aliasObjectID));

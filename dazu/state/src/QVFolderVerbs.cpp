@@ -24,9 +24,13 @@ QVFoldersModel initState(QVFoldersModel m, const Action& action) {
     }
     if (status->status() != ActionStatus::Fulfilled || !action.payload().isValid()) return m;
     SidebarNodeList nodes;
-    if (const auto records = asListOfMaps(action.payload()))
+    if (const auto records = asListOfMaps(action.payload())) {
+        // Grown once: a list regrown while the freed pieces of a large load lie about costs a sweep of
+        // the allocator each time.
+        nodes.reserve(records->size());
         for (const QVariant& r : *records)
             if (SidebarNode n = QVFolderReducer::custructFolder(r.toMap(), true)) nodes.append(n);
+    }
     QVFolderReducer::sortBySortIndex(nodes);
     m.foldersModel = nodes;
     // Nodes of an earlier load that this one did not start from scratch leave the tables.

@@ -8,7 +8,6 @@
 #include <QPainter>
 #include <QPalette>
 #include <QPointer>
-#include <QRegularExpression>
 #include <QShortcut>
 #include <QThread>
 
@@ -19,9 +18,12 @@ namespace qv::appkit {
 
 bool isArabicLanguageList(const QStringList& uiLanguages) {
     if (uiLanguages.isEmpty()) return false;
-    const QString first = uiLanguages.first();
-    const qsizetype end = first.indexOf(QRegularExpression(QStringLiteral("[-_]")));
-    return first.left(end < 0 ? first.size() : end).compare(QLatin1String("ar"), Qt::CaseInsensitive) == 0;
+    // The language is the part before the first "-" or "_" (rows ask this as they paint).
+    const QStringView first = uiLanguages.first();
+    qsizetype end = 0;
+    while (end < first.size() && first[end] != u'-' && first[end] != u'_')
+        ++end;
+    return first.left(end).compare(QLatin1String("ar"), Qt::CaseInsensitive) == 0;
 }
 
 QString firstPreferredLanguage() {

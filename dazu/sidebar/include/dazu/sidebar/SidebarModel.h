@@ -199,6 +199,8 @@ private:
     // The rows below `node` that a diff would change (each node's wanted children kept for it),
     // counted up to `enough`.
     int plan(Node* node, int depth, int enough);
+    // The node's rows show exactly these elements, in this order.
+    static bool rowsShow(const Node* node, const SidebarNodeList& elements);
     void syncRows(Node* node, int depth);
     void redraw(const SidebarNode& element);
     Qt::ItemFlags flagsOf(const Node* node) const;

@@ -10,7 +10,10 @@
 #include <QString>
 #include <QVariantMap>
 
+#include <initializer_list>
+#include <map>
 #include <unordered_map>
+#include <utility>
 
 namespace qv::dazu {
 
@@ -59,6 +62,15 @@ inline QString treeKey(const char* k) {
     QString& text = texts[k];
     if (text.isNull() || text != QLatin1String(k)) text = QLatin1String(k);
     return text;
+}
+
+// A dictionary of entries with distinct keys. Entries given in key order go in without a search;
+// any other order makes the same dictionary, only more slowly.
+inline QVariantMap entriesInKeyOrder(std::initializer_list<std::pair<QString, QVariant>> entries) {
+    std::map<QString, QVariant> made;
+    for (const auto& e : entries)
+        made.emplace_hint(made.end(), e.first, e.second);
+    return QVariantMap(std::move(made));
 }
 
 // The slice's record. The nodes of `foldersModel` are shared objects that the verbs change in place;
