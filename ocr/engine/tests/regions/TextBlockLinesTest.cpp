@@ -191,6 +191,59 @@ TEST(RegionTextBlockLines, AMarkDoesNotCutARow) {
     }
 }
 
+// Rows of Latin print at 300 dpi: letters of uneven widths on a 24-pixel x-height, some with an
+// ascender or a descender, words apart by a space, rows 77 pixels apart; the middle row holds no
+// descender and is thinner. Such rows differ in thickness, in the white between them and in their
+// letters' pitch, which divides the block of an area of kanji and kana; in a Latin-only area the
+// block keeps its rows together.
+TEST(RegionTextBlockLines, LatinRowsStayOneBlock) {
+    const int widths[] = {20, 8, 27, 18, 15, 22, 9, 19};
+    std::vector<Box> chars;
+    for (int r = 0; r < 3; ++r) {
+        const int y = 100 + 77 * r;
+        int x = 100;
+        for (int k = 0; k < 40; ++k) {
+            const int w = widths[(k + r) % 8];
+            const bool ascender = k % 5 == 1, descender = r != 1 && k % 7 == 3;
+            chars.push_back({x, ascender ? y : y + 8, x + w - 1, descender ? y + 40 : y + 31});
+            x += w + (k % 4 == 3 ? 14 : 3);
+        }
+    }
+    for (const int latin : {0, 1}) {
+        Tree t;
+        t.paint(1400, 400, chars);
+        t.context.latinOnly = latin;
+        Element* d = t.block(chars);
+        const TbParams params = GetTbParams();
+        ASSERT_EQ(CreateGyouset(&t.blocks, &t.bases.set, 0, &t.context, &params), 0) << latin;
+        if (!latin) {
+            EXPECT_GT(t.blocks.count, 1);
+            continue;
+        }
+        ASSERT_EQ(t.blocks.count, 1);
+        ASSERT_EQ(d->child.count, 3);
+        EXPECT_EQ(d->dir, 1);
+        for (uint16_t i = 0; i < d->child.count; ++i)
+            EXPECT_EQ(d->child.items[i]->child.count, 40) << "row " << i;
+    }
+}
+
+// What a seed is read as tells the area's script: letters and digits of either width are Latin,
+// kana and kanji are not, marks and punctuation tell nothing.
+TEST(RegionTextBlockLines, SeedScripts) {
+    using ryouiki::SeedScript;
+    const struct {
+        uint32_t code;
+        SeedScript script;
+    } cases[] = {{'a', SeedScript::Latin},    {'Z', SeedScript::Latin},      {'7', SeedScript::Latin},
+                 {0x8281, SeedScript::Latin}, {0x8260, SeedScript::Latin},   {0x824F, SeedScript::Latin},
+                 {'.', SeedScript::Neither},  {0x8141, SeedScript::Neither}, {0x2E41, SeedScript::Neither},
+                 {0xB1, SeedScript::Other},   {0x82A0, SeedScript::Other},   {0x8340, SeedScript::Other},
+                 {0x889F, SeedScript::Other}};
+    for (const auto& c : cases)
+        EXPECT_EQ(ryouiki::seedScript(c.code), c.script) << std::hex << c.code;
+}
+
 TEST(RegionTextBlockLines, CharactersOverTwoRowsAreCut) {
     Tree t;
     std::vector<Box> chars = {{100, 100, 139, 139}, {150, 120, 189, 170}, {200, 150, 239, 189}};

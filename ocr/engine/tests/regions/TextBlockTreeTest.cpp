@@ -153,7 +153,7 @@ PageLayout printedPage(Script script, bool vertical, int dpi, uint32_t seed) {
 TEST(TextBlockTreePages, TextBlocksMatchTheColumns) {
     if (!linestest::FullSet::ready) GTEST_SKIP() << "the full generated dictionary set is not there";
     attach();
-    int blocks = 0, found = 0, rightDirection = 0, crossings = 0, pages = 0;
+    int blocks = 0, found = 0, rightDirection = 0, crossings = 0, pages = 0, latinBlocks = 0, latinFound = 0;
     const int pageCount = std::getenv("TB_PAGES") ? std::atoi(std::getenv("TB_PAGES")) : 12;
     for (int i = std::getenv("TB_FIRST") ? std::atoi(std::getenv("TB_FIRST")) : 0; i < pageCount; ++i) {
         const int kind = (i / 2) % 3;
@@ -190,8 +190,10 @@ TEST(TextBlockTreePages, TextBlocksMatchTheColumns) {
                 const double v = iou(cb.box, r);
                 if (v > best) best = v, match = &r;
             }
+            latinBlocks += kind == 0 ? 1 : 0;
             if (best >= 0.8) {
                 ++found;
+                latinFound += kind == 0 ? 1 : 0;
                 rightDirection += match->attr1 == (p->vertical ? 1 : 0) ? 1 : 0;
             } else if (std::getenv("SHOW_MISSED")) {
                 std::printf("  missed %s block %d,%d-%d,%d best IoU %.2f, %d regions\n", what.c_str(),
@@ -215,6 +217,8 @@ TEST(TextBlockTreePages, TextBlocksMatchTheColumns) {
         crossings);
     EXPECT_EQ(crossings, 0);
     EXPECT_EQ(rightDirection, found);
+    // Latin print, proportional and on the x-height, makes one block of each column.
+    EXPECT_EQ(latinFound, latinBlocks);
 }
 
 // A page of vertical Japanese: with the caller's choice of both directions its lines are columns;

@@ -62,6 +62,17 @@ bool ryouiki::whiteTooWide(const Element* a, const Element* b, int direction) {
     return whiteAlong(a, b, direction) > 2 * std::max(extentAlong(a, direction), extentAlong(b, direction));
 }
 
+ryouiki::SeedScript ryouiki::seedScript(uint32_t code) {
+    const auto in = [code](uint32_t lo, uint32_t hi) { return code >= lo && code <= hi; };
+    if (in(0x30, 0x39) || in(0x41, 0x5A) || in(0x61, 0x7A) || in(0x824F, 0x8258) || in(0x8260, 0x8279) ||
+        in(0x8281, 0x829A))
+        return SeedScript::Latin;
+    // Half-width kana, full-width kana, kanji and the other letters of the double-byte set.
+    if (in(0xA6, 0xDF) || code >= 0x829F) return SeedScript::Other;
+    // Marks, punctuation and the full-width symbols are written in every script.
+    return SeedScript::Neither;
+}
+
 extern "C" {
 
 int AreaElement(Element* e) {

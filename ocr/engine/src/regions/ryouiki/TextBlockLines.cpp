@@ -461,13 +461,18 @@ int CreateGyou(Elemset* blocks, Element* d, Elemset* bases, uint8_t direction, c
     const bool rowsPossible = IsHistogramInMargin(y, ny, heightOf(m), 0.4) && direction != 1;
     const bool columnsPossible = IsHistogramInMargin(x, nx, widthOf(m), 0.4) && direction != 0;
     const uint16_t before = blocks->count;
+    // Latin print is proportional: its letters keep no common pitch, and its rows differ in
+    // thickness and in the white between them by the ascenders and descenders their words happen
+    // to hold. Neither tells one block from another there: the blocks of a Latin-only area are not
+    // divided by row thickness, line gap or pitch.
+    const bool divide = !context->latinOnly;
     int dir = 0;
     if (rowsPossible && columnsPossible)
         dir = linesApart(y, ny, x, nx);
     else if (rowsPossible || columnsPossible)
         dir = rowsPossible ? 1 : 2;
     else {
-        if (direction != 1) {
+        if (direction != 1 && divide) {
             if (const int rc = DivideDan_DifferentGyouSize(blocks, d, y, ny, 1, params->gyou_size_margin))
                 return rc;
             if (blocks->count != before) return 0;
@@ -484,6 +489,7 @@ int CreateGyou(Elemset* blocks, Element* d, Elemset* bases, uint8_t direction, c
     if (const int rc = CreateGyouUniteMoji(d, blocks, bases, dir == 1 ? y : x, dir == 1 ? ny : nx, dir))
         return rc;
     SetDanParam(d, dir);
+    if (!divide) return 0;
     const double mm = params->gyou_mojipitch_margin;
     if (const int rc = DivideDan_DifferentGyouPitch(blocks, d, mm)) return rc;
     if (blocks->count != before) return 0;

@@ -111,5 +111,9 @@ bool whiteTooWide(const Element* a, const Element* b, int direction);
 // size: a punctuation mark or a small kana beside a full-sized character. Such a character sits in
 // a corner of its em box, so the distance to its centre is no pitch.
 bool smallBeside(const Element* a, const Element* b, double m);
+// What a seed's reading says of the area's script: Latin letters and digits (half or full width),
+// kana, kanji and the other letters of the code set, or neither (marks and punctuation).
+enum class SeedScript { Latin, Other, Neither };
+SeedScript seedScript(uint32_t code);
 } // namespace ryouiki
 #endif

@@ -71,6 +71,7 @@ typedef struct tagTbArea {
     TbRect area;                 // the area within the page
     const VUMOOCR_IMAGE* source; // the page image recognition reads, or null
     int scale;                   // area pixels to source pixels; 0: recognise in the area image
+    int latinOnly;               // the area holds Latin letters and digits only: proportional type
 } TbArea;
 
 // The parameter block with the current values of the variables.

@@ -298,8 +298,20 @@ int CreateFirstMoji_TB(Element* seed, Elemset* bases, Elemset* remaining, const 
 
 namespace {
 
+// The scripts that the accepted seeds were read as.
+struct SeedScripts {
+    int latin = 0, other = 0;
+};
+
 int createDanset(Elemset* blocks, Elemset* bases, const Elemset* separators, const VUMOOCR_IMAGE* source,
-                 int scale, const TbArea* context, const TbParams* params, Elemset* retired) {
+                 int scale, const TbArea* context, const TbParams* params, Elemset* retired,
+                 SeedScripts* scripts) {
+    // A kanji or a kana fills its em; a Latin letter stands on the x-height, about half an em, with
+    // ascenders and descenders on some letters only. Measured in the letters' own heights, rows of
+    // Latin print set at the same spacing stand twice as far apart: a block grown from a letter or
+    // a digit steps across rows twice as far for the height of its letters.
+    TbParams latinSteps = *params;
+    latinSteps.gyou_pitch_max *= 2;
     if (bases->count > 1) std::qsort(bases->items, bases->count, sizeof(Element*), Compare_LeftUp);
     Elemset remaining, leftOver;
     InitElemset(&remaining);
@@ -322,8 +334,15 @@ int createDanset(Elemset* blocks, Elemset* bases, const Elemset* separators, con
             if (rc == 0) ++k;
             continue;
         }
+        const ryouiki::SeedScript script = ryouiki::seedScript(best.code);
+        if (scripts) {
+            scripts->latin += script == ryouiki::SeedScript::Latin ? 1 : 0;
+            scripts->other += script == ryouiki::SeedScript::Other ? 1 : 0;
+        }
+        const TbParams* grow =
+            context->latinOnly || script == ryouiki::SeedScript::Latin ? &latinSteps : params;
         const uint16_t before = remaining.count;
-        if ((rc = CreateDan(s, bases, separators, params)) != 0 || (rc = AddElemset(blocks, s)) != 0) {
+        if ((rc = CreateDan(s, bases, separators, grow)) != 0 || (rc = AddElemset(blocks, s)) != 0) {
             if (blocks->count == 0 || blocks->items[blocks->count - 1] != s) FreeElementMemory(s, ELEM_BASE);
             break;
         }
@@ -348,7 +367,7 @@ int createDanset(Elemset* blocks, Elemset* bases, const Elemset* separators, con
                     rc = 1;
                     break;
                 }
-                if ((rc = CreateDan(grown, bases, separators, params)) != 0 ||
+                if ((rc = CreateDan(grown, bases, separators, grow)) != 0 ||
                     (rc = AddElemset(blocks, grown)) != 0) {
                     FreeElementMemory(grown, ELEM_BASE);
                     break;
@@ -383,17 +402,23 @@ int createDanset(Elemset* blocks, Elemset* bases, const Elemset* separators, con
     return rc;
 }
 
+int createDansetSettled(Elemset* blocks, Elemset* bases, const Elemset* separators,
+                        const VUMOOCR_IMAGE* source, int scale, const TbArea* context, const TbParams* params,
+                        SeedScripts* scripts) {
+    Elemset retired;
+    InitElemset(&retired);
+    const int rc = createDanset(blocks, bases, separators, source, scale, context, params, &retired, scripts);
+    const int settled = settleRetired(&retired, blocks, bases);
+    return rc != 0 ? rc : settled;
+}
+
 } // namespace
 
 extern "C" {
 
 int CreateDanset(Elemset* blocks, Elemset* bases, const Elemset* separators, const VUMOOCR_IMAGE* source,
                  int scale, const TbArea* context, const TbParams* params) {
-    Elemset retired;
-    InitElemset(&retired);
-    const int rc = createDanset(blocks, bases, separators, source, scale, context, params, &retired);
-    const int settled = settleRetired(&retired, blocks, bases);
-    return rc != 0 ? rc : settled;
+    return createDansetSettled(blocks, bases, separators, source, scale, context, params, nullptr);
 }
 
 int CreateAgain_Gyou(Elemset* blocks, Element* d, Elemset* bases, uint8_t direction, const TbArea* context,
@@ -630,8 +655,15 @@ int treeExtract4(Elemset* bases, Elemset* characters, Elemset* lines, Elemset* b
     const TbParams* params = &call->params;
     int rc = RemoveNoiseBase(bases, &context.area, params);
     if (rc || bases->count == 0) return rc;
-    if ((rc = CreateDanset(blocks, bases, separators, context.source, context.scale, &context, params)))
+    // The area holds Latin text only when the setting says so, or when nine in ten or more of the
+    // seeds read as letters were read as Latin ones (a stroke such as l is now and then read as a
+    // kanji of one stroke).
+    context.latinOnly = call->englishOnly ? 1 : 0;
+    SeedScripts scripts;
+    if ((rc = createDansetSettled(blocks, bases, separators, context.source, context.scale, &context, params,
+                                  &scripts)))
         return rc;
+    if (scripts.latin > 0 && scripts.latin >= 9 * scripts.other) context.latinOnly = 1;
     // Rows only when the variable asks for them or the area holds Latin text only; otherwise the
     // caller's choice, so that vertical text gets its columns.
     const uint8_t direction = g_tb_only_horizon_line == 1 || call->englishOnly ? 0 : call->direction;
