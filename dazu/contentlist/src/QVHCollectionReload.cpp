@@ -338,7 +338,7 @@ void QVHCollectionViewCtl::prepareForReload() {
             QLatin1String(SelectionNotification::updateContentSelState), nullptr,
             {{QLatin1String(SelectionNotification::object),
               QVariantMap{{QLatin1String(SelectionNotification::selectCount), qint64(restored.size())}}}});
-    loadHandle(restored);
+    loadHandle(restored, !inPlace);
 }
 
 QList<QVHIndexPath> QVHCollectionViewCtl::setViewSelections() {
@@ -373,10 +373,13 @@ void QVHCollectionViewCtl::scrollToFirstSelectedItemVisible(bool isFavouriteChan
     QVHFocusScroll::scrollToFirstSelectedItemVisible(*eventView(), isFavouriteChange, effectiveSortKey());
 }
 
-void QVHCollectionViewCtl::loadHandle(const QList<QVHIndexPath>& selIndexPaths) {
+void QVHCollectionViewCtl::loadHandle(const QList<QVHIndexPath>& selIndexPaths, bool reloadView) {
     QVHSummaryAndThumbnailEventView* view = eventView();
     auto& records = view->records;
-    dataLoad();
+    if (reloadView)
+        dataLoad();
+    else
+        view->showChangedContents();
     if (_bModeIsbeChanged && view->window()->windowHandle()) setFirstResponderInView();
     if (selIndexPaths.isEmpty()) {
         selectQuietly({});

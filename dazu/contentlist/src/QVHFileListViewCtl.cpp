@@ -21,6 +21,7 @@
 #include "QVReduxKit/SharedStore.h"
 #include "qv/Paths.h"
 #include "qv/defaults/Defaults.h"
+#include "qv/plist/ReadAhead.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -33,6 +34,7 @@
 
 #include <climits>
 #include <cstdio>
+#include <vector>
 
 namespace qv::dazu {
 
@@ -728,11 +730,21 @@ void QVHFileListViewCtl::refreshStep(const QVFilesModel& value) {
     };
     if (vm.Files.size() == contents.size()) {
         QVariantMap* files = vm.Files.data();
+        // The places that changed are found from the arrays alone; then each changed record is taken
+        // with the data of those a few places on asked for, the records lying far apart.
+        std::vector<qsizetype> changed;
         for (qsizetype i = 0; i < contents.size(); ++i) {
             const QVariant& content = contents[i];
             if (!plist::isDictionary(content) ||
                 !static_cast<const QVariantMap*>(content.constData())->isSharedWith(files[i]))
-                files[i] = mapOf(content);
+                changed.push_back(i);
+        }
+        for (size_t k = 0; k < changed.size(); ++k) {
+            if (const size_t far = k + size_t(plist::kReadAheadFar); far < changed.size()) {
+                plist::askForRecord(contents[changed[far]]);
+                plist::askForRecord(files[changed[far]]);
+            }
+            files[changed[k]] = mapOf(contents[changed[k]]);
         }
     } else {
         vm.Files.clear();

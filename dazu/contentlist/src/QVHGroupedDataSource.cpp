@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <tuple>
+#include <vector>
 
 namespace qv::dazu {
 
@@ -251,7 +252,25 @@ QVHGroupedDataSource::changeInPlace(const QVariantList& dataSource) const {
     const bool latestShown = sortKey == draftDateSortKey() || sortKey == titleSortKey();
     InPlaceChange change;
     if (dataSource.constData() != source_.constData()) {
-        for (qsizetype i = 0; i < dataSource.size(); ++i) {
+        // The places whose records do not share their data are found from the lists alone; then
+        // those records are read with the ones a few places on asked for, as they lie far apart.
+        std::vector<qsizetype> unshared;
+        for (qsizetype i = 0; i < dataSource.size(); ++i)
+            if (!QVHContentRecords::sharesData(dataSource[i], source_[i])) unshared.push_back(i);
+        for (size_t k = 0; k < unshared.size(); ++k) {
+            if (const size_t far = k + size_t(values::kReadAheadFar); far < unshared.size()) {
+                values::askForRecord(dataSource[unshared[far]]);
+                values::askForRecord(source_[unshared[far]]);
+            }
+            if (const size_t near = k + size_t(values::kReadAheadNear); near < unshared.size()) {
+                values::askForEntries(dataSource[unshared[near]]);
+                values::askForEntries(source_[unshared[near]]);
+            }
+            if (const size_t texts = k + size_t(values::kReadAheadTexts); texts < unshared.size()) {
+                values::askForTexts(dataSource[unshared[texts]]);
+                values::askForTexts(source_[unshared[texts]]);
+            }
+            const qsizetype i = unshared[k];
             const QVariant &now = dataSource[i], &was = source_[i];
             if (QVHContentRecords::sameRecord(now, was)) continue;
             if (now.typeId() != QMetaType::QVariantMap || was.typeId() != QMetaType::QVariantMap)

@@ -311,28 +311,30 @@ void QVHSummaryAndThumbnailEventView::contentsChanged(const QModelIndex& topLeft
     if (changedPending_) return;
     changedPending_ = true;
     QMetaObject::invokeMethod(
-        this,
-        [this] {
-            changedPending_ = false;
-            const QList<QVHIndexPath> paths = std::exchange(changedPaths_, {});
-            const bool sections = std::exchange(changedSections_, false);
-            // A full reload follows and takes these along.
-            if (pendingPlace_) return;
-            // Their pictures are looked up again: a changed content may have a new thumbnail.
-            QSet<QString> changed;
-            for (const QVHIndexPath& p : paths)
-                changed << values::textOf(indexOf(p).data(QVHGroupedContentModel::ContentRole).toMap(),
-                                          K::thumbnailKey) +
-                               QLatin1Char('\n');
-            if (!changed.isEmpty())
-                for (auto it = keys_.begin(); it != keys_.end();)
-                    it = changed.contains(it.key().left(it.key().indexOf(QLatin1Char('\n')) + 1))
-                             ? keys_.erase(it)
-                             : std::next(it);
-            reloadItems(paths);
-            if (sections) placeElements(false);
-        },
-        Qt::QueuedConnection);
+        this, [this] { showChangedContents(); }, Qt::QueuedConnection);
+}
+
+void QVHSummaryAndThumbnailEventView::showChangedContents() {
+    if (!changedPending_) return;
+    changedPending_ = false;
+    const QList<QVHIndexPath> paths = std::exchange(changedPaths_, {});
+    const bool sections = std::exchange(changedSections_, false);
+    // A full reload follows and takes these along.
+    if (pendingPlace_) return;
+    // Their pictures are looked up again: a changed content may have a new thumbnail (with no picture
+    // looked up yet there is nothing to forget).
+    QSet<QString> changed;
+    if (!keys_.isEmpty())
+        for (const QVHIndexPath& p : paths)
+            changed << values::textOf(indexOf(p).data(QVHGroupedContentModel::ContentRole).toMap(),
+                                      K::thumbnailKey) +
+                           QLatin1Char('\n');
+    if (!changed.isEmpty())
+        for (auto it = keys_.begin(); it != keys_.end();)
+            it = changed.contains(it.key().left(it.key().indexOf(QLatin1Char('\n')) + 1)) ? keys_.erase(it)
+                                                                                          : std::next(it);
+    reloadItems(paths);
+    if (sections) placeElements(false);
 }
 
 void QVHSummaryAndThumbnailEventView::setCollectionViewLayout(const SectionedLayout& layout) {

@@ -177,7 +177,9 @@ public:
     QVHReloadServices reloadServices = QVHReloadServices::standard();
     void prepareForReload();
     QList<QVHIndexPath> setViewSelections();
-    void loadHandle(const QList<QVHIndexPath>& selIndexPaths);
+    // The view shows the list again, then the selection and the scroll follow. A list changed in place
+    // (`reloadView` false) keeps its laid-out items and shows its changed records only.
+    void loadHandle(const QList<QVHIndexPath>& selIndexPaths, bool reloadView = true);
     // The handler of "fileSortKey" unless onSortBy is set.
     void sortBy();
     void layoutInvalidate();

@@ -173,6 +173,8 @@ public:
     void reloadData();
     // Re-fills the visible items showing these contents.
     void reloadItems(const QList<QVHIndexPath>& paths);
+    // Shows now the contents the model told changed since (otherwise shown on the next turn).
+    void showChangedContents();
 
     // The records of the selection and the mouse action (isMouseActionEnd).
     QVHSelectionRecords records;

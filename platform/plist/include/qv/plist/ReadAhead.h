@@ -2,8 +2,9 @@
 
 // Reading ahead in a long list of dictionaries, each read once and lying far apart from the others: a
 // loop asks for the dictionary `kReadAheadFar` steps on (its own data), then, once that is at hand,
-// `kReadAheadNear` steps on for the entries around its first one, which were made with it. Asking
-// reads no value: a wrong guess costs a cache line, never a result.
+// `kReadAheadNear` steps on for the entries around its first one, which were made with it, and a loop
+// that compares texts, once the entries are at hand, `kReadAheadTexts` steps on for the characters of
+// the keys and the text values. Asking reads no value: a wrong guess costs a cache line, never a result.
 
 #include "qv/plist/VariantKind.h"
 
@@ -14,15 +15,19 @@
 
 namespace qv::plist {
 
-inline constexpr qsizetype kReadAheadFar = 12, kReadAheadNear = 6;
+inline constexpr qsizetype kReadAheadFar = 12, kReadAheadNear = 6, kReadAheadTexts = 3;
 
-inline void askForRecord(const QVariant& record) {
-    if (!isDictionary(record)) return;
+inline void askForRecord(const QVariantMap& record) {
     // A dictionary is the pointer to its data (read here without following it).
     static_assert(sizeof(QVariantMap) == sizeof(void*));
     const void* data = nullptr;
-    std::memcpy(&data, record.constData(), sizeof data);
+    std::memcpy(&data, &record, sizeof data);
     __builtin_prefetch(data);
+}
+
+inline void askForRecord(const QVariant& record) {
+    if (!isDictionary(record)) return;
+    askForRecord(*static_cast<const QVariantMap*>(record.constData()));
 }
 
 inline void askForEntries(const QVariant& record) {
@@ -33,6 +38,16 @@ inline void askForEntries(const QVariant& record) {
     const char* entry = reinterpret_cast<const char*>(&first.key());
     for (int line = -6; line < 10; ++line)
         __builtin_prefetch(entry + 64 * line);
+}
+
+inline void askForTexts(const QVariant& record) {
+    if (!isDictionary(record)) return;
+    const QVariantMap& map = *static_cast<const QVariantMap*>(record.constData());
+    for (auto it = map.cbegin(); it != map.cend(); ++it) {
+        __builtin_prefetch(it.key().constData());
+        if (it.value().typeId() == QMetaType::QString)
+            __builtin_prefetch(static_cast<const QString*>(it.value().constData())->constData());
+    }
 }
 
 } // namespace qv::plist
