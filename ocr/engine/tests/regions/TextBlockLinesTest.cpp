@@ -43,6 +43,24 @@ struct Tree {
         SetDanParam(d, inLines ? 1 : 0);
         return d;
     }
+    // A block of the given lines in writing direction dir (1 rows, 2 columns).
+    Element* lines(const std::vector<std::vector<Box>>& ls, int dir) {
+        Element* d = CreateElement(ELEM_DAN, ELEM_FREE, 0);
+        AddElemset(&blocks, d);
+        for (const std::vector<Box>& chars : ls) {
+            Element* l = CreateElement(ELEM_GYOU, ELEM_FREE, uint16_t(dir));
+            AddElemset(&d->child, l);
+            for (const Box& b : chars) {
+                Element* m = CreateElementRect(ELEM_MOJI, ELEM_FREE, 0, uint16_t(b.xs), uint16_t(b.ys),
+                                               uint16_t(b.xe), uint16_t(b.ye));
+                AddElemset(&m->child, bases.add(rect(ELEM_BASE, uint16_t(b.xs), uint16_t(b.ys),
+                                                     uint16_t(b.xe), uint16_t(b.ye))));
+                AddElemset(&l->child, m);
+            }
+        }
+        SetDanParam(d, dir);
+        return d;
+    }
     // Paints the characters into the area image.
     void paint(int width, int height, const std::vector<Box>& chars) {
         const int rowBytes = (width + 7) / 8;
@@ -259,6 +277,37 @@ TEST(RegionTextBlockUnion, MergeByLineSize) {
     rowsBlock(far, 100 + 4 * 40 + 30 + 91, 100, 1, 5, 30, 30, 40);
     ASSERT_EQ(MergeDanset(&far.blocks, nullptr, &params), 0);
     EXPECT_EQ(far.blocks.count, 2);
+}
+
+// Blocks of two lines of kana-sized characters (30) with a kanji (40) here and there, the lines 40
+// thick and 36 apart, one block below (or, in columns, left of) the other: the white space between
+// them is wider than the median character, a kana, but not than a line, so they are one block;
+// 41 apart they stay two.
+TEST(RegionTextBlockUnion, StackedBlocksMergeAcrossALineGap) {
+    const TbParams params = GetTbParams();
+    const auto line = [](int across, bool columns) {
+        std::vector<Box> chars;
+        for (int c = 0; c < 6; ++c) {
+            const bool kanji = c % 3 == 0;
+            const int along = 100 + c * 44, inset = kanji ? 0 : 5, size = kanji ? 40 : 30;
+            const Box b{along, across + inset, along + size - 1, across + inset + size - 1};
+            chars.push_back(columns ? Box{b.ys, b.xs, b.ye, b.xe} : b);
+        }
+        return chars;
+    };
+    for (const bool columns : {false, true})
+        for (const int gap : {36, 41}) {
+            Tree t;
+            const int step = 40 + 36;
+            const int second = 100 + 2 * step - 36 + gap;
+            // Columns are read right to left: the second block lies left of the first.
+            const auto at = [&](int across) { return columns ? 1000 - across : across; };
+            t.lines({line(at(100), columns), line(at(100 + step), columns)}, columns ? 2 : 1);
+            t.lines({line(at(second), columns), line(at(second + step), columns)}, columns ? 2 : 1);
+            ASSERT_EQ(t.blocks.items[0]->size, 40);
+            ASSERT_EQ(MergeDanset(&t.blocks, nullptr, &params), 0);
+            EXPECT_EQ(t.blocks.count, gap <= 40 ? 1 : 2) << (columns ? "columns " : "rows ") << gap;
+        }
 }
 
 TEST(RegionTextBlockUnion, NeighboursContinuingTheirRows) {
