@@ -150,6 +150,29 @@ TEST(RegionTextBlockLines, RowsFoundFromThePixels) {
     }
 }
 
+// Under rows set on a grid, a last row of two characters whose strokes leave white pixel rows between
+// them: its profile breaks into runs each thinner than a character, which together are its one row,
+// so the block is still read in rows and not, on the grid, in columns.
+TEST(RegionTextBlockLines, AShortRowOfStrokesIsOneRow) {
+    std::vector<Box> chars = rows(8, 5, 100, 70, 40, 44);
+    chars.push_back({100, 660, 139, 699});
+    chars.push_back({144, 660, 183, 699});
+    Tree t;
+    t.paint(1200, 800, chars);
+    for (int y : {670, 671, 672, 673, 686, 687, 688, 689})
+        for (int x = 100; x < 184; ++x)
+            t.bits[size_t(y) * t.context.image.rowBytes + x / 8] &= uint8_t(~(0x80 >> (x % 8)));
+    Element* d = t.block(chars);
+    const TbParams params = GetTbParams();
+    ASSERT_EQ(CreateGyouset(&t.blocks, &t.bases.set, 2, &t.context, &params), 0);
+    ASSERT_EQ(t.blocks.count, 1);
+    EXPECT_EQ(d->dir, 1);
+    ASSERT_EQ(d->child.count, 9);
+    EXPECT_EQ(d->child.items[8]->child.count, 2);
+    EXPECT_EQ(d->child.items[8]->ys, 660);
+    EXPECT_EQ(d->child.items[8]->ye, 699);
+}
+
 TEST(RegionTextBlockLines, DifferentGapsDivide) {
     // Rows at gaps 10, 10 and 30: hi = (int)(1.5 x 10) + 1 = 16, the cut in the middle of the 30.
     std::vector<Box> chars;

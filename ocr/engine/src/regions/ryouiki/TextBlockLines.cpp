@@ -72,6 +72,28 @@ int divideAcross(Elemset* blocks, Element* d, int z) {
     return DivideElem_Each2LowElem(blocks, d, z, d->dir == 1 ? 1 : 2, 0);
 }
 
+// A short line in a block of full ones (the end of a paragraph) blackens few pixels of each row or
+// column of the block, and its profile can dip to the threshold between the strokes of its
+// characters: the line comes out as runs each thinner than a character. Runs that are all that
+// thin and together no thicker than a character are one line. Returns the new count.
+int joinThinRuns(TbSpan* spans, int count, int size, double margin) {
+    const int lo = int((1 - margin) * size), hi = int((1 + margin) * size);
+    const auto thin = [lo](const TbSpan& s) { return s.end - s.start + 1 < lo; };
+    int kept = 0;
+    bool allThin = false;
+    for (int i = 0; i < count; ++i) {
+        if (kept > 0 && allThin && thin(spans[i]) && spans[i].end - spans[kept - 1].start <= hi) {
+            spans[kept - 1].end = spans[i].end;
+            continue;
+        }
+        allThin = thin(spans[i]);
+        spans[kept++] = spans[i];
+    }
+    for (int j = kept; j < count; ++j)
+        spans[j] = TbSpan{0, 0};
+    return kept;
+}
+
 } // namespace
 
 extern "C" {
@@ -133,8 +155,10 @@ int GetHistgram(const Element* d, TbSpan* columns, int* columnCount, TbSpan* row
                 ++columnProfile[x - d->xs];
             }
     const int mh = m ? heightOf(m) : 0, mw = m ? widthOf(m) : 0;
-    *rowCount = GetGyouList(d->ys, rowProfile, h, rows, *rowCount, mh, margin, 1);
-    *columnCount = GetGyouList(d->xs, columnProfile, w, columns, *columnCount, mw, margin, 1);
+    *rowCount =
+        joinThinRuns(rows, GetGyouList(d->ys, rowProfile, h, rows, *rowCount, mh, margin, 1), mh, margin);
+    *columnCount = joinThinRuns(
+        columns, GetGyouList(d->xs, columnProfile, w, columns, *columnCount, mw, margin, 1), mw, margin);
     GR_FREE(rowProfile);
     GR_FREE(columnProfile);
     return 0;
