@@ -232,6 +232,32 @@ TEST(RegionTextBlockLines, AMarkDoesNotCutARow) {
     }
 }
 
+// Four columns of eight characters, the second from the right shorter, with a jump in its pitch: the
+// block is cut along that column only; the long columns beside it stay whole, not cut where the
+// short one ends.
+TEST(RegionTextBlockLines, APitchJumpInAShortColumnCutsOnlyThatColumn) {
+    const int xs[] = {310, 240, 170, 100};
+    std::vector<std::vector<Box>> columns;
+    for (int k = 0; k < 4; ++k) {
+        std::vector<Box> chars;
+        const std::vector<int> at = k == 1 ? std::vector<int>{100, 144, 188, 277, 321}
+                                           : std::vector<int>{100, 144, 188, 232, 276, 320, 364, 408};
+        for (const int y : at)
+            chars.push_back({xs[k], y, xs[k] + 39, y + 39});
+        columns.push_back(chars);
+    }
+    Tree t;
+    Element* d = t.lines(columns, 2);
+    ASSERT_EQ(DivideGyou_DifferentMojiPitch(&t.blocks, d, 0.5), 0);
+    ASSERT_GT(t.blocks.count, 1);
+    for (uint16_t b = 0; b < t.blocks.count; ++b) {
+        const Element* e = t.blocks.items[b];
+        if (e->xs <= xs[1] && xs[1] <= e->xe) continue; // the short column's pieces
+        EXPECT_EQ(e->ys, 100) << "block " << b;
+        EXPECT_EQ(e->ye, 447) << "block " << b;
+    }
+}
+
 TEST(RegionTextBlockLines, CharactersOverTwoRowsAreCut) {
     Tree t;
     std::vector<Box> chars = {{100, 100, 139, 139}, {150, 120, 189, 170}, {200, 150, 239, 189}};

@@ -94,6 +94,18 @@ int joinThinRuns(TbSpan* spans, int count, int size, double margin) {
     return kept;
 }
 
+// Sets a line of a block of several apart before the block is cut along it: first from the lines
+// beside it, then at its ends. Cut at its ends first, a column shorter than its block (the last of a
+// paragraph) would cut every other column of the block there; a row is set apart the same way.
+int setLineApart(Elemset* blocks, Element* d, const Element* line) {
+    if (line->dir == 1) return DivideContactElem_Each2LowElem(blocks, d, line);
+    const Element r = *line; // the cuts free the block's old lines
+    const struct { int cut, axis, mode; } cuts[] = {{r.xs, 2, 2}, {r.xe, 2, 3}, {r.ys, 1, 1}, {r.ye, 1, 0}};
+    for (const auto& c : cuts)
+        if (const int rc = DivideElem_Each2LowElem(blocks, d, c.cut, c.axis, c.mode)) return rc;
+    return 0;
+}
+
 } // namespace
 
 extern "C" {
@@ -456,7 +468,7 @@ int DivideGyou_DifferentMojiPitch(Elemset* blocks, Element* d, double margin) {
             if (a > hi) z = end(&f[j]) + (start(&f[j + 1]) - end(&f[j])) / 2;
             if (z == 0) continue;
             if (d->child.count > 1)
-                if (const int rc = DivideContactElem_Each2LowElem(blocks, d, line)) return rc;
+                if (const int rc = setLineApart(blocks, d, line)) return rc;
             if (const int rc = DivideElem_Each2LowElem(blocks, d, z, rows ? 2 : 1, rows ? 3 : 0)) return rc;
             if (blocks->count != before) return 0;
         }
