@@ -150,27 +150,34 @@ TEST(RegionTextBlockLines, RowsFoundFromThePixels) {
     }
 }
 
-// Under rows set on a grid, a last row of two characters whose strokes leave white pixel rows between
-// them: its profile breaks into runs each thinner than a character, which together are its one row,
-// so the block is still read in rows and not, on the grid, in columns.
+// Under rows set on a grid, a last row of two characters whose profile rises above the threshold only
+// in runs thinner than a character: between white pixel rows of its strokes, or at one stroke the two
+// share. The runs are widened to the characters they cross, its one row, so the block is still read
+// in rows and not, on the grid, in columns.
 TEST(RegionTextBlockLines, AShortRowOfStrokesIsOneRow) {
-    std::vector<Box> chars = rows(8, 5, 100, 70, 40, 44);
-    chars.push_back({100, 660, 139, 699});
-    chars.push_back({144, 660, 183, 699});
-    Tree t;
-    t.paint(1200, 800, chars);
-    for (int y : {670, 671, 672, 673, 686, 687, 688, 689})
-        for (int x = 100; x < 184; ++x)
-            t.bits[size_t(y) * t.context.image.rowBytes + x / 8] &= uint8_t(~(0x80 >> (x % 8)));
-    Element* d = t.block(chars);
-    const TbParams params = GetTbParams();
-    ASSERT_EQ(CreateGyouset(&t.blocks, &t.bases.set, 2, &t.context, &params), 0);
-    ASSERT_EQ(t.blocks.count, 1);
-    EXPECT_EQ(d->dir, 1);
-    ASSERT_EQ(d->child.count, 9);
-    EXPECT_EQ(d->child.items[8]->child.count, 2);
-    EXPECT_EQ(d->child.items[8]->ys, 660);
-    EXPECT_EQ(d->child.items[8]->ye, 699);
+    std::vector<int> white{670, 671, 672, 673, 686, 687, 688, 689}, oneStroke;
+    for (int y = 660; y < 700; ++y)
+        if (y < 675 || y > 677) oneStroke.push_back(y);
+    for (const std::vector<int>& cleared : {white, oneStroke}) {
+        std::vector<Box> chars = rows(8, 5, 100, 70, 40, 44);
+        chars.push_back({100, 660, 139, 699});
+        chars.push_back({144, 660, 183, 699});
+        Tree t;
+        t.paint(1200, 800, chars);
+        for (int y : cleared)
+            for (int x = 100; x < 184; ++x)
+                t.bits[size_t(y) * t.context.image.rowBytes + x / 8] &= uint8_t(~(0x80 >> (x % 8)));
+        Element* d = t.block(chars);
+        const TbParams params = GetTbParams();
+        SCOPED_TRACE(cleared.size() == white.size() ? "white rows between strokes" : "one stroke");
+        ASSERT_EQ(CreateGyouset(&t.blocks, &t.bases.set, 2, &t.context, &params), 0);
+        ASSERT_EQ(t.blocks.count, 1);
+        EXPECT_EQ(d->dir, 1);
+        ASSERT_EQ(d->child.count, 9);
+        EXPECT_EQ(d->child.items[8]->child.count, 2);
+        EXPECT_EQ(d->child.items[8]->ys, 660);
+        EXPECT_EQ(d->child.items[8]->ye, 699);
+    }
 }
 
 TEST(RegionTextBlockLines, DifferentGapsDivide) {

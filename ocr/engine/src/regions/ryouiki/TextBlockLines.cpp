@@ -73,20 +73,33 @@ int divideAcross(Elemset* blocks, Element* d, int z) {
 }
 
 // A short line in a block of full ones (the end of a paragraph) blackens few pixels of each row or
-// column of the block, and its profile can dip to the threshold between the strokes of its
-// characters: the line comes out as runs each thinner than a character. Runs that are all that
-// thin and together no thicker than a character are one line. Returns the new count.
-int joinThinRuns(TbSpan* spans, int count, int size, double margin) {
+// column of the block, and its profile may rise above the threshold only at a stroke its characters
+// share, or only between the white rows of their strokes: the line comes out as one run or several,
+// each thinner than a character. Such a run is widened to the characters it crosses where they are
+// together as thick as a character; runs that then meet are one line. Returns the new count.
+int widenThinRuns(const Element* d, TbSpan* spans, int count, int size, double margin, bool rows) {
     const int lo = int((1 - margin) * size), hi = int((1 + margin) * size);
-    const auto thin = [lo](const TbSpan& s) { return s.end - s.start + 1 < lo; };
-    int kept = 0;
-    bool allThin = false;
+    const auto start = [rows](const Element* e) -> int { return rows ? e->ys : e->xs; };
+    const auto end = [rows](const Element* e) -> int { return rows ? e->ye : e->xe; };
     for (int i = 0; i < count; ++i) {
-        if (kept > 0 && allThin && thin(spans[i]) && spans[i].end - spans[kept - 1].start <= hi) {
-            spans[kept - 1].end = spans[i].end;
+        TbSpan& s = spans[i];
+        if (s.end - s.start + 1 >= lo) continue;
+        TbSpan crossed{s.start, s.end};
+        for (uint16_t l = 0; l < d->child.count; ++l)
+            for (uint16_t k = 0; k < d->child.items[l]->child.count; ++k) {
+                const Element* c = d->child.items[l]->child.items[k];
+                if (start(c) > s.end || end(c) < s.start) continue;
+                crossed.start = std::min(crossed.start, start(c));
+                crossed.end = std::max(crossed.end, end(c));
+            }
+        if (crossed.end - crossed.start <= hi && crossed.end - crossed.start + 1 >= lo) s = crossed;
+    }
+    int kept = 0;
+    for (int i = 0; i < count; ++i) {
+        if (kept > 0 && spans[i].start <= spans[kept - 1].end) {
+            spans[kept - 1].end = std::max(spans[kept - 1].end, spans[i].end);
             continue;
         }
-        allThin = thin(spans[i]);
         spans[kept++] = spans[i];
     }
     for (int j = kept; j < count; ++j)
@@ -167,10 +180,11 @@ int GetHistgram(const Element* d, TbSpan* columns, int* columnCount, TbSpan* row
                 ++columnProfile[x - d->xs];
             }
     const int mh = m ? heightOf(m) : 0, mw = m ? widthOf(m) : 0;
-    *rowCount =
-        joinThinRuns(rows, GetGyouList(d->ys, rowProfile, h, rows, *rowCount, mh, margin, 1), mh, margin);
-    *columnCount = joinThinRuns(
-        columns, GetGyouList(d->xs, columnProfile, w, columns, *columnCount, mw, margin, 1), mw, margin);
+    *rowCount = widenThinRuns(d, rows, GetGyouList(d->ys, rowProfile, h, rows, *rowCount, mh, margin, 1), mh,
+                              margin, true);
+    *columnCount =
+        widenThinRuns(d, columns, GetGyouList(d->xs, columnProfile, w, columns, *columnCount, mw, margin, 1),
+                      mw, margin, false);
     GR_FREE(rowProfile);
     GR_FREE(columnProfile);
     return 0;
