@@ -43,6 +43,24 @@ struct Tree {
         SetDanParam(d, inLines ? 1 : 0);
         return d;
     }
+    // A block of the given lines in writing direction dir (1 rows, 2 columns).
+    Element* lines(const std::vector<std::vector<Box>>& ls, int dir) {
+        Element* d = CreateElement(ELEM_DAN, ELEM_FREE, 0);
+        AddElemset(&blocks, d);
+        for (const std::vector<Box>& chars : ls) {
+            Element* l = CreateElement(ELEM_GYOU, ELEM_FREE, uint16_t(dir));
+            AddElemset(&d->child, l);
+            for (const Box& b : chars) {
+                Element* m = CreateElementRect(ELEM_MOJI, ELEM_FREE, 0, uint16_t(b.xs), uint16_t(b.ys),
+                                               uint16_t(b.xe), uint16_t(b.ye));
+                AddElemset(&m->child, bases.add(rect(ELEM_BASE, uint16_t(b.xs), uint16_t(b.ys),
+                                                     uint16_t(b.xe), uint16_t(b.ye))));
+                AddElemset(&l->child, m);
+            }
+        }
+        SetDanParam(d, dir);
+        return d;
+    }
     // Paints the characters into the area image.
     void paint(int width, int height, const std::vector<Box>& chars) {
         const int rowBytes = (width + 7) / 8;
@@ -129,6 +147,36 @@ TEST(RegionTextBlockLines, RowsFoundFromThePixels) {
         for (uint16_t i = 0; i < d->child.count; ++i)
             EXPECT_EQ(d->child.items[i]->child.count, c.perLine) << c.name << " line " << i;
         EXPECT_EQ(t.bases.set.count, c.chars.size()) << c.name;
+    }
+}
+
+// Under rows set on a grid, a last row of two characters whose profile rises above the threshold only
+// in runs thinner than a character: between white pixel rows of its strokes, or at one stroke the two
+// share. The runs are widened to the characters they cross, its one row, so the block is still read
+// in rows and not, on the grid, in columns.
+TEST(RegionTextBlockLines, AShortRowOfStrokesIsOneRow) {
+    std::vector<int> white{670, 671, 672, 673, 686, 687, 688, 689}, oneStroke;
+    for (int y = 660; y < 700; ++y)
+        if (y < 675 || y > 677) oneStroke.push_back(y);
+    for (const std::vector<int>& cleared : {white, oneStroke}) {
+        std::vector<Box> chars = rows(8, 5, 100, 70, 40, 44);
+        chars.push_back({100, 660, 139, 699});
+        chars.push_back({144, 660, 183, 699});
+        Tree t;
+        t.paint(1200, 800, chars);
+        for (int y : cleared)
+            for (int x = 100; x < 184; ++x)
+                t.bits[size_t(y) * t.context.image.rowBytes + x / 8] &= uint8_t(~(0x80 >> (x % 8)));
+        Element* d = t.block(chars);
+        const TbParams params = GetTbParams();
+        SCOPED_TRACE(cleared.size() == white.size() ? "white rows between strokes" : "one stroke");
+        ASSERT_EQ(CreateGyouset(&t.blocks, &t.bases.set, 2, &t.context, &params), 0);
+        ASSERT_EQ(t.blocks.count, 1);
+        EXPECT_EQ(d->dir, 1);
+        ASSERT_EQ(d->child.count, 9);
+        EXPECT_EQ(d->child.items[8]->child.count, 2);
+        EXPECT_EQ(d->child.items[8]->ys, 660);
+        EXPECT_EQ(d->child.items[8]->ye, 699);
     }
 }
 
@@ -244,6 +292,32 @@ TEST(RegionTextBlockLines, SeedScripts) {
         EXPECT_EQ(ryouiki::seedScript(c.code), c.script) << std::hex << c.code;
 }
 
+// Four columns of eight characters, the second from the right shorter, with a jump in its pitch: the
+// block is cut along that column only; the long columns beside it stay whole, not cut where the
+// short one ends.
+TEST(RegionTextBlockLines, APitchJumpInAShortColumnCutsOnlyThatColumn) {
+    const int xs[] = {310, 240, 170, 100};
+    std::vector<std::vector<Box>> columns;
+    for (int k = 0; k < 4; ++k) {
+        std::vector<Box> chars;
+        const std::vector<int> at = k == 1 ? std::vector<int>{100, 144, 188, 277, 321}
+                                           : std::vector<int>{100, 144, 188, 232, 276, 320, 364, 408};
+        for (const int y : at)
+            chars.push_back({xs[k], y, xs[k] + 39, y + 39});
+        columns.push_back(chars);
+    }
+    Tree t;
+    Element* d = t.lines(columns, 2);
+    ASSERT_EQ(DivideGyou_DifferentMojiPitch(&t.blocks, d, 0.5), 0);
+    ASSERT_GT(t.blocks.count, 1);
+    for (uint16_t b = 0; b < t.blocks.count; ++b) {
+        const Element* e = t.blocks.items[b];
+        if (e->xs <= xs[1] && xs[1] <= e->xe) continue; // the short column's pieces
+        EXPECT_EQ(e->ys, 100) << "block " << b;
+        EXPECT_EQ(e->ye, 447) << "block " << b;
+    }
+}
+
 TEST(RegionTextBlockLines, CharactersOverTwoRowsAreCut) {
     Tree t;
     std::vector<Box> chars = {{100, 100, 139, 139}, {150, 120, 189, 170}, {200, 150, 239, 189}};
@@ -312,6 +386,37 @@ TEST(RegionTextBlockUnion, MergeByLineSize) {
     rowsBlock(far, 100 + 4 * 40 + 30 + 91, 100, 1, 5, 30, 30, 40);
     ASSERT_EQ(MergeDanset(&far.blocks, nullptr, &params), 0);
     EXPECT_EQ(far.blocks.count, 2);
+}
+
+// Blocks of two lines of kana-sized characters (30) with a kanji (40) here and there, the lines 40
+// thick and 36 apart, one block below (or, in columns, left of) the other: the white space between
+// them is wider than the median character, a kana, but not than a line, so they are one block;
+// 41 apart they stay two.
+TEST(RegionTextBlockUnion, StackedBlocksMergeAcrossALineGap) {
+    const TbParams params = GetTbParams();
+    const auto line = [](int across, bool columns) {
+        std::vector<Box> chars;
+        for (int c = 0; c < 6; ++c) {
+            const bool kanji = c % 3 == 0;
+            const int along = 100 + c * 44, inset = kanji ? 0 : 5, size = kanji ? 40 : 30;
+            const Box b{along, across + inset, along + size - 1, across + inset + size - 1};
+            chars.push_back(columns ? Box{b.ys, b.xs, b.ye, b.xe} : b);
+        }
+        return chars;
+    };
+    for (const bool columns : {false, true})
+        for (const int gap : {36, 41}) {
+            Tree t;
+            const int step = 40 + 36;
+            const int second = 100 + 2 * step - 36 + gap;
+            // Columns are read right to left: the second block lies left of the first.
+            const auto at = [&](int across) { return columns ? 1000 - across : across; };
+            t.lines({line(at(100), columns), line(at(100 + step), columns)}, columns ? 2 : 1);
+            t.lines({line(at(second), columns), line(at(second + step), columns)}, columns ? 2 : 1);
+            ASSERT_EQ(t.blocks.items[0]->size, 40);
+            ASSERT_EQ(MergeDanset(&t.blocks, nullptr, &params), 0);
+            EXPECT_EQ(t.blocks.count, gap <= 40 ? 1 : 2) << (columns ? "columns " : "rows ") << gap;
+        }
 }
 
 TEST(RegionTextBlockUnion, NeighboursContinuingTheirRows) {

@@ -155,10 +155,12 @@ TEST(TextBlockTreePages, TextBlocksMatchTheColumns) {
     attach();
     int blocks = 0, found = 0, rightDirection = 0, crossings = 0, pages = 0, latinBlocks = 0, latinFound = 0;
     const int pageCount = std::getenv("TB_PAGES") ? std::atoi(std::getenv("TB_PAGES")) : 12;
+    // TB_SEED moves the seeds of the pages' text: other pages of the same kinds.
+    const int seedOffset = std::getenv("TB_SEED") ? std::atoi(std::getenv("TB_SEED")) : 0;
     for (int i = std::getenv("TB_FIRST") ? std::atoi(std::getenv("TB_FIRST")) : 0; i < pageCount; ++i) {
         const int kind = (i / 2) % 3;
         const PageLayout l = printedPage(kind == 0 ? Script::Latin : Script::Cjk, kind == 2,
-                                         i % 2 ? 400 : 300, uint32_t(i + 1));
+                                         i % 2 ? 400 : 300, uint32_t(i + 1 + seedOffset));
         const int columns = 1 + (i / 6) % 2;
         const std::string what = std::to_string(l.dpi) + " dpi " + (kind == 0 ? "Latin" : "Japanese") +
                                  (l.vertical ? " vertical" : "") + " " + std::to_string(columns) + " col";

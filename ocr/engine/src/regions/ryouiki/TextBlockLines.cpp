@@ -72,6 +72,53 @@ int divideAcross(Elemset* blocks, Element* d, int z) {
     return DivideElem_Each2LowElem(blocks, d, z, d->dir == 1 ? 1 : 2, 0);
 }
 
+// A short line in a block of full ones (the end of a paragraph) blackens few pixels of each row or
+// column of the block, and its profile may rise above the threshold only at a stroke its characters
+// share, or only between the white rows of their strokes: the line comes out as one run or several,
+// each thinner than a character. Such a run is widened to the characters it crosses where they are
+// together as thick as a character; runs that then meet are one line. Returns the new count.
+int widenThinRuns(const Element* d, TbSpan* spans, int count, int size, double margin, bool rows) {
+    const int lo = int((1 - margin) * size), hi = int((1 + margin) * size);
+    const auto start = [rows](const Element* e) -> int { return rows ? e->ys : e->xs; };
+    const auto end = [rows](const Element* e) -> int { return rows ? e->ye : e->xe; };
+    for (int i = 0; i < count; ++i) {
+        TbSpan& s = spans[i];
+        if (s.end - s.start + 1 >= lo) continue;
+        TbSpan crossed{s.start, s.end};
+        for (uint16_t l = 0; l < d->child.count; ++l)
+            for (uint16_t k = 0; k < d->child.items[l]->child.count; ++k) {
+                const Element* c = d->child.items[l]->child.items[k];
+                if (start(c) > s.end || end(c) < s.start) continue;
+                crossed.start = std::min(crossed.start, start(c));
+                crossed.end = std::max(crossed.end, end(c));
+            }
+        if (crossed.end - crossed.start <= hi && crossed.end - crossed.start + 1 >= lo) s = crossed;
+    }
+    int kept = 0;
+    for (int i = 0; i < count; ++i) {
+        if (kept > 0 && spans[i].start <= spans[kept - 1].end) {
+            spans[kept - 1].end = std::max(spans[kept - 1].end, spans[i].end);
+            continue;
+        }
+        spans[kept++] = spans[i];
+    }
+    for (int j = kept; j < count; ++j)
+        spans[j] = TbSpan{0, 0};
+    return kept;
+}
+
+// Sets a line of a block of several apart before the block is cut along it: first from the lines
+// beside it, then at its ends. Cut at its ends first, a column shorter than its block (the last of a
+// paragraph) would cut every other column of the block there; a row is set apart the same way.
+int setLineApart(Elemset* blocks, Element* d, const Element* line) {
+    if (line->dir == 1) return DivideContactElem_Each2LowElem(blocks, d, line);
+    const Element r = *line; // the cuts free the block's old lines
+    const struct { int cut, axis, mode; } cuts[] = {{r.xs, 2, 2}, {r.xe, 2, 3}, {r.ys, 1, 1}, {r.ye, 1, 0}};
+    for (const auto& c : cuts)
+        if (const int rc = DivideElem_Each2LowElem(blocks, d, c.cut, c.axis, c.mode)) return rc;
+    return 0;
+}
+
 } // namespace
 
 extern "C" {
@@ -133,8 +180,11 @@ int GetHistgram(const Element* d, TbSpan* columns, int* columnCount, TbSpan* row
                 ++columnProfile[x - d->xs];
             }
     const int mh = m ? heightOf(m) : 0, mw = m ? widthOf(m) : 0;
-    *rowCount = GetGyouList(d->ys, rowProfile, h, rows, *rowCount, mh, margin, 1);
-    *columnCount = GetGyouList(d->xs, columnProfile, w, columns, *columnCount, mw, margin, 1);
+    *rowCount = widenThinRuns(d, rows, GetGyouList(d->ys, rowProfile, h, rows, *rowCount, mh, margin, 1), mh,
+                              margin, true);
+    *columnCount =
+        widenThinRuns(d, columns, GetGyouList(d->xs, columnProfile, w, columns, *columnCount, mw, margin, 1),
+                      mw, margin, false);
     GR_FREE(rowProfile);
     GR_FREE(columnProfile);
     return 0;
@@ -432,7 +482,7 @@ int DivideGyou_DifferentMojiPitch(Elemset* blocks, Element* d, double margin) {
             if (a > hi) z = end(&f[j]) + (start(&f[j + 1]) - end(&f[j])) / 2;
             if (z == 0) continue;
             if (d->child.count > 1)
-                if (const int rc = DivideContactElem_Each2LowElem(blocks, d, line)) return rc;
+                if (const int rc = setLineApart(blocks, d, line)) return rc;
             if (const int rc = DivideElem_Each2LowElem(blocks, d, z, rows ? 2 : 1, rows ? 3 : 0)) return rc;
             if (blocks->count != before) return 0;
         }

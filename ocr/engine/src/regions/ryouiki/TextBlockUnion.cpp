@@ -207,7 +207,12 @@ int UniteDanset_NotUniteGyou(Element* d, Elemset* blocks, const Elemset* separat
     const double mc = params->comb_dan_size_margin;
     const Element* median = nullptr;
     if (GetAverageMoji(d, &median)) return 1;
-    const int w = median ? median->xe - median->xs + 1 : 0, h = median ? median->ye - median->ys + 1 : 0;
+    int w = median ? median->xe - median->xs + 1 : 0, h = median ? median->ye - median->ys + 1 : 0;
+    // Across the lines the white space is measured against the lines' thickness where that is the
+    // larger: the median character of Japanese print is a kana, whose ink is lower and narrower than
+    // the em, and the white space between lines set 1.75 em apart is wider than such a kana.
+    if (d->dir == 1) h = std::max<int>(h, d->size);
+    if (d->dir == 2) w = std::max<int>(w, d->size);
     for (uint16_t j = 0; j < blocks->count; ++j) {
         Element* g = blocks->items[j];
         if (g == d || g->dir != d->dir) continue;
