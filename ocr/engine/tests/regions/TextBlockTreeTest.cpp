@@ -219,6 +219,7 @@ TEST(TextBlockTreePages, TextBlocksMatchTheColumns) {
         crossings);
     EXPECT_EQ(crossings, 0);
     EXPECT_EQ(rightDirection, found);
+    EXPECT_GE(found * 100, blocks * 95);
     // Latin print, proportional and on the x-height, makes one block of each column.
     EXPECT_EQ(latinFound, latinBlocks);
 }
