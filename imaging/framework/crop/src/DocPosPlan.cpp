@@ -6,13 +6,13 @@
 
 namespace qvfw::crop {
 
-bool gbTatesujiJudge = false;
-bool gbFreeSet = false;
-int32_t gnYokoSuji = 0;
-bool gbReso100dpi = false;
-bool gbTekari = false;
-bool gbCheckOVS = false;
-double gdbCheckOVS = 0;
+thread_local bool gbTatesujiJudge = false;
+thread_local bool gbFreeSet = false;
+thread_local int32_t gnYokoSuji = 0;
+thread_local bool gbReso100dpi = false;
+thread_local bool gbTekari = false;
+thread_local bool gbCheckOVS = false;
+thread_local double gdbCheckOVS = 0;
 
 namespace {
 
