@@ -28,7 +28,7 @@ namespace qvfw::crop {
 
 // The library's settings and a search's working values are each thread's own (the two sides of a
 // sheet are cropped at once): the search information word of this thread's last position search.
-extern thread_local int32_t g_GdpInfo;
+extern constinit thread_local int32_t g_GdpInfo;
 
 // Four corners in the order upper left, lower left, lower right, upper right.
 void SortPoint4(tagPOINT* pts);

@@ -13,10 +13,10 @@
 
 namespace qvfw::crop {
 
-thread_local int32_t gnRhDiff = 0;
-thread_local int32_t gnDistTh = 0;
-thread_local bool gbTopSLOK = false;
-thread_local bool g_bRecieptSize = false;
+constinit thread_local int32_t gnRhDiff = 0;
+constinit thread_local int32_t gnDistTh = 0;
+constinit thread_local bool gbTopSLOK = false;
+constinit thread_local bool g_bRecieptSize = false;
 
 namespace {
 
