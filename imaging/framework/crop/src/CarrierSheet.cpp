@@ -23,7 +23,7 @@ int32_t ExtnXferQvImgCorrectContentsDeskew(QVIMG** image, ImageDescriptionExHand
 
 namespace qvfw::crop {
 
-int32_t SIKII = 128;
+constinit thread_local int32_t SIKII = 128;
 
 namespace {
 

@@ -57,6 +57,6 @@ int32_t isBookletCarrierSheetSecondStep(const KELVAIMG* band);
 bool checkBWRect_BCS(const KELVAIMG* strip);
 
 // The grey threshold last read by the standard bar test.
-extern int32_t SIKII;
+extern constinit thread_local int32_t SIKII;
 
 } // namespace qvfw::crop

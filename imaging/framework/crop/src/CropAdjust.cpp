@@ -15,7 +15,7 @@
 
 namespace qvfw::crop {
 
-int32_t g_GdpInfo = 0;
+constinit thread_local int32_t g_GdpInfo = 0;
 
 namespace {
 

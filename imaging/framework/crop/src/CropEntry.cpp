@@ -5,6 +5,7 @@
 #include "DocPos.h"
 
 #include <cstdlib>
+#include <mutex>
 
 using namespace qvfw::crop;
 
@@ -14,6 +15,9 @@ namespace {
 int32_t SearchStart(KELVAIMG* page, const KELVAGDPINFO* info, const void* pos) {
     if (page == nullptr || info == nullptr || pos == nullptr) return kKelvaErrParam;
     if (info->lAdjPosMm < -50 || info->lAdjPosMm > 50 || !ValidPage(page)) return kKelvaErrParam;
+    // The table is made once for the searches of every thread (a sheet's sides are cropped at once).
+    static std::mutex tableLock;
+    std::lock_guard lock(tableLock);
     if (SinCosTable() == nullptr) return MakeSinCosTbl();
     return kKelvaNoErr;
 }

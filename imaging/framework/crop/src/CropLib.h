@@ -26,8 +26,9 @@ QVIMGFRMWK_EXPORT int32_t KelvaGetDocPosMulti(KELVAIMG* page, KELVAGDPINFO* info
 
 namespace qvfw::crop {
 
-// Search information word of the last position search.
-extern int32_t g_GdpInfo;
+// The library's settings and a search's working values are each thread's own (the two sides of a
+// sheet are cropped at once): the search information word of this thread's last position search.
+extern constinit thread_local int32_t g_GdpInfo;
 
 // Four corners in the order upper left, lower left, lower right, upper right.
 void SortPoint4(tagPOINT* pts);

@@ -17,25 +17,25 @@
 
 namespace qvfw::crop {
 
-int32_t g_iLogMode = 0;
-int32_t g_iLogMax = 1;
-int32_t g_iLogCount = 0;
-int32_t g_DoGetDoc2 = 1;
-int32_t g_DoModLine = 1;
-int32_t g_DoYokosuji = 1;
-int32_t g_DoRecieptCrop = 1;
-int32_t g_ChippedLength = 5;
-int32_t g_NonSepDocPos = 0;
-char g_szLogPath[256] = "/IPLog/";
+constinit thread_local int32_t g_iLogMode = 0;
+constinit thread_local int32_t g_iLogMax = 1;
+constinit thread_local int32_t g_iLogCount = 0;
+constinit thread_local int32_t g_DoGetDoc2 = 1;
+constinit thread_local int32_t g_DoModLine = 1;
+constinit thread_local int32_t g_DoYokosuji = 1;
+constinit thread_local int32_t g_DoRecieptCrop = 1;
+constinit thread_local int32_t g_ChippedLength = 5;
+constinit thread_local int32_t g_NonSepDocPos = 0;
+constinit thread_local char g_szLogPath[256] = "/IPLog/";
 
 namespace {
 
 constexpr const char kApp[] = "COMMON";
 constexpr size_t kMaxBasePath = 229;
-int32_t freq = 0;
-int32_t nTimeFuncSt = 0;
-int32_t nBeforeTime = 0;
-int32_t nAfterTime = 0;
+constinit thread_local int32_t freq = 0;
+constinit thread_local int32_t nTimeFuncSt = 0;
+constinit thread_local int32_t nBeforeTime = 0;
+constinit thread_local int32_t nAfterTime = 0;
 
 int32_t NowMicros() {
     using namespace std::chrono;

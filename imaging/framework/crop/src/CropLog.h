@@ -6,16 +6,16 @@
 
 namespace qvfw::crop {
 
-extern int32_t g_iLogMode;  // log level, 0 off
-extern int32_t g_iLogMax;   // searches per log cycle
-extern int32_t g_iLogCount; // current search of the cycle
-extern int32_t g_DoGetDoc2;
-extern int32_t g_DoModLine;
-extern int32_t g_DoYokosuji;
-extern int32_t g_DoRecieptCrop;
-extern int32_t g_ChippedLength; // mm, 1..100
-extern int32_t g_NonSepDocPos;
-extern char g_szLogPath[256]; // log folder, ends with "/"
+extern constinit thread_local int32_t g_iLogMode;  // log level, 0 off
+extern constinit thread_local int32_t g_iLogMax;   // searches per log cycle
+extern constinit thread_local int32_t g_iLogCount; // current search of the cycle
+extern constinit thread_local int32_t g_DoGetDoc2;
+extern constinit thread_local int32_t g_DoModLine;
+extern constinit thread_local int32_t g_DoYokosuji;
+extern constinit thread_local int32_t g_DoRecieptCrop;
+extern constinit thread_local int32_t g_ChippedLength; // mm, 1..100
+extern constinit thread_local int32_t g_NonSepDocPos;
+extern constinit thread_local char g_szLogPath[256]; // log folder, ends with "/"
 
 // Reads the settings again and makes the log folder when logging is on. False when the folder path is
 // too long or the folder cannot be made; the level, count and maximum restart at every call.

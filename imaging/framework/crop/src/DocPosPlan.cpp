@@ -6,13 +6,13 @@
 
 namespace qvfw::crop {
 
-bool gbTatesujiJudge = false;
-bool gbFreeSet = false;
-int32_t gnYokoSuji = 0;
-bool gbReso100dpi = false;
-bool gbTekari = false;
-bool gbCheckOVS = false;
-double gdbCheckOVS = 0;
+constinit thread_local bool gbTatesujiJudge = false;
+constinit thread_local bool gbFreeSet = false;
+constinit thread_local int32_t gnYokoSuji = 0;
+constinit thread_local bool gbReso100dpi = false;
+constinit thread_local bool gbTekari = false;
+constinit thread_local bool gbCheckOVS = false;
+constinit thread_local double gdbCheckOVS = 0;
 
 namespace {
 

@@ -10,13 +10,16 @@
 namespace qvfw::crop {
 
 // Model switches, set by every search from the scanner's crop model.
-extern bool gbTatesujiJudge; // vertical-streak judgement in the plain horizontal edge search
-extern bool gbFreeSet;       // document centre from the edge points, not the image centre and sensor
-extern int32_t gnYokoSuji;   // 0 plain edge path, 1 or 2 the alternative path at that level
-extern bool gbReso100dpi;    // reduced image of 100 dpi both ways
-extern bool gbTekari;        // gloss handling in the vertical edge search
-extern bool gbCheckOVS;      // top line checked against the feed sensor
-extern double gdbCheckOVS;   // pixels per millimetre of the page's vertical resolution
+extern constinit thread_local bool
+    gbTatesujiJudge; // vertical-streak judgement in the plain horizontal edge search
+extern constinit thread_local bool
+    gbFreeSet; // document centre from the edge points, not the image centre and sensor
+extern constinit thread_local int32_t
+    gnYokoSuji; // 0 plain edge path, 1 or 2 the alternative path at that level
+extern constinit thread_local bool gbReso100dpi;  // reduced image of 100 dpi both ways
+extern constinit thread_local bool gbTekari;      // gloss handling in the vertical edge search
+extern constinit thread_local bool gbCheckOVS;    // top line checked against the feed sensor
+extern constinit thread_local double gdbCheckOVS; // pixels per millimetre of the page's vertical resolution
 
 // Hardware types whose front face is searched turned under crop model 3.
 constexpr uint8_t kHwTypeHarrier = 51;

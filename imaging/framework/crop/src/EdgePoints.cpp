@@ -11,7 +11,7 @@
 
 namespace qvfw::crop {
 
-int32_t gn1500um = 0;
+constinit thread_local int32_t gn1500um = 0;
 
 namespace {
 

@@ -32,11 +32,11 @@ struct EDGEPEAK {
 };
 
 // Switches of the search read by the edge and line stages (set per search).
-extern int32_t gn1500um;    // 1.5 mm in pixels of the working image
-extern int32_t gnRhDiff;    // distance under which two parallel lines count as one
-extern int32_t gnDistTh;    // 2 mm in pixels, point-to-line threshold
-extern bool gbTopSLOK;      // the top line found is trustworthy
-extern bool g_bRecieptSize; // receipt mode of the skew
+extern constinit thread_local int32_t gn1500um;    // 1.5 mm in pixels of the working image
+extern constinit thread_local int32_t gnRhDiff;    // distance under which two parallel lines count as one
+extern constinit thread_local int32_t gnDistTh;    // 2 mm in pixels, point-to-line threshold
+extern constinit thread_local bool gbTopSLOK;      // the top line found is trustworthy
+extern constinit thread_local bool g_bRecieptSize; // receipt mode of the skew
 
 // ---- Edge points ----
 void GetStDevH(const KELVAIMG* img, int32_t y, int32_t ch, uint8_t* out);

@@ -13,10 +13,10 @@
 
 namespace qvfw::crop {
 
-int32_t gnRhDiff = 0;
-int32_t gnDistTh = 0;
-bool gbTopSLOK = false;
-bool g_bRecieptSize = false;
+constinit thread_local int32_t gnRhDiff = 0;
+constinit thread_local int32_t gnDistTh = 0;
+constinit thread_local bool gbTopSLOK = false;
+constinit thread_local bool g_bRecieptSize = false;
 
 namespace {
 

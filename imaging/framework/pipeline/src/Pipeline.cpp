@@ -231,15 +231,18 @@ public:
 
 private:
     // ---- logging ----
-    void stageBegin(const char* title) {
+    void stageBegin(const char* title) { stageStart_ = stageOpen(title); }
+    void stageEnd(const char* title, int32_t err) { stageClose(title, err, stageStart_); }
+    // A stage's lines with a start of its own, for the stages a side runs beside the other's.
+    uint32_t stageOpen(const char* title) const {
         WriteIMGLogToFile("=============== %s begin ===============\n", title);
         WriteIMGLogToFile("[IN]\n");
-        stageStart_ = NowMicros();
+        return NowMicros();
     }
-    void stageEnd(const char* title, int32_t err) {
+    void stageClose(const char* title, int32_t err, uint32_t from) const {
         WriteIMGLogToFile("[OUT]\n");
         WriteIMGLogToFile("theErr = %d\n", err);
-        WriteIMGLogToFileTime(stageStart_ - start_, NowMicros() - start_);
+        WriteIMGLogToFileTime(from - start_, NowMicros() - start_);
         WriteIMGLogToFile("=============== %s end ===============\n", title);
     }
     uint32_t fail(int32_t code, const char* message) {
@@ -252,6 +255,14 @@ private:
         title_ = KELVATITLERES{};
     }
     bool hasBack() const { return back_.present(); }
+    // Runs `work` for each side there is: the back on the side thread while this one does the face
+    // where the program lets a page take two processors, else the face and then the back.
+    void forEachSide(const std::function<void(Side&, bool front)>& work) {
+        if (face_.present() && hasBack() && SidesAtOnce())
+            return WithSideThread([&] { work(back_, false); }, [&] { work(face_, true); });
+        for (Side* s : {&face_, &back_})
+            if (s->present()) work(*s, s == &face_);
+    }
     uint8_t model() const { return globalParams().ucHardWareType; }
     uint8_t series() const { return state().series; }
 
@@ -482,7 +493,7 @@ uint32_t Page::inputChecks() {
 uint32_t Page::paperCrop(Side& s, bool front) {
     const QVSVC_CFG_COMMON& c = p_->stCfgCommon;
     (front ? sheet_->bFaceCropFailed : sheet_->bBackCropFailed) = 0;
-    stageBegin("PaperCrop");
+    const uint32_t stageStart = stageOpen("PaperCrop");
     WriteQVIMGToFile(s.image, s.desc, "PaperCrop_Before");
     WriteIMGLogToFileImg(s.image, "pImageSingleQVIMG", s.desc, "(*hImage)");
     WriteIMGLogToFile("bFront = %d\n", front ? 1 : 0);
@@ -499,7 +510,7 @@ uint32_t Page::paperCrop(Side& s, bool front) {
     s.crop.bCropValid = err == 0 && c.dPaperSizeLength != 0 && c.dPaperSizeWidth != 0;
     s.res->nStreakDetect = streakFound;
     WriteIMGLogToFile(" nStreakDetect =    %d\n", streakFound);
-    stageEnd("PaperCrop", err);
+    stageClose("PaperCrop", err, stageStart);
     if (err == kQvFileErrMemFull) return fail(err, "PaperCrop_Dazu fail:Memory not enought");
     if (err != 0) {
         DisposeQVIMG(cut);
@@ -633,10 +644,10 @@ uint32_t Page::crop() {
                      (P == 0x8003 && series() != 2 && globalParams().nLongPaperCrop == 0) ||
                      InList(model(), {17, 18, 19, 50, 51, 52});
     if (!due) return 0;
-    if (uint32_t err = paperCrop(face_, true)) return err;
-    if (hasBack())
-        if (uint32_t err = paperCrop(back_, false)) return err;
-    return 0;
+    // A failure of the face is the sheet's, else one of the back.
+    uint32_t err[2] = {};
+    forEachSide([&](Side& s, bool front) { err[front ? 0 : 1] = paperCrop(s, front); });
+    return err[0] != 0 ? err[0] : err[1];
 }
 
 uint32_t Page::colourBorder() {
@@ -895,17 +906,15 @@ void Page::prepareReading(const LangAllSettings* face, const LangAllSettings* ba
 
 uint32_t Page::judgements() {
     // Colour depth of each side.
-    for (Side* s : {&face_, &back_}) {
-        if (!s->present()) continue;
-        const bool front = s == &face_;
-        stageBegin("QvSvcIsColorMode");
-        WriteIMGLogToFileImg(s->image, front ? "pInFaceQVIMG" : "pInBackQVIMG", s->desc,
+    forEachSide([&](Side& s, bool front) {
+        const uint32_t stageStart = stageOpen("QvSvcIsColorMode");
+        WriteIMGLogToFileImg(s.image, front ? "pInFaceQVIMG" : "pInBackQVIMG", s.desc,
                              front ? "(*hFaceImage)" : "(*hBackImage)");
         WriteIMGLogToFile("bFront = %s\n", front ? "true" : "false");
-        s->best = QvSvcIsColorMode_Dazu(s->image, s->desc, s->grey, s->greyDesc, merged_ ? 1 : 0, 0);
-        WriteIMGLogToFile(front ? "nBestBPPF = %d\n" : "nBestBPPB = %d\n", s->best);
-        stageEnd("QvSvcIsColorMode", 0);
-    }
+        s.best = QvSvcIsColorMode_Dazu(s.image, s.desc, s.grey, s.greyDesc, merged_ ? 1 : 0, 0);
+        WriteIMGLogToFile(front ? "nBestBPPF = %d\n" : "nBestBPPB = %d\n", s.best);
+        stageClose("QvSvcIsColorMode", 0, stageStart);
+    });
     // Direction and script.
     KindOcrSetting kinds[5];
     KindSettingsOf(p_, kinds);
