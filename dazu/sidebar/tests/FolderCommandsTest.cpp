@@ -632,7 +632,8 @@ TEST_F(FolderCommandsRealEngine, TagRemovalAndRenameAndEmptyingTheTrashChangeThe
     ASSERT_EQ(s.asked.size(), 1);
     s.asked.first().confirmed();
     ASSERT_TRUE(until([&] { return count("select count(*) from Label;") == 1; }));
-    EXPECT_EQ(count("select sortIndex from Label where name = 'Green';"), 0);
+    // The engine closes the order up in a step of its own after the removal.
+    EXPECT_TRUE(until([&] { return count("select sortIndex from Label where name = 'Green';") == 0; }));
 
     // Emptying the trash deletes the trashed contents for good and no other, nor another's file.
     ASSERT_GT(count("select count(*) from Content where isInTrash = 1;"), 0);
