@@ -918,45 +918,61 @@ uint32_t Page::judgements() {
     // Direction and script.
     KindOcrSetting kinds[5];
     KindSettingsOf(p_, kinds);
-    for (Side* s : {&face_, &back_}) {
-        if (!s->present()) continue;
-        const bool front = s == &face_;
-        const int32_t width = s->image->nWidth, height = s->image->nHeight;
-        stageBegin("ExtnXferQvImgCorrectDirection");
-        WriteQVIMGToFile(s->image, s->desc, "ExtnXferQvImgCorrectDirection_before");
-        int32_t language = -1;
-        s->direction = -1;
-        const int32_t err = ExtnXferQvImgCorrectDirection(&s->image, s->desc, &s->grey, s->greyDesc, &lang_,
-                                                          0, flags_, front ? 1 : 0, mask_, width, height,
-                                                          sheet_, &language, &s->direction);
-        WriteIMGLogToFile("nJudgedLang = %d\n", language);
-        WriteIMGLogToFile("nDetectedDir = %d\n", s->direction);
-        stageEnd("ExtnXferQvImgCorrectDirection", err);
-        if (err != 0) return fail(err, "ExtnXferQvImgCorrectDirection failed");
-        if (front) JudgeLangAllSettings(language, &lang_, kinds, p_->stCfgCommon.stOCRPack);
-        s->res->nLang = JudgeOCRLang(language, 1);
-        // Each side is read in the language of its own script: a Latin back of a Japanese front is
-        // never read with Japanese data.
-        s->judged = language;
-        s->lang = lang_;
-        JudgeLangAllSettings(language, &s->lang, kinds, p_->stCfgCommon.stOCRPack);
-        const bool cjk = language >= kJapaneseLanguage && language <= 11;
-        s->otherJudged = cjk ? kEnglishLanguage : InList(language, {100, 320}) ? -1 : kJapaneseLanguage;
-        if (s->otherJudged >= 0) {
-            s->other = lang_;
-            JudgeLangAllSettings(s->otherJudged, &s->other, kinds, p_->stCfgCommon.stOCRPack);
+    auto directions = [&]() -> uint32_t {
+        for (Side* s : {&face_, &back_}) {
+            if (!s->present()) continue;
+            const bool front = s == &face_;
+            const int32_t width = s->image->nWidth, height = s->image->nHeight;
+            stageBegin("ExtnXferQvImgCorrectDirection");
+            WriteQVIMGToFile(s->image, s->desc, "ExtnXferQvImgCorrectDirection_before");
+            int32_t language = -1;
+            s->direction = -1;
+            const int32_t err = ExtnXferQvImgCorrectDirection(&s->image, s->desc, &s->grey, s->greyDesc, &lang_,
+                                                              0, flags_, front ? 1 : 0, mask_, width, height,
+                                                              sheet_, &language, &s->direction);
+            WriteIMGLogToFile("nJudgedLang = %d\n", language);
+            WriteIMGLogToFile("nDetectedDir = %d\n", s->direction);
+            stageEnd("ExtnXferQvImgCorrectDirection", err);
+            if (err != 0) return fail(err, "ExtnXferQvImgCorrectDirection failed");
+            if (front) JudgeLangAllSettings(language, &lang_, kinds, p_->stCfgCommon.stOCRPack);
+            s->res->nLang = JudgeOCRLang(language, 1);
+            // Each side is read in the language of its own script: a Latin back of a Japanese front is
+            // never read with Japanese data.
+            s->judged = language;
+            s->lang = lang_;
+            JudgeLangAllSettings(language, &s->lang, kinds, p_->stCfgCommon.stOCRPack);
+            const bool cjk = language >= kJapaneseLanguage && language <= 11;
+            s->otherJudged = cjk ? kEnglishLanguage : InList(language, {100, 320}) ? -1 : kJapaneseLanguage;
+            if (s->otherJudged >= 0) {
+                s->other = lang_;
+                JudgeLangAllSettings(s->otherJudged, &s->other, kinds, p_->stCfgCommon.stOCRPack);
+            }
         }
-    }
-    // Blank pages, both sides in one judgement.
-    stageBegin("QvSvcIsWhitePage");
-    WriteQVIMGToFile(face_.grey, face_.greyDesc, "QvSvcIsWhitePage_Before");
-    WriteIMGLogToFile("pImageParamAll->stCfgCommon.u32PageSizeCode=%x\n", p_->stCfgCommon.u32PageSizeCode);
+        return 0;
+    };
+    // Blank pages, both sides in one judgement. It reads the grey copies alone, which the direction
+    // stage leaves as they are (it turns the sides' images), so where the program lets a page take
+    // two processors it runs on the side thread while this one judges the directions.
     uint8_t blank[2] = {};
-    const int32_t err = ExtnXferQvImgJudgeBlankPageMem(
-        face_.grey, face_.greyDesc, hasBack() ? back_.grey : nullptr, hasBack() ? back_.greyDesc : nullptr,
-        merged_ ? 1 : 0, p_->stCfgDocument.bBleedThrough, blank);
-    stageEnd("QvSvcIsWhitePage", err);
-    if (err != 0) return fail(err, "QvSvcIsWhitePage_Dazu failed");
+    int32_t blankErr = 0;
+    auto judgeBlank = [&] {
+        const uint32_t stageStart = stageOpen("QvSvcIsWhitePage");
+        WriteQVIMGToFile(face_.grey, face_.greyDesc, "QvSvcIsWhitePage_Before");
+        WriteIMGLogToFile("pImageParamAll->stCfgCommon.u32PageSizeCode=%x\n", p_->stCfgCommon.u32PageSizeCode);
+        blankErr = ExtnXferQvImgJudgeBlankPageMem(face_.grey, face_.greyDesc, hasBack() ? back_.grey : nullptr,
+                                                  hasBack() ? back_.greyDesc : nullptr, merged_ ? 1 : 0,
+                                                  p_->stCfgDocument.bBleedThrough, blank);
+        stageClose("QvSvcIsWhitePage", blankErr, stageStart);
+    };
+    uint32_t directionErr = 0;
+    if (SidesAtOnce()) {
+        WithSideThread(judgeBlank, [&] { directionErr = directions(); });
+    } else {
+        directionErr = directions();
+        if (directionErr == 0) judgeBlank();
+    }
+    if (directionErr != 0) return directionErr;
+    if (blankErr != 0) return fail(blankErr, "QvSvcIsWhitePage_Dazu failed");
     // A side judged blank that holds a printed word the recognition reads with confidence (a page of
     // one word or one line) is kept with its text.
     for (int i = 0; i < 2; ++i) {
