@@ -71,14 +71,15 @@ struct Stamp {
     QVariantMap progressInfo;
     bool operator==(const Stamp&) const = default;
 };
-Stamp stampOf(const QVariantMap& state, const char* slice) {
-    if (!state.contains(key(slice))) return {};
-    if (qstrcmp(slice, SidebarSlice::Folders) == 0) {
-        const auto m = sliceAs<QVFoldersModel>(state, key(slice));
+// Read in place: every change of the store's state asks it of each slice, old and new.
+Stamp stampOf(const QVariantMap& state, const QString& slice, bool isFolders) {
+    if (!state.contains(slice)) return {};
+    if (isFolders) {
+        const auto* m = sliceIn<QVFoldersModel>(state, slice);
         if (!m) return {true, -1.0, false, {}};
         return {true, m->updateDate, m->isShowProgress, m->progressInfo};
     }
-    const auto m = sliceAs<QVMetasModel>(state, key(slice));
+    const auto* m = sliceIn<QVMetasModel>(state, slice);
     return {true, m ? double(m->_dataVersion) : -1.0, false, {}};
 }
 
@@ -640,11 +641,11 @@ void QVHSidebarViewCtl::handleChange(const QVariant& oldState, const QVariant& n
     if (oldState.typeId() != QMetaType::QVariantMap || newState.typeId() != QMetaType::QVariantMap) return;
     const QVariantMap o = oldState.toMap();
     const QVariantMap n = newState.toMap();
-    bool changed = false;
-    for (const QString& k : sidebarSliceKeys()) {
-        const QByteArray name = k.toLatin1();
-        if (!(stampOf(o, name.constData()) == stampOf(n, name.constData()))) changed = true;
-    }
+    const QStringList& slices = sidebarSliceKeys();
+    const bool changed = std::any_of(slices.cbegin(), slices.cend(), [&](const QString& k) {
+        const bool isFolders = k == QLatin1String(SidebarSlice::Folders);
+        return !(stampOf(o, k, isFolders) == stampOf(n, k, isFolders));
+    });
     if (!changed) return;
     if (isMainThread()) return runRefreshes(o, n);
     std::weak_ptr<bool> alive = alive_;

@@ -113,6 +113,12 @@ void QVHSidebarViewCtl::storeCollapsedFolders(const QList<QVariantMap>& list) {
     if (collapsedInPass_) *collapsedInPass_ = list;
 }
 
+bool QVHSidebarViewCtl::showsRows(const SidebarNode& element) const {
+    const QModelIndexList indexes = model_->indexesOf(element);
+    return std::any_of(indexes.cbegin(), indexes.cend(),
+                       [this](const QModelIndex& i) { return model_->rowCount(i) > 0; });
+}
+
 bool QVHSidebarViewCtl::isShownExpanded(const SidebarNode& element) const {
     const QModelIndexList indexes = model_->indexesOf(element);
     return std::any_of(indexes.cbegin(), indexes.cend(),
@@ -171,8 +177,11 @@ void QVHSidebarViewCtl::expandFolderItems(const SidebarNodeList& folderTree) {
             if (objectID && index && kind)
                 for (const QVariantMap& entry : collapsedFolders().value_or(QList<QVariantMap>()))
                     collapsed = collapsed || collapseMatches(entry, *objectID, *index, int(*kind));
-            if (!collapsed && !isShownExpanded(element))
-                expandElement(element, false);
+            // A folder known to hold no folders shows no rows to open: it is neither opened nor
+            // told as opened, and is opened by this pass once folders come below it.
+            if (!collapsed && !isShownExpanded(element)) {
+                if (showsRows(element)) expandElement(element, false);
+            }
             else if (wantedTopFolder)
                 expandElement(element, false);
         }

@@ -62,10 +62,13 @@ QString SidebarModel::localized(const char* k) const {
 
 SidebarNode SidebarModel::recordOf(const SidebarNode& element) const {
     if (!element) return nullptr;
+    if (const auto kept = recordOf_.constFind(element.get()); kept != recordOf_.cend()) return kept->second;
     if (itemBool(element, FolderKey::isFolderItem) != true) return element;
     const auto id = itemString(element, Key::objectID);
     if (!id) return nullptr;
-    return records_.value(*id);
+    SidebarNode record = records_.value(*id);
+    if (record) recordOf_.insert(element.get(), {element, record});
+    return record;
 }
 
 bool SidebarModel::isAllSubItemsLoaded(const SidebarNodeList& subItems) {
@@ -516,6 +519,7 @@ void SidebarModel::applyFolderCopy(std::unique_ptr<FolderTreeCopy> copy, bool re
     for (auto it = records_.cbegin(); it != records_.cend(); ++it)
         changedRecords.insert(it.key());
     records_ = records;
+    recordOf_.clear();
     folderElements_.clear();
     folderPlaces_.clear();
     topLevelMarked_.clear();

@@ -555,6 +555,29 @@ TEST(SidebarExpansion, OpensAndClosesAreRemembered) {
     EXPECT_EQ(defaults().value("ExpandedSmartViewItems").toList().size(), 1);
 }
 
+TEST(SidebarExpansion, AFolderRememberedOpenIsOpenedOnceItHoldsFolders) {
+    Library l;
+    SearchingSidebar& s = *l.sidebar;
+    l.passFirstOpen();
+    // E, remembered open, is known to hold no folders: there is nothing to open and nothing to tell.
+    l.store.add({S("E", "Library", 1, true)});
+    l.apply(T::loadChidren, QVariantList{l.store.id("Library"), l.store.records({"A", "B", "E"})});
+    l.apply(T::loadChidren, QVariantList{l.store.id("E"), QVariantList()});
+    const QString e = l.store.id("E");
+    ASSERT_EQ(itemChildren(l.element("E")), SidebarNodeList());
+    s.expandedStates.clear();
+    s.expandFolderItems({l.element("E")});
+    EXPECT_FALSE(l.view().isExpanded(l.named("E")));
+    EXPECT_TRUE(s.expandedStates.isEmpty());
+
+    // Its first folder: the same pass opens it, as the user's open would.
+    l.store.add({S("E1", "E")});
+    l.apply(T::loadChidren, QVariantList{e, l.store.records({"E1"})});
+    s.expandFolderItems({l.element("E")});
+    EXPECT_TRUE(l.view().isExpanded(l.named("E")));
+    EXPECT_EQ(s.expandedStates, (QList<QPair<QString, bool>>{{e, true}}));
+}
+
 TEST(SidebarExpansion, SmartRowsAreMatchedByKindAcrossLanguages) {
     Library l;
     defaults().setValue("ExpandedSmartViewItems",

@@ -608,6 +608,8 @@ private:
     // Opens every row of the element (without its children).
     void expandElement(const SidebarNode& element, bool animated);
     bool isShownExpanded(const SidebarNode& element) const;
+    // Whether the outline shows rows below the element, in any place it is shown.
+    bool showsRows(const SidebarNode& element) const;
     // "CollapseFolderItems" as stored (absent when not a list of dictionaries); while a pass of
     // expandFolderItems runs, read once and kept in step with what the pass's own handlers store.
     std::optional<QList<QVariantMap>> collapsedFolders() const;

@@ -221,6 +221,10 @@ private:
     SidebarNodeList folderTop_;
     bool folderTopLoaded_ = false;
     QHash<QString, SidebarNode> records_;
+    // Each element's record as last found, until the records change: rows, flags, kinds and the
+    // controller's passes ask for it many times per row. The element is held with its record, so
+    // that its address names no other element while the answer is kept.
+    mutable QHash<const ThreadSafeNSMutableDictionary*, std::pair<SidebarNode, SidebarNode>> recordOf_;
     double folderUpdateDate_ = -1;
     quint64 folderGeneration_ = 0;
     QHash<const ThreadSafeNSMutableDictionary*, QList<Node*>> nodesOf_;

@@ -182,12 +182,16 @@ struct QVHErrorInfo {
     }
 };
 
-// Typed reads of a slice out of a state dictionary.
-template <class T> std::optional<T> sliceAs(const QVariantMap& state, const QString& key) {
+// Typed reads of a slice out of a state dictionary: in place (null unless the slice holds a T), or
+// as a copy.
+template <class T> const T* sliceIn(const QVariantMap& state, const QString& key) {
     auto it = state.constFind(key);
-    if (it == state.constEnd() || !it->canConvert<T>() || it->metaType() != QMetaType::fromType<T>())
-        return std::nullopt;
-    return it->value<T>();
+    if (it == state.constEnd() || it->metaType() != QMetaType::fromType<T>()) return nullptr;
+    return static_cast<const T*>(it->constData());
+}
+template <class T> std::optional<T> sliceAs(const QVariantMap& state, const QString& key) {
+    if (const T* slice = sliceIn<T>(state, key)) return *slice;
+    return std::nullopt;
 }
 
 // Shape checks used by every reducer.
