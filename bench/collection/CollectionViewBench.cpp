@@ -5,10 +5,11 @@
 //    decoding each thumbnail in full on the GUI thread whenever a tile is bound. The thumbnails are
 //    the library fixture's page thumbnails under 2,000 names (hard links), so every repetition scrolls
 //    through pictures the cache has not seen.
-// 2. A reload of the summary list from one list of 100,000 contents to another (every tenth content
-//    retitled, a thousand new ones in place of a thousand gone; then a thousand contents changed),
-//    grouped with one id-to-position map and applied as row diffs, against a QStandardItemModel
-//    refilled with the same 100,000 rows in a shown QListView (a rebuild and a model reset).
+// 2. A reload of the summary list, then of the thumbnail grid, from one list of 100,000 contents to
+//    another (every tenth content retitled, a thousand new ones in place of a thousand gone; then a
+//    thousand contents changed), grouped with one id-to-position map and applied as row diffs, against
+//    a QStandardItemModel refilled with the same 100,000 rows in a shown QListView (in icon mode for
+//    the grid: a rebuild and a model reset).
 // 3. 1,000 visible-range lookups in the grid of 100,000 tiles: binary search over the section tops
 //    against a linear scan of every tile's frame.
 //
@@ -158,12 +159,10 @@ int main(int argc, char** argv) {
             [&] { scroll(peer, starts[size_t(peerRep++)]); }, "async cache", "sync full decode");
     }
 
-    // 2. A reload of the summary list: to a list with every tenth content retitled and a thousand
-    //    replaced, and to one with a thousand contents changed.
-    for (const auto& [label, other] :
-         {std::pair{"summary reload, 100,000 contents", &listB},
-          std::pair{"summary reload, 100,000 contents, 1,000 changed", &listC}}) {
-        QVHSummaryDataViewCtl ours(qv::bench::quietCollectionEnvironment());
+    // 2. A reload of the summary list and of the thumbnail grid: to a list with every tenth content
+    //    retitled and a thousand replaced, and to one with a thousand contents changed. The peer's
+    //    list view shows its rows as the grid's icons for the grid.
+    auto reload = [&](const char* label, QVHCollectionViewCtl& ours, const QVariantList& other, bool grid) {
         ours.view()->resize(1000, 800);
         ours.view()->show();
         ours.eventView()->setThumbnailLoader(nullptr);
@@ -171,6 +170,7 @@ int main(int argc, char** argv) {
         QStandardItemModel model;
         QListView list;
         list.setUniformItemSizes(true);
+        if (grid) list.setViewMode(QListView::IconMode);
         list.setModel(&model);
         list.resize(1000, 800);
         list.show();
@@ -179,12 +179,12 @@ int main(int argc, char** argv) {
             label, reps,
             [&] {
                 flip = !flip;
-                ours.setDataSource(flip ? *other : listA);
+                ours.setDataSource(flip ? other : listA);
                 QApplication::processEvents();
             },
             [&] {
                 peerFlip = !peerFlip;
-                const QVariantList& l = peerFlip ? *other : listA;
+                const QVariantList& l = peerFlip ? other : listA;
                 model.clear();
                 QList<QStandardItem*> rows;
                 rows.reserve(l.size());
@@ -197,6 +197,19 @@ int main(int argc, char** argv) {
                 QApplication::processEvents();
             },
             "grouped model diff", "QStandardItemModel reset");
+    };
+    for (const auto& [label, other] :
+         {std::pair{"summary reload, 100,000 contents", &listB},
+          std::pair{"summary reload, 100,000 contents, 1,000 changed", &listC}}) {
+        QVHSummaryDataViewCtl ours(qv::bench::quietCollectionEnvironment());
+        reload(label, ours, *other, false);
+    }
+    for (const auto& [label, other] :
+         {std::pair{"thumbnail reload, 100,000 contents", &listB},
+          std::pair{"thumbnail reload, 100,000 contents, 1,000 changed", &listC}}) {
+        QVHThumbnailViewCtl ours(qv::bench::quietCollectionEnvironment(),
+                                 {[] { return QVariant(100.0); }, [](double) {}});
+        reload(label, ours, *other, true);
     }
 
     // 3. Visible-range lookups.

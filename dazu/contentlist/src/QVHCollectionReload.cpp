@@ -216,6 +216,8 @@ void QVHCollectionViewCtl::dataLoad() {
 }
 
 void QVHCollectionViewCtl::prepareForReload() {
+    // The delta serves this reload only; the lists it holds are let go.
+    const std::shared_ptr<const QVHListDelta> delta = std::exchange(listDelta_, nullptr);
     QVHSummaryAndThumbnailEventView* view = eventView();
     auto& records = view->records;
     SectionedLayout& layout = view->collectionViewLayout();
@@ -315,7 +317,7 @@ void QVHCollectionViewCtl::prepareForReload() {
         grouped_.bToolBarFavourite = bToolBarFavourite;
         // A list whose records kept their ids, order and groups (an edit of their shown fields)
         // changes those records only: the sections, the id index and the other rows stay.
-        const auto change = grouped_.changeInPlace(_dataSource);
+        const auto change = grouped_.changeInPlace(_dataSource, delta.get());
         inPlace = change && model_.changeContents(grouped_.getCollectionViewDataSource(), change->paths, [&] {
             grouped_.applyInPlace(_dataSource, *change);
             context_ = itemContext();

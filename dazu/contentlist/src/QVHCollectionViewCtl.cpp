@@ -164,6 +164,7 @@ void QVHCollectionViewCtl::setFlags(const QVHListPushFlags& f) {
     bToolBarFavourite = f.bToolBarFavourite;
     _bToolbarNotice = f._bToolbarNotice;
     _strActionType = f._strActionType;
+    listDelta_ = f.delta;
     // The reply of the rename under way: no rename runs any more.
     if (_strActionType == QLatin1String(FileListActionType::rename)) _strRenameId.clear();
 }

@@ -728,17 +728,29 @@ void QVHFileListViewCtl::refreshStep(const QVFilesModel& value) {
         return plist::isDictionary(content) ? *static_cast<const QVariantMap*>(content.constData())
                                             : content.toMap();
     };
+    sliceDelta_.reset();
     if (vm.Files.size() == contents.size()) {
-        QVariantMap* files = vm.Files.data();
         // The places that changed are found from the arrays alone; then each changed record is taken
-        // with the data of those a few places on asked for, the records lying far apart.
+        // with the data of those a few places on asked for, the records lying far apart. While the
+        // list holds the records of the array it followed last, they are the places whose records do
+        // not share their data with that array's, and the lists are told them with the list.
+        const bool followed =
+            filesFollowed_.size() == contents.size() && filesFollowedData_ == vm.Files.constData();
         std::vector<qsizetype> changed;
-        for (qsizetype i = 0; i < contents.size(); ++i) {
-            const QVariant& content = contents[i];
-            if (!plist::isDictionary(content) ||
-                !static_cast<const QVariantMap*>(content.constData())->isSharedWith(files[i]))
-                changed.push_back(i);
+        if (followed) {
+            const QVariant* before = filesFollowed_.constData();
+            for (qsizetype i = 0; i < contents.size(); ++i)
+                if (!QVHContentRecords::sharesData(contents[i], before[i])) changed.push_back(i);
+        } else {
+            const QVariantMap* files = vm.Files.constData();
+            for (qsizetype i = 0; i < contents.size(); ++i) {
+                const QVariant& content = contents[i];
+                if (!plist::isDictionary(content) ||
+                    !static_cast<const QVariantMap*>(content.constData())->isSharedWith(files[i]))
+                    changed.push_back(i);
+            }
         }
+        QVariantMap* files = vm.Files.data();
         for (size_t k = 0; k < changed.size(); ++k) {
             if (const size_t far = k + size_t(plist::kReadAheadFar); far < changed.size()) {
                 plist::askForRecord(contents[changed[far]]);
@@ -746,12 +758,17 @@ void QVHFileListViewCtl::refreshStep(const QVFilesModel& value) {
             }
             files[changed[k]] = mapOf(contents[changed[k]]);
         }
+        if (followed)
+            sliceDelta_ =
+                std::make_shared<QVHListDelta>(QVHListDelta{filesFollowed_, contents, std::move(changed)});
     } else {
         vm.Files.clear();
         vm.Files.reserve(contents.size());
         for (const QVariant& content : contents)
             vm.Files << mapOf(content);
     }
+    filesFollowed_ = contents;
+    filesFollowedData_ = vm.Files.constData();
     // The refresh lists the slice's own array: it shares the records instead of copying them again.
     sliceFiles_ = value.filesModel;
     const QString& type = value.strUpdateWithActionType;
@@ -773,6 +790,8 @@ void QVHFileListViewCtl::UpdateListViewData(bool bwithSearch, bool bwithmetaedit
             vm.Files.clear();
             currentfiles.clear();
             sliceFiles_.reset();
+            sliceDelta_.reset();
+            filesFollowed_.clear();
             return;
         }
     }
@@ -799,6 +818,8 @@ void QVHFileListViewCtl::UpdateListViewData(bool bwithSearch, bool bwithmetaedit
             currentfiles << content;
     }
     sliceFiles_.reset();
+    // The delta is from the list handed over last to this one only when this one is the slice's.
+    const std::shared_ptr<const QVHListDelta> delta = std::exchange(sliceDelta_, nullptr);
     const qsizetype n = currentfiles.size();
 
     if (boolOf(defaults()->value(key(K::isQcloud))) == false) {
@@ -855,6 +876,7 @@ void QVHFileListViewCtl::UpdateListViewData(bool bwithSearch, bool bwithmetaedit
     flags.isScanUpdate = type == key(A::updateScannedData);
     flags._bToolbarNotice = notice;
     flags._strActionType = type;
+    if (delta && delta->after.constData() == currentfiles.constData()) flags.delta = delta;
     if (QVHCollectionListChild* list = collectionOf(_currentFileListViewMode)) {
         if (!bwithSearch) {
             flags._bUpdateWithSearch = false;

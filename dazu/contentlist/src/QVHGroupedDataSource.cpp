@@ -244,7 +244,7 @@ QVariant groupValueOf(const QVariantMap& record, const QString& key) {
 } // namespace
 
 std::optional<QVHGroupedDataSource::InPlaceChange>
-QVHGroupedDataSource::changeInPlace(const QVariantList& dataSource) const {
+QVHGroupedDataSource::changeInPlace(const QVariantList& dataSource, const QVHListDelta* delta) const {
     assertGuiThread();
     if (!placed_ || dataSource.size() != source_.size() || sortKey != placedKey_ ||
         isAscending != placedAscending_)
@@ -252,11 +252,15 @@ QVHGroupedDataSource::changeInPlace(const QVariantList& dataSource) const {
     const bool latestShown = sortKey == draftDateSortKey() || sortKey == titleSortKey();
     InPlaceChange change;
     if (dataSource.constData() != source_.constData()) {
-        // The places whose records do not share their data are found from the lists alone; then
-        // those records are read with the ones a few places on asked for, as they lie far apart.
-        std::vector<qsizetype> unshared;
-        for (qsizetype i = 0; i < dataSource.size(); ++i)
-            if (!QVHContentRecords::sharesData(dataSource[i], source_[i])) unshared.push_back(i);
+        // The places whose records do not share their data are found from the lists alone (or
+        // taken from the delta that found them); then those records are read with the ones a few
+        // places on asked for, as they lie far apart.
+        std::vector<qsizetype> found;
+        const bool known = delta && delta->describes(source_, dataSource);
+        if (!known)
+            for (qsizetype i = 0; i < dataSource.size(); ++i)
+                if (!QVHContentRecords::sharesData(dataSource[i], source_[i])) found.push_back(i);
+        const std::vector<qsizetype>& unshared = known ? delta->unshared : found;
         for (size_t k = 0; k < unshared.size(); ++k) {
             if (const size_t far = k + size_t(values::kReadAheadFar); far < unshared.size()) {
                 values::askForRecord(dataSource[unshared[far]]);

@@ -334,7 +334,19 @@ void QVHSummaryAndThumbnailEventView::showChangedContents() {
             it = changed.contains(it.key().left(it.key().indexOf(QLatin1Char('\n')) + 1)) ? keys_.erase(it)
                                                                                           : std::next(it);
     reloadItems(paths);
-    if (sections) placeElements(false);
+    // The sections keep their places: only a header whose title changed is drawn again (one that
+    // goes away lays the elements out again).
+    if (sections && dataSource_)
+        for (ShownHeader& h : headers_) {
+            const std::optional<QString> title = dataSource_->headerTitle(h.section);
+            if (!title) {
+                placeElements(false);
+                break;
+            }
+            if (*title == h.title) continue;
+            h.title = *title;
+            viewport()->update(h.frame.toAlignedRect());
+        }
 }
 
 void QVHSummaryAndThumbnailEventView::setCollectionViewLayout(const SectionedLayout& layout) {
@@ -405,9 +417,12 @@ void QVHSummaryAndThumbnailEventView::invalidateLayout() {
 }
 
 void QVHSummaryAndThumbnailEventView::reloadItems(const QList<QVHIndexPath>& paths) {
+    // Only the items refilled are drawn again.
     for (const QVHIndexPath& p : paths)
-        if (auto* item = visibleItem(p)) bind(*item, p);
-    viewport()->update();
+        if (auto* item = visibleItem(p)) {
+            bind(*item, p);
+            viewport()->update(item->frame.toAlignedRect());
+        }
 }
 
 QVHCollectionItemRenderer* QVHSummaryAndThumbnailEventView::takeRenderer() {
@@ -605,13 +620,16 @@ void QVHSummaryAndThumbnailEventView::updateHover() {
     }
 }
 
-void QVHSummaryAndThumbnailEventView::paintEvent(QPaintEvent*) {
+void QVHSummaryAndThumbnailEventView::paintEvent(QPaintEvent* event) {
     QPainter painter(viewport());
-    painter.fillRect(viewport()->rect(), background_);
+    // What is drawn again: the items and headers in the area asked for.
+    const QRect dirty = event->rect();
+    painter.fillRect(dirty, background_);
     const auto pointer = pointerInViewport();
     const bool inWindow = window()->windowHandle() && isVisible();
     const bool child = windowHasChildWindow && windowHasChildWindow();
     for (auto& [slot, item] : shown_) {
+        if (!item->frame.toAlignedRect().intersects(dirty)) continue;
         const bool onButton =
             inWindow && pointer && item->favouriteRect().translated(item->frame.topLeft()).contains(*pointer);
         item->favourite.viewWillDraw(inWindow, onButton, child);
@@ -619,6 +637,7 @@ void QVHSummaryAndThumbnailEventView::paintEvent(QPaintEvent*) {
     }
     const bool rtl = isArabic();
     for (const ShownHeader& h : headers_) {
+        if (!h.frame.toAlignedRect().intersects(dirty)) continue;
         QVHFileListGroupHeaderView header;
         header.sectionTitle = h.title;
         header.draw(painter, h.frame, rtl);

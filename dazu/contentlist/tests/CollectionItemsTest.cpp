@@ -12,6 +12,7 @@
 
 #include <QLineEdit>
 #include <QMenu>
+#include <QPaintEvent>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -128,6 +129,47 @@ TEST_F(CollectionRows, TheStarShowsByFavouriteStatePointerAndView) {
         moveTo(view, centreOf(*a));
         EXPECT_EQ(starDrawn(view, *a), c.over);
     }
+}
+
+// The areas a widget is asked to draw again.
+class PaintedRegions : public QObject {
+public:
+    explicit PaintedRegions(QWidget* widget) { widget->installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            painted += static_cast<QPaintEvent*>(event)->region();
+            ++paints;
+        }
+        return false;
+    }
+    QRegion painted;
+    int paints = 0;
+};
+
+TEST_F(CollectionRows, AnEditInPlaceDrawsAgainOnlyTheChangedRowsInSight) {
+    QVHSummaryDataViewCtl ctl(env.environment());
+    QVariantList list;
+    for (int i = 0; i < 8; ++i)
+        list << content(QStringLiteral("c%1").arg(i), QStringLiteral("T%1").arg(i), 5);
+    PaintedRegions regions(ctl.eventView()->viewport());
+    show(ctl, list);
+    QVHSummaryAndThumbnailEventView& view = *ctl.eventView();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return regions.paints > 0; }));
+    QVHCollectionItemRenderer *first = view.visibleItem({0, 0}), *second = view.visibleItem({1, 0});
+    ASSERT_TRUE(first && second);
+    ASSERT_FALSE(view.visibleItem({7, 0}));
+    const int firstBinds = first->binds, secondBinds = second->binds;
+    // The second row and one out of sight retitled.
+    QVariantList edited = list;
+    edited[1] = content("c1", "Renamed 1", 5);
+    edited[7] = content("c7", "Renamed 7", 5);
+    regions.painted = {};
+    regions.paints = 0;
+    ctl.setDataSource(edited);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return regions.paints > 0; }));
+    EXPECT_EQ(second->binds, secondBinds + 1);
+    EXPECT_EQ(first->binds, firstBinds);
+    EXPECT_EQ(regions.painted, QRegion(second->frame.toAlignedRect()));
 }
 
 TEST_F(CollectionRows, TwoQuickClicksOnTheStarAskOnceWithTheStateBeforeTheClick) {

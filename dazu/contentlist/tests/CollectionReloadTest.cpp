@@ -543,6 +543,18 @@ TEST_F(Reload, EditedListsShowWhatAListMadeOfTheSameRecordsShows) {
         ctl->setDataSource(again);
         runSteps();
         EXPECT_EQ(shownBy(*ctl, ids), fresh(again));
+
+        // Edited once more, handed over with the places where it differs.
+        QVariantList once = again;
+        once[3] = record(3, "Once 3", 1);
+        QVHListPushFlags flags;
+        flags.delta = std::make_shared<QVHListDelta>(QVHListDelta{again, once, {3}});
+        ctl->setFlags(flags);
+        rowChanges = 0;
+        ctl->setDataSource(once);
+        runSteps();
+        EXPECT_EQ(shownBy(*ctl, ids), fresh(once));
+        EXPECT_EQ(rowChanges, 1);
     }
     sel().setIds(QLatin1String(GroupingDefaultsKey::ScanDataObjectIds), {});
 }

@@ -325,6 +325,42 @@ TEST(GroupedDataSource, RetitledRecordsAreTakenInPlaceWhereAReloadPutsThem) {
     }
 }
 
+TEST(GroupedDataSource, ADeltaNamesThePlacesToLookAtOnlyForItsOwnLists) {
+    const QDateTime d28 = utc("2026-03-28T22:30:00Z");
+    const QVariantList list{content("a", modified, d28), content("b", modified, d28), content("c")};
+    Mirror mirror;
+    QVHGroupedDataSource source(&mirror.defaults);
+    source.sortKey = modified;
+    source.reload(list);
+    // b retitled; a an equal copy that shares nothing with the shown one.
+    QVariantList edited = list;
+    QVariantMap b = list[1].toMap();
+    b.insert("title", "new b");
+    edited[1] = b;
+    edited[0] = content("a", modified, d28);
+    // The same records in arrays of their own.
+    const QVariantList listElsewhere(list.begin(), list.end()), editedElsewhere(edited.begin(), edited.end());
+    struct Case {
+        const char* name;
+        std::optional<QVHListDelta> delta;
+        QList<qsizetype> positions;
+    };
+    const QList<Case> cases = {
+        {"no delta: every place looked at", std::nullopt, {1}},
+        {"the places of these lists", QVHListDelta{list, edited, {0, 1}}, {1}},
+        // Trusted for its own lists: a place it leaves out is not looked at.
+        {"these lists, b left out", QVHListDelta{list, edited, {0}}, {}},
+        {"of another list before", QVHListDelta{listElsewhere, edited, {}}, {1}},
+        {"to another list", QVHListDelta{list, editedElsewhere, {}}, {1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto change = source.changeInPlace(edited, c.delta ? &*c.delta : nullptr);
+        ASSERT_TRUE(change);
+        EXPECT_EQ(change->positions, c.positions);
+    }
+}
+
 TEST(GroupedDataSource, DayNumbersAreTheFormattedLocalDays) {
     // Every 7 minutes 13 seconds through both changes of 2026 and their midnights, with times given in
     // UTC and as local times, and the last millisecond of a day.

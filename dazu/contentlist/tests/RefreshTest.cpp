@@ -87,6 +87,25 @@ TEST_F(ContentAreaRefresh, AListOfTheSameLengthFollowsEveryChangedRecord) {
     area->reactToFiles(QVariant::fromValue(first), QVariant::fromValue(next));
     EXPECT_EQ(area->vm.Files, (QList<QVariantMap>{content("a"), content("b", true), content("c2")}));
     EXPECT_TRUE(area->vm.Files[0].isSharedWith(next.filesModel[0].toMap()));
+    // The list pushed says where it differs from the one pushed before (the first one, of another
+    // length than the list before it, says nothing).
+    ASSERT_EQ(summary()->flagsAtPush.size(), 2);
+    EXPECT_FALSE(summary()->flagsAtPush[0].delta);
+    const auto delta = summary()->flagsAtPush[1].delta;
+    ASSERT_TRUE(delta);
+    EXPECT_TRUE(delta->describes(summary()->dataSources[0], summary()->dataSources[1]));
+    EXPECT_EQ(delta->unshared, (std::vector<qsizetype>{1, 2}));
+
+    // A list put in its place from outside is compared record by record, and the lists are told
+    // nothing of where the slice changed.
+    area->vm.Files = {content("x"), content("y"), content("z")};
+    QVFilesModel third = next;
+    third.filesModel[0] = content("a", true);
+    third.latestChangeDate = next.latestChangeDate.addSecs(1);
+    area->reactToFiles(QVariant::fromValue(next), QVariant::fromValue(third));
+    EXPECT_EQ(area->vm.Files, (QList<QVariantMap>{content("a", true), content("b", true), content("c2")}));
+    ASSERT_EQ(summary()->flagsAtPush.size(), 3);
+    EXPECT_FALSE(summary()->flagsAtPush[2].delta);
 }
 
 TEST_F(ContentAreaRefresh, SameDateDoesNotRefreshButTheSpinnerFollows) {

@@ -17,6 +17,8 @@
 
 namespace qv::dazu {
 
+struct QVHListDelta;
+
 // What the area sets on the summary or thumbnail view before it hands it a list; the view reads them
 // when it reloads.
 struct QVHListPushFlags {
@@ -29,6 +31,9 @@ struct QVHListPushFlags {
     bool bToolBarFavourite = false;
     bool _bToolbarNotice = false;
     QString _strActionType;
+    // The places where the list handed over next differs from the one handed over before, when the
+    // area found them; the view then need not look for them again.
+    std::shared_ptr<const QVHListDelta> delta;
     bool operator==(const QVHListPushFlags&) const = default;
 };
 

@@ -165,6 +165,9 @@ public:
     QString _strRenameId;
     bool _bSelFileToSync = true;
     bool _bUpdateWithSync = false;
+    // Where the list handed over last differs from the one before (from the flags), until a reload
+    // takes it.
+    std::shared_ptr<const QVHListDelta> listDelta_;
 
     // Reloads run so far, and whether the observers are installed.
     int reloadCount() const { return reloadCount_; }

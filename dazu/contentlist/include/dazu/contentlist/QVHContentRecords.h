@@ -25,6 +25,18 @@
 
 namespace qv::dazu {
 
+// Where a list differs from the one before it: the places whose record does not share its data with
+// the record at the same place of `before`, ascending. Both lists are held, so that a receiver that
+// holds `before` and is handed `after` tells by their arrays alone that the places are theirs.
+struct QVHListDelta {
+    QVariantList before, after;
+    std::vector<qsizetype> unshared;
+    bool describes(const QVariantList& from, const QVariantList& to) const {
+        return from.size() == before.size() && to.size() == after.size() &&
+               from.constData() == before.constData() && to.constData() == after.constData();
+    }
+};
+
 // Error codes of the local content layer.
 inline constexpr quint32 QVHCE_LOCAL_GET_FILE_FAILED = 4;
 inline constexpr quint32 QVHCE_LOCAL_FILE_TYPE_ERROR = 5;

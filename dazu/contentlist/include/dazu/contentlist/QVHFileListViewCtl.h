@@ -265,6 +265,11 @@ private:
     int refreshCount_ = 0;
     // The slice's array behind vm.Files during a refresh step.
     std::optional<QVariantList> sliceFiles_;
+    // The slice's array vm.Files follows (written only by the refresh step), and vm.Files' array then.
+    QVariantList filesFollowed_;
+    const QVariantMap* filesFollowedData_ = nullptr;
+    // Where the slice's array differs from the one followed before, during a refresh step.
+    std::shared_ptr<const QVHListDelta> sliceDelta_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     // Opening and the card-export delegate (QVHContentOpener.cpp).
     void setUpOpening();

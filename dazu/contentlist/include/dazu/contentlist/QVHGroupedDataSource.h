@@ -94,8 +94,9 @@ public:
     // date their group is told by, grouped by the same key and direction with the same latest scans,
     // is taken in place: the sections stay, the changed records replace the old ones where these
     // stand. changeInPlace() tells whether `dataSource` can be taken so, and which records changed;
-    // it changes nothing. applyInPlace() then takes them into the sections and the id index and keeps
-    // the latest scans as a reload would.
+    // it changes nothing. A `delta` from the last reload's list to `dataSource` gives the places to
+    // look at; without one (or with one of other lists) every place is looked at. applyInPlace() then takes
+    // them into the sections and the id index and keeps the latest scans as a reload would.
     struct InPlaceChange {
         // Positions of the changed records in the list, ascending.
         QList<qsizetype> positions;
@@ -105,7 +106,8 @@ public:
         QStringList scanIds;
         bool takesScan = false;
     };
-    std::optional<InPlaceChange> changeInPlace(const QVariantList& dataSource) const;
+    std::optional<InPlaceChange> changeInPlace(const QVariantList& dataSource,
+                                               const QVHListDelta* delta = nullptr) const;
     void applyInPlace(const QVariantList& dataSource, const InPlaceChange& change);
     // Replaces the current sections as a whole (the recently-opened flow).
     void setCollectionViewDataSource(const QVHGroupedList& grouped);
