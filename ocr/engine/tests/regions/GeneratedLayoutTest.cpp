@@ -220,10 +220,10 @@ TEST(RegionGeneratedLayout, TextRegionsMatchTheColumns) {
     EXPECT_EQ(page.crossings, 0);
     // Line mode stacks rows into a block only when both their ends agree, so ragged rows stay
     // blocks of their own; vertical columns, whose tops agree, are stacked in runs. Its last line
-    // pass joins aligned pieces of a row as far apart as they lie with nothing between, so rows of
-    // neighbouring columns run into one across the gutter unless a separator keeps them apart.
+    // pass joins aligned pieces of a row as far apart as they lie with nothing between; the white
+    // gutters the front end finds between the columns keep their rows apart.
     EXPECT_GE(rowsOneColumn.linesFound * 100, rowsOneColumn.lines * 85);
-    EXPECT_GT(rowsColumns.crossings, 0);
+    EXPECT_EQ(lineMode.crossings, 0);
     EXPECT_EQ(rowsSeparated.crossings + verticalSeparated.crossings, 0);
     EXPECT_GE(rowsSeparated.linesFound * 100, rowsSeparated.lines * 75);
     EXPECT_GE(verticalSeparated.linesWhole * 100, verticalSeparated.lines * 95);
