@@ -120,22 +120,69 @@ TEST(RegionDocSegment, TextBlocksWithTheirLines) {
     }
 }
 
-// Excluded areas of the record are separators: lines do not grow across them.
+// Excluded areas of the record are separators: lines do not grow across them. (The area is too low
+// for the gap between the columns to be a gutter of its own.)
 TEST(RegionDocSegment, ExcludedAreasSeparate) {
     attach();
     std::vector<LB> labels;
     grid(labels, 100, 100, 3, 5);
     grid(labels, 400, 100, 3, 5);
-    VUMOOCR_IMAGE r = areaRecord(300, 1500, 1500);
+    VUMOOCR_IMAGE r = areaRecord(300, 1500, 700);
     List joined;
-    ASSERT_EQ(segment(joined, labels, r, 1500, 1500), 0);
+    ASSERT_EQ(segment(joined, labels, r, 1500, 700), 0);
     ASSERT_EQ(joined.list.count, 1);
     VUMOOCR_AREA excluded{350, 50, 380, 400};
     r.outAreas = &excluded;
     r.outAreaCount = 1;
     List apart;
-    ASSERT_EQ(segment(apart, labels, r, 1500, 1500), 0);
+    ASSERT_EQ(segment(apart, labels, r, 1500, 700), 0);
     EXPECT_EQ(apart.list.count, 2);
+}
+
+// A white gutter keeps two columns' rows apart with nothing passed: a corridor at least 75 pixels
+// across and 2000 along at 400 dpi (the same in inches at other resolutions), tall between columns
+// of rows and wide between vertical columns stacked on the page. A narrower or shorter gap is none,
+// and the rows run on across it.
+TEST(RegionDocSegment, WhiteGuttersSeparateColumns) {
+    attach();
+    struct Case {
+        const char* name;
+        int dpi, gap, length;
+        bool vertical;
+        uint8_t direction;
+        int regions;
+    } const cases[] = {
+        {"rows, 75 pixels at 400 dpi", 400, 75, 2000, false, 0, 2},
+        {"rows, 74 pixels at 400 dpi", 400, 74, 2000, false, 0, 1},
+        {"rows, corridor 1999 pixels long", 400, 75, 1999, false, 0, 1},
+        {"rows, 56 pixels at 300 dpi", 300, 56, 1500, false, 2, 2},
+        {"rows, 55 pixels at 300 dpi", 300, 55, 1500, false, 2, 1},
+        {"vertical columns, 75 pixels at 400 dpi", 400, 75, 2000, true, 1, 2},
+        {"vertical columns, 74 pixels at 400 dpi", 400, 74, 2000, true, 1, 1},
+    };
+    for (const Case& c : cases) {
+        // Two columns of three lines of five characters, 40 pixels at a pitch of 46, lines 70 apart.
+        const int second = 100 + 4 * 46 + 40 + c.gap;
+        std::vector<LB> labels;
+        for (const int at : {100, second})
+            for (int l = 0; l < 3; ++l)
+                for (int k = 0; k < 5; ++k) {
+                    const int along = at + k * 46, across = 100 + l * 70;
+                    labels.push_back(c.vertical ? label(across, along, across + 39, along + 39)
+                                                : label(along, across, along + 39, across + 39));
+                }
+        const int width = c.vertical ? c.length : 1000, height = c.vertical ? 1000 : c.length;
+        List out;
+        ASSERT_EQ(segment(out, labels, areaRecord(c.dpi, width, height), width, height, c.direction), 0)
+            << c.name;
+        EXPECT_EQ(out.list.count, c.regions) << c.name;
+        for (int i = 0; i < out.list.count; ++i) {
+            const RyouikiResult& b = out.list.records[i];
+            EXPECT_EQ(b.attr1, c.vertical ? 1 : 0) << c.name;
+            const int from = c.vertical ? b.ys : b.xs, to = c.vertical ? b.ye : b.xe;
+            if (c.regions == 2) EXPECT_TRUE(to < second || from >= second) << c.name;
+        }
+    }
 }
 
 // An area that is one large frame: the frame's labels go and the text inside is segmented.

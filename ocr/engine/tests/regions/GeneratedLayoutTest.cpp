@@ -38,6 +38,14 @@ double iou(const std::array<int, 4>& a, const RyouikiResult& r) {
     return inter / (areaA + areaB - inter);
 }
 
+// Share of a's area that lies in r.
+double covered(const std::array<int, 4>& a, const RyouikiResult& r) {
+    const int ix = std::min(a[2], int(r.xe)) - std::max(a[0], int(r.xs)) + 1;
+    const int iy = std::min(a[3], int(r.ye)) - std::max(a[1], int(r.ys)) + 1;
+    if (ix <= 0 || iy <= 0) return 0;
+    return double(ix) * iy / (double(a[2] - a[0] + 1) * (a[3] - a[1] + 1));
+}
+
 bool meets(const std::array<int, 4>& a, const RyouikiResult& r) {
     return a[0] <= r.xe && r.xs <= a[2] && a[1] <= r.ye && r.ys <= a[3];
 }
@@ -72,21 +80,26 @@ struct Tally {
             crossings += met > 1 ? 1 : 0;
         }
     }
-    // Lines of the truth found as regions of their own.
-    int lines = 0, linesFound = 0;
+    // Lines of the truth found as regions of their own, and lines that lie whole in one region.
+    int lines = 0, linesFound = 0, linesWhole = 0;
     void addLines(const ColumnPage& p, const RyouikiList& list) {
         for (const ColumnBlock& b : p.blocks)
             for (const auto& l : b.lines) {
                 ++lines;
-                for (int i = 0; i < list.count; ++i)
-                    if (iou(l, list.records[i]) >= 0.8) {
-                        ++linesFound;
-                        break;
-                    }
+                bool found = false, whole = false;
+                for (int i = 0; i < list.count; ++i) {
+                    const RyouikiResult& r = list.records[i];
+                    found = found || iou(l, r) >= 0.8;
+                    whole = whole || covered(l, r) >= 0.95;
+                }
+                linesFound += found ? 1 : 0;
+                linesWhole += whole ? 1 : 0;
             }
     }
     void print(const char* name) const {
-        if (lines) std::printf("%s: line recall %d/%d\n", name, linesFound, lines);
+        if (lines)
+            std::printf("%s: line recall %d/%d, lines whole in one region %d/%d\n", name, linesFound, lines,
+                        linesWhole, lines);
         std::printf(
             "%s: %d pages, block recall %d/%d (%.1f %%), direction %d/%d, regions across a gutter %d\n", name,
             pages, found, blocks, 100.0 * found / std::max(blocks, 1), rightDirection, std::max(found, 1),
@@ -123,9 +136,27 @@ std::optional<ColumnPage> makePage(int i, std::string* what) {
     return p;
 }
 
+// The white space between neighbouring columns, as areas of the page to leave out.
+std::vector<VUMOOCR_AREA> guttersOf(const ColumnPage& p) {
+    std::vector<VUMOOCR_AREA> out;
+    for (size_t k = 1; k < p.blocks.size(); ++k) {
+        const auto& a = p.blocks[k - 1].box;
+        const auto& b = p.blocks[k].box;
+        if (p.vertical)
+            out.push_back({uint16_t(std::min(a[0], b[0])), uint16_t(a[3] + 1), uint16_t(std::max(a[2], b[2])),
+                           uint16_t(b[1] - 1)});
+        else
+            out.push_back({uint16_t(a[2] + 1), uint16_t(std::min(a[1], b[1])), uint16_t(b[0] - 1),
+                           uint16_t(std::max(a[3], b[3]))});
+    }
+    return out;
+}
+
 TEST(RegionGeneratedLayout, TextRegionsMatchTheColumns) {
     attach();
-    Tally page, lineMode;
+    // The line-mode front end is told apart by page kind: rows of one column, rows of several
+    // columns, vertical columns; and run a second time with the gutters left out of the area.
+    Tally page, lineMode, rowsOneColumn, rowsColumns, verticalColumns, rowsSeparated, verticalSeparated;
     for (int i = 0; i < 40; ++i) {
         std::string what;
         const auto p = makePage(i, &what);
@@ -151,7 +182,24 @@ TEST(RegionGeneratedLayout, TextRegionsMatchTheColumns) {
                   0)
             << what;
         lineMode.add(*p, b.list, "line mode " + what);
-        lineMode.addLines(*p, b.list);
+        Tally& kind = p->vertical ? verticalColumns : p->blocks.size() == 1 ? rowsOneColumn : rowsColumns;
+        kind.add(*p, b.list, "line mode " + what);
+        kind.addLines(*p, b.list);
+        if (p->blocks.size() > 1) {
+            std::vector<VUMOOCR_AREA> gutters = guttersOf(*p);
+            VUMOOCR_IMAGE separated = record;
+            separated.outAreas = gutters.data();
+            separated.outAreaCount = uint16_t(gutters.size());
+            List c;
+            ASSERT_EQ(doc_segment_tb(p->page.bits.data(), w, h, 2, &c.list, labels.data(),
+                                     uint16_t(labels.size()), int16_t(p->dpi), &f, separated, 0, 1, 0, nullptr,
+                                     0),
+                      0)
+                << what;
+            Tally& t = p->vertical ? verticalSeparated : rowsSeparated;
+            t.add(*p, c.list, "line mode, gutters left out, " + what);
+            t.addLines(*p, c.list);
+        }
         if (getenv("SHOW_REGIONS") && i == atoi(getenv("SHOW_REGIONS"))) {
             for (int k = 0; k < b.list.count && k < 30; ++k)
                 std::printf("region %d: %d,%d-%d,%d kind %d dir %d lines %u\n", k, b.list.records[k].xs,
@@ -162,12 +210,23 @@ TEST(RegionGeneratedLayout, TextRegionsMatchTheColumns) {
     }
     page.print("doc_segment");
     lineMode.print("doc_segment_tb, text-block flag clear");
+    rowsOneColumn.print("  rows, one column");
+    rowsColumns.print("  rows, columns");
+    verticalColumns.print("  vertical columns");
+    rowsSeparated.print("  rows, columns, gutters left out");
+    verticalSeparated.print("  vertical columns, gutters left out");
     EXPECT_GE(page.found * 100, page.blocks * 95);
     EXPECT_GE(page.rightDirection * 100, page.found * 98);
     EXPECT_EQ(page.crossings, 0);
-    // The line-mode order keeps each line a block of its own and lets lines run on across gutters;
-    // its figures are printed for the record.
-    EXPECT_GT(lineMode.linesFound, 0);
+    // Line mode stacks rows into a block only when both their ends agree, so ragged rows stay
+    // blocks of their own; vertical columns, whose tops agree, are stacked in runs. Its last line
+    // pass joins aligned pieces of a row as far apart as they lie with nothing between; the white
+    // gutters the front end finds between the columns keep their rows apart.
+    EXPECT_GE(rowsOneColumn.linesFound * 100, rowsOneColumn.lines * 85);
+    EXPECT_EQ(lineMode.crossings, 0);
+    EXPECT_EQ(rowsSeparated.crossings + verticalSeparated.crossings, 0);
+    EXPECT_GE(rowsSeparated.linesFound * 100, rowsSeparated.lines * 75);
+    EXPECT_GE(verticalSeparated.linesWhole * 100, verticalSeparated.lines * 95);
 }
 
 } // namespace

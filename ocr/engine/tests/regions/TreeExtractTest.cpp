@@ -5,6 +5,7 @@
 #include "regions/ryouiki/TreeExtract.h"
 
 #include <algorithm>
+#include <array>
 #include <string>
 
 using namespace regions_test;
@@ -31,8 +32,12 @@ void textColumn(std::vector<LB>& out, int x, int y, int lines, int count, int si
 
 struct Tree {
     OwnedSet bases, chars, lines, blocks, separators;
-    Tree(const std::vector<LB>& labels, int width = 3000, int height = 3000) {
+    Tree(const std::vector<LB>& labels, int width = 3000, int height = 3000,
+         const std::vector<std::array<int, 4>>& figures = {}) {
         attach();
+        for (const auto& f : figures)
+            separators.add(rect(ELEM_FIGURE, uint16_t(f[0]), uint16_t(f[1]), uint16_t(f[2]), uint16_t(f[3]), 0,
+                                ELEM_FIXED));
         EXPECT_EQ(lbl2base(labels.data(), uint16_t(labels.size()), width, height, &separators, &bases), 0);
     }
     ~Tree() {
@@ -133,6 +138,38 @@ TEST(RegionTreeExtract, LineModeFollowsTheDirectionChoice) {
         for (uint16_t i = 0; i < t.lines.set.count; ++i)
             EXPECT_EQ(t.lines[i]->dir, c.dir) << what;
         ASSERT_EQ(t.blocks.set.count, 1) << what << t.describe();
+    }
+}
+
+// The line-mode order reaches along a row as far as the page goes, so aligned rows of two columns
+// become one line unless a separator lies in the gutter; and it stacks only rows whose both ends
+// agree, so a ragged column keeps each row a block of its own.
+TEST(RegionTreeExtract, LineModeJoinsRowsAcrossAGutterUnlessSeparated) {
+    struct Case {
+        const char* name;
+        bool ragged, separated;
+        uint16_t lines, blocks;
+    } const cases[] = {{"two columns", false, false, 6, 1},
+                       {"two columns, gutter separated", false, true, 12, 2},
+                       {"one ragged column", true, false, 6, 6}};
+    for (const Case& c : cases) {
+        std::vector<LB> labels;
+        if (c.ragged) {
+            for (int l = 0; l < 6; ++l)
+                textColumn(labels, 100, 100 + 70 * l, 1, 12 - 2 * (l % 3), 40, 46, 70);
+        } else {
+            textColumn(labels, 100, 100, 6, 12, 40, 46, 70);
+            textColumn(labels, 800, 100, 6, 12, 40, 46, 70);
+        }
+        std::vector<std::array<int, 4>> gutter;
+        if (c.separated) gutter.push_back({700, 100, 760, 489});
+        Tree t(labels, 3000, 3000, gutter);
+        ASSERT_EQ(tree_extract2_line_mode(&t.bases, &t.chars, &t.lines, &t.blocks, &t.separators, 300, 2), 0)
+            << c.name;
+        EXPECT_EQ(t.lines.set.count, c.lines) << c.name;
+        ASSERT_EQ(t.blocks.set.count, c.blocks) << c.name << " " << t.describe();
+        for (uint16_t i = 0; i < t.blocks.set.count; ++i)
+            if (c.separated) EXPECT_TRUE(t.blocks[i]->xe < 700 || t.blocks[i]->xs > 760) << t.describe();
     }
 }
 

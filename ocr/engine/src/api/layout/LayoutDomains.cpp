@@ -65,58 +65,6 @@ bool black(const uint8_t* page, int rowBytes, int x, int y) {
     return (page[size_t(y) * size_t(rowBytes) + size_t(x >> 3)] >> (7 - (x & 7))) & 1;
 }
 
-// Whether one end of a tall white corridor (its top with `top`, else its bottom) is closed by a column
-// of vertical writing: ink that lies inside the corridor's width (a character of a neighbouring
-// column may reach a quarter of its width into it), no nearer to ink beside the corridor than a
-// quarter of its height (a line of horizontal writing would run on across the corridor's side), and
-// stacks over at least half of twice the corridor's width beyond that end. Such a corridor is the gap
-// beneath a short column (or above one that begins lower) between its neighbours, no gutter.
-bool closedByColumn(const SpaceRect& c, const SpaceRect* obstacles, uint16_t count, bool top) {
-    const int reach = 2 * (c.xe - c.xs + 1);
-    const int y0 = top ? int(c.ys) - reach : int(c.ye) + 1, y1 = top ? int(c.ys) - 1 : int(c.ye) + reach;
-    std::vector<std::pair<int, int>> spans;
-    for (uint16_t k = 0; k < count; ++k) {
-        const SpaceRect& r = obstacles[k];
-        if (r.xe < c.xs || r.xs > c.xe || r.ye < y0 || r.ys > y1) continue;
-        // A neighbouring column's wider character may reach a little into the corridor.
-        const int inside = std::min(r.xe, c.xe) - std::max(r.xs, c.xs) + 1;
-        if (4 * inside <= r.xe - r.xs + 1) continue;
-        if (r.xs <= c.xs || r.xe >= c.xe) return false;
-        const int near = std::max(4, (r.ye - r.ys + 1) / 4);
-        for (uint16_t n = 0; n < count; ++n) {
-            const SpaceRect& o = obstacles[n];
-            if (n == k || o.ye < r.ys || o.ys > r.ye) continue;
-            if ((o.xe < c.xs && int(r.xs) - int(o.xe) <= near) ||
-                (o.xs > c.xe && int(o.xs) - int(r.xe) <= near))
-                return false;
-        }
-        spans.emplace_back(std::max<int>(r.ys, y0), std::min<int>(r.ye, y1));
-    }
-    std::sort(spans.begin(), spans.end());
-    int covered = 0, end = y0 - 1;
-    for (const auto& [from, to] : spans) {
-        if (to <= end) continue;
-        covered += to - std::max(from, end + 1) + 1;
-        end = to;
-    }
-    return 2 * covered >= reach;
-}
-
-// Drops the tall corridors that a column of vertical writing closes at an end inside the region.
-void dropColumnEnds(SpaceRect* found, uint32_t* count, const SpaceRect* obstacles, uint16_t m, int bys,
-                    int bye) {
-    uint32_t kept = 0;
-    for (uint32_t k = 0; k < *count; ++k) {
-        const SpaceRect& c = found[k];
-        const bool tall = c.ye - c.ys >= c.xe - c.xs;
-        if (tall && ((c.ys > bys && closedByColumn(c, obstacles, m, true)) ||
-                     (c.ye < bye && closedByColumn(c, obstacles, m, false))))
-            continue;
-        found[kept++] = c;
-    }
-    *count = kept;
-}
-
 // The tree of one base: its elements, the page's elements inside or across its box, and the bases
 // it contains, reduced to rectangles that do not nest, give the white space that separates its text.
 int extractBase(const Elemset* elements, Elemset& baseSet, const LB* bases, const BaseContain* contain, int i,
@@ -169,34 +117,17 @@ int extractBase(const Elemset* elements, Elemset& baseSet, const LB* bases, cons
     }
     uint16_t m = 0;
     int rc = nest2d(rects.data(), uint16_t(n), nested, &m);
-    const uint32_t capacity = 4u * m + 100u;
     auto* obstacles = static_cast<SpaceRect*>(GR_CALLOC(std::max<uint32_t>(m, 1), sizeof(SpaceRect)));
-    auto* found = static_cast<SpaceRect*>(GR_CALLOC(capacity, sizeof(SpaceRect)));
-    if (rc == 0 && (!obstacles || !found)) rc = 1;
-    uint32_t foundCount = 0;
+    if (rc == 0 && !obstacles) rc = 1;
     if (rc == 0) {
         for (uint16_t k = 0; k < m; ++k)
             obstacles[k] = SpaceRect{0, nested[k].xs, nested[k].ys, nested[k].xe, nested[k].ye, 0, 0};
         const SpaceRect box{0, uint16_t(bxs), uint16_t(bys), uint16_t(bxe), uint16_t(bye), 0, 0};
-        th_wnum = capacity;
-        rc = find_whitespace(obstacles, m, nullptr, 0, 75, 2000, SpaceSearch{box, box, found, &foundCount});
-    }
-    if (rc == 0) dropColumnEnds(found, &foundCount, obstacles, m, bys, bye);
-    if (rc == 0) SelectReshapeSpaceSeparator(found, &foundCount, 0);
-    for (uint32_t k = 0; rc == 0 && k < foundCount; ++k) {
-        const SpaceRect& s = found[k];
-        const uint16_t kind = (s.xe - s.xs) > (s.ye - s.ys) ? ELEM_RULE_H : ELEM_RULE_V;
-        Element* sep = CreateElementRect(kind, 0, 0, s.xs, s.ys, s.xe, s.ye);
-        if (!sep) {
-            rc = 1;
-        } else if (AddElemset(&work, sep)) {
-            DelElement(sep);
-            rc = 1;
-        }
+        th_wnum = 4u * m + 100u; // the search's room, as the engine publishes it
+        rc = ryouiki::addSpaceSeparators(obstacles, m, box, 75, 2000, true, false, &work);
     }
     GR_FREE(nested);
     GR_FREE(obstacles);
-    GR_FREE(found);
     if (rc == 0) {
         for (uint16_t k = 0; k < baseSet.count; ++k)
             for (uint16_t w = 0; w < work.count; ++w)

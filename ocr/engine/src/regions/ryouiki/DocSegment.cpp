@@ -13,6 +13,7 @@
 #include "regions/ryouiki/Separation.h"
 #include "regions/ryouiki/TextBlockTree.h"
 #include "regions/ryouiki/TreeExtract.h"
+#include "regions/ryouiki/WhiteSpace.h"
 
 #include <algorithm>
 #include <array>
@@ -22,6 +23,7 @@ namespace {
 
 constexpr int kNoLabel = 8;
 constexpr int kInconsistent = 14;
+constexpr int kNoWhiteSpace = 9; // no obstacle in the area
 constexpr int32_t kListCapacity = 32767;
 
 int widthOf(const LB& l) {
@@ -101,6 +103,32 @@ int excludedSeparators(const VUMOOCR_IMAGE& record, Elemset* separators) {
         }
     }
     return 0;
+}
+
+// The area's white gutters as separator lines for the line-mode order, whose last line pass joins
+// aligned pieces of a row however far apart they lie when nothing is between them. They are the
+// layout analysis's corridors (75 pixels across and 2000 along at 400 dpi, here at the area's
+// resolution) among the merged labels and the excluded areas: tall ones part rows, wide ones part
+// vertical columns, both when the direction is left to the lines.
+int addGutters(const LB* merged, uint16_t mergedCount, int width, int height, int16_t resolution,
+               uint8_t direction, Elemset* separators) {
+    const int dpi = resolution > 0 ? resolution : 300;
+    const uint32_t count = uint32_t(mergedCount) + separators->count;
+    Owned<SpaceRect> obstacles;
+    obstacles.p = static_cast<SpaceRect*>(GR_MALLOC(sizeof(SpaceRect) * std::max<uint32_t>(count, 1)));
+    if (!obstacles.p) return 1;
+    for (uint16_t i = 0; i < mergedCount; ++i)
+        obstacles.p[i] = SpaceRect{0, merged[i].xs, merged[i].ys, merged[i].xe, merged[i].ye, 0, 0};
+    for (uint16_t i = 0; i < separators->count; ++i) {
+        const Element& e = *separators->items[i];
+        obstacles.p[mergedCount + i] = SpaceRect{0, e.xs, e.ys, e.xe, e.ye, 0, 0};
+    }
+    const SpaceRect area{
+        0, 0, 0, uint16_t(std::clamp(width - 1, 0, 0xFFFF)), uint16_t(std::clamp(height - 1, 0, 0xFFFF)),
+        0, 0};
+    const int rc = ryouiki::addSpaceSeparators(obstacles.p, count, area, 75 * dpi / 400, 2000 * dpi / 400,
+                                               direction != 1, direction != 0, separators);
+    return rc == kNoWhiteSpace ? 0 : rc;
 }
 
 // An area filled by one large frame: its tallest labels go, so the text inside becomes bases.
@@ -233,6 +261,8 @@ int doc_analyze_tb(const uint8_t* image, int width, int height, uint8_t directio
     Elemset separators;
     InitElemset(&separators);
     int rc = excludedSeparators(call->image, &separators);
+    if (rc == 0 && call->textBlock == 0)
+        rc = addGutters(merged.p, mergedCount, width, height, call->resolution, direction, &separators);
     if (rc == 0) rc = lbl2base(merged.p, mergedCount, width, height, &separators, call->bases);
     if (rc == 0) {
         if (call->textBlock == 0)

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -154,6 +156,58 @@ void reshape(SpaceRect& r, bool horizontal) {
     }
 }
 
+// Whether one end of a tall white corridor (its top with `top`, else its bottom) is closed by a column
+// of vertical writing: ink that lies inside the corridor's width (a character of a neighbouring
+// column may reach a quarter of its width into it), no nearer to ink beside the corridor than a
+// quarter of its height (a line of horizontal writing would run on across the corridor's side), and
+// stacks over at least half of twice the corridor's width beyond that end. Such a corridor is the gap
+// beneath a short column (or above one that begins lower) between its neighbours, no gutter.
+bool closedByColumn(const SpaceRect& c, const SpaceRect* obstacles, uint32_t count, bool top) {
+    const int reach = 2 * (c.xe - c.xs + 1);
+    const int y0 = top ? int(c.ys) - reach : int(c.ye) + 1, y1 = top ? int(c.ys) - 1 : int(c.ye) + reach;
+    std::vector<std::pair<int, int>> spans;
+    for (uint32_t k = 0; k < count; ++k) {
+        const SpaceRect& r = obstacles[k];
+        if (r.xe < c.xs || r.xs > c.xe || r.ye < y0 || r.ys > y1) continue;
+        // A neighbouring column's wider character may reach a little into the corridor.
+        const int inside = std::min(r.xe, c.xe) - std::max(r.xs, c.xs) + 1;
+        if (4 * inside <= r.xe - r.xs + 1) continue;
+        if (r.xs <= c.xs || r.xe >= c.xe) return false;
+        const int near = std::max(4, (r.ye - r.ys + 1) / 4);
+        for (uint32_t n = 0; n < count; ++n) {
+            const SpaceRect& o = obstacles[n];
+            if (n == k || o.ye < r.ys || o.ys > r.ye) continue;
+            if ((o.xe < c.xs && int(r.xs) - int(o.xe) <= near) ||
+                (o.xs > c.xe && int(o.xs) - int(r.xe) <= near))
+                return false;
+        }
+        spans.emplace_back(std::max<int>(r.ys, y0), std::min<int>(r.ye, y1));
+    }
+    std::sort(spans.begin(), spans.end());
+    int covered = 0, end = y0 - 1;
+    for (const auto& [from, to] : spans) {
+        if (to <= end) continue;
+        covered += to - std::max(from, end + 1) + 1;
+        end = to;
+    }
+    return 2 * covered >= reach;
+}
+
+// Drops the tall corridors that a column of vertical writing closes at an end inside the region.
+void dropColumnEnds(SpaceRect* found, uint32_t* count, const SpaceRect* obstacles, uint32_t m, int bys,
+                    int bye) {
+    uint32_t kept = 0;
+    for (uint32_t k = 0; k < *count; ++k) {
+        const SpaceRect& c = found[k];
+        const bool tall = c.ye - c.ys >= c.xe - c.xs;
+        if (tall && ((c.ys > bys && closedByColumn(c, obstacles, m, true)) ||
+                     (c.ye < bye && closedByColumn(c, obstacles, m, false))))
+            continue;
+        found[kept++] = c;
+    }
+    *count = kept;
+}
+
 } // namespace
 
 extern "C" {
@@ -249,3 +303,33 @@ int generate_emptyrects_p(SpaceRectList* record, int minShort, int minLong) {
 }
 
 } // extern "C"
+
+int ryouiki::addSpaceSeparators(const SpaceRect* obstacles, uint32_t count, const SpaceRect& area,
+                                int minShort, int minLong, bool vertical, bool horizontal,
+                                Elemset* separators) {
+    const uint32_t capacity = 4u * count + 100u;
+    auto* found = static_cast<SpaceRect*>(GR_CALLOC(capacity, sizeof(SpaceRect)));
+    if (!found) return 1;
+    uint32_t n = 0;
+    int rc =
+        searchLevel(obstacles, count, nullptr, 0, area, Search{area, found, &n, capacity, minShort, minLong});
+    if (rc == 0) dropColumnEnds(found, &n, obstacles, count, area.ys, area.ye);
+    for (const int flag : {0, 1}) {
+        if (!(flag ? horizontal : vertical)) continue;
+        for (uint32_t k = 0; rc == 0 && k < n; ++k) {
+            SpaceRect s = found[k];
+            uint32_t one = 1;
+            if (SelectReshapeSpaceSeparator(&s, &one, flag) == 0) continue;
+            const uint16_t kind = (s.xe - s.xs) > (s.ye - s.ys) ? ELEM_RULE_H : ELEM_RULE_V;
+            Element* e = CreateElementRect(kind, 0, 0, s.xs, s.ys, s.xe, s.ye);
+            if (!e) {
+                rc = 1;
+            } else if (AddElemset(separators, e)) {
+                DelElement(e);
+                rc = 1;
+            }
+        }
+    }
+    GR_FREE(found);
+    return rc;
+}

@@ -48,3 +48,18 @@ GR_API void ReshapeSpaceSeparator(SpaceRect* results, uint32_t count);
 GR_API int generate_emptyrects_p(SpaceRectList* record, int minShort, int minLong);
 
 GR_END_C
+
+#ifdef __cplusplus
+#include "regions/ryouiki/Element.h"
+
+namespace ryouiki {
+// The white corridors among the obstacles of area, at least minShort across and minLong along (room
+// for 4 x count + 100 of them), less the tall ones that a column of vertical writing closes at an end
+// inside the area, appended to separators as lines three pixels across (kind 80, or 64 when wider
+// than high): the tall corridors when vertical is set, the wide ones when horizontal is. 0, or the
+// status of the search (1 when memory ran out or the room was full, 9 when no obstacle lies in the
+// area).
+int addSpaceSeparators(const SpaceRect* obstacles, uint32_t count, const SpaceRect& area, int minShort,
+                       int minLong, bool vertical, bool horizontal, Elemset* separators);
+} // namespace ryouiki
+#endif
