@@ -276,6 +276,42 @@ TEST(RegionTextBlockLines, LatinRowsStayOneBlock) {
     }
 }
 
+// Rows of Latin print whose only descenders are two letters like y: a thin stem under the x-height
+// and a wide foot. Across the stems the profile stays below its threshold, across the feet it does
+// not, so the feet make a run of their own, a few pixels thick, under their row. In a Latin-only
+// area that run is the row's: every row keeps all its letters, none is cut into a line of tails.
+TEST(RegionTextBlockLines, LatinTailsStayWithTheirRow) {
+    const int widths[] = {20, 8, 27, 18, 15, 22, 9, 19};
+    std::vector<Box> chars, ink;
+    for (int r = 0; r < 3; ++r) {
+        const int y = 100 + 77 * r;
+        int x = 100;
+        for (int k = 0; k < 30; ++k) {
+            const int w = widths[(k + r) % 8];
+            const bool ascender = k % 5 == 1, tail = r == 1 && (k == 6 || k == 17);
+            chars.push_back({x, ascender ? y : y + 8, x + w - 1, tail ? y + 44 : y + 31});
+            ink.push_back(chars.back());
+            if (tail) {
+                ink.back().ye = y + 31;
+                ink.push_back({x + w / 2 - 2, y + 32, x + w / 2 + 1, y + 39});
+                ink.push_back({x, y + 40, x + w - 1, y + 44});
+            }
+            x += w + (k % 4 == 3 ? 14 : 3);
+        }
+    }
+    Tree t;
+    t.paint(1100, 400, ink);
+    t.context.latinOnly = 1;
+    Element* d = t.block(chars);
+    const TbParams params = GetTbParams();
+    ASSERT_EQ(CreateGyouset(&t.blocks, &t.bases.set, 0, &t.context, &params), 0);
+    ASSERT_EQ(t.blocks.count, 1);
+    ASSERT_EQ(d->child.count, 3);
+    for (uint16_t i = 0; i < d->child.count; ++i)
+        EXPECT_EQ(d->child.items[i]->child.count, 30) << "row " << i;
+    EXPECT_EQ(d->child.items[1]->ye, 100 + 77 + 44);
+}
+
 // What a seed is read as tells the area's script: letters and digits of either width are Latin,
 // kana and kanji are not, marks and punctuation tell nothing.
 TEST(RegionTextBlockLines, SeedScripts) {
