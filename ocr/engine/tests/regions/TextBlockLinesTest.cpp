@@ -455,6 +455,36 @@ TEST(RegionTextBlockUnion, StackedBlocksMergeAcrossALineGap) {
         }
 }
 
+// Blocks of Latin rows, 32 pixels thick on an x-height of 24 and rows 77 pixels apart, stacked
+// with more white between them than a row is thick (rows that lack ascenders or descenders at the
+// block's edge). A Latin-only area unites them across up to twice that thickness; others do not.
+TEST(RegionTextBlockUnion, LatinBlocksMergeAcrossTheirRowsWhite) {
+    const TbParams params = GetTbParams();
+    const int widths[] = {20, 8, 27, 18, 15, 22, 9, 19};
+    const auto row = [&](int y) {
+        std::vector<Box> chars;
+        for (int k = 0, x = 100; k < 12; ++k) {
+            const int w = widths[k % 8];
+            chars.push_back({x, k % 4 == 1 ? y : y + 8, x + w - 1, y + 31});
+            x += w + (k % 4 == 3 ? 14 : 3);
+        }
+        return chars;
+    };
+    struct Case {
+        int gap;
+        bool latin, merged;
+    } const cases[] = {{50, false, false}, {50, true, true}, {64, true, true}, {70, true, false}};
+    for (const Case& c : cases) {
+        Tree t;
+        t.lines({row(100), row(177)}, 1);
+        const int second = 177 + 32 + c.gap;
+        t.lines({row(second), row(second + 77)}, 1);
+        ASSERT_EQ(t.blocks.items[0]->size, 32);
+        ASSERT_EQ(ryouiki::mergeDanset(&t.blocks, nullptr, &params, c.latin), 0);
+        EXPECT_EQ(t.blocks.count, c.merged ? 1 : 2) << c.gap << (c.latin ? " Latin" : "");
+    }
+}
+
 TEST(RegionTextBlockUnion, NeighboursContinuingTheirRows) {
     const TbParams params = GetTbParams();
     Tree t;
@@ -785,6 +815,27 @@ TEST(RegionTextBlockGrowth, NoStepOverWhiteSpaceBetweenBlocks) {
         ASSERT_EQ(CreateDanSingleDirection(0, s.block, &s.bases.set, nullptr, &pitch, TB_UP, &params), 0);
         EXPECT_EQ(pitch, 145) << c.white;
         EXPECT_EQ(s.block->ys, c.taken ? top : 652) << c.white;
+    }
+}
+
+// A character that took a whole word (200 pixels wide, 44 high) grows to the right. Its width lets
+// the first step go as far as 200 pixels, over the 100-pixel gutter to the next column's first
+// letter. A Latin row steps over a word space but not over white one and a half times as wide as
+// its letters are high.
+TEST(RegionTextBlockGrowth, LatinRowsStopAtTheGutter) {
+    const TbParams params = GetTbParams();
+    struct Case {
+        int white;
+        bool latin, taken;
+    } const cases[] = {{100, false, true}, {100, true, false}, {70, true, false}, {20, true, true}};
+    for (const Case& c : cases) {
+        const int x = 300 + c.white;
+        Seeded s({{100, 100, 299, 143}, {x, 108, x + 21, 143}}, 0);
+        uint16_t pitch = 0;
+        ASSERT_EQ(ryouiki::createDanSingleDirection(0, s.block, &s.bases.set, nullptr, &pitch, TB_RIGHT,
+                                                    &params, c.latin),
+                  0);
+        EXPECT_EQ(s.characters(), c.taken ? 2 : 1) << c.white << (c.latin ? " Latin" : "");
     }
 }
 
