@@ -276,6 +276,42 @@ TEST(RegionTextBlockLines, LatinRowsStayOneBlock) {
     }
 }
 
+// Rows of Latin print whose only descenders are two letters like y: a thin stem under the x-height
+// and a wide foot. Across the stems the profile stays below its threshold, across the feet it does
+// not, so the feet make a run of their own, a few pixels thick, under their row. In a Latin-only
+// area that run is the row's: every row keeps all its letters, none is cut into a line of tails.
+TEST(RegionTextBlockLines, LatinTailsStayWithTheirRow) {
+    const int widths[] = {20, 8, 27, 18, 15, 22, 9, 19};
+    std::vector<Box> chars, ink;
+    for (int r = 0; r < 3; ++r) {
+        const int y = 100 + 77 * r;
+        int x = 100;
+        for (int k = 0; k < 30; ++k) {
+            const int w = widths[(k + r) % 8];
+            const bool ascender = k % 5 == 1, tail = r == 1 && (k == 6 || k == 17);
+            chars.push_back({x, ascender ? y : y + 8, x + w - 1, tail ? y + 44 : y + 31});
+            ink.push_back(chars.back());
+            if (tail) {
+                ink.back().ye = y + 31;
+                ink.push_back({x + w / 2 - 2, y + 32, x + w / 2 + 1, y + 39});
+                ink.push_back({x, y + 40, x + w - 1, y + 44});
+            }
+            x += w + (k % 4 == 3 ? 14 : 3);
+        }
+    }
+    Tree t;
+    t.paint(1100, 400, ink);
+    t.context.latinOnly = 1;
+    Element* d = t.block(chars);
+    const TbParams params = GetTbParams();
+    ASSERT_EQ(CreateGyouset(&t.blocks, &t.bases.set, 0, &t.context, &params), 0);
+    ASSERT_EQ(t.blocks.count, 1);
+    ASSERT_EQ(d->child.count, 3);
+    for (uint16_t i = 0; i < d->child.count; ++i)
+        EXPECT_EQ(d->child.items[i]->child.count, 30) << "row " << i;
+    EXPECT_EQ(d->child.items[1]->ye, 100 + 77 + 44);
+}
+
 // What a seed is read as tells the area's script: letters and digits of either width are Latin,
 // kana and kanji are not, marks and punctuation tell nothing.
 TEST(RegionTextBlockLines, SeedScripts) {
@@ -417,6 +453,36 @@ TEST(RegionTextBlockUnion, StackedBlocksMergeAcrossALineGap) {
             ASSERT_EQ(MergeDanset(&t.blocks, nullptr, &params), 0);
             EXPECT_EQ(t.blocks.count, gap <= 40 ? 1 : 2) << (columns ? "columns " : "rows ") << gap;
         }
+}
+
+// Blocks of Latin rows, 32 pixels thick on an x-height of 24 and rows 77 pixels apart, stacked
+// with more white between them than a row is thick (rows that lack ascenders or descenders at the
+// block's edge). A Latin-only area unites them across up to twice that thickness; others do not.
+TEST(RegionTextBlockUnion, LatinBlocksMergeAcrossTheirRowsWhite) {
+    const TbParams params = GetTbParams();
+    const int widths[] = {20, 8, 27, 18, 15, 22, 9, 19};
+    const auto row = [&](int y) {
+        std::vector<Box> chars;
+        for (int k = 0, x = 100; k < 12; ++k) {
+            const int w = widths[k % 8];
+            chars.push_back({x, k % 4 == 1 ? y : y + 8, x + w - 1, y + 31});
+            x += w + (k % 4 == 3 ? 14 : 3);
+        }
+        return chars;
+    };
+    struct Case {
+        int gap;
+        bool latin, merged;
+    } const cases[] = {{50, false, false}, {50, true, true}, {64, true, true}, {70, true, false}};
+    for (const Case& c : cases) {
+        Tree t;
+        t.lines({row(100), row(177)}, 1);
+        const int second = 177 + 32 + c.gap;
+        t.lines({row(second), row(second + 77)}, 1);
+        ASSERT_EQ(t.blocks.items[0]->size, 32);
+        ASSERT_EQ(ryouiki::mergeDanset(&t.blocks, nullptr, &params, c.latin), 0);
+        EXPECT_EQ(t.blocks.count, c.merged ? 1 : 2) << c.gap << (c.latin ? " Latin" : "");
+    }
 }
 
 TEST(RegionTextBlockUnion, NeighboursContinuingTheirRows) {
@@ -749,6 +815,27 @@ TEST(RegionTextBlockGrowth, NoStepOverWhiteSpaceBetweenBlocks) {
         ASSERT_EQ(CreateDanSingleDirection(0, s.block, &s.bases.set, nullptr, &pitch, TB_UP, &params), 0);
         EXPECT_EQ(pitch, 145) << c.white;
         EXPECT_EQ(s.block->ys, c.taken ? top : 652) << c.white;
+    }
+}
+
+// A character that took a whole word (200 pixels wide, 44 high) grows to the right. Its width lets
+// the first step go as far as 200 pixels, over the 100-pixel gutter to the next column's first
+// letter. A Latin row steps over a word space but not over white one and a half times as wide as
+// its letters are high.
+TEST(RegionTextBlockGrowth, LatinRowsStopAtTheGutter) {
+    const TbParams params = GetTbParams();
+    struct Case {
+        int white;
+        bool latin, taken;
+    } const cases[] = {{100, false, true}, {100, true, false}, {70, true, false}, {20, true, true}};
+    for (const Case& c : cases) {
+        const int x = 300 + c.white;
+        Seeded s({{100, 100, 299, 143}, {x, 108, x + 21, 143}}, 0);
+        uint16_t pitch = 0;
+        ASSERT_EQ(ryouiki::createDanSingleDirection(0, s.block, &s.bases.set, nullptr, &pitch, TB_RIGHT,
+                                                    &params, c.latin),
+                  0);
+        EXPECT_EQ(s.characters(), c.taken ? 2 : 1) << c.white << (c.latin ? " Latin" : "");
     }
 }
 

@@ -148,6 +148,57 @@ PageLayout printedPage(Script script, bool vertical, int dpi, uint32_t seed) {
     return l;
 }
 
+// What the front end found on a generated page against its columns' truth.
+struct PageScore {
+    int blocks = 0, found = 0, rightDirection = 0, crossings = 0;
+};
+
+PageScore segmentPage(const ColumnPage& p, const std::string& what) {
+    PageScore score;
+    const std::vector<LB> labels = labelsOf(p.page);
+    const int w = p.page.rowBytes * 8, h = p.page.height;
+    VUMOOCR_IMAGE record = recordOf(p.page, p.dpi);
+    uint16_t f = 0;
+    List b;
+    EXPECT_EQ(doc_segment_tb(p.page.bits.data(), w, h, 2, &b.list, labels.data(), uint16_t(labels.size()),
+                             int16_t(p.dpi), &f, record, 0, 1, 1, nullptr, 0),
+              0)
+        << what;
+    if (std::getenv("SHOW_REGIONS"))
+        for (int k = 0; k < b.list.count && k < 40; ++k)
+            std::printf("region %d: %d,%d-%d,%d kind %d dir %d lines %u\n", k, b.list.records[k].xs,
+                        b.list.records[k].ys, b.list.records[k].xe, b.list.records[k].ye,
+                        b.list.records[k].kind, b.list.records[k].attr1, b.list.records[k].childCount);
+    for (const ColumnBlock& cb : p.blocks) {
+        ++score.blocks;
+        double best = 0;
+        const RyouikiResult* match = nullptr;
+        for (int k = 0; k < b.list.count; ++k) {
+            const RyouikiResult& r = b.list.records[k];
+            if (r.kind != RYOU_TEXT) continue;
+            const double v = iou(cb.box, r);
+            if (v > best) best = v, match = &r;
+        }
+        if (best >= 0.8) {
+            ++score.found;
+            score.rightDirection += match->attr1 == (p.vertical ? 1 : 0) ? 1 : 0;
+        } else if (std::getenv("SHOW_MISSED")) {
+            std::printf("  missed %s block %d,%d-%d,%d best IoU %.2f, %d regions\n", what.c_str(), cb.box[0],
+                        cb.box[1], cb.box[2], cb.box[3], best, b.list.count);
+        }
+    }
+    for (int k = 0; k < b.list.count; ++k) {
+        int met = 0;
+        for (const ColumnBlock& cb : p.blocks)
+            met += meets(cb.box, b.list.records[k]) ? 1 : 0;
+        score.crossings += met > 1 ? 1 : 0;
+        if (met > 1 && std::getenv("SHOW_MISSED"))
+            std::printf("  %s: region %d,%d-%d,%d crosses a gutter\n", what.c_str(), b.list.records[k].xs,
+                        b.list.records[k].ys, b.list.records[k].xe, b.list.records[k].ye);
+    }
+    return score;
+}
+
 // Printed pages of one and two columns, Latin and Japanese, rows and vertical columns, at 300 and
 // 400 dpi.
 TEST(TextBlockTreePages, TextBlocksMatchTheColumns) {
@@ -167,50 +218,14 @@ TEST(TextBlockTreePages, TextBlocksMatchTheColumns) {
         std::string error;
         const auto p = renderColumns(l, columns, l.dpi / 3, &error);
         ASSERT_TRUE(p) << error;
-        const std::vector<LB> labels = labelsOf(p->page);
-        const int w = p->page.rowBytes * 8, h = p->page.height;
-        VUMOOCR_IMAGE record = recordOf(p->page, p->dpi);
-        uint16_t f = 0;
-        List b;
-        ASSERT_EQ(doc_segment_tb(p->page.bits.data(), w, h, 2, &b.list, labels.data(),
-                                 uint16_t(labels.size()), int16_t(p->dpi), &f, record, 0, 1, 1, nullptr, 0),
-                  0)
-            << what;
+        const PageScore score = segmentPage(*p, what);
         ++pages;
-        if (std::getenv("SHOW_REGIONS"))
-            for (int k = 0; k < b.list.count && k < 40; ++k)
-                std::printf("region %d: %d,%d-%d,%d kind %d dir %d lines %u\n", k, b.list.records[k].xs,
-                            b.list.records[k].ys, b.list.records[k].xe, b.list.records[k].ye,
-                            b.list.records[k].kind, b.list.records[k].attr1, b.list.records[k].childCount);
-        for (const ColumnBlock& cb : p->blocks) {
-            ++blocks;
-            double best = 0;
-            const RyouikiResult* match = nullptr;
-            for (int k = 0; k < b.list.count; ++k) {
-                const RyouikiResult& r = b.list.records[k];
-                if (r.kind != RYOU_TEXT) continue;
-                const double v = iou(cb.box, r);
-                if (v > best) best = v, match = &r;
-            }
-            latinBlocks += kind == 0 ? 1 : 0;
-            if (best >= 0.8) {
-                ++found;
-                latinFound += kind == 0 ? 1 : 0;
-                rightDirection += match->attr1 == (p->vertical ? 1 : 0) ? 1 : 0;
-            } else if (std::getenv("SHOW_MISSED")) {
-                std::printf("  missed %s block %d,%d-%d,%d best IoU %.2f, %d regions\n", what.c_str(),
-                            cb.box[0], cb.box[1], cb.box[2], cb.box[3], best, b.list.count);
-            }
-        }
-        for (int k = 0; k < b.list.count; ++k) {
-            int met = 0;
-            for (const ColumnBlock& cb : p->blocks)
-                met += meets(cb.box, b.list.records[k]) ? 1 : 0;
-            crossings += met > 1 ? 1 : 0;
-            if (met > 1 && std::getenv("SHOW_MISSED"))
-                std::printf("  %s: region %d,%d-%d,%d crosses a gutter\n", what.c_str(), b.list.records[k].xs,
-                            b.list.records[k].ys, b.list.records[k].xe, b.list.records[k].ye);
-        }
+        blocks += score.blocks;
+        found += score.found;
+        rightDirection += score.rightDirection;
+        crossings += score.crossings;
+        latinBlocks += kind == 0 ? score.blocks : 0;
+        latinFound += kind == 0 ? score.found : 0;
     }
     std::printf(
         "doc_segment_tb, text-block flag set: %d pages, block recall %d/%d (%.1f %%), direction %d/%d, "
@@ -222,6 +237,41 @@ TEST(TextBlockTreePages, TextBlocksMatchTheColumns) {
     EXPECT_GE(found * 100, blocks * 95);
     // Latin print, proportional and on the x-height, makes one block of each column.
     EXPECT_EQ(latinFound, latinBlocks);
+}
+
+// Two columns of ragged Latin rows side by side, their rows level with each other across a gutter
+// of a third of an inch: book pages of 10.5 point type and A4 pages of 11 point type. Their texts
+// hold what breaks a Latin column into pieces (a tall letter left on its own at the start of a
+// row, descenders taken for lines of their own, a character as wide as a word that steps over the
+// gutter). Each column comes out as one block of rows.
+TEST(TextBlockTreePages, LatinColumnsStayApart) {
+    if (!linestest::FullSet::ready) GTEST_SKIP() << "the full generated dictionary set is not there";
+    attach();
+    struct Case {
+        int dpi;
+        bool book;
+        uint32_t seed;
+    } const cases[] = {{300, true, 107}, {400, true, 108}, {300, false, 17}, {400, false, 18}};
+    for (const Case& c : cases) {
+        PageLayout l;
+        if (c.book) {
+            l = printedPage(Script::Latin, false, c.dpi, c.seed);
+        } else {
+            l.dpi = c.dpi;
+            l.widthPx = (l.dpi * 827 / 100 + 31) / 32 * 32;
+            l.heightPx = l.dpi * 1169 / 100;
+            l.seed = c.seed;
+        }
+        const std::string what =
+            std::to_string(c.dpi) + " dpi " + (c.book ? "book" : "A4") + " seed " + std::to_string(c.seed);
+        std::string error;
+        const auto p = renderColumns(l, 2, l.dpi / 3, &error);
+        ASSERT_TRUE(p) << error;
+        const PageScore score = segmentPage(*p, what);
+        EXPECT_EQ(score.found, 2) << what;
+        EXPECT_EQ(score.rightDirection, score.found) << what;
+        EXPECT_EQ(score.crossings, 0) << what;
+    }
 }
 
 // A page of vertical Japanese: with the caller's choice of both directions its lines are columns;

@@ -257,14 +257,34 @@ int CopyDanset(Element** copy, const Element* block) {
 
 int CreateDanSingleDirection(int character, Element* block, Elemset* bases, const Elemset* separators,
                              uint16_t* pitch, int d, const TbParams* params) {
+    return ryouiki::createDanSingleDirection(character, block, bases, separators, pitch, d, params, false);
+}
+
+int CreateDan(Element* block, Elemset* bases, const Elemset* separators, const TbParams* params) {
+    return ryouiki::createDan(block, bases, separators, params, false);
+}
+
+} // extern "C"
+
+// A kanji or a kana fills its em; a Latin letter stands on the x-height, about half an em, with
+// ascenders and descenders on some letters only, and is as wide as it happens to be. Measured in
+// the letters' own heights, rows of Latin print set at the same spacing stand twice as far apart:
+// a Latin block steps across rows twice as far for the height of its letters. Along a row a
+// character of the growth may have taken several letters (a window set on a wide letter takes the
+// narrow ones beyond it), so the width of what was taken says nothing of the white a row may hold;
+// a word space stays within one and a half times the height of the letters beside it, while the
+// gutter between columns is wider.
+int ryouiki::createDanSingleDirection(int character, Element* block, Elemset* bases,
+                                      const Elemset* separators, uint16_t* pitch, int d,
+                                      const TbParams* params, bool latin) {
     Element* line = firstLine(block);
     if (!line || character >= line->child.count) return 0;
     const Element* q = line->child.items[character];
     Element window{};
     window.xs = q->xs, window.ys = q->ys, window.xe = q->xe, window.ye = q->ye;
     const int wq = q->xe - q->xs + 1, hq = q->ye - q->ys + 1;
-    const double limit =
-        d == TB_UP || d == TB_DOWN ? hq * params->gyou_pitch_max : wq * params->moji_pitch_max;
+    const double limit = d == TB_UP || d == TB_DOWN ? hq * params->gyou_pitch_max * (latin ? 2 : 1)
+                                                    : wq * params->moji_pitch_max;
     const double m = params->dan_base_margin;
     Element reach = window; // the character taken last in this direction
     Element from = window;  // the character the pitch is measured from
@@ -281,6 +301,9 @@ int CreateDanSingleDirection(int character, Element* block, Elemset* bases, cons
         // the white space from the character taken last may not exceed twice the larger extent
         // of that character and the base along the growth.
         if (p != 0 && ryouiki::whiteTooWide(&reach, b, d)) return 0;
+        if (latin && (d == TB_RIGHT || d == TB_LEFT) &&
+            2 * whiteAlong(&reach, b, d) > 3 * std::max(reach.ye - reach.ys + 1, b->ye - b->ys + 1))
+            return 0;
         if (p != 0) {
             switch (d) {
             case TB_UP:
@@ -351,7 +374,8 @@ int CreateDanSingleDirection(int character, Element* block, Elemset* bases, cons
     }
 }
 
-int CreateDan(Element* block, Elemset* bases, const Elemset* separators, const TbParams* params) {
+int ryouiki::createDan(Element* block, Elemset* bases, const Elemset* separators, const TbParams* params,
+                       bool latin) {
     int ha = TB_RIGHT, va = TB_DOWN;
     GetNearElemDirection(block, bases, &ha, &va);
     const int hb = ha == TB_RIGHT ? TB_LEFT : TB_RIGHT, vb = va == TB_DOWN ? TB_UP : TB_DOWN;
@@ -359,10 +383,10 @@ int CreateDan(Element* block, Elemset* bases, const Elemset* separators, const T
     uint16_t ph = 0, pv = 0;
     for (uint16_t i = 0; line && i < line->child.count; ++i) {
         for (int d : {ha, hb})
-            if (const int rc = CreateDanSingleDirection(i, block, bases, separators, &ph, d, params))
+            if (const int rc = createDanSingleDirection(i, block, bases, separators, &ph, d, params, latin))
                 return rc;
         for (int d : {va, vb})
-            if (const int rc = CreateDanSingleDirection(i, block, bases, separators, &pv, d, params))
+            if (const int rc = createDanSingleDirection(i, block, bases, separators, &pv, d, params, latin))
                 return rc;
     }
     const bool several = line && line->child.count > 1;
@@ -370,5 +394,3 @@ int CreateDan(Element* block, Elemset* bases, const Elemset* separators, const T
     block->pitch_y = several ? pv : 0;
     return 0;
 }
-
-} // extern "C"

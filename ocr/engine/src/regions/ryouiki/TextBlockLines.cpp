@@ -3,6 +3,7 @@
 #include "glyphread/Memory.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -259,6 +260,34 @@ int linesApart(const TbSpan* rows, int nr, const TbSpan* columns, int nc) {
     return nr <= nc ? 1 : 2;
 }
 
+// The rows of Latin print: in a row whose words hold few ascenders or descenders the profile
+// thins out above and below the x-height, and the tails of those letters make runs of their own,
+// thinner than a letter and next to the row they hang from. Each such run joins the neighbouring
+// run nearer to it when the white between them is no thicker than a letter.
+std::vector<TbSpan> latinRows(const TbSpan* spans, int count, int letter) {
+    const int lo = int(0.6 * letter);
+    std::vector<TbSpan> out;
+    bool joinNext = false;
+    for (int i = 0; i < count; ++i) {
+        TbSpan s = spans[i];
+        if (joinNext) {
+            s.start = out.back().start;
+            out.pop_back();
+            joinNext = false;
+        }
+        const bool thin = spans[i].end - spans[i].start + 1 < lo;
+        const int before = out.empty() ? INT_MAX : s.start - out.back().end - 1;
+        const int after = i + 1 < count ? spans[i + 1].start - s.end - 1 : INT_MAX;
+        if (thin && before <= after && before <= letter) {
+            out.back().end = s.end;
+            continue;
+        }
+        out.push_back(s);
+        joinNext = thin && after < before && after <= letter;
+    }
+    return out;
+}
+
 } // namespace
 
 int DivideMoji_OnMultiGyou(Element* d, Elemset* blocks, Elemset* bases, const TbSpan* spans, int count,
@@ -505,7 +534,7 @@ int CreateGyou(Elemset* blocks, Element* d, Elemset* bases, uint8_t direction, c
     int nc = 0, nr = 0;
     GetMojiCount(d, &nc, &nr);
     const TbSpan* y = nc < params->use_histogram_moji_num ? yp.data() : yh.data();
-    const int ny = std::min(nc < params->use_histogram_moji_num ? nyp : nyh, h);
+    int ny = std::min(nc < params->use_histogram_moji_num ? nyp : nyh, h);
     const TbSpan* x = nr < params->use_histogram_moji_num ? xp.data() : xh.data();
     const int nx = std::min(nr < params->use_histogram_moji_num ? nxp : nxh, w);
     const bool rowsPossible = IsHistogramInMargin(y, ny, heightOf(m), 0.4) && direction != 1;
@@ -535,6 +564,12 @@ int CreateGyou(Elemset* blocks, Element* d, Elemset* bases, uint8_t direction, c
             if (blocks->count != before) return 0;
             dir = direction == 1 ? 2 : 1;
         }
+    }
+    std::vector<TbSpan> rows;
+    if (!divide && dir == 1) {
+        rows = latinRows(y, ny, heightOf(m));
+        y = rows.data();
+        ny = int(rows.size());
     }
     if (const int rc = CreateGyouUniteMoji(d, blocks, bases, dir == 1 ? y : x, dir == 1 ? ny : nx, dir))
         return rc;

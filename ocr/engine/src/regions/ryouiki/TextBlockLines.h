@@ -115,5 +115,15 @@ bool smallBeside(const Element* a, const Element* b, double m);
 // kana, kanji and the other letters of the code set, or neither (marks and punctuation).
 enum class SeedScript { Latin, Other, Neither };
 SeedScript seedScript(uint32_t code);
+// The growth of CreateDan and CreateDanSingleDirection; with latin set, with the steps of Latin
+// print (see createDanSingleDirection).
+int createDan(Element* block, Elemset* bases, const Elemset* separators, const TbParams* params, bool latin);
+// The final union of MergeDanset and UniteDanset_NotUniteGyou; with latin set, for the blocks of a
+// Latin-only area (see uniteDansetNotUniteGyou).
+int mergeDanset(Elemset* blocks, const Elemset* separators, const TbParams* params, bool latin);
+int uniteDansetNotUniteGyou(Element* d, Elemset* blocks, const Elemset* separators, const TbParams* params,
+                            bool latin);
+int createDanSingleDirection(int character, Element* block, Elemset* bases, const Elemset* separators,
+                             uint16_t* pitch, int direction, const TbParams* params, bool latin);
 } // namespace ryouiki
 #endif

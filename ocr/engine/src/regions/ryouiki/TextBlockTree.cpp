@@ -301,17 +301,14 @@ namespace {
 // The scripts that the accepted seeds were read as.
 struct SeedScripts {
     int latin = 0, other = 0;
+    // Nine in ten or more of the seeds read as letters were read as Latin ones (a stroke such as
+    // l is now and then read as a kanji of one stroke).
+    bool latinOnly() const { return latin > 0 && latin >= 9 * other; }
 };
 
 int createDanset(Elemset* blocks, Elemset* bases, const Elemset* separators, const VUMOOCR_IMAGE* source,
                  int scale, const TbArea* context, const TbParams* params, Elemset* retired,
                  SeedScripts* scripts) {
-    // A kanji or a kana fills its em; a Latin letter stands on the x-height, about half an em, with
-    // ascenders and descenders on some letters only. Measured in the letters' own heights, rows of
-    // Latin print set at the same spacing stand twice as far apart: a block grown from a letter or
-    // a digit steps across rows twice as far for the height of its letters.
-    TbParams latinSteps = *params;
-    latinSteps.gyou_pitch_max *= 2;
     if (bases->count > 1) std::qsort(bases->items, bases->count, sizeof(Element*), Compare_LeftUp);
     Elemset remaining, leftOver;
     InitElemset(&remaining);
@@ -339,10 +336,11 @@ int createDanset(Elemset* blocks, Elemset* bases, const Elemset* separators, con
             scripts->latin += script == ryouiki::SeedScript::Latin ? 1 : 0;
             scripts->other += script == ryouiki::SeedScript::Other ? 1 : 0;
         }
-        const TbParams* grow =
-            context->latinOnly || script == ryouiki::SeedScript::Latin ? &latinSteps : params;
+        // A block grown from a Latin letter or digit, and its spawn, grow as Latin print.
+        const bool latinGrowth = context->latinOnly || script == ryouiki::SeedScript::Latin;
         const uint16_t before = remaining.count;
-        if ((rc = CreateDan(s, bases, separators, grow)) != 0 || (rc = AddElemset(blocks, s)) != 0) {
+        if ((rc = ryouiki::createDan(s, bases, separators, params, latinGrowth)) != 0 ||
+            (rc = AddElemset(blocks, s)) != 0) {
             if (blocks->count == 0 || blocks->items[blocks->count - 1] != s) FreeElementMemory(s, ELEM_BASE);
             break;
         }
@@ -367,7 +365,7 @@ int createDanset(Elemset* blocks, Elemset* bases, const Elemset* separators, con
                     rc = 1;
                     break;
                 }
-                if ((rc = CreateDan(grown, bases, separators, grow)) != 0 ||
+                if ((rc = ryouiki::createDan(grown, bases, separators, params, latinGrowth)) != 0 ||
                     (rc = AddElemset(blocks, grown)) != 0) {
                     FreeElementMemory(grown, ELEM_BASE);
                     break;
@@ -396,6 +394,17 @@ int createDanset(Elemset* blocks, Elemset* bases, const Elemset* separators, con
         if (rc == 0 && SubElemset(&leftOver, base)) rc = 1;
     }
     if (rc == 0) rc = UniteDanset(blocks, params);
+    // The union melts each block with the blocks that meet it, in order. In Latin print a tall
+    // letter beside short ones (f before ox) often stays a block of its own, as no window of its
+    // neighbours reaches its ascender; the block of its row and of the rows below comes to meet it
+    // only after the letter's turn has passed. Left so, the division of overlapping blocks that
+    // follows cuts the large block apart around the letter. Latin areas are united again until no
+    // block meets another.
+    const bool latin = context->latinOnly || (scripts && scripts->latinOnly());
+    for (uint16_t n = 0; rc == 0 && latin && n != blocks->count;) {
+        n = blocks->count;
+        rc = UniteDanset(blocks, params);
+    }
     if (rc == 0) rc = DivideDanset_OverlapEtcsetOrOtherDan(blocks, separators);
     ZeroElemset(&remaining);
     ZeroElemset(&leftOver);
@@ -655,18 +664,16 @@ int treeExtract4(Elemset* bases, Elemset* characters, Elemset* lines, Elemset* b
     const TbParams* params = &call->params;
     int rc = RemoveNoiseBase(bases, &context.area, params);
     if (rc || bases->count == 0) return rc;
-    // The area holds Latin text only when the setting says so, or when nine in ten or more of the
-    // seeds read as letters were read as Latin ones (a stroke such as l is now and then read as a
-    // kanji of one stroke).
+    // The area holds Latin text only when the setting says so or its seeds read as Latin.
     context.latinOnly = call->englishOnly ? 1 : 0;
     SeedScripts scripts;
     if ((rc = createDansetSettled(blocks, bases, separators, context.source, context.scale, &context, params,
                                   &scripts)))
         return rc;
-    if (scripts.latin > 0 && scripts.latin >= 9 * scripts.other) context.latinOnly = 1;
+    if (scripts.latinOnly()) context.latinOnly = 1;
     // Rows only when the variable asks for them or the area holds Latin text only; otherwise the
     // caller's choice, so that vertical text gets its columns.
-    const uint8_t direction = g_tb_only_horizon_line == 1 || call->englishOnly ? 0 : call->direction;
+    const uint8_t direction = g_tb_only_horizon_line == 1 || context.latinOnly ? 0 : call->direction;
     if ((rc = CreateGyouset(blocks, bases, direction, &context, params))) return rc;
     if ((rc = UniteOrDivideDanset(blocks, bases, separators, direction, &context, params))) return rc;
     Elemset hand;
@@ -691,7 +698,7 @@ int treeExtract4(Elemset* bases, Elemset* characters, Elemset* lines, Elemset* b
             if (blocks->count == n) ++i;
         }
     }
-    if (rc == 0) rc = MergeDanset(blocks, separators, params);
+    if (rc == 0) rc = ryouiki::mergeDanset(blocks, separators, params, context.latinOnly != 0);
     if (hand.count > 0) {
         // One that cannot be taken out stays with the separators, which the caller frees.
         for (uint16_t i = 0; i < hand.count; ++i)

@@ -203,6 +203,21 @@ int UniteDanset_SingleDan(Elemset* blocks, Element* d, const Elemset* separators
 }
 
 int UniteDanset_NotUniteGyou(Element* d, Elemset* blocks, const Elemset* separators, const TbParams* params) {
+    return ryouiki::uniteDansetNotUniteGyou(d, blocks, separators, params, false);
+}
+
+int MergeDanset(Elemset* blocks, const Elemset* separators, const TbParams* params) {
+    return ryouiki::mergeDanset(blocks, separators, params, false);
+}
+
+} // extern "C"
+
+// Rows of Latin print stand twice as far apart for the height of their letters as rows of kanji
+// and kana set at the same spacing (see createDanSingleDirection), and the white between two rows
+// grows by the ascenders and descenders the rows happen to lack: blocks of a Latin-only area
+// stacked one above the other are united across up to twice the white space.
+int ryouiki::uniteDansetNotUniteGyou(Element* d, Elemset* blocks, const Elemset* separators,
+                                     const TbParams* params, bool latin) {
     const uint16_t n = blocks->count;
     const double mc = params->comb_dan_size_margin;
     const Element* median = nullptr;
@@ -221,7 +236,7 @@ int UniteDanset_NotUniteGyou(Element* d, Elemset* blocks, const Elemset* separat
         const int gx = d->xs > g->xe ? d->xs - g->xe - 1 : g->xs - d->xe - 1;
         const int gy = d->ys > g->ye ? d->ys - g->ye - 1 : g->ys - d->ye - 1;
         if (d->dir == 1) {
-            if (gx > 2 * w || gy > h) continue;
+            if (gx > 2 * w || gy > (latin ? 2 : 1) * h) continue;
         } else if (d->dir == 2) {
             if (gx > w || gy > 2 * h) continue;
         } else {
@@ -234,16 +249,14 @@ int UniteDanset_NotUniteGyou(Element* d, Elemset* blocks, const Elemset* separat
     return 0;
 }
 
-int MergeDanset(Elemset* blocks, const Elemset* separators, const TbParams* params) {
+int ryouiki::mergeDanset(Elemset* blocks, const Elemset* separators, const TbParams* params, bool latin) {
     for (uint16_t k = 0; k < blocks->count;) {
         Element* d = blocks->items[k];
         const uint16_t n = blocks->count;
-        if (const int rc = UniteDanset_NotUniteGyou(d, blocks, separators, params)) return rc;
+        if (const int rc = ryouiki::uniteDansetNotUniteGyou(d, blocks, separators, params, latin)) return rc;
         if (blocks->count != n) continue; // the block now at k again
         const int at = indexOf(blocks, d);
         k = uint16_t((at < 0 ? k : at) + 1);
     }
     return 0;
 }
-
-} // extern "C"
