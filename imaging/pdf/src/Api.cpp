@@ -14,7 +14,7 @@ namespace qv::pdf {
 bool renderPage(QvPDFDocument* doc, int pageIndex, double xres, double yres, int w, int h,
                 std::vector<unsigned char>& out);
 bool renderPage(QvPDFDocument* doc, int pageIndex, double xres, double yres, int w, int h, unsigned char* out,
-                size_t rowBytes);
+                size_t rowBytes, bool threeBytes, std::pair<int, int>* drawnPart);
 } // namespace qv::pdf
 
 // The samples of a fax-coded image, from the parameters of its last filter.
@@ -222,12 +222,20 @@ int colourRowBytes(int w) {
     return (4 * w + 15) / 16 * 16;
 }
 
+// Where a colour page is drawn 3 bytes a pixel: the caller's rows for the page's size.
+struct RGBRows {
+    QvSvcPDFRGBRowsFn rows = nullptr;
+    void* context = nullptr;
+    std::pair<int, int> drawn; // the part the renderer drew
+};
+
 // Renders a page as its description d says. A 32-bit page goes into *record when record is given
-// (rows of colourRowBytes, the bytes after each row's pixels zero; the caller frees it), every other
-// page into pixels, 4 bytes a pixel without padding.
+// (rows of colourRowBytes, the bytes after each row's pixels zero; the caller frees it), or into the
+// rows rgb gives, 3 bytes a pixel, when it is given; every other page into pixels, 4 bytes a pixel
+// without padding.
 int renderCommon(QvPDFDocumentRef doc, int pageIndex, bool colour, int reqV, int reqH,
                  ImageDescription_QueltPDFLib& d, std::vector<unsigned char>& pixels,
-                 unsigned char** record = nullptr) {
+                 unsigned char** record = nullptr, RGBRows* rgb = nullptr) {
     PdfFile& f = doc->file;
     int count = f.isUnlocked() ? f.pageCount() : 0;
     if (pageIndex < 0 || pageIndex >= count) {
@@ -278,12 +286,23 @@ int renderCommon(QvPDFDocumentRef doc, int pageIndex, bool colour, int reqV, int
         PDFLOG(QVPDF_ERR_FAILED, "Image Size over 1G.");
         return QVPDF_ERR_FAILED;
     }
+    if (rgb != nullptr && depth == 32) {
+        size_t rowBytes = 0;
+        unsigned char* first = rgb->rows(d.width, d.height, &rowBytes, rgb->context);
+        if (first == nullptr || rowBytes < 3 * static_cast<size_t>(d.width) ||
+            !renderPage(doc, pageIndex, d.hRes, d.vRes, d.width, d.height, first, rowBytes, true,
+                        &rgb->drawn)) {
+            PDFLOG(QVPDF_ERR_FAILED, "cannt create contextRef");
+            return QVPDF_ERR_FAILED;
+        }
+        return 0;
+    }
     if (record != nullptr && depth == 32) {
         // Drawn straight into the record: a page this size is tens of megabytes a copy.
         const size_t rowBytes = static_cast<size_t>(colourRowBytes(d.width));
         auto* data = static_cast<unsigned char*>(std::calloc(rowBytes * static_cast<size_t>(d.height), 1));
         if (!data) return QVPDF_ERR_FAILED;
-        if (!renderPage(doc, pageIndex, d.hRes, d.vRes, d.width, d.height, data, rowBytes)) {
+        if (!renderPage(doc, pageIndex, d.hRes, d.vRes, d.width, d.height, data, rowBytes, false, nullptr)) {
             std::free(data);
             PDFLOG(QVPDF_ERR_FAILED, "cannt create contextRef");
             return QVPDF_ERR_FAILED;
@@ -455,6 +474,32 @@ int QvSvcPDFAcquireBitmapWithQuartz_2(QvPDFDocumentRef doc, int pageIndex, KELVA
 int QvSvcPDFAcquireColorBitmapWithQuartz(QvPDFDocumentRef doc, int pageIndex, KELVAIMG* outImage,
                                          ImageDescriptionHandle_QueltPDFLib* outDesc, int vRes, int hRes) {
     return renderToRecord(doc, pageIndex, outImage, outDesc, true, vRes, hRes, false);
+}
+
+int QvSvcPDFDrawColorPageRGB(QvPDFDocumentRef doc, int pageIndex, int vRes, int hRes, QvSvcPDFRGBRowsFn rows,
+                             void* context, int* drawnWidth, int* drawnHeight,
+                             ImageDescriptionHandle_QueltPDFLib* outDesc) {
+    if (!doc || !rows || !drawnWidth || !drawnHeight || !outDesc) {
+        PDFLOG(QVPDF_ERR_PARAMETER, "Parameter error!");
+        return QVPDF_ERR_PARAMETER;
+    }
+    std::lock_guard<std::recursive_mutex> g(doc->lock);
+    ImageDescription_QueltPDFLib d{};
+    std::vector<unsigned char> unused;
+    RGBRows target{rows, context, {0, 0}};
+    int rc = renderCommon(doc, pageIndex, true, vRes, hRes, d, unused, nullptr, &target);
+    if (rc) return rc;
+    *drawnWidth = target.drawn.first;
+    *drawnHeight = target.drawn.second;
+    ImageDescriptionHandle_QueltPDFLib desc = newDescription();
+    if (!desc) return QVPDF_ERR_FAILED;
+    **desc = d;
+    (*desc)->idSize = sizeof(ImageDescription_QueltPDFLib);
+    (*desc)->frameCount = 1;
+    (*desc)->clutID = -1;
+    (*desc)->dataSize = colourRowBytes(d.width) * d.height;
+    *outDesc = desc;
+    return 0;
 }
 
 int QvSvcPDFAcquireCGImageWithQuartz(QvPDFDocumentRef doc, int pageIndex, QvImageRef* outImage,

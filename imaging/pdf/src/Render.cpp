@@ -13,6 +13,7 @@
 #include <cstring>
 #include <map>
 #include <set>
+#include <utility>
 
 namespace qv::pdf {
 
@@ -192,10 +193,13 @@ struct Rasteriser {
 };
 } // namespace
 
-// Renders a page into w x h pixels of 4 bytes (unused, R, G, B), white where nothing is drawn: row y
-// starts at out + y * rowBytes (at least 4 * w); the bytes after a row's pixels are left as they are.
+// Renders a page into w x h pixels of 4 bytes (unused, R, G, B), or of 3 (R, G, B) when `threeBytes`,
+// white where nothing is drawn: row y starts at out + y * rowBytes (at least 4 * w, or 3 * w); the
+// bytes after a row's pixels are left as they are. Both forms hold the same colours: the renderer draws
+// each colour component alike whatever the form it stores them in. *drawnPart, when given, receives the
+// width and height of the part the renderer drew; the rest is the white fill.
 bool renderPage(QvPDFDocument* doc, int pageIndex, double xres, double yres, int w, int h, unsigned char* out,
-                size_t rowBytes) {
+                size_t rowBytes, bool threeBytes, std::pair<int, int>* drawnPart) {
     static bool once = [] {
         poppler::set_debug_error_function(quiet, nullptr);
         return true;
@@ -235,24 +239,32 @@ bool renderPage(QvPDFDocument* doc, int pageIndex, double xres, double yres, int
     poppler::page_renderer r;
     r.set_render_hint(poppler::page_renderer::antialiasing, true);
     r.set_render_hint(poppler::page_renderer::text_antialiasing, true);
-    r.set_image_format(poppler::image::format_argb32);
+    r.set_image_format(threeBytes ? poppler::image::format_rgb24 : poppler::image::format_argb32);
     r.set_paper_color(0xffffffff);
     poppler::image img = r.render_page(pg.get(), xres, yres);
     if (!img.is_valid()) return false;
     const int cw = std::max(0, std::min(w, img.width())), ch = std::max(0, std::min(h, img.height()));
+    if (drawnPart != nullptr) *drawnPart = {cw, ch};
     const char* src = img.const_data();
+    const size_t pixelBytes = threeBytes ? 3 : 4;
     for (int y = 0; y < h; ++y) {
         unsigned char* d = out + static_cast<size_t>(y) * rowBytes;
         const int drawn = y < ch ? cw : 0;
-        const auto* s = reinterpret_cast<const uint32_t*>(src + static_cast<size_t>(y) * img.bytes_per_row());
-        for (int x = 0; x < drawn; ++x) {
-            uint32_t px = s[x];
-            d[4 * x] = 0;
-            d[4 * x + 1] = static_cast<unsigned char>((px >> 16) & 0xff);
-            d[4 * x + 2] = static_cast<unsigned char>((px >> 8) & 0xff);
-            d[4 * x + 3] = static_cast<unsigned char>(px & 0xff);
+        const char* row = src + static_cast<size_t>(y) * img.bytes_per_row();
+        if (threeBytes) {
+            std::memcpy(d, row, 3 * static_cast<size_t>(drawn));
+        } else {
+            const auto* s = reinterpret_cast<const uint32_t*>(row);
+            for (int x = 0; x < drawn; ++x) {
+                uint32_t px = s[x];
+                d[4 * x] = 0;
+                d[4 * x + 1] = static_cast<unsigned char>((px >> 16) & 0xff);
+                d[4 * x + 2] = static_cast<unsigned char>((px >> 8) & 0xff);
+                d[4 * x + 3] = static_cast<unsigned char>(px & 0xff);
+            }
         }
-        std::memset(d + 4 * static_cast<size_t>(drawn), 0xff, 4 * static_cast<size_t>(w - drawn));
+        std::memset(d + pixelBytes * static_cast<size_t>(drawn), 0xff,
+                    pixelBytes * static_cast<size_t>(w - drawn));
     }
     return true;
 }
@@ -260,7 +272,8 @@ bool renderPage(QvPDFDocument* doc, int pageIndex, double xres, double yres, int
 bool renderPage(QvPDFDocument* doc, int pageIndex, double xres, double yres, int w, int h,
                 std::vector<unsigned char>& out) {
     out.resize(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
-    return renderPage(doc, pageIndex, xres, yres, w, h, out.data(), static_cast<size_t>(w) * 4);
+    return renderPage(doc, pageIndex, xres, yres, w, h, out.data(), static_cast<size_t>(w) * 4, false,
+                      nullptr);
 }
 
 } // namespace qv::pdf

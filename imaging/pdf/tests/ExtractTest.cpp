@@ -220,6 +220,74 @@ TEST(PdfExtract, AColourBitmapIsThePageAsPdftoppmDrawsIt) {
     QvSvcPDFDisposeImageDescription(desc);
 }
 
+// A page drawn 3 bytes a pixel into the caller's rows holds the colour bitmap's red, green and blue,
+// and leaves the bytes after each row's pixels as they are; a page with no rows, or asked without a
+// place for them, is an error.
+TEST(PdfExtract, APageDrawnIntoRGBRowsHoldsTheColourBitmapsColours) {
+    const std::string dir = tempDir();
+    std::string rgb;
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 50; ++x)
+            rgb += {char(x * 5), char(y * 6), char((x + y) * 2)};
+    const std::string p = fixture(
+        dir, "colour.pdf",
+        imagePagePdf("[0 0 70 43]",
+                     "/Width 50 /Height 40 /ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter /FlateDecode",
+                     flate(rgb), "q 50 0 0 40 5 2 cm /Im0 Do Q 0 0 1 rg 30.3 30.6 20 8 re f"));
+    Doc doc(p);
+    ASSERT_NE(doc.d, nullptr);
+    KELVAIMG img{};
+    ImageDescriptionHandle_QueltPDFLib desc = nullptr;
+    ASSERT_EQ(QvSvcPDFAcquireColorBitmapWithQuartz(doc.d, 0, &img, &desc, 100, 100), 0);
+    struct Rows {
+        std::vector<unsigned char> data;
+        size_t rowBytes = 0;
+    } rows;
+    auto place = [](int width, int height, size_t* rowBytes, void* context) -> unsigned char* {
+        auto* r = static_cast<Rows*>(context);
+        r->rowBytes = size_t(width) * 3 + 5;
+        r->data.assign(r->rowBytes * size_t(height), 0xA5);
+        *rowBytes = r->rowBytes;
+        return r->data.data();
+    };
+    ImageDescriptionHandle_QueltPDFLib drawnDesc = nullptr;
+    int drawnWidth = 0, drawnHeight = 0;
+    ASSERT_EQ(
+        QvSvcPDFDrawColorPageRGB(doc.d, 0, 100, 100, place, &rows, &drawnWidth, &drawnHeight, &drawnDesc), 0);
+    ASSERT_EQ(rows.data.size(), rows.rowBytes * size_t(img.nHeight));
+    EXPECT_EQ(drawnWidth, img.nWidth);
+    EXPECT_EQ(drawnHeight, img.nHeight);
+    size_t differ = 0, paddingTouched = 0;
+    for (int y = 0; y < img.nHeight; ++y) {
+        const unsigned char* want = img.pData + size_t(y) * size_t(img.nLineBytes);
+        const unsigned char* got = rows.data.data() + size_t(y) * rows.rowBytes;
+        for (int x = 0; x < img.nWidth; ++x)
+            differ += got[3 * x] != want[4 * x + 1] || got[3 * x + 1] != want[4 * x + 2] ||
+                      got[3 * x + 2] != want[4 * x + 3];
+        for (size_t k = size_t(img.nWidth) * 3; k < rows.rowBytes; ++k)
+            paddingTouched += got[k] != 0xA5;
+    }
+    EXPECT_EQ(differ, 0u);
+    EXPECT_EQ(paddingTouched, 0u);
+    const ImageDescription_QueltPDFLib &a = **desc, &b = **drawnDesc;
+    EXPECT_EQ(std::vector<int>({b.width, b.height, b.hRes, b.vRes, b.depth, b.dataSize}),
+              std::vector<int>({a.width, a.height, a.hRes, a.vRes, a.depth, a.dataSize}));
+    std::free(img.pData);
+    QvSvcPDFDisposeImageDescription(desc);
+    QvSvcPDFDisposeImageDescription(drawnDesc);
+
+    auto none = [](int, int, size_t*, void*) -> unsigned char* { return nullptr; };
+    EXPECT_EQ(
+        QvSvcPDFDrawColorPageRGB(doc.d, 0, 100, 100, none, nullptr, &drawnWidth, &drawnHeight, &drawnDesc),
+        QVPDF_ERR_FAILED);
+    EXPECT_EQ(
+        QvSvcPDFDrawColorPageRGB(doc.d, 0, 100, 100, nullptr, nullptr, &drawnWidth, &drawnHeight, &drawnDesc),
+        QVPDF_ERR_PARAMETER);
+    EXPECT_EQ(
+        QvSvcPDFDrawColorPageRGB(doc.d, 1, 100, 100, place, &rows, &drawnWidth, &drawnHeight, &drawnDesc),
+        QVPDF_ERR_PARAMETER);
+}
+
 TEST(PdfExtract, MonochromeRenderThresholdAndInversion) {
     std::string dir = tempDir();
     // A 1-bit page: grey 126 becomes a set bit, 127 a clear bit; the inversion flag turns it round.

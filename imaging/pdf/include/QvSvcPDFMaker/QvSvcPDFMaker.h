@@ -178,6 +178,19 @@ QVPDF_EXPORT int QvSvcPDFAcquireBitmapWithQuartz_2(QvPDFDocumentRef doc, int pag
 QVPDF_EXPORT int QvSvcPDFAcquireColorBitmapWithQuartz(QvPDFDocumentRef doc, int pageIndex, KELVAIMG* outImage,
                                                       ImageDescriptionHandle_QueltPDFLib* outDesc, int vRes,
                                                       int hRes);
+// The rows a page is drawn into: called once with the page's width and height, gives the first row and
+// in *rowBytes the bytes from one row to the next (at least 3 * width); null when there are none.
+typedef unsigned char* (*QvSvcPDFRGBRowsFn)(int width, int height, size_t* rowBytes, void* context);
+// The page as QvSvcPDFAcquireColorBitmapWithQuartz draws it, at the same resolution and size and with
+// the same colours, drawn 3 bytes a pixel (R, G, B) into the rows `rows` gives, without the 32-bit
+// copy; the bytes after a row's pixels are left as they are. *drawnWidth and *drawnHeight receive the
+// part the renderer drew, from the top left: the pixels outside it are the white fill (whose unused
+// byte in that function's bitmap is 0xFF, not 0). *outDesc describes the page as that function's
+// does. 0, QVPDF_ERR_PARAMETER, or that function's errors (QVPDF_ERR_FAILED also when `rows` gives
+// none).
+QVPDF_EXPORT int QvSvcPDFDrawColorPageRGB(QvPDFDocumentRef doc, int pageIndex, int vRes, int hRes,
+                                          QvSvcPDFRGBRowsFn rows, void* context, int* drawnWidth,
+                                          int* drawnHeight, ImageDescriptionHandle_QueltPDFLib* outDesc);
 QVPDF_EXPORT int QvSvcPDFAcquireCGImageWithQuartz(QvPDFDocumentRef doc, int pageIndex, QvImageRef* outImage,
                                                   ImageDescriptionHandle_QueltPDFLib* outDesc);
 QVPDF_EXPORT int QvSvcPDFAcquireCGImageWithQuartz2(QvPDFDocumentRef doc, int pageIndex, QvImageRef* outImage,

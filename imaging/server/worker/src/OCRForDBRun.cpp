@@ -362,38 +362,34 @@ void QvhImgProcClient::runQvhOCRForDBProcess() {
                 const int sized = pdfPage != nullptr ? QvSvcPDFGetPageSizeInfo(pdfPage, 0, &depth, &hRes,
                                                                                &vRes, &width, &height)
                                                      : kErrPageGivenUp;
-                KELVAIMG bitmap{};
                 ImageDescriptionHandle_QueltPDFLib pdfDesc = nullptr;
                 const uint64_t pixels = uint64_t(std::max(width, 0)) * uint64_t(std::max(height, 0));
+                // The page in the 24-bit form the analysis takes, drawn straight into it.
                 if (sized != 0) {
                     page->nProcErr = kErrPageGivenUp;
                 } else if (pixels < kMaxPagePixels) {
-                    page->nProcErr =
-                        QvSvcPDFAcquireColorBitmapWithQuartz(doc, filePage, &bitmap, &pdfDesc, vRes, hRes);
+                    page->nProcErr = pdfPageToRGBImage(doc, filePage, vRes, hRes, &image, &pdfDesc);
                 } else if (hRes < 301 || vRes < 301 ||
                            uint64_t(width) * 300 / uint64_t(hRes) *
                                    (uint64_t(height) * 300 / uint64_t(hRes)) >
                                kMaxPagePixels - 1) {
                     page->nProcErr = kErrPageGivenUp;
                 } else {
-                    page->nProcErr =
-                        QvSvcPDFAcquireColorBitmapWithQuartz(doc, filePage, &bitmap, &pdfDesc, vRes, hRes);
+                    page->nProcErr = pdfPageToRGBImage(doc, filePage, vRes, hRes, &image, &pdfDesc);
                     if (page->nProcErr != 0 || pdfDesc == nullptr) page->nProcErr = kErrPageGivenUp;
                 }
-                if (page->nProcErr == 0 && bitmap.pData == nullptr) page->nProcErr = kErrPageGivenUp;
+                if (page->nProcErr == 0 && (image == nullptr || pdfDesc == nullptr))
+                    page->nProcErr = kErrPageGivenUp;
                 if (page->nProcErr == 0) {
-                    const qint64 bytes = qint64(bitmap.nImageSize) * (bitmap.nDepth == 1 ? 8 : 1);
+                    // The size of the page's 32-bit bitmap.
+                    const qint64 bytes = qint64((*pdfDesc)->dataSize);
                     if (checkOSVerion() && bytes >= checkSize * 1024 * 1024)
                         drawSmallImages(int(smallImages));
-                    page->nProcErr = bitmapToImage(bitmap, &image);
-                    if (page->nProcErr == 0) {
-                        const int ph = bitmap.nXReso > 0 ? bitmap.nXReso : hRes;
-                        const int pv = bitmap.nYReso > 0 ? bitmap.nYReso : vRes;
-                        desc = newDescription(*image, ph, pv);
-                        if (desc == nullptr) page->nProcErr = kErrPageGivenUp;
-                    }
+                    const int ph = (*pdfDesc)->hRes > 0 ? (*pdfDesc)->hRes : hRes;
+                    const int pv = (*pdfDesc)->vRes > 0 ? (*pdfDesc)->vRes : vRes;
+                    desc = newDescription(*image, ph, pv);
+                    if (desc == nullptr) page->nProcErr = kErrPageGivenUp;
                 }
-                std::free(bitmap.pData);
                 if (pdfDesc != nullptr) QvSvcPDFDisposeImageDescription(pdfDesc);
             }
             if (doc != nullptr) QvPDFDocumentRelease(doc);
@@ -477,23 +473,35 @@ void QvhImgProcClient::runQvhOCRForDBProcess() {
     runEnded_ = true;
 }
 
+namespace {
+
+// The bytes that round each 24-bit row of `image` (a 32-bit framework image whose rows are being
+// made 24-bit in place) up to four, as to24BitRGB leaves them: the bytes of the 32-bit copy at their
+// place, which no earlier row has written over; `copiedByte(row, column)` gives the copy's bytes.
+// The image is then 24-bit.
+template <typename CopiedByte> void finishRGBRows(QVIMG* image, CopiedByte copiedByte) {
+    const int32_t rowBytes = (image->nWidth * 3 + 3) / 4 * 4;
+    const size_t copyBPL = size_t(image->nBPL);
+    for (int32_t y = 0; y < image->nHeight; ++y)
+        for (int32_t k = image->nWidth * 3; k < rowBytes; ++k) {
+            const size_t at = size_t(y) * size_t(rowBytes) + size_t(k);
+            image->pData[at] = copiedByte(at / copyBPL, at % copyBPL);
+        }
+    image->nDepth = 24;
+    image->nBPL = rowBytes;
+    image->nSize = rowBytes * image->nHeight;
+}
+
+} // namespace
+
 int QvhImgProcClient::bitmapToRGBImage(const KELVAIMG& record, QVIMG** out) {
     QVRect rect{0, 0, record.nHeight, record.nWidth};
     if (record.nDepth != 32 || record.pData == nullptr || record.nLineBytes < record.nWidth * 4 ||
         CreateNewQVIMGPtr(out, &rect, 32) != 0 || *out == nullptr)
         return kErrPageGivenUp;
     QVIMG* image = *out;
-    // to24BitRGB turns a 32-bit copy of the record in place: each 24-bit row lands at the start of
-    // the buffer's bytes it overwrites, and the bytes that round a row up to four are the copy's
-    // bytes at their place, which no earlier row has written over.
     const int32_t copyRows = std::min(image->nHeight, record.nHeight);
     const size_t copyBytes = size_t(std::min(image->nBPL, record.nLineBytes));
-    auto copiedByte = [&](size_t at) -> uint8_t {
-        const size_t row = at / size_t(image->nBPL), column = at % size_t(image->nBPL);
-        return row < size_t(copyRows) && column < copyBytes
-                   ? record.pData[row * size_t(record.nLineBytes) + column]
-                   : 0;
-    };
     const int32_t rowBytes = (image->nWidth * 3 + 3) / 4 * 4;
     for (int32_t y = 0; y < image->nHeight; ++y) {
         uint8_t* to = image->pData + size_t(y) * size_t(rowBytes);
@@ -507,12 +515,49 @@ int QvhImgProcClient::bitmapToRGBImage(const KELVAIMG& record, QVIMG** out) {
         } else {
             std::memset(to, 0, size_t(image->nWidth) * 3);
         }
-        for (int32_t k = image->nWidth * 3; k < rowBytes; ++k)
-            to[k] = copiedByte(size_t(y) * size_t(rowBytes) + size_t(k));
     }
-    image->nDepth = 24;
-    image->nBPL = rowBytes;
-    image->nSize = rowBytes * image->nHeight;
+    finishRGBRows(image, [&](size_t row, size_t column) -> uint8_t {
+        return row < size_t(copyRows) && column < copyBytes
+                   ? record.pData[row * size_t(record.nLineBytes) + column]
+                   : 0;
+    });
+    return 0;
+}
+
+int QvhImgProcClient::pdfPageToRGBImage(QvPDFDocumentRef doc, int pageIndex, int vRes, int hRes, QVIMG** out,
+                                        ImageDescriptionHandle_QueltPDFLib* desc) {
+    *out = nullptr;
+    // The page is drawn into the 24-bit rows of a 32-bit image, whose layout the rounding bytes
+    // are taken from.
+    auto rows = [](int width, int height, size_t* rowBytes, void* context) -> unsigned char* {
+        auto** image = static_cast<QVIMG**>(context);
+        QVRect rect{0, 0, height, width};
+        if (CreateNewQVIMGPtr(image, &rect, 32) != 0 || *image == nullptr) {
+            *image = nullptr;
+            return nullptr;
+        }
+        *rowBytes = size_t((width * 3 + 3) / 4 * 4);
+        return (*image)->pData;
+    };
+    int drawnWidth = 0, drawnHeight = 0;
+    const int rc =
+        QvSvcPDFDrawColorPageRGB(doc, pageIndex, vRes, hRes, rows, out, &drawnWidth, &drawnHeight, desc);
+    if (rc != 0) {
+        if (*out != nullptr) QvSvcDisposeQVIMG(*out);
+        *out = nullptr;
+        return rc;
+    }
+    QVIMG* image = *out;
+    // The bitmap's rows: the pixels (the unused byte, then red, green and blue) and zeros to 16
+    // bytes, the length of the image's 32-bit rows. The unused byte is 0 where the page is drawn and
+    // 0xFF in the white fill beyond.
+    const size_t width = size_t(image->nWidth), rowBytes = (width * 3 + 3) / 4 * 4;
+    finishRGBRows(image, [&](size_t row, size_t column) -> uint8_t {
+        const size_t x = column / 4, component = column % 4;
+        if (x >= width) return 0;
+        if (component == 0) return row < size_t(drawnHeight) && x < size_t(drawnWidth) ? 0 : 0xFF;
+        return image->pData[row * rowBytes + x * 3 + component - 1];
+    });
     return 0;
 }
 

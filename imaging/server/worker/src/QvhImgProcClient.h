@@ -10,6 +10,7 @@
 #include "qvh/StateWake.h"
 
 #include <QvSvcImgFrmwk/QvSvcImgFrmwk.h>
+#include <QvSvcPDFMaker/QvSvcPDFMaker.h>
 
 #include <QString>
 #include <QStringList>
@@ -64,6 +65,12 @@ public:
     // A 24-bit framework image of a 32-bit bitmap record, the same bytes as to24BitRGB gives a
     // 32-bit copy of the record; 0 or the page's error code.
     static int bitmapToRGBImage(const KELVAIMG& record, QVIMG** out);
+    // A 24-bit framework image of a PDF page, the same bytes as bitmapToRGBImage gives of the page's
+    // QvSvcPDFAcquireColorBitmapWithQuartz bitmap, drawn without that 32-bit bitmap; *desc
+    // describes the page as that function's does. 0, or the drawing's error (QVPDF_ERR_FAILED when
+    // there is no memory for the image).
+    static int pdfPageToRGBImage(QvPDFDocumentRef doc, int pageIndex, int vRes, int hRes, QVIMG** out,
+                                 ImageDescriptionHandle_QueltPDFLib* desc);
 
 private:
     using Page = std::variant<std::shared_ptr<QvhImagePageObject>, std::shared_ptr<QvhOCRPageObject>>;

@@ -7,7 +7,6 @@
 #include "qv/Paths.h"
 #include "qv/plist/QtPlist.h"
 
-#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -16,8 +15,11 @@
 #include <QVariantList>
 #include <QVariantMap>
 
+#include <openssl/evp.h>
+
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <mutex>
 
 namespace qvh {
@@ -29,18 +31,50 @@ constexpr qint64 kEntryLifeSeconds = 24 * 60 * 60;
 // The entry layout; a change makes every earlier entry a miss.
 constexpr int kEntryVersion = 1;
 
-void addNumber(QCryptographicHash& h, qint64 n) {
+// A SHA-256 digest made with the system's crypto library, which uses the processor's SHA instructions:
+// a page image's samples are megabytes, hashed on every page of a stored document and on every
+// scanned side.
+class Sha256 {
+public:
+    Sha256() : ctx_(EVP_MD_CTX_new(), EVP_MD_CTX_free) {
+        ok_ = ctx_ != nullptr && EVP_DigestInit_ex(ctx_.get(), EVP_sha256(), nullptr) == 1;
+    }
+    void addData(QByteArrayView data) {
+        ok_ = ok_ && EVP_DigestUpdate(ctx_.get(), data.data(), size_t(data.size())) == 1;
+    }
+    // The rest of a device's data; false when it cannot be read.
+    bool addData(QIODevice* device) {
+        QByteArray chunk(1 << 16, Qt::Uninitialized);
+        for (qint64 n; (n = device->read(chunk.data(), chunk.size())) > 0;)
+            addData(QByteArrayView(chunk.constData(), n));
+        return ok_ && device->atEnd();
+    }
+    // The digest; empty when the library failed.
+    QByteArray result() {
+        unsigned char md[EVP_MAX_MD_SIZE];
+        unsigned int length = 0;
+        if (!ok_ || EVP_DigestFinal_ex(ctx_.get(), md, &length) != 1) return {};
+        ok_ = false;
+        return QByteArray(reinterpret_cast<const char*>(md), int(length));
+    }
+
+private:
+    std::unique_ptr<EVP_MD_CTX, void (*)(EVP_MD_CTX*)> ctx_;
+    bool ok_ = false;
+};
+
+void addNumber(Sha256& h, qint64 n) {
     h.addData(QByteArrayView(reinterpret_cast<const char*>(&n), sizeof n));
 }
 
-void addText(QCryptographicHash& h, const QString& s) {
+void addText(Sha256& h, const QString& s) {
     const QByteArray utf8 = s.toUtf8();
     addNumber(h, utf8.size());
     h.addData(utf8);
 }
 
 // A file or folder by name, size and modification time.
-void addFileIdentity(QCryptographicHash& h, const QFileInfo& info) {
+void addFileIdentity(Sha256& h, const QFileInfo& info) {
     addText(h, info.fileName());
     addNumber(h, info.exists() ? info.size() : -1);
     addNumber(h, info.exists() ? info.lastModified().toMSecsSinceEpoch() : -1);
@@ -51,7 +85,7 @@ void addFileIdentity(QCryptographicHash& h, const QFileInfo& info) {
 // installs new files, and a process started after that sees them.
 QByteArray engineIdentity() {
     static const QByteArray identity = [] {
-        QCryptographicHash h(QCryptographicHash::Sha256);
+        Sha256 h;
         const QDir folder(QFile::decodeName(libraryFolder().c_str()));
         for (const char* name : {"libocrhub.so", "libglyphread.so", "libOPQV.so", "libOcrResultStore.so"})
             addFileIdentity(h, QFileInfo(folder.filePath(QLatin1String(name))));
@@ -64,7 +98,9 @@ QByteArray engineIdentity() {
 }
 
 QByteArray sha256(const QByteArray& data) {
-    return QCryptographicHash::hash(data, QCryptographicHash::Sha256);
+    Sha256 h;
+    h.addData(data);
+    return h.result();
 }
 
 QString entryPath(const QByteArray& key) {
@@ -123,7 +159,7 @@ QString recognitionReuseFolder() {
 }
 
 QByteArray pageImageDigest(const QString& path, int pageIndex, const QString& password) {
-    QCryptographicHash h(QCryptographicHash::Sha256);
+    Sha256 h;
     const QString ext = path.section(u'.', -1);
     if (ext.compare(QLatin1String("pdf"), Qt::CaseInsensitive) != 0) {
         if (pageIndex != 0 || (ext.compare(QLatin1String("jpg"), Qt::CaseInsensitive) != 0 &&
@@ -163,8 +199,9 @@ QByteArray pageImageDigest(const QString& path, int pageIndex, const QString& pa
 
 QByteArray recognitionKey(const RecognitionRequest& request, const QC_OCRPACK_INFO& packs,
                           const QByteArray& imageDigest) {
-    if (imageDigest.isEmpty()) return {};
-    QCryptographicHash h(QCryptographicHash::Sha256);
+    // No key without the engine's identity either: a result is never served to another engine.
+    if (imageDigest.isEmpty() || engineIdentity().isEmpty()) return {};
+    Sha256 h;
     addNumber(h, kEntryVersion);
     h.addData(engineIdentity());
     for (bool installed : packs.flags)
@@ -180,12 +217,12 @@ bool keepRecognition(const QByteArray& key, const KeptRecognition& result) {
     dropOldEntries();
     bool ok = false;
     const QByteArray payload = qv::plist::toPlistData(payloadOf(result), qv::plist::Format::Binary, &ok);
-    if (!ok) return false;
-    const QByteArray entry =
-        qv::plist::toPlistData(QVariantMap{{QStringLiteral("Key"), key},
-                                           {QStringLiteral("Payload"), payload},
-                                           {QStringLiteral("PayloadDigest"), sha256(payload)}},
-                               qv::plist::Format::Binary, &ok);
+    const QByteArray digest = sha256(payload);
+    if (!ok || digest.isEmpty()) return false;
+    const QByteArray entry = qv::plist::toPlistData(QVariantMap{{QStringLiteral("Key"), key},
+                                                                {QStringLiteral("Payload"), payload},
+                                                                {QStringLiteral("PayloadDigest"), digest}},
+                                                    qv::plist::Format::Binary, &ok);
     if (!ok) return false;
     QSaveFile file(entryPath(key));
     if (!file.open(QIODevice::WriteOnly) || file.write(entry) != entry.size() || !file.commit()) {
@@ -205,8 +242,9 @@ std::optional<KeptRecognition> keptRecognition(const QByteArray& key) {
     if (entry.typeId() == QMetaType::QVariantMap) {
         const QVariantMap m = entry.toMap();
         const QByteArray payload = m.value(QStringLiteral("Payload")).toByteArray();
-        if (m.value(QStringLiteral("Key")).toByteArray() == key &&
-            m.value(QStringLiteral("PayloadDigest")).toByteArray() == sha256(payload)) {
+        const QByteArray digest = sha256(payload);
+        if (m.value(QStringLiteral("Key")).toByteArray() == key && !digest.isEmpty() &&
+            m.value(QStringLiteral("PayloadDigest")).toByteArray() == digest) {
             const QVariant fields = qv::plist::fromPlistData(payload);
             if (fields.typeId() == QMetaType::QVariantMap) result = recognitionOf(fields.toMap());
         }

@@ -209,3 +209,94 @@ TEST(RecognitionRun, APagesBitmapBecomesTheSameRGBImageInOnePass) {
         QvSvcDisposeHandle(desc);
     }
 }
+
+namespace {
+
+// A one-page PDF file of the given page box, image dictionary and samples, and contents.
+std::string imagePagePdf(const std::string& box, const std::string& imageDict, const std::string& samples,
+                         const std::string& contents) {
+    const std::vector<std::string> bodies = {
+        "<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox " + box +
+            " /Resources << /XObject << /Im0 4 0 R >> >> /Contents 5 0 R >>",
+        "<< /Type /XObject /Subtype /Image " + imageDict + " /Length " + std::to_string(samples.size()) +
+            " >>\nstream\n" + samples + "\nendstream",
+        "<< /Length " + std::to_string(contents.size()) + " >>\nstream\n" + contents + "\nendstream"};
+    std::string out = "%PDF-1.5\n";
+    std::vector<size_t> offsets;
+    for (size_t k = 0; k < bodies.size(); ++k) {
+        offsets.push_back(out.size());
+        out += std::to_string(k + 1) + " 0 obj\n" + bodies[k] + "\nendobj\n";
+    }
+    const size_t xref = out.size();
+    out += "xref\n0 " + std::to_string(bodies.size() + 1) + "\n0000000000 65535 f \n";
+    for (size_t o : offsets)
+        out += QString::asprintf("%010zu 00000 n \n", o).toStdString();
+    out += "trailer\n<< /Size " + std::to_string(bodies.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+           std::to_string(xref) + "\n%%EOF\n";
+    return out;
+}
+
+} // namespace
+
+// A stored page is drawn straight into the 24-bit image the analysis takes: every byte, the ones that
+// round a row up to four included, and its description are what its 32-bit bitmap gives, for a colour
+// page with an edge drawn between pixels and for a black-and-white scan drawn a little smaller than
+// its own resolution.
+TEST(RecognitionRun, APdfPageIsDrawnIntoTheImageItsBitmapGives) {
+    const QString dir = QString::fromStdString(qv::testing::makeTempDir());
+    std::string rgb, bits;
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 50; ++x)
+            rgb += {char(x * 5), char(y * 6), char((x + y) * 2)};
+    for (int y = 0; y < 71; ++y)
+        for (int x = 0; x < 13; ++x)
+            bits += char((y * 29 + x * 71) ^ (x % 3 == 0 ? 0xFF : 0x0F));
+    struct Case {
+        const char* name;
+        std::string pdf;
+        int dpi;
+    } cases[] = {
+        {"colour",
+         imagePagePdf("[0 0 70 43]", "/Width 50 /Height 40 /ColorSpace /DeviceRGB /BitsPerComponent 8", rgb,
+                      "q 50 0 0 40 5 2 cm /Im0 Do Q 0 0 1 rg 30.3 30.6 20 8 re f"),
+         100},
+        {"black and white",
+         imagePagePdf("[0 0 74 51]", "/Width 103 /Height 71 /ColorSpace /DeviceGray /BitsPerComponent 1",
+                      bits, "q 74.2 0 0 51.1 0 0 cm /Im0 Do Q"),
+         100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir + "/page.pdf";
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(c.pdf.data(), qint64(c.pdf.size()));
+        f.close();
+        QvPDFDocumentRef doc = QvPDFDocumentCreateWithPath(QFile::encodeName(path).constData(), nullptr);
+        ASSERT_NE(doc, nullptr);
+        KELVAIMG bitmap{};
+        ImageDescriptionHandle_QueltPDFLib bitmapDesc = nullptr, drawnDesc = nullptr;
+        ASSERT_EQ(QvSvcPDFAcquireColorBitmapWithQuartz(doc, 0, &bitmap, &bitmapDesc, c.dpi, c.dpi), 0);
+        QVIMG* before = nullptr;
+        ASSERT_EQ(QvhImgProcClient::bitmapToRGBImage(bitmap, &before), 0);
+        ASSERT_GT(before->nBPL, before->nWidth * 3); // the fixture's rows are rounded up
+        QVIMG* now = nullptr;
+        ASSERT_EQ(QvhImgProcClient::pdfPageToRGBImage(doc, 0, c.dpi, c.dpi, &now, &drawnDesc), 0);
+        EXPECT_EQ(now->nDepth, 24);
+        EXPECT_EQ(now->nBPL, before->nBPL);
+        EXPECT_EQ(now->nSize, before->nSize);
+        EXPECT_EQ(now->nWidth, before->nWidth);
+        EXPECT_EQ(now->nHeight, before->nHeight);
+        EXPECT_EQ(std::memcmp(now->pData, before->pData, size_t(before->nSize)), 0);
+        const ImageDescription_QueltPDFLib &a = **bitmapDesc, &b = **drawnDesc;
+        EXPECT_EQ(std::vector<int>({b.width, b.height, b.hRes, b.vRes, b.depth, b.dataSize}),
+                  std::vector<int>({a.width, a.height, a.hRes, a.vRes, a.depth, a.dataSize}));
+        QvSvcDisposeQVIMG(now);
+        QvSvcDisposeQVIMG(before);
+        std::free(bitmap.pData);
+        QvSvcPDFDisposeImageDescription(bitmapDesc);
+        QvSvcPDFDisposeImageDescription(drawnDesc);
+        QvPDFDocumentRelease(doc);
+    }
+}
