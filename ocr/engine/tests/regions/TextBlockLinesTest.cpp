@@ -207,33 +207,68 @@ TEST(RegionTextBlockLines, DifferentGapsDivide) {
 
 // A row at a pitch of 44: a 、 in the lower left of its box is 13 pixels off the grid, 31 and 57
 // from its neighbours' centres, and does not cut the row, whether it stands second or within the
-// row; a missing character (a jump of two pitches between full-sized ones) does.
+// row; a missing character (a jump of two pitches between full-sized ones) does. Nor do the pieces
+// growth leaves: a character taken apart into halves, a dot of a radical standing as a character
+// of its own, a 。 taken into the right half of a kanji split in two, a kana with its voicing mark.
 TEST(RegionTextBlockLines, AMarkDoesNotCutARow) {
+    enum Shape { Mark, Empty, Halves, Dot, HalvesHoldingTheMark, Voiced };
     struct Case {
         const char* name;
-        int mark;  // box of the 、, or -1
-        int empty; // box left empty, or -1
+        Shape shape;
+        int at; // the box drawn in that shape
         uint16_t blocks;
-        int halves = -1; // box whose character was taken apart into two touching halves, or -1
-    } const cases[] = {{"comma second", 1, -1, 1},
-                       {"comma within", 5, -1, 1},
-                       {"a character missing", -1, 5, 2},
-                       {"a character in two halves", -1, -1, 1, 5}};
+    } const cases[] = {{"comma second", Mark, 1, 1},
+                       {"comma within", Mark, 5, 1},
+                       {"a character missing", Empty, 5, 2},
+                       {"a character in two touching halves", Halves, 5, 1},
+                       {"a dot of the second kanji's radical", Dot, 1, 1},
+                       {"the mark after a kanji in its right half", HalvesHoldingTheMark, 5, 1},
+                       {"a kana whose voicing mark is apart", Voiced, 5, 1}};
     for (const Case& c : cases) {
         std::vector<Box> chars;
+        std::vector<std::pair<size_t, Box>> held; // further bases of the characters
         for (int k = 0; k < 10; ++k) {
             const int x = 100 + 44 * k;
-            if (k == c.mark)
+            if (c.shape == HalvesHoldingTheMark && k == c.at + 1) continue; // the 。's box
+            if (k != c.at) {
+                chars.push_back({x + 2, 100, x + 41, 139});
+                continue;
+            }
+            switch (c.shape) {
+            case Mark:
                 chars.push_back({x + 2, 125, x + 14, 137});
-            else if (k == c.halves) {
+                break;
+            case Empty:
+                break;
+            case Halves:
                 chars.push_back({x + 2, 100, x + 13, 139});
                 chars.push_back({x + 14, 100, x + 41, 139});
-            } else if (k != c.empty)
-                chars.push_back({x + 2, 100, x + 41, 139});
+                break;
+            case Dot:
+                chars.push_back({x + 2, 108, x + 6, 119});
+                chars.push_back({x + 8, 100, x + 41, 139});
+                break;
+            case HalvesHoldingTheMark:
+                chars.push_back({x + 2, 100, x + 19, 139});
+                chars.push_back({x + 24, 100, x + 35, 139});
+                held.push_back({chars.size() - 1, {x + 46, 125, x + 58, 137}});
+                break;
+            case Voiced:
+                chars.push_back({x + 2, 104, x + 34, 139});
+                held.push_back({chars.size() - 1, {x + 37, 100, x + 43, 107}});
+                break;
+            }
         }
         Tree t;
         Element* d = t.block(chars, true, 45);
         ASSERT_EQ(d->child.count, 1) << c.name;
+        for (const auto& [index, b] : held) {
+            Element* m = d->child.items[0]->child.items[index];
+            AddElemset(&m->child, t.bases.add(rect(ELEM_BASE, uint16_t(b.xs), uint16_t(b.ys), uint16_t(b.xe),
+                                                   uint16_t(b.ye))));
+            AreaElement(m);
+        }
+        SetDanParam(d, 1);
         ASSERT_EQ(DivideGyou_DifferentMojiPitch(&t.blocks, d, 0.5), 0) << c.name;
         EXPECT_EQ(t.blocks.count, c.blocks) << c.name;
     }
