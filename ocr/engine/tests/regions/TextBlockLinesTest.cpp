@@ -454,6 +454,31 @@ TEST(RegionTextBlockUnion, StackedBlocksMergeAcrossALineGap) {
         }
 }
 
+// Three columns 30 apart, the middle one in two pieces; the outer columns come first in the set,
+// so that only the middle column made whole can take them in (the union with one of its pieces
+// would hold the other). The whole column takes in the left one, before it in the set, and is then
+// tried again: the right one joins too.
+TEST(RegionTextBlockUnion, AColumnMadeWholeTakesInBothNeighbours) {
+    const TbParams params = GetTbParams();
+    const auto column = [](int x, int y0, int y1) {
+        std::vector<Box> chars;
+        for (int y = y0; y + 39 <= y1; y += 50)
+            chars.push_back({x, y, x + 39, y + 39});
+        return chars;
+    };
+    Tree t;
+    t.lines({column(100, 100, 899)}, 2);
+    t.lines({column(240, 100, 899)}, 2);
+    t.lines({column(170, 100, 499)}, 2);
+    t.lines({column(170, 550, 899)}, 2);
+    ASSERT_EQ(MergeDanset(&t.blocks, nullptr, &params), 0);
+    ASSERT_EQ(t.blocks.count, 1);
+    const Element* d = t.blocks.items[0];
+    EXPECT_EQ(d->child.count, 4);
+    EXPECT_EQ(d->xs, 100);
+    EXPECT_EQ(d->xe, 279);
+}
+
 TEST(RegionTextBlockUnion, NeighboursContinuingTheirRows) {
     const TbParams params = GetTbParams();
     Tree t;
