@@ -311,6 +311,30 @@ TEST(RegionTextBlockLines, LatinRowsStayOneBlock) {
     }
 }
 
+// Three rows of ten characters at a pitch of 44, rows 70 apart: four kanji (40 x 40) and six flat
+// kana (40 x 24, in the middle of the row) to a row, so that the median character is a kana, lower
+// than the rows are thick. Measured against its larger extent, the em, the rows fit and are the
+// lines; against its height only the columns would.
+TEST(RegionTextBlockLines, RowsOfFlatKanaAreRows) {
+    std::vector<Box> chars;
+    for (int r = 0; r < 3; ++r)
+        for (int k = 0; k < 10; ++k) {
+            const int x = 100 + 44 * k, y = 100 + 70 * r;
+            chars.push_back(k % 5 == 0 || k % 5 == 3 ? Box{x, y, x + 39, y + 39}
+                                                     : Box{x, y + 8, x + 39, y + 31});
+        }
+    Tree t;
+    t.paint(600, 400, chars);
+    Element* d = t.block(chars);
+    const TbParams params = GetTbParams();
+    ASSERT_EQ(CreateGyouset(&t.blocks, &t.bases.set, 2, &t.context, &params), 0);
+    ASSERT_EQ(t.blocks.count, 1);
+    EXPECT_EQ(d->dir, 1);
+    ASSERT_EQ(d->child.count, 3);
+    for (uint16_t i = 0; i < d->child.count; ++i)
+        EXPECT_EQ(d->child.items[i]->child.count, 10) << "row " << i;
+}
+
 // What a seed is read as tells the area's script: letters and digits of either width are Latin,
 // kana and kanji are not, marks and punctuation tell nothing.
 TEST(RegionTextBlockLines, SeedScripts) {

@@ -569,8 +569,14 @@ int CreateGyou(Elemset* blocks, Element* d, Elemset* bases, uint8_t direction, c
     const int ny = std::min(nc < params->use_histogram_moji_num ? nyp : nyh, h);
     const TbSpan* x = nr < params->use_histogram_moji_num ? xp.data() : xh.data();
     const int nx = std::min(nr < params->use_histogram_moji_num ? nxp : nxh, w);
-    const bool rowsPossible = IsHistogramInMargin(y, ny, heightOf(m), 0.4) && direction != 1;
-    const bool columnsPossible = IsHistogramInMargin(x, nx, widthOf(m), 0.4) && direction != 0;
+    // A kanji fills its em both ways, many a kana one way only: rows whose median character is a
+    // flat kana such as ヘ or エ are as thick as an em all the same. Outside Latin print the spans
+    // are measured against the median character's larger extent.
+    const int em = std::max(heightOf(m), widthOf(m));
+    const int rowSize = context->latinOnly ? heightOf(m) : em,
+              columnSize = context->latinOnly ? widthOf(m) : em;
+    const bool rowsPossible = IsHistogramInMargin(y, ny, rowSize, 0.4) && direction != 1;
+    const bool columnsPossible = IsHistogramInMargin(x, nx, columnSize, 0.4) && direction != 0;
     const uint16_t before = blocks->count;
     // Latin print is proportional: its letters keep no common pitch, and its rows differ in
     // thickness and in the white between them by the ascenders and descenders their words happen
