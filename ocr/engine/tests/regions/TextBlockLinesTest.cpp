@@ -207,33 +207,68 @@ TEST(RegionTextBlockLines, DifferentGapsDivide) {
 
 // A row at a pitch of 44: a 、 in the lower left of its box is 13 pixels off the grid, 31 and 57
 // from its neighbours' centres, and does not cut the row, whether it stands second or within the
-// row; a missing character (a jump of two pitches between full-sized ones) does.
+// row; a missing character (a jump of two pitches between full-sized ones) does. Nor do the pieces
+// growth leaves: a character taken apart into halves, a dot of a radical standing as a character
+// of its own, a 。 taken into the right half of a kanji split in two, a kana with its voicing mark.
 TEST(RegionTextBlockLines, AMarkDoesNotCutARow) {
+    enum Shape { Mark, Empty, Halves, Dot, HalvesHoldingTheMark, Voiced };
     struct Case {
         const char* name;
-        int mark;  // box of the 、, or -1
-        int empty; // box left empty, or -1
+        Shape shape;
+        int at; // the box drawn in that shape
         uint16_t blocks;
-        int halves = -1; // box whose character was taken apart into two touching halves, or -1
-    } const cases[] = {{"comma second", 1, -1, 1},
-                       {"comma within", 5, -1, 1},
-                       {"a character missing", -1, 5, 2},
-                       {"a character in two halves", -1, -1, 1, 5}};
+    } const cases[] = {{"comma second", Mark, 1, 1},
+                       {"comma within", Mark, 5, 1},
+                       {"a character missing", Empty, 5, 2},
+                       {"a character in two touching halves", Halves, 5, 1},
+                       {"a dot of the second kanji's radical", Dot, 1, 1},
+                       {"the mark after a kanji in its right half", HalvesHoldingTheMark, 5, 1},
+                       {"a kana whose voicing mark is apart", Voiced, 5, 1}};
     for (const Case& c : cases) {
         std::vector<Box> chars;
+        std::vector<std::pair<size_t, Box>> held; // further bases of the characters
         for (int k = 0; k < 10; ++k) {
             const int x = 100 + 44 * k;
-            if (k == c.mark)
+            if (c.shape == HalvesHoldingTheMark && k == c.at + 1) continue; // the 。's box
+            if (k != c.at) {
+                chars.push_back({x + 2, 100, x + 41, 139});
+                continue;
+            }
+            switch (c.shape) {
+            case Mark:
                 chars.push_back({x + 2, 125, x + 14, 137});
-            else if (k == c.halves) {
+                break;
+            case Empty:
+                break;
+            case Halves:
                 chars.push_back({x + 2, 100, x + 13, 139});
                 chars.push_back({x + 14, 100, x + 41, 139});
-            } else if (k != c.empty)
-                chars.push_back({x + 2, 100, x + 41, 139});
+                break;
+            case Dot:
+                chars.push_back({x + 2, 108, x + 6, 119});
+                chars.push_back({x + 8, 100, x + 41, 139});
+                break;
+            case HalvesHoldingTheMark:
+                chars.push_back({x + 2, 100, x + 19, 139});
+                chars.push_back({x + 24, 100, x + 35, 139});
+                held.push_back({chars.size() - 1, {x + 46, 125, x + 58, 137}});
+                break;
+            case Voiced:
+                chars.push_back({x + 2, 104, x + 34, 139});
+                held.push_back({chars.size() - 1, {x + 37, 100, x + 43, 107}});
+                break;
+            }
         }
         Tree t;
         Element* d = t.block(chars, true, 45);
         ASSERT_EQ(d->child.count, 1) << c.name;
+        for (const auto& [index, b] : held) {
+            Element* m = d->child.items[0]->child.items[index];
+            AddElemset(&m->child, t.bases.add(rect(ELEM_BASE, uint16_t(b.xs), uint16_t(b.ys), uint16_t(b.xe),
+                                                   uint16_t(b.ye))));
+            AreaElement(m);
+        }
+        SetDanParam(d, 1);
         ASSERT_EQ(DivideGyou_DifferentMojiPitch(&t.blocks, d, 0.5), 0) << c.name;
         EXPECT_EQ(t.blocks.count, c.blocks) << c.name;
     }
@@ -310,6 +345,30 @@ TEST(RegionTextBlockLines, LatinTailsStayWithTheirRow) {
     for (uint16_t i = 0; i < d->child.count; ++i)
         EXPECT_EQ(d->child.items[i]->child.count, 30) << "row " << i;
     EXPECT_EQ(d->child.items[1]->ye, 100 + 77 + 44);
+}
+
+// Three rows of ten characters at a pitch of 44, rows 70 apart: four kanji (40 x 40) and six flat
+// kana (40 x 24, in the middle of the row) to a row, so that the median character is a kana, lower
+// than the rows are thick. Measured against its larger extent, the em, the rows fit and are the
+// lines; against its height only the columns would.
+TEST(RegionTextBlockLines, RowsOfFlatKanaAreRows) {
+    std::vector<Box> chars;
+    for (int r = 0; r < 3; ++r)
+        for (int k = 0; k < 10; ++k) {
+            const int x = 100 + 44 * k, y = 100 + 70 * r;
+            chars.push_back(k % 5 == 0 || k % 5 == 3 ? Box{x, y, x + 39, y + 39}
+                                                     : Box{x, y + 8, x + 39, y + 31});
+        }
+    Tree t;
+    t.paint(600, 400, chars);
+    Element* d = t.block(chars);
+    const TbParams params = GetTbParams();
+    ASSERT_EQ(CreateGyouset(&t.blocks, &t.bases.set, 2, &t.context, &params), 0);
+    ASSERT_EQ(t.blocks.count, 1);
+    EXPECT_EQ(d->dir, 1);
+    ASSERT_EQ(d->child.count, 3);
+    for (uint16_t i = 0; i < d->child.count; ++i)
+        EXPECT_EQ(d->child.items[i]->child.count, 10) << "row " << i;
 }
 
 // What a seed is read as tells the area's script: letters and digits of either width are Latin,
@@ -483,6 +542,31 @@ TEST(RegionTextBlockUnion, LatinBlocksMergeAcrossTheirRowsWhite) {
         ASSERT_EQ(ryouiki::mergeDanset(&t.blocks, nullptr, &params, c.latin), 0);
         EXPECT_EQ(t.blocks.count, c.merged ? 1 : 2) << c.gap << (c.latin ? " Latin" : "");
     }
+}
+
+// Three columns 30 apart, the middle one in two pieces; the outer columns come first in the set,
+// so that only the middle column made whole can take them in (the union with one of its pieces
+// would hold the other). The whole column takes in the left one, before it in the set, and is then
+// tried again: the right one joins too.
+TEST(RegionTextBlockUnion, AColumnMadeWholeTakesInBothNeighbours) {
+    const TbParams params = GetTbParams();
+    const auto column = [](int x, int y0, int y1) {
+        std::vector<Box> chars;
+        for (int y = y0; y + 39 <= y1; y += 50)
+            chars.push_back({x, y, x + 39, y + 39});
+        return chars;
+    };
+    Tree t;
+    t.lines({column(100, 100, 899)}, 2);
+    t.lines({column(240, 100, 899)}, 2);
+    t.lines({column(170, 100, 499)}, 2);
+    t.lines({column(170, 550, 899)}, 2);
+    ASSERT_EQ(MergeDanset(&t.blocks, nullptr, &params), 0);
+    ASSERT_EQ(t.blocks.count, 1);
+    const Element* d = t.blocks.items[0];
+    EXPECT_EQ(d->child.count, 4);
+    EXPECT_EQ(d->xs, 100);
+    EXPECT_EQ(d->xe, 279);
 }
 
 TEST(RegionTextBlockUnion, NeighboursContinuingTheirRows) {

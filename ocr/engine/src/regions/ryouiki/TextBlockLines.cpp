@@ -120,6 +120,95 @@ int setLineApart(Elemset* blocks, Element* d, const Element* line) {
     return 0;
 }
 
+// The full-sized characters of a line along it, each with its place (its em box counted from the
+// line's start), for reading the line's pitch. A mark or a small kana sits in a corner of its em
+// box, a third of a pitch off its centre, and would cut the line at every comma: it takes a place
+// but gives no centre. The same mark taken into the character before it during growth (a 。 beside
+// a narrow kana, in the lower half of a row or the right half of a column, apart from the glyph) is
+// taken out of it again. Parts of one character that were taken apart (a kanji's halves, a dot of
+// its radical) lie close and together are no longer than the line is thick: they are read as one
+// character. Leaves the line's characters sorted along it.
+void fullSized(Element* line, double sizeMargin, std::vector<Element>& f, std::vector<int>& at) {
+    const bool rows = line->dir == 1;
+    Elemset& c = line->child;
+    std::qsort(c.items, c.count, sizeof(Element*), rows ? Compare_Left : Compare_Up);
+    const auto start = [rows](const Element* e) { return rows ? e->xs : e->ys; };
+    const auto end = [rows](const Element* e) { return rows ? e->xe : e->ye; };
+    Element em{}; // a character as thick as the line
+    const int thickness = rows ? line->ye - line->ys + 1 : line->xe - line->xs + 1;
+    em.xe = em.ye = uint16_t(thickness - 1);
+    const int longest = int(thickness * (1 + sizeMargin));
+    const int middle = rows ? line->ys + thickness / 2 : line->xs + thickness / 2;
+    const auto small = [&](const Element* e) { return ryouiki::smallBeside(e, &em, sizeMargin); };
+    const auto unite = [](Element& u, const Element* e) {
+        u.xs = std::min(u.xs, e->xs), u.ys = std::min(u.ys, e->ys);
+        u.xe = std::max(u.xe, e->xe), u.ye = std::max(u.ye, e->ye);
+    };
+    // A piece joins the one before it when the two touch (one pixel of white at most) and together
+    // are no longer than the line is thick with the margin, or when both are full-sized, at most a
+    // quarter of an em apart and together no longer than the line is thick: no two characters fit
+    // in one em.
+    const auto together = [&](const Element* a, const Element* b) {
+        const int white = start(b) - end(a) - 1, length = std::max(end(a), end(b)) - start(a) + 1;
+        if (white <= 1) return length <= longest;
+        return !small(a) && !small(b) && white <= thickness / 4 && length <= thickness;
+    };
+    std::vector<Element> pieces;
+    for (uint16_t k = 0; k < c.count; ++k) {
+        const Element* e = c.items[k];
+        // The base that starts last along the line, and the rest of the character's bases.
+        const Element* mark = nullptr;
+        for (uint16_t b = 0; e->child.count > 1 && b < e->child.count; ++b)
+            if (!mark || start(e->child.items[b]) > start(mark)) mark = e->child.items[b];
+        Element glyph{};
+        bool any = false;
+        for (uint16_t b = 0; mark && b < e->child.count; ++b) {
+            const Element* x = e->child.items[b];
+            if (x == mark) continue;
+            if (!any) glyph = *x;
+            unite(glyph, x);
+            any = true;
+        }
+        const bool apart = mark && small(mark) && !small(&glyph) && start(mark) - end(&glyph) > 2 &&
+                           (rows ? mark->ys : mark->xs) >= middle;
+        if (apart) {
+            pieces.push_back(glyph);
+            pieces.push_back(*mark);
+        } else {
+            pieces.push_back(*e);
+        }
+    }
+    f.clear();
+    at.clear();
+    int place = 0;
+    bool joinable = false; // whether the piece before is full-sized or part of one
+    for (size_t k = 0; k < pieces.size(); ++k) {
+        const Element* e = &pieces[k];
+        if (joinable && together(&f.back(), e)) {
+            unite(f.back(), e);
+            continue;
+        }
+        if (small(e)) {
+            const Element* next = k + 1 < pieces.size() ? &pieces[k + 1] : nullptr;
+            if (next && !small(next) && together(e, next)) {
+                Element u = *e;
+                unite(u, next);
+                f.push_back(u);
+                at.push_back(place++);
+                joinable = true;
+                ++k;
+                continue;
+            }
+            ++place;
+            joinable = false;
+            continue;
+        }
+        f.push_back(*e);
+        at.push_back(place++);
+        joinable = true;
+    }
+}
+
 } // namespace
 
 extern "C" {
@@ -464,40 +553,12 @@ int DivideGyou_DifferentMojiPitch(Elemset* blocks, Element* d, double margin) {
         Element* line = d->child.items[li];
         if (line->child.count < 3 || (line->dir != 1 && line->dir != 2)) continue;
         const bool rows = line->dir == 1;
-        Elemset& c = line->child;
-        std::qsort(c.items, c.count, sizeof(Element*), rows ? Compare_Left : Compare_Up);
         const auto start = [rows](const Element* e) { return rows ? e->xs : e->ys; };
         const auto end = [rows](const Element* e) { return rows ? e->xe : e->ye; };
         const auto centre = [&](const Element* e) { return start(e) + (end(e) - start(e) + 1) / 2; };
-        // The pitch is read between full-sized characters, over the characters between them: a
-        // mark or a small kana sits in a corner of its em box, a third of a pitch off its centre,
-        // and would cut the line at every comma.
-        Element em{}; // a character as thick as the line
-        em.xe = em.ye = uint16_t(rows ? line->ye - line->ys : line->xe - line->xs);
-        // Two parts of one character that were taken apart (a kanji's left and right halves) touch
-        // and together are no longer than the line is thick: they are read as one character.
-        const int longest = int((em.xe + 1) * (1 + sizeMargin));
         std::vector<Element> f;
-        std::vector<int> at; // their places in the line
-        int place = 0, last = -2;
-        for (uint16_t k = 0; k < c.count; ++k) {
-            const Element* e = c.items[k];
-            if (ryouiki::smallBeside(e, &em, sizeMargin)) {
-                ++place;
-                continue;
-            }
-            if (last == k - 1 && start(e) - end(&f.back()) <= 2 &&
-                std::max(end(e), end(&f.back())) - start(&f.back()) + 1 <= longest) {
-                Element& u = f.back();
-                u.xs = std::min(u.xs, e->xs), u.ys = std::min(u.ys, e->ys);
-                u.xe = std::max(u.xe, e->xe), u.ye = std::max(u.ye, e->ye);
-                last = k;
-                continue;
-            }
-            f.push_back(*e);
-            at.push_back(place++);
-            last = k;
-        }
+        std::vector<int> at;
+        fullSized(line, sizeMargin, f, at);
         if (f.size() < 3) continue;
         const auto pitch = [&](size_t j) {
             return (centre(&f[j + 1]) - centre(&f[j])) / (at[j + 1] - at[j]);
@@ -537,8 +598,14 @@ int CreateGyou(Elemset* blocks, Element* d, Elemset* bases, uint8_t direction, c
     int ny = std::min(nc < params->use_histogram_moji_num ? nyp : nyh, h);
     const TbSpan* x = nr < params->use_histogram_moji_num ? xp.data() : xh.data();
     const int nx = std::min(nr < params->use_histogram_moji_num ? nxp : nxh, w);
-    const bool rowsPossible = IsHistogramInMargin(y, ny, heightOf(m), 0.4) && direction != 1;
-    const bool columnsPossible = IsHistogramInMargin(x, nx, widthOf(m), 0.4) && direction != 0;
+    // A kanji fills its em both ways, many a kana one way only: rows whose median character is a
+    // flat kana such as ヘ or エ are as thick as an em all the same. Outside Latin print the spans
+    // are measured against the median character's larger extent.
+    const int em = std::max(heightOf(m), widthOf(m));
+    const int rowSize = context->latinOnly ? heightOf(m) : em,
+              columnSize = context->latinOnly ? widthOf(m) : em;
+    const bool rowsPossible = IsHistogramInMargin(y, ny, rowSize, 0.4) && direction != 1;
+    const bool columnsPossible = IsHistogramInMargin(x, nx, columnSize, 0.4) && direction != 0;
     const uint16_t before = blocks->count;
     // Latin print is proportional: its letters keep no common pitch, and its rows differ in
     // thickness and in the white between them by the ascenders and descenders their words happen

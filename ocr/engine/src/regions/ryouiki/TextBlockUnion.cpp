@@ -254,8 +254,13 @@ int ryouiki::mergeDanset(Elemset* blocks, const Elemset* separators, const TbPar
         Element* d = blocks->items[k];
         const uint16_t n = blocks->count;
         if (const int rc = ryouiki::uniteDansetNotUniteGyou(d, blocks, separators, params, latin)) return rc;
-        if (blocks->count != n) continue; // the block now at k again
         const int at = indexOf(blocks, d);
+        // A block that took in one before it stands one place earlier now: it is tried again
+        // there, with what it has become, as is one that took in a block after it.
+        if (blocks->count != n) {
+            if (at >= 0) k = uint16_t(at);
+            continue;
+        }
         k = uint16_t((at < 0 ? k : at) + 1);
     }
     return 0;
