@@ -169,19 +169,26 @@ TEST(PdfExtract, ResolutionInferenceAndRendering) {
     EXPECT_EQ(QvSvcPDFAcquireColorBitmapWithQuartz(doc.d, 1, &img, &desc, 0, 0), -2);
 }
 
-// A colour bitmap is the page as pdftoppm draws it at the same resolution, each pixel (unused, R, G,
-// B) with its unused byte and the bytes that round a row up to 16 zero, white where the drawing ends.
-TEST(PdfExtract, AColourBitmapIsThePageAsPdftoppmDrawsIt) {
-    const std::string dir = tempDir();
+namespace {
+// A page of a 50 x 40 colour gradient drawn at (5, 2) with a blue box over it at `box` (x y w h).
+std::string gradientPage(const std::string& dir, const std::string& box) {
     std::string rgb;
     for (int y = 0; y < 40; ++y)
         for (int x = 0; x < 50; ++x)
             rgb += {char(x * 5), char(y * 6), char((x + y) * 2)};
-    const std::string p = fixture(
+    return fixture(
         dir, "colour.pdf",
         imagePagePdf("[0 0 70 43]",
                      "/Width 50 /Height 40 /ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter /FlateDecode",
-                     flate(rgb), "q 50 0 0 40 5 2 cm /Im0 Do Q 0 0 1 rg 30 30 20 8 re f"));
+                     flate(rgb), "q 50 0 0 40 5 2 cm /Im0 Do Q 0 0 1 rg " + box + " re f"));
+}
+} // namespace
+
+// A colour bitmap is the page as pdftoppm draws it at the same resolution, each pixel (unused, R, G,
+// B) with its unused byte and the bytes that round a row up to 16 zero, white where the drawing ends.
+TEST(PdfExtract, AColourBitmapIsThePageAsPdftoppmDrawsIt) {
+    const std::string dir = tempDir();
+    const std::string p = gradientPage(dir, "30 30 20 8");
     Doc doc(p);
     ASSERT_NE(doc.d, nullptr);
     KELVAIMG img{};
@@ -225,15 +232,7 @@ TEST(PdfExtract, AColourBitmapIsThePageAsPdftoppmDrawsIt) {
 // place for them, is an error.
 TEST(PdfExtract, APageDrawnIntoRGBRowsHoldsTheColourBitmapsColours) {
     const std::string dir = tempDir();
-    std::string rgb;
-    for (int y = 0; y < 40; ++y)
-        for (int x = 0; x < 50; ++x)
-            rgb += {char(x * 5), char(y * 6), char((x + y) * 2)};
-    const std::string p = fixture(
-        dir, "colour.pdf",
-        imagePagePdf("[0 0 70 43]",
-                     "/Width 50 /Height 40 /ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter /FlateDecode",
-                     flate(rgb), "q 50 0 0 40 5 2 cm /Im0 Do Q 0 0 1 rg 30.3 30.6 20 8 re f"));
+    const std::string p = gradientPage(dir, "30.3 30.6 20 8");
     Doc doc(p);
     ASSERT_NE(doc.d, nullptr);
     KELVAIMG img{};
