@@ -181,8 +181,7 @@ void QVHSidebarViewCtl::expandFolderItems(const SidebarNodeList& folderTree) {
             // told as opened, and is opened by this pass once folders come below it.
             if (!collapsed && !isShownExpanded(element)) {
                 if (showsRows(element)) expandElement(element, false);
-            }
-            else if (wantedTopFolder)
+            } else if (wantedTopFolder)
                 expandElement(element, false);
         }
         if (const auto children = itemChildren(element)) expandFolderItems(*children);

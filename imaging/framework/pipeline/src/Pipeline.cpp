@@ -927,9 +927,9 @@ uint32_t Page::judgements() {
             WriteQVIMGToFile(s->image, s->desc, "ExtnXferQvImgCorrectDirection_before");
             int32_t language = -1;
             s->direction = -1;
-            const int32_t err = ExtnXferQvImgCorrectDirection(&s->image, s->desc, &s->grey, s->greyDesc, &lang_,
-                                                              0, flags_, front ? 1 : 0, mask_, width, height,
-                                                              sheet_, &language, &s->direction);
+            const int32_t err = ExtnXferQvImgCorrectDirection(&s->image, s->desc, &s->grey, s->greyDesc,
+                                                              &lang_, 0, flags_, front ? 1 : 0, mask_, width,
+                                                              height, sheet_, &language, &s->direction);
             WriteIMGLogToFile("nJudgedLang = %d\n", language);
             WriteIMGLogToFile("nDetectedDir = %d\n", s->direction);
             stageEnd("ExtnXferQvImgCorrectDirection", err);
@@ -958,10 +958,11 @@ uint32_t Page::judgements() {
     auto judgeBlank = [&] {
         const uint32_t stageStart = stageOpen("QvSvcIsWhitePage");
         WriteQVIMGToFile(face_.grey, face_.greyDesc, "QvSvcIsWhitePage_Before");
-        WriteIMGLogToFile("pImageParamAll->stCfgCommon.u32PageSizeCode=%x\n", p_->stCfgCommon.u32PageSizeCode);
-        blankErr = ExtnXferQvImgJudgeBlankPageMem(face_.grey, face_.greyDesc, hasBack() ? back_.grey : nullptr,
-                                                  hasBack() ? back_.greyDesc : nullptr, merged_ ? 1 : 0,
-                                                  p_->stCfgDocument.bBleedThrough, blank);
+        WriteIMGLogToFile("pImageParamAll->stCfgCommon.u32PageSizeCode=%x\n",
+                          p_->stCfgCommon.u32PageSizeCode);
+        blankErr = ExtnXferQvImgJudgeBlankPageMem(
+            face_.grey, face_.greyDesc, hasBack() ? back_.grey : nullptr,
+            hasBack() ? back_.greyDesc : nullptr, merged_ ? 1 : 0, p_->stCfgDocument.bBleedThrough, blank);
         stageClose("QvSvcIsWhitePage", blankErr, stageStart);
     };
     uint32_t directionErr = 0;

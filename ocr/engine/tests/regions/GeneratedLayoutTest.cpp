@@ -192,8 +192,8 @@ TEST(RegionGeneratedLayout, TextRegionsMatchTheColumns) {
             separated.outAreaCount = uint16_t(gutters.size());
             List c;
             ASSERT_EQ(doc_segment_tb(p->page.bits.data(), w, h, 2, &c.list, labels.data(),
-                                     uint16_t(labels.size()), int16_t(p->dpi), &f, separated, 0, 1, 0, nullptr,
-                                     0),
+                                     uint16_t(labels.size()), int16_t(p->dpi), &f, separated, 0, 1, 0,
+                                     nullptr, 0),
                       0)
                 << what;
             Tally& t = p->vertical ? verticalSeparated : rowsSeparated;

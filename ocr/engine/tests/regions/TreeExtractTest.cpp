@@ -36,8 +36,8 @@ struct Tree {
          const std::vector<std::array<int, 4>>& figures = {}) {
         attach();
         for (const auto& f : figures)
-            separators.add(rect(ELEM_FIGURE, uint16_t(f[0]), uint16_t(f[1]), uint16_t(f[2]), uint16_t(f[3]), 0,
-                                ELEM_FIXED));
+            separators.add(rect(ELEM_FIGURE, uint16_t(f[0]), uint16_t(f[1]), uint16_t(f[2]), uint16_t(f[3]),
+                                0, ELEM_FIXED));
         EXPECT_EQ(lbl2base(labels.data(), uint16_t(labels.size()), width, height, &separators, &bases), 0);
     }
     ~Tree() {
