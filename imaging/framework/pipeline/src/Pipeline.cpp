@@ -953,16 +953,20 @@ uint32_t Page::judgements() {
     // Blank pages, both sides in one judgement. It reads the grey copies alone, which the direction
     // stage leaves as they are (it turns the sides' images), so where the program lets a page take
     // two processors it runs on the side thread while this one judges the directions.
+    // The grey copies are taken before the directions start: the direction stage replaces the
+    // sides' images, which tell whether there is a back.
     uint8_t blank[2] = {};
     int32_t blankErr = 0;
+    const bool back = hasBack();
+    const auto faceGrey = face_.grey, backGrey = back ? back_.grey : nullptr;
+    const auto faceGreyDesc = face_.greyDesc, backGreyDesc = back ? back_.greyDesc : nullptr;
     auto judgeBlank = [&] {
         const uint32_t stageStart = stageOpen("QvSvcIsWhitePage");
-        WriteQVIMGToFile(face_.grey, face_.greyDesc, "QvSvcIsWhitePage_Before");
+        WriteQVIMGToFile(faceGrey, faceGreyDesc, "QvSvcIsWhitePage_Before");
         WriteIMGLogToFile("pImageParamAll->stCfgCommon.u32PageSizeCode=%x\n",
                           p_->stCfgCommon.u32PageSizeCode);
-        blankErr = ExtnXferQvImgJudgeBlankPageMem(
-            face_.grey, face_.greyDesc, hasBack() ? back_.grey : nullptr,
-            hasBack() ? back_.greyDesc : nullptr, merged_ ? 1 : 0, p_->stCfgDocument.bBleedThrough, blank);
+        blankErr = ExtnXferQvImgJudgeBlankPageMem(faceGrey, faceGreyDesc, backGrey, backGreyDesc,
+                                                  merged_ ? 1 : 0, p_->stCfgDocument.bBleedThrough, blank);
         stageClose("QvSvcIsWhitePage", blankErr, stageStart);
     };
     uint32_t directionErr = 0;
