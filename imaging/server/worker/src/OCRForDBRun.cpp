@@ -475,12 +475,17 @@ void QvhImgProcClient::runQvhOCRForDBProcess() {
 
 namespace {
 
+// The length of a 24-bit row of `width` pixels, rounded up to four bytes.
+int32_t rgbRowBytes(int32_t width) {
+    return (width * 3 + 3) / 4 * 4;
+}
+
 // The bytes that round each 24-bit row of `image` (a 32-bit framework image whose rows are being
 // made 24-bit in place) up to four, as to24BitRGB leaves them: the bytes of the 32-bit copy at their
 // place, which no earlier row has written over; `copiedByte(row, column)` gives the copy's bytes.
 // The image is then 24-bit.
 template <typename CopiedByte> void finishRGBRows(QVIMG* image, CopiedByte copiedByte) {
-    const int32_t rowBytes = (image->nWidth * 3 + 3) / 4 * 4;
+    const int32_t rowBytes = rgbRowBytes(image->nWidth);
     const size_t copyBPL = size_t(image->nBPL);
     for (int32_t y = 0; y < image->nHeight; ++y)
         for (int32_t k = image->nWidth * 3; k < rowBytes; ++k) {
@@ -502,7 +507,7 @@ int QvhImgProcClient::bitmapToRGBImage(const KELVAIMG& record, QVIMG** out) {
     QVIMG* image = *out;
     const int32_t copyRows = std::min(image->nHeight, record.nHeight);
     const size_t copyBytes = size_t(std::min(image->nBPL, record.nLineBytes));
-    const int32_t rowBytes = (image->nWidth * 3 + 3) / 4 * 4;
+    const int32_t rowBytes = rgbRowBytes(image->nWidth);
     for (int32_t y = 0; y < image->nHeight; ++y) {
         uint8_t* to = image->pData + size_t(y) * size_t(rowBytes);
         if (y < copyRows) {
@@ -536,7 +541,7 @@ int QvhImgProcClient::pdfPageToRGBImage(QvPDFDocumentRef doc, int pageIndex, int
             *image = nullptr;
             return nullptr;
         }
-        *rowBytes = size_t((width * 3 + 3) / 4 * 4);
+        *rowBytes = size_t(rgbRowBytes(width));
         return (*image)->pData;
     };
     int drawnWidth = 0, drawnHeight = 0;
@@ -551,7 +556,7 @@ int QvhImgProcClient::pdfPageToRGBImage(QvPDFDocumentRef doc, int pageIndex, int
     // The bitmap's rows: the pixels (the unused byte, then red, green and blue) and zeros to 16
     // bytes, the length of the image's 32-bit rows. The unused byte is 0 where the page is drawn and
     // 0xFF in the white fill beyond.
-    const size_t width = size_t(image->nWidth), rowBytes = (width * 3 + 3) / 4 * 4;
+    const size_t width = size_t(image->nWidth), rowBytes = size_t(rgbRowBytes(image->nWidth));
     finishRGBRows(image, [&](size_t row, size_t column) -> uint8_t {
         const size_t x = column / 4, component = column % 4;
         if (x >= width) return 0;
@@ -563,7 +568,7 @@ int QvhImgProcClient::pdfPageToRGBImage(QvPDFDocumentRef doc, int pageIndex, int
 
 void QvhImgProcClient::to24BitRGB(QVIMG* image, ImageDescriptionExHandle desc) {
     // Each pixel keeps bytes 1, 2 and 3 of its four; rows are rounded up to four bytes.
-    const int32_t rowBytes = (image->nWidth * 3 + 3) / 4 * 4;
+    const int32_t rowBytes = rgbRowBytes(image->nWidth);
     for (int32_t y = 0; y < image->nHeight; ++y) {
         const uint8_t* in = image->pData + size_t(y) * size_t(image->nBPL);
         uint8_t* out = image->pData + size_t(y) * size_t(rowBytes);
