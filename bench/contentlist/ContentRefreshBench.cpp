@@ -4,10 +4,13 @@
 //    list is current, the area showing the old list before. Ours: the area's reaction (the slice's
 //    revision says the list was touched, the arrays are compared once, the list is pushed) into the
 //    home window's summary list, which groups it and applies the change as row changes by id. Peer A, the
-//    plain reading: both arrays compared element by element as copies that share nothing, then the list model
-//    reset. Peer B: a QStandardItemModel filled anew. Every side's model is shown by the home window's
-//    summary collection view: ours in the summary list itself, each peer's model through the same view class,
-//    reloaded on its reset.
+//    plain reading: both arrays compared element by element as copies that share nothing, up to the first
+//    difference, then the list model reset. Peer B: a QStandardItemModel filled anew. Peer C, the plain
+//    reading told as ours tells it: every record of the copies compared and each changed row told as a
+//    change of that row, where a reset tells every view and observer that all rows changed (Qt's item
+//    views drop their selection and persistent indexes on it). Every side's model is shown by the
+//    home window's summary collection view: ours in the summary list itself, each peer's model through the
+//    same view class, reloaded on its reset and its changed rows drawn again.
 // 2. 100 progress ticks over 100,000 listed contents (the list itself unchanged): ours against the
 //    plain reading's deep comparison on every tick.
 // 3. Ten search keys typed 50 ms apart, each answered at once with a shorter list: reloads of the
@@ -56,6 +59,11 @@ public:
         rows_ = next;
         endResetModel();
     }
+    // One row's record replaced in place, told to the views as a change of that row.
+    void setRow(int row, const QVariant& record) {
+        rows_[row] = record;
+        emit dataChanged(index(row), index(row));
+    }
 
 private:
     QVariantList rows_;
@@ -73,6 +81,13 @@ public:
         QObject::connect(model, &QAbstractItemModel::layoutChanged, &view_, [this] { reloadSoon(); });
         QObject::connect(model, &QAbstractItemModel::rowsInserted, &view_, [this] { reloadSoon(); });
         QObject::connect(model, &QAbstractItemModel::rowsRemoved, &view_, [this] { reloadSoon(); });
+        // A changed row is drawn again where it is in sight, on the next turn.
+        QObject::connect(model, &QAbstractItemModel::dataChanged, &view_,
+                         [this](const QModelIndex& from, const QModelIndex& to) {
+                             for (int row = from.row(); row <= to.row(); ++row)
+                                 changed_.push_back(QVHIndexPath{row, 0});
+                             refillSoon();
+                         });
         view_.resize(400, 600);
         view_.show();
     }
@@ -104,9 +119,22 @@ private:
             },
             Qt::QueuedConnection);
     }
+    void refillSoon() {
+        if (refillPending_) return;
+        refillPending_ = true;
+        QMetaObject::invokeMethod(
+            &view_,
+            [this] {
+                refillPending_ = false;
+                view_.reloadItems(std::exchange(changed_, {}));
+            },
+            Qt::QueuedConnection);
+    }
     QAbstractItemModel* model_;
     QVHSummaryAndThumbnailEventView view_;
     bool pending_ = false;
+    bool refillPending_ = false;
+    QList<QVHIndexPath> changed_;
 };
 
 // The home window's summary list, counting the lists the area pushes into it.
@@ -221,7 +249,7 @@ int main(int argc, char** argv) {
 
     std::printf("content area refresh: %d repetitions, medians [min-max]\n", reps);
     for (int n : {10000, 100000}) {
-        std::vector<double> ours, plain, standard;
+        std::vector<double> ours, plain, standard, compared;
         for (int r = 0; r < reps; ++r) {
             QVFilesModel old;
             old.filesModel = listOf(n);
@@ -234,12 +262,13 @@ int main(int argc, char** argv) {
             markFilesChanged(next);
             next.strUpdateWithActionType = QStringLiteral("##ActionType-File-editMata##");
             // The previous repetition's lists are freed before the timing, on every side.
-            ContentsModel plainModel;
+            ContentsModel plainModel, comparedModel;
             QStandardItemModel items;
             // Every side's model is shown by the summary list's collection view, so that a change
             // costs what it costs shown.
-            ShownModel plainView(&plainModel), itemsView(&items);
+            ShownModel plainView(&plainModel), itemsView(&items), comparedView(&comparedModel);
             plainModel.reset(old.filesModel);
+            comparedModel.reset(old.filesModel);
             // The views' first layout is set-up, not timed.
             settle();
             const QVariant oldValue = QVariant::fromValue(old), nextValue = QVariant::fromValue(next);
@@ -264,6 +293,15 @@ int main(int argc, char** argv) {
                     settle();
                 }));
             };
+            // Told as ours tells it: every changed row found and told as a change of that row.
+            auto runCompared = [&] {
+                settle();
+                compared.push_back(qv::bench::millisOf([&] {
+                    for (qsizetype i = 0; i < a.size(); ++i)
+                        if (!(a[i] == b[i])) comparedModel.setRow(int(i), b[i]);
+                    settle();
+                }));
+            };
             auto runStandard = [&] {
                 settle();
                 standard.push_back(qv::bench::millisOf([&] {
@@ -273,23 +311,29 @@ int main(int argc, char** argv) {
                             new QStandardItem(v.toMap().value(QStringLiteral("title")).toString()));
                     settle();
                 }));
-                for (const ShownModel* v : {&plainView, &itemsView})
+                for (const ShownModel* v : {&plainView, &itemsView, &comparedView})
                     if (v->view().visibleItems().empty()) std::abort();
             };
             if (r % 2) {
                 runPlain();
+                runCompared();
                 runStandard();
                 runOurs();
             } else {
                 runOurs();
-                runPlain();
                 runStandard();
+                runCompared();
+                runPlain();
             }
         }
         const Range o = rangeOf(ours), p = rangeOf(plain), s = rangeOf(standard);
         std::printf("1,000 updates into %6d  ours %8.2f ms [%.2f-%.2f]  deep compare + reset %8.2f ms "
                     "[%.2f-%.2f]  QStandardItemModel reset %8.2f ms [%.2f-%.2f]  ratio ours/deep %.2f\n",
                     n, o.median, o.lo, o.hi, p.median, p.lo, p.hi, s.median, s.lo, s.hi, o.median / p.median);
+        const Range c = rangeOf(compared);
+        std::printf("1,000 updates into %6d  ours %8.2f ms  every record compared + changed rows %8.2f ms "
+                    "[%.2f-%.2f]  ratio ours/compared %.2f\n",
+                    n, o.median, c.median, c.lo, c.hi, o.median / c.median);
     }
 
     {
@@ -333,9 +377,10 @@ int main(int argc, char** argv) {
             }
         }
         const Range o = rangeOf(ours), p = rangeOf(plain);
-        std::printf("100 progress ticks over %6d  ours %8.2f ms [%.2f-%.2f]  deep compare per tick %8.2f ms "
-                    "[%.2f-%.2f]  ratio %.3f\n",
-                    n, o.median, o.lo, o.hi, p.median, p.lo, p.hi, o.median / p.median);
+        std::printf(
+            "100 progress ticks over %6d  ours %8.2f ms [%.2f-%.2f]  deep compare on every tick %8.2f ms "
+            "[%.2f-%.2f]  ratio %.3f\n",
+            n, o.median, o.lo, o.hi, p.median, p.lo, p.hi, o.median / p.median);
     }
 
     {
