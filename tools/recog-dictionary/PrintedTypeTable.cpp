@@ -1,7 +1,9 @@
 // Generator of the engine's printed-type table: reads renders of every code of the full Shift-JIS
 // code set with the engine over a dictionary set and its MQDF eigenspace, as the text-block pass
 // reads a seed, and writes per code the distance statistics of its correct reading: mean, deviation,
-// U = the largest distance, T = its 97.5th percentile. The renders are drawn with the dictionary
+// U = the largest distance, T = its 97.5th percentile, in the units of the engine's fixed thresholds
+// (the set's distances times a scale measured on the same readings, see scaleOf, which the table
+// carries for the engine to apply to what it reads). The renders are drawn with the dictionary
 // generator's render code (Render.h): its training fonts at every size of 10 to 14 points (a point
 // apart) and 200 to 400 dpi (50 dpi apart), each in its three stroke weights and its sub-pixel steps.
 // Each code is read in a fixed sample of those renders, as many at each size; a code has a row when
@@ -46,7 +48,7 @@ using namespace qv::recogdic;
 namespace {
 
 // Bump when the table changes for a reason the key files do not show.
-constexpr const char* kGeneratorVersion = "printed-type 4";
+constexpr const char* kGeneratorVersion = "printed-type 5";
 // The set's files, whose hashes key the cache.
 constexpr const char* kSetFiles[9] = {"evec.bin",    "dist.bin",  "basic.dic",   "basic.kanri", "user1.dic",
                                       "user1.kanri", "user2.dic", "user2.kanri", "mqdf.bin"};
@@ -285,6 +287,12 @@ int64_t fixedThreshold(uint16_t code) {
     return low;
 }
 
+// The 97.5th percentile of sorted distances (not empty): the threshold T of a row.
+int percentile975(const std::vector<int>& sorted) {
+    const size_t n = sorted.size();
+    return sorted[std::min(n - 1, size_t(std::ceil(0.975 * double(n))) - 1)];
+}
+
 std::vector<DistanceRow> tableOf(const std::vector<std::vector<Reading>>& readings,
                                  const std::vector<Reading>& scribbles) {
     std::map<uint16_t, std::vector<int>> distances;
@@ -307,7 +315,7 @@ std::vector<DistanceRow> tableOf(const std::vector<std::vector<Reading>>& readin
         row.mean = mean;
         row.deviation = std::sqrt(std::max(0.0, squares / n - mean * mean));
         row.upper = list.back();
-        row.threshold = list[std::min(list.size() - 1, size_t(std::ceil(0.975 * n)) - 1)];
+        row.threshold = percentile975(list);
         rows.push_back(row);
         // The print of a font a fifth further off than the measured ones (as fonts the dictionary
         // was not made from read) that the row would turn away and the fixed threshold would not.
@@ -353,7 +361,36 @@ std::vector<DistanceRow> tableOf(const std::vector<std::vector<Reading>>& readin
     return kept;
 }
 
-std::string sourceOf(const std::vector<DistanceRow>& rows, const std::string& key, size_t codes,
+// The scale (in thousandths) that brings the set's distances to the units of the built-in rows and
+// of the fixed thresholds: the median, over the codes of the built-in rows, of the row's T over the
+// same percentile of the code's correct readings here, so that the print of the training fonts lies
+// under the thresholds as the print the built-in rows measured does. 1000 when none of those codes
+// has enough readings.
+int scaleOf(const std::vector<std::vector<Reading>>& readings) {
+    std::map<uint16_t, std::vector<int>> distances;
+    for (int k = 0; k < distance_distribution_count; ++k)
+        if (distance_distribution[k].threshold > 0)
+            distances.emplace(distance_distribution[k].code, std::vector<int>{});
+    for (const auto& list : readings)
+        for (const Reading& r : list)
+            if (const auto at = distances.find(r.code); r.code && at != distances.end())
+                at->second.push_back(r.distance);
+    std::vector<double> ratios;
+    for (int k = 0; k < distance_distribution_count; ++k) {
+        const DistanceRow& row = distance_distribution[k];
+        const auto at = distances.find(row.code);
+        if (at == distances.end() || at->second.size() < kMinSamples) continue;
+        std::sort(at->second.begin(), at->second.end());
+        ratios.push_back(double(row.threshold) / std::max(percentile975(at->second), 1));
+    }
+    if (ratios.empty()) return 1000;
+    std::sort(ratios.begin(), ratios.end());
+    const size_t n = ratios.size();
+    const double median = n % 2 ? ratios[n / 2] : (ratios[n / 2 - 1] + ratios[n / 2]) / 2;
+    return int(std::lround(1000 * median));
+}
+
+std::string sourceOf(const std::vector<DistanceRow>& rows, int scale, const std::string& key, size_t codes,
                      size_t samples) {
     std::string out;
     char line[160];
@@ -364,7 +401,8 @@ std::string sourceOf(const std::vector<DistanceRow>& rows, const std::string& ke
         key.c_str(), rows.size(), codes, samples);
     out += line;
     out +=
-        "// Code, mean and deviation of the correct reading's distance, U (largest), T (97.5th percentile).\n"
+        "// Code, mean and deviation of the correct reading's distance, U (largest), T (97.5th percentile),\n"
+        "// in the units that distance_scale / 1000 brings the recogniser's distances to.\n"
         "#include \"regions/ryouiki/PrintedType.h\"\n\n"
         "extern \"C\" {\n"
         "const DistanceRow distance_distribution[] = {\n";
@@ -376,8 +414,10 @@ std::string sourceOf(const std::vector<DistanceRow>& rows, const std::string& ke
     if (rows.empty()) out += "    {0x0000, {}, 0, 0, 0, 0, 0, 0, -1, 0},\n";
     out += "};\n"
            "const int distance_distribution_count = int(sizeof(distance_distribution) / "
-           "sizeof(distance_distribution[0]));\n"
-           "}\n";
+           "sizeof(distance_distribution[0]));\n";
+    std::snprintf(line, sizeof line, "const int distance_scale = %d;\n", scale);
+    out += line;
+    out += "}\n";
     return out;
 }
 
@@ -449,11 +489,17 @@ int main(int argc, char** argv) {
         if (!startEngine(set.string()))
             throw std::runtime_error("the engine does not start on " + set.string());
         std::vector<Reading> scribbles;
-        const std::vector<std::vector<Reading>> readings =
-            readAll(codes, renderSpace(), samples, jobs, scribbles);
+        std::vector<std::vector<Reading>> readings = readAll(codes, renderSpace(), samples, jobs, scribbles);
         vumo_ocr_end();
+        // Rows and scribbles in the table's units, as the engine scales the distances it reads.
+        const int scale = scaleOf(readings);
+        for (auto& list : readings)
+            for (Reading& r : list)
+                r.distance = uint16_t(dd_scale_distance(r.distance, scale));
+        for (Reading& r : scribbles)
+            r.distance = uint16_t(dd_scale_distance(r.distance, scale));
         const std::vector<DistanceRow> rows = tableOf(readings, scribbles);
-        const std::string source = sourceOf(rows, key, codes.size(), samples);
+        const std::string source = sourceOf(rows, scale, key, codes.size(), samples);
         writeFile(output, source);
         std::printf("qvprintedtype: %zu rows from %zu codes\n", rows.size(), codes.size());
         if (!cached.empty()) {

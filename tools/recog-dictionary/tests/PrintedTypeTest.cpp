@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -21,7 +22,7 @@ namespace {
 using namespace qv::recogdic;
 
 TEST(PrintedTypeTable, HeldOutFontReadsAsPrintedType) {
-    ASSERT_GT(distance_distribution_count, 1000) << "the engine holds no measured table";
+    ASSERT_NE(distance_scale, 1000) << "the engine holds no table measured on its set";
     ASSERT_LE(distance_distribution_count, DISTANCE_TABLE_MAX_ROWS);
     ASSERT_TRUE(startEngine(GLYPHREAD_DIC_DIR));
     const Font* heldOut = nullptr;
@@ -84,9 +85,28 @@ TEST(PrintedTypeTable, HeldOutFontReadsAsPrintedType) {
     EXPECT_GE((printed + band) * 100, renders * 98);
 }
 
+// The engine meets the rows and the fixed thresholds with its distances in the table's units: with
+// this set print reads at about 300 and scribbles from about 1300, which against the kanji band's
+// fixed thresholds (1374, 1553) would be print within the band.
+TEST(PrintedTypeTable, DistancesAreReadInTheTablesUnits) {
+    DistanceRow key{};
+    key.code = 0x889F;
+    while (key.code < 0x9872 && std::bsearch(&key, distance_distribution, size_t(distance_distribution_count),
+                                             sizeof(DistanceRow), dd_code_compare))
+        ++key.code;
+    ASSERT_LT(key.code, 0x9872) << "every first-level kanji has a row";
+    const uint32_t print = 320, scribble = 1400;
+    ASSERT_EQ(dd_is_katsuji_in(nullptr, 0, key.code, scribble), -1);
+    EXPECT_EQ(dd_is_katsuji(key.code, scribble), 0) << "scale " << distance_scale;
+    EXPECT_EQ(dd_is_katsuji(key.code, print), 1) << "scale " << distance_scale;
+    EXPECT_EQ(dd_is_katsuji(key.code, scribble),
+              dd_check_katsuji_general(dd_scale_distance(scribble, distance_scale), key));
+}
+
 // Random-walk marks read one at a time, as the hand-written check reads a line of one mark (printed
-// when within the band) and a line of several (printed when one is printed type): the table's rows
-// turn most of what the fixed thresholds alone would pass.
+// when within the band) and a line of several (printed when one is printed type): the table, its
+// units and its rows, turns away most of what the fixed thresholds alone would pass at the
+// recogniser's own distances.
 TEST(PrintedTypeTable, ScribblesDoNotReadAsPrintedType) {
     ASSERT_TRUE(startEngine(GLYPHREAD_DIC_DIR));
     VUMOOCR_CAND cands[10];

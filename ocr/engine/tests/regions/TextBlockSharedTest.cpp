@@ -196,6 +196,20 @@ TEST(RegionPrintedType, DistancesAgainstTheRows) {
     EXPECT_EQ(lookUp(0x0041, 0x10000 + 809), 1);
 }
 
+TEST(RegionPrintedType, DistancesInTheTablesUnits) {
+    struct Case {
+        uint32_t distance;
+        int scale;
+        uint32_t expected;
+    } const cases[] = {
+        {0, 2000, 0},           {809, 1000, 809},           {1, 1500, 2}, {3, 1500, 5}, // halves round up
+        {700, 2007, 1405},      {0x10000 + 809, 1000, 809},                             // low 16 bits
+        {0xFFFF, 2000, 0xFFFF}, {40000, 2000, 0xFFFF}, // an unread mark stays beyond every band
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(dd_scale_distance(c.distance, c.scale), c.expected) << c.distance << " x " << c.scale;
+}
+
 TEST(RegionPrintedType, TheTableIsSortedAndUnique) {
     ASSERT_GT(distance_distribution_count, 0);
     ASSERT_LE(distance_distribution_count, 4299);

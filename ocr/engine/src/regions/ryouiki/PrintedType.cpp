@@ -55,8 +55,14 @@ int dd_is_katsuji_in(const DistanceRow* rows, int count, uint32_t code, uint32_t
     return dd_check_katsuji_general(distance, key);
 }
 
+uint32_t dd_scale_distance(uint32_t distance, int scale) {
+    const uint64_t scaled = (uint64_t(uint16_t(distance)) * uint64_t(std::max(scale, 0)) + 500) / 1000;
+    return uint32_t(std::min<uint64_t>(scaled, 0xFFFF));
+}
+
 int dd_is_katsuji(uint32_t code, uint32_t distance) {
-    return dd_is_katsuji_in(distance_distribution, distance_distribution_count, code, distance);
+    return dd_is_katsuji_in(distance_distribution, distance_distribution_count, code,
+                            dd_scale_distance(distance, distance_scale));
 }
 
 uint32_t RecogChar(const VUMOOCR_IMAGE* source, int scale, const Element* e, VUMOOCR_ONECHAR* candidates,

@@ -34,7 +34,17 @@ GR_API extern const int distance_distribution_count;
 
 #define DISTANCE_TABLE_MAX_ROWS 4299
 
+// What brings the recogniser's distances to the table's units, in thousandths: a recognition
+// distance d meets the rows and the fixed thresholds as d x distance_scale / 1000. The generated table
+// measures it on its dictionary set; the built-in rows are in the thresholds' own units (1000).
+GR_API extern const int distance_scale;
+
+// A recognition distance (low 16 bits) in a table's units at the given scale, rounded, at most 0xFFFF.
+GR_API uint32_t dd_scale_distance(uint32_t distance, int scale);
+
 // 1 printed type, -1 above the threshold but within the printed band, 0 beyond it.
+// dd_is_katsuji takes the recogniser's distance and scales it by distance_scale; the others take
+// distances in the table's units.
 GR_API int dd_is_katsuji(uint32_t code, uint32_t distance);
 // The same against the rows given (sorted by ascending code) in place of the table.
 GR_API int dd_is_katsuji_in(const DistanceRow* rows, int count, uint32_t code, uint32_t distance);

@@ -16,4 +16,5 @@ const DistanceRow distance_distribution[] = {
     row(0x889F, 987.22, 217.79, 1573, 1380), row(0xEAA1, 0, 0, 0, -1),
 };
 const int distance_distribution_count = int(sizeof(distance_distribution) / sizeof(distance_distribution[0]));
+const int distance_scale = 1000;
 }
