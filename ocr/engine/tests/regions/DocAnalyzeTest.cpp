@@ -261,6 +261,39 @@ TEST(RegionDocAnalyze, TooManyRegionsFail) {
             EXPECT_EQ(out.list.records, nullptr);
         }
     }
+    // The front ends that hand out the bases fail the same way and hand out nothing. Their labels
+    // are 12 pixels, above the size the layout entry's filter raises its threshold to for crowded lists.
+    for (int entry = 1; entry < 3; ++entry)
+        for (int n : {32767, 32768}) {
+            Scripted s;
+            script.allFigures = true;
+            std::vector<LB> labels;
+            for (int i = 0; i < n; ++i)
+                labels.push_back(
+                    label(14 * (i % 200), 14 * (i / 200), 14 * (i % 200) + 11, 14 * (i / 200) + 11));
+            List out;
+            uint16_t f = 0;
+            Elemset* bases = nullptr;
+            Elemset separators;
+            InitElemset(&separators);
+            const auto count = uint16_t(labels.size());
+            const int rc = entry == 1 ? doc_segment_baseset_out(nullptr, 3000, 3000, 2, &out.list,
+                                                                labels.data(), count, 300, &f, &bases)
+                                      : doc_segment_out(nullptr, 3000, 3000, 2, &out.list, labels.data(),
+                                                        count, 300, &f, &bases, &separators, 0, 0);
+            if (n == 32767) {
+                ASSERT_EQ(rc, 0) << entry;
+                EXPECT_EQ(out.count(RYOU_FIGURE), 32767) << entry;
+                EXPECT_NE(bases, nullptr) << entry;
+            } else {
+                EXPECT_EQ(rc, 14) << entry;
+                EXPECT_EQ(out.list.records, nullptr) << entry;
+                EXPECT_EQ(bases, nullptr) << entry;
+                EXPECT_EQ(separators.count, 0) << entry;
+            }
+            releaseBases(bases);
+            DelElemset(&separators);
+        }
 }
 
 TEST(RegionDocAnalyze, AllocationFailuresDeleteEverySet) {

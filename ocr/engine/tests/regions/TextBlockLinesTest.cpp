@@ -1006,6 +1006,41 @@ TEST(RegionTextBlockGrowth, TheSeedKeepsTheBasesOfItsBestStage) {
     }
 }
 
+// A reader whose one call gives a status: the value 8 alone is a success and the growth goes on;
+// any other bit ends it at once with that status.
+uint32_t gStatus = 0;
+size_t gStatusCall = 0;
+uint32_t scriptedStatus(const VUMOOCR_IMAGE*, int, const Element*, VUMOOCR_ONECHAR* candidates,
+                        const TbArea*) {
+    candidates->cands[0] = VUMOOCR_CAND{kStageCode, 500};
+    return gStageCalls++ == gStatusCall ? gStatus : 0;
+}
+
+TEST(RegionTextBlockGrowth, OnlyTheValue8IsARecognitionSuccess) {
+    struct Case {
+        uint32_t status;
+        size_t call;
+        int rc;
+        size_t calls;
+    } const cases[] = {{8, 0, 0, 7}, {9, 2, 9, 3}, {0x100, 0, 0x100, 1}, {0x108, 4, 0x108, 5}};
+    for (const Case& c : cases) {
+        std::vector<Box> boxes{{100, 100, 139, 139}};
+        for (int i = 1; i <= 6; ++i)
+            boxes.push_back({100 + 45 * i, 100, 139 + 45 * i, 139});
+        Seeded s(boxes, 0);
+        gStatus = c.status;
+        gStatusCall = c.call;
+        gStageCalls = 0;
+        const TbArea context{};
+        VUMOOCR_CAND best{};
+        EXPECT_EQ(
+            CreateFirstMojiWith(s.block, &s.bases.set, nullptr, nullptr, 0, &best, &context, scriptedStatus),
+            c.rc)
+            << std::hex << c.status;
+        EXPECT_EQ(gStageCalls, c.calls) << std::hex << c.status;
+    }
+}
+
 TEST(RegionTextBlockGrowth, Intervals) {
     attach();
     Element* a = rect(ELEM_BASE, 100, 100, 139, 139);
