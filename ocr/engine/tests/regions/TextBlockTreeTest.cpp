@@ -400,12 +400,11 @@ TEST(TextBlockTreePages, ScribbledLinesAreSetApart) {
     }
     std::printf("hand-written check: scribbles set apart %d/%d, printed rows lost %d/%d\n", scribblesApart,
                 scribbles, printedLost, printed);
-    // Printed type is judged against the measured per-code table, whose rows go to the codes that
-    // scribbles are mostly read as; the rest keep the wide fixed thresholds of their band, which
-    // take in fonts further off than the measured ones. A scribble read as one of those (a rare
-    // kanji within the band, in a line of its own), or cut by the area reading into pieces like
-    // punctuation (a tilde, a sound mark, a dot), still passes for print.
-    EXPECT_GE(scribblesApart * 100, scribbles * 75);
+    // Printed type is judged with the recogniser's distances in the units of the fixed thresholds,
+    // so a scribble read as a kanji without a row of its own no longer falls inside the kanji band.
+    // A scribble cut by the area reading into pieces like punctuation (a tilde, a sound mark, a
+    // dot) can still pass for print.
+    EXPECT_GE(scribblesApart * 100, scribbles * 90);
     EXPECT_LE(printedLost * 100, printed * 2);
 }
 
