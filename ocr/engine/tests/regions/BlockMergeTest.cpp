@@ -3,6 +3,7 @@
 #include "regions/ryouiki/TreeExtract.h"
 
 #include <string>
+#include <vector>
 
 using namespace regions_test;
 
@@ -49,6 +50,17 @@ struct Page {
         }
         return s;
     }
+};
+
+struct PassRun {
+    const char* name;
+    int (*run)(Page&);
+};
+const PassRun kPasses[] = {
+    {"MergeDan", [](Page& p) { return MergeDan(&p.blocks.set); }},
+    {"MergeDan2", [](Page& p) { return MergeDan2(&p.blocks.set, &p.separators.set); }},
+    {"MergeDan3", [](Page& p) { return MergeDan3(&p.blocks.set, &p.separators.set); }},
+    {"MergeDan4", [](Page& p) { return MergeDan4(&p.blocks.set, &p.separators.set); }},
 };
 
 TEST(RegionBlockMerge, PairsJoinOrStayApart) {
@@ -146,6 +158,99 @@ TEST(RegionBlockMerge, PairsJoinOrStayApart) {
     }
 }
 
+TEST(RegionBlockMerge, EarlierPassesReadSeparatorsSpacingAndGrownBlocksTheirOwnWay) {
+    struct Case {
+        const char* name;
+        void (*build)(Page&);
+        uint16_t blocks[4]; // left by MergeDan, MergeDan2, MergeDan3, MergeDan4
+    } const cases[] = {
+        {"vertical rule between",
+         [](Page& p) {
+             p.block(100, 100, 4, 5);
+             p.block(350, 100, 4, 5);
+             p.separator(ELEM_RULE_V, 335, 90, 336, 300);
+         },
+         {1, 2, 2, 2}},
+        {"moved rule between",
+         [](Page& p) {
+             p.block(100, 100, 2, 5);
+             p.block(100, 200, 2, 5);
+             p.separators.add(rect(ELEM_RULE_H, 90, 192, 400, 193))->order = 1;
+         },
+         {1, 2, 1, 1}},
+        // Blocks that meet are joined past separators by the passes that compare spacing.
+        {"rule across a block inside another",
+         [](Page& p) {
+             p.block(100, 100, 6, 12);
+             p.block(300, 200, 2, 2);
+             p.separator(ELEM_RULE_H, 90, 380, 700, 381);
+         },
+         {1, 1, 2, 1}},
+        {"table fitting both",
+         [](Page& p) {
+             p.block(100, 100, 2, 5);
+             p.block(100, 200, 2, 5);
+             p.separator(ELEM_TABLE, 80, 80, 350, 310);
+         },
+         {1, 1, 2, 1}},
+        // Gaps of 5 and 19 pixels between the characters of two blocks side by side.
+        {"different spacing",
+         [](Page& p) {
+             p.block(100, 100, 4, 5, 40, 44);
+             p.block(350, 100, 4, 5, 40, 58);
+         },
+         {2, 2, 1, 1}},
+        // The last two join each other and only then lie next to the first two.
+        {"meets once grown",
+         [](Page& p) {
+             p.block(100, 100, 1, 5);
+             p.block(100, 150, 1, 5);
+             p.block(350, 200, 1, 5);
+             p.block(300, 250, 1, 5);
+         },
+         {2, 2, 1, 1}},
+        {"line numbers",
+         [](Page& p) {
+             p.block(300, 100, 6, 10);
+             p.block(200, 100, 6, 1);
+         },
+         {2, 2, 2, 1}},
+    };
+    for (const Case& c : cases)
+        for (int k = 0; k < 4; ++k) {
+            Page p;
+            c.build(p);
+            ASSERT_EQ(kPasses[k].run(p), 0) << c.name << " " << kPasses[k].name;
+            EXPECT_EQ(p.blocks.set.count, c.blocks[k])
+                << c.name << " " << kPasses[k].name << " " << p.describe();
+        }
+}
+
+TEST(RegionBlockMerge, EarlierPassesMakeNewRecordsHoldingEveryLine) {
+    for (int k = 0; k < 3; ++k) {
+        Page p;
+        Element* first = p.block(100, 100, 2, 5);
+        Element* second = p.block(100, 200, 2, 5);
+        Element* alone = p.block(900, 900, 1, 2);
+        AddElemset(&second->child, first->child.items[0]); // a line held by both
+        const uint32_t firstId = first->id;
+        const std::vector<const Element*> lines{first->child.items[0], first->child.items[1],
+                                                second->child.items[0], second->child.items[1]};
+        ASSERT_EQ(kPasses[k].run(p), 0) << kPasses[k].name;
+        ASSERT_EQ(p.blocks.set.count, 2) << kPasses[k].name << " " << p.describe();
+        const Element* merged = p.blocks[0];
+        EXPECT_NE(merged, first) << kPasses[k].name;
+        EXPECT_EQ(merged->id, firstId) << kPasses[k].name;
+        EXPECT_EQ(merged->ye, 289) << kPasses[k].name;
+        EXPECT_EQ(std::vector<const Element*>(merged->child.items, merged->child.items + merged->child.count),
+                  lines)
+            << kPasses[k].name;
+        EXPECT_NE(p.blocks[1], alone) << kPasses[k].name;
+        EXPECT_EQ(p.blocks[1]->xs, 900) << kPasses[k].name;
+        EXPECT_EQ(p.blocks[1]->child.count, 1) << kPasses[k].name;
+    }
+}
+
 TEST(RegionBlockMerge, JoinedBlocksKeepTheFirstRecordWithTheWholeExtent) {
     // Each block meets only its neighbour; all three become one.
     Page p;
@@ -187,6 +292,25 @@ TEST(RegionBlockMerge, AllocationFailuresLeaveTheSet) {
             }
         });
     EXPECT_GT(runs, 3);
+    for (int k = 0; k < 3; ++k) {
+        const int earlier = sweepAllocationFailures(
+            [&] {
+                delete p;
+                p = new Page;
+                p->block(100, 100, 1, 5);
+                p->block(100, 150, 1, 5);
+                p->block(100, 200, 1, 5);
+            },
+            [&] { return kPasses[k].run(*p); },
+            [&](int rc, int n) {
+                if (rc >= 0) {
+                    EXPECT_EQ(rc, 1) << kPasses[k].name << " " << n;
+                    EXPECT_EQ(p->blocks.set.count, 3) << kPasses[k].name << " " << n;
+                }
+            });
+        EXPECT_GT(earlier, 3) << kPasses[k].name;
+        EXPECT_EQ(p->blocks.set.count, 1) << kPasses[k].name;
+    }
     delete p;
 }
 

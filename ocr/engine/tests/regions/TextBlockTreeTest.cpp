@@ -322,6 +322,89 @@ TEST(TextBlockTreePages, VerticalTextGetsColumnsUnlessRowsAreAsked) {
     }
 }
 
+int basesUnder(const Element* e) {
+    if (e->kind == ELEM_BASE) return 1;
+    int n = 0;
+    for (uint16_t k = 0; k < e->child.count; ++k)
+        n += basesUnder(e->child.items[k]);
+    return n;
+}
+
+// A block of two rows, divided into a piece for each row: the rebuild remakes the block and the piece
+// from their own bases, every base staying in the base set and under one of the new blocks.
+TEST(TextBlockTreePages, DividedBlockAndPiecesAreRebuilt) {
+    if (!linestest::FullSet::ready) GTEST_SKIP() << "the full generated dictionary set is not there";
+    attach();
+    PageLayout l;
+    l.dpi = 300;
+    l.script = Script::Cjk;
+    l.fontPt = 12;
+    l.widthPx = 800;
+    l.heightPx = 400;
+    l.marginInch = 0.1;
+    l.lineCount = 2;
+    l.givenLines = {"文字の認識", "画像の処理"};
+    std::string error;
+    const auto page = render(l, &error);
+    ASSERT_TRUE(page) << error;
+    int rowBytes = 0;
+    const std::vector<uint8_t> bits = page->bits(&rowBytes);
+    BitCanvas canvas(rowBytes * 8, page->height);
+    canvas.bits = bits;
+    canvas.rowBytes = rowBytes;
+    const std::vector<LB> labels = labelsOf(canvas);
+    for (const bool withLines : {true, false}) {
+        SCOPED_TRACE(withLines ? "with lines" : "blocks only");
+        Sets s;
+        for (const LB& b : labels)
+            ASSERT_EQ(AddElemset(&s.bases, rect(ELEM_BASE, uint16_t(b.xs), uint16_t(b.ys), uint16_t(b.xe),
+                                                uint16_t(b.ye))),
+                      0);
+        const TbCall call = callFor(canvas, 300);
+        ASSERT_EQ(tree_extract4(&s.bases, &s.characters, &s.lines, &s.blocks, &s.separators,
+                                canvas.bits.data(), &call),
+                  0);
+        ASSERT_EQ(s.blocks.count, 1);
+        Element* d = s.blocks.items[0];
+        ASSERT_EQ(d->child.count, 2);
+        Element* piece = CreateElement(ELEM_DAN, ELEM_FREE, 0);
+        Element* row = d->child.items[1];
+        ASSERT_EQ(SubElemset(&d->child, row), 0);
+        ASSERT_EQ(AddElemset(&piece->child, row), 0);
+        AreaElement(d);
+        AreaElement(piece);
+        ASSERT_EQ(AddElemset(&s.blocks, piece), 0);
+        ZeroElemset(&s.lines); // the rebuild frees the old lines and characters
+        ZeroElemset(&s.characters);
+        const uint16_t bases = s.bases.count;
+        const int under = basesUnder(d) + basesUnder(piece);
+        const uint32_t lastOld = piece->id;
+        const int secondTop = row->ys;
+        TbArea context = call.area;
+        context.image.bits = canvas.bits.data();
+        const int rc = withLines ? DividedDan_CreateAgainDanGyou(&s.blocks, &s.bases, 0, 1, &s.separators, 2,
+                                                                 &context, &call.params)
+                                 : DividedDan_CreateAgainDan(&s.blocks, &s.bases, 0, 1, &s.separators,
+                                                             &context, &call.params);
+        ASSERT_EQ(rc, 0);
+        EXPECT_EQ(s.bases.count, bases);
+        // One block per row, the divided block's first; only the line-making rebuild sets directions.
+        ASSERT_EQ(s.blocks.count, 2);
+        EXPECT_LT(s.blocks.items[0]->ye, secondTop);
+        EXPECT_GE(s.blocks.items[1]->ys, secondTop - 2);
+        int rebuilt = 0;
+        for (uint16_t i = 0; i < s.blocks.count; ++i) {
+            const Element* b = s.blocks.items[i];
+            EXPECT_GT(b->id, lastOld) << i;
+            rebuilt += basesUnder(b);
+            ASSERT_GT(b->child.count, 0) << i;
+            for (uint16_t k = 0; k < b->child.count; ++k)
+                EXPECT_EQ(b->child.items[k]->dir, withLines ? 1 : 0) << i;
+        }
+        EXPECT_EQ(rebuilt, under);
+    }
+}
+
 bool meetsBox(const std::array<int, 4>& a, const std::array<int, 4>& b) {
     return a[0] <= b[2] && b[0] <= a[2] && a[1] <= b[3] && b[1] <= a[3];
 }

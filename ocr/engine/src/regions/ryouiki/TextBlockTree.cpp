@@ -521,9 +521,13 @@ int CreateAgain_Dan(Elemset* blocks, Element* e, Elemset* bases, const Elemset* 
     return createAgain(blocks, e, bases, separators, false, 0, context, params);
 }
 
-int DividedDan_CreateAgainDanGyou(Elemset* blocks, Elemset* bases, int index, int oldCount,
-                                  const Elemset* separators, uint8_t direction, const TbArea* context,
-                                  const TbParams* params) {
+namespace {
+
+// The pieces split off at oldCount and after leave the set; the divided block and then each piece are
+// rebuilt, the block's lines alone or blocks and lines from the bases when withLines, else every one
+// of them as blocks from its bases.
+int rebuildDivided(Elemset* blocks, Elemset* bases, int index, int oldCount, const Elemset* separators,
+                   bool withLines, uint8_t direction, const TbArea* context, const TbParams* params) {
     Elemset pieces;
     InitElemset(&pieces);
     int rc = 0;
@@ -533,12 +537,29 @@ int DividedDan_CreateAgainDanGyou(Elemset* blocks, Elemset* bases, int index, in
     }
     Element* d = rc == 0 && index < blocks->count ? blocks->items[index] : nullptr;
     if (d && SubElemset(blocks, d)) rc = 1;
-    if (rc == 0 && d) rc = CreateAgain_Gyou(blocks, d, bases, direction, context, params);
+    if (rc == 0 && d)
+        rc = withLines ? CreateAgain_Gyou(blocks, d, bases, direction, context, params)
+                       : CreateAgain_Dan(blocks, d, bases, separators, context, params);
     for (uint16_t i = 0; rc == 0 && i < pieces.count; ++i)
-        rc = CreateAgain_DanGyou(blocks, pieces.items[i], bases, separators, direction, context, params);
+        rc = withLines
+                 ? CreateAgain_DanGyou(blocks, pieces.items[i], bases, separators, direction, context, params)
+                 : CreateAgain_Dan(blocks, pieces.items[i], bases, separators, context, params);
     if (d) FreeElementMemory(d, ELEM_BASE);
     FreeElemsetMemory(&pieces, ELEM_BASE);
     return rc;
+}
+
+} // namespace
+
+int DividedDan_CreateAgainDanGyou(Elemset* blocks, Elemset* bases, int index, int oldCount,
+                                  const Elemset* separators, uint8_t direction, const TbArea* context,
+                                  const TbParams* params) {
+    return rebuildDivided(blocks, bases, index, oldCount, separators, true, direction, context, params);
+}
+
+int DividedDan_CreateAgainDan(Elemset* blocks, Elemset* bases, int index, int oldCount,
+                              const Elemset* separators, const TbArea* context, const TbParams* params) {
+    return rebuildDivided(blocks, bases, index, oldCount, separators, false, 0, context, params);
 }
 
 int UniteOrDivideDanset(Elemset* blocks, Elemset* bases, const Elemset* separators, uint8_t direction,

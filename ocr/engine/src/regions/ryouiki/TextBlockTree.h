@@ -56,6 +56,11 @@ GR_API int CreateAgain_Dan(Elemset* blocks, Element* e, Elemset* bases, const El
 GR_API int DividedDan_CreateAgainDanGyou(Elemset* blocks, Elemset* bases, int index, int oldCount,
                                          const Elemset* separators, uint8_t direction, const TbArea* context,
                                          const TbParams* params);
+// As DividedDan_CreateAgainDanGyou, but the divided block and every piece are rebuilt as blocks from
+// their bases, without lines.
+GR_API int DividedDan_CreateAgainDan(Elemset* blocks, Elemset* bases, int index, int oldCount,
+                                     const Elemset* separators, const TbArea* context,
+                                     const TbParams* params);
 GR_API int UniteOrDivideDanset(Elemset* blocks, Elemset* bases, const Elemset* separators, uint8_t direction,
                                const TbArea* context, const TbParams* params);
 

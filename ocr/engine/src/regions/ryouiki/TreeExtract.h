@@ -27,6 +27,13 @@ GR_API int check_same_childlen(const Elemset* set);
 // Joins the blocks (kind 4) of the set that belong to one region until a round joins none; absorbed
 // blocks are deleted. 0, 1 when memory ran out, or the status of the size statistics.
 GR_API int MergeDan4(Elemset* blocks, const Elemset* separators);
+// Earlier merging passes of one round each, which replace the set's block records by new ones holding
+// the lines of every joined block. MergeDan and MergeDan2 join blocks of alike character sizes and
+// gaps (MergeDan2 keeps adjacent blocks apart across a separator of any order); MergeDan3 joins as
+// MergeDan4 does, without the column beside a block, and any area near the pair keeps it apart.
+GR_API int MergeDan(Elemset* blocks);
+GR_API int MergeDan2(Elemset* blocks, const Elemset* separators);
+GR_API int MergeDan3(Elemset* blocks, const Elemset* separators);
 
 GR_END_C
 
