@@ -123,11 +123,12 @@ std::optional<ColumnPage> renderColumns(const PageLayout& layout, int columns, i
         out.blocks.push_back(block);
     }
     if (furnished) {
-        const int last = margin + (columns - 1) * (share + gutterPx);
+        // In line with the last column's ink, so that the gutter before it stays white.
+        const std::array<int, 4>& last = out.blocks.back().box;
         if (layout.vertical)
-            drawExtras(out, margin, last, twoRows, layout.seed);
+            drawExtras(out, margin, last[1], twoRows, layout.seed);
         else
-            drawExtras(out, last, layout.heightPx - margin - room, twoRows, layout.seed);
+            drawExtras(out, last[0], layout.heightPx - margin - room, twoRows, layout.seed);
     }
     return out;
 }
