@@ -1,4 +1,5 @@
 #include "qv/pagegen/LayoutElements.h"
+#include "qv/pagegen/ColumnPage.h"
 
 #include <gtest/gtest.h>
 
@@ -44,6 +45,53 @@ TEST(PageGenLayoutElements, LeadersRulesAndPhotos) {
             ink += photo.black(x, y);
     EXPECT_GT(ink, 4000); // a mid-to-dark tone
     EXPECT_LT(ink, 8000);
+}
+
+// The table, box and figure of a column page keep 0.3 inches or more off every column's text,
+// inside the margins, and leave the gutters white from margin to margin, in one row or in two.
+TEST(PageGenLayoutElements, ColumnPagesKeepTheirElementsOffTheText) {
+    struct Case {
+        bool vertical;
+        int dpi, columns, widthIn100, heightIn100;
+    } const cases[] = {{false, 300, 1, 827, 600},
+                       {false, 400, 3, 827, 600},
+                       {true, 300, 1, 827, 600},
+                       {true, 400, 3, 827, 600},
+                       {true, 300, 2, 583, 827}};
+    for (const Case& c : cases) {
+        PageLayout l;
+        l.dpi = c.dpi;
+        l.script = Script::Cjk;
+        l.vertical = c.vertical;
+        l.widthPx = (c.dpi * c.widthIn100 / 100 + 31) / 32 * 32;
+        l.heightPx = c.dpi * c.heightIn100 / 100;
+        l.marginInch = 0.5;
+        std::string error;
+        const auto p = renderColumns(l, c.columns, c.dpi / 3, &error, ColumnExtras::TableBoxFigure);
+        ASSERT_TRUE(p) << error;
+        const std::string what = std::to_string(c.dpi) + " dpi, " + std::to_string(c.columns) + " columns" +
+                                 (c.vertical ? ", vertical" : "");
+        ASSERT_EQ(p->elements.size(), 3u) << what;
+        const int margin = c.dpi / 2, off = c.dpi * 3 / 10;
+        for (const auto& e : p->elements) {
+            EXPECT_GE(std::min(e[0], e[1]), margin) << what;
+            EXPECT_LT(e[2], l.widthPx - margin) << what;
+            EXPECT_LT(e[3], l.heightPx - margin) << what;
+            for (const ColumnBlock& b : p->blocks)
+                EXPECT_FALSE(e[0] <= b.box[2] + off && b.box[0] <= e[2] + off && e[1] <= b.box[3] + off &&
+                             b.box[1] <= e[3] + off)
+                    << what;
+        }
+        int gutterInk = 0;
+        for (size_t k = 1; k < p->blocks.size(); ++k) {
+            const auto& a = p->blocks[k - 1].box;
+            const auto& b = p->blocks[k].box;
+            for (int u = (c.vertical ? a[3] : a[2]) + 1; u < (c.vertical ? b[1] : b[0]); ++u)
+                for (int v = margin; v < (c.vertical ? l.widthPx : l.heightPx) - margin; ++v)
+                    gutterInk += c.vertical ? p->page.black(v, u) : p->page.black(u, v);
+        }
+        EXPECT_EQ(gutterInk, 0) << what;
+    }
 }
 
 } // namespace

@@ -1,8 +1,11 @@
 // Generated pages of one to three columns, Latin and Japanese, in rows and in vertical columns, at
-// 300 and 400 dpi: the page front ends' text regions read back against the columns' truth.
+// 300 and 400 dpi, some with a table, a box and a figure by the last column: the page front ends'
+// text regions read back against the columns' truth.
+#include "ColumnPagesUtil.h"
 #include "RegionsTestUtil.h"
 
 #include "glyphread/Label.h"
+#include "modules/LinkedModules.h"
 #include "qv/pagegen/ColumnPage.h"
 #include "regions/ryouiki/DocSegment.h"
 
@@ -51,9 +54,13 @@ bool meets(const std::array<int, 4>& a, const RyouikiResult& r) {
 }
 
 struct Tally {
-    int blocks = 0, found = 0, rightDirection = 0, crossings = 0, pages = 0;
+    int blocks = 0, found = 0, rightDirection = 0, crossings = 0, pages = 0, acrossElements = 0;
     void add(const ColumnPage& p, const RyouikiList& list, const std::string& what) {
         ++pages;
+        const int across = regionsAcrossElements(p, list);
+        acrossElements += across;
+        if (across && getenv("SHOW_MISSED"))
+            std::printf("  %s: %d regions on its elements\n", what.c_str(), across);
         for (const ColumnBlock& b : p.blocks) {
             ++blocks;
             double best = 0;
@@ -78,6 +85,9 @@ struct Tally {
             for (const ColumnBlock& b : p.blocks)
                 met += meets(b.box, list.records[i]) ? 1 : 0;
             crossings += met > 1 ? 1 : 0;
+            if (met > 1 && getenv("SHOW_MISSED"))
+                std::printf("  %s: region %d,%d-%d,%d crosses a gutter\n", what.c_str(), list.records[i].xs,
+                            list.records[i].ys, list.records[i].xe, list.records[i].ye);
         }
     }
     // Lines of the truth found as regions of their own, and lines that lie whole in one region.
@@ -101,9 +111,10 @@ struct Tally {
             std::printf("%s: line recall %d/%d, lines whole in one region %d/%d\n", name, linesFound, lines,
                         linesWhole, lines);
         std::printf(
-            "%s: %d pages, block recall %d/%d (%.1f %%), direction %d/%d, regions across a gutter %d\n", name,
-            pages, found, blocks, 100.0 * found / std::max(blocks, 1), rightDirection, std::max(found, 1),
-            crossings);
+            "%s: %d pages, block recall %d/%d (%.1f %%), direction %d/%d, regions across a gutter %d, "
+            "across a table, box or figure %d\n",
+            name, pages, found, blocks, 100.0 * found / std::max(blocks, 1), rightDirection,
+            std::max(found, 1), crossings, acrossElements);
     }
 };
 
@@ -129,9 +140,10 @@ std::optional<ColumnPage> makePage(int i, std::string* what) {
     l.seed = uint32_t(i + 1);
     const int columns = 1 + (i / 6) % 3;
     *what = std::to_string(l.dpi) + " dpi " + (kind == 0 ? "Latin" : "Japanese") +
-            (l.vertical ? " vertical" : "") + " " + std::to_string(columns) + " col";
+            (l.vertical ? " vertical" : "") + " " + std::to_string(columns) + " col" +
+            (extrasFor(i) == ColumnExtras::None ? "" : " with table, box and figure");
     std::string error;
-    auto p = renderColumns(l, columns, l.dpi / 3, &error);
+    auto p = renderColumns(l, columns, l.dpi / 3, &error, extrasFor(i));
     EXPECT_TRUE(p) << error;
     return p;
 }
@@ -154,6 +166,8 @@ std::vector<VUMOOCR_AREA> guttersOf(const ColumnPage& p) {
 
 TEST(RegionGeneratedLayout, TextRegionsMatchTheColumns) {
     attach();
+    // The tables on the pages go to the table module, bound as the engine's start-up binds it.
+    glyphread::modules::bindLinkedModules();
     // The line-mode front end is told apart by page kind: rows of one column, rows of several
     // columns, vertical columns; and run a second time with the gutters left out of the area.
     Tally page, lineMode, rowsOneColumn, rowsColumns, verticalColumns, rowsSeparated, verticalSeparated;
@@ -176,9 +190,17 @@ TEST(RegionGeneratedLayout, TextRegionsMatchTheColumns) {
                   0)
             << what;
         page.add(*p, a.list, "page " + what);
+        // The text-block front end is given the table, box and figure as its callers give them.
+        const std::vector<VUMOOCR_AREA> elements = elementAreas(*p);
+        const BitCanvas text = withoutElements(*p);
+        const std::vector<LB> textLabels = p->elements.empty() ? labels : labelsOf(text);
+        VUMOOCR_IMAGE textRecord = record;
+        textRecord.outAreas = const_cast<VUMOOCR_AREA*>(elements.data());
+        textRecord.outAreaCount = uint16_t(elements.size());
         List b;
-        ASSERT_EQ(doc_segment_tb(p->page.bits.data(), w, h, 2, &b.list, labels.data(),
-                                 uint16_t(labels.size()), int16_t(p->dpi), &f, record, 0, 1, 0, nullptr, 0),
+        ASSERT_EQ(doc_segment_tb(text.bits.data(), w, h, 2, &b.list, textLabels.data(),
+                                 uint16_t(textLabels.size()), int16_t(p->dpi), &f, textRecord, 0, 1, 0,
+                                 nullptr, 0),
                   0)
             << what;
         lineMode.add(*p, b.list, "line mode " + what);
@@ -187,12 +209,13 @@ TEST(RegionGeneratedLayout, TextRegionsMatchTheColumns) {
         kind.addLines(*p, b.list);
         if (p->blocks.size() > 1) {
             std::vector<VUMOOCR_AREA> gutters = guttersOf(*p);
+            gutters.insert(gutters.end(), elements.begin(), elements.end());
             VUMOOCR_IMAGE separated = record;
             separated.outAreas = gutters.data();
             separated.outAreaCount = uint16_t(gutters.size());
             List c;
-            ASSERT_EQ(doc_segment_tb(p->page.bits.data(), w, h, 2, &c.list, labels.data(),
-                                     uint16_t(labels.size()), int16_t(p->dpi), &f, separated, 0, 1, 0,
+            ASSERT_EQ(doc_segment_tb(text.bits.data(), w, h, 2, &c.list, textLabels.data(),
+                                     uint16_t(textLabels.size()), int16_t(p->dpi), &f, separated, 0, 1, 0,
                                      nullptr, 0),
                       0)
                 << what;
@@ -218,13 +241,16 @@ TEST(RegionGeneratedLayout, TextRegionsMatchTheColumns) {
     EXPECT_GE(page.found * 100, page.blocks * 95);
     EXPECT_GE(page.rightDirection * 100, page.found * 98);
     EXPECT_EQ(page.crossings, 0);
+    EXPECT_EQ(page.acrossElements, 0);
     // Line mode stacks rows into a block only when both their ends agree, so ragged rows stay
     // blocks of their own; vertical columns, whose tops agree, are stacked in runs. Its last line
     // pass joins aligned pieces of a row as far apart as they lie with nothing between; the white
     // gutters the front end finds between the columns keep their rows apart.
     EXPECT_GE(rowsOneColumn.linesFound * 100, rowsOneColumn.lines * 85);
     EXPECT_EQ(lineMode.crossings, 0);
+    EXPECT_EQ(lineMode.acrossElements, 0);
     EXPECT_EQ(rowsSeparated.crossings + verticalSeparated.crossings, 0);
+    EXPECT_EQ(rowsSeparated.acrossElements + verticalSeparated.acrossElements, 0);
     EXPECT_GE(rowsSeparated.linesFound * 100, rowsSeparated.lines * 75);
     EXPECT_GE(verticalSeparated.linesWhole * 100, verticalSeparated.lines * 95);
 }

@@ -1,9 +1,11 @@
 // The recognised-seed text-block tree: its argument and failure rules, and generated pages read
 // with the full generated dictionary set, text blocks against the columns' truth.
 #include "../LinesTestUtil.h"
+#include "ColumnPagesUtil.h"
 #include "RegionsTestUtil.h"
 
 #include "glyphread/Label.h"
+#include "modules/LinkedModules.h"
 #include "qv/pagegen/ColumnPage.h"
 #include "qv/pagegen/PageGen.h"
 #include "regions/ryouiki/DocSegment.h"
@@ -150,17 +152,22 @@ PageLayout printedPage(Script script, bool vertical, int dpi, uint32_t seed) {
 
 // What the front end found on a generated page against its columns' truth.
 struct PageScore {
-    int blocks = 0, found = 0, rightDirection = 0, crossings = 0;
+    int blocks = 0, found = 0, rightDirection = 0, crossings = 0, acrossElements = 0;
 };
 
 PageScore segmentPage(const ColumnPage& p, const std::string& what) {
     PageScore score;
-    const std::vector<LB> labels = labelsOf(p.page);
-    const int w = p.page.rowBytes * 8, h = p.page.height;
-    VUMOOCR_IMAGE record = recordOf(p.page, p.dpi);
+    // The table, box and figure are whited out and left out as the front end's callers do.
+    const BitCanvas page = withoutElements(p);
+    const std::vector<LB> labels = labelsOf(page);
+    const int w = page.rowBytes * 8, h = page.height;
+    VUMOOCR_IMAGE record = recordOf(page, p.dpi);
+    const std::vector<VUMOOCR_AREA> elements = elementAreas(p);
+    record.outAreas = const_cast<VUMOOCR_AREA*>(elements.data());
+    record.outAreaCount = uint16_t(elements.size());
     uint16_t f = 0;
     List b;
-    EXPECT_EQ(doc_segment_tb(p.page.bits.data(), w, h, 2, &b.list, labels.data(), uint16_t(labels.size()),
+    EXPECT_EQ(doc_segment_tb(page.bits.data(), w, h, 2, &b.list, labels.data(), uint16_t(labels.size()),
                              int16_t(p.dpi), &f, record, 0, 1, 1, nullptr, 0),
               0)
         << what;
@@ -196,6 +203,7 @@ PageScore segmentPage(const ColumnPage& p, const std::string& what) {
             std::printf("  %s: region %d,%d-%d,%d crosses a gutter\n", what.c_str(), b.list.records[k].xs,
                         b.list.records[k].ys, b.list.records[k].xe, b.list.records[k].ye);
     }
+    score.acrossElements = regionsAcrossElements(p, b.list);
     return score;
 }
 
@@ -204,7 +212,10 @@ PageScore segmentPage(const ColumnPage& p, const std::string& what) {
 TEST(TextBlockTreePages, TextBlocksMatchTheColumns) {
     if (!linestest::FullSet::ready) GTEST_SKIP() << "the full generated dictionary set is not there";
     attach();
+    // The tables on the pages go to the table module, bound as the engine's start-up binds it.
+    glyphread::modules::bindLinkedModules();
     int blocks = 0, found = 0, rightDirection = 0, crossings = 0, pages = 0, latinBlocks = 0, latinFound = 0;
+    int acrossElements = 0;
     const int pageCount = std::getenv("TB_PAGES") ? std::atoi(std::getenv("TB_PAGES")) : 12;
     // TB_SEED moves the seeds of the pages' text: other pages of the same kinds.
     const int seedOffset = std::getenv("TB_SEED") ? std::atoi(std::getenv("TB_SEED")) : 0;
@@ -214,11 +225,13 @@ TEST(TextBlockTreePages, TextBlocksMatchTheColumns) {
                                          i % 2 ? 400 : 300, uint32_t(i + 1 + seedOffset));
         const int columns = 1 + (i / 6) % 2;
         const std::string what = std::to_string(l.dpi) + " dpi " + (kind == 0 ? "Latin" : "Japanese") +
-                                 (l.vertical ? " vertical" : "") + " " + std::to_string(columns) + " col";
+                                 (l.vertical ? " vertical" : "") + " " + std::to_string(columns) + " col" +
+                                 (extrasFor(i) == ColumnExtras::None ? "" : " with table, box and figure");
         std::string error;
-        const auto p = renderColumns(l, columns, l.dpi / 3, &error);
+        const auto p = renderColumns(l, columns, l.dpi / 3, &error, extrasFor(i));
         ASSERT_TRUE(p) << error;
         const PageScore score = segmentPage(*p, what);
+        acrossElements += score.acrossElements;
         ++pages;
         blocks += score.blocks;
         found += score.found;
@@ -229,10 +242,11 @@ TEST(TextBlockTreePages, TextBlocksMatchTheColumns) {
     }
     std::printf(
         "doc_segment_tb, text-block flag set: %d pages, block recall %d/%d (%.1f %%), direction %d/%d, "
-        "regions across a gutter %d\n",
+        "regions across a gutter %d, across a table, box or figure %d\n",
         pages, found, blocks, 100.0 * found / std::max(blocks, 1), rightDirection, std::max(found, 1),
-        crossings);
+        crossings, acrossElements);
     EXPECT_EQ(crossings, 0);
+    EXPECT_EQ(acrossElements, 0);
     EXPECT_EQ(rightDirection, found);
     EXPECT_GE(found * 100, blocks * 95);
     // Latin print, proportional and on the x-height, makes one block of each column.
