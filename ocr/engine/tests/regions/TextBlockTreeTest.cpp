@@ -14,7 +14,9 @@
 #include "regions/ryouiki/TextBlockTree.h"
 
 #include <cstdio>
+#include <optional>
 #include <string>
+#include <vector>
 
 using namespace regions_test;
 using namespace qv::pagegen;
@@ -336,6 +338,31 @@ TEST(TextBlockTreePages, VerticalTextGetsColumnsUnlessRowsAreAsked) {
     }
 }
 
+// A short page of the given rows of 12 pt Japanese at 300 dpi, 800 pixels wide, as a 1-bit canvas.
+std::optional<BitCanvas> shortCjkPage(const std::vector<std::string>& rows, int heightPx) {
+    PageLayout l;
+    l.dpi = 300;
+    l.script = Script::Cjk;
+    l.fontPt = 12;
+    l.widthPx = 800;
+    l.heightPx = heightPx;
+    l.marginInch = 0.1;
+    l.lineCount = int(rows.size());
+    l.givenLines = rows;
+    std::string error;
+    const auto page = render(l, &error);
+    if (!page) {
+        ADD_FAILURE() << error;
+        return std::nullopt;
+    }
+    int rowBytes = 0;
+    const std::vector<uint8_t> bits = page->bits(&rowBytes);
+    BitCanvas canvas(rowBytes * 8, page->height);
+    canvas.bits = bits;
+    canvas.rowBytes = rowBytes;
+    return canvas;
+}
+
 int basesUnder(const Element* e) {
     if (e->kind == ELEM_BASE) return 1;
     int n = 0;
@@ -349,23 +376,9 @@ int basesUnder(const Element* e) {
 TEST(TextBlockTreePages, DividedBlockAndPiecesAreRebuilt) {
     if (!linestest::FullSet::ready) GTEST_SKIP() << "the full generated dictionary set is not there";
     attach();
-    PageLayout l;
-    l.dpi = 300;
-    l.script = Script::Cjk;
-    l.fontPt = 12;
-    l.widthPx = 800;
-    l.heightPx = 400;
-    l.marginInch = 0.1;
-    l.lineCount = 2;
-    l.givenLines = {"文字の認識", "画像の処理"};
-    std::string error;
-    const auto page = render(l, &error);
-    ASSERT_TRUE(page) << error;
-    int rowBytes = 0;
-    const std::vector<uint8_t> bits = page->bits(&rowBytes);
-    BitCanvas canvas(rowBytes * 8, page->height);
-    canvas.bits = bits;
-    canvas.rowBytes = rowBytes;
+    std::optional<BitCanvas> made = shortCjkPage({"文字の認識", "画像の処理"}, 400);
+    ASSERT_TRUE(made);
+    BitCanvas& canvas = *made;
     const std::vector<LB> labels = labelsOf(canvas);
     for (const bool withLines : {true, false}) {
         SCOPED_TRACE(withLines ? "with lines" : "blocks only");
@@ -510,23 +523,9 @@ TEST(TextBlockTreePages, ScribbledLinesAreSetApart) {
 TEST(TextBlockTreePages, AllocationFailuresFreeEverything) {
     if (!linestest::FullSet::ready) GTEST_SKIP() << "the full generated dictionary set is not there";
     attach();
-    PageLayout l;
-    l.dpi = 300;
-    l.script = Script::Cjk;
-    l.fontPt = 12;
-    l.widthPx = 800;
-    l.heightPx = 320;
-    l.marginInch = 0.1;
-    l.lineCount = 1;
-    l.givenLines = {"文字の認識"};
-    std::string error;
-    const auto page = render(l, &error);
-    ASSERT_TRUE(page) << error;
-    int rowBytes = 0;
-    const std::vector<uint8_t> bits = page->bits(&rowBytes);
-    BitCanvas canvas(rowBytes * 8, page->height);
-    canvas.bits = bits;
-    canvas.rowBytes = rowBytes;
+    std::optional<BitCanvas> made = shortCjkPage({"文字の認識"}, 320);
+    ASSERT_TRUE(made);
+    BitCanvas& canvas = *made;
     const std::vector<LB> labels = labelsOf(canvas);
     ASSERT_GT(labels.size(), 3u);
     List out;
