@@ -12,6 +12,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QStandardPaths>
@@ -183,9 +184,15 @@ TEST_F(ViewerTransactions, AFailedMoveAfterTheTrashBringsEverythingBack) {
 }
 
 TEST_F(ViewerTransactions, ASourceChangedOnDiskIsNeverMergedFromItsOldObject) {
-    // Replaced by another file under the same name after it was listed.
+    // Replaced by another file under the same name after it was listed, of the same size, as an
+    // editor saves: written aside while the listed one still exists, then moved over it. Removing
+    // first would let the new file take the freed file number within the same timestamp tick, and
+    // then nothing on disk tells the two apart.
+    const QString replacement = writePage(path("b-new.jpg"), {300, 400}, Qt::yellow);
+    ASSERT_FALSE(replacement.isEmpty());
+    ASSERT_EQ(QFileInfo(replacement).size(), QFileInfo(b).size());
     ASSERT_TRUE(QFile::remove(b));
-    ASSERT_FALSE(writePage(b, {300, 400}, Qt::yellow).isEmpty());
+    ASSERT_TRUE(QFile::rename(replacement, b));
     int error = 0;
     EXPECT_FALSE(QVPMFileController::newFileEntryByMerge(first.get(), second.get(), kSideBySide,
                                                          path("d.jpg"), false, &error));
