@@ -450,6 +450,7 @@ int main(int argc, char** argv) {
     // compete with the pool's workers and sides for the processors.
     ::setenv("OPENBLAS_NUM_THREADS", "1", 0);
     logToStandardErrorToo();
+    keepPageBuffersForReuse();
     QCoreApplication app(argc, argv);
     AppDelegate delegate(*mode);
     if (!delegate.launch()) return 1;
