@@ -21,6 +21,7 @@
 #include "TraceLog.h"
 
 #include "QVLog/QVLog.h"
+#include "qv/launch/Launch.h"
 
 #include <QApplication>
 #include <QSocketNotifier>
@@ -62,6 +63,7 @@ unsigned char gHasSSE2 = 0;
 
 int main(int argc, char** argv) {
     std::signal(SIGPIPE, SIG_IGN);
+    qv::launch::startChildrenWithOneMatrixThread();
     const int lock = GetUserProcessLock(kResidentLockProjectId);
     if (!TryProcessLock(lock)) return 0;
     if (isGuestUser()) {

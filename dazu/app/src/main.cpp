@@ -14,6 +14,7 @@
 #include "qv/SuiteIdentifiers.h"
 #include "qv/appkit/AppKit.h"
 #include "qv/defaults/Defaults.h"
+#include "qv/launch/Launch.h"
 
 #include <QApplication>
 
@@ -51,6 +52,7 @@ void drainSharedStore() {
 } // namespace
 
 int main(int argc, char** argv) {
+    qv::launch::startChildrenWithOneMatrixThread();
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(true);
     qv::Defaults::setApplicationDomain(QString::fromLatin1(qv::kHomeAppBundleId));

@@ -174,6 +174,16 @@ pid_t takeInstanceLock(const QString& name) {
     return 0; // the descriptor stays open: the lock lives as long as this process
 }
 
+void startChildrenWithOneMatrixThread() {
+    // The image plug-ins multiply small matrices, where the library's own threads only compete with
+    // the image workers and their sides for the processors. The library starts one thread a processor
+    // as it is loaded, before the program's own code runs, and each spins for a while before it
+    // sleeps: in an image server that starts for every scan, that is most of the processors taken
+    // just as the scan's first pages arrive. So the choice is made in the environment the programs
+    // are started with; a program cannot make it for itself.
+    ::setenv("OPENBLAS_NUM_THREADS", "1", 0);
+}
+
 void pauseServingEvents(int ms) {
     QEventLoop loop;
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);

@@ -4,6 +4,7 @@
 
 #include "AppDelegate.h"
 
+#include "qv/launch/Launch.h"
 #include "qv/volumes/Volumes.h"
 
 #include <QCoreApplication>
@@ -41,6 +42,7 @@ void useTestMountTable() {
 } // namespace
 
 int main(int argc, char** argv) {
+    qv::launch::startChildrenWithOneMatrixThread();
     QCoreApplication app(argc, argv);
     useTestMountTable();
     qv::reg::AppDelegate delegate;

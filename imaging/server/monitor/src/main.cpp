@@ -11,6 +11,7 @@
 #include "QuvindraXPCFrw/QVXPCService.h"
 #include "qv/Paths.h"
 #include "qv/appevents/AppEvents.h"
+#include "qv/launch/Launch.h"
 #include "qv/plist/QtPlist.h"
 
 #include <QvSvcImgFrmwk/QvSvcPipeline.h>
@@ -446,10 +447,10 @@ int main(int argc, char** argv) {
     cpu_set_t cpus;
     const int processors = ::sched_getaffinity(0, sizeof cpus, &cpus) == 0 ? CPU_COUNT(&cpus) : 1;
     ::setenv(QVSVC_SIDES_AT_ONCE_VARIABLE, processors >= 2 * mode->maxWorkers ? "2" : "1", 0);
-    // The workers' plug-ins multiply small matrices, where the matrix library's own threads only
-    // compete with the pool's workers and sides for the processors.
-    ::setenv("OPENBLAS_NUM_THREADS", "1", 0);
+    // The workers' too, when the program that started this one did not choose already.
+    qv::launch::startChildrenWithOneMatrixThread();
     logToStandardErrorToo();
+    keepPageBuffersForReuse();
     QCoreApplication app(argc, argv);
     AppDelegate delegate(*mode);
     if (!delegate.launch()) return 1;

@@ -19,6 +19,7 @@
 #include <deque>
 #include <functional>
 #include <future>
+#include <malloc.h>
 #include <mutex>
 #include <poll.h>
 #include <spawn.h>
@@ -57,6 +58,17 @@ void standardErrorSink(int level, const char* text) {
 void logToStandardErrorToo() {
     std::signal(SIGPIPE, SIG_IGN); // a standard error nobody reads any more never ends the program
     qv::log::setLogSink(standardErrorSink, true);
+}
+
+void keepPageBuffersForReuse() {
+    // A page image and each copy of it (drawn, grey, turned) is tens of megabytes. Blocks that large
+    // are mapped and unmapped one by one by default, so that every page pays for zeroed pages again
+    // and each unmapping stops the program's other threads to clear their address translations.
+    // Taken from the heap and kept there when freed, the next page reuses them as they are.
+    constexpr int kLargestHeapBlock = 256 << 20;
+    constexpr int kFreeKept = 512 << 20;
+    if (::mallopt(M_MMAP_THRESHOLD, kLargestHeapBlock) != 1 || ::mallopt(M_TRIM_THRESHOLD, kFreeKept) != 1)
+        NSLog("the allocator keeps mapping page buffers one by one");
 }
 
 void WriteNSLog(const char* format, ...) {

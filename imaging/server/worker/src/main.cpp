@@ -102,6 +102,7 @@ int main(int argc, char** argv) {
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (::getppid() != server) return 1;
     logToStandardErrorToo();
+    keepPageBuffersForReuse();
     QCoreApplication app(argc, argv);
     AppDelegate delegate;
     if (!delegate.start(app.arguments())) return 1;

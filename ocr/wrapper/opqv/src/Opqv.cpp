@@ -57,6 +57,26 @@ auto& g_engines = *new std::map<std::string, int>;
 auto& g_making = *new std::map<std::string, int>;
 auto& g_engineReady = *new std::condition_variable;
 
+// The engine's images are taken with every page of their memory written. The image library leaves
+// a new image's memory as it comes and first reads the last word of every row: in fresh memory that
+// maps each page to the shared page of zeros, which is then replaced at the row's write, and every
+// replacement interrupts all the processors the program's other threads run on (the engine's and
+// the other side's) to forget the old mapping. A page written first is mapped once, as it is written.
+void* writtenImageData(size_t bytes) {
+    static const size_t pageBytes = size_t(::sysconf(_SC_PAGESIZE));
+    auto* data = static_cast<volatile unsigned char*>(std::malloc(bytes));
+    if (data != nullptr && bytes > 0) {
+        for (size_t at = 0; at < bytes; at += pageBytes)
+            data[at] = 0;
+        data[bytes - 1] = 0; // the last page, where the block does not start on a page
+    }
+    return const_cast<unsigned char*>(data);
+}
+const bool g_imagesWritten = [] {
+    setPixMemoryManager(writtenImageData, std::free);
+    return true;
+}();
+
 OPQV_Status Status(int32_t code, const wchar_t* message) {
     return OPQV_Status{code, 0, message};
 }

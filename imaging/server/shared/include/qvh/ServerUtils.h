@@ -22,6 +22,9 @@ void WriteNSLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // daemon's do, so that the lines of a scan read in one place; a closed standard error is ignored
 // (the programs' start, once).
 void logToStandardErrorToo();
+// Lets the program's page buffers be used again from one page to the next instead of being mapped
+// anew for each (the programs' start, once, before their threads): see ServerUtils.cpp.
+void keepPageBuffersForReuse();
 
 // The environment variable in which the server names itself to the workers it starts, so that a
 // worker whose server ended before the worker could watch it ends at once.

@@ -83,6 +83,11 @@ QV_LAUNCH_EXPORT pid_t takeInstanceLock(const QString& name);
 // Pauses `ms` in a local event loop.
 QV_LAUNCH_EXPORT void pauseServingEvents(int ms);
 
+// Holds the matrix library of the image plug-ins to one thread in the programs this one starts,
+// unless the environment already chooses: see Launch.cpp. Called at the start of a program that
+// starts the image-processing programs or the programs that start them, before it starts any.
+QV_LAUNCH_EXPORT void startChildrenWithOneMatrixThread();
+
 // Reports the end of one process (any process of the user, not only a child) through a pidfd.
 class QV_LAUNCH_EXPORT TerminationWatcher : public QObject {
     Q_OBJECT
