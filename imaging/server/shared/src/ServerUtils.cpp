@@ -71,6 +71,10 @@ void keepPageBuffersForReuse() {
         NSLog("the allocator keeps mapping page buffers one by one");
 }
 
+void releaseKeptPageBuffers() {
+    ::malloc_trim(0);
+}
+
 void WriteNSLog(const char* format, ...) {
     if (g_bLogOut != 1) return;
     va_list args;

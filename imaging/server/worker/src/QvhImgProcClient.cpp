@@ -169,11 +169,26 @@ void QvhImgProcClient::setDelegate(QvhImgProcClientDelegate* delegate) {
 
 std::optional<QvhImgProcClient::Page> QvhImgProcClient::waitForPage(bool* finished) {
     std::optional<Page> next = firstPage();
-    if (next) return next;
+    if (next) {
+        idleSince_.reset();
+        return next;
+    }
     if (endFlag_ == kEndNormal) {
         WriteNSLog("QvhImgProc runQvhImgProc do Finish");
         *finished = true;
     } else {
+        // The page buffers kept from the last pages are given back once no page has come for a
+        // while: between the pages of a scan they are used again, a program left waiting (the
+        // stored contents' worker between contents) holds none.
+        constexpr auto kIdleRelease = std::chrono::seconds(2);
+        const auto now = std::chrono::steady_clock::now();
+        if (!idleSince_) {
+            idleSince_ = now;
+        } else if (*idleSince_ != std::chrono::steady_clock::time_point::max() &&
+                   now - *idleSince_ >= kIdleRelease) {
+            releaseKeptPageBuffers();
+            idleSince_ = std::chrono::steady_clock::time_point::max(); // once until the next page
+        }
         // 50 ms, or until a page or the end arrives.
         serverWake().waitFor(std::chrono::milliseconds(50));
     }

@@ -17,9 +17,11 @@
 #include <QVariantMap>
 
 #include <atomic>
+#include <chrono>
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <variant>
 
@@ -104,6 +106,8 @@ private:
     std::atomic<bool> watchEnded_{true};
     std::mutex lockObj_; // "ClientPageObjLock"
     std::deque<Page> arrPageObj_;
+    // When the queue last ran empty, while no page has come since (run thread only).
+    std::optional<std::chrono::steady_clock::time_point> idleSince_;
     std::thread runThread_;
     std::thread watchThread_;
 };

@@ -25,6 +25,9 @@ void logToStandardErrorToo();
 // Lets the program's page buffers be used again from one page to the next instead of being mapped
 // anew for each (the programs' start, once, before their threads): see ServerUtils.cpp.
 void keepPageBuffersForReuse();
+// Gives the page buffers kept for reuse back to the system: for a program that waits for more
+// pages after it has run out of them, so that an idle program holds no freed page memory.
+void releaseKeptPageBuffers();
 
 // The environment variable in which the server names itself to the workers it starts, so that a
 // worker whose server ended before the worker could watch it ends at once.
