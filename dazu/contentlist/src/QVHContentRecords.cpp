@@ -248,26 +248,52 @@ QVariantList QVHContentRecords::sortDataSource(const QVariantList& sortData, con
     return result;
 }
 
+namespace {
+
+// Entries under one key hold the same value: texts, a record's most values, compared directly, the
+// rest as QVariant's ==.
+bool sameEntry(const QVariant& u, const QVariant& v) {
+    if (u.typeId() == QMetaType::QString && v.typeId() == QMetaType::QString)
+        return *static_cast<const QString*>(u.constData()) == *static_cast<const QString*>(v.constData());
+    return u == v;
+}
+
+} // namespace
+
 bool QVHContentRecords::compareRecords(const QVariant& a, const QVariant& b) {
     if (a.typeId() != QMetaType::QVariantMap || b.typeId() != QMetaType::QVariantMap) return a == b;
-    const QVariantMap& x = *static_cast<const QVariantMap*>(a.constData());
-    const QVariantMap& y = *static_cast<const QVariantMap*>(b.constData());
-    // As QVariantMap's ==, with texts, a record's most values, compared directly.
-    if (x.size() != y.size()) return false;
     // Both records' entries are asked from memory at once, rather than one after the other.
     askForEntries(a);
     askForEntries(b);
+    return compareEntries(*static_cast<const QVariantMap*>(a.constData()),
+                          *static_cast<const QVariantMap*>(b.constData()), nullptr, nullptr) ==
+           QVHRecordChange::same;
+}
+
+QVHRecordChange QVHContentRecords::compareEntries(const QVariantMap& x, const QVariantMap& y, const QString* id,
+                                                  const QString* group) {
+    // As QVariantMap's ==, the keys in their order; once a value differs, only the kept ones are read.
+    if (x.size() != y.size()) return QVHRecordChange::otherKeys;
+    const bool kept = id || group;
+    bool same = true, idKept = false, groupKept = true;
     for (auto i = x.cbegin(), j = y.cbegin(); i != x.cend(); ++i, ++j) {
-        if (i.key() != j.key()) return false;
+        const QString& key = i.key();
+        if (key != j.key()) return QVHRecordChange::otherKeys;
         const QVariant &u = i.value(), &v = j.value();
-        if (u.typeId() == QMetaType::QString && v.typeId() == QMetaType::QString) {
-            if (*static_cast<const QString*>(u.constData()) != *static_cast<const QString*>(v.constData()))
-                return false;
-        } else if (!(u == v)) {
-            return false;
+        if (id && key == *id) {
+            idKept = u.typeId() == QMetaType::QString && v.typeId() == QMetaType::QString &&
+                     *static_cast<const QString*>(u.constData()) == *static_cast<const QString*>(v.constData());
+            if (same && !idKept) same = sameEntry(u, v);
+        } else if (group && key == *group) {
+            groupKept = u.typeId() == v.typeId() && u == v;
+            if (same && !groupKept) same = sameEntry(u, v);
+        } else if (same && !sameEntry(u, v)) {
+            if (!kept) return QVHRecordChange::otherValues;
+            same = false;
         }
     }
-    return true;
+    if (same) return QVHRecordChange::same;
+    return (!id || idKept) && groupKept ? QVHRecordChange::otherValues : QVHRecordChange::keptValues;
 }
 
 bool QVHContentRecords::sameContents(const QVariantList& a, const QVariantList& b) {

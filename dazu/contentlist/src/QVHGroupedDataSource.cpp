@@ -261,6 +261,15 @@ QVHGroupedDataSource::changeInPlace(const QVariantList& dataSource, const QVHLis
             for (qsizetype i = 0; i < dataSource.size(); ++i)
                 if (!QVHContentRecords::sharesData(dataSource[i], source_[i])) found.push_back(i);
         const std::vector<qsizetype>& unshared = known ? delta->unshared : found;
+        const QString& idKey = values::objectIdKeyString();
+        // The value that groups a record is an entry of its own but under the scan date, which lies
+        // inside the scan information; the title makes one group.
+        const bool groupedByScanDate = sortKey == scanDateSortKey();
+        const QString* plainGroupKey = groupedByScanDate || sortKey == titleSortKey() ? nullptr : &sortKey;
+        const auto sameGroup = [this](const QVariantMap& a, const QVariantMap& b) {
+            const QVariant day = groupValueOf(a, sortKey), wasDay = groupValueOf(b, sortKey);
+            return day.typeId() == wasDay.typeId() && day == wasDay;
+        };
         for (size_t k = 0; k < unshared.size(); ++k) {
             if (const size_t far = k + size_t(values::kReadAheadFar); far < unshared.size()) {
                 values::askForRecord(dataSource[unshared[far]]);
@@ -276,15 +285,28 @@ QVHGroupedDataSource::changeInPlace(const QVariantList& dataSource, const QVHLis
             }
             const qsizetype i = unshared[k];
             const QVariant &now = dataSource[i], &was = source_[i];
-            if (QVHContentRecords::sameRecord(now, was)) continue;
-            if (now.typeId() != QMetaType::QVariantMap || was.typeId() != QMetaType::QVariantMap)
+            if (QVHContentRecords::sharesData(now, was)) continue;
+            if (now.typeId() != QMetaType::QVariantMap || was.typeId() != QMetaType::QVariantMap) {
+                if (QVHContentRecords::sameRecord(now, was)) continue;
                 return std::nullopt;
+            }
             const QVariantMap& a = *static_cast<const QVariantMap*>(now.constData());
             const QVariantMap& b = *static_cast<const QVariantMap*>(was.constData());
-            const auto id = objectIdOf(a);
-            if (!id || id != objectIdOf(b)) return std::nullopt;
-            const QVariant day = groupValueOf(a, sortKey), wasDay = groupValueOf(b, sortKey);
-            if (day.typeId() != wasDay.typeId() || !(day == wasDay)) return std::nullopt;
+            // The record is compared once, its id and group value with it, as long as its keys stayed.
+            switch (QVHContentRecords::compareEntries(a, b, &idKey, plainGroupKey)) {
+            case QVHRecordChange::same:
+                continue;
+            case QVHRecordChange::keptValues:
+                return std::nullopt;
+            case QVHRecordChange::otherValues:
+                if (!groupedByScanDate || sameGroup(a, b)) break;
+                return std::nullopt;
+            case QVHRecordChange::otherKeys: {
+                const auto id = objectIdOf(a);
+                if (!id || id != objectIdOf(b) || !sameGroup(a, b)) return std::nullopt;
+                break;
+            }
+            }
             change.positions << i;
         }
     }

@@ -325,6 +325,55 @@ TEST(GroupedDataSource, RetitledRecordsAreTakenInPlaceWhereAReloadPutsThem) {
     }
 }
 
+// The id and the date are read with the rest of an edited record: the record keeps its place with a
+// field added or taken away, and with its id and date as they were, a text id and a date of the same
+// type; else the list is grouped again.
+TEST(GroupedDataSource, AnEditKeepsItsPlaceOnlyWithItsTextIdAndItsDate) {
+    const QDateTime d28 = utc("2026-03-28T22:30:00Z");
+    struct Case {
+        const char* name;
+        QVariantMap before, after;
+        bool inPlace;
+    };
+    QVariantMap titled = content("b", modified, d28), numbered{{"objectId", 7}, {"title", "old"}};
+    titled.insert("title", "old");
+    const auto with = [](QVariantMap m, const QString& key, const QVariant& value) {
+        m.insert(key, value);
+        return m;
+    };
+    QVariantMap untitled = titled;
+    untitled.remove("title");
+    const QList<Case> cases = {
+        {"retitled", titled, with(titled, "title", "new"), true},
+        {"a field added", titled, with(titled, "isFavorite", true), true},
+        {"a field taken away", titled, untitled, true},
+        {"an equal copy", titled, QVariantMap(titled.toStdMap()), true},
+        {"an id that is not a text", numbered, with(numbered, "title", "new"), false},
+        {"the id taken away", titled, [&] {
+             QVariantMap m = with(titled, "title", "new");
+             m.remove("objectId");
+             return m;
+         }(), false},
+        {"the date as its text", titled, with(titled, modified, d28.toString(Qt::ISODate)),
+         false},
+        {"the date as a number", with(titled, modified, 1),
+         with(with(titled, modified, 1.0), "title", "new"), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Mirror mirror;
+        QVHGroupedDataSource source(&mirror.defaults);
+        source.sortKey = modified;
+        const QVariantList list{content("a", modified, d28), c.before};
+        source.reload(list);
+        QVariantList edited = list;
+        edited[1] = c.after;
+        const auto change = source.changeInPlace(edited);
+        EXPECT_EQ(bool(change), c.inPlace);
+        if (change) EXPECT_EQ(change->positions, QList<qsizetype>(c.before == c.after ? 0 : 1, 1));
+    }
+}
+
 TEST(GroupedDataSource, ADeltaNamesThePlacesToLookAtOnlyForItsOwnLists) {
     const QDateTime d28 = utc("2026-03-28T22:30:00Z");
     const QVariantList list{content("a", modified, d28), content("b", modified, d28), content("c")};

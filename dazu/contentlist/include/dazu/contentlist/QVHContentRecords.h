@@ -37,6 +37,19 @@ struct QVHListDelta {
     }
 };
 
+// How a record stands against another, compared entry by entry once.
+enum class QVHRecordChange {
+    // Equal.
+    same,
+    // The same keys; values differ, none of the kept ones (the id, a text in both, and the value
+    // that groups the record).
+    otherValues,
+    // The same keys; a kept value differs (or the id is missing or not a text in both).
+    keptValues,
+    // Not the same keys.
+    otherKeys,
+};
+
 // Error codes of the local content layer.
 inline constexpr quint32 QVHCE_LOCAL_GET_FILE_FAILED = 4;
 inline constexpr quint32 QVHCE_LOCAL_FILE_TYPE_ERROR = 5;
@@ -129,6 +142,11 @@ public:
         // Told here without a call: most records of a list compared with the one before share it.
         return sharesData(a, b) || compareRecords(a, b);
     }
+    // Two dictionaries compared once: equal as sameRecord() tells, else whether the entries under `id`
+    // and `group` (either may be left out; a group value missing from both is kept) stayed. Any
+    // difference of the keys is told as otherKeys, before the values are known.
+    static QVHRecordChange compareEntries(const QVariantMap& now, const QVariantMap& was, const QString* id,
+                                          const QString* group);
     // Both are dictionaries sharing their data (equal, told without reading it).
     static bool sharesData(const QVariant& a, const QVariant& b) {
         // Both holding the dictionary's own description is told without a call, which a pass over a
