@@ -400,8 +400,15 @@ TEST_F(ScanRunTest, AnEngineErrorWaitsForTheServerThenItsAnswerGoesToTheEngine) 
     ASSERT_TRUE(waitUntil([&] { return engine->records("SCAN").size() == 1; }, 10000));
     ui.doWithReceiveXPCMessage(
         {{"ACTION", "SCAN_REGISTER_ERROR"}, {"SRC_NAME", "QVXPC_PROCESS_DBREGISTE"}, {"ERROR_CODE", 47}});
-    QThread::msleep(100);
-    EXPECT_EQ(serverMessages().last().toMap().value("smok"), 3) << "the server is only asked for its pages";
+    // The question for the pages goes to the server process over the bus, on its own way beside the
+    // messages to the engine: it is read once the server has recorded it.
+    const auto lastAsks = [&] {
+        const QVariantList messages = serverMessages();
+        return messages.isEmpty() ? QVariant() : messages.last().toMap().value("smok");
+    };
+    ASSERT_TRUE(waitUntil([&] { return lastAsks().isValid() && lastAsks().toInt() == 3; }, 10000))
+        << "the server is only asked for its pages; its last message asks for "
+        << lastAsks().toString().toStdString();
     EXPECT_TRUE(errors.empty()) << "shown after the server's report";
     serverReports("sppp", "smpr", {{"ALLWHITE", false}, {"MULTICROPOVER", false}}, "QVPreviewInfo");
     EXPECT_EQ(errors, std::vector<int>{12314});

@@ -236,7 +236,9 @@ TEST_F(Tutorial, NewProfileSkipHandsOverTheProfileOnce) {
     ASSERT_EQ(got.size(), 1);
     EXPECT_EQ(got[0].toString(), QStringLiteral("P-17"));
     EXPECT_TRUE(view.overBtn->profileID.isEmpty());
-    QTest::qWait(150); // past the button's click guard
+    // Past the button's click guard: its timer has to have run, which a fixed wait on a loaded
+    // machine does not promise.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view.overBtn->bActionIn(); }, 20000));
     QTest::mouseClick(view.overBtn, Qt::LeftButton, {}, view.overBtn->rect().center());
     ASSERT_EQ(got.size(), 2);
     EXPECT_EQ(got[1].value<QObject*>(), view.overBtn); // the normal click

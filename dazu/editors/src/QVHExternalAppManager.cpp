@@ -82,11 +82,14 @@ void QVHExternalAppManager::launch(const QVHSendInfoRef& sendInfo,
     QFile::setPermissions(archivePath, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     QStringList args = arguments.value_or(QStringList());
     args << QStringLiteral("--send-info") << archivePath;
+    // The help is answered from before the editor starts: an editor may ask for it at once.
+    AEHelper::registerShowHelpHandler([](const AEHelper::ShowHelpEvent&) { showHelpHandler(); });
     QString error;
     const pid_t pid = qv::launch::launch(
         {to->bundleIdentifier().value_or(QString()), executable, {}, QString()}, args, &error);
     if (pid <= 0) {
         QVLOG_ERROR("launch of %s failed: %s", qPrintable(executable), qPrintable(error));
+        if (openEditorCount() == 0) AEHelper::removeShowHelpHandler();
         throw launchError(error, __LINE__);
     }
     auto task = std::make_shared<TaskInfo>();
@@ -101,7 +104,6 @@ void QVHExternalAppManager::launch(const QVHSendInfoRef& sendInfo,
         std::lock_guard lock(_internalQueue);
         _taskInfos.push_back(task);
     }
-    AEHelper::registerShowHelpHandler([](const AEHelper::ShowHelpEvent&) { showHelpHandler(); });
     if (didOpen) didOpen();
 }
 

@@ -1,6 +1,8 @@
 // A window that takes drops: "qvhandoff_droprecorder <log> <x> <y>" shows a 300 by 200 window titled
 // "Drop Recorder" at x, y and appends each drop's "text/uri-list" to the log, followed by a line
-// "END".
+// "END". Each position of a drag of files it accepts adds a line "MOVE" to <log>.moves: the source
+// sends a drag's next position only once it has the answer to the last one, so from the second line
+// on the source knows the window takes the drop, and a release drops there.
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -21,7 +23,11 @@ protected:
     void dragEnterEvent(QDragEnterEvent* e) override {
         if (e->mimeData()->hasFormat(QStringLiteral("text/uri-list"))) e->acceptProposedAction();
     }
-    void dragMoveEvent(QDragMoveEvent* e) override { e->acceptProposedAction(); }
+    void dragMoveEvent(QDragMoveEvent* e) override {
+        e->acceptProposedAction();
+        QFile f(log_ + QStringLiteral(".moves"));
+        if (f.open(QIODevice::Append)) f.write("MOVE\n");
+    }
     void dropEvent(QDropEvent* e) override {
         QFile f(log_);
         if (f.open(QIODevice::Append)) {

@@ -582,7 +582,19 @@ TEST_F(HandOffWindow, RealDragOntoAnotherProgramsWindow) {
         tool(xdotool(), {"mousemove", QString::number(p.x()), QString::number(p.y())});
         QTest::qWait(60);
     }
-    QTest::qWait(300);
+    // The release waits until the window has taken two positions of the drag: the program then
+    // knows the drop is accepted there. The pointer keeps moving within the window until then, as
+    // a drag's positions follow its moves.
+    int nudge = 0;
+    ASSERT_TRUE(waitFor(
+        [&] {
+            if (readText(log + ".moves").count(QStringLiteral("MOVE")) >= 2) return true;
+            const QPoint p = to + QPoint(++nudge % 2 ? 4 : -4, 0);
+            tool(xdotool(), {"mousemove", QString::number(p.x()), QString::number(p.y())});
+            return false;
+        },
+        30000))
+        << "the drag never reached the drop window";
     tool(xdotool(), {"mouseup", "1"});
     ASSERT_TRUE(waitFor([&] { return readText(log).contains("END"); }, 30000)) << "nothing was dropped";
     const QStringList uris = readText(log).split(QRegularExpression("\\r?\\n"), Qt::SkipEmptyParts);

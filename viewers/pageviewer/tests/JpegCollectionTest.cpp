@@ -148,9 +148,13 @@ TEST_F(ViewerCollection, TheFileStatusTellsAGonePageFromARewrittenOne) {
     const auto c = collection(3);
     ASSERT_TRUE(c);
     EXPECT_EQ(c->checkFileStatus(), 0);
-    // Rewritten: another file under the same name.
-    QFile::remove(stored + "/2.jpg");
-    ASSERT_FALSE(writePage(stored + "/2.jpg", Qt::black).isEmpty());
+    // Rewritten: another file under the same name, written aside and moved over the old one as an
+    // editor saves. Written after a removal it could take the freed file number within the same
+    // timestamp tick, at the same size, and nothing on disk would tell the two apart.
+    const QString replacement = writePage(dir.filePath(QStringLiteral("2-new.jpg")), Qt::black);
+    ASSERT_FALSE(replacement.isEmpty());
+    ASSERT_TRUE(QFile::remove(stored + "/2.jpg"));
+    ASSERT_TRUE(QFile::rename(replacement, stored + "/2.jpg"));
     EXPECT_EQ(c->checkFileStatus(), 1);
     const auto other = collection(2);
     QFile::remove(stored + "/2.jpg");

@@ -449,8 +449,14 @@ TEST_F(ViewerWindow, FilesChangedOnDiskAreReCheckedBeforeAMerge) {
         waitFor([&] { return files.shownEntries().value(1).contains(QVPM_KEY_FILE_THUMNAIL_IMAGE); }));
     selectBoth();
     // b.jpg replaced by another file: its row is rebuilt and error 21 is shown; no merge preview.
+    // The new file is written outside the listed folder and moved over the old one, as an editor
+    // saves: written after a removal it could take the freed file number within the same timestamp
+    // tick, and nothing on disk would tell the two apart.
+    QTemporaryDir aside;
+    const QString replacement = writePage(aside.filePath("b.jpg"), {200, 300}, Qt::green);
+    ASSERT_FALSE(replacement.isEmpty());
     ASSERT_TRUE(QFile::remove(b));
-    ASSERT_FALSE(writePage(b, {200, 300}, Qt::green).isEmpty());
+    ASSERT_TRUE(QFile::rename(replacement, b));
     window.mergeImage(true);
     EXPECT_EQ(window.currentDisplayMode(), 1);
     ASSERT_TRUE(waitFor([&] { return !alerts->alerts().isEmpty(); }));

@@ -75,8 +75,13 @@ public:
         g_bLogOut = qv::plist::variantAsBool(info.toMap().value("logOut")).value_or(false) ? 1 : 0;
         QVXPCService* bus = QVXPCService::sharedXPCService();
         int code = -1;
+        gate_->delegate = this;
         bus->connect(
-            QLatin1String(mode_.registerName), [this](const std::optional<QVariantMap>& m) { dispatch(m); },
+            QLatin1String(mode_.registerName),
+            [gate = gate_](const std::optional<QVariantMap>& m) {
+                std::lock_guard lock(gate->mutex);
+                if (gate->delegate) gate->delegate->dispatch(m);
+            },
             [&](const QVXPCError& e) {
                 code = e.code;
                 if (e.code != 0)
@@ -100,8 +105,15 @@ public:
     void terminate() {
         ae::removeHandler(kAEClassSmpc, kAEReturnPage);
         QVXPCService::sharedXPCService()->invalidate();
-        // A message still on the receive queue may start the server's threads or the end check
-        // while this runs: each is taken out under its lock, and none starts after.
+        // A message already taken from the bus may still wait on the receive queue, which outlives
+        // this delegate: once the gate is closed (after the message being handled, if any) such a
+        // message is dropped.
+        {
+            std::lock_guard lock(gate_->mutex);
+            gate_->delegate = nullptr;
+        }
+        // A message handled before the gate closed, or the server's own threads, may have started
+        // threads or the end check: each is taken out under its lock, and none starts after.
         std::vector<std::thread> threads;
         {
             std::lock_guard lock(threadsMutex_);
@@ -414,6 +426,12 @@ private:
 
     static constexpr int kRequesterCheckMs = 500;
 
+    // The way of the bus's messages to this delegate; closed by terminate().
+    struct Gate {
+        std::mutex mutex;
+        AppDelegate* delegate = nullptr;
+    };
+    const std::shared_ptr<Gate> gate_ = std::make_shared<Gate>();
     const ModeInfo& mode_;
     pid_t requesterPid_ = 0;
     bool requesterRegistered_ = false;

@@ -184,7 +184,12 @@ public:
         return out;
     }
 
-    bool monitorEnds() { return monitor_.waitForFinished(qv::testing::programBoundMs(kWaitMs)); }
+    // The monitor has ended, and the requester has recorded everything the monitor sent it: the
+    // monitor's last messages may still be on their way into the record when it ends.
+    bool monitorEnds() {
+        return monitor_.waitForFinished(qv::testing::programBoundMs(kWaitMs)) &&
+               (!requester_ || requester_->caughtUp());
+    }
 
     qv::testing::ChildProcess monitor_;
     std::unique_ptr<qv::testing::BusPeer> requester_;

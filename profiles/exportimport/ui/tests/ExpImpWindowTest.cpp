@@ -77,6 +77,13 @@ qv::redux::ReducerPtr<qv::redux::StateDict> seedReducer() {
         });
 }
 
+// A window on the screen and active. The activation gives the focused profile list its first row as
+// the current one when it has none, and the page's next reload selects that row: a click before the
+// activation has come in would see a row selected later, or not, as the machine's load has it.
+bool shownAndActive(QWidget* window) {
+    return QTest::qWaitForWindowExposed(window) && QTest::qWaitForWindowActive(window, 20000);
+}
+
 QVProfile named(const char* name, qint64 destination) {
     QVProfile p = qv::profiles::exportimport::testing::profileNamed(QString::fromLatin1(name));
     p.Destination = destination;
@@ -171,7 +178,7 @@ protected:
     QVImpProfileFDeviceViewController* devicePage(const QString& source) {
         window_ = new QVProfileExpImpWndController;
         window_->runFromScanWindow(profiles_, other_);
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(window_));
+        EXPECT_TRUE(shownAndActive(window_));
         window_->viewChanged(PROFILE_IMPFROMDEVICEVIEW_ID);
         auto* page = window_->impProfileFDeviceViewController;
         EXPECT_EQ(page->popSelDevice->currentIndex(), -1);
@@ -196,7 +203,7 @@ protected:
         seedState();
         window_ = new QVProfileExpImpWndController;
         window_->runFromScanWindow(profiles_, 0);
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(window_));
+        EXPECT_TRUE(shownAndActive(window_));
         return window_;
     }
 
@@ -319,7 +326,7 @@ TEST_F(ExpImpWindow, ExportsAndImportsBack) {
     // The same archive imported into the scanner from the import-from-file page.
     alerts_->setAnswer(0);
     w->runFromScanWindow({}, 0);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    ASSERT_TRUE(shownAndActive(w));
     QTest::mouseClick(chooser->btnImpFile, Qt::LeftButton, {}, QPoint(6, chooser->btnImpFile->height() / 2));
     QTest::mouseClick(chooser->btnNext, Qt::LeftButton);
     auto* imp = w->impProfileFFileViewController;
@@ -691,7 +698,7 @@ TEST_F(ExpImpWindow, ImportResultMessages) {
         alerts_->setAnswer(1);
         auto* w = new QVProfileExpImpWndController;
         w->runFromScanWindow(profiles_, 0);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+        ASSERT_TRUE(shownAndActive(w));
         w->viewChanged(PROFILE_IMPFROMFILEVIEW_ID);
         auto* page = w->impProfileFFileViewController;
         if (c.changed) {

@@ -21,9 +21,11 @@
 #include <QStringList>
 #include <QVariantMap>
 
+#include <chrono>
 #include <climits>
 #include <csignal>
 #include <memory>
+#include <thread>
 #include <unistd.h>
 
 namespace qv::testing {
@@ -57,6 +59,8 @@ public:
         static int counter = 0;
         recordPath_ =
             QString::fromStdString(testRoot()) + QStringLiteral("/buspeer-record-%1.plist").arg(++counter);
+        if (const qsizetype at = args.indexOf(QStringLiteral("--name")); at >= 0 && at + 1 < args.size())
+            registerName_ = args.at(at + 1);
         args << QStringLiteral("--record") << recordPath_;
         if (!selfRegisterName.isEmpty())
             args << QStringLiteral("--alias") << selfRegisterName + u'=' + selfProcessName();
@@ -95,10 +99,35 @@ public:
             if (r.toMap().value(QStringLiteral("ACTION")).toString() == action) found << r.toMap();
         return found;
     }
+    // Waits (bounded) until the record holds every message delivered to the peer so far. A peer
+    // acknowledges a message as it arrives and records it later, in arrival order: its sender may
+    // have ended before the message is in the record. A marker sent now to the peer's register name
+    // is recorded after all of them; it stays in the record, under an ACTION of its own. A peer
+    // that no longer runs, or serves under no name, records nothing more.
+    bool caughtUp() {
+        if (registerName_.isEmpty() || !process_.running()) return true;
+        static int markers = 0;
+        const QString marker = QStringLiteral("QVBUSPEER_CAUGHT_UP_%1").arg(++markers);
+        {
+            BusPeer sender(QStringLiteral("qvbuspeer-marker"),
+                           {QStringLiteral("--send"), registerName_ + u':' + marker,
+                            QStringLiteral("--exit-after-send")},
+                           QString());
+            if (!sender.ready() || !sender.finish().contains("SENT 0")) return false;
+        }
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(programBoundMs(10000));
+        while (records(marker).isEmpty()) {
+            if (!process_.running()) return true;
+            if (std::chrono::steady_clock::now() > end) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return true;
+    }
 
 private:
     ChildProcess process_;
     QString recordPath_;
+    QString registerName_;
     QByteArray output_;
     pid_t pid_ = 0;
 };
