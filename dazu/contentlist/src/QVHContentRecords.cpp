@@ -266,12 +266,12 @@ bool QVHContentRecords::compareRecords(const QVariant& a, const QVariant& b) {
     askForEntries(a);
     askForEntries(b);
     return compareEntries(*static_cast<const QVariantMap*>(a.constData()),
-                          *static_cast<const QVariantMap*>(b.constData()), nullptr, nullptr) ==
-           QVHRecordChange::same;
+                          *static_cast<const QVariantMap*>(b.constData()), nullptr,
+                          nullptr) == QVHRecordChange::same;
 }
 
-QVHRecordChange QVHContentRecords::compareEntries(const QVariantMap& x, const QVariantMap& y, const QString* id,
-                                                  const QString* group) {
+QVHRecordChange QVHContentRecords::compareEntries(const QVariantMap& x, const QVariantMap& y,
+                                                  const QString* id, const QString* group) {
     // As QVariantMap's ==, the keys in their order; once a value differs, only the kept ones are read.
     if (x.size() != y.size()) return QVHRecordChange::otherKeys;
     const bool kept = id || group;
@@ -281,8 +281,9 @@ QVHRecordChange QVHContentRecords::compareEntries(const QVariantMap& x, const QV
         if (key != j.key()) return QVHRecordChange::otherKeys;
         const QVariant &u = i.value(), &v = j.value();
         if (id && key == *id) {
-            idKept = u.typeId() == QMetaType::QString && v.typeId() == QMetaType::QString &&
-                     *static_cast<const QString*>(u.constData()) == *static_cast<const QString*>(v.constData());
+            idKept =
+                u.typeId() == QMetaType::QString && v.typeId() == QMetaType::QString &&
+                *static_cast<const QString*>(u.constData()) == *static_cast<const QString*>(v.constData());
             if (same && !idKept) same = sameEntry(u, v);
         } else if (group && key == *group) {
             groupKept = u.typeId() == v.typeId() && u == v;

@@ -349,15 +349,16 @@ TEST(GroupedDataSource, AnEditKeepsItsPlaceOnlyWithItsTextIdAndItsDate) {
         {"a field taken away", titled, untitled, true},
         {"an equal copy", titled, QVariantMap(titled.toStdMap()), true},
         {"an id that is not a text", numbered, with(numbered, "title", "new"), false},
-        {"the id taken away", titled, [&] {
+        {"the id taken away", titled,
+         [&] {
              QVariantMap m = with(titled, "title", "new");
              m.remove("objectId");
              return m;
-         }(), false},
-        {"the date as its text", titled, with(titled, modified, d28.toString(Qt::ISODate)),
+         }(),
          false},
-        {"the date as a number", with(titled, modified, 1),
-         with(with(titled, modified, 1.0), "title", "new"), false},
+        {"the date as its text", titled, with(titled, modified, d28.toString(Qt::ISODate)), false},
+        {"the date as a number", with(titled, modified, 1), with(with(titled, modified, 1.0), "title", "new"),
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
