@@ -658,9 +658,13 @@ QVariantMap QVXPCService::handleReviceEventCallBack(const ae::Event& event) {
         message.remove(SRC_NAME);
     else
         message.insert(SRC_NAME, sender);
-    d->receiveQueue.async([this, message] {
-        const auto resolved = findKey(QLatin1String(XPC_USERINFO_FORM1), message);
-        if (const XPCEventHandler handler = xpcEventHandler()) handler(resolved);
+    // Handed on once the acknowledgement is on its way: a receiver that ends while it handles the
+    // message has acknowledged it, so that its sender knows it arrived.
+    ae::afterReply([this, message] {
+        d->receiveQueue.async([this, message] {
+            const auto resolved = findKey(QLatin1String(XPC_USERINFO_FORM1), message);
+            if (const XPCEventHandler handler = xpcEventHandler()) handler(resolved);
+        });
     });
     return reply;
 }

@@ -20,6 +20,7 @@
 #include <mutex>
 #include <optional>
 #include <unistd.h>
+#include <vector>
 
 namespace qv::appevents {
 
@@ -159,6 +160,9 @@ int statusForError(const QString& name) {
     return kConnectionInvalid;
 }
 
+// The work a receiving-thread handler left for after its reply, while it runs (else null).
+thread_local std::vector<std::function<void()>>* tAfterReply = nullptr;
+
 bool startReceiver(QString* error) {
     return receiver().start([] { return new detail::Receiver; }, error);
 }
@@ -215,6 +219,14 @@ bool installHandler(FourCharCode eventClass, FourCharCode eventId, Handler handl
     std::lock_guard lock(s.mutex);
     s.handlers.erase(handlerKey(eventClass, eventId));
     return false;
+}
+
+void afterReply(std::function<void()> work) {
+    if (!work) return;
+    if (tAfterReply)
+        tAfterReply->push_back(std::move(work));
+    else
+        work();
 }
 
 void removeHandler(FourCharCode eventClass, FourCharCode eventId) {
@@ -357,12 +369,21 @@ QByteArray Receiver::Send(uint eventClass, uint eventId, const QByteArray& param
         return {};
     }
     if (entry.delivery == Delivery::ReceiverThread) {
+        std::vector<std::function<void()>> after;
+        tAfterReply = &after;
         const auto reply = encode((*entry.handler)(event));
-        if (!reply) {
-            sendErrorReply(QLatin1String(kErrorBadParameters), QStringLiteral("the reply cannot be encoded"));
-            return {};
-        }
-        return *reply;
+        tAfterReply = nullptr;
+        // The reply goes out before the work the handler left for after it, so that the sender
+        // has it even if that work ends this process.
+        setDelayedReply(true);
+        if (reply)
+            conn.send(msg.createReply(QVariant(*reply)));
+        else
+            conn.send(msg.createErrorReply(QLatin1String(kErrorBadParameters),
+                                           QStringLiteral("the reply cannot be encoded")));
+        for (auto& work : after)
+            work();
+        return {};
     }
     setDelayedReply(true);
     auto handler = entry.handler;

@@ -88,6 +88,12 @@ QV_APPEVENTS_EXPORT bool installHandler(FourCharCode eventClass, FourCharCode ev
                                         Delivery delivery, QString* error = nullptr);
 QV_APPEVENTS_EXPORT void removeHandler(FourCharCode eventClass, FourCharCode eventId);
 
+// From a receiving-thread handler: runs `work` on that thread once the handler's reply has been
+// handed to the bus, before the next event is received. For work that acts on what the event asks
+// (whatever it does, even ending the process, the sender has its reply first). Elsewhere `work`
+// runs at once.
+QV_APPEVENTS_EXPORT void afterReply(std::function<void()> work);
+
 // Sends one event to a process and waits for its reply, at most `timeoutMs` (clamped to 1 ..
 // kMaxTimeoutMs). May be called from any thread; on the main thread it blocks the event loop.
 QV_APPEVENTS_EXPORT SendResult sendEvent(pid_t targetPid, FourCharCode eventClass, FourCharCode eventId,
