@@ -67,6 +67,40 @@ TEST(AppEvents, ReceiverThreadHandlerRepliesWithSenderFromTheBus) {
     EXPECT_EQ(sendEvent(::getpid(), kClass, kEcho, {}, 3000).status, kEventNotHandled);
 }
 
+// The work a receiving-thread handler leaves for after its reply runs once the sender has the reply
+// (it waits for it here: had the reply waited for the work, neither would come), on the receiving
+// thread and before the next event; outside a handler it runs at once.
+TEST(AppEvents, WorkAfterTheReplyRunsOnceTheSenderHasIt) {
+    std::atomic<bool> replied{false}, sawReply{false}, inOrder{true};
+    std::atomic<int> after{0};
+    ASSERT_TRUE(installHandler(
+        kClass, kEcho,
+        [&](const Event& e) {
+            const int n = e.parameters.value("n").toInt();
+            afterReply([&, n] {
+                if (n == 1) sawReply = waitUntil([&] { return replied.load(); }, 10000);
+                if (after.fetch_add(1) != n - 1) inOrder = false;
+            });
+            return QVariantMap{{"n", n}};
+        },
+        Delivery::ReceiverThread));
+    SendResult first;
+    std::thread sender([&] {
+        first = sendEvent(::getpid(), kClass, kEcho, {{"n", 1}}, 5000);
+        replied = true;
+    });
+    sender.join();
+    ASSERT_EQ(first.status, kNoError) << first.errorText.toStdString();
+    EXPECT_EQ(sendEvent(::getpid(), kClass, kEcho, {{"n", 2}}, 5000).status, kNoError);
+    EXPECT_TRUE(waitUntil([&] { return after.load() == 2; }, 10000));
+    EXPECT_TRUE(sawReply);
+    EXPECT_TRUE(inOrder);
+    removeHandler(kClass, kEcho);
+    bool ran = false;
+    afterReply([&] { ran = true; });
+    EXPECT_TRUE(ran);
+}
+
 TEST(AppEvents, MainThreadHandlerRunsOnTheEventLoop) {
     std::atomic<bool> onMain{false};
     ASSERT_TRUE(installHandler(
