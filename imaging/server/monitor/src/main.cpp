@@ -465,7 +465,8 @@ int main(int argc, char** argv) {
     cpu_set_t cpus;
     const int processors = ::sched_getaffinity(0, sizeof cpus, &cpus) == 0 ? CPU_COUNT(&cpus) : 1;
     ::setenv(QVSVC_SIDES_AT_ONCE_VARIABLE, processors >= 2 * mode->maxWorkers ? "2" : "1", 0);
-    // The workers' too, when the program that started this one did not choose already.
+    // The workers start with the matrix library on one thread, unless the program that started
+    // this one chose already.
     qv::launch::startChildrenWithOneMatrixThread();
     logToStandardErrorToo();
     keepPageBuffersForReuse();

@@ -171,6 +171,7 @@ std::optional<QvhImgProcClient::Page> QvhImgProcClient::waitForPage(bool* finish
     std::optional<Page> next = firstPage();
     if (next) {
         idleSince_.reset();
+        pageBuffersKept_ = true;
         return next;
     }
     if (endFlag_ == kEndNormal) {
@@ -184,10 +185,9 @@ std::optional<QvhImgProcClient::Page> QvhImgProcClient::waitForPage(bool* finish
         const auto now = std::chrono::steady_clock::now();
         if (!idleSince_) {
             idleSince_ = now;
-        } else if (*idleSince_ != std::chrono::steady_clock::time_point::max() &&
-                   now - *idleSince_ >= kIdleRelease) {
+        } else if (pageBuffersKept_ && now - *idleSince_ >= kIdleRelease) {
             releaseKeptPageBuffers();
-            idleSince_ = std::chrono::steady_clock::time_point::max(); // once until the next page
+            pageBuffersKept_ = false;
         }
         // 50 ms, or until a page or the end arrives.
         serverWake().waitFor(std::chrono::milliseconds(50));

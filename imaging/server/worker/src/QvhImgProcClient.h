@@ -106,8 +106,10 @@ private:
     std::atomic<bool> watchEnded_{true};
     std::mutex lockObj_; // "ClientPageObjLock"
     std::deque<Page> arrPageObj_;
-    // When the queue last ran empty, while no page has come since (run thread only).
+    // When the queue last ran empty, while no page has come since, and whether pages were taken
+    // since the kept page buffers were last given back (run thread only).
     std::optional<std::chrono::steady_clock::time_point> idleSince_;
+    bool pageBuffersKept_ = false;
     std::thread runThread_;
     std::thread watchThread_;
 };
