@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstring>
+#include <memory>
 
 namespace qv::pdf {
 namespace {
@@ -93,20 +94,26 @@ void setFaxFields(TIFF* t, int width, int height, int k, bool byteAlign) {
 
 } // namespace
 
-std::optional<std::string> encodeFaxG4(const std::string& rows, int width, int height) {
-    if (width <= 0 || height <= 0) return std::nullopt;
+std::optional<std::string> encodeFaxG4(const char* rows, size_t bytesPerRow, int width, int height) {
+    if (!rows || width <= 0 || height <= 0) return std::nullopt;
     const size_t row = (static_cast<size_t>(width) + 7) / 8;
-    if (rows.size() < row * static_cast<size_t>(height)) return std::nullopt;
-    // Fax coding counts 0 bits as white; our samples are device grey (0 black).
-    std::string ink(rows.data(), row * static_cast<size_t>(height));
-    for (auto& c : ink)
-        c = static_cast<char>(~static_cast<unsigned char>(c));
+    if (bytesPerRow < row) return std::nullopt;
+    // Fax coding counts 0 bits as white; our samples are device grey (0 black). The rows are
+    // turned over on their way into the one buffer the coder reads.
+    const size_t size = row * static_cast<size_t>(height);
+    std::unique_ptr<unsigned char[]> ink(new unsigned char[size]);
+    for (size_t y = 0; y < static_cast<size_t>(height); ++y) {
+        const auto* from = reinterpret_cast<const unsigned char*>(rows + y * bytesPerRow);
+        unsigned char* to = ink.get() + y * row;
+        for (size_t x = 0; x < row; ++x)
+            to[x] = static_cast<unsigned char>(~from[x]);
+    }
     MemFile m;
     TIFF* t = open(m, "w");
     if (!t) return std::nullopt;
     setFaxFields(t, width, height, -1, false);
-    bool ok = TIFFWriteEncodedStrip(t, 0, ink.data(), static_cast<tmsize_t>(ink.size())) >= 0 &&
-              TIFFWriteDirectory(t);
+    bool ok =
+        TIFFWriteEncodedStrip(t, 0, ink.get(), static_cast<tmsize_t>(size)) >= 0 && TIFFWriteDirectory(t);
     uint64_t* offsets = nullptr;
     uint64_t* counts = nullptr;
     ok = ok && TIFFSetDirectory(t, 0) && TIFFGetField(t, TIFFTAG_STRIPOFFSETS, &offsets) &&

@@ -622,20 +622,13 @@ void runTextLayer(QvPDFContext* c, _OcrPageResults* ocr, int lang, int depth, in
     if (tempUsed) ocr->analyzeImage = nullptr;
 }
 
-std::string imageSamplesForPdf(const QvImage& img, int& components, int& bpc) {
+// An image's samples as a PDF image holds them: its rows without their padding, and 32-bit pixels
+// without their unused first byte.
+std::string imageSamplesForPdf(const QvImage& img, int components) {
     std::string out;
-    if (img.bitsPerPixel == 1) {
-        components = 1;
-        bpc = 1;
-        size_t row = (static_cast<size_t>(img.width) + 7) / 8;
-        out.reserve(row * static_cast<size_t>(img.height));
-        for (int y = 0; y < img.height; ++y)
-            out.append(img.data, static_cast<size_t>(y) * static_cast<size_t>(img.bytesPerRow), row);
-        return out;
-    }
-    bpc = 8;
-    components = img.bitsPerPixel == 8 ? 1 : 3;
-    size_t row = static_cast<size_t>(img.width) * static_cast<size_t>(components);
+    const size_t row = img.bitsPerPixel == 1
+                           ? (static_cast<size_t>(img.width) + 7) / 8
+                           : static_cast<size_t>(img.width) * static_cast<size_t>(components);
     out.reserve(row * static_cast<size_t>(img.height));
     for (int y = 0; y < img.height; ++y) {
         const char* src = img.data.data() + static_cast<size_t>(y) * static_cast<size_t>(img.bytesPerRow);
@@ -675,13 +668,13 @@ uint32_t writeImage(QvPDFContext* c, const QvImage& img) {
             c->writeStream(num, d, img.data);
         return num;
     }
-    int comps = 1, bpc = 8;
-    std::string samples = imageSamplesForPdf(img, comps, bpc);
+    const int comps = img.bitsPerPixel <= 8 ? 1 : 3;
     d.set("ColorSpace", Object::name(comps == 1 ? "DeviceGray" : "DeviceRGB"));
-    d.set("BitsPerComponent", Object::integer(bpc));
-    if (bpc == 1) {
-        // 1-bit pages in fax Group 4, far smaller than Flate for scanned text.
-        auto g4 = encodeFaxG4(samples, img.width, img.height);
+    d.set("BitsPerComponent", Object::integer(img.bitsPerPixel == 1 ? 1 : 8));
+    if (img.bitsPerPixel == 1) {
+        // 1-bit pages in fax Group 4, far smaller than Flate for scanned text, coded from the
+        // image's rows where they lie.
+        auto g4 = encodeFaxG4(img.data.data(), static_cast<size_t>(img.bytesPerRow), img.width, img.height);
         if (g4) {
             d.set("Filter", Object::name("CCITTFaxDecode"));
             d.set("DecodeParms", Object::dictionary({{"K", Object::integer(-1)},
@@ -691,7 +684,8 @@ uint32_t writeImage(QvPDFContext* c, const QvImage& img) {
             return num;
         }
     }
-    auto z = CompressDataByFlateDecode(samples, bpc == 1 ? 6 : 6);
+    const std::string samples = imageSamplesForPdf(img, comps);
+    auto z = CompressDataByFlateDecode(samples, 6);
     if (z) {
         d.set("Filter", Object::name("FlateDecode"));
         c->writeStream(num, d, *z);

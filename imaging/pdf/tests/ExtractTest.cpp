@@ -622,7 +622,7 @@ TEST(PdfExtract, MonochromePagesOfEveryShape) {
     std::string predicted;
     for (int y = 0; y < h; ++y)
         predicted += std::string(1, '\0') + black0.substr(static_cast<size_t>(y) * 8, 8);
-    const auto g4 = qv::pdf::encodeFaxG4(black0, w, h);
+    const auto g4 = qv::pdf::encodeFaxG4(black0.data(), 8, w, h);
     ASSERT_TRUE(g4);
     const std::string size = "/Width 64 /Height 32 ";
     const std::string gray = size + "/ColorSpace /DeviceGray /BitsPerComponent 1 ";

@@ -83,31 +83,50 @@ TEST(PdfWriter, JpegPagesKeepTheirBytesAndResolution) {
     EXPECT_EQ(readFile(dir + "/img-000.jpg"), jpeg);
 }
 
+// 1-bit pages are written as fax data of their rows alone: the bytes that pad a row past the
+// image's width (black here, so that they would show) are no part of it, nor are the bits past
+// the width in a row's last byte.
 TEST(PdfWriter, MonochromePageAndSamples) {
     std::string dir = tempDir();
-    std::string path = dir + "/m.pdf";
-    QvPDFContextRef ctx = nullptr;
-    ASSERT_EQ(QvSvcPDFCreateEmptyFileWithQuartz(path.c_str(), &ctx), 0);
-    int row = 0;
-    auto bits = makeBits(240, 160, row);
-    QvImageRef img = QvImageCreateWithSamples(240, 160, 1, row, bits.data());
-    ASSERT_NE(img, nullptr);
-    ASSERT_EQ(QvSvcPDFAddImageWithQuartz(ctx, img, nullptr, 0, 200, 200,
-                                         QvRect{0, 0, 240 * 72 / 200, 160 * 72 / 200}),
-              0);
-    QvImageRelease(img);
-    QvSvcPDFSavePDFWithQuartz(&ctx);
-    int rc = 0;
-    EXPECT_EQ((run("qpdf --check " + path, &rc), rc), 0);
-    std::string list = run("pdfimages -list " + path);
-    EXPECT_TRUE(std::regex_search(list, std::regex("240\\s+160\\s+gray\\s+1\\s+1\\s+ccitt"))) << list;
-    run("pdfimages " + path + " " + dir + "/b");
-    // A portable bitmap: 1 means black, the inverse of our samples.
-    std::string pbm = readFile(dir + "/b-000.pbm");
-    ASSERT_GT(pbm.size(), bits.size());
-    std::string body = pbm.substr(pbm.size() - bits.size());
-    for (size_t k = 0; k < bits.size(); ++k)
-        ASSERT_EQ(static_cast<unsigned char>(~body[k]), bits[k]) << k;
+    const struct { int width, height, padding; } cases[] = {{240, 160, 0}, {237, 50, 10}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        int row = 0;
+        auto bits = makeBits(c.width, c.height, row);
+        const int stride = row + c.padding;
+        std::vector<unsigned char> padded(static_cast<size_t>(stride) * c.height, 0x00);
+        for (int y = 0; y < c.height; ++y)
+            std::copy_n(bits.begin() + static_cast<ptrdiff_t>(y) * row, row,
+                        padded.begin() + static_cast<ptrdiff_t>(y) * stride);
+        const std::string path = dir + "/m" + std::to_string(c.width) + ".pdf";
+        QvPDFContextRef ctx = nullptr;
+        ASSERT_EQ(QvSvcPDFCreateEmptyFileWithQuartz(path.c_str(), &ctx), 0);
+        QvImageRef img = QvImageCreateWithSamples(c.width, c.height, 1, stride, padded.data());
+        ASSERT_NE(img, nullptr);
+        ASSERT_EQ(QvSvcPDFAddImageWithQuartz(ctx, img, nullptr, 0, 200, 200,
+                                             QvRect{0, 0, c.width * 72.0 / 200, c.height * 72.0 / 200}),
+                  0);
+        QvImageRelease(img);
+        QvSvcPDFSavePDFWithQuartz(&ctx);
+        int rc = 0;
+        EXPECT_EQ((run("qpdf --check " + path, &rc), rc), 0);
+        std::string list = run("pdfimages -list " + path);
+        EXPECT_TRUE(
+            std::regex_search(list, std::regex(std::to_string(c.width) + "\\s+" + std::to_string(c.height) +
+                                               "\\s+gray\\s+1\\s+1\\s+ccitt")))
+            << list;
+        const std::string out = dir + "/b" + std::to_string(c.width);
+        run("pdfimages " + path + " " + out);
+        // A portable bitmap: 1 means black, the inverse of our samples.
+        std::string pbm = readFile(out + "-000.pbm");
+        ASSERT_GT(pbm.size(), bits.size());
+        std::string body = pbm.substr(pbm.size() - bits.size());
+        const unsigned char last = static_cast<unsigned char>(0xFF00 >> (c.width % 8 ? c.width % 8 : 8));
+        for (size_t k = 0; k < bits.size(); ++k) {
+            const unsigned char mask = (k + 1) % static_cast<size_t>(row) == 0 ? last : 0xFF;
+            ASSERT_EQ(static_cast<unsigned char>(~body[k]) & mask, bits[k] & mask) << k;
+        }
+    }
 }
 
 TEST(PdfWriter, TextLayerIsFoundInItsBoxesAndInvisible) {
