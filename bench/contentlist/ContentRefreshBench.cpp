@@ -1,10 +1,11 @@
 // The content area following the Files slice.
 //
-// 1. A Files change of 1,000 updated contents into 10,000 and 100,000 listed ones, until the shown
-//    list is current, the area showing the old list before. Ours: the area's reaction (the slice's
-//    revision says the list was touched, the arrays are compared once, the list is pushed) into the
-//    home window's summary list, which groups it and applies the change as row changes by id. Peer A, the
-//    plain reading: both arrays compared element by element as copies that share nothing, up to the first
+// 1. A Files change of 1,000 updated contents into 10,000 and 100,000 listed ones (merged into the
+//    slice as its reducer merges a change set), until the shown list is current, the area showing the
+//    old list before. Ours: the area's reaction (the slice's revision says the list was touched, the
+//    places the merge tells it replaced are compared, the list is pushed) into the home window's
+//    summary list, which groups it and applies the change as row changes by id. Peer A, the plain
+//    reading: both arrays compared element by element as copies that share nothing, up to the first
 //    difference, then the list model reset. Peer B: a QStandardItemModel filled anew. Peer C, the plain
 //    reading told as ours tells it: every record of the copies compared and each changed row told as a
 //    change of that row, where a reset tells every view and observer that all rows changed (Qt's item
@@ -23,6 +24,7 @@
 #include "dazu/contentlist/QVHFileListViewCtl.h"
 #include "dazu/contentlist/QVHGroupedContentModel.h"
 #include "dazu/contentlist/QVHSummaryDataViewCtl.h"
+#include "dazu/state/FileMerge.h"
 #include "qv/bench/Interleaved.h"
 #include "qv/bench/PrivateHome.h"
 #include "qv/bench/QuietCollection.h"
@@ -254,11 +256,14 @@ int main(int argc, char** argv) {
             QVFilesModel old;
             old.filesModel = listOf(n);
             markFilesChanged(old);
-            QVFilesModel next = old;
+            // The edit reaches the slice as the store's change set, merged as its reducer merges it.
+            QVariantList updated;
             for (int i = 0; i < 1000; ++i) {
                 const int at = int((qint64(i) * 7919) % n);
-                next.filesModel[at] = record(at, r + 1);
+                updated << record(at, r + 1);
             }
+            QVFilesModel next =
+                *mergeDatatoFilesModel(old, QVariantMap{{QLatin1String(ChangeKey::Updated), updated}}, true);
             markFilesChanged(next);
             next.strUpdateWithActionType = QStringLiteral("##ActionType-File-editMata##");
             // The previous repetition's lists are freed before the timing, on every side.

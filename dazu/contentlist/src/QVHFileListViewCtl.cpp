@@ -730,26 +730,31 @@ void QVHFileListViewCtl::refreshStep(const QVFilesModel& value) {
     };
     sliceDelta_.reset();
     if (vm.Files.size() == contents.size()) {
-        // The places that changed are found from the arrays alone; then each changed record is taken
-        // with the data of those a few places on asked for, the records lying far apart. While the
-        // list holds the records of the array it followed last, they are the places whose records do
-        // not share their data with that array's, and the lists are told them with the list.
+        // The places that changed are those the slice tells it replaced since the array followed
+        // last, or else are found from the arrays alone; then each changed record is taken with the
+        // data of those a few places on asked for, the records lying far apart. While the list holds
+        // the records of the array it followed last, they are the places whose records do not share
+        // their data with that array's, and the lists are told them with the list.
         const bool followed =
             filesFollowed_.size() == contents.size() && filesFollowedData_ == vm.Files.constData();
-        std::vector<qsizetype> changed;
-        if (followed) {
-            const QVariant* before = filesFollowed_.constData();
-            for (qsizetype i = 0; i < contents.size(); ++i)
-                if (!QVHContentRecords::sharesData(contents[i], before[i])) changed.push_back(i);
-        } else {
-            const QVariantMap* files = vm.Files.constData();
-            for (qsizetype i = 0; i < contents.size(); ++i) {
-                const QVariant& content = contents[i];
-                if (!plist::isDictionary(content) ||
-                    !static_cast<const QVariantMap*>(content.constData())->isSharedWith(files[i]))
-                    changed.push_back(i);
+        const bool told = followed && value.replaced && value.replaced->describes(filesFollowed_, contents);
+        std::vector<qsizetype> found;
+        if (!told) {
+            if (followed) {
+                const QVariant* before = filesFollowed_.constData();
+                for (qsizetype i = 0; i < contents.size(); ++i)
+                    if (!QVHContentRecords::sharesData(contents[i], before[i])) found.push_back(i);
+            } else {
+                const QVariantMap* files = vm.Files.constData();
+                for (qsizetype i = 0; i < contents.size(); ++i) {
+                    const QVariant& content = contents[i];
+                    if (!plist::isDictionary(content) ||
+                        !static_cast<const QVariantMap*>(content.constData())->isSharedWith(files[i]))
+                        found.push_back(i);
+                }
             }
         }
+        const std::vector<qsizetype>& changed = told ? value.replaced->places : found;
         QVariantMap* files = vm.Files.data();
         for (size_t k = 0; k < changed.size(); ++k) {
             if (const size_t far = k + size_t(plist::kReadAheadFar); far < changed.size()) {
@@ -758,9 +763,11 @@ void QVHFileListViewCtl::refreshStep(const QVFilesModel& value) {
             }
             files[changed[k]] = mapOf(contents[changed[k]]);
         }
-        if (followed)
+        if (told)
+            sliceDelta_ = value.replaced;
+        else if (followed)
             sliceDelta_ =
-                std::make_shared<QVHListDelta>(QVHListDelta{filesFollowed_, contents, std::move(changed)});
+                std::make_shared<QVHListDelta>(QVHListDelta{filesFollowed_, contents, std::move(found)});
     } else {
         vm.Files.clear();
         vm.Files.reserve(contents.size());

@@ -253,14 +253,14 @@ QVHGroupedDataSource::changeInPlace(const QVariantList& dataSource, const QVHLis
     InPlaceChange change;
     if (dataSource.constData() != source_.constData()) {
         // The places whose records do not share their data are found from the lists alone (or
-        // taken from the delta that found them); then those records are read with the ones a few
+        // taken from the delta that tells them); then those records are read with the ones a few
         // places on asked for, as they lie far apart.
         std::vector<qsizetype> found;
         const bool known = delta && delta->describes(source_, dataSource);
         if (!known)
             for (qsizetype i = 0; i < dataSource.size(); ++i)
                 if (!QVHContentRecords::sharesData(dataSource[i], source_[i])) found.push_back(i);
-        const std::vector<qsizetype>& unshared = known ? delta->unshared : found;
+        const std::vector<qsizetype>& places = known ? delta->places : found;
         const QString& idKey = values::objectIdKeyString();
         // The value that groups a record is an entry of its own but under the scan date, which lies
         // inside the scan information; the title makes one group.
@@ -270,20 +270,20 @@ QVHGroupedDataSource::changeInPlace(const QVariantList& dataSource, const QVHLis
             const QVariant day = groupValueOf(a, sortKey), wasDay = groupValueOf(b, sortKey);
             return day.typeId() == wasDay.typeId() && day == wasDay;
         };
-        for (size_t k = 0; k < unshared.size(); ++k) {
-            if (const size_t far = k + size_t(values::kReadAheadFar); far < unshared.size()) {
-                values::askForRecord(dataSource[unshared[far]]);
-                values::askForRecord(source_[unshared[far]]);
+        for (size_t k = 0; k < places.size(); ++k) {
+            if (const size_t far = k + size_t(values::kReadAheadFar); far < places.size()) {
+                values::askForRecord(dataSource[places[far]]);
+                values::askForRecord(source_[places[far]]);
             }
-            if (const size_t near = k + size_t(values::kReadAheadNear); near < unshared.size()) {
-                values::askForEntries(dataSource[unshared[near]]);
-                values::askForEntries(source_[unshared[near]]);
+            if (const size_t near = k + size_t(values::kReadAheadNear); near < places.size()) {
+                values::askForEntries(dataSource[places[near]]);
+                values::askForEntries(source_[places[near]]);
             }
-            if (const size_t texts = k + size_t(values::kReadAheadTexts); texts < unshared.size()) {
-                values::askForTexts(dataSource[unshared[texts]]);
-                values::askForTexts(source_[unshared[texts]]);
+            if (const size_t texts = k + size_t(values::kReadAheadTexts); texts < places.size()) {
+                values::askForTexts(dataSource[places[texts]]);
+                values::askForTexts(source_[places[texts]]);
             }
-            const qsizetype i = unshared[k];
+            const qsizetype i = places[k];
             const QVariant &now = dataSource[i], &was = source_[i];
             if (QVHContentRecords::sharesData(now, was)) continue;
             if (now.typeId() != QMetaType::QVariantMap || was.typeId() != QMetaType::QVariantMap) {

@@ -1,8 +1,11 @@
 // The content area follows the Files slice: when it refreshes, what it pushes with which flags,
 // the spinner, the progress windows, the no-files text, and the selection keys.
+#include "CollectionTestSupport.h"
 #include "ContentAreaSupport.h"
 
 #include "dazu/common/Routes/RouteTypes.h"
+#include "dazu/contentlist/QVHGroupedContentModel.h"
+#include "dazu/contentlist/QVHSummaryDataViewCtl.h"
 
 #include "QVReduxKit/SharedStore.h"
 #include "qv/Paths.h"
@@ -34,16 +37,19 @@ protected:
         area.reset();
         clearDefaults();
     }
-    void load(int viewMode = 0, int indexMode = 3) {
+    void load(int viewMode = 0, int indexMode = 3, ContentListFactories factories = standInListFactories()) {
         defaults()->setValue(K::isQcloud, false);
         defaults()->setValue(K::currentIndexListModeTagKey, indexMode);
         defaults()->setValue(K::currentViewModeTag, viewMode);
-        area = std::make_unique<QVHFileListViewCtl>(rec.services(), standInListFactories());
+        area = std::make_unique<QVHFileListViewCtl>(rec.services(), std::move(factories));
         area->resize(600, 400);
         area->loadViewIfNeeded();
         settle();
-        summary()->dataSources.clear();
-        summary()->flagsAtPush.clear();
+        // The real summary list, where a test makes one, records nothing.
+        if (auto* list = dynamic_cast<QVHStandInList*>(area->sortctr())) {
+            list->dataSources.clear();
+            list->flagsAtPush.clear();
+        }
     }
     QVHStandInList* summary() { return summaryOf(*area); }
     void react(const std::pair<QVariant, QVariant>& change) {
@@ -94,7 +100,7 @@ TEST_F(ContentAreaRefresh, AListOfTheSameLengthFollowsEveryChangedRecord) {
     const auto delta = summary()->flagsAtPush[1].delta;
     ASSERT_TRUE(delta);
     EXPECT_TRUE(delta->describes(summary()->dataSources[0], summary()->dataSources[1]));
-    EXPECT_EQ(delta->unshared, (std::vector<qsizetype>{1, 2}));
+    EXPECT_EQ(delta->places, (std::vector<qsizetype>{1, 2}));
 
     // A list put in its place from outside is compared record by record, and the lists are told
     // nothing of where the slice changed.
@@ -106,6 +112,88 @@ TEST_F(ContentAreaRefresh, AListOfTheSameLengthFollowsEveryChangedRecord) {
     EXPECT_EQ(area->vm.Files, (QList<QVariantMap>{content("a", true), content("b", true), content("c2")}));
     ASSERT_EQ(summary()->flagsAtPush.size(), 3);
     EXPECT_FALSE(summary()->flagsAtPush[2].delta);
+}
+
+// An edit the slice merged reaches exactly its rows of the summary list, the places the merge tells
+// taken as they are; a value that tells no places, or places between lists the area did not follow,
+// still has every changed row found.
+TEST_F(ContentAreaRefresh, AnEditReachesExactlyItsRowsWithOrWithoutThePlacesTold) {
+    qv::dazu::collectiontest::ManualEnvironment env;
+    ContentListFactories factories = standInListFactories();
+    factories.summary = [&env] { return std::make_unique<QVHSummaryDataViewCtl>(env.environment()); };
+    load(0, 3, std::move(factories));
+    auto* list = dynamic_cast<QVHSummaryDataViewCtl*>(area->sortctr());
+    ASSERT_NE(list, nullptr);
+    const auto runSteps = [&] {
+        while (env.runNext()) {
+        }
+    };
+    const auto record = [](const char* id, const QString& title) {
+        QVariantMap c = content(QLatin1String(id));
+        c.insert("title", title);
+        return c;
+    };
+    FilesSlice slice;
+    const auto notice = [](const QVariantMap& changeSet) {
+        return qv::redux::makeAction<qv::redux::BaseAction>(toString(QVFileActionType::registerNotice),
+                                                            "Files", QVariantMap{{"Content", changeSet}});
+    };
+    react(slice.apply(notice({{"inserted", contents({"a", "b", "c", "d", "e", "f"})}})));
+    runSteps();
+    QStringList changed;
+    QObject::connect(list->eventView()->model(), &QAbstractItemModel::dataChanged,
+                     [&](const QModelIndex& from, const QModelIndex& to) {
+                         if (!from.parent().isValid()) return;
+                         for (int row = from.row(); row <= to.row(); ++row)
+                             changed << from.sibling(row, 0)
+                                            .data(QVHGroupedContentModel::ContentRole)
+                                            .toMap()
+                                            .value("objectId")
+                                            .toString();
+                     });
+    const auto shownTitles = [&] {
+        QStringList titles;
+        for (const QVariantList& section : list->getCollectionViewDataSource())
+            for (const QVariant& c : section)
+                titles << c.toMap().value("title").toString();
+        return titles;
+    };
+
+    // Edited as the slice merges an edit: its places are told and are the rows told changed.
+    react(slice.apply(FilesSlice::status(QVFileActionType::editMeta, ActionStatus::Initializing)));
+    const QVariantMap edit{{"updated", QVariantList{record("e", "E"), record("b", "B")}}};
+    const auto edited = slice.apply(FilesSlice::status(QVFileActionType::editMeta, ActionStatus::Fulfilled,
+                                                       QVariantMap{{"Content", edit}}));
+    const QVFilesModel told = edited.second.value<QVFilesModel>();
+    ASSERT_TRUE(told.replaced);
+    EXPECT_EQ(told.replaced->places, (std::vector<qsizetype>{1, 4}));
+    react(edited);
+    runSteps();
+    EXPECT_EQ(changed, (QStringList{"b", "e"}));
+    EXPECT_EQ(shownTitles(), (QStringList{"a", "B", "c", "d", "E", "f"}));
+    EXPECT_EQ(area->vm.Files[4].value("title"), "E");
+
+    // No places told: the changed record is found all the same.
+    QVFilesModel untold = told;
+    untold.filesModel[0] = record("a", "A");
+    untold.replaced.reset();
+    markFilesChanged(untold);
+    changed.clear();
+    area->reactToFiles(edited.second, QVariant::fromValue(untold));
+    runSteps();
+    EXPECT_EQ(changed, QStringList{"a"});
+
+    // Places told between other lists than the one followed and this one are not taken.
+    QVFilesModel stale = untold;
+    stale.filesModel[3] = record("d", "D");
+    markFilesChanged(stale);
+    stale.replaced = told.replaced;
+    changed.clear();
+    area->reactToFiles(QVariant::fromValue(untold), QVariant::fromValue(stale));
+    runSteps();
+    EXPECT_EQ(changed, QStringList{"d"});
+    EXPECT_EQ(shownTitles(), (QStringList{"A", "B", "c", "D", "E", "f"}));
+    EXPECT_EQ(area->vm.Files[3].value("title"), "D");
 }
 
 TEST_F(ContentAreaRefresh, SameDateDoesNotRefreshButTheSpinnerFollows) {

@@ -61,6 +61,9 @@ std::optional<QVFilesModel> mergeDatatoFilesModel(const QVFilesModel& model, con
     if (!changeSet) return std::nullopt;
     QVFilesModel out = model;
     QVariantList& list = out.filesModel;
+    // While contents are only replaced, the places replaced, told with the list.
+    std::vector<qsizetype> replaced;
+    bool placesKept = true;
 
     // Object id → index of its first listed content; kept valid while items are appended or
     // replaced by one with the same id.
@@ -82,6 +85,7 @@ std::optional<QVFilesModel> mergeDatatoFilesModel(const QVFilesModel& model, con
                 found != firstIndex.constEnd() && *found < listedBefore)
                 continue;
             list.append(content);
+            placesKept = false;
             if (!firstIndex.contains(*id)) firstIndex.insert(*id, list.size() - 1);
             out.existMOIDs.insert(*id);
         }
@@ -97,9 +101,11 @@ std::optional<QVFilesModel> mergeDatatoFilesModel(const QVFilesModel& model, con
             const auto found = id ? firstIndex.constFind(*id) : firstIndex.constEnd();
             if (found == firstIndex.constEnd()) {
                 list.append(content);
+                placesKept = false;
                 if (id) firstIndex.insert(*id, list.size() - 1);
             } else if (updateignorMdyDate || updateIsNewer(list[*found], content)) {
                 list[*found] = content;
+                replaced.push_back(*found);
             }
         }
     }
@@ -108,15 +114,24 @@ std::optional<QVFilesModel> mergeDatatoFilesModel(const QVFilesModel& model, con
         QSet<QString> gone;
         for (const QVariant& content : *deleted)
             if (auto id = stringAt(content, objectIdKey())) gone.insert(*id);
-        list.removeIf([&](const QVariant& content) {
-            const auto id = stringAt(content, objectIdKey());
-            return id && gone.contains(*id);
-        });
+        if (list.removeIf([&](const QVariant& content) {
+                const auto id = stringAt(content, objectIdKey());
+                return id && gone.contains(*id);
+            }))
+            placesKept = false;
         const QVariant stored = Defaults::standard()->value(QLatin1String(DefaultsKey::SelectedContents));
         if (auto selection = asStringList(stored)) {
             selection->removeIf([&](const QString& id) { return gone.contains(id); });
             writeSelection(*selection);
         }
+    }
+    if (placesKept && !replaced.empty()) {
+        std::sort(replaced.begin(), replaced.end());
+        replaced.erase(std::unique(replaced.begin(), replaced.end()), replaced.end());
+        out.replaced =
+            std::make_shared<const QVHListDelta>(QVHListDelta{model.filesModel, list, std::move(replaced)});
+    } else {
+        out.replaced.reset();
     }
     return out;
 }
@@ -245,6 +260,11 @@ QVariantList sortContents(const QVariantList& contents, const std::vector<db::So
         }
         return false;
     });
+    // A list already in order stays the same list, so that what holds it sees it unchanged.
+    bool inOrder = true;
+    for (qsizetype i = 0; i < n && inOrder; ++i)
+        inOrder = order[size_t(i)] == i;
+    if (inOrder) return contents;
     QVariantList sorted;
     sorted.reserve(n);
     for (qsizetype i : order)

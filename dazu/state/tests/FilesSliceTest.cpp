@@ -146,6 +146,89 @@ TEST_F(FilesSlice, RecognitionUpdatesNeedANewStatusOrALaterDate) {
     }
 }
 
+// A merge that only replaced listed contents tells the places it replaced, once each and in order,
+// with the lists they are of; any merge that moved a content tells none.
+TEST_F(FilesSlice, AMergeThatOnlyReplacesTellsThePlacesItReplaced) {
+    const QDateTime older(QDate(2025, 3, 1), QTime(10, 0));
+    struct Case {
+        const char* name;
+        QVariantMap changeSet;
+        bool flag;
+        std::optional<std::vector<qsizetype>> places;
+    } cases[] = {
+        {"updates, one twice",
+         {{"updated", QVariantList{content("d", "x"), content("b", "y"), content("d", "z")}}},
+         true,
+         std::vector<qsizetype>{1, 3}},
+        {"an update appended",
+         {{"updated", QVariantList{content("b", "y"), content("n")}}},
+         true,
+         std::nullopt},
+        {"a listed insertion skipped",
+         {{"inserted", QVariantList{content("a")}}, {"updated", QVariantList{content("c", "y")}}},
+         true,
+         std::vector<qsizetype>{2}},
+        {"an insertion",
+         {{"inserted", QVariantList{content("n")}}, {"updated", QVariantList{content("c", "y")}}},
+         true,
+         std::nullopt},
+        {"a deletion",
+         {{"updated", QVariantList{content("c", "y")}}, {"deleted", QVariantList{content("a")}}},
+         true,
+         std::nullopt},
+        {"a deletion of none listed",
+         {{"updated", QVariantList{content("c", "y")}}, {"deleted", QVariantList{content("n")}}},
+         true,
+         std::vector<qsizetype>{2}},
+        {"a recognition update kept out",
+         {{"updated", QVariantList{content("a", "y", 0, older)}}},
+         false,
+         std::nullopt},
+    };
+    const QVFilesModel m = listed({"a", "b", "c", "d"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto merged = mergeDatatoFilesModel(m, c.changeSet, c.flag);
+        ASSERT_TRUE(merged);
+        EXPECT_EQ(bool(merged->replaced), bool(c.places));
+        if (!merged->replaced || !c.places) continue;
+        EXPECT_EQ(merged->replaced->places, *c.places);
+        EXPECT_TRUE(merged->replaced->describes(m.filesModel, merged->filesModel));
+    }
+}
+
+// Through the reducer: an edit that leaves the list in its order keeps the places told, one that
+// moves a content tells none, and a later change of the list lets them go.
+TEST_F(FilesSlice, AnEditTellsItsPlacesWhileTheListKeepsItsOrder) {
+    setSearchSortedBy("title");
+    QVFilesModel m;
+    m.filesModel << content("a", "a") << content("b", "b") << content("c", "c");
+    StateDict s = sharedState();
+    s.insert("Files", QVariant::fromValue(m));
+    auto edit = [&](const StateDict& from, const QString& title) {
+        const QVariant changeSet = QVariantMap{{"updated", QVariantList{content("b", title)}}};
+        return *reduce(from, makeAction<BaseAction>(toString(QVFileActionType::registerNotice), "Files",
+                                                    QVariantMap{{"Content", changeSet}}));
+    };
+    const StateDict kept = edit(s, "bb");
+    const auto inOrder = sliceAs<QVFilesModel>(kept, "Files");
+    ASSERT_TRUE(inOrder && inOrder->replaced);
+    EXPECT_EQ(inOrder->replaced->places, std::vector<qsizetype>{1});
+    EXPECT_TRUE(inOrder->replaced->describes(m.filesModel, inOrder->filesModel));
+
+    const auto moved = sliceAs<QVFilesModel>(edit(s, "z"), "Files");
+    ASSERT_TRUE(moved);
+    EXPECT_EQ(ids(moved->filesModel), (QStringList{"a", "c", "b"}));
+    EXPECT_FALSE(moved->replaced);
+
+    const auto later = sliceAs<QVFilesModel>(
+        *reduce(kept, makeAction<BaseAction>(toString(QVFileActionType::updateStatus), "Files",
+                                             QVariantMap{{"Status", QVariantMap{{"C-a", 7}}}})),
+        "Files");
+    ASSERT_TRUE(later);
+    EXPECT_FALSE(later->replaced);
+}
+
 TEST_F(FilesSlice, DeletionsAlsoLeaveTheSelection) {
     defaults()->setValue(DefaultsKey::SelectedContents, QStringList{"a", "b", "c"});
     auto merged = mergeDatatoFilesModel(

@@ -6,6 +6,7 @@
 // groups and the recently-opened order the lists show, positions in grouped lists, and the badge
 // drawn on contents being synchronised. Static operations only; main thread.
 
+#include "dazu/state/ListDelta.h"
 #include "qv/plist/VariantKind.h"
 
 #include <QColor>
@@ -24,18 +25,6 @@
 #include <vector>
 
 namespace qv::dazu {
-
-// Where a list differs from the one before it: the places whose record does not share its data with
-// the record at the same place of `before`, ascending. Both lists are held, so that a receiver that
-// holds `before` and is handed `after` tells by their arrays alone that the places are theirs.
-struct QVHListDelta {
-    QVariantList before, after;
-    std::vector<qsizetype> unshared;
-    bool describes(const QVariantList& from, const QVariantList& to) const {
-        return from.size() == before.size() && to.size() == after.size() &&
-               from.constData() == before.constData() && to.constData() == after.constData();
-    }
-};
 
 // How a record stands against another, compared entry by entry once.
 enum class QVHRecordChange {

@@ -13,7 +13,8 @@ namespace qv::dazu {
 // Merges a change set ({"inserted", "updated", "deleted"} lists of content dictionaries) into the
 // model's list, contents identified by their object id. Absent when the change set is not a
 // string-keyed dictionary. With `updateignorMdyDate` false an update replaces a listed content only
-// when it brings another processing status or a later modification date.
+// when it brings another processing status or a later modification date. When it only replaced
+// listed contents, the places it replaced are told in the model's `replaced`; else that is absent.
 std::optional<QVFilesModel> mergeDatatoFilesModel(const QVFilesModel& model, const QVariant& changeSet,
                                                   bool updateignorMdyDate);
 
@@ -26,7 +27,7 @@ std::optional<std::vector<db::QVContentQueryPredicate::QuerySortDescriptor>> cur
 
 // Orders contents by the descriptors: each content's sort keys (collation keys for texts) are
 // computed once, then the list is sorted stably. The same order as an in-memory sort comparing
-// values pair by pair.
+// values pair by pair. A list already in that order is given back as it is, sharing its array.
 QVariantList sortContents(const QVariantList& contents, const std::vector<db::SortDescriptor>& descriptors);
 
 // The list in the order of the current search; unchanged without one.

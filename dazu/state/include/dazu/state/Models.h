@@ -1,6 +1,7 @@
 #pragma once
 // The records of the main window's store slices and the vocabulary they share.
 
+#include "dazu/state/ListDelta.h"
 #include "dazu/state/StoreChangeKeys.h"
 
 #include "QVDBManager/ContentQuery.h"
@@ -79,12 +80,17 @@ struct QVFilesModel {
     // Grows with every change of the list, so that two changes within one tick of the clock still
     // tell apart.
     quint64 revision = 0;
+    // The places of the list that the change which made it replaced, when it replaced records only;
+    // absent (or describing another list) when the change is not known place by place.
+    std::shared_ptr<const QVHListDelta> replaced;
     bool operator==(const QVFilesModel&) const = default;
 };
-// Stamps a change of the slice's list: the date and the revision.
+// Stamps a change of the slice's list: the date and the revision. Places told for a list it no longer
+// holds are let go.
 inline void markFilesChanged(QVFilesModel& m) {
     m.latestChangeDate = QDateTime::currentDateTime();
     ++m.revision;
+    if (m.replaced && m.replaced->after.constData() != m.filesModel.constData()) m.replaced.reset();
 }
 
 // One option-kind slice.
