@@ -191,7 +191,8 @@ std::string rasterData(PdfFile& f) {
 // by the grey operators (the initial colour is black), every image it draws is a DeviceGray image or a
 // stencil mask without a soft mask or colour-key mask, every form it draws is such a content without a
 // transparency group, and no Type 3 font can draw glyphs of their own colour. Shadings, patterns,
-// other colour spaces, graphics states and inline images count as colour, as anything unknown does.
+// other colour spaces, graphics states and inline images count as colour, as anything unknown does,
+// and so do forms nested deeper than the limit (a form that draws itself among them).
 constexpr int kMaxFormDepth = 16;
 
 bool fontsDrawInFillColour(PdfFile& f, const Object& resources) {

@@ -290,7 +290,8 @@ TEST(PdfExtract, APageDrawnIntoRGBRowsHoldsTheColourBitmapsColours) {
 // A page is drawn as pdftoppm draws it in colour, into RGB rows and into the colour bitmap alike,
 // whether it draws only grey (drawn in grey levels) or anything in colour: a grey image scaled into a
 // box narrower than its pixels, grey fills and black text, a grey image drawn through a form, and
-// the same pages with a coloured fill, a colour image in the form or a coloured annotation.
+// the same pages with a coloured fill, a colour image in the form or a coloured annotation; and a
+// page whose form draws itself over and over is drawn in its time.
 TEST(PdfExtract, GreyAndColourPagesAreDrawnAsPdftoppmDrawsThem) {
     const std::string dir = tempDir();
     int rowBytes = 0;
@@ -334,6 +335,16 @@ TEST(PdfExtract, GreyAndColourPagesAreDrawnAsPdftoppmDrawsThem) {
         {"a coloured fill", page(grey + " 1 0 0 rg 30 30 10 5 re f", jpeg, "")},
         {"a colour image in the form", page(grey, colourImage, "")},
         {"a coloured annotation", page(grey, jpeg, "/Annots [7 0 R]")},
+        // A form that draws itself ten times over (by the page's name for it: it has no resources of
+        // its own), which the check must not follow to the end.
+        {"grey",
+         buildPdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                   "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 59 43] /Resources << /XObject << /Fm0 4 0 R >> "
+                   ">> /Contents 5 0 R >>",
+                   stream("/Type /XObject /Subtype /Form /BBox [0 0 59 43]",
+                          "0.3 g 5 5 20 10 re f /Fm0 Do /Fm0 Do /Fm0 Do /Fm0 Do /Fm0 Do /Fm0 Do /Fm0 Do /Fm0 Do "
+                          "/Fm0 Do /Fm0 Do"),
+                   stream("", "/Fm0 Do")})},
     };
     for (const auto& c : cases) {
         const std::string p = fixture(dir, "page.pdf", c.pdf);
