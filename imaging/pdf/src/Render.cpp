@@ -6,6 +6,7 @@
 #include <poppler-page-renderer.h>
 #include <poppler-page.h>
 
+#include "Content.h"
 #include "Helpers.h"
 
 #include <algorithm>
@@ -186,6 +187,77 @@ std::string rasterData(PdfFile& f) {
     return out;
 }
 
+// Whether everything a content stream draws with these resources is grey: its colours are set only
+// by the grey operators (the initial colour is black), every image it draws is a DeviceGray image or a
+// stencil mask without a soft mask or colour-key mask, every form it draws is such a content without a
+// transparency group, and no Type 3 font can draw glyphs of their own colour. Shadings, patterns,
+// other colour spaces, graphics states and inline images count as colour, as anything unknown does,
+// and so do forms nested deeper than the limit (a form that draws itself among them).
+constexpr int kMaxFormDepth = 16;
+
+bool fontsDrawInFillColour(PdfFile& f, const Object& resources) {
+    Object fonts = f.resolve(resources.get("Font"));
+    if (!fonts.isDict()) return true;
+    for (const auto& [name, ref] : *fonts.dict)
+        if (f.resolve(f.resolve(ref).get("Subtype")).isName("Type3")) return false;
+    return true;
+}
+
+bool isGreyImage(PdfFile& f, const Object& image) {
+    if (f.resolve(image.get("SMask")).isStream() || !f.resolve(image.get("Mask")).isNull()) return false;
+    const Object mask = f.resolve(image.get("ImageMask"));
+    if (mask.type == ObjType::Bool && mask.b) return true;
+    return f.resolve(image.get("ColorSpace")).isName("DeviceGray");
+}
+
+bool drawsOnlyGrey(PdfFile& f, const Object& resources, const std::string& content, int depth) {
+    if (depth > kMaxFormDepth || !fontsDrawInFillColour(f, resources)) return false;
+    std::vector<ContentOp> ops;
+    if (!tokenizeContent(content, ops)) return false;
+    static const std::set<std::string> kColour = {"rg", "RG", "k",  "K",  "cs", "CS", "sc", "SC",
+                                                  "scn", "SCN", "sh", "BI", "gs", "d0", "d1"};
+    const Object xobjects = f.resolve(resources.get("XObject"));
+    for (const ContentOp& op : ops) {
+        if (kColour.count(op.op) != 0) return false;
+        if (op.op != "Do") continue;
+        if (op.operands.size() != 1 || !op.operands[0].isName() || !xobjects.isDict()) return false;
+        const Object x = f.resolve(xobjects.get(op.operands[0].str));
+        const Object subtype = f.resolve(x.get("Subtype"));
+        if (!x.isStream()) return false;
+        if (subtype.isName("Image")) {
+            if (!isGreyImage(f, x)) return false;
+            continue;
+        }
+        if (!subtype.isName("Form") || !f.resolve(x.get("Group")).isNull()) return false;
+        const Object own = f.resolve(x.get("Resources"));
+        std::string data;
+        if (!f.decodeStream(x, data) || !drawsOnlyGrey(f, own.isDict() ? own : resources, data, depth + 1))
+            return false;
+    }
+    return true;
+}
+
+// Whether the page draws nothing but grey (see above), annotations and transparency groups counted as
+// colour: drawn in grey levels it is the colour rendering with each pixel's components alike.
+bool pageDrawsOnlyGrey(PdfFile& f, int pageIndex) {
+    const Object page = f.page(pageIndex);
+    if (!page.isDict() || !f.resolve(page.get("Group")).isNull()) return false;
+    const Object annots = f.resolve(page.get("Annots"));
+    if (annots.isArray() ? !annots.arr->empty() : !annots.isNull()) return false;
+    const Object resources = f.resolve(f.inherited(pageIndex, "Resources"));
+    std::vector<Object> streams;
+    if (!pageContentStreams(f, page, streams)) return false;
+    // The streams are one content: they are read as one, as the renderer reads them.
+    std::string content;
+    for (const Object& s : streams) {
+        std::string data;
+        if (!f.decodeStream(s, data)) return false;
+        content += data;
+        content += '\n';
+    }
+    return drawsOnlyGrey(f, resources.isDict() ? resources : Object::dictionary(), content, 0);
+}
+
 // The rendering library's document and the data it reads, which it does not copy.
 struct Rasteriser {
     std::string data; // the file's data with an update of ours, when it needs one
@@ -239,7 +311,12 @@ bool renderPage(QvPDFDocument* doc, int pageIndex, double xres, double yres, int
     poppler::page_renderer r;
     r.set_render_hint(poppler::page_renderer::antialiasing, true);
     r.set_render_hint(poppler::page_renderer::text_antialiasing, true);
-    r.set_image_format(threeBytes ? poppler::image::format_rgb24 : poppler::image::format_argb32);
+    // A grey page is drawn in grey levels, a third of the colour work, and each level is given to
+    // the three components.
+    const bool grey = pageDrawsOnlyGrey(doc->file, pageIndex);
+    r.set_image_format(grey         ? poppler::image::format_gray8
+                       : threeBytes ? poppler::image::format_rgb24
+                                    : poppler::image::format_argb32);
     r.set_paper_color(0xffffffff);
     poppler::image img = r.render_page(pg.get(), xres, yres);
     if (!img.is_valid()) return false;
@@ -251,7 +328,14 @@ bool renderPage(QvPDFDocument* doc, int pageIndex, double xres, double yres, int
         unsigned char* d = out + static_cast<size_t>(y) * rowBytes;
         const int drawn = y < ch ? cw : 0;
         const char* row = src + static_cast<size_t>(y) * img.bytes_per_row();
-        if (threeBytes) {
+        if (grey) {
+            const auto* levels = reinterpret_cast<const unsigned char*>(row);
+            for (int x = 0; x < drawn; ++x) {
+                unsigned char* px = d + pixelBytes * static_cast<size_t>(x);
+                if (!threeBytes) *px++ = 0;
+                px[0] = px[1] = px[2] = levels[x];
+            }
+        } else if (threeBytes) {
             std::memcpy(d, row, 3 * static_cast<size_t>(drawn));
         } else {
             const auto* s = reinterpret_cast<const uint32_t*>(row);

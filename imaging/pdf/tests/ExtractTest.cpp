@@ -287,6 +287,108 @@ TEST(PdfExtract, APageDrawnIntoRGBRowsHoldsTheColourBitmapsColours) {
         QVPDF_ERR_PARAMETER);
 }
 
+// A page is drawn as pdftoppm draws it in colour, into RGB rows and into the colour bitmap alike,
+// whether it draws only grey (drawn in grey levels) or anything in colour: a grey image scaled into a
+// box narrower than its pixels, grey fills and black text, a grey image drawn through a form, and
+// the same pages with a coloured fill, a colour image in the form or a coloured annotation; and a
+// page whose form draws itself over and over is drawn in its time.
+TEST(PdfExtract, GreyAndColourPagesAreDrawnAsPdftoppmDrawsThem) {
+    const std::string dir = tempDir();
+    int rowBytes = 0;
+    const std::vector<unsigned char> bits = makeBits(83, 61, rowBytes);
+    const std::string mono = stream("/Type /XObject /Subtype /Image /Width 83 /Height 61 /ColorSpace /DeviceGray "
+                                    "/BitsPerComponent 1 /Filter /FlateDecode",
+                                    flate(std::string(bits.begin(), bits.end())));
+    const std::string jpeg = stream("/Type /XObject /Subtype /Image /Width 40 /Height 30 /ColorSpace /DeviceGray "
+                                    "/BitsPerComponent 8 /Filter /DCTDecode",
+                                    makeJpeg(40, 30, 1));
+    std::string rgb;
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 40; ++x)
+            rgb += {char(x * 6), char(y * 8), char((x + y) * 3)};
+    const std::string colourImage = stream("/Type /XObject /Subtype /Image /Width 40 /Height 30 /ColorSpace "
+                                           "/DeviceRGB /BitsPerComponent 8 /Filter /FlateDecode",
+                                           flate(rgb));
+    const std::string font = "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>";
+    // Objects 4 to 7: the image drawn, the font, the form with image 8 and the annotation.
+    auto page = [&](const std::string& content, const std::string& formImage, const std::string& extra) {
+        const std::string form = "q 30 0 0 20 2 2 cm /Im1 Do Q";
+        return buildPdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 59 43] /Resources << /XObject << /Im0 4 0 R "
+                         "/Fm0 6 0 R >> /Font << /F1 5 0 R >> >> /Contents 9 0 R " +
+                             extra + ">>",
+                         mono, font,
+                         stream("/Type /XObject /Subtype /Form /BBox [0 0 59 43] /Resources << /XObject << /Im1 "
+                                "8 0 R >> >>",
+                                form),
+                         "<< /Type /Annot /Subtype /Square /Rect [40 5 55 15] /AP << /N 10 0 R >> >>", formImage,
+                         stream("", content),
+                         stream("/Type /XObject /Subtype /Form /BBox [0 0 15 10]", "0 0 1 rg 0 0 15 10 re f")});
+    };
+    const std::string grey = "q 59.76 0 0 43.92 0 0 cm /Im0 Do Q 0.5 g 5 30 20 8 re f 0 g BT /F1 9 Tf 3 3 Td "
+                             "(Agx) Tj ET /Fm0 Do";
+    const struct {
+        const char* what;
+        std::string pdf;
+    } cases[] = {
+        {"grey", page(grey, jpeg, "")},
+        {"a coloured fill", page(grey + " 1 0 0 rg 30 30 10 5 re f", jpeg, "")},
+        {"a colour image in the form", page(grey, colourImage, "")},
+        {"a coloured annotation", page(grey, jpeg, "/Annots [7 0 R]")},
+        // A form that draws itself ten times over (by the page's name for it: it has no resources of
+        // its own), which the check must not follow to the end.
+        {"grey",
+         buildPdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                   "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 59 43] /Resources << /XObject << /Fm0 4 0 R >> "
+                   ">> /Contents 5 0 R >>",
+                   stream("/Type /XObject /Subtype /Form /BBox [0 0 59 43]",
+                          "0.3 g 5 5 20 10 re f /Fm0 Do /Fm0 Do /Fm0 Do /Fm0 Do /Fm0 Do /Fm0 Do /Fm0 Do /Fm0 Do "
+                          "/Fm0 Do /Fm0 Do"),
+                   stream("", "/Fm0 Do")})},
+    };
+    for (const auto& c : cases) {
+        const std::string p = fixture(dir, "page.pdf", c.pdf);
+        Doc doc(p);
+        ASSERT_NE(doc.d, nullptr) << c.what;
+        const std::string ppm = run("(pdftoppm -r 100 " + p + " 2>/dev/null)");
+        int pw = 0, ph = 0, used = 0;
+        ASSERT_EQ(std::sscanf(ppm.c_str(), "P6\n%d %d\n255\n%n", &pw, &ph, &used), 2) << c.what;
+        const auto* want = reinterpret_cast<const unsigned char*>(ppm.data()) + used;
+        KELVAIMG img{};
+        ImageDescriptionHandle_QueltPDFLib desc = nullptr;
+        ASSERT_EQ(QvSvcPDFAcquireColorBitmapWithQuartz(doc.d, 0, &img, &desc, 100, 100), 0) << c.what;
+        std::vector<unsigned char> rows;
+        auto place = [](int width, int height, size_t* rowBytes, void* context) -> unsigned char* {
+            auto* r = static_cast<std::vector<unsigned char>*>(context);
+            r->assign(size_t(width) * 3 * size_t(height), 0);
+            *rowBytes = size_t(width) * 3;
+            return r->data();
+        };
+        ImageDescriptionHandle_QueltPDFLib drawnDesc = nullptr;
+        int drawnWidth = 0, drawnHeight = 0;
+        ASSERT_EQ(QvSvcPDFDrawColorPageRGB(doc.d, 0, 100, 100, place, &rows, &drawnWidth, &drawnHeight, &drawnDesc),
+                  0)
+            << c.what;
+        ASSERT_EQ(img.nWidth, 81) << c.what;
+        size_t bitmapDiffers = 0, rowsDiffer = 0, coloured = 0;
+        for (int y = 0; y < std::min(ph, img.nHeight); ++y)
+            for (int x = 0; x < std::min(pw, img.nWidth); ++x) {
+                const unsigned char* w = want + (size_t(y) * size_t(pw) + size_t(x)) * 3;
+                const unsigned char* b = img.pData + size_t(y) * size_t(img.nLineBytes) + 4 * size_t(x);
+                const unsigned char* r = rows.data() + (size_t(y) * size_t(img.nWidth) + size_t(x)) * 3;
+                bitmapDiffers += b[1] != w[0] || b[2] != w[1] || b[3] != w[2];
+                rowsDiffer += r[0] != w[0] || r[1] != w[1] || r[2] != w[2];
+                coloured += w[0] != w[1] || w[1] != w[2];
+            }
+        EXPECT_EQ(bitmapDiffers, 0u) << c.what;
+        EXPECT_EQ(rowsDiffer, 0u) << c.what;
+        EXPECT_EQ(coloured != 0, std::string(c.what) != "grey") << c.what;
+        std::free(img.pData);
+        QvSvcPDFDisposeImageDescription(desc);
+        QvSvcPDFDisposeImageDescription(drawnDesc);
+    }
+}
+
 TEST(PdfExtract, MonochromeRenderThresholdAndInversion) {
     std::string dir = tempDir();
     // A 1-bit page: grey 126 becomes a set bit, 127 a clear bit; the inversion flag turns it round.

@@ -11,6 +11,33 @@
 
 namespace {
 
+// The set pixels among the even columns x of [begin, end) of a 1-bit row (the leftmost pixel in the
+// high bit).
+int evenColumnBits(const uint8_t* row, int begin, int end) {
+    if (begin >= end) return 0;
+    auto bits = [](unsigned v) {
+        v = (v & 0xAA) >> 1; // one bit a pair
+        v = (v & 0x33) + ((v >> 2) & 0x33);
+        return int((v & 0x0F) + (v >> 4));
+    };
+    const int first = begin >> 3, last = (end - 1) >> 3;
+    const unsigned head = 0xFFu >> (begin & 7), tail = (0xFF00u >> (((end - 1) & 7) + 1)) & 0xFF;
+    if (first == last) return bits(row[first] & head & tail);
+    int n = bits(row[first] & head) + bits(row[last] & tail);
+    int k = first + 1;
+    for (; k + 8 <= last; k += 8) {
+        uint64_t v;
+        std::memcpy(&v, row + k, 8);
+        v = (v & 0xAAAAAAAAAAAAAAAAull) >> 1;
+        v = (v & 0x3333333333333333ull) + ((v >> 2) & 0x3333333333333333ull);
+        v = (v + (v >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+        n += int((v * 0x0101010101010101ull) >> 56);
+    }
+    for (; k < last; ++k)
+        n += bits(row[k]);
+    return n;
+}
+
 inline int lum(int r, int g, int b) {
     return (77 * r + 150 * g + 29 * b) >> 8;
 }
@@ -214,22 +241,24 @@ int katamuki_hist_1bit(const CABitmap& e, double angleDeg, int pad, int32_t* pro
     if (H < 1 || !profile) return -1;
     std::fill(profile, profile + H, 0);
     const double t = std::tan(angleDeg * M_PI / 180.0);
-    std::vector<int> shift(static_cast<size_t>(e.m_width));
-    for (int x = 0; x < e.m_width; ++x)
-        shift[x] = static_cast<int>(x * t);
-    const int nb = (e.m_width + 7) / 8;
+    // The columns fall into runs of one shift (a few dozen a row at the angles measured), and each
+    // run's set pixels go to one row of the profile at once.
+    struct Run {
+        int begin, end, shift;
+    };
+    std::vector<Run> runs;
+    for (int x = 0; x < e.m_width; ++x) {
+        const int shift = static_cast<int>(x * t);
+        if (runs.empty() || runs.back().shift != shift)
+            runs.push_back({x, x + 1, shift});
+        else
+            runs.back().end = x + 1;
+    }
     for (int R = 0; R < e.m_height; ++R) {
         const uint8_t* r = e.row(R);
-        for (int k = 0; k < nb; ++k) {
-            const uint8_t v = r[k] & 0xAA; // even columns only
-            if (!v) continue;
-            for (int bit = 0; bit < 8; bit += 2) {
-                if (!(v & (0x80 >> bit))) continue;
-                const int x = k * 8 + bit;
-                if (x >= e.m_width) break;
-                const int row = R - pad - shift[x];
-                if (row >= 0 && row < H) ++profile[row];
-            }
+        for (const Run& run : runs) {
+            const int row = R - pad - run.shift;
+            if (row >= 0 && row < H) profile[row] += evenColumnBits(r, run.begin, run.end);
         }
     }
     return 0;

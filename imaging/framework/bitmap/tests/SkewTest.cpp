@@ -81,6 +81,35 @@ TEST(BitmapLabelSkew, OtsuThresholdAndConverters) {
     EXPECT_EQ(b.CountBit(), 100u);
 }
 
+// The slanted projection counts each set pixel of an even column at the row its column's shift
+// takes it to: random edge images of widths that end inside a byte (and row padding with set bits
+// beyond the width), at level and at angles either way, against that definition.
+TEST(BitmapLabelSkew, SlantedProjectionCountsEvenColumnsAtTheirShiftedRows) {
+    uint32_t seed = 7;
+    for (const int width : {13, 64, 203}) {
+        const int height = 60, pad = 6, rowBytes = (width + 7) / 8 + 1;
+        std::vector<uint8_t> data(size_t(rowBytes) * height);
+        for (uint8_t& v : data) {
+            seed = seed * 1103515245u + 12345u;
+            v = uint8_t(seed >> 16) & uint8_t(seed >> 24);
+        }
+        CABitmap edges;
+        edges.set(width, height, 1, rowBytes, data.data());
+        for (const double angle : {0.0, 0.7, -0.7, 1.9, -3.1}) {
+            std::vector<int32_t> got(size_t(height - 2 * pad), -1), want(size_t(height - 2 * pad), 0);
+            ASSERT_EQ(katamuki_hist_1bit(edges, angle, pad, got.data()), 0);
+            const double t = std::tan(angle * M_PI / 180.0);
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width; x += 2) {
+                    const int r = y - pad - int(x * t);
+                    if (r >= 0 && r < height - 2 * pad && (data[size_t(y) * rowBytes + x / 8] & (0x80 >> (x % 8))))
+                        ++want[size_t(r)];
+                }
+            EXPECT_EQ(got, want) << width << " at " << angle;
+        }
+    }
+}
+
 TEST(BitmapLabelSkew, MedianFilterAndRecordCopies) {
     int32_t v[6] = {5, 1, 9, 9, 2, 7};
     median_filter3(v, 6);

@@ -3,6 +3,7 @@
 #include <qv/zarnhelper/ZarnHelper.h>
 
 #include <dlfcn.h>
+#include <emmintrin.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -63,6 +64,33 @@ inline int16_t S16(int v) {
     return int16_t(v);
 }
 
+// Row y of the 5 x 5 filter `k` over `grey`, columns 2 to W - 3, in the 16-bit arithmetic of the
+// filter: each product and each sum keeps its low 16 bits, bits that do not depend on the order of
+// the sums. Eight columns are summed at once, with the values of the column-by-column sum.
+void LoGRow(const int16_t* grey, int greyStep, int y, int W, const int32_t* k, int16_t* out) {
+    const int16_t* rows[5];
+    for (int j = 0; j < 5; ++j)
+        rows[j] = reinterpret_cast<const int16_t*>(reinterpret_cast<const uint8_t*>(grey) +
+                                                   size_t(y - 2 + j) * greyStep);
+    int x = 2;
+    for (; x + 8 <= W - 2; x += 8) {
+        __m128i sum = _mm_setzero_si128();
+        for (int j = 0; j < 5; ++j)
+            for (int i = 0; i < 5; ++i) {
+                const __m128i g = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[j] + x - 2 + i));
+                sum = _mm_add_epi16(sum, _mm_mullo_epi16(g, _mm_set1_epi16(S16(k[j * 5 + i]))));
+            }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), sum);
+    }
+    for (; x <= W - 3; ++x) {
+        int16_t sum = 0;
+        for (int j = 0; j < 5; ++j)
+            for (int i = 0; i < 5; ++i)
+                sum = S16(sum + S16(k[j * 5 + i] * rows[j][x - 2 + i]));
+        out[x] = sum;
+    }
+}
+
 bool EdgeThreshold16s(const int16_t* grey, int greyStep, uint8_t* marks, int marksStep, uint8_t* thr,
                       int thrStep, int W, int H, bool kernelB, int limit2, int limit1, int weight,
                       int32_t* histMin, int32_t* histGrey) {
@@ -109,15 +137,7 @@ bool EdgeThreshold16s(const int16_t* grey, int greyStep, uint8_t* marks, int mar
         // The next LoG row (y + 2), in 16-bit arithmetic.
         const int ny = y + 2;
         int16_t* out = Lrow(ny);
-        if (ny > 5) {
-            for (int x = 2; x <= W - 3; ++x) {
-                int16_t sum = 0;
-                for (int j = 0; j < 5; ++j)
-                    for (int i = 0; i < 5; ++i)
-                        sum = S16(sum + S16(k[j * 5 + i] * G(x - 2 + i, ny - 2 + j)));
-                out[x] = sum;
-            }
-        }
+        if (ny > 5) LoGRow(grey, greyStep, ny, W, k, out);
         const int16_t* Lm = Lrow(y - 1);
         const int16_t* L0 = Lrow(y);
         const int16_t* Lp = Lrow(y + 1);

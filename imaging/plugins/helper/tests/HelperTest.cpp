@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <vector>
 
@@ -118,6 +120,36 @@ TEST_F(Helper, BandsJoinWithoutGapOrRepetition) {
     EXPECT_EQ(out1, out2);
     EXPECT_EQ(std::count(out1.begin(), out1.end(), 9), 0);
     EXPECT_GT(std::count(out1.begin(), out1.end(), 0), 100);
+}
+
+// Sharp noise on pages of widths that do and do not fill whole groups of eight columns gives, with
+// each kernel, the maps and histograms it always gave: digests of the column-by-column filter.
+TEST_F(Helper, NoisePagesGiveTheirKnownMaps) {
+    const struct {
+        int w;
+        bool kernelB;
+        uint64_t digest;
+    } cases[] = {{37, false, 9544859345160486467ull},
+                 {37, true, 10408324515722656827ull},
+                 {64, false, 12277730588116973906ull},
+                 {203, true, 5524027074422499587ull}};
+    for (const auto& c : cases) {
+        Maps m(c.w, 41, 0);
+        uint32_t seed = 12345;
+        for (uint8_t& g : m.grey) {
+            seed = seed * 1103515245u + 12345u;
+            g = (seed >> 16) % 3 == 0 ? 255 : uint8_t((seed >> 20) % 90);
+        }
+        ASSERT_TRUE(m.Edges(c.kernelB, 25, 20, 4, 1 << 20));
+        uint64_t h = 1469598103934665603ull;
+        auto add = [&](uint32_t v) { h = (h ^ v) * 1099511628211ull; };
+        for (size_t i = 0; i < m.grey.size(); ++i)
+            add(uint32_t(m.marks[i]) << 8 | m.thr[i]);
+        for (int b = 0; b < 64; ++b)
+            add(uint32_t(m.histMin[b])), add(uint32_t(m.histGrey[b]));
+        EXPECT_GT(std::count(m.marks.begin(), m.marks.end(), 1), 20) << c.w;
+        EXPECT_EQ(h, c.digest) << c.w << (c.kernelB ? " B" : " A");
+    }
 }
 
 TEST_F(Helper, CombinedWithoutEdgesIsTheGlobalThreshold) {
