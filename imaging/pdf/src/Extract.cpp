@@ -431,7 +431,7 @@ struct Placement {
 } // namespace
 
 static unsigned inferDpi(PdfFile& f, const Object& resources, const std::string& content, const Mat& start,
-                         int depth, std::vector<Placement>* placements = nullptr) {
+                         int depth, FormWalk& forms, std::vector<Placement>* placements = nullptr) {
     unsigned best = 72;
     if (depth > 16) return best;
     std::vector<ContentOp> ops;
@@ -471,8 +471,10 @@ static unsigned inferDpi(PdfFile& f, const Object& resources, const std::string&
                     if (r > 0 && r < 4e9) dpi = static_cast<unsigned>(r);
                 }
             } else if (xo.isDict()) {
-                Object form = f.resolve(xo.get(name));
-                if (form.isStream() && f.resolve(form.get("Subtype")).isName("Form")) {
+                const Object formRef = xo.get(name);
+                Object form = f.resolve(formRef);
+                if (form.isStream() && f.resolve(form.get("Subtype")).isName("Form") &&
+                    forms.enter(formRef.isRef() ? formRef.ref.num : 0)) {
                     std::string data;
                     Object fres = f.resolve(form.get("Resources"));
                     if (fres.isDict() && f.decodeStream(form, data)) {
@@ -482,8 +484,9 @@ static unsigned inferDpi(PdfFile& f, const Object& resources, const std::string&
                             m = Mat{(*fm.arr)[0].number(), (*fm.arr)[1].number(), (*fm.arr)[2].number(),
                                     (*fm.arr)[3].number(), (*fm.arr)[4].number(), (*fm.arr)[5].number()}
                                     .then(ctm);
-                        dpi = inferDpi(f, fres, data, m, depth + 1, placements);
+                        dpi = inferDpi(f, fres, data, m, depth + 1, forms, placements);
                     }
+                    forms.leave();
                 }
             }
             if (dpi > best) best = dpi;
@@ -497,7 +500,8 @@ int ParserPDFFromPDFResources(PdfFile& f, const Object& resources, const std::st
     if (!resources.isDict() || content.empty()) return 72;
     Mat m;
     if (ctm) m = {ctm[0], ctm[1], ctm[2], ctm[3], ctm[4], ctm[5]};
-    return static_cast<int>(inferDpi(f, resources, content, m, depth));
+    FormWalk forms;
+    return static_cast<int>(inferDpi(f, resources, content, m, depth, forms));
 }
 
 int ParserDPIFromPDFPage(PdfFile& f, int pageIndex) {
@@ -533,7 +537,8 @@ static bool imageCoversPage(PdfFile& f, int pageIndex, const Object& res, const 
         all += d + "\n";
     }
     std::vector<Placement> placed;
-    inferDpi(f, res, all, Mat{}, 0, &placed);
+    FormWalk forms;
+    inferDpi(f, res, all, Mat{}, 0, forms, &placed);
     double llx = std::min(media.llx, media.urx), lly = std::min(media.lly, media.ury);
     double w = std::fabs(media.width()), h = std::fabs(media.height());
     const double slack = 0.05; // of the page's width and height on each side

@@ -192,8 +192,7 @@ std::string rasterData(PdfFile& f) {
 // stencil mask without a soft mask or colour-key mask, every form it draws is such a content without a
 // transparency group, and no Type 3 font can draw glyphs of their own colour. Shadings, patterns,
 // other colour spaces, graphics states and inline images count as colour, as anything unknown does,
-// and so do forms nested deeper than the limit (a form that draws itself among them).
-constexpr int kMaxFormDepth = 16;
+// and so does a form the walk may not enter (too deep, drawing itself, or one too many).
 
 bool fontsDrawInFillColour(PdfFile& f, const Object& resources) {
     Object fonts = f.resolve(resources.get("Font"));
@@ -210,18 +209,19 @@ bool isGreyImage(PdfFile& f, const Object& image) {
     return f.resolve(image.get("ColorSpace")).isName("DeviceGray");
 }
 
-bool drawsOnlyGrey(PdfFile& f, const Object& resources, const std::string& content, int depth) {
-    if (depth > kMaxFormDepth || !fontsDrawInFillColour(f, resources)) return false;
+bool drawsOnlyGrey(PdfFile& f, const Object& resources, const std::string& content, FormWalk& forms) {
+    if (!fontsDrawInFillColour(f, resources)) return false;
     std::vector<ContentOp> ops;
     if (!tokenizeContent(content, ops)) return false;
-    static const std::set<std::string> kColour = {"rg", "RG", "k",  "K",  "cs", "CS", "sc", "SC",
+    static const std::set<std::string> kColour = {"rg",  "RG",  "k",  "K",  "cs", "CS", "sc", "SC",
                                                   "scn", "SCN", "sh", "BI", "gs", "d0", "d1"};
     const Object xobjects = f.resolve(resources.get("XObject"));
     for (const ContentOp& op : ops) {
         if (kColour.count(op.op) != 0) return false;
         if (op.op != "Do") continue;
         if (op.operands.size() != 1 || !op.operands[0].isName() || !xobjects.isDict()) return false;
-        const Object x = f.resolve(xobjects.get(op.operands[0].str));
+        const Object ref = xobjects.get(op.operands[0].str);
+        const Object x = f.resolve(ref);
         const Object subtype = f.resolve(x.get("Subtype"));
         if (!x.isStream()) return false;
         if (subtype.isName("Image")) {
@@ -229,10 +229,13 @@ bool drawsOnlyGrey(PdfFile& f, const Object& resources, const std::string& conte
             continue;
         }
         if (!subtype.isName("Form") || !f.resolve(x.get("Group")).isNull()) return false;
+        if (!forms.enter(ref.isRef() ? ref.ref.num : 0)) return false;
         const Object own = f.resolve(x.get("Resources"));
         std::string data;
-        if (!f.decodeStream(x, data) || !drawsOnlyGrey(f, own.isDict() ? own : resources, data, depth + 1))
-            return false;
+        const bool grey =
+            f.decodeStream(x, data) && drawsOnlyGrey(f, own.isDict() ? own : resources, data, forms);
+        forms.leave();
+        if (!grey) return false;
     }
     return true;
 }
@@ -255,7 +258,8 @@ bool pageDrawsOnlyGrey(PdfFile& f, int pageIndex) {
         content += data;
         content += '\n';
     }
-    return drawsOnlyGrey(f, resources.isDict() ? resources : Object::dictionary(), content, 0);
+    FormWalk forms;
+    return drawsOnlyGrey(f, resources.isDict() ? resources : Object::dictionary(), content, forms);
 }
 
 // The rendering library's document and the data it reads, which it does not copy.

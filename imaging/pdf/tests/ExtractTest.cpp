@@ -169,6 +169,57 @@ TEST(PdfExtract, ResolutionInferenceAndRendering) {
     EXPECT_EQ(QvSvcPDFAcquireColorBitmapWithQuartz(doc.d, 1, &img, &desc, 0, 0), -2);
 }
 
+// Forms that draw themselves, or each other many times over, are followed only so far: the
+// resolution of the image they draw is still found, and the reading ends at once where following
+// every drawing would take ten to the twelfth steps or more.
+TEST(PdfExtract, ResolutionOfFormsThatDrawEachOtherOverAndOver) {
+    const std::string dir = tempDir();
+    const std::string image =
+        stream("/Type /XObject /Subtype /Image /Width 2550 /Height 10 /ColorSpace /DeviceGray "
+               "/BitsPerComponent 8 /Filter /FlateDecode",
+               flate(std::string(25500, '\x80')));
+    auto tenTimes = [](const std::string& name) {
+        std::string s;
+        for (int i = 0; i < 10; ++i)
+            s += " /" + name + " Do";
+        return s;
+    };
+    auto pageOf = [](const std::vector<std::string>& objects) {
+        std::vector<std::string> all = {
+            "<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+            "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /XObject "
+            "<< /F 4 0 R >> >> /Contents 5 0 R >>"};
+        all.insert(all.end(), objects.begin(), objects.end());
+        return buildPdf(all);
+    };
+    // Object 4 draws the image (object 6) 300 points wide, then itself ten times.
+    const std::string selfDrawing = pageOf(
+        {stream(
+             "/Type /XObject /Subtype /Form /BBox [0 0 612 792] /Resources << /XObject << /S 4 0 R /Im 6 0 R "
+             ">> >>",
+             "q 300 0 0 20 0 0 cm /Im Do Q" + tenTimes("S")),
+         stream("", "/F Do"), image});
+    // Objects 4 and 7 to 17: twelve forms, each drawing the next ten times; the last draws the image.
+    std::vector<std::string> chain;
+    for (int i = 0; i < 12; ++i) {
+        const std::string resources = i == 11 ? "/Im 6 0 R" : "/N " + std::to_string(7 + i) + " 0 R";
+        const std::string content = i == 11 ? "q 300 0 0 20 0 0 cm /Im Do Q" : tenTimes("N");
+        chain.push_back(
+            stream("/Type /XObject /Subtype /Form /BBox [0 0 612 792] /Resources << /XObject << " +
+                       resources + " >> >>",
+                   content));
+    }
+    std::vector<std::string> objects = {chain[0], stream("", "/F Do"), image};
+    objects.insert(objects.end(), chain.begin() + 1, chain.end());
+    for (const auto& [what, pdf] :
+         {std::pair{"a form drawing itself", selfDrawing}, {"a chain of forms", pageOf(objects)}}) {
+        const std::string p = fixture(dir, "forms.pdf", pdf);
+        Doc doc(p);
+        ASSERT_NE(doc.d, nullptr) << what;
+        EXPECT_EQ(ParserDPIFromPDFFileWithPageIndex(doc.d, 0), 612) << what; // 2550 px across 300 pt
+    }
+}
+
 namespace {
 // A page of a 50 x 40 colour gradient drawn at (5, 2) with a blue box over it at `box` (x y w h).
 std::string gradientPage(const std::string& dir, const std::string& box) {
@@ -296,12 +347,14 @@ TEST(PdfExtract, GreyAndColourPagesAreDrawnAsPdftoppmDrawsThem) {
     const std::string dir = tempDir();
     int rowBytes = 0;
     const std::vector<unsigned char> bits = makeBits(83, 61, rowBytes);
-    const std::string mono = stream("/Type /XObject /Subtype /Image /Width 83 /Height 61 /ColorSpace /DeviceGray "
-                                    "/BitsPerComponent 1 /Filter /FlateDecode",
-                                    flate(std::string(bits.begin(), bits.end())));
-    const std::string jpeg = stream("/Type /XObject /Subtype /Image /Width 40 /Height 30 /ColorSpace /DeviceGray "
-                                    "/BitsPerComponent 8 /Filter /DCTDecode",
-                                    makeJpeg(40, 30, 1));
+    const std::string mono =
+        stream("/Type /XObject /Subtype /Image /Width 83 /Height 61 /ColorSpace /DeviceGray "
+               "/BitsPerComponent 1 /Filter /FlateDecode",
+               flate(std::string(bits.begin(), bits.end())));
+    const std::string jpeg =
+        stream("/Type /XObject /Subtype /Image /Width 40 /Height 30 /ColorSpace /DeviceGray "
+               "/BitsPerComponent 8 /Filter /DCTDecode",
+               makeJpeg(40, 30, 1));
     std::string rgb;
     for (int y = 0; y < 30; ++y)
         for (int x = 0; x < 40; ++x)
@@ -313,17 +366,18 @@ TEST(PdfExtract, GreyAndColourPagesAreDrawnAsPdftoppmDrawsThem) {
     // Objects 4 to 7: the image drawn, the font, the form with image 8 and the annotation.
     auto page = [&](const std::string& content, const std::string& formImage, const std::string& extra) {
         const std::string form = "q 30 0 0 20 2 2 cm /Im1 Do Q";
-        return buildPdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-                         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 59 43] /Resources << /XObject << /Im0 4 0 R "
-                         "/Fm0 6 0 R >> /Font << /F1 5 0 R >> >> /Contents 9 0 R " +
-                             extra + ">>",
-                         mono, font,
-                         stream("/Type /XObject /Subtype /Form /BBox [0 0 59 43] /Resources << /XObject << /Im1 "
-                                "8 0 R >> >>",
-                                form),
-                         "<< /Type /Annot /Subtype /Square /Rect [40 5 55 15] /AP << /N 10 0 R >> >>", formImage,
-                         stream("", content),
-                         stream("/Type /XObject /Subtype /Form /BBox [0 0 15 10]", "0 0 1 rg 0 0 15 10 re f")});
+        return buildPdf(
+            {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+             "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 59 43] /Resources << /XObject << /Im0 4 0 R "
+             "/Fm0 6 0 R >> /Font << /F1 5 0 R >> >> /Contents 9 0 R " +
+                 extra + ">>",
+             mono, font,
+             stream("/Type /XObject /Subtype /Form /BBox [0 0 59 43] /Resources << /XObject << /Im1 "
+                    "8 0 R >> >>",
+                    form),
+             "<< /Type /Annot /Subtype /Square /Rect [40 5 55 15] /AP << /N 10 0 R >> >>", formImage,
+             stream("", content),
+             stream("/Type /XObject /Subtype /Form /BBox [0 0 15 10]", "0 0 1 rg 0 0 15 10 re f")});
     };
     const std::string grey = "q 59.76 0 0 43.92 0 0 cm /Im0 Do Q 0.5 g 5 30 20 8 re f 0 g BT /F1 9 Tf 3 3 Td "
                              "(Agx) Tj ET /Fm0 Do";
@@ -338,13 +392,14 @@ TEST(PdfExtract, GreyAndColourPagesAreDrawnAsPdftoppmDrawsThem) {
         // A form that draws itself ten times over (by the page's name for it: it has no resources of
         // its own), which the check must not follow to the end.
         {"grey",
-         buildPdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-                   "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 59 43] /Resources << /XObject << /Fm0 4 0 R >> "
-                   ">> /Contents 5 0 R >>",
-                   stream("/Type /XObject /Subtype /Form /BBox [0 0 59 43]",
-                          "0.3 g 5 5 20 10 re f /Fm0 Do /Fm0 Do /Fm0 Do /Fm0 Do /Fm0 Do /Fm0 Do /Fm0 Do /Fm0 Do "
-                          "/Fm0 Do /Fm0 Do"),
-                   stream("", "/Fm0 Do")})},
+         buildPdf(
+             {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+              "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 59 43] /Resources << /XObject << /Fm0 4 0 R >> "
+              ">> /Contents 5 0 R >>",
+              stream("/Type /XObject /Subtype /Form /BBox [0 0 59 43]",
+                     "0.3 g 5 5 20 10 re f /Fm0 Do /Fm0 Do /Fm0 Do /Fm0 Do /Fm0 Do /Fm0 Do /Fm0 Do /Fm0 Do "
+                     "/Fm0 Do /Fm0 Do"),
+              stream("", "/Fm0 Do")})},
     };
     for (const auto& c : cases) {
         const std::string p = fixture(dir, "page.pdf", c.pdf);
@@ -366,8 +421,9 @@ TEST(PdfExtract, GreyAndColourPagesAreDrawnAsPdftoppmDrawsThem) {
         };
         ImageDescriptionHandle_QueltPDFLib drawnDesc = nullptr;
         int drawnWidth = 0, drawnHeight = 0;
-        ASSERT_EQ(QvSvcPDFDrawColorPageRGB(doc.d, 0, 100, 100, place, &rows, &drawnWidth, &drawnHeight, &drawnDesc),
-                  0)
+        ASSERT_EQ(
+            QvSvcPDFDrawColorPageRGB(doc.d, 0, 100, 100, place, &rows, &drawnWidth, &drawnHeight, &drawnDesc),
+            0)
             << c.what;
         ASSERT_EQ(img.nWidth, 81) << c.what;
         size_t bitmapDiffers = 0, rowsDiffer = 0, coloured = 0;
