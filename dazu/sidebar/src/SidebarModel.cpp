@@ -478,6 +478,7 @@ SidebarNodeList SidebarModel::buildFolderLevel(const std::vector<std::unique_ptr
                 key(Key::subItems));
         else
             e->removeValue(key(Key::subItems));
+        if (!item->childrenLoaded && depth < kMaxDepth) withoutChildList_[item->objectId].append(e);
         folderElements_[item->objectId].append(e);
         level.append(e);
     }
@@ -523,6 +524,8 @@ void SidebarModel::applyFolderCopy(std::unique_ptr<FolderTreeCopy> copy, bool re
     folderElements_.clear();
     folderPlaces_.clear();
     topLevelMarked_.clear();
+    withoutChildList_.clear();
+    folderTreeGeneration_ = copy->treeGeneration;
     folderTop_ = buildFolderLevel(copy->topLevel, folderTop_, nullptr, changed, 0);
     // A library always has its root folder: an empty top level is the slice before its first load,
     // for which This PC keeps showing "Loading".
@@ -540,6 +543,21 @@ void SidebarModel::applyFolderCopy(std::unique_ptr<FolderTreeCopy> copy, bool re
     for (auto it = folderElements_.cbegin(); it != folderElements_.cend(); ++it)
         for (const SidebarNode& e : it.value())
             if (changed.contains(e.get()) && !changedRecords.contains(it.key())) redraw(e);
+}
+
+bool SidebarModel::applyEmptyChildLists(const QVFoldersModel& slice) {
+    QV_ASSERT_GUI_THREAD();
+    if (folderTreeGeneration_ != slice.treeGeneration) return false;
+    const auto empty = foldersNowEmpty(withoutChildList_.keys());
+    if (!empty) return false;
+    folderUpdateDate_ = slice.updateDate;
+    ++folderGeneration_;
+    ++fetchRound_;
+    for (const QString& id : *empty)
+        for (const SidebarNode& e : withoutChildList_.take(id))
+            e->setValue(nodeListVariant({}), key(Key::subItems));
+    sync(&root_node_, 0);
+    return true;
 }
 
 void SidebarModel::fetchOpenedRows(const std::function<bool(const QModelIndex&)>& isOpen) {
