@@ -214,10 +214,14 @@ void QVHSidebarViewCtl::refreshFolderItems(const std::optional<QVFoldersModel>& 
                 latest && !latest->foldersModel.isEmpty())
                 current = *latest;
     vm.folderTree = current.foldersModel;
-    auto copy = copyFolderTree(current);
-    dropTrashedTopLevel(*copy);
-    // The first load shows the tree by a reset: the rows are not diffed before it.
-    model_->applyFolderCopy(std::move(copy), firstLoad);
+    // Answers that only gave folders empty child lists (the opened folders without folders of a
+    // first load) are applied where the branch stands; anything more copies the tree again. The
+    // first load shows the tree by a reset: the rows are not diffed before it.
+    if (firstLoad || !model_->applyEmptyChildLists(current)) {
+        auto copy = copyFolderTree(current);
+        dropTrashedTopLevel(*copy);
+        model_->applyFolderCopy(std::move(copy), firstLoad);
+    }
     releaseShownLoadingItems();
     refreshThisAndNetWorkItem(itemChildren(vm.sidebarTree.value(1)).value_or(SidebarNodeList()), firstLoad);
     refreshFolderItem();

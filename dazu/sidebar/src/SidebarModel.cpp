@@ -246,20 +246,31 @@ int SidebarModel::plan(Node* node, int depth, int enough) {
 }
 
 void SidebarModel::sync(Node* node, int depth) {
+    sync(std::vector<std::pair<Node*, int>>{{node, depth}});
+}
+
+void SidebarModel::sync(const std::vector<std::pair<Node*, int>>& nodes) {
     ++fetchRound_;
     // Views lay the whole tree out again after each inserted or removed run and walk their kept
     // indexes for each: a burst of many rows goes as one layout change instead.
     constexpr int kRowsByRow = 16;
     planned_.clear();
-    if (plan(node, depth, kRowsByRow + 1) <= kRowsByRow) {
-        syncRows(node, depth);
+    int changed = 0;
+    for (const auto& [node, depth] : nodes)
+        if (changed <= kRowsByRow) changed += plan(node, depth, kRowsByRow + 1 - changed);
+    auto syncAll = [&] {
+        for (const auto& [node, depth] : nodes)
+            syncRows(node, depth);
+    };
+    if (changed <= kRowsByRow) {
+        syncAll();
         planned_.clear();
         return;
     }
     emit layoutAboutToBeChanged();
     const QModelIndexList before = persistentIndexList();
     quiet_ = true;
-    syncRows(node, depth);
+    syncAll();
     quiet_ = false;
     planned_.clear();
     QModelIndexList after;
@@ -478,6 +489,7 @@ SidebarNodeList SidebarModel::buildFolderLevel(const std::vector<std::unique_ptr
                 key(Key::subItems));
         else
             e->removeValue(key(Key::subItems));
+        if (!item->childrenLoaded && depth < kMaxDepth) withoutChildList_[item->objectId].append(e);
         folderElements_[item->objectId].append(e);
         level.append(e);
     }
@@ -523,6 +535,8 @@ void SidebarModel::applyFolderCopy(std::unique_ptr<FolderTreeCopy> copy, bool re
     folderElements_.clear();
     folderPlaces_.clear();
     topLevelMarked_.clear();
+    withoutChildList_.clear();
+    folderTreeGeneration_ = copy->treeGeneration;
     folderTop_ = buildFolderLevel(copy->topLevel, folderTop_, nullptr, changed, 0);
     // A library always has its root folder: an empty top level is the slice before its first load,
     // for which This PC keeps showing "Loading".
@@ -540,6 +554,44 @@ void SidebarModel::applyFolderCopy(std::unique_ptr<FolderTreeCopy> copy, bool re
     for (auto it = folderElements_.cbegin(); it != folderElements_.cend(); ++it)
         for (const SidebarNode& e : it.value())
             if (changed.contains(e.get()) && !changedRecords.contains(it.key())) redraw(e);
+}
+
+bool SidebarModel::applyEmptyChildLists(const QVFoldersModel& slice) {
+    QV_ASSERT_GUI_THREAD();
+    if (folderTreeGeneration_ != slice.treeGeneration) return false;
+    const auto empty = foldersNowEmpty(withoutChildList_.keys());
+    if (!empty) return false;
+    folderUpdateDate_ = slice.updateDate;
+    ++folderGeneration_;
+    ++fetchRound_;
+    // Only the rows of the folders above them may change: a folder shows its folders once each
+    // has a list. A folder at the top level has This PC above it, whose rows are diffed whole.
+    QSet<Node*> above;
+    bool whole = false;
+    for (const QString& id : *empty)
+        for (const SidebarNode& e : withoutChildList_.take(id)) {
+            e->setValue(nodeListVariant({}), key(Key::subItems));
+            const FolderPlace* place = folderPlaceOf(e);
+            if (!place || !place->parent)
+                whole = true;
+            else
+                for (Node* n : nodesOf_.value(place->parent.get()))
+                    above.insert(n);
+        }
+    if (whole) {
+        sync(&root_node_, 0);
+        return true;
+    }
+    std::vector<std::pair<Node*, int>> outermost;
+    for (Node* n : std::as_const(above)) {
+        int depth = 0;
+        bool below = false;
+        for (Node* up = n->parent; up; up = up->parent, ++depth)
+            below = below || above.contains(up);
+        if (!below) outermost.emplace_back(n, depth);
+    }
+    sync(outermost);
+    return true;
 }
 
 void SidebarModel::fetchOpenedRows(const std::function<bool(const QModelIndex&)>& isOpen) {

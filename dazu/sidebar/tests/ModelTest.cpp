@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace foldertest;
 using namespace sidebartest;
 
@@ -177,6 +179,74 @@ TEST(SidebarModel, ScriptedRunFollowsTheTreeByRows) {
     EXPECT_EQ(w.model.rowCount(), 8);
     EXPECT_TRUE(tagRow.isValid() && aUnder.isValid() && library.isValid());
     EXPECT_EQ(resets.count(), 0);
+}
+
+// Answers that only give folders an empty child list are applied where the branch stands, in each
+// place the folder is shown, and leave the rows a new copy would show; an answer with folders, or
+// any other change, waits for a new copy.
+TEST(SidebarModel, EmptyChildListsApplyWhereTheyStandAndAnyOtherChangeNeedsACopy) {
+    app();
+    World w;
+    std::function<QStringList(const QModelIndex&, const QString&)> rows = [&](const QModelIndex& parent,
+                                                                              const QString& indent) {
+        QStringList out;
+        for (int r = 0; r < w.model.rowCount(parent); ++r) {
+            const QModelIndex i = w.model.index(r, 0, parent);
+            out << indent + i.data().toString();
+            out << rows(i, indent + "  ");
+        }
+        return out;
+    };
+    auto answer = [&](const QString& parent, const QStringList& kids) {
+        w.tree.apply(T::loadChidren, ActionStatus::Fulfilled,
+                     QVariantList{w.store.id(parent), w.store.records(kids)});
+        w.model.childrenRequestEnded(w.store.id(parent));
+    };
+    // Before any copy there is nothing to apply in place.
+    EXPECT_FALSE(w.model.applyEmptyChildLists(w.tree.model()));
+    w.apply(T::loadInitState, w.store.records({"Library", "Docs"}) << w.store.record("LinkA"));
+    w.load("Library", {"A", "B"});
+    w.load("Docs", {"D1"});
+    ASSERT_EQ(w.names(w.thisPC()), QStringList{"T:IDS_SidebarItem_Name_Loading"});
+
+    // A, under Library and as LinkA, gets its list in both places: This PC shows its folders.
+    answer("A", {});
+    const quint64 generation = w.model.folderGeneration();
+    ASSERT_TRUE(w.model.applyEmptyChildLists(w.tree.model()));
+    EXPECT_GT(w.model.folderGeneration(), generation);
+    EXPECT_EQ(w.model.folderUpdateDate(), w.tree.model().updateDate);
+    EXPECT_EQ(w.names(w.thisPC()), (QStringList{"Library", "LinkA", "Docs"}));
+    const QPersistentModelIndex library = w.child(w.thisPC(), "Library");
+    EXPECT_FALSE(w.model.hasChildren(w.child(w.thisPC(), "LinkA")));
+    EXPECT_EQ(w.names(library), QStringList{"T:IDS_SidebarItem_Name_Loading"});
+    answer("D1", {});
+    answer("B", {});
+    ASSERT_TRUE(w.model.applyEmptyChildLists(w.tree.model()));
+    const QStringList inPlace = rows(w.thisPC(), "");
+    EXPECT_EQ(inPlace, (QStringList{"Library", "  A", "  B", "LinkA", "Docs", "  D1"}));
+    w.model.applyFolderCopy(copyFolderTree(w.tree.model()));
+    EXPECT_EQ(rows(w.thisPC(), ""), inPlace);
+    EXPECT_TRUE(library.isValid());
+
+    // A folder that now holds folders: the rows stay until the copy, which shows them.
+    w.store.add({S("D2", "D1")});
+    answer("D1", {"D2"});
+    EXPECT_FALSE(w.model.applyEmptyChildLists(w.tree.model()));
+    EXPECT_EQ(rows(w.thisPC(), ""), inPlace);
+    w.model.applyFolderCopy(copyFolderTree(w.tree.model()));
+    const QPersistentModelIndex d1 = w.child(w.child(w.thisPC(), "Docs"), "D1");
+    EXPECT_EQ(w.names(d1), QStringList{"T:IDS_SidebarItem_Name_Loading"});
+
+    // A rename deep in the branch is not an in-place change either.
+    answer("D2", {});
+    ASSERT_TRUE(w.model.applyEmptyChildLists(w.tree.model()));
+    EXPECT_EQ(w.names(d1), QStringList{"D2"});
+    const QVariantMap renamed =
+        w.store.update("D2", [](qv::db::QVFolderMO& f) { f.setValue("name", QString("D2 renamed")); });
+    w.tree.apply(T::rename, ActionStatus::Fulfilled, QVariantList{QVariant(triple(renamed))});
+    EXPECT_FALSE(w.model.applyEmptyChildLists(w.tree.model()));
+    w.model.applyFolderCopy(copyFolderTree(w.tree.model()));
+    EXPECT_EQ(w.names(d1), QStringList{"D2 renamed"});
 }
 
 TEST(SidebarModel, RequestsOnlyCountWhenSentAndEndFreesTheId) {

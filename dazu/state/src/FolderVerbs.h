@@ -10,14 +10,16 @@ namespace qv::dazu::folderverbs {
 
 using redux::Action;
 
-// Loading the tree.
+// Loading the tree. `inPlace` is set when the load changed no node but giving folders without a
+// child list an empty one.
 QVFoldersModel initState(QVFoldersModel m, const Action& action);
-QVFoldersModel loadChildren(QVFoldersModel m, const Action& action);
+QVFoldersModel loadChildren(QVFoldersModel m, const Action& action, bool& inPlace);
 // The simple folder requests.
 QVFoldersModel create(QVFoldersModel m, const Action& action);
 QVFoldersModel rename(QVFoldersModel m, const Action& action);
 QVFoldersModel order(QVFoldersModel m, const Action& action);
-QVFoldersModel changeFolderIsExpand(QVFoldersModel m, const Action& action);
+// `inPlace` is set unless a folder's open state changed.
+QVFoldersModel changeFolderIsExpand(QVFoldersModel m, const Action& action, bool& inPlace);
 QVFoldersModel removeFromTrash(QVFoldersModel m, const Action& action);
 // User folders.
 QVFoldersModel createUserFolder(QVFoldersModel m, const Action& action);

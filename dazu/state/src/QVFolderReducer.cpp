@@ -36,6 +36,14 @@ QVariant sliceVariant(const QVFoldersModel& m) {
     return QVariant::fromValue(m);
 }
 
+// The slice a verb made of `before`: a tree the verb changed (a new stamp or top level) is in a new
+// tree generation, unless the verb changed it in place.
+QVFoldersModel reduced(const QVFoldersModel& before, QVFoldersModel after, bool inPlace) {
+    const bool changed = after.updateDate != before.updateDate || after.foldersModel != before.foldersModel;
+    if (changed && !inPlace) after.treeGeneration = before.treeGeneration + 1;
+    return after;
+}
+
 std::optional<StateDict> route(const std::optional<StateDict>& state, const Action& action) {
     const QString name = action.reducerName();
     if (name.isEmpty()) return state;
@@ -49,12 +57,13 @@ std::optional<StateDict> route(const std::optional<StateDict>& state, const Acti
     using T = QVFolderActionType;
     namespace V = folderverbs;
     QVFoldersModel next;
+    bool inPlace = false;
     switch (*type) {
     case T::loadInitState:
         next = V::initState(*model, action);
         break;
     case T::loadChidren:
-        next = V::loadChildren(*model, action);
+        next = V::loadChildren(*model, action, inPlace);
         break;
     case T::create:
         next = V::create(*model, action);
@@ -88,7 +97,7 @@ std::optional<StateDict> route(const std::optional<StateDict>& state, const Acti
         next = V::removeUserFolder(*model, action);
         break;
     case T::changeFolderIsExpanded:
-        next = V::changeFolderIsExpand(*model, action);
+        next = V::changeFolderIsExpand(*model, action, inPlace);
         break;
     case T::importUserData:
         next = V::importUserData(*model, action);
@@ -105,7 +114,7 @@ std::optional<StateDict> route(const std::optional<StateDict>& state, const Acti
         break;
     }
     StateDict s = *state;
-    s.insert(name, sliceVariant(next));
+    s.insert(name, sliceVariant(reduced(*model, next, inPlace)));
     return s;
 }
 
@@ -120,7 +129,7 @@ std::optional<StateDict> QVFolderReducer::handleAction(const std::optional<State
         if (!model) return state;
         StateDict s = *state;
         s.insert(QLatin1String(SliceKey::Folders),
-                 sliceVariant(folderverbs::updateScannedData(*model, action)));
+                 sliceVariant(reduced(*model, folderverbs::updateScannedData(*model, action), false)));
         return s;
     }
     return route(state, action);

@@ -84,10 +84,32 @@ std::unique_ptr<FolderTreeCopy> copyFolderTree(const QVFoldersModel& slice) {
     QV_ASSERT_GUI_THREAD();
     auto copy = std::make_unique<FolderTreeCopy>();
     copy->updateDate = slice.updateDate;
+    copy->treeGeneration = slice.treeGeneration;
     std::lock_guard guard(QVFolderDataManager::shared().lock);
     for (const SidebarNode& n : slice.foldersModel)
         if (n) copy->topLevel.push_back(copyNode(n, nullptr, 0, copy->records));
     return copy;
+}
+
+std::optional<QSet<QString>> foldersNowEmpty(const QStringList& withoutChildList) {
+    QV_ASSERT_GUI_THREAD();
+    auto& manager = QVFolderDataManager::shared();
+    std::lock_guard guard(manager.lock);
+    QSet<QString> empty;
+    for (const QString& id : withoutChildList) {
+        int listed = 0;
+        const SidebarNodeList places = manager.dicRelativeFolderMap.value(id);
+        for (const SidebarNode& place : places) {
+            const auto children = place ? asNodeList(place->value(keys().subItems)) : std::nullopt;
+            if (!children) continue;
+            if (!children->isEmpty()) return std::nullopt;
+            ++listed;
+        }
+        if (listed == 0) continue;
+        if (listed < places.size()) return std::nullopt;
+        empty.insert(id);
+    }
+    return empty;
 }
 
 QVFolderTreeModel::QVFolderTreeModel(QObject* parent) : QAbstractItemModel(parent) {}

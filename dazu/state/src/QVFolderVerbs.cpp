@@ -39,7 +39,8 @@ QVFoldersModel initState(QVFoldersModel m, const Action& action) {
     return m;
 }
 
-QVFoldersModel loadChildren(QVFoldersModel m, const Action& action) {
+QVFoldersModel loadChildren(QVFoldersModel m, const Action& action, bool& inPlace) {
+    inPlace = true;
     const auto* status = statusOf(action);
     if (!status) return m;
     const ActionStatus st = status->status();
@@ -79,6 +80,7 @@ QVFoldersModel loadChildren(QVFoldersModel m, const Action& action) {
     }
     // The children a reload replaced leave the appearance lists.
     if (replaced) QVFolderReducer::pruneAppearances(m.foldersModel);
+    inPlace = records->isEmpty() && !replaced;
     m.updateDate = systemUptime();
     return m;
 }
@@ -167,7 +169,8 @@ QVFoldersModel order(QVFoldersModel m, const Action& action) {
     return m;
 }
 
-QVFoldersModel changeFolderIsExpand(QVFoldersModel m, const Action& action) {
+QVFoldersModel changeFolderIsExpand(QVFoldersModel m, const Action& action, bool& inPlace) {
+    inPlace = true;
     if (!isFulfilled(action)) return m;
     const QVariant payload = action.payload();
     if (payload.typeId() != QMetaType::QVariantList) return m;
@@ -180,6 +183,7 @@ QVFoldersModel changeFolderIsExpand(QVFoldersModel m, const Action& action) {
     if (!id) return m;
     const SidebarNode item = manager().dicFolderMap.value(*id);
     if (!item) return m;
+    inPlace = boolOf(item->value(key(Key::isExpanded))) == *expanded;
     item->setValue(*expanded, key(Key::isExpanded));
     manager().dicFolderMap.insert(*id, item);
     m.updateDate = systemUptime();

@@ -361,12 +361,13 @@ TEST(FolderTreeScenario, LoadsAndSimpleVerbsKeepTheTreeWhole) {
     ASSERT_EQ(eleven.size(), 2);
     EXPECT_EQ(children(eleven[1]), SidebarNodeList());
 
-    // Under a parent never loaded only the stamp changes; a triple without an updated list
+    // Under a parent never loaded only the stamps change; a triple without an updated list
     // changes nothing.
     save = store.add({S{"Deep", "Alpha"}});
     QVFoldersModel before = m;
     m = sc.step(T::create, ActionStatus::Fulfilled, QVariantList{store.id("Alpha"), triple(save)});
     before.updateDate = m.updateDate;
+    before.treeGeneration = m.treeGeneration;
     EXPECT_EQ(m, before);
     EXPECT_FALSE(mgr().dicRelativeFolderMap.contains(store.id("Deep")));
     QVariantList noUpdated = triple(save);
@@ -463,6 +464,46 @@ TEST(FolderTreeCopy, FollowsTheSharedStore) {
     ASSERT_TRUE(waitFor([&] { return model.index(0, 0).data().toString() == "B"; }));
     EXPECT_EQ(model.rowCount(model.index(1, 0)), 1);
     shared->removeAllReducers();
+}
+
+// The tree generation stays for a child load that only gives a folder without a list an empty
+// one and for an open state reported as it stood; every other change of the tree moves it.
+TEST(FolderTreeGeneration, OnlyEmptyFirstListsAndUnchangedOpenStatesKeepIt) {
+    Tree tree;
+    FolderStore store;
+    store.add({S("Shut", {}, 1, false, false, true, 0), S("Kid", "Shut")});
+    tree.apply(T::loadInitState, ActionStatus::Fulfilled, store.records({"Shut"}));
+    const SidebarNode shut = tree.model().foldersModel.value(0);
+    ASSERT_TRUE(shut);
+    ASSERT_FALSE(children(shut));
+    const QVariantList noFolders{store.id("Shut"), QVariantList()};
+    struct Step {
+        const char* what;
+        T type;
+        ActionStatus status;
+        QVariant payload;
+        bool keeps;
+    };
+    const Step steps[] = {
+        {"a child load under way", T::loadChidren, ActionStatus::Pending, QVariantMap(), true},
+        {"a first, empty list", T::loadChidren, ActionStatus::Fulfilled, noFolders, true},
+        {"the same empty list again", T::loadChidren, ActionStatus::Fulfilled, noFolders, true},
+        {"the open state as it stood", T::changeFolderIsExpanded, ActionStatus::Fulfilled,
+         QVariantList{nodeVariant(shut), false}, true},
+        {"a new open state", T::changeFolderIsExpanded, ActionStatus::Fulfilled,
+         QVariantList{nodeVariant(shut), true}, false},
+        {"a list with folders", T::loadChidren, ActionStatus::Fulfilled,
+         QVariantList{store.id("Shut"), store.records({"Kid"})}, false},
+        {"folders replaced by none", T::loadChidren, ActionStatus::Fulfilled, noFolders, false},
+        {"another verb", T::order, ActionStatus::Fulfilled, QStringList{store.id("Shut")}, false},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        const QVFoldersModel before = tree.model();
+        const QVFoldersModel after = tree.apply(step.type, step.status, step.payload);
+        EXPECT_EQ(after.treeGeneration == before.treeGeneration, step.keeps);
+    }
+    EXPECT_EQ(children(shut), SidebarNodeList());
 }
 
 TEST(FolderTreeMendedFaults, EveryEndOfAChildLoadLowersTheCount) {

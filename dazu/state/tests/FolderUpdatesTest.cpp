@@ -65,6 +65,7 @@ TEST(FolderScannedData, NewAndMovedFoldersFollowTheScan) {
     EXPECT_EQ(p.scan({}), before);
     QVFoldersModel m = p.scan({QVariantMap{{"Content", QVariantMap()}}});
     before.updateDate = m.updateDate;
+    before.treeGeneration = m.treeGeneration;
     EXPECT_EQ(m, before);
 
     // A new folder under a folder shown twice: a node in each place, new, with empty children.
@@ -128,6 +129,7 @@ TEST(FolderRegister, InsertionsBeforeDeletionsAndAllOrNothing) {
                              QVariantMap{{"updated", QVariantList()}}};
     QVFoldersModel m = p.step(T::register_, ActionStatus::Fulfilled, QVariantList{QVariant(empty)});
     before.updateDate = m.updateDate;
+    before.treeGeneration = m.treeGeneration;
     EXPECT_EQ(m, before);
 
     // A malformed triple after a good one: nothing of either.

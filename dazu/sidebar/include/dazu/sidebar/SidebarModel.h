@@ -62,6 +62,12 @@ public:
     // to the top level, then the whole tree diffed. With `resetFollows` the rows are left as they
     // are: the caller shows the new tree by a reset at once.
     void applyFolderCopy(std::unique_ptr<FolderTreeCopy> copy, bool resetFollows = false);
+    // The slice's changes since the last copy applied where the branch stands, when the slice is
+    // still in that copy's tree generation: folders the copy showed without a child list that now
+    // have an empty one get it, and the rows of the folders above them are diffed. False, with
+    // nothing changed, when the slice has moved on or holds more than that: the tree is then to be
+    // copied.
+    bool applyEmptyChildLists(const QVFoldersModel& slice);
     // Asks for the children of every open row that still shows "Loading" and can ask now: a view
     // asks only when a row is opened, so a row opened before its folders arrived would wait for
     // ever. `isOpen` tells the open rows (a view's isExpanded).
@@ -196,6 +202,8 @@ private:
     // Diffs the rows below `node` against what they show now: small changes row by row, a change
     // of many rows at once as one layout change (each row a view keeps stays where it went).
     void sync(Node* node, int depth);
+    // The same below each of `nodes` (each with its depth, none below another), as one change.
+    void sync(const std::vector<std::pair<Node*, int>>& nodes);
     // The rows below `node` that a diff would change (each node's wanted children kept for it),
     // counted up to `enough`.
     int plan(Node* node, int depth, int enough);
@@ -227,6 +235,10 @@ private:
     mutable QHash<const ThreadSafeNSMutableDictionary*, std::pair<SidebarNode, SidebarNode>> recordOf_;
     double folderUpdateDate_ = -1;
     quint64 folderGeneration_ = 0;
+    // The tree generation of the last copy applied, and the elements it left without a child list
+    // (above the depth limit), by folder.
+    std::optional<quint64> folderTreeGeneration_;
+    QHash<QString, SidebarNodeList> withoutChildList_;
     QHash<const ThreadSafeNSMutableDictionary*, QList<Node*>> nodesOf_;
     QHash<QString, SidebarNodeList> folderElements_;
     QHash<const ThreadSafeNSMutableDictionary*, FolderPlace> folderPlaces_;

@@ -75,9 +75,13 @@ inline QVariantMap entriesInKeyOrder(std::initializer_list<std::pair<QString, QV
 
 // The slice's record. The nodes of `foldersModel` are shared objects that the verbs change in place;
 // a new `updateDate` says that the tree changed (views then read a copy, QVFolderTreeCopy.h).
+// `treeGeneration` moves on with every reduction but those that only give folders without a child
+// list an empty one or report an open state as it stood: a view that copied the tree at the same
+// generation may apply those where it stands instead of copying the tree again.
 struct QVFoldersModel {
     SidebarNodeList foldersModel;
     double updateDate = 0;
+    quint64 treeGeneration = 0;
     bool isShowProgress = false;
     bool isShowProgressForImExport = false;
     QVariantMap progressInfo;

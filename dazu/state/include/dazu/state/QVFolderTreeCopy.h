@@ -10,6 +10,7 @@
 
 #include <QAbstractItemModel>
 #include <QHash>
+#include <QSet>
 
 #include <optional>
 
@@ -35,6 +36,7 @@ struct FolderTreeItem {
 
 struct FolderTreeCopy {
     double updateDate = 0;
+    quint64 treeGeneration = 0;
     std::vector<std::unique_ptr<FolderTreeItem>> topLevel;
     // The entries of each shown folder's info item, by object id, as they stood when copied.
     QHash<QString, QVariantMap> records;
@@ -42,6 +44,11 @@ struct FolderTreeCopy {
 
 // Copies the slice's tree under the manager lock (GUI thread).
 std::unique_ptr<FolderTreeCopy> copyFolderTree(const QVFoldersModel& slice);
+
+// Of folders that a copy showed without a child list, those that the tree now holds with an empty
+// one in every place (read under the manager lock, GUI thread). None when one of them now holds
+// folders, or holds a list in some places only: the tree is then to be copied again.
+std::optional<QSet<QString>> foldersNowEmpty(const QStringList& withoutChildList);
 
 // A read-only tree model over a copy; a new copy is applied as row insertions, removals and moves
 // (nodes are matched by folder and alias ids among their siblings), never as a reset.
