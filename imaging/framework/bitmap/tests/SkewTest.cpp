@@ -102,7 +102,8 @@ TEST(BitmapLabelSkew, SlantedProjectionCountsEvenColumnsAtTheirShiftedRows) {
             for (int y = 0; y < height; ++y)
                 for (int x = 0; x < width; x += 2) {
                     const int r = y - pad - int(x * t);
-                    if (r >= 0 && r < height - 2 * pad && (data[size_t(y) * rowBytes + x / 8] & (0x80 >> (x % 8))))
+                    if (r >= 0 && r < height - 2 * pad &&
+                        (data[size_t(y) * rowBytes + x / 8] & (0x80 >> (x % 8))))
                         ++want[size_t(r)];
                 }
             EXPECT_EQ(got, want) << width << " at " << angle;
