@@ -191,13 +191,19 @@ protected:
                  .section(u'\n', 0, 0);
         ASSERT_EQ(status, 0);
         ASSERT_FALSE(id.isEmpty());
-        run("xdotool", {"windowfocus", "--sync", id});
+        focusViewer();
         const QString geometry = run("xdotool", {"getwindowgeometry", "--shell", id});
         for (const QString& line : geometry.split(u'\n')) {
             if (line.startsWith("WIDTH=")) size.setWidth(line.mid(6).toInt());
             if (line.startsWith("HEIGHT=")) size.setHeight(line.mid(7).toInt());
         }
         ASSERT_GT(size.width(), 800);
+    }
+    // Gives the viewer's window the keyboard focus; the keys pressed after it go to that window.
+    void focusViewer() {
+        int status = 0;
+        run("xdotool", {"windowfocus", "--sync", id}, &status);
+        EXPECT_EQ(status, 0);
     }
     // Selects the first two rows of the table in the columns from x0 to x1: a click on the selected
     // first row and shift+Down.
@@ -340,7 +346,7 @@ TEST_F(ViewerHost, TwoPagesOfACollectionMergedWithClicksAreSavedAndSentToTheEngi
                   .split(u'\n', Qt::SkipEmptyParts)
                   .size(),
               1);
-    run("xdotool", {"windowfocus", "--sync", id});
+    focusViewer();
     // The collection's pages fill the page column (the second 200 pixels), its first page selected;
     // a click on it and shift+Down select pages 1 and 2.
     ASSERT_NO_FATAL_FAILURE(selectTwoRows(205, 395));
@@ -359,7 +365,10 @@ TEST_F(ViewerHost, TwoPagesOfACollectionMergedWithClicksAreSavedAndSentToTheEngi
         30000))
         << keep("nomerge").toStdString();
     // Save As: the sheet proposes the content's title; Return keeps it. The viewer quits after the
-    // save; the home application sends the new content.
+    // save; the home application sends the new content. The merge's progress sheet had the keyboard
+    // focus while it was up, and with no window manager nobody hands it back to the window when the
+    // sheet closes: the window is given it first, as the user's click would.
+    focusViewer();
     keys({"ctrl+s"});
     const QStringList files = sheetAnsweredAndSentFiles();
     // The merged page first, then pages 3 and 4 as copies of the stored ones.

@@ -1,9 +1,9 @@
 #pragma once
 
 // A print scheduler of the test's own: cupsd with its configuration, spool and state in a folder of
-// the test, listening on a free port of 127.0.0.1, with one raw queue as the default printer whose
-// device is a socket the test listens on, so that every job the scheduler prints arrives in the test
-// as the bytes it was given. Skipped where cupsd is not installed.
+// the test, listening on a local socket in that folder, with one raw queue as the default printer
+// whose device is a socket the test listens on, so that every job the scheduler prints arrives in the
+// test as the bytes it was given. Skipped where cupsd is not installed.
 
 #include "qv/testing/TestEnv.h"
 
@@ -41,13 +41,15 @@ public:
             QFile::setPermissions(path,
                                   QFile::permissions(path) | QFileDevice::ExeOther | QFileDevice::ExeGroup);
         QFile::setPermissions(folder_ + "/spool", QFileDevice::Permissions(0x7755));
-        schedulerPort_ = freePort();
+        // A local socket of the test's own folder: nothing else can take it between its choice and
+        // the scheduler's start, as another program could take a free port.
+        socket_ = folder_ + QStringLiteral("/cupsd.sock");
         listen();
         write("cupsd.conf",
-              QStringLiteral("Listen 127.0.0.1:%1\nLogLevel warn\nBrowsing No\nDefaultAuthType None\n"
+              QStringLiteral("Listen %1\nLogLevel warn\nBrowsing No\nDefaultAuthType None\n"
                              "<Location />\n  Order allow,deny\n  Allow 127.0.0.1\n</Location>\n"
                              "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n")
-                  .arg(schedulerPort_));
+                  .arg(socket_));
         write("cups-files.conf",
               QStringLiteral("RequestRoot %1/spool\nTempDir %1/tmp\nCacheDir %1/cache\nStateDir "
                              "%1/state\nServerRoot %1\nErrorLog %1/log/error_log\nAccessLog "
@@ -78,7 +80,7 @@ public:
         cupsd_.terminate();
         cupsd_.waitForFinished(10000);
     }
-    QString server() const { return QStringLiteral("127.0.0.1:%1").arg(schedulerPort_); }
+    QString server() const { return socket_; }
     // The bytes of the jobs received so far (one connection each).
     QList<QByteArray> jobs() {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -86,17 +88,6 @@ public:
     }
 
 private:
-    static int freePort() {
-        const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        socklen_t length = sizeof address;
-        ::getsockname(s, reinterpret_cast<sockaddr*>(&address), &length);
-        ::close(s);
-        return ntohs(address.sin_port);
-    }
     void listen() {
         listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in address{};
@@ -136,7 +127,7 @@ private:
 
     QString folder_;
     QProcess cupsd_;
-    int schedulerPort_ = 0;
+    QString socket_;
     int devicePort_ = 0;
     int listener_ = -1;
     std::thread thread_;

@@ -169,6 +169,9 @@ TEST_F(DetailOther, CarrierSheetFromThePaneClosesByKeyButtonOrTitleBar) {
             QTRY_COMPARE_WITH_TIMEOUT(sheet->displayObject()->CSProcessMode->value, 2, 20000);
             visibleAtClose = sheet->window()->isVisible();
             QWidget* w = sheet->window();
+            // Return and Escape are shortcuts of the sheet's window, which only the active window
+            // takes: the sheet asks to be activated as it shows, and the X server grants it later.
+            QTRY_VERIFY_WITH_TIMEOUT(w->isActiveWindow(), 20000);
             switch (r.how) {
             case Close::returnKey:
                 sheet->btnOK->setFocus();

@@ -148,4 +148,9 @@ void DetailOther::waitFor(const std::function<bool()>& done) {
     QTRY_VERIFY_WITH_TIMEOUT(done(), 20000);
 }
 
+bool DetailOther::showOnScreen(QWidget* window) {
+    window->show();
+    return QTest::qWaitForWindowExposed(window);
+}
+
 } // namespace qv::profiles::testing

@@ -94,6 +94,9 @@ protected:
         DetailRecorder::instance().take();
     }
     void waitFor(const std::function<bool()>& done);
+    // Shows the window and waits until it is on screen: the X server has then told it the size it
+    // was shown at, and a size given to it later is not undone by that word arriving late.
+    static bool showOnScreen(QWidget* window);
 
     HoldingPresenter* alerts = nullptr;
 };

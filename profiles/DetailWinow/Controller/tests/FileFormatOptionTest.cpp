@@ -50,7 +50,7 @@ protected:
     void open(FileFormatOptionSheetController& sheet, const ObjectPtr& object, qint64 deviceType) {
         QWidget* w = sheet.sheetWindow();
         ASSERT_TRUE(w);
-        w->show();
+        ASSERT_TRUE(showOnScreen(w));
         DetailRecorder::instance().seed(sheetState(object, deviceType));
         waitFor([&] { return sheet.displayObject() == object; });
         DetailRecorder::instance().take();

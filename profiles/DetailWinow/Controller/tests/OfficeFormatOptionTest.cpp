@@ -70,7 +70,7 @@ protected:
         QWidget* w = sheet.sheetWindow();
         ASSERT_TRUE(w);
         sheet.prepareShowWindow(QVariant(format));
-        w->show();
+        ASSERT_TRUE(showOnScreen(w));
         DetailProfileState s = DetailProfileState::fresh();
         s.displayObject = object;
         s.deviceType = 19;

@@ -219,6 +219,9 @@ void QVEditProfileWindowController::buildWindow() {
     // The form is laid out for the width of the area that shows it, which it only gets once the
     // window is on screen.
     detailScrollView_->viewport()->installEventFilter(this);
+    // Step 4's hole frames the scan settings' label: it moves with the form's placing and scrolling.
+    form_->installEventFilter(this);
+    if (form_->labelScanSetting) form_->labelScanSetting->installEventFilter(this);
     column->addWidget(detailScrollView_);
 
     footerView_ = new QWidget(w);
@@ -1115,6 +1118,9 @@ bool QVEditProfileWindowController::eventFilter(QObject* watched, QEvent* event)
         form_->resize(detailScrollView_->viewport()->width(), form_->height());
         form_->updateControlPostion();
     }
+    if (form_ && (watched == form_ || watched == form_->labelScanSetting) &&
+        (event->type() == QEvent::Move || event->type() == QEvent::Resize))
+        followStep4Hole();
     if (watched == window()) {
         switch (event->type()) {
         case QEvent::WindowActivate:
@@ -1204,19 +1210,23 @@ void QVEditProfileWindowController::windowDidResize() {
     if (!form_) return;
     if (proView_) layoutList();
     if (!bCreateByUser || arrMain.isEmpty()) form_->resize(form_->width(), detailScrollView_->height() - 2);
-    if (qv::dazu::QVTutorialConfig::shareInstance()->readTutorial_tutorialSwitch() &&
-        qv::dazu::QVTutorialGuideView::sharedInstanceExists()) {
-        auto* guide = qv::dazu::QVTutorialGuideView::getSharedInstance();
-        if (guide->parentWidget() &&
-            qv::dazu::QVTutorialConfig::shareInstance()->readTutorial_currentStep() == 4) {
-            const QRect hole = step4Hole();
-            if (step4Target_) step4Target_->setGeometry(hole);
-            QPainterPath path;
-            path.addRect(QRectF(hole).adjusted(1, 1, -1, -1));
-            guide->updateFrame(window(), path);
-        }
-    }
+    followStep4Hole();
     if (coverViewForNP_ && coverViewForNP_->isVisible()) coverViewForNP_->setFrame(npCoverFrame());
+}
+
+void QVEditProfileWindowController::followStep4Hole() {
+    if (!qv::dazu::QVTutorialConfig::shareInstance()->readTutorial_tutorialSwitch() ||
+        !qv::dazu::QVTutorialGuideView::sharedInstanceExists())
+        return;
+    auto* guide = qv::dazu::QVTutorialGuideView::getSharedInstance();
+    if (!guide->parentWidget() || !step4Target_ || guide->showView != step4Target_ ||
+        qv::dazu::QVTutorialConfig::shareInstance()->readTutorial_currentStep() != 4)
+        return;
+    const QRect hole = step4Hole();
+    step4Target_->setGeometry(hole);
+    QPainterPath path;
+    path.addRect(QRectF(hole).adjusted(1, 1, -1, -1));
+    guide->updateFrame(window(), path);
 }
 
 void QVEditProfileWindowController::showStep4() {

@@ -930,6 +930,13 @@ TEST_F(EditWindow, TutorialStepFourCountsItsStepsAndMovesOn) {
         EXPECT_LE(hole.height(), e->detailScrollView()->viewport()->height());
         EXPECT_EQ(hole.width(), e->window()->width());
         EXPECT_TRUE(guide->holePath().boundingRect().toRect() == hole.adjusted(1, 1, -1, -1));
+        // The form scrolled takes the label along: the hole and the bubble's target follow it.
+        QScrollBar* bar = e->detailScrollView()->verticalScrollBar();
+        ASSERT_GT(bar->maximum(), 0);
+        bar->setValue(bar->value() + (bar->value() < bar->maximum() ? 10 : -10));
+        EXPECT_NE(e->step4Hole(), hole);
+        EXPECT_EQ(target->geometry(), e->step4Hole());
+        EXPECT_TRUE(guide->holePath().boundingRect().toRect() == e->step4Hole().adjusted(1, 1, -1, -1));
         if (ai) {
             const qsizetype before = alerts->alerts().size();
             QTest::mouseClick(guide->bgView->overBtn, Qt::LeftButton);

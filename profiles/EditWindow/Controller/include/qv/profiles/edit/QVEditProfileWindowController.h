@@ -332,6 +332,9 @@ public:
     void updateBtnEnable(bool createByUser, bool bEnable);
     void windowDidResize();
     void showStep4();
+    // While step 4 is shown, puts its hole and the bubble's target where step4Hole() is now: the
+    // window's size and the form's placing of its controls and scrolling move it.
+    void followStep4Hole();
     // Step 4's hole in the content view: from 5 points above the scan settings' label down to 5 points
     // below the footer's top edge, never taller than the form's visible area; empty without the form.
     QRect step4Hole() const;
