@@ -43,6 +43,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTest>
 #include <QTimeZone>
@@ -50,6 +51,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <mutex>
 #include <unistd.h>
 
 using namespace qv::preferences;
@@ -850,6 +852,28 @@ TEST_F(ScannerPage, IPAddressWindowConnectsAndStoresTheAddress) {
         QStringList{"--name", "QVXPC_PROCESS_DEVICE", "--on", "ACTION_DEVICE_IP_CONNECT set ERROR_CODE 0",
                     "--on", "ACTION_DEVICE_IP_CONNECT reply"});
     ASSERT_TRUE(daemon->ready());
+    // Each of the daemon's answers the store hands on closes the address window's request, under an
+    // id of its own: the answers applied so far, counted by their ids.
+    std::mutex answersLock;
+    QSet<QString> answers;
+    const auto subscription = qv::profiles::ProfileStore::shared()->subscribe(
+        qv::redux::makeListener([&](const QVariant&, const QVariant& n) {
+            const auto status = n.toMap()
+                                    .value(kPreferenceCommonKey)
+                                    .toMap()
+                                    .value(PREFERENCESINFO_KEY_PREFERENCES_STATUS)
+                                    .value<PreWndActionParam>();
+            const QString id = status.param.toMap().value(QStringLiteral("id")).toString();
+            if (status.windowID != PreferenceState::IPAddressWindow || status.action != PreWndAction::close ||
+                id.isEmpty())
+                return;
+            std::lock_guard guard(answersLock);
+            answers.insert(id);
+        }));
+    const auto answersApplied = [&] {
+        std::lock_guard guard(answersLock);
+        return answers.size();
+    };
     QVIPAddressWindowController w;
     w.prepareShowWindow(QVariantList{"R1", QVariant::fromValue(other)});
     EXPECT_EQ(w.txtIP1->text(), "");
@@ -884,6 +908,10 @@ TEST_F(ScannerPage, IPAddressWindowConnectsAndStoresTheAddress) {
     EXPECT_EQ(sent.value("IP"), "10.1.2.3");
     EXPECT_EQ(sent.value("ForceConnect").toLongLong(), 1);
     EXPECT_EQ(sent.value("DeviceSerialNo"), "P1");
+    // The daemon's own answer is applied before the answers below are played, so that it cannot come
+    // late and undo the admission request they end with.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answersApplied() == 1; }, 20000)) << answersApplied();
+    subscription->unsubscribe();
 
     // The daemon's answers as the core hands them on.
     const auto alertsBefore = alerts_->alerts().size();
