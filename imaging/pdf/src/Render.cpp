@@ -16,9 +16,63 @@
 #include <set>
 #include <utility>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <tmmintrin.h>
+#define QV_PDF_GREY_SHUFFLE 1
+#endif
+
 namespace qv::pdf {
 
 namespace {
+
+// Gives grey levels x to n - 1 to the three components of pixels of `PixelBytes` bytes, the first of
+// four being 0.
+template <int PixelBytes> void SpreadLevels(const unsigned char* levels, unsigned char* out, int x, int n) {
+    for (unsigned char* px = out + PixelBytes * static_cast<size_t>(x); x < n; ++x, px += PixelBytes) {
+        if (PixelBytes == 4) *px = 0;
+        px[PixelBytes - 3] = px[PixelBytes - 2] = px[PixelBytes - 1] = levels[x];
+    }
+}
+
+#if defined(QV_PDF_GREY_SHUFFLE)
+// Sixteen levels at a time: register r of the 16 pixels takes, at each byte, the level of the pixel
+// the byte belongs to (0x80, a zero, for the first byte of four).
+template <int PixelBytes>
+__attribute__((target("ssse3"))) void SpreadLevelsShuffled(const unsigned char* levels, unsigned char* out,
+                                                           int n) {
+    static const struct Order {
+        alignas(16) unsigned char of[PixelBytes][16];
+        Order() {
+            for (int r = 0; r < PixelBytes; ++r)
+                for (int i = 0; i < 16; ++i) {
+                    const int at = 16 * r + i;
+                    of[r][i] =
+                        PixelBytes == 4 && at % 4 == 0 ? 0x80 : static_cast<unsigned char>(at / PixelBytes);
+                }
+        }
+    } order;
+    int x = 0;
+    for (; x + 16 <= n; x += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(levels + x));
+        unsigned char* to = out + PixelBytes * static_cast<size_t>(x);
+        for (int r = 0; r < PixelBytes; ++r)
+            _mm_storeu_si128(
+                reinterpret_cast<__m128i*>(to + 16 * r),
+                _mm_shuffle_epi8(v, _mm_load_si128(reinterpret_cast<const __m128i*>(order.of[r]))));
+    }
+    SpreadLevels<PixelBytes>(levels, out, x, n);
+}
+#endif
+
+// A row of n grey levels as pixels of 3 bytes (R, G, B) or of 4 (0, R, G, B).
+void spreadGreyRow(const unsigned char* levels, unsigned char* out, int n, bool threeBytes) {
+#if defined(QV_PDF_GREY_SHUFFLE)
+    static const bool shuffles = __builtin_cpu_supports("ssse3");
+    if (shuffles)
+        return threeBytes ? SpreadLevelsShuffled<3>(levels, out, n) : SpreadLevelsShuffled<4>(levels, out, n);
+#endif
+    threeBytes ? SpreadLevels<3>(levels, out, 0, n) : SpreadLevels<4>(levels, out, 0, n);
+}
 void quiet(const std::string&, void*) {}
 
 // The rendering library builds the whole interactive form before it draws a page, following every
@@ -333,12 +387,7 @@ bool renderPage(QvPDFDocument* doc, int pageIndex, double xres, double yres, int
         const int drawn = y < ch ? cw : 0;
         const char* row = src + static_cast<size_t>(y) * img.bytes_per_row();
         if (grey) {
-            const auto* levels = reinterpret_cast<const unsigned char*>(row);
-            for (int x = 0; x < drawn; ++x) {
-                unsigned char* px = d + pixelBytes * static_cast<size_t>(x);
-                if (!threeBytes) *px++ = 0;
-                px[0] = px[1] = px[2] = levels[x];
-            }
+            spreadGreyRow(reinterpret_cast<const unsigned char*>(row), d, drawn, threeBytes);
         } else if (threeBytes) {
             std::memcpy(d, row, 3 * static_cast<size_t>(drawn));
         } else {

@@ -401,48 +401,53 @@ TEST(PdfExtract, GreyAndColourPagesAreDrawnAsPdftoppmDrawsThem) {
                      "/Fm0 Do /Fm0 Do"),
               stream("", "/Fm0 Do")})},
     };
-    for (const auto& c : cases) {
-        const std::string p = fixture(dir, "page.pdf", c.pdf);
-        Doc doc(p);
-        ASSERT_NE(doc.d, nullptr) << c.what;
-        const std::string ppm = run("(pdftoppm -r 100 " + p + " 2>/dev/null)");
-        int pw = 0, ph = 0, used = 0;
-        ASSERT_EQ(std::sscanf(ppm.c_str(), "P6\n%d %d\n255\n%n", &pw, &ph, &used), 2) << c.what;
-        const auto* want = reinterpret_cast<const unsigned char*>(ppm.data()) + used;
-        KELVAIMG img{};
-        ImageDescriptionHandle_QueltPDFLib desc = nullptr;
-        ASSERT_EQ(QvSvcPDFAcquireColorBitmapWithQuartz(doc.d, 0, &img, &desc, 100, 100), 0) << c.what;
-        std::vector<unsigned char> rows;
-        auto place = [](int width, int height, size_t* rowBytes, void* context) -> unsigned char* {
-            auto* r = static_cast<std::vector<unsigned char>*>(context);
-            r->assign(size_t(width) * 3 * size_t(height), 0);
-            *rowBytes = size_t(width) * 3;
-            return r->data();
-        };
-        ImageDescriptionHandle_QueltPDFLib drawnDesc = nullptr;
-        int drawnWidth = 0, drawnHeight = 0;
-        ASSERT_EQ(
-            QvSvcPDFDrawColorPageRGB(doc.d, 0, 100, 100, place, &rows, &drawnWidth, &drawnHeight, &drawnDesc),
-            0)
-            << c.what;
-        ASSERT_EQ(img.nWidth, 81) << c.what;
-        size_t bitmapDiffers = 0, rowsDiffer = 0, coloured = 0;
-        for (int y = 0; y < std::min(ph, img.nHeight); ++y)
-            for (int x = 0; x < std::min(pw, img.nWidth); ++x) {
-                const unsigned char* w = want + (size_t(y) * size_t(pw) + size_t(x)) * 3;
-                const unsigned char* b = img.pData + size_t(y) * size_t(img.nLineBytes) + 4 * size_t(x);
-                const unsigned char* r = rows.data() + (size_t(y) * size_t(img.nWidth) + size_t(x)) * 3;
-                bitmapDiffers += b[1] != w[0] || b[2] != w[1] || b[3] != w[2];
-                rowsDiffer += r[0] != w[0] || r[1] != w[1] || r[2] != w[2];
-                coloured += w[0] != w[1] || w[1] != w[2];
-            }
-        EXPECT_EQ(bitmapDiffers, 0u) << c.what;
-        EXPECT_EQ(rowsDiffer, 0u) << c.what;
-        EXPECT_EQ(coloured != 0, std::string(c.what) != "grey") << c.what;
-        std::free(img.pData);
-        QvSvcPDFDisposeImageDescription(desc);
-        QvSvcPDFDisposeImageDescription(drawnDesc);
-    }
+    // Widths of 63, 64 and 81 pixels: rows of whole blocks of 16 pixels and rows ending in part of one.
+    const struct { int dpi, width; } sizes[] = {{78, 63}, {79, 64}, {100, 81}};
+    for (const auto& c : cases)
+        for (const auto& size : sizes) {
+            const std::string p = fixture(dir, "page.pdf", c.pdf);
+            Doc doc(p);
+            ASSERT_NE(doc.d, nullptr) << c.what;
+            const int dpi = size.dpi;
+            const std::string ppm = run("(pdftoppm -r " + std::to_string(dpi) + " " + p + " 2>/dev/null)");
+            int pw = 0, ph = 0, used = 0;
+            ASSERT_EQ(std::sscanf(ppm.c_str(), "P6\n%d %d\n255\n%n", &pw, &ph, &used), 2) << c.what;
+            const auto* want = reinterpret_cast<const unsigned char*>(ppm.data()) + used;
+            KELVAIMG img{};
+            ImageDescriptionHandle_QueltPDFLib desc = nullptr;
+            ASSERT_EQ(QvSvcPDFAcquireColorBitmapWithQuartz(doc.d, 0, &img, &desc, dpi, dpi), 0)
+                << c.what << " " << dpi;
+            std::vector<unsigned char> rows;
+            auto place = [](int width, int height, size_t* rowBytes, void* context) -> unsigned char* {
+                auto* r = static_cast<std::vector<unsigned char>*>(context);
+                r->assign(size_t(width) * 3 * size_t(height), 0);
+                *rowBytes = size_t(width) * 3;
+                return r->data();
+            };
+            ImageDescriptionHandle_QueltPDFLib drawnDesc = nullptr;
+            int drawnWidth = 0, drawnHeight = 0;
+            ASSERT_EQ(QvSvcPDFDrawColorPageRGB(doc.d, 0, dpi, dpi, place, &rows, &drawnWidth, &drawnHeight,
+                                               &drawnDesc),
+                      0)
+                << c.what << " " << dpi;
+            ASSERT_EQ(img.nWidth, size.width) << c.what;
+            size_t bitmapDiffers = 0, rowsDiffer = 0, coloured = 0;
+            for (int y = 0; y < std::min(ph, img.nHeight); ++y)
+                for (int x = 0; x < std::min(pw, img.nWidth); ++x) {
+                    const unsigned char* w = want + (size_t(y) * size_t(pw) + size_t(x)) * 3;
+                    const unsigned char* b = img.pData + size_t(y) * size_t(img.nLineBytes) + 4 * size_t(x);
+                    const unsigned char* r = rows.data() + (size_t(y) * size_t(img.nWidth) + size_t(x)) * 3;
+                    bitmapDiffers += b[1] != w[0] || b[2] != w[1] || b[3] != w[2];
+                    rowsDiffer += r[0] != w[0] || r[1] != w[1] || r[2] != w[2];
+                    coloured += w[0] != w[1] || w[1] != w[2];
+                }
+            EXPECT_EQ(bitmapDiffers, 0u) << c.what << " " << dpi;
+            EXPECT_EQ(rowsDiffer, 0u) << c.what << " " << dpi;
+            EXPECT_EQ(coloured != 0, std::string(c.what) != "grey") << c.what;
+            std::free(img.pData);
+            QvSvcPDFDisposeImageDescription(desc);
+            QvSvcPDFDisposeImageDescription(drawnDesc);
+        }
 }
 
 TEST(PdfExtract, MonochromeRenderThresholdAndInversion) {

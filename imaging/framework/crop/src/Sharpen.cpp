@@ -13,6 +13,10 @@
 #include <new>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace qvfw {
 namespace {
 
@@ -37,6 +41,34 @@ bool ChannelLayout(int32_t depth, int* bpp, int* first, int* channels) {
     }
 }
 
+// Whether none of the 16 bytes from `at` of row `mid` differs by 8 or more from its blur (the sharpening
+// below, whose sums stay under 2^16), with `step` bytes to the neighbours left and right.
+bool FlatBlock(const uint8_t* up, const uint8_t* mid, const uint8_t* down, size_t at, size_t step) {
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    auto load = [](const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
+    const __m128i ul = load(up + at - step), ur = load(up + at + step), dl = load(down + at - step),
+                  dr = load(down + at + step), v = load(mid + at), u = load(up + at), d = load(down + at),
+                  ml = load(mid + at - step), mr = load(mid + at + step);
+    auto blur = [&](auto widen) {
+        const __m128i corners =
+            _mm_add_epi16(_mm_add_epi16(widen(ul), widen(ur)), _mm_add_epi16(widen(dl), widen(dr)));
+        const __m128i cross = _mm_add_epi16(_mm_add_epi16(_mm_add_epi16(widen(v), widen(u)), widen(d)),
+                                            _mm_add_epi16(widen(ml), widen(mr)));
+        const __m128i sum =
+            _mm_add_epi16(_mm_add_epi16(corners, _mm_slli_epi16(corners, 1)), _mm_slli_epi16(cross, 2));
+        return _mm_srli_epi16(sum, 5);
+    };
+    const __m128i b = _mm_packus_epi16(blur([&](__m128i x) { return _mm_unpacklo_epi8(x, zero); }),
+                                       blur([&](__m128i x) { return _mm_unpackhi_epi8(x, zero); }));
+    const __m128i difference = _mm_or_si128(_mm_subs_epu8(v, b), _mm_subs_epu8(b, v));
+    return _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_subs_epu8(difference, _mm_set1_epi8(7)), zero)) == 0xFFFF;
+#else
+    (void)up, (void)mid, (void)down, (void)at, (void)step;
+    return false;
+#endif
+}
+
 bool UnsharpMask(KELVAIMG* page, int32_t strength) {
     int bpp, first, channels;
     if (!ChannelLayout(page->nDepth, &bpp, &first, &channels)) return true; // other depths: untouched
@@ -58,17 +90,33 @@ bool UnsharpMask(KELVAIMG* page, int32_t strength) {
         std::memcpy(slot(y + 2), page->pData + size_t(y + 2) * rowBytes, rowBytes);
         const uint8_t *up = slot(y - 2), *mid = slot(y), *down = slot(y + 2);
         uint8_t* out = page->pData + size_t(y) * rowBytes;
-        for (int32_t x = 2; x <= w - 3; ++x)
-            for (int c = 0; c < channels; ++c) {
-                const size_t at = size_t(x) * bpp + first + c, l = at - 2 * bpp, r = at + 2 * bpp;
-                const int corners = up[l] + up[r] + down[l] + down[r];
-                const int cross = mid[at] + up[at] + down[at] + mid[l] + mid[r];
-                const int b = (3 * corners + 4 * cross) >> 5;
-                const int v = mid[at];
-                const int d = std::abs(v - b);
-                if (d < 8) continue;
-                out[at] = uint8_t(v > b ? std::min(255, v + gain[d]) : std::max(0, v - gain[d]));
-            }
+        // Byte `at` of the row, from the blur of its neighbours two pixels away.
+        auto sharpen = [&](size_t at) {
+            const size_t l = at - 2 * bpp, r = at + 2 * bpp;
+            const int corners = up[l] + up[r] + down[l] + down[r];
+            const int cross = mid[at] + up[at] + down[at] + mid[l] + mid[r];
+            const int b = (3 * corners + 4 * cross) >> 5;
+            const int v = mid[at];
+            const int d = std::abs(v - b);
+            if (d < 8) return;
+            out[at] = uint8_t(v > b ? std::min(255, v + gain[d]) : std::max(0, v - gain[d]));
+        };
+        if (channels == bpp) {
+            // Every byte of the pixels is a component: the bytes from the third pixel to the third
+            // last in a run, skipped 16 at a time where none differs enough from its blur to change.
+            size_t at = size_t(2) * bpp;
+            const size_t end = size_t(w - 2) * bpp;
+            for (; at + 16 <= end; at += 16)
+                if (!FlatBlock(up, mid, down, at, 2 * size_t(bpp)))
+                    for (size_t k = at; k < at + 16; ++k)
+                        sharpen(k);
+            for (; at < end; ++at)
+                sharpen(at);
+        } else {
+            for (int32_t x = 2; x <= w - 3; ++x)
+                for (int c = 0; c < channels; ++c)
+                    sharpen(size_t(x) * bpp + first + c);
+        }
     }
     DisposeHandle(ring);
     return true;

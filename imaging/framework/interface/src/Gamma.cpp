@@ -12,10 +12,85 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <tmmintrin.h>
+#define QVFW_GREY_SHUFFLE 1
+#endif
+
 namespace qvfw {
 namespace {
 
 constexpr size_t kLUTSize = 768;
+
+// The grey level of pixels x to n - 1 of a row of `step` bytes a pixel: (77 R + 150 G + 29 B) / 256,
+// R, G and B being the pixel's last three bytes.
+void GreyPixels(const uint8_t* row, uint8_t* out, int32_t x, int32_t n, int step) {
+    for (const uint8_t* p = row + size_t(x) * step + (step - 3); x < n; ++x, p += step)
+        out[x] = static_cast<uint8_t>((77 * p[0] + 150 * p[1] + 29 * p[2]) >> 8);
+}
+
+#if defined(QVFW_GREY_SHUFFLE)
+#define QVFW_SHUFFLES __attribute__((target("ssse3")))
+
+// For 16 pixels of `step` bytes held in `step` registers of 16 bytes: for component c (0 red, 1 green,
+// 2 blue) and register r, the shuffle that brings that component of each pixel held in r to the
+// pixel's place (0x80 for the others, which come out zero).
+struct GreyShuffles {
+    alignas(16) uint8_t order[3][4][16];
+    explicit GreyShuffles(int step) {
+        for (int c = 0; c < 3; ++c)
+            for (int r = 0; r < 4; ++r)
+                for (int i = 0; i < 16; ++i) {
+                    const int at = step * i + (step - 3) + c - 16 * r;
+                    order[c][r][i] = at >= 0 && at < 16 ? uint8_t(at) : uint8_t(0x80);
+                }
+    }
+};
+
+// Sixteen pixels at a time; the sums of the weighted components stay under 65,536, so they are
+// made exactly in 16 bits.
+template <int Step> QVFW_SHUFFLES void GreyRowShuffled(const uint8_t* row, uint8_t* out, int32_t n) {
+    static const GreyShuffles shuffles(Step);
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i weight[3] = {_mm_set1_epi16(77), _mm_set1_epi16(150), _mm_set1_epi16(29)};
+    int32_t x = 0;
+    for (; x + 16 <= n; x += 16) {
+        __m128i bytes[Step];
+        for (int r = 0; r < Step; ++r)
+            bytes[r] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + size_t(x) * Step + 16 * r));
+        __m128i low = zero, high = zero;
+        for (int c = 0; c < 3; ++c) {
+            __m128i component = zero;
+            for (int r = 0; r < Step; ++r)
+                component = _mm_or_si128(
+                    component,
+                    _mm_shuffle_epi8(bytes[r],
+                                     _mm_load_si128(reinterpret_cast<const __m128i*>(shuffles.order[c][r]))));
+            low = _mm_add_epi16(low, _mm_mullo_epi16(_mm_unpacklo_epi8(component, zero), weight[c]));
+            high = _mm_add_epi16(high, _mm_mullo_epi16(_mm_unpackhi_epi8(component, zero), weight[c]));
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x),
+                         _mm_packus_epi16(_mm_srli_epi16(low, 8), _mm_srli_epi16(high, 8)));
+    }
+    GreyPixels(row, out, x, n, Step);
+}
+
+bool HasShuffles() {
+    static const bool has = __builtin_cpu_supports("ssse3");
+    return has;
+}
+#endif
+
+// The grey levels of a row of n pixels of 3 or 4 bytes.
+void GreyRow(const uint8_t* row, uint8_t* out, int32_t n, int step) {
+#if defined(QVFW_GREY_SHUFFLE)
+    if (HasShuffles()) {
+        if (step == 3) return GreyRowShuffled<3>(row, out, n);
+        if (step == 4) return GreyRowShuffled<4>(row, out, n);
+    }
+#endif
+    GreyPixels(row, out, 0, n, step);
+}
 
 // Fills all three channels with f(j); allocates the table when the slot is empty.
 template <typename F> int32_t BuildLUT(uint8_t** slot, const char* paramMessage, F f) {
@@ -414,13 +489,10 @@ OSErr GetGrayScaleCopy(QVIMG* image, QVIMG** outGray, ImageDescriptionExHandle d
     if (OSErr err = NewQVIMG(&gray, &rect, 8)) return err;
     if (gray == nullptr) return -50;
     if ((image->nDepth == 32 || image->nDepth == 24) && image->pData != nullptr) {
-        const int step = image->nDepth == 32 ? 4 : 3, first = image->nDepth == 32 ? 1 : 0;
-        for (int32_t y = 0; y < image->nHeight; ++y) {
-            const uint8_t* src = image->pData + size_t(y) * image->nBPL + first;
-            uint8_t* dst = gray->pData + size_t(y) * gray->nBPL;
-            for (int32_t x = 0; x < image->nWidth; ++x, src += step)
-                dst[x] = static_cast<uint8_t>((77 * src[0] + 150 * src[1] + 29 * src[2]) >> 8);
-        }
+        const int step = image->nDepth == 32 ? 4 : 3;
+        for (int32_t y = 0; y < image->nHeight; ++y)
+            GreyRow(image->pData + size_t(y) * image->nBPL, gray->pData + size_t(y) * gray->nBPL,
+                    image->nWidth, step);
     }
     if (desc != nullptr && *desc != nullptr) {
         (*desc)->dataSize = gray->nSize;

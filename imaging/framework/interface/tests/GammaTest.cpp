@@ -87,6 +87,33 @@ TEST(Gamma, EScanTableAndGreyCopy) {
     qvfw::state().escanLUT = nullptr;
 }
 
+// Sixteen pixels are converted at a time where the processor allows: every width around those
+// blocks, both pixel sizes and every level of each component give the weighted sum of the pixel's
+// last three bytes, and the row's padding stays zero.
+TEST(Gamma, GreyCopyOfEveryWidthIsTheWeightedSum) {
+    for (const uint8_t depth : {uint8_t(24), uint8_t(32)})
+        for (const int width : {1, 15, 16, 17, 31, 33, 47, 50}) {
+            // Neighbouring bytes and pixels differ.
+            QVIMG* img = qvfwtest::MakeImage(width, 3, depth, [](int x, int y, int c) {
+                return uint8_t(x * 37 + y * 101 + c * 59 + (x * c) % 7);
+            });
+            QVIMG* grey = nullptr;
+            ASSERT_EQ(GetGrayScaleCopy(img, &grey, nullptr), 0);
+            const int step = depth / 8;
+            for (int y = 0; y < img->nHeight; ++y) {
+                for (int x = 0; x < width; ++x) {
+                    const uint8_t* p = img->pData + y * img->nBPL + x * step + step - 3;
+                    ASSERT_EQ(grey->pData[y * grey->nBPL + x], (77 * p[0] + 150 * p[1] + 29 * p[2]) >> 8)
+                        << int(depth) << " bits, width " << width << ", at " << x << "," << y;
+                }
+                for (int x = width; x < grey->nBPL; ++x)
+                    ASSERT_EQ(grey->pData[y * grey->nBPL + x], 0);
+            }
+            QvSvcDisposeQVIMG(grey);
+            QvSvcDisposeQVIMG(img);
+        }
+}
+
 TEST(UnsharpMask, SharpensDifferencesOfFiveOrMore) {
     struct Case {
         uint8_t centre, out;
