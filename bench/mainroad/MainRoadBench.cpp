@@ -49,6 +49,7 @@
 #include <QTemporaryDir>
 
 #include <sched.h>
+#include <sqlite3.h>
 
 #include <chrono>
 #include <cstdio>
@@ -99,6 +100,37 @@ struct Scan {
     int pages = 0;
 };
 
+// Waits until the newest content's process status holds `finishedBit`, asking the store from this
+// process every few milliseconds through a read-only connection, so that the moment read is not
+// rounded up to the next start of a query program. False when the daemon or the engine ends, or the
+// bound passes, first; a store this process cannot open is asked as the road asks it.
+bool waitForNewestFinished(qv::bench::RoadPrograms& road, qint64 finishedBit, int boundMs) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(road.storePath().toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) !=
+        SQLITE_OK) {
+        sqlite3_close(db);
+        return road.waitForNewestContentFinished(finishedBit, boundMs);
+    }
+    sqlite3_busy_timeout(db, 1000);
+    sqlite3_stmt* newest = nullptr;
+    bool finished = false;
+    if (sqlite3_prepare_v2(
+            db, "SELECT processStatus & ?1 FROM Content WHERE Z_PK = (SELECT max(Z_PK) FROM Content);", -1,
+            &newest, nullptr) == SQLITE_OK) {
+        sqlite3_bind_int64(newest, 1, finishedBit);
+        const auto end = Clock::now() + std::chrono::milliseconds(boundMs);
+        for (;;) {
+            finished = sqlite3_step(newest) == SQLITE_ROW && sqlite3_column_int64(newest, 0) != 0;
+            sqlite3_reset(newest);
+            if (finished || Clock::now() > end || !road.running() || !road.engineRunning()) break;
+            road.readMore(5);
+        }
+    }
+    sqlite3_finalize(newest);
+    sqlite3_close(db);
+    return finished;
+}
+
 std::optional<Scan> scanOnce(qv::bench::RoadPrograms& road) {
     const int before = road.contents();
     const size_t from = road.lines();
@@ -116,7 +148,7 @@ std::optional<Scan> scanOnce(qv::bench::RoadPrograms& road) {
     }
     const auto info = run("pdfinfo", {road.newestPdf()});
     s.pages = info ? QRegularExpression(R"(Pages:\s+(\d+))").match(*info).captured(1).toInt() : 0;
-    if (road.waitForNewestContentFinished(qv::db::QVContentProcessStatus::finished, 600000))
+    if (waitForNewestFinished(road, qv::db::QVContentProcessStatus::finished, 600000))
         s.recognition = secondsSince(stored);
     return s;
 }

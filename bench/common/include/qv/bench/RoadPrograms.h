@@ -204,6 +204,9 @@ public:
         return out ? QString::fromUtf8(out->trimmed()) : QString();
     }
     bool running() const { return daemon_.state() != QProcess::NotRunning; }
+    bool engineRunning() const { return engine_.state() != QProcess::NotRunning; }
+    // The store's file, for a program that reads it itself.
+    const QString& storePath() const { return store_; }
 
     int contents() const {
         if (!QFile::exists(store_)) return 0;
