@@ -103,13 +103,13 @@ struct Scan {
 // Waits until the newest content's process status holds `finishedBit`, asking the store from this
 // process every few milliseconds through a read-only connection, so that the moment read is not
 // rounded up to the next start of a query program. False when the daemon or the engine ends, or the
-// bound passes, first; a store this process cannot open is asked as the road asks it.
+// bound passes, or the store cannot be read, first.
 bool waitForNewestFinished(qv::bench::RoadPrograms& road, qint64 finishedBit, int boundMs) {
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(road.storePath().toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) !=
         SQLITE_OK) {
         sqlite3_close(db);
-        return road.waitForNewestContentFinished(finishedBit, boundMs);
+        return false;
     }
     sqlite3_busy_timeout(db, 1000);
     sqlite3_stmt* newest = nullptr;

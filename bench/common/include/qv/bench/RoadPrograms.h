@@ -154,22 +154,6 @@ public:
         return true;
     }
 
-    // Waits until the newest content's process status holds `finishedBit`: the engine has ended the
-    // recognition it starts once a content is stored. False when the engine or the daemon ends, or
-    // the bound passes, first.
-    bool waitForNewestContentFinished(qint64 finishedBit, int boundMs) {
-        const QString query = "SELECT count(*) FROM Content WHERE Z_PK = (SELECT max(Z_PK) FROM Content) AND "
-                              "processStatus & " +
-                              QString::number(finishedBit) + ";";
-        const auto end = RoadClock::now() + std::chrono::milliseconds(boundMs);
-        for (;;) {
-            const auto out = runProgram("sqlite3", {"-readonly", store_, query});
-            if (out && out->trimmed() == "1") return true;
-            if (RoadClock::now() > end || !running() || engine_.state() == QProcess::NotRunning) return false;
-            readLog(100);
-        }
-    }
-
     // The arrival of the first line from `from` on that holds `pattern`.
     std::optional<RoadClock::time_point> find(const QString& pattern, size_t from) const {
         const QRegularExpression re(pattern);
