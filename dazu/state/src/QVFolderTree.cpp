@@ -207,31 +207,65 @@ struct Read {
     bool inTrash = false, topLevel = false, expanded = false;
 };
 
+// The keys a build reads of every record, made once: a first load reads a dozen entries of each
+// of its thousands of records.
+struct RecordKeys {
+    QString name = QLatin1String(Key::name);
+    QString isInTrash = QLatin1String(Key::isInTrash);
+    QString isTopLevel = QLatin1String(FolderKey::isTopLevel);
+    QString originalFolder = QLatin1String(FolderKey::originalFolder);
+    QString objectID = QLatin1String(Key::objectID);
+    QString folderID = QLatin1String(Key::folderID);
+    QString type = QLatin1String(Key::type);
+    QString isExpanded = QLatin1String(Key::isExpanded);
+    QString fullPath = QLatin1String(Key::fullPath);
+    QString sortIndex = QLatin1String(Key::sortIndex);
+    QString parentObjID = QLatin1String(Key::parentObjID);
+    QString subItems = QLatin1String(Key::subItems);
+};
+const RecordKeys& recordKeys() {
+    static const RecordKeys k;
+    return k;
+}
+
+// The entry of a record, read where it stands (null when absent).
+const QVariant* entryOf(const QVariantMap& m, const QString& k) {
+    const auto found = m.constFind(k);
+    return found == m.cend() ? nullptr : &*found;
+}
+bool readText(const QVariantMap& m, const QString& k, QString& out) {
+    const QVariant* v = entryOf(m, k);
+    if (!v || v->typeId() != QMetaType::QString) return false;
+    out = v->toString();
+    return true;
+}
+bool readFlag(const QVariantMap& m, const QString& k, bool& out) {
+    const QVariant* v = entryOf(m, k);
+    if (!v || v->typeId() != QMetaType::Bool) return false;
+    out = v->toBool();
+    return true;
+}
+bool readInteger(const QVariantMap& m, const QString& k, qint64& out) {
+    const QVariant* v = entryOf(m, k);
+    const auto n = v ? asInteger(*v) : std::nullopt;
+    if (!n) return false;
+    out = *n;
+    return true;
+}
+
 std::optional<Read> readRecord(const QVariantMap& rec) {
+    const RecordKeys& k = recordKeys();
     Read r;
-    const auto name = stringAt(rec, Key::name);
-    const auto inTrash = boolAt(rec, Key::isInTrash);
-    const auto topLevel = boolAt(rec, FolderKey::isTopLevel);
-    const auto original = asStringMap(rec.value(key(FolderKey::originalFolder)));
+    std::optional<QVariantMap> original;
+    if (const QVariant* o = entryOf(rec, k.originalFolder)) original = asStringMap(*o);
     const QVariantMap& src = original ? *original : rec;
-    const auto objectId = stringAt(src, Key::objectID);
-    const auto folderId = stringAt(src, Key::folderID);
-    const auto type = asInteger(src.value(key(Key::type)));
-    const auto expanded = boolAt(src, Key::isExpanded);
-    const auto path = stringAt(src, Key::fullPath);
-    const auto sortIndex = asInteger(src.value(key(Key::sortIndex)));
-    if (!name || !inTrash || !topLevel || !objectId || !folderId || !type || !expanded || !path || !sortIndex)
+    if (!readText(rec, k.name, r.name) || !readFlag(rec, k.isInTrash, r.inTrash) ||
+        !readFlag(rec, k.isTopLevel, r.topLevel) || !readText(src, k.objectID, r.objectId) ||
+        !readText(src, k.folderID, r.folderId) || !readInteger(src, k.type, r.type) ||
+        !readFlag(src, k.isExpanded, r.expanded) || !readText(src, k.fullPath, r.path) ||
+        !readInteger(src, k.sortIndex, r.sortIndex))
         return std::nullopt;
-    r.name = *name;
-    r.inTrash = *inTrash;
-    r.topLevel = *topLevel;
-    r.objectId = *objectId;
-    r.folderId = *folderId;
-    r.type = *type;
-    r.expanded = *expanded;
-    r.path = *path;
-    r.sortIndex = *sortIndex;
-    r.parent = stringAt(rec, Key::parentObjID).value_or(QString());
+    readText(rec, k.parentObjID, r.parent);
     return r;
 }
 
@@ -246,7 +280,8 @@ SidebarNode build(const QVariantMap& rec, bool add, int depth, QStringList& chai
     auto& mg = manager();
 
     SidebarNodeList children;
-    const auto subRecords = asListOfMaps(rec.value(key(Key::subItems)));
+    const QVariant* subEntry = entryOf(rec, recordKeys().subItems);
+    const auto subRecords = subEntry ? asListOfMaps(*subEntry) : std::nullopt;
     if (subRecords) {
         chain.append(r.objectId);
         for (const QVariant& ch : *subRecords)
@@ -256,6 +291,7 @@ SidebarNode build(const QVariantMap& rec, bool add, int depth, QStringList& chai
     }
 
     SidebarNode item = mg.dicFolderMap.value(r.objectId);
+    bool fresh = false;
     if (item) {
         item->setValue(r.objectId, key(Key::objectID));
         item->setValue(r.folderId, key(Key::folderID));
@@ -273,45 +309,47 @@ SidebarNode build(const QVariantMap& rec, bool add, int depth, QStringList& chai
         item->setValue(false, key(FolderKey::isNew));
     } else {
         mg.forgetNameSortKey(r.objectId);
-        item = std::make_shared<ThreadSafeNSMutableDictionary>(entriesInKeyOrder({
-            {key(FolderKey::hasIcon), true},
-            {key(FolderKey::isFetching), false},
-            {key(FolderKey::isNew), false},
-            {key(FolderKey::isSelectable), true},
-            {key(Key::folderID), r.folderId},
-            {key(Key::type), r.type},
-            {key(Key::fullPath), r.path},
-            {key(Key::isExpanded), r.expanded},
-            {key(Key::isInTrash), r.inTrash},
-            {key(Key::name), r.name},
-            {key(Key::objectID), r.objectId},
-            {key(Key::parentObjID), r.parent},
-            {key(Key::sortIndex), r.sortIndex},
-        }));
+        item = std::make_shared<ThreadSafeNSMutableDictionary>(EntriesInKeyOrder()
+                                                                   .add(FolderKey::hasIcon, true)
+                                                                   .add(FolderKey::isFetching, false)
+                                                                   .add(FolderKey::isNew, false)
+                                                                   .add(FolderKey::isSelectable, true)
+                                                                   .add(Key::folderID, r.folderId)
+                                                                   .add(Key::type, r.type)
+                                                                   .add(Key::fullPath, r.path)
+                                                                   .add(Key::isExpanded, r.expanded)
+                                                                   .add(Key::isInTrash, r.inTrash)
+                                                                   .add(Key::name, r.name)
+                                                                   .add(Key::objectID, r.objectId)
+                                                                   .add(Key::parentObjID, r.parent)
+                                                                   .add(Key::sortIndex, r.sortIndex)
+                                                                   .take());
+        fresh = true;
     }
     std::optional<QString> aliasId;
     if (!r.topLevel) {
-        if (stringAt(item, Key::name) != r.name) mg.forgetNameSortKey(r.objectId);
-        item->setValue(r.name, key(Key::name));
+        // A folder made just now holds its name already.
+        if (!fresh) {
+            if (stringAt(item, Key::name) != r.name) mg.forgetNameSortKey(r.objectId);
+            item->setValue(r.name, key(Key::name));
+        }
     } else {
-        aliasId = stringAt(rec, Key::objectID);
+        QString id;
+        if (readText(rec, recordKeys().objectID, id)) aliasId = id;
     }
     if (r.inTrash) return nullptr;
     mg.dicFolderMap.insert(r.objectId, item);
 
+    const bool withChildren = subRecords || (r.topLevel && r.type == 1 && r.expanded);
     auto makeNode = [&](qsizetype index) {
-        auto n = std::make_shared<ThreadSafeNSMutableDictionary>(entriesInKeyOrder({
-            {key(FolderKey::index), qlonglong(index)},
-            {key(FolderKey::isFolderItem), true},
-            {key(FolderKey::isTopLevel), r.topLevel},
-            {key(Key::objectID), r.objectId},
-        }));
-        if (subRecords || (r.topLevel && r.type == 1 && r.expanded)) setChildren(n, children);
-        if (aliasId) {
-            n->setValue(*aliasId, key(FolderKey::aliasObjectID));
-            n->setValue(r.name, key(FolderKey::aliasName));
-        }
-        return n;
+        EntriesInKeyOrder entries;
+        if (aliasId) entries.add(FolderKey::aliasName, r.name).add(FolderKey::aliasObjectID, *aliasId);
+        entries.add(FolderKey::index, qlonglong(index))
+            .add(FolderKey::isFolderItem, true)
+            .add(FolderKey::isTopLevel, r.topLevel)
+            .add(Key::objectID, r.objectId);
+        if (withChildren) entries.add(Key::subItems, nodeListVariant(children));
+        return std::make_shared<ThreadSafeNSMutableDictionary>(entries.take());
     };
     auto found = mg.dicRelativeFolderMap.find(r.objectId);
     if (found == mg.dicRelativeFolderMap.end()) {

@@ -10,7 +10,6 @@
 #include <QString>
 #include <QVariantMap>
 
-#include <initializer_list>
 #include <map>
 #include <unordered_map>
 #include <utility>
@@ -64,14 +63,20 @@ inline QString treeKey(const char* k) {
     return text;
 }
 
-// A dictionary of entries with distinct keys. Entries given in key order go in without a search;
-// any other order makes the same dictionary, only more slowly.
-inline QVariantMap entriesInKeyOrder(std::initializer_list<std::pair<QString, QVariant>> entries) {
-    std::map<QString, QVariant> made;
-    for (const auto& e : entries)
-        made.emplace_hint(made.end(), e.first, e.second);
-    return QVariantMap(std::move(made));
-}
+// A dictionary made entry by entry, each key given once. Entries added in key order go in
+// without a search and nothing is copied; any other order makes the same dictionary, only more
+// slowly.
+class EntriesInKeyOrder {
+public:
+    EntriesInKeyOrder& add(const char* k, QVariant value) {
+        made_.emplace_hint(made_.end(), treeKey(k), std::move(value));
+        return *this;
+    }
+    QVariantMap take() { return QVariantMap(std::move(made_)); }
+
+private:
+    std::map<QString, QVariant> made_;
+};
 
 // The slice's record. The nodes of `foldersModel` are shared objects that the verbs change in place;
 // a new `updateDate` says that the tree changed (views then read a copy, QVFolderTreeCopy.h).
