@@ -96,9 +96,13 @@ SidebarNode elementOf(const Notification& notification) {
 // ---- opening rows ----
 
 void QVHSidebarViewCtl::expandElement(const SidebarNode& element, bool animated) {
+    expandRows(model_->indexesOf(element), animated);
+}
+
+void QVHSidebarViewCtl::expandRows(const QModelIndexList& rows, bool animated) {
     const bool was = view_->isAnimated();
     view_->setAnimated(animated && animatesExpansion);
-    for (const QModelIndex& i : model_->indexesOf(element))
+    for (const QModelIndex& i : rows)
         if (!view_->isExpanded(i)) view_->expand(i);
     view_->setAnimated(was);
 }
@@ -114,14 +118,20 @@ void QVHSidebarViewCtl::storeCollapsedFolders(const QList<QVariantMap>& list) {
 }
 
 bool QVHSidebarViewCtl::showsRows(const SidebarNode& element) const {
-    const QModelIndexList indexes = model_->indexesOf(element);
-    return std::any_of(indexes.cbegin(), indexes.cend(),
+    return showsRows(model_->indexesOf(element));
+}
+
+bool QVHSidebarViewCtl::showsRows(const QModelIndexList& rows) const {
+    return std::any_of(rows.cbegin(), rows.cend(),
                        [this](const QModelIndex& i) { return model_->rowCount(i) > 0; });
 }
 
 bool QVHSidebarViewCtl::isShownExpanded(const SidebarNode& element) const {
-    const QModelIndexList indexes = model_->indexesOf(element);
-    return std::any_of(indexes.cbegin(), indexes.cend(),
+    return isShownExpanded(model_->indexesOf(element));
+}
+
+bool QVHSidebarViewCtl::isShownExpanded(const QModelIndexList& rows) const {
+    return std::any_of(rows.cbegin(), rows.cend(),
                        [this](const QModelIndex& i) { return view_->isExpanded(i); });
 }
 
@@ -179,10 +189,11 @@ void QVHSidebarViewCtl::expandFolderItems(const SidebarNodeList& folderTree) {
                     collapsed = collapsed || collapseMatches(entry, *objectID, *index, int(*kind));
             // A folder known to hold no folders shows no rows to open: it is neither opened nor
             // told as opened, and is opened by this pass once folders come below it.
-            if (!collapsed && !isShownExpanded(element)) {
-                if (showsRows(element)) expandElement(element, false);
+            const QModelIndexList rows = model_->indexesOf(element);
+            if (!collapsed && !isShownExpanded(rows)) {
+                if (showsRows(rows)) expandRows(rows, false);
             } else if (wantedTopFolder)
-                expandElement(element, false);
+                expandRows(rows, false);
         }
         if (const auto children = itemChildren(element)) expandFolderItems(*children);
     }

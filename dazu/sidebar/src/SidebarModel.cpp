@@ -99,7 +99,11 @@ SidebarNode SidebarModel::loadingItem() const {
 SidebarNodeList SidebarModel::childrenForItem(const SidebarNode& element) const {
     if (!element) return root_;
     const SidebarNode record = recordOf(element);
-    const auto kind = itemKind(record);
+    return childrenForItem(element, record, itemKind(record));
+}
+
+SidebarNodeList SidebarModel::childrenForItem(const SidebarNode& element, const SidebarNode& record,
+                                              std::optional<QVSidebarItemType> kind) const {
     if (!kind) return {};
     auto shownOrLoading = [this](const std::optional<SidebarNodeList>& list) -> SidebarNodeList {
         if (list && isAllSubItemsLoaded(*list)) return *list;
@@ -193,9 +197,14 @@ std::unique_ptr<SidebarModel::Node> SidebarModel::makeNode(const SidebarNode& el
     node->element = element;
     node->parent = parent;
     nodesOf_[element.get()].append(node.get());
-    if (depth < kMaxDepth)
-        for (const SidebarNode& c : childrenForItem(element))
+    if (depth < kMaxDepth) {
+        // The record's kind chooses the rows below, and is the row's kind as the views ask it next.
+        const SidebarNode record = recordOf(element);
+        const auto kind = itemKind(record);
+        node->kind = kind ? int(*kind) : kNoKind;
+        for (const SidebarNode& c : childrenForItem(element, record, kind))
             if (c) node->children.push_back(makeNode(c, node.get(), depth + 1));
+    }
     renumber(node.get(), 0);
     return node;
 }
@@ -459,25 +468,33 @@ SidebarNodeList SidebarModel::buildFolderLevel(const std::vector<std::unique_ptr
         } else if (SidebarNodeList& candidates = pool[poolKey(item->objectId, item->aliasObjectID)];
                    !candidates.isEmpty()) {
             e = candidates.takeFirst();
-        } else {
-            e = std::make_shared<ThreadSafeNSMutableDictionary>(
-                QVariantMap{{key(Key::objectID), item->objectId}, {key(FolderKey::isFolderItem), true}});
-            if (!item->aliasObjectID.isEmpty())
-                e->setValue(item->aliasObjectID, key(FolderKey::aliasObjectID));
         }
-        // The element's entries as they stand, read once: each is compared once, then set.
-        const QVariantMap entries = e->dictionary();
-        auto set = [&](const char* k, const QVariant& v) {
-            if (entries.value(key(k)) == v) return;
-            e->setValue(v, key(k));
-            changed.insert(e.get());
-        };
-        set(FolderKey::index, qlonglong(item->index));
-        set(FolderKey::isTopLevel, item->isTopLevel);
-        if (item->aliasName)
-            set(FolderKey::aliasName, *item->aliasName);
-        else if (entries.contains(key(FolderKey::aliasName))) {
-            e->removeValue(key(FolderKey::aliasName));
+        if (e) {
+            // The element's entries as they stand, read once: each is compared once, then set.
+            const QVariantMap entries = e->dictionary();
+            auto set = [&](const char* k, const QVariant& v) {
+                if (entries.value(key(k)) == v) return;
+                e->setValue(v, key(k));
+                changed.insert(e.get());
+            };
+            set(FolderKey::index, qlonglong(item->index));
+            set(FolderKey::isTopLevel, item->isTopLevel);
+            if (item->aliasName)
+                set(FolderKey::aliasName, *item->aliasName);
+            else if (entries.contains(key(FolderKey::aliasName))) {
+                e->removeValue(key(FolderKey::aliasName));
+                changed.insert(e.get());
+            }
+        } else {
+            // A new element is made with its entries at once (a first load makes thousands).
+            EntriesInKeyOrder entries;
+            if (item->aliasName) entries.add(FolderKey::aliasName, *item->aliasName);
+            if (!item->aliasObjectID.isEmpty()) entries.add(FolderKey::aliasObjectID, item->aliasObjectID);
+            entries.add(FolderKey::index, qlonglong(item->index))
+                .add(FolderKey::isFolderItem, true)
+                .add(FolderKey::isTopLevel, item->isTopLevel)
+                .add(Key::objectID, item->objectId);
+            e = std::make_shared<ThreadSafeNSMutableDictionary>(entries.take());
             changed.insert(e.get());
         }
         folderPlaces_.insert(e.get(), FolderPlace{int(folderPlaces_.size()), parent});

@@ -605,11 +605,14 @@ private:
     // Queues the selected folder, its other places and the top-level folders on one line with it;
     // the caller holds the folder table's lock.
     void queueSelectedFolderAndRelatives();
-    // Opens every row of the element (without its children).
+    // Opens every row of the element (without its children), or every one of its rows given.
     void expandElement(const SidebarNode& element, bool animated);
+    void expandRows(const QModelIndexList& rows, bool animated);
     bool isShownExpanded(const SidebarNode& element) const;
-    // Whether the outline shows rows below the element, in any place it is shown.
+    bool isShownExpanded(const QModelIndexList& rows) const;
+    // Whether the outline shows rows below the element, in any place it is shown (of its rows given).
     bool showsRows(const SidebarNode& element) const;
+    bool showsRows(const QModelIndexList& rows) const;
     // "CollapseFolderItems" as stored (absent when not a list of dictionaries); while a pass of
     // expandFolderItems runs, read once and kept in step with what the pass's own handlers store.
     std::optional<QList<QVariantMap>> collapsedFolders() const;

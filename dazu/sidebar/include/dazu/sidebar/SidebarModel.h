@@ -174,7 +174,8 @@ private:
         // first ask and forgotten whenever the row is told changed.
         mutable std::optional<Qt::ItemFlags> flags;
         mutable int height = -1;
-        // The kind of the row's record (kNoKind without one), kUnknownKind until asked.
+        // The kind of the row's record (kNoKind without one), kUnknownKind until the node's rows are
+        // made or the kind is asked.
         mutable int kind = kUnknownKind;
         // Forgets what was worked out of the row's element and record.
         void forgetLooks() const {
@@ -212,6 +213,9 @@ private:
     void syncRows(Node* node, int depth);
     void redraw(const SidebarNode& element);
     Qt::ItemFlags flagsOf(const Node* node) const;
+    // The children an element shows, its record and the record's kind given.
+    SidebarNodeList childrenForItem(const SidebarNode& element, const SidebarNode& record,
+                                    std::optional<QVSidebarItemType> kind) const;
     // The ids a fetch would ask for below the element now (with `firstOnly`, the first of them).
     QStringList idsToFetch(const SidebarNode& element, bool firstOnly = false) const;
     // The same for an element whose record's kind is known.

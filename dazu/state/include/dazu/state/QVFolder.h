@@ -64,8 +64,8 @@ inline QString treeKey(const char* k) {
 }
 
 // A dictionary made entry by entry, each key given once. Entries added in key order go in
-// without a search and nothing is copied; any other order makes the same dictionary, only more
-// slowly.
+// without a search, each value moved in where it lands; any other order makes the same
+// dictionary, only more slowly.
 class EntriesInKeyOrder {
 public:
     EntriesInKeyOrder& add(const char* k, QVariant value) {
