@@ -21,6 +21,28 @@ inline QString key(const char* k) {
     return treeKey(k);
 }
 
+// The keys that passes over the whole tree read of every record and node, made once: a first load
+// reads a dozen entries of each of its thousands of folders.
+struct TreeKeys {
+    QString name = QLatin1String(QVSidebarItemKey::name);
+    QString objectID = QLatin1String(QVSidebarItemKey::objectID);
+    QString folderID = QLatin1String(QVSidebarItemKey::folderID);
+    QString type = QLatin1String(QVSidebarItemKey::type);
+    QString isExpanded = QLatin1String(QVSidebarItemKey::isExpanded);
+    QString isInTrash = QLatin1String(QVSidebarItemKey::isInTrash);
+    QString fullPath = QLatin1String(QVSidebarItemKey::fullPath);
+    QString sortIndex = QLatin1String(QVSidebarItemKey::sortIndex);
+    QString parentObjID = QLatin1String(QVSidebarItemKey::parentObjID);
+    QString subItems = QLatin1String(QVSidebarItemKey::subItems);
+    QString isTopLevel = QLatin1String(FolderKey::isTopLevel);
+    QString originalFolder = QLatin1String(FolderKey::originalFolder);
+    QString aliasObjectID = QLatin1String(FolderKey::aliasObjectID);
+    QString aliasName = QLatin1String(FolderKey::aliasName);
+    QString isNew = QLatin1String(FolderKey::isNew);
+    QString index = QLatin1String(FolderKey::index);
+};
+const TreeKeys& treeKeys();
+
 std::optional<QString> stringOf(const QVariant& v);
 std::optional<bool> boolOf(const QVariant& v);
 inline std::optional<QString> stringAt(const QVariantMap& m, const char* k) {

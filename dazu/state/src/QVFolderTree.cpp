@@ -16,6 +16,11 @@ namespace Key = QVSidebarItemKey;
 
 namespace foldertree {
 
+const TreeKeys& treeKeys() {
+    static const TreeKeys k;
+    return k;
+}
+
 std::optional<QString> stringOf(const QVariant& v) {
     if (v.typeId() != QMetaType::QString) return std::nullopt;
     return v.toString();
@@ -207,27 +212,6 @@ struct Read {
     bool inTrash = false, topLevel = false, expanded = false;
 };
 
-// The keys a build reads of every record, made once: a first load reads a dozen entries of each
-// of its thousands of records.
-struct RecordKeys {
-    QString name = QLatin1String(Key::name);
-    QString isInTrash = QLatin1String(Key::isInTrash);
-    QString isTopLevel = QLatin1String(FolderKey::isTopLevel);
-    QString originalFolder = QLatin1String(FolderKey::originalFolder);
-    QString objectID = QLatin1String(Key::objectID);
-    QString folderID = QLatin1String(Key::folderID);
-    QString type = QLatin1String(Key::type);
-    QString isExpanded = QLatin1String(Key::isExpanded);
-    QString fullPath = QLatin1String(Key::fullPath);
-    QString sortIndex = QLatin1String(Key::sortIndex);
-    QString parentObjID = QLatin1String(Key::parentObjID);
-    QString subItems = QLatin1String(Key::subItems);
-};
-const RecordKeys& recordKeys() {
-    static const RecordKeys k;
-    return k;
-}
-
 // The entry of a record, read where it stands (null when absent).
 const QVariant* entryOf(const QVariantMap& m, const QString& k) {
     const auto found = m.constFind(k);
@@ -254,7 +238,7 @@ bool readInteger(const QVariantMap& m, const QString& k, qint64& out) {
 }
 
 std::optional<Read> readRecord(const QVariantMap& rec) {
-    const RecordKeys& k = recordKeys();
+    const TreeKeys& k = treeKeys();
     Read r;
     std::optional<QVariantMap> original;
     if (const QVariant* o = entryOf(rec, k.originalFolder)) original = asStringMap(*o);
@@ -280,7 +264,7 @@ SidebarNode build(const QVariantMap& rec, bool add, int depth, QStringList& chai
     auto& mg = manager();
 
     SidebarNodeList children;
-    const QVariant* subEntry = entryOf(rec, recordKeys().subItems);
+    const QVariant* subEntry = entryOf(rec, treeKeys().subItems);
     const auto subRecords = subEntry ? asListOfMaps(*subEntry) : std::nullopt;
     if (subRecords) {
         chain.append(r.objectId);
@@ -335,7 +319,7 @@ SidebarNode build(const QVariantMap& rec, bool add, int depth, QStringList& chai
         }
     } else {
         QString id;
-        if (readText(rec, recordKeys().objectID, id)) aliasId = id;
+        if (readText(rec, treeKeys().objectID, id)) aliasId = id;
     }
     if (r.inTrash) return nullptr;
     mg.dicFolderMap.insert(r.objectId, item);

@@ -1,4 +1,5 @@
 #include "dazu/state/QVFolderTreeCopy.h"
+#include "FolderTreeInternal.h"
 #include "dazu/state/QVFolderDataManager.h"
 #include "dazu/state/QVFolderReducer.h"
 
@@ -13,22 +14,8 @@ namespace qv::dazu {
 
 namespace {
 
-// The keys a copy reads of every node, made once.
-struct NodeKeys {
-    QString objectID = QLatin1String(QVSidebarItemKey::objectID);
-    QString aliasObjectID = QLatin1String(FolderKey::aliasObjectID);
-    QString isTopLevel = QLatin1String(FolderKey::isTopLevel);
-    QString isNew = QLatin1String(FolderKey::isNew);
-    QString index = QLatin1String(FolderKey::index);
-    QString aliasName = QLatin1String(FolderKey::aliasName);
-    QString isExpanded = QLatin1String(QVSidebarItemKey::isExpanded);
-    QString name = QLatin1String(QVSidebarItemKey::name);
-    QString subItems = QLatin1String(QVSidebarItemKey::subItems);
-};
-const NodeKeys& keys() {
-    static const NodeKeys k;
-    return k;
-}
+using foldertree::TreeKeys;
+using foldertree::treeKeys;
 
 QString text(const QVariantMap& m, const QString& key) {
     const auto v = m.constFind(key);
@@ -41,7 +28,7 @@ bool flag(const QVariantMap& m, const QString& key) {
 
 std::unique_ptr<FolderTreeItem> copyNode(const SidebarNode& node, FolderTreeItem* parent, int depth,
                                          QHash<QString, QVariantMap>& records) {
-    const NodeKeys& k = keys();
+    const TreeKeys& k = treeKeys();
     // The node's entries read at once: one lock, and no copy of a value that is not taken.
     const QVariantMap entries = node->dictionary();
     auto item = std::make_unique<FolderTreeItem>();
@@ -100,7 +87,7 @@ std::optional<QSet<QString>> foldersNowEmpty(const QStringList& withoutChildList
         int listed = 0;
         const SidebarNodeList places = manager.dicRelativeFolderMap.value(id);
         for (const SidebarNode& place : places) {
-            const auto children = place ? asNodeList(place->value(keys().subItems)) : std::nullopt;
+            const auto children = place ? asNodeList(place->value(treeKeys().subItems)) : std::nullopt;
             if (!children) continue;
             if (!children->isEmpty()) return std::nullopt;
             ++listed;
