@@ -15,6 +15,10 @@
 #include <new>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace qvfw {
 namespace {
 
@@ -43,10 +47,31 @@ int32_t ColourFactor(int32_t r) {
     return r < 100 ? 1 : r < 150 ? 2 : r < 200 ? 3 : r < 300 ? 4 : r < 400 ? 6 : r < 600 ? 8 : 12;
 }
 
-// The three channel bytes of a pixel.
-const uint8_t* ChannelsAt(const KELVAIMG& img, int32_t x, int32_t y) {
-    const int bpp = img.nDepth == 32 ? 4 : 3;
-    return img.pData + size_t(y) * img.nLineBytes + size_t(x) * bpp + (img.nDepth == 32 ? 1 : 0);
+// The sums of the first `bytes` bytes of `rows` rows below each other, into `column` (rows <= 257, so
+// that a sum stays within 16 bits). Block means are then taken from the column sums: the page is read
+// once, row after row, sixteen bytes at a time where SSE2 is there (every x86-64 processor).
+void ColumnSums(const uint8_t* first, int32_t rowBytes, int32_t rows, size_t bytes, uint16_t* column) {
+    size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 16 <= bytes; i += 16) {
+        __m128i low = zero, high = zero;
+        for (int32_t r = 0; r < rows; ++r) {
+            const __m128i v =
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(first + size_t(r) * size_t(rowBytes) + i));
+            low = _mm_add_epi16(low, _mm_unpacklo_epi8(v, zero));
+            high = _mm_add_epi16(high, _mm_unpackhi_epi8(v, zero));
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(column + i), low);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(column + i + 8), high);
+    }
+#endif
+    for (; i < bytes; ++i) {
+        uint16_t sum = 0;
+        for (int32_t r = 0; r < rows; ++r)
+            sum = uint16_t(sum + first[size_t(r) * size_t(rowBytes) + i]);
+        column[i] = sum;
+    }
 }
 
 bool IsDot(const uint8_t* p, int32_t t, int32_t dotMode, const uint8_t* cisTable) {
@@ -108,14 +133,23 @@ bool ReduceGrey(const KELVAIMG& src, Grey& out) {
     if (!out.alloc(src.nWidth / n, src.nHeight / n, 0)) return false;
     out.xRes = r / n;
     out.yRes = src.nYReso / n;
-    for (int32_t j = 0; j < out.height; ++j)
-        for (int32_t k = 0; k < out.width; ++k) {
+    std::vector<uint16_t> column;
+    try {
+        column.resize(size_t(out.width) * size_t(n));
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    for (int32_t j = 0; j < out.height; ++j) {
+        ColumnSums(src.pData + size_t(j) * size_t(n) * size_t(src.nLineBytes), src.nLineBytes, n,
+                   column.size(), column.data());
+        const uint16_t* c = column.data();
+        for (int32_t k = 0; k < out.width; ++k, c += n) {
             int32_t sum = 0;
-            for (int32_t dy = 0; dy < n; ++dy)
-                for (int32_t dx = 0; dx < n; ++dx)
-                    sum += px(k * n + dx, j * n + dy);
+            for (int32_t dx = 0; dx < n; ++dx)
+                sum += c[dx];
             out.at(k, j) = uint8_t(sum / (n * n));
         }
+    }
     return true;
 }
 
@@ -342,23 +376,32 @@ int32_t JudgeMonoOrColor(const KELVAIMG* img, int32_t minSize, int32_t chromaThr
         cisTable[v] = uint8_t(std::max(0, v <= 160   ? chromaThreshold
                                           : v <= 230 ? chromaThreshold - 10 + (230 - v) / 7
                                                      : chromaThreshold - 10));
+    // Each dot is the mean of an n x n block of pixels, channel by channel; a 32-bit pixel's channels
+    // follow its first byte.
+    const int bpp = img->nDepth == 32 ? 4 : 3, skip = img->nDepth == 32 ? 1 : 0;
+    std::vector<uint16_t> column;
+    try {
+        column.resize(size_t(w) * size_t(n) * size_t(bpp));
+    } catch (const std::bad_alloc&) {
+        return kMemory;
+    }
     int64_t count = 0;
-    for (int32_t j = 0; j < h; ++j)
-        for (int32_t k = 0; k < w; ++k) {
-            int32_t sum[3] = {};
-            for (int32_t dy = 0; dy < n; ++dy)
-                for (int32_t dx = 0; dx < n; ++dx) {
-                    const uint8_t* p = ChannelsAt(*img, k * n + dx, j * n + dy);
-                    for (int c = 0; c < 3; ++c)
-                        sum[c] += p[c];
-                }
-            const uint8_t px[3] = {uint8_t(sum[0] / (n * n)), uint8_t(sum[1] / (n * n)),
-                                   uint8_t(sum[2] / (n * n))};
+    for (int32_t j = 0; j < h; ++j) {
+        ColumnSums(img->pData + size_t(j) * size_t(n) * size_t(img->nLineBytes), img->nLineBytes, n,
+                   column.size(), column.data());
+        const uint16_t* block = column.data() + skip;
+        for (int32_t k = 0; k < w; ++k, block += size_t(n) * bpp) {
+            int32_t a = 0, b = 0, c = 0;
+            const uint16_t* p = block;
+            for (int32_t dx = 0; dx < n; ++dx, p += bpp)
+                a += p[0], b += p[1], c += p[2];
+            const uint8_t px[3] = {uint8_t(a / (n * n)), uint8_t(b / (n * n)), uint8_t(c / (n * n))};
             if (IsDot(px, chromaThreshold, dotMode, cisTable)) {
                 dots.set(k, j);
                 ++count;
             }
         }
+    }
     return JudgeColor(dots, count, img->nXReso / n, img->nYReso / n, minSize, result);
 }
 

@@ -51,6 +51,44 @@ TEST_P(ColorMode, PatchesAndDotsOnAnA4PageAt300Dpi) {
     }
 }
 
+TEST_P(ColorMode, EachDotIsTheTruncatedMeanOfItsBlockChannelByChannel) {
+    // At 300 dpi a dot is the mean of 6 x 6 pixels. A patch of 4 x 4 blocks whose brightest and
+    // darkest channels differ by exactly 30, the threshold, is colour. One pixel of every block changed
+    // in one channel moves the mean past the threshold or, by less than a whole step, leaves it.
+    struct Case {
+        const char* what;
+        uint8_t colour[3];
+        int dx, dy, channel, change;
+        int32_t expected;
+    };
+    const Case cases[] = {{"as painted", {200, 170, 170}, 0, 0, 0, 0, 32},
+                          {"red one lower in the last row and column", {200, 170, 170}, 5, 5, 0, -1, 1},
+                          {"green 35 higher: the mean stays", {200, 170, 171}, 0, 5, 1, 35, 32},
+                          {"green 36 higher in the first row", {200, 170, 171}, 5, 0, 1, 36, 1},
+                          {"blue 36 higher inside the block", {200, 171, 170}, 3, 2, 2, 36, 1}};
+    for (const uint8_t depth : {uint8_t(24), uint8_t(32)})
+        for (const Case& c : cases) {
+            const int first = depth == 32 ? 1 : 0;
+            QVIMG* img = qvfwtest::MakeImage(600, 600, depth, [&](int x, int y, int byte) -> uint8_t {
+                // The spare byte of a 32-bit pixel is never read: dark, so that reading it shows.
+                if (byte < first) return 0;
+                const int channel = byte - first;
+                if (x < 240 || x >= 264 || y < 240 || y >= 264) return 255;
+                const int value = c.colour[channel];
+                return uint8_t(x % 6 == c.dx && y % 6 == c.dy && channel == c.channel ? value + c.change
+                                                                                      : value);
+            });
+            ImageDescriptionExHandle desc = qvfwtest::DescFor(img, 300);
+            KELVAIMG view{};
+            QVIMG2KELVAIMG(img, desc, &view);
+            int32_t result = 0;
+            EXPECT_EQ(qvfw::JudgeMonoOrColor(&view, 3, 30, 0, &result), 0);
+            EXPECT_EQ(result, c.expected) << c.what << " at " << int(depth) << " bits";
+            QvSvcDisposeQVIMG(img);
+            qvfw::DisposeHandle(desc);
+        }
+}
+
 TEST_P(ColorMode, ManyDotsAreColourWithoutAnArea) {
     // A quarter of the 50 dpi copy's pixels are dots, none touching another.
     qv::synth::Canvas canvas(400, 400, 100, 3, kWhite);

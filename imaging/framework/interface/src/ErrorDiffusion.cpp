@@ -11,6 +11,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace qvfw {
 
 int32_t HistogramSplit(const double* percent) {
@@ -189,46 +193,85 @@ bool DiffuseBlocks(const Source& s, const Levels& l, int32_t d, const BitOut& ou
     return true;
 }
 
-// The doubled diffusion with decisions per output pixel.
+// Whether the 17 bytes from p are all above `white`. Every output pixel made from such bytes (a byte
+// or the mean of two or four of them) is above it too, and is left as it is.
+#if defined(__SSE2__)
+inline bool AllAbove(const uint8_t* p, __m128i floor) {
+    const __m128i m = _mm_min_epu8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)),
+                                   _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1)));
+    return _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(m, floor), m)) == 0xFFFF;
+}
+#else
+inline bool AllAbove(const uint8_t* p, uint8_t white) {
+    for (int i = 0; i < 17; ++i)
+        if (p[i] <= white) return false;
+    return true;
+}
+#endif
+
+// The doubled diffusion with decisions per output pixel. Runs of 32 output pixels whose 17 source
+// bytes in each row they are made from lie above the white level are passed over at once (the white
+// background of a page); every other run goes pixel by pixel.
 bool DiffuseDoubled(const Source& s, const Levels& l, int32_t d, const BitOut& out) {
     const int32_t ow = 2 * s.width, oh = 2 * s.height;
     ErrorRows err;
     if (!err.alloc(ow)) return false;
+    constexpr int32_t kRun = 32;
+    const bool skips = l.white < 255;
+#if defined(__SSE2__)
+    const __m128i floor = _mm_set1_epi8(char(l.white + 1));
+#else
+    const uint8_t floor = l.white;
+#endif
+    const int32_t last = ow - 2 * d - 1;
     for (int32_t j = 2 * d; j <= oh - 2 * d - 1; ++j) {
-        for (int32_t k = 2 * d; k <= ow - 2 * d - 1; ++k) {
-            const int32_t sy = j / 2, sx = k / 2;
-            int32_t value;
-            if (!(j & 1) && !(k & 1))
-                value = s.at(sx, sy);
-            else if ((j & 1) && (k & 1))
-                value = (s.at(sx, sy) + s.at(sx + 1, sy) + s.at(sx, sy + 1) + s.at(sx + 1, sy + 1)) >> 2;
-            else if (j & 1)
-                value = (s.at(sx, sy) + s.at(sx, sy + 1)) >> 1;
-            else
-                value = (s.at(sx, sy) + s.at(sx + 1, sy)) >> 1;
-            if (value > l.white) continue;
-            if (value < l.floor) {
-                out.paint(k, j, true);
-                continue;
-            }
-            bool fired = false;
-            if (value < l.black) {
-                int32_t mx, mn;
-                s.around(sx, sy, d, &mx, &mn);
-                if (value - mn > l.edge) {
-                    out.paint(k, j, false);
-                    fired = true;
+        const uint8_t* upper = s.px + size_t(j / 2) * s.rowBytes;
+        const uint8_t* lower = (j & 1) ? upper + s.rowBytes : nullptr;
+        // k starts even and moves on by whole runs.
+        for (int32_t k = 2 * d; k <= last;) {
+            int32_t stop = last + 1;
+            if (skips && k + kRun <= stop) {
+                if (AllAbove(upper + k / 2, floor) && (lower == nullptr || AllAbove(lower + k / 2, floor))) {
+                    k += kRun;
+                    continue;
                 }
-                if (mx - value > l.edge) {
+                stop = k + kRun;
+            }
+            for (; k < stop; ++k) {
+                const int32_t sy = j / 2, sx = k / 2;
+                int32_t value;
+                if (!(j & 1) && !(k & 1))
+                    value = s.at(sx, sy);
+                else if ((j & 1) && (k & 1))
+                    value = (s.at(sx, sy) + s.at(sx + 1, sy) + s.at(sx, sy + 1) + s.at(sx + 1, sy + 1)) >> 2;
+                else if (j & 1)
+                    value = (s.at(sx, sy) + s.at(sx, sy + 1)) >> 1;
+                else
+                    value = (s.at(sx, sy) + s.at(sx + 1, sy)) >> 1;
+                if (value > l.white) continue;
+                if (value < l.floor) {
                     out.paint(k, j, true);
-                    fired = true;
+                    continue;
                 }
+                bool fired = false;
+                if (value < l.black) {
+                    int32_t mx, mn;
+                    s.around(sx, sy, d, &mx, &mn);
+                    if (value - mn > l.edge) {
+                        out.paint(k, j, false);
+                        fired = true;
+                    }
+                    if (mx - value > l.edge) {
+                        out.paint(k, j, true);
+                        fired = true;
+                    }
+                }
+                if (fired || (j & 1) || (k & 1) || value >= l.white) continue;
+                if (err.diffuse(sx, value, l))
+                    for (int32_t dy = 0; dy < 2; ++dy)
+                        for (int32_t dx = 0; dx < 2; ++dx)
+                            out.paint(k + dx, j + dy, true);
             }
-            if (fired || (j & 1) || (k & 1) || value >= l.white) continue;
-            if (err.diffuse(sx, value, l))
-                for (int32_t dy = 0; dy < 2; ++dy)
-                    for (int32_t dx = 0; dx < 2; ++dx)
-                        out.paint(k + dx, j + dy, true);
         }
         if (j & 1) err.advance();
     }

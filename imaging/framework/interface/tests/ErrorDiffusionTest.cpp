@@ -110,6 +110,50 @@ TEST_P(Diffusion, BadInputMakesNothing) {
     qvfw::DisposeHandle(desc);
 }
 
+// A white page of a width that does not fill whole groups of sixteen columns, with noise, a ramp,
+// strokes and near-white specks everywhere, gives in each doubled variant the bits it always gave:
+// digests of the pixel-by-pixel diffusion.
+TEST_P(Diffusion, DoubledNoisePagesGiveTheirKnownBits) {
+    uint32_t seed = 2024;
+    auto next = [&] { return (seed = seed * 1103515245u + 12345u) >> 16; };
+    QVIMG* page = qvfwtest::MakeImage(203, 61, 8, [&](int x, int y, int) {
+        const uint32_t r = next();
+        if (x >= 37 && x < 71 && y >= 5 && y < 31) return uint8_t(r % 256);
+        if (x >= 100 && x < 181 && y >= 20 && y < 51) return uint8_t(120 + (x - 100) + (y % 7));
+        if (x == 15 || x == 190 || y == 55) return uint8_t(30);
+        // Dashes in the first column of a group of sixteen after the margin, at either distance.
+        if ((x == 129 || x == 130) && y >= 40 && y < 44) return uint8_t(60);
+        return uint8_t(r % 23 == 0 ? 40 + (r >> 5) % 216 : 255);
+    });
+    using Fn = OSErr (*)(QVIMG*, ImageDescriptionExHandle, QVIMG**, int32_t, int32_t*);
+    const struct {
+        Fn fn;
+        int32_t hRes, darklevel;
+        uint64_t digest;
+    } cases[] = {{qvfw::ErrorDifusion3, 200, 0, 15647339041932359451ull},
+                 {qvfw::ErrorDifusion3, 400, 0, 1879867658332929722ull},
+                 {qvfw::ErrorDifusion3, 200, 4, 9068863564181173613ull},
+                 {qvfw::ErrorDifusion5, 100, 2, 16880248027699224392ull},
+                 {qvfw::ErrorDifusion5, 200, -3, 9504953396802802268ull}};
+    for (const auto& c : cases) {
+        ImageDescriptionExHandle desc = qvfwtest::DescFor(page, c.hRes);
+        QVIMG* out = nullptr;
+        ASSERT_EQ(c.fn(page, desc, &out, c.darklevel, nullptr), 0);
+        uint64_t h = 1469598103934665603ull;
+        int black = 0;
+        for (int y = 0; y < out->nHeight; ++y)
+            for (int x = 0; x < out->nWidth; ++x) {
+                h = (h ^ uint64_t(Bit(out, x, y))) * 1099511628211ull;
+                black += Bit(out, x, y) ? 0 : 1;
+            }
+        EXPECT_GT(black, 1000) << c.hRes << " " << c.darklevel;
+        EXPECT_EQ(h, c.digest) << c.hRes << " " << c.darklevel;
+        QvSvcDisposeQVIMG(out);
+        qvfw::DisposeHandle(desc);
+    }
+    QvSvcDisposeQVIMG(page);
+}
+
 TEST_P(Diffusion, GreyScaleDoublesTheRegion) {
     std::vector<uint8_t> px = {0, 100, 200, 50, 150, 250, 100, 200, 0};
     KELVAIMG src{px.data(), 8, 0, 3, 3, 3, 9, 150, 150, 0, 0, 2, 2};

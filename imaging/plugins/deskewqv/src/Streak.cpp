@@ -35,17 +35,18 @@ void EmptyTable(RemoveVLN_Table& table, RemoveVLN_param& param) {
     param.noiseCount = -1;
 }
 
-// Sum of absolute differences of column c to its neighbours at -2, -1, +1, +2 in one channel.
-int Flatness(const StreakImage& im, int c, int y, int ch) {
-    const int v = im.at(c, y, ch);
-    return std::abs(im.at(c - 2, y, ch) - v) + std::abs(im.at(c - 1, y, ch) - v) +
-           std::abs(im.at(c + 1, y, ch) - v) + std::abs(im.at(c + 2, y, ch) - v);
+// Sum of absolute differences of column c to its neighbours at -2, -1, +1, +2, in the channel whose
+// byte of column 0 `row` points at.
+int Flatness(const uint8_t* row, int c) {
+    const uint8_t* p = row + size_t(c) * 3;
+    const int v = p[0];
+    return std::abs(p[-6] - v) + std::abs(p[-3] - v) + std::abs(p[3] - v) + std::abs(p[6] - v);
 }
 
-// The left reference column and the distance to the right one; false when the row is skipped.
-bool Vertical_Noise_RemoveCheckPoint(const StreakImage& im, int y, int x, int n, int ch, int* left,
-                                     int* distance) {
-    const Settings& s = settings();
+// The left reference column and the distance to the right one; false when the row is skipped. The
+// settings are the caller's, taken once for all rows.
+bool Vertical_Noise_RemoveCheckPoint(const StreakImage& im, const Settings& s, int y, int x, int n, int ch,
+                                     int* left, int* distance) {
     const int R = im.width - x;
     const int nr = R < 13 ? R - 2 : 10;
     const int nl = x < 12 ? x - 1 : 10;
@@ -64,16 +65,17 @@ bool Vertical_Noise_RemoveCheckPoint(const StreakImage& im, int y, int x, int n,
                 }
     }
     if (nl < 4 || nr <= 3) return false;
+    const uint8_t* row = im.pixels + size_t(y) * im.rowBytes + ch;
     int best = -1, bestValue = 0;
     for (int c = x - 3; c >= x - (nl - 1); --c) {
-        const int f = Flatness(im, c, y, ch);
+        const int f = Flatness(row, c);
         if (best < 0 || f < bestValue) best = c, bestValue = f;
     }
     // Columns beyond width - 3 would read past the row's end.
     const int last = std::min(x + n + (nr - 1), im.width - 3);
     int right = -1, rightValue = 0;
     for (int c = x + n + 3; c <= last; ++c) {
-        const int f = Flatness(im, c, y, ch);
+        const int f = Flatness(row, c);
         if (right < 0 || f < rightValue) right = c, rightValue = f;
     }
     if (best < 0 || right < 0) return false;
@@ -83,8 +85,8 @@ bool Vertical_Noise_RemoveCheckPoint(const StreakImage& im, int y, int x, int n,
 }
 
 // The interpolated value for byte `b`, or -1 when it stays.
-int Vertical_Noise_Remove5(int L, int R, int D, int p, int b) {
-    if (std::abs(R - L) >= settings().checkLevel || D <= 0) return -1;
+int Vertical_Noise_Remove5(int L, int R, int D, int p, int b, int checkLevel) {
+    if (std::abs(R - L) >= checkLevel || D <= 0) return -1;
     const int v = (L * (D - p) + R * p) / D;
     if (int(std::floor(0.9 * v)) < b && b < int(std::floor(0.8 * v + 80.5))) return v;
     return -1;
@@ -100,12 +102,12 @@ void Vertical_Noise_RemoveCommon(const StreakImage& im, int resolution, int x, i
     if (mode == 2) return;
     for (int y = 0; y < im.height; ++y) {
         int left = 0, distance = 0;
-        if (!Vertical_Noise_RemoveCheckPoint(im, y, x, n, ch, &left, &distance)) continue;
+        if (!Vertical_Noise_RemoveCheckPoint(im, s, y, x, n, ch, &left, &distance)) continue;
         for (int i = 0; i < n; ++i) {
             uint8_t& b = im.at(x + i, y, ch);
             if (s.proc == 0 || (s.proc == 128 && y >= 10)) {
                 const int v = Vertical_Noise_Remove5(im.at(left, y, ch), im.at(left + distance, y, ch),
-                                                     distance, x + i - left, b);
+                                                     distance, x + i - left, b, s.checkLevel);
                 if (v >= 0) b = uint8_t(v);
             } else if (s.proc == 128) {
                 b = ch == 2 ? 255 : 0;

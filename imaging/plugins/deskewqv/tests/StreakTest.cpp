@@ -216,6 +216,37 @@ TEST_F(Streaks, ReferenceColumnsThatDifferLeaveThePixel) {
     EXPECT_EQ(scan.Get(600, 50), 235);  // the backing on both sides: corrected
 }
 
+TEST_F(Streaks, EachChannelIsInterpolatedBetweenItsFlattestColumnsBeside) {
+    // Rows 300 to 399 beside the streak alternate 235 and 255 column by column, but for a run of five
+    // equal columns on each side whose middle is the flattest column there; each channel has its own
+    // runs. The streak's bytes are interpolated between the two middles, at any other column the
+    // references differ by 16 or more and the bytes stay 255.
+    struct Channel {
+        int left, leftValue, right, rightValue;
+        int expected[2]; // columns 600 and 601
+    };
+    const Channel channels[3] = {
+        {594, 232, 608, 246, {238, 239}}, {593, 240, 609, 250, {244, 245}}, {595, 248, 607, 236, {243, 242}}};
+    Scan scan;
+    for (int y = 300; y < 400; ++y)
+        for (int x = 588; x <= 614; ++x)
+            for (int c = 0; c < 3; ++c) {
+                if (x == 600 || x == 601) continue;
+                const Channel& ch = channels[c];
+                const int v = std::abs(x - ch.left) <= 2    ? ch.leftValue
+                              : std::abs(x - ch.right) <= 2 ? ch.rightValue
+                              : x % 2 != 0                  ? 255
+                                                            : 235;
+                scan.pixels[(size_t(y) * Scan::W + x) * 3 + c] = uint8_t(v);
+            }
+    scan.Streak(600, 2);
+    EXPECT_EQ(scan.Remove(), kStreakRemoved);
+    for (int c = 0; c < 3; ++c)
+        for (int i = 0; i < 2; ++i)
+            EXPECT_EQ(scan.pixels[(size_t(350) * Scan::W + 600 + i) * 3 + c], channels[c].expected[i])
+                << "channel " << c << ", column " << 600 + i;
+}
+
 TEST_F(Streaks, RecordEntryAndTuningHelpers) {
     Scan scan, clean;
     scan.Streak(600, 2);
