@@ -91,10 +91,12 @@ inline std::optional<QString> objectIdOf(const QVariantMap& content) {
 
 // Reading ahead in a long list of records (see ReadAhead.h).
 using plist::askForEntries;
+using plist::askForPlace;
 using plist::askForRecord;
 using plist::askForTexts;
 using plist::kReadAheadFar;
 using plist::kReadAheadNear;
+using plist::kReadAheadPlace;
 using plist::kReadAheadTexts;
 
 // A localised text by key: through `localize` when given, else the application's table, else the key.

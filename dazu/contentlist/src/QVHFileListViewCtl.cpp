@@ -757,6 +757,10 @@ void QVHFileListViewCtl::refreshStep(const QVFilesModel& value) {
         const std::vector<qsizetype>& changed = told ? value.replaced->places : found;
         QVariantMap* files = vm.Files.data();
         for (size_t k = 0; k < changed.size(); ++k) {
+            if (const size_t place = k + size_t(plist::kReadAheadPlace); place < changed.size()) {
+                plist::askForPlace(contents.constData() + changed[place]);
+                plist::askForPlace(files + changed[place]);
+            }
             if (const size_t far = k + size_t(plist::kReadAheadFar); far < changed.size()) {
                 plist::askForRecord(contents[changed[far]]);
                 plist::askForRecord(files[changed[far]]);

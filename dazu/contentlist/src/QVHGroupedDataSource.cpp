@@ -271,6 +271,10 @@ QVHGroupedDataSource::changeInPlace(const QVariantList& dataSource, const QVHLis
             return day.typeId() == wasDay.typeId() && day == wasDay;
         };
         for (size_t k = 0; k < places.size(); ++k) {
+            if (const size_t place = k + size_t(values::kReadAheadPlace); place < places.size()) {
+                values::askForPlace(dataSource.constData() + places[place]);
+                values::askForPlace(source_.constData() + places[place]);
+            }
             if (const size_t far = k + size_t(values::kReadAheadFar); far < places.size()) {
                 values::askForRecord(dataSource[places[far]]);
                 values::askForRecord(source_[places[far]]);
@@ -332,7 +336,24 @@ void QVHGroupedDataSource::applyInPlace(const QVariantList& dataSource, const In
         if (change.takesScan) isScanUpdate = false;
         defaults_->setIds(QLatin1String(GroupingDefaultsKey::ScanDataObjectIds), change.scanIds);
     }
-    for (qsizetype i : change.positions) {
+    // The records lie far apart: each place's entries and records are asked for a few steps ahead.
+    const QList<qsizetype>& positions = change.positions;
+    const QVHGroupedList& shown = grouped_;
+    for (qsizetype k = 0; k < positions.size(); ++k) {
+        if (const qsizetype ahead = k + values::kReadAheadPlace; ahead < positions.size()) {
+            values::askForPlace(placeOf_.data() + positions[ahead]);
+            values::askForPlace(dataSource.constData() + positions[ahead]);
+        }
+        if (const qsizetype far = k + values::kReadAheadFar; far < positions.size()) {
+            const QVHGroupPlace at = placeOf_[size_t(positions[far])];
+            values::askForPlace(shown[at.section].constData() + at.item);
+            values::askForRecord(dataSource[positions[far]]);
+        }
+        if (const qsizetype near = k + values::kReadAheadNear; near < positions.size()) {
+            const QVHGroupPlace at = placeOf_[size_t(positions[near])];
+            values::askForRecord(shown[at.section][at.item]);
+        }
+        const qsizetype i = positions[k];
         const QVHGroupPlace place = placeOf_[size_t(i)];
         const QVariant& record = dataSource[i];
         grouped_[place.section][place.item] = record;

@@ -16,6 +16,13 @@
 namespace qv::plist {
 
 inline constexpr qsizetype kReadAheadFar = 12, kReadAheadNear = 6, kReadAheadTexts = 3;
+// A loop over scattered places of a long list reads each place's element to ask for its dictionary:
+// the element itself is asked for this many steps on, so that it is at hand `kReadAheadFar` steps on.
+inline constexpr qsizetype kReadAheadPlace = 2 * kReadAheadFar;
+
+template <typename T> inline void askForPlace(const T* element) {
+    __builtin_prefetch(element);
+}
 
 inline void askForRecord(const QVariantMap& record) {
     // A dictionary is the pointer to its data (read here without following it).
