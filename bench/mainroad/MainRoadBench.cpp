@@ -373,6 +373,7 @@ int main(int argc, char** argv) {
         std::printf("before (%s): pages out %d\n", qPrintable(beforeBin), beforeTimes.pages);
         printSpread("before: button to recognised content", beforeTimes.recognised, "s");
         printSpread("before: button to stored content", beforeTimes.total, "s");
+        printSpread("before: device hand-off", beforeTimes.handOff, "s");
         printSpread("before: image server (framework, OCR, PDF)", beforeTimes.imageServer, "s");
         printSpread("before: recognition after storing", beforeTimes.recognition, "s");
         const double b = qv::bench::spreadOf(beforeTimes.recognised).median,
