@@ -2,7 +2,6 @@
 
 #include <QvSvcImgFrmwk/QvSvcPipeline.h>
 
-#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <limits>
