@@ -7,6 +7,7 @@
 #include "qv/plist/QtPlist.h"
 
 #include <QMap>
+#include <QVariant>
 
 #include <limits>
 #include <memory>
@@ -130,9 +131,17 @@ int32_t SaveConfig() {
     if (!folderAccessible()) return kNoAccess;
     if (!g_table) return kUnavailable;
     qv::Defaults domain(g_domain);
-    for (int k = 0; k < kKindCount; ++k)
-        if (const int32_t rc = saveLocked(k, domain); rc != 0) return rc;
-    return 0;
+    // The values reach the file in one change, as one synchronisation; before an absent value the
+    // earlier ones are still stored.
+    QVariantMap values;
+    for (int k = 0; k < kKindCount; ++k) {
+        if (!g_table->contains(k)) {
+            if (!values.isEmpty()) domain.setValues(values);
+            return kUnavailable;
+        }
+        values.insert(QLatin1String(kKeys[k]), g_table->value(k));
+    }
+    return domain.setValues(values) ? 0 : kUnavailable;
 }
 
 int32_t SaveConfig(int kind) {

@@ -78,9 +78,22 @@ TEST_F(MainConfig, UnitPreferencesAreRepairedOnOpen) {
     UnitConfig::SetConfig(UnitConfig::kPageSizeCode, 19);
     EXPECT_EQ(UnitConfig::SaveConfig(UnitConfig::kPageSizeCode), 0);
     EXPECT_EQ(domain.integerValue("Page Size Code"), 19);
-    // The removed "Position Y" stops a whole save at that kind.
+    // The removed "Position Y" stops a whole save at that kind; the values before it are stored.
+    UnitConfig::SetConfig(UnitConfig::kProcessMode, 2);
+    UnitConfig::SetConfig(UnitConfig::kPositionX, 12);
     EXPECT_EQ(UnitConfig::SaveConfig(), UnitConfig::kUnavailable);
+    EXPECT_EQ(domain.integerValue("Process Mode"), 2);
+    EXPECT_EQ(domain.integerValue("Position X"), 12);
     EXPECT_TRUE(UnitConfig::GetKeyString(5).isNull());
+
+    // With every value there, a whole save stores all five.
+    UnitConfig::SetConfig(UnitConfig::kPositionY, 34);
+    UnitConfig::SetConfig(UnitConfig::kSepaPageSizeCode, 2);
+    EXPECT_EQ(UnitConfig::SaveConfig(), 0);
+    for (const auto& [key, value] :
+         {std::pair{"Process Mode", 2}, std::pair{"Position X", 12}, std::pair{"Position Y", 34},
+          std::pair{"Page Size Code", 19}, std::pair{"Sepa Page Size Code", 2}})
+        EXPECT_EQ(domain.integerValue(key), value) << key;
 }
 
 } // namespace

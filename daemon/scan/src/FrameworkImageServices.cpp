@@ -2,7 +2,6 @@
 
 #include <QvSvcImgFrmwk/QvSvcPipeline.h>
 
-#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <limits>
@@ -12,8 +11,15 @@ namespace qv::resident::scan {
 
 namespace {
 
-// Moves a framework image (and its description's resolution, when there is one) into the device
-// layer's record and releases both.
+// The bytes of a row's pixels, without padding.
+size_t packedRowBytes(const device::QVIMG& image) {
+    return image.bitsPerPixel == 1 ? (size_t(image.width) + 7) / 8
+                                   : size_t(image.width) * size_t(image.bitsPerPixel / 8);
+}
+
+// Hands a framework image (and its description's resolution, when there is one) to the device
+// layer's record, which holds the framework's pixels until its last copy goes; the description is
+// released.
 void takeImage(QVIMG* image, ImageDescriptionExHandle desc, device::QVIMG* out) {
     out->width = image->nWidth;
     out->height = image->nHeight;
@@ -22,18 +28,16 @@ void takeImage(QVIMG* image, ImageDescriptionExHandle desc, device::QVIMG* out) 
     out->bitsPerPixel = depth;
     out->xResolution = desc && *desc ? (*desc)->hRes : 0;
     out->yResolution = desc && *desc ? (*desc)->vRes : 0;
-    // The device layer's rows are packed: the framework's row padding is left behind.
-    const size_t rowBytes =
-        depth == 1 ? (size_t(image->nWidth) + 7) / 8 : size_t(image->nWidth) * size_t(depth / 8);
-    out->pixels.clear();
-    if (image->pData && image->nBPL >= int32_t(rowBytes) && image->nHeight > 0) {
-        out->pixels.resize(rowBytes * size_t(image->nHeight));
-        for (int32_t y = 0; y < image->nHeight; ++y)
-            std::memcpy(out->pixels.data() + size_t(y) * rowBytes, image->pData + size_t(y) * image->nBPL,
-                        rowBytes);
-    }
-    QvSvcDisposeQVIMG(image);
     if (desc) QvSvcDisposeHandle(desc);
+    out->pixels.reset();
+    out->rowBytes = 0;
+    if (!image->pData || image->nBPL < int32_t(packedRowBytes(*out)) || image->nHeight <= 0) {
+        QvSvcDisposeQVIMG(image);
+        return;
+    }
+    out->rowBytes = size_t(image->nBPL);
+    out->pixels =
+        std::shared_ptr<const uint8_t>(image->pData, [image](const uint8_t*) { QvSvcDisposeQVIMG(image); });
 }
 
 // The end of a framework read: the image moved into `out` (0), or both released and the failure
@@ -69,19 +73,18 @@ uint32_t FrameworkImageServices::GetScaleCopy(const device::QVIMG& image, device
     if (!grey || image.width <= 0 || image.height <= 0) return kQvSvcErrParam;
     const int bytesPerPixel = image.bitsPerPixel / 8;
     if (bytesPerPixel != 1 && bytesPerPixel != 3 && bytesPerPixel != 4) return kQvSvcErrParam;
-    const size_t rowBytes = size_t(image.width) * bytesPerPixel;
-    if (image.pixels.size() < rowBytes * size_t(image.height)) return kQvSvcErrParam;
+    if (!image.pixels || image.rowBytes < packedRowBytes(image)) return kQvSvcErrParam;
     if (bytesPerPixel == 1) { // already grey
         *grey = image;
         return 0;
     }
-    // The framework reads the record without changing it; rows are packed in the device layer.
-    QVIMG view{const_cast<uint8_t*>(image.pixels.data()),
+    // The framework reads the record without changing it.
+    QVIMG view{const_cast<uint8_t*>(image.pixels.get()),
                image.bitsPerPixel,
                image.width,
                image.height,
-               int32_t(rowBytes),
-               int32_t(rowBytes * size_t(image.height))};
+               int32_t(image.rowBytes),
+               int32_t(image.rowBytes * size_t(image.height))};
     QVIMG* out = nullptr;
     const int32_t status = QvSvcGetScaleCopy(&view, &out, nullptr);
     if (const uint32_t rc = finishRead(status, out, nullptr, grey)) return rc;
@@ -114,12 +117,12 @@ bool FrameworkImageServices::IsCarrierSheet(const device::QVIMG& grey, uint32_t 
                                             uint32_t* halfCode, uint32_t* frontType) {
     if (!halfCode || !frontType || grey.bitsPerPixel != 8 || grey.width <= 0 || grey.height <= 0)
         return false;
-    const size_t rowBytes = size_t(grey.width);
-    if (grey.pixels.size() < rowBytes * size_t(grey.height)) return false;
+    if (!grey.pixels || grey.rowBytes < packedRowBytes(grey)) return false;
     constexpr uint32_t kMax = uint32_t(std::numeric_limits<int32_t>::max());
     // The framework turns a copy when it must; it reads the caller's rows without changing them.
-    QVIMG view{const_cast<uint8_t*>(grey.pixels.data()), 8, grey.width, grey.height, int32_t(rowBytes),
-               int32_t(rowBytes * size_t(grey.height))};
+    QVIMG view{
+        const_cast<uint8_t*>(grey.pixels.get()),     8, grey.width, grey.height, int32_t(grey.rowBytes),
+        int32_t(grey.rowBytes * size_t(grey.height))};
     auto desc = reinterpret_cast<ImageDescriptionExHandle>(QvSvcNewHandle(sizeof(ImageDescriptionEx)));
     if (!desc || !*desc) {
         if (desc) QvSvcDisposeHandle(desc);

@@ -23,7 +23,9 @@ namespace qv::resident::scan {
 
 namespace {
 
-constexpr auto kLaunchPoll = std::chrono::milliseconds(50);
+// The server's registration is looked at this often while it starts: the name table is a local
+// file, and every step of the look is a step the first page waits for.
+constexpr auto kLaunchPoll = std::chrono::milliseconds(5);
 constexpr auto kWatchInterval = std::chrono::milliseconds(300);
 constexpr int kWatchMissBudget = 3;
 

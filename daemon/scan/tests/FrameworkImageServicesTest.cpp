@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
+#include <vector>
 
 using qv::device::QVIMG;
 using qv::resident::scan::FrameworkImageServices;
@@ -34,11 +36,23 @@ QByteArray jpegOf(const QImage& image) {
     return bytes;
 }
 
+// The bytes of the image's pixels, row by row, without the rows' padding.
+std::vector<uint8_t> pixelBytes(const QVIMG& img) {
+    std::vector<uint8_t> bytes;
+    if (!img.pixels) return bytes;
+    const size_t packed = size_t(img.width) * size_t(img.bitsPerPixel / 8);
+    EXPECT_GE(img.rowBytes, packed);
+    for (int y = 0; y < img.height; ++y)
+        bytes.insert(bytes.end(), img.row(y), img.row(y) + packed);
+    return bytes;
+}
 int maxByte(const QVIMG& img) {
-    return img.pixels.empty() ? -1 : *std::max_element(img.pixels.begin(), img.pixels.end());
+    const auto bytes = pixelBytes(img);
+    return bytes.empty() ? -1 : *std::max_element(bytes.begin(), bytes.end());
 }
 int minByte(const QVIMG& img) {
-    return img.pixels.empty() ? -1 : *std::min_element(img.pixels.begin(), img.pixels.end());
+    const auto bytes = pixelBytes(img);
+    return bytes.empty() ? -1 : *std::min_element(bytes.begin(), bytes.end());
 }
 
 } // namespace
@@ -54,10 +68,11 @@ TEST(FrameworkImageServices, ReadsTheAskedBandAndItsGreyCopy) {
     EXPECT_EQ(band.height, 16);
     const int bytesPerPixel = band.bitsPerPixel / 8;
     ASSERT_TRUE(bytesPerPixel == 3 || bytesPerPixel == 4) << band.bitsPerPixel;
-    ASSERT_EQ(band.pixels.size(), size_t(64 * 16 * bytesPerPixel)) << "rows are packed";
+    const auto bandBytes = pixelBytes(band);
+    ASSERT_EQ(bandBytes.size(), size_t(64 * 16 * bytesPerPixel));
     // The last byte of a pixel is blue in both layouts.
-    EXPECT_LT(band.pixels[bytesPerPixel - 1], 60) << "the band is cut from the dark half";
-    EXPECT_LT(band.pixels.back(), 60);
+    EXPECT_LT(bandBytes[bytesPerPixel - 1], 60) << "the band is cut from the dark half";
+    EXPECT_LT(bandBytes.back(), 60);
 
     band.xResolution = band.yResolution = 300;
     QVIMG grey;
@@ -65,7 +80,7 @@ TEST(FrameworkImageServices, ReadsTheAskedBandAndItsGreyCopy) {
     EXPECT_EQ(grey.bitsPerPixel, 8);
     EXPECT_EQ(grey.width, 64);
     EXPECT_EQ(grey.height, 16);
-    ASSERT_EQ(grey.pixels.size(), size_t(64 * 16));
+    ASSERT_EQ(pixelBytes(grey).size(), size_t(64 * 16));
     EXPECT_GT(minByte(grey), 10);
     EXPECT_LT(maxByte(grey), 60);
     EXPECT_EQ(grey.xResolution, 300);
@@ -74,7 +89,7 @@ TEST(FrameworkImageServices, ReadsTheAskedBandAndItsGreyCopy) {
     QVIMG whole;
     ASSERT_EQ(svc.ReadJPEGForSubImage(data, uint32_t(jpeg.size()), 100, 0, {}, &whole), 0u);
     EXPECT_EQ(whole.height, 80);
-    EXPECT_GT(whole.pixels[whole.bitsPerPixel / 8 - 1], 220);
+    EXPECT_GT(whole.row(0)[whole.bitsPerPixel / 8 - 1], 220);
 
     // A grey image is its own grey copy.
     QVIMG again;
@@ -94,7 +109,7 @@ TEST(FrameworkImageServices, ReadsAGreyJpegSide) {
     QVIMG band;
     ASSERT_EQ(svc.ReadJPEGForSubImage(data, uint32_t(jpeg.size()), 16, 56, {}, &band), 0u);
     EXPECT_EQ(band.bitsPerPixel, 8);
-    ASSERT_EQ(band.pixels.size(), size_t(64 * 16)) << "rows are packed";
+    ASSERT_EQ(pixelBytes(band).size(), size_t(64 * 16));
     EXPECT_LT(maxByte(band), 60) << "the band is cut from the dark half";
     QVIMG grey;
     ASSERT_EQ(svc.GetScaleCopy(band, &grey), 0u);
@@ -112,7 +127,9 @@ TEST(FrameworkImageServices, RefusesBadInput) {
     shortImage.width = 10;
     shortImage.height = 10;
     shortImage.bitsPerPixel = 24;
-    shortImage.pixels.resize(20); // fewer bytes than the size says
+    static const uint8_t bytes[20] = {};
+    shortImage.pixels = std::shared_ptr<const uint8_t>(bytes, [](const uint8_t*) {});
+    shortImage.rowBytes = 2; // fewer bytes a row than its pixels take
     QVIMG grey;
     EXPECT_NE(svc.GetScaleCopy(shortImage, &grey), 0u);
     shortImage.bitsPerPixel = 1;
@@ -129,5 +146,5 @@ TEST(FrameworkImageServices, ReadsAnImageFile) {
     ASSERT_EQ(svc.ReadQVIMGFromPath(path, &img), 0u);
     EXPECT_EQ(img.width, 64);
     EXPECT_EQ(img.height, 80);
-    EXPECT_FALSE(img.pixels.empty());
+    EXPECT_EQ(pixelBytes(img).size(), size_t(64 * 80 * (img.bitsPerPixel / 8)));
 }

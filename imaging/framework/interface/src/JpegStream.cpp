@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <bit>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -230,12 +231,21 @@ OSErr DecodeWithoutLibrary(const uint8_t* stream, uint32_t length, ImageDescript
         if (d.depth == 40) {
             std::memcpy(dst, src, size_t(d.width));
         } else {
-            for (int32_t x = 0; x < d.width; ++x) {
-                dst[4 * x] = 255;
-                dst[4 * x + 1] = src[3 * x + 2];
-                dst[4 * x + 2] = src[3 * x + 1];
-                dst[4 * x + 3] = src[3 * x];
+            // B, G, R read as one little-endian word with the next pixel's first byte and turned
+            // over: 255, R, G, B in the word's byte order once its low byte is set. The row's last
+            // pixel has no byte after it in the row and is copied byte by byte.
+            static_assert(std::endian::native == std::endian::little);
+            int32_t x = 0;
+            for (; x + 1 < d.width; ++x) {
+                uint32_t bgr;
+                std::memcpy(&bgr, src + 3 * x, 4);
+                const uint32_t argb = __builtin_bswap32(bgr) | 0xFFu;
+                std::memcpy(dst + 4 * x, &argb, 4);
             }
+            dst[4 * x] = 255;
+            dst[4 * x + 1] = src[3 * x + 2];
+            dst[4 * x + 2] = src[3 * x + 1];
+            dst[4 * x + 3] = src[3 * x];
         }
     }
     *image = QVIMG{bitmap->data, d.depth, d.width, d.height, bitmap->rowBytes, bitmap->rowBytes * d.height};

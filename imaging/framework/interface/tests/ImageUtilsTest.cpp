@@ -3,6 +3,7 @@
 #include <qv/Paths.h>
 
 #include <gtest/gtest.h>
+#include <opencv2/imgcodecs.hpp>
 
 #include <cstdlib>
 #include <vector>
@@ -136,6 +137,23 @@ TEST(ImageFiles, JpegDecodesWithoutThePrimitiveLibrary) {
     EXPECT_NEAR(img->pData[4 * 10 + 3], 40, 6); // blue of the gradient: x * 4
     QvSvcDisposeQVIMG(img);
     QvSvcDisposeHandle(desc);
+    // Every pixel is 255 and the decoder's red, green and blue, the last of a row included.
+    for (const int width : {1, 2, 37}) {
+        const std::vector<uint8_t> page = qvfwtest::MakeJpeg(width, 5);
+        ASSERT_EQ(qvfw::QTJPEG_ReadJPEG(page.data(), uint32_t(page.size()), &desc, &img, 0), 0);
+        const cv::Mat bgr = cv::imdecode(page, cv::IMREAD_COLOR | cv::IMREAD_IGNORE_ORIENTATION);
+        ASSERT_EQ(img->nWidth, width);
+        for (int y = 0; y < 5; ++y)
+            for (int x = 0; x < width; ++x) {
+                const uint8_t* p = img->pData + size_t(y) * img->nBPL + 4 * x;
+                const cv::Vec3b& q = bgr.at<cv::Vec3b>(y, x);
+                ASSERT_EQ(std::vector<int>({p[0], p[1], p[2], p[3]}),
+                          std::vector<int>({255, q[2], q[1], q[0]}))
+                    << "width " << width << ", pixel " << x << ", " << y;
+            }
+        QvSvcDisposeQVIMG(img);
+        QvSvcDisposeHandle(desc);
+    }
     std::vector<uint8_t> broken(jpeg.begin(), jpeg.begin() + 40);
     EXPECT_NE(qvfw::QTJPEG_ReadJPEG(broken.data(), uint32_t(broken.size()), &desc, &img, 0), 0);
     EXPECT_EQ(desc, nullptr);

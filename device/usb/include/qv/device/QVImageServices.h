@@ -6,20 +6,27 @@
 
 #include "qv/device/QVDevTypes.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace qv::device {
 
-// The image framework's image descriptor, as far as the device layer uses it.
+// The image framework's image descriptor, as far as the device layer uses it: `height` rows of
+// `rowBytes` bytes each from `pixels` (a row may end in padding after its pixels). Copies of the
+// record share the pixels, which live until the last copy goes, so that an image the framework made
+// is held where it lies instead of being copied.
 struct QVIMG {
     int width = 0;
     int height = 0;
     int bitsPerPixel = 0;
     int xResolution = 0;
     int yResolution = 0;
-    std::vector<uint8_t> pixels;
+    size_t rowBytes = 0;
+    std::shared_ptr<const uint8_t> pixels;
+    const uint8_t* row(int y) const { return pixels.get() + size_t(y) * rowBytes; }
 };
 
 class QVImageServices {
