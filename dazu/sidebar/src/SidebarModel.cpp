@@ -487,14 +487,12 @@ SidebarNodeList SidebarModel::buildFolderLevel(const std::vector<std::unique_ptr
             }
         } else {
             // A new element is made with its entries at once (a first load makes thousands).
-            EntriesInKeyOrder entries;
-            if (item->aliasName) entries.add(FolderKey::aliasName, *item->aliasName);
-            if (!item->aliasObjectID.isEmpty()) entries.add(FolderKey::aliasObjectID, item->aliasObjectID);
-            entries.add(FolderKey::index, qlonglong(item->index))
-                .add(FolderKey::isFolderItem, true)
-                .add(FolderKey::isTopLevel, item->isTopLevel)
-                .add(Key::objectID, item->objectId);
-            e = std::make_shared<ThreadSafeNSMutableDictionary>(entries.take());
+            const auto aliasId =
+                item->aliasObjectID.isEmpty() ? std::nullopt : std::optional(item->aliasObjectID);
+            e = std::make_shared<ThreadSafeNSMutableDictionary>(
+                folderPlaceEntries(item->objectId, qlonglong(item->index), item->isTopLevel, item->aliasName,
+                                   aliasId)
+                    .take());
             changed.insert(e.get());
         }
         folderPlaces_.insert(e.get(), FolderPlace{int(folderPlaces_.size()), parent});

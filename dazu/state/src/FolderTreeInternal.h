@@ -43,6 +43,26 @@ struct TreeKeys {
 };
 const TreeKeys& treeKeys();
 
+// The entry of a record, read where it stands (null when absent).
+inline const QVariant* entryOf(const QVariantMap& m, const QString& k) {
+    const auto found = m.constFind(k);
+    return found == m.cend() ? nullptr : &*found;
+}
+// A text or a flag entry into `out`; false, `out` untouched, when the entry is absent or of another
+// kind.
+inline bool readText(const QVariantMap& m, const QString& k, QString& out) {
+    const QVariant* v = entryOf(m, k);
+    if (!v || v->typeId() != QMetaType::QString) return false;
+    out = v->toString();
+    return true;
+}
+inline bool readFlag(const QVariantMap& m, const QString& k, bool& out) {
+    const QVariant* v = entryOf(m, k);
+    if (!v || v->typeId() != QMetaType::Bool) return false;
+    out = v->toBool();
+    return true;
+}
+
 std::optional<QString> stringOf(const QVariant& v);
 std::optional<bool> boolOf(const QVariant& v);
 inline std::optional<QString> stringAt(const QVariantMap& m, const char* k) {

@@ -212,23 +212,6 @@ struct Read {
     bool inTrash = false, topLevel = false, expanded = false;
 };
 
-// The entry of a record, read where it stands (null when absent).
-const QVariant* entryOf(const QVariantMap& m, const QString& k) {
-    const auto found = m.constFind(k);
-    return found == m.cend() ? nullptr : &*found;
-}
-bool readText(const QVariantMap& m, const QString& k, QString& out) {
-    const QVariant* v = entryOf(m, k);
-    if (!v || v->typeId() != QMetaType::QString) return false;
-    out = v->toString();
-    return true;
-}
-bool readFlag(const QVariantMap& m, const QString& k, bool& out) {
-    const QVariant* v = entryOf(m, k);
-    if (!v || v->typeId() != QMetaType::Bool) return false;
-    out = v->toBool();
-    return true;
-}
 bool readInteger(const QVariantMap& m, const QString& k, qint64& out) {
     const QVariant* v = entryOf(m, k);
     const auto n = v ? asInteger(*v) : std::nullopt;
@@ -326,12 +309,9 @@ SidebarNode build(const QVariantMap& rec, bool add, int depth, QStringList& chai
 
     const bool withChildren = subRecords || (r.topLevel && r.type == 1 && r.expanded);
     auto makeNode = [&](qsizetype index) {
-        EntriesInKeyOrder entries;
-        if (aliasId) entries.add(FolderKey::aliasName, r.name).add(FolderKey::aliasObjectID, *aliasId);
-        entries.add(FolderKey::index, qlonglong(index))
-            .add(FolderKey::isFolderItem, true)
-            .add(FolderKey::isTopLevel, r.topLevel)
-            .add(Key::objectID, r.objectId);
+        EntriesInKeyOrder entries =
+            folderPlaceEntries(r.objectId, qlonglong(index), r.topLevel,
+                               aliasId ? std::optional(r.name) : std::nullopt, aliasId);
         if (withChildren) entries.add(Key::subItems, nodeListVariant(children));
         return std::make_shared<ThreadSafeNSMutableDictionary>(entries.take());
     };

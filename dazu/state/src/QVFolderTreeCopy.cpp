@@ -18,12 +18,13 @@ using foldertree::TreeKeys;
 using foldertree::treeKeys;
 
 QString text(const QVariantMap& m, const QString& key) {
-    const auto v = m.constFind(key);
-    return v != m.cend() && v->typeId() == QMetaType::QString ? v->toString() : QString();
+    QString out;
+    foldertree::readText(m, key, out);
+    return out;
 }
 bool flag(const QVariantMap& m, const QString& key) {
-    const auto v = m.constFind(key);
-    return v != m.cend() && v->typeId() == QMetaType::Bool && v->toBool();
+    bool out = false;
+    return foldertree::readFlag(m, key, out) && out;
 }
 
 std::unique_ptr<FolderTreeItem> copyNode(const SidebarNode& node, FolderTreeItem* parent, int depth,

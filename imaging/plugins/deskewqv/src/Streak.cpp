@@ -65,7 +65,7 @@ bool Vertical_Noise_RemoveCheckPoint(const StreakImage& im, const Settings& s, i
                 }
     }
     if (nl < 4 || nr <= 3) return false;
-    const uint8_t* row = im.pixels + size_t(y) * im.rowBytes + ch;
+    const uint8_t* row = &im.at(0, y, ch);
     int best = -1, bestValue = 0;
     for (int c = x - 3; c >= x - (nl - 1); --c) {
         const int f = Flatness(row, c);

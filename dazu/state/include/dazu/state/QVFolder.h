@@ -11,6 +11,7 @@
 #include <QVariantMap>
 
 #include <map>
+#include <optional>
 #include <unordered_map>
 #include <utility>
 
@@ -77,6 +78,22 @@ public:
 private:
     std::map<QString, QVariant> made_;
 };
+
+// The entries of a folder's place in the tree, in key order: an alias's name and id when the place
+// has them, the place's index among its siblings, the folder-item mark, whether the place is at the
+// top level, and the folder's id. What a caller adds next (a node's sub-folders) follows in order.
+inline EntriesInKeyOrder folderPlaceEntries(const QString& objectId, qlonglong index, bool topLevel,
+                                            const std::optional<QString>& aliasName,
+                                            const std::optional<QString>& aliasObjectId) {
+    EntriesInKeyOrder entries;
+    if (aliasName) entries.add(FolderKey::aliasName, *aliasName);
+    if (aliasObjectId) entries.add(FolderKey::aliasObjectID, *aliasObjectId);
+    entries.add(FolderKey::index, index)
+        .add(FolderKey::isFolderItem, true)
+        .add(FolderKey::isTopLevel, topLevel)
+        .add(QVSidebarItemKey::objectID, objectId);
+    return entries;
+}
 
 // The slice's record. The nodes of `foldersModel` are shared objects that the verbs change in place;
 // a new `updateDate` says that the tree changed (views then read a copy, QVFolderTreeCopy.h).
