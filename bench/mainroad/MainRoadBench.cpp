@@ -49,7 +49,6 @@
 #include <QTemporaryDir>
 
 #include <sched.h>
-#include <sqlite3.h>
 
 #include <chrono>
 #include <cstdio>
@@ -100,59 +99,11 @@ struct Scan {
     int pages = 0;
 };
 
-// One number read from the road's store by this process through a read-only connection, asked
-// again every few milliseconds, so that the moment a change is seen is not rounded up to the next
-// start of a query program (nor the road's processors shared with one). True once `done` holds for
-// the number; false when the daemon or the engine ends, a scan error is logged from line `from` on,
-// the bound passes, or the store cannot be read, first.
-template <typename Done>
-bool waitForStore(qv::bench::RoadPrograms& road, const char* query, qint64 parameter, size_t from,
-                  int boundMs, Done done) {
-    const auto end = Clock::now() + std::chrono::milliseconds(boundMs);
-    sqlite3* db = nullptr;
-    sqlite3_stmt* statement = nullptr;
-    bool reached = false;
-    for (;;) {
-        if (!statement && QFile::exists(road.storePath())) {
-            if (sqlite3_open_v2(road.storePath().toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) !=
-                    SQLITE_OK ||
-                sqlite3_prepare_v2(db, query, -1, &statement, nullptr) != SQLITE_OK)
-                break;
-            sqlite3_busy_timeout(db, 1000);
-            sqlite3_bind_int64(statement, 1, parameter);
-        }
-        if (statement) {
-            reached = sqlite3_step(statement) == SQLITE_ROW && done(sqlite3_column_int64(statement, 0));
-            sqlite3_reset(statement);
-        }
-        if (reached || Clock::now() > end || !road.running() || !road.engineRunning() ||
-            road.find("scan error", from))
-            break;
-        road.readMore(5);
-    }
-    sqlite3_finalize(statement);
-    sqlite3_close(db);
-    return reached;
-}
-
-// Waits until the store holds more than `before` contents.
-bool waitForContentAfter(qv::bench::RoadPrograms& road, int before, size_t from, int boundMs) {
-    return waitForStore(road, "SELECT count(*) > ?1 FROM Content;", before, from, boundMs,
-                        [](qint64 more) { return more != 0; });
-}
-
-// Waits until the newest content's process status holds `finishedBit`.
-bool waitForNewestFinished(qv::bench::RoadPrograms& road, qint64 finishedBit, size_t from, int boundMs) {
-    return waitForStore(
-        road, "SELECT processStatus & ?1 FROM Content WHERE Z_PK = (SELECT max(Z_PK) FROM Content);",
-        finishedBit, from, boundMs, [](qint64 bits) { return bits != 0; });
-}
-
 std::optional<Scan> scanOnce(qv::bench::RoadPrograms& road) {
     const int before = road.contents();
     const size_t from = road.lines();
     const auto t0 = Clock::now();
-    if (!road.pressButton() || !waitForContentAfter(road, before, from, 600000)) return std::nullopt;
+    if (!road.pressButton() || !road.waitForContentAfter(before, from, 600000)) return std::nullopt;
     Scan s;
     const auto stored = Clock::now();
     s.seconds = std::chrono::duration<double>(stored - t0).count();
@@ -163,7 +114,7 @@ std::optional<Scan> scanOnce(qv::bench::RoadPrograms& road) {
         s.imageServer = std::chrono::duration<double>(*lastPage - *firstPage).count();
         s.registration = std::chrono::duration<double>(stored - *lastPage).count();
     }
-    if (waitForNewestFinished(road, qv::db::QVContentProcessStatus::finished, from, 600000))
+    if (road.waitForNewestFinished(qv::db::QVContentProcessStatus::finished, from, 600000))
         s.recognition = secondsSince(stored);
     // Counted once the road's work is over, so that no program of the benchmark's own runs beside it.
     const auto info = run("pdfinfo", {road.newestPdf()});

@@ -2,8 +2,8 @@
 
 // The suite's main road for a benchmark: the registration engine and the scan daemon in its no-device
 // mode on a private bus and a home of their own below a root folder, fed from a folder of sheets; the
-// daemon's output kept as lines stamped when they arrive. Header-only: the program links Qt Core and
-// qvtestdbus, and defines QV_BIN_DIR (the programs' folder). Several roads may run at once, each
+// daemon's output kept as lines stamped when they arrive. Header-only: the program links Qt Core,
+// qvtestdbus and SQLite, and defines QV_BIN_DIR (the programs' folder). Several roads may run at once, each
 // started before the next is made: the first takes the process's private bus, each later one a bus of
 // its own.
 
@@ -16,6 +16,8 @@
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>
+
+#include <sqlite3.h>
 
 #include <chrono>
 #include <csignal>
@@ -143,15 +145,49 @@ public:
         return false;
     }
 
-    // Waits until the store holds more than `before` contents; false when the daemon ends, a scan
-    // error is logged from line `from` on, or the bound passes.
+    // Waits until the store holds more than `before` contents.
     bool waitForContentAfter(int before, size_t from, int boundMs) {
+        return waitForStore("SELECT count(*) > ?1 FROM Content;", before, from, boundMs,
+                            [](qint64 more) { return more != 0; });
+    }
+    // Waits until the newest content's process status holds `finishedBit`.
+    bool waitForNewestFinished(qint64 finishedBit, size_t from, int boundMs) {
+        return waitForStore(
+            "SELECT processStatus & ?1 FROM Content WHERE Z_PK = (SELECT max(Z_PK) FROM Content);",
+            finishedBit, from, boundMs, [](qint64 bits) { return bits != 0; });
+    }
+    // One number read from the store by this process through a read-only connection, asked again
+    // every few milliseconds, so that the moment a change is seen is not rounded up to the next start
+    // of a query program (nor the road's processors shared with one). True once `done` holds for the
+    // number; false when the daemon or the engine ends, a scan error is logged from line `from` on,
+    // the bound passes, or the store cannot be read, first.
+    template <typename Done>
+    bool waitForStore(const char* query, qint64 parameter, size_t from, int boundMs, Done done) {
         const auto end = RoadClock::now() + std::chrono::milliseconds(boundMs);
-        while (contents() <= before) {
-            if (RoadClock::now() > end || !running() || find("scan error", from)) return false;
-            readLog(100);
+        sqlite3* db = nullptr;
+        sqlite3_stmt* statement = nullptr;
+        bool reached = false;
+        for (;;) {
+            if (!statement && QFile::exists(store_)) {
+                if (sqlite3_open_v2(store_.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) !=
+                        SQLITE_OK ||
+                    sqlite3_prepare_v2(db, query, -1, &statement, nullptr) != SQLITE_OK)
+                    break;
+                sqlite3_busy_timeout(db, 1000);
+                sqlite3_bind_int64(statement, 1, parameter);
+            }
+            if (statement) {
+                reached = sqlite3_step(statement) == SQLITE_ROW && done(sqlite3_column_int64(statement, 0));
+                sqlite3_reset(statement);
+            }
+            if (reached || RoadClock::now() > end || !running() || !engineRunning() ||
+                find("scan error", from))
+                break;
+            readLog(5);
         }
-        return true;
+        sqlite3_finalize(statement);
+        sqlite3_close(db);
+        return reached;
     }
 
     // The arrival of the first line from `from` on that holds `pattern`.
