@@ -208,6 +208,7 @@ QVGuruImageView* QVHFolderListOutlineView::loadingSpinner(const QModelIndex& ind
 
 void QVHFolderListOutlineView::updateEditorGeometries() {
     QTreeView::updateEditorGeometries();
+    placeLoadingCells();
     // The view asks after every inserted or removed run of rows, and finding the rows in view
     // lays the whole tree out: a burst of changes places the spinners once, on the next turn of
     // the event loop.
@@ -222,13 +223,53 @@ void QVHFolderListOutlineView::updateEditorGeometries() {
         Qt::QueuedConnection);
 }
 
+void QVHFolderListOutlineView::dropLoadingCell(QVGuruImageView* spinner) {
+    if (!spinner) return;
+    QWidget* cell = spinner->parentWidget();
+    cell->hide();
+    cell->deleteLater();
+}
+
+void QVHFolderListOutlineView::dropLoadingCells() {
+    for (const auto& [row, spinner] : std::as_const(spinners_))
+        dropLoadingCell(spinner);
+    spinners_.clear();
+}
+
+void QVHFolderListOutlineView::placeLoadingCells() {
+    // The cells follow their rows as the view's own cell widgets do: the delegate's frame in the
+    // row, hidden while the row is not laid out.
+    for (const auto& [row, spinner] : std::as_const(spinners_)) {
+        if (!row.isValid() || !spinner) continue;
+        QWidget* cell = spinner->parentWidget();
+        const QRect rect = visualRect(row);
+        if (!rect.isValid()) {
+            cell->hide();
+            continue;
+        }
+        cell->show();
+        QStyleOptionViewItem option;
+        initViewItemOption(&option);
+        option.rect = rect;
+        if (QAbstractItemDelegate* delegate = itemDelegateForIndex(row))
+            delegate->updateEditorGeometry(cell, option, row);
+        else
+            cell->setGeometry(rect);
+    }
+}
+
 void QVHFolderListOutlineView::refreshLoadingSpinners() {
-    // Rows removed from the model took their cells with them.
-    spinners_.removeIf([](const auto& entry) { return !entry.first.isValid() || !entry.second; });
+    // Rows that left the model leave their cells behind.
+    spinners_.removeIf([this](const auto& entry) {
+        if (entry.first.isValid() && entry.second) return false;
+        dropLoadingCell(entry.second);
+        return true;
+    });
     if (!model()) return;
     const QRect inView = viewport()->rect();
-    // The "Loading" rows in view get their spinners. Each new cell has the view lay the rows out
-    // again: the rows are found first and given their cells together, for one layout.
+    // The "Loading" rows in view get their spinners. The cells are the view's children placed over
+    // their rows, not its cell widgets: a cell widget has the view lay the whole tree out again,
+    // and a spinner does not change its row's height.
     std::vector<QModelIndex> loading;
     for (QModelIndex index = indexAt(QPoint(1, 1)); index.isValid(); index = indexBelow(index)) {
         const QRect rect = visualRect(index);
@@ -237,9 +278,9 @@ void QVHFolderListOutlineView::refreshLoadingSpinners() {
     }
     for (const QModelIndex& index : loading) {
         auto* cell = new LoadingCell(viewport());
-        setIndexWidget(index, cell);
         spinners_.append({QPersistentModelIndex(index), cell->spinner});
     }
+    if (!loading.empty()) placeLoadingCells();
     for (const auto& [row, spinner] : spinners_) {
         const QRect rect = visualRect(row);
         const bool shown = isVisible() && rect.isValid() && rect.intersects(inView);
@@ -410,32 +451,32 @@ void QVHFolderListOutlineView::rowsAboutToBeRemoved(const QModelIndex& parent, i
         if (current.isValid() && current.parent() == parent && current.row() >= start && current.row() <= end)
             selection->clearCurrentIndex();
     }
-    // A "Loading" cell leaves through setIndexWidget with its row, or with a row above it. The
-    // view's own clean-up of removed rows deletes such a cell but keeps it among its persistent
-    // editors, and a name field later made at the freed address would then count as persistent
-    // and never close.
+    // A "Loading" cell leaves with its row, or with a row above it.
     auto removed = [&](QModelIndex i) {
         for (; i.isValid(); i = i.parent())
             if (i.parent() == parent && i.row() >= start && i.row() <= end) return true;
         return false;
     };
-    for (const auto& [row, spinner] : std::as_const(spinners_))
-        if (row.isValid() && removed(row)) setIndexWidget(row, nullptr);
+    spinners_.removeIf([&](const auto& entry) {
+        if (!entry.first.isValid() || !removed(entry.first)) return false;
+        dropLoadingCell(entry.second);
+        return true;
+    });
     QTreeView::rowsAboutToBeRemoved(parent, start, end);
 }
 
 void QVHFolderListOutlineView::setModel(QAbstractItemModel* model) {
-    if (QAbstractItemModel* old = this->model())
+    if (QAbstractItemModel* old = this->model()) {
         disconnect(old, &QAbstractItemModel::layoutAboutToBeChanged, this, nullptr);
+        disconnect(old, &QAbstractItemModel::modelAboutToBeReset, this, nullptr);
+    }
+    dropLoadingCells();
     QTreeView::setModel(model);
     if (!model) return;
-    // Rows may leave in a layout change without a removal: their cells go while the rows are
-    // still there (see rowsAboutToBeRemoved).
-    connect(model, &QAbstractItemModel::layoutAboutToBeChanged, this, [this] {
-        for (const auto& [row, spinner] : std::as_const(spinners_))
-            if (row.isValid()) setIndexWidget(row, nullptr);
-        spinners_.clear();
-    });
+    // Rows may leave in a layout change or a reset without a removal: their cells go while the
+    // rows are still there (see rowsAboutToBeRemoved).
+    connect(model, &QAbstractItemModel::layoutAboutToBeChanged, this, [this] { dropLoadingCells(); });
+    connect(model, &QAbstractItemModel::modelAboutToBeReset, this, [this] { dropLoadingCells(); });
 }
 
 void QVHFolderListOutlineView::keyPressEvent(QKeyEvent* event) {

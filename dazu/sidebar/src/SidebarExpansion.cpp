@@ -102,8 +102,9 @@ void QVHSidebarViewCtl::expandElement(const SidebarNode& element, bool animated)
 void QVHSidebarViewCtl::expandRows(const QModelIndexList& rows, bool animated) {
     const bool was = view_->isAnimated();
     view_->setAnimated(animated && animatesExpansion);
+    // The view leaves a row that is already open as it is.
     for (const QModelIndex& i : rows)
-        if (!view_->isExpanded(i)) view_->expand(i);
+        view_->expand(i);
     view_->setAnimated(was);
 }
 
@@ -173,20 +174,25 @@ void QVHSidebarViewCtl::expandFolderItems(const SidebarNodeList& folderTree) {
         const QVariant expanded = record->value(key(Key::isExpanded));
         if (!expanded.isValid()) continue;
         const auto kind = itemInteger(record, Key::type);
-        const bool wantedTopFolder = itemBool(element, FolderKey::isTopLevel) == true &&
-                                     kind == qint64(K::folder) && wantToBeSelectedFolderID.has_value();
+        // Only a folder to be selected makes a top folder wanted: the element is read for it alone.
+        const bool wantedTopFolder = wantToBeSelectedFolderID.has_value() && kind == qint64(K::folder) &&
+                                     itemBool(element, FolderKey::isTopLevel) == true;
         if (expanded.typeId() != QMetaType::Bool) {
             if (wantedTopFolder) expandElement(element, false);
             continue;
         }
         if (kind == qint64(K::thisPC)) continue;
         if (expanded.toBool()) {
-            const auto objectID = itemString(element, Key::objectID);
-            const auto index = itemInteger(element, FolderKey::index);
+            // The element's place is read only when some closes are remembered.
+            const QList<QVariantMap> closes = collapsedFolders().value_or(QList<QVariantMap>());
             bool collapsed = false;
-            if (objectID && index && kind)
-                for (const QVariantMap& entry : collapsedFolders().value_or(QList<QVariantMap>()))
-                    collapsed = collapsed || collapseMatches(entry, *objectID, *index, int(*kind));
+            if (!closes.isEmpty()) {
+                const auto objectID = itemString(element, Key::objectID);
+                const auto index = itemInteger(element, FolderKey::index);
+                if (objectID && index && kind)
+                    for (const QVariantMap& entry : closes)
+                        collapsed = collapsed || collapseMatches(entry, *objectID, *index, int(*kind));
+            }
             // A folder known to hold no folders shows no rows to open: it is neither opened nor
             // told as opened, and is opened by this pass once folders come below it.
             const QModelIndexList rows = model_->indexesOf(element);
@@ -253,17 +259,15 @@ void QVHSidebarViewCtl::shouldExpandItem(const Notification& notification) {
         if (!name) return;
         rememberSmartRow(int(*kind), *name, true, false);
     } else if (isFolderKind(int(*kind))) {
-        const auto objectID = itemString(record, Key::objectID);
-        const auto index = itemInteger(element, FolderKey::index);
+        // Every remembered close of this appearance goes: one open opens it.
+        const auto stored = collapsedFolders();
+        const auto objectID = stored && !stored->isEmpty() ? itemString(record, Key::objectID) : std::nullopt;
+        const auto index = objectID ? itemInteger(element, FolderKey::index) : std::nullopt;
         if (objectID && index) {
-            // Every remembered close of this appearance goes: one open opens it.
-            const auto stored = collapsedFolders();
-            if (stored) {
-                QList<QVariantMap> next;
-                for (const QVariantMap& e : *stored)
-                    if (!collapseMatches(e, *objectID, *index, int(*kind))) next << e;
-                if (next != *stored) storeCollapsedFolders(next);
-            }
+            QList<QVariantMap> next;
+            for (const QVariantMap& e : *stored)
+                if (!collapseMatches(e, *objectID, *index, int(*kind))) next << e;
+            if (next != *stored) storeCollapsedFolders(next);
         }
         dispatchExpandedState(record, true);
     }

@@ -465,9 +465,11 @@ SidebarNodeList SidebarModel::buildFolderLevel(const std::vector<std::unique_ptr
         SidebarNode e;
         if (inPlace) {
             e = old[qsizetype(i)];
-        } else if (SidebarNodeList& candidates = pool[poolKey(item->objectId, item->aliasObjectID)];
-                   !candidates.isEmpty()) {
-            e = candidates.takeFirst();
+        } else if (!pool.isEmpty()) {
+            // With no elements to hand on (a first load), no folder is looked up.
+            if (const auto found = pool.find(poolKey(item->objectId, item->aliasObjectID));
+                found != pool.end() && !found->isEmpty())
+                e = found->takeFirst();
         }
         if (e) {
             // The element's entries as they stand, read once: each is compared once, then set.

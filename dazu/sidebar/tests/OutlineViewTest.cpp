@@ -400,6 +400,11 @@ TEST(SidebarOutlineView, LoadingRowSpinsOnlyWhileInView) {
     const QRect row = v.visualRect(o.loadingRow());
     EXPECT_EQ(spinner->geometry(), QVHFolderListOutlineView::spinnerFrame(row.size(), false));
     EXPECT_TRUE(spinner->parentWidget()->testAttribute(Qt::WA_TransparentForMouseEvents));
+    // The cell follows its row as the view is laid out again.
+    const QRect cell = spinner->parentWidget()->geometry();
+    v.resize(v.width() + 40, v.height());
+    o.settle();
+    EXPECT_EQ(spinner->parentWidget()->geometry(), cell.adjusted(0, 0, 40, 0));
     EXPECT_EQ(QVHFolderListOutlineView::spinnerFrame({200, 24}, false), QRect(2, 4, 16, 16));
     EXPECT_EQ(QVHFolderListOutlineView::spinnerFrame({200, 24}, true), QRect(182, 4, 16, 16));
 

@@ -148,7 +148,8 @@ public:
     // The drop that a drag event at its position proposes.
     OutlineDrop proposeDrop(const QDropEvent* event);
 
-    // The model's layout changes take the "Loading" cells first (the next placing makes them again).
+    // The model's layout changes and resets take the "Loading" cells first (the next placing makes
+    // them again).
     void setModel(QAbstractItemModel* model) override;
 
 protected:
@@ -179,6 +180,10 @@ private:
     bool isRenamable(const QModelIndex& index) const;
     void refreshTitles(QMenu* menu, const QList<std::pair<int, const char*>>& titles);
     void postRenameRequest(const QModelIndex& index);
+    // The "Loading" cells: placed over their rows after each layout, and taken away (one, or all).
+    void placeLoadingCells();
+    void dropLoadingCell(QVGuruImageView* spinner);
+    void dropLoadingCells();
 
     std::unique_ptr<qv::appkit::OutlineAdapter> outline_;
     QPersistentModelIndex contextTarget_;
