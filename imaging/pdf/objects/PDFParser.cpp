@@ -65,6 +65,11 @@ bool PDFParser::parserEx(const std::string& path) {
     }
     const auto& x = file_.xref();
     std::vector<std::pair<uint32_t, uint32_t>> strays; // entry, the object at its offset
+    // The numbers come in rising order, so each object goes in at the end of the tables.
+    auto keep = [this](uint32_t n, Obj&& o) {
+        objs_.insert_or_assign(objs_.end(), n, std::move(o));
+        used_.insert(used_.end(), n);
+    };
     for (uint32_t n = 1; n < x.size(); ++n) {
         if (!x[n].set || x[n].type == 0) continue;
         Obj o;
@@ -75,8 +80,7 @@ bool PDFParser::parserEx(const std::string& path) {
             o.gen = x[n].field3;
             o.changed = true;
             o.isNew = true; // written after the stored objects, having no place of its own
-            objs_[n] = std::move(o);
-            used_.insert(n);
+            keep(n, std::move(o));
             continue;
         }
         if (!file_.readObject(n, o.value)) {
@@ -110,8 +114,7 @@ bool PDFParser::parserEx(const std::string& path) {
             o.index = x[n].field3;
             hasObjStm_ = true;
         }
-        objs_[n] = std::move(o);
-        used_.insert(n);
+        keep(n, std::move(o));
     }
     if (!strays.empty()) {
         std::vector<uint32_t> refs;
