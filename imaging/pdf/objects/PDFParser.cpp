@@ -65,6 +65,11 @@ bool PDFParser::parserEx(const std::string& path) {
     }
     const auto& x = file_.xref();
     std::vector<std::pair<uint32_t, uint32_t>> strays; // entry, the object at its offset
+    // The numbers come in rising order, so each object goes in at the end of the tables.
+    auto keep = [this](uint32_t n, Obj&& o) {
+        objs_.insert_or_assign(objs_.end(), n, std::move(o));
+        used_.insert(used_.end(), n);
+    };
     for (uint32_t n = 1; n < x.size(); ++n) {
         if (!x[n].set || x[n].type == 0) continue;
         Obj o;
@@ -75,8 +80,7 @@ bool PDFParser::parserEx(const std::string& path) {
             o.gen = x[n].field3;
             o.changed = true;
             o.isNew = true; // written after the stored objects, having no place of its own
-            objs_[n] = std::move(o);
-            used_.insert(n);
+            keep(n, std::move(o));
             continue;
         }
         if (!file_.readObject(n, o.value)) {
@@ -110,8 +114,7 @@ bool PDFParser::parserEx(const std::string& path) {
             o.index = x[n].field3;
             hasObjStm_ = true;
         }
-        objs_[n] = std::move(o);
-        used_.insert(n);
+        keep(n, std::move(o));
     }
     if (!strays.empty()) {
         std::vector<uint32_t> refs;
@@ -445,7 +448,11 @@ bool PDFParser::writeTo(int fd) {
     std::vector<Stored> direct;
     direct.reserve(objs_.size());
     std::set<uint32_t> neededStreams;
+    const uint32_t maxNum = objs_.empty() ? 0 : objs_.rbegin()->first;
+    // Each object by its number, so that the passes below walk a plain list, not the tree.
+    std::vector<Obj*> byNum(static_cast<size_t>(maxNum) + 2, nullptr);
     for (auto& [n, o] : objs_) {
+        byNum[n] = &o;
         if (o.direct && !o.isNew) direct.push_back({o.loc.headerStart, n, &o});
         if (!o.direct && !o.deleted && !o.changed) neededStreams.insert(o.stream);
     }
@@ -453,7 +460,6 @@ bool PDFParser::writeTo(int fd) {
         return a.start != b.start ? a.start < b.start : a.num < b.num;
     });
     const uint64_t kNone = ~0ull;
-    uint32_t maxNum = objs_.empty() ? 0 : objs_.rbegin()->first;
     std::vector<uint64_t> offsets(static_cast<size_t>(maxNum) + 2, kNone);
     uint64_t pos = 0;
     bool first = true;
@@ -496,7 +502,9 @@ bool PDFParser::writeTo(int fd) {
     // Objects changed inside object streams and new objects follow as stored objects; whether
     // any object stays in an object stream is noted on the way.
     bool anyStm = false;
-    for (auto& [n, o] : objs_) {
+    for (uint32_t n = 0; n <= maxNum; ++n) {
+        if (!byNum[n]) continue;
+        Obj& o = *byNum[n];
         if (!o.deleted && o.changed && (!o.direct || o.isNew)) {
             offsets[n] = written;
             emit(objectText(n, o.gen, o.value));
@@ -512,20 +520,15 @@ bool PDFParser::writeTo(int fd) {
         tr.set("Size", Object::integer(size));
         std::string x = "xref\n0 " + std::to_string(size) + "\n0000000000 65535 f \n";
         char line[32];
-        // The objects in number order, walked beside the numbers.
-        auto at = objs_.begin();
         for (uint32_t n = 1; n < size; ++n) {
-            while (at != objs_.end() && at->first < n)
-                ++at;
-            const auto o = at != objs_.end() && at->first == n ? at : objs_.end();
-            if (offsets[n] != kNone && o != objs_.end() &&
-                (o->second.gen > 65535 || offsets[n] > 9999999999ull)) {
+            const Obj* o = byNum[n];
+            if (offsets[n] != kNone && o && (o->gen > 65535 || offsets[n] > 9999999999ull)) {
                 error_ = "cross-reference value does not fit its field";
                 return false;
             }
-            if (offsets[n] != kNone && o != objs_.end())
+            if (offsets[n] != kNone && o)
                 std::snprintf(line, sizeof line, "%010llu %05u n \n",
-                              static_cast<unsigned long long>(offsets[n]), o->second.gen);
+                              static_cast<unsigned long long>(offsets[n]), o->gen);
             else
                 std::snprintf(line, sizeof line, "0000000000 00000 f \n");
             x += line;
@@ -549,25 +552,21 @@ bool PDFParser::writeTo(int fd) {
             table += static_cast<char>((f3 >> 8) & 0xff);
             table += static_cast<char>(f3 & 0xff);
         };
-        // The objects in number order, walked beside the numbers.
-        auto at = objs_.begin();
         for (uint32_t n = 0; n < size; ++n) {
-            while (at != objs_.end() && at->first < n)
-                ++at;
-            const auto o = at != objs_.end() && at->first == n ? at : objs_.end();
+            const Obj* o = byNum[n];
             if (offsets[n] != kNone) {
-                const uint32_t gen = o != objs_.end() ? o->second.gen : 0;
+                const uint32_t gen = o ? o->gen : 0;
                 if (gen > 0xffff) {
                     error_ = "generation does not fit";
                     return false;
                 }
                 put(1, offsets[n], gen);
-            } else if (o != objs_.end() && !o->second.deleted && !o->second.direct) {
-                if (o->second.index > 0xffff) {
+            } else if (o && !o->deleted && !o->direct) {
+                if (o->index > 0xffff) {
                     error_ = "object stream index does not fit";
                     return false;
                 }
-                put(2, o->second.stream, o->second.index);
+                put(2, o->stream, o->index);
             } else
                 put(0, 0, n == 0 ? 65535 : 0);
         }

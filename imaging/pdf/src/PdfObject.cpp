@@ -3,12 +3,15 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 
 namespace qv::pdf {
 
 namespace {
 constexpr int kMaxDepth = 200;
-}
+// The most array elements whose room the reader keeps between objects.
+constexpr size_t kKeptPending = 1024;
+} // namespace
 
 const Object* Object::find(std::string_view key) const {
     if (!dict) return nullptr;
@@ -386,17 +389,31 @@ bool parseObject(Lexer& lx, Object& out, int depth, bool lenient) {
         out = Object::name(std::move(t.text));
         return true;
     case TokType::ArrayOpen: {
-        out = Object::array();
+        // The elements wait on one stack shared by the arrays being read inside each other, so
+        // that each array is made once at its length instead of growing an element at a time.
+        thread_local Array pending;
+        struct Unwind {
+            Array& stack;
+            size_t start;
+            ~Unwind() {
+                stack.erase(stack.begin() + static_cast<std::ptrdiff_t>(start), stack.end());
+                if (start == 0 && stack.capacity() > kKeptPending) Array().swap(stack);
+            }
+        } unwind{pending, pending.size()};
         for (;;) {
             Token p = lx.peek();
             if (p.type == TokType::ArrayClose) {
                 lx.next();
+                out = Object::array();
+                out.arr->assign(
+                    std::make_move_iterator(pending.begin() + static_cast<std::ptrdiff_t>(unwind.start)),
+                    std::make_move_iterator(pending.end()));
                 return true;
             }
             if (p.type == TokType::End || p.type == TokType::Error) return false;
             Object e;
             if (!parseObject(lx, e, depth + 1, lenient)) return false;
-            out.arr->push_back(std::move(e));
+            pending.push_back(std::move(e));
         }
     }
     case TokType::DictOpen: {

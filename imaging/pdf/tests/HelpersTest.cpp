@@ -49,6 +49,51 @@ TEST(PdfHelpers, StringsAndIntegers) {
     EXPECT_FALSE(pdftest::exists(dir + "/missing"));
 }
 
+// Arrays inside arrays and dictionaries are read whole, each with its own elements only, also
+// after a read that failed inside one and after one longer than the reader keeps room for.
+TEST(PdfHelpers, NestedArraysHoldTheirOwnElements) {
+    auto read = [](const std::string& text, Object& out) {
+        Lexer lx(text);
+        return parseObject(lx, out);
+    };
+    std::string wide = "[";
+    for (int k = 0; k < 2000; ++k)
+        wide += std::to_string(k) + " ";
+    wide += "[1 2]]";
+    const std::string inputs[] = {
+        "[1 [2 3] [4 [5 6] 7] 8]",  "[[] [[]] 1]", "<< /A [1 << /B [2 3 0 R] >> 4] /C [5] >>", wide,
+        "[(a) /b [true null] 1.5]",
+    };
+    for (const std::string& in : inputs) {
+        Object o, again;
+        ASSERT_TRUE(read(in, o)) << in;
+        // What it reads is what it writes: no element lost, moved or taken from another array.
+        ASSERT_TRUE(read(serialize(o), again)) << in;
+        EXPECT_EQ(serialize(again), serialize(o)) << in;
+    }
+    Object nested;
+    ASSERT_TRUE(read("[1 [2 3] [4 [5 6] 7] 8]", nested));
+    ASSERT_EQ(nested.arr->size(), 4u);
+    EXPECT_EQ(nested.arr->at(1).arr->size(), 2u);
+    ASSERT_EQ(nested.arr->at(2).arr->size(), 3u);
+    EXPECT_EQ(nested.arr->at(2).arr->at(1).arr->at(1).i, 6);
+    EXPECT_EQ(nested.arr->at(3).i, 8);
+    Object big;
+    ASSERT_TRUE(read(wide, big));
+    ASSERT_EQ(big.arr->size(), 2001u);
+    EXPECT_EQ(big.arr->at(1999).i, 1999);
+    EXPECT_EQ(big.arr->back().arr->size(), 2u);
+    for (const char* broken : {"[1 [2 3", "[1 [2 (x", "[4 5 >>"}) {
+        Object o;
+        EXPECT_FALSE(read(broken, o)) << broken;
+        Object after;
+        ASSERT_TRUE(read("[7 [8] 9]", after)) << broken;
+        ASSERT_EQ(after.arr->size(), 3u) << broken;
+        EXPECT_EQ(after.arr->at(0).i, 7) << broken;
+        EXPECT_EQ(after.arr->at(1).arr->size(), 1u) << broken;
+    }
+}
+
 TEST(PdfHelpers, RotationRulesAndPredictor) {
     EXPECT_EQ(GetRotateDegreeFromStreamData("xxxxxxxxxxq 2550 0 0 3300 0 0 cm /Im0 Do Q"), 0);
     EXPECT_EQ(GetRotateDegreeFromStreamData("xxxxxxxxxxq 0 3300 -2550 0 2550 0 cm /Im0 Do Q"), 270);
