@@ -725,7 +725,7 @@ void QvhImgProcessServer::ThreadCreatePDFForQvhImgMonitor() {
             sendEndInfoToParent({{LASTPAGE, true}, {ENDSTATUS, 0}});
         }
     }
-    bQuitCheckParentAndTaskExistThread = true;
+    quitWatch();
     if (error != 0 && delegate != nullptr) {
         if (strStartFrom == QLatin1String(kModeRedo)) delegate->setBNeedDeleteFile(true);
         delegate->RequireMonitorEndwithEndFlag(kEndCancel);
@@ -989,7 +989,7 @@ void QvhImgProcessServer::ThreadOCRForDB() {
     }
     copy.reset();
     if (threadErr && delegate != nullptr) delegate->RequireMonitorEndwithEndFlag(kEndCancel);
-    bQuitCheckParentAndTaskExistThread = true;
+    quitWatch();
     bOCRForDBThreadEnd = true;
 }
 

@@ -222,7 +222,7 @@ void QvhImgProcessServer::ThreadCreateCropInfoForOsprey() {
     recorder.plist.reset();
     preview.reportStatusIfChanged();
     if (nEndFlag != kEndCancel) sendCropInfoToParent(plists, endStatus);
-    bQuitCheckParentAndTaskExistThread = true;
+    quitWatch();
     if (threadErr && delegate != nullptr) delegate->RequireMonitorEndwithEndFlag(kEndCancel);
     bQvhImgProcessThreadEnd = true;
 }

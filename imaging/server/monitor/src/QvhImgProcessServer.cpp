@@ -659,13 +659,21 @@ void QvhImgProcessServer::checkParentAndTaskExist() {
                     0);
             }
         }
-        sleepMs(500);
+        // The round's wait ends early only when the rounds end: the server waits for this thread
+        // before it can end.
+        serverWake().waitUntil(std::chrono::milliseconds(500),
+                               [this] { return bQuitCheckParentAndTaskExistThread.load(); });
         taskEnded();
     }
     while (nCheckTaskLaunchThreadCount > 0)
         sleepMs(50);
     WriteNSLog("QvhImgMonitor QvhImgProcessServer checkParentAndTaskExist Server exit");
     bCheckParentAndTaskExistThreadEnd = true;
+}
+
+void QvhImgProcessServer::quitWatch() {
+    bQuitCheckParentAndTaskExistThread = true;
+    serverWake().announce();
 }
 
 // A confirmed overhead page whose side a worker gave up ends with the side's error: its workers'

@@ -54,6 +54,8 @@ public:
     bool launchTaskProcess();
     void sendFirstOcrPageToProc();
     void checkParentAndTaskExist();
+    // Ends the watch thread's rounds (the job's output is done): a round's wait ends at once.
+    void quitWatch();
     void taskEnded();
     bool containTaskWithPID(pid_t pid);
     std::vector<std::shared_ptr<QvhImgProcessTask>> pool();

@@ -2,6 +2,7 @@
 
 #include "qvh/ServerUtils.h"
 #include "qvh/ImageHelpers.h"
+#include "qvh/StateWake.h"
 
 #include "qv/testing/TestEnv.h"
 
@@ -14,6 +15,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <string>
 #include <thread>
 
@@ -92,6 +95,24 @@ TEST(ServerUtils, SpawnedChildOutlivesTheThreadThatAskedForIt) {
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
         << (WIFSIGNALED(status) ? "killed by signal " + std::to_string(WTERMSIG(status)) : "exit status");
+}
+
+// The watch threads end their rounds' waits at the change they wait for: one made before the wait
+// begins is seen without a sleep, one announced during the sleep ends it; only a change that never
+// comes waits for the bound (an hour here, so that a missed change fails the test by its time limit).
+TEST(StateWake, PredicateWaitEndsAtTheChangeItWaitsFor) {
+    StateWake wake;
+    std::atomic<bool> done{true};
+    EXPECT_TRUE(wake.waitUntil(std::chrono::hours(1), [&] { return done.load(); }));
+    done = false;
+    std::thread changer([&] {
+        done = true;
+        wake.announce();
+    });
+    EXPECT_TRUE(wake.waitUntil(std::chrono::hours(1), [&] { return done.load(); }));
+    changer.join();
+    done = false;
+    EXPECT_FALSE(wake.waitUntil(std::chrono::milliseconds(1), [&] { return done.load(); }));
 }
 
 TEST(ImageHelpers, FreeNamesCountUpAndNewFilesAre0600) {

@@ -470,7 +470,7 @@ void QvhImgProcClient::runQvhOCRForDBProcess() {
         popFirst();
     }
     if (started) pipeline.reset();
-    runEnded_ = true;
+    endRun();
 }
 
 namespace {

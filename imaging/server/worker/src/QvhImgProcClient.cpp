@@ -247,7 +247,12 @@ void QvhImgProcClient::runQvhImgProcess() {
         }
     }
     pipeline.reset();
+    endRun();
+}
+
+void QvhImgProcClient::endRun() {
     runEnded_ = true;
+    serverWake().announce();
 }
 
 bool QvhImgProcClient::processOnePage(QvhImagePageObject& page) {
@@ -378,8 +383,11 @@ void QvhImgProcClient::checkParentExist() {
                 break;
             }
         }
-        sleepMs(500);
-        if (endFlag_ == kEndCancel || runEnded_) break;
+        // The round's wait ends early only when the rounds end: the worker waits for this thread
+        // before it can end.
+        if (serverWake().waitUntil(std::chrono::milliseconds(500),
+                                   [this] { return endFlag_ == kEndCancel || runEnded_; }))
+            break;
     }
     watchEnded_ = true;
 }

@@ -82,6 +82,8 @@ private:
     void runQvhImgProcess();
     void runQvhOCRForDBProcess();
     void checkParentExist();
+    // Marks the processing run ended, waking the parent watch.
+    void endRun();
     bool processOnePage(QvhImagePageObject& page);
     bool sendToLauncher(const QByteArray& data, int fileIndex);
     void requireEnd(int flag);
