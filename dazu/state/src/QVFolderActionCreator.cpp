@@ -589,7 +589,7 @@ ActionPtr QVFolderActionCreator::changeFolderExpandedState(const SidebarNode& fo
     auto body = [folder, isExpanded, done, type](const redux::DispatchFunction& dispatch,
                                                  const redux::AsyncAction::GetState&) {
         if (!folder) return;
-        const QVariant id = folder->value(QLatin1String(QVSidebarItemKey::objectID));
+        const QVariant id = folder->value(treeKey(QVSidebarItemKey::objectID));
         if (id.typeId() != QMetaType::QString) return;
         auto status = [dispatch, type](ActionStatus st, const QVariant& payload) {
             return tryReport(
@@ -600,16 +600,19 @@ ActionPtr QVFolderActionCreator::changeFolderExpandedState(const SidebarNode& fo
                 payload);
         };
         const auto w = FolderAlertWindow::main;
-        auto reject = [status](const QVariant& v) { status(ActionStatus::Rejected, v); };
-        Callback fulfil = [status](const QVariant& v) {
+        // Each handler is made once and moved to where it is kept: an open or a close sends one request.
+        Callback reject = [status](const QVariant& v) { status(ActionStatus::Rejected, v); };
+        Callback fulfil = [status = std::move(status)](const QVariant& v) {
             if (!status(ActionStatus::Fulfilled, v))
                 throw std::runtime_error("the report was not dispatched");
         };
-        auto onReply = [folder, isExpanded, done, fulfil, reject, w](const QVariantMap& reply) {
+        FolderBus::CommunicateError onError = busFailure(reject, done);
+        FolderBus::MessageHandler onReply = [folder, isExpanded, done, fulfil = std::move(fulfil),
+                                             reject = std::move(reject), w](const QVariantMap& reply) {
             settle(reply, QVariant(QVariantList{nodeVariant(folder), isExpanded}), done, {}, fulfil, reject,
                    w);
         };
-        folderBus()->unwarpFolder(id.toString(), isExpanded, onReply, busFailure(reject, done));
+        folderBus()->unwarpFolder(id.toString(), isExpanded, std::move(onReply), std::move(onError));
     };
     return redux::makeAction<redux::AsyncAction>(type, kFolders, QVariant(), QVariant(), false, body);
 }

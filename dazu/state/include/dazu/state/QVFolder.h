@@ -10,8 +10,10 @@
 #include <QString>
 #include <QVariantMap>
 
+#include <cstring>
 #include <map>
 #include <optional>
+#include <string>
 #include <unordered_map>
 #include <utility>
 
@@ -55,13 +57,21 @@ inline constexpr char folderAliasChanges[] = "FolderAlias";
 } // namespace FolderKey
 
 // The text of one of the key constants above, made once per constant and thread: tree passes and
-// the sidebar's rows read a dozen keys of every node. Kept by the constant's address (a text at an
-// address that held another is made again); handed out as a shared copy, no allocation.
+// the sidebar's rows read a dozen keys of every node. Kept by the constant's address with the
+// characters it was made from (a text at an address that held another is made again, the bytes
+// compared as they stand, without a conversion); handed out as a shared copy, no allocation.
 inline QString treeKey(const char* k) {
-    thread_local std::unordered_map<const void*, QString> texts;
-    QString& text = texts[k];
-    if (text.isNull() || text != QLatin1String(k)) text = QLatin1String(k);
-    return text;
+    struct Made {
+        std::string from;
+        QString text;
+    };
+    thread_local std::unordered_map<const void*, Made> texts;
+    Made& made = texts[k];
+    if (made.text.isNull() || std::strcmp(made.from.c_str(), k) != 0) {
+        made.from = k;
+        made.text = QLatin1String(k);
+    }
+    return made.text;
 }
 
 // A dictionary made entry by entry, each key given once. Entries added in key order go in
