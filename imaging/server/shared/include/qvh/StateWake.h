@@ -32,8 +32,7 @@ public:
     // Sleeps until `done()` holds or for `bound`, whichever comes first; true when it holds. `done` is
     // looked at under the wake's lock before the sleep and at each announcement, so that a change
     // made before its announcement is never missed.
-    template <typename Done>
-    bool waitUntil(std::chrono::milliseconds bound, Done done) {
+    template <typename Done> bool waitUntil(std::chrono::milliseconds bound, Done done) {
         std::unique_lock lock(lock_);
         return changed_.wait_for(lock, bound, done);
     }
