@@ -181,9 +181,12 @@ protected:
         QVCloudRequestService::setShared(nullptr);
     }
 
+    // The state is in the store when this returns: a form opened next must not read the state a
+    // case before left there.
     void seed(const QString& slice, const QVariant& state) {
         ProfileStore::shared()->dispatch(
             qv::redux::makeAction<qv::redux::BaseAction>(QString(kSeed), slice, state));
+        if (const auto queue = ProfileStore::shared()->dispatchQueue()) queue->sync([] {});
     }
     EditProfileState editState(QSharedPointer<QVDisplayObject> d, bool mine = true) {
         EditProfileState s;
