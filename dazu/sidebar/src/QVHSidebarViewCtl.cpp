@@ -1,4 +1,5 @@
 #include "dazu/sidebar/QVHSidebarViewCtl.h"
+#include "SidebarReads.h"
 #include "dazu/sidebar/SidebarItemDelegate.h"
 
 #include "dazu/state/OptionKindReducer.h"
@@ -29,9 +30,7 @@ using K = QVSidebarItemType;
 namespace Key = QVSidebarItemKey;
 namespace N = SidebarNotification;
 
-QString key(const char* k) {
-    return QLatin1String(k);
-}
+using sidebarreads::key;
 
 void say(const char* line) {
     std::fputs(line, stdout);

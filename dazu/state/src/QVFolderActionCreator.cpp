@@ -591,26 +591,35 @@ ActionPtr QVFolderActionCreator::changeFolderExpandedState(const SidebarNode& fo
         if (!folder) return;
         const QVariant id = folder->value(treeKey(QVSidebarItemKey::objectID));
         if (id.typeId() != QMetaType::QString) return;
-        auto status = [dispatch, type](ActionStatus st, const QVariant& payload) {
-            return tryReport(
-                [&](const QVariant& p) {
-                    dispatch(redux::makeAction<redux::StatusChangedAction>(type, kFolders, p, QVariant(),
-                                                                           st == ActionStatus::Rejected, st));
-                },
-                payload);
+        // An open or a close sends one request; its two handlers share what they report to, and
+        // each makes its reports only when it is called.
+        struct Reports {
+            redux::DispatchFunction dispatch;
+            QString type;
+            bool status(ActionStatus st, const QVariant& payload) const {
+                return tryReport(
+                    [&](const QVariant& p) {
+                        dispatch(redux::makeAction<redux::StatusChangedAction>(
+                            type, kFolders, p, QVariant(), st == ActionStatus::Rejected, st));
+                    },
+                    payload);
+            }
+            Callback reject() const {
+                return [this](const QVariant& v) { status(ActionStatus::Rejected, v); };
+            }
         };
+        auto reports = std::make_shared<const Reports>(Reports{dispatch, type});
         const auto w = FolderAlertWindow::main;
-        // Each handler is made once and moved to where it is kept: an open or a close sends one request.
-        Callback reject = [status](const QVariant& v) { status(ActionStatus::Rejected, v); };
-        Callback fulfil = [status = std::move(status)](const QVariant& v) {
-            if (!status(ActionStatus::Fulfilled, v))
-                throw std::runtime_error("the report was not dispatched");
+        FolderBus::CommunicateError onError = [reports, done](const QVXPCError& e) {
+            if (e.code != 0) busFailure(reports->reject(), done)(e);
         };
-        FolderBus::CommunicateError onError = busFailure(reject, done);
-        FolderBus::MessageHandler onReply = [folder, isExpanded, done, fulfil = std::move(fulfil),
-                                             reject = std::move(reject), w](const QVariantMap& reply) {
-            settle(reply, QVariant(QVariantList{nodeVariant(folder), isExpanded}), done, {}, fulfil, reject,
-                   w);
+        FolderBus::MessageHandler onReply = [folder, isExpanded, done, reports, w](const QVariantMap& reply) {
+            const Callback fulfil = [&reports](const QVariant& v) {
+                if (!reports->status(ActionStatus::Fulfilled, v))
+                    throw std::runtime_error("the report was not dispatched");
+            };
+            settle(reply, QVariant(QVariantList{nodeVariant(folder), isExpanded}), done, {}, fulfil,
+                   reports->reject(), w);
         };
         folderBus()->unwarpFolder(id.toString(), isExpanded, std::move(onReply), std::move(onError));
     };

@@ -30,7 +30,14 @@ constexpr std::array<const char*, 19> kTypeStrings = {
 } // namespace
 
 QString toString(QVFolderActionType type) {
-    return QLatin1String(kTypeStrings[static_cast<size_t>(type)]);
+    // Every folder action names its type: the texts are made once, then handed out as shared copies.
+    static const std::array<QString, kTypeStrings.size()> texts = [] {
+        std::array<QString, kTypeStrings.size()> made;
+        for (size_t i = 0; i < kTypeStrings.size(); ++i)
+            made[i] = QLatin1String(kTypeStrings[i]);
+        return made;
+    }();
+    return texts[static_cast<size_t>(type)];
 }
 
 std::optional<QVFolderActionType> folderActionTypeFromString(const QString& type) {

@@ -331,6 +331,24 @@ TEST(ReduxMiddleware, FailuresPassToTheCallerUnlessThunkOrPromiseDropThem) {
     }
 }
 
+TEST(ReduxStore, AReplacedDispatchFunctionRunsToItsEnd) {
+    auto store = Store<int>::createStore(counter(), 0);
+    const DispatchFunction base = store->dispatchFunction();
+    std::vector<int> stood;
+    // A stand-in that hands the store back to the base dispatch (an empty function) while it runs,
+    // then passes the action on through what it holds: it must still be there.
+    store->replaceDispatchFunction([&stood, &store, base](const ActionPtr& a) -> ActionPtr {
+        stood.push_back(a->payload().toInt());
+        store->replaceDispatchFunction({});
+        return base(a);
+    });
+    store->dispatch(add(2));
+    store->dispatch(add(3)); // the base again: the stand-in does not see it
+    drain(store);
+    EXPECT_EQ(stood, std::vector<int>{2});
+    EXPECT_EQ(store->currentState(), 5);
+}
+
 TEST(ReduxThunk, RunsTheFunctionInsteadOfReducing) {
     std::vector<QString> reduced;
     std::mutex m;

@@ -13,13 +13,14 @@ struct Thunk {
         return Middleware<S>{
             QStringLiteral("Thunk"),
             [](const DispatchFunction& dispatch, const typename Middleware<S>::GetState& getState) {
-                return [dispatch, getState](const DispatchFunction& next) -> DispatchFunction {
-                    return [dispatch, getState, next](const ActionPtr& action) -> ActionPtr {
+                // Made once for every action the chain runs.
+                const AsyncAction::GetState stateValue = [getState] { return stateToVariant(getState()); };
+                return [dispatch, stateValue](const DispatchFunction& next) -> DispatchFunction {
+                    return [dispatch, stateValue, next](const ActionPtr& action) -> ActionPtr {
                         if (auto async = std::dynamic_pointer_cast<const AsyncAction>(action)) {
                             if (async->asyncFunction()) {
                                 try {
-                                    async->asyncFunction()(dispatch,
-                                                           [getState] { return stateToVariant(getState()); });
+                                    async->asyncFunction()(dispatch, stateValue);
                                 } catch (...) {
                                     QVREDUX_PRINT(QStringLiteral("An asynchronous action failed."));
                                 }

@@ -136,20 +136,19 @@ public:
     Store& operator=(const Store&) = delete;
 
     // Passes the action through the current dispatch function. A middleware's failure (exception)
-    // passes to the caller.
-    ActionPtr dispatch(const ActionPtr& action) { return dispatchFunction()(action); }
+    // passes to the caller. The function is held, not copied, while it runs: a copy would copy the
+    // whole middleware chain each action.
+    ActionPtr dispatch(const ActionPtr& action) { return (*currentDispatcher())(action); }
     template <std::derived_from<Action> A> ActionPtr dispatch(const A& action) {
         return dispatch(std::make_shared<const A>(action));
     }
 
-    DispatchFunction dispatchFunction() {
-        std::lock_guard lock(dispatcherMutex_);
-        if (!dispatcher_) dispatcher_ = makeBaseDispatcher();
-        return dispatcher_;
-    }
+    DispatchFunction dispatchFunction() { return *currentDispatcher(); }
     void replaceDispatchFunction(DispatchFunction dispatcher) {
+        // An empty function brings the base dispatch back.
+        auto held = dispatcher ? std::make_shared<const DispatchFunction>(std::move(dispatcher)) : nullptr;
         std::lock_guard lock(dispatcherMutex_);
-        dispatcher_ = std::move(dispatcher);
+        dispatcher_ = std::move(held);
     }
 
     // The current state; a reader sees the old or the new state whole.
@@ -242,6 +241,12 @@ private:
         }
     }
 
+    std::shared_ptr<const DispatchFunction> currentDispatcher() {
+        std::lock_guard lock(dispatcherMutex_);
+        if (!dispatcher_) dispatcher_ = std::make_shared<const DispatchFunction>(makeBaseDispatcher());
+        return dispatcher_;
+    }
+
     DispatchFunction makeBaseDispatcher() {
         std::weak_ptr<Store> weak = this->weak_from_this();
         std::weak_ptr<SerialQueue> queue = dispatchQueue_;
@@ -313,7 +318,7 @@ private:
     std::map<std::uint64_t, ListenerPtr> subscriptions_;
     std::unique_ptr<SerialQueue> postNoteQueue_;
     std::mutex dispatcherMutex_;
-    DispatchFunction dispatcher_;
+    std::shared_ptr<const DispatchFunction> dispatcher_; // guarded by dispatcherMutex_
     std::shared_ptr<SerialQueue> dispatchQueue_;
 };
 
