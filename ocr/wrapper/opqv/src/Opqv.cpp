@@ -56,6 +56,8 @@ auto& g_idle = *new std::multimap<std::string, std::unique_ptr<tesseract::TessBa
 auto& g_engines = *new std::map<std::string, int>;
 auto& g_making = *new std::map<std::string, int>;
 auto& g_engineReady = *new std::condition_variable;
+// The idle layout engines of each set (Engine::takeForLayout), kept as the reading ones are.
+auto& g_layoutIdle = *new std::multimap<std::string, std::unique_ptr<tesseract::TessBaseAPI>>;
 
 // The engine's images are taken with every page of their memory written. The image library leaves
 // a new image's memory as it comes and first reads the last word of every row: in fresh memory that
@@ -222,13 +224,39 @@ public:
         return true;
     }
 
-    // A new engine of the set; none when its data does not load.
+    // Takes an engine of `languages` that lays pages out and reads nothing, in place of the one
+    // held; false when none can be made. It is made with the data's settings alone (the engine's
+    // own setting for an engine used for layout analysis only), in a few milliseconds where a
+    // reading engine loads its data for about as long as a page's layout takes, and it lays a page
+    // out as a reading engine of the set does.
+    bool takeForLayout(const std::string& languages, const std::string& dataPath) {
+        release();
+        {
+            std::lock_guard<std::mutex> g(g_lock);
+            if (auto it = g_layoutIdle.find(languages); it != g_layoutIdle.end()) {
+                api_ = std::move(it->second);
+                g_layoutIdle.erase(it);
+            }
+        }
+        if (!api_) api_ = Make(languages, dataPath, true);
+        if (!api_) return false;
+        languages_ = languages;
+        layout_ = true;
+        return true;
+    }
+
+    // A new engine of the set, one for layout alone with `forLayout`; none when its data does not
+    // load.
     static std::unique_ptr<tesseract::TessBaseAPI> Make(const std::string& languages,
-                                                        const std::string& dataPath) {
+                                                        const std::string& dataPath, bool forLayout = false) {
         auto api = std::make_unique<tesseract::TessBaseAPI>();
-        if (api->Init(dataPath.c_str(), languages.c_str(), tesseract::OEM_LSTM_ONLY) != 0) return nullptr;
+        const std::vector<std::string> names{"tessedit_init_config_only"}, values{"1"};
+        if (api->Init(dataPath.c_str(), languages.c_str(), tesseract::OEM_LSTM_ONLY, nullptr, 0,
+                      forLayout ? &names : nullptr, forLayout ? &values : nullptr, false) != 0)
+            return nullptr;
         api->SetPageSegMode(tesseract::PSM_AUTO);
         api->SetVariable("preserve_interword_spaces", "0");
+        if (forLayout) return api;
         // Tests count the engines a run makes: with $QV_OPQV_ENGINE_MARK_DIR set, each one made leaves
         // a file of its own in that folder.
         if (const char* dir = std::getenv("QV_OPQV_ENGINE_MARK_DIR"); dir != nullptr && *dir != '\0') {
@@ -246,13 +274,15 @@ private:
         api_->Clear();
         {
             std::lock_guard<std::mutex> g(g_lock);
-            g_idle.emplace(languages_, std::move(api_));
+            (layout_ ? g_layoutIdle : g_idle).emplace(languages_, std::move(api_));
         }
-        g_engineReady.notify_all();
+        if (!layout_) g_engineReady.notify_all();
+        layout_ = false;
     }
 
     std::unique_ptr<tesseract::TessBaseAPI> api_;
     std::string languages_;
+    bool layout_ = false;
 };
 
 // The image as 8-bit grey rows (0 ink), whatever its depth and colour order; false when the record
@@ -848,6 +878,24 @@ OPQV_Status Recognise(const _KELVAIMG* image, const int32_t* languages, int32_t 
     // them, and the engines they made wait for the next page.
     std::optional<PieceCrew> crew;
     if (!givenZones && areas.size() == 1) crew.emplace(rows, dataPath);
+    // A whole page of data without columns is laid out before its reading engine is taken, on a
+    // layout engine, while the reading engines' data still loads; its pieces are read as those of
+    // the reading engine's own layout would be. QV_OPQV_LAYOUT_ENGINE=0, a test hook, lays the page
+    // out on its reading engine.
+    const int dpi = image->nYReso > 0 ? image->nYReso : 300;
+    std::optional<std::vector<Piece>> laidOutAhead;
+    const char* layoutHook = std::getenv("QV_OPQV_LAYOUT_ENGINE");
+    if (crew && rows == both && (layoutHook == nullptr || std::strcmp(layoutHook, "0") != 0)) {
+        Engine layouter;
+        if (layouter.takeForLayout(rows, dataPath)) {
+            const Area& a = areas.front();
+            layouter->SetImage(grey.data(), image->nWidth, image->nHeight, 1, image->nWidth);
+            layouter->SetSourceResolution(image->nXReso > 0 ? image->nXReso : 300);
+            layouter->SetRectangle(a.left, a.top, a.width, a.height);
+            std::unique_ptr<tesseract::PageIterator> layout(layouter->AnalyseLayout());
+            laidOutAhead = Pieces(layout.get(), a, dpi);
+        }
+    }
     const bool onRows = start(rows);
     if (!onRows) crew.reset();
     if (!onRows && !start(both)) return Status(kNoData, L"recognition data could not be loaded");
@@ -881,16 +929,19 @@ OPQV_Status Recognise(const _KELVAIMG* image, const int32_t* languages, int32_t 
         }
     }
     std::vector<ZoneBuild> zones;
-    const int dpi = image->nYReso > 0 ? image->nYReso : 300;
     // A whole page read with one set of data is laid out once and its text blocks are read in pieces
     // of a few lines, on as many engines as there are processors free.
     if (!givenZones && areas.size() == 1 && !withColumns) {
         const Area& a = areas.front();
         if (!crew) crew.emplace(onRows ? rows : both, dataPath);
-        if (!laidOut) api->SetRectangle(a.left, a.top, a.width, a.height);
-        std::unique_ptr<tesseract::PageIterator> layout(api->AnalyseLayout());
-        const std::vector<Piece> pieces = Pieces(layout.get(), a, dpi);
-        layout.reset();
+        std::vector<Piece> pieces;
+        if (laidOutAhead) {
+            pieces = std::move(*laidOutAhead);
+        } else {
+            if (!laidOut) api->SetRectangle(a.left, a.top, a.width, a.height);
+            std::unique_ptr<tesseract::PageIterator> layout(api->AnalyseLayout());
+            pieces = Pieces(layout.get(), a, dpi);
+        }
         // A page of one piece (a word, a line, a short note) is read whole, as it always was.
         if (pieces.size() > 1) {
             std::vector<std::vector<ZoneBuild>> found;

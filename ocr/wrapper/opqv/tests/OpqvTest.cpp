@@ -267,8 +267,8 @@ std::wstring Everything(const _COCROutput& out) {
 }
 
 // A page's text blocks are read in pieces on as many engines as there are processors free: the
-// road's sample sides read the same on one engine as on three or eight, and as on one again once the
-// engines have read other pages.
+// road's sample sides read the same on one engine as on three or eight, laid out on a layout engine
+// as on their reading engine, and as on one again once the engines have read other pages.
 TEST(Opqv, TheRoadsPagesReadTheSameOnOneEngineAsOnSeveral) {
     ASSERT_NE(runtime().handle, nullptr) << dlerror();
     auto init = runtime().get<OPQV_InitEngine_t>("OPQV_InitEngine");
@@ -281,8 +281,10 @@ TEST(Opqv, TheRoadsPagesReadTheSameOnOneEngineAsOnSeveral) {
         if (entry.path().extension() == ".jpg") sides.push_back(entry.path());
     std::sort(sides.begin(), sides.end());
     ASSERT_GE(sides.size(), 2u);
-    auto read = [&](const std::vector<uint8_t>& grey, int w, int h, const char* engines) {
+    auto read = [&](const std::vector<uint8_t>& grey, int w, int h, const char* engines,
+                    const char* layoutEngine = "1") {
         ::setenv("QV_OPQV_PIECE_ENGINES", engines, 1);
+        ::setenv("QV_OPQV_LAYOUT_ENGINE", layoutEngine, 1);
         const _KELVAIMG image{const_cast<uint8_t*>(grey.data()),
                               8,
                               0,
@@ -301,6 +303,7 @@ TEST(Opqv, TheRoadsPagesReadTheSameOnOneEngineAsOnSeveral) {
         _KELVAIMG copy{};
         const OPQV_Status s = recognise(&image, &english, 1, 0, nullptr, nullptr, 0, &out, &copy);
         ::unsetenv("QV_OPQV_PIECE_ENGINES");
+        ::unsetenv("QV_OPQV_LAYOUT_ENGINE");
         EXPECT_EQ(s.code, 0) << engines;
         std::wstring all = Everything(out);
         freeOutput(&out);
@@ -334,6 +337,7 @@ TEST(Opqv, TheRoadsPagesReadTheSameOnOneEngineAsOnSeveral) {
         const std::wstring alone = read(g.pixels, g.w, g.h, "1");
         EXPECT_EQ(read(g.pixels, g.w, g.h, "3"), alone);
         EXPECT_EQ(read(g.pixels, g.w, g.h, "8"), alone);
+        EXPECT_EQ(read(g.pixels, g.w, g.h, "3", "0"), alone);
         if (firstSide.empty()) firstSide = alone;
     }
     // The first side holds text, and reads as before once its engines have read the others.
