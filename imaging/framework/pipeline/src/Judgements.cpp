@@ -14,9 +14,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <future>
 #include <string>
-#include <system_error>
-#include <thread>
 #include <utility>
 
 namespace qvfw {
@@ -258,7 +257,6 @@ int32_t ExtnXferQvImgCorrectDirection(QVIMG** image, ImageDescriptionExHandle de
     // page as it lies on a thread of its own while the tilt is measured here; a tilted page is judged
     // again on its levelled copy and the first answer dropped. Both only read the grey page.
     int result[4] = {};
-    int rc = -1;
     auto judge = [](QVIMG* page, ImageDescriptionExHandle pageDesc, int* answer) {
         KELVAIMG view{};
         QVIMG2KELVAIMG(page, pageDesc, &view);
@@ -266,12 +264,8 @@ int32_t ExtnXferQvImgCorrectDirection(QVIMG** image, ImageDescriptionExHandle de
                    ? ZarnIpunitProcess_DetectOrientation_YRMA(&view, answer)
                    : -1;
     };
-    std::thread asItLies;
-    try {
-        asItLies = std::thread([&] { rc = judge(*grey, greyDesc, result); });
-    } catch (const std::system_error&) {
-        rc = judge(*grey, greyDesc, result); // no thread to spare: one after the other
-    }
+    // Without a thread to spare the engine judges the page as it lies when the answer is taken.
+    std::future<int> asItLies = std::async([&] { return judge(*grey, greyDesc, result); });
     QVIMG* levelled = nullptr;
     ImageDescriptionExHandle levelledDesc = nullptr;
     double tilt = 0;
@@ -281,7 +275,7 @@ int32_t ExtnXferQvImgCorrectDirection(QVIMG** image, ImageDescriptionExHandle de
         if (levelledDesc == nullptr || QDRotate(*grey, levelledDesc, &levelled, tilt) != 0)
             levelled = nullptr;
     }
-    if (asItLies.joinable()) asItLies.join();
+    int rc = asItLies.get();
     if (levelled != nullptr) rc = judge(levelled, levelledDesc, result);
     DisposeQVIMG(levelled);
     DisposeHandle(levelledDesc);
