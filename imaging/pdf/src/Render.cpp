@@ -9,6 +9,8 @@
 #include "Content.h"
 #include "Helpers.h"
 
+#include <qv/pixel/RowBands.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -382,27 +384,29 @@ bool renderPage(QvPDFDocument* doc, int pageIndex, double xres, double yres, int
     if (drawnPart != nullptr) *drawnPart = {cw, ch};
     const char* src = img.const_data();
     const size_t pixelBytes = threeBytes ? 3 : 4;
-    for (int y = 0; y < h; ++y) {
-        unsigned char* d = out + static_cast<size_t>(y) * rowBytes;
-        const int drawn = y < ch ? cw : 0;
-        const char* row = src + static_cast<size_t>(y) * img.bytes_per_row();
-        if (grey) {
-            spreadGreyRow(reinterpret_cast<const unsigned char*>(row), d, drawn, threeBytes);
-        } else if (threeBytes) {
-            std::memcpy(d, row, 3 * static_cast<size_t>(drawn));
-        } else {
-            const auto* s = reinterpret_cast<const uint32_t*>(row);
-            for (int x = 0; x < drawn; ++x) {
-                uint32_t px = s[x];
-                d[4 * x] = 0;
-                d[4 * x + 1] = static_cast<unsigned char>((px >> 16) & 0xff);
-                d[4 * x + 2] = static_cast<unsigned char>((px >> 8) & 0xff);
-                d[4 * x + 3] = static_cast<unsigned char>(px & 0xff);
+    qv::pixel::ForEachRowBand(h, pixelBytes * static_cast<size_t>(w), [&](int first, int end) {
+        for (int y = first; y < end; ++y) {
+            unsigned char* d = out + static_cast<size_t>(y) * rowBytes;
+            const int drawn = y < ch ? cw : 0;
+            const char* row = src + static_cast<size_t>(y) * img.bytes_per_row();
+            if (grey) {
+                spreadGreyRow(reinterpret_cast<const unsigned char*>(row), d, drawn, threeBytes);
+            } else if (threeBytes) {
+                std::memcpy(d, row, 3 * static_cast<size_t>(drawn));
+            } else {
+                const auto* s = reinterpret_cast<const uint32_t*>(row);
+                for (int x = 0; x < drawn; ++x) {
+                    uint32_t px = s[x];
+                    d[4 * x] = 0;
+                    d[4 * x + 1] = static_cast<unsigned char>((px >> 16) & 0xff);
+                    d[4 * x + 2] = static_cast<unsigned char>((px >> 8) & 0xff);
+                    d[4 * x + 3] = static_cast<unsigned char>(px & 0xff);
+                }
             }
+            std::memset(d + pixelBytes * static_cast<size_t>(drawn), 0xff,
+                        pixelBytes * static_cast<size_t>(w - drawn));
         }
-        std::memset(d + pixelBytes * static_cast<size_t>(drawn), 0xff,
-                    pixelBytes * static_cast<size_t>(w - drawn));
-    }
+    });
     return true;
 }
 

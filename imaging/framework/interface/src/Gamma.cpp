@@ -2,6 +2,7 @@
 #include "Internal.h"
 
 #include <QvSvcImgFrmwk/QvSvcImgFrmwk.h>
+#include <qv/pixel/RowBands.h>
 
 #include <sys/stat.h>
 
@@ -490,9 +491,11 @@ OSErr GetGrayScaleCopy(QVIMG* image, QVIMG** outGray, ImageDescriptionExHandle d
     if (gray == nullptr) return -50;
     if ((image->nDepth == 32 || image->nDepth == 24) && image->pData != nullptr) {
         const int step = image->nDepth == 32 ? 4 : 3;
-        for (int32_t y = 0; y < image->nHeight; ++y)
-            GreyRow(image->pData + size_t(y) * image->nBPL, gray->pData + size_t(y) * gray->nBPL,
-                    image->nWidth, step);
+        qv::pixel::ForEachRowBand(image->nHeight, size_t(image->nBPL), [&](int first, int end) {
+            for (int32_t y = first; y < end; ++y)
+                GreyRow(image->pData + size_t(y) * image->nBPL, gray->pData + size_t(y) * gray->nBPL,
+                        image->nWidth, step);
+        });
     }
     if (desc != nullptr && *desc != nullptr) {
         (*desc)->dataSize = gray->nSize;

@@ -3,6 +3,7 @@
 
 #include <QvSvcImgFrmwk/QvSvcImgFrmwk.h>
 #include <QvSvcPDFMaker/QvSvcPDFMaker.h>
+#include <qv/pixel/RowBands.h>
 
 #include <opencv2/imgcodecs.hpp>
 
@@ -89,8 +90,13 @@ OSErr NewQVIMG(QVIMG** out, const QVRect* rect, uint8_t depth) {
     }
     if (width <= 0 || height <= 0) return 0;
     if (width * height >= kMaxPixels) return -108;
-    auto* pixels = static_cast<uint8_t*>(std::calloc(size_t(rowBytes * height), 1));
+    // The page starts cleared, a large one in bands of rows side by side: on memory the allocator
+    // keeps for reuse, and on fresh memory, most of the clearing is the first write to each page.
+    auto* pixels = static_cast<uint8_t*>(std::malloc(size_t(rowBytes * height)));
     if (pixels == nullptr) return -108;
+    qv::pixel::ForEachRowBand(int(height), size_t(rowBytes), [&](int first, int end) {
+        std::memset(pixels + size_t(first) * size_t(rowBytes), 0, size_t(end - first) * size_t(rowBytes));
+    });
     auto* image = static_cast<QVIMG*>(std::malloc(sizeof(QVIMG)));
     if (image == nullptr) {
         std::free(pixels);

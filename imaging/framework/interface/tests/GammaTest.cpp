@@ -91,10 +91,15 @@ TEST(Gamma, EScanTableAndGreyCopy) {
 // blocks, both pixel sizes and every level of each component give the weighted sum of the pixel's
 // last three bytes, and the row's padding stays zero.
 TEST(Gamma, GreyCopyOfEveryWidthIsTheWeightedSum) {
+    struct Size {
+        int width, height;
+    };
+    // The last page is made in bands of rows on several threads.
+    const Size sizes[] = {{1, 3}, {15, 3}, {16, 3}, {17, 3}, {31, 3}, {33, 3}, {47, 3}, {50, 3}, {1001, 1203}};
     for (const uint8_t depth : {uint8_t(24), uint8_t(32)})
-        for (const int width : {1, 15, 16, 17, 31, 33, 47, 50}) {
+        for (const auto [width, height] : sizes) {
             // Neighbouring bytes and pixels differ.
-            QVIMG* img = qvfwtest::MakeImage(width, 3, depth, [](int x, int y, int c) {
+            QVIMG* img = qvfwtest::MakeImage(width, height, depth, [](int x, int y, int c) {
                 return uint8_t(x * 37 + y * 101 + c * 59 + (x * c) % 7);
             });
             QVIMG* grey = nullptr;

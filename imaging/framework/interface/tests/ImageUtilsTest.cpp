@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 #include <opencv2/imgcodecs.hpp>
 
+#include <malloc.h>
+
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -27,6 +30,20 @@ TEST(QVIMGAllocator, RowBytesByDepthAndZeroedPixels) {
         EXPECT_EQ(img->nSize, 3 * c.rowBytes);
         for (int i = 0; i < img->nSize; ++i)
             ASSERT_EQ(img->pData[i], 0);
+        QvSvcDisposeQVIMG(img);
+    }
+    // A large page, cleared in bands, on memory a page before it left written: the servers keep such
+    // blocks on the heap, where they come back as they were left (a checked build's allocator may
+    // refuse the setting; the page must be cleared all the same).
+    mallopt(M_MMAP_THRESHOLD, 256 << 20);
+    QVRect large{0, 0, 1501, 2003};
+    for (int round = 0; round < 2; ++round) {
+        QVIMG* img = nullptr;
+        ASSERT_EQ(CreateNewQVIMGPtr(&img, &large, 32), 0);
+        ASSERT_NE(img, nullptr);
+        for (int i = 0; i < img->nSize; ++i)
+            ASSERT_EQ(img->pData[i], 0) << "round " << round << ", byte " << i;
+        std::memset(img->pData, 0xA5, size_t(img->nSize));
         QvSvcDisposeQVIMG(img);
     }
 }

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <future>
 #include <string>
 #include <utility>
 
@@ -252,7 +253,19 @@ int32_t ExtnXferQvImgCorrectDirection(QVIMG** image, ImageDescriptionExHandle de
     }
     // The orientation engine reads the lines of a level page: a page whose contents lie tilted by a
     // degree or more (a sheet fed askew, its tilt kept by the profile) is judged on a levelled copy,
-    // and the turn found is made on the side itself.
+    // and the turn found is made on the side itself. Most pages lie level, so the engine judges the
+    // page as it lies on a thread of its own while the tilt is measured here; a tilted page is judged
+    // again on its levelled copy and the first answer dropped. Both only read the grey page.
+    int result[4] = {};
+    auto judge = [](QVIMG* page, ImageDescriptionExHandle pageDesc, int* answer) {
+        KELVAIMG view{};
+        QVIMG2KELVAIMG(page, pageDesc, &view);
+        return &ZarnIpunitProcess_DetectOrientation_YRMA != nullptr
+                   ? ZarnIpunitProcess_DetectOrientation_YRMA(&view, answer)
+                   : -1;
+    };
+    // Without a thread to spare the engine judges the page as it lies when the answer is taken.
+    std::future<int> asItLies = std::async([&] { return judge(*grey, greyDesc, result); });
     QVIMG* levelled = nullptr;
     ImageDescriptionExHandle levelledDesc = nullptr;
     double tilt = 0;
@@ -262,13 +275,8 @@ int32_t ExtnXferQvImgCorrectDirection(QVIMG** image, ImageDescriptionExHandle de
         if (levelledDesc == nullptr || QDRotate(*grey, levelledDesc, &levelled, tilt) != 0)
             levelled = nullptr;
     }
-    KELVAIMG view{};
-    QVIMG2KELVAIMG(levelled != nullptr ? levelled : *grey, levelled != nullptr ? levelledDesc : greyDesc,
-                   &view);
-    int result[4] = {};
-    const int rc = &ZarnIpunitProcess_DetectOrientation_YRMA != nullptr
-                       ? ZarnIpunitProcess_DetectOrientation_YRMA(&view, result)
-                       : -1;
+    int rc = asItLies.get();
+    if (levelled != nullptr) rc = judge(levelled, levelledDesc, result);
     DisposeQVIMG(levelled);
     DisposeHandle(levelledDesc);
     const int32_t answer = rc != 0 ? 1 : result[0];

@@ -26,6 +26,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <future>
 #include <thread>
 #include <turbojpeg.h>
 
@@ -338,9 +339,11 @@ void QvhImgProcClient::runQvhOCRForDBProcess() {
         // A page the scan has read already is not read again.
         const std::optional<KeptRecognition> reused =
             page->nProcErr == 0 ? reuseScannedRecognition(*page, direction, ocrPack_, ocrPath) : std::nullopt;
-        const int32_t scanJudged =
-            page->nProcErr == 0 && !reused ? scannedLanguage(*page, direction, ocrPack_) : 0;
-        if (scanJudged != 0) r.langB = scanJudged;
+        // The language the scan judged, found through the page image's digest, is looked up while
+        // the page is drawn, which does not need it.
+        std::future<int32_t> judging = std::async([&, ask = page->nProcErr == 0 && !reused] {
+            return ask ? scannedLanguage(*page, direction, ocrPack_) : 0;
+        });
 
         QVIMG* image = nullptr;
         ImageDescriptionExHandle desc = nullptr;
@@ -406,6 +409,8 @@ void QvhImgProcClient::runQvhOCRForDBProcess() {
             std::free(bitmap.pData);
         }
         if (page->nProcErr == 0 && image != nullptr && image->nDepth == 32) to24BitRGB(image, desc);
+        const int32_t scanJudged = judging.get();
+        if (scanJudged != 0) r.langB = scanJudged;
 
         bool consumed = false;
         if (page->nProcErr == 0 && !reused && !started) {
