@@ -17,11 +17,11 @@ struct BandCase {
 
 TEST(RowBands, EveryRowIsWorkedOnceAndLargePagesSpreadOverThreads) {
     const int processors = qv::pixel::ProcessorsForRowBands();
-    const BandCase cases[] = {{0, size_t(1) << 22}, {1, size_t(1) << 22}, {3, size_t(1) << 21},
+    const BandCase cases[] = {{0, size_t(1) << 22}, {1, size_t(1) << 22},    {3, size_t(1) << 21},
                               {1000, 16},           {1001, size_t(1) << 14}, {4676, 9915}};
     for (const BandCase& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.rows << " rows of " << c.rowBytes << " bytes, " << processors
-                                        << " processors");
+        SCOPED_TRACE(testing::Message()
+                     << c.rows << " rows of " << c.rowBytes << " bytes, " << processors << " processors");
         std::vector<std::atomic<int>> worked(size_t(c.rows));
         std::mutex lock;
         std::set<std::thread::id> threads;

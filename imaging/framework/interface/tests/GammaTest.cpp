@@ -95,7 +95,8 @@ TEST(Gamma, GreyCopyOfEveryWidthIsTheWeightedSum) {
         int width, height;
     };
     // The last page is made in bands of rows on several threads.
-    const Size sizes[] = {{1, 3}, {15, 3}, {16, 3}, {17, 3}, {31, 3}, {33, 3}, {47, 3}, {50, 3}, {1001, 1203}};
+    const Size sizes[] = {{1, 3},  {15, 3}, {16, 3}, {17, 3},     {31, 3},
+                          {33, 3}, {47, 3}, {50, 3}, {1001, 1203}};
     for (const uint8_t depth : {uint8_t(24), uint8_t(32)})
         for (const auto [width, height] : sizes) {
             // Neighbouring bytes and pixels differ.

@@ -34,8 +34,8 @@ template <typename Work> void ForEachRowBand(int rows, size_t rowBytes, const Wo
     if (rows <= 0) return;
     const size_t bytes = size_t(rows) * rowBytes;
     const size_t byBytes = std::max<size_t>(1, bytes / kMinRowBandBytes);
-    const int bands = int(std::min<size_t>(
-        {size_t(kMaxRowBands), size_t(ProcessorsForRowBands()), byBytes, size_t(rows)}));
+    const int bands =
+        int(std::min<size_t>({size_t(kMaxRowBands), size_t(ProcessorsForRowBands()), byBytes, size_t(rows)}));
     if (bands <= 1) {
         work(0, rows);
         return;
