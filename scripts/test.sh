@@ -82,15 +82,20 @@ run_tsan_tests() {
 phase setup "$here/scripts/setup.sh"
 # A run that fails nothing leaves ctest's list of failed tests as an earlier run wrote it.
 for tree in "$build" "$asan" "$tsan"; do rm -f "$tree/Testing/Temporary/LastTestsFailed.log"; done
-echo "== free disk before the build: $(df -h --output=avail "$here" | tail -1 | tr -d ' ')"
+# Each tree takes several gigabytes: the free disk is printed before each is built, so that a build
+# that stops on a full disk says so beside its own output.
+free_disk() { echo "== free disk before the $1: $(df -h --output=avail "$here" | tail -1 | tr -d ' ')"; }
+free_disk build
 phase build "$here/scripts/build.sh"
 status=0
 phase tests run_tests || status=1
+free_disk "sanitizer build"
 phase "sanitizer build" build_sanitizer_tree
 phase "sanitizer tests" run_sanitizer_tests || status=1
 trees=("$build" "$asan")
 if [[ "${QV_TSAN_PHASE:-1}" != 0 ]]; then
   trees+=("$tsan")
+  free_disk "tsan build"
   phase "tsan build" build_tsan_tree
   phase "tsan tests" run_tsan_tests || status=1
 fi
