@@ -334,7 +334,7 @@ void QVHSidebarViewCtl::_refreshFolderItem() {
 
         // Every child must know its sub-folders, in each place it is shown.
         bool complete = true;
-        for (const SidebarNode& child : *children) {
+        for (const SidebarNode& child : std::as_const(*children)) {
             const auto childID = itemString(child, Key::objectID);
             if (!childID) continue;
             for (const SidebarNode& relative : model_->folderElementsOf(*childID)) {

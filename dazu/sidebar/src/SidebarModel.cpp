@@ -28,6 +28,17 @@ bool isFolderKind(K kind) {
     return kind == K::folder || kind == K::userFolder || kind == K::networkFolder;
 }
 
+// The elements of a list without its null entries: the list itself, shared, when it has none (the
+// usual case), so that a diff reads a node's children where they are kept instead of copying them.
+SidebarNodeList withoutNulls(const SidebarNodeList& list) {
+    if (!list.contains(nullptr)) return list;
+    SidebarNodeList out;
+    out.reserve(list.size());
+    for (const SidebarNode& e : list)
+        if (e) out.append(e);
+    return out;
+}
+
 } // namespace
 
 QIcon SidebarModel::drawnImage(const QString& name) {
@@ -149,7 +160,7 @@ QStringList SidebarModel::idsToFetch(const SidebarNode& element, std::optional<Q
     if (!list) return {};
     QStringList ids;
     QSet<QString> listed;
-    for (const SidebarNode& c : *list) {
+    for (const SidebarNode& c : std::as_const(*list)) {
         if (!c || itemChildren(c)) continue;
         const auto id = itemString(c, Key::objectID);
         if (!id || loadingItems_.contains(*id) || listed.contains(*id)) continue;
@@ -202,7 +213,8 @@ std::unique_ptr<SidebarModel::Node> SidebarModel::makeNode(const SidebarNode& el
         const SidebarNode record = recordOf(element);
         const auto kind = itemKind(record);
         node->kind = kind ? int(*kind) : kNoKind;
-        for (const SidebarNode& c : childrenForItem(element, record, kind))
+        const SidebarNodeList children = childrenForItem(element, record, kind);
+        for (const SidebarNode& c : children)
             if (c) node->children.push_back(makeNode(c, node.get(), depth + 1));
     }
     renumber(node.get(), 0);
@@ -231,16 +243,14 @@ bool SidebarModel::rowsShow(const Node* node, const SidebarNodeList& elements) {
 
 int SidebarModel::plan(Node* node, int depth, int enough) {
     SidebarNodeList fresh;
-    if (depth < kMaxDepth)
-        for (const SidebarNode& c : childrenForItem(node->element))
-            if (c) fresh << c;
+    if (depth < kMaxDepth) fresh = withoutNulls(childrenForItem(node->element));
     const auto& rows = node->children;
     const bool same = rowsShow(node, fresh);
     int changed = same ? 0 : 1;
     if (!same) {
         // Rows that stay are diffed below; new ones are built whole.
         QSet<const ThreadSafeNSMutableDictionary*> wanted;
-        for (const SidebarNode& e : fresh)
+        for (const SidebarNode& e : std::as_const(fresh))
             wanted.insert(e.get());
         planned_.insert(node, std::move(fresh));
         for (const auto& r : rows)
@@ -295,13 +305,10 @@ void SidebarModel::sync(const std::vector<std::pair<Node*, int>>& nodes) {
 }
 
 void SidebarModel::syncRows(Node* node, int depth) {
-    SidebarNodeList fresh;
-    if (const auto found = planned_.constFind(node); found != planned_.cend()) {
-        fresh = *found;
-    } else if (depth < kMaxDepth) {
-        for (const SidebarNode& c : childrenForItem(node->element))
-            if (c) fresh << c;
-    }
+    const auto found = planned_.constFind(node);
+    const SidebarNodeList fresh = found != planned_.cend() ? *found
+                                  : depth < kMaxDepth      ? withoutNulls(childrenForItem(node->element))
+                                                           : SidebarNodeList();
     auto& rows = node->children;
     // Rows that already show the wanted elements in order (most rows of a change) need no diff.
     if (rowsShow(node, fresh)) {
@@ -383,7 +390,7 @@ void SidebarModel::syncRows(Node* node, int depth) {
 
 void SidebarModel::redraw(const SidebarNode& element) {
     if (!element) return;
-    for (Node* n : nodesOf_.value(element.get())) {
+    for (Node* n : std::as_const(nodesOf_)[element.get()]) {
         const QModelIndex i = indexOfNode(n);
         emit dataChanged(i, i);
     }
@@ -566,7 +573,7 @@ void SidebarModel::applyFolderCopy(std::unique_ptr<FolderTreeCopy> copy, bool re
     if (resetFollows) return;
     sync(&root_node_, 0);
     for (const QString& id : changedRecords)
-        for (const SidebarNode& e : folderElements_.value(id))
+        for (const SidebarNode& e : std::as_const(folderElements_)[id])
             redraw(e);
     for (auto it = folderElements_.cbegin(); it != folderElements_.cend(); ++it)
         for (const SidebarNode& e : it.value())
@@ -592,7 +599,7 @@ bool SidebarModel::applyEmptyChildLists(const QVFoldersModel& slice) {
             if (!place || !place->parent)
                 whole = true;
             else
-                for (Node* n : nodesOf_.value(place->parent.get()))
+                for (Node* n : std::as_const(nodesOf_)[place->parent.get()])
                     above.insert(n);
         }
     if (whole) {
@@ -637,7 +644,10 @@ SidebarNode SidebarModel::elementAt(const QModelIndex& index) const {
 QModelIndexList SidebarModel::indexesOf(const SidebarNode& element) const {
     QModelIndexList out;
     if (!element) return out;
-    for (Node* n : nodesOf_.value(element.get()))
+    const auto found = nodesOf_.constFind(element.get());
+    if (found == nodesOf_.cend()) return out;
+    out.reserve(found->size());
+    for (Node* n : *found)
         out << indexOfNode(n);
     return out;
 }

@@ -104,8 +104,9 @@ std::optional<QVariantList> deletedRecords(const QVariant& payload);
 // Whether `parentID` is `folderID` or lies below it, by the parents the info items record.
 bool wouldCycle(const QString& folderID, const QString& parentID);
 
-// The appearances of a folder (a copy of its list; empty when it has none).
-inline SidebarNodeList appearances(const QString& id) {
+// The appearances of a folder (a copy of its list; empty when it has none). Given const, so that a
+// loop over the answer reads the shared list instead of copying it.
+inline const SidebarNodeList appearances(const QString& id) {
     return manager().dicRelativeFolderMap.value(id);
 }
 

@@ -120,9 +120,10 @@ public:
     SidebarNode elementAt(const QModelIndex& index) const;
     // The indexes that show the element, in tree order.
     QModelIndexList indexesOf(const SidebarNode& element) const;
-    // The folder elements that show a folder (one per place the tree shows it).
-    SidebarNodeList folderElementsOf(const QString& objectID) const {
-        return folderElements_.value(objectID);
+    // The folder elements that show a folder (one per place the tree shows it). Given const, so that
+    // a loop over the answer reads the kept list instead of copying it.
+    const SidebarNodeList folderElementsOf(const QString& objectID) const {
+        return std::as_const(folderElements_)[objectID];
     }
     // Where a folder element stands in the folder branch as the last copy built it: its place in
     // tree order (parents before their children, siblings in order) and the element above it
