@@ -290,7 +290,7 @@ QVHGroupedDataSource::changeInPlace(const QVariantList& dataSource, const QVHLis
             const qsizetype i = places[k];
             const QVariant &now = dataSource[i], &was = source_[i];
             if (QVHContentRecords::sharesData(now, was)) continue;
-            if (now.typeId() != QMetaType::QVariantMap || was.typeId() != QMetaType::QVariantMap) {
+            if (!plist::isDictionary(now) || !plist::isDictionary(was)) {
                 if (QVHContentRecords::sameRecord(now, was)) continue;
                 return std::nullopt;
             }
