@@ -250,11 +250,29 @@ QVariantList QVHContentRecords::sortDataSource(const QVariantList& sortData, con
 
 namespace {
 
-// Entries under one key hold the same value: texts, a record's most values, compared directly, the
-// rest as QVariant's ==.
+// Two texts are the same characters (compared as views, which test for equality only).
+bool sameText(const QString& a, const QString& b) {
+    return QStringView(a) == QStringView(b);
+}
+
+// The value a variant holds, read where it lies (the caller knows its type).
+template <typename T> const T& held(const QVariant& value) {
+    return *static_cast<const T*>(value.constData());
+}
+
+// Entries under one key hold the same value: texts, and the whole numbers and flags of a record's
+// most values when both hold the same type, compared directly; the rest as QVariant's ==.
 bool sameEntry(const QVariant& u, const QVariant& v) {
-    if (u.typeId() == QMetaType::QString && v.typeId() == QMetaType::QString)
-        return *static_cast<const QString*>(u.constData()) == *static_cast<const QString*>(v.constData());
+    const QtPrivate::QMetaTypeInterface* type = u.data_ptr().typeInterface();
+    if (type && type == v.data_ptr().typeInterface()) {
+        if (type == QMetaType::fromType<QString>().iface())
+            return sameText(held<QString>(u), held<QString>(v));
+        if (type == QMetaType::fromType<int>().iface()) return held<int>(u) == held<int>(v);
+        if (type == QMetaType::fromType<bool>().iface()) return held<bool>(u) == held<bool>(v);
+        if (type == QMetaType::fromType<qlonglong>().iface()) return held<qlonglong>(u) == held<qlonglong>(v);
+    }
+    if (plist::holds<QString>(u) && plist::holds<QString>(v))
+        return sameText(held<QString>(u), held<QString>(v));
     return u == v;
 }
 
@@ -278,14 +296,13 @@ QVHRecordChange QVHContentRecords::compareEntries(const QVariantMap& x, const QV
     bool same = true, idKept = false, groupKept = true;
     for (auto i = x.cbegin(), j = y.cbegin(); i != x.cend(); ++i, ++j) {
         const QString& key = i.key();
-        if (key != j.key()) return QVHRecordChange::otherKeys;
+        if (!sameText(key, j.key())) return QVHRecordChange::otherKeys;
         const QVariant &u = i.value(), &v = j.value();
-        if (id && key == *id) {
-            idKept =
-                u.typeId() == QMetaType::QString && v.typeId() == QMetaType::QString &&
-                *static_cast<const QString*>(u.constData()) == *static_cast<const QString*>(v.constData());
+        if (id && sameText(key, *id)) {
+            idKept = plist::holds<QString>(u) && plist::holds<QString>(v) &&
+                     sameText(held<QString>(u), held<QString>(v));
             if (same && !idKept) same = sameEntry(u, v);
-        } else if (group && key == *group) {
+        } else if (group && sameText(key, *group)) {
             groupKept = u.typeId() == v.typeId() && u == v;
             if (same && !groupKept) same = sameEntry(u, v);
         } else if (same && !sameEntry(u, v)) {

@@ -290,7 +290,7 @@ QVHGroupedDataSource::changeInPlace(const QVariantList& dataSource, const QVHLis
             const qsizetype i = places[k];
             const QVariant &now = dataSource[i], &was = source_[i];
             if (QVHContentRecords::sharesData(now, was)) continue;
-            if (now.typeId() != QMetaType::QVariantMap || was.typeId() != QMetaType::QVariantMap) {
+            if (!plist::isDictionary(now) || !plist::isDictionary(was)) {
                 if (QVHContentRecords::sameRecord(now, was)) continue;
                 return std::nullopt;
             }
@@ -318,14 +318,19 @@ QVHGroupedDataSource::changeInPlace(const QVariantList& dataSource, const QVHLis
         std::tie(change.scanIds, change.takesScan) = latestScans(dataSource);
         if (change.scanIds != placedScanIds_) return std::nullopt;
     }
+    // The places in the list's order; the paths in the sections' order, which a list grouped in its
+    // own order gives at once.
+    std::sort(change.positions.begin(), change.positions.end());
     change.paths.reserve(change.positions.size());
     for (qsizetype i : change.positions) {
         const QVHGroupPlace place = placeOf_[size_t(i)];
         change.paths << QVHIndexPath{place.item, place.section};
     }
-    std::sort(change.paths.begin(), change.paths.end(), [](const QVHIndexPath& a, const QVHIndexPath& b) {
+    const auto before = [](const QVHIndexPath& a, const QVHIndexPath& b) {
         return std::pair(a.section, a.item) < std::pair(b.section, b.item);
-    });
+    };
+    if (!std::is_sorted(change.paths.begin(), change.paths.end(), before))
+        std::sort(change.paths.begin(), change.paths.end(), before);
     return change;
 }
 

@@ -303,11 +303,12 @@ void QVHSummaryAndThumbnailEventView::contentsChanged(const QModelIndex& topLeft
     // Changed contents refill only their items (a favourite toggled leaves the other items as they
     // are); changed sections redraw their headers; a change of the rows reloads everything.
     if (pendingPlace_ || !model_) return modelChanged();
-    if (!topLeft.parent().isValid())
+    const QModelIndex section = topLeft.parent();
+    if (!section.isValid())
         changedSections_ = true;
     else
         for (int row = topLeft.row(); row <= bottomRight.row(); ++row)
-            changedPaths_ << pathOf(model_->index(row, 0, topLeft.parent()));
+            changedPaths_ << pathOf(model_->index(row, 0, section));
     if (changedPending_) return;
     changedPending_ = true;
     QMetaObject::invokeMethod(
@@ -622,14 +623,16 @@ void QVHSummaryAndThumbnailEventView::updateHover() {
 
 void QVHSummaryAndThumbnailEventView::paintEvent(QPaintEvent* event) {
     QPainter painter(viewport());
-    // What is drawn again: the items and headers in the area asked for.
+    // What is drawn again: the items and headers in the area asked for (changed items apart from
+    // each other leave the ones between them as they are).
     const QRect dirty = event->rect();
+    const QRegion& asked = event->region();
     painter.fillRect(dirty, background_);
     const auto pointer = pointerInViewport();
     const bool inWindow = window()->windowHandle() && isVisible();
     const bool child = windowHasChildWindow && windowHasChildWindow();
     for (auto& [slot, item] : shown_) {
-        if (!item->frame.toAlignedRect().intersects(dirty)) continue;
+        if (!asked.intersects(item->frame.toAlignedRect())) continue;
         const bool onButton =
             inWindow && pointer && item->favouriteRect().translated(item->frame.topLeft()).contains(*pointer);
         item->favourite.viewWillDraw(inWindow, onButton, child);
@@ -637,7 +640,7 @@ void QVHSummaryAndThumbnailEventView::paintEvent(QPaintEvent* event) {
     }
     const bool rtl = isArabic();
     for (const ShownHeader& h : headers_) {
-        if (!h.frame.toAlignedRect().intersects(dirty)) continue;
+        if (!asked.intersects(h.frame.toAlignedRect())) continue;
         QVHFileListGroupHeaderView header;
         header.sectionTitle = h.title;
         header.draw(painter, h.frame, rtl);

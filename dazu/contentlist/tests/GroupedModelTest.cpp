@@ -162,6 +162,12 @@ TEST(GroupedContentModel, SameRecordAnswersAsTheRecordsCompare) {
     nested.insert("scanInfo", QVariantMap{{"scanDataPath", "/p"}});
     otherNested.insert("scanInfo", QVariantMap{{"scanDataPath", "/q"}});
     longer.insert("zzz", QString());
+    // Values of one type, equal and not, and a null text against an empty one.
+    const auto with = [&base](const QVariant& value) {
+        QVariantMap record = base;
+        record.insert("value", value);
+        return record;
+    };
     QVariantMap renamed;
     for (auto it = base.cbegin(); it != base.cend(); ++it)
         renamed.insert(it.key() == "title" ? QStringLiteral("titlf") : it.key(), it.value());
@@ -177,6 +183,17 @@ TEST(GroupedContentModel, SameRecordAnswersAsTheRecordsCompare) {
         {nested, QVariantMap(nested)},
         {QString("x"), QString("x")},
         {base, QString("x")},
+        {with(2), with(2)},
+        {with(2), with(3)},
+        {with(true), with(true)},
+        {with(true), with(false)},
+        {with(qint64(1) << 40), with(qint64(1) << 40)},
+        {with(qint64(1) << 40), with((qint64(1) << 40) + 1)},
+        {with(1), with(true)},
+        {with(1.5), with(1.5)},
+        {with(1.5), with(2.5)},
+        {with(QString()), with(QString(""))},
+        {with(QString("y")), with(QString("z"))},
     };
     for (const auto& [a, b] : pairs)
         EXPECT_EQ(QVHContentRecords::sameRecord(a, b), a == b)

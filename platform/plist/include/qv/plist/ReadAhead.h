@@ -52,7 +52,7 @@ inline void askForTexts(const QVariant& record) {
     const QVariantMap& map = *static_cast<const QVariantMap*>(record.constData());
     for (auto it = map.cbegin(); it != map.cend(); ++it) {
         __builtin_prefetch(it.key().constData());
-        if (it.value().typeId() == QMetaType::QString)
+        if (holds<QString>(it.value()))
             __builtin_prefetch(static_cast<const QString*>(it.value().constData())->constData());
     }
 }
