@@ -209,7 +209,14 @@ TEST_F(HandOverTest, RefusedHandOversLogError) {
         ASSERT_TRUE(host.waitForStarted());
         ASSERT_TRUE(waitUntil([&] { return lines(record).contains("MainWindowBecomeFirstResponds"); }))
             << c.name;
-        EXPECT_TRUE(QString::fromUtf8(host.readAllStandardError()).contains("Error.")) << c.name;
+        // The error line reaches this side through a pipe that is read as the events come: it may
+        // come after the record.
+        QString said;
+        const bool logged = waitUntil([&] {
+            said += QString::fromUtf8(host.readAllStandardError());
+            return said.contains("Error.");
+        });
+        EXPECT_TRUE(logged) << c.name << ": " << said.toStdString();
         EXPECT_EQ(lines(record).at(0), "InitWithInfoFiles ") << c.name;
         host.kill();
         host.waitForFinished();

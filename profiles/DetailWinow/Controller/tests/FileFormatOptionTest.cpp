@@ -87,6 +87,9 @@ TEST_F(FileFormatOption, RowsAndHeightsByProfileKind) {
         const ObjectPtr o = pdfObject(r.deviceType, r.destination);
         detailOf(o)->TextOCRMethod->isHidden = r.methodHidden;
         open(sheet, o, r.deviceType);
+        // The window takes its new height from the X server, which on a busy machine answers after
+        // the sheet has laid itself out.
+        waitFor([&] { return sheet.window()->height() == r.window; });
         EXPECT_EQ(sheet.bodyView->height(), r.body) << r.what;
         EXPECT_EQ(sheet.window()->height(), r.window) << r.what;
         EXPECT_EQ(!sheet.popLanguage->isHidden(), r.language) << r.what;
