@@ -131,7 +131,7 @@ void QVHSidebarViewCtl::folderLoadFailed(const FolderLoadFailure& failure) {
                 static_cast<long long>(failure.code));
     // A tree never shown leaves This PC empty rather than loading without end; a shown one stays.
     const SidebarNode thisPC = vm.sidebarTree.value(1);
-    const bool neverShown = thisPC && !itemChildren(thisPC);
+    const bool neverShown = thisPC && !hasItemChildren(thisPC);
     if (neverShown) {
         thisPC->setValue(nodeListVariant({}), key(Key::subItems));
         model_->reloadItem(thisPC, true);
@@ -338,7 +338,7 @@ void QVHSidebarViewCtl::_refreshFolderItem() {
             const auto childID = itemString(child, Key::objectID);
             if (!childID) continue;
             for (const SidebarNode& relative : model_->folderElementsOf(*childID)) {
-                if (itemChildren(relative)) continue;
+                if (hasItemChildren(relative)) continue;
                 complete = false;
                 if (isThisPC && !model_->loadingItems().contains(*childID) && loadChildren(*childID))
                     model_->childrenRequested(*childID);

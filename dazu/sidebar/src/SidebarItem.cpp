@@ -62,23 +62,38 @@ bool isNetWorkPath(const QString& path) {
     return !canonical.isEmpty() && volumes::isOnNetworkVolume(canonical.toStdString());
 }
 
+std::optional<QString> itemString(const SidebarNode& item, const QString& key) {
+    if (!item) return std::nullopt;
+    return item->readEntry(key, [](const QVariant* v) -> std::optional<QString> {
+        if (!v || v->typeId() != QMetaType::QString) return std::nullopt;
+        return v->toString();
+    });
+}
+
 std::optional<QString> itemString(const SidebarNode& item, const char* key) {
     if (!item) return std::nullopt;
-    const QVariant v = item->value(sidebarreads::key(key));
-    if (v.typeId() != QMetaType::QString) return std::nullopt;
-    return v.toString();
+    return itemString(item, sidebarreads::key(key));
+}
+
+std::optional<bool> itemBool(const SidebarNode& item, const QString& key) {
+    if (!item) return std::nullopt;
+    return item->readEntry(key, [](const QVariant* v) -> std::optional<bool> {
+        if (!v || v->typeId() != QMetaType::Bool) return std::nullopt;
+        return v->toBool();
+    });
 }
 
 std::optional<bool> itemBool(const SidebarNode& item, const char* key) {
     if (!item) return std::nullopt;
-    const QVariant v = item->value(sidebarreads::key(key));
-    if (v.typeId() != QMetaType::Bool) return std::nullopt;
-    return v.toBool();
+    return itemBool(item, sidebarreads::key(key));
 }
 
 std::optional<qint64> itemInteger(const SidebarNode& item, const char* key) {
     if (!item) return std::nullopt;
-    return integerValue(item->value(sidebarreads::key(key)));
+    return item->readEntry(sidebarreads::key(key), [](const QVariant* v) -> std::optional<qint64> {
+        if (!v) return std::nullopt;
+        return integerValue(*v);
+    });
 }
 
 std::optional<qint64> integerValue(const QVariant& v) {
@@ -92,14 +107,43 @@ std::optional<qint64> integerValue(const QVariant& v) {
     }
 }
 
+namespace {
+
+// The keys every row's kind and children are read under, made once (a shared text is read by
+// every thread without a change).
+const QString& typeKey() {
+    static const QString k = QLatin1String(QVSidebarItemKey::type);
+    return k;
+}
+
+const QString& subItemsKey() {
+    static const QString k = QLatin1String(QVSidebarItemKey::subItems);
+    return k;
+}
+
+} // namespace
+
 std::optional<QVSidebarItemType> itemKind(const SidebarNode& item) {
     if (!item) return std::nullopt;
-    return sidebarItemTypeOf(item->value(sidebarreads::key(QVSidebarItemKey::type)));
+    return item->readEntry(typeKey(), [](const QVariant* v) -> std::optional<QVSidebarItemType> {
+        if (!v) return std::nullopt;
+        return sidebarItemTypeOf(*v);
+    });
 }
 
 std::optional<SidebarNodeList> itemChildren(const SidebarNode& item) {
     if (!item) return std::nullopt;
-    return asNodeList(item->value(sidebarreads::key(QVSidebarItemKey::subItems)));
+    return item->readEntry(subItemsKey(), [](const QVariant* v) -> std::optional<SidebarNodeList> {
+        if (!v) return std::nullopt;
+        return asNodeList(*v);
+    });
+}
+
+bool hasItemChildren(const SidebarNode& item) {
+    if (!item) return false;
+    return item->readEntry(subItemsKey(), [](const QVariant* v) {
+        return v && v->metaType() == QMetaType::fromType<SidebarNodeList>();
+    });
 }
 
 } // namespace qv::dazu

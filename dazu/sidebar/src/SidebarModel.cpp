@@ -24,6 +24,18 @@ constexpr int kMaxDepth = 520;
 
 using sidebarreads::key;
 
+// The keys the model reads of every row as it builds, plans and answers the views, made once.
+struct RowKeys {
+    QString objectID = QLatin1String(Key::objectID);
+    QString isFolderItem = QLatin1String(FolderKey::isFolderItem);
+    QString isTopLevel = QLatin1String(FolderKey::isTopLevel);
+    QString isSelectable = QLatin1String(SidebarItemKey::isSelectable);
+};
+const RowKeys& rowKeys() {
+    static const RowKeys keys;
+    return keys;
+}
+
 bool isFolderKind(K kind) {
     return kind == K::folder || kind == K::userFolder || kind == K::networkFolder;
 }
@@ -74,8 +86,8 @@ QString SidebarModel::localized(const char* k) const {
 SidebarNode SidebarModel::recordOf(const SidebarNode& element) const {
     if (!element) return nullptr;
     if (const auto kept = recordOf_.constFind(element.get()); kept != recordOf_.cend()) return kept->second;
-    if (itemBool(element, FolderKey::isFolderItem) != true) return element;
-    const auto id = itemString(element, Key::objectID);
+    if (itemBool(element, rowKeys().isFolderItem) != true) return element;
+    const auto id = itemString(element, rowKeys().objectID);
     if (!id) return nullptr;
     SidebarNode record = records_.value(*id);
     if (record) recordOf_.insert(element.get(), {element, record});
@@ -84,7 +96,7 @@ SidebarNode SidebarModel::recordOf(const SidebarNode& element) const {
 
 bool SidebarModel::isAllSubItemsLoaded(const SidebarNodeList& subItems) {
     return std::all_of(subItems.cbegin(), subItems.cend(),
-                       [](const SidebarNode& c) { return c && itemChildren(c).has_value(); });
+                       [](const SidebarNode& c) { return hasItemChildren(c); });
 }
 
 SidebarNode SidebarModel::loadingItem() const {
@@ -121,7 +133,7 @@ SidebarNodeList SidebarModel::childrenForItem(const SidebarNode& element, const 
         return {loadingItem()};
     };
     if (isFolderKind(*kind)) {
-        if (!itemString(record, Key::objectID)) return {};
+        if (!itemString(record, rowKeys().objectID)) return {};
         return shownOrLoading(itemChildren(element));
     }
     switch (*kind) {
@@ -150,7 +162,7 @@ QStringList SidebarModel::idsToFetch(const SidebarNode& element, std::optional<Q
     if (isFolderKind(*kind)) {
         list = itemChildren(element);
         if (!list) {
-            const auto id = itemString(recordOf(element), Key::objectID);
+            const auto id = itemString(recordOf(element), rowKeys().objectID);
             if (!id || loadingItems_.contains(*id)) return {};
             return {*id};
         }
@@ -161,8 +173,8 @@ QStringList SidebarModel::idsToFetch(const SidebarNode& element, std::optional<Q
     QStringList ids;
     QSet<QString> listed;
     for (const SidebarNode& c : std::as_const(*list)) {
-        if (!c || itemChildren(c)) continue;
-        const auto id = itemString(c, Key::objectID);
+        if (!c || hasItemChildren(c)) continue;
+        const auto id = itemString(c, rowKeys().objectID);
         if (!id || loadingItems_.contains(*id) || listed.contains(*id)) continue;
         ids << *id;
         if (firstOnly) break;
@@ -882,10 +894,10 @@ Qt::ItemFlags SidebarModel::flagsOf(const Node* node) const {
     const SidebarNode& element = node->element;
     const SidebarNode record = recordOf(element);
     Qt::ItemFlags f = Qt::ItemIsEnabled;
-    if (itemBool(record, SidebarItemKey::isSelectable) == true) f |= Qt::ItemIsSelectable;
+    if (itemBool(record, rowKeys().isSelectable) == true) f |= Qt::ItemIsSelectable;
     // Names that can be renamed in place (the controller starts the edit).
-    const auto kind = itemKind(record);
-    const bool top = itemBool(element, FolderKey::isTopLevel) == true;
+    const auto kind = kindOf(node);
+    const bool top = itemBool(element, rowKeys().isTopLevel) == true;
     if (kind == K::userFolder || kind == K::networkFolder || kind == K::tag || (kind == K::folder && !top))
         f |= Qt::ItemIsEditable;
     if (isDraggableKind(kind, top)) f |= Qt::ItemIsDragEnabled;

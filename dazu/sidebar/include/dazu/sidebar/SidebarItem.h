@@ -121,10 +121,15 @@ bool isNetWorkPath(const QString& path);
 // Typed reads of one entry of an item, each under the item's lock.
 std::optional<QString> itemString(const SidebarNode& item, const char* key);
 std::optional<bool> itemBool(const SidebarNode& item, const char* key);
+// The same under a key text made once by the caller, for passes that read a key of every row.
+std::optional<QString> itemString(const SidebarNode& item, const QString& key);
+std::optional<bool> itemBool(const SidebarNode& item, const QString& key);
 std::optional<qint64> itemInteger(const SidebarNode& item, const char* key);
 // An integer value (not a text, a boolean or a real).
 std::optional<qint64> integerValue(const QVariant& value);
 std::optional<QVSidebarItemType> itemKind(const SidebarNode& item);
 std::optional<SidebarNodeList> itemChildren(const SidebarNode& item);
+// Whether the item holds a list of children, told without copying the list.
+bool hasItemChildren(const SidebarNode& item);
 
 } // namespace qv::dazu

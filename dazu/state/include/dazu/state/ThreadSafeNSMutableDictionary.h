@@ -37,6 +37,13 @@ public:
         std::lock_guard guard(lock_);
         return realMutableDictionary_.value(key);
     }
+    // What `read` makes of the entry where it lies (null when the key has no entry), under the lock:
+    // reading one field of an entry copies neither the entry nor the dictionary.
+    template <class Read> auto readEntry(const QString& key, Read&& read) const {
+        std::lock_guard guard(lock_);
+        const auto found = realMutableDictionary_.constFind(key);
+        return read(found == realMutableDictionary_.cend() ? nullptr : &*found);
+    }
     // An invalid value is ignored.
     void setValue(const QVariant& value, const QString& key) {
         if (!value.isValid()) return;
