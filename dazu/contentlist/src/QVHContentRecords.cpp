@@ -260,19 +260,17 @@ template <typename T> const T& held(const QVariant& value) {
     return *static_cast<const T*>(value.constData());
 }
 
+template <typename T> bool bothHold(const QVariant& u, const QVariant& v) {
+    return plist::holds<T>(u) && plist::holds<T>(v);
+}
+
 // Entries under one key hold the same value: texts, and the whole numbers and flags of a record's
 // most values when both hold the same type, compared directly; the rest as QVariant's ==.
 bool sameEntry(const QVariant& u, const QVariant& v) {
-    const QtPrivate::QMetaTypeInterface* type = u.data_ptr().typeInterface();
-    if (type && type == v.data_ptr().typeInterface()) {
-        if (type == QMetaType::fromType<QString>().iface())
-            return sameText(held<QString>(u), held<QString>(v));
-        if (type == QMetaType::fromType<int>().iface()) return held<int>(u) == held<int>(v);
-        if (type == QMetaType::fromType<bool>().iface()) return held<bool>(u) == held<bool>(v);
-        if (type == QMetaType::fromType<qlonglong>().iface()) return held<qlonglong>(u) == held<qlonglong>(v);
-    }
-    if (plist::holds<QString>(u) && plist::holds<QString>(v))
-        return sameText(held<QString>(u), held<QString>(v));
+    if (bothHold<QString>(u, v)) return sameText(held<QString>(u), held<QString>(v));
+    if (bothHold<int>(u, v)) return held<int>(u) == held<int>(v);
+    if (bothHold<bool>(u, v)) return held<bool>(u) == held<bool>(v);
+    if (bothHold<qlonglong>(u, v)) return held<qlonglong>(u) == held<qlonglong>(v);
     return u == v;
 }
 
@@ -299,8 +297,7 @@ QVHRecordChange QVHContentRecords::compareEntries(const QVariantMap& x, const QV
         if (!sameText(key, j.key())) return QVHRecordChange::otherKeys;
         const QVariant &u = i.value(), &v = j.value();
         if (id && sameText(key, *id)) {
-            idKept = plist::holds<QString>(u) && plist::holds<QString>(v) &&
-                     sameText(held<QString>(u), held<QString>(v));
+            idKept = bothHold<QString>(u, v) && sameText(held<QString>(u), held<QString>(v));
             if (same && !idKept) same = sameEntry(u, v);
         } else if (group && sameText(key, *group)) {
             groupKept = u.typeId() == v.typeId() && u == v;

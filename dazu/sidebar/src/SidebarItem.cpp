@@ -107,41 +107,27 @@ std::optional<qint64> integerValue(const QVariant& v) {
     }
 }
 
-namespace {
-
-// The keys every row's kind and children are read under, made once (a shared text is read by
-// every thread without a change).
-const QString& typeKey() {
-    static const QString k = QLatin1String(QVSidebarItemKey::type);
-    return k;
-}
-
-const QString& subItemsKey() {
-    static const QString k = QLatin1String(QVSidebarItemKey::subItems);
-    return k;
-}
-
-} // namespace
-
 std::optional<QVSidebarItemType> itemKind(const SidebarNode& item) {
     if (!item) return std::nullopt;
-    return item->readEntry(typeKey(), [](const QVariant* v) -> std::optional<QVSidebarItemType> {
-        if (!v) return std::nullopt;
-        return sidebarItemTypeOf(*v);
-    });
+    return item->readEntry(sidebarreads::rowKeys().type,
+                           [](const QVariant* v) -> std::optional<QVSidebarItemType> {
+                               if (!v) return std::nullopt;
+                               return sidebarItemTypeOf(*v);
+                           });
 }
 
 std::optional<SidebarNodeList> itemChildren(const SidebarNode& item) {
     if (!item) return std::nullopt;
-    return item->readEntry(subItemsKey(), [](const QVariant* v) -> std::optional<SidebarNodeList> {
-        if (!v) return std::nullopt;
-        return asNodeList(*v);
-    });
+    return item->readEntry(sidebarreads::rowKeys().subItems,
+                           [](const QVariant* v) -> std::optional<SidebarNodeList> {
+                               if (!v) return std::nullopt;
+                               return asNodeList(*v);
+                           });
 }
 
 bool hasItemChildren(const SidebarNode& item) {
     if (!item) return false;
-    return item->readEntry(subItemsKey(), [](const QVariant* v) {
+    return item->readEntry(sidebarreads::rowKeys().subItems, [](const QVariant* v) {
         return v && v->metaType() == QMetaType::fromType<SidebarNodeList>();
     });
 }

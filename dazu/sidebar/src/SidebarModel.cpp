@@ -24,17 +24,7 @@ constexpr int kMaxDepth = 520;
 
 using sidebarreads::key;
 
-// The keys the model reads of every row as it builds, plans and answers the views, made once.
-struct RowKeys {
-    QString objectID = QLatin1String(Key::objectID);
-    QString isFolderItem = QLatin1String(FolderKey::isFolderItem);
-    QString isTopLevel = QLatin1String(FolderKey::isTopLevel);
-    QString isSelectable = QLatin1String(SidebarItemKey::isSelectable);
-};
-const RowKeys& rowKeys() {
-    static const RowKeys keys;
-    return keys;
-}
+using sidebarreads::rowKeys;
 
 bool isFolderKind(K kind) {
     return kind == K::folder || kind == K::userFolder || kind == K::networkFolder;

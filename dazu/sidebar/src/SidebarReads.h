@@ -15,6 +15,21 @@ inline QString key(const char* k) {
     return treeKey(k);
 }
 
+// The keys the sidebar reads of every row as it builds, plans and answers the views, made once and
+// handed out by reference.
+struct RowKeys {
+    QString type = QLatin1String(QVSidebarItemKey::type);
+    QString subItems = QLatin1String(QVSidebarItemKey::subItems);
+    QString objectID = QLatin1String(QVSidebarItemKey::objectID);
+    QString isFolderItem = QLatin1String(FolderKey::isFolderItem);
+    QString isTopLevel = QLatin1String(FolderKey::isTopLevel);
+    QString isSelectable = QLatin1String(SidebarItemKey::isSelectable);
+};
+inline const RowKeys& rowKeys() {
+    static const RowKeys keys;
+    return keys;
+}
+
 inline std::optional<int> intOf(const QVariantMap& map, const char* k) {
     const auto v = integerValue(map.value(key(k)));
     if (!v) return std::nullopt;
