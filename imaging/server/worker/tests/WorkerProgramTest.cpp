@@ -287,7 +287,8 @@ TEST(WorkerProgram, AnUnreadablePageIsReturnedFailedAndEndsTheWorker) {
         QvhOCRPageObject page = job.ocrPage(c.pdf ? pdf : job.dir_ + "/missing.jpg", 1, c.fileIndex);
         page.pdfPassword = c.password;
         ASSERT_TRUE(job.sendOCR(page));
-        ASSERT_TRUE(job.sendOCR(job.ocrPage(job.raw_, 2, 0))); // never taken
+        // Never taken; the worker may have ended before it arrives, when the send itself fails.
+        job.sendOCR(job.ocrPage(job.raw_, 2, 0));
         ASSERT_TRUE(job.worker_.waitForFinished(qv::testing::programBoundMs(kWaitMs)));
         const auto pages = job.returnedOCR();
         ASSERT_EQ(pages.size(), 1u);
