@@ -127,7 +127,8 @@ TEST_F(RoadFaults, TheRegistrationEngineKilledWithTheScansFiles) {
     const QStringList saved = filesUnder(saveFolder());
     pressButton();
     ASSERT_TRUE(daemonSays("scan error 12296")) << daemon->output().constData();
-    EXPECT_FALSE(engine->running()) << engine->output().constData();
+    // The daemon can tell the engine's end a moment before this test can collect it.
+    EXPECT_TRUE(engine->waitForEnd(30000)) << engine->output().constData();
     EXPECT_TRUE(daemon->quit(30000)) << daemon->output().constData();
     EXPECT_EQ(contents(), before);
     EXPECT_EQ(filesUnder(saveFolder()), saved);

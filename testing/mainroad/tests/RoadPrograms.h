@@ -131,6 +131,13 @@ public:
         if (!ended) child_.kill();
         return ended && child_.exitCode() == 0;
     }
+    // Waits for the program to end by itself; false when it still runs after the bound (times the
+    // checker's slowdown).
+    bool waitForEnd(int ms) {
+        const bool ended = child_.waitForFinished(qv::testing::programBoundMs(ms));
+        output();
+        return ended;
+    }
     const QString& name() const { return name_; }
 
 private:
