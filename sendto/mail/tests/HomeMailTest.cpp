@@ -216,7 +216,14 @@ protected:
             EXPECT_FALSE(line.startsWith(QStringLiteral("Drag to "))) << line.toStdString();
         // The submenu is clicked once it is shown where its launchers are.
         ASSERT_TRUE(waitUntil([&] { return shownWindowCovers(QPoint(569, 75)); }, 20000));
-        x({"mousemove", "--sync", "569", "75", "click", "1"});
+        // A click the submenu misses while it settles on a busy machine leaves the menus open; one
+        // that takes closes them, and only then is the launcher asked to start.
+        bool closed = false;
+        for (int attempt = 0; attempt < 3 && !closed; ++attempt) {
+            x({"mousemove", "--sync", "569", "75", "click", "1"});
+            closed = waitUntil([&] { return shownWindows() <= windows; }, 10000);
+        }
+        ASSERT_TRUE(closed) << "the menus stayed open after three clicks on the launcher";
     }
     // The mail program was given one message whose only attachment is a copy of the document's file,
     // which the library keeps as it was; the launcher ended.
