@@ -3,11 +3,11 @@
 // (in one process: our API beside img2pdf's Python API in one interpreter, timed after import and
 // one untimed document on each side, its file left to the system, flushed, and flushed and renamed as
 // ours is saved, ours also as a work file left to the system, and our pages once read into memory
-// first; and as whole processes for 1,
-// 10 and 100 pages, so that start-up shows apart from the cost per page), and editing files of 1k to 1M
-// objects and a few real files against qpdf (whole processes on both sides, ours through qvpdftool). Each
-// figure is the median of interleaved repetitions, with the spread (lowest and highest) beside it; one line
-// per comparison.
+// first; our work file also against the bare copy of its pages' bytes, the file system's floor; and as
+// whole processes for 1, 10 and 100 pages, so that start-up shows apart from the cost per page), and
+// editing files of 1k to 1M objects and a few real files against qpdf (whole processes on both sides,
+// ours through qvpdftool). Each figure is the median of interleaved repetitions, with the spread
+// (lowest and highest) beside it; one line per comparison.
 //
 //   pdf_peer_bench [--repetitions N] [--quick] [--edit-only | --write-only] [--objects N]
 #include "ManyObjects.h"
@@ -255,6 +255,43 @@ double ourWrite(const std::string& out, const std::vector<std::string>& files, P
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// The pages' bytes alone, as a work file takes them: copied from their files into an unnamed file of
+// the destination's folder by pread and write in 1 MB blocks, the file then named, nothing flushed.
+// No PDF is made around them: this is what writing the bytes costs on this file system.
+double bareCopy(const std::string& out, const std::vector<std::string>& files) {
+    ::unlink(out.c_str());
+    static std::vector<char> block(1u << 20);
+    auto start = std::chrono::steady_clock::now();
+    const int fd = ::open(g_dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0644);
+    if (fd < 0) return -1;
+    bool ok = true;
+    for (const auto& f : files) {
+        const int in = ::open(f.c_str(), O_RDONLY | O_CLOEXEC);
+        if (in < 0) {
+            ok = false;
+            break;
+        }
+        for (off_t at = 0;;) {
+            const ssize_t n = ::pread(in, block.data(), block.size(), at);
+            if (n <= 0) {
+                ok = n == 0;
+                break;
+            }
+            if (::write(fd, block.data(), size_t(n)) != n) {
+                ok = false;
+                break;
+            }
+            at += n;
+        }
+        ::close(in);
+    }
+    const std::string proc = "/proc/self/fd/" + std::to_string(fd);
+    ok = ok && ::linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, out.c_str(), AT_SYMLINK_FOLLOW) == 0;
+    ::close(fd);
+    if (!ok) return -1;
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -337,6 +374,26 @@ int main(int argc, char** argv) {
                 line("jpeg " + std::to_string(n) + "p in process" + v.label, "s", qv::bench::spreadOf(to),
                      qv::bench::spreadOf(tp), "ours/img2pdf time, below 1: ours faster");
             }
+        // A work file against the bare copy of its pages' bytes: how far ours is from the floor the
+        // file system sets.
+        for (int n : {1, 10, 100}) {
+            std::vector<std::string> files(jpegs.begin(), jpegs.begin() + n);
+            std::vector<double> to, tc;
+            for (int k = 0; k < g_reps; ++k)
+                for (int side = 0; side < 2; ++side) {
+                    const bool mine = (side == 0) == (k % 2 == 0);
+                    const double t = mine ? ourWrite(g_dir + "/ours.pdf", files, Pages::Files, true)
+                                          : bareCopy(g_dir + "/copy.bin", files);
+                    if (t < 0) {
+                        std::printf("jpeg %d pages, work file against the bare copy: %s failed\n", n,
+                                    mine ? "ours" : "the copy");
+                        return 1;
+                    }
+                    (mine ? to : tc).push_back(t);
+                }
+            line("jpeg " + std::to_string(n) + "p work file, bare copy as peer", "s", qv::bench::spreadOf(to),
+                 qv::bench::spreadOf(tc), "ours/the pages' bytes copied alone, 1: ours at that floor");
+        }
         for (int n : {1, 10, 100}) {
             std::vector<std::string> ours{g_tool, "jpeg", g_dir + "/ours.pdf", "300"};
             std::vector<std::string> peer{"img2pdf", "-s", "300dpi", "-o", g_dir + "/peer.pdf"};
