@@ -29,6 +29,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <sys/resource.h>
@@ -292,6 +293,28 @@ double bareCopy(const std::string& out, const std::vector<std::string>& files) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// Ours and a peer run alternately, g_reps times each, the order swapping every repetition; a run
+// gives its seconds, or a negative number when it failed. Null after saying which side failed (its
+// line begins with `what`).
+struct Alternated {
+    std::vector<double> ours, peer;
+};
+std::optional<Alternated> alternate(const std::function<double()>& ours, const std::function<double()>& peer,
+                                    const std::string& what, const char* peerName) {
+    Alternated out;
+    for (int k = 0; k < g_reps; ++k)
+        for (int side = 0; side < 2; ++side) {
+            const bool mine = (side == 0) == (k % 2 == 0);
+            const double t = mine ? ours() : peer();
+            if (t < 0) {
+                std::printf("%s: %s failed\n", what.c_str(), mine ? "ours" : peerName);
+                return std::nullopt;
+            }
+            (mine ? out.ours : out.peer).push_back(t);
+        }
+    return out;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -357,42 +380,27 @@ int main(int argc, char** argv) {
         for (const Variant& v : variants)
             for (int n : {1, 10, 100}) {
                 std::vector<std::string> files(jpegs.begin(), jpegs.begin() + n);
-                std::vector<double> to, tp;
-                for (int k = 0; k < g_reps; ++k) {
-                    for (int side = 0; side < 2; ++side) {
-                        bool mine = (side == 0) == (k % 2 == 0);
-                        double t = mine ? ourWrite(g_dir + "/ours.pdf", files, v.pages, v.workFile)
-                                        : peerWrite(py, v.peerMode, g_dir + "/peer.pdf", files);
-                        if (t < 0) {
-                            std::printf("write %d JPEG pages in process: %s failed\n", n,
-                                        mine ? "ours" : "img2pdf");
-                            return 1;
-                        }
-                        (mine ? to : tp).push_back(t);
-                    }
-                }
-                line("jpeg " + std::to_string(n) + "p in process" + v.label, "s", qv::bench::spreadOf(to),
-                     qv::bench::spreadOf(tp), "ours/img2pdf time, below 1: ours faster");
+                const auto times =
+                    alternate([&] { return ourWrite(g_dir + "/ours.pdf", files, v.pages, v.workFile); },
+                              [&] { return peerWrite(py, v.peerMode, g_dir + "/peer.pdf", files); },
+                              "write " + std::to_string(n) + " JPEG pages in process", "img2pdf");
+                if (!times) return 1;
+                line("jpeg " + std::to_string(n) + "p in process" + v.label, "s",
+                     qv::bench::spreadOf(times->ours), qv::bench::spreadOf(times->peer),
+                     "ours/img2pdf time, below 1: ours faster");
             }
         // A work file against the bare copy of its pages' bytes: how far ours is from the floor the
         // file system sets.
         for (int n : {1, 10, 100}) {
             std::vector<std::string> files(jpegs.begin(), jpegs.begin() + n);
-            std::vector<double> to, tc;
-            for (int k = 0; k < g_reps; ++k)
-                for (int side = 0; side < 2; ++side) {
-                    const bool mine = (side == 0) == (k % 2 == 0);
-                    const double t = mine ? ourWrite(g_dir + "/ours.pdf", files, Pages::Files, true)
-                                          : bareCopy(g_dir + "/copy.bin", files);
-                    if (t < 0) {
-                        std::printf("jpeg %d pages, work file against the bare copy: %s failed\n", n,
-                                    mine ? "ours" : "the copy");
-                        return 1;
-                    }
-                    (mine ? to : tc).push_back(t);
-                }
-            line("jpeg " + std::to_string(n) + "p work file, bare copy as peer", "s", qv::bench::spreadOf(to),
-                 qv::bench::spreadOf(tc), "ours/the pages' bytes copied alone, 1: ours at that floor");
+            const auto times = alternate(
+                [&] { return ourWrite(g_dir + "/ours.pdf", files, Pages::Files, true); },
+                [&] { return bareCopy(g_dir + "/copy.bin", files); },
+                "jpeg " + std::to_string(n) + " pages, work file against the bare copy", "the copy");
+            if (!times) return 1;
+            line("jpeg " + std::to_string(n) + "p work file, bare copy as peer", "s",
+                 qv::bench::spreadOf(times->ours), qv::bench::spreadOf(times->peer),
+                 "ours/the pages' bytes copied alone, 1: ours at that floor");
         }
         for (int n : {1, 10, 100}) {
             std::vector<std::string> ours{g_tool, "jpeg", g_dir + "/ours.pdf", "300"};
