@@ -11,7 +11,10 @@
 //    change of that row, where a reset tells every view and observer that all rows changed (Qt's item
 //    views drop their selection and persistent indexes on it). Every side's model is shown by the
 //    home window's summary collection view: ours in the summary list itself, each peer's model through the
-//    same view class, reloaded on its reset and its changed rows drawn again.
+//    same view class, reloaded on its reset and its changed rows drawn again. Beside them, the least
+//    any change in place has to read: each replaced record's id and the value its group is told by
+//    (the scan information's date), from the old list and the new, read ahead as ours reads them;
+//    nothing is changed or drawn.
 // 2. 100 progress ticks over 100,000 listed contents (the list itself unchanged): ours against the
 //    plain reading's deep comparison on every tick.
 // 3. Ten search keys typed 50 ms apart, each answered at once with a shorter list: reloads of the
@@ -29,7 +32,9 @@
 #include "qv/bench/PrivateHome.h"
 #include "qv/bench/QuietCollection.h"
 
+#include "QVDBManager/ItemKeys.h"
 #include "qv/defaults/Defaults.h"
+#include "qv/plist/ReadAhead.h"
 
 #include <QAbstractListModel>
 #include <QApplication>
@@ -251,7 +256,7 @@ int main(int argc, char** argv) {
 
     std::printf("content area refresh: %d repetitions, medians [min-max]\n", reps);
     for (int n : {10000, 100000}) {
-        std::vector<double> ours, plain, standard, compared;
+        std::vector<double> ours, plain, standard, compared, checks;
         for (int r = 0; r < reps; ++r) {
             QVFilesModel old;
             old.filesModel = listOf(n);
@@ -307,6 +312,38 @@ int main(int argc, char** argv) {
                     settle();
                 }));
             };
+            // The ids and group values of the replaced places alone, the places as the merge tells them.
+            if (!next.replaced) std::abort();
+            const std::vector<qsizetype>& places = next.replaced->places;
+            auto runChecks = [&] {
+                settle();
+                const QString idKey = QLatin1String(qv::db::ItemKey::Text::objectIdKey),
+                              infoKey = QLatin1String(qv::db::ItemKey::Text::scanInfoKey),
+                              dateKey = QLatin1String(qv::db::ItemKey::Text::scanInfoCreateDateKey);
+                const auto groupOf = [&](const QVariantMap& m) {
+                    const auto info = m.constFind(infoKey);
+                    return info == m.cend() ? QVariant() : info->toMap().value(dateKey);
+                };
+                int kept = 0;
+                checks.push_back(qv::bench::millisOf([&] {
+                    const QVariantList &was = old.filesModel, &now = next.filesModel;
+                    for (size_t k = 0; k < places.size(); ++k) {
+                        if (const size_t far = k + size_t(qv::plist::kReadAheadFar); far < places.size()) {
+                            qv::plist::askForRecord(was[places[far]]);
+                            qv::plist::askForRecord(now[places[far]]);
+                        }
+                        if (const size_t near = k + size_t(qv::plist::kReadAheadNear); near < places.size()) {
+                            qv::plist::askForEntries(was[places[near]]);
+                            qv::plist::askForEntries(now[places[near]]);
+                        }
+                        const QVariantMap& a = *static_cast<const QVariantMap*>(was[places[k]].constData());
+                        const QVariantMap& b = *static_cast<const QVariantMap*>(now[places[k]].constData());
+                        const auto ia = a.constFind(idKey), ib = b.constFind(idKey);
+                        kept += ia != a.cend() && ib != b.cend() && *ia == *ib && groupOf(a) == groupOf(b);
+                    }
+                }));
+                if (kept != int(places.size())) std::abort();
+            };
             auto runStandard = [&] {
                 settle();
                 standard.push_back(qv::bench::millisOf([&] {
@@ -321,6 +358,7 @@ int main(int argc, char** argv) {
             };
             if (r % 2) {
                 runPlain();
+                runChecks();
                 runCompared();
                 runStandard();
                 runOurs();
@@ -328,6 +366,7 @@ int main(int argc, char** argv) {
                 runOurs();
                 runStandard();
                 runCompared();
+                runChecks();
                 runPlain();
             }
         }
@@ -339,6 +378,10 @@ int main(int argc, char** argv) {
         std::printf("1,000 updates into %6d  ours %8.2f ms  every record compared + changed rows %8.2f ms "
                     "[%.2f-%.2f]  ratio ours/compared %.2f\n",
                     n, o.median, c.median, c.lo, c.hi, o.median / c.median);
+        const Range k = rangeOf(checks);
+        std::printf("1,000 updates into %6d  the replaced records' ids and group values read alone %8.2f ms "
+                    "[%.2f-%.2f]  ratio to the deep compare %.2f\n",
+                    n, k.median, k.lo, k.hi, k.median / p.median);
     }
 
     {
