@@ -17,6 +17,7 @@
 #include "qv/testing/CompanionRegistry.h"
 #include "qv/testing/Goldens.h"
 #include "qv/testing/LibraryFixture.h"
+#include "qv/testing/Processes.h"
 #include "qv/testing/RealEngine.h"
 #include "qv/testing/TestEnv.h"
 
@@ -51,17 +52,11 @@ void writeFile(const QString& path, const QByteArray& bytes) {
     file.write(bytes);
 }
 
-// The processes of this build's mail launcher.
+// The processes of this build's mail launcher started for this test: those whose environment names
+// its mail record.
 QList<pid_t> mailLaunchers() {
-    QList<pid_t> pids;
-    const QString launcher = QFileInfo(QStringLiteral(QV_MAILSEND_LAUNCHER)).canonicalFilePath();
-    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        bool number = false;
-        const pid_t pid = pid_t(entry.toInt(&number));
-        if (number && QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).canonicalFilePath() == launcher)
-            pids << pid;
-    }
-    return pids;
+    return qv::testing::processesOf(QStringLiteral(QV_MAILSEND_LAUNCHER),
+                                    "QV_MAIL_RECORD=" + qgetenv("QV_MAIL_RECORD"));
 }
 
 class HomeMail : public ::testing::Test {
@@ -179,6 +174,11 @@ protected:
         x({"windowactivate", "--sync", window_});
         // The document's row (the layout of the home window's goldens).
         x({"mousemove", "--sync", "588", "472", "click", "1"});
+        // Send To acts on the window's selection, which follows the list's a moment later: the
+        // information panel, which shows the window's selection, tells when it has come.
+        ASSERT_TRUE(
+            waitUntil([&] { return linesOf(texts_).contains(QStringLiteral("PDF document")); }, 30000))
+            << linesOf(texts_).join(u'\n').toStdString();
     }
     // Whether a shown window of the home application covers `point` of the screen.
     bool shownWindowCovers(QPoint point) {

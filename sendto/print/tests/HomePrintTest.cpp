@@ -16,6 +16,7 @@
 #include "qv/testing/CompanionRegistry.h"
 #include "qv/testing/Goldens.h"
 #include "qv/testing/LibraryFixture.h"
+#include "qv/testing/Processes.h"
 #include "qv/testing/RealEngine.h"
 #include "qv/testing/TestEnv.h"
 
@@ -41,17 +42,11 @@ QString pdfinfo(const QString& pdf, const QString& field) {
     return {};
 }
 
-// The processes of this build's print launcher.
+// The processes of this build's print launcher started for this test: those whose environment names
+// its scheduler (another test program's run beside it has launchers of its own).
 QList<pid_t> printLaunchers() {
-    QList<pid_t> pids;
-    const QString launcher = QFileInfo(QStringLiteral(QV_PRINTSEND_LAUNCHER)).canonicalFilePath();
-    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        bool number = false;
-        const pid_t pid = pid_t(entry.toInt(&number));
-        if (number && QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).canonicalFilePath() == launcher)
-            pids << pid;
-    }
-    return pids;
+    return qv::testing::processesOf(QStringLiteral(QV_PRINTSEND_LAUNCHER),
+                                    "CUPS_SERVER=" + qgetenv("CUPS_SERVER"));
 }
 
 void stopPeers() {
