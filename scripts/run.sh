@@ -30,8 +30,10 @@ To scan again, run the script again (it builds nothing new) or use --keep.
 
 The run writes only into the build folder, your XDG folders (the suite's settings and document
 store: \$XDG_DATA_HOME/Quelt/Quvindra Zove, preferences: \$XDG_CONFIG_HOME/Quelt, work files:
-\$XDG_CACHE_HOME/Quelt/Quvindra Zove) and a temporary folder of its own, which holds the programs'
-logs and is kept when a stage fails. It needs root only to install packages.
+\$XDG_CACHE_HOME/Quelt/Quvindra Zove, the desktop entries of the home application, the page viewer,
+the JPEG editor and the quick menu: \$XDG_DATA_HOME/applications) and a temporary folder of its own,
+which holds the programs' logs and is kept when a stage fails. It needs root only to install
+packages.
 EOF
 }
 
@@ -44,6 +46,8 @@ done
 
 "$here/scripts/setup.sh"
 "$here/scripts/build.sh"
+# The desktop's menus and its lookup of programs for a type offer the suite's programs.
+"$here/scripts/desktop-entries.sh" install "$build/bin"
 
 # The programs find each other on the session bus; start one when there is none.
 if [[ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ]]; then

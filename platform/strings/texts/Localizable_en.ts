@@ -5029,6 +5029,10 @@
         <translation>The file cannot be opened.</translation>
     </message>
     <message>
+        <source>IDS_Open_FileMissing_Message</source>
+        <translation>The document's file is missing.</translation>
+    </message>
+    <message>
         <source>IDS_PAGESIZEUNIT_INCH</source>
         <translation>inch</translation>
     </message>
@@ -10889,6 +10893,10 @@
         <translation>New files were sent from the organizer. Show them in place of the files listed now?</translation>
     </message>
     <message>
+        <source>IDS_MSG_ACCEPT_OPENEDFILES</source>
+        <translation>New documents were opened. Show them in place of the files listed now?</translation>
+    </message>
+    <message>
         <source>IDS_MSG_ConfirmReplaceExistsItem</source>
         <translation>A file named “%@” already exists. Do you want to replace it?</translation>
     </message>
@@ -10983,6 +10991,10 @@
     <message>
         <source>IDS_MSG_HAVE_NEWPAGE_ACCEPT_ORGANIZERFILES</source>
         <translation>New files were sent from the organizer. Show them in place of the files listed now? Merged pages that have not been saved are lost.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_HAVE_NEWPAGE_ACCEPT_OPENEDFILES</source>
+        <translation>New documents were opened. Show them in place of the files listed now? Merged pages that have not been saved are lost.</translation>
     </message>
     <message>
         <source>IDS_MSG_SAVEPANEL_PDFVERSION</source>

@@ -1,5 +1,7 @@
 #include "qv/workspace/Workspace.h"
 
+#include "SuiteEntries.h"
+
 #include <gio/gdesktopappinfo.h>
 #include <gio/gio.h>
 
@@ -12,9 +14,7 @@ bool openWithApplication(const std::string& desktopId, const std::vector<std::st
         return false;
     };
     if (paths.empty()) return fail("no file to open");
-    GDesktopAppInfo* info = !desktopId.empty() && desktopId[0] == '/'
-                                ? g_desktop_app_info_new_from_filename(desktopId.c_str())
-                                : g_desktop_app_info_new(desktopId.c_str());
+    GDesktopAppInfo* info = detail::entryOf(desktopId);
     if (!info) return fail(desktopId + ": no such application");
     GList* uris = nullptr;
     for (const std::string& path : paths) {
@@ -54,9 +54,7 @@ int launchApplication(const std::string& desktopId, const std::vector<std::strin
         if (error) *error = why;
         return 0;
     };
-    GDesktopAppInfo* info = !desktopId.empty() && desktopId[0] == '/'
-                                ? g_desktop_app_info_new_from_filename(desktopId.c_str())
-                                : g_desktop_app_info_new(desktopId.c_str());
+    GDesktopAppInfo* info = detail::entryOf(desktopId);
     if (!info) return fail(desktopId + ": no such application");
     GList* uris = nullptr;
     for (const std::string& path : paths) {

@@ -1,5 +1,7 @@
 #include "qv/workspace/Workspace.h"
 
+#include "SuiteEntries.h"
+
 #include <gio/gdesktopappinfo.h>
 #include <gio/gio.h>
 
@@ -11,9 +13,7 @@ bool openUriWithApplication(const std::string& desktopId, const std::string& uri
         return false;
     };
     if (uri.empty()) return fail("no address to open");
-    GDesktopAppInfo* info = !desktopId.empty() && desktopId[0] == '/'
-                                ? g_desktop_app_info_new_from_filename(desktopId.c_str())
-                                : g_desktop_app_info_new(desktopId.c_str());
+    GDesktopAppInfo* info = detail::entryOf(desktopId);
     if (!info) return fail(desktopId + ": no such application");
     GList* uris = g_list_append(nullptr, g_strdup(uri.c_str()));
     GError* gerror = nullptr;

@@ -1,10 +1,13 @@
 // The page viewer, Quvindra Viewer.
 //
 //   "Quvindra Viewer" [--send-info <archive>]
+//   "Quvindra Viewer" FILE...
 //
-// Started only by the home application, which hands its contents over as the send-info archive
-// (the open-documents request of the launch); a running viewer receives later hand-overs, and file
-// lists of the earlier organizer product, as open-documents events on the bus.
+// Started by the home application, which hands its contents over as the send-info archive (the
+// open-documents request of the launch), or by the desktop with the PDF and JPEG documents to show
+// (its desktop entry; the files are listed as the organizer's file lists are). A running viewer
+// receives later hand-overs, the documents of a later start and file lists of the earlier organizer
+// product as open-documents events on the bus.
 
 #include "Viewer.h"
 
@@ -43,6 +46,33 @@ QByteArray readArchive(const QString& path) {
     if (!info.isFile() || info.isSymLink() || info.ownerId() != ::getuid()) return {};
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.read(64 * 1024 * 1024) : QByteArray();
+}
+
+// The documents named on the command line: absolute paths or file URLs; options are not documents.
+QStringList documentArguments(const QStringList& arguments) {
+    QStringList paths;
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString& a = arguments.at(i);
+        if (a == QLatin1String("--send-info")) {
+            ++i;
+            continue;
+        }
+        if (a.startsWith(u'/')) {
+            paths << a;
+            continue;
+        }
+        const QUrl url(a);
+        if (url.isLocalFile()) paths << url.toLocalFile();
+    }
+    return paths;
+}
+
+// Whether the process runs this very program (a later start of the viewer handing its documents
+// over): the executables compared, from the pid the bus gives.
+bool isThisProgram(pid_t pid) {
+    if (pid <= 0) return false;
+    const QString other = QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(pid));
+    return !other.isEmpty() && other == QFile::symLinkTarget(QStringLiteral("/proc/self/exe"));
 }
 
 QStringList pathsOfItems(const QVariant& direct) {
@@ -91,8 +121,10 @@ int main(int argc, char** argv) {
         at > 0 && at + 1 < arguments.size())
         sendInfoPath = arguments.at(at + 1);
 
+    // Documents the desktop hands over: the user opened them, from whatever program.
+    const QStringList documents = sendInfoPath.isEmpty() ? documentArguments(arguments) : QStringList();
     pid_t launcher = 0;
-    if (!canLaunch(sendInfoPath, &launcher)) {
+    if (documents.isEmpty() && !canLaunch(sendInfoPath, &launcher)) {
         QVPMMessage::ShowQVPMInfoMessage(QStringLiteral("IDS_MSG_ERR_NotAllowedLaunch"), kButtonOK, 5,
                                          QString());
         return 0;
@@ -100,10 +132,16 @@ int main(int argc, char** argv) {
     if (const pid_t other = qv::launch::takeInstanceLock(QStringLiteral("QuvindraViewer")); other != 0) {
         // A second start only brings the first forward, with this start's hand-over.
         if (other > 0) {
-            if (qv::appevents::start(&error) && !sendInfoPath.isEmpty())
+            QVariantList urls;
+            for (const QString& path : documents)
+                urls << QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded);
+            if (qv::appevents::start(&error) && (!sendInfoPath.isEmpty() || !urls.isEmpty()))
                 qv::appevents::sendEvent(other, qv::appevents::fourCharCode("aevt"),
                                          qv::appevents::fourCharCode("odoc"),
-                                         {{QStringLiteral("----"), readArchive(sendInfoPath)}}, 10000);
+                                         {{QStringLiteral("----"), sendInfoPath.isEmpty()
+                                                                       ? QVariant(urls)
+                                                                       : QVariant(readArchive(sendInfoPath))}},
+                                         10000);
             qv::workspace::activateProcess(int(other));
         }
         return 0;
@@ -137,6 +175,13 @@ int main(int argc, char** argv) {
         }
         window.fileListViewController()->updateContentsFromDazu(info);
     };
+    auto opened = [&window, &accept](const QStringList& paths) {
+        if (paths.isEmpty()) return;
+        window.setWindowFlag(Qt::WindowMinimizeButtonHint, false);
+        window.show();
+        if (!accept("IDS_MSG_HAVE_NEWPAGE_ACCEPT_OPENEDFILES", "IDS_MSG_ACCEPT_OPENEDFILES")) return;
+        window.fileListViewController()->setFilesPathFromOrganizer(paths);
+    };
     qv::appevents::installHandler(
         qv::appevents::fourCharCode("aevt"), qv::appevents::fourCharCode("odoc"),
         [&](const qv::appevents::Event& event) -> QVariantMap {
@@ -145,6 +190,8 @@ int main(int argc, char** argv) {
             const QString sender = qv::launch::Registry::shared().bundleIdOfPid(event.senderPid);
             if (sender == QLatin1String(qv::kHomeAppBundleId)) {
                 fromHome(event.senderPid, event.parameters.value(QStringLiteral("----")).toByteArray());
+            } else if (isThisProgram(event.senderPid)) {
+                opened(pathsOfItems(event.parameters.value(QStringLiteral("----"))));
             } else if (sender == QLatin1String(kOrganizerBundleId)) {
                 if (!event.parameters.contains(QStringLiteral("----"))) return {};
                 window.setWindowFlag(Qt::WindowMinimizeButtonHint, false);
@@ -163,6 +210,8 @@ int main(int argc, char** argv) {
         // The launcher is the one found at our own start, never a name taken from the message.
         const QByteArray archive = readArchive(sendInfoPath);
         QTimer::singleShot(0, &window, [fromHome, launcher, archive] { fromHome(launcher, archive); });
+    } else if (!documents.isEmpty()) {
+        QTimer::singleShot(0, &window, [opened, documents] { opened(documents); });
     }
     QObject::connect(&app, &QApplication::aboutToQuit, [] { unloadPrimitiveLibrary(); });
     return app.exec();
