@@ -571,12 +571,18 @@ void QVHContentOpener::openShowNotFoundFileAccessMsg(const QVariantMap& content)
 void QVHContentOpener::openShowNotFoundFileDeleteMsg(const QString& filePath, const QString& objectId) {
     if (!windowForNotFoundAlert()) return;
     std::weak_ptr<bool> alive = alive_;
-    services_.showAlert(
-        QLatin1String(OpenFilesText::kDeleteNotFoundFile), filePath,
-        {QLatin1String(OpenFilesText::kButtonDelete), QLatin1String(OpenFilesText::kButtonCancel)},
-        [this, alive, objectId](int button) {
-            if (button == 0 && alive.lock()) services_.deleteContents({objectId});
-        });
+    // The nearest folder that is still there: where the file was.
+    QString folder = QFileInfo(filePath).absolutePath();
+    while (!QFileInfo(folder).isDir() && folder != QFileInfo(folder).absolutePath())
+        folder = QFileInfo(folder).absolutePath();
+    services_.showAlert(QLatin1String(OpenFilesText::kFileMissing), QString(),
+                        {QLatin1String(OpenFilesText::kRevealInFileManager), QLatin1String(OpenFilesText::kButtonDelete),
+                         QLatin1String(OpenFilesText::kButtonCancel)},
+                        [this, alive, objectId, folder](int button) {
+                            if (!alive.lock()) return;
+                            if (button == 0) services_.revealFiles({folder});
+                            if (button == 1) services_.deleteContents({objectId});
+                        });
 }
 
 void QVHFileListViewCtl::setUpOpening() {

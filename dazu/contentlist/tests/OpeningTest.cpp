@@ -172,12 +172,13 @@ TEST_F(Opening, WhatOpensAndWhatIsSaid) {
          {"IDS_Error_TskErr_AccessError_NetFolder"},
          {},
          {}},
-        {"a deleted file on a mounted volume offers Delete",
+        {"a deleted file on a mounted volume offers its folder and Delete",
          1,
          [](Opening& t) { return QVariantList{gone("A", t.dir + "/gone.pdf")}; },
          {},
          {},
-         {"IDS_Detete_NotFoundFile_Message|%1/gone.pdf|IDS_Title_Button_Delete,IDS_Title_Button_Cancel"},
+         {"IDS_Open_FileMissing_Message||IDS_RightMenu_File_RevealInFinder,IDS_Title_Button_Delete,"
+          "IDS_Title_Button_Cancel"},
          {}},
         {"an unreadable file gets the access notice, never Delete",
          1,
@@ -235,7 +236,9 @@ TEST_F(Opening, WhatOpensAndWhatIsSaid) {
         opens = c.opens;
         const QStringList historyBefore = historyIds();
         open(c.selection(*this));
-        if (!c.opens) EXPECT_EQ(historyIds(), historyBefore);
+        if (!c.opens) {
+            EXPECT_EQ(historyIds(), historyBefore);
+        }
         QList<QStringList> names;
         for (const QStringList& paths : opened) {
             QStringList n;
@@ -262,10 +265,16 @@ TEST_F(Opening, WhatOpensAndWhatIsSaid) {
 TEST_F(Opening, DeleteRemovesTheContentWhoseFileIsGone) {
     open({gone("A", dir + "/gone.pdf")});
     ASSERT_EQ(alerts.size(), 1);
-    press(1); // Cancel
+    press(2); // Cancel
     EXPECT_TRUE(deleted.isEmpty());
+    EXPECT_TRUE(revealed.isEmpty());
+    // Show in Folder shows the folder the file was in, and removes nothing.
     open({gone("A", dir + "/gone.pdf")});
     press(0);
+    EXPECT_EQ(revealed, (QList<QStringList>{{dir}}));
+    EXPECT_TRUE(deleted.isEmpty());
+    open({gone("A", dir + "/gone.pdf")});
+    press(1);
     EXPECT_EQ(deleted, (QList<QStringList>{{"A"}}));
 }
 
@@ -278,7 +287,7 @@ TEST_F(Opening, DeleteReachesTheEngineThroughTheListViewDeletion) {
     QVHContentOpener real(s);
     real.openFilesWithPreview(QVariantList{gone("A", dir + "/gone.pdf")});
     ASSERT_TRUE(press);
-    press(0);
+    press(1);
     const auto sent = engine->records("ACTION_FILE_DELETE");
     ASSERT_EQ(sent.size(), 1);
     EXPECT_EQ(sent[0].value("FILEIDS").toStringList(), QStringList{"A"});

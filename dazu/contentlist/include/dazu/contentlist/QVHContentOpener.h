@@ -7,8 +7,9 @@
 //   selected content.
 // - A selection whose files are all gone is explained from its first content: a volume that is
 //   not mounted gives the missing-file notice of its folder kind, a file that cannot be read the
-//   access notice, and a file that is gone from a mounted volume (and only that) the offer to
-//   remove the content, which goes through the list-view deletion.
+//   access notice, and a file that is gone from a mounted volume (and only that) says so and offers
+//   its folder in the file manager and the removal of the content, which goes through the
+//   list-view deletion.
 // - Desktop entries and programs are never handed to the desktop's opener: the user is offered to
 //   reveal them in the file manager instead.
 // - A file whose size or date differs from what the store recorded is taken back into the store
@@ -43,6 +44,8 @@ namespace OpenFilesText {
 inline constexpr char kTrashFileCanNotOpen[] = "IDS_Error_TrashFileCanNotOpen";
 inline constexpr char kButtonOK[] = "IDS_Title_Button_OK";
 inline constexpr char kDeleteNotFoundFile[] = "IDS_Detete_NotFoundFile_Message";
+// The file of a content is gone from its mounted volume: its folder is offered, and the content's removal.
+inline constexpr char kFileMissing[] = "IDS_Open_FileMissing_Message";
 inline constexpr char kButtonDelete[] = "IDS_Title_Button_Delete";
 inline constexpr char kButtonCancel[] = "IDS_Title_Button_Cancel";
 inline constexpr char kFileAccess[] = "IDS_ERR_FileAccess";
