@@ -3,11 +3,14 @@
 # accessibility layer (the registry on AT_SPI_BUS_ADDRESS), never at a place on the screen.
 #
 #   atspi_press.py --pid PID [--role ROLE] (--name NAME | --description TEXT)
+#   atspi_press.py --pid PID --list
 #
 # The control is the one shown and enabled control of the program's windows whose role and name
 # (or description, a button's tool tip) are the ones given. Exit status: 0 pressed, 2 no such control
 # (yet), 3 more than one, 4 the control has no press action or refused it. What was seen is written
-# to standard error.
+# to standard error. With --list nothing is pressed: every shown element of the program's windows
+# that has a name is written to standard output, a line each, its role and name apart by a tab
+# (exit status 2 while the program has no accessible application).
 
 import argparse
 import sys
@@ -21,8 +24,9 @@ def main():
     parser.add_argument("--role", default="push button")
     parser.add_argument("--name")
     parser.add_argument("--description")
+    parser.add_argument("--list", action="store_true")
     args = parser.parse_args()
-    if (args.name is None) == (args.description is None):
+    if not args.list and (args.name is None) == (args.description is None):
         parser.error("give one of --name and --description")
 
     desktop = pyatspi.Registry.getDesktop(0)
@@ -30,6 +34,15 @@ def main():
     if not apps:
         print("no accessible application of process %d" % args.pid, file=sys.stderr)
         return 2
+
+    if args.list:
+        def shown(node):
+            return node is not None and node.name and node.getState().contains(pyatspi.STATE_SHOWING)
+
+        for app in apps:
+            for node in pyatspi.findAllDescendants(app, shown):
+                print("%s\t%s" % (node.getRoleName(), node.name.replace("\n", " ")))
+        return 0
 
     def usable(node):
         states = node.getState()
