@@ -1,6 +1,7 @@
 // Files shown in the file manager: through org.freedesktop.FileManager1 on the test's private bus
 // (played here), else the folder opened by an xdg-open stand-in.
 #include "qv/testing/BusTestEnvironment.h"
+#include "qv/testing/FakeFileManager.h"
 #include "qv/testing/TestEnv.h"
 #include "qv/workspace/Workspace.h"
 
@@ -16,18 +17,6 @@
 #include <thread>
 
 namespace {
-
-class FileManager : public QDBusVirtualObject {
-public:
-    QStringList shown;
-    QString introspect(const QString&) const override { return {}; }
-    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
-        if (message.member() != QLatin1String("ShowItems")) return false;
-        shown = message.arguments().value(0).toStringList();
-        connection.send(message.createReply());
-        return true;
-    }
-};
 
 bool revealOffThread(const std::vector<std::string>& paths, std::string* error) {
     std::atomic<bool> done{false};
@@ -71,14 +60,12 @@ TEST(Reveal, FilesAreSelectedByTheFileManagerServiceOrTheirFolderIsOpened) {
     qputenv("PATH", path);
 
     // With the service: it gets the files' URIs.
-    FileManager fm;
-    auto bus = QDBusConnection::sessionBus();
-    ASSERT_TRUE(bus.registerService("org.freedesktop.FileManager1"));
-    ASSERT_TRUE(bus.registerVirtualObject("/org/freedesktop/FileManager1", &fm));
-    EXPECT_TRUE(revealOffThread({file.toStdString()}, &error)) << error;
-    EXPECT_EQ(fm.shown, QStringList{QUrl::fromLocalFile(file).toString(QUrl::FullyEncoded)});
-    bus.unregisterObject("/org/freedesktop/FileManager1");
-    bus.unregisterService("org.freedesktop.FileManager1");
+    {
+        qv::testing::FakeFileManager fm;
+        ASSERT_TRUE(fm.isValid());
+        EXPECT_TRUE(revealOffThread({file.toStdString()}, &error)) << error;
+        EXPECT_EQ(fm.shown, QStringList{QUrl::fromLocalFile(file).toString(QUrl::FullyEncoded)});
+    }
 
     EXPECT_FALSE(qv::workspace::revealInFileManager({"relative/path"}, &error));
 }

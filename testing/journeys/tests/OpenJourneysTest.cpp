@@ -5,6 +5,10 @@
 // command lines and files.
 #include "Journey.h"
 
+#include "qv/testing/FakeFileManager.h"
+
+#include <QUrl>
+
 #include <sys/prctl.h>
 #include <sys/wait.h>
 
@@ -253,8 +257,11 @@ TEST_F(OpenJourney, OpenGoesToTheUsersDefaultAndOpenWithListsItAndTheViewer) {
     EXPECT_FALSE(list.contains(kViewerEntry)) << list.constData();
 }
 
-// The document's file is gone from the library's folder: Open says so and offers the folder.
+// The document's file is gone from the library's folder: Open says so, and Show in Folder has the
+// file manager show the folder it was in.
 TEST_F(OpenJourney, AMissingFileIsSaidAndItsFolderOffered) {
+    qv::testing::FakeFileManager fileManager;
+    ASSERT_TRUE(fileManager.isValid());
     ASSERT_NO_FATAL_FAILURE(startHome(environment_));
     const QString title = QString::fromLatin1(kViewerTitle);
     ASSERT_TRUE(waitFor([&] { return titles().contains(title); })) << screen("listed");
@@ -269,7 +276,10 @@ TEST_F(OpenJourney, AMissingFileIsSaidAndItsFolderOffered) {
                now.contains(QStringLiteral("push button\tShow in Folder"));
     })) << shown(home).filter(QRegularExpression("^(label|push button)\t")).join(u'\n').toStdString()
         << screen("missing");
-    EXPECT_TRUE(press(home, QStringLiteral("Cancel")));
+    EXPECT_TRUE(press(home, QStringLiteral("Show in Folder")));
+    const QString folder = QUrl::fromLocalFile(QFileInfo(stored).absolutePath()).toString(QUrl::FullyEncoded);
+    EXPECT_TRUE(waitFor([&] { return fileManager.shown == QStringList{folder}; }))
+        << fileManager.shown.join(u'|').toStdString() << screen("shown");
     // Nothing was started for it, and the store keeps the content.
     EXPECT_EQ(x({"search", "--onlyvisible", "--name", "^Quvindra Viewer$"}), QString());
     EXPECT_EQ(query("SELECT count(*) FROM Content WHERE title = " + quoted(title) + ";"), "1");
