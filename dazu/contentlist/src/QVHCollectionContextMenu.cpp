@@ -6,6 +6,8 @@
 #include "dazu/common/QVErrorDefine.h"
 #include "dazu/common/Routes/MainWindowQueries.h"
 #include "dazu/contentlist/QVHApplicationChooser.h"
+#include "dazu/contentlist/QVHContentOpener.h"
+#include "dazu/contentlist/QVHContentRecords.h"
 #include "dazu/contentlist/QVHGroupedContentModel.h"
 #include "dazu/contentlist/QVHSummaryAndThumbnailEventView.h"
 #include "dazu/state/SmallSlices.h"
@@ -64,6 +66,12 @@ QVHCollectionContextMenu::Hooks QVHCollectionContextMenu::defaultHooks() {
     };
     h.openablePaths = [](const QVariantMap& c) { return QVHFileListCommonCtl::getSlectedFilePathForOpen(c); };
     h.showFileNotExist = [](const QVariantMap& c) {
+        // A file gone from its mounted volume is said so, with its folder offered.
+        if (const auto path = QVHContentRecords::getFilePath(c);
+            path && diagnoseFile(*path) == MissingFileKind::deleted) {
+            showFileMissingWithFolder(*path);
+            return;
+        }
         QVHFileListCommonCtl::showErrFileNotExist(QVHFileListCommonCtl::getNoExistFolderType(c));
     };
     h.showPswPdfNotice = [](const QVariantList& s, std::function<void()> confirmed) {

@@ -146,6 +146,23 @@ bool isLaunchableFile(const QString& path) {
     return false;
 }
 
+QString existingFolderOf(const QString& path) {
+    QString folder = QFileInfo(path).absolutePath();
+    while (!QFileInfo(folder).isDir() && folder != QFileInfo(folder).absolutePath())
+        folder = QFileInfo(folder).absolutePath();
+    return folder;
+}
+
+void showFileMissingWithFolder(const QString& filePath) {
+    if (!windowForNotFoundAlert()) return;
+    const QString folder = existingFolderOf(filePath);
+    defaultShowAlert(QLatin1String(OpenFilesText::kFileMissing), QString(),
+                     {QLatin1String(OpenFilesText::kRevealInFileManager), QLatin1String(OpenFilesText::kButtonOK)},
+                     [folder](int button) {
+                         if (button == 0) QVHContentOpener::defaultServices().revealFiles({folder});
+                     });
+}
+
 struct QVHContentOpener::Pass {
     bool modified = false;
     QStringList imageIds;
@@ -571,10 +588,7 @@ void QVHContentOpener::openShowNotFoundFileAccessMsg(const QVariantMap& content)
 void QVHContentOpener::openShowNotFoundFileDeleteMsg(const QString& filePath, const QString& objectId) {
     if (!windowForNotFoundAlert()) return;
     std::weak_ptr<bool> alive = alive_;
-    // The nearest folder that is still there: where the file was.
-    QString folder = QFileInfo(filePath).absolutePath();
-    while (!QFileInfo(folder).isDir() && folder != QFileInfo(folder).absolutePath())
-        folder = QFileInfo(folder).absolutePath();
+    const QString folder = existingFolderOf(filePath);
     services_.showAlert(QLatin1String(OpenFilesText::kFileMissing), QString(),
                         {QLatin1String(OpenFilesText::kRevealInFileManager), QLatin1String(OpenFilesText::kButtonDelete),
                          QLatin1String(OpenFilesText::kButtonCancel)},

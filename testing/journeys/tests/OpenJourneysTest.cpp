@@ -280,6 +280,33 @@ TEST_F(OpenJourney, AMissingFileIsSaidAndItsFolderOffered) {
     const QString folder = QUrl::fromLocalFile(QFileInfo(stored).absolutePath()).toString(QUrl::FullyEncoded);
     EXPECT_TRUE(waitFor([&] { return fileManager.shown == QStringList{folder}; }))
         << fileManager.shown.join(u'|').toStdString() << screen("shown");
+    // Choosing from Open With meets the same (before any application is asked).
+    fileManager.shown.clear();
+    clickRow(contentView(), title, {}, false, QStringLiteral("right"));
+    QJsonObject openWith, other;
+    ASSERT_TRUE(waitFor([&] {
+        for (const auto& value : mapped("menus"))
+            if (value.toObject().value("action").toString() == QLatin1String("openFilesFromProgram:"))
+                openWith = value.toObject();
+        return !openWith.isEmpty();
+    })) << screen("menu");
+    clickAt(middle(openWith.value("rect")));
+    ASSERT_TRUE(waitFor([&] {
+        for (const auto& value : mapped("menus"))
+            if (value.toObject().value("text").toString().startsWith(QLatin1String("Other")))
+                other = value.toObject();
+        return !other.isEmpty();
+    })) << screen("open-with");
+    clickAt(middle(other.value("rect")));
+    EXPECT_TRUE(waitFor([&] {
+        const QStringList now = shown(home);
+        return now.contains(QStringLiteral("label\tThe document's file is missing.")) &&
+               now.contains(QStringLiteral("push button\tShow in Folder"));
+    })) << shown(home).filter(QRegularExpression("^(label|push button)\t")).join(u'\n').toStdString()
+        << screen("missing-open-with");
+    EXPECT_TRUE(press(home, QStringLiteral("Show in Folder")));
+    EXPECT_TRUE(waitFor([&] { return fileManager.shown == QStringList{folder}; }))
+        << fileManager.shown.join(u'|').toStdString() << screen("shown-open-with");
     // Nothing was started for it, and the store keeps the content.
     EXPECT_EQ(x({"search", "--onlyvisible", "--name", "^Quvindra Viewer$"}), QString());
     EXPECT_EQ(query("SELECT count(*) FROM Content WHERE title = " + quoted(title) + ";"), "1");

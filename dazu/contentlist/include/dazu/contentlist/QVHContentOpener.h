@@ -80,6 +80,12 @@ MissingFileKind diagnoseFile(const QString& path);
 // A desktop entry or an executable file, which the desktop's opener would run rather than open.
 bool isLaunchableFile(const QString& path);
 
+// The nearest folder of a path that is still there: where a file that is gone was.
+QString existingFolderOf(const QString& path);
+// Says on the main window that the document's file is missing and offers its folder in the file
+// manager (the Open With choices of a content whose file is gone).
+void showFileMissingWithFolder(const QString& filePath);
+
 class QVHContentOpener : public QObject {
     Q_OBJECT
 public:
