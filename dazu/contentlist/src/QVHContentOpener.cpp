@@ -156,11 +156,12 @@ QString existingFolderOf(const QString& path) {
 void showFileMissingWithFolder(const QString& filePath) {
     if (!windowForNotFoundAlert()) return;
     const QString folder = existingFolderOf(filePath);
-    defaultShowAlert(QLatin1String(OpenFilesText::kFileMissing), QString(),
-                     {QLatin1String(OpenFilesText::kRevealInFileManager), QLatin1String(OpenFilesText::kButtonOK)},
-                     [folder](int button) {
-                         if (button == 0) QVHContentOpener::defaultServices().revealFiles({folder});
-                     });
+    defaultShowAlert(
+        QLatin1String(OpenFilesText::kFileMissing), QString(),
+        {QLatin1String(OpenFilesText::kRevealInFileManager), QLatin1String(OpenFilesText::kButtonOK)},
+        [folder](int button) {
+            if (button == 0) QVHContentOpener::defaultServices().revealFiles({folder});
+        });
 }
 
 struct QVHContentOpener::Pass {
@@ -590,7 +591,8 @@ void QVHContentOpener::openShowNotFoundFileDeleteMsg(const QString& filePath, co
     std::weak_ptr<bool> alive = alive_;
     const QString folder = existingFolderOf(filePath);
     services_.showAlert(QLatin1String(OpenFilesText::kFileMissing), QString(),
-                        {QLatin1String(OpenFilesText::kRevealInFileManager), QLatin1String(OpenFilesText::kButtonDelete),
+                        {QLatin1String(OpenFilesText::kRevealInFileManager),
+                         QLatin1String(OpenFilesText::kButtonDelete),
                          QLatin1String(OpenFilesText::kButtonCancel)},
                         [this, alive, objectId, folder](int button) {
                             if (!alive.lock()) return;

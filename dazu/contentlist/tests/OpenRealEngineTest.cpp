@@ -97,7 +97,7 @@ TEST_F(OpenRealEngine, AnEditedFileIsTakenBackAndAGoneOneIsDeleted) {
     const QString row = enginetest::EngineLibrary::rowOf(gone.objectId);
     opener->openFilesWithPreview(QVariantList{record(gone, 0)});
     ASSERT_TRUE(enginetest::until([&] { return bool(press); }));
-    press(0);
+    press(1); // Delete, after Show in Folder
     EXPECT_TRUE(enginetest::until([&] {
         return real.count("select count(*) from Content where isInTrash = 0 and Z_PK = " + row + ";") == 0;
     }));

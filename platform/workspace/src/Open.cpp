@@ -50,7 +50,8 @@ bool openWithDefaultApplications(const std::vector<std::string>& paths, std::str
             continue;
         }
         const char* rawId = g_app_info_get_id(app);
-        if (!rawId && G_IS_DESKTOP_APP_INFO(app)) rawId = g_desktop_app_info_get_filename(G_DESKTOP_APP_INFO(app));
+        if (!rawId && G_IS_DESKTOP_APP_INFO(app))
+            rawId = g_desktop_app_info_get_filename(G_DESKTOP_APP_INFO(app));
         const std::string id = rawId ? rawId : path;
         auto it = byApp.find(id);
         if (it == byApp.end()) {

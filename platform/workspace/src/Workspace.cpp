@@ -84,7 +84,8 @@ std::vector<GDesktopAppInfo*> suiteEntriesForType(const char* contentType) {
     std::sort(names.begin(), names.end());
     std::vector<GDesktopAppInfo*> found;
     for (const std::string& name : names) {
-        GDesktopAppInfo* info = g_desktop_app_info_new_from_filename(qv::paths::joinPath(folder, name).c_str());
+        GDesktopAppInfo* info =
+            g_desktop_app_info_new_from_filename(qv::paths::joinPath(folder, name).c_str());
         if (!info) continue;
         bool opens = false;
         if (const char** types = g_app_info_get_supported_types(G_APP_INFO(info)))

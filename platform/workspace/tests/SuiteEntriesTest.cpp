@@ -134,11 +134,12 @@ TEST_F(SuiteEntries, StartTheSuitesProgramsWhateverTheirFolderIsCalled) {
     EXPECT_EQ(startedWith("Quvindra Viewer"),
               (std::vector<std::string>{(oddBin() / "Quvindra Viewer").string(), pdf.string()}));
     // The home application takes the addresses of its scheme.
-    ASSERT_TRUE(openUriWithApplication((share() / "applications" / kHomeId).string(), "quvindrahome://reply?c=1",
-                                       &error))
+    ASSERT_TRUE(openUriWithApplication((share() / "applications" / kHomeId).string(),
+                                       "quvindrahome://reply?c=1", &error))
         << error;
-    EXPECT_EQ(startedWith("QuvindraDazuMain"),
-              (std::vector<std::string>{(oddBin() / "QuvindraDazuMain").string(), "quvindrahome://reply?c=1"}));
+    EXPECT_EQ(
+        startedWith("QuvindraDazuMain"),
+        (std::vector<std::string>{(oddBin() / "QuvindraDazuMain").string(), "quvindrahome://reply?c=1"}));
     // Programs that are not built get no entry.
     EXPECT_FALSE(fs::exists(share() / "applications" / "jp.co.quelt.ActionPicker.desktop"));
 
@@ -146,9 +147,10 @@ TEST_F(SuiteEntries, StartTheSuitesProgramsWhateverTheirFolderIsCalled) {
     const fs::path percent = work() / "100% done" / "bin";
     fs::create_directories(percent);
     fs::copy_file(oddBin() / "Quvindra Viewer", percent / "Quvindra Viewer");
-    EXPECT_NE(run({"bash", QV_DESKTOP_ENTRIES_SCRIPT, "write", percent.string(), (work() / "percent").string()},
-                  {}),
-              0);
+    EXPECT_NE(
+        run({"bash", QV_DESKTOP_ENTRIES_SCRIPT, "write", percent.string(), (work() / "percent").string()},
+            {}),
+        0);
     EXPECT_FALSE(fs::exists(work() / "percent" / kViewerId));
 }
 
@@ -204,8 +206,9 @@ TEST_F(SuiteEntries, InstallKeepsTheUsersOwnEntriesAndChoices) {
         const std::string own = "[Desktop Entry]\nType=Application\nName=My viewer\nExec=/bin/true %f\n";
         if (c.ownViewerEntry) std::ofstream(apps / kViewerId) << own;
         if (c.schemeUser) {
-            std::ofstream(apps / c.schemeUser) << "[Desktop Entry]\nType=Application\nName=Mine\nExec=/bin/true "
-                                                  "%u\nMimeType=x-scheme-handler/quvindrahome;\n";
+            std::ofstream(apps / c.schemeUser)
+                << "[Desktop Entry]\nType=Application\nName=Mine\nExec=/bin/true "
+                   "%u\nMimeType=x-scheme-handler/quvindrahome;\n";
             std::ofstream(home / "config" / "mimeapps.list")
                 << "[Default Applications]\nx-scheme-handler/quvindrahome=" << c.schemeUser << "\n";
         }

@@ -73,14 +73,16 @@ protected:
         accessibility_.start(QString::fromLatin1(kLauncher), {"--launch-immediately", "--a11y=1"});
         ASSERT_TRUE(accessibility_.waitForStarted(10000));
         ASSERT_TRUE(waitFor([] {
-            return run("dbus-send", {"--session", "--print-reply", "--dest=org.freedesktop.DBus", "/org/freedesktop/DBus",
-                                     "org.freedesktop.DBus.NameHasOwner", "string:org.a11y.Bus"})
+            return run("dbus-send",
+                       {"--session", "--print-reply", "--dest=org.freedesktop.DBus", "/org/freedesktop/DBus",
+                        "org.freedesktop.DBus.NameHasOwner", "string:org.a11y.Bus"})
                 .out.contains("boolean true");
         })) << "the accessibility bus did not start";
     }
     // What the process's windows show through the accessibility layer: "role<TAB>name" lines.
     QStringList shown(pid_t pid) const {
-        const ToolRun said = run("python3", {QStringLiteral(QV_ATSPI_PRESS), "--pid", QString::number(pid), "--list"});
+        const ToolRun said =
+            run("python3", {QStringLiteral(QV_ATSPI_PRESS), "--pid", QString::number(pid), "--list"});
         return said.ok ? said.out.split(u'\n', Qt::SkipEmptyParts) : QStringList();
     }
     bool shows(pid_t pid, const QString& role, const QString& name) const {
@@ -88,7 +90,8 @@ protected:
     }
     // Presses the process's push button of that accessible name.
     bool press(pid_t pid, const QString& name) const {
-        return run("python3", {QStringLiteral(QV_ATSPI_PRESS), "--pid", QString::number(pid), "--name", name}).ok;
+        return run("python3", {QStringLiteral(QV_ATSPI_PRESS), "--pid", QString::number(pid), "--name", name})
+            .ok;
     }
 
     // The page viewer's window on the display, and its process (which the test ends).
@@ -126,16 +129,16 @@ protected:
         QFile s(script);
         ASSERT_TRUE(s.open(QIODevice::WriteOnly));
         const QByteArray out = QFile::encodeName(recorded_);
-        s.write("#!/bin/sh\nprintf '%s' \"$1\" > '" + out + ".path'\ncat \"$1\" > '" + out +
-                ".bytes'\nmv '" + out + ".path' '" + out + "'\n");
+        s.write("#!/bin/sh\nprintf '%s' \"$1\" > '" + out + ".path'\ncat \"$1\" > '" + out + ".bytes'\nmv '" +
+                out + ".path' '" + out + "'\n");
         s.close();
         ASSERT_TRUE(QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
         const QString applications = qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/applications");
         QDir().mkpath(applications);
         QFile entry(applications + QStringLiteral("/journey-recorder.desktop"));
         ASSERT_TRUE(entry.open(QIODevice::WriteOnly));
-        entry.write("[Desktop Entry]\nType=Application\nName=Journey recorder\nExec=" + QFile::encodeName(script) +
-                    " %f\nMimeType=application/pdf;\n");
+        entry.write("[Desktop Entry]\nType=Application\nName=Journey recorder\nExec=" +
+                    QFile::encodeName(script) + " %f\nMimeType=application/pdf;\n");
         entry.close();
         const QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
         QDir().mkpath(config);
@@ -152,7 +155,8 @@ protected:
     // The text in that part of the screen, as an OCR program reads it (enlarged, in grey).
     QString textOnScreen(const QRect& rect) const {
         const QString picture = folder_ + QStringLiteral("/part.png");
-        if (!shot(rect).scaled(rect.size() * 3, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+        if (!shot(rect)
+                 .scaled(rect.size() * 3, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
                  .convertToFormat(QImage::Format_Grayscale8)
                  .save(picture))
             return {};
@@ -192,9 +196,11 @@ TEST_F(OpenJourney, WithoutAPdfProgramOpenShowsTheDocumentInTheViewer) {
         const QStringList now = shown(viewer);
         return now.contains("table cell\t" + document) && now.contains("table cell\t1") &&
                now.contains("table cell\t2") && !now.contains("table cell\t3");
-    })) << shown(viewer).join(u'\n').toStdString() << screen("viewer");
+    })) << shown(viewer).join(u'\n').toStdString()
+        << screen("viewer");
     EXPECT_EQ(filesNamed(QFileInfo(stored).fileName()), QStringList{stored}) << "a copy was made";
-    EXPECT_FALSE(alerts().contains(QStringLiteral("The file could not be opened."))) << alerts().toStdString();
+    EXPECT_FALSE(alerts().contains(QStringLiteral("The file could not be opened.")))
+        << alerts().toStdString();
 }
 
 // With the suite's entries installed and a program of the user's the default for PDF documents:
@@ -210,8 +216,8 @@ TEST_F(OpenJourney, OpenGoesToTheUsersDefaultAndOpenWithListsItAndTheViewer) {
     const QByteArray before = bytesOf(stored);
     select(title);
     trigger("openFiles:");
-    ASSERT_TRUE(waitFor([&] { return QFile::exists(recorded_); })) << "the default program was not started"
-                                                                  << screen("open");
+    ASSERT_TRUE(waitFor([&] { return QFile::exists(recorded_); }))
+        << "the default program was not started" << screen("open");
     EXPECT_EQ(bytesOf(recorded_), QFile::encodeName(stored));
     EXPECT_EQ(bytesOf(recorded_ + QStringLiteral(".bytes")), before);
     EXPECT_EQ(bytesOf(stored), before);
@@ -225,7 +231,8 @@ TEST_F(OpenJourney, OpenGoesToTheUsersDefaultAndOpenWithListsItAndTheViewer) {
             if (value.toObject().value("action").toString() == QLatin1String("openFilesFromProgram:"))
                 openWith = value.toObject();
         return !openWith.isEmpty();
-    })) << "the menu has no Open With" << screen("menu");
+    })) << "the menu has no Open With"
+        << screen("menu");
     clickAt(middle(openWith.value("rect")));
     // The submenu's entries, read from the screen (the accessibility layer leaves pop-up menus out
     // of a program's windows).
@@ -240,13 +247,15 @@ TEST_F(OpenJourney, OpenGoesToTheUsersDefaultAndOpenWithListsItAndTheViewer) {
         }
         if (submenu.isEmpty()) return false;
         read = textOnScreen(submenu);
-        return read.contains(QLatin1String("Journey recorder")) && read.contains(QLatin1String("Quvindra Viewer"));
+        return read.contains(QLatin1String("Journey recorder")) &&
+               read.contains(QLatin1String("Quvindra Viewer"));
     });
     EXPECT_TRUE(listed) << read.toStdString() << screen("open-with");
     // The default comes first, and says so.
     EXPECT_LT(read.indexOf(QLatin1String("Journey recorder")), read.indexOf(QLatin1String("Quvindra Viewer")))
         << read.toStdString();
-    EXPECT_TRUE(read.contains(QRegularExpression("Journey recorder\\s+Default Application"))) << read.toStdString();
+    EXPECT_TRUE(read.contains(QRegularExpression("Journey recorder\\s+Default Application")))
+        << read.toStdString();
     key(QStringLiteral("Escape"));
     key(QStringLiteral("Escape"));
     // The install named no default of its own for PDF documents.

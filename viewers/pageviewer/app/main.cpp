@@ -136,12 +136,11 @@ int main(int argc, char** argv) {
             for (const QString& path : documents)
                 urls << QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded);
             if (qv::appevents::start(&error) && (!sendInfoPath.isEmpty() || !urls.isEmpty()))
-                qv::appevents::sendEvent(other, qv::appevents::fourCharCode("aevt"),
-                                         qv::appevents::fourCharCode("odoc"),
-                                         {{QStringLiteral("----"), sendInfoPath.isEmpty()
-                                                                       ? QVariant(urls)
-                                                                       : QVariant(readArchive(sendInfoPath))}},
-                                         10000);
+                qv::appevents::sendEvent(
+                    other, qv::appevents::fourCharCode("aevt"), qv::appevents::fourCharCode("odoc"),
+                    {{QStringLiteral("----"),
+                      sendInfoPath.isEmpty() ? QVariant(urls) : QVariant(readArchive(sendInfoPath))}},
+                    10000);
             qv::workspace::activateProcess(int(other));
         }
         return 0;

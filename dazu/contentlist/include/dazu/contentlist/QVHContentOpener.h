@@ -43,7 +43,6 @@ namespace qv::dazu {
 namespace OpenFilesText {
 inline constexpr char kTrashFileCanNotOpen[] = "IDS_Error_TrashFileCanNotOpen";
 inline constexpr char kButtonOK[] = "IDS_Title_Button_OK";
-inline constexpr char kDeleteNotFoundFile[] = "IDS_Detete_NotFoundFile_Message";
 // The file of a content is gone from its mounted volume: its folder is offered, and the content's removal.
 inline constexpr char kFileMissing[] = "IDS_Open_FileMissing_Message";
 inline constexpr char kButtonDelete[] = "IDS_Title_Button_Delete";

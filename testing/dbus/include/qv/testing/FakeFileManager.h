@@ -18,7 +18,8 @@ public:
     // Owns the service's name on the session bus; isValid() says whether it could.
     FakeFileManager() {
         auto bus = QDBusConnection::sessionBus();
-        valid_ = bus.registerService(QLatin1String(kService)) && bus.registerVirtualObject(QLatin1String(kPath), this);
+        valid_ = bus.registerService(QLatin1String(kService)) &&
+                 bus.registerVirtualObject(QLatin1String(kPath), this);
     }
     ~FakeFileManager() override {
         auto bus = QDBusConnection::sessionBus();
