@@ -201,6 +201,24 @@ TEST_F(OpenJourney, WithoutAPdfProgramOpenShowsTheDocumentInTheViewer) {
     EXPECT_EQ(filesNamed(QFileInfo(stored).fileName()), QStringList{stored}) << "a copy was made";
     EXPECT_FALSE(alerts().contains(QStringLiteral("The file could not be opened.")))
         << alerts().toStdString();
+
+    // A second document opened goes to the viewer that runs, which lists it in place of the first
+    // (its question whether to is answered yes).
+    const QString other = storedFile(QStringLiteral("Lease renewal"));
+    ASSERT_FALSE(other.isEmpty());
+    x({"windowraise",
+       x({"search", "--onlyvisible", "--pid", QString::number(homeApp_.processId())}).section(u'\n', -1)});
+    select(QStringLiteral("Lease renewal"));
+    trigger("openFiles:");
+    EXPECT_TRUE(waitFor([&] {
+        const QStringList now = shown(viewer);
+        return now.contains("table cell\t" + QFileInfo(other).completeBaseName()) &&
+               !now.contains("table cell\t" + document);
+    })) << shown(viewer).join(u'\n').toStdString()
+        << screen("second");
+    EXPECT_EQ(::kill(viewer, 0), 0) << "the viewer that ran has ended";
+    EXPECT_EQ(x({"search", "--onlyvisible", "--name", "^Quvindra Viewer$"}).split(u'\n', Qt::SkipEmptyParts).size(),
+              1);
 }
 
 // With the suite's entries installed and a program of the user's the default for PDF documents:
