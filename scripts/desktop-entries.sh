@@ -67,7 +67,7 @@ write_entries() {
     IFS='|' read -r id program name args types shown <<<"$row"
     exe="$bin/$program"
     if [[ ! -x "$present/$program" ]]; then
-      echo "desktop-entries: $program is not built; its entry is left out."
+      echo "desktop-entries: $present/$program is not there; its entry is left out."
       continue
     fi
     target="$dir/$id"
