@@ -217,8 +217,9 @@ TEST_F(OpenJourney, WithoutAPdfProgramOpenShowsTheDocumentInTheViewer) {
     })) << shown(viewer).join(u'\n').toStdString()
         << screen("second");
     EXPECT_EQ(::kill(viewer, 0), 0) << "the viewer that ran has ended";
-    EXPECT_EQ(x({"search", "--onlyvisible", "--name", "^Quvindra Viewer$"}).split(u'\n', Qt::SkipEmptyParts).size(),
-              1);
+    EXPECT_EQ(
+        x({"search", "--onlyvisible", "--name", "^Quvindra Viewer$"}).split(u'\n', Qt::SkipEmptyParts).size(),
+        1);
 }
 
 // With the suite's entries installed and a program of the user's the default for PDF documents:
