@@ -37,6 +37,12 @@ QStringList idsOf(const QList<AppInfo>& apps) {
 class SupportApps : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
+        // The desktop's folders hold the system's types and none of the system's programs (an
+        // image viewer there claims PDF and TIFF).
+        const QString system = dataHome() + QStringLiteral("/system");
+        QDir().mkpath(system);
+        QFile::link(QStringLiteral("/usr/share/mime"), system + QStringLiteral("/mime"));
+        qputenv("XDG_DATA_DIRS", QFile::encodeName(system));
         const QString bin = dataHome() + QStringLiteral("/test-bin");
         const QString trashed = dataHome() + QStringLiteral("/Trash/files/beta");
         for (const QString& program :

@@ -17,6 +17,11 @@ TEST(Workspace, FilesOpenInTheirDefaultApplication) {
     const std::filesystem::path data = std::getenv("XDG_DATA_HOME");
     const std::filesystem::path config = std::getenv("XDG_CONFIG_HOME");
     const std::filesystem::path work = data / "open-test";
+    // The desktop's folders hold the system's types and none of the system's programs (an image
+    // viewer there claims files of any type).
+    std::filesystem::create_directories(data / "system");
+    std::filesystem::create_directory_symlink("/usr/share/mime", data / "system" / "mime");
+    ::setenv("XDG_DATA_DIRS", (data / "system").c_str(), 1);
     std::filesystem::create_directories(data / "applications");
     std::filesystem::create_directories(config);
     std::filesystem::create_directories(work);
