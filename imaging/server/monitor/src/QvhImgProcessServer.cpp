@@ -137,11 +137,13 @@ void QvhImgProcessServer::handlePageObj(const QVariantMap& message) {
             if (noWorker) {
                 page->metaInfoPath.clear();
                 page->nOCRState = 3;
-            } else {
-                distributePageObjToTask(page);
             }
-            std::lock_guard lock(lockPageObjForarrOCR);
-            arrOCRPageObjs.push_back(page);
+            // On the list before a worker can have it: a page the worker returns is looked up there.
+            {
+                std::lock_guard lock(lockPageObjForarrOCR);
+                arrOCRPageObjs.push_back(page);
+            }
+            if (!noWorker) distributePageObjToTask(page);
         }
         return;
     }
@@ -190,9 +192,11 @@ void QvhImgProcessServer::handlePageObj(const QVariantMap& message) {
                 page->layoutResFilePath = info.value(QLatin1String(LAYOUTRES)).toString();
                 page->allTextResFilePath = info.value(QLatin1String(ALLTEXTRES)).toString();
                 page->nContentsIndex = contentsIndexForDB;
+                {
+                    std::lock_guard lock(lockPageObjForarrOCR);
+                    arrOCRPageObjs.push_back(page);
+                }
                 distributePageObjToTask(page);
-                std::lock_guard lock(lockPageObjForarrOCR);
-                arrOCRPageObjs.push_back(page);
             }
             counter += n;
         }

@@ -17,7 +17,10 @@
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
 
+#include <functional>
 #include <string>
+#include <thread>
+#include <vector>
 
 using namespace qvh;
 using namespace qvh::testjob;
@@ -303,6 +306,47 @@ TEST(MonitorProgram, StoredContentsAreReportedPerContent) {
     ASSERT_EQ(infos.size(), 2);
     EXPECT_EQ(infos[0].value(ENDSTATUS).toInt(), 0);
     EXPECT_EQ(uint32_t(infos[1].value(ENDSTATUS).toLongLong()), 0xF0000001u);
+}
+
+// Runs `job` on each of `roads` threads, `runs` times, each road in a home of its own: the servers
+// and requesters of the roads run side by side, as several users' scans share one busy machine.
+void onRoadsSideBySide(int roads, int runs, const std::function<void(ScanJob&, int road, int run)>& job) {
+    std::vector<std::thread> threads;
+    for (int road = 0; road < roads; ++road)
+        threads.emplace_back([&job, road, runs] {
+            const QString home = QString::fromStdString(qv::testing::makeTempDir("road"));
+            for (int run = 0; run < runs; ++run) {
+                ScanJob one(2, 1);
+                one.useHome(home);
+                job(one, road, run);
+                if (::testing::Test::HasFatalFailure()) return;
+            }
+        });
+    for (std::thread& t : threads)
+        t.join();
+}
+
+// The requester's end follows its last content at once: the server still reports every content it
+// took before it ends, run after run.
+TEST(MonitorProgram, EveryContentIsReportedWhenTheEndFollowsAtOnce) {
+    onRoadsSideBySide(4, 25, [](ScanJob& job, int road, int run) {
+        SCOPED_TRACE(testing::Message() << "road " << road << ", run " << run);
+        ASSERT_TRUE(job.startMonitor("2"));
+        const QString settings = job.writeOCRSettings();
+        auto content = [&] {
+            return job.message(
+                kEvtPageObj, kKeyPageObj,
+                archived({{IMAGEINFOS, QVariantList{QVariantMap{{IMAGEPATH, job.dir_ + "/raw1.jpg"}}}},
+                          {SETTINGSPATH, settings}}));
+        };
+        job.startRequester({job.start(), content(), content(), job.end(1)}, "QvhRegister",
+                           "QVXPC_PROCESS_DBREGISTE");
+        ASSERT_TRUE(job.monitorEnds());
+        const QList<QVariantMap> infos = job.endInfos();
+        ASSERT_EQ(infos.size(), 2);
+        for (const QVariantMap& info : infos)
+            EXPECT_EQ(info.value(ENDSTATUS).toInt(), 0);
+    });
 }
 
 QString pdfText(const QString& path) {
