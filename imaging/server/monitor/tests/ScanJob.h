@@ -104,6 +104,7 @@ public:
                       bool framework = false, const QStringList& extraEnvironment = {}) {
         mode_ = mode;
         qv::testing::ChildOptions options;
+        options.errors = monitorErrors;
         QDir().mkpath(marks());
         options.environment = environmentWith(
             QStringList{QStringLiteral("QV_IMGPROC_PIPELINE=") + (framework ? "framework" : "fixed"),
@@ -227,6 +228,8 @@ public:
                (!requester_ || requester_->caughtUp());
     }
 
+    // Where the monitor's log goes: Merged lets the test read it from monitor_.
+    qv::testing::ChildErrors monitorErrors = qv::testing::ChildErrors::Shared;
     qv::testing::ChildProcess monitor_;
     std::unique_ptr<qv::testing::BusPeer> requester_;
     QString dir_, settings_, mode_;
