@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QLocale>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -137,11 +138,13 @@ void QvhImgProcessServer::handlePageObj(const QVariantMap& message) {
             if (noWorker) {
                 page->metaInfoPath.clear();
                 page->nOCRState = 3;
-            } else {
-                distributePageObjToTask(page);
             }
-            std::lock_guard lock(lockPageObjForarrOCR);
-            arrOCRPageObjs.push_back(page);
+            // On the list before a worker can have it: a page the worker returns is looked up there.
+            {
+                std::lock_guard lock(lockPageObjForarrOCR);
+                arrOCRPageObjs.push_back(page);
+            }
+            if (!noWorker) distributePageObjToTask(page);
         }
         return;
     }
@@ -190,9 +193,11 @@ void QvhImgProcessServer::handlePageObj(const QVariantMap& message) {
                 page->layoutResFilePath = info.value(QLatin1String(LAYOUTRES)).toString();
                 page->allTextResFilePath = info.value(QLatin1String(ALLTEXTRES)).toString();
                 page->nContentsIndex = contentsIndexForDB;
+                {
+                    std::lock_guard lock(lockPageObjForarrOCR);
+                    arrOCRPageObjs.push_back(page);
+                }
                 distributePageObjToTask(page);
-                std::lock_guard lock(lockPageObjForarrOCR);
-                arrOCRPageObjs.push_back(page);
             }
             counter += n;
         }
@@ -355,10 +360,13 @@ bool QvhImgProcessServer::distributePageObjToTask(const PageRef& page) {
 }
 
 void QvhImgProcessServer::checkTaskLaunch(std::shared_ptr<QvhImgProcessTask> task) {
-    task->checkLibraryLoad(workerStartTimeoutMs());
+    if (task->state() != QvhImgProcessTask::kFailed) task->checkLibraryLoad(workerStartTimeoutMs());
     if (task->state() == QvhImgProcessTask::kReady) {
         std::lock_guard lock(poolMutex_);
         arrOCRProcessTasks_.push_back(task);
+    } else {
+        // The pool only does not grow: the workers it has go on with the pages.
+        NSLog("QvhImgMonitor an added worker did not start: %s", qUtf8Printable(task->startFailure()));
     }
     --nCheckTaskLaunchThreadCount;
     serverWake().announce();
@@ -549,39 +557,58 @@ void QvhImgProcessServer::handleReturnPage(const qv::appevents::Event& event) {
 
 // ---- pool ----
 
-std::shared_ptr<QvhImgProcessTask> QvhImgProcessServer::launchOne() {
-    auto task = std::make_shared<QvhImgProcessTask>();
-    task->runQvhImgProc(settingsPath, strStartFrom);
-    return task;
+// A start that failed for a cause that may pass is made again after a pause that doubles from the
+// first to the longest.
+namespace {
+constexpr int kFirstRestartPauseMs = 100;
+constexpr int kLongestRestartPauseMs = 2000;
+} // namespace
+
+bool QvhImgProcessServer::startWorker(const std::shared_ptr<QvhImgProcessTask>& task) {
+    const int timeout = workerStartTimeoutMs();
+    // The starts of one worker share twice the time one worker has to answer.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(2 * timeout);
+    int pauseMs = kFirstRestartPauseMs;
+    for (int attempt = 1;; ++attempt) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        task->runQvhImgProc(settingsPath, strStartFrom);
+        if (task->state() != QvhImgProcessTask::kFailed)
+            task->checkLibraryLoad(int(std::clamp<int64_t>(left.count(), 1, timeout)));
+        if (task->state() == QvhImgProcessTask::kReady) {
+            if (attempt > 1) NSLog("QvhImgMonitor the worker started at attempt %d", attempt);
+            return true;
+        }
+        const QString reason = task->startFailure();
+        NSLog("QvhImgMonitor a worker did not start (attempt %d): %s", attempt, qUtf8Printable(reason));
+        if (!task->startFailureMayPass() || nEndFlag == kEndCancel) return false;
+        if (std::chrono::steady_clock::now() + std::chrono::milliseconds(pauseMs) >= deadline) {
+            NSLog("QvhImgMonitor no further worker start: its bound of %d ms has passed", 2 * timeout);
+            return false;
+        }
+        NSLog("QvhImgMonitor the worker is started again in %d ms", pauseMs);
+        if (serverWake().waitUntil(std::chrono::milliseconds(pauseMs),
+                                   [this] { return nEndFlag == kEndCancel; }))
+            return false;
+        pauseMs = std::min(2 * pauseMs, kLongestRestartPauseMs);
+    }
 }
 
 bool QvhImgProcessServer::launchTaskProcess() {
     WriteNSLog("QvhImgMonitor QvhImgProcessServer launchTaskProcess");
-    const int timeout = workerStartTimeoutMs();
-    auto startSome = [&](int count) {
-        std::vector<std::shared_ptr<QvhImgProcessTask>> started;
-        for (int i = 0; i < count; ++i)
-            started.push_back(launchOne());
-        int ready = 0;
-        for (const auto& task : started) {
-            if (task->state() == QvhImgProcessTask::kFailed) continue;
-            task->checkLibraryLoad(timeout);
-            if (task->state() != QvhImgProcessTask::kReady) continue;
-            std::lock_guard lock(poolMutex_);
-            arrOCRProcessTasks_.push_back(task);
-            ++ready;
+    QString reason;
+    for (int i = 0; i < nProcessConfigNum; ++i) {
+        auto task = std::make_shared<QvhImgProcessTask>();
+        if (!startWorker(task)) {
+            reason = task->startFailure();
+            continue;
         }
-        return ready;
-    };
-    const int ready = startSome(nProcessConfigNum);
-    if (ready < nProcessConfigNum) {
-        WriteNSLog("QvhImgMonitor QvhImgProcessServer retry launch Client count = %d",
-                   nProcessConfigNum - ready);
-        startSome(nProcessConfigNum - ready);
+        std::lock_guard lock(poolMutex_);
+        arrOCRProcessTasks_.push_back(task);
     }
     if (pool().empty()) {
         sendEndInfoToParent({{LASTPAGE, false}, {ENDSTATUS, int(kErrNoWorker)}});
-        NSLog("QvhImgMonitor QvhImgProcessServer launchTaskProcess Failed");
+        NSLog("QvhImgMonitor QvhImgProcessServer launchTaskProcess Failed: %s", qUtf8Printable(reason));
         return false;
     }
     WriteNSLog("QvhImgMonitor QvhImgProcessServer launchTaskProcess success");
@@ -706,8 +733,7 @@ void QvhImgProcessServer::taskEnded() {
         }
         WriteNSLog("QvhImgMonitor taskEnded, QvhImgProcessTask count = %d", int(tasks.size()));
         NSLog("QvhImgMonitor QvhImgProcessServer taskEnded TaskRelaunch");
-        task->runQvhImgProc(settingsPath, strStartFrom);
-        if (task->state() != QvhImgProcessTask::kFailed) task->checkLibraryLoad(workerStartTimeoutMs());
+        startWorker(task);
         std::vector<PageRef> resend;
         std::vector<PageRef> givenUp;
         bool relaunchFailed = false;

@@ -133,7 +133,10 @@ private:
     bool imageModes() const;
     void sendToParent(const char* eventId, const char* payloadKey, const std::optional<QVariantMap>& payload,
                       bool lastMessage);
-    std::shared_ptr<QvhImgProcessTask> launchOne();
+    // Starts (or restarts) the worker until it answers its start check: a start that fails for a
+    // cause that may pass is made again within the bound of the start, one that cannot succeed is
+    // not; the reason of each failed start is logged. True when the worker is ready.
+    bool startWorker(const std::shared_ptr<QvhImgProcessTask>& task);
     void checkTaskLaunch(std::shared_ptr<QvhImgProcessTask> task);
     int canRunOCRTaskIndex(const std::vector<std::shared_ptr<QvhImgProcessTask>>& tasks);
     void appendOCRError(int error, int contentsIndex);

@@ -9,9 +9,13 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <thread>
+
+#include <sys/wait.h>
 
 extern char** environ;
 
@@ -24,6 +28,8 @@ constexpr int kPageSendMs = 10000;
 // Between two start checks of a worker coming up; the bus is looked at this often meanwhile.
 constexpr int kStartCheckPauseMs = 50;
 constexpr int kBusLookMs = 5;
+// How long a worker killed at its start is waited for, to be collected.
+constexpr int kCollectMs = 2000;
 } // namespace
 
 QString QvhImgProcessTask::workerProgramPath() {
@@ -31,13 +37,32 @@ QString QvhImgProcessTask::workerProgramPath() {
            QStringLiteral("/QvhImgProc");
 }
 
+void QvhImgProcessTask::failStart(const QString& reason, bool mayPass) {
+    {
+        std::lock_guard lock(failureMutex_);
+        failure_ = reason;
+    }
+    failureMayPass_ = mayPass;
+    state_ = kFailed;
+}
+
+QString QvhImgProcessTask::startFailure() const {
+    std::lock_guard lock(failureMutex_);
+    return failure_;
+}
+
 void QvhImgProcessTask::runQvhImgProc(const QString& settingsPath, const QString& startFrom) {
     startFrom_ = startFrom;
+    {
+        std::lock_guard lock(failureMutex_);
+        failure_.clear();
+    }
+    failureMayPass_ = false;
     const QString program = workerProgramPath();
     std::lock_guard lock(processMutex_);
     process_ = ProcessHandle();
     if (!QFileInfo(program).isExecutable()) {
-        state_ = kFailed;
+        failStart(QStringLiteral("The worker program %1 is missing or cannot be run.").arg(program), false);
         return;
     }
     const QByteArray path = QFile::encodeName(program);
@@ -55,12 +80,27 @@ void QvhImgProcessTask::runQvhImgProc(const QString& settingsPath, const QString
     envp.push_back(const_cast<char*>(serverEntry.constData()));
     envp.push_back(nullptr);
     pid_t pid = 0;
-    if (SpawnFromLastingThread(&pid, path.constData(), argv.data(), envp.data()) != 0) {
-        state_ = kFailed;
+    if (const int rc = SpawnFromLastingThread(&pid, path.constData(), argv.data(), envp.data()); rc != 0) {
+        // Short of processes or memory, or the program being replaced, the system may start it later.
+        const bool mayPass = rc == EAGAIN || rc == ENOMEM || rc == EINTR || rc == ETXTBSY;
+        failStart(QStringLiteral("The worker program %1 could not be started: %2.")
+                      .arg(program, QString::fromLocal8Bit(std::strerror(rc))),
+                  mayPass);
         return;
     }
     process_ = ProcessHandle(pid, true);
-    state_ = process_.valid() ? kLaunched : kFailed;
+    if (!process_.valid()) {
+        const int error = errno;
+        // A worker that cannot be watched is not kept: it is ended and collected.
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+        failStart(QStringLiteral("The worker %1 could not be watched: %2.")
+                      .arg(pid)
+                      .arg(QString::fromLocal8Bit(std::strerror(error))),
+                  error == EMFILE || error == ENFILE || error == ENOMEM);
+        return;
+    }
+    state_ = kLaunched;
 }
 
 bool QvhImgProcessTask::checkClientTaskStartStatus() {
@@ -75,7 +115,26 @@ void QvhImgProcessTask::checkLibraryLoad(int timeoutMs) {
     for (;;) {
         if (!isRunning()) {
             NSLog("QvhImgMonitor check client fail");
-            state_ = kFailed;
+            int status = -1, signal = 0;
+            {
+                std::lock_guard lock(processMutex_);
+                status = process_.exitStatus();
+                signal = process_.endSignal();
+            }
+            const pid_t pid = taskProcessID();
+            if (status == kWorkerExitNotOnBus)
+                failStart(QStringLiteral("The worker %1 could not take its name on the bus.").arg(pid), true);
+            else if (signal != 0)
+                failStart(QStringLiteral("The worker %1 was ended by signal %2 (%3) while it started.")
+                              .arg(pid)
+                              .arg(signal)
+                              .arg(QString::fromLocal8Bit(::strsignal(signal))),
+                          true);
+            else
+                failStart(QStringLiteral("The worker %1 ended with status %2 while it started.")
+                              .arg(pid)
+                              .arg(status),
+                          false);
             return;
         }
         if (checkClientTaskStartStatus()) {
@@ -85,8 +144,15 @@ void QvhImgProcessTask::checkLibraryLoad(int timeoutMs) {
         }
         if (std::chrono::steady_clock::now() >= deadline) {
             NSLog("QvhImgMonitor check client fail: no answer within %d ms", timeoutMs);
+            const pid_t pid = taskProcessID();
             kill();
-            state_ = kFailed;
+            // Collected at once: a worker given up is left behind by none.
+            for (int waited = 0; isRunning() && waited < kCollectMs; waited += kBusLookMs)
+                std::this_thread::sleep_for(std::chrono::milliseconds(kBusLookMs));
+            failStart(QStringLiteral("The worker %1 did not answer its start check within %2 ms.")
+                          .arg(pid)
+                          .arg(timeoutMs),
+                      true);
             return;
         }
         waitBeforeNextStartCheck();

@@ -25,6 +25,11 @@ public:
     // Waits until the worker answers the start check, its process exits, or `timeoutMs` has passed
     // (the worker is then killed): the state is 2 or 5 after.
     void checkLibraryLoad(int timeoutMs);
+    // Why the last launch or start check failed, in a sentence, and whether the cause may pass (the
+    // system short of processes or memory, a worker ended by a signal or too slow to answer, its
+    // name on the bus still held): another start may then succeed. Empty after a start that held.
+    QString startFailure() const;
+    bool startFailureMayPass() const { return failureMayPass_; }
     bool checkClientTaskStartStatus();
 
     bool sendPageObj2Task(const PageRef& page);
@@ -55,6 +60,7 @@ public:
 
 private:
     void waitBeforeNextStartCheck();
+    void failStart(const QString& reason, bool mayPass);
 
     std::mutex processMutex_;
     ProcessHandle process_;
@@ -63,6 +69,9 @@ private:
     std::atomic<int> endFlag_{0};
     std::atomic<uint64_t> lastSendTime_{0};
     QString startFrom_;
+    mutable std::mutex failureMutex_;
+    QString failure_;
+    std::atomic<bool> failureMayPass_{false};
 };
 
 } // namespace qvh

@@ -146,13 +146,16 @@ public:
         std::shared_ptr<QvhImgProcessServer> s = server();
         if (lastMessage && s) s->lastMessage = QvhImgProcessServer::LastMessage::Pending;
         std::weak_ptr<QvhImgProcessServer> weak = s;
-        if (lastMessage) ++finalSends_;
+        ++reportsOnTheirWay_;
         QVXPCService::sharedXPCService()->sendInfo(
             target, message, [this, weak, lastMessage](const QVXPCError& e) {
-                if (!lastMessage) return;
-                if (auto strong = weak.lock()) strong->setLastXPCResult(e.code == 0);
-                if (e.code != 0) NSLog("QvhImgMonitor final message not delivered: %d", e.code);
-                if (--finalSends_ == 0 && quitWhenSent_) quit();
+                if (lastMessage) {
+                    if (auto strong = weak.lock()) strong->setLastXPCResult(e.code == 0);
+                    if (e.code != 0) NSLog("QvhImgMonitor final message not delivered: %d", e.code);
+                } else if (e.code != 0) {
+                    NSLog("QvhImgMonitor report not delivered: %d", e.code);
+                }
+                if (--reportsOnTheirWay_ == 0 && quitWhenSent_) quit();
             });
     }
 
@@ -404,13 +407,21 @@ private:
         }
         std::shared_ptr<QvhImgProcessServer> s = server();
         if (needDeleteFile_ && mode_.kind == StartKind::Redo && s) DeleteRedoImgProcResult(s->workingFolder);
-        quit();
+        quitOnceReported();
+    }
+
+    // Leaves once every report sent has been delivered or has failed. The bus sends them in turn
+    // from a queue of its own that ends with this process: a report still waiting there when the
+    // job's last thread is done would be lost (each send is bounded, so this wait is too).
+    void quitOnceReported() {
+        quitWhenSent_ = true;
+        if (reportsOnTheirWay_ == 0) quit();
     }
 
     // Leaves once the requester has the final message (the reason a start failed), or after a bound.
     void quitAfterFinalMessage() {
         quitWhenSent_ = true;
-        if (finalSends_ == 0) return quit();
+        if (reportsOnTheirWay_ == 0) return quit();
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
             [] {
@@ -441,7 +452,7 @@ private:
     std::atomic<bool> startingServer_{false};
     std::atomic<bool> startTaken_{false}; // a start message has been handled (on the receive queue)
     std::atomic<int> endFlag_{0};
-    std::atomic<int> finalSends_{0};
+    std::atomic<int> reportsOnTheirWay_{0}; // sent to the requester, neither delivered nor failed yet
     std::atomic<bool> quitWhenSent_{false};
     std::atomic<bool> needDeleteFile_{false};
     std::mutex endMutex_;

@@ -17,7 +17,10 @@
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
 
+#include <functional>
 #include <string>
+#include <thread>
+#include <vector>
 
 using namespace qvh;
 using namespace qvh::testjob;
@@ -259,18 +262,26 @@ TEST(MonitorProgram, FinishFlagKeepsTheJobAndCancelEndsIt) {
     }
 }
 
-TEST(MonitorProgram, AWorkerHungAtStartTimesOut) {
-    // A copy of the monitor beside a worker that never answers, in the test's program folder: a
-    // copy anywhere else is no program of the suite, and its registration counts for nobody.
+// A copy of the monitor beside a stand-in of its worker (a shell script), in the test's program
+// folder: a copy anywhere else is no program of the suite, and its registration counts for nobody.
+// The folder, or empty when it cannot be made.
+QString monitorWithStandInWorker(const QByteArray& script) {
     const QString bin = QString::fromStdString(qv::testing::testRoot()) + "/bin";
-    ASSERT_TRUE(QDir().mkpath(bin));
-    ASSERT_TRUE(QFile::copy(QV_IMGMONITOR_PATH, bin + "/QvhImgMonitor"));
+    QDir().mkpath(bin);
+    QFile::remove(bin + "/QvhImgMonitor");
+    if (!QFile::copy(QV_IMGMONITOR_PATH, bin + "/QvhImgMonitor")) return {};
     QFile::setPermissions(bin + "/QvhImgMonitor", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    QFile hung(bin + "/QvhImgProc");
-    ASSERT_TRUE(hung.open(QIODevice::WriteOnly));
-    hung.write("#!/bin/sh\nexec sleep 300\n");
-    hung.close();
-    hung.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QFile worker(bin + "/QvhImgProc");
+    if (!worker.open(QIODevice::WriteOnly | QIODevice::Truncate) || worker.write(script) != script.size())
+        return {};
+    worker.close();
+    worker.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return bin;
+}
+
+TEST(MonitorProgram, AWorkerHungAtStartTimesOut) {
+    const QString bin = monitorWithStandInWorker("#!/bin/sh\nexec sleep 300\n");
+    ASSERT_FALSE(bin.isEmpty());
     QDir().mkpath(QFileInfo(monitorPreferencePath()).path());
     ASSERT_TRUE(qv::plist::writePlist(monitorPreferencePath(), QVariantMap{{"WorkerStartTimeout", 1}},
                                       qv::plist::Format::Xml));
@@ -284,6 +295,63 @@ TEST(MonitorProgram, AWorkerHungAtStartTimesOut) {
     QFile::remove(monitorPreferencePath());
     QFile::remove(bin + "/QvhImgProc");
     QFile::remove(bin + "/QvhImgMonitor");
+}
+
+// A worker that fails at its start for a cause that may pass (ended by a signal, as the system ends
+// a process when memory runs short; or unable to take its name on the bus) is started again, and the
+// scan stores every page; one that cannot start (it ends with an error of its own) is not, and the
+// scan ends without a worker. Each failed start is logged with its reason.
+TEST(MonitorProgram, AWorkerStartThatMayPassIsMadeAgain) {
+    struct Case {
+        const char* failures;         // the shell command of the n-th start, for the first starts
+        int fewestStarts, mostStarts; // starts made in all (the pool grows with the pages)
+        int status;                   // of the scan
+        std::vector<const char*> logged;
+    };
+    const Case cases[] = {
+        {"1) kill -KILL $$ ;; 2) exit 75 ;;",
+         3,
+         6,
+         0,
+         {"was ended by signal 9", "could not take its name on the bus", "the worker started at attempt 3"}},
+        {"*) exit 1 ;;",
+         1,
+         1,
+         int(kErrNoWorker),
+         {"ended with status 1 while it started", "launchTaskProcess Failed"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.failures);
+        const QString bin =
+            monitorWithStandInWorker(QByteArray("#!/bin/sh\n"
+                                                "echo start >> \"$0.starts\"; n=$(wc -l < \"$0.starts\")\n"
+                                                "case $n in ") +
+                                     c.failures + " esac\nexec " QV_IMGPROC_PATH " \"$@\"\n");
+        ASSERT_FALSE(bin.isEmpty());
+        QFile::remove(bin + "/QvhImgProc.starts");
+        ScanJob job(1, 2);
+        job.monitorErrors = qv::testing::ChildErrors::Merged;
+        ASSERT_TRUE(job.startMonitor("0", 0, bin + "/QvhImgMonitor"));
+        job.startRequester({job.start(), job.page(1), job.page(2), job.end(1)});
+        ASSERT_TRUE(job.monitorEnds());
+        const QString log = QString::fromUtf8(job.monitor_.takeOutput());
+        QFile starts(bin + "/QvhImgProc.starts");
+        ASSERT_TRUE(starts.open(QIODevice::ReadOnly));
+        const int made = int(starts.readAll().count('\n'));
+        EXPECT_GE(made, c.fewestStarts);
+        EXPECT_LE(made, c.mostStarts);
+        for (const char* line : c.logged)
+            EXPECT_TRUE(log.contains(line)) << line << "\n" << log.toStdString();
+        const QList<QVariantMap> infos = job.endInfos();
+        ASSERT_FALSE(infos.isEmpty());
+        EXPECT_EQ(infos.last().value(ENDSTATUS).toInt(), c.status);
+        if (c.status == 0) {
+            ASSERT_EQ(job.registrations().size(), 1);
+            const QVariantList stored = job.registrations().first().value("ScanDataArray").toList();
+            ASSERT_EQ(stored.size(), 1);
+            EXPECT_EQ(pdfPages(stored.first().toMap().value("ImgPath").toString()), 2);
+        }
+    }
 }
 
 TEST(MonitorProgram, StoredContentsAreReportedPerContent) {
@@ -303,6 +371,69 @@ TEST(MonitorProgram, StoredContentsAreReportedPerContent) {
     ASSERT_EQ(infos.size(), 2);
     EXPECT_EQ(infos[0].value(ENDSTATUS).toInt(), 0);
     EXPECT_EQ(uint32_t(infos[1].value(ENDSTATUS).toLongLong()), 0xF0000001u);
+}
+
+// Runs `job` on each of `roads` threads, `runs` times, each road in a home of its own: the servers
+// and requesters of the roads run side by side, as several users' scans share one busy machine.
+// The job's scan has `pages` pages in the file format `format`.
+void onRoadsSideBySide(int roads, int runs, int format, int pages,
+                       const std::function<void(ScanJob&, int road, int run)>& job) {
+    std::vector<std::thread> threads;
+    for (int road = 0; road < roads; ++road)
+        threads.emplace_back([&job, road, runs, format, pages] {
+            const QString home = QString::fromStdString(qv::testing::makeTempDir("road"));
+            for (int run = 0; run < runs; ++run) {
+                ScanJob one(format, pages);
+                one.useHome(home);
+                job(one, road, run);
+                if (::testing::Test::HasFatalFailure()) return;
+            }
+        });
+    for (std::thread& t : threads)
+        t.join();
+}
+
+// The requester's end follows its last content at once: the server still reports every content it
+// took before it ends, run after run.
+TEST(MonitorProgram, EveryContentIsReportedWhenTheEndFollowsAtOnce) {
+    onRoadsSideBySide(4, 25, 2, 1, [](ScanJob& job, int road, int run) {
+        SCOPED_TRACE(testing::Message() << "road " << road << ", run " << run);
+        ASSERT_TRUE(job.startMonitor("2"));
+        const QString settings = job.writeOCRSettings();
+        auto content = [&] {
+            return job.message(
+                kEvtPageObj, kKeyPageObj,
+                archived({{IMAGEINFOS, QVariantList{QVariantMap{{IMAGEPATH, job.dir_ + "/raw1.jpg"}}}},
+                          {SETTINGSPATH, settings}}));
+        };
+        job.startRequester({job.start(), content(), content(), job.end(1)}, "QvhRegister",
+                           "QVXPC_PROCESS_DBREGISTE");
+        ASSERT_TRUE(job.monitorEnds());
+        const QList<QVariantMap> infos = job.endInfos();
+        ASSERT_EQ(infos.size(), 2);
+        for (const QVariantMap& info : infos)
+            EXPECT_EQ(info.value(ENDSTATUS).toInt(), 0);
+    });
+}
+
+// Scans on four roads at once, one after another on each: every server starts its worker, under
+// the load of the others' starts and pages, and every page of every scan is stored.
+TEST(MonitorProgram, ScansOnFourRoadsAtOnceStoreEveryPage) {
+    onRoadsSideBySide(4, 50, 1, 2, [](ScanJob& job, int road, int run) {
+        SCOPED_TRACE(testing::Message() << "road " << road << ", scan " << run);
+        ASSERT_TRUE(job.startMonitor("0"));
+        job.startRequester({job.start(), job.page(1), job.page(2), job.end(1)});
+        ASSERT_TRUE(job.monitorEnds());
+        EXPECT_EQ(job.monitor_.exitCode(), 0);
+        const QList<QVariantMap> infos = job.endInfos();
+        ASSERT_EQ(infos.size(), 2);
+        for (const QVariantMap& info : infos)
+            ASSERT_EQ(info.value(ENDSTATUS).toInt(), 0);
+        ASSERT_EQ(job.registrations().size(), 1);
+        const QVariantList stored = job.registrations().first().value("ScanDataArray").toList();
+        ASSERT_EQ(stored.size(), 1);
+        EXPECT_EQ(pdfPages(stored.first().toMap().value("ImgPath").toString()), 2);
+    });
 }
 
 QString pdfText(const QString& path) {

@@ -11,6 +11,7 @@
 #include "qvh/ServerUtils.h"
 
 #include "QuvindraXPCFrw/QVXPCService.h"
+#include "qv/SuiteIdentifiers.h"
 #include "qv/plist/QtPlist.h"
 #include "qv/testing/BusPeer.h"
 #include "qv/testing/BusTestEnvironment.h"
@@ -20,6 +21,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <csignal>
 #include <gtest/gtest.h>
 #include <set>
@@ -31,10 +33,15 @@ using qv::testing::waitUntil;
 
 constexpr int kWaitMs = 120000;
 
+// This process's environment with the entries of `extra` in place of those of the same names.
 inline QStringList environmentWith(const QStringList& extra) {
     QStringList env;
-    for (char** e = environ; *e != nullptr; ++e)
-        env << QString::fromLocal8Bit(*e);
+    for (char** e = environ; *e != nullptr; ++e) {
+        const QString entry = QString::fromLocal8Bit(*e);
+        const QString name = entry.section(u'=', 0, 0) + u'=';
+        if (std::none_of(extra.begin(), extra.end(), [&](const QString& x) { return x.startsWith(name); }))
+            env << entry;
+    }
     return env + extra;
 }
 
@@ -61,6 +68,21 @@ inline QVariantMap archived(const QVariantMap& dict) {
     return {{"QVBUSPEER_ARCHIVE", kDictionaryArchiveType}, {"DICT", dict}};
 }
 
+// The environment of a home of its own, below the test's root: the name table, preferences and
+// runtime folder of the programs started with it are theirs alone, so that several servers of one
+// mode and their requesters run side by side on the test's bus without meeting.
+inline QStringList homeEnvironment(const QString& home) {
+    for (const char* folder : {"/.config", "/.local/share", "/.local/state", "/.cache", "/run"})
+        QDir().mkpath(home + folder);
+    QFile::setPermissions(home + "/run", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return {"HOME=" + home,
+            "XDG_CONFIG_HOME=" + home + "/.config",
+            "XDG_DATA_HOME=" + home + "/.local/share",
+            "XDG_STATE_HOME=" + home + "/.local/state",
+            "XDG_CACHE_HOME=" + home + "/.cache",
+            "XDG_RUNTIME_DIR=" + home + "/run"};
+}
+
 // One scan job: its folder with the settings file and page images, the monitor and the requester.
 class ScanJob {
 public:
@@ -82,15 +104,28 @@ public:
                       bool framework = false, const QStringList& extraEnvironment = {}) {
         mode_ = mode;
         qv::testing::ChildOptions options;
+        options.errors = monitorErrors;
         QDir().mkpath(marks());
         options.environment = environmentWith(
             QStringList{QStringLiteral("QV_IMGPROC_PIPELINE=") + (framework ? "framework" : "fixed"),
                         QStringLiteral("QV_IMGPROC_PIPELINE_COST_MS=%1").arg(costMs),
                         QStringLiteral("QV_IMGPROC_PIPELINE_MARK_DIR=") + marks()} +
-            extraEnvironment);
+            extraEnvironment + home_);
         if (!monitor_.start(program, {mode}, options)) return false;
-        return waitUntil([&] { return QVXPCService::registeredProcessID(registerName()) == monitor_.pid(); },
-                         kWaitMs);
+        return waitUntil([&] { return registeredPid(registerName()) == monitor_.pid(); }, kWaitMs);
+    }
+
+    // The monitor and the requester run in `home` (see homeEnvironment), set before either starts.
+    void useHome(const QString& home) {
+        homeDir_ = home;
+        home_ = homeEnvironment(home);
+    }
+    // The pid of a register name in the job's name table.
+    pid_t registeredPid(const QString& name) const {
+        if (homeDir_.isEmpty()) return QVXPCService::registeredProcessID(name);
+        const QString table = homeDir_ + "/.config/" + qv::kMakerFolderName + u'/' +
+                              QVXPCService::nameTableSuiteName() + ".plist";
+        return pid_t(qv::plist::readPlist(table).toMap().value(name).toLongLong());
     }
 
     // Where workers mark the pages they have in work.
@@ -154,7 +189,9 @@ public:
         QStringList args{"--name", name};
         for (const QString& s : sends)
             args << "--send-file" << s;
-        requester_ = std::make_unique<qv::testing::BusPeer>(processName, args, QString());
+        qv::testing::ChildOptions options;
+        if (!home_.isEmpty()) options.environment = environmentWith(home_);
+        requester_ = std::make_unique<qv::testing::BusPeer>(processName, args, QString(), options);
         ASSERT_TRUE(requester_->ready());
     }
 
@@ -191,10 +228,14 @@ public:
                (!requester_ || requester_->caughtUp());
     }
 
+    // Where the monitor's log goes: Merged lets the test read it from monitor_.
+    qv::testing::ChildErrors monitorErrors = qv::testing::ChildErrors::Shared;
     qv::testing::ChildProcess monitor_;
     std::unique_ptr<qv::testing::BusPeer> requester_;
     QString dir_, settings_, mode_;
     int messages_ = 0;
+    QString homeDir_;
+    QStringList home_; // the environment of the job's own home, when it has one
 };
 
 } // namespace qvh::testjob

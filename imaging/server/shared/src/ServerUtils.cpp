@@ -102,7 +102,8 @@ ProcessHandle::~ProcessHandle() {
 }
 
 ProcessHandle::ProcessHandle(ProcessHandle&& o) noexcept
-    : pid_(o.pid_), fd_(o.fd_), child_(o.child_), ended_(o.ended_) {
+    : pid_(o.pid_), fd_(o.fd_), child_(o.child_), ended_(o.ended_), exitStatus_(o.exitStatus_),
+      endSignal_(o.endSignal_) {
     o.fd_ = -1;
 }
 
@@ -110,6 +111,7 @@ ProcessHandle& ProcessHandle::operator=(ProcessHandle&& o) noexcept {
     if (this != &o) {
         if (fd_ >= 0) ::close(fd_);
         pid_ = o.pid_, fd_ = o.fd_, child_ = o.child_, ended_ = o.ended_;
+        exitStatus_ = o.exitStatus_, endSignal_ = o.endSignal_;
         o.fd_ = -1;
     }
     return *this;
@@ -122,7 +124,12 @@ bool ProcessHandle::isRunning() {
     ended_ = true;
     if (child_) {
         siginfo_t info{};
-        ::waitid(P_PIDFD, id_t(fd_), &info, WEXITED | WNOHANG);
+        if (::waitid(P_PIDFD, id_t(fd_), &info, WEXITED | WNOHANG) == 0 && info.si_pid != 0) {
+            if (info.si_code == CLD_EXITED)
+                exitStatus_ = info.si_status;
+            else
+                endSignal_ = info.si_status;
+        }
     }
     return false;
 }

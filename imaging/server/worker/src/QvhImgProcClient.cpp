@@ -85,9 +85,8 @@ QvhImgProcClient::QvhImgProcClient(const QStringList& arguments) {
     }
     g_bLogOutEx = readLogOutEx(false);
 
-    // Events are taken only from the server that started this worker. The handlers come last: the
-    // first one puts the worker on the bus, which its server takes as the sign to ask whether it has
-    // started (the start check is answered once this constructor has returned).
+    // Events are taken only from the server that started this worker. The handlers come last; the
+    // program puts the worker on the bus once they and its start check are in place.
     const pid_t parent = parentPid_;
     ae::installHandler(
         kAEClassSmpc, kAEAddPage,

@@ -28,16 +28,20 @@ namespace {
 
 class AppDelegate final : public QvhImgProcClientDelegate {
 public:
-    bool start(const QStringList& arguments) {
+    // 0 once the worker is on the bus and answers its server's start check, else the exit status.
+    int start(const QStringList& arguments) {
         if (arguments.size() < 2) {
             NSLog("arguments counts Error!");
-            return false;
+            return 1;
         }
+        // Every handler is in place before the worker takes its name on the bus: the server sends as
+        // soon as it sees the name, and a name that cannot be had leaves no handler half installed.
+        ae::holdReceiverUntilStart();
         client_ = std::make_unique<QvhImgProcClient>(arguments);
         if (!client_->bInitOK()) {
             NSLog("scanSettings Error!");
             client_.reset();
-            return false;
+            return 1;
         }
         client_->setDelegate(this);
         // Answered only once the client runs: until then the server's start check finds no handler.
@@ -48,7 +52,15 @@ public:
                 return QVariantMap{{kAEParamStartOK, 1}};
             },
             ae::Delivery::ReceiverThread);
-        return true;
+        QString error;
+        if (!ae::start(&error)) {
+            // The name of this pid may still be held by an ended process the bus has not let go of:
+            // the server starts another worker.
+            NSLog("QvhImgProc cannot take its name on the bus: %s", qUtf8Printable(error));
+            client_.reset();
+            return kWorkerExitNotOnBus;
+        }
+        return 0;
     }
 
     void RequireProcEndWithEndFlag(int flag) override {
@@ -105,7 +117,7 @@ int main(int argc, char** argv) {
     keepPageBuffersForReuse();
     QCoreApplication app(argc, argv);
     AppDelegate delegate;
-    if (!delegate.start(app.arguments())) return 1;
+    if (const int failed = delegate.start(app.arguments()); failed != 0) return failed;
     const int rc = app.exec();
     delegate.terminate();
     return rc;

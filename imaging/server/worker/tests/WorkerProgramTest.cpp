@@ -15,12 +15,14 @@
 #include "qv/testing/ChildProcess.h"
 #include "qv/testing/TestEnv.h"
 
+#include <QDBusConnection>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 
 #include <atomic>
+#include <csignal>
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <mutex>
@@ -305,6 +307,37 @@ TEST(WorkerProgram, AWorkerWhoseServerIsGoneEndsAtOnce) {
     ASSERT_TRUE(job.worker_.start(QV_IMGPROC_PATH, {job.kind_, job.settings_}, options));
     ASSERT_TRUE(job.worker_.waitForFinished(qv::testing::programBoundMs(kWaitMs)));
     EXPECT_EQ(job.worker_.exitCode(), 1);
+}
+
+// A worker whose name on the bus is still held (by a process of the same pid that has ended, whose
+// connection the bus has not let go of yet) cannot be reached by its server: it says why and ends
+// with the status that tells its server to start another.
+TEST(WorkerProgram, AWorkerWhoseBusNameIsHeldEndsForAnotherStart) {
+    WorkerJob job(1);
+    qv::testing::ChildOptions options;
+    options.errors = qv::testing::ChildErrors::Merged;
+    // The shell stops itself, so that the name of its pid, which the worker takes over, is held first.
+    ASSERT_TRUE(job.worker_.start(
+        "/bin/sh", {"-c", "kill -STOP $$; exec \"$0\" \"$@\"", QV_IMGPROC_PATH, job.kind_, job.settings_},
+        options));
+    const pid_t pid = job.worker_.pid();
+    auto stopped = [pid] {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly)) return false;
+        const QByteArray text = stat.readAll();
+        return text.mid(text.lastIndexOf(')') + 2, 1) == "T";
+    };
+    ASSERT_TRUE(waitUntil(stopped, kWaitMs));
+    QDBusConnection holder =
+        QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("worker-name-holder"));
+    ASSERT_TRUE(holder.registerService(ae::busNameForPid(pid)));
+    ASSERT_EQ(::kill(pid, SIGCONT), 0);
+    ASSERT_TRUE(job.worker_.waitForFinished(qv::testing::programBoundMs(kWaitMs)));
+    EXPECT_EQ(job.worker_.exitCode(), kWorkerExitNotOnBus);
+    const QString log = QString::fromUtf8(job.worker_.takeOutput());
+    EXPECT_TRUE(log.contains("cannot take its name on the bus")) << log.toStdString();
+    holder.unregisterService(ae::busNameForPid(pid));
+    QDBusConnection::disconnectFromBus(QStringLiteral("worker-name-holder"));
 }
 
 // A side the framework's pipeline cannot process (its recognition fails: the framework loads the

@@ -32,6 +32,9 @@ void releaseKeptPageBuffers();
 // The environment variable in which the server names itself to the workers it starts, so that a
 // worker whose server ended before the worker could watch it ends at once.
 inline constexpr const char* kWorkerServerPidVariable = "QVH_IMG_SERVER_PID";
+// The exit status of a worker that could not take its name on the bus (the name of its pid still
+// held by a process that has ended, or no bus): a passing cause, so the server starts another.
+inline constexpr int kWorkerExitNotOnBus = 75;
 
 // Whether a process with the pid exists: 0 with *exists set, 1 without `exists`. A pid may be
 // reused; watch processes of one's own through ProcessHandle instead.
@@ -54,12 +57,18 @@ public:
     pid_t pid() const { return pid_; }
     // True while the process has not ended. A child of this process is reaped when it has.
     bool isRunning();
+    // How a child that isRunning() found ended: its exit status, or the signal that ended it; -1
+    // and 0 while that is not known.
+    int exitStatus() const { return exitStatus_; }
+    int endSignal() const { return endSignal_; }
 
 private:
     pid_t pid_ = 0;
     int fd_ = -1;
     bool child_ = false;
     bool ended_ = false;
+    int exitStatus_ = -1;
+    int endSignal_ = 0;
 };
 
 // posix_spawn of `path` with `argv` and `envp` (both ending in nullptr), always made from one thread

@@ -21,6 +21,7 @@
 #include <QStringList>
 #include <QVariantMap>
 
+#include <atomic>
 #include <chrono>
 #include <climits>
 #include <csignal>
@@ -56,7 +57,7 @@ public:
     BusPeer(const QString& processName, QStringList args,
             const QString& selfRegisterName = QStringLiteral("QVXPC_PROCESS_DAZU"),
             const ChildOptions& options = {}) {
-        static int counter = 0;
+        static std::atomic<int> counter{0};
         recordPath_ =
             QString::fromStdString(testRoot()) + QStringLiteral("/buspeer-record-%1.plist").arg(++counter);
         if (const qsizetype at = args.indexOf(QStringLiteral("--name")); at >= 0 && at + 1 < args.size())
@@ -65,6 +66,7 @@ public:
         if (!selfRegisterName.isEmpty())
             args << QStringLiteral("--alias") << selfRegisterName + u'=' + selfProcessName();
         process_.start(busPeerAs(processName), args, options);
+        environment_ = options.environment;
     }
     ~BusPeer() { stop(); }
     BusPeer(const BusPeer&) = delete;
@@ -106,13 +108,14 @@ public:
     // that no longer runs, or serves under no name, records nothing more.
     bool caughtUp() {
         if (registerName_.isEmpty() || !process_.running()) return true;
-        static int markers = 0;
+        static std::atomic<int> markers{0};
         const QString marker = QStringLiteral("QVBUSPEER_CAUGHT_UP_%1").arg(++markers);
         {
+            // The marker's sender finds the peer's name where the peer registered it: in its home.
             BusPeer sender(QStringLiteral("qvbuspeer-marker"),
                            {QStringLiteral("--send"), registerName_ + u':' + marker,
                             QStringLiteral("--exit-after-send")},
-                           QString());
+                           QString(), ChildOptions{environment_, ChildErrors::Shared});
             if (!sender.ready() || !sender.finish().contains("SENT 0")) return false;
         }
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(programBoundMs(10000));
@@ -126,6 +129,7 @@ public:
 
 private:
     ChildProcess process_;
+    std::optional<QStringList> environment_;
     QString recordPath_;
     QString registerName_;
     QByteArray output_;
