@@ -703,6 +703,7 @@ void QVScanRun::resetSessionForFreshRun() {
         if (!cleanCropInfoFiles(path, {m_hooks.workBase}))
             QVLOG_WARN("crop information %s was not cleaned.", qUtf8Printable(path));
     m_cropInfoPaths.clear();
+    m_aKeyWords.clear();
     {
         m_ctl.m_dictScanSettings.clear();
         m_ctl.m_strWorkingPath.clear();
@@ -1245,6 +1246,7 @@ void QVScanRun::onServerEvent(const QString& name, const QVariantMap& message) {
         m_ctl.m_iContentSendCount = count.toInt();
         QVLOG_DEBUG("content errCode:%d strContentFile:%s isLastPage:%d", endStatus, qUtf8Printable(file),
                     int(isLast));
+        if (!file.isEmpty()) addKeyWordsToContent(file);
         if (isLast) {
             QVLOG_NOTICE("Received last page info from image monitor.");
             sendRow(ROW_SCANNING_END, {});
@@ -1448,6 +1450,15 @@ int32_t QVScanRun::addKeyWordsToPDF(const QStringList& keywords, const QString& 
                                     int32_t isDoSearchablePDF, const PDFKeywordSteps& steps) {
     const QString tag = GetCommentWithHardWareType(m_ctl.m_ucHardWareType, m_ctl.isWifiConnected());
     return scan::addKeyWordsToPDF(keywords, filePath, isDoSearchablePDF, tag, steps);
+}
+
+void QVScanRun::addKeyWordsToContent(const QString& contentFile) {
+    for (const QString& pdf : pdfFilesOfContent(contentFile, workingPath())) {
+        // The file is stored all the same: without the keywords, or with those it had.
+        if (const int32_t rc = addKeyWordsToPDF(m_aKeyWords, pdf, m_cropSettings.iIsDoSearchablePDF); rc != 0)
+            QVLOG_WARN("the keywords of %s were not written (code %d); it is stored without them.",
+                       qUtf8Printable(pdf), int(rc));
+    }
 }
 
 void QVScanRun::writePerformanceLog(const QString& text) {

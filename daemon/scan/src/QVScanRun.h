@@ -215,6 +215,9 @@ public:
     // addKeyWordsToPDF (WorkFiles.h). A failure never fails the scan.
     int32_t addKeyWordsToPDF(const QStringList& keywords, const QString& filePath, int32_t isDoSearchablePDF,
                              const PDFKeywordSteps& steps = {});
+    // The keyword step of a finished content, before it goes to the registration engine: each PDF
+    // the content file names gets the run's keywords (m_aKeyWords) and its creator.
+    void addKeyWordsToContent(const QString& contentFile);
 
     // ---- reports from the bus (main thread); bad events are logged and change nothing
     void onServerEvent(const QString& name, const QVariantMap& message);
@@ -440,6 +443,9 @@ private:
     QString m_strSettingFilePath;
     QVariantMap m_passwords;
     QStringList m_cropInfoPaths;
+    // The keywords the run's PDFs get: the strings of the pages' marker recognition, which no
+    // scan asks for (its settings leave iIsDoMarkerOCR at 0), so none so far. Emptied at each start.
+    QStringList m_aKeyWords;
     std::atomic<bool> m_bOspreyStopButtonClicked{false}; // read by the page loop
     std::atomic<bool> m_bScanCanceled{false};            // read by the panel models' button watch
     bool m_bContinueScan = false;

@@ -253,6 +253,26 @@ int32_t addKeyWordsToPDF(const QStringList& keywords, const QString& filePath, i
     return 0;
 }
 
+QStringList pdfFilesOfContent(const QString& contentFile, const QString& workFolder) {
+    const QString root = QFileInfo(workFolder).canonicalFilePath();
+    if (root.isEmpty()) return {};
+    QStringList out;
+    const QVariantMap content = qv::plist::readPlist(contentFile).toMap();
+    for (const QVariant& item : content.value(QStringLiteral("ScanDataArray")).toList()) {
+        const QString path = item.toMap().value(QStringLiteral("ImgPath")).toString();
+        if (!path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive)) continue;
+        const QFileInfo file(path);
+        const QString canonical = file.canonicalFilePath();
+        if (!file.isFile() || !canonical.startsWith(root + u'/')) {
+            QVLOG_ERROR("the content %s names %s, which is not a file of the scan's work folder.",
+                        qUtf8Printable(contentFile), qUtf8Printable(path));
+            continue;
+        }
+        out << canonical;
+    }
+    return out;
+}
+
 QStringList sortCropInfoPaths(QStringList paths) {
     static const QRegularExpression number(QStringLiteral("CropInfo_(\\d+)\\.plist$"));
     auto key = [](const QString& p) -> qint64 {

@@ -94,6 +94,11 @@ struct PDFKeywordSteps {
 int32_t addKeyWordsToPDF(const QStringList& keywords, const QString& filePath, int32_t isDoSearchablePDF,
                          const QString& modelTag, const PDFKeywordSteps& steps = {});
 
+// The PDF files a content file of the image server names ("ImgPath" of its "ScanDataArray"), in
+// order: only existing files whose canonical path lies inside `workFolder` (the run's work folder,
+// where the server writes them); any other path is logged and left out.
+QStringList pdfFilesOfContent(const QString& contentFile, const QString& workFolder);
+
 // ---- crop information
 // Orders crop-information plist paths by the number after "CropInfo_" (names without one last).
 QStringList sortCropInfoPaths(QStringList paths);

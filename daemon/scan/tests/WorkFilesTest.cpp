@@ -162,3 +162,23 @@ TEST(WorkFiles, BookModelFileForm) {
     m.curveY[1].assign(6001, 0.0);
     EXPECT_TRUE(encodeBookModel(m).isEmpty());
 }
+
+// The keyword step takes the PDFs a content file names, in order, and only those inside the run's
+// work folder: a path elsewhere (also through a link), a JPEG and a missing file are left out.
+TEST(WorkFiles, TheContentsPDFsAreThoseOfTheWorkFolder) {
+    const QString work = tempDir("content-work");
+    const QString elsewhere = tempDir("content-elsewhere");
+    QDir().mkpath(work + "/RegisterFiles");
+    for (const QString& f : {work + "/b.pdf", work + "/a.PDF", work + "/page.jpg", elsewhere + "/x.pdf"})
+        writeFile(f, "%PDF-1.4\n");
+    ASSERT_TRUE(QFile::link(elsewhere + "/x.pdf", work + "/link.pdf"));
+    QVariantList items;
+    for (const QString& f : {work + "/b.pdf", elsewhere + "/x.pdf", work + "/link.pdf", work + "/page.jpg",
+                             work + "/missing.pdf", work + "/a.PDF"})
+        items << QVariantMap{{"ImgPath", f}};
+    const QString content = work + "/RegisterFiles/Register0001.plist";
+    ASSERT_TRUE(
+        qv::plist::writePlist(content, QVariantMap{{"ScanDataArray", items}}, qv::plist::Format::Xml));
+    EXPECT_EQ(pdfFilesOfContent(content, work), (QStringList{work + "/b.pdf", work + "/a.PDF"}));
+    EXPECT_EQ(pdfFilesOfContent(work + "/none.plist", work), QStringList());
+}

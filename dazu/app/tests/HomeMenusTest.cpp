@@ -43,6 +43,8 @@ struct Spot {
     int x, y;
 };
 constexpr Spot kDocumentRow{588, 472};
+// The toolbar's Scan button, which opens the scan window.
+constexpr Spot kScanButton{207, 68};
 constexpr Spot kProfileMenu{252, 26}, kNewProfileItem{296, 175}, kEditProfilesItem{296, 200};
 constexpr Spot kFolderMenu{338, 26}, kNewFolderItem{376, 50}, kTrashItem{359, 150}, kPutBackItem{500, 200};
 constexpr Spot kTrashRow{190, 157}, kFirstRow{588, 172};
@@ -128,6 +130,25 @@ protected:
         click({corner.x + 60, corner.y + kFirstItem + row * kItemHeight});
     }
     QString alerts() const { return linesOf(folder_ + "/alerts.txt").join(u'\n'); }
+    // The titles of the windows shown on the screen, for a failure's message.
+    std::string shownTitles() {
+        QStringList titles;
+        for (const QString& id :
+             x({"search", "--onlyvisible", "--name", "."}).split(u'\n', Qt::SkipEmptyParts))
+            titles << u'"' + x({"getwindowname", id}) + u'"';
+        return " (windows shown: " + titles.join(", ").toStdString() + ")";
+    }
+    // Asks the shown window whose title begins with `title` to close as a window manager's close
+    // button does (the test's X server has no window manager).
+    bool closeWithTheCloseButton(const QString& title) {
+        const QString id = x({"search", "--onlyvisible", "--name", u'^' + title}).section(u'\n', -1);
+        if (id.isEmpty()) return false;
+        QProcess p;
+        p.setProcessChannelMode(QProcess::ForwardedChannels);
+        p.start("python3", {QStringLiteral(QV_WM_CLOSE), id});
+        return p.waitForFinished(qv::testing::programBoundMs(30000)) &&
+               p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    }
     // Lines of a query on the library's store.
     QString query(const QString& sql) { return tool({QStringLiteral("sqlite3"), store_, sql}); }
 
@@ -421,5 +442,22 @@ TEST_F(HomeMenus, PreferencesFromTheApplicationMenuSaveInTheDaemon) {
         },
         60000))
         << "alerts: " << alerts().toStdString() << screen("named");
+    EXPECT_EQ(alerts(), QString());
+}
+
+// The toolbar's Scan button opens the scan window again after its close button closed it, three
+// times in one run of the home application.
+TEST_F(HomeMenus, TheScanWindowOpensAgainAfterItsCloseButton) {
+    const QString title = QStringLiteral("Scan$");
+    for (int round = 1; round <= 3; ++round) {
+        const std::string what = "round " + std::to_string(round);
+        // The home window is the active one, as a window manager makes it when the other closes.
+        x({"windowactivate", "--sync", window_});
+        click(kScanButton);
+        Spot corner{0, 0};
+        ASSERT_TRUE(waitForWindow(title, &corner)) << what << shownTitles() << screen("scanwindow");
+        ASSERT_TRUE(closeWithTheCloseButton(title)) << what;
+        ASSERT_TRUE(windowGone(title)) << what << shownTitles() << screen("scanclosed");
+    }
     EXPECT_EQ(alerts(), QString());
 }

@@ -1,5 +1,6 @@
 #include "qv/defaults/Defaults.h"
 
+#include "QVLog/QVLog.h"
 #include "qv/Paths.h"
 #include "qv/plist/QtPlist.h"
 
@@ -10,6 +11,7 @@
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <map>
@@ -53,6 +55,10 @@ struct DefaultsDomain {
     std::string path;
     std::string lockDir;
     std::string lockPath;
+    // The file an earlier version kept the domain in ("<name>.plist" for a name ending in ".plist"),
+    // taken over once under the new name; empty for other names.
+    std::string formerPath;
+    std::once_flag formerChecked;
     bool valid = false;
 
     std::mutex mutex; // guards everything below
@@ -134,10 +140,15 @@ std::shared_ptr<DefaultsDomain> domainFor(const QString& name) {
     d->name = name;
     d->valid = validName(name);
     if (d->valid) {
-        d->path = paths::joinPath(paths::preferencesDir(), name.toStdString() + ".plist");
+        // A suite named like its file ("<prefix>.QuvindraTutorial.plist") is that file; any other
+        // domain's file is its name with ".plist".
+        const bool named = name.endsWith(QLatin1String(".plist"));
+        const std::string file = name.toStdString() + (named ? "" : ".plist");
+        d->path = paths::joinPath(paths::preferencesDir(), file);
+        if (named) d->formerPath = d->path + ".plist";
         // Locks are run-time state: they live in the per-user runtime folder, not among the settings.
         d->lockDir = paths::runtimeDir();
-        d->lockPath = paths::joinPath(d->lockDir, name.toStdString() + ".plist.lock");
+        d->lockPath = paths::joinPath(d->lockDir, file + ".lock");
     }
     domains.emplace(name, d);
     return d;
@@ -221,6 +232,23 @@ private:
     std::string m_error;
 };
 
+// A file of the domain's former name becomes the domain's file, unless one of the new name exists
+// already (that one is newer and stays; the former file is then left alone).
+void adoptFormerFile(DefaultsDomain& d) {
+    struct stat st {};
+    if (d.formerPath.empty() || ::lstat(d.formerPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
+    if (!paths::ensureDir(d.lockDir, 0700)) return;
+    const FileLock lock(d.lockPath, 10000);
+    if (!lock.locked()) {
+        QVLOG_ERROR("%s stays under its former name %s: cannot lock %s: %s", qUtf8Printable(d.name),
+                    d.formerPath.c_str(), d.lockPath.c_str(), lock.error().c_str());
+        return;
+    }
+    if (::renameat2(AT_FDCWD, d.formerPath.c_str(), AT_FDCWD, d.path.c_str(), RENAME_NOREPLACE) != 0 &&
+        errno != EEXIST && errno != ENOENT)
+        QVLOG_ERROR("cannot rename %s to %s: %s", d.formerPath.c_str(), d.path.c_str(), std::strerror(errno));
+}
+
 } // namespace
 
 } // namespace detail
@@ -256,6 +284,7 @@ QString Defaults::applicationDomain() {
 
 Defaults::Defaults(const QString& suiteName, QObject* parent)
     : QObject(parent), m_domain(detail::domainFor(suiteName)), m_name(suiteName) {
+    std::call_once(m_domain->formerChecked, [this] { detail::adoptFormerFile(*m_domain); });
     std::lock_guard lock(m_domain->mutex);
     m_domain->instances.push_back(this);
 }

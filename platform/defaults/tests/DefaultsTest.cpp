@@ -390,6 +390,35 @@ TEST(Defaults, StandardIsTheApplicationDomain) {
     EXPECT_EQ(QFile(s->filePath()).permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup), 0);
 }
 
+// A suite named like its file keeps one extension. A file left under the doubled extension by an
+// earlier version is taken over when the suite is first opened, unless the file of the new name
+// exists already (that one is kept, and the former file is left alone).
+TEST(Defaults, ASuiteNamedLikeItsFileHasOneExtensionAndTakesOverTheDoubledOne) {
+    const QString prefs = QString::fromStdString(qv::paths::preferencesDir());
+    const QString suite = "jp.co.quelt.test.Tutorial.plist";
+    const auto file = [](const char* key, int value) {
+        return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict><key>" +
+               std::string(key) + "</key><integer>" + std::to_string(value) + "</integer></dict></plist>\n";
+    };
+    spit(prefs + "/" + suite + ".plist", file("currentStep", 4));
+    {
+        Defaults d(suite);
+        EXPECT_EQ(d.filePath(), prefs + "/" + suite);
+        EXPECT_EQ(d.integerValue("currentStep"), 4);
+        EXPECT_FALSE(QFile::exists(prefs + "/" + suite + ".plist"));
+        ASSERT_TRUE(d.setValue("tutorialShown", true));
+    }
+    EXPECT_EQ(qv::plist::readPlist(prefs + "/" + suite).toMap(),
+              (QVariantMap{{"currentStep", 4}, {"tutorialShown", true}}));
+
+    const QString both = "jp.co.quelt.test.Both.plist";
+    spit(prefs + "/" + both, file("kept", 1));
+    spit(prefs + "/" + both + ".plist", file("former", 2));
+    Defaults d(both);
+    EXPECT_EQ(d.dictionaryRepresentation(), (QVariantMap{{"kept", 1}}));
+    EXPECT_EQ(qv::plist::readPlist(prefs + "/" + both + ".plist").toMap(), (QVariantMap{{"former", 2}}));
+}
+
 } // namespace
 
 TEST(Defaults, ADomainOfAnotherToolWithFarDatesAndWideIntegersIsKept) {

@@ -263,6 +263,24 @@ protected:
         EXPECT_NEAR(size.captured(1).toDouble() / kPointsPerMm, 210.0, 2.0);
         EXPECT_NEAR(size.captured(2).toDouble() / kPointsPerMm, 297.0, 2.0);
 
+        // The keyword step ran at the end of the scan: it left the PDF's attribute list with the
+        // creator the file carries (the image server's, which the step keeps) and no keywords (the
+        // scan recognised none), so the stored PDF has no Keywords entry.
+        EXPECT_FALSE(info.contains(QRegularExpression("^Keywords:", QRegularExpression::MultilineOption)))
+            << info.toStdString();
+        const auto creator =
+            QRegularExpression("^Creator:\\s+(.*)$", QRegularExpression::MultilineOption).match(info);
+        ASSERT_TRUE(creator.hasMatch()) << info.toStdString();
+        EXPECT_TRUE(creator.captured(1).startsWith("Quvindra Zove #")) << info.toStdString();
+        const QStringList lists = QDir(markerAttributesFolder()).entryList({"*.plist"}, QDir::Files);
+        EXPECT_EQ(lists.size(), 1) << lists.join(' ').toStdString();
+        for (const QString& list : lists) {
+            const QVariantMap attributes = readWithPlistutil(markerAttributesFolder() + "/" + list);
+            EXPECT_EQ(attributes.value("Creator").toString(), creator.captured(1)) << list.toStdString();
+            ASSERT_TRUE(attributes.contains("Keywords")) << list.toStdString();
+            EXPECT_EQ(attributes.value("Keywords").toList(), QVariantList()) << list.toStdString();
+        }
+
         const int count = int(sides.size());
         for (int page = 1; page <= count; ++page)
             EXPECT_GE(truthOfSideOnPage(pdf, page, sides[page - 1]), 0.95) << "page " << page;

@@ -154,6 +154,11 @@ protected:
     void SetUp() override {
         for (const char* folder : {"/Managed", "/Assistant"})
             QDir(path(qv::paths::suiteSupportDir()) + folder).removeRecursively();
+        QDir(markerAttributesFolder()).removeRecursively();
+    }
+    // Where the daemon's keyword step leaves the attribute list of each PDF it finished.
+    static QString markerAttributesFolder() {
+        return path(qv::paths::runtimeDir()) + "/TemporaryItems/MarkerOCRFiles";
     }
 
     // Copies the sample sides (of the named sheets, or all) into the test's page folder, so that the
