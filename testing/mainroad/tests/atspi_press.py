@@ -3,6 +3,11 @@
 # accessibility layer (the registry on AT_SPI_BUS_ADDRESS), never at a place on the screen.
 #
 #   atspi_press.py --pid PID [--role ROLE] (--name NAME | --description TEXT)
+#   atspi_press.py --pid PID [--role ROLE] --list
+#
+# With --list nothing is pressed: the names of the program's shown controls of the role ("label" for
+# the texts of its windows and alerts) are written to standard output, one a line, and the status is 0
+# (2 when the program is not on the accessibility bus yet).
 #
 # The control is the one shown and enabled control of the program's windows whose role and name
 # (or description, a button's tool tip) are the ones given. Exit status: 0 pressed, 2 no such control
@@ -21,8 +26,9 @@ def main():
     parser.add_argument("--role", default="push button")
     parser.add_argument("--name")
     parser.add_argument("--description")
+    parser.add_argument("--list", action="store_true")
     args = parser.parse_args()
-    if (args.name is None) == (args.description is None):
+    if not args.list and (args.name is None) == (args.description is None):
         parser.error("give one of --name and --description")
 
     desktop = pyatspi.Registry.getDesktop(0)
@@ -40,6 +46,14 @@ def main():
             return False
         text = node.name if args.name is not None else node.description
         return text == (args.name if args.name is not None else args.description) and usable(node)
+
+    if args.list:
+        for app in apps:
+            for n in pyatspi.findAllDescendants(
+                app, lambda n: n is not None and n.getRoleName() == args.role and usable(n)
+            ):
+                print(" ".join(n.name.split()))
+        return 0
 
     found = []
     for app in apps:
