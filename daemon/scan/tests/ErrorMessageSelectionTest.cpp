@@ -111,7 +111,8 @@ TEST(ErrorMessageSelection, TroubleLinkAndSheetCounts) {
 // them: every code the window is opened with, on every model the daemon names and with each setting
 // that picks another key, has an English head line and main message.
 TEST(TextKeys, EveryErrorTheScanWindowShowsHasItsTexts) {
-    const int models[] = {0, 1, 2, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 30, 31, 32, 40, 50, 51, 52};
+    const int models[] = {0,  1,  2,  10, 11, 12, 13, 14, 15, 16, 17, 18,
+                          19, 20, 21, 22, 23, 30, 31, 32, 40, 50, 51, 52};
     int checked = 0;
     for (const int32_t code : shownErrorCodes())
         for (const int model : models)
@@ -128,20 +129,24 @@ TEST(TextKeys, EveryErrorTheScanWindowShowsHasItsTexts) {
                         const ErrorKeys k = selectErrorKeys(in);
                         QStringList keys{numericKey(k.mainKey)};
                         if (k.headForm == HeadForm::TimeoutText)
-                            keys << "TIMEOUTHEAD" << "TIMEOUTTAIL";
+                            keys << "TIMEOUTHEAD"
+                                 << "TIMEOUTTAIL";
                         else if (k.headForm == HeadForm::UnknownText)
-                            keys << "UNKNOWERRHEAD" << "UNKNOWERRTAIL";
+                            keys << "UNKNOWERRHEAD"
+                                 << "UNKNOWERRTAIL";
                         else
                             keys << k.headKey;
                         for (const QString& key : keys) {
                             ++checked;
                             EXPECT_TRUE(qv::strings::hasLocalizedString(key))
-                                << key.toStdString() << " (code " << code << " on model " << model << ") has no text";
+                                << key.toStdString() << " (code " << code << " on model " << model
+                                << ") has no text";
                         }
                         // A head line filled in with a code or a name has the place for it.
                         if (k.headForm == HeadForm::FormatCode || k.headForm == HeadForm::FormatModel ||
                             k.headForm == HeadForm::FormatDisconnectedModel)
-                            EXPECT_TRUE(qv::strings::localizedString(k.headKey).contains("%1")) << k.headKey.toStdString();
+                            EXPECT_TRUE(qv::strings::localizedString(k.headKey).contains("%1"))
+                                << k.headKey.toStdString();
                     }
     EXPECT_GT(checked, 10000);
     // The image server's given-up page, the fault that showed its key.

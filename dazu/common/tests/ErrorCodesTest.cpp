@@ -278,13 +278,16 @@ TEST_F(ErrorCodes, TheAccountIsReadFromTheCloudInformationFile) {
 
 // The alerts build their keys from the engine's numbers at run time, out of sight of the scan of the
 // sources: every key of the table has an English text, and the sentence an alert shows is never empty.
-TEST(TextKeys, EveryEngineErrorHasASentence) {
+class TextKeys : public ErrorCodes {};
+
+TEST_F(TextKeys, EveryEngineErrorHasASentence) {
     routesLocalizer() = [](const QString& key) { return qv::strings::localizedString(key); };
     for (const QVHErrorCode code : allErrorCodes()) {
         const QString key = errorMessageKey(code);
         if (!key.isEmpty())
             EXPECT_TRUE(qv::strings::hasLocalizedString(key)) << key.toStdString() << " has no English text";
-        EXPECT_FALSE(engineErrorText(rawValue(code)).trimmed().isEmpty()) << errorCodeName(code).toStdString();
+        EXPECT_FALSE(engineErrorText(rawValue(code)).trimmed().isEmpty())
+            << errorCodeName(code).toStdString();
     }
     struct Case {
         qint64 raw;
@@ -299,7 +302,6 @@ TEST(TextKeys, EveryEngineErrorHasASentence) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(engineErrorText(c.raw), QString::fromUtf8(c.text)) << c.raw;
-    routesLocalizer() = [](const QString& key) { return key; };
 }
 
 TEST(OcrError, KindsCarryTheirValuesAndCompareByDomainAndCode) {

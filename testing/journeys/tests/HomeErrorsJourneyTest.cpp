@@ -20,11 +20,13 @@ protected:
 };
 
 TEST_F(HomeErrorsJourney, AnEngineThatStopsAnsweringEndsTheFolderTreeWithRetry) {
-    if (!startAccessibility()) GTEST_SKIP() << "the accessibility bus (at-spi2-core) or python3-pyatspi is missing";
+    if (!startAccessibility())
+        GTEST_SKIP() << "the accessibility bus (at-spi2-core) or python3-pyatspi is missing";
     ASSERT_FALSE(::testing::Test::HasFatalFailure());
     startEngine();
     ASSERT_FALSE(::testing::Test::HasFatalFailure());
-    const pid_t engine = QVXPCService::registeredProcessID(QString::fromLatin1(qv::xpc::QVXPC_PROCESS_DBREGISTE));
+    const pid_t engine =
+        QVXPCService::registeredProcessID(QString::fromLatin1(qv::xpc::QVXPC_PROCESS_DBREGISTE));
     ASSERT_GT(engine, 0);
     ASSERT_EQ(::kill(engine, SIGSTOP), 0);
     stopped_ = engine;
@@ -33,15 +35,18 @@ TEST_F(HomeErrorsJourney, AnEngineThatStopsAnsweringEndsTheFolderTreeWithRetry) 
     waited.start();
     startHome(accessibleEnvironment(), false);
     ASSERT_FALSE(::testing::Test::HasFatalFailure());
-    const QString message = QStringLiteral(
-        "The library's folders could not be read: the registration service did not answer. Press Retry to ask "
-        "again.");
-    // The folder tree waits 30 s for the engine, the message follows at once.
+    const QString message = QStringLiteral("The library's folders could not be read: the registration "
+                                           "service did not answer. Press Retry to ask "
+                                           "again.");
+    // The folder tree's request ends when the bus gives up handing it to the stopped engine (10 s)
+    // or at the tree's own bound (30 s), whichever is first; the message follows at once.
     EXPECT_TRUE(waitFor([&] { return accessibleTexts().contains(message); }, 30000 + 15000))
         << "no Retry message within the folder tree's bound; the labels shown: "
         << accessibleTexts().join(" | ").toStdString() << screen("no-retry-message");
     EXPECT_TRUE(accessibleTexts(QStringLiteral("push button")).contains(QStringLiteral("Retry")));
-    EXPECT_FALSE(sidebar().contains(QStringLiteral("Trash")));
+    // "This Computer" holds no folder.
+    const QString homeFolder = QFileInfo(home_).fileName();
+    EXPECT_FALSE(sidebar().contains(homeFolder));
     std::printf("the Retry message showed %.1f s after the home application started\n",
                 double(waited.elapsed()) / 1000.0);
 
@@ -49,7 +54,7 @@ TEST_F(HomeErrorsJourney, AnEngineThatStopsAnsweringEndsTheFolderTreeWithRetry) 
     stopped_ = 0;
     ASSERT_TRUE(waitFor([&] { return pressAccessible(QStringLiteral("Retry")); }))
         << "Retry could not be pressed" << screen("no-retry");
-    EXPECT_TRUE(waitFor([&] { return sidebar().contains(QStringLiteral("Trash")); }))
+    EXPECT_TRUE(waitFor([&] { return sidebar().contains(homeFolder); }))
         << "Retry did not load the folders: " << sidebar().join(u'\n').toStdString() << screen("no-folders");
     EXPECT_FALSE(accessibleTexts().contains(message));
 }

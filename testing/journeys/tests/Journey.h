@@ -242,7 +242,9 @@ protected:
         if (!environment.contains("QV_LAUNCH_REGISTRY"))
             environment.insert("QV_LAUNCH_REGISTRY",
                                qv::testing::writeHomeCompanionRegistry(folder_, qv::testing::daemonPath()));
-        environment.insert("QV_ALERT_RECORD", folder_ + QStringLiteral("/alerts.txt"));
+        // An empty record shows the alerts on the screen, for a test that reads them there.
+        if (!environment.contains("QV_ALERT_RECORD"))
+            environment.insert("QV_ALERT_RECORD", folder_ + QStringLiteral("/alerts.txt"));
         environment.insert("QV_WINDOW_TEXTS_RECORD", folder_ + QStringLiteral("/window-texts.txt"));
         environment.insert("QV_WINDOW_MAP_RECORD", mapFile());
         environment.insert("QT_QPA_PLATFORM", "xcb");
@@ -291,9 +293,9 @@ protected:
         accessibilityBus_.start(launcher, {"--launch-immediately", "--a11y=1"});
         EXPECT_TRUE(accessibilityBus_.waitForStarted(10000));
         EXPECT_TRUE(waitFor([] {
-            return run("dbus-send", {"--session", "--print-reply", "--dest=org.freedesktop.DBus",
-                                     "/org/freedesktop/DBus", "org.freedesktop.DBus.NameHasOwner",
-                                     "string:org.a11y.Bus"})
+            return run("dbus-send",
+                       {"--session", "--print-reply", "--dest=org.freedesktop.DBus", "/org/freedesktop/DBus",
+                        "org.freedesktop.DBus.NameHasOwner", "string:org.a11y.Bus"})
                 .out.contains("boolean true");
         })) << "the accessibility bus did not start";
         return true;
@@ -301,6 +303,7 @@ protected:
     static QProcessEnvironment accessibleEnvironment() {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
+        environment.insert("QV_ALERT_RECORD", QString()); // the alerts on the screen
         return environment;
     }
     // The texts the home application's shown controls of `role` carry on the accessibility bus.

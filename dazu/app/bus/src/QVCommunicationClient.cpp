@@ -161,7 +161,8 @@ void QVCommunicationClient::Impl::track(const QString& session, const QString& p
 
 DeadlineTimer::Clock::time_point QVCommunicationClient::Impl::nextDeadline(int boundMs) const {
     const int client = timeoutMs.load();
-    return DeadlineTimer::Clock::now() + std::chrono::milliseconds(boundMs > 0 ? std::min(boundMs, client) : client);
+    return DeadlineTimer::Clock::now() +
+           std::chrono::milliseconds(boundMs > 0 ? std::min(boundMs, client) : client);
 }
 
 void QVCommunicationClient::Impl::scheduleTimeout(const QString& session,
@@ -194,8 +195,7 @@ void QVCommunicationClient::Impl::checkTimeout(const QString& session) {
 void QVCommunicationClient::Impl::touch(const QString& session) {
     std::lock_guard lock(communicateLock);
     const auto it = requests.find(session);
-    if (it != requests.end())
-        it->deadline = nextDeadline(it->boundMs);
+    if (it != requests.end()) it->deadline = nextDeadline(it->boundMs);
 }
 
 std::optional<QVCommunicationClient::Impl::Request>
@@ -281,8 +281,7 @@ void QVCommunicationClient::Impl::deliverProgress(const QVariantMap& message) {
         std::lock_guard lock(communicateLock);
         const QString owner = processOwner.value(*processSession);
         const auto it = requests.find(owner);
-        if (it != requests.end())
-            it->deadline = nextDeadline(it->boundMs);
+        if (it != requests.end()) it->deadline = nextDeadline(it->boundMs);
     }
     handler(message);
 }
