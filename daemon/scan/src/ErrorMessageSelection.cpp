@@ -140,6 +140,16 @@ void headLine(const ErrorKeyInputs& in, bool officeProfile, ErrorKeys* out) {
 
 } // namespace
 
+const std::vector<int32_t>& shownErrorCodes() {
+    static const std::vector<int32_t> codes = {
+        1,     2,     4,     5,     7,     8,     9,     16,    17,    18,    19,    21,    22,    32,
+        35,    36,    38,    39,    40,    41,    42,    48,    49,    50,    51,    54,    55,    56,
+        57,    64,    65,    66,    67,    68,    69,    86,    87,    88,    97,    98,    99,    100,
+        101,   102,   112,   113,   114,   128,   152,   550,   806,   12289, 12290, 12291, 12292, 12293,
+        12294, 12295, 12296, 12297, 12305, 12306, 12307, 12313, 12314, 12315, 12316, 12317, 16385, 1114113};
+    return codes;
+}
+
 QString numericKey(uint32_t value) {
     return QString::asprintf("%.8lx", static_cast<unsigned long>(value));
 }

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 namespace qv::resident::scan {
 
@@ -50,5 +51,11 @@ struct ErrorKeys {
 QString numericKey(uint32_t value);
 
 ErrorKeys selectErrorKeys(const ErrorKeyInputs& in);
+
+// Every code the scan error window is opened with: the message numbers that the scanner's and the
+// image server's codes convert to, the codes of the run's own steps and windows, the registration
+// engine's codes and the crop and combine codes as the window shows them. Each has its texts in the
+// string table for every scanner model.
+const std::vector<int32_t>& shownErrorCodes();
 
 } // namespace qv::resident::scan

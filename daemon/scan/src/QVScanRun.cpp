@@ -1288,8 +1288,9 @@ void QVScanRun::onServerEvent(const QString& name, const QVariantMap& message) {
         for (const QVariant& v : a.value(QStringLiteral("CROPINFO")).toList())
             if (v.typeId() == QMetaType::QString && CropInfoPlist::read(v.toString())) crops << v.toString();
         m_cropInfoPaths = sortCropInfoPaths(crops);
-        const int status = a.value(QStringLiteral("ENDSTATUS")).toInt();
-        if (status != 0) m_hooks.onError(status, 0);
+        const int64_t status = a.value(QStringLiteral("ENDSTATUS")).toLongLong();
+        // The server's end status is one of its own codes: the window shows its message number.
+        if (status != 0) doWithImageProcessError(status);
         QVLOG_NOTICE("crop results of %d sheets received.", int(m_cropInfoPaths.size()));
         // Only the overhead scanner's pages are cut and checked after the scan.
         if (status == 0 && !m_cropInfoPaths.isEmpty() && isOverheadGroup(m_ctl.m_ucHardWareType))

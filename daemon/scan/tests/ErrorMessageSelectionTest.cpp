@@ -1,6 +1,8 @@
-// The scan error window's choice of texts.
+// The scan error window's choice of texts, and the texts behind its keys.
 
 #include "ErrorMessageSelection.h"
+
+#include "qv/strings/LocalizedString.h"
 
 #include <gtest/gtest.h>
 
@@ -103,4 +105,51 @@ TEST(ErrorMessageSelection, TroubleLinkAndSheetCounts) {
         EXPECT_EQ(k.troubleShown, c.trouble) << c.code << " on " << c.hw;
         EXPECT_EQ(k.sheetCountsShown, c.sheets) << c.code << " on " << c.hw;
     }
+}
+
+// The window builds its keys from the code and the model at run time, so no scan of the sources sees
+// them: every code the window is opened with, on every model the daemon names and with each setting
+// that picks another key, has an English head line and main message.
+TEST(TextKeys, EveryErrorTheScanWindowShowsHasItsTexts) {
+    const int models[] = {0,  1,  2,  10, 11, 12, 13, 14, 15, 16, 17, 18,
+                          19, 20, 21, 22, 23, 30, 31, 32, 40, 50, 51, 52};
+    int checked = 0;
+    for (const int32_t code : shownErrorCodes())
+        for (const int model : models)
+            for (const bool longPage : {false, true})
+                for (const int64_t secondary : {int64_t(0), int64_t(1), int64_t(0x10001), int64_t(0x30004)})
+                    for (const bool variant : {false, true}) {
+                        ErrorKeyInputs in = input(code, model, secondary, longPage);
+                        if (variant) { // an office file format, the other paper mode, the long documents
+                            in.docType = 1;
+                            in.documentFileFormat = 8;
+                            in.lastPaperMode = 1;
+                            in.support500DocLen = true;
+                        }
+                        const ErrorKeys k = selectErrorKeys(in);
+                        QStringList keys{numericKey(k.mainKey)};
+                        if (k.headForm == HeadForm::TimeoutText)
+                            keys << "TIMEOUTHEAD"
+                                 << "TIMEOUTTAIL";
+                        else if (k.headForm == HeadForm::UnknownText)
+                            keys << "UNKNOWERRHEAD"
+                                 << "UNKNOWERRTAIL";
+                        else
+                            keys << k.headKey;
+                        for (const QString& key : keys) {
+                            ++checked;
+                            EXPECT_TRUE(qv::strings::hasLocalizedString(key))
+                                << key.toStdString() << " (code " << code << " on model " << model
+                                << ") has no text";
+                        }
+                        // A head line filled in with a code or a name has the place for it.
+                        if (k.headForm == HeadForm::FormatCode || k.headForm == HeadForm::FormatModel ||
+                            k.headForm == HeadForm::FormatDisconnectedModel)
+                            EXPECT_TRUE(qv::strings::localizedString(k.headKey).contains("%1"))
+                                << k.headKey.toStdString();
+                    }
+    EXPECT_GT(checked, 10000);
+    // The image server's given-up page, the fault that showed its key.
+    EXPECT_EQ(qv::strings::localizedString(selectErrorKeys(input(1114113, 1)).headKey),
+              "A scanned page could not be processed.");
 }

@@ -12,6 +12,7 @@
 #include "QVReduxKit/SharedStore.h"
 #include "dazu/QVCommunicationClient.h"
 #include "dazu/common/CLCommon.h"
+#include "dazu/common/QVErrorDefine.h"
 #include "dazu/common/QVProgressWndCtl.h"
 #include "dazu/common/Routes/MainWindowQueries.h"
 #include "dazu/common/Routes/QVHSyncImage.h"
@@ -181,11 +182,11 @@ void HomeEnvironment::activateApplication() {
 }
 
 void HomeEnvironment::showTaskError(int code, const QString& sessionID, std::function<void()> recovery) {
-    const QString key = QStringLiteral("IDS_Error_%1").arg(code);
-    onMain([this, key, sessionID, recovery = std::move(recovery)] {
-        qv::appkit::Alert alert{key,
+    const QString key = errorCodeFromRaw(code) ? errorMessageKey(*errorCodeFromRaw(code)) : QString();
+    onMain([this, code, key, sessionID, recovery = std::move(recovery)] {
+        qv::appkit::Alert alert{key.isEmpty() ? QStringLiteral("IDS_Error_UnknownCode") : key,
                                 localizedString(QStringLiteral("IDS_Default_Window_Name")),
-                                localizedString(key),
+                                engineErrorText(code),
                                 {localizedString(QStringLiteral("IDS_Title_Button_OK"))},
                                 0,
                                 {}};

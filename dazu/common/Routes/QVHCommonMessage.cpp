@@ -328,10 +328,7 @@ void QVHErrorRegister::show(const QVHErrorInfo& info) {
 }
 
 void installTaskErrorMessages() {
-    taskErrorMessageProvider() = [](int errcode) {
-        const auto code = errorCodeFromRaw(errcode);
-        return code ? errorString(*code) : taskErrorMessageKey(errcode);
-    };
+    taskErrorMessageProvider() = [](int errcode) { return engineErrorText(errcode); };
 }
 
 } // namespace qv::dazu

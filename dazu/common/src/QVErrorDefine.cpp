@@ -1,6 +1,7 @@
 #include "dazu/common/QVErrorDefine.h"
 #include "dazu/common/Routes/MainWindowQueries.h"
 
+#include "QVLog/QVLog.h"
 #include "qv/Paths.h"
 #include "qv/SuiteIdentifiers.h"
 #include "qv/plist/QtPlist.h"
@@ -293,6 +294,17 @@ QString errorString(QVHErrorCode code) {
     default:
         return localized(row->key);
     }
+}
+
+QString engineErrorText(qint64 raw) {
+    const auto code = errorCodeFromRaw(raw);
+    if (code) {
+        const QString text = errorString(*code);
+        if (!text.isEmpty()) return text;
+    }
+    QVLOG_WARN("the error %lld has no message of its own%s.", static_cast<long long>(raw),
+               code ? "" : ": it is no code of the table");
+    return localized("IDS_Error_UnknownCode").arg(raw);
 }
 
 QString qcloudInfoPlistPath() {

@@ -3,6 +3,7 @@
 #include "dazu/common/Modules/OCR/QVHOcrError.h"
 #include "dazu/common/QVErrorDefine.h"
 #include "dazu/common/Routes/MainWindowQueries.h"
+#include "qv/strings/LocalizedString.h"
 
 #include <QSet>
 
@@ -273,6 +274,34 @@ TEST_F(ErrorCodes, RefreshTokenMessageNamesTheAccountOrNothing) {
 
 TEST_F(ErrorCodes, TheAccountIsReadFromTheCloudInformationFile) {
     EXPECT_TRUE(qcloudInfoPlistPath().endsWith(QStringLiteral("/jp.co.quelt.QuvindraDazuQCloudInfo.plist")));
+}
+
+// The alerts build their keys from the engine's numbers at run time, out of sight of the scan of the
+// sources: every key of the table has an English text, and the sentence an alert shows is never empty.
+class TextKeys : public ErrorCodes {};
+
+TEST_F(TextKeys, EveryEngineErrorHasASentence) {
+    routesLocalizer() = [](const QString& key) { return qv::strings::localizedString(key); };
+    for (const QVHErrorCode code : allErrorCodes()) {
+        const QString key = errorMessageKey(code);
+        if (!key.isEmpty())
+            EXPECT_TRUE(qv::strings::hasLocalizedString(key)) << key.toStdString() << " has no English text";
+        EXPECT_FALSE(engineErrorText(rawValue(code)).trimmed().isEmpty())
+            << errorCodeName(code).toStdString();
+    }
+    struct Case {
+        qint64 raw;
+        const char* text;
+    } cases[] = {
+        {2, "There is not enough disk space."},
+        // No code of the table, or a code without a message of its own.
+        {141, "The operation could not be completed (code 141)."},
+        {-7, "The operation could not be completed (code -7)."},
+        {0, "The operation could not be completed (code 0)."},
+        {205, "The operation could not be completed (code 205)."},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(engineErrorText(c.raw), QString::fromUtf8(c.text)) << c.raw;
 }
 
 TEST(OcrError, KindsCarryTheirValuesAndCompareByDomainAndCode) {

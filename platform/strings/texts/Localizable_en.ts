@@ -11880,5 +11880,673 @@
         <source>STF_MSG_NO_DOCUMENTS</source>
         <translation>The scan handed over no documents to save. The scanned files were kept.</translation>
     </message>
+    <message>
+        <source>00000002</source>
+        <translation>There is no paper in the feeder.</translation>
+    </message>
+    <message>
+        <source>00000004</source>
+        <translation>Two or more sheets were fed together.</translation>
+    </message>
+    <message>
+        <source>00000007</source>
+        <translation>The scanner reported an internal error.</translation>
+    </message>
+    <message>
+        <source>00000008</source>
+        <translation>The scanner's cover is open.</translation>
+    </message>
+    <message>
+        <source>00000009</source>
+        <translation>The computer ran out of memory during the scan.</translation>
+    </message>
+    <message>
+        <source>00000010</source>
+        <translation>The scanner's lamp or sensor gave an image too dark or too bright to use.</translation>
+    </message>
+    <message>
+        <source>00000011</source>
+        <translation>The scanner reported an error with its feed.</translation>
+    </message>
+    <message>
+        <source>00000012</source>
+        <translation>The scanned image could not be received from the scanner.</translation>
+    </message>
+    <message>
+        <source>00000013</source>
+        <translation>The scanner reported a condition it could not name.</translation>
+    </message>
+    <message>
+        <source>00000015</source>
+        <translation>The scanner's cover was opened during the scan.</translation>
+    </message>
+    <message>
+        <source>00000019</source>
+        <translation>The connection to %1 was lost.</translation>
+    </message>
+    <message>
+        <source>00000020</source>
+        <translation>The scanner did not answer in time.</translation>
+    </message>
+    <message>
+        <source>00000023</source>
+        <translation>The scanner could not be reached.</translation>
+    </message>
+    <message>
+        <source>00000024</source>
+        <translation>The pages could not be cut out of the scanned images.</translation>
+    </message>
+    <message>
+        <source>00000026</source>
+        <translation>There is not enough disk space to go on.</translation>
+    </message>
+    <message>
+        <source>00000028</source>
+        <translation>The document would have more than 1000 pages.</translation>
+    </message>
+    <message>
+        <source>00000029</source>
+        <translation>The scan settings do not suit this scanner.</translation>
+    </message>
+    <message>
+        <source>00000030</source>
+        <translation>The document would be larger than 1 GB.</translation>
+    </message>
+    <message>
+        <source>00000031</source>
+        <translation>The scanner has not been calibrated yet.</translation>
+    </message>
+    <message>
+        <source>00000032</source>
+        <translation>The scanner stopped because of a paper feed problem.</translation>
+    </message>
+    <message>
+        <source>00000033</source>
+        <translation>The scanner's sensor is dirty.</translation>
+    </message>
+    <message>
+        <source>00000037</source>
+        <translation>%1 is in use by another device.</translation>
+    </message>
+    <message>
+        <source>00000038</source>
+        <translation>%1 is in use by a mobile device.</translation>
+    </message>
+    <message>
+        <source>00000039</source>
+        <translation>The scanner is in use by the cloud service.</translation>
+    </message>
+    <message>
+        <source>00000040</source>
+        <translation>Something may be caught in a moving part of the scanner.</translation>
+    </message>
+    <message>
+        <source>00000041</source>
+        <translation>The cut-out pages could not be put together.</translation>
+    </message>
+    <message>
+        <source>00000042</source>
+        <translation>The button of another scanner was pressed.</translation>
+    </message>
+    <message>
+        <source>00000043</source>
+        <translation>Glossy paper reflects too much light to be scanned.</translation>
+    </message>
+    <message>
+        <source>00000044</source>
+        <translation>Something lay on the scan area while the scan was running.</translation>
+    </message>
+    <message>
+        <source>00000045</source>
+        <translation>The scanner reported an error with its paper path.</translation>
+    </message>
+    <message>
+        <source>00000056</source>
+        <translation>The two halves of a carrier sheet do not match.</translation>
+    </message>
+    <message>
+        <source>00000057</source>
+        <translation>A carrier sheet was fed without its other half.</translation>
+    </message>
+    <message>
+        <source>00000058</source>
+        <translation>The scanner's result could not be handed to the application.</translation>
+    </message>
+    <message>
+        <source>00000061</source>
+        <translation>No file was made from the scanned pages.</translation>
+    </message>
+    <message>
+        <source>00000062</source>
+        <translation>The page is longer than %1 can scan.</translation>
+    </message>
+    <message>
+        <source>00000064</source>
+        <translation>The custom page size is outside the range this scanner can scan.</translation>
+    </message>
+    <message>
+        <source>00000065</source>
+        <translation>Multi-feed detection cannot be used with a custom page size.</translation>
+    </message>
+    <message>
+        <source>00000066</source>
+        <translation>Long pages cannot be scanned at 600 dpi.</translation>
+    </message>
+    <message>
+        <source>00000070</source>
+        <translation>The scanner reported an error.</translation>
+    </message>
+    <message>
+        <source>00000071</source>
+        <translation>An unexpected error occurred during the scan.</translation>
+    </message>
+    <message>
+        <source>00000080</source>
+        <translation>The scanner went to sleep or was turned off.</translation>
+    </message>
+    <message>
+        <source>00000102</source>
+        <translation>Load the document into the feeder, then scan again.</translation>
+    </message>
+    <message>
+        <source>00000104</source>
+        <translation>Load the sheets again, then press Continue Scanning, or finish the scan.</translation>
+    </message>
+    <message>
+        <source>00000107</source>
+        <translation>Turn the scanner off and on again, then scan again.</translation>
+    </message>
+    <message>
+        <source>00000108</source>
+        <translation>Close the scanner's cover, then scan again.</translation>
+    </message>
+    <message>
+        <source>00000109</source>
+        <translation>Quit other applications to free memory, then scan again.</translation>
+    </message>
+    <message>
+        <source>00000110</source>
+        <translation>Clean the scanner's glass, then scan again. If this happens again, contact support.</translation>
+    </message>
+    <message>
+        <source>00000111</source>
+        <translation>Check the paper path, then scan again.</translation>
+    </message>
+    <message>
+        <source>00000112</source>
+        <translation>Check the scanner's cable or connection, then scan again.</translation>
+    </message>
+    <message>
+        <source>00000113</source>
+        <translation>Turn the scanner off and on again, then scan again.</translation>
+    </message>
+    <message>
+        <source>00000115</source>
+        <translation>Close the scanner's cover, then press Continue Scanning or finish the scan.</translation>
+    </message>
+    <message>
+        <source>00000119</source>
+        <translation>Connect the scanner again, then scan again. The pages saved so far are kept.</translation>
+    </message>
+    <message>
+        <source>00000120</source>
+        <translation>Check the scanner's cable or connection, then scan again.</translation>
+    </message>
+    <message>
+        <source>00000123</source>
+        <translation>Check that the scanner is turned on and connected, then scan again.</translation>
+    </message>
+    <message>
+        <source>00000124</source>
+        <translation>Scan the documents again.</translation>
+    </message>
+    <message>
+        <source>00000126</source>
+        <translation>Make room on the disk, then scan again.</translation>
+    </message>
+    <message>
+        <source>00000128</source>
+        <translation>Scan the pages in smaller batches, or choose another file format.</translation>
+    </message>
+    <message>
+        <source>00000129</source>
+        <translation>Change the scan settings in the profile, then scan again.</translation>
+    </message>
+    <message>
+        <source>00000130</source>
+        <translation>Scan the pages in smaller batches, or choose a lower resolution.</translation>
+    </message>
+    <message>
+        <source>00000131</source>
+        <translation>Turn the scanner off and on again to calibrate it, then scan again.</translation>
+    </message>
+    <message>
+        <source>00000132</source>
+        <translation>Check the paper in the feeder, then press Continue Scanning or finish the scan.</translation>
+    </message>
+    <message>
+        <source>00000133</source>
+        <translation>Clean the scanner's sensor, then scan again.</translation>
+    </message>
+    <message>
+        <source>00000137</source>
+        <translation>Wait until the other device has finished, then scan again.</translation>
+    </message>
+    <message>
+        <source>00000138</source>
+        <translation>End the scan on the mobile device, then scan again.</translation>
+    </message>
+    <message>
+        <source>00000139</source>
+        <translation>Wait until the cloud service has finished, then scan again.</translation>
+    </message>
+    <message>
+        <source>00000140</source>
+        <translation>Check that nothing is caught in the scanner, then scan again.</translation>
+    </message>
+    <message>
+        <source>00000141</source>
+        <translation>Scan the documents again.</translation>
+    </message>
+    <message>
+        <source>00000142</source>
+        <translation>Scan on with the scanner you started with, or finish the scan.</translation>
+    </message>
+    <message>
+        <source>00000143</source>
+        <translation>Turn off the glossy paper check in the profile, or scan the pages on matt paper.</translation>
+    </message>
+    <message>
+        <source>00000144</source>
+        <translation>Clear the scan area, then press Continue Scanning or finish the scan.</translation>
+    </message>
+    <message>
+        <source>00000145</source>
+        <translation>Check the paper path, then press Continue Scanning or finish the scan.</translation>
+    </message>
+    <message>
+        <source>00000156</source>
+        <translation>Load both halves of the carrier sheet together, then press Continue Scanning.</translation>
+    </message>
+    <message>
+        <source>00000157</source>
+        <translation>Load the carrier sheet's other half, then press Continue Scanning.</translation>
+    </message>
+    <message>
+        <source>00000158</source>
+        <translation>Check the application chosen in the profile, then scan again.</translation>
+    </message>
+    <message>
+        <source>00000161</source>
+        <translation>Check the profile's file settings, then scan again.</translation>
+    </message>
+    <message>
+        <source>00000162</source>
+        <translation>Choose a shorter page size, or press Continue Scanning to scan the rest.</translation>
+    </message>
+    <message>
+        <source>00000164</source>
+        <translation>Choose a page size the scanner supports in the profile, then scan again.</translation>
+    </message>
+    <message>
+        <source>00000165</source>
+        <translation>Press Continue Scanning to scan without multi-feed detection, or change the profile.</translation>
+    </message>
+    <message>
+        <source>00000166</source>
+        <translation>Choose a lower resolution in the profile, then scan again.</translation>
+    </message>
+    <message>
+        <source>00000170</source>
+        <translation>Turn the scanner off and on again, then scan again.</translation>
+    </message>
+    <message>
+        <source>00000171</source>
+        <translation>Try the scan again. If this happens again, restart the computer.</translation>
+    </message>
+    <message>
+        <source>00000180</source>
+        <translation>Turn the scanner on, then scan again.</translation>
+    </message>
+    <message>
+        <source>00000198</source>
+        <translation>Choose a folder you may write to in the profile, then scan again.</translation>
+    </message>
+    <message>
+        <source>00000201</source>
+        <translation>Open the scanner, remove the jammed paper, then press Continue Scanning or Stop. The pages saved so far are kept.</translation>
+    </message>
+    <message>
+        <source>00000202</source>
+        <translation>Load the document into the feeder, then scan again.</translation>
+    </message>
+    <message>
+        <source>00000204</source>
+        <translation>Load the sheets again, then press Continue Scanning, or finish the scan.</translation>
+    </message>
+    <message>
+        <source>00000205</source>
+        <translation>Choose whether the pages scanned so far are kept.</translation>
+    </message>
+    <message>
+        <source>00000208</source>
+        <translation>Close the scanner's cover, then scan again.</translation>
+    </message>
+    <message>
+        <source>00000215</source>
+        <translation>Close the scanner's cover, then press Continue Scanning or finish the scan.</translation>
+    </message>
+    <message>
+        <source>00000219</source>
+        <translation>Connect the scanner again. The pages saved so far are kept.</translation>
+    </message>
+    <message>
+        <source>00000223</source>
+        <translation>Check the Wi-Fi connection of the scanner, then scan again.</translation>
+    </message>
+    <message>
+        <source>00000227</source>
+        <translation>Choose on the scanner's touch panel whether to scan on or finish.</translation>
+    </message>
+    <message>
+        <source>00000228</source>
+        <translation>Scan the pages in smaller batches, or choose another file format.</translation>
+    </message>
+    <message>
+        <source>00000229</source>
+        <translation>Scan the pages in smaller batches.</translation>
+    </message>
+    <message>
+        <source>0000022a</source>
+        <translation>Check the sheets on the scanner's touch panel, then scan on or finish.</translation>
+    </message>
+    <message>
+        <source>00000301</source>
+        <translation>Remove the jammed paper, then press Continue Scanning or Stop. The pages saved so far are kept.</translation>
+    </message>
+    <message>
+        <source>00000302</source>
+        <translation>Insert the document into the scanner, then scan again.</translation>
+    </message>
+    <message>
+        <source>00000304</source>
+        <translation>Feed the sheets one at a time, then press Continue Scanning, or finish the scan.</translation>
+    </message>
+    <message>
+        <source>00000305</source>
+        <translation>Choose whether the pages scanned so far are kept.</translation>
+    </message>
+    <message>
+        <source>00000308</source>
+        <translation>Close the scanner's cover, then scan again.</translation>
+    </message>
+    <message>
+        <source>00000315</source>
+        <translation>Close the scanner's cover, then press Continue Scanning or finish the scan.</translation>
+    </message>
+    <message>
+        <source>00000323</source>
+        <translation>Check that the scanner is turned on and near the computer, then scan again.</translation>
+    </message>
+    <message>
+        <source>00000327</source>
+        <translation>Place the next page, then press Continue Scanning, or Finish Scanning to keep the pages.</translation>
+    </message>
+    <message>
+        <source>00000401</source>
+        <translation>Open the scanner's cover, remove the jammed paper, then press Continue Scanning or Stop. The pages saved so far are kept.</translation>
+    </message>
+    <message>
+        <source>00000402</source>
+        <translation>Place the document under the scanner, then scan again.</translation>
+    </message>
+    <message>
+        <source>00000404</source>
+        <translation>Feed the sheets one at a time, then press Continue Scanning, or finish the scan.</translation>
+    </message>
+    <message>
+        <source>00000405</source>
+        <translation>Choose whether the pages scanned so far are kept.</translation>
+    </message>
+    <message>
+        <source>00000408</source>
+        <translation>Close the scanner's cover, then scan again.</translation>
+    </message>
+    <message>
+        <source>00000415</source>
+        <translation>Close the scanner's cover, then press Continue Scanning or finish the scan.</translation>
+    </message>
+    <message>
+        <source>00000501</source>
+        <translation>Open the scanner, remove the jammed paper, then press Continue Scanning or Stop. Long pages are scanned up to the jam.</translation>
+    </message>
+    <message>
+        <source>00000502</source>
+        <translation>Load the document into the feeder, then scan again.</translation>
+    </message>
+    <message>
+        <source>00000504</source>
+        <translation>Load the sheets again, then press Continue Scanning, or finish the scan.</translation>
+    </message>
+    <message>
+        <source>00000601</source>
+        <translation>Remove the jammed paper, then press Continue Scanning or Stop. The pages saved so far are kept.</translation>
+    </message>
+    <message>
+        <source>00000604</source>
+        <translation>Feed the sheets one at a time, then press Continue Scanning, or finish the scan.</translation>
+    </message>
+    <message>
+        <source>00000701</source>
+        <translation>Open the scanner's cover, remove the jammed paper, then press Continue Scanning or Stop. The pages saved so far are kept.</translation>
+    </message>
+    <message>
+        <source>00000704</source>
+        <translation>Load the sheets again, then choose on the scanner's touch panel whether to scan on or finish.</translation>
+    </message>
+    <message>
+        <source>00000801</source>
+        <translation>Open the feeder, remove the jammed paper, then press Continue Scanning or Stop. The pages saved so far are kept.</translation>
+    </message>
+    <message>
+        <source>00000804</source>
+        <translation>Load the sheets again, then press Continue Scanning, or finish the scan.</translation>
+    </message>
+    <message>
+        <source>00000901</source>
+        <translation>Remove the jammed paper, then choose on the scanner's touch panel whether to scan on or finish.</translation>
+    </message>
+    <message>
+        <source>00000904</source>
+        <translation>Load the sheets again, then press Continue Scanning, or finish the scan.</translation>
+    </message>
+    <message>
+        <source>00000a01</source>
+        <translation>Open the feeder, remove the jammed paper that was fed back, then press Continue Scanning or Stop.</translation>
+    </message>
+    <message>
+        <source>00000b01</source>
+        <translation>Open the scanner, remove the jammed paper, then choose on the scanner's touch panel whether to scan on or finish.</translation>
+    </message>
+    <message>
+        <source>00000c01</source>
+        <translation>Open the scanner, remove the jammed paper, then scan long pages at a lower resolution.</translation>
+    </message>
+    <message>
+        <source>00001002</source>
+        <translation>There is no paper in the scanner.</translation>
+    </message>
+    <message>
+        <source>00001004</source>
+        <translation>Two or more sheets were fed together.</translation>
+    </message>
+    <message>
+        <source>00001008</source>
+        <translation>The scanner's cover is open.</translation>
+    </message>
+    <message>
+        <source>00001015</source>
+        <translation>The scanner's cover was opened during the scan.</translation>
+    </message>
+    <message>
+        <source>00001028</source>
+        <translation>The document would have more than 1000 pages.</translation>
+    </message>
+    <message>
+        <source>00002002</source>
+        <translation>There is no paper in the scanner.</translation>
+    </message>
+    <message>
+        <source>00002008</source>
+        <translation>The scanner's cover is open.</translation>
+    </message>
+    <message>
+        <source>00002015</source>
+        <translation>The scanner's cover was opened during the scan.</translation>
+    </message>
+    <message>
+        <source>00003001</source>
+        <translation>The scanner's battery is too low to scan.</translation>
+    </message>
+    <message>
+        <source>00003002</source>
+        <translation>Too many documents were found on the scanned image.</translation>
+    </message>
+    <message>
+        <source>00003003</source>
+        <translation>The scanner lost power.</translation>
+    </message>
+    <message>
+        <source>00003004</source>
+        <translation>%1 cannot go on with this scan.</translation>
+    </message>
+    <message>
+        <source>00003005</source>
+        <translation>The scanned images could not be saved.</translation>
+    </message>
+    <message>
+        <source>00003006</source>
+        <translation>Text recognition is not installed.</translation>
+    </message>
+    <message>
+        <source>00003007</source>
+        <translation>Text recognition for this language is not installed.</translation>
+    </message>
+    <message>
+        <source>00003011</source>
+        <translation>The scanner holds too many profiles.</translation>
+    </message>
+    <message>
+        <source>00003012</source>
+        <translation>The scanner is busy with another job.</translation>
+    </message>
+    <message>
+        <source>00003019</source>
+        <translation>The scanner's touch panel is in use.</translation>
+    </message>
+    <message>
+        <source>0000301b</source>
+        <translation>The profile chosen on the scanner cannot be used.</translation>
+    </message>
+    <message>
+        <source>0000301c</source>
+        <translation>The scanner stopped to protect the paper.</translation>
+    </message>
+    <message>
+        <source>0000301d</source>
+        <translation>The scanner stopped because the paper was fed at an angle.</translation>
+    </message>
+    <message>
+        <source>00003101</source>
+        <translation>Charge the scanner's battery, then scan again.</translation>
+    </message>
+    <message>
+        <source>00003102</source>
+        <translation>Place fewer documents on the scan area, then scan again.</translation>
+    </message>
+    <message>
+        <source>00003103</source>
+        <translation>Charge the scanner's battery or connect it to power, then scan again.</translation>
+    </message>
+    <message>
+        <source>00003104</source>
+        <translation>Finish the scan. The pages saved so far are kept.</translation>
+    </message>
+    <message>
+        <source>00003105</source>
+        <translation>Check the save folder and the free disk space, then scan again.</translation>
+    </message>
+    <message>
+        <source>00003106</source>
+        <translation>Install text recognition, or turn searchable PDF off in the profile.</translation>
+    </message>
+    <message>
+        <source>00003107</source>
+        <translation>Install text recognition for the language, or choose another language in the profile.</translation>
+    </message>
+    <message>
+        <source>00003111</source>
+        <translation>Delete profiles you do not use, then scan again.</translation>
+    </message>
+    <message>
+        <source>00003112</source>
+        <translation>Wait until the scanner has finished its job, then scan again.</translation>
+    </message>
+    <message>
+        <source>00003119</source>
+        <translation>End the operation on the scanner's touch panel, then scan again.</translation>
+    </message>
+    <message>
+        <source>0000311b</source>
+        <translation>Choose another profile on the scanner, then scan again.</translation>
+    </message>
+    <message>
+        <source>0000311c</source>
+        <translation>Check the paper for folds, staples or tape, then press Continue Scanning or finish the scan.</translation>
+    </message>
+    <message>
+        <source>0000311d</source>
+        <translation>Load the paper straight, then press Continue Scanning or finish the scan.</translation>
+    </message>
+    <message>
+        <source>00003206</source>
+        <translation>Install text recognition, or turn searchable PDF off in the profile.</translation>
+    </message>
+    <message>
+        <source>00003207</source>
+        <translation>Install text recognition for the language, or choose another language in the profile.</translation>
+    </message>
+    <message>
+        <source>00003212</source>
+        <translation>Wait until the scanner has finished its job, then scan again.</translation>
+    </message>
+    <message>
+        <source>0000321c</source>
+        <translation>Check the paper for folds, staples or tape, then choose on the scanner's touch panel whether to scan on.</translation>
+    </message>
+    <message>
+        <source>00004002</source>
+        <translation>There is no paper in the scanner.</translation>
+    </message>
+    <message>
+        <source>00004101</source>
+        <translation>Check the free disk space, then scan again.</translation>
+    </message>
+    <message>
+        <source>00009004</source>
+        <translation>Two or more sheets were fed together.</translation>
+    </message>
+    <message>
+        <source>00110001</source>
+        <translation>A scanned page could not be processed.</translation>
+    </message>
+    <message>
+        <source>00110101</source>
+        <translation>The pages processed so far are kept. Scan the page again.</translation>
+    </message>
+    <message>
+        <source>IDS_Error_UnknownCode</source>
+        <translation>The operation could not be completed (code %1).</translation>
+    </message>
 </context>
 </TS>

@@ -142,7 +142,7 @@ protected:
             std::printf("journey %s took %.1f s\n",
                         ::testing::UnitTest::GetInstance()->current_test_info()->name(),
                         double(clock_.elapsed()) / 1000.0);
-        for (QProcess* p : {&homeApp_, &daemon_})
+        for (QProcess* p : {&homeApp_, &daemon_, &accessibilityBus_})
             if (p->state() != QProcess::NotRunning) {
                 p->terminate();
                 if (!p->waitForFinished(10000)) p->kill();
@@ -234,13 +234,17 @@ protected:
     bool daemonSaid(const QString& pattern) const {
         return QRegularExpression(pattern).match(QString::fromUtf8(daemonLog_)).hasMatch();
     }
-    // The home application with its driver, its window shown.
-    void startHome(QProcessEnvironment environment = QProcessEnvironment::systemEnvironment()) {
+    // The home application with its driver, its window shown; with `foldersLoaded` also the
+    // library's folders in its sidebar.
+    void startHome(QProcessEnvironment environment = QProcessEnvironment::systemEnvironment(),
+                   bool foldersLoaded = true) {
         // A journey that starts more companions brings its own registry of them.
         if (!environment.contains("QV_LAUNCH_REGISTRY"))
             environment.insert("QV_LAUNCH_REGISTRY",
                                qv::testing::writeHomeCompanionRegistry(folder_, qv::testing::daemonPath()));
-        environment.insert("QV_ALERT_RECORD", folder_ + QStringLiteral("/alerts.txt"));
+        // An empty record shows the alerts on the screen, for a test that reads them there.
+        if (!environment.contains("QV_ALERT_RECORD"))
+            environment.insert("QV_ALERT_RECORD", folder_ + QStringLiteral("/alerts.txt"));
         environment.insert("QV_WINDOW_TEXTS_RECORD", folder_ + QStringLiteral("/window-texts.txt"));
         environment.insert("QV_WINDOW_MAP_RECORD", mapFile());
         environment.insert("QT_QPA_PLATFORM", "xcb");
@@ -255,6 +259,7 @@ protected:
         const QString window =
             x({"search", "--onlyvisible", "--pid", QString::number(homeApp_.processId())}).section(u'\n', -1);
         if (!window.isEmpty()) x({"windowactivate", "--sync", window});
+        if (!foldersLoaded) return;
         // The sidebar has loaded the library's folders.
         ASSERT_TRUE(waitFor([&] { return sidebar().contains(QStringLiteral("Trash")); }))
             << sidebar().join(u'\n').toStdString();
@@ -273,6 +278,45 @@ protected:
                 return;
         }
         FAIL() << "the daemon took none of three button presses:\n" << daemonLog_.constData();
+    }
+
+    // ---- the accessibility layer ----
+
+    // The desktop's accessibility bus on the test's private bus, as a desktop session starts it; the
+    // home application started afterwards with `accessibleEnvironment()` shows its controls there.
+    // False when at-spi2-core or python3-pyatspi is missing.
+    bool startAccessibility() {
+        const QString launcher = QStringLiteral("/usr/libexec/at-spi-bus-launcher");
+        if (!QFileInfo(launcher).isExecutable() || !run("python3", {"-c", "import pyatspi"}).ok) return false;
+        accessibilityBus_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        accessibilityBus_.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+        accessibilityBus_.start(launcher, {"--launch-immediately", "--a11y=1"});
+        EXPECT_TRUE(accessibilityBus_.waitForStarted(10000));
+        EXPECT_TRUE(waitFor([] {
+            return run("dbus-send",
+                       {"--session", "--print-reply", "--dest=org.freedesktop.DBus", "/org/freedesktop/DBus",
+                        "org.freedesktop.DBus.NameHasOwner", "string:org.a11y.Bus"})
+                .out.contains("boolean true");
+        })) << "the accessibility bus did not start";
+        return true;
+    }
+    static QProcessEnvironment accessibleEnvironment() {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
+        environment.insert("QV_ALERT_RECORD", QString()); // the alerts on the screen
+        return environment;
+    }
+    // The texts the home application's shown controls of `role` carry on the accessibility bus.
+    QStringList accessibleTexts(const QString& role = QStringLiteral("label")) const {
+        return run("python3", {QStringLiteral(QV_ATSPI_PRESS), "--pid", QString::number(homeApp_.processId()),
+                               "--role", role, "--list"})
+            .out.split(u'\n', Qt::SkipEmptyParts);
+    }
+    // Presses the home application's shown push button of that accessible name.
+    bool pressAccessible(const QString& name) const {
+        return run("python3", {QStringLiteral(QV_ATSPI_PRESS), "--pid", QString::number(homeApp_.processId()),
+                               "--name", name})
+            .ok;
     }
 
     // ---- the window ----
@@ -526,7 +570,7 @@ protected:
     QString folder_, support_, store_, home_, pages_, libraryFolder_;
     std::vector<qv::testing::LibraryContent> library_;
     std::unique_ptr<qv::testing::RealEngine> engine_;
-    QProcess daemon_, homeApp_;
+    QProcess daemon_, homeApp_, accessibilityBus_;
     QByteArray daemonLog_;
     QElapsedTimer clock_;
 };

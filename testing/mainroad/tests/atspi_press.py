@@ -3,14 +3,17 @@
 # accessibility layer (the registry on AT_SPI_BUS_ADDRESS), never at a place on the screen.
 #
 #   atspi_press.py --pid PID [--role ROLE] (--name NAME | --description TEXT)
-#   atspi_press.py --pid PID --list
+#   atspi_press.py --pid PID [--role ROLE] --list
+#
+# With --list nothing is pressed. With a role, the names of the program's shown and enabled controls
+# of that role ("label" for the texts of its windows and alerts) are written to standard output, one a
+# line; without one, every shown element of its windows that has a name, its role and name apart by a
+# tab. The status is 0 (2 when the program is not on the accessibility bus yet).
 #
 # The control is the one shown and enabled control of the program's windows whose role and name
 # (or description, a button's tool tip) are the ones given. Exit status: 0 pressed, 2 no such control
 # (yet), 3 more than one, 4 the control has no press action or refused it. What was seen is written
-# to standard error. With --list nothing is pressed: every shown element of the program's windows
-# that has a name is written to standard output, a line each, its role and name apart by a tab
-# (exit status 2 while the program has no accessible application).
+# to standard error.
 
 import argparse
 import sys
@@ -21,7 +24,7 @@ import pyatspi
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--pid", type=int, required=True)
-    parser.add_argument("--role", default="push button")
+    parser.add_argument("--role")
     parser.add_argument("--name")
     parser.add_argument("--description")
     parser.add_argument("--list", action="store_true")
@@ -35,15 +38,6 @@ def main():
         print("no accessible application of process %d" % args.pid, file=sys.stderr)
         return 2
 
-    if args.list:
-        def shown(node):
-            return node is not None and node.name and node.getState().contains(pyatspi.STATE_SHOWING)
-
-        for app in apps:
-            for node in pyatspi.findAllDescendants(app, shown):
-                print("%s\t%s" % (node.getRoleName(), node.name.replace("\n", " ")))
-        return 0
-
     def usable(node):
         states = node.getState()
         return states.contains(pyatspi.STATE_SHOWING) and states.contains(pyatspi.STATE_SENSITIVE)
@@ -53,6 +47,24 @@ def main():
             return False
         text = node.name if args.name is not None else node.description
         return text == (args.name if args.name is not None else args.description) and usable(node)
+
+    if args.list and args.role is None:
+        def shown(node):
+            return node is not None and node.name and node.getState().contains(pyatspi.STATE_SHOWING)
+
+        for app in apps:
+            for node in pyatspi.findAllDescendants(app, shown):
+                print("%s\t%s" % (node.getRoleName(), node.name.replace("\n", " ")))
+        return 0
+    if args.list:
+        for app in apps:
+            for n in pyatspi.findAllDescendants(
+                app, lambda n: n is not None and n.getRoleName() == args.role and usable(n)
+            ):
+                print(" ".join(n.name.split()))
+        return 0
+    if args.role is None:
+        args.role = "push button"
 
     found = []
     for app in apps:

@@ -18,6 +18,7 @@ struct RequestSpec {
     QString destination;
     bool keep = false;         // the reply handler stays for later messages of the session
     bool largePayload = false; // the message travels as a large-payload file
+    int boundMs = 0;           // the longest silence of the peer; 0: the client's bound
 };
 
 struct QVCommunicationClient::Impl : std::enable_shared_from_this<Impl> {
@@ -30,6 +31,7 @@ struct QVCommunicationClient::Impl : std::enable_shared_from_this<Impl> {
         bool keep = false;
         QString finalAction; // ACTION of the reply that ends a kept request
         DeadlineTimer::Clock::time_point deadline;
+        int boundMs = 0; // the request's own bound (0: the client's)
     };
 
     QVXPCService* const xpc;
@@ -70,6 +72,9 @@ struct QVCommunicationClient::Impl : std::enable_shared_from_this<Impl> {
     void send(const QString& destination, const QVariantMap& message, bool largePayload,
               const QString& session, CommunicateError error);
 
+    // When the peer's silence ends the request, counted from now: its own bound, never longer than
+    // the client's.
+    DeadlineTimer::Clock::time_point nextDeadline(int boundMs) const;
     void track(const QString& session, const QString& processSession, const RequestSpec& spec,
                CommunicateError error);
     void scheduleTimeout(const QString& session, DeadlineTimer::Clock::time_point when);

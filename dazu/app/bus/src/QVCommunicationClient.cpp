@@ -4,6 +4,8 @@
 #include "QVDBManager/StackSearches.h"
 #include "QVLog/QVLog.h"
 
+#include <algorithm>
+
 #include <QUuid>
 
 namespace qv::dazu {
@@ -147,14 +149,20 @@ QString QVCommunicationClient::Impl::refuse(const RequestSpec& spec, Communicate
 
 void QVCommunicationClient::Impl::track(const QString& session, const QString& processSession,
                                         const RequestSpec& spec, CommunicateError error) {
-    const auto deadline = DeadlineTimer::Clock::now() + std::chrono::milliseconds(timeoutMs.load());
+    const auto deadline = nextDeadline(spec.boundMs);
     {
         std::lock_guard lock(communicateLock);
         requests.insert(session, Request{processSession, std::move(error), spec.keep,
-                                         spec.action + QStringLiteral("_RE"), deadline});
+                                         spec.action + QStringLiteral("_RE"), deadline, spec.boundMs});
         if (!processSession.isEmpty()) processOwner.insert(processSession, session);
     }
     scheduleTimeout(session, deadline);
+}
+
+DeadlineTimer::Clock::time_point QVCommunicationClient::Impl::nextDeadline(int boundMs) const {
+    const int client = timeoutMs.load();
+    return DeadlineTimer::Clock::now() +
+           std::chrono::milliseconds(boundMs > 0 ? std::min(boundMs, client) : client);
 }
 
 void QVCommunicationClient::Impl::scheduleTimeout(const QString& session,
@@ -187,8 +195,7 @@ void QVCommunicationClient::Impl::checkTimeout(const QString& session) {
 void QVCommunicationClient::Impl::touch(const QString& session) {
     std::lock_guard lock(communicateLock);
     const auto it = requests.find(session);
-    if (it != requests.end())
-        it->deadline = DeadlineTimer::Clock::now() + std::chrono::milliseconds(timeoutMs.load());
+    if (it != requests.end()) it->deadline = nextDeadline(it->boundMs);
 }
 
 std::optional<QVCommunicationClient::Impl::Request>
@@ -236,7 +243,7 @@ bool QVCommunicationClient::Impl::deliverReply(const QString& session, const QVa
             if (!it->keep || stringValue(message, str(K::ACTION)) == it->finalAction)
                 ends = true;
             else
-                it->deadline = DeadlineTimer::Clock::now() + std::chrono::milliseconds(timeoutMs.load());
+                it->deadline = nextDeadline(it->boundMs);
         }
     }
     // Claimed before the handler runs, so that a time-out cannot end the request a second time.
@@ -274,8 +281,7 @@ void QVCommunicationClient::Impl::deliverProgress(const QVariantMap& message) {
         std::lock_guard lock(communicateLock);
         const QString owner = processOwner.value(*processSession);
         const auto it = requests.find(owner);
-        if (it != requests.end())
-            it->deadline = DeadlineTimer::Clock::now() + std::chrono::milliseconds(timeoutMs.load());
+        if (it != requests.end()) it->deadline = nextDeadline(it->boundMs);
     }
     handler(message);
 }

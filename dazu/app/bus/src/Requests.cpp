@@ -25,6 +25,12 @@ RequestSpec toEngine(const QString& action, Keep keep = kOneShot, Size size = kS
 RequestSpec toEngine(A action, Keep keep = kOneShot, Size size = kSmall) {
     return toEngine(rawValue(action), keep, size);
 }
+// The folder tree's requests: the sidebar's "This Computer" waits on them.
+RequestSpec folderTree(A action) {
+    RequestSpec spec = toEngine(action);
+    spec.boundMs = Client::kFolderTreeBoundMs;
+    return spec;
+}
 RequestSpec toDaemon(ActDevNoticationName action, Keep keep) {
     return {rawValue(action), QLatin1String(qv::xpc::QVXPC_PROCESS_DEVICE), keep == kKept, false};
 }
@@ -327,13 +333,13 @@ QString Client::removeLabel(const QString& with, MessageHandler removeHandler,
 // ---- folders and user folders ----
 
 QString Client::initFolder(MessageHandler importHandler, CommunicateError communicateError) {
-    return d->request(toEngine(A::ACTION_FOLDER_INIT), {}, std::move(importHandler), nullptr,
+    return d->request(folderTree(A::ACTION_FOLDER_INIT), {}, std::move(importHandler), nullptr,
                       std::move(communicateError));
 }
 
 QString Client::searchFloder(const QString& with, MessageHandler searchHandler,
                              CommunicateError communicateError) {
-    return d->request(toEngine(A::ACTION_FOLDER_SEARCH), {{k(K::OBJECTID), with}}, std::move(searchHandler),
+    return d->request(folderTree(A::ACTION_FOLDER_SEARCH), {{k(K::OBJECTID), with}}, std::move(searchHandler),
                       nullptr, std::move(communicateError));
 }
 

@@ -6,8 +6,10 @@
 #include "qv/plist/QtPlist.h"
 #include "qv/testing/BusPeer.h"
 #include "qv/testing/BusTestEnvironment.h"
+#include "qv/testing/ProgramBounds.h"
 #include "qv/testing/TypedValue.h"
 
+#include <QElapsedTimer>
 #include <QRegularExpression>
 
 #include <csignal>
@@ -535,6 +537,26 @@ TEST_F(ClientTest, ASilentPeerEndsTheRequestWithATimeout) {
     // A late reply finds nobody.
     client().route(message(kEngine, "ACTION_EXP_CALCULATE_SIZE_RE", {{"SESSIONID", session}}));
     EXPECT_TRUE(log->seen().isEmpty());
+}
+
+// The folder tree waits for the engine less long than the other requests: a silent engine ends it
+// after its own bound while a request without one still waits.
+TEST_F(ClientTest, TheFolderTreeEndsAtItsOwnBound) {
+    auto peer = engine();
+    client().setRequestTimeoutMs(Client::kDefaultRequestTimeoutMs);
+    QElapsedTimer waited;
+    waited.start();
+    const QString labels = client().initLabel(log->handler("labels"), [](const QVXPCError&) {});
+    const QString tree = client().initFolder(log->handler("tree"), log->error());
+    ASSERT_TRUE(waitUntil([&] { return log->errors().size() == 2; },
+                          qv::testing::programBoundMs(Client::kFolderTreeBoundMs + 10000)));
+    EXPECT_EQ(log->errors(), std::vector<int>({0, kCodeRequestTimeout}));
+    EXPECT_GE(waited.elapsed(), Client::kFolderTreeBoundMs);
+    EXPECT_FALSE(client().hasHandler(tree));
+    EXPECT_TRUE(client().hasHandler(labels));
+    // The engine's late answer ends the other request.
+    client().route(message(kEngine, "ACTION_LABEL_INIT_RE", {{"SESSIONID", labels}}));
+    EXPECT_FALSE(client().hasHandler(labels));
 }
 
 TEST_F(ClientTest, RequestsOutsideTheContractAreRefusedWithCode1) {

@@ -8,7 +8,8 @@
 // new process session id), sends one message and returns the session id at once. Every request
 // ends in one outcome: its final reply, a failed send (the error handler gets the bus's code), a
 // refusal (code 1, for arguments outside the requests' contract) or, when the peer stays silent
-// for longer than requestTimeoutMs(), kCodeRequestTimeout. The handlers of a request are dropped
+// for longer than the request's bound (requestTimeoutMs(), or less for the folder tree),
+// kCodeRequestTimeout. The handlers of a request are dropped
 // with its outcome. The error handler also gets code 0 once the message is handed over.
 //
 // Threads: request methods may be called from any thread and never wait. Reply, progress and
@@ -46,6 +47,9 @@ public:
     using Predicate = std::function<bool(const QVariantMap& reply)>;
 
     static constexpr int kDefaultRequestTimeoutMs = 15 * 60 * 1000;
+    // The folder tree's requests (initFolder, searchFloder) end after 30 s of silence: the sidebar
+    // then stops loading and offers Retry. Every other request waits the client's bound.
+    static constexpr int kFolderTreeBoundMs = 30 * 1000;
 
     // Takes the process's bus service; does not connect.
     QVCommunicationClient();
@@ -79,7 +83,8 @@ public:
     void route(const std::optional<QVariantMap>& message);
 
     // Longest silence of the peer on a request before it ends with kCodeRequestTimeout; each
-    // message of the request (or a confirmation naming it) starts the wait again.
+    // message of the request (or a confirmation naming it) starts the wait again. A request with a
+    // bound of its own waits the shorter of the two.
     void setRequestTimeoutMs(int ms);
     int requestTimeoutMs() const;
 

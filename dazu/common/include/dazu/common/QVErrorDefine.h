@@ -132,6 +132,10 @@ QString errorMessageKey(QVHErrorCode code);
 // codes without a key. The two confirmations for synced files add the synced-delete text on a line
 // of its own; the refresh-token message names the storage account.
 QString errorString(QVHErrorCode code);
+// The sentence an alert shows for an error number an engine answered: the code's message, or, for a
+// number that is no code or a code without a message, "The operation could not be completed (code
+// N).", which is logged. Never empty: every place that shows an engine's error takes its text here.
+QString engineErrorText(qint64 rawValue);
 
 // Key of the cloud information that names the storage account of the data sync.
 inline constexpr char kDataSyncAccountInfoKey[] = "DataSyncAccountInfo";
