@@ -623,6 +623,16 @@ void QVScanRun::onStoredAnswer(const QVariantMap& message) {
     m_ctl.finishScan(0, true, true);
 }
 
+void QVScanRun::programQuits() {
+    if (!m_registerCheck || !m_registerCheck->isActive() || (!m_registerLeftAt && !m_storedQuestionAt))
+        return;
+    endCheckDBRegistIsRunning();
+    QVLOG_WARN("quitting while scan %s waits for a registration engine; the engine's next start stores it or "
+               "offers its files.",
+               qUtf8Printable(m_ctl.getUuidForDBRegist()));
+    giveUpRegistration();
+}
+
 void QVScanRun::markEnded(bool failed) {
     const QString scanId = m_ctl.getUuidForDBRegist();
     if (markScanEnded(workingPath(), m_hooks.workBase, scanId, failed)) m_hooks.scanEnded(scanId);
