@@ -102,11 +102,9 @@ TEST_P(RoadKills, TheScanIsStoredOnceOrReported) {
     case Kill::DaemonQuitsAtChange: {
         ASSERT_TRUE(daemonSays("the registration engine (ended|has finished the scan)|waits for it"))
             << daemon->output().constData();
-        if (daemon->output().contains("has finished the scan")) {
-            // The engine answered before the row's change; it may meet it in its work after that.
-            if (engineEnds()) startEngine();
-            break;
-        }
+        // The engine answered before the row's change; it may meet it in its work after that (a
+        // new one takes over below).
+        if (daemon->output().contains("has finished the scan")) break;
         ASSERT_TRUE(engineEnds());
         const auto asked = std::chrono::steady_clock::now();
         EXPECT_TRUE(daemon->quit(5000)) << daemon->output().constData();
