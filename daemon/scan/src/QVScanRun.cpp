@@ -601,11 +601,21 @@ void QVScanRun::onStoredAnswer(const QVariantMap& message) {
     m_storedQuestionAt.reset();
     endCheckDBRegistIsRunning();
     const QStringList stored = message.value(QStringLiteral("StoredContentIDs")).toStringList();
-    bool sentStored = true;
-    for (const QString& id : m_ctl.m_sentContentIDs)
+    const QStringList held = message.value(QStringLiteral("HeldContentIDs")).toStringList();
+    bool sentStored = true, sentStoredOrHeld = true;
+    for (const QString& id : m_ctl.m_sentContentIDs) {
         sentStored = sentStored && stored.contains(id);
+        sentStoredOrHeld = sentStoredOrHeld && (stored.contains(id) || held.contains(id));
+    }
     if (sentStored && !m_ctl.m_bLastContentSend) {
         // In mid-scan: what was handed on is stored, and the new engine takes the rest.
+        startCheckDBRegistIsRunning();
+        return;
+    }
+    if (!sentStored && sentStoredOrHeld) {
+        // What the ended engine did not store came to the new one again: its answer ends the scan.
+        QVLOG_NOTICE("the new registration engine registers scan %s (%d contents stored, %d in hand).",
+                     qUtf8Printable(m_ctl.getUuidForDBRegist()), int(stored.size()), int(held.size()));
         startCheckDBRegistIsRunning();
         return;
     }
