@@ -1,6 +1,7 @@
 // The real programs killed at the moments a scan is most exposed: the registration engine before
 // the daemon hands the scan on, at each of its disk changes, and right after its answer; the daemon
-// while it keeps a scan for the engine; the image server while a worker has the scan's pages. Each row ends
+// while it keeps a scan for the engine, and while it waits for an engine killed at each of those
+// changes to return; the image server while a worker has the scan's pages. Each row ends
 // with the scan stored exactly once, or reported and offered again by the engine's next start (stored then,
 // or its PDF in the user's documents), the store whole (integrity check, no journal row), no empty
 // per-content folder, no work folder left, and the daemon quitting within five seconds of the terminate
