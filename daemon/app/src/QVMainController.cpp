@@ -313,6 +313,7 @@ bool QVMainController::applicationShouldTerminate() {
             return false;
         }
     }
+    if (QVScanSession* session = m_scan ? m_scan->scanSession() : nullptr) session->programQuits();
     if (m_xpc) {
         m_xpc->flushSends();
         m_xpc->disConnectXPCService();

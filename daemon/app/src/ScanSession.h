@@ -25,6 +25,8 @@ public:
     virtual void scanComplete(bool isLastPage) = 0;
     // The end of the session (main thread).
     virtual void finishScan(int cancelled, bool imfrValidate, bool launchApp) = 0;
+    // The program quits (main thread, before its bus link closes).
+    virtual void programQuits() {}
     // Goes on with the interrupted scan; stops the running scan: 0 or the device's code (main thread).
     virtual void continueScan() = 0;
     virtual int64_t cancelScan() = 0;

@@ -601,11 +601,21 @@ void QVScanRun::onStoredAnswer(const QVariantMap& message) {
     m_storedQuestionAt.reset();
     endCheckDBRegistIsRunning();
     const QStringList stored = message.value(QStringLiteral("StoredContentIDs")).toStringList();
-    bool sentStored = true;
-    for (const QString& id : m_ctl.m_sentContentIDs)
+    const QStringList held = message.value(QStringLiteral("HeldContentIDs")).toStringList();
+    bool sentStored = true, sentStoredOrHeld = true;
+    for (const QString& id : m_ctl.m_sentContentIDs) {
         sentStored = sentStored && stored.contains(id);
+        sentStoredOrHeld = sentStoredOrHeld && (stored.contains(id) || held.contains(id));
+    }
     if (sentStored && !m_ctl.m_bLastContentSend) {
         // In mid-scan: what was handed on is stored, and the new engine takes the rest.
+        startCheckDBRegistIsRunning();
+        return;
+    }
+    if (!sentStored && sentStoredOrHeld) {
+        // What the ended engine did not store came to the new one again: its answer ends the scan.
+        QVLOG_NOTICE("the new registration engine registers scan %s (%d contents stored, %d in hand).",
+                     qUtf8Printable(m_ctl.getUuidForDBRegist()), int(stored.size()), int(held.size()));
         startCheckDBRegistIsRunning();
         return;
     }
@@ -621,6 +631,16 @@ void QVScanRun::onStoredAnswer(const QVariantMap& message) {
     // The engine that stored it ended before it removed the scan's folder: the next start does.
     markEnded(false);
     m_ctl.finishScan(0, true, true);
+}
+
+void QVScanRun::programQuits() {
+    if (!m_registerCheck || !m_registerCheck->isActive() || (!m_registerLeftAt && !m_storedQuestionAt))
+        return;
+    endCheckDBRegistIsRunning();
+    QVLOG_WARN("quitting while scan %s waits for a registration engine; the engine's next start stores it or "
+               "offers its files.",
+               qUtf8Printable(m_ctl.getUuidForDBRegist()));
+    giveUpRegistration();
 }
 
 void QVScanRun::markEnded(bool failed) {

@@ -182,6 +182,9 @@ public:
     void occurScanError(uint32_t code) override;
     void scanComplete(bool isLastPage) override;
     void finishScan(int cancelled, bool imfrValidate, bool launchApp) override;
+    // A scan whose registration engine ended, and that no engine has answered for since, is given
+    // up: nobody is left to report it, and the engine's next start stores or offers it.
+    void programQuits() override;
     uint32_t imageServerFileIndex() override;
     void incrementScannedPaperCount() override { ++m_uiScannedPaperCount; }
     int checkCanContinueScan() const override;
@@ -276,6 +279,9 @@ public:
     void doWithDBRegistCrash();
     // The image-processing server ended during the scan: its error is shown at once.
     void doWithImageProcessCrash();
+    // The registration of the scan is given up: a part of it still kept for the engine is offered
+    // now, and once nothing is kept its work folder is marked failed for the engine.
+    void giveUpRegistration();
     // Closes the first open window of the scan (scan, continue-scan, error, merge) and the progress
     // window.
     void closeAllWindows();

@@ -137,13 +137,18 @@ void QVScanRun::doWithDBRegistCrash() {
     m_lastError = kErrRegisterQuit;
     m_ui.m_bIsScanning = false;
     m_hooks.onError(kErrRegisterQuit, kDevErrRegister);
+    giveUpRegistration();
+    // The engine's answer will not come: the scan ends as cancelled.
+    m_ctl.finishScan(1, false, false);
+}
+
+void QVScanRun::giveUpRegistration() {
     // What the engine did not store is offered again by the engine; a part of the scan still kept
     // for the engine is offered now: delivered to a later engine, it would be the rest of a scan
     // that engine never had.
-    if (m_hooks.keptMessages(m_ctl.getUuidForDBRegist()) != 0) m_hooks.offerKept(m_ctl.getUuidForDBRegist());
-    if (m_hooks.keptMessages(m_ctl.getUuidForDBRegist()) == 0) markEnded(true);
-    // The engine's answer will not come: the scan ends as cancelled.
-    m_ctl.finishScan(1, false, false);
+    const QString scanId = m_ctl.getUuidForDBRegist();
+    if (m_hooks.keptMessages(scanId) != 0) m_hooks.offerKept(scanId);
+    if (m_hooks.keptMessages(scanId) == 0) markEnded(true);
 }
 
 void QVScanRun::doWithImageProcessCrash() {

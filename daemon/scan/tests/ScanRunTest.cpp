@@ -299,8 +299,9 @@ TEST_F(ScanRunTest, AnEngineThatEndsWithTheFilesEndsTheScanWithItsError) {
 
 // The registration engine ends after it took the whole scan, before its answer: the run waits for a
 // new engine and asks it which contents it stored; all of them is a stored scan, fewer the engine's
-// error. No new engine within the bound is the error too.
-enum class EngineBack { AllStored, OneMissing, Never };
+// error. No new engine within the bound is the error too. A new engine that has the contents in hand
+// (their messages came to it again) is waited for: its answer ends the scan.
+enum class EngineBack { AllStored, OneMissing, Never, InHand };
 
 class EngineEndsBeforeItsAnswer : public ScanRunFixture, public ::testing::WithParamInterface<EngineBack> {};
 
@@ -322,7 +323,24 @@ TEST_P(EngineEndsBeforeItsAnswer, TheNewEngineIsAskedWhetherItStoredTheScan) {
             {{"ACTION", "SCAN_REGISTER_CHECK_RE"},
              {"SRC_NAME", "QVXPC_PROCESS_DBREGISTE"},
              {"ScanID", ctl.getUuidForDBRegist()},
-             {"StoredContentIDs", back == EngineBack::AllStored ? sent : QStringList()}});
+             {"StoredContentIDs", back == EngineBack::AllStored ? sent : QStringList()},
+             {"HeldContentIDs", back == EngineBack::InHand ? sent : QStringList()}});
+    }
+    if (back == EngineBack::InHand) {
+        // The answer is taken at once: the new engine is watched as the first was.
+        EXPECT_TRUE(errors.empty());
+        EXPECT_TRUE(ctl.finishCalls.empty());
+        EXPECT_TRUE(run->scanOrProcessing());
+        ui.doWithReceiveXPCMessage({{"ACTION", "SCAN_REGISTER_FINISHED"},
+                                    {"SRC_NAME", "QVXPC_PROCESS_DBREGISTE"},
+                                    {"ScanID", ctl.getUuidForDBRegist()},
+                                    {"ERROR_CODE", 0}});
+        ASSERT_TRUE(waitUntil([&] { return !ctl.finishCalls.empty(); }, 20000));
+        EXPECT_TRUE(errors.empty());
+        EXPECT_EQ(ctl.finishCalls.back().mode, 0) << "a stored scan";
+        EXPECT_FALSE(QFile::exists(work + "/ScanEnded.plist")) << "the engine clears its folder itself";
+        EXPECT_TRUE(endedScans.isEmpty());
+        return;
     }
     ASSERT_TRUE(waitUntil([&] { return !ctl.finishCalls.empty(); }, 20000));
     if (back == EngineBack::AllStored) {
@@ -342,7 +360,8 @@ TEST_P(EngineEndsBeforeItsAnswer, TheNewEngineIsAskedWhetherItStoredTheScan) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, EngineEndsBeforeItsAnswer,
-                         ::testing::Values(EngineBack::AllStored, EngineBack::OneMissing, EngineBack::Never));
+                         ::testing::Values(EngineBack::AllStored, EngineBack::OneMissing, EngineBack::Never,
+                                           EngineBack::InHand));
 
 // A scan whose messages wait for the engine (none runs) is done for the run once the last of it is
 // kept: no error, and the daemon's status is idle again.

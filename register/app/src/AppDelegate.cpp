@@ -289,6 +289,9 @@ void AppDelegate::checkAllContentStatus() {
     QVLOG_INFO("checkAllContentStatus start");
     // Scans an earlier run did not store, and that the scan daemon has given up, are offered again.
     offerEndedScans();
+    // The recognition an earlier run left had its working folders; what it did not finish starts
+    // again below in new ones.
+    OCRControllerPro::removeLeftWorkingFolders();
     // Contents whose recognition an earlier run left unfinished go back to the recognition queue.
     const std::vector<OCRInfoPtr> ocrInfos = DBController::getAllOCRingContentOCRInfos();
     // A cloud recognition of an earlier run never reports back: it ends as failed, and the home

@@ -173,17 +173,24 @@ void NotificationController::receiveScanNotification(const QVariantMap& scanInfo
     const QString a = stringValueOf(scanInfo, "ACTION").value_or(QString());
     if (a == u"SCAN_REGISTER_CHECK") {
         // The daemon asks, before it reports a scan failed, which of its contents an engine that
-        // ended stored.
-        QStringList stored;
-        for (const QVariant& id : scanInfo.value("ContentIDs").toList())
-            if (id.typeId() == QMetaType::QString && DBContentHandle::getObjIDByContentID(id.toString()))
+        // ended stored, and which this engine has in hand (a message the ended engine took without
+        // its answer reaching the daemon comes here again).
+        const QString scanID = stringValueOf(scanInfo, "ScanID").value_or(QString());
+        const QStringList inHand = TaskController::shared().heldScanContents(scanID);
+        QStringList stored, held;
+        for (const QVariant& id : scanInfo.value("ContentIDs").toList()) {
+            if (id.typeId() != QMetaType::QString) continue;
+            if (DBContentHandle::getObjIDByContentID(id.toString()))
                 stored << id.toString();
-        QVLOG_NOTICE("scan %s: %d of %d contents are stored",
-                     qUtf8Printable(stringValueOf(scanInfo, "ScanID").value_or(QString())),
-                     int(stored.size()), int(scanInfo.value("ContentIDs").toList().size()));
+            else if (inHand.contains(id.toString()))
+                held << id.toString();
+        }
+        QVLOG_NOTICE("scan %s: %d of %d contents are stored, %d are being registered", qUtf8Printable(scanID),
+                     int(stored.size()), int(scanInfo.value("ContentIDs").toList().size()), int(held.size()));
         sendMessage(kDevice, {{"ACTION", QStringLiteral("SCAN_REGISTER_CHECK_RE")},
-                              {"ScanID", stringValueOf(scanInfo, "ScanID").value_or(QString())},
-                              {"StoredContentIDs", stored}});
+                              {"ScanID", scanID},
+                              {"StoredContentIDs", stored},
+                              {"HeldContentIDs", held}});
     } else if (a == u"SCAN_ENDED") {
         // The daemon has marked a scan's work folder ended while this engine runs.
         offerEndedScans();

@@ -24,6 +24,7 @@
 #include "QuvindraXPCFrw/QVXPCKeys.h"
 #include "QuvindraXPCFrw/QVXPCService.h"
 #include "qv/Paths.h"
+#include "qv/fs/Fs.h"
 #include "qv/plist/Archive.h"
 #include "qv/plist/QtPlist.h"
 
@@ -32,6 +33,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QSet>
 #include <QTimer>
 
 #include <atomic>
@@ -834,15 +836,44 @@ void OCRControllerPro::endSlots() {
 
 // ---- working folder ----
 
+namespace {
+
+// The working folders this run made, so that the removal of an earlier run's never takes one.
+std::mutex gWorkingFoldersLock;
+QSet<QString> gWorkingFoldersMade;
+
+} // namespace
+
 QString OCRControllerPro::createOCRWorkingFolder() {
     const QString base = QString::fromStdString(qv::paths::workDir());
+    std::lock_guard lock(gWorkingFoldersLock);
     for (int n = 1; n < 1000; ++n) {
         const QString path = base + QString::asprintf("/OCRProc%03d", n);
-        if (QDir().mkdir(path)) return path;
+        if (QDir().mkdir(path)) {
+            gWorkingFoldersMade.insert(path);
+            return path;
+        }
         if (!QFileInfo::exists(path)) break;
     }
     QVLOG_ERROR("create ocr working path failed");
     return base + QStringLiteral("/OCRProc000");
+}
+
+void OCRControllerPro::removeLeftWorkingFolders() {
+    const QString base = QString::fromStdString(qv::paths::workDir());
+    std::lock_guard lock(gWorkingFoldersLock);
+    int removed = 0;
+    for (const QString& name :
+         QDir(base).entryList({QStringLiteral("OCRProc*")}, QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QString path = base + u'/' + name;
+        if (gWorkingFoldersMade.contains(path) || QFileInfo(path).isSymLink()) continue;
+        if (const qv::fs::Error e = qv::fs::removeTree(path.toStdString()))
+            QVLOG_ERROR("recognition working folder %s of an earlier run not removed: %s",
+                        qUtf8Printable(path), e.message().c_str());
+        else
+            ++removed;
+    }
+    if (removed > 0) QVLOG_NOTICE("recognition working folders of an earlier run removed: %d", removed);
 }
 
 void OCRControllerPro::removeWorkingPath(const OCRInfo& info) {

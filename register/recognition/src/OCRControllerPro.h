@@ -116,6 +116,9 @@ public:
     void removeOCRInfo(const QStringList& contentIDs);
     // Waits until the work queued so far has run (tests).
     void flush();
+    // Removes the working folders an earlier run of the engine left in the work folder (their
+    // programs ended with it); the folders of this run stay. At the engine's start.
+    static void removeLeftWorkingFolders();
 
     // ---- the third slot's re-processing run for the quick menu (main thread) ----
     using TamarackCallback = std::function<void(const std::vector<ActionInfoScanPtr>&)>;

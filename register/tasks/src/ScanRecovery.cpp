@@ -195,10 +195,26 @@ void registerWhenFree(std::shared_ptr<std::vector<QVariantList>> scans) {
         QTimer::singleShot(1000, [scans] { registerWhenFree(scans); });
         return;
     }
-    const QVariantList scan = scans->front();
+    QVariantList scan = scans->front();
     scans->erase(scans->begin());
-    for (const QVariant& m : scan)
-        tasks.newTaskScan(m.toMap());
+    // A content stored since the pass looked (a scan task had it in hand then) is not registered
+    // twice; the closing message counts what is left.
+    QVariantMap closing = scan.takeLast().toMap();
+    QVariantList left;
+    for (const QVariant& m : std::as_const(scan))
+        if (!DBContentHandle::getObjIDByContentID(m.toMap().value(QStringLiteral("ContentID")).toString()))
+            left << m;
+    const QString work = closing.value(QStringLiteral("WorkingPath")).toString();
+    if (left.isEmpty()) {
+        QVLOG_NOTICE("the contents of the failed scan in %s are stored already", qUtf8Printable(work));
+        ScanRecoveryPlan unused;
+        removeFolder(work, unused);
+    } else {
+        closing.insert(QStringLiteral("SendContentCount"), qlonglong(left.size()));
+        for (const QVariant& m : std::as_const(left))
+            tasks.newTaskScan(m.toMap());
+        tasks.newTaskScan(closing);
+    }
     QTimer::singleShot(1000, [scans] { registerWhenFree(scans); });
 }
 

@@ -244,6 +244,18 @@ void TaskController::newTaskOffice(const QVariantMap& taskInfo) {
         task->scanTaskFinishedAfterReceivedLastContent();
 }
 
+QStringList TaskController::heldScanContents(const QString& scanID) const {
+    QV_ASSERT_GUI_THREAD();
+    QStringList held;
+    for (const auto& t : _taskListScan) {
+        const auto* scan = dynamic_cast<const TaskManagerScan*>(t.get());
+        if (!scan || scan->hasEnded() || scan->_scanID != scanID) continue;
+        for (const ActionInfoScanPtr& record : scan->_bakDataInfo)
+            if (record && !held.contains(record->_contentID)) held << record->_contentID;
+    }
+    return held;
+}
+
 void TaskController::newTaskScan(const std::optional<QVariantMap>& scanInfo) {
     QV_ASSERT_GUI_THREAD();
     if (!scanInfo) return;

@@ -30,6 +30,9 @@ public:
     TaskController();
 
     void newTaskScan(const std::optional<QVariantMap>& scanInfo);
+    // The contents of the scan that a scan task in hand has received and not yet ended with (main
+    // thread).
+    QStringList heldScanContents(const QString& scanID) const;
     void newTaskQVMScan(const std::optional<QVariantMap>& scanInfo);
     void newTaskFromDazu(const QVariantMap& userInfo);
     void newTaskFileSync(const QVariantMap& fileInfo);

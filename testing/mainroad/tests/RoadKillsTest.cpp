@@ -1,6 +1,7 @@
 // The real programs killed at the moments a scan is most exposed: the registration engine before
 // the daemon hands the scan on, at each of its disk changes, and right after its answer; the daemon
-// while it keeps a scan for the engine; the image server while a worker has the scan's pages. Each row ends
+// while it keeps a scan for the engine, and while it waits for an engine killed at each of those
+// changes to return; the image server while a worker has the scan's pages. Each row ends
 // with the scan stored exactly once, or reported and offered again by the engine's next start (stored then,
 // or its PDF in the user's documents), the store whole (integrity check, no journal row), no empty
 // per-content folder, no work folder left, and the daemon quitting within five seconds of the terminate
@@ -19,13 +20,15 @@ enum class Kill {
     EngineAfterAnswer,   // the engine dies right after it reported the scan registered
     EngineGoneAtChange,  // the engine dies at its n-th disk change and none comes back in time
     DaemonWhileKept,     // the daemon quits while it keeps the scan; both programs start again
+    DaemonQuitsAtChange, // the engine dies at its n-th disk change and the daemon quits while it waits
+                         // for a new one; both programs start again
     ImageServerMidScan,  // the image server dies while a worker has the scan's pages
 };
 
 struct KillCase {
     std::string name;
     Kill kill;
-    int change = 0; // the disk change of EngineAtDiskChange
+    int change = 0; // the disk change of EngineAtDiskChange, EngineGoneAtChange, DaemonQuitsAtChange
 };
 
 // The engine makes about ninety disk changes from taking a one-sheet scan to its answer; the rows
@@ -68,9 +71,8 @@ protected:
 TEST_P(RoadKills, TheScanIsStoredOnceOrReported) {
     const KillCase c = GetParam();
     copySamplePages({"sheet-001"});
-    const QStringList fault = c.kill == Kill::EngineAtDiskChange || c.kill == Kill::EngineGoneAtChange
-                                  ? QStringList{QStringLiteral("QV_FS_FAULT=kill@%1").arg(c.change)}
-                                  : QStringList{};
+    const QStringList fault =
+        c.change > 0 ? QStringList{QStringLiteral("QV_FS_FAULT=kill@%1").arg(c.change)} : QStringList{};
     startPrograms({}, fault);
     const int before = contents();
     if (c.kill == Kill::EngineBeforeHandOff || c.kill == Kill::DaemonWhileKept) {
@@ -78,6 +80,9 @@ TEST_P(RoadKills, TheScanIsStoredOnceOrReported) {
         ASSERT_TRUE(engineEnds());
     }
     pressButton();
+    // The daemon of this row was started again after it quit: what it had of the scan is the new
+    // engine's to store or offer.
+    bool restarted = false;
     switch (c.kill) {
     case Kill::EngineBeforeHandOff:
         ASSERT_TRUE(daemonSays("SCAN message kept")) << daemon->output().constData();
@@ -93,6 +98,22 @@ TEST_P(RoadKills, TheScanIsStoredOnceOrReported) {
         startEngine();
         daemon = std::make_unique<Program>("QvhResident", environment);
         ASSERT_TRUE(daemon->started());
+        break;
+    }
+    case Kill::DaemonQuitsAtChange: {
+        ASSERT_TRUE(daemonSays("the registration engine (ended|has finished the scan)|waits for it"))
+            << daemon->output().constData();
+        // The engine answered before the row's change; it may meet it in its work after that (a
+        // new one takes over below).
+        if (daemon->output().contains("has finished the scan")) break;
+        ASSERT_TRUE(engineEnds());
+        const auto asked = std::chrono::steady_clock::now();
+        EXPECT_TRUE(daemon->quit(5000)) << daemon->output().constData();
+        EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(5));
+        startEngine();
+        daemon = std::make_unique<Program>("QvhResident", environment);
+        ASSERT_TRUE(daemon->started());
+        restarted = true;
         break;
     }
     case Kill::EngineAtDiskChange:
@@ -129,17 +150,18 @@ TEST_P(RoadKills, TheScanIsStoredOnceOrReported) {
     const bool madeNothing = c.kill == Kill::ImageServerMidScan;
     const char* const report = madeNothing ? "scan error 12297" : "scan error 12296";
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kScanBoundMs);
-    while (contents() == before && !daemon->output().contains(report) &&
+    while (!restarted && contents() == before && !daemon->output().contains(report) &&
            std::chrono::steady_clock::now() < end)
         readOutputs(200);
-    const bool reported = daemon->output().contains(report);
+    // A scan of a daemon that quit is offered by the new engine as a reported one is.
+    const bool reported = restarted || daemon->output().contains(report);
     ASSERT_TRUE(reported || contents() > before) << daemon->output().constData();
     readOutputs(500);
     // A reported scan may be offered again at once by the running engine (below, once at most).
     if (!reported) {
         EXPECT_EQ(contents(), before + 1) << daemon->output().constData();
     }
-    if (reported) {
+    if (reported && !restarted) {
         // The running engine, told by the daemon, or the engine's next start clears the reported
         // scan's work folder and offers again what was made of it: registered again when its work
         // folder is whole, else its PDF moved to the user's documents with a notice naming it.
@@ -161,23 +183,33 @@ TEST_P(RoadKills, TheScanIsStoredOnceOrReported) {
         EXPECT_TRUE(moved || contents() == before + 1) << engine->output().constData();
         if (moved) {
             EXPECT_EQ(contents(), before);
-            EXPECT_FALSE(QDir(QDir::homePath() + "/Documents").entryList({"*.pdf"}, QDir::Files).isEmpty());
+            const QDir documents(QDir::homePath() + "/Documents");
+            const QStringList placed = documents.entryList({"*.pdf"}, QDir::Files);
+            EXPECT_FALSE(placed.isEmpty());
+            // The notice names each file where it now is.
+            for (const QString& file : placed)
+                EXPECT_TRUE(engine->output().contains(documents.filePath(file).toUtf8()))
+                    << file.toStdString() << "\n"
+                    << engine->output().constData();
         }
     }
     // The scan's work folder goes, whatever its end.
     // An engine that answered before the row's change may meet it in its work after the answer:
     // a new one takes over what it left, as after a kill right after the answer.
+    const bool changeRow = c.kill == Kill::EngineAtDiskChange || c.kill == Kill::DaemonQuitsAtChange;
     auto replaceKilledEngine = [&] {
-        if (c.kill == Kill::EngineAtDiskChange && !engine->running()) startEngine();
+        if (changeRow && !engine->running()) startEngine();
     };
+    // The engine's recognition folders go with the scan's.
     const QDir work(path(qv::paths::workDir()));
+    const QStringList workFolders{"ScanProc*", "OCRProc*"};
     const auto clearedBy = std::chrono::steady_clock::now() + std::chrono::milliseconds(kScanBoundMs);
-    while (!work.entryList({"ScanProc*"}, QDir::Dirs).isEmpty() &&
+    while (!work.entryList(workFolders, QDir::Dirs).isEmpty() &&
            std::chrono::steady_clock::now() < clearedBy) {
         readOutputs(200);
         replaceKilledEngine();
     }
-    EXPECT_EQ(work.entryList({"ScanProc*"}, QDir::Dirs).join(' ').toStdString(), "")
+    EXPECT_EQ(work.entryList(workFolders, QDir::Dirs).join(' ').toStdString(), "")
         << engine->output().constData();
 
     const auto asked = std::chrono::steady_clock::now();
@@ -186,7 +218,7 @@ TEST_P(RoadKills, TheScanIsStoredOnceOrReported) {
     // The engine may first finish the recognition its killed predecessor left.
     replaceKilledEngine();
     bool quits = engine->quit(kScanBoundMs);
-    if (!quits && c.kill == Kill::EngineAtDiskChange) {
+    if (!quits && changeRow) {
         // The row's change came in the engine's quit: a new one takes over and quits.
         startEngine();
         quits = engine->quit(kScanBoundMs);
@@ -211,6 +243,8 @@ std::vector<KillCase> killCases() {
     // The first change is the engine keeping the message it took: a kill in the hand-off.
     for (int change = 1; change <= kEngineChanges; ++change)
         cases.push_back({"EngineAtChange" + std::to_string(change), Kill::EngineAtDiskChange, change});
+    for (int change = 1; change <= kEngineChanges; ++change)
+        cases.push_back({"DaemonQuitsAtChange" + std::to_string(change), Kill::DaemonQuitsAtChange, change});
     return cases;
 }
 
