@@ -42,10 +42,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImageReader>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QImageReader>
 #include <QSocketNotifier>
 
 #include <algorithm>
@@ -251,7 +251,8 @@ private:
 
     // A scanner of a named model with the firmware version and its touch panel.
     static std::shared_ptr<scannersim::SimScanner>
-    modelScanner(const QString& name, const QString& firmware, std::shared_ptr<scannersim::TouchPanelSim> panel) {
+    modelScanner(const QString& name, const QString& firmware,
+                 std::shared_ptr<scannersim::TouchPanelSim> panel) {
         scannersim::SimConfig config = scannerConfig();
         config.firmware = firmware.toStdString();
         if (name == QLatin1String("plover")) {

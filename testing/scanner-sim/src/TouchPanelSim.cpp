@@ -224,7 +224,8 @@ int TouchPanelSim::panelProfileWritesRefused() const {
     return m_panelRefused;
 }
 
-TouchPanelSim::ProfileReply TouchPanelSim::panelProfileAnswer(uint32_t code, const std::vector<uint8_t>& request) {
+TouchPanelSim::ProfileReply TouchPanelSim::panelProfileAnswer(uint32_t code,
+                                                              const std::vector<uint8_t>& request) {
     std::lock_guard keep(m_panelMutex);
     ProfileReply r;
     switch (code) {

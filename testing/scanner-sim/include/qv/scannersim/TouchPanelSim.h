@@ -151,9 +151,9 @@ private:
 
     mutable std::mutex m_panelMutex;
     std::string m_panelList = "{\"version\": 1, \"profiles\": []}"; // guarded by m_panelMutex
-    std::string m_panelSelection;                                      // guarded by m_panelMutex
-    uint32_t m_panelRefusal = 0;                                       // guarded by m_panelMutex
-    int m_panelWrites = 0, m_panelRefused = 0;                         // guarded by m_panelMutex
+    std::string m_panelSelection;                                   // guarded by m_panelMutex
+    uint32_t m_panelRefusal = 0;                                    // guarded by m_panelMutex
+    int m_panelWrites = 0, m_panelRefused = 0;                      // guarded by m_panelMutex
 
     AppPostResponder m_appPost;
     AppGetResponder m_appGet;
