@@ -174,7 +174,6 @@ protected:
     }
     void TearDown() override {
         DaemonJoints::TearDown();
-        if (accessibilityBus && accessibilityBus->running()) accessibilityBus->quit(15000);
         qunsetenv("QVH_SIMULATED_SCANNER_CONTROL");
     }
     int count(const QString& pattern) {
@@ -287,31 +286,6 @@ protected:
                                            << daemon->output().constData();
     }
 
-    // The desktop's accessibility layer on the test's private session bus, as a desktop session starts
-    // it: the bus launcher, which starts the accessibility bus and its registry and tells the programs
-    // to show their controls on it (the daemon's programs, the image check among them, start after it).
-    void startAccessibility() {
-        const QString launcher = QStringLiteral("/usr/libexec/at-spi-bus-launcher");
-        if (!QFileInfo(launcher).isExecutable() || !runTool("python3", {"-c", "import pyatspi"})) {
-            GTEST_SKIP() << "the accessibility bus (at-spi2-core) or python3-pyatspi is not installed";
-            return;
-        }
-        accessibilityBus =
-            std::make_unique<Program>(launcher, environment, QStringList{"--launch-immediately", "--a11y=1"});
-        ASSERT_TRUE(accessibilityBus->started());
-        const auto onBus = [] {
-            const auto said =
-                runTool("dbus-send",
-                        {"--session", "--print-reply", "--dest=org.freedesktop.DBus", "/org/freedesktop/DBus",
-                         "org.freedesktop.DBus.NameHasOwner", "string:org.a11y.Bus"});
-            return said && said->contains("boolean true");
-        };
-        ASSERT_TRUE(qv::testing::waitUntil(onBus, qv::testing::programBoundMs(kStartBoundMs)))
-            << "the accessibility bus did not start:\n"
-            << accessibilityBus->output().constData();
-        // Qt's programs show their controls there once the bus says assistive tools are in use.
-        environment << "QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1";
-    }
     // Presses the shown and enabled push button of the process `pid` whose accessible `by` ("--name" or
     // "--description") is `text`, once it is there; what the tool saw is in `lastPress`.
     bool press(pid_t pid, const char* by, const QString& text) {
@@ -405,7 +379,6 @@ protected:
 
     QString xdotool, cropWindow, lastPress;
     bool accessible = false;
-    std::unique_ptr<Program> accessibilityBus;
     qv::testing::FakeLogind logind;
     QString control;
     static constexpr char kWaits[] = "A scanner arrived while no device may be added";

@@ -3,11 +3,14 @@
 # accessibility layer (the registry on AT_SPI_BUS_ADDRESS), never at a place on the screen.
 #
 #   atspi_press.py --pid PID [--role ROLE] (--name NAME | --description TEXT)
+#   atspi_press.py --pid PID [--role ROLE] --list
 #
 # The control is the one shown and enabled control of the program's windows whose role and name
 # (or description, a button's tool tip) are the ones given. Exit status: 0 pressed, 2 no such control
 # (yet), 3 more than one, 4 the control has no press action or refused it. What was seen is written
-# to standard error.
+# to standard error. With --list, the names of the shown and enabled controls of the role are
+# written to standard output, one a line, and nothing is pressed (exit status 2 when the program has
+# no accessible application).
 
 import argparse
 import sys
@@ -21,8 +24,9 @@ def main():
     parser.add_argument("--role", default="push button")
     parser.add_argument("--name")
     parser.add_argument("--description")
+    parser.add_argument("--list", action="store_true")
     args = parser.parse_args()
-    if (args.name is None) == (args.description is None):
+    if not args.list and (args.name is None) == (args.description is None):
         parser.error("give one of --name and --description")
 
     desktop = pyatspi.Registry.getDesktop(0)
@@ -40,6 +44,14 @@ def main():
             return False
         text = node.name if args.name is not None else node.description
         return text == (args.name if args.name is not None else args.description) and usable(node)
+
+    if args.list:
+        for app in apps:
+            for node in pyatspi.findAllDescendants(
+                app, lambda n: n is not None and n.getRoleName() == args.role and usable(n)
+            ):
+                print(node.name)
+        return 0
 
     found = []
     for app in apps:
