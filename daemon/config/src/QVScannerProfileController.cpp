@@ -265,7 +265,12 @@ int QVScannerProfileController::saveScannerProfilesWithoutDoReserve(const QVaria
         records << r;
     }
     records = assignSpecialValuesToProfiles(records);
-    if (!held.isEmpty() && records == assignSpecialValuesToProfiles(held)) return kScannerProfileDone;
+    // Compared as the scanner holds them: JSON, where a number is a number whatever its C++ type.
+    const auto asJson = [](const QVariantList& list) {
+        return QJsonDocument(QJsonArray::fromVariantList(list)).toJson(QJsonDocument::Compact);
+    };
+    if (!held.isEmpty() && asJson(records) == asJson(assignSpecialValuesToProfiles(held)))
+        return kScannerProfileDone;
     return writeProfileToScanner(
         {{QStringLiteral("version"), profileVersion()}, {QStringLiteral("profiles"), records}});
 }
