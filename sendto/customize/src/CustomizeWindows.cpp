@@ -311,7 +311,6 @@ CustomSettingWndController::~CustomSettingWndController() {
 int CustomSettingWndController::openWindow(QWidget* caller) {
     // Over the caller's window, or in the middle of the screen.
     const QWidget* over = caller && n_fromWnd != 1 ? caller->window() : nullptr;
-    adjustSize();
     const QRect area = over ? over->frameGeometry()
                             : (screen() ? screen()->availableGeometry() : QRect(QPoint(), size()));
     move(area.center() - rect().center());
