@@ -311,8 +311,8 @@ CustomSettingWndController::~CustomSettingWndController() {
 int CustomSettingWndController::openWindow(QWidget* caller) {
     // Over the caller's window, or in the middle of the screen.
     const QWidget* over = caller && n_fromWnd != 1 ? caller->window() : nullptr;
-    const QRect area = over ? over->frameGeometry()
-                            : (screen() ? screen()->availableGeometry() : QRect(QPoint(), size()));
+    const QRect area =
+        over ? over->frameGeometry() : (screen() ? screen()->availableGeometry() : QRect(QPoint(), size()));
     move(area.center() - rect().center());
     if (n_fromWnd == 2 && caller) {
         m_mainWndController = caller->window();

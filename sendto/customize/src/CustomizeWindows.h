@@ -8,9 +8,9 @@
 #include <QDialog>
 #include <QPointer>
 
-#include <optional>
 #include <QTreeWidget>
 #include <QWidget>
+#include <optional>
 
 class QCheckBox;
 class QLineEdit;
@@ -102,7 +102,7 @@ private:
     QPointer<QVWaitingWC> m_waitingWC;
     QVariantList m_groups; // the outline's copies of the groups
     int n_fromWnd = 1;
-    QPointer<QWidget> m_mainWndController; // the caller's window when run from 2
+    QPointer<QWidget> m_mainWndController;          // the caller's window when run from 2
     std::optional<QVariantList> m_arrSendToManager; // the custom applications the app list handed back
     bool m_open = false;
     bool m_building = false;

@@ -32,7 +32,8 @@ inline constexpr char kAppInfo[] = "appInfo";
 // library folder.
 inline QStringList customBundlePaths(const QString& programDir) {
     const QString base = QDir::cleanPath(programDir + QStringLiteral("/../lib")) + u'/';
-    return {base + QStringLiteral("quvindra/plugins/NewQVforSmartQM.so"), base + QStringLiteral("NewQVforSmartQM.so")};
+    return {base + QStringLiteral("quvindra/plugins/NewQVforSmartQM.so"),
+            base + QStringLiteral("NewQVforSmartQM.so")};
 }
 
 class NewCustomBundle {
