@@ -68,8 +68,8 @@ QVariantList MonitorConfigStore::profiles() const {
 }
 
 int MonitorConfigStore::reserveOrReleaseScanner(bool) {
-    // Reserving a scanner's profiles belongs to the scanner-profile transfer, which the daemon does
-    // not carry yet: there is nothing held to reserve or release.
+    // The profile writes go through the scan controller's exchange, which locks the device for each
+    // of them; the scanner's own reservation for the profile windows is not asked of it here.
     return 0;
 }
 
