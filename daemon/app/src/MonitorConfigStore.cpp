@@ -263,6 +263,12 @@ int MonitorConfigStore::syncProfilesToScanner(bool, bool, bool) {
         QVLOG_WARN("failed to get current device's serial number.");
         return qv::config::kScannerProfileNoSerial;
     }
+    // The Harrier family keeps its profiles in a record layout of its own, which is not written here.
+    if (const int type = m_store->getDeviceValueForKey(qv::config::kDevDeviceType, serial).toInt();
+        type == 51 || type == 52) {
+        QVLOG_WARN("writing the profiles to a scanner of type %d is not available.", type);
+        return qv::config::kScannerProfileNoData;
+    }
     // The stored profiles of the scanner in its order; the scanner is held by the caller.
     QVariantList profiles;
     for (const QString& id : m_store->getDeviceAllProfileID(serial))
