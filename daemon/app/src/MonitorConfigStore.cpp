@@ -284,6 +284,11 @@ int MonitorConfigStore::syncProfilesToScanner(bool, bool, bool) {
 }
 
 int MonitorConfigStore::selectProfileOnScanner(const QString& profileId) {
+    // The Harrier family takes its selection in its own record layout, which is not written here.
+    const QString serial = m_connectedSerial ? m_connectedSerial() : QString();
+    if (const int type = m_store->getDeviceValueForKey(qv::config::kDevDeviceType, serial).toInt();
+        type == 51 || type == 52)
+        return qv::config::kScannerProfileNoData;
     return m_scannerProfiles->notifyScannerWithSelectProfile(profileId);
 }
 
