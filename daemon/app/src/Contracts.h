@@ -137,6 +137,8 @@ public:
     // Writes the daemon's profiles of the connected panel scanner to it (reserving it): 0, or the
     // profile writer's code (2, 9, 13, 14, others).
     virtual int syncProfilesToScanner(bool merge, bool notifyScanner, bool retry) = 0;
+    // Tells the connected panel scanner its selected profile: 0, or 1, 5 or 6 when it is not told.
+    virtual int selectProfileOnScanner(const QString&) { return 1; }
 
     // ---- the profile windows' scanner choice, cloud save and import (QVUIController_ProfileRows.cpp)
     // The scanner's current profile, saved: 0, or 3 without its record or when the save fails.
@@ -440,6 +442,11 @@ public:
         ++syncProfilesCalls;
         return syncProfilesResult;
     }
+    int selectProfileOnScanner(const QString& profileId) override {
+        selectedOnScanner << profileId;
+        return 0;
+    }
+    QStringList selectedOnScanner;
 };
 
 } // namespace qv::resident

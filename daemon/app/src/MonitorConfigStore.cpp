@@ -15,7 +15,15 @@ using qv::config::QVCommonFunc::getDeviceAuthCodeBySerialNo;
 using qv::config::QVCommonFunc::readHostInfoForKey;
 using qv::config::QVCommonFunc::updateHostInfoForKey;
 
-MonitorConfigStore::MonitorConfigStore() : m_store(QVMonitorConfigController::shareInstance()) {}
+MonitorConfigStore::MonitorConfigStore()
+    : m_store(QVMonitorConfigController::shareInstance()),
+      m_scannerProfiles(std::make_unique<qv::config::QVScannerProfileController>(*m_store)) {}
+
+void MonitorConfigStore::setScannerProfileAccess(qv::config::QVScannerProfileController::Exchange exchange,
+                                                 std::function<QString()> connectedSerial) {
+    m_scannerProfiles->exchange = std::move(exchange);
+    m_connectedSerial = std::move(connectedSerial);
+}
 
 QString MonitorConfigStore::accountId() const {
     const auto& account = m_store->environment().cloudAccountId;
@@ -60,8 +68,8 @@ QVariantList MonitorConfigStore::profiles() const {
 }
 
 int MonitorConfigStore::reserveOrReleaseScanner(bool) {
-    // Reserving a scanner's profiles belongs to the scanner-profile transfer, which the daemon does
-    // not carry yet: there is nothing held to reserve or release.
+    // The profile writes go through the scan controller's exchange, which locks the device for each
+    // of them; the scanner's own reservation for the profile windows is not asked of it here.
     return 0;
 }
 
@@ -249,10 +257,39 @@ int MonitorConfigStore::registerExtAppWithCommandID(int command) {
 }
 
 int MonitorConfigStore::syncProfilesToScanner(bool, bool, bool) {
-    // Writing profiles into a panel scanner needs the scanner-profile writer and the panel models'
-    // device classes, neither of which this daemon has.
-    QVLOG_WARN("writing the profiles to the scanner is not available.");
-    return kProfileWriteUnavailable;
+    using qv::config::QVScannerProfileController;
+    const QString serial = m_connectedSerial ? m_connectedSerial() : QString();
+    if (serial.isEmpty()) {
+        QVLOG_WARN("failed to get current device's serial number.");
+        return qv::config::kScannerProfileNoSerial;
+    }
+    // The Harrier family keeps its profiles in a record layout of its own, which is not written here.
+    if (const int type = m_store->getDeviceValueForKey(qv::config::kDevDeviceType, serial).toInt();
+        type == 51 || type == 52) {
+        QVLOG_WARN("writing the profiles to a scanner of type %d is not available.", type);
+        return qv::config::kScannerProfileNoData;
+    }
+    // The stored profiles of the scanner in its order; the scanner is held by the caller.
+    QVariantList profiles;
+    for (const QString& id : m_store->getDeviceAllProfileID(serial))
+        if (const QVariantMap p = m_store->getProfileWithID(id); !p.isEmpty()) profiles << p;
+    const int r = m_scannerProfiles->saveScannerProfilesWithoutDoReserve(profiles);
+    if (r != 0)
+        QVLOG_WARN("sync to Scanner failed. %s",
+                   qUtf8Printable(QVScannerProfileController::resultDescription(r)));
+    else
+        QVLOG_NOTICE("%d profiles of %s are on the scanner's panel.", int(profiles.size()),
+                     qUtf8Printable(serial));
+    return r;
+}
+
+int MonitorConfigStore::selectProfileOnScanner(const QString& profileId) {
+    // The Harrier family takes its selection in its own record layout, which is not written here.
+    const QString serial = m_connectedSerial ? m_connectedSerial() : QString();
+    if (const int type = m_store->getDeviceValueForKey(qv::config::kDevDeviceType, serial).toInt();
+        type == 51 || type == 52)
+        return qv::config::kScannerProfileNoData;
+    return m_scannerProfiles->notifyScannerWithSelectProfile(profileId);
 }
 
 int MonitorConfigStore::removeDevice(const QString& serial) {

@@ -4,14 +4,15 @@
 
 #include "Contracts.h"
 
+#include "QVScannerProfileController.h"
+
+#include <memory>
+
 namespace qv::config {
 class QVMonitorConfigController;
 }
 
 namespace qv::resident {
-
-// The answer of syncProfilesToScanner: the profiles cannot be written to the scanner.
-inline constexpr int kProfileWriteUnavailable = 1;
 
 class MonitorConfigStore : public QVMonitorConfig {
 public:
@@ -73,6 +74,11 @@ public:
     QVariantMap commonInfo() const override;
     int registerExtAppWithCommandID(int command) override;
     int syncProfilesToScanner(bool merge, bool notifyScanner, bool retry) override;
+    int selectProfileOnScanner(const QString& profileId) override;
+    // How the profile writes reach the connected scanner: its profile exchange and its serial
+    // number (empty when none is connected). Unset, the writes answer 1.
+    void setScannerProfileAccess(qv::config::QVScannerProfileController::Exchange exchange,
+                                 std::function<QString()> connectedSerial);
     int deviceProfileChange(const QString& serial, const QString& profileID) override;
     bool selectDeviceProfiles(const QString& serial) override;
     void profileSaveAllForCloud(const QVariantMap& request) override;
@@ -81,6 +87,8 @@ public:
 
 private:
     qv::config::QVMonitorConfigController* m_store;
+    std::unique_ptr<qv::config::QVScannerProfileController> m_scannerProfiles;
+    std::function<QString()> m_connectedSerial;
 };
 
 } // namespace qv::resident

@@ -99,6 +99,8 @@ public:
     void sendDeviceStateChangeToDazu();
     void saveSelectDeviceSerNo(const QString& serial);
     QString getSelectDeviceSerNo() const;
+    // The serial number of the connected scanner, empty when none is connected.
+    QString connectedSerial() const;
 
     // ---- errors
     // The message number of a device, image-processing or daemon error code.
@@ -803,8 +805,6 @@ private:
     int saveAllProfilesForNP(const QVariantMap& request);
     // Marks the profile order of the scanner (or, with profile sync, of the other Harriers) changed.
     void setProfileOrderUpdated(const QString& serial);
-    // The serial number of the connected scanner, empty when none is connected.
-    QString connectedSerial() const;
 
     // ---- the profile windows' other rows (QVUIController_ProfileRows.cpp)
     void installProfileRowHandlers();

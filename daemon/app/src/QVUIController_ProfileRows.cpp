@@ -76,8 +76,8 @@ void QVUIController::retryAutoConnect() {
 }
 
 void QVUIController::syncSelectProfileToScanner(const QString& profileID) {
-    // The panel models' profile writer is not part of this build: the scanner keeps its selection.
-    QVLOG_NOTICE("the current profile %s is not written to the scanner.", qUtf8Printable(profileID));
+    if (const int r = m_config->selectProfileOnScanner(profileID); r != 0)
+        QVLOG_WARN("The scanner was not told its current profile %s (%d).", qUtf8Printable(profileID), r);
 }
 
 void QVUIController::onDeviceProfileChange(const QVariantMap& request, QVariantMap& reply) {

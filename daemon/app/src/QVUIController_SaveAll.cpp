@@ -127,6 +127,8 @@ int QVUIController::writeProfilesToScanner(const QVariantMap& request, bool chec
                                       : kSaveAllWriteFailed;
     }
     m_isProfileSyncSuccessed = true;
+    // The panel shows the profile the saved list selects.
+    syncSelectProfileToScanner(m_config->deviceValue(kDevCurrentProfileID, serial).toString());
     const QString profileId = request.value(text(kProfileID)).toString();
     const QString firmware = m_config->deviceValue(kDevFirmwareVersion, serial).toString();
     if (!checkIcon || profileId.isEmpty() || firmware.isEmpty() || !m_profileIconCheck) return kSaveAllDone;

@@ -18,6 +18,7 @@
 #include "ResidentConfigEnvironment.h"
 #include "ResidentUsb.h"
 #include "ScanMessageProgramLink.h"
+#include "SettingCommands.h"
 #include "TraceLog.h"
 
 #include "QVLog/QVLog.h"
@@ -120,10 +121,19 @@ int main(int argc, char** argv) {
             }
             delegate.requestTerminate();
         });
+        // The profile writes reach the panel scanners through the scan controller's exchange.
+        if (QVScanController* scan = delegate.scanController(); scan && delegate.uiController())
+            config.setScannerProfileAccess(
+                [scan](uint32_t mode, const QByteArray& send, QByteArray* reply) {
+                    connection::QVSettingCommands* commands = scan->settingCommands();
+                    return commands ? commands->DoProfileConfiguration(mode, send, reply, true) : 0xF0000001u;
+                },
+                [ui = delegate.uiController()] { return ui->connectedSerial(); });
         if (usb.attachTestControls) usb.attachTestControls(delegate.uiController());
         QTimer::singleShot(0, &delegate, [&delegate] { delegate.applicationDidFinishLaunching(); });
         rc = app.exec();
         if (usb.attachTestControls) usb.attachTestControls(nullptr);
+        config.setScannerProfileAccess({}, {});
         delegate.applicationWillTerminate();
     }
     WriteTraceLog();

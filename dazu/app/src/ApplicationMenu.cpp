@@ -1,5 +1,7 @@
 #include "ApplicationMenu.h"
 
+#include "QuickMenuSettingsHost.h"
+
 #include "InquiryHooks.h"
 #include "MainMenu.h"
 #include "qv/preferences/state/PreferencesMainActionCreator.h"
@@ -164,6 +166,12 @@ void ApplicationMenuEnvironment::showAlertMessage(const QString& key, const QStr
          {}});
 }
 void ApplicationMenuEnvironment::showAbout() {}
+int ApplicationMenuEnvironment::openQuickMenuSettings() {
+    return QuickMenuSettingsHost::shared().openOver(homeMainWindow());
+}
+bool ApplicationMenuEnvironment::quickMenuSettingsOpen() {
+    return QuickMenuSettingsHost::shared().isOpen();
+}
 void ApplicationMenuEnvironment::terminate() {}
 
 // ---- the commands ------------------------------------------------------------------------------
@@ -172,6 +180,7 @@ const QStringList& ApplicationMenu::actions() {
     static const QStringList list = {
         QStringLiteral("showAbout:"),
         QStringLiteral("openPreferencesAction:"),
+        QStringLiteral("quickMenuSettingAction:"),
         QStringLiteral("closeDazu:"),
         QStringLiteral("qvHelpAction:"),
         QStringLiteral("viewNormalQuestions:"),
@@ -227,6 +236,7 @@ bool ApplicationMenu::validateUserInterfaceItem(QAction* item) {
     if (is("onlineUpdateDoNothing:")) return QFileInfo::exists(setting(DeploymentSetting::OnlineUpdateApp));
     if (env_.modalWindowRuns()) return false;
     if (is("scanMenuAction:")) return mayOpenScanWindow();
+    if (is("quickMenuSettingAction:")) return usable() && !env_.quickMenuSettingsOpen();
     return true;
 }
 
@@ -249,6 +259,10 @@ void ApplicationMenu::perform(QAction* item) {
         if (env_.hasProfileStore())
             env_.dispatchProfile(
                 qv::preferences::PreferencesMainActionCreator::initAction(std::nullopt, false));
+    } else if (is("quickMenuSettingAction:")) {
+        if (env_.openQuickMenuSettings() != 0)
+            env_.showAlertMessage(QStringLiteral("IDS_Error_QuickMenuSettingOpenFailed"),
+                                  localizedString(QStringLiteral("IDS_Error_QuickMenuSettingOpenFailed")));
     } else if (is("closeDazu:")) {
         env_.terminate();
     } else if (is("frequentAskQuestionsAction:")) {

@@ -46,6 +46,10 @@ public:
     virtual void showAlertMessage(const QString& key, const QString& message);
     virtual void showAbout();
     virtual void terminate();
+    // The quick menu's customisation window over the home window: 0, or the host's failure code;
+    // whether it is open.
+    virtual int openQuickMenuSettings();
+    virtual bool quickMenuSettingsOpen();
 };
 
 class ApplicationMenu {

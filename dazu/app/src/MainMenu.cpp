@@ -23,6 +23,7 @@ const std::vector<MenuItemSpec>& mainMenuSpec() {
         {"0", "IDS_MainMenu_QuvindraDazu", ""},
         {"0/0", "IDS_MainMenu_QuvindraDazu_About", "showAbout:"},
         {"0/1", "IDS_MainMenu_QuvindraDazu_PreferencesSetting", "openPreferencesAction:"},
+        {"0/2", "IDS_MainMenu_QuvindraDazu_QuickMenuSetting", "quickMenuSettingAction:"},
         {"0/3", "IDS_MainMenu_QuvindraDazu_ScanSetting", "scanMenuAction:"},
         {"0/4", "IDS_MainMenu_QuvindraDazu_Service", ""},
         {"0/5", "IDS_MainMenu_QuvindraDazu_HideQuvindraDazu", "hide:"},

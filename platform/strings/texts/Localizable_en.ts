@@ -2165,6 +2165,10 @@
         <translation>The update program cannot be found.</translation>
     </message>
     <message>
+        <source>IDS_Error_QuickMenuSettingOpenFailed</source>
+        <translation>The quick menu settings cannot be opened. Install the suite again and try once more.</translation>
+    </message>
+    <message>
         <source>IDS_Error_OnlineUpdateAppOpenFailed</source>
         <translation>The update program could not be started.</translation>
     </message>
@@ -4095,6 +4099,10 @@
     <message>
         <source>IDS_MainMenu_QuvindraDazu_ScanSetting</source>
         <translation>Scan Settings…</translation>
+    </message>
+    <message>
+        <source>IDS_MainMenu_QuvindraDazu_QuickMenuSetting</source>
+        <translation>Quick Menu Settings…</translation>
     </message>
     <message>
         <source>IDS_MainMenu_QuvindraDazu_Service</source>

@@ -35,6 +35,7 @@
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QThread>
@@ -304,15 +305,27 @@ CustomSettingWndController::CustomSettingWndController() {
 
 CustomSettingWndController::~CustomSettingWndController() {
     delete m_appListWndController;
+    if (m_mainWndController) m_mainWndController->setEnabled(true);
 }
 
-int CustomSettingWndController::openWindow() {
+int CustomSettingWndController::openWindow(QWidget* caller) {
+    // Over the caller's window, or in the middle of the screen.
+    const QWidget* over = caller && n_fromWnd != 1 ? caller->window() : nullptr;
+    const QRect area =
+        over ? over->frameGeometry() : (screen() ? screen()->availableGeometry() : QRect(QPoint(), size()));
+    move(area.center() - rect().center());
+    if (n_fromWnd == 2 && caller) {
+        m_mainWndController = caller->window();
+        m_mainWndController->setEnabled(false);
+    }
     show();
     m_open = true;
     const int code = readConfig(false);
     if (code != 0) {
         hide();
         m_open = false;
+        if (m_mainWndController) m_mainWndController->setEnabled(true);
+        m_mainWndController = nullptr;
         MsgAlert(nullptr, "OpenWndMsgTitle", "OpenWndMsgContext", unsigned(code));
         QVLOG_ERROR("Failed to open customize window.");
     }
@@ -498,9 +511,14 @@ void CustomSettingWndController::keyPressEvent(QKeyEvent* event) {
 void CustomSettingWndController::closeWindow() {
     if (!m_open) return;
     if (saveConfig() != 0) QVLOG_ERROR("saveConfig failed.");
+    if (n_fromWnd == 2 && m_mainWndController) m_mainWndController->setEnabled(true);
+    m_mainWndController = nullptr;
     m_open = false;
     hide();
-    NotificationCenter::defaultCenter().post(kCloseCustomizeWindow);
+    if (n_fromWnd == 1) NotificationCenter::defaultCenter().post(kCloseCustomizeWindow);
+    if (n_fromWnd == 2 && m_arrSendToManager)
+        NotificationCenter::defaultCenter().post(kNotificationCloseCustomSettingWnd, nullptr,
+                                                 {{QString::fromLatin1(kAppInfo), *m_arrSendToManager}});
 }
 
 void CustomSettingWndController::addOrRemoveAction() {
@@ -511,7 +529,8 @@ void CustomSettingWndController::addOrRemoveAction() {
     m_appListWndController->show();
 }
 
-void CustomSettingWndController::reloadTableData(const QVariantList&) {
+void CustomSettingWndController::reloadTableData(const QVariantList& list) {
+    m_arrSendToManager = list;
     if (readConfig(false) != 0) QVLOG_ERROR("reloadTableData  [self readConfig:NO] failed");
 }
 

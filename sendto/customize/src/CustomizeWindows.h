@@ -7,8 +7,10 @@
 
 #include <QDialog>
 #include <QPointer>
+
 #include <QTreeWidget>
 #include <QWidget>
+#include <optional>
 
 class QCheckBox;
 class QLineEdit;
@@ -59,7 +61,10 @@ class CustomSettingWndController : public QWidget {
 public:
     CustomSettingWndController();
     ~CustomSettingWndController() override;
-    int openWindow();
+    // 1: opened for the quick menu or the home application; 2: over a caller's window.
+    void setRunFromWnd(int from) { n_fromWnd = from; }
+    // Opens the window (over `caller`'s window when run from 2, which is disabled while it is open).
+    int openWindow(QWidget* caller = nullptr);
     int readConfig(bool restore);
     int saveConfig();
     void closeWindow();
@@ -96,6 +101,9 @@ private:
     QPointer<CustomAppListWndController> m_appListWndController;
     QPointer<QVWaitingWC> m_waitingWC;
     QVariantList m_groups; // the outline's copies of the groups
+    int n_fromWnd = 1;
+    QPointer<QWidget> m_mainWndController;          // the caller's window when run from 2
+    std::optional<QVariantList> m_arrSendToManager; // the custom applications the app list handed back
     bool m_open = false;
     bool m_building = false;
 };

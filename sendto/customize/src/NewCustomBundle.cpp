@@ -28,6 +28,7 @@ public:
         p.fromQM = arguments.value(kFromQM).toBool();
         delete m_customSettingWndController;
         m_customSettingWndController = new CustomSettingWndController;
+        m_customSettingWndController->setRunFromWnd(1);
         if (const int code = m_customSettingWndController->openWindow(); code != 0) {
             QVLOG_ERROR("Load CustomSetting Window Failed.");
             delete m_customSettingWndController;
@@ -41,6 +42,21 @@ public:
                 kCloseCustomizeWindow, nullptr, [&loop](const Notification&) { loop.quit(); });
             if (m_customSettingWndController->isOpen()) loop.exec();
             NotificationCenter::defaultCenter().removeObserver(token);
+        }
+        return 0;
+    }
+
+    int runCustSettingWndForManager(const QVariantMap& arguments) override {
+        runParameters().runMode = arguments.value(kArgRunMode).toInt();
+        QWidget* caller = qobject_cast<QWidget*>(arguments.value(kMainController).value<QObject*>());
+        delete m_customSettingWndController;
+        m_customSettingWndController = new CustomSettingWndController;
+        m_customSettingWndController->setRunFromWnd(2);
+        if (const int code = m_customSettingWndController->openWindow(caller); code != 0) {
+            QVLOG_ERROR("Load CustomSetting Window Failed.");
+            delete m_customSettingWndController;
+            m_customSettingWndController = nullptr;
+            return code;
         }
         return 0;
     }

@@ -431,3 +431,48 @@ TEST_F(CustomizeBundle, MovesStayInTheirGroup) {
 }
 
 } // namespace
+
+// Opened for a caller's window, the window stands over it and keeps it disabled until it closes;
+// only a custom-application list handed back by the app list window is announced, with that list.
+TEST_F(CustomizeBundle, OverACallersWindowWhichStaysDisabledUntilItCloses) {
+    QWidget caller;
+    caller.setGeometry(200, 150, 900, 700);
+    caller.show();
+    QStringList posted;
+    QVariantList handedBack;
+    auto& center = qv::NotificationCenter::defaultCenter();
+    const auto closed = center.addObserver(kCloseCustomizeWindow, nullptr,
+                                           [&](const qv::Notification&) { posted << kCloseCustomizeWindow; });
+    const auto list =
+        center.addObserver(kNotificationCloseCustomSettingWnd, nullptr, [&](const qv::Notification& n) {
+            posted << kNotificationCloseCustomSettingWnd;
+            handedBack = n.userInfo.value(kAppInfo).toList();
+        });
+    const QVariantMap arguments{{kMainController, QVariant::fromValue<QObject*>(&caller)}, {kArgRunMode, 0}};
+    for (const bool throughTheAppList : {false, true}) {
+        SCOPED_TRACE(throughTheAppList ? "after the app list" : "alone");
+        ASSERT_EQ(bundle->runCustSettingWndForManager(arguments), 0)
+            << "the call returns with the window open";
+        auto* window = find<QWidget>("CustomizeSettingWindow", nullptr);
+        ASSERT_NE(window, nullptr);
+        EXPECT_TRUE(bundle->isChildWndOpen());
+        EXPECT_FALSE(caller.isEnabled());
+        EXPECT_LE((window->geometry().center() - caller.frameGeometry().center()).manhattanLength(), 2);
+        if (throughTheAppList) {
+            QTest::mouseClick(find<QPushButton>("CustomizeSettingWindow", "m_btnAddOrRemove"),
+                              Qt::LeftButton);
+            auto* appList = find<QWidget>("AppListWindow", nullptr);
+            ASSERT_NE(appList, nullptr);
+            appList->close();
+            ASSERT_EQ(find<QWidget>("AppListWindow", nullptr), nullptr);
+        }
+        QTest::keyClick(window, Qt::Key_Escape);
+        EXPECT_FALSE(window->isVisible());
+        EXPECT_TRUE(caller.isEnabled());
+        EXPECT_FALSE(bundle->isChildWndOpen());
+    }
+    EXPECT_EQ(posted, QStringList{kNotificationCloseCustomSettingWnd}) << "only the list handed back is told";
+    EXPECT_TRUE(handedBack.isEmpty()) << "no custom application was added";
+    center.removeObserver(closed);
+    center.removeObserver(list);
+}

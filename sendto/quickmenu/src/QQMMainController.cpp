@@ -1380,11 +1380,8 @@ int QQMMainController::showCustomizeWnd() {
     auto* instance = static_cast<qv::customize::NewCustomBundle*>(m_bundleInstance);
     delete instance;
     m_bundleInstance = nullptr;
-    // The bundle ships beside the quick menu's libraries (installed), or in the build's library folder.
-    const QString base = QCoreApplication::applicationDirPath() + QStringLiteral("/../lib/");
     int result = -1;
-    for (const QString& path : {base + QStringLiteral("quvindra/plugins/NewQVforSmartQM.so"),
-                                base + QStringLiteral("NewQVforSmartQM.so")}) {
+    for (const QString& path : qv::customize::customBundlePaths(QCoreApplication::applicationDirPath())) {
         if (!QFileInfo(path).isFile()) continue;
         if (!bundleHandle_)
             bundleHandle_ = ::dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);

@@ -15,9 +15,16 @@
 //   overhead-stop  the overhead scanner's stop button is pressed: the batch ends
 //   plug-unknown   a scanner of the line with a product id no model of it has arrives
 //   plug-model <model> <firmware>
-//                  a scanner of that model (plover, harrier) with that firmware version arrives; each has a
-//                  serial number of its own (kSimulated<Model>Serial)
+//                  a scanner of that model (plover, harrier, falcon) with that firmware version arrives;
+//                  each has a serial number of its own (kSimulated<Model>Serial)
 //   unplug-model   the scanner of the last plug-model leaves the bus
+//   panel-profiles the touch panel of the last plug-model tells the profiles it holds, in the line
+//                  "The simulated panel holds the profiles <ids> with <id> selected." (ids in its
+//                  order, each in quotes and separated by ", "; "nothing" for none; "no profile"
+//                  selected before a selection)
+//   panel-refuse <result>
+//                  that panel refuses every later profile-list write with the operate result
+//                  (0: it takes them again)
 //   jam            the sheets of the next button press jam as their fronts are read: the scan stops
 //                  in its error window with the scanner's job still open
 //   auth-window 1  the daemon's authorisation window counts as open (0: closed again)
@@ -36,6 +43,9 @@
 #include <QDir>
 #include <QFile>
 #include <QImageReader>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSocketNotifier>
 
 #include <algorithm>
@@ -204,16 +214,30 @@ private:
             bus_.bus.plug(unknown_);
         } else if (command.startsWith(QLatin1String("plug-model "))) {
             const QStringList words = command.split(u' ', Qt::SkipEmptyParts);
-            auto model = words.size() == 3 ? modelScanner(words[1], words[2]) : nullptr;
+            auto panel = std::make_shared<scannersim::TouchPanelSim>();
+            auto model = words.size() == 3 ? modelScanner(words[1], words[2], panel) : nullptr;
             if (!model) {
                 QVLOG_ERROR("The simulated scanner's control does not know %s.", qUtf8Printable(command));
                 return;
             }
             models_.push_back(model);
+            panels_.push_back(panel);
             bus_.bus.plug(model);
         } else if (command == QLatin1String("unplug-model") && !models_.empty()) {
             bus_.bus.unplug(models_.back());
             models_.pop_back();
+            panels_.pop_back();
+        } else if (command == QLatin1String("panel-profiles") && panel()) {
+            QVLOG_NOTICE("The simulated panel holds the profiles %s with %s selected.",
+                         qUtf8Printable(panelProfiles(*panel())), qUtf8Printable(panelSelection(*panel())));
+        } else if (command.startsWith(QLatin1String("panel-refuse ")) && panel()) {
+            bool number = false;
+            const uint32_t result = command.section(u' ', 1).toUInt(&number);
+            if (!number) {
+                QVLOG_ERROR("The simulated scanner's control does not know %s.", qUtf8Printable(command));
+                return;
+            }
+            panel()->refuseProfileWrites(result);
         } else if (command == QLatin1String("jam")) {
             jam_ = true;
         } else if (command.startsWith(QLatin1String("auth-window ")) && ui_) {
@@ -225,9 +249,10 @@ private:
         QVLOG_NOTICE("The simulated scanner's control ran %s.", qUtf8Printable(command));
     }
 
-    // A scanner of a named model with the firmware version.
-    static std::shared_ptr<scannersim::SimScanner> modelScanner(const QString& name,
-                                                                const QString& firmware) {
+    // A scanner of a named model with the firmware version and its touch panel.
+    static std::shared_ptr<scannersim::SimScanner>
+    modelScanner(const QString& name, const QString& firmware,
+                 std::shared_ptr<scannersim::TouchPanelSim> panel) {
         scannersim::SimConfig config = scannerConfig();
         config.firmware = firmware.toStdString();
         if (name == QLatin1String("plover")) {
@@ -238,19 +263,45 @@ private:
             config.productId = 0x031A;
             config.productName = "Quvindra Harrier";
             config.deviceSerial = mainroad::kSimulatedHarrierSerialNumber;
+        } else if (name == QLatin1String("falcon")) {
+            config.productId = 0x159F;
+            config.productName = "Quvindra Falcon ";
+            config.deviceSerial = mainroad::kSimulatedFalconSerialNumber;
         } else {
             return nullptr;
         }
         if (config.firmware.size() != 4) return nullptr;
         config.locationId = 0x02500000 + (config.deviceSerial & 0xFF) * 0x10000;
         auto scanner = std::make_shared<scannersim::SimScanner>(config);
-        scanner->setExtension(std::make_shared<scannersim::TouchPanelSim>());
+        scanner->setExtension(std::move(panel));
         return scanner;
+    }
+
+    // The touch panel of the last plug-model.
+    scannersim::TouchPanelSim* panel() const { return panels_.empty() ? nullptr : panels_.back().get(); }
+    static QString quoted(const QString& id) { return u'"' + id + u'"'; }
+    static QString panelProfiles(const scannersim::TouchPanelSim& panel) {
+        const std::string list = panel.panelProfileList();
+        const QJsonObject held =
+            QJsonDocument::fromJson(QByteArray::fromRawData(list.data(), qsizetype(list.size()))).object();
+        QStringList ids;
+        for (const QJsonValue& record : held.value(QLatin1String("profiles")).toArray())
+            ids << quoted(record.toObject().value(QLatin1String("prof_id")).toString());
+        return ids.isEmpty() ? QStringLiteral("nothing") : ids.join(QLatin1String(", "));
+    }
+    static QString panelSelection(const scannersim::TouchPanelSim& panel) {
+        const std::string selection = panel.panelProfileSelection();
+        if (selection.empty()) return QStringLiteral("no profile");
+        const QJsonObject chosen =
+            QJsonDocument::fromJson(QByteArray::fromRawData(selection.data(), qsizetype(selection.size())))
+                .object();
+        return quoted(chosen.value(QLatin1String("prof_id")).toString());
     }
 
     LoggedBus& bus_;
     std::shared_ptr<scannersim::SimScanner> scanner_, second_, overhead_, unknown_;
     std::vector<std::shared_ptr<scannersim::SimScanner>> models_;
+    std::vector<std::shared_ptr<scannersim::TouchPanelSim>> panels_; // the models' panels, in step
     static constexpr uint16_t kUnknownProduct = 0x0F0F;
     static constexpr uint32_t kOverheadPageLines = 6000;
     scannersim::OverheadCalibration calibration_;

@@ -22,5 +22,7 @@ inline constexpr uint32_t kSimulatedPloverSerialNumber = kSimulatedScannerSerial
 inline constexpr char kSimulatedPloverSerial[] = "SIMR001238";
 inline constexpr uint32_t kSimulatedHarrierSerialNumber = kSimulatedScannerSerialNumber + 5;
 inline constexpr char kSimulatedHarrierSerial[] = "SIMR001239";
+inline constexpr uint32_t kSimulatedFalconSerialNumber = kSimulatedScannerSerialNumber + 6;
+inline constexpr char kSimulatedFalconSerial[] = "SIMR001240";
 
 } // namespace qv::mainroad

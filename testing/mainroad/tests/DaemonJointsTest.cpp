@@ -30,6 +30,7 @@
 #include <functional>
 #include <optional>
 #include <sys/stat.h>
+#include <tuple>
 #include <unistd.h>
 
 using namespace qv::mainroad;
@@ -173,7 +174,6 @@ protected:
     }
     void TearDown() override {
         DaemonJoints::TearDown();
-        if (accessibilityBus && accessibilityBus->running()) accessibilityBus->quit(15000);
         qunsetenv("QVH_SIMULATED_SCANNER_CONTROL");
     }
     int count(const QString& pattern) {
@@ -286,31 +286,6 @@ protected:
                                            << daemon->output().constData();
     }
 
-    // The desktop's accessibility layer on the test's private session bus, as a desktop session starts
-    // it: the bus launcher, which starts the accessibility bus and its registry and tells the programs
-    // to show their controls on it (the daemon's programs, the image check among them, start after it).
-    void startAccessibility() {
-        const QString launcher = QStringLiteral("/usr/libexec/at-spi-bus-launcher");
-        if (!QFileInfo(launcher).isExecutable() || !runTool("python3", {"-c", "import pyatspi"})) {
-            GTEST_SKIP() << "the accessibility bus (at-spi2-core) or python3-pyatspi is not installed";
-            return;
-        }
-        accessibilityBus =
-            std::make_unique<Program>(launcher, environment, QStringList{"--launch-immediately", "--a11y=1"});
-        ASSERT_TRUE(accessibilityBus->started());
-        const auto onBus = [] {
-            const auto said =
-                runTool("dbus-send",
-                        {"--session", "--print-reply", "--dest=org.freedesktop.DBus", "/org/freedesktop/DBus",
-                         "org.freedesktop.DBus.NameHasOwner", "string:org.a11y.Bus"});
-            return said && said->contains("boolean true");
-        };
-        ASSERT_TRUE(qv::testing::waitUntil(onBus, qv::testing::programBoundMs(kStartBoundMs)))
-            << "the accessibility bus did not start:\n"
-            << accessibilityBus->output().constData();
-        // Qt's programs show their controls there once the bus says assistive tools are in use.
-        environment << "QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1";
-    }
     // Presses the shown and enabled push button of the process `pid` whose accessible `by` ("--name" or
     // "--description") is `text`, once it is there; what the tool saw is in `lastPress`.
     bool press(pid_t pid, const char* by, const QString& text) {
@@ -404,7 +379,6 @@ protected:
 
     QString xdotool, cropWindow, lastPress;
     bool accessible = false;
-    std::unique_ptr<Program> accessibilityBus;
     qv::testing::FakeLogind logind;
     QString control;
     static constexpr char kWaits[] = "A scanner arrived while no device may be added";
@@ -870,6 +844,140 @@ TEST_F(DaemonFirmware, TheWizardsFirstStepPreparesThePloversUpdate) {
     EXPECT_EQ(answer.value("ERROR_CODE", -1).toInt(), 6) << daemon->output().constData();
     EXPECT_EQ(readWithPlistutil(handOff()).value("NeedFirmUpdate", -1).toInt(), 1)
         << daemon->output().constData();
+    EXPECT_TRUE(daemon->quit(15000)) << daemon->output().constData();
+}
+
+// A Falcon on USB and the profile windows: the profiles saved in the edit window go onto the
+// scanner's panel in the window's order, with the profile the window selected; a panel that refuses
+// the list keeps the one it had, and the user is told in words.
+class DaemonPanel : public DaemonFirmware {
+protected:
+    void startWithFalcon() {
+        seedScannerRecord();
+        if (HasFatalFailure()) return;
+        auto* settings = qv::config::QVMonitorConfigController::shareInstance();
+        settings->checkAndAddDefaultDeviceProfiles(17, kSimulatedFalconSerial);
+        ASSERT_EQ(settings->saveConfig(), 0);
+        qv::config::QVMonitorConfigController::deallocInstance();
+        startDaemon();
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(waitForCount(kChecked, 1)) << daemon->output().constData();
+        replaceWith("falcon", "0H10");
+    }
+    // The home application's profile windows send `messages` in order; the answer `reply`.
+    QVariantMap fromProfileWindow(QVariantList messages, const QString& reply) {
+        for (QVariant& m : messages) {
+            QVariantMap message = m.toMap();
+            message.insert("SESSIONID", QString("panel-%1").arg(++requests));
+            message.insert("SRC_NAME", "QVXPC_PROCESS_DAZU");
+            m = message;
+        }
+        const QString file = path(qv::paths::cachesDir()) + "/panel-request.plist";
+        if (!qv::plist::writePlist(file, messages, qv::plist::Format::Xml)) return {};
+        qv::testing::ChildOptions options;
+        options.environment = environment;
+        qv::testing::BusPeer peer(
+            "QuvindraDazuMain",
+            {"--name", "QVXPC_PROCESS_DAZU", "--send-file", "QVXPC_PROCESS_DEVICE:" + file}, QString(),
+            options);
+        if (!peer.ready()) return {};
+        if (!qv::testing::waitUntil([&] { return !peer.records(reply).isEmpty(); },
+                                    qv::testing::programBoundMs(20000))) {
+            peer.stop();
+            ADD_FAILURE() << "no " << reply.toStdString() << ":\n" << peer.finish().constData();
+            return {};
+        }
+        return peer.records(reply).at(0);
+    }
+    // What the panel holds: its profile ids in order, and the selected one.
+    std::pair<QStringList, QString> panel() {
+        const int before = count(kPanelHolds);
+        command("panel-profiles");
+        if (!waitForCount(kPanelHolds, before + 1)) return {};
+        const QString out = QString::fromUtf8(daemon->output());
+        const QRegularExpression line("The simulated panel holds the profiles (.*) with (.*) selected\\.");
+        QRegularExpressionMatch last;
+        for (auto it = line.globalMatch(out); it.hasNext();)
+            last = it.next();
+        QStringList ids;
+        for (const QString& id : last.captured(1).split(", "))
+            if (id.startsWith('"')) ids << id.mid(1, id.size() - 2);
+        const QString selected = last.captured(2);
+        return {ids, selected.startsWith('"') ? selected.mid(1, selected.size() - 2) : QString()};
+    }
+    // The edit window saves `profiles` with the Falcon's in `order` and `current` selected: the
+    // answer's code.
+    int save(const QVariantMap& opened, const QVariantList& profiles, const QStringList& order,
+             const QString& current) {
+        QVariantList devices = opened.value("Devices").toList();
+        for (QVariant& d : devices) {
+            QVariantMap device = d.toMap();
+            if (device.value("DeviceSerialNo").toString() != kSimulatedFalconSerial) continue;
+            QVariantList entries;
+            for (const QString& id : order)
+                entries << QVariantMap{{"ID", id}};
+            device.insert("Profiles", entries);
+            device.insert("Current Profile ID", current);
+            d = device;
+        }
+        const QVariantMap answer = fromProfileWindow({QVariantMap{{"ACTION", "ACTION_PROFILE_SAVE_ALL"},
+                                                                  {"DeviceSerialNo", kSimulatedFalconSerial},
+                                                                  {"Profiles", profiles},
+                                                                  {"Devices", devices}}},
+                                                     "ACTION_PROFILE_SAVE_ALL_RE");
+        return answer.value("ERROR_CODE", -1).toInt();
+    }
+    static constexpr char kPanelHolds[] = "The simulated panel holds the profiles";
+};
+
+TEST_F(DaemonPanel, TheEditWindowsSaveGoesOntoThePanelAndARefusedListLeavesItsOwn) {
+    startWithFalcon();
+    if (HasFatalFailure()) return;
+    // The edit window opens for the Falcon (which holds the scanner for it) and reads the profiles.
+    const QVariantMap opened = fromProfileWindow({QVariantMap{{"ACTION", "ACTION_PROFILE_WINDOW_STATE"},
+                                                              {"WindowState", 5},
+                                                              {"DeviceSerialNo", kSimulatedFalconSerial}},
+                                                  QVariantMap{{"ACTION", "ACTION_PROFILE_OPEN"}}},
+                                                 "ACTION_PROFILE_OPEN_RE");
+    QStringList ids;
+    for (const QVariant& d : opened.value("Devices").toList())
+        if (d.toMap().value("DeviceSerialNo").toString() == kSimulatedFalconSerial)
+            for (const QVariant& entry : d.toMap().value("Profiles").toList())
+                ids << entry.toMap().value("ID").toString();
+    ASSERT_EQ(ids.size(), 1) << "the Falcon has its default profile\n" << daemon->output().constData();
+    QVariantMap copy;
+    for (const QVariant& p : opened.value("Profiles").toList())
+        if (p.toMap().value("ProfileID").toString() == ids.first()) copy = p.toMap();
+    ASSERT_FALSE(copy.isEmpty()) << daemon->output().constData();
+
+    // A copy of it added in front and selected: the panel shows the window's list and choice.
+    copy.insert("ProfileID", "5D1E0C3A-PANEL-COPY");
+    copy.insert("Setting Name", "Receipts");
+    const QVariantList profiles = opened.value("Profiles").toList() << copy;
+    const QStringList added{"5D1E0C3A-PANEL-COPY", ids.first()};
+    EXPECT_EQ(save(opened, profiles, added, added.first()), 0) << daemon->output().constData();
+    auto [held, selected] = panel();
+    EXPECT_EQ(held, added) << daemon->output().constData();
+    EXPECT_EQ(selected, added.first());
+
+    // The panel refuses the next list: it keeps what it had, the window hears of the failed write
+    // (the store keeps the save) and the user is told why.
+    command("panel-refuse 259");
+    const QStringList moved{ids.first(), "5D1E0C3A-PANEL-COPY"};
+    EXPECT_EQ(save(opened, profiles, moved, moved.first()), 19) << daemon->output().constData();
+    std::tie(held, selected) = panel();
+    EXPECT_EQ(held, added) << daemon->output().constData();
+    EXPECT_EQ(selected, added.first()) << "the refused list selects nothing";
+    EXPECT_EQ(count("The scanner refused the profiles \\(its error 259\\) and keeps the profiles it had\\."),
+              1)
+        << daemon->output().constData();
+
+    // Taken again, the same save goes through.
+    command("panel-refuse 0");
+    EXPECT_EQ(save(opened, profiles, moved, moved.first()), 0) << daemon->output().constData();
+    std::tie(held, selected) = panel();
+    EXPECT_EQ(held, moved);
+    EXPECT_EQ(selected, moved.first());
     EXPECT_TRUE(daemon->quit(15000)) << daemon->output().constData();
 }
 

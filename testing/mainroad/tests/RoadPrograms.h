@@ -262,6 +262,41 @@ protected:
     void TearDown() override {
         for (Program* p : {daemon.get(), engine.get()})
             if (p && p->running()) p->quit(15000);
+        if (accessibilityBus && accessibilityBus->running()) accessibilityBus->quit(15000);
+    }
+
+    // The desktop's accessibility layer on the test's private session bus, as a desktop session starts
+    // it: the bus launcher, which starts the accessibility bus and its registry and tells the programs
+    // to show their controls on it (the daemon's programs, the image check among them, start after it).
+    void startAccessibility() {
+        const QString launcher = QStringLiteral("/usr/libexec/at-spi-bus-launcher");
+        if (!QFileInfo(launcher).isExecutable() || !runTool("python3", {"-c", "import pyatspi"})) {
+            GTEST_SKIP() << "the accessibility bus (at-spi2-core) or python3-pyatspi is not installed";
+            return;
+        }
+        accessibilityBus =
+            std::make_unique<Program>(launcher, environment, QStringList{"--launch-immediately", "--a11y=1"});
+        ASSERT_TRUE(accessibilityBus->started());
+        const auto onBus = [] {
+            const auto said =
+                runTool("dbus-send",
+                        {"--session", "--print-reply", "--dest=org.freedesktop.DBus", "/org/freedesktop/DBus",
+                         "org.freedesktop.DBus.NameHasOwner", "string:org.a11y.Bus"});
+            return said && said->contains("boolean true");
+        };
+        ASSERT_TRUE(qv::testing::waitUntil(onBus, qv::testing::programBoundMs(kStartBoundMs)))
+            << "the accessibility bus did not start:\n"
+            << accessibilityBus->output().constData();
+        // Qt's programs show their controls there once the bus says assistive tools are in use.
+        environment << "QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1";
+    }
+    // The names of the shown and enabled controls of `role` of the process `pid`, as an assistive
+    // tool reads them; none when the tool finds no accessible application of the process.
+    std::optional<QStringList> accessibleNames(pid_t pid, const QString& role) {
+        const auto out = runTool("python3", {QStringLiteral(QV_ATSPI_PRESS), "--pid", QString::number(pid),
+                                             "--role", role, "--list"});
+        if (!out) return std::nullopt;
+        return QString::fromUtf8(*out).split(u'\n', Qt::SkipEmptyParts);
     }
 
     // The scanner's button: the no-device scanner's, or the simulated USB scanner's, whose press the
@@ -335,6 +370,7 @@ protected:
     QString pages, testMode, store;
     QStringList environment;
     std::unique_ptr<Program> engine, daemon;
+    std::unique_ptr<Program> accessibilityBus;
 };
 
 } // namespace qv::mainroad

@@ -6,6 +6,7 @@
 
 #include "QVMonitorConfigController.h"
 #include "qv/SuiteIdentifiers.h"
+#include "qv/defaults/Defaults.h"
 #include "qv/testing/Goldens.h"
 #include "qv/testing/TestEnv.h"
 
@@ -121,6 +122,9 @@ TEST_F(RoadQuickMenu, TheButtonsScanReachesTheQuickMenuAndItsCloseEndsIt) {
 // start files of the button's scan and its window shows.
 class RealQuickMenu : public RoadQuickMenu {
 protected:
+    // Points of the home window on the test's screen: its Application menu and that menu's quick-menu
+    // settings row.
+    static constexpr QPoint kApplicationMenu{42, 10}, kQuickMenuSettingsItem{92, 83};
     void SetUp() override {
         if (!qv::testing::VirtualDisplay::shared().ok())
             GTEST_SKIP() << qv::testing::VirtualDisplay::shared().error().toStdString();
@@ -133,9 +137,21 @@ protected:
         return out ? QString::fromLatin1(*out).trimmed() : QString();
     }
     bool windowShown() { return !tool({"search", "--onlyvisible", "--name", "^Quick Menu$"}).isEmpty(); }
+    // The screen as it is now, kept beside the test's files for a failure's message.
+    std::string screen(const char* name) {
+        const QString file = dir + u'/' + QString::fromLatin1(name) + QStringLiteral(".png");
+        runTool("import", {"-window", "root", file});
+        return " (screen: " + file.toStdString() + ")";
+    }
     // Scans with the button; the quick menu runs with `quickMenuEnvironment` on the test's display
     // (the road's other programs draw nowhere). Sets `window` and `startFiles`.
     void scanToTheQuickMenu(const QStringList& quickMenuEnvironment) {
+        startForTheQuickMenu(quickMenuEnvironment);
+        if (IsSkipped() || HasFatalFailure()) return;
+        pressToTheQuickMenu();
+    }
+    // The road's programs started, with the user's profiles sending their scans to the real quick menu.
+    void startForTheQuickMenu(const QStringList& quickMenuEnvironment) {
         QJsonArray arguments{"QT_QPA_PLATFORM=xcb", "DISPLAY=" + qEnvironmentVariable("DISPLAY"),
                              "QV_ALERT_RECORD=" + alerts};
         for (const QString& e : quickMenuEnvironment)
@@ -153,7 +169,9 @@ protected:
         startPrograms({}, {"QV_LAUNCH_REGISTRY=" + file});
         if (IsSkipped()) return;
         sendScansToTheQuickMenu();
-        if (HasFatalFailure()) return;
+    }
+    // The button's scan, up to the quick menu's window.
+    void pressToTheQuickMenu() {
         pressButton();
         // The scan and the quick menu's start take up to twice the scan's bound on a loaded machine
         // (many times longer in a checked tree), more than one search of the window waits.
@@ -254,6 +272,109 @@ TEST_F(RealQuickMenu, AClickOnAnApplicationHandsTheScanOver) {
     EXPECT_TRUE(engine->running());
     EXPECT_TRUE(daemon->running());
     EXPECT_EQ(contents(), 1);
+}
+
+// Before any scan, the home window's Application menu opens the quick menu's customisation; the
+// application the user takes off the list there is not offered by the quick menu of the next scan.
+TEST_F(RealQuickMenu, TheHomeWindowsCustomisationIsInTheNextScansQuickMenu) {
+#ifndef QV_HOME_APPLICATION_BUILT
+    GTEST_SKIP() << "the home application is not part of this build";
+#endif
+    // The user's applications: one group with two programs.
+    ASSERT_TRUE(QDir().mkpath(dir + "/share/ActionPicker"));
+    ASSERT_TRUE(qv::plist::writePlist(
+        dir + "/share/ActionPicker/NewQMGroupSetting.plist",
+        QVariantMap{{"Groups", QVariantList{QVariantMap{{"AppList", QVariantList{}}, {"Label", "Viewers"}}}}},
+        qv::plist::Format::Xml));
+    QVariantList applications;
+    for (const QString& name : {QStringLiteral("Viewer"), QStringLiteral("Editor")})
+        applications << QVariantMap{{"Application Command", 100 + int(applications.size())},
+                                    {"Application Name", name},
+                                    {"Application Description", "Opens scans"},
+                                    {"Application Location", "/bin/true"},
+                                    {"Support Format", 0}};
+    const QString prefs = QString::fromStdString(qv::paths::preferencesDir());
+    QFile::remove(prefs + u'/' + qv::kSuitePrefix + ".NewQMSetting.plist");
+    ASSERT_TRUE(QDir().mkpath(prefs));
+    ASSERT_TRUE(
+        qv::plist::writePlist(prefs + u'/' + qv::kSuitePrefix + ".QuvindraDazuSetting.plist",
+                              QVariantMap{{"Common", QVariantMap{{"Extension App List", QVariantList{}},
+                                                                 {"CloudService App List", QVariantList{}},
+                                                                 {"Application List", applications}}}},
+                              qv::plist::Format::Xml));
+    // The newcomer's tour was seen and the set-up wizard has run: the home window opens alone.
+    {
+        qv::Defaults tutorial(QString::fromLatin1(qv::kSuitePrefix) + ".QuvindraTutorial.plist");
+        tutorial.setValue("tutorialVersion", 1);
+        tutorial.setValue("tutorialShown", true);
+        tutorial.setValue("tutorialSwitch", false);
+        const QString notices = QString::fromStdString(qv::paths::suiteSupportDir()) + "/ResidentNotices";
+        ASSERT_TRUE(QDir().mkpath(notices));
+        ASSERT_TRUE(qv::plist::writePlist(notices + "/WizardStatus.plist", QVariantMap{{"WizardLaunched", 1}},
+                                          qv::plist::Format::Xml));
+    }
+    // The quick menu shows its controls to assistive tools, through which the test reads them.
+    const QStringList shared{"QV_SHARE_DIR=" + dir + "/share", "QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1"};
+    startForTheQuickMenu(shared);
+    if (IsSkipped() || HasFatalFailure()) return;
+    startAccessibility();
+    if (IsSkipped() || HasFatalFailure()) return;
+
+    // The home window on the test's display, before any scan.
+    QStringList homeEnvironment = environment;
+    homeEnvironment.removeAll("QT_QPA_PLATFORM=offscreen");
+    homeEnvironment << "QT_QPA_PLATFORM=xcb"
+                    << "DISPLAY=" + qEnvironmentVariable("DISPLAY") << "QV_ALERT_RECORD=" + alerts << shared;
+    auto home = std::make_unique<Program>("QuvindraDazuMain", homeEnvironment);
+    ASSERT_TRUE(home->started());
+    QString homeWindow;
+    ASSERT_TRUE(waitFor([&] {
+        homeWindow =
+            tool({"search", "--onlyvisible", "--pid", QString::number(home->pid())}).section('\n', -1);
+        return !homeWindow.isEmpty();
+    })) << home->output().constData();
+    // Application ▸ Quick Menu Settings…: the menu bar's first menu, its third row.
+    QString customise;
+    ASSERT_TRUE(waitFor([&] {
+        tool({"windowactivate", "--sync", homeWindow});
+        tool({"mousemove", "--window", homeWindow, QString::number(kApplicationMenu.x()),
+              QString::number(kApplicationMenu.y()), "click", "1"});
+        tool({"mousemove", "--window", homeWindow, QString::number(kQuickMenuSettingsItem.x()),
+              QString::number(kQuickMenuSettingsItem.y()), "click", "1"});
+        customise =
+            tool({"search", "--onlyvisible", "--name", "^Customize the Quick Menu$"}).section('\n', -1);
+        if (customise.isEmpty()) tool({"key", "--window", homeWindow, "Escape"});
+        return !customise.isEmpty();
+    })) << "the customisation window did not show\n"
+        << home->output().constData() << screen("menu");
+
+    // The window has the keyboard, its outline the focus on the first application, the Viewer:
+    // Space takes it off the list, Escape closes the window, which keeps the change.
+    ASSERT_TRUE(waitFor([&] {
+        tool({"windowfocus", "--sync", customise});
+        return tool({"getwindowfocus"}) == customise;
+    })) << screen("unfocused");
+    tool({"key", "space"});
+    tool({"key", "Escape"});
+    ASSERT_TRUE(waitFor([&] {
+        return tool({"search", "--onlyvisible", "--name", "^Customize the Quick Menu$"}).isEmpty();
+    })) << home->output().constData()
+        << screen("customise");
+
+    // The next scan's quick menu offers the Editor and no longer the Viewer.
+    pressToTheQuickMenu();
+    if (HasFatalFailure()) return;
+    const std::vector<pid_t> quickMenu = childrenNamed(engine->pid(), "ActionPicker");
+    ASSERT_EQ(quickMenu.size(), 1u);
+    std::optional<QStringList> offered;
+    ASSERT_TRUE(waitFor([&] {
+        offered = accessibleNames(quickMenu.front(), "push button");
+        return offered && offered->contains("Editor");
+    })) << "the quick menu does not offer the Editor: "
+        << offered.value_or(QStringList{"(no accessible application)"}).join(", ").toStdString()
+        << screen("quickmenu");
+    EXPECT_FALSE(offered->contains("Viewer")) << offered->join(", ").toStdString();
+    EXPECT_FALSE(QFileInfo::exists(alerts)) << "a program showed a message";
 }
 
 } // namespace

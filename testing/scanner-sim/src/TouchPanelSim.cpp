@@ -127,9 +127,8 @@ bool TouchPanelSim::sendDiagnostic(const std::vector<uint8_t>& p, uint32_t annou
         case 2: {
             const uint32_t code = le32(m_profileStream, 0);
             ProfileReply r;
-            if (m_profileResponder)
-                r = m_profileResponder(
-                    code, std::vector<uint8_t>(m_profileStream.begin() + 16, m_profileStream.end()));
+            const std::vector<uint8_t> request(m_profileStream.begin() + 16, m_profileStream.end());
+            r = m_profileResponder ? m_profileResponder(code, request) : panelProfileAnswer(code, request);
             m_profileReplyStream.assign(16, 0);
             putLe32(m_profileReplyStream, 4, r.operateResult);
             m_profileReplyStream.insert(m_profileReplyStream.end(), r.data.begin(), r.data.end());
@@ -196,6 +195,57 @@ std::vector<uint8_t> TouchPanelSim::setupReply(uint32_t allocation) {
         putLe32(r, 8, it->second.first);
         const auto& d = it->second.second;
         std::copy(d.begin(), d.begin() + std::min<size_t>(d.size(), allocation - 20), r.begin() + 20);
+    }
+    return r;
+}
+
+void TouchPanelSim::refuseProfileWrites(uint32_t operateResult) {
+    std::lock_guard keep(m_panelMutex);
+    m_panelRefusal = operateResult;
+}
+
+std::string TouchPanelSim::panelProfileList() const {
+    std::lock_guard keep(m_panelMutex);
+    return m_panelList;
+}
+
+std::string TouchPanelSim::panelProfileSelection() const {
+    std::lock_guard keep(m_panelMutex);
+    return m_panelSelection;
+}
+
+int TouchPanelSim::panelProfileWrites() const {
+    std::lock_guard keep(m_panelMutex);
+    return m_panelWrites;
+}
+
+int TouchPanelSim::panelProfileWritesRefused() const {
+    std::lock_guard keep(m_panelMutex);
+    return m_panelRefused;
+}
+
+TouchPanelSim::ProfileReply TouchPanelSim::panelProfileAnswer(uint32_t code,
+                                                              const std::vector<uint8_t>& request) {
+    std::lock_guard keep(m_panelMutex);
+    ProfileReply r;
+    switch (code) {
+    case 1:
+        r.data.assign(m_panelList.begin(), m_panelList.end());
+        break;
+    case 0x1001:
+        if (m_panelRefusal != 0) {
+            r.operateResult = m_panelRefusal;
+            ++m_panelRefused;
+        } else {
+            m_panelList.assign(request.begin(), request.end());
+            ++m_panelWrites;
+        }
+        break;
+    case 0x1008:
+        m_panelSelection.assign(request.begin(), request.end());
+        break;
+    default:
+        break;
     }
     return r;
 }

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,18 @@ public:
     int profileExchanges() const { return m_profileStarts; }
     int profileEnds() const { return m_profileEnds; }
 
+    // --- the panel's own profile list, kept as the scanner keeps it while no responder is set: a
+    // write of the list (code 4097) replaces it, a read (code 1) answers it, a selection (code 4104)
+    // is kept. A refused write answers its operate result and keeps the list. These may be called
+    // from any thread while the scanner works.
+    void refuseProfileWrites(uint32_t operateResult);
+    // The JSON text of the list held ({"version": 1, "profiles": []} at first), of the last
+    // selection (empty before one), and the number of writes accepted and refused.
+    std::string panelProfileList() const;
+    std::string panelProfileSelection() const;
+    int panelProfileWrites() const;
+    int panelProfileWritesRefused() const;
+
     // --- application functions: the reply to a whole posted message (code, JSON and binary parts
     // together) and to a request. An error data status other than 0 answers with the same reply.
     struct AppReply {
@@ -107,6 +120,7 @@ private:
     std::vector<uint8_t> setupReply(uint32_t allocation);
     std::vector<uint8_t> profileReply(uint32_t allocation);
     std::vector<uint8_t> appReply(uint32_t allocation);
+    ProfileReply panelProfileAnswer(uint32_t code, const std::vector<uint8_t>& request);
 
     int m_busy = 0;
     int m_busyAnswers = 0;
@@ -134,6 +148,12 @@ private:
     uint32_t m_profileAnnounced = 0;
     std::vector<Chunk> m_profileWrites, m_profileReads;
     int m_profileStarts = 0, m_profileEnds = 0;
+
+    mutable std::mutex m_panelMutex;
+    std::string m_panelList = "{\"version\": 1, \"profiles\": []}"; // guarded by m_panelMutex
+    std::string m_panelSelection;                                   // guarded by m_panelMutex
+    uint32_t m_panelRefusal = 0;                                    // guarded by m_panelMutex
+    int m_panelWrites = 0, m_panelRefused = 0;                      // guarded by m_panelMutex
 
     AppPostResponder m_appPost;
     AppGetResponder m_appGet;
