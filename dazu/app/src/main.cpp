@@ -12,6 +12,7 @@
 #include "dazu/mainwindow/VisibleTexts.h"
 #include "dazu/state/QVFolderDataManager.h"
 #include "qv/SuiteIdentifiers.h"
+#include "qv/TestSwitches.h"
 #include "qv/appkit/AppKit.h"
 #include "qv/defaults/Defaults.h"
 #include "qv/launch/Launch.h"
@@ -70,15 +71,21 @@ int main(int argc, char** argv) {
     qv::dazu::QVFolderDataManager::localizer() = [](const QString& key) { return localizedString(key); };
 
     // Tests read the alerts instead of pressing their buttons.
-    if (const QString record = qEnvironmentVariable("QV_ALERT_RECORD"); !record.isEmpty())
+    if (const QString record =
+            QString::fromStdString(qv::testswitches::testSwitchOr(qv::testswitches::kAlertRecord));
+        !record.isEmpty())
         qv::appkit::AlertPresenter::setCurrent(std::make_unique<qv::appkit::RecordingAlertPresenter>(record));
     // ... and the windows' texts instead of reading the screen.
     std::unique_ptr<qv::dazu::VisibleTextsRecord> texts;
-    if (const QString record = qEnvironmentVariable("QV_WINDOW_TEXTS_RECORD"); !record.isEmpty())
+    if (const QString record =
+            QString::fromStdString(qv::testswitches::testSwitchOr(qv::testswitches::kWindowTextsRecord));
+        !record.isEmpty())
         texts = std::make_unique<qv::dazu::VisibleTextsRecord>(record);
     // ... and where the windows show what, for a test that points and clicks from outside.
     std::unique_ptr<qv::dazu::VisibleTextsRecord> map;
-    if (const QString record = qEnvironmentVariable("QV_WINDOW_MAP_RECORD"); !record.isEmpty())
+    if (const QString record =
+            QString::fromStdString(qv::testswitches::testSwitchOr(qv::testswitches::kWindowMapRecord));
+        !record.isEmpty())
         map = std::make_unique<qv::dazu::VisibleTextsRecord>(record, &qv::dazu::windowMap);
 
     registerCompanionPrograms(QApplication::applicationDirPath());

@@ -2,6 +2,7 @@
 #include "qv/launch/Processes.h"
 
 #include "qv/SuiteIdentifiers.h"
+#include "qv/TestSwitches.h"
 #include "qv/defaults/Defaults.h"
 #include "qv/plist/QtPlist.h"
 
@@ -98,7 +99,8 @@ QStringList programFolders() {
         for (const QString& folder :
              {QStringLiteral(QV_BUILD_PROGRAM_DIR), QStringLiteral(QV_INSTALL_PROGRAM_DIR)})
             if (!list->contains(QDir::cleanPath(folder))) *list << QDir::cleanPath(folder);
-        for (const QString& extra : qEnvironmentVariable("QV_PROGRAM_DIRS").split(u':', Qt::SkipEmptyParts))
+        const QString extras = QString::fromStdString(testswitches::testSwitchOr(testswitches::kProgramDirs));
+        for (const QString& extra : extras.split(u':', Qt::SkipEmptyParts))
             if (extra.startsWith(u'/')) *list << QDir::cleanPath(extra);
         return list;
     }();
