@@ -28,9 +28,9 @@ using namespace qv::dazu::app;
 
 namespace {
 
-int envInt(const char* name, int fallback) {
+int envInt(const qv::testswitches::Switch& which, int fallback) {
     bool ok = false;
-    const int value = qEnvironmentVariableIntValue(name, &ok);
+    const int value = QString::fromStdString(qv::testswitches::testSwitchOr(which)).toInt(&ok);
     return ok && value > 0 ? value : fallback;
 }
 
@@ -90,11 +90,11 @@ int main(int argc, char** argv) {
 
     registerCompanionPrograms(QApplication::applicationDirPath());
     StartupTiming timing;
-    timing.busRoundMs = envInt("QV_DAZU_BUS_ROUND_MS", timing.busRoundMs);
-    timing.busRounds = envInt("QV_DAZU_BUS_ROUNDS", timing.busRounds);
-    timing.companionIntervalMs = envInt("QV_DAZU_COMPANION_INTERVAL_MS", timing.companionIntervalMs);
-    timing.companionWait =
-        static_cast<unsigned>(envInt("QV_DAZU_COMPANION_WAIT", static_cast<int>(timing.companionWait)));
+    timing.busRoundMs = envInt(qv::testswitches::kBusRoundMs, timing.busRoundMs);
+    timing.busRounds = envInt(qv::testswitches::kBusRounds, timing.busRounds);
+    timing.companionIntervalMs = envInt(qv::testswitches::kCompanionIntervalMs, timing.companionIntervalMs);
+    timing.companionWait = static_cast<unsigned>(
+        envInt(qv::testswitches::kCompanionWait, static_cast<int>(timing.companionWait)));
 
     AppDelegate delegate(app.arguments(), timing);
     // The main window, the notices' creators and the support inquiry sheet.

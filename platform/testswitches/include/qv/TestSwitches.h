@@ -28,6 +28,25 @@ inline constexpr Switch kFsFault{
 inline constexpr Switch kProgramDirs{"QV_PROGRAM_DIRS",
                                      "adds folders, separated by ':', whose programs count as the suite's"};
 
+// The volumes layer and the registration engine: a mount table of the test's own, to have network
+// and removable volumes without mounting any.
+inline constexpr Switch kMountInfoFile{"QV_MOUNTINFO_FILE",
+                                       "a file in the mount table's form read in place of the system's"};
+inline constexpr Switch kEngineMountInfo{"QV_TEST_MOUNTINFO",
+                                         "the registration engine reads this file as its mount table at each "
+                                         "look-up"};
+
+// The scan daemon.
+inline constexpr Switch kResidentXpcRetryMs{"QVH_RESIDENT_XPC_RETRY_MS",
+                                            "the daemon's bus connection retry interval in milliseconds"};
+inline constexpr Switch kResidentUsb{"QVH_RESIDENT_USB",
+                                     "off: the daemon runs without the machine's USB bus"};
+inline constexpr Switch kCreateMarkerPdfPath{
+    "QV_CREATE_MARKER_PDF_PATH", "the PDF attribute writer the daemon starts in place of its own"};
+inline constexpr Switch kImgMonitorPath{
+    "QVH_IMGMONITOR_PATH", "the image-processing server the daemon and the engine start in place "
+                           "of their own"};
+
 // The registration engine.
 inline constexpr Switch kFreeSpace{"QVH_TEST_FREE_SPACE", "gives every volume this free space in bytes"};
 inline constexpr Switch kDiskFullAfterContents{
@@ -53,9 +72,39 @@ inline constexpr Switch kPipelineDieOnPage{"QV_IMGPROC_PIPELINE_DIE_ON_PAGE",
 inline constexpr Switch kPipelineMarkDir{
     "QV_IMGPROC_PIPELINE_MARK_DIR", "a folder where the worker marks, by its pid, that a page is in work"};
 
-// The home application.
+// The image framework and the outside OCR engine.
+inline constexpr Switch kOcrPageMarkDir{"QV_OCR_PAGE_MARK_DIR",
+                                        "a folder where each page recognition leaves a file, read-... or "
+                                        "earlier-..."};
+inline constexpr Switch kOcrResultLibrary{
+    "QV_OCR_RESULT_LIBRARY", "the OCR result-file library the image server loads in place of its "
+                             "own"};
+inline constexpr Switch kOpqvPieceEngines{"QV_OPQV_PIECE_ENGINES",
+                                          "the engines the outside OCR engine reads a page's pieces on"};
+inline constexpr Switch kOpqvLayoutEngine{"QV_OPQV_LAYOUT_ENGINE",
+                                          "0: the outside OCR engine lays a page out on its reading engine"};
+inline constexpr Switch kOpqvEngineMarkDir{
+    "QV_OPQV_ENGINE_MARK_DIR", "a folder where each engine the outside OCR engine makes leaves a file"};
+
+// The windows.
+inline constexpr Switch kMultiCropNoMenus{"QV_MULTICROP_NO_MENUS",
+                                          "the multi-crop editor opens no context menus"};
+inline constexpr Switch kNonNativePanels{"QV_NONNATIVE_PANELS",
+                                         "the profile export and import window uses Qt's own file panels"};
+
+// The home application (alerts also in the viewers and the send-to programs).
 inline constexpr Switch kAlertRecord{"QV_ALERT_RECORD",
                                      "a file where alerts are recorded in place of being shown"};
+inline constexpr Switch kAlertAnswer{"QV_ALERT_ANSWER", "the button number a recorded alert answers with"};
+inline constexpr Switch kBusRoundMs{"QV_DAZU_BUS_ROUND_MS",
+                                    "the home application's milliseconds between its first bus requests"};
+inline constexpr Switch kBusRounds{"QV_DAZU_BUS_ROUNDS", "how many times the home application tries them"};
+inline constexpr Switch kCompanionIntervalMs{"QV_DAZU_COMPANION_INTERVAL_MS",
+                                             "the home application's milliseconds between checks that a "
+                                             "companion program has started"};
+inline constexpr Switch kCompanionWait{"QV_DAZU_COMPANION_WAIT",
+                                       "how many times the home application checks that a companion has "
+                                       "started"};
 inline constexpr Switch kWindowTextsRecord{"QV_WINDOW_TEXTS_RECORD",
                                            "a file where the home window records the texts it shows"};
 inline constexpr Switch kWindowMapRecord{"QV_WINDOW_MAP_RECORD",
