@@ -4,14 +4,21 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
 
 std::vector<std::pair<int, std::string>> g_lines;
+std::atomic<int> g_said{0};
+
+void count(int, const char*, const char*, int, const char*, va_list) {
+    ++g_said;
+}
 
 void collect(int level, const char*, const char*, int, const char* format, va_list args) {
     char text[512];
@@ -40,6 +47,24 @@ TEST(TestSwitches, SetOnesAreSaidOnceUnsetOnesNot) {
     EXPECT_EQ(g_lines, expected);
     ::unsetenv(kFsFault.name);
     ::unsetenv(kAlertRecord.name);
+}
+
+// Threads of a program that read one switch at once: it is said once.
+TEST(TestSwitches, SaidOnceWhateverTheThreads) {
+    using namespace qv::testswitches;
+    qv::logsink::bind(count);
+    ::setenv(kHoldAfterContents.name, "2", 1);
+    std::vector<std::thread> readers;
+    for (int i = 0; i < 8; ++i)
+        readers.emplace_back([] {
+            for (int n = 0; n < 100; ++n)
+                EXPECT_EQ(testSwitch(kHoldAfterContents), "2");
+        });
+    for (std::thread& t : readers)
+        t.join();
+    qv::logsink::bind(nullptr);
+    EXPECT_EQ(g_said.load(), 1);
+    ::unsetenv(kHoldAfterContents.name);
 }
 
 } // namespace
