@@ -4,6 +4,7 @@
 # Fails when
 #   - a target has no floor in cmake/floors.txt (tests, made with qv_add_gtest, are on the top floor);
 #   - a target links a target on a higher floor;
+#   - a target of a top folder links one of a folder it stands below ("below:" lines of floors.txt);
 #   - targets link each other, directly or through others;
 #   - a shared library does not have hidden visibility (qv_add_shared_library gives it);
 #   - a folder links a folder that cmake/folders.txt does not declare (then QV_ONLY would miss it),
@@ -20,6 +21,7 @@ endfunction()
 # Floors, lowest first, and the floor of each target.
 file(STRINGS ${QV_SOURCE_DIR}/cmake/floors.txt _lines)
 set(_order)
+set(_below)
 foreach(_line IN LISTS _lines)
   string(REGEX REPLACE "#.*" "" _line "${_line}")
   string(STRIP "${_line}" _line)
@@ -30,6 +32,15 @@ foreach(_line IN LISTS _lines)
   list(POP_FRONT _words _first)
   if(_first STREQUAL "floors:")
     set(_order ${_words})
+    continue()
+  endif()
+  if(_first STREQUAL "below:")
+    list(LENGTH _words _n)
+    if(NOT _n EQUAL 2)
+      message(FATAL_ERROR "cmake/floors.txt: \"${_line}\" is not \"below: <folder> <folder>\"")
+    endif()
+    list(JOIN _words ">" _pair)
+    list(APPEND _below ${_pair})
     continue()
   endif()
   list(LENGTH _words _n)
@@ -100,6 +111,23 @@ foreach(_t IN LISTS _targets)
       list(GET _order ${_floor_${_l}} _b)
       problem("${_t} (${_a}) links ${_l}, which is on a higher floor (${_b})")
     endif()
+  endforeach()
+endforeach()
+
+# Top folders below others: their targets, tests included, link nothing of the folders above.
+foreach(_pair IN LISTS _below)
+  string(REPLACE ">" ";" _pair "${_pair}")
+  list(GET _pair 0 _low)
+  list(GET _pair 1 _high)
+  foreach(_t IN LISTS _targets)
+    if(NOT "${_folder_${_t}}/" MATCHES "^${_low}/")
+      continue()
+    endif()
+    foreach(_l IN LISTS _links_${_t})
+      if("${_folder_${_l}}/" MATCHES "^${_high}/")
+        problem("${_t} (in ${_folder_${_t}}) links ${_l} (in ${_folder_${_l}}), but ${_low}/ stands on nothing of ${_high}/: move what it needs below ${_low}/ or have ${_high}/ bind it")
+      endif()
+    endforeach()
   endforeach()
 endforeach()
 

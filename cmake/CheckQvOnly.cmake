@@ -6,7 +6,7 @@ cmake_minimum_required(VERSION 3.25)
 # QV_ONLY value | folders that must be configured | a folder that must not be
 set(_cases
   "imaging/pdf|imaging/pdf,imaging/primitives,frameworks/log,platform/paths,platform/plist|frameworks/bus"
-  "frameworks/bus|frameworks/bus,platform/appevents,platform/defaults,frameworks/dispatch,testing/dbus,platform/notify|imaging/pdf")
+  "frameworks/bus|frameworks/bus,platform/appevents,platform/defaults,platform/dispatch,testing/dbus,platform/notify|imaging/pdf")
 set(_failed OFF)
 foreach(_case IN LISTS _cases)
   string(REPLACE "|" ";" _parts "${_case}")

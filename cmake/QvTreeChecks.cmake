@@ -80,7 +80,8 @@ if(QV_BUILD_TESTS)
       "target qvnewthing .in frameworks/new. has no floor"
       "shared library QVDBManager .in docstore/model. exports everything"
       "folder frameworks/new .target qvnewthing. has no line in cmake/folders.txt"
-      "qvdevusb .in device/usb. links QVDBManager .in docstore/model., but cmake/folders.txt does not say")
+      "qvdevusb .in device/usb. links QVDBManager .in docstore/model., but cmake/folders.txt does not say"
+      "qvdefaults .in platform/defaults. links QVLog .in frameworks/log., but platform/ stands on nothing of frameworks/")
     string(MAKE_C_IDENTIFIER "${_fault}" _id)
     string(SUBSTRING "${_id}" 0 40 _id)
     add_test(NAME layers_catches_${_id}

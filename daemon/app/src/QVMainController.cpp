@@ -29,6 +29,7 @@
 #include <QTimer>
 
 #include "QvSvcOCRHandler/HandlerClient.h"
+#include "qv/TestSwitches.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -161,8 +162,8 @@ void QVMainController::activate() {
 
 void QVMainController::init() {
     m_xpc = std::make_unique<QVXPCController>();
-    if (const char* retry = std::getenv("QVH_RESIDENT_XPC_RETRY_MS"))
-        m_xpc->setRetryIntervalMs(std::atoi(retry));
+    if (const auto retry = qv::testswitches::testSwitch(qv::testswitches::kResidentXpcRetryMs))
+        m_xpc->setRetryIntervalMs(std::atoi(retry->c_str()));
     m_xpc->setMessageHandler([](const QVariantMap& message) {
         if (g_pUIController) g_pUIController->doWithReceiveXPCMessage(message);
     });

@@ -1,5 +1,6 @@
 #include "ResidentUsb.h"
 
+#include "qv/TestSwitches.h"
 #include "qv/usb/LibusbBackend.h"
 
 #include <cstdlib>
@@ -10,8 +11,7 @@ namespace qv::resident {
 // The machine's USB bus; QVH_RESIDENT_USB=off runs without it.
 ResidentUsb makeResidentUsb() {
     ResidentUsb usb;
-    const char* usbSwitch = std::getenv("QVH_RESIDENT_USB");
-    if (usbSwitch && std::strcmp(usbSwitch, "off") == 0) return usb;
+    if (testswitches::testSwitch(testswitches::kResidentUsb) == "off") return usb;
     auto libusb = std::make_unique<usb::LibusbBackend>();
     if (libusb->valid()) usb.backend = std::move(libusb);
     return usb;

@@ -4,6 +4,7 @@
 
 #include "QVLog/QVLog.h"
 #include "QuvindraXPCFrw/QVXPCService.h"
+#include "qv/TestSwitches.h"
 #include "qv/plist/Archive.h"
 
 #include <QCoreApplication>
@@ -88,8 +89,9 @@ QVOCRProcess::QVOCRProcess(Sender sender) : m_send(std::move(sender)) {
         return QVXPCService::registeredProcessID(QLatin1String(kImageServerRegisterName)) == pid;
     };
     m_onQuit = [](pid_t) { SendNotificationQueueToMonitor(int(fourCharCode("imqt")), 2); };
-    if (const char* override = std::getenv("QVH_IMGMONITOR_PATH"); override && *override)
-        m_program = QString::fromLocal8Bit(override);
+    if (const std::string own = qv::testswitches::testSwitchOr(qv::testswitches::kImgMonitorPath);
+        !own.empty())
+        m_program = QString::fromLocal8Bit(own.c_str());
     else
         m_program = QCoreApplication::applicationDirPath() + QStringLiteral("/QvhImgMonitor");
 }

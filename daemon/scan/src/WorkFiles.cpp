@@ -6,6 +6,7 @@
 #include "QvSvcPDFMaker/QvSvcPDFMaker.h"
 #include "ResidentUtils.h"
 #include "qv/Paths.h"
+#include "qv/TestSwitches.h"
 #include "qv/plist/QtPlist.h"
 #include "qv/volumes/Volumes.h"
 
@@ -122,8 +123,9 @@ bool checkFileIsInSystemDisk(const QString& path) {
 }
 
 QString createMarkerPDFProgram() {
-    if (const char* override = std::getenv("QV_CREATE_MARKER_PDF_PATH"); override && *override)
-        return QString::fromLocal8Bit(override);
+    if (const std::string own = qv::testswitches::testSwitchOr(qv::testswitches::kCreateMarkerPdfPath);
+        !own.empty())
+        return QString::fromLocal8Bit(own.c_str());
     return QCoreApplication::applicationDirPath() + QStringLiteral("/QVCreateMarkerPDF");
 }
 

@@ -12,6 +12,7 @@
 #include "dazu/mainwindow/VisibleTexts.h"
 #include "dazu/state/QVFolderDataManager.h"
 #include "qv/SuiteIdentifiers.h"
+#include "qv/TestSwitches.h"
 #include "qv/appkit/AppKit.h"
 #include "qv/defaults/Defaults.h"
 #include "qv/launch/Launch.h"
@@ -27,9 +28,9 @@ using namespace qv::dazu::app;
 
 namespace {
 
-int envInt(const char* name, int fallback) {
+int envInt(const qv::testswitches::Switch& which, int fallback) {
     bool ok = false;
-    const int value = qEnvironmentVariableIntValue(name, &ok);
+    const int value = QString::fromStdString(qv::testswitches::testSwitchOr(which)).toInt(&ok);
     return ok && value > 0 ? value : fallback;
 }
 
@@ -70,24 +71,30 @@ int main(int argc, char** argv) {
     qv::dazu::QVFolderDataManager::localizer() = [](const QString& key) { return localizedString(key); };
 
     // Tests read the alerts instead of pressing their buttons.
-    if (const QString record = qEnvironmentVariable("QV_ALERT_RECORD"); !record.isEmpty())
+    if (const QString record =
+            QString::fromStdString(qv::testswitches::testSwitchOr(qv::testswitches::kAlertRecord));
+        !record.isEmpty())
         qv::appkit::AlertPresenter::setCurrent(std::make_unique<qv::appkit::RecordingAlertPresenter>(record));
     // ... and the windows' texts instead of reading the screen.
     std::unique_ptr<qv::dazu::VisibleTextsRecord> texts;
-    if (const QString record = qEnvironmentVariable("QV_WINDOW_TEXTS_RECORD"); !record.isEmpty())
+    if (const QString record =
+            QString::fromStdString(qv::testswitches::testSwitchOr(qv::testswitches::kWindowTextsRecord));
+        !record.isEmpty())
         texts = std::make_unique<qv::dazu::VisibleTextsRecord>(record);
     // ... and where the windows show what, for a test that points and clicks from outside.
     std::unique_ptr<qv::dazu::VisibleTextsRecord> map;
-    if (const QString record = qEnvironmentVariable("QV_WINDOW_MAP_RECORD"); !record.isEmpty())
+    if (const QString record =
+            QString::fromStdString(qv::testswitches::testSwitchOr(qv::testswitches::kWindowMapRecord));
+        !record.isEmpty())
         map = std::make_unique<qv::dazu::VisibleTextsRecord>(record, &qv::dazu::windowMap);
 
     registerCompanionPrograms(QApplication::applicationDirPath());
     StartupTiming timing;
-    timing.busRoundMs = envInt("QV_DAZU_BUS_ROUND_MS", timing.busRoundMs);
-    timing.busRounds = envInt("QV_DAZU_BUS_ROUNDS", timing.busRounds);
-    timing.companionIntervalMs = envInt("QV_DAZU_COMPANION_INTERVAL_MS", timing.companionIntervalMs);
-    timing.companionWait =
-        static_cast<unsigned>(envInt("QV_DAZU_COMPANION_WAIT", static_cast<int>(timing.companionWait)));
+    timing.busRoundMs = envInt(qv::testswitches::kBusRoundMs, timing.busRoundMs);
+    timing.busRounds = envInt(qv::testswitches::kBusRounds, timing.busRounds);
+    timing.companionIntervalMs = envInt(qv::testswitches::kCompanionIntervalMs, timing.companionIntervalMs);
+    timing.companionWait = static_cast<unsigned>(
+        envInt(qv::testswitches::kCompanionWait, static_cast<int>(timing.companionWait)));
 
     AppDelegate delegate(app.arguments(), timing);
     // The main window, the notices' creators and the support inquiry sheet.

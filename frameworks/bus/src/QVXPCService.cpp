@@ -41,6 +41,7 @@
 #include "qv/appevents/PayloadFile.h"
 #include "qv/appevents/WireData.h"
 #include "qv/defaults/Defaults.h"
+#include "qv/launch/Processes.h"
 #include "qv/plist/QtPlist.h"
 
 #include <QDir>
@@ -100,18 +101,12 @@ QString expectedProcessName(const QString& registerName) {
     return expectedProgram(registerName).fileName;
 }
 
-QString folderOf(const QString& path) {
-    const qsizetype slash = path.lastIndexOf(u'/');
-    return slash > 0 ? path.left(slash) : QString();
-}
-
 // Whether `pid` runs `program`: an executable of that file name inside one of the suite's program
 // folders. A copy of the program anywhere else is someone else's program.
 bool runsProgram(pid_t pid, const ExpectedProgram& program) {
+    if (!program.overridden) return qv::launch::runsSuiteProgram(pid, program.fileName);
     const QString path = QVXPCService::executablePathOfPid(pid);
-    if (path.isEmpty()) return false; // ended, or not ours to look at
-    if (path.mid(path.lastIndexOf(u'/') + 1) != program.fileName) return false;
-    return program.overridden || QVXPCService::programFolders().contains(folderOf(path));
+    return !path.isEmpty() && path.mid(path.lastIndexOf(u'/') + 1) == program.fileName;
 }
 
 // Whether `pid` still runs the program registered under `registerName`. For a name without a known
@@ -124,8 +119,7 @@ bool entryIsLive(const QString& registerName, pid_t pid) {
 }
 
 pid_t tablePid(const QVariant& value) {
-    const qint64 pid = qv::plist::variantAsInteger(value).value_or(0);
-    return pid > 0 && pid <= INT32_MAX ? pid_t(pid) : 0;
+    return qv::launch::nameTableEntryPid(value);
 }
 
 // Takes out the entries of programs that have ended. An entry goes only while it still names the
@@ -238,14 +232,12 @@ QVXPCService* QVXPCService::sharedXPCService() {
 }
 
 QString QVXPCService::nameTableSuiteName() {
-    return QString::fromLatin1(qv::kSuitePrefix) + u'.' + QLatin1String(kServiceName);
+    return qv::launch::nameTableSuiteName();
 }
 
 pid_t QVXPCService::registeredProcessID(const QString& registerName) {
-    if (registerName.isEmpty()) return 0;
-    qv::Defaults table(nameTableSuiteName());
     // Anyone of this user can write the table: an entry counts only while its pid runs the program.
-    const pid_t pid = tablePid(table.value(registerName));
+    const pid_t pid = qv::launch::nameTablePid(registerName);
     return entryIsLive(registerName, pid) ? pid : 0;
 }
 
@@ -258,21 +250,19 @@ bool QVXPCService::hasEndedEntry(const QString& registerName) {
 }
 
 QStringList QVXPCService::programFolders() {
-    // Never destroyed: the sender thread may still ask while the process runs its exit handlers.
-    static const QStringList* const folders = [] {
-        auto* list = new QStringList;
-        const QString own = folderOf(executablePathOfPid(::getpid()));
-        if (!own.isEmpty()) *list << own;
-        // Fixed whatever runs: a copy of a program elsewhere, which trusts its own folder, still sees
-        // the suite's real programs as such and cannot clear their entries as ended ones.
-        for (const QString folder :
-             {QStringLiteral(QV_BUILD_PROGRAM_DIR), QStringLiteral(QV_INSTALL_PROGRAM_DIR)})
-            if (!list->contains(QDir::cleanPath(folder))) *list << QDir::cleanPath(folder);
-        for (const QString& extra : qEnvironmentVariable("QV_PROGRAM_DIRS").split(u':', Qt::SkipEmptyParts))
-            if (extra.startsWith(u'/')) *list << QDir::cleanPath(extra);
-        return list;
-    }();
-    return *folders;
+    return qv::launch::programFolders();
+}
+
+QString QVXPCService::executablePathOfPid(pid_t pid) {
+    return qv::launch::executablePathOfPid(pid);
+}
+
+QString QVXPCService::processNameOfPid(pid_t pid) {
+    return qv::launch::processNameOfPid(pid);
+}
+
+pid_t QVXPCService::findProcessID(const QString& processName) {
+    return qv::launch::findProcessID(processName);
 }
 
 void QVXPCService::setProcessNameOverride(const QString& registerName, const QString& processName) {

@@ -3,6 +3,7 @@
 
 #include "LogInternal.h"
 #include "QVLog/QVLog.h"
+#include "qv/LogSink.h"
 #include "qv/Paths.h"
 
 #include <cerrno>
@@ -468,3 +469,9 @@ void printLog(int level, const char* file, const char* function, int line, const
     if (!wanted(level)) return;
     writeFlat(level, file, function, line, description);
 }
+
+namespace {
+// The platform layers below this library write their lines through its flat entry from the moment
+// the library is loaded.
+[[maybe_unused]] const bool g_platformLinesBound = (qv::logsink::bind(vprintLog), true);
+} // namespace

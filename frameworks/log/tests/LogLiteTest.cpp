@@ -1,5 +1,6 @@
 // The light library carries the flat family on its own.
 #include "QVLog/QVLog.h"
+#include "qv/LogSink.h"
 #include "qv/Paths.h"
 #include "qv/testing/TestEnv.h"
 
@@ -47,6 +48,15 @@ TEST_F(LogLiteTest, SettingsLevelFive) {
     QVLOG_DEBUG("%s", "100%");
     ASSERT_EQ(g_lines.size(), 1u);
     EXPECT_TRUE(g_lines[0].second.ends_with("] TestBody: 100%")) << g_lines[0].second;
+}
+
+// The platform layers' lines take this library's levels and destinations once it is loaded.
+TEST_F(LogLiteTest, PlatformLinesComeThroughTheFlatFamily) {
+    qv::logsink::write(qv::logsink::kError, "/x/AppEvents.cpp", "send", 9, "event %s not sent", "qvec/qvek");
+    qv::logsink::write(qv::logsink::kDebug, "/x/AppEvents.cpp", "send", 10, "below the level in force");
+    ASSERT_EQ(g_lines.size(), 1u);
+    EXPECT_EQ(g_lines[0],
+              (std::pair<int, std::string>{1, "[ERROR] AppEvents.cpp[9] send: event qvec/qvek not sent"}));
 }
 
 } // namespace

@@ -5,7 +5,7 @@
 #include "Receiver.h"
 
 #include "QVDispatch/SerialQueue.h"
-#include "QVLog/QVLog.h"
+#include "qv/LogSink.h"
 #include "qv/plist/QtPlist.h"
 
 #include <QCoreApplication>
@@ -281,9 +281,9 @@ SendResult sendEvent(pid_t targetPid, FourCharCode eventClass, FourCharCode even
         return result;
     }
     if (pid_t(ownerPid) != targetPid || ownerUid != trustedUid()) {
-        QVLOG_ERROR("event %s/%s not sent: the bus name of pid %d is held by pid %u of uid %u",
-                    qUtf8Printable(codeText(eventClass)), qUtf8Printable(codeText(eventId)), int(targetPid),
-                    ownerPid, ownerUid);
+        QV_PLATFORM_LOG_ERROR("event %s/%s not sent: the bus name of pid %d is held by pid %u of uid %u",
+                              qUtf8Printable(codeText(eventClass)), qUtf8Printable(codeText(eventId)),
+                              int(targetPid), ownerPid, ownerUid);
         result.status = kAccessDenied;
         result.errorText = QStringLiteral("the bus name of pid %1 is held by another process").arg(targetPid);
         return result;
@@ -325,32 +325,33 @@ QByteArray Receiver::Send(uint eventClass, uint eventId, const QByteArray& param
     event.senderBusName = msg.service();
     uint pid = 0, uid = 0;
     if (!identify(conn, msg.service(), &pid, &uid)) {
-        QVLOG_ERROR("event %s/%s refused: the sender %s cannot be identified",
-                    qUtf8Printable(codeText(eventClass)), qUtf8Printable(codeText(eventId)),
-                    qUtf8Printable(msg.service()));
+        QV_PLATFORM_LOG_ERROR("event %s/%s refused: the sender %s cannot be identified",
+                              qUtf8Printable(codeText(eventClass)), qUtf8Printable(codeText(eventId)),
+                              qUtf8Printable(msg.service()));
         sendErrorReply(QLatin1String(kErrorAccessDenied), QStringLiteral("sender unknown"));
         return {};
     }
     if (uid != trustedUid()) {
-        QVLOG_ERROR("event %s/%s refused: the sender (pid %u) runs as uid %u",
-                    qUtf8Printable(codeText(eventClass)), qUtf8Printable(codeText(eventId)), pid, uid);
+        QV_PLATFORM_LOG_ERROR("event %s/%s refused: the sender (pid %u) runs as uid %u",
+                              qUtf8Printable(codeText(eventClass)), qUtf8Printable(codeText(eventId)), pid,
+                              uid);
         sendErrorReply(QLatin1String(kErrorAccessDenied), QStringLiteral("sender of another user"));
         return {};
     }
     event.senderPid = pid_t(pid);
     event.senderUid = uid_t(uid);
     if (parameters.size() > maxMessageSize()) {
-        QVLOG_ERROR("event %s/%s from pid %u dropped: %lld bytes is too large",
-                    qUtf8Printable(codeText(eventClass)), qUtf8Printable(codeText(eventId)), pid,
-                    static_cast<long long>(parameters.size()));
+        QV_PLATFORM_LOG_ERROR("event %s/%s from pid %u dropped: %lld bytes is too large",
+                              qUtf8Printable(codeText(eventClass)), qUtf8Printable(codeText(eventId)), pid,
+                              static_cast<long long>(parameters.size()));
         sendErrorReply(QLatin1String(kErrorBadParameters), QStringLiteral("too large"));
         return {};
     }
     QString error;
     const auto decoded = decode(parameters, &error);
     if (!decoded) {
-        QVLOG_ERROR("event %s/%s from pid %u dropped: %s", qUtf8Printable(codeText(eventClass)),
-                    qUtf8Printable(codeText(eventId)), pid, qUtf8Printable(error));
+        QV_PLATFORM_LOG_ERROR("event %s/%s from pid %u dropped: %s", qUtf8Printable(codeText(eventClass)),
+                              qUtf8Printable(codeText(eventId)), pid, qUtf8Printable(error));
         sendErrorReply(QLatin1String(kErrorBadParameters), error);
         return {};
     }

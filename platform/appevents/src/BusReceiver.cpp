@@ -23,7 +23,7 @@
 
 #include "qv/appevents/BusReceiver.h"
 
-#include "QVLog/QVLog.h"
+#include "qv/LogSink.h"
 
 #include <QCoreApplication>
 #include <QDBusError>
@@ -91,7 +91,7 @@ bool BusReceiver::start(const std::function<QObject*()>& make, QString* error) {
     if (d->running) return true;
     auto fail = [&](const QString& text) {
         if (error) *error = text;
-        QVLOG_ERROR("cannot %s: %s", qUtf8Printable(d->purpose), qUtf8Printable(text));
+        QV_PLATFORM_LOG_ERROR("cannot %s: %s", qUtf8Printable(d->purpose), qUtf8Printable(text));
         return false;
     };
     if (!QCoreApplication::instance()) return fail(QStringLiteral("no QCoreApplication"));

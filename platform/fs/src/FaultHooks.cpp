@@ -1,4 +1,5 @@
 #include "qv/fs/FaultHooks.h"
+#include "qv/TestSwitches.h"
 
 #include <atomic>
 #include <csignal>
@@ -47,8 +48,8 @@ void store(const Plan* plans, int n) {
 // Entries "kill@N", "stop@N", "errno:E@N" or "errno:E@N+", each optionally followed by "/name",
 // separated by commas; "count" (or anything else) plans nothing.
 void loadEnvironment() {
-    const char* text = std::getenv("QV_FS_FAULT");
-    if (!text || !*text) return;
+    const std::string text = testswitches::testSwitchOr(testswitches::kFsFault);
+    if (text.empty()) return;
     Plan plans[kMaxEntries];
     std::string names[kMaxEntries];
     int n = 0;

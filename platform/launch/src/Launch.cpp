@@ -1,9 +1,9 @@
 #include "qv/launch/Launch.h"
 
-#include "QVLog/QVLog.h"
-#include "QuvindraXPCFrw/QVXPCService.h"
+#include "qv/LogSink.h"
 #include "qv/Paths.h"
 #include "qv/SuiteIdentifiers.h"
+#include "qv/launch/Processes.h"
 
 #include <QEventLoop>
 #include <QFile>
@@ -115,7 +115,7 @@ bool Registry::loadFile(const QString& path, QString* error) {
 }
 
 QString Registry::bundleIdOfPid(pid_t pid) const {
-    const QString name = QVXPCService::processNameOfPid(pid);
+    const QString name = processNameOfPid(pid);
     if (name.isEmpty()) return {};
     for (const auto& [id, program] : programs_)
         if (fileName(program.executable) == name) return id;
@@ -135,10 +135,14 @@ QString Registry::bundleIdOfExecutable(const QString& path) const {
 pid_t runningPid(const Program& program) {
     const QString name = fileName(program.executable);
     if (name.isEmpty()) return 0;
-    if (program.registerName.isEmpty()) return QVXPCService::findProcessID(name);
-    const pid_t pid = QVXPCService::registeredProcessID(program.registerName);
-    if (!processAlive(pid) || QVXPCService::processNameOfPid(pid) != name) return 0;
-    return pid;
+    if (program.registerName.isEmpty()) return findProcessID(name);
+    const pid_t pid = nameTablePid(program.registerName);
+    if (!processAlive(pid)) return 0;
+    // The registered process runs the program: one of its name from the suite's program folders, or
+    // the very executable the registry names.
+    if (runsSuiteProgram(pid, name)) return pid;
+    const QString wanted = QFileInfo(program.executable).canonicalFilePath();
+    return !wanted.isEmpty() && QFileInfo(executablePathOfPid(pid)).canonicalFilePath() == wanted ? pid : 0;
 }
 
 pid_t launch(const Program& program, const QStringList& extraArguments, QString* error) {
@@ -170,7 +174,7 @@ pid_t takeInstanceLock(const QString& name) {
     }
     const QByteArray pid = QByteArray::number(::getpid());
     if (::ftruncate(fd, 0) != 0 || ::pwrite(fd, pid.constData(), size_t(pid.size()), 0) < 0)
-        QVLOG_WARN("the instance lock %s does not name its holder", path.constData());
+        QV_PLATFORM_LOG_WARN("the instance lock %s does not name its holder", path.constData());
     return 0; // the descriptor stays open: the lock lives as long as this process
 }
 
@@ -194,13 +198,14 @@ pid_t ensureRunning(const Program& program, unsigned wait, int intervalMs, QStri
     if (const pid_t pid = runningPid(program)) return pid;
     if (!QFileInfo::exists(program.executable)) {
         if (error) *error = QStringLiteral("App does not exist! [%1]").arg(program.executable);
-        QVLOG_ERROR("%s", qPrintable(QStringLiteral("App does not exist! [%1]").arg(program.executable)));
+        QV_PLATFORM_LOG_ERROR("%s",
+                              qPrintable(QStringLiteral("App does not exist! [%1]").arg(program.executable)));
         return 0;
     }
     QString launchError;
     if (!launch(program, {}, &launchError)) {
         if (error) *error = launchError;
-        QVLOG_ERROR("%s", qPrintable(launchError));
+        QV_PLATFORM_LOG_ERROR("%s", qPrintable(launchError));
         return 0;
     }
     for (unsigned round = 1; round < std::max(wait, 1u); ++round) {
@@ -210,7 +215,7 @@ pid_t ensureRunning(const Program& program, unsigned wait, int intervalMs, QStri
     if (const pid_t pid = runningPid(program)) return pid;
     const QString timeout = QStringLiteral("TimeOut! [%1] ").arg(program.executable);
     if (error) *error = timeout;
-    QVLOG_ERROR("%s", qPrintable(timeout));
+    QV_PLATFORM_LOG_ERROR("%s", qPrintable(timeout));
     return 0;
 }
 

@@ -1,7 +1,7 @@
 // Launching programs against the private bus: the scripted peer stands in for a companion.
 #include "qv/launch/Launch.h"
 
-#include "QuvindraXPCFrw/QVXPCService.h"
+#include "qv/launch/Processes.h"
 #include "qv/testing/BusPeer.h"
 #include "qv/testing/BusTestEnvironment.h"
 
@@ -39,7 +39,7 @@ TEST(Launch, AbsentProgramIsLaunchedAndARunningOneIsNot) {
     QString error;
     Reaper first{ensureRunning(program, 120, 100, &error)};
     ASSERT_GT(first.pid, 0) << error.toStdString();
-    EXPECT_EQ(QVXPCService::registeredProcessID(program.registerName), first.pid);
+    EXPECT_EQ(nameTablePid(program.registerName), first.pid);
     // Already running and registered: the same process, no second one.
     EXPECT_EQ(ensureRunning(program, 120, 100, &error), first.pid);
     EXPECT_EQ(Registry().bundleIdOfPid(first.pid), QString());
@@ -65,7 +65,7 @@ TEST(Launch, MissingExecutableAndAProgramThatNeverRegisters) {
                          QStringLiteral("QVXPC_PROCESS_MENUBAR")};
     EXPECT_EQ(ensureRunning(silent, 3, 10, &error), 0);
     EXPECT_TRUE(error.startsWith(QStringLiteral("TimeOut! [/bin/sleep]"))) << error.toStdString();
-    const pid_t stray = QVXPCService::findProcessID(QStringLiteral("sleep"));
+    const pid_t stray = findProcessID(QStringLiteral("sleep"));
     if (stray > 0) ::kill(stray, SIGKILL);
 }
 

@@ -3,7 +3,7 @@
 #include "Listener.h"
 
 #include "QVDispatch/SerialQueue.h"
-#include "QVLog/QVLog.h"
+#include "qv/LogSink.h"
 #include "qv/appevents/BusReceiver.h"
 #include "qv/appevents/WireData.h"
 #include "qv/plist/QtPlist.h"
@@ -111,7 +111,7 @@ void removeObserver(ObserverToken token) {
 bool postNotification(const QString& name, const QVariantMap& userInfo, QString* error) {
     auto fail = [&](const QString& text) {
         if (error) *error = text;
-        QVLOG_ERROR("notification %s not posted: %s", qUtf8Printable(name), qUtf8Printable(text));
+        QV_PLATFORM_LOG_ERROR("notification %s not posted: %s", qUtf8Printable(name), qUtf8Printable(text));
         return false;
     };
     if (name.isEmpty()) return fail(QStringLiteral("no name"));
@@ -168,7 +168,8 @@ void Listener::onPosted(const QDBusMessage& message) {
     const QVariantList args = message.arguments();
     if (args.size() != 2 || args[0].typeId() != QMetaType::QString ||
         args[1].typeId() != QMetaType::QByteArray) {
-        QVLOG_ERROR("malformed distributed notification from %s dropped", qUtf8Printable(message.service()));
+        QV_PLATFORM_LOG_ERROR("malformed distributed notification from %s dropped",
+                              qUtf8Printable(message.service()));
         return;
     }
     DistributedNotification n;
@@ -176,16 +177,16 @@ void Listener::onPosted(const QDBusMessage& message) {
     const QByteArray data = args[1].toByteArray();
     if (n.name.isEmpty()) return;
     if (data.size() > maxUserInfoSize()) {
-        QVLOG_ERROR("notification %s dropped: %lld bytes is too large", qUtf8Printable(n.name),
-                    static_cast<long long>(data.size()));
+        QV_PLATFORM_LOG_ERROR("notification %s dropped: %lld bytes is too large", qUtf8Printable(n.name),
+                              static_cast<long long>(data.size()));
         return;
     }
     if (!data.isEmpty()) {
         QString error;
         const QVariant v = plist::fromPlistData(data, &error);
         if (v.typeId() != QMetaType::QVariantMap) {
-            QVLOG_ERROR("notification %s dropped: undecodable userInfo %s", qUtf8Printable(n.name),
-                        qUtf8Printable(error));
+            QV_PLATFORM_LOG_ERROR("notification %s dropped: undecodable userInfo %s", qUtf8Printable(n.name),
+                                  qUtf8Printable(error));
             return;
         }
         n.userInfo = v.toMap();
@@ -203,7 +204,7 @@ void Listener::onPosted(const QDBusMessage& message) {
     appevents::SenderIdentities::Identity poster;
     const bool known = posters().identify(listener().connection(), message.service(), &poster);
     if (known && poster.uid != trustedUid()) {
-        QVLOG_ERROR("notification %s from uid %u refused", qUtf8Printable(n.name), poster.uid);
+        QV_PLATFORM_LOG_ERROR("notification %s from uid %u refused", qUtf8Printable(n.name), poster.uid);
         return;
     }
     n.posterPid = known ? pid_t(poster.pid) : 0;

@@ -1,12 +1,13 @@
 #include "qv/notify/DistributedNotifications.h"
 
-#include "QVLog/QVLog.h"
+#include "qv/LogSink.h"
 #include "qv/testing/BusTestEnvironment.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
 
 #include <atomic>
+#include <cstdio>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -57,7 +58,9 @@ TEST(DistributedNotifications, ReachObserversOfTheirNameInOrderWithThePosterPid)
 }
 
 std::atomic<int> g_refusals{0};
-void countRefusals(int, const char* text) {
+void countRefusals(int, const char*, const char*, int, const char* format, va_list args) {
+    char text[512];
+    std::vsnprintf(text, sizeof text, format, args);
     if (std::strstr(text, "jp.test.D from uid")) ++g_refusals;
 }
 
@@ -66,12 +69,12 @@ TEST(DistributedNotifications, PostersOfAnotherUserAreNotHeard) {
     const ObserverToken t =
         addObserver("jp.test.D", [&](const DistributedNotification& n) { seen.push_back(n); });
     ASSERT_NE(t, 0u);
-    qv::log::setLogSink(countRefusals, false);
+    qv::logsink::bind(countRefusals);
     setTrustedUidForTesting(qint64(::geteuid()) + 4242);
     ASSERT_TRUE(postNotification("jp.test.D", {{"n", 1}}));
     const bool refused = waitUntil([] { return g_refusals.load() == 1; });
     setTrustedUidForTesting(-1);
-    qv::log::setLogSink(nullptr);
+    qv::logsink::bind(nullptr);
     ASSERT_TRUE(refused);
     ASSERT_TRUE(postNotification("jp.test.D", {{"n", 2}}));
     ASSERT_TRUE(waitUntil([&] { return !seen.empty(); }));

@@ -1,6 +1,6 @@
 #include "qv/strings/LocalizedString.h"
 
-#include "QVLog/QVLog.h"
+#include "qv/LogSink.h"
 #include "qv/Paths.h"
 
 #include <QFileInfo>
@@ -51,7 +51,7 @@ void reportTableOnce(Tables& t, const QString& path, const char* fault) {
     const QString token = path + u'\n' + QLatin1String(fault);
     if (t.reportedTables.contains(token)) return;
     t.reportedTables.insert(token);
-    QVLOG_ERROR("the string table %s is %s; the English texts are used.", qPrintable(path), fault);
+    QV_PLATFORM_LOG_ERROR("the string table %s is %s; the English texts are used.", qPrintable(path), fault);
 }
 
 void loadEnglish(Tables& t) {
@@ -112,7 +112,7 @@ QString localizedString(const QString& key) {
     QString text = lookUp(t, key);
     if (text.isEmpty() && !t.reportedKeys.contains(key)) {
         t.reportedKeys.insert(key);
-        QVLOG_WARN("no text for the key %s.", qPrintable(key));
+        QV_PLATFORM_LOG_WARN("no text for the key %s.", qPrintable(key));
     }
     return text;
 }

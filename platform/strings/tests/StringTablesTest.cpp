@@ -4,7 +4,7 @@
 
 #include "qv/strings/LocalizedString.h"
 
-#include "QVLog/QVLog.h"
+#include "qv/LogSink.h"
 #include "qv/testing/TestEnv.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QMutex>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -23,7 +24,9 @@ namespace {
 QMutex g_linesMutex;
 QStringList g_lines;
 
-void collect(int, const char* text) {
+void collect(int, const char*, const char*, int, const char* format, va_list args) {
+    char text[1024];
+    std::vsnprintf(text, sizeof text, format, args);
     QMutexLocker lock(&g_linesMutex);
     g_lines << QString::fromUtf8(text);
 }
@@ -39,7 +42,7 @@ int linesContaining(const QString& part) {
 class StringTables : public ::testing::Test {
 protected:
     void SetUp() override {
-        qv::log::setLogSink(collect, false);
+        qv::logsink::bind(collect);
         const char* share = std::getenv("QV_SHARE_DIR");
         savedShare_ = share ? share : "";
     }
@@ -49,7 +52,7 @@ protected:
         else
             ::setenv("QV_SHARE_DIR", savedShare_.c_str(), 1);
         selectLanguage({QStringLiteral("en-US")});
-        qv::log::setLogSink(nullptr);
+        qv::logsink::bind(nullptr);
     }
     // A share folder of the test's own, holding only what the case puts there.
     QString ownShareFolder() {

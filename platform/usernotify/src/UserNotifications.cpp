@@ -1,7 +1,7 @@
 #include "qv/usernotify/UserNotifications.h"
 
 #include "QVDispatch/SerialQueue.h"
-#include "QVLog/QVLog.h"
+#include "qv/LogSink.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -51,7 +51,7 @@ void UserNotificationCenter::setApplicationName(const QString& name) {
 UserNotificationCenter::UserNotificationCenter() {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) {
-        QVLOG_WARN("user notifications: the session bus is not available");
+        QV_PLATFORM_LOG_WARN("user notifications: the session bus is not available");
         return;
     }
     bus.connect(kService, kPath, kInterface, QStringLiteral("ActionInvoked"), this,
@@ -98,7 +98,8 @@ quint64 UserNotificationCenter::deliver(const UserNotification& notification, co
             QDBusPendingReply<quint32> reply = *w;
             const auto it = m_entries.find(id);
             if (reply.isError()) {
-                QVLOG_WARN("user notification not shown: %s", qUtf8Printable(reply.error().message()));
+                QV_PLATFORM_LOG_WARN("user notification not shown: %s",
+                                     qUtf8Printable(reply.error().message()));
                 if (it != m_entries.end()) m_entries.erase(it);
                 return;
             }

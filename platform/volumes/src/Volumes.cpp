@@ -1,4 +1,5 @@
 #include "qv/volumes/Volumes.h"
+#include "qv/TestSwitches.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -146,8 +147,8 @@ std::string readMountInfoFile(const std::string& path) {
 
 std::function<std::string()>& mountInfoReader() {
     static std::function<std::string()> reader = []() -> std::function<std::string()> {
-        const char* file = std::getenv("QV_MOUNTINFO_FILE");
-        if (file && *file) return [path = std::string(file)] { return readMountInfoFile(path); };
+        const std::string file = testswitches::testSwitchOr(testswitches::kMountInfoFile);
+        if (!file.empty()) return [path = file] { return readMountInfoFile(path); };
         return readMountInfoWhenChanged;
     }();
     return reader;

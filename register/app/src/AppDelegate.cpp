@@ -26,6 +26,7 @@
 #include "QuvindraXPCFrw/QVXPCService.h"
 #include "qv/Paths.h"
 #include "qv/SuiteIdentifiers.h"
+#include "qv/TestSwitches.h"
 #include "qv/launch/Launch.h"
 #include "qv/plist/QtPlist.h"
 #include "register/files/FileHandler.h"
@@ -149,7 +150,9 @@ StartOutcome AppDelegate::applicationWillFinishLaunching() {
     DBController::installStoreNameLookups();
     // Tests of the program give the free space of every volume (bytes), as a full disk cannot be
     // made on demand; without it the file system's own figure counts.
-    if (const QByteArray free = qgetenv("QVH_TEST_FREE_SPACE"); !free.isEmpty()) {
+    if (const QByteArray free =
+            QByteArray::fromStdString(qv::testswitches::testSwitchOr(qv::testswitches::kFreeSpace));
+        !free.isEmpty()) {
         bool ok = false;
         const qint64 bytes = free.toLongLong(&ok);
         if (ok) FileHandler::setFreeSpaceReader([bytes](const QString&) { return int64_t(bytes); });
@@ -157,16 +160,24 @@ StartOutcome AppDelegate::applicationWillFinishLaunching() {
     // They also stop an export or import at a content of their choice: a full disk after so many
     // archived contents, or a hold after so many handled ones until the home application pauses
     // or cancels the run.
-    if (const QByteArray full = qgetenv("QVH_TEST_DISK_FULL_AFTER_CONTENTS"); !full.isEmpty())
+    if (const QByteArray full = QByteArray::fromStdString(
+            qv::testswitches::testSwitchOr(qv::testswitches::kDiskFullAfterContents));
+        !full.isEmpty())
         ZipHandler::setDiskFullAfterContents(full.toLongLong());
-    if (const QByteArray hold = qgetenv("QVH_TEST_HOLD_AFTER_CONTENTS"); !hold.isEmpty())
+    if (const QByteArray hold =
+            QByteArray::fromStdString(qv::testswitches::testSwitchOr(qv::testswitches::kHoldAfterContents));
+        !hold.isEmpty())
         FolderOperate::setHoldAfterContents(hold.toLongLong());
     // A folder update's n-th item held, after its progress report, until its cancel.
-    if (const QByteArray hold = qgetenv("QVH_TEST_HOLD_SYNC_ITEM"); !hold.isEmpty())
+    if (const QByteArray hold =
+            QByteArray::fromStdString(qv::testswitches::testSwitchOr(qv::testswitches::kHoldSyncItem));
+        !hold.isEmpty())
         TaskManagerFileSync::setHoldAtItem(hold.toLongLong());
     // A clock that moves on by the given milliseconds at each reading, so that the progress of
     // long runs can be followed however fast the machine is.
-    if (const QByteArray step = qgetenv("QVH_TEST_CLOCK_STEP_MS"); !step.isEmpty()) {
+    if (const QByteArray step =
+            QByteArray::fromStdString(qv::testswitches::testSwitchOr(qv::testswitches::kClockStepMs));
+        !step.isEmpty()) {
         const int64_t ms = step.toLongLong();
         FolderOperate::setClock([ms, now = std::make_shared<std::atomic<int64_t>>(0)] { return *now += ms; });
     }

@@ -4,6 +4,7 @@
 
 #include "AppDelegate.h"
 
+#include "qv/TestSwitches.h"
 #include "qv/launch/Launch.h"
 #include "qv/volumes/Volumes.h"
 
@@ -29,9 +30,9 @@ void onQuitSignal(int) {
 // Tests give the engine a mount table of their own, to have network and removable volumes without
 // mounting any: QV_TEST_MOUNTINFO names a file in the mount table's form, read at each look-up.
 void useTestMountTable() {
-    const char* file = std::getenv("QV_TEST_MOUNTINFO");
-    if (!file || !*file) return;
-    qv::volumes::mountInfoReader() = [path = std::string(file)] {
+    const std::string file = qv::testswitches::testSwitchOr(qv::testswitches::kEngineMountInfo);
+    if (file.empty()) return;
+    qv::volumes::mountInfoReader() = [path = file] {
         std::ifstream in(path);
         std::stringstream text;
         text << in.rdbuf();

@@ -1,6 +1,7 @@
 #include "register/files/ExportRecords.h"
 
 #include "QVLog/QVLog.h"
+#include "qv/plist/QtPlist.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -20,12 +21,6 @@ namespace {
 
 const QString kDatePattern = QStringLiteral("yyyy/MM/dd HH:mm:ss");
 
-bool isNumber(const QVariant& v) {
-    const int t = v.typeId();
-    return t == QMetaType::LongLong || t == QMetaType::Double || t == QMetaType::Int ||
-           t == QMetaType::ULongLong || t == QMetaType::UInt;
-}
-
 std::function<QString()> g_appVersion;
 std::function<double()> g_dbVersion;
 
@@ -42,8 +37,8 @@ void text(const QVariantMap& dic, const char* key, QString& field) {
 
 void integer(const QVariantMap& dic, const char* key, int64_t& field, int64_t min, int64_t max) {
     const QVariant v = dic.value(QLatin1String(key));
-    if (!isNumber(v)) return;
-    if (v.typeId() == QMetaType::Double) {
+    if (!plist::variantIsPlainNumber(v)) return;
+    if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float) {
         const double d = v.toDouble();
         if (!std::isfinite(d) || d != std::floor(d) || d < double(min) || d > double(max)) return;
         // 2^63 is the first double above the range; it is refused by the bound above only when
@@ -52,7 +47,9 @@ void integer(const QVariantMap& dic, const char* key, int64_t& field, int64_t mi
         field = int64_t(d);
         return;
     }
-    if (v.typeId() == QMetaType::ULongLong && v.toULongLong() > uint64_t(INT64_MAX)) return;
+    if ((v.typeId() == QMetaType::ULongLong || v.typeId() == QMetaType::ULong) &&
+        v.toULongLong() > uint64_t(INT64_MAX))
+        return;
     const int64_t n = v.toLongLong();
     if (n < min || n > max) return;
     field = n;
@@ -60,7 +57,7 @@ void integer(const QVariantMap& dic, const char* key, int64_t& field, int64_t mi
 
 void real(const QVariantMap& dic, const char* key, double& field) {
     const QVariant v = dic.value(QLatin1String(key));
-    if (isNumber(v)) field = v.toDouble();
+    if (plist::variantIsPlainNumber(v)) field = v.toDouble();
 }
 
 void date(const QVariantMap& dic, const char* key, std::optional<QDateTime>& field) {

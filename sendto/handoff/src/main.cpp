@@ -11,6 +11,7 @@
 #include "sendto/handoff/QVHandOffAppUtil.h"
 
 #include "QVLog/QVLog.h"
+#include "qv/TestSwitches.h"
 #include "qv/appkit/AppKit.h"
 
 #include <QApplication>
@@ -71,9 +72,12 @@ int main(int argc, char** argv) {
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setApplicationName(QStringLiteral(QV_HANDOFF_PROGRAM));
     // Tests read the alerts (and choose the answer) instead of pressing buttons.
-    if (const QString record = qEnvironmentVariable("QV_ALERT_RECORD"); !record.isEmpty())
+    if (const QString record =
+            QString::fromStdString(qv::testswitches::testSwitchOr(qv::testswitches::kAlertRecord));
+        !record.isEmpty())
         qv::appkit::AlertPresenter::setCurrent(std::make_unique<qv::appkit::RecordingAlertPresenter>(
-            record, qEnvironmentVariableIntValue("QV_ALERT_ANSWER")));
+            record,
+            QString::fromStdString(qv::testswitches::testSwitchOr(qv::testswitches::kAlertAnswer)).toInt()));
     const HandOffIdentity* identity = identityForProgram(QStringLiteral(QV_HANDOFF_PROGRAM));
     if (!identity) return 1;
     std::unique_ptr<HandOffAppWindowController> controller;

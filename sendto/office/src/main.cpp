@@ -11,6 +11,7 @@
 #include "STOfficeMainController.h"
 
 #include "QVLog/QVLog.h"
+#include "qv/TestSwitches.h"
 #include "qv/appkit/AppKit.h"
 #include "qv/notify/DistributedNotifications.h"
 
@@ -25,9 +26,12 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QLatin1String(build().program));
     // Tests read the alerts (and choose the answer) instead of pressing buttons.
-    if (const QString record = qEnvironmentVariable("QV_ALERT_RECORD"); !record.isEmpty())
+    if (const QString record =
+            QString::fromStdString(qv::testswitches::testSwitchOr(qv::testswitches::kAlertRecord));
+        !record.isEmpty())
         qv::appkit::AlertPresenter::setCurrent(std::make_unique<qv::appkit::RecordingAlertPresenter>(
-            record, qEnvironmentVariableIntValue("QV_ALERT_ANSWER")));
+            record,
+            QString::fromStdString(qv::testswitches::testSwitchOr(qv::testswitches::kAlertAnswer)).toInt()));
     const auto quit = [] {
         QTimer::singleShot(0, qApp, [] {
             qv::notify::flushPosted();

@@ -9,6 +9,7 @@
 
 #include "STQVDazuMainControllor.h"
 
+#include "qv/TestSwitches.h"
 #include "qv/appevents/AppEvents.h"
 #include "qv/appkit/AppKit.h"
 
@@ -23,9 +24,12 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     // Tests read the alerts (and choose the answer) instead of pressing buttons.
-    if (const QString record = qEnvironmentVariable("QV_ALERT_RECORD"); !record.isEmpty())
+    if (const QString record =
+            QString::fromStdString(qv::testswitches::testSwitchOr(qv::testswitches::kAlertRecord));
+        !record.isEmpty())
         qv::appkit::AlertPresenter::setCurrent(std::make_unique<qv::appkit::RecordingAlertPresenter>(
-            record, qEnvironmentVariableIntValue("QV_ALERT_ANSWER")));
+            record,
+            QString::fromStdString(qv::testswitches::testSwitchOr(qv::testswitches::kAlertAnswer)).toInt()));
 
     AppDelegate delegate;
     delegate.applicationWillFinishLaunching(::getppid());

@@ -764,3 +764,41 @@ TEST_F(MainRoadJapanese, VerticalSidesAreReadByTheOwnEngineCloseToTheirTruth) {
     if (HasFatalFailure()) return;
     checkTheJapaneseSheets(0.15);
 }
+
+// A program says in its log once that a test switch changes what it does; a scan without any says
+// nothing of the kind.
+class MainRoadSwitches : public RoadPrograms {
+protected:
+    void SetUp() override {
+        RoadPrograms::SetUp();
+        copySamplePages();
+    }
+    // Scans the sample sheets into the store and quits the daemon; what the daemon wrote.
+    QString scanAndQuit() {
+        const int before = contents();
+        pressButton();
+        EXPECT_TRUE(waitForContentAfter(before)) << daemon->output().constData();
+        EXPECT_TRUE(daemon->quit(30000)) << daemon->output().constData();
+        return QString::fromUtf8(daemon->output());
+    }
+};
+
+TEST_F(MainRoadSwitches, ASetSwitchIsSaidOnce) {
+    qputenv("QVH_RESIDENT_XPC_RETRY_MS", "700");
+    startPrograms();
+    if (HasFatalFailure() || IsSkipped()) return;
+    const QString log = scanAndQuit();
+    EXPECT_EQ(log.count("test switch QVH_RESIDENT_XPC_RETRY_MS=700 is set"), 1) << log.toStdString();
+    // The road's own, said by each program that checks a caller (the image server writes into the
+    // daemon's log too): the folder of the test build of the daemon counts as the suite's.
+    EXPECT_GE(log.count(QRegularExpression("test switch QV_PROGRAM_DIRS=\\S+ is set")), 1)
+        << log.toStdString();
+}
+
+TEST_F(MainRoadSwitches, AScanWithNoneSetSaysNone) {
+    programFoldersOfTests = false;
+    startPrograms();
+    if (HasFatalFailure() || IsSkipped()) return;
+    const QString log = scanAndQuit();
+    EXPECT_FALSE(log.contains("test switch ")) << log.toStdString();
+}

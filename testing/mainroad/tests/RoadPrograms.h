@@ -251,8 +251,9 @@ protected:
                 !QByteArray(*e).startsWith("QV_PROGRAM_DIRS="))
                 environment << QString::fromLocal8Bit(*e);
         // The test build of the daemon is one of the suite's programs to the others, from its own folder.
-        environment << "QV_PROGRAM_DIRS=" + qEnvironmentVariable("QV_PROGRAM_DIRS") + u':' +
-                           QFileInfo(QStringLiteral(QV_SIMULATED_USB_DAEMON)).path();
+        if (programFoldersOfTests)
+            environment << "QV_PROGRAM_DIRS=" + qEnvironmentVariable("QV_PROGRAM_DIRS") + u':' +
+                               QFileInfo(QStringLiteral(QV_SIMULATED_USB_DAEMON)).path();
         environment << "QVH_TEST_MODE_DIR=" + testMode << "QT_QPA_PLATFORM=offscreen" << extra;
         store = path(qv::paths::suiteSupportDir()) + "/Managed/QuvindraDazu.sqlite";
     }
@@ -368,6 +369,9 @@ protected:
     bool waitForRecognition(const QString& id);
 
     QString pages, testMode, store;
+    // Whether the road's programs also trust the folders of the test's own programs and of the test
+    // build of the daemon (QV_PROGRAM_DIRS); the shipped programs need neither.
+    bool programFoldersOfTests = true;
     QStringList environment;
     std::unique_ptr<Program> engine, daemon;
     std::unique_ptr<Program> accessibilityBus;

@@ -12,6 +12,7 @@
 
 #include "qv/Paths.h"
 #include "qv/SuiteIdentifiers.h"
+#include "qv/TestSwitches.h"
 #include "qv/appkit/AppKit.h"
 #include "qv/launch/Launch.h"
 #include "qv/workspace/Workspace.h"
@@ -53,9 +54,12 @@ void showStartAlert(const char* key, const QString& message) {
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("ArchiveBrowser"));
-    if (const QString record = qEnvironmentVariable("QV_ALERT_RECORD"); !record.isEmpty())
+    if (const QString record =
+            QString::fromStdString(qv::testswitches::testSwitchOr(qv::testswitches::kAlertRecord));
+        !record.isEmpty())
         qv::appkit::AlertPresenter::setCurrent(std::make_unique<qv::appkit::RecordingAlertPresenter>(
-            record, qEnvironmentVariableIntValue("QV_ALERT_ANSWER")));
+            record,
+            QString::fromStdString(qv::testswitches::testSwitchOr(qv::testswitches::kAlertAnswer)).toInt()));
     auto& registry = qv::launch::Registry::shared();
     QString error;
     if (!registry.loadFromEnvironment(&error)) OV_LOG(qPrintable(error));

@@ -10,6 +10,7 @@
 #include "QVMCCommonFunc.h"
 
 #include "QuvindraXPCFrw/QVXPCKeys.h"
+#include "qv/TestSwitches.h"
 #include "qv/appevents/AppEvents.h"
 #include "qv/appkit/AppKit.h"
 #include "qv/defaults/Defaults.h"
@@ -47,9 +48,12 @@ int main(int argc, char** argv) {
     QApplication::setQuitOnLastWindowClosed(true);
     qv::Defaults::setApplicationDomain(QStringLiteral("jp.co.quelt.QVImgConfirm"));
     // Tests read the alerts (and choose the answer) instead of pressing buttons.
-    if (const QString record = qEnvironmentVariable("QV_ALERT_RECORD"); !record.isEmpty())
+    if (const QString record =
+            QString::fromStdString(qv::testswitches::testSwitchOr(qv::testswitches::kAlertRecord));
+        !record.isEmpty())
         qv::appkit::AlertPresenter::setCurrent(std::make_unique<qv::appkit::RecordingAlertPresenter>(
-            record, qEnvironmentVariableIntValue("QV_ALERT_ANSWER")));
+            record,
+            QString::fromStdString(qv::testswitches::testSwitchOr(qv::testswitches::kAlertAnswer)).toInt()));
     registerCompanions(QApplication::applicationDirPath());
     QString error;
     if (!qv::appevents::start(&error)) hostLog(QStringLiteral("event bus: %1").arg(error));

@@ -11,6 +11,7 @@
 
 #include "qv/Paths.h"
 #include "qv/SuiteIdentifiers.h"
+#include "qv/TestSwitches.h"
 #include "qv/appevents/AppEvents.h"
 #include "qv/defaults/Defaults.h"
 #include "qv/launch/Launch.h"
@@ -93,9 +94,12 @@ int main(int argc, char** argv) {
     if (Commom::isArabicLanguag()) QApplication::setLayoutDirection(Qt::RightToLeft);
     qv::Defaults::setApplicationDomain(QLatin1String(kEditorBundleId));
     QVHAppInfo::setMainBundleIdentifier(QString::fromLatin1(kEditorBundleId));
-    if (const QString record = qEnvironmentVariable("QV_ALERT_RECORD"); !record.isEmpty())
+    if (const QString record =
+            QString::fromStdString(qv::testswitches::testSwitchOr(qv::testswitches::kAlertRecord));
+        !record.isEmpty())
         qv::appkit::AlertPresenter::setCurrent(std::make_unique<qv::appkit::RecordingAlertPresenter>(
-            record, qEnvironmentVariableIntValue("QV_ALERT_ANSWER")));
+            record,
+            QString::fromStdString(qv::testswitches::testSwitchOr(qv::testswitches::kAlertAnswer)).toInt()));
 
     auto& registry = qv::launch::Registry::shared();
     QString error;

@@ -17,6 +17,7 @@
 
 #include "qv/Paths.h"
 #include "qv/SuiteIdentifiers.h"
+#include "qv/TestSwitches.h"
 #include "qv/appevents/AppEvents.h"
 #include "qv/appkit/AppKit.h"
 #include "qv/defaults/Defaults.h"
@@ -99,9 +100,12 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("Quvindra Viewer"));
     QApplication::setQuitOnLastWindowClosed(false);
     qv::Defaults::setApplicationDomain(QLatin1String(kViewerBundleId));
-    if (const QString record = qEnvironmentVariable("QV_ALERT_RECORD"); !record.isEmpty())
+    if (const QString record =
+            QString::fromStdString(qv::testswitches::testSwitchOr(qv::testswitches::kAlertRecord));
+        !record.isEmpty())
         qv::appkit::AlertPresenter::setCurrent(std::make_unique<qv::appkit::RecordingAlertPresenter>(
-            record, qEnvironmentVariableIntValue("QV_ALERT_ANSWER")));
+            record,
+            QString::fromStdString(qv::testswitches::testSwitchOr(qv::testswitches::kAlertAnswer)).toInt()));
 
     auto& registry = qv::launch::Registry::shared();
     QString error;

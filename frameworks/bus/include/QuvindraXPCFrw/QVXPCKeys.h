@@ -32,9 +32,6 @@ inline constexpr char QVXPC_PROCESS_IMGPROCESS_DB3[] = "QVXPC_PROCESS_IMGPROCESS
 inline constexpr char QVXPC_PROCESS_IMGPROCESS_DAZU[] = "QVXPC_PROCESS_IMGPROCESS_DAZU";
 inline constexpr char QVXPC_PROCESS_IMGPROCESS_SCAN[] = "QVXPC_PROCESS_IMGPROCESS_SCAN";
 
-// Name of the name-table suite (after the suite prefix and a full stop) and error domain.
-inline constexpr char kServiceName[] = "QuvindraXPCService";
-
 // Result codes of connect and send.
 enum Code : int {
     kCodeSuccess = 0,

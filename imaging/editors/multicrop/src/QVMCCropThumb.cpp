@@ -3,6 +3,7 @@
 #include "QVMCMainWindowController.h"
 #include "QVMCStrings.h"
 
+#include "qv/TestSwitches.h"
 #include "qv/appkit/AppKit.h"
 
 #include <QAbstractButton>
@@ -264,7 +265,7 @@ void QVMCCropThumb::rightClickAt(int sheet, int crop, QPoint global) {
         }
     }
     _lastMenu = titles;
-    if (!isVisible() || qEnvironmentVariableIsSet("QV_MULTICROP_NO_MENUS")) return;
+    if (!isVisible() || qv::testswitches::testSwitch(qv::testswitches::kMultiCropNoMenus).has_value()) return;
     QMenu menu(this);
     for (int i = 0; i < titles.size(); ++i) {
         const std::function<void()> action = actions.value(i);

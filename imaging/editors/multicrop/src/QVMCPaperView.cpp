@@ -5,6 +5,7 @@
 #include "QVMCStrings.h"
 
 #include "QVLog/QVLog.h"
+#include "qv/TestSwitches.h"
 #include "qv/appkit/AppKit.h"
 
 #include <QAbstractButton>
@@ -795,7 +796,7 @@ void QVMCPaperView::rightClickAt(QPointF p, int clickCount) {
 void QVMCPaperView::popUpMenu(QPointF viewPoint, const QStringList& titles,
                               const QList<std::function<void()>>& actions) {
     _lastMenu = titles;
-    if (!isVisible() || qEnvironmentVariableIsSet("QV_MULTICROP_NO_MENUS")) return;
+    if (!isVisible() || qv::testswitches::testSwitch(qv::testswitches::kMultiCropNoMenus).has_value()) return;
     QMenu menu(this);
     for (int i = 0; i < titles.size(); ++i) {
         const std::function<void()> action = actions.value(i);

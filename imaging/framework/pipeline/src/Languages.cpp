@@ -3,6 +3,7 @@
 #include "Pipeline.h"
 
 #include "ImageLibs.h"
+#include "qv/TestSwitches.h"
 
 #include <QvSvcImgFrmwk/QvSvcImgFrmwk.h>
 #include <QvSvcOCRHandler/HandlerClient.h>
@@ -63,9 +64,9 @@ bool FileExists(const char* path) {
 // each one leaves a file of its own in that folder, named "read-..." when the engine reads the page
 // and "earlier-..." when the page's earlier results are taken instead.
 void MarkPageRecognition(const char* kind) {
-    const char* dir = std::getenv("QV_OCR_PAGE_MARK_DIR");
-    if (dir == nullptr || *dir == '\0') return;
-    std::string name = std::string(dir) + "/" + kind + "-XXXXXX";
+    const std::string dir = qv::testswitches::testSwitchOr(qv::testswitches::kOcrPageMarkDir);
+    if (dir.empty()) return;
+    std::string name = dir + "/" + kind + "-XXXXXX";
     if (const int fd = ::mkstemp(name.data()); fd >= 0) ::close(fd);
 }
 

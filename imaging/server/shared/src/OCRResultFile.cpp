@@ -1,5 +1,6 @@
 #include "qvh/OCRResultFile.h"
 
+#include "qv/TestSwitches.h"
 #include "qvh/OCRLanguagePack.h"
 #include "qvh/ServerUtils.h"
 
@@ -24,10 +25,8 @@ struct ResultLibrary {
 const ResultLibrary& resultLibrary() {
     static const ResultLibrary library = [] {
         ResultLibrary l;
-        const char* named = std::getenv("QV_OCR_RESULT_LIBRARY");
-        const std::string path = named != nullptr && *named != '\0'
-                                     ? std::string(named)
-                                     : libraryFolder() + "/libOcrResultStore.so";
+        const std::string path = qv::testswitches::testSwitchOr(qv::testswitches::kOcrResultLibrary,
+                                                                libraryFolder() + "/libOcrResultStore.so");
         void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
         if (handle == nullptr) {
             NSLog("loadOCRResultFile: %s cannot be loaded", path.c_str());

@@ -3,6 +3,7 @@
 #include "qvh/ImgServerEvents.h"
 
 #include "QvSvcPDFMaker/QvSvcPDFMaker.h"
+#include "qv/TestSwitches.h"
 
 #include <QFile>
 
@@ -81,25 +82,28 @@ bool readSideAsScanned(const QString& path, int resolution, PipelineSide* side) 
     return true;
 }
 
+// Whether tests asked for the stand-in pipeline in place of the image framework.
+static bool fixedPipeline() {
+    return qv::testswitches::testSwitch(qv::testswitches::kPipeline) == "fixed";
+}
+
 QString fixedOCRResultFile() {
-    const char* kind = std::getenv("QV_IMGPROC_PIPELINE");
-    const char* ocr = std::getenv("QV_IMGPROC_PIPELINE_OCR_RESULT");
-    if (kind == nullptr || std::strcmp(kind, "fixed") != 0 || ocr == nullptr) return {};
-    return QString::fromLocal8Bit(ocr);
+    if (!fixedPipeline()) return {};
+    const std::optional<std::string> ocr = qv::testswitches::testSwitch(qv::testswitches::kPipelineOcrResult);
+    return ocr ? QString::fromLocal8Bit(ocr->c_str()) : QString();
 }
 
 void markPageInWork() {
     // Tests learn that a page is in work from a file named by this worker's pid.
-    if (const char* dir = std::getenv("QV_IMGPROC_PIPELINE_MARK_DIR"); dir != nullptr && *dir != '\0') {
-        QFile mark(QString::fromLocal8Bit(dir) + u'/' + QString::number(::getpid()));
+    if (const std::string dir = qv::testswitches::testSwitchOr(qv::testswitches::kPipelineMarkDir);
+        !dir.empty()) {
+        QFile mark(QString::fromLocal8Bit(dir.c_str()) + u'/' + QString::number(::getpid()));
         mark.open(QIODevice::WriteOnly);
     }
 }
 
 bool fixedPipelineDiesOnPage() {
-    const char* kind = std::getenv("QV_IMGPROC_PIPELINE");
-    const char* die = std::getenv("QV_IMGPROC_PIPELINE_DIE_ON_PAGE");
-    return kind != nullptr && std::strcmp(kind, "fixed") == 0 && die != nullptr && std::strcmp(die, "1") == 0;
+    return fixedPipeline() && qv::testswitches::testSwitch(qv::testswitches::kPipelineDieOnPage) == "1";
 }
 
 std::unique_ptr<OnePagePipeline> makeFixedCostPipeline(int costMs) {
@@ -109,10 +113,10 @@ std::unique_ptr<OnePagePipeline> makeFixedCostPipeline(int costMs) {
 OnePagePipeline& boundPipeline() {
     std::lock_guard lock(g_bindMutex);
     if (!g_pipeline) {
-        const char* kind = std::getenv("QV_IMGPROC_PIPELINE");
-        if (kind != nullptr && std::strcmp(kind, "fixed") == 0) {
-            const char* cost = std::getenv("QV_IMGPROC_PIPELINE_COST_MS");
-            g_pipeline = makeFixedCostPipeline(cost != nullptr ? std::atoi(cost) : 0);
+        if (fixedPipeline()) {
+            const std::optional<std::string> cost =
+                qv::testswitches::testSwitch(qv::testswitches::kPipelineCostMs);
+            g_pipeline = makeFixedCostPipeline(cost ? std::atoi(cost->c_str()) : 0);
         } else {
             g_pipeline = makeFrameworkPipeline();
         }

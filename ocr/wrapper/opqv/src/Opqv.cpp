@@ -2,6 +2,7 @@
 // runtime's output records, and their release. Cards, receipts, dates and document conversion are
 // answered as not supported.
 #include "ocrhub/OutsideRuntime.h"
+#include "qv/TestSwitches.h"
 
 #include <leptonica/allheaders.h>
 #include <omp.h>
@@ -259,8 +260,9 @@ public:
         if (forLayout) return api;
         // Tests count the engines a run makes: with $QV_OPQV_ENGINE_MARK_DIR set, each one made leaves
         // a file of its own in that folder.
-        if (const char* dir = std::getenv("QV_OPQV_ENGINE_MARK_DIR"); dir != nullptr && *dir != '\0') {
-            std::string name = std::string(dir) + "/engine-XXXXXX";
+        if (const std::string dir = qv::testswitches::testSwitchOr(qv::testswitches::kOpqvEngineMarkDir);
+            !dir.empty()) {
+            std::string name = dir + "/engine-XXXXXX";
             if (const int fd = ::mkstemp(name.data()); fd >= 0) ::close(fd);
         }
         return api;
@@ -637,8 +639,10 @@ std::atomic<int> g_pagesReading{0};
 // hook, sets the engines a page is read on.
 int HelperEngines(int pagesReading) {
     int engines = std::max(1, Processors() / std::max(2, pagesReading));
-    if (const char* hook = std::getenv("QV_OPQV_PIECE_ENGINES"); hook != nullptr && std::atoi(hook) > 0)
-        engines = std::atoi(hook);
+    if (const int hook =
+            std::atoi(qv::testswitches::testSwitchOr(qv::testswitches::kOpqvPieceEngines).c_str());
+        hook > 0)
+        engines = hook;
     return engines - 1;
 }
 
@@ -884,8 +888,7 @@ OPQV_Status Recognise(const _KELVAIMG* image, const int32_t* languages, int32_t 
     // out on its reading engine.
     const int dpi = image->nYReso > 0 ? image->nYReso : 300;
     std::optional<std::vector<Piece>> laidOutAhead;
-    const char* layoutHook = std::getenv("QV_OPQV_LAYOUT_ENGINE");
-    if (crew && rows == both && (layoutHook == nullptr || std::strcmp(layoutHook, "0") != 0)) {
+    if (crew && rows == both && qv::testswitches::testSwitch(qv::testswitches::kOpqvLayoutEngine) != "0") {
         Engine layouter;
         if (layouter.takeForLayout(rows, dataPath)) {
             const Area& a = areas.front();

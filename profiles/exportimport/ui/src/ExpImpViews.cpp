@@ -10,6 +10,7 @@
 #include "qv/volumes/Volumes.h"
 
 #include "QVLog/QVLog.h"
+#include "qv/TestSwitches.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -61,7 +62,7 @@ std::optional<QVariantMap> commonState() {
 
 // The panels are the platform's own unless the application asks for Qt's.
 bool& nativePanels() {
-    static bool native = !qEnvironmentVariableIsSet("QV_NONNATIVE_PANELS");
+    static bool native = !qv::testswitches::testSwitch(qv::testswitches::kNonNativePanels).has_value();
     return native;
 }
 

@@ -8,6 +8,7 @@
 #include "QuvindraXPCFrw/QVXPCKeys.h"
 #include "QuvindraXPCFrw/QVXPCService.h"
 #include "qv/SuiteIdentifiers.h"
+#include "qv/TestSwitches.h"
 #include "qv/launch/Launch.h"
 #include "qv/plist/QtPlist.h"
 #include "qv/workspace/Workspace.h"
@@ -374,7 +375,8 @@ struct ProcessController::Slot {
 QString ProcessController::monitorProgram() {
     const QString configured = bundleInfoText("OCRProcessPath");
     if (!configured.isEmpty()) return configured;
-    const QString override = qEnvironmentVariable("QVH_IMGMONITOR_PATH");
+    const QString override =
+        QString::fromLocal8Bit(qv::testswitches::testSwitchOr(qv::testswitches::kImgMonitorPath).c_str());
     if (!override.isEmpty()) return override;
     return QCoreApplication::applicationDirPath() + QStringLiteral("/QvhImgMonitor");
 }
