@@ -37,8 +37,31 @@ print_phase_times() {
     total=$((total + phase_seconds[i]))
   done
   printf '   %-17s %3d:%02d\n' "all" "$((total / 60))" "$((total % 60))"
+  for i in "${!slowest_phases[@]}"; do
+    echo "== the three slowest tests of the ${slowest_phases[$i]}:"
+    printf '%s\n' "${slowest_lines[$i]}"
+  done
 }
 trap print_phase_times EXIT
+
+# The three slowest tests of the run that ctest has just made in a tree, printed at the end beside
+# the phase times. Its LastTest.log holds that run alone, test by test (a "N/M Test: <name>" line, the
+# output up to "<end of output>", then "Test time = S sec"), where CTestCostData.txt averages over
+# every run the tree has seen; a tree's log is removed before its run, so an older run's is never read.
+slowest_phases=()
+slowest_lines=()
+note_slowest_tests() {
+  local log="$1/Testing/Temporary/LastTest.log" lines
+  [[ -f $log ]] || return 0
+  lines="$(awk '
+    /^[0-9]+\/[0-9]+ Test: / { name = $0; sub(/^[0-9]+\/[0-9]+ Test: /, "", name); inside = 1; ended = 0; next }
+    inside && /^<end of output>$/ { inside = 0; ended = 1; next }
+    ended && /^Test time = / { print $4, name; ended = 0 }' "$log" |
+    sort -k1,1 -g -r | awk 'NR <= 3 { seconds = $1; $1 = ""; printf "   %8.1f s %s\n", seconds, $0 }')"
+  [[ -n $lines ]] || return 0
+  slowest_phases+=("$2")
+  slowest_lines+=("$lines")
+}
 
 # A picture test that fails keeps its picture and its differences from the golden here (its own
 # temporary folder goes with it).
@@ -80,8 +103,9 @@ run_tsan_tests() {
 }
 
 phase setup "$here/scripts/setup.sh"
-# A run that fails nothing leaves ctest's list of failed tests as an earlier run wrote it.
-for tree in "$build" "$asan" "$tsan"; do rm -f "$tree/Testing/Temporary/LastTestsFailed.log"; done
+# A run that fails nothing leaves ctest's list of failed tests as an earlier run wrote it, and a
+# phase that stops before its tests would leave an earlier run's log to read its times from.
+for tree in "$build" "$asan" "$tsan"; do rm -f "$tree"/Testing/Temporary/{LastTestsFailed,LastTest}.log; done
 # Each tree takes several gigabytes: the free disk is printed before each is built, so that a build
 # that stops on a full disk says so beside its own output.
 free_disk() { echo "== free disk before the $1: $(df -h --output=avail "$here" | tail -1 | tr -d ' ')"; }
@@ -89,15 +113,18 @@ free_disk build
 phase build "$here/scripts/build.sh"
 status=0
 phase tests run_tests || status=1
+note_slowest_tests "$build" tests
 free_disk "sanitizer build"
 phase "sanitizer build" build_sanitizer_tree
 phase "sanitizer tests" run_sanitizer_tests || status=1
+note_slowest_tests "$asan" "sanitizer tests"
 trees=("$build" "$asan")
 if [[ "${QV_TSAN_PHASE:-1}" != 0 ]]; then
   trees+=("$tsan")
   free_disk "tsan build"
   phase "tsan build" build_tsan_tree
   phase "tsan tests" run_tsan_tests || status=1
+  note_slowest_tests "$tsan" "tsan tests"
 fi
 
 # The end of one test's output in the first run, as ctest logged it (the log holds the whole run's

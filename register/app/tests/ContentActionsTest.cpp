@@ -959,9 +959,13 @@ TEST_F(ContentActions, AKillAtAnyDiskChangeLeavesTheBeforeOrTheAfterState) {
             QProcessEnvironment env;
             env.insert("QV_FS_FAULT", QString("kill@%1").arg(step));
             engine = std::make_unique<Engine>(user, env);
-            if (!engine->serving()) {
+            // A start that is slow on a busy machine is waited for: only an engine that ended before
+            // it served was killed while starting.
+            ASSERT_TRUE(engine->servingOrEnded()) << "the engine neither served nor ended";
+            if (engine->exited()) {
                 // Killed while starting: there was nothing to do yet.
-                engine->stop();
+                ASSERT_TRUE(engine->killedBySignal())
+                    << "the engine ended by itself while starting, status " << engine->exitStatus();
                 EXPECT_TRUE(state(known) == before);
                 continue;
             }

@@ -81,6 +81,15 @@ public:
         return waitUntil([&] { return QVXPCService::registeredProcessID(QVXPC_PROCESS_DBREGISTE) == pid(); },
                          10000);
     }
+    // Registered on the bus, or ended before it registered (a fault plan's kill in its start-up):
+    // false when neither came within the bound.
+    bool servingOrEnded() {
+        return waitUntil(
+            [&] { return exited() || QVXPCService::registeredProcessID(QVXPC_PROCESS_DBREGISTE) == pid(); },
+            30000);
+    }
+    // Ended by a signal (a fault plan's kill), not by an exit of its own.
+    bool killedBySignal() { return exited() && process_.exitStatus() == QProcess::CrashExit; }
     // Waits for the end; the exit status, -1 when it did not end.
     int exitStatus() {
         if (!process_.waitForFinished(qv::testing::programBoundMs(10000))) return -1;
