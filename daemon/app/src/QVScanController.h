@@ -93,6 +93,8 @@ public:
     QVScanController& operator=(const QVScanController&) = delete;
 
     int construct();
+    // Expires when the controller goes: work queued for the main thread checks it before it runs.
+    std::weak_ptr<void> lifetime() const { return m_lifetime; }
     // The products the USB watch takes (tests add the simulator's); null without USB.
     device::QVProductFilter* usbFilter() {
         return m_ioServiceClient ? &m_ioServiceClient->filter() : nullptr;
@@ -665,6 +667,7 @@ public:
     QVariantMap wifiScannerInfoForFirm();
 
 private:
+    std::shared_ptr<void> m_lifetime = std::make_shared<char>(0);
     bool firmScannerConnected();
     int firmHardwareType() const;
     QString firmCurrentVersion() const;

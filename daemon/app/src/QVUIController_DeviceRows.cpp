@@ -162,7 +162,9 @@ void QVUIController::onDeviceFirmUpdate(const QVariantMap& request, QVariantMap&
     // The check reads the device objects, which live on the main thread (a removal destroys them
     // there): it runs there, after this dispatch, and answers by itself. It waits for nothing, as
     // the maker's service is not reached from this build.
-    mainQueueAsync([scan, request] { scan->checkAndDoFirmUpdateFromUpdateButton(request); });
+    mainQueueAsync([scan, alive = scan->lifetime(), request] {
+        if (!alive.expired()) scan->checkAndDoFirmUpdateFromUpdateButton(request);
+    });
 }
 
 void QVUIController::postXPCReply(int row, const QVariantMap& reply) {
@@ -179,7 +181,8 @@ void QVUIController::startFirmUpdateCheckAfterConnection() {
     // The connection's report comes before the scan controller takes the new device as its
     // active one: the check runs once the report is over, on the main thread, where the device
     // objects live.
-    mainQueueAsync([scan] {
+    mainQueueAsync([scan, alive = scan->lifetime()] {
+        if (alive.expired()) return;
         const QVariantMap parameters{{QStringLiteral("isDeviceON"), 1},
                                      {QStringLiteral("isSetUp"), scan->isWizardWifiSetting() ? 1 : 0}};
         const int code = scan->checkFirmUpdate(parameters);

@@ -362,7 +362,7 @@ TEST_F(DazuProgram, EngineBroadcastOfAMissingContentRaisesItsAlertWhoseButtonCon
     ASSERT_TRUE(
         waitUntil([&] { return !engine.records(QStringLiteral("ACTION_CONFIRM_EXECUTE")).isEmpty(); }, 20000))
         << (output_ + app_.readAll()).constData();
-    EXPECT_EQ(alertKeys(), QStringList{QStringLiteral("IDS_Error_22")});
+    EXPECT_EQ(alertKeys(), QStringList{QStringLiteral("IDS_Error_LocalFileNotExist")});
     const QVariantMap confirm = engine.records(QStringLiteral("ACTION_CONFIRM_EXECUTE")).first();
     EXPECT_EQ(confirm.value(QStringLiteral("SESSIONID")).toString(), QStringLiteral("S-1"));
     EXPECT_EQ(app_.state(), QProcess::Running);

@@ -241,12 +241,13 @@ void adoptFormerFile(DefaultsDomain& d) {
     const FileLock lock(d.lockPath, 10000);
     if (!lock.locked()) {
         QV_PLATFORM_LOG_ERROR("%s stays under its former name %s: cannot lock %s: %s", qUtf8Printable(d.name),
-                    d.formerPath.c_str(), d.lockPath.c_str(), lock.error().c_str());
+                              d.formerPath.c_str(), d.lockPath.c_str(), lock.error().c_str());
         return;
     }
     if (::renameat2(AT_FDCWD, d.formerPath.c_str(), AT_FDCWD, d.path.c_str(), RENAME_NOREPLACE) != 0 &&
         errno != EEXIST && errno != ENOENT)
-        QV_PLATFORM_LOG_ERROR("cannot rename %s to %s: %s", d.formerPath.c_str(), d.path.c_str(), std::strerror(errno));
+        QV_PLATFORM_LOG_ERROR("cannot rename %s to %s: %s", d.formerPath.c_str(), d.path.c_str(),
+                              std::strerror(errno));
 }
 
 } // namespace
