@@ -26,9 +26,6 @@ protected:
         for (const char* needed : {"python3", "dbus-send", "tesseract"})
             if (QStandardPaths::findExecutable(QString::fromLatin1(needed)).isEmpty())
                 GTEST_SKIP() << needed << " is not installed";
-        if (!QFileInfo(QString::fromLatin1(kLauncher)).isExecutable() ||
-            !run("python3", {"-c", "import pyatspi"}).ok)
-            GTEST_SKIP() << "the accessibility bus (at-spi2-core) or python3-pyatspi is not installed";
         // A program the desktop starts for the home application ends up a child of this test when
         // its starter does not wait for it: the test then ends it, as it started it.
         ::prctl(PR_SET_CHILD_SUBREAPER, 1);
@@ -39,7 +36,9 @@ protected:
         environment_ = QProcessEnvironment::systemEnvironment();
         environment_.insert("XDG_DATA_DIRS", system);
         environment_.insert("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
-        ASSERT_NO_FATAL_FAILURE(startAccessibility());
+        if (!startAccessibility())
+            GTEST_SKIP() << "the accessibility bus (at-spi2-core) or python3-pyatspi is not installed";
+        if (HasFailure()) return;
         // The library's PDFs are this suite's own, as its scans are: the viewer shows only those.
         ASSERT_NO_FATAL_FAILURE(makeLibrary({}, true));
         startEngine();
@@ -57,28 +56,9 @@ protected:
                 ::waitpid(pid, &status, 0);
             }
         Journey::TearDown();
-        if (accessibility_.state() != QProcess::NotRunning) {
-            accessibility_.terminate();
-            if (!accessibility_.waitForFinished(10000)) accessibility_.kill();
-            accessibility_.waitForFinished(10000);
-        }
         ::prctl(PR_SET_CHILD_SUBREAPER, 0);
     }
 
-    static constexpr char kLauncher[] = "/usr/libexec/at-spi-bus-launcher";
-    // The desktop's accessibility layer on the test's bus, as a desktop session starts it.
-    void startAccessibility() {
-        accessibility_.setProcessChannelMode(QProcess::ForwardedChannels);
-        accessibility_.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
-        accessibility_.start(QString::fromLatin1(kLauncher), {"--launch-immediately", "--a11y=1"});
-        ASSERT_TRUE(accessibility_.waitForStarted(10000));
-        ASSERT_TRUE(waitFor([] {
-            return run("dbus-send",
-                       {"--session", "--print-reply", "--dest=org.freedesktop.DBus", "/org/freedesktop/DBus",
-                        "org.freedesktop.DBus.NameHasOwner", "string:org.a11y.Bus"})
-                .out.contains("boolean true");
-        })) << "the accessibility bus did not start";
-    }
     // What the process's windows show through the accessibility layer: "role<TAB>name" lines.
     QStringList shown(pid_t pid) const {
         const ToolRun said =
@@ -168,7 +148,6 @@ protected:
     }
 
     QProcessEnvironment environment_;
-    QProcess accessibility_;
     QList<pid_t> started_;
     QString recorded_;
 };
