@@ -19,6 +19,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -149,6 +152,35 @@ protected:
         return p.waitForFinished(qv::testing::programBoundMs(30000)) &&
                p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
     }
+    // Clicks, with the pointer, the shown and enabled button `name` of the window whose object name is
+    // `window` and whose title begins with `title`, raised first (the test's X server has no window
+    // manager to raise it): where the button is, is read from the map the application writes.
+    bool clickButton(const QString& title, const QString& window, const QString& name) {
+        const QString id = x({"search", "--onlyvisible", "--name", u'^' + title}).section(u'\n', -1);
+        if (id.isEmpty()) return false;
+        x({"windowraise", id});
+        QJsonArray rect;
+        if (!waitUntil(
+                [&] {
+                    QFile f(folder_ + QStringLiteral("/window-map.json"));
+                    if (!f.open(QIODevice::ReadOnly)) return false;
+                    const QJsonArray widgets =
+                        QJsonDocument::fromJson(f.readAll()).object().value("widgets").toArray();
+                    for (const auto& value : widgets) {
+                        const QJsonObject w = value.toObject();
+                        if (w.value("name").toString() == name && w.value("in").toArray().contains(window) &&
+                            w.value("enabled").toBool()) {
+                            rect = w.value("rect").toArray();
+                            return rect.size() == 4;
+                        }
+                    }
+                    return false;
+                },
+                60000))
+            return false;
+        click({rect[0].toInt() + rect[2].toInt() / 2, rect[1].toInt() + rect[3].toInt() / 2});
+        return true;
+    }
     // Lines of a query on the library's store.
     QString query(const QString& sql) { return tool({QStringLiteral("sqlite3"), store_, sql}); }
 
@@ -210,6 +242,7 @@ protected:
                            qv::testing::writeHomeCompanionRegistry(folder_, daemonPath()));
         environment.insert("QV_ALERT_RECORD", folder_ + QStringLiteral("/alerts.txt"));
         environment.insert("QV_WINDOW_TEXTS_RECORD", folder_ + QStringLiteral("/window-texts.txt"));
+        environment.insert("QV_WINDOW_MAP_RECORD", folder_ + QStringLiteral("/window-map.json"));
         environment.insert("QT_QPA_PLATFORM", "xcb");
         home_.setProcessEnvironment(environment);
         home_.setProcessChannelMode(QProcess::ForwardedChannels);
@@ -445,19 +478,89 @@ TEST_F(HomeMenus, PreferencesFromTheApplicationMenuSaveInTheDaemon) {
     EXPECT_EQ(alerts(), QString());
 }
 
-// The toolbar's Scan button opens the scan window again after its close button closed it, three
-// times in one run of the home application.
-TEST_F(HomeMenus, TheScanWindowOpensAgainAfterItsCloseButton) {
-    const QString title = QStringLiteral("Scan$");
-    for (int round = 1; round <= 3; ++round) {
-        const std::string what = "round " + std::to_string(round);
-        // The home window is the active one, as a window manager makes it when the other closes.
-        x({"windowactivate", "--sync", window_});
-        click(kScanButton);
-        Spot corner{0, 0};
-        ASSERT_TRUE(waitForWindow(title, &corner)) << what << shownTitles() << screen("scanwindow");
-        ASSERT_TRUE(closeWithTheCloseButton(title)) << what;
-        ASSERT_TRUE(windowGone(title)) << what << shownTitles() << screen("scanclosed");
-    }
-    EXPECT_EQ(alerts(), QString());
+// The scan, edit and add windows open again and again in one run of the home application: each is
+// closed three times with each of the ways it has (its Cancel and Save buttons and the close button,
+// as a window manager sends it) and opens once more each time. The scan window opens from the
+// toolbar, the edit and add windows from the Profile menu. The profiles added reach the scan daemon's
+// setting file.
+TEST_F(HomeMenus, TheProfileWindowsOpenAgainAfterCancelSaveAndTheCloseButton) {
+    ASSERT_TRUE(QDir().mkpath(QDir::homePath() + QStringLiteral("/Documents/Quvindra Zove folder")));
+    const qsizetype profiles = storedProfiles();
+    ASSERT_GT(profiles, 0);
+    enum class Way { Cancel, Save, CloseButton };
+    struct Case {
+        const char* window;
+        const char* title; // the beginning of its title
+        const char* name;  // its object name in the window map
+        const char* save;  // its button that keeps what it shows
+        bool fromToolbar;  // opened by the toolbar's Scan button, else by `item` of the Profile menu
+        Spot item;
+        std::vector<Way> ways;
+    };
+    const Case cases[] = {
+        {"scan window", "Scan$", "", "", true, {0, 0}, {Way::CloseButton}},
+        {"edit window",
+         "Edit the profiles of",
+         "QVEditProfileWndController",
+         "btnSave",
+         false,
+         kEditProfilesItem,
+         {Way::Cancel, Way::Save, Way::CloseButton}},
+        {"add window",
+         "Add a profile for",
+         "QVAddProfileWndController",
+         "btnAdd",
+         false,
+         kNewProfileItem,
+         {Way::Cancel, Way::Save, Way::CloseButton}},
+    };
+    const char* wayNames[] = {"Cancel", "Save", "the close button"};
+    qsizetype added = 0;
+    for (const Case& c : cases)
+        for (const Way way : c.ways)
+            for (int round = 1; round <= 3; ++round) {
+                const std::string what =
+                    std::string(c.window) + ", " + wayNames[int(way)] + ", round " + std::to_string(round);
+                const QString title = QString::fromLatin1(c.title), name = QString::fromLatin1(c.name);
+                // The home window is the active one again, as a window manager makes it.
+                x({"windowactivate", "--sync", window_});
+                if (c.fromToolbar) {
+                    click(kScanButton);
+                } else {
+                    click(kProfileMenu);
+                    click(c.item);
+                }
+                Spot corner{0, 0};
+                ASSERT_TRUE(waitForWindow(title, &corner)) << what << shownTitles() << screen("opened");
+                switch (way) {
+                case Way::Cancel:
+                    ASSERT_TRUE(clickButton(title, name, QStringLiteral("btnCancel")))
+                        << what << screen("cancel");
+                    break;
+                case Way::Save:
+                    if (QLatin1String(c.save) == QLatin1String("btnAdd")) {
+                        // The add window adds what a template starts: the first one is chosen first.
+                        x({"windowraise",
+                           x({"search", "--onlyvisible", "--name", u'^' + title}).section(u'\n', -1)});
+                        click({corner.x + kFirstTemplate.x, corner.y + kFirstTemplate.y});
+                        ++added;
+                    }
+                    ASSERT_TRUE(clickButton(title, name, QString::fromLatin1(c.save)))
+                        << what << screen("save");
+                    break;
+                case Way::CloseButton:
+                    ASSERT_TRUE(closeWithTheCloseButton(title)) << what;
+                    break;
+                }
+                ASSERT_TRUE(windowGone(title))
+                    << what << "; alerts: " << alerts().toStdString() << shownTitles() << screen("closed");
+            }
+    EXPECT_TRUE(waitUntil([&] { return storedProfiles() == profiles + added; }, 60000))
+        << "profiles stored: " << storedProfiles() << ", expected " << profiles + added;
+    // The second and third adds of one template ask whether its name may be taken again (the record
+    // answers with the first button, which goes on); nothing else is shown.
+    const QStringList shown = linesOf(folder_ + "/alerts.txt");
+    EXPECT_EQ(shown.size(), added - 1) << alerts().toStdString();
+    for (const QString& line : shown)
+        EXPECT_TRUE(line.startsWith(QStringLiteral("IDS_MSG_SAMENAMEMSG"))) << line.toStdString();
 }

@@ -207,10 +207,12 @@ qv::redux::ActionPtr ProfileStoreClient::startAction(bool fromMenu, qint64 openR
                         return;
                     }
                     report(progress, reply);
-                    std::thread([=, &underWay] {
+                    // Answered: the request is no longer under way. A window this answer opened may
+                    // be closed and asked for again during the pause below, and that request must go.
+                    underWay = false;
+                    std::thread([=] {
                         clock->sleepMicros(500000);
                         report(resolve, openRequest);
-                        underWay = false;
                         if (fromMenu) {
                             clock->sleepMicros(100000);
                             if (hooks.postNotification)

@@ -24,6 +24,26 @@ public:
     std::atomic<uint64_t> slept{0};
 };
 
+// Its pauses last until the test opens the gate.
+class GateClock : public qv::Clock {
+public:
+    uint64_t nowMicros() override { return 0; }
+    void sleepMicros(uint64_t) override {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return open; });
+    }
+    bool waitUntilMicros(uint64_t, const std::atomic<bool>&) override { return true; }
+    void wakeAll() override {}
+    void openGate() {
+        std::lock_guard lock(mutex);
+        open = true;
+        changed.notify_all();
+    }
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool open = false;
+};
+
 // The callbacks' reports, in order; waits for a given count.
 struct Reports {
     std::mutex mutex;
@@ -56,7 +76,7 @@ QString text(const QVariant& v) {
 
 // Runs the start-up body with a daemon that answers `reply` (or fails with `error`).
 void run(Reports& reports, const std::optional<QVariantMap>& reply, const QVariant& error,
-         const std::shared_ptr<PauseClock>& clock, int* requests = nullptr, bool* waited = nullptr) {
+         const std::shared_ptr<qv::Clock>& clock, int* requests = nullptr, bool* waited = nullptr) {
     const auto action = ProfileStoreClient::initAction(
         4,
         [&](auto handler, auto errorHandler) {
@@ -80,6 +100,28 @@ void run(Reports& reports, const std::optional<QVariantMap>& reply, const QVaria
 
 } // namespace
 
+// A request the daemon has answered is no longer under way: while the pause before its fulfilment
+// runs, the window it opened may be closed and asked for again, and that request is sent.
+TEST(InitAction, AnAnsweredRequestDoesNotHoldBackTheNextDuringItsPause) {
+    ProfileStoreFlags::bScanFromDazu = false;
+    auto clock = std::make_shared<GateClock>();
+    Reports first, second;
+    run(first, QVariantMap{{"Tag", "one"}}, {}, clock);
+    EXPECT_EQ(first.waitFor(1), QStringList({"pending reply:one"}));
+    int requests = 0;
+    run(second, QVariantMap{{"Tag", "two"}}, {}, clock, &requests);
+    // Still in the first one's pause: the second request went and its answer is pending.
+    EXPECT_EQ(requests, 1);
+    {
+        std::lock_guard lock(second.mutex);
+        EXPECT_EQ(second.lines, QStringList({"pending reply:two"}));
+    }
+    clock->openGate();
+    EXPECT_EQ(first.waitFor(2), QStringList({"pending reply:one", "fulfilled 4"}));
+    if (requests == 1) EXPECT_EQ(second.waitFor(2), QStringList({"pending reply:two", "fulfilled 4"}));
+    EXPECT_FALSE(ProfileStoreFlags::bScanFromDazu);
+}
+
 TEST(InitAction, ReplyErrorAndOneRequestAtATime) {
     ProfileStoreFlags::bScanFromDazu = false;
     auto clock = std::make_shared<PauseClock>();
@@ -91,7 +133,7 @@ TEST(InitAction, ReplyErrorAndOneRequestAtATime) {
         EXPECT_TRUE(waited);
         EXPECT_EQ(clock->slept, 500000u);
     }
-    // The flag is cleared after the fulfilment; wait for it before the next request.
+    // The flag is cleared once the daemon has answered; wait for it before the next request.
     while (ProfileStoreFlags::bScanFromDazu)
         std::this_thread::yield();
     {

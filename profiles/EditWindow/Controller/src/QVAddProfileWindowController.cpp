@@ -417,7 +417,10 @@ void QVAddProfileWindowController::showWindow() {
 }
 
 void QVAddProfileWindowController::close() {
-    QVProfileIndicator::Shared(QVProfileWndID::AddProfile).closeIndicatorWindow();
+    // A closed window keeps no wait: a save's wait and the reload's that follows it end together.
+    QVProfileIndicator& indicator = QVProfileIndicator::Shared(QVProfileWndID::AddProfile);
+    indicator.clearCount(false);
+    indicator.closeIndicatorWindow();
     isAddWndOpened = false;
     if (outlineView_) {
         selectionTimer_->stop();
