@@ -3,6 +3,8 @@
 // earlier contents kept, the next scan working, the programs quitting cleanly).
 #include "RoadPrograms.h"
 
+#include "qv/testing/Goldens.h"
+
 #include <QDirIterator>
 #include <QFileInfo>
 
@@ -268,3 +270,86 @@ INSTANTIATE_TEST_SUITE_P(Errors, RoadErrorWindows,
                          ::testing::Values(ErrorCase{"TheSaveFolderCheck", Break::SaveFolderGone, 22},
                                            ErrorCase{"TheImageServerEnds", Break::ImageServerKilled, 12297}),
                          [](const ::testing::TestParamInfo<ErrorCase>& info) { return info.param.name; });
+
+namespace {
+
+// A scan that ends in an error window, and the sentence the window shows the user for it.
+enum class Spoil {
+    // The second sheet's front side is a text file: the daemon cannot read the page it was given.
+    PageNotAPicture,
+    // Both sides of the only sheet are blank: nothing was produced.
+    BlankSheet,
+    // The profile's save folder is not there.
+    SaveFolderGone,
+};
+struct ErrorSentence {
+    const char* name;
+    Spoil fault;
+    int error;
+    const char* said;
+};
+
+void PrintTo(const ErrorSentence& row, std::ostream* os) {
+    *os << row.name << " (error " << row.error << ")";
+}
+
+class RoadErrorSentences : public RoadFaults, public ::testing::WithParamInterface<ErrorSentence> {};
+
+} // namespace
+
+// The error window a failed scan ends in, read as an assistive tool reads it: its sentence is the
+// one for the scan's error, never a text's key or a bare code.
+TEST_P(RoadErrorSentences, TheErrorWindowSaysWhatWentWrong) {
+    const ErrorSentence& row = GetParam();
+    if (!qv::testing::VirtualDisplay::shared().ok())
+        GTEST_SKIP() << qv::testing::VirtualDisplay::shared().error().toStdString();
+    if (row.fault == Spoil::BlankSheet) {
+        pages = path(qv::paths::cachesDir()) + "/mainroad-pages";
+        QDir(pages).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(pages));
+        ASSERT_TRUE(runTool(QVPAGEGEN_PATH, {pages, "--count", "2", "--dpi", "200", "--feed", "--backing",
+                                             "4", "--jpeg", "--blank", "0", "--blank", "1"}));
+    } else {
+        copySamplePages();
+    }
+    if (row.fault == Spoil::PageNotAPicture) {
+        QFile bad(pages + "/sheet-002-1.jpg");
+        ASSERT_TRUE(bad.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        bad.write("This side is a text file, not a picture.\n");
+    }
+    windowsOnDisplay = true;
+    startPrograms();
+    if (HasFatalFailure() || IsSkipped()) return;
+    const QString away = saveFolder() + " (away)";
+    if (row.fault == Spoil::SaveFolderGone) {
+        ASSERT_TRUE(QDir().rename(saveFolder(), away));
+    }
+    pressButton();
+    ASSERT_TRUE(daemonSays(QStringLiteral("the error window shows message %1 ").arg(row.error)))
+        << daemon->output().constData();
+    QStringList shown;
+    EXPECT_TRUE(qv::testing::waitUntil(
+        [&] {
+            shown = accessibleNames(daemon->pid(), "label").value_or(QStringList());
+            return shown.contains(QString::fromUtf8(row.said));
+        },
+        qv::testing::programBoundMs(kStartBoundMs)))
+        << "the error window's texts: " << shown.join(" | ").toStdString();
+    for (const QString& text : shown)
+        EXPECT_FALSE(QRegularExpression("^[0-9A-F]{8}$|^IDS_").match(text).hasMatch()) << text.toStdString();
+    if (row.fault == Spoil::SaveFolderGone) {
+        ASSERT_TRUE(QDir().rename(away, saveFolder()));
+    }
+    EXPECT_TRUE(daemon->quit(30000)) << daemon->output().constData();
+    EXPECT_TRUE(engine->quit(30000)) << engine->output().constData();
+}
+
+INSTANTIATE_TEST_SUITE_P(Errors, RoadErrorSentences,
+                         ::testing::Values(ErrorSentence{"APageThatIsNotAPicture", Spoil::PageNotAPicture,
+                                                         113,
+                                                         "An unexpected error occurred during the scan."},
+                                           ErrorSentence{"ABlankSheet", Spoil::BlankSheet, 97,
+                                                         "No file was made from the scanned pages."},
+                                           ErrorSentence{"TheSaveFolderGone", Spoil::SaveFolderGone, 22,
+                                                         "The save folder cannot be used."}),
+                         [](const ::testing::TestParamInfo<ErrorSentence>& info) { return info.param.name; });

@@ -182,6 +182,17 @@ protected:
         ASSERT_TRUE(
             qv::plist::writePlist(testMode + "/QueltQvTestMode.plist", settings, qv::plist::Format::Xml));
 
+        // The daemon's windows on the test's display (DISPLAY), where an assistive tool reads them.
+        if (windowsOnDisplay) {
+            environment.removeAll("QT_QPA_PLATFORM=offscreen");
+            environment << "QT_QPA_PLATFORM=xcb"
+                        << "DISPLAY=" + qEnvironmentVariable("DISPLAY");
+            if (accessibilityBus && accessibilityBus->running())
+                environment << "QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1";
+            else
+                startAccessibility();
+            if (HasFatalFailure() || IsSkipped()) return;
+        }
         startEngine(engineEnvironment);
         daemon = std::make_unique<Program>("QvhResident", environment);
         ASSERT_TRUE(daemon->started());
@@ -372,6 +383,9 @@ protected:
     // Whether the road's programs also trust the folders of the test's own programs and of the test
     // build of the daemon (QV_PROGRAM_DIRS); the shipped programs need neither.
     bool programFoldersOfTests = true;
+    // Whether startPrograms shows the daemon's windows on the test's display (the test sees that it
+    // has one), on the accessibility bus.
+    bool windowsOnDisplay = false;
     QStringList environment;
     std::unique_ptr<Program> engine, daemon;
     std::unique_ptr<Program> accessibilityBus;
