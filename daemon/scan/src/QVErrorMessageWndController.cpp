@@ -220,20 +220,24 @@ int QVErrorMessageWndController::onOpen(const ErrorKeyInputs& in, const Names& n
     m_keys = selectErrorKeys(in);
     QString head = text(m_keys.headKey);
     const QString u = QString::asprintf("0x%.8lx", static_cast<unsigned long>(in.secondary));
+    // A head line whose text has no place for the value is shown as it is (the value is in the log).
+    const auto fill = [&head](const auto& value) {
+        if (head.contains(QLatin1String("%1"))) head = head.arg(value);
+    };
     switch (m_keys.headForm) {
     case HeadForm::Plain:
         break;
     case HeadForm::FormatCode:
-        head = head.arg(in.code);
+        fill(in.code);
         break;
     case HeadForm::FormatSecondary:
-        head = head.arg(in.secondary);
+        fill(in.secondary);
         break;
     case HeadForm::FormatModel:
-        head = head.arg(names.modelName);
+        fill(names.modelName);
         break;
     case HeadForm::FormatDisconnectedModel:
-        head = head.arg(names.disconnectedModelName);
+        fill(names.disconnectedModelName);
         break;
     case HeadForm::TimeoutText:
         head = text(QStringLiteral("TIMEOUTHEAD")) + u + text(QStringLiteral("TIMEOUTTAIL"));
