@@ -280,6 +280,26 @@ protected:
         FAIL() << "the daemon took none of three button presses:\n" << daemonLog_.constData();
     }
 
+    // ---- the desktop's programs ----
+
+    // Makes the executable `script` the private home's default program for PDF documents, through a
+    // desktop entry of its own and the home's mimeapps.list.
+    static void makeDefaultPdfProgram(const QString& script) {
+        ASSERT_TRUE(QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        const QString applications = qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/applications");
+        QDir().mkpath(applications);
+        QFile entry(applications + QStringLiteral("/journey-recorder.desktop"));
+        ASSERT_TRUE(entry.open(QIODevice::WriteOnly));
+        entry.write("[Desktop Entry]\nType=Application\nName=Journey recorder\nExec=" +
+                    QFile::encodeName(script) + " %f\nMimeType=application/pdf;\n");
+        entry.close();
+        const QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
+        QDir().mkpath(config);
+        QFile mime(config + QStringLiteral("/mimeapps.list"));
+        ASSERT_TRUE(mime.open(QIODevice::WriteOnly));
+        mime.write("[Default Applications]\napplication/pdf=journey-recorder.desktop\n");
+    }
+
     // ---- the accessibility layer ----
 
     // The desktop's accessibility bus on the test's private bus, as a desktop session starts it; the

@@ -45,19 +45,7 @@ protected:
                 "mv \"" +
                 QFile::encodeName(opened_) + ".part\" \"" + QFile::encodeName(opened_) + "\"\n");
         s.close();
-        ASSERT_TRUE(QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-        const QString applications = qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/applications");
-        QDir().mkpath(applications);
-        QFile entry(applications + QStringLiteral("/journey-recorder.desktop"));
-        ASSERT_TRUE(entry.open(QIODevice::WriteOnly));
-        entry.write("[Desktop Entry]\nType=Application\nName=Journey recorder\nExec=" +
-                    QFile::encodeName(script) + " %f\nMimeType=application/pdf;\n");
-        entry.close();
-        const QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
-        QDir().mkpath(config);
-        QFile mime(config + QStringLiteral("/mimeapps.list"));
-        ASSERT_TRUE(mime.open(QIODevice::WriteOnly));
-        mime.write("[Default Applications]\napplication/pdf=journey-recorder.desktop\n");
+        ASSERT_NO_FATAL_FAILURE(makeDefaultPdfProgram(script));
     }
     QString opened_;
     const qv::testing::LibraryContent& made(const QString& title) const {

@@ -112,19 +112,7 @@ protected:
         s.write("#!/bin/sh\nprintf '%s' \"$1\" > '" + out + ".path'\ncat \"$1\" > '" + out + ".bytes'\nmv '" +
                 out + ".path' '" + out + "'\n");
         s.close();
-        ASSERT_TRUE(QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-        const QString applications = qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/applications");
-        QDir().mkpath(applications);
-        QFile entry(applications + QStringLiteral("/journey-recorder.desktop"));
-        ASSERT_TRUE(entry.open(QIODevice::WriteOnly));
-        entry.write("[Desktop Entry]\nType=Application\nName=Journey recorder\nExec=" +
-                    QFile::encodeName(script) + " %f\nMimeType=application/pdf;\n");
-        entry.close();
-        const QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
-        QDir().mkpath(config);
-        QFile mime(config + QStringLiteral("/mimeapps.list"));
-        ASSERT_TRUE(mime.open(QIODevice::WriteOnly));
-        mime.write("[Default Applications]\napplication/pdf=journey-recorder.desktop\n");
+        ASSERT_NO_FATAL_FAILURE(makeDefaultPdfProgram(script));
     }
     // Selects the content row showing `title` (the content list takes the focus).
     void select(const QString& title) {
