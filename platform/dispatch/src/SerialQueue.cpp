@@ -7,8 +7,10 @@
 
 #include <condition_variable>
 #include <deque>
+#include <exception>
 #include <future>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -137,17 +139,35 @@ void SerialQueue::async(std::function<void()> block) {
 
 bool SerialQueue::sync(const std::function<void()>& block) {
     if (isCurrent()) return false;
-    std::promise<void> done;
-    auto finished = done.get_future();
-    async([&] {
+    // The hand-back lives as long as either side holds it, and goes through a mutex and condition
+    // (which the thread checker sees), so the worker never touches this frame once the caller has
+    // returned.
+    struct Done {
+        std::mutex mutex;
+        std::condition_variable cv;
+        bool finished = false;
+        std::exception_ptr error;
+    };
+    const auto done = std::make_shared<Done>();
+    async([done, &block] {
+        std::exception_ptr error;
         try {
             if (block) block();
-            done.set_value();
         } catch (...) {
-            done.set_exception(std::current_exception());
+            error = std::current_exception();
         }
+        {
+            std::lock_guard lock(done->mutex);
+            done->error = error;
+            done->finished = true;
+        }
+        done->cv.notify_all();
     });
-    finished.get(); // rethrows what the block threw
+    {
+        std::unique_lock lock(done->mutex);
+        done->cv.wait(lock, [&] { return done->finished; });
+    }
+    if (done->error) std::rethrow_exception(done->error); // what the block threw
     return true;
 }
 
