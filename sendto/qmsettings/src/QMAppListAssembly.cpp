@@ -10,6 +10,7 @@
 #include "qv/SuiteIdentifiers.h"
 #include "qv/launch/Launch.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
@@ -31,9 +32,13 @@ QVariantList listOf(const QVariant& value) {
     return value.typeId() == QMetaType::QVariantList ? value.toList() : QVariantList();
 }
 
+// The home application: as the launch registry names it, else beside the running program (the
+// suite's programs are installed in one folder).
 QString homeAppLocation() {
     if (const auto program = qv::launch::Registry::shared().program(qv::kHomeAppBundleId))
         return program->executable;
+    const QString beside = QCoreApplication::applicationDirPath() + QStringLiteral("/QuvindraDazuMain");
+    if (!QCoreApplication::applicationDirPath().isEmpty() && QFileInfo(beside).isFile()) return beside;
     return "/Applications/QuvindraDazuMain.app";
 }
 

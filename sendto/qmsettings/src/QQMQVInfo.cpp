@@ -80,7 +80,8 @@ QString QQMQVInfo::getQvFileName(const QVariantMap& entry) {
     const QString relative = getStringFromDict(entry, "Application Plist Location");
     if (!relative.isEmpty()) {
         const QString location = getStringFromDict(entry, "Application Location");
-        return location.isEmpty() ? QString() : QDir(location).filePath(relative);
+        // Stored as "/Contents/...": below the location, never the root's.
+        return location.isEmpty() ? QString() : QDir::cleanPath(location + u'/' + relative);
     }
     return getStringFromDict(entry, "Application Plist Install Location");
 }

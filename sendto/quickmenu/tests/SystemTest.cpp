@@ -85,7 +85,9 @@ protected:
             {"jp.co.quelt.QvhRegister", QJsonObject{{"executable", qv::testing::busPeerAs("QvhRegister")},
                                                     {"registerName", "QVXPC_PROCESS_DBREGISTE"}}},
             {"jp.co.quelt.QvhResident",
-             QJsonObject{{"executable", dir + "/QvhResident"}, {"registerName", "QVXPC_PROCESS_DEVICE"}}}};
+             QJsonObject{{"executable", dir + "/QvhResident"}, {"registerName", "QVXPC_PROCESS_DEVICE"}}},
+            // No home application is installed: the viewers are all the menu offers.
+            {"jp.co.quelt.QuvindraDazu", QJsonObject{{"executable", dir + "/QuvindraDazuMain"}}}};
         QFile f(dir + "/registry.json");
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(QJsonDocument(registry).toJson());
