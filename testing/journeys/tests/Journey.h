@@ -14,6 +14,7 @@
 #include "qv/SuiteIdentifiers.h"
 #include "qv/defaults/Defaults.h"
 #include "qv/plist/QtPlist.h"
+#include "qv/testing/Accessibility.h"
 #include "qv/testing/BusPeer.h"
 #include "qv/testing/BusTestEnvironment.h"
 #include "qv/testing/CompanionRegistry.h"
@@ -306,18 +307,13 @@ protected:
     // home application started afterwards with `accessibleEnvironment()` shows its controls there.
     // False when at-spi2-core or python3-pyatspi is missing.
     bool startAccessibility() {
-        const QString launcher = QStringLiteral("/usr/libexec/at-spi-bus-launcher");
-        if (!QFileInfo(launcher).isExecutable() || !run("python3", {"-c", "import pyatspi"}).ok) return false;
+        const QString launcher = qv::testing::accessibilityLauncher();
+        if (launcher.isEmpty()) return false;
         accessibilityBus_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         accessibilityBus_.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
-        accessibilityBus_.start(launcher, {"--launch-immediately", "--a11y=1"});
+        accessibilityBus_.start(launcher, qv::testing::accessibilityLauncherArguments());
         EXPECT_TRUE(accessibilityBus_.waitForStarted(10000));
-        EXPECT_TRUE(waitFor([] {
-            return run("dbus-send",
-                       {"--session", "--print-reply", "--dest=org.freedesktop.DBus", "/org/freedesktop/DBus",
-                        "org.freedesktop.DBus.NameHasOwner", "string:org.a11y.Bus"})
-                .out.contains("boolean true");
-        })) << "the accessibility bus did not start";
+        EXPECT_TRUE(waitFor(qv::testing::accessibilityBusUp)) << "the accessibility bus did not start";
         return true;
     }
     static QProcessEnvironment accessibleEnvironment() {

@@ -9,6 +9,7 @@
 #include "QVMonitorConfigController.h"
 #include "qv/Paths.h"
 #include "qv/plist/QtPlist.h"
+#include "qv/testing/Accessibility.h"
 #include "qv/testing/BusTestEnvironment.h"
 #include "qv/testing/ChildProcess.h"
 
@@ -281,22 +282,16 @@ protected:
     // it: the bus launcher, which starts the accessibility bus and its registry and tells the programs
     // to show their controls on it (the daemon's programs, the image check among them, start after it).
     void startAccessibility() {
-        const QString launcher = QStringLiteral("/usr/libexec/at-spi-bus-launcher");
-        if (!QFileInfo(launcher).isExecutable() || !runTool("python3", {"-c", "import pyatspi"})) {
+        const QString launcher = qv::testing::accessibilityLauncher();
+        if (launcher.isEmpty()) {
             GTEST_SKIP() << "the accessibility bus (at-spi2-core) or python3-pyatspi is not installed";
             return;
         }
         accessibilityBus =
-            std::make_unique<Program>(launcher, environment, QStringList{"--launch-immediately", "--a11y=1"});
+            std::make_unique<Program>(launcher, environment, qv::testing::accessibilityLauncherArguments());
         ASSERT_TRUE(accessibilityBus->started());
-        const auto onBus = [] {
-            const auto said =
-                runTool("dbus-send",
-                        {"--session", "--print-reply", "--dest=org.freedesktop.DBus", "/org/freedesktop/DBus",
-                         "org.freedesktop.DBus.NameHasOwner", "string:org.a11y.Bus"});
-            return said && said->contains("boolean true");
-        };
-        ASSERT_TRUE(qv::testing::waitUntil(onBus, qv::testing::programBoundMs(kStartBoundMs)))
+        ASSERT_TRUE(qv::testing::waitUntil(qv::testing::accessibilityBusUp,
+                                           qv::testing::programBoundMs(kStartBoundMs)))
             << "the accessibility bus did not start:\n"
             << accessibilityBus->output().constData();
         // Qt's programs show their controls there once the bus says assistive tools are in use.
