@@ -134,6 +134,17 @@ public:
     // Creates (or selects) the application's profile on the last connected scanner: 0, 7 when the
     // scanner has no room for another profile, other codes for other failures.
     virtual int registerExtAppWithCommandID(int command) = 0;
+    // Whether a profile's "UserID" names this computer's user.
+    virtual bool isLocalHostWithUserID(const QString& userId) const {
+        return !userId.isEmpty() && userId == commonValue(kComUserID).toString();
+    }
+    // Copies the profiles of `source` onto `target` (a Harrier or Merlin), puts them in the target's
+    // mode, drops invalid profiles and saves: the save's result (0 saved); `existCP` tells whether
+    // the source held profiles of another computer that were not copied.
+    virtual int importScannerProfiles(const QString&, const QString&, bool* existCP) {
+        if (existCP) *existCP = false;
+        return 0;
+    }
     // Writes the daemon's profiles of the connected panel scanner to it (reserving it): 0, or the
     // profile writer's code (2, 9, 13, 14, others).
     virtual int syncProfilesToScanner(bool merge, bool notifyScanner, bool retry) = 0;
@@ -438,6 +449,14 @@ public:
         devices[lastConnectedSerial][kDevCurrentProfileID] = id;
         return 0;
     }
+    int importScannerProfiles(const QString& target, const QString& source, bool* existCP) override {
+        imports.push_back({target, source});
+        if (existCP) *existCP = importExistCP;
+        return importSaveResult;
+    }
+    std::vector<std::pair<QString, QString>> imports;
+    bool importExistCP = false;
+    int importSaveResult = 0;
     int syncProfilesToScanner(bool, bool, bool) override {
         ++syncProfilesCalls;
         return syncProfilesResult;

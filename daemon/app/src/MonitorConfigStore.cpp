@@ -256,6 +256,19 @@ int MonitorConfigStore::registerExtAppWithCommandID(int command) {
     return m_store->registerExtAppWithCommandID(command);
 }
 
+bool MonitorConfigStore::isLocalHostWithUserID(const QString& userId) const {
+    return m_store->isLocalHostWithUserID(userId);
+}
+
+int MonitorConfigStore::importScannerProfiles(const QString& target, const QString& source, bool* existCP) {
+    bool other = false;
+    m_store->importScannerProfileForTamarack(target, source, &other);
+    if (existCP) *existCP = other;
+    m_store->updateProfilesByDeviceMode(target);
+    m_store->removeInvalidProfiles();
+    return m_store->saveConfig();
+}
+
 int MonitorConfigStore::syncProfilesToScanner(bool, bool, bool) {
     using qv::config::QVScannerProfileController;
     const QString serial = m_connectedSerial ? m_connectedSerial() : QString();

@@ -73,6 +73,8 @@ public:
     QVariantMap allExtAppProfiles() const override;
     QVariantMap commonInfo() const override;
     int registerExtAppWithCommandID(int command) override;
+    bool isLocalHostWithUserID(const QString& userId) const override;
+    int importScannerProfiles(const QString& target, const QString& source, bool* existCP) override;
     int syncProfilesToScanner(bool merge, bool notifyScanner, bool retry) override;
     int selectProfileOnScanner(const QString& profileId) override;
     // How the profile writes reach the connected scanner: its profile exchange and its serial

@@ -1037,6 +1037,12 @@ void QVUIController::installSettingsHandlers() {
                                       wifi && wifi->checkAndSetWeChatValid(true) == 0 ? 0 : 1);
                          replyXPCMessage(ROW_DEVICE_ENABLE_WECHAT_PROFILE_RE, reply);
                      });
+    setActionHandler(actionTypeForReceive(QStringLiteral("ACTION_DEVICE_SELECT_STARTUP_MODE")),
+                     std::bind(&QVUIController::onSelectStartupMode, this, _1, _2));
+    setActionHandler(actionTypeForReceive(QStringLiteral("ACTION_DEVICE_SCANNER_PROFILELIST")),
+                     std::bind(&QVUIController::onScannerProfileList, this, _1, _2));
+    setActionHandler(actionTypeForReceive(QStringLiteral("ACTION_DEVICE_PROFILE_IMPORT")),
+                     std::bind(&QVUIController::onProfileImport, this, _1, _2));
     setActionHandler(actionTypeForReceive(QStringLiteral("ACTION_DEVICE_CERT_REGISTER")),
                      std::bind(&QVUIController::onDeviceCertRegister, this, _1, _2));
     setActionHandler(actionTypeForReceive(QLatin1String(qv::config::action::kProfileSaveAll)),

@@ -99,6 +99,13 @@ public:
     void sendDeviceStateChangeToDazu();
     void saveSelectDeviceSerNo(const QString& serial);
     QString getSelectDeviceSerNo() const;
+    // The stored scanners whose profiles can be copied onto the Harrier or Merlin `serial`: none with
+    // fewer than two scanners or with profile sharing among several of them; never itself or the
+    // overhead scanner.
+    QVariantList getAllImportDevicesForTamarack(const QString& serial) const;
+    // What each of `devices` would give: its name, type and this user's profiles that a Harrier can
+    // keep.
+    QVariantList getDeviceInfoListForTamarack(const QVariantList& devices, const QString& serial) const;
     // The serial number of the connected scanner, empty when none is connected.
     QString connectedSerial() const;
 
@@ -734,6 +741,10 @@ private:
     // Whether the one Harrier on USB can be set up (the Wi-Fi setting controller answers, only yes).
     void onDeviceIsConnect(const QVariantMap& request, QVariantMap& reply);
     void onDeviceCertRegister(const QVariantMap& request, QVariantMap& reply);
+    // ---- the set-up wizard's start-up mode and profile copy (QVUIController_WizardProfiles.cpp)
+    void onSelectStartupMode(const QVariantMap& request, QVariantMap& reply);
+    void onScannerProfileList(const QVariantMap& request, QVariantMap& reply);
+    void onProfileImport(const QVariantMap& request, QVariantMap& reply);
 
     // ---- the preferences window's scanner requests (QVUIController_DeviceRows.cpp)
     void installDeviceRowHandlers();
