@@ -21,6 +21,7 @@
 #include "SettingCommands.h"
 #include "TraceLog.h"
 
+#include "QVCustomInstallChk/QVCustomInstallChk.h"
 #include "QVLog/QVLog.h"
 #include "qv/launch/Launch.h"
 
@@ -90,6 +91,9 @@ int main(int argc, char** argv) {
         action.sa_handler = onButtonSignal;
         ::sigaction(SIGUSR1, &action, nullptr);
     }
+
+    // A customised installation's options (firmware updates, profile options) hold from the start.
+    initCustomInstallInfo();
 
     // The configuration store learns the connected scanner and the installed languages from here.
     qv::config::QVMonitorConfigController::setEnvironment(qv::resident::scan::residentConfigEnvironment());

@@ -633,7 +633,8 @@ protected:
         QDir(path(qv::paths::suiteSupportDir()) + "/Notice").removeRecursively();
         QDir(imageFolder()).removeRecursively();
     }
-    void startWithModels() {
+    // The daemon with the scanner on USB, once it has been checked (`checked`) or has connected.
+    void startWithModels(bool checked = true) {
         seedScannerRecord();
         if (HasFatalFailure()) return;
         auto* settings = qv::config::QVMonitorConfigController::shareInstance();
@@ -643,7 +644,10 @@ protected:
         qv::config::QVMonitorConfigController::deallocInstance();
         startDaemon();
         if (HasFatalFailure()) return;
-        ASSERT_TRUE(waitForCount(kChecked, 1)) << daemon->output().constData();
+        if (checked)
+            ASSERT_TRUE(waitForCount(kChecked, 1)) << daemon->output().constData();
+        else
+            ASSERT_TRUE(waitForCount(kUsbScannerConnected, 1)) << daemon->output().constData();
     }
     static QString handOff() {
         return path(qv::paths::applicationSupportDir()) +
@@ -724,24 +728,30 @@ TEST_F(DaemonFirmware, TheUpdateButtonIsAnsweredWithTheChecksCode) {
     QVariantMap answer = pressUpdate();
     EXPECT_EQ(answer.value("ERROR_CODE", 1).toInt(), 0x30001) << daemon->output().constData();
     EXPECT_EQ(answer.value("DeviceSerialNo").toString(), "asked-for") << "the request comes back with it";
-    // An installation that keeps the suite from asking for firmware information checks no scanner
-    // that arrives; the user's button still gets its answer (which comes after the arrival's check).
-    const QString access =
-        QString::fromStdString(qv::paths::dataDirs().front()) + "/Quelt/Quvindra/Zove/Config";
-    ASSERT_TRUE(QDir().mkpath(access));
-    ASSERT_TRUE(qv::plist::writePlist(access + "/QVNetworkAccessSetting.plist", QVariantMap{{"FWUpdate", 0}},
-                                      qv::plist::Format::Xml));
-    replug();
-    ASSERT_TRUE(waitForCount(kUsbScannerConnected, 2)) << daemon->output().constData();
-    EXPECT_EQ(pressUpdate().value("ERROR_CODE", 1).toInt(), 0x30001);
-    EXPECT_EQ(count(kChecked), 1) << daemon->output().constData();
-    QFile::remove(access + "/QVNetworkAccessSetting.plist");
     // No scanner: once the daemon has seen it leave.
     command("unplug");
     ASSERT_TRUE(waitFor([&] { return pressUpdate().value("ERROR_CODE", 1).toInt() == -9998; }))
         << daemon->output().constData();
     EXPECT_FALSE(QFileInfo::exists(handOff()));
     EXPECT_FALSE(notified()) << "the button's check shows no notice";
+    EXPECT_TRUE(daemon->quit(15000)) << daemon->output().constData();
+}
+
+// An installation that keeps the suite from asking for firmware information (read when the daemon
+// starts) checks no scanner that arrives; the user's button still gets its answer.
+TEST_F(DaemonFirmware, AnInstallationWithoutFirmwareLookUpsChecksNoArrivingScanner) {
+    const QString access =
+        QString::fromStdString(qv::paths::dataDirs().front()) + "/Quelt/Quvindra/Zove/Config";
+    ASSERT_TRUE(QDir().mkpath(access));
+    ASSERT_TRUE(qv::plist::writePlist(access + "/QVNetworkAccessSetting.plist", QVariantMap{{"FWUpdate", 0}},
+                                      qv::plist::Format::Xml));
+    startWithModels(false);
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(pressUpdate().value("ERROR_CODE", 1).toInt(), 0x30001);
+    replug();
+    ASSERT_TRUE(waitForCount(kUsbScannerConnected, 2)) << daemon->output().constData();
+    EXPECT_EQ(pressUpdate().value("ERROR_CODE", 1).toInt(), 0x30001);
+    EXPECT_EQ(count(kChecked), 0) << daemon->output().constData();
     EXPECT_TRUE(daemon->quit(15000)) << daemon->output().constData();
 }
 

@@ -39,11 +39,40 @@ QV_CUSTOMINSTALL_EXPORT bool isAppExist(int identifier, int* kind, QString* loca
 // The address the SharePoint Online target opens when its settings name none.
 QV_CUSTOMINSTALL_EXPORT QString sharePointStartPage();
 
-// Firmware updates (FirmwareUpdateSettings.cpp). The "FWUpdate" number of the machine-wide
-// network-access settings ("QVNetworkAccessSetting.plist"): 1 (also when the file or the entry is
-// absent) lets the suite ask the maker's service for firmware information, 0 does not.
+// The customised installation's options (InstallOptions.cpp), read from the machine-wide
+// "Customize" and "Config" folders of the suite (Setting.plist, ProfileOption.plist,
+// QVNetworkAccessSetting.plist, QueltQvFirmwareUpdate.plist). `initCustomInstallInfo` reads them
+// once at a program's start: 0 read, 1 no Setting.plist, 2 a Setting.plist that cannot be read
+// (which counts as a customised installation); without the cloud-account views it also turns cloud
+// mode off. Until it has run, every getter answers its default.
+QV_CUSTOMINSTALL_EXPORT int initCustomInstallInfo();
+// The text shown after the version number (at most 24 characters; empty by default).
+QV_CUSTOMINSTALL_EXPORT QString QVCIVersionSupplement();
+// 1: the set-up wizard connects without asking (0 by default).
+QV_CUSTOMINSTALL_EXPORT int QVCISilentConnect();
+// Whether the cloud-account views are hidden.
+QV_CUSTOMINSTALL_EXPORT bool QVCIAccountNoView();
+// The installation's default settings (set once a Setting.plist is present) and template (none).
+QV_CUSTOMINSTALL_EXPORT QString QVCIDefaultSettingPath();
+QV_CUSTOMINSTALL_EXPORT QString QVCITemplatePath();
+// The profile options: the reset of a scanner's profile-save mode (0, 1, 2) and whether profiles
+// are managed by the installation (0, 1).
+QV_CUSTOMINSTALL_EXPORT int QVCIProfileReset();
+QV_CUSTOMINSTALL_EXPORT int QVCIProfileManagedType();
+// Whether the maker's service may be told the scanner's serial number, and asked for firmware
+// information: 1 (the default) or 0.
+QV_CUSTOMINSTALL_EXPORT int QVCISerialNumberType();
 QV_CUSTOMINSTALL_EXPORT int QVCIFWUpateType();
-// The installation's forced firmware-update entry for a hardware type (empty: none), and its
-// "FirmVer" (empty: none).
+// Where the default-profile maker writes its settings and the applications' settings.
+QV_CUSTOMINSTALL_EXPORT QString QVCIMakerDefaultSettingPath();
+QV_CUSTOMINSTALL_EXPORT QString QVCIAppSettingsFolderPath();
+// "VersionSupplement", "SilentConnect", "QVAccountNoView", "Modify", "DefaultSetting", "Template".
+QV_CUSTOMINSTALL_EXPORT QVariantMap QVCIAllInfo();
+// The installation's forced firmware update for a hardware type (17 is kept as 48; empty: none),
+// and its "FirmVer" (empty: none).
 QV_CUSTOMINSTALL_EXPORT QVariantMap QVCIForceFirmUpdateInfo(int hardwareType);
 QV_CUSTOMINSTALL_EXPORT QString QVCIForceFirmVersion(int hardwareType);
+// The regions where the black Kestrel is sold (by the locale's country), and those of the Auklet
+// (everywhere).
+QV_CUSTOMINSTALL_EXPORT bool QVCIIsBlackKestrelRegion();
+QV_CUSTOMINSTALL_EXPORT bool QVCIIsAukletSupportRegion();
