@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <thread>
 
 using namespace booktest;
 
@@ -158,4 +159,30 @@ TEST(ExtractTest, ThreadsChangeNothing) {
     EXPECT_EQ(std::memcmp(models[0].model->iPointX, models[1].model->iPointX, 48), 0);
     EXPECT_EQ(models[0].samples, models[1].samples);
     EXPECT_EQ(outs[0], outs[1]);
+}
+
+TEST(ExtractTest, TwoChainsAtOnce) {
+    // Two automatic chains on their own threads, each splitting its work over workers (the default).
+    const qv::pagegen::BookSpread s = spread(3, 120);
+    auto chain = [&](int32_t* result, std::vector<int32_t>* pointsOut) {
+        std::vector<unsigned char> image = bgrOf(s), out(image.size());
+        ModelBox box(s.width);
+        tagBOK_CRR_PRM prm{};
+        LoadBookParameter(&prm);
+        tagOUTPUT_CORNERS c{};
+        *result = AutoModelExtraction(image.data(), s.width, s.height, 3 * s.width, 24, 120, nullptr,
+                                      box.model.get(), &prm);
+        if (*result == 0)
+            *result = BookModelCorrection(image.data(), s.width, s.height, 3 * s.width, 24, 120,
+                                          box.model.get(), out.data(), &c, &prm);
+        pointsOut->assign(box.model->iPointX, box.model->iPointX + 6);
+    };
+    int32_t r1 = -9, r2 = -9;
+    std::vector<int32_t> p1, p2;
+    std::thread a(chain, &r1, &p1), b(chain, &r2, &p2);
+    a.join();
+    b.join();
+    EXPECT_EQ(r1, 0);
+    EXPECT_EQ(r2, 0);
+    EXPECT_EQ(p1, p2);
 }

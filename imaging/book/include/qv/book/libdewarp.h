@@ -24,11 +24,14 @@ constexpr int LIBDEWARP_MAX_SAMPLES = 6000;
 // Line slots of one page block.
 constexpr int LIBDEWARP_BLOCK_LINES = 100;
 
-// One image position.
-struct tagPOINT {
+// One image position (the image framework's headers carry the same record).
+#ifndef QV_TAG_POINT_DEFINED
+#define QV_TAG_POINT_DEFINED
+typedef struct tagPOINT {
     int64_t x;
     int64_t y;
-};
+} tagPOINT;
+#endif
 
 // One line across a page: fY[i] is the row at column iStartX + i.
 struct stLineCurve {
