@@ -206,3 +206,34 @@ TEST(CorrectTest, BilinearWeightsAndHomography) {
         EXPECT_NEAR(v / q, dst[i].y, 1e-6);
     }
 }
+
+TEST(CorrectTest, DraggedPointChecks) {
+    const int w = 400, h = 300;
+    ModelBox box(w);
+    straightModel(box, w, h, 20);
+    tagINPUT_POINTS p{};
+    std::memcpy(p.iPointX, box.model->iPointX, sizeof p.iPointX);
+    std::memcpy(p.iPointY, box.model->iPointY, sizeof p.iPointY);
+    auto check = [&](int index, int x, int y, int resolution = 300, int mode = 0) {
+        tagINPUT_POINTS moved = p;
+        moved.iEditIndex = index;
+        moved.iPointX[index] = x;
+        moved.iPointY[index] = y;
+        return CheckLibDewarpValid(&moved, box.model.get(), w, h, resolution, mode);
+    };
+    struct Case {
+        int index, x, y, resolution, mode, result;
+    } cases[] = {
+        {0, 30, 25, 300, 0, 0},   // a small move
+        {0, 30, 25, 250, 0, -3},  // a resolution the scanners do not have
+        {0, 20, 279, 300, 0, -6}, // onto point 3
+        {0, 199, 25, 300, 0, -6}, // past the spine
+        {0, 30, 290, 300, 0, -6}, // below the bottom edge
+        {2, 250, 150, 300, 1, 0}, // one page: point 2 takes no part
+        {4, 200, 15, 300, 0, -6}, // the spine's bottom above the top edges
+        {4, 199, 250, 300, 0, 0}, // the spine's bottom moved a little
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(check(c.index, c.x, c.y, c.resolution, c.mode), c.result) << c.index << " " << c.x;
+    EXPECT_EQ(CheckLibDewarpValid(nullptr, box.model.get(), w, h, 300, 0), -3);
+}
