@@ -241,3 +241,27 @@ TEST_F(FrameTest, StraightModelFromCornersAndItsLineSet) {
     EXPECT_EQ(bottomRight.iEndX, 98);
     EXPECT_FLOAT_EQ(bottomRight.fY[49], 1999.0f);
 }
+
+TEST_F(FrameTest, DamagedModelFilesAreRefusedWithoutReadingPastThem) {
+    ModelBox box(40);
+    straightModel(box, 40, 30, 2);
+    const std::string good = dewarp::bookModelBytes(*box.model);
+    const fs::path file = fs::path(std::getenv("HOME")) / "mutated.log";
+    std::mt19937 rng(7);
+    int accepted = 0;
+    for (int round = 0; round < 300; ++round) {
+        std::string bytes = good;
+        const int flips = 1 + int(rng() % 4);
+        for (int f = 0; f < flips; ++f)
+            bytes[rng() % bytes.size()] = char(rng());
+        if (round % 3 == 0) bytes.resize(rng() % bytes.size());
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+        ModelBox back(40);
+        accepted += dewarp::loadBookModel(file.string(), back.model.get(), 41) ? 1 : 0;
+        for (int k = 0; k < 4; ++k)
+            EXPECT_LE(back.model->iCurveLen[k], 41);
+    }
+    // Flips that leave the counts alone still read; the rest are refused.
+    EXPECT_GT(accepted, 0);
+    EXPECT_LT(accepted, 300);
+}
