@@ -102,10 +102,11 @@ TEST(ExtractTest, CornerValidityRules) {
     EXPECT_FALSE(valid);
 }
 
-TEST(ExtractTest, GeneratedSpreadsGiveTheirTruePoints) {
-    const int dpi = 150;
-    const double tolerancePx = 3.0 * dpi / 25.4;
-    for (int n = 0; n < 6; ++n) {
+TEST(ExtractTest, GeneratedSpreadsGiveTheirTruePointsAndFlatPages) {
+    const int dpi = 120;
+    const double mm = 25.4 / dpi, tolerancePx = 3.0 / mm;
+    std::vector<double> bowsAfter, bowsBefore;
+    for (int n = 0; n < 20; ++n) {
         const qv::pagegen::BookSpread s = spread(n, dpi);
         // A padded layout comes back as it was.
         const int ws = 3 * s.width + 5;
@@ -129,7 +130,43 @@ TEST(ExtractTest, GeneratedSpreadsGiveTheirTruePoints) {
         // The line set holds the top and bottom curves.
         EXPECT_EQ(box.model->stLineInfo.iLineNum[0], 2);
         EXPECT_EQ(box.model->stLineInfo.curve[1].iStartX, box.model->iPointX[3]);
+
+        // Corrected and cropped with the found model: straight lines, pages at their width.
+        std::vector<unsigned char> out(bgr.size());
+        tagOUTPUT_CORNERS c{};
+        ASSERT_EQ(BookModelCorrection(bgr.data(), s.width, s.height, 3 * s.width, 24, dpi, box.model.get(),
+                                      out.data(), &c, &prm),
+                  0);
+        const int lw = c.iPointX[1] - c.iPointX[0], rw = c.iPointX[2] - c.iPointX[1],
+                  ph = c.iPointY[3] - c.iPointY[0];
+        std::vector<unsigned char> left(size_t(3 * lw) * ph), right(size_t(3 * rw) * ph);
+        ASSERT_EQ(DewarpedBookCroppingSplit(out.data(), s.width, s.height, 3 * s.width, 24, left.data(), lw,
+                                            ph, 3 * lw, right.data(), rw, ph, 3 * rw),
+                  0);
+        const double trueAspect = double(s.pagePx[0]) / s.pagePx[1];
+        EXPECT_NEAR(double(lw) / ph, trueAspect, 0.03 * trueAspect) << n;
+        EXPECT_NEAR(double(rw) / ph, trueAspect, 0.03 * trueAspect) << n;
+        const double scale = double(ph) / s.pagePx[1];
+        for (const qv::pagegen::BookLineTruth& line : s.lines) {
+            const double y =
+                0.25 * (line.flat[0][1] + line.flat[1][1] + line.flat[2][1] + line.flat[3][1]) * scale;
+            const double halfBand = 0.5 * (line.flat[3][1] - line.flat[0][1]) * scale + 2;
+            const auto seen = seenLine(line.page == 0 ? left : right, line.page == 0 ? lw : rw, ph,
+                                       line.flat[0][0] * scale, line.flat[1][0] * scale, y, halfBand);
+            if (seen.size() < 5) continue;
+            bowsAfter.push_back(bowOf(seen) * mm);
+            bowsBefore.push_back(bowOf(line.image) * mm);
+        }
     }
+    EXPECT_LE(median(bowsAfter), 1.0);
+    std::vector<double> bowed, bowedBefore;
+    for (size_t i = 0; i < bowsAfter.size(); ++i)
+        if (bowsBefore[i] >= 0.5) {
+            bowed.push_back(bowsAfter[i]);
+            bowedBefore.push_back(bowsBefore[i]);
+        }
+    ASSERT_GT(bowed.size(), 8u);
+    EXPECT_LT(median(bowed), 0.25 * median(bowedBefore)) << median(bowed) << " " << median(bowedBefore);
 }
 
 TEST(ExtractTest, ThreadsChangeNothing) {

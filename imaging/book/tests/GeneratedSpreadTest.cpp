@@ -37,49 +37,6 @@ struct Prepared {
     }
 };
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
-// Largest distance of points from their least-squares straight line.
-double bowOf(const std::vector<std::array<double, 2>>& p) {
-    double sx = 0, sy = 0, sxx = 0, sxy = 0;
-    for (const auto& q : p) {
-        sx += q[0];
-        sy += q[1];
-        sxx += q[0] * q[0];
-        sxy += q[0] * q[1];
-    }
-    const double n = double(p.size());
-    const double a = (n * sxy - sx * sy) / (n * sxx - sx * sx), b = (sy - a * sx) / n;
-    double worst = 0;
-    for (const auto& q : p)
-        worst = std::max(worst, std::fabs(a * q[0] + b - q[1]) / std::sqrt(1 + a * a));
-    return worst;
-}
-
-// The middle of a text line on a corrected page: the ink's mean row in each of eight pieces of the
-// line, found in a band around where the flat page puts it.
-std::vector<std::array<double, 2>> seenLine(const std::vector<unsigned char>& page, int w, int h, double x0,
-                                            double x1, double y, double halfBand) {
-    std::vector<std::array<double, 2>> out;
-    for (int piece = 0; piece < 8; ++piece) {
-        const int a = std::max(0, int(x0 + (x1 - x0) * piece / 8)),
-                  b = std::min(w, int(x0 + (x1 - x0) * (piece + 1) / 8));
-        double sum = 0, count = 0, sumX = 0;
-        for (int yy = std::max(0, int(y - halfBand)); yy < std::min(h, int(y + halfBand)); ++yy)
-            for (int x = a; x < b; ++x)
-                if (page[(size_t(yy) * w + x) * 3 + 1] < 110) {
-                    sum += yy;
-                    sumX += x;
-                    ++count;
-                }
-        if (count > 20) out.push_back({sumX / count, sum / count});
-    }
-    return out;
-}
-
 } // namespace
 
 TEST(GeneratedSpreadTest, TrueModelsGiveStraightLinesAndTruePageWidths) {
