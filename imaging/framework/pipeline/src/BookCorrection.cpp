@@ -78,9 +78,14 @@ extern "C" uint32_t QvSvcCorrectBook(QVIMG** image, ImageDescriptionExHandle* de
     }
 
     std::unique_ptr<tagBOOK_MODEL, ModelFree> model(
-        static_cast<tagBOOK_MODEL*>(std::calloc(1, sizeof(tagBOOK_MODEL))));
+        static_cast<tagBOOK_MODEL*>(PipelineCalloc(1, sizeof(tagBOOK_MODEL))));
     if (!model) {
         QVFW_LOG(kFn, kQvSvcErrMemFull, "Err Get Memory");
+        // A failure disposes the working image: in place, the caller's own.
+        if (inPlace) {
+            DisposeQVIMG(std::exchange(*image, nullptr));
+            DisposeHandle(std::exchange(*desc, nullptr));
+        }
         return kQvSvcErrMemFull;
     }
     tagBOK_CRR_PRM prm{};
@@ -125,11 +130,11 @@ extern "C" uint32_t QvSvcCorrectBook(QVIMG** image, ImageDescriptionExHandle* de
         return code;
     };
 
-    summary = static_cast<QvBookModelInfo*>(std::calloc(1, sizeof(QvBookModelInfo)));
+    summary = static_cast<QvBookModelInfo*>(PipelineCalloc(1, sizeof(QvBookModelInfo)));
     if (summary == nullptr) return fail(kQvSvcErrMemFull, "Err Get Memory");
     for (int k = 0; k < 4; ++k) {
-        summary->pdCurveX[k] = static_cast<double*>(std::calloc(size_t(width), sizeof(double)));
-        summary->pdCurveY[k] = static_cast<double*>(std::calloc(size_t(width), sizeof(double)));
+        summary->pdCurveX[k] = static_cast<double*>(PipelineCalloc(size_t(width), sizeof(double)));
+        summary->pdCurveY[k] = static_cast<double*>(PipelineCalloc(size_t(width), sizeof(double)));
         if (summary->pdCurveX[k] == nullptr || summary->pdCurveY[k] == nullptr)
             return fail(kQvSvcErrMemFull, "Err Get Memory");
         model->pCurveX[k] = summary->pdCurveX[k];
@@ -182,7 +187,7 @@ extern "C" uint32_t QvSvcCorrectBook(QVIMG** image, ImageDescriptionExHandle* de
     for (int k = 0; k < 4; ++k)
         summary->bCurveFlag[k] = model->bCurveFlag[k];
 
-    corrected = static_cast<uint8_t*>(std::malloc(size_t(work->nSize)));
+    corrected = static_cast<uint8_t*>(PipelineCalloc(1, size_t(work->nSize)));
     if (corrected == nullptr) {
         ConvertRGB2BGR(work);
         return fail(kQvSvcErrMemFull, "Err Get Memory");

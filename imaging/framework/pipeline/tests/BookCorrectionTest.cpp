@@ -118,3 +118,45 @@ TEST(BookCorrectionTest, ASpreadComesOutAsTwoPagesOfItsSize) {
     qvfw::DisposeHandle(rightDesc);
     QvSvcFreeBookModelInfo(sheet.pBookModel);
 }
+
+TEST(BookCorrectionTest, MemoryRunningOutReleasesEverything) {
+    // Each of the correction's own allocations failing in turn: the memory error, and nothing kept
+    // (the sanitizer build checks that nothing leaks).
+    for (int n = 1; n <= 16; ++n) {
+        for (bool inPlace : {false, true}) {
+            QVIMG* image = MakeImage(300, 200, 24, [](int x, int y, int c) { return (x + y + c) % 256; });
+            ImageDescriptionExHandle desc = DescFor(image, 300);
+            QVIMG* original = qvfw::CopyQVIMG(image);
+            QvSheetRes sheet{};
+            QVIMG *left = nullptr, *right = nullptr;
+            ImageDescriptionExHandle leftDesc = nullptr, rightDesc = nullptr;
+            qvfw::SetAllocationFailure(n);
+            const uint32_t rc = QvSvcCorrectBook(&image, &desc, 1, inPlace, false, false, nullptr, &sheet,
+                                                 &left, &leftDesc, &right, &rightDesc);
+            qvfw::SetAllocationFailure(0);
+            if (rc == 0) {
+                // Past the last allocation: a page pair as ever.
+                EXPECT_NE(left, nullptr);
+            } else {
+                EXPECT_EQ(rc, uint32_t(kQvSvcErrMemFull)) << n;
+                EXPECT_EQ(left, nullptr);
+                EXPECT_EQ(right, nullptr);
+                EXPECT_EQ(sheet.pBookModel, nullptr);
+                if (inPlace) {
+                    EXPECT_EQ(image, nullptr);
+                    EXPECT_EQ(desc, nullptr);
+                } else {
+                    EXPECT_EQ(std::memcmp(image->pData, original->pData, size_t(original->nSize)), 0) << n;
+                }
+            }
+            qvfw::DisposeQVIMG(image);
+            qvfw::DisposeHandle(desc);
+            qvfw::DisposeQVIMG(original);
+            qvfw::DisposeQVIMG(left);
+            qvfw::DisposeQVIMG(right);
+            qvfw::DisposeHandle(leftDesc);
+            qvfw::DisposeHandle(rightDesc);
+            QvSvcFreeBookModelInfo(sheet.pBookModel);
+        }
+    }
+}
