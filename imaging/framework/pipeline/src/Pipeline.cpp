@@ -219,6 +219,7 @@ public:
         if (sheet_ != nullptr) {
             FreeDigPos(sheet_->pFaceDigPos);
             FreeDigPos(sheet_->pBackDigPos);
+            QvSvcFreeBookModelInfo(std::exchange(sheet_->pBookModel, nullptr));
             QvSvcReleaseURL(sheet_->urlFacePreview);
             QvSvcReleaseURL(sheet_->urlBackPreview);
             std::free(sheet_);
@@ -537,7 +538,31 @@ uint32_t Page::crop() {
     const QVSVC_CFG_COMMON& c = p_->stCfgCommon;
     if (series() == 6) {
         if (flags_ & kQvPageBook) {
-            if (!(flags_ & kQvPageAlreadyCut)) return fail(kQvSvcErrLoadLibrary, "QvSvcCorrectBook failed");
+            if (!(flags_ & kQvPageAlreadyCut)) {
+                // One page, or two: the left page first (mode 1) or the right page first (mode 2).
+                const int32_t mode = c.u32BookMode;
+                const bool split = mode == 1 || mode == 2;
+                QVIMG* leftPage = nullptr;
+                QVIMG* rightPage = nullptr;
+                ImageDescriptionExHandle leftDesc = nullptr, rightDesc = nullptr;
+                const bool slots = mode >= 0 && mode <= 2;
+                stageBegin("CorrectBook");
+                const uint32_t err = QvSvcCorrectBook(
+                    &face_.image, &face_.desc, split ? 1 : 0, true, dark_ != 0,
+                    (c.u32ContentsCorrect & 2) != 0, nullptr, sheet_, slots ? &leftPage : nullptr,
+                    slots ? &leftDesc : nullptr, split ? &rightPage : nullptr, split ? &rightDesc : nullptr);
+                if (err != 0) return fail(int32_t(err), "QvSvcCorrectBook failed");
+                Side& first = mode == 2 ? back_ : face_;
+                first.freeImage();
+                first.image = leftPage;
+                first.desc = leftDesc;
+                if (rightPage != nullptr) {
+                    Side& second = mode == 2 ? face_ : back_;
+                    second.freeImage();
+                    second.image = rightPage;
+                    second.desc = rightDesc;
+                }
+            }
         } else if (flags_ & kQvPagePositionCrop) {
             QvDigPos* pos = wholeImagePosition(sheet_->pFaceDigPos, face_);
             if (pos == nullptr) return fail(kQvErrKelvaMemory, "malloc failed");

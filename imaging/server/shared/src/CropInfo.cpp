@@ -553,20 +553,20 @@ CropInfoPlist CropInfoPlist::copy() const {
 QByteArray BookModelData::dataWithBookModel(const tagBOOK_MODEL* model) {
     if (model == nullptr) return {};
     for (int i = 0; i < 4; ++i)
-        if (model->nCurvePointCount[i] < 0 || model->nCurvePointCount[i] > kMaxCurvePoints) return {};
+        if (model->iCurveLen[i] < 0 || model->iCurveLen[i] > kMaxCurvePoints) return {};
     QByteArray out;
     out.reserve(lengthOfBookModelData());
-    out.append(reinterpret_cast<const char*>(model->nControlPointX), sizeof model->nControlPointX);
-    out.append(reinterpret_cast<const char*>(model->nControlPointY), sizeof model->nControlPointY);
-    for (double* const* curves : {model->pdCurveX, model->pdCurveY})
+    out.append(reinterpret_cast<const char*>(model->iPointX), sizeof model->iPointX);
+    out.append(reinterpret_cast<const char*>(model->iPointY), sizeof model->iPointY);
+    for (double* const* curves : {model->pCurveX, model->pCurveY})
         for (int i = 0; i < 4; ++i) {
             QByteArray block(kCurveBlockBytes, '\0');
             if (curves[i] != nullptr)
-                std::memcpy(block.data(), curves[i], size_t(model->nCurvePointCount[i]) * sizeof(double));
+                std::memcpy(block.data(), curves[i], size_t(model->iCurveLen[i]) * sizeof(double));
             out.append(block);
         }
-    out.append(reinterpret_cast<const char*>(model->nCurvePointCount), sizeof model->nCurvePointCount);
-    out.append(reinterpret_cast<const char*>(model->bFlags), sizeof model->bFlags);
+    out.append(reinterpret_cast<const char*>(model->iCurveLen), sizeof model->iCurveLen);
+    out.append(reinterpret_cast<const char*>(model->bCurveFlag), sizeof model->bCurveFlag);
     return out;
 }
 
@@ -576,22 +576,22 @@ tagBOOK_MODEL* BookModelData::bookModelWithData(const QByteArray& data) {
     auto* model = static_cast<tagBOOK_MODEL*>(std::calloc(1, sizeof(tagBOOK_MODEL)));
     if (model == nullptr) return nullptr;
     const char* p = data.constData();
-    std::memcpy(model->nControlPointX, p, sizeof model->nControlPointX);
-    p += sizeof model->nControlPointX;
-    std::memcpy(model->nControlPointY, p, sizeof model->nControlPointY);
-    p += sizeof model->nControlPointY;
-    for (double** curves : {model->pdCurveX, model->pdCurveY})
+    std::memcpy(model->iPointX, p, sizeof model->iPointX);
+    p += sizeof model->iPointX;
+    std::memcpy(model->iPointY, p, sizeof model->iPointY);
+    p += sizeof model->iPointY;
+    for (double** curves : {model->pCurveX, model->pCurveY})
         for (int i = 0; i < 4; ++i) {
             curves[i] = static_cast<double*>(std::malloc(kCurveBlockBytes));
             if (curves[i] == nullptr) return model;
             std::memcpy(curves[i], p, kCurveBlockBytes);
             p += kCurveBlockBytes;
         }
-    std::memcpy(model->nCurvePointCount, p, sizeof model->nCurvePointCount);
-    p += sizeof model->nCurvePointCount;
-    std::memcpy(model->bFlags, p, sizeof model->bFlags);
+    std::memcpy(model->iCurveLen, p, sizeof model->iCurveLen);
+    p += sizeof model->iCurveLen;
+    std::memcpy(model->bCurveFlag, p, sizeof model->bCurveFlag);
     // A count beyond its block describes more points than the file holds.
-    for (int32_t& count : model->nCurvePointCount)
+    for (int32_t& count : model->iCurveLen)
         if (count < 0 || count > kMaxCurvePoints) count = 0;
     return model;
 }
@@ -599,8 +599,8 @@ tagBOOK_MODEL* BookModelData::bookModelWithData(const QByteArray& data) {
 void BookModelData::freeBookModel(tagBOOK_MODEL* model) {
     if (model == nullptr) return;
     for (int i = 0; i < 4; ++i) {
-        std::free(model->pdCurveX[i]);
-        std::free(model->pdCurveY[i]);
+        std::free(model->pCurveX[i]);
+        std::free(model->pCurveY[i]);
     }
     std::free(model);
 }
@@ -609,16 +609,15 @@ void BookModelData::outputBookModelLogToFile(const QString& path, const tagBOOK_
     if (model == nullptr || path.isEmpty()) return;
     QByteArray text;
     for (int i = 0; i < 6; ++i)
-        text += QString::asprintf("nControlPoint_%d: {%d, %d}\n", i, model->nControlPointX[i],
-                                  model->nControlPointY[i])
+        text += QString::asprintf("nControlPoint_%d: {%d, %d}\n", i, model->iPointX[i], model->iPointY[i])
                     .toUtf8();
     text += "\n";
     for (int i = 0; i < 4; ++i) {
-        if (model->pdCurveX[i] == nullptr || model->pdCurveY[i] == nullptr) continue;
-        const int count = std::min(model->nCurvePointCount[i], int32_t(kMaxCurvePoints));
+        if (model->pCurveX[i] == nullptr || model->pCurveY[i] == nullptr) continue;
+        const int count = std::min(model->iCurveLen[i], int32_t(kMaxCurvePoints));
         for (int j = 0; j < count; ++j)
-            text += QString::asprintf("pdCurve_%d_%d: {%f, %f}\n", i, j, model->pdCurveX[i][j],
-                                      model->pdCurveY[i][j])
+            text += QString::asprintf("pdCurve_%d_%d: {%f, %f}\n", i, j, model->pCurveX[i][j],
+                                      model->pCurveY[i][j])
                         .toUtf8();
     }
     text += "\n";

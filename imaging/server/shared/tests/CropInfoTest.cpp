@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 using namespace qvh;
 
@@ -231,21 +232,22 @@ TEST(BookImageInfo, ArchivedFormKeepsEverythingButTheCardModeImage) {
 
 namespace {
 struct ModelFixture {
+    // The engine's model carries its line set: too large for the stack.
+    std::unique_ptr<tagBOOK_MODEL> owned{new tagBOOK_MODEL{}};
+    tagBOOK_MODEL& model = *owned;
+    std::vector<double> x[4], y[4];
     explicit ModelFixture(std::array<int, 4> counts) {
-        std::memset(&model, 0, sizeof model);
         for (int i = 0; i < 6; ++i)
-            model.nControlPointX[i] = i * 10, model.nControlPointY[i] = -i;
+            model.iPointX[i] = i * 10, model.iPointY[i] = -i;
         for (int i = 0; i < 4; ++i) {
             x[i].resize(size_t(counts[i]) + 1), y[i].resize(size_t(counts[i]) + 1);
             for (int j = 0; j < counts[i]; ++j)
                 x[i][size_t(j)] = i + j * 0.5, y[i][size_t(j)] = -j * 0.25;
-            model.pdCurveX[i] = x[i].data(), model.pdCurveY[i] = y[i].data();
-            model.nCurvePointCount[i] = counts[i];
+            model.pCurveX[i] = x[i].data(), model.pCurveY[i] = y[i].data();
+            model.iCurveLen[i] = counts[i];
         }
-        model.bFlags[1] = true;
+        model.bCurveFlag[1] = true;
     }
-    tagBOOK_MODEL model;
-    std::vector<double> x[4], y[4];
 };
 } // namespace
 
@@ -265,15 +267,15 @@ TEST(BookModelData, RoundTripOfTheFixedLayout) {
         }
         tagBOOK_MODEL* back = BookModelData::bookModelWithData(data);
         ASSERT_NE(back, nullptr);
-        EXPECT_EQ(std::memcmp(back->nControlPointX, f.model.nControlPointX, 24), 0);
-        EXPECT_EQ(std::memcmp(back->nControlPointY, f.model.nControlPointY, 24), 0);
+        EXPECT_EQ(std::memcmp(back->iPointX, f.model.iPointX, 24), 0);
+        EXPECT_EQ(std::memcmp(back->iPointY, f.model.iPointY, 24), 0);
         for (int i = 0; i < 4; ++i) {
-            EXPECT_EQ(back->nCurvePointCount[i], counts[i]);
-            EXPECT_EQ(std::memcmp(back->pdCurveX[i], f.x[i].data(), size_t(counts[i]) * 8), 0);
-            EXPECT_EQ(std::memcmp(back->pdCurveY[i], f.y[i].data(), size_t(counts[i]) * 8), 0);
+            EXPECT_EQ(back->iCurveLen[i], counts[i]);
+            EXPECT_EQ(std::memcmp(back->pCurveX[i], f.x[i].data(), size_t(counts[i]) * 8), 0);
+            EXPECT_EQ(std::memcmp(back->pCurveY[i], f.y[i].data(), size_t(counts[i]) * 8), 0);
         }
-        EXPECT_TRUE(back->bFlags[1]);
-        EXPECT_FALSE(back->bFlags[0]);
+        EXPECT_TRUE(back->bCurveFlag[1]);
+        EXPECT_FALSE(back->bCurveFlag[0]);
         BookModelData::freeBookModel(back);
     }
 }

@@ -254,6 +254,21 @@ typedef struct QvDigPos {
     QvCropPageData pageData;
 } QvDigPos;
 
+// What the book correction found on a side: after two members it does not write, the page model's six
+// points, its four curves (x and y arrays of one value per image column, allocated by the correction)
+// with their sample counts and flags, and the six corners of the corrected page.
+typedef struct QvBookModelInfo {
+    uint64_t reserved[2];
+    int32_t nPointX[6];
+    int32_t nPointY[6];
+    double* pdCurveX[4];
+    double* pdCurveY[4];
+    int32_t nCurveLen[4];
+    uint8_t bCurveFlag[4];
+    int32_t nOutputPointX[6];
+    int32_t nOutputPointY[6];
+} QvBookModelInfo;
+
 typedef struct QvSheetRes {
     uint64_t reserved1[2];
     QvURLRef urlFacePreview;
@@ -261,7 +276,7 @@ typedef struct QvSheetRes {
     uint64_t reserved2[6];
     QvDigPos* pFaceDigPos;
     QvDigPos* pBackDigPos;
-    uint64_t reserved3;
+    QvBookModelInfo* pBookModel; // freed with QvSvcFreeBookModelInfo
     uint8_t bUniteImage;
     uint8_t reserved4[12];
     uint8_t bFacePreviewSkipped;
@@ -358,6 +373,19 @@ typedef QVSVC_IMAGE_PARAMS ImageParam;
 typedef QVSVC_IMAGE_PARAMS ImageParamIC;
 
 // ---- Initialisation and reset ----
+struct tagBOOK_MODEL;
+// Corrects an opened book photographed from above: the page model is extracted (or the prepared one
+// taken), the pages are flattened and cropped into the left (or only) page and, with the split flag,
+// the right page. 0, kQvSvcErrParam for missing arguments or an image that is not 24-bit,
+// kQvSvcErrMemFull when memory runs out; a model that cannot be found or used still gives 0 with the
+// best image. The content correction is not available here (kQvSvcErrLoadLibrary).
+QVIMGFRMWK_EXPORT uint32_t QvSvcCorrectBook(QVIMG** image, ImageDescriptionExHandle* desc, uint8_t splitBook,
+                                            bool inPlace, bool darkMode, bool contentsCorrect,
+                                            const struct tagBOOK_MODEL* prepared, QvSheetRes* sheet,
+                                            QVIMG** left, ImageDescriptionExHandle* leftDesc, QVIMG** right,
+                                            ImageDescriptionExHandle* rightDesc);
+QVIMGFRMWK_EXPORT void QvSvcFreeBookModelInfo(QvBookModelInfo* info);
+
 QVIMGFRMWK_EXPORT uint32_t QvSvcImgFrmwkInit(QVSVC_IMAGE_GLOBAL_PARAMS* params, int32_t stitchingRequest);
 QVIMGFRMWK_EXPORT void QvSvcImgFrmwkReset(int32_t releaseStitching);
 
@@ -466,10 +494,14 @@ QVIMGFRMWK_EXPORT int32_t QvSvcDoBizConvertProcess(const char* frontURL, const c
 // ---- Sheet-fed crop library: records, result codes and the cut ----
 // Corners run counter-clockwise from the upper left. A found position holds y as the negated row; an
 // adjusted position (the input of the cut) holds rows.
+// The same point record as the book engine's; whichever header comes first defines it.
+#ifndef QV_TAG_POINT_DEFINED
+#define QV_TAG_POINT_DEFINED
 typedef struct tagPOINT {
     int64_t x;
     int64_t y;
 } tagPOINT;
+#endif
 
 typedef struct _KELVADOCPOS {
     double dSkew; // degrees

@@ -9,6 +9,8 @@
 #include <QString>
 #include <QVariantMap>
 
+#include "qv/book/libdewarp.h"
+
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -156,16 +158,6 @@ bool isPathInsideFolder(const QString& path, const QString& folder);
 // The work folder of the scan a crop-information file belongs to: the folder that holds its
 // "CropInfo" folder (where the server writes them), else the file's own folder.
 QString scanWorkFolderOf(const QString& cropInfoPath);
-
-// One book page's model as the book-correction engine holds it.
-struct tagBOOK_MODEL {
-    int32_t nControlPointX[6];
-    int32_t nControlPointY[6];
-    double* pdCurveX[4];
-    double* pdCurveY[4];
-    int32_t nCurvePointCount[4];
-    bool bFlags[4];
-};
 
 // The page model's file form, and a readable log of a model.
 class BookModelData {

@@ -1,0 +1,89 @@
+// Opened books under the overhead camera: the picture agrees with its truth.
+#include "qv/pagegen/BookSpread.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace qv::pagegen;
+
+namespace {
+
+BookSpreadLayout small(double sag, double tilt, BookProfile profile = BookProfile::Cylinder) {
+    BookSpreadLayout l;
+    l.dpi = 120;
+    l.pageWidthMm = 70;
+    l.pageHeightMm = 90;
+    l.matMm = 10;
+    l.sagMm = sag;
+    l.tiltDeg = tilt;
+    l.profile = profile;
+    l.fontPt = 8;
+    l.cameraMm = 250;
+    return l;
+}
+
+int grey(const BookSpread& s, double x, double y) {
+    const uint8_t* p = &s.rgb[(size_t(std::lround(y)) * s.width + size_t(std::lround(x))) * 3];
+    return p[1];
+}
+
+double bow(const std::vector<std::array<double, 2>>& pts) {
+    const auto& a = pts.front();
+    const auto& b = pts.back();
+    const double len = std::hypot(b[0] - a[0], b[1] - a[1]);
+    double worst = 0;
+    for (const auto& p : pts)
+        worst =
+            std::max(worst, std::fabs((b[0] - a[0]) * (a[1] - p[1]) - (a[0] - p[0]) * (b[1] - a[1])) / len);
+    return worst;
+}
+
+} // namespace
+
+TEST(BookSpreadTest, TheEdgesOfTheTruthAreWhereThePagesMeetTheMat) {
+    for (const BookSpreadLayout& l : {small(12, 4), small(8, -3, BookProfile::Spline), small(0, 0)}) {
+        std::string err;
+        const std::optional<BookSpread> s = renderBookSpread(l, &err);
+        ASSERT_TRUE(s) << err;
+        // Points in model order: left to right along the top and the bottom, tops above bottoms.
+        for (int i : {0, 1, 3, 4})
+            EXPECT_LT(s->points[i][0], s->points[i + 1][0]);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_LT(s->points[i][1] + 50, s->points[i + 3][1]);
+        for (int c = 0; c < 4; ++c) {
+            ASSERT_GT(s->curves[c].size(), 20u);
+            // Across each edge, from inside the page to the mat.
+            for (size_t i = 5; i + 5 < s->curves[c].size(); i += 7) {
+                const double x = s->curveStart[c] + double(i), y = s->curves[c][i];
+                const double inward = c < 2 ? 3 : -3;
+                EXPECT_GT(grey(*s, x, y + inward), 90) << c << " " << i;
+                EXPECT_LT(grey(*s, x, y - inward), 80) << c << " " << i;
+            }
+        }
+        ASSERT_FALSE(s->lines.empty());
+        const double pagePx = l.pageWidthMm * l.dpi / 25.4;
+        if (l.sagMm == 0 && l.tiltDeg == 0) {
+            // Flat and straight down: a page is its own width, the edges and lines are straight.
+            EXPECT_NEAR(s->points[1][0] - s->points[0][0], pagePx, 1.5);
+            for (const BookLineTruth& line : s->lines)
+                EXPECT_LT(bow(line.image), 0.3);
+            for (double y : s->curves[0])
+                EXPECT_NEAR(y, s->curves[0][0], 0.5);
+        } else {
+            // Bent pages look narrower than they are, and their lines bow.
+            EXPECT_LT(s->points[1][0] - s->points[0][0], pagePx - 1);
+            double most = 0;
+            for (const BookLineTruth& line : s->lines)
+                most = std::max(most, bow(line.image));
+            EXPECT_GT(most, 1.0);
+        }
+    }
+}
+
+TEST(BookSpreadTest, OutOfRangeLayoutsAreRefused) {
+    std::string err;
+    EXPECT_FALSE(renderBookSpread(small(16, 0), &err));
+    EXPECT_FALSE(renderBookSpread(small(5, 6), &err));
+    EXPECT_FALSE(err.empty());
+}
