@@ -152,6 +152,14 @@ void QVHelp::openURLInBrowserByScanner(const QString& scanner, const QString& to
     QVHelp::openAddress(urlTextByScanner(scanner, topicId, helpType, sect));
 }
 
+QString QVHelp::manualBaseUrl() {
+    return manualBase();
+}
+
+QString QVHelp::troubleshootingBaseUrl() {
+    return troubleshootingBase();
+}
+
 void QVHelp::openAddress(const QString& text) {
     if (text.isEmpty()) return;
     const QUrl url(text, QUrl::StrictMode);

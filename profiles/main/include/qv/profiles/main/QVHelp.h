@@ -98,6 +98,11 @@ public:
     static QString urlTextByScanner(const QString& scanner, const QString& topicId, qint64 helpType,
                                     const QString& sect);
 
+    // The two sites' base addresses from the settings above: the manual's ("…/imaging/downloads/
+    // manual/") and the troubleshooting centre's ("…/hc/"), each ending in "/".
+    static QString manualBaseUrl();
+    static QString troubleshootingBaseUrl();
+
     // Hands an address to the opener when it is a valid URL; nothing for an empty or invalid one.
     static void openAddress(const QString& url);
 
