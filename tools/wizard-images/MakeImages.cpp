@@ -1,6 +1,6 @@
 // Draws every named picture of the set-up wizard as a simple PNG: a scanner picture is a rounded body
 // with the model's name, closed or with its cover open, dark for the black variants; a signal level is
-// a row of rising bars, as many filled as the level.
+// a row of rising bars, as many filled as the level; the picture buttons' states are plain shapes.
 //
 // qvwizard_makeimages <output folder>
 
@@ -51,6 +51,37 @@ QImage signalPicture(int level) {
     return image;
 }
 
+// The picture buttons: a film frame, arrows and dots, darker when lit ("_h", "_over", "_down").
+QImage controlPicture(const QString& name) {
+    QImage image(32, 32, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    const bool lit = name.endsWith(QLatin1String("_h")) || name.endsWith(QLatin1String("_over"));
+    const bool down = name.endsWith(QLatin1String("_down"));
+    const QColor colour = down ? QColor(0, 104, 150) : lit ? QColor(0, 153, 204) : QColor(150, 150, 150);
+    p.setPen(Qt::NoPen);
+    p.setBrush(colour);
+    if (name.startsWith(QLatin1String("movie"))) {
+        p.drawRoundedRect(QRectF(2, 6, 28, 20), 4, 4);
+        p.setBrush(Qt::white);
+        p.drawPolygon(QPolygonF{QPointF(13, 11), QPointF(13, 21), QPointF(21, 16)});
+    } else if (name.startsWith(QLatin1String("right"))) {
+        p.drawPolygon(QPolygonF{QPointF(10, 6), QPointF(10, 26), QPointF(24, 16)});
+    } else if (name.startsWith(QLatin1String("left"))) {
+        p.drawPolygon(QPolygonF{QPointF(22, 6), QPointF(22, 26), QPointF(8, 16)});
+    } else {
+        p.drawEllipse(QRectF(10, 10, 12, 12));
+    }
+    return image;
+}
+
+bool isControlPicture(const QString& name) {
+    for (const char* prefix : {"movie_", "right", "left", "dot"})
+        if (name.startsWith(QLatin1String(prefix))) return true;
+    return false;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -67,7 +98,8 @@ int main(int argc, char** argv) {
     for (const QString& name : qv::wizard::wizardPictureNames()) {
         const QImage image = name.startsWith(QLatin1String("ico_signal-"))
                                  ? signalPicture(name.section(u'-', 1).toInt())
-                                 : scannerPicture(name);
+                             : isControlPicture(name) ? controlPicture(name)
+                                                      : scannerPicture(name);
         if (!image.save(folder + u'/' + name + QStringLiteral(".png"))) {
             std::fprintf(stderr, "cannot write %s\n", qPrintable(name));
             return 1;

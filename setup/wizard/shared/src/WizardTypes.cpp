@@ -160,6 +160,9 @@ QStringList wizardPictureNames() {
         }
     for (const auto& c : qv::profiles::enumCases<RssiSignal>())
         names << rssiIconName(c.value);
+    // The picture buttons' states.
+    names << QStringList{"movie_nomal", "movie_over", "movie_down", "right", "right_h",
+                         "left",        "left_h",     "dot",        "dot_h"};
     names.removeDuplicates();
     return names;
 }

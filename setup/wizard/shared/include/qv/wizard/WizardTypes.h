@@ -309,7 +309,7 @@ std::optional<QImage> tintImage(UserColor color, const std::optional<QString>& n
 std::optional<QImage> tintImageTamarack(UserColor color, const std::optional<QString>& name, bool isSelect,
                                         qv::profiles::ProfileIconSuffix suffix);
 
-// Every picture name the display data above can give, in every region.
+// Every picture name the display data above can give, in every region, and the picture buttons'.
 QStringList wizardPictureNames();
 
 // The wizard's own named pictures, from its resource folder; null when missing.
