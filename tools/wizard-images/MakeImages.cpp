@@ -70,6 +70,14 @@ QImage controlPicture(const QString& name) {
         p.drawPolygon(QPolygonF{QPointF(10, 6), QPointF(10, 26), QPointF(24, 16)});
     } else if (name.startsWith(QLatin1String("left"))) {
         p.drawPolygon(QPolygonF{QPointF(22, 6), QPointF(22, 26), QPointF(8, 16)});
+    } else if (name == QLatin1String("anm_load")) {
+        // Twelve spokes fading round the circle: reads as turning in steps of 12 degrees.
+        p.translate(16, 16);
+        for (int i = 0; i < 12; ++i) {
+            p.setBrush(QColor(90, 90, 90, 40 + i * 18));
+            p.drawRoundedRect(QRectF(-1.5, -14, 3, 8), 1.5, 1.5);
+            p.rotate(30);
+        }
     } else {
         p.drawEllipse(QRectF(10, 10, 12, 12));
     }
@@ -77,7 +85,7 @@ QImage controlPicture(const QString& name) {
 }
 
 bool isControlPicture(const QString& name) {
-    for (const char* prefix : {"movie_", "right", "left", "dot"})
+    for (const char* prefix : {"movie_", "right", "left", "dot", "anm_load"})
         if (name.startsWith(QLatin1String(prefix))) return true;
     return false;
 }

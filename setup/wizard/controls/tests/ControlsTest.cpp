@@ -26,6 +26,7 @@ using namespace qv::wizard;
 namespace {
 
 QApplication& app() {
+    if (auto* existing = qobject_cast<QApplication*>(QCoreApplication::instance())) return *existing;
     static int argc = 1;
     static char name[] = "wizardcontrols_tests";
     static char* argv[] = {name, nullptr};
