@@ -100,7 +100,6 @@ QVScannerHeaderView::QVScannerHeaderView(QWidget* parent) : QWidget(parent) {
           static_cast<QWidget*>(title_), static_cast<QWidget*>(descName), static_cast<QWidget*>(descValue)})
         child->setParent(this);
     updateLayout(ShowStatus::searching);
-    if (qv::appkit::isArabicOC() && parentWidget() && !isMirrored(title_)) mirror(title_, parentWidget());
 }
 
 QVScannerHeaderView::~QVScannerHeaderView() {
@@ -126,6 +125,9 @@ QVScannerHeaderView::Placement QVScannerHeaderView::placement(qreal W, qreal H, 
 
 void QVScannerHeaderView::updateLayout(ShowStatus status) {
     status_ = status;
+    // The title keeps its place from the leading edge, the right one in an Arabic interface.
+    title_->move(qv::appkit::isArabicOC() ? width() - 16 - title_->width() : 16,
+                 (height() - title_->height()) / 2);
     descValue->adjustSize();
     const bool searching = status == ShowStatus::searching;
     descName->setVisible(searching);

@@ -3,7 +3,8 @@
 // The scanner list of the touch-panel scanner search: the home application's table, whose lowest
 // selected row shows the check mark, with rows in the wizard's selection colours; and its header,
 // which shows the column title, the search status with a turning waiting picture while searching,
-// and a Search again button once the search is over.
+// and a Search again button once the search is over. In an Arabic interface the title sits at the
+// right edge and the status at the left.
 
 #include "dazu/common/Common/QVScanerListView.h"
 #include "qv/wizard/controls/ColorButtons.h"
