@@ -45,9 +45,9 @@ void QVBaseViewController::restyle() {
         link->theOriginalTextColor = linkColor();
         link->theMouseEnteredColor = linkColor();
         link->theDarkOriginalTextColor = linkColor();
-        QPalette palette = link->palette();
-        palette.setColor(QPalette::WindowText, linkColor());
-        link->setPalette(palette);
+        link->linkLightModeColor = linkColor();
+        link->linkDarkModeColor = linkColor();
+        link->doThemeChange();
     }
     imageButtonChange(alive(qvImageButtons));
 }

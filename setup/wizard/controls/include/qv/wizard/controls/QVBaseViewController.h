@@ -4,9 +4,9 @@
 // and styled for the current appearance, restyled (and the last status shown again) at every change
 // of the appearance, and the page turned round once for an Arabic interface.
 
-#include "dazu/common/UI/QVLinkedTextField.h"
 #include "qv/appkit/Appearance.h"
 #include "qv/wizard/controls/ColorButtons.h"
+#include "qv/wizard/controls/TextFields.h"
 
 #include <QList>
 #include <QPointer>
@@ -15,8 +15,6 @@
 #include <optional>
 
 namespace qv::wizard {
-
-using LinkedTextField = qv::dazu::QVLinkedTextField;
 
 class QVBaseViewController : public QObject, public qv::appkit::ThemeObserver {
     Q_OBJECT
