@@ -3,7 +3,9 @@
 
 #include "qv/wizard/SettingsFiles.h"
 
+#include "LogCapture.h"
 #include "QVCommonFunc.h"
+#include "qv/Paths.h"
 #include "qv/defaults/CloudModeFile.h"
 #include "qv/plist/QtPlist.h"
 
@@ -13,6 +15,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 using namespace qv::wizard;
 
@@ -211,10 +217,32 @@ TEST_F(WizardSettingsFiles, AMissingCloudModeFileLoadsAsLocalAndIsCreated) {
     EXPECT_FALSE(xml.contains(QLatin1String("qCloudReady"))) << xml.toStdString();
 }
 
+TEST_F(WizardSettingsFiles, ACloudModeWriteThatCannotTakeTheLockFailsAndChangesNothing) {
+    const QString path = qv::CloudModeFile().filePath();
+    ASSERT_TRUE(createCloudModePlist(path, ScanMode::LocalMode));
+    // Another writer holds the suite's lock on the file.
+    const QString lock = QString::fromStdString(qv::paths::runtimeDir()) + u'/' +
+                         qv::CloudModeFile::domainName() + ".plist.lock";
+    const int fd = ::open(QFile::encodeName(lock).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+    qv::profiles::testing::LogCapture log;
+    EXPECT_FALSE(updateCloudModePlist(path, ScanMode::CloudMode));
+    EXPECT_FALSE(log.at(1).filter(QStringLiteral("unable to create the file")).isEmpty());
+    ::close(fd);
+    EXPECT_EQ(std::get<1>(loadScanModeFromPlist()), ScanMode::LocalMode);
+    EXPECT_TRUE(updateCloudModePlist(path, ScanMode::CloudMode));
+    EXPECT_EQ(std::get<1>(loadScanModeFromPlist()), ScanMode::CloudMode);
+}
+
 TEST_F(WizardSettingsFiles, ADeviceTokenIsAddedBesideTheOthers) {
     const QString path = qv::config::QVCommonFunc::deviceAuthCodePlistPath();
     writeDict(path, {{QStringLiteral("SN-OLD"), QStringLiteral("token-old")}});
-    ASSERT_TRUE(writeDeviceAuthCodePlist(QStringLiteral("SN-NEW"), QStringLiteral("token-new")));
+    {
+        qv::profiles::testing::LogCapture log;
+        ASSERT_TRUE(writeDeviceAuthCodePlist(QStringLiteral("SN-NEW"), QStringLiteral("token-new")));
+        EXPECT_TRUE(log.lines().filter(QStringLiteral("token-new")).isEmpty());
+    }
     ASSERT_TRUE(writeDeviceAuthCodePlist(QStringLiteral("SN-OLD"), QStringLiteral("token-again")));
     const QString xml = plistutilXml(path);
     EXPECT_TRUE(xml.contains(QLatin1String("<key>SN-NEW</key>\n\t<string>token-new</string>")))
