@@ -6,6 +6,7 @@
 #include "qv/wizard/WizardConstants.h"
 #include "qv/wizard/controls/ButtonStyling.h"
 #include "qv/wizard/controls/ScannerList.h"
+#include "qv/wizard/controls/Surfaces.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -15,6 +16,18 @@
 #include <cmath>
 
 namespace qv::wizard {
+
+QVWifiStatusListCellView::QVWifiStatusListCellView(QWidget* parent)
+    : QWidget(parent), txtName(new QLabel(this)), imgSignal(new QLabel(this)), txtSignal(new QLabel(this)) {}
+
+QVDeviceListCellView::QVDeviceListCellView(QWidget* parent)
+    : QWidget(parent), imgClose(new QLabel(this)), imgOPen(new QLabel(this)), txtName(new QLabel(this)) {}
+
+QVAccessListCellView::QVAccessListCellView(QWidget* parent)
+    : QWidget(parent), txtMachineName(new QLabel(this)), txtMachineValue(new QLabel(this)) {}
+
+QVProfileListCellView::QVProfileListCellView(QWidget* parent)
+    : QWidget(parent), imgProfile(new QVProfileIconImageView(this)), txtProfileName(new QLabel(this)) {}
 
 QVWifiStatusHeaderView::QVWifiStatusHeaderView(QWidget* parent) : QWidget(parent) {
     btnUpdate = new QVColorButton(this);

@@ -18,6 +18,49 @@ class QKeyEvent;
 
 namespace qv::wizard {
 
+class QVProfileIconImageView;
+
+// The lists' cells: containers of the parts their pages fill (made by the cell; the page sets them).
+class QVWifiStatusListCellView : public QWidget {
+    Q_OBJECT
+public:
+    explicit QVWifiStatusListCellView(QWidget* parent = nullptr);
+    QLabel* txtName = nullptr;   // the network's name
+    QLabel* imgSignal = nullptr; // its signal strength picture
+    QLabel* txtSignal = nullptr; // its signal strength text
+};
+
+class QVDeviceListCellView : public QWidget {
+    Q_OBJECT
+public:
+    explicit QVDeviceListCellView(QWidget* parent = nullptr);
+    QLabel* imgClose = nullptr; // the closed scanner
+    QLabel* imgOPen = nullptr;  // the opened scanner
+    QLabel* txtName = nullptr;  // the scanner's name
+};
+
+class QVAccessListView : public QTableView {
+    Q_OBJECT
+public:
+    using QTableView::QTableView;
+};
+
+class QVAccessListCellView : public QWidget {
+    Q_OBJECT
+public:
+    explicit QVAccessListCellView(QWidget* parent = nullptr);
+    QLabel* txtMachineName = nullptr;  // the item's name
+    QLabel* txtMachineValue = nullptr; // its value
+};
+
+class QVProfileListCellView : public QWidget {
+    Q_OBJECT
+public:
+    explicit QVProfileListCellView(QWidget* parent = nullptr);
+    QVProfileIconImageView* imgProfile = nullptr;
+    QLabel* txtProfileName = nullptr;
+};
+
 class QVWifiStatusHeaderView : public QWidget {
     Q_OBJECT
 public:
