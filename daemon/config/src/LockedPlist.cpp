@@ -3,12 +3,14 @@
 #include "QVLog/QVLog.h"
 #include "qv/plist/QtPlist.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 
 #include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -47,6 +49,22 @@ private:
     bool m_locked = false;
 };
 
+// Moves a file that holds no dictionary out of the way under a name of its own, so that the next
+// write starts afresh without destroying what was there.
+bool keepAside(const QString& path) {
+    const QString base = path + QStringLiteral(".corrupt-") +
+                         QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddTHHmmsszzz"));
+    QString aside = base;
+    for (int n = 1; QFileInfo::exists(aside) || QFileInfo(aside).isSymLink(); ++n)
+        aside = base + u'-' + QString::number(n);
+    if (::rename(QFile::encodeName(path).constData(), QFile::encodeName(aside).constData()) != 0) {
+        QVLOG_WARN("%s holds no dictionary and cannot be moved aside; it is not written.", qPrintable(path));
+        return false;
+    }
+    QVLOG_WARN("%s held no dictionary; it is kept as %s.", qPrintable(path), qPrintable(aside));
+    return true;
+}
+
 } // namespace
 
 bool updateLockedPlist(const QString& path, const std::function<bool(QVariantMap&)>& change, qv::Clock* clock,
@@ -61,7 +79,16 @@ bool updateLockedPlist(const QString& path, const std::function<bool(QVariantMap
         QVLOG_WARN("%s stayed locked; it is not written.", qPrintable(path));
         return false;
     }
-    QVariantMap dict = QFileInfo::exists(path) ? qv::plist::readPlist(path).toMap() : QVariantMap();
+    QVariantMap dict;
+    if (QFileInfo::exists(path)) {
+        QString error;
+        const QVariant root = qv::plist::readPlist(path, &error);
+        if (root.typeId() == QMetaType::QVariantMap) {
+            dict = root.toMap();
+        } else if (!keepAside(path)) {
+            return false;
+        }
+    }
     if (!change(dict)) return true;
     bool ok = false;
     const QByteArray data = qv::plist::toPlistData(dict, qv::plist::Format::Xml, &ok);

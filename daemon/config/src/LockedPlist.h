@@ -17,8 +17,9 @@ namespace qv::config {
 inline constexpr int kPlistLockWaitMs = 5000;
 
 // Applies `change` to the file's dictionary (empty when there is no file) under the lock and writes
-// the result when `change` answers true. False when the folder cannot be made, the lock stayed busy
-// for `waitMs` or the file could not be written; the file is then as before.
+// the result when `change` answers true. A file that holds no dictionary is moved aside (to
+// `<file>.corrupt-<time>`) and the change starts from an empty one. False when the folder cannot be made, the
+// lock stayed busy for `waitMs` or the file could not be written; the file is then as before.
 bool updateLockedPlist(const QString& path, const std::function<bool(QVariantMap&)>& change,
                        qv::Clock* clock = nullptr, int waitMs = kPlistLockWaitMs);
 

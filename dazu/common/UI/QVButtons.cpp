@@ -243,6 +243,11 @@ void QVBaseButton::keyPressEvent(QKeyEvent* event) {
 }
 
 void QVBaseButton::performClick() {
+    if (!clickGuard) {
+        doAction();
+        emit clicked(false);
+        return;
+    }
     bActionIn_ = true;
     doAction();
     emit clicked(false);
@@ -289,6 +294,7 @@ void QVColorButton::setBSelect(bool on) {
 QColor QVColorButton::backFillColor() const {
     if (!isEnabled()) return isClear(disabledColor) ? highlighted(backgroundColor, 0.5) : disabledColor;
     if (bMouseDown() && !isClear(mouseDownColor)) return mouseDownColor;
+    if (hoverOverSelection && bHover()) return hoverColor;
     if (bSelect && !isClear(selectColor)) return selectColor;
     return bHover() ? hoverColor : backgroundColor;
 }

@@ -115,6 +115,17 @@ void QVPopUpButtonCell::drawControl(ControlElement element, const QStyleOption* 
         textRect.adjust(right ? 0 : size.width() + 4, 0, right ? -size.width() - 4 : 0, 0);
     }
     const auto* box = qobject_cast<const QComboBox*>(widget);
+    if (!placeholder.isEmpty() && box && box->currentIndex() == -1) {
+        const QRectF whole(option->rect);
+        const bool rightToLeft = qv::appkit::isArabicOC();
+        const QRectF place(rightToLeft ? whole.width() - 8 - whole.width() : 8, 5, whole.width(),
+                           whole.height());
+        painter->setPen(placeholderColor);
+        painter->drawText(place, int((rightToLeft ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignTop),
+                          painter->fontMetrics().elidedText(placeholder, Qt::ElideRight, int(place.width())));
+        painter->restore();
+        return;
+    }
     const QString text = titleText(box, combo->currentText);
     painter->setPen(titleColor(isHighlighted, option->palette.color(QPalette::ButtonText)));
     const Qt::Alignment align = qv::appkit::isArabicOC() ? Qt::AlignRight : Qt::AlignLeft;

@@ -97,7 +97,9 @@ void DashedRectangleView::paintEvent(QPaintEvent*) {
     pen.setDashPattern({3, 1.5}); // 6 on, 3 off, in units of the line width
     pen.setCapStyle(Qt::FlatCap);
     p.setPen(pen);
-    p.drawRect(QRectF(0, 0, width(), height()));
+    const QRectF outline(inset, inset, width() - 2 * inset, height() - 2 * inset);
+    if (outline.width() <= 0 || outline.height() <= 0) return;
+    p.drawRect(outline);
 }
 
 } // namespace qv::dazu

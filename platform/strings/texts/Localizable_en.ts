@@ -12556,5 +12556,1346 @@
         <source>IDS_Error_UnknownCode</source>
         <translation>The operation could not be completed (code %1).</translation>
     </message>
+    <message>
+        <source>IDS_ACCOUNT_CLIK_SKIP_FOR_NO_SIGN</source>
+        <translation>You can sign in later. Click Skip to go on without signing in.</translation>
+    </message>
+    <message>
+        <source>IDS_ACCOUNT_LOGIN_IN_TITLE</source>
+        <translation>Sign in to your account</translation>
+    </message>
+    <message>
+        <source>IDS_AFTER_CONNECTING_THROUGH_USB</source>
+        <translation>After connecting the scanner with the USB cable, click Next.</translation>
+    </message>
+    <message>
+        <source>IDS_ASKING_HOW_TO_USE_IT</source>
+        <translation>Ask how to use it</translation>
+    </message>
+    <message>
+        <source>IDS_BLUE_ALREADY_AVAILABLE_PRESS_NEXT</source>
+        <translation>The scanner is ready to use. Click Next.</translation>
+    </message>
+    <message>
+        <source>IDS_BLUE_AUTHENTICATION_CANCEL</source>
+        <translation>The authentication was cancelled.</translation>
+    </message>
+    <message>
+        <source>IDS_BLUE_AUTHENTICATION_CANCEL_DESCRIPTION</source>
+        <translation>The authentication was cancelled on the scanner. To try again, click Retry.</translation>
+    </message>
+    <message>
+        <source>IDS_BLUE_BLUETOOTH_OPEN_SCREEN</source>
+        <translation>Turn Bluetooth on in the computer's settings.</translation>
+    </message>
+    <message>
+        <source>IDS_BLUE_COMPLETE_INITIALIZATION</source>
+        <translation>Complete the initial settings on the scanner's touch panel.</translation>
+    </message>
+    <message>
+        <source>IDS_BLUE_CONFIRM_CAUSE</source>
+        <translation>Check the following and try again.</translation>
+    </message>
+    <message>
+        <source>IDS_BLUE_CONNECTTING</source>
+        <translation>Connecting to the scanner...</translation>
+    </message>
+    <message>
+        <source>IDS_BLUE_CONNECT_AC_ADAPTER_USB_QUVINDRA_CAPE</source>
+        <translation>Connect the AC adapter and the USB cable to the scanner.</translation>
+    </message>
+    <message>
+        <source>IDS_BLUE_CONNECT_FAILED</source>
+        <translation>The connection failed.</translation>
+    </message>
+    <message>
+        <source>IDS_BLUE_CONNECT_FAILED_DESCRIPTION</source>
+        <translation>The computer could not connect to the scanner over Bluetooth.</translation>
+    </message>
+    <message>
+        <source>IDS_BLUE_CONNECT_PC_AND_OFF_POWER</source>
+        <translation>Disconnect the scanner from the computer and turn its power off.</translation>
+    </message>
+    <message>
+        <source>IDS_BLUE_CONNECT_THE_QUVNIDRA_AC_CABLE</source>
+        <translation>Connect the scanner's AC cable.</translation>
+    </message>
+    <message>
+        <source>IDS_BLUE_CONNECT_TO_PUSH_SCANNER</source>
+        <translation>Connect to the scanner to send its settings.</translation>
+    </message>
+    <message>
+        <source>IDS_BLUE_CONNOT_FIND_QUVINDRA</source>
+        <translation>The scanner cannot be found.</translation>
+    </message>
+    <message>
+        <source>IDS_BLUE_DISPLAY_THE_SECURITY_KEY_CHARACTERS</source>
+        <translation>Show the security key's characters</translation>
+    </message>
+    <message>
+        <source>IDS_BLUE_EASILY_CONNECT</source>
+        <translation>Connect easily over Bluetooth.</translation>
+    </message>
+    <message>
+        <source>IDS_BLUE_FAILED_RING_TITLE</source>
+        <translation>The connection was not completed.</translation>
+    </message>
+    <message>
+        <source>IDS_BLUE_FOLLOW_TOUCH_WAIT_FOR_QUVINDRA_DAZU</source>
+        <translation>Follow the instructions on the touch panel and wait for the connection to finish.</translation>
+    </message>
+    <message>
+        <source>IDS_BLUE_NETWORK_NAME</source>
+        <translation>Network name</translation>
+    </message>
+    <message>
+        <source>IDS_BLUE_NOT_FOUND_USE_USB_CABLE</source>
+        <translation>If the scanner is not found, connect it with the USB cable.</translation>
+    </message>
+    <message>
+        <source>IDS_BLUE_OCCUPY_TAMARACK_CONTENT</source>
+        <translation>The scanner is in use by another computer.</translation>
+    </message>
+    <message>
+        <source>IDS_BLUE_OPEN_BLUE_SETTING</source>
+        <translation>Open the Bluetooth settings</translation>
+    </message>
+    <message>
+        <source>IDS_BLUE_OPEN_QUVINDRA_CONTENT</source>
+        <translation>Turn the scanner on.</translation>
+    </message>
+    <message>
+        <source>IDS_BLUE_PASSWORD_WRONG</source>
+        <translation>The security key is wrong.</translation>
+    </message>
+    <message>
+        <source>IDS_BLUE_QUVINDRA_AC_CABLE_PLEASE</source>
+        <translation>Connect the scanner's AC cable, please.</translation>
+    </message>
+    <message>
+        <source>IDS_BLUE_QUVINDRA_CONNECT</source>
+        <translation>Connect the scanner</translation>
+    </message>
+    <message>
+        <source>IDS_BLUE_QUVINDRA_START_CONNECT</source>
+        <translation>The connection to the scanner starts.</translation>
+    </message>
+    <message>
+        <source>IDS_BLUE_QUVINDRA_WIFI_CONNECT</source>
+        <translation>Connect the scanner to Wi-Fi</translation>
+    </message>
+    <message>
+        <source>IDS_BLUE_SEARCHIING</source>
+        <translation>Searching for scanners...</translation>
+    </message>
+    <message>
+        <source>IDS_BLUE_SECURITY_KEY</source>
+        <translation>Security key</translation>
+    </message>
+    <message>
+        <source>IDS_BLUE_SELECT_PROFILE_FROM_SCAN</source>
+        <translation>Select a profile on the scanner and scan.</translation>
+    </message>
+    <message>
+        <source>IDS_BLUE_SELECT_QUVINDRA_FROM_LIST</source>
+        <translation>Select your scanner from the list.</translation>
+    </message>
+    <message>
+        <source>IDS_BLUE_TITLE_INITIALIZE_QUVINDRA</source>
+        <translation>Initialise the scanner</translation>
+    </message>
+    <message>
+        <source>IDS_BLUE_TOUCH_PANEL_TO_INITIALIZE</source>
+        <translation>Use the touch panel to initialise the scanner.</translation>
+    </message>
+    <message>
+        <source>IDS_BLUE_USE_BLUE_OR_WIFI</source>
+        <translation>Connect over Bluetooth or Wi-Fi.</translation>
+    </message>
+    <message>
+        <source>IDS_BLUE_WIFI_CONNECT_FAILED</source>
+        <translation>The scanner could not connect to the Wi-Fi network.</translation>
+    </message>
+    <message>
+        <source>IDS_BLUE_WIFI_CONNECT_FAILED_CONTENT</source>
+        <translation>Check the network name and the security key, then try again.</translation>
+    </message>
+    <message>
+        <source>IDS_BLUE_WIFI_CONNECT_FAILED_TITLE</source>
+        <translation>Wi-Fi connection failed</translation>
+    </message>
+    <message>
+        <source>IDS_BLUE_WIFI_CONNECT_SSID_CONTENT</source>
+        <translation>Select the Wi-Fi network the scanner is to join.</translation>
+    </message>
+    <message>
+        <source>IDS_BTN_CANCEL</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>IDS_BTN_CONNECT</source>
+        <translation>Connect</translation>
+    </message>
+    <message>
+        <source>IDS_BTN_CONTINUE</source>
+        <translation>Continue</translation>
+    </message>
+    <message>
+        <source>IDS_BTN_CONTINUE_WIFI_CONNECT</source>
+        <translation>Continue the Wi-Fi connection</translation>
+    </message>
+    <message>
+        <source>IDS_BTN_DO_ENABLE</source>
+        <translation>Enable</translation>
+    </message>
+    <message>
+        <source>IDS_BTN_DO_RECHEK</source>
+        <translation>Check again</translation>
+    </message>
+    <message>
+        <source>IDS_BTN_DO_STOP</source>
+        <translation>Stop</translation>
+    </message>
+    <message>
+        <source>IDS_BTN_END</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>IDS_BTN_END_SETUP</source>
+        <translation>End the setup</translation>
+    </message>
+    <message>
+        <source>IDS_BTN_LETUSUSE</source>
+        <translation>Start using it</translation>
+    </message>
+    <message>
+        <source>IDS_BTN_MODEL_COMPACT</source>
+        <translation>Compact</translation>
+    </message>
+    <message>
+        <source>IDS_BTN_MODEL_DESKTOP</source>
+        <translation>Desktop</translation>
+    </message>
+    <message>
+        <source>IDS_BTN_MODEL_MOBILE</source>
+        <translation>Mobile</translation>
+    </message>
+    <message>
+        <source>IDS_BTN_MODEL_OVERHEAD</source>
+        <translation>Overhead</translation>
+    </message>
+    <message>
+        <source>IDS_BTN_NEXT</source>
+        <translation>Next</translation>
+    </message>
+    <message>
+        <source>IDS_BTN_NO</source>
+        <translation>No</translation>
+    </message>
+    <message>
+        <source>IDS_BTN_RADIO_USB</source>
+        <translation>USB</translation>
+    </message>
+    <message>
+        <source>IDS_BTN_RADIO_WIFI</source>
+        <translation>Wi-Fi</translation>
+    </message>
+    <message>
+        <source>IDS_BTN_REGISTER_CERTIFACTE</source>
+        <translation>Register Certificate</translation>
+    </message>
+    <message>
+        <source>IDS_BTN_RESTART</source>
+        <translation>Restart</translation>
+    </message>
+    <message>
+        <source>IDS_BTN_SEARCH_AGAIN</source>
+        <translation>Search Again</translation>
+    </message>
+    <message>
+        <source>IDS_BTN_SETUP_BEGIN</source>
+        <translation>Begin the setup</translation>
+    </message>
+    <message>
+        <source>IDS_BTN_SKIP</source>
+        <translation>Skip</translation>
+    </message>
+    <message>
+        <source>IDS_BTN_STOP</source>
+        <translation>Stop</translation>
+    </message>
+    <message>
+        <source>IDS_BTN_UPDATE</source>
+        <translation>Update</translation>
+    </message>
+    <message>
+        <source>IDS_BTN_YES</source>
+        <translation>Yes</translation>
+    </message>
+    <message>
+        <source>IDS_BUTTON_NO_WIFI_MRAK_DISPLAY</source>
+        <translation>The Wi-Fi mark is not shown</translation>
+    </message>
+    <message>
+        <source>IDS_BUTTON_RADIOFAST</source>
+        <translation>Fast</translation>
+    </message>
+    <message>
+        <source>IDS_BUTTON_RADIONORMAL</source>
+        <translation>Normal</translation>
+    </message>
+    <message>
+        <source>IDS_BUTTON_WIFI_MARK_DISPLAY</source>
+        <translation>The Wi-Fi mark is shown</translation>
+    </message>
+    <message>
+        <source>IDS_CAN_NOT_COMPUTER</source>
+        <translation>The computer cannot be used for this connection.</translation>
+    </message>
+    <message>
+        <source>IDS_CHECK_IP_ADDRESS_OF_QUVINDRA</source>
+        <translation>Check the scanner's IP address.</translation>
+    </message>
+    <message>
+        <source>IDS_CONNECT_AC_ADAPTER_USB_QUVINDRA_CAPE</source>
+        <translation>Connect the AC adapter and the USB cable to the scanner.</translation>
+    </message>
+    <message>
+        <source>IDS_CONNECT_QUVINDRA_TO_THE_COMPUTER</source>
+        <translation>Connect the scanner to the computer.</translation>
+    </message>
+    <message>
+        <source>IDS_CONNECT_QUVINDRA_WIRELESS_PPOINT</source>
+        <translation>Connect the scanner to a wireless access point.</translation>
+    </message>
+    <message>
+        <source>IDS_CONNECT_THE_AC_ADAPTER_AND_USB</source>
+        <translation>Connect the AC adapter and the USB cable.</translation>
+    </message>
+    <message>
+        <source>IDS_COULD_NOT_CONNECT_TO_QUVINDRA_INFO</source>
+        <translation>The computer could not connect to the scanner.</translation>
+    </message>
+    <message>
+        <source>IDS_CREAT_SEARCHABLE_DATA_ACCOUNT_LOGIN</source>
+        <translation>Sign in to create searchable data in the cloud.</translation>
+    </message>
+    <message>
+        <source>IDS_DEVICE_WIFI_STATUS_CONNECTING</source>
+        <translation>Connected</translation>
+    </message>
+    <message>
+        <source>IDS_DEVICE_WIFI_STATUS_DISCONNECT</source>
+        <translation>Not connected</translation>
+    </message>
+    <message>
+        <source>IDS_ERROR_GUEST_USER</source>
+        <translation>The setup cannot be run by a guest user.</translation>
+    </message>
+    <message>
+        <source>IDS_FIRM_CONNECTION_HAS_FAILED</source>
+        <translation>The connection has failed.</translation>
+    </message>
+    <message>
+        <source>IDS_FIRM_NO_NETWORK_INFO</source>
+        <translation>The computer is not connected to the Internet.</translation>
+    </message>
+    <message>
+        <source>IDS_FIRM_REQUIRE_FIRMWARE_UPDATE</source>
+        <translation>The scanner's firmware needs to be updated.</translation>
+    </message>
+    <message>
+        <source>IDS_FRIMUPDATE_ERROR_TITLE</source>
+        <translation>The firmware update failed.</translation>
+    </message>
+    <message>
+        <source>IDS_HELP_LINK_AUTO_MODE_SET</source>
+        <translation>How to set the automatic connection mode</translation>
+    </message>
+    <message>
+        <source>IDS_HELP_LINK_DAZU_ICON_INFO</source>
+        <translation>About the icon in the menu bar</translation>
+    </message>
+    <message>
+        <source>IDS_HELP_LINK_DESTINATE_NOT_FOUND</source>
+        <translation>When the scanner to connect is not found</translation>
+    </message>
+    <message>
+        <source>IDS_HELP_LINK_FIRMUPDATE_FAILED</source>
+        <translation>When the firmware update fails</translation>
+    </message>
+    <message>
+        <source>IDS_HELP_LINK_IDRECT_CONNECT</source>
+        <translation>About the direct connection</translation>
+    </message>
+    <message>
+        <source>IDS_HELP_LINK_IP_ADDRESS_CHECK</source>
+        <translation>How to check the IP address</translation>
+    </message>
+    <message>
+        <source>IDS_HELP_LINK_IP_ADDRESS_SET</source>
+        <translation>How to set the IP address</translation>
+    </message>
+    <message>
+        <source>IDS_HELP_LINK_NETWORK_PING_FAILED</source>
+        <translation>When the scanner cannot be reached</translation>
+    </message>
+    <message>
+        <source>IDS_HELP_LINK_NOT_POWER_ON</source>
+        <translation>When the scanner does not turn on</translation>
+    </message>
+    <message>
+        <source>IDS_HELP_LINK_ONLINE_HELP</source>
+        <translation>Online help</translation>
+    </message>
+    <message>
+        <source>IDS_HELP_LINK_USB_CONNECT_FAILED</source>
+        <translation>When the USB connection fails</translation>
+    </message>
+    <message>
+        <source>IDS_HELP_LINK_USB_OTHER_ERROR</source>
+        <translation>Other USB connection problems</translation>
+    </message>
+    <message>
+        <source>IDS_HELP_LINK_WIFI_OTHER_ERROR</source>
+        <translation>Other Wi-Fi connection problems</translation>
+    </message>
+    <message>
+        <source>IDS_HELP_LINK_WIFI_SET_CHANGE</source>
+        <translation>How to change the Wi-Fi settings</translation>
+    </message>
+    <message>
+        <source>IDS_HELP_LINK_WIFI_SET_FAILED</source>
+        <translation>When the Wi-Fi setting fails</translation>
+    </message>
+    <message>
+        <source>IDS_HELP_LINK_WILL_CONNECT_NOT_FOUND</source>
+        <translation>When the network to connect is not found</translation>
+    </message>
+    <message>
+        <source>IDS_INQUIRE_ABOUT_THE_FAULT</source>
+        <translation>Ask about a problem</translation>
+    </message>
+    <message>
+        <source>IDS_INTRODUCING_BASIC_USAGE</source>
+        <translation>An introduction to the basic use</translation>
+    </message>
+    <message>
+        <source>IDS_LISTTITLE_CONNECT_STATUS</source>
+        <translation>Connection</translation>
+    </message>
+    <message>
+        <source>IDS_LISTTITLE_CONNECT_STATUS_VALUE</source>
+        <translation>%1
+%2</translation>
+    </message>
+    <message>
+        <source>IDS_LISTTITLE_SCANNER_NAME</source>
+        <translation>Scanner Name</translation>
+    </message>
+    <message>
+        <source>IDS_LISTTITLE_SEARCHING_STATUS</source>
+        <translation>Status</translation>
+    </message>
+    <message>
+        <source>IDS_MENU_CUT</source>
+        <translation>Cut</translation>
+    </message>
+    <message>
+        <source>IDS_MENU_SELECTALL</source>
+        <translation>Select All</translation>
+    </message>
+    <message>
+        <source>IDS_MESSAGE_RESTART_THE_COMPUTER</source>
+        <translation>Restart the computer, then try again.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_AUTHENTICATE_FAILED</source>
+        <translation>The authentication failed.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_DESTINATE_QUVINDRA_NOT_FOUND1</source>
+        <translation>The scanner to connect was not found.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_DESTINATE_QUVINDRA_NOT_FOUND2</source>
+        <translation>Check that the scanner is turned on and within reach, then search again.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_DESTINATE_QUVINDRA_NOT_FOUND_TITLE</source>
+        <translation>Scanner not found</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_DIFFERENT_SECURITY</source>
+        <translation>The security setting differs from that of the network.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_FIRMUP_DR_CONNECT_INFO</source>
+        <translation>To update the firmware, connect the computer to the Internet through another network.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_FIRMUP_FAILED_INFO</source>
+        <translation>The firmware could not be updated. Try again later.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_FIRMUP_FAILED_TITLE</source>
+        <translation>Firmware update failed</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_FIRMUP_NO_INTERNET_INFO</source>
+        <translation>The firmware cannot be downloaded because the computer is not connected to the Internet.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_FIRMUP_TITLE</source>
+        <translation>Firmware update</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_FIRMUP_TOOL_NOT_LAUNCHED_INFO</source>
+        <translation>The firmware update tool could not be started.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_FIRMUP_TOOL_NOT_LAUNCHED_TITLE</source>
+        <translation>The firmware update tool did not start</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_INTERNAL_ERROR</source>
+        <translation>An internal error occurred.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_IP_ADDRESS_ERROR_BACK_INFO</source>
+        <translation>The IP address is not valid. Go back and enter it again.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_IP_ADDRESS_FIND_NOTHING</source>
+        <translation>No scanner was found at the IP address.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_IP_INPUT_SHEET_MSG_ERROR</source>
+        <translation>The IP address is not valid.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_IP_INPUT_SHEET_MSG_ERROR_TXT</source>
+        <translation>Enter four numbers from 0 to 255, separated by periods.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_MUTILTIP_DEVICES</source>
+        <translation>More than one scanner was found.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_PASSWORD_WRONG</source>
+        <translation>The password is wrong.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_PROFILE_COLOR_INFO</source>
+        <translation>The profile colours are shown on the scanner's touch panel.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_PROFILE_NO_SYNC_TXT</source>
+        <translation>The profiles are not synchronised with the scanner.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_PROFILE_SYNC_TXT</source>
+        <translation>The profiles are synchronised with the scanner.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_QUVINDRA_AP_NOT_CONNECT</source>
+        <translation>The scanner is not connected to the access point.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_QUVINDRA_AUTOMODE_SET1</source>
+        <translation>Set the scanner to the automatic connection mode.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_QUVINDRA_AUTOMODE_SET_TITLE</source>
+        <translation>Automatic connection mode</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_QUVINDRA_IS_RUNNING_OR_OTHER</source>
+        <translation>The scanner is busy or in use by another computer.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_QUVINDRA_IS_RUNNING_TOUCHUPANEL</source>
+        <translation>The scanner's touch panel is in use.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_QUVINDRA_NOT_SUPPORT_WIFI</source>
+        <translation>The scanner does not support Wi-Fi.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_QUVINDRA_REPONSE_TIMEOUT</source>
+        <translation>The scanner did not answer in time.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_QUVINDRA_WIFI_CONFIG1</source>
+        <translation>Configure the scanner's Wi-Fi settings.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_QUVINDRA_WIFI_CONFIG_TITLE</source>
+        <translation>Wi-Fi settings</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_SELECT_MODEL_CONNECT</source>
+        <translation>Select the model to connect.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_SIMPLE_WIFI_CANCEL</source>
+        <translation>The Wi-Fi setup was cancelled.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_SOFTWARE_UPDATE_INFO1</source>
+        <translation>A newer version of the software is available.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_SOFTWARE_UPDATE_INFO2</source>
+        <translation>Update the software, then connect the scanner again.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_SOFTWARE_UPDATE_TITLE</source>
+        <translation>Software update</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_USB_CONNECT_DIFF_BRACKEN_ERROR_TITLE</source>
+        <translation>A different scanner is connected.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_USB_CONNECT_ERROR_HOW2SOLVE</source>
+        <translation>How to solve the problem</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_USB_CONNECT_ERROR_INFO</source>
+        <translation>Check the USB cable and the scanner's power, then try again.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_USB_CONNECT_ERROR_TITLE</source>
+        <translation>The scanner could not be connected over USB.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_USB_CONNECT_OTHER_ERROR</source>
+        <translation>Another error occurred with the USB connection.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_USB_DIFFERENT_BRACKEN_RESEARCH</source>
+        <translation>Search for the scanner again.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_USB_DIFFERENT_BRACKEN_SELECT</source>
+        <translation>Select the scanner that is connected.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_USB_DIFFERENT_SCANNER_CONNECT</source>
+        <translation>A different scanner is connected over USB.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_USB_DIFFERENT_SCANNER_CONNECT_TXT</source>
+        <translation>Connect the scanner you selected.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_USB_MUTIL_DEVICES</source>
+        <translation>More than one scanner is connected over USB. Connect only one.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_USB_NOT_CONNECTED</source>
+        <translation>No scanner is connected over USB.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_USERID_PASSWORD_WRONG</source>
+        <translation>The user name or the password is wrong.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_WIFI_UNUSED_CONTENT1</source>
+        <translation>The computer's Wi-Fi cannot be used.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_WIFI_UNUSED_CONTENT2</source>
+        <translation>Turn the computer's Wi-Fi on, then try again.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_WIFI_UNUSED_TITLE</source>
+        <translation>Wi-Fi is not available</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_WIZARD_CANCEL</source>
+        <translation>Do you want to end the setup?</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_WIZARD_CANCEL_TXT</source>
+        <translation>You can run the setup again later.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_WIZARD_FIRST_CANCEL</source>
+        <translation>The scanner is not set up yet. Do you want to end the setup?</translation>
+    </message>
+    <message>
+        <source>IDS_NETWORK_CONNECTION_REQUIRED_WATCH_VIDEO</source>
+        <translation>An Internet connection is needed to watch the video.</translation>
+    </message>
+    <message>
+        <source>IDS_OPEN_FEED_COVER_INITIAL_SETTINGS</source>
+        <translation>Open the feed cover to start the initial settings.</translation>
+    </message>
+    <message>
+        <source>IDS_OPEN_FEED_COVER_TURNON_POWER</source>
+        <translation>Open the feed cover to turn the power on.</translation>
+    </message>
+    <message>
+        <source>IDS_OPEN_FEED_COVER_TURNON_POWER_KESTREL</source>
+        <translation>Open the feed guide to turn the power on.</translation>
+    </message>
+    <message>
+        <source>IDS_OPEN_FEED_COVER_TURNON_POWER_PLOVER</source>
+        <translation>Open the paper chute to turn the power on.</translation>
+    </message>
+    <message>
+        <source>IDS_PLEASE_SELECT_CONNECT_METHOD</source>
+        <translation>Select how to connect.</translation>
+    </message>
+    <message>
+        <source>IDS_PLOVER_TXT_WIFI_CONNECT</source>
+        <translation>Connect the scanner to Wi-Fi from its touch panel.</translation>
+    </message>
+    <message>
+        <source>IDS_PLOVER_WIFI_CONNECT_PLACE</source>
+        <translation>Place the scanner where it can reach the access point.</translation>
+    </message>
+    <message>
+        <source>IDS_PROFILE_CHANGE_THE_PROFILE_SYNCHRONIZATION_SETTINGS</source>
+        <translation>You can change the profile synchronisation settings later.</translation>
+    </message>
+    <message>
+        <source>IDS_PROFILE_CHANGE_THE_PROFILE_SYNCHRONIZATION_SETTINGS_TAMARACK_L</source>
+        <translation>You can change the profile synchronisation settings later in the preferences.</translation>
+    </message>
+    <message>
+        <source>IDS_PROFILE_IMPORT</source>
+        <translation>Import Profiles</translation>
+    </message>
+    <message>
+        <source>IDS_PROFILE_IMPORT_PROFILE_MESSAGE</source>
+        <translation>Import the profiles of another scanner?</translation>
+    </message>
+    <message>
+        <source>IDS_PROFILE_IMPORT_PROFILE_MESSAGE_TAMARACK_L</source>
+        <translation>Import the profiles of another scanner to this one?</translation>
+    </message>
+    <message>
+        <source>IDS_PROFILE_OVER_LIMIT</source>
+        <translation>The number of profiles is over the limit.</translation>
+    </message>
+    <message>
+        <source>IDS_PROGRESS_MSG</source>
+        <translation>Please wait...</translation>
+    </message>
+    <message>
+        <source>IDS_QUVINDRA_CONNECT_WIFI</source>
+        <translation>The scanner connects to Wi-Fi.</translation>
+    </message>
+    <message>
+        <source>IDS_QUVINDRA_INITIAL_SETTINGS_REQUIRED</source>
+        <translation>The scanner needs its initial settings.</translation>
+    </message>
+    <message>
+        <source>IDS_QUVINDRA_INITIAL_SETTING_REQUIRED_INFO</source>
+        <translation>Make the initial settings on the scanner's touch panel.</translation>
+    </message>
+    <message>
+        <source>IDS_RED_AUTHEN_ERROR_CONTENT</source>
+        <translation>The authentication on the scanner failed. Try again.</translation>
+    </message>
+    <message>
+        <source>IDS_RED_AUTHEN_ERROR_CONTENT_PLOVER</source>
+        <translation>The authentication on the scanner failed. Check the touch panel and try again.</translation>
+    </message>
+    <message>
+        <source>IDS_RED_DISPLAY_MODE_SELECT</source>
+        <translation>Select the display mode.</translation>
+    </message>
+    <message>
+        <source>IDS_RED_FAILED_TITLE_IP</source>
+        <translation>The connection by IP address failed.</translation>
+    </message>
+    <message>
+        <source>IDS_RED_NORMAL_SELECT_MSG</source>
+        <translation>Normal mode is selected.</translation>
+    </message>
+    <message>
+        <source>IDS_RED_RADIO_BTN_NORMAL_CONTENT</source>
+        <translation>Every user's profiles are shown on the touch panel.</translation>
+    </message>
+    <message>
+        <source>IDS_RED_RADIO_BTN_NORMAL_TITLE</source>
+        <translation>Normal mode</translation>
+    </message>
+    <message>
+        <source>IDS_RED_RADIO_BTN_PROVICY_CONTENT_AFTER</source>
+        <translation>Only your profiles are shown after you select your computer.</translation>
+    </message>
+    <message>
+        <source>IDS_RED_RADIO_BTN_PROVICY_CONTENT_NOW</source>
+        <translation>Only your profiles are shown from now on.</translation>
+    </message>
+    <message>
+        <source>IDS_RED_RADIO_BTN_PROVICY_TITLE</source>
+        <translation>Privacy mode</translation>
+    </message>
+    <message>
+        <source>IDS_RED_RLUE_CONTENT_HARRIER_INFO</source>
+        <translation>Confirm the connection on the scanner's touch panel.</translation>
+    </message>
+    <message>
+        <source>IDS_RED_RLUE_CONTENT_PLOVER_INFO</source>
+        <translation>Confirm the connection on the scanner's screen.</translation>
+    </message>
+    <message>
+        <source>IDS_RED_SET_ERROR_CONTENT</source>
+        <translation>The mode could not be set. Try again.</translation>
+    </message>
+    <message>
+        <source>IDS_RED_SET_ERROR_TITLE</source>
+        <translation>The mode was not set</translation>
+    </message>
+    <message>
+        <source>IDS_RED_TOGGLE_DISPALY_PROFILE_LINK</source>
+        <translation>How the profiles are shown</translation>
+    </message>
+    <message>
+        <source>IDS_RED_TOGGLE_DISPALY_PROFILE_TITLE</source>
+        <translation>Profile display</translation>
+    </message>
+    <message>
+        <source>IDS_RED_TOUCH_PANEL_PROFILE_SELECT</source>
+        <translation>Select the profiles shown on the touch panel.</translation>
+    </message>
+    <message>
+        <source>IDS_SEARCH_FOR_QUVINDRA_TO_BELOW_AND_PROCESS</source>
+        <translation>Search for the scanner below and go on.</translation>
+    </message>
+    <message>
+        <source>IDS_SETUP_STARTS_AUTOMATICALLY</source>
+        <translation>The setup starts automatically.</translation>
+    </message>
+    <message>
+        <source>IDS_SETWFI_SAFETY</source>
+        <translation>Use a secured Wi-Fi network.</translation>
+    </message>
+    <message>
+        <source>IDS_SOCIAL_LOGIN_FAILED</source>
+        <translation>The sign-in failed.</translation>
+    </message>
+    <message>
+        <source>IDS_SOCIAL_PLEASE_USE_BROSWER</source>
+        <translation>Complete the sign-in in your web browser.</translation>
+    </message>
+    <message>
+        <source>IDS_SUBTITLE_STARTUPMODE</source>
+        <translation>Select how the scanner starts.</translation>
+    </message>
+    <message>
+        <source>IDS_TAMARACK_VIDEO_PLAY</source>
+        <translation>Play the video</translation>
+    </message>
+    <message>
+        <source>IDS_TEXT_MODEL_NAME</source>
+        <translation>Model name</translation>
+    </message>
+    <message>
+        <source>IDS_TITIE_EXTENSION</source>
+        <translation>Extension</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_APP_AUTO_CLOSE</source>
+        <translation>The application closes automatically.</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_BTNINFO_USE_USB</source>
+        <translation>Use the USB cable</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_CALL_TECHNICAL_SUPPORT</source>
+        <translation>Call technical support</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_COMPLETE_AUTOSCAN</source>
+        <translation>Scanning starts when you load the paper.</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_COMPLETE_USE</source>
+        <translation>The scanner is ready to use.</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_CONNECT_STATUS</source>
+        <translation>Connection status</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_CONNECT_SUCCESS_INFO</source>
+        <translation>The scanner is connected.</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_CONNECT_WITH_QUVINDRA</source>
+        <translation>Connect with the scanner</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_DATA_MANAGE</source>
+        <translation>Manage the scanned data</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_DATA_MANAGE_PLOVER</source>
+        <translation>Manage the scanned data on the computer</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_DAZU_ICON_INFO</source>
+        <translation>The icon in the menu bar shows the scanner's state.</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_DEVICE_SELECT</source>
+        <translation>Select your scanner</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_DEVICE_USB_CABLE_REMOVE</source>
+        <translation>Disconnect the USB cable.</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_DLG_CANCEL_WIFI_SETTING</source>
+        <translation>Cancel the Wi-Fi settings?</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_DLG_CANCEL_WIFI_SETTING_INFO</source>
+        <translation>The scanner keeps its current Wi-Fi settings.</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_DLG_DEVICE_POWER_NOT_ON</source>
+        <translation>The scanner is not turned on.</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_DLG_ENABLE_WECHAT_PROFILE</source>
+        <translation>Enable the messaging profile?</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_DLG_ENABLE_WECHAT_PROFILE_ERROR</source>
+        <translation>The messaging profile could not be enabled.</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_DLG_WIFI_ACCOUNT_SETTING</source>
+        <translation>Wi-Fi account settings</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_DLG_WIFI_CHINA_SETTING</source>
+        <translation>Wi-Fi settings for the region</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_DLG_WIFI_SETTING</source>
+        <translation>Wi-Fi settings</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_ERROR_WIFI_SET</source>
+        <translation>The Wi-Fi setting failed.</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_IP_ADDRESS_SET</source>
+        <translation>Set the IP address</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_LET_US_USE_ACTION_BRACKEN</source>
+        <translation>Load a document and press the scan button on the touch panel.</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_LET_US_USE_ACTION_OLD_DEVICES</source>
+        <translation>Load a document and press the scanner's Scan button.</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_LET_US_USE_ACTION_TAMARACK</source>
+        <translation>Load a document and select a profile on the scanner.</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_LINK_IP_ADDRESS</source>
+        <translation>Connect by IP address</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_NETWORK_ERROR_INFO</source>
+        <translation>A network error occurred.</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_NETWORK_NAME</source>
+        <translation>Network name (SSID)</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_NETWORK_PC_SSID</source>
+        <translation>The computer's network</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_QUVINDRA_NETWORK_PINGING</source>
+        <translation>Checking the connection to the scanner...</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_QUVINDRA_NETWORK_PINGING_INFO</source>
+        <translation>This may take a moment.</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_QUVINDRA_WIFI_STATUS</source>
+        <translation>The scanner's Wi-Fi status</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_SECOND</source>
+        <translation>seconds</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_SELECT_CONNECT_TYPE</source>
+        <translation>Select the connection type</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_STARTUPMODE</source>
+        <translation>Start-up mode</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_TXTRADIOFAST</source>
+        <translation>The scanner starts quickly when you open it.</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_TXTRADIONORMAL</source>
+        <translation>The scanner starts when you turn it on.</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_USB_CABLE_CONNECT</source>
+        <translation>Connect the USB cable</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_USB_CABLE_CONNECTING</source>
+        <translation>Connect the scanner with the USB cable</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_USB_CABLE_DISCONNECT</source>
+        <translation>Disconnect the USB cable</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_USB_CABLE_DISCONNECT_INFO</source>
+        <translation>Disconnect the USB cable from the scanner and the computer.</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_USB_CONFIRM</source>
+        <translation>Connect the scanner with the USB cable</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_USB_CONFIRM_FINAL_ERROR</source>
+        <translation>The firmware update failed.</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_USB_CONFIRM_FINAL_ERROR_HINT</source>
+        <translation>If the problem persists, contact support.</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_USB_CONFIRM_FINAL_ERROR_INFO1</source>
+        <translation>The scanner could not be connected over USB.</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_USB_CONFIRM_FINAL_ERROR_INFO2</source>
+        <translation>Check the cable and the power, then try again.</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_USB_CONFIRM_INFO_RETRY</source>
+        <translation>Click Retry to try again.</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_USB_CONFIRM_INFO_STEP1</source>
+        <translation>1. Turn the scanner on.</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_USB_CONFIRM_INFO_STEP2</source>
+        <translation>2. Connect the USB cable to the scanner.</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_USB_CONFIRM_INFO_STEP3</source>
+        <translation>3. Connect the USB cable to the computer.</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_USB_CONNECT_WITH_PC</source>
+        <translation>Connect the scanner to the computer</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_VIDEO_TUTORIAL</source>
+        <translation>Video tutorial</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_WAITTING_INFO1</source>
+        <translation>Waiting for the scanner...</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_WAITTING_INFO2</source>
+        <translation>Do not disconnect the scanner.</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_WARNING_ENVIRONMENT</source>
+        <translation>Check the environment</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_WATTING_CONNECT_COMFIRM_INFO</source>
+        <translation>Confirm the connection on the scanner.</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_WATTING_CONNECT_INFO</source>
+        <translation>Waiting for the connection...</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_WATTING_WIFI_CONNECT_INFO</source>
+        <translation>Waiting for the Wi-Fi connection...</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_WIFI_CONNECT_COMFIRM</source>
+        <translation>Confirm the Wi-Fi connection</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_WIFI_CONNECT_SETTING</source>
+        <translation>Wi-Fi connection settings</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_WIFI_CONNECT_SUCCESS</source>
+        <translation>The scanner is connected to Wi-Fi.</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_WIFI_LOGIN_PASSWORD</source>
+        <translation>Password</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_WIFI_LOGIN_SHOW_PASSWORD</source>
+        <translation>Show the password</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_WIFI_LOGIN_TITLE</source>
+        <translation>Sign in to the Wi-Fi network</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_WIFI_LOGIN_USER</source>
+        <translation>User name</translation>
+    </message>
+    <message>
+        <source>IDS_TOUCH_PANEL_SETTING_SCREEN_INFO</source>
+        <translation>Open the settings screen on the touch panel.</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_ADF</source>
+        <translation>Automatic document feeder</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_ADVANCES_TOUCH_PANEL</source>
+        <translation>The touch panel moves to the next screen.</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_APCOMPLETED_AFTER_OPERATE_PANLE</source>
+        <translation>When the touch panel says the setting is complete, click Next.</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_CHECK_STATUS_TOUCH_PANEL</source>
+        <translation>Check the status on the touch panel.</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_CHECK_THE_SCANER_NAME</source>
+        <translation>Check the scanner name on the touch panel.</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_CHOOSE_FROM_PANEL_DISPLAY</source>
+        <translation>Choose what the touch panel shows.</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_CLICK_HERE_IF_CONNOT_COMPLETE</source>
+        <translation>Click here if the setting cannot be completed.</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_CLICK_HERE_IF_NONE_OF_ITEMS_DISPLAY</source>
+        <translation>Click here if none of the items is shown.</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_COMPLETE_AND_DISPLAY_SERTTINGS</source>
+        <translation>Complete the settings and show them.</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_COMPUTER_NOT_CONNECTED_TO_WIFI</source>
+        <translation>The computer is not connected to Wi-Fi.</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_CONFIGURE_NETWOOK_PLEASE_PROCEED</source>
+        <translation>Configure the network, then go on.</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_CONFIGURE_SETTINGS_ON_PANEL</source>
+        <translation>Configure the settings on the touch panel.</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_CONNECTUSB_SET_ACCESSPOINT</source>
+        <translation>Connect the USB cable to set the access point.</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_CONNECT_TO_ACCESS_POINT</source>
+        <translation>Connect to the access point.</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_DISPLAY_QUVINDRA_DAZU_SCREEN</source>
+        <translation>Show the home screen</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_GET_SSID_FAILED</source>
+        <translation>The computer's network name could not be found.</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_GET_SSID_FAILED_FOR_WIFIERROR</source>
+        <translation>The computer's network name could not be found because Wi-Fi is off.</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_HAWTHORN_JAM</source>
+        <translation>Remove the jammed paper.</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_MOVES_THE_TOUCH_PANEL_FORWORD</source>
+        <translation>Move the touch panel forward.</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_MOVE_THE_TOUCH_PANEL</source>
+        <translation>Move the touch panel.</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_OPEN_ADF_PAPER_CHUTE</source>
+        <translation>Open the feeder's paper chute.</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_OPEN_PAPER_COVER_PLATEN_QUVINDRA</source>
+        <translation>Open the paper cover of the scanner.</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_OPERATE_AND_CONFIRM_SUCCESSFUL</source>
+        <translation>Operate the touch panel and confirm the result.</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_PLOVER_ANIME_ONE</source>
+        <translation>Turn the scanner on.</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_PLOVER_ANIME_THREE</source>
+        <translation>Select the computer on the screen.</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_PLOVER_ANIME_TWO</source>
+        <translation>Open the settings on the screen.</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_PLOVER_BRACKENSELECTVIEW_SUBTITIE</source>
+        <translation>Select the scanner to connect.</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_PLOVER_CHANGE_MODE</source>
+        <translation>Change the scanner's mode.</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_PRESS_NEXT_BELOW</source>
+        <translation>Click Next below.</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_PRESS_THE_NEXT_BUTTON</source>
+        <translation>Click the Next button.</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_PRESS_WI_FI_SETTINGS</source>
+        <translation>Press Wi-Fi Settings on the touch panel.</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_PRESS_WI_FI_SETTINGS_MODE</source>
+        <translation>Press the Wi-Fi settings mode on the touch panel.</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_RETURN</source>
+        <translation>Back</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_SELECT_AP_PRESS_ARROW</source>
+        <translation>Select the access point and press the arrow.</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_SELECT_COMPUTER_AND_PROCEED</source>
+        <translation>Select the computer and go on.</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_SELECT_INFO_SET_METHOD</source>
+        <translation>Select how to set the information.</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_SELECT_LANGUAGE_AND_PROCEED</source>
+        <translation>Select the language and go on.</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_SELECT_STARTUPMODE_AND_PROCEED</source>
+        <translation>Select the start-up mode and go on.</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_SELECT_THE_CONNECTION_INFORMATION</source>
+        <translation>Select the connection information.</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_SELECT_WIFI_AND_PROCEED</source>
+        <translation>Select Wi-Fi and go on.</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_SELECT_YES_PRESS_ARROW</source>
+        <translation>Select Yes and press the arrow.</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_SETTINGERROR_FIRMUPDATE_INTNETERROR4ARABIC</source>
+        <translation>The firmware could not be downloaded. Check the Internet connection.</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_STOPPING_UPDATING</source>
+        <translation>Stopping the update...</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_THOUGH_AP_CONNECTED_TO_WIFI</source>
+        <translation>The scanner is connected to Wi-Fi through the access point.</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_TXTACTION_SUBTITLE</source>
+        <translation>Try scanning a document.</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_USB_CONNECTION_WILL_START</source>
+        <translation>The USB connection will start.</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_WARNING_PROCEED_USB_CABLE</source>
+        <translation>Do not disconnect the USB cable until the setup is complete.</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_WIFI_OFF</source>
+        <translation>Wi-Fi off</translation>
+    </message>
+    <message>
+        <source>IDS_TXT_WIFI_ON</source>
+        <translation>Wi-Fi on</translation>
+    </message>
+    <message>
+        <source>IDS_USB_CONNECT</source>
+        <translation>USB connection</translation>
+    </message>
+    <message>
+        <source>IDS_USB_CONNECT_ERROR_TITLE</source>
+        <translation>USB connection error</translation>
+    </message>
+    <message>
+        <source>IDS_USB_OTHER_EROOR_TXTINFO</source>
+        <translation>Another error occurred. Disconnect the USB cable and connect it again.</translation>
+    </message>
+    <message>
+        <source>IDS_USE_THE_TOUCH_PANEL</source>
+        <translation>Use the touch panel</translation>
+    </message>
+    <message>
+        <source>IDS_VIDEO_AUDIO</source>
+        <translation>The video has sound.</translation>
+    </message>
+    <message>
+        <source>IDS_WIFI_CONNECT</source>
+        <translation>Wi-Fi connection</translation>
+    </message>
+    <message>
+        <source>IDS_WIFI_OTHER_ERROR_MESSAGE_TXT</source>
+        <translation>Another Wi-Fi error occurred. Try again.</translation>
+    </message>
+    <message>
+        <source>IDS_WINDOW_TITLE_SETUP</source>
+        <translation>Setup</translation>
+    </message>
 </context>
 </TS>

@@ -102,17 +102,6 @@ QString troubleshootingAddress(const QString& topicId, const QString& model) {
            QStringLiteral("&kind=pc");
 }
 
-void openAddress(const QString& text) {
-    if (text.isEmpty()) return;
-    const QUrl url(text, QUrl::StrictMode);
-    if (!url.isValid()) return;
-    const auto e = current();
-    if (e.open)
-        e.open(url.toString());
-    else
-        QProcess::startDetached(QStringLiteral("xdg-open"), {url.toString()});
-}
-
 } // namespace
 
 QString rawValue(Topic topic) {
@@ -155,12 +144,31 @@ QString QVHelp::urlTextByScanner(const QString& scanner, const QString& topicId,
 
 void QVHelp::openURLInBrowser(qint64 deviceType, const QString& topicId, qint64 helpType, bool bOSType,
                               const QString& id, const QString& fromView) {
-    openAddress(urlText(deviceType, topicId, helpType, bOSType, id, fromView));
+    QVHelp::openAddress(urlText(deviceType, topicId, helpType, bOSType, id, fromView));
 }
 
 void QVHelp::openURLInBrowserByScanner(const QString& scanner, const QString& topicId, qint64 helpType,
                                        const QString& sect) {
-    openAddress(urlTextByScanner(scanner, topicId, helpType, sect));
+    QVHelp::openAddress(urlTextByScanner(scanner, topicId, helpType, sect));
+}
+
+QString QVHelp::manualBaseUrl() {
+    return manualBase();
+}
+
+QString QVHelp::troubleshootingBaseUrl() {
+    return troubleshootingBase();
+}
+
+void QVHelp::openAddress(const QString& text) {
+    if (text.isEmpty()) return;
+    const QUrl url(text, QUrl::StrictMode);
+    if (!url.isValid()) return;
+    const auto e = current();
+    if (e.open)
+        e.open(url.toString());
+    else
+        QProcess::startDetached(QStringLiteral("xdg-open"), {url.toString()});
 }
 
 void QVHelp::setEnvironment(Environment e) {

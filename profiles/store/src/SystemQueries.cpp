@@ -1,53 +1,25 @@
 // The profile windows' questions to the system: the Wi-Fi network this computer is joined to, asked
-// of NetworkManager, and the start of the Wi-Fi set-up and firmware update tools.
+// of NetworkManager through the Wi-Fi layer, and the start of the Wi-Fi set-up and firmware update tools.
 
 #include "qv/profiles/store/QVProfileCommon.h"
 
 #include "QVLog/QVLog.h"
 #include "qv/SuiteIdentifiers.h"
 #include "qv/launch/Launch.h"
+#include "qv/wlan/Wlan.h"
 
 #include <QFileInfo>
 
 #include <mutex>
 
-#undef signals
-#include <NetworkManager.h>
-
 namespace qv::profiles {
 
 namespace {
 
-// The Wi-Fi device's active access point's network name, from NetworkManager on the system bus.
+// The joined network's name, asked of NetworkManager.
 class NetworkManagerWifi : public WifiNetworkProvider {
 public:
-    QString currentSsid() const override {
-        GError* error = nullptr;
-        NMClient* client = nm_client_new(nullptr, &error);
-        if (!client) {
-            QVLOG_WARN("NetworkManager cannot be asked for the Wi-Fi network: %s",
-                       error ? error->message : "no client");
-            if (error) g_error_free(error);
-            return {};
-        }
-        QString name;
-        const GPtrArray* devices = nm_client_get_devices(client);
-        for (guint i = 0; devices && i < devices->len && name.isEmpty(); ++i) {
-            NMDevice* device = NM_DEVICE(g_ptr_array_index(devices, i));
-            if (!NM_IS_DEVICE_WIFI(device)) continue;
-            NMAccessPoint* ap = nm_device_wifi_get_active_access_point(NM_DEVICE_WIFI(device));
-            GBytes* ssid = ap ? nm_access_point_get_ssid(ap) : nullptr;
-            if (!ssid) continue;
-            gsize size = 0;
-            const auto* data = static_cast<const guint8*>(g_bytes_get_data(ssid, &size));
-            if (char* text = nm_utils_ssid_to_utf8(data, size)) {
-                name = QString::fromUtf8(text);
-                g_free(text);
-            }
-        }
-        g_object_unref(client);
-        return name;
-    }
+    QString currentSsid() const override { return qv::wlan::wifiState().ssid; }
 };
 
 std::mutex providerMutex;

@@ -22,15 +22,23 @@ struct LanguageRow {
     const char* localization;
     const char* languageCode;
     const char* templateCode;
+    const char* troubleshootingCode;
 };
 constexpr LanguageRow kLanguages[] = {
-    {Languages::LAN_JA, "ja", "jp", "Japanese"},   {Languages::LAN_EN, "en", "en", "English"},
-    {Languages::LAN_FR, "fr", "fr", "French"},     {Languages::LAN_DE, "de", "de", "German"},
-    {Languages::LAN_IT, "it", "al", "Italian"},    {Languages::LAN_ES, "es", "es", "Spanish"},
-    {Languages::LAN_RU, "ru", "ru", "Russian"},    {Languages::LAN_PT, "pt", "pt", "Portuguese"},
-    {Languages::LAN_KO, "ko", "hn", "Korean"},     {Languages::LAN_ZH, "zh-Hans", "zh", "zh_CN"},
-    {Languages::LAN_ZT, "zh-Hant", "zt", "zh_TW"}, {Languages::LAN_NL, "nl", "nl", "Dutch"},
-    {Languages::LAN_PL, "pl", "pl", "Polish"},     {Languages::LAN_AR, "ar", "ar", "Arabic"},
+    {Languages::LAN_JA, "ja", "jp", "Japanese", "ja"},
+    {Languages::LAN_EN, "en", "en", "English", "en-us"},
+    {Languages::LAN_FR, "fr", "fr", "French", "fr"},
+    {Languages::LAN_DE, "de", "de", "German", "de"},
+    {Languages::LAN_IT, "it", "al", "Italian", "it"},
+    {Languages::LAN_ES, "es", "es", "Spanish", "es"},
+    {Languages::LAN_RU, "ru", "ru", "Russian", "ru"},
+    {Languages::LAN_PT, "pt", "pt", "Portuguese", "pt"},
+    {Languages::LAN_KO, "ko", "hn", "Korean", "ko"},
+    {Languages::LAN_ZH, "zh-Hans", "zh", "zh_CN", "zh-cn"},
+    {Languages::LAN_ZT, "zh-Hant", "zt", "zh_TW", "zh-tw"},
+    {Languages::LAN_NL, "nl", "nl", "Dutch", "nl"},
+    {Languages::LAN_PL, "pl", "pl", "Polish", "pl"},
+    {Languages::LAN_AR, "ar", "ar", "Arabic", "ar"},
 };
 const LanguageRow& languageRow(Languages l) {
     for (const LanguageRow& r : kLanguages)
@@ -73,6 +81,9 @@ std::atomic<int> g_sharePointShowSetting{0};
 
 QString languageCode(Languages language) {
     return QString::fromLatin1(languageRow(language).languageCode);
+}
+QString languageCodeForTb(Languages language) {
+    return QString::fromLatin1(languageRow(language).troubleshootingCode);
 }
 QString templateLanguageCode(Languages language) {
     return QString::fromLatin1(languageRow(language).templateCode);

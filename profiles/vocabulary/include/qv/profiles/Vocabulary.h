@@ -39,6 +39,8 @@ enum class Languages {
 };
 // The language part of the web-help addresses.
 QString languageCode(Languages language);
+// The language part of the troubleshooting pages' addresses ("ja", "en-us", "zh-tw" ...).
+QString languageCodeForTb(Languages language);
 // The word under which templates and extension applications keep their texts per language.
 QString templateLanguageCode(Languages language);
 QString extAppLanguageCode(Languages language);

@@ -72,6 +72,9 @@ public:
     Callback btnAction;
     Callback btnLongAction;
     bool allowLongClick = false;
+    // Presses are ignored for 0.1 s after a click (on by default; the set-up wizard's buttons click
+    // at every press).
+    bool clickGuard = true;
     bool hasLongClicked() const { return hasLongClicked_; }
     bool bActionIn() const { return bActionIn_; }
     // The platform border flag (off after construction).
@@ -134,6 +137,9 @@ public:
     qreal borderWidth = 1.6;
     bool bSelect = false;
     bool isUserCustomFocusRing = true;
+    // Under the pointer the hover colour wins over the selected one (the set-up wizard's order);
+    // by default a selected button keeps its selection colour.
+    bool hoverOverSelection = false;
     QVButtonStyle style = QVButtonStyle::noStyle;
 
     // Setters of the drawing fields that redraw.

@@ -38,6 +38,10 @@ public:
 
     qreal borderWidth = 0.5;
     QColor borderColor = QColor(142, 142, 147);
+    // A text shown in its own colour while no item is chosen (none by default; the set-up wizard's
+    // scanner choice has one), 8 points from the leading edge.
+    QString placeholder;
+    QColor placeholderColor = QColor(192, 192, 192);
 
     // The title's rectangle from the base style's one: narrower by the chevron's strip, which sits
     // on the left in an Arabic interface.

@@ -7,6 +7,7 @@
 #include <QColor>
 #include <QImage>
 #include <QLabel>
+#include <QList>
 #include <QWidget>
 
 #include <optional>
@@ -24,12 +25,13 @@ public:
     std::optional<QColor> backColor;
     std::optional<QColor> circleColor;
     qreal circleLineWidth = 3;
-    // The device types 51 and 52 show the image alone.
+    // The device types that show the image alone: 51 and 52 here, 51 only in the set-up wizard.
     int selDevType = -1;
+    QList<int> imageOnlyDeviceTypes = {51, 52};
 
     QRectF discRect() const { return QRectF(rect()).adjusted(1, 1, -1, -1); }
     QRectF ringRect() const;
-    bool drawsDisc() const { return selDevType != 51 && selDevType != 52; }
+    bool drawsDisc() const { return !imageOnlyDeviceTypes.contains(selDevType); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -61,6 +63,9 @@ public:
     explicit DashedRectangleView(QWidget* parent = nullptr);
     // The outline's colour in the current appearance.
     static QColor strokeColor();
+    // How far the outline sits inside the bounds (none here; 20 in the set-up wizard); an outline
+    // of no size is not drawn.
+    qreal inset = 0;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -98,6 +98,14 @@ public:
     static QString urlTextByScanner(const QString& scanner, const QString& topicId, qint64 helpType,
                                     const QString& sect);
 
+    // The two sites' base addresses from the settings above: the manual's ("…/imaging/downloads/
+    // manual/") and the troubleshooting centre's ("…/hc/"), each ending in "/".
+    static QString manualBaseUrl();
+    static QString troubleshootingBaseUrl();
+
+    // Hands an address to the opener when it is a valid URL; nothing for an empty or invalid one.
+    static void openAddress(const QString& url);
+
     struct Environment {
         // The older manager application of the scanner line is installed beside the suite.
         std::function<bool()> isNewManagerInstalled;
