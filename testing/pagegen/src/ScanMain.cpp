@@ -1,9 +1,10 @@
 // qvpagegen's scan mode: qvpagegen OUTDIR --scan N [--seed S] [--kind KIND] [--dpi D] [--side SIDE]
-//                                         [--real] [--colour]
+//                                         [--real] [--colour] [--text-set]
 // writes OUTDIR/scan-NNN.jpg and OUTDIR/scan-NNN.json, page n of kind KIND (default: the kinds in
 // turn) with seed S + n, as JPEG of the side kind SIDE (rgb, grey or bw; default: the page's own).
 // --real gives the pages the further shapes of real scans (faces, sizes, grey and colour sides);
-// --colour prints every page in colour, handed over as a colour JPEG.
+// --colour prints every page in colour, handed over as a colour JPEG; --text-set makes the pages of the
+// text set (textSetLayout: the text kinds in turn, each in the four turns, grey JPEG).
 
 #include "ScanMain.h"
 
@@ -21,9 +22,13 @@ int scanMain(int argc, char** argv) {
     uint32_t seed = 1;
     std::optional<ScanKind> kind;
     std::optional<SideKind> side;
-    bool real = false, colour = false;
+    bool real = false, colour = false, textSet = false;
     for (int i = 2; i < argc; ++i) {
         const std::string a = argv[i];
+        if (a == "--text-set") {
+            textSet = true;
+            continue;
+        }
         if (a == "--real" || a == "--colour") {
             (a == "--real" ? real : colour) = true;
             continue;
@@ -50,8 +55,9 @@ int scanMain(int argc, char** argv) {
     }
     for (int n = 0; n < count; ++n) {
         const ScanKind k = kind ? *kind : scanKindOfPage(n);
-        ScanLayout layout = real ? realScanLayout(k, seed + static_cast<uint32_t>(n))
-                                 : scanLayout(k, seed + static_cast<uint32_t>(n));
+        ScanLayout layout = textSet ? textSetLayout(n, seed + static_cast<uint32_t>(n))
+                            : real  ? realScanLayout(k, seed + static_cast<uint32_t>(n))
+                                    : scanLayout(k, seed + static_cast<uint32_t>(n));
         layout.dpi = dpi;
         if (side) layout.side = *side;
         if (colour) layout.colour = true;

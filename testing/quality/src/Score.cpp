@@ -292,6 +292,60 @@ TextScore scoreText(const std::string& truth, const std::string& read, bool japa
     return s;
 }
 
+namespace {
+// Where `line` reads best in `text`: the start of the stretch of least edit distance, or -1 when even
+// that one is too far from the line.
+long bestStart(const std::u32string& line, const std::u32string& text) {
+    if (line.empty()) return -1;
+    // Distances from the line's start to every end in the text, a stretch free to start anywhere;
+    // beside each the stretch's start.
+    std::vector<size_t> cost(text.size() + 1, 0), next(text.size() + 1);
+    std::vector<long> start(text.size() + 1), nextStart(text.size() + 1);
+    for (size_t j = 0; j <= text.size(); ++j)
+        start[j] = long(j);
+    for (size_t i = 1; i <= line.size(); ++i) {
+        next[0] = i;
+        nextStart[0] = 0;
+        for (size_t j = 1; j <= text.size(); ++j) {
+            const size_t substitute = cost[j - 1] + (line[i - 1] != text[j - 1]);
+            const size_t skipLine = cost[j] + 1, skipText = next[j - 1] + 1;
+            if (substitute <= skipLine && substitute <= skipText) {
+                next[j] = substitute;
+                nextStart[j] = start[j - 1];
+            } else if (skipLine <= skipText) {
+                next[j] = skipLine;
+                nextStart[j] = start[j];
+            } else {
+                next[j] = skipText;
+                nextStart[j] = nextStart[j - 1];
+            }
+        }
+        std::swap(cost, next);
+        std::swap(start, nextStart);
+    }
+    size_t best = 0;
+    for (size_t j = 1; j <= text.size(); ++j)
+        if (cost[j] < cost[best]) best = j;
+    return double(cost[best]) <= kLineFoundShare * double(line.size()) ? start[best] : -1;
+}
+} // namespace
+
+ReadingOrder readingOrder(const std::vector<std::string>& truthLines, const std::string& read,
+                          bool dropSpaces) {
+    const std::u32string text = normalised(read, dropSpaces);
+    std::vector<long> at;
+    for (const std::string& line : truthLines) {
+        const std::u32string l = normalised(line, dropSpaces);
+        if (!l.empty()) at.push_back(bestStart(l, text));
+    }
+    ReadingOrder order;
+    for (size_t i = 0; i + 1 < at.size(); ++i) {
+        ++order.pairs;
+        order.followed += at[i] >= 0 && at[i + 1] > at[i];
+    }
+    return order;
+}
+
 Grey readPnm(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::string magic;

@@ -125,3 +125,43 @@ TEST(QualityScore, CropMeasures) {
     EXPECT_NEAR(paperOverlap(230, 317, 210, 297), 210.0 * 297 / (230.0 * 317), 1e-12);
     EXPECT_EQ(paperOverlap(0, 297, 210, 297), 0.0);
 }
+
+TEST(QualityScore, ReadingOrderCountsLinesFollowedByTheirSuccessor) {
+    const std::vector<std::string> lines = {"the first line of the page", "a second line follows it",
+                                            "then comes the third line", "and the last line ends it"};
+    const struct {
+        const char* name;
+        std::string read;
+        size_t followed;
+    } cases[] = {
+        {"in order",
+         "the first line of the page\na second line follows it\nthen comes the third line\n"
+         "and the last line ends it",
+         3},
+        {"misread letters",
+         "tne first 1ine of the page a secand line follows it then comes the thrid line "
+         "and the last line ends lt",
+         3},
+        {"two lines swapped",
+         "the first line of the page then comes the third line a second line follows it "
+         "and the last line ends it",
+         2},
+        {"a line lost", "the first line of the page then comes the third line and the last line ends it", 1},
+        {"all reversed",
+         "and the last line ends it then comes the third line a second line follows it "
+         "the first line of the page",
+         0},
+        {"nothing read", "", 0},
+    };
+    for (const auto& c : cases) {
+        const ReadingOrder order = readingOrder(lines, c.read, false);
+        EXPECT_EQ(order.pairs, 3u) << c.name;
+        EXPECT_EQ(order.followed, c.followed) << c.name;
+    }
+    // Columns of Japanese, compared by characters: spaces the reader puts in do not matter, and a
+    // text whose columns come left to right keeps none of the order.
+    const std::vector<std::string> columns = {"日本語の縦書きの文", "二行目の文が続く", "三行目で終わる"};
+    EXPECT_EQ(readingOrder(columns, "日本語の 縦書きの文\n二行目の文が 続く\n三行目で終わる", true).followed,
+              2u);
+    EXPECT_EQ(readingOrder(columns, "三行目で終わる二行目の文が続く日本語の縦書きの文", true).followed, 0u);
+}

@@ -27,6 +27,17 @@ struct TextScore {
 // The read text against the truth; Japanese compares characters without spaces.
 TextScore scoreText(const std::string& truth, const std::string& read, bool japanese);
 
+// How much of the truth's reading order a read text keeps: each truth line is found where it reads
+// best in the text (the least edit distance to any stretch of it, found when at most `kLineFoundShare`
+// of the line's length), and a line counts as followed when its successor is found after it. Lines are
+// compared normalised as scoreText does (`dropSpaces` for Japanese and Chinese).
+struct ReadingOrder {
+    size_t followed = 0, pairs = 0; // truth lines whose successor follows them; lines with a successor
+};
+inline constexpr double kLineFoundShare = 0.4;
+ReadingOrder readingOrder(const std::vector<std::string>& truthLines, const std::string& read,
+                          bool dropSpaces);
+
 struct Grey {
     int width = 0, height = 0;
     std::vector<uint8_t> pixels; // width x height, 0 = black
