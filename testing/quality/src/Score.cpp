@@ -227,16 +227,6 @@ double refinedAngle(const std::vector<Point>& pts, bool acrossPage, int extent, 
     return deg;
 }
 
-double medianAbsDeviation(std::vector<float> v) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    const float median = v[v.size() / 2];
-    for (float& x : v)
-        x = std::abs(x - median);
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 } // namespace
 
 std::u32string normalised(const std::string& utf8, bool dropSpaces) {
@@ -293,10 +283,10 @@ TextScore scoreText(const std::string& truth, const std::string& read, bool japa
 }
 
 namespace {
-// Where `line` reads best in `text`: the start of the stretch of least edit distance, or -1 when even
-// that one is too far from the line.
-long bestStart(const std::u32string& line, const std::u32string& text) {
-    if (line.empty()) return -1;
+// Where `line` reads best in `text`: the start and end of the stretch of least edit distance, or -1
+// when even that one is too far from the line.
+std::pair<long, long> bestStretch(const std::u32string& line, const std::u32string& text) {
+    if (line.empty()) return {-1, -1};
     // Distances from the line's start to every end in the text, a stretch free to start anywhere;
     // beside each the stretch's start.
     std::vector<size_t> cost(text.size() + 1, 0), next(text.size() + 1);
@@ -326,22 +316,31 @@ long bestStart(const std::u32string& line, const std::u32string& text) {
     size_t best = 0;
     for (size_t j = 1; j <= text.size(); ++j)
         if (cost[j] < cost[best]) best = j;
-    return double(cost[best]) <= kLineFoundShare * double(line.size()) ? start[best] : -1;
+    if (double(cost[best]) > kLineFoundShare * double(line.size())) return {-1, -1};
+    return {start[best], long(best)};
 }
 } // namespace
 
 ReadingOrder readingOrder(const std::vector<std::string>& truthLines, const std::string& read,
                           bool dropSpaces) {
     const std::u32string text = normalised(read, dropSpaces);
-    std::vector<long> at;
+    std::vector<std::pair<long, long>> at;
+    std::vector<size_t> lengths;
     for (const std::string& line : truthLines) {
         const std::u32string l = normalised(line, dropSpaces);
-        if (!l.empty()) at.push_back(bestStart(l, text));
+        if (l.empty()) continue;
+        at.push_back(bestStretch(l, text));
+        lengths.push_back(l.size());
     }
     ReadingOrder order;
     for (size_t i = 0; i + 1 < at.size(); ++i) {
         ++order.pairs;
-        order.followed += at[i] >= 0 && at[i + 1] > at[i];
+        if (at[i].first < 0 || at[i + 1].first < 0) continue;
+        // The successor starts where the line ends, give or take a separator and what a misreading
+        // adds or drops at the two ends.
+        const long gap = at[i + 1].first - at[i].second;
+        const long slack = std::max(2L, long(kLineFoundShare * double(std::min(lengths[i], lengths[i + 1]))));
+        order.followed += gap >= -slack && gap <= slack;
     }
     return order;
 }
@@ -439,15 +438,51 @@ int measureTurn(const Grey& page, bool verticalText) {
     for (size_t i = 0; i < pts.size(); ++i)
         if (binOf[i] >= 0 && size_t(binOf[i]) < bins.size() && lineOf[size_t(binOf[i])] >= 0)
             along[size_t(lineOf[size_t(binOf[i])])].push_back(alongOf(pts[i], c, s, lines.acrossPage));
-    std::vector<float> starts, ends;
-    for (auto& v : along) {
+    // A line's ink is cut where it leaves a gap of several line heights (the white between two columns
+    // of rows, or two blocks of columns): each piece starts and ends on its own, and pieces that
+    // overlap along the lines make one block.
+    std::vector<std::pair<float, float>> pieces;
+    for (size_t l = 0; l < along.size(); ++l) {
+        auto& v = along[l];
         if (v.size() < 20) continue;
         std::sort(v.begin(), v.end());
-        starts.push_back(v[v.size() / 200]);
-        ends.push_back(v[v.size() - 1 - v.size() / 200]);
+        const float thickness = float(std::count(lineOf.begin(), lineOf.end(), int(l)));
+        for (size_t from = 0; from < v.size();) {
+            size_t to = from + 1;
+            while (to < v.size() && v[to] - v[to - 1] <= 3 * thickness)
+                ++to;
+            const size_t n = to - from;
+            if (n >= 20) pieces.emplace_back(v[from + n / 200], v[to - 1 - n / 200]);
+            from = to;
+        }
     }
-    if (starts.size() < 3) return -1;
-    const double startSpread = medianAbsDeviation(starts), endSpread = medianAbsDeviation(ends);
+    if (pieces.size() < 3) return -1;
+    // How far each piece's start and end lie from the median of its block's, as a median over all.
+    std::sort(pieces.begin(), pieces.end());
+    std::vector<float> startOff, endOff;
+    for (size_t from = 0; from < pieces.size();) {
+        size_t to = from + 1;
+        float reach = pieces[from].second;
+        while (to < pieces.size() && pieces[to].first <= reach)
+            reach = std::max(reach, pieces[to++].second);
+        std::vector<float> starts, ends;
+        for (size_t k = from; k < to; ++k) {
+            starts.push_back(pieces[k].first);
+            ends.push_back(pieces[k].second);
+        }
+        std::sort(starts.begin(), starts.end());
+        std::sort(ends.begin(), ends.end());
+        for (size_t k = 0; k < starts.size(); ++k) {
+            startOff.push_back(std::abs(starts[k] - starts[starts.size() / 2]));
+            endOff.push_back(std::abs(ends[k] - ends[ends.size() / 2]));
+        }
+        from = to;
+    }
+    auto median = [](std::vector<float> v) {
+        std::nth_element(v.begin(), v.begin() + ptrdiff_t(v.size() / 2), v.end());
+        return double(v[v.size() / 2]);
+    };
+    const double startSpread = median(startOff), endSpread = median(endOff);
     if (std::max(startSpread, endSpread) < 1.5 * std::min(startSpread, endSpread) + 2) return -1;
     const bool lowAligned = startSpread < endSpread; // the left (across) or top (down) margin
     if (!verticalText) {

@@ -1,5 +1,6 @@
 #include "qv/quality/Score.h"
 #include "qv/pagegen/PageGen.h"
+#include "qv/pagegen/ScanPage.h"
 
 #include <gtest/gtest.h>
 
@@ -113,6 +114,23 @@ TEST(QualityScore, TurnOfPagesTurnedByQuarters) {
     }
 }
 
+// Pages of two blocks (rows in two columns, columns in two blocks one above the other): each block's
+// aligned margin tells the turn as one block's does.
+TEST(QualityScore, TurnOfPagesOfTwoBlocks) {
+    for (const auto kind :
+         {qv::pagegen::ScanKind::JapaneseHorizontal, qv::pagegen::ScanKind::JapaneseVertical}) {
+        qv::pagegen::ScanLayout l = qv::pagegen::scanLayout(kind, 3);
+        l.dpi = 100;
+        l.blocks = 2;
+        const auto page = qv::pagegen::uprightPage(l);
+        ASSERT_TRUE(page);
+        const bool vertical = kind == qv::pagegen::ScanKind::JapaneseVertical;
+        for (int q = 0; q < 4; ++q)
+            EXPECT_EQ(measureTurn(turned(greyOf(*page), q), vertical), 90 * q)
+                << (vertical ? "columns " : "rows ") << q;
+    }
+}
+
 TEST(QualityScore, CropMeasures) {
     Grey g{200, 100, std::vector<uint8_t>(20000, 240)};
     EXPECT_DOUBLE_EQ(bedLeft(g), 0.0);
@@ -142,10 +160,11 @@ TEST(QualityScore, ReadingOrderCountsLinesFollowedByTheirSuccessor) {
          "tne first 1ine of the page a secand line follows it then comes the thrid line "
          "and the last line ends lt",
          3},
+        // Two columns of two lines read across the page: no line is followed by its successor.
         {"two lines swapped",
          "the first line of the page then comes the third line a second line follows it "
          "and the last line ends it",
-         2},
+         0},
         {"a line lost", "the first line of the page then comes the third line and the last line ends it", 1},
         {"all reversed",
          "and the last line ends it then comes the third line a second line follows it "

@@ -29,7 +29,8 @@ TextScore scoreText(const std::string& truth, const std::string& read, bool japa
 
 // How much of the truth's reading order a read text keeps: each truth line is found where it reads
 // best in the text (the least edit distance to any stretch of it, found when at most `kLineFoundShare`
-// of the line's length), and a line counts as followed when its successor is found after it. Lines are
+// of the line's length), and a line counts as followed when its successor is found right after it (the
+// gap between the two stretches within the same share of the shorter line). Lines are
 // compared normalised as scoreText does (`dropSpaces` for Japanese and Chinese).
 struct ReadingOrder {
     size_t followed = 0, pairs = 0; // truth lines whose successor follows them; lines with a successor
