@@ -135,9 +135,27 @@ double gapShare(const std::vector<Point>& pts, double deg, bool acrossPage, int 
             last = b;
         }
     if (first >= last) return 0;
-    for (size_t b = first; b <= last; ++b)
-        gaps += bins[b] <= low;
-    return double(gaps) / double(last - first + 1);
+    // The runs of ink and of white between the first ink and the last. White many times as wide as a
+    // run of ink lies between blocks (two columns of rows, two blocks of columns), not between lines,
+    // and does not count.
+    std::vector<size_t> inkRuns, whiteRuns;
+    for (size_t b = first; b <= last;) {
+        const bool ink = bins[b] > low;
+        size_t e = b;
+        while (e <= last && (bins[e] > low) == ink)
+            ++e;
+        (ink ? inkRuns : whiteRuns).push_back(e - b);
+        b = e;
+    }
+    std::nth_element(inkRuns.begin(), inkRuns.begin() + ptrdiff_t(inkRuns.size() / 2), inkRuns.end());
+    const size_t wide = 3 * inkRuns[inkRuns.size() / 2];
+    size_t span = last - first + 1;
+    for (size_t run : whiteRuns)
+        if (run > wide)
+            span -= run;
+        else
+            gaps += run;
+    return span ? double(gaps) / double(span) : 0;
 }
 
 double bestAngle(const std::vector<Point>& pts, bool acrossPage, int extent, double* score) {

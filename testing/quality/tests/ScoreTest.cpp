@@ -118,17 +118,22 @@ TEST(QualityScore, TurnOfPagesTurnedByQuarters) {
 // aligned margin tells the turn as one block's does.
 TEST(QualityScore, TurnOfPagesOfTwoBlocks) {
     for (const auto kind :
-         {qv::pagegen::ScanKind::JapaneseHorizontal, qv::pagegen::ScanKind::JapaneseVertical}) {
-        qv::pagegen::ScanLayout l = qv::pagegen::scanLayout(kind, 3);
-        l.dpi = 100;
-        l.blocks = 2;
-        const auto page = qv::pagegen::uprightPage(l);
-        ASSERT_TRUE(page);
-        const bool vertical = kind == qv::pagegen::ScanKind::JapaneseVertical;
-        for (int q = 0; q < 4; ++q)
-            EXPECT_EQ(measureTurn(turned(greyOf(*page), q), vertical), 90 * q)
-                << (vertical ? "columns " : "rows ") << q;
-    }
+         {qv::pagegen::ScanKind::JapaneseHorizontal, qv::pagegen::ScanKind::JapaneseVertical})
+        for (const bool serif : {false, true}) {
+            qv::pagegen::ScanLayout l = qv::pagegen::scanLayout(kind, 3);
+            l.dpi = 100;
+            l.blocks = 2;
+            l.serif = serif;
+            l.fontPt = 10;
+            const auto page = qv::pagegen::uprightPage(l);
+            ASSERT_TRUE(page);
+            const bool vertical = kind == qv::pagegen::ScanKind::JapaneseVertical;
+            // The white between the blocks is no white between lines: the lines' direction holds.
+            EXPECT_EQ(measureLines(greyOf(*page)).acrossPage, !vertical) << serif;
+            for (int q = 0; q < 4; ++q)
+                EXPECT_EQ(measureTurn(turned(greyOf(*page), q), vertical), 90 * q)
+                    << (vertical ? "columns " : "rows ") << q << (serif ? " serif" : " sans");
+        }
 }
 
 TEST(QualityScore, CropMeasures) {
