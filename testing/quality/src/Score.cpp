@@ -301,64 +301,41 @@ TextScore scoreText(const std::string& truth, const std::string& read, bool japa
 }
 
 namespace {
-// Where `line` reads best in `text`: the start and end of the stretch of least edit distance, or -1
-// when even that one is too far from the line.
-std::pair<long, long> bestStretch(const std::u32string& line, const std::u32string& text) {
-    if (line.empty()) return {-1, -1};
-    // Distances from the line's start to every end in the text, a stretch free to start anywhere;
-    // beside each the stretch's start.
+// The least edit distance between `line` and any stretch of `text`.
+size_t bestStretchCost(const std::u32string& line, const std::u32string& text) {
+    // Distances from the line's start to every end in the text, a stretch free to start anywhere.
     std::vector<size_t> cost(text.size() + 1, 0), next(text.size() + 1);
-    std::vector<long> start(text.size() + 1), nextStart(text.size() + 1);
-    for (size_t j = 0; j <= text.size(); ++j)
-        start[j] = long(j);
     for (size_t i = 1; i <= line.size(); ++i) {
         next[0] = i;
-        nextStart[0] = 0;
-        for (size_t j = 1; j <= text.size(); ++j) {
-            const size_t substitute = cost[j - 1] + (line[i - 1] != text[j - 1]);
-            const size_t skipLine = cost[j] + 1, skipText = next[j - 1] + 1;
-            if (substitute <= skipLine && substitute <= skipText) {
-                next[j] = substitute;
-                nextStart[j] = start[j - 1];
-            } else if (skipLine <= skipText) {
-                next[j] = skipLine;
-                nextStart[j] = start[j];
-            } else {
-                next[j] = skipText;
-                nextStart[j] = nextStart[j - 1];
-            }
-        }
+        for (size_t j = 1; j <= text.size(); ++j)
+            next[j] = std::min({cost[j - 1] + (line[i - 1] != text[j - 1]), cost[j] + 1, next[j - 1] + 1});
         std::swap(cost, next);
-        std::swap(start, nextStart);
     }
-    size_t best = 0;
-    for (size_t j = 1; j <= text.size(); ++j)
-        if (cost[j] < cost[best]) best = j;
-    if (double(cost[best]) > kLineFoundShare * double(line.size())) return {-1, -1};
-    return {start[best], long(best)};
+    return *std::min_element(cost.begin(), cost.end());
 }
 } // namespace
 
 ReadingOrder readingOrder(const std::vector<std::string>& truthLines, const std::string& read,
                           bool dropSpaces) {
     const std::u32string text = normalised(read, dropSpaces);
-    std::vector<std::pair<long, long>> at;
-    std::vector<size_t> lengths;
+    // Without spaces between two lines' texts, as they are compared joined.
+    std::vector<std::u32string> lines;
     for (const std::string& line : truthLines) {
-        const std::u32string l = normalised(line, dropSpaces);
-        if (l.empty()) continue;
-        at.push_back(bestStretch(l, text));
-        lengths.push_back(l.size());
+        std::u32string l = normalised(line, dropSpaces);
+        if (!l.empty()) lines.push_back(std::move(l));
     }
+    std::vector<size_t> costs;
+    for (const std::u32string& l : lines)
+        costs.push_back(bestStretchCost(l, text));
+    auto found = [&](size_t i) { return double(costs[i]) <= kLineFoundShare * double(lines[i].size()); };
     ReadingOrder order;
-    for (size_t i = 0; i + 1 < at.size(); ++i) {
+    for (size_t i = 0; i + 1 < lines.size(); ++i) {
         ++order.pairs;
-        if (at[i].first < 0 || at[i + 1].first < 0) continue;
-        // The successor starts where the line ends, give or take a separator and what a misreading
-        // adds or drops at the two ends.
-        const long gap = at[i + 1].first - at[i].second;
-        const long slack = std::max(2L, long(kLineFoundShare * double(std::min(lengths[i], lengths[i + 1]))));
-        order.followed += gap >= -slack && gap <= slack;
+        if (!found(i) || !found(i + 1)) continue;
+        // The two lines read as one stretch, at no more cost than each apart and a separator: anything
+        // read between them (another line) costs its length.
+        const std::u32string joined = lines[i] + (dropSpaces ? U"" : U" ") + lines[i + 1];
+        order.followed += bestStretchCost(joined, text) <= costs[i] + costs[i + 1] + kOrderSlack;
     }
     return order;
 }
