@@ -64,6 +64,7 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <cctype>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
@@ -554,6 +555,44 @@ void printRoadFigures(const std::vector<Truth>& truth, const std::vector<Outcome
                 monoOneBit, mono, percentile(monoKB, 0.5),
                 monoKB.empty() ? NAN : *std::max_element(monoKB.begin(), monoKB.end()));
     std::printf("%-44s  %d of %d\n", "japanese pages: 5-character phrase found", phraseFound, japanese);
+    // Latin words inside Japanese rows: a row counts when each of its words is in the page's text with
+    // all its letters and no more (the words stand between Japanese characters).
+    int latinRows = 0, latinRowsWhole = 0;
+    for (size_t n = 0; n < truth.size(); ++n) {
+        if (truth[n].kind != pagegen::ScanKind::JapaneseLatin) continue;
+        const std::u32string read = quality::normalised(ours[n].failed ? std::string() : ours[n].text, true);
+        for (const std::string& line : truth[n].lines) {
+            const std::u32string row = quality::normalised(line, true);
+            bool whole = true, any = false;
+            for (size_t i = 0; i < row.size();) {
+                auto latin = [&](size_t k) {
+                    return k < row.size() && row[k] < 0x80 && std::isalpha(int(row[k]));
+                };
+                if (!latin(i)) {
+                    ++i;
+                    continue;
+                }
+                size_t e = i;
+                while (latin(e))
+                    ++e;
+                any = true;
+                const std::u32string word = row.substr(i, e - i);
+                bool found = false;
+                for (size_t at = read.find(word); at != std::u32string::npos && !found;
+                     at = read.find(word, at + 1))
+                    found = !(at > 0 && read[at - 1] < 0x80 && std::isalpha(int(read[at - 1]))) &&
+                            !(at + word.size() < read.size() && read[at + word.size()] < 0x80 &&
+                              std::isalpha(int(read[at + word.size()])));
+                whole = whole && found;
+                i = e;
+            }
+            if (!any) continue;
+            ++latinRows;
+            latinRowsWhole += whole;
+        }
+    }
+    std::printf("%-44s  %d of %d\n", "japanese-latin rows with their Latin words whole", latinRowsWhole,
+                latinRows);
     const double cer = englishChars ? double(englishCharErrors) / englishChars : NAN,
                  wer = englishWords ? double(englishWordErrors) / englishWords : NAN;
     std::printf("%-44s  %.3f (WER %.4f, CER %.4f)\n", "english WER / CER", cer > 0 ? wer / cer : NAN, wer,
