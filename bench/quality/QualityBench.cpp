@@ -31,7 +31,15 @@
 // started once before) and by tesseract jpn or jpn_vert (one thread, the median start-up of a
 // process that loads the same language apart), the two by turns, page after page.
 //
-// quality_bench [--pages N] [--jobs J] [--seed S] [--keep DIR] [--road-only]
+// Two sets of pages: the text set (the default; testing/pagegen's textSetLayout) of grey JPEG pages
+// of English in several faces and sizes, Japanese rows and columns in one or two blocks, Chinese,
+// Korean, and Japanese rows with Latin words, each kind in the four turns, the pages in turn as the
+// sides of sheets whatever their scripts; and the real set (--set real) described above, with blank
+// and near-blank sides, its sheets paired by language. Per kind it prints besides the share of pages
+// read in the language of their script (the engine of the script reads them) and the reading order
+// kept (the share of truth lines whose successor follows them in the text).
+//
+// quality_bench [--pages N] [--jobs J] [--seed S] [--keep DIR] [--road-only] [--set text|real]
 //   N pages (default 120, at least 2, even), J parallel peer processes (default: all cores), pages
 //   from seed S; --keep DIR keeps pages and outputs in DIR; --road-only runs the road alone (the
 //   peers' columns print n/a). Exits 0 when it ran (whatever the figures), 1 when it cannot run.
@@ -55,6 +63,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <csignal>
@@ -110,7 +119,13 @@ struct Truth {
     double skew = 0;
     bool colour = false, grey = false, serif = false;
     int fontPt = 0;
+    std::vector<std::string> lines; // the text's lines in reading order
 };
+
+// Japanese and Chinese are compared by characters, without spaces.
+bool byCharacters(const Truth& t) {
+    return t.language == "ja" || t.language == "zh";
+}
 
 // What the road decided for one side, from the image server's decision line.
 struct Decisions {
@@ -121,8 +136,8 @@ struct Decisions {
     std::string colourMode;
 };
 
-// The framework's language codes of the two languages of the pages.
-constexpr int kEnglishCode = 1, kJapaneseCode = 8;
+// The framework's language codes of the languages of the pages.
+constexpr int kEnglishCode = 1, kJapaneseCode = 8, kChineseCode = 9, kKoreanCode = 11;
 
 // What one side made of one page.
 struct Outcome {
@@ -179,10 +194,8 @@ Outcome readBack(const QString& pdf, int n, const Truth& truth, const QString& s
     const quality::TextLines lines = quality::measureLines(grey);
     o.linesFound = lines.found;
     o.residualSkew = std::abs(lines.skewDeg);
-    const bool textKind = truth.kind == pagegen::ScanKind::English ||
-                          truth.kind == pagegen::ScanKind::JapaneseHorizontal ||
-                          truth.kind == pagegen::ScanKind::JapaneseVertical;
-    if (textKind) o.turn = quality::measureTurn(grey, truth.vertical);
+    if (!truth.blank && truth.kind != pagegen::ScanKind::NearBlank)
+        o.turn = quality::measureTurn(grey, truth.vertical);
     o.overlap = quality::paperOverlap(size.captured(1).toDouble() * 25.4 / 72,
                                       size.captured(2).toDouble() * 25.4 / 72, kA4WidthMm, kA4HeightMm);
     o.bed = quality::bedLeft(grey);
@@ -208,6 +221,8 @@ Outcome readBack(const QString& pdf, int n, const Truth& truth, const QString& s
 }
 
 QString tesseractLanguage(const Truth& t) {
+    if (t.language == "zh") return "chi_sim";
+    if (t.language == "ko") return "kor";
     if (t.language != "ja") return "eng";
     return t.vertical ? "jpn_vert" : "jpn";
 }
@@ -261,8 +276,8 @@ public:
             if (tf.blank != tb.blank) {
                 front = kept.linesFound == !tf.blank;
             } else {
-                const auto ef = quality::scoreText(tf.text, kept.text, tf.language == "ja").charErrors;
-                const auto eb = quality::scoreText(tb.text, kept.text, tb.language == "ja").charErrors;
+                const auto ef = quality::scoreText(tf.text, kept.text, byCharacters(tf)).charErrors;
+                const auto eb = quality::scoreText(tb.text, kept.text, byCharacters(tb)).charErrors;
                 front = ef <= eb;
             }
             Outcome removed;
@@ -453,12 +468,19 @@ void printRecognitionAlone(const std::map<pagegen::ScanKind, RecognitionAlone>& 
 namespace {
 
 bool textKind(pagegen::ScanKind k) {
-    return k == pagegen::ScanKind::English || k == pagegen::ScanKind::JapaneseHorizontal ||
-           k == pagegen::ScanKind::JapaneseVertical;
+    return k != pagegen::ScanKind::Blank && k != pagegen::ScanKind::NearBlank;
 }
 
+int languageCodeOf(const Truth& t) {
+    return t.language == "ja"   ? kJapaneseCode
+           : t.language == "zh" ? kChineseCode
+           : t.language == "ko" ? kKoreanCode
+                                : kEnglishCode;
+}
+
+// The side was read in the language of its script, so by the engine of that script.
 bool languageRight(const Truth& t, const Outcome& o) {
-    return o.decided.found && o.decided.language == (t.language == "ja" ? kJapaneseCode : kEnglishCode);
+    return o.decided.found && o.decided.language == languageCodeOf(t);
 }
 
 // The store's code of a page's language: 1 Japanese, 10 English.
@@ -533,6 +555,44 @@ void printRoadFigures(const std::vector<Truth>& truth, const std::vector<Outcome
                 monoOneBit, mono, percentile(monoKB, 0.5),
                 monoKB.empty() ? NAN : *std::max_element(monoKB.begin(), monoKB.end()));
     std::printf("%-44s  %d of %d\n", "japanese pages: 5-character phrase found", phraseFound, japanese);
+    // Latin words inside Japanese rows: a row counts when each of its words is in the page's text with
+    // all its letters and no more (the words stand between Japanese characters).
+    int latinRows = 0, latinRowsWhole = 0;
+    for (size_t n = 0; n < truth.size(); ++n) {
+        if (truth[n].kind != pagegen::ScanKind::JapaneseLatin) continue;
+        const std::u32string read = quality::normalised(ours[n].failed ? std::string() : ours[n].text, true);
+        for (const std::string& line : truth[n].lines) {
+            const std::u32string row = quality::normalised(line, true);
+            bool whole = true, any = false;
+            for (size_t i = 0; i < row.size();) {
+                auto latin = [&](size_t k) {
+                    return k < row.size() && row[k] < 0x80 && std::isalpha(int(row[k]));
+                };
+                if (!latin(i)) {
+                    ++i;
+                    continue;
+                }
+                size_t e = i;
+                while (latin(e))
+                    ++e;
+                any = true;
+                const std::u32string word = row.substr(i, e - i);
+                bool found = false;
+                for (size_t at = read.find(word); at != std::u32string::npos && !found;
+                     at = read.find(word, at + 1))
+                    found = !(at > 0 && read[at - 1] < 0x80 && std::isalpha(int(read[at - 1]))) &&
+                            !(at + word.size() < read.size() && read[at + word.size()] < 0x80 &&
+                              std::isalpha(int(read[at + word.size()])));
+                whole = whole && found;
+                i = e;
+            }
+            if (!any) continue;
+            ++latinRows;
+            latinRowsWhole += whole;
+        }
+    }
+    std::printf("%-44s  %d of %d\n", "japanese-latin rows with their Latin words whole", latinRowsWhole,
+                latinRows);
     const double cer = englishChars ? double(englishCharErrors) / englishChars : NAN,
                  wer = englishWords ? double(englishWordErrors) / englishWords : NAN;
     std::printf("%-44s  %.3f (WER %.4f, CER %.4f)\n", "english WER / CER", cer > 0 ? wer / cer : NAN, wer,
@@ -562,8 +622,7 @@ void printDecisionTable(const std::vector<Truth>& truth, const std::vector<Outco
             std::snprintf(image, sizeof image, "%s %s %d %.0fK", o.imageEncoding.c_str(),
                           o.imageColour.c_str(), o.imageBits, o.imageBytes / 1024.0);
         const double cer = t.blank ? NAN : [&] {
-            const auto score =
-                quality::scoreText(t.text, o.failed ? std::string() : o.text, t.language == "ja");
+            const auto score = quality::scoreText(t.text, o.failed ? std::string() : o.text, byCharacters(t));
             return score.chars ? double(score.charErrors) / score.chars : NAN;
         }();
         std::printf(
@@ -585,11 +644,19 @@ void printDecisionTable(const std::vector<Truth>& truth, const std::vector<Outco
 
 } // namespace
 
-// The pages as sheets of two sides, each page once. A sheet is read in its front's language (the back
-// follows the front unless the front is blank), so a side's partner is the next page of its own
-// language or a blank one: no page is read in a language that is not its own.
+bool g_textSet = true; // the pages are the text set
+
+// The pages as sheets of two sides, each page once. The text set's pages are the sides of sheets in
+// turn, whatever their scripts. Of the real set, a side's partner is the next page of its own language
+// or a blank one, as when a sheet was read in its front's language.
 std::vector<std::pair<int, int>> sheetsOf(const std::vector<Truth>& truth) {
     const int count = int(truth.size()) / 2 * 2;
+    if (g_textSet) {
+        std::vector<std::pair<int, int>> sheets;
+        for (int n = 0; n + 1 < count; n += 2)
+            sheets.emplace_back(n, n + 1);
+        return sheets;
+    }
     std::vector<bool> used(size_t(count), false);
     std::vector<std::pair<int, int>> sheets;
     for (int n = 0; n < count; ++n) {
@@ -627,6 +694,8 @@ int main(int argc, char** argv) {
             keep = v, ++i;
         else if (a == "--road-only")
             g_roadOnly = true;
+        else if (a == "--set" && (v == "text" || v == "real"))
+            g_textSet = v == "text", ++i;
         else
             cannotRun("unknown option " + a + " (see the head of QualityBench.cpp)");
     }
@@ -648,7 +717,9 @@ int main(int argc, char** argv) {
     std::vector<Truth> truth(static_cast<size_t>(count));
     std::atomic<bool> madeAll{true};
     parallel(count, jobs, [&](int n) {
-        const auto layout = pagegen::realScanLayout(pagegen::scanKindOfPage(n), seed + uint32_t(n));
+        const auto layout = g_textSet
+                                ? pagegen::textSetLayout(n, seed + uint32_t(n))
+                                : pagegen::realScanLayout(pagegen::scanKindOfPage(n), seed + uint32_t(n));
         std::string error;
         const auto page = pagegen::renderScan(layout, &error);
         char stem[32];
@@ -661,11 +732,14 @@ int main(int argc, char** argv) {
         truth[size_t(n)] = {layout.kind,    page->text,         page->language,
                             page->vertical, page->blank,        layout.turn,
                             layout.skewDeg, !page->rgb.empty(), layout.side == pagegen::SideKind::Grey,
-                            layout.serif,   layout.fontPt};
+                            layout.serif,   layout.fontPt,      {}};
+        for (const pagegen::LineTruth& line : page->lines)
+            truth[size_t(n)].lines.push_back(line.text);
     });
     if (!madeAll) cannotRun("the pages could not be made");
     auto pagePath = [&](int n) { return root + QString::asprintf("/pages/scan-%03d.jpg", n); };
-    std::printf("%d pages, %d parallel peer processes, seed %u\n", count, jobs, seed);
+    std::printf("%d pages (%s set), %d parallel peer processes, seed %u\n", count,
+                g_textSet ? "text" : "real", jobs, seed);
 
     std::vector<std::vector<Outcome>> out(kSideCount, std::vector<Outcome>(static_cast<size_t>(count)));
     double seconds[kSideCount] = {};
@@ -819,19 +893,28 @@ int main(int argc, char** argv) {
             orient{k + " orientation right", {}, false},
             skewMedian{k + " residual skew median (deg)", {}, true},
             skewP95{k + " residual skew p95 (deg)", {}, true}, overlap{k + " paper box overlap", {}, false},
-            bed{k + " dark bed left", {}, true}, failed{k + " pages failed", {}, true};
+            bed{k + " dark bed left", {}, true}, failed{k + " pages failed", {}, true},
+            engine{k + " read in its script's language", {}, false},
+            order{k + " reading order kept", {}, false};
+        bool any = false;
         for (int s = 0; s < kSideCount; ++s) {
             size_t errors = 0, chars = 0, wordErrors = 0, words = 0, right = 0, textPages = 0, fails = 0,
-                   kept = 0;
+                   kept = 0, readRight = 0, followed = 0, pairs = 0;
             std::vector<double> skews;
             double overlapSum = 0, bedSum = 0;
             for (int n = 0; n < count; ++n) {
                 const Truth& t = truth[size_t(n)];
                 if (t.kind != kind) continue;
                 const Outcome& o = out[size_t(s)][size_t(n)];
+                any = true;
                 fails += o.failed;
+                readRight += languageRight(t, o);
+                const auto orderKept =
+                    quality::readingOrder(t.lines, o.failed ? std::string() : o.text, byCharacters(t));
+                followed += orderKept.followed;
+                pairs += orderKept.pairs;
                 const auto score =
-                    quality::scoreText(t.text, o.failed ? std::string() : o.text, t.language == "ja");
+                    quality::scoreText(t.text, o.failed ? std::string() : o.text, byCharacters(t));
                 errors += score.charErrors;
                 chars += score.chars;
                 wordErrors += score.wordErrors;
@@ -855,11 +938,18 @@ int main(int argc, char** argv) {
             overlap.values[s] = kept ? overlapSum / kept : 0;
             bed.values[s] = kept ? bedSum / kept : NAN;
             failed.values[s] = double(fails);
+            // Only the road logs the language it read a side in.
+            engine.values[s] =
+                s == 0 || s == kRoadOutside ? (textPages ? double(readRight) / textPages : NAN) : NAN;
+            order.values[s] = pairs ? double(followed) / pairs : NAN;
         }
+        if (!any) continue;
         if (text) {
             print(cer);
             if (kind == pagegen::ScanKind::English) print(wer);
+            print(engine);
         }
+        if (lines) print(order);
         if (lines) {
             print(orient);
             print(skewMedian);

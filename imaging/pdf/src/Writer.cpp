@@ -21,6 +21,7 @@
 #include <sys/uio.h>
 #include <unistd.h>
 #include <unordered_set>
+#include <vector>
 
 using namespace qv::pdf;
 
@@ -531,12 +532,14 @@ bool validCodePoint(uint32_t cp) {
 }
 
 int drawOneLine(QvPDFContext* c, const std::u32string& text, double x0, double y0, double x1, double y1,
-                bool vertical, int lang, int fontSize) {
+                bool vertical, int lang, int fontSize, double drawnSize = 0) {
     if (text.empty()) return QVPDF_TEXT_NO_LINE;
     std::string name = fontNameFor(lang);
     if (name.empty()) return QVPDF_TEXT_NO_FONT;
     FontRes& f = fontFor(c, name);
-    double size = fontSize > 0 ? fontSize : std::max(1.0, vertical ? (x1 - x0) : (y1 - y0));
+    // The line is placed by its own size and its text may be drawn larger (a block's line pitch).
+    const double own = fontSize > 0 ? fontSize : std::max(1.0, vertical ? (x1 - x0) : (y1 - y0));
+    const double size = std::max(own, drawnSize);
     std::string hex;
     static const char* hexd = "0123456789ABCDEF";
     for (char32_t cp : text) {
@@ -552,12 +555,35 @@ int drawOneLine(QvPDFContext* c, const std::u32string& text, double x0, double y
     std::string s = "BT\n3 Tr\n/F" + std::to_string(f.type0) + " " + formatReal(size) + " Tf\n" +
                     formatReal(scale) + " Tz\n";
     if (vertical)
-        s += "0 -1 1 0 " + formatReal(x0 + size * 0.5) + " " + formatReal(y1) + " Tm\n";
+        s += "0 -1 1 0 " + formatReal(x0 + own * 0.5) + " " + formatReal(y1) + " Tm\n";
     else
         s += "1 0 0 1 " + formatReal(x0) + " " + formatReal(y0) + " Tm\n";
     s += "<" + hex + "> Tj\nET\n";
     c->content += s;
     return 0;
+}
+
+// Text extraction takes two lines for one block when their base lines lie within 1.5 times their size
+// of each other. Lines set farther apart than that (1.6 times their size is common print) each make a
+// block of their own, and blocks of single lines side by side (columns) are read across the page. So
+// the invisible text of a block's lines is drawn at least at the block's line pitch over this share,
+// though never more than kMostTextSizeRaise times the line's own size; each line still spans its box.
+constexpr double kLinePitchOverTextSize = 1.4, kMostTextSizeRaise = 1.5;
+
+// The median distance in points between the base lines of a block's consecutive lines; 0 for a block
+// of one line.
+double blockLinePitch(const _OcrBlockResults& blk, bool vertical, double ph, double pv) {
+    std::vector<double> pitches;
+    for (int l = 1; l < blk.lineCount; ++l) {
+        const _OcrRect& a = blk.arrayLineResults[l - 1].rect;
+        const _OcrRect& b = blk.arrayLineResults[l].rect;
+        const double pitch =
+            vertical ? std::abs(double(a.right) - b.right) / ph : std::abs(double(b.bottom) - a.bottom) / pv;
+        if (pitch > 0) pitches.push_back(pitch);
+    }
+    if (pitches.empty()) return 0;
+    std::nth_element(pitches.begin(), pitches.begin() + ptrdiff_t(pitches.size() / 2), pitches.end());
+    return pitches[pitches.size() / 2];
 }
 
 int drawText(_OcrPageResults* ocr, QvPDFContext* c, int lang) {
@@ -573,6 +599,7 @@ int drawText(_OcrPageResults* ocr, QvPDFContext* c, int lang) {
         const _OcrBlockResults& blk = ocr->arrayBlockResults[b];
         if (blk.lineCount <= 0 || !blk.arrayLineResults) continue;
         bool vertical = blk.direction == 2;
+        const double blockSize = blockLinePitch(blk, vertical, ph, pv) / kLinePitchOverTextSize;
         for (int l = 0; l < blk.lineCount; ++l) {
             const _OcrLineResults& line = blk.arrayLineResults[l];
             if (!line.text) continue;
@@ -593,7 +620,8 @@ int drawText(_OcrPageResults* ocr, QvPDFContext* c, int lang) {
             if (right <= left || bottom <= top) continue;
             double x0 = std::trunc(left / ph), y0 = std::trunc((H - bottom) / pv);
             double x1 = std::trunc(right / ph), y1 = std::trunc((H - top) / pv);
-            int err = drawOneLine(c, text, x0, y0, x1, y1, vertical, lang, points);
+            const double drawn = points > 0 ? std::min(blockSize, kMostTextSizeRaise * points) : 0;
+            int err = drawOneLine(c, text, x0, y0, x1, y1, vertical, lang, points, drawn);
             if (err) {
                 PDFLOG(err, "err = " + std::to_string(err));
                 if (err == QVPDF_TEXT_NO_FONT) return QVPDF_TEXT_NO_FONT;

@@ -665,3 +665,76 @@ TEST(PdfWriter, JpegFileImagesRefuseOtherFilesAndFilesCutShort) {
     EXPECT_EQ(QvSvcPDFSetWorkFileWithQuartz(saved), QVPDF_ERR_PARAMETER);
     EXPECT_EQ(QvSvcPDFSetWorkFileWithQuartz(nullptr), QVPDF_ERR_PARAMETER);
 }
+
+// Text set 1.6 times its size apart, in two blocks side by side (two columns of rows) or one above the
+// other (columns of vertical text): pdftotext reads each block whole, its rows top to bottom and its
+// columns right to left, as the blocks come; no line stands apart as a paragraph of its own.
+TEST(PdfWriter, BlocksOfWidelySetLinesAreReadBlockByBlock) {
+    std::string dir = tempDir();
+    std::string jpeg = makeJpeg(2480, 3508, 1, 20);
+    for (const bool vertical : {false, true}) {
+        // 10 pt at 300 dpi is 42 px, the lines 67 px apart; six lines a block.
+        std::vector<std::vector<wchar_t>> texts;
+        std::vector<std::vector<_OcrLineResults>> lines(2);
+        std::vector<_OcrCharResults> chars(12);
+        std::vector<std::wstring> expected;
+        for (int b = 0; b < 2; ++b)
+            for (int l = 0; l < 6; ++l) {
+                std::wstring t = vertical ? L"縦書きの列" : L"横書きの行";
+                t += std::to_wstring(b * 6 + l);
+                expected.push_back(t);
+                texts.emplace_back(t.begin(), t.end());
+                texts.back().push_back(0);
+                _OcrLineResults line{};
+                if (vertical) {
+                    const int right = 2200 - l * 67, top = 300 + b * 1600;
+                    line.rect = {right - 42, top, right, top + 42 * 8};
+                } else {
+                    const int left = 300 + b * 1100, top = 300 + l * 67;
+                    line.rect = {left, top, left + 42 * 8, top + 42};
+                }
+                line.fontsize = 200;
+                lines[size_t(b)].push_back(line);
+            }
+        size_t k = 0;
+        std::vector<_OcrBlockResults> blocks(2);
+        for (int b = 0; b < 2; ++b) {
+            for (auto& line : lines[size_t(b)]) {
+                line.text = texts[k].data();
+                chars[k].fontsize = 200;
+                line.arrayCharResults = &chars[k++];
+                line.charCount = 1;
+            }
+            blocks[size_t(b)].direction = vertical ? 2 : 0;
+            blocks[size_t(b)].lineCount = 6;
+            blocks[size_t(b)].arrayLineResults = lines[size_t(b)].data();
+        }
+        _OcrPageResults page{};
+        page.blockCount = 2;
+        page.arrayBlockResults = blocks.data();
+        const std::string path =
+            writeJpegPdf(dir, vertical ? "columns.pdf" : "rows.pdf", jpeg, 2480, 3508, 300, &page, 8);
+        std::string text = run("pdftotext -enc UTF-8 " + path + " -");
+        size_t at = 0;
+        for (size_t i = 0; i < expected.size(); ++i) {
+            std::string utf8;
+            for (wchar_t ch : expected[i]) {
+                const uint32_t cp = uint32_t(ch);
+                if (cp < 0x80) {
+                    utf8 += char(cp);
+                } else {
+                    utf8 += char(0xE0 | (cp >> 12));
+                    utf8 += char(0x80 | ((cp >> 6) & 0x3F));
+                    utf8 += char(0x80 | (cp & 0x3F));
+                }
+            }
+            const size_t found = text.find(utf8 + "\n", at);
+            ASSERT_NE(found, std::string::npos) << (vertical ? "columns: " : "rows: ") << i << "\n" << text;
+            // The next line follows at once: no blank line of a paragraph between.
+            if (i % 6 != 0) {
+                EXPECT_EQ(found, at) << (vertical ? "columns: " : "rows: ") << i << "\n" << text;
+            }
+            at = found + utf8.size() + 1;
+        }
+    }
+}

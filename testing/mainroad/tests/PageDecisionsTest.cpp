@@ -3,8 +3,11 @@
 // every side's decisions are one line of the image server's log; a page judged black and white is a
 // 1-bit image of its PDF and a colour page stays colour; each side of a sheet is read in its own
 // language, and the content keeps the language its first page was read in once the store's
-// recognition of it has ended.
+// recognition of it has ended; the text of a page of vertical columns in two blocks comes out in its
+// reading order.
 #include "RoadPrograms.h"
+
+#include "qv/quality/Score.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -51,6 +54,38 @@ QString firstLineOf(const QString& truthFile) {
         if (text.size() >= 8) return text;
     }
     return {};
+}
+
+struct Truth {
+    QString text;
+    std::vector<std::string> lines;
+};
+
+Truth truthOf(const QString& file) {
+    QFile f(file);
+    Truth t;
+    if (!f.open(QIODevice::ReadOnly)) return t;
+    const QJsonObject truth = QJsonDocument::fromJson(f.readAll()).object();
+    t.text = truth.value("text").toString();
+    for (const QJsonValue& line : truth.value("lines").toArray())
+        t.lines.push_back(line.toObject().value("text").toString().toStdString());
+    return t;
+}
+
+// The share of a text's letters (white space aside) that are kana or CJK ideographs.
+double cjkShare(const QString& text) {
+    int cjk = 0, all = 0;
+    for (const QChar c : text) {
+        if (c.isSpace()) continue;
+        ++all;
+        cjk += c.unicode() >= 0x3040 && c.unicode() <= 0x9FFF;
+    }
+    return all ? double(cjk) / all : 0;
+}
+
+double characterErrors(const Truth& truth, const QString& read, bool japanese) {
+    const auto score = qv::quality::scoreText(truth.text.toStdString(), read.toStdString(), japanese);
+    return score.chars ? double(score.charErrors) / double(score.chars) : 1;
 }
 
 class PageDecisions : public RoadPrograms {
@@ -144,6 +179,61 @@ TEST_F(PageDecisions, EachSideIsReadInItsLanguageAndStoredInItsColourMode) {
     ASSERT_EQ(lines.size(), 2) << daemon->output().mid(from).constData();
     for (const QString& line : lines)
         EXPECT_TRUE(line.contains("colour mode colour") && line.contains("language 1")) << line.toStdString();
+    EXPECT_TRUE(daemon->quit(30000)) << daemon->output().constData();
+    EXPECT_TRUE(engine->quit(30000)) << engine->output().constData();
+}
+
+// Sheets scanned as a flatbed or feeder hands them over (grey, turned, askew, unevenly lit, blurred,
+// noisy JPEG): an English front and a Japanese back are stored with each side's text in its own
+// script; a front of vertical Japanese columns in two blocks keeps its reading order, the columns of
+// each block right to left and the top block first.
+TEST_F(PageDecisions, EachSideKeepsItsScriptAndVerticalBlocksTheirOrder) {
+    pages = path(qv::paths::cachesDir()) + "/scripts-pages";
+    const QString truths = path(qv::paths::cachesDir()) + "/scripts-truths",
+                  made = path(qv::paths::cachesDir()) + "/scripts-made";
+    for (const QString& folder : {pages, truths}) {
+        QDir(folder).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(folder));
+    }
+    // One scanned side of the kind as `side` of the feed's first sheet.
+    auto side = [&](const QString& name, const QStringList& options) {
+        QDir(made).removeRecursively();
+        if (!QDir().mkpath(made)) return false;
+        QStringList args{made, "--scan", "1", "--side", "grey"};
+        args << options;
+        return runTool(QVPAGEGEN_PATH, args) &&
+               QFile::rename(made + "/scan-000.jpg", pages + "/" + name + ".jpg") &&
+               QFile::rename(made + "/scan-000.json", truths + "/" + name + ".json");
+    };
+    ASSERT_TRUE(side("sheet-001-1", {"--kind", "english", "--seed", "5"}));
+    ASSERT_TRUE(side("sheet-001-2", {"--kind", "japanese-horizontal", "--seed", "6"}));
+    const Truth english = truthOf(truths + "/sheet-001-1.json"),
+                japanese = truthOf(truths + "/sheet-001-2.json");
+    startPrograms();
+    const QString mixed = scanOneContent();
+    ASSERT_FALSE(mixed.isEmpty());
+    const QString front = pageText(mixed, 1), back = pageText(mixed, 2);
+    EXPECT_EQ(cjkShare(front), 0.0) << front.toStdString();
+    EXPECT_LT(characterErrors(english, front, false), 0.1) << front.toStdString();
+    EXPECT_GT(cjkShare(back), 0.9) << back.toStdString();
+    EXPECT_LT(characterErrors(japanese, back, true), 0.1) << back.toStdString();
+
+    for (const QString& folder : {pages, truths})
+        for (const QString& f : QDir(folder).entryList(QDir::Files))
+            QFile::remove(folder + "/" + f);
+    ASSERT_TRUE(side("sheet-001-1", {"--kind", "japanese-vertical", "--blocks", "2", "--seed", "7"}));
+    ASSERT_TRUE(side("sheet-001-2", {"--kind", "english", "--seed", "8"}));
+    const Truth vertical = truthOf(truths + "/sheet-001-1.json");
+    ASSERT_GT(vertical.lines.size(), 20u);
+    const QString columns = scanOneContent();
+    ASSERT_FALSE(columns.isEmpty());
+    const QString read = pageText(columns, 1);
+    EXPECT_LT(characterErrors(vertical, read, true), 0.1) << read.toStdString();
+    const auto order = qv::quality::readingOrder(vertical.lines, read.toStdString(), true);
+    EXPECT_GE(double(order.followed), 0.95 * double(order.pairs))
+        << order.followed << " of " << order.pairs << "\n"
+        << read.toStdString();
+    EXPECT_EQ(cjkShare(pageText(columns, 2)), 0.0);
     EXPECT_TRUE(daemon->quit(30000)) << daemon->output().constData();
     EXPECT_TRUE(engine->quit(30000)) << engine->output().constData();
 }

@@ -109,6 +109,96 @@ std::string shortJapaneseLine(std::mt19937& rng) {
     return out;
 }
 
+// Rows of Japanese phrases with a Latin word of the English sentences between each two, each row as
+// long as `maxEms` em, Latin letters taken as a little over half an em.
+std::vector<std::string> japaneseLatinLines(std::mt19937& rng, int count, double maxEms) {
+    const auto& phrases = installedJapanesePhrases();
+    const auto& sentences = installedEnglishSentences();
+    std::vector<std::string> words;
+    for (size_t i = 0; i < sentences.size() && words.size() < 400; ++i) {
+        std::istringstream in(sentences[i]);
+        for (std::string w; in >> w;) {
+            w.erase(std::remove_if(w.begin(), w.end(),
+                                   [](char c) { return !std::isalpha(static_cast<unsigned char>(c)); }),
+                    w.end());
+            if (w.size() >= 3 && w.size() <= 10) words.push_back(w);
+        }
+    }
+    if (words.empty()) words = {"Scanner", "PDF", "Wireless", "Folder", "Profile"};
+    size_t phrase = phrases.empty() ? 0 : std::uniform_int_distribution<size_t>(0, phrases.size() - 1)(rng);
+    std::uniform_int_distribution<size_t> pickWord(0, words.size() - 1);
+    std::uniform_real_distribution<double> fill(0.75, 1.0);
+    std::vector<uint32_t> pending; // the rest of a phrase cut at a row's end
+    std::vector<std::string> lines;
+    while (static_cast<int>(lines.size()) < count) {
+        const double limit = maxEms * fill(rng);
+        std::string line;
+        double ems = 0;
+        bool latinNext = false;
+        while (true) {
+            if (latinNext) {
+                const std::string& w = words[pickWord(rng)];
+                const double width = double(w.size()) * 0.6;
+                if (ems + width > limit) break;
+                line += w;
+                ems += width;
+                latinNext = false;
+                continue;
+            }
+            if (pending.empty()) {
+                pending =
+                    phrases.empty() ? decodeUtf8("設定を確認してください") : decodeUtf8(phrases[phrase]);
+                phrase = phrases.empty() ? 0 : (phrase + 1) % phrases.size();
+            }
+            while (!pending.empty() && ems + 1 <= limit) {
+                appendUtf8(line, pending.front());
+                pending.erase(pending.begin());
+                ems += 1;
+            }
+            if (!pending.empty()) break;
+            latinNext = true;
+        }
+        if (!line.empty()) lines.push_back(line);
+    }
+    return lines;
+}
+
+// The page's Japanese text in two blocks: two pages of half the room each, drawn side by side (rows)
+// or one above the other (columns), with their lines in reading order.
+std::optional<Page> twoBlocks(const PageLayout& whole, std::string* error) {
+    Page out;
+    out.width = whole.widthPx;
+    out.height = whole.heightPx;
+    out.dpi = whole.dpi;
+    out.script = whole.script;
+    out.vertical = whole.vertical;
+    out.grey.assign(size_t(out.width) * out.height, 255);
+    for (int b = 0; b < 2; ++b) {
+        PageLayout part = whole;
+        part.seed = whole.seed * 31u + uint32_t(b) + 1;
+        int dx = 0, dy = 0;
+        if (whole.vertical) {
+            part.heightPx = whole.heightPx / 2;
+            dy = b * part.heightPx;
+        } else {
+            part.widthPx = whole.widthPx / 2;
+            dx = b * part.widthPx;
+        }
+        auto page = render(part, error);
+        if (!page) return std::nullopt;
+        for (int y = 0; y < page->height; ++y)
+            std::copy_n(page->grey.begin() + ptrdiff_t(y) * page->width, page->width,
+                        out.grey.begin() + ptrdiff_t(y + dy) * out.width + dx);
+        for (LineTruth line : page->lines) {
+            for (auto& c : line.corners)
+                c = {c[0] + dx, c[1] + dy};
+            out.lines.push_back(std::move(line));
+        }
+        out.fontFile = page->fontFile;
+    }
+    return out;
+}
+
 std::array<double, 2> turned(double a, std::array<double, 2> v) {
     const double c = std::cos(a), s = std::sin(a);
     return {c * v[0] - s * v[1], s * v[0] + c * v[1]};
@@ -189,6 +279,12 @@ const char* scanKindName(ScanKind kind) {
         return "blank";
     case ScanKind::NearBlank:
         return "near-blank";
+    case ScanKind::Chinese:
+        return "chinese";
+    case ScanKind::Korean:
+        return "korean";
+    case ScanKind::JapaneseLatin:
+        return "japanese-latin";
     }
     return "";
 }
@@ -270,6 +366,17 @@ std::optional<Page> uprightPage(const ScanLayout& l, std::string* error) {
         p.vertical = true;
         p.shapeVertical = true;
         break;
+    case ScanKind::Chinese:
+        p.script = Script::Cjk;
+        p.cjkText = CjkText::Chinese;
+        break;
+    case ScanKind::Korean:
+        p.script = Script::Korean;
+        break;
+    case ScanKind::JapaneseLatin:
+        p.script = Script::Cjk;
+        p.givenLines = japaneseLatinLines(rng, 60, along / (p.fontPt * l.dpi / 72.0 * 1.05));
+        break;
     case ScanKind::NearBlank: {
         // One short line somewhere on the page.
         p.lineCount = 1;
@@ -286,7 +393,9 @@ std::optional<Page> uprightPage(const ScanLayout& l, std::string* error) {
     case ScanKind::Blank:
         break;
     }
-    if (l.serif) p.fontFile = p.script == Script::Cjk ? kSerifCjkFont : kSerifLatinFont;
+    if (l.serif) p.fontFile = p.script == Script::Latin ? kSerifLatinFont : kSerifCjkFont;
+    if (l.blocks == 2 && (l.kind == ScanKind::JapaneseHorizontal || l.kind == ScanKind::JapaneseVertical))
+        return twoBlocks(p, error);
     return render(p, error);
 }
 
@@ -332,7 +441,11 @@ std::optional<ScanPage> renderScan(const ScanLayout& l, std::string* error) {
     out.dpi = l.dpi;
     out.blank = l.kind == ScanKind::Blank;
     out.vertical = l.kind == ScanKind::JapaneseVertical;
-    out.language = out.blank ? "" : (upright->script == Script::Cjk ? "ja" : "en");
+    out.language = out.blank                           ? ""
+                   : l.kind == ScanKind::Chinese       ? "zh"
+                   : upright->script == Script::Korean ? "ko"
+                   : upright->script == Script::Cjk    ? "ja"
+                                                       : "en";
     out.font = out.blank ? "" : upright->fontFile;
     for (size_t i = 0; i < upright->lines.size(); ++i)
         out.text += (i ? "\n" : "") + upright->lines[i].text;

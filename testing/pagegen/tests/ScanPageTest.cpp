@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <set>
 
 using namespace qv::pagegen;
 
@@ -97,6 +99,26 @@ TEST(ScanPage, EachKindCarriesItsTruth) {
             EXPECT_FALSE(page->blank);
             EXPECT_EQ(page->lines.size(), 1u);
             break;
+        case ScanKind::Chinese:
+            EXPECT_EQ(page->language, "zh");
+            EXPECT_GT(page->lines.size(), 20u);
+            break;
+        case ScanKind::Korean:
+            EXPECT_EQ(page->language, "ko");
+            EXPECT_NE(page->text.find(' '), std::string::npos); // words apart
+            break;
+        case ScanKind::JapaneseLatin: {
+            EXPECT_EQ(page->language, "ja");
+            // Each row holds Latin letters among its Japanese characters.
+            int withLatin = 0;
+            for (const auto& line : page->lines)
+                withLatin +=
+                    std::any_of(line.text.begin(), line.text.end(),
+                                [](char c) { return std::isalpha(static_cast<unsigned char>(c)); }) &&
+                    line.text.find("\xe3") != std::string::npos;
+            EXPECT_GT(withLatin, int(page->lines.size()) * 3 / 4);
+            break;
+        }
         }
     }
     // English text comes as whole sentences of the installed catalogues (or our own).
@@ -113,6 +135,57 @@ TEST(ScanPage, VerticalColumnsRunRightToLeft) {
         const auto& b = page->lines[i].corners;
         EXPECT_LT(b[1][0], a[0][0]) << i;                // each column left of the one before
         EXPECT_GT(a[3][1] - a[0][1], a[1][0] - a[0][0]); // taller than wide
+    }
+}
+
+// The text set: every kind of it in each of the four turns, grey, in several faces and sizes; Japanese
+// in two blocks keeps its reading order: rows left block before right, columns top block before bottom,
+// each block's columns right to left.
+TEST(ScanPage, TextSetTakesEachKindInFourTurnsAndBlocksInReadingOrder) {
+    std::map<std::pair<ScanKind, int>, int> seen;
+    std::map<ScanKind, std::set<std::pair<bool, int>>> faces;
+    std::map<ScanKind, int> twoBlocks;
+    for (int n = 0; n < 120; ++n) {
+        const ScanLayout l = textSetLayout(n, 1 + uint32_t(n));
+        ++seen[{l.kind, l.turn}];
+        faces[l.kind].insert({l.serif, l.fontPt});
+        twoBlocks[l.kind] += l.blocks == 2;
+        EXPECT_EQ(l.side, SideKind::Grey);
+    }
+    for (ScanKind kind : kTextSetKinds) {
+        for (int turn : {0, 90, 180, 270})
+            EXPECT_EQ((seen[{kind, turn}]), 5) << scanKindName(kind) << " " << turn;
+        EXPECT_GE(faces[kind].size(), 2u) << scanKindName(kind);
+    }
+    EXPECT_GT(twoBlocks[ScanKind::JapaneseVertical], 0);
+    EXPECT_GT(twoBlocks[ScanKind::JapaneseHorizontal], 0);
+    for (ScanKind kind : {ScanKind::JapaneseHorizontal, ScanKind::JapaneseVertical}) {
+        ScanLayout l = plainLayout(kind, 0, 0);
+        l.blocks = 2;
+        const auto page = renderScan(l);
+        ASSERT_TRUE(page);
+        ASSERT_GT(page->lines.size(), 6u);
+        const double midX = (page->corners[0][0] + page->corners[1][0]) / 2,
+                     midY = (page->corners[0][1] + page->corners[3][1]) / 2;
+        // The first line lies in the first block, the last in the second; the block changes once.
+        int changes = 0;
+        auto second = [&](const LineTruth& t) {
+            return kind == ScanKind::JapaneseVertical ? t.corners[0][1] > midY : t.corners[0][0] > midX;
+        };
+        EXPECT_FALSE(second(page->lines.front()));
+        EXPECT_TRUE(second(page->lines.back()));
+        for (size_t i = 1; i < page->lines.size(); ++i) {
+            const auto &a = page->lines[i - 1].corners, &b = page->lines[i].corners;
+            if (second(page->lines[i - 1]) != second(page->lines[i])) {
+                ++changes;
+                continue;
+            }
+            if (kind == ScanKind::JapaneseVertical)
+                EXPECT_LT(b[1][0], a[0][0]) << i; // right to left within a block
+            else
+                EXPECT_GT(b[0][1], a[0][1]) << i; // top to bottom within a block
+        }
+        EXPECT_EQ(changes, 1) << scanKindName(kind);
     }
 }
 

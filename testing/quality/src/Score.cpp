@@ -135,9 +135,27 @@ double gapShare(const std::vector<Point>& pts, double deg, bool acrossPage, int 
             last = b;
         }
     if (first >= last) return 0;
-    for (size_t b = first; b <= last; ++b)
-        gaps += bins[b] <= low;
-    return double(gaps) / double(last - first + 1);
+    // The runs of ink and of white between the first ink and the last. White many times as wide as a
+    // run of ink lies between blocks (two columns of rows, two blocks of columns), not between lines,
+    // and does not count.
+    std::vector<size_t> inkRuns, whiteRuns;
+    for (size_t b = first; b <= last;) {
+        const bool ink = bins[b] > low;
+        size_t e = b;
+        while (e <= last && (bins[e] > low) == ink)
+            ++e;
+        (ink ? inkRuns : whiteRuns).push_back(e - b);
+        b = e;
+    }
+    std::nth_element(inkRuns.begin(), inkRuns.begin() + ptrdiff_t(inkRuns.size() / 2), inkRuns.end());
+    const size_t wide = 3 * inkRuns[inkRuns.size() / 2];
+    size_t span = last - first + 1;
+    for (size_t run : whiteRuns)
+        if (run > wide)
+            span -= run;
+        else
+            gaps += run;
+    return span ? double(gaps) / double(span) : 0;
 }
 
 double bestAngle(const std::vector<Point>& pts, bool acrossPage, int extent, double* score) {
@@ -227,16 +245,6 @@ double refinedAngle(const std::vector<Point>& pts, bool acrossPage, int extent, 
     return deg;
 }
 
-double medianAbsDeviation(std::vector<float> v) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    const float median = v[v.size() / 2];
-    for (float& x : v)
-        x = std::abs(x - median);
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 } // namespace
 
 std::u32string normalised(const std::string& utf8, bool dropSpaces) {
@@ -290,6 +298,46 @@ TextScore scoreText(const std::string& truth, const std::string& read, bool japa
         s.wordErrors = editDistance(tw, rw);
     }
     return s;
+}
+
+namespace {
+// The least edit distance between `line` and any stretch of `text`.
+size_t bestStretchCost(const std::u32string& line, const std::u32string& text) {
+    // Distances from the line's start to every end in the text, a stretch free to start anywhere.
+    std::vector<size_t> cost(text.size() + 1, 0), next(text.size() + 1);
+    for (size_t i = 1; i <= line.size(); ++i) {
+        next[0] = i;
+        for (size_t j = 1; j <= text.size(); ++j)
+            next[j] = std::min({cost[j - 1] + (line[i - 1] != text[j - 1]), cost[j] + 1, next[j - 1] + 1});
+        std::swap(cost, next);
+    }
+    return *std::min_element(cost.begin(), cost.end());
+}
+} // namespace
+
+ReadingOrder readingOrder(const std::vector<std::string>& truthLines, const std::string& read,
+                          bool dropSpaces) {
+    const std::u32string text = normalised(read, dropSpaces);
+    // Without spaces between two lines' texts, as they are compared joined.
+    std::vector<std::u32string> lines;
+    for (const std::string& line : truthLines) {
+        std::u32string l = normalised(line, dropSpaces);
+        if (!l.empty()) lines.push_back(std::move(l));
+    }
+    std::vector<size_t> costs;
+    for (const std::u32string& l : lines)
+        costs.push_back(bestStretchCost(l, text));
+    auto found = [&](size_t i) { return double(costs[i]) <= kLineFoundShare * double(lines[i].size()); };
+    ReadingOrder order;
+    for (size_t i = 0; i + 1 < lines.size(); ++i) {
+        ++order.pairs;
+        if (!found(i) || !found(i + 1)) continue;
+        // The two lines read as one stretch, at no more cost than each apart and a separator: anything
+        // read between them (another line) costs its length.
+        const std::u32string joined = lines[i] + (dropSpaces ? U"" : U" ") + lines[i + 1];
+        order.followed += bestStretchCost(joined, text) <= costs[i] + costs[i + 1] + kOrderSlack;
+    }
+    return order;
 }
 
 Grey readPnm(const std::string& path) {
@@ -385,15 +433,51 @@ int measureTurn(const Grey& page, bool verticalText) {
     for (size_t i = 0; i < pts.size(); ++i)
         if (binOf[i] >= 0 && size_t(binOf[i]) < bins.size() && lineOf[size_t(binOf[i])] >= 0)
             along[size_t(lineOf[size_t(binOf[i])])].push_back(alongOf(pts[i], c, s, lines.acrossPage));
-    std::vector<float> starts, ends;
-    for (auto& v : along) {
+    // A line's ink is cut where it leaves a gap of several line heights (the white between two columns
+    // of rows, or two blocks of columns): each piece starts and ends on its own, and pieces that
+    // overlap along the lines make one block.
+    std::vector<std::pair<float, float>> pieces;
+    for (size_t l = 0; l < along.size(); ++l) {
+        auto& v = along[l];
         if (v.size() < 20) continue;
         std::sort(v.begin(), v.end());
-        starts.push_back(v[v.size() / 200]);
-        ends.push_back(v[v.size() - 1 - v.size() / 200]);
+        const float thickness = float(std::count(lineOf.begin(), lineOf.end(), int(l)));
+        for (size_t from = 0; from < v.size();) {
+            size_t to = from + 1;
+            while (to < v.size() && v[to] - v[to - 1] <= 3 * thickness)
+                ++to;
+            const size_t n = to - from;
+            if (n >= 20) pieces.emplace_back(v[from + n / 200], v[to - 1 - n / 200]);
+            from = to;
+        }
     }
-    if (starts.size() < 3) return -1;
-    const double startSpread = medianAbsDeviation(starts), endSpread = medianAbsDeviation(ends);
+    if (pieces.size() < 3) return -1;
+    // How far each piece's start and end lie from the median of its block's, as a median over all.
+    std::sort(pieces.begin(), pieces.end());
+    std::vector<float> startOff, endOff;
+    for (size_t from = 0; from < pieces.size();) {
+        size_t to = from + 1;
+        float reach = pieces[from].second;
+        while (to < pieces.size() && pieces[to].first <= reach)
+            reach = std::max(reach, pieces[to++].second);
+        std::vector<float> starts, ends;
+        for (size_t k = from; k < to; ++k) {
+            starts.push_back(pieces[k].first);
+            ends.push_back(pieces[k].second);
+        }
+        std::sort(starts.begin(), starts.end());
+        std::sort(ends.begin(), ends.end());
+        for (size_t k = 0; k < starts.size(); ++k) {
+            startOff.push_back(std::abs(starts[k] - starts[starts.size() / 2]));
+            endOff.push_back(std::abs(ends[k] - ends[ends.size() / 2]));
+        }
+        from = to;
+    }
+    auto median = [](std::vector<float> v) {
+        std::nth_element(v.begin(), v.begin() + ptrdiff_t(v.size() / 2), v.end());
+        return double(v[v.size() / 2]);
+    };
+    const double startSpread = median(startOff), endSpread = median(endOff);
     if (std::max(startSpread, endSpread) < 1.5 * std::min(startSpread, endSpread) + 2) return -1;
     const bool lowAligned = startSpread < endSpread; // the left (across) or top (down) margin
     if (!verticalText) {

@@ -1,5 +1,6 @@
 #include "qv/quality/Score.h"
 #include "qv/pagegen/PageGen.h"
+#include "qv/pagegen/ScanPage.h"
 
 #include <gtest/gtest.h>
 
@@ -113,6 +114,28 @@ TEST(QualityScore, TurnOfPagesTurnedByQuarters) {
     }
 }
 
+// Pages of two blocks (rows in two columns, columns in two blocks one above the other): each block's
+// aligned margin tells the turn as one block's does.
+TEST(QualityScore, TurnOfPagesOfTwoBlocks) {
+    for (const auto kind :
+         {qv::pagegen::ScanKind::JapaneseHorizontal, qv::pagegen::ScanKind::JapaneseVertical})
+        for (const bool serif : {false, true}) {
+            qv::pagegen::ScanLayout l = qv::pagegen::scanLayout(kind, 3);
+            l.dpi = 100;
+            l.blocks = 2;
+            l.serif = serif;
+            l.fontPt = 10;
+            const auto page = qv::pagegen::uprightPage(l);
+            ASSERT_TRUE(page);
+            const bool vertical = kind == qv::pagegen::ScanKind::JapaneseVertical;
+            // The white between the blocks is no white between lines: the lines' direction holds.
+            EXPECT_EQ(measureLines(greyOf(*page)).acrossPage, !vertical) << serif;
+            for (int q = 0; q < 4; ++q)
+                EXPECT_EQ(measureTurn(turned(greyOf(*page), q), vertical), 90 * q)
+                    << (vertical ? "columns " : "rows ") << q << (serif ? " serif" : " sans");
+        }
+}
+
 TEST(QualityScore, CropMeasures) {
     Grey g{200, 100, std::vector<uint8_t>(20000, 240)};
     EXPECT_DOUBLE_EQ(bedLeft(g), 0.0);
@@ -124,4 +147,45 @@ TEST(QualityScore, CropMeasures) {
     EXPECT_DOUBLE_EQ(paperOverlap(297, 210, 210, 297), 1.0);
     EXPECT_NEAR(paperOverlap(230, 317, 210, 297), 210.0 * 297 / (230.0 * 317), 1e-12);
     EXPECT_EQ(paperOverlap(0, 297, 210, 297), 0.0);
+}
+
+TEST(QualityScore, ReadingOrderCountsLinesFollowedByTheirSuccessor) {
+    const std::vector<std::string> lines = {"the first line of the page", "a second line follows it",
+                                            "then comes the third line", "and the last line ends it"};
+    const struct {
+        const char* name;
+        std::string read;
+        size_t followed;
+    } cases[] = {
+        {"in order",
+         "the first line of the page\na second line follows it\nthen comes the third line\n"
+         "and the last line ends it",
+         3},
+        {"misread letters",
+         "tne first 1ine of the page a secand line follows it then comes the thrid line "
+         "and the last line ends lt",
+         3},
+        // Two columns of two lines read across the page: no line is followed by its successor.
+        {"two lines swapped",
+         "the first line of the page then comes the third line a second line follows it "
+         "and the last line ends it",
+         0},
+        {"a line lost", "the first line of the page then comes the third line and the last line ends it", 1},
+        {"all reversed",
+         "and the last line ends it then comes the third line a second line follows it "
+         "the first line of the page",
+         0},
+        {"nothing read", "", 0},
+    };
+    for (const auto& c : cases) {
+        const ReadingOrder order = readingOrder(lines, c.read, false);
+        EXPECT_EQ(order.pairs, 3u) << c.name;
+        EXPECT_EQ(order.followed, c.followed) << c.name;
+    }
+    // Columns of Japanese, compared by characters: spaces the reader puts in do not matter, and a
+    // text whose columns come left to right keeps none of the order.
+    const std::vector<std::string> columns = {"日本語の縦書きの文", "二行目の文が続く", "三行目で終わる"};
+    EXPECT_EQ(readingOrder(columns, "日本語の 縦書きの文\n二行目の文が 続く\n三行目で終わる", true).followed,
+              2u);
+    EXPECT_EQ(readingOrder(columns, "三行目で終わる二行目の文が続く日本語の縦書きの文", true).followed, 0u);
 }

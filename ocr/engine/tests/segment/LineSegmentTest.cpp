@@ -428,3 +428,123 @@ TEST_F(LineSegment, EachAllocationFailingInTurn) {
 }
 
 } // namespace
+
+namespace {
+
+// Character boxes of two columns of rows side by side: rows of twelve 30-pixel boxes 34 apart, rows 45
+// apart, the second column 700 pixels right of the first.
+std::vector<LB> rowsOfBoxes(int rows) {
+    std::vector<LB> labels;
+    for (int b = 0; b < 2; ++b)
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < 12; ++c) {
+                LB l{};
+                l.xs = uint16_t(100 + b * 700 + c * 34);
+                l.ys = uint16_t(100 + r * 45);
+                l.xe = uint16_t(l.xs + 29);
+                l.ye = uint16_t(l.ys + 29);
+                labels.push_back(l);
+            }
+    return labels;
+}
+
+struct Blocks {
+    int32_t rc = -1;
+    std::vector<RyouikiResult> records;
+};
+
+Blocks dankumi(const std::vector<LB>& labels, int mode) {
+    RyouikiResult* out = nullptr;
+    int32_t count = 0;
+    Blocks b;
+    b.rc = dankumi_segment(nullptr, 0, 0, mode, &out, &count, labels.data(), uint16_t(labels.size()));
+    if (out) b.records.assign(out, out + count);
+    GR_FREE(out);
+    return b;
+}
+
+} // namespace
+
+// Blocks from the labels alone, with the orientation the mode gives (or the one decided) and 15; only
+// the low byte of the mode counts. Rows grouped into blocks cover every label and never reach past the
+// lines' union; the same labels taken as vertical text are two columns of lines, read right to left,
+// each its own block.
+TEST_F(LineSegment, BlocksFromLabelsAlone) {
+    const std::vector<LB> labels = rowsOfBoxes(4);
+    const struct {
+        int mode;
+        uint8_t attr;
+    } cases[] = {{0, 0}, {2, 0}, {0x100, 0}, {1, 1}};
+    for (const auto& c : cases) {
+        const Blocks b = dankumi(labels, c.mode);
+        ASSERT_EQ(b.rc, 0) << c.mode;
+        ASSERT_FALSE(b.records.empty()) << c.mode;
+        int xs = 0xFFFF, ys = 0xFFFF, xe = 0, ye = 0;
+        for (const RyouikiResult& r : b.records) {
+            EXPECT_EQ(r.kind, 0);
+            EXPECT_EQ(r.attr1, c.attr) << c.mode;
+            EXPECT_EQ(r.attr2, 15);
+            EXPECT_EQ(r.childCount, 0u);
+            // A line reaches at most a few pixels past its characters.
+            EXPECT_GE(r.xs + 3, 100);
+            EXPECT_GE(r.ys + 3, 100);
+            EXPECT_LE(r.xe, 800 + 11 * 34 + 29 + 3);
+            EXPECT_LE(r.ye, 100 + 3 * 45 + 29 + 3);
+            xs = std::min<int>(xs, r.xs), ys = std::min<int>(ys, r.ys);
+            xe = std::max<int>(xe, r.xe), ye = std::max<int>(ye, r.ye);
+        }
+        EXPECT_TRUE(xs <= 100 && ys <= 100 && xe >= 800 + 11 * 34 + 29 && ye >= 100 + 3 * 45 + 29) << c.mode;
+        if (c.attr == 0) continue;
+        ASSERT_EQ(b.records.size(), 2u);
+        EXPECT_GE(b.records[0].xs, 800 - 3);
+        EXPECT_LE(b.records[1].xe, 100 + 11 * 34 + 29 + 3);
+    }
+    // Without labels, with outputs missing, or with nothing but specks that make no line, nothing is
+    // found and no array is handed out.
+    EXPECT_EQ(dankumi({}, 0).rc, 8);
+    RyouikiResult* out = nullptr;
+    EXPECT_EQ(dankumi_segment(nullptr, 0, 0, 0, &out, nullptr, labels.data(), uint16_t(labels.size())), 1);
+    EXPECT_EQ(out, nullptr);
+    std::vector<LB> specks(40);
+    for (size_t i = 0; i < specks.size(); ++i) {
+        specks[i].xs = uint16_t(10 + i * 6);
+        specks[i].ys = 10;
+        specks[i].xe = uint16_t(12 + i * 6);
+        specks[i].ye = 12;
+    }
+    const Blocks none = dankumi(specks, 0);
+    EXPECT_EQ(none.rc, 8);
+    EXPECT_TRUE(none.records.empty());
+}
+
+// Every allocation of the call failing in turn: 1 each time (or a step's own status carrying it),
+// and nothing handed out; the sanitizer build finds what a failure would leave behind.
+TEST_F(LineSegment, BlocksFromLabelsWithEachAllocationFailing) {
+    const std::vector<LB> labels = rowsOfBoxes(4);
+    for (const int mode : {0, 1, 2}) {
+        int failing = 0;
+        for (int k = 1; k < 100000; ++k) {
+            RyouikiResult* out = nullptr;
+            int32_t count = -1;
+            glyphread::memctl::failNthAllocation(k);
+            const int32_t rc =
+                dankumi_segment(nullptr, 0, 0, mode, &out, &count, labels.data(), uint16_t(labels.size()));
+            const bool reached = glyphread::memctl::allocationsSinceArmed() >= k;
+            glyphread::memctl::failNthAllocation(0);
+            if (!reached) {
+                EXPECT_EQ(rc, 0);
+                EXPECT_NE(out, nullptr);
+                GR_FREE(out);
+                break;
+            }
+            if (rc == 0) {
+                GR_FREE(out);
+                continue;
+            }
+            ++failing;
+            EXPECT_EQ(rc & 0xFFFF, 1) << mode << " " << k;
+            EXPECT_EQ(out, nullptr) << mode << " " << k;
+        }
+        EXPECT_GT(failing, 5) << mode;
+    }
+}

@@ -62,6 +62,16 @@ GR_API int doc_segment(const uint8_t* image, int width, int height, uint8_t dire
 GR_API int doc_segment_org(const uint8_t* image, int width, int height, uint8_t mode, RyouikiList* list,
                            const LB* labels, uint16_t labelCount, int16_t resolution,
                            uint16_t* frequentHeight);
+// Text blocks from the labels alone (the image and its size are not read): lines built as the
+// line-based segmentation builds them in mode 0 (horizontal), 1 (vertical) or 2 (decided; only the
+// low byte of `mode` counts), tidied and grouped; on success *blocks receives a new array (engine
+// allocator, the caller releases it) of one text record a block, leading and trailing single lines one
+// record each, with the orientation (0 horizontal, 1 vertical) and 15 as attributes, and *blockCount
+// its length. 0; 1 when memory runs out (*blockCount may hold the count); 8 when no line is found or
+// none is left after tidying; or a step's status. With lines that form no block it returns 0 and
+// leaves both outputs as they were.
+GR_API int32_t dankumi_segment(const uint8_t* image, int width, int height, int mode, RyouikiResult** blocks,
+                               int32_t* blockCount, const LB* labels, uint16_t labelCount);
 // Releases the five groups of an area set and the record itself.
 GR_API void Free_Ryou(AreaSet* areas);
 // The non-text regions only; on success *baseSet receives the bases (the caller deletes them and

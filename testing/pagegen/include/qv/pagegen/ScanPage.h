@@ -1,7 +1,8 @@
 #pragma once
 
-// Pages as a scanner hands them over, with their exact truth: A4 at 300 dpi, English or Japanese text
-// (horizontal, or vertical columns right to left), blank and near-blank sides, turned by a quarter
+// Pages as a scanner hands them over, with their exact truth: A4 at 300 dpi, English, Japanese
+// (horizontal, or vertical columns right to left, in one or two blocks), Japanese with Latin words,
+// Chinese or Korean text, blank and near-blank sides, turned by a quarter
 // turn, skewed by an exact angle, laid off-centre on a dark bed, lit unevenly, blurred, noisy and
 // stored as JPEG. Every choice follows from the seed, so a page is the same on every run.
 
@@ -15,15 +16,31 @@
 
 namespace qv::pagegen {
 
-enum class ScanKind { English, JapaneseHorizontal, JapaneseVertical, Blank, NearBlank };
+enum class ScanKind {
+    English,
+    JapaneseHorizontal,
+    JapaneseVertical,
+    Blank,
+    NearBlank,
+    Chinese,       // simplified Chinese in rows
+    Korean,        // Korean in rows, words apart
+    JapaneseLatin, // Japanese rows with Latin words among the phrases
+};
 
 // What a near-blank page holds: one short English line, one English word, or one short Japanese line.
 enum class NearBlankText { Line, Word, JapaneseLine };
 
-inline constexpr ScanKind kScanKinds[] = {ScanKind::English, ScanKind::JapaneseHorizontal,
-                                          ScanKind::JapaneseVertical, ScanKind::Blank, ScanKind::NearBlank};
+inline constexpr ScanKind kScanKinds[] = {ScanKind::English,          ScanKind::JapaneseHorizontal,
+                                          ScanKind::JapaneseVertical, ScanKind::Blank,
+                                          ScanKind::NearBlank,        ScanKind::Chinese,
+                                          ScanKind::Korean,           ScanKind::JapaneseLatin};
+// The kinds of the text set (textSetLayout), in the order its pages take them.
+inline constexpr ScanKind kTextSetKinds[] = {ScanKind::English,          ScanKind::JapaneseHorizontal,
+                                             ScanKind::JapaneseVertical, ScanKind::Chinese,
+                                             ScanKind::Korean,           ScanKind::JapaneseLatin};
 
-// "english", "japanese-horizontal", "japanese-vertical", "blank", "near-blank".
+// "english", "japanese-horizontal", "japanese-vertical", "blank", "near-blank", "chinese", "korean",
+// "japanese-latin".
 const char* scanKindName(ScanKind kind);
 std::optional<ScanKind> scanKindFromName(const std::string& name);
 // The kind of the n-th page of a set: text kinds three times as often as each blank kind.
@@ -53,6 +70,9 @@ struct ScanLayout {
     bool colour = false; // ink and a marker band in colour, a colour JPEG
     NearBlankText nearBlank = NearBlankText::Line;
     bool numberedHeading = false; // an English page opens with a numbered heading ("Section 3.1")
+    // Japanese text in two blocks: rows in two columns side by side (read left, then right), columns
+    // in two blocks one above the other (read top, then bottom).
+    int blocks = 1;
 };
 
 // The seeded choices for one page of a kind: turn, skew, bed, light, blur, noise, JPEG quality.
@@ -61,6 +81,10 @@ ScanLayout scanLayout(ScanKind kind, uint32_t seed);
 // to 12 pt (vertical Japanese at 10 or 11 pt), grey sides, English pages in colour or opening with a
 // numbered heading, near-blank pages of one word or one line (English or Japanese).
 ScanLayout realScanLayout(ScanKind kind, uint32_t seed);
+// Page n of the text set: the kinds of kTextSetKinds in turn, each kind in the four turns in turn,
+// scanLayout's degradations, handed over as grey JPEG; serif and sans faces at 9 to 12 pt (vertical
+// Japanese at 10 or 11 pt); Japanese pages in one or two blocks.
+ScanLayout textSetLayout(int n, uint32_t seed);
 
 struct ScanPage {
     ScanLayout layout;
@@ -68,7 +92,7 @@ struct ScanPage {
     std::vector<uint8_t> grey; // width x height bytes
     std::vector<uint8_t> rgb;  // width x height x 3 bytes (R, G, B) for a page in colour, else empty
     std::string text;          // the text on the paper, lines joined by newlines, in reading order
-    std::string language;      // "en", "ja", "" for a blank side
+    std::string language;      // "en", "ja", "zh", "ko", "" for a blank side
     bool vertical = false;
     bool blank = false;
     std::string font; // the font file of the text

@@ -27,6 +27,19 @@ struct TextScore {
 // The read text against the truth; Japanese compares characters without spaces.
 TextScore scoreText(const std::string& truth, const std::string& read, bool japanese);
 
+// How much of the truth's reading order a read text keeps. A truth line is found when some stretch of
+// the text is within `kLineFoundShare` of its length of it (edit distance), and it counts as followed
+// when it and its successor, both found, read as one stretch at no more than their two distances and
+// `kOrderSlack` (a separator or a misread letter where they meet). Lines are compared normalised as
+// scoreText does (`dropSpaces` for Japanese and Chinese).
+struct ReadingOrder {
+    size_t followed = 0, pairs = 0; // truth lines whose successor follows them; lines with a successor
+};
+inline constexpr double kLineFoundShare = 0.4;
+inline constexpr size_t kOrderSlack = 2;
+ReadingOrder readingOrder(const std::vector<std::string>& truthLines, const std::string& read,
+                          bool dropSpaces);
+
 struct Grey {
     int width = 0, height = 0;
     std::vector<uint8_t> pixels; // width x height, 0 = black
