@@ -175,7 +175,8 @@ std::vector<std::pair<QString, QString>> oursSearch(qv::db::DataStackManager& st
         return found;
     };
     std::vector<std::pair<QString, QString>> rows;
-    for (const QVariantMap& chunk : qv::db::StackSearches::searchContentsForUI(stack, query, getter, {}))
+    const auto chunks = qv::db::StackSearches::searchContentsForUI(stack, query, getter, {});
+    for (const QVariantMap& chunk : chunks)
         for (const QVariant& record :
              qv::db::StackSearches::decodeChunk(chunk.value(qv::db::kFetchedResultsKey).toByteArray())) {
             const QVariantMap m = record.toMap();
@@ -193,34 +194,48 @@ public:
         const QByteArray attach =
             "ATTACH DATABASE 'file:" + library.assistantPath.toUtf8() + "?mode=ro' AS assistant";
         sqlite3_exec(db_, attach.constData(), nullptr, nullptr, nullptr);
-        sqlite3_prepare_v2(db_,
-                           "SELECT title, createDate FROM Content WHERE Z_ENT = 'Document' AND isInTrash = 0 "
-                           "AND (instr(Z_FOLD_title, ?1) > 0 OR instr(Z_FOLD_documentMemo, ?1) > 0 OR "
-                           "contentId IN (SELECT contentId FROM assistant.LearningText WHERE "
-                           "instr(lower(text), ?1) > 0)) ORDER BY createDate DESC",
-                           -1, &search_, nullptr);
+        // The recognised texts through the assistant's text index where the typed text is long
+        // enough for it, as the assistant looks them up, and read through otherwise.
+        const char* const sql[2] = {
+            "SELECT title, createDate FROM Content WHERE Z_ENT = 'Document' AND isInTrash = 0 AND "
+            "(instr(Z_FOLD_title, ?1) > 0 OR instr(Z_FOLD_documentMemo, ?1) > 0 OR contentId IN (SELECT "
+            "contentId FROM assistant.LearningText WHERE instr(lower(text), ?1) > 0)) ORDER BY createDate "
+            "DESC",
+            "SELECT title, createDate FROM Content WHERE Z_ENT = 'Document' AND isInTrash = 0 AND "
+            "(instr(Z_FOLD_title, ?1) > 0 OR instr(Z_FOLD_documentMemo, ?1) > 0 OR contentId IN (SELECT "
+            "contentId FROM assistant.LearningText WHERE rowid IN (SELECT rowid FROM "
+            "assistant.LearningTextIndex WHERE LearningTextIndex MATCH ?2))) ORDER BY createDate DESC"};
+        for (int i = 0; i < 2; ++i)
+            sqlite3_prepare_v2(db_, sql[i], -1, &search_[i], nullptr);
     }
     ~Peer() {
-        sqlite3_finalize(search_);
+        sqlite3_finalize(search_[0]);
+        sqlite3_finalize(search_[1]);
         sqlite3_close(db_);
     }
-    bool ready() const { return search_ != nullptr; }
+    bool ready() const { return search_[0]; }
+    bool indexed() const { return search_[1]; }
     const char* error() const { return sqlite3_errmsg(db_); }
     std::vector<std::pair<QString, QString>> search(const QString& typed) {
+        // The index holds runs of three characters: shorter text is looked for in every text, as is
+        // all text of an assistant without the index.
+        const bool lookUp = search_[1] && typed.size() >= 3;
+        sqlite3_stmt* st = search_[lookUp ? 1 : 0];
         const QByteArray text = typed.toLower().toUtf8();
-        sqlite3_bind_text(search_, 1, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+        const QByteArray phrase = '"' + text + '"';
+        sqlite3_bind_text(st, 1, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+        if (lookUp) sqlite3_bind_text(st, 2, phrase.constData(), int(phrase.size()), SQLITE_TRANSIENT);
         std::vector<std::pair<QString, QString>> rows;
-        while (sqlite3_step(search_) == SQLITE_ROW)
-            rows.emplace_back(
-                QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(search_, 0))),
-                QString::number(sqlite3_column_double(search_, 1)));
-        sqlite3_reset(search_);
+        while (sqlite3_step(st) == SQLITE_ROW)
+            rows.emplace_back(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))),
+                              QString::number(sqlite3_column_double(st, 1)));
+        sqlite3_reset(st);
         return rows;
     }
 
 private:
     sqlite3* db_ = nullptr;
-    sqlite3_stmt* search_ = nullptr;
+    sqlite3_stmt* search_[2] = {nullptr, nullptr};
 };
 
 // Feeds the typed word to `type` a character every 125 ms on the event loop; `done()` is called
@@ -307,8 +322,10 @@ int runSize(const QString& root, int count, int reps) {
             (oursNow ? oursFirst : theirsFirst).push_back(times.front());
         }
     }
-    std::printf("search as you type, %d contents, %lld keystrokes at 8 a second, %d repetitions\n", count,
-                static_cast<long long>(kTyped.size()), reps);
+    std::printf("search as you type, %d contents, %lld keystrokes at 8 a second, %d repetitions, the "
+                "assistant's texts %s\n",
+                count, static_cast<long long>(kTyped.size()), reps,
+                peer.indexed() ? "through their index" : "read through (no index)");
     printLine("keystroke to rows (every keystroke)", ours, theirs);
     printLine("keystroke to rows (first keystroke)", oursFirst, theirsFirst);
     std::printf("load %s\n", qv::bench::machineLoad().c_str());

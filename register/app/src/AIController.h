@@ -147,9 +147,23 @@ private:
                            bool metaInfo = false);
     // One statement over content ids bound as ?1 (and ?2); false when it failed.
     bool runOnContents(const char* sql, const QString& first, const QString& second = QString());
+    // The index of the learning texts' three-character runs (case-folded): made or remade on open when
+    // it is missing or does not hold the texts' rows; false when it could not be made, and then the
+    // searches read every text.
+    bool openTextIndex();
+    bool buildTextIndex();
+    // Inside the caller's transaction: the content's learning text leaves the index (before it is
+    // replaced or deleted) or enters it (after it is written).
+    bool unindexLearningText(const QString& contentId);
+    bool indexLearningText(const QString& contentId);
+    // The rows whose text may hold the forms: for each group whose forms all have three characters or
+    // more, the rows holding one of them, intersected; nullopt when no group can be looked up so.
+    std::optional<std::vector<qint64>> indexedCandidates(const std::vector<QStringList>& conversions);
     sqlite3* db_ = nullptr;
     // The word table exists: candidate words can be answered and are kept up to date.
     bool wordsReady_ = false;
+    // The text index exists and holds every learning text.
+    bool textIndexReady_ = false;
     crh::Suggestion m_suggestion;
     std::mutex mutex_; // one statement at a time, as the assistant's serial queue
 };
