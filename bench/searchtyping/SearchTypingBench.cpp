@@ -4,13 +4,15 @@
 // memos, tags and dates in the document store, and each content's recognised text of 2,000
 // characters in the search assistant's store. Then six keystrokes of one word are fed at 8
 // characters a second (a keystroke every 125 ms, on timers of the event loop), and each keystroke is
-// timed from the moment it was due to the moment the list's rows are current. A keystroke that
-// comes while the previous search still runs waits for it, as the user's would.
+// timed from the moment it was due to the moment the list's rows are current for it (its own rows, or
+// a later keystroke's).
 //
-//   ours: the search field's token model takes the keystroke, the window's query for the typed word
-//         as its keyword token, the search the registration engine runs for it (the assistant's
-//         content ids for the keyword, then the store's search with them), the records decoded and
-//         the list's model reset with their rows.
+//   ours: the search field's token model takes the keystroke and makes the window's query for the
+//         typed word as its keyword token; the search the registration engine runs for it (the
+//         assistant's content ids for the keyword, then the store's search with them, its records in
+//         chunks) runs on a search thread of its own, a new search cancelling the one before it as the
+//         window asks; the newest reply's records are decoded and the list's model reset with their
+//         rows, an older reply never replacing a newer one.
 //   peer: the same conditions in bare SQLite on the same two files (the same columns, through
 //         whatever index the store keeps for them), and the same model reset.
 //
@@ -43,11 +45,13 @@
 #include <QEventLoop>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -159,9 +163,11 @@ void showRows(QStandardItemModel& list, const std::vector<std::pair<QString, QSt
     }
 }
 
-// What the registration engine runs for the window's query, and the rows it gives the list.
-std::vector<std::pair<QString, QString>> oursSearch(qv::db::DataStackManager& stack,
-                                                    const QVContentQueryPredicate& query) {
+// What the registration engine runs for the window's query: the chunks of records it replies with,
+// none when it was cancelled.
+qv::db::StackSearches::Chunks engineSearch(qv::db::DataStackManager& stack,
+                                           const QVContentQueryPredicate& query,
+                                           const std::function<bool()>& cancelled) {
     std::optional<QStringList> ids;
     const QStringList keywords = query.allKeywords();
     if (!keywords.isEmpty()) {
@@ -170,12 +176,17 @@ std::vector<std::pair<QString, QString>> oursSearch(qv::db::DataStackManager& st
             conversions.push_back({k});
         ids = qv::reg::AIController::shared().getContentIdList(conversions);
     }
+    if (cancelled()) return {};
     const QStringList found = ids.value_or(QStringList());
     const QVContentQueryPredicate::ContentIDsGetter getter = [&](const QVContentQueryPredicate&) {
         return found;
     };
+    return qv::db::StackSearches::searchContentsForUI(stack, query, getter, cancelled);
+}
+
+// The rows of the engine's reply, as the window decodes them.
+std::vector<std::pair<QString, QString>> rowsOf(const qv::db::StackSearches::Chunks& chunks) {
     std::vector<std::pair<QString, QString>> rows;
-    const auto chunks = qv::db::StackSearches::searchContentsForUI(stack, query, getter, {});
     for (const QVariantMap& chunk : chunks)
         for (const QVariant& record :
              qv::db::StackSearches::decodeChunk(chunk.value(qv::db::kFetchedResultsKey).toByteArray())) {
@@ -184,6 +195,51 @@ std::vector<std::pair<QString, QString>> oursSearch(qv::db::DataStackManager& st
         }
     return rows;
 }
+
+// The window and the engine: each search runs on the engine's one search thread; a new one cancels the
+// one before it (the window asks the cancel before it sends the new search), and only the newest
+// search's reply reaches the list.
+class OursSide {
+public:
+    OursSide(qv::db::DataStackManager& stack, QStandardItemModel& list) : stack_(stack), list_(list) {
+        engine_.setMaxThreadCount(1);
+    }
+    ~OursSide() {
+        if (cancel_) cancel_->store(true);
+        engine_.waitForDone();
+    }
+    // Sends the search; `shown(generation)` is called on this thread when its rows are in the list.
+    void search(const QVContentQueryPredicate& query, std::function<void(int)> shown) {
+        if (cancel_) cancel_->store(true);
+        const int generation = ++generation_;
+        auto cancel = std::make_shared<std::atomic_bool>(false);
+        cancel_ = cancel;
+        engine_.start([this, query, generation, cancel, shown = std::move(shown)] {
+            auto chunks = engineSearch(stack_, query, [cancel] { return cancel->load(); });
+            if (cancel->load()) return;
+            QMetaObject::invokeMethod(
+                &context_,
+                [this, generation, chunks = std::move(chunks), shown] {
+                    if (generation != generation_) return; // a newer search replaced it
+                    rows_ = rowsOf(chunks);
+                    showRows(list_, rows_);
+                    shown(generation);
+                },
+                Qt::QueuedConnection);
+        });
+    }
+    int generation() const { return generation_; }
+    const std::vector<std::pair<QString, QString>>& rows() const { return rows_; }
+
+private:
+    qv::db::DataStackManager& stack_;
+    QStandardItemModel& list_;
+    QThreadPool engine_;
+    QObject context_;
+    int generation_ = 0;
+    std::shared_ptr<std::atomic_bool> cancel_;
+    std::vector<std::pair<QString, QString>> rows_;
+};
 
 // The same conditions in bare SQLite: outside the trash, the title or the document memo holding the
 // typed text (their folded copies), or the content's recognised text holding it.
@@ -238,21 +294,24 @@ private:
     sqlite3_stmt* search_[2] = {nullptr, nullptr};
 };
 
-// Feeds the typed word to `type` a character every 125 ms on the event loop; `done()` is called
-// when the rows of a keystroke are current. The times from each keystroke's due moment to its rows.
-std::vector<double> typeWord(const std::function<void(const QString&)>& type) {
-    std::vector<double> times;
+// Feeds the typed word a character every 125 ms on the event loop. `type(text, n, shown)` takes the
+// n-th keystroke and calls `shown(n)` once the list holds that keystroke's rows (a later keystroke's
+// rows serve the earlier ones too: the list is then current). The times from each keystroke's due
+// moment to the list being current for it.
+using Typist = std::function<void(const QString&, int, const std::function<void(int)>&)>;
+std::vector<double> typeWord(const Typist& type) {
+    std::vector<double> times(size_t(kTyped.size()), -1);
     QElapsedTimer clock;
     clock.start();
     QEventLoop loop;
-    for (int n = 1; n <= kTyped.size(); ++n) {
-        const qint64 due = qint64(n - 1) * kKeystrokeMs;
-        QTimer::singleShot(int(due), &loop, [&, n, due] {
-            type(kTyped.left(n));
-            times.push_back(double(clock.elapsed() - due));
-            if (n == kTyped.size()) loop.quit();
-        });
-    }
+    int current = 0;
+    const std::function<void(int)> shown = [&](int n) {
+        for (; current < n; ++current)
+            times[size_t(current)] = double(clock.elapsed() - qint64(current) * kKeystrokeMs);
+        if (current == kTyped.size()) loop.quit();
+    };
+    for (int n = 1; n <= kTyped.size(); ++n)
+        QTimer::singleShot((n - 1) * kKeystrokeMs, &loop, [&, n] { type(kTyped.left(n), n, shown); });
     loop.exec();
     return times;
 }
@@ -282,30 +341,36 @@ int runSize(const QString& root, int count, int reps) {
     }
     const auto base = listingQuery();
     QStandardItemModel oursList, peerList;
-    int searches = 0;
-    std::vector<std::pair<QString, QString>> oursRows;
 
     // The field's token model takes each keystroke as the field does; the query is the one the window
     // sends for the typed word as its keyword token (the window searches when its tokens change).
     QVHSearchTokenModel tokens;
-    const auto oursType = [&](const QString& typed) {
+    OursSide oursSide(*library->stack, oursList);
+    const auto queryOf = [&](const QString& typed) {
         tokens.textChanged(typed);
         const QVHSearchToken token{tokens.typedText(), QStringLiteral("Keyword"), false, {}, true, 1};
-        const auto query = buildSearchQuery(base, {token.record()});
-        ++searches;
-        oursRows = oursSearch(*library->stack, *query);
-        showRows(oursList, oursRows);
+        return *buildSearchQuery(base, {token.record()});
     };
-    const auto peerType = [&](const QString& typed) { showRows(peerList, peer.search(typed)); };
+    int firstGeneration = 0;
+    const Typist oursType = [&](const QString& typed, int n, const std::function<void(int)>& shown) {
+        if (n == 1) firstGeneration = oursSide.generation() + 1;
+        const int base = firstGeneration - 1;
+        oursSide.search(queryOf(typed), [shown, base](int generation) { shown(generation - base); });
+    };
+    const Typist peerType = [&](const QString& typed, int n, const std::function<void(int)>& shown) {
+        showRows(peerList, peer.search(typed));
+        shown(n);
+    };
 
     // Both sides show the same rows.
     for (int n = 1; n <= kTyped.size(); ++n) {
-        const int before = searches;
-        oursType(kTyped.left(n));
+        QEventLoop wait;
+        oursSide.search(queryOf(kTyped.left(n)), [&](int) { wait.quit(); });
+        wait.exec();
         const auto expected = peer.search(kTyped.left(n));
-        if (searches != before + 1 || oursRows.size() != expected.size()) {
-            std::fprintf(stderr, "\"%s\": the window searched %d times, ours %zu rows, bare SQLite %zu\n",
-                         qPrintable(kTyped.left(n)), searches - before, oursRows.size(), expected.size());
+        if (oursSide.rows().size() != expected.size()) {
+            std::fprintf(stderr, "\"%s\": ours %zu rows, bare SQLite %zu\n", qPrintable(kTyped.left(n)),
+                         oursSide.rows().size(), expected.size());
             return 1;
         }
         std::printf("  \"%s\": %zu rows\n", qPrintable(kTyped.left(n)), expected.size());
@@ -315,8 +380,7 @@ int runSize(const QString& root, int count, int reps) {
     for (int r = 0; r < reps; ++r) {
         for (int side = 0; side < 2; ++side) {
             const bool oursNow = (side == 0) == (r % 2 == 0);
-            const auto times = typeWord(oursNow ? std::function<void(const QString&)>(oursType)
-                                                : std::function<void(const QString&)>(peerType));
+            const auto times = typeWord(oursNow ? oursType : peerType);
             auto& all = oursNow ? ours : theirs;
             all.insert(all.end(), times.begin(), times.end());
             (oursNow ? oursFirst : theirsFirst).push_back(times.front());
