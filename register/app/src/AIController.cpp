@@ -109,8 +109,10 @@ bool bindText(sqlite3_stmt* st, int index, const QString& text) {
 // The learning texts' index: their case-folded text in runs of three characters, so that a search for a
 // part of a word looks up the rows that hold it instead of reading every text. Its row numbers are those
 // of LearningText.
-constexpr const char* kTextIndexSql =
-    "CREATE VIRTUAL TABLE LearningTextIndex USING fts5(text, tokenize = 'trigram case_sensitive 1')";
+// It keeps which rows hold a run, not where: a lookup finds the rows that hold every run of the form,
+// and each is then tested whole.
+constexpr const char* kTextIndexSql = "CREATE VIRTUAL TABLE LearningTextIndex USING fts5(text, tokenize = "
+                                      "'trigram case_sensitive 1', detail = none)";
 // The rows a text index is rebuilt with between progress lines in the log.
 constexpr int kIndexProgressRows = 10000;
 
@@ -122,18 +124,20 @@ QString foldedForIndex(const QString& text) {
 
 // A form the index can look up: three characters or more once folded (shorter runs are not in it).
 bool indexable(const QString& form) {
-    const QString folded = foldedForIndex(form);
-    qsizetype characters = 0;
-    for (qsizetype i = 0; i < folded.size() && characters < 3; ++i)
-        if (!folded.at(i).isLowSurrogate()) ++characters;
-    return characters >= 3;
+    return foldedForIndex(form).toUcs4().size() >= 3;
 }
 
-// The index's query for a form: the whole form as one phrase, every character literal.
-QString phraseOf(const QString& form) {
-    QString folded = foldedForIndex(form);
-    folded.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + folded + QLatin1Char('"');
+// The index's query for a form: every three-character run of it, each literal.
+QString lookupOf(const QString& form) {
+    const QList<uint> characters = foldedForIndex(form).toUcs4();
+    QStringList runs;
+    for (qsizetype i = 0; i + 3 <= characters.size(); ++i) {
+        QString run = QString::fromUcs4(reinterpret_cast<const char32_t*>(characters.constData() + i), 3);
+        run.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+        run = QLatin1Char('"') + run + QLatin1Char('"');
+        if (!runs.contains(run)) runs << run;
+    }
+    return runs.join(QStringLiteral(" AND "));
 }
 
 bool textHoldsForms(const QString& text, const std::vector<QStringList>& conversions) {
@@ -202,15 +206,17 @@ AIController::AIController() {
 }
 
 bool AIController::openTextIndex() {
-    // The index is current when it holds as many rows as the texts, up to the same last row: a text
-    // written without it (by an engine before it, or a tool) changes one of the two.
+    // The index is current when it is of this engine's form and holds as many rows as the texts, up to
+    // the same last row: a text written without it (by an engine before it, or a tool) changes one of
+    // the two.
     sqlite3_stmt* st = nullptr;
     bool current = false;
     if (sqlite3_prepare_v2(
             db_,
-            "SELECT EXISTS(SELECT 1 FROM sqlite_master WHERE name = 'LearningTextIndex'), "
+            "SELECT EXISTS(SELECT 1 FROM sqlite_master WHERE name = 'LearningTextIndex' AND sql = ?1), "
             "(SELECT count(*) FROM LearningText), (SELECT ifnull(max(rowid), 0) FROM LearningText)",
             -1, &st, nullptr) == SQLITE_OK &&
+        sqlite3_bind_text(st, 1, kTextIndexSql, -1, SQLITE_STATIC) == SQLITE_OK &&
         sqlite3_step(st) == SQLITE_ROW && sqlite3_column_int(st, 0) != 0) {
         const qint64 rows = sqlite3_column_int64(st, 1), last = sqlite3_column_int64(st, 2);
         sqlite3_finalize(st);
@@ -311,7 +317,7 @@ AIController::indexedCandidates(const std::vector<QStringList>& conversions) {
         std::vector<qint64> rows;
         for (const QString& form : group) {
             if (form.isEmpty()) continue;
-            int rc = bindText(st, 1, phraseOf(form)) ? SQLITE_ROW : SQLITE_ERROR;
+            int rc = bindText(st, 1, lookupOf(form)) ? SQLITE_ROW : SQLITE_ERROR;
             while (rc == SQLITE_ROW && (rc = sqlite3_step(st)) == SQLITE_ROW)
                 rows.push_back(sqlite3_column_int64(st, 0));
             sqlite3_reset(st);
