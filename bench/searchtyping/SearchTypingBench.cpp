@@ -251,7 +251,8 @@ public:
             "ATTACH DATABASE 'file:" + library.assistantPath.toUtf8() + "?mode=ro' AS assistant";
         sqlite3_exec(db_, attach.constData(), nullptr, nullptr, nullptr);
         // The recognised texts through the assistant's text index where the typed text is long
-        // enough for it, as the assistant looks them up, and read through otherwise.
+        // enough for it, as the assistant looks them up (the texts that hold every three-letter run,
+        // each then tested), and read through otherwise.
         const char* const sql[2] = {
             "SELECT title, createDate FROM Content WHERE Z_ENT = 'Document' AND isInTrash = 0 AND "
             "(instr(Z_FOLD_title, ?1) > 0 OR instr(Z_FOLD_documentMemo, ?1) > 0 OR contentId IN (SELECT "
@@ -260,7 +261,8 @@ public:
             "SELECT title, createDate FROM Content WHERE Z_ENT = 'Document' AND isInTrash = 0 AND "
             "(instr(Z_FOLD_title, ?1) > 0 OR instr(Z_FOLD_documentMemo, ?1) > 0 OR contentId IN (SELECT "
             "contentId FROM assistant.LearningText WHERE rowid IN (SELECT rowid FROM "
-            "assistant.LearningTextIndex WHERE LearningTextIndex MATCH ?2))) ORDER BY createDate DESC"};
+            "assistant.LearningTextIndex WHERE LearningTextIndex MATCH ?2) AND instr(lower(text), ?1) > 0)) "
+            "ORDER BY createDate DESC"};
         for (int i = 0; i < 2; ++i)
             sqlite3_prepare_v2(db_, sql[i], -1, &search_[i], nullptr);
     }
@@ -278,7 +280,11 @@ public:
         const bool lookUp = search_[1] && typed.size() >= 3;
         sqlite3_stmt* st = search_[lookUp ? 1 : 0];
         const QByteArray text = typed.toLower().toUtf8();
-        const QByteArray phrase = '"' + text + '"';
+        // Every three-letter run of the typed word, as the index is looked up.
+        QStringList runs;
+        for (qsizetype i = 0; i + 3 <= typed.size(); ++i)
+            runs << QLatin1Char('"') + typed.toLower().mid(i, 3) + QLatin1Char('"');
+        const QByteArray phrase = runs.join(QStringLiteral(" AND ")).toUtf8();
         sqlite3_bind_text(st, 1, text.constData(), int(text.size()), SQLITE_TRANSIENT);
         if (lookUp) sqlite3_bind_text(st, 2, phrase.constData(), int(phrase.size()), SQLITE_TRANSIENT);
         std::vector<std::pair<QString, QString>> rows;
