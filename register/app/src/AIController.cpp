@@ -203,6 +203,15 @@ AIController::AIController() {
     wordsReady_ =
         (version >= kSchemaVersion && hasWords) || migrate(!hasTexts, std::max(version, kSchemaVersion));
     textIndexReady_ = openTextIndex();
+    if (sqlite3_open_v2(path.toUtf8().constData(), &readDb_, SQLITE_OPEN_READONLY | SQLITE_OPEN_FULLMUTEX,
+                        nullptr) == SQLITE_OK)
+        sqlite3_busy_timeout(readDb_, 200);
+    else {
+        QVLOG_ERROR("assistant database %s: no reading connection: %s", qUtf8Printable(path),
+                    readDb_ ? sqlite3_errmsg(readDb_) : "no memory");
+        sqlite3_close(readDb_);
+        readDb_ = nullptr;
+    }
 }
 
 bool AIController::openTextIndex() {
@@ -300,10 +309,10 @@ bool AIController::indexLearningText(const QString& contentId) {
 }
 
 std::optional<std::vector<qint64>>
-AIController::indexedCandidates(const std::vector<QStringList>& conversions) {
+AIController::indexedCandidates(sqlite3* db, const std::vector<QStringList>& conversions) {
     if (!textIndexReady_) return std::nullopt;
     sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db_, "SELECT rowid FROM LearningTextIndex WHERE LearningTextIndex MATCH ?1", -1,
+    if (sqlite3_prepare_v2(db, "SELECT rowid FROM LearningTextIndex WHERE LearningTextIndex MATCH ?1", -1,
                            &st, nullptr) != SQLITE_OK)
         return std::nullopt;
     std::optional<std::vector<qint64>> out;
@@ -336,7 +345,7 @@ AIController::indexedCandidates(const std::vector<QStringList>& conversions) {
     }
     sqlite3_finalize(st);
     if (failed) {
-        QVLOG_ERROR("SearchAssistant text index: %s", sqlite3_errmsg(db_));
+        QVLOG_ERROR("SearchAssistant text index: %s", sqlite3_errmsg(db));
         return std::nullopt;
     }
     return out;
@@ -436,6 +445,7 @@ bool AIController::replaceWords(const QString& contentId, int source, const QStr
 }
 
 AIController::~AIController() {
+    if (readDb_) sqlite3_close(readDb_);
     if (db_) sqlite3_close(db_);
 }
 
@@ -576,17 +586,21 @@ void AIController::removeFolders(const QStringList& folderIds) {
 }
 
 std::optional<QStringList> AIController::getContentIdList(const std::vector<QStringList>& conversions) {
-    std::lock_guard lock(mutex_);
+    // On the reading connection: a search never waits for a write, nor a write for a search.
+    std::unique_lock lock(readDb_ ? readMutex_ : mutex_);
+    sqlite3* const db = readDb_ ? readDb_ : db_;
     QVLOG_INFO("AIController.getContentIdList begin");
     std::optional<QStringList> out;
     if (m_initSuccess) {
         // The index names the rows that may match; each is then tested as every text is without it,
-        // so the answer is the same either way, in the texts' order.
-        const auto candidates = indexedCandidates(conversions);
+        // so the answer is the same either way, in the texts' order. One reading transaction: the
+        // index and the texts are read as of one moment.
+        const bool snapshot = db == readDb_ && exec(db, "BEGIN");
+        const auto candidates = indexedCandidates(db, conversions);
         sqlite3_stmt* st = nullptr;
         const char* sql = candidates ? "SELECT contentId, text FROM LearningText WHERE rowid = ?1"
                                      : "SELECT contentId, text FROM LearningText";
-        if (sqlite3_prepare_v2(db_, sql, -1, &st, nullptr) == SQLITE_OK) {
+        if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK) {
             QStringList ids;
             int rc = SQLITE_DONE;
             const auto take = [&] {
@@ -605,8 +619,9 @@ std::optional<QStringList> AIController::getContentIdList(const std::vector<QStr
             }
             if (rc == SQLITE_DONE) out = ids;
         }
-        if (!out) QVLOG_ERROR("SearchAssistant getContentIdList exception:%s", sqlite3_errmsg(db_));
+        if (!out) QVLOG_ERROR("SearchAssistant getContentIdList exception:%s", sqlite3_errmsg(db));
         sqlite3_finalize(st);
+        if (snapshot) exec(db, "COMMIT");
     }
     QVLOG_INFO("AIController.getContentIdList end");
     return out;

@@ -158,8 +158,13 @@ private:
     bool indexLearningText(const QString& contentId);
     // The rows whose text may hold the forms: for each group whose forms all have three characters or
     // more, the rows holding one of them, intersected; nullopt when no group can be looked up so.
-    std::optional<std::vector<qint64>> indexedCandidates(const std::vector<QStringList>& conversions);
+    std::optional<std::vector<qint64>> indexedCandidates(sqlite3* db,
+                                                         const std::vector<QStringList>& conversions);
     sqlite3* db_ = nullptr;
+    // The searches' own read-only connection, so that a search never holds up a write (and a write
+    // never a search); null when it could not be opened, and then the searches use db_.
+    sqlite3* readDb_ = nullptr;
+    std::mutex readMutex_; // one search at a time on readDb_
     // The word table exists: candidate words can be answered and are kept up to date.
     bool wordsReady_ = false;
     // The text index exists and holds every learning text.

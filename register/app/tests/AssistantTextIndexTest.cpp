@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <atomic>
+#include <thread>
 #include <vector>
 
 using qv::reg::AIController;
@@ -197,3 +199,30 @@ TEST(AssistantTextIndex, EachWriteKeepsTheIndexWithTheTexts) {
 }
 
 } // namespace
+
+TEST(AssistantTextIndex, SearchesOnAnotherThreadWhileTextsAreWrittenSeeEachTextWholeOrNotAtAll) {
+    AIController& assistant = AIController::shared();
+    ASSERT_TRUE(assistant.m_initSuccess);
+    constexpr int kWrites = 200;
+    std::atomic_bool writing{true};
+    std::atomic_int wrong{0}, searches{0};
+    std::thread searcher([&] {
+        while (writing.load() || searches.load() == 0) {
+            const auto found = assistant.getContentIdList({{"tidewater"}, {"ledger"}});
+            // Only the written texts hold both words; a text is found whole or not at all.
+            if (!found) ++wrong;
+            for (const QString& id : found.value_or(QStringList()))
+                if (!id.startsWith(QLatin1String("w"))) ++wrong;
+            ++searches;
+        }
+    });
+    for (int n = 0; n < kWrites; ++n)
+        assistant.addLearningText(QStringLiteral("w%1").arg(n), QStringLiteral("tidewater ledger %1").arg(n),
+                                  1);
+    writing = false;
+    searcher.join();
+    EXPECT_EQ(wrong.load(), 0);
+    EXPECT_GT(searches.load(), 0);
+    EXPECT_EQ(assistant.getContentIdList({{"tidewater"}, {"ledger"}}).value_or(QStringList()).size(),
+              kWrites);
+}
