@@ -174,7 +174,7 @@ qv::db::StackSearches::Chunks engineSearch(qv::db::DataStackManager& stack,
         std::vector<QStringList> conversions;
         for (const QString& k : keywords)
             conversions.push_back({k});
-        ids = qv::reg::AIController::shared().getContentIdList(conversions);
+        ids = qv::reg::AIController::shared().getContentIdList(conversions, cancelled);
     }
     if (cancelled()) return {};
     const QStringList found = ids.value_or(QStringList());

@@ -585,7 +585,8 @@ void AIController::removeFolders(const QStringList& folderIds) {
     QVLOG_INFO("AIController.removeFolders end");
 }
 
-std::optional<QStringList> AIController::getContentIdList(const std::vector<QStringList>& conversions) {
+std::optional<QStringList> AIController::getContentIdList(const std::vector<QStringList>& conversions,
+                                                          const std::function<bool()>& cancelled) {
     // On the reading connection: a search never waits for a write, nor a write for a search.
     std::unique_lock lock(readDb_ ? readMutex_ : mutex_);
     sqlite3* const db = readDb_ ? readDb_ : db_;
@@ -603,19 +604,31 @@ std::optional<QStringList> AIController::getContentIdList(const std::vector<QStr
         if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK) {
             QStringList ids;
             int rc = SQLITE_DONE;
+            // The cancel is looked at every few hundred texts.
+            qint64 read = 0;
+            bool stopped = false;
             const auto take = [&] {
                 if (textHoldsForms(columnText(st, 1), conversions)) ids << columnText(st, 0);
+                stopped = stopped || (++read % 256 == 0 && cancelled && cancelled());
             };
             if (candidates) {
-                for (size_t i = 0; i < candidates->size() && (rc == SQLITE_DONE || rc == SQLITE_ROW); ++i) {
+                for (size_t i = 0;
+                     i < candidates->size() && !stopped && (rc == SQLITE_DONE || rc == SQLITE_ROW); ++i) {
                     sqlite3_bind_int64(st, 1, (*candidates)[i]);
                     if ((rc = sqlite3_step(st)) == SQLITE_ROW) take();
                     sqlite3_reset(st);
                 }
                 if (rc == SQLITE_ROW) rc = SQLITE_DONE;
             } else {
-                while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+                while (!stopped && (rc = sqlite3_step(st)) == SQLITE_ROW)
                     take();
+                if (stopped) rc = SQLITE_DONE;
+            }
+            if (stopped) {
+                QVLOG_INFO("AIController.getContentIdList cancelled");
+                sqlite3_finalize(st);
+                if (snapshot) exec(db, "COMMIT");
+                return std::nullopt;
             }
             if (rc == SQLITE_DONE) out = ids;
         }

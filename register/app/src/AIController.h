@@ -13,6 +13,7 @@
 #include <QVariantMap>
 
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <utility>
@@ -70,7 +71,9 @@ public:
     void copyLearningText(const QString& srcContentId, const QString& dstContentId);
     // The contents whose learning text holds, for every group, one of the group's forms (letter
     // case aside); none when the database did not open or cannot be read.
-    std::optional<QStringList> getContentIdList(const std::vector<QStringList>& conversions);
+    // A search whose `cancelled` turns true while it reads ends at once, without an answer.
+    std::optional<QStringList> getContentIdList(const std::vector<QStringList>& conversions,
+                                                const std::function<bool()>& cancelled = {});
     // Words of the learned texts that begin with `targetKeyword` (letter case aside), the ones held by
     // most contents first, at most `maxNumberOfCandidateWords`; `keywords` themselves are left out.
     // Empty, never absent, when the database cannot answer.

@@ -203,7 +203,7 @@ TEST(AssistantTextIndex, EachWriteKeepsTheIndexWithTheTexts) {
 TEST(AssistantTextIndex, SearchesOnAnotherThreadWhileTextsAreWrittenSeeEachTextWholeOrNotAtAll) {
     AIController& assistant = AIController::shared();
     ASSERT_TRUE(assistant.m_initSuccess);
-    constexpr int kWrites = 200;
+    constexpr int kWrites = 300;
     std::atomic_bool writing{true};
     std::atomic_int wrong{0}, searches{0};
     std::thread searcher([&] {
@@ -225,4 +225,9 @@ TEST(AssistantTextIndex, SearchesOnAnotherThreadWhileTextsAreWrittenSeeEachTextW
     EXPECT_GT(searches.load(), 0);
     EXPECT_EQ(assistant.getContentIdList({{"tidewater"}, {"ledger"}}).value_or(QStringList()).size(),
               kWrites);
+    // A search cancelled while it reads (through the index, or every text) ends without an answer.
+    const auto cancelled = [] { return true; };
+    EXPECT_FALSE(assistant.getContentIdList({{"tidewater"}}, cancelled).has_value());
+    EXPECT_FALSE(assistant.getContentIdList({{"t"}}, cancelled).has_value());
+    EXPECT_TRUE(assistant.getContentIdList({{"t"}}, [] { return false; }).has_value());
 }
