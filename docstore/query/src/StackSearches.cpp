@@ -79,7 +79,8 @@ SS::Chunks splitContents(const SS::ContentList& contents, const Convert& convert
         const qint64 end = std::min(n, start + limit);
         QVariantList array;
         for (qint64 i = start; i < end; ++i) {
-            if (cancelled()) break;
+            // A cancelled search ends here: the chunk it was making is never encoded.
+            if (cancelled()) return result;
             array << QVariant(convert(*contents[size_t(i)]));
         }
         const QByteArray data = SS::encodeChunk(array);

@@ -39,7 +39,8 @@ bool isKeyWordSearching(const ActionInfo& info) {
 }
 
 // The contents the search assistant finds for the query's keywords, one group per keyword.
-std::optional<QStringList> assistantContentIds(const ActionInfo& info) {
+std::optional<QStringList> assistantContentIds(const ActionInfo& info,
+                                               const std::function<bool()>& cancelled) {
     const auto query = queryOf(info);
     if (!query) return std::nullopt;
     const QStringList keywords = query->allKeywords();
@@ -47,7 +48,7 @@ std::optional<QStringList> assistantContentIds(const ActionInfo& info) {
     std::vector<QStringList> conversions;
     for (const QString& k : keywords)
         conversions.push_back({k});
-    return AIController::shared().getContentIdList(conversions);
+    return AIController::shared().getContentIdList(conversions, cancelled);
 }
 
 // The keyword field offers at most this many completions.
@@ -246,7 +247,7 @@ void ActionImplementFile::searchFromDazu() {
     if (isAIUpdating() && isKeyWordSearching(*record)) {
         record->set("_outFiles", QVariantList());
     } else {
-        const auto ids = assistantContentIds(*record);
+        const auto ids = assistantContentIds(*record, [this] { return _cancelAction.load(); });
         QVLOG_INFO("1.DBとAIでファイル情報を検索する");
         try {
             DBContentHandle::searchFiles(*record, ids, [this] { return _cancelAction.load(); });

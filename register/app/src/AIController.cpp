@@ -106,6 +106,50 @@ bool bindText(sqlite3_stmt* st, int index, const QString& text) {
     return sqlite3_bind_text(st, index, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT) == SQLITE_OK;
 }
 
+// The learning texts' index: their case-folded text in runs of three characters, so that a search for a
+// part of a word looks up the rows that hold it instead of reading every text. Its row numbers are those
+// of LearningText.
+// It keeps which rows hold a run, not where: a lookup finds the rows that hold every run of the form,
+// and each is then tested whole.
+constexpr const char* kTextIndexSql = "CREATE VIRTUAL TABLE LearningTextIndex USING fts5(text, tokenize = "
+                                      "'trigram case_sensitive 1', detail = none)";
+// The rows a text index is rebuilt with between progress lines in the log.
+constexpr int kIndexProgressRows = 10000;
+
+// What the index holds of a text, and of a searched form: the folding a case-insensitive match
+// compares.
+QString foldedForIndex(const QString& text) {
+    return text.toCaseFolded();
+}
+
+// A form the index can look up: three characters or more once folded (shorter runs are not in it).
+bool indexable(const QString& form) {
+    return foldedForIndex(form).toUcs4().size() >= 3;
+}
+
+// The index's query for a form: every three-character run of it, each literal.
+QString lookupOf(const QString& form) {
+    const QList<uint> characters = foldedForIndex(form).toUcs4();
+    QStringList runs;
+    for (qsizetype i = 0; i + 3 <= characters.size(); ++i) {
+        QString run = QString::fromUcs4(reinterpret_cast<const char32_t*>(characters.constData() + i), 3);
+        run.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+        run = QLatin1Char('"') + run + QLatin1Char('"');
+        if (!runs.contains(run)) runs << run;
+    }
+    return runs.join(QStringLiteral(" AND "));
+}
+
+bool textHoldsForms(const QString& text, const std::vector<QStringList>& conversions) {
+    for (const QStringList& group : conversions) {
+        bool any = false;
+        for (const QString& form : group)
+            any = any || (!form.isEmpty() && text.contains(form, Qt::CaseInsensitive));
+        if (!any) return false;
+    }
+    return !conversions.empty();
+}
+
 constexpr const char* kTablesSql =
     "CREATE TABLE IF NOT EXISTS LearningText(contentId TEXT PRIMARY KEY, text TEXT NOT NULL, "
     "languageCode INTEGER NOT NULL);"
@@ -158,6 +202,153 @@ AIController::AIController() {
     // A database of this or a newer engine is used as it is; one without its word index gets it.
     wordsReady_ =
         (version >= kSchemaVersion && hasWords) || migrate(!hasTexts, std::max(version, kSchemaVersion));
+    textIndexReady_ = openTextIndex();
+    if (sqlite3_open_v2(path.toUtf8().constData(), &readDb_, SQLITE_OPEN_READONLY | SQLITE_OPEN_FULLMUTEX,
+                        nullptr) == SQLITE_OK)
+        sqlite3_busy_timeout(readDb_, 200);
+    else {
+        QVLOG_ERROR("assistant database %s: no reading connection: %s", qUtf8Printable(path),
+                    readDb_ ? sqlite3_errmsg(readDb_) : "no memory");
+        sqlite3_close(readDb_);
+        readDb_ = nullptr;
+    }
+}
+
+bool AIController::openTextIndex() {
+    // The index is current when it is of this engine's form and holds as many rows as the texts, up to
+    // the same last row: a text written without it (by an engine before it, or a tool) changes one of
+    // the two.
+    sqlite3_stmt* st = nullptr;
+    bool current = false;
+    if (sqlite3_prepare_v2(
+            db_,
+            "SELECT EXISTS(SELECT 1 FROM sqlite_master WHERE name = 'LearningTextIndex' AND sql = ?1), "
+            "(SELECT count(*) FROM LearningText), (SELECT ifnull(max(rowid), 0) FROM LearningText)",
+            -1, &st, nullptr) == SQLITE_OK &&
+        sqlite3_bind_text(st, 1, kTextIndexSql, -1, SQLITE_STATIC) == SQLITE_OK &&
+        sqlite3_step(st) == SQLITE_ROW && sqlite3_column_int(st, 0) != 0) {
+        const qint64 rows = sqlite3_column_int64(st, 1), last = sqlite3_column_int64(st, 2);
+        sqlite3_finalize(st);
+        st = nullptr;
+        current = sqlite3_prepare_v2(db_, "SELECT count(*), ifnull(max(rowid), 0) FROM LearningTextIndex", -1,
+                                     &st, nullptr) == SQLITE_OK &&
+                  sqlite3_step(st) == SQLITE_ROW && sqlite3_column_int64(st, 0) == rows &&
+                  sqlite3_column_int64(st, 1) == last;
+    }
+    sqlite3_finalize(st);
+    return current || buildTextIndex();
+}
+
+bool AIController::buildTextIndex() {
+    sqlite3_stmt* count = nullptr;
+    qint64 total = 0;
+    if (sqlite3_prepare_v2(db_, "SELECT count(*) FROM LearningText", -1, &count, nullptr) == SQLITE_OK &&
+        sqlite3_step(count) == SQLITE_ROW)
+        total = sqlite3_column_int64(count, 0);
+    sqlite3_finalize(count);
+    QVLOG_NOTICE("search assistant database: building the text index of %lld texts",
+                 static_cast<long long>(total));
+    bool ok = exec(db_, "BEGIN IMMEDIATE") && exec(db_, "DROP TABLE IF EXISTS LearningTextIndex") &&
+              exec(db_, kTextIndexSql);
+    sqlite3_stmt* read = nullptr;
+    sqlite3_stmt* write = nullptr;
+    ok = ok &&
+         sqlite3_prepare_v2(db_, "SELECT rowid, text FROM LearningText", -1, &read, nullptr) == SQLITE_OK &&
+         sqlite3_prepare_v2(db_, "INSERT INTO LearningTextIndex(rowid, text) VALUES(?1, ?2)", -1, &write,
+                            nullptr) == SQLITE_OK;
+    int rc = SQLITE_DONE;
+    qint64 done = 0;
+    while (ok && (rc = sqlite3_step(read)) == SQLITE_ROW) {
+        ok = sqlite3_bind_int64(write, 1, sqlite3_column_int64(read, 0)) == SQLITE_OK &&
+             bindText(write, 2, foldedForIndex(columnText(read, 1))) && sqlite3_step(write) == SQLITE_DONE;
+        sqlite3_reset(write);
+        if (++done % kIndexProgressRows == 0)
+            QVLOG_NOTICE("search assistant database: text index, %lld of %lld texts",
+                         static_cast<long long>(done), static_cast<long long>(total));
+    }
+    ok = ok && rc == SQLITE_DONE;
+    sqlite3_finalize(read);
+    sqlite3_finalize(write);
+    ok = ok && exec(db_, "COMMIT");
+    if (ok) {
+        QVLOG_NOTICE("search assistant database: text index built");
+        return true;
+    }
+    // Without the index the searches read every text, as before it: nothing is lost.
+    QVLOG_ERROR("search assistant database: the text index could not be built: %s", sqlite3_errmsg(db_));
+    if (!sqlite3_get_autocommit(db_)) exec(db_, "ROLLBACK");
+    return false;
+}
+
+bool AIController::unindexLearningText(const QString& contentId) {
+    return !textIndexReady_ ||
+           runOnContents("DELETE FROM LearningTextIndex WHERE rowid IN (SELECT rowid FROM LearningText "
+                         "WHERE contentId = ?1)",
+                         contentId);
+}
+
+bool AIController::indexLearningText(const QString& contentId) {
+    if (!textIndexReady_) return true;
+    sqlite3_stmt* read = nullptr;
+    bool ok = sqlite3_prepare_v2(db_, "SELECT rowid, text FROM LearningText WHERE contentId = ?1", -1, &read,
+                                 nullptr) == SQLITE_OK &&
+              bindText(read, 1, contentId);
+    int rc = ok ? sqlite3_step(read) : SQLITE_ERROR;
+    if (rc == SQLITE_ROW) {
+        sqlite3_stmt* write = nullptr;
+        ok = sqlite3_prepare_v2(db_, "INSERT INTO LearningTextIndex(rowid, text) VALUES(?1, ?2)", -1, &write,
+                                nullptr) == SQLITE_OK &&
+             sqlite3_bind_int64(write, 1, sqlite3_column_int64(read, 0)) == SQLITE_OK &&
+             bindText(write, 2, foldedForIndex(columnText(read, 1))) && sqlite3_step(write) == SQLITE_DONE;
+        sqlite3_finalize(write);
+    } else {
+        ok = ok && rc == SQLITE_DONE;
+    }
+    sqlite3_finalize(read);
+    return ok;
+}
+
+std::optional<std::vector<qint64>>
+AIController::indexedCandidates(sqlite3* db, const std::vector<QStringList>& conversions) {
+    if (!textIndexReady_) return std::nullopt;
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT rowid FROM LearningTextIndex WHERE LearningTextIndex MATCH ?1", -1,
+                           &st, nullptr) != SQLITE_OK)
+        return std::nullopt;
+    std::optional<std::vector<qint64>> out;
+    bool failed = false;
+    for (const QStringList& group : conversions) {
+        // An empty form matches nothing; a group of only short forms cannot be looked up.
+        bool lookedUp = true;
+        for (const QString& form : group)
+            lookedUp = lookedUp && (form.isEmpty() || indexable(form));
+        if (!lookedUp) continue;
+        std::vector<qint64> rows;
+        for (const QString& form : group) {
+            if (form.isEmpty()) continue;
+            int rc = bindText(st, 1, lookupOf(form)) ? SQLITE_ROW : SQLITE_ERROR;
+            while (rc == SQLITE_ROW && (rc = sqlite3_step(st)) == SQLITE_ROW)
+                rows.push_back(sqlite3_column_int64(st, 0));
+            sqlite3_reset(st);
+            failed = failed || rc != SQLITE_DONE;
+        }
+        std::sort(rows.begin(), rows.end());
+        rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+        if (out) {
+            std::vector<qint64> both;
+            std::set_intersection(out->begin(), out->end(), rows.begin(), rows.end(),
+                                  std::back_inserter(both));
+            out = std::move(both);
+        } else {
+            out = std::move(rows);
+        }
+    }
+    sqlite3_finalize(st);
+    if (failed) {
+        QVLOG_ERROR("SearchAssistant text index: %s", sqlite3_errmsg(db));
+        return std::nullopt;
+    }
+    return out;
 }
 
 bool AIController::migrate(bool fresh, int toVersion) {
@@ -254,6 +445,7 @@ bool AIController::replaceWords(const QString& contentId, int source, const QStr
 }
 
 AIController::~AIController() {
+    if (readDb_) sqlite3_close(readDb_);
     if (db_) sqlite3_close(db_);
 }
 
@@ -265,12 +457,13 @@ bool AIController::storeLearningText(const char* operation, const std::optional<
                                  (metaInfo ? "MetaInfoText" : "LearningText") +
                                  "(contentId, text, languageCode) VALUES(?1, ?2, ?3)";
     // The text and its words together, or neither.
-    bool ok = exec(db_, "BEGIN IMMEDIATE");
+    bool ok = exec(db_, "BEGIN IMMEDIATE") && (metaInfo || !replace || unindexLearningText(*contentID));
     sqlite3_stmt* st = nullptr;
     ok = ok && sqlite3_prepare_v2(db_, statement.constData(), -1, &st, nullptr) == SQLITE_OK &&
          bindText(st, 1, *contentID) && bindText(st, 2, text.value_or(QString())) &&
          sqlite3_bind_int64(st, 3, languageCode) == SQLITE_OK && sqlite3_step(st) == SQLITE_DONE;
     sqlite3_finalize(st);
+    ok = ok && (metaInfo || indexLearningText(*contentID));
     ok = ok && (!wordsReady_ || replaceWords(*contentID, metaInfo ? 1 : 0, text.value_or(QString())));
     ok = ok && exec(db_, "COMMIT");
     if (!ok) {
@@ -313,7 +506,7 @@ void AIController::removeLearningText(const std::optional<QString>& contentID) {
     QVLOG_INFO("AIController.removeLearningText begin");
     if (m_initSuccess && contentID) {
         const bool ok =
-            exec(db_, "BEGIN IMMEDIATE") &&
+            exec(db_, "BEGIN IMMEDIATE") && unindexLearningText(*contentID) &&
             runOnContents("DELETE FROM LearningText WHERE contentId = ?1", *contentID) &&
             runOnContents("DELETE FROM MetaInfoText WHERE contentId = ?1", *contentID) &&
             (!wordsReady_ || runOnContents("DELETE FROM Word WHERE contentId = ?1", *contentID)) &&
@@ -342,9 +535,16 @@ void AIController::copyLearningText(const QString& srcContentId, const QString& 
         // One transaction: the copy gets both texts or neither.
         const bool ok =
             sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK &&
+            // The destination's text leaves the index only when the source's replaces it.
+            runOnContents(textIndexReady_ ? "DELETE FROM LearningTextIndex WHERE rowid IN (SELECT rowid FROM "
+                                            "LearningText WHERE contentId = ?2) AND EXISTS(SELECT 1 FROM "
+                                            "LearningText WHERE contentId = ?1)"
+                                          : "SELECT 1 WHERE ?1 IS NULL AND ?2 IS NULL",
+                          srcContentId, dstContentId) &&
             runOnContents("INSERT OR REPLACE INTO LearningText(contentId, text, languageCode) "
                           "SELECT ?2, text, languageCode FROM LearningText WHERE contentId = ?1",
                           srcContentId, dstContentId) &&
+            (!sqlite3_changes(db_) || indexLearningText(dstContentId)) &&
             runOnContents("INSERT OR REPLACE INTO MetaInfoText(contentId, text, languageCode) "
                           "SELECT ?2, text, languageCode FROM MetaInfoText WHERE contentId = ?1",
                           srcContentId, dstContentId) &&
@@ -385,33 +585,57 @@ void AIController::removeFolders(const QStringList& folderIds) {
     QVLOG_INFO("AIController.removeFolders end");
 }
 
-std::optional<QStringList> AIController::getContentIdList(const std::vector<QStringList>& conversions) {
-    std::lock_guard lock(mutex_);
+std::optional<QStringList> AIController::getContentIdList(const std::vector<QStringList>& conversions,
+                                                          const std::function<bool()>& cancelled) {
+    // On the reading connection: a search never waits for a write, nor a write for a search.
+    std::unique_lock lock(readDb_ ? readMutex_ : mutex_);
+    sqlite3* const db = readDb_ ? readDb_ : db_;
     QVLOG_INFO("AIController.getContentIdList begin");
     std::optional<QStringList> out;
-    sqlite3_stmt* st = nullptr;
-    if (m_initSuccess &&
-        sqlite3_prepare_v2(db_, "SELECT contentId, text FROM LearningText", -1, &st, nullptr) == SQLITE_OK) {
-        QStringList ids;
-        int rc = SQLITE_ROW;
-        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-            const QString text = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)),
-                                                   sqlite3_column_bytes(st, 1));
-            bool all = true;
-            for (const QStringList& group : conversions) {
-                bool any = false;
-                for (const QString& form : group)
-                    any = any || (!form.isEmpty() && text.contains(form, Qt::CaseInsensitive));
-                all = all && any;
+    if (m_initSuccess) {
+        // The index names the rows that may match; each is then tested as every text is without it,
+        // so the answer is the same either way, in the texts' order. One reading transaction: the
+        // index and the texts are read as of one moment.
+        const bool snapshot = db == readDb_ && exec(db, "BEGIN");
+        const auto candidates = indexedCandidates(db, conversions);
+        sqlite3_stmt* st = nullptr;
+        const char* sql = candidates ? "SELECT contentId, text FROM LearningText WHERE rowid = ?1"
+                                     : "SELECT contentId, text FROM LearningText";
+        if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK) {
+            QStringList ids;
+            int rc = SQLITE_DONE;
+            // The cancel is looked at every few hundred texts.
+            qint64 read = 0;
+            bool stopped = false;
+            const auto take = [&] {
+                if (textHoldsForms(columnText(st, 1), conversions)) ids << columnText(st, 0);
+                stopped = stopped || (++read % 256 == 0 && cancelled && cancelled());
+            };
+            if (candidates) {
+                for (size_t i = 0;
+                     i < candidates->size() && !stopped && (rc == SQLITE_DONE || rc == SQLITE_ROW); ++i) {
+                    sqlite3_bind_int64(st, 1, (*candidates)[i]);
+                    if ((rc = sqlite3_step(st)) == SQLITE_ROW) take();
+                    sqlite3_reset(st);
+                }
+                if (rc == SQLITE_ROW) rc = SQLITE_DONE;
+            } else {
+                while (!stopped && (rc = sqlite3_step(st)) == SQLITE_ROW)
+                    take();
+                if (stopped) rc = SQLITE_DONE;
             }
-            if (all && !conversions.empty())
-                ids << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+            if (stopped) {
+                QVLOG_INFO("AIController.getContentIdList cancelled");
+                sqlite3_finalize(st);
+                if (snapshot) exec(db, "COMMIT");
+                return std::nullopt;
+            }
+            if (rc == SQLITE_DONE) out = ids;
         }
-        if (rc == SQLITE_DONE) out = ids;
+        if (!out) QVLOG_ERROR("SearchAssistant getContentIdList exception:%s", sqlite3_errmsg(db));
+        sqlite3_finalize(st);
+        if (snapshot) exec(db, "COMMIT");
     }
-    if (!out && m_initSuccess)
-        QVLOG_ERROR("SearchAssistant getContentIdList exception:%s", sqlite3_errmsg(db_));
-    sqlite3_finalize(st);
     QVLOG_INFO("AIController.getContentIdList end");
     return out;
 }

@@ -13,6 +13,7 @@
 #include <QVariantMap>
 
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <utility>
@@ -70,7 +71,9 @@ public:
     void copyLearningText(const QString& srcContentId, const QString& dstContentId);
     // The contents whose learning text holds, for every group, one of the group's forms (letter
     // case aside); none when the database did not open or cannot be read.
-    std::optional<QStringList> getContentIdList(const std::vector<QStringList>& conversions);
+    // A search whose `cancelled` turns true while it reads ends at once, without an answer.
+    std::optional<QStringList> getContentIdList(const std::vector<QStringList>& conversions,
+                                                const std::function<bool()>& cancelled = {});
     // Words of the learned texts that begin with `targetKeyword` (letter case aside), the ones held by
     // most contents first, at most `maxNumberOfCandidateWords`; `keywords` themselves are left out.
     // Empty, never absent, when the database cannot answer.
@@ -147,9 +150,28 @@ private:
                            bool metaInfo = false);
     // One statement over content ids bound as ?1 (and ?2); false when it failed.
     bool runOnContents(const char* sql, const QString& first, const QString& second = QString());
+    // The index of the learning texts' three-character runs (case-folded): made or remade on open when
+    // it is missing or does not hold the texts' rows; false when it could not be made, and then the
+    // searches read every text.
+    bool openTextIndex();
+    bool buildTextIndex();
+    // Inside the caller's transaction: the content's learning text leaves the index (before it is
+    // replaced or deleted) or enters it (after it is written).
+    bool unindexLearningText(const QString& contentId);
+    bool indexLearningText(const QString& contentId);
+    // The rows whose text may hold the forms: for each group whose forms all have three characters or
+    // more, the rows holding one of them, intersected; nullopt when no group can be looked up so.
+    std::optional<std::vector<qint64>> indexedCandidates(sqlite3* db,
+                                                         const std::vector<QStringList>& conversions);
     sqlite3* db_ = nullptr;
+    // The searches' own read-only connection, so that a search never holds up a write (and a write
+    // never a search); null when it could not be opened, and then the searches use db_.
+    sqlite3* readDb_ = nullptr;
+    std::mutex readMutex_; // one search at a time on readDb_
     // The word table exists: candidate words can be answered and are kept up to date.
     bool wordsReady_ = false;
+    // The text index exists and holds every learning text.
+    bool textIndexReady_ = false;
     crh::Suggestion m_suggestion;
     std::mutex mutex_; // one statement at a time, as the assistant's serial queue
 };
