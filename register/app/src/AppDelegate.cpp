@@ -227,13 +227,16 @@ StartOutcome AppDelegate::applicationDidFinishLaunching() {
     registerCompanionPrograms();
     // A registration killed before its journal row leaves the per-content folders it made.
     FileHandler::removeEmptyManagedContentFolders();
+    // The home folder exists before the engine shows itself on the bus: a scan started as soon as
+    // the engine is there checks that its save folder can be written, and on a fresh home that
+    // folder is this one.
+    prepareDazuFolder();
     // Before the first request, so that the folder list never answers without the home folder.
     DBController::listDazuFolderAtTopLevel();
     NotificationController::connectXPCService([] {
         // Runs after this start-up has returned, so the resumption never precedes the housekeeping.
         qv::mainQueueAsync([] { resumption() = std::thread(checkAllContentStatus); });
     });
-    prepareDazuFolder();
     writeDBVersion();
     RawDataWatcher::shared().start();
     QVLOG_INFO("applicationDidFinishLaunching end");

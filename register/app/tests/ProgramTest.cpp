@@ -60,9 +60,10 @@ TEST(RegisterProgram, StartsOncePerUserRecordsItsHomeAndTakesOverAfterAKill) {
     UserHome user;
     Engine first(user);
     ASSERT_TRUE(first.serving());
-    // The version file, written whole; the default home folder, made and recorded.
-    EXPECT_TRUE(waitUntil([&] { return readAll(user.versionFile).contains("<integer>1</integer>"); }));
+    // The default home folder is there once the engine is on the bus (a scan started at once checks
+    // it); the version file is written whole.
     EXPECT_TRUE(QFileInfo(user.documents + "/Quvindra Zove folder").isDir());
+    EXPECT_TRUE(waitUntil([&] { return readAll(user.versionFile).contains("<integer>1</integer>"); }));
 
     Engine second(user);
     EXPECT_EQ(second.exitStatus(), kMultiLaunching);
