@@ -9,6 +9,12 @@
 # the project's callers included. Each pattern is then matched against what the project itself
 # defines: the functions of its object files in BUILD_DIR, its source files and its programs and
 # libraries. `called_from_lib:` rules name libraries, never one the build makes. Any match fails.
+#
+# A report's frames also hold the stack that allocated the raced memory, so a rule on an outside
+# function that makes, copies or frees the project's own data hides the project's races on that
+# data: members of Qt's value types and containers (whose storage the project's code reads and
+# writes inline) and constructors and destructors (which run on the project's own objects) are
+# refused too.
 set -euo pipefail
 supp="$1"
 src="$2"
@@ -75,6 +81,22 @@ while IFS= read -r rule || [[ -n $rule ]]; do
   fi
   if [[ $pattern != ^* ]]; then
     fail "$line" "$rule is a bare name: anchor it at the start of a function of the library (^Namespace::)"
+    continue
+  fi
+  if [[ $pattern =~ ^\^(QArrayData|QTypedArrayData|QArrayDataPointer|QString|QByteArray|QList|QVector|QStringList|QVariant|QHash|QMultiHash|QMap|QMultiMap|QSet|QSharedDataPointer|QExplicitlySharedDataPointer|QSharedPointer|QWeakPointer|QPointer|QImage|QDateTime|QUrl|QJsonValue|QJsonObject|QJsonArray|QJsonDocument)(::|<) ]]; then
+    fail "$line" "$rule names Qt's ${BASH_REMATCH[1]}, which holds the project's own data: it hides the project's races on that data"
+    continue
+  fi
+  # The last two parts of the name (before its parameters): a class and its constructor or destructor.
+  name="${pattern#^}"
+  name="${name%%(*}"
+  name="${name%$}"
+  member="${name##*::}"
+  owner="${name%::*}"
+  owner="${owner##*::}"
+  owner="${owner%%<*}"
+  if [[ $name == *::* && -n $member && ($member == "$owner" || $member == "~$owner") ]]; then
+    fail "$line" "$rule names a constructor or destructor, which runs on the project's own objects: it hides the project's races on them"
     continue
   fi
   regex="$(to_regex "$pattern")"

@@ -11,11 +11,16 @@ foreach(_expected IN ITEMS
     ":2: race:libQt6Core.so names a whole library"
     ":3: race:nameOwner is a bare name"
     ":4: race:\\^qv:: matches the project's own qv::"
-    ":5: called_from_lib names the project's own libQuvindraXPCFrw.so")
+    ":5: called_from_lib names the project's own libQuvindraXPCFrw.so"
+    ":6: race:\\^QArrayData:: names Qt's QArrayData, which holds the project's own data"
+    ":7: race:\\^QString::append names Qt's QString"
+    ":8: race:\\^QObject::QObject names a constructor or destructor"
+    ":9: race:\\^QVariant::~QVariant names Qt's QVariant"
+    ":10: race:\\^QWeakPointer<QObject>::internalData names Qt's QWeakPointer")
   if(NOT _out MATCHES "${_expected}")
     message(FATAL_ERROR "not reported: ${_expected}\n${_out}")
   endif()
 endforeach()
-if(_out MATCHES ":6:")
+if(_out MATCHES ":11:")
   message(FATAL_ERROR "a sound rule was reported:\n${_out}")
 endif()

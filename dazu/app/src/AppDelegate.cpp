@@ -21,6 +21,7 @@
 #include "dazu/common/TutorialWindow/QVTutorialGuideView.h"
 
 #include "QVDispatch/NotificationCenter.h"
+#include "QVDispatch/SerialQueue.h"
 #include "QVLog/QVLog.h"
 #include "QuvindraXPCFrw/QVXPCKeys.h"
 #include "QuvindraXPCFrw/QVXPCService.h"
@@ -119,23 +120,17 @@ void AppDelegate::makePreferencesController() {
     // The preferences slice joins the profile windows' store; its window requests open the window.
     // The reducer's notifications are posted once the new state is out, on the main thread.
     const auto effects = [](QList<qv::profiles::ProfileEffect> list) {
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [list] {
-                for (const auto& effect : list)
-                    effect.run();
-            },
-            Qt::QueuedConnection);
+        qv::mainQueueAsync([list] {
+            for (const auto& effect : list)
+                effect.run();
+        });
     };
     // Opening the preferences ends a running tutorial.
     qv::preferences::PreferencesMainActionCreator::setBeforeOpen([] {
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [] {
-                QVTutorialConfig* config = QVTutorialConfig::shareInstance();
-                if (config->readTutorial_tutorialSwitch()) config->writeTutorial_tutorialSwitch(false);
-            },
-            Qt::QueuedConnection);
+        qv::mainQueueAsync([] {
+            QVTutorialConfig* config = QVTutorialConfig::shareInstance();
+            if (config->readTutorial_tutorialSwitch()) config->writeTutorial_tutorialSwitch(false);
+        });
     });
     if (!qv::preferences::registerPreferencesReducer(std::make_shared<AppPreferencesEnvironment>(), effects))
         QVLOG_ERROR("the preferences window's state could not join the profile store");

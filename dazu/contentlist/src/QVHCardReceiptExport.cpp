@@ -11,6 +11,7 @@
 
 #include "QVDBManager/ItemKeys.h"
 #include "QVDBManager/Options.h"
+#include "QVDispatch/SerialQueue.h"
 #include "QVHContactExport/QVHCExporter.h"
 #include "qv/appkit/AppKit.h"
 #include "qv/profiles/main/QVExportReceiptCSV.h"
@@ -100,9 +101,7 @@ void onWorker(QWidget* window, std::function<int()> work, std::function<void(QWi
     QPointer<QWidget> guard(window);
     QThreadPool::globalInstance()->start([work = std::move(work), done = std::move(done), guard] {
         const int code = work();
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(), [done, guard, code] { done(guard.data(), code); },
-            Qt::QueuedConnection);
+        qv::mainQueueAsync([done, guard, code] { done(guard.data(), code); });
     });
 }
 

@@ -16,6 +16,7 @@
 #include "dazu/state/TaskErrors.h"
 
 #include "QVDBManager/ItemKeys.h"
+#include "QVDispatch/SerialQueue.h"
 #include "QVLog/QVLog.h"
 #include "qv/defaults/Defaults.h"
 #include "qv/volumes/Volumes.h"
@@ -241,12 +242,9 @@ QVHContentOpener::QVHContentOpener(Services services, QObject* parent)
                 if (alive.lock()) (this->*handler)(object);
                 return;
             }
-            QMetaObject::invokeMethod(
-                qApp,
-                [this, alive, handler, object] {
-                    if (alive.lock()) (this->*handler)(object);
-                },
-                Qt::QueuedConnection);
+            qv::mainQueueAsync([this, alive, handler, object] {
+                if (alive.lock()) (this->*handler)(object);
+            });
         };
     };
     observers_.push_back(centre.addObserver(QLatin1String(OpenFilesNotification::PreviewOpenFiles), nullptr,
@@ -403,12 +401,9 @@ void QVHContentOpener::openFilesWithPreview(const QVariant& object) {
 
     std::weak_ptr<bool> alive = alive_;
     services_.aiGate(selection, [this, alive, pass] {
-        QMetaObject::invokeMethod(
-            qApp,
-            [this, alive, pass] {
-                if (alive.lock()) openFilesProcess(pass);
-            },
-            Qt::QueuedConnection);
+        qv::mainQueueAsync([this, alive, pass] {
+            if (alive.lock()) openFilesProcess(pass);
+        });
     });
 }
 
@@ -490,29 +485,23 @@ void QVHContentOpener::editFilesFinishFromPreviewAction(const QStringList& arrFi
     qvCommunicateClient().editFilesFinishFromPreview(
         arrFileObjectIds,
         [](const QVariantMap& reply) {
-            QMetaObject::invokeMethod(
-                qApp,
-                [reply] {
-                    const auto code = asInteger(reply.value(QLatin1String(ExtAppKey::ERROR_CODE)));
-                    if (code == 0) {
-                        const QVariant files = reply.value(QLatin1String(ExtAppKey::FILES));
-                        if (files.typeId() == QMetaType::QVariantList)
-                            dispatchToShared(QVFileActionCreator::registerWithUpdateFolder(files, false));
-                    } else if (code == TskErr::ContentFileNotFound) {
-                        const QVariant session = reply.value(QLatin1String(OpenFilesKey::SESSIONID));
-                        if (session.typeId() == QMetaType::QString)
-                            qvCommunicateClient().confirmExecute(session.toString(), 0,
-                                                                 [](const QVXPCError&) {});
-                    }
-                },
-                Qt::QueuedConnection);
+            qv::mainQueueAsync([reply] {
+                const auto code = asInteger(reply.value(QLatin1String(ExtAppKey::ERROR_CODE)));
+                if (code == 0) {
+                    const QVariant files = reply.value(QLatin1String(ExtAppKey::FILES));
+                    if (files.typeId() == QMetaType::QVariantList)
+                        dispatchToShared(QVFileActionCreator::registerWithUpdateFolder(files, false));
+                } else if (code == TskErr::ContentFileNotFound) {
+                    const QVariant session = reply.value(QLatin1String(OpenFilesKey::SESSIONID));
+                    if (session.typeId() == QMetaType::QString)
+                        qvCommunicateClient().confirmExecute(session.toString(), 0, [](const QVXPCError&) {});
+                }
+            });
         },
         [](const QVariantMap&) {},
         [](const QVXPCError& error) {
             if (error.code == 0) return;
-            QMetaObject::invokeMethod(
-                qApp, [error] { dispatchCommunicateError(error, commandContext().mainWindow()); },
-                Qt::QueuedConnection);
+            qv::mainQueueAsync([error] { dispatchCommunicateError(error, commandContext().mainWindow()); });
         });
 }
 

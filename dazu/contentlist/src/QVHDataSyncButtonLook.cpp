@@ -11,6 +11,7 @@
 #include "dazu/state/Restricted.h"
 
 #include "QVDBManager/ItemKeys.h"
+#include "QVDispatch/SerialQueue.h"
 
 #include <QFont>
 #include <QFontMetricsF>
@@ -293,13 +294,10 @@ void QVHDataSyncProgress::setDataSyncStatusForProgress(qint64 status,
 void QVHDataSyncProgress::syncRetProgress(const QVariantMap& info, const QString&) {
     if (silenced && silenced()) return;
     QPointer<QVHDataSyncProgress> self(this);
-    QMetaObject::invokeMethod(
-        this,
-        [self, info] {
-            if (!self || !self->contentId_) return;
-            if (const auto p = progressOfRecord(info, *self->contentId_)) emit self->progressArrived(*p);
-        },
-        Qt::QueuedConnection);
+    qv::mainQueueAsync(this, [self, info] {
+        if (!self || !self->contentId_) return;
+        if (const auto p = progressOfRecord(info, *self->contentId_)) emit self->progressArrived(*p);
+    });
 }
 
 } // namespace qv::dazu

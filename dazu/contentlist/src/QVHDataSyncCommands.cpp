@@ -19,6 +19,7 @@
 #include "QVDBManager/Entities.h"
 #include "QVDBManager/ItemKeys.h"
 #include "QVDispatch/NotificationCenter.h"
+#include "QVDispatch/SerialQueue.h"
 #include "QVLog/QVLog.h"
 #include "QVReduxKit/SharedStore.h"
 #include "qv/Paths.h"
@@ -131,17 +132,12 @@ void fillDefaults(DataSyncCommandServices& s) {
     if (!s.privateFolder) s.privateFolder = defaultPrivateFolder;
     if (!s.runOnMain)
         s.runOnMain = [](int ms, std::function<void()> task) {
-            QObject* app = QCoreApplication::instance();
-            if (!app) return;
             if (ms <= 0)
-                QMetaObject::invokeMethod(app, std::move(task), Qt::QueuedConnection);
+                qv::mainQueueAsync(std::move(task));
             else
-                QMetaObject::invokeMethod(
-                    app,
-                    [ms, task = std::move(task)] {
-                        QTimer::singleShot(ms, QCoreApplication::instance(), task);
-                    },
-                    Qt::QueuedConnection);
+                qv::mainQueueAsync([ms, task = std::move(task)] {
+                    QTimer::singleShot(ms, QCoreApplication::instance(), task);
+                });
         };
     if (!s.mobileIdentifier)
         s.mobileIdentifier = [] {

@@ -6,6 +6,7 @@
 #include "QVDBManager/ItemKeys.h"
 #include "QVDBManager/Options.h"
 #include "QVDispatch/NotificationCenter.h"
+#include "QVDispatch/SerialQueue.h"
 #include "QVReduxKit/SharedStore.h"
 #include "dazu/common/CLCommon.h"
 #include "dazu/common/QVHCommon.h"
@@ -1326,12 +1327,9 @@ void BaseListViewTableController::cellButtonPressed(const QString& objectId, car
         // A refused or failed send shows the stored state again.
         QPointer<BaseListViewTableController> self(this);
         const auto reload = [self] {
-            QMetaObject::invokeMethod(
-                self.data(),
-                [self] {
-                    if (self) self->reloadAndSelectItemIfNecessary(false);
-                },
-                Qt::QueuedConnection);
+            qv::mainQueueAsync([self] {
+                if (self) self->reloadAndSelectItemIfNecessary(false);
+            });
         };
         const std::optional<QStringList> ids =
             syncChecks ? syncChecks(content, reload) : rowDataSyncIds(content, reload);

@@ -306,7 +306,7 @@ void QVHFileListViewCtl::observeNotifications() {
                 if (QThread::currentThread() == qApp->thread())
                     run();
                 else
-                    QMetaObject::invokeMethod(qApp, run, Qt::QueuedConnection);
+                    qv::mainQueueAsync(run);
             }));
     };
     add(N::addfilesSetToSave, [](QVHFileListViewCtl* c, const QVariant& o) { c->addfilesSetToSave(o); });
@@ -492,7 +492,7 @@ void QVHFileListViewCtl::requestIndexData(int which) {
                                if (QThread::currentThread() == qApp->thread())
                                    fill();
                                else
-                                   QMetaObject::invokeMethod(qApp, fill, Qt::QueuedConnection);
+                                   qv::mainQueueAsync(fill);
                            });
 }
 
@@ -646,8 +646,7 @@ void QVHFileListViewCtl::handleChange(const QVariant& oldState, const QVariant& 
     if (oldState.isValid() && oldState.metaType() == QMetaType::fromType<QVFilesModel>() &&
         oldState.value<QVFilesModel>() == newState.value<QVFilesModel>())
         return;
-    QMetaObject::invokeMethod(
-        this, [this, oldState, newState] { reactToFiles(oldState, newState); }, Qt::QueuedConnection);
+    qv::mainQueueAsync(this, [this, oldState, newState] { reactToFiles(oldState, newState); });
 }
 
 void QVHFileListViewCtl::reactToFiles(const QVariant& oldValue, const QVariant& newValue) {

@@ -14,6 +14,7 @@
 
 #include "QVDBManager/Entities.h"
 #include "QVDBManager/ItemKeys.h"
+#include "QVDispatch/SerialQueue.h"
 #include "qv/appkit/AppKit.h"
 #include "qv/fs/Fs.h"
 
@@ -431,14 +432,11 @@ void QVHFileListCommonCtl::saveImageErrMsgPanel(QWidget* window, const QString& 
     QPointer<QWidget> guard(window);
     QThreadPool::globalInstance()->start([fileUrl, arrSelectedFiles, probe = std::move(probe), guard, token] {
         const saveImageErr result = runSave(fileUrl, arrSelectedFiles, probe);
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [guard, token, result] {
-                QVHSpinProgressIndicator::shared().endProgress(token);
-                showResult(guard.data(), result);
-                imageSaveContext().finished(result);
-            },
-            Qt::QueuedConnection);
+        qv::mainQueueAsync([guard, token, result] {
+            QVHSpinProgressIndicator::shared().endProgress(token);
+            showResult(guard.data(), result);
+            imageSaveContext().finished(result);
+        });
     });
 }
 

@@ -13,6 +13,7 @@
 
 #include "QVDBManager/ItemKeys.h"
 #include "QVDispatch/NotificationCenter.h"
+#include "QVDispatch/SerialQueue.h"
 #include "QVLog/QVLog.h"
 #include "qv/defaults/Defaults.h"
 
@@ -84,14 +85,11 @@ bool QVHListViewDeletion::delFiles(const QStringList& objectIds, std::optional<b
             [objectIds, answered](const QVariantMap& reply) {
                 // The clean-up runs on the GUI thread (whose local event loop serves the wait), and
                 // ends the wait last.
-                QMetaObject::invokeMethod(
-                    qApp,
-                    [reply, objectIds, answered] {
-                        applyDeleteReply(reply, objectIds);
-                        *answered = true;
-                        QVHActionHelper::leave();
-                    },
-                    Qt::QueuedConnection);
+                qv::mainQueueAsync([reply, objectIds, answered] {
+                    applyDeleteReply(reply, objectIds);
+                    *answered = true;
+                    QVHActionHelper::leave();
+                });
             },
             [](const QVariantMap&) {},
             [](const QVXPCError& error) {
@@ -137,23 +135,19 @@ bool QVHCardExportProgress::isContinueAction() {
 
 void QVHCardExportProgress::manageCardExportProgress(bool countine) {
     // Queued in call order on the GUI thread, whichever thread the exporter calls from.
-    QMetaObject::invokeMethod(
-        qApp,
-        [countine, window = window_, token = token_] {
-            auto& spin = QVHSpinProgressIndicator::shared();
-            if (!countine) {
-                if (*token) spin.endProgress(*token);
-                *token = 0;
-                return;
-            }
-            QWidget* parent = window ? window() : nullptr;
-            if (!parent) return;
+    qv::mainQueueAsync([countine, window = window_, token = token_] {
+        auto& spin = QVHSpinProgressIndicator::shared();
+        if (!countine) {
             if (*token) spin.endProgress(*token);
-            *token =
-                spin.beginProgress(routesLocalizer()(QLatin1String(ListDeletionText::kCardExportProgress)),
-                                   QString(), parent, false, false, [](int) {});
-        },
-        Qt::QueuedConnection);
+            *token = 0;
+            return;
+        }
+        QWidget* parent = window ? window() : nullptr;
+        if (!parent) return;
+        if (*token) spin.endProgress(*token);
+        *token = spin.beginProgress(routesLocalizer()(QLatin1String(ListDeletionText::kCardExportProgress)),
+                                    QString(), parent, false, false, [](int) {});
+    });
 }
 
 } // namespace qv::dazu

@@ -7,6 +7,7 @@
 #include "qv/workspace/Workspace.h"
 
 #include "QVDBManager/ItemKeys.h"
+#include "QVDispatch/SerialQueue.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -142,12 +143,9 @@ quint64 QVHOpenWithMenuBuilder::gather(const QVariantMap& content, QMenu* submen
     QPointer<QMenu> menu(submenu);
     services_.runInBackground([services = services_, content, generation, self, menu] {
         QVHOpenWithGathered gathered = gatherNow(services, content);
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [self, menu, generation, gathered = std::move(gathered)]() mutable {
-                if (const auto alive = self.lock()) (*alive)->apply(generation, menu, std::move(gathered));
-            },
-            Qt::QueuedConnection);
+        qv::mainQueueAsync([self, menu, generation, gathered = std::move(gathered)]() mutable {
+            if (const auto alive = self.lock()) (*alive)->apply(generation, menu, std::move(gathered));
+        });
     });
     return generation;
 }

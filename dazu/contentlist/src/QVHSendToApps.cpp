@@ -14,6 +14,7 @@
 #include "dazu/state/TaskErrors.h"
 
 #include "QVDBManager/ItemKeys.h"
+#include "QVDispatch/SerialQueue.h"
 #include "QVLog/QVLog.h"
 #include "QVReduxKit/SharedStore.h"
 #include "qv/SuiteIdentifiers.h"
@@ -56,7 +57,7 @@ WaitState& waitState() {
 
 // Runs `task` on the GUI thread.
 void onGui(std::function<void()> task) {
-    QMetaObject::invokeMethod(qApp, std::move(task), Qt::QueuedConnection);
+    qv::mainQueueAsync(std::move(task));
 }
 
 bool defaultIsOwnLiveProcess(pid_t pid) {

@@ -1,4 +1,5 @@
 #include "dazu/contentlist/QVHThumbnailLoader.h"
+#include "QVDispatch/SerialQueue.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -136,12 +137,9 @@ void QVHThumbnailLoader::requestKey(const QString& key, const QString& path, con
                     const QImage image = decodeScaled(job->path, job->target, cap);
                     QCoreApplication* app = QCoreApplication::instance();
                     if (job->cancelled || !app) return;
-                    QMetaObject::invokeMethod(
-                        app,
-                        [job, image, self] {
-                            if (self) self->finished(job, image);
-                        },
-                        Qt::QueuedConnection);
+                    qv::mainQueueAsync([job, image, self] {
+                        if (self) self->finished(job, image);
+                    });
                 }),
                 priority);
 }

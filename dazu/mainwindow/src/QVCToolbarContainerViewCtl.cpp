@@ -3,6 +3,7 @@
 #include "dazu/mainwindow/QVHSearchField.h"
 #include "dazu/mainwindow/QVHSearchViewCtl.h"
 
+#include "QVDispatch/SerialQueue.h"
 #include "dazu/common/QVHCommon.h"
 #include "dazu/common/Routes/MainWindowQueries.h"
 #include "qv/defaults/Defaults.h"
@@ -90,8 +91,7 @@ QVCToolbarContainerViewCtl::QVCToolbarContainerViewCtl(Services services, QWidge
             if (QThread::currentThread() == thread())
                 changeSearchViewSize(d);
             else
-                QMetaObject::invokeMethod(
-                    this, [this, d] { changeSearchViewSize(d); }, Qt::QueuedConnection);
+                qv::mainQueueAsync(this, [this, d] { changeSearchViewSize(d); });
         });
     defaultsConnection_ =
         connect(Defaults::standard(), &Defaults::valueChanged, this, [this](const QString& key) {

@@ -7,6 +7,7 @@
 #include "dazu/mainwindow/BusyAnimation.h"
 #include "dazu/state/SmallSlices.h"
 
+#include "QVDispatch/SerialQueue.h"
 #include "QVReduxKit/Action.h"
 #include "QVReduxKit/SharedStore.h"
 #include "qv/Paths.h"
@@ -300,12 +301,9 @@ void QVHMainWndBottomViewCtl::viewDidLoad() {
                 if (self) self->updateContentSelState(object);
                 return;
             }
-            QMetaObject::invokeMethod(
-                qApp,
-                [self, object] {
-                    if (self) self->updateContentSelState(object);
-                },
-                Qt::QueuedConnection);
+            qv::mainQueueAsync([self, object] {
+                if (self) self->updateContentSelState(object);
+            });
         });
     qv::appkit::addObserverForThemeChange(this);
 }
@@ -359,8 +357,7 @@ void QVHMainWndBottomViewCtl::handleChange(const QVariant& oldState, const QVari
     const ScanDecision decision = decide(oldState, newState, bNewManagerInstalled.load());
     if (!decision.acts) return;
     if (decision.deleteDealFile) deleteRegularFile(getFileDrowOutDealPlistPath());
-    QMetaObject::invokeMethod(
-        this, [this, decision] { apply(decision); }, Qt::QueuedConnection);
+    qv::mainQueueAsync(this, [this, decision] { apply(decision); });
 }
 
 void QVHMainWndBottomViewCtl::reset() {

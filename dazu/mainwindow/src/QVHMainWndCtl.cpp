@@ -25,6 +25,7 @@
 
 #include "QVDBManager/ItemKeys.h"
 #include "QVDispatch/Assert.h"
+#include "QVDispatch/SerialQueue.h"
 #include "QVLog/QVLog.h"
 #include "qv/appkit/AppKit.h"
 #include "qv/appkit/Appearance.h"
@@ -56,6 +57,14 @@ namespace IK = qv::db::ItemKey;
 namespace {
 
 constexpr char kEnableReason[] = "setEnable";
+
+// Runs `work` now on the GUI thread, else on the main queue.
+void onGuiThread(std::function<void()> work) {
+    if (qv::isMainThread())
+        work();
+    else
+        qv::mainQueueAsync(std::move(work));
+}
 
 Defaults* defaults() {
     return Defaults::standard();
@@ -275,7 +284,7 @@ QVHMainWndCtl::QVHMainWndCtl(Services services, QWidget* parent)
     auto onMain = [self](std::function<void(QVHMainWndCtl*)> f) {
         return [self, f](const Notification& n) {
             Q_UNUSED(n);
-            QMetaObject::invokeMethod(qApp, [self, f] {
+            onGuiThread([self, f] {
                 if (self) f(self);
             });
         };
@@ -285,13 +294,13 @@ QVHMainWndCtl::QVHMainWndCtl(Services services, QWidget* parent)
     observers_.push_back(
         centre.addObserver(key(N::UpdateTogglePreviewPanel), nullptr, [self](const Notification& n) {
             const QVariant object = n.userInfo.value(key(N::object));
-            QMetaObject::invokeMethod(qApp, [self, object] {
+            onGuiThread([self, object] {
                 if (self) self->updateQLPreview(object);
             });
         }));
     observers_.push_back(
         centre.addObserver(key(N::AppDidLaunchNotification), nullptr, [self](const Notification& n) {
-            QMetaObject::invokeMethod(qApp, [self, n] {
+            onGuiThread([self, n] {
                 if (self) self->addCover(n);
             });
         }));

@@ -3,6 +3,7 @@
 #include "dazu/common/Routes/MainWindowQueries.h"
 
 #include "QVDispatch/NotificationCenter.h"
+#include "QVDispatch/SerialQueue.h"
 #include "qv/defaults/Defaults.h"
 #include "qv/plist/QtPlist.h"
 
@@ -122,12 +123,9 @@ void QVHMetaViewCtl::loadView() {
                 if (self) self->changeDetailViewConstraints();
                 return;
             }
-            QMetaObject::invokeMethod(
-                qApp,
-                [self] {
-                    if (self) self->changeDetailViewConstraints();
-                },
-                Qt::QueuedConnection);
+            qv::mainQueueAsync([self] {
+                if (self) self->changeDetailViewConstraints();
+            });
         });
     defaultsConnection_ =
         connect(standard(), &::qv::Defaults::valueChanged, this, [this](const QString& key) {

@@ -7,6 +7,7 @@
 #include "dazu/state/Restricted.h"
 #include "dazu/state/SmallSlices.h"
 
+#include "QVDispatch/SerialQueue.h"
 #include "QVReduxKit/SharedStore.h"
 #include "qv/defaults/Defaults.h"
 
@@ -293,7 +294,7 @@ void QVHSearchViewCtl::addObserver() {
                 if (self) f(self, info);
                 return;
             }
-            QMetaObject::invokeMethod(qApp, [self, f, info] {
+            qv::mainQueueAsync([self, f, info] {
                 if (self) f(self, info);
             });
         };
@@ -302,12 +303,9 @@ void QVHSearchViewCtl::addObserver() {
                                             [self](const Notification& n) {
                                                 const QVariantMap info = n.userInfo;
                                                 // Deferred to the main queue.
-                                                QMetaObject::invokeMethod(
-                                                    qApp,
-                                                    [self, info] {
-                                                        if (self) self->closeSearchView(info);
-                                                    },
-                                                    Qt::QueuedConnection);
+                                                qv::mainQueueAsync([self, info] {
+                                                    if (self) self->closeSearchView(info);
+                                                });
                                             }));
     observers_.push_back(centre.addObserver(QLatin1String(SearchViewNotification::keyEquivalentToSearchKey),
                                             nullptr, onMain([](QVHSearchViewCtl* c, const QVariantMap&) {
@@ -686,12 +684,9 @@ void QVHSearchViewCtl::handleChange(const QVariant&, const QVariant& newState) {
     const QVariantMap slice = newState.toMap();
     if (slice.isEmpty()) return;
     QPointer<QVHSearchViewCtl> self(this);
-    QMetaObject::invokeMethod(
-        qApp,
-        [self, slice] {
-            if (self) self->candidatesArrived(slice);
-        },
-        Qt::QueuedConnection);
+    qv::mainQueueAsync([self, slice] {
+        if (self) self->candidatesArrived(slice);
+    });
 }
 
 // ---- dates, index lists, reset ----

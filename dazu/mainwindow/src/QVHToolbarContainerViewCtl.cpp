@@ -679,7 +679,7 @@ void QVHToolbarContainerViewCtl::observeNotifications() {
             if (QThread::currentThread() == qApp->thread())
                 run();
             else
-                QMetaObject::invokeMethod(qApp, run, Qt::QueuedConnection);
+                qv::mainQueueAsync(run);
         };
     };
     auto add = [&](const char* name,
@@ -841,22 +841,19 @@ void QVHToolbarContainerViewCtl::handleChange(const QVariant&, const QVariant& n
         if (n && !n->isHasRead()) ++unread;
     const int all = int(notices.size());
     std::weak_ptr<QPointer<QVHToolbarContainerViewCtl>> weak = self_;
-    QMetaObject::invokeMethod(
-        qApp,
-        [weak, valid, all, unread] {
-            auto s = weak.lock();
-            if (!s || !*s) return;
-            QVHToolbarContainerViewCtl* c = *s;
-            if (!c->isUpdateScanBtn) c->scanning_ = c->services_.isScanning && c->services_.isScanning();
-            if (valid) {
-                c->_numberOfWholeNotices = all;
-                c->unreadNotices_ = unread;
-            }
-            c->state_ = toolbarState(c->inputs(), c->state_);
-            c->apply();
-            if (valid) c->startTutorialOnce();
-        },
-        Qt::QueuedConnection);
+    qv::mainQueueAsync([weak, valid, all, unread] {
+        auto s = weak.lock();
+        if (!s || !*s) return;
+        QVHToolbarContainerViewCtl* c = *s;
+        if (!c->isUpdateScanBtn) c->scanning_ = c->services_.isScanning && c->services_.isScanning();
+        if (valid) {
+            c->_numberOfWholeNotices = all;
+            c->unreadNotices_ = unread;
+        }
+        c->state_ = toolbarState(c->inputs(), c->state_);
+        c->apply();
+        if (valid) c->startTutorialOnce();
+    });
 }
 
 // ---- scan ----
@@ -895,16 +892,13 @@ void QVHToolbarContainerViewCtl::scanButtonAction() {
         auto ask = services_.openManagerSetting;
         std::thread([weak, ask, token] {
             const int r = ask ? ask() : 2;
-            QMetaObject::invokeMethod(
-                qApp,
-                [weak, r, token] {
-                    QVHSpinProgressIndicator::shared().endProgress(token);
-                    auto s = weak.lock();
-                    if (!s || !*s || r == 0) return;
-                    (*s)->showAlert(r == 1 ? QStringLiteral("IDS_OpenManagerSetting_Failed")
-                                           : QStringLiteral("IDS_LaunchManager_Failed"));
-                },
-                Qt::QueuedConnection);
+            qv::mainQueueAsync([weak, r, token] {
+                QVHSpinProgressIndicator::shared().endProgress(token);
+                auto s = weak.lock();
+                if (!s || !*s || r == 0) return;
+                (*s)->showAlert(r == 1 ? QStringLiteral("IDS_OpenManagerSetting_Failed")
+                                       : QStringLiteral("IDS_LaunchManager_Failed"));
+            });
         }).detach();
         return;
     }

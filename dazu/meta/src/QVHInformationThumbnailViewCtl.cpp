@@ -190,12 +190,9 @@ void QVHInformationThumbnailViewCtl::setImageInfoModel(std::shared_ptr<QVHImageI
 void QVHInformationThumbnailViewCtl::Refresh(const QVariantList& data) {
     if (QThread::currentThread() != thread()) {
         QPointer<QVHInformationThumbnailViewCtl> self(this);
-        QMetaObject::invokeMethod(
-            this,
-            [self, data] {
-                if (self) self->Refresh(data);
-            },
-            Qt::QueuedConnection);
+        qv::mainQueueAsync(this, [self, data] {
+            if (self) self->Refresh(data);
+        });
         return;
     }
     arrWithFileDatas = data;

@@ -3,6 +3,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QPointer>
 #include <QThread>
 
 #include <condition_variable>
@@ -305,6 +306,13 @@ bool mainQueueAsync(std::function<void()> block) {
     QCoreApplication* app = QCoreApplication::instance();
     if (!app || !block) return false;
     return MainQueue::async(app, std::move(block));
+}
+
+bool mainQueueAsync(const QObject* context, std::function<void()> block) {
+    if (!context || !block) return false;
+    return mainQueueAsync([guard = QPointer<const QObject>(context), block = std::move(block)] {
+        if (guard) block();
+    });
 }
 
 bool isMainThread() {

@@ -226,3 +226,21 @@ TEST(MainQueue, ServesEachApplicationInTurn) {
         EXPECT_TRUE(ran) << "round " << round;
     }
 }
+
+TEST(MainQueue, ABlockForAnObjectRunsOnlyWhileTheObjectLives) {
+    int argc = 0;
+    QCoreApplication app(argc, nullptr);
+    auto* kept = new QObject(&app);
+    auto* gone = new QObject(&app);
+    std::vector<QString> ran;
+    std::thread([&] {
+        EXPECT_FALSE(mainQueueAsync(static_cast<const QObject*>(nullptr), [] {}));
+        EXPECT_TRUE(mainQueueAsync(kept, [&] { ran.push_back("kept"); }));
+        EXPECT_TRUE(mainQueueAsync(gone, [&] { ran.push_back("gone"); }));
+        mainQueueAsync([&] { app.quit(); });
+    }).join();
+    delete gone; // after its block was queued, before the loop runs it
+    QTimer::singleShot(5000, &app, &QCoreApplication::quit);
+    app.exec();
+    EXPECT_EQ(ran, (std::vector<QString>{"kept"}));
+}

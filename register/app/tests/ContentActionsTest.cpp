@@ -22,6 +22,7 @@
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
+#include <optional>
 
 #include <sys/stat.h>
 
@@ -950,9 +951,7 @@ TEST_F(ContentActions, AKillAtAnyDiskChangeLeavesTheBeforeOrTheAfterState) {
         engine->stop();
         const State after = state(known);
         ASSERT_FALSE(after == before);
-        // The engine's own start-up may make a varying number of disk changes, so a count that reached the
-        // reply before any kill fell inside the operation is tried again, a few times, before the loop ends.
-        int step = 1, killedInOperation = 0, retries = 0;
+        int step = 1;
         for (; step <= 60; ++step) {
             SCOPED_TRACE("kill@" + std::to_string(step));
             restore();
@@ -970,24 +969,22 @@ TEST_F(ContentActions, AKillAtAnyDiskChangeLeavesTheBeforeOrTheAfterState) {
                 continue;
             }
             auto p = home({op.request});
-            bool replied = false;
+            std::optional<QVariantMap> reply;
             waitUntil(
                 [&] {
                     for (const QVariant& r : p->records())
                         if (r.toMap().value("SESSIONID") == "op" && !r.toMap().contains("COMPLETE_COUNT") &&
                             r.toMap().value("ACTION").toString().endsWith("_RE"))
-                            replied = true;
-                    return replied || engine->exited();
+                            reply = r.toMap();
+                    return reply || engine->exited();
                 },
                 30000);
             engine->stop();
-            if (replied && killedInOperation == 0 && step <= 2 && retries < 5) {
-                ++retries;
-                --step; // the same count again
-                continue;
+            if (reply) {
+                // The kill lies beyond the operation, which did its work as without one.
+                EXPECT_EQ(reply->value("ERROR_CODE"), 0);
+                break;
             }
-            if (replied) break; // the kill lies beyond the operation
-            ++killedInOperation;
             start(); // recovery at start-up
             engine->stop();
             const State now = state(known);
@@ -997,7 +994,7 @@ TEST_F(ContentActions, AKillAtAnyDiskChangeLeavesTheBeforeOrTheAfterState) {
                         : now.rows.join('\n').toStdString() + "\n" + now.files.join('\n').toStdString());
             EXPECT_EQ(sql("SELECT count(*) FROM QVH_FILE_JOURNAL").value(0), "0");
         }
-        EXPECT_TRUE(step > 2 || killedInOperation > 0) << "the operation changed the disk";
+        EXPECT_GT(step, 2) << "the operation changed the disk";
         EXPECT_LT(step, 60);
         restore();
         engine.reset();

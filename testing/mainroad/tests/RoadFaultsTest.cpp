@@ -28,34 +28,23 @@ protected:
     QString saveFolder() const { return QDir::homePath() + "/Documents/Quvindra Zove folder"; }
     // Waits until the daemon's log holds the pattern; false when the bound passes.
     bool daemonSays(const QString& pattern) { return daemon->waitForLine(pattern, kScanBoundMs); }
-    // Presses the button until the press starts a scan (its image monitor is being started): true
-    // once it does. A press while the daemon still wraps up the scan before (status 12) is refused
-    // as busy and made again; any other refusal, or a press nothing comes of, is false.
+    // Presses the button once and waits until the press starts a scan (its image monitor is being
+    // started): true once it does. A press while the daemon still wraps up the scan before is kept
+    // and starts the scan once that one has finished; a refusal, or a press nothing comes of within
+    // the bound of a scan (times the checker's slowdown), is false.
     bool pressStartsAScan() {
         const QRegularExpression started("the image monitor is being started"),
-            busy("the daemon is busy \\(status (\\d+)\\)");
-        // The daemon refuses a press with status 12 while it wraps up the scan before, which takes
-        // longer on a loaded machine: presses are retried for as long as a scan may take.
-        const auto giveUp =
-            std::chrono::steady_clock::now() + std::chrono::milliseconds(qv::testing::programBoundMs(120000));
-        while (std::chrono::steady_clock::now() < giveUp) {
-            const QString log = QString::fromUtf8(daemon->output());
-            const qsizetype starts = log.count(started), refusals = log.count(busy);
-            pressButton();
-            const auto end = std::chrono::steady_clock::now() +
-                             std::chrono::milliseconds(qv::testing::programBoundMs(kStartBoundMs));
-            while (std::chrono::steady_clock::now() < end && daemon->running()) {
-                const QString now = QString::fromUtf8(daemon->output());
-                if (now.count(started) > starts) return true;
-                if (now.count(busy) > refusals) break;
-                readOutputs(200);
-            }
+            refused("refused|Can not do scan");
+        const QString log = QString::fromUtf8(daemon->output());
+        const qsizetype starts = log.count(started), refusals = log.count(refused);
+        pressButton();
+        const auto end = std::chrono::steady_clock::now() +
+                         std::chrono::milliseconds(qv::testing::programBoundMs(kScanBoundMs));
+        while (std::chrono::steady_clock::now() < end && daemon->running()) {
             const QString now = QString::fromUtf8(daemon->output());
-            QRegularExpressionMatch last;
-            for (auto it = busy.globalMatch(now); it.hasNext();)
-                last = it.next();
-            if (!last.hasMatch() || last.captured(1) != "12") return false;
-            readOutputs(1000); // the daemon wraps up the scan before
+            if (now.count(started) > starts) return true;
+            if (now.count(refused) > refusals) return false;
+            readOutputs(200);
         }
         return false;
     }

@@ -35,6 +35,9 @@ struct KillCase {
 // go on past them, where the engine answers first.
 constexpr int kEngineChanges = 100;
 
+// How long the daemon may take to end after its terminate signal, in a plain build.
+constexpr int kDaemonQuitMs = 5000;
+
 void PrintTo(const KillCase& c, std::ostream* os) {
     *os << c.name;
 }
@@ -57,9 +60,19 @@ QStringList emptyFolders(const QString& root) {
 class RoadKills : public RoadPrograms, public ::testing::WithParamInterface<KillCase> {
 protected:
     bool daemonSays(const QString& pattern) { return daemon->waitForLine(pattern, kScanBoundMs); }
-    // Waits until the engine has ended; false when the bound passes.
+    // Sends the daemon its terminate signal and waits for its end: it ends with status 0 within five
+    // seconds (times the checker's slowdown).
+    ::testing::AssertionResult daemonQuits() {
+        if (daemon->quit(kDaemonQuitMs)) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure()
+               << "the daemon did not end with status 0 within " << qv::testing::programBoundMs(kDaemonQuitMs)
+               << " ms of its terminate signal:\n"
+               << daemon->output().constData();
+    }
+    // Waits until the engine has ended; false when the bound (times the checker's slowdown) passes.
     bool engineEnds() {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kScanBoundMs);
+        const auto end = std::chrono::steady_clock::now() +
+                         std::chrono::milliseconds(qv::testing::programBoundMs(kScanBoundMs));
         while (engine->running() && std::chrono::steady_clock::now() < end)
             readOutputs(100);
         return !engine->running();
@@ -77,7 +90,7 @@ TEST_P(RoadKills, TheScanIsStoredOnceOrReported) {
     const int before = contents();
     if (c.kill == Kill::EngineBeforeHandOff || c.kill == Kill::DaemonWhileKept) {
         ASSERT_EQ(::kill(engine->pid(), SIGKILL), 0);
-        ASSERT_TRUE(engineEnds());
+        ASSERT_TRUE(engineEnds()) << "the killed engine did not end:\n" << engine->output().constData();
     }
     pressButton();
     // The daemon of this row was started again after it quit: what it had of the scan is the new
@@ -90,9 +103,7 @@ TEST_P(RoadKills, TheScanIsStoredOnceOrReported) {
         break;
     case Kill::DaemonWhileKept: {
         ASSERT_TRUE(daemonSays("scan .* waits for it")) << daemon->output().constData();
-        const auto asked = std::chrono::steady_clock::now();
-        EXPECT_TRUE(daemon->quit(5000)) << daemon->output().constData();
-        EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(5));
+        EXPECT_TRUE(daemonQuits());
         // A new run of each, on the same home and work folders: the kept scan goes to the new
         // engine.
         startEngine();
@@ -106,10 +117,8 @@ TEST_P(RoadKills, TheScanIsStoredOnceOrReported) {
         // The engine answered before the row's change; it may meet it in its work after that (a
         // new one takes over below).
         if (daemon->output().contains("has finished the scan")) break;
-        ASSERT_TRUE(engineEnds());
-        const auto asked = std::chrono::steady_clock::now();
-        EXPECT_TRUE(daemon->quit(5000)) << daemon->output().constData();
-        EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(5));
+        ASSERT_TRUE(engineEnds()) << "the killed engine did not end:\n" << engine->output().constData();
+        EXPECT_TRUE(daemonQuits());
         startEngine();
         daemon = std::make_unique<Program>("QvhResident", environment);
         ASSERT_TRUE(daemon->started());
@@ -125,7 +134,7 @@ TEST_P(RoadKills, TheScanIsStoredOnceOrReported) {
     case Kill::EngineGoneAtChange:
         // The daemon reports the scan once its bound for a new engine has passed.
         ASSERT_TRUE(daemonSays("scan error 12296")) << daemon->output().constData();
-        ASSERT_TRUE(engineEnds());
+        ASSERT_TRUE(engineEnds()) << "the killed engine did not end:\n" << engine->output().constData();
         break;
     case Kill::ImageServerMidScan: {
         // Nothing of the scan was made: it is reported, and the engine's next start clears its
@@ -140,7 +149,7 @@ TEST_P(RoadKills, TheScanIsStoredOnceOrReported) {
         ASSERT_TRUE(daemonSays("the registration engine has finished the scan"))
             << daemon->output().constData();
         ASSERT_EQ(::kill(engine->pid(), SIGKILL), 0);
-        ASSERT_TRUE(engineEnds());
+        ASSERT_TRUE(engineEnds()) << "the killed engine did not end:\n" << engine->output().constData();
         startEngine();
         break;
     }
@@ -149,7 +158,8 @@ TEST_P(RoadKills, TheScanIsStoredOnceOrReported) {
     // a scan of which nothing was made.
     const bool madeNothing = c.kill == Kill::ImageServerMidScan;
     const char* const report = madeNothing ? "scan error 12297" : "scan error 12296";
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kScanBoundMs);
+    const auto end = std::chrono::steady_clock::now() +
+                     std::chrono::milliseconds(qv::testing::programBoundMs(kScanBoundMs));
     while (!restarted && contents() == before && !daemon->output().contains(report) &&
            std::chrono::steady_clock::now() < end)
         readOutputs(200);
@@ -174,7 +184,8 @@ TEST_P(RoadKills, TheScanIsStoredOnceOrReported) {
         RecordProperty("offered", "nothing was made");
         EXPECT_EQ(contents(), before);
     } else if (reported) {
-        const auto offeredBy = std::chrono::steady_clock::now() + std::chrono::milliseconds(kScanBoundMs);
+        const auto offeredBy = std::chrono::steady_clock::now() +
+                               std::chrono::milliseconds(qv::testing::programBoundMs(kScanBoundMs));
         while (contents() == before && !engine->output().contains("moved to the documents folder") &&
                std::chrono::steady_clock::now() < offeredBy)
             readOutputs(200);
@@ -203,7 +214,8 @@ TEST_P(RoadKills, TheScanIsStoredOnceOrReported) {
     // The engine's recognition folders go with the scan's.
     const QDir work(path(qv::paths::workDir()));
     const QStringList workFolders{"ScanProc*", "OCRProc*"};
-    const auto clearedBy = std::chrono::steady_clock::now() + std::chrono::milliseconds(kScanBoundMs);
+    const auto clearedBy = std::chrono::steady_clock::now() +
+                           std::chrono::milliseconds(qv::testing::programBoundMs(kScanBoundMs));
     while (!work.entryList(workFolders, QDir::Dirs).isEmpty() &&
            std::chrono::steady_clock::now() < clearedBy) {
         readOutputs(200);
@@ -212,9 +224,7 @@ TEST_P(RoadKills, TheScanIsStoredOnceOrReported) {
     EXPECT_EQ(work.entryList(workFolders, QDir::Dirs).join(' ').toStdString(), "")
         << engine->output().constData();
 
-    const auto asked = std::chrono::steady_clock::now();
-    EXPECT_TRUE(daemon->quit(5000)) << daemon->output().constData();
-    EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(5));
+    EXPECT_TRUE(daemonQuits());
     // The engine may first finish the recognition its killed predecessor left.
     replaceKilledEngine();
     bool quits = engine->quit(kScanBoundMs);

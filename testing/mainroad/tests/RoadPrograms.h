@@ -229,7 +229,8 @@ protected:
         // The engine makes the home folder right after it shows itself on the bus; a scan that starts
         // before then finds no folder to save into. A user starts the engine long before a scan.
         const QString home = QDir::homePath() + "/Documents/Quvindra Zove folder";
-        for (int waited = 0; !QFileInfo(home).isDir() && waited < kStartBoundMs; waited += 50)
+        for (int waited = 0; !QFileInfo(home).isDir() && waited < qv::testing::programBoundMs(kStartBoundMs);
+             waited += 50)
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         ASSERT_TRUE(QFileInfo(home).isDir()) << "the engine made no home folder:\n"
                                              << engine->output().constData();
@@ -242,7 +243,7 @@ protected:
                                       "/org/freedesktop/DBus", "org.freedesktop.DBus.NameHasOwner", name});
             return said && said->contains("boolean true");
         };
-        for (int waited = 0; !onBus() && waited < kStartBoundMs; waited += 50)
+        for (int waited = 0; !onBus() && waited < qv::testing::programBoundMs(kStartBoundMs); waited += 50)
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         ASSERT_TRUE(onBus()) << "the engine did not join the bus:\n" << engine->output().constData();
     }

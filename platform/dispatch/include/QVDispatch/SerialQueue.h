@@ -10,6 +10,8 @@
 #include <string>
 #include <thread>
 
+class QObject;
+
 namespace qv {
 
 // A serial work queue: one worker thread runs the blocks in the order they were queued.
@@ -57,7 +59,13 @@ private:
 
 // Queues a block on the main thread's Qt event loop (the "main queue"). Runs nothing until the
 // loop runs. Without a QCoreApplication the block is dropped and false is returned.
+// The blocks pass from the queuing thread to the main thread under a lock of ours, never only inside
+// Qt's events, so that the hand-over (the block's captures included) is one thread checkers see:
+// code that hands work to the main thread from another thread goes through here.
 QV_DISPATCH_EXPORT bool mainQueueAsync(std::function<void()> block);
+// The same for work on behalf of `context`, an object of the main thread: the block runs only
+// while that object is alive, and is dropped once it has gone.
+QV_DISPATCH_EXPORT bool mainQueueAsync(const QObject* context, std::function<void()> block);
 // True on the thread of the QCoreApplication.
 QV_DISPATCH_EXPORT bool isMainThread();
 
