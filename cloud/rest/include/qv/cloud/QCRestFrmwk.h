@@ -1,0 +1,144 @@
+#pragma once
+
+// The cloud client: one flat entry point per operation of the cloud service. Each call checks the
+// stored configuration and its arguments, creates one request object and sends it; a result of 0
+// means the outcome follows as exactly one reply notification on the main thread, any other result
+// means nothing was sent and nothing will be posted (1 bad argument, 2 no access token, 3 no client
+// credentials, 4 no base URL, 5 request not created).
+//
+// Two builds share these sources: QCRestFrmwk exports the entry points under their plain names;
+// QCRestFrmwkClassic (QC_CLASSIC_BUILD, for the scan daemon) exports them under names that encode
+// their argument types and leaves out the data-sync and storage family.
+
+#include <QString>
+#include <QVariantMap>
+
+#include <cstdint>
+
+#define QC_EXPORT __attribute__((visibility("default")))
+
+#if defined(QC_CLASSIC_BUILD)
+#define QC_API_BEGIN
+#define QC_API_END
+#else
+#define QC_API_BEGIN extern "C" {
+#define QC_API_END }
+#endif
+
+typedef int64_t QCRestFuncType;
+typedef uint64_t QCHttpMethodType;
+typedef int64_t QCResponseStatusCode;
+
+enum : QCHttpMethodType {
+    QCHttpMethodType_GET = 0,
+    QCHttpMethodType_POST = 1,
+    QCHttpMethodType_PUT = 2,
+    QCHttpMethodType_DELETE = 3
+};
+
+// Function types (the numbers are part of the interface and never change).
+enum : QCRestFuncType {
+    QCRestFuncType_Unknown = -1,
+    QCRestFuncType_RequestAccessToken = 9,
+    QCRestFuncType_RefreshingAccessToken = 10,
+    QCRestFuncType_PostNotificationHub = 11,
+    QCRestFuncType_GetDeviceList = 12,
+    QCRestFuncType_GetAccount = 17,
+    QCRestFuncType_GetRegion = 29,
+    QCRestFuncType_GetStatus = 40,
+    QCRestFuncType_GetFirmInfo = 41,
+    QCRestFuncType_GetFolderInfo = 42,
+    QCRestFuncType_SetServerDomain = 43,
+    QCRestFuncType_PostImage = 47,
+    QCRestFuncType_PutSyncThumbnail = 121,
+    QCRestFuncType_GetNonce = 63,
+    QCRestFuncType_GetLinkProviderOptions = 143,
+};
+
+// Cloud error codes of the library itself (server answers are a reason byte and the HTTP status).
+enum : uint64_t {
+    QCErrorExpiredAccessToken = 0x11401,
+    QCErrorJson = 0x20001,
+    QCErrorPostNotificationHub = 0x20003,
+    QCErrorLocale = 0x20004,
+    QCErrorNetwork = 0x30001,
+    QCErrorTimeOut = 0x30002,
+    QCErrorUndefined = 0x40001,
+};
+
+// The process-wide configuration, read as one whole value (empty means "not set").
+struct QCModuleState {
+    QString f_QC_Main_Domain, f_locale, f_region_qcloud_url, f_region_authorization_url, f_region_notify_url,
+        f_region_locale_qcloud_url, f_region_url, f_social_login_url, f_accessToken, f_refresh_token,
+        f_client_id, f_client_secret;
+};
+
+// Notification names and reply keys.
+QC_EXPORT extern const QString QCloudDidSuccessfullReceiveDataNotification;
+QC_EXPORT extern const QString QCloudDidReceiveErrorNotification;
+QC_EXPORT extern const QString QCloudDidRefreshTokenAutomaticNotification;
+QC_EXPORT extern const QString QCloudDidReceiveImageUploadProgressNotification;
+QC_EXPORT extern const QString QC_RestFunc_Type;
+QC_EXPORT extern const QString QC_Serial_ID;
+QC_EXPORT extern const QString QC_POST_TYPE; // "POST_TYPE"
+QC_EXPORT extern const QString cloud_error_code;
+QC_EXPORT extern const QString cloud_error_message;
+
+QC_API_BEGIN
+
+// ---- configuration
+QC_EXPORT QCModuleState QCGetModuleState();
+QC_EXPORT unsigned setServerDomainWithID(int64_t queueID, const QString& domain, const QString& locale,
+                                         int64_t postType, int64_t mode);
+QC_EXPORT unsigned setServerDomain(const QString& domain, const QString& locale);
+QC_EXPORT unsigned setTokenWithID(int64_t queueID, const QString& accessToken, const QString& refreshToken,
+                                  const QString& apiURL, const QString& authURL);
+QC_EXPORT unsigned setToken(const QString& accessToken, const QString& refreshToken, const QString& apiURL,
+                            const QString& authURL);
+QC_EXPORT unsigned setClientCredentialsWithID(int64_t queueID, const QString& clientID,
+                                              const QString& clientSecret);
+QC_EXPORT unsigned setClientCredentials(const QString& clientID, const QString& clientSecret);
+QC_EXPORT void clearConnectInfo();
+QC_EXPORT QString getNotifyUrl();
+
+// ---- replies
+QC_EXPORT QString getFuncName(QCRestFuncType type);
+QC_EXPORT QVariantMap getErrorInfoWithStatusCode(QCRestFuncType type, QCResponseStatusCode status,
+                                                 const QString& error, const QString& description);
+QC_EXPORT uint64_t convert400ErrorCode(const QString& error, const QString& description);
+QC_EXPORT uint64_t convert401ErrorCode(const QString& error, const QString& description);
+QC_EXPORT uint64_t convert424ErrorCode(const QString& error);
+// Posts on the main thread: "POST_TYPE" 1 at once, anything else when the main loop is idle;
+// notifications coalesce by name and object.
+QC_EXPORT void SendNotification(const QString& name, const QVariantMap& userInfo, const void* object);
+
+// ---- tokens
+QC_EXPORT unsigned requestAccessTokenWithID(int64_t queueID, const QString& userName, const QString& password,
+                                            const QString& mobileUUID, const QString& otp, int64_t postType);
+QC_EXPORT unsigned requestAccessToken(const QString& userName, const QString& password,
+                                      const QString& mobileUUID, const QString& otp);
+QC_EXPORT unsigned refreshAccessTokenWithID(int64_t queueID, int64_t postType);
+QC_EXPORT unsigned refreshAccessToken();
+// `triggerCode` < 0: none given.
+QC_EXPORT unsigned refreshAccessTokenSync(int64_t queueID, int64_t postType, QCRestFuncType type,
+                                          int64_t triggerCode);
+QC_EXPORT unsigned isUsingCloudSync(int64_t queueID, int64_t postType, QCRestFuncType type,
+                                    int64_t triggerCode, bool* usesCloud);
+QC_EXPORT unsigned postNotificationHub(QVariantMap* errorInfo);
+
+// ---- region and firmware information
+QC_EXPORT unsigned GetRegion(QCRestFuncType lookupType);
+QC_EXPORT unsigned getFirmInfoWithID(int64_t queueID, int64_t scannerType, const QString& currentVersion,
+                                     const QString& language, int64_t firmCategory, int64_t postType);
+QC_EXPORT unsigned getFirmInfo(int64_t scannerType, const QString& currentVersion, const QString& language,
+                               int64_t firmCategory);
+
+QC_EXPORT unsigned HandleNonceFunc(QCHttpMethodType method, QCRestFuncType type, const QVariantMap& params);
+QC_EXPORT unsigned getNonceWithID(int64_t queueID, bool fromQuickMenu, int64_t postType);
+QC_EXPORT unsigned getNonce(bool fromQuickMenu);
+
+// ---- status
+QC_EXPORT unsigned getStatusWithID(int64_t queueID, int64_t postType);
+QC_EXPORT unsigned getStatus();
+
+QC_API_END

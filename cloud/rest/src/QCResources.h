@@ -1,0 +1,56 @@
+#pragma once
+
+// The resource classes: each builds its URL and content by function type.
+
+#include "QCInternal.h"
+
+namespace qc {
+
+class QCAccountJson : public QCBaseJson {
+public:
+    using QCBaseJson::QCBaseJson;
+
+protected:
+    void initURL() override;
+    void setPostContent(QCURLRequest& request) override;
+};
+
+class QCAccessTokenJson : public QCBaseJson {
+public:
+    using QCBaseJson::QCBaseJson;
+
+protected:
+    void initURL() override;
+    void setPostContent(QCURLRequest& request) override;
+};
+
+class QCStatusJson : public QCBaseJson {
+public:
+    using QCBaseJson::QCBaseJson;
+
+protected:
+    void initURL() override;
+};
+
+class QCFirmInfoJson : public QCBaseJson {
+public:
+    using QCBaseJson::QCBaseJson;
+
+protected:
+    void initURL() override;
+    void setPostContent(QCURLRequest& request) override;
+};
+
+class QCNonceJson : public QCBaseJson {
+public:
+    using QCBaseJson::QCBaseJson;
+
+protected:
+    void initURL() override;
+    void setPostContent(QCURLRequest& request) override;
+};
+
+// The model name of a scanner type (1 to 12), empty outside.
+QString GetScannerTypeString(int64_t type);
+
+} // namespace qc
