@@ -83,6 +83,14 @@ QByteArray extraTrustedAuthorities() {
                                                        : authority.toString().toUtf8();
 }
 
+std::pair<QString, QString> settingsCipher() {
+    const QString path = configFile(QStringLiteral("CloudInfo.plist"));
+    if (path.isEmpty()) return {};
+    const QVariantMap info = qv::plist::readPlist(path).toMap();
+    return {info.value(QStringLiteral("SettingsCipherKey")).toString(),
+            info.value(QStringLiteral("SettingsCipherIV")).toString()};
+}
+
 void QCPerformAsync(std::function<void()> block) {
     QThreadPool::globalInstance()->start(std::move(block));
 }

@@ -32,6 +32,9 @@ int requestTimeoutSeconds();
 // Authorities trusted besides the system's: the test authority of the cloud information file, only
 // when its "UseTestCertificate" is true.
 QByteArray extraTrustedAuthorities();
+// The suite's settings cipher key and initialisation vector ("SettingsCipherKey", "SettingsCipherIV"
+// of the cloud information file); empty without them.
+std::pair<QString, QString> settingsCipher();
 
 // ---- dispatch
 void QCPerformAsync(std::function<void()> block);

@@ -1,5 +1,7 @@
 #include "QCResources.h"
 
+#include "qv/cloud/QCConvert.h"
+
 namespace qc {
 
 namespace {
@@ -43,12 +45,6 @@ QVariantMap failureInfo(QVariantMap info, QCRestFuncType type, int64_t queueID, 
 }
 
 } // namespace
-
-QString GetScannerTypeString(int64_t type) {
-    static const char* const names[] = {"Robin",  "Robin",   "Raven",  "Falcon", "Heroni",  "Finch", "Finchi",
-                                        "Osprey", "Kestrel", "Condor", "Plover", "Harrier", "Merlin"};
-    return type >= 0 && type <= 12 ? QString::fromLatin1(names[type]) : QString();
-}
 
 // ---- account and region look-ups
 void QCAccountJson::initURL() {
@@ -376,7 +372,8 @@ unsigned getFirmInfoWithID(int64_t queueID, int64_t scannerType, const QString& 
     QCPerformAsync([=] {
         if (state().f_region_qcloud_url.isEmpty() && GetRegion(QCRestFuncType_GetFirmInfo) != 0) return;
         QVariantMap params = queueParams(queueID, postType);
-        params.insert(QStringLiteral("scanner_type"), GetScannerTypeString(scannerType));
+        params.insert(QStringLiteral("scanner_type"),
+                      GetScannerTypeString(QCScannerType(scannerType)).value_or(QString()));
         params.insert(QStringLiteral("LANGUAGE"), language);
         params.insert(QStringLiteral("CURRENTVERSION"), currentVersion);
         params.insert(QStringLiteral("firm_category"), qlonglong(firmCategory));

@@ -50,7 +50,4 @@ protected:
     void setPostContent(QCURLRequest& request) override;
 };
 
-// The model name of a scanner type (1 to 12), empty outside.
-QString GetScannerTypeString(int64_t type);
-
 } // namespace qc
