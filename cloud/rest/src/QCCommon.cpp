@@ -235,10 +235,6 @@ void QCURLRequest::setJsonBody(const QVariant& object, bool compact) {
     setHeader("Content-Length", QByteArray::number(body.size()));
 }
 
-QVariantMap getNumberEntriesDictionaryForFuncType(const QVariantMap& reply, QCRestFuncType) {
-    return reply;
-}
-
 } // namespace qc
 
 QCModuleState QCGetModuleState() {

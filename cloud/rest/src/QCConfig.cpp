@@ -1,6 +1,12 @@
 #include "QCInternal.h"
 #include "QCResources.h"
 
+#include "qv/Paths.h"
+#include "qv/SuiteIdentifiers.h"
+#include "qv/plist/QtPlist.h"
+
+#include <QLocale>
+
 using namespace qc;
 
 unsigned setServerDomainWithID(int64_t queueID, const QString& domain, const QString& locale,
@@ -79,4 +85,24 @@ void clearConnectInfo() {
 
 QString getNotifyUrl() {
     return state().f_region_notify_url;
+}
+
+QString GetLangCode() {
+    const QStringList languages = QLocale().uiLanguages();
+    if (languages.isEmpty()) return QString("");
+    return languages.first().left(2);
+}
+
+QString getCloudCountryInfo() {
+    const QString path = QString::fromStdString(qv::paths::preferencesDir()) + QLatin1Char('/') +
+                         QLatin1String(qv::kSuitePrefix) + QStringLiteral(".QuvindraDazuQCloudInfo.plist");
+    const QVariant country = qv::plist::readPlist(path).toMap().value(QStringLiteral("CountryInfo"));
+    return country.typeId() == QMetaType::QString ? country.toString() : QStringLiteral("JP");
+}
+
+QString getDefaultFileNameDateFormat() {
+    const QString country = getCloudCountryInfo();
+    if (country.compare(QLatin1String("US"), Qt::CaseInsensitive) == 0) return QStringLiteral("5");
+    if (country.compare(QLatin1String("EU"), Qt::CaseInsensitive) == 0) return QStringLiteral("8");
+    return QStringLiteral("2");
 }

@@ -134,5 +134,7 @@ void sendNotificationKeeping(const QString& name, const QVariantMap& userInfo,
 
 // Typed form of a reply for its function type.
 QVariantMap getNumberEntriesDictionaryForFuncType(const QVariantMap& reply, QCRestFuncType type);
+// Texts the service expects in a request body, for its function type.
+QVariantMap getStringEntriesDictionaryForFuncType(const QVariantMap& body, QCRestFuncType type);
 
 } // namespace qc

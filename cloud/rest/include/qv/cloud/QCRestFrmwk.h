@@ -100,6 +100,9 @@ QC_EXPORT unsigned setClientCredentialsWithID(int64_t queueID, const QString& cl
 QC_EXPORT unsigned setClientCredentials(const QString& clientID, const QString& clientSecret);
 QC_EXPORT void clearConnectInfo();
 QC_EXPORT QString getNotifyUrl();
+QC_EXPORT QString GetLangCode();
+QC_EXPORT QString getCloudCountryInfo();
+QC_EXPORT QString getDefaultFileNameDateFormat();
 
 // ---- replies
 QC_EXPORT QString getFuncName(QCRestFuncType type);
