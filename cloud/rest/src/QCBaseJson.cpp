@@ -322,6 +322,9 @@ void QCBaseJson::didFinishLoading() {
     }
     const QCModuleState s = state();
     switch (funcType) {
+    case 32:
+        reply = convertScanSetting(reply).value_or(QVariantMap());
+        break;
     case QCRestFuncType_RequestAccessToken:
     case QCRestFuncType_RefreshingAccessToken: {
         const QString access = reply.value(QStringLiteral("access_token")).toString();

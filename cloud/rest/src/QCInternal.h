@@ -132,6 +132,12 @@ private:
 void sendNotificationKeeping(const QString& name, const QVariantMap& userInfo,
                              std::shared_ptr<const void> object);
 
+// The save folder of a cloud profile: "<ALLPath>%QuvindraDazu%" under the suite's root folder,
+// "<ALLPath>%userfolder%" under the home folder, "<MacPath>" for any other path; decoding also knows
+// "<WinPath>" (the root folder).
+QString encodeSaveFolder(const QString& saveFolder, const QString& rootFolder);
+QString decodeSaveFolder(const QString& cloudFolder, const QString& rootFolder);
+
 // Typed form of a reply for its function type.
 QVariantMap getNumberEntriesDictionaryForFuncType(const QVariantMap& reply, QCRestFuncType type);
 // Texts the service expects in a request body, for its function type.

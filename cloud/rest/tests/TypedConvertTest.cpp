@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "qv/testing/TestEnv.h"
+
 #include <QJsonDocument>
 
 using qc::getNumberEntriesDictionaryForFuncType;
@@ -113,6 +115,50 @@ TEST(TypedRequest, SettingsAndCameraGetTheirTextsAndDefaults) {
     EXPECT_EQ(camera.value("upload_only_wifi"), QVariant("true"));
     const QVariantMap through{{"k", 1}};
     EXPECT_EQ(getStringEntriesDictionaryForFuncType(through, 132), through);
+}
+
+} // namespace
+
+namespace {
+
+TEST(ScanSetting, LocalToCloudAndBack) {
+    const QVariantMap local{{"color_mode", 3}, {"image_quality", 300}, {"paper_handling", 1},
+                            {"paper_size", 3}, {"compression", 2},     {"mode_select_params", 1}};
+    const QVariantMap cloud = *convertScanSetting(local);
+    const QVariantMap expected{
+        {"window_id", "0x02"},      {"compression_type", "0x03"}, {"x_resolution", "0x012C"},
+        {"y_resolution", "0x012C"}, {"paper_handling", "0x01"},   {"over_scan", "0x00"},
+        {"auto_size", "0x00"},      {"auto_length", "0x00"},      {"width", "0x00001360"},
+        {"length", "0x00001B50"},   {"jpeg_quality", "0x10"},     {"mode_select_params", "0x30"}};
+    EXPECT_EQ(cloud, expected);
+    const QVariantMap back = convertScanSetting(cloud)->value("scanner_setting").toMap();
+    for (auto it = local.begin(); it != local.end(); ++it)
+        EXPECT_EQ(back.value(it.key()).toULongLong(), it.value().toULongLong()) << it.key().toStdString();
+    // One unrelated entry is a local form of zeros; nothing gives nothing.
+    const QVariantMap zeros = *convertScanSetting(QVariantMap{{"other", 1}});
+    EXPECT_EQ(zeros.value("window_id"), QVariant("0x00"));
+    EXPECT_EQ(zeros.value("auto_length"), QVariant("0x01"));
+    EXPECT_TRUE(convertScanSetting(QVariantMap())->isEmpty());
+    EXPECT_FALSE(convertScanSetting(std::nullopt));
+}
+
+TEST(ScanSetting, SaveFolderFormsOutAndBack) {
+    const QString home = qEnvironmentVariable("HOME"); // the test's own
+    const QString root = "/srv/root folder";
+    struct Case {
+        QString local, cloud, back;
+    };
+    const QStringList homeParts = home.split('/');
+    const Case cases[] = {
+        {root + "/Inbox", "<ALLPath>%QuvindraDazu%/Inbox", root + "/Inbox"},
+        {home + "/Scans", "<ALLPath>%userfolder%/Scans", "/" + homeParts[1] + "/" + homeParts[2] + "/Scans"},
+        {"/mnt/share/x", "<MacPath>/mnt/share/x", "/mnt/share/x"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(qc::encodeSaveFolder(c.local, root), c.cloud);
+        EXPECT_EQ(qc::decodeSaveFolder(c.cloud, root), c.back);
+    }
+    EXPECT_EQ(qc::decodeSaveFolder("<WinPath>C:\\Scans", root), root);
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include <QVariantMap>
 
 #include <cstdint>
+#include <optional>
 
 #define QC_EXPORT __attribute__((visibility("default")))
 
@@ -139,6 +140,10 @@ QC_EXPORT unsigned getFirmInfo(int64_t scannerType, const QString& currentVersio
 QC_EXPORT unsigned HandleNonceFunc(QCHttpMethodType method, QCRestFuncType type, const QVariantMap& params);
 QC_EXPORT unsigned getNonceWithID(int64_t queueID, bool fromQuickMenu, int64_t postType);
 QC_EXPORT unsigned getNonce(bool fromQuickMenu);
+
+// ---- scan settings: local form (1 to 7 entries) to cloud form, cloud form (8 or more) to
+// { scanner_setting: local form }; none for none.
+QC_EXPORT std::optional<QVariantMap> convertScanSetting(const std::optional<QVariantMap>& settings);
 
 // ---- status
 QC_EXPORT unsigned getStatusWithID(int64_t queueID, int64_t postType);
