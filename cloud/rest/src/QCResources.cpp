@@ -49,6 +49,9 @@ QVariantMap failureInfo(QVariantMap info, QCRestFuncType type, int64_t queueID, 
 // ---- account and region look-ups
 void QCAccountJson::initURL() {
     const QCModuleState s = state();
+    auto onBase = [this](const QString& base, const char* version, const QString& resource) {
+        _strURL = joinPath(joinPath(base, QLatin1String(version)), resource);
+    };
     switch (funcType) {
     case QCRestFuncType_SetServerDomain:
         _strURL = joinPath(dictParams.value(kDomain).toString(),
@@ -61,24 +64,142 @@ void QCAccountJson::initURL() {
                            QStringLiteral("api/region/%1?notify_url=true").arg(s.f_locale));
         break;
     case QCRestFuncType_GetAccount:
-        _strURL = joinPath(joinPath(_strURL, QStringLiteral("api/v9/")), QStringLiteral("account"));
+        onBase(_strURL, "api/v9/", QStringLiteral("account"));
         break;
+    case 18:
+        onBase(_strURL, "api/v5/", QStringLiteral("accountcheck"));
+        break;
+    case 19:
+    case 20:
+        onBase(s.f_region_qcloud_url, "api/v5/", QStringLiteral("account"));
+        break;
+    case 21:
+    case 22:
+    case 23:
+    case 24:
+    case 25:
+    case 28:
+    case 51:
+    case 82:
+    case 83:
+        onBase(_strURL, "api/v5/", QStringLiteral("account"));
+        break;
+    case 26:
+    case 27:
+        onBase(s.f_region_qcloud_url, "api/v5/", QStringLiteral("accountnotoken"));
+        break;
+    case 96:
+        onBase(s.f_region_qcloud_url, "api/v12/", QStringLiteral("accountless"));
+        break;
+    case 97:
+        onBase(s.f_region_qcloud_url, "api/v12/", QStringLiteral("SocialLogin"));
+        break;
+    case QCRestFuncType_GetLinkProviderOptions: {
+        QString language = dictParams.value(QStringLiteral("LANGUAGE")).toString();
+        if (language.isEmpty()) language = QStringLiteral("en");
+        onBase(_strURL, "api/v14/", QStringLiteral("linkprovideroptions?lang=") + language);
+        break;
+    }
     default:
         break;
     }
 }
 
+namespace {
+
+QString pct(const QVariantMap& p, const char* key) {
+    return stringByAddingPercentForURL(p.value(QLatin1String(key)).toString());
+}
+
+// The account changes' form: fixed order, each field only when its parameter is there.
+QString accountChangeForm(const QVariantMap& p) {
+    QStringList fields;
+    auto add = [&](const char* key, const char* field, const QString& value) {
+        if (p.contains(QLatin1String(key))) fields << QLatin1String(field) + QLatin1Char('=') + value;
+    };
+    auto flag = [&](const char* key) {
+        return p.value(QLatin1String(key)).toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    };
+    auto plain = [&](const char* key) { return p.value(QLatin1String(key)).toString(); };
+    add("ACCOUNT_USERNAME", "username", pct(p, "ACCOUNT_USERNAME"));
+    add("ACCOUNT_PASSWORD", "password", pct(p, "ACCOUNT_PASSWORD"));
+    add("CODE", "code", pct(p, "CODE"));
+    add("ACCOUNT_MAILCLASS", "mailclass", plain("ACCOUNT_MAILCLASS"));
+    add("setting_raven", "setting_raven", flag("setting_raven"));
+    add("ACCOUNT_USE", "use", flag("ACCOUNT_USE"));
+    add("ACCOUNT_NICKNAME", "nick_name", pct(p, "ACCOUNT_NICKNAME"));
+    add("ACCOUNT_COLORID", "color_id", plain("ACCOUNT_COLORID"));
+    add("ACCOUNT_ISIMPROVEMENT", "is_improvement", flag("ACCOUNT_ISIMPROVEMENT"));
+    add("ACCOUNT_TIMEZONE", "timezone_id", plain("ACCOUNT_TIMEZONE"));
+    add("ACCOUNT_CHANGEMODE", "mode", plain("ACCOUNT_CHANGEMODE"));
+    add("ACCOUNT_ACCOUNTNAME", "account_name", pct(p, "ACCOUNT_ACCOUNTNAME"));
+    add("pdf_clickable_map_provider", "pdf_clickable_map_provider", plain("pdf_clickable_map_provider"));
+    add("pdf_clickable_calendar_provider", "pdf_clickable_calendar_provider",
+        plain("pdf_clickable_calendar_provider"));
+    return fields.join(QLatin1Char('&'));
+}
+
+} // namespace
+
 void QCAccountJson::setPostContent(QCURLRequest& request) {
+    const QVariantMap& p = dictParams;
+    QString form;
     switch (funcType) {
     case QCRestFuncType_SetServerDomain:
     case QCRestFuncType_GetRegion:
-        break;
+    case 98:
+        return;
     case QCRestFuncType_GetAccount:
+    case 28:
+    case QCRestFuncType_GetLinkProviderOptions:
         request.setHeader("Authorization", bearerAuthorization().toUtf8());
+        return;
+    case 96: {
+        QVariantMap body;
+        for (const char* key : {"pc_mac_address", "pc_user_id", "locale"})
+            if (p.contains(QLatin1String(key)))
+                body.insert(QLatin1String(key), p.value(QLatin1String(key)).toString());
+        request.setJsonBody(body, true);
+        request.setHeader("Authorization", basicAuthorization().toUtf8());
+        return;
+    }
+    case 18:
+    case 21:
+    case 22:
+    case 23:
+    case 24:
+    case 25:
+    case 51:
+    case 82:
+    case 83:
+        request.setFormBody(accountChangeForm(p).toUtf8());
+        request.setHeader("Authorization", bearerAuthorization().toUtf8());
+        return;
+    case 26:
+    case 27:
+        form = QStringLiteral("username=") + pct(p, "ACCOUNT_USERNAME");
+        if (p.contains(QStringLiteral("ACCOUNT_PROVISIONALPASSWORD")) &&
+            p.contains(QStringLiteral("ACCOUNT_PASSWORD")))
+            form += QStringLiteral("&provisional_pass=") + pct(p, "ACCOUNT_PROVISIONALPASSWORD") +
+                    QStringLiteral("&password=") + pct(p, "ACCOUNT_PASSWORD");
+        break;
+    case 19:
+        form = QStringLiteral("username=%1&password=%2&locale=%3&timezone_id=%4")
+                   .arg(pct(p, "ACCOUNT_USERNAME"), pct(p, "ACCOUNT_PASSWORD"), state().f_locale,
+                        p.value(QStringLiteral("ACCOUNT_TIMEZONE")).toString());
+        break;
+    case 20:
+        form = QStringLiteral("username=%1&code=%2")
+                   .arg(pct(p, "ACCOUNT_USERNAME"), p.value(QStringLiteral("CODE")).toString());
+        break;
+    case 97:
+        form = QStringLiteral("code=") + p.value(QStringLiteral("ACCOUNT_AUTHORIZATION_CODE")).toString();
         break;
     default:
         break;
     }
+    request.setFormBody(form.toUtf8());
+    request.setHeader("Authorization", basicAuthorization().toUtf8());
 }
 
 // ---- tokens
@@ -417,4 +538,253 @@ unsigned getStatusWithID(int64_t queueID, int64_t postType) {
 
 unsigned getStatus() {
     return getStatusWithID(0, 0);
+}
+
+// ---- account
+
+namespace {
+
+// Started at once: needs the access token.
+unsigned startAccount(int64_t queueID, int64_t postType, QCRestFuncType type, QCHttpMethodType method,
+                      QVariantMap params) {
+    params.insert(QC_Serial_ID, qlonglong(queueID));
+    params.insert(QC_POST_TYPE, qlonglong(postType));
+    return makeRequest<QCAccountJson>(params, method, type)->connectToQCloud();
+}
+
+bool signedIn() {
+    return !state().f_accessToken.isEmpty();
+}
+
+bool hasCredentials() {
+    const QCModuleState s = state();
+    return !s.f_client_id.isEmpty() && !s.f_client_secret.isEmpty();
+}
+
+// Queued: the client credentials, then the region look-up when the region is not known yet.
+void queueAccount(int64_t queueID, int64_t postType, QCRestFuncType type, QCRestFuncType lookupType,
+                  QCHttpMethodType method, QVariantMap params) {
+    params.insert(QC_Serial_ID, qlonglong(queueID));
+    params.insert(QC_POST_TYPE, qlonglong(postType));
+    QCPerformAsync([=] {
+        if (state().f_region_qcloud_url.isEmpty() && GetRegion(lookupType) != 0) return;
+        QCPerformOnMainThreadAsync(
+            [=] { makeRequest<QCAccountJson>(params, method, type)->connectToQCloud(); });
+    });
+}
+
+QVariantMap withMode(QVariantMap params, int mode) {
+    params.insert(QStringLiteral("ACCOUNT_CHANGEMODE"), mode);
+    return params;
+}
+
+} // namespace
+
+unsigned getAccountWithID(int64_t queueID, int64_t postType) {
+    if (!signedIn()) return 2;
+    return startAccount(queueID, postType, QCRestFuncType_GetAccount, QCHttpMethodType_GET, {});
+}
+unsigned getAccount() {
+    return getAccountWithID(0, 0);
+}
+
+unsigned checkPasswordWithID(int64_t queueID, const QString& password, int64_t postType) {
+    if (!signedIn()) return 2;
+    if (password.isEmpty()) return 1;
+    return startAccount(queueID, postType, 18, QCHttpMethodType_POST, {{"ACCOUNT_PASSWORD", password}});
+}
+unsigned checkPassword(const QString& password) {
+    return checkPasswordWithID(0, password, 0);
+}
+
+unsigned registerAccountWithID(int64_t queueID, const QString& userName, const QString& password,
+                               const QString& timeZone, int64_t postType) {
+    if (!hasCredentials()) return 3;
+    if (userName.isEmpty() || password.isEmpty() || timeZone.isEmpty() || !isPlainFieldValue(timeZone) ||
+        !isPlainFieldValue(state().f_locale))
+        return 1;
+    queueAccount(
+        queueID, postType, 19, 19, QCHttpMethodType_POST,
+        {{"ACCOUNT_USERNAME", userName}, {"ACCOUNT_PASSWORD", password}, {"ACCOUNT_TIMEZONE", timeZone}});
+    return 0;
+}
+unsigned registerAccount(const QString& userName, const QString& password, const QString& timeZone) {
+    return registerAccountWithID(0, userName, password, timeZone, 0);
+}
+
+unsigned checkAccountCodeWithID(int64_t queueID, const QString& userName, const QString& code,
+                                int64_t postType) {
+    if (!hasCredentials()) return 3;
+    if (userName.isEmpty() || code.isEmpty() || !isPlainFieldValue(code)) return 1;
+    queueAccount(queueID, postType, 20, 20, QCHttpMethodType_POST,
+                 {{"ACCOUNT_USERNAME", userName}, {"CODE", code}});
+    return 0;
+}
+unsigned checkAccountCode(const QString& userName, const QString& code) {
+    return checkAccountCodeWithID(0, userName, code, 0);
+}
+
+unsigned getAccountCodeByMailWithID(int64_t queueID, const QString& userName, int64_t postType) {
+    if (!signedIn()) return 2;
+    if (userName.isEmpty()) return 1;
+    return startAccount(queueID, postType, 21, QCHttpMethodType_PUT,
+                        withMode({{"ACCOUNT_USERNAME", userName}, {"ACCOUNT_MAILCLASS", 0}}, 1));
+}
+unsigned getAccountCodeByMail(const QString& userName) {
+    return getAccountCodeByMailWithID(0, userName, 0);
+}
+
+unsigned updateAccountNameWithID(int64_t queueID, const QString& userName, const QString& code,
+                                 int64_t postType) {
+    if (!signedIn()) return 2;
+    if (userName.isEmpty() || code.isEmpty()) return 1;
+    return startAccount(queueID, postType, 22, QCHttpMethodType_PUT,
+                        withMode({{"ACCOUNT_USERNAME", userName}, {"CODE", code}}, 2));
+}
+unsigned updateAccountName(const QString& userName, const QString& code) {
+    return updateAccountNameWithID(0, userName, code, 0);
+}
+
+unsigned getTempPasswordByMailWithID(int64_t queueID, int64_t postType) {
+    if (!signedIn()) return 2;
+    return startAccount(queueID, postType, 23, QCHttpMethodType_PUT, withMode({{"ACCOUNT_MAILCLASS", 1}}, 3));
+}
+unsigned getTempPasswordByMail() {
+    return getTempPasswordByMailWithID(0, 0);
+}
+
+unsigned updateTempPasswordWithID(int64_t queueID, const QString& password, const QString& code,
+                                  int64_t postType) {
+    if (!signedIn()) return 2;
+    if (password.isEmpty() || code.isEmpty()) return 1;
+    return startAccount(queueID, postType, 24, QCHttpMethodType_PUT,
+                        withMode({{"ACCOUNT_PASSWORD", password}, {"CODE", code}}, 4));
+}
+unsigned updateTempPassword(const QString& password, const QString& code) {
+    return updateTempPasswordWithID(0, password, code, 0);
+}
+
+unsigned updatePasswordWithID(int64_t queueID, const QString& password, const QString& code,
+                              int64_t postType) {
+    if (!signedIn()) return 2;
+    if (password.isEmpty() || code.isEmpty()) return 1;
+    return startAccount(queueID, postType, 25, QCHttpMethodType_PUT,
+                        withMode({{"ACCOUNT_PASSWORD", password}, {"CODE", code}}, 5));
+}
+unsigned updatePassword(const QString& password, const QString& code) {
+    return updatePasswordWithID(0, password, code, 0);
+}
+
+unsigned getPasswordByMailWithoutTokenWithID(int64_t queueID, const QString& userName, int64_t postType) {
+    if (!hasCredentials()) return 3;
+    if (userName.isEmpty()) return 1;
+    queueAccount(queueID, postType, 26, 26, QCHttpMethodType_PUT, {{"ACCOUNT_USERNAME", userName}});
+    return 0;
+}
+unsigned getPasswordByMailWithoutToken(const QString& userName) {
+    return getPasswordByMailWithoutTokenWithID(0, userName, 0);
+}
+
+unsigned updatePasswordWithoutTokenWithID(int64_t queueID, const QString& userName,
+                                          const QString& provisional, const QString& password,
+                                          int64_t postType) {
+    if (!hasCredentials()) return 3;
+    if (userName.isEmpty() || provisional.isEmpty() || password.isEmpty()) return 1;
+    queueAccount(queueID, postType, 27, 27, QCHttpMethodType_PUT,
+                 {{"ACCOUNT_USERNAME", userName},
+                  {"ACCOUNT_PROVISIONALPASSWORD", provisional},
+                  {"ACCOUNT_PASSWORD", password}});
+    return 0;
+}
+unsigned updatePasswordWithoutToken(const QString& userName, const QString& provisional,
+                                    const QString& password) {
+    return updatePasswordWithoutTokenWithID(0, userName, provisional, password, 0);
+}
+
+unsigned deleteAccountWithID(int64_t queueID, int64_t postType) {
+    if (!signedIn()) return 2;
+    return startAccount(queueID, postType, 28, QCHttpMethodType_DELETE, {});
+}
+unsigned deleteAccount() {
+    return deleteAccountWithID(0, 0);
+}
+
+unsigned updateAccountSettingsWithID(int64_t queueID, bool settingRaven, int64_t postType) {
+    if (!signedIn()) return 2;
+    return startAccount(queueID, postType, 51, QCHttpMethodType_PUT,
+                        withMode({{"setting_raven", settingRaven}}, 6));
+}
+unsigned updateAccountSettings(bool settingRaven) {
+    return updateAccountSettingsWithID(0, settingRaven, 0);
+}
+
+unsigned updateAccountUseWithID(int64_t queueID, bool use, const QString& timeZone, int64_t postType) {
+    if (!signedIn()) return 2;
+    if ((use && timeZone.isEmpty()) || !isPlainFieldValue(timeZone)) return 1;
+    QVariantMap params{{"ACCOUNT_USE", use}};
+    if (!timeZone.isEmpty()) params.insert("ACCOUNT_TIMEZONE", timeZone);
+    return startAccount(queueID, postType, 82, QCHttpMethodType_PUT, withMode(params, 7));
+}
+unsigned updateAccountUse(bool use, const QString& timeZone) {
+    return updateAccountUseWithID(0, use, timeZone, 0);
+}
+
+unsigned updateAccountInfoWithID(int64_t queueID, const QString& nickName, int64_t colorID, bool improvement,
+                                 int64_t postType) {
+    if (!signedIn()) return 2;
+    QVariantMap params{{"ACCOUNT_COLORID", qlonglong(colorID)}, {"ACCOUNT_ISIMPROVEMENT", improvement}};
+    if (!nickName.isEmpty()) params.insert("ACCOUNT_NICKNAME", nickName);
+    return startAccount(queueID, postType, 83, QCHttpMethodType_PUT, withMode(params, 8));
+}
+unsigned updateAccountInfo(const QString& nickName, int64_t colorID, bool improvement) {
+    return updateAccountInfoWithID(0, nickName, colorID, improvement, 0);
+}
+
+unsigned updateAccountInfoWithID_New(int64_t queueID, const QString& nickName, int64_t colorID,
+                                     const QString& accountName, bool improvement, int64_t postType) {
+    if (!signedIn()) return 2;
+    QVariantMap params{{"ACCOUNT_COLORID", qlonglong(colorID)}, {"ACCOUNT_ISIMPROVEMENT", improvement}};
+    if (!nickName.isEmpty()) params.insert("ACCOUNT_NICKNAME", nickName);
+    if (!accountName.isEmpty()) params.insert("ACCOUNT_ACCOUNTNAME", accountName);
+    return startAccount(queueID, postType, 83, QCHttpMethodType_PUT, withMode(params, 8));
+}
+
+unsigned updateAccountInfoForPDFWithID(int64_t queueID, const QString& mapProvider,
+                                       const QString& calendarProvider, int64_t postType) {
+    if (!signedIn()) return 2;
+    if (!isPlainFieldValue(mapProvider) || !isPlainFieldValue(calendarProvider)) return 1;
+    QVariantMap params;
+    if (!mapProvider.isEmpty()) params.insert("pdf_clickable_map_provider", mapProvider);
+    if (!calendarProvider.isEmpty()) params.insert("pdf_clickable_calendar_provider", calendarProvider);
+    return startAccount(queueID, postType, 83, QCHttpMethodType_PUT, withMode(params, 8));
+}
+
+unsigned getLinkProviderOptionsWithID(int64_t queueID, const QString& language, int64_t postType) {
+    if (!signedIn()) return 2;
+    if (!isPlainFieldValue(language)) return 1;
+    return startAccount(queueID, postType, QCRestFuncType_GetLinkProviderOptions, QCHttpMethodType_GET,
+                        {{"LANGUAGE", language}});
+}
+
+unsigned postAccountLessWithID(int64_t queueID, const QString& macAddress, const QString& userID,
+                               const QString& locale, int64_t postType) {
+    if (!hasCredentials()) return 3;
+    if (macAddress.isEmpty() || userID.isEmpty() || locale.isEmpty()) return 1;
+    queueAccount(queueID, postType, 96, 19, QCHttpMethodType_POST,
+                 {{"pc_mac_address", macAddress}, {"pc_user_id", userID}, {"locale", locale}});
+    return 0;
+}
+unsigned postAccountLess(const QString& macAddress, const QString& userID, const QString& locale) {
+    return postAccountLessWithID(0, macAddress, userID, locale, 0);
+}
+
+unsigned postSocialLoginWithID(int64_t queueID, const QString& authorizationCode, int64_t postType) {
+    if (!hasCredentials()) return 3;
+    if (authorizationCode.isEmpty() || !isPlainFieldValue(authorizationCode)) return 1;
+    queueAccount(queueID, postType, 97, 19, QCHttpMethodType_POST,
+                 {{"ACCOUNT_AUTHORIZATION_CODE", authorizationCode}});
+    return 0;
+}
+unsigned postSocialLogin(const QString& authorizationCode) {
+    return postSocialLoginWithID(0, authorizationCode, 0);
 }

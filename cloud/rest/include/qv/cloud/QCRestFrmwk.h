@@ -130,6 +130,60 @@ QC_EXPORT unsigned isUsingCloudSync(int64_t queueID, int64_t postType, QCRestFun
                                     int64_t triggerCode, bool* usesCloud);
 QC_EXPORT unsigned postNotificationHub(QVariantMap* errorInfo);
 
+// ---- account
+QC_EXPORT unsigned getAccountWithID(int64_t queueID, int64_t postType);
+QC_EXPORT unsigned getAccount();
+QC_EXPORT unsigned checkPasswordWithID(int64_t queueID, const QString& password, int64_t postType);
+QC_EXPORT unsigned checkPassword(const QString& password);
+QC_EXPORT unsigned registerAccountWithID(int64_t queueID, const QString& userName, const QString& password,
+                                         const QString& timeZone, int64_t postType);
+QC_EXPORT unsigned registerAccount(const QString& userName, const QString& password, const QString& timeZone);
+QC_EXPORT unsigned checkAccountCodeWithID(int64_t queueID, const QString& userName, const QString& code,
+                                          int64_t postType);
+QC_EXPORT unsigned checkAccountCode(const QString& userName, const QString& code);
+QC_EXPORT unsigned getAccountCodeByMailWithID(int64_t queueID, const QString& userName, int64_t postType);
+QC_EXPORT unsigned getAccountCodeByMail(const QString& userName);
+QC_EXPORT unsigned updateAccountNameWithID(int64_t queueID, const QString& userName, const QString& code,
+                                           int64_t postType);
+QC_EXPORT unsigned updateAccountName(const QString& userName, const QString& code);
+QC_EXPORT unsigned getTempPasswordByMailWithID(int64_t queueID, int64_t postType);
+QC_EXPORT unsigned getTempPasswordByMail();
+QC_EXPORT unsigned updateTempPasswordWithID(int64_t queueID, const QString& password, const QString& code,
+                                            int64_t postType);
+QC_EXPORT unsigned updateTempPassword(const QString& password, const QString& code);
+QC_EXPORT unsigned updatePasswordWithID(int64_t queueID, const QString& password, const QString& code,
+                                        int64_t postType);
+QC_EXPORT unsigned updatePassword(const QString& password, const QString& code);
+QC_EXPORT unsigned getPasswordByMailWithoutTokenWithID(int64_t queueID, const QString& userName,
+                                                       int64_t postType);
+QC_EXPORT unsigned getPasswordByMailWithoutToken(const QString& userName);
+QC_EXPORT unsigned updatePasswordWithoutTokenWithID(int64_t queueID, const QString& userName,
+                                                    const QString& provisional, const QString& password,
+                                                    int64_t postType);
+QC_EXPORT unsigned updatePasswordWithoutToken(const QString& userName, const QString& provisional,
+                                              const QString& password);
+QC_EXPORT unsigned deleteAccountWithID(int64_t queueID, int64_t postType);
+QC_EXPORT unsigned deleteAccount();
+QC_EXPORT unsigned updateAccountSettingsWithID(int64_t queueID, bool settingRaven, int64_t postType);
+QC_EXPORT unsigned updateAccountSettings(bool settingRaven);
+QC_EXPORT unsigned updateAccountUseWithID(int64_t queueID, bool use, const QString& timeZone,
+                                          int64_t postType);
+QC_EXPORT unsigned updateAccountUse(bool use, const QString& timeZone);
+QC_EXPORT unsigned updateAccountInfoWithID(int64_t queueID, const QString& nickName, int64_t colorID,
+                                           bool improvement, int64_t postType);
+QC_EXPORT unsigned updateAccountInfo(const QString& nickName, int64_t colorID, bool improvement);
+QC_EXPORT unsigned updateAccountInfoWithID_New(int64_t queueID, const QString& nickName, int64_t colorID,
+                                               const QString& accountName, bool improvement,
+                                               int64_t postType);
+QC_EXPORT unsigned updateAccountInfoForPDFWithID(int64_t queueID, const QString& mapProvider,
+                                                 const QString& calendarProvider, int64_t postType);
+QC_EXPORT unsigned getLinkProviderOptionsWithID(int64_t queueID, const QString& language, int64_t postType);
+QC_EXPORT unsigned postAccountLessWithID(int64_t queueID, const QString& macAddress, const QString& userID,
+                                         const QString& locale, int64_t postType);
+QC_EXPORT unsigned postAccountLess(const QString& macAddress, const QString& userID, const QString& locale);
+QC_EXPORT unsigned postSocialLoginWithID(int64_t queueID, const QString& authorizationCode, int64_t postType);
+QC_EXPORT unsigned postSocialLogin(const QString& authorizationCode);
+
 // ---- region and firmware information
 QC_EXPORT unsigned GetRegion(QCRestFuncType lookupType);
 QC_EXPORT unsigned getFirmInfoWithID(int64_t queueID, int64_t scannerType, const QString& currentVersion,

@@ -1,0 +1,154 @@
+#include "CloudFixture.h"
+
+#include "qv/cloud/QCRestFrmwk.h"
+
+using namespace qctest;
+
+namespace {
+
+struct Row {
+    const char* what;
+    std::function<unsigned()> call;
+    const char* method;
+    const char* target; // path and query as the stand-in read them
+    const char* auth;   // "Bearer", "Basic" or ""
+    QByteArray body;
+};
+
+std::string basic() {
+    return "Basic " + QByteArray(QByteArray(kClientId) + ":" + kClientSecret).toBase64().toStdString();
+}
+
+// Each row's call goes out once, as the row says.
+void checkRows(const std::vector<Row>& rows) {
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        signIn();
+        server().clearRequests();
+        Replies replies;
+        ASSERT_EQ(row.call(), 0u);
+        ASSERT_TRUE(replies.waitForAnswers(1)) << "no answer";
+        const auto sent = server().requests();
+        ASSERT_EQ(sent.size(), 1u);
+        EXPECT_EQ(sent[0].method, row.method);
+        EXPECT_EQ(sent[0].target, row.target);
+        const std::string auth = sent[0].header("authorization");
+        if (std::string(row.auth) == "Bearer")
+            EXPECT_EQ(auth, "Bearer " + QCGetModuleState().f_accessToken.toStdString());
+        else if (std::string(row.auth) == "Basic")
+            EXPECT_EQ(auth, basic());
+        else
+            EXPECT_EQ(auth, "");
+        EXPECT_EQ(sent[0].body, row.body);
+        if (!row.body.isEmpty()) {
+            EXPECT_EQ(sent[0].header("content-length"), std::to_string(row.body.size()));
+        }
+    }
+}
+
+struct Refusal {
+    const char* what;
+    std::function<unsigned()> call;
+    unsigned result;
+};
+
+void checkRefusals(const std::vector<Refusal>& refusals) {
+    server().clearRequests();
+    for (const Refusal& r : refusals)
+        EXPECT_EQ(r.call(), r.result) << r.what;
+    Replies::settle();
+    EXPECT_TRUE(server().requests().empty());
+}
+
+class Resources : public ::testing::Test {
+protected:
+    void SetUp() override { server(); }
+    void TearDown() override { Replies::settle(); }
+};
+
+TEST_F(Resources, AccountCallsSendTheirMethodPathAuthorisationAndForm) {
+    checkRows({
+        {"get", [] { return getAccount(); }, "GET", "/api/v9/account", "Bearer", {}},
+        {"check password", [] { return checkPassword("p&w"); }, "POST", "/api/v5/accountcheck", "Bearer",
+         "password=p%26w"},
+        {"register", [] { return registerAccount("a b", "pw", "Asia/Tokyo"); }, "POST", "/api/v5/account",
+         "Basic", "username=a%20b&password=pw&locale=&timezone_id=Asia/Tokyo"},
+        {"check code", [] { return checkAccountCode("u@x", "12/34"); }, "POST", "/api/v5/account", "Basic",
+         "username=u%40x&code=12/34"},
+        {"code by mail", [] { return getAccountCodeByMail("u@x"); }, "PUT", "/api/v5/account", "Bearer",
+         "username=u%40x&mailclass=0&mode=1"},
+        {"password change", [] { return updatePassword("new pw", "c1"); }, "PUT", "/api/v5/account", "Bearer",
+         "password=new%20pw&code=c1&mode=5"},
+        {"temporary password", [] { return getTempPasswordByMail(); }, "PUT", "/api/v5/account", "Bearer",
+         "mailclass=1&mode=3"},
+        {"settings", [] { return updateAccountSettings(true); }, "PUT", "/api/v5/account", "Bearer",
+         "setting_raven=true&mode=6"},
+        {"use", [] { return updateAccountUse(false, ""); }, "PUT", "/api/v5/account", "Bearer",
+         "use=false&mode=7"},
+        {"information", [] { return updateAccountInfoWithID_New(1, "Nick", 3, "Name", true, 0); }, "PUT",
+         "/api/v5/account", "Bearer",
+         "nick_name=Nick&color_id=3&is_improvement=true&mode=8&account_name=Name"},
+        {"information for PDF", [] { return updateAccountInfoForPDFWithID(1, "maps", "", 0); }, "PUT",
+         "/api/v5/account", "Bearer", "mode=8&pdf_clickable_map_provider=maps"},
+        {"password without token", [] { return updatePasswordWithoutToken("u", "tmp", "new"); }, "PUT",
+         "/api/v5/accountnotoken", "Basic", "username=u&provisional_pass=tmp&password=new"},
+        {"delete", [] { return deleteAccount(); }, "DELETE", "/api/v5/account", "Bearer", {}},
+        {"link providers",
+         [] { return getLinkProviderOptionsWithID(1, "", 0); },
+         "GET",
+         "/api/v14/linkprovideroptions?lang=en",
+         "Bearer",
+         {}},
+        {"accountless", [] { return postAccountLess("00:11", "uid", "en_US"); }, "POST",
+         "/api/v12/accountless", "Basic",
+         "{\"locale\":\"en_US\",\"pc_mac_address\":\"00:11\",\"pc_user_id\":\"uid\"}"},
+        {"social sign-in", [] { return postSocialLogin("abc-123"); }, "POST", "/api/v12/SocialLogin", "Basic",
+         "code=abc-123"},
+        {"status without token", [] { return getStatus(); }, "GET", "/api/v5/status", "", {}},
+        {"nonce from the quick menu", [] { return getNonce(true); }, "GET", "/api/v5/nonce", "Bearer", {}},
+        {"firmware information",
+         [] { return getFirmInfo(3, "0A01", "1033", 0); },
+         "GET",
+         "/api/v5/firminfo?scanner_type=Falcon&current_version=0A01&language=1033&firm_category=0",
+         "Basic",
+         {}},
+        {"firmware information without language",
+         [] { return getFirmInfo(12, "1.0", "", 1); },
+         "GET",
+         "/api/v5/firminfo?scanner_type=Merlin&current_version=1.0&firm_category=1",
+         "Basic",
+         {}},
+    });
+    // The quick menu's nonce names where it comes from.
+    signIn();
+    server().clearRequests();
+    Replies replies;
+    ASSERT_EQ(getNonce(true), 0u);
+    ASSERT_TRUE(replies.waitForAnswers(1));
+    EXPECT_EQ(server().requests()[0].header("request-from"), "ActionPickerClassic");
+}
+
+TEST_F(Resources, AccountRefusalsSendNothing) {
+    signIn();
+    checkRefusals({
+        {"empty password", [] { return checkPassword(""); }, 1},
+        {"code with &", [] { return checkAccountCode("u", "1&2"); }, 1},
+        {"time zone with a line break", [] { return registerAccount("u", "p", "Asia\nTokyo"); }, 1},
+        {"use without time zone", [] { return updateAccountUse(true, ""); }, 1},
+        {"language with #", [] { return getLinkProviderOptionsWithID(0, "en#x", 0); }, 1},
+        {"firmware scanner type 0", [] { return getFirmInfo(0, "1", "1033", 0); }, 1},
+        {"firmware scanner type 13", [] { return getFirmInfo(13, "1", "1033", 0); }, 1},
+        {"firmware version with =", [] { return getFirmInfo(3, "1=2", "1033", 0); }, 1},
+        {"firmware without language", [] { return getFirmInfo(3, "1", QString(), 0); }, 1},
+    });
+    clearConnectInfo();
+    checkRefusals({
+        {"get signed out", [] { return getAccount(); }, 2},
+        {"nonce signed out", [] { return getNonce(false); }, 2},
+        {"register without credentials", [] { return registerAccount("u", "p", "UTC"); }, 3},
+        {"firmware without credentials", [] { return getFirmInfo(3, "1", "1033", 0); }, 3},
+        {"status without any base", [] { return getStatus(); }, 4},
+    });
+}
+
+} // namespace
