@@ -270,6 +270,37 @@ void QCNonceJson::setPostContent(QCURLRequest& request) {
         request.setHeader("Request-From", "ActionPickerClassic");
 }
 
+// ---- notification information: from the region's notification service
+QCNotifyInfoJson::QCNotifyInfoJson(const QVariantMap& params) : QCBaseJson(params) {
+    _strURL = getNotifyUrl();
+}
+
+void QCNotifyInfoJson::initURL() {
+    _strURL = joinPath(joinPath(_strURL, QStringLiteral("api/v5/")), QStringLiteral("notifyinfo"));
+}
+
+void QCNotifyInfoJson::setPostContent(QCURLRequest& request) {
+    request.setHeader("Authorization", bearerAuthorization().toUtf8());
+}
+
+// ---- acceptable-use policy
+void QCUsePolicyJson::initURL() {
+    _strURL = joinPath(joinPath(_strURL, QStringLiteral("api/v6/")), QStringLiteral("acceptableusepolicy"));
+}
+
+void QCUsePolicyJson::setPostContent(QCURLRequest& request) {
+    request.setHeader("Authorization", bearerAuthorization().toUtf8());
+    if (funcType != 59 || !dictParams.contains(QStringLiteral("usepolicy"))) return;
+    const QVariant policy = dictParams.value(QStringLiteral("usepolicy"));
+    SDKLog(__func__, QStringLiteral("QCRestFuncType = %1, Json data from App = %2")
+                         .arg(::getFuncName(funcType), describeForLog(policy)));
+    if (policy.typeId() != QMetaType::QVariantMap) {
+        QCLog(__func__, QStringLiteral("object \"settings\" is not an valid json object."));
+        return;
+    }
+    request.setJsonBody(policy, false);
+}
+
 } // namespace qc
 
 using namespace qc;
@@ -787,4 +818,36 @@ unsigned postSocialLoginWithID(int64_t queueID, const QString& authorizationCode
 }
 unsigned postSocialLogin(const QString& authorizationCode) {
     return postSocialLoginWithID(0, authorizationCode, 0);
+}
+
+// ---- status, notification information, use policy
+
+unsigned getNotifyInfo() {
+    if (state().f_accessToken.isEmpty()) return 2;
+    auto request = std::make_shared<QCNotifyInfoJson>(queueParams(0, 0));
+    request->httpMethodType = QCHttpMethodType_GET;
+    request->funcType = 71;
+    return request->connectToQCloud();
+}
+
+unsigned HandleUsePolicyFunc(QCHttpMethodType method, QCRestFuncType type, const QVariantMap& params) {
+    return makeRequest<QCUsePolicyJson>(params, method, type)->connectToQCloud();
+}
+
+unsigned getAcceptableUsePolicyWithID(int64_t queueID, int64_t postType) {
+    if (state().f_accessToken.isEmpty()) return 2;
+    return HandleUsePolicyFunc(QCHttpMethodType_GET, 58, queueParams(queueID, postType));
+}
+unsigned getAcceptableUsePolicy() {
+    return getAcceptableUsePolicyWithID(0, 0);
+}
+
+unsigned putAcceptableUsePolicyWithID(int64_t queueID, const QVariantMap& policy, int64_t postType) {
+    if (state().f_accessToken.isEmpty()) return 2;
+    QVariantMap params = queueParams(queueID, postType);
+    if (!policy.isEmpty()) params.insert(QStringLiteral("usepolicy"), policy);
+    return HandleUsePolicyFunc(QCHttpMethodType_PUT, 59, params);
+}
+unsigned putAcceptableUsePolicy(const QVariantMap& policy) {
+    return putAcceptableUsePolicyWithID(0, policy, 0);
 }

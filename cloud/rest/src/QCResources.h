@@ -50,4 +50,22 @@ protected:
     void setPostContent(QCURLRequest& request) override;
 };
 
+class QCNotifyInfoJson : public QCBaseJson {
+public:
+    explicit QCNotifyInfoJson(const QVariantMap& params = {});
+
+protected:
+    void initURL() override;
+    void setPostContent(QCURLRequest& request) override;
+};
+
+class QCUsePolicyJson : public QCBaseJson {
+public:
+    using QCBaseJson::QCBaseJson;
+
+protected:
+    void initURL() override;
+    void setPostContent(QCURLRequest& request) override;
+};
+
 } // namespace qc

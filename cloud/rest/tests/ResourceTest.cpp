@@ -104,7 +104,37 @@ TEST_F(Resources, AccountCallsSendTheirMethodPathAuthorisationAndForm) {
          "{\"locale\":\"en_US\",\"pc_mac_address\":\"00:11\",\"pc_user_id\":\"uid\"}"},
         {"social sign-in", [] { return postSocialLogin("abc-123"); }, "POST", "/api/v12/SocialLogin", "Basic",
          "code=abc-123"},
-        {"status without token", [] { return getStatus(); }, "GET", "/api/v5/status", "", {}},
+        {"status without token",
+         [] {
+             setToken("", "", base(), base());
+             qc::updateState([](QCModuleState& s) { s.f_accessToken.clear(); });
+             return getStatus();
+         },
+         "GET",
+         "/api/v5/status",
+         "",
+         {}},
+        {"use policy",
+         [] { return getAcceptableUsePolicy(); },
+         "GET",
+         "/api/v6/acceptableusepolicy",
+         "Bearer",
+         {}},
+        {"use policy update",
+         [] {
+             return putAcceptableUsePolicy({{"eula", "2"}, {"privacy", "3"}});
+         },
+         "PUT", "/api/v6/acceptableusepolicy", "Bearer",
+         "{\n    \"eula\": \"2\",\n    \"privacy\": \"3\"\n}\n"},
+        {"notification information",
+         [] {
+             qc::updateState([](QCModuleState& s) { s.f_region_notify_url = base() + "notify/"; });
+             return getNotifyInfo();
+         },
+         "GET",
+         "/notify/api/v5/notifyinfo",
+         "Bearer",
+         {}},
         {"nonce from the quick menu", [] { return getNonce(true); }, "GET", "/api/v5/nonce", "Bearer", {}},
         {"firmware information",
          [] { return getFirmInfo(3, "0A01", "1033", 0); },
@@ -140,11 +170,18 @@ TEST_F(Resources, AccountRefusalsSendNothing) {
         {"firmware scanner type 13", [] { return getFirmInfo(13, "1", "1033", 0); }, 1},
         {"firmware version with =", [] { return getFirmInfo(3, "1=2", "1033", 0); }, 1},
         {"firmware without language", [] { return getFirmInfo(3, "1", QString(), 0); }, 1},
+        {"notification information without its URL", [] { return getNotifyInfo(); }, 4},
     });
     clearConnectInfo();
     checkRefusals({
         {"get signed out", [] { return getAccount(); }, 2},
         {"nonce signed out", [] { return getNonce(false); }, 2},
+        {"notification information signed out", [] { return getNotifyInfo(); }, 2},
+        {"use policy signed out",
+         [] {
+             return putAcceptableUsePolicy({{"a", 1}});
+         },
+         2},
         {"register without credentials", [] { return registerAccount("u", "p", "UTC"); }, 3},
         {"firmware without credentials", [] { return getFirmInfo(3, "1", "1033", 0); }, 3},
         {"status without any base", [] { return getStatus(); }, 4},

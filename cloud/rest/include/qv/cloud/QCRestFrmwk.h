@@ -202,5 +202,12 @@ QC_EXPORT std::optional<QVariantMap> convertScanSetting(const std::optional<QVar
 // ---- status
 QC_EXPORT unsigned getStatusWithID(int64_t queueID, int64_t postType);
 QC_EXPORT unsigned getStatus();
+QC_EXPORT unsigned getNotifyInfo();
+QC_EXPORT unsigned HandleUsePolicyFunc(QCHttpMethodType method, QCRestFuncType type,
+                                       const QVariantMap& params);
+QC_EXPORT unsigned getAcceptableUsePolicyWithID(int64_t queueID, int64_t postType);
+QC_EXPORT unsigned getAcceptableUsePolicy();
+QC_EXPORT unsigned putAcceptableUsePolicyWithID(int64_t queueID, const QVariantMap& policy, int64_t postType);
+QC_EXPORT unsigned putAcceptableUsePolicy(const QVariantMap& policy);
 
 QC_API_END
