@@ -142,6 +142,8 @@ TEST_F(Transport, SlowerThanTheTimeOutIsATimeOut) {
     ASSERT_EQ(replies.notes.size(), 1u);
     EXPECT_EQ(code(replies.notes[0]), 0x30002u);
     EXPECT_EQ(replies.notes[0].userInfo.value(cloud_error_message).toString(), "Time out");
+    // The stand-in's late answer goes nowhere.
+    EXPECT_TRUE(server().waitUntilIdle(8000 * Replies::qcSlowdown())) << "the slow answer did not end";
 }
 
 TEST_F(Transport, TimeOutSettingIsTakenOnlyAsANumber) {

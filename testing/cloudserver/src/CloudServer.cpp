@@ -1,5 +1,6 @@
 #include "qv/cloudserver/CloudServer.h"
 
+#include <openssl/crypto.h>
 #include <openssl/err.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
@@ -193,6 +194,7 @@ struct CloudServer::Impl {
     std::vector<Listener> listeners;
     int wake[2] = {-1, -1};
     std::atomic<bool> stopping{false};
+    std::atomic<int> serving{0};
     std::mutex connectionsLock;
     std::vector<std::thread> connections;
     std::mutex stopLock;
@@ -455,7 +457,12 @@ struct CloudServer::Impl {
             const int c = ::accept4(l->fd, nullptr, nullptr, SOCK_CLOEXEC);
             if (c < 0) continue;
             std::lock_guard lock(connectionsLock);
-            connections.emplace_back([this, c, l] { serve(c, l->ctx, l->name, listeners[0].port); });
+            ++serving;
+            connections.emplace_back([this, c, l] {
+                serve(c, l->ctx, l->name, listeners[0].port);
+                OPENSSL_thread_stop();
+                --serving;
+            });
         }
     }
 };
@@ -640,6 +647,19 @@ std::vector<RecordedRequest> CloudServer::requests(const std::string& path) cons
 void CloudServer::clearRequests() {
     std::lock_guard lock(d->dbLock);
     d->exec("DELETE FROM requests");
+}
+
+} // namespace qv::cloudsim
+
+namespace qv::cloudsim {
+
+bool CloudServer::waitUntilIdle(int ms) const {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (d->serving.load() > 0) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
 }
 
 } // namespace qv::cloudsim

@@ -101,6 +101,9 @@ public:
     void clearFaults();
     void setReply(const std::string& method, const std::string& path, int status, const QByteArray& body);
 
+    // Waits until no connection is being served (a slow answer still going out, say).
+    bool waitUntilIdle(int ms) const;
+
     std::vector<RecordedRequest> requests() const;
     std::vector<RecordedRequest> requests(const std::string& path) const;
     void clearRequests();
