@@ -851,3 +851,242 @@ unsigned putAcceptableUsePolicyWithID(int64_t queueID, const QVariantMap& policy
 unsigned putAcceptableUsePolicy(const QVariantMap& policy) {
     return putAcceptableUsePolicyWithID(0, policy, 0);
 }
+
+// ---- devices, scan settings, scan configuration, camera settings
+
+namespace qc {
+
+void QCDeviceJson::initURL() {
+    switch (funcType) {
+    case 12:
+        _strURL = joinPath(joinPath(_strURL, QStringLiteral("api/v5/")), QStringLiteral("device"));
+        break;
+    case 13:
+        _strURL = joinPath(joinPath(_strURL, QStringLiteral("api/v10/")), QStringLiteral("device"));
+        break;
+    case 14:
+        _strURL = joinPath(joinPath(_strURL, QStringLiteral("api/v5/")), QStringLiteral("device/available"));
+        break;
+    case 15:
+        _strURL = joinPath(joinPath(joinPath(_strURL, QStringLiteral("api/v5/")), QStringLiteral("device")),
+                           dictParams.value(QStringLiteral("serial_no")).toString());
+        break;
+    case 16:
+        _strURL = joinPath(joinPath(_strURL, QStringLiteral("api/v5/")),
+                           QStringLiteral("device?serial=") +
+                               dictParams.value(QStringLiteral("serial_no")).toString());
+        break;
+    case 124:
+        _strURL = joinPath(state().f_region_authorization_url, QStringLiteral("api/DeviceAuth"));
+        break;
+    default:
+        break;
+    }
+}
+
+void QCDeviceJson::setPostContent(QCURLRequest& request) {
+    switch (funcType) {
+    case 13: {
+        QVariantMap body;
+        for (const char* key : {"scanner_type", "serial_no", "scanner_name", "call_timing", "firm_category",
+                                "scanner_mac", "model_color"})
+            if (dictParams.contains(QLatin1String(key)))
+                body.insert(QLatin1String(key), dictParams.value(QLatin1String(key)));
+        request.setJsonBody(body, false);
+        break;
+    }
+    case 14:
+        request.setFormBody(QStringLiteral("mac_address_list=%1")
+                                .arg(dictParams.value(QStringLiteral("MacAddressList")).toString())
+                                .toUtf8());
+        break;
+    case 124:
+        request.setFormBody(QStringLiteral("serial_no=%1")
+                                .arg(dictParams.value(QStringLiteral("serial_no")).toString())
+                                .toUtf8());
+        break;
+    default:
+        break;
+    }
+    request.setHeader("Authorization",
+                      (funcType == 16 ? basicAuthorization() : bearerAuthorization()).toUtf8());
+}
+
+void QCScanSettingJson::initURL() {
+    QString query;
+    if (funcType == 32 && dictParams.value(QStringLiteral("SCANMODE")).toLongLong() == 1)
+        query = QStringLiteral("mode=longpush");
+    if (dictParams.contains(QStringLiteral("prof_id")))
+        query += (query.isEmpty() ? QString() : QStringLiteral("&")) + QStringLiteral("prof_id=") +
+                 dictParams.value(QStringLiteral("prof_id")).toString();
+    _strURL =
+        joinPath(joinPath(_strURL, QStringLiteral("api/v5/")),
+                 QStringLiteral("scansetting") + (query.isEmpty() ? QString() : QStringLiteral("?") + query));
+}
+
+void QCScanSettingJson::setPostContent(QCURLRequest& request) {
+    request.setHeader("Authorization", bearerAuthorization().toUtf8());
+    if (funcType == 33)
+        request.setJsonBody(convertScanSetting(dictParams.value(QStringLiteral("scan_setting")).toMap())
+                                .value_or(QVariantMap()),
+                            false);
+}
+
+void QCScanConfigJson::initURL() {
+    _strURL = joinPath(joinPath(_strURL, QStringLiteral("api/v5/")), QStringLiteral("scanconfig"));
+}
+
+void QCScanConfigJson::setPostContent(QCURLRequest& request) {
+    request.setHeader("Authorization", bearerAuthorization().toUtf8());
+    request.setJsonBody(dictParams.value(QStringLiteral("scan_config")), false);
+}
+
+void QCCameraSettingsJson::initURL() {
+    _strURL = joinPath(joinPath(_strURL, QStringLiteral("api/v5/")), QStringLiteral("camerasettings"));
+}
+
+void QCCameraSettingsJson::setPostContent(QCURLRequest& request) {
+    request.setHeader("Authorization", bearerAuthorization().toUtf8());
+    if (funcType == 50) request.setJsonBody(getStringEntriesDictionaryForFuncType(dictParams, 50), false);
+}
+
+} // namespace qc
+
+namespace {
+
+unsigned sendWith(std::shared_ptr<QCBaseJson> request, int64_t queueID, int64_t postType,
+                  QCHttpMethodType method, QCRestFuncType type) {
+    request->httpMethodType = method;
+    request->funcType = type;
+    request->serialID = queueID;
+    request->postType = postType;
+    return request->connectToQCloud();
+}
+
+template <class T>
+unsigned sendDevice(int64_t queueID, int64_t postType, QCHttpMethodType method, QCRestFuncType type,
+                    const QVariantMap& params) {
+    return sendWith(std::make_shared<T>(params), queueID, postType, method, type);
+}
+
+} // namespace
+
+unsigned getDeviceListWithID(int64_t queueID, int64_t postType) {
+    if (state().f_accessToken.isEmpty()) return 2;
+    return sendDevice<QCDeviceJson>(queueID, postType, QCHttpMethodType_GET, 12, {});
+}
+unsigned getDeviceList() {
+    return getDeviceListWithID(0, 0);
+}
+
+unsigned updateDeviceWithIDModelColor(int64_t queueID, const QString& serial, int64_t scannerType,
+                                      const QString& name, const QString& mac, int64_t firmCategory,
+                                      const QString& modelColor, int64_t postType) {
+    if (state().f_accessToken.isEmpty()) return 2;
+    if (serial.isEmpty() || scannerType < 1 || scannerType > 12 || name.isEmpty()) return 1;
+    QVariantMap params{{"scanner_type", GetScannerTypeString(QCScannerType(scannerType)).value_or(QString())},
+                       {"serial_no", serial},
+                       {"scanner_name", name},
+                       {"call_timing", "0"},
+                       {"firm_category", qlonglong(firmCategory)}};
+    if (!mac.isEmpty()) params.insert("scanner_mac", mac);
+    if (!modelColor.isNull()) params.insert("model_color", modelColor);
+    return sendDevice<QCDeviceJson>(queueID, postType, QCHttpMethodType_POST, 13, params);
+}
+
+unsigned updateDeviceWithID(int64_t queueID, const QString& serial, int64_t scannerType, const QString& name,
+                            const QString& mac, int64_t firmCategory, int64_t postType) {
+    return updateDeviceWithIDModelColor(queueID, serial, scannerType, name, mac, firmCategory, QString(),
+                                        postType);
+}
+unsigned updateDevice(const QString& serial, int64_t scannerType, const QString& name, const QString& mac,
+                      int64_t firmCategory) {
+    return updateDeviceWithID(0, serial, scannerType, name, mac, firmCategory, 0);
+}
+
+unsigned putDeviceWithID(int64_t queueID, const QString& macAddressList, int64_t postType) {
+    if (state().f_accessToken.isEmpty()) return 2;
+    if (macAddressList.isEmpty() || !isPlainFieldValue(macAddressList)) return 1;
+    return sendDevice<QCDeviceJson>(queueID, postType, QCHttpMethodType_PUT, 14,
+                                    {{"MacAddressList", macAddressList}});
+}
+unsigned putDevice(const QString& macAddressList) {
+    return putDeviceWithID(0, macAddressList, 0);
+}
+
+unsigned deleteDeviceWithID(int64_t queueID, const QString& serial, int64_t postType) {
+    if (state().f_accessToken.isEmpty()) return 2;
+    if (serial.isEmpty() || serial.contains(QLatin1Char('/')) || !isPlainFieldValue(serial) ||
+        serial.contains(QLatin1Char('?')))
+        return 1;
+    return sendDevice<QCDeviceJson>(queueID, postType, QCHttpMethodType_DELETE, 15, {{"serial_no", serial}});
+}
+unsigned deleteDevice(const QString& serial) {
+    return deleteDeviceWithID(0, serial, 0);
+}
+
+unsigned deleteDeviceByQueryParamWithID(int64_t queueID, const QString& serial, int64_t postType) {
+    if (serial.isEmpty() || !isPlainFieldValue(serial)) return 1;
+    return sendDevice<QCDeviceJson>(queueID, postType, QCHttpMethodType_DELETE, 16, {{"serial_no", serial}});
+}
+
+unsigned postDeviceAuthWithID(int64_t queueID, const QString& serial, int64_t postType) {
+    if (state().f_accessToken.isEmpty()) return 2;
+    if (state().f_region_authorization_url.isEmpty()) return 4;
+    if (serial.isEmpty() || !isPlainFieldValue(serial)) return 1;
+    return sendDevice<QCDeviceJson>(queueID, postType, QCHttpMethodType_POST, 124, {{"serial_no", serial}});
+}
+
+unsigned getScanSettingWithID(int64_t queueID, uint64_t scanMode, const QString& profileID,
+                              int64_t postType) {
+    if (state().f_accessToken.isEmpty()) return 2;
+    if (scanMode > 1 || profileID.isNull() || !isPlainFieldValue(profileID)) return 1;
+    return sendDevice<QCScanSettingJson>(queueID, postType, QCHttpMethodType_GET, 32,
+                                         {{"SCANMODE", qulonglong(scanMode)}, {"prof_id", profileID}});
+}
+unsigned getScanSetting(uint64_t scanMode, const QString& profileID) {
+    return getScanSettingWithID(0, scanMode, profileID, 0);
+}
+
+unsigned postScanSettingWithID(int64_t queueID, const QVariantMap& scanSetting, int64_t postType) {
+    if (state().f_accessToken.isEmpty()) return 2;
+    if (scanSetting.isEmpty()) return 1;
+    QVariantMap params{{"scan_setting", scanSetting}};
+    if (scanSetting.contains("prof_id")) {
+        if (!isPlainFieldValue(scanSetting.value("prof_id").toString())) return 1;
+        params.insert("prof_id", scanSetting.value("prof_id"));
+    }
+    return sendDevice<QCScanSettingJson>(queueID, postType, QCHttpMethodType_POST, 33, params);
+}
+unsigned postScanSetting(const QVariantMap& scanSetting) {
+    return postScanSettingWithID(0, scanSetting, 0);
+}
+
+unsigned postScanConfigWithID(int64_t queueID, const QVariantMap& config, int64_t postType) {
+    if (state().f_accessToken.isEmpty()) return 2;
+    if (config.isEmpty()) return 1;
+    return sendDevice<QCScanConfigJson>(queueID, postType, QCHttpMethodType_POST, 78,
+                                        {{"scan_config", config}});
+}
+unsigned postScanConfig(const QVariantMap& config) {
+    return postScanConfigWithID(0, config, 0);
+}
+
+unsigned HandleSettingsFunc(QCHttpMethodType method, QCRestFuncType type, const QVariantMap& params) {
+    return sendDevice<QCCameraSettingsJson>(params.value(QC_Serial_ID).toLongLong(),
+                                            params.value(QC_POST_TYPE).toLongLong(), method, type, params);
+}
+
+unsigned getCameraSettingsWithID(int64_t queueID, int64_t postType) {
+    if (state().f_accessToken.isEmpty()) return 2;
+    return HandleSettingsFunc(QCHttpMethodType_GET, 49, queueParams(queueID, postType));
+}
+unsigned getCameraSettings() {
+    return getCameraSettingsWithID(0, 0);
+}
+
+unsigned updateCameraSettings(const std::optional<QVariantMap>& settings) {
+    if (state().f_accessToken.isEmpty()) return 2;
+    if (!settings) return 1;
+    return HandleSettingsFunc(QCHttpMethodType_PUT, 50, *settings);
+}

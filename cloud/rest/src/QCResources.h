@@ -68,4 +68,40 @@ protected:
     void setPostContent(QCURLRequest& request) override;
 };
 
+class QCDeviceJson : public QCBaseJson {
+public:
+    using QCBaseJson::QCBaseJson;
+
+protected:
+    void initURL() override;
+    void setPostContent(QCURLRequest& request) override;
+};
+
+class QCScanSettingJson : public QCBaseJson {
+public:
+    using QCBaseJson::QCBaseJson;
+
+protected:
+    void initURL() override;
+    void setPostContent(QCURLRequest& request) override;
+};
+
+class QCScanConfigJson : public QCBaseJson {
+public:
+    using QCBaseJson::QCBaseJson;
+
+protected:
+    void initURL() override;
+    void setPostContent(QCURLRequest& request) override;
+};
+
+class QCCameraSettingsJson : public QCBaseJson {
+public:
+    using QCBaseJson::QCBaseJson;
+
+protected:
+    void initURL() override;
+    void setPostContent(QCURLRequest& request) override;
+};
+
 } // namespace qc

@@ -2,6 +2,8 @@
 
 #include "qv/cloud/QCRestFrmwk.h"
 
+#include <QJsonDocument>
+
 using namespace qctest;
 
 namespace {
@@ -158,6 +160,77 @@ TEST_F(Resources, AccountCallsSendTheirMethodPathAuthorisationAndForm) {
     EXPECT_EQ(server().requests()[0].header("request-from"), "ActionPickerClassic");
 }
 
+TEST_F(Resources, DeviceAndScanSettingCallsSendTheirMethodPathAuthorisationAndBody) {
+    const QVariantMap local{{"color_mode", 3}, {"image_quality", 300}, {"paper_handling", 1},
+                            {"paper_size", 3}, {"compression", 2},     {"mode_select_params", 1},
+                            {"prof_id", "P-1"}};
+    checkRows({
+        {"device list", [] { return getDeviceList(); }, "GET", "/api/v5/device", "Bearer", {}},
+        {"device", [] { return updateDevice("SN1", 11, "Desk", "", 1); }, "POST", "/api/v10/device", "Bearer",
+         QJsonDocument::fromVariant(QVariantMap{{"scanner_type", "Harrier"},
+                                                {"serial_no", "SN1"},
+                                                {"scanner_name", "Desk"},
+                                                {"call_timing", "0"},
+                                                {"firm_category", 1}})
+             .toJson(QJsonDocument::Indented)},
+        {"availability", [] { return putDevice("00:11,22:33"); }, "PUT", "/api/v5/device/available", "Bearer",
+         "mac_address_list=00:11,22:33"},
+        {"delete", [] { return deleteDevice("SN1"); }, "DELETE", "/api/v5/device/SN1", "Bearer", {}},
+        {"delete by query",
+         [] { return deleteDeviceByQueryParamWithID(1, "SN1", 0); },
+         "DELETE",
+         "/api/v5/device?serial=SN1",
+         "Basic",
+         {}},
+        {"device authorisation", [] { return postDeviceAuthWithID(1, "SN1", 0); }, "POST", "/api/DeviceAuth",
+         "Bearer", "serial_no=SN1"},
+        {"scan setting",
+         [] { return getScanSetting(0, "P-1"); },
+         "GET",
+         "/api/v5/scansetting?prof_id=P-1",
+         "Bearer",
+         {}},
+        {"scan setting of the long push",
+         [] { return getScanSetting(1, "P-1"); },
+         "GET",
+         "/api/v5/scansetting?mode=longpush&prof_id=P-1",
+         "Bearer",
+         {}},
+        {"scan setting post", [local] { return postScanSetting(local); }, "POST",
+         "/api/v5/scansetting?prof_id=P-1", "Bearer",
+         QJsonDocument::fromVariant(*convertScanSetting(local)).toJson(QJsonDocument::Indented)},
+        {"scan configuration",
+         [] {
+             return postScanConfig({{"k", "v"}});
+         },
+         "POST", "/api/v5/scanconfig", "Bearer", "{\n    \"k\": \"v\"\n}\n"},
+        {"camera settings",
+         [] { return getCameraSettings(); },
+         "GET",
+         "/api/v5/camerasettings",
+         "Bearer",
+         {}},
+        {"camera settings update",
+         [] {
+             return updateCameraSettings(QVariantMap{{"use_camera", 1}});
+         },
+         "PUT", "/api/v5/camerasettings", "Bearer",
+         "{\n    \"upload_only_wifi\": \"true\",\n    \"use_camera\": \"true\"\n}\n"},
+    });
+    // The reply of a scan-setting read is the local form.
+    signIn();
+    server().setReply("GET", "/api/v5/scansetting", 200,
+                      QJsonDocument::fromVariant(*convertScanSetting(local)).toJson());
+    Replies replies;
+    ASSERT_EQ(getScanSettingWithID(4, 0, "P-1", 1), 0u);
+    ASSERT_TRUE(replies.waitForAnswers(1));
+    const QVariantMap setting = replies.notes[0].userInfo.value("scanner_setting").toMap();
+    EXPECT_EQ(setting.value("paper_size").toUInt(), 3u);
+    EXPECT_EQ(setting.value("image_quality").toUInt(), 300u);
+    EXPECT_EQ(replies.notes[0].userInfo.value(QC_RestFunc_Type).toInt(), 32);
+    server().setReply("GET", "/api/v5/scansetting", 200, "{}");
+}
+
 TEST_F(Resources, AccountRefusalsSendNothing) {
     signIn();
     checkRefusals({
@@ -171,6 +244,13 @@ TEST_F(Resources, AccountRefusalsSendNothing) {
         {"firmware version with =", [] { return getFirmInfo(3, "1=2", "1033", 0); }, 1},
         {"firmware without language", [] { return getFirmInfo(3, "1", QString(), 0); }, 1},
         {"notification information without its URL", [] { return getNotifyInfo(); }, 4},
+        {"device without name", [] { return updateDevice("SN1", 3, "", "", 0); }, 1},
+        {"device of scanner type 13", [] { return updateDevice("SN1", 13, "n", "", 0); }, 1},
+        {"device serial with a path", [] { return deleteDevice("../x"); }, 1},
+        {"scan mode 2", [] { return getScanSetting(2, "P"); }, 1},
+        {"scan setting without profile", [] { return getScanSetting(0, QString()); }, 1},
+        {"empty scan setting", [] { return postScanSetting({}); }, 1},
+        {"camera settings absent", [] { return updateCameraSettings(std::nullopt); }, 1},
     });
     clearConnectInfo();
     checkRefusals({

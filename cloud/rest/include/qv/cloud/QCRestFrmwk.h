@@ -199,6 +199,36 @@ QC_EXPORT unsigned getNonce(bool fromQuickMenu);
 // { scanner_setting: local form }; none for none.
 QC_EXPORT std::optional<QVariantMap> convertScanSetting(const std::optional<QVariantMap>& settings);
 
+// ---- devices, scan settings, scan configuration, camera settings
+QC_EXPORT unsigned getDeviceListWithID(int64_t queueID, int64_t postType);
+QC_EXPORT unsigned getDeviceList();
+QC_EXPORT unsigned updateDeviceWithID(int64_t queueID, const QString& serial, int64_t scannerType,
+                                      const QString& name, const QString& mac, int64_t firmCategory,
+                                      int64_t postType);
+QC_EXPORT unsigned updateDevice(const QString& serial, int64_t scannerType, const QString& name,
+                                const QString& mac, int64_t firmCategory);
+QC_EXPORT unsigned updateDeviceWithIDModelColor(int64_t queueID, const QString& serial, int64_t scannerType,
+                                                const QString& name, const QString& mac, int64_t firmCategory,
+                                                const QString& modelColor, int64_t postType);
+QC_EXPORT unsigned putDeviceWithID(int64_t queueID, const QString& macAddressList, int64_t postType);
+QC_EXPORT unsigned putDevice(const QString& macAddressList);
+QC_EXPORT unsigned deleteDeviceWithID(int64_t queueID, const QString& serial, int64_t postType);
+QC_EXPORT unsigned deleteDevice(const QString& serial);
+QC_EXPORT unsigned deleteDeviceByQueryParamWithID(int64_t queueID, const QString& serial, int64_t postType);
+QC_EXPORT unsigned postDeviceAuthWithID(int64_t queueID, const QString& serial, int64_t postType);
+QC_EXPORT unsigned getScanSettingWithID(int64_t queueID, uint64_t scanMode, const QString& profileID,
+                                        int64_t postType);
+QC_EXPORT unsigned getScanSetting(uint64_t scanMode, const QString& profileID);
+QC_EXPORT unsigned postScanSettingWithID(int64_t queueID, const QVariantMap& scanSetting, int64_t postType);
+QC_EXPORT unsigned postScanSetting(const QVariantMap& scanSetting);
+QC_EXPORT unsigned postScanConfigWithID(int64_t queueID, const QVariantMap& config, int64_t postType);
+QC_EXPORT unsigned postScanConfig(const QVariantMap& config);
+QC_EXPORT unsigned HandleSettingsFunc(QCHttpMethodType method, QCRestFuncType type,
+                                      const QVariantMap& params);
+QC_EXPORT unsigned getCameraSettingsWithID(int64_t queueID, int64_t postType);
+QC_EXPORT unsigned getCameraSettings();
+QC_EXPORT unsigned updateCameraSettings(const std::optional<QVariantMap>& settings);
+
 // ---- status
 QC_EXPORT unsigned getStatusWithID(int64_t queueID, int64_t postType);
 QC_EXPORT unsigned getStatus();
