@@ -1090,3 +1090,93 @@ unsigned updateCameraSettings(const std::optional<QVariantMap>& settings) {
     if (!settings) return 1;
     return HandleSettingsFunc(QCHttpMethodType_PUT, 50, *settings);
 }
+
+// ---- version check and document addresses
+
+namespace qc {
+
+void QCVersionCheckJson::initURL() {
+    _strURL = joinPath(joinPath(state().f_region_qcloud_url, QStringLiteral("api/v5/")),
+                       QStringLiteral("versioncheck?version=") +
+                           dictParams.value(QStringLiteral("version")).toString());
+}
+
+void QCVersionCheckJson::setPostContent(QCURLRequest& request) {
+    request.setHeader("Authorization", basicAuthorization().toUtf8());
+}
+
+void QCLicenseDocumentURLJson::initURL() {
+    const QString locale = dictParams.value(QStringLiteral("locale")).toString();
+    const QString urlType = dictParams.value(QStringLiteral("urltype")).toString();
+    const QString appVersion = dictParams.value(QStringLiteral("appversion")).toString();
+    QString path = QStringLiteral("licensedocumenturl");
+    if (!locale.isEmpty()) {
+        path += QLatin1Char('/') + locale + QStringLiteral("?os=") +
+                dictParams.value(QStringLiteral("os")).toString() + QStringLiteral("&urltype=") + urlType;
+        if (!appVersion.isEmpty()) path += QStringLiteral("&appversion=") + appVersion;
+    } else if (!urlType.isEmpty()) {
+        path += QStringLiteral("?urltype=") + urlType;
+        if (!appVersion.isEmpty()) path += QStringLiteral("&appversion=") + appVersion;
+    } else if (!appVersion.isEmpty()) {
+        path += QStringLiteral("?appversion=") + appVersion;
+    }
+    _strURL = joinPath(joinPath(_strURL, QStringLiteral("api/v7/")), path);
+}
+
+void QCLicenseDocumentURLJson::setPostContent(QCURLRequest& request) {
+    const bool signedIn = !state().f_accessToken.isEmpty();
+    request.setHeader("Authorization", (signedIn ? bearerAuthorization() : basicAuthorization()).toUtf8());
+}
+
+} // namespace qc
+
+unsigned getVersionCheckWithID(int64_t queueID, const QString& version, int64_t postType) {
+    const QCModuleState s = state();
+    if (s.f_client_id.isEmpty() || s.f_client_secret.isEmpty()) return 3;
+    if (version.isEmpty()) return 1;
+    if (!isPlainFieldValue(version)) return 1;
+    QCPerformAsync([=] {
+        if (state().f_region_qcloud_url.isEmpty() && GetRegion(57) != 0) return;
+        QCPerformOnMainThreadAsync([=] {
+            const unsigned sent =
+                sendWith(std::make_shared<QCVersionCheckJson>(QVariantMap{{"version", version}}), queueID,
+                         postType, QCHttpMethodType_GET, 57);
+            if (sent != 0)
+                SendNotification(QCloudDidReceiveErrorNotification,
+                                 {{QC_RestFunc_Type, 57},
+                                  {QC_Serial_ID, qlonglong(queueID)},
+                                  {cloud_error_code, qulonglong(QCErrorUndefined)},
+                                  {QC_POST_TYPE, qlonglong(postType)},
+                                  {cloud_error_message, QStringLiteral("Undefined error")}},
+                                 nullptr);
+        });
+    });
+    return 0;
+}
+unsigned getVersionCheck(const QString& version) {
+    return getVersionCheckWithID(0, version, 0);
+}
+
+unsigned getLicenseDocumentURLWithID(int64_t queueID, const QString& locale, const QString& os,
+                                     uint64_t urlType, const QString& appVersion, int64_t postType) {
+    if (urlType > 10) return 1;
+    if (!isPlainFieldValue(appVersion) || !isPlainFieldValue(os) || !isPlainFieldValue(locale) ||
+        locale.contains(QLatin1Char('/')) || locale.contains(QLatin1Char('?')))
+        return 1;
+    QVariantMap params{{"urltype", GetUrlTypeString(QCUrlType(urlType))}};
+    if (!appVersion.isEmpty()) params.insert("appversion", appVersion);
+    if (state().f_accessToken.isEmpty()) {
+        if (locale.isEmpty() || os.isEmpty()) return 1;
+        QString sent = locale;
+        const qsizetype posix = sent.indexOf(QLatin1String("_POSIX"));
+        if (posix >= 0) sent.truncate(posix);
+        params.insert("locale", sent);
+        params.insert("os", os);
+    }
+    return sendWith(std::make_shared<QCLicenseDocumentURLJson>(params), queueID, postType,
+                    QCHttpMethodType_GET, 81);
+}
+unsigned getLicenseDocumentURL(const QString& locale, const QString& os, uint64_t urlType,
+                               const QString& appVersion) {
+    return getLicenseDocumentURLWithID(0, locale, os, urlType, appVersion, 0);
+}

@@ -104,4 +104,22 @@ protected:
     void setPostContent(QCURLRequest& request) override;
 };
 
+class QCVersionCheckJson : public QCBaseJson {
+public:
+    using QCBaseJson::QCBaseJson;
+
+protected:
+    void initURL() override;
+    void setPostContent(QCURLRequest& request) override;
+};
+
+class QCLicenseDocumentURLJson : public QCBaseJson {
+public:
+    using QCBaseJson::QCBaseJson;
+
+protected:
+    void initURL() override;
+    void setPostContent(QCURLRequest& request) override;
+};
+
 } // namespace qc

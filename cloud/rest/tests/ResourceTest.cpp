@@ -231,6 +231,41 @@ TEST_F(Resources, DeviceAndScanSettingCallsSendTheirMethodPathAuthorisationAndBo
     server().setReply("GET", "/api/v5/scansetting", 200, "{}");
 }
 
+TEST_F(Resources, VersionCheckAndDocumentAddressesSignedInAndOut) {
+    checkRows({
+        {"version check",
+         [] { return getVersionCheck("1.2.3"); },
+         "GET",
+         "/api/v5/versioncheck?version=1.2.3",
+         "Basic",
+         {}},
+        {"licence address signed in",
+         [] { return getLicenseDocumentURL("ja_JP", "mac", 10, "2.0"); },
+         "GET",
+         "/api/v7/licensedocumenturl?urltype=11&appversion=2.0",
+         "Bearer",
+         {}},
+        {"licence address signed out",
+         [] {
+             qc::updateState([](QCModuleState& s) { s.f_accessToken.clear(); });
+             return getLicenseDocumentURL("ja_JP", "mac", 0, "");
+         },
+         "GET",
+         "/api/v7/licensedocumenturl/ja_JP?os=mac&urltype=1",
+         "Basic",
+         {}},
+        {"licence address signed out in the POSIX locale",
+         [] {
+             qc::updateState([](QCModuleState& s) { s.f_accessToken.clear(); });
+             return getLicenseDocumentURL("en_US_POSIX", "mac", 1, "");
+         },
+         "GET",
+         "/api/v7/licensedocumenturl/en_US?os=mac&urltype=2",
+         "Basic",
+         {}},
+    });
+}
+
 TEST_F(Resources, AccountRefusalsSendNothing) {
     signIn();
     checkRefusals({
@@ -251,6 +286,8 @@ TEST_F(Resources, AccountRefusalsSendNothing) {
         {"scan setting without profile", [] { return getScanSetting(0, QString()); }, 1},
         {"empty scan setting", [] { return postScanSetting({}); }, 1},
         {"camera settings absent", [] { return updateCameraSettings(std::nullopt); }, 1},
+        {"URL type 11", [] { return getLicenseDocumentURL("ja_JP", "mac", 11, ""); }, 1},
+        {"empty version", [] { return getVersionCheck(""); }, 1},
     });
     clearConnectInfo();
     checkRefusals({

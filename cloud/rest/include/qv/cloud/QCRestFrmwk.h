@@ -229,6 +229,14 @@ QC_EXPORT unsigned getCameraSettingsWithID(int64_t queueID, int64_t postType);
 QC_EXPORT unsigned getCameraSettings();
 QC_EXPORT unsigned updateCameraSettings(const std::optional<QVariantMap>& settings);
 
+// ---- version check and document addresses
+QC_EXPORT unsigned getVersionCheckWithID(int64_t queueID, const QString& version, int64_t postType);
+QC_EXPORT unsigned getVersionCheck(const QString& version);
+QC_EXPORT unsigned getLicenseDocumentURLWithID(int64_t queueID, const QString& locale, const QString& os,
+                                               uint64_t urlType, const QString& appVersion, int64_t postType);
+QC_EXPORT unsigned getLicenseDocumentURL(const QString& locale, const QString& os, uint64_t urlType,
+                                         const QString& appVersion);
+
 // ---- status
 QC_EXPORT unsigned getStatusWithID(int64_t queueID, int64_t postType);
 QC_EXPORT unsigned getStatus();
