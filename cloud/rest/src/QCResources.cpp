@@ -63,6 +63,17 @@ void QCAccountJson::initURL() {
         _strURL = joinPath(s.f_QC_Main_Domain.isEmpty() ? _strURL : s.f_QC_Main_Domain,
                            QStringLiteral("api/region/%1?notify_url=true").arg(s.f_locale));
         break;
+    case 90:
+        _strURL =
+            joinPath(s.f_QC_Main_Domain.isEmpty() ? dictParams.value(kDomain).toString() : s.f_QC_Main_Domain,
+                     QStringLiteral("api/region/%1?notify_url=true")
+                         .arg(dictParams.value(QStringLiteral("ACCOUNT_LOCALE")).toString()));
+        break;
+    case 98:
+        _strURL =
+            joinPath(dictParams.value(kDomain).toString(),
+                     QStringLiteral("api/region/") + dictParams.value(QStringLiteral("local")).toString());
+        break;
     case QCRestFuncType_GetAccount:
         onBase(_strURL, "api/v9/", QStringLiteral("account"));
         break;
@@ -1179,4 +1190,224 @@ unsigned getLicenseDocumentURLWithID(int64_t queueID, const QString& locale, con
 unsigned getLicenseDocumentURL(const QString& locale, const QString& os, uint64_t urlType,
                                const QString& appVersion) {
     return getLicenseDocumentURLWithID(0, locale, os, urlType, appVersion, 0);
+}
+
+// ---- country information and the region look-ups of a locale
+
+namespace qc {
+
+void QCCountryInfoJson::initURL() {
+    const QString locale = dictParams.value(QStringLiteral("locale")).toString();
+    if (funcType == 137)
+        _strURL = state().f_region_url + QStringLiteral("/api/region/") + locale;
+    else
+        _strURL = joinPath(joinPath(state().f_region_qcloud_url, QStringLiteral("api/v5/")),
+                           QStringLiteral("countryinfo/") + locale);
+}
+
+void QCCountryInfoJson::setPostContent(QCURLRequest& request) {
+    request.setHeader("Authorization", basicAuthorization().toUtf8());
+}
+
+} // namespace qc
+
+namespace {
+
+bool plainLocale(const QString& locale) {
+    return isPlainFieldValue(locale) && !locale.contains(QLatin1Char('/')) &&
+           !locale.contains(QLatin1Char('?'));
+}
+
+QString withoutPosix(QString locale) {
+    const qsizetype posix = locale.indexOf(QLatin1String("_POSIX"));
+    if (posix >= 0) locale.truncate(posix);
+    return locale;
+}
+
+} // namespace
+
+unsigned getCountryInfoWithID(int64_t queueID, const QString& locale, int64_t postType) {
+    const QCModuleState s = state();
+    if (s.f_client_id.isEmpty() || s.f_client_secret.isEmpty()) return 3;
+    if (locale.isEmpty() || !plainLocale(locale)) return 1;
+    QCPerformAsync([=] {
+        if (state().f_region_qcloud_url.isEmpty() && GetRegion(48) != 0) return;
+        QCPerformOnMainThreadAsync([=] {
+            if (sendWith(std::make_shared<QCCountryInfoJson>(QVariantMap{{"locale", locale}}), queueID,
+                         postType, QCHttpMethodType_GET, 48) != 0)
+                SendNotification(QCloudDidReceiveErrorNotification,
+                                 {{QC_RestFunc_Type, 48},
+                                  {QC_Serial_ID, qlonglong(queueID)},
+                                  {cloud_error_code, qulonglong(QCErrorUndefined)},
+                                  {QC_POST_TYPE, qlonglong(postType)},
+                                  {cloud_error_message, QStringLiteral("Undefined error")}},
+                                 nullptr);
+        });
+    });
+    return 0;
+}
+unsigned getCountryInfo(const QString& locale) {
+    return getCountryInfoWithID(0, locale, 0);
+}
+
+namespace {
+
+unsigned checkRegionValid(int64_t queueID, const QString& locale, const QString& domain, int64_t postType,
+                          QVariantMap* errorInfo) {
+    if (locale.isEmpty() || (state().f_QC_Main_Domain.isEmpty() && domain.isEmpty())) return 0;
+    if (!plainLocale(locale)) return 0;
+    QVariantMap params{{"ACCOUNT_LOCALE", withoutPosix(locale)}};
+    if (!domain.isEmpty()) params.insert(QStringLiteral("domain"), domain);
+    auto request = std::make_shared<QCAccountJson>(params);
+    request->httpMethodType = QCHttpMethodType_GET;
+    request->funcType = 90;
+    request->serialID = queueID;
+    request->postType = postType;
+    QVariantMap error;
+    request->connectToQcloudSynchorize(&error);
+    if (errorInfo) *errorInfo = error;
+    return error.value(cloud_error_code).toULongLong() == 0 ? 1 : 0;
+}
+
+} // namespace
+
+#if defined(QC_CLASSIC_BUILD)
+unsigned CheckRegionValidWithID(int64_t queueID, const QString& locale, const QString& domain,
+                                int64_t postType) {
+    return checkRegionValid(queueID, locale, domain, postType, nullptr);
+}
+#else
+unsigned CheckRegionValidWithID(int64_t queueID, const QString& locale, const QString& domain,
+                                int64_t postType, QVariantMap* errorInfo) {
+    return checkRegionValid(queueID, locale, domain, postType, errorInfo);
+}
+#endif
+
+namespace {
+
+uint64_t regionReadingCode(uint64_t code, bool keepOwn) {
+    const QString hex = QString::number(code, 16);
+    if (hex.size() <= 2) return 0x20002;
+    if (hex.right(3).toInt() == 400) return QCErrorLocale;
+    return keepOwn ? code : 0x20002;
+}
+
+QString regionMessage(uint64_t code) {
+    return code == QCErrorLocale ? QStringLiteral("locale error") : QStringLiteral("get region error");
+}
+
+} // namespace
+
+unsigned getRegionAuthorizeURLWithID(int64_t queueID, QCRestFuncType lookupType, const QString& domain,
+                                     const QString& locale, int64_t postType) {
+    auto fail = [lookupType](uint64_t code, const QString& message) {
+        SendNotification(QCloudDidReceiveErrorNotification,
+                         {{QC_RestFunc_Type, qlonglong(lookupType)},
+                          {cloud_error_code, qulonglong(code)},
+                          {QC_POST_TYPE, 1},
+                          {cloud_error_message, message}},
+                         nullptr);
+        return 1u;
+    };
+    if (locale.isEmpty()) return fail(1, QStringLiteral("locale is nil"));
+    if (!domain.startsWith(QLatin1String("http://")) && !domain.startsWith(QLatin1String("https://")))
+        return 1;
+    if (!plainLocale(locale)) return fail(1, QStringLiteral("param error"));
+    auto request = std::make_shared<QCAccountJson>(QVariantMap{{"domain", domain}, {"local", locale}});
+    request->httpMethodType = QCHttpMethodType_GET;
+    request->funcType = 98;
+    QVariantMap error;
+    const QByteArray body = request->connectToQcloudSynchorize(&error);
+    if (const uint64_t code = error.value(cloud_error_code).toULongLong(); code != 0) {
+        const uint64_t mapped = regionReadingCode(code, false);
+        return fail(mapped, regionMessage(mapped));
+    }
+    const std::optional<QVariant> parsed = parseReplyJson(body);
+    if (!parsed) return fail(0x20002, QStringLiteral("get region error"));
+    const QVariantMap reply = parsed->toMap();
+    updateState([&](QCModuleState& s) {
+        if (reply.contains("api_url")) s.f_region_qcloud_url = reply.value("api_url").toString();
+        if (reply.contains("auth_url")) s.f_region_authorization_url = reply.value("auth_url").toString();
+        if (reply.contains("notify_url")) s.f_region_notify_url = reply.value("notify_url").toString();
+    });
+    const QCModuleState s = state();
+    if (s.f_region_qcloud_url.isEmpty() || s.f_region_authorization_url.isEmpty())
+        return fail(0x20002, QStringLiteral("get region error"));
+    if (!reply.contains("social_login_url")) {
+        QCLog(__func__, QStringLiteral("GetRegion notify url failed"));
+        return 1;
+    }
+    updateState(
+        [&](QCModuleState& st) { st.f_social_login_url = reply.value("social_login_url").toString(); });
+    SendNotification(QCloudDidSuccessfullReceiveDataNotification,
+                     {{"social_login_url", reply.value("social_login_url")},
+                      {QC_RestFunc_Type, qlonglong(lookupType)},
+                      {QC_Serial_ID, qlonglong(queueID)},
+                      {QC_POST_TYPE, qlonglong(postType)}},
+                     nullptr);
+    return 0;
+}
+unsigned getRegionAuthorizeURL(QCRestFuncType lookupType, const QString& domain, const QString& locale) {
+    return getRegionAuthorizeURLWithID(0, lookupType, domain, locale, 0);
+}
+
+unsigned getRegionWithID(int64_t queueID, const QString& locale, const QString& regionURL, int64_t postType) {
+    updateState([&](QCModuleState& s) { s.f_region_url = regionURL; });
+    if (locale.isEmpty() || !plainLocale(locale)) return 1;
+    auto fail = [queueID](uint64_t code, const QString& message) {
+        SendNotification(QCloudDidReceiveErrorNotification,
+                         {{QC_RestFunc_Type, 137},
+                          {cloud_error_code, qulonglong(code)},
+                          {QC_Serial_ID, qlonglong(queueID)},
+                          {cloud_error_message, message}},
+                         nullptr);
+    };
+    auto request = std::make_shared<QCCountryInfoJson>(queueParams(queueID, postType));
+    request->dictParams.insert(QStringLiteral("locale"), locale);
+    request->httpMethodType = QCHttpMethodType_GET;
+    request->funcType = 137;
+    request->serialID = queueID;
+    request->postType = postType;
+    QVariantMap error;
+    const QByteArray body = request->connectToQcloudSynchorize(&error);
+    const uint64_t code = error.value(cloud_error_code).toULongLong();
+    if (code == 0x10404) {
+        updateState([&](QCModuleState& s) { s.f_region_locale_qcloud_url = regionURL; });
+        if (regionURL.isEmpty()) {
+            fail(0x20002, QStringLiteral("get region error"));
+            return 6;
+        }
+        SendNotification(QCloudDidSuccessfullReceiveDataNotification,
+                         {{"api_url", regionURL},
+                          {QC_RestFunc_Type, 137},
+                          {QC_Serial_ID, qlonglong(queueID)},
+                          {QC_POST_TYPE, qlonglong(postType)}},
+                         nullptr);
+        return 0;
+    }
+    if (code != 0) {
+        const uint64_t mapped = regionReadingCode(code, true);
+        fail(mapped, regionMessage(mapped));
+        return 0;
+    }
+    const std::optional<QVariant> parsed = body.isEmpty() ? std::nullopt : parseReplyJson(body);
+    if (!parsed) {
+        fail(0x20002, QStringLiteral("get region error"));
+        return 0;
+    }
+    QVariantMap reply = parsed->toMap();
+    const QString api = reply.value("api_url").toString();
+    updateState([&](QCModuleState& s) { s.f_region_locale_qcloud_url = api; });
+    if (api.isEmpty()) {
+        fail(0x20002, QStringLiteral("get region error"));
+        return 0;
+    }
+    reply.insert(QC_RestFunc_Type, 137);
+    reply.insert(QC_Serial_ID, qlonglong(queueID));
+    reply.insert(QC_POST_TYPE, qlonglong(postType));
+    SendNotification(QCloudDidSuccessfullReceiveDataNotification, reply, nullptr);
+    return 0;
+}
+unsigned getRegion(const QString& locale, const QString& regionURL) {
+    return getRegionWithID(0, locale, regionURL, 0);
 }

@@ -122,4 +122,13 @@ protected:
     void setPostContent(QCURLRequest& request) override;
 };
 
+class QCCountryInfoJson : public QCBaseJson {
+public:
+    using QCBaseJson::QCBaseJson;
+
+protected:
+    void initURL() override;
+    void setPostContent(QCURLRequest& request) override;
+};
+
 } // namespace qc

@@ -186,6 +186,25 @@ QC_EXPORT unsigned postSocialLogin(const QString& authorizationCode);
 
 // ---- region and firmware information
 QC_EXPORT unsigned GetRegion(QCRestFuncType lookupType);
+QC_EXPORT unsigned getRegionAuthorizeURLWithID(int64_t queueID, QCRestFuncType lookupType,
+                                               const QString& domain, const QString& locale,
+                                               int64_t postType);
+QC_EXPORT unsigned getRegionAuthorizeURL(QCRestFuncType lookupType, const QString& domain,
+                                         const QString& locale);
+// 1 when the locale has a region of its own; nothing is posted. The classic build has no out
+// parameter.
+#if defined(QC_CLASSIC_BUILD)
+QC_EXPORT unsigned CheckRegionValidWithID(int64_t queueID, const QString& locale, const QString& domain,
+                                          int64_t postType);
+#else
+QC_EXPORT unsigned CheckRegionValidWithID(int64_t queueID, const QString& locale, const QString& domain,
+                                          int64_t postType, QVariantMap* errorInfo);
+#endif
+QC_EXPORT unsigned getRegionWithID(int64_t queueID, const QString& locale, const QString& regionURL,
+                                   int64_t postType);
+QC_EXPORT unsigned getRegion(const QString& locale, const QString& regionURL);
+QC_EXPORT unsigned getCountryInfoWithID(int64_t queueID, const QString& locale, int64_t postType);
+QC_EXPORT unsigned getCountryInfo(const QString& locale);
 QC_EXPORT unsigned getFirmInfoWithID(int64_t queueID, int64_t scannerType, const QString& currentVersion,
                                      const QString& language, int64_t firmCategory, int64_t postType);
 QC_EXPORT unsigned getFirmInfo(int64_t scannerType, const QString& currentVersion, const QString& language,
