@@ -2,6 +2,13 @@
 
 #include "qv/cloud/QCConvert.h"
 
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+
+#include <algorithm>
+#include <iterator>
+
 namespace qc {
 
 namespace {
@@ -1410,4 +1417,208 @@ unsigned getRegionWithID(int64_t queueID, const QString& locale, const QString& 
 }
 unsigned getRegion(const QString& locale, const QString& regionURL) {
     return getRegionWithID(0, locale, regionURL, 0);
+}
+
+// ---- images and uploads
+
+namespace qc {
+
+namespace {
+
+const QByteArray kBoundary = "-------------------------acebdf13572468";
+
+QString fileNameOf(const QString& path) {
+    return path.section(QLatin1Char('/'), -1);
+}
+
+QByteArray readWhole(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+void QCImageJson::initURL() {
+    const QString image = dictParams.value(QStringLiteral("IMAGEID")).toString();
+    const QString document = dictParams.value(QStringLiteral("DOCUMENTID")).toString();
+    auto onBase = [this](const char* version, const QString& resource) {
+        _strURL = joinPath(joinPath(_strURL, QLatin1String(version)), resource);
+    };
+    switch (funcType) {
+    case 30:
+        onBase("api/v5/", (dictParams.value(QStringLiteral("ISPDFUNITID")).toBool()
+                               ? QStringLiteral("image?pdf_unit_id=")
+                               : QStringLiteral("image?document_id=")) +
+                              document);
+        break;
+    case 31:
+        onBase("api/v5/", QStringLiteral("image/") + image);
+        break;
+    case 126:
+        onBase("api/v5/", QStringLiteral("thumbnailimage/") + image);
+        break;
+    case 47:
+        onBase("api/v5/", QStringLiteral("image"));
+        break;
+    case 95:
+        onBase("api/v12/", QStringLiteral("cloudimage"));
+        break;
+    default:
+        break;
+    }
+}
+
+void QCImageJson::setPostContent(QCURLRequest& request) {
+    if (funcType == 126) {
+        request.setHeader("Authorization", basicAuthorization().toUtf8());
+        return;
+    }
+    if (funcType == 47 || funcType == 95) {
+        const QString path = dictParams.value(QStringLiteral("IMAGEPATH")).toString();
+        const QByteArray image = readWhole(path);
+        if (image.isEmpty()) {
+            QCLog(__func__, QStringLiteral("object \"fileData\" is empty."));
+            return;
+        }
+        QVariantMap json;
+        if (funcType == 47) {
+            for (const char* key : {"batch_id", "count", "request_order", "carrier_sheet", "hybrid_crop"})
+                if (dictParams.contains(QLatin1String(key)))
+                    json.insert(QLatin1String(key), dictParams.value(QLatin1String(key)));
+            if (dictParams.contains(QStringLiteral("face")))
+                json.insert(QStringLiteral("face"),
+                            GetImageFaceStringValue(
+                                QCImageFaceType(dictParams.value(QStringLiteral("face")).toULongLong()))
+                                .value_or(QString()));
+            if (dictParams.contains(QStringLiteral("document_type")))
+                json.insert(QStringLiteral("document_type"),
+                            GetDocumentTypeStringValue(
+                                QCDocType(dictParams.value(QStringLiteral("document_type")).toULongLong()))
+                                .value_or(QString()));
+            if (dictParams.contains(QStringLiteral("both_sides")))
+                json.insert(QStringLiteral("both_sides"),
+                            QCBooleanString(dictParams.value(QStringLiteral("both_sides"))));
+        } else {
+            for (const char* key : {"folder_id", "external_service"})
+                if (dictParams.contains(QLatin1String(key)))
+                    json.insert(QLatin1String(key), dictParams.value(QLatin1String(key)));
+        }
+        const QByteArray parameters = QJsonDocument::fromVariant(json).toJson(QJsonDocument::Compact);
+        const QByteArray head = "--" + kBoundary + "\nContent-Disposition: form-data;name=\"parameter\"\n" +
+                                "Content-Type:application/json\n\n" + parameters + "\n--" + kBoundary +
+                                "\nContent-Disposition: form-data;name=\"image\";filename=\"" +
+                                fileNameOf(path).toUtf8() + "\"\nContent-Type:image/jpeg\n\n";
+        const QByteArray tail = "\n--" + kBoundary + "--\n";
+        request.body = head + image + tail;
+        SDKLog(__func__, QStringLiteral("QCRestFuncType = %1, Json data from App = %2")
+                             .arg(::getFuncName(funcType), QString::fromUtf8(head) +
+                                                               QStringLiteral("<@INCLUDE *%1*@>").arg(path) +
+                                                               QString::fromUtf8(tail)));
+        request.setHeader("Content-Type", "multipart/form-data; boundary=" + kBoundary);
+        request.setHeader("Content-Length", QByteArray::number(request.body.size()));
+        request.setHeader("MIME-version", "1.0");
+    }
+    if (funcType == 31 && dictParams.value(QStringLiteral("QC_ZerevErer")).toBool())
+        request.setHeader("Request-From", "ActionPickerClassic");
+    request.setHeader("Authorization", bearerAuthorization().toUtf8());
+}
+
+} // namespace qc
+
+namespace {
+
+bool extensionIs(const QString& path, std::initializer_list<const char*> allowed) {
+    if (!path.contains(QLatin1Char('.'))) return false;
+    const QString extension = path.section(QLatin1Char('.'), -1).toLower();
+    for (const char* a : allowed)
+        if (extension == QLatin1String(a)) return true;
+    return false;
+}
+
+} // namespace
+
+unsigned getImageListWithID(int64_t queueID, const QString& documentID, bool isPdfUnitID, int64_t postType) {
+    if (state().f_accessToken.isEmpty()) return 2;
+    if (documentID.isEmpty() || !isPlainFieldValue(documentID)) return 1;
+    return sendWith(
+        std::make_shared<QCImageJson>(QVariantMap{{"DOCUMENTID", documentID}, {"ISPDFUNITID", isPdfUnitID}}),
+        queueID, postType, QCHttpMethodType_GET, 30);
+}
+unsigned getImageList(const QString& documentID, bool isPdfUnitID) {
+    return getImageListWithID(0, documentID, isPdfUnitID, 0);
+}
+
+QByteArray getImageWithID(int64_t queueID, const QString& imageID, bool fromQuickMenu, QVariantMap* error,
+                          int64_t postType) {
+    if (state().f_accessToken.isEmpty()) {
+        if (error)
+            *error = {{cloud_error_code, 2},
+                      {cloud_error_message, QStringLiteral("access token is invalid")}};
+        return {};
+    }
+    if (imageID.isEmpty() || !plainLocale(imageID)) return {};
+    auto request =
+        std::make_shared<QCImageJson>(QVariantMap{{"IMAGEID", imageID}, {"QC_ZerevErer", fromQuickMenu}});
+    request->httpMethodType = QCHttpMethodType_GET;
+    request->funcType = 31;
+    request->serialID = queueID;
+    request->postType = postType;
+    return request->connectToQcloudSynchorize(error);
+}
+QByteArray getImage(const QString& imageID, bool fromQuickMenu, QVariantMap* error) {
+    return getImageWithID(0, imageID, fromQuickMenu, error, 0);
+}
+
+QByteArray getThumbImageWithID(int64_t queueID, const QString& imageID, QVariantMap* error,
+                               int64_t postType) {
+    if (imageID.isEmpty() || !plainLocale(imageID)) return {};
+    auto request = std::make_shared<QCImageJson>(QVariantMap{{"IMAGEID", imageID}});
+    request->httpMethodType = QCHttpMethodType_GET;
+    request->funcType = 126;
+    request->serialID = queueID;
+    request->postType = postType;
+    return request->connectToQcloudSynchorize(error);
+}
+QByteArray getThumbImage(const QString& imageID, QVariantMap* error) {
+    return getThumbImageWithID(0, imageID, error, 0);
+}
+
+unsigned postImageWithID(int64_t queueID, const QString& batchID, uint64_t requestOrder, uint64_t face,
+                         uint64_t documentType, const QString& imagePath, bool bothSides, bool multiFeed,
+                         const QString& mode, bool paperJam, int64_t postType) {
+    if (state().f_accessToken.isEmpty()) return 2;
+    static const uint64_t kTypes[] = {0, 1, 2, 4, 8, 16};
+    if (batchID.isEmpty() || face > 1 ||
+        std::find(std::begin(kTypes), std::end(kTypes), documentType) == std::end(kTypes) ||
+        imagePath.isNull() || !extensionIs(imagePath, {"jpeg"}) || !QFileInfo(imagePath).isFile())
+        return 1;
+    QVariantMap params{{"batch_id", batchID},
+                       {"request_order", qulonglong(requestOrder)},
+                       {"face", qulonglong(face)},
+                       {"IMAGEPATH", imagePath},
+                       {"both_sides", bothSides},
+                       {"multi_feed", multiFeed},
+                       {"count", 1},
+                       {"carrier_sheet", 2},
+                       {"hybrid_crop", 2}};
+    if (documentType != 0) params.insert("document_type", qulonglong(documentType));
+    if (!mode.isEmpty()) params.insert("mode", mode);
+    if (paperJam) params.insert("paper_jam", true);
+    return sendWith(std::make_shared<QCImageJson>(params), queueID, postType, QCHttpMethodType_POST, 47);
+}
+unsigned postImage(const QString& batchID, uint64_t requestOrder, uint64_t face, uint64_t documentType,
+                   const QString& imagePath, bool bothSides, bool multiFeed, const QString& mode,
+                   bool paperJam) {
+    return postImageWithID(0, batchID, requestOrder, face, documentType, imagePath, bothSides, multiFeed,
+                           mode, paperJam, 0);
+}
+
+unsigned postCloudImageWithID(int64_t queueID, const QString& folderID, const QString& externalService,
+                              const QString& imagePath, int64_t postType) {
+    if (state().f_accessToken.isEmpty()) return 2;
+    if (!QFileInfo(imagePath).isFile()) return 1;
+    QVariantMap params{{"IMAGEPATH", imagePath}};
+    if (!folderID.isEmpty()) params.insert("folder_id", folderID);
+    if (!externalService.isEmpty()) params.insert("external_service", externalService);
+    return sendWith(std::make_shared<QCImageJson>(params), queueID, postType, QCHttpMethodType_POST, 95);
 }

@@ -131,4 +131,13 @@ protected:
     void setPostContent(QCURLRequest& request) override;
 };
 
+class QCImageJson : public QCBaseJson {
+public:
+    using QCBaseJson::QCBaseJson;
+
+protected:
+    void initURL() override;
+    void setPostContent(QCURLRequest& request) override;
+};
+
 } // namespace qc

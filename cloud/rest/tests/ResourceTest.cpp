@@ -2,6 +2,9 @@
 
 #include "qv/cloud/QCRestFrmwk.h"
 
+#include "qv/testing/TestEnv.h"
+
+#include <QFile>
 #include <QJsonDocument>
 
 using namespace qctest;
@@ -303,6 +306,104 @@ TEST_F(Resources, AccountRefusalsSendNothing) {
         {"firmware without credentials", [] { return getFirmInfo(3, "1", "1033", 0); }, 3},
         {"status without any base", [] { return getStatus(); }, 4},
     });
+}
+
+} // namespace
+
+namespace {
+
+QString writeFile(const QString& name, const QByteArray& bytes) {
+    const QString path = QString::fromStdString(qv::testing::makeTempDir("img")) + "/" + name;
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    return path;
+}
+
+TEST_F(Resources, PageUploadsAreMultipartWithProgressAndRefuseOtherFiles) {
+    signIn();
+    const QByteArray jpeg = QByteArray("\xFF\xD8\xFF") + QByteArray(3 * 1024 * 1024, 'j');
+    const QString page = writeFile("page-1.JPEG", jpeg);
+    server().clearRequests();
+    Replies replies;
+    ASSERT_EQ(postImageWithID(6, "B-1", 2, 1, 4, page, true, false, "", false, 1), 0u);
+    ASSERT_TRUE(replies.waitForAnswers(1));
+    Replies::settle();
+    const auto sent = server().requests("/api/v5/image");
+    ASSERT_EQ(sent.size(), 1u);
+    const QByteArray boundary = "-------------------------acebdf13572468";
+    const QByteArray expected =
+        "--" + boundary +
+        "\nContent-Disposition: form-data;name=\"parameter\"\nContent-Type:application/json\n\n" +
+        "{\"batch_id\":\"B-1\",\"both_sides\":\"true\",\"carrier_sheet\":2,\"count\":1,\"document_type\":"
+        "\"receipt\","
+        "\"face\":\"back\",\"hybrid_crop\":2,\"request_order\":2}" +
+        "\n--" + boundary + "\nContent-Disposition: form-data;name=\"image\";filename=\"page-1.JPEG\"\n" +
+        "Content-Type:image/jpeg\n\n" + jpeg + "\n--" + boundary + "--\n";
+    EXPECT_TRUE(sent[0].body == expected) << "the body differs";
+    EXPECT_EQ(sent[0].header("content-type"), "multipart/form-data; boundary=" + boundary.toStdString());
+    EXPECT_EQ(sent[0].header("mime-version"), "1.0");
+    const auto progress = replies.named(QCloudDidReceiveImageUploadProgressNotification);
+    ASSERT_FALSE(progress.empty());
+    EXPECT_EQ(progress.back().userInfo.value("upload_progress").toInt(), 100);
+    EXPECT_EQ(progress.back().userInfo.value("upload_total_size").toLongLong(), expected.size());
+
+    // An empty file goes out without body and without authorisation.
+    server().clearRequests();
+    Replies empty;
+    ASSERT_EQ(postImage("B-1", 1, 0, 0, writeFile("empty.jpeg", {}), false, false, "", false), 0u);
+    ASSERT_TRUE(empty.waitForAnswers(1));
+    const auto bare = server().requests("/api/v5/image");
+    ASSERT_EQ(bare.size(), 1u);
+    EXPECT_TRUE(bare[0].body.isEmpty());
+    EXPECT_EQ(bare[0].header("authorization"), "");
+
+    // A cloud image reports no progress.
+    Replies cloudImage;
+    ASSERT_EQ(postCloudImageWithID(1, "F-1", "svc", page, 1), 0u);
+    ASSERT_TRUE(cloudImage.waitForAnswers(1));
+    Replies::settle();
+    EXPECT_TRUE(cloudImage.named(QCloudDidReceiveImageUploadProgressNotification).empty());
+
+    const QString jpg = writeFile("page.jpg", jpeg);
+    server().clearRequests();
+    checkRefusals({
+        {".jpg", [&] { return postImage("B", 1, 0, 1, jpg, false, false, "", false); }, 1},
+        {"document type 3", [&] { return postImage("B", 1, 0, 3, page, false, false, "", false); }, 1},
+        {"face 2", [&] { return postImage("B", 1, 2, 1, page, false, false, "", false); }, 1},
+        {"no such file", [&] { return postImage("B", 1, 0, 1, page + ".x.jpeg", false, false, "", false); },
+         1},
+        {"no batch", [&] { return postImage("", 1, 0, 1, page, false, false, "", false); }, 1},
+    });
+}
+
+TEST_F(Resources, ImagesAndThumbnailsAreReadSynchronously) {
+    signIn();
+    server().setReply("GET", "/api/v5/image/IMG-1", 200, "image-bytes");
+    server().setReply("GET", "/api/v5/thumbnailimage/ICON-1", 200, "thumb-bytes");
+    QVariantMap error;
+    EXPECT_EQ(getImage("IMG-1", true, &error), "image-bytes");
+    EXPECT_TRUE(error.isEmpty());
+    EXPECT_EQ(server().requests("/api/v5/image/IMG-1").back().header("request-from"), "ActionPickerClassic");
+
+    clearConnectInfo();
+    ASSERT_EQ(setClientCredentials(kClientId, kClientSecret), 0u);
+    qc::updateState([](QCModuleState& s) { s.f_region_qcloud_url = base(); });
+    EXPECT_EQ(getThumbImage("ICON-1", &error), "thumb-bytes");
+    EXPECT_EQ(server().requests("/api/v5/thumbnailimage/ICON-1").back().header("authorization"), basic());
+    EXPECT_TRUE(getImage("IMG-1", false, &error).isEmpty());
+    EXPECT_EQ(error.value(cloud_error_code).toInt(), 2);
+    error = {{"kept", 1}};
+    signIn();
+    EXPECT_TRUE(getImage("", false, &error).isEmpty());
+    EXPECT_EQ(error, (QVariantMap{{"kept", 1}}));
+
+    checkRows({{"image list of a unit",
+                [] { return getImageList("U-1", true); },
+                "GET",
+                "/api/v5/image?pdf_unit_id=U-1",
+                "Bearer",
+                {}}});
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 // QCRestFrmwkClassic (QC_CLASSIC_BUILD, for the scan daemon) exports them under names that encode
 // their argument types and leaves out the data-sync and storage family.
 
+#include <QByteArray>
 #include <QString>
 #include <QVariantMap>
 
@@ -255,6 +256,27 @@ QC_EXPORT unsigned getLicenseDocumentURLWithID(int64_t queueID, const QString& l
                                                uint64_t urlType, const QString& appVersion, int64_t postType);
 QC_EXPORT unsigned getLicenseDocumentURL(const QString& locale, const QString& os, uint64_t urlType,
                                          const QString& appVersion);
+
+// ---- images and uploads (the image and the thumbnail are read synchronously)
+QC_EXPORT unsigned getImageListWithID(int64_t queueID, const QString& documentID, bool isPdfUnitID,
+                                      int64_t postType);
+QC_EXPORT unsigned getImageList(const QString& documentID, bool isPdfUnitID);
+QC_EXPORT QByteArray getImageWithID(int64_t queueID, const QString& imageID, bool fromQuickMenu,
+                                    QVariantMap* error, int64_t postType);
+QC_EXPORT QByteArray getImage(const QString& imageID, bool fromQuickMenu, QVariantMap* error);
+QC_EXPORT QByteArray getThumbImageWithID(int64_t queueID, const QString& imageID, QVariantMap* error,
+                                         int64_t postType);
+QC_EXPORT QByteArray getThumbImage(const QString& imageID, QVariantMap* error);
+QC_EXPORT unsigned postImageWithID(int64_t queueID, const QString& batchID, uint64_t requestOrder,
+                                   uint64_t face, uint64_t documentType, const QString& imagePath,
+                                   bool bothSides, bool multiFeed, const QString& mode, bool paperJam,
+                                   int64_t postType);
+QC_EXPORT unsigned postImage(const QString& batchID, uint64_t requestOrder, uint64_t face,
+                             uint64_t documentType, const QString& imagePath, bool bothSides, bool multiFeed,
+                             const QString& mode, bool paperJam);
+QC_EXPORT unsigned postCloudImageWithID(int64_t queueID, const QString& folderID,
+                                        const QString& externalService, const QString& imagePath,
+                                        int64_t postType);
 
 // ---- status
 QC_EXPORT unsigned getStatusWithID(int64_t queueID, int64_t postType);
