@@ -28,6 +28,8 @@ TEST(ClassicBuild, ExportsTheSharedEntriesUnderTypedNamesAndNoDataSyncEntry) {
     EXPECT_TRUE(classic.has("_Z15getStatusWithIDll"));
     EXPECT_TRUE(classic.has("_Z17getFirmInfoWithIDllRK7QStringS1_ll"));
     EXPECT_TRUE(classic.has("_Z24GetScannerTypeWithStringRK7QString"));
+    EXPECT_TRUE(plain.has("getDataSyncSettingWithID"));
+    EXPECT_TRUE(plain.has("deleteStorageAuthWithID"));
     for (const char* name : {"getDataSyncSettingWithID", "_Z24getDataSyncSettingWithIDll",
                              "putSyncMetaInfoWithID", "getStorageServicesWithID"})
         EXPECT_FALSE(classic.has(name)) << name;

@@ -407,3 +407,49 @@ TEST_F(Resources, ImagesAndThumbnailsAreReadSynchronously) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Resources, DataSyncCallsEscapeTheirQueryAndCheckTheConfirmation) {
+    checkRows({
+        {"setting", [] { return getDataSyncSetting(); }, "GET", "/api/v12/datasyncsetting", "Bearer", {}},
+        {"setting update", [] { return putDataSyncSetting(true, "drive"); }, "PUT",
+         "/api/v12/datasyncsetting", "Bearer",
+         "{\n    \"is_datasync_enabled\": \"true\",\n    \"service_name\": \"drive\"\n}\n"},
+        {"meta list",
+         [] { return getListOfSyncMetaInfo("word", 2, "a b&c", "M-1", 2, true, 1, 20); },
+         "GET",
+         "/api/v12/syncmetainfo?filter_type=word&filter_source=2&filter_content=a%20b%26c&sort_key=scan_date"
+         "&sort_order=asc&page_index=1&page_size=20&mobile_uuid=M-1",
+         "Bearer",
+         {}},
+        {"meta list without filters",
+         [] { return getListOfSyncMetaInfo("", 0, "", "", 0, false, 0, 0); },
+         "GET",
+         "/api/v12/syncmetainfo",
+         "Bearer",
+         {}},
+        {"storage authorisation removal",
+         [] { return deleteStorageAuthWithID(1, "drive", "TRUE", 0); },
+         "DELETE",
+         "/api/v12/StorageAuth?service_name=drive&confirm=true",
+         "Bearer",
+         {}},
+        {"sync data removal",
+         [] { return deleteSyncDataWithID(1, "S-1", 0); },
+         "DELETE",
+         "/api/v12/syncdata/S-1",
+         "Bearer",
+         {}},
+    });
+    signIn();
+    checkRefusals({
+        {"confirm yes", [] { return deleteStorageAuthWithID(1, "drive", "yes", 0); }, 1},
+        {"filter type without content",
+         [] { return getListOfSyncMetaInfo("word", 0, "", "", 0, false, 0, 0); }, 1},
+        {"page size below 0", [] { return getListOfSyncMetaInfo("", 0, "", "", 0, false, 1, -1); }, 1},
+        {"sync data id with a path", [] { return getSyncMetaInfoWithID(0, "a/b", 0); }, 1},
+    });
+}
+
+} // namespace

@@ -278,6 +278,31 @@ QC_EXPORT unsigned postCloudImageWithID(int64_t queueID, const QString& folderID
                                         const QString& externalService, const QString& imagePath,
                                         int64_t postType);
 
+#if !defined(QC_CLASSIC_BUILD)
+// ---- data sync and storage (not in the classic build)
+QC_EXPORT unsigned getDataSyncSettingWithID(int64_t queueID, int64_t postType);
+QC_EXPORT unsigned getDataSyncSetting();
+QC_EXPORT unsigned putDataSyncSettingWithID(int64_t queueID, bool enabled, const QString& serviceName,
+                                            int64_t postType);
+QC_EXPORT unsigned putDataSyncSetting(bool enabled, const QString& serviceName);
+QC_EXPORT unsigned getListOfSyncMetaInfoWithID(int64_t queueID, const QString& filterType,
+                                               int64_t filterSource, const QString& filterContent,
+                                               const QString& mobileUUID, uint64_t sortKey, bool ascending,
+                                               int64_t pageIndex, int64_t pageSize, int64_t postType);
+QC_EXPORT unsigned getListOfSyncMetaInfo(const QString& filterType, int64_t filterSource,
+                                         const QString& filterContent, const QString& mobileUUID,
+                                         uint64_t sortKey, bool ascending, int64_t pageIndex,
+                                         int64_t pageSize);
+QC_EXPORT unsigned getSyncMetaInfoWithID(int64_t queueID, const QString& syncDataID, int64_t postType);
+QC_EXPORT unsigned deleteSyncDataWithID(int64_t queueID, const QString& syncDataID, int64_t postType);
+QC_EXPORT unsigned deleteSyncThumbnailWithID(int64_t queueID, const QString& syncDataID, int64_t postType);
+QC_EXPORT unsigned getStorageServicesWithID(int64_t queueID, int64_t postType);
+QC_EXPORT unsigned getStorageAuthWithID(int64_t queueID, const QString& serviceName, int64_t postType);
+QC_EXPORT unsigned putStorageAuthWithID(int64_t queueID, const QString& serviceName, int64_t postType);
+QC_EXPORT unsigned deleteStorageAuthWithID(int64_t queueID, const QString& serviceName,
+                                           const QString& confirm, int64_t postType);
+#endif
+
 // ---- status
 QC_EXPORT unsigned getStatusWithID(int64_t queueID, int64_t postType);
 QC_EXPORT unsigned getStatus();
