@@ -453,3 +453,51 @@ TEST_F(Resources, DataSyncCallsEscapeTheirQueryAndCheckTheConfirmation) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Resources, OutsideServicesByDocumentTypeAndTheExpenseService) {
+    struct Type {
+        int64_t value;
+        const char* target;
+    };
+    std::vector<Row> rows;
+    for (const Type& t :
+         {Type{0, "/api/v11/externalservice"}, Type{-1, "/api/v11/externalservice?type=multi"},
+          Type{4, "/api/v11/externalservice?type=receipt"}, Type{3, "/api/v11/externalservice?type="}})
+        rows.push_back({t.target,
+                        [v = t.value] { return getExternalServicesList(v, false); },
+                        "GET",
+                        t.target,
+                        "Bearer",
+                        {}});
+    rows.push_back({"quick-menu services",
+                    [] { return getZerevErerServicesListWithID(1, 1, 0, "JP"); },
+                    "GET",
+                    "/api/v11/zerevererservice?countrycode=JP",
+                    "Basic",
+                    {}});
+    rows.push_back({"signed-in credentials",
+                    [] { return deleteSignedInExternalServiceCredentialsWithID(1, true, 0); },
+                    "DELETE",
+                    "/api/v12/signedinexternalservices",
+                    "Bearer",
+                    {}});
+    rows.push_back({"expense mode", [] { return putConcurSettingsWithID(1, true, 0); }, "PUT",
+                    "/api/v5/concursettings", "Bearer", "{\n    \"mode\": \"true\"\n}\n"});
+    rows.push_back({"expense delegator",
+                    [] { return getConcurDelegatorWithID(1, 0); },
+                    "GET",
+                    "/api/v5/concurdelegator",
+                    "Bearer",
+                    {}});
+    checkRows(rows);
+    signIn();
+    checkRefusals({
+        {"document type 9", [] { return getExternalServicesList(9, false); }, 1},
+        {"document type -2", [] { return getExternalServicesList(-2, false); }, 1},
+        {"empty delegator", [] { return putConcurDelegatorWithID(1, "", 0); }, 1},
+    });
+}
+
+} // namespace

@@ -278,6 +278,27 @@ QC_EXPORT unsigned postCloudImageWithID(int64_t queueID, const QString& folderID
                                         const QString& externalService, const QString& imagePath,
                                         int64_t postType);
 
+// ---- outside services and the expense service
+QC_EXPORT unsigned HandleExternalServiceFunc(QCHttpMethodType method, QCRestFuncType type,
+                                             const QVariantMap& params);
+QC_EXPORT unsigned HandleExternalServiceFuncNoToken(QCHttpMethodType method, QCRestFuncType type,
+                                                    const QVariantMap& params);
+QC_EXPORT unsigned getExternalServicesListWithID(int64_t queueID, int64_t documentType, bool fromQuickMenu,
+                                                 int64_t postType);
+QC_EXPORT unsigned getExternalServicesList(int64_t documentType, bool fromQuickMenu);
+QC_EXPORT unsigned getEmailExternalServicesListWithID(int64_t queueID, int64_t documentType,
+                                                      bool fromQuickMenu, int64_t postType);
+QC_EXPORT unsigned getZerevErerServicesListWithID(int64_t queueID, int64_t documentType, int64_t postType,
+                                                  const QString& countryCode);
+QC_EXPORT unsigned deleteSignedInExternalServiceCredentialsWithID(int64_t queueID, bool fromQuickMenu,
+                                                                  int64_t postType);
+QC_EXPORT unsigned HandleConcurFunc(QCHttpMethodType method, QCRestFuncType type, const QVariantMap& params);
+QC_EXPORT unsigned getConcurSettingsWithID(int64_t queueID, int64_t postType);
+QC_EXPORT unsigned putConcurSettingsWithID(int64_t queueID, bool mode, int64_t postType);
+QC_EXPORT unsigned getConcurUsersListWithID(int64_t queueID, int64_t postType);
+QC_EXPORT unsigned getConcurDelegatorWithID(int64_t queueID, int64_t postType);
+QC_EXPORT unsigned putConcurDelegatorWithID(int64_t queueID, const QString& delegator, int64_t postType);
+
 #if !defined(QC_CLASSIC_BUILD)
 // ---- data sync and storage (not in the classic build)
 QC_EXPORT unsigned getDataSyncSettingWithID(int64_t queueID, int64_t postType);
