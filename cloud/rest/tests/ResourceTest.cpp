@@ -501,3 +501,44 @@ TEST_F(Resources, OutsideServicesByDocumentTypeAndTheExpenseService) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Resources, OrganizationAndScanLog) {
+    checkRows({
+        {"by serial number",
+         [] { return getOrganization(1); },
+         "GET",
+         "/api/v5/organization?list=serial_no",
+         "Bearer",
+         {}},
+        {"by member",
+         [] { return getOrganization(0); },
+         "GET",
+         "/api/v5/organization?list=member",
+         "Bearer",
+         {}},
+        {"create", [] { return postOrganization("Team"); }, "POST", "/api/v5/organization", "Bearer",
+         "{\n    \"organization_name\": \"Team\"\n}\n"},
+        {"members",
+         [] {
+             return putOrganizationMumberWithID(1, {{"m", 1}}, 0);
+         },
+         "PUT",
+         "/api/v5/organization/member",
+         "Bearer",
+         {}},
+        {"delete", [] { return deleteOrganization(); }, "DELETE", "/api/v5/organization", "Bearer", {}},
+        {"scan log",
+         [] { return getScanLogList("B-9"); },
+         "GET",
+         "/api/v5/scanlog?batch_id=B-9",
+         "Bearer",
+         {}},
+    });
+    signIn();
+    checkRefusals({{"list mode 2", [] { return getOrganization(2); }, 1},
+                   {"empty batch", [] { return getScanLogList(""); }, 1}});
+}
+
+} // namespace

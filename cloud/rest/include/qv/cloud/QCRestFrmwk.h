@@ -299,6 +299,20 @@ QC_EXPORT unsigned getConcurUsersListWithID(int64_t queueID, int64_t postType);
 QC_EXPORT unsigned getConcurDelegatorWithID(int64_t queueID, int64_t postType);
 QC_EXPORT unsigned putConcurDelegatorWithID(int64_t queueID, const QString& delegator, int64_t postType);
 
+// ---- organization and scan logs
+QC_EXPORT unsigned getOrganizationWithID(int64_t queueID, uint64_t listMode, int64_t postType);
+QC_EXPORT unsigned getOrganization(uint64_t listMode);
+QC_EXPORT unsigned postOrganizationWithID(int64_t queueID, const QString& name, int64_t postType);
+QC_EXPORT unsigned postOrganization(const QString& name);
+QC_EXPORT unsigned putOrganizationWithID(int64_t queueID, const QVariantMap& change, int64_t postType);
+QC_EXPORT unsigned deleteOrganizationWithID(int64_t queueID, int64_t postType);
+QC_EXPORT unsigned deleteOrganization();
+QC_EXPORT unsigned putOrganizationSerialNumberWithID(int64_t queueID, const QVariantMap& change,
+                                                     int64_t postType);
+QC_EXPORT unsigned putOrganizationMumberWithID(int64_t queueID, const QVariantMap& change, int64_t postType);
+QC_EXPORT unsigned getScanLogListWithID(int64_t queueID, const QString& batchID, int64_t postType);
+QC_EXPORT unsigned getScanLogList(const QString& batchID);
+
 #if !defined(QC_CLASSIC_BUILD)
 // ---- data sync and storage (not in the classic build)
 QC_EXPORT unsigned getDataSyncSettingWithID(int64_t queueID, int64_t postType);
