@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QJsonDocument>
+#include <QLocale>
 
 using namespace qctest;
 
@@ -539,6 +540,76 @@ TEST_F(Resources, OrganizationAndScanLog) {
     signIn();
     checkRefusals({{"list mode 2", [] { return getOrganization(2); }, 1},
                    {"empty batch", [] { return getScanLogList(""); }, 1}});
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Resources, DocumentsTheirListQueryAndTheImageProcessingFamily) {
+    const auto onLocaleBase = [] {
+        qc::updateState([](QCModuleState& s) { s.f_region_locale_qcloud_url = base().chopped(1); });
+    };
+    checkRows({
+        {"list page",
+         [] { return getDocumentList("", 20, 4, 0, "D-9", 2); },
+         "GET",
+         "/api/v5/document?count=20&document_type=receipt&start_id=D-9&direction=older",
+         "Bearer",
+         {}},
+        {"list without filters",
+         [] { return getDocumentList("", 0, 0, 0, "", 0); },
+         "GET",
+         "/api/v5/document",
+         "Bearer",
+         {}},
+        {"document", [] { return getDocument("D-1"); }, "GET", "/api/v5/document/D-1", "Bearer", {}},
+        {"document change", [] { return updateDocumentWithID(1, "D-1", 2, "Title", "", "", true, 0); }, "PUT",
+         "/api/v5/document/D-1", "Bearer",
+         "{\n    \"document_type\": \"card\",\n    \"isPdfUnitId\": \"true\",\n    \"title\": "
+         "\"Title\"\n}\n"},
+        {"unit removal",
+         [] { return deleteDocumentWithID(1, "U-1", true, 0); },
+         "DELETE",
+         "/api/v5/document/U-1?isPdfUnitId=true",
+         "Bearer",
+         {}},
+        {"OCR text under client credentials",
+         [onLocaleBase] {
+             onLocaleBase();
+             return getOCRTextWithID(1, "P-1", "MOB-1", 1, "jwt", 0);
+         },
+         "GET",
+         "/api/ocrtext/P-1",
+         "Basic",
+         {}},
+    });
+    // The caller's token in any other mode, and the mobile identifier.
+    signIn();
+    onLocaleBase();
+    server().clearRequests();
+    Replies replies;
+    ASSERT_EQ(getDocumentForImageProcWithID(1, "P-1", "MOB-1", 0, "jwt-token", true, 1), 0u);
+    ASSERT_TRUE(replies.waitForAnswers(1));
+    const auto sent = server().requests();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].target, "/api/document/P-1?need_progress=true");
+    EXPECT_EQ(sent[0].header("authorization"), "Bearer jwt-token");
+    EXPECT_EQ(sent[0].header("x-quvindra-mobileuuid"), "MOB-1");
+
+    // Under Arabic the document list asks for English.
+    QLocale::setDefault(QLocale(QLocale::Arabic, QLocale::Egypt));
+    server().clearRequests();
+    Replies arabic;
+    ASSERT_EQ(getDocument("D-1"), 0u);
+    ASSERT_TRUE(arabic.waitForAnswers(1));
+    QLocale::setDefault(QLocale::c());
+    EXPECT_EQ(server().requests()[0].header("accept-language"), "en");
+
+    checkRefusals(
+        {{"no mobile identifier", [] { return getOCRTextWithID(1, "P-1", "", 1, "", 0); }, 1},
+         {"document type 17", [] { return updateDocumentWithID(1, "D-1", 17, "", "", "", false, 0); }, 1},
+         {"document id with a path", [] { return getDocument("a/b"); }, 1}});
 }
 
 } // namespace

@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
@@ -375,7 +376,11 @@ struct CloudServer::Impl {
                               {"social_login_url", QString::fromStdString(b + "social/")}});
         }
         const std::string auth = r.header("authorization");
-        if (auth.rfind("Bearer ", 0) == 0 && !liveAccessToken(auth.substr(7)))
+        // The image-processing family (paths without a version) carries the caller's own token, which
+        // this stand-in does not issue.
+        const bool versioned = r.path.size() > 6 && r.path.rfind("/api/v", 0) == 0 && std::isdigit(r.path[6]);
+        const bool issuedTokens = versioned || r.path.rfind("/api/DeviceAuth", 0) == 0;
+        if (issuedTokens && auth.rfind("Bearer ", 0) == 0 && !liveAccessToken(auth.substr(7)))
             return unauthorized("invalid_token", "The access token is expired");
         if (auth.rfind("Basic ", 0) == 0 && !basicMatches(auth))
             return unauthorized("invalid_client", "Invalid client");

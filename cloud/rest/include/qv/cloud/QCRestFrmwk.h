@@ -299,6 +299,36 @@ QC_EXPORT unsigned getConcurUsersListWithID(int64_t queueID, int64_t postType);
 QC_EXPORT unsigned getConcurDelegatorWithID(int64_t queueID, int64_t postType);
 QC_EXPORT unsigned putConcurDelegatorWithID(int64_t queueID, const QString& delegator, int64_t postType);
 
+// ---- documents, and the documents of the image-processing service
+QC_EXPORT unsigned HandleDocumentFunc(QCHttpMethodType method, QCRestFuncType type,
+                                      const QVariantMap& params);
+QC_EXPORT unsigned getDocumentListWithID(int64_t queueID, const QString& documentID, int64_t count,
+                                         uint64_t documentType, uint64_t status, const QString& startID,
+                                         uint64_t direction, int64_t postType);
+QC_EXPORT unsigned getDocumentList(const QString& documentID, int64_t count, uint64_t documentType,
+                                   uint64_t status, const QString& startID, uint64_t direction);
+QC_EXPORT unsigned getDocumentListByUnitIDWithID(int64_t queueID, const QString& unitID, uint64_t count,
+                                                 uint64_t documentType, uint64_t status,
+                                                 const QString& startID, uint64_t direction,
+                                                 int64_t postType);
+QC_EXPORT unsigned getDocumentWithID(int64_t queueID, const QString& documentID, int64_t postType);
+QC_EXPORT unsigned getDocument(const QString& documentID);
+QC_EXPORT unsigned updateDocumentWithID(int64_t queueID, const QString& documentID, uint64_t documentType,
+                                        const QString& title, const QString& extractedDate,
+                                        const QString& fileName, bool isPdfUnitID, int64_t postType);
+QC_EXPORT unsigned deleteDocumentWithID(int64_t queueID, const QString& documentID, bool isPdfUnitID,
+                                        int64_t postType);
+QC_EXPORT unsigned getListofDocumentWithID(int64_t queueID, const QString& mobileID, int64_t mode,
+                                           const QString& token, int64_t postType);
+QC_EXPORT unsigned getDocumentForImageProcWithID(int64_t queueID, const QString& documentID,
+                                                 const QString& mobileID, int64_t mode, const QString& token,
+                                                 bool needProgress, int64_t postType);
+QC_EXPORT unsigned deleteDocumentForImageWithID(int64_t queueID, const QString& documentID,
+                                                const QString& mobileID, int64_t mode, const QString& token,
+                                                int64_t postType);
+QC_EXPORT unsigned getOCRTextWithID(int64_t queueID, const QString& documentID, const QString& mobileID,
+                                    int64_t mode, const QString& token, int64_t postType);
+
 // ---- organization and scan logs
 QC_EXPORT unsigned getOrganizationWithID(int64_t queueID, uint64_t listMode, int64_t postType);
 QC_EXPORT unsigned getOrganization(uint64_t listMode);

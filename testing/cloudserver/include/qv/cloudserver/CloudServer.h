@@ -9,7 +9,8 @@
 // Answers: the token endpoint ("/api/oauth2/token": password and refresh grants under the client's
 // Basic authorisation), the region look-ups ("/api/region/<locale>"), and every other path with a
 // canned reply (setReply) or "{}", after the authorisation it carries has been checked (Bearer: a
-// live access token; Basic: the client credentials). A fault scripted for a path is taken, in order,
+// live access token on the versioned paths, any token on the image-processing paths without a
+// version; Basic: the client credentials). A fault scripted for a path is taken, in order,
 // before the normal answer.
 
 #include <QByteArray>
