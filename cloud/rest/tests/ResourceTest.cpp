@@ -613,3 +613,61 @@ TEST_F(Resources, DocumentsTheirListQueryAndTheImageProcessingFamily) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Resources, ImageProcessingSettingsMetadataAndBatches) {
+    checkRows({
+        {"setting without profile",
+         [] { return getImageProcessingSetting(""); },
+         "GET",
+         "/api/v14/imageprocessingsetting",
+         "Bearer",
+         {}},
+        {"setting of a profile",
+         [] { return getImageProcessingSetting("P-1"); },
+         "GET",
+         "/api/v14/imageprocessingsetting?prof_id=P-1",
+         "Bearer",
+         {}},
+        {"setting update",
+         [] {
+             return updateImageProcessingSettingWithID(1, QVariantMap{{"feed", 1}}, 0);
+         },
+         "POST", "/api/v15/imageprocessingsetting", "Bearer",
+         "{\n    \"feed\": \"1\",\n    \"use_default\": \"0\"\n}\n"},
+        {"quick-menu setting before sign-in",
+         [] { return getZerevErerProcessingSettingBasicAuthReplyWithID(1, 0, "US"); },
+         "GET",
+         "/api/v12/ActionPickerClassicProcessingSettingwithbasicauth?countrycode=US",
+         "Basic",
+         {}},
+        {"metadata",
+         [] {
+             return putMetaInfoWithID(1, "I-1", QVariantMap{{"k", "v"}}, 0);
+         },
+         "PUT", "/api/v5/metainfo/I-1", "Bearer", "{\n    \"k\": \"v\"\n}\n"},
+        {"batch list page",
+         [] { return getBatchList(10, "B-1", 1, ""); },
+         "GET",
+         "/api/v5/batch/withdocuments?count=10&start_id=B-1&direction=newer",
+         "Bearer",
+         {}},
+        {"batch list", [] { return getBatchList(0, "", 0, ""); }, "GET", "/api/v5/batch", "Bearer", {}},
+        {"batch start", [] { return putBatchWithID(1, "B-1", 4, 0); }, "PUT", "/api/v5/batch/B-1", "Bearer",
+         "{\n    \"execute_type\": \"start\",\n    \"total_number_of_pages\": 4\n}\n"},
+        {"batch removal",
+         [] { return deleteBatchWithID(1, "B-1", 0); },
+         "DELETE",
+         "/api/v5/batch/B-1",
+         "Bearer",
+         {}},
+    });
+    signIn();
+    checkRefusals(
+        {{"metadata without image", [] { return getMetaInfoWithID(1, "", 0); }, 5},
+         {"setting absent", [] { return updateImageProcessingSettingWithID(1, std::nullopt, 0); }, 1},
+         {"batch without id", [] { return putBatchWithID(1, "", 1, 0); }, 1}});
+}
+
+} // namespace

@@ -329,6 +329,30 @@ QC_EXPORT unsigned deleteDocumentForImageWithID(int64_t queueID, const QString& 
 QC_EXPORT unsigned getOCRTextWithID(int64_t queueID, const QString& documentID, const QString& mobileID,
                                     int64_t mode, const QString& token, int64_t postType);
 
+// ---- image-processing settings, metadata and batches
+QC_EXPORT unsigned HandleImageProcessingSettingFunc(QCHttpMethodType method, QCRestFuncType type,
+                                                    const QVariantMap& params);
+QC_EXPORT unsigned getImageProcessingSettingWithID(int64_t queueID, const QString& profileID,
+                                                   int64_t postType);
+QC_EXPORT unsigned getImageProcessingSetting(const QString& profileID);
+QC_EXPORT unsigned updateImageProcessingSettingWithID(int64_t queueID,
+                                                      const std::optional<QVariantMap>& setting,
+                                                      int64_t postType);
+QC_EXPORT unsigned getZerevErerProcessingSettingWithID(int64_t queueID, bool fromQuickMenu, int64_t postType);
+QC_EXPORT unsigned getZerevErerProcessingSettingBasicAuthReplyWithID(int64_t queueID, int64_t postType,
+                                                                     const QString& countryCode);
+QC_EXPORT unsigned getMetaInfoWithID(int64_t queueID, const QString& imageID, int64_t postType);
+QC_EXPORT unsigned putMetaInfoWithID(int64_t queueID, const QString& imageID,
+                                     const std::optional<QVariantMap>& metaInfo, int64_t postType);
+QC_EXPORT unsigned HandleBatchFunc(QCHttpMethodType method, QCRestFuncType type, const QVariantMap& params);
+QC_EXPORT unsigned getBatchListWithID(int64_t queueID, int64_t pageSize, const QString& startBatchID,
+                                      uint64_t direction, const QString& startDate, int64_t postType);
+QC_EXPORT unsigned getBatchList(int64_t pageSize, const QString& startBatchID, uint64_t direction,
+                                const QString& startDate);
+QC_EXPORT unsigned postBatchWithID(int64_t queueID, const QString& profileID, int64_t postType);
+QC_EXPORT unsigned putBatchWithID(int64_t queueID, const QString& batchID, uint64_t pages, int64_t postType);
+QC_EXPORT unsigned deleteBatchWithID(int64_t queueID, const QString& batchID, int64_t postType);
+
 // ---- organization and scan logs
 QC_EXPORT unsigned getOrganizationWithID(int64_t queueID, uint64_t listMode, int64_t postType);
 QC_EXPORT unsigned getOrganization(uint64_t listMode);
