@@ -1,12 +1,19 @@
 #pragma once
 
-// The maker's firmware-information service and the daemon's cache of its answers. A firmware
-// record is a dictionary ("latest_version", "summary_url", "download_url", "cloud_error_code", ...);
-// the cache keeps, per day and scanner serial number, the record last found for that scanner.
+// The maker's firmware-information service, asked through the cloud client, and the daemon's cache
+// of its answers. A firmware record is a dictionary ("latest_version", "summary_url",
+// "download_url", "cloud_error_code", ...); the cache keeps, per day and scanner serial number, the
+// record last found for that scanner. The service's base address and the client credentials come
+// from the machine-wide cloud information file; without them the cloud is not available.
+//
+// The look-ups block the calling thread (at most 20 s each) until the client's reply notification
+// for this object arrives; call them from a worker thread (on the main thread they run its event
+// loop while they wait).
 
 #include <QString>
 #include <QVariantMap>
 
+#include <cstdint>
 #include <optional>
 
 namespace qv::resident {
@@ -19,7 +26,9 @@ inline constexpr int kFirmCloudUnreachable = 0x30001;
 class QVQcloudGetFirmInfo {
 public:
     // `config` keeps the cache (its main configuration); may be null: no cache then.
-    explicit QVQcloudGetFirmInfo(QVMonitorConfig* config) : m_config(config) {}
+    explicit QVQcloudGetFirmInfo(QVMonitorConfig* config);
+    QVQcloudGetFirmInfo(const QVQcloudGetFirmInfo&) = delete;
+    QVQcloudGetFirmInfo& operator=(const QVQcloudGetFirmInfo&) = delete;
 
     // Resolves the service's domain: nullopt when there is none, else the domain reply (its
     // "cloud_error_code" is 0 when the domain may be asked).
@@ -35,6 +44,8 @@ public:
 
 private:
     QVMonitorConfig* m_config;
+    // This object's queue id in the client's replies.
+    int64_t m_serialID;
 };
 
 } // namespace qv::resident

@@ -1,5 +1,10 @@
 #include "QVDispatch/NotificationCenter.h"
 
+#include "QVDispatch/SerialQueue.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+
 #include <algorithm>
 
 namespace qv {
@@ -41,6 +46,57 @@ void NotificationCenter::post(const QString& name, const void* sender, const QVa
         }
         if (stillObserving && *callback) (*callback)(note);
     }
+}
+
+bool NotificationCenter::enqueue(const Notification& note, PostingStyle style,
+                                 std::shared_ptr<const void> keepAlive) {
+    if (!isMainThread()) return false;
+    auto same = [&](const Waiting& w) { return w.note.name == note.name && w.note.sender == note.sender; };
+    if (style == PostingStyle::PostNow) {
+        std::erase_if(idle_, same);
+        post(note.name, note.sender, note.userInfo);
+        return true;
+    }
+    auto waiting = std::find_if(idle_.begin(), idle_.end(), same);
+    if (waiting != idle_.end()) {
+        waiting->note.userInfo = note.userInfo;
+        waiting->keepAlive = std::move(keepAlive);
+        return true;
+    }
+    idle_.push_back({note, std::move(keepAlive)});
+    if (!flushScheduled_) {
+        // A zero-interval timer (not a posted call) fires once the loop has handled what is pending.
+        auto* timer = new QTimer(QCoreApplication::instance());
+        timer->setSingleShot(true);
+        timer->setInterval(0);
+        auto fired = std::make_shared<bool>(false);
+        QObject::connect(timer, &QTimer::timeout, timer, [this, timer, fired] {
+            *fired = true;
+            timer->deleteLater();
+            flushIdle();
+        });
+        // The application ended first: what waits is dropped, and the next application starts afresh.
+        QObject::connect(timer, &QObject::destroyed, [this, fired] {
+            if (*fired) return;
+            flushScheduled_ = false;
+            idle_.clear();
+        });
+        timer->start();
+        flushScheduled_ = true;
+    }
+    return true;
+}
+
+std::size_t NotificationCenter::idleQueueCount() const {
+    return idle_.size();
+}
+
+void NotificationCenter::flushIdle() {
+    flushScheduled_ = false;
+    std::vector<Waiting> due;
+    due.swap(idle_);
+    for (const Waiting& w : due)
+        post(w.note.name, w.note.sender, w.note.userInfo);
 }
 
 } // namespace qv

@@ -244,3 +244,40 @@ TEST(MainQueue, ABlockForAnObjectRunsOnlyWhileTheObjectLives) {
     app.exec();
     EXPECT_EQ(ran, (std::vector<QString>{"kept"}));
 }
+
+TEST(NotificationQueue, PostNowDeliversAtOnceAndWhenIdleOnceTheLoopIsIdleCoalesced) {
+    int argc = 0;
+    QCoreApplication app(argc, nullptr);
+    NotificationCenter c;
+    int a = 0, b = 0;
+    std::vector<QString> log;
+    c.addObserver("N", nullptr, [&](const Notification& n) {
+        log.push_back((n.sender == &a ? "a:" : "b:") + n.userInfo["v"].toString());
+    });
+    EXPECT_FALSE(std::async(std::launch::async, [&] {
+                     return c.enqueue({"N", &a, {}}, PostingStyle::PostNow);
+                 }).get()); // not the main thread
+
+    std::vector<QString> whenTaskReturned;
+    auto keep = std::make_shared<int>(0);
+    std::weak_ptr<int> kept = keep;
+    mainQueueAsync([&] {
+        c.enqueue({"N", &a, {{"v", "1"}}}, PostingStyle::PostWhenIdle, std::move(keep));
+        c.enqueue({"N", &b, {{"v", "2"}}}, PostingStyle::PostWhenIdle);
+        c.enqueue({"N", &a, {{"v", "3"}}}, PostingStyle::PostWhenIdle); // takes the place of "1"
+        c.enqueue({"N", &b, {{"v", "4"}}}, PostingStyle::PostNow);      // drops the waiting "2"
+        whenTaskReturned = log;
+        EXPECT_EQ(c.idleQueueCount(), 1u);
+    });
+    QTimer::singleShot(5000, &app, &QCoreApplication::quit);
+    QTimer idle;
+    QObject::connect(&idle, &QTimer::timeout, [&] {
+        if (log.size() >= 2) app.quit();
+    });
+    idle.start(1);
+    app.exec();
+    EXPECT_EQ(whenTaskReturned, (std::vector<QString>{"b:4"}));
+    EXPECT_EQ(log, (std::vector<QString>{"b:4", "a:3"}));
+    EXPECT_TRUE(kept.expired());
+    EXPECT_EQ(c.idleQueueCount(), 0u);
+}

@@ -1,0 +1,261 @@
+// Image-processing settings, image metadata and scan batches.
+
+#include "QCResources.h"
+
+#include "qv/cloud/QCConvert.h"
+
+namespace qc {
+
+namespace {
+
+class QCImageProcessingSettingJson : public QCBaseJson {
+public:
+    using QCBaseJson::QCBaseJson;
+
+protected:
+    void initURL() override {
+        switch (funcType) {
+        case 6: {
+            const QString profile = dictParams.value(QStringLiteral("prof_id")).toString();
+            _strURL = joinPath(joinPath(_strURL, QStringLiteral("api/v14/")),
+                               QStringLiteral("imageprocessingsetting"));
+            if (!profile.isEmpty()) _strURL += QStringLiteral("?prof_id=") + profile;
+            break;
+        }
+        case 7:
+            _strURL = joinPath(joinPath(_strURL, QStringLiteral("api/v15/")),
+                               QStringLiteral("imageprocessingsetting"));
+            break;
+        case 94:
+            _strURL = joinPath(joinPath(_strURL, QStringLiteral("api/v12/")),
+                               QStringLiteral("ActionPickerClassicProcessingSetting"));
+            break;
+        case 127:
+            _strURL =
+                joinPath(joinPath(_strURL, QStringLiteral("api/v12/")),
+                         QStringLiteral("ActionPickerClassicProcessingSettingwithbasicauth?countrycode=") +
+                             dictParams.value(QStringLiteral("countrycode")).toString());
+            break;
+        default:
+            _strURL = joinPath(joinPath(_strURL, QStringLiteral("api/v14/")),
+                               QStringLiteral("imageprocessingsetting"));
+            break;
+        }
+    }
+    void setPostContent(QCURLRequest& request) override {
+        if (funcType == 127) {
+            request.setHeader("Authorization", basicAuthorization().toUtf8());
+            return;
+        }
+        request.setHeader("Authorization", bearerAuthorization().toUtf8());
+        if (funcType == 94 && dictParams.value(QStringLiteral("QC_ZerevErer")).toBool())
+            request.setHeader("Request-From", "ActionPickerClassic");
+        if (funcType == 7) {
+            const QVariantMap setting = dictParams.value(QStringLiteral("IMAGEPROCESSINGSETTING")).toMap();
+            SDKLog(__func__, QStringLiteral("QCRestFuncType = %1, Json data from App = %2")
+                                 .arg(::getFuncName(funcType), describeForLog(setting)));
+            request.setJsonBody(getStringEntriesDictionaryForFuncType(setting, 7), false);
+        }
+    }
+};
+
+class QCMetaInfoJson : public QCBaseJson {
+public:
+    using QCBaseJson::QCBaseJson;
+
+protected:
+    void initURL() override {
+        if (dictParams.contains(QStringLiteral("image_id")))
+            _strURL =
+                joinPath(joinPath(joinPath(_strURL, QStringLiteral("api/v5/")), QStringLiteral("metainfo")),
+                         dictParams.value(QStringLiteral("image_id")).toString());
+    }
+    void setPostContent(QCURLRequest& request) override {
+        if (funcType == 80) {
+            const QVariant meta = dictParams.value(QStringLiteral("metainfo"));
+            SDKLog(__func__, QStringLiteral("QCRestFuncType = %1, Json data from App = %2")
+                                 .arg(::getFuncName(funcType), describeForLog(meta)));
+            if (meta.typeId() != QMetaType::QVariantMap) {
+                QCLog(__func__, QStringLiteral("object \"dictMetaInfo\" is not an valid json object."));
+                return;
+            }
+            request.setJsonBody(meta, false);
+        }
+        request.setHeader("Authorization", bearerAuthorization().toUtf8());
+    }
+};
+
+class QCBatchJson : public QCBaseJson {
+public:
+    using QCBaseJson::QCBaseJson;
+
+protected:
+    void initURL() override {
+        const QString batch = joinPath(joinPath(_strURL, QStringLiteral("api/v5/")), QStringLiteral("batch"));
+        auto value = [this](const char* key) { return dictParams.value(QLatin1String(key)).toString(); };
+        switch (funcType) {
+        case 0: {
+            const qulonglong count = dictParams.value(QStringLiteral("BATCH_COUNT")).toULongLong();
+            const auto direction = GetBatchListDirectionStringValue(
+                QCRestDirectionType(dictParams.value(QStringLiteral("BATCHLISTDIRECTION")).toULongLong()));
+            QString query;
+            if (count >= 1) query = QStringLiteral("count=%1").arg(count);
+            const auto add = [&](const char* field, const QString& v) {
+                if (v.isEmpty()) return;
+                if (!query.isEmpty()) query += QLatin1Char('&');
+                query += QLatin1String(field) + QLatin1Char('=') + v;
+            };
+            add("start_id", value("BATCH_ID"));
+            add("direction", direction.value_or(QString()));
+            add("start_date", value("BATCHSTARTDATE"));
+            _strURL = query.isEmpty() ? batch : joinPath(batch, QStringLiteral("withdocuments?") + query);
+            break;
+        }
+        case 1:
+        case 46:
+            _strURL = joinPath(batch, value("batch_id"));
+            break;
+        default:
+            _strURL = batch;
+            break;
+        }
+    }
+    void setPostContent(QCURLRequest& request) override {
+        if (funcType == 46) {
+            QVariantMap body;
+            for (const char* key : {"execute_type", "total_number_of_pages", "prof_id"})
+                if (dictParams.contains(QLatin1String(key)))
+                    body.insert(QLatin1String(key), dictParams.value(QLatin1String(key)));
+            SDKLog(__func__, QStringLiteral("QCRestFuncType = %1, Json data from App = %2")
+                                 .arg(::getFuncName(funcType), describeForLog(body)));
+            request.setJsonBody(body, false);
+        }
+        request.setHeader("Authorization", bearerAuthorization().toUtf8());
+    }
+};
+
+template <class T> unsigned perform(QCHttpMethodType method, QCRestFuncType type, const QVariantMap& params) {
+    auto request = std::make_shared<T>(params);
+    request->httpMethodType = method;
+    request->funcType = type;
+    request->serialID = params.value(QC_Serial_ID).toLongLong();
+    request->postType = params.value(QC_POST_TYPE).toLongLong();
+    return request->connectToQCloud();
+}
+
+QVariantMap withQueue(QVariantMap params, int64_t queueID, int64_t postType) {
+    params.insert(QC_Serial_ID, qlonglong(queueID));
+    params.insert(QC_POST_TYPE, qlonglong(postType));
+    return params;
+}
+
+bool signedIn() {
+    return !state().f_accessToken.isEmpty();
+}
+
+bool plainPathValue(const QString& v) {
+    return isPlainFieldValue(v) && !v.contains(QLatin1Char('/')) && !v.contains(QLatin1Char('?'));
+}
+
+} // namespace
+
+} // namespace qc
+
+using namespace qc;
+
+unsigned HandleImageProcessingSettingFunc(QCHttpMethodType method, QCRestFuncType type,
+                                          const QVariantMap& params) {
+    return perform<QCImageProcessingSettingJson>(method, type, params);
+}
+
+unsigned getImageProcessingSettingWithID(int64_t queueID, const QString& profileID, int64_t postType) {
+    if (!signedIn()) return 2;
+    if (!plainPathValue(profileID)) return 1;
+    QVariantMap params;
+    if (!profileID.isEmpty()) params.insert("prof_id", profileID);
+    return HandleImageProcessingSettingFunc(QCHttpMethodType_GET, 6, withQueue(params, queueID, postType));
+}
+unsigned getImageProcessingSetting(const QString& profileID) {
+    return getImageProcessingSettingWithID(0, profileID, 0);
+}
+
+unsigned updateImageProcessingSettingWithID(int64_t queueID, const std::optional<QVariantMap>& setting,
+                                            int64_t postType) {
+    if (!signedIn()) return 2;
+    if (!setting) return 1;
+    QVariantMap copy = *setting;
+    if (!copy.contains("use_default")) copy.insert("use_default", false);
+    return HandleImageProcessingSettingFunc(QCHttpMethodType_POST, 7,
+                                            withQueue({{"IMAGEPROCESSINGSETTING", copy}}, queueID, postType));
+}
+
+unsigned getZerevErerProcessingSettingWithID(int64_t queueID, bool fromQuickMenu, int64_t postType) {
+    if (!signedIn()) return 2;
+    return HandleImageProcessingSettingFunc(QCHttpMethodType_GET, 94,
+                                            withQueue({{"QC_ZerevErer", fromQuickMenu}}, queueID, postType));
+}
+
+unsigned getZerevErerProcessingSettingBasicAuthReplyWithID(int64_t queueID, int64_t postType,
+                                                           const QString& countryCode) {
+    if (!isPlainFieldValue(countryCode)) return 1;
+    return HandleImageProcessingSettingFunc(QCHttpMethodType_GET, 127,
+                                            withQueue({{"countrycode", countryCode}}, queueID, postType));
+}
+
+unsigned getMetaInfoWithID(int64_t queueID, const QString& imageID, int64_t postType) {
+    if (!signedIn()) return 2;
+    if (imageID.isEmpty() || !plainPathValue(imageID)) return 5;
+    return perform<QCMetaInfoJson>(QCHttpMethodType_GET, 79,
+                                   withQueue({{"image_id", imageID}}, queueID, postType));
+}
+
+unsigned putMetaInfoWithID(int64_t queueID, const QString& imageID,
+                           const std::optional<QVariantMap>& metaInfo, int64_t postType) {
+    if (!signedIn()) return 2;
+    if (!metaInfo || imageID.isEmpty() || !plainPathValue(imageID)) return 5;
+    return perform<QCMetaInfoJson>(
+        QCHttpMethodType_PUT, 80,
+        withQueue({{"image_id", imageID}, {"metainfo", *metaInfo}}, queueID, postType));
+}
+
+unsigned HandleBatchFunc(QCHttpMethodType method, QCRestFuncType type, const QVariantMap& params) {
+    return perform<QCBatchJson>(method, type, params);
+}
+
+unsigned getBatchListWithID(int64_t queueID, int64_t pageSize, const QString& startBatchID,
+                            uint64_t direction, const QString& startDate, int64_t postType) {
+    if (!signedIn()) return 2;
+    if (!isPlainFieldValue(startBatchID) || !isPlainFieldValue(startDate)) return 1;
+    QVariantMap params;
+    if (pageSize > 0) params.insert("BATCH_COUNT", qulonglong(pageSize));
+    if (!startBatchID.isEmpty()) params.insert("BATCH_ID", startBatchID);
+    if (direction == 1 || direction == 2) params.insert("BATCHLISTDIRECTION", qulonglong(direction));
+    if (!startDate.isEmpty()) params.insert("BATCHSTARTDATE", startDate);
+    return HandleBatchFunc(QCHttpMethodType_GET, 0, withQueue(params, queueID, postType));
+}
+unsigned getBatchList(int64_t pageSize, const QString& startBatchID, uint64_t direction,
+                      const QString& startDate) {
+    return getBatchListWithID(0, pageSize, startBatchID, direction, startDate, 0);
+}
+
+unsigned postBatchWithID(int64_t queueID, const QString& profileID, int64_t postType) {
+    if (!signedIn()) return 2;
+    if (profileID.isNull()) return 1;
+    return HandleBatchFunc(QCHttpMethodType_POST, 45, withQueue({{"prof_id", profileID}}, queueID, postType));
+}
+
+unsigned putBatchWithID(int64_t queueID, const QString& batchID, uint64_t pages, int64_t postType) {
+    if (!signedIn()) return 2;
+    if (batchID.isEmpty() || !plainPathValue(batchID)) return 1;
+    return HandleBatchFunc(
+        QCHttpMethodType_PUT, 46,
+        withQueue(
+            {{"batch_id", batchID}, {"total_number_of_pages", qulonglong(pages)}, {"execute_type", "start"}},
+            queueID, postType));
+}
+
+unsigned deleteBatchWithID(int64_t queueID, const QString& batchID, int64_t postType) {
+    if (!signedIn()) return 2;
+    if (batchID.isEmpty() || !plainPathValue(batchID)) return 1;
+    return HandleBatchFunc(QCHttpMethodType_DELETE, 1, withQueue({{"batch_id", batchID}}, queueID, postType));
+}

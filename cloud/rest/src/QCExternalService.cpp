@@ -1,0 +1,167 @@
+// The outside services the account can use and the expense service's settings.
+
+#include "QCResources.h"
+
+#include "qv/cloud/QCConvert.h"
+
+namespace qc {
+
+namespace {
+
+class QCExternalServiceJson : public QCBaseJson {
+public:
+    using QCBaseJson::QCBaseJson;
+
+protected:
+    void initURL() override {
+        switch (funcType) {
+        case 8: {
+            QString path = QStringLiteral("externalservice");
+            const qulonglong type = dictParams.value(QStringLiteral("EXTERNALSERVICETYPE")).toULongLong();
+            if (type != 0)
+                path += QStringLiteral("?type=") +
+                        GetExDocumentTypeString(QCExDocType(int64_t(type))).value_or(QString());
+            _strURL = joinPath(joinPath(_strURL, QStringLiteral("api/v11/")), path);
+            break;
+        }
+        case 125:
+            _strURL = joinPath(joinPath(_strURL, QStringLiteral("api/v11/")),
+                               QStringLiteral("zerevererservice?countrycode=") +
+                                   dictParams.value(QStringLiteral("countrycode")).toString());
+            break;
+        case 99:
+            _strURL = joinPath(joinPath(_strURL, QStringLiteral("api/v12/")),
+                               QStringLiteral("signedinexternalservices"));
+            break;
+        default:
+            break;
+        }
+    }
+    void setPostContent(QCURLRequest& request) override {
+        if (funcType == 125) {
+            request.setHeader("Authorization", basicAuthorization().toUtf8());
+            return;
+        }
+        if (dictParams.value(QStringLiteral("QC_ZerevErer")).toBool())
+            request.setHeader("Request-From", "ActionPickerClassic");
+        request.setHeader("Authorization", bearerAuthorization().toUtf8());
+    }
+};
+
+class QCConcurJson : public QCBaseJson {
+public:
+    using QCBaseJson::QCBaseJson;
+
+protected:
+    void initURL() override {
+        const char* resource = funcType == 62                       ? "concuruserslist"
+                               : (funcType == 84 || funcType == 85) ? "concurdelegator"
+                                                                    : "concursettings";
+        _strURL = joinPath(joinPath(_strURL, QStringLiteral("api/v5/")), QLatin1String(resource));
+    }
+    void setPostContent(QCURLRequest& request) override {
+        request.setHeader("Authorization", bearerAuthorization().toUtf8());
+        if (funcType == 61)
+            request.setJsonBody(
+                QVariantMap{{"mode", dictParams.value(QStringLiteral("mode")).toBool() ? "true" : "false"}},
+                false);
+        if (funcType == 85)
+            request.setJsonBody(QVariantMap{{"delegator", dictParams.value(QStringLiteral("delegator"))}},
+                                false);
+    }
+};
+
+template <class T> unsigned perform(QCHttpMethodType method, QCRestFuncType type, const QVariantMap& params) {
+    auto request = std::make_shared<T>(params);
+    request->httpMethodType = method;
+    request->funcType = type;
+    request->serialID = params.value(QC_Serial_ID).toLongLong();
+    request->postType = params.value(QC_POST_TYPE).toLongLong();
+    return request->connectToQCloud();
+}
+
+QVariantMap withQueue(QVariantMap params, int64_t queueID, int64_t postType) {
+    params.insert(QC_Serial_ID, qlonglong(queueID));
+    params.insert(QC_POST_TYPE, qlonglong(postType));
+    return params;
+}
+
+bool signedIn() {
+    return !state().f_accessToken.isEmpty();
+}
+
+} // namespace
+
+} // namespace qc
+
+using namespace qc;
+
+unsigned HandleExternalServiceFunc(QCHttpMethodType method, QCRestFuncType type, const QVariantMap& params) {
+    if (!signedIn()) return 2;
+    return perform<QCExternalServiceJson>(method, type, params);
+}
+
+unsigned HandleExternalServiceFuncNoToken(QCHttpMethodType method, QCRestFuncType type,
+                                          const QVariantMap& params) {
+    return perform<QCExternalServiceJson>(method, type, params);
+}
+
+unsigned getExternalServicesListWithID(int64_t queueID, int64_t documentType, bool fromQuickMenu,
+                                       int64_t postType) {
+    if (!signedIn()) return 2;
+    if (documentType < -1 || documentType > 8) return 1;
+    return HandleExternalServiceFunc(
+        QCHttpMethodType_GET, 8,
+        withQueue({{"EXTERNALSERVICETYPE", qulonglong(documentType)}, {"QC_ZerevErer", fromQuickMenu}},
+                  queueID, postType));
+}
+unsigned getExternalServicesList(int64_t documentType, bool fromQuickMenu) {
+    return getExternalServicesListWithID(0, documentType, fromQuickMenu, 0);
+}
+unsigned getEmailExternalServicesListWithID(int64_t queueID, int64_t documentType, bool fromQuickMenu,
+                                            int64_t postType) {
+    return getExternalServicesListWithID(queueID, documentType, fromQuickMenu, postType);
+}
+
+unsigned getZerevErerServicesListWithID(int64_t queueID, int64_t documentType, int64_t postType,
+                                        const QString& countryCode) {
+    if (!isPlainFieldValue(countryCode)) return 1;
+    return HandleExternalServiceFuncNoToken(
+        QCHttpMethodType_GET, 125,
+        withQueue({{"EXTERNALSERVICETYPE", qulonglong(documentType)}, {"countrycode", countryCode}}, queueID,
+                  postType));
+}
+
+unsigned deleteSignedInExternalServiceCredentialsWithID(int64_t queueID, bool fromQuickMenu,
+                                                        int64_t postType) {
+    if (!signedIn()) return 2;
+    return HandleExternalServiceFunc(QCHttpMethodType_DELETE, 99,
+                                     withQueue({{"QC_ZerevErer", fromQuickMenu}}, queueID, postType));
+}
+
+unsigned HandleConcurFunc(QCHttpMethodType method, QCRestFuncType type, const QVariantMap& params) {
+    return perform<QCConcurJson>(method, type, params);
+}
+
+unsigned getConcurSettingsWithID(int64_t queueID, int64_t postType) {
+    if (!signedIn()) return 2;
+    return HandleConcurFunc(QCHttpMethodType_GET, 60, withQueue({}, queueID, postType));
+}
+unsigned putConcurSettingsWithID(int64_t queueID, bool mode, int64_t postType) {
+    if (!signedIn()) return 2;
+    return HandleConcurFunc(QCHttpMethodType_PUT, 61, withQueue({{"mode", mode}}, queueID, postType));
+}
+unsigned getConcurUsersListWithID(int64_t queueID, int64_t postType) {
+    if (!signedIn()) return 2;
+    return HandleConcurFunc(QCHttpMethodType_GET, 62, withQueue({}, queueID, postType));
+}
+unsigned getConcurDelegatorWithID(int64_t queueID, int64_t postType) {
+    if (!signedIn()) return 2;
+    return HandleConcurFunc(QCHttpMethodType_GET, 84, withQueue({}, queueID, postType));
+}
+unsigned putConcurDelegatorWithID(int64_t queueID, const QString& delegator, int64_t postType) {
+    if (!signedIn()) return 2;
+    if (delegator.isEmpty()) return 1;
+    return HandleConcurFunc(QCHttpMethodType_PUT, 85,
+                            withQueue({{"delegator", delegator}}, queueID, postType));
+}

@@ -1,0 +1,673 @@
+#include "CloudFixture.h"
+
+#include "qv/cloud/QCRestFrmwk.h"
+
+#include "qv/testing/TestEnv.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QLocale>
+
+using namespace qctest;
+
+namespace {
+
+struct Row {
+    const char* what;
+    std::function<unsigned()> call;
+    const char* method;
+    const char* target; // path and query as the stand-in read them
+    const char* auth;   // "Bearer", "Basic" or ""
+    QByteArray body;
+};
+
+std::string basic() {
+    return "Basic " + QByteArray(QByteArray(kClientId) + ":" + kClientSecret).toBase64().toStdString();
+}
+
+// Each row's call goes out once, as the row says.
+void checkRows(const std::vector<Row>& rows) {
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        signIn();
+        server().clearRequests();
+        Replies replies;
+        ASSERT_EQ(row.call(), 0u);
+        ASSERT_TRUE(replies.waitForAnswers(1)) << "no answer";
+        const auto sent = server().requests();
+        ASSERT_EQ(sent.size(), 1u);
+        EXPECT_EQ(sent[0].method, row.method);
+        EXPECT_EQ(sent[0].target, row.target);
+        const std::string auth = sent[0].header("authorization");
+        if (std::string(row.auth) == "Bearer")
+            EXPECT_EQ(auth, "Bearer " + QCGetModuleState().f_accessToken.toStdString());
+        else if (std::string(row.auth) == "Basic")
+            EXPECT_EQ(auth, basic());
+        else
+            EXPECT_EQ(auth, "");
+        EXPECT_EQ(sent[0].body, row.body);
+        if (!row.body.isEmpty()) {
+            EXPECT_EQ(sent[0].header("content-length"), std::to_string(row.body.size()));
+        }
+    }
+}
+
+struct Refusal {
+    const char* what;
+    std::function<unsigned()> call;
+    unsigned result;
+};
+
+void checkRefusals(const std::vector<Refusal>& refusals) {
+    server().clearRequests();
+    for (const Refusal& r : refusals)
+        EXPECT_EQ(r.call(), r.result) << r.what;
+    Replies::settle();
+    EXPECT_TRUE(server().requests().empty());
+}
+
+class Resources : public ::testing::Test {
+protected:
+    void SetUp() override { server(); }
+    void TearDown() override { Replies::settle(); }
+};
+
+TEST_F(Resources, AccountCallsSendTheirMethodPathAuthorisationAndForm) {
+    checkRows({
+        {"get", [] { return getAccount(); }, "GET", "/api/v9/account", "Bearer", {}},
+        {"check password", [] { return checkPassword("p&w"); }, "POST", "/api/v5/accountcheck", "Bearer",
+         "password=p%26w"},
+        {"register", [] { return registerAccount("a b", "pw", "Asia/Tokyo"); }, "POST", "/api/v5/account",
+         "Basic", "username=a%20b&password=pw&locale=&timezone_id=Asia/Tokyo"},
+        {"check code", [] { return checkAccountCode("u@x", "12/34"); }, "POST", "/api/v5/account", "Basic",
+         "username=u%40x&code=12/34"},
+        {"code by mail", [] { return getAccountCodeByMail("u@x"); }, "PUT", "/api/v5/account", "Bearer",
+         "username=u%40x&mailclass=0&mode=1"},
+        {"password change", [] { return updatePassword("new pw", "c1"); }, "PUT", "/api/v5/account", "Bearer",
+         "password=new%20pw&code=c1&mode=5"},
+        {"temporary password", [] { return getTempPasswordByMail(); }, "PUT", "/api/v5/account", "Bearer",
+         "mailclass=1&mode=3"},
+        {"settings", [] { return updateAccountSettings(true); }, "PUT", "/api/v5/account", "Bearer",
+         "setting_raven=true&mode=6"},
+        {"use", [] { return updateAccountUse(false, ""); }, "PUT", "/api/v5/account", "Bearer",
+         "use=false&mode=7"},
+        {"information", [] { return updateAccountInfoWithID_New(1, "Nick", 3, "Name", true, 0); }, "PUT",
+         "/api/v5/account", "Bearer",
+         "nick_name=Nick&color_id=3&is_improvement=true&mode=8&account_name=Name"},
+        {"information for PDF", [] { return updateAccountInfoForPDFWithID(1, "maps", "", 0); }, "PUT",
+         "/api/v5/account", "Bearer", "mode=8&pdf_clickable_map_provider=maps"},
+        {"password without token", [] { return updatePasswordWithoutToken("u", "tmp", "new"); }, "PUT",
+         "/api/v5/accountnotoken", "Basic", "username=u&provisional_pass=tmp&password=new"},
+        {"delete", [] { return deleteAccount(); }, "DELETE", "/api/v5/account", "Bearer", {}},
+        {"link providers",
+         [] { return getLinkProviderOptionsWithID(1, "", 0); },
+         "GET",
+         "/api/v14/linkprovideroptions?lang=en",
+         "Bearer",
+         {}},
+        {"accountless", [] { return postAccountLess("00:11", "uid", "en_US"); }, "POST",
+         "/api/v12/accountless", "Basic",
+         "{\"locale\":\"en_US\",\"pc_mac_address\":\"00:11\",\"pc_user_id\":\"uid\"}"},
+        {"social sign-in", [] { return postSocialLogin("abc-123"); }, "POST", "/api/v12/SocialLogin", "Basic",
+         "code=abc-123"},
+        {"status without token",
+         [] {
+             setToken("", "", base(), base());
+             qc::updateState([](QCModuleState& s) { s.f_accessToken.clear(); });
+             return getStatus();
+         },
+         "GET",
+         "/api/v5/status",
+         "",
+         {}},
+        {"use policy",
+         [] { return getAcceptableUsePolicy(); },
+         "GET",
+         "/api/v6/acceptableusepolicy",
+         "Bearer",
+         {}},
+        {"use policy update",
+         [] {
+             return putAcceptableUsePolicy({{"eula", "2"}, {"privacy", "3"}});
+         },
+         "PUT", "/api/v6/acceptableusepolicy", "Bearer",
+         "{\n    \"eula\": \"2\",\n    \"privacy\": \"3\"\n}\n"},
+        {"notification information",
+         [] {
+             qc::updateState([](QCModuleState& s) { s.f_region_notify_url = base() + "notify/"; });
+             return getNotifyInfo();
+         },
+         "GET",
+         "/notify/api/v5/notifyinfo",
+         "Bearer",
+         {}},
+        {"nonce from the quick menu", [] { return getNonce(true); }, "GET", "/api/v5/nonce", "Bearer", {}},
+        {"firmware information",
+         [] { return getFirmInfo(3, "0A01", "1033", 0); },
+         "GET",
+         "/api/v5/firminfo?scanner_type=Falcon&current_version=0A01&language=1033&firm_category=0",
+         "Basic",
+         {}},
+        {"firmware information without language",
+         [] { return getFirmInfo(12, "1.0", "", 1); },
+         "GET",
+         "/api/v5/firminfo?scanner_type=Merlin&current_version=1.0&firm_category=1",
+         "Basic",
+         {}},
+    });
+    // The quick menu's nonce names where it comes from.
+    signIn();
+    server().clearRequests();
+    Replies replies;
+    ASSERT_EQ(getNonce(true), 0u);
+    ASSERT_TRUE(replies.waitForAnswers(1));
+    EXPECT_EQ(server().requests()[0].header("request-from"), "ActionPickerClassic");
+}
+
+TEST_F(Resources, DeviceAndScanSettingCallsSendTheirMethodPathAuthorisationAndBody) {
+    const QVariantMap local{{"color_mode", 3}, {"image_quality", 300}, {"paper_handling", 1},
+                            {"paper_size", 3}, {"compression", 2},     {"mode_select_params", 1},
+                            {"prof_id", "P-1"}};
+    checkRows({
+        {"device list", [] { return getDeviceList(); }, "GET", "/api/v5/device", "Bearer", {}},
+        {"device", [] { return updateDevice("SN1", 11, "Desk", "", 1); }, "POST", "/api/v10/device", "Bearer",
+         QJsonDocument::fromVariant(QVariantMap{{"scanner_type", "Harrier"},
+                                                {"serial_no", "SN1"},
+                                                {"scanner_name", "Desk"},
+                                                {"call_timing", "0"},
+                                                {"firm_category", 1}})
+             .toJson(QJsonDocument::Indented)},
+        {"availability", [] { return putDevice("00:11,22:33"); }, "PUT", "/api/v5/device/available", "Bearer",
+         "mac_address_list=00:11,22:33"},
+        {"delete", [] { return deleteDevice("SN1"); }, "DELETE", "/api/v5/device/SN1", "Bearer", {}},
+        {"delete by query",
+         [] { return deleteDeviceByQueryParamWithID(1, "SN1", 0); },
+         "DELETE",
+         "/api/v5/device?serial=SN1",
+         "Basic",
+         {}},
+        {"device authorisation", [] { return postDeviceAuthWithID(1, "SN1", 0); }, "POST", "/api/DeviceAuth",
+         "Bearer", "serial_no=SN1"},
+        {"scan setting",
+         [] { return getScanSetting(0, "P-1"); },
+         "GET",
+         "/api/v5/scansetting?prof_id=P-1",
+         "Bearer",
+         {}},
+        {"scan setting of the long push",
+         [] { return getScanSetting(1, "P-1"); },
+         "GET",
+         "/api/v5/scansetting?mode=longpush&prof_id=P-1",
+         "Bearer",
+         {}},
+        {"scan setting post", [local] { return postScanSetting(local); }, "POST",
+         "/api/v5/scansetting?prof_id=P-1", "Bearer",
+         QJsonDocument::fromVariant(*convertScanSetting(local)).toJson(QJsonDocument::Indented)},
+        {"scan configuration",
+         [] {
+             return postScanConfig({{"k", "v"}});
+         },
+         "POST", "/api/v5/scanconfig", "Bearer", "{\n    \"k\": \"v\"\n}\n"},
+        {"camera settings",
+         [] { return getCameraSettings(); },
+         "GET",
+         "/api/v5/camerasettings",
+         "Bearer",
+         {}},
+        {"camera settings update",
+         [] {
+             return updateCameraSettings(QVariantMap{{"use_camera", 1}});
+         },
+         "PUT", "/api/v5/camerasettings", "Bearer",
+         "{\n    \"upload_only_wifi\": \"true\",\n    \"use_camera\": \"true\"\n}\n"},
+    });
+    // The reply of a scan-setting read is the local form.
+    signIn();
+    server().setReply("GET", "/api/v5/scansetting", 200,
+                      QJsonDocument::fromVariant(*convertScanSetting(local)).toJson());
+    Replies replies;
+    ASSERT_EQ(getScanSettingWithID(4, 0, "P-1", 1), 0u);
+    ASSERT_TRUE(replies.waitForAnswers(1));
+    const QVariantMap setting = replies.notes[0].userInfo.value("scanner_setting").toMap();
+    EXPECT_EQ(setting.value("paper_size").toUInt(), 3u);
+    EXPECT_EQ(setting.value("image_quality").toUInt(), 300u);
+    EXPECT_EQ(replies.notes[0].userInfo.value(QC_RestFunc_Type).toInt(), 32);
+    server().setReply("GET", "/api/v5/scansetting", 200, "{}");
+}
+
+TEST_F(Resources, VersionCheckAndDocumentAddressesSignedInAndOut) {
+    checkRows({
+        {"version check",
+         [] { return getVersionCheck("1.2.3"); },
+         "GET",
+         "/api/v5/versioncheck?version=1.2.3",
+         "Basic",
+         {}},
+        {"licence address signed in",
+         [] { return getLicenseDocumentURL("ja_JP", "mac", 10, "2.0"); },
+         "GET",
+         "/api/v7/licensedocumenturl?urltype=11&appversion=2.0",
+         "Bearer",
+         {}},
+        {"licence address signed out",
+         [] {
+             qc::updateState([](QCModuleState& s) { s.f_accessToken.clear(); });
+             return getLicenseDocumentURL("ja_JP", "mac", 0, "");
+         },
+         "GET",
+         "/api/v7/licensedocumenturl/ja_JP?os=mac&urltype=1",
+         "Basic",
+         {}},
+        {"licence address signed out in the POSIX locale",
+         [] {
+             qc::updateState([](QCModuleState& s) { s.f_accessToken.clear(); });
+             return getLicenseDocumentURL("en_US_POSIX", "mac", 1, "");
+         },
+         "GET",
+         "/api/v7/licensedocumenturl/en_US?os=mac&urltype=2",
+         "Basic",
+         {}},
+    });
+}
+
+TEST_F(Resources, AccountRefusalsSendNothing) {
+    signIn();
+    checkRefusals({
+        {"empty password", [] { return checkPassword(""); }, 1},
+        {"code with &", [] { return checkAccountCode("u", "1&2"); }, 1},
+        {"time zone with a line break", [] { return registerAccount("u", "p", "Asia\nTokyo"); }, 1},
+        {"use without time zone", [] { return updateAccountUse(true, ""); }, 1},
+        {"language with #", [] { return getLinkProviderOptionsWithID(0, "en#x", 0); }, 1},
+        {"firmware scanner type 0", [] { return getFirmInfo(0, "1", "1033", 0); }, 1},
+        {"firmware scanner type 13", [] { return getFirmInfo(13, "1", "1033", 0); }, 1},
+        {"firmware version with =", [] { return getFirmInfo(3, "1=2", "1033", 0); }, 1},
+        {"firmware without language", [] { return getFirmInfo(3, "1", QString(), 0); }, 1},
+        {"notification information without its URL", [] { return getNotifyInfo(); }, 4},
+        {"device without name", [] { return updateDevice("SN1", 3, "", "", 0); }, 1},
+        {"device of scanner type 13", [] { return updateDevice("SN1", 13, "n", "", 0); }, 1},
+        {"device serial with a path", [] { return deleteDevice("../x"); }, 1},
+        {"scan mode 2", [] { return getScanSetting(2, "P"); }, 1},
+        {"scan setting without profile", [] { return getScanSetting(0, QString()); }, 1},
+        {"empty scan setting", [] { return postScanSetting({}); }, 1},
+        {"camera settings absent", [] { return updateCameraSettings(std::nullopt); }, 1},
+        {"URL type 11", [] { return getLicenseDocumentURL("ja_JP", "mac", 11, ""); }, 1},
+        {"empty version", [] { return getVersionCheck(""); }, 1},
+    });
+    clearConnectInfo();
+    checkRefusals({
+        {"get signed out", [] { return getAccount(); }, 2},
+        {"nonce signed out", [] { return getNonce(false); }, 2},
+        {"notification information signed out", [] { return getNotifyInfo(); }, 2},
+        {"use policy signed out",
+         [] {
+             return putAcceptableUsePolicy({{"a", 1}});
+         },
+         2},
+        {"register without credentials", [] { return registerAccount("u", "p", "UTC"); }, 3},
+        {"firmware without credentials", [] { return getFirmInfo(3, "1", "1033", 0); }, 3},
+        {"status without any base", [] { return getStatus(); }, 4},
+    });
+}
+
+} // namespace
+
+namespace {
+
+QString writeFile(const QString& name, const QByteArray& bytes) {
+    const QString path = QString::fromStdString(qv::testing::makeTempDir("img")) + "/" + name;
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    return path;
+}
+
+TEST_F(Resources, PageUploadsAreMultipartWithProgressAndRefuseOtherFiles) {
+    signIn();
+    const QByteArray jpeg = QByteArray("\xFF\xD8\xFF") + QByteArray(3 * 1024 * 1024, 'j');
+    const QString page = writeFile("page-1.JPEG", jpeg);
+    server().clearRequests();
+    Replies replies;
+    ASSERT_EQ(postImageWithID(6, "B-1", 2, 1, 4, page, true, false, "", false, 1), 0u);
+    ASSERT_TRUE(replies.waitForAnswers(1));
+    Replies::settle();
+    const auto sent = server().requests("/api/v5/image");
+    ASSERT_EQ(sent.size(), 1u);
+    const QByteArray boundary = "-------------------------acebdf13572468";
+    const QByteArray expected =
+        "--" + boundary +
+        "\nContent-Disposition: form-data;name=\"parameter\"\nContent-Type:application/json\n\n" +
+        "{\"batch_id\":\"B-1\",\"both_sides\":\"true\",\"carrier_sheet\":2,\"count\":1,\"document_type\":"
+        "\"receipt\","
+        "\"face\":\"back\",\"hybrid_crop\":2,\"request_order\":2}" +
+        "\n--" + boundary + "\nContent-Disposition: form-data;name=\"image\";filename=\"page-1.JPEG\"\n" +
+        "Content-Type:image/jpeg\n\n" + jpeg + "\n--" + boundary + "--\n";
+    EXPECT_TRUE(sent[0].body == expected) << "the body differs";
+    EXPECT_EQ(sent[0].header("content-type"), "multipart/form-data; boundary=" + boundary.toStdString());
+    EXPECT_EQ(sent[0].header("mime-version"), "1.0");
+    const auto progress = replies.named(QCloudDidReceiveImageUploadProgressNotification);
+    ASSERT_FALSE(progress.empty());
+    EXPECT_EQ(progress.back().userInfo.value("upload_progress").toInt(), 100);
+    EXPECT_EQ(progress.back().userInfo.value("upload_total_size").toLongLong(), expected.size());
+
+    // An empty file goes out without body and without authorisation.
+    server().clearRequests();
+    Replies empty;
+    ASSERT_EQ(postImage("B-1", 1, 0, 0, writeFile("empty.jpeg", {}), false, false, "", false), 0u);
+    ASSERT_TRUE(empty.waitForAnswers(1));
+    const auto bare = server().requests("/api/v5/image");
+    ASSERT_EQ(bare.size(), 1u);
+    EXPECT_TRUE(bare[0].body.isEmpty());
+    EXPECT_EQ(bare[0].header("authorization"), "");
+
+    // A cloud image reports no progress.
+    Replies cloudImage;
+    ASSERT_EQ(postCloudImageWithID(1, "F-1", "svc", page, 1), 0u);
+    ASSERT_TRUE(cloudImage.waitForAnswers(1));
+    Replies::settle();
+    EXPECT_TRUE(cloudImage.named(QCloudDidReceiveImageUploadProgressNotification).empty());
+
+    const QString jpg = writeFile("page.jpg", jpeg);
+    server().clearRequests();
+    checkRefusals({
+        {".jpg", [&] { return postImage("B", 1, 0, 1, jpg, false, false, "", false); }, 1},
+        {"document type 3", [&] { return postImage("B", 1, 0, 3, page, false, false, "", false); }, 1},
+        {"face 2", [&] { return postImage("B", 1, 2, 1, page, false, false, "", false); }, 1},
+        {"no such file", [&] { return postImage("B", 1, 0, 1, page + ".x.jpeg", false, false, "", false); },
+         1},
+        {"no batch", [&] { return postImage("", 1, 0, 1, page, false, false, "", false); }, 1},
+    });
+}
+
+TEST_F(Resources, ImagesAndThumbnailsAreReadSynchronously) {
+    signIn();
+    server().setReply("GET", "/api/v5/image/IMG-1", 200, "image-bytes");
+    server().setReply("GET", "/api/v5/thumbnailimage/ICON-1", 200, "thumb-bytes");
+    QVariantMap error;
+    EXPECT_EQ(getImage("IMG-1", true, &error), "image-bytes");
+    EXPECT_TRUE(error.isEmpty());
+    EXPECT_EQ(server().requests("/api/v5/image/IMG-1").back().header("request-from"), "ActionPickerClassic");
+
+    clearConnectInfo();
+    ASSERT_EQ(setClientCredentials(kClientId, kClientSecret), 0u);
+    qc::updateState([](QCModuleState& s) { s.f_region_qcloud_url = base(); });
+    EXPECT_EQ(getThumbImage("ICON-1", &error), "thumb-bytes");
+    EXPECT_EQ(server().requests("/api/v5/thumbnailimage/ICON-1").back().header("authorization"), basic());
+    EXPECT_TRUE(getImage("IMG-1", false, &error).isEmpty());
+    EXPECT_EQ(error.value(cloud_error_code).toInt(), 2);
+    error = {{"kept", 1}};
+    signIn();
+    EXPECT_TRUE(getImage("", false, &error).isEmpty());
+    EXPECT_EQ(error, (QVariantMap{{"kept", 1}}));
+
+    checkRows({{"image list of a unit",
+                [] { return getImageList("U-1", true); },
+                "GET",
+                "/api/v5/image?pdf_unit_id=U-1",
+                "Bearer",
+                {}}});
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Resources, DataSyncCallsEscapeTheirQueryAndCheckTheConfirmation) {
+    checkRows({
+        {"setting", [] { return getDataSyncSetting(); }, "GET", "/api/v12/datasyncsetting", "Bearer", {}},
+        {"setting update", [] { return putDataSyncSetting(true, "drive"); }, "PUT",
+         "/api/v12/datasyncsetting", "Bearer",
+         "{\n    \"is_datasync_enabled\": \"true\",\n    \"service_name\": \"drive\"\n}\n"},
+        {"meta list",
+         [] { return getListOfSyncMetaInfo("word", 2, "a b&c", "M-1", 2, true, 1, 20); },
+         "GET",
+         "/api/v12/syncmetainfo?filter_type=word&filter_source=2&filter_content=a%20b%26c&sort_key=scan_date"
+         "&sort_order=asc&page_index=1&page_size=20&mobile_uuid=M-1",
+         "Bearer",
+         {}},
+        {"meta list without filters",
+         [] { return getListOfSyncMetaInfo("", 0, "", "", 0, false, 0, 0); },
+         "GET",
+         "/api/v12/syncmetainfo",
+         "Bearer",
+         {}},
+        {"storage authorisation removal",
+         [] { return deleteStorageAuthWithID(1, "drive", "TRUE", 0); },
+         "DELETE",
+         "/api/v12/StorageAuth?service_name=drive&confirm=true",
+         "Bearer",
+         {}},
+        {"sync data removal",
+         [] { return deleteSyncDataWithID(1, "S-1", 0); },
+         "DELETE",
+         "/api/v12/syncdata/S-1",
+         "Bearer",
+         {}},
+    });
+    signIn();
+    checkRefusals({
+        {"confirm yes", [] { return deleteStorageAuthWithID(1, "drive", "yes", 0); }, 1},
+        {"filter type without content",
+         [] { return getListOfSyncMetaInfo("word", 0, "", "", 0, false, 0, 0); }, 1},
+        {"page size below 0", [] { return getListOfSyncMetaInfo("", 0, "", "", 0, false, 1, -1); }, 1},
+        {"sync data id with a path", [] { return getSyncMetaInfoWithID(0, "a/b", 0); }, 1},
+    });
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Resources, OutsideServicesByDocumentTypeAndTheExpenseService) {
+    struct Type {
+        int64_t value;
+        const char* target;
+    };
+    std::vector<Row> rows;
+    for (const Type& t :
+         {Type{0, "/api/v11/externalservice"}, Type{-1, "/api/v11/externalservice?type=multi"},
+          Type{4, "/api/v11/externalservice?type=receipt"}, Type{3, "/api/v11/externalservice?type="}})
+        rows.push_back({t.target,
+                        [v = t.value] { return getExternalServicesList(v, false); },
+                        "GET",
+                        t.target,
+                        "Bearer",
+                        {}});
+    rows.push_back({"quick-menu services",
+                    [] { return getZerevErerServicesListWithID(1, 1, 0, "JP"); },
+                    "GET",
+                    "/api/v11/zerevererservice?countrycode=JP",
+                    "Basic",
+                    {}});
+    rows.push_back({"signed-in credentials",
+                    [] { return deleteSignedInExternalServiceCredentialsWithID(1, true, 0); },
+                    "DELETE",
+                    "/api/v12/signedinexternalservices",
+                    "Bearer",
+                    {}});
+    rows.push_back({"expense mode", [] { return putConcurSettingsWithID(1, true, 0); }, "PUT",
+                    "/api/v5/concursettings", "Bearer", "{\n    \"mode\": \"true\"\n}\n"});
+    rows.push_back({"expense delegator",
+                    [] { return getConcurDelegatorWithID(1, 0); },
+                    "GET",
+                    "/api/v5/concurdelegator",
+                    "Bearer",
+                    {}});
+    checkRows(rows);
+    signIn();
+    checkRefusals({
+        {"document type 9", [] { return getExternalServicesList(9, false); }, 1},
+        {"document type -2", [] { return getExternalServicesList(-2, false); }, 1},
+        {"empty delegator", [] { return putConcurDelegatorWithID(1, "", 0); }, 1},
+    });
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Resources, OrganizationAndScanLog) {
+    checkRows({
+        {"by serial number",
+         [] { return getOrganization(1); },
+         "GET",
+         "/api/v5/organization?list=serial_no",
+         "Bearer",
+         {}},
+        {"by member",
+         [] { return getOrganization(0); },
+         "GET",
+         "/api/v5/organization?list=member",
+         "Bearer",
+         {}},
+        {"create", [] { return postOrganization("Team"); }, "POST", "/api/v5/organization", "Bearer",
+         "{\n    \"organization_name\": \"Team\"\n}\n"},
+        {"members",
+         [] {
+             return putOrganizationMumberWithID(1, {{"m", 1}}, 0);
+         },
+         "PUT",
+         "/api/v5/organization/member",
+         "Bearer",
+         {}},
+        {"delete", [] { return deleteOrganization(); }, "DELETE", "/api/v5/organization", "Bearer", {}},
+        {"scan log",
+         [] { return getScanLogList("B-9"); },
+         "GET",
+         "/api/v5/scanlog?batch_id=B-9",
+         "Bearer",
+         {}},
+    });
+    signIn();
+    checkRefusals({{"list mode 2", [] { return getOrganization(2); }, 1},
+                   {"empty batch", [] { return getScanLogList(""); }, 1}});
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Resources, DocumentsTheirListQueryAndTheImageProcessingFamily) {
+    const auto onLocaleBase = [] {
+        qc::updateState([](QCModuleState& s) { s.f_region_locale_qcloud_url = base().chopped(1); });
+    };
+    checkRows({
+        {"list page",
+         [] { return getDocumentList("", 20, 4, 0, "D-9", 2); },
+         "GET",
+         "/api/v5/document?count=20&document_type=receipt&start_id=D-9&direction=older",
+         "Bearer",
+         {}},
+        {"list without filters",
+         [] { return getDocumentList("", 0, 0, 0, "", 0); },
+         "GET",
+         "/api/v5/document",
+         "Bearer",
+         {}},
+        {"document", [] { return getDocument("D-1"); }, "GET", "/api/v5/document/D-1", "Bearer", {}},
+        {"document change", [] { return updateDocumentWithID(1, "D-1", 2, "Title", "", "", true, 0); }, "PUT",
+         "/api/v5/document/D-1", "Bearer",
+         "{\n    \"document_type\": \"card\",\n    \"isPdfUnitId\": \"true\",\n    \"title\": "
+         "\"Title\"\n}\n"},
+        {"unit removal",
+         [] { return deleteDocumentWithID(1, "U-1", true, 0); },
+         "DELETE",
+         "/api/v5/document/U-1?isPdfUnitId=true",
+         "Bearer",
+         {}},
+        {"OCR text under client credentials",
+         [onLocaleBase] {
+             onLocaleBase();
+             return getOCRTextWithID(1, "P-1", "MOB-1", 1, "jwt", 0);
+         },
+         "GET",
+         "/api/ocrtext/P-1",
+         "Basic",
+         {}},
+    });
+    // The caller's token in any other mode, and the mobile identifier.
+    signIn();
+    onLocaleBase();
+    server().clearRequests();
+    Replies replies;
+    ASSERT_EQ(getDocumentForImageProcWithID(1, "P-1", "MOB-1", 0, "jwt-token", true, 1), 0u);
+    ASSERT_TRUE(replies.waitForAnswers(1));
+    const auto sent = server().requests();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].target, "/api/document/P-1?need_progress=true");
+    EXPECT_EQ(sent[0].header("authorization"), "Bearer jwt-token");
+    EXPECT_EQ(sent[0].header("x-quvindra-mobileuuid"), "MOB-1");
+
+    // Under Arabic the document list asks for English.
+    QLocale::setDefault(QLocale(QLocale::Arabic, QLocale::Egypt));
+    server().clearRequests();
+    Replies arabic;
+    ASSERT_EQ(getDocument("D-1"), 0u);
+    ASSERT_TRUE(arabic.waitForAnswers(1));
+    QLocale::setDefault(QLocale::c());
+    EXPECT_EQ(server().requests()[0].header("accept-language"), "en");
+
+    checkRefusals(
+        {{"no mobile identifier", [] { return getOCRTextWithID(1, "P-1", "", 1, "", 0); }, 1},
+         {"document type 17", [] { return updateDocumentWithID(1, "D-1", 17, "", "", "", false, 0); }, 1},
+         {"document id with a path", [] { return getDocument("a/b"); }, 1}});
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Resources, ImageProcessingSettingsMetadataAndBatches) {
+    checkRows({
+        {"setting without profile",
+         [] { return getImageProcessingSetting(""); },
+         "GET",
+         "/api/v14/imageprocessingsetting",
+         "Bearer",
+         {}},
+        {"setting of a profile",
+         [] { return getImageProcessingSetting("P-1"); },
+         "GET",
+         "/api/v14/imageprocessingsetting?prof_id=P-1",
+         "Bearer",
+         {}},
+        {"setting update",
+         [] {
+             return updateImageProcessingSettingWithID(1, QVariantMap{{"feed", 1}}, 0);
+         },
+         "POST", "/api/v15/imageprocessingsetting", "Bearer",
+         "{\n    \"feed\": \"1\",\n    \"use_default\": \"0\"\n}\n"},
+        {"quick-menu setting before sign-in",
+         [] { return getZerevErerProcessingSettingBasicAuthReplyWithID(1, 0, "US"); },
+         "GET",
+         "/api/v12/ActionPickerClassicProcessingSettingwithbasicauth?countrycode=US",
+         "Basic",
+         {}},
+        {"metadata",
+         [] {
+             return putMetaInfoWithID(1, "I-1", QVariantMap{{"k", "v"}}, 0);
+         },
+         "PUT", "/api/v5/metainfo/I-1", "Bearer", "{\n    \"k\": \"v\"\n}\n"},
+        {"batch list page",
+         [] { return getBatchList(10, "B-1", 1, ""); },
+         "GET",
+         "/api/v5/batch/withdocuments?count=10&start_id=B-1&direction=newer",
+         "Bearer",
+         {}},
+        {"batch list", [] { return getBatchList(0, "", 0, ""); }, "GET", "/api/v5/batch", "Bearer", {}},
+        {"batch start", [] { return putBatchWithID(1, "B-1", 4, 0); }, "PUT", "/api/v5/batch/B-1", "Bearer",
+         "{\n    \"execute_type\": \"start\",\n    \"total_number_of_pages\": 4\n}\n"},
+        {"batch removal",
+         [] { return deleteBatchWithID(1, "B-1", 0); },
+         "DELETE",
+         "/api/v5/batch/B-1",
+         "Bearer",
+         {}},
+    });
+    signIn();
+    checkRefusals(
+        {{"metadata without image", [] { return getMetaInfoWithID(1, "", 0); }, 5},
+         {"setting absent", [] { return updateImageProcessingSettingWithID(1, std::nullopt, 0); }, 1},
+         {"batch without id", [] { return putBatchWithID(1, "", 1, 0); }, 1}});
+}
+
+} // namespace

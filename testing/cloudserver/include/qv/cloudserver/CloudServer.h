@@ -1,0 +1,117 @@
+#pragma once
+
+// A stand-in of the cloud service on 127.0.0.1 over TLS. At start it makes a test authority and a
+// certificate for 127.0.0.1 signed by it (the client trusts the authority through the cloud
+// information file), keeps its state in SQLite (users, tokens, canned replies, the fault script) and
+// records every request it reads. Two more listeners test the client's checks: one whose
+// certificate comes from an authority nobody trusts, one whose certificate names another host.
+//
+// Answers: the token endpoint ("/api/oauth2/token": password and refresh grants under the client's
+// Basic authorisation), the region look-ups ("/api/region/<locale>"), and every other path with a
+// canned reply (setReply) or "{}", after the authorisation it carries has been checked (Bearer: a
+// live access token on the versioned paths, any token on the image-processing paths without a
+// version; Basic: the client credentials). A fault scripted for a path is taken, in order,
+// before the normal answer.
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace qv::cloudsim {
+
+struct Fault {
+    enum Kind {
+        Status,       // `status` with `body`, and a Www-Authenticate header when `error` is given
+        ExpiredToken, // 401, "invalid_token", "The access token is expired"
+        Slow,         // the normal answer after `delayMs`
+        NotJson,      // 200 with a body that is not JSON
+        Gone,         // 404: the document or image is no longer there
+        Drop,         // the connection is closed without an answer
+    };
+    Kind kind = Status;
+    int status = 500;
+    QByteArray body;
+    QString error, description;
+    int delayMs = 0;
+    int times = 1; // requests it answers before it is used up; 0: every one until clearFaults
+
+    static Fault of(Kind kind) {
+        Fault f;
+        f.kind = kind;
+        return f;
+    }
+    static Fault answer(int status, const QByteArray& body = "{}") {
+        Fault f;
+        f.status = status;
+        f.body = body;
+        return f;
+    }
+    static Fault slow(int delayMs) {
+        Fault f = of(Slow);
+        f.delayMs = delayMs;
+        return f;
+    }
+};
+
+struct RecordedRequest {
+    int64_t id = 0;
+    std::string listener; // "main", "unknown-authority", "other-host"
+    std::string method, target, path, query;
+    std::map<std::string, std::string> headers; // names in lower case
+    QByteArray body;
+    std::string header(const std::string& lowerName) const {
+        auto it = headers.find(lowerName);
+        return it == headers.end() ? std::string() : it->second;
+    }
+};
+
+struct Options {
+    std::string dir; // the database and the authority's PEM file go here
+    std::string clientId, clientSecret;
+};
+
+class CloudServer {
+public:
+    explicit CloudServer(Options options);
+    ~CloudServer();
+    CloudServer(const CloudServer&) = delete;
+    CloudServer& operator=(const CloudServer&) = delete;
+
+    bool start(std::string* error = nullptr);
+    void stop();
+
+    uint16_t port() const;
+    std::string baseUrl() const; // "https://127.0.0.1:<port>/"
+    uint16_t unknownAuthorityPort() const;
+    uint16_t otherHostPort() const;
+    std::string authorityPem() const;
+    std::string authorityPath() const;
+    std::string databasePath() const;
+
+    void addUser(const std::string& user, const std::string& password);
+    // Issues a token pair as a sign-in would: {access, refresh}.
+    std::pair<std::string, std::string> issueTokens();
+    // Every access token issued so far is expired from now on (refresh tokens stay good).
+    void expireAccessTokens();
+    void addFault(const std::string& path, const Fault& fault);
+    void clearFaults();
+    void setReply(const std::string& method, const std::string& path, int status, const QByteArray& body);
+
+    // Waits until no connection is being served (a slow answer still going out, say).
+    bool waitUntilIdle(int ms) const;
+
+    std::vector<RecordedRequest> requests() const;
+    std::vector<RecordedRequest> requests(const std::string& path) const;
+    void clearRequests();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+} // namespace qv::cloudsim

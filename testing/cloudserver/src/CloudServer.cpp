@@ -1,0 +1,670 @@
+#include "qv/cloudserver/CloudServer.h"
+
+#include <openssl/crypto.h>
+#include <openssl/err.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/rand.h>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
+#include <openssl/x509v3.h>
+#include <sqlite3.h>
+
+#include <QJsonDocument>
+#include <QUrlQuery>
+#include <QVariantMap>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+namespace qv::cloudsim {
+
+namespace {
+
+struct KeyCert {
+    EVP_PKEY* key = nullptr;
+    X509* cert = nullptr;
+    ~KeyCert() {
+        EVP_PKEY_free(key);
+        X509_free(cert);
+    }
+};
+
+void addExtension(X509* cert, X509* issuer, int nid, const char* value) {
+    X509V3_CTX ctx;
+    X509V3_set_ctx_nodb(&ctx);
+    X509V3_set_ctx(&ctx, issuer, cert, nullptr, nullptr, 0);
+    if (X509_EXTENSION* ext = X509V3_EXT_conf_nid(nullptr, &ctx, nid, value)) {
+        X509_add_ext(cert, ext, -1);
+        X509_EXTENSION_free(ext);
+    }
+}
+
+// A certificate for `subject`: an authority when `issuer` is null (self-signed), else a server
+// certificate for `altName` signed by the issuer.
+bool makeCertificate(KeyCert& out, const char* subject, const KeyCert* issuer, const char* altName,
+                     long serial) {
+    out.key = EVP_PKEY_Q_keygen(nullptr, nullptr, "EC", "P-256");
+    out.cert = X509_new();
+    if (!out.key || !out.cert) return false;
+    X509_set_version(out.cert, 2);
+    ASN1_INTEGER_set(X509_get_serialNumber(out.cert), serial);
+    X509_gmtime_adj(X509_getm_notBefore(out.cert), -3600);
+    X509_gmtime_adj(X509_getm_notAfter(out.cert), 2 * 86400);
+    X509_set_pubkey(out.cert, out.key);
+    X509_NAME* name = X509_get_subject_name(out.cert);
+    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>(subject), -1,
+                               -1, 0);
+    X509* issuerCert = issuer ? issuer->cert : out.cert;
+    X509_set_issuer_name(out.cert, X509_get_subject_name(issuerCert));
+    if (!issuer) {
+        addExtension(out.cert, issuerCert, NID_basic_constraints, "critical,CA:TRUE");
+        addExtension(out.cert, issuerCert, NID_key_usage, "critical,keyCertSign,cRLSign");
+        addExtension(out.cert, issuerCert, NID_subject_key_identifier, "hash");
+    } else {
+        addExtension(out.cert, issuerCert, NID_basic_constraints, "critical,CA:FALSE");
+        addExtension(out.cert, issuerCert, NID_key_usage, "critical,digitalSignature,keyAgreement");
+        addExtension(out.cert, issuerCert, NID_ext_key_usage, "serverAuth");
+        addExtension(out.cert, issuerCert, NID_subject_alt_name, altName);
+        addExtension(out.cert, issuerCert, NID_authority_key_identifier, "keyid:always");
+    }
+    return X509_sign(out.cert, issuer ? issuer->key : out.key, EVP_sha256()) > 0;
+}
+
+std::string pemOf(X509* cert) {
+    BIO* bio = BIO_new(BIO_s_mem());
+    PEM_write_bio_X509(bio, cert);
+    char* data = nullptr;
+    const long n = BIO_get_mem_data(bio, &data);
+    std::string out(data, size_t(n));
+    BIO_free(bio);
+    return out;
+}
+
+SSL_CTX* serverContext(const KeyCert& leaf, const KeyCert& issuer) {
+    SSL_CTX* ctx = SSL_CTX_new(TLS_server_method());
+    if (!ctx) return nullptr;
+    SSL_CTX_use_certificate(ctx, leaf.cert);
+    SSL_CTX_use_PrivateKey(ctx, leaf.key);
+    X509_up_ref(issuer.cert);
+    SSL_CTX_add_extra_chain_cert(ctx, issuer.cert);
+    return ctx;
+}
+
+int listenOnLoopback(uint16_t* port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return -1;
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(fd, 64) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    socklen_t l = sizeof a;
+    getsockname(fd, reinterpret_cast<sockaddr*>(&a), &l);
+    *port = ntohs(a.sin_port);
+    return fd;
+}
+
+std::string randomHex(int bytes) {
+    std::vector<unsigned char> raw(static_cast<size_t>(bytes));
+    RAND_bytes(raw.data(), bytes);
+    static const char* digits = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : raw) {
+        out += digits[c >> 4];
+        out += digits[c & 15];
+    }
+    return out;
+}
+
+const char* reason(int status) {
+    switch (status) {
+    case 200:
+        return "OK";
+    case 201:
+        return "Created";
+    case 202:
+        return "Accepted";
+    case 400:
+        return "Bad Request";
+    case 401:
+        return "Unauthorized";
+    case 404:
+        return "Not Found";
+    case 423:
+        return "Locked";
+    case 500:
+        return "Internal Server Error";
+    case 503:
+        return "Service Unavailable";
+    default:
+        return "Status";
+    }
+}
+
+struct Answer {
+    int status = 200;
+    QByteArray body = "{}";
+    std::string wwwAuthenticate;
+    bool drop = false;
+};
+
+Answer json(int status, const QVariantMap& map) {
+    return {status, QJsonDocument::fromVariant(map).toJson(QJsonDocument::Compact), {}, false};
+}
+
+Answer unauthorized(const std::string& error, const std::string& description) {
+    Answer a = json(401, {{"error", QString::fromStdString(error)}});
+    a.wwwAuthenticate =
+        "Bearer realm=\"cloud\", error=\"" + error + "\", error_description=\"" + description + "\"";
+    return a;
+}
+
+} // namespace
+
+struct CloudServer::Impl {
+    Options options;
+    KeyCert authority, serverCert, otherAuthority, strangerCert, otherHostCert;
+    SSL_CTX* mainCtx = nullptr;
+    SSL_CTX* unknownCtx = nullptr;
+    SSL_CTX* otherHostCtx = nullptr;
+    struct Listener {
+        std::string name;
+        int fd = -1;
+        uint16_t port = 0;
+        SSL_CTX* ctx = nullptr;
+        std::thread thread;
+    };
+    std::vector<Listener> listeners;
+    int wake[2] = {-1, -1};
+    std::atomic<bool> stopping{false};
+    std::atomic<int> serving{0};
+    std::mutex connectionsLock;
+    std::vector<std::thread> connections;
+    std::mutex stopLock;
+    std::condition_variable stopped;
+
+    mutable std::mutex dbLock;
+    sqlite3* db = nullptr;
+
+    ~Impl() {
+        SSL_CTX_free(mainCtx);
+        SSL_CTX_free(unknownCtx);
+        SSL_CTX_free(otherHostCtx);
+        if (db) sqlite3_close(db);
+        for (int fd : wake)
+            if (fd >= 0) ::close(fd);
+    }
+
+    bool exec(const char* sql) {
+        char* message = nullptr;
+        const int rc = sqlite3_exec(db, sql, nullptr, nullptr, &message);
+        sqlite3_free(message);
+        return rc == SQLITE_OK;
+    }
+
+    struct Statement {
+        sqlite3_stmt* s = nullptr;
+        Statement(sqlite3* db, const char* sql) { sqlite3_prepare_v2(db, sql, -1, &s, nullptr); }
+        ~Statement() { sqlite3_finalize(s); }
+        Statement& text(int i, const std::string& v) {
+            sqlite3_bind_text(s, i, v.data(), int(v.size()), SQLITE_TRANSIENT);
+            return *this;
+        }
+        Statement& blob(int i, const QByteArray& v) {
+            sqlite3_bind_blob(s, i, v.constData(), int(v.size()), SQLITE_TRANSIENT);
+            return *this;
+        }
+        Statement& integer(int i, int64_t v) {
+            sqlite3_bind_int64(s, i, v);
+            return *this;
+        }
+        bool step() { return sqlite3_step(s) == SQLITE_ROW; }
+        std::string col(int i) const {
+            const unsigned char* t = sqlite3_column_text(s, i);
+            return t ? reinterpret_cast<const char*>(t) : "";
+        }
+        QByteArray colBlob(int i) const {
+            return QByteArray(static_cast<const char*>(sqlite3_column_blob(s, i)),
+                              sqlite3_column_bytes(s, i));
+        }
+        int64_t colInt(int i) const { return sqlite3_column_int64(s, i); }
+    };
+
+    void record(const std::string& listener, const RecordedRequest& r) {
+        QVariantMap headers;
+        for (const auto& [k, v] : r.headers)
+            headers.insert(QString::fromStdString(k), QString::fromStdString(v));
+        std::lock_guard lock(dbLock);
+        Statement(db, "INSERT INTO requests(listener, method, target, headers, body) VALUES(?,?,?,?,?)")
+            .text(1, listener)
+            .text(2, r.method)
+            .text(3, r.target)
+            .text(4, QJsonDocument::fromVariant(headers).toJson(QJsonDocument::Compact).toStdString())
+            .blob(5, r.body)
+            .step();
+    }
+
+    std::optional<Fault> takeFault(const std::string& path) {
+        std::lock_guard lock(dbLock);
+        Statement q(db, "SELECT id, kind, status, body, error, description, delay_ms, times FROM faults "
+                        "WHERE path = ? ORDER BY id LIMIT 1");
+        q.text(1, path);
+        if (!q.step()) return std::nullopt;
+        Fault f;
+        f.kind = Fault::Kind(q.colInt(1));
+        f.status = int(q.colInt(2));
+        f.body = q.colBlob(3);
+        f.error = QString::fromStdString(q.col(4));
+        f.description = QString::fromStdString(q.col(5));
+        f.delayMs = int(q.colInt(6));
+        const int64_t times = q.colInt(7);
+        if (times == 1)
+            Statement(db, "DELETE FROM faults WHERE id = ?").integer(1, q.colInt(0)).step();
+        else if (times > 1)
+            Statement(db, "UPDATE faults SET times = times - 1 WHERE id = ?").integer(1, q.colInt(0)).step();
+        return f;
+    }
+
+    bool liveAccessToken(const std::string& token) {
+        std::lock_guard lock(dbLock);
+        Statement q(db, "SELECT 1 FROM tokens WHERE access = ? AND expired = 0");
+        q.text(1, token);
+        return q.step();
+    }
+
+    std::pair<std::string, std::string> issue() {
+        const std::string access = randomHex(24), refresh = randomHex(24);
+        std::lock_guard lock(dbLock);
+        Statement(db, "INSERT INTO tokens(access, refresh, expired) VALUES(?,?,0)")
+            .text(1, access)
+            .text(2, refresh)
+            .step();
+        return {access, refresh};
+    }
+
+    bool basicMatches(const std::string& header) {
+        if (header.rfind("Basic ", 0) != 0) return false;
+        const QByteArray decoded = QByteArray::fromBase64(QByteArray::fromStdString(header.substr(6)));
+        return decoded.toStdString() == options.clientId + ":" + options.clientSecret;
+    }
+
+    std::string base(uint16_t port) const { return "https://127.0.0.1:" + std::to_string(port) + "/"; }
+
+    Answer tokenEndpoint(const RecordedRequest& r) {
+        if (!basicMatches(r.header("authorization"))) return unauthorized("invalid_client", "Invalid client");
+        const QUrlQuery form(QString::fromUtf8(r.body));
+        const QString grant = form.queryItemValue("grant_type", QUrl::FullyDecoded);
+        if (grant == "password") {
+            const std::string user = form.queryItemValue("username", QUrl::FullyDecoded).toStdString();
+            const std::string password = form.queryItemValue("password", QUrl::FullyDecoded).toStdString();
+            std::lock_guard lock(dbLock);
+            Statement q(db, "SELECT 1 FROM users WHERE name = ? AND password = ?");
+            q.text(1, user).text(2, password);
+            if (!q.step())
+                return json(400, {{"error", "invalid_grant"}, {"error_description", "Invalid user"}});
+        } else if (grant == "refresh_token") {
+            const std::string refresh =
+                form.queryItemValue("refresh_token", QUrl::FullyDecoded).toStdString();
+            std::lock_guard lock(dbLock);
+            Statement q(db, "SELECT 1 FROM tokens WHERE refresh = ?");
+            q.text(1, refresh);
+            if (!q.step())
+                return json(
+                    400, {{"error", "invalid_grant"}, {"error_description", "The refresh token is expired"}});
+        } else {
+            return json(400, {{"error", "unsupported_grant_type"}});
+        }
+        const auto [access, refresh] = issue();
+        return json(200, {{"access_token", QString::fromStdString(access)},
+                          {"refresh_token", QString::fromStdString(refresh)},
+                          {"expires_in", 3600},
+                          {"token_type", "bearer"},
+                          {"scope", "all"}});
+    }
+
+    Answer answer(const RecordedRequest& r, uint16_t port) {
+        if (std::optional<Fault> fault = takeFault(r.path)) {
+            switch (fault->kind) {
+            case Fault::Drop:
+                return {0, {}, {}, true};
+            case Fault::ExpiredToken:
+                return unauthorized("invalid_token", "The access token is expired");
+            case Fault::NotJson:
+                return {200, "<html>this is not JSON</html>", {}, false};
+            case Fault::Gone:
+                return json(404, {{"error", "not_found"}});
+            case Fault::Slow: {
+                std::unique_lock lock(stopLock);
+                stopped.wait_for(lock, std::chrono::milliseconds(fault->delayMs),
+                                 [&] { return stopping.load(); });
+                if (stopping) return {0, {}, {}, true};
+                break;
+            }
+            case Fault::Status: {
+                Answer a{fault->status, fault->body, {}, false};
+                if (!fault->error.isEmpty())
+                    a.wwwAuthenticate = "Bearer realm=\"cloud\", error=\"" + fault->error.toStdString() +
+                                        "\", error_description=\"" + fault->description.toStdString() + "\"";
+                return a;
+            }
+            }
+        }
+        if (r.method == "POST" && r.path == "/api/oauth2/token") return tokenEndpoint(r);
+        if (r.method == "GET" && r.path.rfind("/api/region/", 0) == 0) {
+            const std::string b = base(port);
+            return json(200, {{"api_url", QString::fromStdString(b)},
+                              {"auth_url", QString::fromStdString(b)},
+                              {"notify_url", QString::fromStdString(b + "notify/")},
+                              {"social_login_url", QString::fromStdString(b + "social/")}});
+        }
+        const std::string auth = r.header("authorization");
+        // The image-processing family (paths without a version) carries the caller's own token, which
+        // this stand-in does not issue.
+        const bool versioned = r.path.size() > 6 && r.path.rfind("/api/v", 0) == 0 && std::isdigit(r.path[6]);
+        const bool issuedTokens = versioned || r.path.rfind("/api/DeviceAuth", 0) == 0;
+        if (issuedTokens && auth.rfind("Bearer ", 0) == 0 && !liveAccessToken(auth.substr(7)))
+            return unauthorized("invalid_token", "The access token is expired");
+        if (auth.rfind("Basic ", 0) == 0 && !basicMatches(auth))
+            return unauthorized("invalid_client", "Invalid client");
+        std::lock_guard lock(dbLock);
+        Statement q(db, "SELECT status, body FROM replies WHERE method = ? AND path = ?");
+        q.text(1, r.method).text(2, r.path);
+        if (q.step()) return {int(q.colInt(0)), q.colBlob(1), {}, false};
+        if (r.path == "/api/v9/account") return json(200, {{"use_quvindracloud", true}});
+        return {200, "{}", {}, false};
+    }
+
+    // One request per connection.
+    void serve(int fd, SSL_CTX* ctx, std::string listener, uint16_t port) {
+        timeval tv{10, 0};
+        setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+        SSL* ssl = SSL_new(ctx);
+        SSL_set_fd(ssl, fd);
+        if (SSL_accept(ssl) == 1) {
+            QByteArray data;
+            char buf[16384];
+            qsizetype headEnd = -1;
+            int64_t length = 0;
+            RecordedRequest r;
+            bool complete = false;
+            while (!stopping) {
+                const int n = SSL_read(ssl, buf, sizeof buf);
+                if (n <= 0) break;
+                data.append(buf, n);
+                if (headEnd < 0) {
+                    headEnd = data.indexOf("\r\n\r\n");
+                    if (headEnd < 0) continue;
+                    const QList<QByteArray> lines = data.left(headEnd).split('\n');
+                    const QList<QByteArray> first = lines.value(0).trimmed().split(' ');
+                    r.method = first.value(0).toStdString();
+                    r.target = first.value(1).toStdString();
+                    for (qsizetype i = 1; i < lines.size(); ++i) {
+                        const qsizetype colon = lines[i].indexOf(':');
+                        if (colon <= 0) continue;
+                        r.headers[lines[i].left(colon).trimmed().toLower().toStdString()] =
+                            lines[i].mid(colon + 1).trimmed().toStdString();
+                    }
+                    length = std::stoll("0" + r.header("content-length"));
+                }
+                if (data.size() - headEnd - 4 >= length) {
+                    r.body = data.mid(headEnd + 4, length);
+                    complete = true;
+                    break;
+                }
+            }
+            if (complete) {
+                const size_t q = r.target.find('?');
+                r.path = r.target.substr(0, q);
+                r.query = q == std::string::npos ? std::string() : r.target.substr(q + 1);
+                record(listener, r);
+                const Answer a = answer(r, port);
+                if (!a.drop) {
+                    std::string head =
+                        "HTTP/1.1 " + std::to_string(a.status) + " " + reason(a.status) + "\r\n";
+                    head +=
+                        "Content-Type: application/json\r\nContent-Length: " + std::to_string(a.body.size()) +
+                        "\r\nConnection: close\r\n";
+                    if (!a.wwwAuthenticate.empty()) head += "WWW-Authenticate: " + a.wwwAuthenticate + "\r\n";
+                    head += "\r\n";
+                    const QByteArray out = QByteArray::fromStdString(head) + a.body;
+                    SSL_write(ssl, out.constData(), int(out.size()));
+                    SSL_shutdown(ssl);
+                }
+            }
+        }
+        SSL_free(ssl);
+        ::close(fd);
+    }
+
+    void acceptLoop(Listener* l) {
+        while (!stopping) {
+            pollfd fds[2] = {{l->fd, POLLIN, 0}, {wake[0], POLLIN, 0}};
+            if (::poll(fds, 2, -1) < 0) continue;
+            if (fds[1].revents || stopping) break;
+            const int c = ::accept4(l->fd, nullptr, nullptr, SOCK_CLOEXEC);
+            if (c < 0) continue;
+            std::lock_guard lock(connectionsLock);
+            ++serving;
+            connections.emplace_back([this, c, l] {
+                serve(c, l->ctx, l->name, listeners[0].port);
+                OPENSSL_thread_stop();
+                --serving;
+            });
+        }
+    }
+};
+
+CloudServer::CloudServer(Options options) : d(std::make_unique<Impl>()) {
+    d->options = std::move(options);
+}
+
+CloudServer::~CloudServer() {
+    stop();
+}
+
+bool CloudServer::start(std::string* error) {
+    auto fail = [&](const char* why) {
+        if (error) *error = why;
+        return false;
+    };
+    if (!makeCertificate(d->authority, "Cloud stand-in test authority", nullptr, nullptr, 1) ||
+        !makeCertificate(d->serverCert, "127.0.0.1", &d->authority, "IP:127.0.0.1", 2) ||
+        !makeCertificate(d->otherHostCert, "other-host.invalid", &d->authority, "DNS:other-host.invalid",
+                         3) ||
+        !makeCertificate(d->otherAuthority, "Untrusted authority", nullptr, nullptr, 4) ||
+        !makeCertificate(d->strangerCert, "127.0.0.1", &d->otherAuthority, "IP:127.0.0.1", 5))
+        return fail("the certificates could not be made");
+    d->mainCtx = serverContext(d->serverCert, d->authority);
+    d->unknownCtx = serverContext(d->strangerCert, d->otherAuthority);
+    d->otherHostCtx = serverContext(d->otherHostCert, d->authority);
+    if (!d->mainCtx || !d->unknownCtx || !d->otherHostCtx) return fail("the TLS contexts could not be made");
+    std::ofstream(authorityPath()) << authorityPem();
+
+    if (sqlite3_open_v2(databasePath().c_str(), &d->db,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
+                        nullptr) != SQLITE_OK ||
+        !d->exec(
+            "PRAGMA journal_mode=WAL;"
+            "CREATE TABLE IF NOT EXISTS requests(id INTEGER PRIMARY KEY AUTOINCREMENT, listener TEXT, method "
+            "TEXT,"
+            " target TEXT, headers TEXT, body BLOB);"
+            "CREATE TABLE IF NOT EXISTS faults(id INTEGER PRIMARY KEY AUTOINCREMENT, path TEXT, kind INTEGER,"
+            " status INTEGER, body BLOB, error TEXT, description TEXT, delay_ms INTEGER, times INTEGER);"
+            "CREATE TABLE IF NOT EXISTS replies(method TEXT, path TEXT, status INTEGER, body BLOB,"
+            " PRIMARY KEY(method, path));"
+            "CREATE TABLE IF NOT EXISTS users(name TEXT PRIMARY KEY, password TEXT);"
+            "CREATE TABLE IF NOT EXISTS tokens(access TEXT PRIMARY KEY, refresh TEXT, expired INTEGER);"))
+        return fail("the database could not be opened");
+    if (::pipe2(d->wake, O_CLOEXEC) != 0) return fail("no wake pipe");
+    for (auto [name, ctx] : {std::pair<const char*, SSL_CTX*>{"main", d->mainCtx},
+                             {"unknown-authority", d->unknownCtx},
+                             {"other-host", d->otherHostCtx}}) {
+        Impl::Listener l;
+        l.name = name;
+        l.ctx = ctx;
+        l.fd = listenOnLoopback(&l.port);
+        if (l.fd < 0) return fail("cannot listen on 127.0.0.1");
+        d->listeners.push_back(std::move(l));
+    }
+    for (auto& l : d->listeners)
+        l.thread = std::thread([this, p = &l] { d->acceptLoop(p); });
+    return true;
+}
+
+void CloudServer::stop() {
+    if (d->listeners.empty()) return;
+    {
+        std::lock_guard lock(d->stopLock);
+        d->stopping = true;
+    }
+    d->stopped.notify_all();
+    if (d->wake[1] >= 0) (void)!::write(d->wake[1], "x", 1);
+    for (auto& l : d->listeners) {
+        if (l.thread.joinable()) l.thread.join();
+        ::close(l.fd);
+    }
+    std::vector<std::thread> connections;
+    {
+        std::lock_guard lock(d->connectionsLock);
+        connections.swap(d->connections);
+    }
+    for (auto& t : connections)
+        t.join();
+    d->listeners.clear();
+}
+
+uint16_t CloudServer::port() const {
+    return d->listeners.empty() ? 0 : d->listeners[0].port;
+}
+std::string CloudServer::baseUrl() const {
+    return d->base(port());
+}
+uint16_t CloudServer::unknownAuthorityPort() const {
+    return d->listeners.size() > 1 ? d->listeners[1].port : 0;
+}
+uint16_t CloudServer::otherHostPort() const {
+    return d->listeners.size() > 2 ? d->listeners[2].port : 0;
+}
+std::string CloudServer::authorityPem() const {
+    return pemOf(d->authority.cert);
+}
+std::string CloudServer::authorityPath() const {
+    return d->options.dir + "/authority.pem";
+}
+std::string CloudServer::databasePath() const {
+    return d->options.dir + "/cloud.sqlite";
+}
+
+void CloudServer::addUser(const std::string& user, const std::string& password) {
+    std::lock_guard lock(d->dbLock);
+    Impl::Statement(d->db, "INSERT OR REPLACE INTO users(name, password) VALUES(?,?)")
+        .text(1, user)
+        .text(2, password)
+        .step();
+}
+
+std::pair<std::string, std::string> CloudServer::issueTokens() {
+    return d->issue();
+}
+
+void CloudServer::expireAccessTokens() {
+    std::lock_guard lock(d->dbLock);
+    d->exec("UPDATE tokens SET expired = 1");
+}
+
+void CloudServer::addFault(const std::string& path, const Fault& f) {
+    std::lock_guard lock(d->dbLock);
+    Impl::Statement(d->db,
+                    "INSERT INTO faults(path, kind, status, body, error, description, delay_ms, times) "
+                    "VALUES(?,?,?,?,?,?,?,?)")
+        .text(1, path)
+        .integer(2, f.kind)
+        .integer(3, f.status)
+        .blob(4, f.body)
+        .text(5, f.error.toStdString())
+        .text(6, f.description.toStdString())
+        .integer(7, f.delayMs)
+        .integer(8, f.times)
+        .step();
+}
+
+void CloudServer::clearFaults() {
+    std::lock_guard lock(d->dbLock);
+    d->exec("DELETE FROM faults");
+}
+
+void CloudServer::setReply(const std::string& method, const std::string& path, int status,
+                           const QByteArray& body) {
+    std::lock_guard lock(d->dbLock);
+    Impl::Statement(d->db, "INSERT OR REPLACE INTO replies(method, path, status, body) VALUES(?,?,?,?)")
+        .text(1, method)
+        .text(2, path)
+        .integer(3, status)
+        .blob(4, body)
+        .step();
+}
+
+std::vector<RecordedRequest> CloudServer::requests() const {
+    return requests({});
+}
+
+std::vector<RecordedRequest> CloudServer::requests(const std::string& path) const {
+    std::vector<RecordedRequest> out;
+    std::lock_guard lock(d->dbLock);
+    Impl::Statement q(d->db, "SELECT id, listener, method, target, headers, body FROM requests ORDER BY id");
+    while (q.step()) {
+        RecordedRequest r;
+        r.id = q.colInt(0);
+        r.listener = q.col(1);
+        r.method = q.col(2);
+        r.target = q.col(3);
+        const size_t mark = r.target.find('?');
+        r.path = r.target.substr(0, mark);
+        r.query = mark == std::string::npos ? std::string() : r.target.substr(mark + 1);
+        const QVariantMap headers =
+            QJsonDocument::fromJson(QByteArray::fromStdString(q.col(4))).toVariant().toMap();
+        for (auto it = headers.begin(); it != headers.end(); ++it)
+            r.headers[it.key().toStdString()] = it.value().toString().toStdString();
+        r.body = q.colBlob(5);
+        if (path.empty() || r.path == path) out.push_back(std::move(r));
+    }
+    return out;
+}
+
+void CloudServer::clearRequests() {
+    std::lock_guard lock(d->dbLock);
+    d->exec("DELETE FROM requests");
+}
+
+} // namespace qv::cloudsim
+
+namespace qv::cloudsim {
+
+bool CloudServer::waitUntilIdle(int ms) const {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (d->serving.load() > 0) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+} // namespace qv::cloudsim
