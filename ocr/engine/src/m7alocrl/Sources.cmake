@@ -1,10 +1,12 @@
 # The language library's Japanese word analyser: its trie store (ctrie), the trie creation tool
-# (ncom) and the analysis region (luce).
+# (ncom), the lattice records and region allocators (luce) and the string hash (nshah).
 list(APPEND GLYPHREAD_SOURCES
     src/m7alocrl/ctrie/Backup.cpp
     src/m7alocrl/ctrie/Lookup.cpp
     src/m7alocrl/ctrie/Trie.cpp
     src/m7alocrl/ctrie/TrieMessages.cpp
     src/m7alocrl/ctrie/Update.cpp
+    src/m7alocrl/luce/Lattice.cpp
     src/m7alocrl/luce/Region.cpp
+    src/m7alocrl/nshah/Shah.cpp
     src/m7alocrl/ncom/CreateTrie.cpp)

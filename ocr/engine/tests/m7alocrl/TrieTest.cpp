@@ -4,6 +4,8 @@
 #include "m7alocrl/ctrie/TrieMessages.h"
 #include "m7alocrl/luce/Region.h"
 
+#include "glyphread/Memory.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -391,6 +393,8 @@ TEST_F(TrieTest, TextListIsTheDataFile) {
     EXPECT_STREQ(static_cast<char*>(z->value), "cat\tbyou");
     ASSERT_NE(z->next, nullptr);
     EXPECT_STREQ(static_cast<char*>(z->next->value), "cat\tneko");
+    for (ZL* p = z; p; p = p->next)
+        GR_FREE(p->value); // result copies are the caller's
     closet(tp);
     errno = 0;
     EXPECT_EQ(opent(index.c_str(), path("absent").c_str(), "r"), nullptr);

@@ -37,15 +37,16 @@ MEM_BLOCK* new_mem_block(size_t size) {
 } // namespace
 
 void* memalloc(size_t bytes) {
+    // Records stay 8-byte aligned: each request is carved in whole 8-byte steps.
     size_t need = (bytes + 7) & ~size_t(7);
     if (need < bytes) return nullptr;
     MEM_BLOCK* b = current_mem_blockp;
-    if (!b || b->size - b->used < need) {
-        b = new_mem_block(need > kBlockSize ? need : kBlockSize);
+    if (!b || need >= size_t(b->size - b->used)) {
+        b = new_mem_block(bytes > kBlockSize ? bytes : kBlockSize);
         if (!b) return nullptr;
     }
     void* p = b->data + b->used;
-    b->used += static_cast<uint32_t>(need);
+    b->used += static_cast<uint32_t>(need < b->size - b->used ? need : b->size - b->used);
     return p;
 }
 
@@ -67,6 +68,10 @@ size_t memallocsize() {
 
 size_t memblocksize() {
     return kBlockSize;
+}
+
+size_t current_block_size() {
+    return current_mem_blockp ? current_mem_blockp->size : 0;
 }
 
 } // namespace glyphread::morph

@@ -10,5 +10,7 @@ void* memalloc(size_t bytes);
 void memfreeall();
 size_t memallocsize();
 size_t memblocksize();
+// The size of the block requests are carved from now (0 before the first).
+size_t current_block_size();
 
 } // namespace glyphread::morph
