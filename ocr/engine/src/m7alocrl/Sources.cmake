@@ -2,6 +2,7 @@
 # (ncom), the lattice records and region allocators (luce) and the string hash (nshah).
 list(APPEND GLYPHREAD_SOURCES
     src/m7alocrl/ctrie/Backup.cpp
+    src/m7alocrl/ctrie/LatticeLookup.cpp
     src/m7alocrl/ctrie/Lookup.cpp
     src/m7alocrl/ctrie/Trie.cpp
     src/m7alocrl/ctrie/TrieMessages.cpp

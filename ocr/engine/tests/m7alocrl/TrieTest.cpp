@@ -2,6 +2,7 @@
 // header checks of opening.
 #include "m7alocrl/ctrie/Trie.h"
 #include "m7alocrl/ctrie/TrieMessages.h"
+#include "m7alocrl/luce/Lattice.h"
 #include "m7alocrl/luce/Region.h"
 
 #include "glyphread/Memory.h"
@@ -12,10 +13,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <random>
+#include <set>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -45,6 +48,7 @@ protected:
     }
     void TearDown() override {
         memfreeall();
+        luce_memfreeall();
         std::filesystem::remove_all(dir);
     }
 
@@ -346,6 +350,52 @@ TEST_P(BothLayouts, ProhibitedGrowthIsRefusedAndUndone) {
     EXPECT_EQ(code, 0x6002);
     EXPECT_EQ(get(tp, ("k" + std::to_string(i)).c_str()), nullptr);
     EXPECT_EQ(values(get(tp, "a")), std::vector<uint32_t>{1});
+    closet(tp);
+}
+
+// Words spelled along lattice paths: a two-code edge, chains of one-code edges, and a path that
+// leaves a stored key's tail string part-way.
+TEST_P(BothLayouts, LatticeLookUpFollowsEdgePaths) {
+    const std::string a = "\x82\xa0", i = "\x82\xa2", ue = "\x82\xa4";
+    std::string index = build({{a + i, 1}, {a + i + ue, 2}, {i, 3}, {i + ue, 4}}, GetParam());
+    TP* tp = opent(index.c_str(), nullptr, "r");
+    ASSERT_NE(tp, nullptr);
+    // The key end of a lattice result is the trail entry of the word's last edge, which starts
+    // with that edge.
+    static std::deque<std::pair<uint32_t, DNODE*>> made;
+    made.clear();
+    tp->user_def_func = [](const unsigned char*, const void* keyEnd, const void* rec, int) -> void* {
+        uint32_t v;
+        std::memcpy(&v, rec, 4);
+        made.push_back({v, *static_cast<DNODE* const*>(keyEnd)});
+        return &made.back();
+    };
+    LUCE* l = luce_new();
+    DNODE* both = nullptr;
+    ASSERT_EQ(luce_dn_create(l, 0, 2, &both), 0);
+    ASSERT_EQ(luce_dn_set_code_from_string(both, u((a + i).c_str())), 0);
+    DNODE* first = luce_dn_new(l, 0, 1);
+    luce_dn_set_code(first, 0x82a0);
+    DNODE* second = luce_dn_new(l, 1, 2);
+    luce_dn_set_code(second, 0x82a2);
+    DNODE* third = luce_dn_new(l, 2, 3);
+    luce_dn_set_code(third, 0x82a4);
+    DNODE* other = luce_dn_new(l, 2, 3);
+    luce_dn_set_code(other, 0x82a6);
+    std::vector<std::pair<uint32_t, DNODE*>> found;
+    for (ZL* z = GetParam() == 'c' ? luce_getli(tp, l, 0, 4) : luce_getdi(tp, l, 0, 4); z; z = z->next) {
+        auto* rec = static_cast<std::pair<uint32_t, DNODE*>*>(z->value);
+        found.push_back(*rec);
+    }
+    // Each word once per path: あい by the two-code edge and by the chain, あいう after each of them.
+    std::multiset<std::pair<uint32_t, DNODE*>> got(found.begin(), found.end());
+    std::multiset<std::pair<uint32_t, DNODE*>> expect{{1, both}, {1, second}, {2, third}, {2, third}};
+    EXPECT_EQ(got, expect);
+    ZL* fromOne = GetParam() == 'c' ? luce_getli(tp, l, 1, 4) : luce_getdi(tp, l, 1, 4);
+    std::multiset<uint32_t> words;
+    for (ZL* z = fromOne; z; z = z->next)
+        words.insert(static_cast<std::pair<uint32_t, DNODE*>*>(z->value)->first);
+    EXPECT_EQ(words, (std::multiset<uint32_t>{3, 4}));
     closet(tp);
 }
 

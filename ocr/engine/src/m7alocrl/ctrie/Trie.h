@@ -150,6 +150,11 @@ ZL* getdp(TP* tp, const unsigned char* prefix, int type);
 ZL* getlp(TP* tp, const unsigned char* prefix, int type);
 ZL* _set_restrie(TP* tp, const unsigned char* keyStart, const unsigned char* keyEnd, int areaPos, int type);
 ZL* _last_point_zl(ZL* cell);
+struct LUCE;
+// Every stored key spelled along edge paths from the start node; a result's key end is the trail
+// entry of the key's last edge.
+ZL* luce_getdi(TP* tp, LUCE* lattice, int start, int type);
+ZL* luce_getli(TP* tp, LUCE* lattice, int start, int type);
 int _str_cmp(TP* tp, const unsigned char* a, const unsigned char* b);
 int _find_key_db(TP* tp, const unsigned char* key, int* cell, int* tailPos);
 int _find_key_sg(TP* tp, const unsigned char* key, int* cell, int* tailPos);
