@@ -1,5 +1,5 @@
 # The Japanese word analyser: trie dictionaries made in the test from small word lists.
 qv_add_gtest(NAME glyphread_morph_trie_tests
-    SOURCES m7alocrl/TrieTest.cpp m7alocrl/LatticeTest.cpp
+    SOURCES m7alocrl/TrieTest.cpp m7alocrl/LatticeTest.cpp m7alocrl/SymbolTableTest.cpp
     LIBS glyphread_static
     LABELS sanitize)
