@@ -10,6 +10,7 @@ list(APPEND GLYPHREAD_SOURCES
     src/m7alocrl/luce/Lattice.cpp
     src/m7alocrl/luce/Region.cpp
     src/m7alocrl/nshah/Shah.cpp
+    src/m7alocrl/ozne/Profile.cpp
     src/m7alocrl/ozne/SymbolTable.cpp
     src/m7alocrl/ozne/Warning.cpp
     src/m7alocrl/ncom/CreateTrie.cpp)

@@ -3,3 +3,7 @@ qv_add_gtest(NAME glyphread_morph_trie_tests
     SOURCES m7alocrl/TrieTest.cpp m7alocrl/LatticeTest.cpp m7alocrl/SymbolTableTest.cpp
     LIBS glyphread_static
     LABELS sanitize)
+qv_add_gtest(NAME glyphread_morph_profile_tests
+    SOURCES m7alocrl/ProfileTest.cpp
+    LIBS glyphread_static)
+set_source_files_properties(m7alocrl/ProfileTest.cpp PROPERTIES COMPILE_OPTIONS "-finput-charset=UTF-8;-fexec-charset=CP932")
