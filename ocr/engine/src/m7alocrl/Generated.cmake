@@ -14,5 +14,5 @@ add_custom_command(OUTPUT ${_bi_profile_out}
         -P ${CMAKE_CURRENT_SOURCE_DIR}/src/colour/recognize/EmbedCp932.cmake
     DEPENDS ${_bi_profile_in} ${CMAKE_CURRENT_SOURCE_DIR}/src/colour/recognize/EmbedCp932.cmake)
 target_sources(glyphread_objects PRIVATE ${_bi_profile_out})
-set_source_files_properties(src/m7alocrl/ozne/Profile.cpp src/m7alocrl/ozne/SymbolTable.cpp
+set_source_files_properties(src/m7alocrl/ozne/Profile.cpp src/m7alocrl/ozne/SymbolTable.cpp src/m7alocrl/ozne/Tables.cpp
     TARGET_DIRECTORY glyphread_objects PROPERTIES COMPILE_OPTIONS "-finput-charset=UTF-8;-fexec-charset=CP932")

@@ -12,5 +12,6 @@ list(APPEND GLYPHREAD_SOURCES
     src/m7alocrl/nshah/Shah.cpp
     src/m7alocrl/ozne/Profile.cpp
     src/m7alocrl/ozne/SymbolTable.cpp
+    src/m7alocrl/ozne/Tables.cpp
     src/m7alocrl/ozne/Warning.cpp
     src/m7alocrl/ncom/CreateTrie.cpp)

@@ -4,6 +4,6 @@ qv_add_gtest(NAME glyphread_morph_trie_tests
     LIBS glyphread_static
     LABELS sanitize)
 qv_add_gtest(NAME glyphread_morph_profile_tests
-    SOURCES m7alocrl/ProfileTest.cpp
+    SOURCES m7alocrl/ProfileTest.cpp m7alocrl/TablesTest.cpp
     LIBS glyphread_static)
-set_source_files_properties(m7alocrl/ProfileTest.cpp PROPERTIES COMPILE_OPTIONS "-finput-charset=UTF-8;-fexec-charset=CP932")
+set_source_files_properties(m7alocrl/ProfileTest.cpp m7alocrl/TablesTest.cpp PROPERTIES COMPILE_OPTIONS "-finput-charset=UTF-8;-fexec-charset=CP932")
