@@ -99,4 +99,31 @@ TEST_F(TablesTest, OneCharacterTable) {
     EXPECT_EQ(read_supplementary_ict(outside, "ics"), 1);
 }
 
+// Pairs the table forbids cost the default and are never connected, until the unconnectable bound
+// is raised above it (as the analyser's retry does); the sc rule overrides the table.
+TEST_F(TablesTest, PairCostsAndTheUnconnectableBound) {
+    const char* ctb[] = {"2 2", "1 0", "0 1", nullptr};
+    ASSERT_EQ(read_connect_table(ctb, "ctb"), 0);
+    set_parameters();
+    struct {
+        int leftRc, leftSc, rightLc;
+        int32_t cost;
+        bool connectable;
+    } cases[] = {
+        {0, 0, 0, -11, true},     // right lc equals left sc
+        {0, 9, 0, 0, true},       // table allows
+        {0, 9, 1, 10000, false},  // table forbids
+        {1, 85, 85, -11, true},   // sc rule beyond the table
+        {1, 9, 65, 10000, false}, // right lc outside the table
+    };
+    for (auto c : cases) {
+        int32_t cost = connect_pair_cost(c.leftRc, c.leftSc, c.rightLc);
+        EXPECT_EQ(cost, c.cost) << c.leftRc << " " << c.rightLc;
+        EXPECT_EQ(connect_pair_connectable(cost), c.connectable) << c.leftRc << " " << c.rightLc;
+    }
+    ASSERT_EQ(set_field_value("接続不可連接コスト", "10001"), 0);
+    set_parameters();
+    EXPECT_TRUE(connect_pair_connectable(connect_pair_cost(0, 9, 1)));
+}
+
 } // namespace

@@ -41,4 +41,11 @@ int read_supplementary_ict(const char* const* lines, const char* name);
 void ict_free();
 int32_t ict_connectable(int left, int right);
 
+// The pair cost of a left morpheme (its rc and sc) and a right morpheme (its lc): the sc cost when
+// the right lc equals the left sc, else the table entry, else the default connection cost. The
+// costs are the profile's numeric parameters (set_parameters).
+int32_t connect_pair_cost(int leftRc, int leftSc, int rightLc);
+// A pair may be connected only when its pair cost is below the unconnectable cost.
+bool connect_pair_connectable(int32_t pairCost);
+
 } // namespace glyphread::morph
