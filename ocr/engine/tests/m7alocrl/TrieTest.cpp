@@ -457,6 +457,65 @@ TEST_F(TrieTest, TextListIsTheDataFile) {
     closet(tp);
 }
 
+// Records on disk are read through the data cache: a cached record is served from memory (the file
+// is changed behind the handle, and the stream's own buffer dropped, to tell), a cache of size 0 always reads
+// the file, and with one element a bucket keeps only its latest offset.
+TEST_F(TrieTest, DataCache) {
+    std::string list = path("words.txt");
+    auto writeWords = [&](char mark) {
+        std::ofstream out(list, std::ios::binary | std::ios::trunc);
+        for (int i = 0; i < 40; ++i)
+            out << "k" << char('A' + i) << "\t" << mark << i << "\n";
+    };
+    auto first = [&](TP* tp, const std::string& key) {
+        ZL* z = getd(tp, u(key.c_str()), 2);
+        std::string text = z ? static_cast<char*>(z->value) : "";
+        for (ZL* p = z; p; p = p->next)
+            GR_FREE(p->value);
+        return text;
+    };
+    struct Case {
+        const char* cache;
+        bool cachedSecondRead;
+    } cases[] = {{"149:20", true}, {"0:20", false}, {"149:0", false}};
+    for (const Case& c : cases) {
+        writeWords('a');
+        std::string index = path("cached.idx");
+        ASSERT_EQ(create({"-M", "d", "-c", "1", "-G", c.cache, "-d", list, "-i", index}), 1);
+        TP* tp = opent(index.c_str(), list.c_str(), "r");
+        ASSERT_NE(tp, nullptr);
+        EXPECT_EQ(first(tp, "kA"), "kA\ta0");
+        writeWords('b');
+        std::fflush(tp->data_fp); // drop what the stream itself has buffered
+        EXPECT_EQ(first(tp, "kA"), c.cachedSecondRead ? "kA\ta0" : "kA\tb0") << c.cache;
+        closet(tp);
+    }
+    // One element a bucket: find two keys whose data offsets share a bucket.
+    writeWords('a');
+    std::string index = path("one.idx");
+    ASSERT_EQ(create({"-M", "d", "-c", "1", "-G", "3:1", "-d", list, "-i", index}), 1);
+    TP* tp = opent(index.c_str(), list.c_str(), "r");
+    ASSERT_NE(tp, nullptr);
+    ASSERT_NE(tp->cache, nullptr);
+    auto offsetOf = [&](const std::string& key) {
+        int32_t off = 0;
+        std::memcpy(&off, getd(tp, u(key.c_str()), 1)->value, 4);
+        return off;
+    };
+    std::string a = "kA", b;
+    for (int i = 1; i < 40 && b.empty(); ++i) {
+        std::string k = std::string("k") + char('A' + i);
+        if (_cache_bucket(tp->cache, offsetOf(k)) == _cache_bucket(tp->cache, offsetOf(a))) b = k;
+    }
+    ASSERT_FALSE(b.empty());
+    EXPECT_EQ(first(tp, a), "kA\ta0");
+    EXPECT_NE(first(tp, b), "");
+    writeWords('b');
+    std::fflush(tp->data_fp);
+    EXPECT_EQ(first(tp, a), "kA\tb0"); // replaced by the second offset, so read again
+    closet(tp);
+}
+
 // Header fields patched into a valid file: each bad header is refused with its code.
 TEST_F(TrieTest, HeaderChecks) {
     std::string index = build({{"ab", 1}, {"cd", 2}});

@@ -51,7 +51,8 @@ int outOneData(Listing& l, const unsigned char* key, const unsigned char* rec) {
         int32_t offset;
         std::memcpy(&offset, rec, 4);
         int length = 0;
-        if (!_get_data_from_disk(l.tp->data_fp, offset, &length, buffer, ti.data_type, ti.binary_data_field))
+        if (!_get_data_from_disk(l.tp->data_fp, nullptr, offset, &length, buffer, 0, ti.data_type,
+                                 ti.binary_data_field))
             return 0;
         bool ok = ti.data_type == 2
                       ? std::fprintf(l.out, "%s\t", key) >= 0 && std::fprintf(l.out, "%s\n", buffer) >= 0

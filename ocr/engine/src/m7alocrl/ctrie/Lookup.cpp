@@ -53,7 +53,7 @@ void* makeValue(TP* tp, const unsigned char* keyStart, const unsigned char* keyE
     }
     unsigned char buffer[kMaxData + 8];
     int length = 0;
-    if (!_get_data_from_disk(tp->data_fp, recordOffset(rec), &length, buffer, ti.data_type,
+    if (!_get_data_from_disk(tp->data_fp, tp->cache, recordOffset(rec), &length, buffer, 1, ti.data_type,
                              ti.binary_data_field))
         return nullptr;
     if (type == 4) {

@@ -5,9 +5,11 @@
 
 #include "glyphread/Memory.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -118,6 +120,7 @@ void freeHandle(TP* tp) {
     GR_FREE(tp->flags);
     if (tp->index_fp) std::fclose(tp->index_fp);
     if (tp->data_fp) std::fclose(tp->data_fp);
+    _free_cache(tp->cache);
     delete tp->undo;
     delete tp->code_char;
     delete tp->tail_dirty;
@@ -282,6 +285,8 @@ TP* opent(const char* indexFile, const char* dataFile, const char* mode) {
         return failOpen(tp, 0x9018);
     tp->tail_loaded = tailBytes;
 
+    if ((ti.data_position & 2) && tp->data_fp && !_init_cache(&tp->cache, ti.cache_hash_size, ti.cache_unit))
+        return failOpen(tp, 0x901E);
     if (m == kModeUpdate || m == kModeMemory) {
         tp->undo = new std::vector<CellChange>();
         tp->tail_dirty = new std::vector<std::pair<int32_t, int32_t>>();
@@ -448,11 +453,86 @@ int _is_key_type_ok(const unsigned char* key, unsigned begin, unsigned end, int 
     return 0;
 }
 
-int _get_data_from_disk(FILE* fp, long offset, int* length, unsigned char* buffer, int dataType,
-                        int binaryDataField) {
+int _init_cache(TrieCache** out, uint32_t buckets, uint32_t unit) {
+    *out = nullptr;
+    if (!buckets || !unit) return 1; // the cache is off
+    auto* c = new (std::nothrow) TrieCache;
+    if (!c) {
+        trieMessage("malloc() error for cache\n");
+        return 0;
+    }
+    c->unit = unit;
+    try {
+        c->buckets.resize(buckets);
+        for (auto& b : c->buckets)
+            b.reserve(unit);
+    } catch (const std::bad_alloc&) {
+        delete c;
+        trieMessage("malloc() error for cache\n");
+        return 0;
+    }
+    *out = c;
+    return 1;
+}
+
+void _free_cache(TrieCache* cache) {
+    delete cache;
+}
+
+uint32_t _cache_bucket(const TrieCache* cache, long offset) {
+    uint32_t h = 0;
+    const uint32_t v = uint32_t(offset);
+    for (int shift = 24; shift >= 0; shift -= 8)
+        h = h * 133u + ((v >> shift) & 0xFF);
+    return h % uint32_t(cache->buckets.size());
+}
+
+const TrieCache::Element* _check_cache(TrieCache* cache, long offset) {
+    auto& bucket = cache->buckets[_cache_bucket(cache, offset)];
+    for (size_t i = 0; i < bucket.size(); ++i)
+        if (bucket[i].offset == offset) {
+            std::rotate(bucket.begin(), bucket.begin() + long(i), bucket.begin() + long(i) + 1);
+            return &bucket.front();
+        }
+    return nullptr;
+}
+
+void _put_cache(TrieCache* cache, long offset, const unsigned char* bytes, int length) {
+    auto& bucket = cache->buckets[_cache_bucket(cache, offset)];
+    if (bucket.size() < cache->unit) {
+        bucket.insert(bucket.begin(), TrieCache::Element{offset, {}, 0});
+    } else {
+        // The least recently used element is reused and becomes the front.
+        std::rotate(bucket.begin(), bucket.end() - 1, bucket.end());
+        bucket.front().offset = offset;
+    }
+    bucket.front().data.assign(bytes, bytes + length);
+    bucket.front().length = length;
+}
+
+void _delete_data_from_cache(TrieCache* cache, long offset) {
+    if (!cache) return;
+    auto& bucket = cache->buckets[_cache_bucket(cache, offset)];
+    for (size_t i = 0; i < bucket.size(); ++i)
+        if (bucket[i].offset == offset) {
+            bucket.erase(bucket.begin() + long(i));
+            return;
+        }
+}
+
+int _get_data_from_disk(FILE* fp, TrieCache* cache, long offset, int* length, unsigned char* buffer,
+                        int useCache, int dataType, int binaryDataField) {
     if (dataType == 7 && offset == 4) {
         *length = binaryDataField;
         return 1;
+    }
+    const bool cached = useCache && cache;
+    if (cached) {
+        if (const TrieCache::Element* e = _check_cache(cache, offset)) {
+            std::memcpy(buffer, e->data.data(), size_t(e->length));
+            *length = e->length;
+            return 1;
+        }
     }
     if (!fp || std::fseek(fp, offset, SEEK_SET) != 0) {
         trieMessage("fseek() error\n");
@@ -463,23 +543,24 @@ int _get_data_from_disk(FILE* fp, long offset, int* length, unsigned char* buffe
         size_t n = std::strlen(reinterpret_cast<char*>(buffer));
         if (n && buffer[n - 1] == '\n') buffer[--n] = 0;
         *length = int(n) + 1;
-        return 1;
+    } else {
+        if (!(dataType & 1)) return 0;
+        unsigned char lenBytes[2] = {0, 0};
+        if (std::fread(lenBytes, 1, size_t(binaryDataField), fp) != size_t(binaryDataField)) {
+            if (!cached) trieMessage("fread error of length %d\n", binaryDataField);
+            return 0;
+        }
+        int total = binaryDataField == 2 ? (lenBytes[0] | (lenBytes[1] << 8)) : lenBytes[0];
+        if (total < binaryDataField || total > kMaxData) return 0;
+        std::memcpy(buffer, lenBytes, size_t(binaryDataField));
+        if (std::fread(buffer + binaryDataField, 1, size_t(total - binaryDataField), fp) !=
+            size_t(total - binaryDataField)) {
+            if (!cached) trieMessage("fread error of body %d\n", total - binaryDataField);
+            return 0;
+        }
+        *length = total;
     }
-    if (!(dataType & 1)) return 0;
-    unsigned char lenBytes[2] = {0, 0};
-    if (std::fread(lenBytes, 1, size_t(binaryDataField), fp) != size_t(binaryDataField)) {
-        trieMessage("fread error of length %d\n", binaryDataField);
-        return 0;
-    }
-    int total = binaryDataField == 2 ? (lenBytes[0] | (lenBytes[1] << 8)) : lenBytes[0];
-    if (total < binaryDataField || total > kMaxData) return 0;
-    std::memcpy(buffer, lenBytes, size_t(binaryDataField));
-    if (std::fread(buffer + binaryDataField, 1, size_t(total - binaryDataField), fp) !=
-        size_t(total - binaryDataField)) {
-        trieMessage("fread error of body %d\n", total - binaryDataField);
-        return 0;
-    }
-    *length = total;
+    if (cached) _put_cache(cache, offset, buffer, *length);
     return 1;
 }
 

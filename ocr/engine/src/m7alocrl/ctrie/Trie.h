@@ -117,6 +117,7 @@ struct TP {
     int32_t tail_loaded = 0;  // tail bytes held in memory
     FILE* index_fp = nullptr;
     FILE* data_fp = nullptr;
+    struct TrieCache* cache = nullptr;
     long data_end = 0;        // where new data records are appended ("r+")
     uint8_t* flags = nullptr; // type 8, update modes: bit 0 base, bit 1 used
     std::vector<CellChange>* undo = nullptr;
@@ -137,8 +138,24 @@ int _rewrite_index(TP* tp);
 int _realloc_mp(TP* tp);
 int _realloc_tail(TP* tp);
 int _is_key_type_ok(const unsigned char* key, unsigned begin, unsigned end, int keyCharacterType);
-int _get_data_from_disk(FILE* fp, long offset, int* length, unsigned char* buffer, int dataType,
-                        int binaryDataField);
+// The data cache: buckets of a fixed number of elements, most recently used first.
+struct TrieCache {
+    struct Element {
+        long offset;
+        std::vector<unsigned char> data;
+        int length;
+    };
+    uint32_t unit = 0;
+    std::vector<std::vector<Element>> buckets;
+};
+int _init_cache(TrieCache** out, uint32_t buckets, uint32_t unit);
+void _free_cache(TrieCache* cache);
+uint32_t _cache_bucket(const TrieCache* cache, long offset);
+const TrieCache::Element* _check_cache(TrieCache* cache, long offset);
+void _put_cache(TrieCache* cache, long offset, const unsigned char* bytes, int length);
+void _delete_data_from_cache(TrieCache* cache, long offset);
+int _get_data_from_disk(FILE* fp, TrieCache* cache, long offset, int* length, unsigned char* buffer,
+                        int useCache, int dataType, int binaryDataField);
 int _write_trie_index(FILE* out, TP* tp, int compact);
 
 // Look-ups.
