@@ -4,6 +4,7 @@ list(APPEND GLYPHREAD_SOURCES
     src/m7alocrl/ctrie/Backup.cpp
     src/m7alocrl/ctrie/LatticeLookup.cpp
     src/m7alocrl/ctrie/Lookup.cpp
+    src/m7alocrl/ctrie/Reports.cpp
     src/m7alocrl/ctrie/Trie.cpp
     src/m7alocrl/ctrie/TrieMessages.cpp
     src/m7alocrl/ctrie/Update.cpp

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -396,6 +397,33 @@ TEST_P(BothLayouts, LatticeLookUpFollowsEdgePaths) {
     for (ZL* z = fromOne; z; z = z->next)
         words.insert(static_cast<std::pair<uint32_t, DNODE*>*>(z->value)->first);
     EXPECT_EQ(words, (std::multiset<uint32_t>{3, 4}));
+    closet(tp);
+}
+
+TEST_P(BothLayouts, CellReportCountsFreeCellsPerThousand) {
+    std::string index = build({{"a", 1}}, GetParam(), nullptr, {"-a", "5120"});
+    TP* tp = opent(index.c_str(), nullptr, "wt");
+    ASSERT_NE(tp, nullptr);
+    for (int i = 0; trie_detail::dasize(tp) < 2500 && i < 100000; ++i)
+        ASSERT_EQ(put(tp, "k" + std::to_string(i), 1), 1);
+    // Cut the used range to 2500 cells: cells 1-999, 1000-1999 and 2000-2500 are three blocks.
+    const int d = 2500;
+    if (GetParam() == 'c')
+        tp->trie[0] = d;
+    else
+        tp->base_check[1].check = d;
+    char* text = nullptr;
+    size_t size = 0;
+    FILE* out = open_memstream(&text, &size);
+    ASSERT_EQ(log_index_trie(out, tp), 1);
+    std::fclose(out);
+    std::string report(text, size);
+    free(text);
+    EXPECT_NE(report.find(GetParam() == 'c' ? "TRIE DASIZE     002500\n" : "BASE,CHECK DASIZE     002500\n"),
+              std::string::npos)
+        << report;
+    const std::string blocks = report.substr(report.rfind("\n\n") + 2);
+    EXPECT_EQ(std::count(blocks.begin(), blocks.end(), ' '), 6) << blocks; // "%04d  " three times
     closet(tp);
 }
 

@@ -183,6 +183,9 @@ int delt(TP* tp, const unsigned char* key, const unsigned char* data);
 
 // Listings.
 int backupt(FILE* out, TP* tp);
+int _dump_compressed_trie(FILE* out, TP* tp);
+int log_index_trie(FILE* out, TP* tp);
+int notify_index_status_trie(FILE* out, TP* tp);
 int _make_binary_record(unsigned char* buffer, const unsigned char* key, const unsigned char* data,
                         int dataLength, int w);
 
