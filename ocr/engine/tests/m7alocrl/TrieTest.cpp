@@ -628,8 +628,8 @@ TEST_F(TrieTest, HeaderChecks) {
     EXPECT_EQ(errno, 0x9002);
 }
 
-// Mutated dictionary files: every open either fails or answers look-ups without reading outside
-// its arrays (run under the address sanitizer).
+// Mutated dictionary files: every open either fails or answers look-ups and updates without
+// reaching outside its arrays (run under the address sanitizer).
 TEST_F(TrieTest, MutatedFilesNeverReadPastTheirArrays) {
     std::vector<Rec> recs;
     for (int i = 0; i < 60; ++i)
@@ -654,6 +654,15 @@ TEST_F(TrieTest, MutatedFilesNeverReadPastTheirArrays) {
                     get(tp, key);
                     type == 'c' ? getli(tp, u(key), 1) : getdi(tp, u(key), 1);
                     type == 'c' ? getlp(tp, u(key), 1) : getdp(tp, u(key), 1);
+                }
+                closet(tp);
+                memfreeall();
+            }
+            // Updates in memory on an accepted damaged file fail or succeed, never stray.
+            if (TP* tp = opent(p.c_str(), nullptr, "wt")) {
+                for (const char* key : {"w1000", "w1413x", "w2", "abc", "w1000"}) {
+                    put(tp, key, 77);
+                    del(tp, key, 0);
                 }
                 closet(tp);
                 memfreeall();

@@ -22,6 +22,7 @@ int capacity(const TP* tp) {
 }
 
 int baseOf(const TP* tp, int s) {
+    if (s < 0 || s >= tp->cells_loaded) return 0;
     if (t8(tp)) {
         uint32_t w = uint32_t(tp->trie[s]);
         return (w & 0x80000000u) ? 0 : int(w >> 8);
@@ -134,6 +135,10 @@ void recomputeStart(TP* tp) {
 // A base b for which every b + code is free; 0 with errno set when the cells cannot grow.
 int xCheck(TP* tp, std::vector<int> codes) {
     TrieInfo& ti = tp->trie_info;
+    if (codes.empty()) { // only a damaged node has nothing to place
+        errno = 0x6000;
+        return 0;
+    }
     std::sort(codes.begin(), codes.end());
     if (ti.data_count && ti.unit_count < ti.data_count) {
         ti.unit_count += ti.reset_xcheck_start_count_unit > 0 ? ti.reset_xcheck_start_count_unit : 1000;
@@ -142,10 +147,16 @@ int xCheck(TP* tp, std::vector<int> codes) {
     for (;;) {
         int start = ti.zero_check_init;
         if (!t8(tp) && codes.front() < start && codes.back() < start) start -= codes.front();
-        if (start < 1) start = 1;
+        // A start beyond the cells (a damaged counter) searches from the beginning.
+        if (start < 1 || start > capacity(tp)) start = 1;
         if (start >= capacity(tp) - 1 && !growCells(tp)) return 0;
         bool regrow = false;
         for (int b = start; !regrow; ++b) {
+            if (b >= capacity(tp) - 1) {
+                if (!growCells(tp)) return 0;
+                regrow = true;
+                break;
+            }
             if (t8(tp) && (tp->flags[b] & 1)) continue;
             bool ok = true;
             for (int k : codes) {
@@ -183,7 +194,7 @@ int moveNode(TP* tp, int s, int n, int extra, const std::vector<int>& nodeArcs) 
     std::vector<int> codes = nodeArcs;
     if (extra > 0) codes.push_back(extra);
     const int oldBase = baseOf(tp, n);
-    if (t8(tp)) {
+    if (t8(tp) && oldBase > 0 && oldBase < capacity(tp)) {
         // The old base may be reused by the search.
         set8(tp, oldBase, uint32_t(tp->trie[oldBase]), uint8_t(tp->flags[oldBase] & ~1));
     }
@@ -293,6 +304,11 @@ int addRecord(TP* tp, int t, bool withString, const unsigned char* data) {
 int branch(TP* tp, int s, int c, const unsigned char* rest, const unsigned char* data) {
     const int k = indexCode(tp, c);
     int64_t t = int64_t(baseOf(tp, s)) + k;
+    // A base can lie beyond the capacity by at most one code; a farther one is a damaged file.
+    if (t > int64_t(capacity(tp)) + tp->trie_info.conv_table_count) {
+        errno = 0x6000;
+        return 0;
+    }
     while (t >= capacity(tp) - 1)
         if (!growCells(tp)) return 0;
     if (!isFree(tp, int(t))) {
@@ -301,6 +317,10 @@ int branch(TP* tp, int s, int c, const unsigned char* rest, const unsigned char*
             if (!moveNode(tp, s, s, k, sArcs)) return 0;
         } else {
             int o = tp->base_check[t].check;
+            if (o < 1 || o > dasize(tp)) { // a damaged owner
+                errno = 0x6000;
+                return 0;
+            }
             std::vector<int> oArcs = arcs(tp, o);
             if (s != rootCell() && (o == rootCell() || sArcs.size() + 2 <= oArcs.size())) {
                 if (!moveNode(tp, s, s, k, sArcs)) return 0;
