@@ -124,12 +124,37 @@ std::vector<int> arcs(const TP* tp, int s) {
 void recomputeStart(TP* tp) {
     TrieInfo& ti = tp->trie_info;
     const int d = dasize(tp);
-    int z = ti.zero_check_init;
-    if (z < 1) z = 1;
-    if (z > d || isFree(tp, z)) return;
-    while (z <= d && !isFree(tp, z))
-        ++z;
-    ti.zero_check_init = z;
+    const int old = ti.zero_check_init < 1 ? 1 : ti.zero_check_init;
+    if (!t8(tp)) {
+        // Double array: the first free cell from the start on.
+        int z = old;
+        if (z > d || isFree(tp, z)) return;
+        while (z <= d && !isFree(tp, z))
+            ++z;
+        ti.zero_check_init = z;
+        return;
+    }
+    // Labelled trie: windows of base_num cells, stepped by reset_skip_unit, until one holds more
+    // than skip_num free words.
+    const int window = ti.base_num, step = ti.reset_skip_unit > 0 ? ti.reset_skip_unit : 1;
+    if (window == 0) {
+        ti.zero_check_init = d;
+        return;
+    }
+    int last = old;
+    for (int w = old; w <= d; w += step) {
+        int free = 0;
+        for (int i = w; i < w + window && i <= d; ++i)
+            free += tp->trie[i] == 0;
+        if (free > ti.skip_num) {
+            int start = w - window;
+            if (start <= old) start = w + window >= d ? d : w + step;
+            ti.zero_check_init = start;
+            return;
+        }
+        last = w;
+    }
+    ti.zero_check_init = last - old >= window ? last : d;
 }
 
 // A base b for which every b + code is free; 0 with errno set when the cells cannot grow.

@@ -52,6 +52,7 @@ struct Options {
     int allocUnit = kAllocUnit;
     int resetUnit = 1000;
     bool resetGiven = false;
+    int buildSkip = 1, buildBase = 50, buildResetSkip = 10;
     int storeSkip = 40, storeBase = 1000, storeResetSkip = 1000;
     unsigned cacheHash = 149, cacheUnit = 20;
     bool prohibit = false, compact = false, quiet = false, noWrite = false;
@@ -368,8 +369,7 @@ int build(TP** result, MPTable** treeOut, int argc, char** argv) {
             o.resetGiven = true;
             break;
         case 'F': {
-            int a, b, c;
-            if (!parseTriple(optarg, &a, &b, &c)) {
+            if (!parseTriple(optarg, &o.buildSkip, &o.buildBase, &o.buildResetSkip)) {
                 trieMessage("format error or specify error of skip_num:base_num:skip_unit input=%s\n",
                             optarg);
                 return 0;
@@ -584,6 +584,11 @@ int build(TP** result, MPTable** treeOut, int argc, char** argv) {
     }
     ti.max_used_index = entries + 1;
     ti.file_mode = kModeMemory;
+    if (o.indexType == 8) {
+        ti.skip_num = uint16_t(o.buildSkip);
+        ti.base_num = uint16_t(o.buildBase);
+        ti.reset_skip_unit = uint16_t(o.buildResetSkip);
+    }
     tp->undo = new std::vector<CellChange>();
     tp->tail_dirty = new std::vector<std::pair<int32_t, int32_t>>();
     tp->builder = true;
