@@ -121,6 +121,15 @@ std::vector<int> arcs(const TP* tp, int s) {
     return out;
 }
 
+void firstFreeStart(TP* tp) {
+    TrieInfo& ti = tp->trie_info;
+    const int d = dasize(tp);
+    int z = ti.zero_check_init < 1 ? 1 : ti.zero_check_init;
+    while (z <= d && !isFree(tp, z))
+        ++z;
+    ti.zero_check_init = z;
+}
+
 void recomputeStart(TP* tp) {
     TrieInfo& ti = tp->trie_info;
     const int d = dasize(tp);
@@ -165,13 +174,17 @@ int xCheck(TP* tp, std::vector<int> codes) {
         return 0;
     }
     std::sort(codes.begin(), codes.end());
-    if (ti.data_count && ti.unit_count < ti.data_count) {
+    if (tp->builder) {
+        // Creation keeps the start at the first free cell before every placement.
+        firstFreeStart(tp);
+    } else if (ti.data_count && ti.unit_count < ti.data_count) {
         ti.unit_count += ti.reset_xcheck_start_count_unit > 0 ? ti.reset_xcheck_start_count_unit : 1000;
         recomputeStart(tp);
     }
     for (;;) {
         int start = ti.zero_check_init;
         if (!t8(tp) && codes.front() < start && codes.back() < start) start -= codes.front();
+        if (t8(tp) && tp->builder && start > codes.front() + ti.conv_table_count + 2) start -= codes.front();
         // A start beyond the cells (a damaged counter) searches from the beginning.
         if (start < 1 || start > capacity(tp)) start = 1;
         if (start >= capacity(tp) - 1 && !growCells(tp)) return 0;
