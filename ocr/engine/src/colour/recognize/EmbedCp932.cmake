@@ -1,5 +1,8 @@
 # Converts a UTF-8 text file to CP932 and writes its lines as a C array of byte strings.
-# -DIN=<text file> -DOUT=<include file> -DICONV=<iconv program>
+# -DIN=<text file> -DOUT=<include file> -DICONV=<iconv program> [-DNAME=<array name>]
+if(NOT NAME)
+    set(NAME kCp932Texts)
+endif()
 execute_process(COMMAND "${ICONV}" -f UTF-8 -t CP932 "${IN}" OUTPUT_FILE "${OUT}.bin" RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
     message(FATAL_ERROR "iconv could not convert ${IN} to CP932")
@@ -19,5 +22,5 @@ while(i LESS n)
     endif()
     math(EXPR i "${i} + 2")
 endwhile()
-file(WRITE "${OUT}" "// Generated from the UTF-8 texts by iconv CP932; do not edit.\nstatic const char* const kCp932Texts[] = {\n${body}};\n")
+file(WRITE "${OUT}" "// Generated from the UTF-8 texts by iconv CP932; do not edit.\nstatic const char* const ${NAME}[] = {\n${body}};\n")
 file(REMOVE "${OUT}.bin")

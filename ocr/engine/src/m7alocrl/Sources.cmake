@@ -1,0 +1,18 @@
+# The language library's Japanese word analyser: its trie store (ctrie), the trie creation tool
+# (ncom), the lattice records and region allocators (luce) the string hash (nshah) and the analyser's tables (ozne).
+list(APPEND GLYPHREAD_SOURCES
+    src/m7alocrl/ctrie/Backup.cpp
+    src/m7alocrl/ctrie/LatticeLookup.cpp
+    src/m7alocrl/ctrie/Lookup.cpp
+    src/m7alocrl/ctrie/Reports.cpp
+    src/m7alocrl/ctrie/Trie.cpp
+    src/m7alocrl/ctrie/TrieMessages.cpp
+    src/m7alocrl/ctrie/Update.cpp
+    src/m7alocrl/luce/Lattice.cpp
+    src/m7alocrl/luce/Region.cpp
+    src/m7alocrl/nshah/Shah.cpp
+    src/m7alocrl/ozne/Profile.cpp
+    src/m7alocrl/ozne/SymbolTable.cpp
+    src/m7alocrl/ozne/Tables.cpp
+    src/m7alocrl/ozne/Warning.cpp
+    src/m7alocrl/ncom/CreateTrie.cpp)

@@ -1,0 +1,11 @@
+# The Japanese word analyser: trie dictionaries made in the test from small word lists, lattices,
+# regions and hash tables; the profile and the tables (Shift_JIS literals, as the analyser's keys).
+qv_add_gtest(NAME glyphread_morph_trie_tests
+    SOURCES m7alocrl/TrieTest.cpp m7alocrl/LatticeTest.cpp m7alocrl/SymbolTableTest.cpp
+    LIBS glyphread_static
+    LABELS sanitize)
+qv_add_gtest(NAME glyphread_morph_profile_tests
+    SOURCES m7alocrl/ProfileTest.cpp m7alocrl/TablesTest.cpp
+    LIBS glyphread_static
+    LABELS sanitize)
+set_source_files_properties(m7alocrl/ProfileTest.cpp m7alocrl/TablesTest.cpp PROPERTIES COMPILE_OPTIONS "-finput-charset=UTF-8;-fexec-charset=CP932")
