@@ -1,0 +1,473 @@
+#include "QVWizardWindowController.h"
+
+#include "QVCustomInstallChk/QVCustomInstallChk.h"
+#include "QVLog/QVLog.h"
+#include "qv/appkit/AppKit.h"
+#include "qv/launch/Launch.h"
+#include "qv/strings/LocalizedString.h"
+#include "qv/wizard/Help.h"
+#include "qv/wizard/SettingsFiles.h"
+#include "qv/wizard/WizardConstants.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QGridLayout>
+#include <QLocale>
+#include <QThread>
+
+namespace qv::wizard {
+
+namespace {
+
+QVDevice initialDeviceRecord() {
+    QVDevice device;
+    device.DeviceType = qint64(DeviceType::Device_FALCON);
+    device.WifiDisableMode = 1;
+    device.PingInfo.Ssid = QStringLiteral("-");
+    device.ModelColor = QStringLiteral("00");
+    return device;
+}
+
+} // namespace
+
+QVWizardWindow::QVWizardWindow(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("QVWizardWindow"));
+}
+
+void QVWizardWindow::closeEvent(QCloseEvent* event) {
+    // The window goes only with the wizard: its close box asks the page's quit question.
+    if (onClose) {
+        event->ignore();
+        onClose();
+        return;
+    }
+    QWidget::closeEvent(event);
+}
+
+QVWizardWindowController::QVWizardWindowController(QVCommunicationClient* client, QObject* parent)
+    : QObject(parent), client_(client ? client : &QVCommunicationClient::shared()) {
+    connectedDeviceInfo = initialDeviceRecord();
+    silentMode = QVCISilentConnect();
+}
+
+QVWizardWindowController::~QVWizardWindowController() {
+    delete window_;
+}
+
+QVWizardWindow* QVWizardWindowController::window() {
+    if (!window_) {
+        window_ = new QVWizardWindow;
+        window_->onClose = [this] { showQuitQuestion(); };
+        awakeFromNib();
+        windowDidLoad();
+    }
+    return window_;
+}
+
+void QVWizardWindowController::showWindow() {
+    QWidget* w = window();
+    w->show();
+    qv::appkit::orderFront(w);
+}
+
+void QVWizardWindowController::awakeFromNib() {
+    window_->setFixedSize(800, 560);
+    auto* layout = new QGridLayout(window_);
+    layout->setContentsMargins(0, 0, 0, 0);
+    mainView_ = new QWidget(window_);
+    mainView_->setObjectName(QStringLiteral("mainView"));
+    layout->addWidget(mainView_, 0, 0);
+    auto* pages = new QGridLayout(mainView_);
+    pages->setContentsMargins(0, 0, 0, 0);
+    for (int i = 0; i < kWindowIndexCount; ++i) {
+        const auto index = WindowIndex(i);
+        QVWizardPage* page = nullptr;
+        switch (index) {
+        case WindowIndex::DeviceSelectView:
+            page = new QVDeviceSelectViewController(this);
+            break;
+        case WindowIndex::BrackenSelectView:
+            page = new QVBrackenSelectViewController(this);
+            break;
+        case WindowIndex::ConnectWattingView:
+            page = new QVConnectWaittingController(this);
+            break;
+        case WindowIndex::FirmUpErrorView:
+            page = new QVFirmUpErrorController(this);
+            break;
+        default:
+            page = new QVWizardPage(index, this);
+            break;
+        }
+        page->baseWizardWndCtr = this;
+        page->onCancel = [this] { showQuitQuestion(); };
+        pages_[i] = page;
+        QWidget* view = page->view();
+        // The page's number is its view's identifier.
+        view->setProperty("identifier", QString::number(i));
+        view->setParent(mainView_);
+        pages->addWidget(view, 0, 0);
+    }
+    window_->setWindowTitle(qv::strings::localizedString(IDS_WINDOW_TITLE_SETUP));
+}
+
+void QVWizardWindowController::windowDidLoad() {
+    chooseFirstPage();
+}
+
+void QVWizardWindowController::connectByUsb() {
+    setWizardWinodw(WindowIndex::ConnectWattingView);
+    performConnectAfter(ConnectMode::UsbConnectMode, 500);
+}
+
+void QVWizardWindowController::panelRule() {
+    if (LCDStatusFromScan == qint64(QVLCDStatus::QVConnectMethod))
+        setWizardWinodw(WindowIndex::SettingPanelCompleteView);
+    else if (LCDStatusFromScan == qint64(QVLCDStatus::QVLAN_StartMode))
+        setWizardWinodw(WindowIndex::SettingTouchPanelView);
+    else
+        connectByUsb();
+}
+
+void QVWizardWindowController::chooseFirstPage() {
+    const DeviceType type = willConnectDevice;
+    const bool touchPanel = type == DeviceType::Device_FALCON || type == DeviceType::Device_CONDOR;
+    const bool usbModel = type == DeviceType::Device_KESTREL || type == DeviceType::Device_PLOVER ||
+                          type == DeviceType::Device_HARRIER || type == DeviceType::Device_MERLIN;
+    if (gWizardArguments == QLatin1String("-wifi")) {
+        setWizardWinodw(WindowIndex::ConnectWattingView);
+        return;
+    }
+    if (gWizardArguments == QLatin1String("-plist")) {
+        const auto [flag, handedType, wizardMode] = readWifiToolKeyFromPlist();
+        Q_UNUSED(handedType);
+        const bool pingModel = type == DeviceType::Device_FALCON || type == DeviceType::Device_CONDOR ||
+                               type == DeviceType::Device_HARRIER;
+        if ((pingModel || type == DeviceType::Device_PLOVER) && !flag) {
+            window_->hide();
+            terminateSelf();
+            return;
+        }
+        if (pingModel || (type == DeviceType::Device_PLOVER && wizardMode == 0)) {
+            qvConnectWaittingController()->wattingConnectType = WattingMode::WattingMode_Ping;
+            qvConnectWaittingController()->initView();
+            setWizardWinodw(WindowIndex::ConnectWattingView);
+            // The network check after the Wi-Fi tool belongs to the network road.
+            QVLOG_NOTICE("the network check of the Wi-Fi road is not available");
+        }
+        return;
+    }
+    if (gWizardArguments == QLatin1String("-DeviceType")) {
+        if (touchPanel)
+            panelRule();
+        else if (usbModel)
+            connectByUsb();
+        return;
+    }
+    if (type == DeviceType::Device_None)
+        setWizardWinodw(WindowIndex::DeviceSelectView);
+    else if (touchPanel)
+        panelRule();
+    else if (usbModel)
+        connectByUsb();
+}
+
+QVWizardPage* QVWizardWindowController::page(WindowIndex index) const {
+    const auto i = qint64(index);
+    return i >= 0 && i < kWindowIndexCount ? pages_[i] : nullptr;
+}
+
+QVDeviceSelectViewController* QVWizardWindowController::qvDeviceSelectViewController() const {
+    return static_cast<QVDeviceSelectViewController*>(pages_[0]);
+}
+QVBrackenSelectViewController* QVWizardWindowController::qvBrackenSelectViewController() const {
+    return static_cast<QVBrackenSelectViewController*>(pages_[1]);
+}
+QVConnectWaittingController* QVWizardWindowController::qvConnectWaittingController() const {
+    return static_cast<QVConnectWaittingController*>(pages_[3]);
+}
+QVFirmUpErrorController* QVWizardWindowController::qvFirmUpdateErrorController() const {
+    return static_cast<QVFirmUpErrorController*>(pages_[4]);
+}
+QVWizardPage* QVWizardWindowController::qvConnectSuccessedController() const {
+    return pages_[5];
+}
+
+void QVWizardWindowController::setWizardWinodw(WindowIndex index) {
+    if (!mainView_) return;
+    if (index == WindowIndex::DeviceSelectView) qvDeviceSelectViewController()->bclick = false;
+    const QString identifier = QString::number(qint64(index));
+    for (QObject* child : mainView_->children()) {
+        auto* view = qobject_cast<QWidget*>(child);
+        if (!view) continue;
+        const QString own = view->property("identifier").toString();
+        view->setHidden(own.isEmpty() || own != identifier);
+    }
+    // A skipped firmware update lasts only while the waiting page is shown.
+    if (connectedDeviceInfo.IsSkipFirmUpdate != 0 && connectedDeviceInfo.IsSkipFirmUpdate != 2 &&
+        index != WindowIndex::ConnectWattingView && connectedDeviceInfo.DeviceType != 51)
+        connectedDeviceInfo.IsSkipFirmUpdate = 0;
+    emit pageShown(int(index));
+}
+
+WindowIndex QVWizardWindowController::getWindowIndex() const {
+    if (!mainView_) return WindowIndex::DeviceSelectView;
+    for (QObject* child : mainView_->children()) {
+        auto* view = qobject_cast<QWidget*>(child);
+        if (!view || view->isHidden()) continue;
+        bool ok = false;
+        const qint64 number = view->property("identifier").toString().toLongLong(&ok);
+        if (!ok || number < 0 || number >= kWindowIndexCount) return WindowIndex::DeviceSelectView;
+        return WindowIndex(number);
+    }
+    return WindowIndex::DeviceSelectView;
+}
+
+void QVWizardWindowController::alertShowHelp(const QVAlert& alert) {
+    QString topic = QStringLiteral("top");
+    bool osType = false;
+    if (alert.helpIconTopic == helpIconButtonTopic::open_lcd_window) {
+        topic = QStringLiteral("ope_lcd_window");
+        osType = true;
+    } else if (alert.helpIconTopic == helpIconButtonTopic::tb_connect_cannot) {
+        topic = QStringLiteral("tb_connect_cannot");
+    }
+    QVHelp::openURLInBrowser(qint64(willConnectDevice), topic, 0, osType, QString(), QString());
+}
+
+void QVWizardWindowController::showQuitQuestion() {
+    MessageMode mode;
+    if (readWizardLaunchedStatusPlist()) {
+        mode = MessageMode::make(IDS_BTN_DO_STOP, IDS_BTN_CANCEL);
+        mode.strTxt = qv::strings::localizedString(IDS_MSG_WIZARD_CANCEL);
+        mode.strInfo = qv::strings::localizedString(IDS_MSG_WIZARD_CANCEL_TXT);
+    } else {
+        mode = MessageMode::make(IDS_BTN_YES, IDS_BTN_NO);
+        mode.strTxt = qv::strings::localizedString(IDS_MSG_WIZARD_FIRST_CANCEL);
+    }
+    showComfirmMessage(this, window(), mode, [this](qint64 response) { callBack(response); });
+}
+
+void QVWizardWindowController::callBack(qint64 response) {
+    const WindowIndex shown = getWindowIndex();
+    if (shown == WindowIndex::ConnectCompleteView) {
+        QVLOG_INFO("the quit question of the completion page was answered");
+        if (response == kSecondButton) {
+            QVLOG_INFO("close action is canceled.");
+            return;
+        }
+    } else {
+        if (response != kFirstButton) {
+            QVLOG_INFO("close action is canceled.");
+            return;
+        }
+        if (gWizardArguments == QLatin1String("-setup") && readWizardLaunchedStatusPlist()) {
+            if (!launchApplicationProcess(QString::fromLatin1(QVHOME_BUNDLE_ID),
+                                          {QString::fromLatin1(ARGUMENT_KEY_QVHOME1)}))
+                QVLOG_ERROR("launch qvDazuMain failed.");
+        } else if (shown == WindowIndex::ConnectWattingView) {
+            brackenConnectCancel2XPC(qint64(CancelMode::CancelMode));
+        }
+    }
+    if (getWindowIndex() == WindowIndex::REDDeviceAuthenView &&
+        (REDViewStatus == 0 || REDViewStatus == 1 || REDViewStatus == 5 || REDViewStatus == 6))
+        client_->XPCREDNoteCancelClick(
+            {}, [](const QVXPCError& error) { QVLOG_ERROR("RED cancel was not sent: %d", error.code); });
+    if (window_) window_->hide();
+    QTimer::singleShot(1000, this, [this] { terminateSelf(); });
+}
+
+qint64 QVWizardWindowController::setupType() const {
+    if (gWizardArguments == QLatin1String("-setup")) return 0;
+    if (gWizardArguments == QLatin1String("-DeviceType")) return QVCISilentConnect() == 1 ? 0 : 1;
+    return 1;
+}
+
+void QVWizardWindowController::terminateSelf() {
+    auto ended = std::make_shared<bool>(false);
+    auto quit = [this, ended] {
+        if (*ended) return;
+        *ended = true;
+        if (terminateApplication) terminateApplication();
+    };
+    wizardWillTerminate = true;
+    client_->XPCWizardWindowState(
+        WindowState::State_Wizard_End, DeviceType::Device_FALCON, setupType(),
+        [this, quit](const QVariantMap&) { onMain(quit); },
+        [this, quit](const QVXPCError& error) {
+            QVLOG_ERROR("the end of the wizard was not sent to the scan daemon: %d %s", error.code,
+                        qPrintable(error.localizedFailureReason));
+            onMain(quit);
+        });
+    // The daemon answers at once; one that does not must not keep the wizard running unseen.
+    QTimer::singleShot(endAnswerTimeoutMs, this, [quit] {
+        QVLOG_ERROR("the scan daemon did not answer the end of the wizard");
+        quit();
+    });
+}
+
+void QVWizardWindowController::communicateErrorSet() {
+    setWizardWinodw(WindowIndex::BrackenSelectView);
+    qvBrackenSelectViewController()->viewStatus =
+        lastXPCConnectInfo.connectType == ConnectMode::UsbConnectMode
+            ? BrackenConnectViewStatus::USBConnectOtherError
+            : BrackenConnectViewStatus::WifiConnectError;
+    qvBrackenSelectViewController()->reloadView();
+}
+
+QStringList QVWizardWindowController::getImageFromLanguage() const {
+    const QStringList languages = QLocale().uiLanguages();
+    if (languages.isEmpty()) return {QString()};
+    const QString first = languages.first();
+    QString suffix = QStringLiteral("en");
+    bool found = false;
+    for (const char* prefix : {"en", "fr", "pt", "ru", "ko", "ja"})
+        if (first.startsWith(QLatin1String(prefix))) {
+            suffix = QString::fromLatin1(prefix);
+            found = true;
+            break;
+        }
+    if (!found) {
+        const struct {
+            const char* language;
+            const char* suffix;
+        } equal[] = {{"de", "de"},      {"it", "it"}, {"es", "es"}, {"zh-Hans", "zh"},
+                     {"zh-Hant", "zt"}, {"nl", "nl"}, {"pl", "pl"}, {"ar", "ar"}};
+        for (const auto& e : equal)
+            if (first.compare(QLatin1String(e.language), Qt::CaseInsensitive) == 0) {
+                suffix = QString::fromLatin1(e.suffix);
+                if ((suffix == QLatin1String("pl") || suffix == QLatin1String("ar")) &&
+                    willConnectDevice == DeviceType::Device_FALCON)
+                    suffix = QStringLiteral("en");
+                break;
+            }
+    }
+    QStringList names;
+    for (const char* base :
+         {"01_Usb_setting_1", "01_Usb_setting_2", "01_Usb_setting_3", "01_Usb_setting_4", "02_Usb_success",
+          "03_type_1", "04_wifi_Setting_5", "04_wifi_Setting_6", "04_wifi_Setting_7", "05_wifiOff_Setting_1",
+          "05_wifiOff_Setting_2", "05_wifiOff_Setting_3", "05_wifiOff_Setting_4", "06_wifi_Succuss_2"})
+        names << QString::fromLatin1(base) + u'_' + suffix;
+    return names;
+}
+
+void QVWizardWindowController::performConnectAfter(ConnectMode mode, int ms) {
+    cancelPerformConnect(mode);
+    auto* timer = new QTimer(this);
+    timer->setSingleShot(true);
+    const qint64 raw = qint64(mode);
+    connect(timer, &QTimer::timeout, this, [this, raw, timer] {
+        pendingConnects_.erase(raw);
+        timer->deleteLater();
+        connectBrackenFromXPC(QVariant(raw));
+    });
+    pendingConnects_[raw] = timer;
+    timer->start(ms);
+}
+
+void QVWizardWindowController::cancelPerformConnect(ConnectMode mode) {
+    const auto it = pendingConnects_.find(qint64(mode));
+    if (it == pendingConnects_.end()) return;
+    it->second->stop();
+    it->second->deleteLater();
+    pendingConnects_.erase(it);
+}
+
+void QVWizardWindowController::connectBrackenFromXPC(const QVariant& connectMode) {
+    if (preScanMode == ScanMode::CloudMode) {
+        preScanMode = ScanMode::LocalMode;
+        updateCloudModePlist(modePlistPath, ScanMode::LocalMode);
+    }
+    bool ok = false;
+    const qint64 raw = connectMode.toLongLong(&ok);
+    if (!connectMode.isValid() || !ok || raw < 1 || raw > 3) {
+        QVLOG_ERROR("connectMode is nil");
+        communicateErrorSet();
+        return;
+    }
+    const auto mode = ConnectMode(raw);
+    if (mode != ConnectMode::UsbConnectMode) {
+        // The Wi-Fi and address roads come with the network pages.
+        QVLOG_ERROR("the network connection is not available");
+        lastXPCConnectInfo.didConnect = true;
+        lastXPCConnectInfo.connectType = mode;
+        communicateErrorSet();
+        return;
+    }
+    QVDevice device;
+    device.DeviceType = qint64(willConnectDevice);
+    device.IsSkipFirmUpdate = connectedDeviceInfo.IsSkipFirmUpdate;
+    if (gWizardArguments == QLatin1String("-wifi")) device.DeviceSerialNo = gWizardWifiArgDeviceSN;
+    ++retryUsbConnectCount;
+    lastXPCConnectInfo.didConnect = true;
+    lastXPCConnectInfo.connectType = mode;
+    QPointer<QVWizardWindowController> self(this);
+    client_->XPCDeviceBrackenConnect(
+        device, QString(), mode, lastXPCConnectInfo.connectState, false,
+        [self](const QVariantMap& reply) {
+            QMetaObject::invokeMethod(qApp, [self, reply] {
+                if (!self) return;
+                if (self->usbConnectAction)
+                    self->usbConnectAction(reply);
+                else
+                    QVLOG_NOTICE("USB connection answered with %lld",
+                                 reply.value(QString::fromLatin1(ERROR_CODE)).toLongLong());
+            });
+        },
+        [self](const QVXPCError& error) {
+            QVLOG_ERROR("the USB connection was not sent: %d %s", error.code,
+                        qPrintable(error.localizedFailureReason));
+            QMetaObject::invokeMethod(qApp, [self] {
+                if (self) self->communicateErrorSet();
+            });
+        });
+}
+
+void QVWizardWindowController::brackenConnectCancel2XPC(qint64 cancelMode) {
+    if (getWindowIndex() != WindowIndex::BrackenSelectView) {
+        if (auto* waiting = qvConnectWaittingController(); waiting && waiting->btnCancel) {
+            waiting->btnCancel->setEnabled(false);
+            waiting->btnBack->setEnabled(false);
+        }
+    }
+    client_->XPCDeviceBrackenCancel(
+        lastXPCConnectInfo.connectType,
+        [](const QVariantMap& reply) {
+            const QVariant code = reply.value(QString::fromLatin1(ERROR_CODE));
+            if (code.toLongLong() != 0) QVLOG_ERROR("cancel error: %lld", code.toLongLong());
+        },
+        [cancelMode](const QVXPCError& error) {
+            QVLOG_ERROR("the cancel (%lld) was not sent: %d", cancelMode, error.code);
+        });
+}
+
+bool QVWizardWindowController::launchApplicationProcess(const QString& bundleId,
+                                                        const QStringList& arguments) {
+    const auto program = qv::launch::Registry::shared().program(bundleId);
+    if (!program) {
+        QVLOG_ERROR("App does not exist! [%s]", qPrintable(bundleId));
+        return false;
+    }
+    if (const pid_t running = qv::launch::runningPid(*program); running > 0) {
+        dictLaunch.insert(program->executable, qint64(running));
+        return true;
+    }
+    QString error;
+    const pid_t pid = qv::launch::launch(*program, arguments, &error);
+    if (pid <= 0) {
+        QVLOG_ERROR("%s", qPrintable(error));
+        return false;
+    }
+    dictLaunch.insert(program->executable, qint64(pid));
+    gLaunchAppArgument = arguments.size() == 1 ? QVariant(arguments.first()) : QVariant(arguments);
+    return true;
+}
+
+void QVWizardWindowController::onMain(std::function<void()> work) {
+    if (QThread::currentThread() == thread())
+        work();
+    else
+        QMetaObject::invokeMethod(this, std::move(work), Qt::QueuedConnection);
+}
+
+} // namespace qv::wizard
