@@ -51,6 +51,11 @@ QVWizardWindowController::QVWizardWindowController(QVCommunicationClient* client
 }
 
 QVWizardWindowController::~QVWizardWindowController() {
+    // The pages own their views, which sit in the window: they go first.
+    for (QVWizardPage*& page : pages_) {
+        delete page;
+        page = nullptr;
+    }
     delete window_;
 }
 
@@ -315,33 +320,39 @@ void QVWizardWindowController::communicateErrorSet() {
     qvBrackenSelectViewController()->reloadView();
 }
 
-QStringList QVWizardWindowController::getImageFromLanguage() const {
-    const QStringList languages = QLocale().uiLanguages();
-    if (languages.isEmpty()) return {QString()};
-    const QString first = languages.first();
-    QString suffix = QStringLiteral("en");
-    bool found = false;
+QString firstLocalisation(const QStringList& uiLanguages) {
+    if (uiLanguages.isEmpty()) return {};
+    // The wizard is localised by language (and by script for Chinese): "pl-Latn-PL" is "pl",
+    // "zh-Hant-TW" is "zh-Hant".
+    const QStringList parts = uiLanguages.first().split(u'-');
+    if (parts.size() >= 2 && parts[0] == QLatin1String("zh") && parts[1].size() == 4)
+        return parts[0] + u'-' + parts[1];
+    return parts[0];
+}
+
+QString pictureSuffix(const QString& localisation, DeviceType model) {
     for (const char* prefix : {"en", "fr", "pt", "ru", "ko", "ja"})
-        if (first.startsWith(QLatin1String(prefix))) {
-            suffix = QString::fromLatin1(prefix);
-            found = true;
-            break;
+        if (localisation.startsWith(QLatin1String(prefix))) return QString::fromLatin1(prefix);
+    const struct {
+        const char* language;
+        const char* suffix;
+    } equal[] = {{"de", "de"},      {"it", "it"}, {"es", "es"}, {"zh-Hans", "zh"},
+                 {"zh-Hant", "zt"}, {"nl", "nl"}, {"pl", "pl"}, {"ar", "ar"}};
+    for (const auto& e : equal)
+        if (localisation.compare(QLatin1String(e.language), Qt::CaseInsensitive) == 0) {
+            const QString suffix = QString::fromLatin1(e.suffix);
+            if ((suffix == QLatin1String("pl") || suffix == QLatin1String("ar")) &&
+                model == DeviceType::Device_FALCON)
+                return QStringLiteral("en");
+            return suffix;
         }
-    if (!found) {
-        const struct {
-            const char* language;
-            const char* suffix;
-        } equal[] = {{"de", "de"},      {"it", "it"}, {"es", "es"}, {"zh-Hans", "zh"},
-                     {"zh-Hant", "zt"}, {"nl", "nl"}, {"pl", "pl"}, {"ar", "ar"}};
-        for (const auto& e : equal)
-            if (first.compare(QLatin1String(e.language), Qt::CaseInsensitive) == 0) {
-                suffix = QString::fromLatin1(e.suffix);
-                if ((suffix == QLatin1String("pl") || suffix == QLatin1String("ar")) &&
-                    willConnectDevice == DeviceType::Device_FALCON)
-                    suffix = QStringLiteral("en");
-                break;
-            }
-    }
+    return QStringLiteral("en");
+}
+
+QStringList QVWizardWindowController::getImageFromLanguage() const {
+    const QString first = firstLocalisation(QLocale().uiLanguages());
+    if (first.isEmpty()) return {QString()};
+    const QString suffix = pictureSuffix(first, willConnectDevice);
     QStringList names;
     for (const char* base :
          {"01_Usb_setting_1", "01_Usb_setting_2", "01_Usb_setting_3", "01_Usb_setting_4", "02_Usb_success",

@@ -151,6 +151,10 @@ private:
     std::map<qint64, QTimer*> pendingConnects_;
 };
 
+// The first of the preferred localisations, and the pictures' language suffix for it and a model.
+QString firstLocalisation(const QStringList& uiLanguages);
+QString pictureSuffix(const QString& localisation, DeviceType model);
+
 // The first button of a message answers 1000, the second 1001.
 inline constexpr qint64 kFirstButton = 1000;
 inline constexpr qint64 kSecondButton = 1001;
