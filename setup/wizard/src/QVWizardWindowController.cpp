@@ -4,6 +4,7 @@
 #include "QVLog/QVLog.h"
 #include "qv/appkit/AppKit.h"
 #include "qv/launch/Launch.h"
+#include "qv/plist/QtPlist.h"
 #include "qv/strings/LocalizedString.h"
 #include "qv/wizard/Help.h"
 #include "qv/wizard/SettingsFiles.h"
@@ -48,6 +49,11 @@ QVWizardWindowController::QVWizardWindowController(QVCommunicationClient* client
     : QObject(parent), client_(client ? client : &QVCommunicationClient::shared()) {
     connectedDeviceInfo = initialDeviceRecord();
     silentMode = QVCISilentConnect();
+    // The completion page's end until that page brings its own: the wizard ends.
+    connectCompleteEndAction = [this] {
+        if (window_) window_->hide();
+        terminateSelf();
+    };
 }
 
 QVWizardWindowController::~QVWizardWindowController() {
@@ -118,6 +124,104 @@ void QVWizardWindowController::awakeFromNib() {
 
 void QVWizardWindowController::windowDidLoad() {
     chooseFirstPage();
+    addNotifactionObserverFromXPC();
+}
+
+void QVWizardWindowController::addNotifactionObserverFromXPC() {
+    QPointer<QVWizardWindowController> self(this);
+    client_->registerNotifacation([self](const QVariantMap& message) {
+        const QVariant name = message.value(QString::fromLatin1(info::ACTION));
+        if (name.typeId() != QMetaType::QString) {
+            QVLOG_ERROR("actName is nil");
+            return;
+        }
+        auto* app = QCoreApplication::instance();
+        if (!app) return;
+        const auto run = [self, message] {
+            if (self) self->handleDeviceNotice(message);
+        };
+        // The panel's change is taken before the receive queue goes on.
+        if (name.toString() == QLatin1String(action::DEVICE_LCD_STATUS_CHANGE) &&
+            QThread::currentThread() != app->thread())
+            QMetaObject::invokeMethod(app, run, Qt::BlockingQueuedConnection);
+        else
+            QMetaObject::invokeMethod(app, run, Qt::QueuedConnection);
+    });
+}
+
+WindowState QVWizardWindowController::windowStateForLetsUse() const {
+    const WindowIndex shown = getWindowIndex();
+    if (shown == WindowIndex::ConnectCompleteView) return WindowState::State_LetsUseWindow;
+    if (shown == WindowIndex::SettingTouchPanelView) return WindowState::State_SettingTouchPanel;
+    if (window_ && !window_->isVisible() && isRobinWifiConnectProcess)
+        return WindowState::State_Robin_WifiConnect;
+    return WindowState::State_Wizard_Start;
+}
+
+void QVWizardWindowController::handleDeviceNotice(const QVariantMap& message) {
+    const QString name = message.value(QString::fromLatin1(info::ACTION)).toString();
+    const WindowIndex shown = getWindowIndex();
+    if (name == QLatin1String(action::DEVICE_SYNC)) {
+        if (shown != WindowIndex::ConnectWattingView) return;
+        checkAndResumeWindowStatus();
+        qvConnectWaittingController()->btnCancel->hide();
+        qvConnectWaittingController()->btnBack->hide();
+    } else if (name == QLatin1String(action::DEVICE_SCAN)) {
+        isDeviceScan = true;
+        if (shown == WindowIndex::ConnectCompleteView && connectCompleteEndAction) connectCompleteEndAction();
+    } else if (name == QLatin1String(action::DEVICE_LETSUSE)) {
+        client_->XPCWizardWindowState(
+            windowStateForLetsUse(), DeviceType::Device_FALCON, setupType(), {},
+            [](const QVXPCError& error) { QVLOG_ERROR("the window state was not sent: %d", error.code); });
+    } else if (name == QLatin1String(action::DEVICE_ON_USB_CONNECT_RE)) {
+        if (willConnectDevice == DeviceType::Device_ROBIN && bCheckAutoConnect) return;
+        if (onDeviceUsbConnectAction) onDeviceUsbConnectAction(message);
+    } else if (name == QLatin1String(action::DEVICE_ON_USB_CABLE_REMOVE_RE)) {
+        if (shown != WindowIndex::UsbDisconnetView) return;
+        checkAndResumeWindowStatus();
+        qvConnectWaittingController()->wattingConnectType = WattingMode::WattingMode_Wifi;
+        qvConnectWaittingController()->initView();
+        setWizardWinodw(WindowIndex::ConnectWattingView);
+        performConnectAfter(ConnectMode::WifiConnectMode, 500);
+    } else if (name == QLatin1String(action::DEVICE_LCD_STATUS_CHANGE)) {
+        if (shown != WindowIndex::SettingTouchPanelView) return;
+        setWizardWinodw(WindowIndex::ConnectWattingView);
+        qvConnectWaittingController()->wattingConnectType = WattingMode::WattingMode_USB;
+        qvConnectWaittingController()->initView();
+        performConnectAfter(ConnectMode::UsbConnectMode, 500);
+    } else if (name == QLatin1String(action::SCANER_SCAN_OR_CANCEL_CLICK)) {
+        if (onTamarackScreenClick) onTamarackScreenClick(message);
+    }
+}
+
+void QVWizardWindowController::checkAndResumeWindowStatus() {
+    if (!window_) return;
+    if (window_->isMinimized()) {
+        window_->showNormal();
+        qv::appkit::orderFront(window_);
+    }
+    qv::appkit::SheetRegistry::shared().endSheets(window_);
+}
+
+void QVWizardWindowController::openScanWindowFromXPC() {
+    client_->XPCDazuOpenScanWindow(
+        [](const QVariantMap& reply) {
+            if (reply.isEmpty()) QVLOG_ERROR("reply is nil");
+        },
+        [](const QVXPCError& error) { QVLOG_ERROR("the scan window was not asked for: %d", error.code); });
+}
+
+void QVWizardWindowController::sendCancelNotification2XPC() {
+    client_->XPCDeviceBrackenCancel(
+        lastXPCConnectInfo.connectType,
+        [](const QVariantMap& reply) {
+            if (const auto code = qv::plist::variantAsInteger(reply.value(QString::fromLatin1(ERROR_CODE)));
+                code && *code != 0)
+                QVLOG_ERROR("cancel error: %lld", static_cast<long long>(*code));
+        },
+        [](const QVXPCError& error) { QVLOG_ERROR("the cancel was not sent: %d", error.code); });
+    lastXPCConnectInfo.didConnect = false;
+    lastXPCConnectInfo.connectState = 0;
 }
 
 void QVWizardWindowController::connectByUsb() {
@@ -397,31 +501,46 @@ void QVWizardWindowController::connectBrackenFromXPC(const QVariant& connectMode
         return;
     }
     const auto mode = ConnectMode(raw);
-    if (mode != ConnectMode::UsbConnectMode) {
-        // The Wi-Fi and address roads come with the network pages.
-        QVLOG_ERROR("the network connection is not available");
+    QVDevice device;
+    bool wifiTool = false;
+    if (mode == ConnectMode::UsbConnectMode) {
+        device.DeviceType = qint64(willConnectDevice);
+        device.IsSkipFirmUpdate = connectedDeviceInfo.IsSkipFirmUpdate;
+        if (gWizardArguments == QLatin1String("-wifi")) device.DeviceSerialNo = gWizardWifiArgDeviceSN;
+        ++retryUsbConnectCount;
+    } else if (mode == ConnectMode::WifiConnectMode && qvBrackenSelectViewController()->selectedBracken) {
+        device = *qvBrackenSelectViewController()->selectedBracken;
+        device.IsSkipFirmUpdate = connectedDeviceInfo.IsSkipFirmUpdate;
+    } else if (mode == ConnectMode::WifiConnectMode) {
+        device.DeviceSerialNo = currentConnectDeviceSN;
+        device.DeviceType = connectedDeviceInfo.DeviceType;
+        device.IsSkipFirmUpdate =
+            willConnectDevice == DeviceType::Device_HARRIER && gWizardArguments == QLatin1String("-plist")
+                ? 1
+                : connectedDeviceInfo.IsSkipFirmUpdate;
+        wifiTool = true;
+    } else {
+        // The address road comes with the network pages.
+        QVLOG_ERROR("the connection by address is not available");
         lastXPCConnectInfo.didConnect = true;
         lastXPCConnectInfo.connectType = mode;
         communicateErrorSet();
         return;
     }
-    QVDevice device;
-    device.DeviceType = qint64(willConnectDevice);
-    device.IsSkipFirmUpdate = connectedDeviceInfo.IsSkipFirmUpdate;
-    if (gWizardArguments == QLatin1String("-wifi")) device.DeviceSerialNo = gWizardWifiArgDeviceSN;
-    ++retryUsbConnectCount;
     lastXPCConnectInfo.didConnect = true;
     lastXPCConnectInfo.connectType = mode;
     QPointer<QVWizardWindowController> self(this);
     client_->XPCDeviceBrackenConnect(
-        device, QString(), mode, lastXPCConnectInfo.connectState, false,
-        [self](const QVariantMap& reply) {
-            QMetaObject::invokeMethod(qApp, [self, reply] {
+        device, QString(), mode, lastXPCConnectInfo.connectState, wifiTool,
+        [self, mode](const QVariantMap& reply) {
+            QMetaObject::invokeMethod(qApp, [self, reply, mode] {
                 if (!self) return;
-                if (self->usbConnectAction)
-                    self->usbConnectAction(reply);
+                const auto& flow =
+                    mode == ConnectMode::UsbConnectMode ? self->usbConnectAction : self->wifiConnectAction;
+                if (flow)
+                    flow(reply);
                 else
-                    QVLOG_NOTICE("USB connection answered with %lld",
+                    QVLOG_NOTICE("the connection answered with %lld",
                                  reply.value(QString::fromLatin1(ERROR_CODE)).toLongLong());
             });
         },

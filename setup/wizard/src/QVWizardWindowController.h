@@ -57,6 +57,8 @@ public:
     QVFirmUpErrorController* qvFirmUpdateErrorController() const;
     QVWizardPage* qvConnectSuccessedController() const;
     void alertShowHelp(const QVAlert& alert) override;
+    // Brings a minimised window back and ends its sheet.
+    void checkAndResumeWindowStatus();
 
     // ---- The quit question, its answer and the end
     void showQuitQuestion();
@@ -81,6 +83,21 @@ public:
     // The scan daemon's answer to a USB connection; the USB connection flow takes it from here.
     std::function<void(const QVariantMap& reply)> usbConnectAction;
     void brackenConnectCancel2XPC(qint64 cancelMode);
+
+    // ---- The scan daemon's notices
+    void addNotifactionObserverFromXPC();
+    // One notice, on the main thread.
+    void handleDeviceNotice(const QVariantMap& message);
+    // The state told to the daemon when it asks again (it restarted).
+    WindowState windowStateForLetsUse() const;
+    void openScanWindowFromXPC();
+    void sendCancelNotification2XPC();
+    // The flows the notices lead to: a scanner plugged in over USB, a click on the scanner's screen,
+    // the completion page's end and the answer to a Wi-Fi connection.
+    std::function<void(const QVariantMap& message)> onDeviceUsbConnectAction;
+    std::function<void(const QVariantMap& message)> onTamarackScreenClick;
+    std::function<void()> connectCompleteEndAction;
+    std::function<void(const QVariantMap& reply)> wifiConnectAction;
 
     // ---- Programs the wizard starts, by bundle identifier; false when it cannot be started.
     bool launchApplicationProcess(const QString& bundleId, const QStringList& arguments);

@@ -253,3 +253,116 @@ TEST_F(WindowController, PicturesAreTheFourteenNamesInTheSystemsLanguage) {
 }
 
 } // namespace
+
+namespace {
+
+// The daemon's notices reach the window through the client's receiving routine, as from the bus.
+class Notices : public ::testing::Test {
+protected:
+    void SetUp() override {
+        app();
+        client = std::make_unique<QVCommunicationClient>(nullptr);
+        c = std::make_unique<QVWizardWindowController>(client.get());
+        c->gWizardArguments = "-add";
+        c->window();
+        c->usbConnectAction = [](const QVariantMap&) {};
+    }
+    void notice(const char* name, QVariantMap extra = {}) {
+        extra.insert("ACTION", name);
+        client->receive(extra);
+        QCoreApplication::processEvents();
+    }
+    std::unique_ptr<QVCommunicationClient> client;
+    std::unique_ptr<QVWizardWindowController> c;
+};
+
+TEST_F(Notices, EachNoticeActsOnlyOnItsPage) {
+    struct Case {
+        const char* notice;
+        WindowIndex page;
+        WindowIndex after;
+        std::optional<ConnectMode> connects; // a request half a second later
+    } cases[] = {
+        {"ACTION_DEVICE_ON_USB_CABLE_REMOVE_RE", WindowIndex::UsbDisconnetView,
+         WindowIndex::ConnectWattingView, ConnectMode::WifiConnectMode},
+        {"ACTION_DEVICE_ON_USB_CABLE_REMOVE_RE",
+         WindowIndex::DeviceSelectView,
+         WindowIndex::DeviceSelectView,
+         {}},
+        {"ACTION_DEVICE_LCD_STATUS_CHANGE", WindowIndex::SettingTouchPanelView,
+         WindowIndex::ConnectWattingView, ConnectMode::UsbConnectMode},
+        {"ACTION_DEVICE_LCD_STATUS_CHANGE",
+         WindowIndex::ConnectWattingView,
+         WindowIndex::ConnectWattingView,
+         {}},
+        {"ACTION_DEVICE_SYNC", WindowIndex::DeviceSelectView, WindowIndex::DeviceSelectView, {}},
+    };
+    for (const Case& k : cases) {
+        SetUp();
+        c->setWizardWinodw(k.page);
+        notice(k.notice);
+        EXPECT_EQ(c->getWindowIndex(), k.after) << k.notice << " on " << int(k.page);
+        if (k.connects) {
+            EXPECT_TRUE(qv::testing::waitUntil([&] { return c->lastXPCConnectInfo.didConnect; })) << k.notice;
+            EXPECT_EQ(c->lastXPCConnectInfo.connectType, *k.connects) << k.notice;
+        } else {
+            EXPECT_FALSE(c->lastXPCConnectInfo.didConnect) << k.notice;
+        }
+    }
+}
+
+TEST_F(Notices, SyncHidesTheWaitingPagesButtons) {
+    c->setWizardWinodw(WindowIndex::ConnectWattingView);
+    notice("ACTION_DEVICE_SYNC");
+    EXPECT_TRUE(c->qvConnectWaittingController()->btnCancel->isHidden());
+    EXPECT_TRUE(c->qvConnectWaittingController()->btnBack->isHidden());
+}
+
+TEST_F(Notices, AScanOnTheScannerIsKeptAndEndsTheCompletionPage) {
+    int ended = 0;
+    c->connectCompleteEndAction = [&] { ++ended; };
+    notice("ACTION_DEVICE_SCAN");
+    EXPECT_TRUE(c->isDeviceScan);
+    EXPECT_EQ(ended, 0);
+    c->setWizardWinodw(WindowIndex::ConnectCompleteView);
+    notice("ACTION_DEVICE_SCAN");
+    EXPECT_EQ(ended, 1);
+}
+
+TEST_F(Notices, UsbArrivalsReachTheUsbFlowUnlessTheRobinIsBeingUpdated) {
+    QList<QVariantMap> arrivals;
+    c->onDeviceUsbConnectAction = [&](const QVariantMap& m) { arrivals << m; };
+    notice("ACTION_DEVICE_ON_USB_CONNECT_RE", {{"DeviceType", 50}});
+    ASSERT_EQ(arrivals.size(), 1);
+    EXPECT_EQ(arrivals.first().value("DeviceType").toInt(), 50);
+    c->willConnectDevice = DeviceType::Device_ROBIN;
+    c->bCheckAutoConnect = true;
+    notice("ACTION_DEVICE_ON_USB_CONNECT_RE");
+    EXPECT_EQ(arrivals.size(), 1);
+    c->bCheckAutoConnect = false;
+    notice("ACTION_DEVICE_ON_USB_CONNECT_RE");
+    EXPECT_EQ(arrivals.size(), 2);
+}
+
+TEST_F(Notices, ARestartedDaemonIsToldTheWizardsState) {
+    struct Case {
+        WindowIndex page;
+        bool hidden;
+        bool robin;
+        WindowState state;
+    } cases[] = {
+        {WindowIndex::ConnectCompleteView, false, true, WindowState::State_LetsUseWindow},
+        {WindowIndex::SettingTouchPanelView, false, false, WindowState::State_SettingTouchPanel},
+        {WindowIndex::DeviceSelectView, true, true, WindowState::State_Robin_WifiConnect},
+        {WindowIndex::DeviceSelectView, true, false, WindowState::State_Wizard_Start},
+        {WindowIndex::DeviceSelectView, false, true, WindowState::State_Wizard_Start},
+    };
+    for (const Case& k : cases) {
+        c->window()->setVisible(!k.hidden);
+        c->isRobinWifiConnectProcess = k.robin;
+        c->setWizardWinodw(k.page);
+        EXPECT_EQ(c->windowStateForLetsUse(), k.state) << int(k.page) << " " << k.hidden << " " << k.robin;
+    }
+}
+
+} // namespace
