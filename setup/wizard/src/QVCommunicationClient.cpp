@@ -54,6 +54,16 @@ QString QVCommunicationClient::lastSessionID() const {
     return lastSession_;
 }
 
+QVariantMap QVCommunicationClient::lastRequest() const {
+    std::lock_guard lock(mutex_);
+    return lastRequest_;
+}
+
+QString QVCommunicationClient::lastDestination() const {
+    std::lock_guard lock(mutex_);
+    return lastDestination_;
+}
+
 void QVCommunicationClient::registerNotifacation(Handler registerHandler) {
     const QString session = saveCommunBlockRetSessionID(std::move(registerHandler));
     std::lock_guard lock(mutex_);
@@ -84,6 +94,11 @@ void QVCommunicationClient::request(const char* destination, const char* actionN
     QVariantMap message = payload;
     message.insert(QString::fromLatin1(info::ACTION), QString::fromLatin1(actionName));
     message.insert(QString::fromLatin1(info::SESSIONID), session);
+    {
+        std::lock_guard lock(mutex_);
+        lastRequest_ = message;
+        lastDestination_ = QString::fromLatin1(destination);
+    }
     if (!xpcService_) return;
     xpcService_->sendInfo(QString::fromLatin1(destination), message,
                           [communicateError](const QVXPCError& error) {

@@ -113,6 +113,9 @@ public:
 
     // The session id the last request was stored under (for tests of the answer routing).
     QString lastSessionID() const;
+    // The last request's message and destination (for tests of what the window sends).
+    QVariantMap lastRequest() const;
+    QString lastDestination() const;
 
 private:
     QString saveCommunBlockRetSessionID(Handler handler);
@@ -124,6 +127,8 @@ private:
     QHash<QString, Handler> dicHandler_;
     QString notificationSession_;
     QString lastSession_;
+    QVariantMap lastRequest_;
+    QString lastDestination_;
 };
 
 } // namespace qv::wizard

@@ -123,7 +123,72 @@ QVConnectWaittingController::QVConnectWaittingController(QObject* parent)
 void QVConnectWaittingController::initView() {
     view();
     QVBaseViewController::initView();
+    // A USB connection counts its seconds while the daemon tries.
+    if (wattingConnectType == WattingMode::WattingMode_USB)
+        startTextChangeAction();
+    else
+        stopTextChangeAction();
 }
+
+QWidget* QVConnectWaittingController::loadView() {
+    QWidget* view = QVWizardPage::loadView();
+    auto* column = static_cast<QVBoxLayout*>(view->layout());
+    txtWattingInfo = new QLabel(view);
+    txtWattingInfo->setObjectName(QStringLiteral("txtWattingInfo"));
+    txtWattingInfo->setWordWrap(true);
+    txtCount = new QLabel(view);
+    txtCount->setObjectName(QStringLiteral("txtCount"));
+    column->insertWidget(1, txtWattingInfo);
+    column->insertWidget(2, txtCount);
+    return view;
+}
+
+void QVConnectWaittingController::startTextChangeAction() {
+    view();
+    stopTextChangeAction();
+    timerCount = 1;
+    timer_ = new QTimer(this);
+    timer_->setInterval(1000);
+    connect(timer_, &QTimer::timeout, this, &QVConnectWaittingController::tick);
+    timer_->start();
+    txtCount->setText(
+        QStringLiteral("%1 / 60 %2").arg(timerCount).arg(qv::strings::localizedString("IDS_TITLE_SECOND")));
+}
+
+void QVConnectWaittingController::tick() {
+    if (timerCount + 1 > 60 || view()->isHidden()) {
+        stopTextChangeAction();
+        return;
+    }
+    ++timerCount;
+    txtCount->setText(
+        QStringLiteral("%1 / 60 %2").arg(timerCount).arg(qv::strings::localizedString("IDS_TITLE_SECOND")));
+}
+
+void QVConnectWaittingController::stopTextChangeAction() {
+    if (timer_) {
+        timer_->stop();
+        timer_->deleteLater();
+        timer_ = nullptr;
+    }
+    if (txtCount) txtCount->clear();
+    if (txtWattingInfo) txtWattingInfo->clear();
+}
+
+QVConnectSuccessedController::QVConnectSuccessedController(QObject* parent)
+    : QVWizardPage(WindowIndex::ConnectSuccessedView, parent) {}
+
+QVConnectCompleteController::QVConnectCompleteController(QObject* parent)
+    : QVWizardPage(WindowIndex::ConnectCompleteView, parent) {}
+
+QVOpenQuvindraViewController::QVOpenQuvindraViewController(QObject* parent)
+    : QVWizardPage(WindowIndex::OpenQuvindraView, parent) {}
+
+QVUSBConfirmViewController::QVUSBConfirmViewController(QObject* parent)
+    : QVWizardPage(WindowIndex::UsbConfirmView, parent) {}
+
+QVUSBConfirmFinalErrorViewController::QVUSBConfirmFinalErrorViewController(QObject* parent)
+    : QVWizardPage(WindowIndex::UsbConfirmFinalErrorView, parent) {}
 
 QVFirmUpErrorController::QVFirmUpErrorController(QObject* parent)
     : QVWizardPage(WindowIndex::FirmUpErrorView, parent) {}

@@ -10,6 +10,7 @@
 
 #include <QLabel>
 #include <QPointer>
+#include <QTimer>
 
 #include <functional>
 
@@ -110,6 +111,63 @@ public:
     explicit QVConnectWaittingController(QObject* parent = nullptr);
     WattingMode wattingConnectType = WattingMode::WattingMode_USB;
     void initView() override;
+
+    // The seconds counted while the daemon connects (1 to 60) and the label that shows them.
+    int timerCount = 1;
+    QPointer<QLabel> txtCount;
+    QPointer<QLabel> txtWattingInfo;
+    void startTextChangeAction();
+    void stopTextChangeAction();
+    bool isCounting() const { return timer_ != nullptr; }
+
+protected:
+    QWidget* loadView() override;
+
+private:
+    void tick();
+    QTimer* timer_ = nullptr;
+};
+
+// Page 5: the scanner is connected.
+class QVConnectSuccessedController : public QVWizardPage {
+    Q_OBJECT
+public:
+    explicit QVConnectSuccessedController(QObject* parent = nullptr);
+    ConnectFinishedStatus brackenConnectedStatus = ConnectFinishedStatus::ConnectFinished_USB;
+};
+
+// Page 7: the set-up is complete.
+class QVConnectCompleteController : public QVWizardPage {
+    Q_OBJECT
+public:
+    explicit QVConnectCompleteController(QObject* parent = nullptr);
+    std::optional<UserColor> profileColor;
+};
+
+// Page 11: open the scanner.
+class QVOpenQuvindraViewController : public QVWizardPage {
+    Q_OBJECT
+public:
+    explicit QVOpenQuvindraViewController(QObject* parent = nullptr);
+    qint64 connectionMode = 0;
+};
+
+// Page 13: check the USB cable, step by step.
+class QVUSBConfirmViewController : public QVWizardPage {
+    Q_OBJECT
+public:
+    explicit QVUSBConfirmViewController(QObject* parent = nullptr);
+    enum class Step { Step1 = 0, Step2, Step3, Step4 };
+    Step stepNumber = Step::Step1;
+    int selectedTab = 0;
+};
+
+// Page 14: the USB connection failed again.
+class QVUSBConfirmFinalErrorViewController : public QVWizardPage {
+    Q_OBJECT
+public:
+    explicit QVUSBConfirmFinalErrorViewController(QObject* parent = nullptr);
+    bool isFinalViewRetried = false;
 };
 
 // The firmware-error page's kinds of error.

@@ -49,6 +49,20 @@ QVWizardWindowController::QVWizardWindowController(QVCommunicationClient* client
     : QObject(parent), client_(client ? client : &QVCommunicationClient::shared()) {
     connectedDeviceInfo = initialDeviceRecord();
     silentMode = QVCISilentConnect();
+    // The steps that come with the closing, firmware and network pages; until then each says so.
+    twiceConnect = [this] { connectBrackenFromXPC(QVariant(qint64(lastXPCConnectInfo.connectType))); };
+    doFirmwareUpdate = [this] {
+        QVLOG_ERROR("the firmware update tool is not available");
+        setWizardWinodw(WindowIndex::FirmUpErrorView);
+        qvFirmUpdateErrorController()->viewErrorType = FirmErrorType::FirmUpdate_Tool_Failed;
+    };
+    isCheckNetworkMessage = [] { QVLOG_ERROR("the network check is not available"); };
+    gotoVideoTutorialView = [this] { setWizardWinodw(WindowIndex::ConnectSuccessedView); };
+    jumpToBlueSearchView = [] { QVLOG_ERROR("the Bluetooth search is not available"); };
+    oldDeviceLaunchAction = [this](bool) {
+        QVLOG_ERROR("the older-scanner connection bundle is not available");
+        setWizardWinodw(WindowIndex::DeviceSelectView);
+    };
     // The completion page's end until that page brings its own: the wizard ends.
     connectCompleteEndAction = [this] {
         if (window_) window_->hide();
@@ -105,6 +119,21 @@ void QVWizardWindowController::awakeFromNib() {
             break;
         case WindowIndex::FirmUpErrorView:
             page = new QVFirmUpErrorController(this);
+            break;
+        case WindowIndex::ConnectSuccessedView:
+            page = new QVConnectSuccessedController(this);
+            break;
+        case WindowIndex::ConnectCompleteView:
+            page = new QVConnectCompleteController(this);
+            break;
+        case WindowIndex::OpenQuvindraView:
+            page = new QVOpenQuvindraViewController(this);
+            break;
+        case WindowIndex::UsbConfirmView:
+            page = new QVUSBConfirmViewController(this);
+            break;
+        case WindowIndex::UsbConfirmFinalErrorView:
+            page = new QVUSBConfirmFinalErrorViewController(this);
             break;
         default:
             page = new QVWizardPage(index, this);
@@ -225,6 +254,8 @@ void QVWizardWindowController::sendCancelNotification2XPC() {
 }
 
 void QVWizardWindowController::connectByUsb() {
+    qvConnectWaittingController()->wattingConnectType = WattingMode::WattingMode_USB;
+    qvConnectWaittingController()->initView();
     setWizardWinodw(WindowIndex::ConnectWattingView);
     performConnectAfter(ConnectMode::UsbConnectMode, 500);
 }
@@ -298,8 +329,20 @@ QVConnectWaittingController* QVWizardWindowController::qvConnectWaittingControll
 QVFirmUpErrorController* QVWizardWindowController::qvFirmUpdateErrorController() const {
     return static_cast<QVFirmUpErrorController*>(pages_[4]);
 }
-QVWizardPage* QVWizardWindowController::qvConnectSuccessedController() const {
-    return pages_[5];
+QVConnectSuccessedController* QVWizardWindowController::qvConnectSuccessedController() const {
+    return static_cast<QVConnectSuccessedController*>(pages_[5]);
+}
+QVConnectCompleteController* QVWizardWindowController::qvConnectCompleteController() const {
+    return static_cast<QVConnectCompleteController*>(pages_[7]);
+}
+QVOpenQuvindraViewController* QVWizardWindowController::qvOpenQuvindraViewController() const {
+    return static_cast<QVOpenQuvindraViewController*>(pages_[11]);
+}
+QVUSBConfirmViewController* QVWizardWindowController::qvUSBConfirmViewController() const {
+    return static_cast<QVUSBConfirmViewController*>(pages_[13]);
+}
+QVUSBConfirmFinalErrorViewController* QVWizardWindowController::qvUSBConfirmFinalErrorViewController() const {
+    return static_cast<QVUSBConfirmFinalErrorViewController*>(pages_[14]);
 }
 
 void QVWizardWindowController::setWizardWinodw(WindowIndex index) {
@@ -316,6 +359,11 @@ void QVWizardWindowController::setWizardWinodw(WindowIndex index) {
     if (connectedDeviceInfo.IsSkipFirmUpdate != 0 && connectedDeviceInfo.IsSkipFirmUpdate != 2 &&
         index != WindowIndex::ConnectWattingView && connectedDeviceInfo.DeviceType != 51)
         connectedDeviceInfo.IsSkipFirmUpdate = 0;
+    // A connect request waits only with the waiting page.
+    if (index != WindowIndex::ConnectWattingView)
+        for (const ConnectMode mode :
+             {ConnectMode::WifiConnectMode, ConnectMode::IpAddressConnectMode, ConnectMode::UsbConnectMode})
+            cancelPerformConnect(mode);
     emit pageShown(int(index));
 }
 
@@ -480,6 +528,11 @@ void QVWizardWindowController::performConnectAfter(ConnectMode mode, int ms) {
     timer->start(ms);
 }
 
+int QVWizardWindowController::pendingConnectDelayMs(ConnectMode mode) const {
+    const auto it = pendingConnects_.find(qint64(mode));
+    return it == pendingConnects_.end() ? -1 : it->second->interval();
+}
+
 void QVWizardWindowController::cancelPerformConnect(ConnectMode mode) {
     const auto it = pendingConnects_.find(qint64(mode));
     if (it == pendingConnects_.end()) return;
@@ -535,10 +588,10 @@ void QVWizardWindowController::connectBrackenFromXPC(const QVariant& connectMode
         [self, mode](const QVariantMap& reply) {
             QMetaObject::invokeMethod(qApp, [self, reply, mode] {
                 if (!self) return;
-                const auto& flow =
-                    mode == ConnectMode::UsbConnectMode ? self->usbConnectAction : self->wifiConnectAction;
-                if (flow)
-                    flow(reply);
+                if (mode == ConnectMode::UsbConnectMode)
+                    self->usbConnectAction(reply);
+                else if (self->wifiConnectAction)
+                    self->wifiConnectAction(reply);
                 else
                     QVLOG_NOTICE("the connection answered with %lld",
                                  reply.value(QString::fromLatin1(ERROR_CODE)).toLongLong());
@@ -598,6 +651,304 @@ void QVWizardWindowController::onMain(std::function<void()> work) {
         work();
     else
         QMetaObject::invokeMethod(this, std::move(work), Qt::QueuedConnection);
+}
+
+namespace {
+
+std::optional<qint64> integerOf(const QVariantMap& m, const char* key) {
+    const QVariant v = m.value(QString::fromLatin1(key));
+    if (v.typeId() == QMetaType::QString || v.typeId() == QMetaType::Bool) return std::nullopt;
+    return qv::plist::variantAsInteger(v);
+}
+
+std::optional<QString> textOf(const QVariantMap& m, const char* key) {
+    const QVariant v = m.value(QString::fromLatin1(key));
+    if (v.typeId() != QMetaType::QString) return std::nullopt;
+    return v.toString();
+}
+
+} // namespace
+
+int QVWizardWindowController::usbRetryDelaySeconds(int timerCount) {
+    return 10 - (timerCount % 10);
+}
+
+void QVWizardWindowController::showUsbErrorMessage(const char* info, const char* text, bool help,
+                                                   helpIconButtonTopic topic,
+                                                   std::function<void(qint64)> answer) {
+    checkAndResumeWindowStatus();
+    MessageMode mode = MessageMode::make(IDS_BTN_OK, "", "", "", help, topic);
+    mode.strTxt = qv::strings::localizedString(info);
+    mode.strInfo = qv::strings::localizedString(text);
+    mode.errCode = lastXPCConnectInfo.errCode;
+    showComfirmMessage(this, window(), mode, std::move(answer));
+    // After a connection error the daemon lets the connection go at once.
+    client_->XPCDeviceBrackenCancel(lastXPCConnectInfo.connectType, {}, [](const QVXPCError& error) {
+        QVLOG_ERROR("the cancel was not sent: %d", error.code);
+    });
+}
+
+void QVWizardWindowController::usbConnectAction(const QVariantMap& reply) {
+    if (wizardWillTerminate || getWindowIndex() != WindowIndex::ConnectWattingView) return;
+    const auto rawCode = integerOf(reply, ERROR_CODE);
+    if (!rawCode) {
+        QVLOG_ERROR("errorCode is nil");
+        return;
+    }
+    const qint64 code = *rawCode >= 0 && *rawCode <= 18 ? *rawCode : 0;
+    QVConnectWaittingController* waiting = qvConnectWaittingController();
+    if (code != 1 && code != 8 && code != 18) waiting->stopTextChangeAction();
+    lastXPCConnectInfo.errCode = *rawCode;
+    const auto current = integerOf(reply, CURRENTDEVICE);
+    if (!current || !fromRaw<DeviceType>(*current)) {
+        QVLOG_ERROR("currentDevice is nil");
+        communicateErrorSet();
+        return;
+    }
+    QVDevice& d = connectedDeviceInfo;
+    d.DeviceType = *current;
+    if (const auto v = integerOf(reply, STATE)) lastXPCConnectInfo.connectState = *v;
+    if (const auto v = textOf(reply, DEVICESERIALNO)) {
+        currentConnectDeviceSN = *v;
+        if (code == 0 && lastXPCConnectInfo.connectState == 1) d.DeviceSerialNo = *v;
+    }
+    if (const auto v = textOf(reply, FIRMVERSION)) d.FirmVersion = *v;
+    if (const auto v = integerOf(reply, QUVINDRACONNECTIONMETHOD); v && *v >= -1 && *v <= 2)
+        d.QuvindraConnectionMethod = *v;
+    if (const auto v = integerOf(reply, WIFIDISABLEMODE); v && (*v == 0 || *v == 1)) d.WifiDisableMode = *v;
+    if (const auto v = textOf(reply, IPADDRESS)) d.IpAddress = *v;
+    if (const auto v = integerOf(reply, ISDEVICESETUPSKIP)) isDeviceSetupSkip = *v == 1;
+    if (const auto v = integerOf(reply, ISAREAFHK)) d.isAreaFHK = *v == 1;
+    if (const auto v = integerOf(reply, STARTUPMODE)) d.startupMode = *v;
+    if (const auto v = integerOf(reply, AEDEVICE)) d.AEDevice = *v;
+    if (const auto v = textOf(reply, DEVICENAME)) d.DeviceName = *v;
+    if (const auto v = integerOf(reply, SHOWMESSAGE)) d.ShowMessage = *v;
+    if (const auto v = integerOf(reply, ISSYNC)) d.IsSync = *v;
+    if (const auto v = integerOf(reply, TAMARACKCOUNT)) d.TamarackCount = *v;
+    if (const auto v = integerOf(reply, ISSHOWMODEVIEW)) d.IsShowModeView = *v;
+    if (const auto v = textOf(reply, MODELCOLOR)) d.ModelColor = *v;
+    if (const auto v = integerOf(reply, CREATEDEFAULTEPROFILE)) d.CreateDefaultProfile = *v;
+
+    // A scanner whose firmware sets itself up is added, not set up.
+    if (isDeviceSetupSkip && gWizardArguments == QLatin1String("-DeviceType")) {
+        const bool add = (d.DeviceType == 17 &&
+                          d.FirmVersion.compare(QLatin1String(NEW_FIRM_WIFITOOL_SUPPORT_VERSION)) >= 0) ||
+                         (d.DeviceType == 19 &&
+                          d.FirmVersion.compare(QLatin1String(CONDOR_FIRM_WIFITOOL_SUPPORT_VERSION)) >= 0) ||
+                         d.DeviceType == 51;
+        if (add) gWizardArguments = QStringLiteral("-add");
+    }
+
+    const bool harrier = willConnectDevice == DeviceType::Device_HARRIER;
+    const helpIconButtonTopic occupiedTopic =
+        harrier ? helpIconButtonTopic::tb_connect_cannot : helpIconButtonTopic::open_lcd_window;
+    const auto answer = [this](qint64 response) { errorUsbCallback(response); };
+    switch (code) {
+    case 0:
+        if (lastXPCConnectInfo.connectState == 0) {
+            if (d.IsShowModeView == 1) {
+                checkAndResumeWindowStatus();
+                lastXPCConnectInfo.didConnect = false;
+                autoConnectLastView.didAutoConnect = false;
+                bREDUsbMode = true;
+                if (const auto v = textOf(reply, DEVICESERIALNO)) d.DeviceSerialNo = *v;
+                setWizardWinodw(WindowIndex::REDModeSettingView);
+                lastXPCConnectInfo.connectState = 1;
+            } else {
+                lastXPCConnectInfo.connectState = 1;
+                twiceConnect();
+            }
+            return;
+        }
+        if (const auto v = integerOf(reply, PROFILECOLOR))
+            if (const auto color = fromRaw<UserColor>(*v))
+                qvConnectCompleteController()->profileColor = *color;
+        qvConnectSuccessedController()->brackenConnectedStatus = ConnectFinishedStatus::ConnectFinished_USB;
+        if (silentMode == 1 && gWizardArguments == QLatin1String("-DeviceType")) {
+            gotoVideoTutorialView();
+        } else {
+            checkAndResumeWindowStatus();
+            setWizardWinodw(WindowIndex::ConnectSuccessedView);
+        }
+        waiting->stopTextChangeAction();
+        autoConnectLastView.didAutoConnect = false;
+        return;
+    case 1:
+    case 8:
+    case 18: {
+        QVLOG_ERROR("USB connection error %lld", code);
+        lastXPCConnectInfo.connectState = 0;
+        if (waiting->timerCount <= 59 && waiting->txtCount && !waiting->txtCount->isHidden() &&
+            !waiting->txtCount->text().isEmpty()) {
+            performConnectAfter(lastXPCConnectInfo.connectType,
+                                usbRetryDelaySeconds(waiting->timerCount) * 1000);
+            QVLOG_NOTICE("USB Connect retry %lld times.", retryUsbConnectCount);
+            return;
+        }
+        retryUsbConnectCount = 0;
+        checkAndResumeWindowStatus();
+        waiting->stopTextChangeAction();
+        if (qvUSBConfirmFinalErrorViewController()->isFinalViewRetried) {
+            setWizardWinodw(WindowIndex::UsbConfirmFinalErrorView);
+            qvUSBConfirmFinalErrorViewController()->isFinalViewRetried = false;
+        } else {
+            setWizardWinodw(WindowIndex::UsbConfirmView);
+            if (!(autoConnectLastView.didAutoConnect && autoConnectLastView.lastViewIndex == 13)) {
+                qvUSBConfirmViewController()->selectedTab = 0;
+                qvUSBConfirmViewController()->stepNumber = QVUSBConfirmViewController::Step::Step1;
+            }
+        }
+        autoConnectLastView.didAutoConnect = false;
+        return;
+    }
+    case 2:
+        lastXPCConnectInfo.didConnect = true;
+        showUsbErrorMessage(IDS_MSG_QUVINDRA_WIFI_CONFIG_TITLE,
+                            harrier ? IDS_BLUE_OCCUPY_TAMARACK_CONTENT
+                                    : "IDS_MSG_QUVINDRA_IS_RUNNING_OR_OTHER",
+                            harrier, occupiedTopic, answer);
+        return;
+    case 3: {
+        const auto connected = fromRaw<DeviceType>(d.DeviceType);
+        const QString connectedName = connected ? getDeviceName(*connected) : QString();
+        const QString expectedName =
+            willConnectDevice == DeviceType::Device_None ? QString() : getDeviceName(willConnectDevice);
+        if (connectedName.isEmpty()) {
+            QVLOG_ERROR("currentDeviceTypeName is nil");
+            return;
+        }
+        if (expectedName.isEmpty()) {
+            QVLOG_ERROR("selectedDeviceTypeName is nil");
+            return;
+        }
+        checkAndResumeWindowStatus();
+        MessageMode mode = MessageMode::make(IDS_BTN_OK);
+        mode.strTxt =
+            qv::strings::localizedString("IDS_MSG_USB_DIFFERENT_SCANNER_CONNECT_TXT").arg(connectedName);
+        mode.strInfo =
+            qv::strings::localizedString("IDS_MSG_USB_DIFFERENT_SCANNER_CONNECT").arg(expectedName);
+        showComfirmMessage(this, window(), mode, [this](qint64 response) {
+            if (response != kFirstButton) return;
+            setWizardWinodw(WindowIndex::DeviceSelectView);
+            autoConnectLastView.didAutoConnect = false;
+            qvUSBConfirmFinalErrorViewController()->isFinalViewRetried = false;
+        });
+        client_->XPCDeviceBrackenCancel(lastXPCConnectInfo.connectType, {}, [](const QVXPCError& error) {
+            QVLOG_ERROR("the cancel was not sent: %d", error.code);
+        });
+        return;
+    }
+    case 4:
+        showUsbErrorMessage(IDS_MSG_QUVINDRA_WIFI_CONFIG_TITLE, "IDS_MSG_MUTILTIP_DEVICES", false,
+                            helpIconButtonTopic::noErrorTopic, answer);
+        return;
+    case 5:
+    case 17:
+        lastXPCConnectInfo.didConnect = false;
+        setWizardWinodw(WindowIndex::FirmUpErrorView);
+        qvFirmUpdateErrorController()->viewErrorType =
+            code == 5 ? FirmErrorType::FirmUpdate_InternetError : FirmErrorType::FirmUpdate_NetworkError;
+        autoConnectLastView.didAutoConnect = false;
+        return;
+    case 7:
+        if (silentMode == 1) {
+            lastXPCConnectInfo.connectState = 1;
+            twiceConnect();
+        } else {
+            lastXPCConnectInfo.didConnect = false;
+            setWizardWinodw(WindowIndex::FirmUpErrorView);
+            qvFirmUpdateErrorController()->viewErrorType = FirmErrorType::SoftUpdate;
+        }
+        autoConnectLastView.didAutoConnect = false;
+        return;
+    case 6:
+    case 12:
+    case 13:
+    case 16:
+        d.IsSkipFirmUpdate = code == 6 || code == 13 ? 0 : 1;
+        lastXPCConnectInfo.didConnect = false;
+        if (window_) qv::appkit::SheetRegistry::shared().endSheets(window_);
+        doFirmwareUpdate();
+        autoConnectLastView.didAutoConnect = false;
+        return;
+    case 14:
+        lastXPCConnectInfo.didConnect = false;
+        if (window_) qv::appkit::SheetRegistry::shared().endSheets(window_);
+        isCheckNetworkMessage();
+        autoConnectLastView.didAutoConnect = false;
+        return;
+    case 9:
+        lastXPCConnectInfo.didConnect = true;
+        showUsbErrorMessage(IDS_MSG_QUVINDRA_WIFI_CONFIG_TITLE,
+                            harrier ? IDS_BLUE_OCCUPY_TAMARACK_CONTENT
+                                    : "IDS_TOUCH_PANEL_SETTING_SCREEN_INFO",
+                            true, occupiedTopic, answer);
+        return;
+    case 10:
+        lastXPCConnectInfo.didConnect = false;
+        if (harrier) {
+            setWizardWinodw(WindowIndex::QVInitializeSetView);
+            return;
+        }
+        showUsbErrorMessage("IDS_QUVINDRA_INITIAL_SETTINGS_REQUIRED",
+                            "IDS_QUVINDRA_INITIAL_SETTING_REQUIRED_INFO", false,
+                            helpIconButtonTopic::noErrorTopic, answer);
+        return;
+    case 11:
+        lastXPCConnectInfo.didConnect = false;
+        showUsbErrorMessage(IDS_MSG_QUVINDRA_WIFI_CONFIG_TITLE, "IDS_COULD_NOT_CONNECT_TO_QUVINDRA_INFO",
+                            false, helpIconButtonTopic::noErrorTopic, answer);
+        return;
+    case 15:
+        lastXPCConnectInfo.didConnect = true;
+        showUsbErrorMessage(IDS_MSG_QUVINDRA_WIFI_CONFIG_TITLE, "IDS_PROFILE_OVER_LIMIT", false,
+                            helpIconButtonTopic::noErrorTopic, answer);
+        return;
+    default:
+        return;
+    }
+}
+
+void QVWizardWindowController::errorUsbCallback(qint64 response) {
+    if (response != kFirstButton) return;
+    AutoConnectLastView& last = autoConnectLastView;
+    if (!last.didAutoConnect) {
+        if (qvUSBConfirmFinalErrorViewController()->isFinalViewRetried) {
+            setWizardWinodw(WindowIndex::UsbConfirmFinalErrorView);
+            qvUSBConfirmFinalErrorViewController()->isFinalViewRetried = false;
+        } else {
+            qvOpenQuvindraViewController()->connectionMode = 0;
+            setWizardWinodw(WindowIndex::OpenQuvindraView);
+        }
+        return;
+    }
+    const auto v = WindowIndex(last.lastViewIndex);
+    const DeviceType d = last.lastDeviceType;
+    const bool current = d == DeviceType::Device_FALCON || d == DeviceType::Device_CONDOR ||
+                         d == DeviceType::Device_KESTREL || d == DeviceType::Device_PLOVER ||
+                         d == DeviceType::Device_HARRIER || d == DeviceType::Device_MERLIN;
+    if (v == WindowIndex::DeviceSelectView || v == WindowIndex::UsbConfirmView) {
+        setWizardWinodw(v);
+    } else if (current) {
+        if (willConnectDevice == DeviceType::Device_HARRIER) {
+            if (v == WindowIndex::QuvindraConnectStartView || v == WindowIndex::QuvindraWaittingConnectView)
+                jumpToBlueSearchView();
+            else
+                setWizardWinodw(v);
+        } else if (v == WindowIndex::BlueUSBConnectCableView || v == WindowIndex::USBAcCableView ||
+                   v == WindowIndex::BTSwitchRecommendView || v == WindowIndex::QuvindraConnectStartView ||
+                   v == WindowIndex::QuvindraWaittingConnectView) {
+            setWizardWinodw(WindowIndex::DeviceSelectView);
+        } else {
+            setWizardWinodw(v);
+        }
+    } else {
+        if (window_) window_->hide();
+        willConnectDevice = d;
+        oldDeviceLaunchAction(false);
+        return;
+    }
+    last.didAutoConnect = false;
 }
 
 } // namespace qv::wizard

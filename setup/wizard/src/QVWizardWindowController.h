@@ -55,7 +55,11 @@ public:
     QVBrackenSelectViewController* qvBrackenSelectViewController() const;
     QVConnectWaittingController* qvConnectWaittingController() const;
     QVFirmUpErrorController* qvFirmUpdateErrorController() const;
-    QVWizardPage* qvConnectSuccessedController() const;
+    QVConnectSuccessedController* qvConnectSuccessedController() const;
+    QVConnectCompleteController* qvConnectCompleteController() const;
+    QVOpenQuvindraViewController* qvOpenQuvindraViewController() const;
+    QVUSBConfirmViewController* qvUSBConfirmViewController() const;
+    QVUSBConfirmFinalErrorViewController* qvUSBConfirmFinalErrorViewController() const;
     void alertShowHelp(const QVAlert& alert) override;
     // Brings a minimised window back and ends its sheet.
     void checkAndResumeWindowStatus();
@@ -80,8 +84,21 @@ public:
     // Schedules connectBrackenFromXPC(mode) after `ms`; a pending one for the same mode goes first.
     void performConnectAfter(ConnectMode mode, int ms);
     void cancelPerformConnect(ConnectMode mode);
-    // The scan daemon's answer to a USB connection; the USB connection flow takes it from here.
-    std::function<void(const QVariantMap& reply)> usbConnectAction;
+    // The scan daemon's answer to a USB connection.
+    void usbConnectAction(const QVariantMap& reply);
+    // The answer to the USB flow's messages.
+    void errorUsbCallback(qint64 response);
+    // The seconds until the waiting page's next full ten (10 on a full ten).
+    static int usbRetryDelaySeconds(int timerCount);
+    // The delay of the pending connect request for `mode` in ms, -1 when none is pending.
+    int pendingConnectDelayMs(ConnectMode mode) const;
+    // The steps the USB flow leads to that live with the closing, firmware and network steps.
+    std::function<void()> twiceConnect;
+    std::function<void()> doFirmwareUpdate;
+    std::function<void()> isCheckNetworkMessage;
+    std::function<void()> gotoVideoTutorialView;
+    std::function<void()> jumpToBlueSearchView;
+    std::function<void(bool)> oldDeviceLaunchAction;
     void brackenConnectCancel2XPC(qint64 cancelMode);
 
     // ---- The scan daemon's notices
@@ -157,6 +174,8 @@ private:
     void windowDidLoad();
     void chooseFirstPage();
     void connectByUsb();
+    void showUsbErrorMessage(const char* info, const char* text, bool help, helpIconButtonTopic topic,
+                             std::function<void(qint64)> answer);
     void panelRule();
     // Runs `work` on the main thread (now when already there).
     void onMain(std::function<void()> work);

@@ -265,7 +265,6 @@ protected:
         c = std::make_unique<QVWizardWindowController>(client.get());
         c->gWizardArguments = "-add";
         c->window();
-        c->usbConnectAction = [](const QVariantMap&) {};
     }
     void notice(const char* name, QVariantMap extra = {}) {
         extra.insert("ACTION", name);
