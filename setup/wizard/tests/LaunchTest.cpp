@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -39,6 +40,11 @@ protected:
     static void SetUpTestSuite() {
         std::string error;
         ASSERT_TRUE(qv::testing::ensureSessionBus(&error)) << error;
+        // The daemon's replies reach the wizard where it is built.
+        const QString folder = QFileInfo(QStringLiteral(QV_WIZARD_PATH)).absolutePath();
+        const QByteArray dirs = qgetenv("QV_PROGRAM_DIRS");
+        if (!dirs.split(':').contains(folder.toLocal8Bit()))
+            qputenv("QV_PROGRAM_DIRS", dirs + ':' + folder.toLocal8Bit());
     }
 
     void SetUp() override {
