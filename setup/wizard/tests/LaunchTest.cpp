@@ -3,6 +3,7 @@
 
 #include "dazu/common/QVErrorDefine.h"
 #include "qv/plist/QtPlist.h"
+#include "qv/strings/LocalizedString.h"
 #include "qv/testing/BusPeer.h"
 #include "qv/testing/DBusFixture.h"
 #include "qv/testing/ProgramBounds.h"
@@ -214,6 +215,25 @@ TEST_F(Launch, AStuckCloudSettingsLockGivesItsWarning) {
     EXPECT_EQ(alertKeys(), QStringList{"IDS_TITLE_WARNING_ENVIRONMENT"});
     ASSERT_TRUE(daemon_->caughtUp());
     EXPECT_TRUE(states().isEmpty());
+}
+
+TEST_F(Launch, TheDaemonsUsbAnswerGivesItsMessageAndCancel) {
+    // A scanner in use: the wizard says so and lets the connection go.
+    daemon_ = std::make_unique<BusPeer>("QvhResident",
+                                        QStringList{"--name", "QVXPC_PROCESS_DEVICE", "--on",
+                                                    "ACTION_DEVICE_WIFI_CONNECT set ERROR_CODE 2", "--on",
+                                                    "ACTION_DEVICE_WIFI_CONNECT set CurrentDevice 50", "--on",
+                                                    "ACTION_DEVICE_WIFI_CONNECT reply"},
+                                        QString());
+    ASSERT_TRUE(daemon_->ready());
+    start({"-DeviceType", "50"});
+    ASSERT_TRUE(waitFor([&] { return !daemon_->records("ACTION_DEVICE_WIFI_CANCEL").isEmpty(); }))
+        << "the connection was not cancelled";
+    const QVariantMap cancel = daemon_->records("ACTION_DEVICE_WIFI_CANCEL").first();
+    EXPECT_EQ(cancel.value("ConnectionType").toLongLong(), 3);
+    ASSERT_TRUE(waitFor([&] { return !alertKeys().isEmpty(); }));
+    EXPECT_EQ(alertKeys(), QStringList{qv::strings::localizedString("IDS_MSG_QUVINDRA_WIFI_CONFIG_TITLE")});
+    EXPECT_EQ(wizard_.state(), QProcess::Running);
 }
 
 } // namespace
