@@ -204,7 +204,7 @@ void QVWizardWindowController::handleDeviceNotice(const QVariantMap& message) {
             [](const QVXPCError& error) { QVLOG_ERROR("the window state was not sent: %d", error.code); });
     } else if (name == QLatin1String(action::DEVICE_ON_USB_CONNECT_RE)) {
         if (willConnectDevice == DeviceType::Device_ROBIN && bCheckAutoConnect) return;
-        if (onDeviceUsbConnectAction) onDeviceUsbConnectAction(message);
+        onDeviceUsbConnectAction(message);
     } else if (name == QLatin1String(action::DEVICE_ON_USB_CABLE_REMOVE_RE)) {
         if (shown != WindowIndex::UsbDisconnetView) return;
         checkAndResumeWindowStatus();
@@ -949,6 +949,85 @@ void QVWizardWindowController::errorUsbCallback(qint64 response) {
         return;
     }
     last.didAutoConnect = false;
+}
+
+void QVWizardWindowController::onDeviceUsbConnectAction(const QVariantMap& message) {
+    const auto rawType = integerOf(message, DEVICETYPE);
+    const auto type = rawType ? fromRaw<DeviceType>(*rawType) : std::nullopt;
+    if (!type) {
+        QVLOG_ERROR("currentDevice is nil");
+        return;
+    }
+    const auto lcd = integerOf(message, LCDSTATUS);
+    if (!lcd) {
+        QVLOG_ERROR("LCDStatus is nil");
+        return;
+    }
+    QVLOG_NOTICE("auto skip, detected deviceType: %s", qPrintable(getDeviceName(*type)));
+    // The older scanners' bundle window is not part of this suite: only the wizard's pages give way.
+    if (!window_ || (!window_->isVisible() && !window_->isMinimized())) return;
+    const WindowIndex shown = getWindowIndex();
+    static const QList<WindowIndex> early = {
+        WindowIndex::DeviceSelectView,
+        WindowIndex::IpAddressSetView,
+        WindowIndex::UsbConnectPCView,
+        WindowIndex::OpenQuvindraView,
+        WindowIndex::WifiConnectView,
+        WindowIndex::UsbConfirmView,
+        WindowIndex::InitialSettingInstructionsView,
+        WindowIndex::APConnectionInstructionsView,
+        WindowIndex::DeviceDazuScreenDisplayView,
+        WindowIndex::CheckPanelStatusView,
+        WindowIndex::APSettingInstructionsView,
+        WindowIndex::WIFISettingIndicatorView,
+        WindowIndex::QuvindraConnectStartView,
+        WindowIndex::QuvindraWaittingConnectView,
+        WindowIndex::BlueUSBConnectCableView,
+        WindowIndex::USBAcCableView,
+        WindowIndex::BTSwitchRecommendView,
+        WindowIndex::InitializeQuvindraView,
+        WindowIndex::QuvindraNotFoundView,
+        WindowIndex::QVInitializeSetView,
+        WindowIndex::SelectionMethodView,
+    };
+    const bool listWithoutError =
+        shown == WindowIndex::BrackenSelectView &&
+        qvBrackenSelectViewController()->viewStatus < BrackenConnectViewStatus::PcWifiUnuseable;
+    if (!early.contains(shown) && !listWithoutError) return;
+    QVLOG_NOTICE("auto skip, new window, WindowIndex : %s", qPrintable(pageClassName(shown)));
+    checkAndResumeWindowStatus();
+    autoConnectLastView = {true, willConnectDevice, qint64(shown), 1};
+    onDifferentDevicesUsbConnect(*type, *lcd);
+}
+
+void QVWizardWindowController::onDifferentDevicesUsbConnect(DeviceType type, qint64 lcdStatus) {
+    willConnectDevice = type;
+    switch (type) {
+    case DeviceType::Device_None:
+    case DeviceType::Device_RAVEN:
+    case DeviceType::Device_ROBIN:
+    case DeviceType::Device_Heroni:
+    case DeviceType::Device_Finch:
+    case DeviceType::Device_Finchi:
+    case DeviceType::Device_Osprey:
+        if (window_) window_->hide();
+        oldDeviceLaunchAction(true);
+        return;
+    default:
+        break;
+    }
+    showWindow();
+    if (type == DeviceType::Device_FALCON || type == DeviceType::Device_CONDOR) {
+        if (lcdStatus == qint64(QVLCDStatus::QVConnectMethod)) {
+            setWizardWinodw(WindowIndex::SettingPanelCompleteView);
+            return;
+        }
+        if (lcdStatus == qint64(QVLCDStatus::QVLAN_StartMode)) {
+            setWizardWinodw(WindowIndex::SettingTouchPanelView);
+            return;
+        }
+    }
+    connectByUsb();
 }
 
 } // namespace qv::wizard

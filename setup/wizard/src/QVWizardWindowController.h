@@ -111,7 +111,8 @@ public:
     void sendCancelNotification2XPC();
     // The flows the notices lead to: a scanner plugged in over USB, a click on the scanner's screen,
     // the completion page's end and the answer to a Wi-Fi connection.
-    std::function<void(const QVariantMap& message)> onDeviceUsbConnectAction;
+    void onDeviceUsbConnectAction(const QVariantMap& message);
+    void onDifferentDevicesUsbConnect(DeviceType type, qint64 lcdStatus);
     std::function<void(const QVariantMap& message)> onTamarackScreenClick;
     std::function<void()> connectCompleteEndAction;
     std::function<void(const QVariantMap& reply)> wifiConnectAction;

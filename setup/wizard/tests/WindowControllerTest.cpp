@@ -4,6 +4,7 @@
 #include "AppDelegate.h"
 #include "QVWizardWindowController.h"
 
+#include "qv/appkit/AppKit.h"
 #include "qv/testing/WaitUntil.h"
 
 #include <QApplication>
@@ -328,19 +329,60 @@ TEST_F(Notices, AScanOnTheScannerIsKeptAndEndsTheCompletionPage) {
     EXPECT_EQ(ended, 1);
 }
 
-TEST_F(Notices, UsbArrivalsReachTheUsbFlowUnlessTheRobinIsBeingUpdated) {
-    QList<QVariantMap> arrivals;
-    c->onDeviceUsbConnectAction = [&](const QVariantMap& m) { arrivals << m; };
-    notice("ACTION_DEVICE_ON_USB_CONNECT_RE", {{"DeviceType", 50}});
-    ASSERT_EQ(arrivals.size(), 1);
-    EXPECT_EQ(arrivals.first().value("DeviceType").toInt(), 50);
+TEST_F(Notices, AScannerPluggedInOnAnEarlyPageTakesOver) {
+    struct Case {
+        WindowIndex page;
+        qint64 model;
+        qint64 lcd;
+        WindowIndex after;
+        bool connects;
+    } cases[] = {
+        {WindowIndex::DeviceSelectView, 50, 0, WindowIndex::ConnectWattingView, true},
+        {WindowIndex::UsbConfirmView, 17, 4, WindowIndex::SettingPanelCompleteView, false},
+        {WindowIndex::OpenQuvindraView, 19, 2, WindowIndex::SettingTouchPanelView, false},
+        {WindowIndex::ConnectSuccessedView, 50, 0, WindowIndex::ConnectSuccessedView, false},
+        {WindowIndex::ConnectWattingView, 50, 0, WindowIndex::ConnectWattingView, false},
+    };
+    for (const Case& k : cases) {
+        SetUp();
+        c->willConnectDevice = DeviceType::Device_KESTREL;
+        c->showWindow();
+        c->setWizardWinodw(k.page);
+        notice("ACTION_DEVICE_ON_USB_CONNECT_RE", {{"DeviceType", k.model}, {"LCDStatus", k.lcd}});
+        EXPECT_EQ(c->getWindowIndex(), k.after) << int(k.page) << " " << k.model;
+        if (k.connects) {
+            EXPECT_TRUE(qv::testing::waitUntil([&] { return c->retryUsbConnectCount == 1; }));
+            EXPECT_EQ(client->lastRequest().value("ACTION"), "ACTION_DEVICE_WIFI_CONNECT");
+            EXPECT_EQ(client->lastRequest().value("DeviceType").toLongLong(), k.model);
+            EXPECT_TRUE(c->autoConnectLastView.didAutoConnect);
+            EXPECT_EQ(c->autoConnectLastView.lastViewIndex, qint64(k.page));
+            EXPECT_EQ(c->autoConnectLastView.lastDeviceType, DeviceType::Device_KESTREL);
+        }
+    }
+    // Its error answer goes back to the page before.
+    qv::appkit::AlertPresenter::setCurrent(std::make_unique<qv::appkit::RecordingAlertPresenter>());
+    SetUp();
+    c->showWindow();
+    notice("ACTION_DEVICE_ON_USB_CONNECT_RE", {{"DeviceType", 50}, {"LCDStatus", 0}});
+    ASSERT_EQ(c->getWindowIndex(), WindowIndex::ConnectWattingView);
+    c->usbConnectAction({{"ERROR_CODE", 4}, {"CurrentDevice", 50}});
+    EXPECT_TRUE(qv::testing::waitUntil([&] { return c->getWindowIndex() == WindowIndex::DeviceSelectView; }))
+        << "the error answer did not go back to the device selection";
+    qv::appkit::AlertPresenter::setCurrent(nullptr);
+}
+
+TEST_F(Notices, PlugInNoticesWaitWhileTheRobinIsUpdatedOrWithoutTheirKeys) {
+    c->showWindow();
     c->willConnectDevice = DeviceType::Device_ROBIN;
     c->bCheckAutoConnect = true;
-    notice("ACTION_DEVICE_ON_USB_CONNECT_RE");
-    EXPECT_EQ(arrivals.size(), 1);
+    notice("ACTION_DEVICE_ON_USB_CONNECT_RE", {{"DeviceType", 50}, {"LCDStatus", 0}});
+    EXPECT_EQ(c->getWindowIndex(), WindowIndex::DeviceSelectView);
     c->bCheckAutoConnect = false;
-    notice("ACTION_DEVICE_ON_USB_CONNECT_RE");
-    EXPECT_EQ(arrivals.size(), 2);
+    notice("ACTION_DEVICE_ON_USB_CONNECT_RE", {{"DeviceType", 50}});
+    notice("ACTION_DEVICE_ON_USB_CONNECT_RE", {{"DeviceType", 99}, {"LCDStatus", 0}});
+    EXPECT_EQ(c->getWindowIndex(), WindowIndex::DeviceSelectView);
+    notice("ACTION_DEVICE_ON_USB_CONNECT_RE", {{"DeviceType", 50}, {"LCDStatus", 0}});
+    EXPECT_EQ(c->getWindowIndex(), WindowIndex::ConnectWattingView);
 }
 
 TEST_F(Notices, ARestartedDaemonIsToldTheWizardsState) {
