@@ -157,8 +157,7 @@ void QVWizardWindowController::windowDidLoad() {
 }
 
 void QVWizardWindowController::addNotifactionObserverFromXPC() {
-    QPointer<QVWizardWindowController> self(this);
-    client_->registerNotifacation([self](const QVariantMap& message) {
+    client_->registerNotifacation([this, alive = std::weak_ptr<int>(alive_)](const QVariantMap& message) {
         const QVariant name = message.value(QString::fromLatin1(info::ACTION));
         if (name.typeId() != QMetaType::QString) {
             QVLOG_ERROR("actName is nil");
@@ -166,8 +165,8 @@ void QVWizardWindowController::addNotifactionObserverFromXPC() {
         }
         auto* app = QCoreApplication::instance();
         if (!app) return;
-        const auto run = [self, message] {
-            if (self) self->handleDeviceNotice(message);
+        const auto run = [this, alive, message] {
+            if (alive.lock()) handleDeviceNotice(message);
         };
         // The panel's change is taken before the receive queue goes on.
         if (name.toString() == QLatin1String(action::DEVICE_LCD_STATUS_CHANGE) &&
@@ -582,26 +581,26 @@ void QVWizardWindowController::connectBrackenFromXPC(const QVariant& connectMode
     }
     lastXPCConnectInfo.didConnect = true;
     lastXPCConnectInfo.connectType = mode;
-    QPointer<QVWizardWindowController> self(this);
+    const std::weak_ptr<int> alive = alive_;
     client_->XPCDeviceBrackenConnect(
         device, QString(), mode, lastXPCConnectInfo.connectState, wifiTool,
-        [self, mode](const QVariantMap& reply) {
-            QMetaObject::invokeMethod(qApp, [self, reply, mode] {
-                if (!self) return;
+        [this, alive, mode](const QVariantMap& reply) {
+            QMetaObject::invokeMethod(qApp, [this, alive, reply, mode] {
+                if (!alive.lock()) return;
                 if (mode == ConnectMode::UsbConnectMode)
-                    self->usbConnectAction(reply);
-                else if (self->wifiConnectAction)
-                    self->wifiConnectAction(reply);
+                    usbConnectAction(reply);
+                else if (wifiConnectAction)
+                    wifiConnectAction(reply);
                 else
                     QVLOG_NOTICE("the connection answered with %lld",
                                  reply.value(QString::fromLatin1(ERROR_CODE)).toLongLong());
             });
         },
-        [self](const QVXPCError& error) {
-            QVLOG_ERROR("the USB connection was not sent: %d %s", error.code,
+        [this, alive](const QVXPCError& error) {
+            QVLOG_ERROR("the connection request was not sent: %d %s", error.code,
                         qPrintable(error.localizedFailureReason));
-            QMetaObject::invokeMethod(qApp, [self] {
-                if (self) self->communicateErrorSet();
+            QMetaObject::invokeMethod(qApp, [this, alive] {
+                if (alive.lock()) communicateErrorSet();
             });
         });
 }
@@ -647,10 +646,16 @@ bool QVWizardWindowController::launchApplicationProcess(const QString& bundleId,
 }
 
 void QVWizardWindowController::onMain(std::function<void()> work) {
-    if (QThread::currentThread() == thread())
+    if (QThread::currentThread() == thread()) {
         work();
-    else
-        QMetaObject::invokeMethod(this, std::move(work), Qt::QueuedConnection);
+        return;
+    }
+    QMetaObject::invokeMethod(
+        qApp,
+        [alive = std::weak_ptr<int>(alive_), work = std::move(work)] {
+            if (alive.lock()) work();
+        },
+        Qt::QueuedConnection);
 }
 
 namespace {

@@ -182,6 +182,8 @@ private:
     void onMain(std::function<void()> work);
 
     QVCommunicationClient* client_;
+    // Answers that arrive on the bus's threads reach the controller only while it lives.
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
     QVWizardWindow* window_ = nullptr;
     QWidget* mainView_ = nullptr;
     std::array<QVWizardPage*, kWindowIndexCount> pages_{};
