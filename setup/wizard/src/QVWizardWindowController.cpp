@@ -1,6 +1,7 @@
 #include "QVWizardWindowController.h"
 
 #include "QVCustomInstallChk/QVCustomInstallChk.h"
+#include "QVDispatch/SerialQueue.h"
 #include "QVLog/QVLog.h"
 #include "qv/appkit/AppKit.h"
 #include "qv/launch/Launch.h"
@@ -15,6 +16,9 @@
 #include <QGridLayout>
 #include <QLocale>
 #include <QThread>
+
+#include <chrono>
+#include <future>
 
 namespace qv::wizard {
 
@@ -163,17 +167,22 @@ void QVWizardWindowController::addNotifactionObserverFromXPC() {
             QVLOG_ERROR("actName is nil");
             return;
         }
-        auto* app = QCoreApplication::instance();
-        if (!app) return;
         const auto run = [this, alive, message] {
             if (alive.lock()) handleDeviceNotice(message);
         };
-        // The panel's change is taken before the receive queue goes on.
-        if (name.toString() == QLatin1String(action::DEVICE_LCD_STATUS_CHANGE) &&
-            QThread::currentThread() != app->thread())
-            QMetaObject::invokeMethod(app, run, Qt::BlockingQueuedConnection);
-        else
-            QMetaObject::invokeMethod(app, run, Qt::QueuedConnection);
+        // The panel's change is taken before the receive queue goes on (bounded: a main loop that
+        // has ended takes nothing).
+        if (name.toString() == QLatin1String(action::DEVICE_LCD_STATUS_CHANGE) && !qv::isMainThread()) {
+            auto done = std::make_shared<std::promise<void>>();
+            std::future<void> taken = done->get_future();
+            if (qv::mainQueueAsync([run, done] {
+                    run();
+                    done->set_value();
+                }))
+                taken.wait_for(std::chrono::seconds(10));
+        } else {
+            qv::mainQueueAsync(run);
+        }
     });
 }
 
@@ -585,7 +594,7 @@ void QVWizardWindowController::connectBrackenFromXPC(const QVariant& connectMode
     client_->XPCDeviceBrackenConnect(
         device, QString(), mode, lastXPCConnectInfo.connectState, wifiTool,
         [this, alive, mode](const QVariantMap& reply) {
-            QMetaObject::invokeMethod(qApp, [this, alive, reply, mode] {
+            qv::mainQueueAsync([this, alive, reply, mode] {
                 if (!alive.lock()) return;
                 if (mode == ConnectMode::UsbConnectMode)
                     usbConnectAction(reply);
@@ -599,7 +608,7 @@ void QVWizardWindowController::connectBrackenFromXPC(const QVariant& connectMode
         [this, alive](const QVXPCError& error) {
             QVLOG_ERROR("the connection request was not sent: %d %s", error.code,
                         qPrintable(error.localizedFailureReason));
-            QMetaObject::invokeMethod(qApp, [this, alive] {
+            qv::mainQueueAsync([this, alive] {
                 if (alive.lock()) communicateErrorSet();
             });
         });
@@ -646,16 +655,13 @@ bool QVWizardWindowController::launchApplicationProcess(const QString& bundleId,
 }
 
 void QVWizardWindowController::onMain(std::function<void()> work) {
-    if (QThread::currentThread() == thread()) {
+    if (qv::isMainThread()) {
         work();
         return;
     }
-    QMetaObject::invokeMethod(
-        qApp,
-        [alive = std::weak_ptr<int>(alive_), work = std::move(work)] {
-            if (alive.lock()) work();
-        },
-        Qt::QueuedConnection);
+    qv::mainQueueAsync([alive = std::weak_ptr<int>(alive_), work = std::move(work)] {
+        if (alive.lock()) work();
+    });
 }
 
 namespace {
