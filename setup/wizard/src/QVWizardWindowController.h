@@ -1,0 +1,204 @@
+#pragma once
+
+// The wizard's one window and everything one run holds: the launch results, the record of the
+// scanner being set up, the last connection request and the helper programs started. The window
+// shows one page at a time by number; the flows move between pages through setWizardWinodw().
+
+#include "QVCommunicationClient.h"
+#include "QVWizardPages.h"
+#include "qv/wizard/Messages.h"
+#include "qv/wizard/WizardTypes.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QSemaphore>
+#include <QTimer>
+#include <QVariant>
+#include <QVariantMap>
+#include <QWidget>
+
+#include <array>
+#include <functional>
+#include <map>
+#include <memory>
+
+namespace qv::wizard {
+
+// The wizard's window: closing it asks the quit question of the page shown.
+class QVWizardWindow : public QWidget {
+    Q_OBJECT
+public:
+    explicit QVWizardWindow(QWidget* parent = nullptr);
+    std::function<void()> onClose;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+};
+
+class QVWizardWindowController : public QObject, public QVAlertDelegate {
+    Q_OBJECT
+public:
+    // Reads the silent-connect option; the window is loaded on first use. `client`: the bus client
+    // (the process's own when null).
+    explicit QVWizardWindowController(QVCommunicationClient* client = nullptr, QObject* parent = nullptr);
+    ~QVWizardWindowController() override;
+
+    // ---- The window and its pages
+    QVWizardWindow* window();
+    bool isWindowLoaded() const { return window_ != nullptr; }
+    QWidget* mainView() const { return mainView_; }
+    void showWindow();
+    void setWizardWinodw(WindowIndex index);
+    WindowIndex getWindowIndex() const;
+    QVWizardPage* page(WindowIndex index) const;
+    QVDeviceSelectViewController* qvDeviceSelectViewController() const;
+    QVBrackenSelectViewController* qvBrackenSelectViewController() const;
+    QVConnectWaittingController* qvConnectWaittingController() const;
+    QVFirmUpErrorController* qvFirmUpdateErrorController() const;
+    QVConnectSuccessedController* qvConnectSuccessedController() const;
+    QVConnectCompleteController* qvConnectCompleteController() const;
+    QVOpenQuvindraViewController* qvOpenQuvindraViewController() const;
+    QVUSBConfirmViewController* qvUSBConfirmViewController() const;
+    QVUSBConfirmFinalErrorViewController* qvUSBConfirmFinalErrorViewController() const;
+    void alertShowHelp(const QVAlert& alert) override;
+    // Brings a minimised window back and ends its sheet.
+    void checkAndResumeWindowStatus();
+
+    // ---- The quit question, its answer and the end
+    void showQuitQuestion();
+    void callBack(qint64 response);
+    void terminateSelf();
+    // The set-up type the scan daemon is told: 0 for a first set-up in progress.
+    qint64 setupType() const;
+    void communicateErrorSet();
+    QStringList getImageFromLanguage() const;
+    // Asks the application to quit (the shell's quit check decides); set by the shell.
+    std::function<void()> terminateApplication;
+    // How long the end waits for the daemon's answer before it quits all the same.
+    int endAnswerTimeoutMs = 10000;
+
+    // ---- Connecting
+    // The connect request for a ConnectMode raw value (1 to 3); anything else shows the bus-error
+    // state of the list page.
+    void connectBrackenFromXPC(const QVariant& connectMode);
+    // Schedules connectBrackenFromXPC(mode) after `ms`; a pending one for the same mode goes first.
+    void performConnectAfter(ConnectMode mode, int ms);
+    void cancelPerformConnect(ConnectMode mode);
+    // The scan daemon's answer to a USB connection.
+    void usbConnectAction(const QVariantMap& reply);
+    // The answer to the USB flow's messages.
+    void errorUsbCallback(qint64 response);
+    // The seconds until the waiting page's next full ten (10 on a full ten).
+    static int usbRetryDelaySeconds(int timerCount);
+    // The delay of the pending connect request for `mode` in ms, -1 when none is pending.
+    int pendingConnectDelayMs(ConnectMode mode) const;
+    // The steps the USB flow leads to that live with the closing, firmware and network steps.
+    std::function<void()> twiceConnect;
+    std::function<void()> doFirmwareUpdate;
+    std::function<void()> isCheckNetworkMessage;
+    std::function<void()> gotoVideoTutorialView;
+    std::function<void()> jumpToBlueSearchView;
+    std::function<void(bool)> oldDeviceLaunchAction;
+    void brackenConnectCancel2XPC(qint64 cancelMode);
+
+    // ---- The scan daemon's notices
+    void addNotifactionObserverFromXPC();
+    // One notice, on the main thread.
+    void handleDeviceNotice(const QVariantMap& message);
+    // The state told to the daemon when it asks again (it restarted).
+    WindowState windowStateForLetsUse() const;
+    void openScanWindowFromXPC();
+    void sendCancelNotification2XPC();
+    // The flows the notices lead to: a scanner plugged in over USB, a click on the scanner's screen,
+    // the completion page's end and the answer to a Wi-Fi connection.
+    void onDeviceUsbConnectAction(const QVariantMap& message);
+    void onDifferentDevicesUsbConnect(DeviceType type, qint64 lcdStatus);
+    std::function<void(const QVariantMap& message)> onTamarackScreenClick;
+    std::function<void()> connectCompleteEndAction;
+    std::function<void(const QVariantMap& reply)> wifiConnectAction;
+
+    // ---- Programs the wizard starts, by bundle identifier; false when it cannot be started.
+    bool launchApplicationProcess(const QString& bundleId, const QStringList& arguments);
+
+    QVCommunicationClient& client() const { return *client_; }
+
+    // ---- The run state
+    QString gWizardArguments;
+    QString gWizardWifiArgDeviceSN;
+    QVariant gLaunchAppArgument = QString();
+    QVariantMap dictLaunch;
+    LastXPCConnectInfo lastXPCConnectInfo{ConnectMode::WifiConnectMode, false, 0, 0};
+    qint64 xpcConnectError = 99;
+    bool wizardWillTerminate = false;
+    qint64 retryUsbConnectCount = 0;
+    QVDevice connectedDeviceInfo;
+    DeviceType willConnectDevice = DeviceType::Device_None;
+    bool isDeviceSetupSkip = false;
+    QString currentConnectDeviceSN;
+    bool isOldDeviceConnectCanceled = false;
+    QPointer<QWidget> oldBundleWindow;
+    bool isRobinWifiConnectProcess = false;
+    QString modePlistPath;
+    ScanMode preScanMode = ScanMode::LocalMode;
+    AutoConnectLastView autoConnectLastView{false, DeviceType::Device_CONDOR, 11, 1};
+    qint64 silentMode = 0;
+    bool isDeviceScan = false;
+    qint64 LCDStatusFromScan = 0;
+    bool bBlueWifi = false;
+    bool bWifiON = false;
+    bool bBle = false;
+    qint64 blueToothViewStatus = 0;
+    qint64 bleConnectState = 0;
+    bool bOccupied = false;
+    bool bPaired = false;
+    bool bBleForIP = false;
+    bool bNOFoundView = false;
+    bool bBlueList = false;
+    bool bREDUsbMode = false;
+    bool bCheckAutoConnect = false;
+    bool bModeViewSerNum = false;
+    QList<QVDevice> arrDevices;
+    QSemaphore semaphore{1};
+    qint64 REDViewStatus = 0;
+    QString redScannerName;
+
+    // The start's Wi-Fi setup tool hand-over (read by the shell).
+    bool wifiToolFlag = false;
+    qint64 wifiToolWizardMode = 0;
+
+signals:
+    // A page was shown (by number).
+    void pageShown(int index);
+
+private:
+    void awakeFromNib();
+    void windowDidLoad();
+    void chooseFirstPage();
+    void connectByUsb();
+    void showUsbErrorMessage(const char* info, const char* text, bool help, helpIconButtonTopic topic,
+                             std::function<void(qint64)> answer);
+    void panelRule();
+    // Runs `work` on the main thread (now when already there).
+    void onMain(std::function<void()> work);
+
+    QVCommunicationClient* client_;
+    // Answers that arrive on the bus's threads reach the controller only while it lives.
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+    QVWizardWindow* window_ = nullptr;
+    QWidget* mainView_ = nullptr;
+    std::array<QVWizardPage*, kWindowIndexCount> pages_{};
+    std::map<qint64, QTimer*> pendingConnects_;
+};
+
+// The first of the preferred localisations, and the pictures' language suffix for it and a model.
+QString firstLocalisation(const QStringList& uiLanguages);
+QString pictureSuffix(const QString& localisation, DeviceType model);
+
+// The first button of a message answers 1000, the second 1001.
+inline constexpr qint64 kFirstButton = 1000;
+inline constexpr qint64 kSecondButton = 1001;
+
+// Where a cancelled connection leads: quit the wizard, go back one step, search again.
+enum class CancelMode : qint64 { CancelMode = 0, BackMode = 1, RetryMode = 2 };
+
+} // namespace qv::wizard
