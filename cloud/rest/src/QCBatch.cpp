@@ -134,29 +134,6 @@ protected:
     }
 };
 
-template <class T> unsigned perform(QCHttpMethodType method, QCRestFuncType type, const QVariantMap& params) {
-    auto request = std::make_shared<T>(params);
-    request->httpMethodType = method;
-    request->funcType = type;
-    request->serialID = params.value(QC_Serial_ID).toLongLong();
-    request->postType = params.value(QC_POST_TYPE).toLongLong();
-    return request->connectToQCloud();
-}
-
-QVariantMap withQueue(QVariantMap params, int64_t queueID, int64_t postType) {
-    params.insert(QC_Serial_ID, qlonglong(queueID));
-    params.insert(QC_POST_TYPE, qlonglong(postType));
-    return params;
-}
-
-bool signedIn() {
-    return !state().f_accessToken.isEmpty();
-}
-
-bool plainPathValue(const QString& v) {
-    return isPlainFieldValue(v) && !v.contains(QLatin1Char('/')) && !v.contains(QLatin1Char('?'));
-}
-
 } // namespace
 
 } // namespace qc

@@ -153,6 +153,20 @@ bool isPlainFieldValue(const QString& value) {
     return !value.contains(bad);
 }
 
+bool plainPathValue(const QString& value) {
+    return isPlainFieldValue(value) && !value.contains(QLatin1Char('/')) && !value.contains(QLatin1Char('?'));
+}
+
+bool signedIn() {
+    return !state().f_accessToken.isEmpty();
+}
+
+QVariantMap withQueue(QVariantMap params, int64_t queueID, int64_t postType) {
+    params.insert(QC_Serial_ID, qlonglong(queueID));
+    params.insert(QC_POST_TYPE, qlonglong(postType));
+    return params;
+}
+
 std::optional<QVariant> parseReplyJson(const QByteArray& body, bool allowScalar) {
     if (body.size() > kMaxReplyBytes) return std::nullopt;
     // Depth outside strings.

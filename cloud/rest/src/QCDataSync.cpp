@@ -88,14 +88,6 @@ unsigned sendSync(int64_t queueID, int64_t postType, QCHttpMethodType method, QC
     return request->connectToQCloud();
 }
 
-bool signedIn() {
-    return !state().f_accessToken.isEmpty();
-}
-
-bool plainPathValue(const QString& v) {
-    return isPlainFieldValue(v) && !v.contains(QLatin1Char('/')) && !v.contains(QLatin1Char('?'));
-}
-
 } // namespace
 
 } // namespace qc

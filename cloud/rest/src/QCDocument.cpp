@@ -119,26 +119,12 @@ protected:
     }
 };
 
-bool plainPathValue(const QString& v) {
-    return isPlainFieldValue(v) && !v.contains(QLatin1Char('/')) && !v.contains(QLatin1Char('?'));
-}
-
-QVariantMap withQueue(QVariantMap params, int64_t queueID, int64_t postType) {
-    params.insert(QC_Serial_ID, qlonglong(queueID));
-    params.insert(QC_POST_TYPE, qlonglong(postType));
-    return params;
-}
-
 QVariantMap processingParams(QVariantMap params, const QString& mobileID, int64_t mode,
                              const QString& token) {
     params.insert(QStringLiteral("X-Quvindra-MobileUuid"), mobileID);
     params.insert(QStringLiteral("imageProMode"), qlonglong(mode));
     params.insert(QStringLiteral("JWT"), token);
     return params;
-}
-
-bool signedIn() {
-    return !state().f_accessToken.isEmpty();
 }
 
 } // namespace

@@ -52,6 +52,8 @@ QString encodeBase64String(const QString& text);
 QString stringByAddingPercentForURL(const QString& text);
 // A value that goes into a query or form unencoded must not change its shape.
 bool isPlainFieldValue(const QString& value);
+// The same, and one piece of a path (no "/" and no "?").
+bool plainPathValue(const QString& value);
 // JSON of an answer: absent when it is not JSON, too large or nested too deep.
 std::optional<QVariant> parseReplyJson(const QByteArray& body, bool allowScalar = false);
 QString joinPath(const QString& base, const QString& component);
@@ -127,6 +129,21 @@ private:
     void postSuccess(QVariantMap reply);
     std::unique_ptr<QTimer> imageUploadProgressTimer;
 };
+
+// ---- what the resource families share
+// Whether an access token is held.
+bool signedIn();
+// The parameters with the request's queue id and post type.
+QVariantMap withQueue(QVariantMap params, int64_t queueID, int64_t postType);
+// Sends a request of type `T` made from `params` (which carry its queue id and post type).
+template <class T> unsigned perform(QCHttpMethodType method, QCRestFuncType type, const QVariantMap& params) {
+    auto request = std::make_shared<T>(params);
+    request->httpMethodType = method;
+    request->funcType = type;
+    request->serialID = params.value(QC_Serial_ID).toLongLong();
+    request->postType = params.value(QC_POST_TYPE).toLongLong();
+    return request->connectToQCloud();
+}
 
 // SendNotification with the request object kept alive until the notification has gone out.
 void sendNotificationKeeping(const QString& name, const QVariantMap& userInfo,

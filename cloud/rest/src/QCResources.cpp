@@ -601,10 +601,6 @@ unsigned startAccount(int64_t queueID, int64_t postType, QCRestFuncType type, QC
     return makeRequest<QCAccountJson>(params, method, type)->connectToQCloud();
 }
 
-bool signedIn() {
-    return !state().f_accessToken.isEmpty();
-}
-
 bool hasCredentials() {
     const QCModuleState s = state();
     return !s.f_client_id.isEmpty() && !s.f_client_secret.isEmpty();
@@ -981,6 +977,25 @@ unsigned sendWith(std::shared_ptr<QCBaseJson> request, int64_t queueID, int64_t 
     return request->connectToQCloud();
 }
 
+// Sends the request `make` gives once the region's address is known (asked first when it is not):
+// a request that cannot be sent ends in its error notice.
+void sendOnceTheRegionIsKnown(int64_t queueID, int64_t postType, QCHttpMethodType method, QCRestFuncType type,
+                              std::function<std::shared_ptr<QCBaseJson>()> make) {
+    QCPerformAsync([=] {
+        if (state().f_region_qcloud_url.isEmpty() && GetRegion(type) != 0) return;
+        QCPerformOnMainThreadAsync([=] {
+            if (sendWith(make(), queueID, postType, method, type) != 0)
+                SendNotification(QCloudDidReceiveErrorNotification,
+                                 {{QC_RestFunc_Type, qlonglong(type)},
+                                  {QC_Serial_ID, qlonglong(queueID)},
+                                  {cloud_error_code, qulonglong(QCErrorUndefined)},
+                                  {QC_POST_TYPE, qlonglong(postType)},
+                                  {cloud_error_message, QStringLiteral("Undefined error")}},
+                                 nullptr);
+        });
+    });
+}
+
 template <class T>
 unsigned sendDevice(int64_t queueID, int64_t postType, QCHttpMethodType method, QCRestFuncType type,
                     const QVariantMap& params) {
@@ -1153,21 +1168,8 @@ unsigned getVersionCheckWithID(int64_t queueID, const QString& version, int64_t 
     if (s.f_client_id.isEmpty() || s.f_client_secret.isEmpty()) return 3;
     if (version.isEmpty()) return 1;
     if (!isPlainFieldValue(version)) return 1;
-    QCPerformAsync([=] {
-        if (state().f_region_qcloud_url.isEmpty() && GetRegion(57) != 0) return;
-        QCPerformOnMainThreadAsync([=] {
-            const unsigned sent =
-                sendWith(std::make_shared<QCVersionCheckJson>(QVariantMap{{"version", version}}), queueID,
-                         postType, QCHttpMethodType_GET, 57);
-            if (sent != 0)
-                SendNotification(QCloudDidReceiveErrorNotification,
-                                 {{QC_RestFunc_Type, 57},
-                                  {QC_Serial_ID, qlonglong(queueID)},
-                                  {cloud_error_code, qulonglong(QCErrorUndefined)},
-                                  {QC_POST_TYPE, qlonglong(postType)},
-                                  {cloud_error_message, QStringLiteral("Undefined error")}},
-                                 nullptr);
-        });
+    sendOnceTheRegionIsKnown(queueID, postType, QCHttpMethodType_GET, 57, [version] {
+        return std::make_shared<QCVersionCheckJson>(QVariantMap{{"version", version}});
     });
     return 0;
 }
@@ -1237,19 +1239,8 @@ unsigned getCountryInfoWithID(int64_t queueID, const QString& locale, int64_t po
     const QCModuleState s = state();
     if (s.f_client_id.isEmpty() || s.f_client_secret.isEmpty()) return 3;
     if (locale.isEmpty() || !plainLocale(locale)) return 1;
-    QCPerformAsync([=] {
-        if (state().f_region_qcloud_url.isEmpty() && GetRegion(48) != 0) return;
-        QCPerformOnMainThreadAsync([=] {
-            if (sendWith(std::make_shared<QCCountryInfoJson>(QVariantMap{{"locale", locale}}), queueID,
-                         postType, QCHttpMethodType_GET, 48) != 0)
-                SendNotification(QCloudDidReceiveErrorNotification,
-                                 {{QC_RestFunc_Type, 48},
-                                  {QC_Serial_ID, qlonglong(queueID)},
-                                  {cloud_error_code, qulonglong(QCErrorUndefined)},
-                                  {QC_POST_TYPE, qlonglong(postType)},
-                                  {cloud_error_message, QStringLiteral("Undefined error")}},
-                                 nullptr);
-        });
+    sendOnceTheRegionIsKnown(queueID, postType, QCHttpMethodType_GET, 48, [locale] {
+        return std::make_shared<QCCountryInfoJson>(QVariantMap{{"locale", locale}});
     });
     return 0;
 }

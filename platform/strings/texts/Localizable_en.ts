@@ -13183,11 +13183,11 @@
     </message>
     <message>
         <source>IDS_MSG_USB_DIFFERENT_SCANNER_CONNECT</source>
-        <translation>A different scanner is connected over USB.</translation>
+        <translation>The scanner connected over USB is not the %1 you are setting up.</translation>
     </message>
     <message>
         <source>IDS_MSG_USB_DIFFERENT_SCANNER_CONNECT_TXT</source>
-        <translation>Connect the scanner you selected.</translation>
+        <translation>The connected scanner is a %1. Connect the scanner you selected, or choose this model.</translation>
     </message>
     <message>
         <source>IDS_MSG_USB_MUTIL_DEVICES</source>

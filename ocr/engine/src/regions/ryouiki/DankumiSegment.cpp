@@ -19,18 +19,6 @@
 
 namespace {
 
-int mostFrequentHeight(const LB* rects, uint16_t count, bool labelHistogram, int* value) {
-    uint16_t* histogram = nullptr;
-    int largest = 0, peak = 0;
-    const int rc = labelHistogram ? size_histo_LB(rects, count, &histogram, &largest, &peak, 1)
-                                  : size_histo(rects, count, &histogram, &largest, &peak, 1);
-    if (rc) return rc;
-    int lower = 0, upper = 0, error = 0;
-    *value = histogram ? most_freq3(histogram, largest, peak, &lower, &upper, &error) : 0;
-    GR_FREE(histogram);
-    return error;
-}
-
 // The union of lines [from, to): smallest left and top, largest right and bottom (a vertical line's
 // horizontal ends may come exchanged, so both ends count on each side).
 RyouikiResult blockOf(const TEXT_LINE* lines, int from, int to, uint8_t orientation) {
@@ -96,14 +84,14 @@ int32_t dankumi_segment(const uint8_t*, int, int, int mode, RyouikiResult** bloc
     if (!kept) return 1;
     std::memcpy(kept, labels, sizeof(LB) * labelCount);
     int frequent = 0;
-    if (const int rc = mostFrequentHeight(kept, labelCount, true, &frequent)) return release(rc);
+    if (const int rc = most_frequent_size(kept, labelCount, 1, &frequent)) return release(rc);
     if (const int rc = rm_underline_rect(&kept, &count, frequent, &underlines, &underlineCount))
         return release(rc);
     merged = static_cast<LB*>(GR_MALLOC(sizeof(LB) * size_t(std::max(count, 1))));
     if (!merged) return release(1);
     if (const int rc = rm_nest2(kept, uint16_t(count), &merged, &mergedCount)) return release(rc);
     int height = 0;
-    if (const int rc = mostFrequentHeight(merged, mergedCount, false, &height)) return release(rc);
+    if (const int rc = most_frequent_size(merged, mergedCount, 0, &height)) return release(rc);
     links = static_cast<RectLink*>(GR_CALLOC(std::max<size_t>(mergedCount, 1), sizeof(RectLink)));
     if (!links) return release(1);
     make_connect(merged, mergedCount, links, height);

@@ -72,6 +72,9 @@ GR_API int doc_segment_org(const uint8_t* image, int width, int height, uint8_t 
 // leaves both outputs as they were.
 GR_API int32_t dankumi_segment(const uint8_t* image, int width, int height, int mode, RyouikiResult** blocks,
                                int32_t* blockCount, const LB* labels, uint16_t labelCount);
+// The most frequent size among `rects` (by the label histogram, else by the rectangle histogram) into
+// *value (0 without one): 0, or the histogram's status.
+GR_API int most_frequent_size(const LB* rects, uint16_t count, int labelHistogram, int* value);
 // Releases the five groups of an area set and the record itself.
 GR_API void Free_Ryou(AreaSet* areas);
 // The non-text regions only; on success *baseSet receives the bases (the caller deletes them and

@@ -42,18 +42,6 @@ bool filtered(const LB* labels, uint16_t count, LB** out, uint16_t* outCount) {
     return true;
 }
 
-int mostFrequent(const LB* rects, uint16_t count, bool labelHistogram, int* value) {
-    uint16_t* histogram = nullptr;
-    int largest = 0, peak = 0;
-    const int rc = labelHistogram ? size_histo_LB(rects, count, &histogram, &largest, &peak, 1)
-                                  : size_histo(rects, count, &histogram, &largest, &peak, 1);
-    if (rc) return rc;
-    int lower = 0, upper = 0, error = 0;
-    *value = histogram ? most_freq3(histogram, largest, peak, &lower, &upper, &error) : 0;
-    GR_FREE(histogram);
-    return error;
-}
-
 // Lines and their count; every step that shortens the count releases the records it drops.
 struct Lines {
     TEXT_LINE* a = nullptr;
@@ -147,7 +135,7 @@ int doc_segment_org(const uint8_t* image, int width, int height, uint8_t mode, R
     };
 
     int frequent = 0;
-    if (const int rc = mostFrequent(kept, keptCount, true, &frequent)) return fail(rc);
+    if (const int rc = most_frequent_size(kept, keptCount, 1, &frequent)) return fail(rc);
     int count = keptCount;
     if (const int rc = rm_underline_rect(&kept, &count, frequent, &underlines, &underlineCount))
         return fail(rc);
@@ -189,7 +177,7 @@ int doc_segment_org(const uint8_t* image, int width, int height, uint8_t mode, R
         if (const int rc = CopyPhotodatToFigarea(areas)) return fail(rc);
 
         int lineHeight = 0;
-        if (const int rc = mostFrequent(merged, mergedCount, false, &lineHeight)) return fail(rc);
+        if (const int rc = most_frequent_size(merged, mergedCount, 0, &lineHeight)) return fail(rc);
         links = static_cast<RectLink*>(GR_CALLOC(std::max<size_t>(mergedCount, 1), sizeof(RectLink)));
         if (!links) return fail(1);
         make_connect(merged, mergedCount, links, lineHeight);
@@ -263,6 +251,18 @@ int doc_segment_org(const uint8_t* image, int width, int height, uint8_t mode, R
     }
     releaseAll();
     return 0;
+}
+
+int most_frequent_size(const LB* rects, uint16_t count, int labelHistogram, int* value) {
+    uint16_t* histogram = nullptr;
+    int largest = 0, peak = 0;
+    const int rc = labelHistogram ? size_histo_LB(rects, count, &histogram, &largest, &peak, 1)
+                                  : size_histo(rects, count, &histogram, &largest, &peak, 1);
+    if (rc) return rc;
+    int lower = 0, upper = 0, error = 0;
+    *value = histogram ? most_freq3(histogram, largest, peak, &lower, &upper, &error) : 0;
+    GR_FREE(histogram);
+    return error;
 }
 
 } // extern "C"
