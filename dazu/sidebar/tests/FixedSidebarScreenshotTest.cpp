@@ -137,6 +137,11 @@ TEST_F(FixedSidebarScreenshot, ProgressSheetAtThreeOfTenInEnglishAndArabic) {
         c->setProgressInfo(0, {{"COMPLETE_COUNT", 3}, {"TOTAL_COUNT", 10}, {"CurrentTitle", "Minutes.pdf"}},
                            "S-1");
         ASSERT_TRUE(waitUntil([&] { return c->progressIndicator->doubleValue() == (arabic ? 7 : 3); }));
+        // Its Cancel is drawn as the default button of the active window: the X server's focus comes
+        // in its own time, on a busy machine after the values.
+        c->window()->activateWindow();
+        ASSERT_TRUE(waitUntil([&] { return c->window()->isActiveWindow(); }))
+            << "the sheet did not become active";
         QApplication::processEvents();
         compare(c->window()->grab().toImage(), arabic ? "datasync-progress-arabic" : "datasync-progress");
         c->endProgressWindow();
