@@ -16,10 +16,6 @@ namespace {
 const QString kDomain = QStringLiteral("domain");
 const QString kLocale = QStringLiteral("locale");
 
-QVariantMap queueParams(int64_t queueID, int64_t postType) {
-    return {{QC_Serial_ID, qlonglong(queueID)}, {QC_POST_TYPE, qlonglong(postType)}};
-}
-
 template <class T>
 std::shared_ptr<T> makeRequest(const QVariantMap& params, QCHttpMethodType method, QCRestFuncType type) {
     auto request = std::make_shared<T>(params);
@@ -334,7 +330,7 @@ unsigned requestAccessTokenWithID(int64_t queueID, const QString& userName, cons
     QCPerformAsync([=] {
         if (state().f_region_authorization_url.isEmpty() && GetRegion(QCRestFuncType_RequestAccessToken) != 0)
             return;
-        QVariantMap params = queueParams(queueID, postType);
+        QVariantMap params = withQueue({}, queueID, postType);
         params.insert(QStringLiteral("userName"), userName);
         params.insert(QStringLiteral("password"), password);
         if (!mobileUUID.isEmpty()) params.insert(QStringLiteral("mobileUUID"), mobileUUID);
@@ -360,7 +356,7 @@ unsigned refreshAccessTokenWithID(int64_t queueID, int64_t postType) {
         if (state().f_region_authorization_url.isEmpty() &&
             GetRegion(QCRestFuncType_RefreshingAccessToken) != 0)
             return;
-        const QVariantMap params = queueParams(queueID, postType);
+        const QVariantMap params = withQueue({}, queueID, postType);
         QCPerformOnMainThreadAsync([params] {
             makeRequest<QCAccessTokenJson>(params, QCHttpMethodType_POST,
                                            QCRestFuncType_RefreshingAccessToken)
@@ -388,7 +384,7 @@ unsigned refreshAccessTokenSync(int64_t queueID, int64_t postType, QCRestFuncTyp
         postFailure(type, queueID, postType, 1, QString());
         return 3;
     }
-    auto request = makeRequest<QCAccessTokenJson>(queueParams(queueID, postType), QCHttpMethodType_POST,
+    auto request = makeRequest<QCAccessTokenJson>(withQueue({}, queueID, postType), QCHttpMethodType_POST,
                                                   QCRestFuncType_RefreshingAccessToken);
     QVariantMap error;
     const QByteArray body = request->connectToQcloudSynchorize(&error);
@@ -439,7 +435,7 @@ unsigned refreshAccessTokenSync(int64_t queueID, int64_t postType, QCRestFuncTyp
 unsigned isUsingCloudSync(int64_t queueID, int64_t postType, QCRestFuncType type, int64_t triggerCode,
                           bool* usesCloud) {
     if (usesCloud) *usesCloud = false;
-    auto request = makeRequest<QCAccountJson>(queueParams(queueID, postType), QCHttpMethodType_GET,
+    auto request = makeRequest<QCAccountJson>(withQueue({}, queueID, postType), QCHttpMethodType_GET,
                                               QCRestFuncType_GetAccount);
     QVariantMap error;
     const QByteArray body = request->connectToQcloudSynchorize(&error);
@@ -541,7 +537,7 @@ unsigned getFirmInfoWithID(int64_t queueID, int64_t scannerType, const QString& 
     if (!isPlainFieldValue(currentVersion) || !isPlainFieldValue(language)) return 1;
     QCPerformAsync([=] {
         if (state().f_region_qcloud_url.isEmpty() && GetRegion(QCRestFuncType_GetFirmInfo) != 0) return;
-        QVariantMap params = queueParams(queueID, postType);
+        QVariantMap params = withQueue({}, queueID, postType);
         params.insert(QStringLiteral("scanner_type"),
                       GetScannerTypeString(QCScannerType(scannerType)).value_or(QString()));
         params.insert(QStringLiteral("LANGUAGE"), language);
@@ -568,7 +564,7 @@ unsigned HandleNonceFunc(QCHttpMethodType method, QCRestFuncType type, const QVa
 
 unsigned getNonceWithID(int64_t queueID, bool fromQuickMenu, int64_t postType) {
     if (state().f_accessToken.isEmpty()) return 2;
-    QVariantMap params = queueParams(queueID, postType);
+    QVariantMap params = withQueue({}, queueID, postType);
     params.insert(QStringLiteral("QC_ZerevErer"), fromQuickMenu);
     return HandleNonceFunc(QCHttpMethodType_GET, QCRestFuncType_GetNonce, params);
 }
@@ -580,7 +576,7 @@ unsigned getNonce(bool fromQuickMenu) {
 // ---- status
 
 unsigned getStatusWithID(int64_t queueID, int64_t postType) {
-    return makeRequest<QCStatusJson>(queueParams(queueID, postType), QCHttpMethodType_GET,
+    return makeRequest<QCStatusJson>(withQueue({}, queueID, postType), QCHttpMethodType_GET,
                                      QCRestFuncType_GetStatus)
         ->connectToQCloud();
 }
@@ -838,7 +834,7 @@ unsigned postSocialLogin(const QString& authorizationCode) {
 
 unsigned getNotifyInfo() {
     if (state().f_accessToken.isEmpty()) return 2;
-    auto request = std::make_shared<QCNotifyInfoJson>(queueParams(0, 0));
+    auto request = std::make_shared<QCNotifyInfoJson>(withQueue({}, 0, 0));
     request->httpMethodType = QCHttpMethodType_GET;
     request->funcType = 71;
     return request->connectToQCloud();
@@ -850,7 +846,7 @@ unsigned HandleUsePolicyFunc(QCHttpMethodType method, QCRestFuncType type, const
 
 unsigned getAcceptableUsePolicyWithID(int64_t queueID, int64_t postType) {
     if (state().f_accessToken.isEmpty()) return 2;
-    return HandleUsePolicyFunc(QCHttpMethodType_GET, 58, queueParams(queueID, postType));
+    return HandleUsePolicyFunc(QCHttpMethodType_GET, 58, withQueue({}, queueID, postType));
 }
 unsigned getAcceptableUsePolicy() {
     return getAcceptableUsePolicyWithID(0, 0);
@@ -858,7 +854,7 @@ unsigned getAcceptableUsePolicy() {
 
 unsigned putAcceptableUsePolicyWithID(int64_t queueID, const QVariantMap& policy, int64_t postType) {
     if (state().f_accessToken.isEmpty()) return 2;
-    QVariantMap params = queueParams(queueID, postType);
+    QVariantMap params = withQueue({}, queueID, postType);
     if (!policy.isEmpty()) params.insert(QStringLiteral("usepolicy"), policy);
     return HandleUsePolicyFunc(QCHttpMethodType_PUT, 59, params);
 }
@@ -1112,7 +1108,7 @@ unsigned HandleSettingsFunc(QCHttpMethodType method, QCRestFuncType type, const 
 
 unsigned getCameraSettingsWithID(int64_t queueID, int64_t postType) {
     if (state().f_accessToken.isEmpty()) return 2;
-    return HandleSettingsFunc(QCHttpMethodType_GET, 49, queueParams(queueID, postType));
+    return HandleSettingsFunc(QCHttpMethodType_GET, 49, withQueue({}, queueID, postType));
 }
 unsigned getCameraSettings() {
     return getCameraSettingsWithID(0, 0);
@@ -1360,7 +1356,7 @@ unsigned getRegionWithID(int64_t queueID, const QString& locale, const QString& 
                           {cloud_error_message, message}},
                          nullptr);
     };
-    auto request = std::make_shared<QCCountryInfoJson>(queueParams(queueID, postType));
+    auto request = std::make_shared<QCCountryInfoJson>(withQueue({}, queueID, postType));
     request->dictParams.insert(QStringLiteral("locale"), locale);
     request->httpMethodType = QCHttpMethodType_GET;
     request->funcType = 137;

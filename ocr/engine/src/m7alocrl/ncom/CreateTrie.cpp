@@ -293,7 +293,7 @@ int build(TP** result, MPTable** treeOut, int argc, char** argv) {
             else if (t == 'c')
                 o.indexType = 8;
             else if (t == 'i') {
-                trieMessage("no specification of DAG FILE\n");
+                trieMessage("no DAG file was given\n");
                 return 0;
             } else {
                 trieMessage("unknown trie type %s\n", optarg);
