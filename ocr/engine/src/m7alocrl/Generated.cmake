@@ -16,3 +16,11 @@ add_custom_command(OUTPUT ${_bi_profile_out}
 target_sources(glyphread_objects PRIVATE ${_bi_profile_out})
 set_source_files_properties(src/m7alocrl/ozne/Profile.cpp src/m7alocrl/ozne/SymbolTable.cpp src/m7alocrl/ozne/Tables.cpp
     TARGET_DIRECTORY glyphread_objects PROPERTIES COMPILE_OPTIONS "-finput-charset=UTF-8;-fexec-charset=CP932")
+# The analyser's category and connection tables, a source that tools/morph-dictionary writes from
+# Debian's IPADIC sources.
+get_property(_morph_tables GLOBAL PROPERTY QV_MORPH_TABLES_SOURCE)
+if(NOT _morph_tables)
+    message(FATAL_ERROR "The word analyser's tables come from tools/morph-dictionary, which this build does not have")
+endif()
+target_sources(glyphread_objects PRIVATE ${_morph_tables})
+add_dependencies(glyphread_objects glyphread_morph_dictionary)

@@ -1,5 +1,6 @@
 #include "m7alocrl/ozne/Tables.h"
 
+#include "m7alocrl/ozne/BuiltinTables.h"
 #include "m7alocrl/ozne/Profile.h"
 #include "m7alocrl/ozne/SymbolTable.h"
 #include "m7alocrl/ozne/Warning.h"
@@ -319,6 +320,53 @@ int32_t connect_pair_cost(int leftRc, int leftSc, int rightLc) {
 
 bool connect_pair_connectable(int32_t pairCost) {
     return pairCost < ozne_parameters.unconnectable_cost;
+}
+
+namespace {
+
+const char* tableName(const char* key, const char* fallback) {
+    const char* v = get_field_value(key);
+    return v ? v : fallback;
+}
+
+} // namespace
+
+int pos_table_initialize() {
+    return pos_table_read(bi_pos, tableName("品詞定義ファイル名", "tovra.pos"));
+}
+
+int connect_table_initialize() {
+    if (read_connect_table(bi_ctb, tableName("接続表ファイル名", "tovra.ctb"))) return 1;
+    if (read_supplementary_connect_table(bi_sct, tableName("接続表修正情報ファイル名", "tovra.sct")) ||
+        read_cct(bi_cct, tableName("連接コスト表ファイル名", "tovra.cct"))) {
+        connect_table_free();
+        return 1;
+    }
+    return 0;
+}
+
+int ict_initialize() {
+    if (read_ict(bi_ict, tableName("一文字形態素連接コスト表ファイル名", "tovra.ict"))) return 1;
+    if (read_supplementary_ict(bi_ics,
+                               tableName("一文字形態素連接コスト表修正情報ファイル名", "tovra.ics"))) {
+        ict_free();
+        return 1;
+    }
+    return 0;
+}
+
+void dump_ict(FILE* out) {
+    std::fprintf(out,
+                 "%c 一文字形態素連接コスト表\n%c x (lc) のサイズ y (rc) のサイズ "
+                 "(一文字形態素連接コスト表のサイズ)\n",
+                 '#', '#');
+    std::fprintf(out, "%d %d\n", ict_lc_size, ict_rc_size);
+    for (int y = 0; y < ict_rc_size; ++y) {
+        std::fprintf(out, "%c y = %d\n", '#', y);
+        for (int x = 0; x < ict_lc_size; ++x)
+            std::fprintf(out, "%d ", ict_access_vector[y][x]);
+        std::fprintf(out, "\n");
+    }
 }
 
 } // namespace glyphread::morph

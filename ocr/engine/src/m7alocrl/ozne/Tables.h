@@ -36,6 +36,12 @@ int read_cct(const char* const* lines, const char* name);
 void connect_table_free();
 void dump_connect_table(FILE* out);
 
+// The built-in tables, under the file names of the profile (used in messages only); 0 or 1.
+int pos_table_initialize();
+int connect_table_initialize();
+int ict_initialize();
+void dump_ict(FILE* out);
+
 int read_ict(const char* const* lines, const char* name);
 int read_supplementary_ict(const char* const* lines, const char* name);
 void ict_free();
