@@ -26,6 +26,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -588,18 +589,32 @@ int main(int argc, char** argv) {
             sum[cell] += w * matrix[size_t(r) * size_t(nl) + size_t(l)];
             wsum[cell] += w;
         }
-    constexpr double kScale = 50.0, kUnconnectable = 6000.0;
+    // The analyser's words carry no cost of their own: a pair's cost takes in the mean word cost of
+    // the right class, less the base connection cost the analyser adds (content or function word),
+    // so that every further word of a path costs about what IPADIC charges for it.
+    std::vector<double> wordCost(kCodes, 0.0), wordN(kCodes, 0.0), functionN(kCodes, 0.0);
+    for (const Word& w : words) {
+        const int c = lcOf[size_t(w.left)];
+        wordCost[size_t(c)] += w.cost;
+        wordN[size_t(c)] += 1;
+        const std::string p1 = field(w, 0);
+        if (p1 == "助詞" || p1 == "助動詞") functionN[size_t(c)] += 1;
+    }
+    const double scale = std::getenv("QV_MORPH_SCALE") ? std::atof(std::getenv("QV_MORPH_SCALE")) : 100.0;
+    constexpr double kUnconnectable = 6000.0;
     std::vector<int> connectable(kCodes * kCodes, 0), pairCost(kCodes * kCodes, 0);
     int connectablePairs = 0;
     for (size_t c = 0; c < sum.size(); ++c) {
         if (wsum[c] <= 0) continue;
         const double mean = sum[c] / wsum[c];
         if (mean >= kUnconnectable) continue;
+        const size_t lc = c % kCodes;
+        const double wc = wordN[lc] > 0 ? wordCost[lc] / wordN[lc] : 0.0;
+        const double base = functionN[lc] * 2 > wordN[lc] ? 12.0 : 60.0;
         connectable[c] = 1;
-        pairCost[c] = int(std::clamp(std::lround(mean / kScale), -48L, 100L));
+        pairCost[c] = int(std::clamp(std::lround((mean + wc) / scale - base), -48L, 100L));
         ++connectablePairs;
     }
-
     // Category keys of the analyser, in code order, from its symbol list.
     std::vector<std::string> posKeys = {"N",  "NSH",   "NN",   "NNPRN", "NIPRN", "NTIME", "NNUM", "NADV",
                                         "NK", "NKOYU", "NPLC", "NNAME", "V1",    "V1_34", "V1_5", "V1_6"};

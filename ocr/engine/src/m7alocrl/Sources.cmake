@@ -1,5 +1,5 @@
 # The language library's Japanese word analyser: its trie store (ctrie), the trie creation tool
-# (ncom), the lattice records and region allocators (luce) the string hash (nshah) and the analyser's tables (ozne).
+# (ncom), the analyser (ozne) and its interface (qzl), the lattice records and region allocators (luce) the string hash (nshah) and the analyser's tables (ozne).
 list(APPEND GLYPHREAD_SOURCES
     src/m7alocrl/ctrie/Backup.cpp
     src/m7alocrl/ctrie/LatticeLookup.cpp
@@ -11,8 +11,11 @@ list(APPEND GLYPHREAD_SOURCES
     src/m7alocrl/luce/Lattice.cpp
     src/m7alocrl/luce/Region.cpp
     src/m7alocrl/nshah/Shah.cpp
+    src/m7alocrl/ozne/Analyser.cpp
     src/m7alocrl/ozne/Profile.cpp
     src/m7alocrl/ozne/SymbolTable.cpp
     src/m7alocrl/ozne/Tables.cpp
+    src/m7alocrl/ozne/Unknown.cpp
     src/m7alocrl/ozne/Warning.cpp
-    src/m7alocrl/ncom/CreateTrie.cpp)
+    src/m7alocrl/ncom/CreateTrie.cpp
+    src/m7alocrl/qzl/Qzl.cpp)

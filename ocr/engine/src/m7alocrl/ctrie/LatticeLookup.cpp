@@ -11,13 +11,7 @@ using namespace trie_detail;
 
 namespace {
 
-struct TrailEntry {
-    DNODE* edge;
-    bool visited;
-    TrailEntry* from;
-    int cell;
-    int tailPos; // -1 while the walk is on cells
-};
+using TrailEntry = LuceTrailEntry;
 
 // Matches one trie character (a byte, or a two-byte code) from (cell, tailPos).
 bool step(TP* tp, int c, int& cell, int& tailPos) {

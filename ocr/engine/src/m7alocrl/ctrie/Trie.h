@@ -168,6 +168,15 @@ ZL* getlp(TP* tp, const unsigned char* prefix, int type);
 ZL* _set_restrie(TP* tp, const unsigned char* keyStart, const unsigned char* keyEnd, int areaPos, int type);
 ZL* _last_point_zl(ZL* cell);
 struct LUCE;
+struct DNODE;
+// One step of a look-up along lattice edges: the edge, the step it continues, the trie position.
+struct LuceTrailEntry {
+    DNODE* edge;
+    bool visited;
+    LuceTrailEntry* from;
+    int cell;
+    int tailPos; // -1 while the walk is on cells
+};
 // Every stored key spelled along edge paths from the start node; a result's key end is the trail
 // entry of the key's last edge.
 ZL* luce_getdi(TP* tp, LUCE* lattice, int start, int type);

@@ -300,6 +300,8 @@ int luce_linearize(LUCE* l) {
     if (!l || !l->node_count) return kLuceBadArgument;
     l->order = static_cast<LCNODE**>(luce_memalloc(sizeof(LCNODE*) * l->node_count));
     if (!l->order) return kLuceNoMemory;
+    for (int i = 0; i < l->node_count; ++i)
+        l->order[i] = nullptr;
     std::vector<int> in(l->node_count);
     for (int i = 0; i < l->node_count; ++i)
         in[size_t(i)] = l->nodes[i].in_count;
