@@ -16,6 +16,7 @@ list(APPEND GLYPHREAD_SOURCES
     src/m7alocrl/ozne/SymbolTable.cpp
     src/m7alocrl/ozne/Tables.cpp
     src/m7alocrl/ozne/Unknown.cpp
+    src/m7alocrl/ozne/UserDict.cpp
     src/m7alocrl/ozne/Warning.cpp
     src/m7alocrl/ncom/CreateTrie.cpp
     src/m7alocrl/qzl/Qzl.cpp)

@@ -13,8 +13,8 @@ set_source_files_properties(m7alocrl/ProfileTest.cpp m7alocrl/TablesTest.cpp PRO
 find_library(QV_MECAB_LIBRARY mecab REQUIRED)
 get_property(_morph_dictionary GLOBAL PROPERTY QV_MORPH_DICTIONARY)
 qv_add_gtest(NAME glyphread_morph_analyser_tests
-    SOURCES m7alocrl/AnalyserTest.cpp
+    SOURCES m7alocrl/AnalyserTest.cpp m7alocrl/UserDictTest.cpp
     LIBS glyphread_static qvpagegen ${QV_MECAB_LIBRARY}
     LABELS sanitize)
 target_compile_definitions(glyphread_morph_analyser_tests PRIVATE QV_MORPH_DICTIONARY="${_morph_dictionary}")
-set_source_files_properties(m7alocrl/AnalyserTest.cpp PROPERTIES COMPILE_OPTIONS "-finput-charset=UTF-8;-fexec-charset=CP932")
+set_source_files_properties(m7alocrl/AnalyserTest.cpp m7alocrl/UserDictTest.cpp PROPERTIES COMPILE_OPTIONS "-finput-charset=UTF-8;-fexec-charset=CP932")

@@ -15,6 +15,9 @@
 
 namespace glyphread::morph {
 
+// The dictionary id of the first user dictionary: the number of system dictionaries open.
+int usrdict_id = 0;
+
 namespace {
 
 constexpr const char* kDictionaryList = "辞書ファイル名";
@@ -228,6 +231,7 @@ int qzl_load_dictionary(QZL_HANDLE* h) {
     const char* path = get_field_value("辞書検索パス");
     if (open_dicts(get_field_value(kDictionaryList), path ? path : "", "r")) return fail(h, 3);
     const int system = dict_count();
+    usrdict_id = system;
     if (system == 0) return fail(h, 3);
     const char* users = get_field_value(kUserDictionaryList);
     if (open_dicts(users, path ? path : "", "r+")) return fail(h, 3);
