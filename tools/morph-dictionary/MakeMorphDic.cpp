@@ -12,7 +12,10 @@
 // its supplementary adjacency number (sc), which is the endings' left code. IPADIC's 1316 context
 // ids are grouped into 65 left and 65 right connection classes (the codes the analyser fixes for
 // unknown words, numerals, sentence begin and end and the user parts of speech keep their meaning);
-// the class pair costs come from matrix.def, scaled into the analyser's range. The dictionary is
+// the class pair costs come from matrix.def with the mean word cost of the right class, scaled into
+// the analyser's range, and the dearer half of the words of the most frequent left classes get twin
+// codes of their own. The analyser has no word costs, so rare conjugated forms (contracted and
+// literary ones) and very dear one-character words are left out and counted. The dictionary is
 // written by the trie creation tool of the engine itself, from the sorted word list, with 6-byte
 // records {lc, rc, sc, category, attribute (IPADIC's word cost, most significant byte first)}.
 #include "m7alocrl/ctrie/Trie.h"
@@ -573,12 +576,51 @@ int main(int argc, char** argv) {
                                           {31, pin(rightIds, "BOS/EOS")},
                                           {37, pin(rightIds, "助詞,格助詞,一般,*,*,*,が")},
                                           {64, pin(rightIds, "記号,一般,")}};
-    const std::vector<int> lcOf =
-        groupIds(nl, nr, [&](int i, int k) { return double(matrix[size_t(k) * size_t(nl) + size_t(i)]); }, lw,
-                 rw, leftPins, {0, 31});
+    // The analyser's words carry no cost of their own. The dearer half of the words of the most
+    // frequent left classes get a twin code of their own, whose pair costs take in their higher
+    // word cost; the twins are the last free left codes.
+    constexpr int kTwins = 14;
+    std::set<int> leftReserved = {0, 31};
+    std::vector<int> twinCodes;
+    for (int c = kCodes - 1; c > 0 && int(twinCodes.size()) < kTwins; --c)
+        if (!leftPins.count(c) && !leftReserved.count(c)) twinCodes.push_back(c);
+    std::set<int> leftUnused = leftReserved;
+    leftUnused.insert(twinCodes.begin(), twinCodes.end());
+    const std::vector<int> lcOf = groupIds(
+        nl, nr, [&](int i, int k) { return double(matrix[size_t(k) * size_t(nl) + size_t(i)]); }, lw, rw,
+        leftPins, leftUnused);
     const std::vector<int> rcOf =
         groupIds(nr, nl, [&](int i, int k) { return double(matrix[size_t(i) * size_t(nl) + size_t(k)]); }, rw,
                  lw, rightPins, {0, 32, 63});
+    std::map<int, int> twinOf;   // class -> twin code
+    std::map<int, int> medianOf; // class -> median word cost
+    std::vector<int> baseOf(kCodes);
+    for (int c = 0; c < kCodes; ++c)
+        baseOf[size_t(c)] = c;
+    {
+        std::vector<std::vector<int>> costs(kCodes);
+        for (const Word& w : words)
+            costs[size_t(lcOf[size_t(w.left)])].push_back(w.cost);
+        std::vector<int> order;
+        for (int c = 0; c < kCodes; ++c)
+            if (c != 1 && !costs[size_t(c)].empty()) order.push_back(c);
+        std::stable_sort(order.begin(), order.end(),
+                         [&](int a, int b) { return costs[size_t(a)].size() > costs[size_t(b)].size(); });
+        // The unknown words' class 1 keeps one code: its twin would hold the common nouns' dear half.
+        order.insert(order.begin(), 1);
+        for (size_t i = 0; i < twinCodes.size() && i < order.size(); ++i) {
+            std::vector<int>& v = costs[size_t(order[i])];
+            std::nth_element(v.begin(), v.begin() + long(v.size() / 2), v.end());
+            twinOf[order[i]] = twinCodes[i];
+            medianOf[order[i]] = v[v.size() / 2];
+            baseOf[size_t(twinCodes[i])] = order[i];
+        }
+    }
+    auto lcOfWord = [&](const Word& w) {
+        const int c = lcOf[size_t(w.left)];
+        auto t = twinOf.find(c);
+        return t != twinOf.end() && w.cost > medianOf[c] ? t->second : c;
+    };
 
     // Class pair costs: the word-weighted mean of the member pairs.
     std::vector<double> sum(kCodes * kCodes, 0.0), wsum(kCodes * kCodes, 0.0);
@@ -589,32 +631,34 @@ int main(int argc, char** argv) {
             sum[cell] += w * matrix[size_t(r) * size_t(nl) + size_t(l)];
             wsum[cell] += w;
         }
-    // The analyser's words carry no cost of their own: a pair's cost takes in the mean word cost of
-    // the right class, less the base connection cost the analyser adds (content or function word),
-    // so that every further word of a path costs about what IPADIC charges for it.
+    // A pair's cost takes in the mean word cost of the right code, less the base connection cost the
+    // analyser adds (content or function word), so that every further word of a path costs about
+    // what IPADIC charges for it.
     std::vector<double> wordCost(kCodes, 0.0), wordN(kCodes, 0.0), functionN(kCodes, 0.0);
     for (const Word& w : words) {
-        const int c = lcOf[size_t(w.left)];
+        const int c = lcOfWord(w);
         wordCost[size_t(c)] += w.cost;
         wordN[size_t(c)] += 1;
         const std::string p1 = field(w, 0);
         if (p1 == "助詞" || p1 == "助動詞") functionN[size_t(c)] += 1;
     }
-    const double scale = std::getenv("QV_MORPH_SCALE") ? std::atof(std::getenv("QV_MORPH_SCALE")) : 100.0;
+    constexpr double scale = 100.0;
     constexpr double kUnconnectable = 6000.0;
     std::vector<int> connectable(kCodes * kCodes, 0), pairCost(kCodes * kCodes, 0);
     int connectablePairs = 0;
-    for (size_t c = 0; c < sum.size(); ++c) {
-        if (wsum[c] <= 0) continue;
-        const double mean = sum[c] / wsum[c];
-        if (mean >= kUnconnectable) continue;
-        const size_t lc = c % kCodes;
-        const double wc = wordN[lc] > 0 ? wordCost[lc] / wordN[lc] : 0.0;
-        const double base = functionN[lc] * 2 > wordN[lc] ? 12.0 : 60.0;
-        connectable[c] = 1;
-        pairCost[c] = int(std::clamp(std::lround((mean + wc) / scale - base), -48L, 100L));
-        ++connectablePairs;
-    }
+    for (int y = 0; y < kCodes; ++y)
+        for (int x = 0; x < kCodes; ++x) {
+            const size_t from = size_t(y) * kCodes + size_t(baseOf[size_t(x)]);
+            if (wsum[from] <= 0 || (baseOf[size_t(x)] != x && wordN[size_t(x)] <= 0)) continue;
+            const double mean = sum[from] / wsum[from];
+            if (mean >= kUnconnectable) continue;
+            const double wc = wordN[size_t(x)] > 0 ? wordCost[size_t(x)] / wordN[size_t(x)] : 0.0;
+            const double base = functionN[size_t(x)] * 2 > wordN[size_t(x)] ? 12.0 : 60.0;
+            const size_t c = size_t(y) * kCodes + size_t(x);
+            connectable[c] = 1;
+            pairCost[c] = int(std::clamp(std::lround((mean + wc) / scale - base), -48L, 100L));
+            ++connectablePairs;
+        }
     // Category keys of the analyser, in code order, from its symbol list.
     std::vector<std::string> posKeys = {"N",  "NSH",   "NN",   "NNPRN", "NIPRN", "NTIME", "NNUM", "NADV",
                                         "NK", "NKOYU", "NPLC", "NNAME", "V1",    "V1_34", "V1_5", "V1_6"};
@@ -678,7 +722,19 @@ int main(int argc, char** argv) {
     // Records.
     std::vector<Record> records;
     std::map<std::string, long> keyCount;
-    long skipped = 0, split = 0, whole = 0;
+    long skipped = 0, split = 0, whole = 0, rare = 0;
+    // Rare forms and dear one-character homographs are left out: without word costs of its own the
+    // analyser would read them where IPADIC never does.
+    constexpr int kDearOneCharacter = 11000;
+    auto dropped = [&](const Word& w) {
+        static const std::set<std::string> rareForms = {"体言接続特殊", "体言接続特殊２", "文語基本形",
+                                                        "仮定縮約１", "仮定縮約２"};
+        if (rareForms.count(field(w, 5))) return true;
+        int chars = 0;
+        for (unsigned char c : w.surface)
+            chars += (c & 0xC0) != 0x80;
+        return chars == 1 && w.cost > kDearOneCharacter;
+    };
     auto add = [&](const std::string& utf8, int lc, int rc, int sc, const std::string& key, int cost) {
         std::string sj;
         if (!toSjis(utf8, &sj) || sj.empty() || sj.size() > 200) {
@@ -706,6 +762,10 @@ int main(int argc, char** argv) {
     }
     for (const Word& w : words) {
         const std::string ctype = field(w, 4), form = field(w, 5), base = field(w, 6);
+        if (dropped(w)) {
+            ++rare;
+            continue;
+        }
         const ConjType* ct = (field(w, 0) == "動詞" || field(w, 0) == "形容詞") ? conjType(ctype) : nullptr;
         std::string stem;
         bool ok = ct && endsWith(base, ct->stemEnd);
@@ -716,14 +776,14 @@ int main(int argc, char** argv) {
         if (!ok) {
             ++whole;
             const std::string key = wholeKey(w);
-            const int lc = lcOf[size_t(w.left)], rc = rcOf[size_t(w.right)];
+            const int lc = lcOfWord(w), rc = rcOf[size_t(w.right)];
             add(w.surface, lc, rc, scOf.count(key) ? scOf[key] : 0, key, w.cost);
             continue;
         }
         ++split;
         const std::string prefix = ct->prefix;
         const std::string ending = w.surface.substr(stem.size());
-        const int lc = lcOf[size_t(w.left)], rc = rcOf[size_t(w.right)];
+        const int lc = lcOfWord(w), rc = rcOf[size_t(w.right)];
         if (!stem.empty()) {
             int stemRc = 63;
             if (prefix == "V1" || prefix == "ADJ") {
@@ -923,8 +983,8 @@ int main(int argc, char** argv) {
     }
 
     std::printf("qvmorphdic: %zu IPADIC entries, %ld kept as whole words, %ld split into stem and ending, "
-                "%ld skipped (no Shift-JIS form)\n",
-                words.size(), whole, split, skipped);
+                "%ld left out as rare forms, %ld skipped (no Shift-JIS form)\n",
+                words.size(), whole, split, rare, skipped);
     std::printf("qvmorphdic: %zu dictionary records under %zu keys in %s\n", unique.size(),
                 size_t(std::unique(records.begin(), records.end(),
                                    [](const Record& a, const Record& b) { return a.key == b.key; }) -
