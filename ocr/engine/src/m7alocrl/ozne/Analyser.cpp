@@ -174,8 +174,8 @@ int32_t eval_connecting_cost(const MORPH* left, const MORPH* right) {
     if (left->dict_id == kDictUnknown || right->dict_id == kDictUnknown) c += p.undef_connect_cost;
     c += connect_pair_cost(left->rc, left->sc, right->lc);
     if (left->word && right->word && left->word->char_count == 1 && right->word->char_count == 1 &&
-        left->dict_id != kDictSpecial && right->dict_id != kDictSpecial && right->lc != left->sc)
-        c += ict_connectable(left->rc, right->lc);
+        left->dict_id != kDictSpecial && right->dict_id != kDictSpecial)
+        c += ict_pair_cost(left->rc, left->sc, right->lc);
     c *= p.connect_weight;
     if (c > INT32_MAX) return INT32_MAX;
     if (c < INT32_MIN) return INT32_MIN;
@@ -371,8 +371,6 @@ const unsigned char* real_position(int index) {
 
 namespace {
 
-const unsigned char* lookupText = nullptr;
-
 void* pretty_up_record(const unsigned char* keyStart, const void* keyEnd, const void* record, int length) {
     auto* h = static_cast<DICT_HIT*>(memalloc(sizeof(DICT_HIT)));
     if (!h) return nullptr;
@@ -414,7 +412,6 @@ void setRecord(MORPH* m, const unsigned char* data, int length) {
 }
 
 int lookup_and_fill_cyk(const unsigned char* text, int order) {
-    lookupText = text;
     dict_set_userdeffunc(pretty_up_record);
     for (int p = 1; p <= order - 2; ++p) {
         const unsigned char* at = text + 2 * (p - 1);

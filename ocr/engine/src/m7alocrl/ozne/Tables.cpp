@@ -310,6 +310,13 @@ int32_t ict_connectable(int left, int right) {
     return ict_access_vector[left][right];
 }
 
+int32_t ict_pair_cost(int leftRc, int leftSc, int rightLc) {
+    if (rightLc == leftSc || !ict_access_vector || leftRc < 0 || rightLc < 0 || rightLc >= ict_lc_size ||
+        leftRc >= ict_rc_size)
+        return 0;
+    return ict_access_vector[leftRc][rightLc];
+}
+
 int32_t connect_pair_cost(int leftRc, int leftSc, int rightLc) {
     if (rightLc == leftSc) return ozne_parameters.sc_connect_cost;
     if (connect_table_access_vector && rightLc >= 0 && leftRc >= 0 && rightLc < connect_table_lc_size &&

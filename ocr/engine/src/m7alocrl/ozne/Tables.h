@@ -46,6 +46,9 @@ int read_ict(const char* const* lines, const char* name);
 int read_supplementary_ict(const char* const* lines, const char* name);
 void ict_free();
 int32_t ict_connectable(int left, int right);
+// The one-character cost of two one-character lattice words: 0 when the right lc equals the left
+// sc or either code lies outside the one-character table, else its entry.
+int32_t ict_pair_cost(int leftRc, int leftSc, int rightLc);
 
 // The pair cost of a left morpheme (its rc and sc) and a right morpheme (its lc): the sc cost when
 // the right lc equals the left sc, else the table entry, else the default connection cost. The

@@ -9,6 +9,7 @@
 #include "m7alocrl/ozne/Warning.h"
 
 #include <cstring>
+#include <vector>
 
 namespace glyphread::morph {
 
@@ -478,23 +479,21 @@ int luce_add_undefined_words(LUCE* l, int p, int) {
     const int nodes = l->node_count;
     std::memset(l->state1, 0, sizeof(uint16_t) * size_t(nodes));
     std::memset(l->state2, 0, sizeof(uint16_t) * size_t(nodes));
-    // The trail: entries from the lattice's trail room, 40 bytes an edge.
-    const size_t room = 40 * (size_t(l->edge_count) + 1) / sizeof(WalkEntry);
-    auto* pool = reinterpret_cast<WalkEntry*>(l->trail);
-    size_t used = 0;
-    WalkEntry** stack = static_cast<WalkEntry**>(memalloc(sizeof(WalkEntry*) * (room + 1)));
-    if (!stack) return 1;
-    size_t top = 0;
+    // The walk's entries come from the analysis region; each (end node, state) is expanded once.
+    std::vector<WalkEntry*> stack;
+    bool exhausted = false;
     auto push = [&](LCNODE* node, WalkEntry* parent, int state) {
-        DNODE* list[kLuceNodes * 4];
-        int n = 0;
-        for (DNODE* d = node->first; d && n < int(sizeof(list) / sizeof(list[0])); d = d->next)
-            list[n++] = d;
-        for (int i = n - 1; i >= 0; --i) {
-            if (used >= room) return;
-            WalkEntry* e = &pool[used++];
-            *e = {list[i], false, parent, state};
-            stack[top++] = e;
+        std::vector<DNODE*> list;
+        for (DNODE* d = node->first; d; d = d->next)
+            list.push_back(d);
+        for (auto it = list.rbegin(); it != list.rend(); ++it) {
+            auto* e = static_cast<WalkEntry*>(memalloc(sizeof(WalkEntry)));
+            if (!e) {
+                exhausted = true;
+                return;
+            }
+            *e = {*it, false, parent, state};
+            stack.push_back(e);
         }
     };
     auto endState = [](int e) { return stt[e][12]; };
@@ -508,10 +507,10 @@ int luce_add_undefined_words(LUCE* l, int p, int) {
     };
     int budget = 0;
     push(start, nullptr, 1);
-    while (top) {
-        WalkEntry* entry = stack[top - 1];
+    while (!stack.empty() && !exhausted) {
+        WalkEntry* entry = stack.back();
         if (entry->done) {
-            --top;
+            stack.pop_back();
             continue;
         }
         entry->done = true;
@@ -563,6 +562,7 @@ int luce_add_undefined_words(LUCE* l, int p, int) {
         }
         push(endNode, entry, e);
     }
+    // Words the region had no room for are dropped; the one-edge guards still close the lattice.
     return 0;
 }
 
