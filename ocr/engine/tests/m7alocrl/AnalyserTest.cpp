@@ -2,10 +2,12 @@
 // MeCab's library segments them over the same IPADIC, lattices of candidate characters, unknown words, the
 // sentence boundaries and the n-best search. Literals are compiled to Shift-JIS.
 #include "m7alocrl/ozne/Analyser.h"
+#include "m7alocrl/ctrie/Trie.h"
 #include "m7alocrl/luce/Lattice.h"
 #include "m7alocrl/luce/Region.h"
 #include "m7alocrl/ozne/Profile.h"
 #include "m7alocrl/ozne/Tables.h"
+#include "m7alocrl/ozne/UserDict.h"
 #include "m7alocrl/qzl/Qzl.h"
 
 #include "glyphread/Memory.h"
@@ -393,4 +395,61 @@ TEST_F(Analyser, InterfaceEdges) {
     EXPECT_EQ(code, 3);
     GR_FREE(other->profile_filename);
     GR_FREE(other); // the process-wide state is the fixture's, freed by its handle
+}
+
+namespace {
+
+// The analyser with two user dictionaries that hold the same word under the same part of speech.
+class TwoUserDictionaries : public Analyser {
+protected:
+    void configure() override {
+        std::string tmpl = (std::filesystem::temp_directory_path() / "morph-users-XXXXXX").string();
+        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+        dir = tmpl;
+        for (const char* name : {"/a.dic", "/b.dic"}) {
+            const std::string path = dir + name;
+            ASSERT_EQ(qzldict_crtid_empty(path.c_str()), 0);
+            TP* tp = opent(path.c_str(), nullptr, "r+");
+            ASSERT_NE(tp, nullptr);
+            ASSERT_EQ(dict_register_word(tp, "ＱＶ語", 1), 0);
+            closet(tp);
+        }
+        ASSERT_EQ(qzl_set_usrdictionary_list(h, (dir + "/a.dic," + dir + "/b.dic").c_str()), 0);
+    }
+    void TearDown() override {
+        Analyser::TearDown();
+        std::filesystem::remove_all(dir);
+    }
+    std::string dir;
+};
+
+} // namespace
+
+// Equal totals: the left neighbour from the dictionary with the larger id wins; the first user
+// dictionary is the interface's.
+TEST_F(TwoUserDictionaries, EqualTotalsPreferTheLargerDictionaryId) {
+    TP* user = nullptr;
+    ASSERT_EQ(qzldict_get_usrdict(&user), 0);
+    EXPECT_EQ(user, dict_handle(1));
+    LUCE* l = lineLattice("ＱＶ語が");
+    ASSERT_NE(l, nullptr);
+    uint16_t length = 0;
+    luce_get_length(l, &length);
+    MORPH_OUT* list = nullptr;
+    ASSERT_EQ(qzl_analyze_luce(h, l, length, &list), 0);
+    bool seen = false;
+    for (MORPH_OUT* n = list; n; n = n->next) {
+        const MORPH* m = n->morph;
+        if (m->left_count && m->left_path[0].left->word && m->left_path[0].left->word->char_count == 3 &&
+            m->left_path[0].left->dict_id >= 1) {
+            EXPECT_EQ(m->left_path[0].left->dict_id, 2);
+            seen = true;
+        }
+    }
+    EXPECT_TRUE(seen);
+}
+
+TEST_F(Analyser, NoUserDictionary) {
+    TP* user = nullptr;
+    EXPECT_EQ(qzldict_get_usrdict(&user), 32);
 }
