@@ -166,13 +166,16 @@ MORPH* new_morph() {
 // ---------------------------------------------------------------------------------------------
 // Costs.
 
-int32_t eval_connecting_cost(const MORPH* left, const MORPH* right) {
+namespace {
+
+// The connection cost of two morphemes whose pair cost is known.
+int32_t connectingCost(const MORPH* left, const MORPH* right, int32_t pair) {
     const OzneParameters& p = ozne_parameters;
     const bool content =
         right->category >= 0 && right->category < kPosRows && pos_tbl[right->category].content;
     int64_t c = content ? p.content_connect_cost : p.function_connect_cost;
     if (left->dict_id == kDictUnknown || right->dict_id == kDictUnknown) c += p.undef_connect_cost;
-    c += connect_pair_cost(left->rc, left->sc, right->lc);
+    c += pair;
     if (left->word && right->word && left->word->char_count == 1 && right->word->char_count == 1 &&
         left->dict_id != kDictSpecial && right->dict_id != kDictSpecial)
         c += ict_pair_cost(left->rc, left->sc, right->lc);
@@ -180,6 +183,12 @@ int32_t eval_connecting_cost(const MORPH* left, const MORPH* right) {
     if (c > INT32_MAX) return INT32_MAX;
     if (c < INT32_MIN) return INT32_MIN;
     return int32_t(c);
+}
+
+} // namespace
+
+int32_t eval_connecting_cost(const MORPH* left, const MORPH* right) {
+    return connectingCost(left, right, connect_pair_cost(left->rc, left->sc, right->lc));
 }
 
 namespace {
@@ -495,7 +504,7 @@ int make_morph_lattice_aux(int order, int* last, bool nbest) {
                     MORPH* p = static_cast<MORPH*>(pc->value);
                     const int32_t pair = connect_pair_cost(p->rc, p->sc, q->lc);
                     if (!connect_pair_connectable(pair)) continue;
-                    const int32_t connect = eval_connecting_cost(p, q);
+                    const int32_t connect = connectingCost(p, q, pair);
                     const int64_t sum = int64_t(q->cost) + int64_t(p->accumulated) + int64_t(connect);
                     bool overflow = false;
                     const int32_t total = addChecked(sum, &overflow);

@@ -317,18 +317,6 @@ int32_t ict_pair_cost(int leftRc, int leftSc, int rightLc) {
     return ict_access_vector[leftRc][rightLc];
 }
 
-int32_t connect_pair_cost(int leftRc, int leftSc, int rightLc) {
-    if (rightLc == leftSc) return ozne_parameters.sc_connect_cost;
-    if (connect_table_access_vector && rightLc >= 0 && leftRc >= 0 && rightLc < connect_table_lc_size &&
-        leftRc < connect_table_rc_size)
-        return connect_table_access_vector[leftRc][rightLc];
-    return ozne_parameters.default_connect_cost;
-}
-
-bool connect_pair_connectable(int32_t pairCost) {
-    return pairCost < ozne_parameters.unconnectable_cost;
-}
-
 namespace {
 
 const char* tableName(const char* key, const char* fallback) {

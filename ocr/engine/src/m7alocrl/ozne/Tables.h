@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "m7alocrl/ozne/Profile.h"
+
 namespace glyphread::morph {
 
 inline constexpr int kPosRows = 1024;
@@ -53,8 +55,17 @@ int32_t ict_pair_cost(int leftRc, int leftSc, int rightLc);
 // The pair cost of a left morpheme (its rc and sc) and a right morpheme (its lc): the sc cost when
 // the right lc equals the left sc, else the table entry, else the default connection cost. The
 // costs are the profile's numeric parameters (set_parameters).
-int32_t connect_pair_cost(int leftRc, int leftSc, int rightLc);
+inline int32_t connect_pair_cost(int leftRc, int leftSc, int rightLc) {
+    if (rightLc == leftSc) return ozne_parameters.sc_connect_cost;
+    if (connect_table_access_vector && rightLc >= 0 && leftRc >= 0 && rightLc < connect_table_lc_size &&
+        leftRc < connect_table_rc_size)
+        return connect_table_access_vector[leftRc][rightLc];
+    return ozne_parameters.default_connect_cost;
+}
+
 // A pair may be connected only when its pair cost is below the unconnectable cost.
-bool connect_pair_connectable(int32_t pairCost);
+inline bool connect_pair_connectable(int32_t pairCost) {
+    return pairCost < ozne_parameters.unconnectable_cost;
+}
 
 } // namespace glyphread::morph
