@@ -579,7 +579,7 @@ int main(int argc, char** argv) {
     // The analyser's words carry no cost of their own. The dearer half of the words of the most
     // frequent left classes get a twin code of their own, whose pair costs take in their higher
     // word cost; the twins are the last free left codes.
-    constexpr int kTwins = 14;
+    constexpr int kTwins = 30;
     std::set<int> leftReserved = {0, 31};
     std::vector<int> twinCodes;
     for (int c = kCodes - 1; c > 0 && int(twinCodes.size()) < kTwins; --c)
