@@ -1,5 +1,6 @@
 # The language library's Japanese word analyser: its trie store (ctrie), the trie creation tool
-# (ncom), the analyser (ozne) and its interface (qzl), the lattice records and region allocators (luce) the string hash (nshah) and the analyser's tables (ozne).
+# (ncom), the lattice records and region allocators (luce), the string hash (nshah), the analyser
+# with its tables and user dictionaries (ozne) and its interface (qzl).
 list(APPEND GLYPHREAD_SOURCES
     src/m7alocrl/ctrie/Backup.cpp
     src/m7alocrl/ctrie/LatticeLookup.cpp
