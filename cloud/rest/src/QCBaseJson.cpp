@@ -1,4 +1,5 @@
 #include "QCInternal.h"
+#include "QCResources.h"
 
 #include "QVDispatch/SerialQueue.h"
 
@@ -381,7 +382,8 @@ void QCBaseJson::didFinishLoading() {
                 if (profile.value(QStringLiteral("scanner_type"))
                         .toString()
                         .compare(wanted, Qt::CaseInsensitive) == 0) {
-                    reply.insert(QStringLiteral("profiles"), profile.value(QStringLiteral("profiles")));
+                    if (profile.contains(QStringLiteral("profiles")))
+                        reply.insert(QStringLiteral("profiles"), profile.value(QStringLiteral("profiles")));
                     break;
                 }
             }
@@ -389,6 +391,14 @@ void QCBaseJson::didFinishLoading() {
                 reply.insert(QStringLiteral("profiles"), QVariantList());
         }
         break;
+    case 101:
+    case 103: {
+        QVariantList local;
+        for (const QVariant& profile : reply.value(QStringLiteral("LocalProfiles")).toList())
+            local << QCProfilesJson::getCloudSettingsWithParams(profile.toMap());
+        reply.insert(QStringLiteral("LocalProfiles"), local);
+        break;
+    }
     default:
         break;
     }

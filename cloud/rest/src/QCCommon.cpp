@@ -12,6 +12,7 @@
 #include <QRegularExpression>
 #include <QThreadPool>
 
+#include <cmath>
 #include <mutex>
 
 namespace qc {
@@ -165,6 +166,61 @@ QVariantMap withQueue(QVariantMap params, int64_t queueID, int64_t postType) {
     params.insert(QC_Serial_ID, qlonglong(queueID));
     params.insert(QC_POST_TYPE, qlonglong(postType));
     return params;
+}
+
+unsigned startRequest(std::shared_ptr<QCBaseJson> request, int64_t queueID, int64_t postType,
+                      QCHttpMethodType method, QCRestFuncType type) {
+    request->httpMethodType = method;
+    request->funcType = type;
+    request->serialID = queueID;
+    request->postType = postType;
+    return request->connectToQCloud();
+}
+
+namespace {
+
+bool isJsonValue(const QVariant& value, int depth) {
+    if (depth > kMaxReplyDepth) return false;
+    switch (value.typeId()) {
+    case QMetaType::UnknownType:
+    case QMetaType::Nullptr:
+    case QMetaType::Bool:
+    case QMetaType::QString:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::UChar:
+    case QMetaType::SChar:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+        return true;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return std::isfinite(value.toDouble());
+    case QMetaType::QVariantList:
+        for (const QVariant& item : value.toList())
+            if (!isJsonValue(item, depth + 1)) return false;
+        return true;
+    case QMetaType::QStringList:
+        return true;
+    case QMetaType::QVariantMap: {
+        const QVariantMap map = value.toMap();
+        for (auto it = map.begin(); it != map.end(); ++it)
+            if (!isJsonValue(it.value(), depth + 1)) return false;
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+bool isValidJsonObject(const QVariant& value) {
+    return value.typeId() == QMetaType::QVariantMap && isJsonValue(value, 0);
 }
 
 std::optional<QVariant> parseReplyJson(const QByteArray& body, bool allowScalar) {

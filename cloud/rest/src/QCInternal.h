@@ -145,6 +145,14 @@ template <class T> unsigned perform(QCHttpMethodType method, QCRestFuncType type
     return request->connectToQCloud();
 }
 
+// Starts `request` with its method, function type, queue id and post type (connectToQCloud's result).
+unsigned startRequest(std::shared_ptr<QCBaseJson> request, int64_t queueID, int64_t postType,
+                      QCHttpMethodType method, QCRestFuncType type);
+
+// Whether a value can be written as a JSON object: a dictionary whose values are texts, finite
+// numbers, flags, null, lists and dictionaries of the same.
+bool isValidJsonObject(const QVariant& value);
+
 // SendNotification with the request object kept alive until the notification has gone out.
 void sendNotificationKeeping(const QString& name, const QVariantMap& userInfo,
                              std::shared_ptr<const void> object);

@@ -12,6 +12,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QVariantList>
 #include <QVariantMap>
 
 #include <cstdint>
@@ -218,6 +219,42 @@ QC_EXPORT unsigned getNonce(bool fromQuickMenu);
 // ---- scan settings: local form (1 to 7 entries) to cloud form, cloud form (8 or more) to
 // { scanner_setting: local form }; none for none.
 QC_EXPORT std::optional<QVariantMap> convertScanSetting(const std::optional<QVariantMap>& settings);
+
+// ---- profiles: the scanners' profile records (a required dictionary or string that is absent
+// gives 1), the cloud profiles, the local profiles in the service's form, the profiles changed since a
+// date and the display order. The local-profile and sync-profile lists keep `extAppList` for the
+// conversion of their answers, even when they are refused.
+QC_EXPORT unsigned getProfilesWithID(int64_t queueID, const std::optional<QVariantMap>& params,
+                                     int64_t postType);
+QC_EXPORT unsigned getProfiles(const std::optional<QVariantMap>& params);
+QC_EXPORT unsigned postProfilesWithID(int64_t queueID, int64_t version, const QString& profID,
+                                      const QString& profName, const QString& profDesc, int64_t iconID,
+                                      int64_t classificationType, int64_t profType, int64_t profRevision,
+                                      const QString& serialNo, int64_t postType);
+QC_EXPORT unsigned postProfiles(int64_t version, const QString& profID, const QString& profName,
+                                const QString& profDesc, int64_t iconID, int64_t classificationType,
+                                int64_t profType, int64_t profRevision, const QString& serialNo);
+QC_EXPORT unsigned deleteProfilesWithID(int64_t queueID, const QString& profID, int64_t postType);
+QC_EXPORT unsigned deleteProfiles(const QString& profID);
+QC_EXPORT unsigned getCloudProfilesWithID(int64_t queueID, const QString& serialNo, int64_t postType);
+QC_EXPORT unsigned getCloudProfiles(const QString& serialNo);
+QC_EXPORT unsigned getCloudProfilesWithScannerType(int64_t queueID, int64_t scannerType, int64_t postType);
+QC_EXPORT unsigned postCloudProfilesWithID(int64_t queueID, const std::optional<QVariantList>& profiles,
+                                           const QString& serialNo, int64_t postType);
+QC_EXPORT unsigned postCloudProfilesWithIDForResident(int64_t queueID,
+                                                      const std::optional<QVariantList>& profiles,
+                                                      const QString& serialNo, int64_t postType);
+QC_EXPORT unsigned postCloudProfiles(const std::optional<QVariantList>& profiles, const QString& serialNo);
+QC_EXPORT unsigned DELETELocalProfile(const QString& profID, int64_t queueID, int64_t postType);
+QC_EXPORT unsigned GETLocalProfiles(const QVariantMap& extAppList, int64_t queueID, int64_t postType);
+QC_EXPORT unsigned GETProfilesDisplayOrder(int64_t queueID, int64_t postType);
+QC_EXPORT unsigned GETSyncProfiles(const QString& lastSyncDate, const QVariantMap& extAppList,
+                                   int64_t queueID, int64_t postType);
+QC_EXPORT unsigned POSTLocalProfile(const QVariantMap& baseParams, const std::optional<QVariantMap>& params,
+                                    int64_t queueID, int64_t postType);
+QC_EXPORT unsigned POSTProfilesDisplayOrder(const QVariantList& order, int64_t queueID, int64_t postType);
+QC_EXPORT unsigned PUTLocalProfile(const QVariantMap& baseParams, const std::optional<QVariantMap>& params,
+                                   int64_t queueID, int64_t postType);
 
 // ---- devices, scan settings, scan configuration, camera settings
 QC_EXPORT unsigned getDeviceListWithID(int64_t queueID, int64_t postType);
