@@ -181,6 +181,90 @@ TEST_F(Resources, DeviceAndScanSettingCallsSendTheirMethodPathAuthorisationAndBo
     server().setReply("GET", "/api/v5/scansetting", 200, "{}");
 }
 
+TEST_F(Resources, MobileDeviceRegistrationsSendTheirFlagsAsTexts) {
+    const auto pretty = [](const QVariantMap& body) { return QJsonDocument::fromVariant(body).toJson(); };
+    const QVariantMap allOff{{"notification", "false"}, {"level_success", "false"},
+                             {"level_error", "false"},  {"level_infomation", "false"},
+                             {"level_accept", "false"}, {"level_hold", "false"},
+                             {"ostype", "9"},           {"use_certificate", "overseas_eval_eu"},
+                             {"os_version", "14.1"},    {"application_version", "2.0"},
+                             {"call_timing", "1"}};
+    QVariantMap newer{{"notification", "true"},
+                      {"notification_token", "tok"},
+                      {"level_success", "true"},
+                      {"level_error", "false"},
+                      {"level_infomation", "true"},
+                      {"level_accept", "false"},
+                      {"level_hold", "true"},
+                      {"ostype", "0"},
+                      {"use_certificate", "domestic"},
+                      {"os_version", "14.1"},
+                      {"application_version", "2.0"},
+                      {"call_timing", "0"},
+                      {"mobile_name", "Phone"},
+                      {"sync_option", "true"},
+                      {"mobile_device_name", "My phone"}};
+    checkRows({
+        {"one", [] { return getMobileDevice(); }, "GET", "/api/v5/mobiledevice", "Bearer", {}},
+        {"registration with every flag off",
+         [] {
+             return postMobileDevice(false, "", false, false, false, false, false, 9, 5, "14.1", "2.0", 1,
+                                     "");
+         },
+         "POST", "/api/v10/mobiledevice", "Bearer", pretty(allOff)},
+        {"newer registration",
+         [] {
+             return NewPostMobileDeviceWithID(1, true, "tok", true, false, true, false, true, 0, 0, "14.1",
+                                              "2.0", 0, "Phone", true, "My phone", 0);
+         },
+         "POST", "/api/v12/mobiledevice", "Bearer", pretty(newer)},
+        {"removal",
+         [] { return deleteMobileDevice("AB-12"); },
+         "DELETE",
+         "/api/v5/mobiledevice?uuid=AB-12",
+         "Bearer",
+         {}},
+        {"removal with an empty identifier",
+         [] { return deleteMobileDevice(""); },
+         "DELETE",
+         "/api/v5/mobiledevice",
+         "Bearer",
+         {}},
+        {"removal of all",
+         [] { return deleteMobileDevices(); },
+         "DELETE",
+         "/api/v5/mobiledevices",
+         "Bearer",
+         {}},
+        {"list", [] { return getMobileDevices(); }, "GET", "/api/v10/mobiledevices", "Bearer", {}},
+        {"newer list",
+         [] { return NewGetMobileDevicesWithID(1, 0, 0); },
+         "GET",
+         "/api/v12/mobiledevices?mode=0",
+         "Bearer",
+         {}},
+    });
+    signIn();
+    const auto post = [](int64_t os, int64_t certificate, int64_t timing, const QString& osVersion,
+                         const QString& appVersion) {
+        return postMobileDevice(true, "", true, true, true, true, true, os, certificate, osVersion,
+                                appVersion, timing, "");
+    };
+    checkRefusals({
+        {"OS type 10", [&] { return post(10, 0, 0, "1", "1"); }, 1},
+        {"OS type -1", [&] { return post(-1, 0, 0, "1", "1"); }, 1},
+        {"certificate kind 6", [&] { return post(0, 6, 0, "1", "1"); }, 1},
+        {"call timing 2", [&] { return post(0, 0, 2, "1", "1"); }, 1},
+        {"no OS version", [&] { return post(0, 0, 0, "", "1"); }, 1},
+        {"no application version", [&] { return post(0, 0, 0, "1", ""); }, 1},
+        {"no identifier", [] { return deleteMobileDevice(QString()); }, 1},
+        {"identifier with &", [] { return deleteMobileDevice("a&b"); }, 1},
+    });
+    clearConnectInfo();
+    checkRefusals({{"list signed out", [] { return getMobileDevices(); }, 2},
+                   {"registration signed out", [&] { return post(0, 0, 0, "1", "1"); }, 2}});
+}
+
 TEST_F(Resources, VersionCheckAndDocumentAddressesSignedInAndOut) {
     checkRows({
         {"version check",

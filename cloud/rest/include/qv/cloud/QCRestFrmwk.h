@@ -286,6 +286,46 @@ QC_EXPORT unsigned getCameraSettingsWithID(int64_t queueID, int64_t postType);
 QC_EXPORT unsigned getCameraSettings();
 QC_EXPORT unsigned updateCameraSettings(const std::optional<QVariantMap>& settings);
 
+// ---- mobile devices that receive the account's notifications. The registrations' flags go out as
+// "true" or "false"; OS type 0 to 9, certificate kind 0 to 5, call timing 0 or 1; an empty
+// notification token or mobile name is left out.
+QC_EXPORT unsigned getMobileDeviceWithID(int64_t queueID, int64_t postType);
+QC_EXPORT unsigned getMobileDevice();
+QC_EXPORT unsigned postMobileDeviceWithID(int64_t queueID, bool notification,
+                                          const QString& notificationToken, bool levelSuccess,
+                                          bool levelError, bool levelInformation, bool levelAccept,
+                                          bool levelHold, int64_t osType, int64_t certificate,
+                                          const QString& osVersion, const QString& applicationVersion,
+                                          int64_t callTiming, const QString& mobileName, int64_t postType);
+QC_EXPORT unsigned postMobileDevice(bool notification, const QString& notificationToken, bool levelSuccess,
+                                    bool levelError, bool levelInformation, bool levelAccept, bool levelHold,
+                                    int64_t osType, int64_t certificate, const QString& osVersion,
+                                    const QString& applicationVersion, int64_t callTiming,
+                                    const QString& mobileName);
+// An absent UUID gives 1; an empty one removes without a query.
+QC_EXPORT unsigned deleteMobileDeviceWithID(int64_t queueID, const QString& uuid, int64_t postType);
+QC_EXPORT unsigned deleteMobileDevice(const QString& uuid);
+QC_EXPORT unsigned deleteMobileDevicesWithID(int64_t queueID, int64_t postType);
+QC_EXPORT unsigned deleteMobileDevices();
+QC_EXPORT unsigned getMobileDevicesWithID(int64_t queueID, int64_t postType);
+QC_EXPORT unsigned getMobileDevices();
+QC_EXPORT unsigned NewGetMobileDevicesWithID(int64_t queueID, int64_t postType, int64_t mode);
+QC_EXPORT unsigned NewGetMobileDevices(int64_t mode);
+// An absent mobile-device name is left out of the body.
+QC_EXPORT unsigned NewPostMobileDeviceWithID(int64_t queueID, bool notification,
+                                             const QString& notificationToken, bool levelSuccess,
+                                             bool levelError, bool levelInformation, bool levelAccept,
+                                             bool levelHold, int64_t osType, int64_t certificate,
+                                             const QString& osVersion, const QString& applicationVersion,
+                                             int64_t callTiming, const QString& mobileName, bool syncOption,
+                                             const QString& mobileDeviceName, int64_t postType);
+QC_EXPORT unsigned NewPostMobileDevice(bool notification, const QString& notificationToken, bool levelSuccess,
+                                       bool levelError, bool levelInformation, bool levelAccept,
+                                       bool levelHold, int64_t osType, int64_t certificate,
+                                       const QString& osVersion, const QString& applicationVersion,
+                                       int64_t callTiming, const QString& mobileName, bool syncOption,
+                                       const QString& mobileDeviceName);
+
 // ---- version check and document addresses
 QC_EXPORT unsigned getVersionCheckWithID(int64_t queueID, const QString& version, int64_t postType);
 QC_EXPORT unsigned getVersionCheck(const QString& version);
