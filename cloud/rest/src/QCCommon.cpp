@@ -37,10 +37,22 @@ QString configFile(const QString& name) {
 }
 
 // Keys whose values never reach a log line (compared without regard to case).
-const char* const kSecretKeys[] = {"authorization", "access_token", "refresh_token",   "client_secret",
-                                   "clientsecret",  "password",     "passwd",          "otp",
-                                   "code",          "nonce",        "token",           "secret",
-                                   "userName",      "username",     "account_password"};
+const char* const kSecretKeys[] = {"authorization",
+                                   "access_token",
+                                   "refresh_token",
+                                   "client_secret",
+                                   "clientsecret",
+                                   "password",
+                                   "passwd",
+                                   "otp",
+                                   "code",
+                                   "nonce",
+                                   "token",
+                                   "secret",
+                                   "userName",
+                                   "username",
+                                   "account_password",
+                                   "jwt"};
 
 } // namespace
 
@@ -175,6 +187,25 @@ unsigned startRequest(std::shared_ptr<QCBaseJson> request, int64_t queueID, int6
     request->serialID = queueID;
     request->postType = postType;
     return request->connectToQCloud();
+}
+
+QVariantMap processingParams(QVariantMap params, const QString& mobileID, int64_t mode,
+                             const QString& token) {
+    params.insert(QStringLiteral("X-Quvindra-MobileUuid"), mobileID);
+    params.insert(QStringLiteral("imageProMode"), qlonglong(mode));
+    params.insert(QStringLiteral("JWT"), token);
+    return params;
+}
+
+void imageProcessingHeaders(const QVariantMap& params, QCURLRequest& request) {
+    if (params.value(QStringLiteral("imageProMode")).toLongLong() == 1)
+        request.setHeader("Authorization", basicAuthorization().toUtf8());
+    else
+        request.setHeader(
+            "Authorization",
+            (QStringLiteral("Bearer ") + params.value(QStringLiteral("JWT")).toString()).toUtf8());
+    request.setHeader("X-Quvindra-MobileUuid",
+                      params.value(QStringLiteral("X-Quvindra-MobileUuid")).toString().toUtf8());
 }
 
 namespace {

@@ -1,4 +1,4 @@
-// The outside services the account can use and the expense service's settings.
+// The outside services the account can use, their folders, and the expense service's settings.
 
 #include "QCResources.h"
 
@@ -71,11 +71,73 @@ protected:
     }
 };
 
+class QCFolderInfoJson : public QCBaseJson {
+public:
+    using QCBaseJson::QCBaseJson;
+
+protected:
+    void initURL() override {
+        if (funcType == 42)
+            _strURL = joinPath(joinPath(_strURL, QStringLiteral("api/v5/")), QStringLiteral("hierarchyinfo"));
+        if (funcType == 109)
+            _strURL =
+                joinPath(joinPath(_strURL, QStringLiteral("api/v12/")), QStringLiteral("DefaultFolder"));
+    }
+    void setPostContent(QCURLRequest& request) override {
+        auto value = [this](const char* key) { return dictParams.value(QLatin1String(key)).toString(); };
+        QString form;
+        if (funcType == 42)
+            form = QStringLiteral(
+                       "folder_id=%1&external_folder_path=%2&external_service=%3&for_business_mode=%4")
+                       .arg(stringByAddingPercentForURL(value("folder_id")),
+                            stringByAddingPercentForURL(value("folder_path")), value("external_services"),
+                            QCBooleanString(dictParams.value(QStringLiteral("for_business"))));
+        else
+            form = QStringLiteral("external_service=") + value("external_services");
+        if (dictParams.value(QStringLiteral("QC_ZerevErer")).toBool())
+            request.setHeader("Request-From", "ActionPickerClassic");
+        SDKLog(__func__,
+               QStringLiteral("QCRestFuncType = %1, bodyString = %2").arg(::getFuncName(funcType), form));
+        request.setFormBody(form.toUtf8());
+        request.setHeader("Authorization", bearerAuthorization().toUtf8());
+    }
+};
+
 } // namespace
 
 } // namespace qc
 
 using namespace qc;
+
+unsigned getFolderInfoWithID(int64_t queueID, const QString& folderID, const QString& folderPath,
+                             const QString& serviceName, int64_t forBusiness, bool fromQuickMenu,
+                             int64_t postType) {
+    if (!signedIn()) return 2;
+    if (serviceName.isEmpty() || !isPlainFieldValue(serviceName) || uint64_t(forBusiness) > 1) return 1;
+    QVariantMap params{{"external_services", serviceName},
+                       {"for_business", qlonglong(forBusiness)},
+                       {"QC_ZerevErer", fromQuickMenu}};
+    if (!folderID.isEmpty()) params.insert("folder_id", folderID);
+    if (!folderPath.isEmpty()) params.insert("folder_path", folderPath);
+    return startRequest(std::make_shared<QCFolderInfoJson>(params), queueID, postType, QCHttpMethodType_POST,
+                        42);
+}
+unsigned getFolderInfo(const QString& folderID, const QString& folderPath, const QString& serviceName,
+                       int64_t forBusiness, bool fromQuickMenu) {
+    return getFolderInfoWithID(0, folderID, folderPath, serviceName, forBusiness, fromQuickMenu, 0);
+}
+
+unsigned postDefaultFolderWithID(int64_t queueID, const QString& serviceName, bool fromQuickMenu,
+                                 int64_t postType) {
+    if (!signedIn()) return 2;
+    if (serviceName.isEmpty() || !isPlainFieldValue(serviceName)) return 1;
+    return startRequest(std::make_shared<QCFolderInfoJson>(
+                            QVariantMap{{"external_services", serviceName}, {"QC_ZerevErer", fromQuickMenu}}),
+                        queueID, postType, QCHttpMethodType_POST, 109);
+}
+unsigned postDefaultFolder(const QString& serviceName, bool fromQuickMenu) {
+    return postDefaultFolderWithID(0, serviceName, fromQuickMenu, 0);
+}
 
 unsigned HandleExternalServiceFunc(QCHttpMethodType method, QCRestFuncType type, const QVariantMap& params) {
     if (!signedIn()) return 2;

@@ -153,6 +153,11 @@ unsigned startRequest(std::shared_ptr<QCBaseJson> request, int64_t queueID, int6
 // numbers, flags, null, lists and dictionaries of the same.
 bool isValidJsonObject(const QVariant& value);
 
+// The cloud image-processing service: its authorisation (mode 1 the client credentials, any other
+// the caller's token) and the caller's mobile identifier, carried in the parameters.
+QVariantMap processingParams(QVariantMap params, const QString& mobileID, int64_t mode, const QString& token);
+void imageProcessingHeaders(const QVariantMap& params, QCURLRequest& request);
+
 // SendNotification with the request object kept alive until the notification has gone out.
 void sendNotificationKeeping(const QString& name, const QVariantMap& userInfo,
                              std::shared_ptr<const void> object);

@@ -487,6 +487,132 @@ TEST_F(Resources, DataSyncCallsEscapeTheirQueryAndCheckTheConfirmation) {
 
 namespace {
 
+TEST_F(Resources, SyncDataAndThumbnailsAreMultipartAndTheThumbnailIsReadSynchronously) {
+    const QByteArray jpeg = QByteArray("\xFF\xD8\xFF") + QByteArray(2048, 't');
+    const QString thumb = writeFile("thumb.jpg", jpeg);
+    const QByteArray b = "----WebKitFormBoundary7MA4YWxkTrZu0gW";
+    const QByteArray dataHead =
+        "--" + b +
+        "\r\nContent-Disposition: form-data;name=\"data\"\r\nContent-Type:application/json\r\n\r\n";
+    const QByteArray thumbPart =
+        "--" + b +
+        "\r\nContent-Disposition: form-data;name=\"thumbnail\";filename=\"thumb.jpg\"\r\n"
+        "Content-Type:image/jpeg\r\n\r\n" +
+        jpeg;
+    const QByteArray closing = "\r\n--" + b + "--\r\n";
+    const QByteArray data =
+        R"({"classification_type":2,"content_id":"C-1","content_name":"scan.pdf",)"
+        R"("document_date":"","file_id_list":["F-1"],"meta_info_list":[{"k":"v"}],)"
+        R"("mobile_uuid":"M-1","scan_date":"","summary":"","thumbnail_id":"T-1","title":"Scan"})";
+    const QVariantList files{"F-1"}, meta{QVariantMap{{"k", "v"}}};
+    checkRows({
+        {"post with thumbnail",
+         [&] {
+             return postSyncData("M-1", "C-1", "scan.pdf", "Scan", "", "", files, "T-1", 2, "", meta, thumb);
+         },
+         "POST", "/api/v12/syncdata", "Bearer", dataHead + data + "\r\n" + thumbPart + closing},
+        {"post without thumbnail",
+         [&] {
+             return postSyncData("M-1", "C-1", "scan.pdf", "Scan", "", "", files, "T-1", 2, "", meta, "");
+         },
+         "POST", "/api/v12/syncdata", "Bearer", dataHead + data + closing},
+        {"thumbnail", [&] { return putSyncThumbnailWithID(1, "S-1", thumb, 0); }, "PUT",
+         "/api/v12/syncthumbnail?syncdata_id=S-1", "Bearer", thumbPart + closing},
+        {"meta information",
+         [&] {
+             return putSyncMetaInfo("S-1", "", QString(), QString(), QString(), QString(), QString(), 3, {},
+                                    "sum", meta);
+         },
+         "PUT", "/api/v12/syncmetainfo", "Bearer",
+         QJsonDocument::fromVariant(QVariantMap{{"syncdata_id", "S-1"},
+                                                {"classification_type", 3},
+                                                {"title", ""},
+                                                {"summary", "sum"},
+                                                {"meta_info_list", meta}})
+             .toJson()},
+    });
+    signIn();
+    server().clearRequests();
+    Replies typed;
+    ASSERT_EQ(putSyncThumbnail("S-1", thumb), 0u);
+    ASSERT_TRUE(typed.waitForAnswers(1));
+    ASSERT_EQ(server().requests().size(), 1u);
+    EXPECT_EQ(server().requests()[0].header("content-type"),
+              "multipart/form-data; boundary=" + b.toStdString());
+
+    // An empty thumbnail file sends the request bare.
+    server().clearRequests();
+    Replies bare;
+    ASSERT_EQ(putSyncThumbnailWithID(1, "S-1", writeFile("empty.jpg", {}), 0), 0u);
+    ASSERT_TRUE(bare.waitForAnswers(1));
+    ASSERT_EQ(server().requests().size(), 1u);
+    EXPECT_TRUE(server().requests()[0].body.isEmpty());
+    EXPECT_EQ(server().requests()[0].header("authorization"), "");
+
+    server().setReply("GET", "/api/v12/syncthumbnail", 200, jpeg);
+    server().clearRequests();
+    Replies none;
+    QVariantMap error;
+    EXPECT_EQ(getSyncThumbnail("S-1", &error), jpeg);
+    EXPECT_TRUE(error.isEmpty());
+    ASSERT_EQ(server().requests().size(), 1u);
+    EXPECT_EQ(server().requests()[0].target, "/api/v12/syncthumbnail?syncdata_id=S-1");
+    server().addFault("/api/v12/syncthumbnail", qv::cloudsim::Fault::answer(500));
+    EXPECT_EQ(getSyncThumbnailWithID(1, "S-1", &error, 0), "{}");
+    EXPECT_EQ(error.value(cloud_error_code).toULongLong(), 0x10500u);
+    Replies::settle();
+    EXPECT_EQ(none.answers(), 0u) << "the synchronous read posts nothing";
+    server().setReply("GET", "/api/v12/syncthumbnail", 200, "{}");
+
+    checkRefusals({
+        {"no meta information",
+         [&] { return postSyncData("M-1", "C-1", "n", "t", "", "", files, "", 0, "", {}, ""); }, 1},
+        {"no file ids", [&] { return postSyncData("M-1", "C-1", "n", "t", "", "", {}, "", 0, "", meta, ""); },
+         1},
+        {"no title", [&] { return postSyncData("M-1", "C-1", "n", "", "", "", files, "", 0, "", meta, ""); },
+         1},
+        {"no such thumbnail",
+         [&] { return postSyncData("M-1", "C-1", "n", "t", "", "", files, "", 0, "", meta, thumb + ".x"); },
+         1},
+        {"thumbnail without file", [&] { return putSyncThumbnail("S-1", thumb + ".x"); }, 1},
+        {"meta information without id",
+         [&] { return putSyncMetaInfo("", "", "", "", "", "", "", 0, {}, "", {}); }, 1},
+    });
+    error = {{"kept", 1}};
+    EXPECT_TRUE(getSyncThumbnail("", &error).isEmpty());
+    EXPECT_EQ(error, (QVariantMap{{"kept", 1}}));
+    clearConnectInfo();
+    EXPECT_TRUE(getSyncThumbnail("S-1", &error).isEmpty());
+    EXPECT_EQ(error, (QVariantMap{{cloud_error_code, 2}, {cloud_error_message, "access token is invalid"}}));
+}
+
+TEST_F(Resources, FoldersOfOutsideServicesAreAskedWithAForm) {
+    checkRows({
+        {"hierarchy of a service", [] { return getFolderInfo("", "", "drive", 0, false); }, "POST",
+         "/api/v5/hierarchyinfo", "Bearer",
+         "folder_id=&external_folder_path=&external_service=drive&for_business_mode=false"},
+        {"hierarchy below a folder",
+         [] { return getFolderInfoWithID(1, "F 1", "/a b/c", "drive", 1, true, 0); }, "POST",
+         "/api/v5/hierarchyinfo", "Bearer",
+         "folder_id=F%201&external_folder_path=%2Fa%20b%2Fc&external_service=drive&for_business_mode=true"},
+        {"default folder", [] { return postDefaultFolder("drive", false); }, "POST", "/api/v12/DefaultFolder",
+         "Bearer", "external_service=drive"},
+    });
+    for (const bool quickMenu : {true, false}) {
+        signIn();
+        server().clearRequests();
+        Replies replies;
+        ASSERT_EQ(postDefaultFolder("drive", quickMenu), 0u);
+        ASSERT_TRUE(replies.waitForAnswers(1));
+        EXPECT_EQ(server().requests()[0].header("request-from"), quickMenu ? "ActionPickerClassic" : "");
+    }
+    checkRefusals({{"for business 2", [] { return getFolderInfo("", "", "drive", 2, false); }, 1},
+                   {"no service", [] { return getFolderInfo("F", "", "", 0, false); }, 1},
+                   {"service with &", [] { return postDefaultFolder("a&b", false); }, 1}});
+    clearConnectInfo();
+    checkRefusals({{"signed out", [] { return postDefaultFolder("drive", false); }, 2}});
+}
+
 TEST_F(Resources, OutsideServicesByDocumentTypeAndTheExpenseService) {
     struct Type {
         int64_t value;

@@ -467,7 +467,57 @@ QC_EXPORT unsigned getStorageAuthWithID(int64_t queueID, const QString& serviceN
 QC_EXPORT unsigned putStorageAuthWithID(int64_t queueID, const QString& serviceName, int64_t postType);
 QC_EXPORT unsigned deleteStorageAuthWithID(int64_t queueID, const QString& serviceName,
                                            const QString& confirm, int64_t postType);
+QC_EXPORT unsigned getSyncMetaInfo(const QString& syncDataID);
+QC_EXPORT unsigned deleteSyncData(const QString& syncDataID);
+QC_EXPORT unsigned deleteSyncThumbnail(const QString& syncDataID);
+QC_EXPORT unsigned getStorageServices();
+QC_EXPORT unsigned getStorageAuth(const QString& serviceName);
+QC_EXPORT unsigned putStorageAuth(const QString& serviceName);
+QC_EXPORT unsigned deleteStorageAuth(const QString& serviceName, const QString& confirm);
+// Texts that are absent are left out; an empty text is sent.
+QC_EXPORT unsigned putSyncMetaInfoWithID(int64_t queueID, const QString& syncDataID, const QString& title,
+                                         const QString& scanDate, const QString& documentDate,
+                                         const QString& contentID, const QString& contentName,
+                                         const QString& thumbnailID, int64_t classificationType,
+                                         const QVariantList& fileIDList, const QString& summary,
+                                         const QVariantList& metaInfoList, int64_t postType);
+QC_EXPORT unsigned putSyncMetaInfo(const QString& syncDataID, const QString& title, const QString& scanDate,
+                                   const QString& documentDate, const QString& contentID,
+                                   const QString& contentName, const QString& thumbnailID,
+                                   int64_t classificationType, const QVariantList& fileIDList,
+                                   const QString& summary, const QVariantList& metaInfoList);
+// A multipart body: the data as JSON, then the thumbnail when an image path is given.
+QC_EXPORT unsigned postSyncDataWithID(int64_t queueID, const QString& mobileUUID, const QString& contentID,
+                                      const QString& contentName, const QString& title,
+                                      const QString& scanDate, const QString& documentDate,
+                                      const QVariantList& fileIDList, const QString& thumbnailID,
+                                      int64_t classificationType, const QString& summary,
+                                      const QVariantList& metaInfoList, const QString& imagePath,
+                                      int64_t postType);
+QC_EXPORT unsigned postSyncData(const QString& mobileUUID, const QString& contentID,
+                                const QString& contentName, const QString& title, const QString& scanDate,
+                                const QString& documentDate, const QVariantList& fileIDList,
+                                const QString& thumbnailID, int64_t classificationType,
+                                const QString& summary, const QVariantList& metaInfoList,
+                                const QString& imagePath);
+QC_EXPORT unsigned putSyncThumbnailWithID(int64_t queueID, const QString& syncDataID,
+                                          const QString& imagePath, int64_t postType);
+QC_EXPORT unsigned putSyncThumbnail(const QString& syncDataID, const QString& imagePath);
+// Read in the calling thread: the thumbnail's bytes; failures only in `error` (nothing is posted).
+QC_EXPORT QByteArray getSyncThumbnailWithID(int64_t queueID, const QString& syncDataID, QVariantMap* error,
+                                            int64_t postType);
+QC_EXPORT QByteArray getSyncThumbnail(const QString& syncDataID, QVariantMap* error);
 #endif
+
+// ---- folders of outside services (both builds)
+QC_EXPORT unsigned getFolderInfoWithID(int64_t queueID, const QString& folderID, const QString& folderPath,
+                                       const QString& serviceName, int64_t forBusiness, bool fromQuickMenu,
+                                       int64_t postType);
+QC_EXPORT unsigned getFolderInfo(const QString& folderID, const QString& folderPath,
+                                 const QString& serviceName, int64_t forBusiness, bool fromQuickMenu);
+QC_EXPORT unsigned postDefaultFolderWithID(int64_t queueID, const QString& serviceName, bool fromQuickMenu,
+                                           int64_t postType);
+QC_EXPORT unsigned postDefaultFolder(const QString& serviceName, bool fromQuickMenu);
 
 // ---- status
 QC_EXPORT unsigned getStatusWithID(int64_t queueID, int64_t postType);
