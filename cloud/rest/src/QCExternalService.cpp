@@ -3,6 +3,9 @@
 #include "QCResources.h"
 
 #include "qv/cloud/QCConvert.h"
+#include "qv/workspace/Workspace.h"
+
+#include <QUrl>
 
 namespace qc {
 
@@ -207,4 +210,38 @@ unsigned putConcurDelegatorWithID(int64_t queueID, const QString& delegator, int
     if (delegator.isEmpty()) return 1;
     return HandleConcurFunc(QCHttpMethodType_PUT, 85,
                             withQueue({{"delegator", delegator}}, queueID, postType));
+}
+
+unsigned getExternalServiceTokenWithID(int64_t queueID, const QString& address) {
+    Q_UNUSED(queueID);
+    if (!signedIn()) return 2;
+    if (address.isEmpty()) return 1;
+    // Only a web page is handed to the browser: any other scheme would start whatever handles it.
+    const QUrl url(address, QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || url.host().isEmpty() ||
+        (scheme != QLatin1String("https") && scheme != QLatin1String("http"))) {
+        QCLog(__func__,
+              QStringLiteral("The authorisation page's address is not a web address; nothing was opened."));
+        return 0;
+    }
+    const std::optional<qv::workspace::Application> browser =
+        qv::workspace::defaultApplicationForType("x-scheme-handler/" + scheme.toStdString());
+    if (!browser) {
+        QCLog(
+            __func__,
+            QStringLiteral("No web browser is set up to open the authorisation page of %1.").arg(url.host()));
+        return 0;
+    }
+    std::string error;
+    if (!qv::workspace::openUriWithApplication(browser->desktopId,
+                                               url.toString(QUrl::FullyEncoded).toStdString(), &error)) {
+        QCLog(__func__,
+              QStringLiteral("The web browser could not be started: %1").arg(QString::fromStdString(error)));
+        return 0;
+    }
+    return 1;
+}
+unsigned getExternalServiceToken(const QString& address) {
+    return getExternalServiceTokenWithID(0, address);
 }

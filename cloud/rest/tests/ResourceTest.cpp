@@ -4,6 +4,7 @@
 
 #include "qv/testing/TestEnv.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QLocale>
@@ -660,6 +661,50 @@ TEST_F(Resources, OutsideServicesByDocumentTypeAndTheExpenseService) {
 } // namespace
 
 namespace {
+
+TEST_F(Resources, AnOutsideServicesSignInPageOpensInTheDefaultBrowser) {
+    // A browser of the test's own: it writes the address it was given.
+    const QString dir = QString::fromStdString(qv::testing::makeTempDir("browser"));
+    const QString opened = dir + "/opened";
+    const QString script =
+        writeFile("browser.sh",
+                  "#!/bin/sh\nprintf '%s' \"$1\" > \"$0.tmp\" && mv \"$0.tmp\" " + opened.toUtf8() + "\n");
+    QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QString apps = qEnvironmentVariable("XDG_DATA_HOME") + "/applications";
+    QDir().mkpath(apps);
+    QFile entry(apps + "/qvtestbrowser.desktop");
+    ASSERT_TRUE(entry.open(QIODevice::WriteOnly));
+    entry.write("[Desktop Entry]\nType=Application\nName=Test browser\nExec=" + script.toUtf8() +
+                " %u\nMimeType=x-scheme-handler/https;\n");
+    entry.close();
+    const QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
+    QDir().mkpath(config);
+    QFile mimeapps(config + "/mimeapps.list");
+    ASSERT_TRUE(mimeapps.open(QIODevice::WriteOnly));
+    mimeapps.write("[Default Applications]\nx-scheme-handler/https=qvtestbrowser.desktop\n");
+    mimeapps.close();
+
+    signIn();
+    server().clearRequests();
+    const QString page = "https://auth.example.invalid/authorize?client=q&state=a%20b";
+    EXPECT_EQ(getExternalServiceToken(page), 1u);
+    EXPECT_TRUE(Replies::waitUntil([&] { return QFile::exists(opened); })) << "the browser was not started";
+    QFile got(opened);
+    ASSERT_TRUE(got.open(QIODevice::ReadOnly));
+    EXPECT_EQ(got.readAll(), page.toUtf8());
+    got.remove();
+
+    EXPECT_EQ(getExternalServiceToken(""), 1u);
+    EXPECT_EQ(getExternalServiceToken("file:///etc/passwd"), 0u) << "only web pages are opened";
+    EXPECT_EQ(getExternalServiceToken("x-other:open"), 0u);
+    Replies::settle();
+    EXPECT_TRUE(server().requests().empty()) << "nothing goes to the cloud";
+    EXPECT_FALSE(QFile::exists(opened));
+    clearConnectInfo();
+    EXPECT_EQ(getExternalServiceToken(page), 2u);
+    QFile::remove(config + "/mimeapps.list");
+    QFile::remove(apps + "/qvtestbrowser.desktop");
+}
 
 TEST_F(Resources, OrganizationAndScanLog) {
     checkRows({

@@ -369,6 +369,11 @@ QC_EXPORT unsigned getZerevErerServicesListWithID(int64_t queueID, int64_t docum
                                                   const QString& countryCode);
 QC_EXPORT unsigned deleteSignedInExternalServiceCredentialsWithID(int64_t queueID, bool fromQuickMenu,
                                                                   int64_t postType);
+// Opens an outside service's authorisation page (a web address) in the user's default web browser;
+// nothing is sent to the cloud. 2 signed out, 1 for an empty address or when the browser was asked to
+// open it, 0 when it was not (no browser, not a web address).
+QC_EXPORT unsigned getExternalServiceTokenWithID(int64_t queueID, const QString& address);
+QC_EXPORT unsigned getExternalServiceToken(const QString& address);
 QC_EXPORT unsigned HandleConcurFunc(QCHttpMethodType method, QCRestFuncType type, const QVariantMap& params);
 QC_EXPORT unsigned getConcurSettingsWithID(int64_t queueID, int64_t postType);
 QC_EXPORT unsigned putConcurSettingsWithID(int64_t queueID, bool mode, int64_t postType);
