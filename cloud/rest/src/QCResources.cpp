@@ -1450,12 +1450,74 @@ void QCImageJson::initURL() {
     case 95:
         onBase("api/v12/", QStringLiteral("cloudimage"));
         break;
+    case 131:
+        _strURL = joinPath(state().f_region_locale_qcloud_url,
+                           QStringLiteral("/api/image/%1?image_type=0").arg(image));
+        break;
+    case 134:
+        _strURL = joinPath(state().f_region_locale_qcloud_url,
+                           QStringLiteral("/api/image?document_id=") + document);
+        break;
+    case 135:
+        _strURL = joinPath(state().f_region_locale_qcloud_url, QStringLiteral("/api/image"));
+        break;
     default:
         break;
     }
 }
 
+namespace {
+
+// A page for the image-processing service: its facts as text parts, then the image; false when the
+// image cannot be read (the request then goes out bare).
+bool setProcessingPageBody(const QVariantMap& params, QCURLRequest& request) {
+    const QString path = params.value(QStringLiteral("IMAGEPATH")).toString();
+    const QByteArray image = readWhole(path);
+    if (image.isEmpty()) {
+        QCLog("setPostContent", QStringLiteral("object \"fileData\" is empty."));
+        return false;
+    }
+    QByteArray head;
+    auto part = [&](const char* name, const QString& value) {
+        head += "--" + kBoundary + "\r\nContent-Disposition: form-data;name=\"" + name + "\"\r\n\r\n" +
+                value.toUtf8() + "\r\n";
+    };
+    auto number = [&](const char* key) {
+        return QString::number(params.value(QLatin1String(key)).toULongLong());
+    };
+    if (params.contains(QStringLiteral("document_id")))
+        part("document_id", params.value(QStringLiteral("document_id")).toString());
+    if (params.contains(QStringLiteral("request_order"))) part("request_order", number("request_order"));
+    if (params.contains(QStringLiteral("face")))
+        part("face",
+             GetImageFaceStringValue(QCImageFaceType(params.value(QStringLiteral("face")).toULongLong()))
+                 .value_or(QString()));
+    if (params.contains(QStringLiteral("resolution"))) part("resolution", number("resolution"));
+    if (params.contains(QStringLiteral("Rotation"))) part("rotation", number("Rotation"));
+    const bool tiff = path.section(QLatin1Char('.'), -1).toLower().contains(QLatin1String("tiff"));
+    head += "\r\n--" + kBoundary + "\r\nContent-Disposition: form-data;name=\"image\";filename=\"" +
+            fileNameOf(path).toUtf8() + "\"\r\n" +
+            (tiff ? "Content-Type:image/tiff" : "Content-Type:image/jpeg") + "\r\n\r\n";
+    const QByteArray tail = "\r\n--" + kBoundary + "--\r\n";
+    request.body = head + image + tail;
+    SDKLog("setPostContent", QStringLiteral("QCRestFuncType = %1, Json data from App = %2")
+                                 .arg(::getFuncName(135), QString::fromUtf8(head) +
+                                                              QStringLiteral("<@INCLUDE *%1*@>").arg(path) +
+                                                              QString::fromUtf8(tail)));
+    request.setHeader("Content-Type", "multipart/form-data; boundary=" + kBoundary);
+    request.setHeader("Content-Length", QByteArray::number(request.body.size()));
+    request.setHeader("MIME-version", "1.0");
+    return true;
+}
+
+} // namespace
+
 void QCImageJson::setPostContent(QCURLRequest& request) {
+    if (funcType == 135 && !setProcessingPageBody(dictParams, request)) return;
+    if (funcType == 131 || funcType == 134 || funcType == 135) {
+        imageProcessingHeaders(dictParams, request);
+        return;
+    }
     if (funcType == 126) {
         request.setHeader("Authorization", basicAuthorization().toUtf8());
         return;
@@ -1608,4 +1670,61 @@ unsigned postCloudImageWithID(int64_t queueID, const QString& folderID, const QS
     if (!folderID.isEmpty()) params.insert("folder_id", folderID);
     if (!externalService.isEmpty()) params.insert("external_service", externalService);
     return sendWith(std::make_shared<QCImageJson>(params), queueID, postType, QCHttpMethodType_POST, 95);
+}
+
+unsigned getListofImagesWithID(int64_t queueID, const QString& documentID, const QString& mobileID,
+                               int64_t mode, const QString& token, int64_t postType) {
+    if (documentID.isEmpty() || mobileID.isEmpty() || !isPlainFieldValue(documentID) ||
+        !isPlainFieldValue(mobileID))
+        return 1;
+    return sendWith(
+        std::make_shared<QCImageJson>(processingParams({{"DOCUMENTID", documentID}}, mobileID, mode, token)),
+        queueID, postType, QCHttpMethodType_GET, 134);
+}
+unsigned getListofImages(const QString& documentID, const QString& mobileID, int64_t mode,
+                         const QString& token) {
+    return getListofImagesWithID(0, documentID, mobileID, mode, token, 0);
+}
+
+void getImageForImageProcWithID(int64_t queueID, const QString& imageID, const QString& savePath,
+                                const QString& mobileID, int64_t mode, const QString& token,
+                                QVariantMap* error, int64_t postType) {
+    if (imageID.isEmpty() || savePath.isEmpty() || mobileID.isEmpty()) return;
+    if (!plainPathValue(imageID) || !isPlainFieldValue(mobileID)) return;
+    auto request =
+        std::make_shared<QCImageJson>(processingParams({{"IMAGEID", imageID}}, mobileID, mode, token));
+    request->httpMethodType = QCHttpMethodType_GET;
+    request->funcType = 131;
+    request->serialID = queueID;
+    request->postType = postType;
+    request->connectToQcloudSynchorizeForGetImage(error, savePath);
+}
+void getImageForImageProc(const QString& imageID, const QString& savePath, const QString& mobileID,
+                          int64_t mode, const QString& token, QVariantMap* error) {
+    getImageForImageProcWithID(0, imageID, savePath, mobileID, mode, token, error, 0);
+}
+
+unsigned postImageForImageProcWithID(int64_t queueID, const QString& documentID, uint64_t requestOrder,
+                                     uint64_t face, const QString& imagePath, uint64_t rotation,
+                                     uint64_t resolution, const QString& mobileID, int64_t mode,
+                                     const QString& token, int64_t postType) {
+    if (documentID.isEmpty() || imagePath.isNull() || face > 1 || mobileID.isEmpty() ||
+        !isPlainFieldValue(mobileID) || !extensionIs(imagePath, {"jpeg", "tiff"}) ||
+        !QFileInfo(imagePath).isFile())
+        return 1;
+    return sendWith(
+        std::make_shared<QCImageJson>(processingParams({{"document_id", documentID},
+                                                        {"request_order", qulonglong(requestOrder)},
+                                                        {"face", qulonglong(face)},
+                                                        {"IMAGEPATH", imagePath},
+                                                        {"Rotation", qulonglong(rotation)},
+                                                        {"resolution", qulonglong(resolution)}},
+                                                       mobileID, mode, token)),
+        queueID, postType, QCHttpMethodType_POST, 135);
+}
+unsigned postImageForImageProc(const QString& documentID, uint64_t requestOrder, uint64_t face,
+                               const QString& imagePath, uint64_t rotation, uint64_t resolution,
+                               const QString& mobileID, int64_t mode, const QString& token) {
+    return postImageForImageProcWithID(0, documentID, requestOrder, face, imagePath, rotation, resolution,
+                                       mobileID, mode, token, 0);
 }

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QLocale>
 
@@ -816,6 +817,134 @@ TEST_F(Resources, DocumentsTheirListQueryAndTheImageProcessingFamily) {
 } // namespace
 
 namespace {
+
+TEST_F(Resources, ImagesAndProcessingDocumentsOfTheImageProcessingService) {
+    const auto onLocaleBase = [] {
+        qc::updateState([](QCModuleState& s) { s.f_region_locale_qcloud_url = base().chopped(1); });
+    };
+    const QByteArray tiffBytes = "II*\0" + QByteArray(1500, 'p');
+    const QString tiff = writeFile("page-2.TIFF", tiffBytes);
+    const QString jpeg = writeFile("page-3.jpeg", "\xFF\xD8\xFFjpeg");
+    const QByteArray b = "-------------------------acebdf13572468";
+    const auto text = [&](const char* name, const char* value) {
+        return "--" + b + "\r\nContent-Disposition: form-data;name=\"" + name + "\"\r\n\r\n" + value + "\r\n";
+    };
+    const QByteArray page = text("document_id", "D1") + text("request_order", "2") + text("face", "back") +
+                            text("resolution", "300") + text("rotation", "90") + "\r\n--" + b +
+                            "\r\nContent-Disposition: form-data;name=\"image\";filename=\"page-2.TIFF\"\r\n"
+                            "Content-Type:image/tiff\r\n\r\n" +
+                            tiffBytes + "\r\n--" + b + "--\r\n";
+    checkRows({
+        {"images of a document",
+         [&] {
+             onLocaleBase();
+             return getListofImagesWithID(1, "D1", "MOB-1", 1, "jwt", 0);
+         },
+         "GET",
+         "/api/image?document_id=D1",
+         "Basic",
+         {}},
+        {"a TIFF page",
+         [&] {
+             onLocaleBase();
+             return postImageForImageProc("D1", 2, 1, tiff, 90, 300, "MOB-1", 1, "jwt");
+         },
+         "POST", "/api/image", "Basic", page},
+        {"processing document opened",
+         [&] {
+             onLocaleBase();
+             return postImageProcessing(QVariantMap{{"ocr", 1}}, "MOB-1", 1, "jwt");
+         },
+         "POST", "/api/imageprocessing", "Basic", "{\n    \"ocr\": 1\n}\n"},
+        {"processing document closed",
+         [&] {
+             onLocaleBase();
+             return putImageProcessingWithID(1, "D1", 12, "MOB-1", 1, "jwt", 0);
+         },
+         "PUT", "/api/imageprocessing/D1", "Basic", "{\n    \"total_pages\": 12\n}\n"},
+        {"metadata of a result",
+         [&] {
+             onLocaleBase();
+             return getMetaInfoForImageProc("I-1", "MOB-1", 1, "jwt");
+         },
+         "GET",
+         "/api/metainfo/I-1",
+         "Basic",
+         {}},
+    });
+
+    // A JPEG page under the caller's token, without progress notices.
+    signIn();
+    onLocaleBase();
+    server().clearRequests();
+    Replies replies;
+    ASSERT_EQ(postImageForImageProcWithID(3, "D1", 1, 0, jpeg, 0, 200, "MOB-1", 2, "jwt-token", 1), 0u);
+    ASSERT_TRUE(replies.waitForAnswers(1));
+    Replies::settle();
+    ASSERT_EQ(server().requests().size(), 1u);
+    EXPECT_EQ(server().requests()[0].header("authorization"), "Bearer jwt-token");
+    EXPECT_EQ(server().requests()[0].header("x-quvindra-mobileuuid"), "MOB-1");
+    EXPECT_EQ(server().requests()[0].header("mime-version"), "1.0");
+    EXPECT_TRUE(server().requests()[0].body.contains("Content-Type:image/jpeg\r\n\r\n\xFF\xD8\xFFjpeg\r\n"));
+    EXPECT_TRUE(replies.named(QCloudDidReceiveImageUploadProgressNotification).empty());
+
+    // A result file is downloaded whole or not at all.
+    server().setReply("GET", "/api/image/R-1", 200, tiffBytes);
+    const QString target = QString::fromStdString(qv::testing::makeTempDir("result")) + "/result.tiff";
+    QVariantMap error;
+    getImageForImageProc("R-1", target, "MOB-1", 1, "jwt", &error);
+    EXPECT_TRUE(error.isEmpty());
+    QFile result(target);
+    ASSERT_TRUE(result.open(QIODevice::ReadOnly));
+    EXPECT_EQ(result.readAll(), tiffBytes);
+    result.close();
+    EXPECT_EQ(server().requests("/api/image/R-1").back().target, "/api/image/R-1?image_type=0");
+    QFile::remove(target);
+    server().addFault("/api/image/R-1", qv::cloudsim::Fault::of(qv::cloudsim::Fault::Gone));
+    getImageForImageProcWithID(1, "R-1", target, "MOB-1", 1, "jwt", &error, 0);
+    EXPECT_EQ(error.value(cloud_error_code).toULongLong(), 0x10404u);
+    EXPECT_FALSE(QFile::exists(target)) << "no half file";
+    EXPECT_EQ(QDir(QFileInfo(target).path()).entryList(QDir::Files | QDir::Hidden).size(), 0);
+    error = {{"kept", 1}};
+    getImageForImageProc("R-1", "", "MOB-1", 1, "jwt", &error);
+    getImageForImageProc("R-1", target, "", 1, "jwt", &error);
+    EXPECT_EQ(error, (QVariantMap{{"kept", 1}}));
+
+    // The synchronous forms.
+    server().setReply("POST", "/api/imageprocessing", 200, R"({"document_id":"D7"})");
+    EXPECT_EQ(postImageProcessingSynchronized(QVariantMap{{"ocr", 1}}, "MOB-1", 1, "jwt"),
+              (QVariantMap{{"document_id", "D7"}, {cloud_error_code, 0}}));
+    server().addFault("/api/imageprocessing", qv::cloudsim::Fault::of(qv::cloudsim::Fault::NotJson));
+    EXPECT_EQ(postImageProcessingSynchronized(QVariantMap{{"ocr", 1}}, "MOB-1", 1, "jwt"), std::nullopt);
+    server().setReply("POST", "/api/imageprocessing", 200, "{}");
+    EXPECT_EQ(putImageProcessingSynchronized("D7", 3, "MOB-1", 1, "jwt"),
+              (QVariantMap{{cloud_error_code, 0}}));
+    server().addFault("/api/imageprocessing/D7", qv::cloudsim::Fault::answer(500));
+    const QVariantMap failed = putImageProcessingSynchronized("D7", 3, "MOB-1", 1, "jwt");
+    EXPECT_EQ(failed.value(cloud_error_code).toULongLong(), 0x10500u);
+    EXPECT_TRUE(failed.contains(cloud_error_message));
+    Replies::settle();
+    EXPECT_EQ(replies.answers(), 1u) << "the synchronous forms post nothing";
+
+    server().clearRequests();
+    EXPECT_EQ(putImageProcessingSynchronized("D7", 3, "", 1, "jwt"), (QVariantMap{{cloud_error_code, 1}}));
+    EXPECT_EQ(postImageProcessingSynchronized(std::nullopt, "MOB-1", 1, "jwt"),
+              (QVariantMap{{cloud_error_code, 1}}));
+    checkRefusals({
+        {".tif",
+         [&] { return postImageForImageProc("D1", 1, 0, writeFile("p.tif", "x"), 0, 0, "MOB-1", 1, ""); }, 1},
+        {"face 2", [&] { return postImageForImageProc("D1", 1, 2, jpeg, 0, 0, "MOB-1", 1, ""); }, 1},
+        {"page without mobile identifier",
+         [&] { return postImageForImageProc("D1", 1, 0, jpeg, 0, 0, "", 1, ""); }, 1},
+        {"page without document", [&] { return postImageForImageProc("", 1, 0, jpeg, 0, 0, "MOB-1", 1, ""); },
+         1},
+        {"images without document", [] { return getListofImages("", "MOB-1", 1, ""); }, 1},
+        {"open without settings", [] { return postImageProcessing(std::nullopt, "MOB-1", 1, ""); }, 1},
+        {"close without mobile identifier", [] { return putImageProcessing("D1", 1, "", 1, ""); }, 1},
+        {"close of a path", [] { return putImageProcessing("a/b", 1, "MOB-1", 1, ""); }, 1},
+        {"metadata without image", [] { return getMetaInfoForImageProc("", "MOB-1", 1, ""); }, 1},
+    });
+}
 
 TEST_F(Resources, ImageProcessingSettingsMetadataAndBatches) {
     checkRows({

@@ -355,6 +355,30 @@ QC_EXPORT unsigned postCloudImageWithID(int64_t queueID, const QString& folderID
                                         const QString& externalService, const QString& imagePath,
                                         int64_t postType);
 
+// ---- the images of the cloud image-processing service (its own base, its authorisation mode: 1 the
+// client credentials, any other the caller's token)
+QC_EXPORT unsigned getListofImagesWithID(int64_t queueID, const QString& documentID, const QString& mobileID,
+                                         int64_t mode, const QString& token, int64_t postType);
+QC_EXPORT unsigned getListofImages(const QString& documentID, const QString& mobileID, int64_t mode,
+                                   const QString& token);
+// Downloads a result file to `savePath` in the calling thread (a temporary name beside it, renamed when
+// whole); failures only in `error`. Nothing is sent, and `error` is left as it is, without an image id,
+// a save path or a mobile identifier.
+QC_EXPORT void getImageForImageProcWithID(int64_t queueID, const QString& imageID, const QString& savePath,
+                                          const QString& mobileID, int64_t mode, const QString& token,
+                                          QVariantMap* error, int64_t postType);
+QC_EXPORT void getImageForImageProc(const QString& imageID, const QString& savePath, const QString& mobileID,
+                                    int64_t mode, const QString& token, QVariantMap* error);
+// A page (.jpeg or .tiff) for a processing document.
+QC_EXPORT unsigned postImageForImageProcWithID(int64_t queueID, const QString& documentID,
+                                               uint64_t requestOrder, uint64_t face, const QString& imagePath,
+                                               uint64_t rotation, uint64_t resolution,
+                                               const QString& mobileID, int64_t mode, const QString& token,
+                                               int64_t postType);
+QC_EXPORT unsigned postImageForImageProc(const QString& documentID, uint64_t requestOrder, uint64_t face,
+                                         const QString& imagePath, uint64_t rotation, uint64_t resolution,
+                                         const QString& mobileID, int64_t mode, const QString& token);
+
 // ---- outside services and the expense service
 QC_EXPORT unsigned HandleExternalServiceFunc(QCHttpMethodType method, QCRestFuncType type,
                                              const QVariantMap& params);
@@ -423,6 +447,30 @@ QC_EXPORT unsigned updateImageProcessingSettingWithID(int64_t queueID,
 QC_EXPORT unsigned getZerevErerProcessingSettingWithID(int64_t queueID, bool fromQuickMenu, int64_t postType);
 QC_EXPORT unsigned getZerevErerProcessingSettingBasicAuthReplyWithID(int64_t queueID, int64_t postType,
                                                                      const QString& countryCode);
+// Opening and closing a processing document of the image-processing service; the synchronous forms
+// answer { cloud_error_code (0 on success), cloud_error_message } in the calling thread, the opening
+// one with the service's answer added (none when that answer is not a JSON object).
+QC_EXPORT unsigned postImageProcessingWithID(int64_t queueID, const std::optional<QVariantMap>& settings,
+                                             const QString& mobileID, int64_t mode, const QString& token,
+                                             int64_t postType);
+QC_EXPORT unsigned postImageProcessing(const std::optional<QVariantMap>& settings, const QString& mobileID,
+                                       int64_t mode, const QString& token);
+QC_EXPORT unsigned putImageProcessingWithID(int64_t queueID, const QString& documentID, uint64_t pages,
+                                            const QString& mobileID, int64_t mode, const QString& token,
+                                            int64_t postType);
+QC_EXPORT unsigned putImageProcessing(const QString& documentID, uint64_t pages, const QString& mobileID,
+                                      int64_t mode, const QString& token);
+QC_EXPORT QVariantMap putImageProcessingSynchronized(const QString& documentID, uint64_t pages,
+                                                     const QString& mobileID, int64_t mode,
+                                                     const QString& token);
+QC_EXPORT std::optional<QVariantMap>
+postImageProcessingSynchronized(const std::optional<QVariantMap>& settings, const QString& mobileID,
+                                int64_t mode, const QString& token);
+QC_EXPORT unsigned getMetaInfoForImageProcWithID(int64_t queueID, const QString& imageID,
+                                                 const QString& mobileID, int64_t mode, const QString& token,
+                                                 int64_t postType);
+QC_EXPORT unsigned getMetaInfoForImageProc(const QString& imageID, const QString& mobileID, int64_t mode,
+                                           const QString& token);
 QC_EXPORT unsigned getMetaInfoWithID(int64_t queueID, const QString& imageID, int64_t postType);
 QC_EXPORT unsigned putMetaInfoWithID(int64_t queueID, const QString& imageID,
                                      const std::optional<QVariantMap>& metaInfo, int64_t postType);
