@@ -519,6 +519,20 @@ QByteArray QCBaseJson::connectToQcloudSynchorize(QVariantMap* error) {
     return outcome.body;
 }
 
+QCSyncAnswer QCBaseJson::connectToQcloudSynchorizeForJson(bool allowScalar) {
+    QCSyncAnswer answer;
+    answer.body = connectToQcloudSynchorize(&answer.error);
+    if (answer.errorCode() == 0) {
+        answer.error.clear();
+        answer.json = parseReplyJson(answer.body, allowScalar);
+    }
+    return answer;
+}
+
+QVariantMap jsonErrorInfo() {
+    return {{cloud_error_code, qulonglong(QCErrorJson)}, {cloud_error_message, QStringLiteral("json error")}};
+}
+
 void QCBaseJson::connectToQcloudSynchorizeForGetImage(QVariantMap* error, const QString& savePath) {
     SDKLog(__func__, QStringLiteral("%1 BEGIN").arg(QLatin1String(__func__)) + funcText(funcType));
     if (error) error->clear();

@@ -262,19 +262,19 @@ unsigned putImageProcessing(const QString& documentID, uint64_t pages, const QSt
 
 namespace {
 
-// One exchange of the processing-document calls in the calling thread: the code (and message) of
-// its outcome, and the answer's body.
+// One exchange of the processing-document calls in the calling thread: the code of its outcome (and
+// the message after a failure), and the answer.
 QVariantMap processSynchronously(QCHttpMethodType method, QCRestFuncType type, const QVariantMap& params,
-                                 QByteArray* body, const char* name) {
+                                 QCSyncAnswer* answer, const char* name) {
     auto request = std::make_shared<QCImageProcessingSettingJson>(params);
     request->httpMethodType = method;
     request->funcType = type;
-    QVariantMap error;
-    *body = request->connectToQcloudSynchorize(&error);
-    SDKLog(name, QStringLiteral("%1 responseData %2").arg(QLatin1String(name), QString::fromUtf8(*body)));
-    QVariantMap result{{cloud_error_code, error.value(cloud_error_code, 0).toULongLong()}};
-    if (result.value(cloud_error_code).toULongLong() != 0)
-        result.insert(cloud_error_message, error.value(cloud_error_message));
+    *answer = request->connectToQcloudSynchorizeForJson();
+    SDKLog(name,
+           QStringLiteral("%1 responseData %2").arg(QLatin1String(name), QString::fromUtf8(answer->body)));
+    QVariantMap result{{cloud_error_code, qulonglong(answer->errorCode())}};
+    if (answer->errorCode() != 0)
+        result.insert(cloud_error_message, answer->error.value(cloud_error_message));
     return result;
 }
 
@@ -285,12 +285,12 @@ QVariantMap putImageProcessingSynchronized(const QString& documentID, uint64_t p
     if (documentID.isEmpty() || mobileID.isEmpty() || !plainPathValue(documentID) ||
         !isPlainFieldValue(mobileID))
         return {{cloud_error_code, 1}};
-    QByteArray body;
+    QCSyncAnswer answer;
     return processSynchronously(
         QCHttpMethodType_PUT, 133,
         processingParams({{"document_id", documentID}, {"total_number_of_pages", qulonglong(pages)}},
                          mobileID, mode, token),
-        &body, "putImageProcessingSynchronized");
+        &answer, "putImageProcessingSynchronized");
 }
 
 std::optional<QVariantMap> postImageProcessingSynchronized(const std::optional<QVariantMap>& settings,
@@ -298,14 +298,13 @@ std::optional<QVariantMap> postImageProcessingSynchronized(const std::optional<Q
                                                            const QString& token) {
     if (!settings || mobileID.isEmpty() || !isPlainFieldValue(mobileID))
         return QVariantMap{{cloud_error_code, 1}};
-    QByteArray body;
+    QCSyncAnswer answer;
     const QVariantMap result = processSynchronously(
         QCHttpMethodType_POST, 132, processingParams({{"imageProcessing", *settings}}, mobileID, mode, token),
-        &body, "postImageProcessingSynchronized");
-    if (result.value(cloud_error_code).toULongLong() != 0) return result;
-    const std::optional<QVariant> reply = parseReplyJson(body);
-    if (!reply || reply->typeId() != QMetaType::QVariantMap) return std::nullopt;
-    QVariantMap out = reply->toMap();
+        &answer, "postImageProcessingSynchronized");
+    if (answer.errorCode() != 0) return result;
+    if (!answer.json || answer.json->typeId() != QMetaType::QVariantMap) return std::nullopt;
+    QVariantMap out = answer.json->toMap();
     out.insert(cloud_error_code, 0);
     return out;
 }

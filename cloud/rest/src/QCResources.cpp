@@ -386,22 +386,15 @@ unsigned refreshAccessTokenSync(int64_t queueID, int64_t postType, QCRestFuncTyp
     }
     auto request = makeRequest<QCAccessTokenJson>(withQueue({}, queueID, postType), QCHttpMethodType_POST,
                                                   QCRestFuncType_RefreshingAccessToken);
-    QVariantMap error;
-    const QByteArray body = request->connectToQcloudSynchorize(&error);
-    if (error.value(cloud_error_code).toULongLong() != 0) {
+    const QCSyncAnswer answer = request->connectToQcloudSynchorizeForJson(true);
+    if (answer.errorCode() != 0 || !answer.json || answer.json->isNull()) {
         SendNotification(QCloudDidReceiveErrorNotification,
-                         failureInfo(error, type, queueID, postType, triggerCode), nullptr);
+                         failureInfo(answer.errorCode() != 0 ? answer.error : jsonErrorInfo(), type, queueID,
+                                     postType, triggerCode),
+                         nullptr);
         return 3;
     }
-    const std::optional<QVariant> parsed = parseReplyJson(body, true);
-    if (!parsed || parsed->isNull()) {
-        QVariantMap info{{cloud_error_code, qulonglong(QCErrorJson)},
-                         {cloud_error_message, QStringLiteral("json error")}};
-        SendNotification(QCloudDidReceiveErrorNotification,
-                         failureInfo(info, type, queueID, postType, triggerCode), nullptr);
-        return 3;
-    }
-    const QVariantMap reply = parsed->toMap();
+    const QVariantMap reply = answer.json->toMap();
     updateState([&](QCModuleState& st) {
         if (reply.contains(QStringLiteral("access_token")))
             st.f_accessToken = reply.value(QStringLiteral("access_token")).toString();
@@ -437,22 +430,15 @@ unsigned isUsingCloudSync(int64_t queueID, int64_t postType, QCRestFuncType type
     if (usesCloud) *usesCloud = false;
     auto request = makeRequest<QCAccountJson>(withQueue({}, queueID, postType), QCHttpMethodType_GET,
                                               QCRestFuncType_GetAccount);
-    QVariantMap error;
-    const QByteArray body = request->connectToQcloudSynchorize(&error);
-    if (error.value(cloud_error_code).toULongLong() != 0) {
+    const QCSyncAnswer answer = request->connectToQcloudSynchorizeForJson(true);
+    if (answer.errorCode() != 0 || !answer.json) {
         SendNotification(QCloudDidReceiveErrorNotification,
-                         failureInfo(error, type, queueID, postType, triggerCode), nullptr);
-        return 3;
+                         failureInfo(answer.errorCode() != 0 ? answer.error : jsonErrorInfo(), type, queueID,
+                                     postType, triggerCode),
+                         nullptr);
+        return answer.errorCode() != 0 ? 3 : 4;
     }
-    const std::optional<QVariant> parsed = parseReplyJson(body, true);
-    if (!parsed) {
-        QVariantMap info{{cloud_error_code, qulonglong(QCErrorJson)},
-                         {cloud_error_message, QStringLiteral("json error")}};
-        SendNotification(QCloudDidReceiveErrorNotification,
-                         failureInfo(info, type, queueID, postType, triggerCode), nullptr);
-        return 4;
-    }
-    const QVariantMap reply = parsed->toMap();
+    const QVariantMap reply = answer.json->toMap();
     if (usesCloud && reply.contains(QStringLiteral("use_quvindracloud")))
         *usesCloud = reply.value(QStringLiteral("use_quvindracloud")).toBool();
     return 0;
@@ -497,17 +483,14 @@ unsigned GetRegion(QCRestFuncType lookupType) {
     auto request = std::make_shared<QCAccountJson>();
     request->httpMethodType = QCHttpMethodType_GET;
     request->funcType = QCRestFuncType_GetRegion;
-    QVariantMap error;
-    const QByteArray body = request->connectToQcloudSynchorize(&error);
-    const uint64_t code = error.value(cloud_error_code).toULongLong();
-    if (code != 0) {
+    const QCSyncAnswer answer = request->connectToQcloudSynchorizeForJson();
+    if (const uint64_t code = answer.errorCode(); code != 0) {
         const uint64_t mapped = regionErrorCode(code);
         return fail(mapped, mapped == QCErrorLocale ? QStringLiteral("locale error")
                                                     : QStringLiteral("get region error"));
     }
-    const std::optional<QVariant> parsed = parseReplyJson(body);
-    if (!parsed) return fail(0x20002, QStringLiteral("get region error"));
-    const QVariantMap reply = parsed->toMap();
+    if (!answer.json) return fail(0x20002, QStringLiteral("get region error"));
+    const QVariantMap reply = answer.json->toMap();
     updateState([&](QCModuleState& s) {
         if (reply.contains(QStringLiteral("api_url")))
             s.f_region_qcloud_url = reply.value(QStringLiteral("api_url")).toString();
@@ -964,15 +947,6 @@ void QCCameraSettingsJson::setPostContent(QCURLRequest& request) {
 
 namespace {
 
-unsigned sendWith(std::shared_ptr<QCBaseJson> request, int64_t queueID, int64_t postType,
-                  QCHttpMethodType method, QCRestFuncType type) {
-    request->httpMethodType = method;
-    request->funcType = type;
-    request->serialID = queueID;
-    request->postType = postType;
-    return request->connectToQCloud();
-}
-
 // Sends the request `make` gives once the region's address is known (asked first when it is not):
 // a request that cannot be sent ends in its error notice.
 void sendOnceTheRegionIsKnown(int64_t queueID, int64_t postType, QCHttpMethodType method, QCRestFuncType type,
@@ -980,7 +954,7 @@ void sendOnceTheRegionIsKnown(int64_t queueID, int64_t postType, QCHttpMethodTyp
     QCPerformAsync([=] {
         if (state().f_region_qcloud_url.isEmpty() && GetRegion(type) != 0) return;
         QCPerformOnMainThreadAsync([=] {
-            if (sendWith(make(), queueID, postType, method, type) != 0)
+            if (startRequest(make(), queueID, postType, method, type) != 0)
                 SendNotification(QCloudDidReceiveErrorNotification,
                                  {{QC_RestFunc_Type, qlonglong(type)},
                                   {QC_Serial_ID, qlonglong(queueID)},
@@ -995,7 +969,7 @@ void sendOnceTheRegionIsKnown(int64_t queueID, int64_t postType, QCHttpMethodTyp
 template <class T>
 unsigned sendDevice(int64_t queueID, int64_t postType, QCHttpMethodType method, QCRestFuncType type,
                     const QVariantMap& params) {
-    return sendWith(std::make_shared<T>(params), queueID, postType, method, type);
+    return startRequest(std::make_shared<T>(params), queueID, postType, method, type);
 }
 
 } // namespace
@@ -1189,8 +1163,8 @@ unsigned getLicenseDocumentURLWithID(int64_t queueID, const QString& locale, con
         params.insert("locale", sent);
         params.insert("os", os);
     }
-    return sendWith(std::make_shared<QCLicenseDocumentURLJson>(params), queueID, postType,
-                    QCHttpMethodType_GET, 81);
+    return startRequest(std::make_shared<QCLicenseDocumentURLJson>(params), queueID, postType,
+                        QCHttpMethodType_GET, 81);
 }
 unsigned getLicenseDocumentURL(const QString& locale, const QString& os, uint64_t urlType,
                                const QString& appVersion) {
@@ -1310,15 +1284,13 @@ unsigned getRegionAuthorizeURLWithID(int64_t queueID, QCRestFuncType lookupType,
     auto request = std::make_shared<QCAccountJson>(QVariantMap{{"domain", domain}, {"local", locale}});
     request->httpMethodType = QCHttpMethodType_GET;
     request->funcType = 98;
-    QVariantMap error;
-    const QByteArray body = request->connectToQcloudSynchorize(&error);
-    if (const uint64_t code = error.value(cloud_error_code).toULongLong(); code != 0) {
+    const QCSyncAnswer answer = request->connectToQcloudSynchorizeForJson();
+    if (const uint64_t code = answer.errorCode(); code != 0) {
         const uint64_t mapped = regionReadingCode(code, false);
         return fail(mapped, regionMessage(mapped));
     }
-    const std::optional<QVariant> parsed = parseReplyJson(body);
-    if (!parsed) return fail(0x20002, QStringLiteral("get region error"));
-    const QVariantMap reply = parsed->toMap();
+    if (!answer.json) return fail(0x20002, QStringLiteral("get region error"));
+    const QVariantMap reply = answer.json->toMap();
     updateState([&](QCModuleState& s) {
         if (reply.contains("api_url")) s.f_region_qcloud_url = reply.value("api_url").toString();
         if (reply.contains("auth_url")) s.f_region_authorization_url = reply.value("auth_url").toString();
@@ -1362,9 +1334,8 @@ unsigned getRegionWithID(int64_t queueID, const QString& locale, const QString& 
     request->funcType = 137;
     request->serialID = queueID;
     request->postType = postType;
-    QVariantMap error;
-    const QByteArray body = request->connectToQcloudSynchorize(&error);
-    const uint64_t code = error.value(cloud_error_code).toULongLong();
+    const QCSyncAnswer answer = request->connectToQcloudSynchorizeForJson();
+    const uint64_t code = answer.errorCode();
     if (code == 0x10404) {
         updateState([&](QCModuleState& s) { s.f_region_locale_qcloud_url = regionURL; });
         if (regionURL.isEmpty()) {
@@ -1384,12 +1355,11 @@ unsigned getRegionWithID(int64_t queueID, const QString& locale, const QString& 
         fail(mapped, regionMessage(mapped));
         return 0;
     }
-    const std::optional<QVariant> parsed = body.isEmpty() ? std::nullopt : parseReplyJson(body);
-    if (!parsed) {
+    if (!answer.json) {
         fail(0x20002, QStringLiteral("get region error"));
         return 0;
     }
-    QVariantMap reply = parsed->toMap();
+    QVariantMap reply = answer.json->toMap();
     const QString api = reply.value("api_url").toString();
     updateState([&](QCModuleState& s) { s.f_region_locale_qcloud_url = api; });
     if (api.isEmpty()) {
@@ -1589,7 +1559,7 @@ bool extensionIs(const QString& path, std::initializer_list<const char*> allowed
 unsigned getImageListWithID(int64_t queueID, const QString& documentID, bool isPdfUnitID, int64_t postType) {
     if (state().f_accessToken.isEmpty()) return 2;
     if (documentID.isEmpty() || !isPlainFieldValue(documentID)) return 1;
-    return sendWith(
+    return startRequest(
         std::make_shared<QCImageJson>(QVariantMap{{"DOCUMENTID", documentID}, {"ISPDFUNITID", isPdfUnitID}}),
         queueID, postType, QCHttpMethodType_GET, 30);
 }
@@ -1653,7 +1623,7 @@ unsigned postImageWithID(int64_t queueID, const QString& batchID, uint64_t reque
     if (documentType != 0) params.insert("document_type", qulonglong(documentType));
     if (!mode.isEmpty()) params.insert("mode", mode);
     if (paperJam) params.insert("paper_jam", true);
-    return sendWith(std::make_shared<QCImageJson>(params), queueID, postType, QCHttpMethodType_POST, 47);
+    return startRequest(std::make_shared<QCImageJson>(params), queueID, postType, QCHttpMethodType_POST, 47);
 }
 unsigned postImage(const QString& batchID, uint64_t requestOrder, uint64_t face, uint64_t documentType,
                    const QString& imagePath, bool bothSides, bool multiFeed, const QString& mode,
@@ -1669,7 +1639,7 @@ unsigned postCloudImageWithID(int64_t queueID, const QString& folderID, const QS
     QVariantMap params{{"IMAGEPATH", imagePath}};
     if (!folderID.isEmpty()) params.insert("folder_id", folderID);
     if (!externalService.isEmpty()) params.insert("external_service", externalService);
-    return sendWith(std::make_shared<QCImageJson>(params), queueID, postType, QCHttpMethodType_POST, 95);
+    return startRequest(std::make_shared<QCImageJson>(params), queueID, postType, QCHttpMethodType_POST, 95);
 }
 
 unsigned getListofImagesWithID(int64_t queueID, const QString& documentID, const QString& mobileID,
@@ -1677,7 +1647,7 @@ unsigned getListofImagesWithID(int64_t queueID, const QString& documentID, const
     if (documentID.isEmpty() || mobileID.isEmpty() || !isPlainFieldValue(documentID) ||
         !isPlainFieldValue(mobileID))
         return 1;
-    return sendWith(
+    return startRequest(
         std::make_shared<QCImageJson>(processingParams({{"DOCUMENTID", documentID}}, mobileID, mode, token)),
         queueID, postType, QCHttpMethodType_GET, 134);
 }
@@ -1712,7 +1682,7 @@ unsigned postImageForImageProcWithID(int64_t queueID, const QString& documentID,
         !isPlainFieldValue(mobileID) || !extensionIs(imagePath, {"jpeg", "tiff"}) ||
         !QFileInfo(imagePath).isFile())
         return 1;
-    return sendWith(
+    return startRequest(
         std::make_shared<QCImageJson>(processingParams({{"document_id", documentID},
                                                         {"request_order", qulonglong(requestOrder)},
                                                         {"face", qulonglong(face)},
