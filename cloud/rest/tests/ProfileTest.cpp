@@ -489,7 +489,7 @@ TEST_F(Profiles, AnswersAreFilteredByScannerTypeAndLocalProfilesConverted) {
             }
         }
     }
-    server().setReply("GET", "/api/v14/cloudprofiles", 200, "{}");
+    server().clearReply("GET", "/api/v14/cloudprofiles");
 
     // The local profiles of a list come back in the local form, converted with the list's
     // application list.
@@ -506,14 +506,73 @@ TEST_F(Profiles, AnswersAreFilteredByScannerTypeAndLocalProfilesConverted) {
     EXPECT_EQ(profile.value("Save Folder").toString(), "/home/other/Dazu/Receipts");
     EXPECT_EQ(profile.value("Setting Name").toString(), "Daily");
     EXPECT_EQ(converted[0].toMap().value("baseDict").toMap().value("SerialNo").toString(), "SN-1");
-    server().setReply("GET", "/api/v12/localprofiles", 200, "{}");
+    server().clearReply("GET", "/api/v12/localprofiles");
 
     // A sync answer without local profiles gets an empty list.
+    server().setReply("GET", "/api/v14/SyncProfiles", 200, R"({"CloudProfiles":[]})");
     Replies sync;
     ASSERT_EQ(GETSyncProfiles("", appList(), 6, 1), 0u);
     ASSERT_TRUE(sync.waitForAnswers(1));
     EXPECT_TRUE(sync.notes[0].userInfo.contains("LocalProfiles"));
     EXPECT_TRUE(sync.notes[0].userInfo.value("LocalProfiles").toList().isEmpty());
+    server().clearReply("GET", "/api/v14/SyncProfiles");
+}
+
+// Waits for the one answer of a call and gives it.
+qv::Notification answerOf(const std::function<unsigned()>& call) {
+    Replies replies;
+    EXPECT_EQ(call(), 0u);
+    EXPECT_TRUE(replies.waitForAnswers(1)) << "no answer";
+    Replies::settle();
+    EXPECT_EQ(replies.answers(), 1u);
+    return replies.notes.empty() ? qv::Notification{} : replies.notes[0];
+}
+
+TEST_F(Profiles, LocalProfilesAndRecordsKeptByTheServiceComeBack) {
+    server().clearProfiles();
+    signIn();
+    QVariantMap profile = localProfile();
+    EXPECT_EQ(answerOf([&] { return POSTLocalProfile(baseFacts(), profile, 1, 0); }).name,
+              QCloudDidSuccessfullReceiveDataNotification);
+    profile.insert("Setting Name", "Renamed");
+    EXPECT_EQ(answerOf([&] { return PUTLocalProfile(baseFacts(), profile, 2, 0); }).name,
+              QCloudDidSuccessfullReceiveDataNotification);
+    QVariantMap other = profile;
+    other.insert("ProfileID", "P-unknown");
+    const qv::Notification unknown = answerOf([&] { return PUTLocalProfile(baseFacts(), other, 3, 0); });
+    EXPECT_EQ(unknown.name, QCloudDidReceiveErrorNotification);
+    EXPECT_EQ(code(unknown), 0x10404u);
+
+    const qv::Notification list = answerOf([] { return GETLocalProfiles(appList(), 4, 0); });
+    const QVariantList kept = list.userInfo.value("LocalProfiles").toList();
+    ASSERT_EQ(kept.size(), 1);
+    const QVariantMap back = kept[0].toMap().value("profile").toMap();
+    EXPECT_EQ(back.value("Setting Name").toString(), "Renamed");
+    EXPECT_EQ(back.value("ProfileID").toString(), "P-1");
+    EXPECT_EQ(back.value("Save Folder").toString(), "/home/other/Dazu/Receipts");
+    EXPECT_EQ(back.value("Configs").toList().size(), 4);
+    EXPECT_EQ(kept[0].toMap().value("baseDict").toMap().value("prof_revision").toInt(), 5);
+
+    EXPECT_EQ(answerOf([] { return DELETELocalProfile("P-1", 5, 0); }).name,
+              QCloudDidSuccessfullReceiveDataNotification);
+    EXPECT_EQ(code(answerOf([] { return DELETELocalProfile("P-1", 6, 0); })), 0x10404u);
+    EXPECT_TRUE(answerOf([] { return GETLocalProfiles(appList(), 7, 0); })
+                    .userInfo.value("LocalProfiles")
+                    .toList()
+                    .isEmpty());
+
+    for (const char* id : {"R-1", "R-2"})
+        answerOf([id] { return postProfiles(1, id, "Name", "", 2, 0, 0, 1, "SN-1"); });
+    answerOf([] { return deleteProfiles("R-1"); });
+    const QVariantList records = answerOf([] {
+                                     return getProfiles(QVariantMap{{"serial_no", "SN-1"}});
+                                 })
+                                     .userInfo.value("profiles")
+                                     .toList();
+    ASSERT_EQ(records.size(), 1);
+    EXPECT_EQ(records[0].toMap().value("prof_id").toString(), "R-2");
+    EXPECT_EQ(records[0].toMap().value("icon_id").toInt(), 2);
+    server().clearProfiles();
 }
 
 } // namespace
