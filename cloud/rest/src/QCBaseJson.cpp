@@ -295,7 +295,8 @@ void QCBaseJson::sendImageUploadProgressNotification() {
 }
 
 void QCBaseJson::didFinishLoading() {
-    if (funcType == QCRestFuncType_PostImage) stopImageUploadProgressTimer();
+    if (funcType == QCRestFuncType_PostImage || funcType == QCRestFuncType_PutSyncThumbnail)
+        stopImageUploadProgressTimer();
     if (responseStatusCode != 200 && responseStatusCode != 201) {
         didFailWithoutError();
         return;

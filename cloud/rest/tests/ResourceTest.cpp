@@ -541,6 +541,11 @@ TEST_F(Resources, SyncDataAndThumbnailsAreMultipartAndTheThumbnailIsReadSynchron
     ASSERT_EQ(server().requests().size(), 1u);
     EXPECT_EQ(server().requests()[0].header("content-type"),
               "multipart/form-data; boundary=" + b.toStdString());
+    Replies::settle();
+    const auto progress = typed.named(QCloudDidReceiveImageUploadProgressNotification);
+    ASSERT_FALSE(progress.empty()) << "the thumbnail upload reports its progress";
+    EXPECT_EQ(progress.back().userInfo.value("upload_progress").toInt(), 100);
+    EXPECT_EQ(progress.back().userInfo.value(QC_RestFunc_Type).toInt(), QCRestFuncType_PutSyncThumbnail);
 
     // An empty thumbnail file sends the request bare.
     server().clearRequests();
