@@ -270,10 +270,12 @@ Map documentToLocal(const Map& d, long long docType, const QVariant& searchable)
     out.insert(QStringLiteral("PaperLagOcr"), languageToLocal(docType, integerOf(d, "SearchableLang")));
     out.insert(QStringLiteral("PDFLagOcr"), languageToLocal(docType, integerOf(d, "PDFLagOcr")));
     out.insert(QStringLiteral("Password2"), passwordToLocal(d.value(QStringLiteral("Password2"))));
-    Map item = d;
-    Map receipt = d.value(QStringLiteral("Receipt")).toMap();
-    receipt.remove(QStringLiteral("DateIssued"));
-    item.insert(QStringLiteral("Receipt"), receipt);
+    Map item = d.value(QStringLiteral("TypFNUseItem")).toMap();
+    if (item.contains(QStringLiteral("Receipt"))) {
+        Map receipt = item.value(QStringLiteral("Receipt")).toMap();
+        receipt.remove(QStringLiteral("DateIssued"));
+        item.insert(QStringLiteral("Receipt"), receipt);
+    }
     out.insert(QStringLiteral("TypFNUseItem"), item);
     return out;
 }

@@ -230,7 +230,8 @@ TEST_F(Profiles, LocalProfileToTheServiceFormAndBack) {
     EXPECT_EQ(doc.value("Button Defination").toInt(), 2);
     EXPECT_EQ(doc.value("PaperLagOcr").toInt(), 10);
     EXPECT_EQ(doc.value("PDFLagOcr").toInt(), 1);
-    EXPECT_FALSE(doc.value("TypFNUseItem").toMap().value("Receipt").toMap().contains("DateIssued"));
+    EXPECT_EQ(doc.value("TypFNUseItem"), configEntry(1, 5, 5, 2).value("TypFNUseItem"))
+        << "without DateIssued";
     EXPECT_EQ(configs[1].toMap().value("PaperLagOcr").toInt(), 12);
     EXPECT_EQ(configs[2].toMap().value("PaperLagOcr").toInt(), 1004);
     EXPECT_EQ(configs[3].toMap().value("PaperLagOcr").toInt(), 306);
