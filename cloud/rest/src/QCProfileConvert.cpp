@@ -299,10 +299,11 @@ bool QCProfilesJson::isEmptyDictionary(const QVariant& value) {
 bool QCProfilesJson::isEmptyString(const QVariant& value) {
     if (!value.isValid() || value.isNull()) return true;
     QString text = value.toString();
-    // White space, not line ends.
-    while (!text.isEmpty() && (text.front() == u' ' || text.front() == u'\t'))
+    // Blanks and tabs, not line ends.
+    auto blank = [](QChar c) { return c == u'\t' || c.category() == QChar::Separator_Space; };
+    while (!text.isEmpty() && blank(text.front()))
         text.remove(0, 1);
-    while (!text.isEmpty() && (text.back() == u' ' || text.back() == u'\t'))
+    while (!text.isEmpty() && blank(text.back()))
         text.chop(1);
     return text.isEmpty() || text == QLatin1String("(null)") || text == QLatin1String("<null>") ||
            text == QLatin1String("null");

@@ -326,8 +326,9 @@ TEST_F(Profiles, EmptinessTests) {
     EXPECT_TRUE(QCProfilesJson::isEmptyDictionary(QVariant()));
     EXPECT_TRUE(QCProfilesJson::isEmptyDictionary(QVariantMap()));
     EXPECT_FALSE(QCProfilesJson::isEmptyDictionary(QVariantMap{{"a", 1}}));
-    for (const QVariant& empty : {QVariant(), QVariant::fromValue(nullptr), QVariant(" \t "),
-                                  QVariant("(null)"), QVariant("<null>"), QVariant("null")})
+    for (const QVariant& empty :
+         {QVariant(), QVariant::fromValue(nullptr), QVariant(QString::fromUtf8(" \t\u00A0 ")),
+          QVariant("(null)"), QVariant("<null>"), QVariant("null")})
         EXPECT_TRUE(QCProfilesJson::isEmptyString(empty)) << empty.toString().toStdString();
     for (const QVariant& text : {QVariant("\n"), QVariant(" x "), QVariant("Null"), QVariant(0)})
         EXPECT_FALSE(QCProfilesJson::isEmptyString(text)) << text.toString().toStdString();
