@@ -1,4 +1,5 @@
 #include "QCInternal.h"
+#include "QCResources.h"
 
 #include "QVDispatch/SerialQueue.h"
 
@@ -294,7 +295,8 @@ void QCBaseJson::sendImageUploadProgressNotification() {
 }
 
 void QCBaseJson::didFinishLoading() {
-    if (funcType == QCRestFuncType_PostImage) stopImageUploadProgressTimer();
+    if (funcType == QCRestFuncType_PostImage || funcType == QCRestFuncType_PutSyncThumbnail)
+        stopImageUploadProgressTimer();
     if (responseStatusCode != 200 && responseStatusCode != 201) {
         didFailWithoutError();
         return;
@@ -381,7 +383,8 @@ void QCBaseJson::didFinishLoading() {
                 if (profile.value(QStringLiteral("scanner_type"))
                         .toString()
                         .compare(wanted, Qt::CaseInsensitive) == 0) {
-                    reply.insert(QStringLiteral("profiles"), profile.value(QStringLiteral("profiles")));
+                    if (profile.contains(QStringLiteral("profiles")))
+                        reply.insert(QStringLiteral("profiles"), profile.value(QStringLiteral("profiles")));
                     break;
                 }
             }
@@ -389,6 +392,14 @@ void QCBaseJson::didFinishLoading() {
                 reply.insert(QStringLiteral("profiles"), QVariantList());
         }
         break;
+    case 101:
+    case 103: {
+        QVariantList local;
+        for (const QVariant& profile : reply.value(QStringLiteral("LocalProfiles")).toList())
+            local << QCProfilesJson::getCloudSettingsWithParams(profile.toMap());
+        reply.insert(QStringLiteral("LocalProfiles"), local);
+        break;
+    }
     default:
         break;
     }
@@ -507,6 +518,20 @@ QByteArray QCBaseJson::connectToQcloudSynchorize(QVariantMap* error) {
         dict.insert(it.key(), it.value());
     *error = dict;
     return outcome.body;
+}
+
+QCSyncAnswer QCBaseJson::connectToQcloudSynchorizeForJson(bool allowScalar) {
+    QCSyncAnswer answer;
+    answer.body = connectToQcloudSynchorize(&answer.error);
+    if (answer.errorCode() == 0) {
+        answer.error.clear();
+        answer.json = parseReplyJson(answer.body, allowScalar);
+    }
+    return answer;
+}
+
+QVariantMap jsonErrorInfo() {
+    return {{cloud_error_code, qulonglong(QCErrorJson)}, {cloud_error_message, QStringLiteral("json error")}};
 }
 
 void QCBaseJson::connectToQcloudSynchorizeForGetImage(QVariantMap* error, const QString& savePath) {

@@ -36,6 +36,14 @@ protected:
                          QStringLiteral("ActionPickerClassicProcessingSettingwithbasicauth?countrycode=") +
                              dictParams.value(QStringLiteral("countrycode")).toString());
             break;
+        case 132:
+            _strURL = joinPath(state().f_region_locale_qcloud_url, QStringLiteral("/api/imageprocessing"));
+            break;
+        case 133:
+            _strURL = joinPath(state().f_region_locale_qcloud_url,
+                               QStringLiteral("/api/imageprocessing/") +
+                                   dictParams.value(QStringLiteral("document_id")).toString());
+            break;
         default:
             _strURL = joinPath(joinPath(_strURL, QStringLiteral("api/v14/")),
                                QStringLiteral("imageprocessingsetting"));
@@ -50,12 +58,27 @@ protected:
         request.setHeader("Authorization", bearerAuthorization().toUtf8());
         if (funcType == 94 && dictParams.value(QStringLiteral("QC_ZerevErer")).toBool())
             request.setHeader("Request-From", "ActionPickerClassic");
-        if (funcType == 7) {
-            const QVariantMap setting = dictParams.value(QStringLiteral("IMAGEPROCESSINGSETTING")).toMap();
-            SDKLog(__func__, QStringLiteral("QCRestFuncType = %1, Json data from App = %2")
-                                 .arg(::getFuncName(funcType), describeForLog(setting)));
-            request.setJsonBody(getStringEntriesDictionaryForFuncType(setting, 7), false);
+        if (funcType == 7 || funcType == 132 || funcType == 133) {
+            QVariant body;
+            if (funcType == 7) {
+                const QVariantMap setting =
+                    dictParams.value(QStringLiteral("IMAGEPROCESSINGSETTING")).toMap();
+                SDKLog(__func__, QStringLiteral("QCRestFuncType = %1, Json data from App = %2")
+                                     .arg(::getFuncName(funcType), describeForLog(setting)));
+                body = getStringEntriesDictionaryForFuncType(setting, 7);
+            } else if (funcType == 132) {
+                body = dictParams.value(QStringLiteral("imageProcessing"));
+            } else {
+                body = QVariantMap{
+                    {"total_pages", dictParams.value(QStringLiteral("total_number_of_pages")).toULongLong()}};
+            }
+            if (!isValidJsonObject(body)) {
+                QCLog(__func__, QStringLiteral("object \"settings\" is not an valid json object."));
+                return;
+            }
+            request.setJsonBody(body, false);
         }
+        if (funcType == 132 || funcType == 133) imageProcessingHeaders(dictParams, request);
     }
 };
 
@@ -65,12 +88,22 @@ public:
 
 protected:
     void initURL() override {
+        if (funcType == 136) {
+            _strURL = joinPath(state().f_region_locale_qcloud_url,
+                               QStringLiteral("/api/metainfo/") +
+                                   dictParams.value(QStringLiteral("image_id")).toString());
+            return;
+        }
         if (dictParams.contains(QStringLiteral("image_id")))
             _strURL =
                 joinPath(joinPath(joinPath(_strURL, QStringLiteral("api/v5/")), QStringLiteral("metainfo")),
                          dictParams.value(QStringLiteral("image_id")).toString());
     }
     void setPostContent(QCURLRequest& request) override {
+        if (funcType == 136) {
+            imageProcessingHeaders(dictParams, request);
+            return;
+        }
         if (funcType == 80) {
             const QVariant meta = dictParams.value(QStringLiteral("metainfo"));
             SDKLog(__func__, QStringLiteral("QCRestFuncType = %1, Json data from App = %2")
@@ -193,6 +226,100 @@ unsigned putMetaInfoWithID(int64_t queueID, const QString& imageID,
     return perform<QCMetaInfoJson>(
         QCHttpMethodType_PUT, 80,
         withQueue({{"image_id", imageID}, {"metainfo", *metaInfo}}, queueID, postType));
+}
+
+unsigned postImageProcessingWithID(int64_t queueID, const std::optional<QVariantMap>& settings,
+                                   const QString& mobileID, int64_t mode, const QString& token,
+                                   int64_t postType) {
+    if (!settings || mobileID.isEmpty() || !isPlainFieldValue(mobileID)) return 1;
+    return HandleImageProcessingSettingFunc(
+        QCHttpMethodType_POST, 132,
+        withQueue(processingParams({{"imageProcessing", *settings}}, mobileID, mode, token), queueID,
+                  postType));
+}
+unsigned postImageProcessing(const std::optional<QVariantMap>& settings, const QString& mobileID,
+                             int64_t mode, const QString& token) {
+    return postImageProcessingWithID(0, settings, mobileID, mode, token, 0);
+}
+
+unsigned putImageProcessingWithID(int64_t queueID, const QString& documentID, uint64_t pages,
+                                  const QString& mobileID, int64_t mode, const QString& token,
+                                  int64_t postType) {
+    if (documentID.isEmpty() || mobileID.isEmpty() || !plainPathValue(documentID) ||
+        !isPlainFieldValue(mobileID))
+        return 1;
+    return HandleImageProcessingSettingFunc(
+        QCHttpMethodType_PUT, 133,
+        withQueue(
+            processingParams({{"document_id", documentID}, {"total_number_of_pages", qulonglong(pages)}},
+                             mobileID, mode, token),
+            queueID, postType));
+}
+unsigned putImageProcessing(const QString& documentID, uint64_t pages, const QString& mobileID, int64_t mode,
+                            const QString& token) {
+    return putImageProcessingWithID(0, documentID, pages, mobileID, mode, token, 0);
+}
+
+namespace {
+
+// One exchange of the processing-document calls in the calling thread: the code of its outcome (and
+// the message after a failure), and the answer.
+QVariantMap processSynchronously(QCHttpMethodType method, QCRestFuncType type, const QVariantMap& params,
+                                 QCSyncAnswer* answer, const char* name) {
+    auto request = std::make_shared<QCImageProcessingSettingJson>(params);
+    request->httpMethodType = method;
+    request->funcType = type;
+    *answer = request->connectToQcloudSynchorizeForJson();
+    SDKLog(name,
+           QStringLiteral("%1 responseData %2").arg(QLatin1String(name), QString::fromUtf8(answer->body)));
+    QVariantMap result{{cloud_error_code, qulonglong(answer->errorCode())}};
+    if (answer->errorCode() != 0)
+        result.insert(cloud_error_message, answer->error.value(cloud_error_message));
+    return result;
+}
+
+} // namespace
+
+QVariantMap putImageProcessingSynchronized(const QString& documentID, uint64_t pages, const QString& mobileID,
+                                           int64_t mode, const QString& token) {
+    if (documentID.isEmpty() || mobileID.isEmpty() || !plainPathValue(documentID) ||
+        !isPlainFieldValue(mobileID))
+        return {{cloud_error_code, 1}};
+    QCSyncAnswer answer;
+    return processSynchronously(
+        QCHttpMethodType_PUT, 133,
+        processingParams({{"document_id", documentID}, {"total_number_of_pages", qulonglong(pages)}},
+                         mobileID, mode, token),
+        &answer, "putImageProcessingSynchronized");
+}
+
+std::optional<QVariantMap> postImageProcessingSynchronized(const std::optional<QVariantMap>& settings,
+                                                           const QString& mobileID, int64_t mode,
+                                                           const QString& token) {
+    if (!settings || mobileID.isEmpty() || !isPlainFieldValue(mobileID))
+        return QVariantMap{{cloud_error_code, 1}};
+    QCSyncAnswer answer;
+    const QVariantMap result = processSynchronously(
+        QCHttpMethodType_POST, 132, processingParams({{"imageProcessing", *settings}}, mobileID, mode, token),
+        &answer, "postImageProcessingSynchronized");
+    if (answer.errorCode() != 0) return result;
+    if (!answer.json || answer.json->typeId() != QMetaType::QVariantMap) return std::nullopt;
+    QVariantMap out = answer.json->toMap();
+    out.insert(cloud_error_code, 0);
+    return out;
+}
+
+unsigned getMetaInfoForImageProcWithID(int64_t queueID, const QString& imageID, const QString& mobileID,
+                                       int64_t mode, const QString& token, int64_t postType) {
+    if (imageID.isEmpty() || mobileID.isEmpty() || !plainPathValue(imageID) || !isPlainFieldValue(mobileID))
+        return 1;
+    return perform<QCMetaInfoJson>(
+        QCHttpMethodType_GET, 136,
+        withQueue(processingParams({{"image_id", imageID}}, mobileID, mode, token), queueID, postType));
+}
+unsigned getMetaInfoForImageProc(const QString& imageID, const QString& mobileID, int64_t mode,
+                                 const QString& token) {
+    return getMetaInfoForImageProcWithID(0, imageID, mobileID, mode, token, 0);
 }
 
 unsigned HandleBatchFunc(QCHttpMethodType method, QCRestFuncType type, const QVariantMap& params) {

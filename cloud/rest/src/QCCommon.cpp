@@ -12,6 +12,7 @@
 #include <QRegularExpression>
 #include <QThreadPool>
 
+#include <cmath>
 #include <mutex>
 
 namespace qc {
@@ -36,10 +37,22 @@ QString configFile(const QString& name) {
 }
 
 // Keys whose values never reach a log line (compared without regard to case).
-const char* const kSecretKeys[] = {"authorization", "access_token", "refresh_token",   "client_secret",
-                                   "clientsecret",  "password",     "passwd",          "otp",
-                                   "code",          "nonce",        "token",           "secret",
-                                   "userName",      "username",     "account_password"};
+const char* const kSecretKeys[] = {"authorization",
+                                   "access_token",
+                                   "refresh_token",
+                                   "client_secret",
+                                   "clientsecret",
+                                   "password",
+                                   "passwd",
+                                   "otp",
+                                   "code",
+                                   "nonce",
+                                   "token",
+                                   "secret",
+                                   "userName",
+                                   "username",
+                                   "account_password",
+                                   "jwt"};
 
 } // namespace
 
@@ -165,6 +178,80 @@ QVariantMap withQueue(QVariantMap params, int64_t queueID, int64_t postType) {
     params.insert(QC_Serial_ID, qlonglong(queueID));
     params.insert(QC_POST_TYPE, qlonglong(postType));
     return params;
+}
+
+unsigned startRequest(std::shared_ptr<QCBaseJson> request, int64_t queueID, int64_t postType,
+                      QCHttpMethodType method, QCRestFuncType type) {
+    request->httpMethodType = method;
+    request->funcType = type;
+    request->serialID = queueID;
+    request->postType = postType;
+    return request->connectToQCloud();
+}
+
+QVariantMap processingParams(QVariantMap params, const QString& mobileID, int64_t mode,
+                             const QString& token) {
+    params.insert(QStringLiteral("X-Quvindra-MobileUuid"), mobileID);
+    params.insert(QStringLiteral("imageProMode"), qlonglong(mode));
+    params.insert(QStringLiteral("JWT"), token);
+    return params;
+}
+
+void imageProcessingHeaders(const QVariantMap& params, QCURLRequest& request) {
+    if (params.value(QStringLiteral("imageProMode")).toLongLong() == 1)
+        request.setHeader("Authorization", basicAuthorization().toUtf8());
+    else
+        request.setHeader(
+            "Authorization",
+            (QStringLiteral("Bearer ") + params.value(QStringLiteral("JWT")).toString()).toUtf8());
+    request.setHeader("X-Quvindra-MobileUuid",
+                      params.value(QStringLiteral("X-Quvindra-MobileUuid")).toString().toUtf8());
+}
+
+namespace {
+
+bool isJsonValue(const QVariant& value, int depth) {
+    if (depth > kMaxReplyDepth) return false;
+    switch (value.typeId()) {
+    case QMetaType::UnknownType:
+    case QMetaType::Nullptr:
+    case QMetaType::Bool:
+    case QMetaType::QString:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::UChar:
+    case QMetaType::SChar:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+        return true;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return std::isfinite(value.toDouble());
+    case QMetaType::QVariantList:
+        for (const QVariant& item : value.toList())
+            if (!isJsonValue(item, depth + 1)) return false;
+        return true;
+    case QMetaType::QStringList:
+        return true;
+    case QMetaType::QVariantMap: {
+        const QVariantMap map = value.toMap();
+        for (auto it = map.begin(); it != map.end(); ++it)
+            if (!isJsonValue(it.value(), depth + 1)) return false;
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+bool isValidJsonObject(const QVariant& value) {
+    return value.typeId() == QMetaType::QVariantMap && isJsonValue(value, 0);
 }
 
 std::optional<QVariant> parseReplyJson(const QByteArray& body, bool allowScalar) {

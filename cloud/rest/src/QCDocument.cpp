@@ -12,18 +12,6 @@ bool imageProcessing(QCRestFuncType type) {
     return (type >= 128 && type <= 136) || type == 138;
 }
 
-// The image-processing family: its own base, its authorisation mode and the mobile identifier.
-void imageProcessingHeaders(const QVariantMap& params, QCURLRequest& request) {
-    if (params.value(QStringLiteral("imageProMode")).toLongLong() == 1)
-        request.setHeader("Authorization", basicAuthorization().toUtf8());
-    else
-        request.setHeader(
-            "Authorization",
-            (QStringLiteral("Bearer ") + params.value(QStringLiteral("JWT")).toString()).toUtf8());
-    request.setHeader("X-Quvindra-MobileUuid",
-                      params.value(QStringLiteral("X-Quvindra-MobileUuid")).toString().toUtf8());
-}
-
 class QCDocumentJson : public QCBaseJson {
 public:
     using QCBaseJson::QCBaseJson;
@@ -118,14 +106,6 @@ protected:
             request.setHeader("Accept-Language", "en");
     }
 };
-
-QVariantMap processingParams(QVariantMap params, const QString& mobileID, int64_t mode,
-                             const QString& token) {
-    params.insert(QStringLiteral("X-Quvindra-MobileUuid"), mobileID);
-    params.insert(QStringLiteral("imageProMode"), qlonglong(mode));
-    params.insert(QStringLiteral("JWT"), token);
-    return params;
-}
 
 } // namespace
 

@@ -1,8 +1,11 @@
-// The outside services the account can use and the expense service's settings.
+// The outside services the account can use, their folders, and the expense service's settings.
 
 #include "QCResources.h"
 
 #include "qv/cloud/QCConvert.h"
+#include "qv/workspace/Workspace.h"
+
+#include <QUrl>
 
 namespace qc {
 
@@ -71,11 +74,73 @@ protected:
     }
 };
 
+class QCFolderInfoJson : public QCBaseJson {
+public:
+    using QCBaseJson::QCBaseJson;
+
+protected:
+    void initURL() override {
+        if (funcType == 42)
+            _strURL = joinPath(joinPath(_strURL, QStringLiteral("api/v5/")), QStringLiteral("hierarchyinfo"));
+        if (funcType == 109)
+            _strURL =
+                joinPath(joinPath(_strURL, QStringLiteral("api/v12/")), QStringLiteral("DefaultFolder"));
+    }
+    void setPostContent(QCURLRequest& request) override {
+        auto value = [this](const char* key) { return dictParams.value(QLatin1String(key)).toString(); };
+        QString form;
+        if (funcType == 42)
+            form = QStringLiteral(
+                       "folder_id=%1&external_folder_path=%2&external_service=%3&for_business_mode=%4")
+                       .arg(stringByAddingPercentForURL(value("folder_id")),
+                            stringByAddingPercentForURL(value("folder_path")), value("external_services"),
+                            QCBooleanString(dictParams.value(QStringLiteral("for_business"))));
+        else
+            form = QStringLiteral("external_service=") + value("external_services");
+        if (dictParams.value(QStringLiteral("QC_ZerevErer")).toBool())
+            request.setHeader("Request-From", "ActionPickerClassic");
+        SDKLog(__func__,
+               QStringLiteral("QCRestFuncType = %1, bodyString = %2").arg(::getFuncName(funcType), form));
+        request.setFormBody(form.toUtf8());
+        request.setHeader("Authorization", bearerAuthorization().toUtf8());
+    }
+};
+
 } // namespace
 
 } // namespace qc
 
 using namespace qc;
+
+unsigned getFolderInfoWithID(int64_t queueID, const QString& folderID, const QString& folderPath,
+                             const QString& serviceName, int64_t forBusiness, bool fromQuickMenu,
+                             int64_t postType) {
+    if (!signedIn()) return 2;
+    if (serviceName.isEmpty() || !isPlainFieldValue(serviceName) || uint64_t(forBusiness) > 1) return 1;
+    QVariantMap params{{"external_services", serviceName},
+                       {"for_business", qlonglong(forBusiness)},
+                       {"QC_ZerevErer", fromQuickMenu}};
+    if (!folderID.isEmpty()) params.insert("folder_id", folderID);
+    if (!folderPath.isEmpty()) params.insert("folder_path", folderPath);
+    return startRequest(std::make_shared<QCFolderInfoJson>(params), queueID, postType, QCHttpMethodType_POST,
+                        42);
+}
+unsigned getFolderInfo(const QString& folderID, const QString& folderPath, const QString& serviceName,
+                       int64_t forBusiness, bool fromQuickMenu) {
+    return getFolderInfoWithID(0, folderID, folderPath, serviceName, forBusiness, fromQuickMenu, 0);
+}
+
+unsigned postDefaultFolderWithID(int64_t queueID, const QString& serviceName, bool fromQuickMenu,
+                                 int64_t postType) {
+    if (!signedIn()) return 2;
+    if (serviceName.isEmpty() || !isPlainFieldValue(serviceName)) return 1;
+    return startRequest(std::make_shared<QCFolderInfoJson>(
+                            QVariantMap{{"external_services", serviceName}, {"QC_ZerevErer", fromQuickMenu}}),
+                        queueID, postType, QCHttpMethodType_POST, 109);
+}
+unsigned postDefaultFolder(const QString& serviceName, bool fromQuickMenu) {
+    return postDefaultFolderWithID(0, serviceName, fromQuickMenu, 0);
+}
 
 unsigned HandleExternalServiceFunc(QCHttpMethodType method, QCRestFuncType type, const QVariantMap& params) {
     if (!signedIn()) return 2;
@@ -145,4 +210,38 @@ unsigned putConcurDelegatorWithID(int64_t queueID, const QString& delegator, int
     if (delegator.isEmpty()) return 1;
     return HandleConcurFunc(QCHttpMethodType_PUT, 85,
                             withQueue({{"delegator", delegator}}, queueID, postType));
+}
+
+unsigned getExternalServiceTokenWithID(int64_t queueID, const QString& address) {
+    Q_UNUSED(queueID);
+    if (!signedIn()) return 2;
+    if (address.isEmpty()) return 1;
+    // Only a web page is handed to the browser: any other scheme would start whatever handles it.
+    const QUrl url(address, QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || url.host().isEmpty() ||
+        (scheme != QLatin1String("https") && scheme != QLatin1String("http"))) {
+        QCLog(__func__,
+              QStringLiteral("The authorisation page's address is not a web address; nothing was opened."));
+        return 0;
+    }
+    const std::optional<qv::workspace::Application> browser =
+        qv::workspace::defaultApplicationForType("x-scheme-handler/" + scheme.toStdString());
+    if (!browser) {
+        QCLog(
+            __func__,
+            QStringLiteral("No web browser is set up to open the authorisation page of %1.").arg(url.host()));
+        return 0;
+    }
+    std::string error;
+    if (!qv::workspace::openUriWithApplication(browser->desktopId,
+                                               url.toString(QUrl::FullyEncoded).toStdString(), &error)) {
+        QCLog(__func__,
+              QStringLiteral("The web browser could not be started: %1").arg(QString::fromStdString(error)));
+        return 0;
+    }
+    return 1;
+}
+unsigned getExternalServiceToken(const QString& address) {
+    return getExternalServiceTokenWithID(0, address);
 }

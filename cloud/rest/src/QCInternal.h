@@ -73,6 +73,17 @@ struct QCURLRequest {
     void setJsonBody(const QVariant& object, bool compact);
 };
 
+// A request sent in the calling thread, with its answer read as JSON.
+struct QCSyncAnswer {
+    QVariantMap error;            // the send's error dictionary; empty when the send succeeded
+    QByteArray body;              // the answer's bytes (the server's error body after a failure)
+    std::optional<QVariant> json; // the answer as JSON; none after a failure or when it is not JSON
+    uint64_t errorCode() const { return error.value(cloud_error_code).toULongLong(); }
+};
+
+// The error dictionary of an answer that is not JSON.
+QVariantMap jsonErrorInfo();
+
 struct ImageUploadDetailInfo {
     int64_t uUploadTotalSize = 0;
     int64_t uUploadCompletedSize = 0;
@@ -88,6 +99,9 @@ public:
     std::optional<QCURLRequest> createURLRequest();
     unsigned connectToQCloud();
     QByteArray connectToQcloudSynchorize(QVariantMap* error);
+    // The same, and the answer read as JSON (capped in size and depth); with `allowScalar` a top-level
+    // text, number or null is JSON too.
+    QCSyncAnswer connectToQcloudSynchorizeForJson(bool allowScalar = false);
     void connectToQcloudSynchorizeForGetImage(QVariantMap* error, const QString& savePath);
     static QVariantMap parseAuthenticateInfoFromHTTPResponse(const QByteArray& wwwAuthenticate);
     QString getFuncName() const;
@@ -124,8 +138,6 @@ protected:
 
 private:
     void startOnMainThread(const QCURLRequest& request);
-    QByteArray sendSynchronously(const QCURLRequest& request, int* status, bool* timedOut,
-                                 QByteArray* wwwAuthenticate, QString* description);
     void postSuccess(QVariantMap reply);
     std::unique_ptr<QTimer> imageUploadProgressTimer;
 };
@@ -144,6 +156,19 @@ template <class T> unsigned perform(QCHttpMethodType method, QCRestFuncType type
     request->postType = params.value(QC_POST_TYPE).toLongLong();
     return request->connectToQCloud();
 }
+
+// Starts `request` with its method, function type, queue id and post type (connectToQCloud's result).
+unsigned startRequest(std::shared_ptr<QCBaseJson> request, int64_t queueID, int64_t postType,
+                      QCHttpMethodType method, QCRestFuncType type);
+
+// Whether a value can be written as a JSON object: a dictionary whose values are texts, finite
+// numbers, flags, null, lists and dictionaries of the same.
+bool isValidJsonObject(const QVariant& value);
+
+// The cloud image-processing service: its authorisation (mode 1 the client credentials, any other
+// the caller's token) and the caller's mobile identifier, carried in the parameters.
+QVariantMap processingParams(QVariantMap params, const QString& mobileID, int64_t mode, const QString& token);
+void imageProcessingHeaders(const QVariantMap& params, QCURLRequest& request);
 
 // SendNotification with the request object kept alive until the notification has gone out.
 void sendNotificationKeeping(const QString& name, const QVariantMap& userInfo,

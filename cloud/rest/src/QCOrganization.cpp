@@ -50,12 +50,7 @@ template <class T>
 unsigned start(int64_t queueID, int64_t postType, QCHttpMethodType method, QCRestFuncType type,
                const QVariantMap& params) {
     if (state().f_accessToken.isEmpty()) return 2;
-    auto request = std::make_shared<T>(params);
-    request->httpMethodType = method;
-    request->funcType = type;
-    request->serialID = queueID;
-    request->postType = postType;
-    return request->connectToQCloud();
+    return startRequest(std::make_shared<T>(params), queueID, postType, method, type);
 }
 
 } // namespace

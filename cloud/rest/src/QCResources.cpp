@@ -386,22 +386,15 @@ unsigned refreshAccessTokenSync(int64_t queueID, int64_t postType, QCRestFuncTyp
     }
     auto request = makeRequest<QCAccessTokenJson>(withQueue({}, queueID, postType), QCHttpMethodType_POST,
                                                   QCRestFuncType_RefreshingAccessToken);
-    QVariantMap error;
-    const QByteArray body = request->connectToQcloudSynchorize(&error);
-    if (error.value(cloud_error_code).toULongLong() != 0) {
+    const QCSyncAnswer answer = request->connectToQcloudSynchorizeForJson(true);
+    if (answer.errorCode() != 0 || !answer.json || answer.json->isNull()) {
         SendNotification(QCloudDidReceiveErrorNotification,
-                         failureInfo(error, type, queueID, postType, triggerCode), nullptr);
+                         failureInfo(answer.errorCode() != 0 ? answer.error : jsonErrorInfo(), type, queueID,
+                                     postType, triggerCode),
+                         nullptr);
         return 3;
     }
-    const std::optional<QVariant> parsed = parseReplyJson(body, true);
-    if (!parsed || parsed->isNull()) {
-        QVariantMap info{{cloud_error_code, qulonglong(QCErrorJson)},
-                         {cloud_error_message, QStringLiteral("json error")}};
-        SendNotification(QCloudDidReceiveErrorNotification,
-                         failureInfo(info, type, queueID, postType, triggerCode), nullptr);
-        return 3;
-    }
-    const QVariantMap reply = parsed->toMap();
+    const QVariantMap reply = answer.json->toMap();
     updateState([&](QCModuleState& st) {
         if (reply.contains(QStringLiteral("access_token")))
             st.f_accessToken = reply.value(QStringLiteral("access_token")).toString();
@@ -437,22 +430,15 @@ unsigned isUsingCloudSync(int64_t queueID, int64_t postType, QCRestFuncType type
     if (usesCloud) *usesCloud = false;
     auto request = makeRequest<QCAccountJson>(withQueue({}, queueID, postType), QCHttpMethodType_GET,
                                               QCRestFuncType_GetAccount);
-    QVariantMap error;
-    const QByteArray body = request->connectToQcloudSynchorize(&error);
-    if (error.value(cloud_error_code).toULongLong() != 0) {
+    const QCSyncAnswer answer = request->connectToQcloudSynchorizeForJson(true);
+    if (answer.errorCode() != 0 || !answer.json) {
         SendNotification(QCloudDidReceiveErrorNotification,
-                         failureInfo(error, type, queueID, postType, triggerCode), nullptr);
-        return 3;
+                         failureInfo(answer.errorCode() != 0 ? answer.error : jsonErrorInfo(), type, queueID,
+                                     postType, triggerCode),
+                         nullptr);
+        return answer.errorCode() != 0 ? 3 : 4;
     }
-    const std::optional<QVariant> parsed = parseReplyJson(body, true);
-    if (!parsed) {
-        QVariantMap info{{cloud_error_code, qulonglong(QCErrorJson)},
-                         {cloud_error_message, QStringLiteral("json error")}};
-        SendNotification(QCloudDidReceiveErrorNotification,
-                         failureInfo(info, type, queueID, postType, triggerCode), nullptr);
-        return 4;
-    }
-    const QVariantMap reply = parsed->toMap();
+    const QVariantMap reply = answer.json->toMap();
     if (usesCloud && reply.contains(QStringLiteral("use_quvindracloud")))
         *usesCloud = reply.value(QStringLiteral("use_quvindracloud")).toBool();
     return 0;
@@ -497,17 +483,14 @@ unsigned GetRegion(QCRestFuncType lookupType) {
     auto request = std::make_shared<QCAccountJson>();
     request->httpMethodType = QCHttpMethodType_GET;
     request->funcType = QCRestFuncType_GetRegion;
-    QVariantMap error;
-    const QByteArray body = request->connectToQcloudSynchorize(&error);
-    const uint64_t code = error.value(cloud_error_code).toULongLong();
-    if (code != 0) {
+    const QCSyncAnswer answer = request->connectToQcloudSynchorizeForJson();
+    if (const uint64_t code = answer.errorCode(); code != 0) {
         const uint64_t mapped = regionErrorCode(code);
         return fail(mapped, mapped == QCErrorLocale ? QStringLiteral("locale error")
                                                     : QStringLiteral("get region error"));
     }
-    const std::optional<QVariant> parsed = parseReplyJson(body);
-    if (!parsed) return fail(0x20002, QStringLiteral("get region error"));
-    const QVariantMap reply = parsed->toMap();
+    if (!answer.json) return fail(0x20002, QStringLiteral("get region error"));
+    const QVariantMap reply = answer.json->toMap();
     updateState([&](QCModuleState& s) {
         if (reply.contains(QStringLiteral("api_url")))
             s.f_region_qcloud_url = reply.value(QStringLiteral("api_url")).toString();
@@ -964,15 +947,6 @@ void QCCameraSettingsJson::setPostContent(QCURLRequest& request) {
 
 namespace {
 
-unsigned sendWith(std::shared_ptr<QCBaseJson> request, int64_t queueID, int64_t postType,
-                  QCHttpMethodType method, QCRestFuncType type) {
-    request->httpMethodType = method;
-    request->funcType = type;
-    request->serialID = queueID;
-    request->postType = postType;
-    return request->connectToQCloud();
-}
-
 // Sends the request `make` gives once the region's address is known (asked first when it is not):
 // a request that cannot be sent ends in its error notice.
 void sendOnceTheRegionIsKnown(int64_t queueID, int64_t postType, QCHttpMethodType method, QCRestFuncType type,
@@ -980,7 +954,7 @@ void sendOnceTheRegionIsKnown(int64_t queueID, int64_t postType, QCHttpMethodTyp
     QCPerformAsync([=] {
         if (state().f_region_qcloud_url.isEmpty() && GetRegion(type) != 0) return;
         QCPerformOnMainThreadAsync([=] {
-            if (sendWith(make(), queueID, postType, method, type) != 0)
+            if (startRequest(make(), queueID, postType, method, type) != 0)
                 SendNotification(QCloudDidReceiveErrorNotification,
                                  {{QC_RestFunc_Type, qlonglong(type)},
                                   {QC_Serial_ID, qlonglong(queueID)},
@@ -995,7 +969,7 @@ void sendOnceTheRegionIsKnown(int64_t queueID, int64_t postType, QCHttpMethodTyp
 template <class T>
 unsigned sendDevice(int64_t queueID, int64_t postType, QCHttpMethodType method, QCRestFuncType type,
                     const QVariantMap& params) {
-    return sendWith(std::make_shared<T>(params), queueID, postType, method, type);
+    return startRequest(std::make_shared<T>(params), queueID, postType, method, type);
 }
 
 } // namespace
@@ -1189,8 +1163,8 @@ unsigned getLicenseDocumentURLWithID(int64_t queueID, const QString& locale, con
         params.insert("locale", sent);
         params.insert("os", os);
     }
-    return sendWith(std::make_shared<QCLicenseDocumentURLJson>(params), queueID, postType,
-                    QCHttpMethodType_GET, 81);
+    return startRequest(std::make_shared<QCLicenseDocumentURLJson>(params), queueID, postType,
+                        QCHttpMethodType_GET, 81);
 }
 unsigned getLicenseDocumentURL(const QString& locale, const QString& os, uint64_t urlType,
                                const QString& appVersion) {
@@ -1310,15 +1284,13 @@ unsigned getRegionAuthorizeURLWithID(int64_t queueID, QCRestFuncType lookupType,
     auto request = std::make_shared<QCAccountJson>(QVariantMap{{"domain", domain}, {"local", locale}});
     request->httpMethodType = QCHttpMethodType_GET;
     request->funcType = 98;
-    QVariantMap error;
-    const QByteArray body = request->connectToQcloudSynchorize(&error);
-    if (const uint64_t code = error.value(cloud_error_code).toULongLong(); code != 0) {
+    const QCSyncAnswer answer = request->connectToQcloudSynchorizeForJson();
+    if (const uint64_t code = answer.errorCode(); code != 0) {
         const uint64_t mapped = regionReadingCode(code, false);
         return fail(mapped, regionMessage(mapped));
     }
-    const std::optional<QVariant> parsed = parseReplyJson(body);
-    if (!parsed) return fail(0x20002, QStringLiteral("get region error"));
-    const QVariantMap reply = parsed->toMap();
+    if (!answer.json) return fail(0x20002, QStringLiteral("get region error"));
+    const QVariantMap reply = answer.json->toMap();
     updateState([&](QCModuleState& s) {
         if (reply.contains("api_url")) s.f_region_qcloud_url = reply.value("api_url").toString();
         if (reply.contains("auth_url")) s.f_region_authorization_url = reply.value("auth_url").toString();
@@ -1362,9 +1334,8 @@ unsigned getRegionWithID(int64_t queueID, const QString& locale, const QString& 
     request->funcType = 137;
     request->serialID = queueID;
     request->postType = postType;
-    QVariantMap error;
-    const QByteArray body = request->connectToQcloudSynchorize(&error);
-    const uint64_t code = error.value(cloud_error_code).toULongLong();
+    const QCSyncAnswer answer = request->connectToQcloudSynchorizeForJson();
+    const uint64_t code = answer.errorCode();
     if (code == 0x10404) {
         updateState([&](QCModuleState& s) { s.f_region_locale_qcloud_url = regionURL; });
         if (regionURL.isEmpty()) {
@@ -1384,12 +1355,11 @@ unsigned getRegionWithID(int64_t queueID, const QString& locale, const QString& 
         fail(mapped, regionMessage(mapped));
         return 0;
     }
-    const std::optional<QVariant> parsed = body.isEmpty() ? std::nullopt : parseReplyJson(body);
-    if (!parsed) {
+    if (!answer.json) {
         fail(0x20002, QStringLiteral("get region error"));
         return 0;
     }
-    QVariantMap reply = parsed->toMap();
+    QVariantMap reply = answer.json->toMap();
     const QString api = reply.value("api_url").toString();
     updateState([&](QCModuleState& s) { s.f_region_locale_qcloud_url = api; });
     if (api.isEmpty()) {
@@ -1450,12 +1420,74 @@ void QCImageJson::initURL() {
     case 95:
         onBase("api/v12/", QStringLiteral("cloudimage"));
         break;
+    case 131:
+        _strURL = joinPath(state().f_region_locale_qcloud_url,
+                           QStringLiteral("/api/image/%1?image_type=0").arg(image));
+        break;
+    case 134:
+        _strURL = joinPath(state().f_region_locale_qcloud_url,
+                           QStringLiteral("/api/image?document_id=") + document);
+        break;
+    case 135:
+        _strURL = joinPath(state().f_region_locale_qcloud_url, QStringLiteral("/api/image"));
+        break;
     default:
         break;
     }
 }
 
+namespace {
+
+// A page for the image-processing service: its facts as text parts, then the image; false when the
+// image cannot be read (the request then goes out bare).
+bool setProcessingPageBody(const QVariantMap& params, QCURLRequest& request) {
+    const QString path = params.value(QStringLiteral("IMAGEPATH")).toString();
+    const QByteArray image = readWhole(path);
+    if (image.isEmpty()) {
+        QCLog("setPostContent", QStringLiteral("object \"fileData\" is empty."));
+        return false;
+    }
+    QByteArray head;
+    auto part = [&](const char* name, const QString& value) {
+        head += "--" + kBoundary + "\r\nContent-Disposition: form-data;name=\"" + name + "\"\r\n\r\n" +
+                value.toUtf8() + "\r\n";
+    };
+    auto number = [&](const char* key) {
+        return QString::number(params.value(QLatin1String(key)).toULongLong());
+    };
+    if (params.contains(QStringLiteral("document_id")))
+        part("document_id", params.value(QStringLiteral("document_id")).toString());
+    if (params.contains(QStringLiteral("request_order"))) part("request_order", number("request_order"));
+    if (params.contains(QStringLiteral("face")))
+        part("face",
+             GetImageFaceStringValue(QCImageFaceType(params.value(QStringLiteral("face")).toULongLong()))
+                 .value_or(QString()));
+    if (params.contains(QStringLiteral("resolution"))) part("resolution", number("resolution"));
+    if (params.contains(QStringLiteral("Rotation"))) part("rotation", number("Rotation"));
+    const bool tiff = path.section(QLatin1Char('.'), -1).toLower().contains(QLatin1String("tiff"));
+    head += "\r\n--" + kBoundary + "\r\nContent-Disposition: form-data;name=\"image\";filename=\"" +
+            fileNameOf(path).toUtf8() + "\"\r\n" +
+            (tiff ? "Content-Type:image/tiff" : "Content-Type:image/jpeg") + "\r\n\r\n";
+    const QByteArray tail = "\r\n--" + kBoundary + "--\r\n";
+    request.body = head + image + tail;
+    SDKLog("setPostContent", QStringLiteral("QCRestFuncType = %1, Json data from App = %2")
+                                 .arg(::getFuncName(135), QString::fromUtf8(head) +
+                                                              QStringLiteral("<@INCLUDE *%1*@>").arg(path) +
+                                                              QString::fromUtf8(tail)));
+    request.setHeader("Content-Type", "multipart/form-data; boundary=" + kBoundary);
+    request.setHeader("Content-Length", QByteArray::number(request.body.size()));
+    request.setHeader("MIME-version", "1.0");
+    return true;
+}
+
+} // namespace
+
 void QCImageJson::setPostContent(QCURLRequest& request) {
+    if (funcType == 135 && !setProcessingPageBody(dictParams, request)) return;
+    if (funcType == 131 || funcType == 134 || funcType == 135) {
+        imageProcessingHeaders(dictParams, request);
+        return;
+    }
     if (funcType == 126) {
         request.setHeader("Authorization", basicAuthorization().toUtf8());
         return;
@@ -1527,7 +1559,7 @@ bool extensionIs(const QString& path, std::initializer_list<const char*> allowed
 unsigned getImageListWithID(int64_t queueID, const QString& documentID, bool isPdfUnitID, int64_t postType) {
     if (state().f_accessToken.isEmpty()) return 2;
     if (documentID.isEmpty() || !isPlainFieldValue(documentID)) return 1;
-    return sendWith(
+    return startRequest(
         std::make_shared<QCImageJson>(QVariantMap{{"DOCUMENTID", documentID}, {"ISPDFUNITID", isPdfUnitID}}),
         queueID, postType, QCHttpMethodType_GET, 30);
 }
@@ -1591,7 +1623,7 @@ unsigned postImageWithID(int64_t queueID, const QString& batchID, uint64_t reque
     if (documentType != 0) params.insert("document_type", qulonglong(documentType));
     if (!mode.isEmpty()) params.insert("mode", mode);
     if (paperJam) params.insert("paper_jam", true);
-    return sendWith(std::make_shared<QCImageJson>(params), queueID, postType, QCHttpMethodType_POST, 47);
+    return startRequest(std::make_shared<QCImageJson>(params), queueID, postType, QCHttpMethodType_POST, 47);
 }
 unsigned postImage(const QString& batchID, uint64_t requestOrder, uint64_t face, uint64_t documentType,
                    const QString& imagePath, bool bothSides, bool multiFeed, const QString& mode,
@@ -1607,5 +1639,62 @@ unsigned postCloudImageWithID(int64_t queueID, const QString& folderID, const QS
     QVariantMap params{{"IMAGEPATH", imagePath}};
     if (!folderID.isEmpty()) params.insert("folder_id", folderID);
     if (!externalService.isEmpty()) params.insert("external_service", externalService);
-    return sendWith(std::make_shared<QCImageJson>(params), queueID, postType, QCHttpMethodType_POST, 95);
+    return startRequest(std::make_shared<QCImageJson>(params), queueID, postType, QCHttpMethodType_POST, 95);
+}
+
+unsigned getListofImagesWithID(int64_t queueID, const QString& documentID, const QString& mobileID,
+                               int64_t mode, const QString& token, int64_t postType) {
+    if (documentID.isEmpty() || mobileID.isEmpty() || !isPlainFieldValue(documentID) ||
+        !isPlainFieldValue(mobileID))
+        return 1;
+    return startRequest(
+        std::make_shared<QCImageJson>(processingParams({{"DOCUMENTID", documentID}}, mobileID, mode, token)),
+        queueID, postType, QCHttpMethodType_GET, 134);
+}
+unsigned getListofImages(const QString& documentID, const QString& mobileID, int64_t mode,
+                         const QString& token) {
+    return getListofImagesWithID(0, documentID, mobileID, mode, token, 0);
+}
+
+void getImageForImageProcWithID(int64_t queueID, const QString& imageID, const QString& savePath,
+                                const QString& mobileID, int64_t mode, const QString& token,
+                                QVariantMap* error, int64_t postType) {
+    if (imageID.isEmpty() || savePath.isEmpty() || mobileID.isEmpty()) return;
+    if (!plainPathValue(imageID) || !isPlainFieldValue(mobileID)) return;
+    auto request =
+        std::make_shared<QCImageJson>(processingParams({{"IMAGEID", imageID}}, mobileID, mode, token));
+    request->httpMethodType = QCHttpMethodType_GET;
+    request->funcType = 131;
+    request->serialID = queueID;
+    request->postType = postType;
+    request->connectToQcloudSynchorizeForGetImage(error, savePath);
+}
+void getImageForImageProc(const QString& imageID, const QString& savePath, const QString& mobileID,
+                          int64_t mode, const QString& token, QVariantMap* error) {
+    getImageForImageProcWithID(0, imageID, savePath, mobileID, mode, token, error, 0);
+}
+
+unsigned postImageForImageProcWithID(int64_t queueID, const QString& documentID, uint64_t requestOrder,
+                                     uint64_t face, const QString& imagePath, uint64_t rotation,
+                                     uint64_t resolution, const QString& mobileID, int64_t mode,
+                                     const QString& token, int64_t postType) {
+    if (documentID.isEmpty() || imagePath.isNull() || face > 1 || mobileID.isEmpty() ||
+        !isPlainFieldValue(mobileID) || !extensionIs(imagePath, {"jpeg", "tiff"}) ||
+        !QFileInfo(imagePath).isFile())
+        return 1;
+    return startRequest(
+        std::make_shared<QCImageJson>(processingParams({{"document_id", documentID},
+                                                        {"request_order", qulonglong(requestOrder)},
+                                                        {"face", qulonglong(face)},
+                                                        {"IMAGEPATH", imagePath},
+                                                        {"Rotation", qulonglong(rotation)},
+                                                        {"resolution", qulonglong(resolution)}},
+                                                       mobileID, mode, token)),
+        queueID, postType, QCHttpMethodType_POST, 135);
+}
+unsigned postImageForImageProc(const QString& documentID, uint64_t requestOrder, uint64_t face,
+                               const QString& imagePath, uint64_t rotation, uint64_t resolution,
+                               const QString& mobileID, int64_t mode, const QString& token) {
+    return postImageForImageProcWithID(0, documentID, requestOrder, face, imagePath, rotation, resolution,
+                                       mobileID, mode, token, 0);
 }

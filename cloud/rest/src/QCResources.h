@@ -140,4 +140,29 @@ protected:
     void setPostContent(QCURLRequest& request) override;
 };
 
+// Scan profiles kept in the service, and the conversion of local profiles to and from its form.
+class QCProfilesJson : public QCBaseJson {
+public:
+    using QCBaseJson::QCBaseJson;
+
+    // The application list of the last local-profile or sync-profile call; the answers of those
+    // calls are converted with it.
+    static QVariantMap extAppList();
+    static void setExtAppList(const QVariantMap& list);
+
+    // No dictionary, or one without entries.
+    static bool isEmptyDictionary(const QVariant& value);
+    // No value, null, blanks only, or the texts "(null)", "<null>" and "null".
+    static bool isEmptyString(const QVariant& value);
+
+    // A local profile with its scanner, computer and folder facts in the service's form.
+    static QVariantMap getLocalSettingsWithParams(const QVariantMap& params, const QVariantMap& baseParams);
+    // One local profile of the service back as { profile, baseDict }.
+    static QVariantMap getCloudSettingsWithParams(const QVariantMap& params);
+
+protected:
+    void initURL() override;
+    void setPostContent(QCURLRequest& request) override;
+};
+
 } // namespace qc

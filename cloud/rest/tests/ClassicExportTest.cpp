@@ -30,8 +30,13 @@ TEST(ClassicBuild, ExportsTheSharedEntriesUnderTypedNamesAndNoDataSyncEntry) {
     EXPECT_TRUE(classic.has("_Z24GetScannerTypeWithStringRK7QString"));
     EXPECT_TRUE(plain.has("getDataSyncSettingWithID"));
     EXPECT_TRUE(plain.has("deleteStorageAuthWithID"));
+    // The folders of outside services are in both builds; the sync thumbnail only in the full one.
+    EXPECT_TRUE(plain.has("getFolderInfoWithID"));
+    EXPECT_TRUE(classic.has("_Z19getFolderInfoWithIDlRK7QStringS1_S1_lbl"));
+    EXPECT_TRUE(plain.has("getSyncThumbnailWithID"));
     for (const char* name : {"getDataSyncSettingWithID", "_Z24getDataSyncSettingWithIDll",
-                             "putSyncMetaInfoWithID", "getStorageServicesWithID"})
+                             "putSyncMetaInfoWithID", "getStorageServicesWithID", "getSyncThumbnailWithID",
+                             "_Z22getSyncThumbnailWithIDlRK7QStringP4QMapIS_8QVariantEl"})
         EXPECT_FALSE(classic.has(name)) << name;
 }
 

@@ -141,4 +141,59 @@ inline uint64_t code(const qv::Notification& n) {
     return n.userInfo.value(cloud_error_code).toULongLong();
 }
 
+// One call and the request the stand-in must have read from it.
+struct Row {
+    const char* what;
+    std::function<unsigned()> call;
+    const char* method;
+    const char* target; // path and query as the stand-in read them
+    const char* auth;   // "Bearer", "Basic" or ""
+    QByteArray body;
+};
+
+inline std::string basic() {
+    return "Basic " + QByteArray(QByteArray(kClientId) + ":" + kClientSecret).toBase64().toStdString();
+}
+
+// Each row's call goes out once, as the row says.
+inline void checkRows(const std::vector<Row>& rows) {
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        signIn();
+        server().clearRequests();
+        Replies replies;
+        ASSERT_EQ(row.call(), 0u);
+        ASSERT_TRUE(replies.waitForAnswers(1)) << "no answer";
+        const auto sent = server().requests();
+        ASSERT_EQ(sent.size(), 1u);
+        EXPECT_EQ(sent[0].method, row.method);
+        EXPECT_EQ(sent[0].target, row.target);
+        const std::string auth = sent[0].header("authorization");
+        if (std::string(row.auth) == "Bearer")
+            EXPECT_EQ(auth, "Bearer " + QCGetModuleState().f_accessToken.toStdString());
+        else if (std::string(row.auth) == "Basic")
+            EXPECT_EQ(auth, basic());
+        else
+            EXPECT_EQ(auth, "");
+        EXPECT_EQ(sent[0].body, row.body);
+        if (!row.body.isEmpty()) {
+            EXPECT_EQ(sent[0].header("content-length"), std::to_string(row.body.size()));
+        }
+    }
+}
+
+struct Refusal {
+    const char* what;
+    std::function<unsigned()> call;
+    unsigned result;
+};
+
+inline void checkRefusals(const std::vector<Refusal>& refusals) {
+    server().clearRequests();
+    for (const Refusal& r : refusals)
+        EXPECT_EQ(r.call(), r.result) << r.what;
+    Replies::settle();
+    EXPECT_TRUE(server().requests().empty());
+}
+
 } // namespace qctest

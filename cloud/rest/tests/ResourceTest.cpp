@@ -4,67 +4,15 @@
 
 #include "qv/testing/TestEnv.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QLocale>
 
 using namespace qctest;
 
 namespace {
-
-struct Row {
-    const char* what;
-    std::function<unsigned()> call;
-    const char* method;
-    const char* target; // path and query as the stand-in read them
-    const char* auth;   // "Bearer", "Basic" or ""
-    QByteArray body;
-};
-
-std::string basic() {
-    return "Basic " + QByteArray(QByteArray(kClientId) + ":" + kClientSecret).toBase64().toStdString();
-}
-
-// Each row's call goes out once, as the row says.
-void checkRows(const std::vector<Row>& rows) {
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.what);
-        signIn();
-        server().clearRequests();
-        Replies replies;
-        ASSERT_EQ(row.call(), 0u);
-        ASSERT_TRUE(replies.waitForAnswers(1)) << "no answer";
-        const auto sent = server().requests();
-        ASSERT_EQ(sent.size(), 1u);
-        EXPECT_EQ(sent[0].method, row.method);
-        EXPECT_EQ(sent[0].target, row.target);
-        const std::string auth = sent[0].header("authorization");
-        if (std::string(row.auth) == "Bearer")
-            EXPECT_EQ(auth, "Bearer " + QCGetModuleState().f_accessToken.toStdString());
-        else if (std::string(row.auth) == "Basic")
-            EXPECT_EQ(auth, basic());
-        else
-            EXPECT_EQ(auth, "");
-        EXPECT_EQ(sent[0].body, row.body);
-        if (!row.body.isEmpty()) {
-            EXPECT_EQ(sent[0].header("content-length"), std::to_string(row.body.size()));
-        }
-    }
-}
-
-struct Refusal {
-    const char* what;
-    std::function<unsigned()> call;
-    unsigned result;
-};
-
-void checkRefusals(const std::vector<Refusal>& refusals) {
-    server().clearRequests();
-    for (const Refusal& r : refusals)
-        EXPECT_EQ(r.call(), r.result) << r.what;
-    Replies::settle();
-    EXPECT_TRUE(server().requests().empty());
-}
 
 class Resources : public ::testing::Test {
 protected:
@@ -233,6 +181,90 @@ TEST_F(Resources, DeviceAndScanSettingCallsSendTheirMethodPathAuthorisationAndBo
     EXPECT_EQ(setting.value("image_quality").toUInt(), 300u);
     EXPECT_EQ(replies.notes[0].userInfo.value(QC_RestFunc_Type).toInt(), 32);
     server().setReply("GET", "/api/v5/scansetting", 200, "{}");
+}
+
+TEST_F(Resources, MobileDeviceRegistrationsSendTheirFlagsAsTexts) {
+    const auto pretty = [](const QVariantMap& body) { return QJsonDocument::fromVariant(body).toJson(); };
+    const QVariantMap allOff{{"notification", "false"}, {"level_success", "false"},
+                             {"level_error", "false"},  {"level_infomation", "false"},
+                             {"level_accept", "false"}, {"level_hold", "false"},
+                             {"ostype", "9"},           {"use_certificate", "overseas_eval_eu"},
+                             {"os_version", "14.1"},    {"application_version", "2.0"},
+                             {"call_timing", "1"}};
+    QVariantMap newer{{"notification", "true"},
+                      {"notification_token", "tok"},
+                      {"level_success", "true"},
+                      {"level_error", "false"},
+                      {"level_infomation", "true"},
+                      {"level_accept", "false"},
+                      {"level_hold", "true"},
+                      {"ostype", "0"},
+                      {"use_certificate", "domestic"},
+                      {"os_version", "14.1"},
+                      {"application_version", "2.0"},
+                      {"call_timing", "0"},
+                      {"mobile_name", "Phone"},
+                      {"sync_option", "true"},
+                      {"mobile_device_name", "My phone"}};
+    checkRows({
+        {"one", [] { return getMobileDevice(); }, "GET", "/api/v5/mobiledevice", "Bearer", {}},
+        {"registration with every flag off",
+         [] {
+             return postMobileDevice(false, "", false, false, false, false, false, 9, 5, "14.1", "2.0", 1,
+                                     "");
+         },
+         "POST", "/api/v10/mobiledevice", "Bearer", pretty(allOff)},
+        {"newer registration",
+         [] {
+             return NewPostMobileDeviceWithID(1, true, "tok", true, false, true, false, true, 0, 0, "14.1",
+                                              "2.0", 0, "Phone", true, "My phone", 0);
+         },
+         "POST", "/api/v12/mobiledevice", "Bearer", pretty(newer)},
+        {"removal",
+         [] { return deleteMobileDevice("AB-12"); },
+         "DELETE",
+         "/api/v5/mobiledevice?uuid=AB-12",
+         "Bearer",
+         {}},
+        {"removal with an empty identifier",
+         [] { return deleteMobileDevice(""); },
+         "DELETE",
+         "/api/v5/mobiledevice",
+         "Bearer",
+         {}},
+        {"removal of all",
+         [] { return deleteMobileDevices(); },
+         "DELETE",
+         "/api/v5/mobiledevices",
+         "Bearer",
+         {}},
+        {"list", [] { return getMobileDevices(); }, "GET", "/api/v10/mobiledevices", "Bearer", {}},
+        {"newer list",
+         [] { return NewGetMobileDevicesWithID(1, 0, 0); },
+         "GET",
+         "/api/v12/mobiledevices?mode=0",
+         "Bearer",
+         {}},
+    });
+    signIn();
+    const auto post = [](int64_t os, int64_t certificate, int64_t timing, const QString& osVersion,
+                         const QString& appVersion) {
+        return postMobileDevice(true, "", true, true, true, true, true, os, certificate, osVersion,
+                                appVersion, timing, "");
+    };
+    checkRefusals({
+        {"OS type 10", [&] { return post(10, 0, 0, "1", "1"); }, 1},
+        {"OS type -1", [&] { return post(-1, 0, 0, "1", "1"); }, 1},
+        {"certificate kind 6", [&] { return post(0, 6, 0, "1", "1"); }, 1},
+        {"call timing 2", [&] { return post(0, 0, 2, "1", "1"); }, 1},
+        {"no OS version", [&] { return post(0, 0, 0, "", "1"); }, 1},
+        {"no application version", [&] { return post(0, 0, 0, "1", ""); }, 1},
+        {"no identifier", [] { return deleteMobileDevice(QString()); }, 1},
+        {"identifier with &", [] { return deleteMobileDevice("a&b"); }, 1},
+    });
+    clearConnectInfo();
+    checkRefusals({{"list signed out", [] { return getMobileDevices(); }, 2},
+                   {"registration signed out", [&] { return post(0, 0, 0, "1", "1"); }, 2}});
 }
 
 TEST_F(Resources, VersionCheckAndDocumentAddressesSignedInAndOut) {
@@ -457,6 +489,137 @@ TEST_F(Resources, DataSyncCallsEscapeTheirQueryAndCheckTheConfirmation) {
 
 namespace {
 
+TEST_F(Resources, SyncDataAndThumbnailsAreMultipartAndTheThumbnailIsReadSynchronously) {
+    const QByteArray jpeg = QByteArray("\xFF\xD8\xFF") + QByteArray(2048, 't');
+    const QString thumb = writeFile("thumb.jpg", jpeg);
+    const QByteArray b = "----WebKitFormBoundary7MA4YWxkTrZu0gW";
+    const QByteArray dataHead =
+        "--" + b +
+        "\r\nContent-Disposition: form-data;name=\"data\"\r\nContent-Type:application/json\r\n\r\n";
+    const QByteArray thumbPart =
+        "--" + b +
+        "\r\nContent-Disposition: form-data;name=\"thumbnail\";filename=\"thumb.jpg\"\r\n"
+        "Content-Type:image/jpeg\r\n\r\n" +
+        jpeg;
+    const QByteArray closing = "\r\n--" + b + "--\r\n";
+    const QByteArray data =
+        R"({"classification_type":2,"content_id":"C-1","content_name":"scan.pdf",)"
+        R"("document_date":"","file_id_list":["F-1"],"meta_info_list":[{"k":"v"}],)"
+        R"("mobile_uuid":"M-1","scan_date":"","summary":"","thumbnail_id":"T-1","title":"Scan"})";
+    const QVariantList files{"F-1"}, meta{QVariantMap{{"k", "v"}}};
+    checkRows({
+        {"post with thumbnail",
+         [&] {
+             return postSyncData("M-1", "C-1", "scan.pdf", "Scan", "", "", files, "T-1", 2, "", meta, thumb);
+         },
+         "POST", "/api/v12/syncdata", "Bearer", dataHead + data + "\r\n" + thumbPart + closing},
+        {"post without thumbnail",
+         [&] {
+             return postSyncData("M-1", "C-1", "scan.pdf", "Scan", "", "", files, "T-1", 2, "", meta, "");
+         },
+         "POST", "/api/v12/syncdata", "Bearer", dataHead + data + closing},
+        {"thumbnail", [&] { return putSyncThumbnailWithID(1, "S-1", thumb, 0); }, "PUT",
+         "/api/v12/syncthumbnail?syncdata_id=S-1", "Bearer", thumbPart + closing},
+        {"meta information",
+         [&] {
+             return putSyncMetaInfo("S-1", "", QString(), QString(), QString(), QString(), QString(), 3, {},
+                                    "sum", meta);
+         },
+         "PUT", "/api/v12/syncmetainfo", "Bearer",
+         QJsonDocument::fromVariant(QVariantMap{{"syncdata_id", "S-1"},
+                                                {"classification_type", 3},
+                                                {"title", ""},
+                                                {"summary", "sum"},
+                                                {"meta_info_list", meta}})
+             .toJson()},
+    });
+    signIn();
+    server().clearRequests();
+    Replies typed;
+    ASSERT_EQ(putSyncThumbnail("S-1", thumb), 0u);
+    ASSERT_TRUE(typed.waitForAnswers(1));
+    ASSERT_EQ(server().requests().size(), 1u);
+    EXPECT_EQ(server().requests()[0].header("content-type"),
+              "multipart/form-data; boundary=" + b.toStdString());
+    Replies::settle();
+    const auto progress = typed.named(QCloudDidReceiveImageUploadProgressNotification);
+    ASSERT_FALSE(progress.empty()) << "the thumbnail upload reports its progress";
+    EXPECT_EQ(progress.back().userInfo.value("upload_progress").toInt(), 100);
+    EXPECT_EQ(progress.back().userInfo.value(QC_RestFunc_Type).toInt(), QCRestFuncType_PutSyncThumbnail);
+
+    // An empty thumbnail file sends the request bare.
+    server().clearRequests();
+    Replies bare;
+    ASSERT_EQ(putSyncThumbnailWithID(1, "S-1", writeFile("empty.jpg", {}), 0), 0u);
+    ASSERT_TRUE(bare.waitForAnswers(1));
+    ASSERT_EQ(server().requests().size(), 1u);
+    EXPECT_TRUE(server().requests()[0].body.isEmpty());
+    EXPECT_EQ(server().requests()[0].header("authorization"), "");
+
+    server().setReply("GET", "/api/v12/syncthumbnail", 200, jpeg);
+    server().clearRequests();
+    Replies none;
+    QVariantMap error;
+    EXPECT_EQ(getSyncThumbnail("S-1", &error), jpeg);
+    EXPECT_TRUE(error.isEmpty());
+    ASSERT_EQ(server().requests().size(), 1u);
+    EXPECT_EQ(server().requests()[0].target, "/api/v12/syncthumbnail?syncdata_id=S-1");
+    server().addFault("/api/v12/syncthumbnail", qv::cloudsim::Fault::answer(500));
+    EXPECT_EQ(getSyncThumbnailWithID(1, "S-1", &error, 0), "{}");
+    EXPECT_EQ(error.value(cloud_error_code).toULongLong(), 0x10500u);
+    Replies::settle();
+    EXPECT_EQ(none.answers(), 0u) << "the synchronous read posts nothing";
+    server().setReply("GET", "/api/v12/syncthumbnail", 200, "{}");
+
+    checkRefusals({
+        {"no meta information",
+         [&] { return postSyncData("M-1", "C-1", "n", "t", "", "", files, "", 0, "", {}, ""); }, 1},
+        {"no file ids", [&] { return postSyncData("M-1", "C-1", "n", "t", "", "", {}, "", 0, "", meta, ""); },
+         1},
+        {"no title", [&] { return postSyncData("M-1", "C-1", "n", "", "", "", files, "", 0, "", meta, ""); },
+         1},
+        {"no such thumbnail",
+         [&] { return postSyncData("M-1", "C-1", "n", "t", "", "", files, "", 0, "", meta, thumb + ".x"); },
+         1},
+        {"thumbnail without file", [&] { return putSyncThumbnail("S-1", thumb + ".x"); }, 1},
+        {"meta information without id",
+         [&] { return putSyncMetaInfo("", "", "", "", "", "", "", 0, {}, "", {}); }, 1},
+    });
+    error = {{"kept", 1}};
+    EXPECT_TRUE(getSyncThumbnail("", &error).isEmpty());
+    EXPECT_EQ(error, (QVariantMap{{"kept", 1}}));
+    clearConnectInfo();
+    EXPECT_TRUE(getSyncThumbnail("S-1", &error).isEmpty());
+    EXPECT_EQ(error, (QVariantMap{{cloud_error_code, 2}, {cloud_error_message, "access token is invalid"}}));
+}
+
+TEST_F(Resources, FoldersOfOutsideServicesAreAskedWithAForm) {
+    checkRows({
+        {"hierarchy of a service", [] { return getFolderInfo("", "", "drive", 0, false); }, "POST",
+         "/api/v5/hierarchyinfo", "Bearer",
+         "folder_id=&external_folder_path=&external_service=drive&for_business_mode=false"},
+        {"hierarchy below a folder",
+         [] { return getFolderInfoWithID(1, "F 1", "/a b/c", "drive", 1, true, 0); }, "POST",
+         "/api/v5/hierarchyinfo", "Bearer",
+         "folder_id=F%201&external_folder_path=%2Fa%20b%2Fc&external_service=drive&for_business_mode=true"},
+        {"default folder", [] { return postDefaultFolder("drive", false); }, "POST", "/api/v12/DefaultFolder",
+         "Bearer", "external_service=drive"},
+    });
+    for (const bool quickMenu : {true, false}) {
+        signIn();
+        server().clearRequests();
+        Replies replies;
+        ASSERT_EQ(postDefaultFolder("drive", quickMenu), 0u);
+        ASSERT_TRUE(replies.waitForAnswers(1));
+        EXPECT_EQ(server().requests()[0].header("request-from"), quickMenu ? "ActionPickerClassic" : "");
+    }
+    checkRefusals({{"for business 2", [] { return getFolderInfo("", "", "drive", 2, false); }, 1},
+                   {"no service", [] { return getFolderInfo("F", "", "", 0, false); }, 1},
+                   {"service with &", [] { return postDefaultFolder("a&b", false); }, 1}});
+    clearConnectInfo();
+    checkRefusals({{"signed out", [] { return postDefaultFolder("drive", false); }, 2}});
+}
+
 TEST_F(Resources, OutsideServicesByDocumentTypeAndTheExpenseService) {
     struct Type {
         int64_t value;
@@ -504,6 +667,50 @@ TEST_F(Resources, OutsideServicesByDocumentTypeAndTheExpenseService) {
 } // namespace
 
 namespace {
+
+TEST_F(Resources, AnOutsideServicesSignInPageOpensInTheDefaultBrowser) {
+    // A browser of the test's own: it writes the address it was given.
+    const QString dir = QString::fromStdString(qv::testing::makeTempDir("browser"));
+    const QString opened = dir + "/opened";
+    const QString script =
+        writeFile("browser.sh",
+                  "#!/bin/sh\nprintf '%s' \"$1\" > \"$0.tmp\" && mv \"$0.tmp\" " + opened.toUtf8() + "\n");
+    QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QString apps = qEnvironmentVariable("XDG_DATA_HOME") + "/applications";
+    QDir().mkpath(apps);
+    QFile entry(apps + "/qvtestbrowser.desktop");
+    ASSERT_TRUE(entry.open(QIODevice::WriteOnly));
+    entry.write("[Desktop Entry]\nType=Application\nName=Test browser\nExec=" + script.toUtf8() +
+                " %u\nMimeType=x-scheme-handler/https;\n");
+    entry.close();
+    const QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
+    QDir().mkpath(config);
+    QFile mimeapps(config + "/mimeapps.list");
+    ASSERT_TRUE(mimeapps.open(QIODevice::WriteOnly));
+    mimeapps.write("[Default Applications]\nx-scheme-handler/https=qvtestbrowser.desktop\n");
+    mimeapps.close();
+
+    signIn();
+    server().clearRequests();
+    const QString page = "https://auth.example.invalid/authorize?client=q&state=a%20b";
+    EXPECT_EQ(getExternalServiceToken(page), 1u);
+    EXPECT_TRUE(Replies::waitUntil([&] { return QFile::exists(opened); })) << "the browser was not started";
+    QFile got(opened);
+    ASSERT_TRUE(got.open(QIODevice::ReadOnly));
+    EXPECT_EQ(got.readAll(), page.toUtf8());
+    got.remove();
+
+    EXPECT_EQ(getExternalServiceToken(""), 1u);
+    EXPECT_EQ(getExternalServiceToken("file:///etc/passwd"), 0u) << "only web pages are opened";
+    EXPECT_EQ(getExternalServiceToken("x-other:open"), 0u);
+    Replies::settle();
+    EXPECT_TRUE(server().requests().empty()) << "nothing goes to the cloud";
+    EXPECT_FALSE(QFile::exists(opened));
+    clearConnectInfo();
+    EXPECT_EQ(getExternalServiceToken(page), 2u);
+    QFile::remove(config + "/mimeapps.list");
+    QFile::remove(apps + "/qvtestbrowser.desktop");
+}
 
 TEST_F(Resources, OrganizationAndScanLog) {
     checkRows({
@@ -615,6 +822,134 @@ TEST_F(Resources, DocumentsTheirListQueryAndTheImageProcessingFamily) {
 } // namespace
 
 namespace {
+
+TEST_F(Resources, ImagesAndProcessingDocumentsOfTheImageProcessingService) {
+    const auto onLocaleBase = [] {
+        qc::updateState([](QCModuleState& s) { s.f_region_locale_qcloud_url = base().chopped(1); });
+    };
+    const QByteArray tiffBytes = "II*\0" + QByteArray(1500, 'p');
+    const QString tiff = writeFile("page-2.TIFF", tiffBytes);
+    const QString jpeg = writeFile("page-3.jpeg", "\xFF\xD8\xFFjpeg");
+    const QByteArray b = "-------------------------acebdf13572468";
+    const auto text = [&](const char* name, const char* value) {
+        return "--" + b + "\r\nContent-Disposition: form-data;name=\"" + name + "\"\r\n\r\n" + value + "\r\n";
+    };
+    const QByteArray page = text("document_id", "D1") + text("request_order", "2") + text("face", "back") +
+                            text("resolution", "300") + text("rotation", "90") + "\r\n--" + b +
+                            "\r\nContent-Disposition: form-data;name=\"image\";filename=\"page-2.TIFF\"\r\n"
+                            "Content-Type:image/tiff\r\n\r\n" +
+                            tiffBytes + "\r\n--" + b + "--\r\n";
+    checkRows({
+        {"images of a document",
+         [&] {
+             onLocaleBase();
+             return getListofImagesWithID(1, "D1", "MOB-1", 1, "jwt", 0);
+         },
+         "GET",
+         "/api/image?document_id=D1",
+         "Basic",
+         {}},
+        {"a TIFF page",
+         [&] {
+             onLocaleBase();
+             return postImageForImageProc("D1", 2, 1, tiff, 90, 300, "MOB-1", 1, "jwt");
+         },
+         "POST", "/api/image", "Basic", page},
+        {"processing document opened",
+         [&] {
+             onLocaleBase();
+             return postImageProcessing(QVariantMap{{"ocr", 1}}, "MOB-1", 1, "jwt");
+         },
+         "POST", "/api/imageprocessing", "Basic", "{\n    \"ocr\": 1\n}\n"},
+        {"processing document closed",
+         [&] {
+             onLocaleBase();
+             return putImageProcessingWithID(1, "D1", 12, "MOB-1", 1, "jwt", 0);
+         },
+         "PUT", "/api/imageprocessing/D1", "Basic", "{\n    \"total_pages\": 12\n}\n"},
+        {"metadata of a result",
+         [&] {
+             onLocaleBase();
+             return getMetaInfoForImageProc("I-1", "MOB-1", 1, "jwt");
+         },
+         "GET",
+         "/api/metainfo/I-1",
+         "Basic",
+         {}},
+    });
+
+    // A JPEG page under the caller's token, without progress notices.
+    signIn();
+    onLocaleBase();
+    server().clearRequests();
+    Replies replies;
+    ASSERT_EQ(postImageForImageProcWithID(3, "D1", 1, 0, jpeg, 0, 200, "MOB-1", 2, "jwt-token", 1), 0u);
+    ASSERT_TRUE(replies.waitForAnswers(1));
+    Replies::settle();
+    ASSERT_EQ(server().requests().size(), 1u);
+    EXPECT_EQ(server().requests()[0].header("authorization"), "Bearer jwt-token");
+    EXPECT_EQ(server().requests()[0].header("x-quvindra-mobileuuid"), "MOB-1");
+    EXPECT_EQ(server().requests()[0].header("mime-version"), "1.0");
+    EXPECT_TRUE(server().requests()[0].body.contains("Content-Type:image/jpeg\r\n\r\n\xFF\xD8\xFFjpeg\r\n"));
+    EXPECT_TRUE(replies.named(QCloudDidReceiveImageUploadProgressNotification).empty());
+
+    // A result file is downloaded whole or not at all.
+    server().setReply("GET", "/api/image/R-1", 200, tiffBytes);
+    const QString target = QString::fromStdString(qv::testing::makeTempDir("result")) + "/result.tiff";
+    QVariantMap error;
+    getImageForImageProc("R-1", target, "MOB-1", 1, "jwt", &error);
+    EXPECT_TRUE(error.isEmpty());
+    QFile result(target);
+    ASSERT_TRUE(result.open(QIODevice::ReadOnly));
+    EXPECT_EQ(result.readAll(), tiffBytes);
+    result.close();
+    EXPECT_EQ(server().requests("/api/image/R-1").back().target, "/api/image/R-1?image_type=0");
+    QFile::remove(target);
+    server().addFault("/api/image/R-1", qv::cloudsim::Fault::of(qv::cloudsim::Fault::Gone));
+    getImageForImageProcWithID(1, "R-1", target, "MOB-1", 1, "jwt", &error, 0);
+    EXPECT_EQ(error.value(cloud_error_code).toULongLong(), 0x10404u);
+    EXPECT_FALSE(QFile::exists(target)) << "no half file";
+    EXPECT_EQ(QDir(QFileInfo(target).path()).entryList(QDir::Files | QDir::Hidden).size(), 0);
+    error = {{"kept", 1}};
+    getImageForImageProc("R-1", "", "MOB-1", 1, "jwt", &error);
+    getImageForImageProc("R-1", target, "", 1, "jwt", &error);
+    EXPECT_EQ(error, (QVariantMap{{"kept", 1}}));
+
+    // The synchronous forms.
+    server().setReply("POST", "/api/imageprocessing", 200, R"({"document_id":"D7"})");
+    EXPECT_EQ(postImageProcessingSynchronized(QVariantMap{{"ocr", 1}}, "MOB-1", 1, "jwt"),
+              (QVariantMap{{"document_id", "D7"}, {cloud_error_code, 0}}));
+    server().addFault("/api/imageprocessing", qv::cloudsim::Fault::of(qv::cloudsim::Fault::NotJson));
+    EXPECT_EQ(postImageProcessingSynchronized(QVariantMap{{"ocr", 1}}, "MOB-1", 1, "jwt"), std::nullopt);
+    server().setReply("POST", "/api/imageprocessing", 200, "{}");
+    EXPECT_EQ(putImageProcessingSynchronized("D7", 3, "MOB-1", 1, "jwt"),
+              (QVariantMap{{cloud_error_code, 0}}));
+    server().addFault("/api/imageprocessing/D7", qv::cloudsim::Fault::answer(500));
+    const QVariantMap failed = putImageProcessingSynchronized("D7", 3, "MOB-1", 1, "jwt");
+    EXPECT_EQ(failed.value(cloud_error_code).toULongLong(), 0x10500u);
+    EXPECT_TRUE(failed.contains(cloud_error_message));
+    Replies::settle();
+    EXPECT_EQ(replies.answers(), 1u) << "the synchronous forms post nothing";
+
+    server().clearRequests();
+    EXPECT_EQ(putImageProcessingSynchronized("D7", 3, "", 1, "jwt"), (QVariantMap{{cloud_error_code, 1}}));
+    EXPECT_EQ(postImageProcessingSynchronized(std::nullopt, "MOB-1", 1, "jwt"),
+              (QVariantMap{{cloud_error_code, 1}}));
+    checkRefusals({
+        {".tif",
+         [&] { return postImageForImageProc("D1", 1, 0, writeFile("p.tif", "x"), 0, 0, "MOB-1", 1, ""); }, 1},
+        {"face 2", [&] { return postImageForImageProc("D1", 1, 2, jpeg, 0, 0, "MOB-1", 1, ""); }, 1},
+        {"page without mobile identifier",
+         [&] { return postImageForImageProc("D1", 1, 0, jpeg, 0, 0, "", 1, ""); }, 1},
+        {"page without document", [&] { return postImageForImageProc("", 1, 0, jpeg, 0, 0, "MOB-1", 1, ""); },
+         1},
+        {"images without document", [] { return getListofImages("", "MOB-1", 1, ""); }, 1},
+        {"open without settings", [] { return postImageProcessing(std::nullopt, "MOB-1", 1, ""); }, 1},
+        {"close without mobile identifier", [] { return putImageProcessing("D1", 1, "", 1, ""); }, 1},
+        {"close of a path", [] { return putImageProcessing("a/b", 1, "MOB-1", 1, ""); }, 1},
+        {"metadata without image", [] { return getMetaInfoForImageProc("", "MOB-1", 1, ""); }, 1},
+    });
+}
 
 TEST_F(Resources, ImageProcessingSettingsMetadataAndBatches) {
     checkRows({

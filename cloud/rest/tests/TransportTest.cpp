@@ -239,3 +239,63 @@ TEST_F(Transport, SynchronousDownloadLeavesNoHalfFile) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Transport, SynchronousCallsReadTheirAnswerAsJson) {
+    struct Case {
+        const char* what;
+        Fault fault;
+        bool allowScalar;
+        uint64_t code;
+        std::optional<QVariant> json;
+    };
+    const Case cases[] = {
+        {"object", Fault::answer(200, R"({"a":1})"), false, 0, QVariant(QVariantMap{{"a", 1}})},
+        {"list", Fault::answer(200, "[1]"), false, 0, QVariant(QVariantList{1})},
+        {"text refused", Fault::answer(200, "\"x\""), false, 0, std::nullopt},
+        {"text taken", Fault::answer(200, "\"x\""), true, 0, QVariant("x")},
+        {"not JSON", Fault::of(Fault::NotJson), true, 0, std::nullopt},
+        {"server error", Fault::answer(503, R"({"error":"busy"})"), false, 0x10503, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        server().addFault("/api/v5/status", c.fault);
+        auto request = std::make_shared<qc::QCBaseJson>();
+        request->_strURL = base() + "api/v5/status";
+        request->isURLInitialized = true;
+        const qc::QCSyncAnswer answer = request->connectToQcloudSynchorizeForJson(c.allowScalar);
+        EXPECT_EQ(answer.errorCode(), c.code);
+        EXPECT_EQ(answer.error.isEmpty(), c.code == 0);
+        ASSERT_EQ(answer.json.has_value(), c.json.has_value());
+        if (c.json) {
+            EXPECT_EQ(answer.json->toString(), c.json->toString());
+            EXPECT_EQ(answer.json->toMap(), c.json->toMap());
+            EXPECT_EQ(answer.json->toList().size(), c.json->toList().size());
+        }
+        if (c.code != 0) {
+            EXPECT_EQ(answer.body, R"({"error":"busy"})") << "the server's error body is kept";
+        }
+    }
+    Replies::settle();
+}
+
+// A refresh whose answer is not JSON ends the request it was made for: its code is the one that
+// started the refresh, its message the JSON error's.
+TEST_F(Transport, ARefreshAnswerThatIsNotJsonEndsTheRequestItWasMadeFor) {
+    server().expireAccessTokens();
+    server().addFault("/api/oauth2/token", Fault::of(Fault::NotJson));
+    Replies replies;
+    ASSERT_EQ(getAccountWithID(7, 1), 0u);
+    ASSERT_TRUE(replies.waitForAnswers(1));
+    Replies::settle();
+    const auto errors = replies.named(QCloudDidReceiveErrorNotification);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(code(errors[0]), uint64_t(QCErrorExpiredAccessToken));
+    EXPECT_EQ(errors[0].userInfo.value(cloud_error_message).toString(), "json error");
+    EXPECT_EQ(errors[0].userInfo.value(QC_RestFunc_Type).toInt(), QCRestFuncType_GetAccount);
+    EXPECT_EQ(errors[0].userInfo.value(QC_Serial_ID).toInt(), 7);
+    EXPECT_TRUE(replies.named(QCloudDidRefreshTokenAutomaticNotification).empty());
+}
+
+} // namespace

@@ -11,6 +11,7 @@
 #include <sqlite3.h>
 
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QUrlQuery>
 #include <QVariantMap>
 
@@ -388,8 +389,69 @@ struct CloudServer::Impl {
         Statement q(db, "SELECT status, body FROM replies WHERE method = ? AND path = ?");
         q.text(1, r.method).text(2, r.path);
         if (q.step()) return {int(q.colInt(0)), q.colBlob(1), {}, false};
+        if (std::optional<Answer> kept = profiles(r)) return *kept;
         if (r.path == "/api/v9/account") return json(200, {{"use_quvindracloud", true}});
         return {200, "{}", {}, false};
+    }
+
+    // The profiles the service keeps: the scanners' profile records (kind "record") and the local
+    // profiles in the service's form (kind "local"), by profile id in the order they were first
+    // stored. Called with the database locked; none for any other request.
+    std::optional<Answer> profiles(const RecordedRequest& r) {
+        struct Resource {
+            const char* kind;
+            const char* one;  // POST (and, for local profiles, PUT) stores, DELETE one/<id> removes
+            const char* list; // the list, and its method and key
+            const char* listMethod;
+            const char* listKey;
+        };
+        static const Resource kResources[] = {
+            {"record", "/api/v5/profile", "/api/v5/profiles", "POST", "profiles"},
+            {"local", "/api/v12/localprofile", "/api/v12/localprofiles", "GET", "LocalProfiles"},
+        };
+        for (const Resource& res : kResources) {
+            const std::string one = res.one, prefix = one + "/";
+            if (r.path == res.list && r.method == res.listMethod) {
+                QVariantList list;
+                Statement q(db, "SELECT body FROM profiles WHERE kind = ? ORDER BY position");
+                q.text(1, res.kind);
+                while (q.step())
+                    list << QJsonDocument::fromJson(q.colBlob(0)).toVariant();
+                return json(200, {{QString::fromLatin1(res.listKey), list}});
+            }
+            if (r.path == one &&
+                (r.method == "POST" || (r.method == "PUT" && res.kind == std::string("local")))) {
+                const QJsonDocument doc = QJsonDocument::fromJson(r.body);
+                const QString id = doc.object().value(QStringLiteral("prof_id")).toString();
+                if (!doc.isObject() || id.isEmpty()) return json(400, {{"error", "invalid_request"}});
+                Statement known(db, "SELECT 1 FROM profiles WHERE kind = ? AND id = ?");
+                known.text(1, res.kind).text(2, id.toStdString());
+                const bool exists = known.step();
+                if (r.method == "PUT" && !exists) return json(404, {{"error", "not_found"}});
+                if (exists)
+                    Statement(db, "UPDATE profiles SET body = ? WHERE kind = ? AND id = ?")
+                        .blob(1, r.body)
+                        .text(2, res.kind)
+                        .text(3, id.toStdString())
+                        .step();
+                else
+                    Statement(db, "INSERT INTO profiles(kind, id, body) VALUES(?,?,?)")
+                        .text(1, res.kind)
+                        .text(2, id.toStdString())
+                        .blob(3, r.body)
+                        .step();
+                return json(200, {{"prof_id", id}});
+            }
+            if (r.method == "DELETE" && r.path.rfind(prefix, 0) == 0) {
+                Statement(db, "DELETE FROM profiles WHERE kind = ? AND id = ?")
+                    .text(1, res.kind)
+                    .text(2, r.path.substr(prefix.size()))
+                    .step();
+                if (sqlite3_changes(db) == 0) return json(404, {{"error", "not_found"}});
+                return json(200, {});
+            }
+        }
+        return std::nullopt;
     }
 
     // One request per connection.
@@ -511,7 +573,10 @@ bool CloudServer::start(std::string* error) {
             "CREATE TABLE IF NOT EXISTS replies(method TEXT, path TEXT, status INTEGER, body BLOB,"
             " PRIMARY KEY(method, path));"
             "CREATE TABLE IF NOT EXISTS users(name TEXT PRIMARY KEY, password TEXT);"
-            "CREATE TABLE IF NOT EXISTS tokens(access TEXT PRIMARY KEY, refresh TEXT, expired INTEGER);"))
+            "CREATE TABLE IF NOT EXISTS tokens(access TEXT PRIMARY KEY, refresh TEXT, expired INTEGER);"
+            "CREATE TABLE IF NOT EXISTS profiles(position INTEGER PRIMARY KEY AUTOINCREMENT, kind TEXT, id "
+            "TEXT,"
+            " body BLOB, UNIQUE(kind, id));"))
         return fail("the database could not be opened");
     if (::pipe2(d->wake, O_CLOEXEC) != 0) return fail("no wake pipe");
     for (auto [name, ctx] : {std::pair<const char*, SSL_CTX*>{"main", d->mainCtx},
@@ -647,6 +712,19 @@ std::vector<RecordedRequest> CloudServer::requests(const std::string& path) cons
         if (path.empty() || r.path == path) out.push_back(std::move(r));
     }
     return out;
+}
+
+void CloudServer::clearReply(const std::string& method, const std::string& path) {
+    std::lock_guard lock(d->dbLock);
+    Impl::Statement(d->db, "DELETE FROM replies WHERE method = ? AND path = ?")
+        .text(1, method)
+        .text(2, path)
+        .step();
+}
+
+void CloudServer::clearProfiles() {
+    std::lock_guard lock(d->dbLock);
+    d->exec("DELETE FROM profiles");
 }
 
 void CloudServer::clearRequests() {

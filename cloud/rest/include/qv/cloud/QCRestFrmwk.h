@@ -12,6 +12,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QVariantList>
 #include <QVariantMap>
 
 #include <cstdint>
@@ -219,6 +220,42 @@ QC_EXPORT unsigned getNonce(bool fromQuickMenu);
 // { scanner_setting: local form }; none for none.
 QC_EXPORT std::optional<QVariantMap> convertScanSetting(const std::optional<QVariantMap>& settings);
 
+// ---- profiles: the scanners' profile records (a required dictionary or string that is absent
+// gives 1), the cloud profiles, the local profiles in the service's form, the profiles changed since a
+// date and the display order. The local-profile and sync-profile lists keep `extAppList` for the
+// conversion of their answers, even when they are refused.
+QC_EXPORT unsigned getProfilesWithID(int64_t queueID, const std::optional<QVariantMap>& params,
+                                     int64_t postType);
+QC_EXPORT unsigned getProfiles(const std::optional<QVariantMap>& params);
+QC_EXPORT unsigned postProfilesWithID(int64_t queueID, int64_t version, const QString& profID,
+                                      const QString& profName, const QString& profDesc, int64_t iconID,
+                                      int64_t classificationType, int64_t profType, int64_t profRevision,
+                                      const QString& serialNo, int64_t postType);
+QC_EXPORT unsigned postProfiles(int64_t version, const QString& profID, const QString& profName,
+                                const QString& profDesc, int64_t iconID, int64_t classificationType,
+                                int64_t profType, int64_t profRevision, const QString& serialNo);
+QC_EXPORT unsigned deleteProfilesWithID(int64_t queueID, const QString& profID, int64_t postType);
+QC_EXPORT unsigned deleteProfiles(const QString& profID);
+QC_EXPORT unsigned getCloudProfilesWithID(int64_t queueID, const QString& serialNo, int64_t postType);
+QC_EXPORT unsigned getCloudProfiles(const QString& serialNo);
+QC_EXPORT unsigned getCloudProfilesWithScannerType(int64_t queueID, int64_t scannerType, int64_t postType);
+QC_EXPORT unsigned postCloudProfilesWithID(int64_t queueID, const std::optional<QVariantList>& profiles,
+                                           const QString& serialNo, int64_t postType);
+QC_EXPORT unsigned postCloudProfilesWithIDForResident(int64_t queueID,
+                                                      const std::optional<QVariantList>& profiles,
+                                                      const QString& serialNo, int64_t postType);
+QC_EXPORT unsigned postCloudProfiles(const std::optional<QVariantList>& profiles, const QString& serialNo);
+QC_EXPORT unsigned DELETELocalProfile(const QString& profID, int64_t queueID, int64_t postType);
+QC_EXPORT unsigned GETLocalProfiles(const QVariantMap& extAppList, int64_t queueID, int64_t postType);
+QC_EXPORT unsigned GETProfilesDisplayOrder(int64_t queueID, int64_t postType);
+QC_EXPORT unsigned GETSyncProfiles(const QString& lastSyncDate, const QVariantMap& extAppList,
+                                   int64_t queueID, int64_t postType);
+QC_EXPORT unsigned POSTLocalProfile(const QVariantMap& baseParams, const std::optional<QVariantMap>& params,
+                                    int64_t queueID, int64_t postType);
+QC_EXPORT unsigned POSTProfilesDisplayOrder(const QVariantList& order, int64_t queueID, int64_t postType);
+QC_EXPORT unsigned PUTLocalProfile(const QVariantMap& baseParams, const std::optional<QVariantMap>& params,
+                                   int64_t queueID, int64_t postType);
+
 // ---- devices, scan settings, scan configuration, camera settings
 QC_EXPORT unsigned getDeviceListWithID(int64_t queueID, int64_t postType);
 QC_EXPORT unsigned getDeviceList();
@@ -249,6 +286,46 @@ QC_EXPORT unsigned getCameraSettingsWithID(int64_t queueID, int64_t postType);
 QC_EXPORT unsigned getCameraSettings();
 QC_EXPORT unsigned updateCameraSettings(const std::optional<QVariantMap>& settings);
 
+// ---- mobile devices that receive the account's notifications. The registrations' flags go out as
+// "true" or "false"; OS type 0 to 9, certificate kind 0 to 5, call timing 0 or 1; an empty
+// notification token or mobile name is left out.
+QC_EXPORT unsigned getMobileDeviceWithID(int64_t queueID, int64_t postType);
+QC_EXPORT unsigned getMobileDevice();
+QC_EXPORT unsigned postMobileDeviceWithID(int64_t queueID, bool notification,
+                                          const QString& notificationToken, bool levelSuccess,
+                                          bool levelError, bool levelInformation, bool levelAccept,
+                                          bool levelHold, int64_t osType, int64_t certificate,
+                                          const QString& osVersion, const QString& applicationVersion,
+                                          int64_t callTiming, const QString& mobileName, int64_t postType);
+QC_EXPORT unsigned postMobileDevice(bool notification, const QString& notificationToken, bool levelSuccess,
+                                    bool levelError, bool levelInformation, bool levelAccept, bool levelHold,
+                                    int64_t osType, int64_t certificate, const QString& osVersion,
+                                    const QString& applicationVersion, int64_t callTiming,
+                                    const QString& mobileName);
+// An absent UUID gives 1; an empty one removes without a query.
+QC_EXPORT unsigned deleteMobileDeviceWithID(int64_t queueID, const QString& uuid, int64_t postType);
+QC_EXPORT unsigned deleteMobileDevice(const QString& uuid);
+QC_EXPORT unsigned deleteMobileDevicesWithID(int64_t queueID, int64_t postType);
+QC_EXPORT unsigned deleteMobileDevices();
+QC_EXPORT unsigned getMobileDevicesWithID(int64_t queueID, int64_t postType);
+QC_EXPORT unsigned getMobileDevices();
+QC_EXPORT unsigned NewGetMobileDevicesWithID(int64_t queueID, int64_t postType, int64_t mode);
+QC_EXPORT unsigned NewGetMobileDevices(int64_t mode);
+// An absent mobile-device name is left out of the body.
+QC_EXPORT unsigned NewPostMobileDeviceWithID(int64_t queueID, bool notification,
+                                             const QString& notificationToken, bool levelSuccess,
+                                             bool levelError, bool levelInformation, bool levelAccept,
+                                             bool levelHold, int64_t osType, int64_t certificate,
+                                             const QString& osVersion, const QString& applicationVersion,
+                                             int64_t callTiming, const QString& mobileName, bool syncOption,
+                                             const QString& mobileDeviceName, int64_t postType);
+QC_EXPORT unsigned NewPostMobileDevice(bool notification, const QString& notificationToken, bool levelSuccess,
+                                       bool levelError, bool levelInformation, bool levelAccept,
+                                       bool levelHold, int64_t osType, int64_t certificate,
+                                       const QString& osVersion, const QString& applicationVersion,
+                                       int64_t callTiming, const QString& mobileName, bool syncOption,
+                                       const QString& mobileDeviceName);
+
 // ---- version check and document addresses
 QC_EXPORT unsigned getVersionCheckWithID(int64_t queueID, const QString& version, int64_t postType);
 QC_EXPORT unsigned getVersionCheck(const QString& version);
@@ -278,6 +355,30 @@ QC_EXPORT unsigned postCloudImageWithID(int64_t queueID, const QString& folderID
                                         const QString& externalService, const QString& imagePath,
                                         int64_t postType);
 
+// ---- the images of the cloud image-processing service (its own base, its authorisation mode: 1 the
+// client credentials, any other the caller's token)
+QC_EXPORT unsigned getListofImagesWithID(int64_t queueID, const QString& documentID, const QString& mobileID,
+                                         int64_t mode, const QString& token, int64_t postType);
+QC_EXPORT unsigned getListofImages(const QString& documentID, const QString& mobileID, int64_t mode,
+                                   const QString& token);
+// Downloads a result file to `savePath` in the calling thread (a temporary name beside it, renamed when
+// whole); failures only in `error`. Nothing is sent, and `error` is left as it is, without an image id,
+// a save path or a mobile identifier.
+QC_EXPORT void getImageForImageProcWithID(int64_t queueID, const QString& imageID, const QString& savePath,
+                                          const QString& mobileID, int64_t mode, const QString& token,
+                                          QVariantMap* error, int64_t postType);
+QC_EXPORT void getImageForImageProc(const QString& imageID, const QString& savePath, const QString& mobileID,
+                                    int64_t mode, const QString& token, QVariantMap* error);
+// A page (.jpeg or .tiff) for a processing document.
+QC_EXPORT unsigned postImageForImageProcWithID(int64_t queueID, const QString& documentID,
+                                               uint64_t requestOrder, uint64_t face, const QString& imagePath,
+                                               uint64_t rotation, uint64_t resolution,
+                                               const QString& mobileID, int64_t mode, const QString& token,
+                                               int64_t postType);
+QC_EXPORT unsigned postImageForImageProc(const QString& documentID, uint64_t requestOrder, uint64_t face,
+                                         const QString& imagePath, uint64_t rotation, uint64_t resolution,
+                                         const QString& mobileID, int64_t mode, const QString& token);
+
 // ---- outside services and the expense service
 QC_EXPORT unsigned HandleExternalServiceFunc(QCHttpMethodType method, QCRestFuncType type,
                                              const QVariantMap& params);
@@ -292,6 +393,11 @@ QC_EXPORT unsigned getZerevErerServicesListWithID(int64_t queueID, int64_t docum
                                                   const QString& countryCode);
 QC_EXPORT unsigned deleteSignedInExternalServiceCredentialsWithID(int64_t queueID, bool fromQuickMenu,
                                                                   int64_t postType);
+// Opens an outside service's authorisation page (a web address) in the user's default web browser;
+// nothing is sent to the cloud. 2 signed out, 1 for an empty address or when the browser was asked to
+// open it, 0 when it was not (no browser, not a web address).
+QC_EXPORT unsigned getExternalServiceTokenWithID(int64_t queueID, const QString& address);
+QC_EXPORT unsigned getExternalServiceToken(const QString& address);
 QC_EXPORT unsigned HandleConcurFunc(QCHttpMethodType method, QCRestFuncType type, const QVariantMap& params);
 QC_EXPORT unsigned getConcurSettingsWithID(int64_t queueID, int64_t postType);
 QC_EXPORT unsigned putConcurSettingsWithID(int64_t queueID, bool mode, int64_t postType);
@@ -341,6 +447,30 @@ QC_EXPORT unsigned updateImageProcessingSettingWithID(int64_t queueID,
 QC_EXPORT unsigned getZerevErerProcessingSettingWithID(int64_t queueID, bool fromQuickMenu, int64_t postType);
 QC_EXPORT unsigned getZerevErerProcessingSettingBasicAuthReplyWithID(int64_t queueID, int64_t postType,
                                                                      const QString& countryCode);
+// Opening and closing a processing document of the image-processing service; the synchronous forms
+// answer { cloud_error_code (0 on success), cloud_error_message } in the calling thread, the opening
+// one with the service's answer added (none when that answer is not a JSON object).
+QC_EXPORT unsigned postImageProcessingWithID(int64_t queueID, const std::optional<QVariantMap>& settings,
+                                             const QString& mobileID, int64_t mode, const QString& token,
+                                             int64_t postType);
+QC_EXPORT unsigned postImageProcessing(const std::optional<QVariantMap>& settings, const QString& mobileID,
+                                       int64_t mode, const QString& token);
+QC_EXPORT unsigned putImageProcessingWithID(int64_t queueID, const QString& documentID, uint64_t pages,
+                                            const QString& mobileID, int64_t mode, const QString& token,
+                                            int64_t postType);
+QC_EXPORT unsigned putImageProcessing(const QString& documentID, uint64_t pages, const QString& mobileID,
+                                      int64_t mode, const QString& token);
+QC_EXPORT QVariantMap putImageProcessingSynchronized(const QString& documentID, uint64_t pages,
+                                                     const QString& mobileID, int64_t mode,
+                                                     const QString& token);
+QC_EXPORT std::optional<QVariantMap>
+postImageProcessingSynchronized(const std::optional<QVariantMap>& settings, const QString& mobileID,
+                                int64_t mode, const QString& token);
+QC_EXPORT unsigned getMetaInfoForImageProcWithID(int64_t queueID, const QString& imageID,
+                                                 const QString& mobileID, int64_t mode, const QString& token,
+                                                 int64_t postType);
+QC_EXPORT unsigned getMetaInfoForImageProc(const QString& imageID, const QString& mobileID, int64_t mode,
+                                           const QString& token);
 QC_EXPORT unsigned getMetaInfoWithID(int64_t queueID, const QString& imageID, int64_t postType);
 QC_EXPORT unsigned putMetaInfoWithID(int64_t queueID, const QString& imageID,
                                      const std::optional<QVariantMap>& metaInfo, int64_t postType);
@@ -390,7 +520,57 @@ QC_EXPORT unsigned getStorageAuthWithID(int64_t queueID, const QString& serviceN
 QC_EXPORT unsigned putStorageAuthWithID(int64_t queueID, const QString& serviceName, int64_t postType);
 QC_EXPORT unsigned deleteStorageAuthWithID(int64_t queueID, const QString& serviceName,
                                            const QString& confirm, int64_t postType);
+QC_EXPORT unsigned getSyncMetaInfo(const QString& syncDataID);
+QC_EXPORT unsigned deleteSyncData(const QString& syncDataID);
+QC_EXPORT unsigned deleteSyncThumbnail(const QString& syncDataID);
+QC_EXPORT unsigned getStorageServices();
+QC_EXPORT unsigned getStorageAuth(const QString& serviceName);
+QC_EXPORT unsigned putStorageAuth(const QString& serviceName);
+QC_EXPORT unsigned deleteStorageAuth(const QString& serviceName, const QString& confirm);
+// Texts that are absent are left out; an empty text is sent.
+QC_EXPORT unsigned putSyncMetaInfoWithID(int64_t queueID, const QString& syncDataID, const QString& title,
+                                         const QString& scanDate, const QString& documentDate,
+                                         const QString& contentID, const QString& contentName,
+                                         const QString& thumbnailID, int64_t classificationType,
+                                         const QVariantList& fileIDList, const QString& summary,
+                                         const QVariantList& metaInfoList, int64_t postType);
+QC_EXPORT unsigned putSyncMetaInfo(const QString& syncDataID, const QString& title, const QString& scanDate,
+                                   const QString& documentDate, const QString& contentID,
+                                   const QString& contentName, const QString& thumbnailID,
+                                   int64_t classificationType, const QVariantList& fileIDList,
+                                   const QString& summary, const QVariantList& metaInfoList);
+// A multipart body: the data as JSON, then the thumbnail when an image path is given.
+QC_EXPORT unsigned postSyncDataWithID(int64_t queueID, const QString& mobileUUID, const QString& contentID,
+                                      const QString& contentName, const QString& title,
+                                      const QString& scanDate, const QString& documentDate,
+                                      const QVariantList& fileIDList, const QString& thumbnailID,
+                                      int64_t classificationType, const QString& summary,
+                                      const QVariantList& metaInfoList, const QString& imagePath,
+                                      int64_t postType);
+QC_EXPORT unsigned postSyncData(const QString& mobileUUID, const QString& contentID,
+                                const QString& contentName, const QString& title, const QString& scanDate,
+                                const QString& documentDate, const QVariantList& fileIDList,
+                                const QString& thumbnailID, int64_t classificationType,
+                                const QString& summary, const QVariantList& metaInfoList,
+                                const QString& imagePath);
+QC_EXPORT unsigned putSyncThumbnailWithID(int64_t queueID, const QString& syncDataID,
+                                          const QString& imagePath, int64_t postType);
+QC_EXPORT unsigned putSyncThumbnail(const QString& syncDataID, const QString& imagePath);
+// Read in the calling thread: the thumbnail's bytes; failures only in `error` (nothing is posted).
+QC_EXPORT QByteArray getSyncThumbnailWithID(int64_t queueID, const QString& syncDataID, QVariantMap* error,
+                                            int64_t postType);
+QC_EXPORT QByteArray getSyncThumbnail(const QString& syncDataID, QVariantMap* error);
 #endif
+
+// ---- folders of outside services (both builds)
+QC_EXPORT unsigned getFolderInfoWithID(int64_t queueID, const QString& folderID, const QString& folderPath,
+                                       const QString& serviceName, int64_t forBusiness, bool fromQuickMenu,
+                                       int64_t postType);
+QC_EXPORT unsigned getFolderInfo(const QString& folderID, const QString& folderPath,
+                                 const QString& serviceName, int64_t forBusiness, bool fromQuickMenu);
+QC_EXPORT unsigned postDefaultFolderWithID(int64_t queueID, const QString& serviceName, bool fromQuickMenu,
+                                           int64_t postType);
+QC_EXPORT unsigned postDefaultFolder(const QString& serviceName, bool fromQuickMenu);
 
 // ---- status
 QC_EXPORT unsigned getStatusWithID(int64_t queueID, int64_t postType);

@@ -11,7 +11,10 @@
 // canned reply (setReply) or "{}", after the authorisation it carries has been checked (Bearer: a
 // live access token on the versioned paths, any token on the image-processing paths without a
 // version; Basic: the client credentials). A fault scripted for a path is taken, in order,
-// before the normal answer.
+// before the normal answer. Without a canned reply it keeps the scanners' profile records
+// ("api/v5/profile", listed by a POST to "api/v5/profiles") and the local profiles
+// ("api/v12/localprofile", listed under "LocalProfiles" by "api/v12/localprofiles"): stored by their
+// "prof_id", replaced (PUT of an unknown one: 404), removed by ".../<prof_id>" (unknown: 404).
 
 #include <QByteArray>
 #include <QString>
@@ -101,6 +104,10 @@ public:
     void addFault(const std::string& path, const Fault& fault);
     void clearFaults();
     void setReply(const std::string& method, const std::string& path, int status, const QByteArray& body);
+    // The normal answer again in place of a canned reply.
+    void clearReply(const std::string& method, const std::string& path);
+    // Forgets every profile kept.
+    void clearProfiles();
 
     // Waits until no connection is being served (a slow answer still going out, say).
     bool waitUntilIdle(int ms) const;
