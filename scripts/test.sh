@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test; then builds the tests labelled
-# `sanitize` (and what they link) with AddressSanitizer in a second tree and runs them there, and last
-# the program tests labelled `tsan` (and the programs they start) with ThreadSanitizer in a third
-# (QV_TSAN_PHASE=0 leaves that tree out of a run on the developer's machine).
+# Installs what is missing, builds everything and runs every test. Beside those tests it builds the
+# program tests labelled `tsan` (and the programs they start) with ThreadSanitizer in a second tree,
+# and the tests labelled `sanitize` (and what they link) with AddressSanitizer in a third, and runs
+# them there in that order (QV_TSAN_PHASE=0 leaves the tsan tree out of a run on the developer's
+# machine).
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${QV_BUILD_DIR:-$here/build}"
@@ -30,19 +31,30 @@ phase() {
   return "$rc"
 }
 print_phase_times() {
-  local i total=0
+  local i
   echo "== wall time of each phase:"
   for i in "${!phase_names[@]}"; do
-    printf '   %-17s %3d:%02d\n' "${phase_names[$i]}" "$((phase_seconds[i] / 60))" "$((phase_seconds[i] % 60))"
-    total=$((total + phase_seconds[i]))
+    printf '   %-34s %3d:%02d\n' "${phase_names[$i]}" "$((phase_seconds[i] / 60))" "$((phase_seconds[i] % 60))"
   done
-  printf '   %-17s %3d:%02d\n' "all" "$((total / 60))" "$((total % 60))"
+  # The checked trees build beside other phases: the run's own wall time, not a sum.
+  printf '   %-34s %3d:%02d\n' "all" "$((SECONDS / 60))" "$((SECONDS % 60))"
   for i in "${!slowest_phases[@]}"; do
     echo "== the three slowest tests of the ${slowest_phases[$i]}:"
     printf '%s\n' "${slowest_lines[$i]}"
   done
 }
-trap print_phase_times EXIT
+# A run that stops early (a failed build, an interrupt) also ends the checked trees' builds that run
+# beside it (see start_checked_builds).
+checked_builds_pid=""
+end_run() {
+  if [[ -n $checked_builds_pid ]] && kill -0 "$checked_builds_pid" 2>/dev/null; then
+    kill -TERM -- "-$checked_builds_pid" 2>/dev/null || true
+  fi
+  print_phase_times
+}
+trap end_run EXIT
+trap "exit 130" INT
+trap "exit 143" TERM
 
 # The three slowest tests of the run that ctest has just made in a tree, printed at the end beside
 # the phase times. Its LastTest.log holds that run alone, test by test (a "N/M Test: <name>" line, the
@@ -111,22 +123,72 @@ for tree in "$build" "$asan" "$tsan"; do rm -f "$tree"/Testing/Temporary/{LastTe
 free_disk() { echo "== free disk before the $1: $(df -h --output=avail "$here" | tail -1 | tr -d ' ')"; }
 free_disk build
 phase build "$here/scripts/build.sh"
+
+# The checked trees build beside the plain tests, at a lower priority: those tests wait much of their
+# time for the programs they start, and the build takes the processors they leave. The tsan tree comes
+# first, as its tests take longest; the sanitizer tree then builds beside them. Each build writes its
+# own log, printed when the run waits for it.
+checked_logs="$build/checked-builds"
+rm -rf "$checked_logs" && mkdir -p "$checked_logs"
+checked_build() {
+  local name="$1" start="$SECONDS" rc=0 file="$checked_logs/${1// /-}"
+  shift
+  free_disk "$name" >"$file.log"
+  "$@" >>"$file.log" 2>&1 || rc=$?
+  echo "$rc $((SECONDS - start))" >"$file.done"
+}
+start_checked_builds() {
+  # Its own process group, so that end_run ends the whole build, compilers included.
+  set -m
+  (
+    renice -n 10 -p "$BASHPID" >/dev/null || true
+    if [[ "${QV_TSAN_PHASE:-1}" != 0 ]]; then checked_build "tsan build" build_tsan_tree; fi
+    checked_build "sanitizer build" build_sanitizer_tree
+  ) &
+  checked_builds_pid=$!
+  set +m
+}
+# Waits for one checked tree's build, prints its log (all of it when it failed) and records the
+# build's own time and the wait, the time the run spent on it alone.
+wait_checked_build() {
+  local name="$1" start="$SECONDS" rc seconds file="$checked_logs/${1// /-}"
+  while [[ ! -f "$file.done" ]]; do
+    if ! kill -0 "$checked_builds_pid" 2>/dev/null && [[ ! -f "$file.done" ]]; then
+      echo "== the $name ended without a result; its log:"
+      cat "$file.log"
+      return 1
+    fi
+    sleep 2
+  done
+  read -r rc seconds <"$file.done"
+  phase_names+=("$name (beside the tests)")
+  phase_seconds+=("$seconds")
+  phase_names+=("waiting for the $name")
+  phase_seconds+=("$((SECONDS - start))")
+  if [[ $rc -ne 0 ]]; then
+    echo "== the $name failed; its log:"
+    cat "$file.log"
+    return "$rc"
+  fi
+  echo "== the $name (log: $file.log), its last lines:"
+  tail -n 3 "$file.log"
+}
+start_checked_builds
+
 status=0
 phase tests run_tests || status=1
 note_slowest_tests "$build" tests
-free_disk "sanitizer build"
-phase "sanitizer build" build_sanitizer_tree
-phase "sanitizer tests" run_sanitizer_tests || status=1
-note_slowest_tests "$asan" "sanitizer tests"
-trees=("$build" "$asan")
+trees=("$build")
 if [[ "${QV_TSAN_PHASE:-1}" != 0 ]]; then
   trees+=("$tsan")
-  free_disk "tsan build"
-  phase "tsan build" build_tsan_tree
+  wait_checked_build "tsan build"
   phase "tsan tests" run_tsan_tests || status=1
   note_slowest_tests "$tsan" "tsan tests"
 fi
-
+wait_checked_build "sanitizer build"
+trees+=("$asan")
+phase "sanitizer tests" run_sanitizer_tests || status=1
+note_slowest_tests "$asan" "sanitizer tests"
 # The end of one test's output in the first run, as ctest logged it (the log holds the whole run's
 # output, test by test, between a "N/M Test: <name>" line and "<end of output>").
 first_run_output() {
