@@ -97,6 +97,10 @@ bool TouchPanelSim::sendDiagnostic(const std::vector<uint8_t>& p, uint32_t annou
     } else if (k == "CONF DATA READ  ") {
         m_confOffset = be(p, 16, 2);
         m_confSize = be(p, 18, 2);
+    } else if (k == "SETUP NET START ") {
+        ++m_setupStarts;
+    } else if (k == "SETUP NET END   ") {
+        ++m_setupEnds;
     } else if (k == "SETUP NET CMD   " || k == "SETUP NET CMD2  ") {
         m_setupRequests.push_back(p);
     } else if (k == "REG HOSTID DATA ") {
@@ -182,6 +186,15 @@ std::vector<uint8_t> TouchPanelSim::setupReply(uint32_t allocation) {
     if (allocation < 20) return r;
     const std::vector<uint8_t>& req = m_setupRequests.back();
     const uint32_t op = le32(req, 20);
+    auto script = m_setupStatuses.find(op);
+    if (script != m_setupStatuses.end() && !script->second.empty()) {
+        const uint8_t status = script->second.front();
+        script->second.erase(script->second.begin());
+        if (status != 0) {
+            r[0] = status;
+            return r;
+        }
+    }
     if (takeBusy()) {
         r[0] = 1;
         return r;

@@ -38,6 +38,14 @@ public:
     void setSetupReply(uint32_t operation, uint32_t result, std::vector<uint8_t> data = {});
     // Every setting record received, in order (the whole data-out block).
     const std::vector<std::vector<uint8_t>>& setupRequests() const { return m_setupRequests; }
+    // The status bytes of the next replies to an operation code, one per reply, before its regular
+    // reply: 1 busy (asked again without a new request), 0x83 setup mode left, any other code.
+    void scriptSetupStatuses(uint32_t operation, std::vector<uint8_t> statuses) {
+        m_setupStatuses[operation] = std::move(statuses);
+    }
+    // "SETUP NET START " and "SETUP NET END   " received.
+    int setupStarts() const { return m_setupStarts; }
+    int setupEnds() const { return m_setupEnds; }
 
     // --- host id
     void setHostIdDataStatus(uint8_t status) { m_hostIdStatus = status; }
@@ -131,6 +139,8 @@ private:
     uint8_t m_phaseReply = 0;
     std::map<uint32_t, std::pair<uint32_t, std::vector<uint8_t>>> m_setupReplies;
     std::vector<std::vector<uint8_t>> m_setupRequests;
+    std::map<uint32_t, std::vector<uint8_t>> m_setupStatuses;
+    int m_setupStarts = 0, m_setupEnds = 0;
 
     uint8_t m_hostIdStatus = 0;
     uint16_t m_hostIdLength = 8;

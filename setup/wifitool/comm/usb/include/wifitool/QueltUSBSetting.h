@@ -1,0 +1,95 @@
+#pragma once
+
+// The setting commands' framing over USB: the 31-byte command block of a SEND DIAGNOSTIC or
+// RECEIVE DIAGNOSTIC RESULTS transfer, the plain "SETUP NET CMD   " heads and the Tamarack
+// "EXEC APP FUNC   " JSON heads (bodies in pieces of 4056 bytes), one command's run with its busy
+// polling (0.5 s steps on the injectable clock) and re-locking, the scanner's network setup mode
+// and batch sessions, and the tool's USB error numbers.
+
+#include <QVariantMap>
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace wifitool {
+inline constexpr size_t kCommandBlockSize = 31;
+inline constexpr size_t kStatusBlockSize = 13;
+inline constexpr size_t kPlistHeadSize = 20;    // tag_plisthead_st
+inline constexpr size_t kInnerDataSize = 16;    // tag_innerdata_st
+inline constexpr size_t kSendNoOpeSize = 36;    // tag_send_noope_st
+inline constexpr size_t kReplyHeadSize = 20;    // tag_allochead_st + tag_innerdata_st
+inline constexpr size_t kTamarackHeadSize = 40; // tag_tamaracksendhead_st
+inline constexpr size_t kTamarackPiece = 4056;
+inline constexpr size_t kTamarackBuffer = 4096;
+inline constexpr uint32_t kTamarackReplyLimit = 1024 * 1024;
+inline constexpr int kMaxReads = 360;
+inline constexpr double kBusyStep = 0.5;
+inline constexpr int64_t kBatchFailed = 8448;
+inline constexpr uint64_t kBatchSetup = 0x10;
+} // namespace wifitool
+
+// The scanner sessions that are open (bit 0x10 the setting session, 0x01/0x02/0x04 batch modes;
+// 1 for the Tamarack family's batch session).
+extern std::atomic<uint64_t> g_BatchMode;
+
+// A Tamarack head, numbers in host order; written big-endian by toBytes().
+struct TamarackHead {
+    uint32_t opeCode = 0;
+    uint32_t total = 0;
+    uint32_t offset = 0;
+    uint32_t length = 0;
+    uint8_t contentType = 1; // 1 JSON, 2 binary
+    void toBytes(uint8_t* out) const;
+};
+
+class QueltUSBSetting {
+public:
+    // Transfers; true when the three USB transfers succeed.
+    static bool sendDiagnostic(const uint8_t* data, uint32_t size);
+    static bool receiveDiagnosticResult(uint8_t* buffer, uint32_t size, uint32_t* received = nullptr);
+    static bool sendDiagnosticForTamarack(const uint8_t* data, uint32_t size);
+    static bool receiveDiagnosticResultForTamarack(uint8_t* buffer, uint32_t size,
+                                                   uint32_t* received = nullptr);
+    static bool getHardwareStatus(uint8_t* buffer, uint32_t size);
+
+    // The plain command header and operation header for an opcode (nothing for an unknown opcode).
+    static void setSEND_NOOPE_ST(uint8_t* rec, uint32_t opeCode, uint32_t offset, uint32_t opeSize);
+    // The Tamarack head for a JSON body; 90 when the dictionary cannot be converted.
+    static int64_t setSEND_TAMARACKHEAD_ST(TamarackHead* head, const QVariantMap& dic, QByteArray* json,
+                                           uint32_t opeCode, uint8_t contentType);
+
+    // One plain command: the reply's status byte decides; the result word is the caller's.
+    static int64_t cmdExec(double timeout, const uint8_t* send, uint32_t sendSize, uint8_t* recv,
+                           uint32_t recvSize, const char* funcName);
+    // One Tamarack exchange, timed from `start` (seconds on the clock).
+    static int64_t docmdExeForTamarack(double start, double timeout, const uint8_t* send, uint32_t sendSize,
+                                       uint8_t* recv, uint32_t recvSize);
+    // A Tamarack body sent in pieces; *totalOut receives the reply's total length.
+    static int64_t cmdPostInfoForTamarack(double timeout, TamarackHead head, const uint8_t* body,
+                                          uint32_t bodySize, uint8_t* recv4096, uint32_t* totalOut,
+                                          const char* funcName);
+    // A Tamarack reply collected over as many reads as it takes.
+    static int64_t cmdGetInfoForTamarack(double timeout, TamarackHead head, const uint8_t* body,
+                                         uint32_t bodySize, QByteArray* collected, uint32_t* totalOut,
+                                         const char* funcName);
+    static int64_t resultCodeForTamarack(const QByteArray& reply, int64_t runResult, uint32_t opeCode);
+    static int64_t cmdResult(uint8_t status);
+
+    static int64_t LockScanner();
+    static int64_t UnlockScanner();
+    static int64_t DoBatch(bool start, int mode);
+    static int64_t DoBatchForTamarack(bool start);
+    static int64_t ReleaseUSBConnection();
+    static void GetLastUSBError();
+
+    // De-scramble a NUL-terminated secret in place (64-character area, 16 for passwords).
+    static bool decodeSecKey(uint8_t* buffer, size_t size);
+    static bool decodeAuthPasswd(uint8_t* buffer, size_t size);
+    static bool decodePassword(uint8_t* buffer, size_t size);
+
+    // JSON of a dictionary (compact, or pretty-printed for option 1) and back.
+    static int64_t ConvertDictionarytoChar(const QVariantMap& dic, QByteArray* out, int option);
+    static int64_t ConvertCharToDictionary(QVariantMap* dic, const QByteArray& text);
+};
