@@ -155,7 +155,8 @@ bool TouchPanelSim::sendDiagnostic(const std::vector<uint8_t>& p, uint32_t annou
             return true;
         }
         m_appCode = be(p, 16, 4);
-        m_appIsPost = !isGetCode(m_appCode);
+        m_appIsPost = !isGetCode(m_appCode) && std::find(m_extraGetCodes.begin(), m_extraGetCodes.end(),
+                                                         m_appCode) == m_extraGetCodes.end();
         if (m_appIsPost) {
             const uint32_t total = be(p, 20, 4), off = be(p, 24, 4), len = be(p, 28, 4);
             m_appPostChunks.push_back({m_appCode, total, off, len, p[36]});
@@ -208,6 +209,12 @@ std::vector<uint8_t> TouchPanelSim::setupReply(uint32_t allocation) {
         putLe32(r, 8, it->second.first);
         const auto& d = it->second.second;
         std::copy(d.begin(), d.begin() + std::min<size_t>(d.size(), allocation - 20), r.begin() + 20);
+    } else if (m_setupResponder) {
+        const SetupAnswer a = m_setupResponder(op, req);
+        putLe32(r, 8, a.result);
+        putLe32(r, 16, uint32_t(a.data.size()));
+        std::copy(a.data.begin(), a.data.begin() + std::min<size_t>(a.data.size(), allocation - 20),
+                  r.begin() + 20);
     }
     return r;
 }

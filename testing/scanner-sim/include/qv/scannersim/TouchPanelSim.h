@@ -43,6 +43,15 @@ public:
     void scriptSetupStatuses(uint32_t operation, std::vector<uint8_t> statuses) {
         m_setupStatuses[operation] = std::move(statuses);
     }
+    // The reply of an operation code that has no fixed reply: result word and reply data (placed
+    // at reply offset 20), made from the whole request record.
+    struct SetupAnswer {
+        uint32_t result = 0;
+        std::vector<uint8_t> data;
+    };
+    using SetupResponder =
+        std::function<SetupAnswer(uint32_t operation, const std::vector<uint8_t>& request)>;
+    void setSetupResponder(SetupResponder r) { m_setupResponder = std::move(r); }
     // "SETUP NET START " and "SETUP NET END   " received.
     int setupStarts() const { return m_setupStarts; }
     int setupEnds() const { return m_setupEnds; }
@@ -98,6 +107,8 @@ public:
     using AppGetResponder = std::function<AppReply(uint32_t code, const std::vector<uint8_t>& request)>;
     void setAppPostResponder(AppPostResponder r) { m_appPost = std::move(r); }
     void setAppGetResponder(AppGetResponder r) { m_appGet = std::move(r); }
+    // Answers this message code as a request too (its reply read in pieces).
+    void addGetCode(uint32_t code) { m_extraGetCodes.push_back(code); }
     struct AppPostChunk {
         uint32_t code, total, offset, length;
         uint8_t kind;
@@ -140,6 +151,8 @@ private:
     std::map<uint32_t, std::pair<uint32_t, std::vector<uint8_t>>> m_setupReplies;
     std::vector<std::vector<uint8_t>> m_setupRequests;
     std::map<uint32_t, std::vector<uint8_t>> m_setupStatuses;
+    SetupResponder m_setupResponder;
+    std::vector<uint32_t> m_extraGetCodes;
     int m_setupStarts = 0, m_setupEnds = 0;
 
     uint8_t m_hostIdStatus = 0;

@@ -6,6 +6,7 @@
 // polling (0.5 s steps on the injectable clock) and re-locking, the scanner's network setup mode
 // and batch sessions, and the tool's USB error numbers.
 
+#include <QString>
 #include <QVariantMap>
 
 #include <atomic>
@@ -28,6 +29,16 @@ inline constexpr int kMaxReads = 360;
 inline constexpr double kBusyStep = 0.5;
 inline constexpr int64_t kBatchFailed = 8448;
 inline constexpr uint64_t kBatchSetup = 0x10;
+// Reply records of the reading commands.
+inline constexpr uint32_t kRecvScannerInfoSize = 604;
+inline constexpr uint32_t kRecvScannerInfoESize = 580;
+inline constexpr uint32_t kRecvScannerInfoETamarackSize = 596;
+inline constexpr uint32_t kRecvApListSize = 1948;
+inline constexpr uint32_t kRecvApListTamarackSize = 2460;
+inline constexpr uint32_t kRecvCertInfoSize = 2306;
+inline constexpr uint32_t kRecvCertListSize = 3476;
+inline constexpr uint32_t kConfigFileLimit = 4080;
+inline constexpr uint16_t kHostIdDataLimit = 504;
 } // namespace wifitool
 
 // The scanner sessions that are open (bit 0x10 the setting session, 0x01/0x02/0x04 batch modes;
@@ -88,6 +99,31 @@ public:
     static bool decodeSecKey(uint8_t* buffer, size_t size);
     static bool decodeAuthPasswd(uint8_t* buffer, size_t size);
     static bool decodePassword(uint8_t* buffer, size_t size);
+
+    // --- reading commands. Reply records are the 20-byte reply head and the body; each read
+    // clears the record first and reads within its size.
+    static int64_t GetConfigfileSize(double timeout, int32_t* fileSize);
+    // Fills a conf_data_st (64 bytes); the port only when `takePort` is set.
+    static int64_t GetConfigfile(double timeout, int32_t fileSize, bool takePort, uint8_t* confData);
+    static int64_t GetFunctionalVersion(double timeout, QString* funcVer);
+    static int64_t GetScannerInfo(double timeout, uint8_t* rec, uint32_t size);
+    static int64_t GetScannerInfo_8021X(double timeout, uint8_t* rec, uint32_t size);
+    static int64_t GetScannerInfo_8021XForTamarack(double timeout, uint8_t* rec, uint32_t size);
+    static int64_t GetAPList(double timeout, uint8_t* rec, uint32_t size);
+    static int64_t GetAPList_8021X(double timeout, uint8_t* rec, uint32_t size);
+    static int64_t GetAPList_8021XForTAMARACK(double timeout, uint8_t* rec, uint32_t size);
+    static int64_t GetCertificationInfo(double timeout, uint16_t kind, uint16_t getInfo,
+                                        const QString& fileName, uint8_t* rec, uint32_t size);
+    static int64_t GetCertificateList(double timeout, uint16_t kind, uint8_t* rec, uint32_t size);
+    // Null when it cannot be read.
+    static QString GetFirmVersion(double timeout);
+    static QString GetSerialNumber(double timeout);
+    static int64_t RegHostIDData(const QString& hostId, const QString& additionalInfo);
+    static int64_t ClearHostIDData();
+    static int64_t GetHostIDLen(uint16_t* length);
+    static int64_t GetHostIDData(uint16_t length, uint8_t* hostIdData);
+    static int64_t GetWifiSwitchStatus();
+    static int64_t GetDeviceStatus();
 
     // JSON of a dictionary (compact, or pretty-printed for option 1) and back.
     static int64_t ConvertDictionarytoChar(const QVariantMap& dic, QByteArray* out, int option);

@@ -1,0 +1,62 @@
+#pragma once
+
+// The Wi-Fi settings of a touch-panel scanner as the Wi-Fi set-up tool reads them: the scanner's
+// name and station link, the access points it sees, its certificates, its configuration text and
+// its versions. Installed on a TouchPanelSim, it answers the setting channel's reading opcodes in
+// the binary records and the Tamarack family's JSON documents, built here from the layouts (with
+// the simulator's own copy of the scramble), so that a fault of the tool cannot hide on both
+// sides. Set the state before the exchange under test.
+
+#include "qv/scannersim/TouchPanelSim.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace qv::scannersim {
+
+class WifiSettingsPersona {
+public:
+    struct AccessPoint {
+        std::string essid, auth, cipher;
+        int32_t level = -50, dsp = 3;
+    };
+    struct Certificate {
+        uint16_t kind = 2; // 0 client, 2 certificate authority
+        std::string fileName, issuer, notAfter, subject;
+    };
+
+    explicit WifiSettingsPersona(std::string scannerName);
+    // Answers the panel's setting channel and, for the Tamarack family, its application requests.
+    void install(TouchPanelSim& panel);
+
+    std::string scannerName;
+    std::string ssid = "Office", auth = "WPA2", cipher = "AES", secKey = "office-key";
+    std::string macAddr = "00:11:22:33:44:55", mode = "Managed", freq = "2.4GHz", proto = "IEEE 802.11n";
+    int32_t channel = 6, signalLevel = -48, signalDsp = 3, apStatus = 1, dhcpMode = 1;
+    std::string ipAddr = "192.168.10.20", netmask = "255.255.255.0", gateway = "192.168.10.1";
+    std::vector<AccessPoint> accessPoints;
+    // The count the scanner reports for its access points; -1: their number.
+    int32_t totalScanNum = -1;
+    std::vector<Certificate> certificates;
+    std::string functionalVersion = "02.01", firmVersion = "0H00", serialNumber = "QV0001";
+    // Configuration text.
+    int32_t pwdMode = 1, pwdDsp = 1;
+    std::string mobilePassword = "1234";
+    int32_t readyPort = 53221; // -1: no such line
+    // The size the configuration-size read reports; -1: the text's size.
+    int32_t configSize = -1;
+    // The Tamarack reply carries the "network" section.
+    bool networkSection = true;
+
+    // The simulator's copy of the scramble: three decimal digits per byte.
+    std::string scramble(const std::string& secret) const;
+    std::string configText() const;
+
+private:
+    TouchPanelSim::SetupAnswer answer(uint32_t operation, const std::vector<uint8_t>& request) const;
+    TouchPanelSim::AppReply appGet(uint32_t code, const std::vector<uint8_t>& request) const;
+    bool longKeyFamily() const;
+};
+
+} // namespace qv::scannersim

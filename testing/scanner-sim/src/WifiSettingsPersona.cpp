@@ -1,0 +1,221 @@
+#include "qv/scannersim/WifiSettingsPersona.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace qv::scannersim {
+
+namespace {
+
+// The scanners' copy of the Wi-Fi settings scramble (the tool keeps its own).
+constexpr char kWifiBlock[] = "Q7v2N9r4T1k8M3x6";
+constexpr int kShift = 11;
+
+void putText(std::vector<uint8_t>& b, size_t at, const std::string& t, size_t width) {
+    std::memcpy(b.data() + at, t.data(), std::min(width, t.size()));
+}
+void putI32(std::vector<uint8_t>& b, size_t at, int32_t v) {
+    for (int i = 0; i < 4; ++i)
+        b[at + size_t(i)] = uint8_t(uint32_t(v) >> (8 * i));
+}
+void putU16(std::vector<uint8_t>& b, size_t at, uint16_t v) {
+    b[at] = uint8_t(v);
+    b[at + 1] = uint8_t(v >> 8);
+}
+
+std::string quoted(const std::string& s) {
+    std::string out = "\"";
+    for (char c : s) {
+        if (c == '"' || c == '\\') out += '\\';
+        out += c;
+    }
+    return out + "\"";
+}
+
+} // namespace
+
+WifiSettingsPersona::WifiSettingsPersona(std::string name) : scannerName(std::move(name)) {}
+
+bool WifiSettingsPersona::longKeyFamily() const {
+    return scannerName == "Quvindra Plover" || scannerName == "Quvindra Falcon" ||
+           scannerName == "Quvindra Condor" || scannerName == "Quvindra Harrier";
+}
+
+std::string WifiSettingsPersona::scramble(const std::string& secret) const {
+    const size_t keyLength = longKeyFamily() ? 256 : 64;
+    std::string out;
+    for (size_t i = 0; i < secret.size() && i < keyLength; ++i) {
+        const int v = kShift + int(int8_t(secret[i])) + int(int8_t(kWifiBlock[i % 16]));
+        char group[8];
+        std::snprintf(group, sizeof group, "%03d", v);
+        out += group;
+    }
+    return out;
+}
+
+std::string WifiSettingsPersona::configText() const {
+    std::string t = "PwdMode=" + std::to_string(pwdMode) + "\nPwdCode=" + scramble(mobilePassword) +
+                    "\nPwdDisp=" + std::to_string(pwdDsp) + "\n";
+    if (readyPort >= 0) t += "ReadyNotificationPort=" + std::to_string(readyPort) + "\n";
+    return t;
+}
+
+void WifiSettingsPersona::install(TouchPanelSim& panel) {
+    panel.setSetupResponder([this](uint32_t op, const std::vector<uint8_t>& r) { return answer(op, r); });
+    panel.addGetCode(11);
+    panel.setAppGetResponder(
+        [this](uint32_t code, const std::vector<uint8_t>& r) { return appGet(code, r); });
+}
+
+TouchPanelSim::SetupAnswer WifiSettingsPersona::answer(uint32_t op,
+                                                       const std::vector<uint8_t>& request) const {
+    TouchPanelSim::SetupAnswer a;
+    std::vector<uint8_t>& d = a.data;
+    switch (op) {
+    case 1: {
+        d.assign(4, 0);
+        putI32(d, 0, configSize >= 0 ? configSize : int32_t(configText().size()));
+        break;
+    }
+    case 2: {
+        const std::string t = configText();
+        d.assign(t.begin(), t.end());
+        break;
+    }
+    case 4: { // tag_sys_dev_dsp_st
+        d.assign(584, 0);
+        putText(d, 0, scannerName, 65);
+        putText(d, 76, ssid, 33);
+        putText(d, 112, auth, 7);
+        putText(d, 120, cipher, 5);
+        putText(d, 128, scramble(secKey), 193);
+        putText(d, 324, macAddr, 18);
+        putText(d, 344, mode, 8);
+        putText(d, 352, freq, 11);
+        putI32(d, 364, channel);
+        putI32(d, 368, signalLevel);
+        putI32(d, 372, signalDsp);
+        putText(d, 380, proto, 17);
+        putI32(d, 440, dhcpMode);
+        putText(d, 444, ipAddr, 16);
+        putText(d, 460, netmask, 16);
+        putText(d, 476, gateway, 16);
+        putI32(d, 580, apStatus);
+        break;
+    }
+    case 7: { // app_sfc_dsp_info_st
+        d.assign(560, 0);
+        putText(d, 0, scannerName, 65);
+        putU16(d, 116, uint16_t(apStatus));
+        putText(d, 184, ssid, 33);
+        putText(d, 217, auth, 7);
+        putText(d, 224, cipher, 5);
+        putText(d, 304, macAddr, 18);
+        putI32(d, 344, channel);
+        putI32(d, 348, signalLevel);
+        putI32(d, 352, signalDsp);
+        putI32(d, 420, dhcpMode);
+        putText(d, 424, ipAddr, 16);
+        break;
+    }
+    case 3:
+    case 6: { // tag_sys_aplist_st
+        d.assign(1928, 0);
+        putI32(d, 0, totalScanNum >= 0 ? totalScanNum : int32_t(accessPoints.size()));
+        for (size_t i = 0; i < accessPoints.size() && i < 32; ++i) {
+            const size_t e = 8 + i * 60;
+            putText(d, e, accessPoints[i].essid, 33);
+            putText(d, e + 36, accessPoints[i].auth, 7);
+            putText(d, e + 44, accessPoints[i].cipher, 5);
+            putI32(d, e + 52, accessPoints[i].level);
+            putI32(d, e + 56, accessPoints[i].dsp);
+        }
+        break;
+    }
+    case 9: { // app_sfc_cert_lst_st for the kind asked
+        const uint16_t kind = request.size() > 37 ? uint16_t(request[36] | (request[37] << 8)) : 0;
+        d.assign(3456, 0);
+        int32_t n = 0;
+        for (const Certificate& c : certificates) {
+            if (c.kind != kind) continue;
+            if (n < 10) {
+                const size_t e = 16 + size_t(n) * 344;
+                putText(d, e, c.fileName, 33);
+                putText(d, e + 33, c.issuer, 129);
+                putText(d, e + 162, c.notAfter, 20);
+                putText(d, e + 182, c.subject, 129);
+            }
+            ++n;
+        }
+        putI32(d, 0, n);
+        break;
+    }
+    case 5: { // a file by path: the firmware's information file
+        const std::string t = "MAIN_VAR=" + firmVersion + "\nSCF_BOOT=0000\n";
+        d.assign(t.begin(), t.end());
+        break;
+    }
+    case 10:
+        d.assign(functionalVersion.begin(), functionalVersion.end());
+        d.resize(16, 0);
+        break;
+    default:
+        a.result = 16; // not a reading the persona knows
+        break;
+    }
+    return a;
+}
+
+TouchPanelSim::AppReply WifiSettingsPersona::appGet(uint32_t code, const std::vector<uint8_t>&) const {
+    std::string json;
+    if (code == 0) {
+        json = "{\"parsed\":{\"system\":{\"scanner_name\":" + quoted(scannerName) +
+               ",\"notification_if_port\":" + std::to_string(readyPort < 0 ? 0 : readyPort) +
+               "},\"firm_version\":{\"system_version\":" + quoted(functionalVersion) +
+               ",\"main_version\":" + quoted(firmVersion) +
+               "},\"eep\":{\"serial_number\":" + quoted(serialNumber) + "}}}";
+    } else if (code == 9) {
+        json = "{";
+        if (networkSection) {
+            json += "\"network\":{\"wlan\":{\"interface\":{\"mac_addr\":" + quoted(macAddr) +
+                    ",\"mode\":" + quoted(mode) + ",\"frequency\":" + quoted(freq) +
+                    ",\"channel\":" + std::to_string(channel) + ",\"standard\":" + quoted(proto) +
+                    ",\"noise_level\":-90,\"ipv4_setting_mode\":" + std::to_string(dhcpMode) +
+                    ",\"ipv4_addr\":" + quoted(ipAddr) + ",\"ipv4_subnetmask\":" + quoted(netmask) +
+                    ",\"ipv4_gateway\":" + quoted(gateway) + "},\"status\":{\"ap_connection_status\":" +
+                    quoted(apStatus ? "connected" : "disconnected") +
+                    ",\"wireless_signal_strength\":" + std::to_string(signalLevel) +
+                    ",\"wireless_signal_strength_level\":" + std::to_string(signalDsp) +
+                    "},\"profile\":[{\"ssid\":" + quoted(ssid) + ",\"auth\":" + quoted(auth) +
+                    ",\"cipher\":" + quoted(cipher) +
+                    ",\"eap\":{\"eap_mode\":\"TTLS\",\"phase2auth\":\"PAP\"}}]}},";
+        }
+        json += "\"server\":{\"general\":{\"secure_mode\":1}},\"security\":{\"certificate\":[";
+        for (size_t i = 0; i < certificates.size(); ++i) {
+            const Certificate& c = certificates[i];
+            json += std::string(i ? "," : "") + "{\"type\":" + std::to_string(c.kind) +
+                    ",\"filename\":" + quoted(c.fileName) + ",\"issuer_cn\":" + quoted(c.issuer) +
+                    ",\"issuer\":" + quoted(c.issuer) + ",\"not_after\":" + quoted(c.notAfter) +
+                    ",\"subject_cn\":" + quoted(c.subject) + ",\"subject\":" + quoted(c.subject) +
+                    ",\"version\":2,\"serial_number\":\"01 02\",\"signature_algorithm\":\"sha256RSA\"}";
+        }
+        json += "]}}";
+    } else if (code == 11) {
+        json = "{\"ap_list\":{\"total_scan_num\":" +
+               std::to_string(totalScanNum >= 0 ? totalScanNum : int32_t(accessPoints.size())) +
+               ",\"ap_info\":[";
+        for (size_t i = 0; i < accessPoints.size(); ++i) {
+            const AccessPoint& p = accessPoints[i];
+            json += std::string(i ? "," : "") + "{\"essid\":" + quoted(p.essid) +
+                    ",\"auth\":" + quoted(p.auth) + ",\"cipher\":" + quoted(p.cipher) +
+                    ",\"wireless_signal_strength\":" + std::to_string(p.level) +
+                    ",\"wireless_signal_strength_level\":" + std::to_string(p.dsp) + "}";
+        }
+        json += "]}}";
+    }
+    TouchPanelSim::AppReply r;
+    r.data.assign(json.begin(), json.end());
+    return r;
+}
+
+} // namespace qv::scannersim
