@@ -211,6 +211,7 @@ std::vector<uint8_t> TouchPanelSim::setupReply(uint32_t allocation) {
         std::copy(d.begin(), d.begin() + std::min<size_t>(d.size(), allocation - 20), r.begin() + 20);
     } else if (m_setupResponder) {
         const SetupAnswer a = m_setupResponder(op, req);
+        putLe32(r, 4, a.echo);
         putLe32(r, 8, a.result);
         putLe32(r, 16, uint32_t(a.data.size()));
         std::copy(a.data.begin(), a.data.begin() + std::min<size_t>(a.data.size(), allocation - 20),

@@ -18,6 +18,12 @@ void putI32(std::vector<uint8_t>& b, size_t at, int32_t v) {
     for (int i = 0; i < 4; ++i)
         b[at + size_t(i)] = uint8_t(uint32_t(v) >> (8 * i));
 }
+uint32_t getLe32(const std::vector<uint8_t>& b, size_t at) {
+    uint32_t v = 0;
+    for (int i = 3; i >= 0; --i)
+        v = (v << 8) | (at + size_t(i) < b.size() ? b[at + size_t(i)] : 0);
+    return v;
+}
 void putU16(std::vector<uint8_t>& b, size_t at, uint16_t v) {
     b[at] = uint8_t(v);
     b[at + 1] = uint8_t(v >> 8);
@@ -65,10 +71,16 @@ void WifiSettingsPersona::install(TouchPanelSim& panel) {
     panel.addGetCode(11);
     panel.setAppGetResponder(
         [this](uint32_t code, const std::vector<uint8_t>& r) { return appGet(code, r); });
+    panel.setAppPostResponder([this](uint32_t code, const std::vector<uint8_t>&) {
+        TouchPanelSim::AppReply r;
+        const auto it = postReplies.find(code);
+        const std::string json = it != postReplies.end() ? it->second : std::string("{\"result_code\":0}");
+        r.data.assign(json.begin(), json.end());
+        return r;
+    });
 }
 
-TouchPanelSim::SetupAnswer WifiSettingsPersona::answer(uint32_t op,
-                                                       const std::vector<uint8_t>& request) const {
+TouchPanelSim::SetupAnswer WifiSettingsPersona::answer(uint32_t op, const std::vector<uint8_t>& request) {
     TouchPanelSim::SetupAnswer a;
     std::vector<uint8_t>& d = a.data;
     switch (op) {
@@ -159,10 +171,34 @@ TouchPanelSim::SetupAnswer WifiSettingsPersona::answer(uint32_t op,
         d.assign(functionalVersion.begin(), functionalVersion.end());
         d.resize(16, 0);
         break;
+    case 0x1002:
+    case 0x1003:
+    case 0x1004:
+    case 0x1005:
+    case 0x1006:
+    case 0x1007:
+    case 0x1008:
+    case 0x1009:
+    case 0x100A:
+    case 0x100B:
+    case 0x100C:
+    case 0x100D:
+    case 0x100E:
+    case 0x1113:
+    case 0xF003:
+        settingRecords.emplace_back(request.begin() + std::min<size_t>(36, request.size()), request.end());
+        break;
+    case 0xF001:
+        operationModes.push_back(request.size() >= 40 ? int32_t(getLe32(request, 36)) : -1);
+        break;
     default:
-        a.result = 16; // not a reading the persona knows
+        a.result = 16; // not an operation the persona knows
         break;
     }
+    const auto word = resultWords.find(op);
+    if (word != resultWords.end()) a.result = word->second;
+    // A setting's reply echoes its opcode.
+    if (op >= 0x1000) a.echo = op;
     return a;
 }
 

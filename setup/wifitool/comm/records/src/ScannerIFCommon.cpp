@@ -9,6 +9,10 @@
 #include "QvSvcPCWIFI/ScrambleKeys.h"
 #include "QvSvcPCWIFI/WifiSetting.h"
 
+#include <qv/Paths.h>
+#include <qv/SuiteIdentifiers.h>
+#include <qv/plist/QtPlist.h>
+
 #include <QFile>
 
 #include <cstring>
@@ -466,4 +470,23 @@ QueltUSBCertInfo QueltUSBCertInfo::usbCertInfo(const uint8_t* data, size_t size)
                                         c.thePublicKeyAlgorithm}
                                 .join('\t'));
     return c;
+}
+
+QString ScannerIFCommon::getQVDazuSettingFilePath() {
+    const std::string dir = qv::paths::preferencesDir();
+    if (dir.empty()) return QString();
+    return QString::fromStdString(dir) + QLatin1Char('/') + QLatin1String(qv::kHomeAppBundleId) +
+           QLatin1String(".plist");
+}
+
+QString ScannerIFCommon::getLocalId() {
+    const QString path = getQVDazuSettingFilePath();
+    if (path.isEmpty() || !QFile::exists(path)) return QStringLiteral("");
+    const QVariant common = qv::plist::readPlist(path).toMap().value(QStringLiteral("Common"));
+    const QVariant id = common.toMap().value(QStringLiteral("UserID"));
+    return id.typeId() == QMetaType::QString ? id.toString() : QStringLiteral("");
+}
+
+QVariantMap ScannerIFCommon::getConnectId() {
+    return {{QStringLiteral("local_id"), getLocalId()}};
 }

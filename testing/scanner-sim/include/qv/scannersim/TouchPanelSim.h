@@ -48,6 +48,7 @@ public:
     struct SetupAnswer {
         uint32_t result = 0;
         std::vector<uint8_t> data;
+        uint32_t echo = 0; // the opcode echoed at reply offset 4 (0: none)
     };
     using SetupResponder =
         std::function<SetupAnswer(uint32_t operation, const std::vector<uint8_t>& request)>;

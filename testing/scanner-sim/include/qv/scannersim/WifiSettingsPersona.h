@@ -10,6 +10,7 @@
 #include "qv/scannersim/TouchPanelSim.h"
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -49,12 +50,19 @@ public:
     // The Tamarack reply carries the "network" section.
     bool networkSection = true;
 
+    // --- settings: the result word a setting opcode answers (0 unless set here), what the scanner
+    // took, and the documents the Tamarack family answers to posted messages per code.
+    std::map<uint32_t, uint32_t> resultWords;
+    std::vector<uint32_t> operationModes;             // 0xF001, in order
+    std::vector<std::vector<uint8_t>> settingRecords; // every setting record, from byte 36
+    std::map<uint32_t, std::string> postReplies;      // default {"result_code":0}
+
     // The simulator's copy of the scramble: three decimal digits per byte.
     std::string scramble(const std::string& secret) const;
     std::string configText() const;
 
 private:
-    TouchPanelSim::SetupAnswer answer(uint32_t operation, const std::vector<uint8_t>& request) const;
+    TouchPanelSim::SetupAnswer answer(uint32_t operation, const std::vector<uint8_t>& request);
     TouchPanelSim::AppReply appGet(uint32_t code, const std::vector<uint8_t>& request) const;
     bool longKeyFamily() const;
 };

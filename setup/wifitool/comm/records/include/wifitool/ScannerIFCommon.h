@@ -10,6 +10,7 @@
 // builder writes into a record the caller cleared; a result of 0 means it was built.
 
 #include <QString>
+#include <QVariantMap>
 
 #include <cstddef>
 #include <cstdint>
@@ -145,6 +146,11 @@ public:
     static void convertHexStringToCharArray(const QString& hex, uint8_t* out, size_t size);
     // Hexadecimal text read with its eight bytes reversed; 0 for no text.
     static uint64_t convertIDToUInt64(const QString& hex);
+    // The home application's settings file, its "UserID" of "Common" (empty when there is none),
+    // and the identifier dictionary the Tamarack documents carry as "connector_id".
+    static QString getQVDazuSettingFilePath();
+    static QString getLocalId();
+    static QVariantMap getConnectId();
     // A piece of a file; false when it cannot be opened.
     static bool readCertFile(uint8_t* buffer, const QString& path, uint64_t offset, size_t size);
 };

@@ -7,6 +7,7 @@ namespace {
 
 std::atomic<int64_t> g_logLevel{0};
 std::atomic<bool> g_protoType{false};
+std::atomic<bool> g_apSecurityLow{false};
 std::mutex g_hooksMutex;
 std::function<bool(int)> g_funcVersionTest;
 std::function<QString()> g_deviceNameSource;
@@ -27,6 +28,14 @@ bool QueltAppContext::theIsProtoType() {
 
 void QueltAppContext::setTheIsProtoType(bool on) {
     g_protoType.store(on);
+}
+
+bool QueltAppContext::theIsAPSecurityLow() {
+    return g_apSecurityLow.load();
+}
+
+void QueltAppContext::setTheIsAPSecurityLow(bool on) {
+    g_apSecurityLow.store(on);
 }
 
 bool QueltAppContext::isSupportFuncVersion(int index) {
@@ -77,6 +86,7 @@ bool QueltAppContext::isSupportForRaven(const QString& name) {
 void QueltAppContext::reset() {
     g_logLevel.store(0);
     g_protoType.store(false);
+    g_apSecurityLow.store(false);
     std::lock_guard<std::mutex> lock(g_hooksMutex);
     g_funcVersionTest = nullptr;
     g_deviceNameSource = nullptr;

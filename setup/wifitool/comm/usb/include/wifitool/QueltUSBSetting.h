@@ -39,6 +39,8 @@ inline constexpr uint32_t kRecvCertInfoSize = 2306;
 inline constexpr uint32_t kRecvCertListSize = 3476;
 inline constexpr uint32_t kConfigFileLimit = 4080;
 inline constexpr uint16_t kHostIdDataLimit = 504;
+inline constexpr int64_t kCertificateFileLimit = 0x100000;
+inline constexpr int64_t kSecurityLowResult = 4608;
 } // namespace wifitool
 
 // The scanner sessions that are open (bit 0x10 the setting session, 0x01/0x02/0x04 batch modes;
@@ -124,6 +126,39 @@ public:
     static int64_t GetHostIDData(uint16_t length, uint8_t* hostIdData);
     static int64_t GetWifiSwitchStatus();
     static int64_t GetDeviceStatus();
+
+    // --- setting commands
+    static int64_t SetWifiSetting(double timeout, const QString& ssid, const QString& secType,
+                                  const QString& encType, const QString& secKey);
+    static int64_t SetWifiSetting_8021X(double timeout, const QString& ssid, const QString& secType,
+                                        const QString& encType, const QString& eapType, const QString& phase2,
+                                        const QString& userId, const QString& password,
+                                        const QString& anonymous, const QString& secKey,
+                                        const QString& clCertFilename, int32_t caCheck);
+    static int64_t SetIpAddress(double timeout, int32_t dhcp, const QString& ipAddr, const QString& netMask,
+                                const QString& gateway);
+    static int64_t SetSystemSetting(double timeout, const QString& scanName, const QString& password,
+                                    int32_t passwordDsp);
+    static int64_t SetSystemSettingForTamarack(double timeout, const QString& scanName, uint32_t port);
+    static int64_t SetEHInfo(double timeout, int32_t port);
+    static int64_t WifiDiagnostic(double timeout);
+    static int64_t SettingInitialize(double timeout);
+    static int64_t ChangeOperationMode(double timeout, int32_t mode);
+    static int64_t DeleteQVCloudInfo(double timeout);
+    static int64_t StartWPSPush();
+    static int64_t StartWPSPin(const QString& pin);
+    static int64_t StartWPSCancel();
+    static int64_t SenceWPSPush();
+    static int64_t SenceWPSPin();
+    static int64_t SenceWPSCancel();
+    // 100 when the file is missing, empty, larger than 1 MiB, not a regular file or unreadable.
+    static int64_t UploadCertificateFile(double timeout, const QString& filePath, const QString& fileId);
+    static int64_t RegisterCertificateFile(double timeout, uint16_t kind, const QString& fileId,
+                                           const QString& password);
+    static int64_t UploadAndRegisterCertificateFileForTamarack(double timeout, const QString& filePath,
+                                                               const QString& fileId, uint16_t kind,
+                                                               const QString& password);
+    static int64_t DeleteCertificateFile(double timeout, uint16_t kind, const QString& fileName);
 
     // JSON of a dictionary (compact, or pretty-printed for option 1) and back.
     static int64_t ConvertDictionarytoChar(const QVariantMap& dic, QByteArray* out, int option);

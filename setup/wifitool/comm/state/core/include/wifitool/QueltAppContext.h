@@ -20,6 +20,10 @@ public:
     static bool theIsProtoType();
     static void setTheIsProtoType(bool on);
 
+    // The scanner reported the joined access point's security as low.
+    static bool theIsAPSecurityLow();
+    static void setTheIsAPSecurityLow(bool on);
+
     // YES when the scanner's functional version is not below the index's entry of
     // "01.01" ... "03.03" (index 0-7).
     static bool isSupportFuncVersion(int index);
