@@ -59,6 +59,17 @@ std::string WifiSettingsPersona::scramble(const std::string& secret) const {
     return out;
 }
 
+std::string WifiSettingsPersona::scrambleLong(const std::string& secret) const {
+    std::string out;
+    for (size_t i = 0; i < secret.size() && i < 256; ++i) {
+        const int v = kShift + int(int8_t(secret[i])) + int(int8_t(kWifiBlock[i % 16]));
+        char group[8];
+        std::snprintf(group, sizeof group, "%03d", v);
+        out += group;
+    }
+    return out;
+}
+
 std::string WifiSettingsPersona::configText() const {
     std::string t = "PwdMode=" + std::to_string(pwdMode) + "\nPwdCode=" + scramble(mobilePassword) +
                     "\nPwdDisp=" + std::to_string(pwdDsp) + "\n";
@@ -171,6 +182,109 @@ TouchPanelSim::SetupAnswer WifiSettingsPersona::answer(uint32_t op, const std::v
         d.assign(functionalVersion.begin(), functionalVersion.end());
         d.resize(16, 0);
         break;
+    case 257: { // tag_app_sfc_ap_dspinf_st
+        d.assign(964, 0);
+        putText(d, 0, scannerName, 65);
+        putText(d, 184, apSsid, 33);
+        putText(d, 184 + 33, apAuth, 7);
+        putText(d, 184 + 40, apCipher, 5);
+        putText(d, 184 + 45, scramble(apKey), 193);
+        putI32(d, 184 + 240, apWpsStatus);
+        putI32(d, 184 + 324, apChannel);
+        putText(d, 660, macAddr, 18);
+        putI32(d, 680, apCurrentChannel);
+        putText(d, 728 + 4, "192.168.0.1", 16);
+        break;
+    }
+    case 258: { // tag_app_sfc_setting_info_ap_st
+        d.assign(712, 0);
+        putText(d, 0, apSsid, 33);
+        putText(d, 33, apAuth, 7);
+        putText(d, 40, apCipher, 5);
+        putText(d, 45, scramble(apKey), 193);
+        putI32(d, 324, apChannel);
+        break;
+    }
+    case 259:
+    case 260:
+    case 272:
+    case 273:
+        d.assign(4, 0);
+        putI32(d, 0, op == 259 ? startupWifiMode : op == 260 ? wifiMode : op == 272 ? frequency : roaming);
+        break;
+    case 274:
+        d.assign(64, 0);
+        putText(d, 0, authCode, 64);
+        break;
+    case 275:
+        d.assign(16, 0);
+        putI32(d, 0, encryptMode);
+        break;
+    case 11: { // app_sfc_profile_list_st
+        d.assign(3916, 0);
+        putI32(d, 0, int32_t(profiles.size()));
+        for (size_t i = 0; i < profiles.size() && i < 5; ++i) {
+            const size_t e = 16 + i * 780;
+            putText(d, e, profiles[i].ssid, 33);
+            putText(d, e + 33, profiles[i].auth, 7);
+            putText(d, e + 40, profiles[i].cipher, 5);
+            putText(d, e + 138, scramble(profiles[i].passwd), 193);
+            putText(d, e + 396, scramble(profiles[i].secKey), 193);
+        }
+        break;
+    }
+    case 271:
+        d.assign(36, 0);
+        putI32(d, 0, useDns);
+        putText(d, 4, dnsPrimary, 16);
+        putText(d, 20, dnsSecondary, 16);
+        break;
+    case 13:
+        d.assign(1300, 0);
+        putI32(d, 0, useProxy);
+        putText(d, 4, proxyHost, 256);
+        putI32(d, 260, proxyPort);
+        putI32(d, 264, proxyAuth);
+        putText(d, 268, proxyUser, 257);
+        putText(d, 528, scrambleLong(proxyPassword), 769);
+        break;
+    case 4358:
+    case 4359:
+    case 4362:
+    case 4370:
+    case 4369:
+    case 4368:
+    case 4375: {
+        const int32_t v = request.size() >= 40 ? int32_t(getLe32(request, 36)) : 0;
+        if (op == 4358)
+            startupWifiMode = v;
+        else if (op == 4369)
+            roaming = v;
+        else if (op == 4368)
+            frequency = v;
+        else if (op == 4375)
+            encryptMode = v;
+        else
+            wifiMode = v;
+        settingRecords.emplace_back(request.begin() + std::min<size_t>(36, request.size()), request.end());
+        break;
+    }
+    case 4353:
+    case 4354:
+    case 4355:
+    case 4356:
+    case 4357:
+    case 4111:
+    case 4112:
+    case 4113:
+    case 4114:
+    case 4115:
+    case 4116:
+    case 4117:
+    case 4367:
+    case 4124:
+        settingRecords.emplace_back(request.begin() + std::min<size_t>(36, request.size()), request.end());
+        break;
     case 0x1002:
     case 0x1003:
     case 0x1004:
@@ -224,9 +338,17 @@ TouchPanelSim::AppReply WifiSettingsPersona::appGet(uint32_t code, const std::ve
                     ",\"wireless_signal_strength_level\":" + std::to_string(signalDsp) +
                     "},\"profile\":[{\"ssid\":" + quoted(ssid) + ",\"auth\":" + quoted(auth) +
                     ",\"cipher\":" + quoted(cipher) +
-                    ",\"eap\":{\"eap_mode\":\"TTLS\",\"phase2auth\":\"PAP\"}}]}},";
+                    ",\"eap\":{\"eap_mode\":\"TTLS\",\"phase2auth\":\"PAP\"}}],\"dns\":{\"ipv4_mode\":" +
+                    std::to_string(useDns) + ",\"ipv4_primary_host\":" + quoted(dnsPrimary) +
+                    ",\"ipv4_secondary_host\":" + quoted(dnsSecondary) + "}}},";
         }
-        json += "\"server\":{\"general\":{\"secure_mode\":1}},\"security\":{\"certificate\":[";
+        json += "\"system\":{\"base_conf\":{\"nw_usage_mode\":" + std::to_string(usageMode) +
+                ",\"wifi_mode_device\":" + std::to_string(wifiMode) + "}},";
+        json += "\"server\":{\"general\":{\"secure_mode\":1},\"proxy\":{\"http\":{\"mode\":" +
+                std::to_string(useProxy) + ",\"host\":" + quoted(proxyHost) +
+                ",\"port\":" + std::to_string(proxyPort) + ",\"auth_mode\":" + std::to_string(proxyAuth) +
+                ",\"user\":" + quoted(proxyUser) + ",\"password\":" + quoted(proxyPassword) +
+                "}}},\"security\":{\"certificate\":[";
         for (size_t i = 0; i < certificates.size(); ++i) {
             const Certificate& c = certificates[i];
             json += std::string(i ? "," : "") + "{\"type\":" + std::to_string(c.kind) +
@@ -236,6 +358,9 @@ TouchPanelSim::AppReply WifiSettingsPersona::appGet(uint32_t code, const std::ve
                     ",\"version\":2,\"serial_number\":\"01 02\",\"signature_algorithm\":\"sha256RSA\"}";
         }
         json += "]}}";
+    } else if (code == 30) {
+        json = "{\"auth_info\":{\"status\":" + std::to_string(authStatus) + ",\"data\":" + quoted(authCode) +
+               "}}";
     } else if (code == 11) {
         json = "{\"ap_list\":{\"total_scan_num\":" +
                std::to_string(totalScanNum >= 0 ? totalScanNum : int32_t(accessPoints.size())) +

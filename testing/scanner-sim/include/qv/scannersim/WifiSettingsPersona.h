@@ -50,6 +50,22 @@ public:
     // The Tamarack reply carries the "network" section.
     bool networkSection = true;
 
+    // --- the scanner's own access point, modes, profiles and network settings
+    std::string apSsid = "QV-Direct", apAuth = "WPA2", apCipher = "AES", apKey = "direct-key";
+    int32_t apChannel = 11, apCurrentChannel = 6, apWpsStatus = 1;
+    int32_t startupWifiMode = 0, wifiMode = 0, usageMode = 1;
+    struct Profile {
+        std::string ssid, auth, cipher, secKey, passwd;
+    };
+    std::vector<Profile> profiles;
+    int32_t useDns = 0;
+    std::string dnsPrimary, dnsSecondary;
+    int32_t useProxy = 0, proxyPort = 0, proxyAuth = 0;
+    std::string proxyHost, proxyUser, proxyPassword;
+    int32_t roaming = 0, frequency = 0, encryptMode = 0;
+    std::string authCode = "AUTHCODE-0001";
+    int32_t authStatus = 0;
+
     // --- settings: the result word a setting opcode answers (0 unless set here), what the scanner
     // took, and the documents the Tamarack family answers to posted messages per code.
     std::map<uint32_t, uint32_t> resultWords;
@@ -59,6 +75,8 @@ public:
 
     // The simulator's copy of the scramble: three decimal digits per byte.
     std::string scramble(const std::string& secret) const;
+    // The long key's scramble (proxy passwords).
+    std::string scrambleLong(const std::string& secret) const;
     std::string configText() const;
 
 private:

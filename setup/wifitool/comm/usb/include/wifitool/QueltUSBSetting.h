@@ -10,6 +10,8 @@
 #include <QVariantMap>
 
 #include <atomic>
+
+class QueltUSBProfileList;
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -41,6 +43,13 @@ inline constexpr uint32_t kConfigFileLimit = 4080;
 inline constexpr uint16_t kHostIdDataLimit = 504;
 inline constexpr int64_t kCertificateFileLimit = 0x100000;
 inline constexpr int64_t kSecurityLowResult = 4608;
+inline constexpr uint32_t kRecvApSystemInfoSize = 984;
+inline constexpr uint32_t kRecvApSettingInfoSize = 732;
+inline constexpr uint32_t kRecvProfileListSize = 3936;
+inline constexpr uint32_t kRecvDnsSize = 56;
+inline constexpr uint32_t kRecvProxySize = 1320;
+inline constexpr uint32_t kRecvEncryptModeSize = 36;
+inline constexpr double kHawthornModeTimeout = 80;
 } // namespace wifitool
 
 // The scanner sessions that are open (bit 0x10 the setting session, 0x01/0x02/0x04 batch modes;
@@ -159,6 +168,55 @@ public:
                                                                const QString& fileId, uint16_t kind,
                                                                const QString& password);
     static int64_t DeleteCertificateFile(double timeout, uint16_t kind, const QString& fileName);
+
+    // --- access point, modes, profiles, network settings, authentication code, encryption mode
+    static int64_t GetAPSystemInfo(double timeout, uint8_t* rec, uint32_t size);
+    static int64_t GetAPSettingInfo(double timeout, uint8_t* rec, uint32_t size);
+    static int64_t GetStartupWifiMode(double timeout, int32_t* mode);
+    static int64_t GetWifiMode(double timeout, int32_t* mode);
+    static int64_t SetAPWifiSetting(double timeout, const QString& ssid, int32_t stealth, int32_t channel,
+                                    const QString& secType, const QString& encType, const QString& secKey,
+                                    int32_t secKeyDsp);
+    static int64_t SetAPIpAddress(double timeout, const QString& ipAddr, const QString& netMask,
+                                  int32_t dhcpsvr, int32_t leaseTerm, const QString& leaseFrom,
+                                  const QString& leaseTo);
+    static int64_t StartAPWPSPush();
+    static int64_t StartAPWPSPin(const QString& pin);
+    static int64_t SenceAPWPSPush();
+    static int64_t SenceAPWPSPin();
+    static int64_t ChangeWPSStatus(double timeout, int32_t status);
+    static int64_t SetStartupWifiMode(double timeout, int32_t mode);
+    static int64_t ChangeWifiMode(double timeout, int32_t mode);
+    static int64_t GetProfileInfo(double timeout, uint8_t* rec, uint32_t size);
+    static int64_t RegisterProfile(double timeout, int32_t profileNo, const QString& ssid,
+                                   const QString& secType, const QString& encType, const QString& eapType,
+                                   const QString& phase2, const QString& userId, const QString& password,
+                                   const QString& anonymous, const QString& secKey,
+                                   const QString& clCertFilename, int32_t caCheck);
+    static int64_t StartProfileWPSPush();
+    static int64_t StartProfileWPSPin(const QString& pin);
+    static int64_t SenseProfileWPSPush();
+    static int64_t SenseProfileWPSPin();
+    static int64_t SetProfiles(double timeout, const QueltUSBProfileList& list);
+    static int64_t ReflectProfiles(double timeout);
+    static int64_t WifiDiagnosticProfile(double timeout, int32_t profileNo);
+    static int64_t ResetInvalidation(double timeout, int32_t validation);
+    static int64_t GetDNSInfo(double timeout, uint8_t* rec, uint32_t size);
+    static int64_t GetProxyInfo(double timeout, uint8_t* rec, uint32_t size);
+    static int64_t SetDNSInfo(double timeout, int32_t useDnsServer, const QString& primary,
+                              const QString& secondary);
+    static int64_t SetProxyInfo(double timeout, int32_t useProxyServer, const QString& host, int32_t port,
+                                int32_t auth, const QString& user, const QString& password);
+    static int64_t getRoamingInfo(double timeout, int32_t* value);
+    static int64_t setRoamingInfo(double timeout, int32_t value);
+    static int64_t getConnectFrequencyInfo(double timeout, int32_t* value);
+    static int64_t setConnectFrequencyInfo(double timeout, int32_t value);
+    static int64_t GetAuthCode(double timeout, uint8_t* authCode64);
+    static int64_t GetAuthCodeForTamarack(double timeout, uint8_t* authCode64);
+    static int64_t GetAuthCodeRequestForTamarack(double timeout);
+    static int64_t GetStartupEncryptMode(double timeout, uint8_t* rec, uint32_t size);
+    static int64_t ChangeEncryptMode(double timeout, int32_t mode);
+    static bool decodeProxyPasswd(uint8_t* field, size_t size);
 
     // JSON of a dictionary (compact, or pretty-printed for option 1) and back.
     static int64_t ConvertDictionarytoChar(const QVariantMap& dic, QByteArray* out, int option);
