@@ -269,6 +269,8 @@ TouchPanelSim::SetupAnswer WifiSettingsPersona::answer(uint32_t op, const std::v
         settingRecords.emplace_back(request.begin() + std::min<size_t>(36, request.size()), request.end());
         break;
     }
+    case 261:
+    case 4374:
     case 4353:
     case 4354:
     case 4355:
@@ -314,6 +316,22 @@ TouchPanelSim::SetupAnswer WifiSettingsPersona::answer(uint32_t op, const std::v
     // A setting's reply echoes its opcode.
     if (op >= 0x1000) a.echo = op;
     return a;
+}
+
+void WifiSettingsPersona::answerNetRecord(std::vector<uint8_t>& record) {
+    record.resize(4096, 0);
+    const uint32_t op = getLe32(record, 0);
+    netOpcodes.push_back(op);
+    // The request as the setting channel carries it: the data from byte 36.
+    std::vector<uint8_t> request(36 + record.size() - 16, 0);
+    std::copy(record.begin() + 16, record.end(), request.begin() + 36);
+    const TouchPanelSim::SetupAnswer a = answer(op, request);
+    std::fill(record.begin(), record.end(), 0);
+    putI32(record, 0, int32_t(op));
+    putI32(record, 4, int32_t(a.result));
+    const size_t n = std::min<size_t>(a.data.size(), 4080);
+    putI32(record, 12, int32_t(n));
+    std::copy(a.data.begin(), a.data.begin() + ptrdiff_t(n), record.begin() + 16);
 }
 
 TouchPanelSim::AppReply WifiSettingsPersona::appGet(uint32_t code, const std::vector<uint8_t>&) const {

@@ -73,6 +73,11 @@ public:
     std::vector<std::vector<uint8_t>> settingRecords; // every setting record, from byte 36
     std::map<uint32_t, std::string> postReplies;      // default {"result_code":0}
 
+    // Answers a network Wi-Fi tool record in place (4096 bytes: the 16-byte inner head, then the
+    // data; the answer's result word at 4, its size at 12, its body from 16), from the same state.
+    void answerNetRecord(std::vector<uint8_t>& record);
+    std::vector<uint32_t> netOpcodes; // every network record's opcode, in order
+
     // The simulator's copy of the scramble: three decimal digits per byte.
     std::string scramble(const std::string& secret) const;
     // The long key's scramble (proxy passwords).

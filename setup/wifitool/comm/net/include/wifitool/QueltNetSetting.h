@@ -1,0 +1,50 @@
+#pragma once
+
+// The setting commands for a scanner reached over the network: the USB command of the same name
+// with the same opcode, records and result mapping, carried as one 4096-byte Wi-Fi tool command
+// (the 16-byte inner head and the data) through the network driver; the answer comes back in the
+// same buffer. Secrets in answers are unscrambled with the 64-character key whatever the model.
+
+#include <QString>
+
+#include <cstdint>
+
+class QueltUSBProfileList;
+
+namespace wifitool {
+inline constexpr uint32_t kNetCommandSize = 4096;
+inline constexpr uint32_t kNetHeadSize = 16;
+} // namespace wifitool
+
+class QueltNetSetting {
+public:
+    // The inner head: opcode, offset and data size as 32-bit little-endian words at 0, 8 and 12.
+    static void setINNERDATA_ST(uint8_t* buffer, uint32_t opeCode, uint32_t offset, uint32_t opeSize);
+
+    static int64_t GetFunctionalVersion(double timeout, char* funcVer6);
+    static int64_t GetConfigfileSize(double timeout, int32_t* fileSize);
+    static int64_t GetConfigfile(double timeout, int32_t fileSize, bool takePort, uint8_t* confData);
+    // `buffer` is a 4096-byte command buffer; the body lies from byte 16 after a result of 0.
+    static int64_t GetScannerInfo_8021X(double timeout, uint8_t* buffer);
+    static int64_t GetApList_8021X(double timeout, uint8_t* buffer);
+    static int64_t GetAPSystemInfo(double timeout, uint8_t* buffer);
+    static int64_t GetProfileInfo(double timeout, uint8_t* buffer);
+    static int64_t SetSystemSetting(double timeout, const QString& name, const QString& password,
+                                    int32_t dsp);
+    static int64_t SettingInitialize(double timeout);
+    static int64_t GetStartupWifiMode(double timeout, int32_t* mode);
+    static int64_t GetWifiMode(double timeout, int32_t* mode);
+    static int64_t SetStartupWifiMode(double timeout, int32_t mode);
+    static int64_t ChangeWifiMode(double timeout, int32_t mode);
+    static int64_t StartApWPSPush(double timeout);
+    static int64_t StartApWPSPin(double timeout, const QString& pin);
+    static int64_t WPSCancel(double timeout);
+    static int64_t SenseWPS(double timeout);
+    static int64_t SetProfiles(double timeout, const QueltUSBProfileList& list);
+    static int64_t GetAuthCode(double timeout, uint8_t* authCode64);
+    static int64_t CheckAuthCode(double timeout, const QString& base64Code);
+    static int64_t UploadCertificateFile(double timeout, const QString& path, const QString& fileId);
+
+    static bool decodeSecKey(uint8_t* text, size_t size);
+    static bool decodeAuthPasswd(uint8_t* text, size_t size);
+};
