@@ -6,6 +6,7 @@
 // same buffer. Secrets in answers are unscrambled with the 64-character key whatever the model.
 
 #include <QString>
+#include <QVariantList>
 
 #include <cstdint>
 
@@ -44,6 +45,26 @@ public:
     static int64_t GetAuthCode(double timeout, uint8_t* authCode64);
     static int64_t CheckAuthCode(double timeout, const QString& base64Code);
     static int64_t UploadCertificateFile(double timeout, const QString& path, const QString& fileId);
+
+    // --- search and possession
+    static constexpr int64_t kBadSearchArgument = 0x30007;
+    static constexpr int kMaxSearchList = 32;
+    static int64_t StartSearchWifiScanner(int32_t mode, const QString& ip, double interval, int32_t count,
+                                          bool clearDeviceList);
+    // The supported models found since the discovery started, without repeats, at most 32.
+    static int64_t GetSearchScanner(QVariantList* out);
+    // Every scanner found since the last fetch that is free and of the scanner type.
+    static int64_t GetSearchScannerAll(QVariantList* out);
+    static int64_t CancelSearchScanner();
+    static bool isTarget(const QString& productId);
+    static bool isTargetWithPLOVER(const QString& productId);
+    static bool isListed(const QString& macAddress, const QVariantList& list);
+    // Adds the target entries of `found` to `list` (free, scanner type, not yet listed), at most 32.
+    static void addTargets(const QVariantList& found, QVariantList* list);
+    // Finds the scanner at `ip` and reserves it; 9 when nothing answered within `timeout`.
+    static int64_t InitScanner(double timeout, const QString& ip, const QString& password,
+                               const QString& hostId, double interval, int32_t count);
+    static int64_t UnlockScanner();
 
     static bool decodeSecKey(uint8_t* text, size_t size);
     static bool decodeAuthPasswd(uint8_t* text, size_t size);
