@@ -58,6 +58,7 @@ int64_t QueltNetSetting::StartSearchWifiScanner(int32_t mode, const QString& ip,
         std::lock_guard<std::mutex> lock(g_searchMutex);
         g_arrSearchScannerList.clear();
     }
+    QueltGlobal::shared().theNetDriver = &QueltNetDriver::sharedInstance();
     return QueltNetDriver::sharedInstance().startSearchWifiScanner(mode, ip, interval, count, clear);
 }
 
@@ -93,6 +94,7 @@ int64_t QueltNetSetting::InitScanner(double timeout, const QString& ip, const QS
                                      const QString& hostId, double interval, int32_t count) {
     if (ip.isEmpty()) return kBadSearchArgument;
     QueltNetDriver& d = QueltNetDriver::sharedInstance();
+    QueltGlobal::shared().theNetDriver = &d;
     int64_t rc = d.startSearchWifiScanner(1, ip, interval, count, true);
     if (rc != 0) return rc;
     qv::Clock& clock = *qv::Clock::shared();

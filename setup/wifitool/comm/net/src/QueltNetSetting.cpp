@@ -1,5 +1,7 @@
 #include "wifitool/QueltNetSetting.h"
 
+#include "wifitool/QueltGlobal.h"
+
 #include "wifitool/QueltNetDriver.h"
 #include "wifitool/QueltUSBLists.h"
 #include "wifitool/ScannerIFCommon.h"
@@ -30,7 +32,9 @@ int64_t command(double timeout, uint8_t* buffer, uint32_t op, uint32_t size,
             return b;
         }
     }
-    const uint32_t rc = QueltNetDriver::sharedInstance().execWifiToolCmd(timeout, buffer, kNetCommandSize);
+    QueltNetDriver& driver = QueltNetDriver::sharedInstance();
+    QueltGlobal::shared().theNetDriver = &driver;
+    const uint32_t rc = driver.execWifiToolCmd(timeout, buffer, kNetCommandSize);
     if (rc != 0) return rc;
     return check ? ScannerIFCommon::resultCode(buffer + 4, op) : 0;
 }

@@ -3,6 +3,7 @@
 #include "NetTestSupport.h"
 
 #include "wifitool/QueltAppContext.h"
+#include "wifitool/QueltGlobal.h"
 #include "wifitool/QueltNetDriver.h"
 #include "wifitool/QueltNetSetting.h"
 #include "wifitool/QueltUSBLists.h"
@@ -114,6 +115,7 @@ TEST_F(NetDriverTest, ReservedScannerAnswersTheSettingCommands) {
     int32_t size = 0;
     ASSERT_EQ(QueltNetSetting::GetConfigfileSize(12.9, &size), 0);
     EXPECT_EQ(m_seenTimeout.load(), 12u);
+    EXPECT_EQ(QueltGlobal::shared().theNetDriver.load(), &d);
     EXPECT_EQ(d.lastAnswerTimeout(), 30u) << "set back after the exchange";
     uint8_t conf[kConfDataSize] = {};
     ASSERT_EQ(QueltNetSetting::GetConfigfile(12, size, true, conf), 0);

@@ -44,6 +44,8 @@ bool QueltGlobal::stopInitPossessionStatus() const {
 }
 
 void QueltGlobal::resetForTests() {
+    theUSBDriver = nullptr;
+    theNetDriver = nullptr;
     theLastUsbError = 0;
     setTheLastUsbErrorString(QString());
     for (std::atomic<bool>* f :

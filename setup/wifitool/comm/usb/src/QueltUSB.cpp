@@ -366,6 +366,24 @@ QueltUSBStatus QueltUSB::Usb_Get_Device_Status() {
     return QueltUSBStatus::usbStatusWithResultCode(QueltUSBSetting::GetDeviceStatus());
 }
 
+QueltUSBStatus QueltUSB::Usb_Get_EEPROMInfos(uint32_t* flag) {
+    return QueltUSBStatus::usbStatusWithResultCode(QueltUSBSetting::GetEEPROMInfos(flag));
+}
+
+QueltUSBStatus QueltUSB::Usb_Get_EEPROMAreaInfos(uint32_t* flag) {
+    const int64_t rc = QueltUSBSetting::GetEEPROMAreaInfos(flag);
+    if (rc == 0) g().theConnectFreqHiddenFlag = *flag == 0;
+    return QueltUSBStatus::usbStatusWithResultCode(rc);
+}
+
+QueltUSBStatus QueltUSB::Usb_Get_REDDevice_Status() {
+    uint32_t red = 0;
+    const int64_t rc = QueltUSBSetting::getREDDeviceStatus(&red);
+    QueltLog::writeTraceLog("Usb_Get_REDDevice_Status", QStringLiteral("aREDStatus=%1").arg(red));
+    if (rc == 0) g().isREDDevice = red == 1;
+    return QueltUSBStatus::usbStatusWithResultCode(rc);
+}
+
 QueltUSBStatus QueltUSB::Usb_Wps_Send(int kind, const QString& pin) {
     static const char* const keys[3] = {"StartWPSPush", "StartWPSPin", "WPSCancel"};
     return wps(kind, keys, [&pin](int k) {

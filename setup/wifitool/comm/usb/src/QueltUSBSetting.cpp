@@ -28,8 +28,11 @@ namespace {
 
 const QString kTag = QStringLiteral("QueltUSBSetting");
 
+// Every transfer stores the driver's single instance in the global state before it uses it.
 QueltUSBDriver& driver() {
-    return QueltUSBDriver::sharedInstance();
+    QueltUSBDriver& d = QueltUSBDriver::sharedInstance();
+    QueltGlobal::shared().theUSBDriver = &d;
+    return d;
 }
 
 double now() {

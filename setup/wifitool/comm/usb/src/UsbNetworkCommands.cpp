@@ -4,6 +4,7 @@
 #include "wifitool/QueltUSBSetting.h"
 
 #include "wifitool/QueltAppContext.h"
+#include "wifitool/QueltGlobal.h"
 #include "wifitool/QueltUSBDriver.h"
 #include "wifitool/QueltUSBLists.h"
 #include "wifitool/ScannerIFCommon.h"
@@ -434,4 +435,50 @@ bool QueltUSBSetting::decodeProxyPasswd(uint8_t* field, size_t size) {
     }
     std::fill(plain.begin(), plain.end(), 0);
     return ok;
+}
+
+namespace {
+
+int64_t eepromDump(std::vector<uint8_t>* dump) {
+    dump->assign(512, 0);
+    if (!QueltUSBSetting::sendDiagnostic(reinterpret_cast<const uint8_t*>("DEBUG,E2T,RED  W"), 16) ||
+        !QueltUSBSetting::receiveDiagnosticResult(dump->data(), uint32_t(dump->size())))
+        return transferFailure();
+    return 0;
+}
+
+} // namespace
+
+int64_t QueltUSBSetting::GetEEPROMInfos(uint32_t* flag) {
+    std::vector<uint8_t> d;
+    const int64_t rc = eepromDump(&d);
+    if (rc == 0) *flag = ((d[328] & 0x30) == 0x10 || (d[346] & 0x80)) ? 1 : 0;
+    return rc;
+}
+
+int64_t QueltUSBSetting::GetEEPROMAreaInfos(uint32_t* flag) {
+    std::vector<uint8_t> d;
+    const int64_t rc = eepromDump(&d);
+    if (rc == 0) *flag = d[119] != 1 ? 1 : 0;
+    return rc;
+}
+
+bool QueltUSBSetting::inquiry(uint8_t* buffer, uint16_t size) {
+    QueltUSBDriver& d = QueltUSBDriver::sharedInstance();
+    QueltGlobal::shared().theUSBDriver = &d;
+    uint8_t block[kCommandBlockSize] = {};
+    block[0] = 0x43;
+    const uint8_t cdb[5] = {0x12, 0x01, 0xF0, uint8_t(size >> 8), uint8_t(size)};
+    std::memcpy(block + 19, cdb, sizeof cdb);
+    uint32_t n = size;
+    uint8_t status[kStatusBlockSize] = {};
+    uint32_t s = sizeof status;
+    return d.writeData(block, sizeof block) && d.readData(buffer, &n) && d.readData(status, &s);
+}
+
+int64_t QueltUSBSetting::getREDDeviceStatus(uint32_t* flag) {
+    uint8_t page[144] = {};
+    if (!inquiry(page, sizeof page)) return transferFailure();
+    *flag = (page[130] & 0x80) ? 1 : 0;
+    return 0;
 }

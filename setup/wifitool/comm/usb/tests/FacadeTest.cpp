@@ -131,6 +131,40 @@ TEST_F(FacadeTest, RoamingEditModesAndAuthenticationCode) {
     EXPECT_FALSE(logLines().join('\n').contains(QString::fromLatin1(raw.toBase64())));
 }
 
+TEST_F(FacadeTest, EepromFlagsAndRedDevice) {
+    open("Quvindra Robin");
+    struct Case {
+        uint8_t b328, b346;
+        uint32_t disabled;
+    } const cases[] = {{0x13, 0, 1}, {0x33, 0, 0}, {0x33, 0x80, 1}, {0x00, 0, 0}};
+    for (const Case& c : cases) {
+        m_panel->eepromDump()[328] = c.b328;
+        m_panel->eepromDump()[346] = c.b346;
+        uint32_t flag = 7;
+        EXPECT_EQ(QueltUSB::Usb_Get_EEPROMInfos(&flag).theResultCode, 0);
+        EXPECT_EQ(flag, c.disabled) << int(c.b328) << "/" << int(c.b346);
+    }
+    m_panel->eepromDump()[119] = 1;
+    uint32_t area = 7;
+    EXPECT_EQ(QueltUSB::Usb_Get_EEPROMAreaInfos(&area).theResultCode, 0);
+    EXPECT_EQ(area, 0u);
+    EXPECT_TRUE(QueltGlobal::shared().theConnectFreqHiddenFlag);
+    EXPECT_EQ(QueltUSB::Usb_Get_REDDevice_Status().theResultCode, 0);
+    EXPECT_FALSE(QueltGlobal::shared().isREDDevice);
+}
+
+TEST_F(FacadeTest, RedDeviceFromTheVendorPage) {
+    auto config = panelScanner("Quvindra Robin");
+    config.vendorPage[130] = 0x80;
+    auto scanner = std::make_shared<qv::scannersim::SimScanner>(config, m_clock.get());
+    m_scanners.push_back(scanner);
+    m_bus->plug(scanner);
+    ASSERT_TRUE(begin());
+    EXPECT_EQ(QueltUSB::Usb_Get_REDDevice_Status().theResultCode, 0);
+    EXPECT_TRUE(QueltGlobal::shared().isREDDevice);
+    EXPECT_EQ(logLines().filter("aREDStatus=1").size(), 1);
+}
+
 TEST_F(FacadeTest, SerialNumberTexts) {
     struct Case {
         uint32_t n;

@@ -53,6 +53,7 @@ TEST_F(FramingTest, BusyRepliesAreReadAgainEveryHalfSecond) {
     EXPECT_EQ(panel->busyAnswers(), 6);
     EXPECT_EQ(m_clock->sleptMicros(), 3000000u);
     EXPECT_EQ(reply[20], 'R');
+    EXPECT_EQ(QueltGlobal::shared().theUSBDriver.load(), &QueltUSBDriver::sharedInstance());
     const std::vector<uint8_t>& sent = panel->setupRequests()[0];
     EXPECT_EQ(std::string(sent.begin(), sent.begin() + 16), "SETUP NET CMD   ");
     EXPECT_EQ(sent[17], 16); // request size: the operation header only

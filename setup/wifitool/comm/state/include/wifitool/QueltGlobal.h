@@ -19,6 +19,9 @@
 #include <memory>
 #include <mutex>
 
+class QueltUSBDriver;
+class QueltNetDriver;
+
 class QueltGlobal {
 public:
     // A record field: null until the first successful read.
@@ -42,6 +45,10 @@ public:
 
     // The process's one instance (gGlobal), created on first use.
     static QueltGlobal& shared();
+
+    // The two transports (the process's single instances), stored before each exchange.
+    std::atomic<QueltUSBDriver*> theUSBDriver{nullptr};
+    std::atomic<QueltNetDriver*> theNetDriver{nullptr};
 
     std::atomic<int64_t> theLastUsbError{0};
     QString theLastUsbErrorString() const;

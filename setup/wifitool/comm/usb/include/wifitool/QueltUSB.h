@@ -98,6 +98,9 @@ public:
                                        uint32_t auth, const QString& user, const QString& password);
     static QueltUSBStatus Usb_Change_EncryptMode(double seconds, int32_t mode);
     static QueltUSBStatus Usb_Get_Device_Status();
+    static QueltUSBStatus Usb_Get_EEPROMInfos(uint32_t* flag);
+    static QueltUSBStatus Usb_Get_EEPROMAreaInfos(uint32_t* flag);
+    static QueltUSBStatus Usb_Get_REDDevice_Status();
 
     // WPS: kind 0 push button, 1 PIN, 2 cancel; any other kind answers 96 and sends nothing.
     static QueltUSBStatus Usb_Wps_Send(int kind, const QString& pin);

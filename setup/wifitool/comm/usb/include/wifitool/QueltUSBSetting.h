@@ -217,6 +217,12 @@ public:
     static int64_t GetStartupEncryptMode(double timeout, uint8_t* rec, uint32_t size);
     static int64_t ChangeEncryptMode(double timeout, int32_t mode);
     static bool decodeProxyPasswd(uint8_t* field, size_t size);
+    // The Wi-Fi disable mode and the band-setting area flag from the scanner's EEPROM dump.
+    static int64_t GetEEPROMInfos(uint32_t* flag);
+    static int64_t GetEEPROMAreaInfos(uint32_t* flag);
+    // INQUIRY of the vendor page 0xF0; true when the three transfers succeeded.
+    static bool inquiry(uint8_t* buffer, uint16_t size);
+    static int64_t getREDDeviceStatus(uint32_t* flag);
 
     // JSON of a dictionary (compact, or pretty-printed for option 1) and back.
     static int64_t ConvertDictionarytoChar(const QVariantMap& dic, QByteArray* out, int option);
