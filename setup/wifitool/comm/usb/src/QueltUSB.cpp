@@ -384,6 +384,25 @@ QueltUSBStatus QueltUSB::Usb_Get_REDDevice_Status() {
     return QueltUSBStatus::usbStatusWithResultCode(rc);
 }
 
+QueltUSBStatus QueltUSB::Usb_Set_ProfileMode(double seconds, const uint8_t* data, uint32_t sendSize,
+                                             uint32_t* saveMode, uint32_t openCode, double usbTimeout) {
+    int64_t rc = QueltUSBSetting::DoBatch(true, 2);
+    if (rc == 0) rc = QueltUSBSetting::StartProfileInfo(usbTimeout, openCode, sendSize);
+    if (rc == 0) {
+        rc = QueltUSBSetting::SetSetupProfileInfo(usbTimeout, openCode, data, sendSize);
+        uint32_t profileSize = 0;
+        if (rc == 0) rc = QueltUSBSetting::ExecProfileInfo(usbTimeout, openCode, &profileSize);
+        if (rc == 0)
+            rc = QueltUSBSetting::GetProfileInfo(usbTimeout, openCode, profileSize, sendSize, saveMode);
+        if (rc == 0)
+            QueltUSBSetting::EndSetupProfileInfo(usbTimeout);
+        else
+            QueltUSBSetting::EndSetupProfileInfo(seconds);
+    }
+    QueltUSBSetting::DoBatch(false, 2);
+    return QueltUSBStatus::usbStatusWithResultCode(rc);
+}
+
 QueltUSBStatus QueltUSB::Usb_Wps_Send(int kind, const QString& pin) {
     static const char* const keys[3] = {"StartWPSPush", "StartWPSPin", "WPSCancel"};
     return wps(kind, keys, [&pin](int k) {

@@ -482,3 +482,68 @@ int64_t QueltUSBSetting::getREDDeviceStatus(uint32_t* flag) {
     *flag = (page[130] & 0x80) ? 1 : 0;
     return 0;
 }
+
+namespace {
+
+// One step of the profile-mode transfer: the 32-byte head (and the inner data of the open code when
+// `inner`), then the data; the answer into `reply`.
+int64_t profileStep(double timeout, uint8_t funcType, uint32_t openCode, uint32_t requestSize, bool inner,
+                    uint32_t innerSize, const uint8_t* data, uint32_t dataSize, std::vector<uint8_t>* reply,
+                    const char* name) {
+    std::vector<uint8_t> send((inner ? kSendProfileSize : kProfileHeadSize) + dataSize, 0);
+    if (inner)
+        ScannerIFCommon::setSEND_PROFILE_ST(send.data(), funcType, openCode, 0, requestSize, innerSize);
+    else
+        ScannerIFCommon::setProfileCmd(send.data(), funcType, requestSize);
+    if (dataSize) std::memcpy(send.data() + kSendProfileSize, data, dataSize);
+    return QueltUSBSetting::cmdExec(timeout, send.data(), uint32_t(send.size()), reply->data(),
+                                    uint32_t(reply->size()), name);
+}
+
+} // namespace
+
+int64_t QueltUSBSetting::StartProfileInfo(double timeout, uint32_t code, uint32_t size) {
+    std::vector<uint8_t> reply(24, 0);
+    const int64_t rc =
+        profileStep(timeout, 0, code, size + 16, true, size, nullptr, 0, &reply, "StartProfileInfo");
+    if (rc != 0) return rc;
+    return getLE32(reply.data() + 12) != 0 ? result::kTimeout : 0;
+}
+
+int64_t QueltUSBSetting::SetSetupProfileInfo(double timeout, uint32_t code, const uint8_t* data,
+                                             uint32_t size) {
+    std::vector<uint8_t> reply(24, 0);
+    const int64_t rc =
+        profileStep(timeout, 1, code, size + 16, true, size, data, size, &reply, "SetSetupProfileInfo");
+    if (rc != 0) return rc;
+    return getLE32(reply.data() + 12) != 0 ? result::kTimeout : 0;
+}
+
+int64_t QueltUSBSetting::ExecProfileInfo(double timeout, uint32_t code, uint32_t* profileSize) {
+    std::vector<uint8_t> reply(8, 0);
+    const int64_t rc = profileStep(timeout, 2, code, 0, false, 0, nullptr, 0, &reply, "ExecProfileInfo");
+    if (rc == 0) *profileSize = qvpcwifi::getBE32(reply.data() + 4);
+    return rc;
+}
+
+int64_t QueltUSBSetting::GetProfileInfo(double timeout, uint32_t code, uint32_t profileSize,
+                                        uint32_t sendSize, uint32_t* saveMode) {
+    // The profile answer is small (the open codes exchange a few bytes); bound it all the same.
+    const uint32_t size = std::min<uint32_t>(profileSize, 4096);
+    std::vector<uint8_t> reply(size + 8, 0);
+    const int64_t rc =
+        profileStep(timeout, 3, code, size, true, sendSize, nullptr, 0, &reply, "GetProfileInfo");
+    if (rc != 0) return rc;
+    if (reply.size() >= 16 && getLE32(reply.data() + 12) != 0) return result::kTimeout;
+    if (sendSize == 0 && size > 16 && saveMode) {
+        uint8_t out[4] = {};
+        std::memcpy(out, reply.data() + 24, std::min<uint32_t>(size - 16, 4));
+        *saveMode = getLE32(out);
+    }
+    return 0;
+}
+
+int64_t QueltUSBSetting::EndSetupProfileInfo(double timeout) {
+    std::vector<uint8_t> reply(8, 0);
+    return profileStep(timeout, 4, 7, 0, false, 0, nullptr, 0, &reply, "EndSetupProfileInfo");
+}

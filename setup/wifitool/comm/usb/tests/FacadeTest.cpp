@@ -165,6 +165,27 @@ TEST_F(FacadeTest, RedDeviceFromTheVendorPage) {
     EXPECT_EQ(logLines().filter("aREDStatus=1").size(), 1);
 }
 
+TEST_F(FacadeTest, ProfileModeTransferInABatchSession) {
+    open("Quvindra Falcon");
+    m_panel->setProfileResponder([](uint32_t code, const std::vector<uint8_t>&) {
+        qv::scannersim::TouchPanelSim::ProfileReply r;
+        if (code == 7) r.data = {2, 0, 0, 0};
+        return r;
+    });
+    uint32_t saveMode = 0;
+    ASSERT_EQ(QueltUSB::Usb_Set_ProfileMode(5, nullptr, 0, &saveMode, 7, 5).theResultCode, 0);
+    EXPECT_EQ(saveMode, 2u);
+    EXPECT_EQ(m_panel->profileExchanges(), 1);
+    EXPECT_EQ(m_panel->profileEnds(), 1);
+    EXPECT_EQ(g_BatchMode.load(), 0u) << "the batch session is closed again";
+    EXPECT_EQ(m_scanners[0]->lastDataOut(0x15).at(6), 0x17) << "ended with the batch end page";
+    // A refused start ends the transfer with 1 and still closes the batch session.
+    m_panel->setProfileStartResult(5);
+    const uint8_t zero[4] = {};
+    EXPECT_EQ(QueltUSB::Usb_Set_ProfileMode(5, zero, 4, &saveMode, 4103, 5).theResultCode, 1);
+    EXPECT_EQ(g_BatchMode.load(), 0u);
+}
+
 TEST_F(FacadeTest, SerialNumberTexts) {
     struct Case {
         uint32_t n;

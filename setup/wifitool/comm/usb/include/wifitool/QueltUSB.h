@@ -101,6 +101,10 @@ public:
     static QueltUSBStatus Usb_Get_EEPROMInfos(uint32_t* flag);
     static QueltUSBStatus Usb_Get_EEPROMAreaInfos(uint32_t* flag);
     static QueltUSBStatus Usb_Get_REDDevice_Status();
+    // The profile-mode transfer in a batch session of mode 2; `usbTimeout` bounds each step.
+    static QueltUSBStatus Usb_Set_ProfileMode(double seconds, const uint8_t* data, uint32_t sendSize,
+                                              uint32_t* profileSaveMode, uint32_t openCode,
+                                              double usbTimeout);
 
     // WPS: kind 0 push button, 1 PIN, 2 cancel; any other kind answers 96 and sends nothing.
     static QueltUSBStatus Usb_Wps_Send(int kind, const QString& pin);

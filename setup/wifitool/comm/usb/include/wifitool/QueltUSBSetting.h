@@ -223,6 +223,15 @@ public:
     // INQUIRY of the vendor page 0xF0; true when the three transfers succeeded.
     static bool inquiry(uint8_t* buffer, uint16_t size);
     static int64_t getREDDeviceStatus(uint32_t* flag);
+    // The profile-mode transfer under an open code (7 reads the profile save mode, 4103 writes the
+    // profile mode), in five steps.
+    static int64_t StartProfileInfo(double timeout, uint32_t openCode, uint32_t sendSize);
+    static int64_t SetSetupProfileInfo(double timeout, uint32_t openCode, const uint8_t* data,
+                                       uint32_t sendSize);
+    static int64_t ExecProfileInfo(double timeout, uint32_t openCode, uint32_t* profileSize);
+    static int64_t GetProfileInfo(double timeout, uint32_t openCode, uint32_t profileSize, uint32_t sendSize,
+                                  uint32_t* profileSaveMode);
+    static int64_t EndSetupProfileInfo(double timeout);
 
     // JSON of a dictionary (compact, or pretty-printed for option 1) and back.
     static int64_t ConvertDictionarytoChar(const QVariantMap& dic, QByteArray* out, int option);
