@@ -147,3 +147,56 @@ TEST_F(NetSearchTest, PossessionJudgesTheFoundScanner) {
 }
 
 } // namespace
+
+namespace {
+
+// A broadcast search inside a private network namespace (so that 255.255.255.255 never leaves the
+// machine): 33 scanners of a supported model answer, twice; the search list keeps 32, once each.
+TEST(NetBroadcastSearchTest, RepeatedRepliesAreListedOnceAndAt32) {
+    if (!nettest::enterPrivateNetworkNamespace()) GTEST_SKIP() << "no private network namespace here";
+    static int argc = 1;
+    static char name[] = "wifitool-net-tests";
+    static char* argv[] = {name, nullptr};
+    if (!QCoreApplication::instance()) new QCoreApplication(argc, argv);
+    NetScannerSim::Options o;
+    std::tie(std::ignore, o.searchPort) = nettest::useFreePortsAndInjectedPc();
+    o.listenBroadcast = true;
+    NetScannerSim sim(o);
+    for (int i = 0; i < 33; ++i) {
+        Persona p;
+        p.address = "127.0.0." + std::to_string(2 + i);
+        p.mac = {0x02, 0, 0, 0, 0x01, uint8_t(i)};
+        sim.addPersona(p);
+    }
+    sim.start();
+    QueltNetDriver::sharedInstance().resetFramework();
+    const int scale = std::max(1, qEnvironmentVariableIntValue("QV_CHECKER_SLOWDOWN"));
+    QVariantList list;
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_EQ(QueltNetSetting::StartSearchWifiScanner(0, QString(), 0.05, 2, true), 0);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10 * scale);
+        while (std::chrono::steady_clock::now() < end && list.size() < 32) {
+            QueltNetSetting::GetSearchScanner(&list);
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        ASSERT_EQ(list.size(), 32) << "round " << round << ": " << list.size() << " listed within the wait";
+        // Replies that come in later are all repeats or the 33rd: the list stays as it is.
+        for (int i = 0; i < 5; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            QueltNetSetting::GetSearchScanner(&list);
+        }
+        EXPECT_EQ(list.size(), 32);
+        QStringList macs;
+        for (const QVariant& v : list)
+            macs << v.toMap().value("MacAddress").toString();
+        macs.removeDuplicates();
+        EXPECT_EQ(macs.size(), 32);
+        list.clear();
+    }
+    QueltNetSetting::CancelSearchScanner();
+    QueltNetDriver::sharedInstance().resetFramework();
+    QvSvcPCWIFIHostInfo::setInterfaceProvider(nullptr);
+    QvSvcPCWIFIDefaults::setOverrides({});
+}
+
+} // namespace
