@@ -240,13 +240,13 @@ int64_t QueltNetSetting::UploadCertificateFile(double timeout, const QString& pa
     if (size < 1 || size > 0x100000) return result::kCertificateFile;
     std::vector<uint8_t> b(kNetCommandSize);
     for (int64_t offset = 0; offset < size;) {
-        const uint32_t piece = uint32_t(std::min<int64_t>(size - offset, int64_t(kFileSendData)));
+        const uint32_t chunk = uint32_t(std::min<int64_t>(size - offset, int64_t(kFileSendData)));
         const int64_t rc = command(timeout, b.data(), 4107, uint32_t(kFileSendSize), [&](uint8_t* d) {
             return ScannerIFCommon::setAPP_SFC_FSEND_ST(d, path, fileId, uint32_t(size), uint32_t(offset),
-                                                        piece);
+                                                        chunk);
         });
         if (rc != 0) return rc;
-        offset += piece;
+        offset += chunk;
     }
     return 0;
 }

@@ -176,7 +176,7 @@ TEST_F(NetDriverTest, LossNoticeRefusesTheNextCommandUnsent) {
     EXPECT_FALSE(d.theDeviceName().isNull());
 }
 
-TEST_F(NetDriverTest, CertificatePiecesAndAuthenticationCodes) {
+TEST_F(NetDriverTest, CertificateChunksAndAuthenticationCodes) {
     QueltNetDriver& d = QueltNetDriver::sharedInstance();
     ASSERT_EQ(d.createDevice(device(), QString(), QString()), 0u);
     QTemporaryDir dir;

@@ -158,7 +158,7 @@ TEST_F(SettingRecordsTest, ProfileHeadOnlyForItsTwoOpcodes) {
     EXPECT_EQ(r[44], 4);
 }
 
-TEST_F(SettingRecordsTest, CertificatePieceReadsTheFile) {
+TEST_F(SettingRecordsTest, CertificateChunkReadsTheFile) {
     QTemporaryDir dir;
     const QString path = dir.filePath("ca.cer");
     QFile f(path);

@@ -170,7 +170,7 @@ int64_t QueltUSBSetting::setSEND_TAMARACKHEAD_ST(TamarackHead* head, const QVari
     head->opeCode = op;
     head->total = uint32_t(json->size());
     head->offset = 0;
-    head->length = uint32_t(std::min<qsizetype>(json->size(), kTamarackPiece));
+    head->length = uint32_t(std::min<qsizetype>(json->size(), kTamarackChunk));
     head->contentType = contentType;
     return 0;
 }
@@ -260,17 +260,17 @@ int64_t QueltUSBSetting::cmdPostInfoForTamarack(double timeout, TamarackHead hea
                                                 const char* funcName) {
     (void)funcName;
     const double start = now();
-    std::vector<uint8_t> request(kTamarackHeadSize + kTamarackPiece);
+    std::vector<uint8_t> request(kTamarackHeadSize + kTamarackChunk);
     for (uint32_t pos = 0; pos < bodySize;) {
-        const uint32_t piece = std::min<uint32_t>(bodySize - pos, kTamarackPiece);
-        head.length = piece;
+        const uint32_t chunk = std::min<uint32_t>(bodySize - pos, kTamarackChunk);
+        head.length = chunk;
         head.toBytes(request.data());
-        std::memcpy(request.data() + kTamarackHeadSize, body + pos, piece);
+        std::memcpy(request.data() + kTamarackHeadSize, body + pos, chunk);
         const int64_t rc =
-            docmdExeForTamarack(start, timeout, request.data(), uint32_t(kTamarackHeadSize + piece), recv,
+            docmdExeForTamarack(start, timeout, request.data(), uint32_t(kTamarackHeadSize + chunk), recv,
                                 uint32_t(kTamarackBuffer));
-        pos += piece;
-        head.offset += piece;
+        pos += chunk;
+        head.offset += chunk;
         if (totalOut) *totalOut = getBE32(recv + 4);
         if (rc != 0) return rc == result::kTimeout ? result::kStillBusy : rc;
     }

@@ -381,16 +381,16 @@ int64_t QueltUSBSetting::UploadCertificateFile(double timeout, const QString& pa
     const int64_t size = certificateSize(path);
     if (size < 0) return result::kCertificateFile;
     for (int64_t offset = 0; offset < size;) {
-        const uint32_t piece = uint32_t(std::min<int64_t>(size - offset, int64_t(kFileSendData)));
+        const uint32_t chunk = uint32_t(std::min<int64_t>(size - offset, int64_t(kFileSendData)));
         const int64_t rc = plainSetting(
             timeout, 0x100B, uint32_t(kFileSendSize),
             [&](uint8_t* r) {
                 return ScannerIFCommon::setAPP_SFC_FSEND_ST(r, path, fileId, uint32_t(size), uint32_t(offset),
-                                                            piece);
+                                                            chunk);
             },
             "UploadCertificateFile", kBigBuffer);
         if (rc != 0) return rc;
-        offset += piece;
+        offset += chunk;
     }
     return 0;
 }

@@ -1,5 +1,5 @@
 // The setting commands' framing against the touch-panel persona: busy polling on the manual clock,
-// re-locking, the status codes, the Tamarack pieces and reads, the batch sessions and the tool's
+// re-locking, the status codes, the Tamarack chunks and reads, the batch sessions and the tool's
 // USB error numbers.
 #include "UsbTestSupport.h"
 
@@ -136,7 +136,7 @@ TEST_F(FramingTest, BatchStartFromTheSettingSession) {
     EXPECT_EQ(m_scanners[0]->lastDataOut(0x15)[6], 0x17);
 }
 
-TEST_F(FramingTest, TamarackBodyGoesOutInPiecesOf4056) {
+TEST_F(FramingTest, TamarackBodyGoesOutInChunksOf4056) {
     auto panel = openPanel("Quvindra Harrier");
     panel->setAppPostResponder([](uint32_t, const std::vector<uint8_t>&) {
         qv::scannersim::TouchPanelSim::AppReply r;

@@ -132,7 +132,7 @@ TEST_F(SettingCommandsTest, TamarackWpsSenseBusyGives129) {
     EXPECT_EQ(QueltUSBSetting::SenceWPSPush(), 129);
 }
 
-TEST_F(SettingCommandsTest, CertificateSizesAndPieces) {
+TEST_F(SettingCommandsTest, CertificateSizesAndChunks) {
     WifiSettingsPersona& p = open("Quvindra Robin");
     EXPECT_EQ(QueltUSBSetting::UploadCertificateFile(5, file("empty.cer", 0), "ca.cer"), 100);
     EXPECT_EQ(QueltUSBSetting::UploadCertificateFile(5, file("big.cer", kCertificateFileLimit + 1), "ca.cer"),

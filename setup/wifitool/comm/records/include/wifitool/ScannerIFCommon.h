@@ -2,7 +2,7 @@
 
 // What the USB and the network setting commands share: the setting records sent to the scanner,
 // byte for byte; the mapping of the scanner's result word to the tool's result code; the scramble
-// of secrets inside the records; small readers of the scanner's configuration text; pieces of
+// of secrets inside the records; small readers of the scanner's configuration text; chunks of
 // certificate files; and the certificate-details record.
 //
 // Records are little-endian; texts are fixed-width UTF-8 arrays, NUL-padded (a text that fills its
@@ -151,7 +151,7 @@ public:
     static QString getQVDazuSettingFilePath();
     static QString getLocalId();
     static QVariantMap getConnectId();
-    // A piece of a file; false when it cannot be opened.
+    // A chunk of a file; false when it cannot be opened.
     static bool readCertFile(uint8_t* buffer, const QString& path, uint64_t offset, size_t size);
 };
 

@@ -2,7 +2,7 @@
 
 // The setting commands' framing over USB: the 31-byte command block of a SEND DIAGNOSTIC or
 // RECEIVE DIAGNOSTIC RESULTS transfer, the plain "SETUP NET CMD   " heads and the Tamarack
-// "EXEC APP FUNC   " JSON heads (bodies in pieces of 4056 bytes), one command's run with its busy
+// "EXEC APP FUNC   " JSON heads (bodies in chunks of 4056 bytes), one command's run with its busy
 // polling (0.5 s steps on the injectable clock) and re-locking, the scanner's network setup mode
 // and batch sessions, and the tool's USB error numbers.
 
@@ -24,7 +24,7 @@ inline constexpr size_t kInnerDataSize = 16;    // tag_innerdata_st
 inline constexpr size_t kSendNoOpeSize = 36;    // tag_send_noope_st
 inline constexpr size_t kReplyHeadSize = 20;    // tag_allochead_st + tag_innerdata_st
 inline constexpr size_t kTamarackHeadSize = 40; // tag_tamaracksendhead_st
-inline constexpr size_t kTamarackPiece = 4056;
+inline constexpr size_t kTamarackChunk = 4056;
 inline constexpr size_t kTamarackBuffer = 4096;
 inline constexpr uint32_t kTamarackReplyLimit = 1024 * 1024;
 inline constexpr int kMaxReads = 360;
@@ -88,7 +88,7 @@ public:
     // One Tamarack exchange, timed from `start` (seconds on the clock).
     static int64_t docmdExeForTamarack(double start, double timeout, const uint8_t* send, uint32_t sendSize,
                                        uint8_t* recv, uint32_t recvSize);
-    // A Tamarack body sent in pieces; *totalOut receives the reply's total length.
+    // A Tamarack body sent in chunks; *totalOut receives the reply's total length.
     static int64_t cmdPostInfoForTamarack(double timeout, TamarackHead head, const uint8_t* body,
                                           uint32_t bodySize, uint8_t* recv4096, uint32_t* totalOut,
                                           const char* funcName);
