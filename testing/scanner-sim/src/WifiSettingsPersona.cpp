@@ -270,6 +270,9 @@ TouchPanelSim::SetupAnswer WifiSettingsPersona::answer(uint32_t op, const std::v
         break;
     }
     case 261:
+    case 4119:
+    case 4372:
+    case 4373:
     case 4374:
     case 4353:
     case 4354:

@@ -1,5 +1,6 @@
 #include "wifitool/QueltNetSetting.h"
 
+#include "wifitool/QueltAppContext.h"
 #include "wifitool/QueltGlobal.h"
 
 #include "wifitool/QueltNetDriver.h"
@@ -249,4 +250,187 @@ int64_t QueltNetSetting::UploadCertificateFile(double timeout, const QString& pa
         offset += chunk;
     }
     return 0;
+}
+
+namespace {
+
+int64_t simple(double timeout, uint32_t op, bool check = true) {
+    std::vector<uint8_t> b(kNetCommandSize);
+    return command(timeout, b.data(), op, 0, nullptr, check);
+}
+
+int64_t withRecord(double timeout, uint32_t op, uint32_t size, const std::function<int64_t(uint8_t*)>& build,
+                   bool check = true) {
+    std::vector<uint8_t> b(kNetCommandSize);
+    const int64_t rc = command(timeout, b.data(), op, size, build, check);
+    std::fill(b.begin(), b.end(), 0);
+    return rc;
+}
+
+int64_t pinCommand(double timeout, uint32_t op, const QString& pin, bool check) {
+    return withRecord(
+        timeout, op, 8,
+        [&pin](uint8_t* d) {
+            const QByteArray p = pin.toUtf8().left(8);
+            std::memcpy(d, p.constData(), size_t(p.size()));
+            return int64_t(0);
+        },
+        check);
+}
+
+const char kEepromInfoPath[] = "/tmp/scanner/app/eeprom_info.ini";
+
+int64_t firmInfo(double timeout, std::vector<uint8_t>* b) {
+    b->assign(kNetCommandSize, 0);
+    const uint32_t size = uint32_t(sizeof kEepromInfoPath);
+    return command(timeout, b->data(), 5, size, [size](uint8_t* d) {
+        std::memcpy(d, kEepromInfoPath, size);
+        return int64_t(0);
+    });
+}
+
+} // namespace
+
+int64_t QueltNetSetting::RegisterCertificateFile(double timeout, uint16_t kind, const QString& id,
+                                                 const QString& password) {
+    return withRecord(timeout, 4108, uint32_t(kInstallSize), [&](uint8_t* d) {
+        return ScannerIFCommon::setAPP_SFC_INSTALL_ST(d, kind, id, password);
+    });
+}
+
+int64_t QueltNetSetting::DeleteCertificateFile(double timeout, uint16_t kind, const QString& name) {
+    return withRecord(timeout, 4110, uint32_t(kDelCertSize), [&](uint8_t* d) {
+        ScannerIFCommon::setAPP_SFC_DEL_CERT_ST(d, kind, name);
+        return int64_t(0);
+    });
+}
+
+int64_t QueltNetSetting::GetCertificationInfo(double timeout, uint16_t kind, uint16_t getInfo,
+                                              const QString& name, uint8_t* buffer) {
+    return command(timeout, buffer, 8, uint32_t(kGetCertSize), [&](uint8_t* d) {
+        ScannerIFCommon::setAPP_SFC_GET_CERT_ST(d, kind, getInfo, name);
+        return int64_t(0);
+    });
+}
+
+int64_t QueltNetSetting::GetCertificateList(double timeout, uint16_t kind, uint8_t* buffer) {
+    return command(timeout, buffer, 9, uint32_t(kGetCertListSize), [kind](uint8_t* d) {
+        ScannerIFCommon::setAPP_SFC_GET_CERT_LST_ST(d, kind);
+        return int64_t(0);
+    });
+}
+
+int64_t QueltNetSetting::GetFirmInfo(double timeout) {
+    std::vector<uint8_t> b;
+    const int64_t rc = firmInfo(timeout, &b);
+    if (rc != 0) return rc;
+    std::vector<char> text(b.begin() + kNetHeadSize, b.end());
+    text.push_back(0);
+    QueltAppContext::setIsROBINBCPFirm(ScannerIFCommon::isBCPFirm(text.data()));
+    return 0;
+}
+
+QString QueltNetSetting::GetFirmWareInfo_Red(double timeout) {
+    std::vector<uint8_t> b;
+    if (firmInfo(timeout, &b) != 0 || getLE32(b.data() + 12) > 4079) return QString();
+    std::vector<char> text(b.begin() + kNetHeadSize, b.end());
+    text.push_back(0);
+    char version[5] = {};
+    ScannerIFCommon::getConfigString(text.data(), version, sizeof version, "MAIN_VAR=", "");
+    return QString::fromUtf8(version);
+}
+
+int64_t QueltNetSetting::SetEHInfo(double timeout, int32_t port) {
+    return withRecord(timeout, 4106, uint32_t(kSysExtSize), [port](uint8_t* d) {
+        ScannerIFCommon::setAPP_SFC_SYS_EXT_INF_ST(d, port);
+        return int64_t(0);
+    });
+}
+
+int64_t QueltNetSetting::GetAPSettingInfo(double timeout, uint8_t* buffer) {
+    const int64_t rc = command(timeout, buffer, 258, 712, nullptr);
+    if (rc != 0) return rc;
+    return decodeSecKey(buffer + kNetHeadSize + 45, 193) ? 0 : result::kCannotScramble;
+}
+
+int64_t QueltNetSetting::SetAPWifiSetting(double timeout, const QString& ssid, int32_t stealth,
+                                          int32_t channel, const QString& sec, const QString& enc,
+                                          const QString& key, int32_t dsp) {
+    return withRecord(timeout, 4353, uint32_t(kApWifiSize), [&](uint8_t* d) {
+        return ScannerIFCommon::setAPP_SFC_AP_WIFIINF_ST(d, ssid, stealth, channel, sec, enc, key, dsp);
+    });
+}
+
+int64_t QueltNetSetting::SetAPWifiSettingForPLOVER(double timeout, const QString& ssid, const QString& sec,
+                                                   const QString& enc, const QString& key) {
+    // The one command of 264 bytes: the head and the 248-byte record.
+    std::vector<uint8_t> b(kNetHeadSize + kWifiBaseSize, 0);
+    setINNERDATA_ST(b.data(), 4119, 0, uint32_t(kWifiBaseSize));
+    const int64_t built =
+        ScannerIFCommon::setAPP_SFC_WIFI_BASE_ST_PLOVER(b.data() + kNetHeadSize, ssid, sec, enc, key);
+    if (built != 0) return built;
+    QueltNetDriver& driver = QueltNetDriver::sharedInstance();
+    QueltGlobal::shared().theNetDriver = &driver;
+    const uint32_t rc = driver.execWifiToolCmd(timeout, b.data(), uint32_t(b.size()));
+    const int64_t mapped = rc != 0 ? int64_t(rc) : ScannerIFCommon::resultCode(b.data() + 4, 4119);
+    std::fill(b.begin(), b.end(), 0);
+    return mapped;
+}
+
+int64_t QueltNetSetting::SetAPIpAddress(double timeout, const QString& ip, const QString& mask,
+                                        int32_t dhcpsvr, int32_t term, const QString& from,
+                                        const QString& to) {
+    return withRecord(
+        timeout, 4354, uint32_t(kApNetSize),
+        [&](uint8_t* d) {
+            ScannerIFCommon::setAPP_SFC_AP_NETINF_ST(d, ip, mask, dhcpsvr, term, from, to);
+            return int64_t(0);
+        },
+        false);
+}
+
+int64_t QueltNetSetting::ChangeWPSStatus(double timeout, int32_t status) {
+    return value(timeout, 4357, status, false);
+}
+
+int64_t QueltNetSetting::RegisterProfile(double timeout, int32_t no, const QString& ssid, const QString& sec,
+                                         const QString& enc, const QString& eap, const QString& phase2,
+                                         const QString& user, const QString& password,
+                                         const QString& anonymous, const QString& key, const QString& cl,
+                                         int32_t ca) {
+    return withRecord(
+        timeout, 4111, uint32_t(kRegisterProfileSize),
+        [&](uint8_t* d) {
+            return ScannerIFCommon::setAPP_SFC_REGISTER_PROFILE_ST(d, no, ssid, sec, enc, eap, phase2, user,
+                                                                   password, anonymous, key, cl, ca);
+        },
+        false);
+}
+
+int64_t QueltNetSetting::StartProfileWPSPush(double timeout) {
+    return simple(timeout, 4112, false);
+}
+
+int64_t QueltNetSetting::StartProfileWPSPin(double timeout, const QString& pin) {
+    return pinCommand(timeout, 4113, pin, false);
+}
+
+int64_t QueltNetSetting::ReflectProfiles(double timeout) {
+    return simple(timeout, 4115, false);
+}
+
+int64_t QueltNetSetting::WifiDiagnosticProfile(double timeout, int32_t no) {
+    return value(timeout, 4116, no, true);
+}
+
+int64_t QueltNetSetting::ResetInvalidation(double timeout, int32_t validation) {
+    return value(timeout, 4117, validation, true);
+}
+
+int64_t QueltNetSetting::GetAuthCodeRequest(double timeout) {
+    return simple(timeout, 4372);
+}
+
+int64_t QueltNetSetting::GetAuthCodeCancel(double timeout) {
+    return simple(timeout, 4373);
 }

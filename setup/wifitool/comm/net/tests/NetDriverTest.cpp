@@ -24,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 
 using qv::netsim::NetScannerSim;
 using qv::netsim::Persona;
@@ -203,6 +204,54 @@ TEST_F(NetDriverTest, CertificateChunksAndAuthenticationCodes) {
     ASSERT_EQ(QueltNetSetting::CheckAuthCode(12, b64), 0);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(m_persona.settingRecords.back().data())),
               "AUTHCODE-0001");
+}
+
+TEST_F(NetDriverTest, CommandsThatMapTheirWordAndThoseThatDoNot) {
+    ASSERT_EQ(QueltNetDriver::sharedInstance().createDevice(device(), QString(), QString()), 0u);
+    struct Case {
+        const char* name;
+        uint32_t op;
+        std::function<int64_t()> run;
+        bool checked;
+    } const cases[] = {
+        {"RegisterCertificateFile", 4108,
+         [] { return QueltNetSetting::RegisterCertificateFile(12, 2, "ca", {}); }, true},
+        {"DeleteCertificateFile", 4110, [] { return QueltNetSetting::DeleteCertificateFile(12, 2, "ca"); },
+         true},
+        {"SetEHInfo", 4106, [] { return QueltNetSetting::SetEHInfo(12, 53220); }, true},
+        {"SetAPWifiSetting", 4353,
+         [] { return QueltNetSetting::SetAPWifiSetting(12, "AP", 0, 6, "WPA2", "AES", "ap-key", 1); }, true},
+        {"SetAPIpAddress", 4354,
+         [] { return QueltNetSetting::SetAPIpAddress(12, "192.168.0.1", "255.255.255.0", 1, 24, "a", "b"); },
+         false},
+        {"ChangeWPSStatus", 4357, [] { return QueltNetSetting::ChangeWPSStatus(12, 1); }, false},
+        {"RegisterProfile", 4111,
+         [] {
+             return QueltNetSetting::RegisterProfile(12, 0, "N", "WPA2", "AES", {}, {}, {}, {}, {}, "k", {},
+                                                     0);
+         },
+         false},
+        {"StartProfileWPSPush", 4112, [] { return QueltNetSetting::StartProfileWPSPush(12); }, false},
+        {"StartProfileWPSPin", 4113, [] { return QueltNetSetting::StartProfileWPSPin(12, "1234"); }, false},
+        {"ReflectProfiles", 4115, [] { return QueltNetSetting::ReflectProfiles(12); }, false},
+        {"WifiDiagnosticProfile", 4116, [] { return QueltNetSetting::WifiDiagnosticProfile(12, 1); }, true},
+        {"ResetInvalidation", 4117, [] { return QueltNetSetting::ResetInvalidation(12, 1); }, true},
+        {"GetAuthCodeRequest", 4372, [] { return QueltNetSetting::GetAuthCodeRequest(12); }, true},
+        {"GetAuthCodeCancel", 4373, [] { return QueltNetSetting::GetAuthCodeCancel(12); }, true},
+        {"SettingInitialize", 4104, [] { return QueltNetSetting::SettingInitialize(12); }, true},
+    };
+    for (const Case& c : cases) {
+        m_persona.resultWords[c.op] = 16;
+        EXPECT_EQ(c.run(), c.checked ? 1 : 0) << c.name;
+        EXPECT_EQ(m_persona.netOpcodes.back(), c.op) << c.name;
+    }
+    // The Plover's access point takes the base record with the long key in a 264-byte command.
+    m_persona.resultWords[4119] = 0;
+    EXPECT_EQ(QueltNetSetting::SetAPWifiSettingForPLOVER(12, "QV-Direct", "WPA2", "AES", "direct-key"), 0);
+    EXPECT_EQ(m_persona.netOpcodes.back(), 4119u);
+    EXPECT_EQ(QueltNetSetting::GetFirmWareInfo_Red(12), "0H00");
+    EXPECT_EQ(QueltNetSetting::GetFirmInfo(12), 0);
+    EXPECT_FALSE(QueltAppContext::theIsROBINBCPFirm());
 }
 
 } // namespace

@@ -350,6 +350,7 @@ QString QueltUSBSetting::GetFirmVersion(double timeout) {
             return QString();
         return text(at(doc, {"parsed", "firm_version", "main_version"}));
     }
+    QueltAppContext::setIsROBINBCPFirm(false);
     const QByteArray path = "/tmp/scanner/app/eeprom_info.ini";
     std::vector<uint8_t> rec(4100);
     const int64_t rc =
@@ -360,6 +361,8 @@ QString QueltUSBSetting::GetFirmVersion(double timeout) {
     textBuf.push_back(0);
     char version[5] = {};
     ScannerIFCommon::getConfigString(textBuf.data(), version, sizeof version, "MAIN_VAR=", "");
+    if (QueltUSBDriver::sharedInstance().theDeviceName() == QLatin1String("Quvindra Robin"))
+        QueltAppContext::setIsROBINBCPFirm(ScannerIFCommon::isBCPFirm(textBuf.data()));
     return QString::fromUtf8(version);
 }
 

@@ -45,6 +45,36 @@ public:
     static int64_t GetAuthCode(double timeout, uint8_t* authCode64);
     static int64_t CheckAuthCode(double timeout, const QString& base64Code);
     static int64_t UploadCertificateFile(double timeout, const QString& path, const QString& fileId);
+    static int64_t RegisterCertificateFile(double timeout, uint16_t kind, const QString& fileId,
+                                           const QString& password);
+    static int64_t DeleteCertificateFile(double timeout, uint16_t kind, const QString& fileName);
+    static int64_t GetCertificationInfo(double timeout, uint16_t kind, uint16_t getInfo,
+                                        const QString& fileName, uint8_t* buffer);
+    static int64_t GetCertificateList(double timeout, uint16_t kind, uint8_t* buffer);
+    static int64_t GetFirmInfo(double timeout);
+    // Null when it cannot be read.
+    static QString GetFirmWareInfo_Red(double timeout);
+    static int64_t SetEHInfo(double timeout, int32_t port);
+    static int64_t GetAPSettingInfo(double timeout, uint8_t* buffer);
+    static int64_t SetAPWifiSetting(double timeout, const QString& ssid, int32_t stealth, int32_t channel,
+                                    const QString& secType, const QString& encType, const QString& secKey,
+                                    int32_t secKeyDsp);
+    static int64_t SetAPWifiSettingForPLOVER(double timeout, const QString& ssid, const QString& secType,
+                                             const QString& encType, const QString& secKey);
+    static int64_t SetAPIpAddress(double timeout, const QString& ip, const QString& mask, int32_t dhcpsvr,
+                                  int32_t term, const QString& from, const QString& to);
+    static int64_t ChangeWPSStatus(double timeout, int32_t status);
+    static int64_t RegisterProfile(double timeout, int32_t no, const QString& ssid, const QString& secType,
+                                   const QString& encType, const QString& eapType, const QString& phase2,
+                                   const QString& userId, const QString& password, const QString& anonymous,
+                                   const QString& secKey, const QString& clCertFilename, int32_t caCheck);
+    static int64_t StartProfileWPSPush(double timeout);
+    static int64_t StartProfileWPSPin(double timeout, const QString& pin);
+    static int64_t ReflectProfiles(double timeout);
+    static int64_t WifiDiagnosticProfile(double timeout, int32_t no);
+    static int64_t ResetInvalidation(double timeout, int32_t validation);
+    static int64_t GetAuthCodeRequest(double timeout);
+    static int64_t GetAuthCodeCancel(double timeout);
 
     // --- search and possession
     static constexpr int64_t kBadSearchArgument = 0x30007;

@@ -8,6 +8,7 @@ namespace {
 std::atomic<int64_t> g_logLevel{0};
 std::atomic<bool> g_protoType{false};
 std::atomic<bool> g_apSecurityLow{false};
+std::atomic<bool> g_robinBcpFirm{false};
 std::mutex g_hooksMutex;
 std::function<bool(int)> g_funcVersionTest;
 std::function<QString()> g_deviceNameSource;
@@ -36,6 +37,14 @@ bool QueltAppContext::theIsAPSecurityLow() {
 
 void QueltAppContext::setTheIsAPSecurityLow(bool on) {
     g_apSecurityLow.store(on);
+}
+
+bool QueltAppContext::theIsROBINBCPFirm() {
+    return g_robinBcpFirm.load();
+}
+
+void QueltAppContext::setIsROBINBCPFirm(bool on) {
+    g_robinBcpFirm.store(on);
 }
 
 bool QueltAppContext::isSupportFuncVersion(int index) {
@@ -87,6 +96,7 @@ void QueltAppContext::reset() {
     g_logLevel.store(0);
     g_protoType.store(false);
     g_apSecurityLow.store(false);
+    g_robinBcpFirm.store(false);
     std::lock_guard<std::mutex> lock(g_hooksMutex);
     g_funcVersionTest = nullptr;
     g_deviceNameSource = nullptr;

@@ -24,6 +24,10 @@ public:
     static bool theIsAPSecurityLow();
     static void setTheIsAPSecurityLow(bool on);
 
+    // The connected Robin runs the BCP firmware.
+    static bool theIsROBINBCPFirm();
+    static void setIsROBINBCPFirm(bool on);
+
     // YES when the scanner's functional version is not below the index's entry of
     // "01.01" ... "03.03" (index 0-7).
     static bool isSupportFuncVersion(int index);
