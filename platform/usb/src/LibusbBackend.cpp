@@ -9,7 +9,9 @@
 #include <deque>
 #include <mutex>
 #include <set>
+#include <string>
 #include <thread>
+#include <tuple>
 
 namespace qv::usb {
 
@@ -35,6 +37,19 @@ bool describe(libusb_device* dev, UsbDeviceInfo* out) {
     return true;
 }
 
+// The product string of the device (opens it briefly; empty when that is not allowed). Not for
+// libusb's own callbacks, which must not do I/O.
+std::string productString(libusb_device* dev) {
+    libusb_device_descriptor desc{};
+    if (libusb_get_device_descriptor(dev, &desc) != 0 || desc.iProduct == 0) return std::string();
+    libusb_device_handle* h = nullptr;
+    if (libusb_open(dev, &h) != 0 || !h) return std::string();
+    unsigned char text[256] = {};
+    const int n = libusb_get_string_descriptor_ascii(h, desc.iProduct, text, sizeof text - 1);
+    libusb_close(h);
+    return n > 0 ? std::string(reinterpret_cast<const char*>(text), size_t(n)) : std::string();
+}
+
 } // namespace
 
 struct LibusbBackend::Impl {
@@ -48,7 +63,8 @@ struct LibusbBackend::Impl {
     // Notifier thread: delivers hotplug events to the handler outside libusb's callback.
     std::mutex qMutex;
     std::condition_variable qCond;
-    std::deque<std::pair<UsbDeviceInfo, bool>> queue;
+    // Each event keeps a reference on its device until the notifier has read its product string.
+    std::deque<std::tuple<UsbDeviceInfo, bool, libusb_device*>> queue;
     std::thread notifier;
     bool notifierStop = false;
     HotplugHandler handler;
@@ -80,8 +96,9 @@ struct LibusbBackend::Impl {
         auto* self = static_cast<Impl*>(user);
         UsbDeviceInfo info;
         if (describe(dev, &info)) {
+            const bool arrived = event == LIBUSB_HOTPLUG_EVENT_DEVICE_ARRIVED;
             std::lock_guard<std::mutex> lock(self->qMutex);
-            self->queue.emplace_back(info, event == LIBUSB_HOTPLUG_EVENT_DEVICE_ARRIVED);
+            self->queue.emplace_back(info, arrived, arrived ? libusb_ref_device(dev) : nullptr);
             self->qCond.notify_one();
         }
         return 0; // stay registered
@@ -98,10 +115,14 @@ struct LibusbBackend::Impl {
             for (;;) {
                 qCond.wait(lock, [this] { return notifierStop || !queue.empty(); });
                 if (notifierStop) return;
-                auto ev = queue.front();
+                auto [info, arrived, dev] = queue.front();
                 queue.pop_front();
                 lock.unlock();
-                if (handler) handler(ev.first, ev.second);
+                if (dev) {
+                    info.productName = productString(dev);
+                    libusb_unref_device(dev);
+                }
+                if (handler) handler(info, arrived);
                 lock.lock();
             }
         });
@@ -123,6 +144,8 @@ struct LibusbBackend::Impl {
         {
             std::lock_guard<std::mutex> lock(qMutex);
             notifierStop = true;
+            for (auto& ev : queue)
+                if (std::get<2>(ev)) libusb_unref_device(std::get<2>(ev));
             queue.clear();
         }
         qCond.notify_all();

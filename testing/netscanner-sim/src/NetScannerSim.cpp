@@ -218,7 +218,7 @@ std::vector<uint8_t> NetScannerSim::buildReply(const Persona& p, bool keepAlive)
     std::vector<uint8_t> r(harrier ? 164 : 144, 0);
     uint8_t* b = r.data();
     be32(b, p.keyCode);
-    be16(b + 4, keepAlive ? 0x8001 : 0);
+    be16(b + 4, keepAlive ? 0x8001 : uint16_t(p.connectStatus1));
     be16(b + 6, uint16_t(p.connectStatus2));
     be16(b + 8, uint16_t(p.interfaceVersion));
     be16(b + 10, uint16_t(p.type));

@@ -46,6 +46,8 @@ usb::UsbDeviceInfo SimScanner::info() const {
     i.vendorId = m_config.vendorId;
     i.productId = m_config.productId;
     i.locationId = m_config.locationId;
+    // The product string is the inquiry name without its padding.
+    i.productName = m_config.productName.substr(0, m_config.productName.find_last_not_of(' ') + 1);
     return i;
 }
 
@@ -889,8 +891,9 @@ void SimBus::plug(const std::shared_ptr<SimScanner>& scanner) {
     notify(info, true);
 }
 
-void SimBus::plugForeign(uint16_t vendor, uint16_t product, uint32_t location) {
-    UsbDeviceInfo info{vendor, product, location, 0};
+void SimBus::plugForeign(uint16_t vendor, uint16_t product, uint32_t location,
+                         const std::string& productName) {
+    UsbDeviceInfo info{vendor, product, location, 0, productName};
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         info.sessionId = m_nextSession++;

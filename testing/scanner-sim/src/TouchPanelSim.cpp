@@ -65,7 +65,7 @@ bool TouchPanelSim::sendDiagnostic(const std::vector<uint8_t>& p, uint32_t annou
     static const char* const kReply[] = {
         "SETUP NET START ", "SETUP NET END   ", "SETUP NET CMD   ", "SETUP NET CMD2  ", "REG HOSTID DATA ",
         "CLR HOSTID ADATA", "GET HOSTID LEN  ", "GET HOSTID DATA ", "SETUP PROF INFO ", "EXEC APP FUNC   ",
-        "CONF DATA READ  ", "GET PAP DST INFO", "GET QUICK MODE  ", "GET READTIME2   "};
+        "CONF DATA READ  ", "GET PAP DST INFO", "GET QUICK MODE  ", "GET READTIME2   ", "DEBUG,E2T,RED  W"};
     bool known = false;
     for (const char* n : kNoReply)
         known = known || k == n;
@@ -97,6 +97,10 @@ bool TouchPanelSim::sendDiagnostic(const std::vector<uint8_t>& p, uint32_t annou
     } else if (k == "CONF DATA READ  ") {
         m_confOffset = be(p, 16, 2);
         m_confSize = be(p, 18, 2);
+    } else if (k == "SETUP NET START ") {
+        ++m_setupStarts;
+    } else if (k == "SETUP NET END   ") {
+        ++m_setupEnds;
     } else if (k == "SETUP NET CMD   " || k == "SETUP NET CMD2  ") {
         m_setupRequests.push_back(p);
     } else if (k == "REG HOSTID DATA ") {
@@ -151,7 +155,8 @@ bool TouchPanelSim::sendDiagnostic(const std::vector<uint8_t>& p, uint32_t annou
             return true;
         }
         m_appCode = be(p, 16, 4);
-        m_appIsPost = !isGetCode(m_appCode);
+        m_appIsPost = !isGetCode(m_appCode) && std::find(m_extraGetCodes.begin(), m_extraGetCodes.end(),
+                                                         m_appCode) == m_extraGetCodes.end();
         if (m_appIsPost) {
             const uint32_t total = be(p, 20, 4), off = be(p, 24, 4), len = be(p, 28, 4);
             m_appPostChunks.push_back({m_appCode, total, off, len, p[36]});
@@ -182,6 +187,15 @@ std::vector<uint8_t> TouchPanelSim::setupReply(uint32_t allocation) {
     if (allocation < 20) return r;
     const std::vector<uint8_t>& req = m_setupRequests.back();
     const uint32_t op = le32(req, 20);
+    auto script = m_setupStatuses.find(op);
+    if (script != m_setupStatuses.end() && !script->second.empty()) {
+        const uint8_t status = script->second.front();
+        script->second.erase(script->second.begin());
+        if (status != 0) {
+            r[0] = status;
+            return r;
+        }
+    }
     if (takeBusy()) {
         r[0] = 1;
         return r;
@@ -195,6 +209,13 @@ std::vector<uint8_t> TouchPanelSim::setupReply(uint32_t allocation) {
         putLe32(r, 8, it->second.first);
         const auto& d = it->second.second;
         std::copy(d.begin(), d.begin() + std::min<size_t>(d.size(), allocation - 20), r.begin() + 20);
+    } else if (m_setupResponder) {
+        const SetupAnswer a = m_setupResponder(op, req);
+        putLe32(r, 4, a.echo);
+        putLe32(r, 8, a.result);
+        putLe32(r, 16, uint32_t(a.data.size()));
+        std::copy(a.data.begin(), a.data.begin() + std::min<size_t>(a.data.size(), allocation - 20),
+                  r.begin() + 20);
     }
     return r;
 }
@@ -352,6 +373,8 @@ bool TouchPanelSim::receiveDiagnostic(uint32_t allocation, std::vector<uint8_t>*
         r = {m_quickMode};
     } else if (k == "GET READTIME2   ") {
         r = m_readTime;
+    } else if (k == "DEBUG,E2T,RED  W") {
+        r = m_eepromDump;
     } else {
         return false;
     }

@@ -21,6 +21,8 @@ struct UsbDeviceInfo {
     uint32_t locationId = 0;
     // Backend-specific identity of this attachment (changes when the device is plugged again).
     uint64_t sessionId = 0;
+    // The device's product string (its registry name), empty when it cannot be read.
+    std::string productName;
 };
 
 enum class TransferType : uint8_t { Control = 0, Isochronous = 1, Bulk = 2, Interrupt = 3 };

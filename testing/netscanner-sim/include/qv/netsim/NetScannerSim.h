@@ -96,6 +96,7 @@ struct Persona {
     uint32_t appPort = 53219;
     int16_t interfaceVersion = 256;
     int16_t type = 0x0030;
+    int16_t connectStatus1 = 0; // the search reply's first connection status (keep-alive replies: 0x8001)
     int16_t connectStatus2 = 0;
     uint8_t modeBits = 0;
     uint8_t stateBits = 0;

@@ -331,8 +331,9 @@ public:
 
     void plug(const std::shared_ptr<SimScanner>& scanner);
     void unplug(const std::shared_ptr<SimScanner>& scanner);
-    // Plugs any other USB device (a foreign vendor, an unknown product).
-    void plugForeign(uint16_t vendor, uint16_t product, uint32_t location);
+    // Plugs any other USB device (a foreign vendor, an unknown product), with its product string.
+    void plugForeign(uint16_t vendor, uint16_t product, uint32_t location,
+                     const std::string& productName = "");
     void deliverPending();
 
     std::vector<usb::UsbDeviceInfo> enumerate() override;

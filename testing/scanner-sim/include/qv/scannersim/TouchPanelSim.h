@@ -38,6 +38,24 @@ public:
     void setSetupReply(uint32_t operation, uint32_t result, std::vector<uint8_t> data = {});
     // Every setting record received, in order (the whole data-out block).
     const std::vector<std::vector<uint8_t>>& setupRequests() const { return m_setupRequests; }
+    // The status bytes of the next replies to an operation code, one per reply, before its regular
+    // reply: 1 busy (asked again without a new request), 0x83 setup mode left, any other code.
+    void scriptSetupStatuses(uint32_t operation, std::vector<uint8_t> statuses) {
+        m_setupStatuses[operation] = std::move(statuses);
+    }
+    // The reply of an operation code that has no fixed reply: result word and reply data (placed
+    // at reply offset 20), made from the whole request record.
+    struct SetupAnswer {
+        uint32_t result = 0;
+        std::vector<uint8_t> data;
+        uint32_t echo = 0; // the opcode echoed at reply offset 4 (0: none)
+    };
+    using SetupResponder =
+        std::function<SetupAnswer(uint32_t operation, const std::vector<uint8_t>& request)>;
+    void setSetupResponder(SetupResponder r) { m_setupResponder = std::move(r); }
+    // "SETUP NET START " and "SETUP NET END   " received.
+    int setupStarts() const { return m_setupStarts; }
+    int setupEnds() const { return m_setupEnds; }
 
     // --- host id
     void setHostIdDataStatus(uint8_t status) { m_hostIdStatus = status; }
@@ -90,6 +108,8 @@ public:
     using AppGetResponder = std::function<AppReply(uint32_t code, const std::vector<uint8_t>& request)>;
     void setAppPostResponder(AppPostResponder r) { m_appPost = std::move(r); }
     void setAppGetResponder(AppGetResponder r) { m_appGet = std::move(r); }
+    // Answers this message code as a request too (its reply read in pieces).
+    void addGetCode(uint32_t code) { m_extraGetCodes.push_back(code); }
     struct AppPostChunk {
         uint32_t code, total, offset, length;
         uint8_t kind;
@@ -104,6 +124,9 @@ public:
     const std::vector<uint8_t>& lastAppMessage() const { return m_appLastMessage; }
     // Hands out a reply block shorter than the head (the next poll only).
     void setShortAppReply() { m_shortAppReply = true; }
+
+    // --- the 512-byte EEPROM dump the "DEBUG,E2T,RED  W" keyword answers
+    std::vector<uint8_t>& eepromDump() { return m_eepromDump; }
 
     // --- configuration area and panel settings
     std::vector<uint8_t>& confArea() { return m_conf; }
@@ -131,6 +154,10 @@ private:
     uint8_t m_phaseReply = 0;
     std::map<uint32_t, std::pair<uint32_t, std::vector<uint8_t>>> m_setupReplies;
     std::vector<std::vector<uint8_t>> m_setupRequests;
+    std::map<uint32_t, std::vector<uint8_t>> m_setupStatuses;
+    SetupResponder m_setupResponder;
+    std::vector<uint32_t> m_extraGetCodes;
+    int m_setupStarts = 0, m_setupEnds = 0;
 
     uint8_t m_hostIdStatus = 0;
     uint16_t m_hostIdLength = 8;
@@ -169,6 +196,7 @@ private:
     std::vector<AppGetAsk> m_appGetAsks;
     bool m_shortAppReply = false;
 
+    std::vector<uint8_t> m_eepromDump = std::vector<uint8_t>(512, 0);
     std::vector<uint8_t> m_conf;
     uint32_t m_confOffset = 0, m_confSize = 0;
     int m_confSaves = 0;
