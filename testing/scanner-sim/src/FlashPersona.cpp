@@ -143,6 +143,21 @@ bool FlashPersona::sendDiagnostic(const std::vector<uint8_t>& p, uint32_t announ
         answer({0, 0, 0, m_xfer});
     } else if (keyword(p, "FIRMUP START    ") || keyword(p, "FIRMUP END      ")) {
         answer({m_firmUpReply, 0});
+    } else if (keyword(p, "EXEC APP FUNC   ") && p.size() >= 40) {
+        m_appFunction = be(p, 16, 4);
+        const uint32_t total = be(p, 20, 4), offset = be(p, 24, 4), length = be(p, 28, 4);
+        if (p.size() != 40 + size_t(length)) {
+            *status = kCheck;
+        } else if (m_appFunction == 21) {
+            if (offset == 0) m_posted.clear(); // a new body
+            if (m_posted.size() < size_t(offset) + length) m_posted.resize(size_t(offset) + length, 0);
+            std::copy(p.begin() + 40, p.end(), m_posted.begin() + offset);
+            if (m_posted.size() > total) m_posted.resize(total);
+            m_pending = Pending::AppPost;
+        } else {
+            m_appOffset = offset;
+            m_pending = Pending::AppRead;
+        }
     } else if (keyword(p, "FIRST READ DATE ")) {
         // no reply
     } else if (p.size() >= 2 && (p[0] == 0xFA || p[0] == 0xF9 || p[0] == 0xF8)) {
@@ -220,7 +235,6 @@ bool FlashPersona::sendDiagnostic(const std::vector<uint8_t>& p, uint32_t announ
 
 bool FlashPersona::receiveDiagnostic(uint32_t allocation, std::vector<uint8_t>* reply, uint8_t* status) {
     std::lock_guard<std::mutex> l(m_mutex);
-    (void)allocation;
     *status = kGood;
     if (m_replaceNext && m_pending != Pending::None) {
         m_replaceNext = false;
@@ -235,6 +249,35 @@ bool FlashPersona::receiveDiagnostic(uint32_t allocation, std::vector<uint8_t>* 
         *reply = m_reply;
         m_pending = Pending::None;
         return true;
+    case Pending::AppRead:
+    case Pending::AppPost: {
+        std::vector<uint8_t> r(20, 0);
+        if (m_appBusy > 0) {
+            --m_appBusy;
+            r[0] = 0x81;
+            *reply = r;
+            return true;
+        }
+        if (m_pending == Pending::AppPost) {
+            *reply = r;
+            m_pending = Pending::None;
+            return true;
+        }
+        const AppReply& a = m_appReplies[m_appFunction];
+        const uint32_t total = uint32_t(a.bytes.size());
+        const uint32_t offset = std::min(m_appOffset, total);
+        const uint32_t chunk = std::min(allocation > 20 ? allocation - 20 : 0, total - offset);
+        r[0] = a.result;
+        for (int i = 0; i < 4; ++i) {
+            r[4 + i] = uint8_t(total >> (24 - 8 * i));
+            r[8 + i] = uint8_t(offset >> (24 - 8 * i));
+            r[12 + i] = uint8_t(chunk >> (24 - 8 * i));
+        }
+        r.insert(r.end(), a.bytes.begin() + offset, a.bytes.begin() + offset + chunk);
+        *reply = r;
+        m_pending = Pending::None;
+        return true;
+    }
     case Pending::Progress:
     case Pending::EmmcWrite:
         if (m_busyRuns > 0) {

@@ -6,6 +6,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 #include <atomic>
 #include <ctime>
@@ -97,6 +99,30 @@ int getTimeOutValue(const QVariantMap& info) {
 
 int getTimeOutValueForDownload(const QVariantMap& info) {
     return secondsSetting(info, "DownloadTimeOut", 60);
+}
+
+uint32_t ConvertDictionarytoChar(const QVariantMap& dictionary, QByteArray* out, bool pretty) {
+    const QJsonObject object = QJsonObject::fromVariantMap(dictionary);
+    if (object.isEmpty() && !dictionary.isEmpty()) {
+        FIRMLOG(kFirmErrGeneral, "convertDictionarytoChar failure, Error: the dictionary has no JSON form");
+        return kFirmErrGeneral;
+    }
+    *out = QJsonDocument(object).toJson(pretty ? QJsonDocument::Indented : QJsonDocument::Compact);
+    return 0;
+}
+
+uint32_t ConvertCharToDictionary(QVariantMap* dictionary, const char* bytes, size_t length) {
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(QByteArray(bytes, qsizetype(length)), &error);
+    if (error.error != QJsonParseError::NoError || !doc.isObject()) {
+        FIRMLOG(kFirmErrGeneral,
+                ("ConvertCharToDictionary failure, Error: " + error.errorString()).toUtf8().constData());
+        return kFirmErrGeneral;
+    }
+    const QVariantMap parsed = doc.object().toVariantMap();
+    for (auto it = parsed.constBegin(); it != parsed.constEnd(); ++it)
+        dictionary->insert(it.key(), it.value());
+    return 0;
 }
 
 } // namespace qv::firmware

@@ -46,7 +46,9 @@ QVDevCtlRaven::QVDevCtlRaven(QVScanHost* host, qv::Clock* clock, int deviceType)
     SetHardwareType(uint8_t(deviceType));
 }
 
-QVDevCtlRaven::~QVDevCtlRaven() = default;
+QVDevCtlRaven::~QVDevCtlRaven() {
+    DestroyKeepAliveThreadForTamarack();
+}
 
 uint32_t QVDevCtlRaven::CreateDevice() {
     if (!m_pobjQVUSBDriver) return QV_DEVFAIL(kSrc, QV_ERR_NO_DRIVER, "m_pobjQVUSBDriver is NULL");

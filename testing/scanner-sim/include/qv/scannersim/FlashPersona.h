@@ -7,6 +7,7 @@
 #include "qv/scannersim/ScannerSim.h"
 
 #include <cstdint>
+#include <map>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -56,6 +57,22 @@ public:
     }
     std::vector<uint8_t> emmcStore() const;
     std::vector<uint8_t> signData() const;
+
+    // Application functions (Harrier, Merlin): the reply of a read function, and its result byte.
+    void setAppReply(uint32_t function, std::vector<uint8_t> reply, uint8_t result = 0) {
+        std::lock_guard<std::mutex> l(m_mutex);
+        m_appReplies[function] = {result, std::move(reply)};
+    }
+    // The next `n` receives of an application function answer "busy".
+    void setAppBusy(int n) {
+        std::lock_guard<std::mutex> l(m_mutex);
+        m_appBusy = n;
+    }
+    // The body a post has put together so far.
+    std::vector<uint8_t> postedBody() const {
+        std::lock_guard<std::mutex> l(m_mutex);
+        return m_posted;
+    }
 
     // --- faults
     // The next `n` replies to a progress query or an eMMC write receive answer "still working".
@@ -109,7 +126,15 @@ private:
     std::vector<uint8_t> m_sentInfo[2];
     int m_flashWrites = 0;
     // The reply the pending keyword or area command gives.
-    enum class Pending { None, Bytes, Progress, EmmcWrite } m_pending = Pending::None;
+    enum class Pending { None, Bytes, Progress, EmmcWrite, AppRead, AppPost } m_pending = Pending::None;
+    struct AppReply {
+        uint8_t result = 0;
+        std::vector<uint8_t> bytes;
+    };
+    std::map<uint32_t, AppReply> m_appReplies;
+    uint32_t m_appFunction = 0, m_appOffset = 0;
+    int m_appBusy = 0;
+    std::vector<uint8_t> m_posted;
     std::vector<uint8_t> m_reply;
     bool m_emmcWriting = false;
 };

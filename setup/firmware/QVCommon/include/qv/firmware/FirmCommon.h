@@ -3,6 +3,7 @@
 // Helpers every part of the firmware tool shares: the console trace line, the device type codes of
 // the start file with their model names, and the folders and bundle settings of the tool.
 
+#include <QByteArray>
 #include <QString>
 #include <QVariantMap>
 
@@ -57,6 +58,12 @@ QVariantMap bundleInfo();
 // download's (60 when absent).
 int getTimeOutValue(const QVariantMap& info);
 int getTimeOutValueForDownload(const QVariantMap& info);
+
+// JSON of a dictionary (pretty-printed when asked); kFirmErrGeneral when it cannot be made.
+uint32_t ConvertDictionarytoChar(const QVariantMap& dictionary, QByteArray* out, bool pretty);
+// The JSON object in `bytes` merged into `dictionary`; on a parse error the dictionary stays as it
+// was and kFirmErrGeneral is answered.
+uint32_t ConvertCharToDictionary(QVariantMap* dictionary, const char* bytes, size_t length);
 
 } // namespace qv::firmware
 

@@ -8,10 +8,14 @@
 #include "qv/device/QVDevCtlPetrel.h"
 #include "qv/firmware/FlashRecords.h"
 
+#include <QByteArray>
+#include <QVariantMap>
+
 #include <atomic>
 #include <cstdint>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace qv::firmware {
 
@@ -81,6 +85,30 @@ struct tag_eMMC_Transfer_st {
     uint32_t total;
     uint32_t position;
     uint32_t length;
+};
+
+// One read exchange of the application functions (Harrier, Merlin).
+struct tag_get_execappfunc_st {
+    uint32_t function;
+    uint8_t replyData[4076];
+    uint32_t total;
+    uint32_t offset;      // sent: reply bytes received so far; replaced by the offset the reply names
+    uint32_t chunkLength; // asked for; replaced by the length the reply names
+    uint8_t requestData[4056];
+    uint32_t requestLength;
+    uint8_t type;
+};
+
+// One post exchange of the application functions.
+struct tag_post_execappfunc_st {
+    uint32_t function;
+    uint8_t chunkData[4056];
+    uint32_t total;
+    uint32_t chunkOffset;
+    uint32_t chunkLength;
+    uint8_t replyData[4076];
+    uint32_t replySize;
+    uint8_t type;
 };
 
 // What the device class asks of the controller that owns it.
@@ -198,6 +226,23 @@ public:
     uint32_t EMMCWriteEx_PLOVER(uint16_t mode);
     uint32_t EMMCWriteExForRecv(uint16_t unused);
 
+    // --- application functions and the USB keep-alive (Harrier, Merlin)
+    static constexpr uint32_t kReplyChunk = 4076, kRequestChunk = 4056;
+    uint32_t getExecAppFunc(tag_get_execappfunc_st* record);
+    // A whole read: the reply reassembled into `reply` (emptied first).
+    uint32_t doGetExecAppFunc(uint32_t function, const uint8_t* request, uint32_t requestLength,
+                              std::vector<uint8_t>* reply, uint8_t type);
+    uint32_t postExecAppFunc(tag_post_execappfunc_st* record);
+    uint32_t doPostExecAppFunc(uint32_t function, const uint8_t* body, uint32_t bodyLength,
+                               std::vector<uint8_t>* reply, uint8_t type, uint32_t offset);
+    // With retries, JSON in and out (mode 10: the wizard status).
+    uint32_t getExecAppProcessForTamarack(uint32_t mode, QVariantMap* request, QVariantMap* reply,
+                                          uint8_t type);
+    uint32_t DoGetProfileInfoForTamarack(QByteArray* text, uint32_t mode);
+    uint32_t postExecAppProcessForTamarack(uint32_t mode, const QVariantMap& parameters, QVariantMap* reply,
+                                           uint8_t type, uint32_t offset);
+    bool keepAliveRunning() const { return m_keepAliveRunning.load(); }
+
     // --- state
     uint8_t transferSize() const { return m_transferSize; }
     void setTransferSize(uint8_t units) { m_transferSize = units; }
@@ -212,8 +257,9 @@ public:
 
 protected:
     // The keep-alive of the Harrier and Merlin over USB: started by the opening, stopped by the release.
-    virtual uint32_t startKeepAliveThreadForTamarack() { return 0; }
-    virtual void DestroyKeepAliveThreadForTamarack() {}
+    virtual uint32_t startKeepAliveThreadForTamarack();
+    virtual void DestroyKeepAliveThreadForTamarack();
+    static void keepAliveForTamarack(QVDevCtlRaven* device);
     bool tamarack() const { return m_deviceType == 51 || m_deviceType == 52; }
 
 private:
@@ -232,6 +278,8 @@ private:
     char m_firmRevision[5] = {0};
     uint8_t m_deviceStatusFlag = 0;
     uint16_t m_usbKind = 0;
+    std::atomic<bool> m_keepAliveRunning{false};
+    std::thread m_keepAliveThread;
 };
 
 } // namespace qv::firmware
