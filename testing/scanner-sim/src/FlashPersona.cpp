@@ -158,6 +158,38 @@ bool FlashPersona::sendDiagnostic(const std::vector<uint8_t>& p, uint32_t announ
             m_appOffset = offset;
             m_pending = Pending::AppRead;
         }
+    } else if (p.size() >= 2 && p[0] == 0xFB) {
+        // The overhead scanner's command set: whole units of a block at a time.
+        const uint8_t sub = p[1];
+        if (sub == 0x10 || sub == 0x11) {
+            m_writing[0] = sub == 0x10;
+        } else if (sub == 0x01) {
+            m_sentInfo[0].assign(p.begin(), p.end());
+        } else if (sub == 0x81 && p.size() == 4) {
+            std::vector<uint8_t> r(2386, 0);
+            const size_t count = std::min<size_t>(m_blocks.size(), 149);
+            r[1] = uint8_t(count);
+            const std::vector<uint8_t> wide = informationRecord(false);
+            std::memcpy(r.data() + 2, wide.data() + 4, std::min<size_t>(count * 16, r.size() - 2));
+            answer(std::move(r));
+        } else if ((sub == 0x00 || sub == 0x80) && p.size() >= 8) {
+            FlashBlock* b = blockAt(false, p[2]);
+            const uint32_t units = p[3];
+            if (!b || units * kUnit > b->data.size()) {
+                *status = kCheck;
+            } else if (sub == 0x00) {
+                if (!m_writing[0] || p.size() != 8 + size_t(units) * kUnit) {
+                    *status = kCheck;
+                } else {
+                    std::copy(p.begin() + 8, p.end(), b->data.begin());
+                    ++m_flashWrites;
+                }
+            } else {
+                answer(std::vector<uint8_t>(b->data.begin(), b->data.begin() + units * kUnit));
+            }
+        } else {
+            *status = kCheck;
+        }
     } else if (keyword(p, "FIRST READ DATE ")) {
         // no reply
     } else if (p.size() >= 2 && (p[0] == 0xFA || p[0] == 0xF9 || p[0] == 0xF8)) {
