@@ -1,0 +1,174 @@
+#pragma once
+
+// The firmware tool's controller: it owns the device control of the connected scanner, offers the
+// update sequences one checked command each (the CM_ wrappers, which turn errors into the tool's
+// codes and records between the scanner's byte order and the host's), and keeps the shared progress
+// record that it turns into percentages, remaining-time texts and progress notifications.
+
+#include "qv/Clock.h"
+#include "qv/firmware/FlashRecords.h"
+#include "qv/firmware/QVDevCtlGannet.h"
+#include "qv/firmware/QVDevCtlRaven.h"
+
+#include <QString>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+
+namespace qv::firmware {
+
+// The progress record an update sequence or a download fills and reports.
+struct tag_CBProgressPrm_st {
+    int32_t nFuncType = 0; // 1 update, 0 download
+    int32_t nStatus = 0;   // 0 started ... 5 done, 6 downloading, 7 downloading through the helper
+    uint64_t ullStartTime = 0;
+    uint64_t ullOnePercentTime = 0;
+    int32_t nCurrentPercent = 0;
+    uint32_t nStep = 0;
+    int32_t nBasePercent = 0;
+    uint64_t ullLastNotifyTime = 0;
+    int32_t nUpdateTotalTime = 0;
+    int32_t nPreRemainTime = -1;
+    uint32_t nTotalSize = 0;
+    uint32_t nReceivedSize = 0;
+};
+
+// Progress values beyond 0-100.
+enum : int {
+    kProgressDone = 101,
+    kProgressFailed = -1,
+    kProgressNoUpdate = -2,
+    kProgressNotHandedOver = -14,
+    kProgressCancelled = -17,
+    kProgressReset = -256,
+};
+
+// Where the controller's progress goes: the wizard observes these ("PROGRESSBAR_MSG",
+// "REMAINTIME_MSG", "FINISHING_MSG" and the dock bar). Called on the thread that reports; the
+// program's implementation hands them to the main thread.
+class FirmProgressSink {
+public:
+    virtual ~FirmProgressSink() = default;
+    virtual void progress(double value, int funcType) = 0;
+    virtual void remainTime(const QString& text, int funcType) = 0;
+    virtual void finishing(int funcType) = 0;
+    virtual void dockProgress(int percent, int mode, int status) = 0;
+};
+
+class QVFirmController : public RavenDeviceOwner {
+public:
+    QVFirmController(int deviceType, qv::Clock* clock);
+    ~QVFirmController() override;
+
+    int deviceType() const { return m_deviceType; }
+    qv::Clock& clock() { return *m_clock; }
+    void setRavenDevCtl(QVDevCtlRaven* dev);
+    void setGannetDevCtl(QVDevCtlGannet* dev) { m_GannetDevCtl = dev; }
+    QVDevCtlRaven* ravenDevCtl() const { return m_RavenDevCtl; }
+    void setDeviceConnected(bool c) { m_IsDeviceConnected = c; }
+    bool deviceConnected() const { return m_IsDeviceConnected.load(); }
+    void setProgressSink(FirmProgressSink* sink) { m_sink = sink; }
+    // The localised text of a message key (the key itself until the program installs its table).
+    void setLocalizer(std::function<QString(const char*)> localize) { m_localize = std::move(localize); }
+    void setBootMode(bool on) { m_bootMode = on; }
+
+    // --- RavenDeviceOwner
+    bool isBootMode() override { return m_bootMode; }
+    uint32_t readFirmVersions() override;
+
+    // --- checked command wrappers (Raven generation)
+    uint32_t CM_GetFlashInfomationData(FLASHDATASOC* r);
+    uint32_t CM_GetFlashInfomationData_KESTREL(FLASHDATASOC_KESTREL* r);
+    uint32_t CM_GetFlashInfomationData_ROBIN(FLASHDATASOCEX* r);
+    uint32_t CM_GetFlashInfomationData_FALCON(FLASHDATASOC_FALCON* r);
+    uint32_t CM_GetFlashInfomationData_PLOVER(FLASHDATASOC_PLOVER* r);
+    uint32_t CM_GetFlashInfomationDataSnapShot(FLASHDATASOC_SNAPSHOT* r);
+    uint32_t CM_GetFlashInfomationData_Gannet(FLASHDATA* r);
+    uint32_t CM_FlashInformationSend(FLASHDATASOC* r);
+    uint32_t CM_FlashInformationSend_KESTREL(FLASHDATASOC_KESTREL* r);
+    uint32_t CM_FlashInformationSend_ROBIN(FLASHDATASOCEX* r);
+    uint32_t CM_FlashInformationSend_FALCON(FLASHDATASOC_FALCON* r);
+    uint32_t CM_FlashInformationSend_PLOVER(FLASHDATASOC_PLOVER* r);
+    uint32_t CM_FlashInformationSendSnapShot(FLASHDATASOC_SNAPSHOT* r);
+    uint32_t CM_FlashInformationSend_Gannet(FLASHDATA* r);
+    uint32_t CM_FlashWriteStart();
+    uint32_t CM_FlashWriteStartSnapShot();
+    uint32_t CM_FlashWriteStart_Gannet();
+    uint32_t CM_FlashWriteEnd();
+    uint32_t CM_FlashWriteEndSnapShot();
+    uint32_t CM_FlashWriteEnd_Gannet();
+    uint32_t CM_FlashWrite(uint8_t* buffer, uint16_t block, uint8_t sizeKiB);
+    uint32_t CM_FlashRead(uint8_t* buffer, uint16_t block, uint8_t sizeKiB);
+    uint32_t CM_FlashWriteByUnit(const uint8_t* data, uint16_t block, uint16_t offset, uint16_t size);
+    uint32_t CM_FlashWriteSnapShotByUnit(const uint8_t* data, uint16_t block, uint16_t offset, uint16_t size);
+    uint32_t CM_FlashReadByUnit(uint8_t* data, uint16_t block, uint16_t offset, uint16_t size);
+    uint32_t CM_FlashReadSnapShotByUnit(uint8_t* data, uint16_t block, uint16_t offset, uint16_t size);
+    uint32_t CM_FlashWriteByUnit_Gannet(const uint8_t* data, uint16_t block, uint16_t size);
+    uint32_t CM_FlashReadByUnit_Gannet(uint8_t* data, uint16_t block, uint16_t size);
+    uint32_t CM_FirmUpStart();
+    uint32_t CM_FirmUpEnd();
+    uint32_t CM_GETXferFSize();
+    uint32_t CM_GetTargetID(uint8_t out[4]);
+    uint32_t CM_GetHardWareInfoForRed();
+    // Version readers (unchecked).
+    uint32_t CM_GetFirmVersionSOC(FLASHVERSIONSOC* v);
+    uint32_t CM_GetFirmVersionSOC_FALCON(FLASHVERSIONSOC* v);
+    uint32_t CM_GetFirmVersionSOC_HARRIER(FLASHVERSIONSOC* v);
+    uint32_t CM_GetSnapShotVersionSOC_FALCON(FLASHVERSIONSOC* v);
+    uint32_t CM_GetFirmVersionSOC_Gannet(FLASHVERSIONSOC* v);
+    // The information record and the firmware versions together.
+    uint32_t CM_GetTargetFlashInfo(FLASHVERSIONSOC* v, FLASHDATASOC* r);
+    uint32_t CM_GetTargetFlashInfo_KESTREL(FLASHVERSIONSOC* v, FLASHDATASOC_KESTREL* r);
+    uint32_t CM_GetTargetFlashInfo_ROBIN(FLASHVERSIONSOC* v, FLASHDATASOCEX* r);
+    uint32_t CM_GetTargetFlashInfo_FALCON(FLASHVERSIONSOC* v, FLASHDATASOC_FALCON* r);
+    uint32_t CM_GetTargetFlashInfo_PLOVER(FLASHVERSIONSOC* v, FLASHDATASOC_PLOVER* r);
+    uint32_t CM_GetTargetFlashInfoSnapShot(FLASHVERSIONSOC* v, FLASHDATASOC_SNAPSHOT* r);
+    uint32_t CM_GetTargetFlashInfo_Gannet(FLASHVERSIONSOC* v, FLASHDATA* r);
+    // Information clear: a zeroed record of the same form, its entries marked cleared (the Falcon and
+    // Plover forms keep the boot, firm-up root and image entries), sent.
+    uint32_t CM_FlashInformationClearSOC(const FLASHDATASOC* r);
+    uint32_t CM_FlashInformationClearSOC_KESTREL(const FLASHDATASOC_KESTREL* r);
+    uint32_t CM_FlashInformationClearSOC_ROBIN(const FLASHDATASOCEX* r);
+    uint32_t CM_FlashInformationClearSOC_SnapShot(const FLASHDATASOC_SNAPSHOT* r);
+    uint32_t CM_FlashInformationClearSOC_FALCON(const FLASHDATASOC_FALCON* r);
+    uint32_t CM_FlashInformationClearSOC_PLOVER(const FLASHDATASOC_PLOVER* r);
+    static uint32_t CM_CompareUpdateData(const uint8_t* workBuffer, const uint8_t* readData, uint16_t block,
+                                         uint32_t address, uint32_t size);
+    uint32_t CM_EMMCDATASAVE(uint32_t size, const uint8_t* data, uint8_t type);
+
+    // --- progress
+    static tag_CBProgressPrm_st g_stCBProgressPrm;
+    uint64_t getCurrentTimes() { return m_clock->nowMicros(); }
+    // Restarts the USB record for an update (`funcType` 1) or a download (0) at `step`.
+    void startProgress(tag_CBProgressPrm_st* r, int funcType, uint32_t step);
+    void UpdateCB(tag_CBProgressPrm_st* r);
+    // The 1-second estimator of the USB record.
+    void progressRemainTime(tag_CBProgressPrm_st* r);
+    QString remainTimeText(int seconds) const;
+    static int smoothRemain(int estimate, int previous);
+    void progressNotification(double value);
+
+    std::atomic<bool> m_bfirmUpdateStatus{false};
+    std::atomic<bool> m_bUpdateFailed{false};
+
+private:
+    // The checked call: absent control 0xF0000001; a failure through DoCheckReturnError, logged.
+    template <typename Dev, typename F> uint32_t checked(Dev* dev, const char* name, F call);
+    uint32_t settleAfterWriteStart(const char* logText);
+    template <typename Rec> uint32_t clearSimple(const Rec* r, bool keepCount);
+    template <typename Rec> uint32_t clearKeeping(const Rec* r, Rec* out);
+    template <typename Rec> static void copyBlockVersions(FLASHVERSIONSOC* v, const Rec* r);
+    QString localized(const char* key) const;
+
+    int m_deviceType;
+    qv::Clock* m_clock;
+    QVDevCtlRaven* m_RavenDevCtl = nullptr;
+    QVDevCtlGannet* m_GannetDevCtl = nullptr;
+    std::atomic<bool> m_IsDeviceConnected{false};
+    FirmProgressSink* m_sink = nullptr;
+    std::function<QString(const char*)> m_localize;
+    bool m_bootMode = false;
+};
+
+} // namespace qv::firmware
