@@ -29,6 +29,7 @@ FlashPersona::FlashPersona(size_t capacity) : m_capacity(capacity) {}
 void FlashPersona::addBlock(FlashBlock block, bool snapshot) {
     std::lock_guard<std::mutex> l(m_mutex);
     block.data.resize(size_t(block.sizeKiB) * kUnit, 0xFF);
+    std::memcpy(block.checkWord, block.data.data(), std::min<size_t>(4, block.data.size()));
     (snapshot ? m_snapshot : m_blocks).push_back(std::move(block));
 }
 
@@ -124,7 +125,7 @@ std::vector<uint8_t> FlashPersona::informationRecord(bool snapshot) const {
         for (int k = 0; k < 4; ++k)
             e[4 + k] = uint8_t(b.address >> (24 - 8 * k));
         e[8] = b.sizeKiB, e[9] = b.kind;
-        std::memcpy(e + 10, b.data.data(), std::min<size_t>(4, b.data.size()));
+        std::memcpy(e + 10, b.checkWord, 4);
     }
     return r;
 }
@@ -228,6 +229,13 @@ bool FlashPersona::sendDiagnostic(const std::vector<uint8_t>& p, uint32_t announ
             }
         } else if (sub == 0x01) {
             m_sentInfo[snapshot].assign(p.begin(), p.end());
+            // The record says each block's version and checksum from now on.
+            auto& table = snapshot ? m_snapshot : m_blocks;
+            for (size_t i = 0; i < table.size() && 4 + 16 * i + 4 <= p.size(); ++i) {
+                table[i].version = uint16_t(p[4 + 16 * i] << 8 | p[5 + 16 * i]);
+                table[i].checksum = uint16_t(p[6 + 16 * i] << 8 | p[7 + 16 * i]);
+                if (i * 16 + 12 + 4 <= p.size()) std::memcpy(table[i].checkWord, &p[4 + 16 * i + 4], 4);
+            }
         } else if (sub == 0x81 && p.size() >= 4) {
             answer(informationRecord(snapshot));
         } else if (sub == 0x82) {

@@ -21,6 +21,9 @@ struct FlashBlock {
     uint16_t version = 0;
     uint16_t checksum = 0;
     std::vector<uint8_t> data; // sizeKiB x 1 KiB
+    // The block's first data word as the information record last recorded it (from the data when
+    // the block is added).
+    uint8_t checkWord[4] = {0xFF, 0xFF, 0xFF, 0xFF};
 };
 
 class FlashPersona : public SimExtension {

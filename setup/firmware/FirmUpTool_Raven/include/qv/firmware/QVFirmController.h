@@ -6,6 +6,7 @@
 // record that it turns into percentages, remaining-time texts and progress notifications.
 
 #include "qv/Clock.h"
+#include "qv/firmware/FirmFiles.h"
 #include "qv/firmware/FlashRecords.h"
 #include "qv/firmware/QVDevCtlGannet.h"
 #include "qv/firmware/QVDevCtlRaven.h"
@@ -137,6 +138,16 @@ public:
                                          uint32_t address, uint32_t size);
     uint32_t CM_EMMCDATASAVE(uint32_t size, const uint8_t* data, uint8_t type);
 
+    // --- the run's inputs: what chooses the image file, and the tool configuration's "UpdateMode"
+    // (1 forces the update past the version checks).
+    void setUpdateFileInputs(UpdateFileInputs in) { m_fileInputs = std::move(in); }
+    const UpdateFileInputs& updateFileInputs() const { return m_fileInputs; }
+    void setUpdateMode(int mode) { m_updateMode = mode; }
+    QString firmVer() const;
+
+    // --- USB flash update sequences: 0, or -1 (failure, no update needed), or a command's code.
+    uint32_t CM_FlashUpdatePaddingMain();
+
     // --- progress
     static tag_CBProgressPrm_st g_stCBProgressPrm;
     uint64_t getCurrentTimes() { return m_clock->nowMicros(); }
@@ -169,6 +180,8 @@ private:
     FirmProgressSink* m_sink = nullptr;
     std::function<QString(const char*)> m_localize;
     bool m_bootMode = false;
+    UpdateFileInputs m_fileInputs;
+    int m_updateMode = 0;
 };
 
 } // namespace qv::firmware
