@@ -201,6 +201,12 @@ bool FlashPersona::sendDiagnostic(const std::vector<uint8_t>& p, uint32_t announ
             if (sub == 0x21) {
                 m_emmcWriting = true;
                 m_pending = Pending::EmmcWrite;
+                // The eMMC area's write start answers nothing: the scanner writes and restarts.
+                if (p[0] == 0xF8 && (!m_signRequired || m_signOk) && !m_refuseSign &&
+                    !m_versionAfter.empty()) {
+                    std::memcpy(m_versionReply.data(), m_versionAfter.data(), 4);
+                    m_restarted = true;
+                }
             } else if (sub == 0x28) {
                 m_pending = Pending::Progress;
             } else if (p.size() >= 8) {
@@ -323,6 +329,12 @@ bool FlashPersona::receiveDiagnostic(uint32_t allocation, std::vector<uint8_t>* 
         if (m_busyRuns > 0) {
             --m_busyRuns;
             *reply = {0x81, 0};
+            return true;
+        }
+        if (m_pending == Pending::EmmcWrite && m_notReadyRuns > 0) {
+            --m_notReadyRuns;
+            *reply = {0x11, 0};
+            m_pending = Pending::None;
             return true;
         }
         if (m_signRequired && !m_signOk) {

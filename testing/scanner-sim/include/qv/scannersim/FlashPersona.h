@@ -83,6 +83,11 @@ public:
         std::lock_guard<std::mutex> l(m_mutex);
         m_busyRuns = n;
     }
+    // The next `n` answers after an eMMC write start say "not ready".
+    void setEmmcNotReady(int n) {
+        std::lock_guard<std::mutex> l(m_mutex);
+        m_notReadyRuns = n;
+    }
     // One read-back of `block` has byte `index` of its data flipped.
     void flipOnRead(uint16_t block, uint32_t index);
     // The sign is refused: the progress after the write start answers "NG".
@@ -120,6 +125,7 @@ private:
     bool m_signRequired = false, m_signOk = false, m_refuseSign = false;
     std::vector<uint8_t> m_emmc, m_sign;
     int m_busyRuns = 0;
+    int m_notReadyRuns = 0;
     bool m_flip = false;
     uint16_t m_flipBlock = 0;
     uint32_t m_flipIndex = 0;

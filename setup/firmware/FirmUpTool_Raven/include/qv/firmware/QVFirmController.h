@@ -147,6 +147,16 @@ public:
 
     // --- USB flash update sequences: 0, or -1 (failure, no update needed), or a command's code.
     uint32_t CM_FlashUpdatePaddingMain();
+    // --- eMMC update sequences over USB: the Harrier and Merlin, and the Plover and Robin in Red mode
+    uint32_t CM_EMMCUpdatePaddingMain_HARRIER();
+    uint32_t CM_EMMCUpdatePaddingMain();
+    // The image in records of at most 254 KiB (sizes in KiB, the last KiB completed with zeros).
+    uint32_t CM_DoEmmcDataSave(const uint8_t* data, uint32_t size, uint8_t type);
+    // The Red mode's form: records of at most 32,768 bytes, sizes in bytes.
+    uint32_t CM_DoEmmcDataSaveForRed(const uint8_t* data, uint32_t size, uint8_t type);
+    uint32_t CM_DoEmmcDataSaveSign(const uint8_t* data, uint32_t size);
+    // The sign file over USB, and the scanner's judgement of it.
+    uint32_t CM_EMMCUpdateForRedWithUSB();
 
     // --- progress
     static tag_CBProgressPrm_st g_stCBProgressPrm;
@@ -167,6 +177,7 @@ private:
     // The checked call: absent control 0xF0000001; a failure through DoCheckReturnError, logged.
     template <typename Dev, typename F> uint32_t checked(Dev* dev, const char* name, F call);
     uint32_t settleAfterWriteStart(const char* logText);
+    uint32_t emmcSequence(bool red);
     template <typename Rec> uint32_t clearSimple(const Rec* r, bool keepCount);
     template <typename Rec> uint32_t clearKeeping(const Rec* r, Rec* out);
     template <typename Rec> static void copyBlockVersions(FLASHVERSIONSOC* v, const Rec* r);
