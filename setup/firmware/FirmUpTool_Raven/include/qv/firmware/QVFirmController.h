@@ -11,6 +11,7 @@
 #include "qv/firmware/QVDevCtlGannet.h"
 #include "qv/firmware/QVDevCtlRaven.h"
 
+#include <QDate>
 #include <QString>
 
 #include <atomic>
@@ -145,6 +146,22 @@ public:
     void setUpdateMode(int mode) { m_updateMode = mode; }
     QString firmVer() const;
 
+    // --- the update decision and the download record
+    // 0 update, -1 error (no version, no file, a file for another model), -2 the scanner has this
+    // firmware or a newer one, -13 a Robin of an unknown hardware variant.
+    int canUpdate();
+    // Whether the firmware file must be downloaded (again); a stale or damaged download is deleted.
+    bool firmWareDownloadCheck();
+    // Records a finished download of the firmware file (per user, written whole, readable by the
+    // user only).
+    bool savefirmDownloadDate();
+    QString getQueltQvFirmwareUpdateLocalDomainPlistPath() const;
+    void setDownloadRecordPath(const QString& path) { m_recordPath = path; }
+    // Today's date (tests move it).
+    void setToday(std::function<QDate()> today) { m_today = std::move(today); }
+    // Whether the download helper's server information matches the start file's.
+    void setHelperSameAsStartFile(bool same) { m_helperSame = same; }
+
     // --- USB flash update sequences: 0, or -1 (failure, no update needed), or a command's code.
     uint32_t CM_FlashUpdatePaddingMain();
     // The snapshot area of the Falcon and Condor, and of the Plover: header blocks written cleared,
@@ -198,6 +215,10 @@ private:
     bool m_bootMode = false;
     UpdateFileInputs m_fileInputs;
     int m_updateMode = 0;
+    QString m_recordPath;
+    std::function<QDate()> m_today;
+    bool m_helperSame = false;
+    QString downloadRecordKey() const;
 };
 
 } // namespace qv::firmware
