@@ -66,12 +66,9 @@ TEST_F(Decision, VersionsAndFileNames) {
         start(server + QLatin1String(c.file), c.firmVer, 0);
         EXPECT_EQ(ctl->canUpdate(), c.result) << c.file << " " << c.firmVer;
     }
-    // The tool-wide forced mode and the boot firmware update at any version.
+    // The tool-wide forced mode updates at any version.
     start(server + QStringLiteral("Raven_0M01_JP.bin"), "0M01", 0);
     ctl->setUpdateMode(1);
-    EXPECT_EQ(ctl->canUpdate(), 0);
-    ctl->setUpdateMode(0);
-    ctl->setBootMode(true);
     EXPECT_EQ(ctl->canUpdate(), 0);
 }
 

@@ -73,10 +73,19 @@ public:
     void setProgressSink(FirmProgressSink* sink) { m_sink = sink; }
     // The localised text of a message key (the key itself until the program installs its table).
     void setLocalizer(std::function<QString(const char*)> localize) { m_localize = std::move(localize); }
-    void setBootMode(bool on) { m_bootMode = on; }
+
+    // --- scanner status (USB), boot mode and the Harrier's panel
+    int getCurrentScannerStatus();
+    int currentScannerStatus() const { return m_nCurrentScannerStatus; }
+    uint32_t checkDeviceScreen(bool lock);
+    uint32_t setDeviceScreen(bool unlockFirst);
+    uint32_t DoGetWizardMode(int* mode, int* snapShot);
+    uint32_t DoSetWizardMode(int mode);
+    uint32_t DoProfileConfiguration(int operation, QByteArray* received, bool lockDevice);
+    static constexpr uint32_t kErrPanelInSetup = 0xD00400D2;
 
     // --- RavenDeviceOwner
-    bool isBootMode() override { return m_bootMode; }
+    bool isBootMode() override;
     uint32_t readFirmVersions() override;
 
     // --- checked command wrappers (Raven generation)
@@ -212,7 +221,8 @@ private:
     std::atomic<bool> m_IsDeviceConnected{false};
     FirmProgressSink* m_sink = nullptr;
     std::function<QString(const char*)> m_localize;
-    bool m_bootMode = false;
+    int m_nCurrentScannerStatus = 0;
+    bool lockRaven();
     UpdateFileInputs m_fileInputs;
     int m_updateMode = 0;
     QString m_recordPath;
