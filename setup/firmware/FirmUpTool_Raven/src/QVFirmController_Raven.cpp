@@ -11,6 +11,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace qv::firmware {
@@ -61,6 +62,41 @@ QString QVFirmController::firmVer() const {
 }
 
 uint32_t QVFirmController::CM_FlashUpdatePaddingMain() {
+    return flashUpdatePadding<FLASHDATASOC>();
+}
+
+uint32_t QVFirmController::CM_FlashUpdatePaddingMain_KESTREL() {
+    return flashUpdatePadding<FLASHDATASOC_KESTREL>();
+}
+
+// The Raven's sequence, and the Kestrel's, which has its own record form, always starts the
+// firm-up and keeps one step for the whole write.
+template <typename Rec> uint32_t QVFirmController::flashUpdatePadding() {
+    constexpr bool kestrel = std::is_same_v<Rec, FLASHDATASOC_KESTREL>;
+    auto targetInfo = [this](FLASHVERSIONSOC* v, Rec* r) {
+        if constexpr (kestrel)
+            return CM_GetTargetFlashInfo_KESTREL(v, r);
+        else
+            return CM_GetTargetFlashInfo(v, r);
+    };
+    auto clearInfo = [this](const Rec* r) {
+        if constexpr (kestrel)
+            return CM_FlashInformationClearSOC_KESTREL(r);
+        else
+            return CM_FlashInformationClearSOC(r);
+    };
+    auto sendInfo = [this](Rec* r) {
+        if constexpr (kestrel)
+            return CM_FlashInformationSend_KESTREL(r);
+        else
+            return CM_FlashInformationSend(r);
+    };
+    auto readInfo = [this](Rec* r) {
+        if constexpr (kestrel)
+            return CM_GetFlashInfomationData_KESTREL(r);
+        else
+            return CM_GetFlashInfomationData(r);
+    };
     const std::string kPrefix = "CM_FlashUpdatePaddingMain: ";
     auto trace = [&](const std::string& text) {
         if (logMode()) FIRMLOG(0, (kPrefix + text).c_str());
@@ -98,10 +134,10 @@ uint32_t QVFirmController::CM_FlashUpdatePaddingMain() {
     UpdateCB(&P);
     trace("CM_GetTargetFlashInfo Start");
     auto scanner = std::make_unique<FLASHVERSIONSOC>();
-    auto info = std::make_unique<FLASHDATASOC>();
+    auto info = std::make_unique<Rec>();
     std::memset(scanner.get(), 0, sizeof *scanner);
     std::memset(info.get(), 0, sizeof *info);
-    uint32_t rc = CM_GetTargetFlashInfo(scanner.get(), info.get());
+    uint32_t rc = targetInfo(scanner.get(), info.get());
     if (rc != 0) return failed(rc, "CM_GetTargetFlashInfo err: " + std::to_string(rc));
     const QString scannerMain =
         QString::fromLatin1(scanner->mainVersion, int(strnlen(scanner->mainVersion, 4)));
@@ -113,8 +149,8 @@ uint32_t QVFirmController::CM_FlashUpdatePaddingMain() {
 
     // The block table, in host order.
     trace("Atribute Block Number Start");
-    auto kept = std::make_unique<FLASHDATASOC>(*info);
-    const size_t count = std::min<size_t>(info->count, kMaxFlashBlocks);
+    auto kept = std::make_unique<Rec>(*info);
+    const size_t count = std::min<size_t>(info->count, Rec::kCapacity);
     std::vector<Block> blocks(count);
     int first[kAreas], number[kAreas];
     std::fill(first, first + kAreas, -1);
@@ -201,7 +237,7 @@ uint32_t QVFirmController::CM_FlashUpdatePaddingMain() {
         std::memcpy(area[i].data() + place[i], img + start[i], length[i]);
     }
 
-    if (QString::compare(QStringLiteral("0N00"), scannerMain, Qt::CaseInsensitive) <= 0) {
+    if (kestrel || QString::compare(QStringLiteral("0N00"), scannerMain, Qt::CaseInsensitive) <= 0) {
         trace("FIRMUP START");
         if ((rc = CM_FirmUpStart()) != 0) return failed(rc, "CM_FirmUpStart err: " + std::to_string(rc));
     }
@@ -210,7 +246,7 @@ uint32_t QVFirmController::CM_FlashUpdatePaddingMain() {
     P.nStatus = 2;
     UpdateCB(&P);
     if ((rc = CM_FlashWriteStart()) != 0) return failed(rc, "CM_FlashWriteStart err: " + std::to_string(rc));
-    if ((rc = CM_FlashInformationClearSOC(kept.get())) != 0)
+    if ((rc = clearInfo(kept.get())) != 0)
         return failed(rc, "CM_FlashInformationClearSOC err: " + std::to_string(rc), true);
 
     auto rebase = [&](int64_t time, uint32_t step) {
@@ -229,8 +265,8 @@ uint32_t QVFirmController::CM_FlashUpdatePaddingMain() {
     for (size_t L = 0; L < count; ++L) {
         const int ar = areaOfKind(blocks[L].kind);
         if (ar < 0) continue;
-        if (L == 542) rebase(step2, 2);
-        if (L == 574) rebase(step4, 4);
+        if (!kestrel && L == 542) rebase(step2, 2);
+        if (!kestrel && L == 574) rebase(step4, 4);
         const uint32_t bsize = blocks[L].sizeKiB;
         const uint32_t units = xfer > bsize ? 1 : bsize / xfer;
         uint32_t done = 0;
@@ -293,7 +329,7 @@ uint32_t QVFirmController::CM_FlashUpdatePaddingMain() {
     P.ullLastNotifyTime = 0;
 
     trace("Flash Information Send Start");
-    auto fresh = std::make_unique<FLASHDATASOC>();
+    auto fresh = std::make_unique<Rec>();
     std::memset(fresh.get(), 0, sizeof *fresh);
     fresh->head[0] = 0xFA, fresh->head[1] = 0x01;
     const uint8_t vHigh = uint8_t(version.size() > 1 ? version.at(1).unicode() - 0x40 : 0);
@@ -315,12 +351,12 @@ uint32_t QVFirmController::CM_FlashUpdatePaddingMain() {
             std::memcpy(e + 4, blocks[i].checkWord, 4);
         }
     }
-    auto sent = std::make_unique<FLASHDATASOC>(*fresh);
-    if ((rc = CM_FlashInformationSend(fresh.get())) != 0)
+    auto sent = std::make_unique<Rec>(*fresh);
+    if ((rc = sendInfo(fresh.get())) != 0)
         return failed(rc, "CM_FlashInformationSend err: " + std::to_string(rc), true);
     trace("Flash Information Read Check Start");
-    if ((rc = CM_GetFlashInfomationData(kept.get())) != 0) return failed(rc, std::string(), true);
-    for (size_t i = 0; i < kMaxFlashBlocks; ++i) {
+    if ((rc = readInfo(kept.get())) != 0) return failed(rc, std::string(), true);
+    for (size_t i = 0; i < Rec::kCapacity; ++i) {
         const uint8_t* got = kept->entries[i].b;
         const uint8_t* want = sent->entries[i].b;
         if (std::memcmp(got, want, 4) != 0 || std::memcmp(got + 10, want + 4, 4) != 0)

@@ -72,8 +72,8 @@ struct RavenSequence : fwtest::Raven {
     QString imagePath;
 
     void prepare(const std::vector<uint8_t>& image, const char* firmVer = "0M01",
-                 const char* scannerVer = "0M00") {
-        open();
+                 const char* scannerVer = "0M00", int type = 16, SimConfig cfg = config()) {
+        open(cfg, type);
         uint32_t address = 0;
         for (const Layout& l : kFlash) {
             for (int i = 0; i < l.blocks; ++i) {
@@ -97,12 +97,12 @@ struct RavenSequence : fwtest::Raven {
         f.write(reinterpret_cast<const char*>(image.data()), qsizetype(image.size()));
         f.close();
         dev->UnlockDeviceNow(); // the sequence takes the lock itself
-        ctl = std::make_unique<QVFirmController>(16, &clock);
+        ctl = std::make_unique<QVFirmController>(type, &clock);
         ctl->setRavenDevCtl(dev.get());
         ctl->setDeviceConnected(true);
         ctl->setProgressSink(&sink);
         UpdateFileInputs in;
-        in.deviceType = 16;
+        in.deviceType = type;
         in.startFile = {{QStringLiteral("UpdateMode"), 1},
                         {QStringLiteral("FirmPath"), imagePath},
                         {QStringLiteral("FirmVer"), QString::fromLatin1(firmVer)}};
@@ -158,6 +158,22 @@ TEST_F(RavenSequence, WritesTheImageEndToEnd) {
     EXPECT_EQ(sink.values.back(), kProgressDone);
     EXPECT_TRUE(flash->restarted());
     EXPECT_EQ(flash->mainVersion(), "0M01");
+}
+
+TEST_F(RavenSequence, KestrelWithItsOwnRecord) {
+    const std::vector<uint8_t> image = ravenImage();
+    personaCapacity = 158;
+    prepare(image, "0M01", "0M00", 18, config(0x1630, "Quvindra Kestrel"));
+    flash->setFirmUpReply(0);
+    ASSERT_EQ(ctl->CM_FlashUpdatePaddingMain_KESTREL(), 0u);
+    EXPECT_TRUE(padded(flashArea(0x00), region(image, 2)));
+    EXPECT_TRUE(padded(flashArea(0x01), region(image, 5)));
+    EXPECT_EQ(flash->sentInformation().size(), sizeof(FLASHDATASOC_KESTREL));
+    bool firmUpStart = false;
+    for (const std::string& k : sim->diagnosticKeywords())
+        firmUpStart |= k == "FIRMUP START    ";
+    EXPECT_TRUE(firmUpStart) << "the Kestrel always starts the firm-up";
+    EXPECT_EQ(sink.values.back(), kProgressDone);
 }
 
 TEST_F(RavenSequence, EqualVersionWritesNothing) {

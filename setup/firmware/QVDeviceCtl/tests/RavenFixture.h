@@ -31,6 +31,8 @@ struct Raven : ::testing::Test {
     std::shared_ptr<FlashPersona> flash;
     std::unique_ptr<QVUSBDriver> driver;
     std::unique_ptr<QVDevCtlRaven> dev;
+    // The entries of the information record the persona answers with (the model's record form).
+    size_t personaCapacity = 1084;
 
     static SimConfig config(uint16_t pid = 0x132B, const char* name = "Quvindra Raven  ") {
         SimConfig c;
@@ -44,7 +46,7 @@ struct Raven : ::testing::Test {
         dev.reset();
         driver.reset();
         sim = std::make_shared<SimScanner>(cfg, &clock);
-        flash = std::make_shared<FlashPersona>();
+        flash = std::make_shared<FlashPersona>(personaCapacity);
         sim->setExtension(flash);
         bus.plug(sim);
         driver = std::make_unique<QVUSBDriver>(bus, &host, &clock);

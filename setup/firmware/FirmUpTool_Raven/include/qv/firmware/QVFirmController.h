@@ -173,6 +173,7 @@ public:
 
     // --- USB flash update sequences: 0, or -1 (failure, no update needed), or a command's code.
     uint32_t CM_FlashUpdatePaddingMain();
+    uint32_t CM_FlashUpdatePaddingMain_KESTREL();
     // The snapshot area of the Falcon and Condor, and of the Plover: header blocks written cleared,
     // the data, the information record, then the real header; inside the caller's write session.
     uint32_t CM_FlashUpdateSnapShotPaddingMain();
@@ -208,6 +209,7 @@ private:
     template <typename Dev, typename F> uint32_t checked(Dev* dev, const char* name, F call);
     uint32_t settleAfterWriteStart(const char* logText);
     uint32_t emmcSequence(bool red);
+    template <typename Rec> uint32_t flashUpdatePadding();
     uint32_t snapshotSequence(bool plover);
     template <typename Rec> uint32_t clearSimple(const Rec* r, bool keepCount);
     template <typename Rec> uint32_t clearKeeping(const Rec* r, Rec* out);
