@@ -1,0 +1,236 @@
+#pragma once
+
+// The firmware tool's controller: it owns the device control of the connected scanner, offers the
+// update sequences one checked command each (the CM_ wrappers, which turn errors into the tool's
+// codes and records between the scanner's byte order and the host's), and keeps the shared progress
+// record that it turns into percentages, remaining-time texts and progress notifications.
+
+#include "qv/Clock.h"
+#include "qv/firmware/FirmFiles.h"
+#include "qv/firmware/FlashRecords.h"
+#include "qv/firmware/QVDevCtlGannet.h"
+#include "qv/firmware/QVDevCtlRaven.h"
+
+#include <QDate>
+#include <QString>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+
+namespace qv::firmware {
+
+// The progress record an update sequence or a download fills and reports.
+struct tag_CBProgressPrm_st {
+    int32_t nFuncType = 0; // 1 update, 0 download
+    int32_t nStatus = 0;   // 0 started ... 5 done, 6 downloading, 7 downloading through the helper
+    uint64_t ullStartTime = 0;
+    uint64_t ullOnePercentTime = 0;
+    int32_t nCurrentPercent = 0;
+    uint32_t nStep = 0;
+    int32_t nBasePercent = 0;
+    uint64_t ullLastNotifyTime = 0;
+    int32_t nUpdateTotalTime = 0;
+    int32_t nPreRemainTime = -1;
+    uint32_t nTotalSize = 0;
+    uint32_t nReceivedSize = 0;
+};
+
+// Progress values beyond 0-100.
+enum : int {
+    kProgressDone = 101,
+    kProgressFailed = -1,
+    kProgressNoUpdate = -2,
+    kProgressNotHandedOver = -14,
+    kProgressCancelled = -17,
+    kProgressReset = -256,
+};
+
+// Where the controller's progress goes: the wizard observes these ("PROGRESSBAR_MSG",
+// "REMAINTIME_MSG", "FINISHING_MSG" and the dock bar). Called on the thread that reports; the
+// program's implementation hands them to the main thread.
+class FirmProgressSink {
+public:
+    virtual ~FirmProgressSink() = default;
+    virtual void progress(double value, int funcType) = 0;
+    virtual void remainTime(const QString& text, int funcType) = 0;
+    virtual void finishing(int funcType) = 0;
+    virtual void dockProgress(int percent, int mode, int status) = 0;
+};
+
+class QVFirmController : public RavenDeviceOwner {
+public:
+    QVFirmController(int deviceType, qv::Clock* clock);
+    ~QVFirmController() override;
+
+    int deviceType() const { return m_deviceType; }
+    qv::Clock& clock() { return *m_clock; }
+    void setRavenDevCtl(QVDevCtlRaven* dev);
+    void setGannetDevCtl(QVDevCtlGannet* dev) { m_GannetDevCtl = dev; }
+    QVDevCtlRaven* ravenDevCtl() const { return m_RavenDevCtl; }
+    void setDeviceConnected(bool c) { m_IsDeviceConnected = c; }
+    bool deviceConnected() const { return m_IsDeviceConnected.load(); }
+    void setProgressSink(FirmProgressSink* sink) { m_sink = sink; }
+    // The localised text of a message key (the key itself until the program installs its table).
+    void setLocalizer(std::function<QString(const char*)> localize) { m_localize = std::move(localize); }
+
+    // --- scanner status (USB), boot mode and the Harrier's panel
+    int getCurrentScannerStatus();
+    int currentScannerStatus() const { return m_nCurrentScannerStatus; }
+    uint32_t checkDeviceScreen(bool lock);
+    uint32_t setDeviceScreen(bool unlockFirst);
+    uint32_t DoGetWizardMode(int* mode, int* snapShot);
+    uint32_t DoSetWizardMode(int mode);
+    uint32_t DoProfileConfiguration(int operation, QByteArray* received, bool lockDevice);
+    static constexpr uint32_t kErrPanelInSetup = 0xD00400D2;
+
+    // --- RavenDeviceOwner
+    bool isBootMode() override;
+    uint32_t readFirmVersions() override;
+
+    // --- checked command wrappers (Raven generation)
+    uint32_t CM_GetFlashInfomationData(FLASHDATASOC* r);
+    uint32_t CM_GetFlashInfomationData_KESTREL(FLASHDATASOC_KESTREL* r);
+    uint32_t CM_GetFlashInfomationData_ROBIN(FLASHDATASOCEX* r);
+    uint32_t CM_GetFlashInfomationData_FALCON(FLASHDATASOC_FALCON* r);
+    uint32_t CM_GetFlashInfomationData_PLOVER(FLASHDATASOC_PLOVER* r);
+    uint32_t CM_GetFlashInfomationDataSnapShot(FLASHDATASOC_SNAPSHOT* r);
+    uint32_t CM_GetFlashInfomationData_Gannet(FLASHDATA* r);
+    uint32_t CM_FlashInformationSend(FLASHDATASOC* r);
+    uint32_t CM_FlashInformationSend_KESTREL(FLASHDATASOC_KESTREL* r);
+    uint32_t CM_FlashInformationSend_ROBIN(FLASHDATASOCEX* r);
+    uint32_t CM_FlashInformationSend_FALCON(FLASHDATASOC_FALCON* r);
+    uint32_t CM_FlashInformationSend_PLOVER(FLASHDATASOC_PLOVER* r);
+    uint32_t CM_FlashInformationSendSnapShot(FLASHDATASOC_SNAPSHOT* r);
+    uint32_t CM_FlashInformationSend_Gannet(FLASHDATA* r);
+    uint32_t CM_FlashWriteStart();
+    uint32_t CM_FlashWriteStartSnapShot();
+    uint32_t CM_FlashWriteStart_Gannet();
+    uint32_t CM_FlashWriteEnd();
+    uint32_t CM_FlashWriteEndSnapShot();
+    uint32_t CM_FlashWriteEnd_Gannet();
+    uint32_t CM_FlashWrite(uint8_t* buffer, uint16_t block, uint8_t sizeKiB);
+    uint32_t CM_FlashRead(uint8_t* buffer, uint16_t block, uint8_t sizeKiB);
+    uint32_t CM_FlashWriteByUnit(const uint8_t* data, uint16_t block, uint16_t offset, uint16_t size);
+    uint32_t CM_FlashWriteSnapShotByUnit(const uint8_t* data, uint16_t block, uint16_t offset, uint16_t size);
+    uint32_t CM_FlashReadByUnit(uint8_t* data, uint16_t block, uint16_t offset, uint16_t size);
+    uint32_t CM_FlashReadSnapShotByUnit(uint8_t* data, uint16_t block, uint16_t offset, uint16_t size);
+    uint32_t CM_FlashWriteByUnit_Gannet(const uint8_t* data, uint16_t block, uint16_t size);
+    uint32_t CM_FlashReadByUnit_Gannet(uint8_t* data, uint16_t block, uint16_t size);
+    uint32_t CM_FirmUpStart();
+    uint32_t CM_FirmUpEnd();
+    uint32_t CM_GETXferFSize();
+    uint32_t CM_GetTargetID(uint8_t out[4]);
+    uint32_t CM_GetHardWareInfoForRed();
+    // Version readers (unchecked).
+    uint32_t CM_GetFirmVersionSOC(FLASHVERSIONSOC* v);
+    uint32_t CM_GetFirmVersionSOC_FALCON(FLASHVERSIONSOC* v);
+    uint32_t CM_GetFirmVersionSOC_HARRIER(FLASHVERSIONSOC* v);
+    uint32_t CM_GetSnapShotVersionSOC_FALCON(FLASHVERSIONSOC* v);
+    uint32_t CM_GetFirmVersionSOC_Gannet(FLASHVERSIONSOC* v);
+    // The information record and the firmware versions together.
+    uint32_t CM_GetTargetFlashInfo(FLASHVERSIONSOC* v, FLASHDATASOC* r);
+    uint32_t CM_GetTargetFlashInfo_KESTREL(FLASHVERSIONSOC* v, FLASHDATASOC_KESTREL* r);
+    uint32_t CM_GetTargetFlashInfo_ROBIN(FLASHVERSIONSOC* v, FLASHDATASOCEX* r);
+    uint32_t CM_GetTargetFlashInfo_FALCON(FLASHVERSIONSOC* v, FLASHDATASOC_FALCON* r);
+    uint32_t CM_GetTargetFlashInfo_PLOVER(FLASHVERSIONSOC* v, FLASHDATASOC_PLOVER* r);
+    uint32_t CM_GetTargetFlashInfoSnapShot(FLASHVERSIONSOC* v, FLASHDATASOC_SNAPSHOT* r);
+    uint32_t CM_GetTargetFlashInfo_Gannet(FLASHVERSIONSOC* v, FLASHDATA* r);
+    // Information clear: a zeroed record of the same form, its entries marked cleared (the Falcon and
+    // Plover forms keep the boot, firm-up root and image entries), sent.
+    uint32_t CM_FlashInformationClearSOC(const FLASHDATASOC* r);
+    uint32_t CM_FlashInformationClearSOC_KESTREL(const FLASHDATASOC_KESTREL* r);
+    uint32_t CM_FlashInformationClearSOC_ROBIN(const FLASHDATASOCEX* r);
+    uint32_t CM_FlashInformationClearSOC_SnapShot(const FLASHDATASOC_SNAPSHOT* r);
+    uint32_t CM_FlashInformationClearSOC_FALCON(const FLASHDATASOC_FALCON* r);
+    uint32_t CM_FlashInformationClearSOC_PLOVER(const FLASHDATASOC_PLOVER* r);
+    static uint32_t CM_CompareUpdateData(const uint8_t* workBuffer, const uint8_t* readData, uint16_t block,
+                                         uint32_t address, uint32_t size);
+    uint32_t CM_EMMCDATASAVE(uint32_t size, const uint8_t* data, uint8_t type);
+
+    // --- the run's inputs: what chooses the image file, and the tool configuration's "UpdateMode"
+    // (1 forces the update past the version checks).
+    void setUpdateFileInputs(UpdateFileInputs in) { m_fileInputs = std::move(in); }
+    const UpdateFileInputs& updateFileInputs() const { return m_fileInputs; }
+    void setUpdateMode(int mode) { m_updateMode = mode; }
+    QString firmVer() const;
+
+    // --- the update decision and the download record
+    // 0 update, -1 error (no version, no file, a file for another model), -2 the scanner has this
+    // firmware or a newer one, -13 a Robin of an unknown hardware variant.
+    int canUpdate();
+    // Whether the firmware file must be downloaded (again); a stale or damaged download is deleted.
+    bool firmWareDownloadCheck();
+    // Records a finished download of the firmware file (per user, written whole, readable by the
+    // user only).
+    bool savefirmDownloadDate();
+    QString getQueltQvFirmwareUpdateLocalDomainPlistPath() const;
+    void setDownloadRecordPath(const QString& path) { m_recordPath = path; }
+    // Today's date (tests move it).
+    void setToday(std::function<QDate()> today) { m_today = std::move(today); }
+    // Whether the download helper's server information matches the start file's.
+    void setHelperSameAsStartFile(bool same) { m_helperSame = same; }
+
+    // --- USB flash update sequences: 0, or -1 (failure, no update needed), or a command's code.
+    uint32_t CM_FlashUpdatePaddingMain();
+    uint32_t CM_FlashUpdatePaddingMain_KESTREL();
+    // The snapshot area of the Falcon and Condor, and of the Plover: header blocks written cleared,
+    // the data, the information record, then the real header; inside the caller's write session.
+    uint32_t CM_FlashUpdateSnapShotPaddingMain();
+    uint32_t CM_FlashUpdateSnapShotPaddingMain_Plover();
+    // --- eMMC update sequences over USB: the Harrier and Merlin, and the Plover and Robin in Red mode
+    uint32_t CM_EMMCUpdatePaddingMain_HARRIER();
+    uint32_t CM_EMMCUpdatePaddingMain();
+    // The image in records of at most 254 KiB (sizes in KiB, the last KiB completed with zeros).
+    uint32_t CM_DoEmmcDataSave(const uint8_t* data, uint32_t size, uint8_t type);
+    // The Red mode's form: records of at most 32,768 bytes, sizes in bytes.
+    uint32_t CM_DoEmmcDataSaveForRed(const uint8_t* data, uint32_t size, uint8_t type);
+    uint32_t CM_DoEmmcDataSaveSign(const uint8_t* data, uint32_t size);
+    // The sign file over USB, and the scanner's judgement of it.
+    uint32_t CM_EMMCUpdateForRedWithUSB();
+
+    // --- progress
+    static tag_CBProgressPrm_st g_stCBProgressPrm;
+    uint64_t getCurrentTimes() { return m_clock->nowMicros(); }
+    // Restarts the USB record for an update (`funcType` 1) or a download (0) at `step`.
+    void startProgress(tag_CBProgressPrm_st* r, int funcType, uint32_t step);
+    void UpdateCB(tag_CBProgressPrm_st* r);
+    // The 1-second estimator of the USB record.
+    void progressRemainTime(tag_CBProgressPrm_st* r);
+    QString remainTimeText(int seconds) const;
+    static int smoothRemain(int estimate, int previous);
+    void progressNotification(double value);
+
+    std::atomic<bool> m_bfirmUpdateStatus{false};
+    std::atomic<bool> m_bUpdateFailed{false};
+
+private:
+    // The checked call: absent control 0xF0000001; a failure through DoCheckReturnError, logged.
+    template <typename Dev, typename F> uint32_t checked(Dev* dev, const char* name, F call);
+    uint32_t settleAfterWriteStart(const char* logText);
+    uint32_t emmcSequence(bool red);
+    template <typename Rec> uint32_t flashUpdatePadding();
+    uint32_t snapshotSequence(bool plover);
+    template <typename Rec> uint32_t clearSimple(const Rec* r, bool keepCount);
+    template <typename Rec> uint32_t clearKeeping(const Rec* r, Rec* out);
+    template <typename Rec> static void copyBlockVersions(FLASHVERSIONSOC* v, const Rec* r);
+    QString localized(const char* key) const;
+
+    int m_deviceType;
+    qv::Clock* m_clock;
+    QVDevCtlRaven* m_RavenDevCtl = nullptr;
+    QVDevCtlGannet* m_GannetDevCtl = nullptr;
+    std::atomic<bool> m_IsDeviceConnected{false};
+    FirmProgressSink* m_sink = nullptr;
+    std::function<QString(const char*)> m_localize;
+    int m_nCurrentScannerStatus = 0;
+    bool lockRaven();
+    UpdateFileInputs m_fileInputs;
+    int m_updateMode = 0;
+    QString m_recordPath;
+    std::function<QDate()> m_today;
+    bool m_helperSame = false;
+    QString downloadRecordKey() const;
+};
+
+} // namespace qv::firmware

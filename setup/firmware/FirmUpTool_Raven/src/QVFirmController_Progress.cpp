@@ -1,0 +1,129 @@
+// The USB progress record: its percent, what is published and when, and the remaining-time estimate.
+
+#include "qv/firmware/QVFirmController.h"
+
+#include "qv/firmware/FirmCommon.h"
+
+#include <algorithm>
+
+namespace qv::firmware {
+
+tag_CBProgressPrm_st QVFirmController::g_stCBProgressPrm;
+
+QString QVFirmController::localized(const char* key) const {
+    return m_localize ? m_localize(key) : QString::fromLatin1(key);
+}
+
+void QVFirmController::startProgress(tag_CBProgressPrm_st* r, int funcType, uint32_t step) {
+    *r = tag_CBProgressPrm_st();
+    r->nFuncType = funcType;
+    r->nStatus = 0;
+    r->nPreRemainTime = -1;
+    r->ullStartTime = getCurrentTimes();
+    r->nStep = step;
+    UpdateCB(r);
+}
+
+void QVFirmController::progressNotification(double value) {
+    if (m_sink) m_sink->progress(value, g_stCBProgressPrm.nFuncType);
+}
+
+void QVFirmController::UpdateCB(tag_CBProgressPrm_st* r) {
+    const uint64_t now = getCurrentTimes();
+    const uint64_t elapsed = now > r->ullStartTime ? (now - r->ullStartTime) / 1000 : 0; // ms
+    double p = 0;
+    switch (r->nStatus) {
+    case 0:
+    case 1:
+        p = 0;
+        break;
+    case 5:
+        p = kProgressDone;
+        break;
+    case 6:
+        if (r->nReceivedSize != 0 && r->nTotalSize != 0) {
+            p = r->nReceivedSize / (r->nTotalSize / 100.0);
+            if (p < 10 && elapsed > 0) {
+                const uint64_t rate = r->nReceivedSize / elapsed;
+                if (rate > 0) {
+                    r->nUpdateTotalTime = int32_t(r->nTotalSize / rate);
+                    r->ullOnePercentTime = uint64_t(r->nUpdateTotalTime / 100);
+                }
+            }
+        }
+        break;
+    default: {
+        p = r->nBasePercent;
+        if (r->ullOnePercentTime != 0) p = r->nBasePercent + double(elapsed / r->ullOnePercentTime);
+        int cap = 100;
+        if (m_deviceType == kDevRaven || m_deviceType == kDevKestrel) {
+            if (r->nStep == 1) cap = 30;
+            if (r->nStep == 2) cap = 75;
+            if (r->nStep == 4) cap = 95;
+        } else if (m_deviceType == kDevRobin && !(m_RavenDevCtl && m_RavenDevCtl->emmcUpdateFlag())) {
+            if (r->nStep == 8) cap = 25;
+            if (r->nStep == 16) cap = 45;
+            if (r->nStep == 32) cap = 85;
+        }
+        p = std::min<double>(p, cap);
+        break;
+    }
+    }
+    bool forced = false;
+    if (now - r->ullLastNotifyTime >= 10ull * 1000 * 1000) {
+        forced = true;
+        r->ullLastNotifyTime = now;
+    }
+    const bool always = r->nStatus == 0 || r->nStatus == 1 || r->nStatus == 6 || r->nStatus == 7;
+    int status = r->nStatus;
+    if (!always) {
+        if (!forced && p <= r->nCurrentPercent) return;
+        if (status != 2 && status != 3 && status != 4)
+            status = (p >= 80 && p < 90) ? 3 : (p >= 90 && p <= 100) ? 4 : 2;
+    }
+    if (m_sink) {
+        m_sink->dockProgress(int(p), r->nFuncType, status);
+        m_sink->progress(p, r->nFuncType);
+        QString text;
+        if (p < 10)
+            text = localized("UPDATE_PROC_REMAIN_TIME") + localized("UPDATE_PROC_CALCULATING");
+        else if (p == 100)
+            text = localized("UPDATE_PROC_REMAIN_TIME") + localized("UPDATE_PROC_FINISHING");
+        m_sink->remainTime(text, r->nFuncType);
+    }
+    r->nCurrentPercent = int(p);
+}
+
+int QVFirmController::smoothRemain(int estimate, int previous) {
+    int s = estimate;
+    if (previous != -1) s = previous < 2 ? 0 : previous - 1;
+    if (estimate < 0.8 * s || estimate > 1.2 * s) s = estimate + (s - estimate) / 2;
+    return s;
+}
+
+QString QVFirmController::remainTimeText(int seconds) const {
+    const int m = seconds < 3600 ? seconds / 60 : (seconds / 60) % 60;
+    const int s = seconds % 60;
+    // Without the program's table the keys stand for the texts, with their places added.
+    QString format = localized(m != 0 ? "UPDATE_REMAIN_TIME_MINUTE_SECOND" : "UPDATE_REMAIN_TIME_SECOND");
+    if (!format.contains(QLatin1Char('%')))
+        format += m != 0 ? QStringLiteral(" %1 %2") : QStringLiteral(" %1");
+    const QString part = m != 0 ? format.arg(m).arg(s) : format.arg(s);
+    return localized("UPDATE_PROC_REMAIN_TIME") + part;
+}
+
+void QVFirmController::progressRemainTime(tag_CBProgressPrm_st* r) {
+    if (r->nCurrentPercent < 11 || r->nCurrentPercent > 99) return;
+    const uint64_t now = getCurrentTimes();
+    const int64_t elapsed = int64_t(now > r->ullStartTime ? (now - r->ullStartTime) / 1000 : 0);
+    const int estimate = int(std::max<int64_t>(0, (int64_t(r->nUpdateTotalTime) - elapsed) / 1000));
+    int shown = estimate;
+    if (m_deviceType == kDevRobin)
+        shown = r->nPreRemainTime == -1 ? estimate : std::max(0, r->nPreRemainTime - 1);
+    else
+        shown = smoothRemain(estimate, r->nPreRemainTime);
+    r->nPreRemainTime = shown;
+    if (m_sink) m_sink->remainTime(remainTimeText(shown), r->nFuncType);
+}
+
+} // namespace qv::firmware

@@ -1,0 +1,386 @@
+// The Raven's USB flash update: every area of the image laid into a buffer of the area's flash size
+// filled with 0xFF, written unit by unit (blocks behind the image data that read back erased end
+// their area), read back and compared, then a new flash information record, checked in its turn.
+
+#include "qv/firmware/QVFirmController.h"
+
+#include "qv/firmware/FirmCommon.h"
+#include "qv/firmware/FirmImage.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+namespace qv::firmware {
+
+namespace {
+
+constexpr uint32_t kFail = 0xFFFFFFFF;
+constexpr uint32_t KiB = 1024, MiB = 1024 * 1024;
+
+uint32_t le32(const uint8_t* p) {
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+// The five areas the Raven's sequence writes, with their image regions and buffer sizes.
+enum Area { aLoad, aScfMain, aAcfBoot, aAcfImage, aAcfRoot, kAreas };
+constexpr uint8_t kAreaKind[kAreas] = {kBlockLoadInfo, kBlockScfMain, kBlockAcfBoot, kBlockAcfImage,
+                                       kBlockAcfRoot};
+constexpr uint32_t kRavenBuffer[kAreas] = {128 * KiB, 10 * MiB, 128 * KiB, 10 * MiB, 30 * MiB};
+
+int areaOfKind(uint8_t kind) {
+    for (int a = 0; a < kAreas; ++a)
+        if (kAreaKind[a] == kind) return a;
+    return -1;
+}
+
+struct Block {
+    uint16_t version = 0, checksum = 0;
+    uint32_t address = 0;
+    uint32_t sizeKiB = 0;
+    uint8_t kind = 0;
+    uint8_t checkWord[4] = {0, 0, 0, 0};
+    bool written = false;
+};
+
+int hexDigit(QChar c) {
+    const ushort u = c.unicode();
+    if (u >= '0' && u <= '9') return u - '0';
+    if (u >= 'a' && u <= 'f') return u - 'a' + 10;
+    if (u >= 'A' && u <= 'F') return u - 'A' + 10;
+    return 0;
+}
+
+} // namespace
+
+QString QVFirmController::firmVer() const {
+    const QVariant v = m_fileInputs.startFile.value(QStringLiteral("FirmVer"));
+    return v.typeId() == QMetaType::QString ? v.toString() : QString();
+}
+
+uint32_t QVFirmController::CM_FlashUpdatePaddingMain() {
+    return flashUpdatePadding<FLASHDATASOC>();
+}
+
+uint32_t QVFirmController::CM_FlashUpdatePaddingMain_KESTREL() {
+    return flashUpdatePadding<FLASHDATASOC_KESTREL>();
+}
+
+// The Raven's sequence, and the Kestrel's, which has its own record form, always starts the
+// firm-up and keeps one step for the whole write.
+template <typename Rec> uint32_t QVFirmController::flashUpdatePadding() {
+    constexpr bool kestrel = std::is_same_v<Rec, FLASHDATASOC_KESTREL>;
+    auto targetInfo = [this](FLASHVERSIONSOC* v, Rec* r) {
+        if constexpr (kestrel)
+            return CM_GetTargetFlashInfo_KESTREL(v, r);
+        else
+            return CM_GetTargetFlashInfo(v, r);
+    };
+    auto clearInfo = [this](const Rec* r) {
+        if constexpr (kestrel)
+            return CM_FlashInformationClearSOC_KESTREL(r);
+        else
+            return CM_FlashInformationClearSOC(r);
+    };
+    auto sendInfo = [this](Rec* r) {
+        if constexpr (kestrel)
+            return CM_FlashInformationSend_KESTREL(r);
+        else
+            return CM_FlashInformationSend(r);
+    };
+    auto readInfo = [this](Rec* r) {
+        if constexpr (kestrel)
+            return CM_GetFlashInfomationData_KESTREL(r);
+        else
+            return CM_GetFlashInfomationData(r);
+    };
+    const std::string kPrefix = "CM_FlashUpdatePaddingMain: ";
+    auto trace = [&](const std::string& text) {
+        if (logMode()) FIRMLOG(0, (kPrefix + text).c_str());
+    };
+    trace("CM_FlashUpdatePaddingMain Start");
+    m_bfirmUpdateStatus = true;
+    tag_CBProgressPrm_st& P = g_stCBProgressPrm;
+    startProgress(&P, 1, 1);
+    m_bUpdateFailed = false;
+    const bool forced = m_updateMode == 1;
+    QVDevCtlRaven* dev = m_RavenDevCtl;
+
+    auto finish = [&](uint32_t code, double progress, const std::string& text, bool endFirst) {
+        if (!text.empty()) FIRMLOG(code, (kPrefix + text).c_str());
+        if (endFirst) CM_FlashWriteEnd();
+        if (dev) dev->UnlockDeviceNow();
+        m_bfirmUpdateStatus = false;
+        if (progress == double(kProgressFailed)) m_bUpdateFailed = true;
+        progressNotification(progress);
+        trace("CM_FlashUpdatePaddingMain End");
+        return code;
+    };
+    auto failed = [&](uint32_t code, const std::string& text, bool endFirst = false) {
+        return finish(code, kProgressFailed, text, endFirst);
+    };
+    if (!dev) return failed(kFirmErrGeneral, "no device control");
+    dev->LockDeviceRetry();
+
+    const QString path = getUpdateFileName(m_fileInputs);
+    if (path.isEmpty()) return failed(kFail, "getUpdateFileName err: lpszFileName == nil");
+    const QString version = firmVer();
+    if (version.isEmpty()) return failed(kFail, "getFileVersion err:");
+
+    P.nStatus = 1;
+    UpdateCB(&P);
+    trace("CM_GetTargetFlashInfo Start");
+    auto scanner = std::make_unique<FLASHVERSIONSOC>();
+    auto info = std::make_unique<Rec>();
+    std::memset(scanner.get(), 0, sizeof *scanner);
+    std::memset(info.get(), 0, sizeof *info);
+    uint32_t rc = targetInfo(scanner.get(), info.get());
+    if (rc != 0) return failed(rc, "CM_GetTargetFlashInfo err: " + std::to_string(rc));
+    const QString scannerMain =
+        QString::fromLatin1(scanner->mainVersion, int(strnlen(scanner->mainVersion, 4)));
+    if (!forced && QString::compare(scannerMain, version, Qt::CaseInsensitive) >= 0)
+        return finish(kFail, kProgressNoUpdate,
+                      "caseInsensitiveCompare err: cmpRst == NSOrderedSame || cmpRst == NSOrderedDescending",
+                      false);
+    trace("Firm Main Version: " + scannerMain.toStdString());
+
+    // The block table, in host order.
+    trace("Atribute Block Number Start");
+    auto kept = std::make_unique<Rec>(*info);
+    const size_t count = std::min<size_t>(info->count, Rec::kCapacity);
+    std::vector<Block> blocks(count);
+    int first[kAreas], number[kAreas];
+    std::fill(first, first + kAreas, -1);
+    std::fill(number, number + kAreas, 0);
+    uint64_t areaKiB[kAreas] = {0, 0, 0, 0, 0};
+    for (size_t i = 0; i < count; ++i) {
+        const FlashEntry& e = info->entries[i];
+        Block& b = blocks[i];
+        b.version = e.version(), b.checksum = e.checksum(), b.address = e.address();
+        b.sizeKiB = e.sizeKiB(), b.kind = e.kind();
+        std::memcpy(b.checkWord, e.checkWord(), 4);
+        const int a = areaOfKind(b.kind);
+        if (a < 0) continue;
+        if (first[a] < 0) first[a] = int(i);
+        ++number[a];
+        areaKiB[a] += b.sizeKiB;
+    }
+
+    trace("BinFile parse Start");
+    const std::optional<QByteArray> loaded = loadSourceFileData(path);
+    if (!loaded) return failed(kFail, "loadSourceFileData err: lpData == NULL");
+    const uint8_t* img = reinterpret_cast<const uint8_t*>(loaded->constData());
+    const uint32_t size = uint32_t(loaded->size());
+    if (size < 0x200) return failed(kFail, "loadSourceFileData err: dwSize < 0x200");
+
+    // The image must hold as its header says before anything reaches the scanner: sections in the
+    // file without gaps, each region inside its area, the scanner's blocks of an area inside the
+    // area's buffer.
+    BinImageHeader header;
+    std::string why;
+    if (!parseBinHeader(img, size, &header) || !checkBinLayout(header, size, &why))
+        return failed(kFail, "the image file is damaged: " + why);
+    const uint32_t start[kAreas] = {le32(img + 0x58), le32(img + 0xD0), le32(img + 0x110), le32(img + 0x150),
+                                    le32(img + 0x190)};
+    const uint32_t end[kAreas] = {le32(img + 0x90), le32(img + 0x110), le32(img + 0x150), le32(img + 0x190),
+                                  size};
+    uint32_t length[kAreas];
+    uint32_t place[kAreas] = {0, 0, 0, 0, 0};
+    if (first[aScfMain] >= 0) place[aScfMain] = le32(img + 0xC0) - blocks[size_t(first[aScfMain])].address;
+    for (int a = 0; a < kAreas; ++a) {
+        length[a] = end[a] - start[a];
+        if (end[a] < start[a] || end[a] > size || uint64_t(place[a]) + length[a] > kRavenBuffer[a] ||
+            areaKiB[a] * KiB > kRavenBuffer[a])
+            return failed(kFail, "the image file's areas do not fit the scanner's flash");
+    }
+
+    // Sub versions of the image against the scanner's.
+    trace("Sub Version Check Start");
+    static const struct {
+        uint32_t offset;
+        int slot;
+        const char* name;
+    } kSubs[] = {{0xB0, kSubScfMain, "SCF MAIN"},
+                 {0xF0, kSubAcfBoot, "ACF BOOT"},
+                 {0x130, kSubAcfImage, "ACF IMAGE"},
+                 {0x170, kSubAcfRoot, "ACF ROOT"}};
+    if (!forced) {
+        for (const auto& sub : kSubs)
+            if (std::memcmp(img + sub.offset, scanner->subVersion[sub.slot], 8) < 0)
+                return finish(kFail, kProgressNoUpdate, std::string("check sub version err: ") + sub.name,
+                              false);
+    }
+
+    // The time estimate.
+    trace("Update Percent Start");
+    const uint32_t a = length[aLoad] >> 16, b = length[aScfMain] >> 16, c = length[aAcfBoot] >> 16,
+                   d = length[aAcfImage] >> 16;
+    const uint32_t root = length[aAcfRoot];
+    const int64_t k = root < 0x20400 ? root >> 12 : (((root >> 10) - 128) >> 6) + 32;
+    const int64_t n = a + b + c + d + k;
+    const int64_t w = ((k - 32) / 112) * 30500;
+    const int64_t total =
+        int64_t((n - k) / 86.0 * 22900 + 6000 + 69500 + double(w) + n / 230.0 * 8000 + 20000);
+    P.ullOnePercentTime = uint64_t(total / 100);
+    P.nUpdateTotalTime = int32_t(total);
+    const int64_t step2 = int64_t(n / 230.0 * 8000) + w + 89500;
+    const int64_t step4 = int64_t(n / 230.0 * 8000) + w + 20000;
+    const int64_t dataBlocks[kAreas] = {0, length[aScfMain] >> 16, 0, length[aAcfImage] >> 16, k};
+
+    trace("Write Data Putup Start");
+    std::vector<uint8_t> area[kAreas];
+    for (int i = 0; i < kAreas; ++i) {
+        area[i].assign(kRavenBuffer[i], 0xFF);
+        std::memcpy(area[i].data() + place[i], img + start[i], length[i]);
+    }
+
+    if (kestrel || QString::compare(QStringLiteral("0N00"), scannerMain, Qt::CaseInsensitive) <= 0) {
+        trace("FIRMUP START");
+        if ((rc = CM_FirmUpStart()) != 0) return failed(rc, "CM_FirmUpStart err: " + std::to_string(rc));
+    }
+    if ((rc = CM_GETXferFSize()) != 0) return failed(rc, "CM_GETXferFSize err: " + std::to_string(rc));
+    const uint32_t xfer = dev->transferSize() ? dev->transferSize() : 32;
+    P.nStatus = 2;
+    UpdateCB(&P);
+    if ((rc = CM_FlashWriteStart()) != 0) return failed(rc, "CM_FlashWriteStart err: " + std::to_string(rc));
+    if ((rc = clearInfo(kept.get())) != 0)
+        return failed(rc, "CM_FlashInformationClearSOC err: " + std::to_string(rc), true);
+
+    auto rebase = [&](int64_t time, uint32_t step) {
+        const int percent = std::min(P.nCurrentPercent, 99);
+        P.ullOnePercentTime = uint64_t(time / (100 - percent));
+        P.nUpdateTotalTime = int32_t(time);
+        P.ullStartTime = getCurrentTimes();
+        P.nStep = step;
+        P.nBasePercent = P.nCurrentPercent;
+        P.ullLastNotifyTime = 0;
+    };
+
+    // The padding write loop.
+    trace("Flash Write Start");
+    size_t cursor[kAreas] = {0, 0, 0, 0, 0};
+    for (size_t L = 0; L < count; ++L) {
+        const int ar = areaOfKind(blocks[L].kind);
+        if (ar < 0) continue;
+        if (!kestrel && L == 542) rebase(step2, 2);
+        if (!kestrel && L == 574) rebase(step4, 4);
+        const uint32_t bsize = blocks[L].sizeKiB;
+        const uint32_t units = xfer > bsize ? 1 : bsize / xfer;
+        uint32_t done = 0;
+        bool skipRest = false;
+        for (uint32_t p = 0; p < units && done < bsize; ++p) {
+            const uint32_t chunk = std::min(bsize - done, xfer);
+            const uint16_t offset = uint16_t(p * xfer);
+            const uint8_t* data = area[ar].data() + cursor[ar];
+            cursor[ar] += size_t(chunk) * KiB;
+            const bool always = ar == aLoad || ar == aAcfBoot;
+            if (!always && int64_t(L) > first[ar] + dataBlocks[ar]) {
+                std::vector<uint8_t> read(size_t(chunk) * KiB, 0);
+                if ((rc = CM_FlashReadByUnit(read.data(), uint16_t(L), offset, uint16_t(chunk))) != 0)
+                    return failed(rc, "CM_FlashReadByUnit err: " + std::to_string(rc), true);
+                if (std::all_of(read.begin(), read.end(), [](uint8_t x) { return x == 0xFF; })) {
+                    skipRest = true;
+                    break;
+                }
+            }
+            if ((rc = CM_FlashWriteByUnit(data, uint16_t(L), offset, uint16_t(chunk))) != 0)
+                return failed(rc, "CM_FlashWriteByUnit err: " + std::to_string(rc), true);
+            done += chunk;
+            P.nStatus = 2;
+            UpdateCB(&P);
+            blocks[L].written = true;
+        }
+        // The rest of this area is erased already: go on after its last block.
+        if (skipRest) L = std::max<size_t>(L, size_t(first[ar] + number[ar] - 1));
+    }
+
+    // Read back what was written and compare.
+    trace("Flash Read Check Start");
+    P.nStatus = 3;
+    UpdateCB(&P);
+    size_t check[kAreas] = {0, 0, 0, 0, 0};
+    for (size_t L = 0; L < count; ++L) {
+        if (!blocks[L].written) continue;
+        const int ar = areaOfKind(blocks[L].kind);
+        const uint32_t bsize = blocks[L].sizeKiB;
+        const uint32_t units = xfer > bsize ? 1 : bsize / xfer;
+        const uint32_t chunk = std::min(xfer, bsize);
+        std::vector<uint8_t> read(size_t(chunk) * KiB, 0);
+        for (uint32_t r = 0; r < units; ++r) {
+            if ((rc = CM_FlashReadByUnit(read.data(), uint16_t(L), uint16_t(r * xfer), uint16_t(chunk))) != 0)
+                return failed(rc, "CM_FlashReadByUnit err: " + std::to_string(rc), true);
+            if (std::memcmp(read.data(), area[ar].data() + check[ar], read.size()) != 0)
+                return failed(kFail, "compare Flash Write err: " + std::to_string(L), true);
+            check[ar] += read.size();
+            P.nStatus = 3;
+            UpdateCB(&P);
+        }
+    }
+
+    // Finishing time, then the new information record.
+    P.ullOnePercentTime = uint64_t(20000 / (100 - std::min(P.nCurrentPercent, 99)));
+    P.nUpdateTotalTime = 20000;
+    P.ullStartTime = getCurrentTimes();
+    P.nStep = 0;
+    P.nBasePercent = P.nCurrentPercent;
+    P.ullLastNotifyTime = 0;
+
+    trace("Flash Information Send Start");
+    auto fresh = std::make_unique<Rec>();
+    std::memset(fresh.get(), 0, sizeof *fresh);
+    fresh->head[0] = 0xFA, fresh->head[1] = 0x01;
+    const uint8_t vHigh = uint8_t(version.size() > 1 ? version.at(1).unicode() - 0x40 : 0);
+    const uint8_t vLow =
+        uint8_t(version.size() > 3 ? hexDigit(version.at(2)) << 4 | hexDigit(version.at(3)) : 0);
+    size_t sumCursor[kAreas] = {0, 0, 0, 0, 0};
+    for (size_t i = 0; i < count; ++i) {
+        uint8_t* e = fresh->entries[i].b;
+        e[0] = vHigh, e[1] = vLow;
+        const int ar = areaOfKind(blocks[i].kind);
+        if (ar > aLoad) {
+            const uint8_t* data = area[ar].data() + sumCursor[ar];
+            const uint16_t sum = blockChecksum(data, size_t(blocks[i].sizeKiB) * KiB);
+            sumCursor[ar] += size_t(blocks[i].sizeKiB) * KiB;
+            e[2] = uint8_t(sum >> 8), e[3] = uint8_t(sum);
+            std::memcpy(e + 4, data, 4);
+        } else {
+            e[2] = uint8_t(blocks[i].checksum >> 8), e[3] = uint8_t(blocks[i].checksum);
+            std::memcpy(e + 4, blocks[i].checkWord, 4);
+        }
+    }
+    auto sent = std::make_unique<Rec>(*fresh);
+    if ((rc = sendInfo(fresh.get())) != 0)
+        return failed(rc, "CM_FlashInformationSend err: " + std::to_string(rc), true);
+    trace("Flash Information Read Check Start");
+    if ((rc = readInfo(kept.get())) != 0) return failed(rc, std::string(), true);
+    for (size_t i = 0; i < Rec::kCapacity; ++i) {
+        const uint8_t* got = kept->entries[i].b;
+        const uint8_t* want = sent->entries[i].b;
+        if (std::memcmp(got, want, 4) != 0 || std::memcmp(got + 10, want + 4, 4) != 0)
+            return failed(kFail, "compare flash information err: " + std::to_string(i), true);
+    }
+
+    trace("Flash Write End Call Start");
+    P.nStatus = 4;
+    UpdateCB(&P);
+    if ((rc = CM_FlashWriteEnd()) != 0)
+        return failed(rc, "CM_FlashWriteEnd err: " + std::to_string(rc), true);
+    dev->UnlockDeviceNow();
+    if (m_sink) m_sink->finishing(P.nFuncType);
+    trace("Sleep 20s Start");
+    for (int i = 0; i < 100; ++i) {
+        m_clock->sleepMillis(200);
+        P.nStatus = 4;
+        UpdateCB(&P);
+    }
+    m_bfirmUpdateStatus = false;
+    P.nStatus = 5;
+    UpdateCB(&P);
+    trace("CM_FlashUpdatePaddingMain End");
+    return 0;
+}
+
+} // namespace qv::firmware

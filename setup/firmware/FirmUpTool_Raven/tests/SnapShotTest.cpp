@@ -1,0 +1,146 @@
+// The Falcon's snapshot area against the firmware persona: the header blocks cleared first and
+// written with the real header last, the data, the information record, and an older snapshot.
+
+#include "RavenFixture.h"
+
+#include "qv/firmware/FirmCommon.h"
+#include "qv/firmware/FirmImage.h"
+#include "qv/firmware/QVFirmController.h"
+#include "qv/testing/TestEnv.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <cstring>
+
+using namespace qv;
+using namespace qv::device;
+using namespace qv::firmware;
+using namespace qv::scannersim;
+
+namespace {
+
+struct Sink : FirmProgressSink {
+    std::vector<double> values;
+    void progress(double value, int) override { values.push_back(value); }
+    void remainTime(const QString&, int) override {}
+    void finishing(int) override {}
+    void dockProgress(int, int, int) override {}
+};
+
+constexpr uint32_t kSnapLength = 0x40000 + 200 * 1024;
+constexpr uint32_t kSnapOffset = 0x300;
+
+std::vector<uint8_t> falconImage(const char* sub) {
+    std::vector<uint8_t> v(kSnapOffset, 0);
+    std::memcpy(v.data() + 0x230, sub, 8);
+    for (int i = 0; i < 4; ++i) {
+        v[0x248 + size_t(i)] = uint8_t(kSnapLength >> (8 * i));
+        v[0x250 + size_t(i)] = uint8_t(kSnapOffset >> (8 * i));
+    }
+    for (int i = 0; i < 8; ++i)
+        v[0x258 + size_t(i)] = uint8_t(0xA0 + i), v[0x260 + size_t(i)] = uint8_t(0xB0 + i);
+    for (uint32_t k = 0; k < kSnapLength; ++k)
+        v.push_back(uint8_t(k * 7 + (k >> 12)));
+    return v;
+}
+
+struct SnapShot : fwtest::Raven {
+    std::unique_ptr<QVFirmController> ctl;
+    Sink sink;
+    std::vector<uint8_t> image;
+
+    void prepare(const char* imageSub, const char* scannerSub) {
+        open(config(0x159F, "Quvindra Falcon "), 48);
+        for (int i = 0; i < 6; ++i) {
+            FlashBlock b;
+            b.kind = i < 2 ? 0x12 : 0x13, b.sizeKiB = 64, b.version = 0x0100;
+            flash->addBlock(b, true);
+        }
+        std::vector<uint8_t> snap(16, 0);
+        std::memcpy(snap.data() + 8, scannerSub, 8);
+        flash->setSnapshotVersion(snap);
+        image = falconImage(imageSub);
+        const QString path =
+            QString::fromStdString(qv::testing::makeTempDir("snap")) + QStringLiteral("/Falcon_0A05_JP.bin");
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(reinterpret_cast<const char*>(image.data()), qsizetype(image.size()));
+        f.close();
+        ctl = std::make_unique<QVFirmController>(48, &clock);
+        ctl->setRavenDevCtl(dev.get());
+        ctl->setDeviceConnected(true);
+        ctl->setProgressSink(&sink);
+        UpdateFileInputs in;
+        in.deviceType = 48;
+        in.startFile = {{QStringLiteral("UpdateMode"), 1}, {QStringLiteral("FirmPath"), path}};
+        ctl->setUpdateFileInputs(in);
+    }
+    // The data of each write of the first unit of snapshot block `block`, in order.
+    std::vector<std::vector<uint8_t>> writesOf(uint16_t block) const {
+        std::vector<std::vector<uint8_t>> out;
+        for (const auto& r : flash->received())
+            if (r.params.size() > 8 && r.params[0] == 0xF9 && r.params[1] == 0x00 &&
+                (r.params[2] << 8 | r.params[3]) == block && (r.params[6] << 8 | r.params[7]) == 0)
+                out.emplace_back(r.params.begin() + 8, r.params.end());
+        return out;
+    }
+};
+
+} // namespace
+
+TEST_F(SnapShot, HeaderClearedThenReal) {
+    prepare("SNAP0002", "SNAP0001");
+    ASSERT_EQ(ctl->CM_FlashUpdateSnapShotPaddingMain(), 0u);
+    const auto writes = writesOf(0);
+    ASSERT_GE(writes.size(), 2u);
+    EXPECT_TRUE(std::all_of(writes.front().begin(), writes.front().end(), [](uint8_t b) {
+        return b == 0xFF;
+    })) << "the header is first written cleared";
+    const std::vector<uint8_t>& last = writes.back();
+    EXPECT_EQ(std::string(last.begin() + 16, last.begin() + 24), "SNAP0002");
+    EXPECT_EQ(last[32], 0xA7);
+    EXPECT_EQ(last[39], 0xA0);
+    EXPECT_EQ(last[48], 0xB7);
+
+    const auto blocks = flash->blocks(true);
+    std::vector<uint8_t> header(image.begin() + kSnapOffset, image.begin() + kSnapOffset + 128 * 1024);
+    std::memcpy(header.data() + 16, "SNAP0002", 8);
+    for (int i = 0; i < 8; ++i)
+        header[32 + size_t(i)] = uint8_t(0xA7 - i), header[48 + size_t(i)] = uint8_t(0xB7 - i);
+    EXPECT_TRUE(std::equal(blocks[0].data.begin(), blocks[0].data.end(), header.begin()));
+    EXPECT_TRUE(std::equal(blocks[1].data.begin(), blocks[1].data.end(), header.begin() + 64 * 1024));
+    std::vector<uint8_t> data;
+    for (int i = 2; i < 6; ++i)
+        data.insert(data.end(), blocks[size_t(i)].data.begin(), blocks[size_t(i)].data.end());
+    const std::vector<uint8_t> expected(image.begin() + kSnapOffset + 0x40000, image.end());
+    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), data.begin()));
+    EXPECT_TRUE(
+        std::all_of(data.begin() + long(expected.size()), data.end(), [](uint8_t b) { return b == 0xFF; }));
+    for (const FlashBlock& b : blocks) {
+        EXPECT_EQ(b.version, 0x0105);
+        EXPECT_EQ(b.checksum, blockChecksum(b.data.data(), b.data.size()));
+    }
+    // The session is closed.
+    const std::vector<uint8_t> sent = flash->received().back().params;
+    EXPECT_EQ(std::vector<uint8_t>(sent.begin(), sent.begin() + 2), (std::vector<uint8_t>{0xF9, 0x11}));
+}
+
+TEST_F(SnapShot, OlderSnapshotNeedsNoUpdate) {
+    prepare("SNAP0001", "SNAP0002");
+    ctl->setUpdateFileInputs([&] {
+        UpdateFileInputs in = ctl->updateFileInputs();
+        in.startFile[QStringLiteral("UpdateMode")] = 0;
+        in.startFile[QStringLiteral("FirmPath")] = in.startFile.value(QStringLiteral("FirmPath"));
+        return in;
+    }());
+    // With UpdateMode 0 the file comes from the download folder: point it at the image's folder.
+    UpdateFileInputs in = ctl->updateFileInputs();
+    in.downloadFolder = QFileInfo(in.startFile.value(QStringLiteral("FirmPath")).toString()).absolutePath();
+    ctl->setUpdateFileInputs(in);
+    EXPECT_EQ(ctl->CM_FlashUpdateSnapShotPaddingMain(), 0xFFFFFFFFu);
+    EXPECT_EQ(sink.values.back(), kProgressNoUpdate);
+    EXPECT_TRUE(writesOf(0).empty());
+    const std::vector<uint8_t> sent = flash->received().back().params;
+    EXPECT_EQ(std::vector<uint8_t>(sent.begin(), sent.begin() + 2), (std::vector<uint8_t>{0xF9, 0x11}));
+}

@@ -1,0 +1,71 @@
+#pragma once
+
+// Helpers every part of the firmware tool shares: the console trace line, the device type codes of
+// the start file with their model names, and the folders and bundle settings of the tool.
+
+#include <QByteArray>
+#include <QString>
+#include <QVariantMap>
+
+#include <cstdint>
+
+namespace qv::firmware {
+
+// Device type codes of the start file's `DeviceType`.
+enum DeviceType : int {
+    kDevRaven = 16,
+    kDevRavenEvernote = 17, // the Raven in the older manager's Evernote edition
+    kDevKestrel = 18,
+    kDevCondor = 19,
+    kDevHeron = 22,
+    kDevHeronI = 23,
+    kDevFinch = 30,
+    kDevRobin = 32,
+    kDevOsprey = 40,
+    kDevFalcon = 48,
+    kDevPlover = 50,
+    kDevHarrier = 51,
+    kDevMerlin = 52,
+};
+
+// The result of the tool's own operations that failed.
+inline constexpr uint32_t kFirmErrGeneral = 0xF0000001;
+
+// The model name of a firmware file's first "_" part, case ignored: the device type, or 0.
+int getDeviceTypeWithProductName(const QString& name);
+
+// One trace line of the tool: the source file's name, the function, the line, the code as eight
+// hexadecimal digits and the text.
+void ConsoleLogPrint(uint16_t line, const char* file, const char* function, unsigned long code,
+                     const char* text);
+
+// The diagnostic switch ("LogMode" 1 in the tool configuration file), read by the start-up.
+bool logMode();
+void setLogMode(bool on);
+
+// The folder of firmware files installed with the suite (".../Quelt/Quvindra/Zove/BundledFrim/",
+// below the machine-wide application support folder); empty when there is none, logged.
+QString getLocalBundledFrimPath();
+// The folder firmware downloads go to (".../Quelt/Quvindra/Zove/DownloadFirm", below the user's
+// application support folder: the tool runs as the user and cannot write the computer's folders);
+// empty when there is none, logged.
+QString getDownloadFirmPath();
+
+// The tool bundle's information dictionary (Info.plist among the tool's resources); empty when
+// missing or unreadable.
+QVariantMap bundleInfo();
+// "TimeOut": the update time-out in seconds (1200 when absent); "DownloadTimeOut": the network
+// download's (60 when absent).
+int getTimeOutValue(const QVariantMap& info);
+int getTimeOutValueForDownload(const QVariantMap& info);
+
+// JSON of a dictionary (pretty-printed when asked); kFirmErrGeneral when it cannot be made.
+uint32_t ConvertDictionarytoChar(const QVariantMap& dictionary, QByteArray* out, bool pretty);
+// The JSON object in `bytes` merged into `dictionary`; on a parse error the dictionary stays as it
+// was and kFirmErrGeneral is answered.
+uint32_t ConvertCharToDictionary(QVariantMap* dictionary, const char* bytes, size_t length);
+
+} // namespace qv::firmware
+
+#define FIRMLOG(code, text)                                                                                  \
+    ::qv::firmware::ConsoleLogPrint(static_cast<uint16_t>(__LINE__), __FILE__, __func__, (code), (text))

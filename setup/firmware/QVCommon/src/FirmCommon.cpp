@@ -1,0 +1,128 @@
+#include "qv/firmware/FirmCommon.h"
+
+#include "QVLog/QVLog.h"
+#include "qv/Paths.h"
+#include "qv/plist/QtPlist.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <atomic>
+#include <ctime>
+
+namespace qv::firmware {
+
+namespace {
+
+constexpr char kSuiteSubPath[] = "Quelt/Quvindra/Zove";
+constexpr char kToolName[] = "QueltQvFirmwareUpdate";
+
+std::atomic<bool> g_logMode{false};
+
+QString underSuite(const std::string& base, const char* folder) {
+    return QString::fromStdString(qv::paths::joinPath(qv::paths::joinPath(base, kSuiteSubPath), folder));
+}
+
+} // namespace
+
+int getDeviceTypeWithProductName(const QString& name) {
+    static const struct {
+        const char* name;
+        int type;
+    } kModels[] = {{"Raven", kDevRaven},   {"Kestrel", kDevKestrel}, {"Robin", kDevRobin},
+                   {"Robin-1", kDevRobin}, {"Falcon", kDevFalcon},   {"Condor", kDevCondor},
+                   {"Plover", kDevPlover}, {"Harrier", kDevHarrier}, {"Merlin", kDevMerlin}};
+    for (const auto& model : kModels)
+        if (name.compare(QLatin1String(model.name), Qt::CaseInsensitive) == 0) return model.type;
+    return 0;
+}
+
+void ConsoleLogPrint(uint16_t line, const char* file, const char* function, unsigned long code,
+                     const char* text) {
+    const time_t now = ::time(nullptr);
+    struct tm local {};
+    ::localtime_r(&now, &local);
+    const QString fileName = QFileInfo(QString::fromUtf8(file ? file : "")).fileName();
+    printLog(QVLOG_LEVEL_ERROR, file, function, line, "[%s]  %d/%d/%d  %d:%d:%d  %s  %s  L%d  0x%08lx  %s",
+             kToolName, local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
+             local.tm_sec, fileName.toUtf8().constData(), function ? function : "", int(line),
+             code & 0xFFFFFFFFUL, text ? text : "");
+}
+
+bool logMode() {
+    return g_logMode.load();
+}
+
+void setLogMode(bool on) {
+    g_logMode = on;
+}
+
+QString getLocalBundledFrimPath() {
+    const std::vector<std::string> dirs = qv::paths::dataDirs();
+    if (dirs.empty() || dirs.front().empty()) {
+        FIRMLOG(kFirmErrGeneral, "Application Support Folder Not Found");
+        return QString();
+    }
+    return underSuite(dirs.front(), "BundledFrim") + QLatin1Char('/');
+}
+
+QString getDownloadFirmPath() {
+    const std::string support = qv::paths::applicationSupportDir();
+    if (support.empty()) {
+        FIRMLOG(kFirmErrGeneral, "Application Support Folder Not Found");
+        return QString();
+    }
+    return underSuite(support, "DownloadFirm");
+}
+
+QVariantMap bundleInfo() {
+    const std::string folder = qv::paths::resourceDir(kToolName);
+    if (folder.empty()) return {};
+    return qv::plist::readPlist(QString::fromStdString(folder) + QStringLiteral("/Info.plist")).toMap();
+}
+
+namespace {
+int secondsSetting(const QVariantMap& info, const char* key, int fallback) {
+    const auto it = info.constFind(QLatin1String(key));
+    if (it == info.constEnd()) return fallback;
+    const std::optional<qint64> value = qv::plist::variantAsInteger(*it);
+    if (!value || *value <= 0 || *value > INT32_MAX) return fallback;
+    return int(*value);
+}
+} // namespace
+
+int getTimeOutValue(const QVariantMap& info) {
+    return secondsSetting(info, "TimeOut", 1200);
+}
+
+int getTimeOutValueForDownload(const QVariantMap& info) {
+    return secondsSetting(info, "DownloadTimeOut", 60);
+}
+
+uint32_t ConvertDictionarytoChar(const QVariantMap& dictionary, QByteArray* out, bool pretty) {
+    const QJsonObject object = QJsonObject::fromVariantMap(dictionary);
+    if (object.isEmpty() && !dictionary.isEmpty()) {
+        FIRMLOG(kFirmErrGeneral, "convertDictionarytoChar failure, Error: the dictionary has no JSON form");
+        return kFirmErrGeneral;
+    }
+    *out = QJsonDocument(object).toJson(pretty ? QJsonDocument::Indented : QJsonDocument::Compact);
+    return 0;
+}
+
+uint32_t ConvertCharToDictionary(QVariantMap* dictionary, const char* bytes, size_t length) {
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(QByteArray(bytes, qsizetype(length)), &error);
+    if (error.error != QJsonParseError::NoError || !doc.isObject()) {
+        FIRMLOG(kFirmErrGeneral,
+                ("ConvertCharToDictionary failure, Error: " + error.errorString()).toUtf8().constData());
+        return kFirmErrGeneral;
+    }
+    const QVariantMap parsed = doc.object().toVariantMap();
+    for (auto it = parsed.constBegin(); it != parsed.constEnd(); ++it)
+        dictionary->insert(it.key(), it.value());
+    return 0;
+}
+
+} // namespace qv::firmware
