@@ -57,7 +57,7 @@ QString storeBasePath() {
                     QLatin1String(UTIL_QCLOUDINFOPLIST_OPERATION_FILENAME_SUFFIX));
 }
 QString accountLessBasePath() {
-    return basePath(QLatin1String(kSecondPrefix) +
+    return basePath(QLatin1String(kSuitePrefix) +
                     QLatin1String(UTIL_ACCOUNTLESSPLIST_OPERATION_FILENAME_SUFFIX));
 }
 QString withPlistExtension(const QString& base) {
@@ -371,7 +371,7 @@ QString QVDazuQCloudUtil::keychainServiceOfStore() {
 }
 
 QString QVDazuQCloudUtil::keychainServiceOfAccountLess() {
-    return QLatin1String(kSecondPrefix) + QLatin1String(UTIL_ACCOUNTLESSPLIST_OPERATION_FILENAME_SUFFIX);
+    return QLatin1String(kSuitePrefix) + QLatin1String(UTIL_ACCOUNTLESSPLIST_OPERATION_FILENAME_SUFFIX);
 }
 
 QVDazuQCloudUtil::Exist QVDazuQCloudUtil::qCloudInfoPlist_exist() {
@@ -516,13 +516,15 @@ bool QVDazuQCloudUtil::checkLockFile() {
     struct stat st {};
     if (::lstat(native.constData(), &st) != 0) return true;
     // The writers' lock is a kernel lock on this file: it ends with its holder, so the file itself
-    // is never stale. Only an entry of another kind (a folder or link an older lock scheme left) is.
+    // is never stale. Only an entry of another kind (the folder or link an older lock scheme left)
+    // is, when it is still there a second later.
     if (S_ISREG(st.st_mode)) return true;
     std::this_thread::sleep_for(std::chrono::seconds(1));
     if (::lstat(native.constData(), &st) != 0) return true;
     bool removed = false;
     if (S_ISDIR(st.st_mode))
-        removed = QDir(path).removeRecursively();
+        removed =
+            ::rmdir(native.constData()) == 0; // a lock entry is an empty folder; one holding more is no lock
     else
         removed = ::unlink(native.constData()) == 0;
     if (!removed) {

@@ -298,6 +298,12 @@ TEST_F(Store, LockPathsAndTheStaleLockCheck) {
     EXPECT_TRUE(QVDazuQCloudUtil::checkLockFile());
     EXPECT_FALSE(QFileInfo::exists(QVDazuQCloudUtil::writeLockPath()));
     ASSERT_TRUE(QVDazuQCloudUtil::setQCloudInfoPlist("Account", QVariant("y")));
+    // A folder that holds something is no lock entry: it stays, and the check fails.
+    ASSERT_TRUE(QFile::remove(QVDazuQCloudUtil::writeLockPath()));
+    ASSERT_TRUE(QDir().mkpath(QVDazuQCloudUtil::writeLockPath() + "/held"));
+    EXPECT_FALSE(QVDazuQCloudUtil::checkLockFile());
+    EXPECT_TRUE(logged("qCloudInfo lock file delete faild"));
+    EXPECT_TRUE(QFileInfo::exists(QVDazuQCloudUtil::writeLockPath() + "/held"));
 }
 
 TEST_F(Store, TheAccountLessFileIsNeverMadeHereAndItsTokensGoToTheKeyring) {
@@ -306,7 +312,7 @@ TEST_F(Store, TheAccountLessFileIsNeverMadeHereAndItsTokensGoToTheKeyring) {
     EXPECT_TRUE(logged("NSMutableDictionary contentsOfFile failed"));
     EXPECT_FALSE(keyring("AccessToken", QVDazuQCloudUtil::keychainServiceOfAccountLess()));
     const QString path = *QVDazuQCloudUtil::AccountLessPlist_exist().path;
-    EXPECT_TRUE(path.endsWith("/jp.co.quelt.Quvindra.QvhAccountLessInfo.plist"));
+    EXPECT_TRUE(path.endsWith("/jp.co.quelt.QvhAccountLessInfo.plist"));
     qv::paths::ensureDir(qv::paths::preferencesDir());
     ASSERT_TRUE(qv::plist::writePlist(path, QVariantMap{{"pc_mac_address", "02:00:00:00:00:01"}},
                                       qv::plist::Format::Xml));

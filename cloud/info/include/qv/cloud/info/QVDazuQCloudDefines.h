@@ -75,7 +75,7 @@ inline constexpr char UTIL_QCLOUDINFOPLIST_OPERATION_PREFERENCES[] = "Preference
 inline constexpr char UTIL_QCLOUDINFOPLIST_OPERATION_FILENAME_SUFFIX[] = ".QuvindraDazuQCloudInfo";
 inline constexpr char UTIL_QCLOUDINFOPLIST_OPERATION_EXTENSION[] = "plist";
 inline constexpr char UTIL_QCLOUDINFOPLIST_OPERATION_BACKUPFILE[] = "QVHCloudInfo.plist";
-// Named with the second identifier prefix.
+// Named with the suite prefix, as every program that makes or reads the file names it.
 inline constexpr char UTIL_ACCOUNTLESSPLIST_OPERATION_FILENAME_SUFFIX[] = ".QvhAccountLessInfo";
 
 // ---- system information
