@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QUuid>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
@@ -29,7 +30,7 @@ namespace {
 
 // A writer waits this long for another writer's lock, then fails: every writer holds it for one
 // read-modify-write of a small file only, and a writer that dies releases it.
-constexpr int kLockTimeoutMs = 10000;
+std::atomic<int> g_lockTimeoutMs{10000};
 
 std::mutex& buildMutex() {
     static std::mutex m;
@@ -103,7 +104,8 @@ public:
             wait->cv.notify_all();
         }).detach();
         std::unique_lock lock(wait->mutex);
-        if (!wait->cv.wait_for(lock, std::chrono::milliseconds(kLockTimeoutMs), [&] { return wait->done; })) {
+        if (!wait->cv.wait_for(lock, std::chrono::milliseconds(g_lockTimeoutMs.load()),
+                               [&] { return wait->done; })) {
             wait->abandoned = true;
             m_fd = -1;
             m_error = "another writer held the lock for too long";
@@ -342,6 +344,14 @@ QCloudUtilBuild QCloudUtilBuild::homeApplication() {
     b.secondStepOnlyForAccount = false;
     b.missingSidIsReadFailure = true;
     return b;
+}
+
+void QVDazuQCloudUtil::setLockTimeoutMs(int milliseconds) {
+    g_lockTimeoutMs = milliseconds;
+}
+
+int QVDazuQCloudUtil::lockTimeoutMs() {
+    return g_lockTimeoutMs.load();
 }
 
 void QVDazuQCloudUtil::setBuild(const QCloudUtilBuild& build) {

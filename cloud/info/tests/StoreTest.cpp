@@ -5,6 +5,7 @@
 #include "qv/Paths.h"
 #include "qv/keychain/Keychain.h"
 #include "qv/plist/QtPlist.h"
+#include "qv/testing/ProgramBounds.h"
 #include "qv/testing/TestEnv.h"
 
 #include <gtest/gtest.h>
@@ -70,7 +71,7 @@ protected:
         const QString out = QString::fromStdString(qv::testing::makeTempDir("plist")) + "/out.plist";
         QProcess p;
         p.start("plistutil", {"-i", path, "-o", out});
-        EXPECT_TRUE(p.waitForFinished(30000));
+        EXPECT_TRUE(p.waitForFinished(qv::testing::programBoundMs(30000))) << "plistutil did not end";
         EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
         QFile f(out);
         EXPECT_TRUE(f.open(QIODevice::ReadOnly));
@@ -268,7 +269,7 @@ TEST_F(Store, TwoProgramsWritingAtOnceLoseNothing) {
     a.start(QCINFO_WRITER, {"A", QString::number(kWrites)});
     b.start(QCINFO_WRITER, {"B", QString::number(kWrites)});
     for (QProcess* p : {&a, &b}) {
-        ASSERT_TRUE(p->waitForFinished(-1));
+        ASSERT_TRUE(p->waitForFinished(qv::testing::programBoundMs(60000))) << "a writer did not end";
         EXPECT_EQ(p->exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(p->exitCode(), 0);
     }
@@ -277,6 +278,31 @@ TEST_F(Store, TwoProgramsWritingAtOnceLoseNothing) {
         EXPECT_EQ(dict.value("A" + QString::number(i)).toLongLong(), i) << i;
         EXPECT_EQ(dict.value("B" + QString::number(i)).toLongLong(), i) << i;
     }
+}
+
+TEST_F(Store, AWaitForTheLockIsBoundedAndAWriterThatDiesReleasesIt) {
+    ASSERT_TRUE(QVDazuQCloudUtil::setQCloudInfoPlist("Account", QVariant("before")));
+    QProcess holder;
+    holder.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    holder.start(QCINFO_WRITER, {"--hold"});
+    ASSERT_TRUE(holder.waitForStarted(qv::testing::programBoundMs(10000))) << "the lock holder did not start";
+    while (!holder.canReadLine())
+        ASSERT_TRUE(holder.waitForReadyRead(qv::testing::programBoundMs(10000)))
+            << "the lock holder did not say that it held the lock";
+    ASSERT_EQ(holder.readLine(), "held\n");
+
+    const int saved = QVDazuQCloudUtil::lockTimeoutMs();
+    QVDazuQCloudUtil::setLockTimeoutMs(200);
+    EXPECT_FALSE(QVDazuQCloudUtil::setQCloudInfoPlist("Account", QVariant("blocked")));
+    EXPECT_TRUE(logged("NSDistributedLock failed"));
+    QVDazuQCloudUtil::setLockTimeoutMs(saved);
+    EXPECT_EQ(QVDazuQCloudUtil::getQCloudInfoPlist("Account"), QVariant("before")); // readers take no lock
+
+    holder.kill();
+    ASSERT_TRUE(holder.waitForFinished(qv::testing::programBoundMs(10000)))
+        << "the killed lock holder did not end";
+    EXPECT_TRUE(QVDazuQCloudUtil::setQCloudInfoPlist("Account", QVariant("after")));
+    EXPECT_EQ(QVDazuQCloudUtil::getQCloudInfoPlist("Account"), QVariant("after"));
 }
 
 TEST_F(Store, LockPathsAndTheStaleLockCheck) {

@@ -1,6 +1,7 @@
 #include "qv/cloud/info/QVDazuQCloudUtil.h"
 
 #include "qv/keychain/Keychain.h"
+#include "qv/testing/ProgramBounds.h"
 #include "qv/testing/TestEnv.h"
 
 #include <gtest/gtest.h>
@@ -56,10 +57,10 @@ TEST(CloudSystem, DigestAgainstTheSystemTool) {
         SCOPED_TRACE(text.toStdString());
         QProcess p;
         p.start("sha512sum", {});
-        ASSERT_TRUE(p.waitForStarted());
+        ASSERT_TRUE(p.waitForStarted(qv::testing::programBoundMs(10000))) << "sha512sum did not start";
         p.write(text.toUtf8());
         p.closeWriteChannel();
-        ASSERT_TRUE(p.waitForFinished(30000));
+        ASSERT_TRUE(p.waitForFinished(qv::testing::programBoundMs(30000))) << "sha512sum did not end";
         const QString expected = QString::fromLatin1(p.readAllStandardOutput()).section(u' ', 0, 0);
         ASSERT_EQ(expected.size(), 128);
         EXPECT_EQ(qv::cloud::hmac_sha512(text), expected);

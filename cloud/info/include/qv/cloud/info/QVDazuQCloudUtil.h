@@ -116,6 +116,10 @@ public:
     // The three-part version of an os-release VERSION_ID ("12" gives "12.0.0").
     static QString threePartVersion(const QString& versionId);
 
+    // How long a writer waits for another writer's lock before it fails (10 s; tests shorten it).
+    static void setLockTimeoutMs(int milliseconds);
+    static int lockTimeoutMs();
+
     // The keyring items of the tokens: service name of the store and of the account-less file.
     static QString keychainServiceOfStore();
     static QString keychainServiceOfAccountLess();
