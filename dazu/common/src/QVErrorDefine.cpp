@@ -2,11 +2,7 @@
 #include "dazu/common/Routes/MainWindowQueries.h"
 
 #include "QVLog/QVLog.h"
-#include "qv/Paths.h"
-#include "qv/SuiteIdentifiers.h"
-#include "qv/plist/QtPlist.h"
-
-#include <QFileInfo>
+#include "qv/cloud/info/QVDazuQCloudUtil.h"
 
 namespace qv::dazu {
 
@@ -308,18 +304,12 @@ QString engineErrorText(qint64 raw) {
 }
 
 QString qcloudInfoPlistPath() {
-    return QString::fromStdString(qv::paths::preferencesDir()) + u'/' + QLatin1String(qv::kSuitePrefix) +
-           QStringLiteral(".QuvindraDazuQCloudInfo.plist");
+    return qv::cloud::QVDazuQCloudUtil::qCloudInfoPlist_exist().path.value_or(QString());
 }
 
 std::function<std::optional<QVariant>(const QString&)>& qcloudInfoReader() {
-    static std::function<std::optional<QVariant>(const QString&)> reader =
-        [](const QString& key) -> std::optional<QVariant> {
-        const QString path = qcloudInfoPlistPath();
-        if (!QFileInfo::exists(path)) return std::nullopt;
-        const QVariantMap info = qv::plist::readPlist(path).toMap();
-        if (!info.contains(key)) return std::nullopt;
-        return info.value(key);
+    static std::function<std::optional<QVariant>(const QString&)> reader = [](const QString& key) {
+        return qv::cloud::QVDazuQCloudUtil::getQCloudInfoPlist(key);
     };
     return reader;
 }

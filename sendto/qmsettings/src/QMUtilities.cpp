@@ -6,6 +6,7 @@
 #include "QVLog/QVLog.h"
 #include "qv/Paths.h"
 #include "qv/SuiteIdentifiers.h"
+#include "qv/cloud/info/QVDazuQCloudUtil.h"
 #include "qv/defaults/Defaults.h"
 #include "qv/plist/QtPlist.h"
 #include "qv/workspace/Workspace.h"
@@ -414,23 +415,28 @@ int loadR10u103rdPartySettingFolder(QString* out) {
 // ---- the cloud and partner-service information files
 
 namespace {
-// The value of `key` in the preferences file: nothing when the file does not exist, an empty
-// string when it cannot be read.
-QVariant infoValue(const char* file, const QString& key) {
-    const QString path = ServiceFolderInfoPlistPath(QString(qv::kSuitePrefix) + file);
-    if (!isFileExist(path)) return {};
+// A value of the suite's cloud stores (tokens come from the keyring): nothing when the file does not
+// exist (it is not made here) or lacks the key, an empty string when it cannot be read.
+QVariant cloudStoreValue(const qv::cloud::QVDazuQCloudUtil::Exist& exist,
+                         std::optional<QVariant> (*read)(const QString&), const QString& key) {
+    if (!exist.exist || !exist.path) return {};
+    if (const std::optional<QVariant> value = read(key)) return *value;
     QVariantMap dictionary;
-    if (loadPlist(path, &dictionary) != kQMOk) return QString();
-    return dictionary.value(key);
+    if (loadPlist(*exist.path, &dictionary) != kQMOk) return QString();
+    return {};
 }
 } // namespace
 
 QVariant getQVAccountInfo(const QString& key) {
-    return infoValue(".QuvindraDazuQCloudInfo.plist", key);
+    using qv::cloud::QVDazuQCloudUtil;
+    return cloudStoreValue(QVDazuQCloudUtil::qCloudInfoPlist_exist(), &QVDazuQCloudUtil::getQCloudInfoPlist,
+                           key);
 }
 
 QVariant getAccountLessInfo(const QString& key) {
-    return infoValue(".QvhAccountLessInfo.plist", key);
+    using qv::cloud::QVDazuQCloudUtil;
+    return cloudStoreValue(QVDazuQCloudUtil::AccountLessPlist_exist(), &QVDazuQCloudUtil::getAccountlessPlist,
+                           key);
 }
 
 QVariantMap getServiceInfo() {

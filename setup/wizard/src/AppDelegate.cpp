@@ -5,6 +5,7 @@
 #include "dazu/common/QVErrorDefine.h"
 #include "dazu/common/TutorialWindow/QVTutorialConfig.h"
 #include "qv/appkit/AppKit.h"
+#include "qv/cloud/info/QVDazuQCloudUtil.h"
 #include "qv/strings/LocalizedString.h"
 #include "qv/wizard/SettingsFiles.h"
 #include "qv/wizard/SystemQueries.h"
@@ -52,23 +53,7 @@ bool isGuestUser() {
 }
 
 bool checkCloudInfoLockFile() {
-    const QString plist = qv::dazu::qcloudInfoPlistPath();
-    if (plist.isEmpty() || !plist.endsWith(QLatin1String("plist"))) {
-        QVLOG_ERROR("the preferences folder is not known");
-        return false;
-    }
-    // The writers' lock is a folder named like the file, its extension replaced by "lock" after a
-    // second period.
-    const QString lock = plist.chopped(5) + QStringLiteral(".lock");
-    if (!QFileInfo::exists(lock)) return true;
-    QThread::sleep(1);
-    if (!QFileInfo::exists(lock)) return true;
-    if (!QDir().rmdir(lock) && QFileInfo::exists(lock)) {
-        QVLOG_ERROR("the cloud settings lock %s cannot be removed", qPrintable(lock));
-        return false;
-    }
-    QVLOG_INFO("a stale cloud settings lock was removed");
-    return true;
+    return qv::cloud::QVDazuQCloudUtil::checkLockFile();
 }
 
 AppDelegate::AppDelegate(QStringList arguments, QVCommunicationClient* client)

@@ -50,8 +50,8 @@ private:
 
 // Whether the process's real group is the guest group.
 bool isGuestUser();
-// The cloud-info settings' writers' lock: true when it is absent, or was stale and could be
-// removed after a second's wait.
+// The cloud-info settings' writers' lock (the store's own check): true when no stale lock is left,
+// one still there after a second's wait removed.
 bool checkCloudInfoLockFile();
 
 } // namespace qv::wizard

@@ -139,8 +139,8 @@ QString engineErrorText(qint64 rawValue);
 
 // Key of the cloud information that names the storage account of the data sync.
 inline constexpr char kDataSyncAccountInfoKey[] = "DataSyncAccountInfo";
-// Reads one value of the cloud information property list (none when the file or the key is
-// missing). The standard reader reads the suite's cloud information file; tests replace it.
+// Reads one value of the cloud information (none when the store cannot be read or lacks the key).
+// The standard reader is the suite's cloud-information store; tests replace it.
 std::function<std::optional<QVariant>(const QString& key)>& qcloudInfoReader();
 // The cloud information file: "<preferences>/jp.co.quelt.QuvindraDazuQCloudInfo.plist".
 QString qcloudInfoPlistPath();
