@@ -1,0 +1,164 @@
+// The coarse search's parts: the robust line fit, the gradient, the segmentation's levels and growth,
+// the scanner base, and the book mask read as corners.
+#include "CornerSearch.h"
+#include "BookTestSupport.h"
+#include "Frame.h"
+
+#include <cstring>
+
+namespace {
+
+int codeOf(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (dewarp::BookException* e) {
+        const int code = e->code;
+        delete e;
+        return code;
+    }
+    return 0;
+}
+
+} // namespace
+
+TEST(CornerSearchTest, RobustLineFit) {
+    // Points on y = 0.5 x + 10 with a few far outliers: the same line and support twice.
+    std::vector<int32_t> xs, ys;
+    for (int i = 0; i < 40; ++i) {
+        xs.push_back(i * 5);
+        ys.push_back(i % 9 == 4 ? 200 : int(0.5 * i * 5 + 10));
+    }
+    double a[2] = {}, b[2] = {};
+    int32_t na = 0, nb = 0;
+    EXPECT_EQ(dewarp::FitLineRANSAC(xs.data(), ys.data(), 40, true, a, &na), dewarp::kDone);
+    EXPECT_EQ(dewarp::FitLineRANSAC(xs.data(), ys.data(), 40, true, b, &nb), dewarp::kDone);
+    EXPECT_EQ(na, nb);
+    EXPECT_EQ(a[0], b[0]);
+    EXPECT_EQ(a[1], b[1]);
+    EXPECT_NEAR(a[0], 0.5, 0.02);
+    EXPECT_GE(na, 34);
+
+    // All points on one row, fitted as x = a y + b: no model, the line as the caller left it.
+    const int32_t row[4] = {7, 7, 7, 7}, cols[4] = {1, 5, 9, 13};
+    double kept[2] = {3, 4};
+    int32_t n = 9;
+    EXPECT_EQ(dewarp::FitLineRANSAC(cols, row, 4, false, kept, &n), dewarp::kDone);
+    EXPECT_EQ(n, 0);
+    EXPECT_EQ(kept[0], 3);
+    EXPECT_EQ(kept[1], 4);
+
+    // Two points: both are the sample, and the line runs through them.
+    const int32_t px[2] = {2, 12}, py[2] = {4, 9};
+    double two[2] = {};
+    EXPECT_EQ(dewarp::FitLineRANSAC(px, py, 2, true, two, &n), dewarp::kDone);
+    EXPECT_EQ(n, 2);
+    EXPECT_NEAR(two[0], 0.5, 1e-9);
+    EXPECT_NEAR(two[1], 3, 1e-9);
+
+    // A missing array is the engine's parameter error; the mask search's twin answers -4097.
+    EXPECT_EQ(codeOf([&] { dewarp::FitLineRANSAC(nullptr, py, 2, true, two, &n); }), dewarp::kParameterError);
+    int m = 0;
+    EXPECT_EQ(dewarp::fitline_ransac(nullptr, py, 2, true, two, &m), dewarp::kBadArgument);
+}
+
+TEST(CornerSearchTest, GradientOfFlatAndStepImages) {
+    const int w = 20, h = 12;
+    std::vector<unsigned char> flat(w * h, 90), out(w * h, 0);
+    dewarp::Gray2Gradient(w, h, flat.data(), out.data());
+    EXPECT_EQ(std::count(out.begin(), out.end(), 255), w * h);
+    // A vertical step from 0 to 255 between columns 9 and 10: the strongest edge on both sides of it.
+    std::vector<unsigned char> step(w * h, 0);
+    for (int y = 0; y < h; ++y)
+        for (int x = 10; x < w; ++x)
+            step[size_t(y) * w + x] = 255;
+    dewarp::cal_gray_gradient(w, h, step.data(), out.data());
+    for (int y = 2; y <= h - 3; ++y) {
+        EXPECT_EQ(out[size_t(y) * w + 9], 0) << y;
+        EXPECT_EQ(out[size_t(y) * w + 10], 0) << y;
+        EXPECT_EQ(out[size_t(y) * w + 4], 255) << y;
+    }
+    EXPECT_EQ(out[9], 255); // the two-pixel frame
+}
+
+TEST(CornerSearchTest, SegmentationLevelsAndGrowth) {
+    unsigned char table[256];
+    dewarp::dis_map_levels(65, 100, 8, table);
+    const std::pair<int, int> expected[] = {{64, 255}, {65, 20},  {72, 2},  {73, 0},
+                                            {74, 254}, {99, 191}, {100, 0}, {255, 0}};
+    for (const auto& [v, level] : expected)
+        EXPECT_EQ(table[v], level) << v;
+
+    // A surely-book block grows into the ramp around it, never into the mat nor across it.
+    const int w = 12, h = 9;
+    std::vector<unsigned char> map(w * h, 10); // mat
+    for (int y = 3; y <= 5; ++y)
+        for (int x = 2; x <= 4; ++x)
+            map[size_t(y) * w + x] = 120; // surely book
+    map[size_t(4) * w + 5] = 66;          // ramp next to the book: claimed
+    map[size_t(4) * w + 9] = 120;         // book inside the mat, alone: its own seed
+    map[size_t(1) * w + 8] = 66;          // ramp surrounded by mat: never claimed
+    ASSERT_EQ(dewarp::dis_map_binarization(map.data(), w, h, 65, 100), dewarp::kDone);
+    EXPECT_EQ(map[size_t(4) * w + 3], 0);
+    EXPECT_EQ(map[size_t(4) * w + 5], 0);
+    EXPECT_EQ(map[size_t(4) * w + 9], 0);
+    EXPECT_EQ(map[size_t(1) * w + 8], 255);
+    EXPECT_EQ(map[size_t(0) * w + 0], 255);
+}
+
+TEST(CornerSearchTest, MatColourAndBookMask) {
+    // A 200 x 150 picture: mat of one colour, a bright book in the middle.
+    const int w = 200, h = 150;
+    std::vector<unsigned char> img(size_t(w) * h * 3);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            unsigned char* p = &img[(size_t(y) * w + x) * 3];
+            const bool inBook = x >= 40 && x < 160 && y >= 30 && y < 120;
+            p[0] = inBook ? 235 : 40;
+            p[1] = inBook ? 238 : 90;
+            p[2] = inBook ? 240 : 160;
+        }
+    std::vector<unsigned char> mask(size_t(w) * h);
+    int bg[3] = {};
+    ASSERT_EQ(dewarp::fastseg_rgb(img.data(), w, h, mask.data(), bg, false), dewarp::kDone);
+    EXPECT_EQ(bg[0], 40);
+    EXPECT_EQ(bg[1], 90);
+    EXPECT_EQ(bg[2], 160);
+    EXPECT_EQ(mask[size_t(75) * w + 100], 0);
+    EXPECT_EQ(mask[size_t(10) * w + 10], 255);
+    EXPECT_EQ(mask[size_t(75) * w + 20], 255);
+
+    // The book mask read as corners: near the book's own corners (the corner test looks a window's
+    // height beyond the edge).
+    tagPOINT c[4] = {};
+    ASSERT_EQ(dewarp::refine_book_mask(mask.data(), w, h, c), dewarp::kDone);
+    const int truth[4][2] = {{40, 30}, {159, 30}, {40, 119}, {159, 119}};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_NEAR(double(c[i].x), truth[i][0], 3) << i;
+        EXPECT_NEAR(double(c[i].y), truth[i][1], 10) << i;
+    }
+    // A mask with no book has no top edge.
+    std::vector<unsigned char> empty(size_t(w) * h, 255);
+    EXPECT_EQ(codeOf([&] { dewarp::refine_book_mask(empty.data(), w, h, c); }), dewarp::kDetectionFailed);
+}
+
+TEST(CornerSearchTest, BaseAndRulerPainting) {
+    // Narrower than the ruler's first column: its last column is painted in the ruler's rows.
+    const int w = 400, h = 120;
+    std::vector<unsigned char> img(size_t(w) * h * 3, 200);
+    const unsigned char colour[3] = {1, 2, 3};
+    ASSERT_EQ(dewarp::base_removal_rgb(img.data(), w, h, colour), dewarp::kDone);
+    auto px = [&](int x, int y) { return &img[(size_t(y) * w + x) * 3]; };
+    EXPECT_EQ(std::memcmp(px(w - 1, 80), colour, 3), 0);
+    EXPECT_NE(std::memcmp(px(w - 1, 81), colour, 3), 0);
+    EXPECT_EQ(std::memcmp(px(200, 63), colour, 3), 0); // the base's rows 0..63
+    EXPECT_NE(std::memcmp(px(200, 64), colour, 3), 0);
+    EXPECT_NE(std::memcmp(px(20, 10), colour, 3), 0); // beside the base
+    EXPECT_EQ(codeOf([&] { dewarp::base_removal_rgb(nullptr, w, h, colour); }), dewarp::kParameterError);
+
+    // The mask-only search returns the segmentation's result and leaves the corners alone.
+    std::vector<unsigned char> photo(size_t(w) * h * 3, 30);
+    tagPOINT corners[4] = {{5, 6}, {7, 8}, {9, 10}, {11, 12}};
+    int bg[3] = {};
+    EXPECT_EQ(dewarp::get_coarse_corner(photo.data(), w, h, true, 480, corners, bg, true), dewarp::kDone);
+    EXPECT_EQ(corners[3].y, 12);
+}
