@@ -1,6 +1,7 @@
 // The page-model search: coarse corners on a reduced copy, then the page edges, the spine and the side
 // edges traced at full resolution and fitted.
 #include "CornerSearch.h"
+#include "Curve.h"
 #include "Extract.h"
 #include "Frame.h"
 #include "Model.h"
@@ -235,7 +236,18 @@ int get_shape_model(const unsigned char* image, int width, int height, bool colo
                 px.push_back(k);
                 py.push_back(raw[k]);
             }
-        return polyFit(px, py, 4, a, b, 3 * std::max(1.0, scale), fit);
+        const double trim = 3 * std::max(1.0, scale);
+        if (!polyFit(px, py, 4, a, b, trim, fit)) return false;
+        // The traced path where it agrees with the robust fit, the fit elsewhere, smoothed as a page edge.
+        std::vector<int> path(fit.size());
+        for (int k = a; k <= b; ++k) {
+            const double f = fit[size_t(k - a)];
+            const bool traced = k >= std::max(a + inset, xl) && k <= std::min(b - inset, xr) && raw[k] >= 0 &&
+                                std::fabs(raw[k] - f) <= trim;
+            path[size_t(k - a)] = int(std::lround(traced ? raw[k] : f));
+        }
+        PolyFitting(int(path.size()), path.data(), fit.data(), height, s == 0, false, 0, nullptr, 0);
+        return true;
     };
     std::vector<double> fits[4];
     int corner[4];
