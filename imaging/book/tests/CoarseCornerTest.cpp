@@ -14,7 +14,7 @@ using namespace booktest;
 TEST(CoarseCornerTest, GeneratedSpreadsGiveCornersNearTheTruth) {
     const int dpi = 120;
     const double mm = 25.4 / dpi;
-    std::vector<double> errors, model;
+    std::vector<double> errors, model, spine;
     for (int n = 0; n < 20; ++n) {
         qv::pagegen::BookSpreadLayout l;
         l.dpi = dpi;
@@ -52,6 +52,8 @@ TEST(CoarseCornerTest, GeneratedSpreadsGiveCornersNearTheTruth) {
                                       box.model.get(), &prm),
                   0)
             << n;
+        for (int i : {1, 4})
+            spine.push_back(std::fabs(box.model->iPointX[i] - s->points[i][0]) * mm);
         for (int i = 0; i < 6; ++i)
             model.push_back(
                 std::hypot(box.model->iPointX[i] - s->points[i][0], box.model->iPointY[i] - s->points[i][1]) *
@@ -67,4 +69,6 @@ TEST(CoarseCornerTest, GeneratedSpreadsGiveCornersNearTheTruth) {
     std::printf("model points: median %.2f mm, 90 %% %.2f mm, max %.2f mm\n", model[model.size() / 2],
                 model[model.size() * 9 / 10], model.back());
     EXPECT_LT(model.back(), 3.0);
+    std::sort(spine.begin(), spine.end());
+    std::printf("spine x: median %.2f mm, max %.2f mm\n", spine[spine.size() / 2], spine.back());
 }
