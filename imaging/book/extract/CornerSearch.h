@@ -48,6 +48,35 @@ int CalCumSumIdx(const double* values, int n, double fraction, int* index);
 void MeanSmooth(double* values, int n, int window);
 void MeanSmooth(int32_t* values, int n, int window);
 void quicksort(int* index, const int32_t* keys, int lo, int hi);
+int CosineSim(const double* a, const double* b, int n, double* out);
+int HistogramIntersection(const double* a, const double* b, int n, double* out);
+int CalPointRange(const tagPOINT* points, int n, int range[4]);
+void MidSmooth(int32_t* values, int n, int window);
+void Vector1dLinearNorm(double* values, int n);
+void Vector2dLinearNorm(double** rows, int rowCount, int columns);
+// Line 1 in the vertical form, line 2 in the horizontal form.
+int LineIntersection(const double line1[2], const double line2[2], tagPOINT* point);
+// Rasterised segments; the caller gives room for the count of points. A segment without extent in the
+// stepped direction gives its first point alone.
+void GeneratePntsUsingLine(const tagPOINT segment[2], tagPOINT* points, int* count);
+void GenerateHorPntsUsingLine(const tagPOINT segment[2], tagPOINT* points, int* count);
+void GenerateHorPntsUsingLine(const int range[2], const tagPOINT segment[2], tagPOINT* points, int* count);
+void GenerateVerPntsUsingLine(const int range[2], const tagPOINT segment[2], tagPOINT* points, int* count);
+int CopyPatch2Gray(const unsigned char* image, int width, int height, bool colour, int x0, int y0, int x1,
+                   int y1, unsigned char* patch);
+int ThresholdingImage(int width, int height, const unsigned char* grey, double ratio, unsigned char* out);
+int RemoveNoise(int width, int height, unsigned char* map);
+int EstGrayBgMean(int width, int height, const unsigned char* grey, int strip, int* background);
+int Gray2BinaryBg(int width, int height, const unsigned char* grey, int strip, unsigned char* out);
+int EstColorBgMean(int width, int height, const unsigned char* image, int strip, int background[3]);
+int Color2BinaryBg(int width, int height, const unsigned char* image, int strip, unsigned char* out);
+// The entropy skew of the 0 pixels of a binary map, in radians: -4096, or -4097 with fewer than two.
+int CalSkewEntropy(int width, int height, const unsigned char* map, bool horizontal, double* angle);
+// The same search over the coarse range +-range by step degrees; 0 (angle untouched) with fewer than two
+// marked pixels.
+int entropySkew(int width, int height, const unsigned char* map, bool horizontal, double range, double step,
+                double* angle);
+
 // Least squares v = line[0] u + line[1], the products in 32 bits.
 int FitLineMSE(const int32_t* u, const int32_t* v, int n, double line[2]);
 // The seeded robust fit: -4096; throws -8194 on a missing array or n < 1.

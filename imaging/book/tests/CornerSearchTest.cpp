@@ -162,3 +162,43 @@ TEST(CornerSearchTest, BaseAndRulerPainting) {
     EXPECT_EQ(dewarp::get_coarse_corner(photo.data(), w, h, true, 480, corners, bg, true), dewarp::kDone);
     EXPECT_EQ(corners[3].y, 12);
 }
+
+TEST(CornerSearchTest, SmoothingExtremaAndSkew) {
+    // The running median changes only positions w..n-w-1, and nothing at all when 2w >= n.
+    std::vector<int32_t> v = {9, 1, 8, 2, 7, 3, 6, 4, 5, 0}, before = v;
+    dewarp::MidSmooth(v.data(), 10, 3);
+    for (int i : {0, 1, 2, 7, 8, 9})
+        EXPECT_EQ(v[size_t(i)], before[size_t(i)]) << i;
+    EXPECT_NE(v, before);
+    std::vector<int32_t> short6 = {5, 1, 4, 2, 3, 0};
+    const std::vector<int32_t> short6Before = short6;
+    dewarp::MidSmooth(short6.data(), 6, 3);
+    EXPECT_EQ(short6, short6Before);
+    // The running mean of window 4: position 0 is the mean of positions 1..4.
+    std::vector<int32_t> m = {100, 4, 8, 12, 16, 20, 24};
+    dewarp::MeanSmooth(m.data(), 7, 4);
+    EXPECT_EQ(m[0], 10);
+    // A ranged maximum at the range's first position reports that position.
+    const double values[10] = {0, 1, 2, 9, 3, 4, 5, 6, 1, 0};
+    double best = 0;
+    int index = -1;
+    EXPECT_EQ(dewarp::FindMaxIdx(values, 10, 3, 7, &best, &index), 0);
+    EXPECT_EQ(index, 3);
+
+    // The entropy skew of one pixel is refused; a line leaning 10 degrees is found to a tenth.
+    std::vector<unsigned char> map(size_t(200) * 200, 255);
+    map[size_t(50) * 200 + 50] = 0;
+    double angle = 7;
+    EXPECT_EQ(dewarp::CalSkewEntropy(200, 200, map.data(), false, &angle), dewarp::kBadArgument);
+    EXPECT_EQ(angle, 7);
+    for (int y = 20; y < 180; ++y)
+        map[size_t(y) * 200 + 100 + int(std::lround((y - 100) * std::tan(10 * M_PI / 180)))] = 0;
+    map[size_t(50) * 200 + 50] = 255;
+    ASSERT_EQ(dewarp::CalSkewEntropy(200, 200, map.data(), false, &angle), dewarp::kDone);
+    EXPECT_NEAR(angle, 10 * M_PI / 180, 0.15 * M_PI / 180);
+
+    // A histogram holding only the peak value: every pixel at or above it is 255.
+    std::vector<unsigned char> grey(64, 90), out(64, 7);
+    EXPECT_EQ(dewarp::ThresholdingImage(8, 8, grey.data(), 0.5, out.data()), 0);
+    EXPECT_EQ(std::count(out.begin(), out.end(), 255), 64);
+}
