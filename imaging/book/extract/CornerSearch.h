@@ -112,6 +112,9 @@ int base_removal(unsigned char* map, int width, int height, unsigned char fill, 
 int remove_gap_gradients(const unsigned char* image, int width, int height, int x0, int x1, int y0, int y1,
                          const unsigned char* reference, unsigned char* cost);
 
+// The scanner base's lower edge (row) and its two parts (four columns); all -1 when no edge is seen.
+int base_detection(const unsigned char* image, int width, int height, int* baseRow, int baseColumns[4]);
+
 // ---- Book mask refinement ----
 
 int refine_book_mask(unsigned char* mask, int width, int height, tagPOINT corners[4]);

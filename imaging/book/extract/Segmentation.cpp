@@ -344,4 +344,80 @@ int remove_gap_gradients(const unsigned char* /*image*/, int width, int /*height
     return kDone;
 }
 
+int base_detection(const unsigned char* image, int width, int height, int* baseRow, int baseColumns[4]) {
+    LibdewarpProfile profile("base_detection");
+    if (image == nullptr || baseRow == nullptr || baseColumns == nullptr || width < 1 || height < 1)
+        DEWARP_PARAM_ERROR();
+    *baseRow = -1;
+    std::fill(baseColumns, baseColumns + 4, -1);
+    const double h = iniDouble("BSR_BASE_HALF_WID");
+    const int H = iniInt("BSR_BASE_MAX_HEI");
+    const int d = int(std::floor(2 * h * width));
+    const int e = width - d < 2 ? 0 : (width - d) / 2;
+    const int right = std::min((width + d) / 2, width - 1);
+    const int f = right - e + 1;
+    const int rows = std::min(H + 121, height);
+    if (f < 5 || rows < 7) return kDone;
+    // Per pixel the brightest channel, and its brightening downwards over six rows.
+    std::vector<int> M(static_cast<size_t>(f) * rows), D(static_cast<size_t>(f) * rows, 0);
+    for (int y = 0; y < rows; ++y)
+        for (int x = 0; x < f; ++x) {
+            const unsigned char* p = image + (size_t(y) * width + e + x) * 3;
+            M[size_t(y) * f + x] = std::max({p[0], p[1], p[2]});
+        }
+    for (int i = std::max(3, H - 15); i <= std::min(H + 11, rows - 4); ++i)
+        for (int j = 0; j < f; ++j)
+            D[size_t(i) * f + j] = std::max(0, M[size_t(i + 3) * f + j] - M[size_t(i - 3) * f + j]);
+    const int a0 = int(0.2 * f), a1 = int(0.4 * f), b0 = int(0.6 * f), b1 = int(0.8 * f);
+    auto inBands = [&](int j) { return (j >= a0 && j < a1) || (j >= b0 && j < b1); };
+    std::vector<int64_t> score(static_cast<size_t>(rows), 0), smooth(static_cast<size_t>(rows), 0);
+    for (int i = 0; i < rows; ++i)
+        for (int j = 0; j < f; ++j)
+            if (inBands(j) && D[size_t(i) * f + j] > 39) score[size_t(i)] += D[size_t(i) * f + j];
+    int E = -1;
+    for (int i = 1; i <= std::min(H + 119, rows - 2); ++i) {
+        smooth[size_t(i)] = (score[size_t(i - 1)] + 2 * score[size_t(i)] + score[size_t(i + 1)]) / 4;
+        if (smooth[size_t(i)] > 0 && (E < 0 || smooth[size_t(i)] > smooth[size_t(E)])) E = i;
+    }
+    if (E < 0) return kDone;
+    int strong = 0;
+    for (int j = 0; j < f; ++j)
+        if (inBands(j) && D[size_t(E) * f + j] > 39) ++strong;
+    if (strong == 0 || smooth[size_t(E)] / strong < 80) return kDone;
+
+    // The base's colour below its edge, and the columns that hold it.
+    std::vector<int> keyHist(32768, 0);
+    for (int y = E + 15; y < std::min(E + 30, rows); ++y)
+        for (int j = 0; j < f; ++j)
+            if (inBands(j) && D[size_t(E) * f + j] > 39)
+                ++keyHist[size_t(colourKey(image + (size_t(y) * width + e + j) * 3))];
+    const int mode = int(std::max_element(keyHist.begin(), keyHist.end()) - keyHist.begin());
+    const int m0 = mode >> 10, m1 = (mode % 1024) >> 5, m2 = mode % 32;
+    std::vector<char> base(static_cast<size_t>(f), 0);
+    for (int j = 0; j < f; ++j) {
+        if (D[size_t(E) * f + j] <= 39) continue;
+        int alike = 0;
+        for (int y = E; y <= std::min(E + 60, height - 1); ++y) {
+            const unsigned char* p = image + (size_t(y) * width + e + j) * 3;
+            if (std::abs((p[0] >> 3) - m0) <= 5 && std::abs((p[1] >> 3) - m1) <= 5 &&
+                std::abs((p[2] >> 3) - m2) <= 5)
+                ++alike;
+        }
+        base[size_t(j)] = alike > 14;
+    }
+    *baseRow = E;
+    int c[4] = {int(0.3 * f), int(0.3 * f), int(0.7 * f), int(0.7 * f)};
+    while (c[0] > 0 && base[size_t(c[0])])
+        --c[0];
+    while (c[1] < f / 2 && base[size_t(c[1])])
+        ++c[1];
+    while (c[2] > f / 2 && base[size_t(c[2])])
+        --c[2];
+    while (c[3] < f - 1 && base[size_t(c[3])])
+        ++c[3];
+    for (int i = 0; i < 4; ++i)
+        baseColumns[i] = c[i] + e;
+    return kDone;
+}
+
 } // namespace dewarp

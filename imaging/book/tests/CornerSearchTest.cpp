@@ -155,6 +155,29 @@ TEST(CornerSearchTest, BaseAndRulerPainting) {
     EXPECT_NE(std::memcmp(px(20, 10), colour, 3), 0); // beside the base
     EXPECT_EQ(codeOf([&] { dewarp::base_removal_rgb(nullptr, w, h, colour); }), dewarp::kParameterError);
 
+    // The base's lower edge: a dark foot over a coloured strip in the middle of the picture.
+    const int bw = 1000, bh = 300;
+    std::vector<unsigned char> foot(size_t(bw) * bh * 3, 30);
+    for (int y = 71; y < bh; ++y)
+        for (int x = 275 + 45; x < 275 + 405; ++x) {
+            unsigned char* p = &foot[(size_t(y) * bw + x) * 3];
+            p[0] = 200;
+            p[1] = 180;
+            p[2] = 160;
+        }
+    int baseRow = 0, baseColumns[4] = {};
+    ASSERT_EQ(dewarp::base_detection(foot.data(), bw, bh, &baseRow, baseColumns), dewarp::kDone);
+    EXPECT_EQ(baseRow, 69);
+    EXPECT_EQ(baseColumns[0], 275 + 44);
+    EXPECT_EQ(baseColumns[1], 275 + 225);
+    EXPECT_EQ(baseColumns[2], 275 + 225);
+    EXPECT_EQ(baseColumns[3], 275 + 405);
+    // No edge at all: nothing found.
+    std::vector<unsigned char> plain(size_t(bw) * bh * 3, 90);
+    ASSERT_EQ(dewarp::base_detection(plain.data(), bw, bh, &baseRow, baseColumns), dewarp::kDone);
+    EXPECT_EQ(baseRow, -1);
+    EXPECT_EQ(baseColumns[2], -1);
+
     // The mask-only search returns the segmentation's result and leaves the corners alone.
     std::vector<unsigned char> photo(size_t(w) * h * 3, 30);
     tagPOINT corners[4] = {{5, 6}, {7, 8}, {9, 10}, {11, 12}};
