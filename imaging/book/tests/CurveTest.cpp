@@ -80,3 +80,61 @@ TEST(CurveTest, ModelSmoothingRefitsAndSetsThePoints) {
     m.pCurveY[2][3] = 299;
     EXPECT_EQ(codeOf([&] { dewarp::model_smooth(&m, nullptr, 400, 300); }), dewarp::kDetectionFailed);
 }
+
+namespace {
+
+// A cost picture with a cheap edge along `row` over a plain background, and a white photograph.
+struct EdgePicture {
+    int w = 300, h = 400;
+    std::vector<unsigned char> cost, photo;
+    explicit EdgePicture(int row) : cost(size_t(300) * 400, 200), photo(size_t(300) * 400 * 3, 255) {
+        for (int x = 0; x < w; ++x)
+            cost[size_t(row) * w + x] = 0;
+    }
+};
+
+int largestStep(const std::vector<int>& path, size_t from, size_t to) {
+    int m = 0;
+    for (size_t i = from + 1; i < to; ++i)
+        m = std::max(m, std::abs(path[i] - path[i - 1]));
+    return m;
+}
+
+} // namespace
+
+TEST(CurveTest, TracedEdgesFollowTheCheapRowAndTheUsersPoints) {
+    EdgePicture pic(80);
+    const int ends[4] = {10, 209, 80, 80};
+    std::vector<int> path(200), matched(4);
+    int nMatched = -1;
+    EXPECT_TRUE(dewarp::DynamicPath(pic.w, pic.h, pic.photo.data(), pic.cost.data(), true, false, ends, 0,
+                                    nullptr, 1, matched.data(), &nMatched, path.data(), false));
+    EXPECT_EQ(nMatched, 0);
+    EXPECT_EQ(std::count(path.begin(), path.end(), 80), 200);
+
+    // A user point six rows off the edge is passed, and its column reported.
+    const int extra[2] = {110, 86};
+    EXPECT_TRUE(dewarp::DynamicPath(pic.w, pic.h, pic.photo.data(), pic.cost.data(), true, false, ends, 1,
+                                    extra, 1, matched.data(), &nMatched, path.data(), false));
+    EXPECT_EQ(path[100], 86);
+    ASSERT_EQ(nMatched, 1);
+    EXPECT_EQ(matched[0], 100);
+}
+
+TEST(CurveTest, JumpsOnlyAtTheSpineOfABottomEdge) {
+    EdgePicture pic(80);
+    std::vector<int> path(200);
+    int nMatched = 0;
+    // The left page's spine end eighteen rows above the edge: the bottom edge jumps there at once.
+    const int ends[4] = {10, 209, 80, 62};
+    EXPECT_TRUE(dewarp::DynamicPath(pic.w, pic.h, pic.photo.data(), pic.cost.data(), true, false, ends, 0,
+                                    nullptr, 0, nullptr, &nMatched, path.data(), false));
+    EXPECT_EQ(path[198], 80);
+    EXPECT_EQ(path[199], 62);
+    EXPECT_LE(largestStep(path, 0, 199), 3);
+    // A top edge never moves more than three rows per column.
+    EXPECT_TRUE(dewarp::DynamicPath(pic.w, pic.h, pic.photo.data(), pic.cost.data(), true, true, ends, 0,
+                                    nullptr, 0, nullptr, &nMatched, path.data(), false));
+    EXPECT_EQ(path[199], 62);
+    EXPECT_LE(largestStep(path, 0, 200), 3);
+}
