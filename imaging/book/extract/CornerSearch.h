@@ -6,6 +6,7 @@
 #include "qv/book/libdewarp.h"
 
 #include <cstdint>
+#include <cstdio>
 
 namespace dewarp {
 
@@ -23,10 +24,26 @@ void gaussian_blur_rgb(unsigned char* image, int width, int height, double sigma
 int get_threshold(const double* hist, int bins, double total);
 // Points scaled by toWidth / fromWidth, truncated and clamped into the target image.
 void scale_points(int fromWidth, int fromHeight, int toWidth, int toHeight, tagPOINT* points, int count);
-// Runs of `value` at most 2 * length long, away from the ends of their row (column), become `fill`.
-void hor_close(unsigned char* image, int value, int fill, int width, int height, int length, bool f1,
-               bool f2);
-void ver_close(unsigned char* image, int value, int fill, int width, int height, int length, bool f1);
+// Closing: runs of `value` at most 2 * length long, away from the ends of their row (column), become
+// `fill` (hor_close keeps runs at the ends too with edgeRuns). Dilation: runs of any other value are
+// widened by `length` on both sides and written with `fill`.
+void hor_close(unsigned char* image, int value, int fill, int width, int height, int length, bool dilate,
+               bool edgeRuns);
+void ver_close(unsigned char* image, int value, int fill, int width, int height, int length, bool dilate);
+void scale_image_gray(const unsigned char* src, int width, int height, bool colour, unsigned char* dst,
+                      int newWidth, int newHeight);
+// Inclusive rectangles between an image and a packed patch.
+int copy_patch_out(const unsigned char* image, int width, int height, bool colour, int left, int top,
+                   int right, int bottom, unsigned char* patch);
+int copy_patch_in(unsigned char* image, int width, int height, bool colour, int left, int top, int right,
+                  int bottom, const unsigned char* patch);
+// Square dilation of the 0 pixels at least r from every edge.
+int inflate(unsigned char* mask, int width, int height, int r);
+// 0 on both sides of every change of value, and where the frame is 0.
+void edge_map(const unsigned char* src, unsigned char* dst, int width, int height);
+int degamma_correction(unsigned char* image, int width, int height, bool colour, double gamma);
+int fopen_s(std::FILE** file, const char* path, const char* mode);
+double GetTimeCounter();
 // Least squares y = line[0] x + line[1].
 int fithorline(const int* xs, const int* ys, int count, double line[2]);
 // Gaussian smoothing of count integers, indices clamped at the ends, results truncated.

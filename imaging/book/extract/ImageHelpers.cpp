@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <vector>
 
 namespace dewarp {
@@ -136,44 +138,150 @@ void scale_points(int fromWidth, int /*fromHeight*/, int toWidth, int toHeight, 
     }
 }
 
-void hor_close(unsigned char* image, int value, int fill, int width, int height, int length, bool f1,
-               bool f2) {
-    if (image == nullptr || width < 1 || height < 1 || f1 || f2) return;
-    for (int y = 0; y < height; ++y) {
-        unsigned char* row = image + size_t(y) * width;
-        for (int x = 0; x < width;) {
-            if (row[x] != value) {
-                ++x;
-                continue;
-            }
-            int e = x;
-            while (e + 1 < width && row[e + 1] == value)
-                ++e;
-            if (x > 0 && e < width - 2 && e - x + 1 <= 2 * length)
-                std::memset(row + x, fill, size_t(e - x + 1));
-            x = e + 1;
+namespace {
+
+// Run-based closing or dilation of one line of n samples at stride `step`, read from `copy`.
+void closeLine(const unsigned char* copy, unsigned char* out, int n, size_t step, int target, int fill,
+               int gap, bool dilate, bool edgeRuns) {
+    // Runs of equal value over positions 0..n-2; the last position never belongs to a run.
+    for (int start = 0; start <= n - 2;) {
+        int end = start;
+        while (end + 1 <= n - 2 && copy[size_t(end + 1) * step] == copy[size_t(start) * step])
+            ++end;
+        const int v = copy[size_t(start) * step];
+        if (dilate) {
+            if (v != target)
+                for (int i = std::max(start - gap, 0); i <= std::min(end + gap, n - 1); ++i)
+                    out[size_t(i) * step] = uint8_t(fill);
+        } else if (v == target && end - start + 1 <= 2 * gap && (edgeRuns || (start > 0 && end < n - 2))) {
+            for (int i = start; i <= end; ++i)
+                out[size_t(i) * step] = uint8_t(fill);
+        }
+        start = end + 1;
+    }
+}
+
+} // namespace
+
+void hor_close(unsigned char* image, int value, int fill, int width, int height, int length, bool dilate,
+               bool edgeRuns) {
+    if (image == nullptr || width < 1 || height < 1) return;
+    LibDewarpHeapMemory copy = DEWARP_HEAP(int64_t(width) * height);
+    std::memcpy(copy.data(), image, size_t(width) * height);
+    for (int y = 0; y < height; ++y)
+        closeLine(copy.data() + size_t(y) * width, image + size_t(y) * width, width, 1, value, fill, length,
+                  dilate, edgeRuns);
+}
+
+void ver_close(unsigned char* image, int value, int fill, int width, int height, int length, bool dilate) {
+    if (image == nullptr || width < 1 || height < 1) return;
+    LibDewarpHeapMemory copy = DEWARP_HEAP(int64_t(width) * height);
+    std::memcpy(copy.data(), image, size_t(width) * height);
+    for (int x = 0; x < width; ++x)
+        closeLine(copy.data() + x, image + x, height, size_t(width), value, fill, length, dilate, false);
+}
+
+void scale_image_gray(const unsigned char* src, int width, int height, bool colour, unsigned char* dst,
+                      int nw, int nh) {
+    if (src == nullptr || dst == nullptr || width <= 0 || height <= 0 || nw <= 0 || nh <= 0)
+        DEWARP_PARAM_ERROR();
+    std::memset(dst, 255, size_t(nw) * nh);
+    const float factor = std::max(float(nw) / float(width), float(nh) / float(height));
+    for (int y = 0; y < nh; ++y) {
+        const int sy = std::min(int(double(y) / factor), height - 1);
+        for (int x = 0; x < nw; ++x) {
+            const int sx = std::min(int(double(x) / factor), width - 1);
+            const size_t i = size_t(sy) * width + sx;
+            dst[size_t(y) * nw + x] = colour ? greyOf(src + 3 * i) : src[i];
         }
     }
 }
 
-void ver_close(unsigned char* image, int value, int fill, int width, int height, int length, bool f1) {
-    if (image == nullptr || width < 1 || height < 1 || f1) return;
-    for (int x = 0; x < width; ++x) {
-        auto at = [&](int y) -> unsigned char& { return image[size_t(y) * width + x]; };
-        for (int y = 0; y < height;) {
-            if (at(y) != value) {
-                ++y;
-                continue;
+namespace {
+
+void checkPatch(const unsigned char* image, int width, int height, int left, int top, int right, int bottom,
+                const unsigned char* patch) {
+    if (image == nullptr || patch == nullptr || width <= 0 || height <= 0 || right >= width ||
+        bottom >= height || bottom < top || right < left || left < 0 || top < 0)
+        DEWARP_PARAM_ERROR();
+}
+
+} // namespace
+
+int copy_patch_out(const unsigned char* image, int width, int height, bool colour, int left, int top,
+                   int right, int bottom, unsigned char* patch) {
+    checkPatch(image, width, height, left, top, right, bottom, patch);
+    const int b = colour ? 3 : 1, row = (right - left + 1) * b;
+    for (int y = top; y <= bottom; ++y)
+        std::memcpy(patch + size_t(y - top) * row, image + (size_t(y) * width + left) * b, size_t(row));
+    return kDone;
+}
+
+int copy_patch_in(unsigned char* image, int width, int height, bool colour, int left, int top, int right,
+                  int bottom, const unsigned char* patch) {
+    checkPatch(image, width, height, left, top, right, bottom, patch);
+    const int b = colour ? 3 : 1, row = (right - left + 1) * b;
+    for (int y = top; y <= bottom; ++y)
+        std::memcpy(image + (size_t(y) * width + left) * b, patch + size_t(y - top) * row, size_t(row));
+    return kDone;
+}
+
+int inflate(unsigned char* mask, int width, int height, int r) {
+    if (mask == nullptr || width <= 0 || height <= 0) DEWARP_PARAM_ERROR();
+    if (r < 0) return kDone;
+    LibDewarpHeapMemory copy = DEWARP_HEAP(int64_t(width) * height);
+    std::memcpy(copy.data(), mask, size_t(width) * height);
+    for (int y = r; y <= height - r - 1; ++y)
+        for (int x = r; x <= width - r - 1; ++x)
+            if (copy.data()[size_t(y) * width + x] == 0)
+                for (int yy = y - r; yy <= y + r; ++yy)
+                    std::memset(mask + size_t(yy) * width + x - r, 0, size_t(2 * r + 1));
+    return kDone;
+}
+
+void edge_map(const unsigned char* src, unsigned char* dst, int width, int height) {
+    if (src == nullptr || dst == nullptr || width < 2 || height < 2) DEWARP_PARAM_ERROR();
+    std::memset(dst, 255, size_t(width) * height);
+    auto at = [&](int x, int y) { return size_t(y) * width + x; };
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if ((y == 0 || y == height - 1 || x == 0 || x == width - 1) && src[at(x, y)] == 0)
+                dst[at(x, y)] = 0;
+    static const int order[8][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}, {1, 1}, {-1, 1}, {1, -1}, {-1, -1}};
+    for (int y = 1; y < height - 1; ++y)
+        for (int x = 1; x < width - 1; ++x) {
+            if (dst[at(x, y)] != 255) continue;
+            for (const auto& d : order) {
+                const size_t q = at(x + d[0], y + d[1]);
+                if (src[q] != src[at(x, y)]) {
+                    dst[q] = 0;
+                    dst[at(x, y)] = 0;
+                    break;
+                }
             }
-            int e = y;
-            while (e + 1 < height && at(e + 1) == value)
-                ++e;
-            if (y > 0 && e < height - 2 && e - y + 1 <= 2 * length)
-                for (int k = y; k <= e; ++k)
-                    at(k) = uint8_t(fill);
-            y = e + 1;
         }
-    }
+}
+
+int degamma_correction(unsigned char* image, int width, int height, bool colour, double gamma) {
+    if (image == nullptr || width <= 0 || height <= 0) DEWARP_PARAM_ERROR();
+    unsigned char table[256];
+    for (int i = 0; i < 256; ++i)
+        table[i] = uint8_t(int(255 * std::pow(i / 255.0, 1 / gamma)));
+    const size_t n = size_t(width) * height * (colour ? 3 : 1);
+    for (size_t i = 0; i < n; ++i)
+        image[i] = table[image[i]];
+    return kDone;
+}
+
+int fopen_s(std::FILE** file, const char* path, const char* mode) {
+    *file = std::fopen(path, mode);
+    return *file != nullptr ? 0 : -1;
+}
+
+double GetTimeCounter() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return (double(t.tv_sec) * 1e9 + double(t.tv_nsec)) / 1e6;
 }
 
 int fithorline(const int* xs, const int* ys, int count, double line[2]) {

@@ -153,13 +153,11 @@ int CopyPatch2Gray(const unsigned char* image, int width, int height, bool colou
         return -1;
     const int pw = x1 - x0 + 1, ph = y1 - y0 + 1;
     if (!colour) {
-        for (int y = 0; y < ph; ++y)
-            std::memcpy(patch + size_t(y) * pw, image + size_t(y0 + y) * width + x0, size_t(pw));
+        copy_patch_out(image, width, height, false, x0, y0, x1, y1, patch);
         return 0;
     }
     std::vector<unsigned char> rgb(static_cast<size_t>(pw) * ph * 3);
-    for (int y = 0; y < ph; ++y)
-        std::memcpy(&rgb[size_t(y) * pw * 3], image + (size_t(y0 + y) * width + x0) * 3, size_t(pw) * 3);
+    copy_patch_out(image, width, height, true, x0, y0, x1, y1, rgb.data());
     rgb2gray(rgb.data(), patch, pw, ph);
     return 0;
 }

@@ -5,6 +5,7 @@
 #include "Frame.h"
 
 #include <cstring>
+#include <tuple>
 
 namespace {
 
@@ -224,4 +225,54 @@ TEST(CornerSearchTest, SmoothingExtremaAndSkew) {
     std::vector<unsigned char> grey(64, 90), out(64, 7);
     EXPECT_EQ(dewarp::ThresholdingImage(8, 8, grey.data(), 0.5, out.data()), 0);
     EXPECT_EQ(std::count(out.begin(), out.end(), 255), 64);
+}
+
+TEST(CornerSearchTest, ImageHelpers) {
+    // Closing with gap 3 fills an interior run of 6 target pixels, not one of 7; a run at column 0 stays
+    // unless edge runs are allowed.
+    auto row = [](int start, int length) {
+        std::vector<unsigned char> r(20, 255);
+        std::fill_n(r.begin() + start, length, 0);
+        return r;
+    };
+    for (const auto& [start, length, edgeRuns, filled] :
+         {std::tuple{5, 6, false, true}, std::tuple{5, 7, false, false}, std::tuple{0, 4, false, false},
+          std::tuple{0, 4, true, true}}) {
+        std::vector<unsigned char> r = row(start, length);
+        dewarp::hor_close(r.data(), 0, 255, 20, 1, 3, false, edgeRuns);
+        EXPECT_EQ(r[size_t(start)] == 255, filled) << start << " " << length;
+    }
+    // Dilation widens the other value's runs by the gap.
+    std::vector<unsigned char> d = row(5, 6);
+    dewarp::hor_close(d.data(), 255, 0, 20, 1, 2, true, false);
+    EXPECT_EQ(std::count(d.begin(), d.end(), 0), 10);
+    EXPECT_EQ(d[3], 0);
+    EXPECT_EQ(d[12], 0);
+    // Square dilation: radius 0 changes nothing; a pixel within the radius of an edge does not spread.
+    std::vector<unsigned char> m(100, 255);
+    m[size_t(1) * 10 + 1] = 0;
+    m[size_t(5) * 10 + 5] = 0;
+    std::vector<unsigned char> same = m;
+    dewarp::inflate(same.data(), 10, 10, 0);
+    EXPECT_EQ(same, m);
+    dewarp::inflate(m.data(), 10, 10, 2);
+    EXPECT_EQ(std::count(m.begin(), m.end(), 0), 25 + 1);
+    // Patch copies refuse a rectangle past the image; the edge map marks both sides of a change.
+    std::vector<unsigned char> img(100, 7), patch(16);
+    EXPECT_EQ(codeOf([&] { dewarp::copy_patch_out(img.data(), 10, 10, false, 2, 2, 10, 5, patch.data()); }),
+              dewarp::kParameterError);
+    std::vector<unsigned char> half(100, 255), edges(100);
+    for (int y = 0; y < 10; ++y)
+        std::fill_n(half.begin() + y * 10, 5, 0);
+    dewarp::edge_map(half.data(), edges.data(), 10, 10);
+    EXPECT_EQ(edges[size_t(4) * 10 + 4], 0);
+    EXPECT_EQ(edges[size_t(4) * 10 + 5], 0);
+    EXPECT_EQ(edges[size_t(4) * 10 + 7], 255);
+    // Scaling to another aspect ratio takes the top-left part of the source.
+    std::vector<unsigned char> src(size_t(4) * 2);
+    for (int i = 0; i < 8; ++i)
+        src[size_t(i)] = uint8_t(i);
+    std::vector<unsigned char> small(2 * 2);
+    dewarp::scale_image_gray(src.data(), 4, 2, false, small.data(), 2, 2);
+    EXPECT_EQ(small, (std::vector<unsigned char>{0, 1, 4, 5}));
 }
