@@ -5,6 +5,7 @@
 #include "Extract.h"
 #include "Frame.h"
 #include "Model.h"
+#include "ShapeModel.h"
 
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
@@ -312,7 +313,19 @@ int get_shape_model(const unsigned char* image, int width, int height, bool colo
         std::copy(cx[k].begin(), cx[k].end(), model->pCurveX[k]);
         std::copy(cy[k].begin(), cy[k].end(), model->pCurveY[k]);
     }
-    if (prm != nullptr) prm->bInnerBoundaryOk = true;
+    // The outline judged against the shipped outline models; without them nothing is rejected.
+    bool inner = true;
+    CheckInnerBoundary(model, &inner);
+    if (prm != nullptr) prm->bInnerBoundaryOk = inner;
+    if (!inner) {
+        bool outer = true;
+        CheckOuterBoundary(model, &outer);
+        if (prm != nullptr) prm->bOuterBoundaryOk = outer;
+        if (!outer) {
+            const tagPOINT full[4] = {{0, 0}, {width - 1, 0}, {0, height - 1}, {width - 1, height - 1}};
+            init_book_model_from_4_corner(width, height, full, model);
+        }
+    }
     return kDone;
 }
 
