@@ -1,8 +1,11 @@
 // The page-model search: coarse corners on a reduced copy, then the page edges, the spine and the side
 // edges traced at full resolution and fitted.
+#include "CornerSearch.h"
+#include "Curve.h"
 #include "Extract.h"
 #include "Frame.h"
 #include "Model.h"
+#include "ShapeModel.h"
 
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
@@ -20,37 +23,6 @@ namespace {
 
 inline uint8_t greyOf(const unsigned char* p) {
     return uint8_t((117 * p[0] + 601 * p[1] + 306 * p[2]) >> 10);
-}
-
-// Threshold between two classes of a 256-bin histogram: the split with the largest ratio of the
-// between-class to the within-class variance; 0 when none qualifies.
-int get_threshold(const double* hist, int bins, double total) {
-    if (hist == nullptr || bins < 1 || total < 1) DEWARP_PARAM_ERROR();
-    int best = 0;
-    double bestValue = -1;
-    for (int t = 1; t < bins; ++t) {
-        double w0 = 0, m0 = 0, w1 = 0, m1 = 0;
-        for (int i = 0; i < 256; ++i)
-            (i <= t ? w0 : w1) += hist[i] / total, (i <= t ? m0 : m1) += i * hist[i] / total;
-        if (!(w0 > 0 && w0 < 1)) continue;
-        m0 /= w0;
-        m1 /= w1;
-        double v0 = 0, v1 = 0;
-        for (int i = 0; i < 256; ++i) {
-            const double p = hist[i] / total;
-            if (i <= t)
-                v0 += p * (i - m0) * (i - m0);
-            else
-                v1 += p * (i - m1) * (i - m1);
-        }
-        const double within = v0 + v1;
-        const double value = within > 0 ? w0 * w1 * (m0 - m1) * (m0 - m1) / within : 0;
-        if (value > bestValue) {
-            bestValue = value;
-            best = t;
-        }
-    }
-    return best;
 }
 
 double interp(const tagPOINT& a, const tagPOINT& b, double x) {
@@ -143,93 +115,6 @@ template <class F> void maybeParallel(F&& job, std::vector<std::thread>& workers
 }
 
 } // namespace
-
-int check_corner_valid(const tagPOINT c[4], int width, int height, bool* valid) {
-    LibdewarpProfile profile("check_corner_valid");
-    *valid = true;
-    for (int i = 0; i < 4; ++i)
-        if (c[i].x < 0 || c[i].x >= width || c[i].y < 0 || c[i].y >= height) {
-            *valid = false;
-            return kInvalidCorners;
-        }
-    auto len = [&](int a, int b) {
-        return int(std::hypot(double(c[a].x - c[b].x), double(c[a].y - c[b].y)));
-    };
-    const int L = len(0, 2), R = len(1, 3), T = len(0, 1), B = len(2, 3);
-    const double ratio = iniDouble("COARSE_CORNER_BOOKRATIO_MIN");
-    if (!(double((R + L) / 2) / height > ratio && double((T + B) / 2) / width > ratio)) *valid = false;
-    if (std::max(L, R) == 0 ||
-        double(std::min(L, R)) / std::max(L, R) < iniDouble("COARSE_CORNER_HRATIO_MIN"))
-        *valid = false;
-    return kDone;
-}
-
-int get_coarse_corner(const unsigned char* image, int width, int height, bool colour, int targetSize,
-                      tagPOINT corners[4], int background[3]) {
-    LibdewarpProfile profile("get_coarse_corner");
-    if (image == nullptr || width <= 0 || height <= 0) DEWARP_PARAM_ERROR();
-    const float s = float(targetSize) / float(std::max(width, height));
-    int w = width, h = height;
-    if (s < 1) {
-        w = int(width * s);
-        h = int(height * s);
-    }
-    if (w < 50 || h < 50) return kImageTooSmall;
-    // The reduced grey copy, nearest neighbour.
-    const float factor = std::max(float(w) / width, float(h) / height);
-    cv::Mat grey(h, w, CV_8U);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            const int sx = std::min(int(x / factor), width - 1), sy = std::min(int(y / factor), height - 1);
-            const unsigned char* p = image + (size_t(sy) * width + sx) * (colour ? 3 : 1);
-            grey.at<uint8_t>(y, x) = colour ? greyOf(p) : p[0];
-        }
-    cv::GaussianBlur(grey, grey, cv::Size(5, 5), 1.0);
-    double hist[256] = {};
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            hist[grey.at<uint8_t>(y, x)] += 1;
-    const int threshold = get_threshold(hist, 256, double(w) * h);
-    // The book: the largest bright region once thin bridges are cut.
-    cv::Mat mask = grey > threshold;
-    cv::morphologyEx(mask, mask, cv::MORPH_OPEN, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(5, 5)));
-    cv::Mat labels, stats, centroids;
-    const int n = cv::connectedComponentsWithStats(mask, labels, stats, centroids, 8, CV_32S);
-    int book = -1, area = 0;
-    for (int i = 1; i < n; ++i)
-        if (stats.at<int>(i, cv::CC_STAT_AREA) > area) {
-            area = stats.at<int>(i, cv::CC_STAT_AREA);
-            book = i;
-        }
-    if (book < 0) DEWARP_THROW(kDetectionFailed, "invalid coarse corner");
-    double matSum = 0, matCount = 0;
-    tagPOINT c[4] = {};
-    long best[4] = {LONG_MAX, LONG_MIN, LONG_MAX, LONG_MIN};
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            if (labels.at<int>(y, x) != book) {
-                matSum += grey.at<uint8_t>(y, x);
-                ++matCount;
-                continue;
-            }
-            const long sum = x + y, diff = x - y;
-            if (sum < best[0]) best[0] = sum, c[0] = {x, y};
-            if (diff > best[1]) best[1] = diff, c[1] = {x, y};
-            if (diff < best[2]) best[2] = diff, c[2] = {x, y};
-            if (sum > best[3]) best[3] = sum, c[3] = {x, y};
-        }
-    bool valid = false;
-    check_corner_valid(c, w, h, &valid);
-    if (!valid) DEWARP_THROW(kDetectionFailed, "invalid coarse corner");
-    const int matGrey = matCount > 0 ? int(matSum / matCount) : 0;
-    for (int i = 0; i < 3; ++i)
-        background[i] = matGrey;
-    for (int i = 0; i < 4; ++i) {
-        corners[i].x = std::clamp<int64_t>(int64_t(c[i].x * (double(width) / w)), 0, width - 1);
-        corners[i].y = std::clamp<int64_t>(int64_t(c[i].y * (double(width) / w)), 0, height - 1);
-    }
-    return kDone;
-}
 
 int get_shape_model(const unsigned char* image, int width, int height, bool colour, const tagPOINT c[4],
                     const int* /*background*/, int /*targetSize*/, tagBOOK_MODEL* model, tagBOK_CRR_PRM* prm,
@@ -352,7 +237,18 @@ int get_shape_model(const unsigned char* image, int width, int height, bool colo
                 px.push_back(k);
                 py.push_back(raw[k]);
             }
-        return polyFit(px, py, 4, a, b, 3 * std::max(1.0, scale), fit);
+        const double trim = 3 * std::max(1.0, scale);
+        if (!polyFit(px, py, 4, a, b, trim, fit)) return false;
+        // The traced path where it agrees with the robust fit, the fit elsewhere, smoothed as a page edge.
+        std::vector<int> path(fit.size());
+        for (int k = a; k <= b; ++k) {
+            const double f = fit[size_t(k - a)];
+            const bool traced = k >= std::max(a + inset, xl) && k <= std::min(b - inset, xr) && raw[k] >= 0 &&
+                                std::fabs(raw[k] - f) <= trim;
+            path[size_t(k - a)] = int(std::lround(traced ? raw[k] : f));
+        }
+        PolyFitting(int(path.size()), path.data(), fit.data(), height, s == 0, false, 0, nullptr, 0);
+        return true;
     };
     std::vector<double> fits[4];
     int corner[4];
@@ -417,7 +313,19 @@ int get_shape_model(const unsigned char* image, int width, int height, bool colo
         std::copy(cx[k].begin(), cx[k].end(), model->pCurveX[k]);
         std::copy(cy[k].begin(), cy[k].end(), model->pCurveY[k]);
     }
-    if (prm != nullptr) prm->bInnerBoundaryOk = true;
+    // The outline judged against the shipped outline models; without them nothing is rejected.
+    bool inner = true;
+    CheckInnerBoundary(model, &inner);
+    if (prm != nullptr) prm->bInnerBoundaryOk = inner;
+    if (!inner) {
+        bool outer = true;
+        CheckOuterBoundary(model, &outer);
+        if (prm != nullptr) prm->bOuterBoundaryOk = outer;
+        if (!outer) {
+            const tagPOINT full[4] = {{0, 0}, {width - 1, 0}, {0, height - 1}, {width - 1, height - 1}};
+            init_book_model_from_4_corner(width, height, full, model);
+        }
+    }
     return kDone;
 }
 
