@@ -8755,6 +8755,10 @@
         <translation>Scanner</translation>
     </message>
     <message>
+        <source>STEP_CONNECT</source>
+        <translation>Open the scanner and turn it on</translation>
+    </message>
+    <message>
         <source>ScanCancelBtn</source>
         <translation>Cancel</translation>
     </message>
