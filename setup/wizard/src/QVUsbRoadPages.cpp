@@ -15,8 +15,11 @@
 #include "qv/wizard/WizardConstants.h"
 #include "qv/wizard/controls/ButtonStyling.h"
 #include "qv/wizard/controls/ListViews.h"
+#include "qv/wizard/controls/SelectionCard.h"
 
 #include <QBoxLayout>
+#include <QDBusConnection>
+#include <QDBusInterface>
 #include <QHeaderView>
 #include <QLocale>
 #include <QPainter>
@@ -24,6 +27,9 @@
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTransform>
+
+#include <algorithm>
+#include <cstdio>
 
 namespace qv::wizard {
 
@@ -1303,6 +1309,313 @@ void QVConnectCompleteController::btnLetsUseAction() {
         w->launchApplicationProcess(
             QString::fromLatin1(QVHOME_BUNDLE_ID),
             {QStringLiteral("-showOptions"), QStringLiteral("2"), QStringLiteral("notOnlineUpdate")});
+}
+
+// ---------------------------------------------------------------- page 13: check the USB cable
+
+QVUSBConfirmViewController::QVUSBConfirmViewController(QObject* parent)
+    : QVWizardPage(WindowIndex::UsbConfirmView, parent) {}
+
+QWidget* QVUSBConfirmViewController::loadView() {
+    QWidget* view = QVWizardPage::loadView();
+    txtSubTitle = addText("txtSubTitle");
+    static const char* const numbers[] = {"oneStep1", "twoStep2", "threeStep3"};
+    static const char* const steps[] = {"txtStep1", "txtStep2", "txtStep3"};
+    static const char* const pictures[] = {"imgStep1", "imgStep2", "imgStep3"};
+    for (int i = 0; i < 3; ++i) {
+        auto* tab = new QWidget(view);
+        tab->setObjectName(QStringLiteral("tabStep%1").arg(i + 1));
+        auto* row = new QHBoxLayout(tab);
+        numberStep[i] = new QLabel(QString::number(i + 1), tab);
+        numberStep[i]->setObjectName(QString::fromLatin1(numbers[i]));
+        QFont font = numberStep[i]->font();
+        font.setPointSize(20);
+        font.setBold(true);
+        numberStep[i]->setFont(font);
+        txtStep[i] = new QLabel(tab);
+        txtStep[i]->setObjectName(QString::fromLatin1(steps[i]));
+        txtStep[i]->setWordWrap(true);
+        imgStep[i] = new QLabel(tab);
+        imgStep[i]->setObjectName(QString::fromLatin1(pictures[i]));
+        row->addWidget(numberStep[i], 0, Qt::AlignTop);
+        row->addWidget(txtStep[i], 1, Qt::AlignTop);
+        row->addWidget(imgStep[i]);
+        content()->addWidget(tab);
+        tabs_ << tab;
+    }
+    connect(btnNext, &QAbstractButton::clicked, this, [this] { btnNextAction(); });
+    connect(btnBack, &QAbstractButton::clicked, this, [this] { btnBackAction(); });
+    return view;
+}
+
+void QVUSBConfirmViewController::initView() {
+    view();
+    txtTitle->setText(text("IDS_TITLE_USB_CABLE_CONNECTING"));
+    txtSubTitle->setText(text("IDS_TITLE_USB_CONFIRM_INFO_RETRY"));
+    const char* keys[] = {"IDS_TITLE_USB_CONFIRM_INFO_STEP1", "IDS_TITLE_USB_CONFIRM_INFO_STEP2",
+                          "IDS_TITLE_USB_CONFIRM_INFO_STEP3"};
+    for (int i = 0; i < 3; ++i) {
+        txtStep[i]->setText(text(keys[i]));
+        showPicture(imgStep[i], QStringLiteral("sepbystep_%1").arg(i + 1));
+    }
+    btnBack->setText(text(IDS_BTN_BACK));
+    btnCancel->setText(text(IDS_BTN_CANCEL));
+    btnNext->setText(text(IDS_BTN_NEXT));
+    qvGaryButtons = {btnCancel, btnBack};
+    qvBlueButtons = {btnNext};
+    QVBaseViewController::initView();
+    refreshStep();
+}
+
+void QVUSBConfirmViewController::refreshStep() {
+    view();
+    const int step = std::clamp(int(stepNumber), 0, 2);
+    for (int i = 0; i < tabs_.size(); ++i)
+        tabs_[i]->setVisible(i == std::clamp(selectedTab, 0, 2));
+    btnBack->setVisible(step != 0);
+    if (step == 0) {
+        QWidget::setTabOrder(btnCancel, btnNext);
+    } else {
+        QWidget::setTabOrder(btnCancel, btnBack);
+        QWidget::setTabOrder(btnBack, btnNext);
+    }
+    btnNext->setFocus(Qt::OtherFocusReason);
+}
+
+void QVUSBConfirmViewController::viewDidAppear() {
+    for (int i = 0; i < 3; ++i)
+        showPicture(imgStep[i], QStringLiteral("sepbystep_%1").arg(i + 1));
+    refreshStep();
+    makeDefaultButton(btnNext, true);
+}
+
+void QVUSBConfirmViewController::btnNextAction() {
+    switch (stepNumber) {
+    case Step::Step1:
+        selectedTab = 1;
+        stepNumber = Step::Step2;
+        refreshStep();
+        return;
+    case Step::Step2:
+        selectedTab = 2;
+        stepNumber = Step::Step3;
+        refreshStep();
+        return;
+    default:
+        if (wnd()) wnd()->setWizardWinodw(WindowIndex::UsbConfirmFinalErrorView);
+        return;
+    }
+}
+
+void QVUSBConfirmViewController::btnBackAction() {
+    switch (stepNumber) {
+    case Step::Step3:
+        selectedTab = 1;
+        stepNumber = Step::Step2;
+        refreshStep();
+        return;
+    case Step::Step2:
+        selectedTab = 0;
+        stepNumber = Step::Step1;
+        refreshStep();
+        return;
+    default:
+        return;
+    }
+}
+
+// ---------------------------------------------------------------- page 14: the USB connection failed
+
+QVUSBConfirmFinalErrorViewController::QVUSBConfirmFinalErrorViewController(QObject* parent)
+    : QVWizardPage(WindowIndex::UsbConfirmFinalErrorView, parent) {
+    // The session manager restarts the computer, asking the user where it must.
+    restartComputer = [] {
+        QDBusInterface login(QStringLiteral("org.freedesktop.login1"),
+                             QStringLiteral("/org/freedesktop/login1"),
+                             QStringLiteral("org.freedesktop.login1.Manager"), QDBusConnection::systemBus());
+        if (!login.isValid()) return false;
+        login.asyncCall(QStringLiteral("Reboot"), true);
+        return true;
+    };
+}
+
+bool QVUSBConfirmFinalErrorViewController::isUSAAndEnglish(const QString& region,
+                                                           const QStringList& localisations) {
+    if (region.isEmpty()) {
+        QVLOG_ERROR("not exist countryCode info");
+        return false;
+    }
+    if (localisations.isEmpty()) {
+        QVLOG_ERROR("not exist preferredLang info");
+        return false;
+    }
+    return region == QLatin1String("US") && localisations.first().startsWith(QLatin1String("en"));
+}
+
+QWidget* QVUSBConfirmFinalErrorViewController::loadView() {
+    QWidget* view = QVWizardPage::loadView();
+    txtSubTitle = addText("txtSubTitle");
+    txtHintInfo = addText("txtHintInfo");
+    txtOnlineHelpInfo = addText("txtOnlineHelpInfo");
+    txtHelpUSBConnectFailedURL = addLink("txtHelpUSBConnectFailedURL");
+    txtUSCallSupport = addText("txtUSCallSupport");
+    btnNext->hide();
+    btnBack->hide();
+    btnRetry = new QVColorButton(view);
+    btnRetry->setObjectName(QStringLiteral("btnRetry"));
+    btnRestart = new QVColorButton(view);
+    btnRestart->setObjectName(QStringLiteral("btnRestart"));
+    imgRedCaution = new QLabel(view);
+    imgRedCaution->setObjectName(QStringLiteral("imgRedCaution"));
+    if (auto* row =
+            qobject_cast<QBoxLayout*>(view->layout()->itemAt(view->layout()->count() - 1)->layout())) {
+        row->insertWidget(0, imgRedCaution);
+        row->insertWidget(1, btnRestart);
+        row->insertWidget(row->indexOf(btnNext), btnRetry);
+    }
+    for (QVColorButton* b : {btnRetry.data(), btnRestart.data()})
+        b->setMinimumSize(110, 32);
+    connect(btnRetry, &QAbstractButton::clicked, this, [this] { btnRetryAction(); });
+    connect(btnRestart, &QAbstractButton::clicked, this, [this] { btnRestartAction(); });
+    txtHelpUSBConnectFailedURL->action = [this](qv::dazu::QVLinkedTextField*) {
+        if (wnd())
+            QVHelp::openURLInBrowser(qint64(wnd()->willConnectDevice), QStringLiteral("tb_connect_usb"), 0,
+                                     true, QString(), QStringLiteral("QVDazu102"));
+    };
+    return view;
+}
+
+void QVUSBConfirmFinalErrorViewController::initView() {
+    view();
+    txtTitle->setText(text("IDS_FRIMUPDATE_ERROR_TITLE"));
+    txtSubTitle->setText(text("IDS_MSG_USB_CONNECT_ERROR_TITLE"));
+    txtOnlineHelpInfo->setText(text("IDS_TITLE_USB_CONFIRM_FINAL_ERROR_INFO2"));
+    txtHintInfo->setText(text("IDS_TITLE_USB_CONFIRM_FINAL_ERROR_HINT"));
+    txtHelpUSBConnectFailedURL->setStringValue(text("IDS_HELP_LINK_USB_CONNECT_FAILED"));
+    txtUSCallSupport->setText(text("IDS_TITLE_CALL_TECHNICAL_SUPPORT"));
+    btnCancel->setText(text(IDS_BTN_CANCEL));
+    btnRetry->setText(text("IDS_BTN_RETRY"));
+    btnRestart->setText(text("IDS_BTN_RESTART"));
+    showPicture(imgRedCaution, QStringLiteral("red_caution"));
+    txtUSCallSupport->setVisible(
+        isUSAAndEnglish(QLocale::territoryToCode(QLocale().territory()), QLocale().uiLanguages()));
+    qvGaryButtons = {btnCancel, btnRestart};
+    qvBlueButtons = {btnRetry};
+    qvLinkUrls = {txtHelpUSBConnectFailedURL};
+    QVBaseViewController::initView();
+}
+
+void QVUSBConfirmFinalErrorViewController::viewDidAppear() {
+    QWidget::setTabOrder(btnCancel, btnRetry);
+    QWidget::setTabOrder(btnRetry, txtHelpUSBConnectFailedURL);
+    QWidget::setTabOrder(txtHelpUSBConnectFailedURL, btnRestart);
+    setDefault(btnRetry);
+}
+
+void QVUSBConfirmFinalErrorViewController::btnRetryAction() {
+    QVWizardWindowController* w = wnd();
+    if (!w) return;
+    isFinalViewRetried = true;
+    if (isCurrentModel(w->willConnectDevice)) {
+        w->setWizardWinodw(WindowIndex::ConnectWattingView);
+        w->qvConnectWaittingController()->wattingConnectType = WattingMode::WattingMode_USB;
+        w->qvConnectWaittingController()->initView();
+        w->performConnectAfter(ConnectMode::UsbConnectMode, 0);
+        return;
+    }
+    if (w->isWindowLoaded()) w->window()->hide();
+    w->oldDeviceLaunchAction(true);
+}
+
+void QVUSBConfirmFinalErrorViewController::btnRestartAction() {
+    QVWizardWindowController* w = wnd();
+    if (!w) return;
+    MessageMode mode = MessageMode::make(IDS_BTN_YES, IDS_BTN_NO, "", "", false,
+                                         helpIconButtonTopic::noErrorTopic, nullptr, AlertStyle::critical);
+    mode.strTxt = text("IDS_MESSAGE_RESTART_THE_COMPUTER");
+    const QPointer<QVUSBConfirmFinalErrorViewController> self(this);
+    showComfirmMessage(nullptr, w->window(), mode, [self](qint64 response) {
+        if (!self || response != kFirstButton) return;
+        const bool asked = self->restartComputer && self->restartComputer();
+        std::printf(asked ? "Computer is going to restart!\n\n" : "Computer wouldn't restart\n\n");
+        std::fflush(stdout);
+    });
+}
+
+// ---------------------------------------------------------------- page 39: the connection method
+
+QVSelectionMethodController::QVSelectionMethodController(QObject* parent)
+    : QVWizardPage(WindowIndex::SelectionMethodView, parent) {}
+
+QWidget* QVSelectionMethodController::loadView() {
+    QWidget* view = QVWizardPage::loadView();
+    auto* tiles = new QHBoxLayout;
+    const auto tile = [view, tiles](const char* name, const char* icon, QPointer<QWidget>& out) {
+        auto* t = new QVSelectionMethodCustomerView(view);
+        t->setObjectName(QString::fromLatin1(name));
+        t->setFixedSize(220, 160);
+        t->setFocusPolicy(Qt::StrongFocus);
+        auto* column = new QVBoxLayout(t);
+        auto* picture = new QLabel(t);
+        showPicture(picture, QString::fromLatin1(icon));
+        picture->setAlignment(Qt::AlignCenter);
+        auto* caption = new QLabel(t);
+        caption->setObjectName(QStringLiteral("caption"));
+        caption->setAlignment(Qt::AlignCenter);
+        column->addWidget(picture);
+        column->addWidget(caption);
+        tiles->addWidget(t);
+        out = t;
+        return caption;
+    };
+    tile("usbConnectView", "usbIcon", usbConnectView)->setText(text("IDS_USB_CONNECT"));
+    tile("wifiConnectView", "wifiIcon", wifiConnectView)->setText(text("IDS_WIFI_CONNECT"));
+    content()->addLayout(tiles);
+    txtConnect = addText("txtConnect");
+    connect(btnNext, &QAbstractButton::clicked, this, [this] { nextButtonAction(); });
+    connect(btnBack, &QAbstractButton::clicked, this, [this] {
+        if (wnd()) wnd()->setWizardWinodw(WindowIndex::DeviceSelectView);
+    });
+    return view;
+}
+
+void QVSelectionMethodController::initView() {
+    view();
+    txtTitle->setText(text("IDS_PLEASE_SELECT_CONNECT_METHOD"));
+    btnBack->setText(text(IDS_BTN_BACK));
+    btnCancel->setText(text(IDS_BTN_CANCEL));
+    btnNext->setText(text(IDS_BTN_NEXT));
+    txtConnect->setText(text("IDS_AFTER_CONNECTING_THROUGH_USB"));
+    qvGaryButtons = {btnCancel, btnBack};
+    qvBlueButtons = {btnNext};
+    // The Wi-Fi road is not part of the wizard yet: its tile stays hidden.
+    wifiConnectView->hide();
+    selectUsb();
+    QVBaseViewController::initView();
+}
+
+void QVSelectionMethodController::selectUsb() {
+    view();
+    static_cast<QVSelectionMethodCustomerView*>(usbConnectView.data())->bSelect = true;
+    static_cast<QVSelectionMethodCustomerView*>(wifiConnectView.data())->bSelect = false;
+    usbConnectView->update();
+    wifiConnectView->update();
+}
+
+void QVSelectionMethodController::viewDidAppear() {
+    txtConnect->setVisible(static_cast<QVSelectionMethodCustomerView*>(usbConnectView.data())->bSelect);
+    static_cast<QVSelectionMethodCustomerView*>(usbConnectView.data())->onSelected = [this] {
+        txtConnect->show();
+    };
+    QWidget::setTabOrder(btnCancel, btnBack);
+    QWidget::setTabOrder(btnBack, btnNext);
+    QWidget::setTabOrder(btnNext, usbConnectView);
+    makeDefaultButton(btnNext, true);
+    btnCancel->setFocus(Qt::OtherFocusReason);
+}
+
+void QVSelectionMethodController::nextButtonAction() {
+    if (wnd()) wnd()->setWizardWinodw(WindowIndex::UsbConnectPCView);
 }
 
 } // namespace qv::wizard

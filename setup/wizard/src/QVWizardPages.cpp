@@ -168,12 +168,6 @@ void QVBrackenSelectViewController::reloadView() {
     if (btnNext) btnNext->setEnabled(selectedBracken.has_value());
 }
 
-QVUSBConfirmViewController::QVUSBConfirmViewController(QObject* parent)
-    : QVWizardPage(WindowIndex::UsbConfirmView, parent) {}
-
-QVUSBConfirmFinalErrorViewController::QVUSBConfirmFinalErrorViewController(QObject* parent)
-    : QVWizardPage(WindowIndex::UsbConfirmFinalErrorView, parent) {}
-
 QVFirmUpErrorController::QVFirmUpErrorController(QObject* parent)
     : QVWizardPage(WindowIndex::FirmUpErrorView, parent) {}
 

@@ -338,7 +338,25 @@ public:
     explicit QVUSBConfirmViewController(QObject* parent = nullptr);
     enum class Step { Step1 = 0, Step2, Step3, Step4 };
     Step stepNumber = Step::Step1;
+    // The step's tab (the window controller selects the first when it shows the page anew).
     int selectedTab = 0;
+    QPointer<QLabel> txtSubTitle;
+    QPointer<QLabel> txtStep[3];
+    QPointer<QLabel> imgStep[3];
+    QPointer<QLabel> numberStep[3];
+
+    void initView() override;
+    void viewDidAppear() override;
+    void btnNextAction();
+    void btnBackAction();
+    // Shows the step of `stepNumber` on the tab `selectedTab`.
+    void refreshStep();
+
+protected:
+    QWidget* loadView() override;
+
+private:
+    QList<QWidget*> tabs_;
 };
 
 // Page 14: the USB connection failed again.
@@ -347,6 +365,44 @@ class QVUSBConfirmFinalErrorViewController : public QVWizardPage {
 public:
     explicit QVUSBConfirmFinalErrorViewController(QObject* parent = nullptr);
     bool isFinalViewRetried = false;
+    QPointer<QLabel> txtSubTitle;
+    QPointer<QLabel> txtOnlineHelpInfo;
+    QPointer<LinkedTextField> txtHelpUSBConnectFailedURL;
+    QPointer<QLabel> txtHintInfo;
+    QPointer<QLabel> txtUSCallSupport;
+    QPointer<QVColorButton> btnRestart;
+    QPointer<QVColorButton> btnRetry;
+    QPointer<QLabel> imgRedCaution;
+    // How the restart is asked of the system (the session manager's reboot); true when asked.
+    std::function<bool()> restartComputer;
+
+    // The support call line shows for an English interface in the United States.
+    static bool isUSAAndEnglish(const QString& region, const QStringList& localisations);
+    void initView() override;
+    void viewDidAppear() override;
+    void btnRetryAction();
+    void btnRestartAction();
+
+protected:
+    QWidget* loadView() override;
+};
+
+// Page 39: how the Harrier is connected (the USB road only until the Wi-Fi road is part of the
+// wizard).
+class QVSelectionMethodController : public QVWizardPage {
+    Q_OBJECT
+public:
+    explicit QVSelectionMethodController(QObject* parent = nullptr);
+    QPointer<QWidget> usbConnectView;
+    QPointer<QWidget> wifiConnectView;
+    QPointer<QLabel> txtConnect;
+    void initView() override;
+    void viewDidAppear() override;
+    void selectUsb();
+    void nextButtonAction();
+
+protected:
+    QWidget* loadView() override;
 };
 
 // The firmware-error page's kinds of error.

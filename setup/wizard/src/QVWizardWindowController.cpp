@@ -135,6 +135,9 @@ void QVWizardWindowController::awakeFromNib() {
         case WindowIndex::UsbConnectPCView:
             page = new QVUSBConnectPCViewController(this);
             break;
+        case WindowIndex::SelectionMethodView:
+            page = new QVSelectionMethodController(this);
+            break;
         case WindowIndex::UsbConfirmView:
             page = new QVUSBConfirmViewController(this);
             break;
@@ -935,11 +938,12 @@ void QVWizardWindowController::usbConnectAction(const QVariantMap& reply) {
             setWizardWinodw(WindowIndex::UsbConfirmFinalErrorView);
             qvUSBConfirmFinalErrorViewController()->isFinalViewRetried = false;
         } else {
-            setWizardWinodw(WindowIndex::UsbConfirmView);
+            // The checks start again from the first step (set before the page shows it).
             if (!(autoConnectLastView.didAutoConnect && autoConnectLastView.lastViewIndex == 13)) {
                 qvUSBConfirmViewController()->selectedTab = 0;
                 qvUSBConfirmViewController()->stepNumber = QVUSBConfirmViewController::Step::Step1;
             }
+            setWizardWinodw(WindowIndex::UsbConfirmView);
         }
         autoConnectLastView.didAutoConnect = false;
         return;

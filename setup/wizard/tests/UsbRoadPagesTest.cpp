@@ -402,4 +402,98 @@ TEST_F(UsbRoad, TheCompletionPageEndsByLaunchMode) {
     EXPECT_TRUE(qv::testing::waitUntil([&] { return ended; }, 10000));
 }
 
+TEST_F(UsbRoad, AFailedConnectionWalksTheCableChecksAndRetriesFromTheFinalPage) {
+    start("-setup", DeviceType::Device_KESTREL);
+    c->setWizardWinodw(WindowIndex::OpenQuvindraView);
+    c->qvOpenQuvindraViewController()->btnNext->click();
+    auto* waiting = c->qvConnectWaittingController();
+    // The waiting time is used up: the next failure shows the checks, from the first step.
+    waiting->stopTextChangeAction();
+    answer(1);
+    ASSERT_EQ(c->getWindowIndex(), WindowIndex::UsbConfirmView);
+    auto* checks = c->qvUSBConfirmViewController();
+    EXPECT_EQ(checks->txtTitle->text(), text("IDS_TITLE_USB_CABLE_CONNECTING"));
+    EXPECT_EQ(checks->stepNumber, QVUSBConfirmViewController::Step::Step1);
+    EXPECT_TRUE(checks->btnBack->isHidden());
+    EXPECT_TRUE(checks->txtStep[0]->isVisibleTo(checks->view()));
+    EXPECT_EQ(pictureOf(checks->imgStep[0]), "sepbystep_1");
+    checks->btnBackAction(); // nothing before the first step
+    EXPECT_EQ(checks->stepNumber, QVUSBConfirmViewController::Step::Step1);
+    checks->btnNext->click();
+    EXPECT_EQ(checks->stepNumber, QVUSBConfirmViewController::Step::Step2);
+    EXPECT_FALSE(checks->btnBack->isHidden());
+    EXPECT_FALSE(checks->txtStep[0]->isVisibleTo(checks->view()));
+    EXPECT_TRUE(checks->txtStep[1]->isVisibleTo(checks->view()));
+    checks->btnBack->click();
+    EXPECT_EQ(checks->stepNumber, QVUSBConfirmViewController::Step::Step1);
+    checks->btnNext->click();
+    checks->btnNext->click();
+    EXPECT_EQ(checks->stepNumber, QVUSBConfirmViewController::Step::Step3);
+    checks->btnNext->click();
+    ASSERT_EQ(c->getWindowIndex(), WindowIndex::UsbConfirmFinalErrorView);
+    EXPECT_EQ(checks->stepNumber, QVUSBConfirmViewController::Step::Step3);
+
+    // Retry connects again; a second failure shows the final page again, not the checks.
+    auto* final = c->qvUSBConfirmFinalErrorViewController();
+    EXPECT_EQ(final->txtTitle->text(), text("IDS_FRIMUPDATE_ERROR_TITLE"));
+    for (int round = 0; round < 2; ++round) {
+        final->btnRetry->click();
+        EXPECT_TRUE(final->isFinalViewRetried);
+        ASSERT_EQ(c->getWindowIndex(), WindowIndex::ConnectWattingView);
+        EXPECT_TRUE(qv::testing::waitUntil([&] { return lastAction() == "ACTION_DEVICE_WIFI_CONNECT"; }));
+        waiting->stopTextChangeAction();
+        answer(8);
+        EXPECT_EQ(c->getWindowIndex(), WindowIndex::UsbConfirmFinalErrorView) << round;
+        EXPECT_FALSE(final->isFinalViewRetried);
+    }
+    // A new failed connection starts the checks from the first step again.
+    c->setWizardWinodw(WindowIndex::OpenQuvindraView);
+    c->qvOpenQuvindraViewController()->btnNext->click();
+    waiting->stopTextChangeAction();
+    answer(18);
+    EXPECT_EQ(c->getWindowIndex(), WindowIndex::UsbConfirmView);
+    EXPECT_EQ(checks->stepNumber, QVUSBConfirmViewController::Step::Step1);
+    EXPECT_TRUE(checks->txtStep[0]->isVisibleTo(checks->view()));
+
+    // Restart asks first; only Yes asks the system.
+    int restarts = 0;
+    final->restartComputer = [&] { return ++restarts, true; };
+    c->setWizardWinodw(WindowIndex::UsbConfirmFinalErrorView);
+    alerts->setAnswer(1);
+    final->btnRestart->click();
+    EXPECT_TRUE(qv::testing::waitUntil([&] { return alerts->alerts().size() == 1; }));
+    EXPECT_EQ(alerts->alerts().last().message, text("IDS_MESSAGE_RESTART_THE_COMPUTER"));
+    alerts->setAnswer(0);
+    final->btnRestart->click();
+    EXPECT_TRUE(qv::testing::waitUntil([&] { return restarts == 1; }));
+}
+
+TEST(FinalUsbError, CallsSupportOnlyInTheUnitedStatesInEnglish) {
+    EXPECT_TRUE(QVUSBConfirmFinalErrorViewController::isUSAAndEnglish("US", {"en-US", "ja"}));
+    EXPECT_FALSE(QVUSBConfirmFinalErrorViewController::isUSAAndEnglish("US", {"es-US", "en"}));
+    EXPECT_FALSE(QVUSBConfirmFinalErrorViewController::isUSAAndEnglish("GB", {"en-GB"}));
+    EXPECT_FALSE(QVUSBConfirmFinalErrorViewController::isUSAAndEnglish("", {"en-US"}));
+    EXPECT_FALSE(QVUSBConfirmFinalErrorViewController::isUSAAndEnglish("US", {}));
+}
+
+TEST_F(UsbRoad, TheHarrierChoosesUsbOnTheConnectionMethodPage) {
+    start("-setup");
+    c->qvDeviceSelectViewController()->selectRow(0);
+    c->qvDeviceSelectViewController()->btnNext->click();
+    ASSERT_EQ(c->getWindowIndex(), WindowIndex::SelectionMethodView);
+    auto* method = static_cast<QVSelectionMethodController*>(c->page(WindowIndex::SelectionMethodView));
+    EXPECT_EQ(method->txtTitle->text(), text("IDS_PLEASE_SELECT_CONNECT_METHOD"));
+    EXPECT_FALSE(method->usbConnectView->isHidden());
+    EXPECT_TRUE(method->wifiConnectView->isHidden());
+    EXPECT_FALSE(method->txtConnect->isHidden());
+    method->btnNext->click();
+    ASSERT_EQ(c->getWindowIndex(), WindowIndex::UsbConnectPCView);
+    EXPECT_EQ(pictureOf(c->qvUSBConnectPCViewController()->imgCation), "Img_howto_usb_Harrier");
+    c->qvUSBConnectPCViewController()->btnBack->click();
+    EXPECT_EQ(c->getWindowIndex(), WindowIndex::SelectionMethodView);
+    method->btnBack->click();
+    EXPECT_EQ(c->getWindowIndex(), WindowIndex::DeviceSelectView);
+    EXPECT_EQ(c->willConnectDevice, DeviceType::Device_HARRIER);
+}
+
 } // namespace

@@ -192,7 +192,13 @@ QStringList wizardPictureNames() {
                          "img_success_status_mac",
                          "img_success_status_mac_d",
                          "img_success_status_mac_arabic",
-                         "img_success_status_mac_d_arabic"};
+                         "img_success_status_mac_d_arabic",
+                         "sepbystep_1",
+                         "sepbystep_2",
+                         "sepbystep_3",
+                         "red_caution",
+                         "usbIcon",
+                         "wifiIcon"};
     for (const char* base : {"img_lets_try", "img_lets_try_new", "img_lets_try_new_re", "img_lets_try_Raven",
                              "img_lets_try_Robin", "img_lets_try_Heron", "img_lets_try_Finch",
                              "img_lets_try_Osprey", "img_lets_try_Kestrel", "img_lets_try_Kestrel_b",
