@@ -1618,4 +1618,156 @@ void QVSelectionMethodController::nextButtonAction() {
     if (wnd()) wnd()->setWizardWinodw(WindowIndex::UsbConnectPCView);
 }
 
+// ---------------------------------------------------------------- page 4: firmware and software
+
+QVFirmUpErrorController::QVFirmUpErrorController(QObject* parent)
+    : QVWizardPage(WindowIndex::FirmUpErrorView, parent) {}
+
+QWidget* QVFirmUpErrorController::loadView() {
+    QWidget* view = QVWizardPage::loadView();
+    imgCation = addPicture("imgCation");
+    showPicture(imgCation, QStringLiteral("red_caution"));
+    txtErrorTitle = addText("txtErrorTitle", 15);
+    txtContent1 = addText("txtContent1");
+    txtHelpFirmUpFailedURL = addLink("txtHelpFirmUpFailedURL");
+    txtContent2 = addText("txtContent2");
+    for (QLabel* l : {txtContent1.data(), txtContent2.data()})
+        l->setFixedWidth(530);
+    btnNext->hide();
+    btnBack->hide();
+    btnRetry = new QVColorButton(view);
+    btnRetry->setObjectName(QStringLiteral("btnRetry"));
+    btnRetry->setMinimumSize(110, 32);
+    if (auto* row = qobject_cast<QBoxLayout*>(view->layout()->itemAt(view->layout()->count() - 1)->layout()))
+        row->insertWidget(row->indexOf(btnNext), btnRetry);
+    connect(btnRetry, &QAbstractButton::clicked, this, [this] { btnRetryAction(); });
+    connect(btnEnd, &QAbstractButton::clicked, this, [this] { btnEndAction(); });
+    txtHelpFirmUpFailedURL->action = [this](qv::dazu::QVLinkedTextField*) {
+        if (wnd())
+            QVHelp::openURLInBrowser(qint64(wnd()->willConnectDevice),
+                                     QStringLiteral("tb_connect_firm_update_fail"), 0, true, QString(),
+                                     QString());
+    };
+    return view;
+}
+
+void QVFirmUpErrorController::initView() {
+    view();
+    txtTitle->setText(text("IDS_FRIMUPDATE_ERROR_TITLE"));
+    txtErrorTitle->setText(text("IDS_MSG_FIRMUP_TITLE"));
+    txtContent1->clear();
+    txtContent2->clear();
+    txtHelpFirmUpFailedURL->hide();
+    // The common set-up runs with each update.
+}
+
+void QVFirmUpErrorController::updateFirmUpErrorView() {
+    view();
+    txtHelpFirmUpFailedURL->hide();
+    using F = FirmErrorType;
+    const F kind = viewErrorType;
+    if (kind != F::FirmUpdate_None) {
+        const DeviceType model = wnd() ? wnd()->willConnectDevice : DeviceType::Device_None;
+        const char* heading = "IDS_MSG_FIRMUP_TITLE";
+        const char* first = "";
+        const char* second = "";
+        bool retry = true;
+        bool cancel = true;
+        bool end = false;
+        switch (kind) {
+        case F::FirmUpdate_DRC:
+            first = "IDS_MSG_FIRMUP_DR_CONNECT_INFO";
+            break;
+        case F::FirmUpdate_InternetError:
+            first = "IDS_MSG_FIRMUP_NO_INTERNET_INFO";
+            break;
+        case F::FirmUpdate_Tool_Failed:
+            heading = "IDS_MSG_FIRMUP_TOOL_NOT_LAUNCHED_TITLE";
+            first = "IDS_MSG_FIRMUP_TOOL_NOT_LAUNCHED_INFO";
+            retry = cancel = false;
+            end = true;
+            break;
+        case F::SoftUpdate:
+            heading = "IDS_MSG_SOFTWARE_UPDATE_TITLE";
+            first = "IDS_MSG_SOFTWARE_UPDATE_INFO1";
+            second = "IDS_MSG_SOFTWARE_UPDATE_INFO2";
+            retry = false;
+            end = true;
+            break;
+        case F::FirmUpdate_Failed: {
+            const bool own = model == DeviceType::Device_ROBIN || model == DeviceType::Device_HARRIER;
+            heading = own ? "IDS_FIRM_CONNECTION_HAS_FAILED" : "IDS_MSG_FIRMUP_FAILED_TITLE";
+            first = own ? "IDS_FIRM_REQUIRE_FIRMWARE_UPDATE" : "IDS_MSG_FIRMUP_FAILED_INFO";
+            txtHelpFirmUpFailedURL->setStringValue(text("IDS_HELP_LINK_FIRMUPDATE_FAILED"));
+            txtHelpFirmUpFailedURL->show();
+            break;
+        }
+        case F::FirmUpdate_NetworkError:
+            heading = "IDS_FIRM_CONNECTION_HAS_FAILED";
+            first = "IDS_FIRM_NO_NETWORK_INFO";
+            break;
+        case F::FirmUpdate_None:
+            break;
+        }
+        txtErrorTitle->setText(text(heading));
+        txtContent1->setText(*first ? text(first) : QString());
+        txtContent2->setText(*second ? text(second) : QString());
+        btnRetry->setText(text("IDS_BTN_RETRY"));
+        btnCancel->setText(text(IDS_BTN_CANCEL));
+        btnEnd->setText(text(IDS_BTN_END));
+        btnRetry->setVisible(retry);
+        btnCancel->setVisible(cancel);
+        btnEnd->setVisible(end);
+        QVColorButton* primary = end ? btnEnd.data() : btnRetry.data();
+        makeDefaultButton(primary, true);
+        if (kind != F::FirmUpdate_DRC) {
+            qvBlueButtons = {primary};
+            if (cancel) qvGaryButtons = {btnCancel};
+        }
+        if (cancel)
+            btnCancel->setFocus(Qt::OtherFocusReason);
+        else
+            primary->setFocus(Qt::OtherFocusReason);
+        QVBaseViewController::initView();
+    }
+    txtContent2->setVisible(!txtContent2->text().isEmpty());
+    if (updateButton) updateButton();
+}
+
+void QVFirmUpErrorController::btnRetryAction() {
+    QVWizardWindowController* w = wnd();
+    if (!w) return;
+    if (w->willConnectDevice == DeviceType::Device_ROBIN) {
+        w->bCheckAutoConnect = false;
+        if (w->isWindowLoaded()) w->window()->hide();
+        w->oldDeviceLaunchAction(true);
+        return;
+    }
+    // A scan daemon that is not running is started first, without its own reconnection.
+    if (!w->isApplicationRunning(QString::fromLatin1(RESIDENT_BUNDLE_ID)) &&
+        !w->launchApplicationProcess(QString::fromLatin1(RESIDENT_BUNDLE_ID), {QStringLiteral("-skip")}))
+        QVLOG_ERROR("launch QvhResident failed.");
+    if (w->xpcConnectError != 0) {
+        QVLOG_ERROR("the bus link to the scan daemon is not up: %lld",
+                    static_cast<long long>(w->xpcConnectError));
+        return;
+    }
+    w->setWizardWinodw(WindowIndex::ConnectWattingView);
+    w->lastXPCConnectInfo.connectState = 0;
+    w->performConnectAfter(w->lastXPCConnectInfo.connectType, 500);
+}
+
+void QVFirmUpErrorController::btnEndAction() {
+    QVWizardWindowController* w = wnd();
+    if (!w) return;
+    if (viewErrorType == FirmErrorType::SoftUpdate) {
+        if (!w->launchApplicationProcess(QString::fromLatin1(ONLINEUPDATE_BUNDLE_ID), {QString()}))
+            QVLOG_ERROR("launch OnlineUpdate failed.");
+        if (w->isWindowLoaded()) w->window()->hide();
+        QTimer::singleShot(1000, w, [w] { w->terminateSelf(); });
+    } else if (viewErrorType == FirmErrorType::FirmUpdate_Tool_Failed) {
+        w->terminateSelf();
+    }
+}
+
 } // namespace qv::wizard

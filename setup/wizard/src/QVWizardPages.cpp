@@ -168,7 +168,4 @@ void QVBrackenSelectViewController::reloadView() {
     if (btnNext) btnNext->setEnabled(selectedBracken.has_value());
 }
 
-QVFirmUpErrorController::QVFirmUpErrorController(QObject* parent)
-    : QVWizardPage(WindowIndex::FirmUpErrorView, parent) {}
-
 } // namespace qv::wizard

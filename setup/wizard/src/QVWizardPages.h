@@ -422,6 +422,22 @@ class QVFirmUpErrorController : public QVWizardPage {
 public:
     explicit QVFirmUpErrorController(QObject* parent = nullptr);
     FirmErrorType viewErrorType = FirmErrorType::FirmUpdate_None;
+    QPointer<QLabel> imgCation;
+    QPointer<QLabel> txtErrorTitle;
+    QPointer<QLabel> txtContent1;
+    QPointer<QLabel> txtContent2;
+    QPointer<LinkedTextField> txtHelpFirmUpFailedURL;
+    QPointer<QVColorButton> btnRetry;
+    std::function<void()> updateButton;
+
+    void initView() override;
+    // Fills the page for viewErrorType; the window controller calls it with the page shown.
+    void updateFirmUpErrorView();
+    void btnRetryAction();
+    void btnEndAction();
+
+protected:
+    QWidget* loadView() override;
 };
 
 } // namespace qv::wizard

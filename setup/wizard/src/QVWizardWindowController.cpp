@@ -59,6 +59,7 @@ QVWizardWindowController::QVWizardWindowController(QVCommunicationClient* client
         QVLOG_ERROR("the firmware update tool is not available");
         setWizardWinodw(WindowIndex::FirmUpErrorView);
         qvFirmUpdateErrorController()->viewErrorType = FirmErrorType::FirmUpdate_Tool_Failed;
+        qvFirmUpdateErrorController()->updateFirmUpErrorView();
     };
     isCheckNetworkMessage = [] { QVLOG_ERROR("the network check is not available"); };
     gotoVideoTutorialView = [this] { closingSteps(); };
@@ -995,6 +996,7 @@ void QVWizardWindowController::usbConnectAction(const QVariantMap& reply) {
         setWizardWinodw(WindowIndex::FirmUpErrorView);
         qvFirmUpdateErrorController()->viewErrorType =
             code == 5 ? FirmErrorType::FirmUpdate_InternetError : FirmErrorType::FirmUpdate_NetworkError;
+        qvFirmUpdateErrorController()->updateFirmUpErrorView();
         autoConnectLastView.didAutoConnect = false;
         return;
     case 7:
@@ -1005,6 +1007,7 @@ void QVWizardWindowController::usbConnectAction(const QVariantMap& reply) {
             lastXPCConnectInfo.didConnect = false;
             setWizardWinodw(WindowIndex::FirmUpErrorView);
             qvFirmUpdateErrorController()->viewErrorType = FirmErrorType::SoftUpdate;
+            qvFirmUpdateErrorController()->updateFirmUpErrorView();
         }
         autoConnectLastView.didAutoConnect = false;
         return;

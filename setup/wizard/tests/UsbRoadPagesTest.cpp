@@ -496,4 +496,65 @@ TEST_F(UsbRoad, TheHarrierChoosesUsbOnTheConnectionMethodPage) {
     EXPECT_EQ(c->willConnectDevice, DeviceType::Device_HARRIER);
 }
 
+TEST_F(UsbRoad, TheFirmwarePageTellsEachKindAndItsWayOn) {
+    using F = FirmErrorType;
+    struct Case {
+        F kind;
+        DeviceType type;
+        const char* heading;
+        const char* first;
+        bool second, help, retry, cancel, end;
+    } cases[] = {
+        {F::FirmUpdate_DRC, DeviceType::Device_PLOVER, "IDS_MSG_FIRMUP_TITLE",
+         "IDS_MSG_FIRMUP_DR_CONNECT_INFO", false, false, true, true, false},
+        {F::FirmUpdate_Failed, DeviceType::Device_HARRIER, "IDS_FIRM_CONNECTION_HAS_FAILED",
+         "IDS_FIRM_REQUIRE_FIRMWARE_UPDATE", false, true, true, true, false},
+        {F::FirmUpdate_Failed, DeviceType::Device_PLOVER, "IDS_MSG_FIRMUP_FAILED_TITLE",
+         "IDS_MSG_FIRMUP_FAILED_INFO", false, true, true, true, false},
+        {F::SoftUpdate, DeviceType::Device_PLOVER, "IDS_MSG_SOFTWARE_UPDATE_TITLE",
+         "IDS_MSG_SOFTWARE_UPDATE_INFO1", true, false, false, true, true},
+        {F::FirmUpdate_NetworkError, DeviceType::Device_PLOVER, "IDS_FIRM_CONNECTION_HAS_FAILED",
+         "IDS_FIRM_NO_NETWORK_INFO", false, false, true, true, false},
+        {F::FirmUpdate_Tool_Failed, DeviceType::Device_PLOVER, "IDS_MSG_FIRMUP_TOOL_NOT_LAUNCHED_TITLE",
+         "IDS_MSG_FIRMUP_TOOL_NOT_LAUNCHED_INFO", false, false, false, false, true},
+    };
+    start("-setup", DeviceType::Device_PLOVER);
+    auto* page = c->qvFirmUpdateErrorController();
+    c->setWizardWinodw(WindowIndex::FirmUpErrorView);
+    for (const Case& k : cases) {
+        c->willConnectDevice = k.type;
+        page->viewErrorType = k.kind;
+        page->updateFirmUpErrorView();
+        const std::string at = std::to_string(qint64(k.kind)) + " " + std::to_string(qint64(k.type));
+        EXPECT_EQ(page->txtErrorTitle->text(), text(k.heading)) << at;
+        EXPECT_EQ(page->txtContent1->text(), text(k.first)) << at;
+        EXPECT_EQ(page->txtContent2->text().isEmpty(), !k.second) << at;
+        EXPECT_EQ(page->txtHelpFirmUpFailedURL->isHidden(), !k.help) << at;
+        EXPECT_EQ(page->btnRetry->isHidden(), !k.retry) << at;
+        EXPECT_EQ(page->btnCancel->isHidden(), !k.cancel) << at;
+        EXPECT_EQ(page->btnEnd->isHidden(), !k.end) << at;
+    }
+    // No kind leaves the page as it was.
+    page->viewErrorType = F::FirmUpdate_None;
+    page->updateFirmUpErrorView();
+    EXPECT_EQ(page->txtErrorTitle->text(), text("IDS_MSG_FIRMUP_TOOL_NOT_LAUNCHED_TITLE"));
+
+    // Retry asks for the last connection again half a second later.
+    c->xpcConnectError = 0;
+    c->lastXPCConnectInfo.connectType = ConnectMode::UsbConnectMode;
+    page->viewErrorType = F::FirmUpdate_NetworkError;
+    page->updateFirmUpErrorView();
+    page->btnRetry->click();
+    EXPECT_EQ(c->getWindowIndex(), WindowIndex::ConnectWattingView);
+    EXPECT_EQ(c->pendingConnectDelayMs(ConnectMode::UsbConnectMode), 500);
+
+    // End after the software question ends the wizard a second later, the updater or not.
+    c->setWizardWinodw(WindowIndex::FirmUpErrorView);
+    page->viewErrorType = F::SoftUpdate;
+    page->updateFirmUpErrorView();
+    page->btnEnd->click();
+    EXPECT_TRUE(c->window()->isHidden());
+    EXPECT_TRUE(qv::testing::waitUntil([&] { return ended; }, 10000));
+}
+
 } // namespace
