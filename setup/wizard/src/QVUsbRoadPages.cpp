@@ -1770,4 +1770,65 @@ void QVFirmUpErrorController::btnEndAction() {
     }
 }
 
+// ---------------------------------------------------------------- page 36: the Harrier's language
+
+QVInitializeSetController::QVInitializeSetController(QObject* parent)
+    : QVWizardPage(WindowIndex::QVInitializeSetView, parent) {}
+
+QString QVInitializeSetController::pictureSuffix(const QString& code) {
+    for (const auto& [prefix, suffix] : {std::pair{"en", "eng"}, std::pair{"fr", "fr"}, std::pair{"pt", "pt"},
+                                         std::pair{"ru", "ru"}, std::pair{"ko", "ko"}, std::pair{"ja", "jp"}})
+        if (code.startsWith(QLatin1String(prefix))) return QString::fromLatin1(suffix);
+    for (const auto& [whole, suffix] :
+         {std::pair{"de", "ge"}, std::pair{"it", "it"}, std::pair{"es", "sp"}, std::pair{"zh-Hans", "ch"},
+          std::pair{"zh-Hant", "zh"}, std::pair{"nl", "du"}, std::pair{"pl", "po"}, std::pair{"ar", "ar"}})
+        if (code.compare(QLatin1String(whole), Qt::CaseInsensitive) == 0) return QString::fromLatin1(suffix);
+    return QStringLiteral("eng");
+}
+
+QWidget* QVInitializeSetController::loadView() {
+    QWidget* view = QVWizardPage::loadView();
+    txtSubTitle = addText("txtSubTitle", 15);
+    imgInitSet = addPicture("imgInitSet");
+    txtContent = addText("txtContent");
+    connect(btnNext, &QAbstractButton::clicked, this, [this] {
+        if (!wnd()) return;
+        wnd()->qvOpenQuvindraViewController()->stopTimerRepeat();
+        wnd()->qvOpenQuvindraViewController()->startUsbConnection();
+    });
+    connect(btnBack, &QAbstractButton::clicked, this, [this] {
+        if (wnd()) wnd()->setWizardWinodw(WindowIndex::OpenQuvindraView);
+    });
+    return view;
+}
+
+void QVInitializeSetController::initView() {
+    view();
+    txtTitle->setText(text("IDS_TXT_ADVANCES_TOUCH_PANEL"));
+    txtSubTitle->setText(text("IDS_TXT_SELECT_LANGUAGE_AND_PROCEED"));
+    txtContent->setText(text("IDS_BLUE_ALREADY_AVAILABLE_PRESS_NEXT"));
+    const QString first = firstLocalisation(QLocale().uiLanguages());
+    if (first.isEmpty())
+        QVLOG_ERROR("not exist preferredLang info");
+    else
+        showPicture(imgInitSet, QStringLiteral("Setup_") + pictureSuffix(first));
+    btnBack->setText(text(IDS_BTN_BACK));
+    btnCancel->setText(text(IDS_BTN_CANCEL));
+    btnNext->setText(text(IDS_BTN_NEXT));
+    qvGaryButtons = {btnCancel, btnBack};
+    qvBlueButtons = {btnNext};
+    QVBaseViewController::initView();
+}
+
+void QVInitializeSetController::viewDidAppear() {
+    QVWizardWindowController* w = wnd();
+    if (!w) return;
+    if (w->qvOpenQuvindraViewController()->connectionMode == 0 && !w->bBle)
+        w->qvOpenQuvindraViewController()->startTimerRepeat();
+    QWidget::setTabOrder(btnCancel, btnBack);
+    QWidget::setTabOrder(btnBack, btnNext);
+    makeDefaultButton(btnNext, true);
+    btnCancel->setFocus(Qt::OtherFocusReason);
+}
+
 } // namespace qv::wizard

@@ -387,6 +387,23 @@ protected:
     QWidget* loadView() override;
 };
 
+// Page 36: the Harrier's language chosen on its panel.
+class QVInitializeSetController : public QVWizardPage {
+    Q_OBJECT
+public:
+    explicit QVInitializeSetController(QObject* parent = nullptr);
+    QPointer<QLabel> txtSubTitle;
+    QPointer<QLabel> imgInitSet;
+    QPointer<QLabel> txtContent;
+    // The set-up picture's language suffix for a preferred localisation ("eng" when none matches).
+    static QString pictureSuffix(const QString& localisation);
+    void initView() override;
+    void viewDidAppear() override;
+
+protected:
+    QWidget* loadView() override;
+};
+
 // Page 39: how the Harrier is connected (the USB road only until the Wi-Fi road is part of the
 // wizard).
 class QVSelectionMethodController : public QVWizardPage {

@@ -139,6 +139,9 @@ void QVWizardWindowController::awakeFromNib() {
         case WindowIndex::SelectionMethodView:
             page = new QVSelectionMethodController(this);
             break;
+        case WindowIndex::QVInitializeSetView:
+            page = new QVInitializeSetController(this);
+            break;
         case WindowIndex::UsbConfirmView:
             page = new QVUSBConfirmViewController(this);
             break;

@@ -557,4 +557,31 @@ TEST_F(UsbRoad, TheFirmwarePageTellsEachKindAndItsWayOn) {
     EXPECT_TRUE(qv::testing::waitUntil([&] { return ended; }, 10000));
 }
 
+TEST(InitialSetting, PicturesFollowTheLanguage) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"en-GB", "eng"},  {"pt-BR", "pt"},   {"ja", "jp"},     {"de", "ge"}, {"zh-Hant", "zh"},
+        {"zh-Hans", "ch"}, {"es-419", "eng"}, {"de-CH", "eng"}, {"PL", "po"}, {"sv", "eng"},
+    };
+    for (const auto& [code, suffix] : cases)
+        EXPECT_EQ(QVInitializeSetController::pictureSuffix(code), suffix) << code;
+}
+
+TEST_F(UsbRoad, TheHarriersLanguagePagePollsAndConnectsOnNext) {
+    start("-setup", DeviceType::Device_HARRIER);
+    c->setWizardWinodw(WindowIndex::OpenQuvindraView);
+    auto* open = c->qvOpenQuvindraViewController();
+    QTimer* poll = open->timerRepeat;
+    ASSERT_NE(poll, nullptr);
+    open->btnNext->click();
+    ASSERT_EQ(c->getWindowIndex(), WindowIndex::QVInitializeSetView);
+    auto* language = static_cast<QVInitializeSetController*>(c->page(WindowIndex::QVInitializeSetView));
+    EXPECT_EQ(language->txtTitle->text(), text("IDS_TXT_ADVANCES_TOUCH_PANEL"));
+    // One poll goes on across the two pages; Next ends it and connects.
+    EXPECT_EQ(open->timerRepeat, poll);
+    language->btnNext->click();
+    EXPECT_EQ(open->timerRepeat, nullptr);
+    EXPECT_EQ(c->getWindowIndex(), WindowIndex::ConnectWattingView);
+    EXPECT_TRUE(qv::testing::waitUntil([&] { return lastAction() == "ACTION_DEVICE_WIFI_CONNECT"; }));
+}
+
 } // namespace

@@ -199,6 +199,9 @@ QStringList wizardPictureNames() {
                          "red_caution",
                          "usbIcon",
                          "wifiIcon"};
+    for (const char* language :
+         {"eng", "fr", "pt", "ru", "ko", "jp", "ge", "it", "sp", "ch", "zh", "du", "po", "ar"})
+        names << QStringLiteral("Setup_") + QString::fromLatin1(language);
     for (const char* base : {"img_lets_try", "img_lets_try_new", "img_lets_try_new_re", "img_lets_try_Raven",
                              "img_lets_try_Robin", "img_lets_try_Heron", "img_lets_try_Finch",
                              "img_lets_try_Osprey", "img_lets_try_Kestrel", "img_lets_try_Kestrel_b",
