@@ -780,6 +780,11 @@ bool QVWizardWindowController::launchApplicationProcess(const QString& bundleId,
     }
     if (const pid_t running = qv::launch::runningPid(*program); running > 0) {
         dictLaunch.insert(program->executable, qint64(running));
+        // A running program is brought forward: the home application's second start hands its
+        // running instance a reopen, which shows the home window.
+        if (bundleId != QLatin1String(QVHOME_BUNDLE_ID)) return true;
+        QString error;
+        if (qv::launch::launch(*program, arguments, &error) <= 0) QVLOG_ERROR("%s", qPrintable(error));
         return true;
     }
     QString error;
