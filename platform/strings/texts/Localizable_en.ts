@@ -13651,7 +13651,7 @@
     </message>
     <message>
         <source>IDS_TITLE_WIFI_CONNECT_SUCCESS</source>
-        <translation>The scanner is connected to Wi-Fi.</translation>
+        <translation>The scanner is connected.</translation>
     </message>
     <message>
         <source>IDS_TITLE_WIFI_LOGIN_PASSWORD</source>
