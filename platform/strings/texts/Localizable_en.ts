@@ -8755,6 +8755,10 @@
         <translation>Scanner</translation>
     </message>
     <message>
+        <source>STEP_CONNECT</source>
+        <translation>Open the scanner and turn it on</translation>
+    </message>
+    <message>
         <source>ScanCancelBtn</source>
         <translation>Cancel</translation>
     </message>
@@ -13223,7 +13227,7 @@
     </message>
     <message>
         <source>IDS_MSG_WIZARD_FIRST_CANCEL</source>
-        <translation>The scanner is not set up yet. Do you want to end the setup?</translation>
+        <translation>The scanner is not set up yet. Do you want to end the setup? The setup opens again the next time you start Quvindra Zove.</translation>
     </message>
     <message>
         <source>IDS_NETWORK_CONNECTION_REQUIRED_WATCH_VIDEO</source>
@@ -13647,7 +13651,7 @@
     </message>
     <message>
         <source>IDS_TITLE_WIFI_CONNECT_SUCCESS</source>
-        <translation>The scanner is connected to Wi-Fi.</translation>
+        <translation>The scanner is connected.</translation>
     </message>
     <message>
         <source>IDS_TITLE_WIFI_LOGIN_PASSWORD</source>

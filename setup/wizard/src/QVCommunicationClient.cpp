@@ -165,6 +165,17 @@ void QVCommunicationClient::XPCDeviceIsUsbCableRemove(Handler handler, ErrorHand
             std::move(communicateError));
 }
 
+void QVCommunicationClient::XPCGetIsConnect(Handler handler, ErrorHandler communicateError) {
+    request(qv::xpc::QVXPC_PROCESS_DEVICE, action::DEVICE_IS_CONNECT, {}, std::move(handler),
+            std::move(communicateError));
+}
+
+void QVCommunicationClient::XPCDeviceLCDStatus(DeviceType deviceType, Handler handler,
+                                               ErrorHandler communicateError) {
+    request(qv::xpc::QVXPC_PROCESS_DEVICE, action::DEVICE_LCD_TYPE, {{info::DEVICETYPE, qint64(deviceType)}},
+            std::move(handler), std::move(communicateError));
+}
+
 void QVCommunicationClient::XPCGetProfileList(const QString& currentDeviceSerialNo, Handler handler,
                                               ErrorHandler communicateError) {
     request(qv::xpc::QVXPC_PROCESS_DEVICE, action::DEVICE_SCANNER_PROFILELIST,

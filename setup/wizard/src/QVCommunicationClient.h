@@ -43,6 +43,8 @@ inline constexpr char DEVICE_SCAN[] = "ACTION_DEVICE_SCAN";
 inline constexpr char DEVICE_ON_USB_CONNECT_RE[] = "ACTION_DEVICE_ON_USB_CONNECT_RE";
 inline constexpr char DEVICE_ON_USB_CABLE_REMOVE_RE[] = "ACTION_DEVICE_ON_USB_CABLE_REMOVE_RE";
 inline constexpr char DEVICE_IS_USB_CABLE_REMOVE[] = "ACTION_DEVICE_IS_USB_CABLE_REMOVE";
+inline constexpr char DEVICE_IS_CONNECT[] = "ACTION_DEVICE_IS_CONNECT";
+inline constexpr char DEVICE_LCD_TYPE[] = "ACTION_DEVICE_LCD_TYPE";
 inline constexpr char DEVICE_LCD_STATUS_CHANGE[] = "ACTION_DEVICE_LCD_STATUS_CHANGE";
 inline constexpr char DEVICE_SCANNER_PROFILELIST[] = "ACTION_DEVICE_SCANNER_PROFILELIST";
 inline constexpr char DEVICE_PROFILE_IMPORT[] = "ACTION_DEVICE_PROFILE_IMPORT";
@@ -100,6 +102,10 @@ public:
                                  Handler handler, ErrorHandler communicateError);
     void XPCDeviceBrackenCancel(ConnectMode connectMode, Handler handler, ErrorHandler communicateError);
     void XPCDeviceIsUsbCableRemove(Handler handler, ErrorHandler communicateError);
+    // Whether the scan daemon has a scanner on USB ("BConnect" 0 and its "DeviceType").
+    void XPCGetIsConnect(Handler handler, ErrorHandler communicateError);
+    // The panel status ("LCDStatus") of a touch-panel model.
+    void XPCDeviceLCDStatus(DeviceType deviceType, Handler handler, ErrorHandler communicateError);
     void XPCGetProfileList(const QString& currentDeviceSerialNo, Handler handler,
                            ErrorHandler communicateError);
     void XPCProfileImport(const QString& selectDeviceSerialNo, const QString& currentDeviceSerialNo,

@@ -1,7 +1,9 @@
 #include "QVWizardPages.h"
 
+#include "QVWizardWindowController.h"
 #include "qv/strings/LocalizedString.h"
 #include "qv/wizard/WizardConstants.h"
+#include "qv/wizard/controls/ButtonStyling.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -85,6 +87,9 @@ QWidget* QVWizardPage::loadView() {
     font.setBold(true);
     txtTitle->setFont(font);
     column->addWidget(txtTitle);
+    content_ = new QVBoxLayout;
+    content_->setSpacing(10);
+    column->addLayout(content_);
     column->addStretch(1);
     auto* buttons = new QHBoxLayout;
     btnBack = makeButton(view, "btnBack", IDS_BTN_BACK);
@@ -92,22 +97,68 @@ QWidget* QVWizardPage::loadView() {
     btnNext = makeButton(view, "btnNext", IDS_BTN_NEXT);
     btnEnd = makeButton(view, "btnEnd", IDS_BTN_END);
     btnEnd->hide();
-    buttons->addWidget(btnBack);
-    buttons->addStretch(1);
     buttons->addWidget(btnCancel);
+    buttons->addStretch(1);
+    buttons->addWidget(btnBack);
     buttons->addWidget(btnNext);
     buttons->addWidget(btnEnd);
     column->addLayout(buttons);
     qvGaryButtons << btnBack << btnCancel;
     qvBlueButtons << btnNext << btnEnd;
-    QObject::connect(btnCancel, &QAbstractButton::clicked, this, [this] {
-        if (onCancel) onCancel();
-    });
+    QObject::connect(btnCancel, &QAbstractButton::clicked, this, [this] { cancelButtonAction(); });
     return view;
 }
 
-QVDeviceSelectViewController::QVDeviceSelectViewController(QObject* parent)
-    : QVWizardPage(WindowIndex::DeviceSelectView, parent) {}
+void QVWizardPage::cancelButtonAction() {
+    if (onCancel) onCancel();
+}
+
+QVWizardWindowController* QVWizardPage::wnd() const {
+    return qobject_cast<QVWizardWindowController*>(baseWizardWndCtr.data());
+}
+
+QLabel* QVWizardPage::addText(const char* name, int pointSize) {
+    auto* label = new QLabel(content_->parentWidget());
+    label->setObjectName(QString::fromLatin1(name));
+    label->setWordWrap(true);
+    label->setTextFormat(Qt::PlainText);
+    if (pointSize > 0) {
+        QFont font = label->font();
+        font.setPointSize(pointSize);
+        label->setFont(font);
+    }
+    content_->addWidget(label);
+    return label;
+}
+
+QLabel* QVWizardPage::addPicture(const char* name) {
+    auto* label = new QLabel(content_->parentWidget());
+    label->setObjectName(QString::fromLatin1(name));
+    label->setAlignment(Qt::AlignCenter);
+    content_->addWidget(label, 0, Qt::AlignHCenter);
+    return label;
+}
+
+LinkedTextField* QVWizardPage::addLink(const char* name) {
+    auto* link = new LinkedTextField(content_->parentWidget());
+    link->setObjectName(QString::fromLatin1(name));
+    link->awakeFromNib();
+    content_->addWidget(link, 0, Qt::AlignLeft);
+    return link;
+}
+
+void QVWizardPage::showPicture(QLabel* label, const QString& name) {
+    if (!label) return;
+    const QImage image = wizardImage(name);
+    label->setProperty("pictureName", image.isNull() ? QString() : name);
+    label->setPixmap(image.isNull() ? QPixmap() : QPixmap::fromImage(image));
+}
+
+void QVWizardPage::setDefault(QVColorButton* button) {
+    if (!button) return;
+    makeDefaultButton(button, true);
+    button->setFocus(Qt::OtherFocusReason);
+}
 
 QVBrackenSelectViewController::QVBrackenSelectViewController(QObject* parent)
     : QVWizardPage(WindowIndex::BrackenSelectView, parent) {}
@@ -116,81 +167,5 @@ void QVBrackenSelectViewController::reloadView() {
     view();
     if (btnNext) btnNext->setEnabled(selectedBracken.has_value());
 }
-
-QVConnectWaittingController::QVConnectWaittingController(QObject* parent)
-    : QVWizardPage(WindowIndex::ConnectWattingView, parent) {}
-
-void QVConnectWaittingController::initView() {
-    view();
-    QVBaseViewController::initView();
-    // A USB connection counts its seconds while the daemon tries.
-    if (wattingConnectType == WattingMode::WattingMode_USB)
-        startTextChangeAction();
-    else
-        stopTextChangeAction();
-}
-
-QWidget* QVConnectWaittingController::loadView() {
-    QWidget* view = QVWizardPage::loadView();
-    auto* column = static_cast<QVBoxLayout*>(view->layout());
-    txtWattingInfo = new QLabel(view);
-    txtWattingInfo->setObjectName(QStringLiteral("txtWattingInfo"));
-    txtWattingInfo->setWordWrap(true);
-    txtCount = new QLabel(view);
-    txtCount->setObjectName(QStringLiteral("txtCount"));
-    column->insertWidget(1, txtWattingInfo);
-    column->insertWidget(2, txtCount);
-    return view;
-}
-
-void QVConnectWaittingController::startTextChangeAction() {
-    view();
-    stopTextChangeAction();
-    timerCount = 1;
-    timer_ = new QTimer(this);
-    timer_->setInterval(1000);
-    connect(timer_, &QTimer::timeout, this, &QVConnectWaittingController::tick);
-    timer_->start();
-    txtCount->setText(
-        QStringLiteral("%1 / 60 %2").arg(timerCount).arg(qv::strings::localizedString("IDS_TITLE_SECOND")));
-}
-
-void QVConnectWaittingController::tick() {
-    if (timerCount + 1 > 60 || view()->isHidden()) {
-        stopTextChangeAction();
-        return;
-    }
-    ++timerCount;
-    txtCount->setText(
-        QStringLiteral("%1 / 60 %2").arg(timerCount).arg(qv::strings::localizedString("IDS_TITLE_SECOND")));
-}
-
-void QVConnectWaittingController::stopTextChangeAction() {
-    if (timer_) {
-        timer_->stop();
-        timer_->deleteLater();
-        timer_ = nullptr;
-    }
-    if (txtCount) txtCount->clear();
-    if (txtWattingInfo) txtWattingInfo->clear();
-}
-
-QVConnectSuccessedController::QVConnectSuccessedController(QObject* parent)
-    : QVWizardPage(WindowIndex::ConnectSuccessedView, parent) {}
-
-QVConnectCompleteController::QVConnectCompleteController(QObject* parent)
-    : QVWizardPage(WindowIndex::ConnectCompleteView, parent) {}
-
-QVOpenQuvindraViewController::QVOpenQuvindraViewController(QObject* parent)
-    : QVWizardPage(WindowIndex::OpenQuvindraView, parent) {}
-
-QVUSBConfirmViewController::QVUSBConfirmViewController(QObject* parent)
-    : QVWizardPage(WindowIndex::UsbConfirmView, parent) {}
-
-QVUSBConfirmFinalErrorViewController::QVUSBConfirmFinalErrorViewController(QObject* parent)
-    : QVWizardPage(WindowIndex::UsbConfirmFinalErrorView, parent) {}
-
-QVFirmUpErrorController::QVFirmUpErrorController(QObject* parent)
-    : QVWizardPage(WindowIndex::FirmUpErrorView, parent) {}
 
 } // namespace qv::wizard

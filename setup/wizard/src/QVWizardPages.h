@@ -12,9 +12,16 @@
 #include <QPointer>
 #include <QTimer>
 
+class QTableView;
+class QStandardItemModel;
+class QBoxLayout;
+
 #include <functional>
 
 namespace qv::wizard {
+
+class QVWizardWindowController;
+class LinkedTextField;
 
 // The page numbers; 40 or more is no page.
 enum class WindowIndex : qint64 {
@@ -79,11 +86,30 @@ public:
     // What the page's Cancel button asks: the window controller shows the quit question.
     std::function<void()> onCancel;
 
+    // The steps run each time the window shows the page, and when it shows another one.
+    virtual void viewWillAppear() {}
+    virtual void viewDidAppear() {}
+    virtual void viewDidDisappear() {}
+    // Cancel: the common quit question unless the page asks its own.
+    virtual void cancelButtonAction();
+
 protected:
     QWidget* loadView() override;
+    QVWizardWindowController* wnd() const;
+    // The column the page's own contents go into, between the title and the buttons.
+    QBoxLayout* content() const { return content_; }
+    // A wrapping text, a picture and a link placed in the content column.
+    QLabel* addText(const char* name, int pointSize = 0);
+    QLabel* addPicture(const char* name);
+    LinkedTextField* addLink(const char* name);
+    // Shows the named wizard picture (none for an empty name).
+    static void showPicture(QLabel* label, const QString& name);
+    // The default button of the page: blue, on Return; and the one that takes the keyboard focus.
+    static void setDefault(QVColorButton* button);
 
 private:
     WindowIndex index_;
+    QBoxLayout* content_ = nullptr;
 };
 
 // Page 0: the scanner models.
@@ -92,6 +118,48 @@ class QVDeviceSelectViewController : public QVWizardPage {
 public:
     explicit QVDeviceSelectViewController(QObject* parent = nullptr);
     bool bclick = false;
+
+    // The models of the list, in row order, and the row of a model.
+    static const QList<DeviceType>& arrDeviceData();
+    static int rowOfDevice(DeviceType type);
+    QPointer<QTableView> tableDeviceList;
+    QPointer<QLabel> txtSubTitle;
+    QPointer<QLabel> imgView;
+
+    void initView() override;
+    void viewWillAppear() override;
+    void viewDidAppear() override;
+    void nextButtonAction();
+    void selectRow(int row);
+
+protected:
+    QWidget* loadView() override;
+
+private:
+    void tableViewSelectionDidChange();
+    QStandardItemModel* model_ = nullptr;
+};
+
+// Page 10: connecting the scanner to the computer.
+class QVUSBConnectPCViewController : public QVWizardPage {
+    Q_OBJECT
+public:
+    explicit QVUSBConnectPCViewController(QObject* parent = nullptr);
+    QPointer<QLabel> imgCation;
+    QPointer<QLabel> txtContent1;
+    // The Wi-Fi links stay hidden until the Wi-Fi road is part of the wizard.
+    QPointer<LinkedTextField> usb2WifiViewURL;
+    QPointer<LinkedTextField> usb2PloverWifiViewURL;
+    // The how-to picture of a model.
+    static QString pictureOf(DeviceType type, bool blackRegion);
+
+    void initView() override;
+    void viewDidAppear() override;
+    void nextButtonAction();
+    void backButtonAction();
+
+protected:
+    QWidget* loadView() override;
 };
 
 // Page 1: the scanners found, with its error states.
@@ -119,6 +187,20 @@ public:
     void startTextChangeAction();
     void stopTextChangeAction();
     bool isCounting() const { return timer_ != nullptr; }
+    QPointer<QLabel> txtSubtitle;
+    QPointer<QLabel> imgViewGuru;
+    QPointer<QLabel> txtSSIDName;
+    QPointer<QLabel> txtSSIDValue;
+    // The waiting picture's turning step (0 to 29) and timer.
+    int rotateIndex = 0;
+    QTimer* timmer = nullptr;
+    void viewDidAppear() override;
+    void viewDidDisappear() override;
+    void repeatRotateWaitImage();
+    void cancelButtonAction() override;
+    void btnBackAction();
+    // The counter's text for a count: "n / 60 seconds".
+    static QString countText(int count);
 
 protected:
     QWidget* loadView() override;
@@ -126,6 +208,7 @@ protected:
 private:
     void tick();
     QTimer* timer_ = nullptr;
+    QImage guru_;
 };
 
 // Page 5: the scanner is connected.
@@ -134,6 +217,33 @@ class QVConnectSuccessedController : public QVWizardPage {
 public:
     explicit QVConnectSuccessedController(QObject* parent = nullptr);
     ConnectFinishedStatus brackenConnectedStatus = ConnectFinishedStatus::ConnectFinished_USB;
+    UsbConnectFinishedStatus brackenUsbConnectStatus = UsbConnectFinishedStatus::UsbFinishedStatus_NewFirm;
+    QPointer<QLabel> imgViewConnected;
+    QPointer<QLabel> txtSubtitle;
+    QPointer<QLabel> txtDazuIconInfo;
+    QPointer<QLabel> imgViewDazuIcon;
+    QPointer<LinkedTextField> txtHelpDazuIconURL;
+    QPointer<QLabel> txtAppAutoClose;
+    QPointer<LinkedTextField> txtHelpURL;
+    QPointer<QVColorButton> btnWifiConnect;
+    QPointer<QVColorButton> btnEndSetup;
+
+    // What the page offers after a USB connection of `device`.
+    static UsbConnectFinishedStatus usbStatusOf(const QVDevice& device);
+    static QString connectedPicture(ConnectFinishedStatus status, DeviceType type, bool blackRegion);
+    void initView() override;
+    void viewWillAppear() override;
+    void viewDidAppear() override;
+    void doThemeChange() override;
+    void updateConnectedLayout();
+    void btnNextAction();
+    void btnEndAction();
+
+protected:
+    QWidget* loadView() override;
+
+private:
+    void showDazuIconNote(bool shown);
 };
 
 // Page 7: the set-up is complete.
@@ -142,6 +252,39 @@ class QVConnectCompleteController : public QVWizardPage {
 public:
     explicit QVConnectCompleteController(QObject* parent = nullptr);
     std::optional<UserColor> profileColor;
+    qint64 iShowVideo = 0;
+    bool hasShowMsg = false;
+    QPointer<QLabel> txtScanInfo;
+    QPointer<QLabel> txtAction;
+    QPointer<QLabel> txtDataMan;
+    QPointer<QLabel> imgScanner;
+    QPointer<QLabel> txtColor;
+    QPointer<QLabel> imgColor;
+    QPointer<QLabel> txtSelectIcon;
+    QPointer<QVColorButton> btnUse;
+    QPointer<LinkedTextField> txtHelpURL;
+    QPointer<QLabel> txtHawthornJAM;
+    QPointer<QLabel> txtProfileSync;
+    QPointer<LinkedTextField> txtWatchVideo;
+
+    // The model's picture on the page.
+    static QString pictureOf(DeviceType type, const QVDevice& device, bool blackRegion, bool arabic);
+    void initView() override;
+    void viewWillAppear() override;
+    void viewDidAppear() override;
+    // End: with a sender (a click) it may start the home application first.
+    void btnEndAction(bool clicked);
+    void btnLetsUseAction();
+    void setProfileColor(std::optional<UserColor> color);
+
+protected:
+    QWidget* loadView() override;
+
+private:
+    void presentation();
+    // Hides the window and ends the wizard after `ms`.
+    void closeAfter(int ms);
+    void startHomeApplication();
 };
 
 // Page 11: open the scanner.
@@ -149,7 +292,43 @@ class QVOpenQuvindraViewController : public QVWizardPage {
     Q_OBJECT
 public:
     explicit QVOpenQuvindraViewController(QObject* parent = nullptr);
+    // QVConectionMode: 0 USB, 1 Wi-Fi.
     qint64 connectionMode = 0;
+    QPointer<QLabel> imgCation;
+    QPointer<QLabel> txtSubTitle;
+    QPointer<QLabel> txtContent;
+    QPointer<LinkedTextField> txtHelpURL;
+    QPointer<QLabel> txtploverAnime1;
+    QPointer<QLabel> txtploverAnime2;
+    QPointer<QLabel> txtploverAnime3;
+    QPointer<QLabel> imgploverAnime;
+    QPointer<QLabel> txtploverExtension;
+    // The Plover animation's step (0 to 8) and timer; the Harrier's USB poll and its result.
+    int timerCount = 1;
+    QTimer* timmerAnime = nullptr;
+    QTimer* timerRepeat = nullptr;
+    qint64 bConnect = 1;
+
+    void initView() override;
+    void viewDidAppear() override;
+    void viewDidDisappear() override;
+    void nextButtonAction();
+    void backButtonAction();
+    void txtHelpURLAction();
+    void timerAnimeChangeAction();
+    void stopHawthornAnimation();
+    void resizeTextContent(int bold);
+    void startTimerRepeat();
+    void stopTimerRepeat();
+    void getIsConnect();
+    // Shows the waiting page and asks the scan daemon for the USB connection on the next turn.
+    void startUsbConnection();
+
+protected:
+    QWidget* loadView() override;
+
+private:
+    void setButtonsEnabled(bool enabled);
 };
 
 // Page 13: check the USB cable, step by step.
@@ -159,7 +338,25 @@ public:
     explicit QVUSBConfirmViewController(QObject* parent = nullptr);
     enum class Step { Step1 = 0, Step2, Step3, Step4 };
     Step stepNumber = Step::Step1;
+    // The step's tab (the window controller selects the first when it shows the page anew).
     int selectedTab = 0;
+    QPointer<QLabel> txtSubTitle;
+    QPointer<QLabel> txtStep[3];
+    QPointer<QLabel> imgStep[3];
+    QPointer<QLabel> numberStep[3];
+
+    void initView() override;
+    void viewDidAppear() override;
+    void btnNextAction();
+    void btnBackAction();
+    // Shows the step of `stepNumber` on the tab `selectedTab`.
+    void refreshStep();
+
+protected:
+    QWidget* loadView() override;
+
+private:
+    QList<QWidget*> tabs_;
 };
 
 // Page 14: the USB connection failed again.
@@ -168,6 +365,61 @@ class QVUSBConfirmFinalErrorViewController : public QVWizardPage {
 public:
     explicit QVUSBConfirmFinalErrorViewController(QObject* parent = nullptr);
     bool isFinalViewRetried = false;
+    QPointer<QLabel> txtSubTitle;
+    QPointer<QLabel> txtOnlineHelpInfo;
+    QPointer<LinkedTextField> txtHelpUSBConnectFailedURL;
+    QPointer<QLabel> txtHintInfo;
+    QPointer<QLabel> txtUSCallSupport;
+    QPointer<QVColorButton> btnRestart;
+    QPointer<QVColorButton> btnRetry;
+    QPointer<QLabel> imgRedCaution;
+    // How the restart is asked of the system (the session manager's reboot); true when asked.
+    std::function<bool()> restartComputer;
+
+    // The support call line shows for an English interface in the United States.
+    static bool isUSAAndEnglish(const QString& region, const QStringList& localisations);
+    void initView() override;
+    void viewDidAppear() override;
+    void btnRetryAction();
+    void btnRestartAction();
+
+protected:
+    QWidget* loadView() override;
+};
+
+// Page 36: the Harrier's language chosen on its panel.
+class QVInitializeSetController : public QVWizardPage {
+    Q_OBJECT
+public:
+    explicit QVInitializeSetController(QObject* parent = nullptr);
+    QPointer<QLabel> txtSubTitle;
+    QPointer<QLabel> imgInitSet;
+    QPointer<QLabel> txtContent;
+    // The set-up picture's language suffix for a preferred localisation ("eng" when none matches).
+    static QString pictureSuffix(const QString& localisation);
+    void initView() override;
+    void viewDidAppear() override;
+
+protected:
+    QWidget* loadView() override;
+};
+
+// Page 39: how the Harrier is connected (the USB road only until the Wi-Fi road is part of the
+// wizard).
+class QVSelectionMethodController : public QVWizardPage {
+    Q_OBJECT
+public:
+    explicit QVSelectionMethodController(QObject* parent = nullptr);
+    QPointer<QWidget> usbConnectView;
+    QPointer<QWidget> wifiConnectView;
+    QPointer<QLabel> txtConnect;
+    void initView() override;
+    void viewDidAppear() override;
+    void selectUsb();
+    void nextButtonAction();
+
+protected:
+    QWidget* loadView() override;
 };
 
 // The firmware-error page's kinds of error.
@@ -187,6 +439,22 @@ class QVFirmUpErrorController : public QVWizardPage {
 public:
     explicit QVFirmUpErrorController(QObject* parent = nullptr);
     FirmErrorType viewErrorType = FirmErrorType::FirmUpdate_None;
+    QPointer<QLabel> imgCation;
+    QPointer<QLabel> txtErrorTitle;
+    QPointer<QLabel> txtContent1;
+    QPointer<QLabel> txtContent2;
+    QPointer<LinkedTextField> txtHelpFirmUpFailedURL;
+    QPointer<QVColorButton> btnRetry;
+    std::function<void()> updateButton;
+
+    void initView() override;
+    // Fills the page for viewErrorType; the window controller calls it with the page shown.
+    void updateFirmUpErrorView();
+    void btnRetryAction();
+    void btnEndAction();
+
+protected:
+    QWidget* loadView() override;
 };
 
 } // namespace qv::wizard

@@ -59,19 +59,19 @@ QVWizardWindowController::QVWizardWindowController(QVCommunicationClient* client
         QVLOG_ERROR("the firmware update tool is not available");
         setWizardWinodw(WindowIndex::FirmUpErrorView);
         qvFirmUpdateErrorController()->viewErrorType = FirmErrorType::FirmUpdate_Tool_Failed;
+        qvFirmUpdateErrorController()->updateFirmUpErrorView();
     };
     isCheckNetworkMessage = [] { QVLOG_ERROR("the network check is not available"); };
-    gotoVideoTutorialView = [this] { setWizardWinodw(WindowIndex::ConnectSuccessedView); };
+    gotoVideoTutorialView = [this] { closingSteps(); };
     jumpToBlueSearchView = [] { QVLOG_ERROR("the Bluetooth search is not available"); };
     oldDeviceLaunchAction = [this](bool) {
+        // The page that handed over has hidden the window: it comes back on the model list.
         QVLOG_ERROR("the older-scanner connection bundle is not available");
+        showWindow();
         setWizardWinodw(WindowIndex::DeviceSelectView);
     };
-    // The completion page's end until that page brings its own: the wizard ends.
-    connectCompleteEndAction = [this] {
-        if (window_) window_->hide();
-        terminateSelf();
-    };
+    // A scan on the scanner ends the completion page as its End would, without a click.
+    connectCompleteEndAction = [this] { qvConnectCompleteController()->btnEndAction(false); };
 }
 
 QVWizardWindowController::~QVWizardWindowController() {
@@ -132,6 +132,15 @@ void QVWizardWindowController::awakeFromNib() {
             break;
         case WindowIndex::OpenQuvindraView:
             page = new QVOpenQuvindraViewController(this);
+            break;
+        case WindowIndex::UsbConnectPCView:
+            page = new QVUSBConnectPCViewController(this);
+            break;
+        case WindowIndex::SelectionMethodView:
+            page = new QVSelectionMethodController(this);
+            break;
+        case WindowIndex::QVInitializeSetView:
+            page = new QVInitializeSetController(this);
             break;
         case WindowIndex::UsbConfirmView:
             page = new QVUSBConfirmViewController(this);
@@ -352,11 +361,17 @@ QVUSBConfirmViewController* QVWizardWindowController::qvUSBConfirmViewController
 QVUSBConfirmFinalErrorViewController* QVWizardWindowController::qvUSBConfirmFinalErrorViewController() const {
     return static_cast<QVUSBConfirmFinalErrorViewController*>(pages_[14]);
 }
+QVUSBConnectPCViewController* QVWizardWindowController::qvUSBConnectPCViewController() const {
+    return static_cast<QVUSBConnectPCViewController*>(pages_[10]);
+}
 
 void QVWizardWindowController::setWizardWinodw(WindowIndex index) {
     if (!mainView_) return;
     if (index == WindowIndex::DeviceSelectView) qvDeviceSelectViewController()->bclick = false;
     const QString identifier = QString::number(qint64(index));
+    QVWizardPage* before = nullptr;
+    for (QVWizardPage* p : pages_)
+        if (p && !p->view()->isHidden()) before = p;
     for (QObject* child : mainView_->children()) {
         auto* view = qobject_cast<QWidget*>(child);
         if (!view) continue;
@@ -372,6 +387,13 @@ void QVWizardWindowController::setWizardWinodw(WindowIndex index) {
         for (const ConnectMode mode :
              {ConnectMode::WifiConnectMode, ConnectMode::IpAddressConnectMode, ConnectMode::UsbConnectMode})
             cancelPerformConnect(mode);
+    // The page left and the page shown run their steps (a page shown again runs them again).
+    QVWizardPage* shown = page(index);
+    if (before && before != shown) before->viewDidDisappear();
+    if (shown && !shown->view()->isHidden()) {
+        shown->viewWillAppear();
+        shown->viewDidAppear();
+    }
     emit pageShown(int(index));
 }
 
@@ -621,15 +643,132 @@ void QVWizardWindowController::brackenConnectCancel2XPC(qint64 cancelMode) {
             waiting->btnBack->setEnabled(false);
         }
     }
+    const std::weak_ptr<int> alive = alive_;
     client_->XPCDeviceBrackenCancel(
         lastXPCConnectInfo.connectType,
-        [](const QVariantMap& reply) {
+        [this, alive, cancelMode](const QVariantMap& reply) {
             const QVariant code = reply.value(QString::fromLatin1(ERROR_CODE));
             if (code.toLongLong() != 0) QVLOG_ERROR("cancel error: %lld", code.toLongLong());
+            qv::mainQueueAsync([this, alive, cancelMode] {
+                if (alive.lock()) cancelAction(cancelMode);
+            });
         },
-        [cancelMode](const QVXPCError& error) {
+        [this, alive, cancelMode](const QVXPCError& error) {
             QVLOG_ERROR("the cancel (%lld) was not sent: %d", cancelMode, error.code);
+            // The daemon cannot be asked: the waiting page goes on all the same, so that its
+            // buttons do not stay off.
+            qv::mainQueueAsync([this, alive, cancelMode] {
+                if (alive.lock()) cancelAction(cancelMode);
+            });
         });
+}
+
+void QVWizardWindowController::cancelAction(qint64 cancelMode) {
+    QVConnectWaittingController* waiting = qvConnectWaittingController();
+    if (cancelMode == qint64(CancelMode::BackMode) && getWindowIndex() == WindowIndex::ConnectWattingView) {
+        if (qvUSBConfirmFinalErrorViewController()->isFinalViewRetried) {
+            qvUSBConfirmFinalErrorViewController()->isFinalViewRetried = false;
+            setWizardWinodw(WindowIndex::UsbConfirmFinalErrorView);
+        } else if (willConnectDevice == DeviceType::Device_HARRIER) {
+            setWizardWinodw(bNOFoundView ? WindowIndex::QuvindraNotFoundView
+                                         : WindowIndex::QVInitializeSetView);
+            bNOFoundView = false;
+            bModeViewSerNum = false;
+        } else {
+            qvOpenQuvindraViewController()->connectionMode = 0;
+            setWizardWinodw(WindowIndex::OpenQuvindraView);
+        }
+    }
+    if (waiting->btnCancel) {
+        waiting->btnCancel->setEnabled(true);
+        waiting->btnBack->setEnabled(true);
+    }
+    waiting->stopTextChangeAction();
+}
+
+void QVWizardWindowController::wifiSettingCancelMsgCallBack(qint64 response) {
+    if (response != kFirstButton) return;
+    client_->XPCDeviceBrackenCancel(
+        ConnectMode::UsbConnectMode,
+        [](const QVariantMap& reply) {
+            if (const auto code = qv::plist::variantAsInteger(reply.value(QString::fromLatin1(ERROR_CODE)));
+                code && *code != 0)
+                QVLOG_ERROR("cancel error: %lld", static_cast<long long>(*code));
+        },
+        [](const QVXPCError& error) { QVLOG_ERROR("the cancel was not sent: %d", error.code); });
+    qvConnectWaittingController()->stopTextChangeAction();
+    gotoVideoTutorialView();
+}
+
+bool QVWizardWindowController::isLetUSUseShow() const {
+    if (gWizardArguments == QLatin1String("-account") || gWizardArguments == QLatin1String("-plist"))
+        return false;
+    if (gWizardArguments == QLatin1String("-DeviceType")) {
+        if (QVCISilentConnect() == 1 && QVCIProfileManagedType() == 1) return false;
+        const DeviceType d = willConnectDevice;
+        const bool newer = d == DeviceType::Device_FALCON || d == DeviceType::Device_CONDOR ||
+                           d == DeviceType::Device_KESTREL || d == DeviceType::Device_PLOVER ||
+                           d == DeviceType::Device_HARRIER || d == DeviceType::Device_MERLIN;
+        if (newer && QVCISilentConnect() == 0) return false;
+    }
+    return true;
+}
+
+void QVWizardWindowController::closingSteps() {
+    // After the tutorial (or without it): the account, the import question or the completion page.
+    const auto rest = [this](bool openScan) {
+        if (readWizardLaunchedStatusPlistForSocial() != 1) {
+            willShowAccountView();
+            return;
+        }
+        if (connectedDeviceInfo.ShowMessage == 1 && gWizardArguments != QLatin1String("-DeviceType"))
+            QVLOG_NOTICE("the profile import is not available");
+        setWizardWinodw(WindowIndex::ConnectCompleteView);
+        if (openScan) openScanWindow();
+    };
+    if (!isLetUSUseShow()) {
+        rest(false);
+        return;
+    }
+    const QLocale locale;
+    const QString region = QLocale::territoryToCode(locale.territory());
+    const QString language = QLocale::languageToCode(locale.language());
+    // A locale without a region or a language (the C locale) offers no tutorial; the set-up goes on.
+    if (region.isEmpty() || language.isEmpty()) QVLOG_ERROR("not exist countryCode or preferredLang info");
+    const bool eligible =
+        (region == QLatin1String("JP") && language.startsWith(QLatin1String("ja"))) ||
+        ((region == QLatin1String("US") || region == QLatin1String("CA") || region == QLatin1String("GB")) &&
+         language.startsWith(QLatin1String("en")));
+    if (eligible && connectedDeviceInfo.AEDevice != 1 && willConnectDevice != DeviceType::Device_HARRIER &&
+        willConnectDevice != DeviceType::Device_MERLIN)
+        QVLOG_NOTICE("the video tutorial is not available; the set-up goes on without it");
+    rest(true);
+}
+
+void QVWizardWindowController::willShowAccountView() {
+    // No cloud client is part of the wizard yet: the cloud area reads as none.
+    QVLOG_NOTICE("the cloud sign-in is not available; the set-up goes on without it");
+    if (connectedDeviceInfo.ShowMessage == 1 && gWizardArguments != QLatin1String("-DeviceType"))
+        QVLOG_NOTICE("the profile import is not available");
+    setWizardWinodw(WindowIndex::ConnectCompleteView);
+    openScanWindow();
+}
+
+void QVWizardWindowController::openScanWindow() {
+    if (gWizardArguments == QLatin1String("-plist")) return;
+    if (isApplicationRunning(QString::fromLatin1(QVHOME_BUNDLE_ID))) {
+        openScanWindowFromXPC();
+        return;
+    }
+    if (!launchApplicationProcess(
+            QString::fromLatin1(QVHOME_BUNDLE_ID),
+            {QStringLiteral("-showOptions"), QStringLiteral("2"), QStringLiteral("notOnlineUpdate")}))
+        QVLOG_ERROR("launch qvDazuMain failed.");
+}
+
+bool QVWizardWindowController::isApplicationRunning(const QString& bundleId) const {
+    const auto program = qv::launch::Registry::shared().program(bundleId);
+    return program && qv::launch::runningPid(*program) > 0;
 }
 
 bool QVWizardWindowController::launchApplicationProcess(const QString& bundleId,
@@ -641,6 +780,11 @@ bool QVWizardWindowController::launchApplicationProcess(const QString& bundleId,
     }
     if (const pid_t running = qv::launch::runningPid(*program); running > 0) {
         dictLaunch.insert(program->executable, qint64(running));
+        // A running program is brought forward: the home application's second start hands its
+        // running instance a reopen, which shows the home window.
+        if (bundleId != QLatin1String(QVHOME_BUNDLE_ID)) return true;
+        QString error;
+        if (qv::launch::launch(*program, arguments, &error) <= 0) QVLOG_ERROR("%s", qPrintable(error));
         return true;
     }
     QString error;
@@ -773,7 +917,7 @@ void QVWizardWindowController::usbConnectAction(const QVariantMap& reply) {
         }
         if (const auto v = integerOf(reply, PROFILECOLOR))
             if (const auto color = fromRaw<UserColor>(*v))
-                qvConnectCompleteController()->profileColor = *color;
+                qvConnectCompleteController()->setProfileColor(*color);
         qvConnectSuccessedController()->brackenConnectedStatus = ConnectFinishedStatus::ConnectFinished_USB;
         if (silentMode == 1 && gWizardArguments == QLatin1String("-DeviceType")) {
             gotoVideoTutorialView();
@@ -803,11 +947,12 @@ void QVWizardWindowController::usbConnectAction(const QVariantMap& reply) {
             setWizardWinodw(WindowIndex::UsbConfirmFinalErrorView);
             qvUSBConfirmFinalErrorViewController()->isFinalViewRetried = false;
         } else {
-            setWizardWinodw(WindowIndex::UsbConfirmView);
+            // The checks start again from the first step (set before the page shows it).
             if (!(autoConnectLastView.didAutoConnect && autoConnectLastView.lastViewIndex == 13)) {
                 qvUSBConfirmViewController()->selectedTab = 0;
                 qvUSBConfirmViewController()->stepNumber = QVUSBConfirmViewController::Step::Step1;
             }
+            setWizardWinodw(WindowIndex::UsbConfirmView);
         }
         autoConnectLastView.didAutoConnect = false;
         return;
@@ -859,6 +1004,7 @@ void QVWizardWindowController::usbConnectAction(const QVariantMap& reply) {
         setWizardWinodw(WindowIndex::FirmUpErrorView);
         qvFirmUpdateErrorController()->viewErrorType =
             code == 5 ? FirmErrorType::FirmUpdate_InternetError : FirmErrorType::FirmUpdate_NetworkError;
+        qvFirmUpdateErrorController()->updateFirmUpErrorView();
         autoConnectLastView.didAutoConnect = false;
         return;
     case 7:
@@ -869,6 +1015,7 @@ void QVWizardWindowController::usbConnectAction(const QVariantMap& reply) {
             lastXPCConnectInfo.didConnect = false;
             setWizardWinodw(WindowIndex::FirmUpErrorView);
             qvFirmUpdateErrorController()->viewErrorType = FirmErrorType::SoftUpdate;
+            qvFirmUpdateErrorController()->updateFirmUpErrorView();
         }
         autoConnectLastView.didAutoConnect = false;
         return;

@@ -60,6 +60,7 @@ public:
     QVOpenQuvindraViewController* qvOpenQuvindraViewController() const;
     QVUSBConfirmViewController* qvUSBConfirmViewController() const;
     QVUSBConfirmFinalErrorViewController* qvUSBConfirmFinalErrorViewController() const;
+    QVUSBConnectPCViewController* qvUSBConnectPCViewController() const;
     void alertShowHelp(const QVAlert& alert) override;
     // Brings a minimised window back and ends its sheet.
     void checkAndResumeWindowStatus();
@@ -100,6 +101,20 @@ public:
     std::function<void()> jumpToBlueSearchView;
     std::function<void(bool)> oldDeviceLaunchAction;
     void brackenConnectCancel2XPC(qint64 cancelMode);
+    // Where the waiting page's Back leads once the daemon let the connection go.
+    void cancelAction(qint64 cancelMode);
+    // The waiting page's cancel question with a scanner known: the first button lets the
+    // connection go and goes on to the closing steps.
+    void wifiSettingCancelMsgCallBack(qint64 response);
+
+    // ---- The closing steps after a connection: the tutorial, the cloud account, the profile
+    // import or the completion page, and the home application's scan window.
+    void closingSteps();
+    bool isLetUSUseShow() const;
+    void willShowAccountView();
+    void openScanWindow();
+    // Whether a program of the suite runs (by its bundle identifier).
+    bool isApplicationRunning(const QString& bundleId) const;
 
     // ---- The scan daemon's notices
     void addNotifactionObserverFromXPC();

@@ -91,7 +91,7 @@ TEST_F(WindowController, ASkippedFirmwareUpdateLastsOnlyOnTheWaitingPage) {
         WindowIndex page;
         qint64 after;
     } cases[] = {
-        {1, 50, WindowIndex::ConnectWattingView, 1},   {1, 50, WindowIndex::ConnectSuccessedView, 0},
+        {1, 50, WindowIndex::ConnectWattingView, 1},   {1, 50, WindowIndex::UsbConfirmView, 0},
         {3, 18, WindowIndex::DeviceSelectView, 0},     {2, 50, WindowIndex::ConnectSuccessedView, 2},
         {1, 51, WindowIndex::ConnectSuccessedView, 1},
     };
@@ -198,23 +198,24 @@ TEST_F(WindowController, TheShellAcceptsAQuitOnlyWhereTheRunHasEnded) {
     EXPECT_TRUE(delegate.applicationShouldTerminate()); // no window yet
     c.gWizardArguments = "-add";
     c.window();
+    // The connected page shows End after a USB connection the scan daemon started the wizard for.
     struct Case {
         WindowIndex page;
         FirmErrorType error;
-        bool endShown;
+        const char* mode;
         bool accepted;
     } cases[] = {
-        {WindowIndex::DeviceSelectView, FirmErrorType::FirmUpdate_None, false, false},
-        {WindowIndex::ConnectCompleteView, FirmErrorType::FirmUpdate_None, false, true},
-        {WindowIndex::FirmUpErrorView, FirmErrorType::SoftUpdate, false, true},
-        {WindowIndex::FirmUpErrorView, FirmErrorType::FirmUpdate_Tool_Failed, false, true},
-        {WindowIndex::FirmUpErrorView, FirmErrorType::FirmUpdate_DRC, false, false},
-        {WindowIndex::ConnectSuccessedView, FirmErrorType::FirmUpdate_None, false, false},
-        {WindowIndex::ConnectSuccessedView, FirmErrorType::FirmUpdate_None, true, true},
+        {WindowIndex::DeviceSelectView, FirmErrorType::FirmUpdate_None, "-add", false},
+        {WindowIndex::ConnectCompleteView, FirmErrorType::FirmUpdate_None, "-add", true},
+        {WindowIndex::FirmUpErrorView, FirmErrorType::SoftUpdate, "-add", true},
+        {WindowIndex::FirmUpErrorView, FirmErrorType::FirmUpdate_Tool_Failed, "-add", true},
+        {WindowIndex::FirmUpErrorView, FirmErrorType::FirmUpdate_DRC, "-add", false},
+        {WindowIndex::ConnectSuccessedView, FirmErrorType::FirmUpdate_None, "-add", false},
+        {WindowIndex::ConnectSuccessedView, FirmErrorType::FirmUpdate_None, "-DeviceType", true},
     };
     for (const Case& k : cases) {
         c.qvFirmUpdateErrorController()->viewErrorType = k.error;
-        c.qvConnectSuccessedController()->btnEnd->setHidden(!k.endShown);
+        c.gWizardArguments = k.mode;
         c.setWizardWinodw(k.page);
         EXPECT_EQ(delegate.applicationShouldTerminate(), k.accepted) << int(k.page) << " " << qint64(k.error);
     }

@@ -160,6 +160,55 @@ QStringList wizardPictureNames() {
         }
     for (const auto& c : qv::profiles::enumCases<RssiSignal>())
         names << rssiIconName(c.value);
+    // The pages' pictures: connecting and opening each model, the connected and completion pages.
+    names << QStringList{"img_howto_usb_Falcon",
+                         "img_howto_usb_Kestrel_b",
+                         "img_howto_usb_Plover",
+                         "Img_howto_usb_Harrier",
+                         "Img_howto_usb_Merlin",
+                         "img_howto_connect",
+                         "img_howto_connect_Condor",
+                         "img_howto_connect_Kestrel",
+                         "img_howto_connect_Kestrel_b",
+                         "Img_howto_connect",
+                         "Img_howto_connect_Merlin",
+                         "Img_howto_connect_MerlinBK",
+                         "img_howto_connect_00",
+                         "img_howto_connect_01",
+                         "img_howto_connect_02",
+                         "img_howto_connect_03",
+                         "img_howto_connect_04",
+                         "img_success_usb",
+                         "img_success_usb_Kestrel",
+                         "img_success_usb_Kestrel_b",
+                         "img_connect_usb_Plover",
+                         "Img_Harrier_ConnectionCompleted",
+                         "Img_Merlin_ConnectionCompleted",
+                         "Img_MerlinBK_ConnectionCompleted",
+                         "img_success_acpoint",
+                         "img_success_acpoint_Plover",
+                         "img_success_direct",
+                         "Img_Harrier_Connected_Wifi_AP",
+                         "img_success_status_mac",
+                         "img_success_status_mac_d",
+                         "img_success_status_mac_arabic",
+                         "img_success_status_mac_d_arabic",
+                         "sepbystep_1",
+                         "sepbystep_2",
+                         "sepbystep_3",
+                         "red_caution",
+                         "usbIcon",
+                         "wifiIcon"};
+    for (const char* language :
+         {"eng", "fr", "pt", "ru", "ko", "jp", "ge", "it", "sp", "ch", "zh", "du", "po", "ar"})
+        names << QStringLiteral("Setup_") + QString::fromLatin1(language);
+    for (const char* base : {"img_lets_try", "img_lets_try_new", "img_lets_try_new_re", "img_lets_try_Raven",
+                             "img_lets_try_Robin", "img_lets_try_Heron", "img_lets_try_Finch",
+                             "img_lets_try_Osprey", "img_lets_try_Kestrel", "img_lets_try_Kestrel_b",
+                             "img_lets_try_Plover_mac", "Img_lets_try_ReceiptEdition"})
+        names << QString::fromLatin1(base) << QString::fromLatin1(base) + QStringLiteral("_arabic");
+    names << QStringList{"Img_lets_try_Harrierwh", "img_lets_try_Merlinwh", "Img_lets_try_Merlinwh_arabic",
+                         "img_lets_try_Merlinbk", "Img_lets_try_Merlinbk_arabic"};
     // The picture buttons' states.
     names << QStringList{"movie_nomal", "movie_over", "movie_down", "right", "right_h",
                          "left",        "left_h",     "dot",        "dot_h"};

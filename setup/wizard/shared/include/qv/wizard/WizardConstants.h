@@ -137,6 +137,8 @@ inline constexpr char WIFITOOL_BUNDLE_ID[] = "jp.co.quelt.Quvindra.QueltQvWifiTo
 inline constexpr char FIRMUP_BUNDLE_ID[] = "jp.co.quelt.Quvindra.QueltQvFirmwareUpdate";
 inline constexpr char QVFIRMWAREUPDATE_BUNDLEID[] = "jp.co.quelt.Quvindra.QVFirmUpForWizard";
 inline constexpr char CONNECTIONWIZARD_BUNDLE_ID[] = "jp.co.quelt.Quvindra.QueltQvConnectionWizard";
+// The online updater (installed apart from the suite).
+inline constexpr char ONLINEUPDATE_BUNDLE_ID[] = "jp.co.quelt.Quvindra.RKXUpdater";
 
 // The key equivalent of a page's default button.
 inline constexpr char KEYBOARD_KEY_RETURN[] = "\r";
