@@ -173,8 +173,31 @@ TouchPanelSim::SetupAnswer WifiSettingsPersona::answer(uint32_t op, const std::v
         putI32(d, 0, n);
         break;
     }
+    case 8: { // app_sfc_cert_detail_st of the certificate named by app_sfc_get_cert_st
+        const uint16_t kind = request.size() > 37 ? uint16_t(request[36] | (request[37] << 8)) : 0;
+        std::string name;
+        for (size_t i = 44; i < request.size() && i < 44 + 33 && request[i] != 0; ++i)
+            name += char(request[i]);
+        const Certificate* found = nullptr;
+        for (const Certificate& c : certificates)
+            if (c.kind == kind && c.fileName == name) found = &c;
+        if (!found) {
+            a.result = 16;
+            break;
+        }
+        d.assign(2286, 0);
+        putU16(d, 0, found->version);
+        putText(d, 8, found->serialNumber, 60);
+        putText(d, 68, found->signatureAlgorithm, 33);
+        putText(d, 101, found->issuer, 1025);
+        putText(d, 1126, found->notBefore, 20);
+        putText(d, 1146, found->notAfter, 20);
+        putText(d, 1166, found->subject, 1025);
+        putText(d, 2191, found->publicKeyAlgorithm, 33);
+        break;
+    }
     case 5: { // a file by path: the firmware's information file
-        const std::string t = "MAIN_VAR=" + firmVersion + "\nSCF_BOOT=0000\n";
+        const std::string t = "MAIN_VAR=" + firmVersion + "\nSCF_BOOT=" + scfBoot + "\n";
         d.assign(t.begin(), t.end());
         break;
     }
@@ -376,7 +399,10 @@ TouchPanelSim::AppReply WifiSettingsPersona::appGet(uint32_t code, const std::ve
                     ",\"filename\":" + quoted(c.fileName) + ",\"issuer_cn\":" + quoted(c.issuer) +
                     ",\"issuer\":" + quoted(c.issuer) + ",\"not_after\":" + quoted(c.notAfter) +
                     ",\"subject_cn\":" + quoted(c.subject) + ",\"subject\":" + quoted(c.subject) +
-                    ",\"version\":2,\"serial_number\":\"01 02\",\"signature_algorithm\":\"sha256RSA\"}";
+                    ",\"not_before\":" + quoted(c.notBefore) + ",\"version\":" + std::to_string(c.version) +
+                    ",\"serial_number\":" + quoted(c.serialNumber) +
+                    ",\"signature_algorithm\":" + quoted(c.signatureAlgorithm) +
+                    ",\"publickey_algorithm\":" + quoted(c.publicKeyAlgorithm) + "}";
         }
         json += "]}}";
     } else if (code == 30) {

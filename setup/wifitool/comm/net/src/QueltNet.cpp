@@ -136,12 +136,19 @@ QueltUSBStatus QueltNet::Net_Init_Possession(double t, const QString& ip, const 
                    [&] { return QueltNetSetting::InitScanner(t, ip, password, hostId, interval, count); });
 }
 
+QueltUSBStatus QueltNet::Net_Init_Possession_PLOVERSetUp(const QVariantList& found, const QString& password,
+                                                         const QString& hostId, bool noReserveDevice) {
+    return command("NetInitPossession", [&] {
+        return QueltNetSetting::InitScannerPLOVERSetUp(found, password, hostId, noReserveDevice);
+    });
+}
+
 QueltUSBStatus QueltNet::Net_Possession_Cancel() {
     return command("NetUnlockScanner", [] { return QueltNetSetting::UnlockScanner(); });
 }
 
 void QueltNet::Net_Set_Loginfo(const QString& path, int64_t level, int64_t sizeKB) {
-    QueltNetDriver::sharedInstance().setWifiLogInfo(path, uint8_t(level), uint32_t(sizeKB));
+    QueltNetSetting::SetLogInfo(path, level, sizeKB);
 }
 
 QueltUSBStatus QueltNet::Net_FunctionalVersion(double t) {
@@ -154,12 +161,95 @@ QueltUSBStatus QueltNet::Net_FunctionalVersion(double t) {
     return status(rc);
 }
 
+int64_t QueltNet::Net_Device_GetFirmInfo(double t) {
+    if (proto()) {
+        qv::Clock::shared()->sleepMicros(1000000);
+        return 0;
+    }
+    return QueltNetSetting::GetFirmInfo(t);
+}
+
+int64_t QueltNet::Net_Device_GetFirmWareInfo_Red(double t) {
+    QString version = QStringLiteral("");
+    if (proto())
+        qv::Clock::shared()->sleepMicros(1000000);
+    else
+        version = QueltNetSetting::GetFirmWareInfo_Red(t);
+    if (version.isNull()) return -1;
+    g().theUSBFirmVersion.set(QueltUSBFirmVersion::usbFirmVersion(version));
+    return 0;
+}
+
 QueltUSBStatus QueltNet::Net_AP_Info_8021X(double t) {
     return read(
         "NetGetApList_8021X", [t](uint8_t* b) { return QueltNetSetting::GetApList_8021X(t, b); },
         [](const uint8_t* r, size_t n) {
             g().theUSBAPInfoList.set(QueltUSBAPInfoList::usbAPInfoListWithAPInfoList(r, n));
         });
+}
+
+QueltUSBStatus QueltNet::Net_Certification_Info(double t, uint16_t kind, uint16_t getInfo,
+                                                const QString& name) {
+    return read(
+        "NetGetCertificationInfo",
+        [&](uint8_t* b) { return QueltNetSetting::GetCertificationInfo(t, kind, getInfo, name, b); },
+        [](const uint8_t* r, size_t n) { g().theUSBCertInfo.set(QueltUSBCertInfo::usbCertInfo(r, n)); });
+}
+
+QueltUSBStatus QueltNet::Net_Certificate_List(double t, uint16_t kind) {
+    return read(
+        "NetGetCertificateList", [&](uint8_t* b) { return QueltNetSetting::GetCertificateList(t, kind, b); },
+        [kind](const uint8_t* r, size_t n) {
+            if (kind == 2) g().theUSBCACertList.set(QueltUSBCACertList::usbCACertList(r, n));
+            if (kind == 0) g().theUSBCLCertList.set(QueltUSBCLCertList::usbCLCertList(r, n));
+        });
+}
+
+QueltUSBStatus QueltNet::Net_CertificateFile_Register(double t, uint16_t kind, const QString& id,
+                                                      const QString& password) {
+    return command("NetRegisterCertificateFile",
+                   [&] { return QueltNetSetting::RegisterCertificateFile(t, kind, id, password); });
+}
+
+QueltUSBStatus QueltNet::Net_Certificate_Delete(double t, uint16_t kind, const QString& name) {
+    return command("NetDeleteCertificateFile",
+                   [&] { return QueltNetSetting::DeleteCertificateFile(t, kind, name); });
+}
+
+QueltUSBStatus QueltNet::Net_EHInfo_Setting(double t, int32_t port) {
+    return command("NetSetEHInfo", [&] { return QueltNetSetting::SetEHInfo(t, port); });
+}
+
+QueltUSBStatus QueltNet::Net_Ap_Setting_Info(double t) {
+    return read(
+        "NetGetAPSettingInfo", [t](uint8_t* b) { return QueltNetSetting::GetAPSettingInfo(t, b); },
+        [](const uint8_t* r, size_t n) {
+            g().theUSBApSettingInfo.set(QueltUSBApSettingInfo::usbApSettingInfo(r, n));
+        });
+}
+
+QueltUSBStatus QueltNet::Net_Ap_Wifi_Setting(double t, const QString& ssid, int32_t stealth, int32_t channel,
+                                             const QString& sec, const QString& enc, const QString& key,
+                                             int32_t dsp) {
+    return command("NetSetAPWifiSetting", [&] {
+        return QueltNetSetting::SetAPWifiSetting(t, ssid, stealth, channel, sec, enc, key, dsp);
+    });
+}
+
+QueltUSBStatus QueltNet::Net_Ap_Wifi_Setting_PLOVER(double t, const QString& ssid, const QString& sec,
+                                                    const QString& enc, const QString& key) {
+    return command("NetSetAPWifiSetting",
+                   [&] { return QueltNetSetting::SetAPWifiSettingForPLOVER(t, ssid, sec, enc, key); });
+}
+
+QueltUSBStatus QueltNet::Net_Ap_Ip_Setting(double t, const QString& ip, const QString& mask, int32_t dhcpsvr,
+                                           int32_t term, const QString& from, const QString& to) {
+    return command("NetSetAPIpAddress",
+                   [&] { return QueltNetSetting::SetAPIpAddress(t, ip, mask, dhcpsvr, term, from, to); });
+}
+
+QueltUSBStatus QueltNet::Net_Change_Ap_WpsStatus(double t, int32_t status) {
+    return command("NetChangeWPSStatus", [&] { return QueltNetSetting::ChangeWPSStatus(t, status); });
 }
 
 QueltUSBStatus QueltNet::Net_Ap_System_Info(double t) {
@@ -241,8 +331,42 @@ QueltUSBStatus QueltNet::Net_Profile_Info(double t) {
         });
 }
 
+QueltUSBStatus QueltNet::Net_Profile_Register(double t, int32_t no, const QString& ssid, const QString& sec,
+                                              const QString& enc, const QString& eap, const QString& phase2,
+                                              const QString& user, const QString& password,
+                                              const QString& anonymous, const QString& key, const QString& cl,
+                                              int32_t ca) {
+    return command("RegisterProfile", [&] {
+        return QueltNetSetting::RegisterProfile(t, no, ssid, sec, enc, eap, phase2, user, password, anonymous,
+                                                key, cl, ca);
+    });
+}
+
+QueltUSBStatus QueltNet::Net_Profile_Wps_Send(double t, int kind, const QString& pin) {
+    if (kind != 0 && kind != 1) {
+        if (proto()) qv::Clock::shared()->sleepMicros(1000000);
+        return status(QueltUSB::kBadWpsKind);
+    }
+    return command(kind == 0 ? "StartProfileWPSPush" : "StartProfileWPSPin", [&] {
+        return kind == 0 ? QueltNetSetting::StartProfileWPSPush(t)
+                         : QueltNetSetting::StartProfileWPSPin(t, pin);
+    });
+}
+
 QueltUSBStatus QueltNet::Net_Profile_Setting(double t, const QueltUSBProfileList& list) {
     return command("SetProfiles", [&] { return QueltNetSetting::SetProfiles(t, list); });
+}
+
+QueltUSBStatus QueltNet::Net_Profile_Reflect(double t) {
+    return command("ReflectProfiles", [t] { return QueltNetSetting::ReflectProfiles(t); });
+}
+
+QueltUSBStatus QueltNet::Net_Profile_Check(double t, int32_t no) {
+    return command("WifiDiagnosticProfile", [&] { return QueltNetSetting::WifiDiagnosticProfile(t, no); });
+}
+
+QueltUSBStatus QueltNet::Net_Reset_invalidation(double t, int32_t validation) {
+    return command("ResetInvalidation", [&] { return QueltNetSetting::ResetInvalidation(t, validation); });
 }
 
 QueltUSBStatus QueltNet::Net_StartSearchWifiScanner(int32_t mode, const QString& ip, double interval,
@@ -271,6 +395,14 @@ QueltUSBStatus QueltNet::Net_Get_Auth_Code(double t) {
             QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(code), 64).toBase64())));
     std::memset(code, 0, sizeof code);
     return QueltUSBStatus::usbStatusWithResultCode(rc);
+}
+
+QueltUSBStatus QueltNet::Net_Get_Auth_Code_Request(double t) {
+    return QueltUSBStatus::usbStatusWithResultCode(QueltNetSetting::GetAuthCodeRequest(t));
+}
+
+QueltUSBStatus QueltNet::Net_Get_Auth_Code_Cancel(double t) {
+    return QueltUSBStatus::usbStatusWithResultCode(QueltNetSetting::GetAuthCodeCancel(t));
 }
 
 QueltUSBStatus QueltNet::Net_Check_Auth_Code(double t, const QString& code) {

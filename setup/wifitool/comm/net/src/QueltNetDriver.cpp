@@ -73,14 +73,14 @@ uint64_t QueltNetDriver::hostIdNumber(const QString& hostId) {
     return v;
 }
 
-uint32_t QueltNetDriver::reserve(const QVariantMap& device, const QString& password, const QString& hostId,
+uint32_t QueltNetDriver::reserve(const QVariantMap* device, const QString& password, const QString& hostId,
                                  bool noReserve) {
     if (!m_frmwk) return kNoFramework;
     const uint64_t id = hostIdNumber(hostId);
     const uint32_t rc =
         noReserve
-            ? m_frmwk->reserveScanner(&device, password, 80, QVWifiDeviceConnectCallback, id, 0xFFFFFFFFu)
-            : m_frmwk->reserveScanner(&device, password, 30, QVWifiDeviceConnectCallback, id);
+            ? m_frmwk->reserveScanner(device, password, 80, QVWifiDeviceConnectCallback, id, 0xFFFFFFFFu)
+            : m_frmwk->reserveScanner(device, password, 30, QVWifiDeviceConnectCallback, id);
     if (rc != 0) return rc;
     sharedInstance().setKeepAlive(true);
     return 0;
@@ -88,10 +88,20 @@ uint32_t QueltNetDriver::reserve(const QVariantMap& device, const QString& passw
 
 uint32_t QueltNetDriver::createDevice(const QVariantMap& device, const QString& password,
                                       const QString& hostId) {
-    return reserve(device, password, hostId, false);
+    return reserve(&device, password, hostId, false);
 }
 
 uint32_t QueltNetDriver::createDeviceNoReserve(const QVariantMap& device, const QString& password,
+                                               const QString& hostId) {
+    return reserve(&device, password, hostId, true);
+}
+
+uint32_t QueltNetDriver::createDevice(const QVariantMap* device, const QString& password,
+                                      const QString& hostId) {
+    return reserve(device, password, hostId, false);
+}
+
+uint32_t QueltNetDriver::createDeviceNoReserve(const QVariantMap* device, const QString& password,
                                                const QString& hostId) {
     return reserve(device, password, hostId, true);
 }

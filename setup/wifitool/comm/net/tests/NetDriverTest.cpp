@@ -4,6 +4,7 @@
 
 #include "wifitool/QueltAppContext.h"
 #include "wifitool/QueltGlobal.h"
+#include "wifitool/QueltLog.h"
 #include "wifitool/QueltNetDriver.h"
 #include "wifitool/QueltNetSetting.h"
 #include "wifitool/QueltUSBLists.h"
@@ -18,7 +19,9 @@
 #include <qv/scannersim/WifiSettingsPersona.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -252,6 +255,88 @@ TEST_F(NetDriverTest, CommandsThatMapTheirWordAndThoseThatDoNot) {
     EXPECT_EQ(QueltNetSetting::GetFirmWareInfo_Red(12), "0H00");
     EXPECT_EQ(QueltNetSetting::GetFirmInfo(12), 0);
     EXPECT_FALSE(QueltAppContext::theIsROBINBCPFirm());
+}
+
+// Every exchange leaves one trace line with its command's name, opcode and result; keys,
+// passwords, PINs and codes appear only as asterisks, in that line and anywhere in the log folder.
+TEST_F(NetDriverTest, EveryExchangeIsTracedWithItsSecretsMasked) {
+    const QString logFile = QueltLog::GetLogFilePath();
+    const auto newLines = [&logFile](qint64 from) {
+        QFile f(logFile);
+        if (!f.open(QIODevice::ReadOnly) || !f.seek(from)) return QStringList();
+        return QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);
+    };
+    const auto titled = [](const QStringList& lines, const QString& title) {
+        QStringList out;
+        for (const QString& l : lines)
+            if (l.section('\t', 2, 2) == title) out << l.section('\t', 3);
+        return out;
+    };
+    const QString authCode =
+        QString::fromLatin1(QByteArray("AUTHCODE-0001").leftJustified(64, '\0').toBase64());
+    struct Case {
+        const char* title;
+        QString secret;
+        std::function<int64_t(const QString&)> run;
+        QString expected; // the line's end
+    } const cases[] = {
+        {"InitScanner", "possess-pass",
+         [](const QString& p) { return QueltNetSetting::InitScanner(5, "127.0.0.2", p, "1A2B", 0.5, 3); },
+         "password=************ ret=0"},
+        {"SetSystemSetting", "sys-pass",
+         [](const QString& p) { return QueltNetSetting::SetSystemSetting(12, "Desk", p, 1); },
+         "opeCode=4098 size=136 name=Desk password=******** dsp=1 ret=0"},
+        {"SetSystemSetting", "seventeen-chars-x",
+         [](const QString& p) { return QueltNetSetting::SetSystemSetting(12, "Desk", p, 1); },
+         "password=***************** dsp=1 ret=95 (not sent)"},
+        {"StartApWPSPin", "8765432109",
+         [](const QString& p) { return QueltNetSetting::StartApWPSPin(12, p); },
+         "opeCode=4356 size=8 pin=******** ret=0"},
+        {"StartProfileWPSPin", "13572468",
+         [](const QString& p) { return QueltNetSetting::StartProfileWPSPin(12, p); }, "pin=******** ret=0"},
+        {"RegisterCertificateFile", "cert-pass",
+         [](const QString& p) { return QueltNetSetting::RegisterCertificateFile(12, 0, "cl.p12", p); },
+         "kind=0 fileID=cl.p12 password=********* ret=0"},
+        {"SetAPWifiSetting", "ap-secret-key",
+         [](const QString& p) {
+             return QueltNetSetting::SetAPWifiSetting(12, "QV-Direct", 0, 6, "WPA2", "AES", p, 1);
+         },
+         "secKey=************* dsp=1 ret=0"},
+        {"SetAPWifiSettingForPLOVER", "plover-secret",
+         [](const QString& p) {
+             return QueltNetSetting::SetAPWifiSettingForPLOVER(12, "QV-Direct", "WPA2", "AES", p);
+         },
+         "opeCode=4119 size=248 ssid=QV-Direct secType=WPA2 encType=AES secKey=************* ret=0"},
+        {"RegisterProfile", "profile-secret",
+         [](const QString& p) {
+             return QueltNetSetting::RegisterProfile(12, 1, "Home", "WPA2", "AES", "PEAP", "MSCHAPv2",
+                                                     "alice", p, {}, p, {}, 0);
+         },
+         "password=************** anonymous= secKey=************** clCert= caCheck=0 ret=0"},
+        {"CheckAuthCode", authCode, [](const QString& c) { return QueltNetSetting::CheckAuthCode(12, c); },
+         "opeCode=4374 size=64 code=" + QString(authCode.size(), '*') + " ret=0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        const qint64 before = QFileInfo(logFile).size();
+        const int64_t rc = c.run(c.secret);
+        const QStringList lines = newLines(before);
+        const QStringList mine = titled(lines, c.title);
+        ASSERT_EQ(mine.size(), 1) << lines.join('\n').toStdString();
+        EXPECT_TRUE(mine[0].endsWith(c.expected)) << mine[0].toStdString();
+        EXPECT_TRUE(mine[0].endsWith(QStringLiteral("ret=%1").arg(rc)) ||
+                    mine[0].endsWith(QStringLiteral("ret=%1 (not sent)").arg(rc)));
+    }
+    // A code read as well; then no secret of any of them is anywhere in the log folder.
+    ASSERT_EQ(QueltNetSetting::GetAuthCode(12, std::vector<uint8_t>(64).data()), 0);
+    for (const QString& name : QDir(QueltLog::getLogDir()).entryList(QDir::Files)) {
+        QFile f(QueltLog::getLogDir() + '/' + name);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(f.readAll());
+        for (const Case& c : cases)
+            EXPECT_FALSE(text.contains(c.secret.left(8))) << name.toStdString() << ": " << c.title;
+        EXPECT_FALSE(text.contains("AUTHCODE")) << name.toStdString();
+    }
 }
 
 } // namespace

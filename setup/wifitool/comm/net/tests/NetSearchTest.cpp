@@ -146,6 +146,55 @@ TEST_F(NetSearchTest, PossessionJudgesTheFoundScanner) {
     }
 }
 
+// The direct-connection set-up reserves the first scanner of a list it was given, without a search.
+TEST_F(NetSearchTest, PloverSetUpReservesTheGivenScanner) {
+    struct Case {
+        bool noReserve;
+        uint16_t deviceStatus;
+        int16_t status1, status2;
+        int64_t code;
+    } const cases[] = {{true, 5, 1, 0, 0}, {false, 0, 0, 0, 0}, {true, 0, 0, 1, 22}, {false, 5, 0, 0, 50}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "no reserve " << c.noReserve << ", status " << c.deviceStatus
+                                        << "/" << c.status1 << "/" << c.status2);
+        TearDown();
+        SetUp();
+        Persona p;
+        p.productId = "Quvindra Plover ";
+        p.deviceStatus = c.deviceStatus;
+        p.connectStatus1 = c.status1;
+        p.connectStatus2 = c.status2;
+        addPersona(p);
+        QueltNetDriver& d = QueltNetDriver::sharedInstance();
+        ASSERT_EQ(d.startSearchWifiScanner(1, "127.0.0.2", 0.5, 3, true), 0u);
+        ASSERT_TRUE(waitForReply()) << "no search reply from 127.0.0.2 within the wait";
+        QVariantList found;
+        ASSERT_EQ(d.getSearchScanner(&found), 0u);
+        d.cancelSearchScanner();
+        const size_t searches = m_sim->received().size();
+
+        EXPECT_EQ(QueltNetSetting::InitScannerPLOVERSetUp(found, "pass", "1A2B", c.noReserve), c.code);
+        EXPECT_EQ(m_sim->received().size(), searches) << "no search of its own";
+        EXPECT_EQ(d.theKeepAlive(), c.code == 0);
+        EXPECT_EQ(d.theDeviceName(), c.code == 0 ? QString("Quvindra Plover ") : QString(""));
+        const auto info = QueltGlobal::shared().theNetRedConnectScannerInfo.get();
+        if (c.code == 0 && c.noReserve) {
+            ASSERT_NE(info, nullptr);
+            EXPECT_EQ(info->value("ScannerInfo").toMap().value("MacAddress"),
+                      found.first().toMap().value("MacAddress"));
+            EXPECT_EQ(info->value("Password").toString(), "pass");
+            EXPECT_EQ(info->value("HostId").toString(), "1A2B");
+        } else {
+            EXPECT_EQ(info, nullptr);
+        }
+    }
+    QueltNetDriver::sharedInstance().releaseDevice(1);
+    // Without a scanner the framework refuses the reservation.
+    EXPECT_EQ(QueltNetSetting::InitScannerPLOVERSetUp({}, "pass", QString(), true), 0x30001);
+    EXPECT_FALSE(QueltNetDriver::sharedInstance().theKeepAlive());
+    EXPECT_EQ(QueltGlobal::shared().theNetRedConnectScannerInfo.get(), nullptr);
+}
+
 } // namespace
 
 namespace {

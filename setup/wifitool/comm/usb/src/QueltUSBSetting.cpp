@@ -43,7 +43,15 @@ void sleepSeconds(double s) {
     qv::Clock::shared()->sleepMicros(uint64_t(s * 1e6));
 }
 
+// One trace line per exchange: the command's name, sizes and result; the data (which may hold
+// scrambled secrets) never reaches the log.
+void traceExchange(const char* funcName, const QString& text, int64_t rc) {
+    QueltLog::writeTraceLog(QString::fromUtf8(funcName ? funcName : "cmdExec"),
+                            text + QStringLiteral(" ret=%1").arg(rc));
+}
+
 // The result of a failed transfer: the transaction time-out gives 1, anything else 90.
+
 int64_t transferFailure() {
     return driver().theLastError() == QueltUSBDriver::kErrTimeout ? result::kTimeout
                                                                   : result::kTransferFailed;
@@ -194,6 +202,13 @@ int64_t QueltUSBSetting::cmdResult(uint8_t s) {
 
 int64_t QueltUSBSetting::cmdExec(double timeout, const uint8_t* send, uint32_t sendSize, uint8_t* recv,
                                  uint32_t recvSize, const char* funcName) {
+    const int64_t rc = cmdExecOnce(timeout, send, sendSize, recv, recvSize, funcName);
+    traceExchange(funcName, QStringLiteral("sendSize=%1").arg(sendSize), rc);
+    return rc;
+}
+
+int64_t QueltUSBSetting::cmdExecOnce(double timeout, const uint8_t* send, uint32_t sendSize, uint8_t* recv,
+                                     uint32_t recvSize, const char* funcName) {
     const double start = now();
     for (;;) {
         if (!sendDiagnostic(send, sendSize)) return transferFailure();
@@ -258,6 +273,14 @@ int64_t QueltUSBSetting::docmdExeForTamarack(double start, double timeout, const
 int64_t QueltUSBSetting::cmdPostInfoForTamarack(double timeout, TamarackHead head, const uint8_t* body,
                                                 uint32_t bodySize, uint8_t* recv, uint32_t* totalOut,
                                                 const char* funcName) {
+    const int64_t rc = cmdPostInfoOnce(timeout, head, body, bodySize, recv, totalOut, funcName);
+    traceExchange(funcName, QStringLiteral("code=%1 bodySize=%2").arg(head.opeCode).arg(bodySize), rc);
+    return rc;
+}
+
+int64_t QueltUSBSetting::cmdPostInfoOnce(double timeout, TamarackHead head, const uint8_t* body,
+                                         uint32_t bodySize, uint8_t* recv, uint32_t* totalOut,
+                                         const char* funcName) {
     (void)funcName;
     const double start = now();
     std::vector<uint8_t> request(kTamarackHeadSize + kTamarackChunk);
@@ -281,6 +304,15 @@ int64_t QueltUSBSetting::cmdPostInfoForTamarack(double timeout, TamarackHead hea
 int64_t QueltUSBSetting::cmdGetInfoForTamarack(double timeout, TamarackHead head, const uint8_t* body,
                                                uint32_t bodySize, QByteArray* collected, uint32_t* totalOut,
                                                const char* funcName) {
+    const int64_t rc = cmdGetInfoOnce(timeout, head, body, bodySize, collected, totalOut, funcName);
+    traceExchange(funcName, QStringLiteral("code=%1 received=%2").arg(head.opeCode).arg(collected->size()),
+                  rc);
+    return rc;
+}
+
+int64_t QueltUSBSetting::cmdGetInfoOnce(double timeout, TamarackHead head, const uint8_t* body,
+                                        uint32_t bodySize, QByteArray* collected, uint32_t* totalOut,
+                                        const char* funcName) {
     const double start = now();
     std::vector<uint8_t> request(kTamarackHeadSize + bodySize);
     if (bodySize) std::memcpy(request.data() + kTamarackHeadSize, body, bodySize);

@@ -155,6 +155,32 @@ TEST_F(ReadCommandsTest, TwelveMatchingCertificatesKeepTen) {
     }
 }
 
+TEST_F(ReadCommandsTest, CertificateDetailsOfTheNamedCertificate) {
+    for (const char* scanner : {"Quvindra Robin", "Quvindra Harrier"}) {
+        SCOPED_TRACE(scanner);
+        TearDown();
+        SetUp();
+        WifiSettingsPersona& p = open(scanner);
+        WifiSettingsPersona::Certificate ca{2, "ca.cer", "CN=Office Root", "2031/03/01 12:00:00",
+                                            "CN=Office"};
+        ca.notBefore = "2026/03/01 12:00:00";
+        ca.serialNumber = "0A 0B";
+        p.certificates = {{0, "ca.cer", "CN=Other", "2030/01/01", "CN=Client"}, ca};
+        std::vector<uint8_t> rec(kRecvCertInfoSize);
+        ASSERT_EQ(QueltUSBSetting::GetCertificationInfo(30, 2, 0, "ca.cer", rec.data(), uint32_t(rec.size())),
+                  0);
+        const QueltUSBCertInfo c = QueltUSBCertInfo::usbCertInfo(rec.data() + 20, rec.size() - 20);
+        EXPECT_EQ(c.theVersion, "V3");
+        EXPECT_EQ(c.theSerialNo, "0A 0B");
+        EXPECT_EQ(c.theSignAlgorithm, "sha256RSA");
+        EXPECT_EQ(c.theIssure, "CN=Office Root");
+        EXPECT_EQ(c.theValidityBefore, "2026/03/01 12:00:00");
+        EXPECT_EQ(c.theValidityAfter, "2031/03/01 12:00:00");
+        EXPECT_EQ(c.theSubject, "CN=Office");
+        EXPECT_EQ(c.thePublicKeyAlgorithm, "RSA 2048bit");
+    }
+}
+
 TEST_F(ReadCommandsTest, HostIdLengthAndData) {
     open("Quvindra Robin");
     struct Case {

@@ -61,6 +61,11 @@ TEST_F(SettingCommandsTest, WifiSettingWithoutSsidSendsNothing) {
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(r.data() + 52)), p.scramble("home-key"));
     p.resultWords[0x1006] = 0x1003;
     EXPECT_EQ(QueltUSBSetting::SetWifiSetting(5, "Home", "WPA2", "AES", "home-key"), 0x1003);
+    // One trace line for each of the two exchanges, none for the setting that was not sent.
+    const QStringList traced = logLines().filter("\tSetWifiSetting\tsendSize=");
+    ASSERT_EQ(traced.size(), 2) << logLines().join('\n').toStdString();
+    EXPECT_TRUE(traced[0].endsWith(" ret=0")) << traced[0].toStdString();
+    EXPECT_FALSE(logLines().join('\n').contains("home-key"));
 }
 
 TEST_F(SettingCommandsTest, TamarackSecurityLowFlag) {
@@ -77,6 +82,7 @@ TEST_F(SettingCommandsTest, TamarackSecurityLowFlag) {
     p.postReplies[10] = "{\"result_code\":0}";
     EXPECT_EQ(QueltUSBSetting::SetWifiSetting(30, "Home", "WPA2", "AES", "home-key"), 0);
     EXPECT_FALSE(QueltAppContext::theIsAPSecurityLow());
+    EXPECT_EQ(logLines().filter("\tSetWifiSetting\tcode=10 bodySize=").size(), 2);
     EXPECT_FALSE(logLines().join('\n').contains("home-key"));
 }
 

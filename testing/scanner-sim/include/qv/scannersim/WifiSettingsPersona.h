@@ -25,6 +25,10 @@ public:
     struct Certificate {
         uint16_t kind = 2; // 0 client, 2 certificate authority
         std::string fileName, issuer, notAfter, subject;
+        // The details the scanner gives for one certificate (version 2 is shown as "V3").
+        std::string notBefore = "2026/01/01 00:00:00", serialNumber = "01 02",
+                    signatureAlgorithm = "sha256RSA", publicKeyAlgorithm = "RSA 2048bit";
+        uint16_t version = 2;
     };
 
     explicit WifiSettingsPersona(std::string scannerName);
@@ -39,8 +43,11 @@ public:
     std::vector<AccessPoint> accessPoints;
     // The count the scanner reports for its access points; -1: their number.
     int32_t totalScanNum = -1;
+    // The certificate-details read names one by kind and file name; a name the scanner does not
+    // hold answers result word 16.
     std::vector<Certificate> certificates;
     std::string functionalVersion = "02.01", firmVersion = "0H00", serialNumber = "QV0001";
+    std::string scfBoot = "0000"; // the boot firmware's line; a 1 in its fourth place marks BCP firmware
     // Configuration text.
     int32_t pwdMode = 1, pwdDsp = 1;
     std::string mobilePassword = "1234";

@@ -44,6 +44,9 @@ public:
     uint32_t cancelSearchScanner();
     uint32_t createDevice(const QVariantMap& device, const QString& password, const QString& hostId);
     uint32_t createDeviceNoReserve(const QVariantMap& device, const QString& password, const QString& hostId);
+    // Without a found scanner (null) the framework refuses the reservation with its argument code.
+    uint32_t createDevice(const QVariantMap* device, const QString& password, const QString& hostId);
+    uint32_t createDeviceNoReserve(const QVariantMap* device, const QString& password, const QString& hostId);
     uint32_t releaseDevice(int8_t flag);
     uint32_t execWifiToolCmd(double timeout, uint8_t* cmdData, uint32_t cmdDataSize);
     void setWifiLogInfo(const QString& path, uint8_t level, uint32_t maxKB);
@@ -68,7 +71,7 @@ public:
 
 private:
     QueltNetDriver();
-    uint32_t reserve(const QVariantMap& device, const QString& password, const QString& hostId,
+    uint32_t reserve(const QVariantMap* device, const QString& password, const QString& hostId,
                      bool noReserve);
 
     mutable std::mutex m_mutex;

@@ -94,7 +94,12 @@ public:
     // Finds the scanner at `ip` and reserves it; 9 when nothing answered within `timeout`.
     static int64_t InitScanner(double timeout, const QString& ip, const QString& password,
                                const QString& hostId, double interval, int32_t count);
+    // Reserves the first of the given found scanners without a search (the direct-connection set-up);
+    // with `noReserveDevice` in the framework's no-reserve mode, keeping the connection facts.
+    static int64_t InitScannerPLOVERSetUp(const QVariantList& list, const QString& password,
+                                          const QString& hostId, bool noReserveDevice);
     static int64_t UnlockScanner();
+    static void SetLogInfo(const QString& path, int64_t level, int64_t sizeKB);
 
     static bool decodeSecKey(uint8_t* text, size_t size);
     static bool decodeAuthPasswd(uint8_t* text, size_t size);

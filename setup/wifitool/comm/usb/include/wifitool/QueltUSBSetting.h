@@ -82,7 +82,8 @@ public:
     static int64_t setSEND_TAMARACKHEAD_ST(TamarackHead* head, const QVariantMap& dic, QByteArray* json,
                                            uint32_t opeCode, uint8_t contentType);
 
-    // One plain command: the reply's status byte decides; the result word is the caller's.
+    // One plain command: the reply's status byte decides; the result word is the caller's. Each
+    // exchange below leaves one trace line (name, sizes, result), never its data.
     static int64_t cmdExec(double timeout, const uint8_t* send, uint32_t sendSize, uint8_t* recv,
                            uint32_t recvSize, const char* funcName);
     // One Tamarack exchange, timed from `start` (seconds on the clock).
@@ -236,4 +237,13 @@ public:
     // JSON of a dictionary (compact, or pretty-printed for option 1) and back.
     static int64_t ConvertDictionarytoChar(const QVariantMap& dic, QByteArray* out, int option);
     static int64_t ConvertCharToDictionary(QVariantMap* dic, const QByteArray& text);
+
+private:
+    // The exchanges themselves; the public forms add one trace line each.
+    static int64_t cmdExecOnce(double timeout, const uint8_t* send, uint32_t sendSize, uint8_t* recv,
+                               uint32_t recvSize, const char* funcName);
+    static int64_t cmdPostInfoOnce(double timeout, TamarackHead head, const uint8_t* body, uint32_t bodySize,
+                                   uint8_t* recv4096, uint32_t* totalOut, const char* funcName);
+    static int64_t cmdGetInfoOnce(double timeout, TamarackHead head, const uint8_t* body, uint32_t bodySize,
+                                  QByteArray* collected, uint32_t* totalOut, const char* funcName);
 };
