@@ -748,6 +748,16 @@ bool QVScanRun::createScanningSettings(const QVariantMap* profile, uint32_t) {
     }
     QVariantMap s = runSettingsOfProfile(*chosen);
     const int hw = m_ctl.m_ucHardWareType;
+    // Book paper on the overhead scanner: the spread is scanned as book pages, one shot after the
+    // other, and the batch goes on until the user ends it.
+    m_bBookModeScan = isOverheadGroup(hw) && qv::plist::variantAsInteger(s.value(pkey(kPcPaperType))) == 2;
+    if (m_bBookModeScan) {
+        s.insert(pkey(kPcOspreyContinueScanSetting), 1);
+        s.insert(pkey(kPcOspreyContinueScanMode), 1);
+        s.insert(pkey(kPcPaperType), 2);
+        s.insert(pkey(kPcPageSizeCode), 0);
+        s.insert(pkey(kPcContinueScan), 1);
+    }
     if (m_propState.longPageScan && hw != kHwHarrier) {
         s.insert(pkey(kPcPageSizeCode), 0);
         s.insert(pkey(kPcMixedPaperSizeScanWithMultifeed), 1);
@@ -988,6 +998,7 @@ void QVScanRun::doScan(uint32_t scanType, bool isContinue, const QVariantMap* pr
     in.hardwareType = hw;
     in.continuation = !fresh;
     in.needOpenMultiFeedWindow = m_ui.m_bNeedOpenMultiFeedWindow;
+    in.bookMode = m_bBookModeScan;
     if (makePropertyArray(settings.map(), in, &m_propState, &m_props, &m_propCount) != 0) {
         QVLOG_ERROR("Failed to collect properties for scanning! General Error!");
         startFailure(kPropertyListFailure);
@@ -997,6 +1008,7 @@ void QVScanRun::doScan(uint32_t scanType, bool isContinue, const QVariantMap* pr
     CropSettingsInputs crop;
     crop.hardwareType = hw;
     crop.languagePackageErrorShown = m_bBasePackageErrorShowed || m_bLanguagePackageErrorShowed;
+    crop.bookModeScan = m_bBookModeScan;
     m_cropSettings = setScanningSettingsForQVCrop(m_props, m_propCount, settings.map(), crop);
     // The overhead scanner's continuous scan and the timer scan's interval come from them.
     m_ctl.m_iContinueScanSetting = m_cropSettings.iContinueScanSetting;

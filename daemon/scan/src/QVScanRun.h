@@ -443,6 +443,9 @@ private:
     PropertyList m_props{};
     uint8_t m_propCount = 0;
     PropertyRunState m_propState;
+    // The run scans an opened book on the overhead scanner: its pages are book pages, scanned page
+    // after page until the user ends the batch. Decided when a fresh run makes its settings.
+    bool m_bBookModeScan = false;
     CropScanningSettings m_cropSettings;
     // The carrier-sheet settings the unite configuration kept for this scan.
     A3CarrierSheetSettings m_a3Settings;

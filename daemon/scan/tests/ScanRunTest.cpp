@@ -692,6 +692,29 @@ INSTANTIATE_TEST_SUITE_P(
                     99}),
     [](const ::testing::TestParamInfo<CarrierCase>& info) { return std::string(info.param.name); });
 
+// Book paper on the overhead scanner makes a book-mode run: the server is told of book pages, and the
+// scanner scans shot after shot until the user ends the batch, whatever the profile's continuous scan.
+TEST_F(ScanRunTest, BookPaperOnTheOverheadScannerIsABookModeRun) {
+    ctl.m_ucHardWareType = 40;
+    loadSheets(1);
+    QVariantMap profile = scanProfile(saveFolder);
+    profile.insert({{"Paper Type", 2},
+                    {"Book Divide Type", 1},
+                    {"Continue Scan", 0},
+                    {"Osprey ContinueScan Setting", 0},
+                    {"Osprey ContinueScan Mode", 0}});
+    run->sendCommondToMonitor(scanCommandCode("Scpf"), &profile);
+    ASSERT_TRUE(startFailures.empty());
+    const QVariantMap file = readWithPlistutil(run->settingsFilePath());
+    EXPECT_EQ(file.value("Paper Type"), 2);
+    EXPECT_EQ(file.value("Book Mode"), 1);
+    const PropertyList& props = run->propertyList();
+    EXPECT_EQ(findProperty(props, 4)->value.get<uint16_t>(), kPageOverheadAuto) << "page size";
+    EXPECT_EQ(findProperty(props, 49)->value.get<uint8_t>(), 1) << "continue setting";
+    EXPECT_EQ(findProperty(props, 50)->value.get<uint8_t>(), 1) << "continue mode";
+    EXPECT_EQ(run->cropSettings().iContinueScan, 1);
+}
+
 // What the page loop and the panel models ask of the scan controller is the run's: the profile's
 // id, the daemon's common settings, a dropped sheet is counted, the count and the last result are the run's,
 // and the panel's request to go on without multi-feed detection lasts until a fresh scan clears it.

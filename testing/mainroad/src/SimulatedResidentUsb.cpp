@@ -12,6 +12,9 @@
 //   plug-overhead  an overhead book scanner arrives, calibrated
 //   overhead-page  a sheet lies under the overhead scanner's head (unless one lies there) and its scan
 //                  button is pressed
+//   overhead-page <file>
+//                  the same with the JPEG picture <file> (a generated book spread, for one) lying
+//                  there, centred on the dark mat
 //   overhead-stop  the overhead scanner's stop button is pressed: the batch ends
 //   plug-unknown   a scanner of the line with a product id no model of it has arrives
 //   plug-model <model> <firmware>
@@ -42,6 +45,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QImageReader>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -51,6 +55,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 #include <vector>
@@ -200,6 +205,24 @@ private:
         } else if (command == QLatin1String("overhead-page") && overhead_) {
             if (overhead_->sheetsInHopper() == 0)
                 overhead_->addSheet(overheadDocument(calibration_, kOverheadPageLines));
+            overhead_->pressScanButton();
+        } else if (command.startsWith(QLatin1String("overhead-page ")) && overhead_) {
+            const QString file = command.section(u' ', 1);
+            QImageReader reader(file);
+            const QImage picture = reader.read().convertToFormat(QImage::Format_RGB888);
+            if (picture.isNull()) {
+                QVLOG_ERROR("The simulated overhead scanner cannot lay %s under its head: %s.",
+                            qUtf8Printable(file), qUtf8Printable(reader.errorString()));
+                return;
+            }
+            std::vector<uint8_t> rgb(size_t(picture.width()) * size_t(picture.height()) * 3);
+            for (int y = 0; y < picture.height(); ++y)
+                std::memcpy(rgb.data() + size_t(y) * size_t(picture.width()) * 3, picture.constScanLine(y),
+                            size_t(picture.width()) * 3);
+            if (overhead_->sheetsInHopper() == 0)
+                overhead_->addSheet(
+                    scannersim::OverheadPicturePage(calibration_, rgb.data(), uint32_t(picture.width()),
+                                                    uint32_t(picture.height()), kOverheadPageLines));
             overhead_->pressScanButton();
         } else if (command == QLatin1String("overhead-stop") && overhead_) {
             overhead_->withOverhead(

@@ -206,4 +206,31 @@ Sheet OverheadFlatPage(const OverheadCalibration& cal, uint8_t level, uint32_t l
     return s;
 }
 
+Sheet OverheadPicturePage(const OverheadCalibration& cal, const uint8_t* rgb, uint32_t pictureWidth,
+                          uint32_t pictureHeight, uint32_t lines, uint8_t matLevel, uint32_t width) {
+    Sheet s;
+    s.pixelsPerLine = width;
+    s.lines = lines;
+    s.front.resize(size_t(width) * lines * 3);
+    const int left = (OverheadCalibration::kPageWidth - int(width)) / 2;
+    // Where the picture's first column and row fall on the page (negative: the picture is cut).
+    const int64_t x0 = (int64_t(width) - int64_t(pictureWidth)) / 2;
+    const int64_t y0 = (int64_t(lines) - int64_t(pictureHeight)) / 2;
+    for (uint32_t y = 0; y < lines; ++y) {
+        const int64_t py = int64_t(y) - y0;
+        const bool rowIn = rgb != nullptr && py >= 0 && py < int64_t(pictureHeight);
+        for (uint32_t x = 0; x < width; ++x) {
+            const int64_t px = int64_t(x) - x0;
+            const bool in = rowIn && px >= 0 && px < int64_t(pictureWidth);
+            const uint8_t* pixel = in ? rgb + (size_t(py) * pictureWidth + size_t(px)) * 3 : nullptr;
+            for (int c = 0; c < 3; ++c) {
+                const double level = pixel != nullptr ? pixel[c] : matLevel;
+                s.front[(size_t(y) * width + x) * 3 + size_t(c)] = uint8_t(
+                    std::clamp(std::lround(level * cal.lightingAt(int(x) + left, c) / 246.0), 0L, 255L));
+            }
+        }
+    }
+    return s;
+}
+
 } // namespace qv::scannersim

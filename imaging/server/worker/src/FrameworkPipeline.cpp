@@ -161,10 +161,12 @@ public:
 
         QvImgInfoEx* faceOut = nullptr;
         QvImgInfoEx* backOut = nullptr;
-        // The call takes the input images over, whatever its outcome.
-        const uint32_t rc = QvSvcDoOnePageImageProcess(
-            faceImage, faceDesc, backImage, backDesc, &faceOut, backImage != nullptr ? &backOut : nullptr,
-            uint8_t(request.page->npageType & 0xFF), nullptr, &params);
+        // The call takes the input images over, whatever its outcome. The back's slot is always
+        // given: a one-sided book spread comes back as its left page in the face and its right page
+        // in the back.
+        const uint32_t rc =
+            QvSvcDoOnePageImageProcess(faceImage, faceDesc, backImage, backDesc, &faceOut, &backOut,
+                                       uint8_t(request.page->npageType & 0xFF), nullptr, &params);
         std::free(context.previewFolder);
         int err = 0;
         if (rc != 0) {

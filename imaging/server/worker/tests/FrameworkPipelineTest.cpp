@@ -7,6 +7,7 @@
 
 #include "../../shared/tests/ScanSettingsFixture.h"
 
+#include "qv/pagegen/BookSpread.h"
 #include "qv/pagegen/PageGen.h"
 #include "qv/plist/QtPlist.h"
 #include "qv/testing/TestEnv.h"
@@ -85,6 +86,66 @@ TEST(FrameworkPipeline, ATextPageComesBackAsJpegWithItsResultFiles) {
     // A searchable page has its recognition stored for the server's text layer.
     EXPECT_EQ(face.ocrResultPath, dir + "/FaceOcrRetFile1_1.tsv");
     EXPECT_TRUE(QFileInfo::exists(face.ocrResultPath));
+}
+
+// A spread of an opened book under the overhead scanner, one raw side marked as a book page: book mode
+// 1 gives its left page in the face and its right page in the back, book mode 0 the spread as one
+// page; each flat page at its true size.
+TEST(FrameworkPipeline, ABookSpreadBecomesItsPagesByTheBookMode) {
+    const QString dir = QString::fromStdString(qv::testing::makeTempDir());
+    qv::pagegen::BookSpreadLayout layout;
+    layout.dpi = 300;
+    layout.sagMm = 10;
+    std::string error;
+    const auto spread = qv::pagegen::renderBookSpread(layout, &error);
+    ASSERT_TRUE(spread) << error;
+    const QString raw = dir + "/spread.jpg";
+    ASSERT_TRUE(qv::pagegen::writeBookSpread(*spread, (dir + "/spread").toStdString(), &error)) << error;
+    auto mm = [](int pixels, int dpi) {
+        EXPECT_GT(dpi, 0);
+        return dpi > 0 ? pixels * 25.4 / dpi : 0.0;
+    };
+    for (const int bookMode : {1, 0}) {
+        SCOPED_TRACE(bookMode);
+        QVariantMap dict = fixtures::scanSettingsDict(40, 1);
+        dict["Paper Type"] = 2;
+        dict["Book Mode"] = bookMode;
+        auto s = settingsIn(dir, dict);
+        QvhImagePageObject page(Side::Worker);
+        page.nFileIndex = page.nImageIndex = 1;
+        page.resolution = layout.dpi;
+        page.npageType = 4;
+        page.pageInfoFace = QvhPageInfo();
+        page.pageInfoFace->rawImagePath = raw;
+
+        auto pipeline = makeFrameworkPipeline();
+        ASSERT_EQ(pipeline->init(*s), 0);
+        PipelineRequest request;
+        request.faceRawPath = raw;
+        request.resolution = layout.dpi;
+        request.pageType = page.npageType;
+        request.indexText = "1_1";
+        request.workingFolder = dir;
+        request.settings = s.get();
+        request.page = &page;
+        request.startKind = "0";
+        PipelineSide face, back;
+        ASSERT_EQ(pipeline->process(request, &face, &back), 0) << face.failedStage.toStdString();
+        pipeline->reset();
+        ASSERT_TRUE(face.present);
+        EXPECT_NEAR(mm(face.height, face.vRes), layout.pageHeightMm, 3.0);
+        if (bookMode == 1) {
+            ASSERT_TRUE(back.present);
+            for (const PipelineSide* side : {&face, &back}) {
+                EXPECT_NEAR(mm(side->width, side->hRes), layout.pageWidthMm, 3.0);
+                EXPECT_NEAR(mm(side->height, side->vRes), layout.pageHeightMm, 3.0);
+                EXPECT_FALSE(side->jpeg.isEmpty() && side->bits.isEmpty());
+            }
+        } else {
+            EXPECT_FALSE(back.present);
+            EXPECT_NEAR(mm(face.width, face.hRes), 2 * layout.pageWidthMm, 6.0);
+        }
+    }
 }
 
 TEST(FrameworkPipeline, AnOverLongResultPathIsRefusedNotCut) {

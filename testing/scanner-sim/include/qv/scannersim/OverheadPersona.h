@@ -33,5 +33,12 @@ void InstallOverheadCalibration(SimScanner& sim, const OverheadCalibration& cal)
 // A flat page of reflectance `level` (the value shading should give back), `width` raw pixels a line
 // centred on the page.
 Sheet OverheadFlatPage(const OverheadCalibration& cal, uint8_t level, uint32_t lines, uint32_t width = 5572);
+// A picture lying under the head (a generated book spread, for one): its red, green and blue rows
+// (`pictureWidth` x `pictureHeight` x 3) centred on `lines` raw lines of `width` pixels, the rest the
+// dark mat of reflectance `matLevel`, lit as the calibration says. A picture larger than the page is
+// cut to it.
+Sheet OverheadPicturePage(const OverheadCalibration& cal, const uint8_t* rgb, uint32_t pictureWidth,
+                          uint32_t pictureHeight, uint32_t lines, uint8_t matLevel = 30,
+                          uint32_t width = 5572);
 
 } // namespace qv::scannersim
