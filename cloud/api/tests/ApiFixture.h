@@ -147,6 +147,7 @@ protected:
         qv::keychain::setDefaultStore(m_keyring);
         QVDazuQCloudUtil::setBuild(qv::cloud::QCloudUtilBuild::framework());
         writeCloudInfo();
+        QCoreApplication::setApplicationVersion("3.1.0"); // a program's own version
         clearConnectInfo();
         forgetLines();
         qv::log::setLogSink(collect, false);
@@ -173,9 +174,11 @@ protected:
                 values.remove(it.key());
         ASSERT_TRUE(QVDazuQCloudUtil::getQCloudInfoPlist(qv::cloud::QCLOUDINFO_KEY_ACTIVATIONID).has_value());
         ASSERT_TRUE(QVDazuQCloudUtil::setQCloudInfoPlist(values));
-        for (auto it = change.begin(); it != change.end(); ++it)
-            if (!it.value().isValid())
+        for (auto it = change.begin(); it != change.end(); ++it) {
+            if (!it.value().isValid()) {
                 ASSERT_TRUE(QVDazuQCloudUtil::setQCloudInfoPlist(it.key(), std::nullopt));
+            }
+        }
     }
     // An account-less file holding the given values (tokens move into the keyring at the first read).
     static void accountLessFile(const QVariantMap& values) {

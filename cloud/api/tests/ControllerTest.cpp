@@ -55,7 +55,9 @@ TEST_F(Controller, StartsFromEachKindOfStore) {
         EXPECT_EQ(controller.initRestFrmwk(1, {}), k.result);
         EXPECT_EQ(controller.initRestFramework(), k.state);
         EXPECT_EQ(countLines("initRestFrmwk end:" + std::to_string(k.state)), 1);
-        if (*k.line) EXPECT_EQ(countLines(k.line), 1);
+        if (*k.line) {
+            EXPECT_EQ(countLines(k.line), 1);
+        }
         const QVariant uuid = stored(c::QCLOUDINFO_KEY_ACTIVATIONID);
         if (k.uuidSet) {
             EXPECT_EQ(controller.mobileUUID(), uuid.toString());

@@ -155,13 +155,17 @@ TEST_F(Requests, FollowTheOneSequence) {
         forgetLines();
         Received got;
         EXPECT_EQ(row.call(controller, got), row.status);
-        if (row.calls) ASSERT_TRUE(waitUntil([&] { return got.count() == row.calls; })) << "no callback";
+        if (row.calls) {
+            ASSERT_TRUE(waitUntil([&] { return got.count() == row.calls; })) << "no callback";
+        }
         drainDelayed();
         EXPECT_EQ(got.count(), row.calls);
         if (row.calls) {
             std::lock_guard guard(got.lock);
             EXPECT_EQ(got.result, row.callbackOk);
-            if (row.callbackOk) EXPECT_TRUE(got.onMainThread);
+            if (row.callbackOk) {
+                EXPECT_TRUE(got.onMainThread);
+            }
         }
         EXPECT_EQ(paths(), row.sent);
         for (const std::string& line : row.lines)
@@ -189,6 +193,125 @@ TEST_F(Requests, ARefusedRequestStillKeepsItsValuesAndOthersRepliesNeverCallIt) 
     EXPECT_EQ(accepted.count(), 1);
     EXPECT_EQ(other.count(), 1);
     EXPECT_EQ(stored(c::QCLOUDINFO_KEY_USERNAME).toString(), "kept");
+}
+
+} // namespace
+
+namespace {
+
+// The scanner, profile and service requests reach the client with their arguments in the client's
+// order; what the stand-in read shows it.
+TEST_F(Requests, DeviceProfileAndServiceRequestsPassTheirArguments) {
+    struct Row {
+        const char* what;
+        std::function<uint64_t(QVDazuQCloudController&, qv::cloud::ReplyCallback)> call;
+        const char* method;
+        std::function<void(const qv::cloudsim::RecordedRequest&)> check;
+    };
+    const auto contains = [](const char* text) {
+        return [text](const qv::cloudsim::RecordedRequest& r) {
+            const std::string all = r.target + " " + r.body.toStdString();
+            EXPECT_NE(all.find(text), std::string::npos) << all;
+        };
+    };
+    const auto lacks = [](const char* text) {
+        return [text](const qv::cloudsim::RecordedRequest& r) {
+            const std::string all = r.target + " " + r.body.toStdString();
+            EXPECT_EQ(all.find(text), std::string::npos) << all;
+        };
+    };
+    const std::vector<Row> rows{
+        {"a scanner",
+         [](auto& k, auto cb) {
+             return k.updateDeviceReply(0, QString("SN-1"), 3, QString("Desk"), std::nullopt, 1, cb, 1);
+         },
+         "POST", contains("Falcon")},
+        {"this computer's switches",
+         [](auto& k, auto cb) {
+             return k.postMobileDeviceReply(0, true, false, true, false, true, 1, cb, 1);
+         },
+         "POST", lacks("notification_token")},
+        {"the computer's registration",
+         [](auto& k, auto cb) { return k.getMobileDeviceReply(0, cb, 1, true); },
+         "GET",
+         {}},
+        {"deleting the registration", [](auto& k, auto cb) { return k.deleteMobileDeviceReply(0, cb, 1); },
+         "DELETE", lacks("uuid")},
+        {"firmware of a model",
+         [](auto& k, auto cb) {
+             return k.getFirmInfoReply(0, 3, 0, QString("0A01"), QString("1033"), cb, 1);
+         },
+         "GET", contains("0A01")},
+        {"deleting a profile",
+         [](auto& k, auto cb) { return k.deleteProfilesReply(0, QString("P-1"), cb, 1); }, "DELETE",
+         contains("P-1")},
+        {"a scan setting",
+         [](auto& k, auto cb) { return k.getScanSettingReply(0, 1, QString("P-9"), cb, 1); }, "GET",
+         contains("P-9")},
+        {"the outside services",
+         [](auto& k, auto cb) { return k.getExternalServicesListReply(0, 2, true, cb, 1); },
+         "GET",
+         {}},
+        {"a folder",
+         [](auto& k, auto cb) {
+             return k.postHierarchyInfoReply(0, std::nullopt, QString("/A"), QString("box"), 0, false, cb, 1);
+         },
+         "POST", contains("box")},
+        {"a delegator", [](auto& k, auto cb) { return k.putConcurDelegatorReply(0, QString("boss"), cb, 1); },
+         "PUT", contains("boss")},
+    };
+    signedInStore();
+    QVDazuQCloudController controller;
+    ASSERT_EQ(controller.initRestFrmwk(1, {}), 0);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        server().clearRequests();
+        Received got;
+        ASSERT_EQ(row.call(controller, got.callback()), 0u);
+        ASSERT_TRUE(waitUntil([&] { return got.count() == 1; })) << "no callback";
+        const auto sent = server().requests();
+        ASSERT_EQ(sent.size(), 1u);
+        EXPECT_EQ(sent[0].method, row.method) << sent[0].target;
+        if (row.check) row.check(sent[0]);
+    }
+}
+
+// The switches of this computer: a registration stores the values it sent, and a registration the
+// service does not know signs out unless the caller accepts that.
+TEST_F(Requests, TheComputersSwitchesAndItsUnknownRegistration) {
+    signedInStore();
+    {
+        QVDazuQCloudController controller;
+        ASSERT_EQ(controller.initRestFrmwk(1, {}), 0);
+        Received got;
+        ASSERT_EQ(controller.postMobileDeviceReply(0, false, true, false, true, false, 0, got.callback(), 1),
+                  0u);
+        ASSERT_TRUE(waitUntil([&] { return got.count() == 1; }));
+        EXPECT_EQ(stored(c::QCLOUDINFO_KEY_NOTIFYSCANDATASAVE), QVariant(false));
+        EXPECT_EQ(stored(c::QCLOUDINFO_KEY_NOTIFYSCANERROR), QVariant(true));
+        EXPECT_EQ(stored(c::QCLOUDINFO_KEY_NOTIFYSCANDATAFINISH), QVariant(true));
+        EXPECT_EQ(stored(c::QCLOUDINFO_KEY_NOTIFYSCANDATAREGISTER), QVariant(false));
+    }
+    for (bool ignore : {true, false}) {
+        SCOPED_TRACE(ignore ? "accepted" : "not accepted");
+        signedInStore();
+        QVDazuQCloudController controller;
+        ASSERT_EQ(controller.initRestFrmwk(1, {}), 0);
+        server().clearRequests();
+        Received got;
+        ASSERT_EQ(controller.getMobileDeviceReply(0, got.callback(), 1, ignore), 0u);
+        ASSERT_TRUE(waitUntil([&] { return !server().requests().empty(); }));
+        const std::string path = server().requests()[0].path;
+        drainDelayed();
+        ASSERT_TRUE(waitUntil([&] { return got.count() == 1; }));
+        // The same request again, answered 404.
+        server().addFault(path, qv::cloudsim::Fault::of(qv::cloudsim::Fault::Gone));
+        Received gone;
+        ASSERT_EQ(controller.getMobileDeviceReply(0, gone.callback(), 1, ignore), 0u);
+        ASSERT_TRUE(waitUntil([&] { return gone.count() == 1; }));
+        EXPECT_EQ(controller.initRestFramework(), ignore ? 2 : 0);
+        EXPECT_EQ(stored(c::QCLOUDINFO_KEY_ACCESSTOKEN).toString().isEmpty(), !ignore);
+    }
 }
 
 } // namespace

@@ -138,6 +138,86 @@ public:
                                  const std::optional<QString>& checkLocal, ReplyCallback reply,
                                  int64_t postType);
 
+    // ---- scanners and this computer
+    uint64_t updateDeviceReply(int64_t qcloudQueID, const std::optional<QString>& serialNo,
+                               uint64_t scannerType, const std::optional<QString>& scannerName,
+                               const std::optional<QString>& scannerMac, uint64_t firmCategory,
+                               ReplyCallback reply, int64_t postType);
+    uint64_t getDeviceListReply(int64_t qcloudQueID, ReplyCallback reply, int64_t postType);
+    uint64_t postMobileDeviceReply(int64_t qcloudQueID, bool levelSuccess, bool levelError,
+                                   bool levelInformation, bool levelAccept, bool levelHold,
+                                   uint64_t callTiming, ReplyCallback reply, int64_t postType);
+    uint64_t getMobileDeviceReply(int64_t qcloudQueID, ReplyCallback reply, int64_t postType,
+                                  bool ignoreNotFoundError);
+    uint64_t deleteMobileDeviceReply(int64_t qcloudQueID, ReplyCallback reply, int64_t postType);
+    uint64_t postDeviceAuthWithIDReply(int64_t qcloudQueID, const std::optional<QString>& serial_No,
+                                       ReplyCallback reply, int64_t postType);
+    uint64_t getFirmInfoReply(int64_t qcloudQueID, uint64_t scannerType, uint64_t firmCategory,
+                              const std::optional<QString>& currentVersion,
+                              const std::optional<QString>& language, ReplyCallback reply, int64_t postType);
+
+    // ---- profiles and settings
+    uint64_t getProfilesReply(int64_t qcloudQueID, const std::optional<QVariantMap>& profiles,
+                              ReplyCallback reply, int64_t postType);
+    uint64_t postProfilesReply(int64_t qcloudQueID, int64_t version, const std::optional<QString>& prof_id,
+                               const std::optional<QString>& prof_name,
+                               const std::optional<QString>& prof_desc, int64_t icon_id,
+                               int64_t classification_type, int64_t prof_type, int64_t prof_revision,
+                               const std::optional<QString>& serial_No, ReplyCallback reply,
+                               int64_t postType);
+    uint64_t deleteProfilesReply(int64_t qcloudQueID, const std::optional<QString>& prof_id,
+                                 ReplyCallback reply, int64_t postType);
+    uint64_t getCloudProfilesReply(int64_t qcloudQueID, const std::optional<QString>& serial_no,
+                                   ReplyCallback reply, int64_t postType);
+    uint64_t postCloudProfilesReply(int64_t qcloudQueID, const std::optional<QVariantList>& profiles,
+                                    const std::optional<QString>& serial_No, ReplyCallback reply,
+                                    int64_t postType);
+    uint64_t postCloudProfilesWithServerFormatReply(int64_t qcloudQueID,
+                                                    const std::optional<QVariantList>& profiles,
+                                                    const std::optional<QString>& serial_No,
+                                                    ReplyCallback reply, int64_t postType);
+    uint64_t getScanSettingReply(int64_t qcloudQueID, uint64_t scanMode,
+                                 const std::optional<QString>& prof_id, ReplyCallback reply,
+                                 int64_t postType);
+    uint64_t postScanSettingReply(int64_t qcloudQueID, const std::optional<QVariantMap>& scanSetting,
+                                  ReplyCallback reply, int64_t postType);
+    uint64_t getImageProcessingSettingReply(int64_t qcloudQueID, const std::optional<QString>& prof_id,
+                                            ReplyCallback reply, int64_t postType);
+    uint64_t updateImageProcessingSettingReply(int64_t qcloudQueID,
+                                               const std::optional<QVariantMap>& imageProcessingSetting,
+                                               ReplyCallback reply, int64_t postType);
+
+    // ---- outside services and the quick menu
+    uint64_t getExternalServicesListReply(int64_t qcloudQueID, int64_t docType, bool bQM, ReplyCallback reply,
+                                          int64_t postType);
+    uint64_t getEmailExternalServicesListReply(int64_t qcloudQueID, int64_t docType, bool bQM,
+                                               ReplyCallback reply, int64_t postType);
+    uint64_t getZerevErerServicesListReply(int64_t qcloudQueID, int64_t docType,
+                                           const std::optional<QString>& countrycode, ReplyCallback reply,
+                                           int64_t postType);
+    uint64_t GetZerevErerProcessingSettingReply(int64_t qcloudQueID, bool bQM, ReplyCallback reply,
+                                                int64_t postType);
+    uint64_t GetZerevErerProcessingSettingBasicAuthReply(int64_t qcloudQueID,
+                                                         const std::optional<QString>& countrycode,
+                                                         ReplyCallback reply, int64_t postType);
+    uint64_t deleteSignedInExternalServiceCredentialsReply(int64_t qcloudQueID, bool bQM, ReplyCallback reply,
+                                                           int64_t postType);
+    uint64_t getNonceReply(int64_t qcloudQueID, bool bQM, ReplyCallback reply, int64_t postType);
+    uint64_t postHierarchyInfoReply(int64_t qcloudQueID, const std::optional<QString>& folderID,
+                                    const std::optional<QString>& exFolderPath,
+                                    const std::optional<QString>& exService, uint64_t businessMode, bool bQM,
+                                    ReplyCallback reply, int64_t postType);
+    uint64_t postCloudImageReply(int64_t qcloudQueID, const std::optional<QString>& folderId,
+                                 const std::optional<QString>& service,
+                                 const std::optional<QString>& imagePath, ReplyCallback reply,
+                                 int64_t postType);
+    uint64_t getConcurSettingsReply(int64_t qcloudQueID, ReplyCallback reply, int64_t postType);
+    uint64_t putConcurSettingsReply(int64_t qcloudQueID, bool mode, ReplyCallback reply, int64_t postType);
+    uint64_t getConcurUsersListReply(int64_t qcloudQueID, ReplyCallback reply, int64_t postType);
+    uint64_t getConcurDelegatorReply(int64_t qcloudQueID, ReplyCallback reply, int64_t postType);
+    uint64_t putConcurDelegatorReply(int64_t qcloudQueID, const std::optional<QString>& delegator,
+                                     ReplyCallback reply, int64_t postType);
+
     // ---- the reply notice handlers (registered for the client's three notices)
     void didSuccessfullReceiveDataNotification(const qv::Notification& notification);
     void didReceiveErrorNotification(const qv::Notification& notification);
