@@ -3,6 +3,8 @@
 #include <QElapsedTimer>
 #include <QThread>
 
+#include <thread>
+
 using namespace apitest;
 using qv::cloud::QVDazuQCloudQueController;
 namespace c = qv::cloud;
@@ -191,6 +193,29 @@ TEST_F(Controller, TwoLiveControllersCallACallbackOnce) {
     drainDelayed();
     EXPECT_EQ(got.count(), 1);
     EXPECT_EQ(countLines("Callback lost."), 1);
+}
+
+// A worker thread's first request waits for the server-domain step, whose reply the main thread
+// delivers; the request then goes out and its callback runs on the main thread.
+TEST_F(Controller, AWorkerThreadsFirstRequestSetsTheDomainFirst) {
+    QVDazuQCloudController controller;
+    controller.setAppLocale("ja_JP");
+    ASSERT_EQ(controller.initRestFrmwk(1, {}), 0);
+    ASSERT_EQ(controller.initRestFramework(), 0);
+    server().clearRequests();
+    Received got;
+    std::atomic<uint64_t> status{99};
+    std::thread worker([&] { status = controller.getCountryInfoReply(0, got.callback(), 1); });
+    const bool answered = waitUntil([&] { return got.count() == 1; });
+    worker.join();
+    ASSERT_TRUE(answered) << "no callback";
+    EXPECT_EQ(status.load(), 0u);
+    EXPECT_EQ(controller.initRestFramework(), 2);
+    std::lock_guard guard(got.lock);
+    EXPECT_TRUE(got.onMainThread);
+    EXPECT_TRUE(got.result);
+    EXPECT_EQ(got.note.userInfo.value(QC_RestFunc_Type).toInt(), 48);
+    EXPECT_EQ(server().requests().size(), 3u); // the region check, the domain, the country
 }
 
 TEST_F(Controller, NetworkCheckCountsAnyAnswer) {
