@@ -44,10 +44,7 @@ QNetworkRequest toNetworkRequest(const QCURLRequest& request) {
     QNetworkRequest out(request.url);
     for (const auto& [name, value] : request.headers)
         out.setRawHeader(name, value);
-    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-    const QByteArray extra = extraTrustedAuthorities();
-    if (!extra.isEmpty()) tls.addCaCertificates(QSslCertificate::fromData(extra, QSsl::Pem));
-    out.setSslConfiguration(tls);
+    out.setSslConfiguration(QCTlsConfiguration());
     out.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     return out;
 }

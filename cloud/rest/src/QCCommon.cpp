@@ -1,5 +1,7 @@
 #include "QCInternal.h"
 
+#include <QSslCertificate>
+
 #include "QVDispatch/SerialQueue.h"
 #include "QVLog/QVLog.h"
 #include "qv/Paths.h"
@@ -337,6 +339,17 @@ void QCURLRequest::setJsonBody(const QVariant& object, bool compact) {
 }
 
 } // namespace qc
+
+int QCRequestTimeoutSeconds() {
+    return qc::requestTimeoutSeconds();
+}
+
+QSslConfiguration QCTlsConfiguration() {
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    const QByteArray extra = qc::extraTrustedAuthorities();
+    if (!extra.isEmpty()) tls.addCaCertificates(QSslCertificate::fromData(extra, QSsl::Pem));
+    return tls;
+}
 
 QCModuleState QCGetModuleState() {
     return qc::state();

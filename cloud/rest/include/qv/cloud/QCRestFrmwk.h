@@ -11,6 +11,7 @@
 // their argument types and leaves out the data-sync and storage family.
 
 #include <QByteArray>
+#include <QSslConfiguration>
 #include <QString>
 #include <QVariantList>
 #include <QVariantMap>
@@ -91,6 +92,11 @@ QC_API_BEGIN
 
 // ---- configuration
 QC_EXPORT QCModuleState QCGetModuleState();
+// The time-out of one request in seconds (`URLRequestTimeOut` of the cloud setting file, else 30).
+QC_EXPORT int QCRequestTimeoutSeconds();
+// The TLS settings of the client's requests (the system's authorities, and the test authority the
+// machine-wide cloud information file names while it selects the test certificates).
+QC_EXPORT QSslConfiguration QCTlsConfiguration();
 QC_EXPORT unsigned setServerDomainWithID(int64_t queueID, const QString& domain, const QString& locale,
                                          int64_t postType, int64_t mode);
 QC_EXPORT unsigned setServerDomain(const QString& domain, const QString& locale);

@@ -100,8 +100,45 @@ inline constexpr char MONITORING_NOTIFICATION_NAME_SOCKETRECONNECT_SUFFIX[] =
 inline constexpr int NOTIFICATION_SENDTYPE_POSTWHENIDOL = 0;
 inline constexpr int NOTIFICATION_SENDTYPE_POSTNOW = 1;
 
+// ---- keys the cloud framework names but does not set
+inline constexpr char KEY_LATEST_HOMEVERSION[] = "LatestDazuVersion";
+inline constexpr char KEY_POSTMOBILEDEVICE_CHECKDAY[] = "PostMobileDeviceCheckDay";
+
+// ---- the machine-wide cloud information file (in the suite's machine-wide data folders, below
+// INFOPLIST_FOLDER) and the keys the cloud framework reads from it
+inline constexpr char INFOPLIST_FOLDER[] = "Quelt/Quvindra/Zove/Config";
+inline constexpr char INFOPLIST_FILENAME[] = "CloudInfo.plist";
+inline constexpr char INFOPLIST_KEY_CLOUDURL[] = "CloudURL";
+inline constexpr char INFOPLIST_KEY_USETESTCERTIFICATION[] = "UseTestCertificate";
+// The cloud API's client credentials, supplied with the installation.
+inline constexpr char INFOPLIST_KEY_CLIENTID[] = "ClientID";
+inline constexpr char INFOPLIST_KEY_CLIENTSECRET[] = "ClientSecret";
+
+// ---- the custom-install option of the controller's start settings
+inline constexpr char CI_SILENT_CONNECT[] = "SilentConnect";
+inline constexpr int QCI_STANDARD = 0;
+inline constexpr int QCI_SILENT = 1;
+
 // ---- reply fields and cloud document types
 inline constexpr char GETACCOUNT_NOTIFICATION_USEQCLOUD[] = "use_quvindracloud";
+inline constexpr char GETACCOUNT_NOTIFICATION_NICKNAME[] = "nick_name";
+inline constexpr char GETACCOUNT_NOTIFICATION_COLORID[] = "color_id";
+inline constexpr char GETACCOUNT_NOTIFICATION_ISIMPROVEMENT[] = "is_improvement";
+inline constexpr char GETACCOUNT_NOTIFICATION_USERID[] = "user_id";
+inline constexpr char GETACCOUNT_NOTIFICATION_USEMFA[] = "use_mfa";
+inline constexpr char GETACCOUNT_NOTIFICATION_SEARCHABLE_LIMIT[] = "is_searchable_limit";
+inline constexpr char GETLICENSEDOCUMENTURL_NOTIFICATION_URL[] = "url";
+inline constexpr char PROFILE_NOTIFICATION_RETURNALL[] = "return_all";
+inline constexpr char PROFILE_NOTIFICATION_CONTAIN_CONFIG[] = "contain_config";
+inline constexpr char PROFILE_NOTIFICATION_SERIALNO[] = "serial_no";
+inline constexpr char PROFILE_NOTIFICATION_PROFILETYPE[] = "prof_type";
+inline constexpr char PROFILE_PROFILENAME[] = "prof_name";
+inline constexpr char PROFILE_ICONID[] = "icon_id";
+inline constexpr char PROFILE_PROFILEDESC[] = "prof_desc";
+inline constexpr char PROFILE_CLASSIFICATION_TYPE[] = "classification_type";
+inline constexpr char PROFILE_FEED_NOMARL[] = "normal";
+inline constexpr char PROFILE_FEED_CONTINUOUS[] = "continuous";
+inline constexpr char PROFILE_FEED_MANUAL[] = "manual";
 inline constexpr char PROFILE_NOTIFICATION_PROFILES[] = "profiles";
 inline constexpr char DATASYNC_NOTIFICATION_STORAGESERVICES[] = "storage_services";
 inline constexpr char DATASYNC_NOTIFICATION_IS_DATASYNC_ENABLED[] = "is_datasync_enabled";
@@ -112,5 +149,19 @@ inline constexpr char QCDocTypeReceipt[] = "receipt";
 inline constexpr char QCDocTypeDocument[] = "document";
 inline constexpr char QCDocTypePhoto[] = "photo";
 inline constexpr char QCDocTypeUnclassified[] = "unclassified";
+
+// ---- keys of the cloud image-processing settings; the document types come first
+inline constexpr char QCUseDefaultKey[] = "use_default";
+inline constexpr char QCFeedKey[] = "feed";
+inline constexpr char QCCIsReleaseHoldKey[] = "is_release_hold";
+inline constexpr char QCRemoveStreakKey[] = "remove_streak";
+inline constexpr char QCOcrCountry[] = "ocr_country";
+inline constexpr char QCPDFFileSplit_0[] = "0";
+inline constexpr char QCPDFFileSplit_p_1[] = "p_1";
+inline constexpr char QCVERSION[] = "version";
+inline constexpr int QCIPSDocumentTypeKeyCount = 5;
+inline constexpr const char* QCIPSSettingKeys[] = {
+    QCDocTypeDocument, QCDocTypeCard, QCDocTypeReceipt,    QCDocTypePhoto,   QCDocTypeUnclassified,
+    QCUseDefaultKey,   QCFeedKey,     QCCIsReleaseHoldKey, QCRemoveStreakKey};
 
 } // namespace qv::cloud
