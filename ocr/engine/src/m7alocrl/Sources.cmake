@@ -4,7 +4,12 @@
 # with its tables and user dictionaries (ozne) and its interface (qzl).
 list(APPEND GLYPHREAD_SOURCES
     src/m7alocrl/amnd/Codes.cpp
+    src/m7alocrl/amnd/Convert.cpp
+    src/m7alocrl/amnd/Correct.cpp
+    src/m7alocrl/amnd/Drivers.cpp
+    src/m7alocrl/amnd/Entries.cpp
     src/m7alocrl/amnd/Keywords.cpp
+    src/m7alocrl/amnd/Process2.cpp
     src/m7alocrl/ctrie/Backup.cpp
     src/m7alocrl/ctrie/LatticeLookup.cpp
     src/m7alocrl/ctrie/Lookup.cpp

@@ -7,6 +7,7 @@
 #include "glyphread/Memory.h"
 #include "m7alocrl/amnd/Codes.h"
 #include "m7alocrl/luce/Lattice.h"
+#include "m7alocrl/ozne/Analyser.h"
 #include "m7alocrl/ozne/UserDict.h"
 #include "m7alocrl/qzl/Qzl.h"
 
@@ -75,7 +76,7 @@ int32_t buildLattice(LANG_DICT_INFO* info, L_ELEMENT* elements, LUCE** out, uint
         luce_dn_set_cost(d, e->cost);
         luce_dn_set_appid(d, e->appid);
     }
-    if (rc == 0) rc = luce_linearize(l);
+    if (rc == 0) rc = luce_init_for_parse(l);
     if (rc == 0) rc = luce_get_length(l, length);
     if (rc) return rc | kLangLatticeFailure;
     *out = l;
