@@ -431,3 +431,17 @@ TEST_F(LangModule, LoneHiraganaAtASegmentStart) {
     ASSERT_GE(work.count, 1);
     EXPECT_LT(work.buffer[0].certainty, 900 - 700);
 }
+
+TEST_F(LangModule, LatinWordsKeepTheirLetters) {
+    // Half-width letters among Japanese: no look-alike turns "d" into "。" or "l" into "１".
+    std::vector<LANG_ELEMENT> in;
+    for (const char* p = "これは"; *p; p += 2)
+        in.push_back(ch(p, 700));
+    for (const char* p = "Hello world"; *p; ++p)
+        in.push_back(el({{uint16_t(uint8_t(*p)), 100}}, 700));
+    for (const char* p = "です。"; *p; p += 2)
+        in.push_back(ch(p, 700));
+    in.push_back(kEnd);
+    ASSERT_EQ(process(in), 0);
+    EXPECT_EQ(out(), "これはHello worldです。ED");
+}

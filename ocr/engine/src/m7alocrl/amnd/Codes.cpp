@@ -1,5 +1,6 @@
 // Character codes of the language module. Compiled to Shift_JIS: the literals are the module's codes.
 #include "m7alocrl/amnd/Codes.h"
+#include "m7alocrl/amnd/Module.h"
 
 #include <cstring>
 
@@ -213,6 +214,10 @@ int lim_cand(const LANG_ELEMENT* e) {
     while (n <= 8 && e->cand[n].distance <= threshold)
         ++n;
     return n < 2 ? 2 : n;
+}
+
+bool latinLetter(const CHAR_POS& r) {
+    return r.slot[0].origin == kFromHalf && ck_code(r.slot[0].code) == kClassLetter;
 }
 
 int rec_cost(int n, int d, int d0) {
