@@ -445,3 +445,9 @@ TEST_F(LangModule, LatinWordsKeepTheirLetters) {
     ASSERT_EQ(process(in), 0);
     EXPECT_EQ(out(), "これはHello worldです。ED");
 }
+
+TEST_F(LangModule, FullWidthLatinWordsKeepTheirLetters) {
+    std::vector<LANG_ELEMENT> in = text("これはＨｅｌｌｏ　ｗｏｒｌｄです。");
+    ASSERT_EQ(process(in), 0);
+    EXPECT_EQ(out(), "これはＨｅｌｌｏ　ｗｏｒｌｄです。ED");
+}

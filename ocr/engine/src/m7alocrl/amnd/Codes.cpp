@@ -216,8 +216,11 @@ int lim_cand(const LANG_ELEMENT* e) {
     return n < 2 ? 2 : n;
 }
 
-bool latinLetter(const CHAR_POS& r) {
-    return r.slot[0].origin == kFromHalf && ck_code(r.slot[0].code) == kClassLetter;
+bool latinWordLetter(const CHAR_POS* positions, int n, int p) {
+    auto letter = [&](int q) {
+        return q >= 0 && q < n && ck_code(positions[q].slot[0].code) == kClassLetter;
+    };
+    return letter(p) && (letter(p - 1) || letter(p + 1));
 }
 
 int rec_cost(int n, int d, int d0) {

@@ -111,8 +111,8 @@ int32_t mklat(const CHAR_POS* positions, int n, LUCE** out) {
     LUCE* l = nullptr;
     if (int rc = luce_create(&l)) return rc;
     for (int p = 0; p < n; ++p)
-        for (int s = 0; s < (latinLetter(positions[p]) ? 1 : 8) && positions[p].slot[s].code != kLangEd;
-             ++s) {
+        for (int s = 0;
+             s < (latinWordLetter(positions, n, p) ? 1 : 8) && positions[p].slot[s].code != kLangEd; ++s) {
             DNODE* d = nullptr;
             if (int rc = luce_dn_create(l, p, p + 1, &d)) return rc;
             luce_dn_set_code(d, positions[p].slot[s].code);

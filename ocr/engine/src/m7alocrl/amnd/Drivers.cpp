@@ -133,8 +133,6 @@ void p_proc3(CHAR_POS* r) {
 
 void completeCandidates(CHAR_POS* r, const ConfusionTable& t, bool evaluating) {
     p_proc2(r);
-    // A Latin word's letters take no look-alikes (see latinLetter).
-    if (latinLetter(*r)) return;
     if (!app_resem1(r, evaluating)) app_resem2(r, t, evaluating);
     if (!evaluating) p_proc3(r);
 }

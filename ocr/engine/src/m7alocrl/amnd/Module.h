@@ -97,10 +97,10 @@ int elementsOf(const CHAR_POS& r);
 // (true when merged), the candidates completed with look-alikes, and whether the segment ends.
 bool ck_dakuten(CHAR_POS* prev, const CHAR_POS& cur, const LANG_ELEMENT* markElement);
 void completeCandidates(CHAR_POS* r, const ConfusionTable& table, bool evaluating);
-// A letter read from one-byte input belongs to a Latin word, which the Japanese word analyser cannot
-// judge: its reading stays (the analysis sees only its first candidate), since look-alikes and other
-// candidates would turn the word into kana, digits or marks.
-bool latinLetter(const CHAR_POS& r);
+// Whether position p of the n is a letter of a Latin word (a letter beside another letter). The
+// Japanese word analyser cannot judge such words: their reading stays (the analysis sees only their
+// first candidates), since look-alikes and other candidates would turn them into kana, digits or marks.
+bool latinWordLetter(const CHAR_POS* positions, int n, int p);
 bool ck_sp(const LANG_INDATA& in, int* i, int n, CHAR_POS* r);
 
 enum class Driver { Process, Evaluate };
