@@ -561,7 +561,7 @@ TEST_F(AreaText, EachAllocationFailingInTurnGivesTheMemoryCode) {
 
 // The full set's files for a start of the engine of the test's own.
 struct FullSetFiles {
-    std::string dir = linestest::fullSet(), p[8], lang = dir + "/lang.dic";
+    std::string dir = linestest::fullSet(), p[8], lang = QV_MORPH_DICTIONARY;
     FullSetFiles() {
         const char* names[8] = {"evec.bin",  "dist.bin",    "basic.dic", "basic.kanri",
                                 "user1.dic", "user1.kanri", "user2.dic", "user2.kanri"};

@@ -278,14 +278,13 @@ TEST_F(BlockLines, TouchingLettersAndDigitsOffAndOn) {
 // The language module linked into the engine, bound as the engine's initialisation binds it for
 // Shift JIS.
 struct LinkedLanguage {
-    bool ok = (glyphread::modules::bindLinkedModules(), LoadLangDLL("", "lang.dic", nullptr) == 0);
+    bool ok = (glyphread::modules::bindLinkedModules(), LoadLangDLL("", QV_MORPH_DICTIONARY, nullptr) == 0);
     ~LinkedLanguage() { FreeLangDLL(); }
 };
 
 TEST_F(BlockLines, LanguagePathRecogniserReadsAsTheBlockRecogniser) {
-    // The linked language module hands every prepared path back without a score, so every language
-    // search gives none: each line keeps its first path, and no character counts as written by a
-    // language pass.
+    // The linked language module scores every prepared path with its analyser: the language passes
+    // write the lines, and they read no worse than the block recogniser.
     LinkedLanguage linked;
     ASSERT_TRUE(linked.ok);
     int n = 120;
@@ -307,7 +306,7 @@ TEST_F(BlockLines, LanguagePathRecogniserReadsAsTheBlockRecogniser) {
         const int16_t written = rec_block5sp(b.first(), kind == Kind::Columns ? 2 : 1, 10, counters.data(),
                                              &error, 0, 0, 0, &params, nullptr, work);
         EXPECT_EQ(error, 0);
-        EXPECT_EQ(written, 0);
+        EXPECT_GT(written, 0);
         for (size_t i = 0; i < b.lines.size(); ++i)
             five.add(p->lines[i].text, textOf(*b.lines[i]));
         std::printf("%-16s 10.5 pt: CER rec_block2 %5.2f %%, rec_block5sp %5.2f %%\n", name(kind), two.cer(),
@@ -333,25 +332,28 @@ int32_t stopOnSecond(VUMOOCR_CHAR* chars, int32_t count) {
 struct ScriptedLanguage {
     static inline int evaluations = 0;
     static inline int withContext = 0; // texts holding more than one line
-    static int32_t evaluate(void* cost, LangWork* work, void*, LangInData* in, LangParam*) {
+    static int32_t evaluate(int32_t* cost, LangWork* work, LangParam, LangInData in) {
         ++evaluations;
         int32_t chars = 0, lineEnds = 0;
-        for (int i = 0; i < in->count; ++i) {
-            const uint16_t c = in->chars[i].cand[0].code;
+        for (int i = 0; i < in.count; ++i) {
+            const uint16_t c = in.elements[i].cand[0].code;
             if (c == 10)
                 ++lineEnds;
             else if (c != 0xFFFE && c != 0x20 && c != 0x8140)
                 ++chars;
         }
         withContext += lineEnds > 0;
-        *static_cast<int32_t*>(cost) = -chars;
-        work->chars = in->chars;
-        work->count = in->count;
+        *cost = -chars;
+        work->buffer = in.elements;
+        work->count = in.count;
+        return 0;
+    }
+    static int32_t init(LangParam*, LangWork* work) {
+        *work = LangWork{};
         return 0;
     }
     static int32_t destroy(LangWork* work, LangParam*) {
-        work->chars = nullptr;
-        work->count = 0;
+        *work = LangWork{};
         return 0;
     }
     ScriptedLanguage() {
@@ -359,7 +361,8 @@ struct ScriptedLanguage {
         FreeLangDLL();
         bindModuleFunction(Module::Language, "vumo_ocr_lang_evaluate", toFarProc(evaluate));
         bindModuleFunction(Module::Language, "vumo_ocr_lang_destroy", toFarProc(destroy));
-        ok = LoadLangDLL("", "lang.dic", nullptr) == 0;
+        bindModuleFunction(Module::Language, "vumo_ocr_lang_init", toFarProc(init));
+        ok = LoadLangDLL("", QV_MORPH_DICTIONARY, nullptr) == 0;
     }
     ~ScriptedLanguage() {
         FreeLangDLL();
@@ -507,10 +510,20 @@ TEST_F(BlockLines, EveryFailedAllocationIsReported) {
     std::printf("rec_block2 with the label switch: each of %lld allocations failed in turn\n",
                 static_cast<long long>(n - 1));
     // The language-path recogniser with the linked language module, whose copies of the prepared
-    // texts are allocations too: its first passes (the module gives no score, so they are kept).
+    // texts and whose analyser's lattices are allocations too.
+    // The analyser recovers from some failed allocations by analysing again: a line read all the same
+    // must read as without the failure.
     LinkedLanguage linked;
     ASSERT_TRUE(linked.ok);
     LangPathParam params = paramsFor(*p);
+    std::u32string reference;
+    {
+        Block b(*p);
+        int32_t error = -1;
+        rec_block5sp(b.first(), 1, 10, counters.data(), &error, 0, 0, 0, &params, nullptr, work);
+        ASSERT_EQ(error, 0);
+        reference = textOf(*b.lines[0]);
+    }
     for (n = 1;; ++n) {
         Block b(*p);
         int32_t error = -1;
@@ -522,6 +535,10 @@ TEST_F(BlockLines, EveryFailedAllocationIsReported) {
             EXPECT_EQ(error, 0);
             EXPECT_GT(b.lines[0]->count, 0);
             break;
+        }
+        if (error == 0) {
+            ASSERT_EQ(textOf(*b.lines[0]), reference) << n;
+            continue;
         }
         ASSERT_EQ(error, 1) << n;
     }

@@ -69,10 +69,10 @@ namespace {
 
 // The language module's evaluation as scripted here: it records the text, writes its score by the
 // table above and hands the characters back unchanged.
-int32_t scriptedEvaluate(void* cost, LangWork* work, void*, LangInData* in, LangParam*) {
+int32_t scriptedEvaluate(int32_t* cost, LangWork* work, LangParam, LangInData in) {
     std::string text;
-    for (int i = 0; i < in->count; ++i) {
-        const uint16_t c = in->chars[i].cand[0].code;
+    for (int i = 0; i < in.count; ++i) {
+        const uint16_t c = in.elements[i].cand[0].code;
         if (c == 10)
             text += '|';
         else if (c != 0xFFFE && c < 0x80)
@@ -81,16 +81,20 @@ int32_t scriptedEvaluate(void* cost, LangWork* work, void*, LangInData* in, Lang
             text += '?';
     }
     gSeen.push_back(text);
-    *static_cast<int32_t*>(cost) = scoreOf(text);
+    *cost = scoreOf(text);
     // A module of its own: it allocates nothing of the engine's, and its output is its input.
-    work->chars = in->chars;
-    work->count = in->count;
+    work->buffer = in.elements;
+    work->count = in.count;
+    return 0;
+}
+
+int32_t scriptedInit(LangParam*, LangWork* work) {
+    *work = LangWork{};
     return 0;
 }
 
 int32_t scriptedDestroy(LangWork* work, LangParam*) {
-    work->chars = nullptr;
-    work->count = 0;
+    *work = LangWork{};
     return 0;
 }
 
@@ -104,8 +108,10 @@ void bindLanguageModule(bool scripted) {
                                               glyphread::compat::toFarProc(scriptedEvaluate));
         glyphread::compat::bindModuleFunction(Module::Language, "vumo_ocr_lang_destroy",
                                               glyphread::compat::toFarProc(scriptedDestroy));
+        glyphread::compat::bindModuleFunction(Module::Language, "vumo_ocr_lang_init",
+                                              glyphread::compat::toFarProc(scriptedInit));
     }
-    ASSERT_EQ(LoadLangDLL("", "lang.dic", nullptr), 0u);
+    ASSERT_EQ(LoadLangDLL("", QV_MORPH_DICTIONARY, nullptr), 0u);
 }
 
 } // namespace
@@ -258,10 +264,10 @@ TEST_F(LanguageFixture, SearchTakesTheBestScoredPathOrNone) {
     EXPECT_EQ(search_path_forLang(lat.segs.data(), 5, 0, &current, &current, 0, &params, &work), nullptr);
     gFormatFails = false;
 
-    // The linked module hands the characters back without a score, and without a module there is no
-    // evaluation: both choose nothing, and the line keeps its first path.
+    // The linked module scores every path with its analyser, so one is taken; without a module there
+    // is no evaluation: nothing is chosen, and the line keeps its first path.
     bindLanguageModule(false);
-    EXPECT_EQ(search_path_forLang(lat.segs.data(), 5, 0, &current, &current, 0, &params, &work), nullptr);
+    EXPECT_NE(search_path_forLang(lat.segs.data(), 5, 0, &current, &current, 0, &params, &work), nullptr);
     FreeLangDLL();
     EXPECT_EQ(search_path_forLang(lat.segs.data(), 5, 0, &current, &current, 0, &params, &work), nullptr);
     EXPECT_EQ(langSearchRanOutOfMemory(), 0);

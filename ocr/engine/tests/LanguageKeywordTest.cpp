@@ -21,16 +21,16 @@ struct Word {
 std::vector<Word> g_words;
 int g_lookups = 0;
 
-int32_t scriptedLookup(void**, LANG_LATTICE_NODE*, LANG_KWLIST_NODE** list) {
+int32_t scriptedLookup(LANG_DICT_INFO**, L_ELEMENT*, LANG_KW** list) {
     ++g_lookups;
-    LANG_KWLIST_NODE** tail = list;
+    LANG_KW** tail = list;
     *list = nullptr;
     for (const Word& w : g_words) {
-        auto* n = static_cast<LANG_KWLIST_NODE*>(GR_CALLOC(1, sizeof(LANG_KWLIST_NODE)));
-        std::memcpy(n->word, w.text.data(), w.text.size());
-        n->count = uint16_t(w.text.size() / 2);
-        n->start = w.start;
-        n->end = w.end;
+        auto* n = static_cast<LANG_KW*>(GR_CALLOC(1, sizeof(LANG_KW)));
+        std::memcpy(n->text, w.text.data(), w.text.size());
+        n->edge_count = uint16_t(w.text.size() / 2);
+        n->start_node = w.start;
+        n->end_node = w.end;
         *tail = n;
         tail = &n->next;
     }
@@ -55,9 +55,9 @@ struct Extract : ::testing::Test {
         return r;
     }
     std::vector<char> area;
-    int dictionaryObject = 0;
-    void* dictionary = &dictionaryObject;
-    LANG_LATTICE_NODE lattice{};
+    LANG_DICT_INFO info{};
+    LANG_DICT_INFO* dictionary = &info;
+    L_ELEMENT lattice{};
 };
 
 TEST_F(Extract, EveryCompleteSegmentationIsALine) {
@@ -114,7 +114,7 @@ TEST_F(Extract, FullBufferKeepsWholeLines) {
 TEST_F(Extract, BadArguments) {
     char area[8] = {};
     LANG_KEY_BUFFER ok{area, 8, 0}, noText{nullptr, 8, 0}, noRoom{area, 0, 0};
-    void* nullHandle = nullptr;
+    LANG_DICT_INFO* nullHandle = nullptr;
     EXPECT_EQ(noun_extract_word(nullptr, &lattice, &ok), 3);
     EXPECT_EQ(noun_extract_word(&nullHandle, &lattice, &ok), 3);
     EXPECT_EQ(noun_extract_word(&dictionary, nullptr, &ok), 3);
@@ -125,11 +125,11 @@ TEST_F(Extract, BadArguments) {
 }
 
 TEST(LanguageModuleLookup, IsTheDefault) {
-    // The engine's own language module has no word dictionary: nothing is written.
+    // The language module's look-up answers that there is no user dictionary: nothing is written.
     char area[16] = {};
-    int handle = 0;
-    void* dictionary = &handle;
-    LANG_LATTICE_NODE lattice{};
+    LANG_DICT_INFO info{};
+    LANG_DICT_INFO* dictionary = &info;
+    L_ELEMENT lattice{};
     LANG_KEY_BUFFER b{area, 16, 0};
     EXPECT_EQ(noun_extract_word(&dictionary, &lattice, &b), 0);
     EXPECT_EQ(b.length, 0);

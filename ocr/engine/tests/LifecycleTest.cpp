@@ -151,8 +151,7 @@ TEST_F(EngineLifecycle, BindsTheLinkedModulesByName) {
     auto d = smallSet();
     const std::string dir = qv::testing::makeTempDir("life-lang");
     const auto* p = d.write(dir);
-    const std::string langDic = dir + "/lang.dic";
-    std::ofstream(langDic) << "words";
+    const std::string langDic = QV_MORPH_DICTIONARY;
     ASSERT_EQ(vumo_ocr_init_globalization("SHIFT_JIS", nullptr, dicInfo(p, langDic.c_str())), 0u);
     EXPECT_EQ(glyphread::gPsd.languageModule, 1);
     HMODULE m = LoadLibrary("libm7awztbl.a");
@@ -181,8 +180,7 @@ TEST_F(EngineLifecycle, MissingSubModulesFailInitialisationAndEndCleanly) {
     auto d = smallSet();
     const std::string dir = qv::testing::makeTempDir("life-missing");
     const auto* p = d.write(dir);
-    const std::string langDic = dir + "/lang.dic";
-    std::ofstream(langDic) << "words";
+    const std::string langDic = QV_MORPH_DICTIONARY;
     struct Case {
         Module module;
         const char* name; // null: the whole module

@@ -4,8 +4,10 @@
 #include "api/LangModule.h"
 #include "api/RegionPlugin.h"
 #include "api/Results.h"
+#include "block/LangPath.h"
 #include "compat/NameTables.h"
 #include "glyphread/Memory.h"
+#include "lineexe/LineRecords.h"
 #include "memctl/AllocFailHook.h"
 #include "modules/LinkedModules.h"
 #include "text/Corrections.h"
@@ -54,16 +56,27 @@ using glyphread::compat::toFarProc;
 int32_t gProcessAnswer = 0;
 uint16_t gProcessOutputCount = 0;
 
-int32_t scriptedProcess(LangWork* work, LangParam*, LangInData* in) {
-    GR_FREE(work->chars);
-    work->chars = nullptr;
-    work->count = 0;
+int32_t scriptedProcess(LangWork* work, LangParam, LangInData in) {
+    GR_FREE(work->buffer);
+    *work = LangWork{};
     if (gProcessAnswer != 0) return gProcessAnswer;
     if (gProcessOutputCount == 0) return 0;
-    work->chars = static_cast<VUMOOCR_CHAR*>(GR_CALLOC(gProcessOutputCount, sizeof(VUMOOCR_CHAR)));
+    work->buffer = static_cast<VUMOOCR_CHAR*>(GR_CALLOC(gProcessOutputCount, sizeof(VUMOOCR_CHAR)));
     for (uint16_t i = 0; i < gProcessOutputCount; ++i)
-        work->chars[i].cand[0].code = static_cast<uint16_t>(in->chars[0].cand[0].code + 1 + i);
+        work->buffer[i].cand[0].code = static_cast<uint16_t>(in.elements[0].cand[0].code + 1 + i);
+    work->capacity = gProcessOutputCount;
     work->count = gProcessOutputCount;
+    return 0;
+}
+
+int32_t scriptedInit(LangParam*, LangWork* work) {
+    *work = LangWork{};
+    return 0;
+}
+
+int32_t scriptedDestroy(LangWork* work, LangParam*) {
+    GR_FREE(work->buffer);
+    *work = LangWork{};
     return 0;
 }
 
@@ -72,7 +85,9 @@ protected:
     void SetUp() override {
         glyphread::modules::bindLinkedModules();
         bindModuleFunction(Module::Language, "vumo_ocr_lang_process", toFarProc(scriptedProcess));
-        ASSERT_EQ(LoadLangDLL("", "lang.dic", nullptr), 0u);
+        bindModuleFunction(Module::Language, "vumo_ocr_lang_init", toFarProc(scriptedInit));
+        bindModuleFunction(Module::Language, "vumo_ocr_lang_destroy", toFarProc(scriptedDestroy));
+        ASSERT_EQ(LoadLangDLL("", QV_MORPH_DICTIONARY, nullptr), 0u);
         resetHolder();
         request.mode = 1;
         request.category = 0x10031;
@@ -119,9 +134,9 @@ TEST_F(LanguageStep, ModuleOutputReplacesTheCharactersAndFailuresKeepThem) {
         EXPECT_EQ(CallLangProcess(&holder, &request, 0), c.result);
         EXPECT_EQ(holder.count, c.count);
         EXPECT_EQ(holder.chars[0].cand[0].code, c.firstCode);
-        EXPECT_EQ(gLangParam.orientation, 1);
-        EXPECT_EQ(gLangParam.category, 0x31);
-        EXPECT_EQ(gLangParam.postProcess, 1);
+        EXPECT_EQ(gLangParam.flags, 1);
+        EXPECT_EQ(gLangParam.type_mask, 0x31);
+        EXPECT_EQ(gLangParam.punctuation, 1);
         // A second request after a failure runs on a live module.
         gProcessAnswer = 0;
         gProcessOutputCount = 1;
@@ -132,44 +147,51 @@ TEST_F(LanguageStep, ModuleOutputReplacesTheCharactersAndFailuresKeepThem) {
     }
 }
 
-int32_t gRegionSelector = -1;
-int32_t scriptedProcess2(void*, void* region, LangWork* work, void*, int32_t selector, LangParam*,
-                         LangInData* in) {
-    gRegionSelector = selector;
-    auto* r = static_cast<LangRegionRecord*>(region);
-    EXPECT_EQ(r->result, 0);
-    r->result = 7;
-    return scriptedProcess(work, nullptr, in);
+const LANG_PATH_NODE* gPath = nullptr;
+int32_t scriptedProcess2(LANG_PATH_NODE* path, LANG_KEY_TEXT* keywords, LangWork* work, LangParam param,
+                         LangInData in) {
+    gPath = path;
+    EXPECT_EQ(keywords->capacity, 4);
+    keywords->length = uint16_t(keywords->length + 7);
+    return scriptedProcess(work, param, in);
 }
 
-TEST_F(LanguageStep, RegionFormRunsOnlyWithRegionsAndHandsBackTheResultWord) {
+TEST_F(LanguageStep, KeywordFormRunsOnlyWithAKeywordTextAndHandsBackItsLength) {
     FreeLangDLL();
     bindModuleFunction(Module::Language, "vumo_ocr_lang_process2", toFarProc(scriptedProcess2));
-    ASSERT_EQ(LoadLangDLL("", "lang.dic", nullptr), 0u);
-    int lattice = 0, regions = 0;
-    // No regions: nothing happens.
-    LangRegionRecord empty{&regions, 0, 99};
-    EXPECT_EQ(ELP2Substance(&request, &holder, &empty, &lattice, 0x300, {}), 0);
-    EXPECT_EQ(empty.result, 99);
-    EXPECT_EQ(gRegionSelector, -1);
-    // Regions and a lattice: the module's second call, selector's low byte 1, result word back.
+    ASSERT_EQ(LoadLangDLL("", QV_MORPH_DICTIONARY, nullptr), 0u);
+    // One language segment of the line, its candidates in a row.
+    uint32_t row[70] = {};
+    row[0] = makeCand(0x82A0, 100);
+    row[1] = makeCand(0x82A2, 120);
+    LangSegRecord segment{};
+    segment.row = row;
+    segment.first = 0;
+    segment.last = 0;
+    segment.left = 3, segment.top = 4, segment.right = 30, segment.bottom = 40;
+    segment.certainty = 700;
+    char text[8] = {};
+    // No room for keywords: nothing happens.
+    LangRegionRecord empty{text, 0, 0};
+    EXPECT_EQ(ELP2Substance(&request, &holder, &empty, &segment, 0, {}), 0);
+    EXPECT_EQ(gPath, nullptr);
+    // A keyword text and a segment list: the module's second entry gets the segments as path
+    // nodes, and the keyword text's length comes back.
     gProcessOutputCount = 2;
-    LangRegionRecord region{&regions, 4, 99};
-    EXPECT_EQ(ExecLangProcess2(&request, &holder, &region, &lattice, 0x300, {}), 0);
-    EXPECT_EQ(gRegionSelector, 0x301);
+    LangRegionRecord region{text, 4, 0};
+    EXPECT_EQ(ExecLangProcess2(&request, &holder, &region, &segment, 0, {}), 0);
     EXPECT_EQ(region.result, 7);
     EXPECT_EQ(holder.chars[0].cand[0].code, 0x82A1);
-    // A refusal of the second call is handed back unchanged, the result word too.
+    // A refusal is handed back unchanged, the keyword length too.
     gProcessAnswer = 9;
-    region.result = 0;
-    EXPECT_EQ(ELP2Substance(&request, &holder, &region, &lattice, 0, {}), 9);
-    EXPECT_EQ(region.result, 7);
+    EXPECT_EQ(ELP2Substance(&request, &holder, &region, &segment, 0, {}), 9);
+    EXPECT_EQ(region.result, 14);
     EXPECT_EQ(holder.count, 2);
-    // Without a lattice the plain step runs.
-    gRegionSelector = -1;
+    // Without a segment list the plain step runs.
+    gPath = nullptr;
     gProcessAnswer = 0;
     EXPECT_EQ(ExecLangProcess2(&request, &holder, &region, nullptr, 0, {}), 0);
-    EXPECT_EQ(gRegionSelector, -1);
+    EXPECT_EQ(gPath, nullptr);
 }
 
 TEST(LanguageSteps, WhiteOutClearsOnlyAreasInsideTheArea) {

@@ -1,8 +1,10 @@
 #include "api/LangModule.h"
 
+#include "block/LangPath.h"
 #include "compat/NameTables.h"
 #include "glyphread/Compat.h"
 #include "glyphread/Memory.h"
+#include "lineexe/LineRecords.h"
 
 #include <cstdio>
 #include <cstring>
@@ -50,9 +52,9 @@ uint32_t LoadLangDLL(const char* prefix, const char* langDic, const char* langUs
         FreeLangDLL();
         return 7;
     }
-    gLangParam.langDic = langDic ? copyString(langDic) : nullptr;
-    gLangParam.langUsr = langUsr ? copyString(langUsr) : nullptr;
-    if (!gLangParam.langDic || (langUsr && !gLangParam.langUsr)) {
+    gLangParam.dictionaries = langDic ? copyString(langDic) : nullptr;
+    gLangParam.user_dictionaries = langUsr ? copyString(langUsr) : nullptr;
+    if (!gLangParam.dictionaries || (langUsr && !gLangParam.user_dictionaries)) {
         FreeLangDLL();
         return 1;
     }
@@ -65,10 +67,10 @@ uint32_t LoadLangDLL(const char* prefix, const char* langDic, const char* langUs
 
 void FreeLangDLL(void) {
     if (lpfnLangInit && lpfnLangDestroy) lpfnLangDestroy(&gLangWork, &gLangParam);
-    GR_FREE(gLangParam.langDic);
-    GR_FREE(gLangParam.langUsr);
-    gLangParam.langDic = nullptr;
-    gLangParam.langUsr = nullptr;
+    GR_FREE(gLangParam.dictionaries);
+    GR_FREE(gLangParam.user_dictionaries);
+    gLangParam.dictionaries = nullptr;
+    gLangParam.user_dictionaries = nullptr;
     if (LangModuleHandle) FreeLibrary(LangModuleHandle);
     LangModuleHandle = nullptr;
     lpfnLangInit = nullptr;
@@ -82,55 +84,77 @@ void FreeLangDLL(void) {
 
 namespace {
 
-void fillInputs(const VUMOOCR_PARAM* request, const LangCharHolder* holder, const LangStepInputs& in) {
-    gLangParam.orientation = request ? request->mode : 0;
-    gLangParam.category = request ? static_cast<uint16_t>(request->category & 0xFFFFu) : 0;
-    gLangParam.postProcess = request ? static_cast<uint8_t>(request->postProcess & 3u) : 0;
-    gLangInData.chars = holder->chars;
-    gLangInData.inputs[0] = in.selector;
-    gLangInData.inputs[1] = in.category;
-    gLangInData.inputs[2] = in.postProcess;
+void fillInputs(const VUMOOCR_PARAM* request, const LangCharHolder* holder) {
+    gLangParam.flags = request ? request->mode : 0;
+    gLangParam.type_mask = request ? static_cast<uint16_t>(request->category & 0xFFFFu) : 0;
+    gLangParam.punctuation = request ? static_cast<uint8_t>(request->postProcess & 3u) : 0;
+    gLangInData = LANG_INDATA{};
+    gLangInData.elements = holder->chars;
     gLangInData.count = holder->count;
-    gLangInData.flag = 1;
-    gLangInData.word = 0;
 }
 
-// Takes the module's output into the holder. An empty or unallocatable output leaves the holder as it
-// was; the module's work record stays its own, so nothing of it is released here.
-int32_t takeOutput(LangCharHolder* holder) {
-    const uint16_t n = gLangWork.count;
-    if (n == 0 || !gLangWork.chars) return 1;
+// Takes the module's output into the holder: the counted elements and, behind them, the terminator
+// the module writes there (the engine's strings hold their terminator). An empty or unallocatable
+// output leaves the holder as it was; the work buffer stays the module's.
+int32_t takeOutput(LangCharHolder* holder, bool terminatorCounted) {
+    uint32_t n = gLangWork.count;
+    if (!gLangWork.buffer) return 1;
+    if (!terminatorCounted && n < gLangWork.capacity && gLangWork.buffer[n].cand[0].code == 0xFFFE) ++n;
+    if (n == 0) return 1;
     auto* copy = static_cast<VUMOOCR_CHAR*>(GR_MALLOC(sizeof(VUMOOCR_CHAR) * n));
     if (!copy) return 1;
-    std::memcpy(copy, gLangWork.chars, sizeof(VUMOOCR_CHAR) * n);
+    std::memcpy(copy, gLangWork.buffer, sizeof(VUMOOCR_CHAR) * n);
     GR_FREE(holder->chars);
     holder->chars = copy;
-    holder->count = n;
+    holder->count = uint16_t(n);
     return 0;
+}
+
+// The engine's language segments as the module's path nodes (one array, linked in order).
+LANG_PATH_NODE* pathNodes(const LangSegRecord* segments) {
+    size_t n = 0;
+    for (const LangSegRecord* s = segments; s; s = s->next)
+        ++n;
+    auto* nodes = n ? static_cast<LANG_PATH_NODE*>(GR_CALLOC(n, sizeof(LANG_PATH_NODE))) : nullptr;
+    if (!nodes) return nullptr;
+    size_t i = 0;
+    for (const LangSegRecord* s = segments; s; s = s->next, ++i) {
+        LANG_PATH_NODE& d = nodes[i];
+        d.next = i + 1 < n ? &nodes[i + 1] : nullptr;
+        for (int k = 0; k < 10 && s->row; ++k)
+            d.cand[k] = {candCode(s->row[k]), candDistance(s->row[k])};
+        d.start = uint16_t(s->first);
+        d.end = uint16_t(s->last);
+        d.value = int16_t(s->certainty);
+        d.kind = 5;
+        d.box_a = {uint16_t(s->left), uint16_t(s->top), uint16_t(s->right), uint16_t(s->bottom)};
+        d.box_b = d.box_a;
+    }
+    return nodes;
 }
 
 } // namespace
 
-int32_t ExecLangProcess(const VUMOOCR_PARAM* request, LangCharHolder* holder, const LangStepInputs& in) {
+int32_t ExecLangProcess(const VUMOOCR_PARAM* request, LangCharHolder* holder, const LangStepInputs&) {
     if (!holder || !lpfnLangProcess) return 13;
-    fillInputs(request, holder, in);
-    if (lpfnLangProcess(&gLangWork, &gLangParam, &gLangInData) != 0) return 13;
-    return takeOutput(holder);
+    fillInputs(request, holder);
+    if (lpfnLangProcess(&gLangWork, gLangParam, gLangInData) != 0) return 13;
+    return takeOutput(holder, false);
 }
 
 int32_t ELP2Substance(const VUMOOCR_PARAM* request, LangCharHolder* holder, LangRegionRecord* region,
-                      void* lattice, int32_t selector, const LangStepInputs& in) {
+                      void* lattice, int32_t, const LangStepInputs&) {
     if (!region || !region->regions || region->count == 0) return 0;
     if (!holder || !lpfnLangProcess2) return 13;
-    fillInputs(request, holder, in);
-    LangRegionRecord copy = *region;
-    copy.result = 0;
-    const int32_t r = lpfnLangProcess2(lattice, &copy, &gLangWork, nullptr,
-                                       static_cast<int32_t>((static_cast<uint32_t>(selector) & ~0xFFu) | 1u),
-                                       &gLangParam, &gLangInData);
-    region->result = copy.result;
+    fillInputs(request, holder);
+    LANG_PATH_NODE* path = pathNodes(static_cast<const LangSegRecord*>(lattice));
+    if (!path) return 1;
+    LANG_KEY_TEXT keywords{static_cast<char*>(region->regions), region->count, region->result};
+    const int32_t r = lpfnLangProcess2(path, &keywords, &gLangWork, gLangParam, gLangInData);
+    GR_FREE(path);
+    region->result = keywords.length;
     if (r != 0) return r;
-    return takeOutput(holder);
+    return takeOutput(holder, true);
 }
 
 int32_t ExecLangProcess2(const VUMOOCR_PARAM* request, LangCharHolder* holder, LangRegionRecord* region,
@@ -140,12 +164,12 @@ int32_t ExecLangProcess2(const VUMOOCR_PARAM* request, LangCharHolder* holder, L
 }
 
 int32_t ExecLangProc3Evlu(void* lattice, const VUMOOCR_PARAM* request, LangCharHolder* holder,
-                          const LangStepInputs& in) {
+                          const LangStepInputs&) {
     if (!holder || !lpfnLangProc3Evlu) return 13;
-    fillInputs(request, holder, in);
-    const int32_t r = lpfnLangProc3Evlu(lattice, &gLangWork, holder, &gLangInData, &gLangParam);
+    fillInputs(request, holder);
+    const int32_t r = lpfnLangProc3Evlu(static_cast<int32_t*>(lattice), &gLangWork, gLangParam, gLangInData);
     if (r != 0) return r;
-    return takeOutput(holder);
+    return takeOutput(holder, false);
 }
 
 int32_t CallLangProcess(LangCharHolder* holder, const VUMOOCR_PARAM* request, uint8_t selector) {

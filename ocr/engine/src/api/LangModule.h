@@ -3,42 +3,34 @@
 
 #include "glyphread/VumoOcr.h"
 #include "glyphread/WinTypes.h"
+#include "m7alocrl/amnd/Entries.h"
+#include "m7alocrl/amnd/LangRecords.h"
 
 #include <cstdint>
+#include <initializer_list>
 
-struct LangParam {
-    uint32_t reserved[2];
-    uint16_t orientation;
-    uint16_t category;
-    uint8_t postProcess;
-    uint8_t reserved2[3];
-    char* langDic;
-    char* langUsr; // null when not given
-};
+// The language module's records (one instance each, used under the language lock).
+using LangParam = LANG_PARAM;
+using LangInData = LANG_INDATA;
+using LangWork = LANG_WORK;
 
-struct LangInData {
-    VUMOOCR_CHAR* chars;
-    const void* inputs[3];
-    uint16_t count;
-    uint8_t flag;
-    uint32_t word;
-};
-
-struct LangWork {
-    VUMOOCR_CHAR* chars; // the module's output
-    uint16_t count;
-    void* state; // the module's own
-};
-
-using LangInitFn = int32_t (*)(LangParam*, LangWork*);
-using LangProcessFn = int32_t (*)(LangWork*, LangParam*, LangInData*);
-using LangProcess2Fn = int32_t (*)(void* lattice, void* region, LangWork*, void* segments, int32_t selector,
-                                   LangParam*, LangInData*);
-using LangDestroyFn = int32_t (*)(LangWork*, LangParam*);
-using LangEvaluateFn = int32_t (*)(void* lattice, LangWork*, void* holder, LangInData*, LangParam*);
+using LangInitFn = int32_t (*)(LANG_PARAM*, LANG_WORK*);
+using LangProcessFn = int32_t (*)(LANG_WORK*, LANG_PARAM, LANG_INDATA);
+using LangProcess2Fn = int32_t (*)(LANG_PATH_NODE* path, LANG_KEY_TEXT* keywords, LANG_WORK*, LANG_PARAM,
+                                   LANG_INDATA);
+using LangDestroyFn = int32_t (*)(LANG_WORK*, LANG_PARAM*);
+using LangEvaluateFn = int32_t (*)(int32_t* cost, LANG_WORK*, LANG_PARAM, LANG_INDATA);
 
 // The language module's answer when an allocation fails.
 constexpr int32_t kLangNoMemory = static_cast<int32_t>(0x8000020Bu);
+// Whether a module answer means that memory ran out: its own buffer (523), the segment lattice (611),
+// the word records or the analyser's memory (1), the lattice region (257), and an analysis that could
+// not be made (10: its tables and lattice are what it allocates).
+constexpr bool langOutOfMemory(int32_t rc) {
+    for (uint32_t code : {523u, 611u, 1u, 257u, 10u})
+        if (rc == static_cast<int32_t>(0x80000000u | code)) return true;
+    return false;
+}
 
 extern LangParam gLangParam;
 extern LangInData gLangInData;

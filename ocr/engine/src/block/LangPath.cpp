@@ -50,7 +50,7 @@ int32_t evaluatePath(LangEvalInput* input, int32_t segments, int32_t vertical, c
     input->elements = holder.chars;
     input->count = holder.count;
     // The module ran out of memory, or gave characters that could not be copied.
-    if (rc == kLangNoMemory || (rc == 1 && gLangWork.count != 0)) tOutOfMemory = true;
+    if (langOutOfMemory(rc) || (rc == 1 && gLangWork.buffer)) tOutOfMemory = true;
     return rc;
 }
 

@@ -10,10 +10,16 @@ namespace {
 LANG_GETKW_CONTAIN g_lookup = lang_dict_getkw_contain;
 
 // The first node from n on whose start is position (the list is grouped by start).
-const LANG_KWLIST_NODE* groupOf(const LANG_KWLIST_NODE* n, uint16_t position) {
-    while (n && n->start < position)
+const LANG_KW* groupOf(const LANG_KW* n, uint16_t position) {
+    while (n && n->start_node < position)
         n = n->next;
-    return (n && n->start == position) ? n : nullptr;
+    return (n && n->start_node == position) ? n : nullptr;
+}
+
+// Bytes of a word's text: two a character.
+uint32_t wordBytes(const LANG_KW* w) {
+    const uint32_t n = uint32_t(strnlen(w->text, sizeof w->text));
+    return n < 2u * w->edge_count ? n : 2u * w->edge_count;
 }
 
 // Cuts the text back to just behind the last byte below 0x20 at or after floor.
@@ -36,41 +42,28 @@ void setKeywordLookup(LANG_GETKW_CONTAIN lookup) {
 
 extern "C" {
 
-int32_t lang_dict_getkw_contain(void**, LANG_LATTICE_NODE*, LANG_KWLIST_NODE** list) {
-    if (list) *list = nullptr;
-    return 0;
-}
-
-void lang_free_kwlist(LANG_KWLIST_NODE* list) {
-    while (list) {
-        LANG_KWLIST_NODE* next = list->next;
-        GR_FREE(list);
-        list = next;
-    }
-}
-
-int32_t isPossibleOut(uint16_t position, const LANG_KWLIST_NODE* word, const LANG_KWLIST_NODE* group_mark) {
-    if (!word || word->start != position) return 0;
-    if (word->count >= 2 || !group_mark) return 1;
-    for (const LANG_KWLIST_NODE* n = group_mark; n && n->start <= position; n = n->next)
-        if (n->count >= 2) return 0;
+int32_t isPossibleOut(uint16_t position, const LANG_KW* word, const LANG_KW* group_mark) {
+    if (!word || word->start_node != position) return 0;
+    if (word->edge_count >= 2 || !group_mark) return 1;
+    for (const LANG_KW* n = group_mark; n && n->start_node <= position; n = n->next)
+        if (n->edge_count >= 2) return 0;
     return 1;
 }
 
 int32_t combineWords(LANG_COMBINE_STATE* state, uint32_t prefix_bytes, int32_t* line_done, uint16_t last_end,
-                     char** write_pos, uint16_t capacity, uint16_t* length, const LANG_KWLIST_NODE* word,
-                     const LANG_KWLIST_NODE*) {
-    const uint32_t w2 = 2u * word->count;
+                     char** write_pos, uint16_t capacity, uint16_t* length, const LANG_KW* word,
+                     const LANG_KW*) {
+    const uint32_t w2 = wordBytes(word);
     if (w2 >= uint32_t(capacity - *length)) return 1;
-    std::memcpy(*write_pos, word->word, w2);
+    std::memcpy(*write_pos, word->text, w2);
     *write_pos += w2;
     **write_pos = 0;
     *length = uint16_t(*length + w2);
     uint16_t level = *length;
 
-    const LANG_KWLIST_NODE* group = groupOf(word->next, word->end);
-    for (const LANG_KWLIST_NODE* n = word->next; n; n = n->next) {
-        if (n->start != word->end || !isPossibleOut(word->end, n, group)) continue;
+    const LANG_KW* group = groupOf(word->next, word->end_node);
+    for (const LANG_KW* n = word->next; n; n = n->next) {
+        if (n->start_node != word->end_node || !isPossibleOut(word->end_node, n, group)) continue;
         if (*line_done == 1) {
             const uint32_t copy = prefix_bytes + w2;
             if (uint32_t(capacity - *length) < copy + 1) return 1;
@@ -87,7 +80,7 @@ int32_t combineWords(LANG_COMBINE_STATE* state, uint32_t prefix_bytes, int32_t* 
             return 1;
     }
     if (*length != level) return 0;
-    if (word->end == last_end) {
+    if (word->end_node == last_end) {
         if (capacity - *length < 3) {
             *line_done = 1;
             return 1;
@@ -106,26 +99,24 @@ int32_t combineWords(LANG_COMBINE_STATE* state, uint32_t prefix_bytes, int32_t* 
     return 0;
 }
 
-int32_t noun_extract_word(void** dictionary, LANG_LATTICE_NODE* lattice, LANG_KEY_BUFFER* buffer) {
-    if (!dictionary || !*dictionary || !lattice || !buffer || !buffer->text || buffer->capacity == 0)
-        return 3;
+int32_t noun_extract_word(LANG_DICT_INFO** info, L_ELEMENT* elements, LANG_KEY_BUFFER* buffer) {
+    if (!info || !*info || !elements || !buffer || !buffer->text || buffer->capacity == 0) return 3;
     if (buffer->length >= buffer->capacity) return 1;
     char* const entry = buffer->text + buffer->length;
     *entry = 0;
     char* writePos = entry;
 
-    LANG_KWLIST_NODE* list = nullptr;
-    if (g_lookup(dictionary, lattice, &list) != 0) { // a failed lookup reads as no words
-        lang_free_kwlist(list);
-        list = nullptr;
+    LANG_KW* list = nullptr;
+    if (g_lookup(info, elements, &list) != 0) { // a failed lookup reads as no words
+        lang_free_kwlist(&list);
     }
     if (!list) return 0;
     uint16_t lastEnd = 0;
-    for (const LANG_KWLIST_NODE* n = list; n; n = n->next)
-        if (n->end > lastEnd) lastEnd = n->end;
+    for (const LANG_KW* n = list; n; n = n->next)
+        if (n->end_node > lastEnd) lastEnd = n->end_node;
 
     int32_t result = 0;
-    for (const LANG_KWLIST_NODE* w = list; w && w->start == 0; w = w->next) {
+    for (const LANG_KW* w = list; w && w->start_node == 0; w = w->next) {
         if (!isPossibleOut(0, w, list)) continue;
         LANG_COMBINE_STATE state{writePos};
         char* const lineStart = writePos;
@@ -138,7 +129,7 @@ int32_t noun_extract_word(void** dictionary, LANG_LATTICE_NODE* lattice, LANG_KE
             break;
         }
     }
-    lang_free_kwlist(list);
+    lang_free_kwlist(&list);
     return result;
 }
 

@@ -6,6 +6,7 @@
 #include <stdint.h>
 
 #include "glyphread/GrExport.h"
+#include "m7alocrl/amnd/Keywords.h"
 
 GR_BEGIN_C
 
@@ -16,50 +17,23 @@ typedef struct tagLANG_KEY_BUFFER {
     uint16_t length;   // bytes in use
 } LANG_KEY_BUFFER;
 
-// One character candidate of the lattice; handed to the dictionary lookup unchanged.
-typedef struct tagLANG_LATTICE_NODE {
-    int32_t application;
-    uint16_t start;
-    uint16_t end;
-    uint16_t code;
-    int32_t cost;
-    struct tagLANG_LATTICE_NODE* next;
-} LANG_LATTICE_NODE;
-
-// One dictionary word found in the lattice; the list comes grouped by start, ascending.
-typedef struct tagLANG_KWLIST_NODE {
-    char word[129]; // NUL-terminated, at most 128 bytes
-    uint16_t count; // characters; each takes two bytes in the buffer
-    uint16_t start; // lattice position where the word begins
-    uint16_t end;   // and where it ends
-    struct tagLANG_KWLIST_NODE* next;
-} LANG_KWLIST_NODE;
-
-// The dictionary words contained in a lattice, as a list the caller frees with lang_free_kwlist.
-typedef int32_t (*LANG_GETKW_CONTAIN)(void** dictionary, LANG_LATTICE_NODE* lattice, LANG_KWLIST_NODE** list);
-
-// The language module's lookup. The module linked in this engine carries no word dictionary, so
-// it finds no word and answers an empty list.
-GR_API int32_t lang_dict_getkw_contain(void** dictionary, LANG_LATTICE_NODE* lattice,
-                                       LANG_KWLIST_NODE** list);
-// Releases a word list made by a lookup (nodes from the tracked allocator).
-GR_API void lang_free_kwlist(LANG_KWLIST_NODE* list);
+// The dictionary words contained in an element lattice (the language module's look-up).
+typedef int32_t (*LANG_GETKW_CONTAIN)(LANG_DICT_INFO** info, L_ELEMENT* elements, LANG_KW** list);
 
 // What a recursive step keeps for its caller: the start of the line being written.
 typedef struct tagLANG_COMBINE_STATE {
     char* line_start;
 } LANG_COMBINE_STATE;
 
-// Writes every reading of the lattice that dictionary words cover from position 0 to the last end.
-// 0 done; 1 the buffer is full (whole lines stay); 3 bad arguments.
-GR_API int32_t noun_extract_word(void** dictionary, LANG_LATTICE_NODE* lattice, LANG_KEY_BUFFER* buffer);
+// Writes every reading of the element lattice that user-dictionary words cover from position 0 to the last
+// end. 0 done; 1 the buffer is full (whole lines stay); 3 bad arguments.
+GR_API int32_t noun_extract_word(LANG_DICT_INFO** info, L_ELEMENT* elements, LANG_KEY_BUFFER* buffer);
 // The recursive step: appends word, then each continuation; 0 go on, 1 the buffer is full.
 GR_API int32_t combineWords(LANG_COMBINE_STATE* state, uint32_t prefix_bytes, int32_t* line_done,
                             uint16_t last_end, char** write_pos, uint16_t capacity, uint16_t* length,
-                            const LANG_KWLIST_NODE* word, const LANG_KWLIST_NODE* group_mark);
+                            const LANG_KW* word, const LANG_KW* group_mark);
 // 1 when word starts at position and the single-character rule lets it stand there.
-GR_API int32_t isPossibleOut(uint16_t position, const LANG_KWLIST_NODE* word,
-                             const LANG_KWLIST_NODE* group_mark);
+GR_API int32_t isPossibleOut(uint16_t position, const LANG_KW* word, const LANG_KW* group_mark);
 // A later line that begins with an earlier line loses those bytes; returns text.
 GR_API char* removeDuplicateKey(LANG_KEY_BUFFER* buffer);
 

@@ -16,6 +16,8 @@ add_custom_command(OUTPUT ${_bi_profile_out}
 target_sources(glyphread_objects PRIVATE ${_bi_profile_out})
 set_source_files_properties(src/m7alocrl/ozne/Profile.cpp src/m7alocrl/ozne/SymbolTable.cpp src/m7alocrl/ozne/Tables.cpp
     src/m7alocrl/ozne/Analyser.cpp src/m7alocrl/ozne/Unknown.cpp src/m7alocrl/qzl/Qzl.cpp
+    src/m7alocrl/amnd/Codes.cpp src/m7alocrl/amnd/Convert.cpp src/m7alocrl/amnd/Correct.cpp
+    src/m7alocrl/amnd/Drivers.cpp src/m7alocrl/amnd/Entries.cpp src/m7alocrl/amnd/Keywords.cpp
     TARGET_DIRECTORY glyphread_objects PROPERTIES COMPILE_OPTIONS "-finput-charset=UTF-8;-fexec-charset=CP932")
 # The analyser's category and connection tables, a source that tools/morph-dictionary writes from
 # Debian's IPADIC sources.

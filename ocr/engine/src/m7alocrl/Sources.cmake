@@ -1,7 +1,15 @@
-# The language library's Japanese word analyser: its trie store (ctrie), the trie creation tool
+# The language library: the language module's records, codes and keyword functions (amnd); the
+# Japanese word analyser: its trie store (ctrie), the trie creation tool
 # (ncom), the lattice records and region allocators (luce), the string hash (nshah), the analyser
 # with its tables and user dictionaries (ozne) and its interface (qzl).
 list(APPEND GLYPHREAD_SOURCES
+    src/m7alocrl/amnd/Codes.cpp
+    src/m7alocrl/amnd/Convert.cpp
+    src/m7alocrl/amnd/Correct.cpp
+    src/m7alocrl/amnd/Drivers.cpp
+    src/m7alocrl/amnd/Entries.cpp
+    src/m7alocrl/amnd/Keywords.cpp
+    src/m7alocrl/amnd/Process2.cpp
     src/m7alocrl/ctrie/Backup.cpp
     src/m7alocrl/ctrie/LatticeLookup.cpp
     src/m7alocrl/ctrie/Lookup.cpp

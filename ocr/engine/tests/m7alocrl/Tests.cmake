@@ -18,3 +18,16 @@ qv_add_gtest(NAME glyphread_morph_analyser_tests
     LABELS sanitize)
 target_compile_definitions(glyphread_morph_analyser_tests PRIVATE QV_MORPH_DICTIONARY="${_morph_dictionary}")
 set_source_files_properties(m7alocrl/AnalyserTest.cpp m7alocrl/UserDictTest.cpp PROPERTIES COMPILE_OPTIONS "-finput-charset=UTF-8;-fexec-charset=CP932")
+# The language module: codes, and the keyword functions over a user dictionary made in the test.
+qv_add_gtest(NAME glyphread_lang_tests
+    SOURCES m7alocrl/LangCodesTest.cpp m7alocrl/LangKeywordsTest.cpp
+    LIBS glyphread_static
+    LABELS sanitize)
+set_source_files_properties(m7alocrl/LangCodesTest.cpp m7alocrl/LangKeywordsTest.cpp PROPERTIES COMPILE_OPTIONS "-finput-charset=UTF-8;-fexec-charset=CP932")
+# The language module over the build's analyser dictionary.
+qv_add_gtest(NAME glyphread_lang_module_tests
+    SOURCES m7alocrl/LangModuleTest.cpp
+    LIBS glyphread_static
+    LABELS sanitize)
+target_compile_definitions(glyphread_lang_module_tests PRIVATE QV_MORPH_DICTIONARY="${_morph_dictionary}")
+set_source_files_properties(m7alocrl/LangModuleTest.cpp PROPERTIES COMPILE_OPTIONS "-finput-charset=UTF-8;-fexec-charset=CP932")
