@@ -65,7 +65,7 @@ bool TouchPanelSim::sendDiagnostic(const std::vector<uint8_t>& p, uint32_t annou
     static const char* const kReply[] = {
         "SETUP NET START ", "SETUP NET END   ", "SETUP NET CMD   ", "SETUP NET CMD2  ", "REG HOSTID DATA ",
         "CLR HOSTID ADATA", "GET HOSTID LEN  ", "GET HOSTID DATA ", "SETUP PROF INFO ", "EXEC APP FUNC   ",
-        "CONF DATA READ  ", "GET PAP DST INFO", "GET QUICK MODE  ", "GET READTIME2   ", "DEBUG,E2T,RED  W"};
+        "CONF DATA READ  ", "GET PAP DST INFO", "GET QUICK MODE  ", "GET READTIME2   "};
     bool known = false;
     for (const char* n : kNoReply)
         known = known || k == n;
@@ -373,8 +373,6 @@ bool TouchPanelSim::receiveDiagnostic(uint32_t allocation, std::vector<uint8_t>*
         r = {m_quickMode};
     } else if (k == "GET READTIME2   ") {
         r = m_readTime;
-    } else if (k == "DEBUG,E2T,RED  W") {
-        r = m_eepromDump;
     } else {
         return false;
     }

@@ -138,13 +138,13 @@ TEST_F(FacadeTest, EepromFlagsAndRedDevice) {
         uint32_t disabled;
     } const cases[] = {{0x13, 0, 1}, {0x33, 0, 0}, {0x33, 0x80, 1}, {0x00, 0, 0}};
     for (const Case& c : cases) {
-        m_panel->eepromDump()[328] = c.b328;
-        m_panel->eepromDump()[346] = c.b346;
+        m_scanners.back()->eeprom()[328] = c.b328;
+        m_scanners.back()->eeprom()[346] = c.b346;
         uint32_t flag = 7;
         EXPECT_EQ(QueltUSB::Usb_Get_EEPROMInfos(&flag).theResultCode, 0);
         EXPECT_EQ(flag, c.disabled) << int(c.b328) << "/" << int(c.b346);
     }
-    m_panel->eepromDump()[119] = 1;
+    m_scanners.back()->eeprom()[119] = 1;
     uint32_t area = 7;
     EXPECT_EQ(QueltUSB::Usb_Get_EEPROMAreaInfos(&area).theResultCode, 0);
     EXPECT_EQ(area, 0u);

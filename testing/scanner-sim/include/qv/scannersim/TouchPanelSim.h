@@ -125,9 +125,6 @@ public:
     // Hands out a reply block shorter than the head (the next poll only).
     void setShortAppReply() { m_shortAppReply = true; }
 
-    // --- the 512-byte EEPROM dump the "DEBUG,E2T,RED  W" keyword answers
-    std::vector<uint8_t>& eepromDump() { return m_eepromDump; }
-
     // --- configuration area and panel settings
     std::vector<uint8_t>& confArea() { return m_conf; }
     int confSaves() const { return m_confSaves; }
@@ -196,7 +193,6 @@ private:
     std::vector<AppGetAsk> m_appGetAsks;
     bool m_shortAppReply = false;
 
-    std::vector<uint8_t> m_eepromDump = std::vector<uint8_t>(512, 0);
     std::vector<uint8_t> m_conf;
     uint32_t m_confOffset = 0, m_confSize = 0;
     int m_confSaves = 0;
