@@ -66,7 +66,8 @@ constexpr char kOursShown[] = "the content list painted its first rows";
 }
 
 QString storePath() {
-    return QString::fromStdString(qv::paths::suiteSupportDir()) + QStringLiteral("/Managed/QuvindraDazu.sqlite");
+    return QString::fromStdString(qv::paths::suiteSupportDir()) +
+           QStringLiteral("/Managed/QuvindraDazu.sqlite");
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -94,16 +95,18 @@ int runPeer(int argc, char** argv) {
     if (sqlite3_open_v2(storePath().toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
         return 2;
     sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db,
-                           "SELECT title, createDate FROM Content WHERE isInTrash = 0 AND docCollection IS NULL "
-                           "AND contentFolder = (SELECT Z_PK FROM Folder WHERE isTopLevel = 1 ORDER BY sortIndex, "
-                           "Z_PK LIMIT 1) ORDER BY createDate DESC",
-                           -1, &st, nullptr) != SQLITE_OK)
+    if (sqlite3_prepare_v2(
+            db,
+            "SELECT title, createDate FROM Content WHERE isInTrash = 0 AND docCollection IS NULL "
+            "AND contentFolder = (SELECT Z_PK FROM Folder WHERE isTopLevel = 1 ORDER BY sortIndex, "
+            "Z_PK LIMIT 1) ORDER BY createDate DESC",
+            -1, &st, nullptr) != SQLITE_OK)
         return 2;
     QStandardItemModel model;
     QList<QStandardItem*> rows;
     while (sqlite3_step(st) == SQLITE_ROW) {
-        auto* item = new QStandardItem(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))));
+        auto* item =
+            new QStandardItem(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))));
         item->setData(sqlite3_column_double(st, 1), Qt::UserRole);
         rows << item;
     }
@@ -145,7 +148,8 @@ void makeLibrary(int count) {
         }
         const QDateTime start(QDate(2024, 1, 1), QTime(8, 0));
         for (int i = 0; i < count; ++i) {
-            auto c = t.create<qv::db::QVContentMO>(*qv::db::entityNameFromRawValue(QStringLiteral("Document")));
+            auto c =
+                t.create<qv::db::QVContentMO>(*qv::db::entityNameFromRawValue(QStringLiteral("Document")));
             const QDateTime date = start.addSecs(qint64(i) * 600);
             c->setValue("contentId", QStringLiteral("open-%1").arg(i, 6, 10, QLatin1Char('0')));
             c->setValue("title", QStringLiteral("Statement %1").arg(i));
@@ -178,8 +182,8 @@ void startDisplay() {
         ::close(fds[0]);
         const QByteArray fd = QByteArray::number(fds[1]);
         const QByteArray path = server.toLocal8Bit();
-        ::execl(path.constData(), "Xvfb", "-displayfd", fd.constData(), "-screen", "0", "1280x800x24", "-nolisten",
-                "tcp", "-noreset", static_cast<char*>(nullptr));
+        ::execl(path.constData(), "Xvfb", "-displayfd", fd.constData(), "-screen", "0", "1280x800x24",
+                "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
         ::_exit(127);
     }
     ::close(fds[1]);
@@ -208,7 +212,9 @@ std::optional<double> timeUntilLine(const QString& program, const QStringList& a
         pending += p.readAll();
         for (qsizetype nl; !seconds && (nl = pending.indexOf('\n')) >= 0; pending.remove(0, nl + 1)) {
             const QByteArray line = pending.left(nl);
-            log += line + '\n';
+            log += QByteArray::number(std::chrono::duration<double, std::milli>(Clock::now() - t0).count(),
+                                      'f', 0) +
+                   " ms  " + line + '\n';
             if (line.contains(pattern)) seconds = std::chrono::duration<double>(Clock::now() - t0).count();
         }
     }
@@ -222,10 +228,11 @@ std::optional<double> timeUntilLine(const QString& program, const QStringList& a
 }
 
 void setWizardLaunched() {
-    const QString dir = QString::fromStdString(qv::paths::suiteSupportDir()) + QStringLiteral("/ResidentNotices");
+    const QString dir =
+        QString::fromStdString(qv::paths::suiteSupportDir()) + QStringLiteral("/ResidentNotices");
     QDir().mkpath(dir);
-    qv::plist::writePlist(dir + QStringLiteral("/WizardStatus.plist"), QVariantMap{{QStringLiteral("WizardLaunched"), 1}},
-                          qv::plist::Format::Xml);
+    qv::plist::writePlist(dir + QStringLiteral("/WizardStatus.plist"),
+                          QVariantMap{{QStringLiteral("WizardLaunched"), 1}}, qv::plist::Format::Xml);
 }
 
 } // namespace
@@ -274,8 +281,8 @@ int main(int argc, char** argv) {
             const auto t = oursNow ? timeUntilLine(QStringLiteral(QV_HOME_APP_PATH), {}, kOursShown, log)
                                    : timeUntilLine(self, {QStringLiteral("--peer")}, kPeerShown, log);
             if (!t) {
-                std::fprintf(stderr, "%s showed no rows:\n%s\n", oursNow ? "the home application" : "the peer",
-                             log.right(6000).constData());
+                std::fprintf(stderr, "%s showed no rows:\n%s\n",
+                             oursNow ? "the home application" : "the peer", log.right(6000).constData());
                 return 1;
             }
             if (qEnvironmentVariableIsSet("LIBRARYOPEN_BENCH_LOG")) std::printf("%s\n", log.constData());
@@ -284,9 +291,10 @@ int main(int argc, char** argv) {
     }
     const auto a = qv::bench::percentilesOf(ours), b = qv::bench::percentilesOf(peer);
     std::printf("start to first rows painted, %d contents, %d repetitions\n", count, reps);
-    std::printf("  ours %8.1f ms [%.1f-%.1f]   plain Qt (QStandardItemModel, QListView) %8.1f ms [%.1f-%.1f]   "
-                "ratio %.2f\n",
-                a.median, a.low, a.high, b.median, b.low, b.high, b.median > 0 ? a.median / b.median : 0.0);
+    std::printf(
+        "  ours %8.1f ms [%.1f-%.1f]   plain Qt (QStandardItemModel, QListView) %8.1f ms [%.1f-%.1f]   "
+        "ratio %.2f\n",
+        a.median, a.low, a.high, b.median, b.low, b.high, b.median > 0 ? a.median / b.median : 0.0);
     std::printf("load %s\n", qv::bench::machineLoad().c_str());
     ::kill(pid_t(engine.processId()), SIGTERM);
     if (!engine.waitForFinished(15000)) engine.kill();

@@ -221,17 +221,26 @@ bool toValue(plist_t node, int depth, Value& out, std::string& error, const std:
         Array arr;
         const uint32_t n = plist_array_get_size(node);
         arr.reserve(n);
+        // Walked with an iterator: the library finds an item by its index by walking the array from
+        // its start, which makes a walk by index quadratic in the array's length.
+        plist_array_iter it = nullptr;
+        plist_array_new_iter(node, &it);
         for (uint32_t i = 0; i < n; ++i) {
-            plist_t item = plist_array_get_item(node, i);
+            plist_t item = nullptr;
+            plist_array_next_item(node, it, &item);
             if (!item) {
+                std::free(it);
                 error = "missing array item at " + where;
                 return false;
             }
             Value v;
-            if (!toValue(item, depth + 1, v, error, where + "[" + std::to_string(i) + "]", fractions))
+            if (!toValue(item, depth + 1, v, error, where + "[" + std::to_string(i) + "]", fractions)) {
+                std::free(it);
                 return false;
+            }
             arr.push_back(std::move(v));
         }
+        std::free(it);
         out = Value(std::move(arr));
         return true;
     }
@@ -440,8 +449,14 @@ size_t dateNodeCount(plist_t node, int depth = 0) {
         return 1;
     case PLIST_ARRAY: {
         size_t n = 0;
-        for (uint32_t i = 0, size = plist_array_get_size(node); i < size; ++i)
-            if (plist_t item = plist_array_get_item(node, i)) n += dateNodeCount(item, depth + 1);
+        plist_array_iter it = nullptr;
+        plist_array_new_iter(node, &it);
+        for (uint32_t i = 0, size = plist_array_get_size(node); i < size; ++i) {
+            plist_t item = nullptr;
+            plist_array_next_item(node, it, &item);
+            if (item) n += dateNodeCount(item, depth + 1);
+        }
+        std::free(it);
         return n;
     }
     case PLIST_DICT: {
