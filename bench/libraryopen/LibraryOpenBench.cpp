@@ -11,10 +11,15 @@
 //         the rows of the folder the home window opens (titles and dates, newest first) into a
 //         QStandardItemModel and shows them in a QListView; the moment is the line it writes once the
 //         list has painted rows.
-// Both lines are stamped when they arrive here. Repetitions alternate ours and the peer (order
-// swapped each time); medians, the range and the ratio are printed, then the machine's load.
+// Both lines are stamped when they arrive here. With --before DIR, the programs of another build
+// (DIR/bin, its libraries in DIR/lib) take a turn as well, each with its own registration engine
+// started before its turn. One start of ours comes first, untimed (it starts the scan daemon, which
+// then runs on as from the user's login); then each repetition runs the sides in turn, the order
+// rotated each time; medians, the 10th-90th percentile range and the ratios to the peer are printed,
+// then the machine's load.
 //
-// libraryopen_bench [contents [repetitions]]   (default 10000 contents, 5 repetitions, at least 3)
+// libraryopen_bench [--before DIR] [contents [repetitions]]   (default 10000 contents, 5
+// repetitions, at least 3)
 
 #include "QVDBManager/Constants.h"
 #include "QVDBManager/DataStackManager.h"
@@ -37,6 +42,7 @@
 #include <QFileInfo>
 #include <QListView>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QStandardItemModel>
 #include <QStandardPaths>
@@ -198,9 +204,11 @@ void startDisplay() {
 
 // Starts `program` and gives the seconds until a line of its output holds `pattern`; nullopt when it
 // ends or a minute passes first. The program is ended afterwards, and its output kept in `log`.
-std::optional<double> timeUntilLine(const QString& program, const QStringList& arguments, const char* pattern,
+std::optional<double> timeUntilLine(const QString& program, const QStringList& arguments,
+                                    const QProcessEnvironment& environment, const char* pattern,
                                     QByteArray& log) {
     QProcess p;
+    if (!environment.isEmpty()) p.setProcessEnvironment(environment);
     p.setProcessChannelMode(QProcess::MergedChannels);
     const auto t0 = Clock::now();
     p.start(program, arguments);
@@ -227,6 +235,15 @@ std::optional<double> timeUntilLine(const QString& program, const QStringList& a
     return seconds;
 }
 
+// The environment of a build's programs: another build's (under --before) finds its own libraries
+// first, in the lib folder beside its bin folder.
+QProcessEnvironment environmentOf(const QString& folder) {
+    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+    if (folder != QFileInfo(QStringLiteral(QV_HOME_APP_PATH)).path())
+        e.insert(QStringLiteral("LD_LIBRARY_PATH"), QFileInfo(folder).path() + QStringLiteral("/lib"));
+    return e;
+}
+
 void setWizardLaunched() {
     const QString dir =
         QString::fromStdString(qv::paths::suiteSupportDir()) + QStringLiteral("/ResidentNotices");
@@ -244,8 +261,18 @@ int main(int argc, char** argv) {
     const QString root = rootDir.path();
     qv::bench::setPrivateHome(root);
     ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
-    const int count = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10000;
-    const int reps = std::max(3, argc > 2 ? std::atoi(argv[2]) : 5);
+    QString before;
+    QStringList args;
+    for (int i = 1; i < argc; ++i) {
+        if (QByteArray(argv[i]) == "--before" && i + 1 < argc)
+            before = QFileInfo(QString::fromLocal8Bit(argv[++i])).absoluteFilePath();
+        else
+            args << QString::fromLocal8Bit(argv[i]);
+    }
+    // The other build's programs are the suite's programs too: their registrations count.
+    if (!before.isEmpty()) qputenv("QV_PROGRAM_DIRS", (before + QStringLiteral("/bin")).toLocal8Bit());
+    const int count = args.size() > 0 ? std::max(1, args[0].toInt()) : 10000;
+    const int reps = std::max(3, args.size() > 1 ? args[1].toInt() : 5);
     startDisplay();
     qputenv("QT_QPA_PLATFORM", "xcb");
     std::string error;
@@ -259,42 +286,81 @@ int main(int argc, char** argv) {
     setWizardLaunched();
     std::printf("%d contents made in %.1f s\n", count, made.elapsed() / 1000.0);
 
+    // The registration engine of the side about to run, started afresh when the side's build is
+    // another (the engine is not timed).
     QProcess engine;
-    engine.setStandardOutputFile(root + "/QvhRegister.log");
-    engine.setStandardErrorFile(root + "/QvhRegister.log", QIODevice::Append);
-    engine.start(QStringLiteral(QV_REGISTER_PATH), {});
-    {
+    QString engineFolder;
+    const auto useEngine = [&](const QString& folder) {
+        if (engineFolder == folder && engine.state() != QProcess::NotRunning) return;
+        if (engine.state() != QProcess::NotRunning) {
+            ::kill(pid_t(engine.processId()), SIGTERM);
+            if (!engine.waitForFinished(15000)) engine.kill();
+            engine.waitForFinished(5000);
+            const auto end = Clock::now() + std::chrono::seconds(30);
+            while (QVXPCService::registeredProcessID(QStringLiteral("QVXPC_PROCESS_DBREGISTE")) > 0 &&
+                   Clock::now() < end)
+                QThread::msleep(20);
+        }
+        engineFolder = folder;
+        engine.setProcessEnvironment(environmentOf(folder));
+        engine.setStandardOutputFile(root + "/QvhRegister.log", QIODevice::Append);
+        engine.setStandardErrorFile(root + "/QvhRegister.log", QIODevice::Append);
+        engine.start(folder + QStringLiteral("/QvhRegister"), {});
         const auto end = Clock::now() + std::chrono::seconds(60);
         while (QVXPCService::registeredProcessID(QStringLiteral("QVXPC_PROCESS_DBREGISTE")) <= 0) {
-            if (Clock::now() > end || engine.state() == QProcess::NotRunning)
-                cannotRun(QStringLiteral("the registration engine did not register"));
+            if (Clock::now() > end || engine.state() == QProcess::NotRunning) {
+                QFile log(root + "/QvhRegister.log");
+                log.open(QIODevice::ReadOnly);
+                cannotRun(QStringLiteral("the registration engine of %1 did not register:\n").arg(folder) +
+                          QString::fromUtf8(log.readAll().right(3000)));
+            }
             QThread::msleep(20);
         }
-    }
-
+    };
+    const QString oursFolder = QFileInfo(QStringLiteral(QV_HOME_APP_PATH)).path();
+    struct Side {
+        const char* name;
+        QString folder; // the programs' folder; empty for the peer
+    };
+    std::vector<Side> sides = {{"ours", oursFolder}, {"peer", {}}};
+    if (!before.isEmpty()) sides.push_back({"before", before + QStringLiteral("/bin")});
     const QString self = QCoreApplication::applicationFilePath();
-    std::vector<double> ours, peer;
-    for (int r = 0; r < reps; ++r) {
-        for (int side = 0; side < 2; ++side) {
-            const bool oursNow = (side == 0) == (r % 2 == 0);
-            QByteArray log;
-            const auto t = oursNow ? timeUntilLine(QStringLiteral(QV_HOME_APP_PATH), {}, kOursShown, log)
-                                   : timeUntilLine(self, {QStringLiteral("--peer")}, kPeerShown, log);
-            if (!t) {
-                std::fprintf(stderr, "%s showed no rows:\n%s\n",
-                             oursNow ? "the home application" : "the peer", log.right(6000).constData());
-                return 1;
-            }
-            if (qEnvironmentVariableIsSet("LIBRARYOPEN_BENCH_LOG")) std::printf("%s\n", log.constData());
-            (oursNow ? ours : peer).push_back(*t * 1000);
+    const auto runSide = [&](const Side& side) {
+        QByteArray log;
+        std::optional<double> t;
+        if (side.folder.isEmpty()) {
+            t = timeUntilLine(self, {QStringLiteral("--peer")}, {}, kPeerShown, log);
+        } else {
+            useEngine(side.folder);
+            t = timeUntilLine(side.folder + QStringLiteral("/QuvindraDazuMain"), {},
+                              environmentOf(side.folder), kOursShown, log);
         }
+        if (!t) {
+            std::fprintf(stderr, "%s showed no rows:\n%s\n", side.name, log.right(6000).constData());
+            std::exit(1);
+        }
+        if (qEnvironmentVariableIsSet("LIBRARYOPEN_BENCH_LOG")) std::printf("%s\n", log.constData());
+        return *t * 1000;
+    };
+    // One start that is not timed: the home application starts the scan daemon beside it, which
+    // then runs on, as it does from the user's login.
+    runSide(sides[0]);
+    std::vector<std::vector<double>> times(sides.size());
+    for (int r = 0; r < reps; ++r)
+        for (size_t k = 0; k < sides.size(); ++k) {
+            const size_t i = (k + size_t(r)) % sides.size();
+            times[i].push_back(runSide(sides[i]));
+        }
+    std::printf("start to first rows painted, %d contents, %d repetitions (sides in turn)\n", count, reps);
+    const auto peer = qv::bench::percentilesOf(times[1]);
+    for (size_t i = 0; i < sides.size(); ++i) {
+        if (i == 1) continue;
+        const auto a = qv::bench::percentilesOf(times[i]);
+        std::printf("  %-6s %8.1f ms [%.1f-%.1f]   plain Qt (QStandardItemModel, QListView) %8.1f ms "
+                    "[%.1f-%.1f]   ratio %.2f\n",
+                    sides[i].name, a.median, a.low, a.high, peer.median, peer.low, peer.high,
+                    peer.median > 0 ? a.median / peer.median : 0.0);
     }
-    const auto a = qv::bench::percentilesOf(ours), b = qv::bench::percentilesOf(peer);
-    std::printf("start to first rows painted, %d contents, %d repetitions\n", count, reps);
-    std::printf(
-        "  ours %8.1f ms [%.1f-%.1f]   plain Qt (QStandardItemModel, QListView) %8.1f ms [%.1f-%.1f]   "
-        "ratio %.2f\n",
-        a.median, a.low, a.high, b.median, b.low, b.high, b.median > 0 ? a.median / b.median : 0.0);
     std::printf("load %s\n", qv::bench::machineLoad().c_str());
     ::kill(pid_t(engine.processId()), SIGTERM);
     if (!engine.waitForFinished(15000)) engine.kill();
