@@ -21,7 +21,6 @@
 
 #include <chrono>
 #include <csignal>
-#include <cstdio>
 #include <future>
 #include <memory>
 
@@ -51,17 +50,10 @@ void drainSharedStore() {
     done.wait_for(std::chrono::seconds(5));
 }
 
-// The log's lines go to standard error too, as the other programs of the suite write theirs.
-void stderrSink(int level, const char* text) {
-    if (level == qv::log::kDiagnosticLevel) return;
-    std::fprintf(stderr, "%s\n", text);
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
     qv::launch::startChildrenWithOneMatrixThread();
-    qv::log::setLogSink(stderrSink, true);
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(true);
     qv::Defaults::setApplicationDomain(QString::fromLatin1(qv::kHomeAppBundleId));
