@@ -290,12 +290,17 @@ int main(int argc, char** argv) {
     // another (the engine is not timed).
     QProcess engine;
     QString engineFolder;
+    // Ends the engine this program started, also before it gives up.
+    const auto stopEngine = [&engine] {
+        if (engine.state() == QProcess::NotRunning) return;
+        ::kill(pid_t(engine.processId()), SIGTERM);
+        if (!engine.waitForFinished(15000)) engine.kill();
+        engine.waitForFinished(5000);
+    };
     const auto useEngine = [&](const QString& folder) {
         if (engineFolder == folder && engine.state() != QProcess::NotRunning) return;
         if (engine.state() != QProcess::NotRunning) {
-            ::kill(pid_t(engine.processId()), SIGTERM);
-            if (!engine.waitForFinished(15000)) engine.kill();
-            engine.waitForFinished(5000);
+            stopEngine();
             const auto end = Clock::now() + std::chrono::seconds(30);
             while (QVXPCService::registeredProcessID(QStringLiteral("QVXPC_PROCESS_DBREGISTE")) > 0 &&
                    Clock::now() < end)
@@ -309,6 +314,7 @@ int main(int argc, char** argv) {
         const auto end = Clock::now() + std::chrono::seconds(60);
         while (QVXPCService::registeredProcessID(QStringLiteral("QVXPC_PROCESS_DBREGISTE")) <= 0) {
             if (Clock::now() > end || engine.state() == QProcess::NotRunning) {
+                stopEngine();
                 QFile log(root + "/QvhRegister.log");
                 log.open(QIODevice::ReadOnly);
                 cannotRun(QStringLiteral("the registration engine of %1 did not register:\n").arg(folder) +
@@ -337,6 +343,7 @@ int main(int argc, char** argv) {
         }
         if (!t) {
             std::fprintf(stderr, "%s showed no rows:\n%s\n", side.name, log.right(6000).constData());
+            stopEngine();
             std::exit(1);
         }
         if (qEnvironmentVariableIsSet("LIBRARYOPEN_BENCH_LOG")) std::printf("%s\n", log.constData());
@@ -362,8 +369,6 @@ int main(int argc, char** argv) {
                     peer.median > 0 ? a.median / peer.median : 0.0);
     }
     std::printf("load %s\n", qv::bench::machineLoad().c_str());
-    ::kill(pid_t(engine.processId()), SIGTERM);
-    if (!engine.waitForFinished(15000)) engine.kill();
-    engine.waitForFinished(5000);
+    stopEngine();
     return 0;
 }
