@@ -9,11 +9,13 @@
 // (StackSearches::searchAllTopLevelItems with the opened folders' trees). Ours and the peer run
 // alternately, each from a fresh start.
 //
-// sidebar_first_load_bench [repetitions [user folders]]   (default 3, at least 3; 400 folders)
+// sidebar_first_load_bench [repetitions [user folders]]   (default 3, at least 3; 400 folders; the
+// note's figures are of nine repetitions on one processor: taskset -c N)
 
 #include "dazu/sidebar/QVHSidebarViewCtl.h"
 #include "dazu/state/QVFolderActionCreator.h"
 #include "dazu/state/QVFolderDataManager.h"
+#include "qv/bench/MachineLoad.h"
 #include "qv/bench/PrivateHome.h"
 
 #include "FolderBusStub.h"
@@ -42,7 +44,7 @@
 #include <memory>
 
 using namespace qv::dazu;
-using foldertree_bench::compareFresh;
+using foldertree_bench::compareFreshRunByRun;
 using foldertree_bench::FreshRun;
 
 namespace {
@@ -173,7 +175,8 @@ int main(int argc, char** argv) {
                                 qv::db::StackSearches::searchAllTopLevelItems(*stack, true);
                             benchmark::DoNotOptimize(found.size());
                         }};
-    compareFresh("first load, tree complete", reps, ours, peer, "the store's folder trees");
+    compareFreshRunByRun("first load, tree complete", reps, ours, peer, "the store's folder trees");
+    std::printf("load %s\n", qv::bench::machineLoad().c_str());
     if (!complete) std::printf("the sidebar's tree did not complete\n");
     sidebar.reset();
     engine->drain();

@@ -1,6 +1,7 @@
 #include "dazu/contentlist/QVHFileListTableView.h"
 
 #include "ContentValues.h"
+#include "FirstRowsPainted.h"
 
 #include "dazu/common/QVHCommon.h"
 #include "dazu/common/Routes/DocTypeChange.h"
@@ -560,6 +561,7 @@ void QVHFileListTableView::paintEvent(QPaintEvent* event) {
         }
     }
     QTableView::paintEvent(event);
+    if (model() && model()->rowCount(rootIndex()) > 0) noteFirstRowsPainted();
 }
 
 void QVHFileListTableView::setFullHeight(bool on) {

@@ -1,6 +1,7 @@
 #include "dazu/contentlist/QVHSummaryAndThumbnailEventView.h"
 
 #include "ContentValues.h"
+#include "FirstRowsPainted.h"
 #include "QVDBManager/Entities.h"
 #include "dazu/common/UI/QVRDataFormatter.h"
 #include "dazu/contentlist/QVHCollectionSyncPicture.h"
@@ -653,6 +654,7 @@ void QVHSummaryAndThumbnailEventView::paintEvent(QPaintEvent* event) {
         painter.setBrush(fill);
         painter.drawRect(shown);
     }
+    if (!shown_.empty()) noteFirstRowsPainted();
 }
 
 void QVHSummaryAndThumbnailEventView::resizeEvent(QResizeEvent* event) {

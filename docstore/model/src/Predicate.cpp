@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace qv::db {
 
@@ -490,13 +491,30 @@ int compareValues(const QVariant& a, const QVariant& b, SortDescriptor::Comparat
 }
 
 void sortInMemory(QVariantList& objects, const std::vector<SortDescriptor>& descriptors) {
-    std::stable_sort(objects.begin(), objects.end(), [&](const QVariant& x, const QVariant& y) {
-        for (const auto& d : descriptors) {
-            int c = compareValues(valueForKeyPath(x, d.keyPath), valueForKeyPath(y, d.keyPath), d.comparator);
-            if (c != 0) return d.ascending ? c < 0 : c > 0;
+    if (objects.size() < 2 || descriptors.empty()) return;
+    // Each object's sort values are read once, not at every comparison: a key path through a
+    // relation costs a lookup per step, and a sort makes n log n comparisons.
+    const size_t width = descriptors.size();
+    std::vector<QVariant> keys(size_t(objects.size()) * width);
+    for (qsizetype i = 0; i < objects.size(); ++i)
+        for (size_t d = 0; d < width; ++d)
+            keys[size_t(i) * width + d] = valueForKeyPath(objects[i], descriptors[d].keyPath);
+    std::vector<qsizetype> ranks(size_t(objects.size()));
+    for (qsizetype i = 0; i < objects.size(); ++i)
+        ranks[size_t(i)] = i;
+    std::stable_sort(ranks.begin(), ranks.end(), [&](qsizetype x, qsizetype y) {
+        for (size_t d = 0; d < width; ++d) {
+            const int c = compareValues(keys[size_t(x) * width + d], keys[size_t(y) * width + d],
+                                        descriptors[d].comparator);
+            if (c != 0) return descriptors[d].ascending ? c < 0 : c > 0;
         }
         return false;
     });
+    QVariantList sorted;
+    sorted.reserve(objects.size());
+    for (const qsizetype i : ranks)
+        sorted << std::move(objects[i]);
+    objects = std::move(sorted);
 }
 
 } // namespace qv::db

@@ -7,6 +7,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include <deque>
+#include <future>
 #include <mutex>
 #include <set>
 #include <unordered_set>
@@ -67,6 +69,10 @@ QVariantList SS::decodeChunk(const QByteArray& data) {
 }
 
 namespace {
+// The records are converted on the calling thread (they are read from its context), chunk by chunk;
+// each converted chunk is encoded on a thread of its own while the next is converted, at most two
+// at a time, so that a large result is not converted and encoded one after the other and no more
+// than three chunks of dictionaries are held at once.
 template <typename Convert>
 SS::Chunks splitContents(const SS::ContentList& contents, const Convert& convert, const SS::Cancel& cancel) {
     SS::Chunks result;
@@ -74,21 +80,39 @@ SS::Chunks splitContents(const SS::ContentList& contents, const Convert& convert
     if (n < 1) return result;
     const qint64 limit = SS::chunkLimit();
     auto cancelled = [&] { return cancel && cancel(); };
-    for (qint64 start = 0;;) {
-        if (cancelled()) return result;
+    std::deque<std::future<QByteArray>> encoding;
+    const auto takeOldest = [&] {
+        result << QVariantMap{{kFetchedResultsKey, encoding.front().get()}};
+        encoding.pop_front();
+    };
+    // A cancel keeps the chunks made before it, as they are encoded.
+    const auto finished = [&] {
+        while (!encoding.empty())
+            takeOldest();
+        return result;
+    };
+    for (qint64 start = 0; start < n; start += limit) {
+        if (cancelled()) return finished();
         const qint64 end = std::min(n, start + limit);
         QVariantList array;
+        array.reserve(end - start);
         for (qint64 i = start; i < end; ++i) {
             // A cancelled search ends here: the chunk it was making is never encoded.
-            if (cancelled()) return result;
+            if (cancelled()) return finished();
             array << QVariant(convert(*contents[size_t(i)]));
         }
-        const QByteArray data = SS::encodeChunk(array);
-        if (cancelled()) return result;
-        result << QVariantMap{{kFetchedResultsKey, data}};
-        if (start + limit >= n) return result;
-        start = end;
+        if (end == n && encoding.empty()) {
+            // The only or last chunk with nothing else to wait for is encoded here.
+            const QByteArray data = SS::encodeChunk(array);
+            if (cancelled()) return finished();
+            result << QVariantMap{{kFetchedResultsKey, data}};
+            return result;
+        }
+        if (encoding.size() == 2) takeOldest();
+        encoding.push_back(
+            std::async(std::launch::async, [chunk = std::move(array)] { return SS::encodeChunk(chunk); }));
     }
+    return finished();
 }
 } // namespace
 

@@ -154,8 +154,24 @@ TEST(DocStoreStackSearches, ChunksAndContentDictionaries) {
                   2u);
     }
     {
+        // Chunks encoded while the next ones are made keep the records in the search's order.
+        const auto idsOf = [](const SS::Chunks& found) {
+            QStringList ids;
+            for (const auto& c : found)
+                for (const QVariant& r : SS::decodeChunk(c.value("FetchedResultsKey").toByteArray()))
+                    ids << r.toMap().value(QVItemAttributeKey::kObjectIdKeyText).toString();
+            return ids;
+        };
+        QStringList whole;
+        {
+            ChunkLimit all(100);
+            whole = idsOf(SS::searchContentsForUI(*stack, receipts, {}, {}));
+        }
         ChunkLimit zero(0); // taken as 1
-        EXPECT_EQ(SS::searchContentsForUI(*stack, receipts, {}, {}).size(), 5u);
+        const auto one = SS::searchContentsForUI(*stack, receipts, {}, {});
+        EXPECT_EQ(one.size(), 5u);
+        EXPECT_EQ(whole.size(), 5);
+        EXPECT_EQ(idsOf(one), whole);
     }
     stack->syncSearchForUI([&](ObjectContext&) {
         auto all = SS::searchContents(*stack, receipts, {}, {});

@@ -16,6 +16,7 @@
 #include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <unordered_map>
 #include <vector>
 
 namespace qv::plist {
@@ -221,17 +222,26 @@ bool toValue(plist_t node, int depth, Value& out, std::string& error, const std:
         Array arr;
         const uint32_t n = plist_array_get_size(node);
         arr.reserve(n);
+        // Walked with an iterator: the library finds an item by its index by walking the array from
+        // its start, which makes a walk by index quadratic in the array's length.
+        plist_array_iter it = nullptr;
+        plist_array_new_iter(node, &it);
         for (uint32_t i = 0; i < n; ++i) {
-            plist_t item = plist_array_get_item(node, i);
+            plist_t item = nullptr;
+            plist_array_next_item(node, it, &item);
             if (!item) {
+                std::free(it);
                 error = "missing array item at " + where;
                 return false;
             }
             Value v;
-            if (!toValue(item, depth + 1, v, error, where + "[" + std::to_string(i) + "]", fractions))
+            if (!toValue(item, depth + 1, v, error, where + "[" + std::to_string(i) + "]", fractions)) {
+                std::free(it);
                 return false;
+            }
             arr.push_back(std::move(v));
         }
+        std::free(it);
         out = Value(std::move(arr));
         return true;
     }
@@ -356,6 +366,224 @@ plist_t toNode(const Value& v, int depth, Format format, std::string& error, con
     return nullptr;
 }
 
+// ---------------------------------------------------------------------------------------------
+// The binary form, written here rather than by the library underneath: its writer looks every
+// object up in a table of a fixed number of buckets to share equal ones, which makes a list of tens
+// of thousands of records take seconds. Here only strings (keys above all) are shared, through a
+// hash map; containers refer to their members, which come before them.
+class BinaryWriter {
+public:
+    // False with `error` set when a value cannot be written.
+    bool write(const Value& root, std::string& out, std::string& error) {
+        const uint64_t upperCount = countObjects(root, 0);
+        refWidth_ = widthFor(upperCount);
+        body_ = "bplist00";
+        uint64_t top = 0;
+        if (!add(root, 0, top)) {
+            error = what_ + " at " + where_;
+            return false;
+        }
+        const uint64_t tableAt = body_.size();
+        const unsigned offsetWidth = widthFor(tableAt);
+        for (const uint64_t o : offsets_)
+            putUint(o, offsetWidth);
+        std::string trailer(6, '\0');
+        trailer += static_cast<char>(offsetWidth);
+        trailer += static_cast<char>(refWidth_);
+        body_ += trailer;
+        putUint(offsets_.size(), 8);
+        putUint(top, 8);
+        putUint(tableAt, 8);
+        out = std::move(body_);
+        return true;
+    }
+
+private:
+    static unsigned widthFor(uint64_t n) {
+        return n <= 0xff ? 1 : n <= 0xffff ? 2 : n <= 0xffffffffull ? 4 : 8;
+    }
+    // The number of objects the value makes at most (every key and value once, nothing shared).
+    static uint64_t countObjects(const Value& v, int depth) {
+        if (depth > kMaxDepth) return 1;
+        uint64_t n = 1;
+        if (const Array* a = v.asArray())
+            for (const Value& e : *a)
+                n += countObjects(e, depth + 1);
+        else if (const Dict* d = v.asDict())
+            for (const auto& [key, e] : *d)
+                n += 1 + countObjects(e, depth + 1);
+        return n;
+    }
+    void putUint(uint64_t v, unsigned width) {
+        for (int i = int(width) - 1; i >= 0; --i)
+            body_ += static_cast<char>((v >> (8 * i)) & 0xff);
+    }
+    // A marker with its count: in the low four bits below 15, else as an integer object after it.
+    void putMarker(unsigned type, uint64_t count) {
+        if (count < 15) {
+            body_ += static_cast<char>((type << 4) | count);
+            return;
+        }
+        body_ += static_cast<char>((type << 4) | 0xf);
+        putInteger(count);
+    }
+    void putInteger(uint64_t v) {
+        // One, two and four bytes read as unsigned, eight as signed: a negative value takes eight.
+        const unsigned width = v <= 0xff ? 1 : v <= 0xffff ? 2 : v <= 0xffffffffull ? 4 : 8;
+        body_ += static_cast<char>(0x10 | (width == 1 ? 0 : width == 2 ? 1 : width == 4 ? 2 : 3));
+        putUint(v, width);
+    }
+    void putDouble(unsigned char marker, double d) {
+        uint64_t bits = 0;
+        std::memcpy(&bits, &d, sizeof bits);
+        body_ += static_cast<char>(marker);
+        putUint(bits, 8);
+    }
+    uint64_t begin() {
+        offsets_.push_back(body_.size());
+        return offsets_.size() - 1;
+    }
+    bool fail(std::string what, std::string where = {}) {
+        what_ = std::move(what);
+        where_ = std::move(where);
+        return false;
+    }
+    // The string's object, shared with an equal string written before.
+    bool addString(const std::string& s, uint64_t& index) {
+        if (const auto it = strings_.find(s); it != strings_.end()) {
+            index = it->second;
+            return true;
+        }
+        index = begin();
+        strings_.emplace(s, index);
+        bool ascii = true;
+        for (const char c : s)
+            if (static_cast<unsigned char>(c) >= 0x80) {
+                ascii = false;
+                break;
+            }
+        if (ascii) {
+            putMarker(0x5, s.size());
+            body_ += s;
+            return true;
+        }
+        std::u16string units;
+        units.reserve(s.size());
+        for (size_t i = 0; i < s.size();) {
+            const unsigned char c = static_cast<unsigned char>(s[i]);
+            const int len = c < 0x80 ? 1 : c < 0xe0 ? 2 : c < 0xf0 ? 3 : 4;
+            uint32_t cp = len == 1 ? c : len == 2 ? c & 0x1f : len == 3 ? c & 0x0f : c & 0x07;
+            for (int k = 1; k < len; ++k)
+                cp = (cp << 6) | (static_cast<unsigned char>(s[i + size_t(k)]) & 0x3f);
+            i += size_t(len);
+            if (cp >= 0x10000) {
+                cp -= 0x10000;
+                units += static_cast<char16_t>(0xd800 + (cp >> 10));
+                units += static_cast<char16_t>(0xdc00 + (cp & 0x3ff));
+            } else {
+                units += static_cast<char16_t>(cp);
+            }
+        }
+        putMarker(0x6, units.size());
+        for (const char16_t u : units)
+            putUint(u, 2);
+        return true;
+    }
+    bool add(const Value& v, int depth, uint64_t& index) {
+        if (depth > kMaxDepth) return fail("nesting too deep");
+        switch (v.type()) {
+        case Type::Bool:
+            index = begin();
+            body_ += static_cast<char>(*v.asBool() ? 0x09 : 0x08);
+            return true;
+        case Type::Integer:
+            index = begin();
+            if (const std::optional<int64_t> i = v.asInteger()) {
+                putInteger(static_cast<uint64_t>(*i));
+            } else {
+                // Beyond int64: sixteen bytes, the value in the low eight.
+                body_ += '\x14';
+                putUint(0, 8);
+                putUint(*v.asUnsigned(), 8);
+            }
+            return true;
+        case Type::Real:
+            index = begin();
+            putDouble(0x23, *v.asReal());
+            return true;
+        case Type::String:
+            if (!validUtf8(*v.asString())) return fail("string is not valid UTF-8 or holds a NUL");
+            return addString(*v.asString(), index);
+        case Type::Data: {
+            const Bytes& b = *v.asData();
+            index = begin();
+            putMarker(0x4, b.size());
+            body_.append(reinterpret_cast<const char*>(b.data()), b.size());
+            return true;
+        }
+        case Type::Date: {
+            const Date d = *v.asDate();
+            if (!d.representable()) return fail("date out of range");
+            const int64_t rel = d.unixMicros - kReferenceOffset * 1000000;
+            int64_t sec = rel / 1000000;
+            int64_t usec = rel % 1000000;
+            if (usec < 0) {
+                usec += 1000000;
+                --sec;
+            }
+            index = begin();
+            putDouble(0x33, static_cast<double>(sec) + static_cast<double>(usec) / 1000000.0);
+            return true;
+        }
+        case Type::Array: {
+            const Array& a = *v.asArray();
+            std::vector<uint64_t> refs(a.size());
+            for (size_t i = 0; i < a.size(); ++i)
+                if (!add(a[i], depth + 1, refs[i])) {
+                    where_ = "[" + std::to_string(i) + "]" + where_;
+                    return false;
+                }
+            index = begin();
+            putMarker(0xa, refs.size());
+            for (const uint64_t r : refs)
+                putUint(r, refWidth_);
+            return true;
+        }
+        case Type::Dict: {
+            const Dict& d = *v.asDict();
+            std::vector<uint64_t> keys, values;
+            keys.reserve(d.size());
+            values.reserve(d.size());
+            for (const auto& [key, item] : d) {
+                if (!validUtf8(key)) return fail("key is not valid UTF-8 or holds a NUL");
+                uint64_t k = 0, e = 0;
+                addString(key, k);
+                if (!add(item, depth + 1, e)) {
+                    where_ = "/" + key + where_;
+                    return false;
+                }
+                keys.push_back(k);
+                values.push_back(e);
+            }
+            index = begin();
+            putMarker(0xd, keys.size());
+            for (const uint64_t r : keys)
+                putUint(r, refWidth_);
+            for (const uint64_t r : values)
+                putUint(r, refWidth_);
+            return true;
+        }
+        }
+        return fail("unknown value type");
+    }
+
+    std::string body_;
+    std::vector<uint64_t> offsets_;
+    std::unordered_map<std::string, uint64_t> strings_;
+    unsigned refWidth_ = 1;
+    std::string what_, where_;
+};
+
 // The writer underneath gives years before 1000 without their leading zeros ("1-01-01T..."): ISO
 // dates have four digits. A "<date>" in the text is always the element (text escapes its "<").
 void padDateYears(std::string& xml) {
@@ -440,8 +668,14 @@ size_t dateNodeCount(plist_t node, int depth = 0) {
         return 1;
     case PLIST_ARRAY: {
         size_t n = 0;
-        for (uint32_t i = 0, size = plist_array_get_size(node); i < size; ++i)
-            if (plist_t item = plist_array_get_item(node, i)) n += dateNodeCount(item, depth + 1);
+        plist_array_iter it = nullptr;
+        plist_array_new_iter(node, &it);
+        for (uint32_t i = 0, size = plist_array_get_size(node); i < size; ++i) {
+            plist_t item = nullptr;
+            plist_array_next_item(node, it, &item);
+            if (item) n += dateNodeCount(item, depth + 1);
+        }
+        std::free(it);
         return n;
     }
     case PLIST_DICT: {
@@ -737,6 +971,14 @@ std::optional<Value> readFile(const std::string& path, std::string* error) {
 
 std::string serialize(const Value& value, Format format, std::string* error) {
     std::string why;
+    if (format == Format::Binary) {
+        std::string out;
+        if (!BinaryWriter().write(value, out, why)) {
+            setError(error, why);
+            return {};
+        }
+        return out;
+    }
     std::vector<int64_t> fractions;
     NodePtr root(toNode(value, 0, format, why, "", &fractions));
     if (!root) {
@@ -752,10 +994,6 @@ std::string serialize(const Value& value, Format format, std::string* error) {
         if (buf) plist_to_xml_free(buf);
         padDateYears(out);
         addDateFractions(out, fractions);
-    } else {
-        plist_to_bin(static_cast<plist_t>(root.get()), &buf, &len);
-        if (buf) out.assign(buf, len);
-        if (buf) plist_to_bin_free(buf);
     }
     if (out.empty()) setError(error, "cannot serialise property list");
     return out;

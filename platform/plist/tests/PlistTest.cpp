@@ -506,3 +506,46 @@ TEST(Plist, FilesOfOtherToolsWithHexIntegersFarDatesAndUnsignedIntegers) {
     // Our own XML gives years before 1000 four digits.
     EXPECT_NE(serialize(*v, Format::Xml).find("<date>0001-01-01T00:00:00Z</date>"), std::string::npos);
 }
+
+TEST(Plist, LargeBinaryListsOfRecordsAreReadBackAndByOtherTools) {
+    // Records as a search reply carries them: shared keys, strings in other scripts and beyond the
+    // basic plane, long texts, data, numbers of every width, dates and nested lists; enough of them
+    // that references and offsets take two and then four bytes.
+    const std::string dir = qv::testing::makeTempDir("records");
+    for (const int count : {3, 400, 30000}) {
+        Array records;
+        for (int i = 0; i < count; ++i) {
+            Dict r;
+            r["title"] = Value("Statement " + std::to_string(i));
+            r["memo"] =
+                Value(i % 3 == 0 ? std::string("請求書 \xF0\x9F\x93\x84 ") + std::to_string(i % 7) : "");
+            r["text"] = Value(std::string(size_t(15 + i % 40), char('a' + i % 26)));
+            r["pages"] = Value(int64_t(i) * 70001 - 5);
+            r["big"] = Value::unsignedInteger(~uint64_t{0} - uint64_t(i));
+            r["amount"] = Value(i * 1.25);
+            r["favourite"] = Value(i % 2 == 0);
+            // Whole seconds: the other tool writes dates in XML without their fractions.
+            r["when"] = Value(Date{(int64_t(1700000000) + int64_t(i) * 37) * 1000000});
+            r["raw"] = Value(Bytes(size_t(i % 20), uint8_t(i)));
+            Array tags;
+            for (int t = 0; t < i % 17; ++t)
+                tags.push_back(Value("Tag " + std::to_string(t)));
+            r["tags"] = Value(std::move(tags));
+            records.push_back(Value(std::move(r)));
+        }
+        const Value list{std::move(records)};
+        std::string error;
+        const std::string bytes = serialize(list, Format::Binary, &error);
+        ASSERT_FALSE(bytes.empty()) << error;
+        const std::optional<Value> back = parse(bytes.data(), bytes.size(), &error);
+        ASSERT_TRUE(back) << count << ": " << error;
+        EXPECT_EQ(*back, list) << count;
+        // plistutil reads it as we wrote it.
+        const std::string path = dir + "/records-" + std::to_string(count) + ".bplist";
+        spit(path, bytes);
+        const std::string xml = runTool("plistutil -f xml -i " + path + " -o -");
+        const std::optional<Value> viaTool = parse(xml.data(), xml.size(), &error);
+        ASSERT_TRUE(viaTool) << count << ": " << error;
+        EXPECT_EQ(*viaTool, list) << count;
+    }
+}

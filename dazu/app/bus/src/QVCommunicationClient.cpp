@@ -5,6 +5,8 @@
 #include "QVLog/QVLog.h"
 
 #include <algorithm>
+#include <future>
+#include <vector>
 
 #include <QUuid>
 
@@ -498,13 +500,23 @@ bool QVCommunicationClient::hasProcessHandler(const QString& uuid) const {
 QVariantMap QVCommunicationClient::unarchiveSearchReply(const QVariantMap& reply) {
     const auto files = reply.constFind(str(K::FILES));
     if (files == reply.constEnd() || files->typeId() != QMetaType::QVariantList) return reply;
-    QVariantList results;
+    std::vector<QByteArray> chunks;
     for (const QVariant& element : files->toList()) {
         if (element.typeId() != QMetaType::QVariantMap) continue;
         const QVariant data = element.toMap().value(qv::db::kFetchedResultsKey);
         if (data.typeId() != QMetaType::QByteArray) continue;
-        results += qv::db::StackSearches::decodeChunk(data.toByteArray());
+        chunks.push_back(data.toByteArray());
     }
+    // A large result comes in several chunks: they are decoded side by side, each but the first on
+    // a thread of its own, and joined in their order.
+    std::vector<std::future<QVariantList>> later;
+    for (size_t i = 1; i < chunks.size(); ++i)
+        later.push_back(std::async(std::launch::async,
+                                   [&data = chunks[i]] { return qv::db::StackSearches::decodeChunk(data); }));
+    QVariantList results;
+    if (!chunks.empty()) results = qv::db::StackSearches::decodeChunk(chunks.front());
+    for (auto& f : later)
+        results += f.get();
     QVariantMap unpacked = reply;
     unpacked.insert(str(K::FILES), results);
     return unpacked;
