@@ -2,6 +2,7 @@
 #include "qv/cloud/info/QVDazuQCloudUtil.h"
 
 #include "qv/cloud/info/QVDazuQCloudDefines.h"
+#include "qv/fs/FileLock.h"
 
 #include "QVLog/QVLog.h"
 #include "qv/Paths.h"
@@ -14,12 +15,10 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
 #include <mutex>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -69,68 +68,12 @@ QString asLockPath(const QString& path) {
     return path + QStringLiteral("..lock");
 }
 
-// An exclusive advisory lock on a lock path, held for one read-modify-write. The lock file is never
-// removed: removing it would let two writers lock two different files. The wait blocks in the kernel
-// on a helper thread, so it queues with the other writers instead of polling behind them.
-class FileLock {
+// One read-modify-write holds the lock path's lock, waiting at most the store's lock bound; a link
+// in the lock's place is refused.
+class FileLock : public fs::FileLock {
 public:
-    explicit FileLock(const QString& path) {
-        const QByteArray native = QFile::encodeName(path);
-        m_fd = ::open(native.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-        if (m_fd < 0) {
-            m_error = std::strerror(errno);
-            return;
-        }
-        struct Wait {
-            std::mutex mutex;
-            std::condition_variable cv;
-            bool done = false, abandoned = false;
-            int error = 0;
-        };
-        auto wait = std::make_shared<Wait>();
-        const int fd = m_fd;
-        std::thread([wait, fd] {
-            int r = 0;
-            while ((r = ::flock(fd, LOCK_EX)) != 0 && errno == EINTR) {
-            }
-            const int error = r == 0 ? 0 : errno;
-            std::lock_guard lock(wait->mutex);
-            if (wait->abandoned) {
-                ::close(fd); // the writer gave up: the lock goes back at once
-                return;
-            }
-            wait->done = true;
-            wait->error = error;
-            wait->cv.notify_all();
-        }).detach();
-        std::unique_lock lock(wait->mutex);
-        if (!wait->cv.wait_for(lock, std::chrono::milliseconds(g_lockTimeoutMs.load()),
-                               [&] { return wait->done; })) {
-            wait->abandoned = true;
-            m_fd = -1;
-            m_error = "another writer held the lock for too long";
-            return;
-        }
-        if (wait->error != 0) {
-            m_error = std::strerror(wait->error);
-            ::close(m_fd);
-            m_fd = -1;
-        }
-    }
-    ~FileLock() {
-        if (m_fd >= 0) {
-            ::flock(m_fd, LOCK_UN);
-            ::close(m_fd);
-        }
-    }
-    FileLock(const FileLock&) = delete;
-    FileLock& operator=(const FileLock&) = delete;
-    bool locked() const { return m_fd >= 0; }
-    const std::string& error() const { return m_error; }
-
-private:
-    int m_fd = -1;
-    std::string m_error;
+    explicit FileLock(const QString& path)
+        : fs::FileLock(QFile::encodeName(path).toStdString(), g_lockTimeoutMs.load(), true) {}
 };
 
 std::optional<QVariantMap> readDictionary(const QString& path) {

@@ -1,4 +1,5 @@
 #include "qv/defaults/Defaults.h"
+#include "qv/fs/FileLock.h"
 
 #include "qv/LogSink.h"
 #include "qv/Paths.h"
@@ -159,86 +160,13 @@ QString& appDomainStorage() {
     return domain;
 }
 
-// An exclusive advisory lock on the domain's lock file, held for one read-modify-write. The lock
-// file is never removed: removing it would let two writers lock two different files.
-class FileLock {
-public:
-    // A negative `timeoutMs` waits as long as it takes. A bounded wait blocks in the kernel on a
-    // helper thread, so that it queues with the other writers instead of polling behind them.
-    FileLock(const std::string& path, int timeoutMs) {
-        m_fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-        if (m_fd < 0) {
-            m_error = std::strerror(errno);
-            return;
-        }
-        if (timeoutMs < 0) {
-            while (::flock(m_fd, LOCK_EX) != 0) {
-                if (errno == EINTR) continue;
-                fail(std::strerror(errno));
-                return;
-            }
-            return;
-        }
-        struct Wait {
-            std::mutex mutex;
-            std::condition_variable cv;
-            bool done = false, abandoned = false;
-            int error = 0;
-        };
-        auto wait = std::make_shared<Wait>();
-        const int fd = m_fd;
-        std::thread([wait, fd] {
-            int r = 0;
-            while ((r = ::flock(fd, LOCK_EX)) != 0 && errno == EINTR) {
-            }
-            const int error = r == 0 ? 0 : errno;
-            std::lock_guard lock(wait->mutex);
-            if (wait->abandoned) {
-                // The writer has given up: the lock goes back at once.
-                ::close(fd);
-                return;
-            }
-            wait->done = true;
-            wait->error = error;
-            wait->cv.notify_all();
-        }).detach();
-        std::unique_lock lock(wait->mutex);
-        if (!wait->cv.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return wait->done; })) {
-            wait->abandoned = true; // the helper closes the file
-            m_fd = -1;
-            m_error = "timed out";
-            return;
-        }
-        if (wait->error != 0) fail(std::strerror(wait->error));
-    }
-    ~FileLock() {
-        if (m_fd >= 0) {
-            ::flock(m_fd, LOCK_UN);
-            ::close(m_fd);
-        }
-    }
-    FileLock(const FileLock&) = delete;
-    FileLock& operator=(const FileLock&) = delete;
-    bool locked() const { return m_fd >= 0; }
-    const std::string& error() const { return m_error; }
-
-private:
-    void fail(const std::string& why) {
-        m_error = why;
-        ::close(m_fd);
-        m_fd = -1;
-    }
-    int m_fd = -1;
-    std::string m_error;
-};
-
 // A file of the domain's former name becomes the domain's file, unless one of the new name exists
 // already (that one is newer and stays; the former file is then left alone).
 void adoptFormerFile(DefaultsDomain& d) {
     struct stat st {};
     if (d.formerPath.empty() || ::lstat(d.formerPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
     if (!paths::ensureDir(d.lockDir, 0700)) return;
-    const FileLock lock(d.lockPath, 10000);
+    const fs::FileLock lock(d.lockPath, 10000);
     if (!lock.locked()) {
         QV_PLATFORM_LOG_ERROR("%s stays under its former name %s: cannot lock %s: %s", qUtf8Printable(d.name),
                               d.formerPath.c_str(), d.lockPath.c_str(), lock.error().c_str());
@@ -400,7 +328,7 @@ bool Defaults::write(const std::vector<std::pair<QString, QVariant>>& changes,
         m_lastError = QStringLiteral("cannot create %1").arg(QString::fromStdString(d.lockDir));
         return false;
     }
-    std::optional<detail::FileLock> fileLock;
+    std::optional<fs::FileLock> fileLock;
     fileLock.emplace(d.lockPath, m_lockTimeoutMs);
     if (!fileLock->locked()) {
         m_lastError = QStringLiteral("cannot lock %1: %2")
