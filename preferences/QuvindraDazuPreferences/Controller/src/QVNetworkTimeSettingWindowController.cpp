@@ -168,18 +168,12 @@ void QVNetworkTimeSettingWindowController::controlTextDidChange() {
 
 void QVNetworkTimeSettingWindowController::doOK() {
     QPointer<QVNetworkTimeSettingWindowController> self(this);
-    QMetaObject::invokeMethod(
-        this,
-        [self] {
-            if (!self) return;
-            if (!self->dialog_) {
-                QVLOG_ERROR("showWaitingSheetOnParent(wndParent:): the window is missing");
-                return;
-            }
-            if (!self->cerWaitingCtl->m_bSheetShowing())
-                self->cerWaitingCtl->showWaitingSheetOnParent(self->dialog_.get());
-        },
-        Qt::QueuedConnection);
+    // The sheet is up before the request leaves: an answer that comes at once (a failed send) finds
+    // the window waiting and ends its wait, rather than being taken for another window's error.
+    if (!dialog_)
+        QVLOG_ERROR("showWaitingSheetOnParent(wndParent:): the window is missing");
+    else if (!cerWaitingCtl->m_bSheetShowing())
+        cerWaitingCtl->showWaitingSheetOnParent(dialog_.get());
     if (popMethod->currentIndex() < 0) {
         QMetaObject::invokeMethod(
             this,
