@@ -126,4 +126,26 @@ TEST_F(TablesTest, PairCostsAndTheUnconnectableBound) {
     EXPECT_TRUE(connect_pair_connectable(connect_pair_cost(0, 9, 1)));
 }
 
+// With the built-in tables a pair that the table forbids and no correction or cost line mentions is
+// never connected at the default cost; the retry's bound, one above it, connects it.
+TEST_F(TablesTest, BuiltInForbiddenPairConnectsOnlyAfterTheRetryBound) {
+    ASSERT_EQ(connect_table_initialize(), 0);
+    set_parameters();
+    int rc = -1, lc = -1;
+    for (int y = 0; y < connect_table_rc_size && rc < 0; ++y)
+        for (int x = 0; x < connect_table_lc_size; ++x)
+            if (connect_table_access_vector[y][x] == 10000) {
+                rc = y;
+                lc = x;
+                break;
+            }
+    ASSERT_GE(rc, 0) << "the built-in table forbids no pair";
+    const int sc = lc == 0 ? 1 : 0; // an sc that is not the right lc, so the sc rule stays out
+    EXPECT_EQ(connect_pair_cost(rc, sc, lc), 10000);
+    EXPECT_FALSE(connect_pair_connectable(connect_pair_cost(rc, sc, lc)));
+    ASSERT_EQ(set_field_value("接続不可連接コスト", "10001"), 0);
+    set_parameters();
+    EXPECT_TRUE(connect_pair_connectable(connect_pair_cost(rc, sc, lc)));
+}
+
 } // namespace
