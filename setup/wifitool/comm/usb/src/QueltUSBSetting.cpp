@@ -1,5 +1,6 @@
 #include "wifitool/QueltUSBSetting.h"
 
+#include "wifitool/INIParser.h"
 #include "wifitool/QueltAppContext.h"
 #include "wifitool/QueltGlobal.h"
 #include "wifitool/QueltLog.h"
@@ -10,6 +11,8 @@
 
 #include <qv/Clock.h>
 
+#include <QDir>
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
@@ -202,9 +205,35 @@ int64_t QueltUSBSetting::cmdResult(uint8_t s) {
 
 int64_t QueltUSBSetting::cmdExec(double timeout, const uint8_t* send, uint32_t sendSize, uint8_t* recv,
                                  uint32_t recvSize, const char* funcName) {
+    writeDebugLog(send, sendSize, funcName);
     const int64_t rc = cmdExecOnce(timeout, send, sendSize, recv, recvSize, funcName);
+    writeDebugLog(recv, recvSize, funcName);
     traceExchange(funcName, QStringLiteral("sendSize=%1").arg(sendSize), rc);
     return rc;
+}
+
+void QueltUSBSetting::writeDebugLog(const uint8_t*, uint32_t, const char*) {}
+
+bool QueltUSBSetting::putInifile(const uint8_t* data, uint32_t size, const QString& dir,
+                                 const QString& filePath) {
+    if (!dir.isEmpty() && !QDir().mkpath(dir)) return false;
+    QFile file(filePath);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+    const qint64 written = size ? file.write(reinterpret_cast<const char*>(data), size) : 0;
+    return written == qint64(size) && file.flush();
+}
+
+int32_t QueltUSBSetting::getInifileInt(const QString& section, const QString& key, const QString& filePath) {
+    INIParser ini;
+    if (ini.parse(QFile::encodeName(filePath).constData()) != INIParser::kRead) return 0;
+    return ini.getInt(key, section);
+}
+
+QString QueltUSBSetting::getInifileString(const QString& section, const QString& key,
+                                          const QString& filePath) {
+    INIParser ini;
+    if (ini.parse(QFile::encodeName(filePath).constData()) != INIParser::kRead) return QString();
+    return ini.get(key, section).value_or(QString());
 }
 
 int64_t QueltUSBSetting::cmdExecOnce(double timeout, const uint8_t* send, uint32_t sendSize, uint8_t* recv,
@@ -273,7 +302,9 @@ int64_t QueltUSBSetting::docmdExeForTamarack(double start, double timeout, const
 int64_t QueltUSBSetting::cmdPostInfoForTamarack(double timeout, TamarackHead head, const uint8_t* body,
                                                 uint32_t bodySize, uint8_t* recv, uint32_t* totalOut,
                                                 const char* funcName) {
+    writeDebugLog(body, bodySize, funcName);
     const int64_t rc = cmdPostInfoOnce(timeout, head, body, bodySize, recv, totalOut, funcName);
+    writeDebugLog(recv, uint32_t(kTamarackBuffer), funcName);
     traceExchange(funcName, QStringLiteral("code=%1 bodySize=%2").arg(head.opeCode).arg(bodySize), rc);
     return rc;
 }
@@ -304,7 +335,10 @@ int64_t QueltUSBSetting::cmdPostInfoOnce(double timeout, TamarackHead head, cons
 int64_t QueltUSBSetting::cmdGetInfoForTamarack(double timeout, TamarackHead head, const uint8_t* body,
                                                uint32_t bodySize, QByteArray* collected, uint32_t* totalOut,
                                                const char* funcName) {
+    writeDebugLog(body, bodySize, funcName);
     const int64_t rc = cmdGetInfoOnce(timeout, head, body, bodySize, collected, totalOut, funcName);
+    writeDebugLog(reinterpret_cast<const uint8_t*>(collected->constData()), uint32_t(collected->size()),
+                  funcName);
     traceExchange(funcName, QStringLiteral("code=%1 received=%2").arg(head.opeCode).arg(collected->size()),
                   rc);
     return rc;

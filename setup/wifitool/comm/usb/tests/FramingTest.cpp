@@ -7,7 +7,9 @@
 
 #include "QvSvcPCWIFI/Bytes.h"
 
+#include <QFile>
 #include <QJsonDocument>
+#include <QTemporaryDir>
 
 #include <vector>
 
@@ -262,6 +264,36 @@ TEST_F(FramingTest, ReturnedSecretIsDescrambledInPlace) {
     EXPECT_STREQ(reinterpret_cast<const char*>(field), "wifi-key");
     uint8_t odd[8] = {'1', '2', 0};
     EXPECT_FALSE(QueltUSBSetting::decodePassword(odd, sizeof odd));
+}
+
+// The INI file helpers beside the framing: a write makes its folder and lands whole; a read takes one
+// key of one section, and a file that cannot be parsed reads as 0 or nothing.
+TEST(IniFileHelpersTest, WriteMakesItsFolderAndReadsTakeOneKey) {
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const QString dir = home.filePath("a/b");
+    const QString path = dir + "/QueltQvWifiToolQCApi.ini";
+    const QByteArray text = "[RetVal]\nLockScanner = 7\nName = Robin\n[Other]\nLockScanner = 3\n";
+    ASSERT_TRUE(QueltUSBSetting::putInifile(reinterpret_cast<const uint8_t*>(text.constData()),
+                                            uint32_t(text.size()), dir, path));
+    QFile written(path);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll(), text);
+    EXPECT_EQ(QueltUSBSetting::getInifileInt("RetVal", "LockScanner", path), 7);
+    EXPECT_EQ(QueltUSBSetting::getInifileInt("Other", "LockScanner", path), 3);
+    EXPECT_EQ(QueltUSBSetting::getInifileString("RetVal", "Name", path), "Robin");
+    EXPECT_EQ(QueltUSBSetting::getInifileInt("RetVal", "Missing", path), 0);
+    EXPECT_TRUE(QueltUSBSetting::getInifileString("RetVal", "Missing", path).isNull());
+
+    const QByteArray broken = "[RetVal\nLockScanner = 7\n";
+    ASSERT_TRUE(QueltUSBSetting::putInifile(reinterpret_cast<const uint8_t*>(broken.constData()),
+                                            uint32_t(broken.size()), QString(), path));
+    EXPECT_EQ(QueltUSBSetting::getInifileInt("RetVal", "LockScanner", path), 0);
+    EXPECT_TRUE(QueltUSBSetting::getInifileString("RetVal", "LockScanner", path).isNull());
+    EXPECT_EQ(QueltUSBSetting::getInifileInt("RetVal", "LockScanner", home.filePath("absent.ini")), 0);
+    // A folder where the file should be: the write fails and says so.
+    EXPECT_FALSE(QueltUSBSetting::putInifile(reinterpret_cast<const uint8_t*>(text.constData()),
+                                             uint32_t(text.size()), QString(), dir));
 }
 
 } // namespace

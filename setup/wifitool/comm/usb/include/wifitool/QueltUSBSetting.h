@@ -100,6 +100,16 @@ public:
     static int64_t resultCodeForTamarack(const QByteArray& reply, int64_t runResult, uint32_t opeCode);
     static int64_t cmdResult(uint8_t status);
 
+    // The debug-dump hook every command run calls with its buffers and a tag; it keeps nothing.
+    static void writeDebugLog(const uint8_t* data, uint32_t size, const char* tag);
+    // Writes the bytes to the file in one piece, making `dir` (with its parents) first when one is
+    // given; true when the whole write succeeded.
+    static bool putInifile(const uint8_t* data, uint32_t size, const QString& dir, const QString& filePath);
+    // One key of one section of an INI file (the INI reader's rules); 0 or nothing when the file
+    // cannot be parsed.
+    static int32_t getInifileInt(const QString& section, const QString& key, const QString& filePath);
+    static QString getInifileString(const QString& section, const QString& key, const QString& filePath);
+
     static int64_t LockScanner();
     static int64_t UnlockScanner();
     static int64_t DoBatch(bool start, int mode);
