@@ -1,7 +1,7 @@
 // The REST network scanner family against a scripted HTTPS scanner on 127.0.0.1: connection and
 // release, the wrapper rules, the sense mapping, the settings requests and the scan requests.
 #include "FakeHost.h"
-#include "RestPeer.h"
+#include "qv/netsim/RestPersona.h"
 
 #include "QVNetworkComFrwk/QVNetworkComFrwk.h"
 #include "qv/Clock.h"
@@ -25,10 +25,10 @@
 #include <unistd.h>
 
 using namespace qv::device;
-using qvtest::jsonAnswer;
-using qvtest::RestAnswer;
-using qvtest::RestPeer;
-using qvtest::RestRequest;
+using qv::netsim::jsonAnswer;
+using qv::netsim::RestAnswer;
+using qv::netsim::RestPeer;
+using qv::netsim::RestRequest;
 
 namespace {
 
@@ -138,7 +138,7 @@ struct WindowedTamarack : QVDevCtlTamarack {
 
 class Tamarack : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { qvtest::ensureCoreApplication(); }
+    static void SetUpTestSuite() { qv::netsim::ensureCoreApplication(); }
     void SetUp() override {
         peer = std::make_unique<RestPeer>([this](const RestRequest& r) { return scanner.answer(r); });
         device =

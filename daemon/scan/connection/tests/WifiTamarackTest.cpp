@@ -4,7 +4,7 @@
 // over REST, and the job end before the computer sleeps.
 #include "ConnectionFixture.h"
 #include "PowerHandler.h"
-#include "RestPeer.h"
+#include "qv/netsim/RestPersona.h"
 #include "SettingCommands.h"
 #include "WifiAutoConnect.h"
 #include "WifiConnection.h"
@@ -25,10 +25,10 @@ namespace qv::resident::connection::test {
 namespace {
 
 using namespace wifikey;
-using qvtest::jsonAnswer;
-using qvtest::RestAnswer;
-using qvtest::RestPeer;
-using qvtest::RestRequest;
+using qv::netsim::jsonAnswer;
+using qv::netsim::RestAnswer;
+using qv::netsim::RestPeer;
+using qv::netsim::RestRequest;
 
 // The telegram framework only reserves the scanner and carries its events; here it answers yes.
 struct NullLink : device::QVWifiScannerLink {
@@ -149,7 +149,7 @@ public:
 
 class WifiTamarackTest : public ::testing::Test {
 public:
-    static void SetUpTestSuite() { qvtest::ensureCoreApplication(); }
+    static void SetUpTestSuite() { qv::netsim::ensureCoreApplication(); }
 
     qv::ManualClock clock;
     scannersim::SimBus bus;

@@ -2,20 +2,20 @@
 // error bodies, raw answers and multipart bodies.
 #include "QVNetworkComFrwk/QVNetworkComFrwk.h"
 
-#include "RestPeer.h"
+#include "qv/netsim/RestPersona.h"
 
 #include <gtest/gtest.h>
 
-using qvtest::jsonAnswer;
-using qvtest::RestAnswer;
-using qvtest::RestPeer;
-using qvtest::RestRequest;
+using qv::netsim::jsonAnswer;
+using qv::netsim::RestAnswer;
+using qv::netsim::RestPeer;
+using qv::netsim::RestRequest;
 
 namespace {
 
 class RestFramework : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { qvtest::ensureCoreApplication(); }
+    static void SetUpTestSuite() { qv::netsim::ensureCoreApplication(); }
 
     // A scanner that opens sessions with the id "tok-1" and answers the rest from `more`.
     static RestPeer::Script scanner(RestPeer::Script more) {
