@@ -1,6 +1,7 @@
 // The REST peer and the scanner persona over it.
 #include "qv/netsim/RestPersona.h"
 
+#include "qv/Clock.h"
 #include "qv/netsim/NetScannerSim.h"
 
 #include <openssl/ssl.h>
@@ -255,9 +256,9 @@ void RestPersona::setVersionAfterUpdate(const QString& version) {
     m_nextVersion = version;
 }
 
-void RestPersona::setRestartDrops(int connections) {
+void RestPersona::setRestartSeconds(double seconds) {
     std::lock_guard<std::mutex> g(m_mutex);
-    m_restartDrops = connections;
+    m_restartSeconds = seconds;
 }
 
 void RestPersona::setMore(RestPeer::Script more) {
@@ -267,24 +268,28 @@ void RestPersona::setMore(RestPeer::Script more) {
 
 RestAnswer RestPersona::answer(const RestRequest& r) {
     std::lock_guard<std::mutex> g(m_mutex);
-    if (m_dropsLeft > 0) {
+    if (m_restartEnds > 0) {
         // Restarting: nothing answers.
-        --m_dropsLeft;
-        return {0, {}, true};
+        if (qv::Clock::shared()->now() < m_restartEnds) return {0, {}, true};
+        m_restartEnds = 0;
     }
     const std::string path = r.path();
+    // Every rule counts the requests it matches, also those another rule answers.
+    const RestFault* active = nullptr;
     for (size_t i = 0; i < m_faults.size(); ++i) {
         const RestFault& f = m_faults[i];
         if (f.path != path || (!f.mode.isEmpty() && f.mode != r.mode())) continue;
         const int seen = ++m_matches[i];
-        if (seen < f.nth || seen >= f.nth + f.times) continue;
-        switch (f.kind) {
+        if (!active && seen >= f.nth && seen < f.nth + f.times) active = &f;
+    }
+    if (active) {
+        switch (active->kind) {
         case RestFault::Drop:
             return {0, {}, true};
         case RestFault::Hold:
             return {0, {}, false, true};
         case RestFault::Answer:
-            return jsonAnswer(f.body, f.status);
+            return jsonAnswer(active->body, active->status);
         }
     }
     if (m_more) {
@@ -372,7 +377,7 @@ RestAnswer RestPersona::own(const RestRequest& r) {
             m_state.sessionId.clear();
             m_state.locked = false;
             ++m_state.restarts;
-            m_dropsLeft = m_restartDrops;
+            m_restartEnds = qv::Clock::shared()->now() + m_restartSeconds;
             return jsonAnswer({});
         }
         return error(400, "invalid_parameter");

@@ -14,6 +14,7 @@
 #include "qv/keychain/Keychain.h"
 #include "qv/testing/TestEnv.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -464,7 +465,7 @@ TEST_F(WifiTamarackTest, SleepReleasesTheNetworkScannerOrEndsOnlyItsJob) {
     EXPECT_FALSE(host.wifiReports.back().value(kDeviceInfoDeviceConnect).toBool());
 }
 
-TEST_F(WifiTamarackTest, TheRestFrameworksOwnLogFileKeepsWithinItsLimit) {
+TEST_F(WifiTamarackTest, TheRestFrameworksOwnLogFileIsRotatedAtItsLimit) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString path = dir.filePath("QVNetworkComFrwk.log");
@@ -476,10 +477,14 @@ TEST_F(WifiTamarackTest, TheRestFrameworksOwnLogFileKeepsWithinItsLimit) {
     QVNetworkComFrwk::setLogInfo(QString(), 3, 0);
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const QByteArray text = file.readAll();
-    EXPECT_TRUE(text.contains("Request POST")) << text.constData();
-    EXPECT_LE(file.size(), 1024);
-    EXPECT_TRUE(QFile::exists(path + ".old")) << "the full file was moved aside";
+    const QStringList rotated = QDir(dir.path()).entryList({"QVNetworkComFrwk_*.log"}, QDir::Files);
+    EXPECT_FALSE(rotated.isEmpty()) << "the full file was renamed with its date";
+    QByteArray text = file.readAll();
+    for (const QString& name : rotated) {
+        QFile old(dir.filePath(name));
+        if (old.open(QIODevice::ReadOnly)) text += old.readAll();
+    }
+    EXPECT_TRUE(text.contains("Request\nmethod: POST\n")) << text.constData();
     // Ended: nothing more is written.
     const qint64 size = file.size();
     connect();

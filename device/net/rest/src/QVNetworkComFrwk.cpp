@@ -2,60 +2,55 @@
 // exchange and the controller that judges the answers and merges them into the callers' dictionaries.
 #include "QVNetworkComFrwk/QVNetworkComFrwk.h"
 
-#include "QVLog/QVLog.h"
+#include "QVNetworkComLogManager.h"
+#include "QVNetworkDevice.h"
 
+#include "QvSvcPCWIFI/LogManager.h"
+#include "QvSvcPCWIFI/StreamLink.h"
+#include "qv/Clock.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QEventLoop>
-#include <QFile>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QSslCertificate>
 #include <QSslConfiguration>
+#include <QSslError>
+#include <QThread>
 #include <QUrl>
 
+#include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <mutex>
 
+using qvrest::Descriptor;
+using qvrest::kJpeg;
+using qvrest::kJson;
+using qvrest::kJsonAnswer;
+using qvrest::kMultipart;
+using qvrest::kQuery;
+using qvrest::kRaw;
+
 namespace {
 
-std::atomic<int> g_logLevel{3};
-
-// The log file the program named (none at first).
-std::mutex g_logFileMutex;
-QString g_logFilePath;
-qint64 g_logFileMax = 0;
-
-void fileLog(const QString& text) {
-    std::lock_guard lock(g_logFileMutex);
-    if (g_logFilePath.isEmpty()) return;
-    const QByteArray line =
-        (QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz ")) + text + '\n')
-            .toUtf8();
-    QFile file(g_logFilePath);
-    if (g_logFileMax > 0 && file.size() + line.size() > g_logFileMax) {
-        const QString old = g_logFilePath + QStringLiteral(".old");
-        QFile::remove(old);
-        QFile::rename(g_logFilePath, old);
-    }
-    if (file.open(QIODevice::Append | QIODevice::WriteOnly)) file.write(line);
-}
+std::atomic<double> g_timeoutScale{1.0};
 
 // The largest answer taken from a scanner (an image block or a settings file is far smaller).
 constexpr qint64 kMaxAnswerBytes = 256ll * 1024 * 1024;
 
-enum RequestEncoding { kQuery = 0, kJson = 1, kJpeg = 2, kMultipart = 3 };
-enum ResponseEncoding { kNoDecode = 0, kJsonAnswer = 1, kRaw = 4 };
+// Bytes per line of the numbers the log shows in hexadecimal.
+constexpr int kLogRange = 16;
 
-struct Descriptor {
-    QString path; // empty: the mode is not known and nothing is sent
-    QString method;
-    QVariantMap data;
-    int requestEncoding = kQuery;
-    int responseEncoding = kJsonAnswer;
-};
+#define QVREST_LOG_DETAIL(type, text)                                                                        \
+    QVNetworkComLogManager::sharedManager().addLog(                                                          \
+        qvpcwifi::detailedMessage((text), __PRETTY_FUNCTION__, __LINE__), (type))
 
 Descriptor get(const QString& path, const QVariantMap& data, int responseEncoding = kJsonAnswer) {
     return {path, "GET", data, kQuery, responseEncoding};
@@ -76,10 +71,7 @@ QVariant responseAsJSON(const QByteArray& body) {
     QJsonParseError error{};
     const QJsonDocument doc = QJsonDocument::fromJson(body, &error);
     if (error.error != QJsonParseError::NoError || doc.isNull()) {
-        if (g_logLevel > 0) {
-            QV_LOG_INFO("JSON Parsing Error: ", error.errorString().toStdString());
-            fileLog(QStringLiteral("JSON Parsing Error: ") + error.errorString());
-        }
+        qvrestDiagnostic(QStringLiteral("JSON Parsing Error: ") + error.errorString());
         return {};
     }
     return doc.toVariant();
@@ -109,7 +101,176 @@ bool isEmptyAnswer(const QVariant& answer) {
     return !answer.isValid() || (answer.typeId() == QMetaType::QVariantMap && answer.toMap().isEmpty());
 }
 
+// What one exchange sends besides the descriptor (the synchronous path copies it from the device).
+struct Credentials {
+    QString sessionID, boundary, fileName;
+    QByteArray binaryData;
+};
+
+// The scanner's certificate against the one pinned for its address (pinned now when there is none).
+bool certificatePinned(const QString& host, const QSslCertificate& cert) {
+    if (cert.isNull()) return false;
+    return qvpcwifi::TlsPinStore::checkAndPin(QStringLiteral("REST-") + host,
+                                              cert.digest(QCryptographicHash::Sha256));
+}
+
+// The URL of a request, or an empty text ("parameter is nil") when the path, host or method is absent.
+QString urlText(const QString& host, const Descriptor& d) {
+    if (d.path.isNull() || host.isEmpty() || d.method.isEmpty()) {
+        qvrestDiagnostic(QStringLiteral("parameter is nil"));
+        return {};
+    }
+    QString text = QStringLiteral("https://%1").arg(host);
+    if (d.path != "/") text += d.path.startsWith('/') ? d.path : "/" + d.path;
+    return text;
+}
+
+// One HTTPS exchange on the calling thread; none when no request could be formed.
+std::optional<QVariantMap> exchange(const QString& host, const QString& base, const Descriptor& d,
+                                    const Credentials& c) {
+    const QString method = d.method.toUpper();
+    QString text = base;
+    if (method == "GET" && !d.data.isEmpty()) text += "?" + urlEncodedKeyValueString(d.data);
+    const QUrl url(text, QUrl::StrictMode);
+    if (!url.isValid() || url.host().isEmpty()) {
+        qvrestDiagnostic(QStringLiteral("Unable to create request %1 %2 with parameters %3")
+                             .arg(method, text, QString::fromUtf8(jsonEncoded(d.data))));
+        return std::nullopt;
+    }
+
+    QNetworkRequest req(url);
+    req.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    int timeoutSeconds = 60;
+    if (text.contains("firmware-control"))
+        timeoutSeconds = 50;
+    else if (text.contains("hardware-status"))
+        timeoutSeconds = 20;
+    req.setTransferTimeout(std::max(1, int(timeoutSeconds * 1000 * g_timeoutScale.load())));
+    // The scanners present self-made certificates: the chain cannot be validated, so the
+    // certificate is pinned per scanner instead (checked on the errors below and once encrypted).
+    req.setSslConfiguration(QSslConfiguration::defaultConfiguration());
+
+    QByteArray body;
+    const bool bearer = d.requestEncoding >= kQuery && d.requestEncoding <= kMultipart &&
+                        (d.requestEncoding != kMultipart || !c.boundary.isEmpty());
+    if (bearer && !c.sessionID.isEmpty()) req.setRawHeader("Authorization", "Bearer " + c.sessionID.toUtf8());
+    switch (d.requestEncoding) {
+    case kJson:
+        req.setRawHeader("Content-Type", "application/json; charset=utf-8");
+        body = jsonEncoded(d.data);
+        break;
+    case kJpeg:
+        req.setRawHeader("Content-Type", "image/jpeg");
+        break;
+    case kMultipart:
+        if (c.boundary.isEmpty()) break;
+        req.setRawHeader("Content-Type", "multipart/form-data; boundary=" + c.boundary.toUtf8());
+        body += "--" + c.boundary.toUtf8() + "\r\n";
+        body += "Content-Disposition: form-data; name=\"json_data\"\r\n";
+        body += "Content-Type: application/json; charset=utf-8\r\n\r\n";
+        body += jsonEncoded(d.data) + "\r\n";
+        if (!c.binaryData.isEmpty()) {
+            body += "--" + c.boundary.toUtf8() + "\r\n";
+            body += "Content-Disposition: form-data; name=\"binary_data\"; filename=\"" + c.fileName.toUtf8() +
+                    "\"\r\n";
+            body += "Content-Type: application/octet-stream\r\n\r\n";
+            body += c.binaryData + "\r\n";
+        }
+        body += "--" + c.boundary.toUtf8() + "--\r\n";
+        break;
+    default:
+        break;
+    }
+    QList<QPair<QByteArray, QByteArray>> headers;
+    for (const QByteArray& name : req.rawHeaderList())
+        headers.append({name, req.rawHeader(name)});
+    QVREST_LOG_DETAIL(1, "Request\n" + QVNetworkComLogManager::formatRequestString(
+                                           method, url.toString(QUrl::RemoveUserInfo), headers,
+                                           d.requestEncoding == kMultipart ? QByteArray() : body, kLogRange));
+
+    // One manager per exchange, on the calling thread: no connection is reused between requests,
+    // and the connection to the scanner never goes through a proxy.
+    QNetworkAccessManager manager;
+    manager.setProxy(QNetworkProxy::NoProxy);
+    QNetworkReply* reply = method == "GET" && body.isEmpty()
+                               ? manager.get(req)
+                               : manager.sendCustomRequest(req, method.toUtf8(), body);
+    bool pinRefused = false;
+    QObject::connect(reply, &QNetworkReply::sslErrors, reply,
+                     [reply, host, &pinRefused](const QList<QSslError>& errors) {
+                         const QSslCertificate cert = reply->sslConfiguration().peerCertificate();
+                         if (certificatePinned(host, cert))
+                             reply->ignoreSslErrors(errors);
+                         else
+                             pinRefused = true;
+                     });
+    QObject::connect(reply, &QNetworkReply::encrypted, reply, [reply, host, &pinRefused] {
+        if (!certificatePinned(host, reply->sslConfiguration().peerCertificate())) {
+            pinRefused = true;
+            reply->abort();
+        }
+    });
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    bool tooLarge = false;
+    QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
+                     [reply, &tooLarge](qint64 received, qint64 total) {
+                         if (received > kMaxAnswerBytes || total > kMaxAnswerBytes) {
+                             tooLarge = true;
+                             reply->abort();
+                         }
+                     });
+    if (!reply->isFinished()) loop.exec(QEventLoop::ExcludeUserInputEvents);
+
+    const QVariant status = pinRefused ? QVariant() : reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    const QByteArray answer = reply->readAll();
+    int serverError = 0;
+    QString errorText;
+    if (pinRefused) {
+        serverError = -1202; // the server's certificate is not the trusted one
+        errorText = QStringLiteral("the scanner's certificate differs from the one pinned for it");
+        qvrestDiagnostic(QStringLiteral("Response error :") + errorText);
+    } else if (reply->error() != QNetworkReply::NoError && !status.isValid()) {
+        // The transfer time-out ends the reply as cancelled; only the framework's own aborts are
+        // cancellations.
+        const bool timedOut = reply->error() == QNetworkReply::TimeoutError ||
+                              (reply->error() == QNetworkReply::OperationCanceledError && !tooLarge);
+        serverError = timedOut                                                  ? qvrest::kTimedOut
+                      : reply->error() == QNetworkReply::OperationCanceledError ? -999
+                                                                                : -1004;
+        errorText = reply->errorString();
+        qvrestDiagnostic(QStringLiteral("Response error :") + errorText);
+    }
+    reply->deleteLater();
+
+    QVariantMap out;
+    const bool ok = status.isValid() && status.toInt() == 200;
+    out.insert(qvrest::ResponseErrorCode, !status.isValid() ? qvrest::kUnknown
+                                          : ok              ? 200u
+                                                            : qvrest::kHttpStatusNotOK);
+    if (status.isValid() && !ok) qvrestDiagnostic(QStringLiteral("Response statusCode : %1").arg(status.toInt()));
+    QVariant decoded;
+    if (d.responseEncoding == kRaw) {
+        if (answer.isEmpty())
+            qvrestDiagnostic(QStringLiteral("Error data"));
+        else
+            decoded = ok ? QVariant(answer) : responseAsJSON(answer);
+    } else if (d.responseEncoding == kJsonAnswer && status.isValid()) {
+        decoded = responseAsJSON(answer);
+    }
+    const QString shown =
+        QVNetworkComLogManager::formatResponseString(decoded, kLogRange, status.toInt(), errorText);
+    QVREST_LOG_DETAIL(1, "Response\n" + (shown.isEmpty() ? QStringLiteral("(null)") : shown));
+    if (decoded.isValid()) out.insert(qvrest::ResponseData, decoded);
+    out.insert(qvrest::ResponseServerErrorCode, serverError);
+    return out;
+}
+
 } // namespace
+
+void qvrest::setTimeoutScaleForTesting(double factor) {
+    g_timeoutScale = factor;
+}
 
 uint32_t qvrest::errorResponse(const QVariant& answer) {
     if (answer.typeId() != QMetaType::QVariantMap) return kUnknown;
@@ -122,130 +283,93 @@ uint32_t qvrest::errorResponse(const QVariant& answer) {
     return titles.contains(title) ? titles.value(title).toUInt() : kUnknown;
 }
 
-// One scanner reached at one host address; sends one request at a time for the controller.
-class QVNetworkDevice {
-public:
-    explicit QVNetworkDevice(const QString& host) : hostAddress(host) {}
+QVNetworkDevice::QVNetworkDevice(const QString& host) : hostAddress(host) {}
 
-    QString hostAddress;
-    QString sessionID;
-    QString boundary, fileName;
-    QByteArray binaryData;
-    QVariantMap dictConnectorID;
-
-    QVariantMap request(const Descriptor& d) const;
-};
-
-QVariantMap QVNetworkDevice::request(const Descriptor& d) const {
-    if (d.path.isEmpty() || hostAddress.isEmpty() || d.method.isEmpty()) {
-        QV_LOG_INFO("parameter is nil");
-        return {};
+QVNetworkDevice::~QVNetworkDevice() {
+    invalidTimer();
+    {
+        std::lock_guard lock(m_asyncMutex);
+        m_asyncStopping = true;
     }
-    QString text = QStringLiteral("https://%1").arg(hostAddress);
-    if (d.path != "/") text += d.path.startsWith('/') ? d.path : "/" + d.path;
-    const QString method = d.method.toUpper();
-    if (method == "GET" && !d.data.isEmpty()) text += "?" + urlEncodedKeyValueString(d.data);
-    const QUrl url(text, QUrl::StrictMode);
-    if (!url.isValid() || url.host().isEmpty()) {
-        QV_LOG_INFO("Unable to create request ", method.toStdString(), " ", text.toStdString());
-        return {};
-    }
-
-    QNetworkRequest req(url);
-    req.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    int timeoutSeconds = 60;
-    if (text.contains("firmware-control"))
-        timeoutSeconds = 50;
-    else if (text.contains("hardware-status"))
-        timeoutSeconds = 20;
-    req.setTransferTimeout(timeoutSeconds * 1000);
-    // The scanners present their own certificate; the connection proceeds with it.
-    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-    tls.setPeerVerifyMode(QSslSocket::VerifyNone);
-    req.setSslConfiguration(tls);
-
-    QByteArray body;
-    const bool bearer = d.requestEncoding >= kQuery && d.requestEncoding <= kMultipart &&
-                        (d.requestEncoding != kMultipart || !boundary.isEmpty());
-    if (bearer && !sessionID.isEmpty()) req.setRawHeader("Authorization", "Bearer " + sessionID.toUtf8());
-    switch (d.requestEncoding) {
-    case kJson:
-        req.setRawHeader("Content-Type", "application/json; charset=utf-8");
-        body = jsonEncoded(d.data);
-        break;
-    case kJpeg:
-        req.setRawHeader("Content-Type", "image/jpeg");
-        break;
-    case kMultipart:
-        if (boundary.isEmpty()) break;
-        req.setRawHeader("Content-Type", "multipart/form-data; boundary=" + boundary.toUtf8());
-        body += "--" + boundary.toUtf8() + "\r\n";
-        body += "Content-Disposition: form-data; name=\"json_data\"\r\n";
-        body += "Content-Type: application/json; charset=utf-8\r\n\r\n";
-        body += jsonEncoded(d.data) + "\r\n";
-        if (!binaryData.isEmpty()) {
-            body += "--" + boundary.toUtf8() + "\r\n";
-            body += "Content-Disposition: form-data; name=\"binary_data\"; filename=\"" + fileName.toUtf8() +
-                    "\"\r\n";
-            body += "Content-Type: application/octet-stream\r\n\r\n";
-            body += binaryData + "\r\n";
-        }
-        body += "--" + boundary.toUtf8() + "--\r\n";
-        break;
-    default:
-        break;
-    }
-    if (g_logLevel > 0) {
-        QV_LOG_INFO("Request\n", method.toStdString(), " ", url.toString().toStdString());
-        fileLog(QStringLiteral("Request ") + method + QLatin1Char(' ') + url.toString(QUrl::RemoveUserInfo));
-    }
-
-    // One manager per exchange, on the calling thread: no connection is reused between requests,
-    // and the connection to the scanner never goes through a proxy.
-    QNetworkAccessManager manager;
-    manager.setProxy(QNetworkProxy::NoProxy);
-    QNetworkReply* reply = method == "GET" && body.isEmpty()
-                               ? manager.get(req)
-                               : manager.sendCustomRequest(req, method.toUtf8(), body);
-    QEventLoop loop;
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64 total) {
-        if (received > kMaxAnswerBytes || total > kMaxAnswerBytes) reply->abort();
-    });
-    if (!reply->isFinished()) loop.exec(QEventLoop::ExcludeUserInputEvents);
-
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    const QByteArray answer = reply->readAll();
-    int serverError = 0;
-    if (reply->error() != QNetworkReply::NoError && !status.isValid()) {
-        serverError = reply->error() == QNetworkReply::TimeoutError             ? -1001
-                      : reply->error() == QNetworkReply::OperationCanceledError ? -999
-                                                                                : -1004;
-        QV_LOG_INFO("Response error :", reply->errorString().toStdString());
-    }
-    reply->deleteLater();
-
-    QVariantMap out;
-    const bool ok = status.isValid() && status.toInt() == 200;
-    out.insert(qvrest::ResponseErrorCode, !status.isValid() ? qvrest::kUnknown
-                                          : ok              ? 200u
-                                                            : qvrest::kHttpStatusNotOK);
-    if (status.isValid() && !ok && g_logLevel > 0) {
-        QV_LOG_INFO("Response statusCode : ", status.toInt());
-        fileLog(QStringLiteral("Response statusCode : %1").arg(status.toInt()));
-    }
-    QVariant decoded;
-    if (d.responseEncoding == kRaw) {
-        if (answer.isEmpty())
-            QV_LOG_INFO("Error data");
+    m_asyncCv.notify_all();
+    if (m_asyncThread.joinable()) m_asyncThread.join();
+    std::lock_guard lock(m_timerMutex);
+    if (m_timerThread.joinable()) {
+        if (m_timerThread.get_id() == std::this_thread::get_id())
+            m_timerThread.detach();
         else
-            decoded = ok ? QVariant(answer) : responseAsJSON(answer);
-    } else if (d.responseEncoding == kJsonAnswer && status.isValid()) {
-        decoded = responseAsJSON(answer);
+            m_timerThread.join();
     }
-    if (decoded.isValid()) out.insert(qvrest::ResponseData, decoded);
-    out.insert(qvrest::ResponseServerErrorCode, serverError);
-    return out;
+}
+
+std::optional<QVariantMap> QVNetworkDevice::request(const Descriptor& d) {
+    const QString base = urlText(hostAddress, d);
+    if (base.isEmpty()) return std::nullopt;
+    // Two time-outs in a row: the scanner is taken as not answering until the next session.
+    if (m_serverErrCount > 1) return std::nullopt;
+    const std::optional<QVariantMap> response =
+        exchange(hostAddress, base, d, {sessionID, boundary, fileName, binaryData});
+    // The frequently polled hardware status never moves the count.
+    if (response && !base.contains("hardware-status")) serverErrCounter(*response);
+    return response;
+}
+
+uint32_t QVNetworkDevice::requestAsync(const Descriptor& d, qvrest::ResponseHandler handler) {
+    const QString base = urlText(hostAddress, d);
+    if (base.isEmpty()) return qvrest::kUnknown;
+    std::lock_guard lock(m_asyncMutex);
+    if (!m_asyncThread.joinable()) m_asyncThread = std::thread([this] { runAsyncQueue(); });
+    m_asyncJobs.push_back([host = hostAddress, base, d, handler = std::move(handler)] {
+        const std::optional<QVariantMap> response = exchange(host, base, d, {});
+        if (response && handler) handler(*response);
+    });
+    m_asyncCv.notify_all();
+    return qvrest::kOK;
+}
+
+void QVNetworkDevice::runAsyncQueue() {
+    for (;;) {
+        std::function<void()> job;
+        {
+            std::unique_lock lock(m_asyncMutex);
+            m_asyncCv.wait(lock, [this] { return m_asyncStopping || !m_asyncJobs.empty(); });
+            if (m_asyncStopping) return;
+            job = std::move(m_asyncJobs.front());
+            m_asyncJobs.pop_front();
+        }
+        job();
+    }
+}
+
+void QVNetworkDevice::serverErrCounter(const QVariantMap& response) {
+    if (!m_timerValid) return;
+    const QVariant code = response.value(qvrest::ResponseServerErrorCode);
+    if (!code.isValid()) return;
+    if (code.toInt() == qvrest::kTimedOut)
+        ++m_serverErrCount;
+    else
+        m_serverErrCount = 0;
+}
+
+void QVNetworkDevice::setErrorCallBackDelegateAndStartTimer(std::function<void()> delegate) {
+    invalidTimer();
+    std::lock_guard lock(m_timerMutex);
+    if (m_timerThread.joinable()) m_timerThread.join();
+    m_delegate = std::move(delegate);
+    m_timerValid = true;
+    m_timerThread = std::thread([this] {
+        const std::shared_ptr<qv::Clock> clock = qv::Clock::shared();
+        while (clock->waitFor(qvrest::kServerErrCheckSeconds, m_timerValid) && m_timerValid)
+            doServerErrCheck();
+    });
+}
+
+void QVNetworkDevice::invalidTimer() {
+    if (m_timerValid.exchange(false)) qv::Clock::shared()->wakeAll();
+}
+
+void QVNetworkDevice::doServerErrCheck() {
+    if (m_serverErrCount >= 2 && m_timerValid && m_delegate) m_delegate();
 }
 
 // Owns the scanner endpoint, builds each request, judges the answer and fills the caller's dictionaries.
@@ -255,13 +379,76 @@ public:
     QVNetworkComFrwk::CallBack callback = nullptr;
     void* delegate = nullptr;
 
+    ~QVNetworkDeviceController() { dropDevice(); }
+
+    // The relay of the server-error notification to the main thread, while the watch's thread waits.
+    struct Handoff {
+        std::mutex mutex;
+        std::condition_variable cv;
+        bool done = false, cancelled = false;
+    };
+    std::mutex handoffMutex;
+    std::shared_ptr<Handoff> handoff;
+
+    // Stops the device's watch (ending a relay still waiting for the main thread) and drops it.
+    void dropDevice() {
+        if (!device) return;
+        device->invalidTimer();
+        {
+            std::lock_guard lock(handoffMutex);
+            if (handoff) {
+                std::lock_guard l(handoff->mutex);
+                handoff->cancelled = true;
+                handoff->cv.notify_all();
+            }
+        }
+        device.reset();
+    }
+
+    // On the watch's thread after two time-outs in a row: the caller's callback gets 1 on the main
+    // thread, and this waits until it has run; then the watch stops, so the relay happens once.
+    void serverErrorNotification() {
+        auto h = std::make_shared<Handoff>();
+        {
+            std::lock_guard lock(handoffMutex);
+            handoff = h;
+        }
+        const QVNetworkComFrwk::CallBack cb = callback;
+        void* const d = delegate;
+        QCoreApplication* app = QCoreApplication::instance();
+        if (app) {
+            QMetaObject::invokeMethod(
+                app,
+                [h, cb, d] {
+                    {
+                        std::lock_guard l(h->mutex);
+                        if (h->cancelled) return;
+                    }
+                    if (cb) cb(d, 1);
+                    std::lock_guard l(h->mutex);
+                    h->done = true;
+                    h->cv.notify_all();
+                },
+                Qt::QueuedConnection);
+            std::unique_lock l(h->mutex);
+            h->cv.wait(l, [&h] { return h->done || h->cancelled; });
+        } else {
+            qvrestDiagnostic(QStringLiteral("no main thread to report the server error on"));
+        }
+        {
+            std::lock_guard lock(handoffMutex);
+            handoff.reset();
+        }
+        if (!h->cancelled && device) device->invalidTimer();
+    }
+
     // The device's connector id with its non-empty ids only; empty when there is none.
     QVariantMap connectorID() const {
         QVariantMap id;
         if (!device) return id;
         const QVariantMap& held = device->dictConnectorID;
         if (held.value("local_id").toString().isEmpty())
-            QV_LOG_INFO("local id does not exist");
+            qvrestDiagnostic(QStringLiteral("local id does not exist"));
         else
             id.insert("local_id", held.value("local_id"));
         if (!held.value("account_id").toString().isEmpty()) id.insert("account_id", held.value("account_id"));
@@ -274,6 +461,7 @@ public:
         std::function<uint32_t(const QVariant&)> check; // null: status 200 alone succeeds
         bool mergeOnSuccess = false;
         QByteArray* dataOut = nullptr;
+        bool dataOnlyWithBytes = false; // an empty answer leaves dataOut as it was
         QVariantMap boundary; // the multipart fields, when this request is multipart
         bool multipart = false;
     };
@@ -290,7 +478,7 @@ public:
             device->fileName = call.boundary.value("filename").toString();
             device->binaryData = call.boundary.value("binary-data").toByteArray();
         }
-        const QVariantMap answer = device->request(call.build(connector));
+        const QVariantMap answer = device->request(call.build(connector)).value_or(QVariantMap());
         const uint32_t code = answer.value(qvrest::ResponseErrorCode).toUInt();
         const QVariant data = answer.value(qvrest::ResponseData);
         if (code != 200) {
@@ -299,7 +487,8 @@ public:
         }
         const uint32_t result = call.check ? call.check(data) : qvrest::kOK;
         if (result != qvrest::kOK || call.mergeOnSuccess) merge(response, data);
-        if (result == qvrest::kOK && call.dataOut) *call.dataOut = data.toByteArray();
+        if (result == qvrest::kOK && call.dataOut && (!call.dataOnlyWithBytes || !data.toByteArray().isEmpty()))
+            *call.dataOut = data.toByteArray();
         return result;
     }
 };
@@ -343,38 +532,45 @@ QVNetworkComFrwk::QVNetworkComFrwk() : m_controller(std::make_unique<QVNetworkDe
 QVNetworkComFrwk::~QVNetworkComFrwk() = default;
 
 void QVNetworkComFrwk::setCallBackFunAndDelegate(CallBack callback, void* delegate) {
-    m_controller->callback = callback;
-    m_controller->delegate = delegate;
+    QVNetworkDeviceController* c = m_controller.get();
+    if (!c->device) return;
+    c->device->setErrorCallBackDelegateAndStartTimer([c] { c->serverErrorNotification(); });
+    if (callback) {
+        c->callback = callback;
+        c->delegate = delegate;
+    }
 }
 
 void QVNetworkComFrwk::setConnectorID(const QVariantMap& connectorId) {
     if (m_controller->device) m_controller->device->dictConnectorID = connectorId;
 }
 
+namespace {
+std::atomic<int> g_logModeLevel{0};
+}
+
 void QVNetworkComFrwk::setLogModeLevel(int level) {
-    g_logLevel = level;
+    g_logModeLevel = level;
+    QVNetworkComLogManager::sharedManager().setLogModeLevel(level);
 }
 int QVNetworkComFrwk::logModeLevel() {
-    return g_logLevel;
+    return g_logModeLevel;
 }
 
 void QVNetworkComFrwk::setLogInfo(const QString& path, int level, uint32_t maxFileKBSize) {
-    {
-        std::lock_guard lock(g_logFileMutex);
-        g_logFilePath = path;
-        g_logFileMax = qint64(maxFileKBSize) * 1024;
-    }
-    g_logLevel = level;
+    g_logModeLevel = level;
+    QVNetworkComLogManager::sharedManager().setLogInfo(path, level, maxFileKBSize);
 }
 
 uint32_t QVNetworkComFrwk::createSession(const QString& address, const QVariantMap& request,
                                          QVariantMap* response) {
     // A new session replaces the device, also when the session is then refused.
+    m_controller->dropDevice();
     m_controller->device = std::make_unique<QVNetworkDevice>(address);
     if (request.value("password").toString() == "1") return qvrest::kSessionNotOpened;
     QVariantMap parameters = request;
     const int timeout = parameters.value("timeout_minute").toInt();
-    if (!parameters.contains("timeout_minute")) QV_LOG_INFO("timeout_minute does not exist");
+    if (!parameters.contains("timeout_minute")) qvrestDiagnostic(QStringLiteral("timeout_minute does not exist"));
     if (timeout <= 0 || timeout > 480) parameters.insert("timeout_minute", 1);
     if (parameters.contains("scanner_code")) parameters.insert("scanner_code", QString());
     const QVariantMap given = request.value("connector_id").toMap();
@@ -404,12 +600,12 @@ uint32_t QVNetworkComFrwk::stopAllProcess() {
     call.build = [](const QVariantMap&) { return post("/api/v2/session/", "delete", {}, kJson, false); };
     call.check = emptyAnswerOK;
     const uint32_t rc = m_controller->run(call, &ignored);
-    m_controller->device.reset();
+    m_controller->dropDevice();
     return rc;
 }
 
 uint32_t QVNetworkComFrwk::stopAllProcessWithoutDeleteSession() {
-    m_controller->device.reset();
+    m_controller->dropDevice();
     return qvrest::kOK;
 }
 
@@ -440,7 +636,7 @@ uint32_t QVNetworkComFrwk::postDeviceInfoProcess(const QVariantMap& request, QVa
         }
         if (mode != 1) return {};
         if (!request.contains("eep"))
-            QV_LOG_INFO("eep does not exist");
+            qvrestDiagnostic(QStringLiteral("eep does not exist"));
         else
             parameters.insert("eep", normaliseClearFlags(request.value("eep").toMap()));
         return post("/api/v2/device-info/", "clear", parameters);
@@ -652,7 +848,7 @@ uint32_t QVNetworkComFrwk::postProfileProcess(const QVariantMap& request, QVaria
                 p.insert(it.key(), it.value());
             return post("/api/v2/profiles/", "change", p, kMultipart);
         default:
-            QV_LOG_INFO("Post Profile Request failed");
+            qvrestDiagnostic(QStringLiteral("Post Profile Request failed"));
             return {};
         }
     };
@@ -692,6 +888,49 @@ uint32_t QVNetworkComFrwk::generateAuthInfoResult(const QVariantMap& request, QV
         QVariantMap query = request;
         query.insert("target", 1);
         return get("/api/v2/session/auth-info", withIds(query, c));
+    };
+    return m_controller->run(call, response);
+}
+
+uint32_t QVNetworkComFrwk::getMaintenanceProcess(const QVariantMap& request, QVariantMap*, QByteArray* data) {
+    QVNetworkDeviceController::Call call;
+    call.dataOut = data;
+    call.dataOnlyWithBytes = true;
+    call.build = [&](const QVariantMap& c) {
+        return get(QStringLiteral("/api/v2/maintenance/") + "log", withIds(request, c), kRaw);
+    };
+    return m_controller->run(call, nullptr);
+}
+
+uint32_t QVNetworkComFrwk::postMaintenanceProcess(const QVariantMap& request, QVariantMap* response, int mode,
+                                                  const QVariantMap& boundary) {
+    QVNetworkDeviceController::Call call;
+    call.mergeOnSuccess = mode == 7;
+    call.multipart = mode == 5;
+    call.boundary = boundary;
+    call.build = [&](const QVariantMap& c) -> Descriptor {
+        const QString base = QStringLiteral("/api/v2/maintenance/");
+        QVariantMap p = withConnector({}, c);
+        switch (mode) {
+        case 4:
+            // The version name is the caller's own record; the scanner is not told it.
+            p.insert("target_firm", request.value("target_firm").toInt());
+            p.insert("control_option", request.value("control_option").toInt());
+            copyIfPresent(p, request, {"control_detail"});
+            return post(base + "firmware-control/", "update", p);
+        case 5:
+            p.insert("target", request.value("target").toInt());
+            copyIfPresent(p, request, {"upload_info"});
+            return post(base + "firmware-control/", "upload", p, kMultipart);
+        case 6:
+        case 7:
+            for (auto it = request.cbegin(); it != request.cend(); ++it)
+                p.insert(it.key(), it.value());
+            return mode == 6 ? post(base + "device/power-control/", "change", p) : post(base + "log/", "collect", p);
+        default:
+            qvrestDiagnostic(QStringLiteral("Post Maintenance Request failed: mode %1").arg(mode));
+            return {};
+        }
     };
     return m_controller->run(call, response);
 }

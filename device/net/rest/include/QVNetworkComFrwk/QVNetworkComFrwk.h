@@ -3,7 +3,10 @@
 // The scanner REST framework: turns request dictionaries into HTTPS requests to one newer network
 // scanner under /api/v2/ with the session's bearer token, and merges the scanner's answers (or its
 // error bodies) into the caller's response dictionaries. Every operation runs one request on the
-// caller's thread, blocks until the answer has come and returns 0 or one of the codes below.
+// caller's thread, blocks until the answer has come and returns 0 or one of the codes below. Each
+// scanner's certificate is pinned at its first session: one that differs later fails the request
+// before anything is sent. After two time-outs in a row, with the server-error watch started by
+// setCallBackFunAndDelegate, no further request is sent until the next session.
 
 #include <QByteArray>
 #include <QString>
@@ -38,7 +41,8 @@ class QVNetworkDeviceController;
 
 class QVNETWORKCOMFRWK_EXPORT QVNetworkComFrwk {
 public:
-    // The server-error notification (two time-outs in a row) with the caller's delegate.
+    // The server-error notification (two time-outs in a row) with the caller's delegate: called once
+    // per setCallBackFunAndDelegate, on the main thread, with the event 1.
     using CallBack = void (*)(void* delegate, int32_t event);
 
     QVNetworkComFrwk();
@@ -50,8 +54,10 @@ public:
     void setConnectorID(const QVariantMap& connectorId);
     static void setLogModeLevel(int level);
     static int logModeLevel();
-    // The framework's own log file: its lines also go there, with the level; a file that would
-    // grow beyond the limit is moved aside to "<path>.old" first. An empty path ends it.
+    // The communication log: every request and answer goes to the file at `path` at level 3 (level 2
+    // keeps entries of type 3 and up, level 1 warnings and errors, any other level none), with a
+    // system-information header on a new file; a file that has reached the limit is renamed with
+    // its date and time and a new one begun. An empty path ends it.
     static void setLogInfo(const QString& path, int level, uint32_t maxFileKBSize);
 
     // Opens a session with the scanner at `address` (its IP address text, optionally ":port").
@@ -74,6 +80,12 @@ public:
     uint32_t getProfileProcess(const QVariantMap& request, int mode, QVariantMap* response, QByteArray* data);
     uint32_t postProfileProcess(const QVariantMap& request, QVariantMap* response, int mode,
                                 const QVariantMap& boundary);
+    // The scanner's log (raw bytes into `data`, untouched when the answer is empty).
+    uint32_t getMaintenanceProcess(const QVariantMap& request, QVariantMap* response, QByteArray* data);
+    // 4 firmware update, 5 firmware upload (multipart: "boundary", "filename", "binary-data"),
+    // 6 power control, 7 collect the log (its answer merged into `response`).
+    uint32_t postMaintenanceProcess(const QVariantMap& request, QVariantMap* response, int mode,
+                                    const QVariantMap& boundary);
     uint32_t generateAuthInfo(const QVariantMap& request, QVariantMap* response);
     uint32_t generateAuthInfoCancel(const QVariantMap& request, QVariantMap* response);
     uint32_t generateAuthInfoResult(const QVariantMap& request, QVariantMap* response);

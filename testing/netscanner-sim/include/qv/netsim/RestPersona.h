@@ -108,8 +108,10 @@ struct RestFault {
 // (else 404 "no_session"). A firmware upload arrives in pieces (multipart, "upload_info" with
 // "total_size", "current_size" and "offset" as decimal texts, the piece as "upload_file"), each one
 // at the offset the pieces before it reached; the update takes the whole uploaded firmware, answers,
-// and restarts: the next `restartDrops` connections are closed unanswered, then the scanner answers
-// again at the new version with no session.
+// and restarts: for `restartSeconds` on the process's clock (qv::Clock::shared()) every connection is
+// closed unanswered, then the scanner answers again at the new version with no session.
+// A client's HTTP stack may send a request again when its connection was closed unanswered; each
+// such try is a request of its own here (and counts towards a fault's `times`).
 class RestPersona {
 public:
     struct Piece {
@@ -141,7 +143,7 @@ public:
     void addFault(RestFault fault);
     // The version the scanner comes back at after an update (its own version when not set).
     void setVersionAfterUpdate(const QString& version);
-    void setRestartDrops(int connections);
+    void setRestartSeconds(double seconds);
     // Answers of other paths, before the persona's own (return status 0 to leave a request to it).
     void setMore(RestPeer::Script more);
 
@@ -153,8 +155,8 @@ private:
     State m_state;
     QString m_product;
     QString m_nextVersion;
-    int m_restartDrops = 3;
-    int m_dropsLeft = 0;
+    double m_restartSeconds = 30;
+    double m_restartEnds = 0; // clock seconds; 0: not restarting
     std::vector<RestFault> m_faults;
     std::map<size_t, int> m_matches; // per fault: matching requests seen
     RestPeer::Script m_more;
