@@ -61,7 +61,8 @@ QVariantMap RestRequest::json() const {
 }
 
 RestAnswer jsonAnswer(const QVariantMap& map, int status) {
-    return {status, map.isEmpty() ? QByteArray() : QJsonDocument::fromVariant(map).toJson(QJsonDocument::Compact)};
+    return {status,
+            map.isEmpty() ? QByteArray() : QJsonDocument::fromVariant(map).toJson(QJsonDocument::Compact)};
 }
 
 namespace {
@@ -344,7 +345,8 @@ RestAnswer RestPersona::own(const RestRequest& r) {
         inquiry.replace(32, 4, m_state.version.toLatin1().leftJustified(4, ' ', true));
         return jsonAnswer({{"raw", QVariantMap{{"inquiry", QVariantMap{{"product_data", bytes(inquiry)}}}}}});
     }
-    if (path == "/api/v2/device-info/hardware-status") return jsonAnswer({{"hardware_status", QVariantMap{}}});
+    if (path == "/api/v2/device-info/hardware-status")
+        return jsonAnswer({{"hardware_status", QVariantMap{}}});
     if (path == "/api/v2/maintenance/firmware-control/") {
         const QVariantMap p = r.json().value("parameters").toMap();
         if (mode == "upload") {
@@ -356,8 +358,11 @@ RestAnswer RestPersona::own(const RestRequest& r) {
             piece.size = info.value("current_size").toString().toLongLong(&ok2);
             piece.offset = info.value("offset").toString().toLongLong(&ok3);
             const QByteArray data = r.part("binary_data");
-            QByteArray* into = piece.target == 1 ? &m_state.firmware : piece.target == 2 ? &m_state.sign : nullptr;
-            if (!into || !ok1 || !ok2 || !ok3 || piece.size != data.size() || piece.offset + piece.size > piece.total)
+            QByteArray* into = piece.target == 1   ? &m_state.firmware
+                               : piece.target == 2 ? &m_state.sign
+                                                   : nullptr;
+            if (!into || !ok1 || !ok2 || !ok3 || piece.size != data.size() ||
+                piece.offset + piece.size > piece.total)
                 return error(400, "invalid_parameter");
             if (piece.offset == 0) into->clear();
             if (piece.offset != into->size()) return error(400, "invalid_parameter");

@@ -4,10 +4,10 @@
 // over REST, and the job end before the computer sleeps.
 #include "ConnectionFixture.h"
 #include "PowerHandler.h"
-#include "qv/netsim/RestPersona.h"
 #include "SettingCommands.h"
 #include "WifiAutoConnect.h"
 #include "WifiConnection.h"
+#include "qv/netsim/RestPersona.h"
 
 #include "QVNetworkComFrwk/QVNetworkComFrwk.h"
 #include "qv/device/QVTouchPanelHost.h"

@@ -171,8 +171,8 @@ std::optional<QVariantMap> exchange(const QString& host, const QString& base, co
         body += jsonEncoded(d.data) + "\r\n";
         if (!c.binaryData.isEmpty()) {
             body += "--" + c.boundary.toUtf8() + "\r\n";
-            body += "Content-Disposition: form-data; name=\"binary_data\"; filename=\"" + c.fileName.toUtf8() +
-                    "\"\r\n";
+            body += "Content-Disposition: form-data; name=\"binary_data\"; filename=\"" +
+                    c.fileName.toUtf8() + "\"\r\n";
             body += "Content-Type: application/octet-stream\r\n\r\n";
             body += c.binaryData + "\r\n";
         }
@@ -222,7 +222,8 @@ std::optional<QVariantMap> exchange(const QString& host, const QString& base, co
                      });
     if (!reply->isFinished()) loop.exec(QEventLoop::ExcludeUserInputEvents);
 
-    const QVariant status = pinRefused ? QVariant() : reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    const QVariant status =
+        pinRefused ? QVariant() : reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const QByteArray answer = reply->readAll();
     int serverError = 0;
     QString errorText;
@@ -248,7 +249,8 @@ std::optional<QVariantMap> exchange(const QString& host, const QString& base, co
     out.insert(qvrest::ResponseErrorCode, !status.isValid() ? qvrest::kUnknown
                                           : ok              ? 200u
                                                             : qvrest::kHttpStatusNotOK);
-    if (status.isValid() && !ok) qvrestDiagnostic(QStringLiteral("Response statusCode : %1").arg(status.toInt()));
+    if (status.isValid() && !ok)
+        qvrestDiagnostic(QStringLiteral("Response statusCode : %1").arg(status.toInt()));
     QVariant decoded;
     if (d.responseEncoding == kRaw) {
         if (answer.isEmpty())
@@ -462,7 +464,7 @@ public:
         bool mergeOnSuccess = false;
         QByteArray* dataOut = nullptr;
         bool dataOnlyWithBytes = false; // an empty answer leaves dataOut as it was
-        QVariantMap boundary; // the multipart fields, when this request is multipart
+        QVariantMap boundary;           // the multipart fields, when this request is multipart
         bool multipart = false;
     };
 
@@ -487,7 +489,8 @@ public:
         }
         const uint32_t result = call.check ? call.check(data) : qvrest::kOK;
         if (result != qvrest::kOK || call.mergeOnSuccess) merge(response, data);
-        if (result == qvrest::kOK && call.dataOut && (!call.dataOnlyWithBytes || !data.toByteArray().isEmpty()))
+        if (result == qvrest::kOK && call.dataOut &&
+            (!call.dataOnlyWithBytes || !data.toByteArray().isEmpty()))
             *call.dataOut = data.toByteArray();
         return result;
     }
@@ -570,7 +573,8 @@ uint32_t QVNetworkComFrwk::createSession(const QString& address, const QVariantM
     if (request.value("password").toString() == "1") return qvrest::kSessionNotOpened;
     QVariantMap parameters = request;
     const int timeout = parameters.value("timeout_minute").toInt();
-    if (!parameters.contains("timeout_minute")) qvrestDiagnostic(QStringLiteral("timeout_minute does not exist"));
+    if (!parameters.contains("timeout_minute"))
+        qvrestDiagnostic(QStringLiteral("timeout_minute does not exist"));
     if (timeout <= 0 || timeout > 480) parameters.insert("timeout_minute", 1);
     if (parameters.contains("scanner_code")) parameters.insert("scanner_code", QString());
     const QVariantMap given = request.value("connector_id").toMap();
@@ -926,7 +930,8 @@ uint32_t QVNetworkComFrwk::postMaintenanceProcess(const QVariantMap& request, QV
         case 7:
             for (auto it = request.cbegin(); it != request.cend(); ++it)
                 p.insert(it.key(), it.value());
-            return mode == 6 ? post(base + "device/power-control/", "change", p) : post(base + "log/", "collect", p);
+            return mode == 6 ? post(base + "device/power-control/", "change", p)
+                             : post(base + "log/", "collect", p);
         default:
             qvrestDiagnostic(QStringLiteral("Post Maintenance Request failed: mode %1").arg(mode));
             return {};

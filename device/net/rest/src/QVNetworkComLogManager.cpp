@@ -63,7 +63,8 @@ bool QVNetworkComLogManager::outputLog(const QString& line) {
             bool ok = false;
             const QString header = QvSvcPCWIFILogManager::createSystemProfeleString(&ok);
             if (!ok)
-                qvrestDiagnostic("QVNetworkComLogManager/outputLog: the system information could not be read");
+                qvrestDiagnostic(
+                    "QVNetworkComLogManager/outputLog: the system information could not be read");
             else
                 qvpcwifi::outputAppendToFilePath(header, m_logFilePath);
         }
@@ -136,7 +137,8 @@ QVariant QVNetworkComLogManager::formatLog(const QVariant& object, int range) {
                 QStringList lines;
                 QString line;
                 for (qsizetype i = 0; i < list.size(); ++i) {
-                    line += QString::asprintf("%02llX ", static_cast<unsigned long long>(list[i].toLongLong()));
+                    line +=
+                        QString::asprintf("%02llX ", static_cast<unsigned long long>(list[i].toLongLong()));
                     if ((i + 1) % range == 0) lines << line, line.clear();
                 }
                 if (!line.isEmpty()) lines << line;

@@ -84,8 +84,9 @@ TEST_F(RestWatchLog, MaintenanceRequestsTakeTheirNumbersAndUploadTheFirmwareInPi
         const QVariantMap info{{"total_size", QString::number(firmware.size())},
                                {"current_size", QString::number(part.size())},
                                {"offset", QString::number(offset)}};
-        ASSERT_EQ(f.postMaintenanceProcess({{"target", "1"}, {"upload_info", info}}, nullptr, 5,
-                                           {{"boundary", "boundary"}, {"filename", "upload_file"}, {"binary-data", part}}),
+        ASSERT_EQ(f.postMaintenanceProcess(
+                      {{"target", "1"}, {"upload_info", info}}, nullptr, 5,
+                      {{"boundary", "boundary"}, {"filename", "upload_file"}, {"binary-data", part}}),
                   0u)
             << offset;
     }
@@ -95,29 +96,35 @@ TEST_F(RestWatchLog, MaintenanceRequestsTakeTheirNumbersAndUploadTheFirmwareInPi
     EXPECT_EQ(s.firmware, firmware);
     const RestRequest upload = persona.peer().requestsTo("/api/v2/maintenance/firmware-control/").at(0);
     EXPECT_EQ(upload.json().value("parameters").toMap().value("target"), 1); // a number, not the text
-    EXPECT_EQ(upload.json().value("parameters").toMap().value("connector_id").toMap().value("local_id"), "u1");
+    EXPECT_EQ(upload.json().value("parameters").toMap().value("connector_id").toMap().value("local_id"),
+              "u1");
     EXPECT_EQ(upload.headers.at("authorization"), "Bearer sess-1");
 
     // A piece out of place is refused by the scanner and reported.
-    EXPECT_EQ(f.postMaintenanceProcess(
-                  {{"target", 1},
-                   {"upload_info", QVariantMap{{"total_size", "10"}, {"current_size", "2"}, {"offset", "4"}}}},
-                  nullptr, 5, {{"boundary", "boundary"}, {"binary-data", QByteArray("ab")}}),
-              qvrest::kInvalidParameter);
+    EXPECT_EQ(
+        f.postMaintenanceProcess(
+            {{"target", 1},
+             {"upload_info", QVariantMap{{"total_size", "10"}, {"current_size", "2"}, {"offset", "4"}}}},
+            nullptr, 5, {{"boundary", "boundary"}, {"binary-data", QByteArray("ab")}}),
+        qvrest::kInvalidParameter);
     // The update: "target_firm" given as a text goes out as the number; the version name stays here.
     QVariantMap resp;
     const QVariantMap detail{{"write_option", 1}};
-    EXPECT_EQ(f.postMaintenanceProcess(
-                  {{"target_firm", "3"}, {"control_option", 4}, {"control_detail", detail}, {"version_name", "0A01"}},
-                  &resp, 4, {}),
+    EXPECT_EQ(f.postMaintenanceProcess({{"target_firm", "3"},
+                                        {"control_option", 4},
+                                        {"control_detail", detail},
+                                        {"version_name", "0A01"}},
+                                       &resp, 4, {}),
               0u);
     const RestRequest update = persona.peer().requestsTo("/api/v2/maintenance/firmware-control/").back();
     EXPECT_EQ(update.headers.at("content-type").rfind("application/json", 0), 0u);
     const QVariantMap p = update.json().value("parameters").toMap();
     EXPECT_EQ(update.json().value("mode"), "update");
-    EXPECT_EQ(QJsonDocument::fromVariant(p).toJson(QJsonDocument::Compact),
-              QByteArray(R"({"connector_id":{"account_id":"acc","local_id":"u1"},"control_detail":{"write_option":1},)"
-                         R"("control_option":4,"target_firm":3})"));
+    EXPECT_EQ(
+        QJsonDocument::fromVariant(p).toJson(QJsonDocument::Compact),
+        QByteArray(
+            R"({"connector_id":{"account_id":"acc","local_id":"u1"},"control_detail":{"write_option":1},)"
+            R"("control_option":4,"target_firm":3})"));
     EXPECT_EQ(persona.state().updates, 1);
 
     // Restarting: the scanner drops every connection for 20 s, then answers at its new version with
@@ -159,7 +166,8 @@ TEST_F(RestWatchLog, TheScannersLogArrivesAsBytesAndAnEmptyAnswerLeavesTheCaller
     QByteArray data = "before";
     EXPECT_EQ(f.getMaintenanceProcess({{"kind", 1}}, nullptr, &data), 0u);
     EXPECT_EQ(data, "log-bytes");
-    EXPECT_EQ(persona.peer().requestsTo("/api/v2/maintenance/log").at(0).query(), "account_id=acc&kind=1&local_id=u1");
+    EXPECT_EQ(persona.peer().requestsTo("/api/v2/maintenance/log").at(0).query(),
+              "account_id=acc&kind=1&local_id=u1");
     answer.clear();
     EXPECT_EQ(f.getMaintenanceProcess({}, nullptr, &data), 0u);
     EXPECT_EQ(data, "log-bytes");
@@ -167,8 +175,9 @@ TEST_F(RestWatchLog, TheScannersLogArrivesAsBytesAndAnEmptyAnswerLeavesTheCaller
     EXPECT_EQ(f.postMaintenanceProcess({{"what", "all"}}, &resp, 7, {}), 0u);
     EXPECT_EQ(resp.value("collected"), 2);
     EXPECT_EQ(f.postMaintenanceProcess({{"power", "off"}}, &resp, 6, {}), qvrest::kUnknown); // persona: 404
-    EXPECT_EQ(persona.peer().requestsTo("/api/v2/maintenance/device/power-control/").at(0).json().value("mode"),
-              "change");
+    EXPECT_EQ(
+        persona.peer().requestsTo("/api/v2/maintenance/device/power-control/").at(0).json().value("mode"),
+        "change");
 }
 
 TEST_F(RestWatchLog, ACertificateOtherThanThePinnedOneFailsTheSessionUnsent) {
@@ -276,14 +285,16 @@ TEST_F(RestWatchLog, TheAsynchronousPathRunsOneRequestAtATimeOffTheMainThreadWit
         answers.push_back({r, QThread::currentThread() == QCoreApplication::instance()->thread()});
         cv.notify_all();
     };
-    EXPECT_EQ(device.requestAsync({"/api/v2/session/", "POST", {{"mode", "create"}}, qvrest::kJson}, handler), 0u);
+    EXPECT_EQ(device.requestAsync({"/api/v2/session/", "POST", {{"mode", "create"}}, qvrest::kJson}, handler),
+              0u);
     EXPECT_EQ(device.requestAsync({"api/v2/device-info", "get", {}, qvrest::kQuery}, handler), 0u);
     EXPECT_EQ(device.requestAsync({QString(), "GET", {}, qvrest::kQuery}, handler), qvrest::kUnknown);
     EXPECT_EQ(device.requestAsync({"/x", QString(), {}, qvrest::kQuery}, handler), qvrest::kUnknown);
     {
         std::unique_lock l(m);
-        ASSERT_TRUE(cv.wait_for(l, std::chrono::duration<double>(10 * kSlowdown), [&] { return answers.size() == 2; }))
-            << "the queued requests were not answered";
+        ASSERT_TRUE(cv.wait_for(l, std::chrono::duration<double>(10 * kSlowdown), [&] {
+            return answers.size() == 2;
+        })) << "the queued requests were not answered";
     }
     EXPECT_EQ(answers[0].first.value(qvrest::ResponseData).toMap().value("session_id"), "sess-1");
     EXPECT_EQ(answers[1].first.value(qvrest::ResponseErrorCode).toUInt(), qvrest::kHttpStatusNotOK);
@@ -310,7 +321,8 @@ TEST_F(RestWatchLog, TheLogBeginsWithTheSystemHeaderAndShowsNumbersAsHexLinesWit
         inquiry << i;
     persona.setMore([&inquiry](const RestRequest& r) -> RestAnswer {
         if (r.path() == "/api/v2/device-info")
-            return jsonAnswer({{"inquiry", inquiry}, {"list", QVariantList{QVariantMap{{"codes", QVariantList{255, 1}}}}}});
+            return jsonAnswer(
+                {{"inquiry", inquiry}, {"list", QVariantList{QVariantMap{{"codes", QVariantList{255, 1}}}}}});
         return {0, {}};
     });
     QVNetworkComFrwk f;
@@ -319,7 +331,8 @@ TEST_F(RestWatchLog, TheLogBeginsWithTheSystemHeaderAndShowsNumbersAsHexLinesWit
     ASSERT_EQ(f.getDeviceInfoProcess({}, &resp, 0), 0u);
 
     const QByteArray text = readAll(path);
-    EXPECT_TRUE(text.startsWith("[Hardware Information]\nHost Name: PC\nModel Name: ")) << text.left(200).constData();
+    EXPECT_TRUE(text.startsWith("[Hardware Information]\nHost Name: PC\nModel Name: "))
+        << text.left(200).constData();
     const qsizetype entry = text.indexOf("\n\n[");
     ASSERT_GT(entry, 0);
     EXPECT_TRUE(QRegularExpression(R"(^\[\d{4}/\d\d/\d\d \d\d:\d\d:\d\d\] _Finest_ Request\nmethod: POST\n)")
@@ -376,7 +389,8 @@ TEST_F(RestWatchLog, LevelsKeepTheirTypesAndAFullFileIsRotatedBeforeTheNextLine)
         EXPECT_EQ(rotated.size(), c.rotated ? 1 : 0) << c.size;
         text = readAll(path);
         if (c.rotated) {
-            EXPECT_TRUE(QRegularExpression(R"(^QVNetworkComFrwk_\d{14}\.log$)").match(rotated.value(0)).hasMatch());
+            EXPECT_TRUE(
+                QRegularExpression(R"(^QVNetworkComFrwk_\d{14}\.log$)").match(rotated.value(0)).hasMatch());
             EXPECT_EQ(QFileInfo(dir + "/" + rotated.value(0)).size(), c.size);
             EXPECT_TRUE(text.startsWith("[")) << "no header after a rotation";
             EXPECT_TRUE(text.endsWith("] _Error_ next line\n"));

@@ -119,15 +119,15 @@ public:
         qint64 total = 0, size = 0, offset = 0;
     };
     struct State {
-        QString sessionId;  // empty: no session
-        int sessions = 0;   // sessions opened
+        QString sessionId; // empty: no session
+        int sessions = 0;  // sessions opened
         bool locked = false;
         int keepAlives = 0;
-        QString version;    // the version in the device information
+        QString version;     // the version in the device information
         QByteArray firmware; // what the uploads of target 1 left, and of target 2 (the sign)
         QByteArray sign;
         std::vector<Piece> pieces;
-        int updates = 0;    // update requests taken
+        int updates = 0; // update requests taken
         QVariantMap updateParameters;
         int restarts = 0;
     };
