@@ -10,6 +10,7 @@
 #include "qv/firmware/FlashRecords.h"
 #include "qv/firmware/QVDevCtlGannet.h"
 #include "qv/firmware/QVDevCtlRaven.h"
+#include "qv/firmware/QVFirmNetDevCtl.h"
 
 #include <QDate>
 #include <QString>
@@ -189,8 +190,37 @@ public:
     // The sign file over USB, and the scanner's judgement of it.
     uint32_t CM_EMMCUpdateForRedWithUSB();
 
+    // --- the network update of the Harrier (REST)
+    void setNetworkDevCtl(QVFirmNetDevCtl* dev) { m_NetworkDevCtl = dev; }
+    // What the wizard does for the network sequences: reconnect to the scanner after its restart
+    // (0 connected, 0xF0000002 connected at an unexpected version, 0xF0000003 connected and already
+    // done, anything else not found), compare its version with "FirmVer" (1 the same, 0 another,
+    // other an error), show or hide the cancel button, and turn its network flag off.
+    struct WifiWizard {
+        std::function<uint32_t()> connectToWifiScanner;
+        std::function<int()> checkFirmVersion;
+        std::function<void(bool visible, bool enabled)> cancelButton;
+        std::function<void()> networkFlagOff;
+    };
+    void setWifiWizard(WifiWizard wizard) { m_wizard = std::move(wizard); }
+    // The network scanner's description, for a new session.
+    QVariantMap gbDeviceInfo;
+    // The firmware (target 1) or its sign (2) in pieces of 2 MiB (upload type 1) or 128 KiB: 0, -17
+    // cancelled, -18 a piece failed, 1 no memory.
+    int32_t CM_DoEmmcDataUploadForWifi(const uint8_t* data, uint32_t size, int target, int uploadType);
+    uint32_t CM_WifiUpdate_HARRIER();
+    // The wizard's cancel state, shared by the sequences and the wizard.
+    static std::atomic<bool> bCancelButtonShow, bCancelButtonClick, bCancelWhenUpload, bCancelUpdating,
+        bCancelMSGShow, bRedUpdateOK, isAllRed;
+    // When the update step began (clock microseconds).
+    std::atomic<uint64_t> nDoUpdateStartTime{0};
+
     // --- progress
     static tag_CBProgressPrm_st g_stCBProgressPrm;
+    // The network update's record and its report.
+    static tag_CBProgressPrm_st g_stWifiCBProgressPrm;
+    void startWifiProgress();
+    void wifiUpdateCBForUpdate(tag_CBProgressPrm_st* r);
     uint64_t getCurrentTimes() { return m_clock->nowMicros(); }
     // Restarts the USB record for an update (`funcType` 1) or a download (0) at `step`.
     void startProgress(tag_CBProgressPrm_st* r, int funcType, uint32_t step);
@@ -220,6 +250,9 @@ private:
     qv::Clock* m_clock;
     QVDevCtlRaven* m_RavenDevCtl = nullptr;
     QVDevCtlGannet* m_GannetDevCtl = nullptr;
+    QVFirmNetDevCtl* m_NetworkDevCtl = nullptr;
+    WifiWizard m_wizard;
+    uint32_t wifiUpdateFailed(uint32_t code);
     std::atomic<bool> m_IsDeviceConnected{false};
     FirmProgressSink* m_sink = nullptr;
     std::function<QString(const char*)> m_localize;
