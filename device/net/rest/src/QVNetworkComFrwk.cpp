@@ -5,11 +5,12 @@
 #include "QVNetworkComLogManager.h"
 #include "QVNetworkDevice.h"
 
+#include "QVDispatch/SerialQueue.h"
+
 #include "QvSvcPCWIFI/LogManager.h"
 #include "QvSvcPCWIFI/StreamLink.h"
 #include "qv/Clock.h"
 
-#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QEventLoop>
@@ -417,21 +418,17 @@ public:
         }
         const QVNetworkComFrwk::CallBack cb = callback;
         void* const d = delegate;
-        QCoreApplication* app = QCoreApplication::instance();
-        if (app) {
-            QMetaObject::invokeMethod(
-                app,
-                [h, cb, d] {
-                    {
-                        std::lock_guard l(h->mutex);
-                        if (h->cancelled) return;
-                    }
-                    if (cb) cb(d, 1);
-                    std::lock_guard l(h->mutex);
-                    h->done = true;
-                    h->cv.notify_all();
-                },
-                Qt::QueuedConnection);
+        const bool queued = qv::mainQueueAsync([h, cb, d] {
+            {
+                std::lock_guard l(h->mutex);
+                if (h->cancelled) return;
+            }
+            if (cb) cb(d, 1);
+            std::lock_guard l(h->mutex);
+            h->done = true;
+            h->cv.notify_all();
+        });
+        if (queued) {
             std::unique_lock l(h->mutex);
             h->cv.wait(l, [&h] { return h->done || h->cancelled; });
         } else {
