@@ -180,6 +180,25 @@ TEST_F(RestWatchLog, TheScannersLogArrivesAsBytesAndAnEmptyAnswerLeavesTheCaller
         "change");
 }
 
+TEST_F(RestWatchLog, TheScannerHoldsItsLockForTheSessionAndCountsItsKeepAlives) {
+    RestPersona persona;
+    QVNetworkComFrwk f;
+    open(f, persona);
+    QVariantMap resp;
+    const QVariantMap occupier{{"occupier_info", QVariantMap{{"application_type", 2}}}};
+    EXPECT_EQ(f.postInitFunctionProcess(occupier, &resp, 0), 0u);
+    EXPECT_TRUE(persona.state().locked);
+    EXPECT_EQ(f.postInitFunctionProcess(occupier, &resp, 0), qvrest::kInvalidParameter) << "locked twice";
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(f.postInitFunctionProcess({}, &resp, 2), 0u);
+    EXPECT_EQ(persona.state().keepAlives, 3);
+    EXPECT_EQ(f.postTermFunctionProcess(0, &resp, occupier), 0u);
+    EXPECT_FALSE(persona.state().locked);
+    // Deleting the session ends it on the scanner.
+    EXPECT_EQ(f.stopAllProcess(), 0u);
+    EXPECT_TRUE(persona.state().sessionId.isEmpty());
+}
+
 TEST_F(RestWatchLog, ACertificateOtherThanThePinnedOneFailsTheSessionUnsent) {
     RestPersona persona;
     const QString key = "REST-" + persona.address();
