@@ -351,29 +351,29 @@ RestAnswer RestPersona::own(const RestRequest& r) {
         const QVariantMap p = r.json().value("parameters").toMap();
         if (mode == "upload") {
             const QVariantMap info = p.value("upload_info").toMap();
-            Piece piece;
-            piece.target = p.value("target").toInt();
+            Chunk chunk;
+            chunk.target = p.value("target").toInt();
             bool ok1 = false, ok2 = false, ok3 = false;
-            piece.total = info.value("total_size").toString().toLongLong(&ok1);
-            piece.size = info.value("current_size").toString().toLongLong(&ok2);
-            piece.offset = info.value("offset").toString().toLongLong(&ok3);
+            chunk.total = info.value("total_size").toString().toLongLong(&ok1);
+            chunk.size = info.value("current_size").toString().toLongLong(&ok2);
+            chunk.offset = info.value("offset").toString().toLongLong(&ok3);
             const QByteArray data = r.part("binary_data");
-            QByteArray* into = piece.target == 1   ? &m_state.firmware
-                               : piece.target == 2 ? &m_state.sign
+            QByteArray* into = chunk.target == 1   ? &m_state.firmware
+                               : chunk.target == 2 ? &m_state.sign
                                                    : nullptr;
-            if (!into || !ok1 || !ok2 || !ok3 || piece.size != data.size() ||
-                piece.offset + piece.size > piece.total)
+            if (!into || !ok1 || !ok2 || !ok3 || chunk.size != data.size() ||
+                chunk.offset + chunk.size > chunk.total)
                 return error(400, "invalid_parameter");
-            if (piece.offset == 0) into->clear();
-            if (piece.offset != into->size()) return error(400, "invalid_parameter");
+            if (chunk.offset == 0) into->clear();
+            if (chunk.offset != into->size()) return error(400, "invalid_parameter");
             into->append(data);
-            m_state.pieces.push_back(piece);
+            m_state.chunks.push_back(chunk);
             return jsonAnswer({});
         }
         if (mode == "update") {
-            const Piece* last = nullptr;
-            for (const Piece& piece : m_state.pieces)
-                if (piece.target == 1) last = &piece;
+            const Chunk* last = nullptr;
+            for (const Chunk& chunk : m_state.chunks)
+                if (chunk.target == 1) last = &chunk;
             if (!last || m_state.firmware.size() != last->total) return error(400, "invalid_parameter");
             ++m_state.updates;
             m_state.updateParameters = p;

@@ -49,9 +49,14 @@ constexpr qint64 kMaxAnswerBytes = 256ll * 1024 * 1024;
 // Bytes per line of the numbers the log shows in hexadecimal.
 constexpr int kLogRange = 16;
 
+// An entry of the communication log; its text is only made when the entry can go anywhere (the
+// file takes it, or it is a warning or worse for the diagnostic channel).
 #define QVREST_LOG_DETAIL(type, text)                                                                        \
-    QVNetworkComLogManager::sharedManager().addLog(                                                          \
-        qvpcwifi::detailedMessage((text), __PRETTY_FUNCTION__, __LINE__), (type))
+    do {                                                                                                     \
+        QVNetworkComLogManager& log_ = QVNetworkComLogManager::sharedManager();                              \
+        if ((type) >= 6 || (log_.outputLevel() != 9 && (type) >= log_.outputLevel()))                        \
+            log_.addLog(qvpcwifi::detailedMessage((text), __PRETTY_FUNCTION__, __LINE__), (type));           \
+    } while (0)
 
 Descriptor get(const QString& path, const QVariantMap& data, int responseEncoding = kJsonAnswer) {
     return {path, "GET", data, kQuery, responseEncoding};

@@ -1,5 +1,5 @@
 // The REST framework against the network scanner simulator's REST persona: the maintenance resource
-// with a firmware upload in pieces, the certificate pin, the server-error watch and its callback,
+// with a firmware upload in chunks, the certificate pin, the server-error watch and its callback,
 // the asynchronous path and the communication log.
 #include "QVNetworkComFrwk/QVNetworkComFrwk.h"
 #include "QVNetworkComLogManager.h"
@@ -66,7 +66,7 @@ protected:
     }
 };
 
-TEST_F(RestWatchLog, MaintenanceRequestsTakeTheirNumbersAndUploadTheFirmwareInPieces) {
+TEST_F(RestWatchLog, MaintenanceRequestsTakeTheirNumbersAndUploadTheFirmwareInChunks) {
     auto clock = std::make_shared<qv::ManualClock>();
     qv::Clock::setShared(clock);
     RestPersona persona("0A00");
@@ -78,9 +78,9 @@ TEST_F(RestWatchLog, MaintenanceRequestsTakeTheirNumbersAndUploadTheFirmwareInPi
     QByteArray firmware(5 * 1024 * 1024 + 123, '\0');
     for (qsizetype i = 0; i < firmware.size(); ++i)
         firmware[i] = char((i * 31) >> 3);
-    const qsizetype piece = 2 * 1024 * 1024;
-    for (qsizetype offset = 0; offset < firmware.size(); offset += piece) {
-        const QByteArray part = firmware.mid(offset, piece);
+    const qsizetype chunk = 2 * 1024 * 1024;
+    for (qsizetype offset = 0; offset < firmware.size(); offset += chunk) {
+        const QByteArray part = firmware.mid(offset, chunk);
         const QVariantMap info{{"total_size", QString::number(firmware.size())},
                                {"current_size", QString::number(part.size())},
                                {"offset", QString::number(offset)}};
@@ -91,8 +91,8 @@ TEST_F(RestWatchLog, MaintenanceRequestsTakeTheirNumbersAndUploadTheFirmwareInPi
             << offset;
     }
     RestPersona::State s = persona.state();
-    ASSERT_EQ(s.pieces.size(), 3u);
-    EXPECT_EQ(s.pieces[2].offset, 2 * piece);
+    ASSERT_EQ(s.chunks.size(), 3u);
+    EXPECT_EQ(s.chunks[2].offset, 2 * chunk);
     EXPECT_EQ(s.firmware, firmware);
     const RestRequest upload = persona.peer().requestsTo("/api/v2/maintenance/firmware-control/").at(0);
     EXPECT_EQ(upload.json().value("parameters").toMap().value("target"), 1); // a number, not the text
@@ -100,7 +100,7 @@ TEST_F(RestWatchLog, MaintenanceRequestsTakeTheirNumbersAndUploadTheFirmwareInPi
               "u1");
     EXPECT_EQ(upload.headers.at("authorization"), "Bearer sess-1");
 
-    // A piece out of place is refused by the scanner and reported.
+    // A chunk out of place is refused by the scanner and reported.
     EXPECT_EQ(
         f.postMaintenanceProcess(
             {{"target", 1},

@@ -1,5 +1,5 @@
-// The network update of the Harrier: the firmware uploaded to the scanner in pieces over REST (once
-// more in smaller pieces when a piece fails), its sign where the scanner wants one, the update
+// The network update of the Harrier: the firmware uploaded to the scanner in chunks over REST (once
+// more in smaller chunks when a chunk fails), its sign where the scanner wants one, the update
 // started, and the scanner found again after its restart at the new version.
 
 #include "qv/firmware/QVFirmController.h"
@@ -20,7 +20,7 @@ namespace {
 
 constexpr uint32_t kFail = 0xFFFFFFFF;
 constexpr int32_t kUploadCancelled = -17;
-constexpr int32_t kUploadPieceFailed = -18;
+constexpr int32_t kUploadChunkFailed = -18;
 constexpr uint32_t kNotHandedOver = uint32_t(-14);
 constexpr uint32_t kCancelled = uint32_t(-17);
 constexpr uint32_t kConnectedOtherVersion = 0xF0000002;
@@ -72,7 +72,7 @@ void QVFirmController::wifiUpdateCBForUpdate(tag_CBProgressPrm_st* r) {
 
 int32_t QVFirmController::CM_DoEmmcDataUploadForWifi(const uint8_t* data, uint32_t size, int target,
                                                      int uploadType) {
-    if (!m_NetworkDevCtl || !data) return kUploadPieceFailed;
+    if (!m_NetworkDevCtl || !data) return kUploadChunkFailed;
     const uint32_t chunk = uploadType == 1 ? 2u * 1024 * 1024 : 128u * 1024;
     const uint32_t chunks = (size + chunk - 1) / chunk;
     const float percentPerChunk = chunks ? 90.0f / float(chunks) : 0;
@@ -93,7 +93,7 @@ int32_t QVFirmController::CM_DoEmmcDataUploadForWifi(const uint8_t* data, uint32
         const uint32_t rc = m_NetworkDevCtl->SendFirmForTamarack(*record, target);
         if (rc != 0) {
             log("EMMCDataSaveWifi err: " + std::to_string(int32_t(rc)), rc);
-            return kUploadPieceFailed;
+            return kUploadChunkFailed;
         }
         record->position += length;
         if (target == 1) {
@@ -167,8 +167,8 @@ uint32_t QVFirmController::CM_WifiUpdate_HARRIER() {
     const auto* bytes = reinterpret_cast<const uint8_t*>(firmware->constData());
     const auto size = uint32_t(firmware->size());
     int32_t rc = CM_DoEmmcDataUploadForWifi(bytes, size, 1, uploadType);
-    if (rc == kUploadPieceFailed) {
-        // Once more on a new session, in smaller pieces.
+    if (rc == kUploadChunkFailed) {
+        // Once more on a new session, in smaller chunks.
         if (net->ReleaseScanner(true) == 0) net->deleteSession();
         if (net->createSession(gbDeviceInfo) == 0) {
             net->CreateDeviceForFirmUp();

@@ -1,5 +1,5 @@
 // The network update of the Harrier against the network scanner simulator's REST persona: the
-// firmware in pieces with their progress, the retry in smaller pieces with the sign, a cancel during
+// firmware in chunks with their progress, the retry in smaller chunks with the sign, a cancel during
 // the upload, and the search for the scanner after its restart, all on a manual clock.
 
 #include "qv/firmware/FirmCommon.h"
@@ -123,9 +123,9 @@ protected:
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(bytes);
     }
-    std::vector<RestPersona::Piece> pieces(int target) {
-        std::vector<RestPersona::Piece> out;
-        for (const auto& p : persona->state().pieces)
+    std::vector<RestPersona::Chunk> chunks(int target) {
+        std::vector<RestPersona::Chunk> out;
+        for (const auto& p : persona->state().chunks)
             if (p.target == target) out.push_back(p);
         return out;
     }
@@ -138,11 +138,11 @@ protected:
     }
 };
 
-TEST_F(WifiHarrier, FiveMiBGoInTwoMiBPiecesAt30_60And90PercentAndTheScannerComesBackAtTheNewVersion) {
+TEST_F(WifiHarrier, FiveMiBGoInTwoMiBChunksAt30_60And90PercentAndTheScannerComesBackAtTheNewVersion) {
     prepare(5 * MiB);
     EXPECT_EQ(ctl->CM_WifiUpdate_HARRIER(), 0u);
 
-    const auto sent = pieces(1);
+    const auto sent = chunks(1);
     ASSERT_EQ(sent.size(), 3u);
     const qint64 expected[][2] = {{0, 2 * MiB}, {2 * MiB, 2 * MiB}, {4 * MiB, MiB}};
     for (size_t i = 0; i < 3; ++i) {
@@ -151,7 +151,7 @@ TEST_F(WifiHarrier, FiveMiBGoInTwoMiBPiecesAt30_60And90PercentAndTheScannerComes
         EXPECT_EQ(sent[i].total, 5 * MiB);
     }
     EXPECT_EQ(persona->state().firmware, firmware);
-    // The numbers go out as decimal texts, the piece as the file part named "upload_file".
+    // The numbers go out as decimal texts, the chunk as the file part named "upload_file".
     const auto uploads = persona->peer().requestsTo("/api/v2/maintenance/firmware-control/");
     const QVariantMap second = uploads.at(1).json().value("parameters").toMap();
     EXPECT_EQ(second.value("upload_info").toMap(),
@@ -163,7 +163,7 @@ TEST_F(WifiHarrier, FiveMiBGoInTwoMiBPiecesAt30_60And90PercentAndTheScannerComes
     EXPECT_EQ(update.value("target_firm"), 1);
     EXPECT_EQ(update.value("control_option"), 4);
     EXPECT_EQ(update.value("control_detail").toMap().value("write_target_acf"), 31);
-    EXPECT_TRUE(pieces(2).empty()) << "no sign without the eMMC mode";
+    EXPECT_TRUE(chunks(2).empty()) << "no sign without the eMMC mode";
     ASSERT_FALSE(sink.values.empty());
     EXPECT_EQ(sink.values.back(), kProgressDone);
     EXPECT_FALSE(ctl->m_bUpdateFailed);
@@ -171,7 +171,7 @@ TEST_F(WifiHarrier, FiveMiBGoInTwoMiBPiecesAt30_60And90PercentAndTheScannerComes
     EXPECT_GT(connectTries, 1) << "the scanner was found at once, during its restart";
 }
 
-TEST_F(WifiHarrier, AFailedPieceGivesMinus18AndTheUploadIsRepeatedIn128KiBPiecesWithTheSign) {
+TEST_F(WifiHarrier, AFailedChunkGivesMinus18AndTheUploadIsRepeatedIn128KiBChunksWithTheSign) {
     prepare(3 * MiB + 5, 300 * 1024);
     net.m_bEmmcUpdate = true;
     persona->addFault({"/api/v2/maintenance/firmware-control/", "upload", 2, 1, RestFault::Answer, 500,
@@ -180,8 +180,8 @@ TEST_F(WifiHarrier, AFailedPieceGivesMinus18AndTheUploadIsRepeatedIn128KiBPieces
 
     const RestPersona::State s = persona->state();
     EXPECT_GE(s.sessions, 2) << "a new session for the repeat";
-    const auto firm = pieces(1);
-    // One 2-MiB piece went before the failure; the repeat starts again at 0 in 128-KiB pieces.
+    const auto firm = chunks(1);
+    // One 2-MiB chunk went before the failure; the repeat starts again at 0 in 128-KiB chunks.
     ASSERT_EQ(firm.size(), 1u + 25u);
     EXPECT_EQ(firm[0].size, 2 * MiB);
     EXPECT_EQ(firm[1].offset, 0);
@@ -189,7 +189,7 @@ TEST_F(WifiHarrier, AFailedPieceGivesMinus18AndTheUploadIsRepeatedIn128KiBPieces
         EXPECT_EQ(firm[i].size, 128 * 1024) << i;
     EXPECT_EQ(firm.back().size, 5);
     EXPECT_EQ(s.firmware, firmware);
-    const auto signs = pieces(2);
+    const auto signs = chunks(2);
     ASSERT_EQ(signs.size(), 3u);
     EXPECT_EQ(signs[0].size, 128 * 1024);
     EXPECT_EQ(signs[2].size, 300 * 1024 - 256 * 1024);
@@ -198,13 +198,13 @@ TEST_F(WifiHarrier, AFailedPieceGivesMinus18AndTheUploadIsRepeatedIn128KiBPieces
     EXPECT_EQ(sink.values.back(), kProgressDone);
 }
 
-TEST_F(WifiHarrier, ACancelDuringTheUploadEndsWithMinus17AfterThePieceAndNoUpdate) {
+TEST_F(WifiHarrier, ACancelDuringTheUploadEndsWithMinus17AfterTheChunkAndNoUpdate) {
     prepare(5 * MiB);
     sink.onProgress = [](double v) {
         if (v == 30) QVFirmController::bCancelButtonClick = true;
     };
     EXPECT_EQ(ctl->CM_WifiUpdate_HARRIER(), uint32_t(-17));
-    EXPECT_EQ(pieces(1).size(), 1u);
+    EXPECT_EQ(chunks(1).size(), 1u);
     EXPECT_EQ(persona->state().updates, 0);
     EXPECT_FALSE(persona->state().locked) << "the reservation was given back";
     EXPECT_EQ(sink.values.back(), kProgressCancelled);

@@ -83,7 +83,7 @@ uint32_t QVFirmNetDevCtl::SendFirmForTamarack(const tag_eMMCWifi_Transfer_st& re
                               {"upload_info", QVariantMap{{"total_size", QString::number(record.total)},
                                                           {"current_size", QString::number(record.length)},
                                                           {"offset", QString::number(record.position)}}}};
-    // The piece is handed over without a copy; the record stays the caller's.
+    // The chunk is handed over without a copy; the record stays the caller's.
     const QVariantMap boundary{
         {"binary-data",
          QByteArray::fromRawData(reinterpret_cast<const char*>(record.data), qsizetype(record.length))},

@@ -2,7 +2,7 @@
 
 // The REST side of the newer network scanners on 127.0.0.1: an HTTPS peer that records every request
 // and answers it from a script (RestPeer), and the scanner persona over it (RestPersona) that keeps a
-// session, the lock, the keep-alives, the uploaded firmware pieces and the update with its restart,
+// session, the lock, the keep-alives, the uploaded firmware chunks and the update with its restart,
 // and follows a script of faults (a dropped connection, a request never answered, an error answer).
 
 #include <QByteArray>
@@ -105,16 +105,16 @@ struct RestFault {
 };
 
 // A network scanner's REST side. Every request but the session's carries the session's bearer token
-// (else 404 "no_session"). A firmware upload arrives in pieces (multipart, "upload_info" with
-// "total_size", "current_size" and "offset" as decimal texts, the piece as "upload_file"), each one
-// at the offset the pieces before it reached; the update takes the whole uploaded firmware, answers,
+// (else 404 "no_session"). A firmware upload arrives in chunks (multipart, "upload_info" with
+// "total_size", "current_size" and "offset" as decimal texts, the chunk as "upload_file"), each one
+// at the offset the chunks before it reached; the update takes the whole uploaded firmware, answers,
 // and restarts: for `restartSeconds` on the process's clock (qv::Clock::shared()) every connection is
 // closed unanswered, then the scanner answers again at the new version with no session.
 // A client's HTTP stack may send a request again when its connection was closed unanswered; each
 // such try is a request of its own here (and counts towards a fault's `times`).
 class RestPersona {
 public:
-    struct Piece {
+    struct Chunk {
         int target = 0;
         qint64 total = 0, size = 0, offset = 0;
     };
@@ -126,7 +126,7 @@ public:
         QString version;     // the version in the device information
         QByteArray firmware; // what the uploads of target 1 left, and of target 2 (the sign)
         QByteArray sign;
-        std::vector<Piece> pieces;
+        std::vector<Chunk> chunks;
         int updates = 0; // update requests taken
         QVariantMap updateParameters;
         int restarts = 0;

@@ -205,8 +205,8 @@ public:
     void setWifiWizard(WifiWizard wizard) { m_wizard = std::move(wizard); }
     // The network scanner's description, for a new session.
     QVariantMap gbDeviceInfo;
-    // The firmware (target 1) or its sign (2) in pieces of 2 MiB (upload type 1) or 128 KiB: 0, -17
-    // cancelled, -18 a piece failed, 1 no memory.
+    // The firmware (target 1) or its sign (2) in chunks of 2 MiB (upload type 1) or 128 KiB: 0, -17
+    // cancelled, -18 a chunk failed, 1 no memory.
     int32_t CM_DoEmmcDataUploadForWifi(const uint8_t* data, uint32_t size, int target, int uploadType);
     uint32_t CM_WifiUpdate_HARRIER();
     // The wizard's cancel state, shared by the sequences and the wizard.

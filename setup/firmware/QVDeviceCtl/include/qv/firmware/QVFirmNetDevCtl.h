@@ -1,7 +1,7 @@
 #pragma once
 
 // The firmware tool's REST members of its network device control (the Harrier): the session, the
-// reservation for the update, the firmware upload in pieces and the update command, over the
+// reservation for the update, the firmware upload in chunks and the update command, over the
 // scanner REST framework.
 
 #include <QString>
@@ -15,8 +15,8 @@ class QVNetworkComFrwk;
 
 namespace qv::firmware {
 
-// One network upload's record: at most one 2-MiB piece, with the file's total size, what was sent
-// before this piece and the piece's length, in bytes.
+// One network upload's record: at most one 2-MiB chunk, with the file's total size, what was sent
+// before this chunk and the chunk's length, in bytes.
 struct tag_eMMCWifi_Transfer_st {
     static constexpr size_t kDataSize = 2097152;
     uint8_t data[kDataSize];
