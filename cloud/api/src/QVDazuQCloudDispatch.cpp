@@ -370,16 +370,21 @@ void QVDazuQCloudController::State::onRefresh(const qv::Notification& notificati
                             {key(QCLOUDINFO_KEY_REFRESHTOKEN), *refresh},
                             {key(QCLOUDINFO_KEY_REGIONURL), *api},
                             {key(QCLOUDINFO_KEY_AUTHURL), *auth}};
-    const std::optional<bool> account = QVDazuQCloudUtil::isAccountSignIn();
-    if (!account) {
-        qv::logError(kControllerFile, kRefreshFunction, __LINE__, std::string("Read file error"));
-        return;
-    }
     bool written = true;
-    if (*account || !QVDazuQCloudController::build().accountLessFile)
+    if (!QVDazuQCloudController::build().accountLessFile) {
+        // A build without the account-less file keeps every sign-in in the store.
         written = QVDazuQCloudUtil::setQCloudInfoPlist(group);
-    else if (QVDazuQCloudUtil::AccountLessPlist_exist().exist)
-        written = QVDazuQCloudUtil::setAccountlessPlist(group);
+    } else {
+        const std::optional<bool> account = QVDazuQCloudUtil::isAccountSignIn();
+        if (!account) {
+            qv::logError(kControllerFile, kRefreshFunction, __LINE__, std::string("Read file error"));
+            return;
+        }
+        if (*account)
+            written = QVDazuQCloudUtil::setQCloudInfoPlist(group);
+        else if (QVDazuQCloudUtil::AccountLessPlist_exist().exist)
+            written = QVDazuQCloudUtil::setAccountlessPlist(group);
+    }
     if (!written) qv::logError(kControllerFile, kRefreshFunction, __LINE__, std::string("Write file failed"));
     qv::notify::postNotification(QLatin1String(qv::kSuitePrefix) +
                                  QLatin1String(MONITORING_NOTIFICATION_NAME_SOCKETRECONNECT_SUFFIX));

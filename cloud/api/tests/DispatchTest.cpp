@@ -429,8 +429,8 @@ TEST_F(HelperDispatch, ATokenExpiredErrorSignsOutAndTheAccountLessFileIsNotUsed)
         EXPECT_EQ(stored(c::QCLOUDINFO_KEY_OCRUSEDPAGE).toInt(), k.signedOut ? 0 : -1);
     }
 
-    // Signed out by the last case, with an account-less file: the helper takes no token from it, and a token reply
-    // goes to the store, leaving the file as it was.
+    // Signed out by the last case, with an account-less file: the helper takes no token from it, and a token
+    // reply goes to the store, leaving the file as it was.
     accountLessFile(kAccountLessTokens);
     QVDazuQCloudController controller;
     ASSERT_EQ(controller.initRestFrmwk(1, {}), 0);
@@ -450,6 +450,19 @@ TEST_F(HelperDispatch, ATokenExpiredErrorSignsOutAndTheAccountLessFileIsNotUsed)
     EXPECT_EQ(
         QVDazuQCloudUtil::getAccountlessPlist(c::QCLOUDINFO_KEY_ACCESSTOKEN).value_or(QVariant()).toString(),
         "old-al");
+    // Tokens the client renewed by itself go to the store as well, and the watcher is told.
+    const int reconnects = m_reconnects;
+    qv::NotificationCenter::defaultCenter().post(QCloudDidRefreshTokenAutomaticNotification, nullptr,
+                                                 {{"access_token", "renewed-a"},
+                                                  {"refresh_token", "renewed-r"},
+                                                  {"api_url", base()},
+                                                  {"auth_url", base()}});
+    EXPECT_EQ(stored(c::QCLOUDINFO_KEY_ACCESSTOKEN).toString(), "renewed-a");
+    EXPECT_EQ(
+        QVDazuQCloudUtil::getAccountlessPlist(c::QCLOUDINFO_KEY_ACCESSTOKEN).value_or(QVariant()).toString(),
+        "old-al");
+    settleBus();
+    EXPECT_EQ(m_reconnects, reconnects + 1);
 }
 
 } // namespace
