@@ -28,7 +28,14 @@ namespace {
 constexpr char kInitFunction[] = "initRestFrmwk(postType:setInfo:)";
 
 std::mutex g_shareLock;
-std::shared_ptr<QVDazuQCloudController> g_share;
+
+// The shared controller. The notification centre it observes is made first, so that the centre
+// outlives it when the process ends.
+std::shared_ptr<QVDazuQCloudController>& shareSlot() {
+    qv::NotificationCenter::defaultCenter();
+    static std::shared_ptr<QVDazuQCloudController> share;
+    return share;
+}
 
 std::mutex g_buildLock;
 QCloudControllerBuild g_build;
@@ -158,13 +165,14 @@ QVDazuQCloudController::~QVDazuQCloudController() {
 
 std::shared_ptr<QVDazuQCloudController> QVDazuQCloudController::qCloudShareManager() {
     std::lock_guard guard(g_shareLock);
-    if (!g_share) g_share = std::make_shared<QVDazuQCloudController>();
-    return g_share;
+    std::shared_ptr<QVDazuQCloudController>& share = shareSlot();
+    if (!share) share = std::make_shared<QVDazuQCloudController>();
+    return share;
 }
 
 void QVDazuQCloudController::setQCloudShareManager(std::shared_ptr<QVDazuQCloudController> controller) {
     std::lock_guard guard(g_shareLock);
-    g_share = std::move(controller);
+    shareSlot() = std::move(controller);
 }
 
 void QVDazuQCloudController::State::addObservers() {
