@@ -56,7 +56,9 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(secrets->isValid());
         // A case that stopped the service starts it again (with a new authority and port).
-        if (cloud->port() == 0) ASSERT_TRUE(cloud->start());
+        if (cloud->port() == 0) {
+            ASSERT_TRUE(cloud->start());
+        }
         cloud->clearRequests();
         cloud->clearFaults();
         // This test and the helper keep the tokens in the desktop's store, here its stand-in.
@@ -237,7 +239,9 @@ TEST_F(SignOutHelper, AServiceThatRefusesOrCannotBeReachedStillEndsTheSignInHere
         const size_t before = cloud->port() ? deletes() : 0;
         const HelperRun run = helper({"-uninstall"});
         EXPECT_EQ(run.status, 1) << run.output.constData();
-        if (cloud->port()) EXPECT_EQ(deletes(), before + 1) << "the failing service was asked";
+        if (cloud->port()) {
+            EXPECT_EQ(deletes(), before + 1) << "the failing service was asked";
+        }
         EXPECT_EQ(storeFile().value("QCloudAccountSignIn", true).toBool(), false);
         EXPECT_TRUE(secrets->secretOf({}).isEmpty());
         ++posted;

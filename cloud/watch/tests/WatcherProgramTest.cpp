@@ -115,7 +115,9 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(secrets->isValid());
         ASSERT_TRUE(logind->isValid());
-        if (cloud->port() == 0) ASSERT_TRUE(cloud->start());
+        if (cloud->port() == 0) {
+            ASSERT_TRUE(cloud->start());
+        }
         cloud->clearRequests();
         cloud->clearFaults();
         ASSERT_TRUE(notifications.start());
