@@ -161,6 +161,31 @@ public:
     // The mobile-device delete, waited for (at most the client's time-out).
     RestCommunicationResult syncDeleteMobileDevice(int64_t qcloudQueID, int64_t postType);
 
+    // ---- the sign-out helper's requests (its build only calls them)
+    // The region's sign-in address for `functype` (the function type the reply carries); the locale
+    // is the store's "UserLocale". Synchronous: the client has answered when it returns.
+    uint64_t getRegionAuthorizeURLWithDomainReply(int64_t qcloudQueID, int64_t functype, ReplyCallback reply,
+                                                  int64_t postType);
+    // The address of licence document `urlType` (0 to 10); the reply stores it by the kept type.
+    uint64_t getLicenseDocumentURLReply(int64_t qcloudQueID, uint64_t urlType, ReplyCallback reply,
+                                        int64_t postType);
+    uint64_t postSocialLoginReply(int64_t qcloudQueID, const std::optional<QString>& authorization_code,
+                                  ReplyCallback reply, int64_t postType);
+    // `baseDict` must be a dictionary ("convert baseDict failed" and 1 otherwise).
+    uint64_t getSyncProfilesReply(int64_t qcloudQueID, const std::optional<QString>& lastSyncDate,
+                                  const QVariant& baseDict, ReplyCallback reply, int64_t postType);
+    uint64_t getStorageServicesReply(int64_t qcloudQueID, ReplyCallback reply, int64_t postType);
+    uint64_t getDataSyncSettingReply(int64_t qcloudQueID, ReplyCallback reply, int64_t postType);
+    uint64_t putDataSyncSettingReply(int64_t qcloudQueID, bool is_datasync_enabled,
+                                     const std::optional<QString>& service_name, ReplyCallback reply,
+                                     int64_t postType);
+    uint64_t getStorageAuthReply(int64_t qcloudQueID, const std::optional<QString>& service_name,
+                                 ReplyCallback reply, int64_t postType);
+    // The account-information update with the account name, which its reply stores as well.
+    uint64_t updateAccountInfoReply(int64_t qcloudQueID, const std::optional<QString>& nickname,
+                                    int64_t colorID, const std::optional<QString>& accountName,
+                                    bool isImprovement, ReplyCallback reply, int64_t postType);
+
     // ---- the server-domain request
     uint64_t setServerDomainReply(int64_t qcloudQueID, int64_t domainMode, ReplyCallback reply,
                                   int64_t postType);
