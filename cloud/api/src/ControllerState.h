@@ -23,6 +23,7 @@ inline constexpr char kControllerFile[] = "QVDazuQCloudController";
 struct Kept {
     bool useQcloud = false;
     QString nickName;
+    QString accountName;
     int64_t colorID = 1;
     bool improvement = false;
     bool levelSuccess = false, levelError = false, levelAccept = false, levelHold = false;
@@ -39,7 +40,7 @@ struct QueueEntry {
 struct QVDazuQCloudQueController::Impl {
     std::mutex lock;
     std::map<int64_t, QueueEntry> callbackQue;
-    int64_t queqingIndex = 1001;
+    int64_t queqingIndex = 0; // the build's first index at the first request
 
     // Stores the kept values beside the callback waiting under the index.
     void attach(int64_t index, const Kept& kept);
@@ -92,6 +93,9 @@ struct QVDazuQCloudController::State : std::enable_shared_from_this<QVDazuQCloud
     void onError(const qv::Notification& notification);
     void onRefresh(const qv::Notification& notification);
 };
+
+// Whether a reply's queue index is one of this build's.
+bool ownIndex(int64_t index);
 
 // Calls the callback under the index 0.1 s from now on a background thread.
 void delayExecQue(int64_t queIndex, const qv::Notification& notification, bool communicationResult,

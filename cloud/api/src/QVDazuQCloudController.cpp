@@ -2,9 +2,11 @@
 
 #include "QVDispatch/SerialQueue.h"
 #include "qv/Paths.h"
+#include "qv/SuiteIdentifiers.h"
 #include "qv/cloud/QCRestFrmwk.h"
 #include "qv/cloud/info/QVDazuQCloudDefines.h"
 #include "qv/cloud/info/QVDazuQCloudUtil.h"
+#include "qv/notify/DistributedNotifications.h"
 #include "qv/plist/QtPlist.h"
 
 #include <QCoreApplication>
@@ -26,7 +28,17 @@ namespace {
 constexpr char kInitFunction[] = "initRestFrmwk(postType:setInfo:)";
 
 std::mutex g_shareLock;
-std::shared_ptr<QVDazuQCloudController> g_share;
+
+// The shared controller. The notification centre it observes is made first, so that the centre
+// outlives it when the process ends.
+std::shared_ptr<QVDazuQCloudController>& shareSlot() {
+    qv::NotificationCenter::defaultCenter();
+    static std::shared_ptr<QVDazuQCloudController> share;
+    return share;
+}
+
+std::mutex g_buildLock;
+QCloudControllerBuild g_build;
 
 QVariantMap cloudInfoFile() {
     const QString path = cloudInfoFilePath();
@@ -90,6 +102,37 @@ QString DOMAIN_URL() {
     return QStringLiteral(QV_CLOUD_DOMAIN_URL);
 }
 
+// ---- the builds
+
+QCloudControllerBuild QCloudControllerBuild::framework() {
+    return {};
+}
+
+QCloudControllerBuild QCloudControllerBuild::signOutHelper() {
+    QCloudControllerBuild build;
+    build.firstIndex = 1;
+    build.lastIndex = 1000;
+    build.accountLessFile = false;
+    build.socialAccountKeys = true;
+    build.signOutOnTokenExpired = true;
+    return build;
+}
+
+void QVDazuQCloudController::setBuild(const QCloudControllerBuild& build) {
+    std::lock_guard guard(g_buildLock);
+    g_build = build;
+}
+
+QCloudControllerBuild QVDazuQCloudController::build() {
+    std::lock_guard guard(g_buildLock);
+    return g_build;
+}
+
+bool ownIndex(int64_t index) {
+    const QCloudControllerBuild build = QVDazuQCloudController::build();
+    return index >= build.firstIndex && index <= build.lastIndex;
+}
+
 // ---- creation and start
 
 QVDazuQCloudController::QVDazuQCloudController() : d(std::make_shared<State>()) {
@@ -122,13 +165,14 @@ QVDazuQCloudController::~QVDazuQCloudController() {
 
 std::shared_ptr<QVDazuQCloudController> QVDazuQCloudController::qCloudShareManager() {
     std::lock_guard guard(g_shareLock);
-    if (!g_share) g_share = std::make_shared<QVDazuQCloudController>();
-    return g_share;
+    std::shared_ptr<QVDazuQCloudController>& share = shareSlot();
+    if (!share) share = std::make_shared<QVDazuQCloudController>();
+    return share;
 }
 
 void QVDazuQCloudController::setQCloudShareManager(std::shared_ptr<QVDazuQCloudController> controller) {
     std::lock_guard guard(g_shareLock);
-    g_share = std::move(controller);
+    shareSlot() = std::move(controller);
 }
 
 void QVDazuQCloudController::State::addObservers() {
@@ -214,7 +258,7 @@ int QVDazuQCloudController::initRestFrmwk(int64_t, const QVariantMap& setInfo) {
         d->initRestFramework = int64_t(initRestFrameworkState::initialized);
         return finish(0);
     }
-    if (QVDazuQCloudUtil::AccountLessPlist_exist().exist) {
+    if (build().accountLessFile && QVDazuQCloudUtil::AccountLessPlist_exist().exist) {
         auto values = readFour([](const QString& key) { return QVDazuQCloudUtil::getAccountlessPlist(key); });
         if (!values) {
             qv::logError(kControllerFile, kInitFunction, __LINE__, std::string("Read file error"));
@@ -447,6 +491,78 @@ RestCommunicationResult QVDazuQCloudController::State::syncSetServerDomain(int64
         waiting->finished = true;
     }
     return waiting->record;
+}
+
+// ---- the sign-out
+
+RestCommunicationResult QVDazuQCloudController::syncDeleteMobileDevice(int64_t qcloudQueID,
+                                                                       int64_t postType) {
+    struct Waiting {
+        std::mutex lock;
+        std::condition_variable wake;
+        bool finished = false;
+        RestCommunicationResult record;
+    };
+    auto waiting = std::make_shared<Waiting>();
+    const uint64_t status = deleteMobileDeviceReply(
+        qcloudQueID,
+        [waiting](const qv::Notification& n, bool ok, int fileError) {
+            std::lock_guard guard(waiting->lock);
+            waiting->record.notificatinData = n;
+            waiting->record.qCloudCommunicationResult = ok;
+            waiting->record.fileError = fileError;
+            waiting->finished = true;
+            waiting->wake.notify_all();
+        },
+        postType);
+    if (status != 0) {
+        qv::logError(kControllerFile, "syncDeleteMobileDevice(qcloudQueID:postType:)", __LINE__,
+                     std::string("deleteMobileDevice call failed"));
+        RestCommunicationResult record;
+        record.callRestApiError = status;
+        return record;
+    }
+    // As the server-domain step: the reply comes within the client's time-out, and the wait ends
+    // there at the latest.
+    const QDeadlineTimer deadline(qint64(QCRequestTimeoutSeconds() + 5) * 1000);
+    waitFor(
+        waiting->lock, waiting->wake, [&] { return waiting->finished; }, deadline);
+    std::lock_guard guard(waiting->lock);
+    if (!waiting->finished) {
+        qv::logError(kControllerFile, "syncDeleteMobileDevice(qcloudQueID:postType:)", __LINE__,
+                     std::string("deleteMobileDevice got no reply in time"));
+        waiting->finished = true;
+    }
+    return waiting->record;
+}
+
+AccountViewCommunicationResult QVDazuQCloudController::signOut(int64_t qcloudQueID) {
+    constexpr char kFunction[] = "signOut(qcloudQueID:)";
+    AccountViewCommunicationResult result;
+    // The service's answer does not stop the sign-out; a refusal is handed on beside the result so
+    // that the caller can tell it.
+    const RestCommunicationResult deleted = syncDeleteMobileDevice(qcloudQueID, 1);
+    if (deleted.callRestApiError != 0 || !deleted.qCloudCommunicationResult) result.restErrorDetail = deleted;
+    clearConnectInfo();
+    setClientCredentials(CLIENT_ID(), CLIENT_SECRET());
+    switch (QVDazuQCloudUtil::initializeQCloudInfo()) {
+    case int(plistAccessError::readFailed):
+        result.errorCode = ACCOUNTVIEWCOMMUNICATIONRESULT_FILEREAD_ERROR;
+        qv::logError(kControllerFile, kFunction, __LINE__, std::string("Read file failed"));
+        break;
+    case int(plistAccessError::writeFailed):
+        result.errorCode = ACCOUNTVIEWCOMMUNICATIONRESULT_FILEWRITE_ERROR;
+        qv::logError(kControllerFile, kFunction, __LINE__, std::string("Write file failed"));
+        break;
+    default:
+        break;
+    }
+    d->initRestFramework = int64_t(initRestFrameworkState::uninitialized);
+    qv::logNotice(kControllerFile, kFunction, __LINE__,
+                  "initRestFramework is:" + std::to_string(d->initRestFramework.load()));
+    qv::notify::postNotification(QLatin1String(qv::kSuitePrefix) +
+                                 QLatin1String(MONITORING_NOTIFICATION_NAME_LOGOUT_SUFFIX));
+    return result;
 }
 
 std::pair<uint64_t, bool> QVDazuQCloudController::State::checkInitAndSetServerDomain(int64_t queIndex,

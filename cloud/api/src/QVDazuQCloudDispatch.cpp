@@ -89,7 +89,7 @@ void QVDazuQCloudController::State::onSuccess(const qv::Notification& notificati
                      std::string("Not enough notification data"));
         return;
     }
-    if (index <= 1000) return;
+    if (!ownIndex(index)) return;
     const QVariantMap& info = notification.userInfo;
 
     // The reply belongs to the request whose callback waits under its index; the controller that
@@ -127,7 +127,10 @@ void QVDazuQCloudController::State::onSuccess(const qv::Notification& notificati
         completion = kWriteFailed;
         QVDazuQCloudUtil::AccountLessPlist_delete();
     };
-    auto accountLess = [] { return QVDazuQCloudUtil::AccountLessPlist_exist().exist; };
+    const QCloudControllerBuild build = QVDazuQCloudController::build();
+    auto accountLess = [&build] {
+        return build.accountLessFile && QVDazuQCloudUtil::AccountLessPlist_exist().exist;
+    };
 
     Row row(info);
     switch (type) {
@@ -165,18 +168,28 @@ void QVDazuQCloudController::State::onSuccess(const qv::Notification& notificati
             break;
         }
         const bool limit = booleanValue(info, key(GETACCOUNT_NOTIFICATION_SEARCHABLE_LIMIT)).value_or(true);
-        writeStore(__LINE__, {{key(QCLOUDINFO_KEY_ACCOUNT), *user},
-                              {key(QCLOUDINFO_KEY_USERLOCALE), *locale},
-                              {key(QCLOUDINFO_KEY_OCRUSEDPAGE), qlonglong(*used)},
-                              {key(QCLOUDINFO_KEY_OCRMAXPAGE), qlonglong(*max)},
-                              {key(QCLOUDINFO_KEY_USEQCLOUD), *use},
-                              {key(QCLOUDINFO_KEY_QCLOUDTERMACCEPT), *use},
-                              {key(QCLOUDINFO_KEY_USERNAME), *nick},
-                              {key(QCLOUDINFO_KEY_USERCOLOR), qlonglong(*color)},
-                              {key(QCLOUDINFO_KEY_JOINQUVINDRAIMPROVMENT), *improvement},
-                              {key(QCLOUDINFO_KEY_ACCOUNTID), QVDazuQCloudUtil::formattingAccountID(*userID)},
-                              {key(QCLOUDINFO_KEY_USEMFA), *mfa},
-                              {key(QCLOUDINFO_KEY_SEARCHABLELIMIT), limit}});
+        QVariantMap social;
+        if (build.socialAccountKeys)
+            social = {{key(QCLOUDINFO_KEY_IS_SOCIAL_LOGIN_USE),
+                       booleanValue(info, QStringLiteral("is_social_login_use")).value_or(false)},
+                      {key(QCLOUDINFO_KEY_SOCIAL_PROVIDER_NAME),
+                       textValue(info, QStringLiteral("social_provider_name")).value_or(QString())},
+                      {key(QCLOUDINFO_KEY_ACCOUNTNAME),
+                       textValue(info, QStringLiteral("account_name")).value_or(QString())}};
+        social.insert(
+            QVariantMap{{key(QCLOUDINFO_KEY_ACCOUNT), *user},
+                        {key(QCLOUDINFO_KEY_USERLOCALE), *locale},
+                        {key(QCLOUDINFO_KEY_OCRUSEDPAGE), qlonglong(*used)},
+                        {key(QCLOUDINFO_KEY_OCRMAXPAGE), qlonglong(*max)},
+                        {key(QCLOUDINFO_KEY_USEQCLOUD), *use},
+                        {key(QCLOUDINFO_KEY_QCLOUDTERMACCEPT), *use},
+                        {key(QCLOUDINFO_KEY_USERNAME), *nick},
+                        {key(QCLOUDINFO_KEY_USERCOLOR), qlonglong(*color)},
+                        {key(QCLOUDINFO_KEY_JOINQUVINDRAIMPROVMENT), *improvement},
+                        {key(QCLOUDINFO_KEY_ACCOUNTID), QVDazuQCloudUtil::formattingAccountID(*userID)},
+                        {key(QCLOUDINFO_KEY_USEMFA), *mfa},
+                        {key(QCLOUDINFO_KEY_SEARCHABLELIMIT), limit}});
+        writeStore(__LINE__, social);
         break;
     }
     case 34: {
@@ -242,11 +255,14 @@ void QVDazuQCloudController::State::onSuccess(const qv::Notification& notificati
         writeStore(__LINE__, {{key(QCLOUDINFO_KEY_USEQCLOUD), kept.useQcloud},
                               {key(QCLOUDINFO_KEY_QCLOUDTERMACCEPT), kept.useQcloud}});
         break;
-    case 83:
-        writeStore(__LINE__, {{key(QCLOUDINFO_KEY_USERNAME), kept.nickName},
-                              {key(QCLOUDINFO_KEY_USERCOLOR), qlonglong(kept.colorID)},
-                              {key(QCLOUDINFO_KEY_JOINQUVINDRAIMPROVMENT), kept.improvement}});
+    case 83: {
+        QVariantMap values{{key(QCLOUDINFO_KEY_USERNAME), kept.nickName},
+                           {key(QCLOUDINFO_KEY_USERCOLOR), qlonglong(kept.colorID)},
+                           {key(QCLOUDINFO_KEY_JOINQUVINDRAIMPROVMENT), kept.improvement}};
+        if (build.socialAccountKeys) values.insert(key(QCLOUDINFO_KEY_ACCOUNTNAME), kept.accountName);
+        writeStore(__LINE__, values);
         break;
+    }
     default:
         break;
     }
@@ -265,7 +281,7 @@ void QVDazuQCloudController::State::onError(const qv::Notification& notification
         qv::logError(kControllerFile, kErrorFunction, __LINE__, std::string("Not enough notification data"));
         return;
     }
-    if (index <= 1000) return;
+    if (!ownIndex(index)) return;
     const QVariantMap& info = notification.userInfo;
     const std::optional<int64_t> code = integerValue(info, cloud_error_code);
 
@@ -305,6 +321,13 @@ void QVDazuQCloudController::State::onError(const qv::Notification& notification
         if (type == QCRestFuncType_SetServerDomain) domainReset(__LINE__);
     } else {
         if (tokenExpired(uint64_t(*code))) {
+            if (QVDazuQCloudController::build().signOutOnTokenExpired) {
+                // This computer signs out locally; the state line below tells the reset.
+                clearConnectInfo();
+                setClientCredentials(CLIENT_ID(), CLIENT_SECRET());
+                completion = QVDazuQCloudUtil::initializeQCloudInfo();
+                initRestFramework = int64_t(initRestFrameworkState::uninitialized);
+            }
             logStateLine(kErrorFunction, __LINE__, initRestFramework.load());
             qv::logError(kControllerFile, kErrorFunction, __LINE__, std::string("Token expired"));
         }
@@ -347,16 +370,21 @@ void QVDazuQCloudController::State::onRefresh(const qv::Notification& notificati
                             {key(QCLOUDINFO_KEY_REFRESHTOKEN), *refresh},
                             {key(QCLOUDINFO_KEY_REGIONURL), *api},
                             {key(QCLOUDINFO_KEY_AUTHURL), *auth}};
-    const std::optional<bool> account = QVDazuQCloudUtil::isAccountSignIn();
-    if (!account) {
-        qv::logError(kControllerFile, kRefreshFunction, __LINE__, std::string("Read file error"));
-        return;
-    }
     bool written = true;
-    if (*account)
+    if (!QVDazuQCloudController::build().accountLessFile) {
+        // A build without the account-less file keeps every sign-in in the store.
         written = QVDazuQCloudUtil::setQCloudInfoPlist(group);
-    else if (QVDazuQCloudUtil::AccountLessPlist_exist().exist)
-        written = QVDazuQCloudUtil::setAccountlessPlist(group);
+    } else {
+        const std::optional<bool> account = QVDazuQCloudUtil::isAccountSignIn();
+        if (!account) {
+            qv::logError(kControllerFile, kRefreshFunction, __LINE__, std::string("Read file error"));
+            return;
+        }
+        if (*account)
+            written = QVDazuQCloudUtil::setQCloudInfoPlist(group);
+        else if (QVDazuQCloudUtil::AccountLessPlist_exist().exist)
+            written = QVDazuQCloudUtil::setAccountlessPlist(group);
+    }
     if (!written) qv::logError(kControllerFile, kRefreshFunction, __LINE__, std::string("Write file failed"));
     qv::notify::postNotification(QLatin1String(qv::kSuitePrefix) +
                                  QLatin1String(MONITORING_NOTIFICATION_NAME_SOCKETRECONNECT_SUFFIX));

@@ -9,9 +9,6 @@ namespace qv::cloud {
 
 namespace {
 
-constexpr int64_t kFirstIndex = 1001;
-constexpr int64_t kLastIndex = 2000;
-
 // One background thread that runs jobs at their time, earliest first.
 class DelayedJobs {
 public:
@@ -69,8 +66,10 @@ int64_t QVDazuQCloudQueController::enqueCallback(ReplyCallback reply) {
     int64_t index;
     {
         std::lock_guard guard(d->lock);
+        const QCloudControllerBuild build = QVDazuQCloudController::build();
         index = d->queqingIndex;
-        d->queqingIndex = index + 1 > kLastIndex ? kFirstIndex : index + 1;
+        if (index < build.firstIndex || index > build.lastIndex) index = build.firstIndex;
+        d->queqingIndex = index + 1 > build.lastIndex ? build.firstIndex : index + 1;
         auto& slot = d->callbackQue[index];
         dropped = std::move(slot);
         slot = QueueEntry{std::move(reply), Kept{}};

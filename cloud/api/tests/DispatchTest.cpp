@@ -348,3 +348,121 @@ TEST_F(Dispatch, RefreshedTokensGoWhereTheSignInLivesAndTheWatcherIsTold) {
 }
 
 } // namespace
+
+namespace {
+
+// The sign-out helper's build of the controller: its callbacks wait under 1 to 1000, its account
+// replies store the social sign-in fields, it knows no account-less file, and a token-expired error
+// signs this computer out.
+class HelperDispatch : public Dispatch {
+protected:
+    void SetUp() override {
+        Dispatch::SetUp();
+        QVDazuQCloudController::setBuild(c::QCloudControllerBuild::signOutHelper());
+        QVDazuQCloudUtil::setBuild(c::QCloudUtilBuild::signOutHelper());
+    }
+    void TearDown() override {
+        QVDazuQCloudController::setBuild(c::QCloudControllerBuild::framework());
+        Dispatch::TearDown();
+    }
+};
+
+TEST_F(HelperDispatch, IndexesRunFromOneToAThousandAndOnlyThoseAreAnswered) {
+    signedInStore();
+    QVDazuQCloudController controller;
+    ASSERT_EQ(controller.initRestFrmwk(1, {}), 0);
+    auto& queue = QVDazuQCloudQueController::qCloudQueShareManager();
+    int64_t index = queue.enqueCallback({});
+    ASSERT_GE(index, 1);
+    ASSERT_LE(index, 1000);
+    while (index < 999)
+        index = queue.enqueCallback({});
+    Received got;
+    ASSERT_EQ(queue.enqueCallback(got.callback()), 1000);
+    EXPECT_EQ(queue.enqueCallback({}), 1) << "after 1000 comes 1";
+    forgetLines();
+    for (const qlonglong serial : {qlonglong(0), qlonglong(1001)})
+        qv::NotificationCenter::defaultCenter().post(kSuccess, nullptr,
+                                                     account({{QC_Serial_ID, serial}, {"account_name", 7}}));
+    EXPECT_EQ(got.count(), 0);
+    EXPECT_TRUE(g_lines.empty()) << "ignored without a line";
+    qv::NotificationCenter::defaultCenter().post(
+        kSuccess, nullptr,
+        account({{QC_Serial_ID, 1000}, {"account_name", 7}, {"social_provider_name", "Sky"}}));
+    EXPECT_EQ(got.count(), 1);
+    EXPECT_EQ(stored(c::QCLOUDINFO_KEY_IS_SOCIAL_LOGIN_USE), QVariant(false));
+    EXPECT_EQ(stored(c::QCLOUDINFO_KEY_SOCIAL_PROVIDER_NAME).toString(), "Sky");
+    EXPECT_EQ(stored(c::QCLOUDINFO_KEY_ACCOUNTNAME), QVariant(QString())) << "a number is no name";
+    EXPECT_EQ(stored(c::QCLOUDINFO_KEY_ACCOUNT).toString(), "user@example.invalid");
+}
+
+TEST_F(HelperDispatch, ATokenExpiredErrorSignsOutAndTheAccountLessFileIsNotUsed) {
+    struct Case {
+        const char* what;
+        QVariantMap userInfo;
+        bool signedOut;
+    };
+    const Case cases[] = {
+        {"not found", {{QC_RestFunc_Type, 12}, {cloud_error_code, 0x10404}}, false},
+        {"token expired", {{QC_RestFunc_Type, 12}, {cloud_error_code, 0x13401}}, true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        ApiTest::SetUp();
+        signedInStore();
+        QVDazuQCloudController controller;
+        ASSERT_EQ(controller.initRestFrmwk(1, {}), 0);
+        forgetLines();
+        Received got;
+        QVariantMap info = k.userInfo;
+        info.insert(QC_Serial_ID, qlonglong(QVDazuQCloudQueController::qCloudQueShareManager().enqueCallback(
+                                      got.callback())));
+        qv::NotificationCenter::defaultCenter().post(kError, nullptr, info);
+        ASSERT_EQ(got.count(), 1);
+        EXPECT_FALSE(got.result);
+        EXPECT_EQ(got.fileError, 0);
+        EXPECT_EQ(stored(c::QCLOUDINFO_KEY_ACCOUNTSIGNIN), QVariant(!k.signedOut));
+        EXPECT_EQ(stored(c::QCLOUDINFO_KEY_ACCESSTOKEN).toString().isEmpty(), k.signedOut);
+        EXPECT_EQ(controller.initRestFramework(), k.signedOut ? 0 : 2);
+        EXPECT_EQ(countLines("Token expired"), k.signedOut ? 1 : 0);
+        // "OcrUsedPage" -1 comes first; a sign-out then resets it.
+        EXPECT_EQ(stored(c::QCLOUDINFO_KEY_OCRUSEDPAGE).toInt(), k.signedOut ? 0 : -1);
+    }
+
+    // Signed out by the last case, with an account-less file: the helper takes no token from it, and a token
+    // reply goes to the store, leaving the file as it was.
+    accountLessFile(kAccountLessTokens);
+    QVDazuQCloudController controller;
+    ASSERT_EQ(controller.initRestFrmwk(1, {}), 0);
+    EXPECT_EQ(controller.initRestFramework(), 0);
+    Received got;
+    const int64_t index = QVDazuQCloudQueController::qCloudQueShareManager().enqueCallback(got.callback());
+    qv::NotificationCenter::defaultCenter().post(kSuccess, nullptr,
+                                                 {{QC_RestFunc_Type, 9},
+                                                  {QC_Serial_ID, qlonglong(index)},
+                                                  {"access_token", "new-a"},
+                                                  {"refresh_token", "new-r"},
+                                                  {"auth_url", base()},
+                                                  {"api_url", base()},
+                                                  {"notify_url", "wss://127.0.0.1:1/"}});
+    ASSERT_EQ(got.count(), 1);
+    EXPECT_EQ(stored(c::QCLOUDINFO_KEY_ACCESSTOKEN).toString(), "new-a");
+    EXPECT_EQ(
+        QVDazuQCloudUtil::getAccountlessPlist(c::QCLOUDINFO_KEY_ACCESSTOKEN).value_or(QVariant()).toString(),
+        "old-al");
+    // Tokens the client renewed by itself go to the store as well, and the watcher is told.
+    const int reconnects = m_reconnects;
+    qv::NotificationCenter::defaultCenter().post(QCloudDidRefreshTokenAutomaticNotification, nullptr,
+                                                 {{"access_token", "renewed-a"},
+                                                  {"refresh_token", "renewed-r"},
+                                                  {"api_url", base()},
+                                                  {"auth_url", base()}});
+    EXPECT_EQ(stored(c::QCLOUDINFO_KEY_ACCESSTOKEN).toString(), "renewed-a");
+    EXPECT_EQ(
+        QVDazuQCloudUtil::getAccountlessPlist(c::QCLOUDINFO_KEY_ACCESSTOKEN).value_or(QVariant()).toString(),
+        "old-al");
+    settleBus();
+    EXPECT_EQ(m_reconnects, reconnects + 1);
+}
+
+} // namespace

@@ -315,3 +315,123 @@ TEST_F(Requests, TheComputersSwitchesAndItsUnknownRegistration) {
 }
 
 } // namespace
+
+namespace {
+
+// The sign-out helper's own requests, in its build: refusals send nothing and call no callback,
+// accepted ones reach the stand-in, and the account-information update keeps the account name for
+// its reply.
+class HelperRequests : public ApiTest {
+protected:
+    void SetUp() override {
+        ApiTest::SetUp();
+        QVDazuQCloudController::setBuild(c::QCloudControllerBuild::signOutHelper());
+        QVDazuQCloudUtil::setBuild(c::QCloudUtilBuild::signOutHelper());
+    }
+    void TearDown() override {
+        QVDazuQCloudController::setBuild(c::QCloudControllerBuild::framework());
+        ApiTest::TearDown();
+    }
+};
+
+TEST_F(HelperRequests, RefusalsSendNothingAndAcceptedRequestsReachTheService) {
+    struct Row {
+        const char* what;
+        std::function<uint64_t(QVDazuQCloudController&, Received&)> call;
+        uint64_t status;
+        const char* line; // logged once, or nothing
+        std::function<void()> check;
+    };
+    const std::vector<Row> rows{
+        {"the sign-in address without a stored locale",
+         [](auto& k, auto& got) { return k.getRegionAuthorizeURLWithDomainReply(0, 43, got.callback(), 1); },
+         1,
+         "getRegionAuthorizeURLWithDomainReply error:_QVCError(rawValue: 1)",
+         {}},
+        {"a licence document above 10",
+         [](auto& k, auto& got) { return k.getLicenseDocumentURLReply(0, 11, got.callback(), 1); },
+         1,
+         "getLicenseDocumentURLReply error:_QVCError(rawValue: 1)",
+         {}},
+        {"a social sign-in without a code",
+         [](auto& k, auto& got) { return k.postSocialLoginReply(0, std::nullopt, got.callback(), 1); },
+         1,
+         "postSocialLoginReply error:_QVCError(rawValue: 1)",
+         {}},
+        {"sync profiles with a base that is no dictionary",
+         [](auto& k, auto& got) {
+             return k.getSyncProfilesReply(0, std::nullopt, QVariant(QStringList{"x"}), got.callback(), 1);
+         },
+         1,
+         "convert baseDict failed",
+         {}},
+        {"a data-sync setting without a service",
+         [](auto& k, auto& got) {
+             return k.putDataSyncSettingReply(0, true, std::nullopt, got.callback(), 1);
+         },
+         1,
+         "putDataSyncSettingReply error:_QVCError(rawValue: 1)",
+         {}},
+        {"a storage authorisation without a service",
+         [](auto& k, auto& got) { return k.getStorageAuthReply(0, std::nullopt, got.callback(), 1); },
+         1,
+         "getStorageAuthReply error:_QVCError(rawValue: 1)",
+         {}},
+        {"sync profiles without a last date",
+         [](auto& k, auto& got) {
+             return k.getSyncProfilesReply(0, std::nullopt, QVariantMap{}, got.callback(), 1);
+         },
+         0, nullptr,
+         [] {
+             ASSERT_EQ(server().requests().size(), 1u);
+             EXPECT_EQ(server().requests()[0].query.find("last_sync_date"), std::string::npos);
+         }},
+        {"the data-sync setting",
+         [](auto& k, auto& got) { return k.getDataSyncSettingReply(0, got.callback(), 1); }, 0, nullptr,
+         [] { EXPECT_EQ(server().requests().size(), 1u); }},
+        {"the storage services",
+         [](auto& k, auto& got) { return k.getStorageServicesReply(0, got.callback(), 1); }, 0, nullptr,
+         [] { EXPECT_EQ(server().requests().size(), 1u); }},
+        {"an account update without a name",
+         [](auto& k, auto& got) {
+             return k.updateAccountInfoReply(0, QString("Nick"), 2, std::nullopt, false, got.callback(), 1);
+         },
+         0, nullptr,
+         [] {
+             EXPECT_EQ(stored(c::QCLOUDINFO_KEY_USERNAME).toString(), "Nick");
+             EXPECT_EQ(stored(c::QCLOUDINFO_KEY_ACCOUNTNAME), QVariant(QString()));
+         }},
+        {"an account update with a name",
+         [](auto& k, auto& got) {
+             return k.updateAccountInfoReply(0, std::nullopt, 2, QString("Taro"), false, got.callback(), 1);
+         },
+         0, nullptr, [] { EXPECT_EQ(stored(c::QCLOUDINFO_KEY_ACCOUNTNAME).toString(), "Taro"); }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        SetUp();
+        signedInStore(
+            {{c::QCLOUDINFO_KEY_USERLOCALE, QVariant()}, {c::QCLOUDINFO_KEY_ACCOUNTNAME, "before"}});
+        QVDazuQCloudController controller;
+        ASSERT_EQ(controller.initRestFrmwk(1, {}), 0);
+        server().clearRequests();
+        forgetLines();
+        Received got;
+        EXPECT_EQ(row.call(controller, got), row.status);
+        if (row.status == 0) {
+            ASSERT_TRUE(waitUntil([&] { return got.count() == 1; })) << "no callback";
+        }
+        drainDelayed();
+        EXPECT_EQ(got.count(), row.status == 0 ? 1 : 0);
+        if (row.status != 0) {
+            EXPECT_TRUE(server().requests().empty());
+        }
+        if (row.line) {
+            EXPECT_EQ(countLines(row.line), 1) << row.line;
+        }
+        if (row.check) row.check();
+        TearDown();
+    }
+}
+
+} // namespace

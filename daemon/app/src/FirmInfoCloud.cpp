@@ -177,6 +177,8 @@ std::optional<QVariantMap> QVQcloudGetFirmInfo::getFirmInfoFromCache(const QStri
 
 void QVQcloudGetFirmInfo::saveFirmInfoToCache(const QVariantMap& record, const QString& serial) {
     if (!m_config || serial.isEmpty() || record.isEmpty()) return;
+    // A failed look-up is no record of the scanner: the one found earlier stays for the next check.
+    if (record.value(QStringLiteral("cloud_error_code")).toInt() != 0) return;
     QVariant stored;
     m_config->readMainConfigValue(config::kMainFirmInfoList, &stored);
     const QDate today = QDate::currentDate();

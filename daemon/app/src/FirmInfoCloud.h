@@ -39,7 +39,8 @@ public:
 
     // The record cached for `serial` within the last `recentDays` days (1: today only).
     std::optional<QVariantMap> getFirmInfoFromCache(const QString& serial, int recentDays) const;
-    // Keeps `record` as today's record of `serial`; records older than a week are dropped.
+    // Keeps `record` as today's record of `serial`; records older than a week are dropped. An
+    // error answer (a non-zero "cloud_error_code") is not kept.
     void saveFirmInfoToCache(const QVariantMap& record, const QString& serial);
 
 private:

@@ -13901,5 +13901,129 @@
         <source>IDS_WINDOW_TITLE_SETUP</source>
         <translation>Setup</translation>
     </message>
+    <message>
+        <source>IDS_NOTICE_SUCCESS_BLANK</source>
+        <translation>The scanned pages were blank, so nothing was saved.</translation>
+    </message>
+    <message>
+        <source>IDS_NOTICE_SUCCESS_DOCUMENT</source>
+        <translation>A document of %2 pages was saved to %1.</translation>
+    </message>
+    <message>
+        <source>IDS_NOTICE_SUCCESS_CARD</source>
+        <translation>A business card of %2 pages was saved to %1.</translation>
+    </message>
+    <message>
+        <source>IDS_NOTICE_SUCCESS_RECEIPT</source>
+        <translation>A receipt of %2 pages was saved to %1.</translation>
+    </message>
+    <message>
+        <source>IDS_NOTICE_SUCCESS_PHOTO</source>
+        <translation>A photo of %2 pages was saved to %1.</translation>
+    </message>
+    <message>
+        <source>IDS_NOTICE_SUCCESS_UNCLASSIFIED</source>
+        <translation>A scan of %2 pages was saved to %1.</translation>
+    </message>
+    <message>
+        <source>IDS_NOTICE_SUCCESS_CARD_SHEETS</source>
+        <translation>%2 business cards were saved to %1.</translation>
+    </message>
+    <message>
+        <source>IDS_NOTICE_SUCCESS_RECEIPT_SHEETS</source>
+        <translation>%2 receipts were saved to %1.</translation>
+    </message>
+    <message>
+        <source>IDS_NOTICE_SUCCESS_RELEASEWAIT</source>
+        <translation>The scans that were waiting have been saved.</translation>
+    </message>
+    <message>
+        <source>IDS_NOTICE_ERR_HARD</source>
+        <translation>The scanner reported a hardware error. Turn it off and on again.</translation>
+    </message>
+    <message>
+        <source>IDS_NOTICE_ERR_JAM</source>
+        <translation>A paper jam occurred. Remove the paper and scan again.</translation>
+    </message>
+    <message>
+        <source>IDS_NOTICE_ERR_MULTIFEED</source>
+        <translation>Two or more sheets were fed together. Scan them again.</translation>
+    </message>
+    <message>
+        <source>IDS_NOTICE_ERR_OPTICAL</source>
+        <translation>The scanner's glass is dirty. Clean it and scan again.</translation>
+    </message>
+    <message>
+        <source>IDS_NOTICE_ERR_SAVE3</source>
+        <translation>The scan could not be saved to %1 (%2).</translation>
+    </message>
+    <message>
+        <source>IDS_NOTICE_ERR_SAVE2</source>
+        <translation>The scan could not be saved. Check the destination's settings.</translation>
+    </message>
+    <message>
+        <source>IDS_NOTICE_ERR_UNDEFINE</source>
+        <translation>An error occurred in Quvindra Cloud. Try again later.</translation>
+    </message>
+    <message>
+        <source>IDS_NOTICE_ERR_ROBINCOVER</source>
+        <translation>The scanner's cover is open. Close it and scan again.</translation>
+    </message>
+    <message>
+        <source>IDS_NOTICE_ERR_RAVENCOVER</source>
+        <translation>The scanner's paper chute is closed. Open it and scan again.</translation>
+    </message>
+    <message>
+        <source>IDS_NOTICE_ERR_MIGRATENEWAPP</source>
+        <translation>This scanner now works with the new application. Move to it to keep scanning.</translation>
+    </message>
+    <message>
+        <source>IDS_NOTICE_ERR_RETURNPAPERPROTECTION</source>
+        <translation>The scan stopped to protect the paper. Check the paper and scan again.</translation>
+    </message>
+    <message>
+        <source>IDS_NOTICE_ERR_DUALPATH</source>
+        <translation>Paper was fed from both paths. Feed it from one path and scan again.</translation>
+    </message>
+    <message>
+        <source>IDS_NOTICE_ERR_LONGPAPER</source>
+        <translation>The paper is too long to scan.</translation>
+    </message>
+    <message>
+        <source>IDS_NOTICE_ERR_SENSORISDIRTY</source>
+        <translation>The scanner's sensor is dirty. Clean it and scan again.</translation>
+    </message>
+    <message>
+        <source>IDS_NOTICE_INFO_FIRM</source>
+        <translation>New firmware is available for your scanner.</translation>
+    </message>
+    <message>
+        <source>IDS_NOTICE_INFO_INFO</source>
+        <translation>There is news from Quvindra Cloud.</translation>
+    </message>
+    <message>
+        <source>IDS_NOTICE_INFO_STOPPLAN</source>
+        <translation>A planned stop of Quvindra Cloud is coming up.</translation>
+    </message>
+    <message>
+        <source>IDS_NOTICE_INFO_TOKENEXPIRED</source>
+        <translation>The sign-in to %1 has expired. Sign in to %1 again.</translation>
+    </message>
+    <message>
+        <source>IDS_NOTICE_INFO_COUNTZERO</source>
+        <translation>No pages are left for text recognition this month.</translation>
+    </message>
+    <message>
+        <source>IDS_NOTICE_ACCEPT_PUTBATCH</source>
+        <translation>The scanned pages were received by Quvindra Cloud.</translation>
+    </message>
+    <message>
+        <source>IDS_NOTICE_ACCEPT_STOP</source>
+        <translation>The scan was stopped.</translation>
+    </message>
+    <message>
+        <source>IDS_NOTICE_HOLD_RELEASEHOLD</source>
+        <translation>Scans are waiting to be saved. Open the home application to save them.</translation>
+    </message>
 </context>
 </TS>

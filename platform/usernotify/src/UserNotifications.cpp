@@ -151,7 +151,9 @@ quint64 UserNotificationCenter::idOfServerId(quint32 serverId) const {
 void UserNotificationCenter::onActionInvoked(quint32 serverId, const QString& action) {
     const quint64 id = idOfServerId(serverId);
     if (id == 0 || action != kDefaultAction) return;
-    emit activated(id, m_entries[id].notification.userInfo);
+    // A copy: a receiver may remove the notification, and its entry with it.
+    const QVariantMap userInfo = m_entries[id].notification.userInfo;
+    emit activated(id, userInfo);
 }
 
 void UserNotificationCenter::onClosed(quint32 serverId, quint32) {

@@ -18,8 +18,11 @@ TEST(UserNotifications, DeliverReplaceClickAndRemove) {
     UserNotificationCenter::setApplicationName("Scanner");
     UserNotificationCenter* center = UserNotificationCenter::defaultCenter();
     std::vector<std::pair<quint64, QVariantMap>> clicks;
-    QObject::connect(center, &UserNotificationCenter::activated,
-                     [&](quint64 id, const QVariantMap& info) { clicks.emplace_back(id, info); });
+    // A receiver that removes the clicked notification before it reads what it carried.
+    QObject::connect(center, &UserNotificationCenter::activated, [&](quint64 id, const QVariantMap& info) {
+        center->remove(id);
+        clicks.emplace_back(id, info);
+    });
 
     const quint64 a =
         center->deliver({"Firmware", "", "An update is ready", {{"Type", 3}, {"id", 1007}}}, "type-3");
@@ -51,9 +54,9 @@ TEST(UserNotifications, DeliverReplaceClickAndRemove) {
     ASSERT_TRUE(waitUntil([&] { return !clicks.empty(); }));
     EXPECT_EQ(clicks[0].first, c);
     EXPECT_EQ(clicks[0].second.value("USER_NOTIFICATION_CALLBACK_ID").toInt(), 1003);
+    ASSERT_TRUE(waitUntil([&] { return server.listed.size() == 1; })) << "the click removed it";
 
-    center->remove(b);
-    ASSERT_TRUE(waitUntil([&] { return server.listed.size() == 1; }));
-    server.dismiss(serverIdOfC);
+    const uint serverIdOfB = server.listed.begin()->first;
+    server.dismiss(serverIdOfB);
     ASSERT_TRUE(waitUntil([&] { return center->delivered().empty(); }));
 }

@@ -205,6 +205,17 @@ struct CloudServer::Impl {
     mutable std::mutex dbLock;
     sqlite3* db = nullptr;
 
+    // The open WebSocket sessions: what the test asks of each is queued and written by the session's
+    // own thread (one TLS connection is never used from two threads).
+    struct Session {
+        std::mutex lock;
+        std::vector<std::pair<int, QByteArray>> outbox; // (opcode or -1 to drop, payload)
+        int wakeRead = -1, wakeWrite = -1;
+    };
+    mutable std::mutex sessionsLock;
+    std::vector<std::shared_ptr<Session>> sessions;
+    std::vector<SocketClose> closes;
+
     ~Impl() {
         SSL_CTX_free(mainCtx);
         SSL_CTX_free(unknownCtx);
@@ -308,6 +319,182 @@ struct CloudServer::Impl {
     }
 
     std::string base(uint16_t port) const { return "https://127.0.0.1:" + std::to_string(port) + "/"; }
+    std::string notifyBase() const {
+        return listeners.size() > 3 ? "wss://127.0.0.1:" + std::to_string(listeners[3].port) : std::string();
+    }
+
+    // ---- WebSocket sessions
+
+    static QByteArray frame(int opcode, const QByteArray& payload) {
+        QByteArray out;
+        out.append(char(0x80 | opcode));
+        const qsizetype n = payload.size();
+        if (n < 126) {
+            out.append(char(n));
+        } else if (n < 65536) {
+            out.append(char(126)).append(char(n >> 8)).append(char(n & 0xff));
+        } else {
+            out.append(char(127));
+            for (int i = 7; i >= 0; --i)
+                out.append(char((uint64_t(n) >> (8 * i)) & 0xff));
+        }
+        return out + payload;
+    }
+
+    static bool writeAll(SSL* ssl, int fd, const QByteArray& data) {
+        qsizetype done = 0;
+        while (done < data.size()) {
+            const int n = SSL_write(ssl, data.constData() + done, int(data.size() - done));
+            if (n > 0) {
+                done += n;
+                continue;
+            }
+            const int e = SSL_get_error(ssl, n);
+            if (e != SSL_ERROR_WANT_WRITE && e != SSL_ERROR_WANT_READ) return false;
+            pollfd p{fd, short(e == SSL_ERROR_WANT_WRITE ? POLLOUT : POLLIN), 0};
+            ::poll(&p, 1, 1000);
+        }
+        return true;
+    }
+
+    // The upgrade answer of a handshake; false when it was refused (and answered).
+    bool upgrade(SSL* ssl, int fd, const RecordedRequest& r) {
+        const std::string auth = r.header("authorization");
+        const bool good = r.method == "GET" && r.path == "/api" &&
+                          r.query.find("client_type=12") != std::string::npos &&
+                          auth.rfind("Bearer ", 0) == 0 && liveAccessToken(auth.substr(7)) &&
+                          !r.header("sec-websocket-key").empty();
+        if (!good) {
+            const std::string head =
+                "HTTP/1.1 401 Unauthorized\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+            writeAll(ssl, fd, QByteArray::fromStdString(head));
+            return false;
+        }
+        const QByteArray key =
+            QByteArray::fromStdString(r.header("sec-websocket-key")) + "258EAFA5-E914-47DA-95CA-C5AB0DC85B11";
+        unsigned char digest[20];
+        unsigned int length = 0;
+        EVP_Digest(key.constData(), size_t(key.size()), digest, &length, EVP_sha1(), nullptr);
+        const QByteArray accept = QByteArray(reinterpret_cast<const char*>(digest), int(length)).toBase64();
+        const QByteArray head =
+            "HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+            "Sec-WebSocket-Accept: " +
+            accept + "\r\n\r\n";
+        return writeAll(ssl, fd, head);
+    }
+
+    // Serves one upgraded session until it is closed, dropped or the server stops.
+    void session(SSL* ssl, int fd) {
+        auto me = std::make_shared<Session>();
+        int pipeFds[2];
+        if (::pipe2(pipeFds, O_CLOEXEC | O_NONBLOCK) != 0) return;
+        me->wakeRead = pipeFds[0];
+        me->wakeWrite = pipeFds[1];
+        {
+            std::lock_guard lock(sessionsLock);
+            sessions.push_back(me);
+        }
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+        QByteArray in;
+        bool open = true;
+        bool serverClosing = false; // the client's close frame then only answers ours
+        while (open && !stopping) {
+            pollfd fds[3] = {{fd, POLLIN, 0}, {me->wakeRead, POLLIN, 0}, {wake[0], POLLIN, 0}};
+            if (SSL_pending(ssl) == 0 && ::poll(fds, 3, -1) < 0) continue;
+            if (fds[2].revents) break;
+            if (fds[1].revents) {
+                char drain[64];
+                while (::read(me->wakeRead, drain, sizeof drain) > 0) {
+                }
+                std::vector<std::pair<int, QByteArray>> out;
+                {
+                    std::lock_guard lock(me->lock);
+                    out.swap(me->outbox);
+                }
+                for (const auto& [opcode, payload] : out) {
+                    if (opcode < 0) {
+                        open = false; // dropped: no close frame
+                        break;
+                    }
+                    if (opcode == 0x8) serverClosing = true;
+                    if (!writeAll(ssl, fd, frame(opcode, payload))) open = false;
+                }
+                if (!open) break;
+            }
+            char buf[4096];
+            for (;;) {
+                const int n = SSL_read(ssl, buf, sizeof buf);
+                if (n > 0) {
+                    in.append(buf, n);
+                    continue;
+                }
+                const int e = SSL_get_error(ssl, n);
+                if (e != SSL_ERROR_WANT_READ && e != SSL_ERROR_WANT_WRITE) open = false;
+                break;
+            }
+            // The client's frames (masked).
+            while (in.size() >= 2) {
+                const int opcode = uchar(in[0]) & 0x0f;
+                uint64_t length = uchar(in[1]) & 0x7f;
+                qsizetype at = 2;
+                if (length == 126) {
+                    if (in.size() < 4) break;
+                    length = (uint64_t(uchar(in[2])) << 8) | uchar(in[3]);
+                    at = 4;
+                } else if (length == 127) {
+                    if (in.size() < 10) break;
+                    length = 0;
+                    for (int i = 0; i < 8; ++i)
+                        length = (length << 8) | uchar(in[2 + i]);
+                    at = 10;
+                }
+                const bool masked = uchar(in[1]) & 0x80;
+                const qsizetype need = at + (masked ? 4 : 0) + qsizetype(length);
+                if (in.size() < need) break;
+                QByteArray payload = in.mid(at + (masked ? 4 : 0), qsizetype(length));
+                if (masked)
+                    for (qsizetype i = 0; i < payload.size(); ++i)
+                        payload[i] = char(payload[i] ^ in[at + (i % 4)]);
+                in.remove(0, need);
+                if (opcode == 0x8 && serverClosing) {
+                    open = false;
+                    break;
+                }
+                if (opcode == 0x8) {
+                    SocketClose c;
+                    if (payload.size() >= 2) {
+                        c.code = (uchar(payload[0]) << 8) | uchar(payload[1]);
+                        c.reason = payload.mid(2).toStdString();
+                    }
+                    {
+                        std::lock_guard lock(sessionsLock);
+                        closes.push_back(c);
+                    }
+                    writeAll(ssl, fd, frame(0x8, payload.left(2)));
+                    open = false;
+                    break;
+                }
+                if (opcode == 0x9) writeAll(ssl, fd, frame(0xA, payload));
+            }
+        }
+        {
+            std::lock_guard lock(sessionsLock);
+            sessions.erase(std::remove(sessions.begin(), sessions.end(), me), sessions.end());
+        }
+        ::close(me->wakeRead);
+        ::close(me->wakeWrite);
+    }
+
+    void toSessions(int opcode, const QByteArray& payload) {
+        std::lock_guard lock(sessionsLock);
+        for (const auto& s : sessions) {
+            {
+                std::lock_guard sessionLock(s->lock);
+                s->outbox.emplace_back(opcode, payload);
+            }
+            (void)!::write(s->wakeWrite, "x", 1);
+        }
+    }
 
     Answer tokenEndpoint(const RecordedRequest& r) {
         if (!basicMatches(r.header("authorization"))) return unauthorized("invalid_client", "Invalid client");
@@ -369,6 +556,16 @@ struct CloudServer::Impl {
             }
         }
         if (r.method == "POST" && r.path == "/api/oauth2/token") return tokenEndpoint(r);
+        if (r.method == "GET" && r.path.rfind("/api/notificationserverurl/", 0) == 0) {
+            const std::string auth = r.header("authorization");
+            if (auth.rfind("Bearer ", 0) != 0 || !liveAccessToken(auth.substr(7)))
+                return unauthorized("invalid_token", "The access token is expired");
+            std::lock_guard lock(dbLock);
+            Statement q(db, "SELECT status, body FROM replies WHERE method = ? AND path = ?");
+            q.text(1, r.method).text(2, r.path);
+            if (q.step()) return {int(q.colInt(0)), q.colBlob(1), {}, false};
+            return json(200, {{"notify_url", QString::fromStdString(notifyBase())}});
+        }
         if (r.method == "GET" && r.path.rfind("/api/region/", 0) == 0) {
             const std::string b = base(port);
             return json(200, {{"api_url", QString::fromStdString(b)},
@@ -497,6 +694,12 @@ struct CloudServer::Impl {
                 r.path = r.target.substr(0, q);
                 r.query = q == std::string::npos ? std::string() : r.target.substr(q + 1);
                 record(listener, r);
+                if (listener == "notify") {
+                    if (upgrade(ssl, fd, r)) session(ssl, fd);
+                    SSL_free(ssl);
+                    ::close(fd);
+                    return;
+                }
                 const Answer a = answer(r, port);
                 if (!a.drop) {
                     std::string head =
@@ -524,11 +727,13 @@ struct CloudServer::Impl {
             const int c = ::accept4(l->fd, nullptr, nullptr, SOCK_CLOEXEC);
             if (c < 0) continue;
             std::lock_guard lock(connectionsLock);
-            ++serving;
-            connections.emplace_back([this, c, l] {
+            // A WebSocket session stays open: it is not a request being served.
+            const bool counted = l->name != "notify";
+            if (counted) ++serving;
+            connections.emplace_back([this, c, l, counted] {
                 serve(c, l->ctx, l->name, listeners[0].port);
                 OPENSSL_thread_stop();
-                --serving;
+                if (counted) --serving;
             });
         }
     }
@@ -581,7 +786,8 @@ bool CloudServer::start(std::string* error) {
     if (::pipe2(d->wake, O_CLOEXEC) != 0) return fail("no wake pipe");
     for (auto [name, ctx] : {std::pair<const char*, SSL_CTX*>{"main", d->mainCtx},
                              {"unknown-authority", d->unknownCtx},
-                             {"other-host", d->otherHostCtx}}) {
+                             {"other-host", d->otherHostCtx},
+                             {"notify", d->mainCtx}}) {
         Impl::Listener l;
         l.name = name;
         l.ctx = ctx;
@@ -725,6 +931,34 @@ void CloudServer::clearReply(const std::string& method, const std::string& path)
 void CloudServer::clearProfiles() {
     std::lock_guard lock(d->dbLock);
     d->exec("DELETE FROM profiles");
+}
+
+std::string CloudServer::notifyUrl() const {
+    return d->notifyBase();
+}
+
+int CloudServer::openSockets() const {
+    std::lock_guard lock(d->sessionsLock);
+    return int(d->sessions.size());
+}
+
+void CloudServer::sendToSockets(const QByteArray& text) {
+    d->toSessions(0x1, text);
+}
+
+void CloudServer::closeSockets(int code, const std::string& reason) {
+    if (code == 1006) {
+        d->toSessions(-1, {});
+        return;
+    }
+    QByteArray payload;
+    payload.append(char(code >> 8)).append(char(code & 0xff)).append(QByteArray::fromStdString(reason));
+    d->toSessions(0x8, payload);
+}
+
+std::vector<SocketClose> CloudServer::socketCloses() const {
+    std::lock_guard lock(d->sessionsLock);
+    return d->closes;
 }
 
 void CloudServer::clearRequests() {

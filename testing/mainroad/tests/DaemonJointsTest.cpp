@@ -8,12 +8,15 @@
 
 #include "FakeNotificationServer.h"
 
+#include "DaemonBundle.h"
+#include "qv/cloudserver/CloudServer.h"
 #include "qv/plist/QtPlist.h"
 #include "qv/testing/BusPeer.h"
 #include "qv/testing/ChildProcess.h"
 #include "qv/testing/DBusFixture.h"
 #include "qv/testing/FakeLogind.h"
 #include "qv/testing/Goldens.h"
+#include "qv/testing/TestEnv.h"
 #include "qv/testing/WaitUntil.h"
 
 #include <QCoreApplication>
@@ -22,6 +25,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QStandardPaths>
+#include <QUrlQuery>
 
 #include <gtest/gtest.h>
 
@@ -854,6 +858,102 @@ TEST_F(DaemonFirmware, TheWizardsFirstStepPreparesThePloversUpdate) {
     EXPECT_EQ(answer.value("ERROR_CODE", -1).toInt(), 6) << daemon->output().constData();
     EXPECT_EQ(readWithPlistutil(handOff()).value("NeedFirmUpdate", -1).toInt(), 1)
         << daemon->output().constData();
+    EXPECT_TRUE(daemon->quit(15000)) << daemon->output().constData();
+}
+
+// The firmware check through the maker's service, here its stand-in: the check of the arriving
+// Raven asks "api/v5/firminfo" under the client's Basic authorisation and prepares the stand-in's
+// newer version; when the service fails or cannot be reached the update button's check answers
+// the failure's code and the daemon keeps the record it found.
+class DaemonFirmwareFromCloud : public DaemonFirmware {
+protected:
+    void SetUp() override {
+        DaemonFirmware::SetUp();
+        ASSERT_TRUE(cloud.start());
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(cloudInfo()).path()));
+        ASSERT_TRUE(qv::plist::writePlist(
+            cloudInfo(),
+            QVariantMap{{"CloudURL", QString::fromStdString(cloud.baseUrl())},
+                        {"ClientID", kClientId},
+                        {"ClientSecret", kClientSecret},
+                        {"UseTestCertificate", true},
+                        {"TestAuthority", QString::fromStdString(cloud.authorityPem())}},
+            qv::plist::Format::Xml));
+    }
+    void TearDown() override {
+        QFile::remove(cloudInfo());
+        DaemonFirmware::TearDown();
+    }
+    // The machine-wide cloud information, where every program of the suite looks.
+    static QString cloudInfo() {
+        return QString::fromStdString(qv::paths::dataDirs().front()) +
+               "/Quelt/Quvindra/Zove/Config/CloudInfo.plist";
+    }
+    // The latest version of the record the daemon keeps for the Raven (read with plistutil).
+    static QString cachedVersion() {
+        const QString file =
+            path(qv::paths::preferencesDir()) + "/" + qv::config::daemonBundleIdentifier() + ".plist";
+        for (const QVariant& entry : readWithPlistutil(file).value("FirmInfoList").toList())
+            if (entry.toMap().value("SerialNo").toString() == kSimulatedScannerSerial)
+                return entry.toMap().value("FirmInfo").toMap().value("latest_version").toString();
+        return {};
+    }
+    static constexpr char kClientId[] = "0123456789ABCDEF0123456789ABCDEF0123456789ABCDEF0123456789ABCDEF";
+    static constexpr char kClientSecret[] =
+        "FEDCBA9876543210FEDCBA9876543210FEDCBA9876543210FEDCBA9876543210";
+    qv::cloudsim::CloudServer cloud{{qv::testing::makeTempDir("cloud"), kClientId, kClientSecret}};
+};
+
+TEST_F(DaemonFirmwareFromCloud, TheCheckAsksTheServiceAndPreparesItsNewerVersion) {
+    ASSERT_TRUE(notifications.start());
+    cloud.setReply("GET", "/api/v5/firminfo", 200,
+                   R"({"latest_version":"0J20","download_url":"https://127.0.0.1/raven.bin",)"
+                   R"("summary_url":"https://127.0.0.1/raven.html","release_date":"2026-12-01"})");
+    startWithModels();
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(count(QString(kChecked) + " 0\\."), 1) << daemon->output().constData();
+    const auto asked = cloud.requests("/api/v5/firminfo");
+    ASSERT_EQ(asked.size(), 1u) << daemon->output().constData();
+    const QUrlQuery query(QString::fromStdString(asked[0].query));
+    EXPECT_EQ(query.queryItemValue("scanner_type"), "Raven");
+    EXPECT_EQ(query.queryItemValue("current_version"), "0H10");
+    EXPECT_EQ(query.queryItemValue("language"), "1033");
+    EXPECT_EQ(asked[0].method, "GET");
+    EXPECT_EQ(asked[0].header("authorization"),
+              "Basic " + QByteArray(QByteArray(kClientId) + ":" + kClientSecret).toBase64().toStdString());
+    QVariantMap file = readWithPlistutil(handOff());
+    EXPECT_EQ(file.value("FirmVer").toString(), "0J20") << daemon->output().constData();
+    EXPECT_EQ(file.value("FirmPath").toString(), "https://127.0.0.1/raven.bin");
+    EXPECT_EQ(file.value("DeviceType").toInt(), kSimulatedScannerHardwareType);
+    // The home application is told through the update notice.
+    const QStringList notices = QDir(path(qv::paths::suiteSupportDir()) + "/Notice").entryList({"*.plist"});
+    ASSERT_EQ(notices.size(), 1) << daemon->output().constData();
+    EXPECT_EQ(readWithPlistutil(path(qv::paths::suiteSupportDir()) + "/Notice/" + notices.at(0))
+                  .value("Firm_Update_ID")
+                  .toString(),
+              "DeviceType16");
+    // Neither the client's secret nor its authorisation reaches the daemon's log.
+    EXPECT_FALSE(daemon->output().contains(kClientSecret));
+    EXPECT_FALSE(daemon->output().contains(QByteArray::fromStdString(asked[0].header("authorization"))));
+    const QString cached = cachedVersion();
+    EXPECT_EQ(cached, "0J20") << "the record found is kept for the scanner";
+
+    // The service fails (0x10500) or cannot be reached (0x30001): the button's check answers its
+    // code, and the record found before stays for the scanner's next arrival.
+    cloud.addFault("/api/v5/firminfo", qv::cloudsim::Fault::answer(500));
+    EXPECT_EQ(pressUpdate().value("ERROR_CODE", 1).toInt(), 0x10500) << daemon->output().constData();
+    EXPECT_EQ(cloud.requests("/api/v5/firminfo").size(), 2u);
+    EXPECT_EQ(cachedVersion(), "0J20");
+    cloud.stop();
+    EXPECT_EQ(pressUpdate().value("ERROR_CODE", 1).toInt(), 0x30001) << daemon->output().constData();
+    EXPECT_EQ(cachedVersion(), "0J20");
+    // The scanner comes back: its check takes the record kept and prepares the update again.
+    QFile::remove(handOff());
+    const int checked = count(kChecked);
+    replug();
+    ASSERT_TRUE(waitForCount(kChecked, checked + 1)) << daemon->output().constData();
+    EXPECT_EQ(count(QString(kChecked) + " 0\\."), 2) << daemon->output().constData();
+    EXPECT_EQ(readWithPlistutil(handOff()).value("FirmVer").toString(), "0J20");
     EXPECT_TRUE(daemon->quit(15000)) << daemon->output().constData();
 }
 

@@ -111,6 +111,11 @@ inline constexpr Switch kWindowMapRecord{"QV_WINDOW_MAP_RECORD",
                                          "a file where the home window records where it shows its widgets, "
                                          "rows and menu items"};
 
+// The cloud notification watcher.
+inline constexpr Switch kCloudWatchSecondMs{"QV_CLOUDWATCH_SECOND_MS",
+                                            "the milliseconds one second of the cloud watcher's restart "
+                                            "timer lasts"};
+
 // The switch's value when the environment sets it (possibly empty), else nothing. The first read of
 // a set switch in the process logs "test switch NAME=VALUE is set" at warning level.
 QV_TESTSWITCHES_EXPORT std::optional<std::string> testSwitch(const Switch& which);

@@ -15,6 +15,13 @@
 // ("api/v5/profile", listed by a POST to "api/v5/profiles") and the local profiles
 // ("api/v12/localprofile", listed under "LocalProfiles" by "api/v12/localprofiles"): stored by their
 // "prof_id", replaced (PUT of an unknown one: 404), removed by ".../<prof_id>" (unknown: 404).
+//
+// The notification server: "api/notificationserverurl/<locale>" answers a live Bearer token with
+// "notify_url", the address of a fourth listener that takes secure WebSocket sessions on "/api"
+// (with "client_type=12" and a live Bearer token; otherwise 401). The test sends text messages to
+// the open sessions, closes them with a code (1006: the connection is dropped without a close
+// frame), and reads the close frames the clients sent. Handshakes are recorded as requests of the
+// listener "notify".
 
 #include <QByteArray>
 #include <QString>
@@ -73,6 +80,12 @@ struct RecordedRequest {
     }
 };
 
+// A close frame a WebSocket client sent.
+struct SocketClose {
+    int code = 0;
+    std::string reason;
+};
+
 struct Options {
     std::string dir; // the database and the authority's PEM file go here
     std::string clientId, clientSecret;
@@ -109,7 +122,19 @@ public:
     // Forgets every profile kept.
     void clearProfiles();
 
-    // Waits until no connection is being served (a slow answer still going out, say).
+    // ---- the notification server's WebSocket sessions
+    // "wss://127.0.0.1:<port>" (what "notify_url" names).
+    std::string notifyUrl() const;
+    int openSockets() const;
+    // Sends the text as one text message to every open session.
+    void sendToSockets(const QByteArray& text);
+    // Closes every open session with the code and reason; 1006 drops the connections instead.
+    void closeSockets(int code, const std::string& reason = {});
+    // The close frames clients sent, in order.
+    std::vector<SocketClose> socketCloses() const;
+
+    // Waits until no connection is being served (a slow answer still going out, say); open
+    // WebSocket sessions do not count.
     bool waitUntilIdle(int ms) const;
 
     std::vector<RecordedRequest> requests() const;

@@ -9,9 +9,9 @@
 // account-less file while an account-less sign-in is in force.
 //
 // Every controller of a process observes every reply notice, and the callbacks wait in one queue of
-// the process, under indexes 1001 to 2000. Several controllers may live at once; each is made, used
-// and released on any thread. Its owner calls `removeObservers` before it lets it go (the destructor
-// does it too).
+// the process, under indexes 1001 to 2000 (the sign-out helper's build: 1 to 1000). Several controllers may
+// live at once; each is made, used and released on any thread. Its owner calls `removeObservers` before it
+// lets it go (the destructor does it too).
 
 #include "QVDispatch/NotificationCenter.h"
 
@@ -45,6 +45,41 @@ struct QV_CLOUDAPI_EXPORT RestCommunicationResult {
     bool qCloudCommunicationResult = false;
     std::optional<qv::Notification> notificatinData;
     int fileError = 0;
+};
+
+// The result of an account-view operation (the sign-out): 0 no error, 3 the store could not be read,
+// 4 it could not be written (the sign-out gives no other code). The sign-out's detail is the
+// mobile-device delete's result when the service did not confirm the delete.
+struct QV_CLOUDAPI_EXPORT AccountViewCommunicationResult {
+    int errorCode = 0;
+    std::optional<RestCommunicationResult> restErrorDetail;
+};
+inline constexpr int ACCOUNTVIEWCOMMUNICATIONRESULT_NOERROR = 0;
+inline constexpr int ACCOUNTVIEWCOMMUNICATIONRESULT_RESTAPI_ERROR = 1;
+inline constexpr int ACCOUNTVIEWCOMMUNICATIONRESULT_RAVENSETUP_ERROR = 2;
+inline constexpr int ACCOUNTVIEWCOMMUNICATIONRESULT_FILEREAD_ERROR = 3;
+inline constexpr int ACCOUNTVIEWCOMMUNICATIONRESULT_FILEWRITE_ERROR = 4;
+inline constexpr int ACCOUNTVIEWCOMMUNICATIONRESULT_NOT_CONNECTED_ERROR = 5;
+inline constexpr int ACCOUNTVIEWCOMMUNICATIONRESULT_OLD_ACCOUNT_ERROR = 6;
+
+// What a program's build of the controller does differently. The process chooses its build once,
+// before the first controller is made (`QVDazuQCloudController::setBuild`).
+struct QV_CLOUDAPI_EXPORT QCloudControllerBuild {
+    // The range of the callbacks' queue indexes; replies under other indexes are not this build's.
+    int64_t firstIndex = 1001;
+    int64_t lastIndex = 2000;
+    // A sign-in without an account keeps its tokens in the account-less file.
+    bool accountLessFile = true;
+    // The account reply also stores "IsSocialLoginUse", "SocialProviderName" and "AccountName", and
+    // the account-information update stores "AccountName".
+    bool socialAccountKeys = false;
+    // Every token-expired error signs this computer out locally (the store's sign-out reset).
+    bool signOutOnTokenExpired = false;
+
+    // The cloud framework's build.
+    static QCloudControllerBuild framework();
+    // The sign-out helper's build.
+    static QCloudControllerBuild signOutHelper();
 };
 
 // The region check's answer: whether the region is served, and the communication error if any.
@@ -84,6 +119,9 @@ public:
     QVDazuQCloudController(const QVDazuQCloudController&) = delete;
     QVDazuQCloudController& operator=(const QVDazuQCloudController&) = delete;
 
+    static void setBuild(const QCloudControllerBuild& build);
+    static QCloudControllerBuild build();
+
     static std::shared_ptr<QVDazuQCloudController> qCloudShareManager();
     static void setQCloudShareManager(std::shared_ptr<QVDazuQCloudController> controller);
 
@@ -114,6 +152,39 @@ public:
     RegionCheck checkRegionValid(int64_t postType, const std::optional<QString>& checkLocal);
     QVariantMap getImageForService(const QString& imageId, bool bQM);
     QVariantMap getThumbImageForService(const QString& imageId);
+
+    // ---- the sign-out
+    // Deletes this computer's mobile-device registration at the service (whatever the service
+    // answers), clears the client's connection, resets the store and posts "LogOut". Steps after
+    // the delete always run.
+    AccountViewCommunicationResult signOut(int64_t qcloudQueID);
+    // The mobile-device delete, waited for (at most the client's time-out).
+    RestCommunicationResult syncDeleteMobileDevice(int64_t qcloudQueID, int64_t postType);
+
+    // ---- the sign-out helper's requests (its build only calls them)
+    // The region's sign-in address for `functype` (the function type the reply carries); the locale
+    // is the store's "UserLocale". Synchronous: the client has answered when it returns.
+    uint64_t getRegionAuthorizeURLWithDomainReply(int64_t qcloudQueID, int64_t functype, ReplyCallback reply,
+                                                  int64_t postType);
+    // The address of licence document `urlType` (0 to 10); the reply stores it by the kept type.
+    uint64_t getLicenseDocumentURLReply(int64_t qcloudQueID, uint64_t urlType, ReplyCallback reply,
+                                        int64_t postType);
+    uint64_t postSocialLoginReply(int64_t qcloudQueID, const std::optional<QString>& authorization_code,
+                                  ReplyCallback reply, int64_t postType);
+    // `baseDict` must be a dictionary ("convert baseDict failed" and 1 otherwise).
+    uint64_t getSyncProfilesReply(int64_t qcloudQueID, const std::optional<QString>& lastSyncDate,
+                                  const QVariant& baseDict, ReplyCallback reply, int64_t postType);
+    uint64_t getStorageServicesReply(int64_t qcloudQueID, ReplyCallback reply, int64_t postType);
+    uint64_t getDataSyncSettingReply(int64_t qcloudQueID, ReplyCallback reply, int64_t postType);
+    uint64_t putDataSyncSettingReply(int64_t qcloudQueID, bool is_datasync_enabled,
+                                     const std::optional<QString>& service_name, ReplyCallback reply,
+                                     int64_t postType);
+    uint64_t getStorageAuthReply(int64_t qcloudQueID, const std::optional<QString>& service_name,
+                                 ReplyCallback reply, int64_t postType);
+    // The account-information update with the account name, which its reply stores as well.
+    uint64_t updateAccountInfoReply(int64_t qcloudQueID, const std::optional<QString>& nickname,
+                                    int64_t colorID, const std::optional<QString>& accountName,
+                                    bool isImprovement, ReplyCallback reply, int64_t postType);
 
     // ---- the server-domain request
     uint64_t setServerDomainReply(int64_t qcloudQueID, int64_t domainMode, ReplyCallback reply,
