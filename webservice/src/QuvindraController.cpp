@@ -34,7 +34,9 @@ pid_t daemonPid() {
 } // namespace
 
 bool QuvindraController::isQuvindraLaunched() {
-    return daemonPid() > 0;
+    // Only a daemon reachable on this session's bus counts.
+    const pid_t pid = daemonPid();
+    return pid > 0 && qv::appevents::isListening(pid);
 }
 
 qint32 QuvindraController::sendQVAssociatedAPPParamToQVDazu(qint32 command, qint32 second) {

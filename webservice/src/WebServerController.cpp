@@ -178,6 +178,7 @@ void OriginAuthenticator::showConsentPrompt(const UserContextRef& context) {
         alert.buttons = {QStringLiteral("はい"), QStringLiteral("いいえ")};
         alert.style = 1;
         alert.escapeButton = 1;
+        WS_LOG_NOTICE("Asking for consent: " + alert.informative);
         const int pressed = qv::appkit::AlertPresenter::current().runModal(alert);
         context->setConfirmStatus(pressed == 0 ? ConfirmStatus::CONFIRMED : ConfirmStatus::REJECTED);
         lock_.unlock();
