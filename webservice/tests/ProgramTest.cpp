@@ -1,5 +1,6 @@
 // The service as a program on this test's private bus, worked with crafted requests (curl).
 
+#include "qv/plist/QtPlist.h"
 #include "qv/testing/DBusFixture.h"
 #include "qv/testing/FakeLogind.h"
 #include "qv/testing/TestEnv.h"
@@ -10,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -419,6 +421,211 @@ TEST_F(ProgramTest, ConsoleSessionSwitchSuspendsTheService) {
     EXPECT_EQ(s.port(2), port) << s.log.toStdString();
     EXPECT_TRUE(s.log.contains("Start the server. (BecomeActive)"));
     EXPECT_EQ(request("GET", port, "/api/scanner/connect").status, 200);
+}
+
+} // namespace
+
+namespace {
+
+// The scan daemon played by the bus peer, under a name of this test alone.
+class DaemonPeer {
+public:
+    DaemonPeer(const QStringList& args) {
+        const QString dir = root() + "/bin";
+        QDir().mkpath(dir);
+        path = dir + QString("/qvdaemon-%1").arg(::getpid());
+        if (!QFile::exists(path)) QFile::copy(QV_BUSPEER_PATH, path);
+        QFile::setPermissions(path, QFile::permissions(QV_BUSPEER_PATH));
+        record = root() + "/daemon-record.plist";
+        QFile::remove(record);
+        process.start(path, QStringList{"--record", record} + args);
+        process.waitForStarted(programBoundMs(30000));
+        waitUntil(
+            [&] {
+                process.waitForReadyRead(10);
+                ready += process.readAllStandardOutput();
+                return ready.contains("READY") || process.state() != QProcess::Running;
+            },
+            30000);
+    }
+    ~DaemonPeer() {
+        process.kill();
+        process.waitForFinished(programBoundMs(30000));
+    }
+    // The commands received, with their arguments: "256:0", "784:1" ...
+    QStringList commands() const {
+        QStringList out;
+        for (const QVariant& m : qv::plist::readPlist(record).toList())
+            out << QString("%1:%2")
+                       .arg(m.toMap().value("COMMAND").toInt())
+                       .arg(m.toMap().value("ARGUMENT").toInt());
+        return out;
+    }
+    static QProcessEnvironment registry(QProcessEnvironment env) {
+        const QString file = root() + "/registry.json";
+        const QJsonObject entry{{"executable", root() + QString("/bin/qvdaemon-%1").arg(::getpid())}};
+        writeFile(file, QJsonDocument(QJsonObject{{"jp.co.quelt.QvhResident", entry}}).toJson());
+        env.insert("QV_LAUNCH_REGISTRY", file);
+        return env;
+    }
+    QString path, record;
+    QByteArray ready;
+    QProcess process;
+};
+
+QString sha256sum(const QString& path) {
+    QProcess p;
+    p.start("sha256sum", {path});
+    p.waitForFinished(programBoundMs(30000));
+    return QString::fromLatin1(p.readAllStandardOutput()).section(' ', 0, 0);
+}
+
+// A result file in `folder` naming `files`.
+void writeResult(const QString& result, const QStringList& files) {
+    QVariantList list;
+    for (const QString& f : files)
+        list << QVariantMap{{"FilePath", f}};
+    const QVariantMap root{
+        {"CONTENTS", QVariantMap{{"ContentsData", QVariantList{QVariantMap{{"FileDataArray", list}}}}}}};
+    ASSERT_TRUE(qv::plist::writePlist(result, root, qv::plist::Format::Xml));
+}
+
+class StartScanTest : public ProgramTest {
+protected:
+    void SetUp() override {
+        ProgramTest::SetUp();
+        service = std::make_unique<Service>(DaemonPeer::registry(environment(0)));
+        port = service->port();
+        ASSERT_GT(port, 0) << service->log.toStdString();
+        sid = connect(port, origin);
+        ASSERT_EQ(sid.size(), 32);
+        folder = dataFolder() + "/" + sid;
+    }
+    Reply startScan(const QByteArray& body = R"({"colorMode":"2"})") {
+        return request("POST", port, "/api/scanner/startscan", {"Origin: " + origin, "sessionid: " + sid},
+                       body);
+    }
+    QStringList scanFiles(const QString& prefix, int n) {
+        QStringList files;
+        for (int i = 1; i <= n; ++i) {
+            files << folder + QString("/%1%2.pdf").arg(prefix).arg(i);
+            writeFile(files.last(), QByteArray(200000 * i, char('a' + i)));
+        }
+        return files;
+    }
+    const QString origin = "http://127.0.0.1:8000";
+    std::unique_ptr<Service> service;
+    int port = 0;
+    QString sid, folder;
+};
+
+TEST_F(StartScanTest, ScanDeliversTheFilesOfItsResultAndTheyCanBeFetched) {
+    const QStringList first = scanFiles("a", 3);
+    const QString outside = root() + "/outside.pdf";
+    writeFile(outside, "not a scan");
+    writeResult(folder + "/result.plist", first + QStringList{outside});
+    DaemonPeer daemon({"--ext-app", "", "--ext-app-result", folder + "/result.plist", "--ext-app-end"});
+    const Reply r = startScan(R"({"scanType":1,"scanningSide":"1"})");
+    ASSERT_EQ(r.status, 200) << service->log.toStdString();
+    EXPECT_EQ(r.json().value("code").toInt(-99), 0) << r.body.toStdString() << service->log.toStdString();
+    const QJsonArray data = r.json().value("data").toArray();
+    ASSERT_EQ(data.size(), 3) << r.body.toStdString();
+    for (int i = 0; i < 3; ++i) {
+        const QJsonObject f = data.at(i).toObject();
+        EXPECT_EQ(f.value("fileId").toInt(), i + 1);
+        EXPECT_EQ(f.value("fileName").toString(), QFileInfo(first.at(i)).fileName());
+        EXPECT_EQ(f.value("fileSha256").toString(), sha256sum(first.at(i)));
+        EXPECT_EQ(f.value("fileSize").toInteger(), QFileInfo(first.at(i)).size());
+    }
+    EXPECT_EQ(daemon.commands(), (QStringList{"256:0", "784:1", "512:0"}));
+    EXPECT_TRUE(service->logged("StartScan finish (File Count: 3, Total Size: 1200000)"));
+
+    // The settings the daemon read name the session's folder.
+    const QVariantMap settings = qv::plist::readPlist(qEnvironmentVariable("XDG_DATA_HOME") +
+                                                      "/Quelt/Quvindra/Quvindra Manager/Extension/"
+                                                      "jp.co.quelt.QuvindraWebSDKService.QuvindraInfo.plist")
+                                     .toMap();
+    EXPECT_EQ(settings.value("Scanning").toMap().value("SaveFolder").toString(), folder);
+
+    // A second scan numbers on; ".PLIST" is a result file too.
+    const QStringList second = scanFiles("b", 3);
+    writeResult(folder + "/result.PLIST", second);
+    DaemonPeer again({"--ext-app", "", "--ext-app-result", folder + "/result.PLIST", "--ext-app-end"});
+    const QJsonArray more = startScan().json().value("data").toArray();
+    ASSERT_EQ(more.size(), 3);
+    EXPECT_EQ(more.at(0).toObject().value("fileId").toInt(), 4);
+    EXPECT_EQ(more.at(2).toObject().value("fileId").toInt(), 6);
+    EXPECT_EQ(again.commands(), (QStringList{"256:0", "768:0", "512:0"}));
+
+    const QStringList auth{"Origin: " + origin, "sessionid: " + sid};
+    const Reply blob = request("GET", port, "/api/scanner/converttoblob/2", auth);
+    EXPECT_EQ(blob.status, 200);
+    EXPECT_TRUE(QString::fromUtf8(blob.headers).contains("Content-Type: application/pdf"));
+    QFile f2(first.at(1));
+    ASSERT_TRUE(f2.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(blob.body == f2.readAll());
+    const Reply base64 = request("GET", port, "/api/scanner/converttobase64/6", auth);
+    QFile f6(second.at(2));
+    ASSERT_TRUE(f6.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QByteArray::fromBase64(base64.body) == f6.readAll());
+    EXPECT_EQ(request("GET", port, "/api/scanner/converttobase64/7", auth).status, 404);
+
+    // Disconnect removes the folder.
+    EXPECT_EQ(request("POST", port, "/api/scanner/disconnect/" + sid, {"Origin: " + origin}).body, "0");
+    EXPECT_FALSE(QFileInfo::exists(folder));
+}
+
+TEST_F(StartScanTest, DaemonAnswersBecomeCodes) {
+    const struct {
+        const char* answers;
+        int code;
+        QStringList commands;
+    } cases[] = {
+        {"256=6", 206, {"256:0"}},
+        {"256=153", 299, {"256:0"}},
+        {"768=6", 306, {"256:0", "768:0", "512:0"}},
+        {"768=153", 399, {"256:0", "768:0", "512:0"}},
+    };
+    for (const auto& c : cases) {
+        DaemonPeer daemon({"--ext-app", c.answers});
+        const Reply r = startScan();
+        EXPECT_EQ(r.json().value("code").toInt(-99), c.code) << c.answers;
+        EXPECT_EQ(daemon.commands(), c.commands) << c.answers;
+    }
+    EXPECT_TRUE(service->logged("Failed to start scan. (0x00000063)"));
+    EXPECT_TRUE(service->logged("Failed to reserve device. (0x00000006)"));
+}
+
+TEST_F(StartScanTest, ResultOfAnotherSessionIsRefused) {
+    const QString other = connect(port, origin);
+    const QString otherFolder = dataFolder() + "/" + other;
+    writeFile(otherFolder + "/x.pdf", "x");
+    writeResult(otherFolder + "/result.plist", {otherFolder + "/x.pdf"});
+    DaemonPeer daemon({"--ext-app", "", "--ext-app-result", otherFolder + "/result.plist", "--ext-app-end"});
+    const Reply r = startScan();
+    EXPECT_EQ(r.json().value("code").toInt(-99), 397);
+    EXPECT_TRUE(service->logged("Invalid sessionId."));
+    EXPECT_TRUE(r.json().value("data").toArray().isEmpty());
+}
+
+TEST_F(StartScanTest, WaitingScanHoldsOffOthersAndEndsWithTheService) {
+    DaemonPeer daemon({"--ext-app", ""}); // never reports the end
+    QProcess waiting;
+    waiting.start("curl", {"-s", "--max-time", QString::number(programBoundMs(60)), "-X", "POST", "-H",
+                           "Origin: " + origin, "-H", "sessionid: " + sid, "--data-binary", "{}",
+                           QString("http://127.0.0.1:%1/api/scanner/startscan").arg(port)});
+    ASSERT_TRUE(waitUntil([&] { return daemon.commands().size() == 2; }, 30000));
+    // Another start scan is refused at once; a session switch cannot stop the server.
+    EXPECT_EQ(startScan().json().value("code").toInt(-99), 101);
+    ::kill(service->process.processId(), SIGINT);
+    EXPECT_TRUE(service->logged("The server cannot be shut down because it is scanning. (SIGINT)"));
+    ::kill(service->process.processId(), SIGTERM);
+    ASSERT_TRUE(waiting.waitForFinished(programBoundMs(30000)));
+    EXPECT_EQ(QJsonDocument::fromJson(waiting.readAllStandardOutput()).object().value("code").toInt(-99),
+              397);
+    EXPECT_EQ(service->exitStatus(), 0);
+    EXPECT_TRUE(service->logged("ScanNotCompleted Error. (397)"));
+    EXPECT_EQ(daemon.commands(), (QStringList{"256:0", "768:0", "512:0"}));
 }
 
 } // namespace
