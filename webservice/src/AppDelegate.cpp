@@ -8,6 +8,7 @@
 #include "qv/appevents/AppEvents.h"
 #include "qv/launch/Launch.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusInterface>
@@ -20,6 +21,7 @@
 #include <QSocketNotifier>
 #include <QStringDecoder>
 #include <QUrl>
+#include <QWidget>
 
 #include <cerrno>
 #include <csignal>
@@ -193,6 +195,8 @@ void AppDelegate::onSignal() {
             else
                 startServerAsync(QStringLiteral("SIGINT"));
         } else if (byte == SIGTERM) {
+            // A consent prompt on screen is refused, so that the request waiting for it can end.
+            if (QWidget* prompt = QApplication::activeModalWidget()) prompt->close();
             shutdownServerAsync(QStringLiteral("SIGTERM"), true);
         }
     }

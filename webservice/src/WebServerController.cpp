@@ -16,6 +16,7 @@
 #include <httplib.h>
 
 #include <cerrno>
+#include <chrono>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -229,8 +230,14 @@ void WebServerController::startServer() {
         }
         servers_.push_back(std::move(server));
     }
-    for (auto& server : servers_)
+    for (auto& server : servers_) {
         threads_.emplace_back([s = server.get()] { s->listen_after_bind(); });
+        // The library's stop() does nothing before its loop has marked itself running, so a stop
+        // right after the start would leave the loop serving for ever: wait for that mark (the loop
+        // sets it first thing).
+        for (int waited = 0; !server->is_running() && waited < 5000; ++waited)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     WS_LOG_NOTICE(QStringLiteral("Server started at port %1.").arg(port_));
 }
 
