@@ -629,3 +629,34 @@ TEST_F(StartScanTest, WaitingScanHoldsOffOthersAndEndsWithTheService) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ProgramTest, OnePromptAtATimeAndTerminateRefusesIt) {
+    // The real prompt, on the offscreen screen: nobody answers it.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("QV_ALERT_RECORD");
+    Service s(env);
+    const int port = s.port();
+    ASSERT_GT(port, 0) << s.log.toStdString();
+    const QString origin = "http://127.0.0.1:8000";
+    const QString first = connect(port, origin), second = connect(port, origin);
+    QProcess asking;
+    asking.start("curl", {"-s", "-o", "/dev/null", "-w", "%{http_code}", "--max-time",
+                          QString::number(programBoundMs(60)), "-X", "POST", "-H", "Origin: " + origin, "-H",
+                          "sessionid: " + first, "--data-binary", "{}",
+                          QString("http://127.0.0.1:%1/api/scanner/startscan").arg(port)});
+    ASSERT_TRUE(s.logged("Asking for consent: 127.0.0.1:8000 "));
+    for (const QString& sid : {second, first}) {
+        const Reply r =
+            request("POST", port, "/api/scanner/startscan", {"Origin: " + origin, "sessionid: " + sid}, "{}");
+        EXPECT_EQ(r.status, 403);
+    }
+    EXPECT_TRUE(s.logged("Origin Auth busy.", 2));
+    ::kill(s.process.processId(), SIGTERM);
+    ASSERT_TRUE(asking.waitForFinished(programBoundMs(30000)));
+    EXPECT_EQ(asking.readAllStandardOutput(), "403");
+    EXPECT_EQ(s.exitStatus(), 0);
+}
+
+} // namespace
