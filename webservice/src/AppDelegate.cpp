@@ -211,12 +211,13 @@ void AppDelegate::startServerAsync(const QString& from) {
         WS_LOG_NOTICE("Start the server. (" + from + ")");
         for (int i = 0; i < kTryPortCount; ++i) {
             auto candidate = std::make_shared<WebServerController>(kBasePort + i);
-            candidate->outOfService.store(!sessionActive_);
+            candidate->outOfService.store(!sessionActive_.load());
+            setController(candidate);
             try {
                 candidate->startServer();
-                setController(candidate);
                 return;
             } catch (const SdkError&) {
+                setController(nullptr);
             }
         }
         WS_LOG_ERROR("Server start failed. (" + from + ")");

@@ -10,6 +10,7 @@
 #include <QObject>
 #include <QStringList>
 
+#include <atomic>
 #include <memory>
 
 class QSocketNotifier;
@@ -49,7 +50,7 @@ private:
     mutable QMutex controllerMutex_;
     std::shared_ptr<WebServerController> webServerController_;
     std::unique_ptr<QSocketNotifier> signalSources_;
-    bool sessionActive_ = true;
+    std::atomic<bool> sessionActive_{true}; // written on the main thread, read on the command queue
     qv::SerialQueue cmdQueue_;
 };
 

@@ -184,7 +184,37 @@ void OriginAuthenticator::showConsentPrompt(const UserContextRef& context) {
         context->setConfirmStatus(pressed == 0 ? ConfirmStatus::CONFIRMED : ConfirmStatus::REJECTED);
         lock_.unlock();
     };
-    QMetaObject::invokeMethod(QCoreApplication::instance(), prompt, Qt::BlockingQueuedConnection);
+    MainThreadRunner::shared().runAndWait(prompt);
+}
+
+MainThreadRunner& MainThreadRunner::shared() {
+    static MainThreadRunner* runner = [] {
+        auto* r = new MainThreadRunner;
+        r->moveToThread(QCoreApplication::instance()->thread());
+        return r;
+    }();
+    return *runner;
+}
+
+void MainThreadRunner::runAndWait(const std::function<void()>& work) {
+    Job job{&work};
+    std::unique_lock<std::mutex> lock(mutex_);
+    jobs_.push_back(&job);
+    QMetaObject::invokeMethod(this, "drain", Qt::QueuedConnection);
+    finished_.wait(lock, [&job] { return job.done; });
+}
+
+void MainThreadRunner::drain() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    while (!jobs_.empty()) {
+        Job* job = jobs_.front();
+        jobs_.pop_front();
+        lock.unlock();
+        (*job->work)();
+        lock.lock();
+        job->done = true;
+        finished_.notify_all();
+    }
 }
 
 // ---- the controller -----------------------------------------------------------------------------

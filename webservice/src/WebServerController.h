@@ -8,10 +8,14 @@
 #include "SessionManager.h"
 
 #include <QMutex>
+#include <QObject>
 #include <QSemaphore>
 #include <QString>
 
 #include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -30,6 +34,24 @@ namespace qv::websdk {
 struct HttpError {
     int status;
     std::string reason; // empty: the status's own phrase
+};
+
+// Runs work of the server's threads on the main thread and waits for it (the consent prompt).
+class MainThreadRunner : public QObject {
+    Q_OBJECT
+public:
+    static MainThreadRunner& shared();
+    void runAndWait(const std::function<void()>& work);
+
+private:
+    Q_INVOKABLE void drain();
+    struct Job {
+        const std::function<void()>* work;
+        bool done = false;
+    };
+    std::mutex mutex_;
+    std::condition_variable finished_;
+    std::deque<Job*> jobs_;
 };
 
 // Checks a guarded request's session and origin and, where it may, asks the user's consent.
