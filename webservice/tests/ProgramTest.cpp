@@ -660,3 +660,44 @@ TEST_F(ProgramTest, OnePromptAtATimeAndTerminateRefusesIt) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(StartScanTest, SessionSwitchDuringAScanSuspendsButKeepsServing) {
+    std::string error;
+    ASSERT_TRUE(qv::testing::ensureSystemBus(&error)) << error;
+    qv::testing::FakeLogind logind;
+    ASSERT_TRUE(logind.isValid());
+    logind.setSessionActive(true);
+    // The service of the fixture started before the login manager: a new one watches its session.
+    ::kill(service->process.processId(), SIGTERM);
+    ASSERT_EQ(service->exitStatus(), 0);
+    service = std::make_unique<Service>(DaemonPeer::registry(environment(0)));
+    port = service->port();
+    ASSERT_GT(port, 0);
+    sid = connect(port, origin);
+    folder = dataFolder() + "/" + sid;
+    writeResult(folder + "/result.plist", scanFiles("a", 1)); // a first scan leaves a file to fetch
+    {
+        DaemonPeer daemon({"--ext-app", "", "--ext-app-result", folder + "/result.plist", "--ext-app-end"});
+        ASSERT_EQ(startScan().json().value("code").toInt(-99), 0);
+    }
+    DaemonPeer daemon({"--ext-app", ""}); // the next scan waits
+    QProcess waiting;
+    waiting.start("curl", {"-s", "--max-time", QString::number(programBoundMs(60)), "-X", "POST", "-H",
+                           "Origin: " + origin, "-H", "sessionid: " + sid, "--data-binary", "{}",
+                           QString("http://127.0.0.1:%1/api/scanner/startscan").arg(port)});
+    ASSERT_TRUE(waitUntil([&] { return daemon.commands().size() == 2; }, 30000));
+    logind.setSessionActive(false);
+    ASSERT_TRUE(service->logged("The server cannot be shut down because it is scanning. (ResignActive)"));
+    const QStringList auth{"Origin: " + origin, "sessionid: " + sid};
+    EXPECT_EQ(request("GET", port, "/api/scanner/connect/1_0_0", {"Origin: " + origin}).status, 403);
+    EXPECT_EQ(request("POST", port, "/api/scanner/startscan", auth, "{}").status, 403);
+    EXPECT_EQ(request("GET", port, "/api/scanner/converttoblob/1", auth).status, 200);
+    ::kill(service->process.processId(), SIGTERM);
+    ASSERT_TRUE(waiting.waitForFinished(programBoundMs(30000)));
+    EXPECT_EQ(service->exitStatus(), 0);
+    EXPECT_EQ(daemon.commands(), (QStringList{"256:0", "768:0", "512:0"}));
+}
+
+} // namespace
