@@ -6,6 +6,7 @@
 //             [--send DESTINATION:ACTION]... [--claim SRC_NAME]
 //             [--session SESSIONID] [--exit-after-send] [--post NOTIFICATION]...
 //             [--send-file DESTINATION:PLIST]... [--send-event PID:PLIST]...
+//             [--ext-app COMMAND=CODE,...] [--ext-app-result PLIST] [--ext-app-end]
 //
 // Prints "READY <pid>" once connected and observing. Each received message is appended to the
 // record (a property list, binary where it can be, holding an array of dictionaries; an unreadable large
@@ -19,6 +20,12 @@
 // pid (an integer).
 // --send-event sends an open-documents event ('aevt'/'odoc') to the process PID, with the dictionary of
 // the property-list file as its parameters, after the messages; the peer prints "EVENT <status>".
+// --ext-app makes the peer play the scan daemon for an outside application: it answers the events
+// 'qvec'/'qvid' (an 8-byte "aapk" of two native 32-bit integers, the command and its argument) with
+// "rcpk" CODE for the commands listed and 0 for the others, recording { EVENT: "qvec", COMMAND,
+// ARGUMENT, pid }. After a scan command (768 or 784) it answered with 0, it opens --ext-app-result
+// with the sender ('aevt'/'odoc' with the file's URL) and, with --ext-app-end, then sends the
+// scan-end event ('wsec'/'wsid').
 // --post notifications (userInfo { "pid": this process }) go out at start, then the peer prints
 // "POSTED" and stays on the bus.
 //
@@ -44,11 +51,14 @@
 #include <QFile>
 #include <QSaveFile>
 #include <QThread>
+#include <QUrl>
 
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
+#include <thread>
 #include <unistd.h>
 
 using namespace qv::buspeer;
@@ -220,6 +230,9 @@ int main(int argc, char** argv) {
         {"post", "Distributed notification to post at start.", "name"},
         {"send-file", "Messages of a property list to send at start.", "destination:file"},
         {"send-event", "An open-documents event to send at start.", "pid:file"},
+        {"ext-app", "Answers of the outside-application events.", "command=code,..."},
+        {"ext-app-result", "Result file opened with the application after a scan.", "file"},
+        {"ext-app-end", "Send the scan-end event after a scan."},
     });
     parser.addHelpOption();
     parser.process(app);
@@ -287,6 +300,43 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "qvbuspeer: cannot observe %s\n", qPrintable(name));
             return 3;
         }
+    }
+    if (parser.isSet("ext-app")) {
+        QHash<qint32, qint32> codes;
+        for (const QString& pair : parser.value("ext-app").split(u',', Qt::SkipEmptyParts))
+            codes.insert(pair.section(u'=', 0, 0).toInt(), pair.section(u'=', 1).toInt());
+        const QString result = parser.value("ext-app-result");
+        const bool end = parser.isSet("ext-app-end");
+        qv::appevents::installHandler(
+            qv::appevents::fourCharCode("qvec"), qv::appevents::fourCharCode("qvid"),
+            [codes, result, end](const qv::appevents::Event& e) {
+                const QByteArray param = e.parameters.value("aapk").toByteArray();
+                qint32 command = -1, argument = -1;
+                if (param.size() == 8) {
+                    std::memcpy(&command, param.constData(), 4);
+                    std::memcpy(&argument, param.constData() + 4, 4);
+                }
+                record(QVariantMap{{"EVENT", "qvec"},
+                                   {"COMMAND", qint64(command)},
+                                   {"ARGUMENT", qint64(argument)},
+                                   {"pid", qint64(e.senderPid)}});
+                const qint32 code = codes.value(command, 0);
+                if ((command == 0x300 || command == 0x310) && code == 0) {
+                    const pid_t sender = e.senderPid;
+                    std::thread([sender, result, end] {
+                        if (!result.isEmpty())
+                            qv::appevents::sendEvent(
+                                sender, qv::appevents::fourCharCode("aevt"),
+                                qv::appevents::fourCharCode("odoc"),
+                                {{"----", QVariantList{QUrl::fromLocalFile(result).toString()}}}, 30000);
+                        if (end)
+                            qv::appevents::sendEvent(sender, qv::appevents::fourCharCode("wsec"),
+                                                     qv::appevents::fourCharCode("wsid"), {}, 30000);
+                    }).detach();
+                }
+                return QVariantMap{{"rcpk", qint64(code)}};
+            },
+            qv::appevents::Delivery::ReceiverThread);
     }
     std::printf("READY %d\n", int(::getpid()));
     std::fflush(stdout);
