@@ -183,9 +183,9 @@ void RKXCommon::setLogWriter(LogWriter writer) {
 }
 
 int RKXCommon::RKXRunAlertPanel(const QString& title, const QString& defaultBtn, const QString& alternateBtn,
-                                const QString& otherBtn, const QString& message) {
+                                const QString& otherBtn, const QString& message, const QString& key) {
     qv::appkit::Alert alert;
-    alert.key = title;
+    alert.key = key.isEmpty() ? title : key;
     alert.title = title;
     alert.message = message;
     QList<int> codes;

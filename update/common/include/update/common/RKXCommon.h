@@ -46,9 +46,10 @@ public:
     static void setLogWriter(LogWriter writer);
 
     // A modal alert with `message` as plain text (never read as a format). Buttons that are empty are
-    // left out. 1 for the default button, 0 for the alternate, -1 for the other.
+    // left out. 1 for the default button, 0 for the alternate, -1 for the other. `key` names the alert
+    // for tests and logs (the message key; the title when empty).
     static int RKXRunAlertPanel(const QString& title, const QString& defaultBtn, const QString& alternateBtn,
-                                const QString& otherBtn, const QString& message);
+                                const QString& otherBtn, const QString& message, const QString& key = {});
 
     // ---- localisation ----
     // The text of `key` in the table "Localizable" of `bundle` (a program's resource component,

@@ -1,0 +1,106 @@
+#pragma once
+
+// The one controller of a check: it owns every document address, success flag and error kind of the
+// run, reads the settings and the update-service addresses, runs the start and the exit, and turns
+// the error kinds into one message. Windows and connections reach it through its methods; it shows
+// windows only through the hooks the window coordinator installs.
+
+#include "RKXGlobalData.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QUrl>
+#include <QVariantMap>
+
+#include <functional>
+#include <memory>
+
+namespace qv {
+class Clock;
+}
+
+// The files of the updater (machine-wide ones below the first $XDG_CONFIG_DIRS folder).
+struct RKXUpdaterPaths {
+    static QString settingsFile(); // ".../Quvindra Online Update/jp.co.quelt.RKXSetting.plist"
+    static QString versionPlist(); // "<software folder>/jp.co.quelt.OnlineUpdate.version.plist"
+    static QString
+    handOverFile();            // "<application support>/Quelt/Quvindra/Quvindra Online Update/qvinst.plist"
+    static QString lockFile(); // ".../DownloadCount/DownloadCount.locked"
+    static QString responseCaches();  // "<caches>/jp.co.quelt.OnlineUpdate"
+    static QString temporaryFolder(); // the user's temporary folder, with a trailing "/"
+};
+
+// The connection settings of the document and package connections.
+struct RKXConnectionSettings {
+    int retryCount = 0;
+    int retrySleepSeconds = 0;
+    int timeOutSeconds = 0;
+};
+
+class RKXMainController {
+public:
+    RKXMainController();
+    virtual ~RKXMainController();
+
+    // ---- start and exit (the shell) ----
+    // The start sequence from the settings to the request of the update document.
+    void awakeFromNib();
+    // The exit sequence: closes the window on screen, deletes the hand-over file, ends the program.
+    void terminateApp();
+    bool applicationShouldTerminate();
+    // The error report: at most one alert, from the three error kinds.
+    void showErrorMessage();
+    // The message key the error report would show; empty for none.
+    QString errorMessageKey() const;
+    // Takes the download-count lock for the updater ("WebDL"); false after 31 tries while the
+    // reporter holds it ("Monitor"), or when its folder cannot be made.
+    bool createLockFile(const QString& path);
+    // No suite-installer process but this one runs.
+    bool isQVinstAppNotRunning() const;
+    QVariantMap getQVINSTPlistInfo() const;
+
+    // ---- settings and sources ----
+    void initGlobalData();
+    void resetPlistInfo();
+    void saveFinalCheckDate();
+    void saveCheckNewSoft();
+    QString getUpdateDetailURL();
+    int getInstallType() const { return 2; }
+    void createLocalSavePath(const QString& address);
+    void createInstallLocalSavePath();
+
+    // The alert of the updater: texts by message key from its table.
+    int showAlert(const QString& titleKey, const QString& buttonKey, const QString& messageKey);
+
+    // ---- hooks the window coordinator and the document chain install ----
+    std::function<void()> showCheckingWnd;
+    std::function<void(int)> closeWindowByCode; // the code of RKXGlobalData::showingWnd
+    std::function<void()> launchManualOpen;
+    std::function<void()> quitApplication; // default: QCoreApplication::quit
+    // The request of the update document (set by the document chain); false when it could not start.
+    std::function<bool(const QUrl&)> downloadUpdateDetail;
+    std::function<void()> downloadNotifycationInfo;
+
+    // The clock the waits sleep on (a manual one in tests).
+    void setClock(std::shared_ptr<qv::Clock> clock);
+
+    // ---- the run's state ----
+    QString _installDownloadUrl, _notifycationDownloadUrl, _installExpansionDownloadUrl,
+        _countryInfoDownloadUrl, _eulaBaseUrl;
+    bool _isDownloadUpdateXMLSuc = true, _isDownloadInstallXMLSuc = true,
+         _isDownloadNotifycationXMLSuc = true, _isDownloadExpansionConditionXMLSuc = true;
+    int _updateErrorMsgFlag = 8, _notInstallErrorMsgFlag = 8, _notifycationErrorMsgFlag = 0;
+    int _iCheckNewSoft = 1;
+    int _numDownloadType = 0;
+    QString _localFilePath;
+    int _setupType = 0;
+    // Given to the connections only when the settings file could be read.
+    bool _connectionSettingsGiven = false;
+    RKXConnectionSettings _connectionSettings;
+    QString _strQVINSTPlistFilePath;
+    QVariantMap _QVinstplistInfo;
+    bool _terminated = false;
+
+private:
+    std::shared_ptr<qv::Clock> clock_;
+};
