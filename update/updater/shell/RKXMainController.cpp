@@ -1,5 +1,7 @@
 #include "RKXMainController.h"
 
+#include "RKXConnectHttpsController.h"
+
 #include "qv/Clock.h"
 #include "qv/Paths.h"
 #include "qv/SuiteIdentifiers.h"
@@ -11,6 +13,7 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QSaveFile>
+#include <QStorageInfo>
 #include <QTimeZone>
 
 #include <unistd.h>
@@ -91,8 +94,13 @@ QString RKXUpdaterPaths::temporaryFolder() {
 
 // ---- the controller -------------------------------------------------------------------------------
 
-RKXMainController::RKXMainController() : clock_(qv::Clock::shared()) {
+RKXMainController::RKXMainController()
+    : clock_(qv::Clock::shared()), _RKXConnectHttpsController(std::make_unique<RKXConnectHttpsController>()) {
     quitApplication = [] { QCoreApplication::quit(); };
+    freeDiskBytes = [] {
+        const QStorageInfo volume(QString::fromStdString(qv::paths::shareDir()));
+        return volume.isValid() ? volume.bytesAvailable() : qint64(0);
+    };
 }
 
 RKXMainController::~RKXMainController() = default;
@@ -155,14 +163,14 @@ void RKXMainController::awakeFromNib() {
         terminateApp();
         return;
     }
-    const bool started = downloadUpdateDetail && downloadUpdateDetail(url);
-    if (!started) _isDownloadUpdateXMLSuc = false;
+    downloadUpdateDetail(url);
     if (!_isDownloadUpdateXMLSuc && downloadNotifycationInfo) downloadNotifycationInfo();
 }
 
 void RKXMainController::terminateApp() {
     RKX_ULOG(RKX_LOG_INFORMATION, QStringLiteral("Start:RKXMainController::terminateApp"));
     QDir(RKXUpdaterPaths::responseCaches()).removeRecursively();
+    _RKXConnectHttpsController->cancelConnection();
     if (!RKXGlobalData::isRunSelfUpdate()) {
         if (closeWindowByCode && RKXGlobalData::showingWnd() >= 1 && RKXGlobalData::showingWnd() <= 9)
             closeWindowByCode(RKXGlobalData::showingWnd());
@@ -321,6 +329,9 @@ void RKXMainController::initGlobalData() {
         }
     }
     _connectionSettingsGiven = true;
+    _RKXConnectHttpsController->set_iDownRetryCount(_connectionSettings.retryCount);
+    _RKXConnectHttpsController->set_iDownRetrySleepTime(_connectionSettings.retrySleepSeconds);
+    _RKXConnectHttpsController->set_iTimeOut(_connectionSettings.timeOutSeconds);
     if (missing && !saveDictionary(path, settings))
         RKX_ULOG(RKX_LOG_ERROR,
                  QStringLiteral("Error:RKXMainController::initGlobalData:Save the plist file failed(for "

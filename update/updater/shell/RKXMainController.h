@@ -18,6 +18,7 @@
 namespace qv {
 class Clock;
 }
+class RKXConnectHttpsController;
 
 // The files of the updater (machine-wide ones below the first $XDG_CONFIG_DIRS folder).
 struct RKXUpdaterPaths {
@@ -77,9 +78,18 @@ public:
     std::function<void(int)> closeWindowByCode; // the code of RKXGlobalData::showingWnd
     std::function<void()> launchManualOpen;
     std::function<void()> quitApplication; // default: QCoreApplication::quit
-    // The request of the update document (set by the document chain); false when it could not start.
-    std::function<bool(const QUrl&)> downloadUpdateDetail;
+    // The notification document's request (the next step after the update document).
     std::function<void()> downloadNotifycationInfo;
+    // The free bytes of the file system the suite is installed on (injectable for tests; a size that
+    // cannot be read is 0).
+    std::function<qint64()> freeDiskBytes;
+
+    // ---- document requests ----
+    void downloadUpdateDetail(const QUrl& url);
+    void downloadInstallDetail(const QUrl& url);
+    void downloadInstallExpansionInfo();
+    void downloadInstallExpansionDetail(const QUrl& url);
+    RKXConnectHttpsController& connection() { return *_RKXConnectHttpsController; }
 
     // The clock the waits sleep on (a manual one in tests).
     void setClock(std::shared_ptr<qv::Clock> clock);
@@ -94,6 +104,7 @@ public:
     int _numDownloadType = 0;
     QString _localFilePath;
     int _setupType = 0;
+    QStringList _serialNoList; // scrambled, as stored
     // Given to the connections only when the settings file could be read.
     bool _connectionSettingsGiven = false;
     RKXConnectionSettings _connectionSettings;
@@ -103,4 +114,5 @@ public:
 
 private:
     std::shared_ptr<qv::Clock> clock_;
+    std::unique_ptr<RKXConnectHttpsController> _RKXConnectHttpsController;
 };

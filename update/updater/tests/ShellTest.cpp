@@ -200,13 +200,13 @@ TEST_F(Shell, NoUpdateAddressEndsTheStart) {
         g_lines.clear();
         write(RKXUpdaterPaths::versionPlist(), {{"URL_WW", ""}});
         RKXMainController start;
-        bool quit = false, checking = false, requested = false;
+        bool quit = false, checking = false, notification = false;
         start.quitApplication = [&] { quit = true; };
         start.showCheckingWnd = [&] { checking = true; };
-        start.downloadUpdateDetail = [&](const QUrl&) { return requested = true; };
+        start.downloadNotifycationInfo = [&] { notification = true; };
         start.awakeFromNib();
         EXPECT_TRUE(quit);
-        EXPECT_FALSE(requested);
+        EXPECT_FALSE(notification);
         EXPECT_EQ(checking, !silent);
         EXPECT_EQ(alertKeys(), silent ? QStringList() : QStringList{"MSG_ERR_GETUPDATEURLFAILED"});
         EXPECT_TRUE(logged("Error:RKXMainController::awakeFromNib: Getting URL failed."));
@@ -214,7 +214,8 @@ TEST_F(Shell, NoUpdateAddressEndsTheStart) {
 }
 
 TEST_F(Shell, TheStartRequestsTheUpdateDocumentAndReadsTheHandOver) {
-    write(RKXUpdaterPaths::versionPlist(), {{"URL_WW", "https://u/AutoUpdate_Mac.xml"}});
+    // A plain http address cannot be requested: the chain goes on with the notification document.
+    write(RKXUpdaterPaths::versionPlist(), {{"URL_WW", "http://u/AutoUpdate_Mac.xml"}});
     struct Case {
         QVariant startMode;
         bool integration;
@@ -226,16 +227,13 @@ TEST_F(Shell, TheStartRequestsTheUpdateDocumentAndReadsTheHandOver) {
         write(RKXUpdaterPaths::handOverFile(), handOver);
         RKXMainController start;
         start.quitApplication = [] {};
-        QUrl asked;
+        start.freeDiskBytes = [] { return qint64(1) << 30; };
         bool notification = false;
-        start.downloadUpdateDetail = [&](const QUrl& url) {
-            asked = url;
-            return false; // could not start: the chain goes on with the notification document
-        };
         start.downloadNotifycationInfo = [&] { notification = true; };
         start.awakeFromNib();
-        EXPECT_EQ(asked.toString(), "https://u/AutoUpdate_Mac.xml");
         EXPECT_TRUE(notification);
+        EXPECT_FALSE(start._isDownloadUpdateXMLSuc);
+        EXPECT_EQ(start._updateErrorMsgFlag, 3);
         EXPECT_EQ(RKXGlobalData::isRunFromIntegration(), c.integration)
             << c.startMode.toString().toStdString();
         bool manual = false;
