@@ -350,6 +350,25 @@ QString RKXCommon::getMBFileSize(int64_t size, int64_t minSize, int64_t maxSize)
     return getMBFileSize(size, minSize, maxSize, locale.decimalPoint(), locale.groupSeparator());
 }
 
+QString RKXCommon::getArNumberStringWithString(const QString& digits) {
+    QString out;
+    for (QChar c : digits)
+        out += getArNumberString(c.isDigit() ? c.digitValue() : 0);
+    return out;
+}
+
+QString RKXCommon::getMBFileSizeForAr(int64_t size, int64_t minSize, int64_t maxSize) {
+    const QLocale locale;
+    const QString digits = QString::number(formatSize(size, minSize, maxSize) / 100000);
+    const QString d = locale.decimalPoint();
+    const QString g = locale.groupSeparator();
+    const qsizetype n = digits.size();
+    auto ar = [](const QString& part) { return getArNumberStringWithString(part); };
+    if (n <= 1) return getArNumberString(0) + d + ar(digits);
+    if (n <= 4) return ar(digits.left(n - 1)) + d + ar(digits.right(1));
+    return ar(digits.left(n - 4)) + g + ar(digits.mid(n - 4, 3)) + d + ar(digits.right(1));
+}
+
 QString RKXCommon::getArNumberString(int64_t value) {
     QLocale locale;
     locale.setNumberOptions(QLocale::OmitGroupSeparator);

@@ -91,7 +91,11 @@ public:
     // The same with explicit separators (tests, windows that were given a locale).
     static QString getMBFileSize(int64_t size, int64_t minSize, int64_t maxSize, const QString& decimal,
                                  const QString& grouping);
+    // The same layout with every digit in the current locale's digits.
+    static QString getMBFileSizeForAr(int64_t size, int64_t minSize, int64_t maxSize);
     static QString getArNumberString(int64_t value);
+    // Each character's digit value through getArNumberString (a character that is no digit counts as 0).
+    static QString getArNumberStringWithString(const QString& digits);
     static int getEightLengthRandNumber();
     static QString setValueToMD5String(const QString& text);
     static QString setValueToSHA256String(const QString& text);

@@ -1,0 +1,32 @@
+#include "RKXRecords.h"
+
+#include "update/common/RKXCommon.h"
+
+#include <QTimeZone>
+
+QString RKXDocumentLanguage(const QString& preferred) {
+    // The documents use the web pages' codes, without Indonesian and Malay.
+    const QString code = RKXCommon::getLocalLanguageForURL(preferred);
+    if (code == u"id" || code == u"ms") return {};
+    return code;
+}
+
+QString RKXDocumentLanguage() {
+    return RKXDocumentLanguage(RKXCommon::firstPreferredLanguage());
+}
+
+std::optional<QVariantMap> RKXPriorityObject(const RKXLanguageCopies& copies,
+                                             const QString& documentLanguage) {
+    if (!documentLanguage.isEmpty())
+        for (const QVariantMap& copy : copies)
+            if (copy.value(QStringLiteral("lang")).toString() == documentLanguage) return copy;
+    for (const QVariantMap& copy : copies)
+        if (!copy.contains(QStringLiteral("lang"))) return copy;
+    return std::nullopt;
+}
+
+QDateTime RKXDocumentDate(const QString& text) {
+    const QDateTime read = QDateTime::fromString(text, QStringLiteral("yyyy/MM/dd HH:mm:ss"));
+    if (!read.isValid()) return {};
+    return QDateTime(read.date(), read.time(), QTimeZone::utc());
+}

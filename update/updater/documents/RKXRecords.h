@@ -1,0 +1,91 @@
+#pragma once
+
+// The records of the update service's documents: update and new-software items, their relations,
+// conditions and the common part of the install document, and the nodes of the update list.
+// A null text is an absent value ("nil"); an empty one was given empty.
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+struct RKXRelationInfo {
+    QString bundleID, version;
+};
+using RKXRelationList = std::vector<std::shared_ptr<RKXRelationInfo>>;
+
+struct RKXLocalConditionInfo {
+    QString lOption, local;
+};
+
+struct RKXConditionInfo {
+    QString sOption, serial;
+    std::shared_ptr<RKXLocalConditionInfo> localConditionInfo;
+};
+
+struct RKXSerialConditionInfo {
+    QString sOption, serial;
+};
+
+struct RKXOCRPackConditionInfo {
+    QString bundleID, version;
+};
+
+struct RKXUpdateDetail {
+    bool isUpdate = true;
+    QString title;
+    QString bundleID, appPath, version, targetVersion, versionVL, strSize;
+    qint64 numSize = 0, numActualSize = 0, numInstallSize = 0;
+    QString linkAddress, description, license, onlineUpdateVersion, exclude, moduleURL;
+    QDateTime pubDate, delDate;
+    std::optional<RKXRelationList> relationTo;
+    RKXRelationList relationBy;
+    QString localLicensePath;
+    bool isRead = false;
+    QStringList instchkKey, instchkPath;
+    bool isFromUpdateXML = true;
+    QString readme, localReadme, targetMaxVersion;
+    std::optional<std::vector<std::shared_ptr<RKXConditionInfo>>> conditions;
+    std::vector<std::shared_ptr<RKXUpdateDetail>> moreThanOneArrary;
+    std::optional<RKXRelationList> packageTo;
+    RKXRelationList packageBy, relationAndPackageTo, relationAndPackageBy;
+    QString apiResultKey, moduleURLJP, strSizeJP;
+    qint64 numInstallSizeJP = 0;
+    QString notificationContentForShow, privacyUrl;
+};
+using RKXUpdateList = std::vector<std::shared_ptr<RKXUpdateDetail>>;
+
+struct RKXUpdateCommonInfo {
+    QString auth, license, localLicensePath;
+    QStringList serialNoList;
+    int updateSoftCount = 0, noInstallSoftCount = 0, entrance = 0;
+    bool isNoInstallRead = false;
+    int setupType = 0;
+    QString readMe, localReadMePath;
+    bool isOCRPackSupport = false;
+};
+
+struct RKXNodeData {
+    QString name;
+    std::shared_ptr<RKXUpdateDetail> updates;
+    bool container = true;
+    static RKXNodeData nodeDataWithName(const QString& name) { return {name, nullptr, true}; }
+};
+
+// Copies of a multilingual element: its attributes plus "value", the text.
+using RKXLanguageCopies = std::vector<QVariantMap>;
+
+// The language rule of the documents: the code of the user's first preferred language, or null.
+QString RKXDocumentLanguage(const QString& preferred);
+QString RKXDocumentLanguage();
+// The copy whose "lang" is the user's document code, else the first copy without "lang"; empty
+// when neither exists.
+std::optional<QVariantMap> RKXPriorityObject(const RKXLanguageCopies& copies,
+                                             const QString& documentLanguage);
+
+// A document date "yyyy/MM/dd HH:mm:ss" in GMT; invalid when the text does not read so.
+QDateTime RKXDocumentDate(const QString& text);
