@@ -30,3 +30,28 @@ QDateTime RKXDocumentDate(const QString& text) {
     if (!read.isValid()) return {};
     return QDateTime(read.date(), read.time(), QTimeZone::utc());
 }
+
+// ---- document reading -----------------------------------------------------------------------------
+
+#include "RKXDocumentReader.h"
+
+#include <QFile>
+
+QByteArray RKXReadDocumentFile(const QString& path) {
+    constexpr qint64 kMaxDocumentBytes = 16 * 1024 * 1024;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxDocumentBytes) return {};
+    return file.readAll();
+}
+
+QString RKXAttribute(const QXmlStreamAttributes& attributes, const char* name) {
+    const QString key = QString::fromLatin1(name);
+    return attributes.hasAttribute(key) ? attributes.value(key).toString() : QString();
+}
+
+QVariantMap RKXAttributeCopy(const QXmlStreamAttributes& attributes) {
+    QVariantMap copy;
+    for (const QXmlStreamAttribute& a : attributes)
+        copy.insert(a.qualifiedName().toString(), a.value().toString());
+    return copy;
+}

@@ -76,6 +76,51 @@ struct RKXNodeData {
     static RKXNodeData nodeDataWithName(const QString& name) { return {name, nullptr, true}; }
 };
 
+struct RKXInstallConditionInfo {
+    std::shared_ptr<RKXLocalConditionInfo> localConditionInfo;
+    std::shared_ptr<RKXSerialConditionInfo> serialConditionInfo;
+};
+
+struct RKXInstallExpansionDetail {
+    QString bundleID, version;
+    std::optional<std::vector<std::shared_ptr<RKXInstallConditionInfo>>> conditions;
+};
+using RKXInstallExpansionList = std::vector<std::shared_ptr<RKXInstallExpansionDetail>>;
+
+struct RKXAPPConditionInfo {
+    QString appOption, appid, targetMinVersion, targetMaxVersion;
+};
+
+struct RKXNotificationConditionInfo {
+    std::shared_ptr<RKXAPPConditionInfo> appConditionInfo;
+    std::shared_ptr<RKXLocalConditionInfo> localConditionInfo;
+    std::shared_ptr<RKXSerialConditionInfo> serialConditionInfo;
+};
+
+struct RKXNotificationDetail {
+    QString priority, notificationId, title;
+    QDateTime pubDate;
+    QString strPubDate;
+    QDateTime delDate;
+    QString description, linkAddress;
+    std::optional<std::vector<std::shared_ptr<RKXNotificationConditionInfo>>> arrNotificationConditionInfo;
+    QString strOnlineUpdateVersion;
+};
+using RKXNotificationList = std::vector<std::shared_ptr<RKXNotificationDetail>>;
+
+struct RKXNotificationCommonInfo {
+    int notificationHighCount = 0, notificationNoneCount = 0;
+    bool isUpdateWindowShowButton = true;
+};
+
+struct RKXNotificationNodeData {
+    QString name;
+    std::shared_ptr<RKXNotificationDetail> noticationDetails;
+    bool container = true;
+    bool isContainer() const { return container; }
+    static RKXNotificationNodeData nodeDataWithName(const QString& name) { return {name, nullptr, true}; }
+};
+
 // Copies of a multilingual element: its attributes plus "value", the text.
 using RKXLanguageCopies = std::vector<QVariantMap>;
 
