@@ -35,6 +35,15 @@ struct RKXOCRPackConditionInfo {
     QString bundleID, version;
 };
 
+// One chosen package from download to installation (the fields the selection fills).
+struct RKXDownloadInfo {
+    QString title, bundleId, status, serverModuleURL;
+    RKXRelationList relationTo, relationBy, packageTo, packageBy;
+    qint64 numSize = 0, numActualSize = 0;
+    bool isFromUpdateXML = true;
+    QString versionVL, version;
+};
+
 struct RKXUpdateDetail {
     bool isUpdate = true;
     QString title;
@@ -50,7 +59,7 @@ struct RKXUpdateDetail {
     bool isFromUpdateXML = true;
     QString readme, localReadme, targetMaxVersion;
     std::optional<std::vector<std::shared_ptr<RKXConditionInfo>>> conditions;
-    std::vector<std::shared_ptr<RKXUpdateDetail>> moreThanOneArrary;
+    std::vector<std::shared_ptr<RKXDownloadInfo>> moreThanOneArrary;
     std::optional<RKXRelationList> packageTo;
     RKXRelationList packageBy, relationAndPackageTo, relationAndPackageBy;
     QString apiResultKey, moduleURLJP, strSizeJP;

@@ -1,6 +1,7 @@
 #include "RKXMainController.h"
 
 #include "RKXConnectHttpsController.h"
+#include "RKXIdentifiers.h"
 
 #include "qv/Clock.h"
 #include "qv/Paths.h"
@@ -23,7 +24,7 @@ namespace {
 const QString kBundle = QStringLiteral("RKXUpdater");
 
 QString suitePrefix() {
-    return QString::fromLatin1(qv::kSuitePrefix);
+    return kRKXSuitePrefix;
 }
 
 QString machineConfigDir() {

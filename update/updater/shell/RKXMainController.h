@@ -6,6 +6,7 @@
 // windows only through the hooks the window coordinator installs.
 
 #include "RKXGlobalData.h"
+#include "RKXRecords.h"
 
 #include <QDateTime>
 #include <QString>
@@ -27,7 +28,7 @@ struct RKXUpdaterPaths {
     static QString
     handOverFile();            // "<application support>/Quelt/Quvindra/Quvindra Online Update/qvinst.plist"
     static QString lockFile(); // ".../DownloadCount/DownloadCount.locked"
-    static QString responseCaches();  // "<caches>/jp.co.quelt.OnlineUpdate"
+    static QString responseCaches();  // "<caches>/<suite prefix>.OnlineUpdate"
     static QString temporaryFolder(); // the user's temporary folder, with a trailing "/"
 };
 
@@ -94,7 +95,50 @@ public:
     // The clock the waits sleep on (a manual one in tests).
     void setClock(std::shared_ptr<qv::Clock> clock);
 
+    // ---- installed products and the update selection ----
+    QString versionRecordPath(const QString& bundleId) const;
+    QString getLocalVersionInfo(const QString& bundleId) const;
+    bool checkAlphaInstalled(const QString& bundleId) const;
+    bool checkAppHasInstalledByID(const QString& bundleId) const;
+    static int getManualIndexInGroup(const QString& bundleId);
+    static bool isSupportSoftForUpdate(const QString& bundleId);
+    static bool isMajorOCRPackage(const QString& bundleId);
+    bool checkSerialNo(const QStringList& prefixes, const QString& storedSerial, const QStringList& options,
+                       int* index) const;
+    bool checkUpdateLocalConditionInfo(const RKXConditionInfo* condition) const;
+    void getNeedUpdateDetailFromArray(const RKXUpdateList& items);
+    void setOneMoreUpdateDetail(std::vector<std::shared_ptr<RKXDownloadInfo>>& chain,
+                                const RKXUpdateDetail& item) const;
+    static bool bundleIDAndVersionSort(const std::shared_ptr<RKXUpdateDetail>& a,
+                                       const std::shared_ptr<RKXUpdateDetail>& b);
+    static bool pubDateSort(const std::shared_ptr<RKXUpdateDetail>& a,
+                            const std::shared_ptr<RKXUpdateDetail>& b);
+    static void sortUpdateDetailByID(RKXUpdateList& list);
+    // Relation and package grouping.
+    bool createRelationTo(RKXUpdateList& list, bool updateXML);
+    void createRelationBy(RKXUpdateList& list) const;
+    void removePackageInfoByLocalVersion(RKXUpdateList& list) const;
+    void removeInvalidPackageInfo(RKXUpdateList& list) const;
+    void removePackageInfoByMinAndMaxVersion(RKXUpdateList& list) const;
+    void createPackageTo(RKXUpdateList& list) const;
+    void createPackageBy(RKXUpdateList& list) const;
+    bool checkRelationAndPackageHaveNotSame(const RKXUpdateList& list) const;
+    void createRelationAndPackageToArray(RKXUpdateList& list) const;
+    void createRelationAndPackageByArray(RKXUpdateList& list) const;
+    static std::shared_ptr<RKXUpdateDetail> getUpdateDetail(const QString& bundleId,
+                                                            const RKXUpdateList& list);
+    static std::shared_ptr<RKXUpdateDetail>
+    getUpdateDetailAndVersion(const QString& bundleId, const QString& version, const RKXUpdateList& list);
+
+    // What the selection reads of this computer (injectable for tests).
+    std::function<QDateTime()> currentDate;      // now, UTC
+    std::function<QString()> currentOSVersion;   // "major.minor"
+    std::function<QString()> currentCountryCode; // "JP"; empty when none
+    QByteArray _serialKeyPhrase;                 // the key and offset the serial list was scrambled with
+    int _serialOffset = 0;
+
     // ---- the run's state ----
+    RKXUpdateList _updateDetail;
     QString _installDownloadUrl, _notifycationDownloadUrl, _installExpansionDownloadUrl,
         _countryInfoDownloadUrl, _eulaBaseUrl;
     bool _isDownloadUpdateXMLSuc = true, _isDownloadInstallXMLSuc = true,
