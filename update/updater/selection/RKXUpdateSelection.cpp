@@ -155,14 +155,7 @@ bool RKXMainController::checkSerialNo(const QStringList& prefixes, const QString
                                       const QStringList& options, int* index) const {
     const int last = int(prefixes.size()) - 1;
     if (index) *index = last;
-    const QByteArray scrambled = storedSerial.toLatin1().left(255 * 3);
-    const qsizetype groups = scrambled.size() / 3;
-    std::vector<unsigned char> clear(size_t(groups) + 1, 0), key(size_t(groups) + 1, 0);
-    for (qsizetype i = 0; i < groups && i < _serialKeyPhrase.size(); ++i)
-        key[size_t(i)] = static_cast<unsigned char>(_serialKeyPhrase[i]);
-    Decryption(scrambled.constData(), clear.data(), key.data(), _serialOffset);
-    const QString serial = QString::fromUtf8(reinterpret_cast<const char*>(clear.data())).toLower();
-    std::fill(clear.begin(), clear.end(), 0);
+    const QString serial = descrambledSerial(storedSerial).toLower();
     for (int i = 0; i <= last; ++i) {
         if (serial.startsWith(prefixes[i].toLower())) {
             if (index) *index = i;
@@ -170,6 +163,18 @@ bool RKXMainController::checkSerialNo(const QStringList& prefixes, const QString
         }
     }
     return last >= 0 && isExclude(options.value(last));
+}
+
+QString RKXMainController::descrambledSerial(const QString& storedSerial) const {
+    const QByteArray scrambled = storedSerial.toLatin1().left(255 * 3);
+    const qsizetype groups = scrambled.size() / 3;
+    std::vector<unsigned char> clear(size_t(groups) + 1, 0), key(size_t(groups) + 1, 0);
+    for (qsizetype i = 0; i < groups && i < _serialKeyPhrase.size(); ++i)
+        key[size_t(i)] = static_cast<unsigned char>(_serialKeyPhrase[i]);
+    Decryption(scrambled.constData(), clear.data(), key.data(), _serialOffset);
+    const QString serial = QString::fromUtf8(reinterpret_cast<const char*>(clear.data()));
+    std::fill(clear.begin(), clear.end(), 0);
+    return serial;
 }
 
 bool RKXMainController::checkUpdateLocalConditionInfo(const RKXConditionInfo* condition) const {

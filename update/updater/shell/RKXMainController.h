@@ -130,6 +130,18 @@ public:
     static std::shared_ptr<RKXUpdateDetail>
     getUpdateDetailAndVersion(const QString& bundleId, const QString& version, const RKXUpdateList& list);
 
+    // New software.
+    RKXUpdateList getNeedInstallDetailFromArray(const RKXUpdateList& items);
+    static bool isSupportSoftForInstall(const QString& bundleId);
+    bool isAppInstall(const QString& bundleId, const QString& appPath) const;
+    bool checkInstallExpansionDetailByInstallDetail(const RKXUpdateDetail* item, const QStringList& serials);
+    bool checkSupportBySerialNoForNotInstall(
+        const QStringList& prefixes, const QString& storedSerial,
+        const std::vector<std::shared_ptr<RKXInstallConditionInfo>>& owners) const;
+    bool checkInstallLocalConditionInfo(const RKXLocalConditionInfo* local) const;
+    // The clear form of a stored serial (lives only in the caller's string).
+    QString descrambledSerial(const QString& storedSerial) const;
+
     // What the selection reads of this computer (injectable for tests).
     std::function<QDateTime()> currentDate;      // now, UTC
     std::function<QString()> currentOSVersion;   // "major.minor"
@@ -139,6 +151,7 @@ public:
 
     // ---- the run's state ----
     RKXUpdateList _updateDetail;
+    std::optional<RKXInstallExpansionList> _installExpansionDetail;
     QString _installDownloadUrl, _notifycationDownloadUrl, _installExpansionDownloadUrl,
         _countryInfoDownloadUrl, _eulaBaseUrl;
     bool _isDownloadUpdateXMLSuc = true, _isDownloadInstallXMLSuc = true,

@@ -267,6 +267,98 @@ TEST_F(Selection, RelationsAndPackages) {
     EXPECT_EQ(controller._updateErrorMsgFlag, 6);
 }
 
+TEST_F(Selection, NewSoftwareAndTheInstallExpansionConditions) {
+    const QString manual = RKXManualBundleID(15);
+    auto entry = [](const QString& id, const QString& version,
+                    std::optional<std::vector<std::shared_ptr<RKXInstallConditionInfo>>> conditions) {
+        return std::make_shared<RKXInstallExpansionDetail>(
+            RKXInstallExpansionDetail{id, version, conditions});
+    };
+    auto condition = [](const QString& serial, const QString& sOption, const QString& local,
+                        const QString& lOption) {
+        auto c = std::make_shared<RKXInstallConditionInfo>();
+        if (!serial.isNull())
+            c->serialConditionInfo =
+                std::make_shared<RKXSerialConditionInfo>(RKXSerialConditionInfo{sOption, serial});
+        if (!local.isNull())
+            c->localConditionInfo =
+                std::make_shared<RKXLocalConditionInfo>(RKXLocalConditionInfo{lOption, local});
+        return c;
+    };
+    using Conditions = std::vector<std::shared_ptr<RKXInstallConditionInfo>>;
+    struct Case {
+        const char* name;
+        std::shared_ptr<RKXInstallExpansionDetail> expansion;
+        QStringList scanners;
+        QString country;
+        bool offered;
+    };
+    const Case cases[] = {
+        {"not named", entry("other", "2.1.0", std::nullopt), {}, "JP", true},
+        {"named without conditions", entry(manual.toUpper(), "2.1", std::nullopt), {}, "JP", false},
+        {"2.1 matches 2.1.0",
+         entry(manual, "2.1", Conditions{condition(QString(), "", "JP", "include")}),
+         {},
+         "JP",
+         true},
+        {"empty serial, exclude, no scanner",
+         entry(manual, "2.1.0", Conditions{condition("", "exclude", "jp", "")}),
+         {},
+         "JP",
+         true},
+        {"empty serial, include, no scanner",
+         entry(manual, "2.1.0", Conditions{condition("", "include", "jp", "")}),
+         {},
+         "JP",
+         false},
+        {"scanner matching no prefix",
+         entry(manual, "2.1.0", Conditions{condition("ABCDE", "exclude", "", "exclude")}),
+         {"ZZZZZ1"},
+         "JP",
+         false},
+        {"matching scanner, country listed",
+         entry(manual, "2.1.0", Conditions{condition("abcdefg", "", " jp, us ", "")}),
+         {"ABCDE9"},
+         "US",
+         true},
+        {"one-letter country",
+         entry(manual, "2.1.0", Conditions{condition(QString(), "", "j,us", "")}),
+         {},
+         "US",
+         false},
+        {"empty include list",
+         entry(manual, "2.1.0", Conditions{condition(QString(), "", "", "include")}),
+         {},
+         "JP",
+         false},
+        {"unknown country",
+         entry(manual, "2.1.0", Conditions{condition(QString(), "", "JP", "exclude")}),
+         {},
+         "",
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        controller._installExpansionDetail = RKXInstallExpansionList{c.expansion};
+        controller._serialNoList.clear();
+        for (const QString& s : c.scanners)
+            controller._serialNoList << scramble(s.toLatin1());
+        country = c.country;
+        auto d = item(manual, "2.1.0");
+        d->appPath = dir.filePath("not-installed");
+        d->isFromUpdateXML = false;
+        EXPECT_EQ(controller.getNeedInstallDetailFromArray({d}).size(), c.offered ? 1u : 0u);
+    }
+    // Installed software and the home application's OCR package without the home application.
+    controller._installExpansionDetail.reset();
+    install(manual, "2.1.0");
+    EXPECT_TRUE(controller.getNeedInstallDetailFromArray({item(manual, "2.2.0")}).empty());
+    auto ocr = item(kRKXNewerSuitePrefix + ".DazuOCRPackage004", "1.0.0");
+    ocr->appPath = dir.filePath("not-installed");
+    EXPECT_TRUE(controller.getNeedInstallDetailFromArray({ocr}).empty());
+    EXPECT_TRUE(controller.getNeedInstallDetailFromArray({item(RKXHomeBundleID(), "9.0.0")}).empty());
+}
+
 TEST_F(Selection, SortsNewestFirstAndOCRPackagesLast) {
     auto a = item("a", "1.0.0"), b = item(kRKXSuitePrefixLower + ".OCRPackage003", "1.0.0"),
          c = item("c", "1.0.0");
