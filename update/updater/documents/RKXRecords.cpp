@@ -55,3 +55,15 @@ QVariantMap RKXAttributeCopy(const QXmlStreamAttributes& attributes) {
         copy.insert(a.qualifiedName().toString(), a.value().toString());
     return copy;
 }
+
+RKXTreeNode RKXTreeNodeFromGroup(const RKXTreeGroup& group) {
+    RKXTreeNode node{RKXNodeData::nodeDataWithName(group.name), {}};
+    for (const auto& child : group.children) {
+        if (const auto* sub = std::get_if<RKXTreeGroup>(&child)) {
+            node.children.push_back(RKXTreeNodeFromGroup(*sub));
+        } else if (const auto& item = std::get<std::shared_ptr<RKXUpdateDetail>>(child)) {
+            node.children.push_back(RKXTreeNode{RKXNodeData{QStringLiteral(""), item, false}, {}});
+        }
+    }
+    return node;
+}

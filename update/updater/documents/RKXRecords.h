@@ -11,6 +11,7 @@
 
 #include <memory>
 #include <optional>
+#include <variant>
 #include <vector>
 
 struct RKXRelationInfo {
@@ -129,6 +130,19 @@ struct RKXNotificationNodeData {
     bool isContainer() const { return container; }
     static RKXNotificationNodeData nodeDataWithName(const QString& name) { return {name, nullptr, true}; }
 };
+
+// A node of the update list's tree: a group with its children, or a leaf with its item.
+struct RKXTreeNode {
+    RKXNodeData data;
+    std::vector<RKXTreeNode> children;
+};
+// The tree of a group description: "Name" and "Children", each child a group description (a
+// QVariantMap) or an item (std::shared_ptr<RKXUpdateDetail> in a QVariant); anything else is skipped.
+struct RKXTreeGroup {
+    QString name;
+    std::vector<std::variant<RKXTreeGroup, std::shared_ptr<RKXUpdateDetail>>> children;
+};
+RKXTreeNode RKXTreeNodeFromGroup(const RKXTreeGroup& group);
 
 // Copies of a multilingual element: its attributes plus "value", the text.
 using RKXLanguageCopies = std::vector<QVariantMap>;

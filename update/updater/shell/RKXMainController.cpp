@@ -80,6 +80,11 @@ QString RKXUpdaterPaths::handOverFile() {
            QStringLiteral("/Quelt/Quvindra/Quvindra Online Update/qvinst.plist");
 }
 
+QString RKXUpdaterPaths::historyFile() {
+    return machineConfigDir() + QStringLiteral("/Quvindra Online Update/") + suitePrefix() +
+           QStringLiteral(".RKXHistory.plist");
+}
+
 QString RKXUpdaterPaths::lockFile() {
     return machineConfigDir() + QStringLiteral("/DownloadCount/DownloadCount.locked");
 }

@@ -28,6 +28,7 @@ struct RKXUpdaterPaths {
     static QString
     handOverFile();            // "<application support>/Quelt/Quvindra/Quvindra Online Update/qvinst.plist"
     static QString lockFile(); // ".../DownloadCount/DownloadCount.locked"
+    static QString historyFile();     // ".../Quvindra Online Update/<suite prefix>.RKXHistory.plist"
     static QString responseCaches();  // "<caches>/<suite prefix>.OnlineUpdate"
     static QString temporaryFolder(); // the user's temporary folder, with a trailing "/"
 };
@@ -141,6 +142,11 @@ public:
     bool checkInstallLocalConditionInfo(const RKXLocalConditionInfo* local) const;
     // The clear form of a stored serial (lives only in the caller's string).
     QString descrambledSerial(const QString& storedSerial) const;
+
+    // Read state, default check marks and the list's tree.
+    bool analyzeReadInfo();
+    int getNeedCheckOnCount(const RKXUpdateDetail& item) const;
+    static bool isMajorUpdateDetail(const QString& bundleId);
 
     // What the selection reads of this computer (injectable for tests).
     std::function<QDateTime()> currentDate;      // now, UTC

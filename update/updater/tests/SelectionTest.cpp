@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTimeZone>
 
@@ -357,6 +359,82 @@ TEST_F(Selection, NewSoftwareAndTheInstallExpansionConditions) {
     ocr->appPath = dir.filePath("not-installed");
     EXPECT_TRUE(controller.getNeedInstallDetailFromArray({ocr}).empty());
     EXPECT_TRUE(controller.getNeedInstallDetailFromArray({item(RKXHomeBundleID(), "9.0.0")}).empty());
+}
+
+TEST_F(Selection, ReadStateAndDefaultCheckMarks) {
+    auto history = [](const QVariantList& records) {
+        QDir().mkpath(QFileInfo(RKXUpdaterPaths::historyFile()).absolutePath());
+        ASSERT_TRUE(qv::plist::writePlist(RKXUpdaterPaths::historyFile(), records, qv::plist::Format::Xml));
+    };
+    auto record = [](const QString& id, const QString& version, bool checked, int notInstalled) {
+        return QVariantMap{
+            {"id", id}, {"version", version}, {"checkBoxState", checked}, {"notInstalled", notInstalled}};
+    };
+    const QString m7 = RKXManualBundleID(7), m8 = RKXManualBundleID(8);
+    auto unchecked = item(m7, "2.0.0");
+    auto fresh = item(m8, "2.0.0");
+    auto seenNew = item(RKXManualBundleID(9), "1.0.0");
+    seenNew->isFromUpdateXML = false;
+    history({record(m7, "2.0.0", false, 0), record(RKXManualBundleID(9), "1.0.0", true, 1)});
+    controller._updateDetail = {unchecked, fresh, seenNew};
+    EXPECT_TRUE(controller.analyzeReadInfo());
+    EXPECT_TRUE(unchecked->isRead);
+    EXPECT_FALSE(unchecked->isUpdate); // a major product the user unchecked stays unchecked
+    EXPECT_FALSE(fresh->isRead);
+    EXPECT_TRUE(fresh->isUpdate);
+    EXPECT_TRUE(seenNew->isUpdate);
+
+    // A silent run whose update document failed shows nothing when all new software was seen.
+    RKXGlobalData::setIsSilentStart(true);
+    controller._isDownloadUpdateXMLSuc = false;
+    seenNew->isUpdate = false;
+    controller._updateDetail = {seenNew};
+    EXPECT_FALSE(controller.analyzeReadInfo());
+    auto unseenNew = item(RKXManualBundleID(10), "1.0.0");
+    unseenNew->isFromUpdateXML = false;
+    controller._updateDetail = {seenNew, unseenNew};
+    seenNew->isUpdate = false;
+    EXPECT_TRUE(controller.analyzeReadInfo());
+    EXPECT_FALSE(unseenNew->isUpdate);
+    RKXGlobalData::setIsSilentStart(false);
+
+    // A chain is read only when every version was seen.
+    auto chained = item(m8, "1.3.0");
+    for (const char* v : {"1.1.0", "1.2.0", "1.3.0"}) {
+        auto entry = std::make_shared<RKXDownloadInfo>();
+        entry->bundleId = m8;
+        entry->version = v;
+        chained->moreThanOneArrary.push_back(entry);
+    }
+    history({record(m8, "1.1.0", true, 0), record(m8, "1.3.0", true, 0)});
+    controller._updateDetail = {chained};
+    controller.analyzeReadInfo();
+    EXPECT_FALSE(chained->isRead);
+    EXPECT_EQ(controller.getNeedCheckOnCount(*chained), 3);
+}
+
+TEST_F(Selection, AtMostNinetyNineEntriesAreChecked) {
+    QFile::remove(RKXUpdaterPaths::historyFile());
+    for (int total : {99, 120}) {
+        SCOPED_TRACE(total);
+        controller._updateDetail.clear();
+        for (int i = 0; i < total; ++i)
+            controller._updateDetail.push_back(item(RKXManualBundleID(7 + i % 24), QString("1.0.%1").arg(i)));
+        controller.analyzeReadInfo();
+        int checked = 0, firstUnchecked = -1;
+        for (int i = 0; i < total; ++i) {
+            if (controller._updateDetail[size_t(i)]->isUpdate)
+                ++checked;
+            else if (firstUnchecked < 0)
+                firstUnchecked = i;
+        }
+        EXPECT_EQ(checked, 99);
+        EXPECT_EQ(firstUnchecked, total == 99 ? -1 : 99);
+    }
+    // Checking a three-version chain adds three.
+    auto head = item(RKXManualBundleID(7), "1.3.0");
+    head->moreThanOneArrary.resize(3, std::make_shared<RKXDownloadInfo>());
+    EXPECT_EQ(controller.getNeedCheckOnCount(*head), 3);
 }
 
 TEST_F(Selection, SortsNewestFirstAndOCRPackagesLast) {
