@@ -143,6 +143,18 @@ public:
     // The clear form of a stored serial (lives only in the caller's string).
     QString descrambledSerial(const QString& storedSerial) const;
 
+    // Notifications.
+    void getNeedNotificationDetailFromArray(const RKXNotificationList& items);
+    bool checkNotificationConditionInfo(RKXNotificationDetail& item, const QStringList& serials) const;
+    bool
+    checkSupportBySerialNoForNotification(const QStringList& entries, const QString& storedSerial,
+                                          const std::vector<RKXNotificationConditionInfo*>& owners) const;
+    bool checkNotificationAPPConditionInfo(const RKXAPPConditionInfo* app) const;
+    bool checkNotificationLocalConditionInfo(const RKXLocalConditionInfo* local) const;
+    static bool itemIdSort(const std::shared_ptr<RKXNotificationDetail>& a,
+                           const std::shared_ptr<RKXNotificationDetail>& b);
+    RKXNotificationList _notificationDetail;
+
     // Read state, default check marks and the list's tree.
     bool analyzeReadInfo();
     int getNeedCheckOnCount(const RKXUpdateDetail& item) const;

@@ -437,6 +437,177 @@ TEST_F(Selection, AtMostNinetyNineEntriesAreChecked) {
     EXPECT_EQ(controller.getNeedCheckOnCount(*head), 3);
 }
 
+TEST_F(Selection, NotificationsThisComputerMayShow) {
+    install(RKXUpdaterBundleID(), "2.1.0");
+    const QString manual = RKXManualBundleID(7);
+    install(manual, "1.5.0");
+    auto part = [](const char* serial, const char* sOption, const char* local, const char* lOption,
+                   const char* appid, const char* min, const char* max, const char* appOption) {
+        auto c = std::make_shared<RKXNotificationConditionInfo>();
+        if (serial)
+            c->serialConditionInfo =
+                std::make_shared<RKXSerialConditionInfo>(RKXSerialConditionInfo{sOption, serial});
+        if (local)
+            c->localConditionInfo =
+                std::make_shared<RKXLocalConditionInfo>(RKXLocalConditionInfo{lOption, local});
+        if (appid)
+            c->appConditionInfo =
+                std::make_shared<RKXAPPConditionInfo>(RKXAPPConditionInfo{appOption, appid, min, max});
+        return c;
+    };
+    using Conditions = std::vector<std::shared_ptr<RKXNotificationConditionInfo>>;
+    const std::string m = manual.toStdString();
+    struct Case {
+        const char* name;
+        QString id, updaterVersion;
+        Conditions conditions;
+        QStringList scanners;
+        QString country;
+        bool shown;
+    };
+    const Case cases[] = {
+        {"equal updater version",
+         "2021.04.01.0001",
+         "2.1.0.5",
+         {part(nullptr, "", "JP", "", nullptr, "", "", "")},
+         {},
+         "JP",
+         true},
+        {"newer updater needed",
+         "2021.04.01.0001",
+         "2.1.1",
+         {part(nullptr, "", "JP", "", nullptr, "", "", "")},
+         {},
+         "JP",
+         false},
+        {"slashes match the wildcard",
+         "2021/04/01/0001",
+         "",
+         {part(nullptr, "", "JP", "", nullptr, "", "", "")},
+         {},
+         "JP",
+         true},
+        {"short year",
+         "21.04.01.0001",
+         "",
+         {part(nullptr, "", "JP", "", nullptr, "", "", "")},
+         {},
+         "JP",
+         false},
+        {"short sequence",
+         "2021.04.01.001",
+         "",
+         {part(nullptr, "", "JP", "", nullptr, "", "", "")},
+         {},
+         "JP",
+         false},
+        {"hyphenated serial drops the item",
+         "2021.04.01.0001",
+         "",
+         {part("ABCDEFG,AB-12", "", nullptr, "", nullptr, "", "", "")},
+         {"ABCDE1"},
+         "JP",
+         false},
+        {"prefix cut to five",
+         "2021.04.01.0001",
+         "",
+         {part("ABCDEFG,XY9", "", nullptr, "", nullptr, "", "", "")},
+         {"abcde1"},
+         "JP",
+         true},
+        {"last condition without serial",
+         "2021.04.01.0001",
+         "",
+         {part("ABCDE", "", "DE", "", nullptr, "", "", ""), part(nullptr, "", "DE", "", nullptr, "", "", "")},
+         {"ZZZZZ1"},
+         "JP",
+         true},
+        {"no scanner, empty exclusive serial, JP",
+         "2021.04.01.0001",
+         "",
+         {part("", "exclude", "JP", "", nullptr, "", "", "")},
+         {},
+         "JP",
+         true},
+        {"no scanner, prefix never counts",
+         "2021.04.01.0001",
+         "",
+         {part("ABCDE", "exclude", "JP", "", nullptr, "", "", "")},
+         {},
+         "JP",
+         false},
+        {"appid without bounds",
+         "2021.04.01.0001",
+         "",
+         {part(nullptr, "", nullptr, "", m.c_str(), "", "", "")},
+         {},
+         "JP",
+         false},
+        {"installed at the upper bound",
+         "2021.04.01.0001",
+         "",
+         {part(nullptr, "", nullptr, "", m.c_str(), "1.0.0", "1.5.0", "")},
+         {},
+         "JP",
+         true},
+        {"exclusive, not installed",
+         "2021.04.01.0001",
+         "",
+         {part(nullptr, "", nullptr, "", RKXManualBundleID(8).toStdString().c_str(), "1.0.0", "", "EXCLUDE")},
+         {},
+         "JP",
+         true},
+        {"the updater itself",
+         "2021.04.01.0001",
+         "",
+         {part(nullptr, "", nullptr, "", RKXUpdaterBundleID().toStdString().c_str(), "1.0.0", "", "exclude")},
+         {},
+         "JP",
+         false},
+        {"jp, us in the US",
+         "2021.04.01.0001",
+         "",
+         {part(nullptr, "", "jp, us", "include", nullptr, "", "", "")},
+         {},
+         "US",
+         true},
+        {"no country",
+         "2021.04.01.0001",
+         "",
+         {part(nullptr, "", "jp", "exclude", nullptr, "", "", "")},
+         {},
+         "",
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto n = std::make_shared<RKXNotificationDetail>();
+        n->notificationId = c.id;
+        n->strOnlineUpdateVersion = c.updaterVersion;
+        n->arrNotificationConditionInfo = c.conditions;
+        n->pubDate = now;
+        n->priority = " none\n";
+        controller._serialNoList.clear();
+        for (const QString& s : c.scanners)
+            controller._serialNoList << scramble(s.toLatin1());
+        country = c.country;
+        controller.getNeedNotificationDetailFromArray({n});
+        EXPECT_EQ(controller._notificationDetail.size(), c.shown ? 1u : 0u);
+        if (c.shown) {
+            EXPECT_EQ(n->priority, "none");
+        }
+    }
+    RKXNotificationList list;
+    for (const char* id : {"2021.04.01.0002", "2021.04.01.0010", "2021.05.01.0001"}) {
+        list.push_back(std::make_shared<RKXNotificationDetail>());
+        list.back()->notificationId = id;
+    }
+    std::stable_sort(list.begin(), list.end(), RKXMainController::itemIdSort);
+    EXPECT_EQ(list[0]->notificationId, "2021.05.01.0001");
+    EXPECT_EQ(list[1]->notificationId, "2021.04.01.0002");
+    EXPECT_EQ(list[2]->notificationId, "2021.04.01.0010");
+}
+
 TEST_F(Selection, SortsNewestFirstAndOCRPackagesLast) {
     auto a = item("a", "1.0.0"), b = item(kRKXSuitePrefixLower + ".OCRPackage003", "1.0.0"),
          c = item("c", "1.0.0");
