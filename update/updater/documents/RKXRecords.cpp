@@ -57,12 +57,12 @@ QVariantMap RKXAttributeCopy(const QXmlStreamAttributes& attributes) {
 }
 
 RKXTreeNode RKXTreeNodeFromGroup(const RKXTreeGroup& group) {
-    RKXTreeNode node{RKXNodeData::nodeDataWithName(group.name), {}};
+    RKXTreeNode node{RKXNodeData::nodeDataWithName(group.name), {}, nullptr};
     for (const auto& child : group.children) {
         if (const auto* sub = std::get_if<RKXTreeGroup>(&child)) {
             node.children.push_back(RKXTreeNodeFromGroup(*sub));
         } else if (const auto& item = std::get<std::shared_ptr<RKXUpdateDetail>>(child)) {
-            node.children.push_back(RKXTreeNode{RKXNodeData{QStringLiteral(""), item, false}, {}});
+            node.children.push_back(RKXTreeNode{RKXNodeData{QStringLiteral(""), item, false}, {}, nullptr});
         }
     }
     return node;

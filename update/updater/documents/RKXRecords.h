@@ -135,6 +135,7 @@ struct RKXNotificationNodeData {
 struct RKXTreeNode {
     RKXNodeData data;
     std::vector<RKXTreeNode> children;
+    std::shared_ptr<struct RKXNotificationDetail> notification; // the leaf of the notification tree
 };
 // The tree of a group description: "Name" and "Children", each child a group description (a
 // QVariantMap) or an item (std::shared_ptr<RKXUpdateDetail> in a QVariant); anything else is skipped.

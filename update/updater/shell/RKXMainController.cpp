@@ -3,6 +3,7 @@
 #include "RKXConnectHttpsController.h"
 #include "RKXIdentifiers.h"
 
+#include "QVDispatch/NotificationCenter.h"
 #include "qv/Clock.h"
 #include "qv/Paths.h"
 #include "qv/SuiteIdentifiers.h"
@@ -85,6 +86,11 @@ QString RKXUpdaterPaths::historyFile() {
            QStringLiteral(".RKXHistory.plist");
 }
 
+QString RKXUpdaterPaths::notificationHistoryFile() {
+    return machineConfigDir() + QStringLiteral("/Quvindra Online Update/") + suitePrefix() +
+           QStringLiteral(".RKXNotification.plist");
+}
+
 QString RKXUpdaterPaths::lockFile() {
     return machineConfigDir() + QStringLiteral("/DownloadCount/DownloadCount.locked");
 }
@@ -103,13 +109,39 @@ QString RKXUpdaterPaths::temporaryFolder() {
 RKXMainController::RKXMainController()
     : clock_(qv::Clock::shared()), _RKXConnectHttpsController(std::make_unique<RKXConnectHttpsController>()) {
     quitApplication = [] { QCoreApplication::quit(); };
+    downloadNotifycationInfo = [this] { downloadNotifycationInfoStep(); };
     freeDiskBytes = [] {
         const QStorageInfo volume(QString::fromStdString(qv::paths::shareDir()));
         return volume.isValid() ? volume.bytesAvailable() : qint64(0);
     };
 }
 
-RKXMainController::~RKXMainController() = default;
+RKXMainController::~RKXMainController() {
+    for (quint64 token : observers_)
+        qv::NotificationCenter::defaultCenter().removeObserver(token);
+}
+
+void RKXMainController::registerObservers() {
+    auto& center = qv::NotificationCenter::defaultCenter();
+    auto observe = [&](const char* name, std::function<void(const qv::Notification&)> handler) {
+        observers_.push_back(center.addObserver(QString::fromLatin1(name), nullptr, std::move(handler)));
+    };
+    observe("downloadFinish",
+            [this](const qv::Notification& n) { didFinishDownload(n.userInfo.value("object")); });
+    observe("downloadError",
+            [this](const qv::Notification& n) { downloadFailed(n.userInfo.value("object")); });
+    // A proxy that wants credentials is a failed connection of the document in progress.
+    observe("proxyFailed", [this](const qv::Notification&) {
+        downloadFailed(
+            QVariantMap{{QStringLiteral("code"), -1001},
+                        {QStringLiteral("description"), QStringLiteral("The proxy asked for credentials.")}});
+    });
+    observe("terminateApp", [this](const qv::Notification&) { terminateApp(); });
+    observe("saveNotificationHistory", [this](const qv::Notification&) { cancelNotificationWnd(); });
+    observe("showUpdateListWnd", [this](const qv::Notification&) {
+        if (showUpdateListWnd) showUpdateListWnd();
+    });
+}
 
 void RKXMainController::setClock(std::shared_ptr<qv::Clock> clock) {
     clock_ = clock ? std::move(clock) : qv::Clock::shared();

@@ -28,7 +28,9 @@ struct RKXUpdaterPaths {
     static QString
     handOverFile();            // "<application support>/Quelt/Quvindra/Quvindra Online Update/qvinst.plist"
     static QString lockFile(); // ".../DownloadCount/DownloadCount.locked"
-    static QString historyFile();     // ".../Quvindra Online Update/<suite prefix>.RKXHistory.plist"
+    static QString historyFile(); // ".../Quvindra Online Update/<suite prefix>.RKXHistory.plist"
+    static QString
+    notificationHistoryFile();        // ".../Quvindra Online Update/<suite prefix>.RKXNotification.plist"
     static QString responseCaches();  // "<caches>/<suite prefix>.OnlineUpdate"
     static QString temporaryFolder(); // the user's temporary folder, with a trailing "/"
 };
@@ -155,6 +157,30 @@ public:
                            const std::shared_ptr<RKXNotificationDetail>& b);
     RKXNotificationList _notificationDetail;
 
+    // ---- the document chain ----
+    // Registers the handlers of the chain's notifications on the default centre (removed with the
+    // controller).
+    void registerObservers();
+    void didFinishDownload(const QVariant& object);
+    void downloadFailed(const QVariant& error);
+    void downloadNotifycationInfoStep();
+    void downloadNotificationInfoDetail(const QUrl& url);
+    void analyzeNotificationReadInfo();
+    void cancelNotificationWnd();
+    void downloadInstallerInfo();
+    // 1 enough free space for the updater's own update; 0 not enough (confirmed); 2 not enough, cancelled.
+    int checkBeforeSelfUpdate(const RKXUpdateDetail& updater);
+    RKXNotificationCommonInfo _notificationCommonInfo;
+    RKXUpdateCommonInfo _updateCommonInfo;
+    RKXTreeNode _updateTree, _notificationTree;
+    // Window hooks of the chain's end (the window coordinator installs them).
+    std::function<void()> closeCheckingWnd;
+    std::function<void()> showUpdateListWnd;
+    std::function<void()> showNotificationWnd;
+    std::function<void()> convertBackgroundAppToForegroundApp;
+    // The self-update download (the download issue takes it from here).
+    std::function<void(const std::vector<std::shared_ptr<RKXDownloadInfo>>&)> showDownloadWnd;
+
     // Read state, default check marks and the list's tree.
     bool analyzeReadInfo();
     int getNeedCheckOnCount(const RKXUpdateDetail& item) const;
@@ -188,6 +214,7 @@ public:
     bool _terminated = false;
 
 private:
+    std::vector<quint64> observers_;
     std::shared_ptr<qv::Clock> clock_;
     std::unique_ptr<RKXConnectHttpsController> _RKXConnectHttpsController;
 };

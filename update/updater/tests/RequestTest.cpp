@@ -45,6 +45,8 @@ protected:
         static int argc = 1;
         static char name[] = "RKXUpdater_shell_tests";
         static char* argv[] = {name, nullptr};
+        // No session bus: the check date's announcement goes nowhere (and no bus is started for it).
+        qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/quvindra-test-bus");
         if (!QCoreApplication::instance()) new QApplication(argc, argv);
     }
     void SetUp() override {
