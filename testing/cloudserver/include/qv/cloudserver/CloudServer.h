@@ -92,8 +92,8 @@ using RouteTable = std::function<Reply(const RecordedRequest&)>;
 struct Options {
     std::string dir; // the database and the authority's PEM file go here
     std::string clientId, clientSecret;
-    RouteTable routes;         // empty: the cloud service's answers
-    std::string authorityName; // the test authority's common name; empty: the cloud stand-in's
+    RouteTable routes = {};         // empty: the cloud service's answers
+    std::string authorityName = {}; // the test authority's common name; empty: the cloud stand-in's
 };
 
 class CloudServer {
