@@ -157,6 +157,7 @@ int RKXMainController::showAlert(const QString& titleKey, const QString& buttonK
 void RKXMainController::awakeFromNib() {
     _setupType = 0;
     initGlobalData();
+    if (_serialNoList.isEmpty()) _serialNoList = getSerialNoArr();
     const QString language = RKXCommon::getCurrentAppUseLanguage(kBundle);
     if (!language.isEmpty()) RKXGlobalData::setLocalLanguage(language);
     RKX_ULOG(RKX_LOG_INFORMATION,

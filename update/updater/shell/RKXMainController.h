@@ -98,6 +98,14 @@ public:
     // The clock the waits sleep on (a manual one in tests).
     void setClock(std::shared_ptr<qv::Clock> clock);
 
+    // ---- the scanners ----
+    // The scanner device file the scan daemon keeps (machine-wide).
+    static QString scannerDeviceFile();
+    // The stored serials of the scanners used with the suite whose clear form is at least five ASCII
+    // letters or digits; empty when there is none. Reads the unscrambling key and offset from the
+    // scan daemon's settings first, unless they were given.
+    QStringList getSerialNoArr();
+
     // ---- installed products and the update selection ----
     QString versionRecordPath(const QString& bundleId) const;
     QString getLocalVersionInfo(const QString& bundleId) const;

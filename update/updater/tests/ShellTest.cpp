@@ -298,6 +298,31 @@ TEST_F(Shell, DownloadCountLock) {
     EXPECT_FALSE(controller.createLockFile(QString()));
 }
 
+TEST_F(Shell, ScannerSerialsFromTheDeviceFile) {
+    RKXGlobalData::setLogLevel(3);
+    const QByteArray key = "k3y-phrase-of-the-test-thirty-five!";
+    auto scramble = [&](const QByteArray& clear) {
+        QString out;
+        for (qsizetype i = 0; i < clear.size(); ++i)
+            out += QString::asprintf("%03d", (uchar(clear[i]) + 11 + uchar(key[i])) % 256);
+        return out;
+    };
+    controller._serialKeyPhrase = key;
+    controller._serialOffset = 11;
+    QFile::remove(RKXMainController::scannerDeviceFile());
+    EXPECT_TRUE(controller.getSerialNoArr().isEmpty());
+    EXPECT_TRUE(logged("QueltQvDev.plist does not exist."));
+    write(RKXMainController::scannerDeviceFile(), {{"History", QVariantMap{{"Dev1", scramble("AB12")},
+                                                                           {"Dev2", scramble("ABC123")},
+                                                                           {"Dev3", scramble("AB-123")},
+                                                                           {"Dev4", ""}}},
+                                                   {"Recent", QVariantMap{{"Dev", scramble("ABC123")}}}});
+    EXPECT_EQ(controller.getSerialNoArr(), QStringList{scramble("ABC123")});
+    // The clear serials never reach the log.
+    EXPECT_TRUE(g_lines.filter("AB-123").isEmpty());
+    EXPECT_TRUE(g_lines.filter("AB12").isEmpty());
+}
+
 TEST_F(Shell, QuitIsRefusedWhileInstalling) {
     EXPECT_TRUE(controller.applicationShouldTerminate());
     RKXGlobalData::setIsInstalling(true);
