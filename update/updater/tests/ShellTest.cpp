@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -33,6 +34,8 @@ protected:
         if (!QCoreApplication::instance()) new QApplication(argc, argv);
     }
     void SetUp() override {
+        // The version records live in the share folder: this test's own, never the build's.
+        qputenv("QV_SHARE_DIR", share.path().toUtf8());
         RKXGlobalData::reset();
         g_lines.clear();
         RKXCommon::setLogWriter(&recordLine);
@@ -47,6 +50,7 @@ protected:
     void TearDown() override {
         RKXCommon::setLogWriter(nullptr);
         qv::appkit::AlertPresenter::setCurrent(nullptr);
+        qunsetenv("QV_SHARE_DIR");
     }
     static void write(const QString& path, const QVariantMap& content) {
         QDir().mkpath(QFileInfo(path).absolutePath());
@@ -61,6 +65,7 @@ protected:
     }
     bool logged(const QString& part) const { return !g_lines.filter(part).isEmpty(); }
 
+    QTemporaryDir share;
     RKXMainController controller;
     qv::appkit::RecordingAlertPresenter* alerts = nullptr;
     qsizetype alertStart = 0;
