@@ -137,6 +137,8 @@ void RKXMainController::registerObservers() {
                         {QStringLiteral("description"), QStringLiteral("The proxy asked for credentials.")}});
     });
     observe("terminateApp", [this](const qv::Notification&) { terminateApp(); });
+    observe("NOTIFICATION_GET_HELP_LINK_FROM_PLIST",
+            [this](const qv::Notification&) { getHelpLinkFormPlist(); });
     observe("saveNotificationHistory", [this](const qv::Notification&) { cancelNotificationWnd(); });
     observe("showUpdateListWnd", [this](const qv::Notification&) {
         if (showUpdateListWnd) showUpdateListWnd();
@@ -294,6 +296,45 @@ bool RKXMainController::isQVinstAppNotRunning() const {
 QVariantMap RKXMainController::getQVINSTPlistInfo() const {
     bool readable = false;
     return readDictionary(_strQVINSTPlistFilePath, &readable);
+}
+
+// ---- help links -----------------------------------------------------------------------------------
+
+void RKXMainController::getHelpLinkFormPlist(const QString& preferred) {
+    const QString path =
+        QString::fromStdString(qv::paths::resourceDir("RKXUpdater")) + QStringLiteral("/RKXUpdater.plist");
+    if (!QFileInfo::exists(path)) {
+        RKX_ULOG(RKX_LOG_ERROR,
+                 QStringLiteral(
+                     "Error:RKXMainController::getHelpLinkFormPlist: RKXUpdater.plist does not exist."));
+        return;
+    }
+    bool readable = false;
+    const QVariantMap links = readDictionary(path, &readable);
+    if (!readable) {
+        RKX_ULOG(
+            RKX_LOG_ERROR,
+            QStringLiteral("Error:RKXMainController::getHelpLinkFormPlist: Read RKXUpdater.plist failed."));
+        return;
+    }
+    const QString key = preferred.isEmpty() ? RKXCommon::getHelpKeyByLocalLang()
+                                            : RKXCommon::getHelpKeyByLocalLang(preferred);
+    const std::pair<const char*, void (*)(const QString&)> entries[] = {
+        {"RKXHelpTopicLink", &RKXGlobalData::setHelpTopicLink},
+        {"RKXHelpNotificationLink", &RKXGlobalData::setHelpNotificationLink},
+        {"RKXHelpUpdateListLink", &RKXGlobalData::setHelpUpdatelistLink},
+    };
+    for (const auto& [name, set] : entries) {
+        const QString entry = QString::fromLatin1(name);
+        if (!links.contains(entry)) {
+            RKX_ULOG(
+                RKX_LOG_ERROR,
+                QStringLiteral("Error:RKXMainController::getHelpLinkFormPlist: get content of %1 key failed.")
+                    .arg(entry));
+            continue;
+        }
+        set(links.value(entry).toMap().value(key).toString());
+    }
 }
 
 // ---- settings -------------------------------------------------------------------------------------

@@ -98,6 +98,11 @@ public:
     // The clock the waits sleep on (a manual one in tests).
     void setClock(std::shared_ptr<qv::Clock> clock);
 
+    // ---- help links ----
+    // Fills the three help links of RKXGlobalData for the help language of `preferred` (empty: the
+    // user's first preferred language) from the program's "RKXUpdater.plist".
+    void getHelpLinkFormPlist(const QString& preferred = {});
+
     // ---- the scanners ----
     // The scanner device file the scan daemon keeps (machine-wide).
     static QString scannerDeviceFile();

@@ -328,6 +328,28 @@ TEST_F(Shell, ScannerSerialsFromTheDeviceFile) {
     EXPECT_TRUE(g_lines.filter("AB12").isEmpty());
 }
 
+TEST_F(Shell, HelpLinksByTheHelpLanguage) {
+    RKXGlobalData::setLogLevel(1);
+    QDir().mkpath(share.filePath("RKXUpdater"));
+    const QString links = share.filePath("RKXUpdater/RKXUpdater.plist");
+    write(links,
+          {{"RKXHelpTopicLink", QVariantMap{{"al", "https://h/al/topic"}, {"en", "https://h/en/topic"}}},
+           {"RKXHelpUpdateListLink", QVariantMap{{"al", "https://h/al/list"}, {"hn", "https://h/hn/list"}}}});
+    struct Case {
+        const char* preferred;
+        const char* topic;
+        const char* list;
+    };
+    for (const Case& c : {Case{"it-IT", "https://h/al/topic", "https://h/al/list"},
+                          Case{"ko", "", "https://h/hn/list"}, Case{"sv", "https://h/en/topic", ""}}) {
+        SCOPED_TRACE(c.preferred);
+        controller.getHelpLinkFormPlist(c.preferred);
+        EXPECT_EQ(RKXGlobalData::helpTopicLink(), c.topic);
+        EXPECT_EQ(RKXGlobalData::helpUpdatelistLink(), c.list);
+    }
+    EXPECT_TRUE(logged("get content of RKXHelpNotificationLink key failed."));
+}
+
 TEST_F(Shell, QuitIsRefusedWhileInstalling) {
     EXPECT_TRUE(controller.applicationShouldTerminate());
     RKXGlobalData::setIsInstalling(true);

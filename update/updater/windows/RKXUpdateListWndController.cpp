@@ -5,6 +5,7 @@
 
 #include "QVDispatch/NotificationCenter.h"
 
+#include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -13,6 +14,7 @@
 #include <QSplitter>
 #include <QTextBrowser>
 #include <QTreeWidget>
+#include <QUrl>
 #include <QVBoxLayout>
 
 namespace {
@@ -79,9 +81,7 @@ RKXUpdateListWndController::RKXUpdateListWndController(QWidget* parent) : QWidge
     resize(640, 480);
 
     connect(cancel, &QPushButton::clicked, this, &RKXUpdateListWndController::doCancel);
-    connect(help, &QPushButton::clicked, this, [] {
-        qv::NotificationCenter::defaultCenter().post(QStringLiteral("NOTIFICATION_GET_HELP_LINK_FROM_PLIST"));
-    });
+    connect(help, &QPushButton::clicked, this, &RKXUpdateListWndController::doHelp);
     connect(outline_, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* row, int column) {
         if (reloading_ || column != 0) return;
         const auto item = row->data(0, kItemRole).value<std::shared_ptr<RKXUpdateDetail>>();
@@ -278,6 +278,18 @@ QString RKXUpdateListWndController::countText() const {
 
 QString RKXUpdateListWndController::sizeText() const {
     return size_->text();
+}
+
+void RKXUpdateListWndController::doHelp() {
+    if (RKXGlobalData::helpUpdatelistLink().isEmpty())
+        qv::NotificationCenter::defaultCenter().post(QStringLiteral("NOTIFICATION_GET_HELP_LINK_FROM_PLIST"));
+    const QUrl url(RKXGlobalData::helpUpdatelistLink(), QUrl::StrictMode);
+    if (RKXGlobalData::helpUpdatelistLink().isEmpty() || !url.isValid()) return;
+    if (QDesktopServices::openUrl(url))
+        RKX_ULOG(RKX_LOG_INFORMATION,
+                 QStringLiteral("Info :RKXUpdateListWndController::doHelp:open url success."));
+    else
+        RKX_ULOG(RKX_LOG_ERROR, QStringLiteral("Error:RKXUpdateListWndController::doHelp: open url failed."));
 }
 
 void RKXUpdateListWndController::doCancel() {

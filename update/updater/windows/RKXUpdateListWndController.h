@@ -30,6 +30,8 @@ public:
     QString countText() const;
     QString sizeText() const;
     void doCancel();
+    // Opens the update list's help page in the browser.
+    void doHelp();
     std::shared_ptr<RKXUpdateDetail> searchUpdateDetail(const QString& bundleId,
                                                         const QString& version) const;
     QString sortCategoryOrPackageCheckBoxMsgInfo(const QStringList& bundleIds) const;
