@@ -298,6 +298,61 @@ QVariantMap RKXMainController::getQVINSTPlistInfo() const {
     return readDictionary(_strQVINSTPlistFilePath, &readable);
 }
 
+// ---- About ----------------------------------------------------------------------------------------
+
+bool RKXMainController::checkBuildVersionFormat(const QString& build) {
+    if (build.isEmpty()) return false;
+    for (QChar c : build)
+        if (!(c >= u'0' && c <= u'9')) return false;
+    return true;
+}
+
+void RKXMainController::getPlistVersionForMenu() {
+    _strVersion.clear();
+    _strBuildVersion.clear();
+    const QString path = RKXUpdaterPaths::versionPlist();
+    if (!QFileInfo::exists(path)) {
+        RKX_ULOG(
+            RKX_LOG_ERROR,
+            QStringLiteral("Error:RKXMainController::getPlistVersionForMenu:Version file doesn't exist."));
+        return;
+    }
+    bool readable = false;
+    const QVariantMap version = readDictionary(path, &readable);
+    if (!readable) {
+        RKX_ULOG(RKX_LOG_ERROR,
+                 QStringLiteral("Error:RKXMainController::getPlistVersionForMenu:Read the plist failed."));
+        return;
+    }
+    const QString v = version.value(QStringLiteral("Version")).toString();
+    if (RKXCommon::checkVersionFormat(v))
+        _strVersion = v;
+    else
+        RKX_ULOG(RKX_LOG_ERROR,
+                 QStringLiteral("Error:RKXMainController::getPlistVersionForMenu:Getting Version of Quvindra "
+                                "Online Update is failed."));
+    const QString b = version.value(QStringLiteral("BuildVersion")).toString();
+    if (checkBuildVersionFormat(b))
+        _strBuildVersion = b;
+    else
+        RKX_ULOG(RKX_LOG_ERROR,
+                 QStringLiteral("Error:RKXMainController::getPlistVersionForMenu:Getting BuildVersion of "
+                                "Quvindra Online Update is failed."));
+}
+
+QString RKXMainController::aboutApplicationVersion() {
+    if (_strVersion.isEmpty() || _strBuildVersion.isEmpty()) getPlistVersionForMenu();
+    if (!_strVersion.isEmpty())
+        return _strBuildVersion.isEmpty() ? _strVersion : _strVersion + u'.' + _strBuildVersion;
+    return _strBuildVersion;
+}
+
+void RKXMainController::doAboutMenu() {
+    const QString version = aboutApplicationVersion();
+    RKXCommon::RKXRunAlertPanel(RKXCommon::GetLocalString(kBundle, QStringLiteral("ALERT_TITLE")),
+                                QStringLiteral("OK"), QString(), QString(), version, QStringLiteral("About"));
+}
+
 // ---- help links -----------------------------------------------------------------------------------
 
 void RKXMainController::getHelpLinkFormPlist(const QString& preferred) {

@@ -98,6 +98,14 @@ public:
     // The clock the waits sleep on (a manual one in tests).
     void setClock(std::shared_ptr<qv::Clock> clock);
 
+    // ---- About ----
+    void getPlistVersionForMenu();
+    static bool checkBuildVersionFormat(const QString& build);
+    // The About panel's application version: "Version.BuildVersion", either alone when the other is empty.
+    QString aboutApplicationVersion();
+    void doAboutMenu();
+    QString _strVersion, _strBuildVersion;
+
     // ---- help links ----
     // Fills the three help links of RKXGlobalData for the help language of `preferred` (empty: the
     // user's first preferred language) from the program's "RKXUpdater.plist".

@@ -350,6 +350,20 @@ TEST_F(Shell, HelpLinksByTheHelpLanguage) {
     EXPECT_TRUE(logged("get content of RKXHelpNotificationLink key failed."));
 }
 
+TEST_F(Shell, AboutShowsVersionAndBuild) {
+    write(RKXUpdaterPaths::versionPlist(), {{"Version", "2.3.10"}, {"BuildVersion", "0512"}});
+    EXPECT_EQ(controller.aboutApplicationVersion(), "2.3.10.0512");
+    controller.doAboutMenu();
+    ASSERT_FALSE(alerts->alerts().isEmpty());
+    EXPECT_EQ(alerts->alerts().last().message, "2.3.10.0512");
+    RKXMainController fresh;
+    write(RKXUpdaterPaths::versionPlist(), {{"Version", "2.3"}, {"BuildVersion", "05.12"}});
+    EXPECT_EQ(fresh.aboutApplicationVersion(), "");
+    write(RKXUpdaterPaths::versionPlist(), {{"Version", "2.3.10"}, {"BuildVersion", "x1"}});
+    EXPECT_EQ(fresh.aboutApplicationVersion(), "2.3.10");
+    EXPECT_FALSE(RKXMainController::checkBuildVersionFormat(""));
+}
+
 TEST_F(Shell, QuitIsRefusedWhileInstalling) {
     EXPECT_TRUE(controller.applicationShouldTerminate());
     RKXGlobalData::setIsInstalling(true);
