@@ -7,10 +7,12 @@
 #include "qv/preferences/state/PreferencesMainActionCreator.h"
 
 #include "QVLog/QVLog.h"
+#include "dazu/common/BundleIds.h"
 #include "dazu/state/FileActions.h"
 #include "qv/Paths.h"
 #include "qv/appkit/AppKit.h"
 #include "qv/defaults/Defaults.h"
+#include "qv/launch/Launch.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -208,6 +210,14 @@ QString ApplicationMenu::setting(const char* key) const {
     return deploymentSetting(key).toString();
 }
 
+QString ApplicationMenu::onlineUpdateProgram(const char* key, const char* bundleId) const {
+    // A path an administrator stored wins; otherwise the program the launch registry names.
+    const QString stored = setting(key);
+    if (!stored.isEmpty()) return stored;
+    const auto program = qv::launch::Registry::shared().program(QString::fromLatin1(bundleId));
+    return program ? program->executable : QString();
+}
+
 bool ApplicationMenu::usable() {
     QWidget* home = env_.homeMainWindow();
     if (home && env_.windowHasSheet(home)) return false;
@@ -233,7 +243,9 @@ bool ApplicationMenu::validateUserInterfaceItem(QAction* item) {
         is("onlineUpdateAction:") || is("onlineUpdateSettingAction:"))
         return true;
     if (is("useConditionAction:")) return env_.silentConnect() != 1;
-    if (is("onlineUpdateDoNothing:")) return QFileInfo::exists(setting(DeploymentSetting::OnlineUpdateApp));
+    if (is("onlineUpdateDoNothing:"))
+        return QFileInfo::exists(
+            onlineUpdateProgram(DeploymentSetting::OnlineUpdateApp, qv::dazu::RKXUPDATER_BUNDLEID));
     if (env_.modalWindowRuns()) return false;
     if (is("scanMenuAction:")) return mayOpenScanWindow();
     if (is("quickMenuSettingAction:")) return usable() && !env_.quickMenuSettingsOpen();
@@ -329,7 +341,8 @@ void ApplicationMenu::reportError(const QString& key) {
 }
 
 void ApplicationMenu::launchOnlineUpdateApplication(bool isBackground) {
-    const QString path = setting(DeploymentSetting::OnlineUpdateApp);
+    const QString path =
+        onlineUpdateProgram(DeploymentSetting::OnlineUpdateApp, qv::dazu::RKXUPDATER_BUNDLEID);
     if (!QFileInfo::exists(path)) return reportError(QStringLiteral("IDS_Error_OnlineUpdateAppNotFound"));
     const QStringList arguments = isBackground ? QStringList{QStringLiteral("YES")} : QStringList();
     if (!env_.startProgram(path, arguments))
@@ -337,7 +350,8 @@ void ApplicationMenu::launchOnlineUpdateApplication(bool isBackground) {
 }
 
 void ApplicationMenu::onlineUpdateSettingAction() {
-    const QString path = setting(DeploymentSetting::OnlineUpdateSettingApp);
+    const QString path =
+        onlineUpdateProgram(DeploymentSetting::OnlineUpdateSettingApp, qv::dazu::RKXSETTING_BUNDLEID);
     if (QFileInfo::exists(path) && env_.startProgram(path, {})) return;
     reportError(QStringLiteral("IDS_Error_OnlineUpdateSettingAppOpenFailed"));
 }

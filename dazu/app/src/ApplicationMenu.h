@@ -63,6 +63,8 @@ public:
 
     void useConditionAction();
     void launchOnlineUpdateApplication(bool isBackground);
+    // The updater's or its settings program's executable: the stored path, else the registry's.
+    QString onlineUpdateProgram(const char* key, const char* bundleId) const;
     void onlineUpdateSettingAction();
     void showVideoTutorialAction();
     void scanMenuAction();

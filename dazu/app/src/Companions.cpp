@@ -34,6 +34,8 @@ void registerCompanionPrograms(const QString& programDir) {
         {QVHCONVERTER_BUNDLEID, "QvhConverter", QVXPC_PROCESS_DATA_CONVERT},
         {QUELTQVWIFITOOL_BUNDLEID, "QueltQvWifiTool", ""},
         {QUELTQVFIRMWAREUPDATE_BUNDLEID, "QueltQvFirmwareUpdate", ""},
+        {RKXUPDATER_BUNDLEID, "RKXUpdater", ""},
+        {RKXSETTING_BUNDLEID, "RKXSetting", ""},
     };
     auto& registry = qv::launch::Registry::shared();
     QString error;

@@ -20,6 +20,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMenuBar>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 #include <mutex>
@@ -580,6 +581,36 @@ TEST(HelpMenu, VideoPagesOnlineUpdateAndValidation) {
     EXPECT_TRUE(menu.validateUserInterfaceItem(&scan));
     env.scanning = true;
     EXPECT_FALSE(menu.validateUserInterfaceItem(&scan));
+    qv::Defaults::standard()->remove(QLatin1String(DeploymentSetting::OnlineUpdateApp));
+}
+
+// The update entries find the updater and its settings program by bundle identifier.
+TEST(HelpMenu, TheUpdateEntriesStartTheUpdaterByBundleIdentifier) {
+    QTemporaryDir dir;
+    const QString updater = dir.filePath("RKXUpdater");
+    QFile file(updater);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    file.setPermissions(QFile::ReadOwner | QFile::ExeOwner);
+    auto& registry = qv::launch::Registry::shared();
+    registry.setProgram({QString::fromLatin1(qv::dazu::RKXUPDATER_BUNDLEID), updater, {}, {}});
+    Env env;
+    ApplicationMenu menu(env);
+    QAction doNothing;
+    doNothing.setObjectName(QStringLiteral("onlineUpdateDoNothing:"));
+    EXPECT_TRUE(menu.validateUserInterfaceItem(&doNothing));
+    EXPECT_EQ(menu.onlineUpdateProgram(DeploymentSetting::OnlineUpdateApp, qv::dazu::RKXUPDATER_BUNDLEID),
+              updater);
+    registry.setProgram(
+        {QString::fromLatin1(qv::dazu::RKXSETTING_BUNDLEID), dir.filePath("RKXSetting"), {}, {}});
+    EXPECT_EQ(
+        menu.onlineUpdateProgram(DeploymentSetting::OnlineUpdateSettingApp, qv::dazu::RKXSETTING_BUNDLEID),
+        dir.filePath("RKXSetting"));
+    // A path stored by an administrator wins over the registry.
+    qv::Defaults::standard()->setValue(QLatin1String(DeploymentSetting::OnlineUpdateApp),
+                                       QStringLiteral("/opt/u"));
+    EXPECT_EQ(menu.onlineUpdateProgram(DeploymentSetting::OnlineUpdateApp, qv::dazu::RKXUPDATER_BUNDLEID),
+              "/opt/u");
     qv::Defaults::standard()->remove(QLatin1String(DeploymentSetting::OnlineUpdateApp));
 }
 

@@ -149,6 +149,8 @@ const char* reason(int status) {
         return "Unauthorized";
     case 404:
         return "Not Found";
+    case 407:
+        return "Proxy Authentication Required";
     case 423:
         return "Locked";
     case 500:
@@ -165,6 +167,7 @@ struct Answer {
     QByteArray body = "{}";
     std::string wwwAuthenticate;
     bool drop = false;
+    std::string contentType = "application/json";
 };
 
 Answer json(int status, const QVariantMap& map) {
@@ -537,6 +540,10 @@ struct CloudServer::Impl {
                 return unauthorized("invalid_token", "The access token is expired");
             case Fault::NotJson:
                 return {200, "<html>this is not JSON</html>", {}, false};
+            case Fault::NotXml:
+                return {200, "this is not XML <<", {}, false, "text/xml"};
+            case Fault::WrongRoot:
+                return {200, "<?xml version=\"1.0\"?><other><item/></other>", {}, false, "text/xml"};
             case Fault::Gone:
                 return json(404, {{"error", "not_found"}});
             case Fault::Slow: {
@@ -554,6 +561,10 @@ struct CloudServer::Impl {
                 return a;
             }
             }
+        }
+        if (options.routes) {
+            const Reply reply = options.routes(r);
+            return {reply.status, reply.body, {}, false, reply.contentType};
         }
         if (r.method == "POST" && r.path == "/api/oauth2/token") return tokenEndpoint(r);
         if (r.method == "GET" && r.path.rfind("/api/notificationserverurl/", 0) == 0) {
@@ -704,9 +715,9 @@ struct CloudServer::Impl {
                 if (!a.drop) {
                     std::string head =
                         "HTTP/1.1 " + std::to_string(a.status) + " " + reason(a.status) + "\r\n";
-                    head +=
-                        "Content-Type: application/json\r\nContent-Length: " + std::to_string(a.body.size()) +
-                        "\r\nConnection: close\r\n";
+                    head += "Content-Type: " + a.contentType +
+                            "\r\nContent-Length: " + std::to_string(a.body.size()) +
+                            "\r\nConnection: close\r\n";
                     if (!a.wwwAuthenticate.empty()) head += "WWW-Authenticate: " + a.wwwAuthenticate + "\r\n";
                     head += "\r\n";
                     const QByteArray out = QByteArray::fromStdString(head) + a.body;
@@ -752,7 +763,10 @@ bool CloudServer::start(std::string* error) {
         if (error) *error = why;
         return false;
     };
-    if (!makeCertificate(d->authority, "Cloud stand-in test authority", nullptr, nullptr, 1) ||
+    if (!makeCertificate(d->authority,
+                         d->options.authorityName.empty() ? "Cloud stand-in test authority"
+                                                          : d->options.authorityName.c_str(),
+                         nullptr, nullptr, 1) ||
         !makeCertificate(d->serverCert, "127.0.0.1", &d->authority, "IP:127.0.0.1", 2) ||
         !makeCertificate(d->otherHostCert, "other-host.invalid", &d->authority, "DNS:other-host.invalid",
                          3) ||

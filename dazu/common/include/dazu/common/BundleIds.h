@@ -13,6 +13,9 @@ inline constexpr char QVHOMEWIZARD_BUNDLEID[] = "jp.co.quelt.Quvindra.QVDazuWiza
 inline constexpr char QVHCONVERTER_BUNDLEID[] = "jp.co.quelt.Quvindra.QvhConverter";
 inline constexpr char QUELTQVWIFITOOL_BUNDLEID[] = "jp.co.quelt.Quvindra.QueltQvWifiTool";
 inline constexpr char QUELTQVFIRMWAREUPDATE_BUNDLEID[] = "jp.co.quelt.Quvindra.QueltQvFirmwareUpdate";
+// The online updater and its schedule settings program (the Help menu's update entries).
+inline constexpr char RKXUPDATER_BUNDLEID[] = "jp.co.quelt.Quvindra.RKXUpdater";
+inline constexpr char RKXSETTING_BUNDLEID[] = "jp.co.quelt.Quvindra.RKXSetting";
 // The page editors the content lists hand pages to.
 inline constexpr char QVVIEWER_BUNDLEID[] = "jp.co.quelt.Quvindra.Viewer";
 inline constexpr char QVHJPEGCOLLECTIONEDITOR_BUNDLEID[] = "jp.co.quelt.Quvindra.QVHJpegCollectionEditor";

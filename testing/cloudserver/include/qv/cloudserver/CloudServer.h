@@ -22,11 +22,14 @@
 // the open sessions, closes them with a code (1006: the connection is dropped without a close
 // frame), and reads the close frames the clients sent. Handshakes are recorded as requests of the
 // listener "notify".
+// Another service's stand-in passes its own route table in the options (testing/updateserver); the
+// listeners, the certificates, the fault script and the request record stay the same.
 
 #include <QByteArray>
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -42,6 +45,8 @@ struct Fault {
         NotJson,      // 200 with a body that is not JSON
         Gone,         // 404: the document or image is no longer there
         Drop,         // the connection is closed without an answer
+        NotXml,       // 200 with a body that is not XML
+        WrongRoot,    // 200 with an XML document whose root is not the service's
     };
     Kind kind = Status;
     int status = 500;
@@ -86,9 +91,22 @@ struct SocketClose {
     std::string reason;
 };
 
+// One answer of a route table.
+struct Reply {
+    int status = 200;
+    QByteArray body;
+    std::string contentType = "application/json";
+};
+
+// A service's own answers in place of the cloud's: given a request that no fault took, the reply.
+// Called on the connection's thread; it must be safe to call from several at once.
+using RouteTable = std::function<Reply(const RecordedRequest&)>;
+
 struct Options {
     std::string dir; // the database and the authority's PEM file go here
     std::string clientId, clientSecret;
+    RouteTable routes = {};         // empty: the cloud service's answers
+    std::string authorityName = {}; // the test authority's common name; empty: the cloud stand-in's
 };
 
 class CloudServer {

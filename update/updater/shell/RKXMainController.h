@@ -1,0 +1,241 @@
+#pragma once
+
+// The one controller of a check: it owns every document address, success flag and error kind of the
+// run, reads the settings and the update-service addresses, runs the start and the exit, and turns
+// the error kinds into one message. Windows and connections reach it through its methods; it shows
+// windows only through the hooks the window coordinator installs.
+
+#include "RKXGlobalData.h"
+#include "RKXRecords.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QUrl>
+#include <QVariantMap>
+
+#include <functional>
+#include <memory>
+
+namespace qv {
+class Clock;
+}
+class RKXConnectHttpsController;
+
+// The files of the updater (machine-wide ones below the first $XDG_CONFIG_DIRS folder).
+struct RKXUpdaterPaths {
+    static QString settingsFile(); // ".../Quvindra Online Update/jp.co.quelt.RKXSetting.plist"
+    static QString versionPlist(); // "<software folder>/jp.co.quelt.OnlineUpdate.version.plist"
+    static QString
+    handOverFile();            // "<application support>/Quelt/Quvindra/Quvindra Online Update/qvinst.plist"
+    static QString lockFile(); // ".../DownloadCount/DownloadCount.locked"
+    static QString historyFile(); // ".../Quvindra Online Update/<suite prefix>.RKXHistory.plist"
+    static QString
+    notificationHistoryFile();        // ".../Quvindra Online Update/<suite prefix>.RKXNotification.plist"
+    static QString responseCaches();  // "<caches>/<suite prefix>.OnlineUpdate"
+    static QString temporaryFolder(); // the user's temporary folder, with a trailing "/"
+};
+
+// The connection settings of the document and package connections.
+struct RKXConnectionSettings {
+    int retryCount = 0;
+    int retrySleepSeconds = 0;
+    int timeOutSeconds = 0;
+};
+
+class RKXMainController {
+public:
+    RKXMainController();
+    virtual ~RKXMainController();
+
+    // ---- start and exit (the shell) ----
+    // The start sequence from the settings to the request of the update document.
+    void awakeFromNib();
+    // The exit sequence: closes the window on screen, deletes the hand-over file, ends the program.
+    void terminateApp();
+    bool applicationShouldTerminate();
+    // The error report: at most one alert, from the three error kinds.
+    void showErrorMessage();
+    // The message key the error report would show; empty for none.
+    QString errorMessageKey() const;
+    // Takes the download-count lock for the updater ("WebDL"); false after 31 tries while the
+    // reporter holds it ("Monitor"), or when its folder cannot be made.
+    bool createLockFile(const QString& path);
+    // No suite-installer process but this one runs.
+    bool isQVinstAppNotRunning() const;
+    QVariantMap getQVINSTPlistInfo() const;
+
+    // ---- settings and sources ----
+    void initGlobalData();
+    void resetPlistInfo();
+    void saveFinalCheckDate();
+    void saveCheckNewSoft();
+    QString getUpdateDetailURL();
+    int getInstallType() const { return 2; }
+    void createLocalSavePath(const QString& address);
+    void createInstallLocalSavePath();
+
+    // The alert of the updater: texts by message key from its table.
+    int showAlert(const QString& titleKey, const QString& buttonKey, const QString& messageKey);
+
+    // ---- hooks the window coordinator and the document chain install ----
+    std::function<void()> showCheckingWnd;
+    std::function<void(int)> closeWindowByCode; // the code of RKXGlobalData::showingWnd
+    std::function<void()> launchManualOpen;
+    std::function<void()> quitApplication; // default: QCoreApplication::quit
+    // The notification document's request (the next step after the update document).
+    std::function<void()> downloadNotifycationInfo;
+    // The free bytes of the file system the suite is installed on (injectable for tests; a size that
+    // cannot be read is 0).
+    std::function<qint64()> freeDiskBytes;
+
+    // ---- document requests ----
+    void downloadUpdateDetail(const QUrl& url);
+    void downloadInstallDetail(const QUrl& url);
+    void downloadInstallExpansionInfo();
+    void downloadInstallExpansionDetail(const QUrl& url);
+    RKXConnectHttpsController& connection() { return *_RKXConnectHttpsController; }
+
+    // The clock the waits sleep on (a manual one in tests).
+    void setClock(std::shared_ptr<qv::Clock> clock);
+
+    // ---- About ----
+    void getPlistVersionForMenu();
+    static bool checkBuildVersionFormat(const QString& build);
+    // The About panel's application version: "Version.BuildVersion", either alone when the other is empty.
+    QString aboutApplicationVersion();
+    void doAboutMenu();
+    QString _strVersion, _strBuildVersion;
+
+    // ---- help links ----
+    // Fills the three help links of RKXGlobalData for the help language of `preferred` (empty: the
+    // user's first preferred language) from the program's "RKXUpdater.plist".
+    void getHelpLinkFormPlist(const QString& preferred = {});
+
+    // ---- the scanners ----
+    // The scanner device file the scan daemon keeps (machine-wide).
+    static QString scannerDeviceFile();
+    // The stored serials of the scanners used with the suite whose clear form is at least five ASCII
+    // letters or digits; empty when there is none. Reads the unscrambling key and offset from the
+    // scan daemon's settings first, unless they were given.
+    QStringList getSerialNoArr();
+
+    // ---- installed products and the update selection ----
+    QString versionRecordPath(const QString& bundleId) const;
+    QString getLocalVersionInfo(const QString& bundleId) const;
+    bool checkAlphaInstalled(const QString& bundleId) const;
+    bool checkAppHasInstalledByID(const QString& bundleId) const;
+    static int getManualIndexInGroup(const QString& bundleId);
+    static bool isSupportSoftForUpdate(const QString& bundleId);
+    static bool isMajorOCRPackage(const QString& bundleId);
+    bool checkSerialNo(const QStringList& prefixes, const QString& storedSerial, const QStringList& options,
+                       int* index) const;
+    bool checkUpdateLocalConditionInfo(const RKXConditionInfo* condition) const;
+    void getNeedUpdateDetailFromArray(const RKXUpdateList& items);
+    void setOneMoreUpdateDetail(std::vector<std::shared_ptr<RKXDownloadInfo>>& chain,
+                                const RKXUpdateDetail& item) const;
+    static bool bundleIDAndVersionSort(const std::shared_ptr<RKXUpdateDetail>& a,
+                                       const std::shared_ptr<RKXUpdateDetail>& b);
+    static bool pubDateSort(const std::shared_ptr<RKXUpdateDetail>& a,
+                            const std::shared_ptr<RKXUpdateDetail>& b);
+    static void sortUpdateDetailByID(RKXUpdateList& list);
+    // Relation and package grouping.
+    bool createRelationTo(RKXUpdateList& list, bool updateXML);
+    void createRelationBy(RKXUpdateList& list) const;
+    void removePackageInfoByLocalVersion(RKXUpdateList& list) const;
+    void removeInvalidPackageInfo(RKXUpdateList& list) const;
+    void removePackageInfoByMinAndMaxVersion(RKXUpdateList& list) const;
+    void createPackageTo(RKXUpdateList& list) const;
+    void createPackageBy(RKXUpdateList& list) const;
+    bool checkRelationAndPackageHaveNotSame(const RKXUpdateList& list) const;
+    void createRelationAndPackageToArray(RKXUpdateList& list) const;
+    void createRelationAndPackageByArray(RKXUpdateList& list) const;
+    static std::shared_ptr<RKXUpdateDetail> getUpdateDetail(const QString& bundleId,
+                                                            const RKXUpdateList& list);
+    static std::shared_ptr<RKXUpdateDetail>
+    getUpdateDetailAndVersion(const QString& bundleId, const QString& version, const RKXUpdateList& list);
+
+    // New software.
+    RKXUpdateList getNeedInstallDetailFromArray(const RKXUpdateList& items);
+    static bool isSupportSoftForInstall(const QString& bundleId);
+    bool isAppInstall(const QString& bundleId, const QString& appPath) const;
+    bool checkInstallExpansionDetailByInstallDetail(const RKXUpdateDetail* item, const QStringList& serials);
+    bool checkSupportBySerialNoForNotInstall(
+        const QStringList& prefixes, const QString& storedSerial,
+        const std::vector<std::shared_ptr<RKXInstallConditionInfo>>& owners) const;
+    bool checkInstallLocalConditionInfo(const RKXLocalConditionInfo* local) const;
+    // The clear form of a stored serial (lives only in the caller's string).
+    QString descrambledSerial(const QString& storedSerial) const;
+
+    // Notifications.
+    void getNeedNotificationDetailFromArray(const RKXNotificationList& items);
+    bool checkNotificationConditionInfo(RKXNotificationDetail& item, const QStringList& serials) const;
+    bool
+    checkSupportBySerialNoForNotification(const QStringList& entries, const QString& storedSerial,
+                                          const std::vector<RKXNotificationConditionInfo*>& owners) const;
+    bool checkNotificationAPPConditionInfo(const RKXAPPConditionInfo* app) const;
+    bool checkNotificationLocalConditionInfo(const RKXLocalConditionInfo* local) const;
+    static bool itemIdSort(const std::shared_ptr<RKXNotificationDetail>& a,
+                           const std::shared_ptr<RKXNotificationDetail>& b);
+    RKXNotificationList _notificationDetail;
+
+    // ---- the document chain ----
+    // Registers the handlers of the chain's notifications on the default centre (removed with the
+    // controller).
+    void registerObservers();
+    void didFinishDownload(const QVariant& object);
+    void downloadFailed(const QVariant& error);
+    void downloadNotifycationInfoStep();
+    void downloadNotificationInfoDetail(const QUrl& url);
+    void analyzeNotificationReadInfo();
+    void cancelNotificationWnd();
+    void downloadInstallerInfo();
+    // 1 enough free space for the updater's own update; 0 not enough (confirmed); 2 not enough, cancelled.
+    int checkBeforeSelfUpdate(const RKXUpdateDetail& updater);
+    RKXNotificationCommonInfo _notificationCommonInfo;
+    RKXUpdateCommonInfo _updateCommonInfo;
+    RKXTreeNode _updateTree, _notificationTree;
+    // Window hooks of the chain's end (the window coordinator installs them).
+    std::function<void()> closeCheckingWnd;
+    std::function<void()> showUpdateListWnd;
+    std::function<void()> showNotificationWnd;
+    std::function<void()> convertBackgroundAppToForegroundApp;
+    // The self-update download (the download issue takes it from here).
+    std::function<void(const std::vector<std::shared_ptr<RKXDownloadInfo>>&)> showDownloadWnd;
+
+    // Read state, default check marks and the list's tree.
+    bool analyzeReadInfo();
+    int getNeedCheckOnCount(const RKXUpdateDetail& item) const;
+    static bool isMajorUpdateDetail(const QString& bundleId);
+
+    // What the selection reads of this computer (injectable for tests).
+    std::function<QDateTime()> currentDate;      // now, UTC
+    std::function<QString()> currentOSVersion;   // "major.minor"
+    std::function<QString()> currentCountryCode; // "JP"; empty when none
+    QByteArray _serialKeyPhrase;                 // the key and offset the serial list was scrambled with
+    int _serialOffset = 0;
+
+    // ---- the run's state ----
+    RKXUpdateList _updateDetail;
+    std::optional<RKXInstallExpansionList> _installExpansionDetail;
+    QString _installDownloadUrl, _notifycationDownloadUrl, _installExpansionDownloadUrl,
+        _countryInfoDownloadUrl, _eulaBaseUrl;
+    bool _isDownloadUpdateXMLSuc = true, _isDownloadInstallXMLSuc = true,
+         _isDownloadNotifycationXMLSuc = true, _isDownloadExpansionConditionXMLSuc = true;
+    int _updateErrorMsgFlag = 8, _notInstallErrorMsgFlag = 8, _notifycationErrorMsgFlag = 0;
+    int _iCheckNewSoft = 1;
+    int _numDownloadType = 0;
+    QString _localFilePath;
+    int _setupType = 0;
+    QStringList _serialNoList; // scrambled, as stored
+    // Given to the connections only when the settings file could be read.
+    bool _connectionSettingsGiven = false;
+    RKXConnectionSettings _connectionSettings;
+    QString _strQVINSTPlistFilePath;
+    QVariantMap _QVinstplistInfo;
+    bool _terminated = false;
+
+private:
+    std::vector<quint64> observers_;
+    std::shared_ptr<qv::Clock> clock_;
+    std::unique_ptr<RKXConnectHttpsController> _RKXConnectHttpsController;
+};

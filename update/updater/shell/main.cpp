@@ -1,0 +1,27 @@
+// RKXUpdater: the online updater. No argument runs visibly, "YES" silently on schedule,
+// "RunFromInstaller" silently after the suite installer.
+
+#include "RKXGlobalData.h"
+#include "RKXMainController.h"
+#include "RKXUIController.h"
+
+#include "qv/appkit/AppKit.h"
+
+#include <QApplication>
+#include <QTimer>
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    app.setApplicationName(QStringLiteral("RKXUpdater"));
+    app.setQuitOnLastWindowClosed(false);
+    RKXGlobalData::setRunModeFromArguments(app.arguments().mid(1));
+    // Program tests read what would be shown from a record file in place of the alerts.
+    if (const QByteArray record = qgetenv("QV_ALERT_RECORD"); !record.isEmpty())
+        qv::appkit::AlertPresenter::setCurrent(
+            std::make_unique<qv::appkit::RecordingAlertPresenter>(QString::fromLocal8Bit(record)));
+    RKXMainController controller;
+    RKXUIController windows(controller);
+    controller.registerObservers();
+    QTimer::singleShot(0, &app, [&controller] { controller.awakeFromNib(); });
+    return app.exec();
+}

@@ -1,0 +1,90 @@
+#include "RKXUIController.h"
+
+#include "RKXMainController.h"
+#include "RKXNotificationWndController.h"
+#include "RKXUpdateListWndController.h"
+
+#include "QVDispatch/NotificationCenter.h"
+#include "qv/appkit/AppKit.h"
+
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QString text(const char* key) {
+    return RKXCommon::GetLocalString(QStringLiteral("RKXUpdater"), QString::fromLatin1(key));
+}
+
+} // namespace
+
+RKXUIController::RKXUIController(RKXMainController& controller, QObject* parent)
+    : QObject(parent), controller_(controller) {
+    controller_.showCheckingWnd = [this] { showCheckingWnd(); };
+    controller_.closeCheckingWnd = [this] { closeCheckingWnd(); };
+    controller_.showUpdateListWnd = [this] { showUpdateListWnd(); };
+    controller_.showNotificationWnd = [this] { showNotificationWnd(); };
+    controller_.closeWindowByCode = [this](int code) { closeWindow(code); };
+    controller_.convertBackgroundAppToForegroundApp = [] {};
+}
+
+RKXUIController::~RKXUIController() {
+    delete checking_;
+    delete updateList_;
+    delete notification_;
+}
+
+void RKXUIController::showCheckingWnd() {
+    if (!checking_) {
+        auto* window = new QWidget;
+        window->setObjectName(QStringLiteral("RKXCheckingWnd"));
+        window->setWindowTitle(text("ALERT_TITLE"));
+        auto* label = new QLabel(text("CHECKING_MESSAGE"), window);
+        auto* progress = new QProgressBar(window);
+        progress->setRange(0, 0);
+        auto* cancel = new QPushButton(text("BUTTON_CANCEL"), window);
+        cancel->setObjectName(QStringLiteral("Cancel"));
+        auto* layout = new QVBoxLayout(window);
+        layout->addWidget(label);
+        layout->addWidget(progress);
+        layout->addWidget(cancel, 0, Qt::AlignRight);
+        window->resize(380, 120);
+        connect(cancel, &QPushButton::clicked, window,
+                [] { qv::NotificationCenter::defaultCenter().post(QStringLiteral("terminateApp")); });
+        checking_ = window;
+    }
+    qv::appkit::orderFront(checking_);
+}
+
+void RKXUIController::closeCheckingWnd() {
+    if (checking_) checking_->hide();
+}
+
+void RKXUIController::showUpdateListWnd() {
+    if (!updateList_) updateList_ = new RKXUpdateListWndController;
+    if (!updateListBuilt_) {
+        updateList_->setUpdateDetail(controller_._updateTree, controller_._updateDetail,
+                                     controller_._updateCommonInfo);
+        updateList_->initView();
+        updateListBuilt_ = true;
+    }
+    RKXGlobalData::setShowingWnd(1);
+    qv::appkit::orderFront(updateList_);
+}
+
+void RKXUIController::showNotificationWnd() {
+    if (!notification_) notification_ = new RKXNotificationWndController;
+    notification_->setNotifications(controller_._notificationTree, controller_._notificationCommonInfo,
+                                    controller_._updateCommonInfo);
+    notification_->initView();
+    RKXGlobalData::setShowingWnd(6);
+    qv::appkit::orderFront(notification_);
+}
+
+void RKXUIController::closeWindow(int code) {
+    if (code == 1 && updateList_) updateList_->hide();
+    if (code == 6 && notification_) notification_->hide();
+    RKXGlobalData::setShowingWnd(0);
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+// The window coordinator: it owns the checking window, the notification window and the update
+// list, and shows them for the core controller through the controller's hooks.
+
+#include <QObject>
+#include <QPointer>
+
+#include "RKXNotificationWndController.h"
+#include "RKXUpdateListWndController.h"
+
+class QWidget;
+class RKXMainController;
+
+class RKXUIController : public QObject {
+    Q_OBJECT
+public:
+    explicit RKXUIController(RKXMainController& controller, QObject* parent = nullptr);
+    ~RKXUIController() override;
+
+    void showCheckingWnd();
+    void closeCheckingWnd();
+    void showUpdateListWnd();
+    void showNotificationWnd();
+    void closeWindow(int code);
+
+    RKXUpdateListWndController* updateListWnd() const { return updateList_; }
+    RKXNotificationWndController* notificationWnd() const { return notification_; }
+
+private:
+    RKXMainController& controller_;
+    QPointer<QWidget> checking_;
+    QPointer<RKXUpdateListWndController> updateList_;
+    QPointer<RKXNotificationWndController> notification_;
+    bool updateListBuilt_ = false;
+};
