@@ -46,6 +46,11 @@ void* g_pJPDLLModule = nullptr;
 void* g_loader[kLoaderFunctionCount] = {};
 int32_t m_recogLangID_TNOCR = -1;
 int32_t m_recogLangID_TNOCR_LastTime = -1;
+// The language this thread last started the engine in, and whether with the plug-in: a sheet's two
+// sides are read on two threads, each in its own language, and the other thread may have started the
+// engine in its own in between (-1: this thread never chose one).
+thread_local int32_t t_ownLanguage = -1;
+thread_local bool t_ownPlugin = true;
 
 template <typename Fn> Fn Loader(LoaderFunction f) {
     return reinterpret_cast<Fn>(g_loader[f]);
@@ -332,13 +337,28 @@ int32_t initialize_TNOCR() {
 
 int32_t setLanguage_TNOCR(const int32_t* id) {
     std::lock_guard<std::recursive_mutex> g(g_ownLock);
+    t_ownLanguage = id != nullptr ? *id : 8;
+    t_ownPlugin = true;
     return StartEngine(id, true);
 }
 
 int32_t setLanguage_TNOCR_PDFExport(const int32_t* id) {
     std::lock_guard<std::recursive_mutex> g(g_ownLock);
+    t_ownLanguage = id != nullptr ? *id : 8;
+    t_ownPlugin = false;
     return StartEngine(id, false);
 }
+
+namespace {
+
+// Before a recognition, under the engine's lock: the engine runs in this thread's language.
+int32_t StartInThreadsLanguage() {
+    const int32_t id = t_ownLanguage >= 0 ? t_ownLanguage : m_recogLangID_TNOCR;
+    if (id == m_recogLangID_TNOCR_LastTime) return WRP_OK;
+    return StartEngine(&id, t_ownLanguage >= 0 ? t_ownPlugin : true);
+}
+
+} // namespace
 
 int32_t finalize_TNOCR() {
     std::lock_guard<std::recursive_mutex> g(g_ownLock);
@@ -369,10 +389,7 @@ int32_t getText_TNOCR(const _KELVAIMG* image, _OcrLineResults* line) {
         ErrorLog("getText_TNOCR", 0, "Param Error");
         return WRP_ERR_ARGUMENT;
     }
-    if (m_recogLangID_TNOCR != m_recogLangID_TNOCR_LastTime) {
-        const int32_t id = m_recogLangID_TNOCR;
-        if (const int32_t rc = StartEngine(&id, true); rc != WRP_OK) return rc;
-    }
+    if (const int32_t rc = StartInThreadsLanguage(); rc != WRP_OK) return rc;
     // The area lies inside the image (the engine's edges are inclusive).
     _OcrRect a = line->rect;
     a.right = std::min(a.right, image->nWidth - 1);
@@ -464,12 +481,9 @@ int32_t getALLText_TNOCR(const _KELVAIMG* image, _OcrPageResults* page) {
         ErrorLog(name, rc, "KELVAImg2BMPData failed!");
         return finish(rc);
     }
-    if (m_recogLangID_TNOCR != m_recogLangID_TNOCR_LastTime) {
-        const int32_t id = m_recogLangID_TNOCR;
-        if (const int32_t rc = StartEngine(&id, true); rc != WRP_OK) {
-            std::free(bitmap);
-            return finish(rc);
-        }
+    if (const int32_t rc = StartInThreadsLanguage(); rc != WRP_OK) {
+        std::free(bitmap);
+        return finish(rc);
     }
     void* layout = nullptr;
     const int32_t answer = Loader<ocrloader_ExecRecognition_t>(kLoaderExecRecognition)(bitmap, &layout, 0);

@@ -7,6 +7,10 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
+#include <future>
+#include <thread>
+
 using namespace ocrhub;
 
 namespace {
@@ -109,6 +113,39 @@ TEST_F(OwnEngine, EachLanguageStartsTheEngineOnceAndOnlyJapaneseConnectsThePlugI
     EXPECT_EQ(TakeCalls(), (std::vector<std::string>{"ExitInstance", "InitInstance 2052"}));
     EXPECT_EQ(wrpFinalize(), 0);
     EXPECT_EQ(TakeCalls(), (std::vector<std::string>{"ExitInstance"}));
+}
+
+// A sheet's two sides are read on two threads: each page is read in its own thread's language, even
+// when the other thread started the engine in another one after it.
+TEST_F(OwnEngine, EachThreadReadsInItsOwnLanguage) {
+    FakePage page;
+    page.domains.push_back(Domain({C(0x41, 10, 20, 40, 70), End()}));
+    script->pages = {page};
+    Image image(800, 600, 24, 300);
+    std::promise<void> koreanSet, japaneseSet;
+    int32_t koreanRead = -1, koreanLanguage = -1;
+    std::thread korean([&] {
+        const int32_t ids[] = {11};
+        koreanRead = wrpSetLanguage(1, ids, 0);
+        koreanSet.set_value();
+        japaneseSet.get_future().wait();
+        PageGuard out;
+        if (koreanRead == WRP_OK) koreanRead = wrpGetAllText(&image.img, 0, &out.page, nullptr);
+        koreanLanguage = out.page.language;
+    });
+    koreanSet.get_future().wait();
+    Set({8});
+    japaneseSet.set_value();
+    korean.join();
+    EXPECT_EQ(koreanRead, WRP_OK);
+    EXPECT_EQ(koreanLanguage, 11);
+    PageGuard out;
+    ASSERT_EQ(wrpGetAllText(&image.img, 0, &out.page, nullptr), WRP_OK);
+    EXPECT_EQ(out.page.language, 8);
+    const std::vector<std::string> calls = TakeCalls();
+    const auto starts = std::count_if(calls.begin(), calls.end(),
+                                      [](const std::string& c) { return c.starts_with("InitInstance"); });
+    EXPECT_EQ(starts, 4) << "Korean, Japanese, Korean again for its page, Japanese again for this one";
 }
 
 TEST_F(OwnEngine, AnEngineThatCannotStartLeavesItsLanguagesToTheOutsideEngine) {
