@@ -8,6 +8,7 @@
 #include <iconv.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -192,6 +193,80 @@ void Widen(_OcrRect& box, const _OcrRect& r) {
     box.bottom = std::max(box.bottom, r.bottom);
 }
 
+// A Latin letter of a line, half-width or full-width, as its ASCII form; 0 for any other character.
+char LatinLetter(int32_t code) {
+    if (code >= 0xFF21 && code <= 0xFF5A) code -= 0xFF21 - 0x41;
+    return code < 0x80 && std::isalpha(code) != 0 ? char(code) : 0;
+}
+
+int32_t SameWidth(int32_t like, char letter) {
+    return like >= 0xFF21 ? int32_t(letter) + (0xFF21 - 0x41) : int32_t(letter);
+}
+
+int32_t Median(std::vector<int32_t> v) {
+    std::nth_element(v.begin(), v.begin() + ptrdiff_t(v.size() / 2), v.end());
+    return v[v.size() / 2];
+}
+
+// Capitals whose small letter has the same shape at x-height: in a Latin word the engine tells them
+// apart by size alone, and it reads the small letter as the capital when its box is taller than the
+// letter (the hook of an f reaching over it) or its shape is near (a y whose tail is short read as V).
+// A capital of a horizontal line whose top is at the word's x-height, or at the top of the f before
+// it, while its small letter is among its candidates, is the small letter: a y when it reaches below
+// the baseline.
+void SmallLettersOfLatinWords(_OcrLineResults& line) {
+    _OcrCharResults* c = line.arrayCharResults;
+    const int32_t n = line.charCount;
+    static constexpr char kSizePairs[] = "COSUVWXZ";
+    static constexpr char kXHeight[] = "acemnorsuvwxz";
+    static constexpr char kOnBaseline[] = "abcdefhiklmnorstuvwxz";
+    for (int32_t start = 0; start < n;) {
+        int32_t end = start;
+        while (end < n && LatinLetter(c[end].code) != 0)
+            ++end;
+        if (end == start) {
+            ++start;
+            continue;
+        }
+        for (int32_t k = start; k < end; ++k) {
+            const char letter = LatinLetter(c[k].code);
+            if (std::strchr(kSizePairs, letter) == nullptr) continue;
+            std::vector<int32_t> tops, bottoms;
+            for (int32_t j = start; j < end; ++j) {
+                const char other = LatinLetter(c[j].code);
+                if (j == k) continue;
+                if (std::strchr(kXHeight, other) != nullptr) tops.push_back(c[j].rect.top);
+                if (std::strchr(kOnBaseline, other) != nullptr) bottoms.push_back(c[j].rect.bottom);
+            }
+            if (tops.empty() || bottoms.empty()) continue;
+            const int32_t xTop = Median(tops), baseline = Median(bottoms), xHeight = baseline - xTop;
+            if (xHeight <= 0) continue;
+            const _OcrRect& r = c[k].rect;
+            const bool atXHeight = 4 * (xTop - r.top) <= xHeight;
+            const bool underHook = k > start && LatinLetter(c[k - 1].code) == 'f' &&
+                                   10 * std::abs(r.top - c[k - 1].rect.top) <= xHeight && r.top < xTop;
+            if (!atXHeight && !underHook) continue;
+            const char small = char(std::tolower(letter));
+            const char wanted = letter == 'V' && 6 * (r.bottom - baseline) >= xHeight ? 'y' : small;
+            int at = -1;
+            for (int i = 0; i < 10 && c[k].candidates[i] != 0 && at < 0; ++i)
+                if (LatinLetter(c[k].candidates[i]) == wanted) at = i;
+            if (at < 0) continue;
+            const int32_t code = SameWidth(c[k].code, wanted);
+            const uint16_t score = c[k].candidateScores[at];
+            for (int i = at; i > 0; --i) {
+                c[k].candidates[i] = c[k].candidates[i - 1];
+                c[k].candidateScores[i] = c[k].candidateScores[i - 1];
+            }
+            c[k].candidates[0] = code;
+            c[k].candidateScores[0] = score;
+            if (line.text != nullptr && line.text[k] == wchar_t(c[k].code)) line.text[k] = wchar_t(code);
+            c[k].code = code;
+        }
+        start = end;
+    }
+}
+
 // Converts one text domain into lines; false when memory runs out.
 bool ConvertDomain(const uint8_t* domain, int scale, int32_t language, int32_t resolution, bool vertical,
                    std::vector<_OcrLineResults>& lines) {
@@ -236,6 +311,7 @@ bool ConvertDomain(const uint8_t* domain, int scale, int32_t language, int32_t r
                 sum += c.confidence;
             }
             line.confidence = double(sum / int64_t(taken.size()));
+            if (!vertical && text.size() == taken.size()) SmallLettersOfLatinWords(line);
             lines.push_back(line);
         }
         buffer.clear();

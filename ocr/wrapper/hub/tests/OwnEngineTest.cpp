@@ -8,6 +8,8 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cwchar>
 #include <future>
 #include <thread>
 
@@ -113,6 +115,56 @@ TEST_F(OwnEngine, EachLanguageStartsTheEngineOnceAndOnlyJapaneseConnectsThePlugI
     EXPECT_EQ(TakeCalls(), (std::vector<std::string>{"ExitInstance", "InitInstance 2052"}));
     EXPECT_EQ(wrpFinalize(), 0);
     EXPECT_EQ(TakeCalls(), (std::vector<std::string>{"ExitInstance"}));
+}
+
+// Latin words in a Japanese line: a capital read where the word's small letter stands (at x-height,
+// or under the hook of an f) becomes the small letter among its candidates, a y when it reaches below
+// the baseline; a capital as tall as the word's capitals stays, and so does one without its small
+// letter among the candidates.
+TEST_F(OwnEngine, SmallLettersOfLatinWordsInAJapaneseLine) {
+    Set({8});
+    // Capitals and ascenders from row 20, x-height from 30, the baseline at 50, descenders to 58.
+    const auto word = [](std::vector<std::pair<char, int>> letters, uint16_t alternative = 0) {
+        std::vector<FakeChar> chars{C(0x93FA, 0, 20, 30, 50)};
+        uint16_t x = 40;
+        for (auto [letter, top] : letters) {
+            const bool descender = letter == 'p' || top < 0;
+            FakeChar c =
+                C(uint16_t(letter), x, uint16_t(top < 0 ? -top : top), uint16_t(x + 12), descender ? 58 : 50);
+            if (std::isupper(letter)) c.alternative = alternative;
+            chars.push_back(c);
+            x += 14;
+        }
+        chars.push_back(End());
+        return chars;
+    };
+    const struct {
+        std::vector<FakeChar> chars;
+        const wchar_t* text;
+    } cases[] = {
+        {word({{'f', 20}, {'O', 21}, {'r', 30}, {'m', 30}}, 'o'), L"日form"},
+        {word({{'l', 20}, {'i', 22}, {'k', 20}, {'e', 30}, {'l', 20}, {'V', -30}}, 'y'), L"日likely"},
+        {word({{'h', 20}, {'a', 30}, {'V', 30}, {'e', 30}}, 'v'), L"日have"},
+        {word({{'A', 20}, {'p', 30}, {'p', 30}, {'S', 20}, {'t', 24}, {'r', 30}, {'e', 30}, {'a', 30}}, 's'),
+         L"日AppStrea"},
+        {word({{'s', 30}, {'O', 30}, {'n', 30}}, '0'), L"日sOn"},
+    };
+    for (const auto& c : cases) {
+        FakePage page;
+        page.domains.push_back(Domain(c.chars));
+        script->pages = {page};
+        Image image(800, 600, 24, 300);
+        PageGuard out;
+        ASSERT_EQ(wrpGetAllText(&image.img, 0, &out.page, nullptr), WRP_OK);
+        ASSERT_EQ(out.page.blockCount, 1u);
+        ASSERT_EQ(out.page.arrayBlockResults[0].lineCount, 1);
+        const _OcrLineResults& l = out.page.arrayBlockResults[0].arrayLineResults[0];
+        ASSERT_NE(l.text, nullptr);
+        EXPECT_EQ(std::wstring(l.text), c.text);
+        ASSERT_EQ(size_t(l.charCount), std::wcslen(c.text));
+        for (int32_t i = 0; i < l.charCount; ++i)
+            EXPECT_EQ(l.arrayCharResults[i].code, int32_t(c.text[i])) << i;
+    }
 }
 
 // A sheet's two sides are read on two threads: each page is read in its own thread's language, even
